@@ -1,0 +1,3 @@
+#include "app/KestruneApp.h"
+
+START_JUCE_APPLICATION (KestruneApp)
