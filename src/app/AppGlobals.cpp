@@ -1,0 +1,40 @@
+#include "app/AppGlobals.h"
+
+uint8_t gFlags[kNumFlags] = {};
+int16_t gProgramVersion = 0x552;
+int16_t gMinFileVersion = 0x500;
+int16_t gReleaseNumber = 5;
+int32_t gGraphicSetting = 16;
+int32_t gScreenWidth = 0;
+uint8_t gWideLayout = 1;
+
+TFontInfo gLabelFont { -1, 7, 0, 0 };
+TFontInfo gTextFont { -1, 10, 0, 0 };
+TFontInfo gDefaultMusicFont { -1, 18, 0, 0 };
+TFontInfo gBravuraFont { -1, 17, 0, 0 };
+TFontInfo gMusicFont { -1, 18, 0, 0 };
+TFontInfo gImportTextFont { -1, 10, 0, 0 };
+TFontInfo gChordFont { -1, 10, 0, 0 };
+TFontInfo gChordSmallFont { -1, 7, 0, 0 };
+TFontInfo gGrooveMusicFont { -1, 16, 0, 0 };
+TFontInfo gGrooveTextFont { -1, 10, 0, 0 };
+TFontInfo gToolFont { -1, 18, 0, 0 };
+uint8_t gBravuraFontSet = 0;
+uint8_t gGrooveFontSet = 0;
+
+int32_t gPlaySpeed = 100;
+uint8_t* gScratchBuffer = nullptr;
+uint8_t gShowGuitarFrames = 1;
+int32_t gLanguage = 0;
+juce::String gAppName;
+juce::String gMakerName { "Tellwick" };
+int32_t gBendSubType = 0;
+int32_t gLastMarkValue = 6;
+int32_t gGraceNoteKind = 1;
+juce::String gScoreExt { ".kst" };
+juce::String gScoreExtX { ".kstx" };
+juce::String gVersionText;
+uint8_t gOpenFileRequested = 0;
+
+int32_t gInsertController = -1;
+TInsertOptions gInsertOptions { 1, 0, 0, 0, 0, { 16, -1, -1, 0 }, 0, 90, 480, 80, { -1, 60 } };

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <juce_core/juce_core.h>
+#include "app/TFontInfo.h"
+
+// The application state: plain globals shared by the whole program, given their start
+// values by the application's initialise step.
+
+// State flag bytes. Indices in use:
+enum EFlag : int
+{
+    kFlagSeqRunning = 2,      // sequencer running
+    kFlagExporting = 7,       // audio export running
+    kFlagPlayback8 = 8,       // read by playback
+    kFlagDocList10 = 10,
+    kFlagPrinting = 11,
+    kFlagPageImage = 13,      // a page image is being exported
+    kFlagFullScreenPlay = 16, // playing in full screen
+    kFlagDragging = 17,
+    kFlagEditMidiData = 19,   // "Edit MIDI data on score" mode
+    kFlagShift = 20,          // modifier keys held at the last input event
+    kFlagOption = 21,
+    kFlagCommand = 22,
+    kFlagControl = 25,
+    kFlagPreview = 33,        // a score opened as a preview by the new-score dialog
+    kFlagTranscriber36 = 36,
+    kFlagHoldNoteValues = 38
+};
+constexpr int kNumFlags = 64;
+extern uint8_t gFlags[kNumFlags];
+
+extern int16_t gProgramVersion;  // written into scores as "version"
+extern int16_t gMinFileVersion;  // minimum version written into new scores
+extern int16_t gReleaseNumber;
+extern int32_t gGraphicSetting;
+extern int32_t gScreenWidth;
+extern uint8_t gWideLayout;
+
+extern TFontInfo gLabelFont;
+extern TFontInfo gTextFont;
+extern TFontInfo gDefaultMusicFont;
+extern TFontInfo gBravuraFont;
+extern TFontInfo gMusicFont;
+extern TFontInfo gImportTextFont;
+extern TFontInfo gChordFont;
+extern TFontInfo gChordSmallFont;
+extern TFontInfo gGrooveMusicFont;
+extern TFontInfo gGrooveTextFont;
+extern TFontInfo gToolFont;
+extern uint8_t gBravuraFontSet;  // the active score uses font set 2
+extern uint8_t gGrooveFontSet;   // the active score uses font set 1
+
+extern int32_t gPlaySpeed;       // percent
+constexpr int kScratchBufferSize = 64000;
+extern uint8_t* gScratchBuffer;  // scratch space of item sorting and the old-file readers
+extern uint8_t gShowGuitarFrames;
+extern int32_t gLanguage;
+extern juce::String gAppName;
+extern juce::String gMakerName;
+extern int32_t gBendSubType;
+extern int32_t gLastMarkValue;
+extern int32_t gGraceNoteKind;
+extern juce::String gScoreExt;
+extern juce::String gScoreExtX;
+extern juce::String gVersionText;
+extern uint8_t gOpenFileRequested;
+
+// Tool-panel insertion state.
+extern int32_t gInsertController;
+struct TInsertOptions
+{
+    uint8_t stepTranspose;
+    uint8_t reserved1;
+    uint8_t stepVelocityAsPlayed;
+    uint8_t reserved3;
+    uint8_t splitStaves;
+    int32_t values1[4];    // 16, -1, -1, 0
+    int32_t stepStemDir;
+    int32_t stepDurationPct;
+    int32_t stepDuration;  // clocks
+    int32_t stepVelocity;
+    int32_t values2[2];    // -1, 60
+};
+extern TInsertOptions gInsertOptions;

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <juce_core/juce_core.h>
+
+// A growable byte block of variable-length items. Only add and insert change the count;
+// the item lengths are the caller's business.
+class CBuffer
+{
+public:
+    CBuffer() = default;
+    ~CBuffer() = default;
+
+    void Clear();
+    // Resizes the block (new bytes zero-filled when asked); returns the data pointer.
+    void* SetSize (size_t bytes, bool zeroFill);
+    // Appends len bytes; false (and nothing changed) when the block cannot grow or len < 0.
+    bool AddItem (const void* src, int len);
+    // Inserts len bytes at `at` (inside the block or at its end); returns the inserted bytes'
+    // address in the possibly moved block, or null when `at` is outside or growth fails.
+    void* InsertItem (void* at, const void* src, int len);
+
+    void* GetData() { return m_data.getData(); }
+    const void* GetData() const { return m_data.getData(); }
+    size_t GetSize() const { return m_data.getSize(); }
+    int GetCount() const { return m_count; }
+
+private:
+    juce::MemoryBlock m_data;
+    int32_t m_count = 0;
+};

@@ -1,0 +1,512 @@
+#include "app/Helpers.h"
+#include "app/AppGlobals.h"
+
+#include <cmath>
+#include <map>
+
+// ---------------------------------------------------------------- timing and sound
+void WaitMs (int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, ms);
+    juce::Time::waitForMillisecondCounter (until);
+}
+
+void Beep() { juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound(); }
+
+// ---------------------------------------------------------------- images and cursors
+namespace
+{
+struct TResource
+{
+    const void* data;
+    int size;
+};
+
+std::map<juce::String, TResource>& Resources()
+{
+    static std::map<juce::String, TResource> resources;
+    return resources;
+}
+
+juce::Component* gCursorComponent = nullptr;
+juce::MouseCursor gCursorShown;
+} // namespace
+
+juce::MouseCursor gCursorTable[kNumCursors];
+
+void RegisterResource (const char* name, const void* data, int size)
+{
+    Resources()[juce::String (name)] = { data, size };
+}
+
+juce::Image GetResourceImage (const juce::String& name)
+{
+    auto it = Resources().find (name);
+    if (it == Resources().end() || it->second.data == nullptr || it->second.size <= 0)
+        return {};
+    return juce::ImageCache::getFromMemory (it->second.data, it->second.size);
+}
+
+void LoadCursors()
+{
+    struct TCursorImage
+    {
+        int number;
+        const char* image;
+        int hotX, hotY;
+    };
+    static const TCursorImage kImages[] = {
+        { 2, "CrossHairCursor_png", 9, 7 }, { 3, "EraserCursor_png", 9, 9 },   { 5, "ScaleCursor_png", 9, 9 },
+        { 6, "ZoomInCursor_png", 9, 9 },    { 7, "ZoomOutCursor_png", 9, 9 }, { 9, "DragStartCursor_png", 9, 9 },
+        { 10, "DragCursorLarge_png", 9, 9 }, { 11, "DragEndCursor_png", 9, 9 },
+    };
+    gCursorTable[0] = juce::MouseCursor (juce::MouseCursor::NoCursor);
+    gCursorTable[1] = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    gCursorTable[4] = juce::MouseCursor (juce::MouseCursor::DraggingHandCursor);
+    gCursorTable[8] = juce::MouseCursor (juce::MouseCursor::IBeamCursor);
+    for (const auto& c : kImages)
+    {
+        auto image = GetResourceImage (c.image);
+        gCursorTable[c.number] = image.isValid() ? juce::MouseCursor (image, c.hotX, c.hotY) : juce::MouseCursor();
+    }
+}
+
+void FreeCursors()
+{
+    for (auto& c : gCursorTable)
+        c = juce::MouseCursor();
+    gCursorComponent = nullptr;
+}
+
+void SetCursor (juce::Component* c, int number)
+{
+    if (c == nullptr)
+        c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (c == nullptr)
+        return;
+    gCursorComponent = c;
+    if (juce::isPositiveAndBelow (number, kNumCursors))
+    {
+        c->setMouseCursor (gCursorTable[number]);
+        c->updateMouseCursor();
+    }
+    gCursorShown = c->getMouseCursor();
+}
+
+void ShowCursor (bool show)
+{
+    if (gCursorComponent == nullptr)
+        return;
+    gCursorComponent->setMouseCursor (show ? gCursorShown : gCursorTable[0]);
+    gCursorComponent->updateMouseCursor();
+}
+
+void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right)
+{
+    juce::Path p;
+    if (right)
+        p.addTriangle ((float) x, (float) (y - h / 2), (float) x, (float) (y + h / 2), (float) (x + w), (float) y);
+    else
+        p.addTriangle ((float) (x - w / 2), (float) y, (float) (x + w / 2), (float) y, (float) x, (float) (y + h));
+    g.fillPath (p);
+}
+
+// ---------------------------------------------------------------- C strings
+void StringCopy (char* dst, const char* src, int max)
+{
+    if (dst == nullptr)
+        return;
+    if (src == nullptr)
+        src = "";
+    if (max < 0)
+    {
+        std::strcpy (dst, src);
+        return;
+    }
+    if (max == 0)
+        return;
+    int i = 0;
+    for (; i < max - 1 && src[i] != 0; ++i)
+        dst[i] = src[i];
+    dst[i] = 0;
+}
+
+int StringCopyStr (char* dst, const juce::String& src, int max)
+{
+    if (dst == nullptr || max == 0)
+        return 0;
+    if (max < 0)
+    {
+        const auto* utf8 = src.toRawUTF8();
+        std::strcpy (dst, utf8);
+        return (int) std::strlen (dst);
+    }
+    // copyToUTF8 stops before a character that would not fit, so no sequence is cut
+    src.copyToUTF8 (dst, (size_t) max);
+    return (int) std::strlen (dst);
+}
+
+void StringCat (char* dst, const char* src, int max)
+{
+    if (dst == nullptr || src == nullptr)
+        return;
+    if (max < 0)
+    {
+        std::strcat (dst, src);
+        return;
+    }
+    const int used = (int) std::strlen (dst);
+    int room = max - 1 - used;
+    if (room <= 0)
+        return;
+    int n = (int) std::strlen (src);
+    if (n > room)
+    {
+        n = room;
+        // back off to the start of a UTF-8 sequence so the text stays valid
+        while (n > 0 && (static_cast<unsigned char> (src[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy (dst + used, src, (size_t) n);
+    dst[used + n] = 0;
+}
+
+int StringLength (const char* s) { return s == nullptr ? 0 : (int) std::strlen (s); }
+
+const char* StringFind (const char* s, const char* sub)
+{
+    return s == nullptr || sub == nullptr ? nullptr : std::strstr (s, sub);
+}
+
+bool StringEqualsNoCase (const char* s, const char* literal)
+{
+    if (s == nullptr || literal == nullptr)
+        return s == literal;
+    return juce::String (juce::CharPointer_UTF8 (s)).equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (literal)));
+}
+
+void NumberToCString (int v, char* dst) { std::snprintf (dst, 12, "%d", v); }
+
+void AppendNumber (char* dst, int v) { NumberToCString (v, dst + std::strlen (dst)); }
+
+void FormatPaddedNumber (int v, char* dst, int digits)
+{
+    std::snprintf (dst, 16, digits == 2 ? "%03d" : "%02d", v);
+}
+
+int Latin1ToUtf8 (char* text, int capacity)
+{
+    if (text == nullptr || capacity <= 0)
+        return 0;
+    // Convert from at most `capacity` source bytes; the source lies in the same field.
+    std::vector<char> out;
+    out.reserve ((size_t) capacity * 2 + 1);
+    for (int i = 0; i < capacity && text[i] != 0; ++i)
+    {
+        const auto b = static_cast<unsigned char> (text[i]);
+        if (b < 0x80)
+            out.push_back ((char) b);
+        else if (b == 0x96 || b == 0xA0)
+        {
+            out.push_back ((char) 0xC2);
+            out.push_back ((char) 0xA0);
+        }
+        else
+        {
+            out.push_back ((char) (0xC0 | (b >> 6)));
+            out.push_back ((char) (0x80 | (b & 0x3F)));
+        }
+    }
+    // Cut on a character boundary and always leave room for the terminator.
+    size_t n = out.size();
+    if (n > (size_t) capacity - 1)
+    {
+        n = (size_t) capacity - 1;
+        while (n > 0 && (static_cast<unsigned char> (out[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy (text, out.data(), n);
+    text[n] = 0;
+    return (int) n + 1;
+}
+
+// ---------------------------------------------------------------- arithmetic and geometry
+int MulDiv (int a, int b, int c)
+{
+    if (c <= 0)
+        return 0; // callers never scale by a non-positive divisor on purpose
+    if (c == 1)
+        return (int) ((int64_t) a * b);
+    return (int) (((int64_t) a * b + (c / 2 - 1)) / c);
+}
+
+float FMulDiv (float a, float b, float c) { return a * b / c; }
+
+bool PointsNear (TPoint a, TPoint b, int tolerance)
+{
+    tolerance = std::min (tolerance, 6);
+    return std::abs (a.x - b.x) <= tolerance && std::abs (a.y - b.y) <= tolerance;
+}
+
+TRect NormalizeRect (TRect& r)
+{
+    if (r.w < 0)
+    {
+        r.x += r.w;
+        r.w = -r.w;
+    }
+    if (r.h < 0)
+    {
+        r.y += r.h;
+        r.h = -r.h;
+    }
+    return r;
+}
+
+int YOnLine (int x1, int y1, int x2, int y2, int x)
+{
+    if (x1 == x2)
+        return x == x2 ? y1 : y2;
+    const float slope = (float) (y2 - y1) / (float) (x2 - x1);
+    return (int) ((float) x * slope + ((float) y2 - (float) x2 * slope));
+}
+
+int YOnLinePts (TPoint p1, TPoint p2, int x) { return YOnLine (p1.x, p1.y, p2.x, p2.y, x); }
+
+int GetAngle (TPoint from, TPoint to)
+{
+    return (int) (std::atan2 ((double) (to.y - from.y), (double) (to.x - from.x)) * 180.0 / 3.14159);
+}
+
+int GetDistance (TPoint a, TPoint b) { return (int) std::hypot ((double) (a.x - b.x), (double) (a.y - b.y)); }
+
+int BezierToPoints (const TPoint ctrl[4], TPoint out[], int n)
+{
+    if (n < 1)
+        n = 1;
+    out[0] = ctrl[0];
+    const double s = 1.0 / n;
+    int k = 1;
+    for (double t = s; t < 1.0 && k < n; t = k * s)
+    {
+        const double u = 1.0 - t;
+        const double b0 = u * u * u, b1 = 3 * t * u * u, b2 = 3 * t * t * u, b3 = t * t * t;
+        const double x = b0 * ctrl[0].x + b1 * ctrl[1].x + b2 * ctrl[2].x + b3 * ctrl[3].x;
+        const double y = b0 * ctrl[0].y + b1 * ctrl[1].y + b2 * ctrl[2].y + b3 * ctrl[3].y;
+        out[k].x = (int16_t) (int) (x + 0.5);
+        out[k].y = (int16_t) (int) (y + 0.5);
+        ++k;
+    }
+    out[k] = ctrl[3];
+    return k + 1;
+}
+
+namespace
+{
+int Sign (float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+} // namespace
+
+bool PolygonsOverlap (const TPoint a[], int na, const TPoint b[], int nb)
+{
+    if (na < 2 || nb < 2)
+        return false;
+    int aInsideB = 0; // edges of b for which a[0] lies on the inner side
+    int bInsideA = 0; // edges of a for which b[0] lies on the inner side
+    for (int j = 0; j < na; ++j)
+    {
+        const int i = (j + 1) % na;
+        auto L = [&] (TPoint q) { return (float) ((a[i].y - a[j].y) * q.x + (a[j].x - a[i].x) * q.y); };
+        const float m = L (a[j]);
+        if (m < L (b[0]))
+            ++bInsideA;
+        for (int k = 0; k < nb; ++k)
+        {
+            const int l = (k + 1) % nb;
+            const int u = Sign (L (b[k]) - m), v = Sign (L (b[l]) - m);
+            auto M = [&] (TPoint q) { return (float) ((b[l].y - b[k].y) * q.x + (b[k].x - b[l].x) * q.y); };
+            const float c = M (b[k]);
+            if (v == -u && ! (u == 0 && v == 0))
+                if (Sign (M (a[i]) - c) == -Sign (M (a[j]) - c))
+                    return true;
+            if (j == 0 && c < M (a[0]))
+                ++aInsideB;
+        }
+    }
+    return aInsideB == nb || bInsideA == na;
+}
+
+// ---------------------------------------------------------------- byte order and old units
+float ScaleOldCoord (int v) { return (float) (int) ((float) v * 5.0f * 100.0f / 120.0f); }
+
+void Swap16 (int16_t& v) { v = (int16_t) juce::ByteOrder::swap ((uint16_t) v); }
+
+void Swap16Array (int16_t* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        Swap16 (v[i]);
+}
+
+int32_t Swap32 (int32_t& v)
+{
+    v = (int32_t) juce::ByteOrder::swap ((uint32_t) v);
+    return v;
+}
+
+void SwapPoint16 (int16_t v[2]) { Swap16Array (v, 2); }
+
+void Swap16Units (int16_t& v)
+{
+    Swap16 (v);
+    v = (int16_t) ScaleOldCoord (v);
+}
+
+void Swap16ArrayUnits (int16_t* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        Swap16Units (v[i]);
+}
+
+void Swap32Units (int32_t& v)
+{
+    Swap32 (v);
+    v = (int32_t) ScaleOldCoord (v);
+}
+
+void Swap64 (void*& a, void*& b) { std::swap (a, b); }
+
+void Swap32Values (float& a, float& b) { std::swap (a, b); }
+
+void SwapMemory (void* a, void* b, size_t n)
+{
+    auto* pa = static_cast<uint8_t*> (a);
+    auto* pb = static_cast<uint8_t*> (b);
+    for (size_t i = 0; i < n; ++i)
+        std::swap (pa[i], pb[i]);
+}
+
+// ---------------------------------------------------------------- folders
+juce::File GetHomeFolder()
+{
+    const auto home = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_HOME", {});
+    if (home.isNotEmpty())
+        return juce::File (home);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File GetAppDataFolder()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("KESTRUNE_HOME", {}).isNotEmpty())
+        return GetHomeFolder().getChildFile (".config");
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+juce::File GetSupportFolder (const juce::String& sub)
+{
+    auto folder = GetAppDataFolder().getChildFile (gMakerName).getChildFile (gAppName.isEmpty() ? "Kestrune 5" : gAppName);
+    return sub.isEmpty() ? folder : folder.getChildFile (sub);
+}
+
+juce::File GetLibraryFolder (const juce::String& sub)
+{
+    auto folder = GetSupportFolder ("Libraries");
+    return sub.isEmpty() ? folder : folder.getChildFile (sub);
+}
+
+juce::File GetResourcesFolder()
+{
+    const auto env = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_RESOURCES", {});
+    if (env.isNotEmpty())
+        return juce::File (env);
+    // The build and set-up place "Resources" beside the executable.
+    auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                      .getParentDirectory()
+                      .getChildFile ("Resources");
+    if (beside.isDirectory())
+        return beside;
+    return GetSupportFolder ("Resources");
+}
+
+juce::File GetScoreBackgroundFile() { return GetResourcesFolder().getChildFile ("ScoreBackground.png"); }
+juce::File GetSoundMapsFolder() { return GetSupportFolder ("Sound Maps"); }
+juce::File GetMidiDeviceMapsFolder() { return GetSupportFolder ("Sound Maps").getChildFile ("MIDI Devices"); }
+
+juce::File GetUserLibraryFolder (const juce::String& name)
+{
+    auto folder = GetHomeFolder().getChildFile (".local/share").getChildFile (gMakerName)
+                      .getChildFile (gAppName.isEmpty() ? "Kestrune 5" : gAppName);
+    return name.isEmpty() ? folder : folder.getChildFile (name);
+}
+
+juce::File GetScoresFolder (const juce::String& name)
+{
+    auto documents = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_HOME", {}).isNotEmpty()
+                         ? GetHomeFolder().getChildFile ("Documents")
+                         : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    auto folder = documents.getChildFile (gMakerName)
+                      .getChildFile (gAppName.isEmpty() ? "Kestrune 5" : gAppName)
+                      .getChildFile (name.isEmpty() ? juce::String ("Scores") : name);
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return {};
+    return folder;
+}
+
+juce::File GetPicturesFolder() { return juce::File::getSpecialLocation (juce::File::userPicturesDirectory); }
+
+void ScanInstrumentFolder (const juce::File& folder, juce::XmlElement* parent)
+{
+    if (parent == nullptr)
+        return;
+    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        auto child = std::make_unique<juce::XmlElement> ("Child");
+        ScanInstrumentFolder (sub, child.get());
+        if (child->getNumChildElements() > 0)
+        {
+            child->setAttribute ("Name", sub.getFileNameWithoutExtension());
+            parent->addChildElement (child.release());
+        }
+    }
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        auto* e = parent->createNewChildElement ("Instrument");
+        e->setAttribute ("Name", file.getFileNameWithoutExtension());
+        e->setAttribute ("Path", file.getFullPathName());
+    }
+}
+
+// ---------------------------------------------------------------- date and time
+juce::String FormatDate (const juce::Time& t, int format)
+{
+    if (format == 0)
+        return t.toString (true, false);
+    if (format == 1)
+        return juce::String (t.getYear()) + "-" + juce::String (t.getMonth() + 1).paddedLeft ('0', 2) + "-"
+             + juce::String (t.getDayOfMonth()).paddedLeft ('0', 2);
+    return juce::String (t.getMonth() + 1) + "/" + juce::String (t.getDayOfMonth()) + "/" + juce::String (t.getYear());
+}
+
+juce::String FormatTime (const juce::Time& t, bool twelveHour)
+{
+    if (! twelveHour)
+        return t.toString (false, true, false, false);
+    int hour = t.getHours() % 12;
+    if (hour == 0)
+        hour = 12;
+    return juce::String (hour) + ":" + juce::String (t.getMinutes()).paddedLeft ('0', 2) + " "
+         + (t.getHours() >= 12 ? TRANS ("PM") : TRANS ("AM"));
+}
+
+juce::String GetDateString (int format) { return FormatDate (juce::Time::getCurrentTime(), format); }
+juce::String GetTimeString (bool twelveHour) { return FormatTime (juce::Time::getCurrentTime(), twelveHour); }
+
+// ---------------------------------------------------------------- modifier keys
+bool SaveModifierKeys (const juce::ModifierKeys& m)
+{
+    gFlags[kFlagShift] = m.isShiftDown() ? 1 : 0;
+    gFlags[kFlagOption] = m.isAltDown() ? 1 : 0;
+    gFlags[kFlagCommand] = m.isCommandDown() ? 1 : 0;
+    // The Control modifier stands on the Meta/Super key, which the framework does not report on
+    // Linux, so it is never held here; Command is the Ctrl key.
+    gFlags[kFlagControl] = 0;
+    return false;
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/TError.h"
+
+// Small shared helpers: waiting, images and cursors, C strings, integer scaling and
+// geometry, byte order of the old big-endian files, folders, dates.
+
+struct TPoint
+{
+    int32_t x, y;
+};
+struct TRect
+{
+    int32_t x, y, w, h;
+};
+
+// ---- timing and sound
+void WaitMs (int ms);
+void Beep();
+
+// ---- images and cursors
+// Embedded image by resource name ("KS5Splash_png"); invalid image when there is none.
+juce::Image GetResourceImage (const juce::String& name);
+// Registers an embedded resource (binary data linked into the program).
+void RegisterResource (const char* name, const void* data, int size);
+void LoadCursors();
+void FreeCursors();
+constexpr int kNumCursors = 12;
+extern juce::MouseCursor gCursorTable[kNumCursors];
+// Gives `c` (or the component under the mouse when null) cursor `number` 0-11; above 11 only remembers.
+void SetCursor (juce::Component* c, int number);
+void ShowCursor (bool show);
+void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right);
+
+// ---- C strings (lengths in bytes; -1 = unlimited)
+void StringCopy (char* dst, const char* src, int max);
+int StringCopyStr (char* dst, const juce::String& src, int max);
+// Appends src; with max >= 0 the result, terminator included, stays within max bytes and is
+// never cut inside a UTF-8 sequence.
+void StringCat (char* dst, const char* src, int max);
+int StringLength (const char* s);
+const char* StringFind (const char* s, const char* sub);
+bool StringEqualsNoCase (const char* s, const char* literal);
+void NumberToCString (int v, char* dst);
+void AppendNumber (char* dst, int v);
+// Zero-pads to three digits when digits is 2, else to two; longer numbers are not cut.
+void FormatPaddedNumber (int v, char* dst, int digits);
+// Converts 8-bit text in place to UTF-8 within `capacity` bytes; returns the bytes copied back.
+int Latin1ToUtf8 (char* text, int capacity);
+
+// ---- arithmetic and geometry
+// (a*b + (c/2 - 1)) / c with a 64-bit product; exact a*b for c == 1, 0 for c <= 0.
+int MulDiv (int a, int b, int c);
+float FMulDiv (float a, float b, float c);
+bool PointsNear (TPoint a, TPoint b, int tolerance);
+TRect NormalizeRect (TRect& r);
+int YOnLine (int x1, int y1, int x2, int y2, int x);
+int YOnLinePts (TPoint p1, TPoint p2, int x);
+int GetAngle (TPoint from, TPoint to);
+int GetDistance (TPoint a, TPoint b);
+// Writes n + 1 points (n >= 1) along the cubic curve; returns the count written.
+int BezierToPoints (const TPoint ctrl[4], TPoint out[], int n);
+bool PolygonsOverlap (const TPoint a[], int na, const TPoint b[], int nb);
+
+// ---- byte order and old units
+float ScaleOldCoord (int v);
+void Swap16 (int16_t& v);
+void Swap16Array (int16_t* v, int n);
+int32_t Swap32 (int32_t& v);
+void SwapPoint16 (int16_t v[2]);
+void Swap16Units (int16_t& v);
+void Swap16ArrayUnits (int16_t* v, int n);
+void Swap32Units (int32_t& v);
+void Swap64 (void*& a, void*& b);
+void Swap32Values (float& a, float& b);
+void SwapMemory (void* a, void* b, size_t n);
+
+// ---- folders
+// The support folder holds the program's shared files; "Resources" is found beside the
+// executable. KESTRUNE_HOME (a folder standing in for the user's home) and
+// KESTRUNE_RESOURCES override both, for tests.
+juce::File GetHomeFolder();
+juce::File GetAppDataFolder(); // user application data: ~/.config on Linux
+juce::File GetSupportFolder (const juce::String& sub = {});
+juce::File GetLibraryFolder (const juce::String& sub = {});
+juce::File GetResourcesFolder();
+juce::File GetScoreBackgroundFile();
+juce::File GetSoundMapsFolder();
+juce::File GetMidiDeviceMapsFolder();
+juce::File GetUserLibraryFolder (const juce::String& name);
+juce::File GetScoresFolder (const juce::String& name = {});
+juce::File GetPicturesFolder();
+void ScanInstrumentFolder (const juce::File& folder, juce::XmlElement* parent);
+
+// ---- date and time
+juce::String GetDateString (int format);
+juce::String GetTimeString (bool twelveHour);
+juce::String FormatDate (const juce::Time& t, int format);      // GetDateString at a given time
+juce::String FormatTime (const juce::Time& t, bool twelveHour); // GetTimeString at a given time
+
+// ---- modifier keys
+// Copies the modifiers into gFlags (shift 20, option 21, command 22, control 25); returns control.
+bool SaveModifierKeys (const juce::ModifierKeys& m);

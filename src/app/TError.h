@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+// The error exception: thrown by value, its value is the error code. Caught at the open,
+// import and save boundary and turned into a message there.
+enum TError : int32_t
+{
+    kErrNone = 0,
+    kErrCancelled = 1,
+    kErrOutOfMemory = 2,
+    kErrUnknownFileType = 3,
+    kErrNewerVersion = 5,
+    kErrNotFound = 8,
+    kErrCorrupted = 10
+};
+
+extern int32_t gLastError; // code of the last error raised through ThrowOnError / ThrowMemError
+
+// Stores a non-zero code in gLastError and throws it as a TError; 0 does nothing.
+void ThrowOnError (int code);
+// Same with code 2 (out of memory), always.
+[[noreturn]] void ThrowMemError();
+// Recording calls this when it gives up; it does nothing.
+void ErrorHook (int code);

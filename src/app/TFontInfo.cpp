@@ -1,0 +1,124 @@
+#include "app/TFontInfo.h"
+#include "app/AppGlobals.h"
+
+juce::StringArray gFontNames;
+
+const char* const gMusicFontNames[13] = { "Ferunel", "Ferunel New", "FerunelU", "Ferunel GrooveU", "Anastasia",
+                                          "Inkpen", "Inkpen2", "Jazz", "Opus", "Maestro", "Petrucci", "Reprise",
+                                          "Helsinki" };
+
+void LoadFontNames (juce::StringArray& names)
+{
+    names.clear();
+    for (const auto& name : juce::Font::findAllTypefaceNames())
+        if (! name.startsWithChar ('.'))
+            names.addIfNotAlreadyThere (name);
+    names.sortNatural();
+    std::stable_sort (names.begin(), names.end(),
+                      [] (const juce::String& a, const juce::String& b) { return a.compareIgnoreCase (b) < 0; });
+}
+
+int GetFontCount (const juce::StringArray& names) { return names.size(); }
+
+juce::String GetFontName (const juce::StringArray& names, int index)
+{
+    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
+}
+
+void GetFontNameC (const juce::StringArray& names, int index, char* buffer, int capacity)
+{
+    if (! juce::isPositiveAndBelow (index, names.size()) || buffer == nullptr || capacity <= 0)
+        return;
+    // copyToUTF8 never cuts inside a character and always terminates
+    names[index].copyToUTF8 (buffer, (size_t) capacity);
+}
+
+int FindFontIndex (const juce::StringArray& names, const juce::String& name, bool useDefault)
+{
+    int index = names.indexOf (name, false);
+    if (index >= 0)
+        return index;
+
+    // Scores written with Windows Chinese fonts show in the corresponding installed fonts.
+    juce::String substitute = "STSong";
+    if (name == "KaiTi")
+        substitute = "STKaiti";
+    else if (name == "FangSong")
+        substitute = "STFangsong";
+    else if (name == "Microsoft YaHei" || name == "SimHei")
+        substitute = "STHeiti";
+    index = names.indexOf (substitute, false);
+    if (index >= 0)
+        return index;
+    return useDefault ? gTextFont.index : -1;
+}
+
+juce::Font MakeFontFromIndex (const juce::StringArray& names, int index, int style, float size)
+{
+    if (! juce::isPositiveAndBelow (index, names.size()))
+        index = gTextFont.index;
+    juce::String typeface = GetFontName (names, index);
+    juce::Font font = typeface.isEmpty() ? juce::Font (1.0f, style) : juce::Font (typeface, 1.0f, style);
+    font = font.withPointHeight (size);
+    font.setHeight (font.getHeight() * kFontHeightFactor);
+    return font;
+}
+
+juce::Font MakeFont (const juce::StringArray& names, const TFontInfo& info)
+{
+    return MakeFontFromIndex (names, info.index, info.style, (float) info.size);
+}
+
+TFontInfo MakeFontInfo (const juce::StringArray& names, const juce::Font& font)
+{
+    TFontInfo info {};
+    info.index = (int16_t) FindFontIndex (names, font.getTypefaceName(), true);
+    info.size = (int16_t) (int) ((float) (font.getHeightInPoints() / kFontHeightFactor) + 0.49f);
+    info.style = (uint8_t) font.getStyleFlags();
+    return info;
+}
+
+void GetFontMetrics (const juce::Font& font, TFontMetrics& m)
+{
+    m.height = font.getHeight();
+    m.ascent = font.getAscent();
+    m.descent = font.getDescent();
+    m.leading = m.height - (m.ascent + m.descent);
+}
+
+bool IsMusicFont (const juce::StringArray& names, int index)
+{
+    if (index == gMusicFont.index && index >= 0)
+        return true;
+    if (! juce::isPositiveAndBelow (index, names.size()))
+        return false;
+    for (auto* musicName : gMusicFontNames)
+        if (names[index].equalsIgnoreCase (musicName))
+            return true;
+    return false;
+}
+
+bool IsMusicFontIndex (int index)
+{
+    return index == gDefaultMusicFont.index || index == gBravuraFont.index || index == gGrooveMusicFont.index;
+}
+
+int ShrinkSize (int v) { return (int) ((float) v * 0.7f + 0.5f); }
+
+void ShrinkFont (TFontInfo& info) { info.size = (int16_t) ShrinkSize (info.size); }
+
+void FillFontCombo (const juce::StringArray& names, juce::ComboBox& box)
+{
+    box.clear (juce::sendNotificationAsync);
+    for (int i = 0; i < names.size(); ++i)
+        box.addItem (names[i], i + 1);
+}
+
+void FillFontStyleCombo (juce::ComboBox& box)
+{
+    box.clear (juce::sendNotificationAsync);
+    box.addItem (TRANS ("Regular"), 1);
+    box.addItem (TRANS ("Bold"), 2);
+    box.addItem (TRANS ("Italic"), 3);
+    box.addItem (TRANS ("Bold Italic"), 4);
+}

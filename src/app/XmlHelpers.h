@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <juce_core/juce_core.h>
+#include "app/TFontInfo.h"
+
+// Small arrays and fonts stored in one attribute each: "3,0,-12,480" and "Times New Roman,10,0".
+// Setters write nothing for n == 0; getters zero all n entries, then read what is there.
+void SetXmlIntArray (juce::XmlElement& e, const char* name, const int32_t* values, int n);
+void GetXmlIntArray (const juce::XmlElement& e, const char* name, int32_t* values, int n);
+void SetXmlShortArray (juce::XmlElement& e, const char* name, const int16_t* values, int n);
+void GetXmlShortArray (const juce::XmlElement& e, const char* name, int16_t* values, int n);
+void SetXmlByteArray (juce::XmlElement& e, const char* name, const uint8_t* values, int n);
+void GetXmlByteArray (const juce::XmlElement& e, const char* name, uint8_t* values, int n);
+void SetXmlBoolArray (juce::XmlElement& e, const juce::String& name, const uint8_t* values, int n);
+void GetXmlBoolArray (const juce::XmlElement& e, const char* name, uint8_t* values, int n);
+
+void SetFontAttribute (juce::XmlElement& e, const char* name, const TFontInfo& font);
+void SetXmlFont (juce::XmlElement& e, const char* name, const TFontInfo& font);
+// Missing or empty attribute leaves the record unchanged.
+void GetFontAttribute (const juce::XmlElement& e, const char* name, TFontInfo& font);
+void GetXmlFont (const juce::XmlElement& e, const char* name, TFontInfo& font);

@@ -1,0 +1,95 @@
+#include "platform/CModalSeam.h"
+
+namespace
+{
+CModalSeam::Script& CurrentScript()
+{
+    static CModalSeam::Script script;
+    return script;
+}
+
+std::vector<TModalRequest>& Log()
+{
+    static std::vector<TModalRequest> log;
+    return log;
+}
+} // namespace
+
+TModalAnswer CModalSeam::Run (const TModalRequest& request, const std::function<TModalAnswer()>& real)
+{
+    if (auto& script = CurrentScript())
+    {
+        Log().push_back (request);
+        return script (request);
+    }
+    return real ? real() : TModalAnswer {};
+}
+
+void CModalSeam::SetScript (Script script)
+{
+    Log().clear();
+    CurrentScript() = std::move (script);
+}
+
+bool CModalSeam::IsScripted() { return static_cast<bool> (CurrentScript()); }
+
+const std::vector<TModalRequest>& CModalSeam::GetLog() { return Log(); }
+
+int CModalSeam::MessageBox (juce::MessageBoxIconType icon, const juce::String& title,
+                            const juce::String& message, const juce::String& button1,
+                            const juce::String& button2, const juce::String& button3)
+{
+    TModalRequest request;
+    request.kind = TModalRequest::kMessageBox;
+    request.title = title;
+    request.message = message;
+    return Run (request, [&]
+    {
+        TModalAnswer answer;
+        auto options = juce::MessageBoxOptions().withIconType (icon).withTitle (title).withMessage (message);
+        if (button1.isNotEmpty()) options = options.withButton (button1);
+        if (button2.isNotEmpty()) options = options.withButton (button2);
+        if (button3.isNotEmpty()) options = options.withButton (button3);
+        if (button1.isEmpty())
+            options = options.withButton (TRANS ("OK"));
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        // 1 for the first button, 2 for the second, ... ; 0 when the box was dismissed.
+        answer.result = juce::AlertWindow::show (options);
+       #endif
+        return answer;
+    }).result;
+}
+
+int CModalSeam::PopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    TModalRequest request;
+    request.kind = TModalRequest::kPopupMenu;
+    request.menu = &menu;
+    return Run (request, [&]
+    {
+        TModalAnswer answer;
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        answer.result = juce::PopupMenu (menu).showMenu (options);
+       #endif
+        return answer;
+    }).result;
+}
+
+juce::File CModalSeam::ChooseFile (const juce::String& title, const juce::File& start,
+                                   const juce::String& patterns, bool saving)
+{
+    TModalRequest request;
+    request.kind = TModalRequest::kFileChooser;
+    request.title = title;
+    request.saving = saving;
+    return Run (request, [&]
+    {
+        TModalAnswer answer;
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser (title, start, patterns);
+        if (saving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
+            answer.file = chooser.getResult();
+       #endif
+        return answer;
+    }).file;
+}

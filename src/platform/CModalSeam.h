@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Every modal run of the program (message box, dialog, popup menu, file chooser) passes
+// through this one seam, so that tests can answer instead of a person.
+struct TModalRequest
+{
+    enum Kind { kMessageBox, kDialog, kPopupMenu, kFileChooser };
+    Kind kind = kMessageBox;
+    juce::String title;                    // window or chooser title
+    juce::String message;                  // message box text
+    juce::Component* component = nullptr;  // the dialog being run, when there is one
+    const juce::PopupMenu* menu = nullptr; // the menu being shown
+    bool saving = false;                   // file chooser: save rather than open
+};
+
+struct TModalAnswer
+{
+    int result = 0;   // button, menu item id or dialog result; 0 = cancelled
+    juce::File file;  // file chooser result (empty when cancelled)
+};
+
+class CModalSeam
+{
+public:
+    using Script = std::function<TModalAnswer (const TModalRequest&)>;
+
+    // Runs `real` on the message thread, or asks the installed script instead when there is one.
+    static TModalAnswer Run (const TModalRequest& request, const std::function<TModalAnswer()>& real);
+
+    // Installs a script that answers every modal run; an empty function restores real runs.
+    static void SetScript (Script script);
+    static bool IsScripted();
+
+    // Requests seen since the script was installed, oldest first (tests read them).
+    static const std::vector<TModalRequest>& GetLog();
+
+    // Convenience runs through the seam.
+    static int MessageBox (juce::MessageBoxIconType icon, const juce::String& title,
+                           const juce::String& message, const juce::String& button1 = {},
+                           const juce::String& button2 = {}, const juce::String& button3 = {});
+    static int PopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options = {});
+    static juce::File ChooseFile (const juce::String& title, const juce::File& start,
+                                  const juce::String& patterns, bool saving);
+};
+
+// Installs a script for the lifetime of the object (tests).
+class CScopedModalScript
+{
+public:
+    explicit CScopedModalScript (CModalSeam::Script script) { CModalSeam::SetScript (std::move (script)); }
+    ~CScopedModalScript() { CModalSeam::SetScript ({}); }
+};
