@@ -1,0 +1,20 @@
+// Text fonts of macOS and Windows that Linux lacks, resolved to the
+// metric-compatible Liberation families the way fontconfig's aliases do.
+// JUCE lists typefaces by their own family names and knows no aliases.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The metric-compatible stand-in for a core font family ("Arial" gives
+    "Liberation Sans"), or an empty string when the name has none. Names are
+    compared exactly, as the font-name table compares them. Any thread. */
+juce::String GetFontAliasTarget (const juce::String& name);
+
+/** The installed family to use for name: name itself when it is installed,
+    else its stand-in when that one is installed, else name unchanged (the
+    caller's own fall-back then applies). Message thread: the first call reads
+    JUCE's typeface list, which later calls reuse. */
+juce::String ResolveFontAlias (const juce::String& name);
+
+/** True when name, or its stand-in, is an installed typeface. Message thread. */
+bool IsFontInstalled (const juce::String& name);
