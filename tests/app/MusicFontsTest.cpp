@@ -1,6 +1,7 @@
 // The installed music fonts: every code point the drawing code uses has a real
 // glyph, and a staff's point size draws a notehead one staff space tall.
 #include <gtest/gtest.h>
+#include "app/TFontInfo.h"
 
 namespace
 {
@@ -36,12 +37,13 @@ std::vector<juce::juce_wchar> ReadMusicCodePoints()
     return codes;
 }
 
-// A font record's font: the framework's font of that point size, drawn 1.3
-// times as tall (the drawing code's rule for every text and music font).
+// A font record's font, as the drawing code makes it from the font-name table.
 juce::Font MakeRecordFont (const juce::String& family, float points)
 {
-    const auto font = juce::Font (family, 1.0f, juce::Font::plain).withPointHeight (points);
-    return font.withHeight (font.getHeight() * 1.3f);
+    juce::StringArray names;
+    LoadFontNames (names);
+    EXPECT_GE (names.indexOf (family), 0) << family;
+    return MakeFontFromIndex (names, names.indexOf (family), 0, points);
 }
 
 // JUCE draws a glyph a typeface lacks from the fallback typeface; pointing
@@ -85,7 +87,7 @@ juce::StringArray MissingGlyphs (const juce::String& family, const std::vector<j
 }
 
 // Height in pixels of the rows the glyph covers at least half.
-int DrawnGlyphHeight (const juce::Font& font, juce::juce_wchar code, juce::Image* keep = nullptr)
+int DrawnGlyphHeight (const juce::Font& font, juce::juce_wchar code)
 {
     const int size = (int) std::ceil (font.getHeight() * 2.0f) + 8;
     juce::Image image (juce::Image::ARGB, size, size, true);
@@ -107,8 +109,6 @@ int DrawnGlyphHeight (const juce::Font& font, juce::juce_wchar code, juce::Image
                 break;
             }
 
-    if (keep != nullptr)
-        *keep = image;
     return top < 0 ? 0 : bottom - top + 1;
 }
 } // namespace
@@ -197,21 +197,60 @@ TEST (MusicFonts, NoteheadSpansOneStaffSpace)
     {
         SCOPED_TRACE (space);
         const auto font = MakeRecordFont (kMusicFont, 3.0f * (float) space);
-
-        juce::Image image;
-        EXPECT_NEAR (DrawnGlyphHeight (font, kBlackNotehead, &image), space, 1);
+        EXPECT_NEAR (DrawnGlyphHeight (font, kBlackNotehead), space, 1);
         EXPECT_NEAR (DrawnGlyphHeight (font, kSingleBarline), 4 * space, 1);
-
-        if (space == 40)
-        {
-            const auto dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR);
-            dir.createDirectory();
-            juce::FileOutputStream out (dir.getChildFile ("notehead-40.png"));
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
     }
+}
+
+TEST (MusicFonts, GlyphsSitOnTheStaff)
+{
+    // Both music fonts on a staff of 24-pixel spaces: noteheads centred on
+    // their lines and spaces, clef, parenthesised accidentals, old symbols.
+    const int space = 24, top = 3 * space, width = 1400;
+    juce::Image image (juce::Image::RGB, width, 2 * 9 * space, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::white);
+
+    int row = 0;
+    for (const auto& family : { kMusicFont, kGrooveFont })
+    {
+        SCOPED_TRACE (family.toStdString());
+        const int middle = row * 9 * space + top + 2 * space;
+        g.setColour (juce::Colours::black);
+        for (int line = -2; line <= 2; ++line)
+            g.fillRect (0, middle + line * space, width, 1);
+
+        g.setFont (MakeRecordFont (family, 3.0f * (float) space));
+        g.drawSingleLineText (juce::String::charToString (0xE050), 10, middle + space);  // on the G line
+        int x = 100;
+        for (int pos = -6; pos <= 6; ++pos, x += 40)  // half spaces from the middle line
+        {
+            const int y = middle - pos * space / 2;
+            g.drawSingleLineText (juce::String::charToString (kBlackNotehead), x, y);
+
+            int inkTop = -1, inkBottom = -1;
+            for (int py = y - space; py <= y + space; ++py)
+                if (image.getPixelAt (x + space / 2, py).getBrightness() < 0.5f
+                    && image.getPixelAt (x - 4, py).getBrightness() > 0.5f)  // not a staff line
+                {
+                    inkTop = inkTop < 0 ? py : inkTop;
+                    inkBottom = py;
+                }
+            EXPECT_NEAR ((inkTop + inkBottom) / 2.0, y, 1.0) << "staff position " << pos;
+        }
+        juce::String symbols;
+        for (juce::juce_wchar c : { 0xF588, 0xF586, 0xF587, 0xF589, 0xF58A, 0xF0A1, 0xF0C0, 0xF090, 0xF0F5 })
+            symbols << juce::String::charToString (c) << " ";
+        g.drawSingleLineText (symbols, x + 20, middle);
+        ++row;
+    }
+
+    const auto dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR);
+    dir.createDirectory();
+    auto file = dir.getChildFile ("music-fonts-staff.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
 TEST (MusicFonts, OutlineScaleIsExact)
