@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include "app/CStdArray.h"
+#include "app/TFontInfo.h"
+
+// One entry of the font table that old-format files carry: fonts in their records refer to
+// the entry's id, and the entry gives the font's name.
+struct TFontStorage
+{
+    int16_t id;
+    char name[32]; // zero-padded; not always terminated
+};
+static_assert (sizeof (TFontStorage) == 34);
+
+constexpr int kFontTableRoom = 128; // an empty table keeps room for this many entries
+
+// Turns a font record read from an old-format file (its index is a table id) into an index
+// of gFontNames; true when it was mapped to the music font. Size 0 becomes the default text
+// size; unknown ids and names give the default text font (or -1 for unknown names while the
+// old-font conversion flag is set).
+bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font);
