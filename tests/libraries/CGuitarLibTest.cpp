@@ -20,6 +20,14 @@ CGuitarFrame MakeFrame (int root, int kind, int bass, std::initializer_list<int>
     return f;
 }
 
+// Drops the built-in default frame (a user record) so a test sees only its own chords.
+void DropDefaultFrame (CGuitarLib& lib)
+{
+    ASSERT_EQ (lib.GetCount(), 1);
+    lib.DeleteItem (0);
+    ASSERT_EQ (lib.GetCount(), 0);
+}
+
 void WriteFile (const juce::File& f, const juce::String& text)
 {
     f.getParentDirectory().createDirectory();
@@ -67,6 +75,7 @@ TEST (CGuitarLib, SaveAndLoadRoundTrip)
 {
     TempHome home;
     CGuitarLib lib;
+    DropDefaultFrame (lib);
     lib.majorIndex = 2;
     lib.baseLine[5] = 7;
     lib.parenIndex[2] = 1;
@@ -112,11 +121,13 @@ TEST (CGuitarLib, UserChordSameAsFactoryAddsNothing)
 {
     TempHome home;
     CGuitarLib lib;
+    DropDefaultFrame (lib);
     lib.AddChord (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, true));
     lib.Save (true);
     auto user = MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, true);
     lib.AddChord (user); // refused: same frame
     CGuitarLib other;
+    DropDefaultFrame (other);
     other.AddChord (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, false));
     other.Save (false);
 
@@ -215,23 +226,26 @@ TEST (CGuitarLib, OutOfRangeValuesFromFilesContributeNothing)
 TEST (CGuitarLib, DeleteKeepsFactoryChords)
 {
     CGuitarLib lib;
+    DropDefaultFrame (lib);
     lib.AddChord (MakeFrame (2, 0, 2, { 2, 3, 2, 0, -1, -1 }, true));
     lib.AddChord (MakeFrame (2, 1, 2, { 1, 3, 2, 0, -1, -1 }, false));
-    lib.DeleteItem (1);
-    EXPECT_EQ (lib.GetCount(), 2);
-    lib.DeleteItem (2);
+    lib.DeleteItem (0);
     lib.DeleteItem (-1);
     lib.DeleteItem (99);
     EXPECT_EQ (lib.GetCount(), 2);
+    lib.DeleteItem (1);
+    ASSERT_EQ (lib.GetCount(), 1);
+    EXPECT_EQ (lib.GetFrame (0)->type, 0);
 }
 
 TEST (CGuitarLib, IterationAndSameFrame)
 {
     CGuitarLib lib;
+    DropDefaultFrame (lib);
     lib.AddChord (MakeFrame (2, 0, 2, { 2, 3, 2, 0, -1, -1 }));
     lib.AddChord (MakeFrame (7, 0, 7, { 3, 0, 0, 0, 2, 3 }));
     lib.AddChord (MakeFrame (2, 0, 2, { 5, 7, 7, 7, 5, -1 }));
-    EXPECT_EQ (lib.CountChords (-1, -1, -1, 0), 4);
+    EXPECT_EQ (lib.CountChords (-1, -1, -1, 0), 3);
     EXPECT_EQ (lib.CountChords (2, -1, -1, -1), 2);
 
     auto* f = lib.FindFirstChord (2, 2, 0, 0);
@@ -245,7 +259,7 @@ TEST (CGuitarLib, IterationAndSameFrame)
     const auto probe = MakeFrame (2, 0, 2, { 5, 7, 7, 7, 5, -1 });
     int index = -1, count = -1;
     EXPECT_TRUE (lib.FindSameFrame (probe, index, count));
-    EXPECT_EQ (index, 3);
+    EXPECT_EQ (index, 2);
     EXPECT_EQ (count, 1);
     EXPECT_EQ (lib.GetFrameVariantIndex (probe), 1);
     EXPECT_EQ (lib.GetFrameVariantIndex (MakeFrame (2, 0, 2, { 1, 1, 1, 1, 1, 1 })), -1);
@@ -254,6 +268,7 @@ TEST (CGuitarLib, IterationAndSameFrame)
 TEST (CGuitarLib, FrameForChord)
 {
     CGuitarLib lib;
+    DropDefaultFrame (lib);
     lib.AddChord (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }));
     lib.AddChord (MakeFrame (7, 0, 7, { 3, 0, 0, 0, 2, 3 }));
     CGuitarFrame out;
