@@ -56,3 +56,11 @@ bool IsFontInstalled (const juce::String& name)
 {
     return IsInstalledFamily (ResolveFontAlias (name));
 }
+
+juce::StringArray GetFontAliasNames()
+{
+    juce::StringArray names;
+    for (const auto& alias : kFontAliases)
+        names.add (alias.name);
+    return names;
+}

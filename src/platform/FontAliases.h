@@ -18,3 +18,8 @@ juce::String ResolveFontAlias (const juce::String& name);
 
 /** True when name, or its stand-in, is an installed typeface. Message thread. */
 bool IsFontInstalled (const juce::String& name);
+
+/** Every name the alias table knows ("Arial", "Times New Roman", ...), so a
+    font list can offer them and files keep the names they were written with.
+    Any thread. */
+juce::StringArray GetFontAliasNames();

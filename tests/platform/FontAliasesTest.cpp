@@ -51,3 +51,16 @@ TEST (FontAliases, InstalledAndUnknownNamesStayAsTheyAre)
     EXPECT_FALSE (IsFontInstalled ("arial"));
     EXPECT_FALSE (IsFontInstalled (""));
 }
+
+TEST (FontAliases, EveryAliasNameHasAnInstalledStandIn)
+{
+    const auto names = GetFontAliasNames();
+    EXPECT_TRUE (names.contains ("Arial"));
+    EXPECT_TRUE (names.contains ("Times New Roman"));
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.toStdString());
+        EXPECT_TRUE (GetFontAliasTarget (name).isNotEmpty());
+        EXPECT_TRUE (IsFontInstalled (name));
+    }
+}
