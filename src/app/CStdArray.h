@@ -82,8 +82,9 @@ public:
             std::memset (static_cast<void*> (m_data + m_count), 0, sizeof (T) * (size_t) (n - m_count));
         m_count = n;
     }
-    void Add (const T& v)
+    void Add (const T& value)
     {
+        const T v = value; // `value` may live in the storage that is about to move
         if (m_count >= m_capacity)
             Reserve (((m_count + (m_count + 1) / 2 + 9) / 8) * 8);
         std::memcpy (static_cast<void*> (m_data + m_count), &v, sizeof (T));
