@@ -1,0 +1,104 @@
+#include "synth/MEftTrnLfo.h"
+#include <algorithm>
+
+void MEftTrnLfo::Reset()
+{
+    m_counter = 0;
+    m_offset = 0;
+    m_state = kOff;
+    m_lfoAcc = 0;
+    m_delaySamples = 0;
+}
+
+void MEftTrnLfo::StartCycle()
+{
+    m_counter = 0;
+    m_segment = m_quarterPeriod;
+    m_lfoStep = m_magnitude;
+    m_lfoAcc = (int64_t) m_offset << m_shift;
+    m_state = kRise;
+}
+
+void MEftTrnLfo::SetDepth (int16_t depth)
+{
+    m_magnitude = m_quarterPeriod >= 1 ? ((int64_t) depth << m_shift) / m_quarterPeriod : 0;
+    if (m_state == kOff && m_magnitude != 0)
+    {
+        StartCycle();
+        m_state = kDelay;
+    }
+}
+
+void MEftTrnLfo::SetOffset (int16_t v)
+{
+    m_lfoAcc += (int64_t) (v - m_offset) << m_shift;
+    m_offset = v;
+}
+
+template <bool add>
+void MEftTrnLfo::Run (int16_t* io, int64_t n)
+{
+    const int64_t shift = m_shift;
+    for (int64_t i = 0; i < n; ++i)
+    {
+        int16_t v;
+        if (m_state == kOff)
+        {
+            if constexpr (! add)
+                std::fill_n (io + i, n - i, m_offset);
+            m_current = m_offset;
+            return;
+        }
+        if (m_state == kDelay)
+        {
+            v = (int16_t) (m_lfoAcc >> shift);
+            if (++m_counter > m_delaySamples)
+            {
+                if (m_magnitude == 0)
+                    m_state = kOff;
+                else
+                    StartCycle();
+            }
+        }
+        else
+        {
+            m_lfoAcc += m_lfoStep;
+            v = (int16_t) (m_lfoAcc >> shift);
+            if (++m_counter >= m_segment)
+            {
+                m_counter = 0;
+                if (m_state == kRise)
+                {
+                    m_state = kFall;
+                    m_segment *= 2;
+                    m_lfoStep = -m_lfoStep;
+                }
+                else if (m_state == kFall)
+                {
+                    m_state = kReturn;
+                    m_segment /= 2;
+                    m_lfoStep = -m_lfoStep;
+                }
+                else if (m_magnitude == 0)
+                    m_state = kOff;
+                else
+                    StartCycle();
+            }
+        }
+        if constexpr (add)
+            io[i] = (int16_t) (io[i] + v);
+        else
+            io[i] = v;
+        m_current = v;
+    }
+}
+
+void MEftTrnLfo::RenderAdd (int16_t* io, int64_t n)
+{
+    Run<true> (io, n);
+}
+
+void MEftTrnLfo::Render (int16_t* out, int64_t n)
+{
+    Run<false> (out, n);
+}
