@@ -1,4 +1,5 @@
 #include "app/CBuffer.h"
+#include "score/CScoreItem.h"
 
 void CBuffer::Clear()
 {
@@ -46,4 +47,9 @@ void* CBuffer::InsertItem (void* at, const void* src, int len)
         return nullptr;
     ++m_count;
     return static_cast<char*> (m_data.getData()) + offset;
+}
+
+bool CBuffer::AddScoreItem (const CScoreItem* item)
+{
+    return AddItem ((const void*) item, item->GetLength());
 }

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <juce_core/juce_core.h>
 
+class CScoreItem;
+
 // A growable byte block of variable-length items. Only add and insert change the count;
 // the item lengths are the caller's business.
 class CBuffer
@@ -15,6 +17,8 @@ public:
     void* SetSize (size_t bytes, bool zeroFill);
     // Appends len bytes; false (and nothing changed) when the block cannot grow or len < 0.
     bool AddItem (const void* src, int len);
+    // Appends a score record's GetLength bytes; count + 1.
+    bool AddScoreItem (const CScoreItem* item);
     // Inserts len bytes at `at` (inside the block or at its end); returns the inserted bytes'
     // address in the possibly moved block, or null when `at` is outside or growth fails.
     void* InsertItem (void* at, const void* src, int len);

@@ -1,0 +1,148 @@
+#pragma once
+#include "score/CScoreItem.h"
+
+#pragma pack(push, 2)
+
+// Base of every notation item kept in an item buffer. A bare CBarItem (status 255, 20 bytes)
+// is the end-of-buffer record that closes every buffer and the template new items are built on.
+class CBarItem : public CScoreItem
+{
+public:
+    CBarItem();
+    explicit CBarItem (TNoInit t) : CScoreItem (t) {}
+
+    // ---- record operations
+    void Select() override { SetSelected (true); }
+    void SelectPart (int) override { SetSelected (true); }
+    void DeSelect() override { DeSelectPart (-32767); }
+    void DeSelectPart (int part) override;
+    void SetSelected (bool b) override { SetFlag (kSelected, b); }
+    // A negative clock becomes 0 unless allowNegative.
+    void SetClock (int clock, bool allowNegative) override;
+    bool IsSelected() const override { return (m_flags & kSelected) != 0; }
+    bool IsDeleted() const override { return (m_flags & kDeleted) != 0; }
+    bool IntersectsRect (const TRect& r) override;
+    bool IsInRect (const TRect& r) override;
+    int GetClock() const override { return m_clock; }
+    int GetPlayClock() const override { return m_clock + m_offsetClock; }
+    int GetSlot() const override { return m_slot; }
+    // Palette index: stored colour - 1, or the voice colour for a stored 0.
+    int GetColor() const override;
+    int GetEndSlot() const override { return m_slot; }
+    void SetColor (int c) override { m_color = (uint8_t) c; }
+    TItemSV GetItemSV() const override { return TItemSV { GetStaff(), GetVoice() }; }
+    int GetSVIndex() const override { return GetStaff() * 8 + GetVoice(); }
+    bool IsAutoPlaced() override;
+    bool IsMute() const override { return (m_flags & kMute) != 0; }
+    void Rescale (int slotStep, int offsetStep) override;
+    void ReadOldHeader (CChunkFile& file) override;
+    void ReadOldBody (CChunkFile& file) override;
+    // Reads one old item record; TError 10 for a bad length or status.
+    void ReadOld (CScore* score, CChunkFile& file) override;
+    void ConvertOld() override;
+    void ConvertOld2 (int version) override;
+    void WriteXML (juce::XmlElement& e) const override;
+    void ReadXML (const juce::XmlElement& e) override;
+    bool IsBarAttached() const override { return true; }
+    bool CanDragFree() const override { return true; }
+    bool CanMove() const override { return true; }
+    bool IsSelectable() const override { return true; }
+    bool IsLive() const override { return ! IsDeleted(); }
+
+    // ---- bar-item operations
+    // Initialises an item just built in a buffer: flags, scale, staff byte, colour and offset 0;
+    // the voice, clock (negative = 0), slot (at most 1023) and the status's length.
+    virtual void IBarItem (int voice, int clock, int slot);
+    virtual void Delete() { m_flags |= kDeleted; }
+    virtual void SetSelectBit (bool b) { SetFlag (kSelected, b); }
+    virtual int GetPartClock (int part) const { return m_clock; }
+    virtual int GetPartEndClock (int part) const { return m_clock; }
+    virtual int GetSPos() const { return 0; }
+    virtual int GetStaff() const { return (m_staffByte >> 1) & 7; }
+    virtual int GetStartStaff() const { return GetStaff(); }
+    virtual int GetEndStaff() const { return GetStaff(); }
+    virtual int GetPartStaff (int part) const { return GetStaff(); }
+    virtual int GetVoice() const { return (m_flags >> 5) & 7; }
+    // Exact staff and voice (no wildcard).
+    virtual bool IsInSV (const TItemSV& sv) const { return sv.staff == GetStaff() && sv.voice == GetVoice(); }
+    virtual void SetAllVoices() {}
+    virtual bool IsAllVoices() const { return false; }
+    virtual int GetValue() const { return 0; }
+    virtual int GetEndVOffset() const { return 0; }
+    virtual bool HasEndPoint() const { return false; }
+    virtual int GetCtrlNum() const { return -1; }
+    virtual int GetCtrlValue() const { return -1; }
+    virtual void SetCtrlNum (int) {}
+    virtual void SetCtrlValue (int) {}
+    virtual int GetVelocity() const { return -1; }
+    virtual int GetOffsetClock() const { return m_offsetClock; }
+    virtual int GetEndOffsetClock() const { return 0; }
+    virtual int GetEndSPos() const { return 0; }
+    // Clamped to 1023 (negative slots of grace notes pass).
+    virtual void SetSlot (int v) { m_slot = (int16_t) std::min (v, 1023); }
+    virtual void SetSPos (int) {}
+    virtual void SetPartSPos (int, int) {}
+    virtual void SetVoice (int v) { m_flags = (uint8_t) ((m_flags & 0x1f) | ((v & 7) << 5)); }
+    virtual void SetValue (int) {}
+    virtual void SetStaff (int v) { m_staffByte = (uint8_t) ((m_staffByte & ~0x0e) | ((v & 7) << 1)); }
+    virtual void SetStartStaff (int) {}
+    virtual void SetEndStaff (int) {}
+    virtual void SetEndHOffset (int) {}
+    virtual void SetEndVOffset (int) {}
+    virtual void SetEnd (int endBar, int endSlot, int startBar) {}
+    virtual void SetEndSPos (int) {}
+    virtual void ClearRepel() {}
+    virtual void Repel (int dx, int dy) { MoveBy (dx, dy); }
+    virtual void MoveBy (int dx, int dy);
+    virtual void SetMute (bool b) { SetFlag (kMute, b); }
+    virtual void RedoHeads() {}
+    virtual void Flip() {}
+    virtual void RespellInKey() {}
+    virtual bool IsCrossStaff() const { return GetStaff() != 0; }
+    virtual bool HasGraphicFlag() const { return false; }
+    virtual bool IsPageAnchored() const { return false; }
+    virtual bool IsOnTrackStaff() const { return true; }
+    virtual bool IsCurved() const { return false; }
+    virtual bool IsPartSelected (int part) const { return IsSelected(); }
+    virtual bool IsGrace() const { return false; }
+    virtual void UpdateChannel() {}
+    // Unclamped.
+    virtual void ChangeSlot (int v) { m_slot = (int16_t) v; }
+    virtual void SetOffsetClock (int v) { m_offsetClock = (int8_t) v; }
+    virtual void SetEndOffsetClock (int) {}
+    virtual void CopyLinkedData (const CBarItem*) {}
+    virtual void SyncDirection() {}
+    // Opens `count` zero bytes at `at` inside this record (older records gained fields).
+    virtual void InsertBytes (uint8_t* at, int count);
+
+    // ---- non-virtual
+    CBarItem* NextItem() { return (CBarItem*) ((uint8_t*) this + GetLength()); }
+    const CBarItem* NextItem() const { return (const CBarItem*) ((const uint8_t*) this + GetLength()); }
+    int GetAlterId() const { return m_staffByte >> 4; }
+    void SetAlterId (int id) { m_staffByte = (uint8_t) ((m_staffByte & 0x0f) | ((id & 15) << 4)); }
+    bool IsHidden() const { return (m_flags & kHidden) != 0; }
+    void SetHidden (bool b) { SetFlag (kHidden, b); }
+    bool IsEOB() const { return m_status == EOB_OBJ; }
+
+    enum : uint8_t { kSelected = 1, kDeleted = 2, kPartMark = 4, kMute = 8, kHidden = 16 };
+
+    uint8_t m_staffByte;  // bit 0 derived class; bits 1-3 staff; bits 4-7 part-alteration id
+    uint8_t m_flags;      // kSelected .. kHidden; bits 5-7 voice
+    int16_t m_clock;      // clocks from the measure start (480 per quarter)
+    int16_t m_slot;       // 1/1024 of the measure's content width
+    uint8_t m_color;      // 0 voice colour, else palette index + 1
+    int8_t m_offsetClock; // play-time offset in clocks
+
+protected:
+    void SetFlag (uint8_t bit, bool b) { m_flags = (uint8_t) (b ? (m_flags | bit) : (m_flags & ~bit)); }
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CBarItem, m_staffByte, 12)
+KS_PIN_OFFSET (CBarItem, m_flags, 13)
+KS_PIN_OFFSET (CBarItem, m_clock, 14)
+KS_PIN_OFFSET (CBarItem, m_slot, 16)
+KS_PIN_OFFSET (CBarItem, m_color, 18)
+KS_PIN_OFFSET (CBarItem, m_offsetClock, 19)
+static_assert (sizeof (CBarItem) == kBarItemHeaderSize);

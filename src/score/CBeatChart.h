@@ -1,0 +1,61 @@
+#pragma once
+#include "score/CBarItem.h"
+
+class CScore;
+
+#pragma pack(push, 2)
+
+// One pulse of a beat chart.
+struct TPulse
+{
+    int16_t slot;     // first slot of the pulse, 0-1023
+    int16_t numSlots; // slots up to the next pulse
+    int16_t space;    // width in page units
+    int16_t clock;    // clock of the pulse in the measure
+};
+
+// A measure's spacing chart: maps its slots (0-1023) to clocks through a list of pulses in
+// increasing slot and clock order; the last pulse ends at slot 1024. Variable length:
+// 22 + 8 x numPulses bytes.
+class CBeatChart : public CBarItem
+{
+public:
+    // Most pulses a chart built in a reader's 16384-byte scratch record can hold.
+    static constexpr int kMaxPulses = (kMaxXmlRecordSize - 22) / 8;
+
+    CBeatChart();
+    explicit CBeatChart (TNoInit t) : CBarItem (t) {}
+
+    int CalcLength() const override { return 22 + 8 * std::max (0, (int) m_numPulses); }
+    // An editing aid drawn by the measure drawing; nothing of its own yet.
+    void Draw() override {}
+    // Reads n and the pulses; TError 10 when n is negative or cannot fit the record.
+    void ReadOldBody (CChunkFile& file) override;
+    void WriteXML (juce::XmlElement& e) const override;
+    // The record must have room for kMaxXmlRecordSize bytes (the readers' scratch record);
+    // a "numPulses" below 0 or above kMaxPulses is corrupt (TError 10). The caller sets the
+    // length with CalcLength.
+    void ReadXML (const juce::XmlElement& e) override;
+
+    // numPulses (at least 1, the record must have room) equal pulses of clockStep clocks;
+    // each pulse's space is the note width of durationIndex (200 without a score).
+    void InitEven (int durationIndex, int clockStep, CScore* score);
+    // Clock at a slot; endClock is the measure's length. bSnap snaps to pulses within 64
+    // slots and to the beat grid.
+    int SlotToClock (int slot, int endClock, bool bSnap) const;
+
+    TPulse* Pulses() { return (TPulse*) (Bytes() + 22); }
+    const TPulse* Pulses() const { return (const TPulse*) (Bytes() + 22); }
+    int GetNumPulses() const { return m_numPulses; }
+    // Sets the count and the length to match; the record must have the room.
+    void SetNumPulses (int n);
+
+    int16_t m_numPulses;
+    TPulse m_firstPulse; // further pulses follow in the record's bytes
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CBeatChart, m_numPulses, 20)
+KS_PIN_OFFSET (CBeatChart, m_firstPulse, 22)
+static_assert (sizeof (CBeatChart) == 30 && sizeof (TPulse) == 8);

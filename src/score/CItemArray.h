@@ -1,0 +1,39 @@
+#pragma once
+#include "score/CItemBuffer.h"
+
+class CChunkFile;
+class CScore;
+
+// A counted item buffer with virtual operations: the score's page items and lyric lines.
+// The count leaves out the end record.
+class CItemArray
+{
+public:
+    CItemArray() = default;
+    virtual ~CItemArray() = default;
+
+    // Reads item `index` of the block from an older file, in place.
+    virtual void ReadItem (CChunkFile& file, int index);
+    // Re-runs ConstructItem over a record after the block was copied or loaded as bytes.
+    virtual void RestoreVTable (CScoreItem* item);
+
+    // Inserts a copy before record `index` (an index past the count appends); count + 1.
+    CScoreItem* InsertItem (int index, const CScoreItem* item);
+    CScoreItem* RemoveItem (CScoreItem* item);
+    // Record `index` (0 or negative: the first); null past the last counted record.
+    CScoreItem* GetItem (int index);
+    CScoreItem* DuplicateItem (CScoreItem* item);
+    // A new plain array with a copy of the block and the same count; the caller owns it.
+    std::unique_ptr<CItemArray> Clone() const;
+    // Reads an item chunk of the older format: int32 (unused), int16 count, the records.
+    // Deleted records are dropped. TError 10 for a negative count, a record that runs past
+    // the chunk, or one a bar item cannot be.
+    void ReadOld (CScore* score, CChunkFile& file, int tag);
+
+    int GetCount() const { return m_count; }
+    CItemBuffer& GetBuffer() { return m_items; }
+
+protected:
+    CItemBuffer m_items;
+    int32_t m_count = 0;
+};

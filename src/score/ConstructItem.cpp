@@ -1,0 +1,95 @@
+#include "score/ConstructItem.h"
+#include "score/CBarItem.h"
+#include "score/CBeatChart.h"
+#include "score/CData.h"
+#include "score/CItemAltered.h"
+#include "score/CLineBreak.h"
+#include <cstring>
+#include <new>
+
+namespace
+{
+// Codes whose class is a notation item still to be written: until then they are built as a
+// bare bar item, which keeps their header and bytes.
+bool IsPendingItemClass (int status)
+{
+    switch (status)
+    {
+        case BARNUMBER_OBJ: case PAGETEXT_OBJ: case LYRICLINE_OBJ: case SUFFIX_OBJ:
+        case BEAM_OBJ: case CHORD_OBJ: case CLEF_OBJ: case HAIRPIN_OBJ: case DYNAMIC_OBJ:
+        case GLISSANDO_OBJ: case SYMBOL_OBJ: case KEYSIG_OBJ: case LYRIC_OBJ: case OTTAVA_OBJ:
+        case SLUR_OBJ: case TEMPO_OBJ: case TEXT_OBJ: case TIE_OBJ: case TUPLET_OBJ:
+        case BEND_OBJ: case BARRE_OBJ: case PEDAL_OBJ: case GROUP_OBJ: case EXPRESSION_OBJ:
+        case HARPPED_OBJ: case MULTIREST_OBJ: case GUITARFRAME_OBJ: case JUMPER_OBJ:
+        case TEXTJUMPER_OBJ: case ENDING_OBJ: case HITPOINT_OBJ: case GRAPHIC_OBJ:
+        case GRRECT_OBJ: case GRRNDRECT_OBJ: case GROVAL_OBJ: case GRLINE_OBJ: case GRCURVE_OBJ:
+        case GRWEDGE_OBJ: case GRAPHICIMAGE_OBJ: case RAWNOTE_OBJ: case REST_OBJ: case NOTE_OBJ:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+CScoreItem* ConstructItem (int status, void* pMem)
+{
+    auto* bytes = (uint8_t*) pMem;
+    int16_t length;
+    std::memcpy (&length, bytes + 8, sizeof length);
+    int code = status;
+    CScoreItem* item = nullptr;
+
+    // Older records: the subtype at byte 18 picks today's class and code.
+    if (status == OLDJUMPER_OBJ)
+    {
+        const int sub = bytes[18];
+        code = (sub == 9 || sub == 10) ? ENDING_OBJ : sub == 8 ? JUMPER_OBJ : TEXTJUMPER_OBJ;
+    }
+    else if (status == OLDGRAPHIC_OBJ)
+    {
+        const int sub = bytes[18];
+        code = sub <= 4 ? GRRECT_OBJ + sub : GRAPHIC_OBJ;
+    }
+
+    switch (code)
+    {
+        case BEATCHART_OBJ: item = new (pMem) CBeatChart (kNoInit); break;
+        case AFTERTOUCH_OBJ: case CONTROLLER_OBJ: case PATCHCHANGE_OBJ:
+        case CHANPRESSURE_OBJ: case PITCHBEND_OBJ: case 175:
+            item = new (pMem) CData (kNoInit);
+            break;
+        case PARTALTER_OBJ: item = new (pMem) CItemAltered (kNoInit); break;
+        case LINEBREAK_OBJ: item = new (pMem) CLineBreak (kNoInit); break;
+        case EOB_OBJ: item = new (pMem) CBarItem (kNoInit); break;
+        default:
+            if (IsPendingItemClass (code))
+            {
+                item = new (pMem) CBarItem (kNoInit);
+            }
+            else
+            {
+                // No class: every operation answers the record defaults, and code that reads
+                // byte 13 directly sees a deleted item.
+                item = new (pMem) CScoreItem (kNoInit);
+                bytes[13] |= 2;
+            }
+            break;
+    }
+
+    item->SetStatus (code);
+    item->SetLength (length);
+    return item;
+}
+
+bool IsBarItemStatus (int status)
+{
+    switch (status)
+    {
+        case OLDJUMPER_OBJ: case OLDGRAPHIC_OBJ: case BEATCHART_OBJ: case AFTERTOUCH_OBJ:
+        case CONTROLLER_OBJ: case PATCHCHANGE_OBJ: case CHANPRESSURE_OBJ: case PITCHBEND_OBJ:
+        case 175: case PARTALTER_OBJ: case LINEBREAK_OBJ: case EOB_OBJ:
+            return true;
+        default:
+            return IsPendingItemClass (status);
+    }
+}
