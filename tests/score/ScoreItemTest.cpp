@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include "score/ConstructItem.h"
+#include "score/CBarItem.h"
+#include "score/CData.h"
+#include "score/CArrayItem.h"
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// A zeroed record area of `len` bytes holding the given status and length.
+struct TRecordBytes
+{
+    alignas (8) uint8_t bytes[256] = {};
+    TRecordBytes (int status, int len)
+    {
+        const int16_t l = (int16_t) len;
+        std::memcpy (bytes + 8, &l, 2);
+        bytes[10] = (uint8_t) status;
+    }
+};
+} // namespace
+
+TEST (ConstructItem, KeepsStoredLengthAndBuildsTheCodesClass)
+{
+    TRecordBytes r (CONTROLLER_OBJ, 24);
+    CScoreItem* item = ConstructItem (CONTROLLER_OBJ, r.bytes);
+    EXPECT_NE (dynamic_cast<CData*> (item), nullptr);
+    EXPECT_EQ (item->GetStatus(), 171);
+    EXPECT_EQ (item->GetLength(), 24);
+}
+
+TEST (ConstructItem, OldJumperResolvesBySubtypeAtByte18)
+{
+    struct Case { int sub; int status; };
+    for (auto c : { Case { 9, ENDING_OBJ }, Case { 10, ENDING_OBJ }, Case { 8, JUMPER_OBJ }, Case { 3, TEXTJUMPER_OBJ } })
+    {
+        SCOPED_TRACE (c.sub);
+        TRecordBytes r (OLDJUMPER_OBJ, 86);
+        r.bytes[18] = (uint8_t) c.sub;
+        EXPECT_EQ (ConstructItem (OLDJUMPER_OBJ, r.bytes)->GetStatus(), c.status);
+    }
+    TRecordBytes g (OLDGRAPHIC_OBJ, 78);
+    g.bytes[18] = 1;
+    EXPECT_EQ (ConstructItem (OLDGRAPHIC_OBJ, g.bytes)->GetStatus(), GRRNDRECT_OBJ);
+}
+
+TEST (ConstructItem, CodeWithoutClassGetsPlainRecordMarkedDeleted)
+{
+    TRecordBytes r (METER_OBJ, 28);
+    CScoreItem* item = ConstructItem (METER_OBJ, r.bytes);
+    EXPECT_EQ (dynamic_cast<CBarItem*> (item), nullptr);
+    EXPECT_EQ (item->GetStatus(), 15);
+    EXPECT_EQ (item->GetLength(), 28);
+    EXPECT_TRUE (r.bytes[13] & 2);
+    EXPECT_EQ (item->GetClock(), 0);
+    EXPECT_FALSE (IsBarItemStatus (METER_OBJ));
+    EXPECT_FALSE (IsBarItemStatus (TRACK_OBJ));
+    EXPECT_TRUE (IsBarItemStatus (NOTE_OBJ));
+}
+
+TEST (ConstructItem, KeepsTheBytesInPlace)
+{
+    TRecordBytes r (LINEBREAK_OBJ, 28);
+    const int32_t type = 3, bars = 5;
+    std::memcpy (r.bytes + 20, &type, 4);
+    std::memcpy (r.bytes + 24, &bars, 4);
+    r.bytes[14] = 0xe0; // clock 480
+    r.bytes[15] = 0x01;
+    auto* item = static_cast<CBarItem*> (ConstructItem (LINEBREAK_OBJ, r.bytes));
+    EXPECT_EQ (item->GetClock(), 480);
+    juce::XmlElement e ("LineBreak");
+    item->WriteXML (e);
+    EXPECT_EQ (e.getIntAttribute ("type"), 3);
+    EXPECT_EQ (e.getIntAttribute ("numBars"), 5);
+}
+
+TEST (ScoreItem, LengthTableAndNames)
+{
+    struct Case { int status; int sub; int length; const char* name; };
+    const Case cases[] = {
+        { GRAPHIC_OBJ, 1, 78, "Graphic" }, { GRAPHIC_OBJ, 4, 84, "Graphic" }, { GRAPHIC_OBJ, 9, 76, "Graphic" },
+        { 175, 0, 20, "" }, { LYRICLINE_OBJ, 0, 54, "" }, { TRACK_OBJ, 0, 11488, "CTrack" },
+        { EOB_OBJ, 0, 20, "EOB" }, { 99, 0, 0, "" }, { OLDJUMPER_OBJ, 9, 114, "FirstEnding" },
+        { OLDJUMPER_OBJ, 8, 30, "Repeat" }, { OLDGRAPHIC_OBJ, 1, 78, "GraphicRndRect" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        EXPECT_EQ (CScoreItem::SizeForStatus (c.status, c.sub), c.length);
+        EXPECT_EQ (CScoreItem::XMLNameForStatus (c.status, c.sub), juce::String (c.name));
+    }
+}
+
+TEST (ScoreItem, HairpinNameFollowsDirection)
+{
+    TRecordBytes r (HAIRPIN_OBJ, 132);
+    CScoreItem* item = ConstructItem (HAIRPIN_OBJ, r.bytes);
+    EXPECT_EQ (item->GetXMLName(), "Crescendo");
+}
+
+TEST (ScoreItem, ClearKeepsLengthAndStatus)
+{
+    TRecordBytes r (NOTE_OBJ, 44);
+    std::memset (r.bytes + 11, 0x5a, 34);
+    CScoreItem* item = ConstructItem (NOTE_OBJ, r.bytes);
+    item->Clear();
+    EXPECT_EQ (item->GetLength(), 44);
+    EXPECT_EQ (item->GetStatus(), NOTE_OBJ);
+    for (int i = 11; i < 44; ++i)
+        EXPECT_EQ (r.bytes[i], 0) << i;
+    EXPECT_EQ (r.bytes[44], 0x5a); // nothing past the record
+}
+
+TEST (ScoreItem, HeaderXml)
+{
+    CBarItem item;
+    juce::XmlElement e ("EOB");
+    item.CScoreItem::WriteXML (e);
+    EXPECT_EQ (e.getIntAttribute ("length"), 12);
+    EXPECT_FALSE (e.hasAttribute ("scalePct"));
+}
+
+TEST (ScoreItem, PlainRecordGeometryIsEmpty)
+{
+    TRecordBytes r (METER_OBJ, 28);
+    CScoreItem* item = ConstructItem (METER_OBJ, r.bytes);
+    EXPECT_FALSE (item->PtInItem (TPoint { 0, 0 }));
+    EXPECT_FALSE (item->IsInRect (TRect { -10, -10, 20, 20 }));
+    EXPECT_EQ (item->PageToPixels16 (32), 2);
+    EXPECT_FLOAT_EQ (item->PageToPixelsF (32), 2.0f);
+}
+
+TEST (ArrayItem, CopyToKeepsNumberAndLastBit)
+{
+    struct TRec : CArrayItem
+    {
+        TRec() { m_length = 24; m_status = BAR_OBJ; }
+        int32_t extra[2] = { 0, 0 };
+    };
+    TRec a, b;
+    a.m_number = 3;
+    a.m_flags = 1;
+    a.extra[0] = 77;
+    b.m_number = 7;
+    b.m_flags = CArrayItem::kLastFlag;
+    a.CopyTo (&b);
+    EXPECT_EQ (b.m_number, 7);
+    EXPECT_TRUE (b.IsLast());
+    EXPECT_TRUE (b.IsSelected());
+    EXPECT_EQ (b.extra[0], 77);
+}
+
+TEST (BarItem, SlotClockAndAttributes)
+{
+    CBarItem item;
+    item.m_status = NOTE_OBJ;
+    item.SetSlot (1500);
+    EXPECT_EQ (item.GetSlot(), 1023);
+    item.SetSlot (-5);
+    EXPECT_EQ (item.GetSlot(), -5);
+    item.ChangeSlot (1500);
+    EXPECT_EQ (item.GetSlot(), 1500);
+    item.SetClock (-10, false);
+    EXPECT_EQ (item.GetClock(), 0);
+    item.SetClock (-10, true);
+    EXPECT_EQ (item.GetClock(), -10);
+    item.SetClock (960, false);
+    item.SetOffsetClock (-20);
+    EXPECT_EQ (item.GetPlayClock(), 940);
+    item.SetColor (7);
+    EXPECT_EQ (item.GetColor(), 6);
+}
+
+TEST (BarItem, PlainItemWritesOnlyHeaderClockAndSlot)
+{
+    CBarItem item;
+    item.m_status = REST_OBJ;
+    item.IBarItem (0, 480, 200);
+    EXPECT_EQ (item.GetLength(), 26);
+    juce::XmlElement e ("Rest");
+    item.WriteXML (e);
+    juce::StringArray names;
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        names.add (e.getAttributeName (i));
+    EXPECT_EQ (names.joinIntoString (","), "length,status,clock,slot");
+
+    item.SetVoice (3);
+    item.SetStaff (2);
+    item.SetMute (true);
+    item.SetHidden (true);
+    item.SetAlterId (5);
+    item.SetColor (12);
+    item.SetOffsetClock (-7);
+    item.SetSelected (true);
+    juce::XmlElement full ("Rest");
+    item.WriteXML (full);
+    CBarItem back;
+    back.ReadXML (full);
+    EXPECT_EQ (back.GetVoice(), 3);
+    EXPECT_EQ (back.GetStaff(), 2);
+    EXPECT_TRUE (back.IsMute());
+    EXPECT_TRUE (back.IsHidden());
+    EXPECT_EQ (back.GetAlterId(), 5);
+    EXPECT_EQ (back.m_color, 12);
+    EXPECT_EQ (back.GetOffsetClock(), -7);
+    EXPECT_FALSE (back.IsSelected());
+    EXPECT_EQ (back.GetLength(), 26);
+}
+
+TEST (BarItem, NegativeClockReadsAsZero)
+{
+    juce::XmlElement e ("Rest");
+    e.setAttribute ("clock", -5);
+    CBarItem item;
+    item.ReadXML (e);
+    EXPECT_EQ (item.GetClock(), 0);
+}
+
+TEST (BarItem, StreamKeys)
+{
+    CBarItem item;
+    item.m_status = NOTE_OBJ;
+    item.SetVoice (2);
+    item.SetStaff (1);
+    EXPECT_TRUE ((TItemSV { -1, 2 }).Match (&item));
+    EXPECT_TRUE (kAllSV.Match (&item));
+    EXPECT_FALSE ((TItemSV { 0, 2 }).Match (&item));
+    EXPECT_FALSE (item.IsInSV (kAllSV));
+    EXPECT_EQ (item.GetSVIndex(), 10);
+    item.Delete();
+    EXPECT_FALSE (kAllSV.Match (&item));
+}
+
+TEST (Data, BytesInSlotField)
+{
+    CData bend;
+    bend.m_status = PITCHBEND_OBJ;
+    bend.SetData (0, 64);
+    EXPECT_EQ (bend.GetValue(), 0);
+    bend.SetValue (8191);
+    EXPECT_EQ (bend.GetData1(), 127);
+    EXPECT_EQ (bend.GetData2(), 127);
+    bend.SetValue (-8192);
+    EXPECT_EQ (bend.GetData1(), 0);
+    EXPECT_EQ (bend.GetData2(), 0);
+
+    CData ctrl;
+    ctrl.SetData (7, 100);
+    EXPECT_EQ (ctrl.GetValue(), 100);
+    EXPECT_EQ ((uint16_t) ctrl.m_slot, 7 | (100 << 8));
+    EXPECT_TRUE (ctrl.IsControllerNum (7));
+    ctrl.SetValue (5);
+    EXPECT_EQ (ctrl.GetData1(), 7);
+}
