@@ -1,0 +1,26 @@
+#include "drawing/CImageArtist.h"
+
+CImageArtist::CImageArtist (int width, int height, juce::Colour background)
+    : m_image (juce::Image::ARGB, std::max (1, width), std::max (1, height), true)
+{
+    m_image.clear (m_image.getBounds(), background);
+    m_context = std::make_unique<juce::Graphics> (m_image);
+    m_context->setColour (juce::Colours::black);
+    SetGraphics (m_context.get());
+}
+
+CImageArtist::~CImageArtist()
+{
+    SetGraphics (nullptr);
+    m_context.reset();
+}
+
+bool CImageArtist::SavePng (const juce::File& file) const
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    juce::PNGImageFormat png;
+    return png.writeImageToStream (m_image, out);
+}
