@@ -1,0 +1,62 @@
+// Set-up shared by tests that draw: the font-name table and the default font records
+// filled as start-up fills them, printing off, gArtist restored afterwards.
+#pragma once
+#include <gtest/gtest.h>
+#include "app/AppGlobals.h"
+#include "drawing/CArtist.h"
+
+class DrawingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = { gTextFont, gLabelFont, gMusicFont, gDefaultMusicFont, gGrooveMusicFont, gBravuraFont };
+        m_savedGroove = gGrooveFontSet;
+        if (gFontNames.isEmpty())
+            LoadFontNames (gFontNames);
+        gTextFont = Record ("Liberation Serif", 10);
+        gLabelFont = Record ("Liberation Sans", 10);
+        gDefaultMusicFont = Record ("FerunelU", 30);
+        gGrooveMusicFont = Record ("Ferunel GrooveU", 30);
+        gBravuraFont = Record ("Bravura", 30);
+        gMusicFont = gDefaultMusicFont;
+        gGrooveFontSet = 0;
+        gFlags[kFlagPrinting] = 0;
+        gFlags[kFlagDragging] = 0;
+        gFontMap = nullptr;
+    }
+
+    void TearDown() override
+    {
+        gTextFont = m_saved[0];
+        gLabelFont = m_saved[1];
+        gMusicFont = m_saved[2];
+        gDefaultMusicFont = m_saved[3];
+        gGrooveMusicFont = m_saved[4];
+        gBravuraFont = m_saved[5];
+        gGrooveFontSet = m_savedGroove;
+        gFlags[kFlagPrinting] = 0;
+        gFontMap = nullptr;
+        gArtist = &gScreenArtist;
+    }
+
+    static TFontInfo Record (const char* family, int size)
+    {
+        TFontInfo info {};
+        info.index = (int16_t) FindFontIndex (gFontNames, family, false);
+        info.size = (int16_t) size;
+        return info;
+    }
+
+    // Where a test writes the images it draws.
+    static juce::File OutputFile (const juce::String& name)
+    {
+        const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
+        dir.createDirectory();
+        return dir.getChildFile (name);
+    }
+
+private:
+    std::array<TFontInfo, 6> m_saved {};
+    uint8_t m_savedGroove = 0;
+};
