@@ -1,5 +1,6 @@
 #include "app/TFontInfo.h"
 #include "app/AppGlobals.h"
+#include "platform/FontAliases.h"
 
 juce::StringArray gFontNames;
 
@@ -13,9 +14,12 @@ void LoadFontNames (juce::StringArray& names)
     for (const auto& name : juce::Font::findAllTypefaceNames())
         if (! name.startsWithChar ('.'))
             names.addIfNotAlreadyThere (name);
-    names.sortNatural();
-    std::stable_sort (names.begin(), names.end(),
-                      [] (const juce::String& a, const juce::String& b) { return a.compareIgnoreCase (b) < 0; });
+    // Core font names of other systems stand in the table when their stand-in is installed, so
+    // files keep the names they were written with.
+    for (const auto& alias : GetFontAliasNames())
+        if (IsFontInstalled (alias))
+            names.addIfNotAlreadyThere (alias);
+    names.sort (true);
 }
 
 int GetFontCount (const juce::StringArray& names) { return names.size(); }
@@ -57,7 +61,7 @@ juce::Font MakeFontFromIndex (const juce::StringArray& names, int index, int sty
 {
     if (! juce::isPositiveAndBelow (index, names.size()))
         index = gTextFont.index;
-    juce::String typeface = GetFontName (names, index);
+    juce::String typeface = ResolveFontAlias (GetFontName (names, index));
     juce::Font font = typeface.isEmpty() ? juce::Font (1.0f, style) : juce::Font (typeface, 1.0f, style);
     font = font.withPointHeight (size);
     font.setHeight (font.getHeight() * kFontHeightFactor);
