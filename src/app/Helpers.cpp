@@ -1,5 +1,6 @@
 #include "app/Helpers.h"
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 
 #include <cmath>
 #include <map>
@@ -109,6 +110,50 @@ void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right)
     else
         p.addTriangle ((float) (x - w / 2), (float) y, (float) (x + w / 2), (float) y, (float) x, (float) (y + h));
     g.fillPath (p);
+}
+
+juce::Image GetStripFrame (const juce::Image& strip, int index, bool fillBackground, bool recolour)
+{
+    const int size = strip.getHeight();
+    if (size <= 0 || index < 0 || (index + 1) * size > strip.getWidth())
+        return {};
+    auto frame = strip.getClippedImage ({ index * size, 0, size, size }).createCopy().convertedToFormat (juce::Image::ARGB);
+    if (! recolour || ! frame.isValid())
+        return frame;
+    const auto background = gPrefs.m_theme[5];
+    juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            if (pixels.getPixelColour (x, y).getAlpha() == 0)
+            {
+                if (fillBackground)
+                    pixels.setPixelColour (x, y, background);
+            }
+            else
+                pixels.setPixelColour (x, y, juce::Colours::white);
+        }
+    return frame;
+}
+
+void DrawDisplayFrame (juce::Graphics& g, int x, int y, int w, int h, bool inset)
+{
+    const auto fill = gPrefs.m_theme[6];
+    if (inset)
+    {
+        g.setColour (gPrefs.m_themeIndex == 1 ? juce::Colours::black : fill);
+        g.fillRect (x, y, w, h);
+        juce::LookAndFeel_V2::drawBevel (g, x, y, w, h, 2, juce::Colours::black,
+                                         juce::Colours::white.withAlpha (0.9f), true, true);
+    }
+    else
+    {
+        const auto r = juce::Rectangle<int> (x, y, w, h).toFloat();
+        g.setColour (fill);
+        g.fillRoundedRectangle (r, 3.0f);
+        g.setColour (juce::Colour (192, 192, 192));
+        g.drawRoundedRectangle (r, 3.0f, 1.0f);
+    }
 }
 
 // ---------------------------------------------------------------- C strings

@@ -1,18 +1,233 @@
 #include "app/KestruneApp.h"
+#include "app/AppGlobals.h"
+#include "app/CSplashScreen.h"
+#include "app/Helpers.h"
+#include "app/PrefsFile.h"
+#include "app/TFontInfo.h"
+#include "app/TPreferences.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CDevices.h"
+#include "audio/CSoundMaps.h"
+#include "commands/CDocManager.h"
+#include "platform/CModalSeam.h"
+#include "views/CMainView.h"
+#include "views/CMainWindow.h"
 
-KestruneApp::KestruneApp() = default;
-KestruneApp::~KestruneApp() = default;
-
-void KestruneApp::initialise (const juce::String&)
+namespace
 {
-    m_window = std::make_unique<juce::DocumentWindow> (getApplicationName(), juce::Colours::white,
-                                                       juce::DocumentWindow::allButtons);
-    m_window->setUsingNativeTitleBar (true);
-    m_window->centreWithSize (1200, 800);
-    m_window->setVisible (true);
+constexpr int kFileNewCommand = 8192;
+constexpr int kStartTimerMs = 100;
+
+void RunMessageLoop (int ms)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+   #else
+    juce::ignoreUnused (ms);
+   #endif
 }
 
-void KestruneApp::shutdown() { m_window.reset(); }
-void KestruneApp::anotherInstanceStarted (const juce::String&) {}
-void KestruneApp::systemRequestedQuit() { quit(); }
-void KestruneApp::timerCallback() { stopTimer(); }
+TFontInfo FontRecord (int index, int size) { return { (int16_t) index, (int16_t) size, 0, 0 }; }
+
+void FocusMainView()
+{
+    if (gMainView != nullptr && gMainView->isShowing())
+        gMainView->grabKeyboardFocus();
+}
+} // namespace
+
+KestruneApp::KestruneApp()
+{
+    gScratchBuffer = nullptr;
+}
+
+KestruneApp::~KestruneApp()
+{
+    std::free (gScratchBuffer);
+    gScratchBuffer = nullptr;
+    DeleteVideoAndKeyboardWindows();
+    delete gMainWindow;
+    gMainWindow = nullptr;
+    delete gAudioEngine;
+    gAudioEngine = nullptr;
+    m_listWnd.setVisible (false);
+    gFontNames.clear();
+}
+
+void KestruneApp::LoadInstalledFontNames (juce::StringArray& names) { LoadFontNames (names); }
+
+void KestruneApp::QuitFramework() { quit(); }
+
+void KestruneApp::initialise (const juce::String& commandLine)
+{
+    gMakerName = "Tellwick";
+    gAppName = getApplicationName();
+
+    OpenPrefsFile();
+
+    const auto splashImage = GetSplashImage();
+    gScoreExt = ".kst";
+    gScoreExtX = ".kstx";
+    gSplashScreen = new CSplashScreen (splashImage);
+    RunMessageLoop (20);
+    SetSplashStatus (TRANS ("Initializing"));
+
+    gProgramVersion = 0x552;
+    gMinFileVersion = 0x500;
+    gReleaseNumber = 5;
+    gFlags[kFlagExporting] = 0;
+    gFlags[kFlagFullScreenPlay] = 0;
+    gFlags[kFlagPlayback8] = 1;
+    gPlaySpeed = 100;
+
+    LoadInstalledFontNames (gFontNames);
+    gLabelFont = FontRecord (FindFontIndex (gFontNames, "Arial", true), 7);
+    gTextFont = FontRecord (FindFontIndex (gFontNames, "Times New Roman", true), 10);
+    gDefaultMusicFont = FontRecord (FindFontIndex (gFontNames, "FerunelU", false), 18);
+
+    if (gDefaultMusicFont.index == -1)
+    {
+        CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, TRANS ("Could not find the Ferunel music font"), {});
+        if (gSplashScreen != nullptr)
+            gSplashScreen->deleteAfterDelay (juce::RelativeTime::seconds (0), false);
+        QuitFramework();
+        return;
+    }
+
+    gScratchBuffer = static_cast<uint8_t*> (std::malloc (kScratchBufferSize));
+    if (gScratchBuffer == nullptr)
+        ThrowMemError();
+    LoadCursors();
+
+    gGrooveMusicFont = FontRecord (FindFontIndex (gFontNames, "Ferunel GrooveU", false), 16);
+    const int grooveText = FindFontIndex (gFontNames, "Ferunel Groove Text", false);
+    gGrooveTextFont = FontRecord (grooveText != -1 ? grooveText : gTextFont.index, 10);
+    gBravuraFont = FontRecord (FindFontIndex (gFontNames, "Bravura", false), 17);
+
+    gBravuraFontSet = 0;
+    gMusicFont = gDefaultMusicFont;
+    gShowGuitarFrames = 1;
+    gChordFont = { gTextFont.index, 10, gTextFont.style, 0 };
+    gChordSmallFont = { gTextFont.index, 7, gTextFont.style, 0 };
+    gImportTextFont = { gTextFont.index, 10, gTextFont.style, 0 };
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        gScreenWidth = display->totalArea.getWidth();
+    gWideLayout = 1;
+
+    gInsertController = -1;
+    gInsertOptions.stepTranspose = 1;
+    gInsertOptions.stepVelocityAsPlayed = 0;
+    gInsertOptions.reserved3 = 0;
+    gInsertOptions.splitStaves = 0;
+    gInsertOptions.values1[0] = 16;
+    gInsertOptions.values1[1] = -1;
+    gInsertOptions.values1[2] = -1;
+    gInsertOptions.values1[3] = 0;
+    gInsertOptions.stepStemDir = 0;
+    gInsertOptions.stepDurationPct = 90;
+    gInsertOptions.stepDuration = 480;
+    gInsertOptions.stepVelocity = 80;
+    gInsertOptions.values2[0] = -1;
+    gInsertOptions.values2[1] = 60;
+    gToolFont = gMusicFont;
+    gGraphicSetting = 16;
+    gLastMarkValue = 6;
+    gBendSubType = 0;
+    gGraceNoteKind = 1;
+    gFlags[kFlagTranscriber36] = 1;
+    gFlags[kFlagDocList10] = 0;
+    gFlags[kFlagHoldNoteValues] = 0;
+    gFlags[kFlagEditMidiData] = 0;
+
+    TPreferences::SetDefaults (gPrefs);
+    ApplyTheme (gPrefs);
+    LoadPrefs();
+
+    SetSplashStatus (TRANS ("Creating Audio Engine"));
+    gAudioEngine = new CAudioEngine();
+
+    gPrefs.m_syncDeviceIndex = gPrefs.m_syncDevice.isNotEmpty() ? gDevices.FindMidiOutput (gPrefs.m_syncDevice) : -1;
+    if (gPrefs.m_syncDeviceIndex == -1)
+        gPrefs.m_syncDevice = {};
+
+    gMainWindow = new CMainWindow();
+    CreateVideoAndKeyboardWindows();
+    m_listWnd.setAlwaysOnTop (true);
+
+    if (gSplashScreen != nullptr)
+        gSplashScreen->deleteAfterDelay (juce::RelativeTime::seconds (1), false);
+
+    if (commandLine.isNotEmpty())
+    {
+        auto params = getCommandLineParameterArray();
+        if (params.isEmpty())
+        {
+            params = juce::StringArray::fromTokens (commandLine, true);
+            for (auto& p : params)
+                p = p.unquoted();
+        }
+        for (const auto& param : params)
+        {
+            if (gDocManager.GetNumScores() > 3)
+                break;
+            if (! juce::File::isAbsolutePath (param))
+                continue;
+            const juce::File file (param);
+            if (file.existsAsFile())
+            {
+                gOpenFileRequested = 0;
+                gDocManager.OpenScore (file, true);
+                FocusMainView();
+            }
+        }
+    }
+
+    gDevices.Init();
+    startTimer (kStartTimerMs);
+}
+
+void KestruneApp::timerCallback()
+{
+    stopTimer();
+    if (gOpenFileRequested == 0 && gDocManager.GetNumScores() == 0 && gPrefs.m_bNewDialog)
+        gDocManager.DoFileCommand (kFileNewCommand, -1);
+}
+
+void KestruneApp::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (commandLine.isEmpty())
+        return;
+    const auto path = commandLine.trimCharactersAtStart ("\\").trimCharactersAtStart ("\"").trimCharactersAtEnd ("\"");
+    if (! juce::File::isAbsolutePath (path))
+        return;
+    const juce::File file (path);
+    if (file.existsAsFile() && gDocManager.GetNumScores() <= 3)
+    {
+        stopTimer();
+        gOpenFileRequested = 1;
+        gDocManager.OpenScore (file, true);
+        FocusMainView();
+    }
+}
+
+void KestruneApp::systemRequestedQuit()
+{
+    if (! gDocManager.CloseAll())
+        return;
+    if (gMainWindow != nullptr)
+    {
+        gPrefs.m_bIsFullScreen = gMainWindow->isFullScreen() ? 1 : 0;
+        gPrefs.m_mainWindowBounds = gMainWindow->getBounds();
+    }
+    CSoundMaps::Shutdown();
+    SavePrefs();
+    QuitFramework();
+}
+
+void KestruneApp::shutdown()
+{
+    FreeCursors();
+    // Quit before the preferences were read (music font missing): close the file unwritten.
+    gPrefsFile.reset();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <juce_data_structures/juce_data_structures.h>
+#include "app/TPreferences.h"
+
+// "Preferences.settings" in the support folder: "Language", "RecentList" and "Prefs". It is
+// opened first thing at start-up, read after the defaults are set and written once, at quit.
+// Message thread only.
+
+constexpr int kNumLanguages = 10;
+
+extern std::unique_ptr<juce::PropertiesFile> gPrefsFile; // null when the file is unusable
+
+// A new options object for the program's settings files (application name gAppName, suffix
+// "settings", the support folder). Also sets gVersionText. The audio engine builds its own
+// "Audio.settings" from it.
+juce::PropertiesFile::Options SettingsFileOptions();
+
+// The preferences file's place: the support folder's "Preferences.settings".
+juce::File GetPrefsFile();
+
+// Moves an older layout's folders into the maker folder; the old folder is deleted only when
+// every file in it is found at its new place.
+void MoveOldSupportFolder();
+
+// Opens the preferences file and chooses the interface language from its "Language".
+void OpenPrefsFile();
+// Reads "RecentList" and "Prefs" over the defaults. An unreadable file is dropped: the
+// defaults stay and nothing is written at quit.
+void LoadPrefs();
+// Reads the stored "Prefs" value into prefs; false when there is none.
+bool ReadPrefsXml (TPreferences& prefs);
+// Writes "Language", "RecentList" and "Prefs" and closes the file (quit only).
+void SavePrefs();
+// Builds the "Prefs" element from prefs and stores it in the open file.
+void WritePrefsXml (TPreferences& prefs);
+// The "Prefs" element for prefs (fonts with a negative index are set to 0 first).
+std::unique_ptr<juce::XmlElement> CreatePrefsXml (TPreferences& prefs);
+// Reads a "Prefs" element into prefs; attributes that are absent leave their fields as they are.
+void ReadPrefsElement (const juce::XmlElement& xml, TPreferences& prefs);
+
+// Copies the stored key mappings or palette layout into `element`; false when there are none.
+bool GetKeyMappingsXml (juce::XmlElement& element);
+bool GetToolPanelXml (juce::XmlElement& element);
+
+// Name of language `index` (0-9; "English" for any other), translated when asked.
+juce::String GetLanguageName (int index, bool translate);
+// Translation file of language `index`, or an empty name for English and Chinese-Traditional.
+juce::String GetLanguageFileName (int index);

@@ -1,0 +1,6 @@
+#include "audio/CAudioEngine.h"
+
+CAudioEngine* gAudioEngine = nullptr;
+
+CAudioEngine::CAudioEngine() = default;
+CAudioEngine::~CAudioEngine() = default;

@@ -1,0 +1,3 @@
+#include "audio/CSoundMaps.h"
+
+void CSoundMaps::Shutdown() {}
