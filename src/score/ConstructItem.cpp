@@ -4,6 +4,7 @@
 #include "score/CData.h"
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
+#include "score/CTrkBar.h"
 #include <cstring>
 #include <new>
 
@@ -53,6 +54,7 @@ CScoreItem* ConstructItem (int status, void* pMem)
 
     switch (code)
     {
+        case TRKBAR_OBJ: item = new (pMem) CTrkBar (kNoInit); break;
         case BEATCHART_OBJ: item = new (pMem) CBeatChart (kNoInit); break;
         case AFTERTOUCH_OBJ: case CONTROLLER_OBJ: case PATCHCHANGE_OBJ:
         case CHANPRESSURE_OBJ: case PITCHBEND_OBJ: case 175:

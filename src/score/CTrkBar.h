@@ -1,0 +1,135 @@
+#pragma once
+#include "score/CArrayItem.h"
+#include "score/CItemBuffer.h"
+
+class CScore;
+
+#pragma pack(push, 2)
+
+// One track's contents in one measure: owns an item buffer of variable-length item records in
+// clock order, closed by the end record. Held by value in its track's array, in measure order.
+// A by-value copy shares the buffer pointer until DetachItems forgets it in one of the two.
+// Message thread only.
+class CTrkBar : public CArrayItem
+{
+public:
+    CTrkBar();
+    explicit CTrkBar (TNoInit t) : CArrayItem (t) {}
+    ~CTrkBar() override;
+    CTrkBar (const CTrkBar&) = delete;
+    CTrkBar& operator= (const CTrkBar&) = delete;
+
+    // ---- life cycle and copies
+    void FreeData() override;
+    // Clears the record and gives it a buffer holding only the end record.
+    void InitItems (CScore* score);
+    void Init (CScore* score, int track, int bar);
+    // Frees the buffer when bFree; forgets the pointer either way.
+    void DetachItems (bool bFree);
+    // Copies the buffer (creating dst's when missing), the number, track, staff-selection
+    // flags with the four bytes after them, ossia values and sticky key; clears dst's
+    // pending-placement flag. dst keeps its score, staff map and atonal flag.
+    bool CopyInto (CTrkBar* dst) const;
+    bool CopyItemsTo (CTrkBar* dst) const;
+    void SwapItems (CTrkBar& other) { std::swap (m_pItems, other.m_pItems); }
+
+    // ---- record slots
+    int GetTotalLength() const override;
+    void ReadOld (CScore*, CChunkFile&) override {}
+    // Writes one "TrkBar" child of parent.
+    void WriteXMLTo (juce::XmlElement& parent) const;
+    // Fills a "TrkBar" element: attributes, "Staffmap" and "Items" with the live records.
+    void WriteXML (juce::XmlElement& e) const override;
+    // Reads a "TrkBar" element into a track bar set up with InitItems. Item elements naming a
+    // measure-sized record (codes 0-8) are corrupt (TError 10); codes no item buffer holds
+    // (no class, end record) are dropped.
+    void ReadXML (const juce::XmlElement& e) override;
+    // Reads the old "BDAT" chunk. A damaged record ends the items there (with a warning
+    // unless the score is opened as a preview); pictures are dropped.
+    void ReadItems (CScore* score, CChunkFile& chunk);
+
+    // ---- iteration: pItem null starts at the first record, else after *pItem; stops on a
+    // live record passing the filter (true) or at the end record (false). No buffer: false.
+    bool GetNextItem (CScoreItem*& pItem, int type);
+    bool GetNextItemSV (CScoreItem*& pItem, int type, TItemSV sv);
+    bool GetNextInSV (CScoreItem*& pItem, TItemSV sv) { return GetNextItemSV (pItem, 0, sv); }
+    bool GetNextNote (CScoreItem*& pItem, TItemSV sv);
+    bool GetNextNoteRest (CScoreItem*& pItem, TItemSV sv);
+    bool GetNextRestSV (CScoreItem*& pItem, TItemSV sv);
+    bool GetNextRawHeadSV (CScoreItem*& pItem, TItemSV sv);
+    bool GetNextAnyNoteSV (CScoreItem*& pItem, TItemSV sv);
+    bool GetNextRawNoteSV (CScoreItem*& pItem, TItemSV sv);
+    bool GetNextNoteAll (CScoreItem*& pItem);
+    bool GetNextNoteRestAll (CScoreItem*& pItem);
+    bool GetNextAnyNote (CScoreItem*& pItem);
+    bool GetNextRawNote (CScoreItem*& pItem);
+    // First record (the end record when empty); null without a buffer.
+    CBarItem* GetFirstItem();
+
+    // ---- per-record helpers
+    void MarkAllDeleted();
+    // Sub-staff 0-3; -32767 asks whether any is set.
+    bool IsStaffSelected (int staff) const;
+    void SetStaffSelected (int staff, bool b);
+    // Rebuilds m_voiceUsed from live notes and rests; returns the distinct voices.
+    int CountVoices();
+    bool HasOtherVoices (TItemSV sv) const;
+    // The item's alteration id, or the lowest 1-15 no live item of its status carries here;
+    // -1 when all are taken.
+    int AssignAlterId (CBarItem* item);
+
+    // ---- creation, insertion and ordering
+    // A record of `type` built in place at clock (negative = 0); null for a type no item
+    // buffer holds. The caller then runs IBarItem and fills its fields.
+    CScoreItem* CreateItem (int type, int clock, bool bAfterSame = false);
+    CScoreItem* InsertRecord (int clock, int len, bool bAfterSame);
+    CScoreItem* InsertItem (const CScoreItem* item, bool bAfterSame);
+    CScoreItem* AppendItem (const CScoreItem* item);
+    CScoreItem* InsertFromBlock (int clock, const juce::MemoryBlock& block);
+    CScoreItem* ResizeItem (CScoreItem* item, int delta);
+    CScoreItem* DuplicateItem (CScoreItem* item);
+    // Removes deleted records for good, then fits each record to its CalcLength.
+    void PackItems();
+    // Clock order; inside one clock clefs, keys and ottavas first, dynamics before hairpins,
+    // longer tuplets before shorter, notes and rests last by staff. Deleted records keep
+    // their place among equal clocks.
+    void SortItems();
+
+    CItemBuffer* GetItems() { return m_pItems; }
+
+    uint8_t m_staffSelected[4];
+    uint8_t m_voiceUsed[8];
+    uint8_t m_bPlacePending;
+    uint8_t m_bAtonal;
+    uint8_t m_bHasExpression;
+    CItemBuffer* m_pItems;   // owned; null in a detached copy
+    int32_t m_stickyKey;
+    int32_t m_track;         // index of the owning track
+    int32_t m_ossiaAbove;
+    int32_t m_ossiaBelow;
+    uint8_t m_bUseStaffMap;
+    uint8_t m_bClefAtEnd;
+    int16_t m_staffMapStart; // percent of the measure width, drawing only
+    int16_t m_staffMapEnd;
+    uint16_t m_lineMap;      // bit 8+k: line k spaces above the middle; 1984 = five lines
+    CScoreItem* m_pPendingItem; // not owned
+    CScore* m_pScore;           // not owned
+    uint8_t m_reserved[6];      // pads the record to its length of 84
+
+private:
+    template <typename Pred>
+    bool Next (CScoreItem*& pItem, Pred pred);
+    void ReportDamage() const;
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CTrkBar, m_staffSelected, 15)
+KS_PIN_OFFSET (CTrkBar, m_pItems, 30)
+KS_PIN_OFFSET (CTrkBar, m_track, 42)
+KS_PIN_OFFSET (CTrkBar, m_lineMap, 60)
+KS_PIN_OFFSET (CTrkBar, m_pScore, 70)
+static_assert (sizeof (CTrkBar) == 84);
+
+// The track bar of the current-record chain; null when none.
+extern CTrkBar* gTrkBar;
