@@ -1,0 +1,113 @@
+// One staff drawn through the image artist with the installed fonts, compared with a
+// reviewed reference picture.
+#include <gtest/gtest.h>
+#include "drawing/CImageArtist.h"
+#include "drawing/SymbolTables.h"
+#include "support/DrawingFixture.h"
+
+namespace
+{
+constexpr int kSpace = 10;   // staff space in pixels; the music font is three spaces
+constexpr int kMiddle = 100; // middle line
+constexpr float kLine = 1.0f;
+
+int StaffY (int staffPos) { return kMiddle - staffPos * kSpace / 2; }
+
+// A stemmed black note with its head at staffPos; returns the stem's x.
+float BeamedHead (CArtist& artist, float x, int staffPos, int tipY)
+{
+    const int y = StaffY (staffPos);
+    artist.DrawGlyph (0xE0A4, x, (float) y);
+    const float stemX = x + (float) artist.GetCharWidth (0xE0A4);
+    artist.DrawStem (y, tipY, true, stemX, 1.2f);
+    return stemX;
+}
+
+void DrawScene (CImageArtist& artist)
+{
+    artist.SetColorIndex (0);
+    artist.DrawStaffLines (0x7C0, 10.0f, (float) kMiddle, 580.0f, (float) kSpace, kLine);
+    artist.UseMusicFont (-1, -1.0f);
+
+    artist.DrawClef (0, 0, 18.0f, (float) StaffY (-2));
+    artist.DrawAccidentalGlyph (StaffY (4), 1, 52.0f);  // F sharp
+    artist.DrawAccidentalGlyph (StaffY (1), 1, 62.0f);  // C sharp
+    DrawMeterDigits (80, StaffY (2), StaffY (-2), 4, 4, false);
+
+    // Quarter notes, one with ledger lines, one with a dot.
+    const int headWidth = artist.GetCharWidth (0xE0A4);
+    artist.DrawNote (StaffY (-1), 3, true, 120.0f);
+    artist.DrawLedgerLines (kMiddle, -6, headWidth, 160.0f, (float) kSpace, kLine);
+    artist.DrawNote (StaffY (-6), 3, true, 160.0f);
+    artist.DrawNote (StaffY (5), 3, false, 200.0f);
+    artist.DrawDot (StaffY (5), 200.0f + (float) headWidth + 3.0f);
+    artist.DrawRest (StaffY (0), 3, 240.0f);
+    artist.DrawBarline (0, 0, 275.0f, (float) StaffY (4), (float) StaffY (-4), kLine);
+
+    // Four beamed eighths under a slur.
+    const int tip = StaffY (6);
+    const float x1 = BeamedHead (artist, 295.0f, -1, tip);
+    BeamedHead (artist, 325.0f, 0, tip);
+    BeamedHead (artist, 355.0f, 1, tip);
+    const float x4 = BeamedHead (artist, 385.0f, 2, tip);
+    artist.DrawBeam ({ (int) x1 - 1, tip }, { (int) x4, tip }, { (int) x1 - 1, tip }, { (int) x4, tip }, 5.0f, false);
+    int slur[8] = { 298, StaffY (-3) + 2, 322, StaffY (-8), 366, StaffY (-8), 392, StaffY (0) + 4 };
+    artist.DrawCurve (slur, 0, 3.0f, 0.0f);
+
+    // An eighth with flag, a sixteenth composed note and a flat, then the final barline.
+    artist.DrawAccidentalGlyph (StaffY (3), 2, 420.0f);
+    artist.DrawNote (StaffY (3), 4, true, 432.0f);
+    artist.DrawNote (StaffY (-2), 6, true, 470.0f);
+    artist.DrawBarline (4, 2, 590.0f, (float) StaffY (4), (float) StaffY (-4), kLine);
+
+    // Text: a tempo word and a chord symbol with a glyph accidental.
+    artist.SetFontInfo (gTextFont);
+    artist.SetFontStyle (1);
+    artist.TextLeft ("Allegro", 20.0f, 40.0f);
+    TFontInfo chord = gLabelFont;
+    chord.size = 16;
+    artist.SetFontInfo (chord);
+    artist.DrawChordName ("F# m7", chord, 0, false, 300.0f, 40.0f);
+    artist.SetColorIndex (5);
+    artist.DrawStyledLine (3, 420.0f, 150.0f, 580.0f, 150.0f, 1.0f);
+    artist.NumberRight (12, 580.0f, 175.0f);
+}
+
+// Pixels whose colour differs by more than `tolerance` in some channel.
+int CountDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+class ReferenceImageTest : public DrawingFixture
+{
+};
+
+TEST_F (ReferenceImageTest, StaffMatchesReviewedPicture)
+{
+    CImageArtist artist (600, 200);
+    gArtist = &artist;
+    DrawScene (artist);
+    const auto output = OutputFile ("drawing-staff.png");
+    ASSERT_TRUE (artist.SavePng (output));
+
+    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/drawing/staff.png");
+    ASSERT_TRUE (referenceFile.existsAsFile()) << "review " << output.getFullPathName() << " and commit it as "
+                                               << referenceFile.getFullPathName();
+    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
+    ASSERT_TRUE (reference.isValid());
+    ASSERT_EQ (reference.getBounds(), artist.GetImage().getBounds());
+    // Anti-aliasing may shift a little between renderer versions; drawing faults move far more.
+    const int different = CountDifferentPixels (artist.GetImage(), reference, 48);
+    EXPECT_LE (different, 60) << "compare " << output.getFullPathName() << " with the reference";
+}
