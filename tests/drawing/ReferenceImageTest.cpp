@@ -109,5 +109,5 @@ TEST_F (ReferenceImageTest, StaffMatchesReviewedPicture)
     ASSERT_EQ (reference.getBounds(), artist.GetImage().getBounds());
     // Anti-aliasing may shift a little between renderer versions; drawing faults move far more.
     const int different = CountDifferentPixels (artist.GetImage(), reference, 48);
-    EXPECT_LE (different, 60) << "compare " << output.getFullPathName() << " with the reference";
+    EXPECT_LE (different, 20) << "compare " << output.getFullPathName() << " with the reference";
 }
