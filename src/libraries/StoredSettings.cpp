@@ -1,0 +1,36 @@
+#include "libraries/StoredSettings.h"
+#include "app/Helpers.h"
+#include "platform/CModalSeam.h"
+
+juce::Array<juce::File> FindStoredSettings (int kind)
+{
+    const bool spacing = kind == kStoredNoteSpacing;
+    const auto folder = GetLibraryFolder (spacing ? "Note Spacing" : "Engraving");
+    const juce::String rootName = spacing ? "NoteSpacing" : "Engraver";
+    juce::Array<juce::File> matches;
+    if (! folder.isDirectory())
+        return matches;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.xml", juce::File::findFiles))
+    {
+        juce::XmlDocument doc (entry.getFile());
+        auto outer = doc.getDocumentElement (true);
+        if (outer != nullptr && outer->getTagName().equalsIgnoreCase (rootName))
+            matches.add (entry.getFile());
+    }
+    return matches;
+}
+
+bool ChooseStoredSettings (int kind, juce::String& path)
+{
+    const auto files = FindStoredSettings (kind);
+    if (files.isEmpty())
+        return false;
+    juce::PopupMenu menu;
+    for (int i = 0; i < files.size(); ++i)
+        menu.addItem (i + 1, files[i].getFileNameWithoutExtension());
+    const int chosen = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withMousePosition());
+    if (chosen < 1 || chosen > files.size())
+        return false;
+    path = files[chosen - 1].getFullPathName();
+    return true;
+}
