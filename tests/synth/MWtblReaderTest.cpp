@@ -277,3 +277,28 @@ TEST (MWtblReader, EveryTruncationAndRandomDamageIsSafe)
         exercise (bytes);
     }
 }
+
+TEST (MSynRegionsWtbl, ReloadsOnRateChangeAndKeepsCapacity)
+{
+    Sf2Builder b = Sf2Builder::Simple();
+    b.presets[0].zones.assign (5, Sf2Builder::Zone { { { 41, 0 } } });
+    b.insts[0].zones[0].gens.insert (b.insts[0].zones[0].gens.begin(), { 44, Sf2Builder::Range (10, 100) });
+    const auto bytes = b.Build();
+    MWtblReader reader;
+    ASSERT_EQ (reader.OpenMemory (bytes.data(), (int32_t) bytes.size()), SYN_OK);
+    MSynRegionsWtbl set;
+    ASSERT_EQ (set.Initialize(), SYN_OK);
+    ASSERT_EQ (set.Load (&reader, 0, 0, 0, 0), SYN_OK);
+    ASSERT_EQ (set.GetCount(), 5);
+    EXPECT_EQ (set.GetRegion (0)->m_pitchOffset, 0);
+    EXPECT_EQ (MSynRegionsWtbl::Accepts (*set.GetRegion (0), 60, 100), SYN_OK);
+    EXPECT_EQ (MSynRegionsWtbl::Accepts (*set.GetRegion (0), 60, 101), SYN_OUT_OF_RANGE);
+    EXPECT_EQ (set.GetRegion (2048), nullptr);
+    set.SetSampleRate (48000.0f);
+    EXPECT_EQ (set.GetRegion (0)->m_pitchOffset, -146);
+
+    std::unique_ptr<MSynRegionWtbl[]> few (new MSynRegionWtbl[3]);
+    uint16_t count = 0;
+    ASSERT_EQ (reader.FindSf2Zones (0, 0, 0, 0, few.get(), 44100.0f, &count, 3, nullptr), SYN_OK);
+    EXPECT_EQ (count, 3);
+}
