@@ -46,13 +46,20 @@ const float* MEftFilSvLpGs::GsCutoffTable (float rate, float minHz, float maxHz)
 
 MEftFilSvLpGs::MEftFilSvLpGs()
 {
-    m_cutoffTable = GsCutoffTable (m_sampleRate, m_minCutoff, m_maxCutoff);
+    SetSampleRate (m_sampleRate);
 }
 
 int32_t MEftFilSvLpGs::SetSampleRate (float rate)
 {
     m_sampleRate = rate;
-    m_cutoffTable = GsCutoffTable (rate, m_minCutoff, m_maxCutoff);
+    // A reset at note start comes here too: only a real change looks the table up (and locks).
+    if (m_cutoffTable == nullptr || rate != m_tableRate || m_minCutoff != m_tableMin || m_maxCutoff != m_tableMax)
+    {
+        m_cutoffTable = GsCutoffTable (rate, m_minCutoff, m_maxCutoff);
+        m_tableRate = rate;
+        m_tableMin = m_minCutoff;
+        m_tableMax = m_maxCutoff;
+    }
     const int32_t c = m_cutoffIndex, r = m_resonanceIndex;
     m_cutoffIndex = m_resonanceIndex = -1;
     if (c != -1)

@@ -45,4 +45,5 @@ private:
     template <int mode> void Run (const float* x, float* y, int64_t n);
 
     const float* m_cutoffTable = nullptr;
+    float m_tableRate = 0.0f, m_tableMin = 0.0f, m_tableMax = 0.0f; // what m_cutoffTable was made for
 };

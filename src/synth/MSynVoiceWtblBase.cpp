@@ -116,7 +116,7 @@ void MSynVoiceWtblBase::SetScratch (float* samples, int16_t* modulation)
 void MSynVoiceWtblBase::SetBusAttenuation (int32_t bus, int32_t att)
 {
     m_busAtt[bus] = (int16_t) std::min (att, 7680);
-    m_busGain[bus] = m_busAtt[bus] >= 7680 ? 0.0f : (float) std::pow (10.0, -m_busAtt[bus] / 1600.0);
+    m_busGain[bus] = m_busAtt[bus] >= 7680 ? 0.0f : m_gainTable[std::max<int32_t> (m_busAtt[bus], kAttMin)] * 32767.0f;
 }
 
 int64_t MSynVoiceWtblBase::BeginSteal()
