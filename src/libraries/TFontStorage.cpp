@@ -1,9 +1,51 @@
 #include "libraries/TFontStorage.h"
 #include "app/AppGlobals.h"
+#include "formats/CChunkFile.h"
 
 namespace
 {
 constexpr int kFlagOldFontConversion = 31;
+constexpr int kStoredEntrySize = 34; // int16 id, 32 name bytes
+
+void ReadEntries (CStdArray<TFontStorage>& table, CChunkFile& file, int count)
+{
+    count = juce::jmin (count, file.GetWindowLeft() / kStoredEntrySize);
+    if (count <= 0)
+    {
+        table.Clear (kFontTableRoom);
+        return;
+    }
+    if (table.GetCapacity() < count || table.GetCapacity() > 2 * count)
+        table.SetCapacity (count);
+    table.SetCount (0);
+    for (int i = 0; i < count; ++i)
+    {
+        TFontStorage entry {};
+        entry.id = file.GetShort();
+        file.ReadBytes (entry.name, (int) sizeof (entry.name));
+        table.Add (entry);
+    }
+}
+} // namespace
+
+void ReadFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag)
+{
+    if (file.BeginChunk (tag) <= 0)
+        return;
+    const int count = file.GetShort();
+    ReadEntries (table, file, count);
+    file.EndChunk();
+}
+
+void ReadOldMacFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag)
+{
+    if (file.BeginChunk (tag) <= 0)
+        return;
+    file.GetShort();
+    const int count = file.GetShort();
+    file.GetLong();
+    ReadEntries (table, file, count);
+    file.EndChunk();
 }
 
 bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)

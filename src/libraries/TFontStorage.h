@@ -12,6 +12,8 @@ struct TFontStorage
 };
 static_assert (sizeof (TFontStorage) == 34);
 
+class CChunkFile;
+
 constexpr int kFontTableRoom = 128; // an empty table keeps room for this many entries
 
 // Turns a font record read from an old-format file (its index is a table id) into an index
@@ -19,3 +21,10 @@ constexpr int kFontTableRoom = 128; // an empty table keeps room for this many e
 // size; unknown ids and names give the default text font (or -1 for unknown names while the
 // old-font conversion flag is set).
 bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font);
+
+// Read the font table chunk ("FNTS") of old-format score files (int16 count, then the
+// entries) and of old Mac score files (int16, int16 count, int32, then the entries), all
+// big-endian. A count beyond the entries present is cut to them; a count of 0 (or less)
+// empties the table. Throws CStdArray<TFontStorage>::exception when storage cannot be had.
+void ReadFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag);
+void ReadOldMacFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag);

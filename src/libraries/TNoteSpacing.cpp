@@ -1,5 +1,6 @@
 #include "libraries/TNoteSpacing.h"
 #include "app/Helpers.h"
+#include "formats/CChunkFile.h"
 #include "platform/CModalSeam.h"
 
 const char* const gDurationWords[8] = { "Breve", "Whole", "Half", "Quarter", "Eighth", "Sixteenth", "ThirtySecond", "SixtyFourth" };
@@ -97,4 +98,26 @@ void SaveNoteSpacingAs (const TNoteSpacing& s)
     const auto file = CModalSeam::ChooseFile ("Save Settings As", folder, "*.xml", true);
     if (file != juce::File())
         SaveNoteSpacingFile (s, file);
+}
+
+void ReadOldNoteSpacing (TNoteSpacing& s, CChunkFile& file, int32_t tag)
+{
+    if (file.BeginChunk (tag) <= 0)
+        return;
+    const int count = juce::jmin (32, file.GetWindowLeft() / 2);
+    for (int i = 0; i < count; ++i)
+    {
+        const int value = file.GetShort() * 5;
+        const int row = 1 + i / 4;
+        if (row > 7)
+            continue; // values past the SixtyFourth row have no place in the record
+        switch (i % 4)
+        {
+            case 0: s.rows[row].normal = (int16_t) value; break;
+            case 1: s.rows[row].dotted = (int16_t) value; break;
+            case 2: s.rows[row].triplet = (int16_t) value; break;
+            default: break; // the reserved column stays 0
+        }
+    }
+    file.EndChunk();
 }

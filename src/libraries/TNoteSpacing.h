@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // The width a note takes per duration, in hundredths of a staff space. Copied by value.
+class CChunkFile;
+
 struct TNoteSpacing
 {
     struct Row
@@ -43,3 +45,8 @@ bool LoadNoteSpacingFile (TNoteSpacing& s, const juce::File& file);
 bool SaveNoteSpacingFile (const TNoteSpacing& s, const juce::File& file);
 // Asks for a file in the "Note Spacing" library folder and writes the settings to it.
 void SaveNoteSpacingAs (const TNoteSpacing& s);
+// Reads the note-spacing chunk of an old-format score file: up to 32 big-endian int16 in
+// twentieths of a staff space, placed row by row (normal, dotted, triplet, reserved) from
+// the Whole row on; the Breve row, the grace values and what lies beyond the SixtyFourth row
+// are kept. A short chunk fills only what it holds.
+void ReadOldNoteSpacing (TNoteSpacing& s, CChunkFile& file, int32_t tag);
