@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include "formats/CChunkFile.h"
+
+namespace
+{
+juce::MemoryBlock Bytes (std::initializer_list<int> v)
+{
+    juce::MemoryBlock m;
+    for (int b : v)
+    {
+        uint8_t c = (uint8_t) b;
+        m.append (&c, 1);
+    }
+    return m;
+}
+} // namespace
+
+TEST (ChunkFile, BoundedReadsStopAtChunkEnd)
+{
+    auto m = Bytes ({ 'A', 'B', 'C', 'D', 0, 0, 0, 6, 0, 1, 0, 2, 0, 3, 0, 9 });
+    juce::MemoryInputStream in (m, false);
+    CChunkFile f (in);
+    EXPECT_EQ (f.BeginChunk (CChunkFile::MakeTag ("ABCD")), 6);
+    EXPECT_EQ (f.GetShort(), 1);
+    EXPECT_EQ (f.GetShort(), 2);
+    EXPECT_EQ (f.GetShort(), 3);
+    EXPECT_EQ (f.GetShort(), 0);
+    EXPECT_EQ (f.GetShortReads(), 1);
+    f.EndChunk();
+    EXPECT_EQ (f.GetShort(), 9);
+}
+
+TEST (ChunkFile, TagMismatchAndAnyTag)
+{
+    auto m = Bytes ({ 'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 0, 5 });
+    {
+        juce::MemoryInputStream in (m, false);
+        CChunkFile f (in);
+        EXPECT_EQ (f.BeginChunk (CChunkFile::MakeTag ("ABCD")), 0);
+        EXPECT_EQ (f.GetPosition(), 4);
+    }
+    juce::MemoryInputStream in (m, false);
+    CChunkFile f (in);
+    EXPECT_EQ (f.GetTag(), CChunkFile::MakeTag ("XYZW"));
+    EXPECT_EQ (f.BeginChunk (0), 2); // the tag was read by the caller
+    EXPECT_EQ (f.GetShort(), 5);
+}
+
+TEST (ChunkFile, LengthsBeyondTheFile)
+{
+    for (int len : { 0x7fffffff, -5 })
+    {
+        SCOPED_TRACE (len);
+        auto m = Bytes ({ 'A', 'B', 'C', 'D', (len >> 24) & 255, (len >> 16) & 255, (len >> 8) & 255, len & 255, 0, 7 });
+        juce::MemoryInputStream in (m, false);
+        CChunkFile f (in);
+        f.BeginChunk (CChunkFile::MakeTag ("ABCD"));
+        char buf[64] = {};
+        f.ReadBytes (buf, 64);
+        f.GetLong();
+        f.NextChunk();
+        EXPECT_LE (f.GetPosition(), 10);
+    }
+}
+
+TEST (ChunkFile, NextChunkReadsInnerChunks)
+{
+    auto m = Bytes ({ 'O', 'U', 'T', 'R', 0, 0, 0, 12, 0, 1, 'I', 'N', 'N', 'R', 0, 0, 0, 2, 0, 4, 0, 0 });
+    juce::MemoryInputStream in (m, false);
+    CChunkFile f (in);
+    f.BeginChunk (CChunkFile::MakeTag ("OUTR"));
+    EXPECT_EQ (f.GetShort(), 1);
+    int32_t tl[2];
+    EXPECT_EQ (f.NextChunk (tl), 2);
+    EXPECT_EQ (tl[0], CChunkFile::MakeTag ("INNR"));
+    EXPECT_EQ (f.GetShort(), 4);
+}
+
+TEST (ChunkFile, ValuesAndStrings)
+{
+    auto m = Bytes ({ 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 110, 0, 0, 0, 220,
+                      0x01, 0x20, 0xff, 0xff, 3, 'a', 'b', 'c', 4, 'w', 'x', 'y', 'z', 0 });
+    juce::MemoryInputStream in (m, false);
+    CChunkFile f (in);
+    f.Seek (8, 0);
+    TRect r;
+    f.ReadRect (&r);
+    EXPECT_EQ (r.x, 10);
+    EXPECT_EQ (r.w, 100);
+    EXPECT_EQ (r.h, 200);
+    EXPECT_EQ (f.GetCoord(), 1200);
+    EXPECT_EQ (f.GetCoord(), -4);
+    char s[32];
+    f.ReadPString (s, 32);
+    EXPECT_STREQ (s, "abc");
+    f.ReadPString (s, 3);
+    EXPECT_STREQ (s, "wx");
+    EXPECT_EQ (f.GetPosition(), (int64_t) m.getSize());
+}
+
+TEST (ChunkFile, BitOrderConversions)
+{
+    EXPECT_EQ (FlipBits17 (0x80), 0x01);
+    EXPECT_EQ (FlipBits17 (0x01), 0x02);
+    EXPECT_EQ (FlipBits2114 (0xC0), 0x03);
+    EXPECT_EQ (FlipBits2114 (0x01), 0x10);
+    EXPECT_EQ (FlipBits2114 (0x08), 0x80);
+    EXPECT_EQ (FlipBits1232 (0x80), 0x00);
+    EXPECT_EQ (FlipBits1232 (0x01), 0x40);
+    EXPECT_EQ (ReverseBits (0x01), 0x80);
+}
