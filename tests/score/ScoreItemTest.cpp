@@ -145,7 +145,7 @@ TEST (ArrayItem, CopyToKeepsNumberAndLastBit)
     b.m_number = 7;
     b.m_flags = CArrayItem::kLastFlag;
     a.CopyTo (&b);
-    EXPECT_EQ (b.m_number, 7);
+    EXPECT_EQ ((int) b.m_number, 7);
     EXPECT_TRUE (b.IsLast());
     EXPECT_TRUE (b.IsSelected());
     EXPECT_EQ (b.extra[0], 77);
@@ -202,7 +202,7 @@ TEST (BarItem, PlainItemWritesOnlyHeaderClockAndSlot)
     EXPECT_TRUE (back.IsMute());
     EXPECT_TRUE (back.IsHidden());
     EXPECT_EQ (back.GetAlterId(), 5);
-    EXPECT_EQ (back.m_color, 12);
+    EXPECT_EQ ((int) back.m_color, 12);
     EXPECT_EQ (back.GetOffsetClock(), -7);
     EXPECT_FALSE (back.IsSelected());
     EXPECT_EQ (back.GetLength(), 26);

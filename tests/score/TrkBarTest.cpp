@@ -50,8 +50,8 @@ TEST (TrkBar, NewTrackBarIsEmpty)
     p = nullptr;
     EXPECT_FALSE (tb.GetNextNoteRest (p, kAllSV));
     EXPECT_EQ (tb.GetTotalLength(), 20);
-    EXPECT_EQ (tb.m_lineMap, 1984);
-    EXPECT_EQ (tb.m_number, 5);
+    EXPECT_EQ ((int) tb.m_lineMap, 1984);
+    EXPECT_EQ ((int) tb.m_number, 5);
     EXPECT_EQ (tb.GetLength(), 84);
 }
 
@@ -110,7 +110,8 @@ TEST (TrkBar, StreamFiltersAndAlterIds)
     EXPECT_EQ (tb.AssignAlterId (second), 1);
     for (int id = 2; id <= 15; ++id)
         Make (tb, REST_OBJ, 1000)->SetAlterId (id == 7 ? 1 : id);
-    EXPECT_EQ (tb.AssignAlterId (second->NextItem()), -1);
+    // Insertion moved the records: find the third rest again.
+    EXPECT_EQ (tb.AssignAlterId (tb.GetFirstItem()->NextItem()->NextItem()), -1);
 
     tb.SetStaffSelected (4, true);
     EXPECT_FALSE (tb.IsStaffSelected (-32767));
@@ -123,28 +124,32 @@ TEST (TrkBar, SortOrdersInsideOneClock)
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
     // Appended out of order, as readers do.
-    CBarItem note;
-    note.m_status = NOTE_OBJ;
-    note.IBarItem (0, 480, 0);
-    note.SetStaff (1);
-    tb.AppendItem (&note);
-    note.SetStaff (0);
-    tb.AppendItem (&note);
-    CBarItem clef;
-    clef.m_status = CLEF_OBJ;
-    clef.IBarItem (0, 480, 0);
-    tb.AppendItem (&clef);
+    alignas (8) uint8_t noteBytes[44] = {};
+    auto* note = new (noteBytes) CBarItem();
+    note->m_status = NOTE_OBJ;
+    note->IBarItem (0, 480, 0);
+    note->SetStaff (1);
+    tb.AppendItem (note);
+    note->SetStaff (0);
+    tb.AppendItem (note);
+    alignas (8) uint8_t clefBytes[24] = {};
+    auto* clef = new (clefBytes) CBarItem();
+    clef->m_status = CLEF_OBJ;
+    clef->IBarItem (0, 480, 0);
+    tb.AppendItem (clef);
     CBarItem data;
     data.m_status = CONTROLLER_OBJ;
     data.IBarItem (0, 0, 0);
     tb.AppendItem (&data);
-    CBarItem hairpin, dyn;
-    hairpin.m_status = HAIRPIN_OBJ;
-    hairpin.IBarItem (0, 960, 0);
-    dyn.m_status = DYNAMIC_OBJ;
-    dyn.IBarItem (0, 960, 0);
-    tb.AppendItem (&hairpin);
-    tb.AppendItem (&dyn);
+    alignas (8) uint8_t hairpinBytes[132] = {}, dynBytes[46] = {};
+    auto* hairpin = new (hairpinBytes) CBarItem();
+    hairpin->m_status = HAIRPIN_OBJ;
+    hairpin->IBarItem (0, 960, 0);
+    auto* dyn = new (dynBytes) CBarItem();
+    dyn->m_status = DYNAMIC_OBJ;
+    dyn->IBarItem (0, 960, 0);
+    tb.AppendItem (hairpin);
+    tb.AppendItem (dyn);
     tb.SortItems();
     EXPECT_EQ (Statuses (tb), (std::vector<int> { CONTROLLER_OBJ, CLEF_OBJ, NOTE_OBJ, NOTE_OBJ, DYNAMIC_OBJ, HAIRPIN_OBJ }));
     CScoreItem* p = nullptr;
@@ -167,12 +172,12 @@ TEST (TrkBar, CopyIntoDetachedCopy)
     ASSERT_NE (dst.GetItems(), nullptr);
     EXPECT_NE (dst.GetItems(), src.GetItems());
     EXPECT_EQ (dst.GetTotalLength(), src.GetTotalLength());
-    EXPECT_EQ (dst.m_track, 3);
-    EXPECT_EQ (dst.m_number, 4);
-    EXPECT_EQ (dst.m_ossiaAbove, 1);
-    EXPECT_EQ (dst.m_bPlacePending, 0);
-    EXPECT_EQ (dst.m_lineMap, 7);
-    EXPECT_EQ (dst.m_bAtonal, 1);
+    EXPECT_EQ ((int) dst.m_track, 3);
+    EXPECT_EQ ((int) dst.m_number, 4);
+    EXPECT_EQ ((int) dst.m_ossiaAbove, 1);
+    EXPECT_EQ ((int) dst.m_bPlacePending, 0);
+    EXPECT_EQ ((int) dst.m_lineMap, 7);
+    EXPECT_EQ ((int) dst.m_bAtonal, 1);
 }
 
 TEST (TrkBarXml, EmptyTrackBar)
@@ -262,8 +267,8 @@ TEST (TrkBarXml, ReaderRepairsAndSorts)
     tb.ReadXML (*xml);
     EXPECT_EQ (Clocks (tb), (std::vector<int> { 0, 480, 960 }));
     auto* first = tb.GetFirstItem();
-    EXPECT_EQ (first->m_color, 0);
-    EXPECT_EQ (first->NextItem()->m_color, 3);
+    EXPECT_EQ ((int) first->m_color, 0);
+    EXPECT_EQ ((int) first->NextItem()->m_color, 3);
     EXPECT_EQ (tb.GetLength(), 84);
 }
 
@@ -351,7 +356,7 @@ TEST (TrkBarOld, ReadsRecordsAndDropsPictures)
     EXPECT_EQ (ctrl->GetClock(), 480);
     EXPECT_EQ (ctrl->GetData1(), 7);
     EXPECT_EQ (ctrl->GetData2(), 100);
-    EXPECT_EQ (tb.m_ossiaAbove, 0);
+    EXPECT_EQ ((int) tb.m_ossiaAbove, 0);
     EXPECT_TRUE (tb.GetItems()->IsWellFormed());
 }
 
