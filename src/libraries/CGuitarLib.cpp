@@ -1,5 +1,7 @@
 #include "libraries/CGuitarLib.h"
 #include <map>
+#include <string>
+#include <unordered_set>
 #include <tuple>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -20,6 +22,12 @@ int PitchClass (int pitch) { return ((pitch % 12) + 12) % 12; }
 const juce::XmlElement* FirstChildNamed (const juce::XmlElement& parent, const char* tag)
 {
     return parent.getChildByName (tag);
+}
+
+// The bytes that make two records the same frame (CGuitarFrame::IsSameFrame).
+std::string Identity (const CGuitarFrame& f)
+{
+    return std::string (reinterpret_cast<const char*> (&f), offsetof (CGuitarFrame, fretPos) + sizeof (f.fretPos));
 }
 
 int IntAttr (const juce::XmlElement& e, const char* name, int current) { return e.getIntAttribute (name, current); }
@@ -140,6 +148,11 @@ void CGuitarLib::ReadChordLibrary (const juce::XmlElement& root, bool bFactory)
         m_findCursor = -1;
     }
 
+    // Files hold thousands of frames: duplicates are found by identity, not by a scan.
+    std::unordered_set<std::string> known;
+    for (const auto& c : m_chords)
+        known.insert (Identity (c));
+
     for (auto* tuningXml = FirstChildNamed (root, "Tuning"); tuningXml != nullptr; tuningXml = tuningXml->getNextElement())
     {
         const auto name = tuningXml->getStringAttribute ("name");
@@ -206,7 +219,8 @@ void CGuitarLib::ReadChordLibrary (const juce::XmlElement& root, bool bFactory)
                         ReadBounded (*str, "fretPos", frame.fretPos[s], -128, 127);
                         ReadBounded (*str, "fingering", frame.fingerPos[s], 0, 255);
                     }
-                    AddChord (frame);
+                    if (known.insert (Identity (frame)).second)
+                        m_chords.push_back (frame);
                 }
             }
         }

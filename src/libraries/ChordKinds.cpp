@@ -1,5 +1,5 @@
 #include "libraries/ChordKinds.h"
-#include "libraries/ChordNames.h"
+#include "app/TPreferences.h"
 
 // Masks of kinds 23, 36, 38, 45, 65, 70, 71 and 77 are the intervals their names spell;
 // their first published masks lacked the root or a defining tone (see kLegacyMasks).
@@ -182,5 +182,5 @@ juce::String GetNoteName (int pitchClass, bool bFlat, bool germanNames)
 
 juce::String GetNoteName (int pitchClass, bool bFlat)
 {
-    return GetNoteName (pitchClass, bFlat, GetChordNameOptions().noteNameType == 1);
+    return GetNoteName (pitchClass, bFlat, gPrefs.m_noteNameType == 1);
 }

@@ -5,9 +5,9 @@
 class CGuitarLib;
 class CGuitarFrame;
 
-// The settings chord naming reads from the shown score and the preferences. The document
-// layer keeps them current (score shown, its "Chords" settings and options, the note-name
-// preference); without a score the library's own word settings apply.
+// The settings chord naming reads from the shown score. The document layer keeps them
+// current (score shown, its "Chords" word settings and options); without a score the
+// library's own word settings apply.
 struct TChordNameOptions
 {
     bool bScoreOpen = false;
@@ -15,7 +15,6 @@ struct TChordNameOptions
     bool bHalfDim = false;     // 0x449 chords are named and recognised as half-diminished
     bool bOmitSus4 = false;    // "sus4" is written "sus"
     bool bReplaceOmit = false; // "omit" is written "no"
-    int noteNameType = 0;      // 1: German note names
 };
 TChordNameOptions& GetChordNameOptions();
 

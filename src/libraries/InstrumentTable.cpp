@@ -214,13 +214,22 @@ struct TWordFix
 };
 constexpr TWordFix kWordFixes[] = { { "retless", "fretless" }, { "femal", "female" }, { "casanets", "castanets" } };
 
-uint16_t WordCode (const juce::String& word)
+// Codes of a "."-separated UTF-8 id without making strings: MusicXML import matches every
+// record for every instrument it reads.
+void ParseCodes (const char* utf8, size_t maxBytes, uint16_t codes[8])
 {
-    uint16_t code = 0;
-    for (auto c : word.toLowerCase())
-        if (c != ' ' && c != '-')
-            code = (uint16_t) (code + (uint32_t) c);
-    return code;
+    std::fill (codes, codes + 8, (uint16_t) 0);
+    juce::CharPointer_UTF8 p (utf8);
+    const char* end = utf8 + strnlen (utf8, maxBytes);
+    int word = 0;
+    while (word < 8 && p.getAddress() < end)
+    {
+        const auto c = juce::CharacterFunctions::toLowerCase (p.getAndAdvance());
+        if (c == '.')
+            ++word;
+        else if (c != ' ' && c != '-')
+            codes[word] = (uint16_t) (codes[word] + (uint32_t) c);
+    }
 }
 
 int CountCodes (const uint16_t codes[8])
@@ -303,11 +312,8 @@ void BuildInstrumentSounds (TInstrumentSoundList& list)
 
 void ParseSoundWords (const juce::String& text, uint16_t codes[8])
 {
-    std::fill (codes, codes + 8, (uint16_t) 0);
-    juce::StringArray words;
-    words.addTokens (text.toLowerCase(), ".", "");
-    for (int i = 0; i < words.size() && i < 8; ++i)
-        codes[i] = WordCode (words[i]);
+    const auto utf8 = text.toUTF8();
+    ParseCodes (utf8.getAddress(), std::strlen (utf8.getAddress()), codes);
 }
 
 int FindInstrumentSound (const TInstrumentSoundList& list, const uint16_t target[8])
@@ -317,7 +323,7 @@ int FindInstrumentSound (const TInstrumentSoundList& list, const uint16_t target
     for (int r = 0; r < list.GetCount(); ++r)
     {
         uint16_t codes[8];
-        ParseSoundWords (juce::String::fromUTF8 (list[r].soundId, (int) strnlen (list[r].soundId, sizeof (list[r].soundId))), codes);
+        ParseCodes (list[r].soundId, sizeof (list[r].soundId), codes);
         const int m = CountCodes (codes);
         int score = 0, depth = -1;
         for (int l = 0; l < q; ++l)
@@ -342,7 +348,7 @@ int FindInstrumentSound (const TInstrumentSoundList& list, const uint16_t target
     for (int r = 0; r < list.GetCount(); ++r)
     {
         uint16_t codes[8];
-        ParseSoundWords (juce::String::fromUTF8 (list[r].soundId, (int) strnlen (list[r].soundId, sizeof (list[r].soundId))), codes);
+        ParseCodes (list[r].soundId, sizeof (list[r].soundId), codes);
         int c = 0;
         while (c < q && codes[c] != 0 && target[c] != 0 && codes[c] == target[c])
             ++c;

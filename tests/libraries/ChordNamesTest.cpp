@@ -2,6 +2,7 @@
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
 #include "libraries/ChordNames.h"
+#include "app/TPreferences.h"
 
 namespace
 {
@@ -85,8 +86,10 @@ TEST (ChordNames, OptionsAndSpellings)
     EXPECT_EQ (GetNoteName (11, true, true), "H");
     EXPECT_EQ (GetNoteName (11, false, true), "B");
     EXPECT_EQ (GetNoteName (-1, false, false), "B");
-    o.noteNameType = 1;
+    const int savedType = gPrefs.m_noteNameType;
+    gPrefs.m_noteNameType = 1;
     EXPECT_EQ (Name (lib, flat), "B7/D");
+    gPrefs.m_noteNameType = savedType;
 }
 
 TEST (ChordNames, Split)
