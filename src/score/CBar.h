@@ -1,0 +1,170 @@
+#pragma once
+#include <cstdint>
+#include "score/CArrayItem.h"
+#include "score/TMeter.h"
+
+class CItemBuffer;
+class CBeatChart;
+class CChunkFile;
+class CItemAltered;
+class CLine;
+class CPage;
+class CStaff;
+class CTrack;
+class CTrkBar;
+
+#pragma pack(push, 2)
+
+struct TMeasureNumber
+{
+    int16_t bar;
+    int16_t hOffset;
+    int16_t vOffset;
+    int16_t actualNumber;
+};
+
+struct THollywoodLine
+{
+    int16_t width;
+    int16_t xOffset;
+    int16_t yOffset;
+    int16_t topGapOffset;
+    int16_t bottomGapOffset;
+    int16_t centerHPos;
+};
+
+// The score-wide record of one measure: meter, tempo, barlines, width, layout requests and
+// a buffer of bar-level items (beat chart, tempo marks, repeats, endings, numbers, texts).
+class CBar : public CArrayItem
+{
+public:
+    static constexpr int kLength = 236;
+    enum : uint16_t
+    {
+        kAlwaysShowMeter = 1 << 0,
+        kShowMeter = 1 << 1,
+        kHidden = 1 << 2,
+        kPickup = 1 << 3,
+        kShowChart = 1 << 4,
+        kHasWarning = 1 << 5,
+        kSplitSystem = 1 << 6,
+        kLocked = 1 << 7
+    };
+
+    CBar();
+    explicit CBar (TNoInit t) : CArrayItem (t) {}
+    // Copies the bytes; the copy has no item buffer of its own (see CopyTo for a deep copy).
+    CBar (const CBar& other);
+    ~CBar() override;
+    void FreeData() override;
+    // Forgets the cached pointers; deletes the item buffer only with bDelete.
+    void ResetItems (bool bDelete);
+
+    void Reset (CScore* score);
+    void Init (CScore* score, int number, int meterType);
+    bool CopyTo (void* dst) const override;
+    int GetTotalLength() const override;
+    int GetPageNumber() const override;
+    void ApplyPartAlter (const CItemAltered* alt);
+
+    // ---- links
+    CLine* GetLine() const { return m_pLine; }
+    CPage* GetPage() const;
+    int GetLineNumber() const;
+    void SetCurrent();
+    CTrack* GetTrack (int i) const;
+    int GetNumTracks() const;
+    CTrkBar* GetTrkBar (int track, int bar = -1) const;
+    CStaff* GetStaff (int track) const;
+    bool IsFirstInLine() const;
+    bool IsLastInLine() const;
+    bool IsHidden() const { return (m_flags & kHidden) != 0; }
+    bool HasStartRepeat() const { return GetLeftType() == 2 || GetLeftType() == 9; }
+    bool HasEndRepeat() const { return GetRightType() == 3 || GetRightType() == 10; }
+    int GetLeftType() const { return (m_flags >> 8) & 15; }
+    int GetRightType() const { return (m_flags >> 12) & 15; }
+    void SetLeftType (int t) { m_flags = (uint16_t) ((m_flags & ~0x0f00) | ((t & 15) << 8)); }
+    void SetRightType (int t) { m_flags = (uint16_t) ((m_flags & ~0xf000) | ((t & 15) << 12)); }
+    int GetTotalClocks() const { return std::max<int> (m_meter.barClocks, m_actualClocks); }
+
+    // ---- bar-level items
+    bool GetNextItem (CScoreItem*& item, int typeCode) const;
+    CScoreItem* GetFirstItem() const;
+    int CountItems() const;
+    void LinkItems();
+    CBeatChart* GetBeatChart();
+    CScoreItem* AddItem (const CScoreItem* item);
+    CScoreItem* InsertItem (const CScoreItem* item) { return AddItem (item); }
+    CScoreItem* DuplicateItem (CScoreItem* item);
+    CScoreItem* SetBarNumberItem (const CScoreItem* item);
+    void RemoveBarNumberItem();
+    void SortItems();
+    void PurgeAlterations();
+    // A chart of numPulses equal pulses replaces the current one.
+    void InitBeatChart (int numPulses, bool bInit);
+    void NewBeatChart (int numPulses, bool bInit) { InitBeatChart (numPulses, bInit); }
+    // The measure's content length in clocks; until the clock passes exist, the meter's.
+    void CalcActualClocks();
+
+    // ---- files
+    void WriteXML (juce::XmlElement& parent) const override;
+    void ReadXML (const juce::XmlElement& measure) override;
+    void ReadOld (CScore* score, CChunkFile& file) override;
+    void ReadOldItems (CChunkFile& file);
+    void PrepareOld();
+
+    uint16_t m_flags;
+    TMeter m_meter;
+    uint16_t m_tempo;
+    int16_t m_actualClocks;
+    int16_t m_bcWidth;
+    int16_t m_userWidth;
+    int16_t m_keyArea;
+    int16_t m_leftGap;
+    int16_t m_warningWidth;
+    TMeasureNumber m_measureNumber;
+    int16_t m_multiBarAmount;
+    int16_t m_maxCrossBar;
+    int16_t m_underEndingBar;
+    uint8_t m_bcStaff;
+    uint8_t m_lineBreak;
+    uint8_t m_makeSystem;
+    int32_t m_scoreTime;
+    int32_t m_smpteTime;
+    int32_t m_tempoNoteHead;
+    int32_t m_tempoNoteDot;
+    int32_t m_playCount;
+    int16_t m_numMBLineBars;
+    THollywoodLine m_hollywood;
+    int32_t m_xPos;
+    int32_t m_width;
+    int32_t m_rightGap;
+    int32_t m_meterArea;
+    int32_t m_keyWidth;
+    int32_t m_startGap;
+    int32_t m_firstSlotSpace;
+    float m_linearX;
+    float m_linearWidth;
+    int16_t m_oldUnused; // stored by old files, not used
+    uint8_t m_reserved[30];
+    CItemBuffer* m_pItems;
+    CScoreItem* m_pEnding;
+    CBeatChart* m_pBeatChart;
+    CScoreItem* m_pBarNumber;
+    CLine* m_pLine;
+    CScoreItem* m_pPendingItem;
+    CScore* m_pScore;
+
+private:
+    CItemBuffer& Items();
+    int CountLive() const;
+};
+
+#pragma pack(pop)
+
+static_assert (sizeof (CBar) == CBar::kLength);
+KS_PIN_OFFSET (CBar, m_flags, 16)
+KS_PIN_OFFSET (CBar, m_meter, 18)
+KS_PIN_OFFSET (CBar, m_scoreTime, 78)
+KS_PIN_OFFSET (CBar, m_pItems, 180)
+KS_PIN_OFFSET (CBar, m_pScore, 228)

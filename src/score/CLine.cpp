@@ -1,0 +1,544 @@
+#include "score/CLine.h"
+#include <cstring>
+#include "app/TEngraverSettings.h"
+#include "score/CBar.h"
+#include "score/CItemAltered.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaffArray.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+
+CLine::CLine()
+{
+    std::memset (Bytes() + 12, 0, kLength - 12);
+    SetHeader (LINE_OBJ, kLength);
+}
+
+CLine::CLine (const CLine& other) : CArrayItem (kNoInit)
+{
+    std::memcpy (Bytes() + 8, other.Bytes() + 8, kLength - 8);
+    m_pStaves = other.m_pStaves != nullptr ? new CStaffArray (*other.m_pStaves) : nullptr;
+}
+
+CLine::~CLine() { FreeData(); }
+
+void CLine::FreeData()
+{
+    delete m_pStaves;
+    m_pStaves = nullptr;
+}
+
+void CLine::Reset (CScore* score, int numStaves)
+{
+    FreeData();
+    Clear();
+    m_pScore = score;
+    m_indent = 600;
+    m_vOffset = gEngraver.systemSpace;
+    m_pStaves = new CStaffArray();
+    numStaves = std::clamp (numStaves, 0, kMaxStaves);
+    for (int i = 0; i < numStaves; ++i)
+    {
+        CTrack* t = score != nullptr ? score->GetTrack (i) : nullptr;
+        InsertStaff (i, t != nullptr ? t->m_trackType : 0, t != nullptr ? t->GetClef() : 0);
+    }
+    m_numStaves = numStaves;
+}
+
+void CLine::Init (CScore* score, int number, int pageNumber, int numStaves)
+{
+    Reset (score, numStaves);
+    m_number = (int16_t) number;
+    m_pageNumber = pageNumber;
+}
+
+void CLine::Assign (const CLine& other)
+{
+    if (this == &other)
+        return;
+    FreeData();
+    std::memcpy (Bytes() + 8, other.Bytes() + 8, kLength - 8);
+    m_pStaves = other.m_pStaves != nullptr ? new CStaffArray (*other.m_pStaves) : nullptr;
+}
+
+// ---- staves
+
+bool CLine::InsertStaff (int index, int staffType, int clef)
+{
+    if (m_pStaves == nullptr)
+        m_pStaves = new CStaffArray();
+    index = std::clamp (index, 0, m_pStaves->size());
+    CStaff fresh;
+    fresh.Init (0, staffType);
+    fresh.SetClef (clef, 0);
+    m_pStaves->InsertAt (index, fresh);
+    m_numStaves = m_pStaves->size();
+    RenumberStaves();
+    auto& st = *m_pStaves;
+    const int n = st.size();
+    const int staffSpace = gEngraver.staffSpace;
+    if (index == 0)
+    {
+        st[0].SetVOffset (0);
+        if (n > 1)
+        {
+            st[0].SetPointSize (st[1].GetPointSize());
+            st[1].SetVOffset (staffSpace + 200);
+        }
+    }
+    else if (index < n - 1)
+    {
+        st[index].SetVOffset (st[index + 1].GetVOffset());
+        st[index].SetPointSize (st[index + 1].GetPointSize());
+    }
+    else
+    {
+        st[index].SetVOffset (staffSpace + 200);
+        st[index].SetPointSize (st[index - 1].GetPointSize());
+    }
+    LayoutStaves();
+    return true;
+}
+
+void CLine::MoveStaff (int from, int to)
+{
+    if (m_pStaves == nullptr || m_pStaves->isEmpty())
+        return;
+    auto& st = *m_pStaves;
+    const int n = st.size();
+    if (from < 0 || from >= n)
+        return;
+    to = std::clamp (to, 0, n - 1);
+    const int fromOffset = st[from].GetVOffset();
+    const int toOffset = st[to].GetVOffset();
+    RemoveStaffFromBrackets (from);
+    if (from != to)
+        st.Move (from, to);
+    RenumberStaves();
+    st[from].SetVOffset (fromOffset);
+    st[to].SetVOffset (toOffset);
+    JoinBrackets (to, to < from);
+}
+
+void CLine::RenumberStaves()
+{
+    if (m_pStaves == nullptr)
+        return;
+    auto& st = *m_pStaves;
+    m_numStaves = st.size();
+    for (int i = 0; i < st.size(); ++i)
+    {
+        st[i].m_number = (int16_t) i;
+        st[i].SetLast (i == m_numStaves - 1);
+        for (auto& b : st[i].m_brackets)
+            while (b.staffSpan > 0 && i + b.staffSpan >= m_numStaves)
+                --b.staffSpan;
+    }
+}
+
+void CLine::RemoveStaffFromBrackets (int staff)
+{
+    // Brackets that end past the staff lose it; the name-column rules refine this.
+    if (m_pStaves == nullptr)
+        return;
+    auto& st = *m_pStaves;
+    for (int i = 0; i < st.size() && i < staff; ++i)
+        for (auto& b : st[i].m_brackets)
+            if (b.type != 0 && i + b.staffSpan >= staff && b.staffSpan > 0)
+                --b.staffSpan;
+}
+
+void CLine::JoinBrackets (int staff, bool movedUp)
+{
+    RenumberStaves();
+}
+
+CStaff* CLine::GetStaff (int i) const
+{
+    if (m_pStaves == nullptr)
+        return nullptr;
+    if (i == 0x7fff)
+        i = GetLastVisibleStaff();
+    else if (i == -0x7fff)
+        i = GetFirstVisibleStaff();
+    else if (i < 0)
+        i = 0;
+    else if (i >= m_numStaves)
+        i = m_numStaves - 1;
+    return m_pStaves->Get (i);
+}
+
+bool CLine::IsStaffVisible (int i) const
+{
+    if (m_pStaves == nullptr || i < 0 || i >= m_pStaves->size())
+        return false;
+    if (! (*m_pStaves)[i].IsVisibleFlag())
+        return false;
+    const CTrack* t = GetTrack (i);
+    return t == nullptr || ! t->IsHiddenInScore();
+}
+
+int CLine::GetFirstVisibleStaff() const
+{
+    const int n = m_pStaves != nullptr ? m_pStaves->size() : 0;
+    for (int i = 0; i < n; ++i)
+        if (IsStaffVisible (i))
+            return i;
+    return 0;
+}
+
+int CLine::GetLastVisibleStaff() const
+{
+    const int n = m_pStaves != nullptr ? m_pStaves->size() : 0;
+    for (int i = n - 1; i >= 0; --i)
+        if (IsStaffVisible (i))
+            return i;
+    return 0;
+}
+
+int CLine::CountVisibleStaves() const
+{
+    int count = 0;
+    const int n = m_pStaves != nullptr ? m_pStaves->size() : 0;
+    for (int i = 0; i < n; ++i)
+        count += IsStaffVisible (i) ? 1 : 0;
+    return count;
+}
+
+void CLine::ShowAllStaves()
+{
+    if (m_pStaves == nullptr)
+        return;
+    for (auto& s : *m_pStaves)
+        s.m_flags |= CStaff::kVisible;
+    LayoutStaves();
+}
+
+void CLine::GetStaffClefAndKey (int staff, int sub, int* pClef, int* pKey) const
+{
+    const CStaff* s = GetStaff (staff);
+    if (s == nullptr)
+        return;
+    if (pClef != nullptr)
+        *pClef = s->GetClef (sub);
+    if (pKey != nullptr)
+        *pKey = s->GetKey();
+}
+
+void CLine::SetStaffPointSize (int staff, int size)
+{
+    if (CStaff* s = GetStaff (staff))
+        s->SetPointSize (size);
+}
+
+void CLine::SetStaffType (int staff, int type)
+{
+    if (CStaff* s = GetStaff (staff))
+        s->m_staffType = type;
+}
+
+void CLine::SetStaffLineMap (int staff, int lineMap)
+{
+    if (CStaff* s = GetStaff (staff))
+        s->m_lineMap = (uint16_t) lineMap;
+}
+
+void CLine::SetStaffClef (int staff, int clef)
+{
+    if (CStaff* s = GetStaff (staff))
+    {
+        s->SetClef (clef, 0);
+        if (s->GetNumStaves() > 1)
+        {
+            s->SetClef (1, 1);
+            s->SetClef (1, 2);
+        }
+    }
+}
+
+void CLine::RepairStaves()
+{
+    SetCurrent();
+    if (m_pStaves != nullptr)
+        for (auto& s : *m_pStaves)
+            s.RepairDefaults();
+}
+
+// ---- vertical layout
+
+void CLine::ResetStaffSpacing (int index)
+{
+    if (m_pStaves == nullptr)
+        return;
+    auto& st = *m_pStaves;
+    const CStaff* prev = nullptr;
+    int groupEnd = -1;
+    for (int i = 0; i < st.size(); ++i)
+    {
+        CStaff& s = st[i];
+        if (i == 0)
+            s.SetVOffset (0);
+        else if (! s.IsLocked() && (index == -1 || i == index + 1))
+        {
+            for (int k = 0; k < s.GetNumStaves(); ++k)
+            {
+                s.m_repel[k] = 0;
+                s.m_distance[k] = 1000;
+            }
+            int last = -1;
+            const bool startsGroup = s.GetBracketEnd (&last);
+            if (startsGroup)
+                groupEnd = last;
+            const bool group = prev != nullptr && (startsGroup || prev->m_number == groupEnd);
+            float gap = group ? gEngraver.groupSpace : gEngraver.staffSpace;
+            if (prev != nullptr)
+                gap = (float) (int) prev->ScaleUnits (gap);
+            s.SetVOffset ((int) gap);
+        }
+        if (s.IsVisibleFlag())
+            prev = &s;
+    }
+    const CStaff* first = GetStaff (-0x7fff);
+    if (! m_bFirstOnPage && first != nullptr && ! first->IsLocked())
+        m_vOffset = std::max ((int) gEngraver.systemSpace, m_vOffset);
+    LayoutStaves();
+}
+
+void CLine::LayoutStaves()
+{
+    if (m_pStaves == nullptr || m_pStaves->isEmpty())
+        return;
+    auto& st = *m_pStaves;
+    m_maxSpacing = 0;
+    float y = (float) m_baseY;
+    bool first = true;
+    const int n = st.size();
+    for (int i = 0; i < n; ++i)
+    {
+        CStaff& s = st[i];
+        s.m_number = (int16_t) i;
+        s.SetLast (i == n - 1);
+        s.SetXAndWidth (m_xPos, m_width);
+        if (! IsStaffVisible (i))
+        {
+            s.m_yPos = (int) y;
+            continue;
+        }
+        float d = 0.0f;
+        if (! first)
+        {
+            d = (float) s.GetVOffset();
+            if (d <= 0.0f)
+                d = s.ScaleUnits ((float) gEngraver.staffSpace);
+        }
+        first = false;
+        if (m_vScale != 0.0f)
+            d *= m_vScale;
+        y += d;
+        y += 2.0f * s.GetSpaceUnits();
+        s.m_yPos = (int) (y + (float) (int) s.ScaleUnits ((float) s.m_repel[0]));
+        y = (float) s.GetBottomUnits();
+        if (s.GetSpacing() > (float) m_maxSpacing && s.GetClef (0) != 13)
+        {
+            m_maxSpacing = (int) s.GetSpacing();
+            m_maxFontSize = s.GetFontSize();
+        }
+    }
+    if (m_maxSpacing == 0)
+        m_maxSpacing = (int) st[0].GetSpacing();
+}
+
+int CLine::GetTopY() const
+{
+    const CStaff* s = GetStaff (-0x7fff);
+    return s != nullptr ? s->GetTopLineY (-1) : 0;
+}
+
+int CLine::GetBottomY() const
+{
+    const CStaff* s = GetStaff (0x7fff);
+    return s != nullptr ? s->GetBottomLineY (-1) : 0;
+}
+
+int CLine::GetStavesHeight() const
+{
+    const CStaff* top = GetStaff (-0x7fff);
+    const CStaff* bottom = GetStaff (0x7fff);
+    if (top == nullptr || bottom == nullptr)
+        return 0;
+    return (int) ((float) bottom->GetBottomUnits() - top->GetTopUnits());
+}
+
+CStaff* CLine::FindNearestStaff (const int* pt, int* pSubStaff) const
+{
+    CStaff* best = nullptr;
+    int bestDist = 0, bestSub = 0;
+    const int n = m_pStaves != nullptr ? m_pStaves->size() : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (! IsStaffVisible (i))
+            continue;
+        CStaff& s = (*m_pStaves)[i];
+        int sub = 0;
+        if (s.HitTest (pt, &sub))
+        {
+            if (pSubStaff != nullptr)
+                *pSubStaff = sub;
+            return &s;
+        }
+        int d = 0x7fffffff, nearest = 0;
+        for (int j = 0; j < s.GetNumStaves(); ++j)
+        {
+            const int dj = std::abs (s.GetStaffY (j) - pt[1]);
+            if (dj < d)
+            {
+                d = dj;
+                nearest = j;
+            }
+        }
+        if (d == 0)
+        {
+            if (pSubStaff != nullptr)
+                *pSubStaff = nearest;
+            return &s;
+        }
+        if (best == nullptr || d < bestDist)
+        {
+            best = &s;
+            bestDist = d;
+            bestSub = nearest;
+        }
+    }
+    if (best == nullptr)
+        return GetStaff (0);
+    if (pSubStaff != nullptr)
+        *pSubStaff = bestSub;
+    return best;
+}
+
+// ---- links
+
+CTrack* CLine::GetTrack (int i) const { return m_pScore != nullptr ? m_pScore->GetTrack (i) : nullptr; }
+CPage* CLine::GetPage() const { return m_pScore != nullptr ? m_pScore->GetPage (m_pageNumber) : nullptr; }
+CBar* CLine::GetFirstBar() const { return m_pScore != nullptr ? m_pScore->GetBar (m_firstBar) : nullptr; }
+
+int CLine::GetNumBars (bool bAll) const
+{
+    if (bAll)
+        return m_numBars;
+    int count = 0;
+    if (m_pScore == nullptr)
+        return 0;
+    for (int i = m_firstBar; i < m_firstBar + m_numBars; ++i)
+    {
+        const CBar* bar = m_pScore->GetBar (i);
+        if (bar == nullptr)
+            break;
+        if (! bar->IsHidden())
+            ++count;
+        if (bar->IsLast())
+            break;
+    }
+    return count;
+}
+
+void CLine::SetCurrent()
+{
+    gScore = m_pScore;
+    gLine = this;
+    gPage = GetPage();
+    gStaff = GetStaff (0);
+    gTrack = GetTrack (0);
+    gBar = GetFirstBar();
+}
+
+void CLine::StoreOffsetsInPart()
+{
+    // Linked part scores record their system offsets with the part definition; the part
+    // machinery is not built yet, so a main score has nothing to store.
+}
+
+void CLine::SetOffsets (const CItemAltered* alt)
+{
+    if (alt == nullptr)
+        return;
+    m_hOffset = alt->GetValue (0);
+    m_vOffset = alt->GetValue (1);
+    m_endHOffset = alt->GetValue (2);
+    m_repel = alt->GetValue (3);
+}
+
+float CLine::PageToPixels (float v)
+{
+    return m_pScore != nullptr ? m_pScore->ScaleToScreenF (v) : v;
+}
+
+// ---- XML
+
+void CLine::WriteXML (juce::XmlElement& parent) const
+{
+    auto* e = parent.createNewChildElement ("System");
+    CArrayItem::WriteXML (*e);
+    e->setAttribute ("firstBar", m_firstBar);
+    e->setAttribute ("numBars", m_numBars);
+    e->setAttribute ("numPhysicalBars", m_numPhysicalBars);
+    e->setAttribute ("pageNumber", m_pageNumber);
+    e->setAttribute ("numStaves", m_numStaves);
+    e->setAttribute ("maxSpacing", m_maxSpacing);
+    e->setAttribute ("maxFontSize", m_maxFontSize);
+    e->setAttribute ("rightEdgeGap", m_rightEdgeGap);
+    e->setAttribute ("xPos", m_xPos);
+    e->setAttribute ("width", m_width);
+    e->setAttribute ("baseY", m_baseY);
+    e->setAttribute ("vScale", (double) m_vScale);
+    e->setAttribute ("hOffset", m_hOffset);
+    e->setAttribute ("vOffset", m_vOffset);
+    e->setAttribute ("endHOffset", m_endHOffset);
+    e->setAttribute ("nameOffset", m_nameOffset);
+    e->setAttribute ("repel", m_repel);
+    e->setAttribute ("split", m_split ? 1 : 0);
+    auto* staves = e->createNewChildElement ("Staves");
+    if (m_pStaves != nullptr)
+        for (const auto& s : *m_pStaves)
+            s.WriteXML (*staves);
+}
+
+void CLine::ReadXML (const juce::XmlElement& e)
+{
+    CArrayItem::ReadXML (e);
+    m_firstBar = e.getIntAttribute ("firstBar", m_firstBar);
+    m_numBars = e.getIntAttribute ("numBars", m_numBars);
+    m_numPhysicalBars = e.getIntAttribute ("numPhysicalBars", m_numPhysicalBars);
+    m_pageNumber = e.getIntAttribute ("pageNumber", m_pageNumber);
+    m_numStaves = std::clamp (e.getIntAttribute ("numStaves", m_numStaves), 0, kMaxStaves);
+    m_maxSpacing = e.getIntAttribute ("maxSpacing", m_maxSpacing);
+    m_maxFontSize = e.getIntAttribute ("maxFontSize", m_maxFontSize);
+    m_rightEdgeGap = e.getIntAttribute ("rightEdgeGap", m_rightEdgeGap);
+    m_xPos = e.getIntAttribute ("xPos", m_xPos);
+    m_width = e.getIntAttribute ("width", m_width);
+    m_baseY = e.getIntAttribute ("baseY", m_baseY);
+    m_vScale = (float) e.getDoubleAttribute ("vScale", m_vScale);
+    m_hOffset = e.getIntAttribute ("hOffset", m_hOffset);
+    m_vOffset = e.getIntAttribute ("vOffset", m_vOffset);
+    m_endHOffset = e.getIntAttribute ("endHOffset", m_endHOffset);
+    m_nameOffset = e.getIntAttribute ("nameOffset", m_nameOffset);
+    m_repel = e.getIntAttribute ("repel", m_repel);
+    m_split = e.getBoolAttribute ("split", m_split != 0) ? 1 : 0;
+    // The staves really held bound every staff index that follows.
+    const int held = m_pStaves != nullptr ? m_pStaves->size() : 0;
+    m_numStaves = std::min (m_numStaves, held);
+    if (const auto* staves = e.getChildByName ("Staves"))
+    {
+        int i = 0;
+        for (const auto* child : staves->getChildIterator())
+        {
+            if (i >= m_numStaves)
+                break;
+            (*m_pStaves)[i].ReadXML (*child);
+            (*m_pStaves)[i].m_number = (int16_t) i;
+            ++i;
+        }
+    }
+    SetLength (kLength);
+}

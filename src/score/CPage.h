@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include "score/CArrayItem.h"
+
+#pragma pack(push, 2)
+
+// One page of the engraved score: names a run of consecutive systems. Only the record, its
+// initialisation and its page-to-view conversions are here; page layout and drawing belong
+// to the page issue.
+class CPage : public CArrayItem
+{
+public:
+    static constexpr int kLength = 200;
+
+    CPage();
+    explicit CPage (TNoInit t) : CArrayItem (t) {}
+    CPage (const CPage& other);
+    CPage& operator= (const CPage& other);
+
+    // Clears the page and stores its score (InitEmpty in the page's own terms).
+    void Reset (CScore* score);
+    void Init (CScore* score, int number, int topLine, int numLines);
+    // Makes this page and its score current.
+    void SetCurrent();
+
+    // View x and y of a page coordinate on this page.
+    int PageToScreenX (int x) const;
+    int PageToScreenY (int y) const;
+    int PageXToScreen (int x) const { return PageToScreenX (x); }
+    int PageYToScreen (int y) const { return PageToScreenY (y); }
+    int GetScreenLeftEdge() const;
+    int GetScreenTopMargin() const;
+
+    int16_t m_topLine;
+    int16_t m_numLines;
+    int16_t m_work;
+    int16_t m_barsPerLine;
+    int16_t m_linesPerPage;
+    uint8_t m_isBlank;
+    int16_t m_footerFontSize;
+    int32_t m_instrumentNameRect[4];
+    int32_t m_titleRects[4][4];
+    int32_t m_headerFooterRects[4][4];
+    CScore* m_pScore;
+    CScoreItem* m_pOverlayItem;
+    uint8_t m_reserved[10];
+};
+
+#pragma pack(pop)
+
+static_assert (sizeof (CPage) == CPage::kLength);
+KS_PIN_OFFSET (CPage, m_topLine, 16)
+KS_PIN_OFFSET (CPage, m_isBlank, 26)
+KS_PIN_OFFSET (CPage, m_pScore, 174)

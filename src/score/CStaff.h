@@ -1,0 +1,184 @@
+#pragma once
+#include <cstdint>
+#include "score/CArrayItem.h"
+
+class CTrack;
+
+#pragma pack(push, 2)
+
+// One bracket or brace starting at a staff.
+struct TBracket
+{
+    uint8_t type;      // 0 none, 1 brace, other bracket styles; 7 is not a group of its own
+    uint8_t staffSpan; // reaches the staff numbered this staff's number + staffSpan
+    int16_t topVOffset;
+    int16_t botVOffset;
+    int16_t width;
+    int16_t hOffset;
+};
+static_assert (sizeof (TBracket) == 10);
+
+// The staff of one track in one system (staff n of a system belongs to track n): vertical
+// layout of its sub-staves and ossia rows, the clefs and key at the system start, brackets,
+// and the conversions between staff positions, page units and view pixels. Geometry reads
+// the current page and score (gPage, gScore).
+class CStaff : public CArrayItem
+{
+public:
+    enum : uint16_t
+    {
+        kNoName = 1 << 0,
+        kVisible = 1 << 1,
+        kConnected = 1 << 2,
+        kDrawBarline = 1 << 3,
+        kLocked = 1 << 4,
+        kAtonal = 1 << 5,
+        kHideClef = 1 << 10,
+        kHideMeter = 1 << 11,
+        kShowLegers = 1 << 12,
+        kShowClef = 1 << 13,
+        kShowMeter = 1 << 14,
+        kShowKeySig = 1 << 15
+    };
+    static constexpr int kLength = 320;
+
+    CStaff();
+    explicit CStaff (TNoInit t) : CArrayItem (t) {}
+    CStaff (const CStaff& other);
+    CStaff& operator= (const CStaff& other);
+
+    // Clears the record and sets the defaults of a new staff.
+    void Init (int y, int staffType);
+    // Replaces zero values read from old files.
+    void RepairDefaults();
+
+    void SetPointSize (int size);
+    int GetPointSize() const { return m_pointSize; }
+    int GetFontSize() const { return m_fontSize; }
+    float GetFontSizeF() const { return (float) m_fontSize; }
+    int GetKey() const { return m_key; }
+    void SetKey (int key) { m_key = (int16_t) key; }
+    int GetClef (int staff) const;
+    void SetClef (int clef, int staff);
+    int GetDistance (int i) const;
+    void SetDistance (int i, int d);
+    void SetRepel (int i, int v);
+    void SetYPos (int y) { m_yPos = y; }
+    void SetY (int y) { m_yPos = y; }
+    void SetXAndWidth (int x, int width)
+    {
+        m_xPos = x;
+        m_width = width;
+    }
+    void SetStaffType (int type) { m_staffType = type; }
+    int GetNumStaves() const;
+    bool GetBracketEnd (int* pLast) const;
+    void SetIndicatorLine (int kind, bool on);
+    bool IsVisibleFlag() const { return (m_flags & kVisible) != 0; }
+    bool IsLocked() const { return (m_flags & kLocked) != 0; }
+
+    int GetVOffset() const override { return m_vOffset; }
+    void SetVOffset (int v) override { m_vOffset = v; }
+    void SetScalePct (int v) override;
+    TRect GetRect() override;
+    float PageToPixelsF (int units) override { return PageToPixelsF (units, 0); }
+
+    // ---- page-unit measures (no view involved)
+    float ScaleUnits (float units) const; // the staff scaling (scale percentage, point size)
+    float ScaleUnitsF (float units) const { return ScaleUnits (units); }
+    float GetScaledSpaceUnitsF() const { return ScaleUnits (100.0f); }
+    float GetSpaceUnits() const { return ScaleUnits (100.0f); }
+    float GetSpaceUnitsF() const { return m_tablatureSize != 0 ? (float) (m_tablatureSize * 4) : (float) m_spaceSize; }
+    float GetSpacing() const { return GetSpaceUnitsF(); }
+    float GetTopUnits() const { return (float) m_yPos - 2.0f * GetSpaceUnits(); }
+    int GetBottomUnits() const;
+    float GetTopPageY() const { return GetTopUnits(); }
+    float GetBottomPageY() const { return (float) GetBottomUnits(); }
+
+    // ---- view geometry (current page and score)
+    int GetStaffY (int staff) const;
+    int SPosToY (int sPos, int staff, int vOffset) const;
+    int YToSPos (int y, int staff) const;
+    int YToSPosOffset (int y, int staff, int16_t* pOffset) const;
+    int OffsetToY (int offset, int staff) const;
+    int YToOffset (int y, int staff) const;
+    int SPosToOffset (int sPos, int staff) const;
+    int StepOffset (int offset, int step) const;
+    int UnitsToScreen (int units, int staff) const;
+    float UnitsToScreen16 (int staff, float units) const;
+    float PageToPixelsF (int units, int staff) const;
+    float GetSpaceSize (int staff) const;
+    float GetLineSpacing (int staff) const;
+    float GetMusicFontSize (int staff) const;
+    int GetTopLineY (int staff) const;
+    int GetBottomLineY (int staff) const;
+    int GetHeight (int staff) const;
+    int PixelsToQuarterSpaces (int px, int staff) const;
+    int HalfSpacesToPixels (int n, int staff) const;
+    int QuarterSpacesToPixels (int n, int staff) const;
+    int GetLeft() const;
+    int GetRight() const;
+    int GetScreenWidth() const { return GetRight() - GetLeft(); }
+    bool HitTest (const int* pt, int* pStaff) const;
+    int FindNearestStaff (const int* pt) const;
+    TRect GetIndicatorRect (int kind) const;
+    bool PtInIndicator (const int* pt, int kind) const;
+
+    // ---- fields (byte offsets pinned below)
+    uint16_t m_flags;
+    int16_t m_slashSPos;
+    int16_t m_lyricOffsets[8];
+    int16_t m_barNumOffset;
+    int16_t m_dynamicOffsets[4];
+    int16_t m_chordVOffsets[4];
+    int16_t m_timeCodeVOffset;
+    int16_t m_keySigColor;
+    int16_t m_meterExtent;
+    int16_t m_oldClef;
+    int16_t m_key;
+    TBracket m_brackets[4];
+    int32_t m_yPos;
+    int32_t m_vOffset;
+    int32_t m_pointSize;
+    int32_t m_fontSize;
+    int32_t m_noteheadWidth;
+    int32_t m_stemWidth;
+    int32_t m_spaceSize;
+    int32_t m_xPos;
+    int32_t m_width;
+    int32_t m_staffType;
+    uint16_t m_lineMap;
+    int32_t m_numChordRows;
+    int32_t m_distance[8];
+    int32_t m_repel[8];
+    int32_t m_clefs[4];
+    uint8_t m_staffHidden[8];
+    int32_t m_tuningHOffset;
+    int32_t m_tuningVOffset;
+    uint8_t m_slashLine;
+    uint8_t m_lyricLines[8];
+    uint8_t m_dynamicLines[4];
+    uint8_t m_timeCodeLine;
+    uint8_t m_chordLines[4];
+    int32_t m_labelRect[4];
+    int32_t m_tablatureSize;
+    int16_t m_bracketExtent; // written by the name-column width pass
+    uint8_t m_reserved[34];
+
+private:
+    float RawSpace (int staff, bool ossia) const;
+    float RoundedSpace (int staff, bool ossia) const;
+    float PlainSpace (int staff) const;
+    int LastSubStaff() const { return m_staffType < 3 ? m_staffType : 0; }
+    bool Hidden (int i) const { return i >= 0 && i < 8 && m_staffHidden[i] != 0; }
+};
+
+#pragma pack(pop)
+
+static_assert (sizeof (CStaff) == CStaff::kLength);
+KS_PIN_OFFSET (CStaff, m_flags, 16)
+KS_PIN_OFFSET (CStaff, m_brackets, 64)
+KS_PIN_OFFSET (CStaff, m_yPos, 104)
+KS_PIN_OFFSET (CStaff, m_lineMap, 144)
+KS_PIN_OFFSET (CStaff, m_distance, 150)
+KS_PIN_OFFSET (CStaff, m_tablatureSize, 280)

@@ -1,0 +1,253 @@
+#pragma once
+#include <cstdint>
+#include <juce_core/juce_core.h>
+#include "app/TFontInfo.h"
+#include "score/CArrayItem.h"
+#include "score/CTrkBarArray.h"
+#include "score/TPlayback.h"
+
+class CLine;
+
+#pragma pack(push, 2)
+
+// One playback voice of a track.
+struct TTrackVoice
+{
+    int32_t deviceId;     // 0-1 built-in players, 2-1999 MIDI outputs, 2000+ plug-ins
+    int32_t instrumentId; // graph node, -1 none
+    int32_t port;
+    int32_t libraryIndex;
+    uint8_t voiceSoloMute; // bit 0 muted, bit 1 soloed
+    uint8_t channel;
+    uint8_t play;
+    int8_t pitch;
+    int8_t volume; // -1 unset
+    int8_t pan;
+    int8_t reverb;
+    int8_t chorus;
+    int8_t expression;
+    int8_t modulation;
+    int32_t patchId; // bank MSB, bank LSB, pre-program, program; -1 none
+};
+static_assert (sizeof (TTrackVoice) == 30);
+
+// One percussion instrument of the drum map.
+struct TDrumPart
+{
+    int16_t pitch;
+    int16_t head;
+    int16_t staffPos;
+    int16_t voice;
+    int16_t channel;
+};
+static_assert (sizeof (TDrumPart) == 10);
+
+struct TKeySwitch
+{
+    char name[64];
+    int32_t key;
+};
+
+// A playback table: a 16-bit word, then 64 records.
+struct TPlaybackTable
+{
+    uint16_t word;
+    TPlayback entries[64];
+};
+
+// One instrument part: names, staff look, transposition, playback voices, drum map and
+// tablature strings, playback tables, and the row of its measures (one track bar per bar).
+class CTrack : public CArrayItem
+{
+public:
+    static constexpr int kLength = 11488;
+    static constexpr int kNumDrumParts = 48;
+    enum : uint16_t
+    {
+        kShowName = 1 << 0,
+        kShowAbbr = 1 << 1,
+        kShowVoices = 1 << 2,
+        kTransposed = 1 << 3,
+        kPlay = 1 << 4,
+        kMute = 1 << 5,
+        kSolo = 1 << 6,
+        kRecord = 1 << 7,
+        kHideKeySigs = 1 << 8,
+        kShowPartName = 1 << 9,
+        kHideFrames = 1 << 10,
+        kHiddenInScore = 1 << 11,
+        kShowImage = 1 << 12
+    };
+    enum : uint16_t
+    {
+        kDrawLegers = 1 << 0,
+        kDrawClefs = 1 << 1,
+        kDrawMeters = 1 << 2,
+        kDrawKeySigs = 1 << 3,
+        kDrawBarline = 1 << 4,
+        kDrawFillRests = 1 << 5,
+        kDrawFlatBeams = 1 << 6,
+        kHideSingleClefs = 1 << 7,
+        kStemsOutsideStaff = 1 << 8,
+        kTransparentTab = 1 << 9,
+        kTabRhythms = 1 << 10,
+        kShowTuning = 1 << 11,
+        kDrawBarNumbers = 1 << 12
+    };
+
+    CTrack();
+    // A copy holds its own track-bar array whose records share the source's item buffers;
+    // only fresh tracks are copied this way (CopyTo makes a deep copy).
+    CTrack (const CTrack& other);
+    ~CTrack() override;
+
+    void Reset (CScore* score);
+    void Init (CScore* score, int number);
+    bool CopyTo (void* dst) const override;
+    int GetColor() const override { return m_color; }
+    void SetColor (int c) override { m_color = c; }
+    bool IsHiddenInScore() const { return (m_flags & kHiddenInScore) != 0; }
+
+    // ---- names
+    void SetName (const juce::String& s);
+    void SetAbbr (const juce::String& s);
+    void SetShortName (const juce::String& s);
+    juce::String GetName (bool bNoDefault) const;
+    juce::String GetAbbr (bool bNoDefault) const;
+    juce::String GetShortName (bool bFallback) const;
+
+    // ---- measures
+    CTrkBar* GetTrkBar (int bar);
+    int GetNumTrkBars() const { return m_trkBars.size(); }
+    void SetNumBars (int n);
+    void InsertTrkBar (int index, CScore* score);
+    void RemoveTrkBar (int index);
+
+    // ---- staff, clef, key, transposition
+    int GetClef() const { return m_clef; }
+    int GetTransposedClef() const;
+    void SetClef (int clef, bool bUpdate);
+    void SetTransposeClef (int clef, bool bUpdate);
+    void SetLineMap (uint16_t map, bool bUpdate);
+    int GetKey() const { return m_key; }
+    void SetKey (int key, bool = false) { m_key = (int8_t) key; }
+    int GetTransposeSteps() const;
+    bool IsTransposing() const;
+    int GetPlaybackTranspose() const;
+    int GetRangeHigh() const;
+    int GetRangeLow() const;
+    bool GetStaffOption (int which) const;
+    void SetStaffOption (int which, bool on);
+    bool GetKsEnharmonic (int which) const;
+    void SetKsEnharmonic (int which, bool on);
+    int GetStemDir (int voice) const;
+    bool IsStemAuto (int voice) const { return GetStemDir (voice) == 0; }
+    void SetStemDir (int voice, int dir);
+    void SetNumVoices (int n);
+    TFontInfo GetTabFont() const { return m_tabFont; }
+
+    // ---- staff type and size
+    void SetStaffType (int type, int clef, int transposeClef, bool bUpdate);
+    void ApplyClefStyle();
+    void UpdateStaffType (int type, bool bUpdate);
+    int GetNumStaves() const { return (m_trackType >= 0 && m_trackType <= 2) ? m_trackType + 1 : 1; }
+    void SetStaffSize (int size, bool bUpdate);
+    void SavePlayState();
+    void RestorePlayState();
+    void ConvertOldArticulations();
+
+    // ---- percussion and tablature
+    int GetDrumPitch (int part) const;
+    int GetDrumHead (int part) const;
+    int GetDrumStaffPos (int part) const;
+    int GetDrumPartVoice (int part) const;
+    void GetDrumPart (int part, TDrumPart* out) const;
+    int FindDrumPart (int pitch, int voice) const;
+    int GetDrumVoice (int pitch) const;
+    int GetDrumVoiceAt (int staffPos) const;
+    int GetDrumPitchAt (int staffPos, int voice) const;
+    int GetHeadForPitch (int pitch, int voice, int string) const;
+    int PitchToSPos (int pitch, int voice, int clef, int key) const;
+    int SPosToPitch (int sPos, int voice, int clefOrFret, int key) const;
+    int GetStringPitch (int string) const;
+    int GetStringForSPos (int sPos) const;
+    int GetStringSPositions (int8_t* out) const;
+    int GetTuning (int string) const { return (string >= 0 && string < 8) ? m_tunings[string] : 0; }
+    void SetTuning (int string, int pitch);
+    void LoadDefaultDrumMap();
+    void SortDrumMap (int count);
+    void SetNumStrings (int n);
+    void SetDefaultTunings();
+    bool CanSetCapo (int capo);
+    void SetCapo (int capo, bool bUpdateNotes);
+
+    // Every system's staff of this track (only the scroll system in scroll mode).
+    template <typename F>
+    void ForEachStaff (F&& f);
+
+    int32_t m_viewHeight;
+    int32_t m_imageIndex;
+    int32_t m_uniqueId;
+    uint16_t m_flags;
+    uint8_t m_numVoices;
+    uint8_t m_ksEnharmonic;
+    int32_t m_trackType;
+    int32_t m_transposeSteps;
+    int32_t m_rangeHigh;
+    int32_t m_rangeLow;
+    int32_t m_engineSlot;
+    int32_t m_nameHOffset, m_nameVOffset;
+    int32_t m_abbrHOffset, m_abbrVOffset;
+    char m_name[64];
+    char m_abbr[64];
+    char m_shortName[64];
+    TTrackVoice m_voices[8];
+    char m_voiceNames[8][64];
+    TDrumPart m_drumParts[kNumDrumParts];
+    int32_t m_stemDirs[8];
+    uint8_t m_clef;
+    uint8_t m_transposeClef;
+    int8_t m_key;
+    uint8_t m_staffSize;
+    uint16_t m_staffFlags;
+    uint8_t m_capo;
+    uint8_t m_numStrings;
+    uint16_t m_lineMap;
+    uint8_t m_tunings[8];
+    TFontInfo m_tabFont;
+    TFontInfo m_secondFont;
+    int32_t m_color;
+    int32_t m_sourceBus;
+    int32_t m_groupBus;
+    int32_t m_volumeController;
+    int32_t m_tablatureSize;
+    uint8_t m_savedMute;
+    uint8_t m_savedSolo;
+    uint8_t m_aTonal;
+    int32_t m_savedVoiceStates[8];
+    int16_t m_soundIds[8][8];
+    int32_t m_channels[8];
+    CScore* m_pScore;
+    TPlaybackTable m_articulations;
+    TPlaybackTable m_expressions;
+    int32_t m_dynamics[16];
+    char m_expressionNames[16][64];
+    TFontInfo m_expressionFonts[16];
+    CTrkBarArray m_trkBars;
+    TKeySwitch m_keySwitches[64];
+    uint8_t m_reserved[50];
+};
+
+#pragma pack(pop)
+
+static_assert (sizeof (CTrack) == CTrack::kLength);
+KS_PIN_OFFSET (CTrack, m_viewHeight, 16)
+KS_PIN_OFFSET (CTrack, m_name, 68)
+KS_PIN_OFFSET (CTrack, m_voices, 260)
+KS_PIN_OFFSET (CTrack, m_drumParts, 1012)
+KS_PIN_OFFSET (CTrack, m_clef, 1524)
+KS_PIN_OFFSET (CTrack, m_pScore, 1770)
+KS_PIN_OFFSET (CTrack, m_trkBars, 7062)
+
+// Position in the 12-colour cycle new tracks take their colour from; a new score restarts it.
+extern int gTrackColorCycle;

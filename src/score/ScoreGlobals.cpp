@@ -1,0 +1,8 @@
+#include "score/ScoreGlobals.h"
+
+CBar* gBar = nullptr;
+CLine* gLine = nullptr;
+CPage* gPage = nullptr;
+CStaff* gStaff = nullptr;
+CTrack* gTrack = nullptr;
+THitInfo gHitInfo {};
