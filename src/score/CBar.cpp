@@ -3,7 +3,8 @@
 #include <vector>
 #include "app/TError.h"
 #include "score/CBeatChart.h"
-#include "score/CChunkFile.h"
+#include "formats/CChunkFile.h"
+#include "formats/ReadOldMeter.h"
 #include "score/CItemAltered.h"
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
@@ -530,7 +531,7 @@ void CBar::ReadOld (CScore* score, CChunkFile& file)
     m_measureNumber.vOffset = (int16_t) file.GetCoord();
     m_measureNumber.actualNumber = file.GetShort();
     m_multiBarAmount = file.GetShort();
-    const int version = CChunkFile::GetReadVersion();
+    const int version = gFileVersion;
     if (version >= 1040)
     {
         m_numMBLineBars = file.GetShort();
@@ -586,6 +587,6 @@ void CBar::PrepareOld()
 {
     SetCurrent();
     CalcActualClocks();
-    if (CChunkFile::GetReadVersion() < 1024 && m_tempo < 1000)
+    if (gFileVersion < 1024 && m_tempo < 1000)
         m_tempo = (uint16_t) (m_tempo * 100);
 }

@@ -1,0 +1,545 @@
+#include "score/CScore.h"
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "score/CBar.h"
+#include "score/CPageItemArray.h"
+#include "score/CStaff.h"
+#include "score/CStaffArray.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CCruise.h"
+#include "tasks/CSelect.h"
+
+CScore* gActiveScore = nullptr;
+CScore* gMainScore = nullptr;
+
+namespace
+{
+constexpr int kZoomOffset = 25;
+bool Printing() { return gFlags[kFlagPrinting] != 0; }
+} // namespace
+
+CScore::CScore()
+{
+    m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
+    std::memset (&m_cursor, 0, sizeof m_cursor);
+    m_cursor.m_bAllVoices = 1;
+    m_cursor.m_velocity = 100;
+    m_cursor.m_velocity2 = 100;
+    m_cursor.m_value60 = 60;
+    m_version = gProgramVersion;
+    m_minVersion = gMinFileVersion;
+    m_release = gReleaseNumber;
+    m_bShowFrames = gShowGuitarFrames != 0;
+    m_partBarNumbers.font = gLabelFont;
+    m_engraver.SetDefaults();
+    m_pSelect = new CSelect();
+    m_pSelect->Init (this);
+    m_pTracks = new CTrackArray();
+    m_pPages = new CPageArray();
+    m_pBars = new CBarArray();
+    m_pLines = new CLineArray();
+    m_pPageItems = new CPageItemArray();
+    gTrackColorCycle = 0;
+    gEngraver = m_engraver;
+}
+
+CScore::~CScore()
+{
+    Release();
+}
+
+void CScore::ClearUndo()
+{
+    // a task's destructor may look at the list: read the count again after each deletion
+    for (size_t i = 0; i < m_undoList.size(); ++i)
+    {
+        CScoreTask* t = m_undoList[i];
+        m_undoList[i] = nullptr;
+        delete t;
+    }
+    m_undoList.clear();
+    m_undoPos = 0;
+}
+
+void CScore::Release()
+{
+    ClearUndo();
+    delete m_pSelect;
+    m_pSelect = nullptr;
+    delete m_pTracks;
+    m_pTracks = nullptr;
+    delete m_pPages;
+    m_pPages = nullptr;
+    delete m_pBars;
+    m_pBars = nullptr;
+    delete m_pLines;
+    m_pLines = nullptr;
+    delete m_pPageItems;
+    m_pPageItems = nullptr;
+    m_scrollLine.FreeData();
+}
+
+// ---- lookup
+
+CTrack* CScore::GetTrack (int i)
+{
+    if (i == -1)
+        i = m_cursor.m_track;
+    return m_pTracks != nullptr ? m_pTracks->Get (i) : nullptr;
+}
+
+CTrkBar* CScore::GetTrkBar (int track, int bar)
+{
+    CTrack* t = GetTrack (track);
+    if (t == nullptr)
+        return nullptr;
+    return t->GetTrkBar (bar == -1 ? m_cursor.m_bar : bar);
+}
+
+CBar* CScore::GetBar (int i)
+{
+    if (i == -1)
+        i = m_cursor.m_bar;
+    return m_pBars != nullptr ? m_pBars->Get (i) : nullptr;
+}
+
+CLine* CScore::GetLine (int i)
+{
+    if (m_bScrollMode)
+        return &m_scrollLine;
+    if (i == -1)
+        i = m_cursor.m_line;
+    return m_pLines != nullptr ? m_pLines->Get (i) : nullptr;
+}
+
+CPage* CScore::GetPage (int i)
+{
+    if (m_bScrollMode)
+        return &m_scrollPage;
+    if (i == -1)
+        i = m_cursor.m_page;
+    return m_pPages != nullptr ? m_pPages->Get (i) : nullptr;
+}
+
+int CScore::GetNumPageItems() const { return m_pPageItems != nullptr ? m_pPageItems->GetCount() : 0; }
+
+CScoreItem* CScore::GetPageItem (int i)
+{
+    return (m_pPageItems != nullptr && i >= 0 && i < m_pPageItems->GetCount()) ? m_pPageItems->GetItem (i) : nullptr;
+}
+
+void CScore::GetClefAndKeyAt (int track, int staff, int bar, int* pClef, int* pKey)
+{
+    CLine* found = nullptr;
+    if (m_bScrollMode)
+        found = &m_scrollLine;
+    else
+    {
+        int first = 0;
+        for (int i = 0; i < GetLineCount() && found == nullptr; ++i)
+        {
+            CLine* l = GetLine (i);
+            const int n = l->GetNumBars (true);
+            if (bar >= first && bar < first + n)
+                found = l;
+            first += n;
+        }
+        if (found == nullptr)
+            found = GetLine (-1);
+    }
+    if (found == nullptr)
+        return;
+    if (const CStaff* s = found->GetStaff (track))
+    {
+        if (pClef != nullptr)
+            *pClef = s->GetClef (staff);
+        if (pKey != nullptr)
+            *pKey = s->m_key;
+    }
+}
+
+// ---- cursor
+
+void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
+{
+    auto& c = m_cursor;
+    if (GetNumBars() == 0 || GetNumTracks() == 0)
+    {
+        c.m_bar = c.m_track = c.m_line = 0;
+        c.m_pPage = nullptr;
+        c.m_pLine = nullptr;
+        c.m_pBar = nullptr;
+        c.m_pTrkBar = nullptr;
+        c.m_pTrack = nullptr;
+        return;
+    }
+    if (track == -1)
+        track = c.m_track;
+    if (bar == -1)
+        bar = c.m_bar;
+    if (staffRow != -1)
+        c.m_staffRow = staffRow;
+    bar = std::min (bar, GetNumBars() - 1);
+    track = std::min (track, GetNumTracks() - 1);
+    CTrack* t = GetTrack (track);
+    if (t != nullptr && t->IsHiddenInScore())
+    {
+        int visible = -1;
+        for (int i = 0; i < GetNumTracks() && visible < 0; ++i)
+            if (! (*m_pTracks)[i].IsHiddenInScore())
+                visible = i;
+        if (visible >= 0)
+        {
+            track = visible;
+            t = GetTrack (track);
+        }
+        else
+            t->m_flags &= (uint16_t) ~CTrack::kHiddenInScore;
+    }
+    c.m_pTrack = t;
+    c.m_bar = bar;
+    c.m_track = track;
+    c.m_pBar = GetBar (bar);
+    c.m_pTrkBar = t != nullptr ? t->GetTrkBar (bar) : nullptr;
+    c.m_pLine = c.m_pBar != nullptr ? c.m_pBar->GetLine() : nullptr;
+    if (c.m_pLine != nullptr)
+    {
+        c.m_line = c.m_pLine->m_number;
+        c.m_pStaff = c.m_pLine->GetStaff (track);
+        c.m_pPage = c.m_pLine->GetPage();
+        if (c.m_pPage != nullptr)
+            c.m_page = c.m_pPage->m_number;
+    }
+    if (clock != -1)
+        c.m_clock = clock;
+    // MIDI-thru routing, the bar slider, expression chasing and the video follow the cursor
+    // once the playback and view subsystems exist.
+}
+
+void CScore::SetCurrentBar (int bar, int slot)
+{
+    SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, bar == -1 ? m_cursor.m_bar : bar, -1);
+    if (slot != -1)
+        m_cursor.m_slot = slot;
+}
+
+TScoreCursor* CScore::ValidateCurrent()
+{
+    auto& c = m_cursor;
+    if (GetNumTracks() > 0 && GetNumBars() > 0)
+    {
+        c.m_page = m_bScrollMode ? 0 : std::clamp (c.m_page, 0, std::max (0, GetPageCount() - 1));
+        c.m_line = m_bScrollMode ? 0 : std::clamp (c.m_line, 0, std::max (0, GetLineCount() - 1));
+        c.m_track = std::clamp (c.m_track, 0, GetNumTracks() - 1);
+        c.m_bar = std::clamp (c.m_bar, 0, GetNumBars() - 1);
+        c.m_pPage = GetPage (c.m_page);
+        c.m_pLine = GetLine (c.m_line);
+        c.m_pTrack = GetTrack (c.m_track);
+        c.m_pBar = GetBar (c.m_bar);
+        c.m_pTrkBar = c.m_pTrack != nullptr ? c.m_pTrack->GetTrkBar (c.m_bar) : nullptr;
+    }
+    else
+    {
+        c.m_bar = c.m_track = c.m_line = 0;
+        c.m_pPage = m_bScrollMode ? &m_scrollPage : (m_pPages != nullptr ? m_pPages->Get (0) : nullptr);
+        c.m_pLine = nullptr;
+        c.m_pBar = nullptr;
+        c.m_pTrkBar = nullptr;
+        c.m_pTrack = nullptr;
+    }
+    return &c;
+}
+
+bool CScore::IsActiveVoice (int voice) const { return m_cursor.m_bAllVoices || voice == m_cursor.m_voice; }
+
+bool CScore::IsItemActive (const CScoreItem* item) const
+{
+    if (item->IsDeleted())
+        return false;
+    if (m_cursor.m_bAllVoices)
+        return true;
+    // voices belong to bar items; other records answer voice 0
+    const int voice = item->GetStatus() > BAR_OBJ ? static_cast<const CBarItem*> (item)->GetVoice() : 0;
+    return voice == m_cursor.m_voice;
+}
+
+// ---- undo list
+
+void CScore::DoTask (CCruise* task)
+{
+    try
+    {
+        if (! task->DoDialog())
+        {
+            delete task;
+            return;
+        }
+        if (m_pSelect != nullptr)
+            m_pSelect->ClearRects();
+        task->Execute();
+        task->Update();
+        if (! task->IsUndoable() || ! task->SavedOK())
+        {
+            delete task;
+            return;
+        }
+    }
+    catch (...)
+    {
+        // put back what the task saved; the list stays as it was
+        task->UndoRedo();
+        delete task;
+        return;
+    }
+    AddTask (task);
+}
+
+void CScore::AddTask (CScoreTask* task)
+{
+    while ((int64_t) m_undoList.size() > m_undoPos)
+    {
+        delete m_undoList.back();
+        m_undoList.pop_back();
+    }
+    if (m_undoPos >= kUndoLimit)
+    {
+        for (int i = 0; i < kUndoDrop; ++i)
+            delete m_undoList[(size_t) i];
+        m_undoList.erase (m_undoList.begin(), m_undoList.begin() + kUndoDrop);
+        m_undoPos = (int64_t) m_undoList.size();
+    }
+    m_undoList.insert (m_undoList.begin() + (ptrdiff_t) m_undoPos, task);
+    ++m_undoPos;
+    m_pCurTask = task;
+    m_bModified = true;
+    m_bAutoSaveDirty = true;
+}
+
+void CScore::Undo()
+{
+    if (m_undoPos <= 0)
+        return;
+    --m_undoPos;
+    CScoreTask* t = m_undoList[(size_t) m_undoPos];
+    if (t != nullptr)
+    {
+        t->UndoRedo();
+        t->Update();
+    }
+}
+
+void CScore::Redo()
+{
+    if (m_undoPos >= (int64_t) m_undoList.size())
+        return;
+    CScoreTask* t = m_undoList[(size_t) m_undoPos];
+    ++m_undoPos;
+    if (t != nullptr)
+    {
+        t->UndoRedo();
+        t->Update();
+    }
+}
+
+juce::String CScore::GetUndoText() const
+{
+    juce::String s ("Undo");
+    if (m_undoPos > 0 && m_undoPos - 1 < (int64_t) m_undoList.size() && m_undoList[(size_t) (m_undoPos - 1)] != nullptr)
+        s << " " << m_undoList[(size_t) (m_undoPos - 1)]->GetName();
+    return s;
+}
+
+juce::String CScore::GetRedoText() const
+{
+    juce::String s ("Redo");
+    if (m_undoPos >= 0 && m_undoPos < (int64_t) m_undoList.size() && m_undoList[(size_t) m_undoPos] != nullptr)
+        s << " " << m_undoList[(size_t) m_undoPos]->GetName();
+    return s;
+}
+
+void CScore::DeleteLastTask()
+{
+    if (m_undoList.empty())
+    {
+        m_undoPos = 0;
+        return;
+    }
+    CScoreTask* t = m_undoList.back();
+    m_undoList.pop_back();
+    m_undoPos = (int64_t) m_undoList.size();
+    delete t;
+}
+
+void CScore::RecalcDuringTask()
+{
+    // The recalculation itself comes with the layout passes; the task repaints everything.
+    if (m_pCurTask != nullptr)
+        m_pCurTask->SetUpdateAll (true);
+}
+
+void CScore::SetCurrentRecords (int track, int bar)
+{
+    gScore = this;
+    gTrack = m_pTracks->Get (track);
+    gBar = m_pBars->Get (bar);
+    int first = 0;
+    for (int p = 0; p < GetPageCount(); ++p)
+    {
+        CPage* page = GetPage (p);
+        const int lines = m_bScrollMode ? 1 : page->m_numLines;
+        for (int k = 0; k < lines; ++k)
+        {
+            CLine* line = m_bScrollMode ? &m_scrollLine : GetLine (page->m_topLine + k);
+            if (line == nullptr)
+                continue;
+            const int n = line->GetNumBars (true);
+            if (bar >= first && bar < first + n)
+            {
+                gPage = page;
+                gLine = line;
+                gStaff = line->GetStaff (track);
+                return;
+            }
+            first += n;
+        }
+    }
+}
+
+void CScore::Activate()
+{
+    gEngraver = m_engraver;
+    m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
+    SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
+    SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
+}
+
+// ---- view scale
+
+float CScore::PageToScreen (float v) const
+{
+    if (Printing())
+        return v * 4.0f * 0.0625f;
+    return v * (float) (GetZoom() + kZoomOffset) / 1600.0f;
+}
+
+float CScore::ScaleToScreenF (float v) const
+{
+    if (Printing())
+        return v * 4.0f;
+    return v * (float) (GetZoom() + kZoomOffset) / 100.0f;
+}
+
+int CScore::ScaleToScreen (int v) const
+{
+    if (Printing())
+        return v * 4;
+    return (int) ((float) v * (float) (GetZoom() + kZoomOffset) / 100.0f);
+}
+
+float CScore::ScreenToScaleF (float v) const
+{
+    if (Printing())
+        return v * 0.25f;
+    return v * 100.0f / (float) (GetZoom() + kZoomOffset);
+}
+
+int CScore::ToLayoutUnits (int v) const { return MulDiv (v, 100, m_printPct); }
+
+int CScore::GetPageLeftMargin (int page) const
+{
+    return (m_marginType == 1 && (page & 1) != 0) ? m_marginRight : m_marginLeft;
+}
+
+void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
+{
+    m_engraver = e;
+    gEngraver = e;
+}
+
+int CScore::GetNoteWidth (int durationIndex, bool dotted, bool triplet) const
+{
+    // The note-spacing table joins with the libraries; until then every value is 200 wide.
+    int w = 200;
+    if (gGrooveFontSet)
+        w = (int) ((float) w * 1.2f);
+    return w;
+}
+
+// ---- hit points and group names
+
+void CScore::AddHitPoint (const CHitPoint& hp) { m_hitPoints.Add (hp); }
+
+void CScore::SetHitPoint (int index, const CHitPoint& hp)
+{
+    if (index < 0)
+        return;
+    if (index >= m_hitPoints.size())
+        m_hitPoints.Add (hp);
+    else
+        m_hitPoints[index] = hp;
+}
+
+void CScore::RemoveHitPoint (int index)
+{
+    if (index >= 0 && index < m_hitPoints.size())
+        m_hitPoints.RemoveRange (index, 1);
+}
+
+bool CScore::GetHitPoint (int index, CHitPoint* out) const
+{
+    if (index < 0 || index >= m_hitPoints.size() || out == nullptr)
+        return false;
+    *out = m_hitPoints[index];
+    return true;
+}
+
+void CScore::GetHitPoints (CArray<CHitPoint>* out) const
+{
+    if (out != nullptr)
+        *out = m_hitPoints;
+}
+
+void CScore::SwapHitPoints (CArray<CHitPoint>& list)
+{
+    CArray<CHitPoint> aside (m_hitPoints);
+    m_hitPoints = list;
+    list = aside;
+}
+
+void CScore::GetGroupNames (std::vector<TGroupName>* out) const
+{
+    if (out != nullptr)
+        *out = m_groupNames;
+}
+
+void CScore::SwapGroupNames (std::vector<TGroupName>& list)
+{
+    std::vector<TGroupName> aside (m_groupNames);
+    m_groupNames = list;
+    list = std::move (aside);
+}
+
+void CScore::SetGroupName (int index, const TGroupName& g)
+{
+    if (index < 0)
+        return;
+    if (index >= (int) m_groupNames.size())
+        m_groupNames.push_back (g);
+    else
+        m_groupNames[(size_t) index] = g;
+}
+
+bool CScore::GetGroupName (int index, TGroupName* out) const
+{
+    if (index < 0 || index >= (int) m_groupNames.size())
+    {
+        if (out != nullptr)
+            *out = TGroupName();
+        return false;
+    }
+    if (out != nullptr)
+        *out = m_groupNames[(size_t) index];
+    return true;
+}

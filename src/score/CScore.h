@@ -1,0 +1,231 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include <juce_core/juce_core.h>
+#include "app/CBuffer.h"
+#include "app/TEngraverSettings.h"
+#include "app/TFontInfo.h"
+#include "score/CBarArray.h"
+#include "score/CLine.h"
+#include "score/CLineArray.h"
+#include "score/CPage.h"
+#include "score/CPageArray.h"
+#include "score/CTrackArray.h"
+#include "score/TScoreCursor.h"
+#include "items/CHitPoint.h"
+
+class CScoreTask;
+class CCruise;
+class CSelect;
+class CPageItemArray;
+class CTrkBar;
+
+// One group name shown beside a range of tracks.
+struct TGroupName
+{
+    int32_t topTrack = 0;
+    int32_t bottomTrack = 0;
+    int32_t nameHOffset = 0, nameVOffset = 0;
+    int32_t abbrHOffset = 0, abbrVOffset = 0;
+    juce::String name;
+    juce::String abbr;
+};
+
+// Measure-number style of the linked parts.
+struct TBarNumberStyle
+{
+    TFontInfo font;
+    int32_t type = -1;
+    int32_t interval = 1;
+    int32_t hOffset = 0;
+    int32_t vOffset = 0;
+    bool always = false;
+    bool showAtStart = true;
+    bool showEnclosure = false;
+};
+
+// The score document: record arrays, settings, cursor and undo list. Not a score record.
+// Message thread only.
+class CScore
+{
+public:
+    static constexpr int kUndoLimit = 1000;
+    static constexpr int kUndoDrop = 99;
+    static constexpr int kMaxTracks = 128;
+
+    CScore();
+    ~CScore();
+    // Frees what the score owns through pointers; always followed by destruction.
+    void Release();
+    void ClearUndo();
+
+    // ---- record lookup (-1 = the cursor's; out of range = null)
+    CTrack* GetTrack (int i);
+    CTrkBar* GetTrkBar (int track, int bar);
+    CBar* GetBar (int i);
+    CLine* GetLine (int i);
+    CPage* GetPage (int i);
+    int GetNumTracks() const { return m_pTracks != nullptr ? m_pTracks->size() : 0; }
+    int GetNumBars() const { return m_pBars != nullptr ? m_pBars->size() : 0; }
+    int GetLineCount() const { return m_bScrollMode ? 1 : (m_pLines != nullptr ? m_pLines->size() : 0); }
+    int GetPageCount() const { return m_bScrollMode ? 1 : (m_pPages != nullptr ? m_pPages->size() : 0); }
+    bool IsEmpty() const { return GetNumTracks() == 0 || GetNumBars() == 0; }
+    bool IsScrollMode() const { return m_bScrollMode; }
+    void GetClefAndKeyAt (int track, int staff, int bar, int* pClef, int* pKey);
+    CTrackArray& Tracks() { return *m_pTracks; }
+    CBarArray& Bars() { return *m_pBars; }
+    CLineArray& Lines() { return *m_pLines; }
+    CPageArray& Pages() { return *m_pPages; }
+    CPageItemArray& PageItems() { return *m_pPageItems; }
+    int GetNumPageItems() const;
+    CScoreItem* GetPageItem (int i);
+    CSelect* GetSelection() { return m_pSelect; }
+    CScore* GetMainScore() { return m_pMainScore; }
+
+    // ---- cursor
+    void SetCurrent (int track, int staffRow, int bar, double clock);
+    void SetCurrentBar (int bar, int slot);
+    void SetCurrentSlot (int slot) { m_cursor.m_slot = slot; }
+    TScoreCursor* ValidateCurrent();
+    void SetCursor (const TScoreCursor& c) { m_cursor = c; }
+    const TScoreCursor& GetCursor() const { return m_cursor; }
+    bool IsActiveVoice (int voice) const;
+    bool IsItemActive (const CScoreItem* item) const;
+
+    // ---- undo list and task running
+    void DoTask (CCruise* task);
+    void AddTask (CScoreTask* task);
+    void Undo();
+    void Redo();
+    juce::String GetUndoText() const;
+    juce::String GetRedoText() const;
+    CScoreTask* GetCurrentTask() const { return m_pCurTask; }
+    void SetCurrentTask (CScoreTask* task) { m_pCurTask = task; }
+    void DeleteLastTask();
+    void RecalcDuringTask();
+    void Activate();
+    void SetCurrentRecords (int track, int bar);
+    int GetUndoCount() const { return (int) m_undoList.size(); }
+    CScoreTask* GetUndoEntry (int i) const { return i >= 0 && i < (int) m_undoList.size() ? m_undoList[(size_t) i] : nullptr; }
+    int64_t GetUndoPos() const { return m_undoPos; }
+
+    // ---- view scale (page units to view pixels)
+    int GetZoom() const { return m_bScrollMode ? m_scrollZoomPct : m_zoomPct; }
+    float PageToScreen (float v) const;
+    float ScaleToScreenF (float v) const;
+    int ScaleToScreen (int v) const;
+    float ScreenToScaleF (float v) const;
+    int ToLayoutUnits (int v) const;
+    int GetPageLeftMargin (int page) const;
+
+    // ---- paper and settings blocks
+    void SetPaperWidth (int v, bool relayout) { m_paperWidth = v; }
+    void SetPaperHeight (int v, bool relayout) { m_paperHeight = v; }
+    void SetTopMargin (int v, bool relayout) { m_marginTop = v; }
+    void SetLeftMargin (int v, bool relayout) { m_marginLeft = v; }
+    void SetBottomMargin (int v, bool relayout) { m_marginBottom = v; }
+    void SetRightMargin (int v, bool relayout) { m_marginRight = v; }
+    void GetEngraver (TEngraverSettings* out) const { *out = m_engraver; }
+    void SetEngraver (const TEngraverSettings& e, bool relayout);
+    void GetPartBarNumbers (TBarNumberStyle* out) const { *out = m_partBarNumbers; }
+    void SetPartBarNumbers (const TBarNumberStyle& s) { m_partBarNumbers = s; }
+    int GetNoteWidth (int durationIndex, bool dotted, bool triplet) const;
+
+    // ---- hit points and group names
+    void AddHitPoint (const CHitPoint& hp);
+    void SetHitPoint (int index, const CHitPoint& hp);
+    void RemoveHitPoint (int index);
+    bool GetHitPoint (int index, CHitPoint* out) const;
+    int GetNumHitPoints() const { return m_hitPoints.size(); }
+    void GetHitPoints (CArray<CHitPoint>* out) const;
+    void SwapHitPoints (CArray<CHitPoint>& list);
+    void GetGroupNames (std::vector<TGroupName>* out) const;
+    void SwapGroupNames (std::vector<TGroupName>& list);
+    void SetGroupName (int index, const TGroupName& g);
+    bool GetGroupName (int index, TGroupName* out) const;
+    int GetNumGroupNames() const { return (int) m_groupNames.size(); }
+
+    // ---- loop range and undo list
+    int32_t m_loopStartBar = 0, m_loopStartTick = 0, m_loopEndBar = 1, m_loopEndTick = 0;
+    int64_t m_undoPos = 0;
+    std::vector<CScoreTask*> m_undoList;
+    CScoreTask* m_pCurTask = nullptr;
+
+    // ---- owned objects
+    CTrackArray* m_pTracks = nullptr;
+    CBarArray* m_pBars = nullptr;
+    CLineArray* m_pLines = nullptr;
+    CPageArray* m_pPages = nullptr;
+    CPageItemArray* m_pPageItems = nullptr;
+    CSelect* m_pSelect = nullptr;
+    void* m_pParts = nullptr;
+
+    // ---- layout settings
+    bool m_bMultiRests = true, m_bShowMRRange = false, m_bShowMRBelow = false;
+    int16_t m_minMulti = 3, m_maxMulti = 16;
+    uint8_t m_barsPerSystem = 0, m_barsEvenly = 0;
+    int16_t m_minBarsPerSystem = 2, m_maxBarsPerSystem = 4;
+    uint8_t m_systemsPerPage = 0;
+    int16_t m_minSystemsPerPage = 2, m_maxSystemsPerPage = 9;
+    int32_t m_numTracks = 0, m_numPages = 0, m_numLines = 0, m_numBars = 0;
+
+    CPage m_scrollPage;
+    CLine m_scrollLine;
+    int64_t m_lastAutoSaveTime = 0;
+
+    // ---- version and settings flags
+    int16_t m_version, m_minVersion, m_release;
+    bool m_bFilledRests = true, m_bLandscape = false, m_bTransposed = false, m_bSeparations = false;
+    bool m_bRightJustifyTrackNames = false, m_bWingedRepeats = false, m_bLeftEdge = true, m_bShowRulers = false;
+    bool m_bShowVoiceColors = false, m_bShowMargins = false, m_bDoubleBarAtEnd = true, m_bCenterSingleNotes = true;
+    bool m_bShowAsBooklet = false, m_bShowGrid = false, m_bPrintCueNotes = true;
+    uint8_t m_capoPos = 0, m_capoTextPos = 0, m_numberSystem = 0, m_fileType = 16, m_playStyle = 0;
+    bool m_bPlayRepeats = false, m_bShowFrames = false, m_bBassBelow = false, m_bReplaceOmit = false;
+    bool m_bLargeChords = false, m_bShowInvisibles = false, m_bSolidBarre = false, m_bShowLegend = false;
+    bool m_bNashville = false, m_bHalfDim = false, m_bOmitMaj7 = false, m_bOmitSus4 = false;
+    bool m_bGrooveSymbols = false, m_bLoweredAccidentals = false, m_bShowGroupNames = false;
+    bool m_bShowGroupAbbr = false, m_bUseAlternateMeterOnParts = false;
+    int16_t m_chordSpelling[6] {}, m_chordBaseline[6] { 1, 1, 1, 1, 1, 1 }, m_chordScale[6] { 80, 80, 80, 80, 80, 80 };
+    int16_t m_chordParentheses[3] {}, m_belowStyle = 0;
+
+    // ---- view, paper and page
+    int16_t m_multiRestPct = 90, m_printPct = 85, m_zoomPct = 100, m_viewType = 0, m_viewFitType = 0;
+    int32_t m_paperWidth = 10200, m_paperHeight = 13200;
+    int32_t m_marginTop = 600, m_marginLeft = 600, m_marginBottom = 600, m_marginRight = 600;
+    int32_t m_marginType = 0;
+    int16_t m_fontType = 0;
+
+    // ---- time code
+    uint8_t m_timeCodePos = 0;
+    bool m_bTimeCodeAtEnd = false;
+    uint8_t m_timeCodeType = 0;
+    bool m_bTimeCodeHideFirst = false, m_bTimeCodeCenterText = false, m_bTimeCodeDrawGrid = false, m_bTimeCodeDrawTempo = false;
+    int32_t m_videoAtTime = 0, m_videoFromTime = 0;
+    int16_t m_timeCodeFrames = 1;
+    int32_t m_timeCodeStart = 0, m_totalTime = 0;
+
+    int16_t m_trackHeight = 44, m_scrollZoomPct = 100;
+    TBarNumberStyle m_partBarNumbers;
+    int32_t m_scrollWidth = 0, m_curPart = -1, m_background = 3, m_partBackground = 8, m_audioGraphSlot = -1;
+    int32_t m_voiceColors[8] { 0, 5, 60, 66, 85, 95, 6, 72 };
+    int32_t m_nextUniqueId = 0;
+
+    // ---- state
+    bool m_bScrollMode = false, m_bModified = false, m_bAutoSaveDirty = false, m_bSelectFlag = false;
+    TScoreCursor m_cursor;
+    juce::File m_file;
+    CBuffer m_tempoMap;
+    CScore* m_pMainScore = nullptr;
+    TEngraverSettings m_engraver;
+    int16_t m_hollywoodLineWidth = 12, m_hollywoodLineXOffset = 0, m_hollywoodLineYOffset = 0;
+    int16_t m_hollywoodTopGap = 0, m_hollywoodBottomGap = 0;
+    juce::String m_extractPath, m_extractNames, m_name;
+    CArray<CHitPoint> m_hitPoints;
+    std::vector<TGroupName> m_groupNames;
+    std::unique_ptr<juce::XmlElement> m_pToolPanelXml;
+    int32_t m_viewX = 0, m_viewY = 0;
+};
+
+// The score shown and its main score (the same unless a linked part is shown).
+extern CScore* gActiveScore;
+extern CScore* gMainScore;
