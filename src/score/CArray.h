@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 #include "app/TError.h"
+#include "formats/CChunkFile.h"
 
 class CScore;
 class CChunkFile;
@@ -29,7 +30,24 @@ public:
     }
     virtual ~CArray() { Clear(); }
 
-    // READOLD_PLACEHOLDER
+    // Reads one list chunk of an old binary score: tag, int16 count, then each record reads
+    // itself. A wrong tag is TError 3; a negative count or one the chunk cannot hold is 10.
+    virtual void ReadOld (CScore* score, CChunkFile& file, int tag)
+    {
+        if (file.GetTag() != tag)
+            ThrowOnError (kErrUnknownFileType);
+        const int n = file.GetShort();
+        // every record takes at least one byte of the chunk
+        if (n < 0 || (file.IsBounded() && n > file.GetWindowLeft()))
+            ThrowOnError (kErrCorrupted);
+        Resize (n);
+        for (int i = 0; i < n; ++i)
+        {
+            m_data[i].ReadOld (score, file);
+            if constexpr (requires { m_data[i].m_number; })
+                m_data[i].m_number = (int16_t) i;
+        }
+    }
 
     int size() const { return m_count; }
     int GetCount() const { return m_count; }

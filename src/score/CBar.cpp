@@ -27,11 +27,6 @@ CScoreItem* Next (CScoreItem* item, const uint8_t* end)
     return (const uint8_t*) next + kBarItemHeaderSize <= end ? next : nullptr;
 }
 
-// Classes that may stand in a measure's or a track bar's item buffer.
-bool IsBarItemStatus (int status)
-{
-    return status > BAR_OBJ && status != EOB_OBJ && CScoreItem::SizeForStatus (status, 0) > 0;
-}
 } // namespace
 
 CBar::CBar()

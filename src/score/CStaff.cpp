@@ -4,6 +4,7 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "app/XmlHelpers.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
@@ -485,4 +486,42 @@ bool CStaff::PtInIndicator (const int* pt, int kind) const
 {
     const TRect r = GetIndicatorRect (kind);
     return pt[0] >= r.x && pt[1] >= r.y && pt[0] < r.x + r.w && pt[1] < r.y + r.h;
+}
+
+// ---- XML: the record's layout values; the full element comes with the staff's file Part.
+
+void CStaff::WriteXML (juce::XmlElement& parent) const
+{
+    auto* e = parent.createNewChildElement ("Staff");
+    CArrayItem::WriteXML (*e);
+    e->setAttribute ("flags", (int) m_flags);
+    e->setAttribute ("yPos", m_yPos);
+    e->setAttribute ("vOffset", m_vOffset);
+    e->setAttribute ("pointSize", m_pointSize);
+    e->setAttribute ("staffType", m_staffType);
+    e->setAttribute ("lineMap", (int) m_lineMap);
+    e->setAttribute ("key", m_key);
+    SetXmlIntArray (*e, "clefs", m_clefs, 4);
+    SetXmlIntArray (*e, "distance", m_distance, 8);
+    SetXmlIntArray (*e, "repel", m_repel, 8);
+}
+
+void CStaff::ReadXML (const juce::XmlElement& e)
+{
+    CArrayItem::ReadXML (e);
+    m_flags = (uint16_t) e.getIntAttribute ("flags", m_flags);
+    m_yPos = e.getIntAttribute ("yPos", m_yPos);
+    m_vOffset = e.getIntAttribute ("vOffset", m_vOffset);
+    if (e.hasAttribute ("pointSize"))
+        SetPointSize (std::clamp (e.getIntAttribute ("pointSize"), 1, 250));
+    m_staffType = std::clamp (e.getIntAttribute ("staffType", m_staffType), 0, 4);
+    m_lineMap = (uint16_t) e.getIntAttribute ("lineMap", m_lineMap);
+    m_key = (int16_t) e.getIntAttribute ("key", m_key);
+    if (e.hasAttribute ("clefs"))
+        GetXmlIntArray (e, "clefs", m_clefs, 4);
+    if (e.hasAttribute ("distance"))
+        GetXmlIntArray (e, "distance", m_distance, 8);
+    if (e.hasAttribute ("repel"))
+        GetXmlIntArray (e, "repel", m_repel, 8);
+    SetLength (kLength);
 }

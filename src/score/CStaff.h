@@ -81,6 +81,9 @@ public:
     void SetVOffset (int v) override { m_vOffset = v; }
     void SetScalePct (int v) override;
     TRect GetRect() override;
+    // The "Staff" element under parent, and its reading.
+    void WriteXML (juce::XmlElement& parent) const override;
+    void ReadXML (const juce::XmlElement& e) override;
     float PageToPixelsF (int units) override { return PageToPixelsF (units, 0); }
 
     // ---- page-unit measures (no view involved)

@@ -7,6 +7,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/CStaffArray.h"
 #include "score/ScoreGlobals.h"
 
 int gTrackColorCycle = 0;
@@ -44,7 +45,6 @@ void CTrack::ForEachStaff (F&& f)
 CTrack::CTrack()
 {
     std::memset (Bytes() + 12, 0, kTrkBarsOffset - 12);
-    new (&m_trkBars) CTrkBarArray();
     std::memset ((void*) m_keySwitches, 0, sizeof (m_keySwitches) + sizeof (m_reserved));
     SetHeader (TRACK_OBJ, kLength);
 }
@@ -55,11 +55,7 @@ CTrack::CTrack (const CTrack& other) : CArrayItem (kNoInit), m_trkBars (other.m_
     std::memcpy ((void*) m_keySwitches, (const void*) other.m_keySwitches, sizeof (m_keySwitches) + sizeof (m_reserved));
 }
 
-CTrack::~CTrack()
-{
-    for (auto& tb : m_trkBars)
-        tb.FreeData();
-}
+CTrack::~CTrack() = default;
 
 void CTrack::Reset (CScore* score)
 {
@@ -124,9 +120,6 @@ bool CTrack::CopyTo (void* dstRecord) const
     auto* dst = static_cast<CTrack*> (dstRecord);
     const int16_t number = dst->m_number;
     const uint8_t last = dst->CArrayItem::m_flags & kLastFlag;
-    // the destination's old track bars go first: their buffers are its own
-    for (auto& tb : dst->m_trkBars)
-        tb.FreeData();
     std::memcpy (dst->Bytes() + 8, Bytes() + 8, kTrkBarsOffset - 8);
     dst->m_trkBars = m_trkBars;
     std::memcpy ((void*) dst->m_keySwitches, (const void*) m_keySwitches, sizeof (m_keySwitches));
@@ -176,9 +169,6 @@ void CTrack::SetNumBars (int n)
 {
     if (n < 0)
         n = 0;
-    if (n < m_trkBars.size())
-        for (int i = n; i < m_trkBars.size(); ++i)
-            m_trkBars[i].FreeData();
     m_trkBars.Resize (n);
 }
 
@@ -274,10 +264,10 @@ bool CTrack::GetStaffOption (int which) const
 
 void CTrack::SetStaffOption (int which, bool on)
 {
-    auto set = [on] (auto& word, int bit) { word = (std::remove_reference_t<decltype (word)>) (on ? (word | bit) : (word & ~bit)); };
+    auto set = [&on] (auto& word, int bit) { word = (std::remove_reference_t<decltype (word)>) (on ? (word | bit) : (word & ~bit)); };
     switch (which)
     {
-        case 7: set (m_staffFlags, kHideSingleClefs); on = ! on; set (m_staffFlags, kHideSingleClefs); return;
+        case 7: on = ! on; set (m_staffFlags, kHideSingleClefs); return;
         case 8: on = ! on; set (m_flags, kHideKeySigs); return;
         case 9: set (m_ksEnharmonic, 1); return;
         case 10: set (m_ksEnharmonic, 2); return;

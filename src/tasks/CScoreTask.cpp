@@ -47,12 +47,20 @@ void CScoreTask::UndoRedo()
     for (size_t i = 0; i < m_savedKeys.size(); ++i)
         if (CTrkBar* live = m_pScore->GetTrkBar (m_savedKeys[i].track, m_savedKeys[i].bar))
         {
-            // the record's bytes, item buffer pointer included, change places
+            // the contents, item buffer pointer included, change places; the live record
+            // keeps its place in the score (number, last flag, score, track)
             CTrkBar* saved = m_savedBars[i];
+            const int16_t number = live->m_number;
+            const uint8_t last = live->CArrayItem::m_flags & CArrayItem::kLastFlag;
+            CScore* score = live->m_pScore;
+            const int32_t track = live->m_track;
             uint8_t tmp[sizeof (CTrkBar)];
             std::memcpy (tmp, (const void*) live, sizeof (CTrkBar));
             std::memcpy ((void*) live, (const void*) saved, sizeof (CTrkBar));
             std::memcpy ((void*) saved, tmp, sizeof (CTrkBar));
-            std::swap (live->m_number, saved->m_number);
+            live->m_number = number;
+            live->SetLast (last != 0);
+            live->m_pScore = score;
+            live->m_track = track;
         }
 }

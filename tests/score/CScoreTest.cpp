@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include "ScoreFixture.h"
+#include "score/CData.h"
+#include "score/CItemBuffer.h"
+#include "score/ConstructItem.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CCruise.h"
+
+namespace
+{
+// A task that counts its deletions, optionally changes a track bar and throws.
+struct TestTask : CCruise
+{
+    static inline int deleted = 0;
+    bool cancel = false, fail = false;
+    ~TestTask() override { ++deleted; }
+    bool DoDialog() override { return ! cancel; }
+    void Execute() override
+    {
+        if (! fail)
+            return;
+        SaveTrkBar (0, 0);
+        uint8_t mem[32] = {};
+        auto* data = ConstructItem (CONTROLLER_OBJ, mem);
+        data->SetLength (20);
+        m_pScore->GetTrkBar (0, 0)->m_pItems->AddItem (data);
+        throw 42;
+    }
+};
+
+TestTask* Named (CScore& score, const char* name)
+{
+    auto* t = new TestTask();
+    t->Begin (&score, name);
+    return t;
+}
+} // namespace
+
+TEST (CScore, FreshScoreDefaults)
+{
+    CScore s;
+    EXPECT_TRUE (s.IsEmpty());
+    EXPECT_EQ (s.m_paperWidth, 10200);
+    EXPECT_EQ (s.m_paperHeight, 13200);
+    for (int m : { s.m_marginTop, s.m_marginLeft, s.m_marginBottom, s.m_marginRight })
+        EXPECT_EQ (m, 600);
+    EXPECT_EQ (s.m_printPct, 85);
+    EXPECT_EQ (s.m_zoomPct, 100);
+    EXPECT_EQ (s.m_scrollZoomPct, 100);
+    EXPECT_EQ (s.m_loopEndBar, 1);
+    EXPECT_EQ (s.m_audioGraphSlot, -1);
+    EXPECT_EQ (s.m_curPart, -1);
+    const int colours[8] = { 0, 5, 60, 66, 85, 95, 6, 72 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (s.m_voiceColors[i], colours[i]);
+    EXPECT_TRUE (s.GetCursor().m_bAllVoices);
+    EXPECT_EQ (s.GetCursor().m_velocity, 100);
+    EXPECT_EQ (s.GetUndoText(), "Undo");
+    EXPECT_EQ (s.GetRedoText(), "Redo");
+}
+
+TEST (CScore, LookupsUseTheCursorAndNullOutOfRange)
+{
+    auto s = MakeScore (2, 3);
+    EXPECT_EQ (s->GetTrack (2), nullptr);
+    EXPECT_EQ (s->GetTrkBar (5, 0), nullptr);
+    EXPECT_EQ (s->GetTrkBar (0, 3), nullptr);
+    EXPECT_EQ (s->GetPage (-2), nullptr);
+    EXPECT_EQ (s->GetPage (-1), &s->Pages()[0]);
+    s->m_bScrollMode = true;
+    EXPECT_EQ (s->GetLine (5), &s->m_scrollLine);
+    EXPECT_EQ (s->GetPage (5), &s->m_scrollPage);
+}
+
+TEST (CScore, CursorClampsAndSkipsHiddenTracks)
+{
+    auto s = MakeScore (4, 20);
+    s->SetCurrent (7, -1, 9999, -1);
+    EXPECT_EQ (s->GetCursor().m_track, 3);
+    EXPECT_EQ (s->GetCursor().m_bar, 19);
+    EXPECT_EQ (s->GetCursor().m_pTrkBar, s->GetTrkBar (3, 19));
+    EXPECT_EQ (s->GetCursor().m_pStaff, s->Lines()[0].GetStaff (3));
+
+    s->Tracks()[0].m_flags |= CTrack::kHiddenInScore;
+    s->Tracks()[2].m_flags |= CTrack::kHiddenInScore;
+    s->SetCurrent (2, 0, 0, -1);
+    EXPECT_EQ (s->GetCursor().m_track, 1);
+
+    for (auto& t : s->Tracks())
+        t.m_flags |= CTrack::kHiddenInScore;
+    s->SetCurrent (2, 0, 0, -1);
+    EXPECT_EQ (s->GetCursor().m_track, 2);
+    EXPECT_FALSE (s->Tracks()[2].IsHiddenInScore());
+}
+
+TEST (CScore, ValidateCurrentPullsIndicesBack)
+{
+    auto s = MakeScore (2, 3);
+    s->SetCursor ([&] {
+        TScoreCursor c = s->GetCursor();
+        c.m_line = 5;
+        c.m_bar = 7;
+        c.m_track = -3;
+        return c;
+    }());
+    TScoreCursor* c = s->ValidateCurrent();
+    EXPECT_EQ (c->m_line, 0);
+    EXPECT_EQ (c->m_bar, 2);
+    EXPECT_EQ (c->m_track, 0);
+    EXPECT_EQ (c->m_pTrkBar, s->GetTrkBar (0, 2));
+}
+
+TEST (CScore, UndoListDropsTheOldestAtTheLimit)
+{
+    CScore s;
+    TestTask::deleted = 0;
+    for (int i = 0; i < 1001; ++i)
+        s.AddTask (Named (s, "Task"));
+    EXPECT_EQ (TestTask::deleted, 99);
+    EXPECT_EQ (s.GetUndoCount(), 902);
+    EXPECT_EQ (s.GetUndoPos(), 902);
+    EXPECT_TRUE (s.m_bModified);
+}
+
+TEST (CScore, UndoRedoTextsAndRedoTail)
+{
+    CScore s;
+    TestTask::deleted = 0;
+    s.AddTask (Named (s, "Cut Items"));
+    EXPECT_EQ (s.GetUndoText(), "Undo Cut Items");
+    EXPECT_EQ (s.GetRedoText(), "Redo");
+    s.Undo();
+    EXPECT_EQ (s.GetUndoText(), "Undo");
+    EXPECT_EQ (s.GetRedoText(), "Redo Cut Items");
+    s.Redo();
+    for (int i = 0; i < 3; ++i)
+        s.AddTask (Named (s, "More"));
+    s.Undo();
+    s.Undo();
+    s.Undo();
+    s.AddTask (Named (s, "New"));
+    EXPECT_EQ (TestTask::deleted, 3);
+    EXPECT_EQ (s.GetUndoCount(), 2);
+    EXPECT_EQ (s.GetUndoText(), "Undo New");
+    s.Undo();
+    s.DeleteLastTask(); // the undone entry goes, the position follows the count
+    EXPECT_EQ (s.GetUndoCount(), 1);
+    EXPECT_EQ (s.GetUndoPos(), 1);
+}
+
+TEST (CScore, CancelledAndThrowingTasksLeaveScoreAndListUnchanged)
+{
+    auto s = MakeScore (1, 1);
+    s->AddTask (Named (*s, "First"));
+    s->m_bModified = false;
+    auto* cancelled = Named (*s, "Cancelled");
+    cancelled->cancel = true;
+    s->DoTask (cancelled);
+    EXPECT_EQ (s->GetUndoCount(), 1);
+    EXPECT_FALSE (s->m_bModified);
+
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    const juce::MemoryBlock before (*tb->m_pItems);
+    const int16_t number = tb->m_number;
+    auto* failing = Named (*s, "Failing");
+    failing->fail = true;
+    s->DoTask (failing);
+    tb = s->GetTrkBar (0, 0);
+    EXPECT_EQ (juce::MemoryBlock (*tb->m_pItems), before);
+    EXPECT_EQ (tb->m_number, number);
+    EXPECT_EQ (tb->m_pScore, s.get());
+    EXPECT_EQ (s->GetUndoCount(), 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo First");
+    EXPECT_FALSE (s->m_bModified);
+}
+
+TEST (CScore, SetCurrentRecordsLeavesPageLineStaffWhenNoSystemHoldsTheBar)
+{
+    auto s = MakeScore (2, 2);
+    s->SetCurrentRecords (1, 1);
+    EXPECT_EQ (gLine, &s->Lines()[0]);
+    EXPECT_EQ (gStaff, s->Lines()[0].GetStaff (1));
+    gLine = nullptr;
+    s->SetCurrentRecords (1, 9);
+    EXPECT_EQ (gBar, nullptr);
+    EXPECT_EQ (gTrack, &s->Tracks()[1]);
+    EXPECT_EQ (gLine, nullptr);
+}
+
+TEST (CScore, HitPointAndGroupNameLists)
+{
+    CScore s;
+    CHitPoint a, b, out;
+    a.SetText ("Door slams");
+    b.SetText ("Kiss");
+    s.AddHitPoint (a);
+    s.SetHitPoint (1, b); // at the count: appended
+    s.SetHitPoint (-1, a);
+    EXPECT_EQ (s.GetNumHitPoints(), 2);
+    out.SetText ("kept");
+    EXPECT_FALSE (s.GetHitPoint (-1, &out));
+    EXPECT_FALSE (s.GetHitPoint (2, &out));
+    EXPECT_EQ (out.GetText(), "kept");
+    ASSERT_TRUE (s.GetHitPoint (1, &out));
+    EXPECT_EQ (out.GetText(), "Kiss");
+    s.RemoveHitPoint (5);
+    EXPECT_EQ (s.GetNumHitPoints(), 2);
+
+    CArray<CHitPoint> other;
+    s.SwapHitPoints (other);
+    EXPECT_EQ (s.GetNumHitPoints(), 0);
+    s.SwapHitPoints (other);
+    ASSERT_TRUE (s.GetHitPoint (0, &out));
+    EXPECT_EQ (out.GetText(), "Door slams");
+
+    TGroupName g;
+    g.name = "Strings";
+    s.SetGroupName (0, g);
+    std::vector<TGroupName> list;
+    s.SwapGroupNames (list);
+    s.SwapGroupNames (list);
+    TGroupName got;
+    ASSERT_TRUE (s.GetGroupName (0, &got));
+    EXPECT_EQ (got.name, "Strings");
+    EXPECT_FALSE (s.GetGroupName (3, &got));
+}
