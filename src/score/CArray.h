@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include "score/ScoreTypes.h"
 #include <utility>
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
@@ -81,7 +83,7 @@ public:
             src += n;
         const T& from = src >= 0 ? m_data[src] : rec;
         for (int i = 0; i < n; ++i)
-            new (m_data + index + i) T (from);
+            CopyRecord (m_data + index + i, from);
         m_count += n;
     }
     void InsertAt (int index, const T& rec) { InsertCopies (index, rec, 1); }
@@ -168,13 +170,25 @@ public:
     }
 
 private:
+    // A record's own copy constructor decides what a copy shares; records without one are
+    // copied as bytes under a fresh dispatch pointer (owned data is then shared).
+    static void CopyRecord (T* dst, const T& src)
+    {
+        if constexpr (std::is_copy_constructible_v<T>)
+            new (dst) T (src);
+        else
+        {
+            new (dst) T (kNoInit);
+            std::memcpy ((uint8_t*) dst + 8, (const uint8_t*) &src + 8, sizeof (T) - 8);
+        }
+    }
     void CopyFrom (const CArray& other)
     {
         if (other.m_count == 0)
             return;
         SetCapacity (other.m_count);
         for (int i = 0; i < other.m_count; ++i)
-            new (m_data + i) T (other.m_data[i]);
+            CopyRecord (m_data + i, other.m_data[i]);
         m_count = other.m_count;
     }
     void ShrinkIfSparse()

@@ -94,8 +94,8 @@ void CTrack::Reset (CScore* score)
     m_tabFont.size = 0;
     m_secondFont.size = 0;
     m_viewHeight = score != nullptr ? score->m_trackHeight : 44;
-    InitPlaybackTable (m_articulations.entries, true);
-    InitPlaybackTable (m_expressions.entries, false);
+    InitPlaybackTable (m_articulations.entries, false);
+    InitPlaybackTable (m_expressions.entries, true);
     for (int i = 0; i < 16; ++i)
     {
         m_expressionFonts[i] = gTextFont;
@@ -501,7 +501,7 @@ int CTrack::PitchToSPos (int pitch, int voice, int clef, int key) const
         const int n = GetStringSPositions (pos);
         if (pitch >= 0 && pitch < n)
             return pos[pitch];
-        return CPitchUtil::PitchToSPos (pitch, clef, key);
+        return gPitchUtil.PitchToSPos (pitch, clef, key);
     }
     if (m_trackType == 3)
     {
@@ -513,7 +513,7 @@ int CTrack::PitchToSPos (int pitch, int voice, int clef, int key) const
                 return d.staffPos;
         return 0;
     }
-    return CPitchUtil::PitchToSPos (pitch, clef, key);
+    return gPitchUtil.PitchToSPos (pitch, clef, key);
 }
 
 int CTrack::SPosToPitch (int sPos, int voice, int clefOrFret, int key) const
@@ -525,7 +525,7 @@ int CTrack::SPosToPitch (int sPos, int voice, int clefOrFret, int key) const
         for (int i = 0; i < n; ++i)
             if (pos[i] == sPos)
                 return m_tunings[i] + clefOrFret + 2 * m_capo;
-        return CPitchUtil::SPosToPitch (sPos, clefOrFret, key);
+        return gPitchUtil.SPosToPitch (sPos, clefOrFret, key);
     }
     if (m_trackType == 3)
     {
@@ -534,7 +534,7 @@ int CTrack::SPosToPitch (int sPos, int voice, int clefOrFret, int key) const
                 if (d.staffPos == sPos && d.voice == v)
                     return d.pitch;
     }
-    return CPitchUtil::SPosToPitch (sPos, clefOrFret, key);
+    return gPitchUtil.SPosToPitch (sPos, clefOrFret, key);
 }
 
 // ---- tablature
