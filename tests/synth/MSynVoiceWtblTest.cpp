@@ -258,3 +258,58 @@ TEST (MSynVoiceWtbl, TimeConversions)
     EXPECT_EQ (MSynVoiceWtblBase::PitchStepTable()[12000], 16384);
     EXPECT_EQ (MSynVoiceWtblBase::PitchStepTable()[12000 + 1200], 32768);
 }
+
+TEST (MSynVoiceWtbl, LegatoGlideReachesTheNewKey)
+{
+    TVoiceRig rig (256);
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 30000; ++i)
+        ramp.push_back ((int16_t) (i - 15000));
+    rig.Sample (ramp);
+    rig.info.m_portamentoOn = 1;
+    rig.info.m_portamentoTime = 10;
+    rig.info.m_portamentoSourceKey = 60; // from the same key: no glide at the start
+    rig.Start (60);
+    auto out = rig.Generate (16);
+    EXPECT_EQ (out[15] - out[14], 1.0f);
+    rig.info.m_key = 64;
+    EXPECT_EQ (rig.voice.Retarget (&rig.info, 255, 255), 1);
+    EXPECT_EQ (rig.voice.GetKey(), 64);
+    // a note-off of a key the voice no longer plays concerns it without action
+    EXPECT_EQ (rig.voice.Retarget (&rig.info, 60, 60), 1);
+    for (int k = 0; k < 20; ++k)
+        rig.Generate (256);
+    out = rig.Generate (64);
+    EXPECT_NEAR (out[63] - out[0], 63.0 * std::pow (2.0, 4.0 / 12.0), 1.0); // four semitones up
+    rig.info.m_portamentoOn = 0;
+    EXPECT_EQ (rig.voice.Retarget (&rig.info, 255, 255), 0);
+}
+
+TEST (MSynVoiceWtbl, StealFadesOverTenMilliseconds)
+{
+    TVoiceRig rig (64);
+    rig.Sample (std::vector<int16_t> (64, 16384), 0, 64);
+    rig.Start();
+    EXPECT_EQ (rig.voice.BeginSteal(), 0); // never rendered: freed at once
+    EXPECT_EQ (rig.voice.GetState(), MSynVoice::kFree);
+    rig.Start();
+    rig.Render (64);
+    EXPECT_EQ (rig.voice.BeginSteal(), 441);
+    EXPECT_EQ (rig.voice.GetState(), MSynVoice::kReleasing);
+    int rendered = 0;
+    while (rig.Render (64) == 0)
+        rendered += 64;
+    EXPECT_EQ (rendered, 384); // 441 samples: the seventh block ends it
+}
+
+TEST (MSynVoiceWtbl, RateChangeTakesNewTables)
+{
+    TVoiceRig rig;
+    rig.Sample (std::vector<int16_t> (64, 0), 0, 64);
+    rig.voice.SetSampleRate (48000.0f);
+    rig.Start();
+    EXPECT_EQ (rig.voice.AttackTime (0, -12000), 48);
+    EXPECT_EQ (rig.voice.GetStealLength(), 480);
+    rig.voice.SetSampleRate (44100.0f);
+    EXPECT_EQ (rig.voice.AttackTime (0, -12000), 44);
+}
