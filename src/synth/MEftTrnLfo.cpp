@@ -38,10 +38,11 @@ void MEftTrnLfo::SetOffset (int16_t v)
 template <bool add>
 void MEftTrnLfo::Run (int16_t* io, int64_t n)
 {
+    // Whole runs of one segment at a time, so the inner loops are plain counted loops.
     const int64_t shift = m_shift;
-    for (int64_t i = 0; i < n; ++i)
+    int64_t i = 0;
+    while (i < n)
     {
-        int16_t v;
         if (m_state == kOff)
         {
             if constexpr (! add)
@@ -51,45 +52,62 @@ void MEftTrnLfo::Run (int16_t* io, int64_t n)
         }
         if (m_state == kDelay)
         {
-            v = (int16_t) (m_lfoAcc >> shift);
-            if (++m_counter > m_delaySamples)
+            const int64_t k = std::min (n - i, std::max<int64_t> (m_delaySamples + 1 - m_counter, 1));
+            const int16_t v = (int16_t) (m_lfoAcc >> shift);
+            for (int64_t j = i; j < i + k; ++j)
+            {
+                if constexpr (add)
+                    io[j] = (int16_t) (io[j] + v);
+                else
+                    io[j] = v;
+            }
+            m_current = v;
+            i += k;
+            m_counter += k;
+            if (m_counter > m_delaySamples)
             {
                 if (m_magnitude == 0)
                     m_state = kOff;
                 else
                     StartCycle();
             }
+            continue;
         }
-        else
+        const int64_t k = std::min (n - i, std::max<int64_t> (m_segment - m_counter, 1));
+        int64_t acc = m_lfoAcc;
+        const int64_t step = m_lfoStep;
+        for (int64_t j = i; j < i + k; ++j)
         {
-            m_lfoAcc += m_lfoStep;
-            v = (int16_t) (m_lfoAcc >> shift);
-            if (++m_counter >= m_segment)
-            {
-                m_counter = 0;
-                if (m_state == kRise)
-                {
-                    m_state = kFall;
-                    m_segment *= 2;
-                    m_lfoStep = -m_lfoStep;
-                }
-                else if (m_state == kFall)
-                {
-                    m_state = kReturn;
-                    m_segment /= 2;
-                    m_lfoStep = -m_lfoStep;
-                }
-                else if (m_magnitude == 0)
-                    m_state = kOff;
-                else
-                    StartCycle();
-            }
+            acc += step;
+            if constexpr (add)
+                io[j] = (int16_t) (io[j] + (acc >> shift));
+            else
+                io[j] = (int16_t) (acc >> shift);
         }
-        if constexpr (add)
-            io[i] = (int16_t) (io[i] + v);
-        else
-            io[i] = v;
-        m_current = v;
+        m_lfoAcc = acc;
+        m_current = (int16_t) (acc >> shift);
+        i += k;
+        m_counter += k;
+        if (m_counter >= m_segment)
+        {
+            m_counter = 0;
+            if (m_state == kRise)
+            {
+                m_state = kFall;
+                m_segment *= 2;
+                m_lfoStep = -m_lfoStep;
+            }
+            else if (m_state == kFall)
+            {
+                m_state = kReturn;
+                m_segment /= 2;
+                m_lfoStep = -m_lfoStep;
+            }
+            else if (m_magnitude == 0)
+                m_state = kOff;
+            else
+                StartCycle();
+        }
     }
 }
 
