@@ -1,4 +1,5 @@
 #include "app/TPreferences.h"
+#include "controls/CLookAndFeel.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "views/CMainView.h"
@@ -259,4 +260,6 @@ void ApplyTheme (TPreferences& prefs)
         gMainWindow->ApplyThemeColours();
     if (gMainView != nullptr)
         gMainView->ApplyThemeColours();
+    if (gLookAndFeel != nullptr)
+        gLookAndFeel->setColour (juce::ComboBox::textColourId, t[48]);
 }

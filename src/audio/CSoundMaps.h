@@ -1,11 +1,29 @@
 #pragma once
+#include <cstdint>
+#include <juce_core/juce_core.h>
+#include "app/CBuffer.h"
 
-// The instrument definition documents of the "Sound Maps" folder.
-// Stand-in for now: only the quit call exists; reading and keeping the documents come with
-// the audio engine's own work.
+// The sound-map queries of the playback devices (device id, library index of the map).
+// Stand-in for now: the documents are not read yet, so every query answers "no such map"
+// (false, an empty result, outputs left unchanged); reading and keeping the documents come
+// with the audio engine's own work.
 class CSoundMaps
 {
 public:
     // Does nothing; called at quit.
     static void Shutdown();
+
+    // Controller names: 76-byte entries (64-byte name first); by number: 128 entries.
+    bool GetControllers (int device, int library, const char* instrument, const uint8_t patchKey[16],
+                         CBuffer& result, bool byNumber, bool useInstrument);
+    // Key switches: 70-byte entries, 64-byte name then the int16 note number.
+    bool GetKeySwitches (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
+    bool GetBank (int device, int library, int n, int& patchWord, juce::String& name);
+    bool GetPatchName (int device, int library, int channel, int bankWord, int program, juce::String& name,
+                       juce::String& number);
+    int CountPatches (int device, int library, int channel, int bankWord);
+    // Named numbered entries: 68 bytes (64-byte name, int16 number, int16 value).
+    bool GetEntryList (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
 };
+
+extern CSoundMaps gSoundMaps;

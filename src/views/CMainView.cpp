@@ -1,6 +1,9 @@
 #include "views/CMainView.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "controls/CColorListenerList.h"
+#include "controls/CComboBox.h"
+#include "controls/CSlider.h"
 
 CMainView* gMainView = nullptr;
 
@@ -8,6 +11,8 @@ CMainView::CMainView()
 {
     setWantsKeyboardFocus (true);
     gMainView = this;
+    CComboBox::sFocusHome = this;
+    CSlider::sBubbleParent = this;
 }
 
 CMainView::~CMainView()
@@ -16,7 +21,11 @@ CMainView::~CMainView()
         gMainView = nullptr;
 }
 
-void CMainView::ApplyThemeColours() { repaint(); }
+void CMainView::ApplyThemeColours()
+{
+    CColorListenerList::Get().ApplyThemeColours();
+    repaint();
+}
 
 void CMainView::paint (juce::Graphics& g)
 {

@@ -1,0 +1,73 @@
+#include "controls/CEditBox.h"
+#include "controls/CTheme.h"
+
+CEditBox::CEditBox()
+{
+    setJustificationType (juce::Justification::centredLeft);
+    setEditable (true, false, false);
+    setBorderSize ({ 3, 3, 3, 3 });
+    setAlwaysOnTop (true);
+    setFont (juce::Font (14.0f));
+}
+
+void CEditBox::paint (juce::Graphics& g)
+{
+    juce::Label::paint (g);
+    if (CTheme::Index() != 0)
+    {
+        const int w = getWidth(), h = getHeight();
+        g.setColour (juce::Colour (0xFF808080u));
+        g.fillRect (0, 0, w, 2);
+        g.fillRect (0, 0, 2, h);
+        g.setColour (juce::Colour (0xFFE0E0E0u));
+        g.fillRect (0, h - 2, w, 2);
+        g.fillRect (w - 2, 0, 2, h);
+    }
+}
+
+juce::TextEditor* CEditBox::createEditorComponent()
+{
+    auto* ed = juce::Label::createEditorComponent();
+    m_editor = ed;
+    ed->setIndents (2, 1);
+    ed->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFE0E0E0u));
+    return ed;
+}
+
+void CEditBox::editorAboutToBeHidden (juce::TextEditor* ed)
+{
+    m_caretPos = ed->getCaretPosition();
+    m_editor = nullptr;
+}
+
+void CEditBox::ThemeChanged()
+{
+    const bool dlg = IsDialogControl();
+    auto c = [dlg] (int dialogIndex, int panelIndex) { return CTheme::Colour (dlg ? dialogIndex : panelIndex); };
+    setColour (juce::Label::textColourId, c (33, 27));
+    setColour (juce::Label::backgroundColourId, c (32, 26));
+    setColour (juce::Label::outlineColourId, c (36, 30));
+    setColour (juce::Label::outlineWhenEditingColourId, c (37, 31));
+    setColour (juce::TextEditor::textColourId, c (33, 27));
+    setColour (juce::TextEditor::backgroundColourId, c (32, 26));
+    setColour (juce::TextEditor::outlineColourId, c (36, 30));
+    setColour (juce::TextEditor::focusedOutlineColourId, c (37, 31));
+    setColour (juce::TextEditor::highlightColourId, c (34, 28));
+    setColour (juce::TextEditor::highlightedTextColourId, c (35, 29));
+
+    auto* ed = getCurrentTextEditor();
+    if (ed != nullptr && m_editor != nullptr)
+    {
+        // Re-set the text so that all of it takes the new colours.
+        const auto range = ed->getHighlightedRegion();
+        const int caret = ed->getCaretPosition();
+        const auto text = ed->getText();
+        ed->setColour (juce::TextEditor::textColourId, c (33, 27));
+        ed->setColour (juce::TextEditor::backgroundColourId, c (32, 26));
+        ed->clear();
+        ed->setText (text, false);
+        ed->setCaretPosition (caret);
+        ed->setHighlightedRegion (range);
+        ed->setColour (juce::CaretComponent::caretColourId, findColour (juce::Label::textColourId));
+    }
+}

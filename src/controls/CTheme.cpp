@@ -1,0 +1,58 @@
+#include "controls/CTheme.h"
+#include "app/TPreferences.h"
+
+namespace
+{
+int& DisplayWidth()
+{
+    static int width = 0;
+    return width;
+}
+} // namespace
+
+juce::Colour CTheme::Colour (int n)
+{
+    return juce::isPositiveAndBelow (n, kNumColours) ? gPrefs.m_theme[n] : juce::Colour();
+}
+
+int CTheme::Index() { return gPrefs.m_themeIndex; }
+float CTheme::DialogOpacity() { return gPrefs.m_dialogOpacity; }
+bool CTheme::ShowAllPopupNames() { return gPrefs.m_bShowAllPopupNames != 0; }
+juce::String CTheme::UIFontName() { return gUIFontName.isNotEmpty() ? gUIFontName : juce::String ("Arial"); }
+
+juce::Font CTheme::UIFont (float height, int style)
+{
+    return juce::Font (UIFontName(), height, style);
+}
+
+int CTheme::MainDisplayWidth()
+{
+    if (DisplayWidth() > 0)
+        return DisplayWidth();
+    if (auto* d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return d->totalArea.getWidth();
+    return 0;
+}
+
+void CTheme::SetMainDisplayWidth (int width) { DisplayWidth() = width; }
+
+void CTheme::SetColour (int n, juce::Colour c)
+{
+    if (juce::isPositiveAndBelow (n, kNumColours))
+        gPrefs.m_theme[n] = c;
+}
+
+void CTheme::SetIndex (int index) { gPrefs.m_themeIndex = index; }
+
+void CTheme::SetDialogOpacity (float opacity)
+{
+    gPrefs.m_dialogOpacity = opacity;
+    ApplyTheme (gPrefs);
+}
+
+void CTheme::ResetDefaults()
+{
+    gPrefs.m_themeIndex = 0;
+    gPrefs.m_dialogOpacity = 0.6f;
+    ApplyTheme (gPrefs);
+}

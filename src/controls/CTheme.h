@@ -1,0 +1,28 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The one place the controls read interface preferences from (gPrefs and gUIFontName): the
+// theme colours, the theme index, the popup opacity and the interface font. Message thread only.
+class CTheme
+{
+public:
+    static constexpr int kNumColours = 93;
+
+    // Theme colour n (0-93); transparent black for an index outside the theme.
+    static juce::Colour Colour (int n);
+    static int Index();          // chosen theme, 0-5
+    static float DialogOpacity(); // popup background opacity factor, default 0.6
+    static bool ShowAllPopupNames();
+    static juce::String UIFontName(); // "Arial" unless the interface language needs another face
+    static juce::Font UIFont (float height, int style = juce::Font::plain);
+    static int MainDisplayWidth(); // width of the main display's total area, pixels
+
+    // Start-up records the main display's width; tests set it to fake a display.
+    static void SetMainDisplayWidth (int width);
+
+    // Test entry points: change gPrefs directly.
+    static void SetColour (int n, juce::Colour c);
+    static void SetIndex (int index);
+    static void SetDialogOpacity (float opacity); // recomputes the theme
+    static void ResetDefaults(); // theme 0 ("Dark Grey") at opacity 0.6, recomputed
+};

@@ -1,0 +1,215 @@
+#include "controls/ControlDrawing.h"
+#include "app/Helpers.h"
+#include "controls/CTheme.h"
+
+namespace
+{
+const juce::Colour kGrey (0xFF808080u);
+} // namespace
+
+void DrawButtonBackground (juce::Graphics& g, int x, int y, int width, int height, bool enabled,
+                           bool selected, bool down, bool arrow, bool rounded, bool connectedLeft,
+                           bool connectedRight, bool light)
+{
+    juce::Colour top, bottom;
+    if (enabled && down)
+        top = CTheme::Colour (41), bottom = CTheme::Colour (42);
+    else if (! enabled)
+        top = CTheme::Colour (38).interpolatedWith (kGrey, 0.5f), bottom = CTheme::Colour (39).interpolatedWith (kGrey, 0.5f);
+    else if (selected)
+        top = CTheme::Colour (41), bottom = CTheme::Colour (42);
+    else if (light)
+        top = CTheme::Colour (38).brighter (0.5f), bottom = CTheme::Colour (39).brighter (0.5f);
+    else
+        top = CTheme::Colour (38), bottom = CTheme::Colour (39);
+
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, (float) y, bottom, 0.0f, (float) (y + height - 2), false));
+    const juce::Rectangle<float> r ((float) x, (float) y, (float) width, (float) height);
+    if (rounded)
+        g.fillRoundedRectangle (r, 5.0f);
+    else
+        g.fillRect (r);
+
+    g.setColour (juce::Colours::black);
+    if (connectedLeft && connectedRight)
+        g.drawRect (x, y, width, height, 1);
+    else
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        const float bottomY = (float) (y + height - 1);
+        auto hline = [&] (float yy, float x1, float x2) { g.drawLine (x1, yy + 0.5f, x2, yy + 0.5f, 1.0f); };
+        auto vline = [&] (float xx, float y1, float y2) { g.drawLine (xx + 0.5f, y1, xx + 0.5f, y2, 1.0f); };
+        if (connectedRight)
+        {
+            hline ((float) y, (float) (x + 4), (float) (x + width));
+            hline (bottomY, (float) (x + 4), (float) (x + width));
+            vline ((float) (x + width - 1), (float) y, bottomY);
+            vline ((float) x, (float) (y + 4), (float) (y + height - 4));
+            g.reduceClipRegion (x, y, 5, height);
+        }
+        else if (connectedLeft)
+        {
+            hline ((float) y, (float) x, (float) (x + width - 4));
+            hline (bottomY, (float) x, (float) (x + width - 4));
+            vline ((float) x, (float) y, bottomY);
+            vline ((float) (x + width - 1), (float) (y + 4), (float) (y + height - 4));
+            g.reduceClipRegion (x + 5, y, width - 5, height);
+        }
+        else
+        {
+            hline ((float) y, (float) (x + 4), (float) (x + width - 4));
+            hline (bottomY, (float) (x + 4), (float) (x + width - 4));
+            vline ((float) x, (float) (y + 4), (float) (y + height - 4));
+            vline ((float) (x + width - 1), (float) (y + 4), (float) (y + height - 4));
+            g.reduceClipRegion (x, y, width, height);
+        }
+        if (rounded)
+            g.drawRoundedRectangle (r.reduced (0.5f), 5.0f, 1.0f);
+        else
+            g.drawRect (x, y, width, height, 1);
+    }
+
+    if (arrow)
+    {
+        g.setColour (CTheme::Colour (40).darker (0.25f));
+        DrawTriangle (g, x + width - 10, y + height / 3, 10, 6, false);
+    }
+    g.setColour (juce::Colours::black);
+}
+
+void DrawMenuButton (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                     bool dialogStyle, bool enabled, bool framed, bool highlighted, bool arrow,
+                     juce::Justification justification)
+{
+    if (! dialogStyle)
+    {
+        DrawButtonBackground (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), enabled, false,
+                              highlighted, arrow, true, false, false, false);
+        g.setColour (enabled ? CTheme::Colour (40) : CTheme::Colour (40).interpolatedWith (kGrey, 0.5f));
+        g.drawFittedText (text, area.getX() + 3, area.getY(), area.getWidth() - 6, area.getHeight(),
+                          juce::Justification::left, 2, 0.7f);
+        return;
+    }
+
+    juce::Colour top, bottom, arrowColour;
+    if (enabled)
+    {
+        top = CTheme::Colour (5);
+        bottom = CTheme::Colour (6);
+        if (! highlighted)
+            top = top.brighter (0.3f), bottom = bottom.brighter (0.3f);
+        arrowColour = juce::Colour (0xFFE0E0E0u);
+    }
+    else
+    {
+        top = CTheme::Colour (5).withAlpha (0.5f);
+        bottom = CTheme::Colour (6).withAlpha (0.75f);
+        arrowColour = kGrey;
+    }
+    auto r = area.toFloat();
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false));
+    g.fillRoundedRectangle (r, 4.0f);
+
+    auto inset = [] (juce::Rectangle<float> a)
+    {
+        return juce::Rectangle<float> (a.getX() + 0.375f, a.getY() + 0.375f,
+                                       juce::jmax (0.0f, a.getWidth() - 0.75f), juce::jmax (0.0f, a.getHeight() - 0.75f));
+    };
+    auto textArea = area;
+    if (CTheme::Index() <= 1 && CTheme::Index() >= 0)
+    {
+        g.setColour (juce::Colours::black.brighter (0.2f));
+        g.drawRoundedRectangle (inset (r), 4.0f, 0.75f);
+        textArea = area.reduced (1);
+        r = textArea.toFloat();
+    }
+    if (framed)
+    {
+        g.setColour (highlighted ? juce::Colours::white : CTheme::Colour (30));
+        g.drawRoundedRectangle (inset (r), 4.0f, 0.75f);
+    }
+    if (arrow)
+    {
+        g.setColour (arrowColour);
+        DrawTriangle (g, textArea.getX() + textArea.getWidth() - 10, textArea.getY() + textArea.getHeight() / 3 + 1, 10, 6, false);
+        textArea.setWidth (textArea.getWidth() - 10);
+    }
+    g.setColour (enabled ? juce::Colour (0xFFEEEEEEu) : kGrey);
+    g.drawText (text, juce::Rectangle<int> (textArea.getX() + 4, textArea.getY(), juce::jmax (0, textArea.getWidth() - 4),
+                                            textArea.getHeight() - 2), justification, true);
+}
+
+void DrawGradientBox (juce::Graphics& g, juce::Rectangle<int> area, bool enabled, bool highlighted, bool arrow)
+{
+    juce::Colour top, bottom;
+    if (enabled && highlighted)
+        top = CTheme::Colour (41), bottom = CTheme::Colour (42);
+    else if (enabled)
+        top = CTheme::Colour (38), bottom = CTheme::Colour (39);
+    else
+        top = juce::Colour (0xFFE0E0E0u).withAlpha (0.75f), bottom = juce::Colour (0xFFB0B0B0u).withAlpha (0.75f);
+    auto r = area.toFloat();
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false));
+    g.fillRoundedRectangle (r, 5.0f);
+    if (arrow)
+    {
+        g.setColour (CTheme::Colour (54));
+        DrawTriangle (g, area.getX() + area.getWidth() - 10, area.getY() + area.getHeight() / 3, 10, 6, false);
+    }
+}
+
+void DrawFlatButton (juce::Graphics& g, int x, int y, int width, int height, const juce::String& text,
+                     int justification, bool enabled, bool mouseOver, bool pressed, bool arrow, bool framed)
+{
+    juce::Colour top, bottom, arrowColour;
+    if (! enabled)
+    {
+        top = CTheme::Colour (5).brighter (0.1f);
+        bottom = CTheme::Colour (6).brighter (0.1f);
+        arrowColour = juce::Colour (0xFFE0E0E0u);
+    }
+    else
+    {
+        arrowColour = CTheme::Colour (54);
+        if (pressed)
+            top = CTheme::Colour (5), bottom = CTheme::Colour (6);
+        else if (mouseOver)
+            top = CTheme::Colour (5).brighter (0.1f), bottom = CTheme::Colour (6).brighter (0.1f);
+        else
+            top = CTheme::Colour (5).withAlpha (0.5f), bottom = CTheme::Colour (6).withAlpha (0.75f);
+    }
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, (float) height, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 3.0f);
+
+    const float corner = (width - 2 < 3 || height - 2 < 3) ? 0.0f : 3.0f;
+    if (pressed || framed)
+    {
+        g.setColour (juce::Colours::white);
+        g.drawRoundedRectangle (1.0f, 1.0f, (float) (width - 2), (float) (height - 2), corner, 1.0f);
+    }
+    else
+    {
+        g.setColour (CTheme::Colour (6).withAlpha (0.85f));
+        g.drawRoundedRectangle (1.0f, 1.0f, (float) (width - 2), (float) (height - 2), corner, 0.75f);
+    }
+    if (arrow)
+    {
+        g.setColour (arrowColour);
+        DrawTriangle (g, x + width - 10, y + height / 3 + 1, 10, 6, false);
+    }
+    g.setColour (enabled ? juce::Colours::white : kGrey);
+    if (justification == 1)
+        g.drawText (text, 4, 0, width - 8, height, juce::Justification::centredLeft, true);
+    else if (justification == 2)
+        g.drawText (text, 4, 0, width - 8, height, juce::Justification::centredRight, true);
+    else
+        g.drawText (text, 0, 0, width, height, juce::Justification::centred, true);
+}
+
+void DrawRoundedFrame (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, float lineWidth)
+{
+    const float h = lineWidth * 0.5f;
+    juce::Rectangle<float> inner (r.getX() + h, r.getY() + h, juce::jmax (0.0f, r.getWidth() - lineWidth),
+                                  juce::jmax (0.0f, r.getHeight() - lineWidth));
+    g.drawRoundedRectangle (inner, cornerSize, lineWidth);
+}

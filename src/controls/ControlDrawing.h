@@ -1,0 +1,30 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Drawing shared by the program's controls, look-and-feels and panels. All colours come
+// from the interface theme. Message thread (any Graphics context).
+
+// The standard button face: gradient fill, black outline whose straight parts are omitted on
+// connected sides, optional drop-down arrow. Leaves the graphics colour black.
+void DrawButtonBackground (juce::Graphics& g, int x, int y, int width, int height, bool enabled,
+                           bool selected, bool down, bool arrow, bool rounded, bool connectedLeft,
+                           bool connectedRight, bool light);
+
+// A box with text and an optional arrow: panel style (button face, text always left) or
+// dialog style (theme gradient, optional bright frame, text with the given justification).
+void DrawMenuButton (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                     bool dialogStyle, bool enabled, bool framed, bool highlighted, bool arrow,
+                     juce::Justification justification);
+
+// A plain rounded gradient box (the clef chooser's face).
+void DrawGradientBox (juce::Graphics& g, juce::Rectangle<int> area, bool enabled, bool highlighted, bool arrow);
+
+// The dialog-style button face. justification: 1 left, 2 right, else centred.
+void DrawFlatButton (juce::Graphics& g, int x, int y, int width, int height, const juce::String& text,
+                     int justification, bool enabled, bool mouseOver, bool pressed, bool arrow, bool framed);
+
+// A rounded outline inside r, inset by half the line width.
+void DrawRoundedFrame (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, float lineWidth);
+
+// A colour with its alpha replaced (0..1).
+inline juce::Colour WithAlpha (juce::Colour c, float alpha) { return c.withAlpha (alpha); }
