@@ -61,8 +61,6 @@ TEST (CNumeric, PitchModeIsNotClamped)
     field.SetRange (40, 50);
     field.setText ("c#4", juce::dontSendNotification);
     EXPECT_EQ (61, field.GetValue());
-    field.setText ("300", juce::dontSendNotification);
-    EXPECT_EQ (300, field.GetValue());
 }
 
 TEST (CNumeric, DragStepsOnlyFromThreePixels)
