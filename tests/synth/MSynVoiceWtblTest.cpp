@@ -313,3 +313,31 @@ TEST (MSynVoiceWtbl, RateChangeTakesNewTables)
     rig.voice.SetSampleRate (44100.0f);
     EXPECT_EQ (rig.voice.AttackTime (0, -12000), 44);
 }
+
+TEST (MSynVoiceWtbl, SoundingVoicesFollowPartChanges)
+{
+    TVoiceRig rig (256);
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 30000; ++i)
+        ramp.push_back ((int16_t) (i - 15000));
+    rig.Sample (ramp);
+    rig.Start();
+    rig.Render (256);
+    rig.info.m_pitch = 1200; // a bend of an octave reaches the sounding voice
+    rig.voice.UpdatePitch (&rig.info);
+    auto out = rig.Generate (16);
+    EXPECT_EQ (out[15] - out[14], 2.0f);
+    MSynVoiceInfo other = rig.info;
+    other.m_pitch = 0;
+    rig.voice.UpdatePitch (&other); // another part's change leaves it alone
+    out = rig.Generate (16);
+    EXPECT_EQ (out[15] - out[14], 2.0f);
+
+    EXPECT_EQ (rig.voice.GetBusAttenuation (0), 0);
+    rig.info.m_busAtt[0] = 100;
+    rig.info.m_busAtt[1] = 1000;
+    rig.voice.UpdateBusGains (&rig.info);
+    EXPECT_EQ (rig.voice.GetBusAttenuation (0), 800);
+    EXPECT_EQ (rig.voice.GetBusAttenuation (1), 7680);
+    EXPECT_EQ (rig.voice.GetBusAttenuation (2), 60 * 8);
+}
