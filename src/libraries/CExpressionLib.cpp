@@ -142,25 +142,35 @@ juce::File GetExpressionsFile (bool bFactory)
 void LoadExpressionLibrary (CExpressionLib& library)
 {
     const auto factory = GetExpressionsFile (true);
+    const auto userFile = GetExpressionsFile (false);
     library.Clear();
-    if (factory.existsAsFile())
+    if (! factory.existsAsFile())
     {
-        auto root = juce::parseXML (factory);
-        if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Expressions"))
-        {
-            juce::Logger::writeToLog ("Expression library not read (damaged): " + factory.getFullPathName());
-            return;
-        }
-        ReadExpression (library, *root, true);
-        auto user = juce::parseXML (GetExpressionsFile (false));
-        if (user != nullptr && user->getTagName().equalsIgnoreCase ("Expressions"))
-            ReadExpression (library, *user, false);
+        for (int i = 0; i < kNumBuiltInExpressions; ++i)
+            library.Add (GetBuiltInExpression (i));
+        factory.getParentDirectory().createDirectory();
+        WriteRoot (library, factory, true);
         return;
     }
-    for (int i = 0; i < kNumBuiltInExpressions; ++i)
-        library.Add (GetBuiltInExpression (i));
-    factory.getParentDirectory().createDirectory();
-    WriteRoot (library, factory, true);
+
+    auto root = juce::parseXML (factory);
+    if (root != nullptr && root->getTagName().equalsIgnoreCase ("Expressions"))
+        ReadExpression (library, *root, true);
+    else
+    {
+        // A damaged factory file is kept for the user to look at; the built-in set stands in.
+        juce::Logger::writeToLog ("Expression library damaged, built-in expressions used: " + factory.getFullPathName());
+        for (int i = 0; i < kNumBuiltInExpressions; ++i)
+            library.Add (GetBuiltInExpression (i));
+    }
+
+    if (! userFile.existsAsFile())
+        return;
+    auto user = juce::parseXML (userFile);
+    if (user != nullptr && user->getTagName().equalsIgnoreCase ("Expressions"))
+        ReadExpression (library, *user, false);
+    else
+        juce::Logger::writeToLog ("User expressions not read (damaged): " + userFile.getFullPathName());
 }
 
 int CountExpressionDefs (const CExpressionLib& library) { return library.GetCount(); }

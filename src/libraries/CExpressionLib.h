@@ -38,7 +38,8 @@ TExpressionDef GetBuiltInExpression (int i);
 // library folder.
 juce::File GetExpressionsFile (bool bFactory);
 // Builds the library at start-up: factory then user file, or on first start the built-in
-// list, written out as the factory file.
+// list, written out as the factory file. A damaged factory file is logged and the built-in
+// list used in its place (the file is left as it is); a damaged user file is logged and skipped.
 void LoadExpressionLibrary (CExpressionLib& library);
 int CountExpressionDefs (const CExpressionLib& library);
 // Copies entry i; a zero record for i out of range.

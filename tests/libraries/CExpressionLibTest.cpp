@@ -106,17 +106,27 @@ TEST (ExpressionLib, FactoryEntriesAlwaysPrint)
     EXPECT_EQ (lib[0].printText, 1);
 }
 
-TEST (ExpressionLib, DamagedFactoryFileLeavesLibraryEmpty)
+TEST (ExpressionLib, DamagedFilesLeaveTheBuiltInSet)
 {
-    for (const char* text : { "<Expressions><Expression name=", "<Other/>", "\xff\xfe\x00" })
+    for (const char* text : { "<Expressions><Expression name=", "<Other/>", "\xff\xfe" })
     {
+        SCOPED_TRACE (text);
         TempHome home;
         Write (GetExpressionsFile (true), text);
         Write (GetExpressionsFile (false), R"(<Expressions><Expression name="u" default="0"/></Expressions>)");
         CExpressionLib lib;
         lib.Add (Def ("left over", true));
         LoadExpressionLibrary (lib);
-        EXPECT_EQ (lib.GetCount(), 0) << text;
+        EXPECT_EQ (lib.GetCount(), 47);
+        EXPECT_EQ (FindExpressionDef (lib, "left over"), -1);
+        EXPECT_GE (FindExpressionDef (lib, "Allegro"), 0);
+        EXPECT_GE (FindExpressionDef (lib, "u"), 0);
+        EXPECT_EQ (GetExpressionsFile (true).loadFileAsString(), juce::String (text)); // kept as it was
+
+        // A damaged user file is skipped.
+        Write (GetExpressionsFile (false), text);
+        LoadExpressionLibrary (lib);
+        EXPECT_EQ (lib.GetCount(), 46);
     }
 }
 
