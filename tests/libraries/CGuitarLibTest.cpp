@@ -167,6 +167,19 @@ TEST (CGuitarLib, FactoryStringInfoSetsTuningPitchesAndUniqueIdsAreMasks)
     EXPECT_EQ (b->fretPos[3], 2);
 }
 
+TEST (CGuitarLib, UserFileCannotChangeTunings)
+{
+    TempHome home;
+    WriteFile (CGuitarLib::GetChordLibraryFile (false),
+               R"(<ChordLibrary majorIndex="3"><Tuning numStrings="6" name="Guitar Open D">
+    <StringInfo><String pitch="40"/><String pitch="45"/></StringInfo></Tuning></ChordLibrary>)");
+    CGuitarLib lib;
+    lib.Load();
+    EXPECT_EQ (lib.tunings[3].pitches[5], 50);
+    EXPECT_EQ (lib.majorIndex, 0);
+    EXPECT_EQ (lib.GetCount(), 1);
+}
+
 TEST (CGuitarLib, DamagedFilesLeaveTheLibraryAsItWas)
 {
     struct Case
@@ -280,6 +293,15 @@ TEST (CGuitarLib, FrameForChord)
     lib.FindFrameForChord (out, 0, 14, 14, 0x091);
     EXPECT_EQ (out.root, 2);
     EXPECT_EQ (out.fretPos[4], 3); // the C shape, moved to D
+    // Old files carry the first published mask of a corrected kind.
+    lib.AddChord (MakeFrame (5, 23, 5, { 1, 2, 1, 2, 0, -1 }));
+    lib.FindFrameForChord (out, 0, 5, 5, 0x2A2);
+    EXPECT_EQ (out.type, 23);
+    EXPECT_EQ (out.uniqueID, 0x513);
+    EXPECT_EQ (lib.SetChordUniqueId (out), 0x513);
+    out.tuning = 15;
+    EXPECT_EQ (lib.SetChordUniqueId (out), 0);
+
     lib.FindFrameForChord (out, 0, 1, 4, 0x7FF);
     EXPECT_EQ (out.GetText(), "C#?/E");
     EXPECT_TRUE (out.UsesInternalText());
