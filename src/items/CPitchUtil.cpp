@@ -1,5 +1,6 @@
 #include "items/CPitchUtil.h"
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -238,6 +239,13 @@ juce::String CPitchUtil::GetPitchText (int pitch, int key, int style, int middle
         n -= 1;
     return juce::String (name) + (n < 0 ? "-" + juce::String (-n) : juce::String (n));
 }
+
+juce::String CPitchUtil::GetPitchText (int pitch, int key, int style) const
+{
+    return GetPitchText (pitch, key, style, gPrefs.m_middleC);
+}
+
+int CPitchUtil::ParsePitchText (const char* text, int style) const { return ParsePitchText (text, style, gPrefs.m_middleC); }
 
 int CPitchUtil::ParsePitchText (const char* text, int style, int middleC) const
 {

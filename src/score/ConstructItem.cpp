@@ -4,6 +4,9 @@
 #include "score/CData.h"
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
+#include "items/CMultiRest.h"
+#include "items/CNote.h"
+#include "items/CRest.h"
 #include "score/CTrkBar.h"
 #include <cstring>
 #include <new>
@@ -63,6 +66,10 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case PARTALTER_OBJ: item = new (pMem) CItemAltered (kNoInit); break;
         case LINEBREAK_OBJ: item = new (pMem) CLineBreak (kNoInit); break;
         case EOB_OBJ: item = new (pMem) CBarItem (kNoInit); break;
+        case RAWNOTE_OBJ: item = new (pMem) CRawNote (kNoInit); break;
+        case NOTE_OBJ: item = new (pMem) CNote (kNoInit); break;
+        case REST_OBJ: item = new (pMem) CRest (kNoInit); break;
+        case MULTIREST_OBJ: item = new (pMem) CMultiRest (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

@@ -1,0 +1,47 @@
+#pragma once
+#include "score/CBarItem.h"
+
+#pragma pack(push, 2)
+
+// A multi-measure rest (status 39): the look of a thick bar across a run of empty measures
+// combined into one, with its count, optional range and end caps. The run's length is the
+// measure's own; the item holds only its appearance. 26 bytes. Message thread.
+class CMultiRest : public CBarItem
+{
+public:
+    CMultiRest();
+    explicit CMultiRest (TNoInit t) : CBarItem (t) {}
+
+    enum : uint8_t { kJazz = 1, kShowRange = 2, kShowBelow = 4, kEndCapMask = 0x18, kHideMain = 0x20 };
+
+    int GetHOffset() const override { return m_hOffset; }
+    int GetVOffset() const override { return m_vOffset; }
+    bool IsEditable() const override { return true; }
+    bool CanDragFree() const override { return false; }
+    void ConvertOld() override;
+    void WriteXML (juce::XmlElement& e) const override;
+    void ReadXML (const juce::XmlElement& e) override;
+
+    // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
+    // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.
+    void DragBy (int hitKind, int dx, int dy);
+    // 0 narrow caps, 1 or 3 wide, 2 none.
+    int GetEndCap() const { return (m_flags2 >> 3) & 3; }
+    // Cap width in page units (40 narrow, 64 otherwise).
+    int GetCapUnits() const { return GetEndCap() == 0 ? 40 : 64; }
+    bool Has (uint8_t bit) const { return (m_flags2 & bit) != 0; }
+    void Set (uint8_t bit, bool b) { m_flags2 = (uint8_t) (b ? (m_flags2 | bit) : (m_flags2 & ~bit)); }
+    // Inset of each end from the available width (pctWidth 0 takes the score's default).
+    static int Inset (int pctWidth, int width) { return (100 - pctWidth) * width / 200; }
+
+    uint8_t m_flags2;   // k* bits; bits 3-4 end cap
+    uint8_t m_pctWidth; // 10-100 percent of the available width; 0 = the score's default
+    int16_t m_hOffset;  // page units, each end's inset; recomputed at layout
+    int16_t m_vOffset;  // page units, extra distance of the number from the staff
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CMultiRest, m_flags2, 20)
+KS_PIN_OFFSET (CMultiRest, m_vOffset, 24)
+static_assert (sizeof (CMultiRest) == 26);

@@ -1,0 +1,46 @@
+#pragma once
+#include "items/CRawNote.h"
+
+#pragma pack(push, 2)
+
+// The notated note or chord (status 144): a raw-note record drawn as engraving. Adds no
+// stored field; arranges its heads around the stem (seconds, accidental columns, dots) and
+// gives the positions where marks and spanners attach. Message thread.
+class CNote : public CRawNote
+{
+public:
+    explicit CNote (TNoInit t) : CRawNote (t) {}
+
+    // ---- CScoreItem / CBarItem
+    int GetEndBar() const override;
+    void SetScalePct (int pct) override;
+    bool IsEditable() const override { return GetNumMarks() > 0; }
+    bool CanMove() const override { return false; }
+    bool CanDragFree() const override { return true; }
+    int GetPartStaff (int part) const override;
+    void SetSPos (int sPos) override { SetPartSPos (0, sPos); }
+    void SetPartSPos (int part, int sPos) override;
+    // Sorts the heads from the stem's base to its end and sets columns, dots and accidental
+    // offsets.
+    void RedoHeads() override;
+
+    // ---- CRawHead
+    void CycleDots() override;
+    // Refused (null) with 7 marks; a trill without a speed gets the note value's.
+    CRawHead* AddMark (const TMark* mark) override;
+    // Hundredths of a staff space beyond the note on one side.
+    int GetOuterPos (bool bAbove, bool bAtHead = false) override;
+    int InitMark (TMark* mark, int type, int index, bool bByStem = false) override;
+
+    // Initialises a note just created in a buffer (status 144).
+    void IBarItemAt (const TInsertRecord& rec);
+    // Staff position where a slur, bend or tuplet attaches on one side.
+    int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
+
+    // Set while older documents are converted: their accidental offsets are kept.
+    static bool sKeepAccOffsets;
+};
+
+#pragma pack(pop)
+
+static_assert (sizeof (CNote) == 44);

@@ -1,0 +1,322 @@
+#include "items/CRawHead.h"
+#include "items/CDurationUtil.h"
+#include "score/CTrkBar.h"
+#include "formats/CChunkFile.h"
+#include "app/TError.h"
+#include <cstring>
+
+// ---- values
+double CRawHead::GetDuration() const
+{
+    const int index = GetNoteIndex();
+    double value;
+    if (index == 0)
+    {
+        value = 3840.0;
+    }
+    else
+    {
+        int clocks = gDurationUtil.GetClocks (index);
+        int add = clocks / 2;
+        for (int i = 0; i < GetNumDots(); ++i, add /= 2)
+            clocks += add;
+        value = clocks;
+        if (m_tupletTop != 0)
+            value = value * m_tupletBot / m_tupletTop;
+    }
+    if (HasTremoloBeam())
+        value /= 2.0;
+    return value;
+}
+
+void CRawHead::CycleDots() { SetNumDots ((GetNumDots() + 1) & 3); }
+
+void CRawHead::ChangeSlot (int slot)
+{
+    // Spanners linked to the note follow through the track bar's link finders.
+    SetSlot (std::min (slot, 1023));
+}
+
+int CRawHead::GetOuterPos (bool bAbove, bool) { return GetSPos() * 50 + (bAbove ? 50 : -50); }
+
+int CRawHead::InitMark (TMark* mark, int type, int index, bool)
+{
+    const int len = mark->Init (type, index);
+    if (mark->IsFermata())
+    {
+        mark->playback.flags |= 0x20;
+        mark->playback.pauseValue = 10;
+    }
+    return len;
+}
+
+// ---- marks list
+TMark* CRawHead::GetMark (int i)
+{
+    const int n = GetNumMarks();
+    if (i < 0 || i >= n)
+        return nullptr;
+    int off = GetMarksOffset();
+    const int end = GetLength();
+    for (int k = 0;; ++k)
+    {
+        if (off + TMark::kBaseLength > end)
+            return nullptr;
+        auto* m = (TMark*) (Bytes() + off);
+        if (m->length < TMark::kBaseLength || off + m->length > end)
+            return nullptr;
+        if (k == i)
+            return m;
+        off += m->length;
+    }
+}
+
+int CRawHead::GetMarksLength() const
+{
+    int sum = 0;
+    for (int i = 0; i < GetNumMarks(); ++i)
+        if (const TMark* m = GetMark (i))
+            sum += m->GetLengthForType();
+    return sum;
+}
+
+CRawHead* CRawHead::AddMark (const TMark* mark)
+{
+    const int n = GetNumMarks();
+    if (n >= kMaxMarks)
+        return this;
+    if (IsRest() && (mark->type < 39 || mark->type > 44))
+        return this;
+    for (int i = 0; i < n; ++i)
+        if (const TMark* m = GetMark (i); m != nullptr && m->type == mark->type)
+            return DeleteMark (i);
+
+    if (gTrkBar == nullptr)
+        return nullptr;
+    int at = GetMarksOffset();
+    for (int i = 0; i < n; ++i)
+        if (const TMark* m = GetMark (i))
+            at += m->length;
+    const int len = TMark::LengthForType (mark->type);
+    CRawHead* item = this;
+    const int grow = at + len - GetLength();
+    if (grow > 0)
+    {
+        item = static_cast<CRawHead*> (gTrkBar->ResizeItem (this, grow));
+        if (item == nullptr)
+            return nullptr;
+    }
+    std::memcpy (item->Bytes() + at, (const void*) mark, (size_t) len);
+    ((TMark*) (item->Bytes() + at))->length = (int16_t) len;
+    item->SetNumMarks (n + 1);
+    return item;
+}
+
+CRawHead* CRawHead::DeleteMark (int i)
+{
+    TMark* m = GetMark (i);
+    if (m == nullptr || gTrkBar == nullptr)
+        return this;
+    const int len = m->length;
+    const int at = (int) ((uint8_t*) m - Bytes());
+    const int tail = GetLength() - at - len;
+    if (tail > 0)
+        std::memmove (Bytes() + at, Bytes() + at + len, (size_t) tail);
+    SetNumMarks (GetNumMarks() - 1);
+    auto* item = static_cast<CRawHead*> (gTrkBar->ResizeItem (this, -len));
+    return item != nullptr ? item : this;
+}
+
+void CRawHead::NormalizeMarks()
+{
+    int off = GetMarksOffset();
+    const int n = GetNumMarks();
+    for (int i = 0; i < n; ++i)
+    {
+        if (off + TMark::kBaseLength > GetLength())
+        {
+            SetNumMarks (i);
+            return;
+        }
+        auto* m = (TMark*) (Bytes() + off);
+        const int len = m->GetLengthForType();
+        if (m->length != len || off + len > GetLength())
+        {
+            SetNumMarks (i);
+            return;
+        }
+        off += len;
+    }
+}
+
+// ---- XML
+void CRawHead::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    e.setAttribute ("index", GetNoteIndex());
+    if (m_tupletTop != 0)
+    {
+        e.setAttribute ("tupletTop", m_tupletTop);
+        e.setAttribute ("tupletBot", m_tupletBot);
+    }
+    if (GetNumDots() != 0)
+    {
+        e.setAttribute ("numDots", GetNumDots());
+        if (HasValueFlag (kShiftDotsRight))
+            e.setAttribute ("shiftDotsRight", 1);
+    }
+    auto flag = [&e] (const char* name, bool b) {
+        if (b)
+            e.setAttribute (name, 1);
+    };
+    flag ("isRhythmic", IsRhythmic());
+    flag ("isGrace", IsGrace());
+    flag ("hasBeam", HasBeam());
+    flag ("hasCrossBeam", HasValueFlag (kCrossBeam));
+    flag ("hasTuplet", HasTuplet());
+    flag ("hasTremoloBeam", HasTremoloBeam());
+}
+
+void CRawHead::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    const int index = e.getIntAttribute ("index", 0);
+    m_tupletTop = (uint8_t) e.getIntAttribute ("tupletTop", 0);
+    m_tupletBot = (uint8_t) e.getIntAttribute ("tupletBot", 0);
+    m_valueFlags = 0;
+    m_valueByte = 0;
+    SetNumDots (juce::jlimit (0, 3, e.getIntAttribute ("numDots", 0)));
+    SetValueFlag (kShiftDotsRight, e.getBoolAttribute ("shiftDotsRight", false));
+    SetValueFlag (kRhythmic, e.getBoolAttribute ("isRhythmic", false));
+    SetValueFlag (kGrace, e.getBoolAttribute ("isGrace", false));
+    SetValueFlag (kBeamed, e.getBoolAttribute ("hasBeam", false));
+    SetValueFlag (kCrossBeam, e.getBoolAttribute ("hasCrossBeam", false));
+    SetValueFlag (kTuplet, e.getBoolAttribute ("hasTuplet", false));
+    SetTremoloBeam (e.getBoolAttribute ("hasTremoloBeam", false));
+    // The index picks table entries everywhere: an item without a valid one is dropped.
+    if (index < 0 || index > 8)
+    {
+        SetNoteIndex (3);
+        Delete();
+    }
+    else
+    {
+        SetNoteIndex (index);
+    }
+}
+
+void CRawHead::WriteMarks (juce::XmlElement& e) const
+{
+    const int n = GetNumMarks();
+    if (n == 0)
+        return;
+    auto* marks = e.createNewChildElement ("Marks");
+    for (int i = 0; i < n; ++i)
+        if (const TMark* m = GetMark (i))
+            m->WriteXML (*marks->createNewChildElement (m->GetXMLName()));
+}
+
+void CRawHead::ReadMarks (const juce::XmlElement& e)
+{
+    SetNumMarks (0);
+    const auto* marks = e.getChildByName ("Marks");
+    if (marks == nullptr)
+        return;
+    // Room for a full list while reading; the caller sets the real length afterwards.
+    const int off0 = GetMarksOffset();
+    SetLength (off0 + kMaxMarks * TMark::kMaxLength);
+    int kept = 0;
+    int off = off0;
+    for (const auto* child : marks->getChildIterator())
+    {
+        auto* m = (TMark*) (Bytes() + off);
+        std::memset ((void*) m, 0, TMark::kMaxLength);
+        m->ReadXML (*child);
+        if (m->type == 240)
+            continue;
+        if (kept == kMaxMarks)
+            ThrowOnError (kErrCorrupted);
+        ++kept;
+        off += m->length;
+    }
+    SetNumMarks (kept);
+}
+
+// ---- older files
+namespace
+{
+uint8_t ReverseByte (uint8_t v)
+{
+    uint8_t r = 0;
+    for (int b = 0; b < 8; ++b)
+        if (v & (1 << b))
+            r |= (uint8_t) (1 << (7 - b));
+    return r;
+}
+} // namespace
+
+void CRawHead::ConvertOldHead()
+{
+    CBarItem::ConvertOld();
+    if (gMacFile)
+        m_valueFlags = ReverseByte (m_valueFlags);
+}
+void CRawHead::ConvertOld2 (int version)
+{
+    if (gFileVersion > 0x4FF)
+        return;
+    if ((gFileVersion < 0x402 || (gFileVersion == 0x402 && gFileRelease <= 8)) && IsGrace())
+        SetNoteIndex (4);
+    NormalizeMarks();
+    for (int i = 0; i < GetNumMarks(); ++i)
+    {
+        TMark* m = GetMark (i);
+        if (m == nullptr)
+            break;
+        if (m->type == 240)
+        {
+            for (int g = 0; g < 8; ++g)
+                if (m->glyph.symbol == gGuitarMarkGlyphs[g])
+                    m->type = (uint8_t) (100 + g);
+        }
+        else if (m->type == 250 && IsMusicFontIndex (m->glyph.font.index) && m->glyph.symbol >= 220
+                 && m->glyph.symbol <= 227)
+        {
+            m->type = (uint8_t) (m->glyph.symbol - 112);
+        }
+        if (m->IsTrillType())
+        {
+            if (gFileVersion <= 0x3FF)
+            {
+                m->trill.auxFirst = TakeOldShiftRight() ? 1 : 0;
+                m->trill.accidental = (uint8_t) ((m->flags >> 4) & 3);
+                m->trill.interval = (uint8_t) ((m->flags >> 6) & 3);
+                const int speed = TakeOldTrillBits();
+                m->trill.style = (uint8_t) ((m->trill.style & ~0x70) | (speed << 4));
+                // 480 clocks (speed 0) does not fit the byte: left for the note's default.
+                m->trill.clocks = (uint8_t) (speed == 0 ? 0 : 480 >> speed);
+                m->flags &= 0x0f;
+            }
+            if (m->trill.endSlot >= 1025)
+            {
+                const int n = (m->trill.endSlot - 1) / 1024;
+                m->trill.endSlot = (int16_t) (m->trill.endSlot - 1024 * n);
+                m->trill.endBar = (int16_t) (m->trill.endBar + n);
+            }
+        }
+        if (m->IsMordent() && gFileVersion <= 0x40F)
+        {
+            if (m->type == 5)
+                m->SetPlayType (1);
+            else if (m->type == 4)
+                m->flags |= TMark::kPlayLower;
+        }
+        if (gFileVersion < 0x400 || (gFileVersion == 0x400 && gFileRelease <= 1))
+        {
+            m->playback.offsetClock0 = -10;
+            m->playback.offsetClock1 = -10;
+        }
+        m->playback.keySwitchVel0 = 0;
+        m->playback.keySwitchVel1 = 0;
+    }
+}

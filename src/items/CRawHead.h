@@ -1,0 +1,133 @@
+#pragma once
+#include "score/CBarItem.h"
+#include "items/TMark.h"
+
+class CTrkBar;
+
+#pragma pack(push, 2)
+
+// Common base of the rhythmic items: raw notes (112), notes (144) and rests (128). Adds the
+// value record (note value, dots, tuplet ratio, beam and grace flags) and the marks list, which
+// lies at the very end of the record after the class's fixed part. Never built on its own.
+// Message thread; operations that resize the record work on the current track bar (gTrkBar)
+// and return the record's new address.
+class CRawHead : public CBarItem
+{
+public:
+    explicit CRawHead (TNoInit t) : CBarItem (t) {}
+
+    enum : uint8_t // m_valueFlags
+    {
+        kRhythmic = 1,
+        kGrace = 2,
+        kCrossBeam = 4,
+        kBeamed = 8,
+        kTuplet = 16,
+        kShiftDotsRight = 32
+    };
+    static constexpr int kMaxMarks = 7;
+
+    // ---- CBarItem
+    void ChangeSlot (int slot) override;
+    bool IsGrace() const override { return (m_valueFlags & kGrace) != 0; }
+    bool IsEditable() const override { return GetNumMarks() > 0; }
+    // CBarItem attributes, then "index", "tupletTop"/"tupletBot", "numDots"/"shiftDotsRight"
+    // and the value flags. Marks are written by WriteMarks.
+    void WriteXML (juce::XmlElement& e) const override;
+    // A value index outside 0-8 drops the item (marked deleted).
+    void ReadXML (const juce::XmlElement& e) override;
+    void ConvertOld2 (int version) override;
+
+    // ---- rhythmic item operations
+    virtual void CycleDots();
+    // Adds a copy of the mark at the end of the list, or removes a mark of the same type
+    // (toggle). A full list, or a mark a rest does not take, leaves the item as it is. Returns
+    // the item's (possibly moved) address, null when the buffer could not grow.
+    virtual CRawHead* AddMark (const TMark* mark);
+    // Removes mark i; returns the item's new address.
+    virtual CRawHead* DeleteMark (int i);
+    // Mark i (0 .. GetNumMarks() - 1), or null when i is out of range or the list does not
+    // fit the record.
+    virtual TMark* GetMark (int i);
+    const TMark* GetMark (int i) const { return const_cast<CRawHead*> (this)->GetMark (i); }
+    // Hundredths of a staff space from the middle line beyond the item on one side.
+    virtual int GetOuterPos (bool bAbove, bool bAtHead = false);
+    virtual int GetTopSPos() { return GetScalePos (0); }
+    virtual int GetBottomSPos() { return GetScalePos (0); }
+    // Fills a scratch mark (room for TMark::kMaxLength bytes) for a type; returns its length.
+    virtual int InitMark (TMark* mark, int type, int index, bool bByStem = false);
+    virtual bool WasRecorded() const { return false; }
+    virtual double GetEndClock() const { return GetClock() + GetDuration(); }
+    // Sounding length in clocks: value, dots (integer halving), tuplet ratio, tremolo halving.
+    virtual double GetDuration() const;
+    virtual int GetNumFlags() const { return GetNoteIndex() <= 3 ? 0 : GetNoteIndex() - 3; }
+    virtual int GetHeadClock (int part) const { return GetClock(); }
+    virtual void SetBeamed (bool b) { SetValueFlag (kBeamed, b); }
+    virtual void SetStartSlur (bool) {}
+    virtual void SetEndSlur (bool) {}
+    virtual void SetStartBend (bool) {}
+    virtual void SetEndBend (bool) {}
+    virtual bool HasStartSlur() const { return false; }
+    virtual bool HasEndSlur() const { return false; }
+    virtual bool HasStartBend() const = 0;
+    virtual bool HasEndBend() const = 0;
+    virtual bool StemIsUp() const { return true; }
+    virtual void SetStemUp (bool) {}
+    virtual bool IsTablature() const { return false; }
+    // Quarter staff spaces; bStored answers the stored adjustment.
+    virtual int GetStemHeight (bool bStored) { return 0; }
+    virtual void SetStemHeight (int) {}
+    // Staff position of part (the item's own for a rest).
+    virtual int GetScalePos (int part) const { return GetSPos(); }
+    // Byte offset of the first mark: the end of the class's fixed part.
+    virtual int GetMarksOffset() const { return 26; }
+    // Older files kept trill settings on the note: answers and clears them (notes only).
+    virtual bool TakeOldShiftRight() { return false; }
+    virtual int TakeOldTrillBits() { return 0; }
+
+    // ---- fields
+    int GetNoteIndex() const { return m_valueByte >> 4; }
+    void SetNoteIndex (int i) { m_valueByte = (uint8_t) ((m_valueByte & 0x0f) | ((i & 15) << 4)); }
+    int GetNumMarks() const { return (m_valueByte >> 1) & 7; }
+    void SetNumMarks (int n) { m_valueByte = (uint8_t) ((m_valueByte & ~0x0e) | ((n & 7) << 1)); }
+    bool HasTremoloBeam() const { return (m_valueByte & 1) != 0; }
+    void SetTremoloBeam (bool b) { m_valueByte = (uint8_t) ((m_valueByte & ~1) | (b ? 1 : 0)); }
+    int GetNumDots() const { return m_valueFlags >> 6; }
+    void SetNumDots (int n) { m_valueFlags = (uint8_t) ((m_valueFlags & 0x3f) | ((n & 3) << 6)); }
+    bool IsRhythmic() const { return (m_valueFlags & kRhythmic) != 0; }
+    bool HasBeam() const { return (m_valueFlags & kBeamed) != 0; }
+    bool HasTuplet() const { return (m_valueFlags & kTuplet) != 0; }
+    bool HasValueFlag (uint8_t bit) const { return (m_valueFlags & bit) != 0; }
+    void SetValueFlag (uint8_t bit, bool b)
+    {
+        m_valueFlags = (uint8_t) (b ? (m_valueFlags | bit) : (m_valueFlags & ~bit));
+    }
+    // Bytes the marks take when each has its type's standard length.
+    int GetMarksLength() const;
+    // Writes the "Marks" child when there are marks.
+    void WriteMarks (juce::XmlElement& e) const;
+    // Reads the "Marks" child into the marks list (at most 7; more give TError 10); marks of
+    // the obsolete type 240 are dropped. Sets the count; the caller sets the length after.
+    void ReadMarks (const juce::XmlElement& e);
+    // Header conversion of an old note or rest: the bar-item conversion, then (Mac files) the
+    // old bit order of the value flags.
+    void ConvertOldHead();
+    // Checks the stored marks against the record (older files): lengths are reset to their
+    // types' and a list that does not fit is cut where it stops fitting.
+    void NormalizeMarks();
+
+    uint8_t m_tupletTop;  // notes of the tuplet group; 0 = none
+    uint8_t m_tupletBot;  // normal notes they replace
+    uint8_t m_valueFlags; // k* bits; bits 6-7 dots
+    uint8_t m_valueByte;  // bit 0 tremolo beam; bits 1-3 marks; bits 4-7 note-value index
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CRawHead, m_tupletTop, 20)
+KS_PIN_OFFSET (CRawHead, m_valueByte, 23)
+static_assert (sizeof (CRawHead) == 24);
+
+// The part argument meaning every head (or any head) of a note.
+constexpr int ALL_PARTS = -32767;
+constexpr int EIGHTH_NOTE_INDEX = 4;

@@ -1,0 +1,121 @@
+#pragma once
+#include "items/CRawHead.h"
+#include "items/CHead.h"
+
+struct TInsertRecord;
+
+#pragma pack(push, 2)
+
+// A note or chord as played (status 112) and the base of the notated note: the rhythmic
+// record, stem, shape and link bytes, the heads (16 bytes each) and the marks. Length
+// 28 + 16 x heads + the marks. Message thread; the current-record globals must be those of
+// the note's track bar.
+class CRawNote : public CRawHead
+{
+public:
+    explicit CRawNote (TNoInit t) : CRawHead (t) {}
+
+    enum : uint8_t // m_shapeByte
+    {
+        kHideSlash = 1,
+        kHideStem = 2,
+        kShiftRight = 4,
+        kStemExtraMask = 0x38,
+        kWasRecorded = 0x40,
+        kIsTablature = 0x80
+    };
+    enum : uint8_t { kStartSlur = 1, kEndSlur = 2, kStartBend = 4, kEndBend = 8 }; // m_linkByte
+    static constexpr int kMaxHeads = 255;
+    static constexpr int kFixedLength = 28;
+
+    // ---- CScoreItem / CBarItem
+    void SelectPart (int part) override;
+    void DeSelectPart (int part) override;
+    int CalcLength() const override { return kFixedLength + 16 * m_numParts + GetMarksLength(); }
+    bool HasSelection() const override;
+    int GetNumParts() const override { return m_numParts; }
+    void WriteXML (juce::XmlElement& e) const override;
+    // More than 255 heads give TError 10; a note without heads reads as deleted.
+    void ReadXML (const juce::XmlElement& e) override;
+    void ConvertOld() override;
+    int GetPartClock (int part) const override;
+    int GetPartEndClock (int part) const override;
+    int GetSPos() const override;
+    void SetStaff (int staff) override;
+    bool IsCrossStaff() const override;
+    bool IsPartSelected (int part) const override;
+    void Delete() override;
+
+    // ---- CRawHead
+    int GetScalePos (int part) const override;
+    int GetTopSPos() override;
+    int GetBottomSPos() override;
+    bool WasRecorded() const override { return (m_shapeByte & kWasRecorded) != 0; }
+    int GetHeadClock (int part) const override;
+    void SetStartSlur (bool b) override { SetLink (kStartSlur, b); }
+    void SetEndSlur (bool b) override { SetLink (kEndSlur, b); }
+    void SetStartBend (bool b) override { SetLink (kStartBend, b); }
+    void SetEndBend (bool b) override { SetLink (kEndBend, b); }
+    bool HasStartSlur() const override { return (m_linkByte & kStartSlur) != 0; }
+    bool HasEndSlur() const override { return (m_linkByte & kEndSlur) != 0; }
+    bool HasStartBend() const override { return (m_linkByte & kStartBend) != 0; }
+    bool HasEndBend() const override { return (m_linkByte & kEndBend) != 0; }
+    bool StemIsUp() const override { return (m_stemByte & 1) != 0; }
+    void SetStemUp (bool b) override { m_stemByte = (uint8_t) ((m_stemByte & ~1) | (b ? 1 : 0)); }
+    bool IsTablature() const override { return (m_shapeByte & kIsTablature) != 0; }
+    // Quarter staff spaces (heads on one staff; a cross-staff chord adds the staves' distance
+    // through the staff layout).
+    int GetStemHeight (bool bStored) override;
+    void SetStemHeight (int h) override;
+    int GetMarksOffset() const override { return kFixedLength + 16 * m_numParts; }
+    bool TakeOldShiftRight() override;
+    int TakeOldTrillBits() override;
+
+    // ---- raw-note operations
+    // Removes a head: the note is marked deleted instead when it is the only one, or when no
+    // visible head is left. The record keeps its length until the track bar is packed.
+    virtual void DeletePart (int part);
+    virtual void MovePart (int part, int delta) { if (CHead* h = GetHead (part)) h->sPos = (int8_t) (h->sPos + delta); }
+    // Removes the selected heads.
+    void Erase();
+
+    // ---- non-virtual
+    CHead* GetHead (int i) { return i >= 0 && i < m_numParts ? (CHead*) (Bytes() + kFixedLength + 16 * i) : nullptr; }
+    const CHead* GetHead (int i) const { return const_cast<CRawNote*> (this)->GetHead (i); }
+    // Stem direction: 0 automatic, 1 up, 2 down; any grace note goes up; a rhythmic note keeps
+    // its stem. trackType 3 is percussion. The heads are re-laid afterwards.
+    void SetStemDirection (int dir, int trackType);
+    // Head type 1 hides the head; other types are stored (tablature 32-58 marks the note);
+    // a slash head (2) makes the note rhythmic except on percussion.
+    void SetHeadType (int part, int headType, int trackType);
+    // Initialises a note just created in a buffer from an insertion record (status 112).
+    void IBarItemAt (const TInsertRecord& rec);
+    int GetPartDuration (int part) const;
+    bool HasTie (bool bOut, int part) const;
+    bool HasTieIn() const { return HasTie (false, ALL_PARTS); }
+    bool HasTieOut() const { return HasTie (true, ALL_PARTS); }
+    bool IsShiftRight() const;
+    // Page units an accidental takes left of its head; 0 without one.
+    int GetAccidentalWidth (int part) const;
+    void PutStaff (int staff) { CBarItem::SetStaff (staff); }
+    // 2 x headType, +1 for open noteheads (breve, whole, half).
+    int GetHeadShapeIndex (int headType) const { return 2 * headType + (GetNoteIndex() <= 2 ? 1 : 0); }
+    // Every non-zero head channel (and mark channel) c becomes map[c - 1] + 1.
+    void RemapChannels (const int* map, int mapSize);
+    // The arrangement of the heads after a change; the raw note keeps its order.
+    void RedoHeads() override {}
+    void SetLink (uint8_t bit, bool b) { m_linkByte = (uint8_t) (b ? (m_linkByte | bit) : (m_linkByte & ~bit)); }
+    int GetLastVisibleHead() const;
+
+    uint8_t m_stemByte;  // bit 0 stem up; bits 1-7 signed stem-length adjustment (quarter spaces)
+    uint8_t m_shapeByte; // k* bits
+    uint8_t m_linkByte;  // bits 0-3 slur and bend links; 5-7 an old trill setting
+    uint8_t m_numParts;  // heads that follow
+    uint8_t m_firstHead[16];
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CRawNote, m_stemByte, 24)
+KS_PIN_OFFSET (CRawNote, m_numParts, 27)
+static_assert (sizeof (CRawNote) == 44);

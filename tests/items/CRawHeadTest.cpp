@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include "NoteFixture.h"
+
+TEST (CRawHead, DurationRules)
+{
+    TNoteBar bar;
+    struct Case { int index, dots, top, bot; bool tremolo; double clocks; };
+    const Case cases[] = { { 0, 1, 0, 0, false, 3840 }, { 0, 0, 0, 0, true, 1920 }, { 4, 1, 3, 2, false, 240 },
+                           { 3, 3, 0, 0, false, 900 },  { 3, 2, 0, 0, false, 840 } };
+    for (const auto& c : cases)
+    {
+        CNote* n = bar.Note ({ 0 }, true, c.index);
+        n->SetNumDots (c.dots);
+        n->m_tupletTop = (uint8_t) c.top;
+        n->m_tupletBot = (uint8_t) c.bot;
+        n->SetTremoloBeam (c.tremolo);
+        EXPECT_DOUBLE_EQ (n->GetDuration(), c.clocks) << c.index << "/" << c.dots;
+    }
+    EXPECT_EQ (bar.Note ({ 0 }, true, 3)->GetNumFlags(), 0);
+    EXPECT_EQ (bar.Note ({ 0 }, true, 4)->GetNumFlags(), 1);
+    EXPECT_EQ (bar.Note ({ 0 }, true, 8)->GetNumFlags(), 5);
+}
+
+TEST (CRawHead, NegativeClockIsStoredAsZero)
+{
+    TNoteBar bar;
+    CNote* n = bar.Note ({ 0 }, true);
+    n->SetClock (-20, false);
+    EXPECT_EQ (n->GetClock(), 0);
+    n->SetClock (-20, true);
+    EXPECT_EQ (n->GetClock(), -20);
+}
+
+namespace
+{
+CRawHead* AddMarkOfType (CRawHead* item, int type)
+{
+    TMark m {};
+    item->InitMark (&m, type, 0);
+    return item->AddMark (&m);
+}
+} // namespace
+
+TEST (CRawHead, SameMarkTwiceTogglesItOff)
+{
+    TNoteBar bar;
+    CRawHead* n = bar.Note ({ 0 }, true);
+    const int len = n->GetLength();
+    n = AddMarkOfType (n, 16);
+    ASSERT_NE (n, nullptr);
+    EXPECT_EQ (n->GetNumMarks(), 1);
+    EXPECT_EQ (n->GetLength(), len + 40);
+    n = AddMarkOfType (n, 16);
+    EXPECT_EQ (n->GetNumMarks(), 0);
+    EXPECT_EQ (n->GetLength(), len);
+}
+
+TEST (CRawHead, RestTakesOnlyFermatasPausesAndPedals)
+{
+    TNoteBar bar;
+    CRawHead* r = bar.Rest (3, 0);
+    r = AddMarkOfType (r, 16);
+    EXPECT_EQ (r->GetNumMarks(), 0);
+    EXPECT_EQ (r->GetLength(), 26);
+    r = AddMarkOfType (r, 39);
+    EXPECT_EQ (r->GetNumMarks(), 1);
+    ASSERT_NE (r->GetMark (0), nullptr);
+    EXPECT_EQ (r->GetMark (0)->playback.pauseValue, 10);
+}
+
+TEST (CRawHead, EighthMarkIsRefused)
+{
+    TNoteBar bar;
+    CRawHead* n = bar.Note ({ 0 }, true);
+    for (int type : { 16, 17, 18, 19, 22, 23, 24 })
+        n = AddMarkOfType (n, type);
+    ASSERT_EQ (n->GetNumMarks(), 7);
+    const int len = n->GetLength();
+    TMark m {};
+    m.Init (25, 0);
+    EXPECT_EQ (n->AddMark (&m), nullptr); // a notated note refuses
+    EXPECT_EQ (n->GetLength(), len);
+    CRawHead* r = bar.Rest (3, 0);
+    for (int type : { 39, 40, 41, 42, 43, 44 })
+        r = AddMarkOfType (r, type);
+    EXPECT_EQ (r->GetNumMarks(), 6);
+}
+
+TEST (CRawHead, DeletingTheMiddleMarkShrinksByItsLength)
+{
+    TNoteBar bar;
+    CRawHead* n = bar.Note ({ 0 }, true);
+    n = AddMarkOfType (n, 16);
+    n = AddMarkOfType (n, 0); // a 54-byte trill in the middle
+    n = AddMarkOfType (n, 31);
+    const int len = n->GetLength();
+    n = n->DeleteMark (1);
+    EXPECT_EQ (n->GetLength(), len - 54);
+    ASSERT_EQ (n->GetNumMarks(), 2);
+    EXPECT_EQ (n->GetMark (0)->type, 16);
+    EXPECT_EQ (n->GetMark (1)->type, 31);
+    EXPECT_EQ (n->GetLength(), n->CalcLength());
+}
+
+TEST (CRawHead, UndottedItemWritesNoShiftDotsRight)
+{
+    TNoteBar bar;
+    CRawHead* n = bar.Note ({ 0 }, true);
+    n->SetValueFlag (CRawHead::kShiftDotsRight, true);
+    juce::XmlElement e ("Note");
+    n->WriteXML (e);
+    EXPECT_FALSE (e.hasAttribute ("numDots"));
+    EXPECT_FALSE (e.hasAttribute ("shiftDotsRight"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include "score/CTrkBar.h"
+#include "items/CNote.h"
+#include "items/CRest.h"
+#include "score/TInsertRecord.h"
+#include <cstring>
+#include <initializer_list>
+
+// A track bar made current, with helpers that build notes and rests in it.
+struct TNoteBar
+{
+    CTrkBar tb;
+    CTrkBar* saved;
+
+    TNoteBar() : saved (gTrkBar)
+    {
+        tb.Init (nullptr, 0, 0);
+        gTrkBar = &tb;
+    }
+    ~TNoteBar() { gTrkBar = saved; }
+
+    // A notated note of value `index` at clock with heads at the given staff positions
+    // (pitches in C major, treble clef), stem as asked.
+    CNote* Note (std::initializer_list<int> positions, bool stemUp, int index = 3, int clock = 0)
+    {
+        auto* n = static_cast<CNote*> (tb.CreateItem (NOTE_OBJ, clock));
+        TInsertRecord rec;
+        rec.clock = clock;
+        rec.value = index;
+        rec.sPos = *positions.begin();
+        rec.stemDir = stemUp ? 1 : 2;
+        n->IBarItemAt (rec);
+        const int extra = (int) positions.size() - 1;
+        if (extra > 0)
+            n = static_cast<CNote*> (tb.ResizeItem (n, 16 * extra));
+        int i = 0;
+        for (int pos : positions)
+        {
+            CHead* h = n->GetHead (0);
+            if (i > 0)
+            {
+                n->m_numParts = (uint8_t) (i + 1);
+                h = n->GetHead (i);
+                std::memcpy ((void*) h, n->GetHead (0), sizeof (CHead));
+            }
+            h->sPos = (int8_t) pos;
+            ++i;
+        }
+        n->SetStemUp (stemUp);
+        n->RedoHeads();
+        return n;
+    }
+
+    CRest* Rest (int index, int sPos, int clock = 0)
+    {
+        auto* r = static_cast<CRest*> (tb.CreateItem (REST_OBJ, clock));
+        TInsertRecord rec;
+        rec.clock = clock;
+        rec.value = index - 7;
+        rec.sPos = sPos;
+        rec.bSPosChosen = true;
+        r->IBarItemAt (rec);
+        return r;
+    }
+
+    CRawHead* First()
+    {
+        CScoreItem* p = nullptr;
+        return tb.GetNextItem (p, 0) ? static_cast<CRawHead*> (p) : nullptr;
+    }
+};
