@@ -14,6 +14,11 @@ set(KESTRUNE_JUCE_DEFS
   JUCE_STRICT_REFCOUNTEDPOINTER=1)
 target_compile_definitions(kestrune_juce PUBLIC ${KESTRUNE_JUCE_DEFS})
 target_compile_options(kestrune_juce PRIVATE -w)
+# Sanitizer runs judge our code: the framework keeps AddressSanitizer but not UBSan, whose
+# reports inside the framework (its GIF decoder, for one) are not ours to mend.
+if(KESTRUNE_SANITIZE)
+  target_compile_options(kestrune_juce PRIVATE -fno-sanitize=undefined)
+endif()
 # Re-export what the modules' interface targets carry, without compiling their sources again.
 foreach(mod juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
             juce_gui_extra juce_audio_basics juce_audio_devices juce_audio_formats
