@@ -1,0 +1,97 @@
+#include "synth/MSynModuleGs.h"
+#include <new>
+
+MSynModuleGs::MSynModuleGs (int32_t ports, int32_t partsPerPort, int32_t mapsPerPort, int32_t voices, int32_t outputs,
+                            int32_t buses, int32_t readers)
+    : MMidModuleGs (ports, partsPerPort, mapsPerPort),
+      MSynVoicesWtbl (ports, partsPerPort, voices, outputs, buses, readers)
+{
+}
+
+MSynModuleGs::~MSynModuleGs()
+{
+    // Parts and maps point into the pool: let them go first.
+    for (auto& port : m_maps)
+        for (auto& m : port)
+            m.reset();
+    for (auto& port : m_parts)
+        for (auto& p : port)
+            p.reset();
+}
+
+MSynPartGs* MSynModuleGs::GetSynPart (int32_t port, int32_t part) const
+{
+    return static_cast<MSynPartGs*> (GetPart (port, part));
+}
+
+int32_t MSynModuleGs::Initialize()
+{
+    int32_t err = SYN_OK;
+    for (int32_t p = 0; p < MMidModule::m_ports; ++p)
+    {
+        for (int32_t i = 0; i < MMidModule::m_partsPerPort; ++i)
+            if (m_parts[p][i] == nullptr)
+            {
+                m_parts[p][i].reset (new (std::nothrow) MSynPartGs (p, i, this));
+                if (m_parts[p][i] == nullptr)
+                    err = SYN_NO_OBJECT;
+            }
+        for (int32_t m = 0; m < m_mapsPerPort; ++m)
+            if (m_maps[p][m] == nullptr)
+            {
+                m_maps[p][m].reset (new (std::nothrow) MSynMapGs (p, m, this));
+                if (m_maps[p][m] == nullptr)
+                    err = SYN_NO_OBJECT;
+            }
+    }
+    if (err != SYN_OK)
+        return err;
+    err = MSynVoicesWtbl::Initialize();
+    if (err != SYN_OK)
+        return err;
+    return MMidModuleGs::Initialize();
+}
+
+void MSynModuleGs::SetPartPitchMask (int32_t port, int32_t part, int32_t mask)
+{
+    if (MSynPartGs* p = GetSynPart (port, part))
+        p->SetPitchMask (mask);
+}
+
+void MSynModuleGs::SetPartAmpMask (int32_t port, int32_t part, int32_t mask)
+{
+    if (MSynPartGs* p = GetSynPart (port, part))
+        p->SetAmpMask (mask);
+}
+
+void MSynModuleGs::SetPartFilterMask (int32_t port, int32_t part, int32_t mask)
+{
+    if (MSynPartGs* p = GetSynPart (port, part))
+        p->SetFilterMask (mask);
+}
+
+void MSynModuleGs::SetPartOutputPair (int32_t port, int32_t part, int32_t pair)
+{
+    if (pair < 0 || pair > 1)
+        return;
+    if (MSynPartGs* p = GetSynPart (port, part))
+        p->SetOutputPair (pair);
+}
+
+void MSynModuleGs::SetReverbOn (int32_t on)
+{
+    for (int32_t p = 0; p < MMidModule::m_ports; ++p)
+        for (int32_t i = 0; i < MMidModule::m_partsPerPort; ++i)
+            if (MSynPartGs* part = GetSynPart (p, i))
+                part->UpdateReverbSend (on, false);
+    SetReverbEnabled (on);
+}
+
+void MSynModuleGs::SetChorusOn (int32_t on)
+{
+    for (int32_t p = 0; p < MMidModule::m_ports; ++p)
+        for (int32_t i = 0; i < MMidModule::m_partsPerPort; ++i)
+            if (MSynPartGs* part = GetSynPart (p, i))
+                part->UpdateChorusSend (on, false);
+    SetChorusEnabled (on);
+}
