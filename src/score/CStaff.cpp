@@ -501,9 +501,14 @@ void CStaff::WriteXML (juce::XmlElement& parent) const
     e->setAttribute ("staffType", m_staffType);
     e->setAttribute ("lineMap", (int) m_lineMap);
     e->setAttribute ("key", m_key);
-    SetXmlIntArray (*e, "clefs", m_clefs, 4);
-    SetXmlIntArray (*e, "distance", m_distance, 8);
-    SetXmlIntArray (*e, "repel", m_repel, 8);
+    // packed fields go through aligned copies
+    int32_t v[8];
+    std::memcpy (v, m_clefs, sizeof m_clefs);
+    SetXmlIntArray (*e, "clefs", v, 4);
+    std::memcpy (v, m_distance, sizeof m_distance);
+    SetXmlIntArray (*e, "distance", v, 8);
+    std::memcpy (v, m_repel, sizeof m_repel);
+    SetXmlIntArray (*e, "repel", v, 8);
 }
 
 void CStaff::ReadXML (const juce::XmlElement& e)
@@ -517,11 +522,21 @@ void CStaff::ReadXML (const juce::XmlElement& e)
     m_staffType = std::clamp (e.getIntAttribute ("staffType", m_staffType), 0, 4);
     m_lineMap = (uint16_t) e.getIntAttribute ("lineMap", m_lineMap);
     m_key = (int16_t) e.getIntAttribute ("key", m_key);
+    int32_t v[8];
     if (e.hasAttribute ("clefs"))
-        GetXmlIntArray (e, "clefs", m_clefs, 4);
+    {
+        GetXmlIntArray (e, "clefs", v, 4);
+        std::memcpy (m_clefs, v, sizeof m_clefs);
+    }
     if (e.hasAttribute ("distance"))
-        GetXmlIntArray (e, "distance", m_distance, 8);
+    {
+        GetXmlIntArray (e, "distance", v, 8);
+        std::memcpy (m_distance, v, sizeof m_distance);
+    }
     if (e.hasAttribute ("repel"))
-        GetXmlIntArray (e, "repel", m_repel, 8);
+    {
+        GetXmlIntArray (e, "repel", v, 8);
+        std::memcpy (m_repel, v, sizeof m_repel);
+    }
     SetLength (kLength);
 }

@@ -27,7 +27,7 @@ void SetText (char* field, const juce::String& s)
 
 juce::String Text (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
 
-constexpr int kTrkBarsOffset = 7062;
+constexpr int kTrkBarsOffset = 7064;
 } // namespace
 
 template <typename F>

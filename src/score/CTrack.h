@@ -233,9 +233,10 @@ public:
     int32_t m_dynamics[16];
     char m_expressionNames[16][64];
     TFontInfo m_expressionFonts[16];
+    uint8_t m_pad[2];         // the embedded array keeps its natural alignment
     CTrkBarArray m_trkBars;
     TKeySwitch m_keySwitches[64];
-    uint8_t m_reserved[50];
+    uint8_t m_reserved[48];
 };
 
 #pragma pack(pop)
@@ -247,7 +248,7 @@ KS_PIN_OFFSET (CTrack, m_voices, 260)
 KS_PIN_OFFSET (CTrack, m_drumParts, 1012)
 KS_PIN_OFFSET (CTrack, m_clef, 1524)
 KS_PIN_OFFSET (CTrack, m_pScore, 1770)
-KS_PIN_OFFSET (CTrack, m_trkBars, 7062)
+KS_PIN_OFFSET (CTrack, m_trkBars, 7064)
 
 // Position in the 12-colour cycle new tracks take their colour from; a new score restarts it.
 extern int gTrackColorCycle;

@@ -36,12 +36,12 @@ TEST (CArray, InsertCopiesAppendsOrShiftsKeepingBytes)
     extra.Init (777, 1);
     a.InsertCopies (a.size(), extra, 3);
     ASSERT_EQ (a.size(), 5);
-    EXPECT_EQ (a[4].m_yPos, 777);
+    EXPECT_EQ (+a[4].m_yPos, 777);
     a.InsertCopies (0, a[1], 3); // the source lives in the array and moves
     ASSERT_EQ (a.size(), 8);
-    EXPECT_EQ (a[0].m_yPos, 100);
-    EXPECT_EQ (a[3].m_yPos, 0);
-    EXPECT_EQ (a[4].m_yPos, 100);
+    EXPECT_EQ (+a[0].m_yPos, 100);
+    EXPECT_EQ (+a[3].m_yPos, 0);
+    EXPECT_EQ (+a[4].m_yPos, 100);
     a.InsertCopies (0, extra, 0);
     EXPECT_EQ (a.size(), 8);
 }
@@ -65,7 +65,7 @@ TEST (CArray, RemoveRangeClampsToTheArray)
     auto a = MakeStaves (5);
     a.RemoveRange (-2, 3); // removes 0
     ASSERT_EQ (a.size(), 4);
-    EXPECT_EQ (a[0].m_yPos, 100);
+    EXPECT_EQ (+a[0].m_yPos, 100);
     a.RemoveRange (10, 2);
     EXPECT_EQ (a.size(), 4);
     a.RemoveRange (3, 50);
@@ -77,9 +77,9 @@ TEST (CArray, CopyIsDeepAndRemoveAtReturnsTheStaff)
     auto a = MakeStaves (3);
     CStaffArray b (a);
     b[1].m_yPos = 5;
-    EXPECT_EQ (a[1].m_yPos, 100);
+    EXPECT_EQ (+a[1].m_yPos, 100);
     CStaff out = b.RemoveAt (0);
-    EXPECT_EQ (out.m_yPos, 0);
+    EXPECT_EQ (+out.m_yPos, 0);
     EXPECT_EQ (b.size(), 2);
     EXPECT_EQ (b.RemoveAt (9).GetLength(), CStaff::kLength);
 }

@@ -113,7 +113,7 @@ TEST (CBar, XmlRoundTripAndRepairs)
     CBar fresh;
     fresh.Reset (score.get());
     fresh.ReadXML (bare);
-    EXPECT_EQ (fresh.m_hollywood.width, 12);
+    EXPECT_EQ (+fresh.m_hollywood.width, 12);
     EXPECT_EQ (CountBeatCharts (fresh), 1);
 }
 
@@ -191,7 +191,7 @@ TEST (CBar, PurgeDropsOrphanAlterations)
         ++alterations;
     EXPECT_EQ (alterations, 0);
     EXPECT_EQ (CountBeatCharts (bar), 1);
-    EXPECT_EQ (bar.m_pItems->CountItems(), 1);
+    EXPECT_EQ (+bar.m_pItems->CountItems(), 1);
 }
 
 TEST (CBar, OldMeasureChunk)
@@ -211,10 +211,10 @@ TEST (CBar, OldMeasureChunk)
         CChunkFile file (in);
         CBar bar;
         bar.ReadOld (score.get(), file);
-        EXPECT_EQ (bar.m_tempo, c.tempo);
+        EXPECT_EQ (+bar.m_tempo, c.tempo);
         EXPECT_EQ (bar.GetLeftType(), 2);
         EXPECT_EQ (bar.GetRightType(), 3);
-        EXPECT_EQ (bar.m_firstSlotSpace, -5);
+        EXPECT_EQ (+bar.m_firstSlotSpace, -5);
         EXPECT_TRUE (bar.m_flags & CBar::kShowMeter);
     }
     gFileVersion = 0;
@@ -247,9 +247,9 @@ TEST (CBar, CopyToGivesTheDestinationItsOwnItems)
     CBar& b = score->Bars()[1];
     a.m_tempo = 9000;
     ASSERT_TRUE (a.CopyTo (&b));
-    EXPECT_EQ (b.m_number, 1);
+    EXPECT_EQ (+b.m_number, 1);
     EXPECT_TRUE (b.IsLast());
-    EXPECT_EQ (b.m_tempo, 9000);
-    EXPECT_NE (b.m_pItems, a.m_pItems);
+    EXPECT_EQ (+b.m_tempo, 9000);
+    EXPECT_NE (+b.m_pItems, +a.m_pItems);
     EXPECT_EQ (CountBeatCharts (b), 1);
 }

@@ -32,7 +32,7 @@ TEST (CLine, ResetStaffSpacingGivesStaffAndGroupGaps)
     (*line.m_pStaves)[2].m_flags |= CStaff::kLocked;
     (*line.m_pStaves)[2].SetVOffset (1234);
     line.ResetStaffSpacing (-1);
-    EXPECT_EQ ((*line.m_pStaves)[2].GetVOffset(), 1234);
+    EXPECT_EQ (+(*line.m_pStaves)[2].GetVOffset(), 1234);
 }
 
 TEST (CLine, ResetStaffSpacingRaisesTheSystemGapUnlessFirstOnPage)
@@ -42,10 +42,10 @@ TEST (CLine, ResetStaffSpacingRaisesTheSystemGapUnlessFirstOnPage)
     line.m_vOffset = 500;
     line.m_bFirstOnPage = 1;
     line.ResetStaffSpacing (-1);
-    EXPECT_EQ (line.m_vOffset, 500);
+    EXPECT_EQ (+line.m_vOffset, 500);
     line.m_bFirstOnPage = 0;
     line.ResetStaffSpacing (-1);
-    EXPECT_EQ (line.m_vOffset, gEngraver.systemSpace);
+    EXPECT_EQ (+line.m_vOffset, gEngraver.systemSpace);
 }
 
 TEST (CLine, GetStaffSelectsAndClamps)
@@ -71,20 +71,20 @@ TEST (CLine, InsertAndMoveStaffKeepOffsetsWithPositions)
     CLine& line = score->Lines()[0];
     line.ResetStaffSpacing (-1);
     line.InsertStaff (0, 0, 1);
-    ASSERT_EQ (line.m_numStaves, 3);
-    EXPECT_EQ ((*line.m_pStaves)[0].GetVOffset(), 0);
-    EXPECT_EQ ((*line.m_pStaves)[1].GetVOffset(), gEngraver.staffSpace + 200);
-    EXPECT_EQ ((*line.m_pStaves)[0].GetClef (0), 1);
+    ASSERT_EQ (+line.m_numStaves, 3);
+    EXPECT_EQ (+(*line.m_pStaves)[0].GetVOffset(), 0);
+    EXPECT_EQ (+(*line.m_pStaves)[1].GetVOffset(), gEngraver.staffSpace + 200);
+    EXPECT_EQ (+(*line.m_pStaves)[0].GetClef (0), 1);
     EXPECT_TRUE ((*line.m_pStaves)[2].IsLast());
     EXPECT_FALSE ((*line.m_pStaves)[0].IsLast());
 
     (*line.m_pStaves)[2].SetPointSize (18);
     const int v0 = (*line.m_pStaves)[0].GetVOffset(), v2 = (*line.m_pStaves)[2].GetVOffset();
     line.MoveStaff (2, 0);
-    EXPECT_EQ ((*line.m_pStaves)[0].GetPointSize(), 18);
-    EXPECT_EQ ((*line.m_pStaves)[0].GetVOffset(), v0);
-    EXPECT_EQ ((*line.m_pStaves)[2].GetVOffset(), v2);
-    EXPECT_EQ ((*line.m_pStaves)[0].m_number, 0);
+    EXPECT_EQ (+(*line.m_pStaves)[0].GetPointSize(), 18);
+    EXPECT_EQ (+(*line.m_pStaves)[0].GetVOffset(), v0);
+    EXPECT_EQ (+(*line.m_pStaves)[2].GetVOffset(), v2);
+    EXPECT_EQ (+(*line.m_pStaves)[0].m_number, 0);
 }
 
 TEST (CLine, NumStavesInFileIsBoundedByTheStavesHeld)
@@ -98,15 +98,15 @@ TEST (CLine, NumStavesInFileIsBoundedByTheStavesHeld)
     CLine fresh;
     fresh.Reset (score.get(), 3);
     fresh.ReadXML (sys);
-    EXPECT_EQ (fresh.m_numStaves, 3);
-    EXPECT_EQ ((*fresh.m_pStaves)[2].m_yPos, 1002);
+    EXPECT_EQ (+fresh.m_numStaves, 3);
+    EXPECT_EQ (+(*fresh.m_pStaves)[2].m_yPos, 1002);
     EXPECT_EQ (fresh.GetLength(), CLine::kLength);
 
     // the 128 limit of the element itself
     CLine many;
     many.Reset (score.get(), 130);
     many.ReadXML (sys);
-    EXPECT_EQ (many.m_numStaves, 128);
+    EXPECT_EQ (+many.m_numStaves, 128);
 }
 
 TEST (CLine, XmlRoundTripKeepsEveryField)
@@ -152,7 +152,7 @@ TEST (CLine, AssignAndCopyAreDeep)
     auto score = MakeScore (2, 1);
     CLine copy;
     copy.Assign (score->Lines()[0]);
-    ASSERT_NE (copy.m_pStaves, score->Lines()[0].m_pStaves);
+    ASSERT_NE (+copy.m_pStaves, +score->Lines()[0].m_pStaves);
     (*copy.m_pStaves)[0].m_yPos = 99;
-    EXPECT_NE ((*score->Lines()[0].m_pStaves)[0].m_yPos, 99);
+    EXPECT_NE (+(*score->Lines()[0].m_pStaves)[0].m_yPos, 99);
 }

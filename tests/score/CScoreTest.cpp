@@ -40,21 +40,21 @@ TEST (CScore, FreshScoreDefaults)
 {
     CScore s;
     EXPECT_TRUE (s.IsEmpty());
-    EXPECT_EQ (s.m_paperWidth, 10200);
-    EXPECT_EQ (s.m_paperHeight, 13200);
+    EXPECT_EQ (+s.m_paperWidth, 10200);
+    EXPECT_EQ (+s.m_paperHeight, 13200);
     for (int m : { s.m_marginTop, s.m_marginLeft, s.m_marginBottom, s.m_marginRight })
         EXPECT_EQ (m, 600);
-    EXPECT_EQ (s.m_printPct, 85);
-    EXPECT_EQ (s.m_zoomPct, 100);
-    EXPECT_EQ (s.m_scrollZoomPct, 100);
-    EXPECT_EQ (s.m_loopEndBar, 1);
-    EXPECT_EQ (s.m_audioGraphSlot, -1);
-    EXPECT_EQ (s.m_curPart, -1);
+    EXPECT_EQ (+s.m_printPct, 85);
+    EXPECT_EQ (+s.m_zoomPct, 100);
+    EXPECT_EQ (+s.m_scrollZoomPct, 100);
+    EXPECT_EQ (+s.m_loopEndBar, 1);
+    EXPECT_EQ (+s.m_audioGraphSlot, -1);
+    EXPECT_EQ (+s.m_curPart, -1);
     const int colours[8] = { 0, 5, 60, 66, 85, 95, 6, 72 };
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (s.m_voiceColors[i], colours[i]);
+        EXPECT_EQ (+s.m_voiceColors[i], colours[i]);
     EXPECT_TRUE (s.GetCursor().m_bAllVoices);
-    EXPECT_EQ (s.GetCursor().m_velocity, 100);
+    EXPECT_EQ (+s.GetCursor().m_velocity, 100);
     EXPECT_EQ (s.GetUndoText(), "Undo");
     EXPECT_EQ (s.GetRedoText(), "Redo");
 }
@@ -68,28 +68,28 @@ TEST (CScore, LookupsUseTheCursorAndNullOutOfRange)
     EXPECT_EQ (s->GetPage (-2), nullptr);
     EXPECT_EQ (s->GetPage (-1), &s->Pages()[0]);
     s->m_bScrollMode = true;
-    EXPECT_EQ (s->GetLine (5), &s->m_scrollLine);
-    EXPECT_EQ (s->GetPage (5), &s->m_scrollPage);
+    EXPECT_EQ (s->GetLine (5), +&s->m_scrollLine);
+    EXPECT_EQ (s->GetPage (5), +&s->m_scrollPage);
 }
 
 TEST (CScore, CursorClampsAndSkipsHiddenTracks)
 {
     auto s = MakeScore (4, 20);
     s->SetCurrent (7, -1, 9999, -1);
-    EXPECT_EQ (s->GetCursor().m_track, 3);
-    EXPECT_EQ (s->GetCursor().m_bar, 19);
-    EXPECT_EQ (s->GetCursor().m_pTrkBar, s->GetTrkBar (3, 19));
-    EXPECT_EQ (s->GetCursor().m_pStaff, s->Lines()[0].GetStaff (3));
+    EXPECT_EQ (+s->GetCursor().m_track, 3);
+    EXPECT_EQ (+s->GetCursor().m_bar, 19);
+    EXPECT_EQ (+s->GetCursor().m_pTrkBar, s->GetTrkBar (3, 19));
+    EXPECT_EQ (+s->GetCursor().m_pStaff, s->Lines()[0].GetStaff (3));
 
     s->Tracks()[0].m_flags |= CTrack::kHiddenInScore;
     s->Tracks()[2].m_flags |= CTrack::kHiddenInScore;
     s->SetCurrent (2, 0, 0, -1);
-    EXPECT_EQ (s->GetCursor().m_track, 1);
+    EXPECT_EQ (+s->GetCursor().m_track, 1);
 
     for (auto& t : s->Tracks())
         t.m_flags |= CTrack::kHiddenInScore;
     s->SetCurrent (2, 0, 0, -1);
-    EXPECT_EQ (s->GetCursor().m_track, 2);
+    EXPECT_EQ (+s->GetCursor().m_track, 2);
     EXPECT_FALSE (s->Tracks()[2].IsHiddenInScore());
 }
 
@@ -104,10 +104,10 @@ TEST (CScore, ValidateCurrentPullsIndicesBack)
         return c;
     }());
     TScoreCursor* c = s->ValidateCurrent();
-    EXPECT_EQ (c->m_line, 0);
-    EXPECT_EQ (c->m_bar, 2);
-    EXPECT_EQ (c->m_track, 0);
-    EXPECT_EQ (c->m_pTrkBar, s->GetTrkBar (0, 2));
+    EXPECT_EQ (+c->m_line, 0);
+    EXPECT_EQ (+c->m_bar, 2);
+    EXPECT_EQ (+c->m_track, 0);
+    EXPECT_EQ (+c->m_pTrkBar, s->GetTrkBar (0, 2));
 }
 
 TEST (CScore, UndoListDropsTheOldestAtTheLimit)
@@ -167,8 +167,8 @@ TEST (CScore, CancelledAndThrowingTasksLeaveScoreAndListUnchanged)
     s->DoTask (failing);
     tb = s->GetTrkBar (0, 0);
     EXPECT_EQ (juce::MemoryBlock (*tb->m_pItems), before);
-    EXPECT_EQ (tb->m_number, number);
-    EXPECT_EQ (tb->m_pScore, s.get());
+    EXPECT_EQ (+tb->m_number, number);
+    EXPECT_EQ (+tb->m_pScore, s.get());
     EXPECT_EQ (s->GetUndoCount(), 1);
     EXPECT_EQ (s->GetUndoText(), "Undo First");
     EXPECT_FALSE (s->m_bModified);

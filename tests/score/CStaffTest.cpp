@@ -23,17 +23,17 @@ TEST (CStaff, InitDefaults)
 {
     CStaff s;
     s.Init (10, 1);
-    EXPECT_EQ (s.m_lineMap, 1984);
-    EXPECT_EQ (s.m_pointSize, 24);
-    EXPECT_EQ (s.m_spaceSize, 96);
-    EXPECT_EQ (s.m_fontSize, 18);
-    EXPECT_EQ (s.m_flags, 0xF00A);
+    EXPECT_EQ (+s.m_lineMap, 1984);
+    EXPECT_EQ (+s.m_pointSize, 24);
+    EXPECT_EQ (+s.m_spaceSize, 96);
+    EXPECT_EQ (+s.m_fontSize, 18);
+    EXPECT_EQ (+s.m_flags, 0xF00A);
     EXPECT_EQ (s.GetClef (0), 0);
     EXPECT_EQ (s.GetClef (1), 1);
     EXPECT_EQ (s.GetClef (5), 1); // the last sub-staff of a two-staff track
-    EXPECT_EQ (s.m_distance[2], 200);
-    EXPECT_EQ (s.m_chordVOffsets[3], -2200);
-    EXPECT_EQ (s.m_lyricOffsets[7], 1900);
+    EXPECT_EQ (+s.m_distance[2], 200);
+    EXPECT_EQ (+s.m_chordVOffsets[3], -2200);
+    EXPECT_EQ (+s.m_lyricOffsets[7], 1900);
     EXPECT_EQ (s.GetNumStaves(), 2);
 }
 
@@ -46,14 +46,14 @@ TEST (CStaff, SettersKeepValuesInRange)
     s.SetScalePct (-5);
     EXPECT_EQ (s.GetScalePct(), 0);
     s.SetDistance (0, 50);
-    EXPECT_EQ (s.m_distance[0], 100);
+    EXPECT_EQ (+s.m_distance[0], 100);
     s.SetDistance (99, 500); // outside the arrays: ignored
     s.SetRepel (-1, 5);
     s.SetClef (7, 3);
     EXPECT_EQ (s.GetClef (3), 0);
     s.SetPointSize (18);
-    EXPECT_EQ (s.m_spaceSize, 72);
-    EXPECT_EQ (s.m_fontSize, 13);
+    EXPECT_EQ (+s.m_spaceSize, 72);
+    EXPECT_EQ (+s.m_fontSize, 13);
 }
 
 TEST_F (StaffView, StaffPositionsRoundTrip)

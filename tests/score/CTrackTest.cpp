@@ -12,28 +12,28 @@ TEST (CTrack, ResetDefaults)
     t.Reset (&score);
     for (const auto& v : t.m_voices)
     {
-        EXPECT_EQ (v.pan, 64);
-        EXPECT_EQ (v.volume, -1);
-        EXPECT_EQ (v.patchId, -1);
-        EXPECT_EQ (v.instrumentId, -1);
+        EXPECT_EQ (+v.pan, 64);
+        EXPECT_EQ (+v.volume, -1);
+        EXPECT_EQ (+v.patchId, -1);
+        EXPECT_EQ (+v.instrumentId, -1);
     }
-    EXPECT_EQ (t.m_numVoices, 4);
-    EXPECT_EQ (t.m_rangeLow, 0);
-    EXPECT_EQ (t.m_rangeHigh, 127);
-    EXPECT_EQ (t.m_lineMap, 1984);
-    EXPECT_EQ (t.m_staffSize, 24);
-    EXPECT_EQ (t.m_staffFlags, 0x063F);
-    EXPECT_EQ (t.m_flags, 0x1011);
-    EXPECT_EQ (t.m_groupBus, -1);
-    EXPECT_EQ (t.m_volumeController, -1);
+    EXPECT_EQ (+t.m_numVoices, 4);
+    EXPECT_EQ (+t.m_rangeLow, 0);
+    EXPECT_EQ (+t.m_rangeHigh, 127);
+    EXPECT_EQ (+t.m_lineMap, 1984);
+    EXPECT_EQ (+t.m_staffSize, 24);
+    EXPECT_EQ (+t.m_staffFlags, 0x063F);
+    EXPECT_EQ (+t.m_flags, 0x1011);
+    EXPECT_EQ (+t.m_groupBus, -1);
+    EXPECT_EQ (+t.m_volumeController, -1);
     const int dynamics[16] = { 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 110, 110, 110, 110, 110, 110 };
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ (t.m_dynamics[i], dynamics[i]);
+        EXPECT_EQ (+t.m_dynamics[i], dynamics[i]);
     EXPECT_STREQ (t.m_expressionNames[3], "pizz");
-    EXPECT_EQ (t.m_articulations.entries[23].attackFromValue, -90);
-    EXPECT_EQ (t.m_articulations.entries[0].offsetClock0, -10);
-    EXPECT_EQ (t.m_expressions.entries[0].offsetClock0, 0);
-    EXPECT_EQ (t.m_drumParts[47].pitch, 60);
+    EXPECT_EQ (+t.m_articulations.entries[23].attackFromValue, -90);
+    EXPECT_EQ (+t.m_articulations.entries[0].offsetClock0, -10);
+    EXPECT_EQ (+t.m_expressions.entries[0].offsetClock0, 0);
+    EXPECT_EQ (+t.m_drumParts[47].pitch, 60);
 }
 
 TEST (CTrack, ColoursCycleThroughTwelve)
@@ -42,9 +42,9 @@ TEST (CTrack, ColoursCycleThroughTwelve)
     std::vector<CTrack> tracks (13);
     for (auto& t : tracks)
         t.Reset (&score);
-    EXPECT_EQ (tracks[0].m_color, 64);
-    EXPECT_EQ (tracks[1].m_color, 66);
-    EXPECT_EQ (tracks[12].m_color, 64);
+    EXPECT_EQ (+tracks[0].m_color, 64);
+    EXPECT_EQ (+tracks[1].m_color, 66);
+    EXPECT_EQ (+tracks[12].m_color, 64);
 }
 
 TEST (CTrack, NamesAndDefaults)
@@ -161,30 +161,30 @@ TEST (CTrack, StaffTypeUpdatesEverySystem)
     auto score = MakeScore (2, 2);
     CTrack& t = score->Tracks()[1];
     t.SetStaffType (4, 13, 13, true);
-    EXPECT_EQ (t.m_numStrings, 6);
-    EXPECT_EQ (t.m_tunings[0], 76);
-    EXPECT_EQ (t.m_tunings[5], 52);
+    EXPECT_EQ (+t.m_numStrings, 6);
+    EXPECT_EQ (+t.m_tunings[0], 76);
+    EXPECT_EQ (+t.m_tunings[5], 52);
     CStaff* s = score->Lines()[0].GetStaff (1);
-    EXPECT_EQ (s->m_lineMap, 2016);
-    EXPECT_EQ (s->m_staffType, 4);
+    EXPECT_EQ (+s->m_lineMap, 2016);
+    EXPECT_EQ (+s->m_staffType, 4);
     EXPECT_EQ (s->GetClef (0), 13);
 
     t.m_tunings[0] = 64; // tunings already set are kept
     t.SetStaffType (4, 13, 13, true);
-    EXPECT_EQ (t.m_tunings[0], 64);
+    EXPECT_EQ (+t.m_tunings[0], 64);
 
     t.SetStaffType (3, 11, 11, true);
-    EXPECT_EQ (s->m_lineMap, 1984);
+    EXPECT_EQ (+s->m_lineMap, 1984);
     EXPECT_TRUE (t.m_flags & CTrack::kHideKeySigs);
-    EXPECT_EQ (t.m_stemDirs[0], 1);
-    EXPECT_EQ (t.m_stemDirs[1], 2);
+    EXPECT_EQ (+t.m_stemDirs[0], 1);
+    EXPECT_EQ (+t.m_stemDirs[1], 2);
 
     t.SetStaffType (0, 0, 0, false);
-    EXPECT_EQ (t.m_trackType, 0);
-    EXPECT_EQ (s->m_staffType, 3); // no system touched
+    EXPECT_EQ (+t.m_trackType, 0);
+    EXPECT_EQ (+s->m_staffType, 3); // no system touched
     t.m_trackType = 4;
     t.SetNumStrings (4);
-    EXPECT_EQ (s->m_lineMap, 960);
+    EXPECT_EQ (+s->m_lineMap, 960);
 }
 
 TEST (CTrack, DeepCopyIntoAnotherScoreIsIndependent)
@@ -196,13 +196,13 @@ TEST (CTrack, DeepCopyIntoAnotherScoreIsIndependent)
     auto* data = ConstructItem (CONTROLLER_OBJ, mem.data());
     data->SetLength (20);
     data->SetClock (480, false);
-    ASSERT_NE (src.GetTrkBar (1)->m_pItems->AddItem (data), nullptr);
+    ASSERT_NE (+src.GetTrkBar (1)->m_pItems->AddItem (data), nullptr);
     CTrack& dst = b->Tracks()[3];
     ASSERT_TRUE (dst.IsLast());
     src.CopyTo (&dst);
-    EXPECT_EQ (dst.m_number, 3);
+    EXPECT_EQ (+dst.m_number, 3);
     EXPECT_TRUE (dst.IsLast());
-    ASSERT_NE (dst.GetTrkBar (1)->m_pItems, src.GetTrkBar (1)->m_pItems);
+    ASSERT_NE (+dst.GetTrkBar (1)->m_pItems, +src.GetTrkBar (1)->m_pItems);
     CScoreItem* item = nullptr;
     ASSERT_TRUE (dst.GetTrkBar (1)->GetNextItem (item, CONTROLLER_OBJ));
     item->SetClock (960, false);
@@ -228,5 +228,5 @@ TEST (CTrack, PlayStateRoundTrip)
     EXPECT_TRUE (t.m_flags & CTrack::kMute);
     EXPECT_FALSE (t.m_flags & CTrack::kSolo);
     EXPECT_TRUE (t.m_flags & CTrack::kShowAbbr);
-    EXPECT_EQ (t.m_voices[2].voiceSoloMute, 3);
+    EXPECT_EQ (+t.m_voices[2].voiceSoloMute, 3);
 }
