@@ -334,13 +334,6 @@ void CBar::InitBeatChart (int numPulses, bool bInit)
     AddItem (chart);
 }
 
-void CBar::CalcActualClocks()
-{
-    gBar = this;
-    // Content lengths come from the note classes; without them a measure is as long as its meter.
-    m_actualClocks = m_meter.barClocks;
-}
-
 // ---- XML
 
 void CBar::WriteXML (juce::XmlElement& parent) const

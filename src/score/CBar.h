@@ -103,8 +103,66 @@ public:
     // A chart of numPulses equal pulses replaces the current one.
     void InitBeatChart (int numPulses, bool bInit);
     void NewBeatChart (int numPulses, bool bInit) { InitBeatChart (numPulses, bInit); }
-    // The measure's content length in clocks; until the clock passes exist, the meter's.
-    void CalcActualClocks();
+    // ---- timing, repeats and numbers (CBarTiming.cpp)
+    // Longest span of notes and rests of any track (a pickup's rests before its first note
+    // uncounted); never below the meter's length except in a pickup. Sets gBar.
+    int16_t CalcActualClocks();
+    int GetBarClocks() const { return m_meter.barClocks; }
+    int GetBeatClocks() const { return m_meter.beatClocks; }
+    // Clock at which a short pickup's content begins; 0 otherwise.
+    int GetPickupOffset() const;
+    // Quarter notes per minute x 100 of the measure's tempo fields.
+    int GetQuarterTempo() const;
+    void RepairBeams (int flags);
+    int CountJumpers() const;
+    CScoreItem* GetJumper (int index) const;
+    CScoreItem* GetEnding() const;
+    CScoreItem* GetRepeatJumper() const;
+    bool HasCoda() const;
+    // last - first of the measures the cached ending spans (0 without one).
+    int GetEndingRange (int* first, int* last) const;
+    void GetEndingSpan (int* start, int* end) const { GetEndingRange (start, end); }
+    void DeleteJumper (CScoreItem* jumper);
+    void DeleteJumperOfType (int kind);
+    // An end repeat on this measure (the last one of a multi-measure rest); false when the
+    // record could not be added.
+    bool AddEndRepeat();
+
+    // ---- spacing and geometry (CBarSpacing.cpp); spacing values are hundredths of the
+    // system's largest staff space, screen values view pixels of the measure's page.
+    int16_t CalcMargins();
+    int GetMeterWidth() const;
+    int GetCourtesyWidth() const;
+    int GetMinWidth() const;
+    // GetMinWidth for system breaking: 0 for a measure inside a multi-measure rest.
+    int GetLayoutWidth() const;
+    // Rebuilds m_bcWidth and, with bStore, the beat chart and every track bar's slots from
+    // the spacing needs of all tracks. False only when the new chart could not be added.
+    bool BuildBeatChart (bool bStore);
+    int GetLeft() const;
+    int GetRight() const;
+    int GetCenterX() const { return GetLeft() + (GetRight() - GetLeft()) / 2; }
+    int GetScreenWidth() const;
+    int GetStartGapWidth() const;
+    int GetKeyAreaWidth() const;
+    int GetMeterAreaWidth() const;
+    int GetMeterX() const { return GetLeft() + GetStartGapWidth() + GetKeyAreaWidth(); }
+    int GetContentLeft() const;
+    int GetContentRight() const;
+    int GetContentWidth() const { return GetContentRight() - GetContentLeft(); }
+    int SlotToX (int slot);
+    int XToSlot (int x, bool bNoClamp);
+    int SlotToXOffset (int slot, int hOffset);
+    int NextDistinctSlot (int slot, int step);
+    int DistanceToSlots (int dx) const;
+    int ClockToSlot (int clock, bool bSnap);
+    int ClockToSlotProportional (int clock) const;
+    int SlotToClock (int slot) const;
+    int ChartSlotToClock (int slot);
+    int ClockToX (int clock) const;
+    int ClockToChartX (int clock, bool bSnap) { return SlotToX (ClockToSlot (clock, bSnap)); }
+    int XToClock (int x) const;
+    int GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines);
 
     // ---- files
     void WriteXML (juce::XmlElement& parent) const override;

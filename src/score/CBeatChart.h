@@ -43,6 +43,9 @@ public:
     // Clock at a slot; endClock is the measure's length. bSnap snaps to pulses within 64
     // slots and to the beat grid.
     int SlotToClock (int slot, int endClock, bool bSnap) const;
+    // Pulses from a measure's spacing table (one entry per pulse, GetNumPulses of them) and
+    // the table's total width; a one-pulse chart is centred when the active score asks.
+    void BuildFromSpacing (const struct TSpacingEntry* entries, int totalWidth);
 
     TPulse* Pulses() { return (TPulse*) (Bytes() + 22); }
     const TPulse* Pulses() const { return (const TPulse*) (Bytes() + 22); }

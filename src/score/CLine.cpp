@@ -137,23 +137,6 @@ void CLine::RenumberStaves()
     }
 }
 
-void CLine::RemoveStaffFromBrackets (int staff)
-{
-    // Brackets that end past the staff lose it; the name-column rules refine this.
-    if (m_pStaves == nullptr)
-        return;
-    auto& st = *m_pStaves;
-    for (int i = 0; i < st.size() && i < staff; ++i)
-        for (auto& b : st[i].m_brackets)
-            if (b.type != 0 && i + b.staffSpan >= staff && b.staffSpan > 0)
-                --b.staffSpan;
-}
-
-void CLine::JoinBrackets (int staff, bool movedUp)
-{
-    RenumberStaves();
-}
-
 CStaff* CLine::GetStaff (int i) const
 {
     if (m_pStaves == nullptr)

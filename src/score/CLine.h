@@ -47,9 +47,48 @@ public:
     void SetStaffLineMap (int staff, int lineMap);
     void SetStaffClef (int staff, int clef);
     void RepairStaves();
-    // Bracket bookkeeping when a staff moves; the full bracket rules belong to the name column.
+    // ---- brackets and the name column (CLineBrackets.cpp)
+    // Type 127 joins the barlines of staves first..last; other types make a group in the
+    // first free slot of staff first (nothing when all four are used).
+    void SetBracket (int type, int first, int last, bool bRecalc);
+    // First slot 0-3 no group covering the staff uses; -1 when all are used.
+    int GetFreeBracketSlot (int staff) const;
+    bool IsInBracket (int staff) const;
+    bool FindBracketSpan (int staff, int* pFirst, int* pLast) const;
+    // Before a staff is removed or moved: groups lose it, one-staff groups vanish.
     void RemoveStaffFromBrackets (int staff);
+    void RemoveStaffBrackets (int staff) { RemoveStaffFromBrackets (staff); }
+    // After a staff was moved to index staff.
     void JoinBrackets (int staff, bool movedUp);
+    // After a staff was inserted at index staff.
+    void JoinAdjacentBracket (int staff, bool bBelow);
+    // Name column width from brackets and track names; then places the system.
+    void CalcNameWidth();
+
+    // ---- horizontal geometry (CLineLayout.cpp); page units unless said
+    void CalcStartSymbols();
+    // x and width of every measure from their minimum widths.
+    void Justify();
+    // Optionally rebuilds the beat charts first; false when one could not be built.
+    bool Respace (bool bRedraw, bool bCharts);
+    void UpdateGeometry();
+    int GetNextCourtesyWidth() const;
+    int XToBarNumber (const int* pt) const;
+    // View pixels.
+    int GetLeft() const;
+    int GetRight() const;
+    int GetStavesLeft() const;
+    int GetScreenWidth() const;
+    int GetScreenMaxSpacing() const;
+    int GetScreenStartGap() const;
+    int GetScreenKeyWidth() const;
+    int GetScreenMeterWidth() const;
+    TRect GetRect() const;
+
+    // ---- vertical extent (CLineLayout.cpp)
+    // Page y of the system's lowest staff line (with bItems its items' extent, when measured).
+    int GetBottomExtent (bool bItems) const;
+    int GetLowestY (bool bItems) const { return GetBottomExtent (bItems); }
 
     // ---- vertical layout
     void ResetStaffSpacing (int index);

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include "score/CArrayItem.h"
 
+class CLine;
+
 #pragma pack(push, 2)
 
 // One page of the engraved score: names a run of consecutive systems. Only the record, its
@@ -30,6 +32,23 @@ public:
     int PageYToScreen (int y) const { return PageToScreenY (y); }
     int GetScreenLeftEdge() const;
     int GetScreenTopMargin() const;
+
+    // ---- page layout (CPageLayout.cpp); page units
+    // Places the page's systems; returns the bottom of the last one.
+    int LayoutLines();
+    // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
+    void SetVerticalScale (int overflow);
+    void SqueezeLines (int excess) { SetVerticalScale (excess); }
+    void ResetStaffSpacing();
+    void JustifyVertically (bool bOnlyIfOverflow);
+    int GetFooterHeight() const;
+    int GetCopyrightHeight() const;
+    int GetSystemsHeight() const;
+    // The lowest y a system may reach.
+    int GetContentBottom() const { return GetSystemsHeight(); }
+    int GetPrintableWidth() const;
+    int GetPrintableHeight() const;
+    CLine* GetFirstLine() const;
 
     int16_t m_topLine;
     int16_t m_numLines;

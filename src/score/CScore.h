@@ -118,6 +118,58 @@ public:
     int ToLayoutUnits (int v) const;
     int GetPageLeftMargin (int page) const;
 
+    // ---- page size (CScoreLayout.cpp); raw: stored units, else layout units
+    int GetPageWidth (bool raw) const;
+    int GetPageHeight (bool raw) const;
+    int GetPrintableWidth (bool raw) const;
+    int GetPrintableHeight (bool raw) const;
+
+    // ---- layout into systems and pages (CScoreLayout.cpp)
+    // Rebuilds numbers, last flags, back pointers, first indices and cached counts; with
+    // bRepair, appends systems for measures no system reached.
+    void Renumber (bool bRepair);
+    // Re-links a layout whose breaks are stored.
+    void Relayout();
+    bool FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void* part);
+    // Throws the out-of-memory error when a system cannot be appended.
+    void ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts);
+    // False when a page could not be created.
+    bool FormatPages (bool bRedraw, bool bKeepPageCounts, void* part);
+    bool RecalcSystemWidths();
+    void UpdatePageSystems (int page);
+    bool RespaceBar (int bar);
+    bool IsBarsEvenly() const;
+    void RecalcNameOffsets (bool flag);
+
+    // ---- recalculation (CScoreRecalc.cpp)
+    void Recalc();
+    void BuildTempoMap();
+    void RecalcStartClocks();
+    void LinkJumpers();
+
+    // ---- structure (CScoreStructure.cpp); null or -1 when refused or out of memory
+    CPage* InsertPage (int index);
+    CLine* InsertLine (int index, CPage* page);
+    CBar* InsertBar (int index);
+    CBar* InsertBarInLine (int index, int system);
+    void DeleteLine (int system, bool bWithBars);
+    void DeletePage (int page);
+    void ClearPageLineCounts();
+    CBar* InsertBars (int at, int n, bool bFormat);
+    CBar* AppendBar();
+    void DeleteBars (int at, int n);
+    // New track index; -1 refused (index 128 or more, or the score is full).
+    int InsertTrack (int index, bool bAfter, int staffType);
+    void GrowBrackets (int track);
+    void AssignTrackUniqueId (int track);
+    void DeleteTrack (int track);
+    void MoveTrack (int from, int to);
+
+    // ---- set-up (CScoreSetup.cpp)
+    bool SetupNewScore (int tracks, int bars, bool bFormat);
+    void RenumberRehearsalMarks (CScoreTask* task);
+    void SetName (const juce::String& s) { m_name = s; }
+
     // ---- paper and settings blocks
     void SetPaperWidth (int v, bool relayout) { m_paperWidth = v; }
     void SetPaperHeight (int v, bool relayout) { m_paperHeight = v; }

@@ -1,6 +1,9 @@
 #pragma once
 #include "score/CArrayItem.h"
 #include "score/CItemBuffer.h"
+#include "score/TItemSV.h"
+
+class CBuffer;
 
 class CScore;
 
@@ -96,6 +99,23 @@ public:
     void SortItems();
 
     CItemBuffer* GetItems() { return m_pItems; }
+
+    // ---- layout passes (CTrkBarClocks.cpp, CTrkBarSpacing.cpp, CTrkBarSlots.cpp)
+    // Recomputes every clock from durations in slot order. With pTrack, reports the first
+    // stream that does not fill the measure (end minus measure clocks); 0 when all fit.
+    int RedoClocks (int* pTrack, int* pStream);
+    // Pointers to the live records except MIDI data, in slot order; -1 without memory.
+    int CollectBySlot (CBuffer& list);
+    // Clock at a slot of a stream for the insertion tools.
+    int SlotToClock (TItemSV sv, int slot, bool bRound);
+    int GetBarClocks() const;
+    int GetPickupOffset() const;
+    // Raises the widths and leads of a measure's spacing table by this track's needs.
+    void CalcSpacing (struct TSpacingEntry* table, int count);
+    // Places the items whose clock lies in [fromClock, toClock] on the slots of their clocks.
+    void RedoSlots (int fromClock, int toClock);
+    // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).
+    void LinkChain();
 
     uint8_t m_staffSelected[4];
     uint8_t m_voiceUsed[8];

@@ -1,0 +1,614 @@
+#include "score/CBar.h"
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "app/TFontInfo.h"
+#include "items/CPitchUtil.h"
+#include "score/CBeatChart.h"
+#include "score/CItemBuffer.h"
+#include "score/ConstructItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TSpacingEntry.h"
+
+namespace
+{
+constexpr int kMaxSpacingEntries = 1024;
+
+bool IsStartKind (int leftType) { return leftType == 2 || leftType == 7 || leftType == 9; }
+
+// Key-signature record bytes: key code at 20, flags at 23 (bit 1 warning).
+int KeySigKey (const CScoreItem* k) { return (int8_t) k->Bytes()[20]; }
+bool KeySigWarning (const CScoreItem* k) { return (k->Bytes()[23] & 2) != 0; }
+
+// Inserts clock into the clock-sorted table unless it is there; false when the table is full.
+bool InsertClock (TSpacingEntry* table, int& n, int clock)
+{
+    int i = 0;
+    while (i < n && table[i].clock < clock)
+        ++i;
+    if (i < n && table[i].clock == clock)
+        return true;
+    if (n >= kMaxSpacingEntries)
+        return false;
+    std::memmove (table + i + 1, table + i, sizeof (TSpacingEntry) * (size_t) (n - i));
+    std::memset (table + i, 0, sizeof (TSpacingEntry));
+    table[i].clock = (int16_t) clock;
+    ++n;
+    return true;
+}
+} // namespace
+
+// ---- margins and widths
+
+int16_t CBar::CalcMargins()
+{
+    const TEngraverSettings& e = gEngraver;
+    const int leftType = GetLeftType();
+    const bool showMeter = (m_flags & kShowMeter) != 0;
+    int keyArea = m_keyWidth;
+    if (m_keyWidth != 0)
+        keyArea += (showMeter || IsStartKind (leftType)) ? e.keyToOther : e.barToOther;
+    m_keyArea = (int16_t) keyArea;
+    m_meterArea = showMeter ? GetMeterWidth() + e.meterToOther : 0;
+
+    int c = 0;
+    switch (leftType)
+    {
+        case 1: c = 100; break;
+        case 2: c = 200; break;
+        case 7: c = 100; break;
+        case 9: c = 200; break;
+        default: break;
+    }
+    if (! IsFirstInLine() && m_pScore != nullptr)
+        if (const CBar* prev = m_pScore->GetBar (m_number - 1))
+            if (prev->GetRightType() != 0)
+                c += prev->GetRightType() == 1 ? 42 : 18;
+
+    m_startGap = 0;
+    int left;
+    if (m_meterArea == 0 && m_keyArea == 0)
+        left = e.barToOther + c;
+    else
+    {
+        left = m_meterArea + c + m_keyArea;
+        if (leftType != 0 || m_number != 0)
+        {
+            m_startGap = e.barToOther;
+            left += e.barToOther;
+        }
+        if (IsStartKind (leftType))
+            left += e.barToOther;
+    }
+    m_leftGap = (int16_t) left;
+
+    int right = e.endOfBarSpace;
+    const int rightType = GetRightType();
+    const bool doubleBarAtEnd = m_pScore != nullptr && m_pScore->m_bDoubleBarAtEnd;
+    if (IsLast() && rightType == 0 && ! doubleBarAtEnd)
+        right += 50;
+    else if (rightType == 1 || rightType == 4)
+        right += 100;
+    else if (rightType == 3 || rightType == 10)
+        right += 250;
+    if ((m_flags & kHasWarning) != 0)
+        right += m_warningWidth;
+    m_rightGap = right;
+    return m_leftGap;
+}
+
+int CBar::GetMeterWidth() const
+{
+    const uint16_t f = m_meter.flags;
+    if ((f & (TMeter::kShowMain | TMeter::kShowComp)) == 0)
+        return 0;
+    int w = m_meter.unitSpace * 8;
+    if ((f & (TMeter::kCommonTime | TMeter::kCutTime)) != 0)
+        w += 25;
+    if ((f & TMeter::kAlternateFont) != 0)
+    {
+        const int s = gMusicFont.size;
+        const int d = (gGrooveFontSet != 0 || IsMusicFontIndex (gMusicFont.index)) ? s - 18 : s - 8;
+        w += 16 * (d / 2);
+    }
+    if ((f & (TMeter::kMainParen | TMeter::kCompParen)) != 0)
+        w += 2;
+    return w;
+}
+
+int CBar::GetCourtesyWidth() const
+{
+    int k = 0;
+    const int tracks = GetNumTracks();
+    for (int t = 0; t < tracks; ++t)
+    {
+        CStaff* staff = GetStaff (t);
+        if (staff == nullptr || (staff->m_flags & CStaff::kShowKeySig) == 0)
+            continue;
+        CTrkBar* tb = GetTrkBar (t);
+        if (tb == nullptr)
+            continue;
+        CScoreItem* it = nullptr;
+        while (tb->GetNextItem (it, KEYSIG_OBJ))
+            if (it->IsKeySigChange() && KeySigWarning (it))
+                k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (it)));
+    }
+    int a = 90 * k;
+    if (gGrooveFontSet != 0)
+        a += 50;
+    if ((m_meter.flags & TMeter::kShowAtBreaks) != 0 && m_pLine != nullptr)
+    {
+        for (int i = 0; i < m_pLine->m_numStaves; ++i)
+        {
+            const CStaff* s = m_pLine->GetStaff (i);
+            if (s != nullptr && (s->m_flags & CStaff::kShowMeter) != 0)
+            {
+                a = (a != 0 ? a + gEngraver.keyToOther : 0) + GetMeterWidth();
+                break;
+            }
+        }
+    }
+    return a > 0 ? a + 150 : a;
+}
+
+int CBar::GetMinWidth() const
+{
+    if (IsHidden())
+        return 0;
+    int base = m_bcWidth;
+    if (m_multiBarAmount > 0)
+    {
+        const bool evenly = m_pScore != nullptr && ! m_pScore->IsScrollMode() && m_pScore->IsBarsEvenly();
+        if (! evenly)
+            base = m_multiBarAmount > 10 ? 3000 : 300 * m_multiBarAmount;
+    }
+    int w = base + m_rightGap + m_leftGap;
+    if (! IsLast() && m_pScore != nullptr)
+        if (const CBar* next = m_pScore->GetBar (m_number + 1))
+            w += next->GetCourtesyWidth();
+    return w;
+}
+
+// A measure covered by a multi-measure rest carries the hidden bit and claims nothing.
+int CBar::GetLayoutWidth() const { return GetMinWidth(); }
+
+// ---- beat chart
+
+bool CBar::BuildBeatChart (bool bStore)
+{
+    if ((m_flags & kLocked) != 0)
+        return true;
+    if (m_width == 0)
+        m_width = 1200;
+    CTrkBar* savedTrkBar = gTrkBar;
+    CStaff* savedStaff = gStaff;
+    CTrack* savedTrack = gTrack;
+    LinkItems();
+    SetCurrent();
+
+    const int barClocks = m_meter.barClocks;
+    const int numPulses = std::max<int> (1, m_meter.numPulses);
+    const int step = barClocks / numPulses;
+    if (m_actualClocks != barClocks)
+        CalcActualClocks();
+
+    std::vector<TSpacingEntry> table ((size_t) kMaxSpacingEntries);
+    std::memset (table.data(), 0, sizeof (TSpacingEntry) * table.size());
+    int n = 0;
+    int firstClock = -32768;
+    bool chordOnly = false;
+    const int tracks = GetNumTracks();
+    for (int t = 0; t < tracks; ++t)
+    {
+        CTrkBar* tb = GetTrkBar (t);
+        if (tb == nullptr)
+            continue;
+        tb->RedoClocks (nullptr, nullptr);
+        bool hasNoteRest = false;
+        CScoreItem* it = nullptr;
+        while (tb->GetNextItem (it, 0))
+            if (it->IsNoteOrRest())
+            {
+                hasNoteRest = true;
+                break;
+            }
+        it = nullptr;
+        while (tb->GetNextItem (it, 0))
+        {
+            const auto* bi = static_cast<const CBarItem*> (it);
+            if (it->IsNoteOrRest() && ! bi->IsGrace())
+            {
+                InsertClock (table.data(), n, bi->m_clock);
+                if (firstClock == -32768)
+                    firstClock = bi->m_clock;
+            }
+            else if (it->IsGuitarFrame())
+            {
+                if (hasNoteRest)
+                    chordOnly = false;
+                else
+                {
+                    InsertClock (table.data(), n, bi->m_clock);
+                    if (firstClock == -32768)
+                        firstClock = bi->m_clock;
+                    chordOnly = true;
+                }
+            }
+        }
+    }
+
+    const int pickupOffset = GetPickupOffset();
+    if (barClocks > 0 && step > 0)
+    {
+        if (chordOnly || m_actualClocks < barClocks)
+        {
+            const int d = 480 / std::max<int> (1, m_meter.beatClocks) + 2;
+            const int width = m_pScore != nullptr ? m_pScore->GetNoteWidth (d, false, false) : 200;
+            int c = pickupOffset;
+            int i = 0;
+            while (c < barClocks)
+            {
+                if (i >= n)
+                {
+                    if (n >= kMaxSpacingEntries)
+                        break;
+                    std::memset (&table[(size_t) n], 0, sizeof (TSpacingEntry));
+                    table[(size_t) n].clock = (int16_t) c;
+                    table[(size_t) n].width = (int16_t) width;
+                    ++n;
+                    ++i;
+                    c += step;
+                }
+                else if (table[(size_t) i].clock == c)
+                {
+                    c += step;
+                    ++i;
+                }
+                else if (table[(size_t) i].clock > c)
+                {
+                    if (n >= kMaxSpacingEntries)
+                        break;
+                    std::memmove (&table[(size_t) i + 1], &table[(size_t) i], sizeof (TSpacingEntry) * (size_t) (n - i));
+                    std::memset (&table[(size_t) i], 0, sizeof (TSpacingEntry));
+                    table[(size_t) i].clock = (int16_t) c;
+                    table[(size_t) i].width = (int16_t) width;
+                    ++n;
+                    ++i;
+                    c += step;
+                }
+                else
+                    ++i;
+            }
+        }
+        else if (n == 0)
+        {
+            const int width = m_pScore != nullptr ? m_pScore->GetNoteWidth (3, false, false) : 200;
+            for (int c = pickupOffset; c < barClocks && n < kMaxSpacingEntries; c += step)
+            {
+                table[(size_t) n].clock = (int16_t) c;
+                table[(size_t) n].width = (int16_t) width;
+                ++n;
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        table[(size_t) i].index = (int16_t) i;
+
+    if (bStore)
+    {
+        CScoreItem* old = nullptr;
+        if (GetNextItem (old, BEATCHART_OBJ))
+            m_pItems->RemoveItem (old);
+        const int pulses = std::max (n, 1);
+        std::vector<uint8_t> mem ((size_t) (22 + 8 * pulses), 0);
+        auto* chart = static_cast<CBeatChart*> (ConstructItem (BEATCHART_OBJ, mem.data()));
+        chart->SetNumPulses (n);
+        if (AddItem (chart) == nullptr)
+        {
+            LinkItems();
+            gTrkBar = savedTrkBar;
+            gStaff = savedStaff;
+            gTrack = savedTrack;
+            return false;
+        }
+        LinkItems();
+    }
+
+    if (n > 0)
+    {
+        for (int t = 0; t < tracks; ++t)
+        {
+            CTrack* track = GetTrack (t);
+            CStaff* staff = GetStaff (t);
+            CTrkBar* tb = GetTrkBar (t);
+            if (track == nullptr || tb == nullptr || track->m_trackType == 4 || track->IsHiddenInScore())
+                continue;
+            if (m_pLine != nullptr && ! m_pLine->IsStaffVisible (t))
+                continue;
+            (void) staff;
+            tb->CalcSpacing (table.data(), n);
+        }
+        SetCurrent();
+    }
+
+    int total = 0;
+    if (n > 0)
+    {
+        const int quarter = m_pScore != nullptr ? m_pScore->GetNoteWidth (3, false, false) : 200;
+        const bool pickup = (m_flags & kPickup) != 0;
+        for (int i = 0; i < n; ++i)
+        {
+            TSpacingEntry& e = table[(size_t) i];
+            if (pickup && firstClock != -32768 && firstClock != 0)
+            {
+                if (e.clock == firstClock)
+                    e.lead = (int16_t) std::max (0, e.lead - 25);
+                else if (e.clock < firstClock)
+                    e.width = 1;
+            }
+            else if (pickup && firstClock == 0 && e.clock < 0)
+                e.width = 1;
+            if (e.width == 0)
+                e.width = (int16_t) quarter;
+            total += e.width + e.lead;
+        }
+        total += table[0].endClefSpace;
+        TSpacingEntry& last = table[(size_t) n - 1];
+        if (last.hasNote == 0)
+        {
+            const int E = gEngraver.endOfBarSpace;
+            last.width = (int16_t) std::max (std::max<int> (last.width, E + 100) - E, E);
+            total -= E;
+        }
+    }
+    m_bcWidth = (int16_t) total;
+    m_firstSlotSpace = n > 0 ? table[0].lead : 0;
+
+    if (bStore)
+    {
+        if (CBeatChart* chart = GetBeatChart())
+            if (n > 0)
+                chart->BuildFromSpacing (table.data(), total);
+        SetCurrent();
+        for (int t = 0; t < tracks; ++t)
+            if (CTrkBar* tb = GetTrkBar (t))
+                tb->RedoSlots (0, 32767);
+    }
+    gTrkBar = savedTrkBar;
+    gStaff = savedStaff;
+    gTrack = savedTrack;
+    return true;
+}
+
+// ---- screen positions
+
+namespace
+{
+int PageX (const CBar& b, int x)
+{
+    if (CPage* p = b.GetPage())
+        return p->PageXToScreen (x);
+    return b.m_pScore != nullptr ? (int) b.m_pScore->PageToScreen ((float) x) : x;
+}
+
+int ScreenW (const CBar& b, int v) { return b.m_pScore != nullptr ? (int) b.m_pScore->PageToScreen ((float) v) : v; }
+
+int MaxSpacing (const CBar& b) { return b.m_pLine != nullptr && b.m_pLine->m_maxSpacing > 0 ? b.m_pLine->m_maxSpacing : 100; }
+
+int Scaled (const CBar& b, int v) { return MulDiv (v, MaxSpacing (b), 100); }
+
+int ScreenMaxSpacing (const CBar& b) { return ScreenW (b, MaxSpacing (b)); }
+
+int Left0 (const CBar& b) { return PageX (b, b.m_xPos) + ScreenW (b, Scaled (b, b.m_leftGap)); }
+} // namespace
+
+int CBar::GetLeft() const { return PageX (*this, m_xPos); }
+int CBar::GetRight() const { return PageX (*this, m_xPos + m_width); }
+int CBar::GetScreenWidth() const { return ScreenW (*this, m_width); }
+int CBar::GetStartGapWidth() const { return ScreenW (*this, Scaled (*this, m_startGap)); }
+int CBar::GetKeyAreaWidth() const { return ScreenW (*this, Scaled (*this, m_keyArea)); }
+int CBar::GetMeterAreaWidth() const { return ScreenW (*this, Scaled (*this, m_meterArea)); }
+
+int CBar::GetContentRight() const
+{
+    float x = (float) (PageX (*this, m_xPos + m_width) - ScreenW (*this, Scaled (*this, (int) m_rightGap)));
+    const int rightType = GetRightType();
+    const bool doubleBarAtEnd = m_pScore != nullptr && m_pScore->m_bDoubleBarAtEnd;
+    if (rightType != 0 || (IsLast() && doubleBarAtEnd))
+    {
+        const float s = gStaff != nullptr ? gStaff->GetSpaceSize (0) : 0.0f;
+        x += (rightType == 3 || rightType == 4) ? s * 1.25f : s * 1.125f;
+    }
+    return (int) x;
+}
+
+int CBar::GetContentLeft() const
+{
+    const float gap = m_pScore != nullptr ? m_pScore->PageToScreen ((float) m_leftGap) : (float) m_leftGap;
+    int x = (int) ((float) PageX (*this, m_xPos) + gap);
+    if (GetLeftType() != 0)
+        x += ScreenMaxSpacing (*this);
+    else if (IsFirstInLine())
+        x -= ScreenMaxSpacing (*this) / 2;
+    return x;
+}
+
+int CBar::SlotToX (int slot)
+{
+    const int left0 = Left0 (*this);
+    const int right0 = GetContentRight();
+    if (right0 - left0 < 1)
+        return left0;
+    const int f = MulDiv (m_firstSlotSpace, ScreenMaxSpacing (*this), 100);
+    const CBeatChart* chart = GetBeatChart();
+    const int s0 = chart != nullptr && chart->GetNumPulses() > 0 ? chart->Pulses()[0].slot : 0;
+    const int w = (int) ((float) (right0 - left0) + 0.3f * (float) f);
+    return left0 + f + MulDiv (slot - s0, w, 1024);
+}
+
+int CBar::XToSlot (int x, bool bNoClamp)
+{
+    const int left0 = Left0 (*this);
+    const int right0 = GetContentRight();
+    if (right0 - left0 < 1)
+        return 0;
+    const int f = MulDiv (m_firstSlotSpace, ScreenMaxSpacing (*this), 100);
+    const CBeatChart* chart = GetBeatChart();
+    const int s0 = chart != nullptr && chart->GetNumPulses() > 0 ? chart->Pulses()[0].slot : 0;
+    const int w = (int) ((float) (right0 - left0) + 0.3f * (float) f);
+    int slot = s0 + MulDiv (x - left0 - f, 1024, std::max (w, 1));
+    slot = std::min (slot, 1023);
+    if (! bNoClamp)
+        slot = std::max (slot, 0);
+    return slot;
+}
+
+int CBar::SlotToXOffset (int slot, int hOffset)
+{
+    int x = SlotToX (slot);
+    if (hOffset != 0 && gStaff != nullptr)
+        x += gStaff->UnitsToScreen (hOffset, 0);
+    return x;
+}
+
+int CBar::NextDistinctSlot (int slot, int step)
+{
+    if (step == 0)
+        return slot;
+    const int x = SlotToX (slot);
+    while (slot >= -1024 && slot <= 1022)
+    {
+        slot += step;
+        if (SlotToX (slot) != x)
+            return std::min (slot, 1023);
+    }
+    return slot > 1022 ? 1023 : slot;
+}
+
+int CBar::DistanceToSlots (int dx) const
+{
+    // a content narrower than one pixel would divide by zero; MulDiv answers 0 there
+    return MulDiv (dx, 1024, GetContentRight() - GetContentLeft());
+}
+
+// ---- clocks and slots
+
+int CBar::ClockToSlot (int clock, bool bSnap)
+{
+    const int L = GetTotalClocks();
+    const CBeatChart* chart = GetBeatChart();
+    const int n = chart != nullptr ? chart->GetNumPulses() : 0;
+    if (clock < 0 || n <= 0)
+        return MulDiv (clock, 1024, L) + (n > 0 ? chart->Pulses()[0].slot : 0);
+    const TPulse* p = chart->Pulses();
+    if (! bSnap)
+    {
+        int k = 0;
+        for (int i = 1; i < n; ++i)
+            if (p[i].clock <= clock)
+                k = i;
+        if (k == n - 1)
+        {
+            if (L == p[k].clock)
+                return 1023;
+            return p[k].slot + MulDiv (clock - p[k].clock, 1024 - p[k].slot, L - p[k].clock);
+        }
+        return p[k].slot + MulDiv (clock - p[k].clock, p[k + 1].slot - p[k].slot, p[k + 1].clock - p[k].clock);
+    }
+    const int barClocks = m_meter.barClocks;
+    if (n == 1)
+    {
+        const int b = m_meter.topNum > 0 ? barClocks / m_meter.topNum : 0;
+        if (b <= 0)
+            return p[0].slot;
+        const int c = clock + b / 2 - 1;
+        return std::max<int> (p[0].slot, MulDiv (c - c % b, 1024, barClocks));
+    }
+    for (int i = 0; i < n; ++i)
+        if (std::abs (p[i].clock - clock) <= 15)
+            return p[i].slot;
+    for (int i = 0; i < n; ++i)
+    {
+        const int nextClock = i + 1 < n ? p[i + 1].clock : barClocks;
+        const int nextSlot = i + 1 < n ? p[i + 1].slot : 1024;
+        if (p[i].clock <= clock && clock <= nextClock)
+            return p[i].slot + MulDiv (clock - p[i].clock, nextSlot - p[i].slot, nextClock - p[i].clock);
+    }
+    return p[0].slot;
+}
+
+int CBar::ClockToSlotProportional (int clock) const { return MulDiv (clock, 1024, GetTotalClocks()); }
+
+int CBar::SlotToClock (int slot) const { return MulDiv (slot, m_meter.barClocks, 1024); }
+
+int CBar::ChartSlotToClock (int slot)
+{
+    const CBeatChart* chart = GetBeatChart();
+    return chart != nullptr ? chart->SlotToClock (slot, GetTotalClocks(), true) : SlotToClock (slot);
+}
+
+int CBar::ClockToX (int clock) const
+{
+    return PageX (*this, m_xPos) + MulDiv (MulDiv (clock, 1024, GetTotalClocks()), GetScreenWidth(), 1024);
+}
+
+int CBar::XToClock (int x) const
+{
+    const int leftW = ScreenW (*this, Scaled (*this, m_leftGap));
+    int w = GetScreenWidth() - leftW - ScreenW (*this, Scaled (*this, m_rightGap));
+    if (w < 2)
+        w = 1;
+    // left of the content start the answer is the measure's first clock, not a slot
+    return std::max (0, MulDiv (x - PageX (*this, m_xPos) - leftW, m_actualClocks, w));
+}
+
+int CBar::GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines)
+{
+    if (m_pScore == nullptr)
+        return 0;
+    const int lastIndex = m_pScore->GetNumBars() - 1;
+    CBar* target = m_pScore->GetBar (std::clamp (m_number + barDelta, 0, std::max (0, lastIndex)));
+    if (target == nullptr)
+        return 0;
+    int x;
+    if (slot == 1024)
+        x = PageX (*target, target->m_xPos + target->m_width);
+    else if (slot < 1024)
+        x = target->SlotToX (slot);
+    else
+    {
+        CBar* m = target;
+        int g = 0;
+        while (slot > 1023 && ! m->IsLast())
+        {
+            CBar* next = m_pScore->GetBar (m->m_number + 1);
+            if (next == nullptr)
+                break;
+            m = next;
+            slot -= 1024;
+            g = (m->SlotToX (0) - PageX (*m, m->m_xPos)) + ScreenW (*m, Scaled (*m, m->m_leftGap));
+        }
+        x = m->SlotToX (slot) - g;
+        target = m;
+    }
+    if (hOffset != 0 && gStaff != nullptr)
+        x += gStaff->UnitsToScreen (hOffset, 0);
+    if (bAcrossLines && target->m_pLine != nullptr && m_pLine != nullptr && target->m_pLine->m_number > m_pLine->m_number)
+    {
+        CBar* first = target->m_pLine->GetFirstBar();
+        if (first != nullptr)
+            x -= PageX (*first, first->m_xPos);
+        x += m_pLine->GetRight();
+        for (int k = m_pLine->m_number + 1; k < target->m_pLine->m_number; ++k)
+            if (CLine* l = m_pScore->GetLine (k))
+                if (CBar* f = l->GetFirstBar())
+                    x += l->GetRight() - PageX (*f, f->m_xPos);
+    }
+    return x;
+}

@@ -1,0 +1,243 @@
+#include "score/CBar.h"
+#include <cstring>
+#include "score/CItemBuffer.h"
+#include "score/ConstructItem.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/RhythmFields.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// Jump record bytes after the item header: kind (20), numEndings (21), passCounter (22),
+// numPasses (23), targetBar or an ending's span (int16 at 26). 30 bytes in all.
+constexpr int kJumperLength = 30;
+int JumperKind (const CScoreItem* j) { return j->Bytes()[20]; }
+int JumperSpan (const CScoreItem* j)
+{
+    int16_t v;
+    std::memcpy (&v, j->Bytes() + 26, 2);
+    return v;
+}
+
+// Slot at which a tuplet ends (its end slot field follows the tie-type item header).
+int TupletEndSlot (const CScoreItem* t) { return t->GetEndSlot(); }
+
+// Open tuplets of one voice, innermost last.
+struct TTupletStack
+{
+    const CScoreItem* items[4];
+    int count = 0;
+};
+} // namespace
+
+int16_t CBar::CalcActualClocks()
+{
+    gBar = this;
+    const int barClocks = m_meter.barClocks;
+    int maxLen = 0;
+    const int tracks = GetNumTracks();
+    for (int t = 0; t < tracks; ++t)
+    {
+        CTrkBar* tb = GetTrkBar (t);
+        if (tb == nullptr)
+            continue;
+        TTupletStack stacks[8];
+        int minStart = barClocks;
+        int endMax = 0;
+        bool skip = (m_flags & kPickup) != 0;
+        CScoreItem* it = nullptr;
+        while (tb->GetNextItem (it, 0))
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            TTupletStack& st = stacks[bi->GetVoice()];
+            const int status = it->GetStatus();
+            if (status == NOTE_OBJ)
+                skip = false;
+            if (status == REST_OBJ && skip)
+                continue;
+            if (status == NOTE_OBJ || status == REST_OBJ)
+            {
+                if (bi->IsGrace())
+                    continue;
+                double d = rhythm::Duration (bi);
+                if (rhythm::TupletTop (bi) != 0)
+                {
+                    if (st.count >= 2)
+                    {
+                        const auto* outer = static_cast<const CBarItem*> (st.items[st.count - 2]);
+                        const int top = rhythm::TupletTop (outer);
+                        if (top != 0)
+                            d = d * rhythm::TupletBot (outer) / top;
+                    }
+                    d += 0.0001;
+                }
+                if (st.count > 0 && bi->m_slot >= TupletEndSlot (st.items[st.count - 1]))
+                    --st.count;
+                minStart = std::min<int> (minStart, bi->m_clock);
+                endMax = std::max (endMax, (int) (bi->m_clock + d));
+            }
+            else if (it->IsData() || status == RAWNOTE_OBJ || (status == TEMPO_OBJ && bi->IsHidden()))
+                continue;
+            else if (status == TUPLET_OBJ)
+            {
+                if (st.count < 4)
+                    st.items[st.count++] = it;
+            }
+            else
+                while (st.count > 0 && TupletEndSlot (st.items[st.count - 1]) <= bi->m_slot)
+                    --st.count;
+        }
+        if (endMax != 0)
+            maxLen = std::max (maxLen, endMax - minStart);
+    }
+    if ((m_flags & kPickup) != 0)
+        m_actualClocks = (int16_t) (maxLen != 0 ? maxLen : barClocks);
+    else
+        m_actualClocks = (int16_t) std::max (maxLen, barClocks);
+    return m_actualClocks;
+}
+
+int CBar::GetPickupOffset() const
+{
+    if ((m_flags & kPickup) != 0 && m_actualClocks < m_meter.barClocks)
+        return m_meter.barClocks - m_actualClocks;
+    return 0;
+}
+
+int CBar::GetQuarterTempo() const
+{
+    static const int kNoteClocks[] = { 3840, 1920, 960, 480, 240, 120, 60, 30, 15 };
+    const int head = std::clamp (m_tempoNoteHead, 0, 8);
+    int clocks = kNoteClocks[head];
+    if (m_tempoNoteDot != 0)
+        clocks = clocks * 3 / 2;
+    const int tempo = std::clamp<int> (m_tempo, 1000, 30000);
+    return MulDiv (clocks, tempo, 480);
+}
+
+void CBar::RepairBeams (int)
+{
+    // Beam repair belongs to the track bar's repair passes, built with the beam items.
+}
+
+// ---- jumpers
+
+int CBar::CountJumpers() const
+{
+    int n = 0;
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+        if (it->IsJumper())
+            ++n;
+    return n;
+}
+
+CScoreItem* CBar::GetJumper (int index) const
+{
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+        if (it->IsJumper() && index-- == 0)
+            return it;
+    return nullptr;
+}
+
+CScoreItem* CBar::GetEnding() const
+{
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+        if (it->IsJumper() && (JumperKind (it) == 9 || JumperKind (it) == 10))
+            return it;
+    return nullptr;
+}
+
+CScoreItem* CBar::GetRepeatJumper() const
+{
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+        if (it->IsJumper() && JumperKind (it) == 8)
+            return it;
+    return nullptr;
+}
+
+bool CBar::HasCoda() const
+{
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+        if (it->IsJumper() && JumperKind (it) == 1)
+            return true;
+    return false;
+}
+
+int CBar::GetEndingRange (int* first, int* last) const
+{
+    const int f = m_number;
+    const int l = m_pEnding != nullptr ? f + JumperSpan (m_pEnding) - 1 : f;
+    if (first != nullptr)
+        *first = f;
+    if (last != nullptr)
+        *last = l;
+    return l - f;
+}
+
+void CBar::DeleteJumper (CScoreItem* j)
+{
+    if (j == nullptr || m_pItems == nullptr)
+        return;
+    const int kind = JumperKind (j);
+    if (kind == 9 || kind == 10)
+    {
+        const int span = JumperSpan (j);
+        m_pItems->RemoveItem (j);
+        LinkItems();
+        const int end = m_number + span;
+        if (end > 0 && m_pScore != nullptr && end <= m_pScore->GetNumBars())
+            if (CBar* b = m_pScore->GetBar (end - 1))
+                b->DeleteJumperOfType (8);
+    }
+    else
+    {
+        if (kind == 8)
+            SetRightType (0);
+        m_pItems->RemoveItem (j);
+    }
+    LinkItems();
+}
+
+void CBar::DeleteJumperOfType (int kind)
+{
+    SetRightType (0);
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+        if (it->IsJumper() && JumperKind (it) == kind)
+        {
+            DeleteJumper (it);
+            if (m_pScore != nullptr)
+                m_pScore->LinkJumpers();
+            return;
+        }
+}
+
+bool CBar::AddEndRepeat()
+{
+    CBar* target = this;
+    if (m_multiBarAmount > 0 && m_pScore != nullptr)
+        if (CBar* b = m_pScore->GetBar (m_number + m_multiBarAmount - 1))
+            target = b;
+    target->DeleteJumperOfType (8);
+    alignas (8) uint8_t mem[64] {};
+    auto* rec = static_cast<CBarItem*> (ConstructItem (JUMPER_OBJ, mem));
+    rec->IBarItem (0, 0, 0);
+    rec->SetLength (kJumperLength);
+    mem[20] = 8;  // kind: end repeat
+    mem[23] = 1;  // numPasses
+    const int16_t targetBar = 1;
+    std::memcpy (mem + 26, &targetBar, 2);
+    if (target->AddItem (rec) == nullptr)
+        return false;
+    target->SortItems();
+    target->SetRightType (3);
+    if (m_pScore != nullptr)
+        m_pScore->LinkJumpers();
+    return true;
+}

@@ -1,0 +1,231 @@
+#include "score/CLine.h"
+#include "app/TEngraverSettings.h"
+#include "items/CPitchUtil.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CStaffArray.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+int Screen (const CLine& l, int v) { return l.m_pScore != nullptr ? (int) l.m_pScore->PageToScreen ((float) v) : v; }
+
+int ScreenX (const CLine& l, int x)
+{
+    CPage* p = l.GetPage();
+    return p != nullptr ? p->PageXToScreen (x) : Screen (l, x);
+}
+} // namespace
+
+void CLine::CalcStartSymbols()
+{
+    const TEngraverSettings& e = gEngraver;
+    m_clefWidth = 0;
+    m_maxKeyAccidentals = 0;
+    m_bHasClef = m_bHasMeter = m_bHasKey = 0;
+    for (int i = 0; i < m_numStaves; ++i)
+    {
+        const CStaff* s = GetStaff (i);
+        if (s == nullptr)
+            continue;
+        if ((s->m_flags & CStaff::kShowKeySig) != 0 && (s->m_flags & (1 << 9)) == 0)
+            m_maxKeyAccidentals = std::max (m_maxKeyAccidentals, gPitchUtil.GetNumAccidentals (s->GetKey()));
+        if ((s->m_flags & CStaff::kShowMeter) != 0)
+            m_bHasMeter = 1;
+    }
+    for (int i = 0; i < m_numStaves; ++i)
+    {
+        const CStaff* s = GetStaff (i);
+        if (s == nullptr || (s->m_flags & CStaff::kShowClef) == 0)
+            continue;
+        m_bHasClef = 1;
+        const int clef = s->GetClef (0);
+        const int w = (clef == 11 || clef == 12) ? 100 : 275;
+        const int gap = (m_maxKeyAccidentals > 0 || m_bHasMeter) ? e.clefToOther : e.clefToNote;
+        m_clefWidth = std::max (m_clefWidth, w + gap);
+    }
+    m_startGap = m_bHasClef ? e.barToClef : 0;
+    const CBar* first = GetFirstBar();
+    if (m_maxKeyAccidentals > 0)
+    {
+        m_bHasKey = 1;
+        m_keyWidth = m_maxKeyAccidentals * 97 + ((m_bHasMeter || (first != nullptr && first->GetLeftType() != 0)) ? e.keyToOther : e.keyToNote);
+    }
+    else
+        m_keyWidth = 0;
+    m_meterWidth = (m_bHasMeter && first != nullptr) ? first->GetMeterWidth() + e.meterToOther : 0;
+    m_indent = m_startGap + m_clefWidth + m_keyWidth + m_meterWidth;
+    if (! m_bHasClef && m_startGap == 0 && (m_clefWidth != 0 || m_keyWidth != 0 || m_meterWidth != 0))
+        m_startGap = e.barToOther;
+    const int sp = m_maxSpacing;
+    m_clefWidth = MulDiv (m_clefWidth, sp, 100);
+    m_indent = MulDiv (m_indent, sp, 100);
+    m_meterWidth = MulDiv (m_meterWidth, sp, 100);
+    m_keyWidth = MulDiv (m_keyWidth, sp, 100);
+    m_startGap = MulDiv (m_startGap, sp, 100);
+    if (first != nullptr && first->GetLeftType() == 0)
+        m_indent -= e.barToOther;
+}
+
+void CLine::Justify()
+{
+    CalcStartSymbols();
+    if (m_pScore == nullptr || m_numBars <= 0)
+        return;
+    CScore* score = m_pScore;
+    const bool evenly = ! score->IsScrollMode() && score->IsBarsEvenly();
+    std::vector<float> widths ((size_t) m_numBars, 0.0f);
+    float sum = 0.0f;
+    for (int i = 0; i < m_numBars; ++i)
+    {
+        CBar* b = score->GetBar (m_firstBar + i);
+        if (b == nullptr)
+            break;
+        if (evenly)
+        {
+            if (b->IsHidden())
+                continue;
+            float w = (float) (m_width - m_indent) / (float) m_numBars;
+            const int lt = b->GetLeftType(), rt = b->GetRightType();
+            if (lt == 2 || lt == 7 || lt == 8 || lt == 9)
+                w += 100.0f;
+            if (rt == 3 || rt == 8 || rt == 10)
+                w += 100.0f;
+            b->m_width = (int) w;
+            widths[(size_t) i] = w;
+            sum += w;
+        }
+        else
+            sum += (float) (b->IsHidden() ? 16 : b->GetMinWidth());
+    }
+    if (! evenly)
+        sum = sum * (float) m_maxSpacing / 100.0f;
+    if (sum == 0.0f)
+        return;
+
+    int courtesy = 0;
+    CBar* lastBar = score->GetBar (m_firstBar + m_numBars - 1);
+    if (lastBar != nullptr && (lastBar->m_flags & CBar::kHasWarning) != 0 && ! IsLast())
+        courtesy = GetNextCourtesyWidth();
+    const int endGap = MulDiv (courtesy + m_rightEdgeGap, m_maxSpacing, 100);
+    int x = m_xPos + m_indent;
+    const int avail = m_width - m_indent - endGap;
+    int total = 0;
+    CBar* lastShown = nullptr;
+    for (int i = 0; i < m_numBars; ++i)
+    {
+        CBar* b = score->GetBar (m_firstBar + i);
+        if (b == nullptr)
+            break;
+        if (b->IsHidden())
+        {
+            b->m_xPos = x;
+            b->m_width = 16;
+            b->CalcMargins();
+            continue;
+        }
+        const float w = evenly ? widths[(size_t) i] : (float) MulDiv (b->GetMinWidth(), m_maxSpacing, 100);
+        const float nw = w * (float) avail / sum;
+        b->m_xPos = x;
+        b->m_width = (int) nw;
+        x += (int) nw;
+        total += (int) w;
+        lastShown = b;
+    }
+    m_bOverfull = (m_xPos != 0 && total > avail + m_maxSpacing) ? 1 : 0;
+    if (lastShown == nullptr)
+        lastShown = GetFirstBar();
+    if (lastShown != nullptr)
+        lastShown->m_width = m_xPos + m_width - endGap - lastShown->m_xPos;
+    if (lastBar != nullptr && lastBar->IsHidden())
+    {
+        int hx = m_xPos + m_width - endGap - 1;
+        for (int i = m_numBars - 1; i > 0; --i)
+        {
+            CBar* b = score->GetBar (m_firstBar + i);
+            if (b == nullptr || ! b->IsHidden())
+                break;
+            b->m_xPos = hx--;
+            b->m_width = 1;
+        }
+    }
+}
+
+bool CLine::Respace (bool bRedraw, bool bCharts)
+{
+    if (m_pScore == nullptr)
+        return true;
+    for (int i = 0; i < m_numBars; ++i)
+    {
+        CBar* b = m_pScore->GetBar (m_firstBar + i);
+        if (b == nullptr)
+            break;
+        if (bCharts && ! b->BuildBeatChart (true))
+            return false;
+        b->m_userWidth = b->m_bcWidth;
+    }
+    Justify();
+    (void) bRedraw; // repainting is the page view's
+    return true;
+}
+
+void CLine::UpdateGeometry()
+{
+    if (m_pScore == nullptr || m_pScore->IsScrollMode())
+        return;
+    m_xPos = m_nameColumn + m_hOffset;
+    CPage* page = GetPage();
+    const int printable = page != nullptr ? page->GetPrintableWidth() : m_pScore->GetPrintableWidth (false);
+    m_width = printable - m_xPos - m_endHOffset;
+    CalcStartSymbols();
+    LayoutStaves();
+    Justify();
+}
+
+int CLine::GetNextCourtesyWidth() const
+{
+    if (m_pScore == nullptr || IsLast())
+        return 0;
+    CLine* next = m_pScore->GetLine (m_number + 1);
+    if (next == nullptr || next == this)
+        return 0;
+    CBar* b = next->GetFirstBar();
+    return b != nullptr ? b->GetCourtesyWidth() : 0;
+}
+
+int CLine::XToBarNumber (const int* pt) const
+{
+    for (int i = 0; i < m_numBars; ++i)
+    {
+        CBar* b = m_pScore != nullptr ? m_pScore->GetBar (m_firstBar + i) : nullptr;
+        if (b != nullptr && ! b->IsHidden() && b->GetRight() > pt[0])
+            return m_firstBar + i;
+    }
+    return m_firstBar + m_numBars - 1;
+}
+
+int CLine::GetLeft() const { return ScreenX (*this, m_xPos); }
+int CLine::GetRight() const { return ScreenX (*this, m_xPos + m_width); }
+int CLine::GetStavesLeft() const { return ScreenX (*this, m_xPos + m_indent); }
+int CLine::GetScreenWidth() const { return Screen (*this, m_width); }
+int CLine::GetScreenMaxSpacing() const { return Screen (*this, m_maxSpacing > 0 ? m_maxSpacing : 100); }
+int CLine::GetScreenStartGap() const { return Screen (*this, m_startGap); }
+int CLine::GetScreenKeyWidth() const { return Screen (*this, m_keyWidth); }
+int CLine::GetScreenMeterWidth() const { return Screen (*this, m_meterWidth); }
+
+TRect CLine::GetRect() const
+{
+    const int top = GetTopY(), bottom = GetBottomY();
+    return TRect { GetLeft(), top, GetScreenWidth(), bottom == top ? 8 : bottom - top };
+}
+
+int CLine::GetBottomExtent (bool) const
+{
+    // Item extents are measured by collision avoidance; the staff lines bound the system here.
+    const int last = GetLastVisibleStaff();
+    const CStaff* s = GetStaff (last >= 0 ? last : m_numStaves - 1);
+    return s != nullptr ? s->GetBottomUnits() : m_baseY;
+}

@@ -1,0 +1,194 @@
+#include "score/CPage.h"
+#include <cmath>
+#include "app/TEngraverSettings.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+bool StaffShown (const CLine* line, int i)
+{
+    const CStaff* s = line->GetStaff (i);
+    const CTrack* t = line->GetTrack (i);
+    return s != nullptr && s->IsVisibleFlag() && (t == nullptr || ! t->IsHiddenInScore());
+}
+
+bool FirstStaffLocked (const CLine* line)
+{
+    const CStaff* s = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
+    return s != nullptr && s->IsLocked();
+}
+} // namespace
+
+int CPage::GetPrintableWidth() const { return m_pScore != nullptr ? m_pScore->GetPrintableWidth (false) : 9000; }
+int CPage::GetPrintableHeight() const { return m_pScore != nullptr ? m_pScore->GetPrintableHeight (false) : 12000; }
+
+CLine* CPage::GetFirstLine() const
+{
+    return (m_numLines != 0 && m_pScore != nullptr) ? m_pScore->GetLine (m_topLine) : nullptr;
+}
+
+int CPage::LayoutLines()
+{
+    if (m_isBlank != 0 || m_numLines <= 0 || m_pScore == nullptr)
+        return 0;
+    CScore* score = m_pScore;
+    const int systems = score->GetLineCount();
+    if (m_topLine + m_numLines > systems)
+        m_numLines = (int16_t) (systems - m_topLine);
+    if (m_numLines <= 0)
+        return 0;
+    if (score->IsScrollMode())
+    {
+        CLine* l = score->GetLine (0);
+        l->SetXAndWidth (277, score->GetPageWidth (false) + l->m_indent);
+        l->Justify();
+        l->m_baseY = 1200;
+        l->LayoutStaves();
+        return l->GetBottomExtent (false);
+    }
+    int r = 0;
+    CLine* first = score->GetLine (m_topLine);
+    if (m_topLine == 0 && score->m_bShowLegend)
+        r = score->m_bLargeChords ? 1500 : 1200;
+    int b = 0;
+    int prevBase = 0;
+    for (int i = 0; i < m_numLines; ++i)
+    {
+        CLine* l = score->GetLine (m_topLine + i);
+        if (l == nullptr)
+            break;
+        l->SetWidth (GetPrintableWidth() - l->GetEndHOffset() - l->m_xPos);
+        l->Justify();
+        if (l->m_split != 0 && i > 0)
+        {
+            l->m_baseY = prevBase;
+            l->LayoutStaves();
+        }
+        else
+        {
+            int g = l->GetVOffset();
+            g = l->m_bFirstOnPage ? std::max (g, 400) : std::max (g, gEngraver.systemSpace - 25);
+            l->m_baseY = (int) ((double) r + l->m_repel + b + g);
+            r = 0;
+            l->LayoutStaves();
+        }
+        prevBase = l->m_baseY;
+        b = l->GetBottomExtent (false);
+    }
+    (void) first;
+    return b;
+}
+
+void CPage::SetVerticalScale (int overflow)
+{
+    if (m_numLines != 1 || m_pScore == nullptr)
+        return;
+    CLine* l = m_pScore->GetLine (m_topLine);
+    if (l == nullptr)
+        return;
+    int s = 0;
+    const int firstVisible = l->GetFirstVisibleStaff();
+    for (int i = 0; i < l->m_numStaves; ++i)
+        if (i != firstVisible && StaffShown (l, i))
+            s += l->GetStaff (i)->GetVOffset();
+    l->m_vScale = (overflow > 0 && overflow < s) ? (float) (s - overflow) / (float) s : 0.0f;
+    LayoutLines();
+}
+
+void CPage::ResetStaffSpacing()
+{
+    if (m_numLines <= 0 || m_pScore == nullptr)
+        return;
+    SetVerticalScale (0);
+    for (int i = 0; i < m_numLines; ++i)
+        if (CLine* l = m_pScore->GetLine (m_topLine + i))
+            l->ResetStaffSpacing (-1);
+}
+
+void CPage::JustifyVertically (bool bOnlyIfOverflow)
+{
+    if (m_pScore == nullptr || m_numLines <= 0)
+        return;
+    CScore* score = m_pScore;
+    int u = 0, v = 0;
+    for (int k = 0; k < m_numLines; ++k)
+    {
+        CLine* l = score->GetLine (m_topLine + k);
+        u += l->CountVisibleStaves();
+        v += l->CountVisibleStaves();
+        for (int i = 0; i < l->m_numStaves; ++i)
+            u += l->GetStaff (i)->GetNumStaves() - 1;
+    }
+    if (u < 9)
+        return;
+    const int limit = score->GetPrintableHeight (false) - score->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight())) - 400;
+    CLine* last = score->GetLine (m_topLine + m_numLines - 1);
+    int space = limit - last->GetBottomExtent (true);
+    if (space >= 0 && bOnlyIfOverflow)
+        return;
+    const int systems = m_numLines;
+    if (systems >= 2)
+    {
+        // the share is a distance, whatever the sign of the room left
+        const int step = std::abs ((int) ((int) (space / 2.0) / (double) (systems - 1)));
+        for (int k = 1; k < systems; ++k)
+        {
+            CLine* l = score->GetLine (m_topLine + k);
+            if (FirstStaffLocked (l))
+                continue;
+            l->SetVOffset (l->GetVOffset() + step);
+            space -= step;
+        }
+    }
+    if (v == 0 || v == systems)
+        return;
+    const int d = (int) ((double) space / v);
+    for (int k = 0; k < systems; ++k)
+    {
+        CLine* l = score->GetLine (m_topLine + k);
+        for (int i = 1; i < l->m_numStaves; ++i)
+        {
+            CStaff* s = l->GetStaff (i);
+            if (! StaffShown (l, i) || s->IsLocked())
+                continue;
+            s->SetVOffset (std::max (100, s->GetVOffset() + d));
+            for (int m = 0; m < s->GetNumStaves() - 1; ++m)
+                s->SetDistance (m, s->GetDistance (m) + 100);
+        }
+        if (k > 0 && ! FirstStaffLocked (l))
+            l->SetVOffset (std::max (100, l->GetVOffset() + d));
+    }
+    LayoutLines();
+    const int over = last->GetBottomExtent (true) - limit;
+    if (over > 0 && systems >= 2)
+    {
+        const int e = (int) ((double) over / (systems - 1));
+        for (int k = 1; k < systems; ++k)
+        {
+            CLine* l = score->GetLine (m_topLine + k);
+            if (! FirstStaffLocked (l))
+                l->SetVOffset (std::max (100, l->GetVOffset() - e));
+        }
+    }
+    LayoutLines();
+}
+
+int CPage::GetFooterHeight() const
+{
+    // Footers and the copyright text come with the title-text records; without them no
+    // room is taken at the bottom of the page.
+    return 0;
+}
+
+int CPage::GetCopyrightHeight() const { return 0; }
+
+int CPage::GetSystemsHeight() const
+{
+    if (m_pScore == nullptr)
+        return 0;
+    return m_pScore->GetPrintableHeight (false) - m_pScore->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()));
+}

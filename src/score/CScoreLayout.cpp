@@ -1,0 +1,559 @@
+#include "score/CScore.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+// ---- page size
+
+int CScore::GetPageWidth (bool raw) const
+{
+    const int w = m_bLandscape ? m_paperHeight : m_paperWidth;
+    return raw ? w : ToLayoutUnits (w);
+}
+
+int CScore::GetPageHeight (bool raw) const
+{
+    const int h = m_bLandscape ? m_paperWidth : m_paperHeight;
+    return raw ? h : ToLayoutUnits (h);
+}
+
+int CScore::GetPrintableWidth (bool raw) const
+{
+    if (m_bScrollMode)
+        return m_scrollWidth;
+    auto conv = [&] (int v) { return raw ? v : ToLayoutUnits (v); };
+    return GetPageWidth (raw) - conv (m_marginLeft) - conv (m_marginRight);
+}
+
+int CScore::GetPrintableHeight (bool raw) const
+{
+    auto conv = [&] (int v) { return raw ? v : ToLayoutUnits (v); };
+    return GetPageHeight (raw) - conv (m_marginTop) - conv (m_marginBottom);
+}
+
+bool CScore::IsBarsEvenly() const
+{
+    // linked parts keep their own layout settings; a main score answers its own
+    return m_barsPerSystem != 0 && m_barsEvenly != 0;
+}
+
+// ---- renumbering
+
+void CScore::Renumber (bool bRepair)
+{
+    const int numTracks = GetNumTracks();
+    const int numBars = GetNumBars();
+    for (int i = 0; i < numTracks; ++i)
+    {
+        CTrack& t = (*m_pTracks)[i];
+        t.m_number = (int16_t) i;
+        t.m_pScore = this;
+        t.SetLast (i == numTracks - 1);
+        for (int j = 0; j < t.m_trkBars.size(); ++j)
+        {
+            CTrkBar& tb = t.m_trkBars[j];
+            tb.m_track = i;
+            tb.m_number = (int16_t) j;
+            tb.SetLast (j == numBars - 1);
+            tb.m_pScore = this;
+        }
+    }
+    const int numLines = m_pLines->size();
+    const int numPages = m_pPages->size();
+    int k = 0, b = 0;
+    int startClock = 0, counted = 0, restEnd = -1, endingStart = -1, endingEnd = -1, lastNumbered = -1;
+    int stoppedPage = -1;
+    int lastVisited = -1;
+    bool done = numBars == 0;
+    for (int j = 0; j < numPages && ! done; ++j)
+    {
+        CPage& page = (*m_pPages)[j];
+        page.m_number = (int16_t) j;
+        page.m_topLine = (int16_t) k;
+        page.SetLast (j == numPages - 1);
+        page.m_pScore = this;
+        stoppedPage = j;
+        if (k >= numLines)
+            page.m_numLines = 0;
+        if (page.m_barsPerLine == 0)
+        {
+            page.m_barsPerLine = m_engraver.barsPerLine;
+            page.m_linesPerPage = m_engraver.linesPerPage;
+        }
+        for (int l = 0; l < page.m_numLines && ! done && k < numLines; ++l, ++k)
+        {
+            CLine& line = (*m_pLines)[k];
+            lastVisited = k;
+            line.m_number = (int16_t) k;
+            line.SetPageNumber (j);
+            line.m_firstBar = b;
+            line.m_bFirstOnPage = l == 0;
+            line.m_bLastOnPage = l == page.m_numLines - 1;
+            line.SetLast (k == numLines - 1);
+            line.RenumberStaves();
+            line.m_numPhysicalBars = 0;
+            line.m_pScore = this;
+            if (b >= numBars)
+                line.m_numBars = 0;
+            for (int m = 0; m < line.m_numBars; ++m, ++b)
+            {
+                CBar& bar = (*m_pBars)[b];
+                bar.m_number = (int16_t) b;
+                bar.m_pLine = &line;
+                bar.SetLast (b == numBars - 1);
+                bar.m_pScore = this;
+                bar.m_scoreTime = startClock;
+                bar.m_underEndingBar = -1;
+                bar.m_measureNumber.actualNumber = (int16_t) counted;
+                if (b < restEnd)
+                    bar.m_flags |= CBar::kHidden;
+                else
+                {
+                    bar.m_flags &= (uint16_t) ~CBar::kHidden;
+                    restEnd = -1;
+                }
+                if (bar.m_multiBarAmount > 0)
+                {
+                    bar.m_flags &= (uint16_t) ~CBar::kHidden;
+                    restEnd = std::min (b + bar.m_multiBarAmount, numBars);
+                }
+                if (b > endingEnd)
+                    endingStart = -1;
+                else
+                    bar.m_underEndingBar = (int16_t) endingStart;
+                if (bar.m_pEnding != nullptr)
+                {
+                    int s = 0, e = 0;
+                    bar.GetEndingSpan (&s, &e);
+                    endingStart = s;
+                    endingEnd = e;
+                }
+                if (bar.m_pBarNumber == nullptr)
+                    bar.m_measureNumber.bar = (int16_t) lastNumbered;
+                else
+                {
+                    lastNumbered = b;
+                    bar.m_measureNumber.bar = (int16_t) b;
+                }
+                startClock += bar.GetTotalClocks();
+                ++counted;
+                if (! bar.IsHidden())
+                    ++line.m_numPhysicalBars;
+                if (b == numBars - 1)
+                {
+                    ++b;
+                    done = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (bRepair && b < numBars && numLines > 0)
+    {
+        CLine& last = (*m_pLines)[lastVisited >= 0 ? lastVisited : 0];
+        // a system of no measures would append systems forever: hand out at least one
+        const int n = std::max (1, last.m_numBars);
+        int r = numBars - b;
+        (*m_pLines)[numLines - 1].SetLast (false);
+        while (r > 0)
+        {
+            CLine* added = InsertLine (m_pLines->size(), nullptr);
+            if (added == nullptr)
+                break;
+            added->m_numBars = std::min (n, r);
+            added->m_numPhysicalBars = added->m_numBars;
+            r -= added->m_numBars;
+        }
+        (*m_pLines)[m_pLines->size() - 1].SetLast (true);
+        Renumber (false);
+        return;
+    }
+
+    LinkJumpers();
+    for (int j = stoppedPage + 1; j < numPages; ++j)
+        (*m_pPages)[j].m_number = (int16_t) j;
+    m_numTracks = numTracks;
+    m_numBars = numBars;
+    m_numLines = m_bScrollMode ? 1 : m_pLines->size();
+    m_numPages = m_bScrollMode ? 1 : m_pPages->size();
+    RenumberRehearsalMarks (nullptr);
+}
+
+void CScore::Relayout()
+{
+    Renumber (false);
+    if (CPage* p0 = GetPage (0))
+        p0->SetCurrent();
+    int k = 0, b = 0;
+    const int numBars = GetNumBars();
+    for (int j = 0; j < GetPageCount(); ++j)
+    {
+        CPage* page = GetPage (j);
+        page->m_topLine = (int16_t) k;
+        page->SetLast (j == GetPageCount() - 1);
+        page->LayoutLines();
+        for (int l = 0; l < page->m_numLines && b < numBars; ++l, ++k)
+        {
+            CLine* line = GetLine (k);
+            if (line == nullptr)
+                break;
+            line->m_number = (int16_t) k;
+            line->m_firstBar = b;
+            for (int m = 0; m < line->m_numBars; ++m)
+                if (CBar* bar = GetBar (b + m))
+                    bar->m_pLine = line;
+            line->UpdateGeometry();
+            line->Justify();
+            b += line->m_numBars;
+        }
+    }
+    Renumber (true);
+    RecalcNameOffsets (false);
+}
+
+void CScore::RecalcNameOffsets (bool)
+{
+    if (m_bScrollMode)
+    {
+        m_scrollLine.CalcNameWidth();
+        return;
+    }
+    for (int i = 0; i < GetLineCount(); ++i)
+        GetLine (i)->CalcNameWidth();
+}
+
+// ---- systems
+
+namespace
+{
+bool HoldsOnlyRests (CScore* score, int bar)
+{
+    for (int t = 0; t < score->GetNumTracks(); ++t)
+    {
+        CTrkBar* tb = score->GetTrkBar (t, bar);
+        CScoreItem* it = nullptr;
+        while (tb != nullptr && tb->GetNextItem (it, 0))
+            if (! it->IsRest())
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void*)
+{
+    if (m_bScrollMode || IsEmpty())
+        return true;
+    const int pagesBefore = GetPageCount();
+    const int numBars = GetNumBars();
+    const int numLines = m_pLines->size();
+    std::vector<int> counts;
+    int start = 0;
+    fromSystem = std::clamp (fromSystem, 0, std::max (0, numLines - 1));
+    for (int i = 0; i < fromSystem; ++i)
+    {
+        counts.push_back ((*m_pLines)[i].m_numBars);
+        start += (*m_pLines)[i].m_numBars;
+    }
+    start = std::min (start, numBars);
+    int nextSystem = fromSystem;
+    int avail = numLines > 0 ? (*m_pLines)[std::min (nextSystem, numLines - 1)].m_width : GetPrintableWidth (false);
+    ++nextSystem;
+    int acc = 0;
+    int curBars = 0, curPhysical = 0;
+    int groupEnd = -1;
+    const int minSpace = gEngraver.emptyBarMinSpace;
+    for (int i = start; i < numBars; ++i)
+    {
+        CBar* bar = GetBar (i);
+        int w = bar->GetLayoutWidth();
+        const bool multi = bar->m_multiBarAmount > 0;
+        if (bar->IsHidden() || (bar->m_flags & CBar::kLocked) != 0 || multi || HoldsOnlyRests (this, i))
+            w = std::max (w, (int) minSpace);
+        bool request = false, held = false;
+        if (i > 0)
+        {
+            const int code = GetBar (i - 1)->m_lineBreak;
+            if (i == start && fromSystem > 0)
+                request = code == 1 && curBars > 0;
+            else
+                request = code == 1 || code == 2;
+        }
+        if (groupEnd >= 0 && i < groupEnd)
+            held = true;
+        else if (groupEnd >= 0 && i >= groupEnd)
+        {
+            request = true;
+            groupEnd = -1;
+        }
+        if (bar->m_makeSystem > 0)
+        {
+            if (i != 0)
+                request = true;
+            groupEnd = i + bar->m_makeSystem;
+            held = false;
+        }
+        if (m_barsPerSystem == 0)
+        {
+            if (bar->HasCoda())
+                request = true;
+        }
+        else if (curPhysical >= m_maxBarsPerSystem)
+            request = true;
+        else
+            held = true;
+
+        acc += w;
+        int o;
+        const bool lastBar = i == numBars - 1;
+        CBar* next = lastBar ? nullptr : GetBar (i + 1);
+        if (! lastBar && next->m_makeSystem > 0)
+            o = 0;
+        else
+        {
+            o = acc - avail;
+            if (o > 0 && ((! lastBar && o < 400) || bar->m_lineBreak == 1 || bar->m_lineBreak == 2))
+                o = 0;
+        }
+        if (! bStrictBreaks && request && o <= 0 && curBars == 1)
+            request = false;
+        bool newSystem;
+        if (request)
+            newSystem = true;
+        else if (o <= 0 || curBars == 0 || held)
+            newSystem = false;
+        else
+            newSystem = true;
+        if (curBars == 0)
+            newSystem = false; // a system never starts empty
+        if (newSystem)
+        {
+            counts.push_back (curBars);
+            curBars = 1;
+            curPhysical = 1;
+            if (nextSystem < numLines)
+                avail = (*m_pLines)[nextSystem].m_width;
+            ++nextSystem;
+            acc = w;
+        }
+        else
+        {
+            ++curBars;
+            ++curPhysical;
+        }
+        if (multi)
+        {
+            const int skip = std::min (bar->m_multiBarAmount - 1, numBars - 1 - i);
+            curBars += skip;
+            i += skip;
+        }
+    }
+    if (curBars > 0)
+        counts.push_back (curBars);
+    ApplySystemBreaks (bRedraw, counts);
+    (void) pagesBefore; // the page view rebuilds itself when bound again
+    return true;
+}
+
+void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
+{
+    const int n = (int) counts.size();
+    while (m_pLines->size() > n)
+    {
+        (*m_pLines)[m_pLines->size() - 1].FreeData();
+        m_pLines->RemoveRange (m_pLines->size() - 1, 1);
+    }
+    while (m_pLines->size() < n)
+        if (InsertLine (m_pLines->size(), nullptr) == nullptr)
+            ThrowMemError();
+    m_numLines = n;
+    int first = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        CLine& line = (*m_pLines)[i];
+        line.m_firstBar = first;
+        line.m_numBars = counts[(size_t) i];
+        line.m_numPhysicalBars = line.GetNumBars (false);
+        line.SetLast (i == n - 1);
+        for (int m = 0; m < line.m_numBars; ++m)
+            if (CBar* b = GetBar (first + m))
+                b->m_pLine = &line;
+        first += counts[(size_t) i];
+    }
+    for (int i = 0; i < n; ++i)
+        (*m_pLines)[i].Justify();
+    Renumber (false);
+    FormatPages (bRedraw, false, nullptr);
+    Renumber (false);
+    Recalc();
+}
+
+// ---- pages
+
+bool CScore::FormatPages (bool, bool bKeepPageCounts, void*)
+{
+    if (IsEmpty())
+        return true;
+    const int systemSpace = gEngraver.systemSpace;
+    if (m_bScrollMode)
+    {
+        m_scrollPage.m_topLine = 0;
+        m_scrollLine.m_bLastOnPage = 1;
+        m_scrollLine.SetPageNumber (0);
+        m_scrollLine.LayoutStaves();
+        Renumber (false);
+        return true;
+    }
+    int trailingBlank = 0;
+    for (int j = m_pPages->size() - 1; j > 0 && (*m_pPages)[j].m_isBlank != 0; --j)
+        ++trailingBlank;
+    std::vector<int> firstDistances;
+    for (auto& line : *m_pLines)
+    {
+        if (line.m_bFirstOnPage)
+            firstDistances.push_back (line.m_vOffset);
+        line.m_vScale = 0.0f;
+    }
+    if (m_pPages->size() == 0 && InsertPage (0) == nullptr)
+        return false;
+
+    int pageIndex = 0;
+    CPage* page = &(*m_pPages)[0];
+    int m = 0;
+    int prevCount = page->m_numLines;
+    int pageFirst = 0;
+    auto remembered = [&] (int p) { return p < (int) firstDistances.size() ? firstDistances[(size_t) p] : systemSpace - 400; };
+    int pageDistance = firstDistances.empty() ? 0 : firstDistances[0];
+    const int numLines = m_pLines->size();
+    for (int k = 0; k < numLines; ++k)
+    {
+        CLine& line = (*m_pLines)[k];
+        line.m_vOffset = std::max (line.m_vOffset, systemSpace - 400);
+        while (page->m_isBlank != 0)
+        {
+            page->m_numLines = 0;
+            ++pageIndex;
+            if (pageIndex >= m_pPages->size() && InsertPage (pageIndex) == nullptr)
+                return false;
+            page = &(*m_pPages)[pageIndex];
+            prevCount = page->m_numLines;
+            pageFirst = k;
+        }
+        bool full = false;
+        if (m > 0)
+        {
+            const CBar* firstBar = GetBar (line.m_firstBar);
+            const CBar* prevBar = firstBar != nullptr ? GetBar (firstBar->m_number - 1) : nullptr;
+            if (m_systemsPerPage != 0 && m >= m_minSystemsPerPage && m >= m_maxSystemsPerPage)
+                full = true;
+            else if (prevBar != nullptr && prevBar->m_lineBreak == 1)
+                full = true;
+            else if (bKeepPageCounts && m >= prevCount)
+                full = true;
+            else
+            {
+                page->m_topLine = (int16_t) pageFirst;
+                page->m_numLines = (int16_t) (m + 1);
+                page->LayoutLines();
+                full = line.GetLowestY (false) > page->GetContentBottom();
+            }
+        }
+        if (full)
+        {
+            if (CLine* f = GetLine (pageFirst))
+                f->m_vOffset = pageDistance;
+            (*m_pLines)[k - 1].m_bLastOnPage = 1;
+            page->m_topLine = (int16_t) pageFirst;
+            page->m_numLines = (int16_t) m;
+            ++pageIndex;
+            if (pageIndex >= m_pPages->size())
+            {
+                if (InsertPage (pageIndex) == nullptr)
+                    return false;
+                page = &(*m_pPages)[pageIndex];
+                page->m_isBlank = 0;
+                prevCount = -1;
+            }
+            else
+            {
+                page = &(*m_pPages)[pageIndex];
+                prevCount = page->m_numLines;
+            }
+            pageDistance = remembered (pageIndex);
+            pageFirst = k;
+            m = 0;
+            --k; // place the system again as the new page's first
+            continue;
+        }
+        line.m_bFirstOnPage = m == 0;
+        line.m_bLastOnPage = 0;
+        line.SetPageNumber (pageIndex);
+        ++m;
+    }
+    page->m_topLine = (int16_t) pageFirst;
+    page->m_numLines = (int16_t) m;
+    if (m > 0)
+        (*m_pLines)[pageFirst + m - 1].m_bLastOnPage = 1;
+    if (m_pPages->size() > pageIndex + 1)
+        m_pPages->RemoveRange (pageIndex + 1, m_pPages->size() - pageIndex - 1);
+    Renumber (false);
+    for (int i = 0; i < trailingBlank; ++i)
+    {
+        CPage* blank = InsertPage (m_pPages->size());
+        if (blank == nullptr)
+            return false;
+        blank->m_isBlank = 1;
+    }
+    Renumber (false);
+    for (auto& p : *m_pPages)
+    {
+        if (p.m_isBlank != 0 || p.m_numLines <= 0)
+            continue;
+        p.LayoutLines();
+        if (CLine* last = GetLine (p.m_topLine + p.m_numLines - 1))
+        {
+            const int e = last->GetLowestY (false) - p.GetContentBottom();
+            if (e > 0)
+                p.SqueezeLines (e);
+        }
+    }
+    for (auto& line : *m_pLines)
+        line.UpdateGeometry();
+    return true;
+}
+
+bool CScore::RecalcSystemWidths()
+{
+    for (int i = 0; i < GetLineCount(); ++i)
+        GetLine (i)->UpdateGeometry();
+    return true;
+}
+
+void CScore::UpdatePageSystems (int page)
+{
+    CPage* p = m_pPages->Get (page);
+    if (p == nullptr)
+        return;
+    for (int i = 0; i < p->m_numLines; ++i)
+        if (CLine* l = GetLine (p->m_topLine + i))
+            l->UpdateGeometry();
+}
+
+bool CScore::RespaceBar (int bar)
+{
+    CBar* b = GetBar (bar);
+    if (b == nullptr || ! b->BuildBeatChart (true))
+        return false;
+    CLine* line = b->GetLine();
+    if (line == nullptr)
+        return true;
+    line->Respace (true, false);
+    if (gPrefs.m_bAutoWrap != 0 && line->m_bOverfull != 0)
+        FormatSystems (true, false, line->m_number, nullptr);
+    return true;
+}

@@ -1,0 +1,326 @@
+#include "score/CScore.h"
+#include <cstring>
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/RhythmFields.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+struct TTempoPoint
+{
+    int32_t bar;
+    int32_t clock;
+    int32_t quarterTempo; // quarter notes per minute x 100; for a pause, tenths of a second
+    int32_t tempo;        // as marked; -1 for a pause
+};
+
+// Tempo record fields after the item header: value (uint16 at 20); flag bits at byte 13 of
+// the header hold the note head (bits 4-7 of byte 22) and the dot (bit 2 of byte 22).
+int TempoValue (const CScoreItem* t)
+{
+    uint16_t v;
+    std::memcpy (&v, t->Bytes() + 20, 2);
+    return v;
+}
+int TempoHead (const CScoreItem* t) { return t->Bytes()[22] >> 4; }
+int TempoDot (const CScoreItem* t) { return (t->Bytes()[22] >> 2) & 1; }
+
+int QuarterTempo (int tempo, int head, int dot)
+{
+    static const int kNoteClocks[] = { 3840, 1920, 960, 480, 240, 120, 60, 30, 15 };
+    int clocks = kNoteClocks[std::clamp (head, 0, 8)];
+    if (dot != 0)
+        clocks = clocks * 3 / 2;
+    return MulDiv (clocks, std::clamp (tempo, 1000, 30000), 480);
+}
+
+void AddPoint (std::vector<TTempoPoint>& map, const TTempoPoint& p)
+{
+    for (auto& q : map)
+        if (q.clock == p.clock)
+        {
+            q = p;
+            return;
+        }
+    auto at = std::upper_bound (map.begin(), map.end(), p.clock, [] (int c, const TTempoPoint& q) { return c < q.clock; });
+    map.insert (at, p);
+}
+
+// Jump record bytes: kind (20), numEndings (21), numPasses (23), target or span (int16 at 26).
+int JKind (const CScoreItem* j) { return j->Bytes()[20]; }
+int JTarget (const CScoreItem* j)
+{
+    int16_t v;
+    std::memcpy (&v, j->Bytes() + 26, 2);
+    return v;
+}
+void SetJTarget (CScoreItem* j, int v)
+{
+    const int16_t s = (int16_t) v;
+    std::memcpy (j->Bytes() + 26, &s, 2);
+}
+void SetJCount (CScoreItem* j, int v) { j->Bytes()[21] = (uint8_t) v; }
+int JCount (const CScoreItem* j) { return j->Bytes()[21]; }
+
+// Fermata pauses of the measure's notes and rests are read by the note classes' marks; the
+// measure-level part of the timing is complete without them.
+void TimeScore (CScore* s, bool exact)
+{
+    const int numBars = s->GetNumBars();
+    if (numBars == 0)
+        return;
+    std::vector<TTempoPoint> map;
+    CBar* first = s->GetBar (0);
+    int tempo = first->m_tempo, head = first->m_tempoNoteHead, dot = first->m_tempoNoteDot;
+    map.push_back ({ 0, first->m_scoreTime, QuarterTempo (tempo, head, dot), tempo });
+    for (int i = 0; i < numBars; ++i)
+    {
+        CBar* bar = s->GetBar (i);
+        if (i > 0)
+            AddPoint (map, { i, bar->m_scoreTime, 0, 0 });
+        CScoreItem* it = nullptr;
+        while (bar->GetNextItem (it, TEMPO_OBJ))
+        {
+            const auto* t = static_cast<const CBarItem*> (it);
+            tempo = TempoValue (it);
+            head = TempoHead (it);
+            dot = TempoDot (it);
+            AddPoint (map, { i, bar->m_scoreTime + t->m_clock, QuarterTempo (tempo, head, dot), tempo });
+            if (t->m_clock == 0)
+            {
+                bar->m_tempo = (uint16_t) tempo;
+                bar->m_tempoNoteHead = head;
+                bar->m_tempoNoteDot = dot;
+            }
+        }
+    }
+    // times
+    double time = 0.0;
+    int b = 0;
+    int prevClock = map.empty() ? 0 : map[0].clock;
+    int prevTempo = map.empty() ? 12000 : map[0].quarterTempo;
+    for (auto& p : map)
+    {
+        while (b < numBars - 1 && s->GetBar (b)->m_scoreTime + s->GetBar (b)->GetTotalClocks() <= p.clock)
+            ++b;
+        p.bar = b;
+        if (p.quarterTempo == 0)
+            p.quarterTempo = prevTempo;
+        // a tempo of 0 would divide by zero; 32-bit divisors keep large tempos exact
+        const double delta = (double) (p.clock - prevClock) * 12500.0 / std::max (1, prevTempo);
+        time += exact ? delta : (double) (int64_t) delta;
+        CBar* bar = s->GetBar (b);
+        if (p.clock == bar->m_scoreTime)
+            bar->m_smpteTime = (int32_t) time;
+        prevClock = p.clock;
+        prevTempo = p.quarterTempo;
+    }
+    CBar* last = s->GetBar (numBars - 1);
+    const int endClock = last->m_scoreTime + last->GetTotalClocks();
+    s->m_totalTime = (int32_t) (time + (double) (endClock - prevClock) * 12500.0 / std::max (1, prevTempo));
+    CBuffer& out = s->m_tempoMap;
+    out.Clear();
+    for (auto& p : map)
+        out.AddItem (&p, sizeof p);
+}
+} // namespace
+
+void CScore::BuildTempoMap()
+{
+    TimeScore (this, false);
+}
+
+void CScore::RecalcStartClocks()
+{
+    int clock = 0;
+    for (auto& bar : *m_pBars)
+    {
+        bar.m_scoreTime = clock;
+        clock += bar.GetTotalClocks();
+    }
+}
+
+void CScore::Recalc()
+{
+    if (IsEmpty())
+        return;
+    const int numTracks = GetNumTracks();
+    int barIndex = 0;
+    for (int k = 0; k < GetLineCount(); ++k)
+    {
+        CLine* line = GetLine (k);
+        line->m_firstBar = m_bScrollMode ? 0 : barIndex;
+        int maxSpace = 0;
+        for (int i = 0; i < numTracks && i < line->m_numStaves; ++i)
+        {
+            CStaff* st = line->GetStaff (i);
+            CTrack* tr = GetTrack (i);
+            auto set = [&] (uint16_t bit, bool on) { st->m_flags = on ? (uint16_t) (st->m_flags | bit) : (uint16_t) (st->m_flags & ~bit); };
+            const uint16_t f = tr->m_staffFlags;
+            set (CStaff::kHideMeter, (f & (1 << 2)) == 0);
+            set (CStaff::kShowClef, (f & (1 << 1)) != 0 && ! (k > 0 && (f & (1 << 7)) != 0));
+            set (1 << 9, (f & (1 << 3)) == 0);
+            set (CStaff::kShowMeter, k == 0 && (f & (1 << 2)) != 0);
+            set (CStaff::kDrawBarline, (f & (1 << 4)) != 0);
+            st->m_staffType = tr->m_trackType;
+            if (st->GetClef (0) != 13 && (int) st->GetSpacing() > maxSpace)
+            {
+                maxSpace = (int) st->GetSpacing();
+                line->m_maxFontSize = st->GetFontSize();
+            }
+        }
+        if (maxSpace == 0 && line->GetStaff (0) != nullptr)
+            maxSpace = (int) line->GetStaff (0)->GetSpacing();
+        line->m_maxSpacing = maxSpace;
+        const int n = m_bScrollMode ? GetNumBars() : line->m_numBars;
+        const TMeter* prevMeter = nullptr;
+        for (int p = 0; p < n; ++p)
+        {
+            CBar* bar = GetBar (line->m_firstBar + p);
+            if (bar == nullptr)
+                break;
+            bar->m_flags &= (uint16_t) ~(CBar::kShowMeter | CBar::kHasWarning);
+            bar->m_warningWidth = 0;
+            CBar* before = GetBar (bar->m_number - 1);
+            if (before != nullptr)
+                prevMeter = &before->m_meter;
+            const bool shown = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
+            if ((bar->m_flags & CBar::kAlwaysShowMeter) != 0 || (shown && (prevMeter == nullptr || ! bar->m_meter.Equals (*prevMeter))))
+            {
+                if (p == 0 && ! m_bScrollMode)
+                {
+                    for (int i = 0; i < line->m_numStaves && i < numTracks; ++i)
+                    {
+                        CStaff* st = line->GetStaff (i);
+                        if ((GetTrack (i)->m_staffFlags & (1 << 2)) != 0)
+                            st->m_flags |= CStaff::kShowMeter;
+                    }
+                    if ((bar->m_meter.flags & TMeter::kShowAtBreaks) != 0 && before != nullptr)
+                        before->m_flags |= CBar::kHasWarning;
+                }
+                else if (shown)
+                    bar->m_flags |= CBar::kShowMeter;
+            }
+            bar->CalcMargins();
+        }
+        barIndex += line->m_numBars;
+        if (k > 0)
+        {
+            CLine* prev = GetLine (k - 1);
+            prev->CalcStartSymbols();
+            prev->Justify();
+        }
+    }
+    if (CLine* last = GetLine (GetLineCount() - 1))
+    {
+        last->CalcStartSymbols();
+        if (! m_bScrollMode)
+            last->Justify();
+    }
+    TimeScore (this, true);
+    RenumberRehearsalMarks (nullptr);
+}
+
+void CScore::LinkJumpers()
+{
+    const int n = GetNumBars();
+    if (n == 0)
+        return;
+    constexpr int kRepeats = 64, kMarks = 16;
+    int repeats[kRepeats] = { 0 };
+    int numRepeats = 0;
+    int segnos[kMarks];
+    int numSegnos = 0;
+    CScoreItem* toCodas[kMarks];
+    int numToCodas = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        CBar* bar = GetBar (i);
+        if (bar->HasStartRepeat())
+        {
+            if (numRepeats == 0)
+                repeats[0] = i;
+            // a full stack drops the start instead of writing past its end
+            if (numRepeats < kRepeats)
+                repeats[numRepeats++] = i;
+        }
+        for (int j = 0; j < bar->CountJumpers(); ++j)
+        {
+            CScoreItem* jp = bar->GetJumper (j);
+            switch (JKind (jp))
+            {
+                case 0:
+                    SetJTarget (jp, -1);
+                    if (numSegnos < kMarks)
+                        segnos[numSegnos++] = i;
+                    break;
+                case 1:
+                    SetJTarget (jp, -1);
+                    if (numToCodas > 0)
+                        SetJTarget (toCodas[--numToCodas], i);
+                    break;
+                case 2:
+                    SetJTarget (jp, -1);
+                    if (numToCodas < kMarks)
+                        toCodas[numToCodas++] = jp;
+                    break;
+                case 3:
+                case 4:
+                    SetJTarget (jp, numSegnos > 0 ? segnos[--numSegnos] : -1);
+                    break;
+                case 5:
+                case 6: SetJTarget (jp, 0); break;
+                case 8:
+                {
+                    jp->Bytes()[22] = 0;
+                    SetJCount (jp, 0);
+                    while (numRepeats > 0 && ! GetBar (repeats[numRepeats - 1])->HasStartRepeat())
+                        --numRepeats;
+                    if (numRepeats > 0)
+                        SetJTarget (jp, repeats[--numRepeats]);
+                    else
+                        SetJTarget (jp, repeats[0]);
+                    break;
+                }
+                case 9:
+                case 10:
+                    if (i + JTarget (jp) > n)
+                        SetJTarget (jp, n - i);
+                    break;
+                default: break;
+            }
+        }
+    }
+    // endings: how many endings follow each one
+    for (int i = 0; i < n - 1;)
+    {
+        CBar* bar = GetBar (i);
+        CScoreItem* e = bar->GetEnding();
+        if (e == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const int span = std::max (1, JTarget (e));
+        SetJCount (e, 0);
+        int m = i + span;
+        if (m >= n)
+            break;
+        while (m < n)
+        {
+            CScoreItem* next = GetBar (m)->GetEnding();
+            if (next == nullptr)
+            {
+                if (GetBar (m - 1)->HasEndRepeat())
+                    SetJCount (e, JCount (e) + 1);
+                break;
+            }
+            SetJCount (e, JCount (e) + 1);
+            m += std::max (1, JTarget (next));
+        }
+        i += span;
+    }
+}

@@ -1,0 +1,392 @@
+#include "score/CScore.h"
+#include "app/TEngraverSettings.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/CStaffArray.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+void DeleteStaff (CLine& line, int index)
+{
+    if (line.m_pStaves == nullptr || index < 0 || index >= line.m_pStaves->size())
+        return;
+    line.m_pStaves->RemoveRange (index, 1);
+    line.RenumberStaves();
+}
+} // namespace
+
+CPage* CScore::InsertPage (int index)
+{
+    index = std::clamp (index, 0, m_pPages->size());
+    CPage fresh;
+    fresh.Init (this, index, 0, 0);
+    m_pPages->InsertAt (index, fresh);
+    CPage* p = m_pPages->Get (index);
+    if (p == nullptr)
+        return nullptr;
+    p->m_pScore = this;
+    if (index > 0)
+    {
+        const CPage& prev = (*m_pPages)[index - 1];
+        p->m_topLine = (int16_t) (prev.m_topLine + prev.m_numLines);
+    }
+    m_numPages = m_pPages->size();
+    return p;
+}
+
+CLine* CScore::InsertLine (int index, CPage* page)
+{
+    index = std::clamp (index, 0, m_pLines->size());
+    const int n = m_pLines->size();
+    const CLine* neighbour = index > 0 ? m_pLines->Get (index - 1) : (n > 0 ? m_pLines->Get (0) : nullptr);
+    const int pageNumber = page != nullptr ? page->m_number : m_cursor.m_page;
+    CLine fresh;
+    fresh.Init (this, index, pageNumber, GetNumTracks());
+    if (neighbour != nullptr)
+        fresh.Assign (*neighbour);
+    m_pLines->InsertAt (index, fresh);
+    CLine* l = m_pLines->Get (index);
+    if (l == nullptr)
+        return nullptr;
+    CPage* owner = page != nullptr ? page : (neighbour != nullptr ? l->GetPage() : nullptr);
+    if (owner != nullptr && ! m_bScrollMode)
+        ++owner->m_numLines;
+    l->m_hOffset = 0;
+    l->m_numBars = l->m_numPhysicalBars = 0;
+    l->m_number = (int16_t) index;
+    l->m_pScore = this;
+    m_numLines = m_pLines->size();
+    return l;
+}
+
+CBar* CScore::InsertBar (int index)
+{
+    const int n = GetNumBars();
+    index = std::clamp (index, 0, n);
+    CBar fresh;
+    fresh.Init (this, index, 4);
+    m_pBars->InsertAt (index, fresh);
+    for (auto& t : *m_pTracks)
+        t.InsertTrkBar (index, this);
+    CBar* bar = m_pBars->Get (index);
+    if (bar == nullptr)
+        return nullptr;
+    bar->m_pScore = this;
+    if (n > 0)
+    {
+        CBar* from = m_pBars->Get (index > 0 ? index - 1 : 1);
+        bar->m_actualClocks = from->m_actualClocks;
+        bar->m_meter = from->m_meter;
+        bar->m_tempo = from->m_tempo;
+        bar->m_tempoNoteHead = from->m_tempoNoteHead;
+        bar->m_tempoNoteDot = from->m_tempoNoteDot != 0 ? 1 : 0;
+        bar->m_pLine = from->m_pLine;
+        bar->NewBeatChart (bar->m_meter.topNum, true);
+        CBar* later = index > 0 ? bar : from;
+        later->m_meter.flags &= (uint16_t) ~(TMeter::kShowMain | TMeter::kShowComp);
+    }
+    for (int i = 0; i < m_pBars->size(); ++i)
+    {
+        (*m_pBars)[i].m_number = (int16_t) i;
+        (*m_pBars)[i].SetLast (i == m_pBars->size() - 1);
+    }
+    m_numBars = m_pBars->size();
+    return bar;
+}
+
+CBar* CScore::InsertBarInLine (int index, int system)
+{
+    if (m_pLines->size() == 0 && ! m_bScrollMode)
+    {
+        if (InsertLine (0, GetPage (0)) == nullptr)
+            return nullptr;
+        index = 0;
+    }
+    CBar* bar = InsertBar (index);
+    if (bar == nullptr)
+        return nullptr;
+    if (CLine* l = GetLine (system))
+    {
+        ++l->m_numBars;
+        ++l->m_numPhysicalBars;
+    }
+    Renumber (false);
+    return GetBar (index);
+}
+
+void CScore::DeleteLine (int system, bool bWithBars)
+{
+    CLine* l = m_pLines->Get (system);
+    if (l == nullptr)
+        return;
+    if (bWithBars)
+    {
+        const int first = l->m_firstBar;
+        const int count = std::min (l->m_numBars, GetNumBars() - first);
+        if (count > 0)
+        {
+            for (int i = first; i < first + count; ++i)
+                (*m_pBars)[i].FreeData();
+            m_pBars->RemoveRange (first, count);
+            for (auto& t : *m_pTracks)
+                for (int i = 0; i < count; ++i)
+                    t.RemoveTrkBar (first);
+            for (int k = system + 1; k < m_pLines->size(); ++k)
+                (*m_pLines)[k].m_firstBar -= count;
+        }
+        m_numBars = m_pBars->size();
+    }
+    (*m_pLines)[system].FreeData();
+    m_pLines->RemoveRange (system, 1);
+    m_numLines = m_pLines->size();
+}
+
+void CScore::ClearPageLineCounts()
+{
+    for (auto& p : *m_pPages)
+        p.m_numLines = 0;
+}
+
+void CScore::DeletePage (int page)
+{
+    if (m_bScrollMode || m_pPages->size() <= 1 || page < 0 || page >= m_pPages->size())
+        return;
+    const bool hasBars = GetNumBars() > 0;
+    int hOffset = 0, vOffset = 0, nameOffset = 0;
+    if (hasBars && m_pLines->size() > 0)
+    {
+        hOffset = (*m_pLines)[0].m_hOffset;
+        vOffset = (*m_pLines)[0].m_vOffset;
+        nameOffset = (*m_pLines)[0].m_nameOffset;
+    }
+    CPage& p = (*m_pPages)[page];
+    if (hasBars && p.m_isBlank == 0)
+    {
+        const int top = p.m_topLine;
+        const int count = p.m_numLines;
+        for (int i = 0; i < count && top < m_pLines->size(); ++i)
+            DeleteLine (top, true);
+    }
+    m_pPages->RemoveRange (page, 1);
+    m_numPages = m_pPages->size();
+    Renumber (false);
+    if (GetNumBars() > 0 && page == 0 && (*m_pPages)[0].m_isBlank == 0 && m_pLines->size() > 0)
+    {
+        CLine& l = (*m_pLines)[0];
+        l.m_hOffset = hOffset;
+        l.m_vOffset = vOffset;
+        l.m_nameOffset = nameOffset;
+        l.CalcNameWidth();
+        (*m_pPages)[0].LayoutLines();
+    }
+}
+
+CBar* CScore::InsertBars (int at, int n, bool bFormat)
+{
+    int pos;
+    if (! m_bScrollMode && m_pLines->size() == 0)
+    {
+        if (m_pPages->size() == 0 && InsertPage (0) == nullptr)
+            return nullptr;
+        if (InsertLine (0, GetPage (0)) == nullptr)
+            return nullptr;
+        pos = 0;
+    }
+    else
+        pos = std::min (at, GetNumBars());
+    const int formerLast = std::max (0, m_pLines->size() - 1);
+    for (int i = 0; i < n; ++i)
+    {
+        if (InsertBar (pos) == nullptr)
+            return nullptr;
+        CLine& last = (*m_pLines)[m_pLines->size() - 1];
+        if (! m_bScrollMode && last.m_numBars > 0 && last.m_numPhysicalBars >= gEngraver.barsPerLine)
+        {
+            CLine* added = InsertLine (m_pLines->size(), GetPage (last.m_pageNumber));
+            if (added == nullptr)
+                return nullptr;
+            added->m_numBars = added->m_numPhysicalBars = 1;
+        }
+        else
+        {
+            ++last.m_numBars;
+            ++last.m_numPhysicalBars;
+        }
+    }
+    Renumber (false);
+    for (int k = formerLast; k < GetLineCount(); ++k)
+    {
+        CLine* l = GetLine (k);
+        l->Respace (false, true);
+        l->UpdateGeometry();
+    }
+    if (bFormat)
+        FormatPages (true, false, nullptr);
+    Recalc();
+    return GetBar (pos);
+}
+
+CBar* CScore::AppendBar()
+{
+    const bool wasScroll = m_bScrollMode;
+    m_bScrollMode = false;
+    CBar* bar = InsertBars (GetNumBars(), 1, true);
+    const int index = bar != nullptr ? bar->m_number : -1;
+    m_bScrollMode = wasScroll;
+    return index >= 0 ? GetBar (index) : nullptr;
+}
+
+void CScore::DeleteBars (int at, int n)
+{
+    for (int i = 0; i < n && at >= 0 && at < GetNumBars(); ++i)
+    {
+        (*m_pBars)[at].FreeData();
+        m_pBars->RemoveRange (at, 1);
+        for (auto& t : *m_pTracks)
+            t.RemoveTrkBar (at);
+        if (m_pLines->size() == 0)
+            continue;
+        CLine& last = (*m_pLines)[m_pLines->size() - 1];
+        --last.m_numBars;
+        if (last.m_numBars <= 0)
+        {
+            const int pageIndex = last.m_pageNumber;
+            DeleteLine (m_pLines->size() - 1, false);
+            if (CPage* p = m_pPages->Get (pageIndex))
+            {
+                --p->m_numLines;
+                if (p->m_numLines <= 0 && m_pPages->size() > 1)
+                    DeletePage (pageIndex);
+            }
+        }
+    }
+    m_numBars = m_pBars->size();
+    Renumber (false);
+    if (GetNumBars() > 0)
+    {
+        FormatPages (true, false, nullptr);
+        SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, std::min (m_cursor.m_bar, GetNumBars() - 1), -1);
+    }
+}
+
+int CScore::InsertTrack (int index, bool bAfter, int staffType)
+{
+    if (index >= kMaxTracks || GetNumTracks() >= kMaxTracks)
+        return -1;
+    if (IsEmpty())
+    {
+        SetupNewScore (1, 4, false);
+        return 0;
+    }
+    int pos = index == -1 ? GetNumTracks() : (bAfter ? index + 1 : index);
+    pos = std::clamp (pos, 0, GetNumTracks());
+    const bool wasScroll = m_bScrollMode;
+    m_bScrollMode = false;
+    const int refIndex = index == -1 ? m_cursor.m_track : std::min (index, GetNumTracks() - 1);
+    CTrack* ref = GetTrack (std::clamp (refIndex, 0, GetNumTracks() - 1));
+    const int key = ref->GetKey();
+    const int staffSize = ref->m_staffSize;
+    const int clef = ref->GetClef();
+    const int tclef = ref->GetTransposedClef();
+    const uint16_t refFlags = ref->m_flags;
+
+    CTrack fresh;
+    fresh.Init (this, pos);
+    m_pTracks->InsertAt (pos, fresh);
+    CTrack& t = (*m_pTracks)[pos];
+    t.SetNumBars (GetNumBars());
+    for (int b = 0; b < GetNumBars(); ++b)
+        t.m_trkBars[b].Init (this, pos, b);
+    t.SetStaffSize (staffSize, false);
+    t.SetStaffType (staffType, clef, tclef, false);
+    t.m_flags = (uint16_t) ((t.m_flags & ~(CTrack::kShowName | CTrack::kShowAbbr)) | (refFlags & (CTrack::kShowName | CTrack::kShowAbbr)));
+    t.SetKey (key);
+    for (auto& line : *m_pLines)
+    {
+        line.InsertStaff (pos, staffType, clef);
+        line.JoinAdjacentBracket (pos, false);
+    }
+    if (m_pLines->size() > 0)
+        if (CStaff* s = (*m_pLines)[0].GetStaff (pos))
+            s->SetKey (key);
+    GrowBrackets (pos);
+    m_scrollLine.InsertStaff (pos, staffType, clef);
+    Renumber (false);
+    t.m_uniqueId = m_nextUniqueId++;
+    Recalc();
+    m_bScrollMode = wasScroll;
+    return pos;
+}
+
+void CScore::GrowBrackets (int track)
+{
+    for (auto& line : *m_pLines)
+        for (int j = 0; j <= track && j < line.m_numStaves; ++j)
+            for (auto& b : line.GetStaff (j)->m_brackets)
+                if (b.type != 0 && b.type != 7 && j != track && j + b.staffSpan >= track)
+                    ++b.staffSpan;
+}
+
+void CScore::AssignTrackUniqueId (int track)
+{
+    if (CTrack* t = GetTrack (track))
+        t->m_uniqueId = m_nextUniqueId++;
+}
+
+void CScore::DeleteTrack (int row)
+{
+    if (row < 0 || row >= GetNumTracks())
+        return;
+    const bool wasScroll = m_bScrollMode;
+    m_bScrollMode = false;
+    for (auto& line : *m_pLines)
+    {
+        line.RemoveStaffFromBrackets (row);
+        if (line.m_numStaves > 1 && line.CountVisibleStaves() == 1 && line.IsStaffVisible (row))
+        {
+            const int other = row == line.m_numStaves - 1 ? row - 1 : row + 1;
+            line.GetStaff (other)->m_flags |= CStaff::kVisible;
+        }
+    }
+    (*m_pTracks)[row].SetNumBars (0);
+    m_pTracks->RemoveRange (row, 1);
+    m_numTracks = m_pTracks->size();
+    for (auto& line : *m_pLines)
+        DeleteStaff (line, row);
+    if (GetNumTracks() == 0)
+    {
+        while (m_pLines->size() > 0)
+            DeleteLine (m_pLines->size() - 1, true);
+        for (auto& b : *m_pBars)
+            b.FreeData();
+        m_pBars->Resize (0);
+        if (m_pPages->size() > 1)
+            m_pPages->RemoveRange (1, m_pPages->size() - 1);
+        if (m_pPages->size() > 0)
+            (*m_pPages)[0].m_numLines = 0;
+    }
+    Renumber (false);
+    DeleteStaff (m_scrollLine, row);
+    m_bScrollMode = wasScroll;
+    if (GetNumTracks() > 0)
+        SetCurrent (std::max (0, row - 1), -1, -1, -1);
+}
+
+void CScore::MoveTrack (int from, int to)
+{
+    if (from == to || from < 0 || from >= GetNumTracks())
+        return;
+    const bool wasScroll = m_bScrollMode;
+    m_bScrollMode = false;
+    to = std::min (to, GetNumTracks() - 1);
+    m_pTracks->Move (from, to);
+    for (auto& line : *m_pLines)
+        line.MoveStaff (from, to);
+    Renumber (false);
+    Relayout();
+    m_bScrollMode = wasScroll;
+    SetCurrent (to, -1, -1, -1);
+}

@@ -1,0 +1,350 @@
+#include "score/CTrkBar.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/CBuffer.h"
+#include "score/CBar.h"
+#include "score/CBeatChart.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/RhythmFields.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+constexpr int kStreams = 64;
+constexpr int kMaxTuplets = 8;
+
+struct TStream
+{
+    double clock = 0.0;
+    CBarItem* last = nullptr;
+    const CBarItem* tuplets[kMaxTuplets] {};
+    int numTuplets = 0;
+    int notes = 0;
+    int rests = 0;
+    int graces = 0;
+    int firstGrace = -1;
+};
+
+int StreamOf (const CBarItem* i) { return (i->GetVoice() + 8 * i->GetStaff()) & (kStreams - 1); }
+
+int SortKey (const CBarItem* i)
+{
+    // a key signature at slot 0 stands before everything
+    if (i->GetStatus() == KEYSIG_OBJ && i->m_slot == 0)
+        return -32767;
+    return i->m_slot;
+}
+
+bool CompareBySlot (const CBarItem* a, const CBarItem* b)
+{
+    const int ka = SortKey (a), kb = SortKey (b);
+    if (ka != kb)
+        return ka < kb;
+    const bool ra = a->IsDurationItem(), rb = b->IsDurationItem();
+    if (ra != rb)
+        return rb; // notes, rests and raw notes after every other kind
+    if (ra)
+        return a->GetPartClock (0) < b->GetPartClock (0);
+    return false;
+}
+
+CBar* BarOf (const CTrkBar* tb)
+{
+    return tb->m_pScore != nullptr ? tb->m_pScore->GetBar (tb->m_number) : nullptr;
+}
+} // namespace
+
+void CTrkBar::LinkChain()
+{
+    gScore = m_pScore;
+    gTrkBar = this;
+    if (m_pScore == nullptr)
+        return;
+    gTrack = m_pScore->GetTrack (m_track);
+    gBar = m_pScore->GetBar (m_number);
+    gLine = gBar != nullptr ? gBar->GetLine() : nullptr;
+    if (gLine != nullptr)
+    {
+        gStaff = gLine->GetStaff (m_track);
+        gPage = gLine->GetPage();
+    }
+}
+
+int CTrkBar::GetBarClocks() const
+{
+    const CBar* bar = BarOf (this);
+    return bar != nullptr ? bar->m_meter.barClocks : 1920;
+}
+
+int CTrkBar::GetPickupOffset() const
+{
+    const CBar* bar = BarOf (this);
+    return bar != nullptr ? bar->GetPickupOffset() : 0;
+}
+
+int CTrkBar::CollectBySlot (CBuffer& list)
+{
+    list.Clear();
+    std::vector<CBarItem*> items;
+    try
+    {
+        items.reserve (1024);
+        CScoreItem* it = nullptr;
+        while (GetNextItem (it, 0))
+            if (! it->IsData())
+                items.push_back (static_cast<CBarItem*> (it));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
+    std::stable_sort (items.begin(), items.end(), CompareBySlot);
+    for (CBarItem* p : items)
+        if (! list.AddItem (&p, sizeof p))
+            return -1;
+    return (int) items.size();
+}
+
+int CTrkBar::RedoClocks (int* pTrack, int* pStream)
+{
+    CBuffer list;
+    const int n = CollectBySlot (list);
+    if (n < 0)
+        return 0;
+    auto** items = static_cast<CBarItem**> (list.GetData());
+    TStream streams[kStreams];
+    const int barClocks = GetBarClocks();
+    int maxEnd = barClocks;
+    bool firstEnd = true;
+    bool hasClefs = false;
+
+    for (int k = 0; k < n; ++k)
+    {
+        CBarItem* item = items[k];
+        const int status = item->GetStatus();
+        if (status == RAWNOTE_OBJ || item->IsData() || (status == TEMPO_OBJ && item->IsHidden()))
+            continue;
+        TStream& s = streams[StreamOf (item)];
+        if (status == NOTE_OBJ || status == REST_OBJ)
+        {
+            s.last = item;
+            item->m_clock = (int16_t) (int) s.clock;
+            if (item->IsGrace())
+            {
+                if (s.graces++ == 0)
+                    s.firstGrace = k;
+                continue;
+            }
+            if (status == NOTE_OBJ)
+            {
+                ++s.notes;
+                s.graces = 0;
+            }
+            else
+                ++s.rests;
+            double d = rhythm::Duration (item);
+            if (rhythm::TupletTop (item) != 0)
+            {
+                if (s.numTuplets >= 2)
+                {
+                    const CBarItem* outer = s.tuplets[s.numTuplets - 2];
+                    if (rhythm::TupletTop (outer) != 0)
+                        d = d * rhythm::TupletBot (outer) / rhythm::TupletTop (outer);
+                }
+                d += 0.0001;
+            }
+            if (s.numTuplets > 0 && item->m_slot >= s.tuplets[s.numTuplets - 1]->GetEndSlot())
+                --s.numTuplets;
+            if (status == REST_OBJ && d >= barClocks)
+                d = barClocks;
+            s.clock += d;
+            const int end = (int) s.clock;
+            if (end > 0 && (firstEnd || end > maxEnd))
+            {
+                maxEnd = firstEnd ? end : std::max (maxEnd, end);
+                firstEnd = false;
+            }
+            continue;
+        }
+        if (status == TUPLET_OBJ)
+        {
+            if (s.numTuplets < kMaxTuplets)
+                s.tuplets[s.numTuplets++] = item;
+        }
+        else
+            while (s.numTuplets > 0 && s.tuplets[s.numTuplets - 1]->GetEndSlot() <= item->m_slot)
+                --s.numTuplets;
+        if (status != GUITARFRAME_OBJ)
+            item->m_clock = (int16_t) (int) s.clock;
+        if (status == CLEF_OBJ)
+            hasClefs = true;
+    }
+
+    if (hasClefs)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            CBarItem* clef = items[k];
+            if (clef->GetStatus() != CLEF_OBJ)
+                continue;
+            bool found = false;
+            for (int j = k + 1; j < n && ! found; ++j)
+            {
+                const CBarItem* q = items[j];
+                if (q->IsNoteOrRest() && q->m_slot >= clef->m_slot && q->m_clock >= clef->m_clock
+                    && q->GetPartStaff (0) == clef->GetStaff())
+                {
+                    clef->m_clock = q->m_clock;
+                    found = true;
+                }
+            }
+            CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
+            const int staves = track != nullptr ? track->GetNumStaves() : 1;
+            for (int st = 0; st < staves && ! found; ++st)
+                for (int j = 0; j < n && ! found; ++j)
+                {
+                    const CBarItem* q = items[j];
+                    if (q->IsAnyNote() && q->GetStaff() == st && q->m_slot >= clef->m_slot && q->m_clock > clef->m_clock
+                        && q->GetPartStaff (0) == st)
+                    {
+                        clef->m_clock = q->m_clock;
+                        found = true;
+                    }
+                }
+        }
+    }
+
+    SortItems();
+
+    // floating items take clocks between the notes around them
+    std::vector<CBarItem*> floating;
+    int prevClock = 0, prevSlot = 0;
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        const int st = it->GetStatus();
+        if (st == GUITARFRAME_OBJ || st == EXPRESSION_OBJ || st == DYNAMIC_OBJ || st == SYMBOL_OBJ || st == HAIRPIN_OBJ
+            || st == PEDAL_OBJ)
+            floating.push_back (bi);
+        else if (it->IsNoteOrRest())
+        {
+            for (CBarItem* f : floating)
+            {
+                if (bi->m_slot > prevSlot)
+                {
+                    if (f->m_slot == bi->m_slot)
+                        f->m_clock = bi->m_clock;
+                    else
+                    {
+                        const float r = (float) (f->m_slot - prevSlot) / (float) (bi->m_slot - prevSlot);
+                        f->m_clock = (int16_t) (prevClock + (int) (r * (float) (bi->m_clock - prevClock)));
+                    }
+                }
+                else
+                    f->m_clock = bi->m_clock;
+            }
+            floating.clear();
+            prevClock = bi->m_clock;
+            prevSlot = bi->m_slot;
+        }
+    }
+    SortItems();
+    if (! floating.empty())
+    {
+        CBar* bar = BarOf (this);
+        CBeatChart* chart = bar != nullptr ? bar->GetBeatChart() : nullptr;
+        // the sort moved the records: the leftovers are the floating items after the last note
+        std::vector<CBarItem*> pending;
+        it = nullptr;
+        while (GetNextItem (it, 0))
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            const int st = it->GetStatus();
+            if (it->IsNoteOrRest())
+                pending.clear();
+            else if (st == GUITARFRAME_OBJ || st == EXPRESSION_OBJ || st == DYNAMIC_OBJ || st == SYMBOL_OBJ
+                     || st == HAIRPIN_OBJ || st == PEDAL_OBJ)
+                pending.push_back (bi);
+        }
+        for (CBarItem* f : pending)
+            f->m_clock = (int16_t) (chart != nullptr ? chart->SlotToClock (f->m_slot, barClocks, false)
+                                                     : MulDiv (f->m_slot, barClocks, 1024));
+        SortItems();
+    }
+
+    CBar* bar = BarOf (this);
+    if (bar != nullptr && bar->m_actualClocks != maxEnd)
+    {
+        bar->CalcActualClocks();
+        if (m_pScore != nullptr)
+            m_pScore->RecalcStartClocks();
+    }
+    if (bar != nullptr && (bar->m_flags & CBar::kPickup) != 0 && maxEnd < barClocks)
+    {
+        const int shift = barClocks - maxEnd;
+        it = nullptr;
+        while (GetNextItem (it, 0))
+            if (! it->IsData() && ! it->IsRawNote())
+            {
+                auto* bi = static_cast<CBarItem*> (it);
+                bi->m_clock = (int16_t) (bi->m_clock + shift);
+            }
+    }
+
+    if (pTrack == nullptr)
+        return 0;
+    const bool pickup = bar != nullptr && (bar->m_flags & CBar::kPickup) != 0;
+    for (int i = 0; i < kStreams; ++i)
+    {
+        const TStream& s = streams[i];
+        const int end = (int) s.clock;
+        const bool report = pickup ? end > barClocks
+                                   : (end != 0 && end != barClocks && (s.notes > 0 || s.rests > 1));
+        if (report)
+        {
+            *pTrack = m_track;
+            if (pStream != nullptr)
+                *pStream = i;
+            return end - barClocks;
+        }
+    }
+    return 0;
+}
+
+int CTrkBar::SlotToClock (TItemSV sv, int slot, bool bRound)
+{
+    int result = GetPickupOffset();
+    int prevClock = 0, prevSlot = 0;
+    CBar* bar = BarOf (this);
+    CScoreItem* it = nullptr;
+    while (GetNextNoteRest (it, sv))
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->IsGrace())
+            continue;
+        const int itemSlot = bi->m_slot;
+        if (itemSlot >= slot)
+        {
+            if (bRound)
+                return result;
+            if (itemSlot > prevSlot)
+                return prevClock + (int) ((int64_t) (slot - prevSlot) * (bi->m_clock - prevClock) / (itemSlot - prevSlot));
+            return result;
+        }
+        result = (int) (bi->m_clock + rhythm::Duration (bi) + 0.9);
+        prevClock = bi->m_clock;
+        prevSlot = itemSlot;
+    }
+    if (result != 0)
+        return result;
+    const int barClocks = GetBarClocks();
+    CBeatChart* chart = bar != nullptr ? bar->GetBeatChart() : nullptr;
+    int c = chart != nullptr ? chart->SlotToClock (slot, barClocks, bRound) : MulDiv (slot, barClocks, 1024);
+    if (bRound && bar != nullptr && bar->m_meter.beatClocks > 0)
+        c -= c % bar->m_meter.beatClocks;
+    return c;
+}

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "app/TEngraverSettings.h"
+#include "score/CBar.h"
+#include "score/CBeatChart.h"
+#include "score/CItemBuffer.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "ScoreFixture.h"
+
+namespace
+{
+// A note or rest record with its value fields: index (0 breve .. 8), dots, tuplet ratio.
+CBarItem* AddRhythm (CTrkBar* tb, int status, int clock, int slot, int index, int tupletTop = 0, int tupletBot = 0)
+{
+    auto* item = static_cast<CBarItem*> (tb->CreateItem (status, clock));
+    item->IBarItem (0, clock, slot);
+    uint8_t* b = item->Bytes();
+    b[20] = (uint8_t) tupletTop;
+    b[21] = (uint8_t) tupletBot;
+    b[22] = 0;
+    b[23] = (uint8_t) (index << 4);
+    return item;
+}
+
+std::vector<int> ClocksOf (CTrkBar* tb, int status)
+{
+    std::vector<int> out;
+    CScoreItem* it = nullptr;
+    while (tb->GetNextItem (it, status))
+        out.push_back (static_cast<CBarItem*> (it)->m_clock);
+    return out;
+}
+
+struct LayoutTest : ::testing::Test
+{
+    void SetUp() override { gEngraver.SetDefaults(); }
+};
+} // namespace
+
+// ---- clocks
+
+TEST_F (LayoutTest, TripletEighthsThenQuarterPutTheQuarterAt480)
+{
+    auto s = MakeScore (1, 1);
+    s->Bars()[0].Init (s.get(), 0, 4);
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    AddRhythm (tb, NOTE_OBJ, 0, 0, 4, 3, 2);
+    AddRhythm (tb, NOTE_OBJ, 0, 100, 4, 3, 2);
+    AddRhythm (tb, NOTE_OBJ, 0, 200, 4, 3, 2);
+    AddRhythm (tb, NOTE_OBJ, 0, 300, 3);
+    tb->RedoClocks (nullptr, nullptr);
+    EXPECT_EQ (ClocksOf (tb, NOTE_OBJ), (std::vector<int> { 0, 160, 320, 480 }));
+}
+
+TEST_F (LayoutTest, PickupWithOneQuarterStartsAt1440)
+{
+    auto s = MakeScore (1, 1);
+    CBar& bar = s->Bars()[0];
+    bar.Init (s.get(), 0, 4);
+    bar.m_flags |= CBar::kPickup;
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    AddRhythm (tb, NOTE_OBJ, 0, 0, 3);
+    tb->RedoClocks (nullptr, nullptr);
+    EXPECT_EQ (bar.m_actualClocks, 480);
+    EXPECT_EQ (bar.GetPickupOffset(), 1440);
+    EXPECT_EQ (ClocksOf (tb, NOTE_OBJ), (std::vector<int> { 1440 }));
+}
+
+TEST_F (LayoutTest, ActualClocks)
+{
+    auto s = MakeScore (1, 1);
+    CBar& bar = s->Bars()[0];
+    bar.Init (s.get(), 0, 4);
+    EXPECT_EQ (bar.CalcActualClocks(), 1920);
+    // a pickup of rests only counts none of them
+    bar.m_flags |= CBar::kPickup;
+    AddRhythm (s->GetTrkBar (0, 0), REST_OBJ, 0, 0, 3);
+    EXPECT_EQ (bar.CalcActualClocks(), 1920);
+}
+
+TEST_F (LayoutTest, ReportsAStreamThatDoesNotFill)
+{
+    auto s = MakeScore (1, 1);
+    s->Bars()[0].Init (s.get(), 0, 4);
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    AddRhythm (tb, NOTE_OBJ, 0, 0, 2);
+    int track = -1, stream = -1;
+    EXPECT_EQ (tb->RedoClocks (&track, &stream), -960);
+    EXPECT_EQ (track, 0);
+    EXPECT_EQ (stream, 0);
+}
+
+TEST_F (LayoutTest, LoneWholeRestIsNeverReportedAndCountsTheMeasure)
+{
+    auto s = MakeScore (1, 1);
+    s->Bars()[0].Init (s.get(), 0, 3); // 3/4
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    AddRhythm (tb, REST_OBJ, 0, 0, 1);
+    int track = -1;
+    EXPECT_EQ (tb->RedoClocks (&track, nullptr), 0);
+}
+
+// ---- beat chart and conversions
+
+TEST_F (LayoutTest, EmptyThreeFourMeasureBuildsThreeBeats)
+{
+    auto s = MakeScore (1, 1);
+    CBar& bar = s->Bars()[0];
+    bar.Init (s.get(), 0, 3);
+    ASSERT_EQ (bar.m_meter.barClocks, 1440);
+    ASSERT_TRUE (bar.BuildBeatChart (true));
+    CBeatChart* chart = bar.GetBeatChart();
+    ASSERT_NE (chart, nullptr);
+    ASSERT_EQ (chart->GetNumPulses(), 3);
+    EXPECT_EQ (chart->Pulses()[0].clock, 0);
+    EXPECT_EQ (chart->Pulses()[1].clock, 480);
+    EXPECT_EQ (chart->Pulses()[2].clock, 960);
+    EXPECT_GT (bar.m_bcWidth, 0);
+}
+
+TEST_F (LayoutTest, ClockToSlotOnAFourPulseChart)
+{
+    auto s = MakeScore (1, 1);
+    CBar& bar = s->Bars()[0];
+    bar.Init (s.get(), 0, 4);
+    bar.InitBeatChart (4, false);
+    CBeatChart* chart = bar.GetBeatChart();
+    ASSERT_NE (chart, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        chart->Pulses()[i].slot = (int16_t) (256 * i);
+        chart->Pulses()[i].clock = (int16_t) (480 * i);
+    }
+    struct Case { int clock; bool snap; int slot; };
+    for (const Case c : { Case { 720, false, 384 }, Case { 1920, false, 1024 }, Case { 470, true, 256 }, Case { 0, false, 0 } })
+    {
+        SCOPED_TRACE (c.clock);
+        EXPECT_EQ (bar.ClockToSlot (c.clock, c.snap), c.slot);
+    }
+    // the last pulse's own clock as the measure's length gives the last slot
+    bar.m_actualClocks = 1440;
+    bar.m_meter.barClocks = 1440;
+    EXPECT_EQ (bar.ClockToSlot (1500, false), 1023);
+}
+
+// ---- margins
+
+TEST_F (LayoutTest, MarginsWithDefaultEngraverValues)
+{
+    auto s = MakeScore (1, 3);
+    s->m_bDoubleBarAtEnd = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        s->Bars()[i].Init (s.get(), i, 4);
+        s->Bars()[i].m_flags &= (uint16_t) ~CBar::kShowMeter;
+        s->Bars()[i].m_keyWidth = 0;
+    }
+    s->Bars()[2].SetLast (true);
+    s->Bars()[0].SetRightType (1);
+    s->Bars()[1].SetLeftType (2);
+    EXPECT_EQ (s->Bars()[1].CalcMargins(), 342);
+    s->Bars()[2].CalcMargins();
+    EXPECT_EQ (s->Bars()[2].m_rightGap, 150);
+    s->m_bDoubleBarAtEnd = true;
+    s->Bars()[2].CalcMargins();
+    EXPECT_EQ (s->Bars()[2].m_rightGap, 100);
+}
+
+// ---- start symbols and justification
+
+TEST_F (LayoutTest, StartSymbolsOfOneClefStaff)
+{
+    auto s = MakeScore (1, 1);
+    CLine& line = s->Lines()[0];
+    line.m_maxSpacing = 100;
+    CStaff* st = line.GetStaff (0);
+    st->m_flags = (uint16_t) ((st->m_flags | CStaff::kShowClef) & ~(CStaff::kShowMeter | CStaff::kShowKeySig));
+    st->SetClef (0, 0);
+    s->Bars()[0].SetLeftType (1);
+    line.CalcStartSymbols();
+    EXPECT_EQ (line.m_clefWidth, 475);
+    EXPECT_EQ (line.m_startGap, 100);
+    EXPECT_EQ (line.m_indent, 575);
+    s->Bars()[0].SetLeftType (0);
+    line.CalcStartSymbols();
+    EXPECT_EQ (line.m_indent, 475);
+}
+
+TEST_F (LayoutTest, JustifySharesTheRoomByMinimumWidth)
+{
+    auto s = MakeScore (1, 2);
+    CLine& line = s->Lines()[0];
+    for (int i = 0; i < line.m_numStaves; ++i)
+        line.GetStaff (i)->m_flags &= (uint16_t) ~(CStaff::kShowClef | CStaff::kShowMeter | CStaff::kShowKeySig);
+    line.m_maxSpacing = 100;
+    s->Bars()[0].SetLeftType (1); // indent 0
+    for (auto& b : s->Bars())
+        b.m_leftGap = 0, b.m_rightGap = 0;
+    s->Bars()[0].m_bcWidth = 1000;
+    s->Bars()[1].m_bcWidth = 3000;
+    line.SetXAndWidth (500, 2000);
+    line.Justify();
+    EXPECT_EQ (s->Bars()[0].m_xPos, 500);
+    EXPECT_EQ (s->Bars()[0].m_width, 500);
+    EXPECT_EQ (s->Bars()[1].m_width, 1500);
+    EXPECT_EQ (line.m_bOverfull, 1);
+}
+
+// ---- brackets
+
+TEST_F (LayoutTest, BracketSlots)
+{
+    auto s = MakeScore (4, 1);
+    CLine& line = s->Lines()[0];
+    line.SetBracket (2, 1, 3, false);
+    const TBracket& g = line.GetStaff (1)->m_brackets[0];
+    EXPECT_EQ (g.type, 2);
+    EXPECT_EQ (g.staffSpan, 2);
+    EXPECT_EQ (g.width, 80);
+    EXPECT_EQ (g.hOffset, -80);
+    const TBracket& m = line.GetStaff (2)->m_brackets[0];
+    EXPECT_EQ (m.type, 7);
+    EXPECT_EQ (m.width, 80);
+    EXPECT_EQ (m.hOffset, -80);
+    EXPECT_EQ (line.GetStaff (3)->m_brackets[0].type, 0);
+
+    line.SetBracket (1, 1, 2, false);
+    EXPECT_EQ (line.GetStaff (1)->m_brackets[1].type, 1);
+    EXPECT_EQ (line.GetStaff (1)->m_brackets[1].hOffset, -210);
+    line.SetBracket (2, 1, 2, false);
+    line.SetBracket (2, 1, 2, false);
+    EXPECT_EQ (line.GetFreeBracketSlot (1), -1);
+    line.SetBracket (2, 1, 2, false); // a fifth changes nothing
+    EXPECT_EQ (line.GetFreeBracketSlot (1), -1);
+}
+
+TEST_F (LayoutTest, RemovingAStaffFromBrackets)
+{
+    auto s = MakeScore (4, 1);
+    CLine& line = s->Lines()[0];
+    line.SetBracket (2, 1, 3, false);
+    line.RemoveStaffFromBrackets (1);
+    EXPECT_EQ (line.GetStaff (2)->m_brackets[0].type, 2);
+    EXPECT_EQ (line.GetStaff (2)->m_brackets[0].staffSpan, 1);
+
+    auto t = MakeScore (3, 1);
+    CLine& l2 = t->Lines()[0];
+    l2.SetBracket (2, 0, 0, false);
+    l2.SetBracket (1, 0, 1, false);
+    l2.RemoveStaffFromBrackets (0);
+    // the one-staff group went and the brace moved down a slot
+    EXPECT_NE (l2.GetStaff (0)->m_brackets[0].type, 2);
+}
+
+// ---- slots
+
+TEST_F (LayoutTest, LoneWholeRestSitsAt477AndAMidMeasureClefMovesLeft)
+{
+    auto s = MakeScore (1, 1);
+    CBar& bar = s->Bars()[0];
+    bar.Init (s.get(), 0, 4);
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    AddRhythm (tb, REST_OBJ, 0, 0, 1);
+    ASSERT_TRUE (bar.BuildBeatChart (true));
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, REST_OBJ));
+    EXPECT_EQ (static_cast<CBarItem*> (it)->m_slot, 477);
+
+    auto t = MakeScore (1, 1);
+    CBar& b2 = t->Bars()[0];
+    b2.Init (t.get(), 0, 4);
+    CTrkBar* tb2 = t->GetTrkBar (0, 0);
+    AddRhythm (tb2, NOTE_OBJ, 0, 0, 2);
+    auto* clef = static_cast<CBarItem*> (tb2->CreateItem (CLEF_OBJ, 960));
+    clef->IBarItem (0, 960, 600);
+    AddRhythm (tb2, NOTE_OBJ, 960, 700, 2);
+    ASSERT_TRUE (b2.BuildBeatChart (true));
+    it = nullptr;
+    ASSERT_TRUE (tb2->GetNextItem (it, CLEF_OBJ));
+    int16_t hOffset;
+    std::memcpy (&hOffset, it->Bytes() + 22, 2);
+    EXPECT_EQ (hOffset, -100);
+}
+
+// ---- new score
+
+TEST_F (LayoutTest, NewScoreSystemsAndPages)
+{
+    CScore s;
+    s.SetupNewScore (2, 32, false);
+    ASSERT_EQ (s.GetLineCount(), 8);
+    ASSERT_EQ (s.GetPageCount(), 2);
+    EXPECT_EQ (s.GetPage (0)->m_numLines, 5);
+    EXPECT_EQ (s.GetPage (1)->m_numLines, 3);
+    EXPECT_EQ (s.GetLine (0)->m_vOffset, 1800);
+    EXPECT_EQ (s.m_name, "untitled");
+    EXPECT_EQ (s.GetNumTracks(), 2);
+    EXPECT_EQ (s.GetTrkBar (1, 31)->m_number, 31);
+
+    CScore t;
+    t.SetupNewScore (1, 10, false);
+    ASSERT_EQ (t.GetLineCount(), 3);
+    EXPECT_EQ (t.GetPageCount(), 1);
+    EXPECT_EQ (t.GetLine (0)->m_numBars, 4);
+    EXPECT_EQ (t.GetLine (1)->m_numBars, 4);
+    EXPECT_EQ (t.GetLine (2)->m_numBars, 2);
+    EXPECT_EQ (t.GetLine (2)->m_firstBar, 8);
+    EXPECT_EQ (t.GetBar (9)->GetLine(), t.GetLine (2));
+}
+
+// ---- breaking
+
+TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
+{
+    auto s = MakeScore (1, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        CBar& b = s->Bars()[i];
+        b.m_leftGap = 0;
+        b.m_rightGap = 0;
+        b.m_flags |= CBar::kLocked; // keeps the widths the test gives
+    }
+    gEngraver.emptyBarMinSpace = 0;
+    s->Lines()[0].m_width = 1000;
+    s->Bars()[0].m_bcWidth = 600;
+    s->Bars()[1].m_bcWidth = 799; // 399 too wide, not the last: stays
+    s->Bars()[2].m_bcWidth = 800;
+    s->FormatSystems (false, false, 0, nullptr);
+    ASSERT_GE (s->GetLineCount(), 2);
+    EXPECT_EQ (s->GetLine (0)->m_numBars, 2);
+
+    auto t = MakeScore (1, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        t->Bars()[i].m_leftGap = t->Bars()[i].m_rightGap = 0;
+        t->Bars()[i].m_flags |= CBar::kLocked;
+    }
+    t->Lines()[0].m_width = 1000;
+    t->Bars()[0].m_bcWidth = 600;
+    t->Bars()[1].m_bcWidth = 401; // the last measure: 1 too wide moves on
+    t->FormatSystems (false, false, 0, nullptr);
+    ASSERT_EQ (t->GetLineCount(), 2);
+    EXPECT_EQ (t->GetLine (0)->m_numBars, 1);
+    EXPECT_EQ (t->GetLine (1)->m_numBars, 1);
+}
+
+// ---- times and repeats
+
+TEST_F (LayoutTest, TimesAtQuarter120)
+{
+    CScore s;
+    s.SetupNewScore (1, 2, false);
+    for (auto& b : s.Bars())
+    {
+        b.m_tempo = 12000;
+        b.m_tempoNoteHead = 3;
+        b.m_tempoNoteDot = 0;
+    }
+    s.Recalc();
+    EXPECT_EQ (s.GetBar (0)->m_smpteTime, 0);
+    EXPECT_EQ (s.GetBar (1)->m_smpteTime, 2000);
+    EXPECT_EQ (s.m_totalTime, 4000);
+}
+
+TEST_F (LayoutTest, EndRepeatsTargetTheirStart)
+{
+    CScore s;
+    s.SetupNewScore (1, 12, false);
+    s.GetBar (3)->SetLeftType (2);
+    ASSERT_TRUE (s.GetBar (6)->AddEndRepeat());
+    ASSERT_TRUE (s.GetBar (9)->AddEndRepeat());
+    auto target = [] (CScoreItem* j) { int16_t v; std::memcpy (&v, j->Bytes() + 26, 2); return (int) v; };
+    EXPECT_EQ (s.GetBar (6)->GetRightType(), 3);
+    EXPECT_EQ (target (s.GetBar (6)->GetRepeatJumper()), 3);
+    EXPECT_EQ (target (s.GetBar (9)->GetRepeatJumper()), 3);
+
+    CScore t;
+    t.SetupNewScore (1, 4, false);
+    ASSERT_TRUE (t.GetBar (2)->AddEndRepeat());
+    EXPECT_EQ (target (t.GetBar (2)->GetRepeatJumper()), 0);
+    // removing the repeat clears the barline
+    t.GetBar (2)->DeleteJumperOfType (8);
+    EXPECT_EQ (t.GetBar (2)->GetRepeatJumper(), nullptr);
+    EXPECT_EQ (t.GetBar (2)->GetRightType(), 0);
+}
+
+// ---- structure
+
+TEST_F (LayoutTest, TrackInsertionLimitsAndMoves)
+{
+    CScore s;
+    s.SetupNewScore (3, 4, false);
+    EXPECT_EQ (s.InsertTrack (128, false, 0), -1);
+    const int id = s.GetTrack (0)->m_uniqueId;
+    s.MoveTrack (0, 5);
+    EXPECT_EQ (s.GetTrack (2)->m_uniqueId, id);
+    EXPECT_EQ (s.GetTrack (2)->m_number, 2);
+
+    const int pos = s.InsertTrack (0, true, 0);
+    EXPECT_EQ (pos, 1);
+    EXPECT_EQ (s.GetNumTracks(), 4);
+    EXPECT_EQ (s.GetLine (0)->m_numStaves, 4);
+    EXPECT_EQ (s.GetTrack (1)->m_trkBars.size(), 4);
+}
+
+TEST_F (LayoutTest, InsertingMeasuresAfterAFullLastSystem)
+{
+    CScore s;
+    s.SetupNewScore (1, 8, false);
+    ASSERT_EQ (s.GetLineCount(), 2);
+    ASSERT_EQ (s.GetLine (1)->m_numBars, 4);
+    ASSERT_NE (s.InsertBars (8, 3, false), nullptr);
+    ASSERT_EQ (s.GetLineCount(), 3);
+    EXPECT_EQ (s.GetLine (2)->m_numBars, 3);
+    EXPECT_EQ (s.GetNumBars(), 11);
+    EXPECT_EQ (s.GetTrack (0)->m_trkBars.size(), 11);
+}
