@@ -1,4 +1,5 @@
 #include "score/CBeatChart.h"
+#include "score/CScore.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 
@@ -19,8 +20,7 @@ void CBeatChart::InitEven (int durationIndex, int clockStep, CScore* score)
     const int n = std::max (1, (int) m_numPulses);
     m_numPulses = (int16_t) n;
     const int w = 1024 / n;
-    // The score's note-spacing table joins in with the score document; 200 is its fallback.
-    const int space = 200;
+    const int space = score != nullptr ? score->GetNoteWidth (durationIndex, false, false) : 200;
     TPulse* p = Pulses();
     for (int i = 0; i < n; ++i)
     {

@@ -523,5 +523,15 @@ void CLine::ReadXML (const juce::XmlElement& e)
             ++i;
         }
     }
+    if (m_pScore != nullptr)
+        RepairRanges (m_pScore->GetNumBars(), m_pScore->GetPageCount());
     SetLength (kLength);
+}
+
+void CLine::RepairRanges (int numBars, int numPages)
+{
+    m_firstBar = std::clamp (m_firstBar, 0, std::max (0, numBars - 1));
+    m_numBars = std::clamp (m_numBars, 0, std::max (0, numBars - m_firstBar));
+    m_numPhysicalBars = std::clamp (m_numPhysicalBars, 0, m_numBars);
+    m_pageNumber = std::clamp (m_pageNumber, 0, std::max (0, numPages - 1));
 }

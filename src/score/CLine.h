@@ -123,6 +123,8 @@ public:
     float PageToPixels (float v) override;
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
+    // Keeps the measure range and page index of a read system inside the score.
+    void RepairRanges (int numBars, int numPages);
 
     int32_t m_numStaves;
     int32_t m_maxSpacing;

@@ -34,6 +34,7 @@ CScore::CScore()
     m_bShowFrames = gShowGuitarFrames != 0;
     m_partBarNumbers.font = gLabelFont;
     m_engraver.SetDefaults();
+    SetDefaultNoteSpacing (m_noteSpacing);
     m_pSelect = new CSelect();
     m_pSelect->Init (this);
     m_pTracks = new CTrackArray();
@@ -460,8 +461,7 @@ void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
 
 int CScore::GetNoteWidth (int durationIndex, bool dotted, bool triplet) const
 {
-    // The note-spacing table joins with the libraries; until then every value is 200 wide.
-    int w = 200;
+    int w = GetNoteSpacing (m_noteSpacing, durationIndex, dotted, triplet);
     if (gGrooveFontSet)
         w = (int) ((float) w * 1.2f);
     return w;

@@ -13,6 +13,7 @@
 #include "score/CTrackArray.h"
 #include "score/TScoreCursor.h"
 #include "items/CHitPoint.h"
+#include "libraries/TNoteSpacing.h"
 
 class CScoreTask;
 class CCruise;
@@ -182,6 +183,9 @@ public:
     void GetPartBarNumbers (TBarNumberStyle* out) const { *out = m_partBarNumbers; }
     void SetPartBarNumbers (const TBarNumberStyle& s) { m_partBarNumbers = s; }
     int GetNoteWidth (int durationIndex, bool dotted, bool triplet) const;
+    void GetNoteSpacingTable (TNoteSpacing* out) const { *out = m_noteSpacing; }
+    // Stores the table; respacing the measures with it comes with the layout passes.
+    void SetNoteSpacingTable (const TNoteSpacing& s, bool respace) { m_noteSpacing = s; }
 
     // ---- hit points and group names
     void AddHitPoint (const CHitPoint& hp);
@@ -269,6 +273,7 @@ public:
     CBuffer m_tempoMap;
     CScore* m_pMainScore = nullptr;
     TEngraverSettings m_engraver;
+    TNoteSpacing m_noteSpacing;
     int16_t m_hollywoodLineWidth = 12, m_hollywoodLineXOffset = 0, m_hollywoodLineYOffset = 0;
     int16_t m_hollywoodTopGap = 0, m_hollywoodBottomGap = 0;
     juce::String m_extractPath, m_extractNames, m_name;

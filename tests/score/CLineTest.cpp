@@ -156,3 +156,33 @@ TEST (CLine, AssignAndCopyAreDeep)
     (*copy.m_pStaves)[0].m_yPos = 99;
     EXPECT_NE (+(*score->Lines()[0].m_pStaves)[0].m_yPos, 99);
 }
+
+TEST (CLine, SystemRangesOutsideTheScoreAreRepaired)
+{
+    auto score = MakeScore (2, 3);
+    struct TCase
+    {
+        int firstBar, numBars, pageNumber;
+        int wantFirst, wantNum, wantPage;
+    };
+    const TCase cases[] = {
+        { 9999, 5, 40, 2, 1, 0 },
+        { -4, -2, -1, 0, 0, 0 },
+        { 1, 2, 0, 1, 2, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::XmlElement sys ("System");
+        sys.setAttribute ("firstBar", c.firstBar);
+        sys.setAttribute ("numBars", c.numBars);
+        sys.setAttribute ("numPhysicalBars", 70000);
+        sys.setAttribute ("pageNumber", c.pageNumber);
+        CLine line;
+        line.Reset (score.get(), 2);
+        line.ReadXML (sys);
+        EXPECT_EQ (+line.m_firstBar, c.wantFirst);
+        EXPECT_EQ (+line.m_numBars, c.wantNum);
+        EXPECT_EQ (+line.m_pageNumber, c.wantPage);
+        EXPECT_LE (+line.m_numPhysicalBars, +line.m_numBars);
+    }
+}

@@ -4,6 +4,7 @@
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "app/AppGlobals.h"
 #include "tasks/CCruise.h"
 
 namespace
@@ -223,4 +224,19 @@ TEST (CScore, HitPointAndGroupNameLists)
     ASSERT_TRUE (s.GetGroupName (0, &got));
     EXPECT_EQ (got.name, "Strings");
     EXPECT_FALSE (s.GetGroupName (3, &got));
+}
+
+TEST (CScore, NoteWidthsComeFromTheSpacingTableAndWidenForGroove)
+{
+    CScore s;
+    TNoteSpacing table;
+    s.GetNoteSpacingTable (&table);
+    table.rows[3].normal = 100;
+    table.rows[4].normal = 101;
+    s.SetNoteSpacingTable (table, false);
+    EXPECT_EQ (s.GetNoteWidth (3, false, false), 100);
+    gGrooveFontSet = 1;
+    EXPECT_EQ (s.GetNoteWidth (3, false, false), 120);
+    EXPECT_EQ (s.GetNoteWidth (4, false, false), 121);
+    gGrooveFontSet = 0;
 }
