@@ -1,5 +1,8 @@
 #include "items/CMultiRest.h"
 #include "formats/CChunkFile.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
 
 CMultiRest::CMultiRest()
 {
@@ -69,4 +72,68 @@ void CMultiRest::ReadXML (const juce::XmlElement& e)
     m_hOffset = (int16_t) juce::jlimit (-32768, 32767, e.getIntAttribute ("hOffset", 0));
     m_vOffset = (int16_t) juce::jlimit (-32768, 32767, e.getIntAttribute ("vOffset", 0));
     SetLength (26);
+}
+
+// ---- drawing
+void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool whole, const TFontInfo& numberFont)
+{
+    if (gStaff == nullptr)
+        return;
+    if (! Has (kShowRange))
+        Set (kHideMain, false);
+    gArtist->PushFont();
+    const float sp = gStaff->GetSpaceSize (0);
+    const int half = std::max (1, (int) (sp - 1) / 2);
+    const int yMid = gStaff->GetStaffY (0);
+    int y1 = yMid, y2 = yMid;
+    if (Has (kJazz))
+        y1 += (int) sp, y2 -= (int) sp;
+    const float xm = (x1 + x2) / 2.0f;
+
+    juce::Path bar;
+    bar.startNewSubPath (x1, (float) (y1 - half));
+    bar.lineTo (x2, (float) (y2 - half));
+    bar.lineTo (x2, (float) (y2 + half));
+    bar.lineTo (x1, (float) (y1 + half));
+    bar.closeSubPath();
+    gArtist->FillPath (bar);
+
+    const float numDist = (float) gStaff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
+    auto useFont = [] (const TFontInfo& f, int extraPoints, bool bold) {
+        gArtist->SetFont (f.index, bold ? (f.style | 1) : f.style, (float) (f.size + extraPoints));
+    };
+    TFontMetrics fm {};
+    if (Has (kShowRange) || whole)
+    {
+        useFont (numberFont, whole ? 2 : 0, whole);
+        gArtist->GetFontMetrics (fm);
+        const float y = Has (kShowBelow) ? (float) yMid - numDist : (float) yMid + numDist + fm.ascent - fm.descent;
+        const int lo = first + 1, hi = first + count;
+        float x = xm;
+        if ((lo < 10 && 10 < hi) || (lo < 100 && 100 < hi))
+            x -= sp / 2.0f;
+        gArtist->NumberRight (lo, x - sp, y);
+        gArtist->NumberLeft (hi, x + sp, y);
+        const float dashY = y - (fm.ascent - fm.descent) / 2.0f;
+        gArtist->DrawLine (x - sp / 2.0f, dashY, x + sp / 2.0f, dashY, 1.0f);
+    }
+    if (! Has (kHideMain) && ! whole)
+    {
+        useFont (numberFont, 0, false);
+        gArtist->GetFontMetrics (fm);
+        const float y = Has (kShowBelow) ? (float) yMid + numDist + fm.ascent - fm.descent : (float) yMid - numDist;
+        gArtist->NumberCenter (count, xm, y);
+    }
+    if (GetEndCap() != 2)
+    {
+        const float cw = gStaff->PageToPixelsF (GetCapUnits(), 0);
+        gArtist->FillRectF (x1, (float) y1 - sp, cw, 2.0f * sp);
+        gArtist->FillRectF (x2 - cw / 2.0f, (float) y2 - sp, cw, 2.0f * sp);
+    }
+    if (whole)
+    {
+        gArtist->SetFontSize (PageToPixels (24.0f));
+        gArtist->TextCenter ("Tacet", xm, (float) gStaff->GetTopLineY (0) - gStaff->UnitsToScreen16 (0, 2.0f));
+    }
+    gArtist->PopFont();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "score/CBarItem.h"
+#include "app/TFontInfo.h"
 
 #pragma pack(push, 2)
 
@@ -25,6 +26,10 @@ public:
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
     // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.
     void DragBy (int hitKind, int dx, int dy);
+    // Draws the bar from x1 to x2 (the end points of the run, caps included) on the current
+    // staff: count measures from measure index `first` (0-based, bar-number offset applied);
+    // `whole` when the rest covers the score. numberFont gives the count's face and size.
+    void DrawBetween (float x1, float x2, int count, int first, bool whole, const TFontInfo& numberFont);
     // 0 narrow caps, 1 or 3 wide, 2 none.
     int GetEndCap() const { return (m_flags2 >> 3) & 3; }
     // Cap width in page units (40 narrow, 64 otherwise).

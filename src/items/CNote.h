@@ -37,8 +37,30 @@ public:
     // Staff position where a slur, bend or tuplet attaches on one side.
     int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
 
+    // ---- drawing (current staff, track and artist; x is the screen x of the note's slot)
+    // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
+    // nothing in the note.
+    void DrawAt (float x);
+    // Stem x, start y and end y on screen.
+    void GetStemLine (float x, float* pX, int* pStartY, int* pEndY);
+    // Screen y where the stem starts: the note's position moved by the head shape's attachment.
+    int GetStemAttachY();
+    // Music-font glyph of a head.
+    int GetHeadGlyph (const CHead* h) const;
+    // Staff position a head is drawn at (slash heads of a rhythmic note: the staff's slash line).
+    int GetHeadSPos (const CHead* h) const;
+    int GetMarkStaff (const TMark* mark) const override;
+
     // Set while older documents are converted: their accidental offsets are kept.
     static bool sKeepAccOffsets;
+
+private:
+    void DrawHead (float x, int part, float W, float S);
+    void DrawStem (float x, float S);
+    void DrawFlags (float x, float W, float S);
+    void DrawDots (float x, const CHead* h, float w, float W, float S, int anchor);
+    void DrawAccidental (float x, int y, const CHead* h);
+    void SetHeadColour (const CHead* h);
 };
 
 #pragma pack(pop)

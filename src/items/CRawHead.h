@@ -79,6 +79,25 @@ public:
     virtual void SetStemHeight (int) {}
     // Staff position of part (the item's own for a rest).
     virtual int GetScalePos (int part) const { return GetSPos(); }
+    // ---- marks on the page (the current staff and artist; x is the item's screen x)
+    // Draws every mark that is not deleted at the staff's music-font size (scaled by the item).
+    void DrawMarks (float x);
+    virtual void DrawMark (float x, TMark* mark, float fontSize, bool bParentheses);
+    void DrawArticulation (float x, TMark* mark, float fontSize);
+    void DrawSymbolMark (float x, TMark* mark);
+    // Screen point of a mark; placement records the side used in the mark's drawAbove flag.
+    TPoint GetMarkPos (float x, int staff, TMark* mark);
+    TPoint GetMarkPlacement (float x, int staff, TMark* mark);
+    TPoint GetJazzMarkPos (float x, int staff, TMark* mark);
+    // Screen rectangle of a mark, normalised.
+    virtual TRect GetMarkRect (float x, TMark* mark);
+    // Sets gHitInfo to the first mark whose rectangle (widened by 32 page units) holds pt.
+    bool HitTestMarks (float x, TPoint pt);
+    // The staff of the track on which a mark's side lies (the item's own for a rest).
+    virtual int GetMarkStaff (const TMark*) const { return GetStaff(); }
+    // Glyph of a mark on one side, its variants applied.
+    static int GetMarkGlyph (const TMark* mark, bool above);
+
     // Byte offset of the first mark: the end of the class's fixed part.
     virtual int GetMarksOffset() const { return 26; }
     // Older files kept trill settings on the note: answers and clears them (notes only).
@@ -127,6 +146,10 @@ public:
 KS_PIN_OFFSET (CRawHead, m_tupletTop, 20)
 KS_PIN_OFFSET (CRawHead, m_valueByte, 23)
 static_assert (sizeof (CRawHead) == 24);
+
+// Screen widths of the black notehead and of a stem on the page being drawn; set by note and
+// rest drawing, read by mark placement.
+extern float gHeadWidth;
 
 // The part argument meaning every head (or any head) of a note.
 constexpr int ALL_PARTS = -32767;

@@ -2,6 +2,13 @@
 #include "score/TInsertRecord.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
+#include "score/CStaff.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
 
 void CRest::IBarItemAt (const TInsertRecord& rec)
 {
@@ -95,4 +102,71 @@ void CRest::ConvertOld()
         ++m_sPos;
     else if (index == 4)
         --m_sPos;
+}
+
+// ---- drawing
+namespace
+{
+// Box of each value in staff spaces: width, height, top above the position.
+constexpr float kRestBox[9][3] = { { 0.7f, 1, 1 },       { 1, 0.5f, 1 },    { 1, 0.5f, 0.5f },
+                                   { 1, 2.75f, 1.4f },   { 1, 1.5f, 0.5f }, { 1, 2.25f, 0.5f },
+                                   { 1, 3.35f, 1.5f },   { 1.5f, 4.35f, 1.5f }, { 1.75f, 5, 2.25f } };
+} // namespace
+
+void CRest::DrawAt (float x)
+{
+    if (gStaff == nullptr)
+        return;
+    const int staff = GetStaff();
+    const float staffSize = gStaff->GetMusicFontSize (0);
+    gArtist->SaveState();
+    gArtist->UseMusicFont (-1, GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize);
+    gHeadWidth = gArtist->GetGlyphWidthF (0xE0A4);
+    gStemWidth = gStaff->PageToPixelsF (gEngraver.stemLineUnits, staff);
+    const int index = GetNoteIndex();
+    const int glyph = GetRestGlyph (index);
+    const float gw = gArtist->GetGlyphWidthF (glyph);
+    const int y = gStaff->SPosToY (GetDrawSPos(), staff, 0);
+    gArtist->SetColorIndex (IsSelected() && gFlags[kFlagPrinting] == 0 ? gPrefs.m_selectColorIndex : GetColor());
+    gArtist->DrawGlyph (glyph, x, (float) y);
+
+    if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (gStaff->m_flags & CStaff::kShowLegers) != 0)
+    {
+        const int ly = gStaff->SPosToY (m_sPos + (index == 1 ? 2 : 0), staff, 0);
+        const float two = gStaff->PageToPixelsF (2, staff);
+        gArtist->DrawHLine (0, x - two, (float) ly, x + two + gw, gStaff->PageToPixelsF (gEngraver.legerLineUnits, staff));
+    }
+    const float space = gStaff->GetSpaceSize (staff);
+    float dx = x + gw + space / 4.0f;
+    const float dy = (float) y - gStaff->PageToPixelsF (25, staff);
+    for (int i = 0; i < GetNumDots(); ++i)
+    {
+        gArtist->DrawGlyph (0xE4A2, dx, dy);
+        dx += gArtist->GetGlyphWidthF (0xE4A2) + space / 2.0f;
+    }
+    if (GetNumMarks() > 0)
+        DrawMarks (x);
+    gArtist->UseMusicFont (-1, staffSize);
+    gArtist->RestoreState();
+}
+
+TRect CRest::GetRectAt (float x) const
+{
+    if (gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    float d = gStaff->GetSpaceSize (GetStaff());
+    if (GetScalePct() != 0 && GetScalePct() != 100)
+        d = d * (float) GetScalePct() / 100.0f;
+    int p = m_sPos;
+    if (p % 2 != 0)
+        p += p > 0 ? 1 : -1;
+    const int yc = gStaff->SPosToY (p, GetStaff(), 0);
+    const auto& b = kRestBox[juce::jlimit (0, 8, GetNoteIndex())];
+    auto units = [d] (float f) { return f == 0.5f ? (int) d / 2 : (int) (f * d); };
+    const bool jazz = gScore != nullptr && gScore->m_fontType == 1;
+    int w = units (b[0]);
+    if (jazz)
+        w += (int) d / 2;
+    w += (int) ((float) GetNumDots() * d * (jazz ? 0.6f : 0.75f));
+    return { (int) x, yc - units (b[2]), w, units (b[1]) };
 }

@@ -34,6 +34,10 @@ public:
     // Position the glyph is drawn at: odd positions move away from the middle line; a whole
     // rest hangs from the line above.
     int GetDrawSPos() const;
+    // Draws the rest, its dots and marks at the screen x of its slot (current staff and artist).
+    void DrawAt (float x);
+    // The rest's box on screen at x.
+    TRect GetRectAt (float x) const;
     // Music-font glyph by value index.
     static int GetRestGlyph (int index);
 

@@ -1,0 +1,335 @@
+#include "items/CNote.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
+#include "drawing/SymbolTables.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+
+namespace
+{
+// Notehead glyphs (filled, open) by head type 0-17.
+constexpr int kHeadGlyphs[18][2] = { { 0xE0A4, 0xE0A3 }, { 0xE0A4, 0xE0A3 }, { 0xE100, 0xE104 }, { 0xE101, 0xE103 },
+                                     { 0xE0A9, 0xE0B3 }, { 0xE0CF, 0xE0D1 }, { 0xE0D0, 0xE0D2 }, { 0xE115, 0xE115 },
+                                     { 0xE263, 0xE0AB }, { 0xE0BE, 0xE0BD }, { 0xE0DD, 0xE0DD }, { 0xE0BE, 0xE0BD },
+                                     { 0xE0CB, 0xE0CA }, { 0xE0DB, 0xE0DD }, { 0xE0C9, 0xE0C8 }, { 0xE0A4, 0xE0A3 },
+                                     { 0xE0B9, 0xE0B8 }, { 0xE0CD, 0xE0CC } };
+
+// Stem start correction in page units (negative: toward the stem's end) by head type, for
+// (filled up, filled down, open up, open down); 0 where a shape needs none.
+struct TAttach
+{
+    int type;
+    int filledUp, filledDown, openUp, openDown;
+};
+constexpr TAttach kAttach[] = { { 2, -60, -60, 0, 0 },     { 3, -84, -84, -84, -84 },   { 4, -38, -38, -45, -32 },
+                                { 5, 0, 0, -50, 25 },      { 8, -42, -42, -42, -42 },   { 9, -50, -50, -50, -50 },
+                                { 11, 42, -50, 42, -50 },  { 12, 0, 34, 0, 34 },        { 17, -16, 20, -16, 20 } };
+
+bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }
+bool IsTabTrack() { return gTrack != nullptr && gTrack->m_trackType == 4; }
+float Px (int units, int staff) { return gStaff->PageToPixelsF (units, staff); }
+} // namespace
+
+int CNote::GetMarkStaff (const TMark* mark) const
+{
+    const int last = GetLastVisibleHead();
+    if (last < 0)
+        return GetStaff();
+    const bool stemSide = mark->DrawsAbove() == StemIsUp();
+    return GetHead (stemSide ? last : 0)->GetStaff();
+}
+
+int CNote::GetHeadSPos (const CHead* h) const
+{
+    const int t = h->GetHeadType();
+    if (IsRhythmic() && (t == 2 || t == 3) && gStaff != nullptr)
+        return gStaff->m_slashSPos;
+    return h->sPos;
+}
+
+int CNote::GetHeadGlyph (const CHead* h) const
+{
+    const int t = h->GetHeadType();
+    const int index = GetNoteIndex();
+    if (t == 0)
+    {
+        if (IsGrace())
+            return 0xE0A4;
+        return index == 0 ? 0xE1D0 : index == 1 ? 0xE1D2 : index == 2 ? 0xE0A3 : 0xE0A4;
+    }
+    if (t == 14 && ! StemIsUp())
+        return index <= 2 ? 0xE0BF : 0xE0C0;
+    if (t >= 0 && t < 18)
+        return kHeadGlyphs[t][index <= 2 ? 1 : 0];
+    return 0xE0A4;
+}
+
+int CNote::GetStemAttachY()
+{
+    const int last = GetLastVisibleHead();
+    const CHead* base = IsTablature() && last >= 0 ? GetHead (last) : GetHead (0);
+    const int staff = base != nullptr ? base->GetStaff() : 0;
+    const int pos = IsTablature() && base != nullptr ? base->sPos : GetSPos();
+    int y = gStaff->SPosToY (pos, staff, 0);
+    int amount = 0;
+    const bool up = StemIsUp();
+    if (IsTablature())
+    {
+        amount = -75;
+    }
+    else if (base != nullptr)
+    {
+        const bool open = GetNoteIndex() <= 2;
+        for (const auto& a : kAttach)
+            if (a.type == base->GetHeadType())
+                amount = open ? (up ? a.openUp : a.openDown) : (up ? a.filledUp : a.filledDown);
+        if (base->GetHeadType() == 2 && ! open && IsTabTrack())
+            amount = -84;
+    }
+    const float d = Px (amount, staff);
+    // Negative amounts move toward the stem's end.
+    y += (int) (up ? d : -d);
+    return y;
+}
+
+void CNote::GetStemLine (float x, float* pX, int* pStartY, int* pEndY)
+{
+    const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
+    const float W = gHeadWidth;
+    const bool up = StemIsUp();
+    *pStartY = GetStemAttachY();
+    const int L = 25 * GetStemHeight (false) + 8;
+    const int y0 = gStaff->SPosToY (GetSPos(), staff, 0);
+    *pEndY = up ? y0 - (int) Px (L, staff) : y0 + (int) Px (L, staff);
+    *pX = up ? x + W : x;
+    if (IsTablature())
+        *pX = x + gStaff->GetSpaceSize (staff) / 2.0f;
+}
+
+void CNote::SetHeadColour (const CHead* h)
+{
+    if (h->IsSelected() && IsSelected() && ! IsPrinting())
+        gArtist->SetColorIndex (gPrefs.m_selectColorIndex);
+    else
+        gArtist->SetColorIndex (GetColor());
+}
+
+void CNote::DrawAccidental (float x, int y, const CHead* h)
+{
+    const int staff = h->GetStaff();
+    const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
+    int shift = h->accOffset * 4;
+    if (scale != 0)
+        shift = MulDiv (shift, scale, 100);
+    x -= Px (shift, staff) + std::max (1.0f, Px (gEngraver.accToNote, staff));
+    const int code = h->GetAccidental();
+    const int glyph = code > 0 && code < kNumAccidentalGlyphs ? gAccidentalGlyphs[code] : 0;
+    if (glyph == 0)
+        return;
+    if (h->Has (CHead::kCourtesy))
+    {
+        const float p = gArtist->GetGlyphWidthF (0xE26A);
+        gArtist->DrawGlyphAt (y, 0xE26B, 2, x, 0.0f);
+        x -= p;
+        gArtist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
+        x -= gArtist->GetGlyphWidthF (glyph);
+        gArtist->DrawGlyphAt (y, 0xE26A, 2, x, 0.0f);
+        return;
+    }
+    gArtist->DrawGlyphAt (y, glyph, 2, x, 0.0f);
+}
+
+void CNote::DrawDots (float x, const CHead* h, float w, float W, float S, int)
+{
+    const float scale = GetScalePct() != 0 ? (float) GetScalePct() / 100.0f : 1.0f;
+    const float g = W / 2.0f * scale;
+    float dx;
+    if (GetNoteIndex() <= 1)
+        dx = x + w + g / 2.0f;
+    else
+        dx = x + W + g - S;
+    if (HasValueFlag (kShiftDotsRight))
+        dx += W - S;
+    else if (GetNoteIndex() >= 4 && ! HasBeam() && StemIsUp() && (m_shapeByte & kHideStem) == 0 && GetStemHeight (true) < 0)
+        dx += w - g;
+    const int y = gStaff->SPosToY (h->sPos + h->GetDotVOffset(), h->GetStaff(), 0);
+    for (int i = 0; i < GetNumDots(); ++i, dx += g + S)
+        gArtist->DrawDot (y, dx);
+}
+
+void CNote::DrawHead (float x, int part, float W, float S)
+{
+    const CHead* h = GetHead (part);
+    const int staff = h->GetStaff();
+    const int pos = GetHeadSPos (h);
+    const int y = gStaff->SPosToY (pos, staff, 0);
+    const int t = h->GetHeadType();
+    if (IsTablature() && t >= 32)
+    {
+        const juce::String fret (t - 32);
+        const float cx = x + gStaff->GetSpaceSize (staff) / 2.0f;
+        const float w = gArtist->GetStrWidth (fret);
+        if (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kTransparentTab) == 0)
+        {
+            const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - gStaff->GetSpaceSize (staff) / 2), (int) (w + 4),
+                                 (int) gStaff->GetSpaceSize (staff) };
+            gArtist->EraseRect (box);
+        }
+        gArtist->TextCenter (fret, cx, (float) y + gStaff->GetSpaceSize (staff) / 2.0f);
+        return;
+    }
+
+    const bool up = StemIsUp();
+    const int index = GetNoteIndex();
+    const int glyph = GetHeadGlyph (h);
+    const float w = gArtist->GetGlyphWidthF (glyph);
+    float gx = x;
+    if (glyph == 0xE0B3)
+        gx += up ? W / 4.0f : -W / 4.0f;
+
+    int anchor;
+    const int hOff = h->GetHOffset();
+    if (index <= 1)
+    {
+        anchor = hOff == 0 ? 1 : hOff < 0 ? 0 : 3;
+        if (hOff > 0)
+            gx += w - W;
+    }
+    else if (IsRhythmic())
+        anchor = up ? ((m_shapeByte & kHideStem) != 0 ? 1 : 2) : 1;
+    else if (! up)
+        anchor = hOff == -1 ? 0 : (h->Has (CHead::kOppositeSide) ? 0 : 1);
+    else
+        anchor = hOff > 0 ? 3 : 2; // a head shifted right of an up stem sits right of it
+
+    // Left edge of the glyph as it lands.
+    float left;
+    switch (anchor)
+    {
+        case 0: left = gx + S - w; break;
+        case 2: left = gx + W - w; break;
+        case 3: left = gx + W - S; break;
+        default: left = gx; break;
+    }
+
+    const bool ledgers = ! IsTabTrack() && std::abs (pos) >= 6 && (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kDrawLegers) != 0)
+                         && ! IsRhythmic() && ! h->IsHidden();
+    if (ledgers)
+        gArtist->DrawLedgerLines (gStaff->SPosToY (0, staff, 0), pos, (int) w, left, gStaff->GetSpaceSize (staff),
+                                  Px (gEngraver.legerLineUnits, staff));
+
+    if (h->ShowsAccidental() && ! IsRhythmic())
+        DrawAccidental (left, y, h);
+
+    gArtist->DrawGlyphAt (y, glyph, anchor, anchor >= 2 ? gx + W : gx, S);
+
+    if (GetNumDots() > 0 && ! IsGrace() && ! IsTablature())
+        DrawDots (x, h, w, W, S, anchor);
+}
+
+void CNote::DrawStem (float x, float S)
+{
+    float sx;
+    int y1, y2;
+    GetStemLine (x, &sx, &y1, &y2);
+    const bool up = StemIsUp();
+    gArtist->DrawStem (y1, y2, up, sx, S);
+    if (IsGrace() && ! HasBeam() && (m_shapeByte & kHideSlash) == 0)
+    {
+        const int glyph = up ? 0xE564 : 0xE565;
+        const float sw = gArtist->GetGlyphWidthF (glyph);
+        const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
+        float gx = (up || GetNoteIndex() >= 4) ? sx - (sw + 1.0f) / 2.0f : sx - 0.6f * sw;
+        if (! up)
+            gx += Px (25, staff);
+        float two = 2.0f * gStaff->GetSpaceSize (staff);
+        if (GetScalePct() != 0)
+            two = two * (float) GetScalePct() / 100.0f;
+        gArtist->DrawGlyph (glyph, gx, (float) (up ? y2 + two : y2 - two));
+    }
+}
+
+void CNote::DrawFlags (float x, float W, float S)
+{
+    int d = GetNoteIndex();
+    if (IsGrace() && d >= 5)
+        d = 4;
+    const bool up = StemIsUp();
+    const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
+    const int glyph = d == 4 ? (up ? 0xE240 : 0xE241) : (up ? 0xE242 : 0xE243);
+    const float unit = Px (1, staff);
+    float fx = up ? x + W - std::min (S, unit) : x + std::max (0.0f, S - unit);
+    if (IsTablature())
+        fx += up ? -(W - S) : gStaff->GetSpaceSize (staff) / 2.0f;
+    float sx;
+    int y1, yEnd;
+    GetStemLine (x, &sx, &y1, &yEnd);
+    float step = Px (5, staff);
+    if (GetScalePct() != 0)
+        step = step * (float) GetScalePct() / 100.0f;
+    const float toward = up ? step : -step; // toward the head
+    const int extra = std::max (0, d - 5);
+    gArtist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) extra), glyph, up, fx);
+    for (int k = extra - 1; k >= 0; --k)
+        gArtist->DrawGlyphAligned ((int) ((float) yEnd + toward * (float) k), up ? 0xE250 : 0xE251, up, fx);
+}
+
+void CNote::DrawAt (float x)
+{
+    if (gStaff == nullptr || m_numParts == 0)
+        return;
+    const float staffSize = gStaff->GetMusicFontSize (0);
+    const float size = GetScalePct() != 0 ? staffSize * (float) GetScalePct() / 100.0f : staffSize;
+    gArtist->SaveState();
+    gArtist->UseMusicFont (-1, size);
+    const float W = gArtist->GetGlyphWidthF (0xE0A4);
+    const float S = Px (gEngraver.stemLineUnits, 0);
+    gHeadWidth = W;
+    gStemWidth = S;
+    const float xn = x + (IsShiftRight() ? W : 0.0f);
+
+    const bool tabNoStems = IsTabTrack() && gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kTabRhythms) == 0;
+    const bool stem = ! tabNoStems && ! HasBeam() && (m_shapeByte & kHideStem) == 0 && GetNoteIndex() >= 2;
+    const bool showInvisibles = gScore != nullptr && gScore->m_bShowInvisibles;
+
+    bool slashSeen = false;
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        const CHead* h = GetHead (i);
+        bool hidden = h->IsHidden();
+        const int t = h->GetHeadType();
+        if (IsRhythmic() && (t == 2 || t == 3))
+        {
+            hidden = hidden || slashSeen;
+            slashSeen = true;
+        }
+        if (hidden && ! (h->IsSelected() && ! IsPrinting()) && ! (showInvisibles && ! IsPrinting()))
+            continue;
+        SetHeadColour (h);
+        if (h->scalePct != 0)
+        {
+            gArtist->UseMusicFont (-1, staffSize * (float) h->scalePct / 100.0f);
+            DrawHead (xn, i, W, S);
+            gArtist->UseMusicFont (-1, size);
+        }
+        else
+        {
+            DrawHead (xn, i, W, S);
+        }
+    }
+    gArtist->SetColorIndex (IsSelected() && ! IsPrinting() ? gPrefs.m_selectColorIndex : GetColor());
+    if (stem)
+    {
+        DrawStem (xn, S);
+        if (GetNoteIndex() >= 4)
+            DrawFlags (xn, W, S);
+    }
+    if (GetNumMarks() > 0)
+        DrawMarks (x);
+    gArtist->UseMusicFont (-1, staffSize);
+    gArtist->RestoreState();
+}

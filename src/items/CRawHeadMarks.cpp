@@ -1,0 +1,373 @@
+#include "items/CRawHead.h"
+#include "items/CNote.h"
+#include "score/CStaff.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+#include "drawing/CArtist.h"
+#include "drawing/SymbolTables.h"
+#include "app/AppGlobals.h"
+#include <cstring>
+
+float gHeadWidth = 0.0f;
+
+namespace
+{
+struct TMarkInfo
+{
+    int glyphAbove = 0, glyphBelow = 0, side = 0, align = 0, staffRule = 0;
+    int noteClear = 0, staffClear = 0, height = 0, depth = 0;
+};
+
+TMarkInfo InfoFor (const TMark* m)
+{
+    TMarkInfo r;
+    if (const TSymbolInfo* s = GetSymbolInfo (m->IsGlyphMark() || m->type == 240 ? (m->type == 240 ? 100 : m->type) : m->type))
+    {
+        r.glyphAbove = s->glyph;
+        r.glyphBelow = s->otherGlyph != 0 ? s->otherGlyph : s->glyph;
+        r.side = s->codes[0];
+        r.align = s->codes[1];
+        r.staffRule = s->codes[2];
+        r.noteClear = s->distances[0];
+        r.staffClear = s->distances[1];
+        r.height = s->distances[2];
+        r.depth = s->distances[3];
+    }
+    if (m->HasGlyphFields())
+        r.glyphAbove = r.glyphBelow = m->glyph.symbol;
+    else if (m->type == 82)
+        r.glyphAbove = r.glyphBelow = GetLineGlyph (m->jazz.waveType);
+    return r;
+}
+
+float Px (int units, int staff) { return gStaff != nullptr ? gStaff->PageToPixelsF (units, staff) : (float) units / 16.0f; }
+} // namespace
+
+int CRawHead::GetMarkGlyph (const TMark* m, bool above)
+{
+    const TMarkInfo info = InfoFor (m);
+    int g = above ? info.glyphAbove : info.glyphBelow;
+    if (m->IsFermata() && m->GetVariant() != 0)
+        g = m->GetVariant() == 1 ? (above ? 0xE4C4 : 0xE4C5) : (above ? 0xE4C6 : 0xE4C7);
+    else if (g == 0xE56E && (m->flags & TMark::kPlayLower) != 0)
+        g = 0xE5BD;
+    else if (g == 0xE567 && (m->flags & TMark::kPlayLower) != 0)
+        g = 0xE568;
+    return g;
+}
+
+TPoint CRawHead::GetMarkPos (float x, int staff, TMark* mark)
+{
+    if (mark->type >= 70 && mark->type <= 77)
+        return GetJazzMarkPos (x, staff, mark);
+    return GetMarkPlacement (x, staff, mark);
+}
+
+TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
+{
+    const TMarkInfo s = InfoFor (mark);
+    const int index = GetNoteIndex();
+    const bool stemmed = index > 1;
+    const bool flip = mark->IsFlipped();
+    bool above;
+    int y;
+    if (s.side == 2)
+    {
+        above = StemIsUp() != flip;
+        if (above)
+        {
+            y = GetOuterPos (true);
+            y += stemmed ? -(100 + s.height) : 50 + s.depth;
+        }
+        else
+        {
+            y = GetOuterPos (false);
+            if (stemmed)
+                y += 100 + s.depth;
+            else
+                y -= s.height;
+        }
+    }
+    else
+    {
+        above = s.side == 3 || (s.side == 1 && ! StemIsUp());
+        if (flip)
+            above = ! above;
+        if (mark->IsFingering() && IsNote())
+        {
+            y = 50 * static_cast<CNote*> (this)->GetAttachSPos (above, true);
+            above = false;
+        }
+        else if (IsNote())
+        {
+            y = GetOuterPos (above);
+        }
+        else
+        {
+            y = 50 * (GetSPos() + (above ? 2 : -2));
+        }
+
+        const int clef = gStaff != nullptr ? gStaff->GetClef (staff) : 0;
+        const bool outside = s.staffRule == 2 || clef == 11 || clef == 12;
+        if (! above)
+        {
+            if (outside)
+            {
+                y = std::min (y - s.noteClear, -200 - s.staffClear);
+                if (s.glyphAbove == s.glyphBelow)
+                    y -= s.height;
+            }
+            else if (s.staffRule == 1)
+            {
+                if (y < -199)
+                {
+                    y = y - s.noteClear - s.height;
+                }
+                else
+                {
+                    const int t = y - 50;
+                    if (t == -200)
+                        y = -200 - s.noteClear;
+                    else
+                        y = ((std::abs (t) + 24) / 50) % 2 == 1 ? t : y - 100;
+                    y -= (s.height + 1) / 2;
+                }
+            }
+            if (mark->type == 37)
+                y -= s.height;
+        }
+        else
+        {
+            if (outside)
+            {
+                y = std::max (y + s.noteClear, 200 + s.staffClear) + s.depth;
+            }
+            else if (s.staffRule == 1)
+            {
+                if (y >= 200)
+                {
+                    y += s.noteClear + s.depth;
+                }
+                else
+                {
+                    const int t = y + 50;
+                    if (t == 200)
+                        y = 200 + s.staffClear;
+                    else
+                    {
+                        y = ((std::abs (t) + 24) / 50) % 2 == 1 ? t : y + 100;
+                        y -= (s.height + 1) / 2;
+                    }
+                }
+            }
+        }
+    }
+
+    const int glyph = GetMarkGlyph (mark, above);
+    float X = x + Px (mark->hOffset, staff);
+    if (s.align == 0 || s.align == 2)
+        X -= gArtist->GetGlyphWidthF (s.glyphAbove);
+    else if (s.align == 1)
+        X += gHeadWidth;
+
+    float Y = gStaff != nullptr ? (float) gStaff->OffsetToY (-y, staff) : (float) -y / 4.0f;
+    const float space = gStaff != nullptr ? gStaff->GetSpaceSize (staff) : 6.0f;
+    if (! above)
+    {
+        if (mark->type == 21)
+            Y -= Px (60, staff);
+        if (flip && (s.glyphBelow == 0xE611 || s.glyphBelow == 0xE613))
+            Y += Px (StemIsUp() ? 150 : 125, staff);
+        Y += Px (mark->vOffset, staff);
+        if (mark->IsSymbol())
+            Y += space;
+    }
+    else
+    {
+        if (mark->type == 21)
+            Y -= Px (25, staff);
+        Y -= Px (mark->vOffset, staff);
+        if (mark->IsSymbol())
+            Y -= space;
+    }
+
+    if (s.align == 3 || s.align == 4)
+    {
+        float gw;
+        if (mark->IsTrillAccidental())
+            gw = 0.6f * gArtist->GetGlyphWidthF (mark->type == 13 ? 0xE260 : mark->type == 14 ? 0xE262 : 0xE261);
+        else
+            gw = gArtist->GetGlyphWidthF (glyph);
+        const float scale = GetScalePct() != 0 ? (float) GetScalePct() / 100.0f : 1.0f;
+        if (mark->IsTremolo())
+        {
+            if (stemmed)
+                X += above ? gHeadWidth - gStemWidth : gStemWidth;
+            else
+                X += (1.0f - gw + 1.25f * gHeadWidth * scale) / 2.0f;
+        }
+        else
+        {
+            float hw = index <= 1 ? 1.25f * gHeadWidth : gHeadWidth;
+            if (s.align == 4 && stemmed && IsNote() && above == StemIsUp())
+            {
+                if (above)
+                    X += gHeadWidth - gStemWidth;
+                X -= std::max (1.0f, gw / 2.0f);
+            }
+            else
+            {
+                hw *= scale;
+                X += (1.0f - gw + hw) / 2.0f;
+            }
+        }
+    }
+    mark->SetFlag (TMark::kDrawAbove, above);
+    return TPoint { (int) X, (int) Y };
+}
+
+TPoint CRawHead::GetJazzMarkPos (float x, int staff, TMark* mark)
+{
+    const TMarkInfo s = InfoFor (mark);
+    float X = x + Px (mark->hOffset, staff);
+    if (s.align == 0 || s.align == 2)
+        X -= gArtist->GetGlyphWidthF (s.glyphAbove) + gStemWidth;
+    else if (s.align == 1)
+        X += 1.25f * gStemWidth + gHeadWidth;
+    float Y = gStaff != nullptr ? (float) gStaff->SPosToY (GetTopSPos(), staff, 0) : 0.0f;
+    Y -= Px (mark->vOffset, staff);
+    if (mark->type == 70)
+        Y -= Px (150, staff), X += gStemWidth;
+    else if (mark->type >= 71 && mark->type <= 73)
+        Y += 2 * gStemWidth;
+    else if (mark->type == 74)
+        Y -= Px (125, staff);
+    Y += Px (s.height, staff);
+    return TPoint { (int) X, (int) Y };
+}
+
+// ---- drawing
+void CRawHead::DrawMarks (float x)
+{
+    if (gStaff == nullptr || GetNumMarks() == 0)
+        return;
+    const float staffSize = gStaff->GetMusicFontSize (0);
+    float size = staffSize;
+    if (GetScalePct() != 0)
+        size = (float) MulDiv ((int) staffSize, GetScalePct(), 100);
+    gArtist->UseMusicFont (-1, size);
+    // Painting never changes the record: placement notes its side on a copy.
+    for (int i = 0; i < GetNumMarks(); ++i)
+        if (const TMark* m = GetMark (i); m != nullptr && ! m->IsDeleted())
+        {
+            TMark copy {};
+            std::memcpy ((void*) &copy, (const void*) m, (size_t) m->length);
+            DrawMark (x, &copy, size, false);
+        }
+    gArtist->UseMusicFont (-1, staffSize);
+}
+
+void CRawHead::DrawMark (float x, TMark* mark, float fontSize, bool)
+{
+    if (mark->IsGlyphMark() || mark->IsSymbol())
+        DrawSymbolMark (x, mark);
+    else
+        DrawArticulation (x, mark, fontSize);
+}
+
+void CRawHead::DrawArticulation (float x, TMark* mark, float fontSize)
+{
+    const int staff = GetMarkStaff (mark);
+    const TPoint p = GetMarkPos (x, staff, mark);
+    const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
+    if (glyph >= 0xE880 && glyph <= 0xE889)
+    {
+        // Fingerings draw as time-signature numerals at a small size.
+        const float cx = (float) p.x + (gArtist->GetGlyphWidthF (0xE881) - gArtist->GetGlyphWidthF (0xE080 + glyph - 0xE880)) / 2.0f;
+        gArtist->PushFont();
+        gArtist->UseMusicFont (-1, gStaff != nullptr ? gStaff->PageToPixelsF (10 * 16, staff) : 10.0f);
+        const float up = gStaff != nullptr ? 0.33f * gStaff->UnitsToScreen16 (staff, 10.0f) : 0.0f;
+        gArtist->DrawGlyph (0xE080 + glyph - 0xE880, cx, (float) p.y - up);
+        gArtist->PopFont();
+        return;
+    }
+    if (mark->IsTrillAccidental())
+    {
+        gArtist->UseMusicFont (-1, 0.6f * fontSize);
+        gArtist->DrawGlyph (mark->type == 13 ? 0xE260 : mark->type == 14 ? 0xE262 : 0xE261, (float) p.x, (float) p.y);
+        gArtist->UseMusicFont (-1, fontSize);
+        return;
+    }
+    const float w = Px (16, staff);
+    float y = (float) p.y;
+    if (! mark->DrawsAbove() && (glyph == 0xE4B0 || glyph == 0xE4B4) && gScore != nullptr && gScore->m_fontType == 1)
+        y += 2 * w;
+    if (mark->type == 21 && mark->DrawsAbove())
+    {
+        y -= 2 * w;
+        gArtist->FillRectF ((float) p.x, y + 2 * w, gArtist->GetGlyphWidthF (glyph), w);
+    }
+    gArtist->DrawGlyph (glyph, (float) p.x, y);
+}
+
+void CRawHead::DrawSymbolMark (float x, TMark* mark)
+{
+    gArtist->PushFont();
+    const bool music = ! mark->IsSymbol() || IsMusicFontIndex (mark->glyph.font.index);
+    if (mark->IsSymbol())
+        gArtist->SetFont (mark->glyph.font.index, mark->glyph.font.style,
+                          gStaff != nullptr ? gStaff->ScaleUnits ((float) mark->glyph.font.size) : (float) mark->glyph.font.size);
+    const TPoint p = GetMarkPos (x, GetMarkStaff (mark), mark);
+    if (music)
+        gArtist->DrawGlyph (mark->glyph.symbol, (float) p.x, (float) p.y);
+    else
+        gArtist->DrawCharAt (mark->glyph.symbol, (float) p.x, (float) p.y);
+    gArtist->PopFont();
+}
+
+TRect CRawHead::GetMarkRect (float x, TMark* mark)
+{
+    const int staff = GetMarkStaff (mark);
+    const TMarkInfo s = InfoFor (mark);
+    const uint8_t savedFlags = mark->flags;
+    const TPoint p = GetMarkPos (x, staff, mark);
+    const int glyph = GetMarkGlyph (mark, mark->DrawsAbove());
+    float w = gArtist->GetGlyphWidthF (glyph);
+    if (mark->IsTrillAccidental())
+        w *= 0.6f;
+    // A rectangle is a question: the mark keeps the side it was drawn on.
+    mark->flags = savedFlags;
+    const int top = p.y - (int) Px (s.height, staff);
+    TRect r { p.x, top, (int) w, (int) Px (s.height + s.depth, staff) };
+    NormalizeRect (r);
+    return r;
+}
+
+bool CRawHead::HitTestMarks (float x, TPoint pt)
+{
+    if (GetNumMarks() == 0 || gStaff == nullptr)
+        return false;
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    const int d = (int) gStaff->UnitsToScreen16 (GetStaff(), 2.0f);
+    bool hit = false;
+    for (int i = 0; i < GetNumMarks() && ! hit; ++i)
+    {
+        TMark* m = GetMark (i);
+        if (m == nullptr)
+            break;
+        TRect r = GetMarkRect (x, m);
+        r.x -= d;
+        r.y -= d;
+        r.w = std::max (0, r.w + 2 * d);
+        r.h = std::max (0, r.h + 2 * d);
+        if (pt.x >= r.x && pt.x < r.x + r.w && pt.y >= r.y && pt.y < r.y + r.h)
+        {
+            gHitInfo.part = i;
+            gHitInfo.kind = 3;
+            hit = true;
+        }
+    }
+    gArtist->PopFont();
+    return hit;
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include "NoteFixture.h"
+#include "items/CMultiRest.h"
+#include "drawing/CImageArtist.h"
+#include "drawing/CRecordingArtist.h"
+#include "support/DrawingFixture.h"
+#include "../score/ScoreFixture.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// A one-staff score at a zoom that makes a staff space 25 pixels, made current.
+struct NoteDrawing : DrawingFixture
+{
+    std::unique_ptr<CScore> score;
+    CStaff* staff = nullptr;
+    TNoteBar bar;
+
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        score = MakeScore (1, 1);
+        score->m_zoomPct = 400;
+        score->Lines()[0].SetCurrent();
+        staff = score->Lines()[0].GetStaff (0);
+        staff->m_yPos = 2000;
+        gStaff = staff;
+    }
+    void TearDown() override
+    {
+        gScore = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        DrawingFixture::TearDown();
+    }
+
+    static std::vector<CRecordingArtist::TCall> Glyphs (const CRecordingArtist& a, const char* code)
+    {
+        std::vector<CRecordingArtist::TCall> out;
+        for (const auto& c : a.Calls())
+            if (CRecordingArtist::Encode (c.text) == code)
+                out.push_back (c);
+        return out;
+    }
+};
+} // namespace
+
+TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
+{
+    CNote* n = bar.Note ({ -3 }, true, 4);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    n->DrawAt (100.0f);
+    float sx;
+    int y1, yEnd;
+    n->GetStemLine (100.0f, &sx, &y1, &yEnd);
+    const auto flags = Glyphs (artist, "<E240>");
+    ASSERT_EQ (flags.size(), 1u);
+    EXPECT_NEAR (flags[0].args[1], yEnd, 0.5);
+    EXPECT_NEAR (flags[0].args[0], sx - std::min ((double) gStemWidth, (double) staff->PageToPixelsF (1, 0)), 0.5);
+    EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
+    EXPECT_EQ (artist.Calls ("FillRectF").size(), 1u); // the stem
+}
+
+TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
+{
+    CNote* n = bar.Note ({ -3 }, true, 7);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    n->DrawAt (100.0f);
+    EXPECT_EQ (Glyphs (artist, "<E242>").size(), 1u);
+    const auto extra = Glyphs (artist, "<E250>");
+    ASSERT_EQ (extra.size(), 2u);
+    float sx;
+    int y1, yEnd;
+    n->GetStemLine (100.0f, &sx, &y1, &yEnd);
+    EXPECT_NEAR (extra.back().args[1], yEnd, 0.5); // the outermost sits at the stem's end
+    EXPECT_GT (Glyphs (artist, "<E242>")[0].args[1], yEnd);
+}
+
+TEST_F (NoteDrawing, GraceSixteenthIsFlaggedAsAnEighthWithASlash)
+{
+    CNote* n = bar.Note ({ -3 }, true, 5);
+    n->SetValueFlag (CRawHead::kGrace, true);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    n->DrawAt (100.0f);
+    EXPECT_EQ (Glyphs (artist, "<E240>").size(), 1u);
+    EXPECT_EQ (Glyphs (artist, "<E242>").size(), 0u);
+    EXPECT_EQ (Glyphs (artist, "<E564>").size(), 1u);
+}
+
+TEST_F (NoteDrawing, BeamedNoteDrawsNoStemOrFlag)
+{
+    CNote* n = bar.Note ({ -3 }, true, 4);
+    n->SetBeamed (true);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    n->DrawAt (100.0f);
+    EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
+    EXPECT_EQ (Glyphs (artist, "<E240>").size(), 0u);
+    EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
+}
+
+TEST_F (NoteDrawing, DrawingChangesNothingInTheNote)
+{
+    CNote* n = bar.Note ({ -2, 0, 1 }, false, 3);
+    n->GetHead (0)->SetAccidental (1);
+    n->GetHead (0)->Set (CHead::kShowAcc, true);
+    n->RedoHeads();
+    CRawHead* item = n;
+    TMark m {};
+    item->InitMark (&m, 25, 0);
+    item = item->AddMark (&m);
+    const std::vector<uint8_t> before (item->Bytes(), item->Bytes() + item->GetLength());
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    static_cast<CNote*> (item)->DrawAt (100.0f);
+    const std::vector<uint8_t> after (item->Bytes(), item->Bytes() + item->GetLength());
+    EXPECT_EQ (before, after);
+    TPoint pt { 0, 0 };
+    EXPECT_FALSE (item->HitTestMarks (100.0f, pt));
+    EXPECT_EQ (std::vector<uint8_t> (item->Bytes(), item->Bytes() + item->GetLength()), before);
+    EXPECT_EQ (Glyphs (artist, "<E262>").size(), 1u);
+    EXPECT_EQ (Glyphs (artist, "<E4A2>").size(), 1u);
+}
+
+TEST_F (NoteDrawing, StaccatoLandsInASpace)
+{
+    CNote* n = bar.Note ({ 0 }, true, 3);
+    CRawHead* item = n;
+    TMark m {};
+    item->InitMark (&m, 25, 0);
+    item = item->AddMark (&m);
+    gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+    const TPoint p = item->GetMarkPlacement (100.0f, 0, item->GetMark (0));
+    EXPECT_FALSE (item->GetMark (0)->DrawsAbove());
+    // y in hundredths of a space above the middle line: a space is an odd multiple of 50.
+    const int hundredths = (int) std::lround ((staff->GetStaffY (0) - p.y) * 100.0 / staff->GetSpaceSize (0));
+    EXPECT_LT (hundredths, 0);
+}
+
+TEST_F (NoteDrawing, WholeRestHangsFromTheLineAbove)
+{
+    CRest* r = bar.Rest (1, 0);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    r->DrawAt (100.0f);
+    const auto g = Glyphs (artist, "<E4E3>");
+    ASSERT_EQ (g.size(), 1u);
+    EXPECT_EQ ((int) g[0].args[1], staff->SPosToY (2, 0, 0));
+    const TRect box = bar.Rest (3, 0)->GetRectAt (0.0f);
+    EXPECT_EQ (box.w, (int) staff->GetSpaceSize (0));
+}
+
+TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
+{
+    alignas (8) uint8_t mem[64] = {};
+    auto* r = new (mem) CMultiRest();
+    r->Set (CMultiRest::kShowRange, true);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    r->DrawBetween (50.0f, 450.0f, 4, 4, false, gTextFont);
+    EXPECT_EQ (artist.Texts(), (juce::StringArray { "5", "8", "4" }));
+    EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
+
+    artist.Clear();
+    r->DrawBetween (50.0f, 450.0f, 12, 0, true, gTextFont);
+    EXPECT_TRUE (artist.Texts().contains ("Tacet"));
+    EXPECT_FALSE (artist.Texts().contains ("12") && ! artist.Texts().contains ("1"));
+}
+
+TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
+{
+    CNote* n = bar.Note ({ -6 }, true, 3);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    n->DrawAt (100.0f);
+    const auto rects = artist.Calls ("FillRectF");
+    ASSERT_EQ (rects.size(), 2u); // the ledger line through the head, then the stem
+    EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (-6, 0, 0));
+    EXPECT_LT (rects[0].args[0], 100.0);
+}

@@ -1,0 +1,132 @@
+// A measure of notes, chords, dots, flags, marks and rests drawn through the image artist with
+// the installed fonts, compared with a reviewed reference picture.
+#include <gtest/gtest.h>
+#include "NoteFixture.h"
+#include "drawing/CImageArtist.h"
+#include "support/DrawingFixture.h"
+#include "../score/ScoreFixture.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+int CountDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
+CRawHead* WithMark (CRawHead* item, int type, bool flip = false)
+{
+    TMark m {};
+    item->InitMark (&m, type, 0);
+    if (flip)
+        m.SetFlag (TMark::kFlip, ! m.IsFlipped());
+    return item->AddMark (&m);
+}
+
+void SetAccidentals (CNote* n, std::initializer_list<int> codes)
+{
+    int i = 0;
+    for (int code : codes)
+    {
+        CHead* h = n->GetHead (i++);
+        h->SetAccidental (code);
+        h->Set (CHead::kShowAcc, code != 0);
+    }
+    n->RedoHeads();
+}
+} // namespace
+
+class NoteReferenceImage : public DrawingFixture
+{
+protected:
+    void TearDown() override
+    {
+        gScore = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        DrawingFixture::TearDown();
+    }
+};
+
+TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
+{
+    auto score = MakeScore (1, 1);
+    score->m_zoomPct = 200;
+    score->Lines()[0].SetCurrent();
+    CStaff* staff = score->Lines()[0].GetStaff (0);
+    staff->m_yPos = 100;
+    gStaff = staff;
+    TNoteBar bar;
+
+    CImageArtist artist (700, 230);
+    gArtist = &artist;
+    artist.SetColorIndex (0);
+    const float space = staff->GetSpaceSize (0);
+    const int middle = staff->GetStaffY (0);
+    artist.DrawStaffLines (0x7C0, 10.0f, (float) middle, 680.0f, space, 1.0f);
+    artist.UseMusicFont (-1, staff->GetMusicFontSize (0));
+    artist.DrawClef (0, 0, 16.0f, (float) staff->SPosToY (-2, 0, 0));
+
+    // Built first, drawn after: building may move earlier records.
+    bar.Note ({ -6 }, true, 3, 0);                                         // ledger lines below
+    CNote* chord = bar.Note ({ -4, -1, 1 }, true, 2, 480);                 // half chord
+    SetAccidentals (chord, { 1, 2, 3 });
+    chord->SetNumDots (1);
+    chord->RedoHeads();
+    bar.Note ({ 5 }, false, 4, 960);                                       // eighth, stem down
+    bar.Note ({ -2 }, true, 5, 1080);                                      // 16th
+    bar.Note ({ 0, 1 }, true, 6, 1200);                                    // 32nd second
+    bar.Rest (3, 0, 1260);
+    bar.Rest (4, 0, 1500);
+    CNote* whole = bar.Note ({ -3, 2 }, false, 1, 1600);
+    SetAccidentals (whole, { 2, 1 });
+    bar.Rest (2, 0, 1800)->SetNumDots (1);
+
+    // Marks, found again by clock.
+    auto at = [&bar] (int clock) {
+        CScoreItem* p = nullptr;
+        while (bar.tb.GetNextItem (p, 0))
+            if (p->GetClock() == clock)
+                return static_cast<CRawHead*> (p);
+        return (CRawHead*) nullptr;
+    };
+    WithMark (at (0), 25);
+    WithMark (at (960), 16);
+    WithMark (at (1080), 26);
+    WithMark (at (1600), 39);
+    WithMark (at (1500), 39);
+
+    float x = 70.0f;
+    for (CScoreItem* p = nullptr; bar.tb.GetNextItem (p, 0); x += 62.0f)
+    {
+        if (p->IsNote())
+            static_cast<CNote*> (p)->DrawAt (x);
+        else if (p->IsRest())
+            static_cast<CRest*> (p)->DrawAt (x);
+    }
+    artist.DrawBarline (0, 2, 690.0f, (float) staff->GetTopLineY (0), (float) staff->GetBottomLineY (0), 1.0f);
+
+    const auto output = OutputFile ("items-notes-measure.png");
+    ASSERT_TRUE (artist.SavePng (output));
+    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/notes-measure.png");
+    ASSERT_TRUE (referenceFile.existsAsFile()) << "review " << output.getFullPathName() << " and commit it as "
+                                               << referenceFile.getFullPathName();
+    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
+    ASSERT_TRUE (reference.isValid());
+    ASSERT_EQ (reference.getBounds(), artist.GetImage().getBounds());
+    EXPECT_LE (CountDifferentPixels (artist.GetImage(), reference, 48), 20)
+        << "compare " << output.getFullPathName() << " with the reference";
+}
