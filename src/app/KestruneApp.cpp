@@ -9,6 +9,7 @@
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
 #include "commands/CDocManager.h"
+#include "libraries/CGuitarLib.h"
 #include "platform/CModalSeam.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
@@ -143,6 +144,8 @@ void KestruneApp::initialise (const juce::String& commandLine)
     TPreferences::SetDefaults (gPrefs);
     ApplyTheme (gPrefs);
     LoadPrefs();
+
+    gGuitarLib.Load();
 
     SetSplashStatus (TRANS ("Creating Audio Engine"));
     gAudioEngine = new CAudioEngine();

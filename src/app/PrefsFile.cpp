@@ -2,6 +2,7 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"
+#include "platform/FontAliases.h"
 
 std::unique_ptr<juce::PropertiesFile> gPrefsFile;
 
@@ -151,11 +152,6 @@ int StoredLanguage()
     return language >= 0 && language < kNumLanguages ? language : 0;
 }
 
-bool IsTypefaceInstalled (const juce::String& name)
-{
-    return juce::Font::findAllTypefaceNames().contains (name);
-}
-
 // Copies every file of `from` to the same place under `to` (files already there are kept);
 // true when every file of `from` is then found at its new place.
 bool CopyFolderVerified (const juce::File& from, const juce::File& to)
@@ -246,8 +242,8 @@ void OpenPrefsFile()
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (path, false));
     SetVersionText(); // now in the chosen language
     // A face that is not installed would draw no text at all; the framework's default stays then.
-    if (IsTypefaceInstalled (gUIFontName))
-        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (gUIFontName);
+    if (IsFontInstalled (gUIFontName))
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (ResolveFontAlias (gUIFontName));
 }
 
 void LoadPrefs()
