@@ -32,3 +32,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_SYS REQUIRED IMPORTED_TARGET alsa freetype2 fontconfig x11 xext xinerama xrandr xcursor)
 target_link_libraries(kestrune_juce PUBLIC PkgConfig::JUCE_SYS
   png jpeg FLAC vorbisenc vorbisfile vorbis ogg z dl pthread rt)
+if(KESTRUNE_SANITIZE)
+  # UBSan stays on our code only: the framework's GIF decoder (used for its own cursors)
+  # indexes before its buffer on purpose, which would stop every window test.
+  target_compile_options(kestrune_juce PRIVATE -fno-sanitize=undefined)
+endif()

@@ -11,6 +11,7 @@
 #include "commands/CDocManager.h"
 #include "libraries/CGuitarLib.h"
 #include "platform/CModalSeam.h"
+#include "platform/ModalScriptFromEnvironment.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 
@@ -61,6 +62,7 @@ void KestruneApp::QuitFramework() { quit(); }
 
 void KestruneApp::initialise (const juce::String& commandLine)
 {
+    InstallModalScriptFromEnvironment();
     gMakerName = "Tellwick";
     gAppName = getApplicationName();
 
