@@ -1,0 +1,67 @@
+#include <benchmark/benchmark.h>
+#include "app/TEngraverSettings.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+
+// A score of 20 tracks x 1000 measures, each track bar holding quarters, eighths and a half
+// note, laid out into systems and pages; and the respacing after one note of the last measure
+// changes.
+namespace
+{
+void AddNote (CTrkBar* tb, int clock, int slot, int index)
+{
+    auto* n = static_cast<CBarItem*> (tb->CreateItem (NOTE_OBJ, clock));
+    n->IBarItem (0, clock, slot);
+    n->Bytes()[20] = n->Bytes()[21] = n->Bytes()[22] = 0;
+    n->Bytes()[23] = (uint8_t) (index << 4);
+}
+
+std::unique_ptr<CScore> MakeBigScore()
+{
+    gEngraver.SetDefaults();
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (20, 1000, false);
+    for (int t = 0; t < 20; ++t)
+        for (int b = 0; b < 1000; ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            AddNote (tb, 0, 0, 3);
+            AddNote (tb, 480, 256, 4);
+            AddNote (tb, 720, 384, 4);
+            AddNote (tb, 960, 512, 2);
+        }
+    return s;
+}
+} // namespace
+
+static void BM_LayoutLargeScore (benchmark::State& state)
+{
+    auto s = MakeBigScore();
+    for (auto _ : state)
+    {
+        for (auto& bar : s->Bars())
+            bar.BuildBeatChart (true);
+        s->FormatSystems (false, false, 0, nullptr);
+        benchmark::DoNotOptimize (s->GetLineCount());
+    }
+}
+BENCHMARK (BM_LayoutLargeScore)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
+{
+    auto s = MakeBigScore();
+    for (auto& bar : s->Bars())
+        bar.BuildBeatChart (true);
+    s->FormatSystems (false, false, 0, nullptr);
+    CTrkBar* tb = s->GetTrkBar (19, 999);
+    for (auto _ : state)
+    {
+        CScoreItem* it = nullptr;
+        tb->GetNextItem (it, NOTE_OBJ);
+        it->Bytes()[23] = (uint8_t) ((it->Bytes()[23] & 0x0f) | ((it->Bytes()[23] >> 4) == 3 ? 4 << 4 : 3 << 4));
+        benchmark::DoNotOptimize (s->RespaceBar (999));
+    }
+}
+BENCHMARK (BM_RespaceAfterLastMeasureEdit)->Unit (benchmark::kMicrosecond);
+BENCHMARK_MAIN();
