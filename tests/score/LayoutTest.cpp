@@ -67,7 +67,7 @@ TEST_F (LayoutTest, PickupWithOneQuarterStartsAt1440)
     CTrkBar* tb = s->GetTrkBar (0, 0);
     AddRhythm (tb, NOTE_OBJ, 0, 0, 3);
     tb->RedoClocks (nullptr, nullptr);
-    EXPECT_EQ (bar.m_actualClocks, 480);
+    EXPECT_EQ (+bar.m_actualClocks, 480);
     EXPECT_EQ (bar.GetPickupOffset(), 1440);
     EXPECT_EQ (ClocksOf (tb, NOTE_OBJ), (std::vector<int> { 1440 }));
 }
@@ -363,8 +363,8 @@ TEST_F (LayoutTest, TimesAtQuarter120)
         b.m_tempoNoteDot = 0;
     }
     s.Recalc();
-    EXPECT_EQ (s.GetBar (0)->m_smpteTime, 0);
-    EXPECT_EQ (s.GetBar (1)->m_smpteTime, 2000);
+    EXPECT_EQ (+s.GetBar (0)->m_smpteTime, 0);
+    EXPECT_EQ (+s.GetBar (1)->m_smpteTime, 2000);
     EXPECT_EQ (s.m_totalTime, 4000);
 }
 
