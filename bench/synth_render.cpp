@@ -1,0 +1,124 @@
+// Renders a Standard MIDI File through the synthesizer module and writes a WAV file:
+//   synth_render BANK.sf2 IN.mid OUT.wav
+// Prints the render time, the real-time factor and the slowest block against a block's
+// duration. Blocks are split at event positions, so timing inside a block is exact.
+#include "synth/MSynModuleGs.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+constexpr double kTailSeconds = 2.0;
+
+int Fail (const char* what, const char* path, int code)
+{
+    std::fprintf (stderr, "synth_render: %s: %s\n", what, path);
+    return code;
+}
+
+void Send (MSynModuleGs& synth, const juce::MidiMessage& m)
+{
+    const uint8_t* raw = m.getRawData();
+    const int size = m.getRawDataSize();
+    TMidMessage msg;
+    if (m.isSysEx())
+    {
+        msg.status = 0xF0;
+        msg.data = raw + 1;
+        msg.length = size - 1;
+        synth.SystemExclusive (msg);
+        return;
+    }
+    if (size < 1 || raw[0] >= 0xF0)
+        return;
+    uint8_t data[3] = { size > 1 ? raw[1] : (uint8_t) 0, size > 2 ? raw[2] : (uint8_t) 0, 0 };
+    msg.status = raw[0];
+    msg.data = data;
+    synth.ShortMessage (msg);
+}
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::fprintf (stderr, "usage: synth_render BANK.sf2 IN.mid OUT.wav\n");
+        return 64;
+    }
+    juce::ScopedJuceInitialiser_GUI juce; // not needed for audio, but keeps JUCE's singletons happy
+    auto synth = std::make_unique<MSynModuleGs> (1, 16, 2, 128, 2, 4, 8);
+    gSynPresetFallback = 0; // as the GM Player
+    if (synth->Initialize() != SYN_OK)
+        return Fail ("cannot create the synthesizer", argv[0], 1);
+    if (const int32_t err = synth->LoadBank (0, argv[1]); err != SYN_OK)
+    {
+        std::fprintf (stderr, "synth_render: cannot read the bank (error %d): %s\n", (int) err, argv[1]);
+        return 2;
+    }
+    synth->SetSampleRate ((float) kRate);
+    synth->SetBlockSize (kBlock);
+
+    juce::MidiFile midi;
+    {
+        juce::FileInputStream in { juce::File (juce::String (argv[2])) };
+        if (! in.openedOk() || ! midi.readFrom (in, true) || midi.getNumTracks() == 0)
+            return Fail ("cannot read the MIDI file", argv[2], 3);
+    }
+    midi.convertTimestampTicksToSeconds();
+    juce::MidiMessageSequence events;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        events.addSequence (*midi.getTrack (t), 0.0);
+    events.sort();
+    const double seconds = events.getEndTime() + kTailSeconds;
+    const int64_t frames = (int64_t) (seconds * kRate);
+
+    juce::AudioBuffer<float> out (2, (int) frames);
+    out.clear();
+    using Clock = std::chrono::steady_clock;
+    double worstBlock = 0.0;
+    const auto start = Clock::now();
+    int e = 0;
+    // Each host block of kBlock frames is timed whole, with its events.
+    for (int64_t blockPos = 0; blockPos < frames; blockPos += kBlock)
+    {
+        const auto blockStart = Clock::now();
+        const int64_t blockEnd = std::min<int64_t> (blockPos + kBlock, frames);
+        for (int64_t pos = blockPos; pos < blockEnd;)
+        {
+            while (e < events.getNumEvents() && (int64_t) (events.getEventPointer (e)->message.getTimeStamp() * kRate) <= pos)
+                Send (*synth, events.getEventPointer (e++)->message);
+            int64_t next = blockEnd;
+            if (e < events.getNumEvents())
+                next = std::min (next, (int64_t) (events.getEventPointer (e)->message.getTimeStamp() * kRate));
+            const int64_t n = std::max<int64_t> (next - pos, 1);
+            float* ch[2] = { out.getWritePointer (0, (int) pos), out.getWritePointer (1, (int) pos) };
+            synth->Render (nullptr, ch, n);
+            pos += n;
+        }
+        worstBlock = std::max (worstBlock, std::chrono::duration<double> (Clock::now() - blockStart).count());
+    }
+    const double renderTime = std::chrono::duration<double> (Clock::now() - start).count();
+
+    const juce::File wavFile { juce::String (argv[3]) };
+    wavFile.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (wavFile);
+    if (! static_cast<juce::FileOutputStream*> (stream.get())->openedOk())
+        return Fail ("cannot write", argv[3], 4);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return Fail ("cannot write", argv[3], 4);
+    stream.release(); // the writer owns it now
+    writer->writeFromAudioSampleBuffer (out, 0, out.getNumSamples());
+
+    std::printf ("audio %.2f s, events %d, render %.3f s, real-time factor %.1fx\n", seconds, events.getNumEvents(),
+                 renderTime, seconds / renderTime);
+    std::printf ("slowest block of %d frames %.3f ms of %.3f ms\n", kBlock, worstBlock * 1000.0,
+                 kBlock * 1000.0 / kRate);
+    return 0;
+}
