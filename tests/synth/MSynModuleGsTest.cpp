@@ -87,7 +87,9 @@ std::string WriteTestBank()
     const auto bytes = b.Build();
     const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
     dir.createDirectory();
-    const std::string path = dir.getChildFile ("synth_module_test.sf2").getFullPathName().toStdString();
+    // One file per test: ctest runs the tests of this file side by side.
+    const std::string name = std::string ("synth_module_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".sf2";
+    const std::string path = dir.getChildFile (name).getFullPathName().toStdString();
     std::ofstream (path, std::ios::binary).write ((const char*) bytes.data(), (std::streamsize) bytes.size());
     return path;
 }
