@@ -204,13 +204,14 @@ void CBar::DeleteJumper (CScoreItem* j)
     LinkItems();
 }
 
+// The barline changes only with a jumper found: a measure without one keeps its barline.
 void CBar::DeleteJumperOfType (int kind)
 {
-    SetRightType (0);
     CScoreItem* it = nullptr;
     while (GetNextItem (it, 0))
         if (it->IsJumper() && JumperKind (it) == kind)
         {
+            SetRightType (0);
             DeleteJumper (it);
             if (m_pScore != nullptr)
                 m_pScore->LinkJumpers();
