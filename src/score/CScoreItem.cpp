@@ -1,5 +1,6 @@
 #include "score/CScoreItem.h"
 #include "score/ConstructItem.h"
+#include "score/CScore.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <cstring>
@@ -285,8 +286,7 @@ void CScoreItem::ReadOld (CScore*, CChunkFile& file)
 // ---- page units
 float CScoreItem::PageToPixels (float units)
 {
-    // The view scaling of the current score takes over once the score document exists.
-    return units;
+    return gScore != nullptr ? gScore->ScaleToScreenF (units) : units;
 }
 
 float CScoreItem::PixelsToPage (float pixels) { return pixels; }

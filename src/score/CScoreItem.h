@@ -7,6 +7,7 @@
 
 class CChunkFile;
 class CScore;
+struct TEnclosure;
 
 #pragma pack(push, 2)
 
@@ -58,6 +59,10 @@ public:
     virtual bool IsInRect (const TRect& r);
     virtual void AddUpdateRect() {}
     virtual void AddLinkedUpdateRects() {}
+    // Frames a text's rectangle (view pixels) with encl through gArtist; baseline is where
+    // border characters stand; the corners are widened in place for the border kinds.
+    void DrawEnclosure (TPoint textTopLeft, TPoint textBottomRight, int baseline, bool useGlyphs,
+                        const TEnclosure& encl);
 
     virtual int GetLength() const { return m_length; }
     virtual int GetStatus() const { return m_status; }

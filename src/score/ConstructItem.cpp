@@ -4,6 +4,8 @@
 #include "score/CData.h"
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
+#include "items/CClef.h"
+#include "items/CKeySig.h"
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
@@ -70,6 +72,8 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case NOTE_OBJ: item = new (pMem) CNote (kNoInit); break;
         case REST_OBJ: item = new (pMem) CRest (kNoInit); break;
         case MULTIREST_OBJ: item = new (pMem) CMultiRest (kNoInit); break;
+        case CLEF_OBJ: item = new (pMem) CClef (kNoInit); break;
+        case KEYSIG_OBJ: item = new (pMem) CKeySig (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

@@ -1,0 +1,50 @@
+#pragma once
+#include "score/CBarItem.h"
+
+#pragma pack(push, 2)
+
+// A clef change in a track bar (status 18, 24 bytes). It sounds nothing: the notes after it
+// are read in its clef. Message thread.
+class CClef : public CBarItem
+{
+public:
+    static constexpr int kLength = 24;
+
+    CClef();
+    explicit CClef (TNoInit t) : CBarItem (t) {}
+
+    // Only while the page view's cursor mode is the scale tool.
+    bool IsSelectable() const override;
+    bool CanDragFree() const override { return false; }
+    bool CanMove() const override { return false; }
+    int GetHOffset() const override { return m_hOffset; }
+    void SetHOffset (int v) override { m_hOffset = (int16_t) v; }
+    int GetSPos() const override { return m_scalePos; }
+    void SetSPos (int v) override { m_scalePos = (int8_t) v; }
+    int GetValue() const override { return m_index; }
+    void SetValue (int v) override { m_index = (uint8_t) v; }
+    void SetVoice (int) override { CBarItem::SetVoice (0); }
+    void ConvertOld() override;
+    // "index", "scalePos", "hOffset", always written; read with default 0.
+    void WriteXML (juce::XmlElement& e) const override;
+    void ReadXML (const juce::XmlElement& e) override;
+
+    // Picks the C clef whose reference line is at scalePos (-4 .. 4 in steps of two).
+    void SetCClefFromSPos();
+    // A C clef (kinds 2-6) moves its reference line.
+    static bool IsCClef (int kind) { return kind >= 2 && kind <= 6; }
+    // The even staff-position change a vertical drag of `delta` positions makes; 0 when the
+    // drag leaves the -4..4 range.
+    static int DragShift (int delta);
+
+    uint8_t m_index;   // clef kind 0-13
+    int8_t m_scalePos; // half spaces of the reference line from the middle line, up positive
+    int16_t m_hOffset; // page units
+};
+
+#pragma pack(pop)
+
+KS_PIN_OFFSET (CClef, m_index, 20)
+KS_PIN_OFFSET (CClef, m_scalePos, 21)
+KS_PIN_OFFSET (CClef, m_hOffset, 22)
+static_assert (sizeof (CClef) == CClef::kLength);

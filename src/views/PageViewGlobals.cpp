@@ -1,0 +1,3 @@
+#include "views/PageViewGlobals.h"
+
+int32_t gCursorMode = 0;
