@@ -261,8 +261,9 @@ bool CScore::IsItemActive (const CScoreItem* item) const
         return false;
     if (m_cursor.m_bAllVoices)
         return true;
-    // voices belong to bar items; other records answer voice 0
-    const int voice = item->GetStatus() > BAR_OBJ ? static_cast<const CBarItem*> (item)->GetVoice() : 0;
+    // voices belong to bar items (bits 5-7 of their flag byte, read as a field because a code
+    // without a class has no bar-item dispatch); other records answer voice 0
+    const int voice = item->GetStatus() > BAR_OBJ ? (static_cast<const CBarItem*> (item)->m_flags >> 5) & 7 : 0;
     return voice == m_cursor.m_voice;
 }
 

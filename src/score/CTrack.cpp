@@ -3,7 +3,10 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
+#include "libraries/CExpressionLib.h"
+#include "libraries/InstrumentTable.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -98,9 +101,16 @@ void CTrack::Reset (CScore* score)
     InitPlaybackTable (m_expressions.entries, true);
     for (int i = 0; i < 16; ++i)
     {
+        // the first six take the library's fonts; the program's default text font stands in
+        // for its default expression font
         m_expressionFonts[i] = gTextFont;
         if (i < 6)
+        {
+            TExpressionDef def;
+            GetExpressionDef (def, gExpressionLib, i);
+            m_expressionFonts[i] = def.font;
             StringCopy (m_expressionNames[i], kArticulationNames[i], 64);
+        }
     }
 }
 
@@ -220,6 +230,25 @@ void CTrack::SetLineMap (uint16_t map, bool bUpdate)
 }
 
 int CTrack::GetTransposeSteps() const { return m_trackType >= 3 ? 0 : m_transposeSteps; }
+
+int CTrack::GetTransposedKey() const
+{
+    if (m_transposeSteps != 0 && m_trackType < 3)
+        return gPitchUtil.TransposeKey (m_key, m_transposeSteps);
+    return m_key;
+}
+
+juce::Colour CTrack::GetPaletteColour() const
+{
+    return (m_color >= 0 && m_color < kPaletteSize) ? gPalette[m_color] : gPalette[0];
+}
+
+juce::Image CTrack::GetImage() const
+{
+    if (m_imageIndex < 0)
+        return {};
+    return GetResourceImage (GetInstrumentImageName (m_imageIndex));
+}
 
 bool CTrack::IsTransposing() const
 {

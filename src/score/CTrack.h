@@ -132,6 +132,9 @@ public:
     int GetKey() const { return m_key; }
     void SetKey (int key, bool = false) { m_key = (int8_t) key; }
     int GetTransposeSteps() const;
+    int GetTransposedKey() const;
+    juce::Colour GetPaletteColour() const;
+    juce::Image GetImage() const;
     bool IsTransposing() const;
     int GetPlaybackTranspose() const;
     int GetRangeHigh() const;
