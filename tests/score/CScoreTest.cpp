@@ -240,3 +240,24 @@ TEST (CScore, NoteWidthsComeFromTheSpacingTableAndWidenForGroove)
     EXPECT_EQ (s.GetNoteWidth (4, false, false), 121);
     gGrooveFontSet = 0;
 }
+
+TEST (CScore, VoiceFilter)
+{
+    CScore s;
+    uint8_t mem[32] = {};
+    auto* item = static_cast<CBarItem*> (ConstructItem (CONTROLLER_OBJ, mem));
+    item->SetLength (20);
+    item->SetVoice (2);
+    EXPECT_TRUE (s.IsItemActive (item)); // all voices active
+    TScoreCursor c = s.GetCursor();
+    c.m_bAllVoices = 0;
+    c.m_voice = 1;
+    s.SetCursor (c);
+    EXPECT_FALSE (s.IsItemActive (item));
+    EXPECT_FALSE (s.IsActiveVoice (2));
+    c.m_voice = 2;
+    s.SetCursor (c);
+    EXPECT_TRUE (s.IsItemActive (item));
+    item->Delete();
+    EXPECT_FALSE (s.IsItemActive (item));
+}
