@@ -187,6 +187,7 @@ public:
     uint8_t m_bcStaff;
     uint8_t m_lineBreak;
     uint8_t m_makeSystem;
+    uint8_t m_pad1[3];         // keeps the 32-bit fields on 4-byte boundaries
     int32_t m_scoreTime;
     int32_t m_smpteTime;
     int32_t m_tempoNoteHead;
@@ -194,6 +195,7 @@ public:
     int32_t m_playCount;
     int16_t m_numMBLineBars;
     THollywoodLine m_hollywood;
+    int16_t m_pad2;
     int32_t m_xPos;
     int32_t m_width;
     int32_t m_rightGap;
@@ -204,7 +206,8 @@ public:
     float m_linearX;
     float m_linearWidth;
     int16_t m_oldUnused; // stored by old files, not used
-    uint8_t m_reserved[30];
+    uint8_t m_reserved[6];
+    // pointers start on an 8-byte boundary of the record
     CItemBuffer* m_pItems;
     CScoreItem* m_pEnding;
     CBeatChart* m_pBeatChart;
@@ -212,6 +215,7 @@ public:
     CLine* m_pLine;
     CScoreItem* m_pPendingItem;
     CScore* m_pScore;
+    uint8_t m_reserved2[20];
 
 private:
     CItemBuffer& Items();
@@ -223,6 +227,7 @@ private:
 static_assert (sizeof (CBar) == CBar::kLength);
 KS_PIN_OFFSET (CBar, m_flags, 16)
 KS_PIN_OFFSET (CBar, m_meter, 18)
-KS_PIN_OFFSET (CBar, m_scoreTime, 78)
-KS_PIN_OFFSET (CBar, m_pItems, 180)
-KS_PIN_OFFSET (CBar, m_pScore, 228)
+KS_PIN_OFFSET (CBar, m_scoreTime, 80)
+KS_PIN_OFFSET (CBar, m_xPos, 116)
+KS_PIN_OFFSET (CBar, m_pItems, 160)
+KS_PIN_OFFSET (CBar, m_pScore, 208)

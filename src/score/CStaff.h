@@ -151,6 +151,7 @@ public:
     int32_t m_width;
     int32_t m_staffType;
     uint16_t m_lineMap;
+    uint16_t m_pad1; // keeps the 32-bit fields on 4-byte boundaries
     int32_t m_numChordRows;
     int32_t m_distance[8];
     int32_t m_repel[8];
@@ -163,10 +164,11 @@ public:
     uint8_t m_dynamicLines[4];
     uint8_t m_timeCodeLine;
     uint8_t m_chordLines[4];
+    uint16_t m_pad2;
     int32_t m_labelRect[4];
     int32_t m_tablatureSize;
     int16_t m_bracketExtent; // written by the name-column width pass
-    uint8_t m_reserved[34];
+    uint8_t m_reserved[30];
 
 private:
     float RawSpace (int staff, bool ossia) const;
@@ -183,5 +185,6 @@ KS_PIN_OFFSET (CStaff, m_flags, 16)
 KS_PIN_OFFSET (CStaff, m_brackets, 64)
 KS_PIN_OFFSET (CStaff, m_yPos, 104)
 KS_PIN_OFFSET (CStaff, m_lineMap, 144)
-KS_PIN_OFFSET (CStaff, m_distance, 150)
-KS_PIN_OFFSET (CStaff, m_tablatureSize, 280)
+KS_PIN_OFFSET (CStaff, m_distance, 152)
+KS_PIN_OFFSET (CStaff, m_labelRect, 268)
+KS_PIN_OFFSET (CStaff, m_tablatureSize, 284)

@@ -30,7 +30,7 @@ void SetText (char* field, const juce::String& s)
 
 juce::String Text (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
 
-constexpr int kTrkBarsOffset = 7064;
+constexpr int kTrkBarsOffset = 7088;
 } // namespace
 
 template <typename F>

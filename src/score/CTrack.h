@@ -27,9 +27,10 @@ struct TTrackVoice
     int8_t chorus;
     int8_t expression;
     int8_t modulation;
+    int16_t pad;
     int32_t patchId; // bank MSB, bank LSB, pre-program, program; -1 none
 };
-static_assert (sizeof (TTrackVoice) == 30);
+static_assert (sizeof (TTrackVoice) == 32);
 
 // One percussion instrument of the drum map.
 struct TDrumPart
@@ -219,6 +220,7 @@ public:
     uint8_t m_tunings[8];
     TFontInfo m_tabFont;
     TFontInfo m_secondFont;
+    int16_t m_pad1; // keeps the 32-bit fields on 4-byte boundaries
     int32_t m_color;
     int32_t m_sourceBus;
     int32_t m_groupBus;
@@ -230,16 +232,17 @@ public:
     int32_t m_savedVoiceStates[8];
     int16_t m_soundIds[8][8];
     int32_t m_channels[8];
+    int32_t m_pad2;
     CScore* m_pScore;
     TPlaybackTable m_articulations;
     TPlaybackTable m_expressions;
     int32_t m_dynamics[16];
     char m_expressionNames[16][64];
     TFontInfo m_expressionFonts[16];
-    uint8_t m_pad[2];         // the embedded array keeps its natural alignment
+    int32_t m_pad3;           // the embedded array keeps its natural alignment
     CTrkBarArray m_trkBars;
     TKeySwitch m_keySwitches[64];
-    uint8_t m_reserved[48];
+    uint8_t m_reserved[24];
 };
 
 #pragma pack(pop)
@@ -248,10 +251,12 @@ static_assert (sizeof (CTrack) == CTrack::kLength);
 KS_PIN_OFFSET (CTrack, m_viewHeight, 16)
 KS_PIN_OFFSET (CTrack, m_name, 68)
 KS_PIN_OFFSET (CTrack, m_voices, 260)
-KS_PIN_OFFSET (CTrack, m_drumParts, 1012)
-KS_PIN_OFFSET (CTrack, m_clef, 1524)
-KS_PIN_OFFSET (CTrack, m_pScore, 1770)
-KS_PIN_OFFSET (CTrack, m_trkBars, 7064)
+KS_PIN_OFFSET (CTrack, m_drumParts, 1028)
+KS_PIN_OFFSET (CTrack, m_clef, 1540)
+KS_PIN_OFFSET (CTrack, m_color, 1572)
+KS_PIN_OFFSET (CTrack, m_dynamics, 5900)
+KS_PIN_OFFSET (CTrack, m_pScore, 1792)
+KS_PIN_OFFSET (CTrack, m_trkBars, 7088)
 
 // Position in the 12-colour cycle new tracks take their colour from; a new score restarts it.
 extern int gTrackColorCycle;
