@@ -1,6 +1,9 @@
 #include "items/CMultiRest.h"
 #include "formats/CChunkFile.h"
 #include "score/CStaff.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "app/AppGlobals.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 
@@ -79,8 +82,8 @@ void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool who
 {
     if (gStaff == nullptr)
         return;
-    if (! Has (kShowRange))
-        Set (kHideMain, false);
+    // Without the range the count is always shown (the stored flag is left alone).
+    const bool hideMain = Has (kHideMain) && Has (kShowRange);
     gArtist->PushFont();
     const float sp = gStaff->GetSpaceSize (0);
     const int half = std::max (1, (int) (sp - 1) / 2);
@@ -117,7 +120,7 @@ void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool who
         const float dashY = y - (fm.ascent - fm.descent) / 2.0f;
         gArtist->DrawLine (x - sp / 2.0f, dashY, x + sp / 2.0f, dashY, 1.0f);
     }
-    if (! Has (kHideMain) && ! whole)
+    if (! hideMain && ! whole)
     {
         useFont (numberFont, 0, false);
         gArtist->GetFontMetrics (fm);
@@ -136,4 +139,97 @@ void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool who
         gArtist->TextCenter ("Tacet", xm, (float) gStaff->GetTopLineY (0) - gStaff->UnitsToScreen16 (0, 2.0f));
     }
     gArtist->PopFont();
+}
+
+// ---- on the page
+namespace
+{
+int RunLength (const CBar* bar) { return std::max (1, (int) bar->m_multiBarAmount); }
+} // namespace
+
+bool CMultiRest::GetEndPoints (TPoint& left, TPoint& right)
+{
+    if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
+        return false;
+    const float sp = gStaff->GetSpaceSize (0);
+    int x1 = gBar->GetContentLeft();
+    const int lastIndex = std::min (gBar->m_number + RunLength (gBar) - 1, gScore->GetNumBars() - 1);
+    CBar* last = gScore->GetBar (lastIndex);
+    int x2 = (last != nullptr ? last->GetRight() : gBar->GetRight()) - (x1 - gBar->GetLeft())
+             + (int) gScore->PageToScreen ((float) gBar->m_leftGap);
+    x2 -= gStaff->UnitsToScreen (GetCapUnits(), 0) / 2;
+    const int pct = m_pctWidth != 0 ? m_pctWidth : gScore->m_multiRestPct;
+    // The inset is the layout's to store; drawing only uses it.
+    const int inset = Inset (pct, x2 - x1);
+    x1 += inset;
+    x2 -= inset;
+    const int y = gStaff->GetStaffY (0);
+    left = { x1, Has (kJazz) ? y + (int) sp : y };
+    right = { x2, Has (kJazz) ? y - (int) sp : y };
+    return true;
+}
+
+void CMultiRest::Draw()
+{
+    TPoint a, b;
+    if (! GetEndPoints (a, b))
+        return;
+    const int count = RunLength (gBar);
+    const bool whole = count >= gScore->GetNumBars();
+    // The score's multi-rest font: the text font, bold and larger.
+    TFontInfo font = gTextFont;
+    font.size = (int16_t) (font.size + 4);
+    font.style = 1;
+    DrawBetween ((float) a.x, (float) b.x, count, gBar->m_number, whole, font);
+}
+
+TRect CMultiRest::GetRect()
+{
+    TPoint a, b;
+    if (! GetEndPoints (a, b))
+        return { 0, 0, 0, 0 };
+    const int half = (int) gStaff->GetSpaceSize (0) / 2;
+    const int top = std::min (a.y, b.y) - half;
+    const int bottom = std::max (a.y, b.y) + half;
+    return { a.x, top, b.x - a.x, bottom - top };
+}
+
+bool CMultiRest::PtInItem (TPoint pt)
+{
+    if (IsHidden() && ! IsSelected())
+        return false;
+    TPoint a, b;
+    if (! GetEndPoints (a, b))
+        return false;
+    const int tol = std::max (1, (int) PageToPixels (2.0f));
+    if (PointsNear (pt, a, tol))
+    {
+        gHitInfo.part = 0;
+        return true;
+    }
+    if (PointsNear (pt, b, tol))
+    {
+        gHitInfo.part = 100;
+        return true;
+    }
+    const float sp = gStaff->GetSpaceSize (0);
+    const int t = std::max (2, (int) sp - 1);
+    if (pt.x >= a.x && pt.x <= b.x && b.x > a.x)
+    {
+        const int yLine = a.y + (b.y - a.y) * (pt.x - a.x) / (b.x - a.x);
+        if (std::abs (pt.y - yLine) <= t)
+        {
+            gHitInfo.part = 1;
+            return true;
+        }
+    }
+    const float numDist = gStaff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
+    const int yMid = gStaff->GetStaffY (0);
+    const int ny = Has (kShowBelow) ? yMid + (int) (numDist + sp) : yMid - (int) (numDist + sp / 2.0f);
+    if (std::abs (pt.x - gBar->GetCenterX()) <= (int) sp && std::abs (pt.y - ny) <= (int) sp)
+    {
+        gHitInfo.part = 1;
+        return true;
+    }
+    return false;
 }

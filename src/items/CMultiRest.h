@@ -23,6 +23,14 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 
+    // Draws the rest over its run of measures (the current measure and its multiBarAmount).
+    void Draw() override;
+    TRect GetRect() override;
+    // Ends (hit kind 0 and 100), the bar and the number (1) into gHitInfo.
+    bool PtInItem (TPoint pt) override;
+    // The bar's two ends on screen; sets hOffset from the inset. false without a current measure.
+    bool GetEndPoints (TPoint& left, TPoint& right);
+
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
     // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.
     void DragBy (int hitKind, int dx, int dy);

@@ -37,6 +37,15 @@ public:
     // Staff position where a slur, bend or tuplet attaches on one side.
     int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
 
+    // ---- CScoreItem drawing and hit areas (the current records of the note's track bar)
+    void Draw() override;
+    // Heads, marks and, for a half note or shorter, the stem-end handle (hit kind -2).
+    bool PtInItem (TPoint pt) override;
+    // One head's box, the stem-end handle (-2) or the whole note with marks and dots (ALL_PARTS).
+    TRect GetExtraRect (int part) override;
+    // The box of a head's accidental.
+    TRect GetHeadRect (int part) override;
+
     // ---- drawing (current staff, track and artist; x is the screen x of the note's slot)
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
     // nothing in the note.

@@ -2,6 +2,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CScore.h"
+#include "score/CBar.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 #include "drawing/SymbolTables.h"
@@ -332,4 +333,125 @@ void CNote::DrawAt (float x)
         DrawMarks (x);
     gArtist->UseMusicFont (-1, staffSize);
     gArtist->RestoreState();
+}
+
+// ---- page entry points and hit areas
+void CNote::Draw()
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    // "Edit MIDI Data" shows the played form, which the raw note draws.
+    if (gFlags[kFlagEditMidiData] != 0)
+    {
+        CRawNote::Draw();
+        return;
+    }
+    DrawAt ((float) gBar->SlotToX (GetSlot()));
+}
+
+bool CNote::PtInItem (TPoint pt)
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return false;
+    if (IsHidden() && ! HasSelection())
+        return false;
+    if (CRawNote::PtInItem (pt))
+        return true;
+    if (HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt))
+        return true;
+    const int index = GetNoteIndex();
+    if (index >= 2 && (! IsRhythmic() || index <= 3))
+    {
+        const TRect r = GetExtraRect (-2);
+        if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
+        {
+            gHitInfo.part = -2;
+            gHitInfo.kind = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+TRect CNote::GetExtraRect (int part)
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const float x0 = (float) gBar->SlotToX (GetSlot());
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    const float W = gArtist->GetGlyphWidthF (0xE0A4);
+    const float space = gStaff->GetSpaceSize (0);
+    TRect result { 0, 0, 0, 0 };
+    if (part == -2)
+    {
+        float sx;
+        int y1, y2;
+        GetStemLine (x0 + (IsShiftRight() ? W : 0.0f), &sx, &y1, &y2);
+        const int t = std::max (1, (int) gStaff->PageToPixelsF (gEngraver.staffLineUnits, 0));
+        result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
+    }
+    else
+    {
+        const float x = x0 + (IsShiftRight() ? W : 0.0f);
+        bool any = false;
+        auto add = [&result, &any] (const TRect& r) {
+            if (! any)
+            {
+                result = r;
+                any = true;
+                return;
+            }
+            const int l = std::min (result.x, r.x), t = std::min (result.y, r.y);
+            const int rr = std::max (result.x + result.w, r.x + r.w), b = std::max (result.y + result.h, r.y + r.h);
+            result = { l, t, rr - l, b - t };
+        };
+        for (int i = 0; i < m_numParts; ++i)
+        {
+            if (part != ALL_PARTS && part != i)
+                continue;
+            const CHead* h = GetHead (i);
+            float w = gArtist->GetGlyphWidthF (GetHeadGlyph (h));
+            if (h->scalePct != 0)
+                w = w * (float) h->scalePct / 100.0f;
+            float left = x;
+            if (GetNoteIndex() <= 1)
+                left = x + (W - w) / 2.0f;
+            else if (h->GetHOffset() < 0)
+                left = x - w;
+            else if (h->GetHOffset() > 0)
+                left = x + W;
+            const int y = gStaff->SPosToY (GetHeadSPos (h), h->GetStaff(), 0);
+            add ({ (int) left, (int) ((float) y - space / 2.0f), (int) w, (int) space });
+            if (part == ALL_PARTS && IsRhythmic())
+                break;
+        }
+        if (part == ALL_PARTS)
+        {
+            for (int i = 0; i < GetNumMarks(); ++i)
+                if (TMark* m = GetMark (i))
+                    add (GetMarkRect (x0, m));
+            result.w += (int) (space * (float) GetNumDots());
+        }
+    }
+    gArtist->PopFont();
+    return result;
+}
+
+TRect CNote::GetHeadRect (int part)
+{
+    const CHead* h = GetHead (part);
+    if (h == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    const int code = h->GetAccidental();
+    float w = code > 0 && code < kNumAccidentalGlyphs ? gArtist->GetGlyphWidthF (gAccidentalGlyphs[code]) : 0.0f;
+    if (h->Has (CHead::kCourtesy))
+        w *= 2.0f;
+    gArtist->PopFont();
+    const int x = gBar->SlotToX (GetSlot());
+    const float space = gStaff->GetSpaceSize (h->GetStaff());
+    const int y = gStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+    return { x - (int) w, (int) ((float) y - space / 2.0f), (int) w, (int) space };
 }

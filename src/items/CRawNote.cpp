@@ -3,6 +3,7 @@
 #include "formats/CChunkFile.h"
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
+#include "score/ScoreGlobals.h"
 #include <cstring>
 
 namespace
@@ -604,4 +605,28 @@ void CRawNote::ConvertOld()
             h->offVelocity = 64;
     }
     NormalizeMarks();
+}
+
+bool CRawNote::PtInItem (TPoint pt)
+{
+    auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        const CHead* h = GetHead (i);
+        if (h->IsHidden() && ! h->IsSelected())
+            continue;
+        if (inside (GetExtraRect (i)))
+        {
+            gHitInfo.part = i;
+            gHitInfo.kind = 0;
+            return true;
+        }
+        if (h->ShowsAccidental() && inside (GetHeadRect (i)))
+        {
+            gHitInfo.part = i;
+            gHitInfo.kind = 14;
+            return true;
+        }
+    }
+    return false;
 }

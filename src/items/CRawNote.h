@@ -71,6 +71,11 @@ public:
     bool TakeOldShiftRight() override;
     int TakeOldTrillBits() override;
 
+    // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
+    // gHitInfo (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
+    bool PtInItem (TPoint pt) override;
+    virtual TRect GetHeadRect (int part) { return TRect { 0, 0, 0, 0 }; }
+
     // ---- raw-note operations
     // Removes a head: the note is marked deleted instead when it is the only one, or when no
     // visible head is left. The record keeps its length until the track bar is packed.

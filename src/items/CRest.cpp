@@ -4,6 +4,7 @@
 #include "formats/CChunkFile.h"
 #include "score/CStaff.h"
 #include "score/CScore.h"
+#include "score/CBar.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 #include "app/AppGlobals.h"
@@ -169,4 +170,27 @@ TRect CRest::GetRectAt (float x) const
         w += (int) d / 2;
     w += (int) ((float) GetNumDots() * d * (jazz ? 0.6f : 0.75f));
     return { (int) x, yc - units (b[2]), w, units (b[1]) };
+}
+
+void CRest::Draw()
+{
+    if (gBar != nullptr && gStaff != nullptr)
+        DrawAt ((float) gBar->SlotToX (GetSlot()));
+}
+
+TRect CRest::GetRect()
+{
+    if (gBar == nullptr)
+        return { 0, 0, 0, 0 };
+    return GetRectAt ((float) gBar->SlotToX (GetSlot()));
+}
+
+bool CRest::PtInItem (TPoint pt)
+{
+    if (IsHidden() && ! IsSelected())
+        return false;
+    gHitInfo.kind = 0;
+    if (CRawHead::PtInItem (pt))
+        return true;
+    return gBar != nullptr && HitTestMarks ((float) gBar->SlotToX (GetSlot()), pt);
 }

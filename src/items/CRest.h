@@ -25,6 +25,11 @@ public:
     bool HasEndBend() const override { return (m_linkFlags & kBendOut) != 0; }
     bool IsEditable() const override { return GetNumMarks() > 0; }
 
+    void Draw() override;
+    TRect GetRect() override;
+    // False for an invisible unselected rest; else its box, then its marks.
+    bool PtInItem (TPoint pt) override;
+
     // Initialises a rest just created in a buffer from an insertion record: an unchosen
     // position stays on the middle line unless two spaces or more away (then +-8).
     void IBarItemAt (const TInsertRecord& rec);
