@@ -42,18 +42,7 @@ void CEditBox::editorAboutToBeHidden (juce::TextEditor* ed)
 
 void CEditBox::ThemeChanged()
 {
-    const bool dlg = IsDialogControl();
-    auto c = [dlg] (int dialogIndex, int panelIndex) { return CTheme::Colour (dlg ? dialogIndex : panelIndex); };
-    setColour (juce::Label::textColourId, c (33, 27));
-    setColour (juce::Label::backgroundColourId, c (32, 26));
-    setColour (juce::Label::outlineColourId, c (36, 30));
-    setColour (juce::Label::outlineWhenEditingColourId, c (37, 31));
-    setColour (juce::TextEditor::textColourId, c (33, 27));
-    setColour (juce::TextEditor::backgroundColourId, c (32, 26));
-    setColour (juce::TextEditor::outlineColourId, c (36, 30));
-    setColour (juce::TextEditor::focusedOutlineColourId, c (37, 31));
-    setColour (juce::TextEditor::highlightColourId, c (34, 28));
-    setColour (juce::TextEditor::highlightedTextColourId, c (35, 29));
+    CTheme::ApplyFieldColours (*this, IsDialogControl());
 
     auto* ed = getCurrentTextEditor();
     if (ed != nullptr && m_editor != nullptr)
@@ -62,8 +51,8 @@ void CEditBox::ThemeChanged()
         const auto range = ed->getHighlightedRegion();
         const int caret = ed->getCaretPosition();
         const auto text = ed->getText();
-        ed->setColour (juce::TextEditor::textColourId, c (33, 27));
-        ed->setColour (juce::TextEditor::backgroundColourId, c (32, 26));
+        ed->setColour (juce::TextEditor::textColourId, findColour (juce::TextEditor::textColourId));
+        ed->setColour (juce::TextEditor::backgroundColourId, findColour (juce::TextEditor::backgroundColourId));
         ed->clear();
         ed->setText (text, false);
         ed->setCaretPosition (caret);

@@ -193,18 +193,7 @@ juce::TextEditor* CNumeric::createEditorComponent()
 
 void CNumeric::ThemeChanged()
 {
-    const bool dlg = IsDialogControl();
-    auto c = [dlg] (int dialogIndex, int panelIndex) { return CTheme::Colour (dlg ? dialogIndex : panelIndex); };
-    setColour (juce::Label::textColourId, c (33, 27));
-    setColour (juce::Label::backgroundColourId, c (32, 26));
-    setColour (juce::Label::outlineColourId, c (36, 30));
-    setColour (juce::Label::outlineWhenEditingColourId, c (37, 31));
-    setColour (juce::TextEditor::textColourId, c (33, 27));
-    setColour (juce::TextEditor::backgroundColourId, c (32, 26));
-    setColour (juce::TextEditor::outlineColourId, c (36, 30));
-    setColour (juce::TextEditor::focusedOutlineColourId, c (37, 31));
-    setColour (juce::TextEditor::highlightColourId, c (34, 28));
-    setColour (juce::TextEditor::highlightedTextColourId, c (35, 29));
+    CTheme::ApplyFieldColours (*this, IsDialogControl());
 }
 
 void CNumericTextEditor::mouseDown (const juce::MouseEvent& e)

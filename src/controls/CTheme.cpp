@@ -56,3 +56,18 @@ void CTheme::ResetDefaults()
     gPrefs.m_dialogOpacity = 0.6f;
     ApplyTheme (gPrefs);
 }
+
+void CTheme::ApplyFieldColours (juce::Component& field, bool dialog)
+{
+    auto c = [dialog] (int dialogIndex, int panelIndex) { return Colour (dialog ? dialogIndex : panelIndex); };
+    field.setColour (juce::Label::textColourId, c (33, 27));
+    field.setColour (juce::Label::backgroundColourId, c (32, 26));
+    field.setColour (juce::Label::outlineColourId, c (36, 30));
+    field.setColour (juce::Label::outlineWhenEditingColourId, c (37, 31));
+    field.setColour (juce::TextEditor::textColourId, c (33, 27));
+    field.setColour (juce::TextEditor::backgroundColourId, c (32, 26));
+    field.setColour (juce::TextEditor::outlineColourId, c (36, 30));
+    field.setColour (juce::TextEditor::focusedOutlineColourId, c (37, 31));
+    field.setColour (juce::TextEditor::highlightColourId, c (34, 28));
+    field.setColour (juce::TextEditor::highlightedTextColourId, c (35, 29));
+}

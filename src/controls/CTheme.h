@@ -16,6 +16,9 @@ public:
     static juce::String UIFontName(); // "Arial" unless the interface language needs another face
     static juce::Font UIFont (float height, int style = juce::Font::plain);
     static int MainDisplayWidth(); // width of the main display's total area, pixels
+    // Text, background, outline and highlight colours of an editable field (label + editor),
+    // from the dialog or the panel rows of the theme.
+    static void ApplyFieldColours (juce::Component& field, bool dialog);
 
     // Start-up records the main display's width; tests set it to fake a display.
     static void SetMainDisplayWidth (int width);
