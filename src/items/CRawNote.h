@@ -76,6 +76,24 @@ public:
     bool PtInItem (TPoint pt) override;
     virtual TRect GetHeadRect (int part) { return TRect { 0, 0, 0, 0 }; }
 
+    // ---- spelling and transposition (clef and key of the head's staff come from the current
+    // staff; the track is gTrack)
+    // Accidental and staff position of a head's pitch in a clef and key.
+    static void SpellHead (CHead* h, int clef, int key);
+    // Pitch of a staff position carrying an accidental code under a key (a double flat also
+    // sets the head's accOffset to 24 when a head is given).
+    static int PitchFromSPos (int sPos, int code, int clef, int key, CHead* h = nullptr);
+    // accidental -1: the key's spelling; else the plain pitch of the position altered by it.
+    void SetHeadAccidental (int part, int accidental, bool bCourtesy);
+    // Enharmonic respelling of the selected heads.
+    void RespellInKey() override;
+    // mode 0 by interval-table entry, 1 diatonic steps, 2 semitones; the selected heads.
+    void TransposeBy (int amount, int mode, bool bKeepSpelling);
+    // Every head into another key; the sign of semitones gives the direction (0 respells).
+    void TransposeSteps (int fromKey, int toKey, int clef, int semitones);
+    // One step of a head within the track's range; false when it did not move.
+    virtual bool StepPitch (int part, int clef, int key, bool bUp, bool bChromatic);
+
     // ---- raw-note operations
     // Removes a head: the note is marked deleted instead when it is the only one, or when no
     // visible head is left. The record keeps its length until the track bar is packed.

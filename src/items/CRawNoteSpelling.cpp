@@ -1,0 +1,290 @@
+#include "items/CRawNote.h"
+#include "items/CPitchUtil.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+#include "app/AppGlobals.h"
+
+namespace
+{
+int Alter (int code)
+{
+    switch (code)
+    {
+        case 1: return 1;
+        case 2: return -1;
+        case 4: return 2;
+        case 5: return -2;
+        default: return 0;
+    }
+}
+
+// Clef and key in force for a head's staff: the staff's at the start of its system.
+void ClefAndKey (int staff, int* pClef, int* pKey)
+{
+    *pClef = gStaff != nullptr ? gStaff->GetClef (staff) : 0;
+    *pKey = gStaff != nullptr ? gStaff->GetKey() : 0;
+    if (*pKey < 0 || *pKey > 15)
+        *pKey = 0;
+    if (*pClef < 0 || *pClef > 13)
+        *pClef = 0;
+}
+
+int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
+} // namespace
+
+void CRawNote::SpellHead (CHead* h, int clef, int key)
+{
+    h->SetAccidental (gPitchUtil.GetKeyAccidental (h->pitch, key));
+    h->sPos = (int8_t) gPitchUtil.PitchToSPos (h->pitch, clef, key);
+}
+
+int CRawNote::PitchFromSPos (int sPos, int code, int clef, int key, CHead* h)
+{
+    if (code == 0)
+        return gPitchUtil.SPosToPitch (sPos, clef, key);
+    int pitch = 0, keyCode = 0;
+    gPitchUtil.SPosToPitchEx (sPos, clef, key, &pitch, &keyCode);
+    if (code != keyCode)
+    {
+        switch (code)
+        {
+            case 1: pitch += 1; break;
+            case 2: pitch -= 1; break;
+            case 4: pitch += 2; break;
+            case 5:
+                pitch -= 2;
+                if (h != nullptr)
+                    h->accOffset = 24;
+                break;
+            case 3: pitch += keyCode == 2 ? 1 : keyCode == 1 ? -1 : 0; break;
+            default: break;
+        }
+    }
+    return juce::jlimit (0, 127, pitch);
+}
+
+void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
+{
+    CHead* h = GetHead (part);
+    if (h == nullptr)
+        return;
+    int clef, key;
+    ClefAndKey (h->GetStaff(), &clef, &key);
+    h->accOffset = 0;
+    if (accidental < 0)
+    {
+        h->SetAccidental (0);
+        h->Set (CHead::kLockAcc, false);
+        h->Set (CHead::kCourtesy, false);
+        h->pitch = (uint8_t) gPitchUtil.SPosToPitch (h->sPos, clef, key);
+    }
+    else
+    {
+        int pitch = gPitchUtil.SPosToPitch (h->sPos, clef, 0) + Alter (accidental);
+        if (accidental == 5)
+            h->accOffset = (uint8_t) (h->accOffset + 24);
+        h->pitch = (uint8_t) juce::jlimit (0, 127, pitch);
+        h->SetAccidental (accidental);
+        h->Set (CHead::kCourtesy, bCourtesy);
+        if (bCourtesy)
+            h->accOffset = (uint8_t) (h->accOffset + 12);
+        h->Set (CHead::kLockAcc, bCourtesy || gFlags[kFlagOption] != 0);
+    }
+    RedoHeads();
+}
+
+void CRawNote::RespellInKey()
+{
+    if (IsTablature())
+        return;
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        CHead* h = GetHead (i);
+        if (! h->IsSelected())
+            continue;
+        int clef, key;
+        ClefAndKey (h->GetStaff(), &clef, &key);
+        const int letter = gPitchUtil.GetSPosDegree (h->sPos, clef, 0);
+        int acc = h->GetAccidental();
+        if (acc == 0)
+            acc = gPitchUtil.GetKeyStepAccidental (letter, key);
+        int move = 0, code = acc;
+        const bool dga = letter == 1 || letter == 4 || letter == 5;
+        const bool cf = letter == 0 || letter == 3;
+        switch (acc)
+        {
+            case 0: case 3:
+                if (cf) move = -1, code = 1;
+                else if (! dga) move = 1, code = 2;
+                break;
+            case 1:
+                if (dga || cf) move = 1, code = 2;
+                else move = 1, code = 0;
+                break;
+            case 2:
+                if (cf) move = -1, code = 0;
+                else move = -1, code = 1;
+                break;
+            case 4:
+                if (dga || cf) move = 1, code = 0;
+                else move = 1, code = 1;
+                break;
+            case 5:
+                if (! cf) move = -1, code = 0;
+                break;
+            default: break;
+        }
+        if (move == 0 && code == acc)
+            continue;
+        h->SetAccidental (code);
+        MovePart (i, move);
+    }
+    m_staffByte |= 1;
+}
+
+void CRawNote::TransposeBy (int amount, int mode, bool bKeepSpelling)
+{
+    if (IsTablature())
+        return;
+    const bool percussion = TrackType() == 3;
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        CHead* h = GetHead (i);
+        if (! h->IsSelected())
+            continue;
+        int clef, key;
+        ClefAndKey (h->GetStaff(), &clef, &key);
+        if (percussion && mode != 2)
+        {
+            const int dir = amount >= 0 ? 1 : -1;
+            for (int pos = h->sPos + dir; pos >= -14 && pos <= 14; pos += dir)
+                if (const int p = gTrack->GetDrumPitchAt (pos, GetVoice()); p != 0)
+                {
+                    h->pitch = (uint8_t) p;
+                    break;
+                }
+        }
+        else if (mode == 0)
+        {
+            // The written letter and the alteration it carries in effect (the key's when the
+            // head shows none).
+            int step = gPitchUtil.GetSPosDegree (h->sPos, clef, 0);
+            const int before = step;
+            int code = h->GetAccidental() != 0 ? h->GetAccidental() : gPitchUtil.GetKeyStepAccidental (step, key);
+            const int semis = gPitchUtil.TransposeByInterval (&step, &code, amount);
+            const int pitch = h->pitch + semis;
+            // Out of the MIDI range the head stays as it was.
+            if (pitch < 0 || pitch > 127)
+                continue;
+            const int newPos = h->sPos + (step - before);
+            int keyPitch = 0, keyCode = 0;
+            gPitchUtil.SPosToPitchEx (newPos, clef, key, &keyPitch, &keyCode);
+            if (Alter (keyCode) == Alter (code))
+                code = 0;
+            else if ((keyCode == 1 && code == 2) || (keyCode == 2 && code == 1))
+                code = 3;
+            h->pitch = (uint8_t) pitch;
+            h->SetAccidental (code);
+            h->Set (CHead::kShowAcc, true);
+            MovePart (i, step - before);
+        }
+        else if (mode == 1)
+        {
+            int step = gPitchUtil.GetSPosDegree (h->sPos, clef, 0);
+            int code = h->GetAccidental();
+            gPitchUtil.TransposeStepInKey (&step, &code, amount, key, false);
+            MovePart (i, amount);
+            h = GetHead (i);
+            h->pitch = (uint8_t) gPitchUtil.SPosToPitch (h->sPos, clef, key);
+            if (bKeepSpelling)
+            {
+                SetHeadAccidental (i, code, false);
+                h = GetHead (i);
+            }
+            else
+            {
+                h->SetAccidental (0);
+            }
+            h->Set (CHead::kLockAcc, false);
+        }
+        else
+        {
+            const int pitch = h->pitch + amount;
+            if (pitch < 0 || pitch > 127)
+                continue;
+            h->pitch = (uint8_t) pitch;
+            SpellHead (h, clef, key);
+        }
+        if (percussion)
+        {
+            const int type = gTrack->GetHeadForPitch (h->pitch, GetVoice(), 0);
+            SetHeadType (i, type, 3);
+            h = GetHead (i);
+            h->sPos = (int8_t) gTrack->PitchToSPos (h->pitch, GetVoice(), clef, key);
+            h->Set (CHead::kShowAcc, false);
+        }
+    }
+    if (! IsRhythmic() && ! IsGrace())
+        SetStemDirection (gTrack != nullptr ? gTrack->GetStemDir (GetVoice()) : 0, TrackType());
+    RedoHeads();
+}
+
+void CRawNote::TransposeSteps (int fromKey, int toKey, int clef, int semitones)
+{
+    const int dir = semitones > 0 ? 1 : semitones < 0 ? -1 : 0;
+    const int octaves = semitones / 12;
+    const bool fromEnd = (dir > 0 && StemIsUp()) || (dir < 0 && ! StemIsUp());
+    for (int k = 0; k < m_numParts; ++k)
+    {
+        CHead* h = GetHead (fromEnd ? m_numParts - 1 - k : k);
+        int pos = h->sPos;
+        int code = h->GetAccidental();
+        const int change = gPitchUtil.TransposeHeadToKey (&pos, &code, clef, fromKey, toKey, dir);
+        h->pitch = (uint8_t) juce::jlimit (0, 127, h->pitch + change + 12 * octaves);
+        h->sPos = (int8_t) (pos + 7 * octaves);
+        h->SetAccidental (code);
+    }
+    RedoHeads();
+}
+
+bool CRawNote::StepPitch (int part, int clef, int key, bool bUp, bool bChromatic)
+{
+    CHead* h = GetHead (part);
+    if (h == nullptr || IsTablature())
+        return false;
+    const int shift = gTrack != nullptr ? gTrack->GetTransposeSteps() : 0;
+    const int low = gTrack != nullptr ? gTrack->GetRangeLow() - shift : 0;
+    const int high = gTrack != nullptr ? gTrack->GetRangeHigh() - shift : 127;
+    const int dir = bUp ? 1 : -1;
+    if (bChromatic)
+    {
+        const int next = h->pitch + dir;
+        if (next < low || next > high || next < 0 || next > 127)
+            return false;
+        if (TrackType() == 3)
+        {
+            h->pitch = (uint8_t) next;
+            h->sPos = (int8_t) gTrack->PitchToSPos (next, GetVoice(), clef, key);
+            h->Set (CHead::kShowAcc, false);
+            return true;
+        }
+        const int neighbour = gPitchUtil.SPosToPitch (h->sPos + dir, clef, key);
+        if (bUp ? next < neighbour : next > neighbour)
+        {
+            h->pitch = (uint8_t) next;
+            SpellHead (h, clef, key);
+            h->Set (CHead::kShowAcc, h->GetAccidental() != 0);
+            return true;
+        }
+    }
+    const int pos = h->sPos + dir;
+    const int pitch = gPitchUtil.SPosToPitch (pos, clef, key);
+    if (pitch < low || pitch > high || (bUp ? pitch <= h->pitch : pitch >= h->pitch))
+        return false;
+    h->sPos = (int8_t) pos;
+    h->pitch = (uint8_t) pitch;
+    h->SetAccidental (0);
+    h->Set (CHead::kShowAcc, false);
+    return true;
+}

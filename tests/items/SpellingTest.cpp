@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include "NoteFixture.h"
+#include "../score/ScoreFixture.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// Notes on a treble staff whose key is given; the staff and track are current.
+struct Spelling : ::testing::Test
+{
+    std::unique_ptr<CScore> score = MakeScore (1, 1);
+    TNoteBar bar;
+
+    void UseKey (int key)
+    {
+        score->Lines()[0].SetCurrent();
+        gStaff->SetKey (key);
+        gStaff->SetClef (0, 0);
+    }
+    void TearDown() override
+    {
+        gScore = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+    }
+    CNote* Selected (int sPos, int pitch, int code = 0)
+    {
+        CNote* n = bar.Note ({ sPos }, true);
+        n->GetHead (0)->pitch = (uint8_t) pitch;
+        n->GetHead (0)->SetAccidental (code);
+        n->SelectPart (0);
+        return n;
+    }
+};
+} // namespace
+
+TEST_F (Spelling, AccidentalsAreAbsoluteAndMinusOneTakesTheKey)
+{
+    UseKey (8); // G major
+    CNote* n = Selected (-3, 65);
+    n->SetHeadAccidental (0, 2, false);
+    EXPECT_EQ (n->GetHead (0)->pitch, 64);
+    EXPECT_EQ (n->GetHead (0)->GetAccidental(), 2);
+    n->SetHeadAccidental (0, -1, false);
+    EXPECT_EQ (n->GetHead (0)->pitch, 66);
+    EXPECT_EQ (n->GetHead (0)->GetAccidental(), 0);
+    n->SetHeadAccidental (0, 1, true);
+    EXPECT_TRUE (n->GetHead (0)->Has (CHead::kLockAcc));
+}
+
+TEST_F (Spelling, EnharmonicRespelling)
+{
+    UseKey (0);
+    struct Case { int sPos, code, sPosAfter, codeAfter; };
+    // C sharp -> D flat, B -> C flat, C double flat stays, D stays.
+    for (auto c : { Case { -6, 1, -5, 2 }, Case { 0, 0, 1, 2 }, Case { -6, 5, -6, 5 }, Case { -5, 0, -5, 0 } })
+    {
+        CNote* n = Selected (c.sPos, 61, c.code);
+        n->RespellInKey();
+        EXPECT_EQ (n->GetHead (0)->sPos, c.sPosAfter) << c.sPos << "/" << c.code;
+        EXPECT_EQ (n->GetHead (0)->GetAccidental(), c.codeAfter) << c.sPos << "/" << c.code;
+    }
+}
+
+TEST_F (Spelling, TranspositionModes)
+{
+    UseKey (0);
+    CNote* top = Selected (10, 126);
+    top->TransposeBy (2, 2, false);
+    EXPECT_EQ (top->GetHead (0)->pitch, 126);
+
+    CNote* d = Selected (-6, 60);
+    d->TransposeBy (1, 1, false);
+    EXPECT_EQ (d->GetHead (0)->sPos, -5);
+    EXPECT_EQ (d->GetHead (0)->pitch, 62);
+
+    CNote* c = Selected (-6, 60);
+    c->TransposeBy (4, 0, false); // a major second
+    EXPECT_EQ (c->GetHead (0)->sPos, -5);
+    EXPECT_EQ (c->GetHead (0)->pitch, 62);
+    EXPECT_EQ (c->GetHead (0)->GetAccidental(), 0);
+
+    CNote* low = Selected (-6, 1);
+    low->TransposeBy (-12, 0, false); // down a fifth would leave the MIDI range
+    EXPECT_EQ (low->GetHead (0)->pitch, 1);
+    EXPECT_EQ (low->GetHead (0)->sPos, -6);
+
+    CNote* e = Selected (-6, 60);
+    e->TransposeBy (3, 2, false);
+    EXPECT_EQ (e->GetHead (0)->pitch, 63);
+    EXPECT_EQ (e->GetHead (0)->sPos, -4);
+    EXPECT_EQ (e->GetHead (0)->GetAccidental(), 2);
+}
+
+TEST_F (Spelling, StepPitchStaysInRange)
+{
+    UseKey (0);
+    CNote* n = Selected (-6, 60);
+    gTrack->m_rangeLow = 60;
+    gTrack->m_rangeHigh = 61;
+    EXPECT_FALSE (n->StepPitch (0, 0, 0, false, true));
+    EXPECT_TRUE (n->StepPitch (0, 0, 0, true, true));
+    EXPECT_EQ (n->GetHead (0)->pitch, 61);
+    EXPECT_EQ (n->GetHead (0)->GetAccidental(), 1);
+    EXPECT_FALSE (n->StepPitch (0, 0, 0, true, false));
+}
