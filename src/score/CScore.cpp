@@ -49,6 +49,21 @@ CScore::CScore()
 CScore::~CScore()
 {
     Release();
+    // no current-record global may outlive the score it points into
+    if (gScore == this)
+    {
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+    }
+    if (gActiveScore == this)
+        gActiveScore = nullptr;
+    if (gMainScore == this)
+        gMainScore = nullptr;
 }
 
 void CScore::ClearUndo()
@@ -376,9 +391,13 @@ void CScore::DeleteLastTask()
 
 void CScore::RecalcDuringTask()
 {
-    // The recalculation itself comes with the layout passes; the task repaints everything.
+    CTrkBar* current = gTrkBar;
+    Recalc();
     if (m_pCurTask != nullptr)
         m_pCurTask->SetUpdateAll (true);
+    gTrkBar = current;
+    if (current != nullptr)
+        current->LinkChain();
 }
 
 void CScore::SetCurrentRecords (int track, int bar)
@@ -458,6 +477,85 @@ void CScore::SetEngraver (const TEngraverSettings& e, bool relayout)
 {
     m_engraver = e;
     gEngraver = e;
+    if (! relayout)
+        return;
+    for (auto& bar : *m_pBars)
+        bar.CalcMargins();
+    for (int i = 0; i < GetLineCount(); ++i)
+        GetLine (i)->UpdateGeometry();
+    FormatSystems (true, false, 0, nullptr);
+}
+
+void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
+{
+    m_noteSpacing = table;
+    if (! respace)
+        return;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (auto& bar : *m_pBars)
+            bar.BuildBeatChart (true);
+        for (int i = 0; i < GetLineCount(); ++i)
+            GetLine (i)->Respace (false, false);
+        FormatSystems (true, false, 0, nullptr);
+    }
+}
+
+namespace
+{
+// Relayout after a paper or margin change; a width change leaves scroll mode around it.
+void PaperChanged (CScore& s, bool pages, bool leaveScroll = false)
+{
+    const bool scroll = s.m_bScrollMode;
+    if (leaveScroll)
+        s.m_bScrollMode = false;
+    s.Relayout();
+    if (pages)
+        s.FormatPages (true, false, nullptr);
+    s.m_bScrollMode = scroll;
+}
+} // namespace
+
+void CScore::SetPaperWidth (int v, bool relayout)
+{
+    m_paperWidth = v;
+    if (relayout)
+        PaperChanged (*this, true, true);
+}
+
+void CScore::SetPaperHeight (int v, bool relayout)
+{
+    m_paperHeight = v;
+    if (relayout)
+        PaperChanged (*this, true);
+}
+
+void CScore::SetTopMargin (int v, bool relayout)
+{
+    m_marginTop = v;
+    if (relayout)
+        PaperChanged (*this, true);
+}
+
+void CScore::SetLeftMargin (int v, bool relayout)
+{
+    m_marginLeft = v;
+    if (relayout)
+        PaperChanged (*this, true);
+}
+
+void CScore::SetBottomMargin (int v, bool relayout)
+{
+    m_marginBottom = v;
+    if (relayout)
+        PaperChanged (*this, true);
+}
+
+void CScore::SetRightMargin (int v, bool relayout)
+{
+    m_marginRight = v;
+    if (relayout)
+        PaperChanged (*this, false);
 }
 
 int CScore::GetNoteWidth (int durationIndex, bool dotted, bool triplet) const

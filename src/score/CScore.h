@@ -172,20 +172,21 @@ public:
     void SetName (const juce::String& s) { m_name = s; }
 
     // ---- paper and settings blocks
-    void SetPaperWidth (int v, bool relayout) { m_paperWidth = v; }
-    void SetPaperHeight (int v, bool relayout) { m_paperHeight = v; }
-    void SetTopMargin (int v, bool relayout) { m_marginTop = v; }
-    void SetLeftMargin (int v, bool relayout) { m_marginLeft = v; }
-    void SetBottomMargin (int v, bool relayout) { m_marginBottom = v; }
-    void SetRightMargin (int v, bool relayout) { m_marginRight = v; }
+    // With relayout the systems are laid out again and, except for the right margin, the
+    // systems are distributed to pages again.
+    void SetPaperWidth (int v, bool relayout);
+    void SetPaperHeight (int v, bool relayout);
+    void SetTopMargin (int v, bool relayout);
+    void SetLeftMargin (int v, bool relayout);
+    void SetBottomMargin (int v, bool relayout);
+    void SetRightMargin (int v, bool relayout);
     void GetEngraver (TEngraverSettings* out) const { *out = m_engraver; }
     void SetEngraver (const TEngraverSettings& e, bool relayout);
     void GetPartBarNumbers (TBarNumberStyle* out) const { *out = m_partBarNumbers; }
     void SetPartBarNumbers (const TBarNumberStyle& s) { m_partBarNumbers = s; }
     int GetNoteWidth (int durationIndex, bool dotted, bool triplet) const;
     void GetNoteSpacingTable (TNoteSpacing* out) const { *out = m_noteSpacing; }
-    // Stores the table; respacing the measures with it comes with the layout passes.
-    void SetNoteSpacingTable (const TNoteSpacing& s, bool respace) { m_noteSpacing = s; }
+    void SetNoteSpacingTable (const TNoteSpacing& s, bool respace);
 
     // ---- hit points and group names
     void AddHitPoint (const CHitPoint& hp);

@@ -261,3 +261,18 @@ TEST (CScore, VoiceFilter)
     item->Delete();
     EXPECT_FALSE (s.IsItemActive (item));
 }
+
+TEST (CScore, PaperSettersRelayoutTheSystems)
+{
+    auto s = MakeScore (2, 8);
+    s->Renumber (true);
+    s->FormatSystems (false, false, 0, nullptr);
+    s->FormatPages (false, false, nullptr);
+    const int before = s->Lines()[0].m_width;
+    s->SetLeftMargin (2400, true);
+    EXPECT_LT (+s->Lines()[0].m_width, before);
+    s->m_bScrollMode = true;
+    s->SetPaperWidth (12000, true);
+    EXPECT_TRUE (s->m_bScrollMode);
+    EXPECT_EQ (+s->m_paperWidth, 12000);
+}
