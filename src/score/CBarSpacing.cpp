@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TSpacingEntry.h"
+#include "items/CKeySig.h"
 
 namespace
 {
@@ -22,9 +23,8 @@ constexpr int kMaxSpacingEntries = 1024;
 
 bool IsStartKind (int leftType) { return leftType == 2 || leftType == 7 || leftType == 9; }
 
-// Key-signature record bytes: key code at 20, flags at 23 (bit 1 warning).
-int KeySigKey (const CScoreItem* k) { return (int8_t) k->Bytes()[20]; }
-bool KeySigWarning (const CScoreItem* k) { return (k->Bytes()[23] & 2) != 0; }
+int KeySigKey (const CScoreItem* k) { return static_cast<const CKeySig*> (k)->m_key; }
+bool KeySigWarning (const CScoreItem* k) { return static_cast<const CKeySig*> (k)->IsWarning(); }
 
 // Inserts clock into the clock-sorted table unless it is there; false when the table is full.
 bool InsertClock (TSpacingEntry* table, int& n, int clock)

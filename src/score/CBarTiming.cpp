@@ -4,7 +4,14 @@
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "score/RhythmFields.h"
+#include "items/CRawHead.h"
+#include "score/TieTypeFields.h"
+
+namespace
+{
+inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
+inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
+} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -20,8 +27,7 @@ int JumperSpan (const CScoreItem* j)
     return v;
 }
 
-// Slot at which a tuplet ends (its end slot field follows the tie-type item header).
-int TupletEndSlot (const CScoreItem* t) { return t->GetEndSlot(); }
+int TupletEndSlot (const CScoreItem* t) { return tietype::EndSlot (static_cast<const CBarItem*> (t)); }
 
 // Open tuplets of one voice, innermost last.
 struct TTupletStack
@@ -60,15 +66,15 @@ int16_t CBar::CalcActualClocks()
             {
                 if (bi->IsGrace())
                     continue;
-                double d = rhythm::Duration (bi);
-                if (rhythm::TupletTop (bi) != 0)
+                double d = AsHead (bi)->GetDuration();
+                if (AsHead (bi)->m_tupletTop != 0)
                 {
                     if (st.count >= 2)
                     {
                         const auto* outer = static_cast<const CBarItem*> (st.items[st.count - 2]);
-                        const int top = rhythm::TupletTop (outer);
+                        const int top = tietype::TupletTop (outer);
                         if (top != 0)
-                            d = d * rhythm::TupletBot (outer) / top;
+                            d = d * tietype::TupletBot (outer) / top;
                     }
                     d += 0.0001;
                 }

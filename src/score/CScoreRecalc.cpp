@@ -4,7 +4,14 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/RhythmFields.h"
+#include "items/CRawHead.h"
+#include "score/TieTypeFields.h"
+
+namespace
+{
+inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
+inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
+} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -65,14 +72,40 @@ void SetJTarget (CScoreItem* j, int v)
 void SetJCount (CScoreItem* j, int v) { j->Bytes()[21] = (uint8_t) v; }
 int JCount (const CScoreItem* j) { return j->Bytes()[21]; }
 
-// Fermata pauses of the measure's notes and rests are read by the note classes' marks; the
-// measure-level part of the timing is complete without them.
+struct TPausePoint
+{
+    int32_t clock;
+    int32_t tenths; // tenths of a second
+};
+
+// Fermatas of the measure's notes and rests that play a pause.
+void AddPauses (CScore* s, int barIndex, int barClock, std::vector<TPausePoint>& out)
+{
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+    {
+        CTrkBar* tb = s->GetTrkBar (t, barIndex);
+        if (tb == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+        {
+            const auto* head = static_cast<const CRawHead*> (it);
+            for (int m = 0; m < head->GetNumMarks(); ++m)
+            {
+                const TMark* mark = head->GetMark (m);
+                if (mark != nullptr && ! mark->IsDeleted() && mark->IsFermata() && (mark->playback.flags & 0x20) != 0)
+                    out.push_back ({ barClock + head->GetHeadClock (0), mark->playback.pauseValue });
+            }
+        }
+    }
+}
+
 void TimeScore (CScore* s, bool exact)
 {
     const int numBars = s->GetNumBars();
     if (numBars == 0)
         return;
     std::vector<TTempoPoint> map;
+    std::vector<TPausePoint> pauses;
     CBar* first = s->GetBar (0);
     int tempo = first->m_tempo, head = first->m_tempoNoteHead, dot = first->m_tempoNoteDot;
     map.push_back ({ 0, first->m_scoreTime, QuarterTempo (tempo, head, dot), tempo });
@@ -81,6 +114,7 @@ void TimeScore (CScore* s, bool exact)
         CBar* bar = s->GetBar (i);
         if (i > 0)
             AddPoint (map, { i, bar->m_scoreTime, 0, 0 });
+        AddPauses (s, i, bar->m_scoreTime, pauses);
         CScoreItem* it = nullptr;
         while (bar->GetNextItem (it, TEMPO_OBJ))
         {
@@ -118,9 +152,30 @@ void TimeScore (CScore* s, bool exact)
         prevClock = p.clock;
         prevTempo = p.quarterTempo;
     }
+    // a pause delays every later measure; in the last measure it only lengthens the score
+    std::stable_sort (pauses.begin(), pauses.end(), [] (const TPausePoint& a, const TPausePoint& b) { return a.clock < b.clock; });
+    int64_t pauseTotal = 0;
+    if (! pauses.empty())
+    {
+        std::vector<int64_t> startsAt ((size_t) numBars + 1, 0);
+        int pb = 0;
+        for (const auto& p : pauses)
+        {
+            while (pb < numBars - 1 && s->GetBar (pb)->m_scoreTime + s->GetBar (pb)->GetTotalClocks() <= p.clock)
+                ++pb;
+            pauseTotal += p.tenths * 100;
+            startsAt[(size_t) pb + 1] += p.tenths * 100;
+        }
+        int64_t delay = 0;
+        for (int k = 1; k < numBars; ++k)
+        {
+            delay += startsAt[(size_t) k];
+            s->GetBar (k)->m_smpteTime = (int32_t) (s->GetBar (k)->m_smpteTime + delay);
+        }
+    }
     CBar* last = s->GetBar (numBars - 1);
     const int endClock = last->m_scoreTime + last->GetTotalClocks();
-    s->m_totalTime = (int32_t) (time + (double) (endClock - prevClock) * 12500.0 / std::max (1, prevTempo));
+    s->m_totalTime = (int32_t) (pauseTotal + time + (double) (endClock - prevClock) * 12500.0 / std::max (1, prevTempo));
     CBuffer& out = s->m_tempoMap;
     out.Clear();
     for (auto& p : map)

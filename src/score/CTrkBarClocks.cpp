@@ -8,7 +8,14 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "score/RhythmFields.h"
+#include "items/CRawHead.h"
+#include "score/TieTypeFields.h"
+
+namespace
+{
+inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
+inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
+} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -145,18 +152,18 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
             }
             else
                 ++s.rests;
-            double d = rhythm::Duration (item);
-            if (rhythm::TupletTop (item) != 0)
+            double d = AsHead (item)->GetDuration();
+            if (AsHead (item)->m_tupletTop != 0)
             {
                 if (s.numTuplets >= 2)
                 {
                     const CBarItem* outer = s.tuplets[s.numTuplets - 2];
-                    if (rhythm::TupletTop (outer) != 0)
-                        d = d * rhythm::TupletBot (outer) / rhythm::TupletTop (outer);
+                    if (tietype::TupletTop (outer) != 0)
+                        d = d * tietype::TupletBot (outer) / tietype::TupletTop (outer);
                 }
                 d += 0.0001;
             }
-            if (s.numTuplets > 0 && item->m_slot >= s.tuplets[s.numTuplets - 1]->GetEndSlot())
+            if (s.numTuplets > 0 && item->m_slot >= tietype::EndSlot (s.tuplets[s.numTuplets - 1]))
                 --s.numTuplets;
             if (status == REST_OBJ && d >= barClocks)
                 d = barClocks;
@@ -175,7 +182,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
                 s.tuplets[s.numTuplets++] = item;
         }
         else
-            while (s.numTuplets > 0 && s.tuplets[s.numTuplets - 1]->GetEndSlot() <= item->m_slot)
+            while (s.numTuplets > 0 && tietype::EndSlot (s.tuplets[s.numTuplets - 1]) <= item->m_slot)
                 --s.numTuplets;
         if (status != GUITARFRAME_OBJ)
             item->m_clock = (int16_t) (int) s.clock;
@@ -335,7 +342,7 @@ int CTrkBar::SlotToClock (TItemSV sv, int slot, bool bRound)
                 return prevClock + (int) ((int64_t) (slot - prevSlot) * (bi->m_clock - prevClock) / (itemSlot - prevSlot));
             return result;
         }
-        result = (int) (bi->m_clock + rhythm::Duration (bi) + 0.9);
+        result = (int) (bi->m_clock + AsHead (bi)->GetDuration() + 0.9);
         prevClock = bi->m_clock;
         prevSlot = itemSlot;
     }

@@ -4,7 +4,15 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "score/RhythmFields.h"
+#include "items/CRawHead.h"
+#include "items/CClef.h"
+#include "score/TieTypeFields.h"
+
+namespace
+{
+inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
+inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
+} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -13,8 +21,7 @@ constexpr int kMaxGraces = 32;
 constexpr int kGraceSpaceAround = 50;
 constexpr int kGraceSpaceAfter = 0;
 
-// Clef record: horizontal offset (int16) at byte 22.
-void SetClefHOffset (CBarItem* clef, int16_t v) { std::memcpy (clef->Bytes() + 22, &v, 2); }
+void SetClefHOffset (CBarItem* clef, int16_t v) { static_cast<CClef*> (clef)->SetHOffset (v); }
 
 int ToScreen (int v, int screenSpacing) { return (v * screenSpacing + 50) / 100; }
 } // namespace
@@ -86,7 +93,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                         const int scale = gr->GetScalePct() != 0 ? gr->GetScalePct() : 100;
                         const int w = 125 * scale / 100;
                         int v = w;
-                        if (! rhythm::HasBeam (gr) && rhythm::Index (gr) >= 4)
+                        if (! AsHead (gr)->HasBeam() && AsHead (gr)->GetNoteIndex() >= 4)
                             v = w + (int) (0.75 * w);
                         if (g == numGraces - 1)
                             v += std::max (kGraceSpaceAround, kGraceSpaceAfter);
@@ -127,7 +134,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
             if (GetNextNoteRestAll (first) && first->IsRest())
             {
                 auto* r = static_cast<CBarItem*> (first);
-                if (r->GetStaff() == staff && rhythm::Index (r) <= 1)
+                if (r->GetStaff() == staff && AsHead (r)->GetNoteIndex() <= 1)
                     r->SetSlot (477);
             }
         }

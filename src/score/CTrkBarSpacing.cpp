@@ -4,7 +4,14 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "score/RhythmFields.h"
+#include "items/CRawHead.h"
+#include "score/TieTypeFields.h"
+
+namespace
+{
+inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
+inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
+} // namespace
 #include "score/ScoreGlobals.h"
 #include "score/TSpacingEntry.h"
 
@@ -35,24 +42,24 @@ void ItemSpacing (const CScore* score, const CBar* bar, CBarItem* item, CBarItem
     int n;
     if (prev != nullptr && entry->index != 0)
     {
-        n = NoteWidth (score, rhythm::Index (prev), rhythm::Dots (prev), rhythm::TupletTop (prev) != 0);
-        if (prev->IsNote() && ! rhythm::HasBeam (prev) && rhythm::Index (prev) >= 4)
+        n = NoteWidth (score, AsHead (prev)->GetNoteIndex(), AsHead (prev)->GetNumDots(), AsHead (prev)->m_tupletTop != 0);
+        if (prev->IsNote() && ! AsHead (prev)->HasBeam() && AsHead (prev)->GetNoteIndex() >= 4)
             n -= 100;
         n -= 108;
     }
     else
         n = barToOther * 3 / 4;
     (void) n;
-    const int index = rhythm::Index (item);
+    const int index = AsHead (item)->GetNoteIndex();
     if (item->IsRest())
     {
         const int full = bar != nullptr ? bar->GetTotalClocks() : 1920;
         int w;
-        if (rhythm::Duration (item) >= full)
+        if (AsHead (item)->GetDuration() >= full)
             w = NoteWidth (score, index, 0, false);
         else
         {
-            w = NoteWidth (score, index, rhythm::Dots (item), rhythm::TupletTop (item) != 0);
+            w = NoteWidth (score, index, AsHead (item)->GetNumDots(), AsHead (item)->m_tupletTop != 0);
             if (index >= 4)
                 w = std::max (w, 200);
         }
@@ -61,7 +68,7 @@ void ItemSpacing (const CScore* score, const CBar* bar, CBarItem* item, CBarItem
     }
     if (! item->IsNote() || item->IsGrace())
         return;
-    const int a = NoteWidth (score, index, rhythm::Dots (item), rhythm::TupletTop (item) != 0);
+    const int a = NoteWidth (score, index, AsHead (item)->GetNumDots(), AsHead (item)->m_tupletTop != 0);
     entry->hasNote = 1;
     entry->width = (int16_t) std::max<int> (entry->width, a);
 }
@@ -127,18 +134,18 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                 }
                 else if (item->IsNoteOrRest())
                 {
-                    double d = rhythm::Duration (item);
-                    if (rhythm::TupletTop (item) != 0)
+                    double d = AsHead (item)->GetDuration();
+                    if (AsHead (item)->m_tupletTop != 0)
                     {
                         if (numTuplets >= 2)
                         {
                             const CBarItem* outer = tuplets[numTuplets - 2];
-                            if (rhythm::TupletTop (outer) != 0)
-                                d = d * rhythm::TupletBot (outer) / rhythm::TupletTop (outer);
+                            if (tietype::TupletTop (outer) != 0)
+                                d = d * tietype::TupletBot (outer) / tietype::TupletTop (outer);
                         }
                         d += 0.0001;
                     }
-                    if (numTuplets > 0 && item->m_slot >= tuplets[numTuplets - 1]->GetEndSlot())
+                    if (numTuplets > 0 && item->m_slot >= tietype::EndSlot (tuplets[numTuplets - 1]))
                         --numTuplets;
                     e.duration = (int16_t) std::min (d, 32767.0);
                     ItemSpacing (m_pScore, bar, item, prev, &e);
@@ -152,7 +159,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         {
                             const int scale = graces[g]->GetScalePct() != 0 ? graces[g]->GetScalePct() : 100;
                             const int w = (125 * scale + 50) / 100;
-                            if (! rhythm::HasBeam (graces[g]) && rhythm::Index (graces[g]) >= 4)
+                            if (! AsHead (graces[g])->HasBeam() && AsHead (graces[g])->GetNoteIndex() >= 4)
                                 total += w;
                             total += w + 50;
                         }
@@ -197,7 +204,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         tuplets[numTuplets++] = item;
                 }
                 else
-                    while (numTuplets > 0 && tuplets[numTuplets - 1]->GetEndSlot() <= item->m_slot)
+                    while (numTuplets > 0 && tietype::EndSlot (tuplets[numTuplets - 1]) <= item->m_slot)
                         --numTuplets;
             }
             if (measured)

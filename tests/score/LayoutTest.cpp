@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "app/TEngraverSettings.h"
+#include "items/CClef.h"
+#include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
 #include "score/CItemBuffer.h"
@@ -18,13 +20,13 @@ namespace
 // A note or rest record with its value fields: index (0 breve .. 8), dots, tuplet ratio.
 CBarItem* AddRhythm (CTrkBar* tb, int status, int clock, int slot, int index, int tupletTop = 0, int tupletBot = 0)
 {
-    auto* item = static_cast<CBarItem*> (tb->CreateItem (status, clock));
+    auto* item = static_cast<CRawHead*> (tb->CreateItem (status, clock));
     item->IBarItem (0, clock, slot);
-    uint8_t* b = item->Bytes();
-    b[20] = (uint8_t) tupletTop;
-    b[21] = (uint8_t) tupletBot;
-    b[22] = 0;
-    b[23] = (uint8_t) (index << 4);
+    item->m_tupletTop = (uint8_t) tupletTop;
+    item->m_tupletBot = (uint8_t) tupletBot;
+    item->m_valueFlags = 0;
+    item->m_valueByte = 0;
+    item->SetNoteIndex (index);
     return item;
 }
 
@@ -283,9 +285,7 @@ TEST_F (LayoutTest, LoneWholeRestSitsAt477AndAMidMeasureClefMovesLeft)
     ASSERT_TRUE (b2.BuildBeatChart (true));
     it = nullptr;
     ASSERT_TRUE (tb2->GetNextItem (it, CLEF_OBJ));
-    int16_t hOffset;
-    std::memcpy (&hOffset, it->Bytes() + 22, 2);
-    EXPECT_EQ (hOffset, -100);
+    EXPECT_EQ (static_cast<CClef*> (it)->m_hOffset, -100);
 }
 
 // ---- new score
@@ -351,6 +351,43 @@ TEST_F (LayoutTest, OverflowToleranceOfSystemBreaking)
 }
 
 // ---- times and repeats
+
+namespace
+{
+// A five-measure 4/4 score at quarter = 120 whose measure `bar` holds a quarter with a fermata
+// pausing `tenths` tenths of a second.
+void AddFermata (CScore& s, int bar, int tenths)
+{
+    auto* note = static_cast<CRawHead*> (AddRhythm (s.GetTrkBar (0, bar), NOTE_OBJ, 0, 0, 3));
+    TMark mark {};
+    note->InitMark (&mark, 39, 0);
+    mark.playback.pauseValue = (uint8_t) tenths;
+    CTrkBar* tb = s.GetTrkBar (0, bar);
+    gTrkBar = tb;
+    ASSERT_NE (note->AddMark (&mark), nullptr);
+}
+} // namespace
+
+TEST_F (LayoutTest, FermataPauseDelaysTheLaterMeasures)
+{
+    struct Case { int bar; std::vector<int> starts; int total; };
+    for (const Case& c : { Case { 2, { 0, 2000, 4000, 7500, 9500 }, 11500 },
+                           Case { 4, { 0, 2000, 4000, 6000, 8000 }, 11500 } })
+    {
+        SCOPED_TRACE (c.bar);
+        CScore s;
+        s.SetupNewScore (1, 5, false);
+        for (auto& b : s.Bars())
+            b.m_tempo = 12000, b.m_tempoNoteHead = 3, b.m_tempoNoteDot = 0;
+        AddFermata (s, c.bar, 15);
+        s.Recalc();
+        std::vector<int> starts;
+        for (int i = 0; i < 5; ++i)
+            starts.push_back (s.GetBar (i)->m_smpteTime);
+        EXPECT_EQ (starts, c.starts);
+        EXPECT_EQ (s.m_totalTime, c.total);
+    }
+}
 
 TEST_F (LayoutTest, TimesAtQuarter120)
 {
