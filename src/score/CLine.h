@@ -85,6 +85,11 @@ public:
     int GetScreenMeterWidth() const;
     TRect GetRect() const;
 
+    // ---- drawing (CLineDraw.cpp); view pixels on gPage
+    // Where the start key signatures and the start time signatures begin.
+    int GetKeyX() const;
+    int GetMeterX() const;
+
     // ---- vertical extent (CLineLayout.cpp)
     // Page y of the system's lowest staff line (with bItems its items' extent, when measured).
     int GetBottomExtent (bool bItems) const;

@@ -3,6 +3,8 @@
 #include "score/CArrayItem.h"
 
 class CTrack;
+struct THollywoodLine;
+struct TMeter;
 
 #pragma pack(push, 2)
 
@@ -127,6 +129,23 @@ public:
     TRect GetIndicatorRect (int kind) const;
     bool PtInIndicator (const int* pt, int kind) const;
 
+    // ---- drawing (CStaffDraw.cpp); view pixels, through gArtist, in the current system
+    // Lines of every shown sub-staff with the track's line map, start clefs and keys.
+    void Draw() override;
+    void DrawClef (int x, int staff);
+    // Keys: 0 none, 1-7 flats, 8-14 sharps. mode 0 naturals only, 1 the new key only, other
+    // both; colour -1 keeps the current colour.
+    void DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
+                     int colour);
+    void DrawLedgerLines (int x, int sPos, int staff);
+    // A five-line ossia (row 1 gives rows 3 above and 5 below) between two x.
+    void DrawOssia (int x1, int x2, int row, bool bAbove);
+    // The staff's own lines between two x, or over its width.
+    void DrawStaffLines (int x1, int x2);
+    void DrawLines();
+    // A time signature at x; stores its centre in hollywood (when given); returns its width.
+    int DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
+
     // ---- fields (byte offsets pinned below)
     uint16_t m_flags;
     int16_t m_slashSPos;
@@ -174,6 +193,7 @@ private:
     float RawSpace (int staff, bool ossia) const;
     float RoundedSpace (int staff, bool ossia) const;
     float PlainSpace (int staff) const;
+    float PlainSpaceUnclamped() const;
     int LastSubStaff() const { return m_staffType < 3 ? m_staffType : 0; }
     bool Hidden (int i) const { return i >= 0 && i < 8 && m_staffHidden[i] != 0; }
 };

@@ -1,0 +1,340 @@
+#include "score/CStaff.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
+#include "drawing/SymbolTables.h"
+#include "items/CPitchUtil.h"
+
+namespace
+{
+int Trunc (double v) { return (int) v; }
+bool ScreenOnlyHidden() { return gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagPrinting] != 0 || gFlags[kFlagPageImage] != 0; }
+bool InScrollMode() { return gScore != nullptr && gScore->IsScrollMode(); }
+float ViewPageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
+float ViewScale (float v) { return gScore != nullptr ? gScore->ScaleToScreenF (v) : v; }
+int FlatCount (int key) { return key >= 1 && key <= 7 ? key : 0; }
+int SharpCount (int key) { return key >= 8 && key <= 14 ? key - 7 : 0; }
+} // namespace
+
+float CStaff::PlainSpaceUnclamped() const { return ScaleUnits (ViewPageToScreen (100.0f)); }
+
+void CStaff::Draw()
+{
+    const int left = GetLeft();
+    const int width = GetScreenWidth();
+    const float S = RawSpace (0, false);
+    const float t = PlainSpaceUnclamped();
+    gArtist->UseMusicFont (-1, t <= 1.0f ? 3.0f : 3.0f * t);
+    CTrack* track = gScore != nullptr ? gScore->GetTrack (m_number) : nullptr;
+    const uint16_t lineMap = track != nullptr ? track->m_lineMap : m_lineMap;
+
+    int clefX = left;
+    if (m_staffType >= 0)
+    {
+        const int maxSpace = gLine != nullptr ? gLine->GetScreenMaxSpacing() : (int) t;
+        clefX = Trunc ((float) left + (float) UnitsToScreen (gEngraver.barToClef, 0)
+                       + 2.0f * ((float) maxSpace - std::max (1.0f, t)));
+    }
+    const int keyX = gLine != nullptr ? gLine->GetKeyX() : left;
+
+    for (int i = 0; i < GetNumStaves(); ++i)
+    {
+        if (Hidden (i))
+            continue;
+        m_stemWidth = Trunc (PageToPixelsF (gEngraver.stemLineUnits, i));
+        m_noteheadWidth = gArtist->GetGlyphWidth (0xE0A4);
+        const float lw = PageToPixelsF (gEngraver.staffLineUnits, i);
+        const int y = GetStaffY (i);
+        gArtist->DrawStaffLines ((int16_t) lineMap, (float) left, (float) y, (float) width, std::max (1.0f, S), lw);
+        if (! ScreenOnlyHidden() && IsLocked())
+        {
+            gArtist->SaveState();
+            gArtist->SetColour (juce::Colours::skyblue);
+            const int half = Trunc (ViewScale (ScaleUnits (3.0f)));
+            gArtist->DrawHandle (left, y, half, false);
+            gArtist->DrawHandle (left + width, y, half, false);
+            gArtist->RestoreState();
+        }
+        gArtist->PushFont();
+        if ((m_flags & kShowClef) != 0 && ! InScrollMode())
+            DrawClef (clefX, i);
+        if ((m_flags & kShowKeySig) != 0 && ! InScrollMode())
+            DrawKeySig (keyX, keyX, m_key, m_key, GetClef (i), 0, 1, false, i, m_keySigColor);
+        gArtist->PopFont();
+    }
+}
+
+void CStaff::DrawClef (int x, int staff)
+{
+    const int clef = GetClef (staff);
+    int y;
+    if (clef == 13)
+    {
+        x = Trunc ((float) x + std::max (1.0f, PlainSpaceUnclamped()));
+        const int h = GetHeight (staff);
+        const int u = UnitsToScreen (16, staff);
+        y = GetTopLineY (-1) + h / 2 + (u + 1) / 2;
+    }
+    else
+    {
+        y = SPosToY (gPitchUtil.GetClefSPos (clef), staff, 0);
+        if ((clef == 11 || clef == 12) && (m_lineMap == 384 || m_lineMap == 960))
+        {
+            const float p = PlainSpaceUnclamped();
+            y = Trunc ((float) y + (p <= 1.0f ? 0.5f : p / 2.0f));
+        }
+    }
+    gArtist->DrawClef (clef, GetHeight (staff), (float) x, (float) y);
+}
+
+void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
+                         int colour)
+{
+    const float rawStep = PlainSpaceUnclamped();
+    const int s = rawStep <= 1.0f ? 1 : Trunc (rawStep);
+    const bool coloured = gScore != nullptr && gScore->m_bShowVoiceColors && colour >= 0;
+    if (coloured)
+        gArtist->SetColorIndex (colour);
+    if (cancel == 0)
+        oldKey = 0;
+
+    const int oldFlats = FlatCount (oldKey), oldSharps = SharpCount (oldKey);
+    const int newFlats = FlatCount (key), newSharps = SharpCount (key);
+    auto yOf = [&] (bool flat, int i) {
+        return SPosToY (flat ? gPitchUtil.GetFlatSPos (clef, i) : gPitchUtil.GetSharpSPos (clef, i), staff, 0);
+    };
+
+    // Which of the old accidentals are cancelled, and where their naturals start.
+    int from = 0, to = 0;
+    bool oldFlat = oldFlats > 0;
+    float natX = (float) x2;
+    float step = (float) s;
+    bool halfOfRaw = false;
+    if (oldKey != 0 && oldKey != key)
+    {
+        if (key == 0)
+        {
+            to = oldFlats + oldSharps;
+            if (bLeftOfX)
+                natX = (float) (x - (to + 1) * s);
+        }
+        else if (newFlats > 0 && oldFlats > 0)
+        {
+            if (oldFlats > newFlats)
+            {
+                from = cancel == 1 ? 0 : key;
+                to = oldFlats;
+                if (bLeftOfX)
+                {
+                    step = std::max (1.0f, rawStep);
+                    natX = (float) x - (float) (to - from) * step;
+                }
+            }
+        }
+        else if (newSharps > 0 && oldSharps > 0)
+        {
+            if (oldSharps > newSharps)
+            {
+                from = cancel == 1 ? 0 : key - 7;
+                to = oldSharps;
+                if (bLeftOfX)
+                    natX = (float) (x2 - (to - from + 1) * s);
+            }
+        }
+        else
+        {
+            to = oldFlats + oldSharps;
+            halfOfRaw = oldSharps > 0 && newFlats > 0;
+            if (bLeftOfX)
+                natX = (float) (x - to * s);
+        }
+    }
+
+    float nx = natX;
+    const int count = std::max (0, to - from);
+    if (mode != 1 && count > 0)
+    {
+        for (int i = from; i < to; ++i, nx += step)
+            gArtist->DrawGlyph (0xE261, nx, (float) yOf (oldFlat, i));
+    }
+
+    if (mode != 0 && key != 0)
+    {
+        float ax = (float) x2;
+        if (mode != 1 && count > 0 && ! bLeftOfX)
+            ax = nx + (halfOfRaw ? std::max (1.0f, rawStep) / 2.0f : (float) (s / 2));
+        const bool flat = newFlats > 0;
+        const int n = flat ? newFlats : newSharps;
+        for (int i = 0; i < n; ++i, ax += (float) s)
+            gArtist->DrawGlyph (flat ? 0xE260 : 0xE262, ax, (float) yOf (flat, i));
+    }
+    if (coloured)
+        gArtist->SetColorIndex (0);
+}
+
+void CStaff::DrawLedgerLines (int x, int sPos, int staff)
+{
+    if (sPos >= -5 && sPos <= 5)
+        return;
+    const float p = PlainSpaceUnclamped() * (staff >= 3 ? 0.75f : 1.0f);
+    const int B = std::max (1, Trunc (p));
+    const float e = ViewScale (0.5f);
+    const int extra = e >= 2.0f ? Trunc (e) : 1;
+    const float t = (float) Trunc (ViewScale (ScaleUnits (0.75f) * (staff >= 3 ? 0.75f : 1.0f)));
+    const float x1 = (float) (x - B / 2), x2 = (float) (x + B + B / 2 + extra);
+    if (sPos <= -6)
+    {
+        int y = SPosToY (-6, staff, 0);
+        for (int pos = -6; pos >= sPos; pos -= 2, y += B)
+            gArtist->DrawHLine (0, x1, (float) y, x2, t);
+    }
+    else
+    {
+        int y = SPosToY (6, staff, 0);
+        for (int pos = 6; pos <= sPos; pos += 2, y -= B)
+            gArtist->DrawHLine (0, x1, (float) y, x2, t);
+    }
+}
+
+void CStaff::DrawOssia (int x1, int x2, int row, bool bAbove)
+{
+    const int r = bAbove ? row + 2 : row + 4;
+    const float e = PageToPixelsF (gEngraver.staffLineUnits, r);
+    const float u = GetLineSpacing (r);
+    const int y = GetStaffY (r);
+    gArtist->DrawStaffLines (1984, (float) x1 - e, (float) y, (float) (x2 - x1) + e, u, e);
+    const float top = (float) Trunc ((float) y - 2.0f * u), bottom = (float) Trunc ((float) y + 2.0f * u + e);
+    gArtist->DrawVLine (0, (float) x1 - e, top, bottom, e);
+    gArtist->DrawVLine (0, (float) x2 - e, top, bottom, e);
+}
+
+void CStaff::DrawStaffLines (int x1, int x2)
+{
+    for (int i = 0; i < GetNumStaves(); ++i)
+        if (! Hidden (i))
+            gArtist->DrawStaffLines ((int16_t) m_lineMap, (float) x1, (float) GetStaffY (i), (float) (x2 - x1),
+                                     std::max (1.0f, PlainSpaceUnclamped()), PageToPixelsF (gEngraver.staffLineUnits, i));
+}
+
+void CStaff::DrawLines() { DrawStaffLines (GetLeft(), GetRight()); }
+
+int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* hollywood)
+{
+    const int x0 = x;
+    gArtist->PushFont();
+    gArtist->SetColorIndex (gScore != nullptr && gScore->m_bShowVoiceColors ? meter->GetColor() : 0);
+    const float P0 = PlainSpaceUnclamped();
+    const float u1 = ViewScale (ScaleUnits (1.0f) * (staff >= 3 ? 0.75f : 1.0f));
+    gArtist->UseMusicFont (-1, P0 <= 1.0f ? 3.0f : (float) Trunc (3.0f * P0));
+
+    const int sub = staff == 3 ? 0 : staff == 5 ? LastSubStaff() : staff;
+    const int v = (GetClef (sub) == 13 || m_lineMap == 384 || m_lineMap == 960) ? (P0 <= 1.0f ? 0 : Trunc (0.5f * P0)) : 0;
+    const int y1 = SPosToY (2, staff, 0) + v / 2;
+    const int y2 = Trunc ((float) (SPosToY (-2, staff, 0) + v / 2) + 0.5f * u1);
+    m_meterExtent = (int16_t) (P0 <= 1.0f ? 2 : Trunc (2.0f * P0));
+    const int mid = GetStaffY (staff);
+    const int parenTop = mid - m_meterExtent;
+    const int parenBottom = Trunc ((float) (mid + m_meterExtent) + u1);
+    const uint16_t f = meter->flags;
+
+    if ((f & TMeter::kShowMain) != 0)
+    {
+        if ((f & TMeter::kMainParen) != 0)
+            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, true) + u1);
+        if ((f & (TMeter::kCommonTime | TMeter::kCutTime)) != 0)
+        {
+            const int glyph = (f & TMeter::kCommonTime) != 0 ? 0xE08A : 0xE08B;
+            gArtist->DrawGlyph (glyph, (float) x, (float) (SPosToY (0, staff, 0) + v));
+            x = Trunc ((float) (x + gArtist->GetGlyphWidth (glyph)) + u1);
+            gArtist->UseMusicFont (-1, (float) m_fontSize);
+        }
+        else
+            x = Trunc ((float) DrawMeterDigits (x, y1, y2, meter->topNum, meter->botNum, false) + u1);
+        if ((f & TMeter::kMainParen) != 0)
+            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, false) + u1);
+        if ((f & TMeter::kShowComp) != 0)
+            x = Trunc ((float) x + (P0 <= 1.0f ? 0.5f : 0.5f * P0));
+    }
+
+    if ((f & TMeter::kShowComp) != 0)
+    {
+        if ((f & TMeter::kCompParen) != 0)
+            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, true) + u1);
+        const uint8_t* top = meter->compTop;
+        const uint8_t* bot = meter->compBot;
+        if (bot[1] != 0 || top[1] == 0)
+        {
+            for (int i = 0; i < 3 && top[i] != 0; ++i)
+            {
+                if (i > 0)
+                {
+                    gArtist->SetFontStyle (1);
+                    gArtist->DrawGlyph (0xE08D, (float) x, (float) SPosToY (0, staff, 8));
+                    gArtist->SetFontStyle (0);
+                    x = Trunc ((float) (x + gArtist->GetGlyphWidth (0xE08D)) + u1);
+                }
+                x = DrawMeterDigits (x, y1, y2, top[i], bot[i], false);
+            }
+        }
+        else
+        {
+            // Several numerators over one denominator: "3+2+2" over "8".
+            auto row = [] (const uint8_t* nums) {
+                juce::Array<int> codes;
+                for (int i = 0; i < 3 && nums[i] != 0; ++i)
+                {
+                    if (! codes.isEmpty())
+                        codes.add (0xE582);
+                    for (auto c : juce::String ((int) nums[i]))
+                        codes.add (0xE080 + (int) (c - '0'));
+                }
+                return codes;
+            };
+            const auto topRow = row (top), botRow = row (bot);
+            auto widthOf = [] (const juce::Array<int>& codes) {
+                int w = 0;
+                for (int c : codes)
+                    w += gArtist->GetGlyphWidth (c);
+                return w;
+            };
+            const int wt = widthOf (topRow), wb = widthOf (botRow);
+            const int wide = std::max (wt, wb);
+            auto drawRow = [&] (const juce::Array<int>& codes, int startX, int y, int plusY, bool drawPlus) {
+                int cx = startX;
+                for (int c : codes)
+                {
+                    if (c == 0xE582)
+                    {
+                        if (drawPlus)
+                        {
+                            gArtist->SetFontStyle (1);
+                            gArtist->DrawGlyph (c, (float) cx, (float) plusY);
+                            gArtist->SetFontStyle (0);
+                        }
+                    }
+                    else
+                        gArtist->DrawGlyph (c, (float) cx, (float) y);
+                    cx += gArtist->GetGlyphWidth (c);
+                }
+                return cx;
+            };
+            const int e1 = drawRow (topRow, x + (wide - wt) / 2, y1, SPosToY (-1, staff, 0), true);
+            const int e2 = drawRow (botRow, x + (wide - wb) / 2, y2, y2, false);
+            x = std::max ({ x + wide, e1, e2 });
+        }
+        if ((f & TMeter::kCompParen) != 0)
+            x = Trunc ((float) DrawParenthesis (x, parenTop, parenBottom, false) + u1);
+    }
+
+    if (hollywood != nullptr)
+        hollywood->centerHPos = (int16_t) (x0 + (x - x0) / 2);
+    gArtist->PopFont();
+    gArtist->SetColorIndex (0);
+    return x - x0;
+}
