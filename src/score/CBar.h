@@ -164,6 +164,26 @@ public:
     int XToClock (int x) const;
     int GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines);
 
+    // ---- drawing (CBarDraw.cpp); through gArtist in the current page paint
+    void Draw() override;
+    // One barline of a kind down the system at view x; side 0 the measure's start, 2 its end.
+    void DrawBarline (int x, int kind, int side);
+    void DrawLeftBarline();
+    void DrawRightBarline();
+    void DrawMeters();
+    void DrawTrkBars();
+    void DrawItems();
+    CBar* GetNextBar() const;
+    CBar* GetPrevBar() const;
+    float GetBarlineThickness();
+
+    // ---- hit testing and barline dragging (CBarHitTest.cpp)
+    // The measure's own parts under pt (view pixels); the answer is left in gHitInfo.
+    bool PtInItem (TPoint pt) override;
+    // Moves the measure's right barline by d page units: this measure widens and the following
+    // measures of the system pay for it (with bControl only the next one); then justifies.
+    void DragBarlineBy (int d, bool bControl);
+
     // ---- files
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& measure) override;

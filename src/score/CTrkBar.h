@@ -100,6 +100,13 @@ public:
 
     CItemBuffer* GetItems() { return m_pItems; }
 
+    // ---- drawing (CTrkBarDraw.cpp)
+    // Paints the track's contents in its measure inside a page paint; sets the current chain.
+    void Draw() override;
+    // View rectangle of sub-staff part in this measure; -32767 all staves of the track.
+    TRect GetPartRect (int part);
+    TRect GetRect() override { return GetPartRect (-32767); }
+
     // ---- layout passes (CTrkBarClocks.cpp, CTrkBarSpacing.cpp, CTrkBarSlots.cpp)
     // Recomputes every clock from durations in slot order. With pTrack, reports the first
     // stream that does not fill the measure (end minus measure clocks); 0 when all fit.

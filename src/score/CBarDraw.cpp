@@ -1,0 +1,306 @@
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+#include "drawing/CArtist.h"
+
+namespace
+{
+int Trunc (double v) { return (int) v; }
+bool Printing() { return gFlags[kFlagPrinting] != 0; }
+bool LayoutMarksShown() { return gFlags[kFlagPrinting] == 0 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0; }
+bool HandlesShown() { return gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0; }
+
+bool StaffShown (CScore* score, CLine* line, int i)
+{
+    CStaff* st = line->GetStaff (i);
+    CTrack* tr = score->GetTrack (i);
+    return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore());
+}
+} // namespace
+
+CBar* CBar::GetNextBar() const { return m_pScore != nullptr ? m_pScore->GetBar (m_number + 1) : nullptr; }
+CBar* CBar::GetPrevBar() const { return m_pScore != nullptr && m_number > 0 ? m_pScore->GetBar (m_number - 1) : nullptr; }
+
+float CBar::GetBarlineThickness()
+{
+    float t = PageToPixelsF (gEngraver.barLineUnits);
+    if (gGrooveFontSet != 0)
+        t *= 1.3f;
+    return t;
+}
+
+void CBar::Draw()
+{
+    SetCurrent();
+    if (gLine == nullptr || m_pScore == nullptr)
+        return;
+    if (gLoopDisplay != 0 && ! Printing())
+    {
+        // The loop markers belong to the transport, which the page view supplies.
+    }
+    if ((m_flags & kShowMeter) != 0)
+        DrawMeters();
+    gArtist->UseMusicFont (-1, -1);
+    if (GetLeftType() != 0)
+        DrawLeftBarline();
+    if (m_multiBarAmount > 0 || ! IsHidden())
+        DrawRightBarline();
+    else if (IsLastInLine() && m_lineBreak != 0 && LayoutMarksShown())
+    {
+        const float y = (float) gLine->GetTopY() - PageToPixels (20.0f);
+        const float t = gStaff != nullptr ? gStaff->PageToPixelsF (gEngraver.barLineUnits, 0) : 1.0f;
+        gArtist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
+    }
+    gSuppressBarNumber = 0;
+    DrawTrkBars();
+    DrawItems();
+}
+
+void CBar::DrawBarline (int x, int kind, int side)
+{
+    CScore* score = m_pScore;
+    CLine* line = m_pLine;
+    if (score == nullptr || line == nullptr || line->m_numStaves <= 0)
+        return;
+    CStaff* first = line->GetStaff (0);
+    gArtist->UseMusicFont (-1, first->GetMusicFontSize (0));
+    const float t = GetBarlineThickness();
+    const int n = line->m_numStaves;
+    auto draws = [&] (int i) {
+        CStaff* st = line->GetStaff (i);
+        return StaffShown (score, line, i) && (st->m_flags & CStaff::kDrawBarline) != 0;
+    };
+
+    int i = 0;
+    while (i < n)
+    {
+        while (i < n && ! draws (i))
+            ++i;
+        if (i >= n)
+            return;
+        const int start = i;
+        int j = start;
+        while (j < n - 1)
+        {
+            CStaff* st = line->GetStaff (j);
+            if ((st->m_flags & CStaff::kConnected) == 0 || (st->m_flags & CStaff::kDrawBarline) == 0)
+                break;
+            ++j;
+        }
+        int end = start;
+        for (int k = start; k <= j; ++k)
+            if (draws (k))
+                end = k;
+        const float top = (float) line->GetStaff (start)->GetTopLineY (-1);
+        const float bottom = (float) line->GetStaff (end)->GetBottomLineY (-1);
+        const float fx = (float) x;
+        switch (kind)
+        {
+            case 0: case 1: case 2: case 7: case 9: case 3: case 4: case 10: case 8:
+                gArtist->DrawBarline (kind, side, fx, top, bottom, t);
+                break;
+            case 5: gArtist->DrawStyledLine (2, fx, top, fx, bottom, t); break;
+            case 6:
+                if (! Printing() && score->m_bShowInvisibles)
+                {
+                    gArtist->SetColorIndex (16);
+                    const float lx = side == 2 ? fx - t / 2.0f : side == 1 ? fx : fx + t / 2.0f;
+                    gArtist->DrawVLine (1, lx, top, bottom, 1.0f);
+                    gArtist->SetColorIndex (0);
+                }
+                break;
+            case 255:
+                gArtist->DrawBarline (8, side, fx, top, bottom, t);
+                gArtist->DrawGlyph (0xE003, fx, top);
+                gArtist->DrawGlyph (0xE004, fx, bottom);
+                break;
+            default: break;
+        }
+        if (kind == 2 || kind == 3 || kind == 9 || kind == 10)
+        {
+            float dotX;
+            const float w34 = (float) gArtist->GetGlyphWidth (0xE034);
+            if (kind == 2 || kind == 9)
+                dotX = fx + (float) gArtist->GetGlyphWidth (0xE033) + (side == 0 ? w34 : w34 / 2.0f);
+            else
+                dotX = fx - (float) gArtist->GetGlyphWidth (0xE032) - (float) gArtist->GetGlyphWidth (0xE043)
+                       - (side == 2 ? w34 : w34 / 2.0f);
+            for (int k = start; k <= j; ++k)
+            {
+                if (! StaffShown (score, line, k))
+                    continue;
+                CStaff* st = line->GetStaff (k);
+                for (int s = 0; s < st->GetNumStaves(); ++s)
+                    gArtist->DrawGlyph (0xE043, dotX, (float) st->GetStaffY (s) + 0.66f * st->GetMusicFontSize (s));
+            }
+        }
+        i = j + 1;
+    }
+}
+
+void CBar::DrawLeftBarline()
+{
+    int x = GetLeft();
+    if (GetKeyAreaWidth() != 0 || GetMeterAreaWidth() != 0)
+        x += GetStartGapWidth() + GetKeyAreaWidth() + GetMeterAreaWidth();
+    int kind = GetLeftType();
+    CBar* prev = GetPrevBar();
+    if (kind == 1 && ! IsFirstInLine() && prev != nullptr && prev->GetRightType() >= 2)
+        return;
+    if (kind == 2 && m_pScore->m_bWingedRepeats)
+        kind = 9;
+    DrawBarline (x, kind, 0);
+    if (LayoutMarksShown() && HandlesShown() && ! HasStartRepeat() && gLine != nullptr)
+    {
+        gArtist->SaveState();
+        gArtist->SetColour (juce::Colours::skyblue);
+        gArtist->DrawHandle (x, gLine->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
+        gArtist->RestoreState();
+    }
+}
+
+void CBar::DrawRightBarline()
+{
+    CScore* score = m_pScore;
+    CBar* deciding = this;
+    if (m_multiBarAmount > 0)
+        if (CBar* last = score->GetBar (m_number + m_multiBarAmount - 1))
+            deciding = last;
+    const float t = gStaff != nullptr ? gStaff->UnitsToScreen16 (0, 16.0f) / 16.0f : 1.0f;
+    const bool scoreLast = deciding->m_number == score->GetNumBars() - 1;
+    if (scoreLast && deciding->GetRightType() == 0 && score->m_bDoubleBarAtEnd)
+    {
+        DrawBarline (GetRight(), 4, 2);
+        return;
+    }
+    CBar* next = GetNextBar();
+    if (! deciding->IsLastInLine() && m_lineBreak == 0 && next != nullptr)
+    {
+        const int rt = deciding->GetRightType();
+        if ((rt == 0 || rt == 1) && next->GetLeftType() != 0)
+        {
+            const bool nextHasArea = next->GetKeyAreaWidth() != 0 || next->GetMeterAreaWidth() != 0;
+            if (! (nextHasArea && next->HasStartRepeat()))
+                return;
+        }
+    }
+    int kind = deciding->GetRightType();
+    if (kind == 3 && score->m_bWingedRepeats)
+        kind = 10;
+    int x = GetRight();
+    if (! IsLastInLine() && next != nullptr && next->HasStartRepeat())
+        x += PageToPixels16 (50);
+    DrawBarline (x, kind, 2);
+
+    if (! LayoutMarksShown() || gLine == nullptr)
+        return;
+    const float y = (float) gLine->GetTopY() - PageToPixels (20.0f);
+    const bool breaks = gPrefs.m_bShowBreaks != 0 && ! score->IsScrollMode();
+    CBar* firstOfLine = gLine->GetFirstBar();
+    if (breaks && firstOfLine != nullptr && firstOfLine->m_makeSystem != 0)
+    {
+        if (firstOfLine == this)
+            gArtist->DrawLayoutMark (3, (float) GetLeft(), y, t, t);
+        if (IsLastInLine())
+            gArtist->DrawLayoutMark (4, (float) GetRight(), y, t, t);
+    }
+    else if (breaks && m_lineBreak != 0)
+        gArtist->DrawLayoutMark (m_lineBreak == 1 ? 7 : 4, (float) GetRight(), y, t, t);
+    if (breaks && (m_flags & kLocked) != 0 && gStaff != nullptr)
+    {
+        float lx = (float) x;
+        const int rt = GetRightType();
+        if (rt == 0)
+            lx -= gStaff->UnitsToScreen16 (0, 6.0f);
+        else if (rt == 1)
+            lx -= gStaff->UnitsToScreen16 (0, IsLastInLine() ? 12.0f : 6.0f);
+        else if (rt == 3 || rt == 4 || rt == 10)
+            lx -= gStaff->UnitsToScreen16 (0, 12.0f);
+        gArtist->DrawLayoutMark (8, lx, (float) gLine->GetTopY() + gStaff->GetSpaceSize (0) / 2.0f, 2 * t, 2 * t);
+    }
+    if (HandlesShown() && ! HasStartRepeat())
+    {
+        gArtist->SaveState();
+        gArtist->SetColour (juce::Colours::skyblue);
+        gArtist->DrawHandle (GetRight(), gLine->GetTopY() - 1, Trunc (PageToPixels (3.0f)), (m_flags & kLocked) != 0);
+        gArtist->RestoreState();
+    }
+}
+
+void CBar::DrawMeters()
+{
+    if (m_pLine == nullptr)
+        return;
+    const int x = GetMeterX();
+    for (int i = 0; i < m_pLine->m_numStaves; ++i)
+    {
+        CStaff* st = m_pLine->GetStaff (i);
+        if ((st->m_flags & 1) == 0 || (st->m_flags & CStaff::kHideMeter) != 0)
+            continue;
+        for (int s = 0; s < st->GetNumStaves(); ++s)
+            st->DrawMeter (x, s, &m_meter, &m_hollywood);
+    }
+}
+
+void CBar::DrawTrkBars()
+{
+    SetCurrent();
+    gArtist->UseMusicFont (-1, -1);
+    const int before = m_maxCrossBar;
+    int reached = 0;
+    if (m_pLine != nullptr)
+        for (int i = 0; i < m_pScore->GetNumTracks() && i < m_pLine->m_numStaves; ++i)
+        {
+            CStaff* st = m_pLine->GetStaff (i);
+            if ((st->m_flags & 1) == 0)
+                continue;
+            if (CTrkBar* tb = m_pScore->GetTrkBar (i, m_number))
+            {
+                m_maxCrossBar = 0;
+                tb->Draw();
+                reached = std::max (reached, (int) m_maxCrossBar);
+            }
+        }
+    m_maxCrossBar = (int16_t) std::max (before, reached);
+    SetCurrent();
+    if (m_pPendingItem != nullptr)
+        m_pPendingItem->Draw();
+    gArtist->SetColorIndex (0);
+}
+
+void CBar::DrawItems()
+{
+    if (m_pLine == nullptr)
+        return;
+    const int firstVisible = std::max (0, m_pLine->GetFirstVisibleStaff());
+    if (CTrkBar* tb = m_pScore->GetTrkBar (firstVisible, m_number))
+        tb->LinkChain();
+    gStaff = m_pLine->GetStaff (firstVisible);
+    CScoreItem* it = nullptr;
+    while (GetNextItem (it, 0))
+    {
+        if (IsHidden() && ! (it->IsJumper() && ! it->IsEnding()))
+            continue;
+        if (it->IsBeatChart() && ((m_flags & kShowChart) == 0 || Printing() || m_multiBarAmount != 0))
+            continue;
+        auto* bi = dynamic_cast<CBarItem*> (it);
+        if (bi != nullptr && bi->IsHidden() && ! m_pScore->m_bShowInvisibles)
+            continue;
+        if (it->IsBarNumber())
+            continue; // drawn by the measure-number rule of its own class
+        m_maxCrossBar = (int16_t) std::max<int> (m_maxCrossBar, it->GetEndBar());
+        if (it->IsText() || it->IsExpression())
+            gDeferredItems.push_back ({ it, nullptr, this });
+        else
+            it->Draw();
+    }
+}

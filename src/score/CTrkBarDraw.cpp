@@ -1,0 +1,252 @@
+#include "score/CTrkBar.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+
+namespace
+{
+bool Printing() { return gFlags[kFlagPrinting] != 0; }
+
+// The staff an item is drawn on: its track's, or the system's first visible one.
+void SelectItemStaff (CScoreItem* item, int track)
+{
+    auto* bi = dynamic_cast<CBarItem*> (item);
+    if (gLine == nullptr)
+        return;
+    if (bi != nullptr && ! bi->IsOnTrackStaff())
+        gStaff = gLine->GetStaff (gLine->GetFirstVisibleStaff());
+    else
+        gStaff = gLine->GetStaff (track);
+}
+} // namespace
+
+TRect CTrkBar::GetPartRect (int part)
+{
+    CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    CStaff* st = line != nullptr ? line->GetStaff (m_track) : nullptr;
+    if (st == nullptr)
+        return { 0, 0, 0, 0 };
+    const int top = st->GetTopLineY (part == -32767 ? -1 : part);
+    const int bottom = st->GetBottomLineY (part == -32767 ? -1 : part);
+    return { bar->GetLeft(), std::min (top, bottom), bar->GetRight() - bar->GetLeft(), std::abs (bottom - top) };
+}
+
+void CTrkBar::Draw()
+{
+    CScore* score = m_pScore;
+    if (score == nullptr)
+        return;
+    LinkChain();
+    CBar* bar = gBar;
+    CStaff* staff = gStaff;
+    CTrack* track = gTrack;
+    if (bar == nullptr || staff == nullptr || gLine == nullptr)
+        return;
+    const bool editMidi = gFlags[kFlagEditMidiData] != 0;
+    const bool showInvisible = score->m_bShowInvisibles && ! Printing();
+    TScoreCursor* cursor = score->ValidateCurrent();
+    const bool allVoices = cursor->m_bAllVoices != 0;
+    const bool normal = score->m_bFilledRests && bar->m_multiBarAmount == 0 && ! bar->IsHidden();
+    const bool inClip = MeetsClip (GetPartRect (-32767));
+    m_bHasExpression = 0;
+
+    // Own staff map of this measure.
+    if (m_bUseStaffMap != 0)
+    {
+        const float d = staff->PageToPixelsF (gEngraver.barLineUnits, 0);
+        TRect r = GetPartRect (-32767);
+        r.h += (int) d;
+        CTrkBar* next = score->GetTrkBar (m_track, m_number + 1);
+        if (next != nullptr && next->m_bUseStaffMap != 0 && m_lineMap == 0 && next->m_lineMap == 0)
+            r.w += (int) d;
+        else
+            r.w -= (int) d;
+        TRect e = r;
+        const int right = r.x + r.w;
+        if (m_staffMapStart != 0)
+            e.x = std::min (bar->SlotToX (MulDiv (m_staffMapStart, 1024, 100)), right);
+        int eRight = right;
+        if (m_staffMapEnd != 0)
+            eRight = bar->SlotToX (1024 - MulDiv (m_staffMapEnd, 1024, 100));
+        if (m_bClefAtEnd != 0)
+            eRight = r.x + r.w - staff->UnitsToScreen (400, 0);
+        e.x = std::min (e.x, eRight);
+        e.w = eRight - e.x;
+        const int er[4] = { e.x, e.y, e.w, e.h };
+        gArtist->ErasePageRect (er);
+        CStaff copy (*staff);
+        copy.m_lineMap = m_lineMap;
+        copy.DrawStaffLines (e.x, e.x + e.w);
+        if (m_bClefAtEnd != 0)
+        {
+            gArtist->UseMusicFont (-1, copy.GetMusicFontSize (0));
+            copy.DrawClef (r.x + r.w - staff->UnitsToScreen (300, 0), 0);
+        }
+    }
+
+    bool fill = false;
+    bool empty[4] = { false, false, false, false };
+    if (normal && (m_bUseStaffMap == 0 || m_lineMap != 0) && track != nullptr
+        && (track->m_staffFlags & CTrack::kDrawFillRests) != 0 && (staff->m_flags & 1) != 0 && staff->IsVisibleFlag())
+    {
+        fill = true;
+        for (bool& e : empty)
+            e = true;
+    }
+    std::fill (std::begin (m_voiceUsed), std::end (m_voiceUsed), 0);
+    m_bPlacePending = 0;
+    gArtist->UseMusicFont (-1, -1);
+
+    if (m_ossiaAbove != 0)
+    {
+        CBar* prev = bar->GetPrevBar();
+        const int x1 = bar->IsFirstInLine() || prev == nullptr ? bar->GetLeft() : prev->GetRight();
+        staff->DrawOssia (x1, bar->GetRight(), m_ossiaAbove, true);
+    }
+    if (m_ossiaBelow != 0)
+        staff->DrawOssia (bar->GetLeft(), bar->GetRight(), m_ossiaBelow, false);
+
+    const int passes = allVoices ? 1 : 2;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        CScoreItem* it = nullptr;
+        while (GetNextItem (it, 0))
+        {
+            if (it->IsData() || it->IsLineBreak() || it->IsPartAlter())
+                continue;
+            if (it->IsRest() && bar->IsHidden())
+                continue;
+            if (editMidi && ! it->IsAnyNote())
+                continue;
+            auto* bi = dynamic_cast<CBarItem*> (it);
+            if (bi == nullptr)
+                continue;
+            SelectItemStaff (it, m_track);
+            CStaff* st = gStaff;
+            if (passes == 2 && (pass == 0) == (bi->GetVoice() == cursor->m_voice))
+                continue;
+            const int sub = bi->GetStaff();
+            if (sub < 8 && st->m_staffHidden[sub] != 0)
+                continue;
+            bar->m_maxCrossBar = (int16_t) std::max<int> (bar->m_maxCrossBar, it->GetEndBar());
+            if (fill && (it->IsDurationItem()))
+            {
+                if (sub < 4)
+                    empty[sub] = false;
+                if (it->IsAnyNote())
+                {
+                    auto* rh = static_cast<CRawNote*> (it);
+                    for (int h = 0; h < rh->m_numParts; ++h)
+                        if (const int hs = rh->GetHead (h)->GetStaff(); hs >= 0 && hs < 4)
+                            empty[hs] = false;
+                }
+            }
+            if (bi->IsHidden() && ! (editMidi || showInvisible || bi->IsSelected()))
+                continue;
+            if (bar->m_multiBarAmount != 0 && ! (it->IsTempo() || it->IsText() || it->IsKeySig() || it->IsMultiRest()))
+                continue;
+            const float f = st->GetMusicFontSize (sub);
+            gArtist->UseMusicFont (-1, f);
+            if ((st->m_flags & 1) == 0)
+            {
+                if (bi->IsOnTrackStaff() && (inClip || ! MeetsClip (it->GetRect())))
+                    continue;
+            }
+            if (it->IsNoteOrRest() || it->IsRawNote())
+                m_voiceUsed[bi->GetVoice()] = 1;
+            const int pct = it->GetScalePct();
+            if (pct == 0)
+                gArtist->SetFontSize (f);
+            else
+                gArtist->SetFontSizePercent (std::max (pct, 25), f);
+            gDrawHidden = (uint8_t) (! Printing() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
+            if (it->IsExpression() || it->IsText() || it->IsGraphicImage() || it->IsGraphic())
+            {
+                if (it->IsExpression())
+                    m_bHasExpression = 1;
+                if (MeetsClip (it->GetRect()))
+                    gDeferredItems.push_back ({ it, this, nullptr });
+                else
+                    it->Draw();
+            }
+            else
+                it->Draw();
+            if (gDrawHidden != 0)
+            {
+                gDrawHidden = 0;
+                gArtist->SetColorIndex (0);
+            }
+            if (pct != 0)
+                gArtist->UseMusicFont (-1, st->GetMusicFontSize (0));
+        }
+    }
+    gStaff = staff;
+    if (m_pPendingItem != nullptr)
+        gDeferredItems.push_back ({ m_pPendingItem, this, nullptr });
+
+    if (fill && ! editMidi && track != nullptr)
+    {
+        const int cx = bar->GetCenterX();
+        for (int s = 0; s < track->GetNumStaves() && s < 4; ++s)
+        {
+            if (! empty[s] || staff->m_staffHidden[s] != 0)
+                continue;
+            int y = staff->SPosToY (2, s, 0) + (int) (staff->UnitsToScreen16 (0, 1.0f) / 2.0f);
+            if (track->m_trackType == 3 && track->m_lineMap == 256)
+                y += (int) staff->GetSpaceSize (s);
+            gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+            gArtist->DrawGlyph (0xE4E3, (float) (cx - gArtist->GetGlyphWidth (0xE4E3) / 2), (float) y);
+        }
+    }
+
+    if (! Printing() && gFlags[kFlagPageImage] == 0 && gFlags[kFlagPreview] == 0)
+    {
+        if (IsStaffSelected (-32767))
+        {
+            gArtist->SaveState();
+            gArtist->SetColorIndexAlpha (1, 0.25f);
+            for (int s = 0; s < 4; ++s)
+                if (IsStaffSelected (s))
+                {
+                    const TRect r = GetPartRect (s);
+                    const int rr[4] = { r.x, r.y, r.w, r.h };
+                    gArtist->FillRect (rr);
+                }
+            gArtist->RestoreState();
+        }
+        if (cursor->m_track == m_track && cursor->m_bar == m_number && gFlags[kFlagDragging] == 0)
+        {
+            const int x = bar->SlotToX (cursor->m_slot);
+            const int row = std::clamp (cursor->m_staffRow, 0, 2);
+            const float sp = staff->GetSpaceSize (0);
+            if (gFlags[kFlagSeqRunning] == 0)
+            {
+                gArtist->SaveState();
+                gArtist->SetColorIndexAlpha (1, 0.5f);
+                gArtist->DrawVLine (1, (float) x, (float) (int) (staff->GetTopLineY (row) - 2 * sp),
+                                    (float) (int) (staff->GetBottomLineY (row) + 2 * sp), score->PageToScreen (16.0f));
+                gArtist->RestoreState();
+            }
+            if (! IsStaffSelected (row))
+            {
+                gArtist->SaveState();
+                gArtist->SetColour (juce::Colour (70, 130, 180).withAlpha (0.1f));
+                const TRect r = GetPartRect (row);
+                const int rr[4] = { r.x, r.y, r.w, r.h };
+                gArtist->FillRect (rr);
+                gArtist->RestoreState();
+            }
+        }
+    }
+    gArtist->SetColorIndex (0);
+}

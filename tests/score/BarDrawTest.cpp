@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include "PageDrawFixture.h"
+#include "app/AppGlobals.h"
+
+class BarDraw : public PageDrawFixture
+{
+};
+
+TEST_F (BarDraw, DoubleBarOfTheNextMeasureStandsInForThisOne)
+{
+    CBar* b = Bar (0);
+    ASSERT_FALSE (b->IsLastInLine());
+    m_score->GetBar (1)->SetLeftType (1);
+    b->DrawRightBarline();
+    EXPECT_TRUE (m_artist.kinds.empty());
+
+    m_score->GetBar (1)->SetLeftType (0);
+    b->DrawRightBarline();
+    EXPECT_EQ (m_artist.kinds, (std::vector<int> (2, 0))); // one single barline per track group
+}
+
+TEST_F (BarDraw, WingedRepeatsDrawWingedKindsAndKeepTheStoredOnes)
+{
+    m_score->m_bWingedRepeats = true;
+    CBar* b = Bar (1);
+    b->SetLeftType (2);
+    b->SetRightType (3);
+    b->DrawLeftBarline();
+    b->DrawRightBarline();
+    ASSERT_FALSE (m_artist.kinds.empty());
+    for (int k : m_artist.kinds)
+        EXPECT_TRUE (k == 9 || k == 10) << k;
+    EXPECT_EQ (b->GetLeftType(), 2);
+    EXPECT_EQ (b->GetRightType(), 3);
+    // Repeat dots on every sub-staff of both tracks, at each barline.
+    int dots = 0;
+    for (const auto& t : m_artist.Texts())
+        dots += t == "<E043>" ? 1 : 0;
+    EXPECT_EQ (dots, 4);
+}
+
+TEST_F (BarDraw, InvisibleBarlineOnlyOnScreenWithInvisiblesShown)
+{
+    CBar* b = Bar (0);
+    m_score->m_bShowInvisibles = true;
+    b->DrawBarline (100, 6, 2);
+    EXPECT_FALSE (m_artist.Calls ("DrawVLine").empty());
+    m_artist.Clear();
+    gFlags[kFlagPrinting] = 1;
+    b->DrawBarline (100, 6, 2);
+    gFlags[kFlagPrinting] = 0;
+    EXPECT_TRUE (m_artist.Drawn().isEmpty());
+    m_score->m_bShowInvisibles = false;
+    b->DrawBarline (100, 6, 2);
+    EXPECT_TRUE (m_artist.Drawn().isEmpty());
+}
+
+TEST_F (BarDraw, LastMeasureGetsAFinalBarline)
+{
+    CBar* b = Bar (m_score->GetNumBars() - 1);
+    b->DrawRightBarline();
+    EXPECT_EQ (m_artist.kinds, (std::vector<int> (2, 4)));
+}
+
+TEST_F (BarDraw, BarlineGroupsFollowConnectedStaves)
+{
+    CBar* b = Bar (0);
+    CLine* line = b->GetLine();
+    line->GetStaff (0)->m_flags |= CStaff::kConnected;
+    b->DrawBarline (100, 0, 2);
+    ASSERT_EQ (m_artist.kinds.size(), 1u);
+    const auto calls = m_artist.Calls ("DrawVLine");
+    ASSERT_EQ (calls.size(), 1u) << m_artist.Drawn();
+    // One line from the first staff's top to the second staff's bottom.
+    EXPECT_EQ (calls[0].args[2], line->GetStaff (0)->GetTopLineY (-1));
+    EXPECT_EQ (calls[0].args[3], line->GetStaff (1)->GetBottomLineY (-1));
+}
+
+TEST_F (BarDraw, HandleAtTheTopOfTheRightBarline)
+{
+    for (int zoom : { 50, 100, 200, 400 })
+    {
+        SCOPED_TRACE (zoom);
+        m_score->m_zoomPct = (int16_t) zoom;
+        CBar* b = Bar (0);
+        CStaff* second = b->GetLine()->GetStaff (1);
+        const TPoint top { b->GetRight(), second->GetTopLineY (-1) };
+        ASSERT_TRUE (b->PtInItem ({ top.x + 1, top.y }));
+        EXPECT_EQ (gHitInfo.kind, 0);
+        EXPECT_EQ (gHitInfo.part, 1);
+        EXPECT_EQ (gHitInfo.bar, b);
+        EXPECT_FALSE (b->PtInItem ({ top.x + 7, top.y }));
+        EXPECT_FALSE (b->PtInItem ({ top.x, top.y + 7 }));
+    }
+}
+
+TEST_F (BarDraw, BarlineDragSharesTheWidthWithTheFollowingMeasures)
+{
+    CLine* line = m_score->GetLine (0);
+    ASSERT_GE (line->m_numBars, 4);
+    // Hidden measures do not pay.
+    for (int i = 4; i < line->m_numBars; ++i)
+        m_score->GetBar (i)->m_flags |= CBar::kHidden;
+    for (int i = 0; i < 4; ++i)
+    {
+        CBar* b = m_score->GetBar (i);
+        b->m_userWidth = 1000;
+        b->m_bcWidth = 1000;
+    }
+    m_score->GetBar (0)->DragBarlineBy (300, false);
+    EXPECT_EQ (m_score->GetBar (0)->m_userWidth, 1300);
+    for (int i = 1; i < 4; ++i)
+    {
+        EXPECT_EQ (m_score->GetBar (i)->m_userWidth, 900);
+        EXPECT_EQ (m_score->GetBar (i)->m_bcWidth, 900);
+    }
+
+    // With Control only the next measure pays, and not below 100.
+    m_score->GetBar (2)->m_userWidth = 350;
+    m_score->GetBar (1)->DragBarlineBy (300, true);
+    EXPECT_EQ (m_score->GetBar (1)->m_userWidth, 900);
+    EXPECT_EQ (m_score->GetBar (2)->m_userWidth, 350);
+}
