@@ -71,6 +71,18 @@ public:
     bool TakeOldShiftRight() override;
     int TakeOldTrillBits() override;
 
+    // ---- the played form on the page (raw notes, and notes in "Edit MIDI Data" mode)
+    // Each head as a bar from its start clock to its end clock at its staff position.
+    void Draw() override;
+    // One head's bar (ALL_PARTS: the union), the end followed into one further measure.
+    TRect GetExtraRect (int part) override;
+    // A head's velocity bar above the staff.
+    TRect GetVelocityRect (int part);
+    // Selects every head whose bar overlaps r; true when any did.
+    bool IntersectsRect (const TRect& r) override;
+    // Bars a head's played length reaches past its own ("Edit MIDI Data" mode only).
+    int GetEndBar() const override;
+
     // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
     // gHitInfo (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
     bool PtInItem (TPoint pt) override;

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include "NoteFixture.h"
+#include "drawing/CRecordingArtist.h"
+#include "support/DrawingFixture.h"
+#include "../score/ScoreFixture.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// Two 4/4 measures side by side in one system; the first one's track bar is current.
+struct RawNoteDrawing : DrawingFixture
+{
+    std::unique_ptr<CScore> score;
+    CTrkBar* tb = nullptr;
+
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        score = MakeScore (1, 2);
+        for (int b = 0; b < 2; ++b)
+        {
+            score->Bars()[b].m_xPos = 1000 + 4000 * b;
+            score->Bars()[b].m_width = 4000;
+        }
+        tb = &score->Tracks()[0].m_trkBars[0];
+        tb->LinkChain();
+        score->Lines()[0].SetCurrent();
+        gBar = &score->Bars()[0];
+        gTrkBar = tb;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagEditMidiData] = 0;
+        gScore = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gTrkBar = nullptr;
+        DrawingFixture::TearDown();
+    }
+    CRawNote* Raw (int clocks, int velocity = 64)
+    {
+        auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, 0));
+        TInsertRecord rec;
+        rec.headClocks = clocks;
+        rec.onVelocity = velocity;
+        n->IBarItemAt (rec);
+        return n;
+    }
+};
+} // namespace
+
+TEST_F (RawNoteDrawing, HeadBarSpansItsPlayedLengthAcrossTheBarline)
+{
+    CRawNote* n = Raw (1920 + 960);
+    CRecordingArtist artist (800, 400);
+    gArtist = &artist;
+    n->Draw();
+    const auto bars = artist.Calls ("FillRectAlt");
+    ASSERT_EQ (bars.size(), 1u);
+    const int x1 = score->Bars()[0].ClockToX (0);
+    const int x2 = score->Bars()[1].ClockToX (960) - score->Bars()[1].m_leftGap;
+    EXPECT_NEAR (bars[0].args[0], x1, 0.5);
+    EXPECT_NEAR (bars[0].args[2], x2 - x1 + 1, 0.5);
+    // The hit area follows into one further measure only.
+    EXPECT_EQ (n->GetExtraRect (0).x, x1);
+}
+
+TEST_F (RawNoteDrawing, ZeroLengthHeadStillShowsAndCanBeHit)
+{
+    CRawNote* n = Raw (0);
+    CRecordingArtist artist (800, 400);
+    gArtist = &artist;
+    n->Draw();
+    ASSERT_EQ (artist.Calls ("FillRectAlt").size(), 1u);
+    EXPECT_NEAR (artist.Calls ("FillRectAlt")[0].args[2], 1.0, 0.01);
+    EXPECT_EQ (n->GetExtraRect (0).w, 2);
+    const TRect r = n->GetExtraRect (0);
+    EXPECT_TRUE (n->PtInItem ({ r.x + 1, r.y + r.h / 2 }));
+    EXPECT_EQ (gHitInfo.part, 0);
+}
+
+TEST_F (RawNoteDrawing, VelocityBarsOnlyInMidiMode)
+{
+    CRawNote* n = Raw (480, 64);
+    CRecordingArtist artist (800, 400);
+    gArtist = &artist;
+    n->Draw();
+    EXPECT_EQ (artist.Calls ("FillRectF").size(), 0u);
+    gFlags[kFlagEditMidiData] = 1;
+    artist.Clear();
+    n->Draw();
+    const auto fills = artist.Calls ("FillRectF");
+    ASSERT_EQ (fills.size(), 2u);
+    EXPECT_NEAR (fills[1].args[3], fills[0].args[3] / 2, 1.0);
+}
+
+TEST_F (RawNoteDrawing, HiddenUnselectedHeadIsNeitherDrawnNorHit)
+{
+    CRawNote* n = Raw (480);
+    n->GetHead (0)->Set (CHead::kHidden, true);
+    CRecordingArtist artist (800, 400);
+    gArtist = &artist;
+    n->Draw();
+    EXPECT_EQ (artist.Calls ("FillRectAlt").size(), 0u);
+    const TRect r = n->GetExtraRect (0);
+    EXPECT_FALSE (n->PtInItem ({ r.x + 1, r.y + 1 }));
+}
