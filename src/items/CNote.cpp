@@ -2,6 +2,8 @@
 #include "score/TInsertRecord.h"
 #include "drawing/SymbolTables.h"
 #include "app/AppGlobals.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
 #include <algorithm>
 #include <cstring>
 
@@ -354,6 +356,9 @@ int CNote::GetOuterPos (bool bAbove, bool bAtHead)
 int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
 {
     CRawHead::InitMark (mark, type, index, bByStem);
+    const int playIndex = MarkTypeToPlaybackIndex (mark->type);
+    if (gTrack != nullptr && playIndex >= 0 && playIndex < TPlayback::kTableSize)
+        mark->playback = gTrack->m_articulations.entries[playIndex];
     const TSymbolInfo* s = GetSymbolInfo (mark->type);
     const int rule = s != nullptr ? s->codes[0] : 0;
     const bool stemUp = StemIsUp();
@@ -368,7 +373,11 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
     else if (bByStem)
         up = stemUp, down = ! stemUp;
     else
-        up = false, down = false; // the voice's stem setting: automatic until set otherwise
+    {
+        const int dir = gTrack != nullptr ? gTrack->GetStemDir (GetVoice()) : 0;
+        up = dir == 1;
+        down = dir == 2;
+    }
     if (option)
         mark->SetFlag (TMark::kFlip, ! R);
     else if (down && R)
@@ -400,7 +409,8 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
             return mark->length;
         case 32: case 33: case 34: case 35:
         {
-            mark->playback.tremolo = (int8_t) (mark->type - 31);
+            if (playIndex < 0)
+                mark->playback.tremolo = (int8_t) (mark->type - 31);
             const int clocks = (int) GetDuration() - 1;
             for (int i = 0; i < m_numParts; ++i)
                 GetHead (i)->clocks = (uint16_t) juce::jlimit (0, 65535, clocks);

@@ -1,6 +1,8 @@
 #include "items/CRawHead.h"
 #include "items/CDurationUtil.h"
 #include "score/CTrkBar.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <cstring>
@@ -48,6 +50,21 @@ int CRawHead::InitMark (TMark* mark, int type, int index, bool)
         mark->playback.pauseValue = 10;
     }
     return len;
+}
+
+void CRawHead::UpdateChannel()
+{
+    if (gTrack == nullptr)
+        return;
+    for (int i = 0; i < GetNumMarks(); ++i)
+    {
+        TMark* m = GetMark (i);
+        if (m == nullptr || m->IsTrill())
+            continue;
+        const int index = MarkTypeToPlaybackIndex (m->type);
+        if (index >= 0 && index < TPlayback::kTableSize)
+            m->playback = gTrack->m_articulations.entries[index];
+    }
 }
 
 // ---- marks list

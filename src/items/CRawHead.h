@@ -37,6 +37,9 @@ public:
     // A value index outside 0-8 drops the item (marked deleted).
     void ReadXML (const juce::XmlElement& e) override;
     void ConvertOld2 (int version) override;
+    // Refills the playback of every mark that has an articulation index (trills excepted)
+    // from the current track's articulation table.
+    void UpdateChannel() override;
 
     // ---- rhythmic item operations
     virtual void CycleDots();

@@ -4,6 +4,9 @@
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "score/ScoreGlobals.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include <cstring>
 
 namespace
@@ -123,6 +126,8 @@ int CRawNote::GetHeadClock (int part) const
 
 int CRawNote::GetScalePos (int part) const
 {
+    if (IsRhythmic() && gStaff != nullptr)
+        return gStaff->m_slashSPos;
     if (part != ALL_PARTS)
     {
         const CHead* h = GetHead (part);
@@ -139,7 +144,30 @@ int CRawNote::GetScalePos (int part) const
 int CRawNote::GetSPos() const
 {
     const CHead* h = GetHead (0);
-    return h != nullptr ? h->sPos : 0;
+    if (h == nullptr)
+        return 0;
+    if (IsRhythmic() && gStaff != nullptr)
+    {
+        // The slash line, moved to the outermost ordinary head on the stem's side.
+        int pos = gStaff->m_slashSPos;
+        for (int i = 0; i < m_numParts; ++i)
+        {
+            const CHead* k = GetHead (i);
+            const int t = k->GetHeadType();
+            if (t == 2 || t == 3)
+                continue;
+            pos = StemIsUp() ? std::min (pos, (int) k->sPos) : std::max (pos, (int) k->sPos);
+        }
+        return pos;
+    }
+    if (gTrack != nullptr && gTrack->m_trackType == 3 && m_numParts > 1)
+    {
+        int pos = h->sPos;
+        for (int i = 1; i < m_numParts; ++i)
+            pos = StemIsUp() ? std::min (pos, (int) GetHead (i)->sPos) : std::max (pos, (int) GetHead (i)->sPos);
+        return pos;
+    }
+    return h->sPos;
 }
 
 int CRawNote::GetTopSPos()
@@ -265,6 +293,20 @@ int CRawNote::GetStemHeight (bool bStored)
 
 void CRawNote::SetStemHeight (int h) { m_stemByte = (uint8_t) ((m_stemByte & 1) | ((h & 0x7f) << 1)); }
 
+void CRawNote::SetStemDir (int dir, bool)
+{
+    if (IsRhythmic())
+        return;
+    if (dir == 3)
+    {
+        if (gTrkBar != nullptr && gTrkBar->HasOtherVoices (GetItemSV()))
+            return;
+        dir = gTrack != nullptr ? gTrack->GetStemDir (GetVoice()) : 0;
+    }
+    // Re-pointing the ties of the heads follows once the track bar finds ties by head.
+    SetStemDirection (dir, gTrack != nullptr ? gTrack->m_trackType : 0);
+}
+
 void CRawNote::SetStemDirection (int dir, int trackType)
 {
     if (IsRhythmic())
@@ -332,12 +374,32 @@ void CRawNote::IBarItemAt (const TInsertRecord& rec)
     m_valueFlags = 0;
     SetNumDots (rec.dots);
     SetValueFlag (kGrace, rec.bGrace);
+    const int trackType = gTrack != nullptr ? gTrack->m_trackType : 0;
     if (rec.bSlash || rec.bChordSlash)
     {
-        SetHeadType (0, rec.bSlash ? 2 : 3, 0);
+        SetHeadType (0, rec.bSlash ? 2 : 3, trackType);
         if (rec.bChordSlash)
             m_shapeByte |= kHideStem;
         SetValueFlag (kRhythmic, true);
+    }
+    else if (gTrack != nullptr)
+    {
+        int type;
+        if (trackType == 4)
+        {
+            m_shapeByte |= kHideStem;
+            const int string = gTrack->GetStringForSPos (rec.sPos);
+            h->pitch = (uint8_t) juce::jlimit (0, 127, gTrack->GetStringPitch (string));
+            type = gTrack->GetHeadForPitch (h->pitch, rec.voice, string);
+        }
+        else
+        {
+            type = gTrack->GetHeadForPitch (h->pitch, rec.voice, 0);
+        }
+        if (type == 1)
+            h->Set (CHead::kHidden, true);
+        else
+            SetHeadType (0, type, trackType);
     }
     h = GetHead (0);
     h->SetDotVOffset (GetNumDots() > 0 && (GetSPos() % 2) == 0 ? 1 : 0);
@@ -346,7 +408,7 @@ void CRawNote::IBarItemAt (const TInsertRecord& rec)
     h->onVelocity = (uint8_t) juce::jlimit (0, 127, rec.onVelocity);
     h->offVelocity = (uint8_t) juce::jlimit (0, 127, rec.offVelocity);
     h->clocks = (uint16_t) juce::jlimit (0, 65535, rec.headClocks);
-    SetStemDirection (rec.stemDir == 3 ? 0 : rec.stemDir, 0);
+    SetStemDir (rec.stemDir, false);
     SetStemHeight (0);
 }
 

@@ -117,6 +117,9 @@ public:
     // ---- non-virtual
     CHead* GetHead (int i) { return i >= 0 && i < m_numParts ? (CHead*) (Bytes() + kFixedLength + 16 * i) : nullptr; }
     const CHead* GetHead (int i) const { return const_cast<CRawNote*> (this)->GetHead (i); }
+    // The same where dir 3 takes the voice's setting of the current track (nothing changes
+    // while other voices share the track bar).
+    void SetStemDir (int dir, bool bFixTies);
     // Stem direction: 0 automatic, 1 up, 2 down; any grace note goes up; a rhythmic note keeps
     // its stem. trackType 3 is percussion. The heads are re-laid afterwards.
     void SetStemDirection (int dir, int trackType);
