@@ -11,7 +11,8 @@ enum TError : int32_t
     kErrUnknownFileType = 3,
     kErrNewerVersion = 5,
     kErrNotFound = 8,
-    kErrCorrupted = 10
+    kErrCorrupted = 10,
+    kErrSaveFailed = 11 // a document could not be written; the previous file is kept
 };
 
 extern int32_t gLastError; // code of the last error raised through ThrowOnError / ThrowMemError

@@ -15,3 +15,15 @@ int CDevices::FindMidiOutput (const juce::String& name) const
             return i;
     return -1;
 }
+
+juce::String CDevices::GetDeviceName (int id, bool) const
+{
+    if (id < 0 || id >= 2000)
+        return {};
+    if (id < 2)
+        return id == 0 ? "GM Player" : "GM Player 2";
+    const auto outputs = juce::MidiOutput::getAvailableDevices();
+    return id - 2 < outputs.size() ? outputs[id - 2].name : juce::String();
+}
+
+int CDevices::FindInstrumentPlugin (const juce::String&) const { return -1; }

@@ -17,3 +17,7 @@ bool CSoundMaps::GetPatchName (int, int, int, int, int program, juce::String& na
 
 int CSoundMaps::CountPatches (int, int, int, int) { return 0; }
 bool CSoundMaps::GetEntryList (int, int, const char*, const uint8_t*, CBuffer&) { return false; }
+
+int CSoundMaps::CountLibraries (int) const { return 0; }
+juce::String CSoundMaps::GetLibraryName (int, int) const { return {}; }
+int CSoundMaps::FindLibrary (int, const juce::String&) const { return -1; }

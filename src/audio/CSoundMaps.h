@@ -23,6 +23,11 @@ public:
                        juce::String& number);
     int CountPatches (int device, int library, int channel, int bankWord);
     // Named numbered entries: 68 bytes (64-byte name, int16 number, int16 value).
+    // Sound-map libraries of a device: count, name of library i ("" out of range), index of
+    // a name (-1 none).
+    int CountLibraries (int device) const;
+    juce::String GetLibraryName (int device, int i) const;
+    int FindLibrary (int device, const juce::String& name) const;
     bool GetEntryList (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
 };
 

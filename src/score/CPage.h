@@ -49,6 +49,9 @@ public:
     int GetPrintableWidth() const;
     int GetPrintableHeight() const;
     CLine* GetFirstLine() const;
+    // The "Page" child of parent, and its reading (CPageXml.cpp).
+    void WriteXML (juce::XmlElement& parent) const override;
+    void ReadXML (const juce::XmlElement& e) override;
 
     int16_t m_topLine;
     int16_t m_numLines;

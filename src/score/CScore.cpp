@@ -315,6 +315,9 @@ void CScore::DoTask (CCruise* task)
 
 void CScore::AddTask (CScoreTask* task)
 {
+    // the saved state lay in the redo part that goes now
+    if (m_savedUndoPos > m_undoPos)
+        m_savedUndoPos = -1;
     while ((int64_t) m_undoList.size() > m_undoPos)
     {
         delete m_undoList.back();
@@ -326,6 +329,7 @@ void CScore::AddTask (CScoreTask* task)
             delete m_undoList[(size_t) i];
         m_undoList.erase (m_undoList.begin(), m_undoList.begin() + kUndoDrop);
         m_undoPos = (int64_t) m_undoList.size();
+        m_savedUndoPos = m_savedUndoPos >= kUndoDrop ? m_savedUndoPos - kUndoDrop : -1;
     }
     m_undoList.insert (m_undoList.begin() + (ptrdiff_t) m_undoPos, task);
     ++m_undoPos;
@@ -339,6 +343,7 @@ void CScore::Undo()
     if (m_undoPos <= 0)
         return;
     --m_undoPos;
+    m_bModified = m_undoPos != m_savedUndoPos;
     CScoreTask* t = m_undoList[(size_t) m_undoPos];
     if (t != nullptr)
     {
@@ -353,6 +358,7 @@ void CScore::Redo()
         return;
     CScoreTask* t = m_undoList[(size_t) m_undoPos];
     ++m_undoPos;
+    m_bModified = m_undoPos != m_savedUndoPos;
     if (t != nullptr)
     {
         t->UndoRedo();

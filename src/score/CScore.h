@@ -13,13 +13,23 @@
 #include "score/CTrackArray.h"
 #include "score/TScoreCursor.h"
 #include "items/CHitPoint.h"
+#include "libraries/TFontMap.h"
 #include "libraries/TNoteSpacing.h"
+#include "score/THeaderItem.h"
+#include "score/TInstrumentNameItem.h"
+#include "score/TPrinterSettings.h"
+#include "score/TScoreFontSet.h"
+#include "score/TScoreLists.h"
+#include "score/TTitleItem.h"
 
 class CScoreTask;
 class CCruise;
 class CSelect;
 class CPageItemArray;
 class CTrkBar;
+class CChunkFile;
+struct TFontStorage;
+template <typename T> class CStdArray;
 
 // One group name shown beside a range of tracks.
 struct TGroupName
@@ -282,8 +292,133 @@ public:
     std::vector<TGroupName> m_groupNames;
     std::unique_ptr<juce::XmlElement> m_pToolPanelXml;
     int32_t m_viewX = 0, m_viewY = 0;
+
+    // ==== the document: fonts and title texts (CScoreFonts.cpp), page geometry
+    // (CScorePage.cpp), files (CScoreFile.cpp), XML (CScoreXml.cpp, CScoreXmlSections.cpp,
+    // CScoreRead.cpp) and older documents (CScoreOldConvert.cpp)
+
+    // ---- font sets (0 standard, 1 groove, 2 Bravura) and title texts
+    void GetFontSets (TScoreFontSet out[3]) const;
+    // Stores the sets; with apply pushes the current set into the title items and the items.
+    void SetFontSets (const TScoreFontSet in[3], bool apply);
+    void CopyFontSetsTo (CScore* dst) const;
+    // Makes set `type` current (2 without the Bravura font becomes 0) with its music font,
+    // line thicknesses and title fonts; a changed type re-fonts the items.
+    void SetFontType (int type);
+    // The program music font and engraver line thicknesses for `type`; keeps m_fontType.
+    void ApplyFontType (int type);
+    void GetTablatureFont (TFontInfo* out) const;
+    void GetTrackNameFont (TFontInfo* out) const;
+    // Kinds 0-3 (Title, Instructions, Composer, Copyright); another kind does nothing.
+    void GetTitleItem (int kind, TTitleItem* out) const;
+    void SetTitleItem (int kind, const TTitleItem& item);
+    // 0, 1 headers; 2, 3 footers.
+    void GetHeaderFooter (int index, THeaderItem* out) const;
+    void SetHeaderFooter (int index, const THeaderItem& item);
+    void GetFooter (int index, THeaderItem* out) const;
+    void SetFooter (int index, const THeaderItem& item);
+    void GetInstrumentNameItem (TInstrumentNameItem* out) const { *out = m_instrumentName; }
+    void SetInstrumentNameItem (const TInstrumentNameItem& item) { m_instrumentName = item; }
+
+    // ---- paper in page units (raw) or layout units (through the print scale)
+    float ToLayoutUnitsF (float v) const;
+    TRect ScaleRectToScreen (const TRect& r) const;
+    int GetPageWidth (bool raw) const;
+    int GetPageHeight (bool raw) const;
+    int GetTopMargin (bool raw) const;
+    int GetLeftMargin (bool raw) const;
+    int GetBottomMargin (bool raw) const;
+    int GetRightMargin (bool raw) const;
+    int GetPrintableWidth (bool raw) const;
+    int GetPrintableHeight (bool raw) const;
+    // ---- paper in view pixels (page index 0 first; odd pages mirror with margin type 1)
+    int GetScreenPageWidth() const;
+    int GetScreenPageHeight() const;
+    int GetScreenTopMargin() const;
+    int GetScreenPrintableTop() const { return GetScreenTopMargin(); }
+    int GetScreenLeftMargin() const;
+    int GetScreenBottomMargin() const;
+    int GetScreenRightMargin() const;
+    int GetScreenPrintableWidth() const;
+    int GetScreenPrintableHeight() const;
+    int GetScreenPrintableBottom() const;
+    int GetScreenPageLeftMargin (int page) const;
+    int GetScreenPrintableRight (int page) const;
+    // ---- view state and page options
+    void SetZoom (int percent);
+    int GetViewType() const { return m_viewType; }
+    int GetViewFitType() const { return m_viewFitType; }
+    bool IsPagesSideBySide() const { return m_viewType == 0 && m_viewFitType != 1; }
+    void SetPrintPct (int percent, bool relayout);
+    void SetLandscape (bool on, bool relayout);
+    void GetPrinterSettings (TPrinterSettings* out) const;
+    void SetPrinterSettings (const TPrinterSettings& p);
+
+    // ---- files: codes are TError values
+    // Opens a file into this freshly constructed score by its extension and first tag.
+    int Open (const juce::File& file);
+    // Reads the compressed XML document (".kstx", ".qxvx").
+    int ReadDocument (const juce::File& file);
+    void RepairAfterRead();
+    // Writes the document in page mode; 0, or kErrSaveFailed with the old file kept and the
+    // score still modified.
+    int Save (const juce::String& path);
+    int SaveDocument (const juce::String& path);
+    void SetFile (const juce::File& file);
+    juce::File GetFile() const { return m_file; }
+    juce::String GetName() const { return m_name; }
+    void SetName (const juce::String& name) { m_name = name; }
+    juce::String GetDisplayName (int untitledNumber) const;
+    // True after a task ran or undo/redo left the position of the last save.
+    bool IsModified() const { return m_bModified; }
+    // A converted older document that may not be saved over its own file without asking.
+    bool IsConverted() const { return m_bConverted; }
+
+    // ---- XML document
+    // Fills a root element "Score" made by the caller.
+    void WriteXml (juce::XmlElement& score);
+    // Reads a root element into a newly constructed score; always 0.
+    int ReadXml (const juce::XmlElement& score);
+    void ReadSettingsXml (const juce::XmlElement& score);
+    void ReadTimeCodeXml (const juce::XmlElement& settings);
+    void ReadLayoutXml (const juce::XmlElement& settings);
+    void ReadFontsXml (const juce::XmlElement& settings);
+    void ReadTitlePageXml (const juce::XmlElement& score);
+    void ReadTracksXml (const juce::XmlElement& score, int numTracks);
+    void ReadPagesXml (const juce::XmlElement& score, int numPages);
+    void ReadSystemsXml (const juce::XmlElement& score, int numLines, int numTracks);
+    void ReadMeasuresXml (const juce::XmlElement& score, int numBars);
+    void ReadTrackDataXml (const juce::XmlElement& score, int numTracks, int numBars);
+    // A picture of m_images that an item shows.
+    bool IsImageUsed (int uniqueId) const;
+
+    // ---- older binary documents
+    void ReadOldTitles (CChunkFile& file);
+    void ConvertOldFonts();
+    void ConvertOldScore();
+    void RemapOldDevices();
+
+    TScoreFontSet m_fontSets[3] { TScoreFontSet::MakeStandard(), TScoreFontSet::MakeGroove(), TScoreFontSet::MakeStandard() };
+    TTitleItem m_titleItems[4] { MakeTitleItem (0), MakeTitleItem (1), MakeTitleItem (2), MakeTitleItem (3) };
+    THeaderItem m_headers[2] { MakeHeaderItem(), MakeHeaderItem() };
+    THeaderItem m_footers[2] { MakeHeaderItem(), MakeHeaderItem() };
+    TInstrumentNameItem m_instrumentName {};
+    TPrinterSettings m_printer;
+    TFontMap m_fontMap;
+    std::vector<TTrackSet> m_trackSets;
+    std::vector<TScoreImage> m_images;
+    std::vector<TOldDevice> m_oldDevices;
+    CStdArray<TFontStorage>* m_pFontStorage = nullptr; // an older document's font table while converting
+    int64_t m_savedUndoPos = 0; // undo position at the last save; -1 when no longer reachable
+    bool m_bConverted = false;
+
+    static TTitleItem MakeTitleItem (int kind);
+    static THeaderItem MakeHeaderItem();
 };
 
 // The score shown and its main score (the same unless a linked part is shown).
 extern CScore* gActiveScore;
 extern CScore* gMainScore;
+// Version and release of the score document being read (or last read).
+extern int16_t gReadVersion;
+extern int16_t gReadRelease;

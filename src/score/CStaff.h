@@ -83,9 +83,12 @@ public:
     void SetVOffset (int v) override { m_vOffset = v; }
     void SetScalePct (int v) override;
     TRect GetRect() override;
-    // The "Staff" element under parent, and its reading.
+    // The "Staff" element under parent, its reading, the old "STAF" chunk and the repair of
+    // values old files lack (CStaffXml.cpp).
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
+    void ReadOld (CScore* score, CChunkFile& file) override;
+    void FixOldValues() { RepairDefaults(); }
     float PageToPixelsF (int units) override { return PageToPixelsF (units, 0); }
 
     // ---- page-unit measures (no view involved)

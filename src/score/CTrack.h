@@ -160,6 +160,14 @@ public:
     void RestorePlayState();
     void ConvertOldArticulations();
 
+    // ---- the "Track" element (CTrackXml.cpp)
+    // Creates the "Track" child of parent and writes the track into it.
+    void WriteXML (juce::XmlElement& parent) const override;
+    using CArrayItem::ReadXML;
+    // Reads a "Track" element into a reset record (document) or a live track (bPreset: the
+    // header, device, unique id and play, mute and solo flags stay).
+    void ReadXML (const juce::XmlElement& track, bool bPreset);
+
     // ---- percussion and tablature
     int GetDrumPitch (int part) const;
     int GetDrumHead (int part) const;

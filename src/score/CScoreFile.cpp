@@ -1,0 +1,279 @@
+// Opening and saving score files: dispatch by extension and first tag, the compressed XML
+// document, and the repairs after reading.
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "formats/CChunkFile.h"
+#include "formats/KstxFile.h"
+#include "platform/CModalSeam.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaffArray.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+constexpr int kFlagSaving = 12;
+
+bool EndsWith (const juce::File& f, const char* ending) { return f.getFileName().endsWithIgnoreCase (ending); }
+
+bool AskOldFormat (const juce::String& heading)
+{
+    if (gFlags[kFlagPreview] != 0)
+        return true;
+    // buttons "Cancel" (1) and "Yes" (2)
+    return CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, "Warning",
+                                   heading + "\n" + "Do you wish to continue?", "Cancel", "Yes")
+           == 2;
+}
+
+// Numbers, last flags and back pointers of the records just read, so that lookups work
+// before the first layout pass.
+void LinkRecords (CScore& s)
+{
+    const int nt = s.GetNumTracks(), nb = s.GetNumBars(), nl = s.Lines().size(), np = s.Pages().size();
+    for (int t = 0; t < nt; ++t)
+    {
+        CTrack& tr = s.Tracks()[t];
+        tr.m_number = (int16_t) t;
+        tr.m_pScore = &s;
+        tr.SetLast (t == nt - 1);
+        for (int b = 0; b < tr.GetNumTrkBars(); ++b)
+        {
+            tr.m_trkBars[b].m_pScore = &s;
+            tr.m_trkBars[b].SetLast (b == tr.GetNumTrkBars() - 1);
+        }
+    }
+    for (int b = 0; b < nb; ++b)
+    {
+        CBar& bar = s.Bars()[b];
+        bar.m_number = (int16_t) b;
+        bar.m_pScore = &s;
+        bar.m_pLine = nullptr;
+        bar.SetLast (b == nb - 1);
+    }
+    for (int l = 0; l < nl; ++l)
+    {
+        CLine& line = s.Lines()[l];
+        line.m_number = (int16_t) l;
+        line.m_pScore = &s;
+        line.SetLast (l == nl - 1);
+        line.m_pageNumber = std::clamp (line.m_pageNumber, 0, std::max (0, np - 1));
+        line.m_firstBar = std::clamp (line.m_firstBar, 0, nb);
+        line.m_numBars = std::clamp (line.m_numBars, 0, nb - line.m_firstBar);
+        line.m_numPhysicalBars = std::clamp (line.m_numPhysicalBars, 0, line.m_numBars);
+        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+            s.Bars()[b].m_pLine = &line;
+        line.RenumberStaves();
+    }
+    for (int p = 0; p < np; ++p)
+    {
+        CPage& page = s.Pages()[p];
+        page.m_number = (int16_t) p;
+        page.m_pScore = &s;
+        page.SetLast (p == np - 1);
+    }
+}
+} // namespace
+
+void CScore::SetFile (const juce::File& file)
+{
+    m_file = file;
+    m_name = file.getFileNameWithoutExtension();
+}
+
+juce::String CScore::GetDisplayName (int untitledNumber) const
+{
+    if (m_file.existsAsFile())
+        return m_file.getFileNameWithoutExtension();
+    if (m_name.isNotEmpty())
+        return m_name;
+    juce::String s = TRANS ("Untitled");
+    if (untitledNumber != -1)
+        s << "-" << (untitledNumber + 1);
+    return s;
+}
+
+int CScore::Open (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return kErrNotFound;
+    bool converted = false;
+    try
+    {
+        if (EndsWith (file, ".kxml") || EndsWith (file, ".kstx") || EndsWith (file, ".qxvx"))
+        {
+            if (const int err = ReadDocument (file))
+                return err;
+            SetFile (file.withFileExtension (".kstx"));
+        }
+        else if (EndsWith (file, ".kst") || EndsWith (file, ".qxv"))
+        {
+            int32_t tag = 0;
+            {
+                CChunkFile chunks (file);
+                int32_t header[2] = {};
+                chunks.NextChunk (header);
+                tag = header[0];
+            }
+            if (tag == CChunkFile::MakeTag ("KSP0") || tag == CChunkFile::MakeTag ("KSP1"))
+            {
+                if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read."))
+                    return kErrCancelled;
+            }
+            else if (tag == CChunkFile::MakeTag ("KSDC"))
+            {
+                if (! AskOldFormat ("Opening old Mac files is not complete and only basic symbols can be read.\n"
+                                    "Kestrune may even crash!"))
+                    return kErrCancelled;
+            }
+            else if (tag != CChunkFile::MakeTag ("KSSC"))
+                return kErrUnknownFileType;
+            // The readers of the older binary documents come with the legacy formats; until
+            // then such a file is not recognised.
+            return kErrUnknownFileType;
+        }
+        else
+            // MIDI files and MusicXML are handed to their importers once those exist.
+            return kErrUnknownFileType;
+    }
+    catch (TError e)
+    {
+        return gLastError != 0 ? gLastError : (int) e;
+    }
+    catch (int e)
+    {
+        return e != 0 ? e : (int) kErrOutOfMemory;
+    }
+
+    const bool preview = gFlags[kFlagPreview] != 0;
+    if (! preview)
+    {
+        file.setLastAccessTime (juce::Time::getCurrentTime());
+        int next = -1;
+        for (const auto& t : Tracks())
+            next = std::max (next, t.m_uniqueId);
+        m_nextUniqueId = next + 1;
+    }
+    m_bConverted = converted;
+    m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
+    SetCurrent (0, 0, 0, -1);
+    m_bModified = false;
+    m_savedUndoPos = m_undoPos;
+    return kErrNone;
+}
+
+int CScore::ReadDocument (const juce::File& file)
+{
+    const juce::String name = file.getFileName();
+    if (! name.endsWithIgnoreCase ("kstx") && ! name.endsWithIgnoreCase ("qxvx"))
+        return kErrUnknownFileType;
+    std::unique_ptr<juce::XmlElement> root;
+    if (const int err = KstxFile::Read (file, root))
+        return err;
+    // compared as a plain number, so that no text can wrap into an older version
+    const juce::String mv = root->getStringAttribute ("minVersion");
+    const int64_t major = mv.upToFirstOccurrenceOf (".", false, false).getLargeIntValue();
+    const int64_t minor = mv.containsChar ('.') ? mv.fromFirstOccurrenceOf (".", false, false).getLargeIntValue() : 0;
+    if (major > 255 || major * 256 + minor > gProgramVersion)
+        return kErrNewerVersion;
+    if (! root->hasTagName ("Score"))
+        return kErrUnknownFileType;
+    gLastError = 0;
+    try
+    {
+        if (const int err = ReadXml (*root))
+            return err;
+    }
+    catch (TError e)
+    {
+        return gLastError != 0 ? gLastError : (int) e;
+    }
+    root.reset();
+    gEngraver = m_engraver;
+    gMusicFont = gDefaultMusicFont;
+    m_version = gProgramVersion;
+    gGrooveFontSet = m_fontType == 1 ? 1 : 0;
+    gBravuraFontSet = m_fontType == 2 ? 1 : 0;
+    ApplyFontType (m_fontType);
+    RepairAfterRead();
+    return kErrNone;
+}
+
+void CScore::RepairAfterRead()
+{
+    if (gLanguage == 5)
+    {
+        const int index = FindFontIndex (gFontNames, gUIFontName, true);
+        for (auto& item : m_titleItems)
+            for (auto& f : item.fonts)
+                f.index = (int16_t) index;
+    }
+    LinkRecords (*this);
+    // systems without measures go; the layout passes re-form the systems once they exist
+    bool removed = false;
+    for (int i = 0; i < Lines().size();)
+        if (Lines()[i].GetNumBars (true) <= 0)
+        {
+            Lines().RemoveRange (i, 1);
+            removed = true;
+        }
+        else
+            ++i;
+    if (removed)
+        LinkRecords (*this);
+    const int numLines = Lines().size();
+    for (auto& page : Pages())
+    {
+        page.m_topLine = (int16_t) std::clamp<int> (page.m_topLine, 0, numLines);
+        if (page.m_topLine + page.m_numLines > numLines)
+            page.m_numLines = (int16_t) (numLines - page.m_topLine);
+        if (page.m_numLines < 0)
+            page.m_numLines = 0;
+    }
+}
+
+int CScore::SaveDocument (const juce::String& path)
+{
+    gFlags[kFlagSaving] = 1;
+    juce::XmlElement root ("Score");
+    WriteXml (root);
+    const juce::MemoryBlock data = KstxFile::Compress (root);
+    const int err = KstxFile::WriteAtomically (juce::File (path), data.getData(), data.getSize());
+    gFlags[kFlagSaving] = 0;
+    if (err != kErrNone)
+        return err;
+    m_bModified = false;
+    m_bAutoSaveDirty = false;
+    m_savedUndoPos = m_undoPos;
+    return kErrNone;
+}
+
+int CScore::Save (const juce::String& path)
+{
+    const juce::File target (path);
+    if (m_bConverted)
+    {
+        // a converted document never replaces another document of the same name
+        if (target.exists() && target != m_file)
+            return kErrSaveFailed;
+        if (target.exists()
+            || CModalSeam::MessageBox (juce::MessageBoxIconType::QuestionIcon, "Save",
+                                       "The score was converted from an older format. Save it as \"" + target.getFileName()
+                                           + "\"?",
+                                       "Cancel", "Save")
+                   != 2)
+            return target.exists() ? kErrSaveFailed : kErrCancelled;
+    }
+    const bool scroll = m_bScrollMode;
+    m_bScrollMode = false;
+    const int err = SaveDocument (path);
+    m_bScrollMode = scroll;
+    if (err == kErrNone)
+    {
+        m_bConverted = false;
+        SetFile (target);
+    }
+    return err;
+}

@@ -1,0 +1,171 @@
+// Font sets, font type and title texts of a score.
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "score/CScore.h"
+
+namespace
+{
+TScoreFontSet& Current (CScore& s) { return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)]; }
+const TScoreFontSet& Current (const CScore& s) { return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)]; }
+
+// The title items, headers and footers take their line fonts from the set.
+void PushTitleFonts (CScore& s, const TScoreFontSet& set)
+{
+    for (int k = 0; k < 4; ++k)
+        for (int n = 0; n < 4; ++n)
+            s.m_titleItems[k].fonts[n] = set.fonts[TScoreFontSet::kTitle + 4 * k + n];
+    for (int i = 0; i < 2; ++i)
+    {
+        s.m_headers[i].font = set.fonts[TScoreFontSet::kHeader + i];
+        s.m_footers[i].font = set.fonts[TScoreFontSet::kFooter + i];
+    }
+}
+
+int16_t Scaled (int16_t v, float f) { return (int16_t) (int) ((float) v * f); }
+} // namespace
+
+TTitleItem CScore::MakeTitleItem (int kind)
+{
+    TTitleItem t;
+    t.Clear();
+    TFontInfo f = gTextFont;
+    if (gLanguage == 5)
+        f.index = (int16_t) FindFontIndex (gFontNames, gUIFontName, true);
+    for (auto& font : t.fonts)
+        font = f;
+    if (kind == 0)
+    {
+        t.fonts[0].size = 24;
+        t.fonts[0].style = 1;
+    }
+    if (kind == 1 || kind == 2)
+    {
+        t.lineGap = 1200;
+        for (int n = 1; n < 4; ++n)
+            t.fonts[n].size = (int16_t) (f.size - 2);
+    }
+    return t;
+}
+
+THeaderItem CScore::MakeHeaderItem()
+{
+    THeaderItem h;
+    std::memset ((void*) &h, 0, sizeof h);
+    h.font = gTextFont;
+    return h;
+}
+
+void CScore::GetFontSets (TScoreFontSet out[3]) const
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = m_fontSets[i];
+}
+
+void CScore::SetFontSets (const TScoreFontSet in[3], bool apply)
+{
+    for (int i = 0; i < 3; ++i)
+        m_fontSets[i] = in[i];
+    if (apply)
+        PushTitleFonts (*this, Current (*this));
+    // Tempo marks, texts and lyrics take their fonts from the set once those item classes exist.
+}
+
+void CScore::CopyFontSetsTo (CScore* dst) const
+{
+    if (dst != nullptr)
+        for (int i = 0; i < 3; ++i)
+            dst->m_fontSets[i] = m_fontSets[i];
+}
+
+void CScore::ApplyFontType (int type)
+{
+    if (type != m_fontType)
+    {
+        const TEngraverSettings& p = gPrefs.m_engraver;
+        m_engraver.barLineUnits = p.barLineUnits;
+        m_engraver.stemLineUnits = p.stemLineUnits;
+        m_engraver.staffLineUnits = p.staffLineUnits;
+        m_engraver.legerLineUnits = p.legerLineUnits;
+        if (type == 1)
+        {
+            m_engraver.staffLineUnits = Scaled (p.staffLineUnits, 1.3f);
+            m_engraver.barLineUnits = Scaled (p.barLineUnits, 1.25f);
+            m_engraver.stemLineUnits = Scaled (p.stemLineUnits, 1.25f);
+            m_engraver.legerLineUnits = Scaled (p.legerLineUnits, 1.25f);
+        }
+        else if (type == 2)
+            m_engraver.staffLineUnits = Scaled (p.staffLineUnits, 1.1f);
+    }
+    gMusicFont = type == 1 ? gGrooveMusicFont : type == 2 ? gBravuraFont : gDefaultMusicFont;
+    gEngraver = m_engraver;
+}
+
+void CScore::SetFontType (int type)
+{
+    type = std::clamp (type, 0, 2);
+    if (type == 2 && gBravuraFont.index < 0)
+        type = 0;
+    gGrooveFontSet = type == 1 ? 1 : 0;
+    gBravuraFontSet = type == 2 ? 1 : 0;
+    const int previous = m_fontType;
+    ApplyFontType (type);
+    m_fontType = (int16_t) type;
+    PushTitleFonts (*this, Current (*this));
+    if (type == previous)
+        return;
+    // Page texts, system texts, rehearsal marks, tempo marks and track-bar texts are re-fonted
+    // here once those item classes exist.
+}
+
+void CScore::GetTablatureFont (TFontInfo* out) const { *out = Current (*this).fonts[TScoreFontSet::kTablature]; }
+
+void CScore::GetTrackNameFont (TFontInfo* out) const { *out = Current (*this).fonts[TScoreFontSet::kTrackName]; }
+
+void CScore::GetTitleItem (int kind, TTitleItem* out) const
+{
+    if (kind >= 0 && kind < 4 && out != nullptr)
+        *out = m_titleItems[kind];
+}
+
+void CScore::SetTitleItem (int kind, const TTitleItem& item)
+{
+    if (kind < 0 || kind >= 4)
+        return;
+    m_titleItems[kind] = item;
+    for (int n = 0; n < 4; ++n)
+        Current (*this).fonts[TScoreFontSet::kTitle + 4 * kind + n] = item.fonts[n];
+}
+
+void CScore::GetHeaderFooter (int index, THeaderItem* out) const
+{
+    if (out == nullptr)
+        return;
+    if (index == 0 || index == 1)
+        *out = m_headers[index];
+    else if (index == 2 || index == 3)
+        *out = m_footers[index - 2];
+}
+
+void CScore::SetHeaderFooter (int index, const THeaderItem& item)
+{
+    if (index == 0 || index == 1)
+        m_headers[index] = item;
+    else if (index == 2 || index == 3)
+        m_footers[index - 2] = item;
+    else
+        return;
+    Current (*this).fonts[TScoreFontSet::kHeader + index] = item.font;
+}
+
+void CScore::GetFooter (int index, THeaderItem* out) const
+{
+    if (out != nullptr && (index == 0 || index == 1))
+        *out = m_footers[index];
+}
+
+void CScore::SetFooter (int index, const THeaderItem& item)
+{
+    if (index == 0 || index == 1)
+        SetHeaderFooter (index + 2, item);
+}

@@ -1,0 +1,147 @@
+// Paper, margins and printable area in page, layout and view units; zoom and page options.
+#include "app/AppGlobals.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+
+namespace
+{
+constexpr int kScrollPageExtra = 2400; // two inches below the scroll-mode system
+} // namespace
+
+float CScore::ToLayoutUnitsF (float v) const { return v * 100.0f / (float) m_printPct; }
+
+TRect CScore::ScaleRectToScreen (const TRect& r) const
+{
+    return TRect { ScaleToScreen (r.x), ScaleToScreen (r.y), ScaleToScreen (r.w), ScaleToScreen (r.h) };
+}
+
+namespace
+{
+int Conv (const CScore& s, int v, bool raw) { return raw ? v : s.ToLayoutUnits (v); }
+
+// Lowest page-unit y of the scroll-mode system, its items left out.
+int ScrollPageHeight (const CScore& s)
+{
+    const CStaff* last = s.m_scrollLine.GetStaff (0x7fff);
+    return (last != nullptr ? last->GetBottomUnits() : 0) + kScrollPageExtra;
+}
+} // namespace
+
+int CScore::GetPageWidth (bool raw) const
+{
+    if (m_bScrollMode)
+        return m_scrollWidth;
+    return Conv (*this, m_bLandscape ? m_paperHeight : m_paperWidth, raw);
+}
+
+int CScore::GetPageHeight (bool raw) const
+{
+    if (m_bScrollMode)
+        return ScrollPageHeight (*this);
+    return Conv (*this, m_bLandscape ? m_paperWidth : m_paperHeight, raw);
+}
+
+int CScore::GetTopMargin (bool raw) const { return Conv (*this, m_marginTop, raw); }
+int CScore::GetLeftMargin (bool raw) const { return Conv (*this, m_marginLeft, raw); }
+int CScore::GetBottomMargin (bool raw) const { return Conv (*this, m_marginBottom, raw); }
+int CScore::GetRightMargin (bool raw) const { return Conv (*this, m_marginRight, raw); }
+
+int CScore::GetPrintableWidth (bool raw) const
+{
+    if (m_bScrollMode)
+        return m_scrollWidth;
+    return GetPageWidth (raw) - GetLeftMargin (raw) - GetRightMargin (raw);
+}
+
+int CScore::GetPrintableHeight (bool raw) const
+{
+    if (m_bScrollMode)
+        return ScrollPageHeight (*this);
+    return GetPageHeight (raw) - GetTopMargin (raw) - GetBottomMargin (raw);
+}
+
+namespace
+{
+// A margin in view pixels: to the screen first, then through the print scale, truncated once.
+int M (const CScore& s, int margin) { return (int) (s.PageToScreen ((float) margin) * 100.0f / (float) s.m_printPct); }
+} // namespace
+
+int CScore::GetScreenPageWidth() const
+{
+    if (m_bScrollMode)
+        return m_scrollWidth;
+    return (int) PageToScreen ((float) ToLayoutUnits (m_bLandscape ? m_paperHeight : m_paperWidth));
+}
+
+int CScore::GetScreenPageHeight() const
+{
+    const int h = m_bScrollMode ? ScrollPageHeight (*this) : ToLayoutUnits (m_bLandscape ? m_paperWidth : m_paperHeight);
+    return (int) PageToScreen ((float) h);
+}
+
+int CScore::GetScreenTopMargin() const { return M (*this, m_marginTop); }
+int CScore::GetScreenLeftMargin() const { return M (*this, m_marginLeft); }
+int CScore::GetScreenBottomMargin() const { return M (*this, m_marginBottom); }
+int CScore::GetScreenRightMargin() const { return M (*this, m_marginRight); }
+
+int CScore::GetScreenPrintableWidth() const
+{
+    return GetScreenPageWidth() - GetScreenLeftMargin() - GetScreenRightMargin();
+}
+
+int CScore::GetScreenPrintableHeight() const
+{
+    return GetScreenPageHeight() - GetScreenTopMargin() - GetScreenBottomMargin();
+}
+
+int CScore::GetScreenPrintableBottom() const { return GetScreenPageHeight() - GetScreenBottomMargin(); }
+
+int CScore::GetScreenPageLeftMargin (int page) const
+{
+    return (m_marginType == 1 && (page & 1) != 0) ? GetScreenRightMargin() : GetScreenLeftMargin();
+}
+
+int CScore::GetScreenPrintableRight (int page) const
+{
+    const int w = GetScreenPageWidth();
+    return (m_marginType == 1 && (page & 1) != 0) ? w - GetScreenLeftMargin() : w - GetScreenRightMargin();
+}
+
+void CScore::SetZoom (int percent)
+{
+    if (m_bScrollMode)
+        m_scrollZoomPct = (int16_t) percent;
+    else
+        m_zoomPct = (int16_t) percent;
+    // A linked part also keeps its zoom in its part definition once parts exist.
+}
+
+void CScore::SetPrintPct (int percent, bool relayout)
+{
+    if (percent == m_printPct)
+        return;
+    m_printPct = (int16_t) percent;
+    // With relayout the layout passes re-format the pages once they exist.
+    juce::ignoreUnused (relayout);
+}
+
+void CScore::SetLandscape (bool on, bool relayout)
+{
+    if (on == m_bLandscape)
+        return;
+    m_bLandscape = on;
+    juce::ignoreUnused (relayout);
+}
+
+void CScore::GetPrinterSettings (TPrinterSettings* out) const
+{
+    // A linked part prints with its part definition's settings once parts exist.
+    if (out != nullptr && (m_pMainScore == nullptr || m_pMainScore == this))
+        *out = m_printer;
+}
+
+void CScore::SetPrinterSettings (const TPrinterSettings& p)
+{
+    if (m_pMainScore == nullptr || m_pMainScore == this)
+        m_printer = p;
+}

@@ -1,0 +1,551 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+#include "DocumentFixture.h"
+#include "EveryRecordScore.h"
+#include "platform/CModalSeam.h"
+#include "score/CPageItemArray.h"
+
+namespace
+{
+const juce::File kFixture = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/EveryRecord.xml");
+
+juce::String Text (const std::string& s) { return juce::String::fromUTF8 (s.data(), (int) s.size()); }
+
+std::unique_ptr<juce::XmlElement> Root (const juce::File& f)
+{
+    std::unique_ptr<juce::XmlElement> root;
+    KstxFile::Read (f, root);
+    return root;
+}
+
+int CountTag (const juce::XmlElement& e, const juce::String& tag)
+{
+    int n = e.hasTagName (tag) ? 1 : 0;
+    for (const auto* c : e.getChildIterator())
+        n += CountTag (*c, tag);
+    return n;
+}
+} // namespace
+
+// Run with KESTRUNE_REGEN_FIXTURES=1 to rewrite the fixture after adding records to it.
+TEST_F (DocumentTest, RegenerateEveryRecordFixture)
+{
+    if (std::getenv ("KESTRUNE_REGEN_FIXTURES") == nullptr)
+        GTEST_SKIP() << "fixture kept";
+    auto s = MakeEveryRecordScore();
+    const juce::File f = File ("every.kstx");
+    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+    juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("tests/fixtures/score/EveryRecord.xml").replaceWithText (Text (Inflate (f)));
+}
+
+TEST_F (DocumentTest, SavedFileIsZlibStreamOfCrLfXml)
+{
+    auto s = MakeEveryRecordScore();
+    const juce::File f = File ("Saved.kstx");
+    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (f.loadFileAsData (bytes));
+    ASSERT_GE (bytes.getSize(), 2u);
+    EXPECT_EQ ((uint8_t) bytes[0], 0x78);
+    EXPECT_EQ ((uint8_t) bytes[1], 0xDA);
+
+    const std::string text = Inflate (f);
+    ASSERT_FALSE (text.empty());
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
+    EXPECT_EQ (text.find ("\n"), text.find ("\r\n") + 1) << "every line ends in CR LF";
+    for (size_t i = text.find ('\n'); i != std::string::npos; i = text.find ('\n', i + 1))
+        ASSERT_EQ (text[i - 1], '\r');
+    auto root = juce::parseXML (Text (text));
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (root->hasTagName ("Score"));
+    EXPECT_EQ (root->getStringAttribute ("version"), "5.82");
+    EXPECT_EQ (root->getStringAttribute ("minVersion"), "5.0");
+    EXPECT_EQ (root->getStringAttribute ("release"), "5");
+    EXPECT_EQ (root->getStringAttribute ("fileType"), "16");
+    EXPECT_FALSE (s->IsModified());
+    EXPECT_EQ (s->GetFile(), f);
+    // nothing of the save is left beside the document
+    EXPECT_EQ (m_folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (DocumentTest, FixtureSaveOpenSaveIsByteIdentical)
+{
+    ASSERT_TRUE (kFixture.existsAsFile());
+    const juce::File start = WriteDocumentText ("Start.kstx", kFixture.loadFileAsString());
+    int code = -1;
+    auto first = OpenScore (start, &code);
+    ASSERT_EQ (code, 0);
+    const juce::File a = File ("A.kstx"), b = File ("B.kstx");
+    ASSERT_EQ (first->Save (a.getFullPathName()), 0);
+    auto second = OpenScore (a, &code);
+    ASSERT_EQ (code, 0);
+    ASSERT_EQ (second->Save (b.getFullPathName()), 0);
+    const std::string ta = Inflate (a), tb = Inflate (b);
+    ASSERT_FALSE (ta.empty());
+    EXPECT_EQ (ta, tb);
+    if (ta != tb)
+        ADD_FAILURE() << "first save:\n" << ta << "\nsecond save:\n" << tb;
+
+    // the records of the fixture came back
+    EXPECT_EQ (second->GetNumTracks(), 3);
+    EXPECT_EQ (second->GetNumBars(), 2);
+    EXPECT_EQ (second->Tracks()[2].m_trackType, 3);
+    EXPECT_EQ (second->Tracks()[0].GetName (true), "Flute");
+    EXPECT_EQ (second->GetNumHitPoints(), 1);
+    ASSERT_EQ (second->m_images.size(), 1u);
+    EXPECT_EQ (second->m_images[0].image.getPixelAt (1, 1), juce::Colours::red);
+    EXPECT_EQ (TTitleItem::GetLine (second->m_titleItems[0], 1), "for three players");
+    std::vector<int> statuses;
+    for (CScoreItem* p = nullptr; second->Tracks()[0].m_trkBars[0].GetNextItem (p, 0);)
+        statuses.push_back (p->GetStatus());
+    EXPECT_EQ (statuses, (std::vector<int> { LINEBREAK_OBJ, PARTALTER_OBJ, NOTE_OBJ, CONTROLLER_OBJ, REST_OBJ, RAWNOTE_OBJ }));
+    EXPECT_EQ (second->Lines()[0].GetStaff (0)->m_brackets[2].type, 1);
+    EXPECT_EQ (second->m_minBarsPerSystem, 3);
+    EXPECT_EQ (second->m_maxBarsPerSystem, 6);
+}
+
+TEST_F (DocumentTest, OpenCodes)
+{
+    const juce::String minimal = "<Score version=\"5.82\" minVersion=\"%\"/>";
+    WriteDocumentText ("New.kstx", minimal.replace ("%", "5.83"));
+    WriteDocumentText ("Six.kstx", minimal.replace ("%", "6.0"));
+    WriteDocumentText ("Same.kstx", minimal.replace ("%", "5.82"));
+    WriteDocumentText ("Wrap.kstx", minimal.replace ("%", "256.0"));
+    WriteDocumentText ("NoMin.kstx", "<Score version=\"5.82\"/>");
+    WriteDocumentText ("Score.KSTX", "<Score version=\"5.82\" minVersion=\"5.0\"/>");
+    WriteDocumentText ("Root.kstx", "<Document minVersion=\"5.0\"/>");
+    File ("Plain.kstx").replaceWithText ("<?xml version=\"1.0\"?>\n<Score minVersion=\"5.0\"/>\n");
+    const char qx[12] = { 'Q', 'X', 'S', 'C', 0, 0, 0, 4, 'a', 'b', 'c', 'd' };
+    File ("Old.kst").replaceWithData (qx, sizeof qx);
+    File ("Short.kst").replaceWithText ("KS");
+    File ("Song.txt").replaceWithText ("hello");
+    File ("Folder.kstx").createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        int code;
+    };
+    const Case cases[] = { { "New.kstx", 5 },  { "Six.kstx", 5 },  { "Wrap.kstx", 5 },  { "Same.kstx", 0 },
+                           { "NoMin.kstx", 0 }, { "Score.KSTX", 0 }, { "Root.kstx", 3 },  { "Plain.kstx", 3 },
+                           { "Old.kst", 3 },    { "Short.kst", 3 },  { "Song.txt", 3 },   { "Folder.kstx", 8 },
+                           { "Missing.kstx", 8 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int code = -1;
+        auto s = OpenScore (File (c.name), &code);
+        EXPECT_EQ (code, c.code);
+        if (code == 0)
+        {
+            EXPECT_EQ (s->GetFile().getFileName(), juce::String (c.name).upToLastOccurrenceOf (".", false, false) + ".kstx");
+        }
+    }
+}
+
+TEST_F (DocumentTest, OldFormatsAskBeforeReading)
+{
+    const char pc[12] = { 'K', 'S', 'P', '1', 0, 0, 0, 0, 0, 0, 0, 0 };
+    File ("Pc.kst").replaceWithData (pc, sizeof pc);
+    std::vector<juce::String> asked;
+    CScopedModalScript script ([&] (const TModalRequest& r) {
+        asked.push_back (r.message);
+        return TModalAnswer { 1, {} };
+    });
+    int code = -1;
+    OpenScore (File ("Pc.kst"), &code);
+    EXPECT_EQ (code, 1);
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_TRUE (asked[0].startsWith ("Opening old version 2 files"));
+}
+
+TEST_F (DocumentTest, TrackAndMeasureCounts)
+{
+    auto s = MakeScore (3, 10);
+    ASSERT_EQ (s->Save (File ("T.kstx").getFullPathName()), 0);
+    auto root = Root (File ("T.kstx"));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getChildByName ("Tracks")->getNumChildElements(), 3);
+    EXPECT_EQ (CountTag (*root, "TrkBar"), 30);
+    const auto* data = root->getChildByName ("TrackData");
+    ASSERT_EQ (data->getNumChildElements(), 3);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ (data->getChildElement (t)->getIntAttribute ("number"), t);
+
+    // 200 tracks read as 128; more tracks than children give default tracks
+    root->setAttribute ("numTracks", 200);
+    int code = -1;
+    auto many = OpenScore (WriteDocument ("Many.kstx", *root), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (many->GetNumTracks(), 128);
+    EXPECT_EQ (many->Tracks()[127].GetNumTrkBars(), 10);
+    EXPECT_EQ (many->Tracks()[127].GetName (true), "");
+
+    // measure, page and system counts never run past the records present
+    root->setAttribute ("numTracks", 3);
+    root->setAttribute ("numBars", 100000);
+    root->setAttribute ("numPages", 5000);
+    root->setAttribute ("numLines", 5000);
+    auto bounded = OpenScore (WriteDocument ("Bounded.kstx", *root), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (bounded->GetNumBars(), 10);
+    EXPECT_EQ (bounded->Pages().size(), 1);
+    EXPECT_EQ (bounded->Lines().size(), 1);
+}
+
+TEST_F (DocumentTest, SettingsConversions)
+{
+    auto s = MakeEveryRecordScore();
+    juce::XmlElement root ("Score");
+    s->WriteXml (root);
+    EXPECT_EQ (root.getChildByName ("Settings")->getChildByName ("Paper")->getStringAttribute ("margin"), "700 600 900 800");
+
+    root.setAttribute ("version", "5.4");
+    root.getChildByName ("Engraver")->setAttribute ("tieXOffset", 0);
+    root.getChildByName ("Settings")->getChildByName ("Fonts")->setAttribute ("altMeterFont", "Ferunel New,21,1");
+    root.getChildByName ("Settings")->getChildByName ("Paper")->setAttribute ("margin", "1,2;3");
+    int code = -1;
+    auto old = OpenScore (WriteDocument ("Old.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (old->m_engraver.tieXOffset, 20);
+    const TFontInfo alt = old->m_fontSets[0].fonts[TScoreFontSet::kAltMeter];
+    EXPECT_EQ (GetFontName (gFontNames, alt.index), "FerunelU");
+    EXPECT_EQ (alt.size, 21);
+    EXPECT_EQ (alt.style, 1);
+    EXPECT_EQ (old->m_marginLeft, 1);
+    EXPECT_EQ (old->m_marginRight, 3);
+    EXPECT_EQ (old->m_marginBottom, 0);
+
+    root.setAttribute ("version", "5.5");
+    auto newer = OpenScore (WriteDocument ("New.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (newer->m_engraver.tieXOffset, 0);
+}
+
+TEST_F (DocumentTest, BadSettingsAreClamped)
+{
+    auto s = MakeScore (1, 1);
+    juce::XmlElement root ("Score");
+    s->WriteXml (root);
+    auto* settings = root.getChildByName ("Settings");
+    settings->setAttribute ("fontType", 7);
+    settings->setAttribute ("printPct", 0);
+    settings->setAttribute ("zoomPct", -20);
+    root.getChildByName ("Tracks")->getChildElement (0)->getChildByName ("Voices")->setAttribute ("number", 99);
+    int code = -1;
+    auto r = OpenScore (WriteDocument ("Bad.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (r->m_fontType, 0);
+    EXPECT_EQ (r->m_printPct, 100);
+    EXPECT_GT (r->m_zoomPct, 0);
+    EXPECT_EQ (r->Tracks()[0].m_numVoices, 8);
+    EXPECT_EQ (r->ToLayoutUnits (1000), 1000);
+}
+
+TEST_F (DocumentTest, ImagesDecodeToTheirPngBytes)
+{
+    auto s = MakeScore (1, 1);
+    juce::Image img (juce::Image::RGB, 5, 2, true);
+    img.setPixelAt (3, 1, juce::Colours::blue);
+    s->m_images.push_back (TScoreImage { img, 12 });
+    juce::XmlElement root ("Score");
+    s->WriteXml (root);
+    const auto* image = root.getChildByName ("Images")->getChildElement (0);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (img, png);
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE (decoded.fromBase64Encoding (image->getStringAttribute ("data")));
+    EXPECT_EQ (decoded, png.getMemoryBlock());
+    EXPECT_EQ (image->getIntAttribute ("uniqueId"), 12);
+
+    // a declared size larger than the data is dropped before anything is allocated
+    root.getChildByName ("Images")->getChildElement (0)->setAttribute ("data", "2000000000.ABC");
+    int code = -1;
+    auto r = OpenScore (WriteDocument ("Img.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_TRUE (r->m_images.empty());
+}
+
+TEST_F (DocumentTest, ViewScale)
+{
+    CScore s;
+    s.m_zoomPct = 100;
+    EXPECT_EQ (s.ScaleToScreen (4), 5);
+    EXPECT_FLOAT_EQ (s.PageToScreen (1200), 93.75f);
+    EXPECT_FLOAT_EQ (s.ScreenToScaleF (5), 4.0f);
+    s.m_zoomPct = 50;
+    EXPECT_EQ (s.ScaleToScreen (3), 2);
+    gFlags[kFlagPrinting] = 1;
+    for (int zoom : { 50, 100, 400 })
+    {
+        s.m_zoomPct = (int16_t) zoom;
+        EXPECT_FLOAT_EQ (s.PageToScreen (1200), 300.0f);
+        EXPECT_EQ (s.ScaleToScreen (7), 28);
+    }
+    gFlags[kFlagPrinting] = 0;
+    s.m_printPct = 90;
+    EXPECT_EQ (s.ToLayoutUnits (1000), 1111);
+    s.m_printPct = 80;
+    EXPECT_EQ (s.ToLayoutUnits (1000), 1250);
+    s.m_printPct = 100;
+    EXPECT_EQ (s.ToLayoutUnits (-1), 0);
+
+    s.m_bLandscape = true;
+    EXPECT_EQ (s.GetPageWidth (true), 13200);
+    EXPECT_EQ (s.GetPageHeight (true), 10200);
+    s.m_marginType = 1;
+    s.m_marginLeft = 1000;
+    s.m_marginRight = 500;
+    EXPECT_EQ (s.GetScreenPageLeftMargin (0), s.GetScreenLeftMargin());
+    EXPECT_EQ (s.GetScreenPageLeftMargin (1), s.GetScreenRightMargin());
+    EXPECT_EQ (s.GetScreenPrintableRight (1), s.GetScreenPageWidth() - s.GetScreenLeftMargin());
+    s.m_bScrollMode = true;
+    s.m_scrollWidth = 50000;
+    const int pageZoom = s.m_zoomPct;
+    s.SetZoom (60);
+    EXPECT_EQ (s.m_zoomPct, pageZoom);
+    EXPECT_EQ (s.GetZoom(), 60);
+    EXPECT_EQ (s.GetPrintableWidth (true), 50000);
+    EXPECT_EQ (s.GetScreenPageWidth(), 50000);
+}
+
+TEST_F (DocumentTest, TitleTexts)
+{
+    THeaderItem h {};
+    THeaderItem::SetText (h, juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 100));
+    EXPECT_EQ (std::strlen (h.text), 126u) << "127 bytes would split a two-byte character";
+    THeaderItem::SetText (h, juce::String::repeatedString ("a", 200));
+    EXPECT_EQ (std::strlen (h.text), 127u);
+
+    TTitleItem t;
+    t.Clear();
+    TTitleItem::SetLines (t, 0, "w\nx\ny\nz");
+    TTitleItem::SetLines (t, 2, "a\r\nb\nc");
+    EXPECT_EQ (TTitleItem::GetLine (t, 1), "x");
+    EXPECT_EQ (TTitleItem::GetLine (t, 2), "a");
+    EXPECT_EQ (TTitleItem::GetLine (t, 3), "b");
+    TTitleItem::SetLines (t, 1, "");
+    EXPECT_EQ (TTitleItem::GetLine (t, 0), "w");
+    EXPECT_EQ (TTitleItem::GetLine (t, 1), "");
+
+    TTitleItem u;
+    u.Clear();
+    const char* lines[4] = { "x", "y", "", "z" };
+    const int sizes[4] = { 12, 18, 10, 24 };
+    for (int i = 0; i < 4; ++i)
+    {
+        TTitleItem::SetLines (u, i, lines[i]);
+        u.fonts[i].size = (int16_t) sizes[i];
+    }
+    TTitleItem::SortLinesBySize (u);
+    EXPECT_EQ (TTitleItem::GetLine (u, 0), "y");
+    EXPECT_EQ (TTitleItem::GetLine (u, 1), "x");
+    EXPECT_EQ (TTitleItem::GetLine (u, 3), "z");
+    EXPECT_EQ (u.fonts[0].size, 18);
+
+    juce::XmlElement e ("Header");
+    h.justification = 3;
+    THeaderItem::WriteXml (h, e);
+    e.removeAttribute ("justification");
+    e.removeAttribute ("text");
+    THeaderItem back = h;
+    back.justification = 9;
+    THeaderItem::ReadXml (back, e);
+    EXPECT_EQ (back.justification, 9);
+    EXPECT_EQ (THeaderItem::GetText (back), "");
+}
+
+TEST_F (DocumentTest, FontTypeAndTitleFonts)
+{
+    CScore s;
+    s.SetFontType (1);
+    const TEngraverSettings before = s.m_engraver;
+    s.SetFontType (0);
+    EXPECT_EQ (s.m_fontType, 0);
+    EXPECT_NE (before.staffLineUnits, 0);
+    s.SetFontType (1);
+    EXPECT_EQ (gMusicFont, gGrooveMusicFont);
+    s.SetFontType (0);
+    EXPECT_EQ (gMusicFont, gDefaultMusicFont);
+
+    gBravuraFont.index = -1;
+    s.SetFontType (2);
+    EXPECT_EQ (s.m_fontType, 0);
+
+    THeaderItem f = s.m_footers[1];
+    f.font.size = 33;
+    s.SetHeaderFooter (3, f);
+    EXPECT_EQ (s.m_footers[1].font.size, 33);
+    EXPECT_EQ (s.m_fontSets[0].fonts[38].size, 33);
+    TTitleItem t = s.m_titleItems[0];
+    t.fonts[0].size = 5;
+    s.SetTitleItem (4, t);
+    EXPECT_NE (s.m_titleItems[0].fonts[0].size, 5);
+    s.SetTitleItem (2, t);
+    EXPECT_EQ (s.m_fontSets[0].fonts[19 + 8].size, 5);
+}
+
+TEST_F (DocumentTest, BrokenCompressedFiles)
+{
+    auto s = MakeEveryRecordScore();
+    const juce::File good = File ("Good.kstx");
+    ASSERT_EQ (s->Save (good.getFullPathName()), 0);
+    juce::MemoryBlock bytes;
+    good.loadFileAsData (bytes);
+
+    juce::Random random (42);
+    for (int cut : { 1, 2, 10, (int) bytes.getSize() / 2, (int) bytes.getSize() - 4 })
+    {
+        SCOPED_TRACE (cut);
+        const juce::File f = File ("Cut" + juce::String (cut) + ".kstx");
+        f.replaceWithData (bytes.getData(), (size_t) cut);
+        int code = -1;
+        OpenScore (f, &code);
+        EXPECT_NE (code, 0);
+    }
+    for (int round = 0; round < 20; ++round)
+    {
+        juce::MemoryBlock damaged (bytes);
+        for (int k = 0; k < 4; ++k)
+            damaged[(size_t) random.nextInt ((int) damaged.getSize())] = (char) random.nextInt (256);
+        const juce::File f = File ("Damaged.kstx");
+        f.replaceWithData (damaged.getData(), damaged.getSize());
+        int code = -1;
+        OpenScore (f, &code); // any code; never a crash or a read out of bounds
+    }
+    juce::MemoryBlock garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage.append (&i, 1);
+    File ("Garbage.kstx").replaceWithData (garbage.getData(), garbage.getSize());
+    int code = -1;
+    OpenScore (File ("Garbage.kstx"), &code);
+    EXPECT_EQ (code, 3);
+
+    // more text than the cap is a damaged file
+    std::unique_ptr<juce::XmlElement> root;
+    EXPECT_EQ (KstxFile::Read (good, root, 100), 10);
+    EXPECT_EQ (root, nullptr);
+}
+
+TEST_F (DocumentTest, MalformedXml)
+{
+    const char* docs[] = {
+        "<Score minVersion=\"5.0\"><Settings",
+        "<Score minVersion=\"5.0\" numTracks=\"2\" numBars=\"3\"><Tracks><Track/></Tracks></Score>",
+        "<Score minVersion=\"5.0\" numTracks=\"1\" numBars=\"1\"><Measures><M/></Measures><TrackData><Track><TrkBar><Items numItems=\"5\"><X status=\"3\"/></Items></TrkBar></Track></TrackData></Score>",
+        "<Score minVersion=\"5.0\" numTracks=\"-4\" numBars=\"-1\" numPages=\"-9\"/>",
+        "<Score minVersion=\"5.0\"><PageItems numItems=\"9\"><T status=\"255\"/><T status=\"2\"/><T status=\"171\" length=\"30000\"/></PageItems></Score>",
+        "<Score minVersion=\"5.0\" numTracks=\"1\" numLines=\"1\"><Systems><System numStaves=\"900\"><Staves><Staff><Brackets number=\"50\"><B index=\"9\"/><B index=\"-1\"/><B index=\"3\" type=\"2\"/></Brackets></Staff></Staves></System></Systems></Score>",
+        "<Score minVersion=\"5.0\"><Settings><Paper margin=\"\"/></Settings><Images numItems=\"3\"><I data=\"-5.AAAA\"/><I data=\"x\"/><I/></Images><TrackSets><Set count=\"100000\" trackIDs=\"1,2\"/></TrackSets></Score>",
+    };
+    for (const char* d : docs)
+    {
+        SCOPED_TRACE (d);
+        const juce::File f = File ("M.kstx");
+        auto root = juce::parseXML (juce::String (d));
+        if (root == nullptr)
+        {
+            // text that is no XML at all is stored compressed as it is
+            juce::MemoryOutputStream out;
+            {
+                juce::GZIPCompressorOutputStream z (out, 9);
+                z.writeString (d);
+            }
+            f.replaceWithData (out.getData(), out.getDataSize());
+        }
+        else
+            WriteDocument ("M.kstx", *root);
+        int code = -1;
+        auto s = OpenScore (f, &code);
+        if (root == nullptr)
+            EXPECT_EQ (code, 3);
+        else if (code == 0)
+        {
+            EXPECT_GE (s->GetNumTracks(), 0);
+            for (const auto& t : s->Tracks())
+                EXPECT_EQ (t.GetNumTrkBars(), s->GetNumBars());
+        }
+    }
+}
+
+TEST_F (DocumentTest, PageItemsComeBackReversedWithoutDeleted)
+{
+    auto s = MakeScore (1, 1);
+    for (int v : { 1, 2, 3 })
+    {
+        CData d;
+        d.SetHeader (CONTROLLER_OBJ, CScoreItem::SizeForStatus (CONTROLLER_OBJ, 0));
+        d.m_clock = (int16_t) v;
+        s->PageItems().InsertItem (s->GetNumPageItems(), &d);
+    }
+    static_cast<CBarItem*> (s->GetPageItem (1))->Delete();
+    juce::XmlElement root ("Score");
+    s->WriteXml (root);
+    EXPECT_EQ (root.getChildByName ("PageItems")->getIntAttribute ("numItems"), 2);
+    int code = -1;
+    auto r = OpenScore (WriteDocument ("P.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    ASSERT_EQ (r->GetNumPageItems(), 2);
+    EXPECT_EQ (static_cast<CBarItem*> (r->GetPageItem (0))->m_clock, 3);
+    EXPECT_EQ (static_cast<CBarItem*> (r->GetPageItem (1))->m_clock, 1);
+}
+
+TEST_F (DocumentTest, FailedSaveKeepsThePreviousFile)
+{
+    auto s = MakeEveryRecordScore();
+    const juce::File f = File ("Keep.kstx");
+    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+    juce::MemoryBlock before;
+    f.loadFileAsData (before);
+
+    // a disk that fills up half way through the write
+    const juce::MemoryBlock data = KstxFile::Compress (juce::XmlElement ("Score"));
+    const int err = KstxFile::WriteAtomically (f, data.getData(), data.getSize(), [] (int fd, const void* p, size_t n) {
+        return ::write (fd, p, n / 2) > 0 && false;
+    });
+    EXPECT_NE (err, 0);
+    juce::MemoryBlock after;
+    f.loadFileAsData (after);
+    EXPECT_EQ (before, after);
+    EXPECT_EQ (m_folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "the temporary file is removed";
+
+    // a target that cannot be written: the score stays modified
+    s->m_bModified = true;
+    EXPECT_NE (s->Save (File ("NoSuchFolder/X.kstx").getFullPathName()), 0);
+    EXPECT_TRUE (s->IsModified());
+    EXPECT_EQ (s->GetFile(), f);
+    // another program's temporary file beside the target is left alone
+    const juce::File foreign = File ("temp_12345678.tempx");
+    foreign.replaceWithText ("someone else's");
+    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+    EXPECT_TRUE (foreign.existsAsFile());
+}
+
+TEST_F (DocumentTest, ConvertedDocumentIsNotSavedOverAnother)
+{
+    auto s = MakeScore (1, 1);
+    const juce::File other = File ("Other.kstx");
+    other.replaceWithText ("precious");
+    s->m_bConverted = true;
+    EXPECT_NE (s->Save (other.getFullPathName()), 0);
+    EXPECT_EQ (other.loadFileAsString(), "precious");
+
+    int asked = 0;
+    CScopedModalScript script ([&] (const TModalRequest&) {
+        ++asked;
+        return TModalAnswer { 2, {} };
+    });
+    EXPECT_EQ (s->Save (File ("New.kstx").getFullPathName()), 0);
+    EXPECT_EQ (asked, 1);
+    EXPECT_FALSE (s->IsConverted());
+}
+
+TEST_F (DocumentTest, DisplayName)
+{
+    CScore s;
+    EXPECT_EQ (s.GetDisplayName (-1), "Untitled");
+    EXPECT_EQ (s.GetDisplayName (2), "Untitled-3");
+    s.SetName ("Song");
+    EXPECT_EQ (s.GetDisplayName (2), "Song");
+}
