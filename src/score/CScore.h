@@ -323,14 +323,10 @@ public:
     // ---- paper in page units (raw) or layout units (through the print scale)
     float ToLayoutUnitsF (float v) const;
     TRect ScaleRectToScreen (const TRect& r) const;
-    int GetPageWidth (bool raw) const;
-    int GetPageHeight (bool raw) const;
     int GetTopMargin (bool raw) const;
     int GetLeftMargin (bool raw) const;
     int GetBottomMargin (bool raw) const;
     int GetRightMargin (bool raw) const;
-    int GetPrintableWidth (bool raw) const;
-    int GetPrintableHeight (bool raw) const;
     // ---- paper in view pixels (page index 0 first; odd pages mirror with margin type 1)
     int GetScreenPageWidth() const;
     int GetScreenPageHeight() const;
@@ -367,7 +363,6 @@ public:
     void SetFile (const juce::File& file);
     juce::File GetFile() const { return m_file; }
     juce::String GetName() const { return m_name; }
-    void SetName (const juce::String& name) { m_name = name; }
     juce::String GetDisplayName (int untitledNumber) const;
     // True after a task ran or undo/redo left the position of the last save.
     bool IsModified() const { return m_bModified; }

@@ -7,34 +7,6 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 
-// ---- page size
-
-int CScore::GetPageWidth (bool raw) const
-{
-    const int w = m_bLandscape ? m_paperHeight : m_paperWidth;
-    return raw ? w : ToLayoutUnits (w);
-}
-
-int CScore::GetPageHeight (bool raw) const
-{
-    const int h = m_bLandscape ? m_paperWidth : m_paperHeight;
-    return raw ? h : ToLayoutUnits (h);
-}
-
-int CScore::GetPrintableWidth (bool raw) const
-{
-    if (m_bScrollMode)
-        return m_scrollWidth;
-    auto conv = [&] (int v) { return raw ? v : ToLayoutUnits (v); };
-    return GetPageWidth (raw) - conv (m_marginLeft) - conv (m_marginRight);
-}
-
-int CScore::GetPrintableHeight (bool raw) const
-{
-    auto conv = [&] (int v) { return raw ? v : ToLayoutUnits (v); };
-    return GetPageHeight (raw) - conv (m_marginTop) - conv (m_marginBottom);
-}
-
 bool CScore::IsBarsEvenly() const
 {
     // linked parts keep their own layout settings; a main score answers its own

@@ -94,12 +94,12 @@ TEST (CLine, NumStavesInFileIsBoundedByTheStavesHeld)
     sys.setAttribute ("numStaves", 500);
     auto* staves = sys.createNewChildElement ("Staves");
     for (int i = 0; i < 5; ++i)
-        staves->createNewChildElement ("Staff")->setAttribute ("yPos", 1000 + i);
+        staves->createNewChildElement ("Staff")->setAttribute ("barNumOffset", 1000 + i);
     CLine fresh;
     fresh.Reset (score.get(), 3);
     fresh.ReadXML (sys);
     EXPECT_EQ (+fresh.m_numStaves, 3);
-    EXPECT_EQ (+(*fresh.m_pStaves)[2].m_yPos, 1002);
+    EXPECT_EQ (+(*fresh.m_pStaves)[2].m_barNumOffset, 1002);
     EXPECT_EQ (fresh.GetLength(), CLine::kLength);
 
     // the 128 limit of the element itself
