@@ -539,8 +539,9 @@ int CScore::ReadXml (const juce::XmlElement& root)
 
     ReadTracksXml (root, numTracks);
     ReadPagesXml (root, numPages);
-    ReadSystemsXml (root, numLines, numTracks);
+    // systems check their measure range against the measures, so these come first
     ReadMeasuresXml (root, numBars);
+    ReadSystemsXml (root, numLines, numTracks);
     ReadTrackDataXml (root, numTracks, numBars);
 
     // page items
