@@ -5,6 +5,8 @@
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include <set>
 #include "libraries/CExpressionLib.h"
 #include "libraries/InstrumentTable.h"
 #include "score/CLine.h"
@@ -665,21 +667,91 @@ void CTrack::SetDefaultTunings()
         std::memset (m_tunings, 60, 8);
 }
 
-bool CTrack::CanSetCapo (int capo)
+bool CTrack::WalkCapo (int capo, bool bApply)
 {
-    if (m_trackType != 4)
-        return false;
-    // Fret heads live in the note records; a track without notated notes can always move.
+    const int old = m_capo;
+    int8_t pos[8];
+    const int n = GetStringSPositions (pos);
     for (auto& tb : m_trkBars)
     {
         CScoreItem* item = nullptr;
-        if (tb.GetNextItem (item, NOTE_OBJ))
-            return false;
+        while (tb.GetNextItem (item, NOTE_OBJ))
+        {
+            auto* note = static_cast<CRawNote*> (item);
+            for (int part = 0; part < note->GetNumParts(); ++part)
+            {
+                CHead* h = note->GetHead (part);
+                const int code = h != nullptr ? h->GetHeadType() : 0;
+                if (code < 32)
+                    continue;
+                const int shifted = code + old - capo;
+                if (shifted >= 32)
+                {
+                    if (bApply)
+                        h->SetHeadTypeBits (std::min (shifted, 58));
+                    continue;
+                }
+                int string = -1, value = 0;
+                for (int k = 0; k < n && string < 0; ++k)
+                {
+                    value = h->pitch + 32 - capo - m_tunings[k] - old;
+                    // a fret head code is 32-58; larger ones do not fit its six bits
+                    if (value >= 32 && value <= 58)
+                        string = k;
+                }
+                if (string < 0)
+                    return false;
+                if (bApply)
+                {
+                    h->sPos = pos[string];
+                    h->SetHeadTypeBits (value);
+                }
+            }
+        }
     }
     return true;
 }
 
+bool CTrack::CanSetCapo (int capo)
+{
+    return m_trackType == 4 && WalkCapo (capo, false);
+}
+
 void CTrack::SetCapo (int capo, bool bUpdateNotes)
 {
+    if (bUpdateNotes && m_trackType == 4 && ! WalkCapo (capo, true))
+        return;
     m_capo = (uint8_t) capo;
+}
+
+int CTrack::CountUsedPitches()
+{
+    std::set<int> pitches;
+    for (auto& tb : m_trkBars)
+    {
+        CScoreItem* item = nullptr;
+        while (pitches.size() < 48 && tb.GetNextAnyNote (item))
+        {
+            auto* note = static_cast<CRawNote*> (item);
+            for (int part = 0; part < note->GetNumParts() && pitches.size() < 48; ++part)
+                if (const CHead* h = note->GetHead (part))
+                    pitches.insert (h->pitch);
+        }
+    }
+    return (int) pitches.size();
+}
+
+void CTrack::ClearHeadBits()
+{
+    for (auto& tb : m_trkBars)
+    {
+        CScoreItem* item = nullptr;
+        while (tb.GetNextAnyNote (item))
+        {
+            auto* note = static_cast<CRawNote*> (item);
+            for (int part = 0; part < note->GetNumParts(); ++part)
+                if (CHead* h = note->GetHead (part))
+                    h->flags &= ~0xfcu;
+        }
+    }
 }

@@ -192,10 +192,15 @@ public:
     void SetDefaultTunings();
     bool CanSetCapo (int capo);
     void SetCapo (int capo, bool bUpdateNotes);
+    int CountUsedPitches();
+    void ClearHeadBits();
 
     // Every system's staff of this track (only the scroll system in scroll mode).
     template <typename F>
     void ForEachStaff (F&& f);
+    // Walks the fret heads for a capo change; false when a head finds no string. With bApply
+    // the heads move (the walk stops at the first head that cannot).
+    bool WalkCapo (int capo, bool bApply);
 
     int32_t m_viewHeight;
     int32_t m_imageIndex;

@@ -4,6 +4,7 @@
 #include "score/CData.h"
 #include "score/CStaff.h"
 #include "score/ConstructItem.h"
+#include "items/CRawNote.h"
 
 TEST (CTrack, ResetDefaults)
 {
@@ -229,4 +230,63 @@ TEST (CTrack, PlayStateRoundTrip)
     EXPECT_FALSE (t.m_flags & CTrack::kSolo);
     EXPECT_TRUE (t.m_flags & CTrack::kShowAbbr);
     EXPECT_EQ (+t.m_voices[2].voiceSoloMute, 3);
+}
+
+namespace
+{
+// A tablature track of six strings in a one-measure score with a one-head note at a fret.
+struct TabTrack
+{
+    std::unique_ptr<CScore> score = MakeScore (1, 1);
+    CTrack& t = score->Tracks()[0];
+    CRawNote* note = nullptr;
+    TabTrack (int string, int fret, int pitch)
+    {
+        t.SetStaffType (4, 13, 13, false);
+        CTrkBar* tb = t.GetTrkBar (0);
+        tb->LinkChain();
+        note = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, 0));
+        note->m_numParts = 1;
+        CHead* h = note->GetHead (0);
+        h->SetHeadTypeBits (32 + fret);
+        h->pitch = (uint8_t) pitch;
+        int8_t pos[8];
+        t.GetStringSPositions (pos);
+        h->sPos = pos[string];
+    }
+    CHead* Head() { return note->GetHead (0); }
+};
+} // namespace
+
+TEST (CTrack, CapoMovesFretHeads)
+{
+    TabTrack a (0, 5, 81); // fret 5 on the top string (76)
+    EXPECT_TRUE (a.t.CanSetCapo (2));
+    a.t.SetCapo (2, true);
+    EXPECT_EQ (+a.t.m_capo, 2);
+    EXPECT_EQ (a.Head()->GetHeadType(), 35);
+
+    TabTrack b (5, 0, 52); // open bottom string: no string can take it below the capo
+    EXPECT_FALSE (b.t.CanSetCapo (3));
+    b.t.SetCapo (3, true);
+    EXPECT_EQ (+b.t.m_capo, 0);
+    EXPECT_EQ (b.Head()->GetHeadType(), 32);
+
+    CScore score;
+    CTrack plain;
+    plain.Reset (&score);
+    EXPECT_FALSE (plain.CanSetCapo (1));
+    plain.SetCapo (1, true);
+    EXPECT_EQ (+plain.m_capo, 1);
+}
+
+TEST (CTrack, UsedPitchesAndHeadBits)
+{
+    TabTrack a (0, 5, 81);
+    EXPECT_EQ (a.t.CountUsedPitches(), 1);
+    a.Head()->flags |= CHead::kSelected | CHead::kTieOut;
+    a.t.ClearHeadBits();
+    EXPECT_EQ (a.Head()->GetHeadType(), 0);
+    EXPECT_TRUE (a.Head()->IsSelected());
+    EXPECT_TRUE (a.Head()->Has (CHead::kTieOut));
 }
