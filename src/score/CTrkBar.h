@@ -4,6 +4,7 @@
 #include "score/TItemSV.h"
 
 class CBuffer;
+class CRawNote;
 
 class CScore;
 
@@ -124,6 +125,51 @@ public:
     // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).
     void LinkChain();
 
+    // ---- partner finders (CTrkBarFinders.cpp). Results point into item buffers (valid until
+    // the next buffer change) or are null. A finder that can look into another measure sets
+    // gFoundTrkBar to the track bar holding its result and leaves it alone on a miss. Searches
+    // go back no further than measure 0 and forward no further than the last measure.
+    // Spanner kinds: -1 means any bend-type item or slur (the line finders add hairpins).
+    CBarItem* FindSpannerStartingAt (const CBarItem* item, int type);
+    CBarItem* FindSpannerEndingAt (const CBarItem* item, int type, bool bRetryAnyVoice);
+    CBarItem* FindLineStartingAt (const CBarItem* item, int type);
+    CBarItem* FindLineEndingAt (const CBarItem* item, int type);
+    // The note where a beam, tuplet or tie-type item starts (in this track bar) or ends (in its
+    // end measure; an end past the score's last measure is first pulled back to it).
+    CBarItem* FindStartNote (CBarItem* spanner);
+    CBarItem* FindEndNote (CBarItem* spanner);
+    CBarItem* FindEndNoteOrRest (CBarItem* spanner);
+    // The note and head (*pPart, 0 when none is designated) where a tie-type item starts
+    // (its measure, then the one before) or ends (its end measure).
+    CRawNote* FindTieNote (CBarItem* spanner, int* pPart, bool bStart);
+    // The tie leaving head `part` of note (in this track bar) or arriving at it (from here back).
+    CBarItem* FindTieFrom (const CRawNote* note, int part, bool bLoose);
+    CBarItem* FindTieTo (const CRawNote* note, int part);
+    // The note tied after or before head *pPart of note; *pPart becomes the head at the far end.
+    CRawNote* GetTiedNoteAfter (const CRawNote* note, int* pPart);
+    CRawNote* GetTiedNoteBefore (const CRawNote* note, int* pPart);
+    // part: head index, or ALL_PARTS for any head.
+    CBarItem* FindBendFrom (const CRawNote* note, int part);
+    CBarItem* FindBendTo (const CRawNote* note, int part);
+    CBarItem* FindGlissandoFrom (const CRawNote* note, int part);
+    CBarItem* FindGlissandoTo (const CRawNote* note, int part);
+    CBarItem* FindSlideFrom (const CRawNote* note, int part);
+    CBarItem* FindSlideTo (const CRawNote* note, int part);
+    // The outermost (or innermost) tuplet of the item's stream containing its clock.
+    CBarItem* FindTuplet (const CBarItem* item, bool bInnermost);
+    CBarItem* FindTupletAtSlot (int slot, TItemSV sv);
+    // Appends (CBarItem* entries) the notes and rests of the item's stream whose slot lies in
+    // [its slot, its end slot]; returns how many were added, -1 without memory.
+    int CollectNotesInRange (const CBarItem* item, CBuffer& list);
+    // Collects into out (room for every link of the note) the items of one kind linked to the
+    // note (mode 0-9, see the .cpp) and returns their number.
+    int GetLinkedItems (CRawNote* note, CBarItem** out, int mode);
+    // Clears the note's or rest's link flags whose partner is gone.
+    void RepairLinks (CBarItem* item);
+    // Previous and next track bar of the same track; null at the ends.
+    CTrkBar* GetPrevTrkBar() const;
+    CTrkBar* GetNextTrkBar() const;
+
     uint8_t m_staffSelected[4];
     uint8_t m_voiceUsed[8];
     uint8_t m_bPlacePending;
@@ -160,3 +206,5 @@ static_assert (sizeof (CTrkBar) == 84);
 
 // The track bar of the current-record chain; null when none.
 extern CTrkBar* gTrkBar;
+// The track bar in which the last successful partner finder found its result.
+extern CTrkBar* gFoundTrkBar;

@@ -1,0 +1,528 @@
+#include "score/CTrkBar.h"
+#include "app/CBuffer.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/TieTypeFields.h"
+
+CTrkBar* gFoundTrkBar = nullptr;
+
+namespace
+{
+constexpr int kSlideSubType = 32;
+
+bool IsBendKind (int status) { return status >= BEND_OBJ && status <= GROUP_OBJ; }
+bool IsTieKind (int status)
+{
+    return status == TIE_OBJ || status == SLUR_OBJ || status == TUPLET_OBJ || status == GLISSANDO_OBJ || IsBendKind (status);
+}
+bool KindMatches (const CBarItem* i, int type, bool lines)
+{
+    const int st = i->GetStatus();
+    if (type != -1)
+        return st == type;
+    return IsBendKind (st) || st == SLUR_OBJ || (lines && st == HAIRPIN_OBJ);
+}
+
+// Spanner geometry: the spanner block for the tie-type records, the item's own answers for
+// the others (hairpins, beams) until their classes give them.
+int EndSlotOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndSlot (i) : i->GetEndSlot(); }
+int EndBarOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndBarOffset (i) : i->GetEndBar(); }
+int StartStaffOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::StartStaff (i) : i->GetStartStaff(); }
+int EndStaffOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndStaff (i) : i->GetEndStaff(); }
+bool IsSlide (const CBarItem* i)
+{
+    return i->GetStatus() == BEND_OBJ && i->GetLength() > 40 && i->Bytes()[40] == kSlideSubType;
+}
+
+TItemSV StreamOf (const CBarItem* i) { return TItemSV { i->GetStaff(), i->GetVoice() }; }
+
+const CHead* HeadOf (const CRawNote* n, int part) { return n->GetHead (part); }
+
+// Whether some head of note (or head `part`) sits at sPos; ALL_PARTS takes any head.
+bool HeadAt (const CRawNote* n, int part, int sPos)
+{
+    if (part != ALL_PARTS)
+    {
+        const CHead* h = HeadOf (n, part);
+        return h != nullptr && h->sPos == sPos;
+    }
+    for (int k = 0; k < n->GetNumParts(); ++k)
+        if (n->GetHead (k)->sPos == sPos)
+            return true;
+    return false;
+}
+
+// The flags a tie-type item of this kind needs on the note where it starts (bOut) or ends.
+uint32_t HeadFlagFor (const CBarItem* spanner, bool bOut)
+{
+    switch (spanner->GetStatus())
+    {
+        case TIE_OBJ: return bOut ? CHead::kTieOut : CHead::kTieIn;
+        case GLISSANDO_OBJ: return bOut ? CHead::kGlissOut : CHead::kGlissIn;
+        default: break;
+    }
+    if (IsSlide (spanner))
+        return bOut ? CHead::kSlideOut : CHead::kSlideIn;
+    return 0;
+}
+
+// The start-note (bStart) or end-note test of a tie-type item.
+bool NoteTakes (const CBarItem* spanner, const CBarItem* cand, bool bStart)
+{
+    if (! cand->IsNote())
+        return false;
+    const auto* n = static_cast<const CRawNote*> (cand);
+    const int st = spanner->GetStatus();
+    if (st == TUPLET_OBJ)
+        return true;
+    if (st == SLUR_OBJ)
+        return bStart ? n->HasEndSlur() : n->HasStartSlur();
+    if (const uint32_t flag = HeadFlagFor (spanner, bStart))
+    {
+        for (int k = 0; k < n->GetNumParts(); ++k)
+            if (n->GetHead (k)->Has (flag))
+                return true;
+        return false;
+    }
+    if (IsBendKind (st))
+        return bStart ? n->HasEndBend() : n->HasStartBend();
+    return false;
+}
+
+bool SuitsKind (const CBarItem* spanner, const CBarItem* cand, bool bStart)
+{
+    const int st = spanner->GetStatus();
+    if (st == BEAM_OBJ)
+        return cand->IsNoteOrRest() && static_cast<const CRawHead*> (cand)->HasBeam();
+    if (st == TUPLET_OBJ)
+        return true;
+    if (IsTieKind (st))
+        return NoteTakes (spanner, cand, bStart);
+    return false;
+}
+
+// Pulls an end that lies past the last measure back into it.
+void ClampEnd (CBarItem* spanner, const CTrkBar* tb, const CScore* score)
+{
+    if (score == nullptr || ! IsTieKind (spanner->GetStatus()))
+        return;
+    const int numBars = const_cast<CScore*> (score)->GetNumBars();
+    if (tb->m_number + EndBarOf (spanner) >= numBars)
+        tietype::SetEndBarOffset (spanner, std::max (0, numBars - 1 - tb->m_number));
+}
+
+template <typename Pred>
+CBarItem* FirstIn (CTrkBar* tb, Pred pred)
+{
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (pred (bi))
+            return bi;
+    }
+    return nullptr;
+}
+
+// First match walking back from tb to measure 0; sets gFoundTrkBar.
+template <typename Pred>
+CBarItem* FirstBack (CTrkBar* tb, Pred pred)
+{
+    for (; tb != nullptr; tb = tb->GetPrevTrkBar())
+        if (CBarItem* r = FirstIn (tb, [&] (CBarItem* bi) { return pred (tb, bi); }))
+        {
+            gFoundTrkBar = tb;
+            return r;
+        }
+    return nullptr;
+}
+} // namespace
+
+CTrkBar* CTrkBar::GetPrevTrkBar() const
+{
+    if (m_number <= 0 || m_pScore == nullptr)
+        return nullptr;
+    return m_pScore->GetTrkBar (m_track, m_number - 1);
+}
+
+CTrkBar* CTrkBar::GetNextTrkBar() const
+{
+    if (IsLast() || m_pScore == nullptr)
+        return nullptr;
+    return m_pScore->GetTrkBar (m_track, m_number + 1);
+}
+
+// ---- spanners at a note
+
+CBarItem* CTrkBar::FindSpannerStartingAt (const CBarItem* item, int type)
+{
+    const TItemSV sv = StreamOf (item);
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return sv.Match (bi) && KindMatches (bi, type, false) && bi->m_slot == item->m_slot; });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
+CBarItem* CTrkBar::FindSpannerEndingAt (const CBarItem* item, int type, bool bRetryAnyVoice)
+{
+    const int measure = m_number;
+    auto find = [&] (bool anyVoice)
+    {
+        return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
+            return KindMatches (bi, type, false) && EndSlotOf (bi) == item->m_slot
+                   && tb->m_number + EndBarOf (bi) == measure && (anyVoice || bi->GetVoice() == item->GetVoice())
+                   && EndStaffOf (bi) == item->GetStaff();
+        });
+    };
+    CBarItem* r = find (false);
+    if (r == nullptr && type == SLUR_OBJ && bRetryAnyVoice)
+        r = find (true);
+    return r;
+}
+
+CBarItem* CTrkBar::FindLineStartingAt (const CBarItem* item, int type)
+{
+    const TItemSV sv = StreamOf (item);
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return sv.Match (bi) && KindMatches (bi, type, true) && bi->m_slot == item->m_slot; });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
+CBarItem* CTrkBar::FindLineEndingAt (const CBarItem* item, int type)
+{
+    const TItemSV sv = StreamOf (item);
+    const int measure = m_number;
+    return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
+        return sv.Match (bi) && KindMatches (bi, type, true) && EndSlotOf (bi) == item->m_slot && tb->m_number + EndBarOf (bi) == measure;
+    });
+}
+
+// ---- notes of a spanner
+
+CBarItem* CTrkBar::FindStartNote (CBarItem* spanner)
+{
+    const int voice = spanner->GetVoice();
+    const int staff = StartStaffOf (spanner);
+    return FirstIn (this, [&] (CBarItem* bi) {
+        return bi->IsNote() && bi->GetVoice() == voice && bi->GetStaff() == staff && bi->m_slot == spanner->m_slot && SuitsKind (spanner, bi, true);
+    });
+}
+
+namespace
+{
+CBarItem* EndNoteIn (CTrkBar* tb, CBarItem* spanner, bool withRests)
+{
+    const int st = spanner->GetStatus();
+    if (st != BEAM_OBJ && ! IsTieKind (st))
+        return nullptr;
+    CScore* score = tb->m_pScore;
+    ClampEnd (spanner, tb, score);
+    CTrkBar* end = score != nullptr ? score->GetTrkBar (tb->m_track, tb->m_number + EndBarOf (spanner)) : (EndBarOf (spanner) == 0 ? tb : nullptr);
+    if (end == nullptr)
+        return nullptr;
+    const int endSlot = EndSlotOf (spanner);
+    const int endStaff = EndStaffOf (spanner);
+    auto pass = [&] (bool anyVoice) {
+        return FirstIn (end, [&] (CBarItem* bi) {
+            if (! (bi->IsNote() || (withRests && bi->IsRest())) || bi->m_slot != endSlot)
+                return false;
+            if (! anyVoice && bi->GetVoice() != spanner->GetVoice())
+                return false;
+            const int staff = bi->IsNote() ? bi->GetPartStaff (0) : bi->GetStaff();
+            return staff == endStaff && (bi->IsRest() ? st == TUPLET_OBJ : SuitsKind (spanner, bi, false));
+        });
+    };
+    CBarItem* r = pass (false);
+    if (r == nullptr && st == SLUR_OBJ)
+        r = pass (true);
+    if (r != nullptr)
+        gFoundTrkBar = end;
+    return r;
+}
+} // namespace
+
+CBarItem* CTrkBar::FindEndNote (CBarItem* spanner) { return EndNoteIn (this, spanner, false); }
+CBarItem* CTrkBar::FindEndNoteOrRest (CBarItem* spanner) { return EndNoteIn (this, spanner, true); }
+
+CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
+{
+    if (! IsTieKind (spanner->GetStatus()))
+        return nullptr;
+    CTrkBar* where[2] = { this, nullptr };
+    int slot, staff, sPos;
+    if (bStart)
+    {
+        where[1] = GetPrevTrkBar();
+        slot = spanner->m_slot;
+        staff = StartStaffOf (spanner);
+        sPos = tietype::StartSPos (spanner);
+    }
+    else
+    {
+        ClampEnd (spanner, this, m_pScore);
+        where[0] = m_pScore != nullptr ? m_pScore->GetTrkBar (m_track, m_number + EndBarOf (spanner)) : this;
+        slot = EndSlotOf (spanner);
+        staff = EndStaffOf (spanner);
+        sPos = tietype::EndSPos (spanner);
+    }
+    const uint32_t flag = HeadFlagFor (spanner, bStart);
+    const int ownStaff = bStart ? spanner->GetStaff() : staff;
+    for (CTrkBar* tb : where)
+    {
+        if (tb == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            if (n->GetVoice() != spanner->GetVoice() || n->GetStaff() != ownStaff || n->m_slot != slot)
+                continue;
+            if (flag != 0)
+            {
+                for (int k = 0; k < n->GetNumParts(); ++k)
+                {
+                    const CHead* h = n->GetHead (k);
+                    if (h->sPos == sPos && h->GetStaff() == staff && h->Has (flag))
+                    {
+                        if (pPart != nullptr)
+                            *pPart = k;
+                        gFoundTrkBar = tb;
+                        return n;
+                    }
+                }
+                continue;
+            }
+            if (! NoteTakes (spanner, n, bStart) && spanner->GetStatus() != TUPLET_OBJ)
+                continue;
+            if (pPart != nullptr)
+                *pPart = 0;
+            gFoundTrkBar = tb;
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// ---- ties
+
+CBarItem* CTrkBar::FindTieFrom (const CRawNote* note, int part, bool bLoose)
+{
+    const CHead* h = HeadOf (note, part);
+    if (h == nullptr)
+        return nullptr;
+    const TItemSV sv = StreamOf (note);
+    const CStaff* staff = (m_pScore != nullptr && m_pScore->GetBar (m_number) != nullptr) ? m_pScore->GetBar (m_number)->GetStaff (m_track) : nullptr;
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
+        if (bi->GetStatus() != TIE_OBJ || ! sv.Match (bi) || bi->m_slot != note->m_slot || tietype::Pitch (bi) != h->pitch)
+            return false;
+        const int stored = tietype::StartSPos (bi);
+        // a tie of rhythmic notation sits on the staff's slash line
+        const bool rhythmic = (tietype::Flags (bi) & 0x100) != 0;
+        const int scalePos = rhythmic && staff != nullptr ? staff->m_slashSPos : stored;
+        return scalePos == h->sPos || (bLoose && stored == h->sPos);
+    });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
+CBarItem* CTrkBar::FindTieTo (const CRawNote* note, int part)
+{
+    const CHead* h = HeadOf (note, part);
+    if (h == nullptr)
+        return nullptr;
+    const TItemSV sv = StreamOf (note);
+    const int measure = m_number;
+    return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
+        return bi->GetStatus() == TIE_OBJ && sv.Match (bi) && EndSlotOf (bi) == note->m_slot && tb->m_number + EndBarOf (bi) == measure
+               && tietype::EndSPos (bi) == h->sPos && tietype::Pitch (bi) == h->pitch;
+    });
+}
+
+CRawNote* CTrkBar::GetTiedNoteAfter (const CRawNote* note, int* pPart)
+{
+    CBarItem* tie = FindTieFrom (note, pPart != nullptr ? *pPart : 0, false);
+    if (tie == nullptr)
+        return nullptr;
+    return gFoundTrkBar->FindTieNote (tie, pPart, false);
+}
+
+CRawNote* CTrkBar::GetTiedNoteBefore (const CRawNote* note, int* pPart)
+{
+    CBarItem* tie = FindTieTo (note, pPart != nullptr ? *pPart : 0);
+    if (tie == nullptr)
+        return nullptr;
+    return gFoundTrkBar->FindTieNote (tie, pPart, true);
+}
+
+// ---- bends, slides and glissandi
+
+namespace
+{
+CBarItem* LinkFrom (CTrkBar* tb, const CRawNote* note, int part, int status, bool slidesOnly)
+{
+    const TItemSV sv = StreamOf (note);
+    CBarItem* r = FirstIn (tb, [&] (CBarItem* bi) {
+        return bi->GetStatus() == status && sv.Match (bi) && bi->m_slot == note->m_slot && HeadAt (note, part, tietype::StartSPos (bi));
+    });
+    if (r != nullptr && slidesOnly && ! IsSlide (r))
+        return nullptr;
+    if (r != nullptr)
+        gFoundTrkBar = tb;
+    return r;
+}
+
+CBarItem* LinkTo (CTrkBar* tb, const CRawNote* note, int part, int status, bool slidesOnly)
+{
+    const int measure = tb->m_number;
+    CTrkBar* const saved = gFoundTrkBar;
+    CBarItem* r = FirstBack (tb, [&] (CTrkBar* t, CBarItem* bi) {
+        return bi->GetStatus() == status && bi->IsLive() && EndSlotOf (bi) == note->m_slot && t->m_number + EndBarOf (bi) == measure
+               && bi->GetVoice() == note->GetVoice() && EndStaffOf (bi) == note->GetStaff() && HeadAt (note, part, tietype::EndSPos (bi));
+    });
+    if (r != nullptr && slidesOnly && ! IsSlide (r))
+    {
+        gFoundTrkBar = saved;
+        return nullptr;
+    }
+    return r;
+}
+} // namespace
+
+CBarItem* CTrkBar::FindBendFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, BEND_OBJ, false); }
+CBarItem* CTrkBar::FindBendTo (const CRawNote* n, int part) { return LinkTo (this, n, part, BEND_OBJ, false); }
+CBarItem* CTrkBar::FindGlissandoFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, GLISSANDO_OBJ, false); }
+CBarItem* CTrkBar::FindGlissandoTo (const CRawNote* n, int part) { return LinkTo (this, n, part, GLISSANDO_OBJ, false); }
+CBarItem* CTrkBar::FindSlideFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, BEND_OBJ, true); }
+CBarItem* CTrkBar::FindSlideTo (const CRawNote* n, int part) { return LinkTo (this, n, part, BEND_OBJ, true); }
+
+// ---- tuplets and ranges
+
+CBarItem* CTrkBar::FindTuplet (const CBarItem* item, bool bInnermost)
+{
+    const TItemSV sv = StreamOf (item);
+    CBarItem* found = nullptr;
+    for (CScoreItem* it = nullptr; GetNextItemSV (it, TUPLET_OBJ, sv);)
+    {
+        auto* t = static_cast<CBarItem*> (it);
+        if (t->m_clock > item->m_clock || SlotToClock (sv, EndSlotOf (t), true) < item->m_clock)
+            continue;
+        found = t;
+        if (! bInnermost)
+            break;
+    }
+    if (found != nullptr)
+        gFoundTrkBar = this;
+    return found;
+}
+
+CBarItem* CTrkBar::FindTupletAtSlot (int slot, TItemSV sv)
+{
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
+        return bi->GetStatus() == TUPLET_OBJ && sv.Match (bi) && bi->m_slot <= slot && EndSlotOf (bi) >= slot;
+    });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
+int CTrkBar::CollectNotesInRange (const CBarItem* item, CBuffer& list)
+{
+    const TItemSV sv = StreamOf (item);
+    const int from = item->m_slot, to = EndSlotOf (item);
+    int added = 0;
+    for (CScoreItem* it = nullptr; GetNextNoteRest (it, sv);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->m_slot < from || bi->m_slot > to)
+            continue;
+        if (! list.AddItem (&bi, sizeof bi))
+            return -1;
+        ++added;
+    }
+    return added;
+}
+
+// ---- links of a note
+
+namespace
+{
+// One step of a linked-item search: bends, then slurs, then hairpins; the first find ends it.
+CBarItem* LinkStep (CTrkBar* tb, CRawNote* n, int mode)
+{
+    const TItemSV sv = StreamOf (n);
+    auto slurStartingHere = [&] { return FirstIn (tb, [&] (CBarItem* bi) { return bi->GetStatus() == SLUR_OBJ && sv.Match (bi) && bi->m_slot == n->m_slot; }); };
+    auto hairpinStartingHere = [&] { return FirstIn (tb, [&] (CBarItem* bi) { return bi->GetStatus() == HAIRPIN_OBJ && sv.Match (bi) && bi->m_slot == n->m_slot; }); };
+    CBarItem* r = nullptr;
+    switch (mode)
+    {
+        case 0:
+            if (n->HasStartBend())
+                r = tb->FindBendTo (n, ALL_PARTS);
+            if (r == nullptr && n->HasStartSlur())
+                r = tb->FindSpannerEndingAt (n, SLUR_OBJ, false);
+            if (r == nullptr && n->HasBeam())
+                r = tb->FindLineEndingAt (n, HAIRPIN_OBJ);
+            return r;
+        case 1:
+            if (n->HasEndBend())
+                r = tb->FindBendFrom (n, ALL_PARTS);
+            if (r == nullptr && n->HasEndSlur())
+                r = slurStartingHere();
+            if (r == nullptr && n->HasBeam())
+                r = hairpinStartingHere();
+            return r;
+        case 2: return tb->FindSpannerEndingAt (n, SLUR_OBJ, false);
+        case 3: return slurStartingHere();
+        case 4: return tb->FindBendTo (n, ALL_PARTS);
+        case 5: return tb->FindBendFrom (n, ALL_PARTS);
+        case 6: return n->HasBeam() ? tb->FindLineEndingAt (n, HAIRPIN_OBJ) : nullptr;
+        case 7: return n->HasBeam() ? hairpinStartingHere() : nullptr;
+        case 8: return n->HasTuplet() ? tb->FindTuplet (n, false) : nullptr;
+        default: return nullptr;
+    }
+}
+} // namespace
+
+int CTrkBar::GetLinkedItems (CRawNote* note, CBarItem** out, int mode)
+{
+    // Mode 9, the note's beam, needs the beam's segment records: found by the beam class.
+    if (note == nullptr || out == nullptr || mode < 0 || mode > 8)
+        return 0;
+    int count = 0;
+    // Each find is hidden (deleted flag) so that the next search passes over it.
+    while (CBarItem* r = LinkStep (this, note, mode))
+    {
+        out[count++] = r;
+        r->m_flags |= CBarItem::kDeleted;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i]->m_flags &= (uint8_t) ~CBarItem::kDeleted;
+    return count;
+}
+
+void CTrkBar::RepairLinks (CBarItem* item)
+{
+    if (item == nullptr || ! item->IsNoteOrRest())
+        return;
+    CTrkBar* const saved = gFoundTrkBar;
+    auto* head = static_cast<CRawHead*> (item);
+    if (item->IsNote())
+    {
+        auto* n = static_cast<CRawNote*> (item);
+        const TItemSV sv = StreamOf (n);
+        if (n->HasStartBend() && FindBendTo (n, ALL_PARTS) == nullptr)
+            n->SetStartBend (false);
+        if (n->HasEndBend() && FindBendFrom (n, ALL_PARTS) == nullptr)
+            n->SetEndBend (false);
+        if (n->HasStartSlur() && FindSpannerEndingAt (n, SLUR_OBJ, true) == nullptr)
+            n->SetStartSlur (false);
+        if (n->HasEndSlur() && FirstIn (this, [&] (CBarItem* bi) { return bi->GetStatus() == SLUR_OBJ && sv.Match (bi) && bi->m_slot == n->m_slot; }) == nullptr)
+            n->SetEndSlur (false);
+    }
+    if (head->HasTuplet() && FindTuplet (item, false) == nullptr)
+        head->SetValueFlag (CRawHead::kTuplet, false);
+    gFoundTrkBar = saved;
+}

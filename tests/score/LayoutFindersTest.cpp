@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "app/TEngraverSettings.h"
+#include "items/CRawNote.h"
+#include "score/CTrkBar.h"
+#include "ScoreFixture.h"
+
+namespace
+{
+// A one-head quarter note (voice, slot, head staff position and pitch, head flags).
+CRawNote* AddNote (CTrkBar* tb, int voice, int slot, int sPos, int pitch, uint32_t headFlags = 0)
+{
+    auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, slot));
+    n->IBarItem (voice, slot, slot);
+    std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
+    n->SetNoteIndex (3);
+    n->m_numParts = 1;
+    CHead* h = n->GetHead (0);
+    h->sPos = (int8_t) sPos;
+    h->pitch = (uint8_t) pitch;
+    h->flags = headFlags;
+    return n;
+}
+
+// A spanner record of `status` with its common block: start and end positions, end bar
+// offset and end slot, tied pitch.
+CBarItem* AddSpanner (CTrkBar* tb, int status, int voice, int slot, int startSPos, int endSPos, int endBar, int endSlot, int pitch = 0)
+{
+    auto* s = static_cast<CBarItem*> (tb->CreateItem (status, slot));
+    s->IBarItem (voice, slot, slot);
+    uint8_t* b = s->Bytes();
+    std::memset (b + kBarItemHeaderSize, 0, (size_t) (s->GetLength() - kBarItemHeaderSize));
+    const int16_t f[] = { (int16_t) (pitch << 9), (int16_t) startSPos, (int16_t) endSPos, (int16_t) endBar, (int16_t) endSlot };
+    std::memcpy (b + 20, f, sizeof f);
+    return s;
+}
+
+int16_t EndBarOffset (const CBarItem* s)
+{
+    int16_t v;
+    std::memcpy (&v, s->Bytes() + 26, 2);
+    return v;
+}
+
+struct FinderTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        gEngraver.SetDefaults();
+        score = MakeScore (1, 6);
+    }
+    CTrkBar* Bar (int i) { return score->GetTrkBar (0, i); }
+    std::unique_ptr<CScore> score;
+};
+} // namespace
+
+TEST_F (FinderTest, TieAcrossABarLineIsFoundFromBothEnds)
+{
+    AddNote (Bar (4), 0, 900, 2, 64, CHead::kTieOut);
+    CBarItem* tie = AddSpanner (Bar (4), TIE_OBJ, 0, 900, 2, 2, 1, 0, 64);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (Bar (4)->GetNextItem (it, NOTE_OBJ)); // the tie went in before the note
+    auto* from = static_cast<CRawNote*> (it);
+    // a chord in measure 5: the tied head is the second
+    CRawNote* to = AddNote (Bar (5), 0, 0, -3, 55);
+    gTrkBar = Bar (5);
+    to = static_cast<CRawNote*> (Bar (5)->ResizeItem (to, 16));
+    ASSERT_NE (to, nullptr);
+    to->m_numParts = 2;
+    *to->GetHead (1) = CHead {};
+    to->GetHead (1)->sPos = 2;
+    to->GetHead (1)->pitch = 64;
+    to->GetHead (1)->flags = CHead::kTieIn;
+
+    gFoundTrkBar = nullptr;
+    EXPECT_EQ (Bar (5)->FindTieTo (to, 1), tie);
+    EXPECT_EQ (gFoundTrkBar, Bar (4));
+    // a head of another pitch has no tie arriving
+    gFoundTrkBar = nullptr;
+    EXPECT_EQ (Bar (5)->FindTieTo (to, 0), nullptr);
+    EXPECT_EQ (gFoundTrkBar, nullptr);
+
+    int part = -1;
+    EXPECT_EQ (Bar (4)->FindTieNote (tie, &part, false), to);
+    EXPECT_EQ (part, 1);
+    EXPECT_EQ (gFoundTrkBar, Bar (5));
+    part = 0;
+    EXPECT_EQ (Bar (4)->GetTiedNoteAfter (from, &part), to);
+    EXPECT_EQ (part, 1);
+    part = 1;
+    EXPECT_EQ (Bar (5)->GetTiedNoteBefore (to, &part), from);
+    EXPECT_EQ (part, 0);
+}
+
+TEST_F (FinderTest, TieStartIsLookedForInItsMeasureAndTheOneBeforeOnly)
+{
+    // the start note two measures back is out of reach; one measure back is found
+    AddNote (Bar (1), 0, 500, 0, 60, CHead::kTieOut);
+    CBarItem* tie = AddSpanner (Bar (3), TIE_OBJ, 0, 500, 0, 0, 0, 600, 60);
+    int part = -1;
+    EXPECT_EQ (Bar (3)->FindTieNote (tie, &part, true), nullptr);
+    CRawNote* before = AddNote (Bar (2), 0, 500, 0, 60, CHead::kTieOut);
+    tie = nullptr;
+    for (CScoreItem* it = nullptr; Bar (3)->GetNextItem (it, TIE_OBJ);)
+        tie = static_cast<CBarItem*> (it);
+    ASSERT_NE (tie, nullptr);
+    EXPECT_EQ (Bar (3)->FindTieNote (tie, &part, true), before);
+    EXPECT_EQ (gFoundTrkBar, Bar (2));
+}
+
+TEST_F (FinderTest, SlurEndingInAnotherVoiceNeedsTheRetry)
+{
+    AddSpanner (Bar (1), SLUR_OBJ, 0, 100, 0, 0, 1, 300);
+    CRawNote* end = AddNote (Bar (2), 1, 300, 0, 60);
+    end->SetStartSlur (true);
+    EXPECT_EQ (Bar (2)->FindSpannerEndingAt (end, SLUR_OBJ, false), nullptr);
+    CBarItem* slur = Bar (2)->FindSpannerEndingAt (end, SLUR_OBJ, true);
+    ASSERT_NE (slur, nullptr);
+    EXPECT_EQ (gFoundTrkBar, Bar (1));
+    // the repair keeps a flag whose slur exists and drops one whose slur is gone
+    Bar (2)->RepairLinks (end);
+    EXPECT_TRUE (end->HasStartSlur());
+    slur->m_flags |= CBarItem::kDeleted;
+    Bar (2)->RepairLinks (end);
+    EXPECT_FALSE (end->HasStartSlur());
+}
+
+TEST_F (FinderTest, TwoSlursStartingAtANoteAreBothCollected)
+{
+    CRawNote* n = AddNote (Bar (0), 0, 200, 0, 60);
+    n->SetEndSlur (true);
+    CBarItem* a = AddSpanner (Bar (0), SLUR_OBJ, 0, 200, 0, 0, 0, 600);
+    CBarItem* b = AddSpanner (Bar (0), SLUR_OBJ, 0, 200, 0, 0, 1, 100);
+    AddSpanner (Bar (0), SLUR_OBJ, 1, 200, 0, 0, 0, 600); // another voice
+    n = nullptr;
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, NOTE_OBJ);)
+        n = static_cast<CRawNote*> (it);
+    a = b = nullptr;
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, SLUR_OBJ);)
+        if (static_cast<CBarItem*> (it)->GetVoice() == 0)
+            (a == nullptr ? a : b) = static_cast<CBarItem*> (it);
+    CBarItem* out[8] {};
+    ASSERT_EQ (Bar (0)->GetLinkedItems (n, out, 3), 2);
+    EXPECT_EQ (out[0], a);
+    EXPECT_EQ (out[1], b);
+    EXPECT_FALSE (a->IsDeleted());
+    EXPECT_FALSE (b->IsDeleted());
+}
+
+TEST_F (FinderTest, EndPastTheLastMeasureIsPulledBack)
+{
+    CBarItem* slur = AddSpanner (Bar (4), SLUR_OBJ, 0, 100, 0, 0, 9, 300);
+    CRawNote* end = AddNote (Bar (5), 0, 300, 0, 60);
+    end->SetStartSlur (true);
+    EXPECT_EQ (Bar (4)->FindEndNote (slur), end);
+    EXPECT_EQ (EndBarOffset (slur), 1);
+    EXPECT_EQ (gFoundTrkBar, Bar (5));
+}
+
+TEST_F (FinderTest, BendAndSlideLinks)
+{
+    CRawNote* n = AddNote (Bar (0), 0, 100, 4, 67);
+    CBarItem* bend = AddSpanner (Bar (0), BEND_OBJ, 0, 100, 4, 6, 0, 400);
+    CRawNote* m = AddNote (Bar (0), 0, 400, 6, 69);
+    n = m = nullptr;
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, NOTE_OBJ);)
+        (n == nullptr ? n : m) = static_cast<CRawNote*> (it);
+    bend = nullptr;
+    Bar (0)->GetNextItem (reinterpret_cast<CScoreItem*&> (bend), BEND_OBJ);
+    EXPECT_EQ (Bar (0)->FindBendFrom (n, 0), bend);
+    EXPECT_EQ (Bar (0)->FindBendTo (m, ALL_PARTS), bend);
+    EXPECT_EQ (Bar (0)->FindSlideTo (m, 0), nullptr); // a plain bend is no slide
+    bend->Bytes()[40] = 32;
+    EXPECT_EQ (Bar (0)->FindSlideFrom (n, 0), bend);
+    EXPECT_EQ (Bar (0)->FindBendFrom (m, 0), nullptr);
+}
