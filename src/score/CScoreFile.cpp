@@ -28,53 +28,6 @@ bool AskOldFormat (const juce::String& heading)
            == 2;
 }
 
-// Numbers, last flags and back pointers of the records just read, so that lookups work
-// before the first layout pass.
-void LinkRecords (CScore& s)
-{
-    const int nt = s.GetNumTracks(), nb = s.GetNumBars(), nl = s.Lines().size(), np = s.Pages().size();
-    for (int t = 0; t < nt; ++t)
-    {
-        CTrack& tr = s.Tracks()[t];
-        tr.m_number = (int16_t) t;
-        tr.m_pScore = &s;
-        tr.SetLast (t == nt - 1);
-        for (int b = 0; b < tr.GetNumTrkBars(); ++b)
-        {
-            tr.m_trkBars[b].m_pScore = &s;
-            tr.m_trkBars[b].SetLast (b == tr.GetNumTrkBars() - 1);
-        }
-    }
-    for (int b = 0; b < nb; ++b)
-    {
-        CBar& bar = s.Bars()[b];
-        bar.m_number = (int16_t) b;
-        bar.m_pScore = &s;
-        bar.m_pLine = nullptr;
-        bar.SetLast (b == nb - 1);
-    }
-    for (int l = 0; l < nl; ++l)
-    {
-        CLine& line = s.Lines()[l];
-        line.m_number = (int16_t) l;
-        line.m_pScore = &s;
-        line.SetLast (l == nl - 1);
-        line.m_pageNumber = std::clamp (line.m_pageNumber, 0, std::max (0, np - 1));
-        line.m_firstBar = std::clamp (line.m_firstBar, 0, nb);
-        line.m_numBars = std::clamp (line.m_numBars, 0, nb - line.m_firstBar);
-        line.m_numPhysicalBars = std::clamp (line.m_numPhysicalBars, 0, line.m_numBars);
-        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
-            s.Bars()[b].m_pLine = &line;
-        line.RenumberStaves();
-    }
-    for (int p = 0; p < np; ++p)
-    {
-        CPage& page = s.Pages()[p];
-        page.m_number = (int16_t) p;
-        page.m_pScore = &s;
-        page.SetLast (p == np - 1);
-    }
-}
 } // namespace
 
 void CScore::SetFile (const juce::File& file)
@@ -157,6 +110,7 @@ int CScore::Open (const juce::File& file)
         m_nextUniqueId = next + 1;
     }
     m_bConverted = converted;
+    Relayout();
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     SetCurrent (0, 0, 0, -1);
     m_bModified = false;
@@ -210,8 +164,7 @@ void CScore::RepairAfterRead()
             for (auto& f : item.fonts)
                 f.index = (int16_t) index;
     }
-    LinkRecords (*this);
-    // systems without measures go; the layout passes re-form the systems once they exist
+    Renumber (false);
     bool removed = false;
     for (int i = 0; i < Lines().size();)
         if (Lines()[i].GetNumBars (true) <= 0)
@@ -222,7 +175,10 @@ void CScore::RepairAfterRead()
         else
             ++i;
     if (removed)
-        LinkRecords (*this);
+    {
+        Renumber (false);
+        FormatSystems (false, false, 0, nullptr);
+    }
     const int numLines = Lines().size();
     for (auto& page : Pages())
     {

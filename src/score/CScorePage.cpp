@@ -121,8 +121,12 @@ void CScore::SetPrintPct (int percent, bool relayout)
     if (percent == m_printPct)
         return;
     m_printPct = (int16_t) percent;
-    // With relayout the layout passes re-format the pages once they exist.
-    juce::ignoreUnused (relayout);
+    // Scroll mode is left around the relayout once scroll mode can be switched.
+    if (relayout && ! m_bScrollMode)
+    {
+        Relayout();
+        FormatPages (true, false, nullptr);
+    }
 }
 
 void CScore::SetLandscape (bool on, bool relayout)
@@ -130,7 +134,11 @@ void CScore::SetLandscape (bool on, bool relayout)
     if (on == m_bLandscape)
         return;
     m_bLandscape = on;
-    juce::ignoreUnused (relayout);
+    if (relayout)
+    {
+        Relayout();
+        FormatPages (true, false, nullptr);
+    }
 }
 
 void CScore::GetPrinterSettings (TPrinterSettings* out) const

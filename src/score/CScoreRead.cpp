@@ -649,9 +649,14 @@ int CScore::ReadXml (const juce::XmlElement& root)
     if (! preview && ! deviceMap.empty())
         RemapDevices (*this, deviceMap);
 
+    Renumber (true);
+    for (auto& bar : Bars())
+        bar.CalcActualClocks();
     ConvertItems (*this, numTracks, numBars);
     if (! preview)
         gEngraver = m_engraver;
+    Recalc();
+    BuildTempoMap();
 
     bool anyNumbers = false;
     for (const auto& t : Tracks())
