@@ -5,6 +5,7 @@
 #include "EveryRecordScore.h"
 #include "platform/CModalSeam.h"
 #include "score/CPageItemArray.h"
+#include "tasks/CScoreTask.h"
 
 namespace
 {
@@ -548,4 +549,31 @@ TEST_F (DocumentTest, DisplayName)
     EXPECT_EQ (s.GetDisplayName (2), "Untitled-3");
     s.SetName ("Song");
     EXPECT_EQ (s.GetDisplayName (2), "Song");
+}
+
+TEST_F (DocumentTest, ModifiedFollowsTheUndoPositionOfTheLastSave)
+{
+    auto s = MakeScore (1, 2);
+    auto add = [&] {
+        auto* t = new CScoreTask();
+        t->Begin (s.get(), "Edit");
+        s->AddTask (t);
+    };
+    add();
+    EXPECT_TRUE (s->IsModified());
+    ASSERT_EQ (s->Save (File ("M.kstx").getFullPathName()), 0);
+    EXPECT_FALSE (s->IsModified());
+    s->Undo();
+    EXPECT_TRUE (s->IsModified());
+    s->Redo();
+    EXPECT_FALSE (s->IsModified());
+    add();
+    s->Undo();
+    EXPECT_FALSE (s->IsModified());
+    // a new edit after undoing past the save makes the saved state unreachable
+    s->Undo();
+    add();
+    s->Undo();
+    s->Redo();
+    EXPECT_TRUE (s->IsModified());
 }
