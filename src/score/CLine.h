@@ -89,6 +89,12 @@ public:
     // Where the start key signatures and the start time signatures begin.
     int GetKeyX() const;
     int GetMeterX() const;
+    // Paints the system's left edge and staves (lines, start clefs, keys and time
+    // signatures); marks the staves that meet the clip for the measures drawn after it.
+    void Draw() override;
+    void DrawLeftEdge();
+    // Start time signatures of a staff in page mode; false in scroll mode.
+    bool DrawStartSymbols (CStaff* staff);
 
     // ---- vertical extent (CLineLayout.cpp)
     // Page y of the system's lowest staff line (with bItems its items' extent, when measured).

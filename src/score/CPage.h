@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "score/CArrayItem.h"
+#include "app/TFontInfo.h"
 
 class CLine;
 
@@ -52,6 +53,22 @@ public:
     // The "Page" child of parent, and its reading (CPageXml.cpp).
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
+
+    // ---- drawing (CPageDraw.cpp, CPageTitles.cpp); view pixels through gArtist
+    // Paints the page: margin frame, systems and their measures, put-aside texts, page items.
+    // gClipRect holds the repaint rectangle.
+    void Draw() override;
+    void DrawMarginFrame();
+    void DrawPageItems();
+    // The printable area in view pixels.
+    TRect GetPrintableRect() const;
+    // A header (index 0-1) or footer (2-3) line; returns its rectangle (empty when not drawn).
+    TRect DrawHeaderFooterText (const juce::String& text, const TFontInfo& font, int justification, int startingPage,
+                                int pageOffset, int xOffset, int yOffset, bool allPages, int index);
+    // One Copyright line centred at cx: split at "^" into left, centre and right parts.
+    void DrawCopyrightLine (const juce::String& line, const TFontInfo& font, int cx, int baseline);
+    // The instrument-name block: lines split at backslashes; returns its rectangle.
+    TRect DrawInstrumentNameText (const juce::String& text, const TFontInfo& font, int xOffset, int yOffset);
 
     int16_t m_topLine;
     int16_t m_numLines;

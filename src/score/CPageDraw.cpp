@@ -1,0 +1,192 @@
+#include "score/CPage.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
+
+namespace
+{
+bool Printing() { return gFlags[kFlagPrinting] != 0; }
+
+void WidenClip (int m, int sign)
+{
+    gClipRect.x -= sign * 4 * m;
+    gClipRect.y -= sign * 4 * m;
+    gClipRect.w = std::max (0, gClipRect.w + sign * 8 * m);
+    gClipRect.h = std::max (0, gClipRect.h + sign * 8 * m);
+}
+} // namespace
+
+TRect CPage::GetPrintableRect() const
+{
+    if (m_pScore == nullptr)
+        return { 0, 0, 0, 0 };
+    return { GetScreenLeftEdge(), GetScreenTopMargin(), (int) m_pScore->PageToScreen ((float) GetPrintableWidth()),
+             (int) m_pScore->PageToScreen ((float) GetPrintableHeight()) };
+}
+
+void CPage::DrawMarginFrame()
+{
+    CScore* score = m_pScore;
+    if (score == nullptr || Printing() || score->IsScrollMode() || ! score->m_bShowMargins)
+        return;
+    const int zoom = score->GetZoom();
+    const int e = zoom <= 100 ? 2 : zoom <= 200 ? 1 : 0;
+    const TRect R = GetPrintableRect();
+    const int r[4] = { R.x, R.y, R.w + e, R.h };
+    gArtist->SetColorIndex (12);
+    gArtist->FrameRect (r, 1.0f);
+    gArtist->SetColorIndex (0);
+}
+
+void CPage::DrawPageItems()
+{
+    CPage* saved = gPage;
+    gPage = this;
+    CScore* score = m_pScore;
+    if (score != nullptr && ! score->IsScrollMode())
+    {
+        for (int i = 0; i < score->GetNumPageItems(); ++i)
+        {
+            CScoreItem* item = score->GetPageItem (i);
+            if (item != nullptr && ! item->IsDeleted() && item->GetPageNumber() == m_number)
+                item->Draw();
+        }
+        if (m_pOverlayItem != nullptr)
+            m_pOverlayItem->Draw();
+    }
+    gPage = saved;
+}
+
+void CPage::Draw()
+{
+    DrawMarginFrame();
+    gArtist->SetColorIndex (0);
+    m_footerFontSize = 0;
+    CScore* score = m_pScore;
+    if (score == nullptr || score->GetNumTracks() == 0 || score->GetNumBars() == 0)
+    {
+        DrawPageItems();
+        return;
+    }
+    CBar* savedBar = gBar;
+    CLine* savedLine = gLine;
+    CPage* savedPage = gPage;
+
+    if (m_isBlank == 0 && m_numLines > 0)
+    {
+        gScore = score;
+        gPage = this;
+        gLine = score->GetLine (m_topLine);
+        if (gLine == nullptr)
+            return;
+        if (CBar* first = gLine->GetFirstBar())
+            first->SetCurrent();
+        gPage = this;
+        gStaff = gLine->GetStaff (-32767);
+        gDeferredItems.clear();
+        gArtist->UseMusicFont (-1, -1);
+        gStemWidth = PageToPixelsF (gEngraver.stemLineUnits);
+
+        const int m = gLine->GetScreenMaxSpacing();
+        WidenClip (m, 1);
+        for (int l = 0; l < m_numLines; ++l)
+        {
+            CLine* line = score->GetLine (m_topLine + l);
+            if (line == nullptr)
+                break;
+            gLine = line;
+            if (CBar* first = line->GetFirstBar())
+                first->SetCurrent();
+            gPage = this;
+            TRect area = line->GetRect();
+            area.w = std::max (0, area.x + area.w);
+            area.x = 0;
+            bool inClip = MeetsClip (area);
+            for (int b = 0; ! inClip && b < line->m_numBars; ++b)
+                if (CTrkBar* tb = score->GetTrkBar (0, line->m_firstBar + b))
+                    inClip = tb->m_ossiaAbove > 0 || tb->m_ossiaBelow > 0;
+            if (inClip)
+            {
+                for (int j = 0; j < line->m_numStaves; ++j)
+                {
+                    CStaff* st = line->GetStaff (j);
+                    CTrack* tr = score->GetTrack (j);
+                    st->m_flags &= (uint16_t) ~1;
+                    if (st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore()))
+                    {
+                        TRect r = st->GetRect();
+                        const int h = st->GetHeight (-1);
+                        r.y -= h;
+                        r.h = std::max (0, r.h + 2 * h);
+                        if (MeetsClip (r))
+                            st->m_flags |= 1;
+                    }
+                }
+                line->Draw();
+            }
+            else
+            {
+                for (int j = 0; j < line->m_numStaves; ++j)
+                    line->GetStaff (j)->m_flags &= (uint16_t) ~1;
+                TRect band { 0, 0, 0, 0 };
+                if (l == 0 && l + 1 < m_numLines)
+                {
+                    const int nextTop = score->GetLine (m_topLine + 1)->GetTopY();
+                    band = { area.x, std::min (area.y, nextTop), area.w, std::abs (nextTop - area.y) };
+                    if (MeetsClip (band))
+                    {
+                        line->GetStaff (0x7fff)->m_flags |= 1;
+                        inClip = true;
+                    }
+                }
+                else if (l > 0)
+                {
+                    band = { area.x, score->GetLine (m_topLine + l - 1)->GetBottomY(), area.w, area.h };
+                    if (MeetsClip (band))
+                    {
+                        line->GetStaff (-32767)->m_flags |= 1;
+                        inClip = true;
+                    }
+                }
+            }
+            for (int b = 0; b < line->m_numBars; ++b)
+            {
+                CBar* bar = score->GetBar (line->m_firstBar + b);
+                if (bar == nullptr)
+                    break;
+                gBar = bar;
+                const int x1 = bar->GetLeft(), x2 = bar->GetRight();
+                if (bar->m_maxCrossBar != 0
+                    || (inClip && ((x1 < gClipRect.x + gClipRect.w && x2 > gClipRect.x) || bar->m_underEndingBar != -1)))
+                    bar->Draw();
+            }
+        }
+        WidenClip (m, -1);
+
+        for (const auto& d : gDeferredItems)
+        {
+            auto* bi = dynamic_cast<CBarItem*> (d.pItem);
+            gDrawHidden = (uint8_t) (! Printing() && bi != nullptr
+                                     && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
+            if (d.pTrkBar != nullptr)
+                d.pTrkBar->LinkChain();
+            else if (d.pBar != nullptr)
+                d.pBar->SetCurrent();
+            d.pItem->Draw();
+            gDrawHidden = 0;
+        }
+        gDeferredItems.clear();
+    }
+    DrawPageItems();
+    gBar = savedBar;
+    gLine = savedLine;
+    gPage = savedPage;
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include "PageDrawFixture.h"
+#include "drawing/CImageArtist.h"
+
+class PageDraw : public PageDrawFixture
+{
+protected:
+    TFontInfo TextFont() const { return Record ("Liberation Sans", 12); }
+};
+
+TEST_F (PageDraw, HeaderPageNumbers)
+{
+    CScore s;
+    s.SetupNewScore (2, 100, false);
+    ASSERT_EQ (s.GetPageCount(), 5);
+    CPage* p = s.GetPage (2);
+    gScore = &s;
+    const TRect r = p->DrawHeaderFooterText ("Page #P of #L", TextFont(), 1, 0, 0, 0, 0, false, 0);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Page 3 of 5" }));
+    EXPECT_GT (r.w, 0);
+
+    m_artist.Clear();
+    const TRect none = s.GetPage (0)->DrawHeaderFooterText ("Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
+    EXPECT_TRUE (m_artist.Drawn().isEmpty());
+    EXPECT_EQ (none.w, 0);
+    EXPECT_EQ (none.h, 0);
+}
+
+TEST_F (PageDraw, MirroredHeaderSwapsSides)
+{
+    CScore s;
+    s.SetupNewScore (2, 40, true);
+    gScore = &s;
+    CPage* p0 = s.GetPage (0);
+    CPage* p1 = s.GetPage (1);
+    ASSERT_NE (p1, nullptr);
+    const TRect R = p0->GetPrintableRect();
+    p0->DrawHeaderFooterText ("Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    p1->DrawHeaderFooterText ("Left", TextFont(), 0, 0, 0, 100, 0, true, 0);
+    const auto left = m_artist.Calls ("TextLeft");
+    const auto right = m_artist.Calls ("TextRight");
+    ASSERT_EQ (left.size(), 1u);
+    ASSERT_EQ (right.size(), 1u);
+    EXPECT_EQ (left[0].args[0], R.x + p0->PageToPixels16 (100) + 1);
+    EXPECT_EQ (right[0].args[0], p1->GetPrintableRect().x + R.w - p1->PageToPixels16 (100) - 1);
+}
+
+TEST_F (PageDraw, CopyrightPartsAndInstrumentLines)
+{
+    CPage* p = m_score->GetPage (0);
+    gScore = m_score.get();
+    gArtist->SetFontInfo (TextFont());
+    const TRect R = p->GetPrintableRect();
+    p->DrawCopyrightLine ("Score^Parts^Print", TextFont(), R.x + R.w / 2, 500);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Score", "Parts", "Print" }));
+    const auto calls = m_artist.Calls ("TextLeft");
+    ASSERT_EQ (calls.size(), 3u) << m_artist.Drawn() << R.x << " " << R.w;
+    EXPECT_NEAR (calls[0].args[0], R.x, 2.0);                  // left
+    EXPECT_NEAR (calls[1].args[0] + m_artist.GetStrWidth ("Parts") / 2, R.x + R.w / 2, 1.0); // centred
+    EXPECT_NEAR (calls[2].args[0] + m_artist.GetStrWidth ("Print"), R.x + R.w, 1.0);           // right
+
+    m_artist.Clear();
+    const TRect r = p->DrawInstrumentNameText ("Flute\\Oboe", TextFont(), 0, 0);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Flute", "Oboe" }));
+    const auto lines = m_artist.Calls ("TextLeft");
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_GT (lines[1].args[1], lines[0].args[1]);
+    EXPECT_EQ (r.h, (int) lines[1].args[1] - (int) lines[0].args[1]); // one line tall
+}
+
+TEST_F (PageDraw, FirstPageImage)
+{
+    CScore s;
+    s.SetupNewScore (2, 8, true);
+    gScore = gActiveScore = &s;
+    CPage* page = s.GetPage (0);
+    const int w = (int) s.PageToScreen (10200.0f), h = (int) s.PageToScreen (13200.0f);
+    CImageArtist artist (w, h);
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, h };
+    page->Draw();
+    ASSERT_TRUE (artist.SavePng (OutputFile ("page-new-score.png")));
+    // Staves are drawn inside the printable area and nothing outside it.
+    const TRect R = page->GetPrintableRect();
+    int dark = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (artist.GetImage().getPixelAt (x, y).getBrightness() < 0.5f)
+            {
+                ++dark;
+                EXPECT_TRUE (x >= R.x - 40 && x < R.x + R.w + 2 && y >= R.y - 40 && y < R.y + R.h) << x << "," << y;
+                if (HasFailure())
+                    return;
+            }
+    EXPECT_GT (dark, 1000);
+    gActiveScore = m_score.get();
+}
