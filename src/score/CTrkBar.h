@@ -120,6 +120,9 @@ public:
     int GetPickupOffset() const;
     // Raises the widths and leads of a measure's spacing table by this track's needs.
     void CalcSpacing (struct TSpacingEntry* table, int count);
+    // Raises entry's width and lead by one note or rest; prev is the previous note or rest of
+    // its stream in this measure, or null. Needs the current-record chain of this track bar.
+    void CalcItemSpacing (CBarItem* item, CBarItem* prev, struct TSpacingEntry* entry);
     // Places the items whose clock lies in [fromClock, toClock] on the slots of their clocks.
     void RedoSlots (int fromClock, int toClock);
     // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).

@@ -4,7 +4,8 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "items/CRawHead.h"
+#include "items/CRawNote.h"
+#include "libraries/TNoteSpacing.h"
 #include "score/TieTypeFields.h"
 
 namespace
@@ -35,42 +36,55 @@ int EntryFor (const TSpacingEntry* table, int count, int clock)
     return k;
 }
 
-// Room of one note or rest at its entry (no head geometry yet: heads come with the note class).
-void ItemSpacing (const CScore* score, const CBar* bar, CBarItem* item, CBarItem* prev, TSpacingEntry* entry)
+bool OutsideStaff (const CHead* h) { return h->sPos < -5 || h->sPos > 5; }
+
+// Room grace notes need in front of their main note or rest.
+int GraceRoom (CBarItem* main, CBarItem* const* graces, int numGraces, const TNoteSpacing& ns, TSpacingEntry& e)
 {
-    const int barToOther = gEngraver.barToOther;
-    int n;
-    if (prev != nullptr && entry->index != 0)
+    int total = 0;
+    if (main->IsNote())
     {
-        n = NoteWidth (score, AsHead (prev)->GetNoteIndex(), AsHead (prev)->GetNumDots(), AsHead (prev)->m_tupletTop != 0);
-        if (prev->IsNote() && ! AsHead (prev)->HasBeam() && AsHead (prev)->GetNoteIndex() >= 4)
-            n -= 100;
-        n -= 108;
-    }
-    else
-        n = barToOther * 3 / 4;
-    (void) n;
-    const int index = AsHead (item)->GetNoteIndex();
-    if (item->IsRest())
-    {
-        const int full = bar != nullptr ? bar->GetTotalClocks() : 1920;
-        int w;
-        if (AsHead (item)->GetDuration() >= full)
-            w = NoteWidth (score, index, 0, false);
-        else
+        const auto* n = static_cast<const CRawNote*> (main);
+        int m = 0;
+        for (int k = 0; k < n->GetNumParts(); ++k)
         {
-            w = NoteWidth (score, index, AsHead (item)->GetNumDots(), AsHead (item)->m_tupletTop != 0);
-            if (index >= 4)
-                w = std::max (w, 200);
+            const CHead* h = n->GetHead (k);
+            int v = h->GetHOffset() < 0 ? 100 : 0;
+            if (h->ShowsAccidental())
+                v = 4 * h->accOffset + 100;
+            m = std::max (m, v);
         }
-        entry->width = (int16_t) std::max<int> (entry->width, w);
-        return;
+        if (m != 0)
+        {
+            e.lead = (int16_t) (e.lead + 25);
+            total = m;
+        }
     }
-    if (! item->IsNote() || item->IsGrace())
-        return;
-    const int a = NoteWidth (score, index, AsHead (item)->GetNumDots(), AsHead (item)->m_tupletTop != 0);
-    entry->hasNote = 1;
-    entry->width = (int16_t) std::max<int> (entry->width, a);
+    if (main->m_clock != 0)
+        total += ns.graceSpaceAround;
+    const bool slurFrom = main->IsNote() && static_cast<const CRawNote*> (main)->HasEndSlur();
+    for (int g = 0; g < numGraces; ++g)
+    {
+        const auto* gr = static_cast<const CRawNote*> (graces[g]);
+        const int scale = gr->GetScalePct() != 0 ? gr->GetScalePct() : 100;
+        const int w = (125 * scale + 50) / 100;
+        if (! gr->HasBeam() && gr->StemIsUp() && gr->GetNoteIndex() >= 4)
+            total += w;
+        if (slurFrom)
+            total += w / 2;
+        int acc = 0;
+        bool left = false;
+        for (int k = 0; k < gr->GetNumParts(); ++k)
+        {
+            acc = std::max (acc, gr->GetAccidentalWidth (k));
+            left = left || gr->GetHead (k)->GetHOffset() < 0;
+        }
+        const int before = total;
+        total += w + acc + ns.graceSpaceAround + (g == numGraces - 1 ? ns.graceSpaceAfter : 0);
+        if (left)
+            total += before;
+    }
+    return total;
 }
 } // namespace
 
@@ -99,6 +113,10 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
         int trailing = 0;
         bool voiceUsed[8] = { true };
         CBarItem* lastOfStaff = nullptr;
+        TNoteSpacing spacing;
+        SetDefaultNoteSpacing (spacing);
+        if (m_pScore != nullptr)
+            m_pScore->GetNoteSpacingTable (&spacing);
         for (int voice = 0; voice < 8; ++voice)
         {
             if (! voiceUsed[voice])
@@ -129,6 +147,9 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                 const int status = it->GetStatus();
                 if (item->IsNote() && item->IsGrace())
                 {
+                    const CHead* h0 = static_cast<const CRawNote*> (item)->GetHead (0);
+                    if (h0 != nullptr && h0->Has (CHead::kShowAcc) && h0->GetAccidental() != 0)
+                        ++graceAccidentals;
                     if (numGraces < kMaxGraces)
                         graces[numGraces++] = item;
                 }
@@ -148,21 +169,11 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                     if (numTuplets > 0 && item->m_slot >= tietype::EndSlot (tuplets[numTuplets - 1]))
                         --numTuplets;
                     e.duration = (int16_t) std::min (d, 32767.0);
-                    ItemSpacing (m_pScore, bar, item, prev, &e);
+                    CalcItemSpacing (item, prev, &e);
                     measured = true;
                     if (numGraces > 0)
                     {
-                        int total = 0;
-                        if (item->m_clock != 0)
-                            total += 50;
-                        for (int g = 0; g < numGraces; ++g)
-                        {
-                            const int scale = graces[g]->GetScalePct() != 0 ? graces[g]->GetScalePct() : 100;
-                            const int w = (125 * scale + 50) / 100;
-                            if (! AsHead (graces[g])->HasBeam() && AsHead (graces[g])->GetNoteIndex() >= 4)
-                                total += w;
-                            total += w + 50;
-                        }
+                        const int total = GraceRoom (item, graces, numGraces, spacing, e);
                         if (prev != nullptr && q != 0)
                             copy[q - 1].width = (int16_t) std::max<int> (copy[q - 1].width, total + 100);
                         else if (q == 0)
@@ -244,5 +255,138 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
             const int need = (trailing == 1 ? (trailing + 1) * 100 + 200 : trailing * 100 + 200) + 50 * graceAccidentals;
             table[count - 1].width = (int16_t) std::max<int> (table[count - 1].width, need);
         }
+    }
+}
+
+void CTrkBar::CalcItemSpacing (CBarItem* item, CBarItem* prev, TSpacingEntry* entry)
+{
+    const CScore* score = m_pScore;
+    const bool legers = gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kDrawLegers) != 0;
+    const auto* prevNote = prev != nullptr && prev->IsNote() ? static_cast<const CRawNote*> (prev) : nullptr;
+    int n;
+    bool ledger = false;
+    if (prev != nullptr && entry->index != 0)
+    {
+        const CRawHead* ph = AsHead (prev);
+        n = NoteWidth (score, ph->GetNoteIndex(), ph->GetNumDots(), ph->m_tupletTop != 0);
+        if (prevNote != nullptr)
+        {
+            if (prevNote->StemIsUp() && ! prevNote->HasBeam() && prevNote->GetNoteIndex() >= 4)
+                n -= 100;
+            // the first head right of the stem decides both the shift and the ledger flag
+            for (int k = 0; k < prevNote->GetNumParts(); ++k)
+            {
+                const CHead* h = prevNote->GetHead (k);
+                if (h->GetHOffset() != 1)
+                    continue;
+                n -= 100;
+                ledger = OutsideStaff (h) && legers && ! prevNote->IsRhythmic() && ! h->IsHidden();
+                break;
+            }
+        }
+        n -= 108;
+    }
+    else
+        n = gEngraver.barToOther * 3 / 4;
+
+    const CRawHead* head = AsHead (item);
+    const int index = head->GetNoteIndex();
+    if (item->IsRest())
+    {
+        const int full = gBar != nullptr ? gBar->GetTotalClocks() : 1920;
+        int w;
+        if (head->GetDuration() >= full)
+            w = NoteWidth (score, index, 0, false);
+        else
+        {
+            w = NoteWidth (score, index, head->GetNumDots(), head->m_tupletTop != 0);
+            if (index >= 4)
+                w = std::max (w, 200);
+        }
+        entry->width = (int16_t) std::max<int> (entry->width, w);
+        return;
+    }
+    if (! item->IsNote() || item->IsGrace())
+        return;
+    const auto* note = static_cast<const CRawNote*> (item);
+    const int a = NoteWidth (score, index, head->GetNumDots(), head->m_tupletTop != 0) + (note->IsShiftRight() ? 100 : 0);
+    int r = 0;
+    for (int m = 0; m < note->GetNumMarks(); ++m)
+        if (const TMark* mark = note->GetMark (m); mark != nullptr && ! mark->IsDeleted() && mark->IsArpeggio())
+        {
+            if (mark->hOffset <= 0)
+                r = -mark->hOffset;
+            break;
+        }
+    entry->hasNote = 1;
+
+    int e = 0, d = 0;
+    bool tieOut = false, anyLeft = false;
+    for (int k = 0; k < note->GetNumParts(); ++k)
+    {
+        const CHead* h = note->GetHead (k);
+        if (h->GetHOffset() < 0)
+        {
+            anyLeft = true;
+            if (h->accOffset == 0)
+                e = std::max (e, 100 + (index <= 1 ? 50 : 0));
+        }
+        else if (h->GetHOffset() > 0)
+        {
+            entry->hasNote = 1;
+            if (index >= 5)
+                d = 50;
+        }
+        tieOut = tieOut || h->Has (CHead::kTieOut);
+    }
+    for (int k = 0; k < note->GetNumParts(); ++k)
+    {
+        const CHead* h = note->GetHead (k);
+        if (! h->ShowsAccidental() || note->IsRhythmic())
+            continue;
+        bool placed = false;
+        if (prev == nullptr)
+        {
+            if (item->m_clock == 0)
+            {
+                e = std::max (e, note->GetAccidentalWidth (k));
+                placed = true;
+            }
+        }
+        else if (prevNote != nullptr)
+        {
+            for (int j = 0; j < prevNote->GetNumParts() && ! placed; ++j)
+                if (std::abs (prevNote->GetHead (j)->sPos - h->sPos) <= 3)
+                {
+                    e = std::max (e, note->GetAccidentalWidth (k));
+                    placed = true;
+                }
+        }
+        if (! placed && h->Has (CHead::kCourtesy))
+            e = std::max (e, h->GetAccidental() == 5 ? 225 : 200);
+        if (prevNote != nullptr)
+        {
+            // ledger lines of neighbouring notes must not touch
+            const bool l = OutsideStaff (h) && legers && ! prevNote->IsRhythmic() && ! h->IsHidden();
+            if (ledger && l && a + e < 200)
+                e = 200 - a;
+            ledger = l;
+        }
+    }
+    int c = e + r;
+    int right = d + a;
+    if (index >= 4)
+    {
+        if (tieOut)
+            right += 100;
+        if (anyLeft)
+            c += 100;
+    }
+    entry->width = (int16_t) std::max (entry->width, (int16_t) right);
+    if (c != 0)
+    {
+        if (n > 0)
+            c -= std::max (0, n - 50);
+        entry->lead = (int16_t) std::max (entry->lead, (int16_t) c);
     }
 }

@@ -3,23 +3,14 @@
 #include "app/TEngraverSettings.h"
 #include "items/CRawNote.h"
 #include "score/CTrkBar.h"
+#include "LayoutItems.h"
 #include "ScoreFixture.h"
 
 namespace
 {
-// A one-head quarter note (voice, slot, head staff position and pitch, head flags).
 CRawNote* AddNote (CTrkBar* tb, int voice, int slot, int sPos, int pitch, uint32_t headFlags = 0)
 {
-    auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, slot));
-    n->IBarItem (voice, slot, slot);
-    std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
-    n->SetNoteIndex (3);
-    n->m_numParts = 1;
-    CHead* h = n->GetHead (0);
-    h->sPos = (int8_t) sPos;
-    h->pitch = (uint8_t) pitch;
-    h->flags = headFlags;
-    return n;
+    return AddLayoutNote (tb, voice, slot, slot, sPos, pitch, headFlags);
 }
 
 // A spanner record of `status` with its common block: start and end positions, end bar
