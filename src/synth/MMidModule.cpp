@@ -89,78 +89,48 @@ int32_t MMidModule::UniversalRealTime (const TMidMessage& msg)
     return SYN_OK;
 }
 
-int32_t MMidModule::SetMasterVolume (int32_t, uint8_t v)
+template <typename T>
+int32_t MMidModule::SetMasterValue (T TMaster::*field, void (MMidPart::*set) (T), T v, bool partsWhileResetting)
 {
     for (int32_t p = 0; p < m_ports; ++p)
     {
-        m_master[p].volume = v;
-        for (int32_t i = 0; i < m_partsPerPort; ++i)
-            if (m_parts[p][i])
-                m_parts[p][i]->SetMasterVolume (v);
+        m_master[p].*field = v;
+        if (partsWhileResetting || ! m_resetting)
+            for (int32_t i = 0; i < m_partsPerPort; ++i)
+                if (m_parts[p][i])
+                    (m_parts[p][i].get()->*set) (v);
     }
     return SYN_OK;
+}
+
+int32_t MMidModule::SetMasterVolume (int32_t, uint8_t v)
+{
+    return SetMasterValue (&TMaster::volume, &MMidPart::SetMasterVolume, v, true);
 }
 
 int32_t MMidModule::SetMasterPan (int32_t, uint8_t v)
 {
-    for (int32_t p = 0; p < m_ports; ++p)
-    {
-        m_master[p].pan = v;
-        if (! m_resetting)
-            for (int32_t i = 0; i < m_partsPerPort; ++i)
-                if (m_parts[p][i])
-                    m_parts[p][i]->SetMasterPan (v);
-    }
-    return SYN_OK;
+    return SetMasterValue (&TMaster::pan, &MMidPart::SetMasterPan, v, false);
 }
 
 int32_t MMidModule::SetMasterKeyShift (int32_t, uint8_t v)
 {
-    for (int32_t p = 0; p < m_ports; ++p)
-    {
-        m_master[p].keyShift = v;
-        for (int32_t i = 0; i < m_partsPerPort; ++i)
-            if (m_parts[p][i])
-                m_parts[p][i]->SetMasterKeyShift (v);
-    }
-    return SYN_OK;
+    return SetMasterValue (&TMaster::keyShift, &MMidPart::SetMasterKeyShift, v, true);
 }
 
 int32_t MMidModule::SetMasterFineTune (int32_t, int16_t v)
 {
-    for (int32_t p = 0; p < m_ports; ++p)
-    {
-        m_master[p].fineTune = v;
-        if (! m_resetting)
-            for (int32_t i = 0; i < m_partsPerPort; ++i)
-                if (m_parts[p][i])
-                    m_parts[p][i]->SetMasterFineTune (v);
-    }
-    return SYN_OK;
+    return SetMasterValue (&TMaster::fineTune, &MMidPart::SetMasterFineTune, v, false);
 }
 
 int32_t MMidModule::SetReverbLevel (int32_t, uint8_t v)
 {
-    for (int32_t p = 0; p < m_ports; ++p)
-    {
-        m_master[p].reverb = v;
-        for (int32_t i = 0; i < m_partsPerPort; ++i)
-            if (m_parts[p][i])
-                m_parts[p][i]->SetReverbLevel (v);
-    }
-    return SYN_OK;
+    return SetMasterValue (&TMaster::reverb, &MMidPart::SetReverbLevel, v, true);
 }
 
 int32_t MMidModule::SetChorusLevel (int32_t, uint8_t v)
 {
-    for (int32_t p = 0; p < m_ports; ++p)
-    {
-        m_master[p].chorus = v;
-        for (int32_t i = 0; i < m_partsPerPort; ++i)
-            if (m_parts[p][i])
-                m_parts[p][i]->SetChorusLevel (v);
-    }
-    return SYN_OK;
+    return SetMasterValue (&TMaster::chorus, &MMidPart::SetChorusLevel, v, true);
 }
 
 int32_t MMidModule::Reset()

@@ -53,6 +53,10 @@ protected:
 
     static int32_t Port (int32_t port) { return port >= 0 && port < kMaxPorts ? port : 0; }
     void Dispatch (MMidPart& part, const TMidMessage& msg);
+    // Stores v as every port's master value and hands it to each part; with partsWhileResetting
+    // false the parts keep their own reset values while the module resets.
+    template <typename T>
+    int32_t SetMasterValue (T TMaster::*field, void (MMidPart::*set) (T), T v, bool partsWhileResetting);
 
     std::unique_ptr<MMidPart> m_parts[kMaxPorts][kMaxParts];
     TMaster m_master[kMaxPorts];

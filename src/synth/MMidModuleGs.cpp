@@ -99,23 +99,8 @@ int32_t MMidModuleGs::SetMasterPan (int32_t port, uint8_t v) { return MMidModule
 int32_t MMidModuleGs::SetMasterKeyShift (int32_t port, uint8_t v) { return MMidModule::SetMasterKeyShift (port, v); }
 int32_t MMidModuleGs::SetMasterFineTune (int32_t port, int16_t v) { return MMidModule::SetMasterFineTune (port, v); }
 
-int32_t MMidModuleGs::SetReverbLevel (int32_t, uint8_t v)
-{
-    m_master[0].reverb = v;
-    for (int32_t i = 0; i < m_partsPerPort; ++i)
-        if (m_parts[0][i])
-            m_parts[0][i]->SetReverbLevel (v);
-    return SYN_OK;
-}
-
-int32_t MMidModuleGs::SetChorusLevel (int32_t, uint8_t v)
-{
-    m_master[0].chorus = v;
-    for (int32_t i = 0; i < m_partsPerPort; ++i)
-        if (m_parts[0][i])
-            m_parts[0][i]->SetChorusLevel (v);
-    return SYN_OK;
-}
+int32_t MMidModuleGs::SetReverbLevel (int32_t port, uint8_t v) { return MMidModule::SetReverbLevel (port, v); }
+int32_t MMidModuleGs::SetChorusLevel (int32_t port, uint8_t v) { return MMidModule::SetChorusLevel (port, v); }
 
 void MMidModuleGs::ResetGs (bool gmSystemOn)
 {
