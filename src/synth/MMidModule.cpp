@@ -19,15 +19,8 @@ MMidPart* MMidModule::GetPart (int32_t port, int32_t part) const
 
 int32_t MMidModule::Initialize()
 {
-    int32_t err = SYN_OK;
-    for (int32_t p = 0; p < m_ports; ++p)
-        for (int32_t i = 0; i < m_partsPerPort; ++i)
-            if (m_parts[p][i] == nullptr)
-            {
-                m_parts[p][i].reset (new (std::nothrow) MMidPart (p, i, this));
-                if (m_parts[p][i] == nullptr)
-                    err = SYN_NO_OBJECT;
-            }
+    const int32_t err = CreateMissing (m_parts, m_partsPerPort,
+                                       [this] (int32_t p, int32_t i) { return new (std::nothrow) MMidPart (p, i, this); });
     Reset();
     return err;
 }

@@ -3,6 +3,8 @@
 // One thread at a time (the one that renders); no allocation after Initialize.
 #pragma once
 #include "synth/MMidPart.h"
+#include "synth/MSynErrors.h"
+#include <cstddef>
 #include <memory>
 
 class MMidModule
@@ -50,6 +52,23 @@ protected:
         int16_t fineTune = 0;
         uint8_t pan = 64, reverb = 64, chorus = 64;
     };
+
+    // Fills each empty slot of every port with make (port, index), which returns null when it
+    // cannot allocate; 18 when any slot stays empty.
+    template <typename T, std::size_t N, typename Make>
+    int32_t CreateMissing (std::unique_ptr<T> (&slots)[kMaxPorts][N], int32_t perPort, Make make)
+    {
+        int32_t err = SYN_OK;
+        for (int32_t p = 0; p < m_ports; ++p)
+            for (int32_t i = 0; i < perPort; ++i)
+                if (slots[p][i] == nullptr)
+                {
+                    slots[p][i].reset (make (p, i));
+                    if (slots[p][i] == nullptr)
+                        err = SYN_NO_OBJECT;
+                }
+        return err;
+    }
 
     static int32_t Port (int32_t port) { return port >= 0 && port < kMaxPorts ? port : 0; }
     void Dispatch (MMidPart& part, const TMidMessage& msg);

@@ -39,24 +39,11 @@ MMidMapGs* MMidModuleGs::GetMap (int32_t port, int32_t index) const
 
 int32_t MMidModuleGs::Initialize()
 {
-    int32_t err = SYN_OK;
-    for (int32_t p = 0; p < m_ports; ++p)
-    {
-        for (int32_t i = 0; i < m_partsPerPort; ++i)
-            if (m_parts[p][i] == nullptr)
-            {
-                m_parts[p][i].reset (new (std::nothrow) MMidPartGs (p, i, this));
-                if (m_parts[p][i] == nullptr)
-                    err = SYN_NO_OBJECT;
-            }
-        for (int32_t m = 0; m < m_mapsPerPort; ++m)
-            if (m_maps[p][m] == nullptr)
-            {
-                m_maps[p][m].reset (new (std::nothrow) MMidMapGs (p, m, this));
-                if (m_maps[p][m] == nullptr)
-                    err = SYN_NO_OBJECT;
-            }
-    }
+    int32_t err = CreateMissing (m_parts, m_partsPerPort,
+                                 [this] (int32_t p, int32_t i) { return new (std::nothrow) MMidPartGs (p, i, this); });
+    if (CreateMissing (m_maps, m_mapsPerPort,
+                       [this] (int32_t p, int32_t m) { return new (std::nothrow) MMidMapGs (p, m, this); }) != SYN_OK)
+        err = SYN_NO_OBJECT;
     if (m_reverb == nullptr)
         m_reverb.reset (new (std::nothrow) MMidEftGsRev());
     if (m_chorus == nullptr)

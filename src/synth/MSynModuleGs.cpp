@@ -26,24 +26,11 @@ MSynPartGs* MSynModuleGs::GetSynPart (int32_t port, int32_t part) const
 
 int32_t MSynModuleGs::Initialize()
 {
-    int32_t err = SYN_OK;
-    for (int32_t p = 0; p < MMidModule::m_ports; ++p)
-    {
-        for (int32_t i = 0; i < MMidModule::m_partsPerPort; ++i)
-            if (m_parts[p][i] == nullptr)
-            {
-                m_parts[p][i].reset (new (std::nothrow) MSynPartGs (p, i, this));
-                if (m_parts[p][i] == nullptr)
-                    err = SYN_NO_OBJECT;
-            }
-        for (int32_t m = 0; m < m_mapsPerPort; ++m)
-            if (m_maps[p][m] == nullptr)
-            {
-                m_maps[p][m].reset (new (std::nothrow) MSynMapGs (p, m, this));
-                if (m_maps[p][m] == nullptr)
-                    err = SYN_NO_OBJECT;
-            }
-    }
+    int32_t err = CreateMissing (m_parts, MMidModule::m_partsPerPort,
+                                 [this] (int32_t p, int32_t i) { return new (std::nothrow) MSynPartGs (p, i, this); });
+    if (CreateMissing (m_maps, m_mapsPerPort,
+                       [this] (int32_t p, int32_t m) { return new (std::nothrow) MSynMapGs (p, m, this); }) != SYN_OK)
+        err = SYN_NO_OBJECT;
     if (err != SYN_OK)
         return err;
     err = MSynVoicesWtbl::Initialize();
