@@ -1,6 +1,22 @@
 #include "synth/MEftFilSv.h"
 #include <cmath>
 
+// Adding or replacing is chosen at compile time so the per-sample loop is the same for both.
+template <bool kAdd>
+void MEftFilSv::Run (const float* x, float* y, int64_t n)
+{
+    for (int64_t i = 0; i < n; ++i)
+    {
+        m_low += m_f * m_band;
+        m_high = x[i] * m_inputGain - m_low - m_q * m_band;
+        m_band += m_f * m_high;
+        if constexpr (kAdd)
+            y[i] += m_low;
+        else
+            y[i] = m_low;
+    }
+}
+
 MEftFilSv::MEftFilSv() : MEftBase (1, 1)
 {
     SetCutoffHz (22050.0f);
@@ -35,26 +51,10 @@ int32_t MEftFilSv::Reset()
 
 void MEftFilSv::ProcessAdd (float** in, float** out, int64_t n)
 {
-    const float* x = in[0];
-    float* y = out[0];
-    for (int64_t i = 0; i < n; ++i)
-    {
-        m_low += m_f * m_band;
-        m_high = x[i] * m_inputGain - m_low - m_q * m_band;
-        m_band += m_f * m_high;
-        y[i] += m_low;
-    }
+    Run<true> (in[0], out[0], n);
 }
 
 void MEftFilSv::ProcessReplace (float** in, float** out, int64_t n)
 {
-    const float* x = in[0];
-    float* y = out[0];
-    for (int64_t i = 0; i < n; ++i)
-    {
-        m_low += m_f * m_band;
-        m_high = x[i] * m_inputGain - m_low - m_q * m_band;
-        m_band += m_f * m_high;
-        y[i] = m_low;
-    }
+    Run<false> (in[0], out[0], n);
 }

@@ -16,6 +16,8 @@ public:
     // Coefficient f for a cut-off at a rate, as SetCutoffHz computes it.
     static float CutoffCoefficient (float hz, float rate, float minHz, float maxHz);
 
+    template <bool kAdd> void Run (const float* x, float* y, int64_t n);
+
     float m_f = 1.0f;        // 2 sin(pi fc / rate)
     float m_q = 1.0f;        // damping; smaller resonates more
     float m_low = 0.0f;      // low-pass state, the output
