@@ -138,7 +138,9 @@ void MEftRev::Render (float** in, int64_t n)
     RenderChunk (in[0], n);
 }
 
-void MEftRev::ProcessAdd (float** in, float** out, int64_t n)
+// Renders in chunks of at most one block and adds or copies each chunk's wet result.
+template <bool kAdd>
+void MEftRev::RenderTo (float** in, float** out, int64_t n)
 {
     for (int64_t done = 0; done < n;)
     {
@@ -147,28 +149,31 @@ void MEftRev::ProcessAdd (float** in, float** out, int64_t n)
         Render (chunk, k);
         if (m_wet[0] == nullptr || m_allpasses[1][3] == nullptr)
             return;
-        const float* wl = m_wet[0].get();
-        const float* wr = m_wet[1].get();
-        for (int64_t i = 0; i < k; ++i)
+        if constexpr (kAdd)
         {
-            out[0][done + i] += wl[i];
-            out[1][done + i] += wr[i];
+            const float* wl = m_wet[0].get();
+            const float* wr = m_wet[1].get();
+            for (int64_t i = 0; i < k; ++i)
+            {
+                out[0][done + i] += wl[i];
+                out[1][done + i] += wr[i];
+            }
+        }
+        else
+        {
+            std::memcpy (out[0] + done, m_wet[0].get(), (size_t) k * sizeof (float));
+            std::memcpy (out[1] + done, m_wet[1].get(), (size_t) k * sizeof (float));
         }
         done += k;
     }
 }
 
+void MEftRev::ProcessAdd (float** in, float** out, int64_t n)
+{
+    RenderTo<true> (in, out, n);
+}
+
 void MEftRev::ProcessReplace (float** in, float** out, int64_t n)
 {
-    for (int64_t done = 0; done < n;)
-    {
-        const int64_t k = std::min (n - done, m_blockSize);
-        float* chunk[1] = { in[0] + done };
-        Render (chunk, k);
-        if (m_wet[0] == nullptr || m_allpasses[1][3] == nullptr)
-            return;
-        std::memcpy (out[0] + done, m_wet[0].get(), (size_t) k * sizeof (float));
-        std::memcpy (out[1] + done, m_wet[1].get(), (size_t) k * sizeof (float));
-        done += k;
-    }
+    RenderTo<false> (in, out, n);
 }

@@ -23,6 +23,7 @@ public:
 
 private:
     void RenderChunk (const float* in, int64_t n);
+    template <bool kAdd> void RenderTo (float** in, float** out, int64_t n);
 
     std::unique_ptr<MEftFilComb> m_combs[2][3];        // [left, right][i]
     std::unique_ptr<MEftFilAllpass> m_allpasses[2][4];
