@@ -29,14 +29,19 @@ int32_t MFile::Open (const char* path)
     return SYN_OK;
 }
 
-void MFile::Close()
+void MFile::CloseStream()
 {
     if (m_file != nullptr)
         std::fclose (m_file);
     m_file = nullptr;
     m_open = 0;
-    m_size = 0;
     m_position = 0;
+}
+
+void MFile::Close()
+{
+    CloseStream();
+    m_size = 0;
 }
 
 int32_t MFile::GetSize()

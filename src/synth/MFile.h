@@ -22,6 +22,9 @@ public:
     virtual int32_t Tell();
 
 protected:
+    // Closes the stream and rewinds; the size stays for a reader that has kept the contents.
+    void CloseStream();
+
     FILE* m_file = nullptr;
     int32_t m_open = 0;
     int32_t m_size = 0;     // bytes

@@ -22,11 +22,7 @@ int32_t MFileMem::Open (const char* path)
         }
         m_size = size;
     }
-    if (m_file != nullptr)
-        std::fclose (m_file);
-    m_file = nullptr;
-    m_open = 0;
-    m_position = 0;
+    CloseStream();
     m_current = 0;
     if (err != SYN_OK)
         FreeBuffer();
