@@ -123,36 +123,31 @@ void MMidPartGs::SetMonoMode (uint8_t n)
     m_controllers[126] = 1;
 }
 
+void MMidPartGs::SetOnDrumMap (void (MMidMapGs::*set) (uint8_t), void (MMidModuleGs::*share) (int32_t, int32_t, uint8_t),
+                               uint8_t v)
+{
+    if (m_rhythmMap == 0 || m_drumMap == nullptr)
+        return;
+    (m_drumMap->*set) (v);
+    if (! m_mapUpdate)
+        (GsModule()->*share) (m_port, m_index, v);
+}
+
 void MMidPartGs::SetBankSelect (uint8_t v)
 {
-    if (m_rhythmMap != 0 && m_drumMap != nullptr)
-    {
-        m_drumMap->SetBankMsb (v);
-        if (! m_mapUpdate)
-            GsModule()->ShareDrumBankMsb (m_port, m_index, v);
-    }
+    SetOnDrumMap (&MMidMapGs::SetBankMsb, &MMidModuleGs::ShareDrumBankMsb, v);
     m_controllers[0] = v;
 }
 
 void MMidPartGs::SetBankSelectLsb (uint8_t v)
 {
-    if (m_rhythmMap != 0 && m_drumMap != nullptr)
-    {
-        m_drumMap->SetBankLsb (v);
-        if (! m_mapUpdate)
-            GsModule()->ShareDrumBankLsb (m_port, m_index, v);
-    }
+    SetOnDrumMap (&MMidMapGs::SetBankLsb, &MMidModuleGs::ShareDrumBankLsb, v);
     m_controllers[32] = v;
 }
 
 void MMidPartGs::SetToneMap0 (uint8_t v)
 {
-    if (m_rhythmMap != 0 && m_drumMap != nullptr)
-    {
-        m_drumMap->SetToneMap0 (v);
-        if (! m_mapUpdate)
-            GsModule()->ShareDrumToneMap0 (m_port, m_index, v);
-    }
+    SetOnDrumMap (&MMidMapGs::SetToneMap0, &MMidModuleGs::ShareDrumToneMap0, v);
     m_toneMap0 = v;
 }
 

@@ -83,6 +83,9 @@ public:
 protected:
     MMidModuleGs* GsModule() const;
     void BuildVelocityMap();
+    // A rhythm part writes the value to its drum map and passes it on to the parts sharing it.
+    void SetOnDrumMap (void (MMidMapGs::*set) (uint8_t), void (MMidModuleGs::*share) (int32_t, int32_t, uint8_t),
+                       uint8_t v);
 
     MMidMapGs* m_drumMap = nullptr; // not owned; null for a normal part
     uint8_t m_rx[kRxCount] = {};
