@@ -91,6 +91,24 @@ void MSynVoices::FreeAllVoices()
         ListPush (m_free, i);
 }
 
+template <typename F>
+int32_t MSynVoices::ApplyToVoicesAndEffects (F f)
+{
+    int32_t err = SYN_OK;
+    for (int32_t i = 0; i < m_voiceCount; ++i)
+        if (m_voices[i] != nullptr)
+        {
+            const int32_t r = f (*m_voices[i]);
+            if (err == SYN_OK)
+                err = r;
+        }
+    if (m_reverb != nullptr && err == SYN_OK)
+        err = f (*m_reverb);
+    if (m_chorus != nullptr && err == SYN_OK)
+        err = f (*m_chorus);
+    return err;
+}
+
 int32_t MSynVoices::SetSampleRate (float rate)
 {
     if (rate <= 0.0f)
@@ -113,19 +131,7 @@ int32_t MSynVoices::SetSampleRate (float rate)
     }
     m_ringSampleRate = rate;
     m_sampleRate = rate;
-    int32_t err = SYN_OK;
-    for (int32_t i = 0; i < m_voiceCount; ++i)
-        if (m_voices[i] != nullptr)
-        {
-            const int32_t r = m_voices[i]->SetSampleRate (rate);
-            if (err == SYN_OK)
-                err = r;
-        }
-    if (m_reverb != nullptr && err == SYN_OK)
-        err = m_reverb->SetSampleRate (rate);
-    if (m_chorus != nullptr && err == SYN_OK)
-        err = m_chorus->SetSampleRate (rate);
-    return err;
+    return ApplyToVoicesAndEffects ([rate] (auto& block) { return block.SetSampleRate (rate); });
 }
 
 int32_t MSynVoices::SetBlockSize (int64_t size)
@@ -141,19 +147,7 @@ int32_t MSynVoices::SetBlockSize (int64_t size)
                 return SYN_NO_BUFFER;
         }
     m_blockSize = size;
-    int32_t err = SYN_OK;
-    for (int32_t i = 0; i < m_voiceCount; ++i)
-        if (m_voices[i] != nullptr)
-        {
-            const int32_t r = m_voices[i]->SetBlockSize (size);
-            if (err == SYN_OK)
-                err = r;
-        }
-    if (m_reverb != nullptr && err == SYN_OK)
-        err = m_reverb->SetBlockSize (size);
-    if (m_chorus != nullptr && err == SYN_OK)
-        err = m_chorus->SetBlockSize (size);
-    return err;
+    return ApplyToVoicesAndEffects ([size] (auto& block) { return block.SetBlockSize (size); });
 }
 
 int32_t MSynVoices::SelectProgram (const MSynVoiceInfo* info, uint8_t, uint8_t, uint8_t)

@@ -82,6 +82,8 @@ protected:
     void RenderList (TVoiceList& list, int64_t n);
     void MoveToFree (TVoiceList& list, int32_t pos);
     template <typename F> void ForEachSounding (F f);
+    // Every voice gets the setting; the effects only while no error has come back. First error.
+    template <typename F> int32_t ApplyToVoicesAndEffects (F f);
 
     int32_t m_outputs;
     int32_t m_buses;
