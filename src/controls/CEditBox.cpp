@@ -1,5 +1,6 @@
 #include "controls/CEditBox.h"
 #include "controls/CTheme.h"
+#include "controls/ControlDrawing.h"
 
 CEditBox::CEditBox()
 {
@@ -14,15 +15,7 @@ void CEditBox::paint (juce::Graphics& g)
 {
     juce::Label::paint (g);
     if (CTheme::Index() != 0)
-    {
-        const int w = getWidth(), h = getHeight();
-        g.setColour (juce::Colour (0xFF808080u));
-        g.fillRect (0, 0, w, 2);
-        g.fillRect (0, 0, 2, h);
-        g.setColour (juce::Colour (0xFFE0E0E0u));
-        g.fillRect (0, h - 2, w, 2);
-        g.fillRect (w - 2, 0, 2, h);
-    }
+        DrawFlatBevel (g, getWidth(), getHeight());
 }
 
 juce::TextEditor* CEditBox::createEditorComponent()

@@ -1,21 +1,12 @@
 #include "controls/CNumeric.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
+#include "controls/ControlDrawing.h"
 #include "app/TPreferences.h"
 #include "items/CPitchUtil.h"
 
 namespace
 {
-void DrawFlatBevel (juce::Graphics& g, int w, int h)
-{
-    g.setColour (juce::Colour (0xFF808080u));
-    g.fillRect (0, 0, w, 2);
-    g.fillRect (0, 0, 2, h);
-    g.setColour (juce::Colour (0xFFE0E0E0u));
-    g.fillRect (0, h - 2, w, 2);
-    g.fillRect (w - 2, 0, 2, h);
-}
-
 // Moves the pointer back to where the press was, so every step is measured from there.
 void ReturnPointer (const juce::MouseEvent& e, juce::Point<int> screen)
 {

@@ -213,3 +213,13 @@ void DrawRoundedFrame (juce::Graphics& g, juce::Rectangle<float> r, float corner
                                   juce::jmax (0.0f, r.getHeight() - lineWidth));
     g.drawRoundedRectangle (inner, cornerSize, lineWidth);
 }
+
+void DrawFlatBevel (juce::Graphics& g, int w, int h)
+{
+    g.setColour (juce::Colour (0xFF808080u));
+    g.fillRect (0, 0, w, 2);
+    g.fillRect (0, 0, 2, h);
+    g.setColour (juce::Colour (0xFFE0E0E0u));
+    g.fillRect (0, h - 2, w, 2);
+    g.fillRect (w - 2, 0, 2, h);
+}

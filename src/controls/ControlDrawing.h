@@ -26,5 +26,8 @@ void DrawFlatButton (juce::Graphics& g, int x, int y, int width, int height, con
 // A rounded outline inside r, inset by half the line width.
 void DrawRoundedFrame (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, float lineWidth);
 
+// A sunken two-pixel bevel around a w x h field: grey top and left, light bottom and right.
+void DrawFlatBevel (juce::Graphics& g, int w, int h);
+
 // A colour with its alpha replaced (0..1).
 inline juce::Colour WithAlpha (juce::Colour c, float alpha) { return c.withAlpha (alpha); }
