@@ -114,8 +114,7 @@ void CAESlider::mouseExit (const juce::MouseEvent& e)
 void CAESlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
-    if (e.mods.isCtrlDown())
-        setValue (m_resetValue, juce::sendNotificationAsync);
+    SliderRules::ResetOnControlClick (*this, e, m_resetValue);
 }
 
 void CAESlider::mouseDoubleClick (const juce::MouseEvent&) { setValue (m_resetValue, juce::sendNotificationAsync); }
@@ -182,8 +181,7 @@ void CAEPillSlider::SetDoubleClickValue (double v)
 void CAEPillSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
-    if (e.mods.isCtrlDown())
-        setValue (m_resetValue, juce::sendNotificationAsync);
+    SliderRules::ResetOnControlClick (*this, e, m_resetValue);
 }
 
 void CAEPillSlider::mouseDoubleClick (const juce::MouseEvent&) { setValue (m_resetValue, juce::sendNotificationAsync); }

@@ -38,6 +38,12 @@ void ShowBubble (juce::Slider& s, std::unique_ptr<CBubble>& bubble, int placemen
     bubble->setAllowedPlacement (placement);
     UpdateBubble (s, bubble.get(), text);
 }
+
+void ResetOnControlClick (juce::Slider& s, const juce::MouseEvent& e, double resetValue)
+{
+    if (e.mods.isCtrlDown())
+        s.setValue (resetValue, juce::sendNotificationAsync);
+}
 } // namespace SliderRules
 
 CSlider::CSlider()
@@ -83,8 +89,7 @@ void CSlider::mouseExit (const juce::MouseEvent& e)
 void CSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
-    if (e.mods.isCtrlDown())
-        setValue (m_dblClickValue, juce::sendNotificationAsync);
+    SliderRules::ResetOnControlClick (*this, e, m_dblClickValue);
 }
 
 void CSlider::mouseDoubleClick (const juce::MouseEvent&)

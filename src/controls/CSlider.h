@@ -50,4 +50,6 @@ bool Wheel (juce::Slider& s, const juce::MouseEvent& e, const juce::MouseWheelDe
 void ShowBubble (juce::Slider& s, std::unique_ptr<CBubble>& bubble, int placement, juce::Component* parent,
                  const juce::String& text);
 void UpdateBubble (juce::Slider& s, CBubble* bubble, const juce::String& text);
+// After the slider's own mouse-up: a Control-click puts it back to its reset value.
+void ResetOnControlClick (juce::Slider& s, const juce::MouseEvent& e, double resetValue);
 } // namespace SliderRules
