@@ -18,6 +18,20 @@ juce::Justification LabelJustification (int j)
         return juce::Justification::centredRight;
     return juce::Justification::centred;
 }
+
+// Edit boxes and numeric fields join a pane alike: tagged for dialogs, shown, placed, listened
+// to, recoloured with the theme, and in front.
+void AddEditableField (juce::Component& pane, CLabel& field, juce::Label::Listener* listener,
+                       const juce::Rectangle<int>& bounds, bool inDialog)
+{
+    if (inDialog)
+        field.setComponentID ("dlg");
+    pane.addAndMakeVisible (field);
+    field.setBounds (bounds);
+    field.addListener (listener);
+    CColorListenerList::Get().AddColorListener (&field);
+    field.toFront (false);
+}
 } // namespace
 
 CPane::CPane()
@@ -107,25 +121,13 @@ void CPane::AddLabel (CLabel* label, const juce::Rectangle<int>& bounds, bool in
 
 void CPane::AddEditBox (CEditBox* box, juce::Label::Listener* listener, const juce::Rectangle<int>& bounds, bool inDialog)
 {
-    if (inDialog)
-        box->setComponentID ("dlg");
-    addAndMakeVisible (box);
-    box->setBounds (bounds);
-    box->addListener (listener);
-    CColorListenerList::Get().AddColorListener (box);
-    box->toFront (false);
+    AddEditableField (*this, *box, listener, bounds, inDialog);
 }
 
 void CPane::AddNumeric (CNumeric* field, juce::Label::Listener* listener, const juce::Rectangle<int>& bounds,
                         bool inDialog, bool hundredths)
 {
-    if (inDialog)
-        field->setComponentID ("dlg");
-    addAndMakeVisible (field);
-    field->setBounds (bounds);
-    field->addListener (listener);
-    CColorListenerList::Get().AddColorListener (field);
-    field->toFront (false);
+    AddEditableField (*this, *field, listener, bounds, inDialog);
     field->SetHundredths (hundredths);
 }
 
