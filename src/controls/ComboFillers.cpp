@@ -31,6 +31,22 @@ int16_t EntryShort (const uint8_t* p)
     return v;
 }
 
+// Calls f (number, name) for each whole entry of a sound-map list whose number (the short
+// after the name) is 0..127.
+template <typename F>
+void ForEachNumberedEntry (const CBuffer& list, size_t entrySize, F f)
+{
+    const auto* data = (const uint8_t*) list.GetData();
+    const size_t count = list.GetSize() / entrySize;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t* e = data + i * entrySize;
+        const int number = EntryShort (e + kNameBytes);
+        if (juce::isPositiveAndBelow (number, 128))
+            f (number, EntryName (e));
+    }
+}
+
 int SelectedMinusOne (CComboBox* box)
 {
     const int id = box->getSelectedId();
@@ -127,15 +143,8 @@ void FillNoteCombo (CComboBox* box, int device, int library, const char* instrum
     const bool hasSwitches = gSoundMaps.GetKeySwitches (device, library, instrument, patchKey, list);
     if (hasSwitches)
     {
-        const auto* data = (const uint8_t*) list.GetData();
-        const size_t count = list.GetSize() / kKeySwitchEntry;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint8_t* e = data + i * kKeySwitchEntry;
-            const int note = EntryShort (e + kNameBytes);
-            if (juce::isPositiveAndBelow (note, 128))
-                switches[note] = EntryName (e);
-        }
+        ForEachNumberedEntry (list, kKeySwitchEntry,
+                              [&switches] (int note, const juce::String& name) { switches[note] = name; });
     }
     for (int pitch = 0; pitch <= 125; ++pitch)
     {
@@ -197,15 +206,8 @@ void FillProgramCombo (CComboBox* box, int device, int library, int channel, int
     if (gSoundMaps.GetEntryList (device, library, instrument, patchKey, entries))
     {
         juce::StringArray names[128];
-        const auto* data = (const uint8_t*) entries.GetData();
-        const size_t count = entries.GetSize() / kListEntry;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint8_t* e = data + i * kListEntry;
-            const int number = EntryShort (e + kNameBytes);
-            if (juce::isPositiveAndBelow (number, 128))
-                names[number].add (EntryName (e));
-        }
+        ForEachNumberedEntry (entries, kListEntry,
+                              [&names] (int number, const juce::String& name) { names[number].add (name); });
         for (int n = 0; n < 128; ++n)
             if (listAll || ! names[n].isEmpty())
                 box->addItem (FormatProgramNumber (n) + names[n].joinIntoString (", "), n + 2);
