@@ -4,8 +4,6 @@
 
 CSplashScreen* gSplashScreen = nullptr;
 
-namespace
-{
 void RunMessageLoop (int ms)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
@@ -14,7 +12,6 @@ void RunMessageLoop (int ms)
     juce::ignoreUnused (ms);
    #endif
 }
-} // namespace
 
 CSplashScreen::CSplashScreen (const juce::Image& image)
     : juce::SplashScreen ({}, image, true)

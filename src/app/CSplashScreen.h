@@ -21,6 +21,9 @@ private:
 
 extern CSplashScreen* gSplashScreen; // the splash in use (start-up or About box), or null
 
+// Runs the message loop for ms milliseconds so a new or changed splash gets painted
+// (does nothing in a build without modal loops).
+void RunMessageLoop (int ms);
 // The embedded image "KS5Splash_png"; a plain drawn image when the program has none.
 juce::Image GetSplashImage();
 // Shows `text` on the splash (when there is one) and runs the message loop for 20 ms so it shows.

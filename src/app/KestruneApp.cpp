@@ -20,15 +20,6 @@ namespace
 constexpr int kFileNewCommand = 8192;
 constexpr int kStartTimerMs = 100;
 
-void RunMessageLoop (int ms)
-{
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-   #else
-    juce::ignoreUnused (ms);
-   #endif
-}
-
 TFontInfo FontRecord (int index, int size) { return { (int16_t) index, (int16_t) size, 0, 0 }; }
 
 void FocusMainView()
