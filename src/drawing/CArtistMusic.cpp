@@ -8,6 +8,20 @@ namespace
 {
 bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }
 
+// Measures a glyph in the font it maps to; a mapping switches fonts, so the artist's font is
+// put back afterwards.
+template <typename Measure>
+auto MeasureMappedGlyph (CArtist& artist, int code, Measure measure)
+{
+    const TFontSpec spec = artist.GetFontSpec();
+    int dx = 0, dy = 0;
+    if (! artist.MapGlyph (code, dx, dy))
+        return measure (code);
+    const auto w = measure (code);
+    artist.SetFontRecord (spec);
+    return w;
+}
+
 constexpr int kNoteUp[6] = { 0xE1D0, 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9 };
 constexpr int kNoteDown[6] = { 0xE1D0, 0xE1D2, 0xE1D4, 0xE1D6, 0xE1D8, 0xE1DA };
 
@@ -108,24 +122,12 @@ void CArtist::DrawGlyphAligned (int y, int code, bool up, float x)
 
 float CArtist::GetGlyphWidthF (int code)
 {
-    const TFontSpec spec = GetFontSpec();
-    int dx = 0, dy = 0;
-    if (! MapGlyph (code, dx, dy))
-        return GetCharWidthF (code);
-    const float w = GetCharWidthF (code);
-    SetFontRecord (spec);
-    return w;
+    return MeasureMappedGlyph (*this, code, [this] (int c) { return GetCharWidthF (c); });
 }
 
 int CArtist::GetGlyphWidth (int code)
 {
-    const TFontSpec spec = GetFontSpec();
-    int dx = 0, dy = 0;
-    if (! MapGlyph (code, dx, dy))
-        return GetCharWidth (code);
-    const int w = GetCharWidth (code);
-    SetFontRecord (spec);
-    return w;
+    return MeasureMappedGlyph (*this, code, [this] (int c) { return GetCharWidth (c); });
 }
 
 float CArtist::GetCharWidthAtSize (int code, float size)
