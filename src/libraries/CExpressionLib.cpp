@@ -1,4 +1,5 @@
 #include "libraries/CExpressionLib.h"
+#include "libraries/LibraryXml.h"
 #include <algorithm>
 #include <strings.h>
 #include "app/Helpers.h"
@@ -153,8 +154,7 @@ void LoadExpressionLibrary (CExpressionLib& library)
         return;
     }
 
-    auto root = juce::parseXML (factory);
-    if (root != nullptr && root->getTagName().equalsIgnoreCase ("Expressions"))
+    if (auto root = ParseLibraryXml (factory, "Expressions"))
         ReadExpression (library, *root, true);
     else
     {
@@ -166,8 +166,7 @@ void LoadExpressionLibrary (CExpressionLib& library)
 
     if (! userFile.existsAsFile())
         return;
-    auto user = juce::parseXML (userFile);
-    if (user != nullptr && user->getTagName().equalsIgnoreCase ("Expressions"))
+    if (auto user = ParseLibraryXml (userFile, "Expressions"))
         ReadExpression (library, *user, false);
     else
         juce::Logger::writeToLog ("User expressions not read (damaged): " + userFile.getFullPathName());
@@ -260,10 +259,6 @@ void ReadExpression (CExpressionLib& library, const juce::XmlElement& root, bool
 bool SaveUserExpressions (const CExpressionLib& library, bool bFactory)
 {
     const auto file = GetExpressionsFile (bFactory);
-    file.setReadOnly (false);
-    if (file.existsAsFile())
-        file.deleteFile();
-    else
-        file.create();
+    ClearLibraryFile (file);
     return WriteRoot (library, file, bFactory);
 }

@@ -1,4 +1,5 @@
 #include "libraries/CGuitarLib.h"
+#include "libraries/LibraryXml.h"
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -122,8 +123,8 @@ bool CGuitarLib::LoadChordLibrary (bool bFactory)
     const auto file = GetChordLibraryFile (bFactory);
     if (! file.existsAsFile())
         return false;
-    auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("ChordLibrary"))
+    auto root = ParseLibraryXml (file, "ChordLibrary");
+    if (root == nullptr)
         return false;
     ReadChordLibrary (*root, bFactory);
     return true;
@@ -311,11 +312,7 @@ void CGuitarLib::WriteChordLibrary (juce::XmlElement& root, bool bFactory) const
 bool CGuitarLib::Save (bool bFactory) const
 {
     const auto file = GetChordLibraryFile (bFactory);
-    file.setReadOnly (false);
-    if (file.existsAsFile())
-        file.deleteFile();
-    else
-        file.create();
+    ClearLibraryFile (file);
     juce::XmlElement root ("ChordLibrary");
     WriteChordLibrary (root, bFactory);
     return root.writeTo (file);

@@ -1,4 +1,5 @@
 #include "libraries/TFontMap.h"
+#include "libraries/LibraryXml.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
@@ -41,8 +42,8 @@ void WriteFontMap (const TFontMap& map, juce::XmlElement& element)
 
 bool LoadFontMapFile (TFontMap& map, const juce::File& file)
 {
-    auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("FontMap"))
+    auto root = ParseLibraryXml (file, "FontMap");
+    if (root == nullptr)
         return false;
     ReadFontMap (map, *root);
     return true;

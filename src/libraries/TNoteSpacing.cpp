@@ -1,4 +1,5 @@
 #include "libraries/TNoteSpacing.h"
+#include "libraries/LibraryXml.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
 #include "platform/CModalSeam.h"
@@ -77,8 +78,8 @@ void ReadNoteSpacing (TNoteSpacing& s, const juce::XmlElement& e)
 
 bool LoadNoteSpacingFile (TNoteSpacing& s, const juce::File& file)
 {
-    auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("NoteSpacing"))
+    auto root = ParseLibraryXml (file, "NoteSpacing");
+    if (root == nullptr)
         return false;
     ReadNoteSpacing (s, *root);
     return true;

@@ -1,0 +1,18 @@
+#include "libraries/LibraryXml.h"
+
+std::unique_ptr<juce::XmlElement> ParseLibraryXml (const juce::File& file, const char* rootTag)
+{
+    auto root = juce::parseXML (file);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+        return nullptr;
+    return root;
+}
+
+void ClearLibraryFile (const juce::File& file)
+{
+    file.setReadOnly (false);
+    if (file.existsAsFile())
+        file.deleteFile();
+    else
+        file.create();
+}
