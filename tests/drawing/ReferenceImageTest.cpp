@@ -4,6 +4,7 @@
 #include "drawing/CImageArtist.h"
 #include "drawing/SymbolTables.h"
 #include "support/DrawingFixture.h"
+#include "support/ReferenceImage.h"
 
 namespace
 {
@@ -72,21 +73,6 @@ void DrawScene (CImageArtist& artist)
     artist.DrawStyledLine (3, 420.0f, 150.0f, 580.0f, 150.0f, 1.0f);
     artist.NumberRight (12, 580.0f, 175.0f);
 }
-
-// Pixels whose colour differs by more than `tolerance` in some channel.
-int CountDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
-                ++count;
-        }
-    return count;
-}
 } // namespace
 
 class ReferenceImageTest : public DrawingFixture
@@ -101,13 +87,6 @@ TEST_F (ReferenceImageTest, StaffMatchesReviewedPicture)
     const auto output = OutputFile ("drawing-staff.png");
     ASSERT_TRUE (artist.SavePng (output));
 
-    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/drawing/staff.png");
-    ASSERT_TRUE (referenceFile.existsAsFile()) << "review " << output.getFullPathName() << " and commit it as "
-                                               << referenceFile.getFullPathName();
-    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
-    ASSERT_TRUE (reference.isValid());
-    ASSERT_EQ (reference.getBounds(), artist.GetImage().getBounds());
     // Anti-aliasing may shift a little between renderer versions; drawing faults move far more.
-    const int different = CountDifferentPixels (artist.GetImage(), reference, 48);
-    EXPECT_LE (different, 20) << "compare " << output.getFullPathName() << " with the reference";
+    ExpectMatchesReference (artist.GetImage(), output, juce::File (KESTRUNE_FIXTURES_DIR "/drawing/staff.png"), 48, 20);
 }
