@@ -4,7 +4,8 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "items/CRawHead.h"
+#include "items/CRawNote.h"
+#include "libraries/TNoteSpacing.h"
 #include "items/CClef.h"
 #include "score/TieTypeFields.h"
 
@@ -18,12 +19,205 @@ inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRa
 namespace
 {
 constexpr int kMaxGraces = 32;
-constexpr int kGraceSpaceAround = 50;
-constexpr int kGraceSpaceAfter = 0;
+constexpr int kMaxRemaps = 256;
+constexpr int kMaxAttached = 1204;
+constexpr uint8_t kCollisionMark = 0x20; // in the note's link byte, only during a slot pass
 
 void SetClefHOffset (CBarItem* clef, int16_t v) { static_cast<CClef*> (clef)->SetHOffset (v); }
 
 int ToScreen (int v, int screenSpacing) { return (v * screenSpacing + 50) / 100; }
+
+struct TSlotRemap
+{
+    bool isGrace;
+    int oldSlot;
+    int newSlot;
+    int voice;
+};
+
+int Remap (const TSlotRemap* list, int n, int slot, int voice, bool grace)
+{
+    for (int i = 0; i < n; ++i)
+        if (list[i].oldSlot == slot && list[i].voice == voice && list[i].isGrace == grace)
+            return list[i].newSlot;
+    for (int i = 0; i < n; ++i)
+        if (list[i].oldSlot == slot && list[i].isGrace == grace)
+            return list[i].newSlot;
+    return slot;
+}
+
+bool IsTieKind (int st)
+{
+    return st == TIE_OBJ || st == TUPLET_OBJ || st == GLISSANDO_OBJ || (st >= BEND_OBJ && st <= GROUP_OBJ);
+}
+
+// An item that follows a note: where it sits (its track bar) and whether the note is a grace.
+struct TAttached
+{
+    CBarItem* item;
+    CTrkBar* tb;
+    bool grace;
+};
+
+struct TAttachedList
+{
+    TAttached items[kMaxAttached];
+    int count = 0;
+    void Add (CBarItem* i, CTrkBar* tb, bool grace)
+    {
+        for (int k = 0; k < count; ++k)
+            if (items[k].item == i)
+                return;
+        if (count < kMaxAttached)
+            items[count++] = { i, tb, grace };
+    }
+};
+
+// The items hanging on a note or rest, found by position before anything moves: those of its
+// stream starting at its slot in this bar, and the spanners of its stream ending at its slot
+// that start in this bar or the one before.
+void CollectAttached (CTrkBar* tb, CBarItem* note, TAttachedList& list)
+{
+    const TItemSV sv { note->GetStaff(), note->GetVoice() };
+    const bool grace = note->IsGrace();
+    for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, 0, sv);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        const int st = bi->GetStatus();
+        if (bi->m_slot == note->m_slot && (IsTieKind (st) || st == LYRIC_OBJ || st == DYNAMIC_OBJ || st == HAIRPIN_OBJ))
+            list.Add (bi, tb, grace);
+    }
+    for (CTrkBar* from : { tb, tb->GetPrevTrkBar() })
+    {
+        if (from == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; from->GetNextItemSV (it, 0, sv);)
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            if (IsTieKind (bi->GetStatus()) && from->m_number + tietype::EndBarOffset (bi) == tb->m_number
+                && tietype::EndSlot (bi) == note->m_slot)
+                list.Add (bi, from, grace);
+        }
+    }
+}
+
+void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* remaps, int n)
+{
+    for (int k = 0; k < list.count; ++k)
+    {
+        const TAttached& a = list.items[k];
+        CBarItem* i = a.item;
+        const int st = i->GetStatus();
+        const int voice = i->GetVoice();
+        if (IsTieKind (st))
+        {
+            if (a.tb == tb)
+                i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, a.grace));
+            if (a.tb->m_number + tietype::EndBarOffset (i) == tb->m_number)
+            {
+                int end = Remap (remaps, n, tietype::EndSlot (i), voice, false);
+                if (a.grace)
+                    end = Remap (remaps, n, end, voice, true);
+                tietype::SetEndSlot (i, end);
+            }
+        }
+        else if (st == LYRIC_OBJ || st == DYNAMIC_OBJ)
+            i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, a.grace));
+        else if (st == HAIRPIN_OBJ && ! a.grace && a.tb == tb)
+            i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, false));
+    }
+}
+
+// Largest accidental width of a note's heads, and whether a head stands left of the stem.
+int FrontRoom (const CBarItem* main)
+{
+    if (! main->IsNote())
+        return 0;
+    const auto* n = static_cast<const CRawNote*> (main);
+    int acc = 0;
+    bool left = false;
+    for (int k = 0; k < n->GetNumParts(); ++k)
+    {
+        acc = std::max (acc, n->GetAccidentalWidth (k));
+        left = left || n->GetHead (k)->GetHOffset() < 0;
+    }
+    return acc + (left ? 100 : 0);
+}
+
+int GraceAccidentals (const CRawNote* g)
+{
+    int acc = 0;
+    for (int k = 0; k < g->GetNumParts(); ++k)
+        acc = std::max (acc, g->GetAccidentalWidth (k));
+    return acc;
+}
+
+bool LongValue (const CRawNote* n) { return n->GetNoteIndex() <= 2; }
+bool StemLess (const CRawNote* n) { return n->GetNoteIndex() <= 1; }
+int FirstPos (const CRawNote* n) { const CHead* h = n->GetHead (0); return h != nullptr ? h->sPos : 0; }
+bool ShowsAcc (const CRawNote* n) { const CHead* h = n->GetHead (0); return h != nullptr && h->ShowsAccidental(); }
+
+// Two notes of different voices on one slot and staff a second or unison apart share the
+// place: the stem-down note's head moves right of the stem and dots make room.
+void ResolveCollision (CRawNote* q, CRawNote* r)
+{
+    const bool sameKind = (LongValue (q) && LongValue (r)) || (q->GetNoteIndex() >= 3 && r->GetNoteIndex() >= 3);
+    if ((q->StemIsUp() && q->GetNumParts() > 0) || (r->StemIsUp() && r->GetNumParts() > 0))
+    {
+        if ((q->m_linkByte & kCollisionMark) != 0)
+            q->RedoHeads();
+        if ((r->m_linkByte & kCollisionMark) != 0)
+            r->RedoHeads();
+    }
+    const int qPos = FirstPos (q), rPos = FirstPos (r);
+    const bool qUp = StemLess (q) ? qPos >= rPos : q->StemIsUp();
+    const bool rUp = StemLess (r) ? rPos >= qPos : r->StemIsUp();
+    const int dist = std::abs (qPos - rPos);
+    bool adjusted = false;
+    if (qUp != rUp && (dist == 1 || (dist == 0 && ! sameKind)))
+    {
+        CRawNote* down = qUp ? r : q;
+        CRawNote* up = qUp ? q : r;
+        if (ShowsAcc (down))
+            down->GetHead (0)->accOffset = ShowsAcc (up) ? 49 : 25;
+        if (qUp)
+        {
+            if (q->GetNumDots() > 0 && r->GetNumDots() == 0)
+                q->m_shapeByte |= CRawNote::kShiftRight;
+            else
+            {
+                q->SetValueFlag (CRawHead::kShiftDotsRight, true);
+                if (CHead* h = r->GetHead (0))
+                {
+                    h->SetHOffset (1);
+                    if ((h->sPos & 1) == 0 && h->sPos >= -4 && h->sPos <= 4)
+                        h->SetDotVOffset (-1);
+                }
+                adjusted = true;
+            }
+        }
+        else
+        {
+            r->SetValueFlag (CRawHead::kShiftDotsRight, true);
+            if (CHead* h = q->GetHead (0))
+            {
+                h->SetHOffset (1);
+                if ((h->sPos & 1) == 0)
+                    h->SetDotVOffset (-1);
+            }
+            adjusted = true;
+        }
+    }
+    if (q->HasValueFlag (CRawHead::kShiftDotsRight) || r->HasValueFlag (CRawHead::kShiftDotsRight))
+    {
+        q->m_linkByte |= kCollisionMark;
+        r->m_linkByte |= kCollisionMark;
+        if (! q->IsShiftRight())
+            q->SetValueFlag (CRawHead::kShiftDotsRight, true);
+        if (! r->IsShiftRight() && (q->GetNumDots() > 0 || adjusted))
+            r->SetValueFlag (CRawHead::kShiftDotsRight, true);
+    }
+}
 } // namespace
 
 void CTrkBar::RedoSlots (int fromClock, int toClock)
@@ -40,7 +234,27 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     if (m_ossiaAbove > 0 || m_ossiaBelow > 0)
         staves = 8;
     const int screenSpacing = bar->GetLine() != nullptr ? bar->GetLine()->GetScreenMaxSpacing() : 0;
+    TNoteSpacing spacing;
+    SetDefaultNoteSpacing (spacing);
+    if (m_pScore != nullptr)
+        m_pScore->GetNoteSpacingTable (&spacing);
 
+    // slurs follow their notes: found before anything moves
+    std::vector<std::pair<CBarItem*, CBarItem*>> slurStarts, slurEnds;
+    std::vector<CRawNote*> collisions;
+    for (CScoreItem* it = nullptr; GetNextItem (it, NOTE_OBJ);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        if (n->HasEndSlur())
+            if (CBarItem* sl = FindSpannerStartingAt (n, SLUR_OBJ))
+                slurStarts.push_back ({ sl, n });
+        if (n->HasStartSlur())
+            if (CBarItem* sl = FindSpannerEndingAt (n, SLUR_OBJ, true))
+                slurEnds.push_back ({ sl, n });
+    }
+
+    auto attached = std::make_unique<TAttachedList>();
+    TSlotRemap remaps[kMaxRemaps];
     for (int staff = 0; staff < staves; ++staff)
     {
         bool voiceUsed[8] = { true };
@@ -49,6 +263,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
         {
             if (! voiceUsed[voice])
                 continue;
+            attached->count = 0;
+            int numRemaps = 0;
             CBarItem* graces[kMaxGraces];
             int numGraces = 0;
             CBarItem* lastNote = nullptr;
@@ -75,6 +291,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 }
                 if (item->GetStaff() != staff || item->GetVoice() != voice)
                     continue;
+                if (item->IsNoteOrRest())
+                    CollectAttached (this, item, *attached);
                 if (item->IsNote() && item->IsGrace())
                 {
                     if (numGraces < kMaxGraces)
@@ -83,20 +301,29 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                     continue;
                 }
                 const int s = bar->ClockToSlot (item->m_clock, false);
+                if (item->IsNote())
+                {
+                    auto* note = static_cast<CRawNote*> (item);
+                    note->m_shapeByte &= (uint8_t) ~CRawNote::kShiftRight;
+                    collisions.push_back (note);
+                }
                 if (item->IsNote() && numGraces > 0)
                 {
                     // graces stand in front of the main note, nearest first
-                    int x = bar->SlotToX (s);
+                    const bool slurFrom = static_cast<CRawNote*> (item)->HasEndSlur();
+                    int x = bar->SlotToX (s) - ToScreen (FrontRoom (item), screenSpacing);
                     for (int g = numGraces - 1; g >= 0; --g)
                     {
-                        CBarItem* gr = graces[g];
+                        auto* gr = static_cast<CRawNote*> (graces[g]);
                         const int scale = gr->GetScalePct() != 0 ? gr->GetScalePct() : 100;
                         const int w = 125 * scale / 100;
                         int v = w;
-                        if (! AsHead (gr)->HasBeam() && AsHead (gr)->GetNoteIndex() >= 4)
+                        if (! gr->HasBeam() && gr->StemIsUp() && gr->GetNoteIndex() >= 4)
                             v = w + (int) (0.75 * w);
+                        if (slurFrom)
+                            v += w / 2;
                         if (g == numGraces - 1)
-                            v += std::max (kGraceSpaceAround, kGraceSpaceAfter);
+                            v += std::max (spacing.graceSpaceAround, spacing.graceSpaceAfter);
                         x -= ToScreen (v, screenSpacing);
                         int slot = s;
                         if (bar->SlotToX (s) > x)
@@ -105,8 +332,10 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                                 --slot;
                             slot -= 1;
                         }
+                        if (numRemaps < kMaxRemaps)
+                            remaps[numRemaps++] = { true, gr->m_slot, slot, voice };
                         gr->ChangeSlot (slot);
-                        x -= ToScreen (kGraceSpaceAround, screenSpacing);
+                        x -= ToScreen (spacing.graceSpaceAround + GraceAccidentals (gr), screenSpacing);
                     }
                     numGraces = 0;
                 }
@@ -114,12 +343,15 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 {
                     lastNote = item->IsNote() ? item : nullptr;
                     ++mainCount;
+                    if (numRemaps < kMaxRemaps)
+                        remaps[numRemaps++] = { false, item->m_slot, s, voice };
                 }
                 item->SetSlot (s);
             }
             // graces after the last note line up behind the first of them
             for (int j = 1; j < numGraces; ++j)
                 graces[j]->ChangeSlot (graces[0]->m_slot + 64 * j);
+            ApplyRemaps (this, *attached, remaps, numRemaps);
         }
 
         CScoreItem* it = nullptr;
@@ -139,6 +371,20 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
             }
         }
     }
+    for (size_t i = 0; i < collisions.size(); ++i)
+        for (size_t j = i + 1; j < collisions.size(); ++j)
+        {
+            CRawNote* q = collisions[i];
+            CRawNote* r = collisions[j];
+            if (q->m_slot == r->m_slot && q->GetPartStaff (0) == r->GetPartStaff (0))
+                ResolveCollision (q, r);
+        }
+    for (CRawNote* n : collisions)
+        n->m_linkByte &= (uint8_t) ~kCollisionMark;
+    for (auto& [slur, note] : slurStarts)
+        slur->ChangeSlot (note->m_slot);
+    for (auto& [slur, note] : slurEnds)
+        tietype::SetEndSlot (slur, note->m_slot);
     bar->m_actualClocks = savedActual;
     SortItems();
 }

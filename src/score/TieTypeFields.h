@@ -39,6 +39,13 @@ inline void SetEndBarOffset (CBarItem* i, int v)
     const int16_t s = (int16_t) v;
     std::memcpy (i->Bytes() + 26, &s, 2);
 }
+inline void SetEndSlot (CBarItem* i, int v)
+{
+    if (i->GetLength() < kBlockEnd)
+        return;
+    const int16_t s = (int16_t) v;
+    std::memcpy (i->Bytes() + 28, &s, 2);
+}
 inline int TupletTop (const CBarItem* i) { return i->GetLength() < kTupletRatioEnd ? 0 : i->Bytes()[44]; }
 inline int TupletBot (const CBarItem* i) { return i->GetLength() < kTupletRatioEnd ? 0 : i->Bytes()[45]; }
 } // namespace tietype

@@ -85,3 +85,80 @@ TEST_F (SpacingTest, GraceNotesBeforeTheFirstNoteRaiseTheFirstLead)
     const int total = 2 * (125 + 50);
     EXPECT_EQ (t[0].lead, total - gEngraver.barToOther + 50);
 }
+
+// ---- slots
+
+namespace
+{
+CBarItem* AddTie (CTrkBar* tb, int voice, int clock, int slot, int sPos, int endBar, int endSlot, int pitch)
+{
+    auto* t = static_cast<CBarItem*> (tb->CreateItem (TIE_OBJ, clock));
+    t->IBarItem (voice, clock, slot);
+    std::memset (t->Bytes() + kBarItemHeaderSize, 0, (size_t) (t->GetLength() - kBarItemHeaderSize));
+    const int16_t f[] = { (int16_t) (pitch << 9), (int16_t) sPos, (int16_t) sPos, (int16_t) endBar, (int16_t) endSlot };
+    std::memcpy (t->Bytes() + 20, f, sizeof f);
+    return t;
+}
+
+int16_t EndSlotOf (const CScoreItem* t)
+{
+    int16_t v;
+    std::memcpy (&v, t->Bytes() + 28, 2);
+    return v;
+}
+
+template <typename T = CBarItem>
+std::vector<T*> ItemsOf (CTrkBar* tb, int status)
+{
+    std::vector<T*> out;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
+        out.push_back (static_cast<T*> (it));
+    return out;
+}
+} // namespace
+
+TEST_F (SpacingTest, SecondBetweenTwoVoicesMovesTheStemDownHead)
+{
+    CRawNote* up = AddLayoutNote (tb, 0, 0, 0, 1, 62);
+    up->SetStemUp (true);
+    CRawNote* down = AddLayoutNote (tb, 1, 0, 0, 0, 61, CHead::kShowAcc);
+    down->GetHead (0)->SetAccidental (1);
+    down->SetStemUp (false);
+    ASSERT_TRUE (score->Bars()[0].BuildBeatChart (true));
+    auto notes = ItemsOf<CRawNote> (tb, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 2u);
+    CRawNote* d = notes[0]->GetVoice() == 1 ? notes[0] : notes[1];
+    CRawNote* u = notes[0]->GetVoice() == 1 ? notes[1] : notes[0];
+    EXPECT_EQ (d->GetHead (0)->GetHOffset(), 1);
+    EXPECT_EQ (d->GetHead (0)->GetDotVOffset(), -1);
+    EXPECT_EQ (d->GetHead (0)->accOffset, 25);
+    EXPECT_TRUE (u->HasValueFlag (CRawHead::kShiftDotsRight));
+    EXPECT_EQ (u->GetHead (0)->GetHOffset(), 0);
+    EXPECT_EQ (u->m_linkByte & 0x20, 0); // the pass's own mark is gone
+}
+
+TEST_F (SpacingTest, TiesFollowTheirNotesToTheNewSlots)
+{
+    auto s2 = MakeScore (1, 2);
+    for (int b = 0; b < 2; ++b)
+        s2->Bars()[b].Init (s2.get(), b, 4);
+    CTrkBar* t0 = s2->GetTrkBar (0, 0);
+    CTrkBar* t1 = s2->GetTrkBar (0, 1);
+    // a whole-bar half-note pair in each bar at stale slots, tied across the bar line
+    AddLayoutNote (t0, 0, 960, 700, 0, 60, CHead::kTieOut, 2);
+    AddLayoutNote (t0, 0, 0, 10, 0, 60, 0, 2);
+    AddTie (t0, 0, 960, 700, 0, 1, 20, 60);
+    AddLayoutNote (t1, 0, 960, 800, 0, 60, 0, 2);
+    AddLayoutNote (t1, 0, 0, 20, 0, 60, CHead::kTieIn, 2);
+    ASSERT_TRUE (s2->Bars()[0].BuildBeatChart (true));
+    ASSERT_TRUE (s2->Bars()[1].BuildBeatChart (true));
+    auto n0 = ItemsOf (t0, NOTE_OBJ);
+    auto n1 = ItemsOf (t1, NOTE_OBJ);
+    auto ties = ItemsOf (t0, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    ASSERT_EQ (n0.size(), 2u);
+    ASSERT_EQ (n1.size(), 2u);
+    EXPECT_NE (n0[1]->m_slot, 700);
+    EXPECT_EQ (ties[0]->m_slot, n0[1]->m_slot);
+    EXPECT_EQ (EndSlotOf (ties[0]), n1[0]->m_slot);
+}
