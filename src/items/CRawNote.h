@@ -83,6 +83,12 @@ public:
     // Bars a head's played length reaches past its own ("Edit MIDI Data" mode only).
     int GetEndBar() const override;
 
+    // Arpeggio lines, trills with their sections, wave lines and section marks; other marks as
+    // the rhythmic base draws them.
+    void DrawMark (float x, TMark* mark, float fontSize, bool bParentheses) override;
+    // Screen room left of the heads taken by accidentals (when counted) and left-shifted heads.
+    float GetLeftExtent (bool bAccidentals) const;
+
     // Tries the heads (GetExtraRect), then their shown accidentals (GetHeadRect); a hit sets
     // gHitInfo (part = head, kind 0 head or 14 accidental). Hidden unselected heads are skipped.
     bool PtInItem (TPoint pt) override;

@@ -185,3 +185,39 @@ TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
     EXPECT_EQ ((int) rects[0].args[1], staff->SPosToY (-6, 0, 0));
     EXPECT_LT (rects[0].args[0], 100.0);
 }
+
+TEST_F (NoteDrawing, ShortArpeggioIsLengthenedUpwardAndDrawsItsArrow)
+{
+    CNote* n = bar.Note ({ -2, 0 }, true, 3);
+    CRawHead* item = n;
+    TMark m {};
+    item->InitMark (&m, 54, 0); // arpeggio with a down arrow
+    item = item->AddMark (&m);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    static_cast<CNote*> (item)->DrawAt (100.0f);
+    EXPECT_EQ (Glyphs (artist, "<EB7C>").size(), 1u);
+    // The glyph line is one rotated string of wave glyphs reaching up past the top head.
+    bool found = false;
+    for (const auto& c : artist.Calls())
+        if (CRecordingArtist::Encode (c.text).startsWith ("<EAA9>"))
+            found = true;
+    EXPECT_TRUE (found);
+}
+
+TEST_F (NoteDrawing, TrillDrawsItsSignAndAuxiliaryAccidental)
+{
+    CNote* n = bar.Note ({ 0 }, true, 3);
+    CRawHead* item = n;
+    TMark m {};
+    item->InitMark (&m, 0, 0);
+    m.trill.accidental = 2;
+    item = item->AddMark (&m);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    static_cast<CNote*> (item)->DrawAt (100.0f);
+    ASSERT_EQ (Glyphs (artist, "<E566>").size(), 1u);
+    ASSERT_EQ (Glyphs (artist, "<E260>").size(), 1u);
+    // Without a section the accidental stands above the sign.
+    EXPECT_LT (Glyphs (artist, "<E260>")[0].args[1], Glyphs (artist, "<E566>")[0].args[1]);
+}
