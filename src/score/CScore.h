@@ -387,10 +387,13 @@ public:
     // A picture of m_images that an item shows.
     bool IsImageUsed (int uniqueId) const;
 
-    // ---- older binary documents
-    void ReadOldTitles (CChunkFile& file);
+    // ---- older binary documents (CScoreOldConvert.cpp), run by their readers after reading
+    // Fonts of the title texts, headers, footers and font sets through the file's font
+    // table (m_pFontStorage; nothing without one); older versions' fonts shrink to 70 %.
     void ConvertOldFonts();
+    // Version-dependent record data, devices, version stamps and missing percentages.
     void ConvertOldScore();
+    // Maps the devices named by the document (m_oldDevices) onto this machine's outputs.
     void RemapOldDevices();
 
     TScoreFontSet m_fontSets[3] { TScoreFontSet::MakeStandard(), TScoreFontSet::MakeGroove(), TScoreFontSet::MakeStandard() };

@@ -1,0 +1,132 @@
+// Score-level conversion of the older binary documents after their readers filled the score.
+#include "app/AppGlobals.h"
+#include "audio/CDevices.h"
+#include "libraries/TFontStorage.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+void Convert (const CStdArray<TFontStorage>& table, TFontInfo& f, bool shrink)
+{
+    ConvertStoredFont (table, f);
+    if (shrink)
+        ShrinkFont (f);
+}
+} // namespace
+
+void CScore::ConvertOldFonts()
+{
+    if (m_pFontStorage == nullptr)
+        return;
+    const auto& table = *m_pFontStorage;
+    const bool older = gFileVersion < 0x500;
+    // The fonts of the items inside measures, systems, pages and tracks are converted by the
+    // records themselves once they carry their font-map operation.
+    for (auto& item : m_titleItems)
+        for (auto& f : item.fonts)
+            Convert (table, f, true);
+    for (auto& h : m_headers)
+        Convert (table, h.font, older);
+    for (auto& f : m_footers)
+        Convert (table, f.font, older);
+    const int sets = gFileVersion < 0x513 ? 1 : 3;
+    for (int i = 0; i < sets; ++i)
+    {
+        TFontInfo* f = m_fontSets[i].fonts;
+        for (int k : { 0, 1, 2, 3, 5, 6, 15, 10 })
+            ConvertStoredFont (table, f[k]);
+        if (older)
+        {
+            for (int k : { 0, 1, 2, 3 })
+                ShrinkFont (f[k]);
+            f[3].size = (int16_t) (f[3].size + 2);
+            for (int k : { 5, 6, 10, 15 })
+                ShrinkFont (f[k]);
+        }
+    }
+    for (int set : { 0, 2 })
+    {
+        for (int k = 0; k < 4; ++k)
+            for (int n = 0; n < 4; ++n)
+                m_fontSets[set].fonts[TScoreFontSet::kTitle + 4 * k + n] = m_titleItems[k].fonts[n];
+        for (int i = 0; i < 2; ++i)
+        {
+            m_fontSets[set].fonts[TScoreFontSet::kHeader + i] = m_headers[i].font;
+            m_fontSets[set].fonts[TScoreFontSet::kFooter + i] = m_footers[i].font;
+        }
+    }
+}
+
+void CScore::ConvertOldScore()
+{
+    for (auto& bar : Bars())
+        bar.ConvertOld2 (gFileVersion);
+    for (auto& line : Lines())
+        line.ConvertOld2 (gFileVersion);
+    for (auto& track : Tracks())
+        for (auto& tb : track.m_trkBars)
+            tb.ConvertOld2 (gFileVersion);
+    // Melisma counts of lyrics are rebuilt here once lyrics exist.
+    if (gFlags[kFlagPreview] == 0)
+        RemapOldDevices();
+    m_version = gProgramVersion;
+    m_minVersion = gMinFileVersion;
+    m_release = gReleaseNumber;
+    if (m_printPct == 0)
+        m_printPct = 100;
+    if (m_multiRestPct == 0)
+        m_multiRestPct = 90;
+    m_bConverted = true;
+}
+
+void CScore::RemapOldDevices()
+{
+    auto setDevice = [] (CTrack& t, int device) {
+        for (auto& v : t.m_voices)
+            v.deviceId = device;
+    };
+    if (m_oldDevices.empty())
+    {
+        for (auto& t : Tracks())
+            setDevice (t, 0);
+        return;
+    }
+    std::vector<bool> remapped ((size_t) GetNumTracks(), false);
+    for (auto& entry : m_oldDevices)
+    {
+        if (entry.id >= 2000)
+            continue;
+        const int output = gDevices.FindMidiOutput (entry.name);
+        // system MIDI outputs follow the two built-in players
+        const int newId = output >= 0 ? output + 2 : 0;
+        for (int i = 0; i < GetNumTracks(); ++i)
+        {
+            CTrack& t = Tracks()[i];
+            if (remapped[(size_t) i] || t.m_voices[0].deviceId != entry.id)
+                continue;
+            setDevice (t, newId);
+            remapped[(size_t) i] = true;
+            if (output >= 0)
+                continue;
+            // the built-in player knows no banks of the old device
+            for (auto& v : t.m_voices)
+                v.patchId = (int32_t) (((uint32_t) v.patchId & 0xffu) | 0xffffff00u);
+            if (t.m_voices[0].channel == 9)
+                for (auto& v : t.m_voices)
+                    v.patchId = (int32_t) (((uint32_t) v.patchId & 0xffffff00u));
+            for (auto& tb : t.m_trkBars)
+                for (CScoreItem* p = nullptr; tb.GetNextItem (p, 0);)
+                    if (p->IsData())
+                    {
+                        const int ctrl = static_cast<CBarItem*> (p)->GetCtrlNum();
+                        if (ctrl == 0 || ctrl == 32)
+                            static_cast<CBarItem*> (p)->Delete();
+                    }
+        }
+        entry.id = newId;
+    }
+    // Each track's set-up is sent once the playback hub exists.
+}

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "DocumentFixture.h"
+#include "formats/CChunkFile.h"
+#include "libraries/TFontStorage.h"
+#include "score/CData.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "ScoreFixture.h"
+
+TEST_F (DocumentTest, OldDevicesMapToOutputsOrTheBuiltInPlayer)
+{
+    auto s = MakeScore (3, 1);
+    for (int t = 0; t < 3; ++t)
+        for (auto& v : s->Tracks()[t].m_voices)
+        {
+            v.deviceId = t < 2 ? 5 : 7;
+            v.patchId = 0x01020304;
+        }
+    s->Tracks()[1].m_voices[0].channel = 9;
+    CTrkBar& tb = s->Tracks()[0].m_trkBars[0];
+    for (int ctrl : { 32, 7 })
+    {
+        CData c;
+        c.SetData (ctrl, 1);
+        tb.InsertItem (&c, false);
+    }
+
+    s->m_oldDevices.push_back (TOldDevice { 5, "No Such Synth" });
+    s->RemapOldDevices();
+    EXPECT_EQ (s->Tracks()[0].m_voices[3].deviceId, 0);
+    EXPECT_EQ (s->Tracks()[1].m_voices[0].deviceId, 0);
+    EXPECT_EQ (s->Tracks()[2].m_voices[0].deviceId, 7) << "no entry names device 7";
+    EXPECT_EQ ((uint32_t) s->Tracks()[0].m_voices[0].patchId, 0xffffff04u) << "banks are reset";
+    EXPECT_EQ ((uint32_t) s->Tracks()[1].m_voices[0].patchId, 0xffffff00u) << "drums play program 0";
+    EXPECT_EQ (s->m_oldDevices[0].id, 0);
+    std::vector<int> controllers;
+    for (CScoreItem* p = nullptr; tb.GetNextItem (p, 0);)
+        controllers.push_back (static_cast<CBarItem*> (p)->GetCtrlNum());
+    EXPECT_EQ (controllers, std::vector<int> { 7 }) << "bank selects are dropped";
+
+    auto none = MakeScore (2, 1);
+    none->Tracks()[1].m_voices[0].deviceId = 9;
+    none->RemapOldDevices();
+    EXPECT_EQ (none->Tracks()[1].m_voices[0].deviceId, 0);
+}
+
+TEST_F (DocumentTest, OldFontsShrinkByVersion)
+{
+    CStdArray<TFontStorage> table (4);
+    TFontStorage entry {};
+    entry.id = 3;
+    std::strcpy (entry.name, "Times New Roman");
+    table.Add (entry);
+    for (int version : { 0x4F0, 0x510, 0x513 })
+    {
+        SCOPED_TRACE (version);
+        CScore s;
+        s.m_pFontStorage = &table;
+        gFileVersion = version;
+        for (auto& set : s.m_fontSets)
+            for (auto& f : set.fonts)
+                f = TFontInfo { 3, 20, 0, 0 };
+        s.m_headers[0].font = TFontInfo { 3, 20, 0, 0 };
+        s.ConvertOldFonts();
+        EXPECT_EQ (GetFontName (gFontNames, s.m_fontSets[0].fonts[0].index), "Times New Roman");
+        EXPECT_EQ (s.m_fontSets[0].fonts[0].size, version < 0x500 ? 14 : 20);
+        EXPECT_EQ (s.m_headers[0].font.size, version < 0x500 ? 14 : 20);
+        EXPECT_EQ (s.m_fontSets[1].fonts[0].index, version < 0x513 ? 3 : s.m_fontSets[0].fonts[0].index);
+        EXPECT_EQ (s.m_fontSets[2].fonts[TScoreFontSet::kHeader], s.m_headers[0].font);
+    }
+    gFileVersion = 0;
+}
