@@ -140,6 +140,15 @@ juce::File GetExpressionsFile (bool bFactory)
                     : GetLibraryFolder().getChildFile ("UserExpressions.xml");
 }
 
+namespace
+{
+void AddBuiltInExpressions (CExpressionLib& library)
+{
+    for (int i = 0; i < kNumBuiltInExpressions; ++i)
+        library.Add (GetBuiltInExpression (i));
+}
+} // namespace
+
 void LoadExpressionLibrary (CExpressionLib& library)
 {
     const auto factory = GetExpressionsFile (true);
@@ -147,8 +156,7 @@ void LoadExpressionLibrary (CExpressionLib& library)
     library.Clear();
     if (! factory.existsAsFile())
     {
-        for (int i = 0; i < kNumBuiltInExpressions; ++i)
-            library.Add (GetBuiltInExpression (i));
+        AddBuiltInExpressions (library);
         factory.getParentDirectory().createDirectory();
         WriteRoot (library, factory, true);
         return;
@@ -160,8 +168,7 @@ void LoadExpressionLibrary (CExpressionLib& library)
     {
         // A damaged factory file is kept for the user to look at; the built-in set stands in.
         juce::Logger::writeToLog ("Expression library damaged, built-in expressions used: " + factory.getFullPathName());
-        for (int i = 0; i < kNumBuiltInExpressions; ++i)
-            library.Add (GetBuiltInExpression (i));
+        AddBuiltInExpressions (library);
     }
 
     if (! userFile.existsAsFile())
