@@ -1,6 +1,18 @@
 #include "synth/MSynModuleGs.h"
 #include <new>
 
+namespace
+{
+template <typename F>
+void ForEachSynPart (const MSynModuleGs& module, F f)
+{
+    for (int32_t p = 0; p < module.GetPortCount(); ++p)
+        for (int32_t i = 0; i < module.GetPartsPerPort(); ++i)
+            if (MSynPartGs* part = module.GetSynPart (p, i))
+                f (*part);
+}
+} // namespace
+
 MSynModuleGs::MSynModuleGs (int32_t ports, int32_t partsPerPort, int32_t mapsPerPort, int32_t voices, int32_t outputs,
                             int32_t buses, int32_t readers)
     : MMidModuleGs (ports, partsPerPort, mapsPerPort),
@@ -67,18 +79,12 @@ void MSynModuleGs::SetPartOutputPair (int32_t port, int32_t part, int32_t pair)
 
 void MSynModuleGs::SetReverbOn (int32_t on)
 {
-    for (int32_t p = 0; p < MMidModule::m_ports; ++p)
-        for (int32_t i = 0; i < MMidModule::m_partsPerPort; ++i)
-            if (MSynPartGs* part = GetSynPart (p, i))
-                part->UpdateReverbSend (on, false);
+    ForEachSynPart (*this, [on] (MSynPartGs& part) { part.UpdateReverbSend (on, false); });
     SetReverbEnabled (on);
 }
 
 void MSynModuleGs::SetChorusOn (int32_t on)
 {
-    for (int32_t p = 0; p < MMidModule::m_ports; ++p)
-        for (int32_t i = 0; i < MMidModule::m_partsPerPort; ++i)
-            if (MSynPartGs* part = GetSynPart (p, i))
-                part->UpdateChorusSend (on, false);
+    ForEachSynPart (*this, [on] (MSynPartGs& part) { part.UpdateChorusSend (on, false); });
     SetChorusEnabled (on);
 }
