@@ -114,6 +114,9 @@ public:
     int RedoClocks (int* pTrack, int* pStream);
     // Pointers to the live records except MIDI data, in slot order; -1 without memory.
     int CollectBySlot (CBuffer& list);
+    // Spreads the play starts of a run of n >= 2 grace notes of one stream so that they end
+    // near endOffset (clocks relative to the main note); a run already in order is kept.
+    void SpaceGraceNotes (class CNote** notes, int n, int endOffset);
     // Clock at a slot of a stream for the insertion tools.
     int SlotToClock (TItemSV sv, int slot, bool bRound);
     int GetBarClocks() const;

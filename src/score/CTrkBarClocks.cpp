@@ -8,7 +8,10 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "items/CRawHead.h"
+#include "items/CNote.h"
+#include "app/AppGlobals.h"
+#include "app/Helpers.h"
+#include "score/CStaff.h"
 #include "score/TieTypeFields.h"
 
 namespace
@@ -34,6 +37,16 @@ struct TStream
     int graces = 0;
     int firstGrace = -1;
 };
+
+// One staff space of sub-staff 0 in slots of the measure's content width.
+int ShiftSlots (const CTrkBar* tb, CBar* bar)
+{
+    if (bar == nullptr || bar->GetContentWidth() <= 0)
+        return 0;
+    const CStaff* staff = bar->GetStaff (tb->m_track);
+    const float space = staff != nullptr ? staff->GetSpaceSize (0) : 0.0f;
+    return MulDiv ((int) space, 1024, bar->GetContentWidth());
+}
 
 int StreamOf (const CBarItem* i) { return (i->GetVoice() + 8 * i->GetStaff()) & (kStreams - 1); }
 
@@ -127,6 +140,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
     int maxEnd = barClocks;
     bool firstEnd = true;
     bool hasClefs = false;
+    const bool hold = gFlags[kFlagHoldNoteValues] != 0;
 
     for (int k = 0; k < n; ++k)
     {
@@ -138,7 +152,15 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
         if (status == NOTE_OBJ || status == REST_OBJ)
         {
             s.last = item;
-            item->m_clock = (int16_t) (int) s.clock;
+            const int newClock = (int) s.clock;
+            if (hold && status == NOTE_OBJ && newClock != item->m_clock)
+            {
+                // keep each head's absolute play start
+                auto* note = static_cast<CRawNote*> (item);
+                for (int h = 0; h < note->GetNumParts(); ++h)
+                    note->GetHead (h)->offsetTime = (int16_t) (note->GetHead (h)->offsetTime + item->m_clock - newClock);
+            }
+            item->m_clock = (int16_t) newClock;
             if (item->IsGrace())
             {
                 if (s.graces++ == 0)
@@ -148,6 +170,15 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
             if (status == NOTE_OBJ)
             {
                 ++s.notes;
+                if (s.graces >= 2 && ! hold)
+                {
+                    std::vector<CNote*> run;
+                    for (int j = s.firstGrace; j < k; ++j)
+                        if (items[j]->IsNote() && items[j]->IsGrace() && StreamOf (items[j]) == StreamOf (item))
+                            run.push_back (static_cast<CNote*> (items[j]));
+                    const CHead* h0 = static_cast<CRawNote*> (item)->GetHead (0);
+                    SpaceGraceNotes (run.data(), (int) run.size(), h0 != nullptr ? h0->offsetTime : 0);
+                }
                 s.graces = 0;
             }
             else
@@ -189,6 +220,20 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
         if (status == CLEF_OBJ)
             hasClefs = true;
     }
+
+    // graces left at the end of a stream play before the bar line
+    if (! hold)
+        for (int st = 0; st < kStreams; ++st)
+        {
+            TStream& s = streams[st];
+            if (s.graces < 2 || s.firstGrace < 0)
+                continue;
+            std::vector<CNote*> run;
+            for (int j = s.firstGrace; j < n; ++j)
+                if (items[j]->IsNote() && items[j]->IsGrace() && StreamOf (items[j]) == st)
+                    run.push_back (static_cast<CNote*> (items[j]));
+            SpaceGraceNotes (run.data(), (int) run.size(), 0);
+        }
 
     if (hasClefs)
     {
@@ -333,7 +378,10 @@ int CTrkBar::SlotToClock (TItemSV sv, int slot, bool bRound)
         auto* bi = static_cast<CBarItem*> (it);
         if (bi->IsGrace())
             continue;
-        const int itemSlot = bi->m_slot;
+        int itemSlot = bi->m_slot;
+        // heads right of the stem stand one staff space later
+        if (bi->IsNote() && static_cast<const CRawNote*> (bi)->IsShiftRight())
+            itemSlot += ShiftSlots (this, bar);
         if (itemSlot >= slot)
         {
             if (bRound)
@@ -354,4 +402,27 @@ int CTrkBar::SlotToClock (TItemSV sv, int slot, bool bRound)
     if (bRound && bar != nullptr && bar->m_meter.beatClocks > 0)
         c -= c % bar->m_meter.beatClocks;
     return c;
+}
+
+void CTrkBar::SpaceGraceNotes (CNote** notes, int n, int endOffset)
+{
+    if (notes == nullptr || n < 2)
+        return;
+    auto startOf = [] (const CNote* g) {
+        const CHead* h = g->GetHead (0);
+        return g->m_clock + (h != nullptr ? h->offsetTime : 0);
+    };
+    bool ordered = true;
+    for (int i = 1; i < n && ordered; ++i)
+        ordered = startOf (notes[i]) > startOf (notes[i - 1]);
+    if (ordered)
+        return;
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        if (const CHead* h = notes[i]->GetHead (0))
+            total += h->clocks;
+    const int avg = total / n;
+    for (int i = 0; i < n; ++i)
+        for (int h = 0; h < notes[i]->GetNumParts(); ++h)
+            notes[i]->GetHead (h)->offsetTime = (int16_t) (endOffset - (total - i * avg));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
+#include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "items/CClef.h"
 #include "items/CRawNote.h"
@@ -457,4 +459,37 @@ TEST_F (LayoutTest, InsertingMeasuresAfterAFullLastSystem)
     EXPECT_EQ (s.GetLine (2)->m_numBars, 3);
     EXPECT_EQ (s.GetNumBars(), 11);
     EXPECT_EQ (s.GetTrack (0)->m_trkBars.size(), 11);
+}
+
+// ---- grace timing
+
+TEST_F (LayoutTest, GraceRunsPlayJustBeforeTheirNote)
+{
+    auto s = MakeScore (1, 1);
+    s->Bars()[0].Init (s.get(), 0, 4);
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    // two sixteenth graces (120 clocks each) before a half note at slot 500, all at clock 0
+    for (int slot : { 400, 450 })
+    {
+        auto* g = static_cast<CRawNote*> (AddRhythm (tb, NOTE_OBJ, 0, slot, 5));
+        g->SetValueFlag (CRawHead::kGrace, true);
+    }
+    AddRhythm (tb, NOTE_OBJ, 0, 500, 2);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        gTrkBar = tb;
+        n = static_cast<CRawNote*> (tb->ResizeItem (n, 16));
+        ASSERT_NE (n, nullptr);
+        n->m_numParts = 1;
+        *n->GetHead (0) = CHead {};
+        n->GetHead (0)->clocks = (uint16_t) (n->IsGrace() ? 120 : 960);
+        it = n;
+    }
+    gFlags[kFlagHoldNoteValues] = 0;
+    tb->RedoClocks (nullptr, nullptr);
+    std::map<int, int> offsetBySlot;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        offsetBySlot[static_cast<CRawNote*> (it)->m_slot] = static_cast<CRawNote*> (it)->GetHead (0)->offsetTime;
+    EXPECT_EQ (offsetBySlot, (std::map<int, int> { { 400, -240 }, { 450, -120 }, { 500, 0 } }));
 }
