@@ -19,18 +19,12 @@ std::vector<juce::String> Names (const CExpressionLib& lib)
         out.push_back (lib[i].GetName());
     return out;
 }
-
-void Write (const juce::File& f, const juce::String& text)
-{
-    f.getParentDirectory().createDirectory();
-    ASSERT_TRUE (f.replaceWithText (text));
-}
 } // namespace
 
 TEST (ExpressionLib, FirstStartWritesTheFactoryFileSorted)
 {
     TempHome home;
-    Write (GetExpressionsFile (false), R"(<Expressions><Expression name="mine" default="0"/></Expressions>)");
+    WriteTestFile (GetExpressionsFile (false), R"(<Expressions><Expression name="mine" default="0"/></Expressions>)");
     CExpressionLib lib;
     LoadExpressionLibrary (lib);
     ASSERT_EQ (lib.GetCount(), 46);
@@ -70,12 +64,12 @@ TEST (ExpressionLib, FirstStartWritesTheFactoryFileSorted)
 TEST (ExpressionLib, UserFileRulesOnLoad)
 {
     TempHome home;
-    Write (GetExpressionsFile (true), R"(<Expressions>
+    WriteTestFile (GetExpressionsFile (true), R"(<Expressions>
   <Expression name="Allegro" default="1" printText="0" tempos="9000,9000"/>
   <Expression name="pizz." default="1"/>
   <Expression name="user in factory" default="0"/>
 </Expressions>)");
-    Write (GetExpressionsFile (false), R"(<Expressions>
+    WriteTestFile (GetExpressionsFile (false), R"(<Expressions>
   <Expression name="Allegro" default="0" type="1" tempos="15000,15000"><Playback ksPitch="5"/></Expression>
   <Expression name="PIZZ." default="0"/>
   <Expression name="factory in user" default="1"/>
@@ -99,7 +93,7 @@ TEST (ExpressionLib, UserFileRulesOnLoad)
 TEST (ExpressionLib, FactoryEntriesAlwaysPrint)
 {
     TempHome home;
-    Write (GetExpressionsFile (true), R"(<Expressions><Expression name="x" default="yes" printText="0"/></Expressions>)");
+    WriteTestFile (GetExpressionsFile (true), R"(<Expressions><Expression name="x" default="yes" printText="0"/></Expressions>)");
     CExpressionLib lib;
     LoadExpressionLibrary (lib);
     ASSERT_EQ (lib.GetCount(), 1);
@@ -112,8 +106,8 @@ TEST (ExpressionLib, DamagedFilesLeaveTheBuiltInSet)
     {
         SCOPED_TRACE (text);
         TempHome home;
-        Write (GetExpressionsFile (true), text);
-        Write (GetExpressionsFile (false), R"(<Expressions><Expression name="u" default="0"/></Expressions>)");
+        WriteTestFile (GetExpressionsFile (true), text);
+        WriteTestFile (GetExpressionsFile (false), R"(<Expressions><Expression name="u" default="0"/></Expressions>)");
         CExpressionLib lib;
         lib.Add (Def ("left over", true));
         LoadExpressionLibrary (lib);
@@ -124,7 +118,7 @@ TEST (ExpressionLib, DamagedFilesLeaveTheBuiltInSet)
         EXPECT_EQ (GetExpressionsFile (true).loadFileAsString(), juce::String (text)); // kept as it was
 
         // A damaged user file is skipped.
-        Write (GetExpressionsFile (false), text);
+        WriteTestFile (GetExpressionsFile (false), text);
         LoadExpressionLibrary (lib);
         EXPECT_EQ (lib.GetCount(), 46);
     }

@@ -27,12 +27,6 @@ void DropDefaultFrame (CGuitarLib& lib)
     lib.DeleteItem (0);
     ASSERT_EQ (lib.GetCount(), 0);
 }
-
-void WriteFile (const juce::File& f, const juce::String& text)
-{
-    f.getParentDirectory().createDirectory();
-    ASSERT_TRUE (f.replaceWithText (text));
-}
 } // namespace
 
 TEST (CGuitarLib, ConstructionGivesTuningsAndOneDefaultFrame)
@@ -140,7 +134,7 @@ TEST (CGuitarLib, UserChordSameAsFactoryAddsNothing)
 TEST (CGuitarLib, FactoryStringInfoSetsTuningPitchesAndUniqueIdsAreMasks)
 {
     TempHome home;
-    WriteFile (CGuitarLib::GetChordLibraryFile (true),
+    WriteTestFile (CGuitarLib::GetChordLibraryFile (true),
                R"(<ChordLibrary version="512">
   <Tuning name="x" numStrings="6" index="3">
     <StringInfo><String pitch="40"/><String pitch="45"/><String pitch="50"/>
@@ -170,7 +164,7 @@ TEST (CGuitarLib, FactoryStringInfoSetsTuningPitchesAndUniqueIdsAreMasks)
 TEST (CGuitarLib, UserFileCannotChangeTunings)
 {
     TempHome home;
-    WriteFile (CGuitarLib::GetChordLibraryFile (false),
+    WriteTestFile (CGuitarLib::GetChordLibraryFile (false),
                R"(<ChordLibrary majorIndex="3"><Tuning numStrings="6" name="Guitar Open D">
     <StringInfo><String pitch="40"/><String pitch="45"/></StringInfo></Tuning></ChordLibrary>)");
     CGuitarLib lib;
@@ -196,7 +190,7 @@ TEST (CGuitarLib, DamagedFilesLeaveTheLibraryAsItWas)
     {
         SCOPED_TRACE (c.name);
         TempHome home;
-        WriteFile (CGuitarLib::GetChordLibraryFile (true), c.text);
+        WriteTestFile (CGuitarLib::GetChordLibraryFile (true), c.text);
         CGuitarLib lib;
         lib.Load();
         EXPECT_EQ (lib.GetCount(), 1);
@@ -207,7 +201,7 @@ TEST (CGuitarLib, DamagedFilesLeaveTheLibraryAsItWas)
 TEST (CGuitarLib, OutOfRangeValuesFromFilesContributeNothing)
 {
     TempHome home;
-    WriteFile (CGuitarLib::GetChordLibraryFile (true),
+    WriteTestFile (CGuitarLib::GetChordLibraryFile (true),
                R"(<ChordLibrary>
   <Tuning index="99"><Chords><ChordType index="0"><Chord><Frame/></Chord></ChordType></Chords></Tuning>
   <Tuning index="-5"/>

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 // Points KESTRUNE_HOME at a fresh temporary folder for the life of the object, so library
@@ -25,3 +26,10 @@ public:
 private:
     juce::File m_folder;
 };
+
+// Writes a test file, making its folder first.
+inline void WriteTestFile (const juce::File& f, const juce::String& text)
+{
+    f.getParentDirectory().createDirectory();
+    ASSERT_TRUE (f.replaceWithText (text));
+}
