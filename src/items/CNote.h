@@ -24,6 +24,9 @@ public:
     // offsets.
     void RedoHeads() override;
 
+    // Resets the stored stem length (it fitted the old chord), then removes the head.
+    void DeletePart (int part) override;
+
     // ---- CRawHead
     void CycleDots() override;
     // Refused (null) with 7 marks; a trill without a speed gets the note value's.

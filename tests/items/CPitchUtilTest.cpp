@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "items/CPitchUtil.h"
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 
 TEST (CPitchUtil, PitchAndStaffPosition)
 {
@@ -134,4 +135,16 @@ TEST (CPitchUtil, RootDegreeText)
     EXPECT_EQ (text, "7b7");
     juce::String c ("C");
     EXPECT_EQ (gPitchUtil.GetRootDegreeText (c, 8), "4");
+}
+
+TEST (CPitchUtil, TextFormsFollowTheMiddleCPreference)
+{
+    const int saved = gPrefs.m_middleC;
+    for (int m : { 0, 1, 2 })
+    {
+        gPrefs.m_middleC = m;
+        EXPECT_EQ (gPitchUtil.GetPitchText (61, 0, 0), juce::String ("C#") + juce::String (3 + m));
+        EXPECT_EQ (gPitchUtil.ParsePitchText ((juce::String ("C#") + juce::String (3 + m)).toRawUTF8(), 0), 61);
+    }
+    gPrefs.m_middleC = saved;
 }
