@@ -17,6 +17,7 @@
 #include "libraries/TNoteSpacing.h"
 #include "score/THeaderItem.h"
 #include "score/TInstrumentNameItem.h"
+#include "score/TPartInfo.h"
 #include "score/TPrinterSettings.h"
 #include "score/TScoreFontSet.h"
 #include "score/TScoreLists.h"
@@ -225,7 +226,7 @@ public:
     CPageArray* m_pPages = nullptr;
     CPageItemArray* m_pPageItems = nullptr;
     CSelect* m_pSelect = nullptr;
-    void* m_pParts = nullptr;
+    std::unique_ptr<std::vector<TPartInfo>> m_pParts; // linked parts; null = no part list
 
     // ---- layout settings
     bool m_bMultiRests = true, m_bShowMRRange = false, m_bShowMRBelow = false;
@@ -384,6 +385,11 @@ public:
     void ReadSystemsXml (const juce::XmlElement& score, int numLines, int numTracks);
     void ReadMeasuresXml (const juce::XmlElement& score, int numBars);
     void ReadTrackDataXml (const juce::XmlElement& score, int numTracks, int numBars);
+    // The part list as "ActiveParts" under the score element (only when there is one), and
+    // its reading: parts whose tracks are all missing are dropped, fonts of size 0 are taken
+    // from the score (CScoreParts.cpp).
+    void WriteActiveParts (juce::XmlElement& score) const;
+    void ReadActiveParts (const juce::XmlElement& score);
     // A picture of m_images that an item shows.
     bool IsImageUsed (int uniqueId) const;
 

@@ -571,7 +571,7 @@ int CScore::ReadXml (const juce::XmlElement& root)
     }
     if (const auto* in = root.getChildByName ("InstrumentName"))
         TInstrumentNameItem::ReadXml (m_instrumentName, *in);
-    // Linked parts ("ActiveParts") are read here once the score keeps them.
+    ReadActiveParts (root);
 
     const auto deviceMap = ReadDevices (root);
 

@@ -325,7 +325,7 @@ void CScore::WriteXml (juce::XmlElement& root)
     WriteStructure (*this, root);
     WritePageItems (*this, root);
     TInstrumentNameItem::WriteXml (m_instrumentName, *root.createNewChildElement ("InstrumentName"));
-    // "ActiveParts" follows here once the score keeps linked parts.
+    WriteActiveParts (root);
     WriteDevices (*this, root);
     // "Video" follows here once the program has a video player.
     WriteLists (*this, root);

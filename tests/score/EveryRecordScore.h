@@ -105,5 +105,16 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     s->m_extractNames = "Flute";
     s->Lines()[0].GetStaff (0)->m_brackets[2].type = 1;
     s->Lines()[0].GetStaff (0)->m_brackets[2].staffSpan = 1;
+    TPartInfo part = TPartInfo::MakeNew();
+    std::strcpy (part.m_name, "Flute");
+    part.m_numTracks = 1;
+    part.m_tracks[0].trackId = 0;
+    part.m_tracks[0].splitVoices = 1;
+    part.m_titleItems[0].x = 40;
+    part.m_titleItems[0].fonts[0] = TFontInfo { 4, 20, 1, 0 };
+    part.m_printer.duplex = 2;
+    part.m_maxBarsPerSystem = 5;
+    s->m_pParts = std::make_unique<std::vector<TPartInfo>>();
+    s->m_pParts->push_back (part);
     return score;
 }

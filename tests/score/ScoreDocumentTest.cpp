@@ -577,3 +577,45 @@ TEST_F (DocumentTest, ModifiedFollowsTheUndoPositionOfTheLastSave)
     s->Redo();
     EXPECT_TRUE (s->IsModified());
 }
+
+TEST_F (DocumentTest, PartList)
+{
+    auto s = MakeEveryRecordScore();
+    TPartInfo gone = TPartInfo::MakeNew();
+    std::strcpy (gone.m_name, "Gone");
+    gone.m_numTracks = 1;
+    gone.m_tracks[0].trackId = 77;
+    s->m_pParts->push_back (gone);
+    juce::XmlElement root ("Score");
+    s->WriteXml (root);
+    auto* parts = root.getChildByName ("ActiveParts");
+    ASSERT_NE (parts, nullptr);
+    // nine tracks in a part read as eight
+    auto* tracks = parts->getChildByName ("part")->getChildByName ("tracks");
+    for (int i = 0; i < 8; ++i)
+        tracks->createNewChildElement ("track")->setAttribute ("trackId", 1);
+
+    int code = -1;
+    auto r = OpenScore (WriteDocument ("Parts.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    ASSERT_NE (r->m_pParts, nullptr);
+    ASSERT_EQ (r->m_pParts->size(), 1u) << "a part without any of its tracks is dropped";
+    const TPartInfo& p = (*r->m_pParts)[0];
+    EXPECT_STREQ (p.m_name, "Flute");
+    EXPECT_EQ (p.m_numTracks, 8);
+    EXPECT_EQ (p.m_tracks[0].splitVoices, 1);
+    EXPECT_EQ (p.m_tracks[0].unisonType[0], 1);
+    EXPECT_EQ (p.m_printer.duplex, 2) << "printer settings are read where they are written";
+    EXPECT_EQ (p.m_titleItems[0].x, 40);
+    EXPECT_EQ (p.m_titleItems[0].fonts[0].size, 20);
+    EXPECT_EQ (p.m_titleItems[1].fonts[0], r->m_titleItems[1].fonts[0]) << "fonts of size 0 come from the score";
+    EXPECT_EQ (p.m_minBarsPerSystem, 2);
+    EXPECT_EQ (p.m_maxBarsPerSystem, 5);
+
+    root.removeChildElement (parts, true);
+    root.createNewChildElement ("ActiveParts");
+    auto empty = OpenScore (WriteDocument ("Empty.kstx", root), &code);
+    ASSERT_EQ (code, 0);
+    ASSERT_NE (empty->m_pParts, nullptr);
+    EXPECT_TRUE (empty->m_pParts->empty());
+}
