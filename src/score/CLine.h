@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <cstdint>
 #include "score/CArrayItem.h"
 
@@ -98,7 +99,22 @@ public:
 
     // ---- vertical extent (CLineLayout.cpp)
     // Page y of the system's lowest staff line (with bItems its items' extent, when measured).
+    // Page y of the system's bottom: with bItems the lowest of the last visible staff's items
+    // (and its half gap below), else its bottom line.
     int GetBottomExtent (bool bItems) const;
+    // ---- collision avoidance (CLineCollisions.cpp); rectangles in view pixels
+    // The rectangles of a staff and its items; *pTop and *pBottom get their vertical extent
+    // (half the gap to the neighbours included). Returns *pBottom.
+    int CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, int* pBottom);
+    // Pushes a staff's sub-staves apart, and the staff (or the system) away from the staff
+    // above and the staff below away from it, where their items overlap; lays the page out
+    // again after a push. Hidden staves change nothing.
+    void CalcStaffExtents (int track, bool bKeep);
+    // Moves overlapping text-like items of a track apart (never notes, dynamics or other
+    // voice-bound items); one pass.
+    void SpreadCollidingItems (int track);
+    // The system's rectangle widened to the items of its first and last visible staves.
+    void GetExtentRect (TRect* r);
     int GetLowestY (bool bItems) const { return GetBottomExtent (bItems); }
 
     // ---- vertical layout

@@ -222,10 +222,19 @@ TRect CLine::GetRect() const
     return TRect { GetLeft(), top, GetScreenWidth(), bottom == top ? 8 : bottom - top };
 }
 
-int CLine::GetBottomExtent (bool) const
+int CLine::GetBottomExtent (bool bItems) const
 {
-    // Item extents are measured by collision avoidance; the staff lines bound the system here.
     const int last = GetLastVisibleStaff();
-    const CStaff* s = GetStaff (last >= 0 ? last : m_numStaves - 1);
-    return s != nullptr ? s->GetBottomUnits() : m_baseY;
+    const int track = last >= 0 ? last : m_numStaves - 1;
+    const CStaff* s = GetStaff (track);
+    if (s == nullptr)
+        return m_baseY;
+    const CPage* page = GetPage();
+    if (! bItems || page == nullptr)
+        return s->GetBottomUnits();
+    std::vector<TRect> rects;
+    int top = 0, bottom = 0;
+    // collecting only reads the items; it needs the record chain, which it restores
+    const_cast<CLine*> (this)->CollectStaffRects (track, &rects, &top, &bottom);
+    return page->ScreenYToPage (bottom);
 }

@@ -31,6 +31,8 @@ public:
     int PageToScreenY (int y) const;
     int PageXToScreen (int x) const { return PageToScreenX (x); }
     int PageYToScreen (int y) const { return PageToScreenY (y); }
+    // Page y of a view y on this page (inverse of PageToScreenY).
+    int ScreenYToPage (int y) const;
     int GetScreenLeftEdge() const;
     int GetScreenTopMargin() const;
 

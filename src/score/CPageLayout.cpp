@@ -192,3 +192,10 @@ int CPage::GetSystemsHeight() const
         return 0;
     return m_pScore->GetPrintableHeight (false) - m_pScore->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()));
 }
+
+int CPage::ScreenYToPage (int y) const
+{
+    const float px = (float) (y - GetScreenTopMargin());
+    const float one = m_pScore != nullptr ? m_pScore->PageToScreen (1600.0f) / 1600.0f : 1.0f / 16.0f;
+    return one > 0.0f ? (int) std::lround (px / one) : 0;
+}

@@ -2,7 +2,12 @@
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
 #include "score/TSpacingEntry.h"
+#include "drawing/CRecordingArtist.h"
+#include "score/ScoreGlobals.h"
+#include "support/DrawingFixture.h"
 #include "LayoutItems.h"
 #include "ScoreFixture.h"
 
@@ -161,4 +166,58 @@ TEST_F (SpacingTest, TiesFollowTheirNotesToTheNewSlots)
     EXPECT_NE (n0[1]->m_slot, 700);
     EXPECT_EQ (ties[0]->m_slot, n0[1]->m_slot);
     EXPECT_EQ (EndSlotOf (ties[0]), n1[0]->m_slot);
+}
+
+// ---- collision avoidance
+
+namespace
+{
+struct LayoutCollisionTest : DrawingFixture
+{
+    void TearDown() override
+    {
+        gScore = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gTrkBar = nullptr;
+        DrawingFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F (LayoutCollisionTest, ALowNoteOfTheUpperStaffPushesTheLowerStaffDown)
+{
+    gEngraver.SetDefaults();
+    CRecordingArtist artist (2000, 2000);
+    gArtist = &artist;
+    CScore s;
+    s.SetupNewScore (2, 4, false);
+    CLine* line = s.GetLine (0);
+    ASSERT_NE (line, nullptr);
+    CStaff* lower = line->GetStaff (1);
+    const int before = lower->m_repel[0];
+    // nothing reaches the lower staff yet
+    line->CalcStaffExtents (1, false);
+    EXPECT_EQ (lower->m_repel[0], before);
+
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    AddLayoutNote (tb, 0, 0, 0, -22, 40); // eleven spaces below the middle line: on the lower staff
+    ASSERT_TRUE (s.GetBar (0)->BuildBeatChart (true));
+
+    // a hidden staff takes no part
+    lower->m_flags &= (uint16_t) ~CStaff::kVisible;
+    line->CalcStaffExtents (1, false);
+    EXPECT_EQ (lower->m_repel[0], before);
+    lower->m_flags |= CStaff::kVisible;
+
+    const int bottom = line->GetBottomExtent (false);
+    line->CalcStaffExtents (1, false);
+    EXPECT_GT (lower->m_repel[0], before);
+    // the page was laid out again: the lower staff moved down
+    EXPECT_GT (line->GetBottomExtent (false), bottom);
+    // with its items the system reaches half a system gap below its last staff
+    EXPECT_GT (line->GetBottomExtent (true), line->GetBottomExtent (false));
 }

@@ -1,0 +1,401 @@
+#include "score/CLine.h"
+#include <cmath>
+#include "app/TEngraverSettings.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+using TRectList = std::vector<TRect>;
+
+int Bottom (const TRect& r) { return r.y + r.h; }
+int Right (const TRect& r) { return r.x + r.w; }
+
+// The record globals a collecting pass changes.
+struct TSavedChain
+{
+    CBar* bar = gBar;
+    CLine* line = gLine;
+    CTrkBar* trkBar = gTrkBar;
+    CTrack* track = gTrack;
+    CStaff* staff = gStaff;
+    ~TSavedChain()
+    {
+        gBar = bar;
+        gLine = line;
+        gTrkBar = trkBar;
+        gTrack = track;
+        gStaff = staff;
+    }
+};
+
+bool Shown (const CScoreItem* i)
+{
+    return i->IsLive() && ! (i->IsBarAttached() && static_cast<const CBarItem*> (i)->IsHidden());
+}
+
+// Items that can reach a neighbouring staff.
+bool Measured (const CScoreItem* i)
+{
+    return i->IsVoiceItem() || i->IsText() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame()
+           || i->GetStatus() == HARPPED_OBJ || i->IsOttava() || i->IsHairpin() || i->IsExpression();
+}
+
+// Widened upper rectangles against lower ones: the deepest reach of an upper item into a
+// lower one, 0 when none.
+int Overlap (const TRectList& upper, const TRectList& lower, int m)
+{
+    int best = 0;
+    for (const TRect& a : upper)
+    {
+        const int top = a.y - m, h = std::max (0, a.h + 2 * m);
+        if (a.w <= 0 || h <= 0)
+            continue;
+        for (const TRect& b : lower)
+        {
+            if (b.w <= 0 || b.h <= 0)
+                continue;
+            if (a.x < Right (b) && b.x < Right (a) && top < Bottom (b))
+                best = std::max (best, top + h - b.y);
+        }
+    }
+    return best;
+}
+
+TRect Unite (const TRect& a, const TRect& b)
+{
+    if (a.w <= 0 && a.h <= 0)
+        return b;
+    const int x = std::min (a.x, b.x), y = std::min (a.y, b.y);
+    return TRect { x, y, std::max (Right (a), Right (b)) - x, std::max (Bottom (a), Bottom (b)) - y };
+}
+
+bool Intersect (const TRect& a, const TRect& b)
+{
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < Right (b) && b.x < Right (a) && a.y < Bottom (b) && b.y < Bottom (a);
+}
+
+CLine* Neighbour (CLine* line, int delta)
+{
+    CScore* s = line->m_pScore;
+    if (s == nullptr)
+        return nullptr;
+    const int i = line->m_number + delta;
+    return i >= 0 && i < s->GetLineCount() ? s->GetLine (i) : nullptr;
+}
+
+int StaffPixelsToPage (CStaff* st, int px) { return st != nullptr ? st->PixelsToPage16 (px) : px; }
+} // namespace
+
+int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, int* pBottom)
+{
+    TSavedChain saved;
+    SetCurrent();
+    CStaff* staff = GetStaff (track);
+    if (staff == nullptr || list == nullptr || pTop == nullptr || pBottom == nullptr)
+        return 0;
+    gStaff = staff;
+    gTrack = GetTrack (track);
+    const bool first = track == GetFirstVisibleStaff();
+    const bool last = track == GetLastVisibleStaff();
+    *pTop = staff->GetTopLineY (-1) - staff->UnitsToScreen ((first ? gEngraver.systemSpace : gEngraver.staffSpace) / 2, 0);
+    *pBottom = staff->GetBottomLineY (-1) + staff->UnitsToScreen ((last ? gEngraver.systemSpace : gEngraver.staffSpace) / 2, 0);
+    list->clear();
+    list->push_back (staff->GetRect());
+    auto take = [&] (CScoreItem* i) {
+        const TRect r = i->GetRect();
+        list->push_back (r);
+        *pTop = std::min (*pTop, r.y);
+        *pBottom = std::max (*pBottom, Bottom (r));
+    };
+    CScore* score = m_pScore;
+    if (score == nullptr)
+        return *pBottom;
+    for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        if (bar == nullptr)
+            break;
+        gBar = bar;
+        if (first)
+            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                if (Shown (it) && (it->IsTempo() || it->IsExpression() || it->IsText() || it->IsBarNumber()))
+                    take (it);
+        CTrkBar* tb = score->GetTrkBar (track, b);
+        if (tb == nullptr || ! IsStaffVisible (track))
+            continue;
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            if (Shown (it) && Measured (it))
+                take (it);
+    }
+    return *pBottom;
+}
+
+void CLine::CalcStaffExtents (int track, bool bKeep)
+{
+    CStaff* staff = GetStaff (track);
+    if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
+        return;
+    TSavedChain saved;
+    SetCurrent();
+    TRectList upper, lower;
+    bool changed = false;
+
+    if (! staff->IsLocked())
+    {
+        const int subs = std::min (staff->GetNumStaves(), 3);
+        for (int pass = 0; pass < 4 && subs >= 2; ++pass)
+        {
+            const int m = staff->UnitsToScreen (50, 0);
+            TRectList bands[3];
+            const TRect sr = staff->GetRect();
+            for (int t = 0; t < subs; ++t)
+            {
+                const int topY = std::min (staff->GetTopLineY (t), staff->GetBottomLineY (t)) - m;
+                bands[t].push_back ({ sr.x, topY, std::max (0, sr.w), std::max (0, std::abs (staff->GetBottomLineY (t) - staff->GetTopLineY (t)) + 2 * m) });
+            }
+            for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
+            {
+                CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+                if (tb == nullptr)
+                    break;
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                {
+                    if (! Shown (it))
+                        continue;
+                    auto* bi = static_cast<CBarItem*> (it);
+                    if (it->IsNote())
+                    {
+                        TRect united[3] {};
+                        for (int j = 0; j < bi->GetNumParts(); ++j)
+                        {
+                            const int ps = bi->GetPartStaff (j);
+                            if (ps >= 0 && ps < 3)
+                                united[ps] = Unite (united[ps], it->GetExtraRect (j));
+                        }
+                        for (int t = 0; t < subs; ++t)
+                            if (united[t].w > 0 || united[t].h > 0)
+                            {
+                                const int sp = (int) staff->GetSpaceSize (t);
+                                bands[t].push_back ({ united[t].x, united[t].y - sp, united[t].w, std::max (0, united[t].h + 2 * sp) });
+                            }
+                    }
+                    else if ((it->IsBeam() || it->IsSlur() || it->IsTuplet() || it->IsHairpin() || it->IsDynamic() || it->IsTempo()
+                              || it->IsGuitarFrame() || it->IsOttava() || it->IsLyric() || it->IsText() || it->IsExpression())
+                             && bi->GetStartStaff() == bi->GetEndStaff())
+                    {
+                        const int t = bi->GetStartStaff();
+                        if (t < 0 || t >= subs)
+                            continue;
+                        const TRect r = it->GetRect();
+                        const int sp = (int) staff->GetSpaceSize (t);
+                        bands[t].push_back ({ r.x, r.y - sp, std::max (0, r.w), std::max (0, r.h + 2 * sp) });
+                    }
+                }
+            }
+            bool moved = false;
+            for (int t = 0; t + 1 < subs; ++t)
+            {
+                int over = 0;
+                for (const TRect& a : bands[t])
+                    for (const TRect& b : bands[t + 1])
+                        if (Intersect (a, b) && b.y < Bottom (a))
+                            over = std::max (over, Bottom (a) - b.y);
+                if (over > 0)
+                {
+                    staff->m_repel[t + 1] += StaffPixelsToPage (staff, over);
+                    moved = true;
+                }
+            }
+            if (! moved)
+                break;
+        }
+
+        // the staff above
+        const bool first = track == GetFirstVisibleStaff();
+        int top = 0, bottom = 0;
+        bool haveUpper = false;
+        if (first)
+        {
+            CLine* prev = Neighbour (this, -1);
+            if (m_bFirstOnPage != 0 || prev == nullptr)
+            {
+                if (CPage* page = GetPage())
+                {
+                    const auto& t = page->m_titleRects[0];
+                    upper.push_back ({ t[0], t[1], t[2], t[3] });
+                    haveUpper = true;
+                }
+            }
+            else if (! bKeep && prev->GetLastVisibleStaff() >= 0)
+            {
+                prev->CollectStaffRects (prev->GetLastVisibleStaff(), &upper, &top, &bottom);
+                haveUpper = true;
+            }
+        }
+        else if (! bKeep)
+        {
+            int above = track - 1;
+            while (above >= 0 && ! IsStaffVisible (above))
+                --above;
+            if (above >= 0)
+            {
+                CollectStaffRects (above, &upper, &top, &bottom);
+                haveUpper = true;
+            }
+        }
+        if (! bKeep)
+            CollectStaffRects (track, &lower, &top, &bottom);
+        if (haveUpper)
+        {
+            const int over = Overlap (upper, lower, staff->UnitsToScreen (50, 0));
+            if (over > 0)
+            {
+                const int v = StaffPixelsToPage (staff, over);
+                if (first)
+                    m_repel += v;
+                else
+                    staff->m_repel[0] += v;
+                changed = true;
+            }
+        }
+    }
+
+    // the staff below
+    upper = lower;
+    lower.clear();
+    CLine* belowLine = this;
+    int below = -1;
+    if (track == GetLastVisibleStaff())
+    {
+        CLine* next = Neighbour (this, 1);
+        if (m_bLastOnPage == 0 && next != nullptr)
+        {
+            belowLine = next;
+            below = next->GetFirstVisibleStaff();
+        }
+    }
+    else
+    {
+        below = track + 1;
+        while (below < m_numStaves && ! IsStaffVisible (below))
+            ++below;
+        if (below >= m_numStaves)
+            below = -1;
+    }
+    if (below >= 0)
+    {
+        CStaff* bs = belowLine->GetStaff (below);
+        if (bs != nullptr && ! bs->IsLocked())
+        {
+            int top = 0, bottom = 0;
+            if (! bKeep)
+                belowLine->CollectStaffRects (below, &lower, &top, &bottom);
+            const int over = Overlap (upper, lower, bs->UnitsToScreen (100, 0));
+            if (over > 0)
+            {
+                const int v = StaffPixelsToPage (bs, over);
+                if (below == belowLine->GetFirstVisibleStaff())
+                    belowLine->m_repel += v;
+                else
+                    bs->m_repel[0] += v;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        if (CPage* page = GetPage())
+            page->LayoutLines();
+}
+
+void CLine::SpreadCollidingItems (int track)
+{
+    CStaff* staff = GetStaff (track);
+    if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
+        return;
+    TSavedChain saved;
+    SetCurrent();
+    struct TEntry
+    {
+        TRect r;
+        CScoreItem* item;
+        bool firstBar;
+    };
+    std::vector<TEntry> entries;
+    for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+        CBar* bar = m_pScore->GetBar (b);
+        if (tb == nullptr || bar == nullptr)
+            break;
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (it->IsRehearsal() || it->IsSystemText() || it->IsTempo())
+                entries.push_back ({ it->GetRect(), it, b == m_firstBar });
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            entries.push_back ({ it->GetRect(), it, b == m_firstBar });
+    }
+    const int m = staff->UnitsToScreen (12, 0);
+    auto movable = [] (const CScoreItem* i) { return ! i->IsVoiceItem() && ! i->IsDynamic(); };
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (size_t j = i + 1; j < entries.size(); ++j)
+        {
+            const TEntry& A = entries[i];
+            const TEntry& B = entries[j];
+            const TRect a { A.r.x, A.r.y - m, std::max (0, A.r.w), std::max (0, A.r.h + 2 * m) };
+            const TRect& b = B.r;
+            const int ovX = Right (a) - b.x, ovY = Bottom (a) - b.y;
+            if (! (b.x <= Right (a) && b.y <= Bottom (a) && ovX != 0 && ovY > 0 && a.x < Right (b) && a.y < Bottom (b)
+                   && a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0))
+                continue;
+            if (ovY < ovX)
+            {
+                if (a.y < b.y && movable (A.item))
+                {
+                    if (A.item->IsRehearsal() && A.firstBar)
+                        A.item->SetHOffset (A.item->GetHOffset() - 50 - A.item->PixelsToPage16 (ovX));
+                    else
+                        A.item->SetVOffset (A.item->GetVOffset() - A.item->PixelsToPage16 (ovY));
+                }
+                else if (b.y < a.y && movable (B.item))
+                {
+                    if (B.item->IsRehearsal() && B.firstBar)
+                        B.item->SetHOffset (B.item->GetHOffset() - 50 - B.item->PixelsToPage16 (b.x - a.x + b.w));
+                    else
+                        B.item->SetVOffset (B.item->GetVOffset() - B.item->PixelsToPage16 (b.y - a.y + b.h));
+                }
+            }
+            else if (a.x < b.x && movable (A.item))
+                A.item->SetHOffset (A.item->GetHOffset() - A.item->PixelsToPage16 (ovX));
+            else if (b.x < a.x && movable (B.item))
+                B.item->SetHOffset (B.item->GetHOffset() - B.item->PixelsToPage16 (b.x - a.x + b.w));
+        }
+}
+
+void CLine::GetExtentRect (TRect* r)
+{
+    if (r == nullptr)
+        return;
+    *r = GetRect();
+    TRectList list;
+    int top = 0, bottom = 0;
+    const int first = GetFirstVisibleStaff();
+    if (first < 0)
+        return;
+    CollectStaffRects (first, &list, &top, &bottom);
+    r->y = std::min (top, bottom);
+    r->h = bottom - r->y;
+    if (m_numStaves > 1)
+    {
+        CollectStaffRects (GetLastVisibleStaff(), &list, &top, &bottom);
+        r->y = std::min (bottom, r->y);
+        r->h = bottom - r->y;
+    }
+}
