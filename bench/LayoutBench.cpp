@@ -3,6 +3,8 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "items/CRawNote.h"
+#include <cstring>
 
 // A score of 20 tracks x 1000 measures, each track bar holding quarters, eighths and a half
 // note, laid out into systems and pages; and the respacing after one note of the last measure
@@ -11,10 +13,16 @@ namespace
 {
 void AddNote (CTrkBar* tb, int clock, int slot, int index)
 {
-    auto* n = static_cast<CBarItem*> (tb->CreateItem (NOTE_OBJ, clock));
+    auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, clock));
     n->IBarItem (0, clock, slot);
-    n->Bytes()[20] = n->Bytes()[21] = n->Bytes()[22] = 0;
-    n->Bytes()[23] = (uint8_t) (index << 4);
+    std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
+    n->SetNoteIndex (index);
+    n->m_numParts = 1;
+    n->SetStemUp (true);
+    CHead* h = n->GetHead (0);
+    h->sPos = (int8_t) (clock / 240 - 3); // a line of heads around the middle line
+    h->pitch = (uint8_t) (60 + h->sPos);
+    h->clocks = 240;
 }
 
 std::unique_ptr<CScore> MakeBigScore()
@@ -59,7 +67,8 @@ static void BM_RespaceAfterLastMeasureEdit (benchmark::State& state)
     {
         CScoreItem* it = nullptr;
         tb->GetNextItem (it, NOTE_OBJ);
-        it->Bytes()[23] = (uint8_t) ((it->Bytes()[23] & 0x0f) | ((it->Bytes()[23] >> 4) == 3 ? 4 << 4 : 3 << 4));
+        auto* n = static_cast<CRawNote*> (it);
+        n->SetNoteIndex (n->GetNoteIndex() == 3 ? 4 : 3);
         benchmark::DoNotOptimize (s->RespaceBar (999));
     }
 }

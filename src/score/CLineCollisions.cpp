@@ -1,6 +1,7 @@
 #include "score/CLine.h"
 #include <cmath>
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -114,7 +115,8 @@ int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, in
         *pBottom = std::max (*pBottom, Bottom (r));
     };
     CScore* score = m_pScore;
-    if (score == nullptr)
+    // items are measured through the drawing interface: without one only the staff counts
+    if (score == nullptr || gArtist == nullptr)
         return *pBottom;
     for (int b = m_firstBar; b < m_firstBar + m_numBars; ++b)
     {
