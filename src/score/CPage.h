@@ -3,6 +3,8 @@
 #include "score/CArrayItem.h"
 #include "app/TFontInfo.h"
 
+struct THeaderItem;
+struct TTitleItem;
 class CLine;
 
 #pragma pack(push, 2)
@@ -71,6 +73,11 @@ public:
     void DrawCopyrightLine (const juce::String& line, const TFontInfo& font, int cx, int baseline);
     // The instrument-name block: lines split at backslashes; returns its rectangle.
     TRect DrawInstrumentNameText (const juce::String& text, const TFontInfo& font, int xOffset, int yOffset);
+    // The score's headers, footers and title texts on this page; each records its rectangle.
+    void DrawTitlePage();
+    void DrawHeaderFooter (THeaderItem* h, int index);
+    void DrawTitleItem (TTitleItem* t, int kind);
+    void DrawInstrumentNames();
 
     int16_t m_topLine;
     int16_t m_numLines;

@@ -51,6 +51,12 @@ void CPage::DrawPageItems()
     CPage* saved = gPage;
     gPage = this;
     CScore* score = m_pScore;
+    if (score != nullptr && m_isBlank == 0)
+    {
+        if (! score->IsScrollMode())
+            DrawTitlePage();
+        DrawInstrumentNames();
+    }
     if (score != nullptr && ! score->IsScrollMode())
     {
         for (int i = 0; i < score->GetNumPageItems(); ++i)

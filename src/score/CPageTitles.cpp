@@ -1,5 +1,12 @@
 #include "score/CPage.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/THeaderItem.h"
+#include "score/TInstrumentNameItem.h"
+#include "score/TTitleItem.h"
 #include "score/ScoreGlobals.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
@@ -13,6 +20,29 @@ void SelectScaled (CPage& page, const TFontInfo& font)
     f.size = (int16_t) page.PageToPixels ((float) font.size);
     gArtist->SetFontInfo (f);
 }
+
+TFontInfo Scaled (CPage& page, const TFontInfo& font)
+{
+    TFontInfo f = font;
+    f.size = (int16_t) page.PageToPixels ((float) font.size);
+    return f;
+}
+
+void StoreRect (int32_t* out, const TRect& r)
+{
+    out[0] = r.x;
+    out[1] = r.y;
+    out[2] = r.w;
+    out[3] = r.h;
+}
+
+// Placeholders and other screen-only aids stay off paper, page images and playback.
+bool ScreenOnly()
+{
+    return gFlags[kFlagPrinting] == 0 && gFlags[kFlagPageImage] == 0 && gFlags[kFlagSeqRunning] == 0;
+}
+
+CScore* TitleScore (CPage& page) { return gActiveScore != nullptr ? gActiveScore : page.m_pScore; }
 } // namespace
 
 TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo& font, int justification,
@@ -116,4 +146,194 @@ TRect CPage::DrawInstrumentNameText (const juce::String& text, const TFontInfo& 
     }
     gArtist->PopFont();
     return rect;
+}
+
+void CPage::DrawTitlePage()
+{
+    CScore* score = TitleScore (*this);
+    if (score == nullptr)
+        return;
+    for (int i = 0; i < 4; ++i)
+    {
+        THeaderItem h {};
+        score->GetHeaderFooter (i, &h);
+        DrawHeaderFooter (&h, i);
+    }
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        TTitleItem t {};
+        score->GetTitleItem (kind, &t);
+        DrawTitleItem (&t, kind);
+        score->SetTitleItem (kind, t);
+    }
+}
+
+void CPage::DrawHeaderFooter (THeaderItem* h, int index)
+{
+    if (h == nullptr || index < 0 || index > 3)
+        return;
+    int32_t* rect = m_headerFooterRects[index];
+    std::fill (rect, rect + 4, 0);
+    const juce::String text = THeaderItem::GetText (*h);
+    if (text.isNotEmpty())
+    {
+        StoreRect (rect, DrawHeaderFooterText (text, h->font, h->justification, h->startingPage, h->pageOffset, h->xOffset,
+                                               h->yOffset, h->allPages != 0, index));
+        return;
+    }
+    CScore* score = TitleScore (*this);
+    if (m_number != 0 || gPrefs.m_bShowTitleHolders == 0 || ! ScreenOnly()
+        || (score != nullptr && score->GetMainScore() != nullptr))
+        return;
+    const juce::String holder = index < 2 ? juce::String ("[Header]") : juce::String ("[Footer]");
+    const TRect R = GetPrintableRect();
+    gArtist->PushFont();
+    SelectScaled (*this, h->font);
+    gArtist->SetColorIndex (12);
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const int ascent = (int) fm.ascent, descent = (int) fm.descent;
+    const int tw = gArtist->GetStrWidth (holder);
+    const int baseline = (index < 2 ? R.y + ascent : R.y + R.h - descent) + PageToPixels16 (h->yOffset);
+    int x = h->justification == 1 ? R.x + R.w / 2 - tw / 2 : h->justification == 0 ? R.x : R.x + R.w - tw;
+    x += PageToPixels16 (h->xOffset);
+    gArtist->TextLeft (holder, (float) x, (float) baseline);
+    StoreRect (rect, { x, baseline - ascent, tw, ascent + descent });
+    gArtist->SetColorIndex (0);
+    gArtist->PopFont();
+}
+
+void CPage::DrawTitleItem (TTitleItem* t, int kind)
+{
+    if (t == nullptr || kind < 0 || kind > 3)
+        return;
+    int32_t* pageRect = m_titleRects[kind];
+    std::fill (pageRect, pageRect + 4, 0);
+    CScore* score = TitleScore (*this);
+    if (m_isBlank != 0 || score == nullptr || (m_topLine != 0 && t->allPages == 0))
+        return;
+    juce::String lines[TTitleItem::kNumLines];
+    bool empty = true;
+    for (int k = 0; k < TTitleItem::kNumLines; ++k)
+    {
+        lines[k] = TTitleItem::GetLine (*t, k);
+        empty = empty && lines[k].isEmpty();
+        std::fill (t->lineRects[k], t->lineRects[k] + 4, 0);
+    }
+    if (empty && gPrefs.m_bShowTitleHolders == 0)
+        return;
+    static const char* const kNames[4] = { "[Title]", "[Instructions]", "[Composer]", "[Copyright]" };
+    const bool placeholder = empty;
+    const bool draw = ! placeholder || ScreenOnly();
+    if (placeholder)
+        lines[0] = kNames[kind];
+
+    const TRect R = GetPrintableRect();
+    const CLine* first = score->GetLine (m_topLine);
+    const int h = first != nullptr ? first->GetTopY() : (int) score->PageToScreen (2400.0f);
+    const int s = first != nullptr ? first->GetScreenMaxSpacing() : (int) score->PageToScreen (100.0f);
+
+    int y0 = R.y;
+    if (kind == 1 || kind == 2)
+    {
+        if (t->bUseLineGap != 0)
+            y0 = R.y;
+        else
+        {
+            const int b = m_titleRects[0][1] + m_titleRects[0][3];
+            y0 = b + (h - b) / 2;
+        }
+    }
+    else if (kind == 3)
+    {
+        y0 = R.y + R.h;
+        if (m_footerFontSize != 0)
+            y0 -= s + m_footerFontSize;
+    }
+    y0 += PageToPixels16 (t->bUseLineGap != 0 ? t->lineGap : t->yOffset);
+
+    gArtist->PushFont();
+    int W = 0, S = 0;
+    TFontMetrics metrics[TTitleItem::kNumLines] {};
+    for (int k = 0; k < TTitleItem::kNumLines; ++k)
+    {
+        if (lines[k].isEmpty())
+            continue;
+        SelectScaled (*this, t->fonts[k]);
+        gArtist->GetFontMetrics (metrics[k]);
+        W = std::max (W, gArtist->GetStrWidth (lines[k]) + 1);
+        S += (int) (metrics[k].ascent + metrics[k].descent + metrics[k].leading);
+    }
+    int y = kind == 0 ? y0 : kind == 3 ? y0 - S : y0 - S / 2;
+    const int cx = R.x + R.w / 2, D = W / 2;
+    int x = kind == 2 ? R.x + R.w - D : kind == 1 ? R.x + D : cx;
+    x += PageToPixels16 (t->xOffset);
+
+    TRect all { 0, 0, 0, 0 };
+    if (placeholder)
+        gArtist->SetColorIndex (12);
+    for (int k = 0; k < TTitleItem::kNumLines; ++k)
+    {
+        if (lines[k].isEmpty())
+            continue;
+        const TFontInfo font = Scaled (*this, t->fonts[k]);
+        gArtist->SetFontInfo (font);
+        const TFontMetrics& fm = metrics[k];
+        const int top = y + PageToPixels16 (t->lineValues[k]);
+        const int baseline = top + (int) fm.ascent;
+        y = top + (int) (fm.ascent + fm.descent + fm.leading);
+        juce::StringArray parts;
+        if (kind == 3)
+            parts.addTokens (lines[k], "^", "");
+        if (parts.size() != 2 && parts.size() != 3)
+            parts = juce::StringArray (lines[k]);
+        int left = INT32_MAX, right = INT32_MIN;
+        for (int p = 0; p < parts.size(); ++p)
+        {
+            const int pw = gArtist->GetStrWidth (parts[p]);
+            int px; // left edge
+            if (parts.size() == 1)
+                px = x - pw / 2;
+            else if (p == 0)
+                px = R.x;
+            else if (p == parts.size() - 1)
+                px = R.x + R.w - pw;
+            else
+                px = cx - pw / 2;
+            if (draw)
+                gArtist->DrawChordName (parts[p], font, 0, false, (float) px, (float) baseline);
+            left = std::min (left, px);
+            right = std::max (right, px + pw);
+        }
+        const TRect lr { left, baseline - (int) fm.ascent, right - left, (int) (fm.ascent + fm.descent + fm.leading) };
+        StoreRect (t->lineRects[k], lr);
+        if (all.w == 0)
+            all = lr;
+        else
+        {
+            const int r = std::max (all.x + all.w, lr.x + lr.w), b = std::max (all.y + all.h, lr.y + lr.h);
+            all.x = std::min (all.x, lr.x);
+            all.y = std::min (all.y, lr.y);
+            all.w = r - all.x;
+            all.h = b - all.y;
+        }
+    }
+    StoreRect (pageRect, all);
+    gArtist->SetColorIndex (0);
+    gArtist->PopFont();
+}
+
+void CPage::DrawInstrumentNames()
+{
+    CScore* score = TitleScore (*this);
+    if (score == nullptr)
+        return;
+    TInstrumentNameItem item {};
+    score->GetInstrumentNameItem (&item);
+    if (m_number != 0 && item.allPages == 0)
+        return;
+    const juce::String text = TInstrumentNameItem::GetText (item);
+    const int set = std::clamp<int> (score->m_fontType, 0, 2);
+    StoreRect (m_instrumentNameRect,
+               DrawInstrumentNameText (text, score->m_fontSets[set].fonts[TScoreFontSet::kInstrument], item.xOffset, item.yOffset));
 }

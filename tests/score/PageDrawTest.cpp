@@ -74,14 +74,27 @@ TEST_F (PageDraw, FirstPageImage)
     s.SetupNewScore (2, 8, true);
     gScore = gActiveScore = &s;
     CPage* page = s.GetPage (0);
-    const int w = (int) s.PageToScreen (10200.0f), h = (int) s.PageToScreen (13200.0f);
+    // The view page is the paper in layout units: larger than the paper below a print scale of 100.
+    const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+    ASSERT_GT (w, (int) s.PageToScreen (10200.0f));
     CImageArtist artist (w, h);
     gArtist = &artist;
     gClipRect = { 0, 0, w, h };
+    gFlags[kFlagPageImage] = 1;
     page->Draw();
+    gFlags[kFlagPageImage] = 0;
     ASSERT_TRUE (artist.SavePng (OutputFile ("page-new-score.png")));
-    // Staves are drawn inside the printable area and nothing outside it.
+    // Systems and measures end at the printable area's right edge.
     const TRect R = page->GetPrintableRect();
+    EXPECT_EQ (R.x + R.w, s.GetScreenPrintableRight (0));
+    for (int i = 0; i < s.GetLineCount(); ++i)
+    {
+        const CLine* line = s.GetLine (i);
+        EXPECT_NEAR (line->GetRight(), R.x + R.w, 1) << "system " << i;
+        const CBar* last = s.GetBar (line->m_firstBar + line->m_numBars - 1);
+        EXPECT_LE (last->GetRight(), R.x + R.w + 1) << "system " << i;
+    }
+    // Staves are drawn inside the printable area and nothing outside it.
     int dark = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

@@ -1,0 +1,203 @@
+// A stored document opened from disk and drawn as engraved pages, compared with reviewed pictures.
+#include <cstring>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CImageArtist.h"
+#include "items/CNote.h"
+#include "items/CRest.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+#include "support/DrawingFixture.h"
+#include "support/ReferenceImage.h"
+
+namespace
+{
+const char* const kFixture = "score/engraved-pages.kstx";
+
+juce::File FixtureFile (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (name); }
+
+CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, int clock)
+{
+    CTrkBar* saved = gTrkBar;
+    gTrkBar = tb;
+    auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+    TInsertRecord rec;
+    rec.clock = clock;
+    rec.value = index;
+    rec.sPos = *positions.begin();
+    rec.stemDir = 0;
+    n->IBarItemAt (rec);
+    const int extra = (int) positions.size() - 1;
+    if (extra > 0)
+        n = static_cast<CNote*> (tb->ResizeItem (n, 16 * extra));
+    int i = 0;
+    for (int pos : positions)
+    {
+        CHead* h = n->GetHead (0);
+        if (i > 0)
+        {
+            n->m_numParts = (uint8_t) (i + 1);
+            h = n->GetHead (i);
+            std::memcpy ((void*) h, n->GetHead (0), sizeof (CHead));
+        }
+        h->sPos = (int8_t) pos;
+        ++i;
+    }
+    n->SetStemUp (*positions.begin() < 0);
+    n->RedoHeads();
+    gTrkBar = saved;
+    return n;
+}
+
+void AddRest (CTrkBar* tb, int index, int clock)
+{
+    CTrkBar* saved = gTrkBar;
+    gTrkBar = tb;
+    auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, clock));
+    TInsertRecord rec;
+    rec.clock = clock;
+    rec.value = index - 7;
+    r->IBarItemAt (rec);
+    gTrkBar = saved;
+}
+
+// Two tracks (treble and bass clef, two sharps, 4/4) of quarter notes, chords, half notes and
+// rests over two systems, with a title, composer, copyright, header and footer.
+std::unique_ptr<CScore> MakeEngravedScore()
+{
+    auto score = std::make_unique<CScore>();
+    CScore* s = score.get();
+    s->SetupNewScore (2, 8, false);
+    s->Tracks()[0].SetName ("Flute");
+    s->Tracks()[1].SetName ("Cello");
+    s->Tracks()[1].SetClef (1, true);
+    for (int t = 0; t < 2; ++t)
+    {
+        s->Tracks()[t].SetKey (2);
+        for (auto& line : s->Lines())
+            line.GetStaff (t)->SetKey (2);
+    }
+    for (int b = 0; b < 8; ++b)
+    {
+        CTrkBar* upper = s->GetTrkBar (0, b);
+        CTrkBar* lower = s->GetTrkBar (1, b);
+        if (b % 4 == 3)
+        {
+            AddNote (upper, { -2, 0, 2 }, 2, 0); // half-note chords
+            AddNote (upper, { -1, 1 }, 2, 960);
+            AddRest (lower, 1, 0);               // whole rest
+            continue;
+        }
+        for (int q = 0; q < 4; ++q)
+            if (b == 1 && q == 2)
+                AddRest (upper, 3, 480 * q);
+            else
+                AddNote (upper, { (b + q) % 6 - 3 }, 3, 480 * q);
+        AddNote (lower, { 2 - b % 3 }, 2, 0);
+        AddNote (lower, { -2, 0 }, 2, 960);
+    }
+    TTitleItem::SetLines (s->m_titleItems[0], 0, "Engraved Pages");
+    TTitleItem::SetLines (s->m_titleItems[2], 0, "A. Composer");
+    TTitleItem::SetLines (s->m_titleItems[3], 0, "Score^Parts^Print");
+    THeaderItem::SetText (s->m_headers[0], "Page #P of #L");
+    s->m_headers[0].justification = 2;
+    THeaderItem::SetText (s->m_footers[0], "Footer line");
+    s->m_footers[0].justification = 1;
+    s->Renumber (false);
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int t = 0; t < 2; ++t)
+            s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
+        s->GetBar (b)->BuildBeatChart (true);
+    }
+    s->Recalc();
+    s->FormatSystems (false, false, 0, nullptr);
+    return score;
+}
+
+class EngravedPages : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        gEngraver.SetDefaults();
+        gDeferredItems.clear();
+        gFlags[kFlagPageImage] = 1;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagPageImage] = 0;
+        gActiveScore = gMainScore = nullptr;
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+        DrawingFixture::TearDown();
+    }
+
+    // Every page at zoom 100, written for review.
+    std::vector<juce::Image> DrawPages (CScore& s, const juce::String& prefix)
+    {
+        gScore = gActiveScore = gMainScore = &s;
+        s.m_zoomPct = 100;
+        std::vector<juce::Image> images;
+        for (int p = 0; p < s.GetPageCount(); ++p)
+        {
+            const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+            CImageArtist artist (w, h);
+            gArtist = &artist;
+            gClipRect = { 0, 0, w, h };
+            s.GetPage (p)->Draw();
+            EXPECT_TRUE (artist.SavePng (OutputFile (prefix + juce::String (p + 1) + ".png")));
+            images.push_back (artist.GetImage().createCopy());
+        }
+        gArtist = &gScreenArtist;
+        return images;
+    }
+};
+} // namespace
+
+// Run by hand (--gtest_also_run_disabled_tests) to regenerate the stored document.
+TEST_F (EngravedPages, DISABLED_WriteFixture)
+{
+    auto s = MakeEngravedScore();
+    gScore = gActiveScore = s.get();
+    ASSERT_EQ (s->Save (FixtureFile (kFixture).getFullPathName()), 0);
+}
+
+TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
+{
+    CScore s;
+    gScore = gActiveScore = &s;
+    ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
+    ASSERT_EQ (s.GetNumTracks(), 2);
+    ASSERT_EQ (s.GetNumBars(), 8);
+    ASSERT_GE (s.GetLineCount(), 2);
+    const auto images = DrawPages (s, "engraved-page-");
+    ASSERT_EQ ((int) images.size(), s.GetPageCount());
+    for (size_t p = 0; p < images.size(); ++p)
+    {
+        const juce::String name = "engraved-page-" + juce::String ((int) p + 1) + ".png";
+        ExpectMatchesReference (images[p], OutputFile (name), FixtureFile ("score/" + name), 48, 200);
+    }
+    // The page texts are the document's.
+    const CPage* first = s.GetPage (0);
+    EXPECT_GT (first->m_titleRects[0][2], 0);
+    EXPECT_GT (first->m_titleRects[3][2], 0);
+    EXPECT_GT (first->m_headerFooterRects[0][2], 0);
+    EXPECT_GT (first->m_headerFooterRects[2][2], 0);
+}
