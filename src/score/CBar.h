@@ -153,6 +153,9 @@ public:
     int SlotToX (int slot);
     int XToSlot (int x, bool bNoClamp);
     int SlotToXOffset (int slot, int hOffset);
+    // The horizontal offset (1/16 page units of pRef, or of the system's page when null) that
+    // places an item of this slot at view x.
+    int XToHOffset (int x, int slot, CScoreItem* pRef);
     int NextDistinctSlot (int slot, int step);
     int DistanceToSlots (int dx) const;
     int ClockToSlot (int clock, bool bSnap);
@@ -251,3 +254,7 @@ KS_PIN_OFFSET (CBar, m_scoreTime, 80)
 KS_PIN_OFFSET (CBar, m_xPos, 116)
 KS_PIN_OFFSET (CBar, m_pItems, 160)
 KS_PIN_OFFSET (CBar, m_pScore, 208)
+
+// "hh:mm:ss:ff" of offsetMs + timeMs at a frame rate (0 23.976, 1 24, 2 25, 3 29.97, else 30
+// frames a second); hours above 99 take more digits.
+juce::String SmpteTimeString (int frameRateKind, int64_t offsetMs, int64_t timeMs);

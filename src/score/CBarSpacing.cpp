@@ -612,3 +612,20 @@ int CBar::GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines)
     }
     return x;
 }
+
+int CBar::XToHOffset (int x, int slot, CScoreItem* pRef)
+{
+    CScoreItem* r = pRef;
+    if (r == nullptr && GetLine() != nullptr)
+        r = GetLine()->GetPage();
+    if (r == nullptr)
+        return 0;
+    const int b = SlotToX (slot);
+    int d = r->PixelsToPage16 (x - b);
+    // bounded steps: a conversion that never reaches x stops instead of looping
+    for (int n = 0; n < 4096 && b + r->PageToPixels16 (d) > x; ++n)
+        --d;
+    for (int n = 0; n < 4096 && b + r->PageToPixels16 (d) < x; ++n)
+        ++d;
+    return d;
+}

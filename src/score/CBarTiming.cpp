@@ -1,4 +1,5 @@
 #include "score/CBar.h"
+#include <vector>
 #include <cstring>
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
@@ -231,6 +232,15 @@ bool CBar::AddEndRepeat()
     if (m_multiBarAmount > 0 && m_pScore != nullptr)
         if (CBar* b = m_pScore->GetBar (m_number + m_multiBarAmount - 1))
             target = b;
+    // the old repeat is kept aside so that a failed add leaves the measure as it was
+    std::vector<uint8_t> old;
+    const int oldRight = target->GetRightType();
+    for (CScoreItem* it = nullptr; target->GetNextItem (it, 0);)
+        if (it->IsJumper() && JumperKind (it) == 8)
+        {
+            old.assign (it->Bytes(), it->Bytes() + it->GetLength());
+            break;
+        }
     target->DeleteJumperOfType (8);
     alignas (8) uint8_t mem[64] {};
     auto* rec = static_cast<CBarItem*> (ConstructItem (JUMPER_OBJ, mem));
@@ -241,10 +251,36 @@ bool CBar::AddEndRepeat()
     const int16_t targetBar = 1;
     std::memcpy (mem + 26, &targetBar, 2);
     if (target->AddItem (rec) == nullptr)
+    {
+        if (! old.empty() && target->AddItem (ConstructItem (JUMPER_OBJ, old.data())) != nullptr)
+        {
+            target->SortItems();
+            target->SetRightType (oldRight);
+            if (m_pScore != nullptr)
+                m_pScore->LinkJumpers();
+        }
         return false;
+    }
     target->SortItems();
     target->SetRightType (3);
     if (m_pScore != nullptr)
         m_pScore->LinkJumpers();
     return true;
+}
+
+namespace
+{
+juce::String TwoDigits (int v) { return juce::String (v / 10) + juce::String (v % 10); }
+} // namespace
+
+juce::String SmpteTimeString (int frameRateKind, int64_t offsetMs, int64_t timeMs)
+{
+    const int64_t t = offsetMs + timeMs;
+    const int64_t hours = t / 3600000, r = t % 3600000;
+    const int64_t minutes = r / 60000, sec = r % 60000;
+    const int64_t seconds = sec / 1000, ms = sec % 1000;
+    static const float kRates[] = { 23.976f, 24.0f, 25.0f, 29.97f };
+    const float rate = frameRateKind >= 0 && frameRateKind < 4 ? kRates[frameRateKind] : 30.0f;
+    const int frames = (int) ((float) ms * rate / 1000.0f);
+    return TwoDigits ((int) hours) + ":" + TwoDigits ((int) minutes) + ":" + TwoDigits ((int) seconds) + ":" + TwoDigits (frames);
 }

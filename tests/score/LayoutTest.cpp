@@ -493,3 +493,34 @@ TEST_F (LayoutTest, GraceRunsPlayJustBeforeTheirNote)
         offsetBySlot[static_cast<CRawNote*> (it)->m_slot] = static_cast<CRawNote*> (it)->GetHead (0)->offsetTime;
     EXPECT_EQ (offsetBySlot, (std::map<int, int> { { 400, -240 }, { 450, -120 }, { 500, 0 } }));
 }
+
+// ---- time code and offsets
+
+TEST_F (LayoutTest, SmpteTimeStrings)
+{
+    struct Case { int kind; int64_t offset, time; const char* text; };
+    for (const Case& c : { Case { 4, 0, 0, "00:00:00:00" },
+                           Case { 2, 1000, 3723500, "01:02:04:12" },   // 500 ms at 25 frames
+                           Case { 0, 0, 999, "00:00:00:23" },          // 23.976 frames a second
+                           Case { 3, 0, 360000000, "100:00:00:00" } }) // past 99 hours
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (SmpteTimeString (c.kind, c.offset, c.time), juce::String (c.text));
+    }
+}
+
+TEST_F (LayoutTest, HorizontalOffsetReachesTheGivenX)
+{
+    CScore s;
+    s.SetupNewScore (1, 4, false);
+    CBar* bar = s.GetBar (1);
+    CPage* page = s.GetPage (0);
+    for (int dx : { 0, 37, -20 })
+    {
+        SCOPED_TRACE (dx);
+        const int x = bar->SlotToX (300) + dx;
+        const int d = bar->XToHOffset (x, 300, nullptr);
+        EXPECT_EQ (bar->SlotToX (300) + page->PageToPixels16 (d), x);
+        EXPECT_EQ (d > 0, dx > 0);
+    }
+}
