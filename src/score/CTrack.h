@@ -117,6 +117,17 @@ public:
     juce::String GetAbbr (bool bNoDefault) const;
     juce::String GetShortName (bool bFallback) const;
 
+    // ---- name labels in the name column (CTrackLabel.cpp); kinds 0 name, 1 abbreviation, 2 short name
+    int GetLabelHOffset (bool bName) const { return bName ? m_nameHOffset : m_abbrHOffset; }
+    void SetLabelHOffset (bool bName, int v) { (bName ? m_nameHOffset : m_abbrHOffset) = v; }
+    void SetLabelVOffset (bool bName, int v) { (bName ? m_nameVOffset : m_abbrVOffset) = v; }
+    // Main lines before the first "[", bracketed lines up to the next "]"; lines split at backslashes.
+    static void SplitLabel (const juce::String& text, juce::StringArray& main, juce::StringArray& bracketed);
+    void DrawLabel (int x, int y, int bracketX, int kind, int height);
+    void DrawLabelText (int x, int y, const juce::String& text, int height);
+    void DrawName (int left, int y, int right, int kind, int height) { DrawLabel (left, y, right, kind, height); }
+    void DrawGroupedName (int x, int y, const juce::String& text, int height) { DrawLabelText (x, y, text, height); }
+
     // ---- measures
     CTrkBar* GetTrkBar (int bar);
     int GetNumTrkBars() const { return m_trkBars.size(); }

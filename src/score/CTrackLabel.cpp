@@ -1,0 +1,128 @@
+// Track names, abbreviations and group short names drawn in a system's name column.
+#include "score/CTrack.h"
+#include "app/AppGlobals.h"
+#include "drawing/CArtist.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+int OffsetPixels (const CTrack& t, int v)
+{
+    if (gPage != nullptr)
+        return gPage->PageToPixels16 (v);
+    return t.m_pScore != nullptr ? (int) t.m_pScore->PageToScreen ((float) v) : v;
+}
+
+// The track-name font at its view size; returns the size, which is the line height.
+int SelectLabelFont (const CTrack& t)
+{
+    TFontInfo f = gLabelFont;
+    if (t.m_pScore != nullptr)
+    {
+        t.m_pScore->GetTrackNameFont (&f);
+        f.size = (int16_t) t.m_pScore->ScaleToScreen (f.size);
+    }
+    gArtist->SetFontInfo (f);
+    return f.size;
+}
+
+// align 1 centred on x, 2 ending at x. Texts without accidentals are aligned here because the
+// chord-name text places plain text at its left edge.
+void DrawAligned (const juce::String& text, const TFontInfo& font, int align, bool lowered, int x, int y)
+{
+    if (gArtist->ChordTextHasAccidental (text))
+    {
+        gArtist->DrawChordName (text, font, align, lowered, (float) x, (float) y);
+        return;
+    }
+    if (align == 2)
+        gArtist->TextRight (text, (float) x, (float) y);
+    else
+        gArtist->TextCenter (text, (float) x, (float) y);
+}
+
+// Bracketed lines right-aligned at x, spread over `height` around y.
+void DrawBracketed (const juce::StringArray& lines, int lineHeight, float gap, float ascent, const TFontInfo& font,
+                    bool lowered, int x, int y, int height)
+{
+    const int n = lines.size();
+    if (n == 0)
+        return;
+    float block = (float) (n * lineHeight) + (float) (n - 1) * gap;
+    if (block < (float) height && n >= 2)
+    {
+        gap += ((float) height - block) / (float) (n - 1);
+        block = (float) height;
+    }
+    float ly = (float) y - block / 2.0f + ascent;
+    for (const auto& line : lines)
+    {
+        DrawAligned (line, font, 2, lowered, x, (int) ly);
+        ly += (float) lineHeight + gap;
+    }
+}
+} // namespace
+
+void CTrack::SplitLabel (const juce::String& text, juce::StringArray& main, juce::StringArray& bracketed)
+{
+    main.clear();
+    bracketed.clear();
+    const int open = text.indexOfChar ('[');
+    const juce::String head = open < 0 ? text : text.substring (0, open);
+    main.addTokens (head, "\\", "");
+    if (open < 0)
+        return;
+    const juce::String rest = text.substring (open + 1);
+    const int close = rest.indexOfChar (']');
+    bracketed.addTokens (close < 0 ? rest : rest.substring (0, close), "\\", "");
+}
+
+void CTrack::DrawLabel (int x, int y, int bracketX, int kind, int height)
+{
+    const juce::String text = kind == 0 ? GetName (false) : kind == 1 ? GetAbbr (false) : GetShortName (true);
+    if (text.isEmpty())
+        return;
+    gArtist->PushFont();
+    const int lh = SelectLabelFont (*this);
+    const TFontInfo font = gArtist->GetFont();
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const bool name = kind != 1;
+    const int x0 = OffsetPixels (*this, GetLabelHOffset (name)) + x;
+    const int y0 = OffsetPixels (*this, name ? m_nameVOffset : m_abbrVOffset) + y;
+    const bool right = kind == 2 || (m_pScore != nullptr && m_pScore->m_bRightJustifyTrackNames);
+    const bool lowered = m_pScore != nullptr && m_pScore->m_bLoweredAccidentals;
+    juce::StringArray main, bracketed;
+    SplitLabel (text, main, bracketed);
+    int ly = y0 - (main.size() - 2) * lh / 2;
+    for (const auto& line : main)
+    {
+        DrawAligned (line, font, right ? 2 : 1, lowered, x0, ly);
+        ly += lh;
+    }
+    DrawBracketed (bracketed, lh, fm.leading, fm.ascent, font, lowered, bracketX, y0, height);
+    gArtist->PopFont();
+}
+
+void CTrack::DrawLabelText (int x, int y, const juce::String& text, int height)
+{
+    if (text.isEmpty())
+        return;
+    gArtist->PushFont();
+    const int lh = SelectLabelFont (*this);
+    const TFontInfo font = gArtist->GetFont();
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const int x0 = x + OffsetPixels (*this, m_nameHOffset);
+    const int y0 = y + OffsetPixels (*this, m_nameVOffset);
+    const bool lowered = m_pScore != nullptr && m_pScore->m_bLoweredAccidentals;
+    juce::StringArray main, bracketed;
+    SplitLabel (text, main, bracketed);
+    if (bracketed.isEmpty())
+        DrawAligned (text, font, 2, lowered, x0, y0 + (int) (fm.ascent / 2.0f));
+    else
+        DrawBracketed (bracketed, lh, fm.leading, fm.ascent, font, lowered, x0, y0, height);
+    gArtist->PopFont();
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include "PageDrawFixture.h"
+#include "score/CTrack.h"
+
+TEST (TrackLabel, SplitsMainAndBracketedLines)
+{
+    struct Case
+    {
+        const char* text;
+        juce::StringArray main, bracketed;
+    };
+    const Case cases[] = {
+        { "Violin\\Solo", { "Violin", "Solo" }, {} },
+        { "Horns[in F\\in E]ignored", { "Horns" }, { "in F", "in E" } },
+        { "Flute", { "Flute" }, {} },
+        { "Cl.\\", { "Cl.", "" }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray main, bracketed;
+        CTrack::SplitLabel (c.text, main, bracketed);
+        EXPECT_EQ (main, c.main) << c.text;
+        EXPECT_EQ (bracketed, c.bracketed) << c.text;
+    }
+}
+
+class TrackLabelDraw : public PageDrawFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageDrawFixture::SetUp();
+        for (auto& set : m_score->m_fontSets)
+            set.fonts[TScoreFontSet::kTrackName] = Record ("Liberation Sans", 12);
+    }
+};
+
+TEST_F (TrackLabelDraw, LinesAndBracketedPart)
+{
+    gPage = m_score->GetPage (0);
+    CTrack* t = m_score->GetTrack (0);
+    t->SetName ("Horns[in F\\in E]not drawn");
+    t->DrawLabel (300, 400, 250, 0, 60);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Horns", "in F", "in E" }));
+    const int lh = m_score->ScaleToScreen (12); // line height: the view font size
+    const auto centred = m_artist.Calls ("TextCenter");
+    ASSERT_EQ (centred.size(), 1u);
+    EXPECT_EQ (centred[0].args[0], 300);
+    EXPECT_EQ (centred[0].args[1], 400 + lh / 2); // one line centred on y
+    const auto right = m_artist.Calls ("TextRight");
+    ASSERT_EQ (right.size(), 2u);
+    EXPECT_EQ (right[0].args[0], 250);
+    // The bracketed lines are spread over the given height around y.
+    EXPECT_NEAR (right[1].args[1] - right[0].args[1], 60 - lh, 1.0);
+    EXPECT_LT (right[0].args[1], 400);
+
+    m_artist.Clear();
+    t->SetName ("Violin\\Solo");
+    m_score->m_bRightJustifyTrackNames = true;
+    t->m_nameHOffset = 160; // page units
+    t->DrawLabel (300, 400, 250, 0, 60);
+    const auto lines = m_artist.Calls ("TextRight");
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_EQ (lines[0].args[0], 300 + gPage->PageToPixels16 (160));
+    EXPECT_EQ (lines[0].args[1], 400);
+    EXPECT_EQ (lines[1].args[1], 400 + lh);
+}
+
+TEST_F (TrackLabelDraw, ShortNameFallsBackToNameAndEndsAtX)
+{
+    CTrack* t = m_score->GetTrack (1);
+    t->SetName ("Cello");
+    t->DrawLabel (300, 400, 250, 2, 60);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Cello" }));
+    ASSERT_EQ (m_artist.Calls ("TextRight").size(), 1u);
+    EXPECT_EQ (m_artist.Calls ("TextRight")[0].args[0], 300);
+
+    m_artist.Clear();
+    t->SetName ("");
+    t->DrawLabel (300, 400, 250, 2, 60);
+    EXPECT_TRUE (m_artist.Texts().isEmpty());
+}
