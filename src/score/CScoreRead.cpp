@@ -23,7 +23,7 @@
 namespace
 {
 constexpr int kMaxSavedLibraries = 256;
-constexpr int kPageItemScratch = 16000;
+constexpr int kPageItemScratch = kMaxXmlRecordSize; // the size the item readers are bounded by
 
 // One "Device" of the document and the device of this machine it maps to.
 struct TDeviceMapEntry
