@@ -4,26 +4,13 @@
 #include "NoteFixture.h"
 #include "drawing/CImageArtist.h"
 #include "support/DrawingFixture.h"
+#include "support/ReferenceImage.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 
 namespace
 {
-int CountDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
-                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
-                ++count;
-        }
-    return count;
-}
-
 CRawHead* WithMark (CRawHead* item, int type, bool flip = false)
 {
     TMark m {};
@@ -122,11 +109,5 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
     const auto output = OutputFile ("items-notes-measure.png");
     ASSERT_TRUE (artist.SavePng (output));
     const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/notes-measure.png");
-    ASSERT_TRUE (referenceFile.existsAsFile()) << "review " << output.getFullPathName() << " and commit it as "
-                                               << referenceFile.getFullPathName();
-    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
-    ASSERT_TRUE (reference.isValid());
-    ASSERT_EQ (reference.getBounds(), artist.GetImage().getBounds());
-    EXPECT_LE (CountDifferentPixels (artist.GetImage(), reference, 48), 20)
-        << "compare " << output.getFullPathName() << " with the reference";
+    ExpectMatchesReference (artist.GetImage(), output, referenceFile, 48, 20);
 }
