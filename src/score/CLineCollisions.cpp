@@ -1,5 +1,6 @@
 #include "score/CLine.h"
 #include <cmath>
+#include <cstring>
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
@@ -231,7 +232,8 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
             {
                 if (CPage* page = GetPage())
                 {
-                    const auto& t = page->m_titleRects[0];
+                    int32_t t[4]; // the page record is packed: copy, never bind a reference
+                    std::memcpy (t, (const void*) &page->m_titleRects[0][0], sizeof t);
                     upper.push_back ({ t[0], t[1], t[2], t[3] });
                     haveUpper = true;
                 }
