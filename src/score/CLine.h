@@ -94,6 +94,9 @@ public:
     // signatures); marks the staves that meet the clip for the measures drawn after it.
     void Draw() override;
     void DrawLeftEdge();
+    void DrawGroupNames();
+    // Screen labels (not on paper or page images) and the name column's name or abbreviation.
+    void DrawTrackName (CTrack* track, CStaff* staff, bool bLabel);
     // Start time signatures of a staff in page mode; false in scroll mode.
     bool DrawStartSymbols (CStaff* staff);
 

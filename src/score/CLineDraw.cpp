@@ -20,11 +20,30 @@ int CLine::GetMeterX() const
 #include "score/CTrack.h"
 #include "score/PageDrawState.h"
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 
 namespace
 {
+bool Shown (const CStaff* st, const CTrack* tr) { return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore()); }
+
+// The named group of the active score that holds the track, or none.
+bool FindGroup (int track, TGroupName& out)
+{
+    if (gActiveScore == nullptr)
+        return false;
+    std::vector<TGroupName> groups;
+    gActiveScore->GetGroupNames (&groups);
+    for (const auto& g : groups)
+        if (track >= g.topTrack && track <= g.bottomTrack)
+        {
+            out = g;
+            return true;
+        }
+    return false;
+}
+
 bool LineStaffShown (CScore* score, const CLine* line, int i)
 {
     CStaff* st = line->GetStaff (i);
@@ -49,6 +68,10 @@ void CLine::Draw()
     gPage = score->GetPage (m_pageNumber);
     if (score->m_bLeftEdge)
         DrawLeftEdge();
+    if (score->m_bShowGroupNames && (m_number == 0 || score->m_bShowGroupAbbr))
+        DrawGroupNames();
+    const bool bLabel = gFlags[kFlagPrinting] == 0 && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
+                        && score->GetNumTracks() > 1;
     gStaff = GetStaff (0);
     gTrack = score->GetTrack (0);
     gBar = GetFirstBar();
@@ -64,6 +87,7 @@ void CLine::Draw()
         gArtist->SetColorIndex (0);
         if (! ((st->IsVisibleFlag() || score->IsScrollMode()) && (tr == nullptr || ! tr->IsHiddenInScore())))
             continue;
+        DrawTrackName (tr, st, bLabel);
         TRect r = st->GetRect();
         r.x -= 2 * m;
         r.y -= 2 * m;
@@ -132,4 +156,111 @@ bool CLine::DrawStartSymbols (CStaff* staff)
                 staff->DrawMeter (x, s, &first->m_meter, &first->m_hollywood);
         }
     return true;
+}
+
+void CLine::DrawGroupNames()
+{
+    if (gActiveScore == nullptr || m_pScore == nullptr)
+        return;
+    std::vector<TGroupName> groups;
+    gActiveScore->GetGroupNames (&groups);
+    if (groups.empty())
+        return;
+    CScore* score = m_pScore;
+    CPage* page = score->GetPage (m_pageNumber);
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    gArtist->PushFont();
+    TFontInfo font {};
+    score->GetTrackNameFont (&font);
+    font.size = (int16_t) score->ScaleToScreen (font.size);
+    gArtist->SetFontInfo (font);
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const int x = (page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos) - P (m_nameOffset);
+    for (const auto& g : groups)
+    {
+        int first = g.topTrack, last = std::min<int> (g.bottomTrack, m_numStaves - 1);
+        if (first < 0 || first > last)
+            continue;
+        while (first < last && ! Shown (GetStaff (first), score->GetTrack (first)))
+            ++first;
+        while (last > first && ! Shown (GetStaff (last), score->GetTrack (last)))
+            --last;
+        bool any = false;
+        for (int i = first; i <= last && ! any; ++i)
+            any = Shown (GetStaff (i), score->GetTrack (i));
+        if (! any)
+            continue;
+        const int top = GetStaff (first)->GetTopLineY (-1), bottom = GetStaff (last)->GetBottomLineY (-1);
+        const bool firstSystem = m_number == 0;
+        const juce::String text = firstSystem || g.abbr.isEmpty() ? g.name : g.abbr;
+        const int dx = firstSystem ? g.nameHOffset : g.abbrHOffset, dy = firstSystem ? g.nameVOffset : g.abbrVOffset;
+        const int y = (int) ((float) top + (float) ((bottom - top) / 2) + fm.ascent * 0.5f) + P (dy);
+        const int align = score->m_bRightJustifyTrackNames ? 2 : 1;
+        const int tx = x + P (dx);
+        if (gArtist->ChordTextHasAccidental (text))
+            gArtist->DrawChordName (text, font, align, score->m_bLoweredAccidentals, (float) tx, (float) y);
+        else if (align == 2)
+            gArtist->TextRight (text, (float) tx, (float) y);
+        else
+            gArtist->TextCenter (text, (float) tx, (float) y);
+    }
+    gArtist->PopFont();
+}
+
+void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
+{
+    CScore* score = m_pScore;
+    if (score == nullptr || track == nullptr || ! Shown (staff, track))
+        return;
+    CPage* page = score->GetPage (m_pageNumber);
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    const int left = page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos;
+    // Grey helper labels belong to the screen only.
+    if (gFlags[kFlagPrinting] == 0 && gFlags[kFlagPageImage] == 0)
+    {
+        gArtist->PushFont();
+        gArtist->PushState();
+        gArtist->SetColour (juce::Colour (176, 176, 176));
+        TFontInfo f = gLabelFont;
+        f.size = (int16_t) staff->UnitsToScreen16 (0, (float) gLabelFont.size);
+        gArtist->SetFontInfo (f);
+        const int x = staff->GetLeft() + (int) score->ScaleToScreenF (20.0f);
+        int y = staff->GetBottomLineY (-1) + (int) score->ScaleToScreenF (10.0f);
+        if (m_number != 0 && bLabel)
+        {
+            gArtist->TextLeft (track->GetName (false), (float) x, (float) y);
+            y = (int) ((float) y + score->ScaleToScreenF ((float) f.size));
+        }
+        if (gPrefs.m_bShowTrackVoiceNames != 0)
+        {
+            const int v = std::clamp<int> (score->GetCursor().m_voice, 0, 7);
+            const juce::String voice = juce::String::fromUTF8 (track->m_voiceNames[v], (int) strnlen (track->m_voiceNames[v], 64));
+            if (voice.isNotEmpty())
+                gArtist->TextLeft ("(" + voice + ")", (float) x, (float) y);
+        }
+        gArtist->PopState();
+        gArtist->PopFont();
+    }
+    TGroupName group;
+    if (FindGroup (track->m_number, group))
+    {
+        juce::String text = track->GetShortName (false);
+        if (text.isEmpty())
+            text = juce::String (track->m_number - group.topTrack + 1);
+        track->DrawGroupedName (left - P (m_bracketWidth), staff->GetStaffY (0), text, staff->GetHeight (-1));
+        return;
+    }
+    int kind = -1;
+    if (m_number == 0 && (track->m_flags & CTrack::kShowName) != 0)
+        kind = 0;
+    else if (m_number != 0 && (track->m_flags & CTrack::kShowAbbr) != 0)
+        kind = 1;
+    const CBar* first = GetFirstBar();
+    if (kind < 0 || (first != nullptr && (first->m_flags & CBar::kSplitSystem) != 0))
+        return;
+    const int y = track->GetNumStaves() > 1
+                      ? staff->GetTopLineY (0) + (staff->GetBottomLineY (1) - staff->GetTopLineY (0)) / 2
+                      : staff->GetStaffY (0);
+    track->DrawName (left - P (m_nameOffset), y, left - P (staff->m_bracketExtent), kind, staff->GetHeight (-1));
 }

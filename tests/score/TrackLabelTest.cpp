@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "PageDrawFixture.h"
 #include "score/CTrack.h"
+#include "app/TPreferences.h"
 
 TEST (TrackLabel, SplitsMainAndBracketedLines)
 {
@@ -79,4 +80,34 @@ TEST_F (TrackLabelDraw, ShortNameFallsBackToNameAndEndsAtX)
     t->SetName ("");
     t->DrawLabel (300, 400, 250, 2, 60);
     EXPECT_TRUE (m_artist.Texts().isEmpty());
+}
+
+TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOnly)
+{
+    m_score->GetTrack (0)->SetName ("Flute");
+    m_score->GetTrack (1)->SetName ("Cello");
+    m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
+    CLine* first = m_score->GetLine (0);
+    gClipRect = { 0, 0, 4000, 4000 };
+    first->Draw();
+    const auto names = m_artist.Calls ("TextCenter");
+    ASSERT_GE (names.size(), 1u);
+    EXPECT_EQ (names[0].text, "Flute");
+    CPage* page = m_score->GetPage (first->m_pageNumber);
+    EXPECT_EQ (names[0].args[0], page->PageXToScreen (first->m_xPos) - page->PageToPixels16 (first->m_nameOffset));
+
+    // Later systems carry grey helper labels with the full name on screen, never on a page image.
+    ASSERT_GE (m_score->GetLineCount(), 2);
+    CLine* second = m_score->GetLine (1);
+    const uint8_t saved = gPrefs.m_bShowSecondaryNames;
+    gPrefs.m_bShowSecondaryNames = 1;
+    m_artist.Clear();
+    second->Draw();
+    EXPECT_TRUE (m_artist.Texts().contains ("Cello"));
+    m_artist.Clear();
+    gFlags[kFlagPageImage] = 1;
+    second->Draw();
+    gFlags[kFlagPageImage] = 0;
+    EXPECT_FALSE (m_artist.Texts().contains ("Cello"));
+    gPrefs.m_bShowSecondaryNames = saved;
 }
