@@ -5,6 +5,8 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "items/CRawHead.h"
+#include "items/CClef.h"
+#include "items/CKeySig.h"
 #include "score/TieTypeFields.h"
 
 namespace
@@ -204,6 +206,24 @@ void CScore::Recalc()
         return;
     const int numTracks = GetNumTracks();
     int barIndex = 0;
+    // running clefs (per sub-staff row), key and atonal state of each track
+    struct TTrackState
+    {
+        int clefs[8];
+        int key;
+        bool atonal;
+    };
+    std::vector<TTrackState> state ((size_t) numTracks);
+    if (CLine* firstLine = GetLine (0))
+        for (int i = 0; i < numTracks; ++i)
+        {
+            TTrackState& ts = state[(size_t) i];
+            const CStaff* st = i < firstLine->m_numStaves ? firstLine->GetStaff (i) : nullptr;
+            for (int r = 0; r < 8; ++r)
+                ts.clefs[r] = st != nullptr ? st->GetClef (r) : 0;
+            ts.key = st != nullptr ? st->GetKey() : 0;
+            ts.atonal = GetTrack (i)->m_aTonal != 0 || (st != nullptr && (st->m_flags & CStaff::kAtonal) != 0);
+        }
     for (int k = 0; k < GetLineCount(); ++k)
     {
         CLine* line = GetLine (k);
@@ -217,10 +237,15 @@ void CScore::Recalc()
             const uint16_t f = tr->m_staffFlags;
             set (CStaff::kHideMeter, (f & (1 << 2)) == 0);
             set (CStaff::kShowClef, (f & (1 << 1)) != 0 && ! (k > 0 && (f & (1 << 7)) != 0));
-            set (1 << 9, (f & (1 << 3)) == 0);
             set (CStaff::kShowMeter, k == 0 && (f & (1 << 2)) != 0);
             set (CStaff::kDrawBarline, (f & (1 << 4)) != 0);
             st->m_staffType = tr->m_trackType;
+            const TTrackState& ts = state[(size_t) i];
+            for (int r = 0; r < 8; ++r)
+                st->SetClef (ts.clefs[r], r);
+            set (CStaff::kAtonal, ts.atonal);
+            st->SetKey (ts.key);
+            set (1 << 9, (f & (1 << 3)) == 0 || ts.atonal || (k > 0 && (tr->m_flags & CTrack::kHideKeySigs) != 0));
             if (st->GetClef (0) != 13 && (int) st->GetSpacing() > maxSpace)
             {
                 maxSpace = (int) st->GetSpacing();
@@ -239,7 +264,68 @@ void CScore::Recalc()
                 break;
             bar->m_flags &= (uint16_t) ~(CBar::kShowMeter | CBar::kHasWarning);
             bar->m_warningWidth = 0;
+            bar->m_keyWidth = 0;
             CBar* before = GetBar (bar->m_number - 1);
+            for (int i = 0; i < numTracks; ++i)
+            {
+                CTrkBar* tb = GetTrkBar (i, bar->m_number);
+                if (tb == nullptr)
+                    continue;
+                TTrackState& ts = state[(size_t) i];
+                tb->m_stickyKey = ts.key;
+                tb->m_bAtonal = ts.atonal ? 1 : 0;
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                {
+                    if (it->GetStatus() == CLEF_OBJ)
+                    {
+                        const auto* c = static_cast<const CClef*> (it);
+                        ts.clefs[c->GetStaff() & 7] = c->GetValue();
+                        continue;
+                    }
+                    if (it->GetStatus() != KEYSIG_OBJ)
+                        continue;
+                    auto* ks = static_cast<CKeySig*> (it);
+                    ks->m_clef = (uint8_t) ts.clefs[ks->GetStaff() & 7];
+                    ks->m_prevKey = (int8_t) ts.key;
+                    ks->m_numSpaces = (uint8_t) std::max (0, ks->GetNumAccidentals() - (ks->IsBeforeBar() ? ks->GetNumCancels() : 0));
+                    if (ks->IsCourtesy())
+                    {
+                        bar->m_flags |= CBar::kHasWarning;
+                        bar->m_warningWidth = (int16_t) (ks->GetNumAccidentals() * 100);
+                        continue;
+                    }
+                    ks->SetKeyFlag (CKeySig::kDontShow, false);
+                    if (ks->m_key == ts.key && ks->IsAtonal() == ts.atonal)
+                        ks->Delete();
+                    else if (p == 0 && ! m_bScrollMode)
+                    {
+                        // the system start shows the change
+                        ks->SetKeyFlag (CKeySig::kDontShow, true);
+                        if (CStaff* st = line->GetStaff (i))
+                        {
+                            st->SetKey (ks->m_key);
+                            st->m_flags = ks->IsAtonal() ? (uint16_t) (st->m_flags | CStaff::kAtonal) : (uint16_t) (st->m_flags & ~CStaff::kAtonal);
+                        }
+                        if (k == 0 && ks->m_key == 0)
+                            ks->Delete();
+                        else if (ks->IsWarning() && before != nullptr)
+                            before->m_flags |= CBar::kHasWarning;
+                    }
+                    else
+                    {
+                        bar->m_keyWidth = ks->IsAtonal() ? 0 : std::max<int> (bar->m_keyWidth, ks->m_numSpaces * 97);
+                        if (ks->IsBeforeBar() && before != nullptr)
+                        {
+                            before->m_warningWidth = (int16_t) std::max<int> (before->m_warningWidth, ks->GetNumCancels() * 97);
+                            before->m_flags |= CBar::kHasWarning;
+                        }
+                    }
+                    ts.key = ks->m_key;
+                    ts.atonal = ks->IsAtonal();
+                    tb->m_stickyKey = ts.key;
+                    tb->m_bAtonal = ts.atonal ? 1 : 0;
+                }
+            }
             if (before != nullptr)
                 prevMeter = &before->m_meter;
             const bool shown = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;

@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "items/CClef.h"
+#include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
@@ -523,4 +524,26 @@ TEST_F (LayoutTest, HorizontalOffsetReachesTheGivenX)
         EXPECT_EQ (bar->SlotToX (300) + page->PageToPixels16 (d), x);
         EXPECT_EQ (d > 0, dx > 0);
     }
+}
+
+// ---- keys in the recalculation
+
+TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
+{
+    CScore s;
+    s.SetupNewScore (1, 4, false);
+    auto addKey = [&] (int bar, int key) {
+        auto* k = static_cast<CKeySig*> (s.GetTrkBar (0, bar)->CreateItem (KEYSIG_OBJ, 0));
+        k->IBarItem (0, 0, 0);
+        std::memset (k->Bytes() + kBarItemHeaderSize, 0, CKeySig::kLength - kBarItemHeaderSize);
+        k->m_key = (int8_t) key;
+    };
+    addKey (1, 10); // three sharps inside the system
+    addKey (2, 10); // the same key again
+    s.Recalc();
+    EXPECT_EQ (s.GetBar (1)->m_keyWidth, 3 * 97);
+    EXPECT_EQ (s.GetBar (2)->m_keyWidth, 0);
+    CScoreItem* it = nullptr;
+    EXPECT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ)); // marked deleted
+    EXPECT_EQ (s.GetTrkBar (0, 3)->m_stickyKey, 10);
 }
