@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "PageDrawFixture.h"
 #include "drawing/CImageArtist.h"
+#include "app/TPreferences.h"
 
 class PageDraw : public PageDrawFixture
 {
@@ -107,4 +108,35 @@ TEST_F (PageDraw, FirstPageImage)
             }
     EXPECT_GT (dark, 1000);
     gActiveScore = m_score.get();
+}
+
+TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
+{
+    gScore = gActiveScore = m_score.get();
+    for (int i = 0; i < 4; ++i)
+    {
+        THeaderItem h {};
+        m_score->GetHeaderFooter (i, &h);
+        h.font = TextFont();
+        m_score->SetHeaderFooter (i, h);
+    }
+    const uint8_t saved = gPrefs.m_bShowTitleHolders;
+    gPrefs.m_bShowTitleHolders = 1;
+    CPage* page = m_score->GetPage (0);
+    page->DrawTitlePage();
+    const auto texts = m_artist.Texts();
+    for (const char* name : { "[Header]", "[Footer]", "[Title]", "[Instructions]", "[Composer]", "[Copyright]" })
+        EXPECT_TRUE (texts.contains (name)) << name << " in " << texts.joinIntoString ("|");
+    EXPECT_GT (page->m_titleRects[0][2], 0);
+    EXPECT_GT (page->m_headerFooterRects[0][2], 0);
+
+    // A page image shows none of them, yet the title rectangles are still measured.
+    m_artist.Clear();
+    gFlags[kFlagPageImage] = 1;
+    page->DrawTitlePage();
+    gFlags[kFlagPageImage] = 0;
+    EXPECT_TRUE (m_artist.Texts().isEmpty()) << m_artist.Texts().joinIntoString ("|");
+    EXPECT_GT (page->m_titleRects[0][2], 0);
+    EXPECT_EQ (page->m_headerFooterRects[0][2], 0);
+    gPrefs.m_bShowTitleHolders = saved;
 }
