@@ -95,6 +95,8 @@ public:
     void Draw() override;
     void DrawLeftEdge();
     void DrawGroupNames();
+    // The values of the controller being inserted (gInsertController) as a graph on each staff.
+    void DrawControllerData();
     // Screen labels (not on paper or page images) and the name column's name or abbreviation.
     void DrawTrackName (CTrack* track, CStaff* staff, bool bLabel);
     // Start time signatures of a staff in page mode; false in scroll mode.

@@ -174,6 +174,8 @@ void CPage::Draw()
                     || (inClip && ((x1 < gClipRect.x + gClipRect.w && x2 > gClipRect.x) || bar->m_underEndingBar != -1)))
                     bar->Draw();
             }
+            if (gInsertController != -1)
+                line->DrawControllerData();
         }
         WidenClip (m, -1);
 
