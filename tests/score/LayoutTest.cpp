@@ -541,9 +541,9 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
     addKey (1, 10); // three sharps inside the system
     addKey (2, 10); // the same key again
     s.Recalc();
-    EXPECT_EQ (s.GetBar (1)->m_keyWidth, 3 * 97);
-    EXPECT_EQ (s.GetBar (2)->m_keyWidth, 0);
+    EXPECT_EQ (+s.GetBar (1)->m_keyWidth, 3 * 97);
+    EXPECT_EQ (+s.GetBar (2)->m_keyWidth, 0);
     CScoreItem* it = nullptr;
     EXPECT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ)); // marked deleted
-    EXPECT_EQ (s.GetTrkBar (0, 3)->m_stickyKey, 10);
+    EXPECT_EQ (+s.GetTrkBar (0, 3)->m_stickyKey, 10);
 }
