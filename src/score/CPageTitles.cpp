@@ -1,5 +1,6 @@
 #include "score/CPage.h"
 #include <algorithm>
+#include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "score/CLine.h"
@@ -28,13 +29,21 @@ TFontInfo Scaled (CPage& page, const TFontInfo& font)
     return f;
 }
 
+// Page records are packed to 2 bytes: their rectangles are copied bytewise.
 void StoreRect (int32_t* out, const TRect& r)
 {
-    out[0] = r.x;
-    out[1] = r.y;
-    out[2] = r.w;
-    out[3] = r.h;
+    const int32_t v[4] = { r.x, r.y, r.w, r.h };
+    std::memcpy (out, v, sizeof v);
 }
+
+TRect ReadRect (const int32_t* in)
+{
+    int32_t v[4];
+    std::memcpy (v, in, sizeof v);
+    return { v[0], v[1], v[2], v[3] };
+}
+
+void ClearRect (int32_t* out) { std::memset (out, 0, 4 * sizeof (int32_t)); }
 
 // Placeholders and other screen-only aids stay off paper, page images and playback.
 bool ScreenOnly()
@@ -173,7 +182,7 @@ void CPage::DrawHeaderFooter (THeaderItem* h, int index)
     if (h == nullptr || index < 0 || index > 3)
         return;
     int32_t* rect = m_headerFooterRects[index];
-    std::fill (rect, rect + 4, 0);
+    ClearRect (rect);
     const juce::String text = THeaderItem::GetText (*h);
     if (text.isNotEmpty())
     {
@@ -208,7 +217,7 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
     if (t == nullptr || kind < 0 || kind > 3)
         return;
     int32_t* pageRect = m_titleRects[kind];
-    std::fill (pageRect, pageRect + 4, 0);
+    ClearRect (pageRect);
     CScore* score = TitleScore (*this);
     if (m_isBlank != 0 || score == nullptr || (m_topLine != 0 && t->allPages == 0))
         return;
@@ -218,7 +227,7 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
     {
         lines[k] = TTitleItem::GetLine (*t, k);
         empty = empty && lines[k].isEmpty();
-        std::fill (t->lineRects[k], t->lineRects[k] + 4, 0);
+        ClearRect (t->lineRects[k]);
     }
     if (empty && gPrefs.m_bShowTitleHolders == 0)
         return;
@@ -240,7 +249,8 @@ void CPage::DrawTitleItem (TTitleItem* t, int kind)
             y0 = R.y;
         else
         {
-            const int b = m_titleRects[0][1] + m_titleRects[0][3];
+            const TRect title = ReadRect (m_titleRects[0]);
+            const int b = title.y + title.h;
             y0 = b + (h - b) / 2;
         }
     }

@@ -19,6 +19,15 @@
 #include "score/TInsertRecord.h"
 #include "support/DrawingFixture.h"
 #include "support/ReferenceImage.h"
+#include <cstring>
+
+// Page records are packed: their rectangles are read bytewise.
+inline int RectWidth (const int32_t* r)
+{
+    int32_t v[4];
+    std::memcpy (v, r, sizeof v);
+    return v[2];
+}
 
 namespace
 {
@@ -196,8 +205,8 @@ TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
     }
     // The page texts are the document's.
     const CPage* first = s.GetPage (0);
-    EXPECT_GT (first->m_titleRects[0][2], 0);
-    EXPECT_GT (first->m_titleRects[3][2], 0);
-    EXPECT_GT (first->m_headerFooterRects[0][2], 0);
-    EXPECT_GT (first->m_headerFooterRects[2][2], 0);
+    EXPECT_GT (RectWidth (first->m_titleRects[0]), 0);
+    EXPECT_GT (RectWidth (first->m_titleRects[3]), 0);
+    EXPECT_GT (RectWidth (first->m_headerFooterRects[0]), 0);
+    EXPECT_GT (RectWidth (first->m_headerFooterRects[2]), 0);
 }

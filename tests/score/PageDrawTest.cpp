@@ -2,6 +2,15 @@
 #include "PageDrawFixture.h"
 #include "drawing/CImageArtist.h"
 #include "app/TPreferences.h"
+#include <cstring>
+
+// Page records are packed: their rectangles are read bytewise.
+inline int RectWidth (const int32_t* r)
+{
+    int32_t v[4];
+    std::memcpy (v, r, sizeof v);
+    return v[2];
+}
 
 class PageDraw : public PageDrawFixture
 {
@@ -127,8 +136,8 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     const auto texts = m_artist.Texts();
     for (const char* name : { "[Header]", "[Footer]", "[Title]", "[Instructions]", "[Composer]", "[Copyright]" })
         EXPECT_TRUE (texts.contains (name)) << name << " in " << texts.joinIntoString ("|");
-    EXPECT_GT (page->m_titleRects[0][2], 0);
-    EXPECT_GT (page->m_headerFooterRects[0][2], 0);
+    EXPECT_GT (RectWidth (page->m_titleRects[0]), 0);
+    EXPECT_GT (RectWidth (page->m_headerFooterRects[0]), 0);
 
     // A page image shows none of them, yet the title rectangles are still measured.
     m_artist.Clear();
@@ -136,7 +145,7 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     page->DrawTitlePage();
     gFlags[kFlagPageImage] = 0;
     EXPECT_TRUE (m_artist.Texts().isEmpty()) << m_artist.Texts().joinIntoString ("|");
-    EXPECT_GT (page->m_titleRects[0][2], 0);
-    EXPECT_EQ (page->m_headerFooterRects[0][2], 0);
+    EXPECT_GT (RectWidth (page->m_titleRects[0]), 0);
+    EXPECT_EQ (RectWidth (page->m_headerFooterRects[0]), 0);
     gPrefs.m_bShowTitleHolders = saved;
 }
