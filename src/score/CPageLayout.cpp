@@ -133,8 +133,9 @@ void CPage::JustifyVertically (bool bOnlyIfOverflow)
     const int systems = m_numLines;
     if (systems >= 2)
     {
-        // the share is a distance, whatever the sign of the room left
-        const int step = std::abs ((int) ((int) (space / 2.0) / (double) (systems - 1)));
+        // Signed: an overfull page moves its systems up; a share taken as a distance would push
+        // them further down past the bottom of the page.
+        const int step = (int) ((int) (space / 2.0) / (double) (systems - 1));
         for (int k = 1; k < systems; ++k)
         {
             CLine* l = score->GetLine (m_topLine + k);

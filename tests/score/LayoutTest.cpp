@@ -547,3 +547,37 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
     EXPECT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ)); // marked deleted
     EXPECT_EQ (+s.GetTrkBar (0, 3)->m_stickyKey, 10);
 }
+
+// ---- vertical justification
+
+TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
+{
+    gEngraver.linesPerPage = 6;
+    CScore s;
+    s.SetupNewScore (3, 24, false);
+    CPage* page = s.GetPage (0);
+    ASSERT_GE (page->m_numLines, 2);
+    // Room between systems beyond what the page holds.
+    for (int k = 1; k < page->m_numLines; ++k)
+        s.GetLine (page->m_topLine + k)->m_vOffset += 4000;
+    page->LayoutLines();
+    CLine* last = s.GetLine (page->m_topLine + page->m_numLines - 1);
+    const int limit = s.GetPrintableHeight (false) - 400;
+    const int before = last->GetBottomExtent (true);
+    ASSERT_GT (before, limit) << "the page must overflow for this test";
+    std::vector<int> offsets;
+    for (int k = 1; k < page->m_numLines; ++k)
+        offsets.push_back (s.GetLine (page->m_topLine + k)->m_vOffset);
+
+    page->JustifyVertically (true);
+
+    int moved = 0;
+    for (int k = 1; k < page->m_numLines; ++k)
+    {
+        const int now = s.GetLine (page->m_topLine + k)->m_vOffset;
+        EXPECT_LE (now, offsets[(size_t) k - 1]) << "system " << k;
+        moved += offsets[(size_t) k - 1] - now;
+    }
+    // The systems below the first take up half the overflow between them.
+    EXPECT_GE (moved, (before - limit) / 2);
+}
