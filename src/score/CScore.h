@@ -358,7 +358,8 @@ public:
     int ReadDocument (const juce::File& file);
     void RepairAfterRead();
     // Writes the document in page mode; 0, or kErrSaveFailed with the old file kept and the
-    // score still modified.
+    // score still modified. A converted older document asks before its first save (1 when
+    // declined) and never replaces another existing file.
     int Save (const juce::String& path);
     int SaveDocument (const juce::String& path);
     void SetFile (const juce::File& file);

@@ -619,3 +619,38 @@ TEST_F (DocumentTest, PartList)
     ASSERT_NE (empty->m_pParts, nullptr);
     EXPECT_TRUE (empty->m_pParts->empty());
 }
+
+TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
+{
+    auto s = MakeScore (1, 2);
+    CTrkBar& tb = s->Tracks()[0].m_trkBars[1];
+    CHitPoint hp;
+    hp.m_clock = 960;
+    tb.InsertItem (&hp, false);
+    s->m_images.push_back (TScoreImage { juce::Image (juce::Image::RGB, 2, 2, true), 3 });
+    s->Bars()[1].m_smpteTime = 2400;
+    s->Bars()[1].m_tempo = 12000;
+    ASSERT_EQ (s->Save (File ("H.kstx").getFullPathName()), 0);
+
+    int code = -1;
+    auto r = OpenScore (File ("H.kstx"), &code);
+    ASSERT_EQ (code, 0);
+    ASSERT_EQ (r->GetNumHitPoints(), 1);
+    CHitPoint out;
+    ASSERT_TRUE (r->GetHitPoint (0, &out));
+    EXPECT_EQ (out.GetText(), "Hit 1");
+    EXPECT_DOUBLE_EQ (out.m_time, 2400.0 + 960.0 * 12500.0 / 12000.0);
+    CScoreItem* p = nullptr;
+    EXPECT_FALSE (r->Tracks()[0].m_trkBars[1].GetNextItem (p, HITPOINT_OBJ));
+    EXPECT_EQ (r->m_images.size(), 1u);
+
+    gFlags[kFlagPreview] = 1;
+    auto preview = std::make_unique<CScore>();
+    preview->m_images.push_back (TScoreImage { {}, 9 });
+    code = preview->Open (File ("H.kstx"));
+    gFlags[kFlagPreview] = 0;
+    ASSERT_EQ (code, 0);
+    ASSERT_EQ (preview->m_images.size(), 1u);
+    EXPECT_EQ (preview->m_images[0].uniqueId, 9);
+    EXPECT_EQ (preview->GetNumHitPoints(), 1);
+}
