@@ -205,15 +205,20 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     item = ConvertMarks (static_cast<CRawHead*> (item));
                 if (item->IsHitPoint())
                 {
-                    auto* hp = static_cast<CHitPoint*> (item);
+                    // the record may be built as a plain bar item: take its bytes into a hit point
+                    CHitPoint hp;
+                    const int len = std::clamp (item->GetLength(), (int) kBarItemHeaderSize, (int) CHitPoint::kLength);
+                    std::memcpy (hp.Bytes() + 8, item->Bytes() + 8, (size_t) len - 8);
+                    hp.SetLength (CHitPoint::kLength);
+                    hp.m_title[sizeof hp.m_title - 1] = 0;
                     const CBar* bar = s.GetBar (b);
                     const int tempo = bar != nullptr && bar->m_tempo > 0 ? bar->m_tempo : 10000;
                     // milliseconds from the start of the score, at the measure's tempo
-                    hp->m_time = (bar != nullptr ? bar->m_smpteTime : 0) + (double) hp->GetClock() * 12500.0 / tempo;
-                    if (hp->GetText().isEmpty())
-                        hp->SetText ("Hit " + juce::String (s.GetNumHitPoints() + 1));
-                    s.AddHitPoint (*hp);
-                    hp->Delete();
+                    hp.m_time = (bar != nullptr ? bar->m_smpteTime : 0) + (double) hp.GetClock() * 12500.0 / tempo;
+                    if (hp.GetText().isEmpty())
+                        hp.SetText ("Hit " + juce::String (s.GetNumHitPoints() + 1));
+                    s.AddHitPoint (hp);
+                    static_cast<CBarItem*> (item)->Delete();
                 }
             }
             if (track.m_aTonal != 0)
