@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "TestPaths.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 // Start-up of the built program in its own process: the framework scans the typefaces once
 // per process, so a machine without the music font needs a process of its own.
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 #include <juce_core/juce_core.h>
 
 TEST (StartupProcess, MusicFontMissingShowsBoxAndQuitsWithoutWriting)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 #include "controls/CAESlider.h"
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"

@@ -1,6 +1,7 @@
 // One staff drawn through the image artist with the installed fonts, compared with a
 // reviewed reference picture.
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/SymbolTables.h"
 #include "support/DrawingFixture.h"

@@ -1,6 +1,7 @@
 // A measure of notes, chords, dots, flags, marks and rests drawn through the image artist with
 // the installed fonts, compared with a reviewed reference picture.
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 #include "NoteFixture.h"
 #include "drawing/CImageArtist.h"
 #include "support/DrawingFixture.h"

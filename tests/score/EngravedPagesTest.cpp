@@ -1,5 +1,6 @@
 // A stored document opened from disk and drawn as engraved pages, compared with reviewed pictures.
 #include <cstring>
+#include "TestPaths.h"
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include "app/AppGlobals.h"

@@ -2,6 +2,7 @@
 // filled as start-up fills them, printing off, gArtist restored afterwards.
 #pragma once
 #include <gtest/gtest.h>
+#include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 

@@ -1,4 +1,5 @@
 #include "synth/MFileRiff.h"
+#include "TestPaths.h"
 #include "synth/MFileMem.h"
 #include "Sf2Builder.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "synth/MSynModuleGs.h"
+#include "TestPaths.h"
 #include "Sf2Builder.h"
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

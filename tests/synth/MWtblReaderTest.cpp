@@ -1,4 +1,5 @@
 #include "synth/MWtblReader.h"
+#include "TestPaths.h"
 #include "synth/MSynRegionsWtbl.h"
 #include "Sf2Builder.h"
 #include <gtest/gtest.h>
