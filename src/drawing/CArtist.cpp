@@ -146,7 +146,7 @@ void CArtist::SetFont (int index, int style, float size)
 
 void CArtist::SetFontInfo (const TFontInfo& info) { SetFont (info.index, info.style, (float) info.size); }
 
-void CArtist::SetFontRecord (const TFontSpec& spec) { SetFont (spec.index, spec.style, spec.size); }
+void CArtist::SetFontRecord (const TFontSpec& fontRecord) { SetFont (fontRecord.index, fontRecord.style, fontRecord.size); }
 
 void CArtist::SetFontSize (float size) { SetFont (m_fontIndex, m_fontStyle, size); }
 
@@ -184,9 +184,9 @@ void CArtist::PopFont()
         SetFont (0, 0, 0.0f);
         return;
     }
-    const TFontSpec spec = m_fontStack.back();
+    const TFontSpec fontRecord = m_fontStack.back();
     m_fontStack.pop_back();
-    SetFontRecord (spec);
+    SetFontRecord (fontRecord);
 }
 
 void CArtist::GetFontMetrics (TFontMetrics& m)

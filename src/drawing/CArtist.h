@@ -143,7 +143,7 @@ public:
     virtual TFontInfo GetFont();
     virtual TFontSpec GetFontSpec();
     virtual void SetFontInfo (const TFontInfo& info);
-    virtual void SetFontRecord (const TFontSpec& spec);
+    virtual void SetFontRecord (const TFontSpec& fontRecord);
     // Every font change ends here: an index outside gFontNames draws in the default text font.
     virtual void SetFont (int index, int style, float size);
     virtual void SetFontSize (float size);

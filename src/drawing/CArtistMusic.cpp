@@ -13,12 +13,12 @@ bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }
 template <typename Measure>
 auto MeasureMappedGlyph (CArtist& artist, int code, Measure measure)
 {
-    const TFontSpec spec = artist.GetFontSpec();
+    const TFontSpec fontRecord = artist.GetFontSpec();
     int dx = 0, dy = 0;
     if (! artist.MapGlyph (code, dx, dy))
         return measure (code);
     const auto w = measure (code);
-    artist.SetFontRecord (spec);
+    artist.SetFontRecord (fontRecord);
     return w;
 }
 
@@ -72,7 +72,7 @@ bool CArtist::MapGlyph (int& code, int& dx, int& dy)
 
 void CArtist::DrawGlyph (int code, float x, float y)
 {
-    const TFontSpec spec = GetFontSpec();
+    const TFontSpec fontRecord = GetFontSpec();
     int dx = 0, dy = 0;
     if (! MapGlyph (code, dx, dy))
     {
@@ -83,12 +83,12 @@ void CArtist::DrawGlyph (int code, float x, float y)
     x += (float) ((size * dx + 24) / 96);
     y -= (float) ((size * dy + 24) / 96);
     DrawCharAt (code, x, y);
-    SetFontRecord (spec);
+    SetFontRecord (fontRecord);
 }
 
 void CArtist::DrawGlyphAt (int y, int code, int align, float x, float width)
 {
-    const TFontSpec spec = GetFontSpec();
+    const TFontSpec fontRecord = GetFontSpec();
     int dx = 0, dy = 0;
     const bool mapped = MapGlyph (code, dx, dy);
     float fy = (float) y;
@@ -110,7 +110,7 @@ void CArtist::DrawGlyphAt (int y, int code, int align, float x, float width)
     }
     DrawCharAt (code, x, fy);
     if (mapped)
-        SetFontRecord (spec);
+        SetFontRecord (fontRecord);
 }
 
 void CArtist::DrawGlyphAligned (int y, int code, bool up, float x)
@@ -132,11 +132,11 @@ int CArtist::GetGlyphWidth (int code)
 
 float CArtist::GetCharWidthAtSize (int code, float size)
 {
-    const TFontSpec spec = GetFontSpec();
+    const TFontSpec fontRecord = GetFontSpec();
     if (size != 0.0f)
         SetFontSize (size);
     const float w = GetGlyphWidthF (code);
-    SetFontRecord (spec);
+    SetFontRecord (fontRecord);
     return w;
 }
 
@@ -218,7 +218,7 @@ int CArtist::DrawGlyphLine (TPoint& a, TPoint& b, int code)
         return GetDistance (a, b);
     }
     const int angle = GetAngle (a, b);
-    const TFontSpec spec = GetFontSpec();
+    const TFontSpec fontRecord = GetFontSpec();
     int dx = 0, dy = 0;
     const bool mapped = MapGlyph (code, dx, dy);
     const float w = GetCharWidthF (code);
@@ -236,7 +236,7 @@ int CArtist::DrawGlyphLine (TPoint& a, TPoint& b, int code)
         result = (int) ((float) n * w);
     }
     if (mapped)
-        SetFontRecord (spec);
+        SetFontRecord (fontRecord);
     return result;
 }
 
