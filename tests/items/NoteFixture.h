@@ -6,6 +6,29 @@
 #include <cstring>
 #include <initializer_list>
 
+// Gives a note made with one head at positions[0] a head at every further staff position,
+// growing its record in the track bar; returns the note's (possibly moved) address.
+inline CNote* AddChordHeads (CTrkBar& tb, CNote* n, std::initializer_list<int> positions)
+{
+    const int extra = (int) positions.size() - 1;
+    if (extra > 0)
+        n = static_cast<CNote*> (tb.ResizeItem (n, 16 * extra));
+    int i = 0;
+    for (int pos : positions)
+    {
+        CHead* h = n->GetHead (0);
+        if (i > 0)
+        {
+            n->m_numParts = (uint8_t) (i + 1);
+            h = n->GetHead (i);
+            std::memcpy ((void*) h, n->GetHead (0), sizeof (CHead));
+        }
+        h->sPos = (int8_t) pos;
+        ++i;
+    }
+    return n;
+}
+
 // A track bar made current, with helpers that build notes and rests in it.
 struct TNoteBar
 {
@@ -30,22 +53,7 @@ struct TNoteBar
         rec.sPos = *positions.begin();
         rec.stemDir = stemUp ? 1 : 2;
         n->IBarItemAt (rec);
-        const int extra = (int) positions.size() - 1;
-        if (extra > 0)
-            n = static_cast<CNote*> (tb.ResizeItem (n, 16 * extra));
-        int i = 0;
-        for (int pos : positions)
-        {
-            CHead* h = n->GetHead (0);
-            if (i > 0)
-            {
-                n->m_numParts = (uint8_t) (i + 1);
-                h = n->GetHead (i);
-                std::memcpy ((void*) h, n->GetHead (0), sizeof (CHead));
-            }
-            h->sPos = (int8_t) pos;
-            ++i;
-        }
+        n = AddChordHeads (tb, n, positions);
         n->SetStemUp (stemUp);
         n->RedoHeads();
         return n;

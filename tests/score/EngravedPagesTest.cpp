@@ -20,6 +20,7 @@
 #include "score/TInsertRecord.h"
 #include "support/DrawingFixture.h"
 #include "support/ReferenceImage.h"
+#include "../items/NoteFixture.h"
 #include <cstring>
 
 // Page records are packed: their rectangles are read bytewise.
@@ -47,22 +48,7 @@ CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, in
     rec.sPos = *positions.begin();
     rec.stemDir = 0;
     n->IBarItemAt (rec);
-    const int extra = (int) positions.size() - 1;
-    if (extra > 0)
-        n = static_cast<CNote*> (tb->ResizeItem (n, 16 * extra));
-    int i = 0;
-    for (int pos : positions)
-    {
-        CHead* h = n->GetHead (0);
-        if (i > 0)
-        {
-            n->m_numParts = (uint8_t) (i + 1);
-            h = n->GetHead (i);
-            std::memcpy ((void*) h, n->GetHead (0), sizeof (CHead));
-        }
-        h->sPos = (int8_t) pos;
-        ++i;
-    }
+    n = AddChordHeads (*tb, n, positions);
     n->SetStemUp (*positions.begin() < 0);
     n->RedoHeads();
     gTrkBar = saved;
