@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <juce_events/juce_events.h>
+#include <algorithm>
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
+#include <algorithm>
 
 namespace
 {

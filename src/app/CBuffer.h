@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <juce_core/juce_core.h>
+#include <cstdint>
 
 class CScoreItem;
 

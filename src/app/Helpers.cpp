@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
+#include <memory>
+#include <cstring>
+#include <algorithm>
 
 // ---------------------------------------------------------------- timing and sound
 void WaitMs (int ms)

@@ -1,4 +1,6 @@
 #include "app/PrefsFile.h"
+#include <memory>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_data_structures/juce_data_structures.h>
+#include <memory>
 #include "app/TPreferences.h"
 
 // "Preferences.settings" in the support folder: "Language", "RecentList" and "Prefs". It is

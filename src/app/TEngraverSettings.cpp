@@ -1,4 +1,5 @@
 #include "app/TEngraverSettings.h"
+#include <cstring>
 #include "app/Helpers.h"
 #include "platform/CModalSeam.h"
 

@@ -1,4 +1,7 @@
 #include "app/TPreferences.h"
+#include <memory>
+#include <cstring>
+#include <algorithm>
 #include "controls/CLookAndFeel.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"

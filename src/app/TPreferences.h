@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <memory>
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
 

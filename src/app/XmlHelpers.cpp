@@ -1,4 +1,5 @@
 #include "app/XmlHelpers.h"
+#include <algorithm>
 
 namespace
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <vector>
 
 // The list of open scores (at most four) and the File-menu commands.
 // Stand-in for now: no score documents exist yet, so OpenScore only lists the file as open

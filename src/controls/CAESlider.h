@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+#include <cstdint>
 #include "controls/CSlider.h"
 
 // The effect editors' and video view's vertical fader: a caption above it, a bubble once

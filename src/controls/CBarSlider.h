@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdint>
 #include "controls/CColorListener.h"
 
 class CScore;

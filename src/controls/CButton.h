@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdint>
 
 // The program's push button, drawn in the interface theme: the dialog style (wants focus)
 // or the panel button face. Owners read the stored press data in buttonClicked.

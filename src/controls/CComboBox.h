@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdint>
 #include "controls/CColorListener.h"
 
 // The program's drop-down list: follows the theme, never keeps the keyboard focus (it goes

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <cstdint>
 #include "controls/CButton.h"
 #include "controls/CLookAndFeel.h"
 #include "controls/CPane.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "controls/CLabel.h"
 
 // Single-line text entry edited in place with one click; follows the theme (a theme

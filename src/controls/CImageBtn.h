@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "controls/CButton.h"
 
 // A button showing one frame of a strip of equal frames side by side.

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdint>
 
 // A list of text rows with an int id each, drawn in the theme's selection colours; an
 // optional edit label above it selects the row whose text is typed. The parent hears of a

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "controls/CButton.h"
 
 // A button that opens its owner's menu on mouse-down; the wheel posts command messages to

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "controls/CPane.h"
 
 // A titled, shadowed section frame for tool boxes and panels; subclasses set the fields

@@ -1,4 +1,5 @@
 #include "controls/CSlider.h"
+#include <memory>
 #include "controls/CBubble.h"
 #include "controls/CTheme.h"
 

@@ -1,5 +1,7 @@
 #include "controls/ComboFillers.h"
 #include <cmath>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <cstring>
 #include "app/CBuffer.h"
 #include "audio/CSoundMaps.h"
 #include "controls/CComboBox.h"

@@ -1,4 +1,5 @@
 #include "drawing/CArtist.h"
+#include <algorithm>
 #include "app/AppGlobals.h"
 
 // The palette is defined before the screen artist, whose constructor fills it.

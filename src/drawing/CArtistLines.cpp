@@ -1,5 +1,6 @@
 // CArtist: lines, shapes, curves, arrows, images and text.
 #include "drawing/CArtist.h"
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "panels/PaintPaper.h"
 

@@ -1,5 +1,6 @@
 // CArtist: music glyphs, staff lines, ledger lines, stems, beams, barlines and layout marks.
 #include "drawing/CArtist.h"
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "drawing/SymbolTables.h"
 #include "items/CPitchUtil.h"

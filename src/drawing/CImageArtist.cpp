@@ -1,4 +1,5 @@
 #include "drawing/CImageArtist.h"
+#include <algorithm>
 
 CImageArtist::CImageArtist (int width, int height, juce::Colour background)
     : m_image (juce::Image::ARGB, std::max (1, width), std::max (1, height), true)

@@ -1,4 +1,5 @@
 #include "drawing/SymbolTables.h"
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 #include "panels/PaletteCommands.h"

@@ -1,6 +1,7 @@
 #include "formats/CChunkFile.h"
 #include <cstring>
 #include <initializer_list>
+#include <algorithm>
 
 int32_t gFileVersion = 0;
 int32_t gFileRelease = 0;

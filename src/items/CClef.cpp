@@ -1,4 +1,5 @@
 #include "items/CClef.h"
+#include <algorithm>
 #include "views/PageViewGlobals.h"
 
 CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)

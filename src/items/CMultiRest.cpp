@@ -1,4 +1,5 @@
 #include "items/CMultiRest.h"
+#include <algorithm>
 #include "formats/CChunkFile.h"
 #include "score/CStaff.h"
 #include "score/CBar.h"

@@ -1,4 +1,5 @@
 #include "items/CNote.h"
+#include <algorithm>
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CScore.h"

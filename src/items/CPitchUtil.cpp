@@ -3,6 +3,7 @@
 #include "app/TPreferences.h"
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 CPitchUtil gPitchUtil;
 

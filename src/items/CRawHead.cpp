@@ -6,6 +6,7 @@
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <cstring>
+#include <algorithm>
 
 // ---- values
 double CRawHead::GetDuration() const

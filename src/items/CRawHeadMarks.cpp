@@ -7,6 +7,7 @@
 #include "drawing/SymbolTables.h"
 #include "app/AppGlobals.h"
 #include <cstring>
+#include <algorithm>
 
 float gHeadWidth = 0.0f;
 

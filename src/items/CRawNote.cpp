@@ -8,6 +8,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include <cstring>
+#include <algorithm>
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "items/CRawNote.h"
+#include <algorithm>
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

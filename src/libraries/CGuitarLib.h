@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include <juce_core/juce_core.h>
+#include <memory>
 #include "app/CStdArray.h"
 #include "app/TFontInfo.h"
 #include "items/CGuitarFrame.h"

@@ -1,4 +1,5 @@
 #include "libraries/InstrumentTable.h"
+#include <algorithm>
 #include "app/Helpers.h"
 
 const TInstrumentInfo gInstrumentTable[kNumInstruments] = {

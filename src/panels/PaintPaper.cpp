@@ -1,4 +1,5 @@
 #include "panels/PaintPaper.h"
+#include <memory>
 #include "app/Helpers.h"
 
 int32_t gPaperIndex = 0;

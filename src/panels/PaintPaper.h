@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_graphics/juce_graphics.h>
+#include <cstdint>
 
 // Page backgrounds: 0 white, 1 light grey, 2-16 tiled paper textures.
 constexpr int kNumPapers = 17;

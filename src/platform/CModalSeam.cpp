@@ -1,4 +1,5 @@
 #include "platform/CModalSeam.h"
+#include <vector>
 
 namespace
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
 
 // Every modal run of the program (message box, dialog, popup menu, file chooser) passes
 // through this one seam, so that tests can answer instead of a person.

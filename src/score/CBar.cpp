@@ -1,6 +1,7 @@
 #include "score/CBar.h"
 #include <cstring>
 #include <vector>
+#include <algorithm>
 #include "app/TError.h"
 #include "score/CBeatChart.h"
 #include "formats/CChunkFile.h"

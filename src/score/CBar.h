@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include "score/CArrayItem.h"
 #include "score/TMeter.h"
 

@@ -1,4 +1,5 @@
 #include "score/CBar.h"
+#include <algorithm>
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"

@@ -3,6 +3,7 @@
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <cstring>
+#include <algorithm>
 
 CBarItem::CBarItem()
 {

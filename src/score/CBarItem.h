@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include "score/CScoreItem.h"
 
 #pragma pack(push, 2)

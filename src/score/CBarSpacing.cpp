@@ -1,5 +1,6 @@
 #include "score/CBar.h"
 #include <cstring>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"

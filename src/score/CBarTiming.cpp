@@ -1,6 +1,7 @@
 #include "score/CBar.h"
 #include <vector>
 #include <cstring>
+#include <algorithm>
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
 #include "score/CScore.h"

@@ -1,4 +1,5 @@
 #include "score/CBeatChart.h"
+#include <algorithm>
 #include "score/CScore.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"

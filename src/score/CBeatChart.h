@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include "score/CBarItem.h"
 
 class CScore;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "score/CItemBuffer.h"
 
 class CChunkFile;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include <algorithm>
 
 namespace
 {

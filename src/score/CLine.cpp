@@ -1,5 +1,6 @@
 #include "score/CLine.h"
 #include <cstring>
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CItemAltered.h"

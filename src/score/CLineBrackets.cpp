@@ -1,4 +1,5 @@
 #include "score/CLine.h"
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CPage.h"
 #include "score/CScore.h"

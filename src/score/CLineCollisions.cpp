@@ -1,6 +1,7 @@
 #include "score/CLine.h"
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"

@@ -1,5 +1,6 @@
 // The graph of one controller's values over a system, shown while that controller is inserted.
 #include <vector>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"

@@ -1,4 +1,5 @@
 #include "score/CLine.h"
+#include <algorithm>
 #include "score/CPage.h"
 #include "score/ScoreGlobals.h"
 

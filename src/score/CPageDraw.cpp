@@ -1,4 +1,5 @@
 #include "score/CPage.h"
+#include <algorithm>
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

@@ -1,5 +1,6 @@
 #include "score/CPage.h"
 #include <cmath>
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

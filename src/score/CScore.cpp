@@ -1,5 +1,6 @@
 #include "score/CScore.h"
 #include <cstring>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "score/CBar.h"
 #include "score/CPageItemArray.h"

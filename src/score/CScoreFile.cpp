@@ -1,6 +1,7 @@
 // Opening and saving score files: dispatch by extension and first tag, the compressed XML
 // document, and the repairs after reading.
 #include "app/AppGlobals.h"
+#include <algorithm>
 #include "app/TPreferences.h"
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"

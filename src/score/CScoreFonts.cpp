@@ -1,5 +1,6 @@
 // Font sets, font type and title texts of a score.
 #include <cstring>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "score/CScore.h"

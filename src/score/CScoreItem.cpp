@@ -5,6 +5,7 @@
 #include "app/TError.h"
 #include <cstring>
 #include <cstdlib>
+#include <algorithm>
 
 CScore* gScore = nullptr;
 

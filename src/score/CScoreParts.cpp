@@ -1,5 +1,6 @@
 // The part list of a main score in the document: the element "ActiveParts".
 #include <set>
+#include <algorithm>
 #include "app/XmlHelpers.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"

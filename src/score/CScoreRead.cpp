@@ -1,6 +1,7 @@
 // Reading the score document's root element "Score" (the .kstx reader): the sections in
 // their fixed order, device remapping and the conversions of older documents.
 #include <cstring>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"

@@ -1,5 +1,6 @@
 #include "score/CScore.h"
 #include <cstring>
+#include <algorithm>
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"

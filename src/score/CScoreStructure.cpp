@@ -1,4 +1,5 @@
 #include "score/CScore.h"
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"

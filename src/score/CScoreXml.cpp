@@ -1,5 +1,6 @@
 // Writing the score document's root element "Score".
 #include "app/AppGlobals.h"
+#include <algorithm>
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
 #include "audio/CDevices.h"

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/XmlHelpers.h"

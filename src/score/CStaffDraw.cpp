@@ -1,4 +1,5 @@
 #include "score/CStaff.h"
+#include <algorithm>
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"

@@ -1,6 +1,7 @@
 #include "score/CTrack.h"
 #include <cstring>
 #include <vector>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"

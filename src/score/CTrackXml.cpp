@@ -1,4 +1,5 @@
 #include <cstring>
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"

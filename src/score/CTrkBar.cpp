@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include <algorithm>
 
 CTrkBar* gTrkBar = nullptr;
 

@@ -1,4 +1,5 @@
 #include "score/CTrkBar.h"
+#include <algorithm>
 #include "app/CBuffer.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"

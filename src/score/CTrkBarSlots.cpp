@@ -1,5 +1,6 @@
 #include "score/CTrkBar.h"
 #include <cstring>
+#include <algorithm>
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

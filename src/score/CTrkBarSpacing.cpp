@@ -1,5 +1,6 @@
 #include "score/CTrkBar.h"
 #include <cstring>
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"

@@ -1,4 +1,5 @@
 #include "score/TEnclosure.h"
+#include <algorithm>
 #include "score/CScoreItem.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"

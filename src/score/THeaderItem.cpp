@@ -1,5 +1,6 @@
 #include "score/THeaderItem.h"
 #include <cstring>
+#include <algorithm>
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"

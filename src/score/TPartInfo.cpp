@@ -1,5 +1,7 @@
 #include "score/TPartInfo.h"
 #include <cstring>
+#include <vector>
+#include <algorithm>
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"
 

@@ -1,4 +1,6 @@
 #include "synth/MEftBase.h"
+#include <cstring>
+#include <algorithm>
 
 int32_t MEftBase::Reset()
 {

@@ -1,5 +1,6 @@
 #include "synth/MEftBuf.h"
 #include <new>
+#include <algorithm>
 
 int32_t MEftBuf::SetCapacity (int64_t n)
 {

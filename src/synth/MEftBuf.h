@@ -2,6 +2,7 @@
 #pragma once
 #include "synth/MEftBase.h"
 #include <memory>
+#include <cstring>
 
 class MEftBuf : public MEftBase
 {

@@ -1,5 +1,6 @@
 #include "synth/MEftCho.h"
 #include <cmath>
+#include <algorithm>
 
 MEftCho::MEftCho() : MEftBase (1, 2)
 {

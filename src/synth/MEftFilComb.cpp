@@ -1,4 +1,5 @@
 #include "synth/MEftFilComb.h"
+#include <algorithm>
 
 int32_t MEftFilComb::Reset()
 {

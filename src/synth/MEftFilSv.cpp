@@ -1,5 +1,6 @@
 #include "synth/MEftFilSv.h"
 #include <cmath>
+#include <algorithm>
 
 // Adding or replacing is chosen at compile time so the per-sample loop is the same for both.
 template <bool kAdd>

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <mutex>
 #include <vector>
+#include <memory>
+#include <algorithm>
 
 const std::array<float, 128> gGsQTable = [] {
     std::array<float, 128> t {};

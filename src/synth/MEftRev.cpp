@@ -1,5 +1,7 @@
 #include "synth/MEftRev.h"
 #include <new>
+#include <cstring>
+#include <algorithm>
 
 namespace
 {

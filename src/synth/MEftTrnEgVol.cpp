@@ -1,5 +1,6 @@
 #include "synth/MEftTrnEgVol.h"
 #include <cmath>
+#include <algorithm>
 
 namespace
 {

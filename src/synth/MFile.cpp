@@ -1,5 +1,6 @@
 #include "synth/MFile.h"
 #include <climits>
+#include <algorithm>
 
 MFile::~MFile()
 {

@@ -1,5 +1,7 @@
 #include "synth/MFileMem.h"
 #include <new>
+#include <cstring>
+#include <algorithm>
 
 MFileMem::~MFileMem()
 {

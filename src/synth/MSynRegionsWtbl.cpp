@@ -2,6 +2,7 @@
 #include "synth/MWtblReader.h"
 #include <cmath>
 #include <new>
+#include <cstring>
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "synth/MSynVoiceWtbl.h"
 #include <cstdlib>
+#include <algorithm>
 
 namespace
 {

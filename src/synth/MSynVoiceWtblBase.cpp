@@ -1,6 +1,7 @@
 #include "synth/MSynVoiceWtblBase.h"
 #include <cmath>
 #include <new>
+#include <algorithm>
 
 namespace
 {

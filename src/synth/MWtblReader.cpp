@@ -1,5 +1,6 @@
 #include "synth/MWtblReader.h"
 #include <new>
+#include <cstring>
 
 MWtblReader::~MWtblReader()
 {

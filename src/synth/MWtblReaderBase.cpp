@@ -1,4 +1,6 @@
 #include "synth/MWtblReaderBase.h"
+#include <cstring>
+#include <algorithm>
 
 void MWtblReaderBase::GetName (char* destination, int32_t length) const
 {

@@ -3,6 +3,8 @@
 #include "synth/MSynRegionsWtbl.h"
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <algorithm>
 
 static_assert (std::endian::native == std::endian::little, "sample data is used in place as little-endian int16");
 

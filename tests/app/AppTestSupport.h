@@ -2,6 +2,7 @@
 // built resources, and the program's globals put back to a first-start state.
 #pragma once
 #include <gtest/gtest.h>
+#include <memory>
 #include "TestPaths.h"
 #include <cstdlib>
 #include "app/AppGlobals.h"

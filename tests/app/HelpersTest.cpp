@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include <vector>
+#include <memory>
 #include "app/KestruneApp.h"
 #include "platform/CModalSeam.h"
 #include "views/CMainWindow.h"

@@ -1,6 +1,8 @@
 // The installed music fonts: every code point the drawing code uses has a real
 // glyph, and a staff's point size draws a notehead one staff space tall.
 #include <gtest/gtest.h>
+#include <vector>
+#include <algorithm>
 #include "TestPaths.h"
 #include "app/TFontInfo.h"
 

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include <memory>
+#include <cstring>
 #include "TestPaths.h"
 
 namespace

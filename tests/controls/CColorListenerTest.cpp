@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include "controls/ControlTestUtil.h"
 #include "controls/CColorListener.h"
 #include "controls/CColorListenerList.h"

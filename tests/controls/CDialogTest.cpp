@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "controls/CDialog.h"
 #include "controls/CYesNoWithArrow.h"
 #include "controls/ControlTestUtil.h"

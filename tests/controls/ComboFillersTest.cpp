@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "controls/CComboBox.h"
 #include "controls/CComboPopupBox.h"
 #include "controls/ComboFillers.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "drawing/CRecordingArtist.h"
 #include "drawing/SymbolTables.h"
 #include "support/DrawingFixture.h"

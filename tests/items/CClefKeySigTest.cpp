@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include "items/CClef.h"
 #include "items/CKeySig.h"
 #include "score/ConstructItem.h"

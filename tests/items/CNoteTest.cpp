@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <vector>
+#include <memory>
+#include <algorithm>
 #include "NoteFixture.h"
 #include "score/ConstructItem.h"
 #include "app/TError.h"

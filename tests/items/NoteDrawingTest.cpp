@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "NoteFixture.h"
 #include "items/CMultiRest.h"
 #include "drawing/CImageArtist.h"

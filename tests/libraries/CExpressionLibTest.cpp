@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "TempHome.h"
 #include "libraries/CExpressionLib.h"
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <vector>
+#include <cstring>
 #include "TempHome.h"
 #include "libraries/TNoteSpacing.h"
 #include "platform/CModalSeam.h"

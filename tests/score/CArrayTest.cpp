@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "formats/CChunkFile.h"
 #include "score/CStaffArray.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <string>
 #include "TestPaths.h"
 #include <memory>
 #include <zlib.h>

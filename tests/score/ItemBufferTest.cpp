@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "score/CItemBuffer.h"
 #include "score/CItemArray.h"
 #include "score/ConstructItem.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"

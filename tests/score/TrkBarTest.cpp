@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "score/CTrkBar.h"
 #include "score/CData.h"
 #include "score/CBeatChart.h"

@@ -4,6 +4,7 @@
 #include "synth/MEftCho.h"
 #include <gtest/gtest.h>
 #include <vector>
+#include <algorithm>
 
 namespace
 {

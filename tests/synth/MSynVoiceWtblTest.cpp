@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <cmath>
 #include <vector>
+#include <algorithm>
 
 namespace
 {
