@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstring>
 #include <algorithm>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // ---------------------------------------------------------------- timing and sound
 void WaitMs (int ms)

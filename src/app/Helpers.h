@@ -1,7 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+// Declared only: model code that includes this file stays clear of the interface modules.
+namespace juce { class Component; class Graphics; class Image; class ModifierKeys; class MouseCursor; }
 #include "app/TError.h"
 
 // Small shared helpers: waiting, images and cursors, C strings, integer scaling and

@@ -1,6 +1,7 @@
 #include "app/PrefsFile.h"
 #include <memory>
 #include <algorithm>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"

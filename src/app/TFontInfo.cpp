@@ -1,4 +1,5 @@
 #include "app/TFontInfo.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "platform/FontAliases.h"
 

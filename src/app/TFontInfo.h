@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+// Declared only: records that hold a TFontInfo stay clear of the interface modules.
+namespace juce { class ComboBox; class Font; }
 
 // A font as items, preferences and settings store it: an index into gFontNames (valid for
 // one run only; files store the name), a size in points and the framework's style bits.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <cstring>
 #include <algorithm>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include "controls/CLookAndFeel.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"

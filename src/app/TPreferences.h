@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_graphics/juce_graphics.h>
 #include <memory>
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
+
+namespace juce { class RecentlyOpenedFilesList; }
 
 // The interface colours, computed from the chosen theme by ApplyTheme. Index 0 (dialog
 // frames) carries the dialog opacity as its alpha; 3 is the highlight colour, 48 the combo

@@ -1,4 +1,5 @@
 #include "commands/CDocManager.h"
+#include <juce_gui_extra/juce_gui_extra.h>
 #include "app/TPreferences.h"
 
 CDocManager gDocManager;

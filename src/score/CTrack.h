@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 #include "app/TFontInfo.h"
 #include "score/CArrayItem.h"
 #include "score/CTrkBarArray.h"

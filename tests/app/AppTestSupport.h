@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <memory>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include "TestPaths.h"
 #include <cstdlib>
 #include "app/AppGlobals.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 

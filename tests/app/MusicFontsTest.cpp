@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include <algorithm>
+#include <juce_graphics/juce_graphics.h>
 #include "TestPaths.h"
 #include "app/TFontInfo.h"
 
