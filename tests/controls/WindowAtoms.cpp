@@ -3,6 +3,7 @@
 // Interning the atoms before JUCE opens its display, on a connection kept open for the
 // whole run, lets the tests put dialogs and windows on the desktop.
 #include <dlfcn.h>
+#include <initializer_list>
 
 namespace
 {
