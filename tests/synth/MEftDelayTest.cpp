@@ -3,6 +3,7 @@
 #include "synth/MEftRev.h"
 #include "synth/MEftCho.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include <algorithm>
 
