@@ -9,6 +9,7 @@
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
 #include "commands/CDocManager.h"
+#include "controls/CCloseBox.h"
 #include "libraries/CGuitarLib.h"
 #include "platform/CModalSeam.h"
 #include "platform/ModalScriptFromEnvironment.h"
@@ -148,6 +149,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
         gPrefs.m_syncDevice = {};
 
     gMainWindow = new CMainWindow();
+    CCloseBox::sCloseActiveScore = [] { gDocManager.CloseScore (false); };
     CreateVideoAndKeyboardWindows();
     m_listWnd.setAlwaysOnTop (true);
 

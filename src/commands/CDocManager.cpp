@@ -1,29 +1,620 @@
-#include "commands/CDocManager.h"
+// The open scores: opening, closing with the save question, removing, showing, switching,
+// the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "commands/CDocManager.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/CSplashScreen.h"
+#include "app/Helpers.h"
+#include "app/TError.h"
 #include "app/TPreferences.h"
+#include "controls/CYesNoCancel.h"
+#include "controls/CYesNoWithArrow.h"
+#include "dialogs/CNewScoreDlg.h"
+#include "formats/KstxFile.h"
+#include "platform/CModalSeam.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/TPartInfo.h"
+#include "views/CMainView.h"
+#include "views/CMainWindow.h"
+#include "views/PageViewGlobals.h"
 
 CDocManager gDocManager;
+int32_t gLastCommand = -1;
 
-int CDocManager::GetNumScores() const { return m_openFiles.size(); }
-
-void CDocManager::OpenScore (const juce::File& file, bool addToRecent)
+namespace
 {
-    m_calls.push_back ({ TCall::kOpenScore, file, addToRecent, 0, 0 });
-    if (m_openFiles.contains (file) || m_openFiles.size() >= kMaxScores)
+// gFlags bytes the document layer reads or sets
+constexpr int kFlagSequencer = 2;
+constexpr int kFlagClosingAll = 10;
+constexpr int kFlagPrintingJob = 11;
+constexpr int kFlagSavingDoc = 12;
+constexpr int kFlagOpening = 14;
+constexpr int kFlagPreviewOpen = 33;
+constexpr int kFlagAutoSaving = 37;
+
+bool PreviewOpen() { return gFlags[kFlagPreviewOpen] != 0; }
+
+CScore* MainOf (CScore* score)
+{
+    if (score == nullptr)
+        return nullptr;
+    return score->GetMainScore() != nullptr ? score->GetMainScore() : score;
+}
+
+juce::String OpenErrorText (int code, const juce::File& file)
+{
+    switch (code)
+    {
+        case kErrOutOfMemory: return TRANS ("Memory Error!");
+        case kErrUnknownFileType: return TRANS ("Unknown file type");
+        case kErrNewerVersion:
+            return TRANS ("This score was created with a later version than the program you have.") + "\n"
+                   + TRANS ("You need to update your program to the later version to read this score.");
+        case kErrNotFound: return file.getFullPathName() + TRANS (" was not Found!");
+        case kErrCorrupted: return TRANS ("The file is corrupted and can not be read!");
+        default: return TRANS ("Unknown Error!");
+    }
+}
+
+// The document written as a copy in page mode: the score keeps its file, its name and its
+// saved state.
+int WriteBackup (CScore& score, const juce::File& file)
+{
+    const bool scroll = score.m_bScrollMode;
+    score.m_bScrollMode = false;
+    gFlags[kFlagSavingDoc] = 1;
+    juce::XmlElement root ("Score");
+    score.WriteXml (root);
+    const juce::MemoryBlock data = KstxFile::Compress (root);
+    const int err = KstxFile::WriteAtomically (file, data.getData(), data.getSize());
+    gFlags[kFlagSavingDoc] = 0;
+    score.m_bScrollMode = scroll;
+    return err;
+}
+
+// One file name for a backup: never a path, never "." or "..", never empty.
+juce::String SafeBackupName (const juce::String& name)
+{
+    juce::String s = juce::File::createLegalFileName (name.replaceCharacters ("/\\:", "---")).trim();
+    while (s.startsWithChar ('.'))
+        s = s.substring (1);
+    return s.isEmpty() ? juce::String ("Untitled") : s;
+}
+} // namespace
+
+CDocManager::CDocManager() = default;
+
+CDocManager::~CDocManager()
+{
+    // the program's end: the globals must not point into scores destroyed here
+    if (gActiveScore != nullptr || gMainScore != nullptr)
+        gActiveScore = gMainScore = nullptr;
+}
+
+CScore* CDocManager::GetScore (int index) const
+{
+    return index >= 0 && index < (int) m_scores.size() ? m_scores[(size_t) index].get() : nullptr;
+}
+
+void CDocManager::ShowAlert (int icon, const juce::String& title, const juce::String& message)
+{
+    // the main window stays above every other window while the alert is up
+    const bool onTop = gMainWindow != nullptr && gMainWindow->isAlwaysOnTop();
+    if (gMainWindow != nullptr)
+        gMainWindow->setAlwaysOnTop (true);
+    CModalSeam::MessageBox ((juce::MessageBoxIconType) icon, title, message);
+    if (gMainWindow != nullptr)
+        gMainWindow->setAlwaysOnTop (onTop);
+}
+
+void CDocManager::MarkModified (CScore* score)
+{
+    if (score == nullptr)
         return;
-    m_openFiles.add (file);
-    if (addToRecent)
-        gRecentFiles.addFile (file);
+    score->m_bModified = true;
+    score->m_bAutoSaveDirty = true;
+}
+
+// ---- opening
+
+bool CDocManager::OpenScore (const juce::File& file, bool addToRecent)
+{
+    for (const auto& s : m_scores)
+        if (s->GetFile() == file)
+        {
+            ShowAlert ((int) juce::MessageBoxIconType::NoIcon, TRANS ("File Open Error"),
+                       file.getFileName() + " " + TRANS ("is already open") + ".");
+            return false;
+        }
+    const bool preview = PreviewOpen();
+    // the list never holds more than four scores; the callers check, this keeps it so
+    if (! preview && (int) m_scores.size() >= kMaxScores)
+        return false;
+
+    EnableAutoSaveTimer (false);
+    gFlags[kFlagOpening] = 1;
+    CScore* remembered = gActiveScore;
+    auto score = std::make_unique<CScore>();
+    gLastError = score->Open (file);
+    gFlags[kFlagOpening] = 0;
+
+    if (gLastError != kErrNone)
+    {
+        if (gMainView != nullptr)
+            gMainView->SetScore (nullptr);
+        score.reset();
+        gActiveScore = remembered;
+        gMainScore = nullptr;
+        if (remembered != nullptr)
+            SetActiveScore (remembered);
+        if (gLastError != kErrCancelled)
+            ShowAlert ((int) juce::MessageBoxIconType::NoIcon, TRANS ("File Open Error"), OpenErrorText (gLastError, file));
+    }
+    else
+    {
+        CScore* s = score.get();
+        if (preview)
+        {
+            m_preview = std::move (score);
+            gActiveScore = s;
+            SetActiveScore (s);
+            s->m_viewType = 3; // neither across nor down: the whole page fits
+            if (gMainView != nullptr)
+                gMainView->FitZoom (3);
+        }
+        else
+        {
+            if (addToRecent)
+                gRecentFiles.addFile (file);
+            m_scores.push_back (std::move (score));
+            m_activeIndex = (int) m_scores.size() - 1;
+            gActiveScore = s;
+            SetActiveScore (s);
+            if (gMainView != nullptr)
+                gMainView->ScoreChanged (s->GetZoom());
+            // Sending each track's stored volume, pan and controllers to its device comes
+            // with the tracks' playback set-up (CTrack::SetVolume and the controller setters).
+        }
+    }
+    EnableAutoSaveTimer (true);
+    return gLastError == kErrNone;
+}
+
+void CDocManager::OpenPreview (const juce::File& file)
+{
+    const juce::String musicFolder = gPrefs.m_musicFolder;
+    if (PreviewOpen())
+        CloseScore (false);
+    gFlags[kFlagPreviewOpen] = 1;
+    if (! OpenScore (file, false))
+        gFlags[kFlagPreviewOpen] = 0;
+    gPrefs.m_musicFolder = musicFolder;
+}
+
+void CDocManager::ClosePreview()
+{
+    if (PreviewOpen())
+        CloseScore (false);
+    gFlags[kFlagPreviewOpen] = 0;
+}
+
+// ---- closing
+
+bool CDocManager::CloseScore (bool quitting)
+{
+    if (gFlags[kFlagSequencer] != 0)
+        return false;
+    const int tool = gCursorMode;
+    gCursorMode = 0;
+    if (gActiveScore == nullptr)
+        return true;
+
+    CScore* score = gActiveScore;
+    if (score->IsModified())
+    {
+        const juce::String message = score->GetDisplayName (-1) + "\n"
+                                     + (quitting ? TRANS ("before quitting") : TRANS ("before closing")) + "?";
+        const int answer = CYesNoCancel::Ask (TRANS ("Close Score"), TRANS ("Save your changes to"), message);
+        if (answer == CYesNoCancel::kCancel)
+        {
+            gCursorMode = tool;
+            return false;
+        }
+        // only a save that really wrote the file lets the score go
+        if (answer == CYesNoCancel::kYes && ! SaveScoreAs (false))
+        {
+            gCursorMode = tool;
+            return false;
+        }
+    }
+    RemoveScore (score);
+    gPrefs.m_thruRouting[0] = -1;
+    if (! PreviewOpen() && ! quitting && gPrefs.m_bNewDialog != 0 && m_scores.empty() && gMainView != nullptr)
+        NewScore();
+    if (gMainView != nullptr)
+        gMainView->repaint();
+    return true;
 }
 
 bool CDocManager::CloseAll()
 {
-    m_calls.push_back ({ TCall::kCloseAll, {}, false, 0, 0 });
-    m_openFiles.clearQuick();
+    if (gFlags[kFlagSavingDoc] != 0 || gFlags[kFlagAutoSaving] != 0)
+        return false;
+    gFlags[kFlagClosingAll] = 1;
+    // The transport's Stop and the plug-in editor windows come with the sequencer and the
+    // audio engine; nothing plays or shows an editor before they exist.
+    EnableAutoSaveTimer (false);
+    for (int i = (int) m_scores.size() - 1; i >= 0; --i)
+    {
+        if (i >= (int) m_scores.size())
+            continue;
+        CScore* score = m_scores[(size_t) i].get();
+        gActiveScore = score;
+        gMainScore = MainOf (score);
+        if (! score->IsModified())
+            RemoveScore (score);
+        else if (! CloseScore (true))
+        {
+            EnableAutoSaveTimer (true);
+            gFlags[kFlagClosingAll] = 0;
+            return false;
+        }
+    }
     return true;
 }
 
-void CDocManager::DoFileCommand (int command, int param)
+void CDocManager::RemoveScore (CScore* score)
 {
-    m_calls.push_back ({ TCall::kDoFileCommand, {}, false, command, param });
+    if (score == nullptr)
+        return;
+    EnableAutoSaveTimer (false);
+    if (gMainView != nullptr && gMainView->GetScore() == score)
+        gMainView->SetScore (nullptr);
+
+    // built part scores go with their main score
+    if (score->m_pParts != nullptr)
+        for (auto& part : *score->m_pParts)
+            if (part.m_pScore != nullptr)
+            {
+                part.m_pScore->m_bModified = false;
+                delete part.m_pScore;
+                part.m_pScore = nullptr;
+            }
+    CScore* main = score->GetMainScore();
+    if (main != nullptr && main != score && main->m_pParts != nullptr)
+        for (auto& part : *main->m_pParts)
+            if (part.m_pScore == score)
+                part.m_pScore = nullptr;
+
+    const bool preview = PreviewOpen();
+    auto it = std::find_if (m_scores.begin(), m_scores.end(), [score] (const auto& p) { return p.get() == score; });
+    if (m_preview.get() == score)
+        m_preview.reset();
+    else if (it != m_scores.end())
+    {
+        if (! preview)
+            it = m_scores.erase (it);
+    }
+    else if (main != nullptr && main != score)
+        delete score; // a part score, owned by its main score's part record
+    if (gActiveScore == score)
+        gActiveScore = nullptr;
+    if (gMainScore == score)
+        gMainScore = nullptr;
+
+    if (! preview)
+    {
+        if (m_activeIndex > (int) m_scores.size() - 1)
+            --m_activeIndex;
+        if (m_activeIndex >= 0)
+        {
+            CScore* next = m_scores[(size_t) m_activeIndex].get();
+            SetActiveScore (next);
+            if (gMainView != nullptr)
+            {
+                gMainView->SetZoom (next->GetZoom());
+                // the view settles before the timer runs again
+                RunMessageLoop (100);
+            }
+            EnableAutoSaveTimer (true);
+            return;
+        }
+    }
+    gActiveScore = nullptr;
+    gMainScore = nullptr;
+    if (gMainView != nullptr)
+    {
+        gMainView->SetScore (nullptr);
+        gMainView->UpdateViewButtons();
+    }
+    gEngraver = gPrefs.m_engraver;
+    if (gMainWindow != nullptr)
+        gMainWindow->setName (gAppName);
+    EnableAutoSaveTimer (true);
+}
+
+// ---- showing and switching
+
+void CDocManager::SetActiveScore (CScore* score)
+{
+    gActiveScore = score;
+    gMainScore = MainOf (score);
+    if (score == nullptr)
+        return;
+    score->Activate();
+    LoadChordOptions();
+    score->Relayout();
+    if (gMainView != nullptr)
+    {
+        gMainView->SetScore (score);
+        gMainView->resized();
+        gMainView->repaint();
+    }
+    if (! PreviewOpen())
+    {
+        if (gMainView != nullptr)
+            gMainView->SetZoom (score->GetZoom());
+        SetCurrentPosition (true, -1, -1, -1);
+        if (gMainView != nullptr)
+            gMainView->RebuildMixer();
+    }
+    gLastCommand = -1;
+    UpdateWindowTitle();
+}
+
+void CDocManager::SelectScore (int index)
+{
+    if (index < 0 || index >= (int) m_scores.size())
+        return;
+    m_activeIndex = index;
+    SetActiveScore (m_scores[(size_t) index].get());
+}
+
+juce::String CDocManager::GetScoreName (int index) const
+{
+    if (index < 0 || index >= (int) m_scores.size())
+        return {};
+    return m_scores[(size_t) index]->GetDisplayName (index);
+}
+
+void CDocManager::UpdateWindowTitle()
+{
+    if (gMainWindow == nullptr)
+        return;
+    if (gActiveScore == nullptr)
+    {
+        gMainWindow->setName (gAppName);
+        return;
+    }
+    gMainWindow->setName (gAppName + " - [" + gActiveScore->GetDisplayName (m_activeIndex) + "]");
+}
+
+// ---- new score and revert
+
+void CDocManager::NewScore()
+{
+    EnableAutoSaveTimer (false);
+    if (RunNewScoreDialog() && gActiveScore != nullptr && gMainView != nullptr)
+    {
+        gMainView->SetZoom (gActiveScore->GetZoom());
+        if (! m_scores.empty())
+        {
+            if (gActiveScore->IsEmpty())
+                gMainView->OpenLibraryPanel (true);
+            else
+                gMainView->OpenToolPanel (true);
+        }
+    }
+    EnableAutoSaveTimer (true);
+}
+
+bool CDocManager::RunNewScoreDialog()
+{
+    const int zoom = gActiveScore != nullptr ? gActiveScore->GetZoom() : 100;
+    if (gMainView != nullptr)
+    {
+        gMainView->ShowPreview (true);
+        gMainView->StashPanels (false);
+        RunMessageLoop (100);
+    }
+    for (;;)
+    {
+        auto dlg = std::make_unique<CNewScoreDlg> (m_lastNewScoreKind);
+        if (dlg->Run() <= 0)
+            break;
+        if (gMainView != nullptr)
+            gMainView->StashPanels (true);
+        m_lastNewScoreKind = dlg->m_kind;
+        bool done = false;
+        switch (dlg->m_kind)
+        {
+            case CNewScoreDlg::kTemplate:
+            {
+                const juce::String musicFolder = gPrefs.m_musicFolder;
+                if (OpenScore (dlg->m_file, false) && gActiveScore != nullptr)
+                {
+                    CScore* s = gActiveScore;
+                    dlg->ApplySettings (s);
+                    s->m_file = juce::File();
+                    s->SetName (s->GetDisplayName (CNewScoreDlg::sUntitledCounter++));
+                    if (gLanguage == 5 || gLanguage == 6)
+                    {
+                        const int16_t ui = (int16_t) FindFontIndex (gFontNames, gUIFontName, true);
+                        auto& set = s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)];
+                        for (int entry : { 1, 15 })
+                            set.fonts[entry] = { ui, gTextFont.size, gTextFont.style, 0 };
+                    }
+                    UpdateWindowTitle();
+                }
+                gPrefs.m_musicFolder = musicFolder;
+                done = true; // a template run always ends the dialog
+                break;
+            }
+            case CNewScoreDlg::kRecent:
+                done = OpenScore (dlg->m_file, true);
+                if (! done && gLastError != kErrCancelled)
+                    gRecentFiles.removeFile (dlg->m_file);
+                break;
+            case CNewScoreDlg::kExisting: done = OpenScore (dlg->m_file, true); break;
+            case CNewScoreDlg::kImport: done = ImportFile (dlg->m_file.getFullPathName()); break;
+            default: break;
+        }
+        gLastError = 0;
+        dlg.reset();
+        if (done)
+        {
+            if (gMainView != nullptr)
+                gMainView->ShowPreview (false);
+            return true;
+        }
+    }
+    if (PreviewOpen())
+        CloseScore (false);
+    gFlags[kFlagPreviewOpen] = 0;
+    if (gMainView != nullptr)
+        gMainView->ShowPreview (false);
+    if (CScore* s = GetScore (m_activeIndex))
+    {
+        SetActiveScore (s);
+        if (gMainView != nullptr)
+            gMainView->ScoreChanged (zoom);
+    }
+    if (gMainView != nullptr)
+        gMainView->StashPanels (true);
+    return false;
+}
+
+void CDocManager::RevertScore()
+{
+    if (gActiveScore == nullptr)
+        return;
+    juce::File file = gActiveScore->GetFile();
+    if (! file.existsAsFile())
+        file = file.withFileExtension (".kst");
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+    CYesNoWithArrow question (TRANS ("Do you want to abandon your changes to") + " " + file.getFileNameWithoutExtension() + "?",
+                              TRANS ("Cancel"), TRANS ("Yes"));
+    if (question.RunModal (TRANS ("Revert to previous version")) != 1)
+        return;
+    gPrefs.m_thruRouting[0] = -1;
+    const int zoom = gActiveScore->GetZoom();
+    RemoveScore (gActiveScore);
+    OpenScore (file, false);
+    if (gActiveScore != nullptr)
+        gActiveScore->SetZoom (zoom);
+}
+
+// ---- automatic backups
+
+juce::File CDocManager::GetAutoSaveFile (const CScore* score) const
+{
+    const juce::File folder (gPrefs.m_autoSaveFolder);
+    if (score == nullptr || ! juce::File::isAbsolutePath (gPrefs.m_autoSaveFolder))
+        return {};
+    const juce::String name = SafeBackupName (score->GetName());
+    // two open scores of one name keep apart by their place in the list
+    int index = -1, sharing = 0;
+    for (size_t i = 0; i < m_scores.size(); ++i)
+    {
+        if (SafeBackupName (m_scores[i]->GetName()) == name)
+            ++sharing;
+        if (m_scores[i].get() == score)
+            index = (int) i;
+    }
+    if (sharing > 1 && index >= 0)
+        return folder.getChildFile (name + "-" + juce::String (index + 1) + ".kstx");
+    return folder.getChildFile (name + ".kstx");
+}
+
+void CDocManager::AutoSave (CScore* score)
+{
+    if (score == nullptr)
+        return;
+    const bool skip = gFlags[kFlagClosingAll] != 0 || gFlags[kFlagPrintingJob] != 0 || PreviewOpen()
+                      || gFlags[kFlagSequencer] != 0 || (score->GetMainScore() != nullptr && score->GetMainScore() != score)
+                      || ! score->m_bAutoSaveDirty;
+    if (! skip)
+    {
+        const juce::File folder (gPrefs.m_autoSaveFolder);
+        juce::Result made = juce::Result::fail (TRANS ("No folder for automatic saves is set."));
+        if (juce::File::isAbsolutePath (gPrefs.m_autoSaveFolder))
+            made = folder.createDirectory();
+        if (made.failed())
+            ShowAlert ((int) juce::MessageBoxIconType::InfoIcon, TRANS ("Error"), made.getErrorMessage());
+        else if (WriteBackup (*score, GetAutoSaveFile (score)) == kErrNone)
+        {
+            score->m_bModified = true;
+            score->m_bAutoSaveDirty = false;
+        }
+    }
+    gFlags[kFlagAutoSaving] = 0;
+    score->m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
+}
+
+void CDocManager::EnableAutoSaveTimer (bool on)
+{
+    if (gMainView != nullptr)
+        gMainView->EnableTimer (on);
+}
+
+// ---- cursor
+
+void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffRow)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    bool changed = force;
+    if (! score->IsEmpty())
+    {
+        TScoreCursor* c = score->ValidateCurrent();
+        const int oldTrack = c->m_track, oldBar = c->m_bar, oldRow = c->m_staffRow;
+        if (track == -1)
+            track = oldTrack;
+        if (bar == -1)
+            bar = oldBar;
+        if (staffRow == -1)
+            staffRow = oldRow;
+        track = std::min (track, score->GetNumTracks() - 1);
+        if (const CTrack* t = score->GetTrack (oldTrack))
+        {
+            const auto& v = t->m_voices[std::clamp (c->m_voice, 0, 7)];
+            gPrefs.m_thruRouting[0] = v.deviceId;
+            gPrefs.m_thruRouting[1] = v.channel;
+            gPrefs.m_thruRouting[2] = v.patchId;
+        }
+        c->m_staffRow = staffRow;
+        score->SetCurrent (track, staffRow, bar, -1);
+        changed = changed || track != oldTrack || bar != oldBar || staffRow != oldRow;
+    }
+    if (gMainView == nullptr)
+        return;
+    gMainView->SelectTrack (score->GetCursor().m_track, false);
+    if (! changed)
+        return;
+    if (! PreviewOpen())
+        gMainView->RebuildMixer();
+    gMainView->UpdateBarSlider();
+    if (gFlags[kFlagSequencer] != 0)
+        gMainView->repaint();
+}
+
+CTrack* CDocManager::GetCurrentTrack()
+{
+    if (gActiveScore == nullptr)
+        return nullptr;
+    return gActiveScore->ValidateCurrent()->m_pTrack;
+}
+
+TScoreCursor* CDocManager::GetCursor()
+{
+    return gActiveScore != nullptr ? gActiveScore->ValidateCurrent() : nullptr;
+}
+
+void CDocManager::ShowTrackPluginWindow()
+{
+    // plug-in editor windows come with the audio engine's plug-in hosting
 }

@@ -1,42 +1,183 @@
 #pragma once
-#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <memory>
 #include <vector>
+#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/TFontInfo.h"
 
-// The list of open scores (at most four) and the File-menu commands.
-// Stand-in for now: no score documents exist yet, so OpenScore only lists the file as open
-// (refusing one already open, adding it to the recent files when asked), CloseAll closes the
-// list without prompting and DoFileCommand does nothing. Every call is recorded in
-// GetCallLog so that tests can see what reached the document list.
+class CScore;
+class CScoreTask;
+class CCruise;
+class CTrack;
+struct TScoreCursor;
+struct TCommandRow;
+class CEncPane;
+
+// The list of open scores (at most four, owned here), the shown score, opening, closing,
+// saving, reverting and automatic saving, and the dispatch of command ids to handlers and
+// undo-named edit tasks. One instance, gDocManager; message thread only.
 class CDocManager
 {
 public:
     static constexpr int kMaxScores = 4;
 
-    struct TCall
-    {
-        enum Kind { kOpenScore, kDoFileCommand, kCloseAll };
-        Kind kind;
-        juce::File file;        // kOpenScore
-        bool addToRecent;       // kOpenScore
-        int command, param;     // kDoFileCommand
-    };
+    CDocManager();
+    ~CDocManager();
 
-    // Number of open scores, 0-4.
-    int GetNumScores() const;
-    // Opens a score document and makes it active; a file already open or a fifth score is
-    // refused. addToRecent puts the file first in gRecentFiles.
-    void OpenScore (const juce::File& file, bool addToRecent);
-    // Closes every score, last opened first; false when the user cancelled a save prompt.
+    // ---- open scores (CDocManager.cpp)
+    // Reads a score file into a new score and shows it; errors are reported in an alert
+    // titled "File Open Error" (cancel silently). True exactly when gLastError is 0.
+    bool OpenScore (const juce::File& file, bool addToRecent);
+    // Opens a score as the new-score dialog's preview (never in the list).
+    void OpenPreview (const juce::File& file);
+    void ClosePreview();
+    // Closes the shown score, asking to save a modified one; false when refused or cancelled.
+    bool CloseScore (bool quitting);
+    // Closes every score, last opened first (quit); false when one stayed open.
     bool CloseAll();
-    // Performs a File-menu command (8192 New).
-    void DoFileCommand (int command, int param);
+    // Destroys a score (and its built part scores) and shows its neighbour.
+    void RemoveScore (CScore* score);
+    void SetActiveScore (CScore* score);
+    // Shows open score `index`; an index outside the list is ignored.
+    void SelectScore (int index);
+    int GetNumScores() const { return (int) m_scores.size(); }
+    CScore* GetScore (int index) const;
+    int GetActiveIndex() const { return m_activeIndex; }
+    // Display name of open score `index`; empty when out of range.
+    juce::String GetScoreName (int index) const;
+    void NewScore();
+    bool RunNewScoreDialog();
+    void RevertScore();
+    // Writes the backup copy of a main score into the "AutoSaveFolder"; the score keeps its
+    // file and stays modified.
+    void AutoSave (CScore* score);
+    // The backup file of a score (one safe file name in the auto-save folder).
+    juce::File GetAutoSaveFile (const CScore* score) const;
+    // Starts (100 ms) or stops the main view's timer.
+    void EnableAutoSaveTimer (bool on);
+    void UpdateWindowTitle();
+    // Moves the score cursor; -1 keeps a coordinate.
+    void SetCurrentPosition (bool force, int track, int bar, int staffRow);
+    CTrack* GetCurrentTrack();
+    TScoreCursor* GetCursor();
+    void ShowTrackPluginWindow();
 
-    const std::vector<TCall>& GetCallLog() const { return m_calls; }
-    void ClearCallLog() { m_calls.clear(); }
+    // ---- file dialogs (CDocManagerFiles.cpp)
+    // Saves the shown score; ask (or an untitled score) chooses a file first. True when saved.
+    bool SaveScoreAs (bool ask);
+    bool ChooseScoreFile();
+    bool ImportFile (const juce::String& path);
+    void ExportFile (bool midi);
+    void LoadImage (bool onPage);
+    void PrintParts();
+
+    // ---- dispatch (CDocManagerDispatch.cpp)
+    void DoCommand (int id, int param);
+    // Starts a plain task on the shown score and puts it on the undo list at once; null
+    // without a shown score. BeginTaskRange first saves the track bars of the rectangle
+    // (firstBar -1: the whole score).
+    CScoreTask* BeginTask (const juce::String& undoName);
+    CScoreTask* BeginTaskRange (const juce::String& undoName, int firstTrack, int firstBar, int lastTrack, int lastBar);
+    void SaveTrkBarInCurrentTask (int track, int bar);
+    void Repaint (bool linearViews);
+    void RepaintLinearViews();
+    void TaskUndone() {}
+    // Runs a task built by a dispatcher: stores the id as the last command (never 8530),
+    // lets the shown score run it and repaints the linear views.
+    void RunTask (int id, CCruise* task);
+
+    // ---- menu groups (CDocManagerMenus.cpp); menu commands pass param -1
+    void DoFileCommand (int id, int param);
+    void DoEditCommand (int id, int param);
+    void DoScoreCommand (int id, int param);
+    void DoTracksCommand (int id, int param);
+    void DoMeasuresCommand (int id, int param);
+    void DoNotesCommand (int id, int param);
+    // Replaces the chord of the one selected guitar frame by library chord `libraryIndex`.
+    void ChangeChord (int libraryIndex);
+
+    // ---- item context menu (CDocManagerItemMenu.cpp)
+    // The menu of the cursor's current item; `panes` keeps the enclosure pictures it shows.
+    juce::PopupMenu BuildItemMenu (TScoreCursor& cursor, juce::OwnedArray<CEncPane>& panes);
+    // Carries out a result of that menu (0 or less: dismissed, nothing happens).
+    void HandleItemMenuResult (TScoreCursor& cursor, int result);
+    void ShowItemMenu (TScoreCursor& cursor);
+
+    // ---- track settings (CDocManagerTracks.cpp)
+    CTrack* GetTrack (int track);
+    CTrack* GetMainTrack (int track);
+    void SetTrackSolo (int track, int voice, bool on, bool allTracks, CScore* score);
+    void SetTrackMute (int track, int voice, bool on, bool allTracks, CScore* score);
+    // Text items of `kind` (0 measure, 1 system, 2 rehearsal, 6 lyrics) take the font, and
+    // it becomes the kind's default: one undo step when an item changed.
+    void ChangeTextFont (int kind, const TFontInfo& font);
+
+    // ---- music font and chord-symbol options (CDocManagerOptions.cpp)
+    void SetMusicFontSet (int family);
+    void RefreshLayoutPanels();
+    bool GetReplaceOmit();
+    void SetReplaceOmit (bool b);
+    bool GetShowGuitarFrames();
+    void SetShowGuitarFrames (bool b);
+    bool GetChordBassBelow();
+    void SetChordBassBelow (bool b);
+    bool GetLargeChords();
+    void SetLargeChords (bool b);
+    bool GetSolidBarre();
+    void SetSolidBarre (bool b);
+    bool GetShowLegend();
+    void SetShowLegend (bool b);
+    bool GetNashville();
+    int GetChordBelowStyle();
+    void SetChordBelowStyle (int v);
+    bool GetChordHalfDim();
+    void SetChordHalfDim (bool b);
+    bool GetOmitMaj7();
+    void SetOmitMaj7 (bool b);
+    bool GetOmitSus4();
+    void SetOmitSus4 (bool b);
+    bool GetGrooveSymbols();
+    void SetGrooveSymbols (bool b);
+    // Per chord kind 0-5 (major, minor, major7, sus, aug, alterations); 0, 0 and 90 without a score.
+    int GetChordSpelling (int kind);
+    void SetChordSpelling (int kind, int v);
+    int GetChordBaseline (int kind);
+    void SetChordBaseline (int kind, int v);
+    int GetChordScale (int kind);
+    void SetChordScale (int kind, int v);
+    // Index 0 alterations, 1 modifiers, 2 major7th; 0 without a score.
+    int GetChordParentheses (int index);
+    void SetChordParentheses (int index, int v);
+    TFontInfo GetGuitarFont();
+    void SetGuitarFont (const TFontInfo& f);
+    TFontInfo GetGuitarFretFont();
+    void SetGuitarFretFont (const TFontInfo& f);
+    TFontInfo GetTempoFont();
+    TFontInfo GetTempoTextFont();
+    // Reads every option of the shown score into the caches (the score's activation).
+    void LoadChordOptions();
 
 private:
-    juce::Array<juce::File> m_openFiles;
-    std::vector<TCall> m_calls;
+    // Selection condition of a command row on the shown score (recounting the selection).
+    bool ConditionHolds (int condition);
+    // The row's task begun on the shown score, or null when its condition fails.
+    CCruise* BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName = {});
+    // Builds and runs the row's task; false when there is no row or its condition fails.
+    bool RunCommandRow (const TCommandRow* row, int id, int param, const juce::String& undoName = {});
+    void ShowAlert (int icon, const juce::String& title, const juce::String& message);
+    void MarkModified (CScore* score);
+    void Nudge (int id, int param);
+    void DuplicateItem (TScoreCursor& cursor, int result);
+    void LockMeasures (bool lock);
+
+    std::vector<std::unique_ptr<CScore>> m_scores; // in opening order
+    std::unique_ptr<CScore> m_preview;             // the new-score dialog's preview, outside the list
+    int m_activeIndex = -1;
+    int m_lastNewScoreKind = 0;
+    int64_t m_lastNudgeMs = 0;
+    CScoreTask* m_nudgeTask = nullptr; // the task of the running nudge series
 };
 
 extern CDocManager gDocManager;
+extern int32_t gLastCommand; // last command that ran a task; -1 none

@@ -1,32 +1,28 @@
 #include "libraries/ChordNames.h"
+#include "commands/CDocManager.h"
+#include "score/CScore.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
 
-TChordNameOptions& GetChordNameOptions()
-{
-    static TChordNameOptions options;
-    return options;
-}
-
 void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame& chord, juce::String* rootOut,
                      juce::String* kindOut, juce::String* bassOut)
 {
-    const auto& options = GetChordNameOptions();
     const juce::String root = GetNoteName (chord.root, chord.enharmonic == 1);
 
-    if (options.bScoreOpen)
+    if (gActiveScore != nullptr)
     {
-        library.majorIndex = options.wordIndices[0];
-        library.minorIndex = options.wordIndices[1];
-        library.major7Index = options.wordIndices[2];
-        library.susIndex = options.wordIndices[3];
-        library.augIndex = options.wordIndices[4];
+        // the shown score's spelling of the major, minor, major7, sus and aug words
+        library.majorIndex = (uint8_t) gDocManager.GetChordSpelling (0);
+        library.minorIndex = (uint8_t) gDocManager.GetChordSpelling (1);
+        library.major7Index = (uint8_t) gDocManager.GetChordSpelling (2);
+        library.susIndex = (uint8_t) gDocManager.GetChordSpelling (3);
+        library.augIndex = (uint8_t) gDocManager.GetChordSpelling (4);
     }
 
     int kind = chord.type;
     if (chord.uniqueID == 0x449)
-        kind = options.bHalfDim ? 78 : 43;
+        kind = gDocManager.GetChordHalfDim() ? 78 : 43;
     juce::String text = GetChordTypeName (kind);
 
     if (text.contains ("major"))
@@ -52,13 +48,13 @@ void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame&
     if (text.contains ("sus"))
     {
         text = text.replace ("sus", GetChordWord (kWordSus, library.susIndex));
-        if (options.bOmitSus4)
+        if (gDocManager.GetOmitSus4())
             text = text.replace ("sus4", "sus");
     }
     if (text.contains ("add"))
         text = text.replace ("add", GetChordWord (kWordAdd, library.susIndex));
     if (text.contains ("omit"))
-        text = text.replace ("omit", options.bReplaceOmit ? juce::String ("no") : GetChordWord (kWordOmit, library.susIndex));
+        text = text.replace ("omit", gDocManager.GetReplaceOmit() ? juce::String ("no") : GetChordWord (kWordOmit, library.susIndex));
 
     juce::String bass;
     if (chord.bass != chord.root)

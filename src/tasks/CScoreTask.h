@@ -5,11 +5,12 @@
 
 class CScore;
 class CTrkBar;
+class CItemBuffer;
 
-// Root of every undoable edit. A task saves copies of the track bars it is about to change;
-// undo and redo exchange those copies with the live ones. Only the snapshot of track bars
-// and the score's side of the contract are here; the other snapshots (measures, systems,
-// lists) and repainting come with the task framework.
+// Root of every undoable edit. A task saves copies of the track bars and measures it is about
+// to change; undo and redo exchange those copies with the live ones. Only these snapshots and
+// the score's side of the contract are here; the snapshots of systems, pages and lists (a
+// change of the score's structure) and repainting come with the task framework.
 class CScoreTask
 {
 public:
@@ -30,6 +31,12 @@ public:
 
     // Keeps a copy of one track bar for undo unless it is kept already; false when the copy fails.
     bool SaveTrkBar (int track, int bar);
+    // The track bars of the rectangle (inclusive, clamped to the score).
+    bool SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar);
+    // One measure's own data and its bar-level items.
+    bool SaveBar (int bar);
+    // Every measure and every track bar.
+    bool SaveAll();
     void SetUpdateAll (bool b) { m_bUpdateAll = b; }
     bool GetUpdateAll() const { return m_bUpdateAll; }
     void SetUndoable (bool b) { m_bUndoable = b; }
@@ -45,6 +52,13 @@ protected:
     bool m_bUndoable = true;
     bool m_bSavedOK = true;
     bool m_bUpdateAll = false;
+    struct TSavedBar
+    {
+        int bar;
+        std::vector<uint8_t> data; // the measure record from its flags up to its pointers
+        CItemBuffer* items;        // owned while saved
+    };
     std::vector<TSaved> m_savedKeys;
     std::vector<CTrkBar*> m_savedBars;
+    std::vector<TSavedBar> m_savedMeasures;
 };

@@ -1,6 +1,8 @@
 #include "views/CMainView.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "score/CScore.h"
 #include "controls/CColorListenerList.h"
 #include "controls/CComboBox.h"
 #include "controls/CSlider.h"
@@ -17,6 +19,7 @@ CMainView::CMainView()
 
 CMainView::~CMainView()
 {
+    stopTimer();
     if (gMainView == this)
         gMainView = nullptr;
 }
@@ -35,4 +38,29 @@ void CMainView::paint (juce::Graphics& g)
 void CMainView::resized()
 {
     gWideLayout = getWidth() >= 3400 ? 1 : 0;
+}
+
+void CMainView::EnableTimer (bool on)
+{
+    if (on)
+        startTimer (100);
+    else
+        stopTimer();
+}
+
+void CMainView::timerCallback()
+{
+    // an automatic save is due after "SaveMinutes" since the main score's last one, unless
+    // the program quits, prints, previews, plays or saves automatically already
+    if (gPrefs.m_bAutoSaveScores != 0 && gMainScore != nullptr && gFlags[10] == 0 && gFlags[11] == 0
+        && gFlags[33] == 0 && gFlags[2] == 0 && gFlags[37] == 0)
+    {
+        const int64_t now = juce::Time::currentTimeMillis() / 1000;
+        if (now - gMainScore->m_lastAutoSaveTime > (int64_t) gPrefs.m_autoSaveMinutes * 60)
+        {
+            gFlags[37] = 1;
+            gDocManager.AutoSave (gMainScore);
+            gFlags[37] = 0;
+        }
+    }
 }

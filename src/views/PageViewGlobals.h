@@ -3,3 +3,8 @@
 
 // The page view's cursor tool: 0 select, 1 pencil, 2 eraser, 3 scale, 4 hand, 5 zoom.
 extern int32_t gCursorMode;
+// The tool panel's shown page (0 Symbols), its tool set (0-12 palettes, 15 text, 16 chords,
+// 17 lyrics) and the value of the selected tool in its palette.
+extern int32_t gToolPanelPage;
+extern int32_t gToolSet;
+extern int32_t gTool;

@@ -40,7 +40,8 @@ protected:
         gRecentFiles.clear();
         gPrefs = TPreferences();
         gDocManager.CloseAll();
-        gDocManager.ClearCallLog();
+        gFlags[10] = 0; // closing all stays set after a quit
+        gFlags[33] = 0;
         gOpenFileRequested = 0;
         gLanguage = 0;
         gAppName = "Kestrune 5";

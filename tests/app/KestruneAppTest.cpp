@@ -2,7 +2,9 @@
 #include <vector>
 #include <memory>
 #include "app/KestruneApp.h"
+#include "formats/KstxFile.h"
 #include "platform/CModalSeam.h"
+#include "score/CScore.h"
 #include "views/CMainWindow.h"
 
 namespace
@@ -35,6 +37,8 @@ protected:
         AppTestBase::SetUp();
         // The framework's own start sets this; the application base expects it.
         juce::JUCEApplicationBase::createInstance = &NoInstance;
+        // alerts and dialogs are answered "cancel" and counted
+        m_script = std::make_unique<CScopedModalScript> ([] (const TModalRequest&) { return TModalAnswer {}; });
         m_app = std::make_unique<TestApp>();
     }
 
@@ -47,24 +51,38 @@ protected:
         }
         juce::JUCEApplicationBase::createInstance = nullptr;
         AppTestBase::TearDown();
+        m_script.reset();
     }
 
-    std::vector<CDocManager::TCall> Calls (CDocManager::TCall::Kind kind) const
+    // Runs of the new-score dialog seen so far.
+    static int NewScoreDialogs()
     {
-        std::vector<CDocManager::TCall> calls;
-        for (const auto& c : gDocManager.GetCallLog())
-            if (c.kind == kind)
-                calls.push_back (c);
-        return calls;
+        int n = 0;
+        for (const auto& r : CModalSeam::GetLog())
+            n += r.kind == TModalRequest::kDialog && r.title == "New Score" ? 1 : 0;
+        return n;
     }
 
+    // The files of the open scores, in opening order.
+    static std::vector<juce::File> OpenFiles()
+    {
+        std::vector<juce::File> files;
+        for (int i = 0; i < gDocManager.GetNumScores(); ++i)
+            files.push_back (gDocManager.GetScore (i)->GetFile());
+        return files;
+    }
+
+    // The smallest score document.
     juce::File MakeScore (const juce::String& name) const
     {
         auto f = m_home.getChildFile (name);
-        EXPECT_TRUE (f.replaceWithText ("score"));
+        const auto root = juce::parseXML ("<Score version=\"5.82\" minVersion=\"5.0\"/>");
+        const auto data = KstxFile::Compress (*root);
+        EXPECT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
         return f;
     }
 
+    std::unique_ptr<CScopedModalScript> m_script;
     std::unique_ptr<TestApp> m_app;
 };
 
@@ -160,28 +178,27 @@ TEST_F (AppTest, SixScoresOnTheCommandLineOpenFour)
     paths.insert (1, Quoted (m_home.getChildFile ("missing.kstx"))); // skipped silently
     m_app->initialise (paths.joinIntoString (" "));
 
-    const auto opens = Calls (CDocManager::TCall::kOpenScore);
+    const auto opens = OpenFiles();
     ASSERT_EQ (opens.size(), 4u);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (opens[(size_t) i].file, m_home.getChildFile ("score " + juce::String (i + 1) + ".kstx"));
-        EXPECT_TRUE (opens[(size_t) i].addToRecent);
+        EXPECT_EQ (opens[(size_t) i], m_home.getChildFile ("score " + juce::String (i + 1) + ".kstx"));
+        EXPECT_EQ (gRecentFiles.getFile (3 - i), opens[(size_t) i]);
     }
+    EXPECT_EQ (gMainWindow->getName(), "Kestrune 5 - [score 4]");
     Pump (250);
-    EXPECT_TRUE (Calls (CDocManager::TCall::kDoFileCommand).empty()); // a score is open
+    EXPECT_EQ (NewScoreDialogs(), 0); // a score is open
 }
 
 TEST_F (AppTest, NothingOpenedRunsFileNewOnceAfterTheTimer)
 {
     m_app->initialise ({});
-    EXPECT_TRUE (Calls (CDocManager::TCall::kDoFileCommand).empty());
+    EXPECT_EQ (NewScoreDialogs(), 0);
+    for (int waited = 0; waited < 3000 && NewScoreDialogs() == 0; waited += 50)
+        Pump (50);
+    EXPECT_EQ (NewScoreDialogs(), 1);
     Pump (250);
-    auto commands = Calls (CDocManager::TCall::kDoFileCommand);
-    ASSERT_EQ (commands.size(), 1u);
-    EXPECT_EQ (commands[0].command, 8192);
-    EXPECT_EQ (commands[0].param, -1);
-    Pump (250);
-    EXPECT_EQ (Calls (CDocManager::TCall::kDoFileCommand).size(), 1u); // the timer never restarts
+    EXPECT_EQ (NewScoreDialogs(), 1); // the timer never restarts
 }
 
 TEST_F (AppTest, NewDialogOptionOffOpensNothing)
@@ -189,7 +206,7 @@ TEST_F (AppTest, NewDialogOptionOffOpensNothing)
     WritePrefsFile ("<Prefs><AutoFlags NewDialog=\"0\"/></Prefs>");
     m_app->initialise ({});
     Pump (250);
-    EXPECT_TRUE (Calls (CDocManager::TCall::kDoFileCommand).empty());
+    EXPECT_EQ (NewScoreDialogs(), 0);
 }
 
 TEST_F (AppTest, OpenRequestStripsQuotesAndStopsTheTimer)
@@ -197,14 +214,13 @@ TEST_F (AppTest, OpenRequestStripsQuotesAndStopsTheTimer)
     const auto score = MakeScore ("request.kstx");
     m_app->initialise ({});
     m_app->anotherInstanceStarted ("\\\"" + score.getFullPathName() + "\"");
-    const auto opens = Calls (CDocManager::TCall::kOpenScore);
+    const auto opens = OpenFiles();
     ASSERT_EQ (opens.size(), 1u);
-    EXPECT_EQ (opens[0].file, score);
-    EXPECT_TRUE (opens[0].addToRecent);
+    EXPECT_EQ (opens[0], score);
     EXPECT_EQ (gOpenFileRequested, 1);
     EXPECT_EQ (gRecentFiles.getFile (0), score);
     Pump (250);
-    EXPECT_TRUE (Calls (CDocManager::TCall::kDoFileCommand).empty());
+    EXPECT_EQ (NewScoreDialogs(), 0);
 }
 
 TEST_F (AppTest, OpenRequestsAreIgnoredWhenMissingOrFull)
@@ -212,11 +228,11 @@ TEST_F (AppTest, OpenRequestsAreIgnoredWhenMissingOrFull)
     m_app->initialise ({});
     m_app->anotherInstanceStarted (Quoted (m_home.getChildFile ("missing.kstx")));
     m_app->anotherInstanceStarted ("relative.kstx");
-    EXPECT_TRUE (Calls (CDocManager::TCall::kOpenScore).empty());
+    EXPECT_TRUE (OpenFiles().empty());
     for (int i = 0; i < 5; ++i)
         m_app->anotherInstanceStarted (Quoted (MakeScore ("s" + juce::String (i) + ".kstx")));
-    EXPECT_EQ (Calls (CDocManager::TCall::kOpenScore).size(), 4u);
     EXPECT_EQ (gDocManager.GetNumScores(), 4);
+    EXPECT_EQ (OpenFiles().back(), m_home.getChildFile ("s3.kstx"));
 }
 
 TEST_F (AppTest, AboutBoxShowsTheVersion)

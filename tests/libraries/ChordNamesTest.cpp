@@ -3,14 +3,30 @@
 #include "libraries/ChordKinds.h"
 #include "libraries/ChordNames.h"
 #include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "score/CScore.h"
 
 namespace
 {
-// Restores the process-wide naming options after a test.
+// Restores the document layer's naming options (kept without a score) after a test.
 struct OptionsGuard
 {
-    TChordNameOptions saved = GetChordNameOptions();
-    ~OptionsGuard() { GetChordNameOptions() = saved; }
+    CScore* shown = gActiveScore;
+    bool halfDim = Read (&CDocManager::GetChordHalfDim), omitSus4 = Read (&CDocManager::GetOmitSus4),
+         replaceOmit = Read (&CDocManager::GetReplaceOmit);
+    ~OptionsGuard()
+    {
+        gActiveScore = nullptr;
+        gDocManager.SetChordHalfDim (halfDim);
+        gDocManager.SetOmitSus4 (omitSus4);
+        gDocManager.SetReplaceOmit (replaceOmit);
+        gActiveScore = shown;
+    }
+    bool Read (bool (CDocManager::*get)())
+    {
+        gActiveScore = nullptr;
+        return (gDocManager.*get)();
+    }
 };
 
 CGuitarFrame Chord (int root, int kind, int bass)
@@ -58,26 +74,28 @@ TEST (ChordNames, BuiltNames)
 TEST (ChordNames, OptionsAndSpellings)
 {
     OptionsGuard guard;
-    auto& o = GetChordNameOptions();
     CGuitarLib lib;
-    o.bReplaceOmit = true;
+    gDocManager.SetReplaceOmit (true);
     EXPECT_EQ (Name (lib, Chord (0, 10, 0)), "Cno3");
-    o.bHalfDim = true;
+    gDocManager.SetChordHalfDim (true);
     EXPECT_EQ (Name (lib, Chord (0, 43, 0)), "Chalf-dim");
-    o.bOmitSus4 = true;
+    gDocManager.SetOmitSus4 (true);
     EXPECT_EQ (Name (lib, Chord (0, 25, 0)), "C7 sus");
 
     // The shown score's words win over the library's.
-    o.bScoreOpen = true;
-    o.wordIndices[1] = 3;
-    o.wordIndices[2] = 5;
-    o.wordIndices[4] = 1;
+    CScore score;
+    score.m_chordSpelling[1] = 3;
+    score.m_chordSpelling[2] = 5;
+    score.m_chordSpelling[4] = 1;
+    score.m_bHalfDim = true;
+    gActiveScore = &score;
     EXPECT_EQ (Name (lib, Chord (0, 39, 0)), "C- ^7");
     EXPECT_EQ (Name (lib, Chord (0, 2, 0)), "C+");
     EXPECT_EQ (Name (lib, Chord (0, 78, 0)), juce::String::fromUTF8 ("C\xc3\x98"));
     // Indices from files can be anything: they fall back to the first word.
-    o.wordIndices[1] = 200;
+    score.m_chordSpelling[1] = 200;
     EXPECT_EQ (Name (lib, Chord (0, 1, 0)), "Cm");
+    gActiveScore = nullptr;
 
     auto flat = Chord (10, 16, 2);
     flat.enharmonic = 1;
@@ -168,7 +186,7 @@ TEST (ChordRecognition, FromPitches)
     EXPECT_EQ (lib.FindChordIndex (60, halfDim, 4), 4);
     const int halfDimFive[] = { 60, 63, 66, 70, 72 };
     EXPECT_EQ (lib.FindChordIndex (60, halfDimFive, 5), 5);
-    GetChordNameOptions().bHalfDim = true;
+    gDocManager.SetChordHalfDim (true);
     EXPECT_EQ (lib.FindChordIndex (60, halfDim, 4), 5);
 
     const int nothing[] = { 61 };

@@ -1,0 +1,118 @@
+#include <benchmark/benchmark.h>
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "items/CNote.h"
+#include "platform/CModalSeam.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+
+// The document layer on large scores: automatic backups, opening through the document
+// list, and clearing solo and mute.
+namespace
+{
+std::unique_ptr<CScore> MakeNotesScore (int tracks, int bars)
+{
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (tracks, bars, true);
+    for (int t = 0; t < tracks; ++t)
+        for (int b = 0; b < bars; ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            gTrkBar = tb;
+            for (int q = 0; q < 4; ++q)
+            {
+                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
+                TInsertRecord rec;
+                rec.clock = q * 480;
+                rec.slot = q * 256;
+                rec.value = 3;
+                rec.sPos = q;
+                n->IBarItemAt (rec);
+            }
+        }
+    gTrkBar = nullptr;
+    return s;
+}
+
+juce::File BenchFolder()
+{
+    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrune-documents-bench");
+    f.createDirectory();
+    return f;
+}
+
+juce::File SaveScore (const char* name, int tracks, int bars)
+{
+    const juce::File f = BenchFolder().getChildFile (name);
+    if (! f.existsAsFile())
+        MakeNotesScore (tracks, bars)->SaveDocument (f.getFullPathName());
+    return f;
+}
+
+void CloseEverything()
+{
+    gDocManager.CloseAll();
+    gFlags[10] = 0;
+}
+} // namespace
+
+static void BM_AutoSave (benchmark::State& state)
+{
+    const juce::File f = SaveScore ("auto.kstx", (int) state.range (0), (int) state.range (1));
+    gDocManager.OpenScore (f, false);
+    CScore* s = gActiveScore;
+    for (auto _ : state)
+    {
+        s->m_bAutoSaveDirty = true;
+        gDocManager.AutoSave (s);
+    }
+    CloseEverything();
+}
+BENCHMARK (BM_AutoSave)->Args ({ 64, 400 })->Unit (benchmark::kMillisecond)->Iterations (5);
+
+static void BM_OpenThroughDocumentList (benchmark::State& state)
+{
+    const juce::File f = SaveScore ("open128.kstx", (int) state.range (0), (int) state.range (1));
+    for (auto _ : state)
+    {
+        gDocManager.OpenScore (f, false);
+        state.PauseTiming();
+        CloseEverything();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_OpenThroughDocumentList)->Args ({ 128, 100 })->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void BM_ClearAllSoloAndMutes (benchmark::State& state)
+{
+    const juce::File f = SaveScore ("solo128.kstx", 128, 4);
+    gDocManager.OpenScore (f, false);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int t = 0; t < 128; t += 2)
+            gDocManager.SetTrackSolo (t, -1, true, false, gActiveScore);
+        state.ResumeTiming();
+        gDocManager.DoTracksCommand (8968, -1);
+    }
+    gActiveScore->m_bModified = false;
+    CloseEverything();
+}
+BENCHMARK (BM_ClearAllSoloAndMutes)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    gFontNames = juce::StringArray ({ "Arial", "FerunelU", "Times New Roman" });
+    gPrefs.m_autoSaveFolder = BenchFolder().getChildFile ("Backups").getFullPathName();
+    // nothing asks while measuring
+    CModalSeam::SetScript ([] (const TModalRequest&) { return TModalAnswer { -1, {} }; });
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    BenchFolder().deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,190 @@
+// Routing of command ids, the building of undo-named tasks from the command tables, and the
+// plain tasks of direct edits.
+#include "app/AppGlobals.h"
+#include "commands/CDocManager.h"
+#include "commands/CommandTables.h"
+#include "score/CScore.h"
+#include "tasks/CCruise.h"
+#include "tasks/CSelect.h"
+#include "tasks/CTaskFactory.h"
+#include "views/CMainView.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+constexpr int kRepeatLastCommand = 8530;
+
+bool InRanges (int id, std::initializer_list<std::pair<int, int>> ranges)
+{
+    for (const auto& r : ranges)
+        if (id >= r.first && id <= r.second)
+            return true;
+    return false;
+}
+} // namespace
+
+bool CDocManager::ConditionHolds (int condition)
+{
+    if (gActiveScore == nullptr)
+        return false;
+    if (condition == TCommandRow::kAlways)
+        return true;
+    CSelect* sel = gActiveScore->GetSelection();
+    if (sel == nullptr)
+        return false;
+    sel->Recount();
+    if (condition == TCommandRow::kSelection)
+        return sel->m_numSelected > 0;
+    return sel->m_numNotes > 0;
+}
+
+CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName)
+{
+    if (! ConditionHolds (row.condition))
+        return nullptr;
+    CCruise* task = CTaskFactory::Create (row.taskClass);
+    task->BeginCruise (gActiveScore, undoName.isNotEmpty() ? undoName : juce::String (row.undoName),
+                       row.Cmd (id, param, gTool), row.Param (id, param, gTool));
+    if ((row.flags & TCommandRow::kNoDeselect) != 0)
+        task->SetAutoDeselect (false);
+    if ((row.flags & TCommandRow::kUpdateAll) != 0)
+        task->SetUpdateAll (true);
+    return task;
+}
+
+bool CDocManager::RunCommandRow (const TCommandRow* row, int id, int param, const juce::String& undoName)
+{
+    if (row == nullptr)
+        return false;
+    CCruise* task = BuildTask (*row, id, param, undoName);
+    if (task == nullptr)
+        return false;
+    RunTask (id, task);
+    return true;
+}
+
+void CDocManager::RunTask (int id, CCruise* task)
+{
+    if (id != kRepeatLastCommand)
+        gLastCommand = id;
+    gActiveScore->DoTask (task);
+    RepaintLinearViews();
+}
+
+void CDocManager::DoCommand (int id, int param)
+{
+    switch (id & ~0xff)
+    {
+        case 8192: DoFileCommand (id, param); return;
+        case 8448: DoEditCommand (id, param); return;
+        case 8704: DoScoreCommand (id, param); return;
+        case 8960: DoTracksCommand (id, param); return;
+        case 9216: DoMeasuresCommand (id, param); return;
+        case 9472: DoNotesCommand (id, param); return;
+        default: break;
+    }
+    if (id == 13056 || id == 13067 || id == 13071 || id == 13320)
+    {
+        DoMeasuresCommand (id, param);
+        return;
+    }
+    if (InRanges (id, { { 13068, 13068 }, { 13313, 13314 }, { 13568, 13575 }, { 13577, 13577 }, { 13579, 13581 },
+                        { 20480, 20488 }, { 20498, 20498 }, { 20501, 20505 }, { 20579, 20579 }, { 20680, 20687 } }))
+    {
+        DoNotesCommand (id, param);
+        return;
+    }
+    if (id >= 12289 && id <= 12291)
+        return; // Play from Start, Play and Stop belong to the transport, which is not built yet
+
+    if (id == 13613)
+    {
+        // the pencil on palette 5 of the Symbols page with a bend tool adds a bend
+        const bool bend = gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 5 && gTool >= 16;
+        const TCommandRow row = bend ? TCommandRow { 13613, 13613, "CAddBendTask", "Add Bend", TCommandRow::kId, 0,
+                                                     TCommandRow::kToolMinus, 16, TCommandRow::kAlways,
+                                                     TCommandRow::kNoDeselect }
+                                     : TCommandRow { 13613, 13613, "CAddMarkTask", "Add Mark", TCommandRow::kId, 0,
+                                                     TCommandRow::kToolMinus, 0, TCommandRow::kAlways,
+                                                     TCommandRow::kNoDeselect };
+        RunCommandRow (&row, id, param);
+        return;
+    }
+    if (RunCommandRow (kDispatchCommands.Find (id), id, param))
+        return;
+
+    if (id >= 22016 && id <= 22272)
+    {
+        // a dynamic or hairpin from the palette: its drag starts at once; not a repeatable command
+        if (gActiveScore == nullptr)
+            return;
+        const int tool = gTool;
+        gTool = id - 22016;
+        CCruise* task = CTaskFactory::Create ("CInsertDynamicTask");
+        task->Begin (gActiveScore, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin");
+        gActiveScore->AddTask (task);
+        gTool = tool;
+        return;
+    }
+    if (id == 13624)
+    {
+        // solo and mute recomputed: the track views show them
+        if (gMainView != nullptr)
+        {
+            gMainView->ResizeTrackView();
+            gMainView->RepaintTrackListAndMixer();
+        }
+        return;
+    }
+    // 13064 (the guitar frame's chord dialog) and 24576 (the quick-symbol popup) open
+    // windows of the chord and tool panels, which are not built yet
+}
+
+CScoreTask* CDocManager::BeginTask (const juce::String& undoName)
+{
+    if (gActiveScore == nullptr)
+        return nullptr;
+    auto* task = new CScoreTask();
+    task->Begin (gActiveScore, undoName);
+    gActiveScore->AddTask (task);
+    return task;
+}
+
+CScoreTask* CDocManager::BeginTaskRange (const juce::String& undoName, int firstTrack, int firstBar, int lastTrack,
+                                         int lastBar)
+{
+    if (gActiveScore == nullptr)
+        return nullptr;
+    auto* task = new CScoreTask();
+    task->Begin (gActiveScore, undoName);
+    if (firstBar == -1)
+        task->SaveAll();
+    else
+        task->SaveTrkBars (firstTrack, firstBar, lastTrack, lastBar);
+    gActiveScore->AddTask (task);
+    return task;
+}
+
+void CDocManager::SaveTrkBarInCurrentTask (int track, int bar)
+{
+    if (gActiveScore != nullptr)
+        if (CScoreTask* task = gActiveScore->GetCurrentTask())
+            task->SaveTrkBar (track, bar);
+}
+
+void CDocManager::Repaint (bool linearViews)
+{
+    if (gMainView == nullptr)
+        return;
+    gMainView->repaint();
+    if (linearViews)
+        RepaintLinearViews();
+}
+
+void CDocManager::RepaintLinearViews()
+{
+    if (gMainView == nullptr)
+        return;
+    gMainView->RepaintTrackData();
+    gMainView->RepaintGraphicData();
+}

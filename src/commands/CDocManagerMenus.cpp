@@ -1,0 +1,308 @@
+// The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
+#include <juce_gui_extra/juce_gui_extra.h>
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "commands/CommandTables.h"
+#include "libraries/CGuitarLib.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+#include "tasks/CCruise.h"
+#include "tasks/CSelect.h"
+#include "views/CMainView.h"
+
+namespace
+{
+constexpr int kFlagRepitch = 4;
+constexpr int kFlagEditMidi = 19;
+constexpr int kFlagNudgeHeld = 24;
+constexpr int kFlagAutoSave = 37;
+constexpr int kNudgeRepeatMs = 100;
+constexpr uint16_t kLockedBit = 0x80;
+
+const char* const kNotateAsKinds[9] = { "Arpeggio", "Reduced Rests", "Swing Eighths", "Trill", "Triplet",
+                                        "Turn",     "Cue",           "Single Note",   "Tied Notes" };
+
+bool TrackHasSelection (CScore* score, int track)
+{
+    for (int b = 0; b < score->GetNumBars(); ++b)
+        if (CTrkBar* tb = score->GetTrkBar (track, b))
+        {
+            CScoreItem* it = nullptr;
+            while (tb->GetNextItem (it, 0))
+                if (it->IsSelected())
+                    return true;
+        }
+    return false;
+}
+
+bool BeamsOnly()
+{
+    CSelect* sel = gActiveScore != nullptr ? gActiveScore->GetSelection() : nullptr;
+    if (sel == nullptr)
+        return false;
+    sel->Recount();
+    return sel->m_numBeams > 0 && sel->m_numNotes == 0;
+}
+} // namespace
+
+// ---- File
+
+void CDocManager::DoFileCommand (int id, int param)
+{
+    const bool withoutWindow = (id >= 8199 && id <= 8201) || id == 8241 || (id >= 8256 && id <= 8265);
+    if (! withoutWindow && gMainView == nullptr)
+        return;
+    switch (id)
+    {
+        case 8192: NewScore(); return;
+        case 8193: ChooseScoreFile(); return;
+        case 8194: CloseScore (false); return;
+        case 8195:
+        case 8196:
+            if (gFlags[kFlagAutoSave] != 0)
+            {
+                // runs once the automatic save has finished
+                juce::MessageManager::callAsync ([id, param] { gDocManager.DoFileCommand (id, param); });
+                return;
+            }
+            SaveScoreAs (id == 8196);
+            return;
+        case 8197: RevertScore(); return;
+        case 8208: ImportFile ({}); return;
+        case 8209:
+        case 8210: ExportFile (id == 8209); return;
+        case 8224: LoadImage (true); return;
+        case 8241: PrintParts(); return;
+        default: break;
+    }
+    if (id >= 8256 && id <= 8265)
+    {
+        if (GetNumScores() <= 3 && id - 8256 < gRecentFiles.getNumFiles())
+            OpenScore (gRecentFiles.getFile (id - 8256), false);
+        return;
+    }
+    // 8198 (Extract Parts), 8199-8201 (Append score) and 8225 (Save as Image) need the part
+    // extraction, score appending and page image work, which are not built yet
+}
+
+// ---- Edit
+
+void CDocManager::Nudge (int id, int param)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    CSelect* sel = score->GetSelection();
+    if (sel != nullptr)
+        sel->Recount();
+    if (sel == nullptr || sel->IsEmpty() || gFlags[kFlagRepitch] != 0)
+        return; // moving the selection to a neighbouring note comes with the selection model
+    const int64_t now = juce::Time::currentTimeMillis();
+    auto* current = dynamic_cast<CCruise*> (score->GetCurrentTask());
+    if (gFlags[kFlagNudgeHeld] != 0 && current != nullptr && current == m_nudgeTask)
+    {
+        // one undo step for the whole series of a held key
+        if (now - m_lastNudgeMs <= kNudgeRepeatMs)
+            return;
+        m_lastNudgeMs = now;
+        current->SetCommand (id);
+        current->CruiseTracks();
+        current->Update();
+        return;
+    }
+    gFlags[kFlagNudgeHeld] = 1;
+    m_lastNudgeMs = now;
+    CCruise* task = BuildTask (*kEditCommands.Find (id), id, param);
+    if (task == nullptr)
+        return;
+    m_nudgeTask = task;
+    RunTask (id, task);
+    if (score->GetCurrentTask() != task)
+        m_nudgeTask = nullptr;
+}
+
+void CDocManager::DoEditCommand (int id, int param)
+{
+    switch (id)
+    {
+        case 8448:
+            if (gMainScore != nullptr)
+                gMainScore->Undo();
+            return;
+        case 8449:
+            if (gMainScore != nullptr)
+                gMainScore->Redo();
+            return;
+        case 8498:
+            if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
+                gActiveScore->GetSelection()->DeselectAll();
+            return;
+        case 8530:
+            if (gLastCommand != -1)
+                DoCommand (gLastCommand, gLastCommand);
+            return;
+        case 8564:
+            gFlags[kFlagEditMidi] = gFlags[kFlagEditMidi] != 0 ? 0 : 1;
+            Repaint (false);
+            return;
+        default: break;
+    }
+    if (id >= 8592 && id <= 8595)
+    {
+        Nudge (id, param);
+        return;
+    }
+    // Cut and Quick Copy copy the selection first, which comes with the clipboard work;
+    // Copy, the selection commands 8496, 8497, 8499-8515, Find (8528, 8529) and Open
+    // Inspector (8548) need the selection model and the items' edit operations
+    RunCommandRow (kEditCommands.Find (id), id, param);
+}
+
+// ---- Score, Tracks, Measures
+
+void CDocManager::DoScoreCommand (int id, int param) { RunCommandRow (kScoreCommands.Find (id), id, param); }
+
+void CDocManager::DoTracksCommand (int id, int param)
+{
+    if (id == 8968)
+    {
+        if (gActiveScore != nullptr)
+            for (int t = 0; t < gActiveScore->GetNumTracks(); ++t)
+            {
+                SetTrackSolo (t, -1, false, false, gActiveScore);
+                SetTrackMute (t, -1, false, false, gActiveScore);
+            }
+        return;
+    }
+    if ((id == 8966 || id == 8967) && gActiveScore != nullptr && gMainScore != nullptr)
+    {
+        // every track holding selected items, and the cursor's, toggles on its own
+        const int cursorTrack = gActiveScore->ValidateCurrent()->m_track;
+        CScore* score = id == 8966 ? gMainScore : gActiveScore;
+        for (int t = 0; t < gMainScore->GetNumTracks(); ++t)
+        {
+            if (t != cursorTrack && ! TrackHasSelection (gActiveScore, t))
+                continue;
+            const CTrack* track = score->GetTrack (t);
+            if (track == nullptr)
+                continue;
+            if (id == 8966)
+                SetTrackSolo (t, -1, (track->m_flags & CTrack::kSolo) == 0, false, score);
+            else
+                SetTrackMute (t, -1, (track->m_flags & CTrack::kMute) == 0, false, score);
+        }
+        return;
+    }
+    // 8960 and 8961 (Insert and Delete Track) come with the track commands
+    RunCommandRow (kTracksCommands.Find (id), id, param);
+}
+
+void CDocManager::LockMeasures (bool lock)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr || score->IsEmpty())
+        return;
+    auto* task = new CScoreTask();
+    task->Begin (score, "Lock Measure(s)");
+    score->AddTask (task);
+    task->SaveAll();
+    task->SetUpdateAll (true);
+    const auto apply = [lock] (CBar* bar)
+    {
+        if (bar != nullptr)
+            bar->m_flags = (uint16_t) (lock ? (bar->m_flags | kLockedBit) : (bar->m_flags & ~kLockedBit));
+    };
+    apply (score->GetBar (score->ValidateCurrent()->m_bar));
+    int first = -1, last = -1;
+    if (score->GetSelection() != nullptr && score->GetSelection()->GetSelectedBarRange (&first, &last))
+        for (int b = first; b <= last; ++b)
+            apply (score->GetBar (b));
+    task->Update();
+}
+
+void CDocManager::DoMeasuresCommand (int id, int param)
+{
+    if (id == 9238 || id == 9239)
+    {
+        LockMeasures (id == 9238);
+        return;
+    }
+    RunCommandRow (kMeasuresCommands.Find (id), id, param);
+}
+
+// ---- Notes
+
+void CDocManager::DoNotesCommand (int id, int param)
+{
+    if (id == 9488)
+    {
+        gFlags[kFlagRepitch] = gFlags[kFlagRepitch] != 0 ? 0 : 1;
+        return;
+    }
+    if (id >= 20680 && id <= 20687)
+        return;
+    if ((id >= 9648 && id <= 9651) || (id >= 9653 && id <= 9656))
+    {
+        RunCommandRow (kNotesCommands.Find (id), id, param, juce::String ("Notate As ") + kNotateAsKinds[id - 9648]);
+        return;
+    }
+    if (id >= 20480 && id <= 20488 && BeamsOnly())
+    {
+        // note values given to beams alone regroup them
+        if (id == 20480 || id == 20488)
+            return;
+        const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, 9553,
+                                TCommandRow::kIdMinus, 20480, TCommandRow::kSelection, 0 };
+        RunCommandRow (&row, id, param);
+        return;
+    }
+    if (id == 20501 && BeamsOnly())
+    {
+        const TCommandRow row { id, id, "CGroupBeamTask", "Beam", TCommandRow::kFixed, 9553,
+                                TCommandRow::kFixed, 3, TCommandRow::kSelection, 0 };
+        RunCommandRow (&row, id, param);
+        return;
+    }
+    // the same task as another id: the tuplet and the grace note; the id received is stored
+    int as = id;
+    if (id == 13577 || id == 20501)
+        as = 9592;
+    else if (id == 20502)
+        as = 9657;
+    if (const TCommandRow* row = kNotesCommands.Find (as))
+    {
+        CCruise* task = BuildTask (*row, as, param);
+        if (task != nullptr)
+            RunTask (id, task);
+        return;
+    }
+    // 9489 (Composer Tools) and 9490 (Extend Slur) run dialogs and tasks of the note editing
+    // work, which is not built yet
+}
+
+void CDocManager::ChangeChord (int libraryIndex)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr || score->GetSelection() == nullptr)
+        return;
+    CSelect* sel = score->GetSelection();
+    sel->Recount();
+    if (sel->m_numFrames != 1)
+        return;
+    // the library's lookup has no range test of its own
+    if (libraryIndex < 0 || libraryIndex >= gGuitarLib.GetCount())
+        return;
+    CTrkBar* tb = score->ValidateCurrent()->m_pTrkBar;
+    CScoreItem* it = nullptr;
+    bool found = false;
+    while (tb != nullptr && ! found && tb->GetNextItem (it, GUITARFRAME_OBJ))
+        found = it->IsSelected();
+    if (! found || gGuitarLib.GetItem (libraryIndex) == nullptr)
+        return;
+    // Copying the library chord into the frame waits for the guitar frame item class (the
+    // chord-symbol work); until then the frame keeps its chord.
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "controls/CDialog.h"
+
+class CScore;
+
+// The new-score dialog: choose a template, a recent or existing score, or a file to import.
+// Stand-in for now: the dialog shows only Done and Cancel and offers nothing to choose, so a
+// real run ends without a choice (kind 0 with no template file opens nothing); the chooser
+// lists, the preview and the settings it applies to a new score come with its own work.
+// Tests answer through the modal seam and fill m_kind and m_file.
+class CNewScoreDlg : public CDialog
+{
+public:
+    enum Kind { kTemplate = 0, kRecent = 1, kExisting = 2, kImport = 3 };
+
+    // `lastKind`: the kind chosen in the previous run, shown first.
+    explicit CNewScoreDlg (int lastKind);
+    // Modal run titled "New Score"; > 0 OK.
+    int Run();
+    // Applies the chosen settings (title, tracks, page) to the score opened from a template.
+    void ApplySettings (CScore* score) const;
+
+    int m_kind;
+    juce::File m_file; // template, recent or existing score, or the file to import
+    static int sUntitledCounter; // names "Untitled-n" of scores made from templates
+};

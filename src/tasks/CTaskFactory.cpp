@@ -1,0 +1,38 @@
+#include "tasks/CTaskFactory.h"
+#include <cstring>
+#include "tasks/CRecordingTask.h"
+
+namespace
+{
+struct TTaskClass
+{
+    const char* name;
+    CCruise* (*make)();
+};
+
+// One row per built task class, as each lands ({ "CAddTieTask", &Make<CAddTieTask> });
+// the classes the dispatch tables name without a row here record.
+template <typename T>
+CCruise* Make() { return new T(); }
+
+constexpr TTaskClass kTaskClasses[] = {
+    { nullptr, nullptr } // end
+};
+
+const TTaskClass* Find (const char* className)
+{
+    for (const TTaskClass* c = kTaskClasses; c->name != nullptr; ++c)
+        if (std::strcmp (c->name, className) == 0)
+            return c;
+    return nullptr;
+}
+} // namespace
+
+CCruise* CTaskFactory::Create (const char* className)
+{
+    if (const TTaskClass* c = Find (className))
+        return c->make();
+    return new CRecordingTask (className);
+}
+
+bool CTaskFactory::IsBuilt (const char* className) { return Find (className) != nullptr; }

@@ -1,0 +1,252 @@
+#include "DocManagerFixture.h"
+#include <set>
+#include "commands/CommandTables.h"
+#include "tasks/CRecordingTask.h"
+#include "tasks/CTaskFactory.h"
+
+namespace
+{
+class DispatchTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("D.kstx"), false));
+        m_score = gActiveScore;
+        gToolPanelPage = gToolSet = gTool = 0;
+    }
+
+    void TearDown() override
+    {
+        gToolPanelPage = gToolSet = gTool = 0;
+        gCursorMode = 0;
+        gFlags[24] = 0;
+        DocManagerTest::TearDown();
+    }
+
+    // The task the last command put on the undo list, or null.
+    CRecordingTask* LastTask() const
+    {
+        return dynamic_cast<CRecordingTask*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
+    }
+
+    CScore* m_score = nullptr;
+};
+} // namespace
+
+TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
+{
+    AddItem (NOTE_OBJ, true);
+    struct Case
+    {
+        int id, param;
+        const char* taskClass;
+        const char* undo;
+        int cmd, taskParam;
+    };
+    const Case cases[] = {
+        { 9584, -1, "CAddTieTask", "Add Tie", 9584, 0 },
+        { 9556, -1, "CDeleteTask", "Delete", 9537, -1 },
+        { 9654, -1, "CNotateAsTask", "Notate As Cue", 9654, -1 },
+        { 9656, -1, "CNotateAsTask", "Notate As Tied Notes", 9656, -1 },
+        { 9652, 5, "CAddTupletTask", "Add Tuplet", 9593, 5 },
+        { 13577, 5, "CAddTupletTask", "Add Tuplet", 9592, 5 },
+        { 20502, 0, "CGraceNoteTask", "Make Grace Note", 9657, 0 },
+        { 9683, -1, "CVoiceTask", "Set Voice", 9683, 3 },
+        { 9700, -1, "CPlayChannelTask", "Set playback channel", 9700, 4 },
+        { 13314, 9, "CAddAccidentalTask", "Delete Accidental", 13314, -1 },
+        { 13571, 9, "CAddPedalTask", "Add Pedal", 1, 0 },
+        { 20484, -1, "CDurationTask", "Change Note Value", 4, 0 },
+        { 8480, -1, "CPasteTask", "Merge", 8480, 1 },
+        { 8704, -1, "CInsertPageTask", "Insert Page", 8704, 1 },
+        { 9217, 2, "CInsertMeasureTask", "Insert Measure(s)", 9217, 2 },
+        { 13056, 2, "CBarNumberTask", "Set Measure Number", 13056, 2 },
+        { 20993, 7, "CAddMarkTask", "Add Mark", 20993, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        gDocManager.DoCommand (c.id, c.param);
+        CRecordingTask* t = LastTask();
+        ASSERT_NE (t, nullptr);
+        EXPECT_EQ (t->GetClassName(), c.taskClass);
+        EXPECT_EQ (t->GetName(), c.undo);
+        EXPECT_EQ (t->GetCommand(), c.cmd);
+        EXPECT_EQ (t->GetParam(), c.taskParam);
+        EXPECT_EQ (m_score->GetUndoText(), juce::String ("Undo ") + c.undo);
+        EXPECT_EQ (gLastCommand, c.id);
+    }
+}
+
+TEST_F (DispatchTest, SelectionConditions)
+{
+    // nothing selected: no task, the last command stays
+    gDocManager.DoCommand (9584, -1);
+    gDocManager.DoCommand (9618, -1);
+    EXPECT_EQ (m_score->GetUndoCount(), 0);
+    EXPECT_EQ (gLastCommand, -1);
+    // without a selection these run
+    gDocManager.DoCommand (9666, -1);
+    EXPECT_EQ (LastTask()->GetName(), "Tablature Settings");
+    // a selected beam is a selection but not a note
+    AddItem (BEAM_OBJ, true);
+    gDocManager.DoCommand (9618, -1);
+    EXPECT_EQ (m_score->GetUndoCount(), 1);
+    gDocManager.DoCommand (9584, -1);
+    EXPECT_EQ (LastTask()->GetName(), "Add Tie");
+}
+
+TEST_F (DispatchTest, NoteValuesOnBeamsAloneRegroupThem)
+{
+    AddItem (BEAM_OBJ, true);
+    AddItem (NOTE_OBJ, false);
+    gDocManager.DoCommand (20484, -1);
+    ASSERT_NE (LastTask(), nullptr);
+    EXPECT_EQ (LastTask()->GetClassName(), "CGroupBeamTask");
+    EXPECT_EQ (LastTask()->GetName(), "Beam");
+    EXPECT_EQ (LastTask()->GetCommand(), 9553);
+    EXPECT_EQ (LastTask()->GetParam(), 4);
+    const int count = m_score->GetUndoCount();
+    gDocManager.DoCommand (20480, -1);
+    gDocManager.DoCommand (20488, -1);
+    EXPECT_EQ (m_score->GetUndoCount(), count);
+    gDocManager.DoCommand (20501, -1);
+    EXPECT_EQ (LastTask()->GetParam(), 3);
+}
+
+TEST_F (DispatchTest, MarkOrBendByTheTool)
+{
+    gCursorMode = 1;
+    gToolPanelPage = 0;
+    gToolSet = 5;
+    gTool = 17;
+    gDocManager.DoCommand (13613, -1);
+    EXPECT_EQ (LastTask()->GetName(), "Add Bend");
+    EXPECT_EQ (LastTask()->GetParam(), 1);
+    EXPECT_FALSE (LastTask()->GetAutoDeselect());
+    gCursorMode = 0;
+    gDocManager.DoCommand (13613, -1);
+    EXPECT_EQ (LastTask()->GetName(), "Add Mark");
+    EXPECT_EQ (LastTask()->GetParam(), 17);
+}
+
+TEST_F (DispatchTest, DynamicsPaletteInsertsWithoutBecomingTheLastCommand)
+{
+    gTool = 3;
+    gDocManager.DoCommand (22016 + 15, -1);
+    EXPECT_EQ (m_score->GetUndoText(), "Undo Insert Dynamic");
+    gDocManager.DoCommand (22016 + 16, -1);
+    EXPECT_EQ (m_score->GetUndoText(), "Undo Insert Hairpin");
+    EXPECT_EQ (gTool, 3);
+    EXPECT_EQ (gLastCommand, -1);
+}
+
+TEST_F (DispatchTest, IdsWithoutActionDoNothing)
+{
+    AddItem (NOTE_OBJ, true);
+    std::vector<int> ids = { 13070, 13576, 13578, 13583, 13612, 13614, 13618, 13620, 9220, 8707, 8965, 9269,
+                             20489, 20499, 20580, 20680, 9652 + 1000, 12289 };
+    for (int id = 13322; id <= 13343; ++id)
+        ids.push_back (id);
+    for (int id : ids)
+    {
+        SCOPED_TRACE (id);
+        gDocManager.DoCommand (id, -1);
+        EXPECT_EQ (m_score->GetUndoCount(), 0);
+        EXPECT_EQ (gLastCommand, -1);
+    }
+}
+
+TEST_F (DispatchTest, RepeatLastCommand)
+{
+    gDocManager.DoEditCommand (8530, -1); // right after start: nothing to repeat
+    EXPECT_EQ (m_score->GetUndoCount(), 0);
+    AddItem (NOTE_OBJ, true);
+    gDocManager.DoCommand (9475, 3);
+    gDocManager.DoEditCommand (8530, -1);
+    ASSERT_EQ (m_score->GetUndoCount(), 2);
+    EXPECT_EQ (LastTask()->GetName(), "Modify Notes");
+    EXPECT_EQ (LastTask()->GetParam(), 9475); // the id is passed as parameter
+    EXPECT_EQ (gLastCommand, 9475);
+    gDocManager.DoCommand (8530, -1);
+    EXPECT_EQ (gLastCommand, 9475); // never stored itself
+
+    // switching scores forgets it until a task has run
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Other.kstx"), false));
+    gDocManager.SelectScore (0);
+    EXPECT_EQ (gLastCommand, -1);
+    const int count = m_score->GetUndoCount();
+    gDocManager.DoEditCommand (8530, -1);
+    EXPECT_EQ (m_score->GetUndoCount(), count);
+}
+
+TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
+{
+    AddItem (NOTE_OBJ, true);
+    int rows = 0;
+    for (const TCommandTable* table : kAllCommandTables)
+        for (int r = 0; r < table->count; ++r)
+        {
+            const TCommandRow& row = table->rows[r];
+            for (int id : { row.first, row.last })
+            {
+                SCOPED_TRACE (id);
+                if (id >= 8592 && id <= 8595)
+                    gFlags[24] = 0; // each nudge starts a series of its own
+                // the item-mark beams are reached only through the Notes handler
+                if (id >= 13075 && id <= 13082)
+                    gDocManager.DoNotesCommand (id, 1);
+                else
+                    gDocManager.DoCommand (id, 1);
+                CRecordingTask* t = LastTask();
+                ASSERT_NE (t, nullptr);
+                EXPECT_EQ (t->GetClassName(), row.taskClass);
+                EXPECT_TRUE (t->GetName().startsWith (row.undoName));
+                EXPECT_EQ (gLastCommand, id);
+                ++rows;
+            }
+        }
+    EXPECT_GT (rows, 200);
+}
+
+TEST_F (DispatchTest, TablesHoldEachIdOnce)
+{
+    for (const TCommandTable* table : kAllCommandTables)
+    {
+        std::set<int> seen;
+        for (int r = 0; r < table->count; ++r)
+            for (int id = table->rows[r].first; id <= table->rows[r].last; ++id)
+                EXPECT_TRUE (seen.insert (id).second) << id;
+    }
+}
+
+TEST_F (DispatchTest, NudgeSeriesIsOneUndoStep)
+{
+    AddItem (NOTE_OBJ, true);
+    gFlags[24] = 0;
+    gDocManager.DoEditCommand (8593, -1);
+    ASSERT_EQ (m_score->GetUndoCount(), 1);
+    EXPECT_EQ (gFlags[24], 1);
+    // a repeat of the held key within 100 ms is dropped, a later one extends the same task
+    gDocManager.DoEditCommand (8593, -1);
+    juce::Thread::sleep (120);
+    gDocManager.DoEditCommand (8592, -1);
+    EXPECT_EQ (m_score->GetUndoCount(), 1);
+    EXPECT_EQ (LastTask()->GetCommand(), 8592);
+    // released and pressed again: a new step
+    gFlags[24] = 0;
+    gDocManager.DoEditCommand (8593, -1);
+    EXPECT_EQ (m_score->GetUndoCount(), 2);
+    gFlags[24] = 0;
+}
+
+TEST_F (DispatchTest, DirectEditsGoOnTheUndoListAtOnce)
+{
+    CScoreTask* task = gDocManager.BeginTaskRange ("Move Things", 0, 1, 1, 2);
+    ASSERT_NE (task, nullptr);
+    EXPECT_EQ (m_score->GetUndoText(), "Undo Move Things");
+    EXPECT_EQ (m_score->GetCurrentTask(), task);
+    gDocManager.SaveTrkBarInCurrentTask (0, 3);
+    EXPECT_EQ (gLastCommand, -1);
+}

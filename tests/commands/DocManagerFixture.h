@@ -1,0 +1,92 @@
+// Document-layer tests: real score files in a private folder, the modal seam answered by a
+// script the test sets, and the document list emptied afterwards.
+#pragma once
+#include <functional>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include "../score/DocumentFixture.h"
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "platform/CModalSeam.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+#include "views/PageViewGlobals.h"
+
+class DocManagerTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        m_prefs = gPrefs;
+        gPrefs.m_autoSaveFolder = File ("Backups").getFullPathName();
+        gPrefs.m_bNewDialog = 0;
+        gLastCommand = -1;
+        gCursorMode = 0;
+        m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
+            m_requests.push_back (r);
+            return answer ? answer (r) : TModalAnswer {};
+        });
+    }
+
+    void TearDown() override
+    {
+        // whatever is left closes without saving
+        answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
+        gFlags[10] = 0;
+        gFlags[33] = 0;
+        gDocManager.CloseAll();
+        gFlags[10] = 0;
+        EXPECT_EQ (gDocManager.GetNumScores(), 0);
+        m_script.reset();
+        gRecentFiles.clear();
+        gPrefs = m_prefs;
+        gLastCommand = -1;
+        DocumentTest::TearDown();
+    }
+
+    // A saved score of `tracks` x `bars` in the test folder.
+    juce::File MakeScoreFile (const juce::String& name, int tracks = 2, int bars = 4)
+    {
+        CScore s;
+        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        const juce::File f = File (name);
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        return f;
+    }
+
+    static juce::String XmlOf (CScore* s)
+    {
+        juce::XmlElement root ("Score");
+        s->WriteXml (root);
+        return root.toString();
+    }
+
+    // Alerts and dialogs seen since the last call, as "title|message".
+    std::vector<juce::String> TakeRequests()
+    {
+        std::vector<juce::String> out;
+        for (const auto& r : m_requests)
+            out.push_back (r.title + "|" + r.message);
+        m_requests.clear();
+        return out;
+    }
+
+    // A note at clock 0 of track 0, bar 0 of the shown score, selected or not.
+    static CScoreItem* AddItem (int type, bool selected, int track = 0, int bar = 0)
+    {
+        CTrkBar* tb = gActiveScore->GetTrkBar (track, bar);
+        CScoreItem* it = tb != nullptr ? tb->CreateItem (type, 0) : nullptr;
+        if (it != nullptr)
+            it->SetSelected (selected);
+        return it;
+    }
+
+    std::function<TModalAnswer (const TModalRequest&)> answer;
+    std::vector<TModalRequest> m_requests;
+
+private:
+    std::unique_ptr<CScopedModalScript> m_script;
+    TPreferences m_prefs;
+};

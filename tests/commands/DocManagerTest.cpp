@@ -1,0 +1,281 @@
+#include "DocManagerFixture.h"
+#include "controls/CYesNoCancel.h"
+#include "controls/CYesNoWithArrow.h"
+#include "score/CBar.h"
+#include "views/CMainView.h"
+
+namespace
+{
+constexpr uint16_t kLocked = 0x80;
+}
+
+TEST_F (DocManagerTest, OpenErrorsAreReportedByCodeAndKeepTheShownScore)
+{
+    const juce::File first = MakeScoreFile ("First.kstx");
+    File ("Text.kstx").replaceWithText ("<?xml version=\"1.0\"?>\n<Score minVersion=\"5.0\"/>\n");
+    WriteDocumentText ("Later.kstx", "<Score version=\"5.82\" minVersion=\"6.0\"/>");
+    const char pc[12] = { 'K', 'S', 'P', '1', 0, 0, 0, 0, 0, 0, 0, 0 };
+    File ("Old.kst").replaceWithData (pc, sizeof pc);
+
+    ASSERT_TRUE (gDocManager.OpenScore (first, true));
+    CScore* shown = gActiveScore;
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (gRecentFiles.getFile (0), first);
+    TakeRequests();
+
+    struct Case
+    {
+        juce::File file;
+        std::vector<juce::String> alerts;
+    };
+    const Case cases[] = {
+        { first, { "File Open Error|First.kstx is already open." } },
+        { File ("Text.kstx"), { "File Open Error|Unknown file type" } },
+        { File ("Missing.kstx"), { "File Open Error|" + File ("Missing.kstx").getFullPathName() + " was not Found!" } },
+        { File ("Later.kstx"),
+          { "File Open Error|This score was created with a later version than the program you have.\n"
+            "You need to update your program to the later version to read this score." } },
+        // the old-format question is answered Cancel: code 1, no alert
+        { File ("Old.kst"), { "Warning|Opening old version 2 files is not complete and only basic symbols can be read.\n"
+                              "Do you wish to continue?" } },
+    };
+    answer = [] (const TModalRequest&) { return TModalAnswer { 1, {} }; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        EXPECT_FALSE (gDocManager.OpenScore (c.file, true));
+        EXPECT_EQ (TakeRequests(), c.alerts);
+        EXPECT_EQ (gDocManager.GetNumScores(), 1);
+        EXPECT_EQ (gActiveScore, shown);
+        EXPECT_EQ (gMainScore, shown);
+    }
+    EXPECT_EQ (gRecentFiles.getNumFiles(), 1);
+}
+
+TEST_F (DocManagerTest, FourScoresAtMost)
+{
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("S" + juce::String (i) + ".kstx"), true));
+    EXPECT_EQ (gDocManager.GetNumScores(), 4);
+    EXPECT_EQ (gDocManager.GetActiveIndex(), 3);
+    gRecentFiles.addFile (MakeScoreFile ("Fifth.kstx"));
+    gDocManager.DoFileCommand (8256, -1); // a recent score: nothing with four open
+    EXPECT_EQ (gDocManager.GetNumScores(), 4);
+    CScore* shown = gActiveScore;
+    gDocManager.SelectScore (4);
+    gDocManager.SelectScore (-1);
+    EXPECT_EQ (gActiveScore, shown);
+    EXPECT_EQ (gDocManager.GetActiveIndex(), 3);
+    gDocManager.SelectScore (1);
+    EXPECT_EQ (gActiveScore, gDocManager.GetScore (1));
+    EXPECT_EQ (gDocManager.GetScoreName (1), "S1");
+    EXPECT_EQ (gDocManager.GetScoreName (4), "");
+}
+
+TEST_F (DocManagerTest, QuitAsksLaterOpenedFirstAndCancelKeepsBoth)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("A.kstx"), false));
+    gDocManager.DoMeasuresCommand (9238, -1);
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("B.kstx"), false));
+    gDocManager.DoMeasuresCommand (9238, -1);
+    std::vector<CYesNoCancel*> asked;
+    std::vector<juce::String> titles;
+    answer = [&] (const TModalRequest& r) {
+        if (auto* q = dynamic_cast<CYesNoCancel*> (r.component))
+            asked.push_back (q);
+        titles.push_back (r.title + "|" + (asked.empty() ? juce::String() : asked.back()->m_heading + "|" + asked.back()->m_message));
+        // "No" for the first question, "Cancel" for the second
+        return TModalAnswer { asked.size() == 1 ? (int) CYesNoCancel::kNo : (int) CYesNoCancel::kCancel, {} };
+    };
+    EXPECT_FALSE (gDocManager.CloseAll());
+    ASSERT_EQ (titles.size(), 2u);
+    EXPECT_EQ (titles[0], "Close Score|Save your changes to|B\nbefore quitting?");
+    EXPECT_EQ (titles[1], "Close Score|Save your changes to|A\nbefore quitting?");
+    EXPECT_EQ (gFlags[10], 0);
+    // "No" let B go unsaved; "Cancel" kept A
+    EXPECT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (gDocManager.GetScoreName (0), "A");
+    EXPECT_TRUE (gDocManager.GetScore (0)->IsModified());
+}
+
+TEST_F (DocManagerTest, YesSavesAFileThatReopensToTheSameXml)
+{
+    const juce::File f = MakeScoreFile ("Yes.kstx");
+    ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    gDocManager.DoMeasuresCommand (9238, -1);
+    const juce::String changed = XmlOf (gActiveScore);
+    answer = [] (const TModalRequest&) { return TModalAnswer { CYesNoCancel::kYes, {} }; };
+    EXPECT_TRUE (gDocManager.CloseAll());
+    EXPECT_EQ (gDocManager.GetNumScores(), 0);
+    EXPECT_EQ (gFlags[10], 1); // stays set while the program quits
+    gFlags[10] = 0;
+    ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    EXPECT_EQ (XmlOf (gActiveScore), changed);
+    EXPECT_NE ((gActiveScore->GetBar (0)->m_flags & kLocked), 0);
+}
+
+TEST_F (DocManagerTest, FailedSaveKeepsTheScoreOpenAndModified)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Kept.kstx"), false));
+    gDocManager.DoMeasuresCommand (9238, -1);
+    // its folder went away: the save cannot write
+    gActiveScore->m_file = File ("Gone").getChildFile ("Kept.kstx");
+    answer = [] (const TModalRequest&) { return TModalAnswer { CYesNoCancel::kYes, {} }; };
+    EXPECT_FALSE (gDocManager.CloseScore (false));
+    EXPECT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_TRUE (gActiveScore->IsModified());
+    EXPECT_FALSE (File ("Gone").exists());
+}
+
+TEST_F (DocManagerTest, ClosingTheLastScoreOffersANewOneUnlessQuitting)
+{
+    CMainView view; // the score view exists
+    gPrefs.m_bNewDialog = 1;
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Last.kstx"), false));
+    TakeRequests();
+    EXPECT_TRUE (gDocManager.CloseScore (false));
+    EXPECT_EQ (TakeRequests(), std::vector<juce::String> { "New Score|" });
+    ASSERT_TRUE (gDocManager.OpenScore (File ("Last.kstx"), false));
+    TakeRequests();
+    EXPECT_TRUE (gDocManager.CloseScore (true));
+    EXPECT_TRUE (TakeRequests().empty());
+    EXPECT_EQ (gActiveScore, nullptr);
+    EXPECT_EQ (view.GetScore(), nullptr);
+}
+
+TEST_F (DocManagerTest, RevertAsksAndReopensWithoutTheChange)
+{
+    const juce::File f = MakeScoreFile ("Rev.kstx");
+    ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    const juce::String saved = XmlOf (gActiveScore);
+    gDocManager.DoMeasuresCommand (9238, -1);
+    TakeRequests();
+    juce::String asked;
+    answer = [&] (const TModalRequest& r) {
+        if (auto* q = dynamic_cast<CYesNoWithArrow*> (r.component))
+            asked = q->m_message;
+        return TModalAnswer { 1, {} };
+    };
+    gDocManager.RevertScore();
+    ASSERT_EQ (m_requests.size(), 1u);
+    EXPECT_EQ (m_requests[0].title, "Revert to previous version");
+    EXPECT_EQ (asked, "Do you want to abandon your changes to Rev?");
+    ASSERT_NE (gActiveScore, nullptr);
+    EXPECT_FALSE (gActiveScore->IsModified());
+    EXPECT_EQ (XmlOf (gActiveScore), saved);
+    EXPECT_EQ (gDocManager.GetNumScores(), 1);
+
+    // with the file and its older twin gone nothing is asked
+    TakeRequests();
+    f.deleteFile();
+    gDocManager.RevertScore();
+    EXPECT_TRUE (TakeRequests().empty());
+    EXPECT_EQ (gDocManager.GetNumScores(), 1);
+}
+
+TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
+{
+    const juce::File f = MakeScoreFile ("Auto.kstx");
+    ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    CScore* s = gActiveScore;
+    const juce::File backup = File ("Backups").getChildFile ("Auto.kstx");
+    gDocManager.AutoSave (s);
+    EXPECT_FALSE (backup.exists()); // unchanged: nothing written
+    EXPECT_GT (s->m_lastAutoSaveTime, 0);
+
+    gDocManager.DoMeasuresCommand (9238, -1);
+    const juce::String changed = XmlOf (s);
+    gDocManager.AutoSave (s);
+    ASSERT_TRUE (backup.existsAsFile());
+    EXPECT_EQ (s->GetFile(), f);
+    EXPECT_TRUE (s->IsModified());
+    EXPECT_FALSE (s->m_bAutoSaveDirty);
+    CScore copy;
+    ASSERT_EQ (copy.Open (backup), 0);
+    EXPECT_EQ (XmlOf (&copy), changed);
+    // the next change after undo still counts against the real file
+    gMainScore->Undo();
+    EXPECT_FALSE (s->IsModified());
+}
+
+TEST_F (DocManagerTest, AutoSaveFolderThatCannotBeMadeIsReported)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("NoFolder.kstx"), false));
+    File ("plain").replaceWithText ("a file, not a folder");
+    gPrefs.m_autoSaveFolder = File ("plain").getChildFile ("Backups").getFullPathName();
+    gDocManager.DoMeasuresCommand (9238, -1);
+    TakeRequests();
+    gActiveScore->m_lastAutoSaveTime = 0;
+    gDocManager.AutoSave (gActiveScore);
+    ASSERT_EQ (m_requests.size(), 1u);
+    EXPECT_EQ (m_requests[0].title, "Error");
+    EXPECT_FALSE (File ("plain").getChildFile ("Backups").exists());
+    EXPECT_GT (gActiveScore->m_lastAutoSaveTime, 0);
+    EXPECT_TRUE (gActiveScore->m_bAutoSaveDirty);
+}
+
+TEST_F (DocManagerTest, BackupNamesStayInTheFolderAndApart)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("One.kstx"), false));
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Two.kstx"), false));
+    CScore* one = gDocManager.GetScore (0);
+    CScore* two = gDocManager.GetScore (1);
+    const juce::File folder = File ("Backups");
+    for (const char* name : { "../../evil", "..", "a/b", "", "." })
+    {
+        SCOPED_TRACE (name);
+        one->SetName (name);
+        const juce::File f = gDocManager.GetAutoSaveFile (one);
+        EXPECT_EQ (f.getParentDirectory(), folder);
+        EXPECT_FALSE (f.getFileName().startsWithChar ('.'));
+        EXPECT_TRUE (f.getFileName().endsWith (".kstx"));
+    }
+    one->SetName ("Same");
+    two->SetName ("Same");
+    EXPECT_EQ (gDocManager.GetAutoSaveFile (one), folder.getChildFile ("Same-1.kstx"));
+    EXPECT_EQ (gDocManager.GetAutoSaveFile (two), folder.getChildFile ("Same-2.kstx"));
+}
+
+TEST_F (DocManagerTest, LockIsOneUndoStepAndUndoGivesBackTheXml)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Lock.kstx", 2, 4), false));
+    CScore* s = gActiveScore;
+    s->SetCurrent (1, 0, 2, -1);
+    const juce::String before = XmlOf (s);
+    std::vector<uint16_t> flags;
+    for (int b = 0; b < 4; ++b)
+        flags.push_back (s->GetBar (b)->m_flags);
+    gDocManager.DoMeasuresCommand (9238, -1);
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ (s->GetBar (b)->m_flags, b == 2 ? (uint16_t) (flags[2] | kLocked) : flags[(size_t) b]);
+    EXPECT_EQ (s->GetUndoCount(), 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Lock Measure(s)");
+    EXPECT_EQ (gLastCommand, -1);
+    gDocManager.DoEditCommand (8448, -1);
+    EXPECT_EQ (XmlOf (s), before);
+    gDocManager.DoEditCommand (8449, -1);
+    gDocManager.DoMeasuresCommand (9239, -1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Lock Measure(s)");
+    EXPECT_EQ (s->GetBar (2)->m_flags, flags[2]);
+}
+
+TEST_F (DocManagerTest, LockCoversTheSelectedMeasures)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Sel.kstx", 2, 6), false));
+    CScore* s = gActiveScore;
+    s->SetCurrent (0, 0, 0, -1);
+    ASSERT_NE (AddItem (NOTE_OBJ, true, 1, 2), nullptr);
+    ASSERT_NE (AddItem (NOTE_OBJ, true, 0, 4), nullptr);
+    gDocManager.DoMeasuresCommand (9238, -1);
+    for (int b = 0; b < 6; ++b)
+        EXPECT_EQ ((s->GetBar (b)->m_flags & kLocked) != 0, b == 0 || (b >= 2 && b <= 4)) << b;
+}
+
+TEST_F (DocManagerTest, TitleNamesTheShownScore)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Titled.kstx"), false));
+    EXPECT_EQ (gDocManager.GetScoreName (0), "Titled");
+    gActiveScore->m_file = juce::File();
+    gActiveScore->SetName ({});
+    EXPECT_EQ (gDocManager.GetScoreName (0), "Untitled-1");
+}

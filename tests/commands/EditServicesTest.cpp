@@ -1,0 +1,94 @@
+#include "DocManagerFixture.h"
+#include "libraries/CGuitarLib.h"
+#include "score/CTrack.h"
+
+TEST_F (DocManagerTest, ChordOptionsKeepACopyWithoutAScore)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Chords.kstx"), false));
+    gActiveScore->m_bBassBelow = true;
+    gActiveScore->m_bNashville = true;
+    EXPECT_TRUE (gDocManager.GetChordBassBelow());
+    EXPECT_TRUE (gDocManager.GetNashville());
+    gDocManager.SetOmitMaj7 (true);
+    EXPECT_TRUE (gActiveScore->m_bOmitMaj7);
+    EXPECT_TRUE (gActiveScore->IsModified());
+    gActiveScore->m_bModified = false;
+    CScore* shown = gActiveScore;
+
+    gActiveScore = nullptr;
+    EXPECT_TRUE (gDocManager.GetChordBassBelow()); // the value last read
+    EXPECT_TRUE (gDocManager.GetNashville());
+    gDocManager.SetChordBassBelow (false); // only the copy changes
+    EXPECT_FALSE (gDocManager.GetChordBassBelow());
+    EXPECT_TRUE (shown->m_bBassBelow);
+    for (int kind = 0; kind < 6; ++kind)
+        EXPECT_EQ (gDocManager.GetChordScale (kind), 90);
+    EXPECT_EQ (gDocManager.GetChordParentheses (1), 0);
+    gDocManager.SetChordScale (0, 70); // no score: nothing
+    gActiveScore = shown;
+    EXPECT_TRUE (gDocManager.GetChordBassBelow()); // the shown score's value wins again
+    EXPECT_FALSE (shown->IsModified());
+    gDocManager.SetChordScale (2, 70);
+    EXPECT_EQ (gDocManager.GetChordScale (2), 70);
+    EXPECT_EQ (gDocManager.GetChordScale (7), 90); // outside the kinds
+    gActiveScore->m_bModified = false;
+}
+
+TEST_F (DocManagerTest, TextFontWithoutItemsChangesTheDefaultOnly)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Fonts.kstx"), false));
+    CScore* s = gActiveScore;
+    const TFontInfo font { 0, 14, 1, 0 };
+    const int set = s->m_fontType;
+    const TScoreFontSet before = s->m_fontSets[set];
+    gDocManager.ChangeTextFont (6, font);
+    EXPECT_EQ (s->m_fontSets[set].fonts[TScoreFontSet::kLyric].size, 14);
+    EXPECT_EQ (s->GetUndoCount(), 0);
+    gDocManager.ChangeTextFont (3, TFontInfo { 0, 30, 0, 0 }); // no such kind
+    for (int i = 0; i < TScoreFontSet::kNumFonts; ++i)
+    {
+        if (i != TScoreFontSet::kLyric)
+        {
+            EXPECT_EQ (s->m_fontSets[set].fonts[i].size, before.fonts[i].size) << i;
+        }
+    }
+}
+
+TEST_F (DocManagerTest, ChangeChordNeedsOneFrameAndAValidChord)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Frames.kstx"), false));
+    CScore* s = gActiveScore;
+    s->SetCurrent (0, 0, 0, -1);
+    AddItem (GUITARFRAME_OBJ, true);
+    AddItem (GUITARFRAME_OBJ, true, 1);
+    const juce::String before = XmlOf (s);
+    gDocManager.ChangeChord (0); // two frames
+    gDocManager.ChangeChord (-1);
+    gDocManager.ChangeChord (gGuitarLib.GetCount());
+    EXPECT_EQ (s->GetUndoCount(), 0);
+    EXPECT_EQ (XmlOf (s), before);
+}
+
+TEST_F (DocManagerTest, SoloTogglesEachTrackAndClearClearsAll)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Solo.kstx", 4, 2), false));
+    CScore* s = gActiveScore;
+    s->SetCurrent (0, 0, 0, -1);
+    AddItem (NOTE_OBJ, true, 2, 1);
+    s->GetTrack (2)->m_flags |= CTrack::kSolo;
+    gDocManager.DoTracksCommand (8966, -1);
+    EXPECT_NE (s->GetTrack (0)->m_flags & CTrack::kSolo, 0);
+    EXPECT_EQ (s->GetTrack (1)->m_flags & CTrack::kSolo, 0);
+    EXPECT_EQ (s->GetTrack (2)->m_flags & CTrack::kSolo, 0); // it was soloed
+    EXPECT_TRUE (s->IsModified());
+    gDocManager.DoTracksCommand (8967, -1);
+    EXPECT_NE (s->GetTrack (2)->m_flags & CTrack::kMute, 0);
+    gDocManager.DoTracksCommand (8968, -1);
+    for (int t = 0; t < 4; ++t)
+    {
+        EXPECT_EQ (s->GetTrack (t)->m_flags & (CTrack::kSolo | CTrack::kMute), 0) << t;
+        for (const auto& v : s->GetTrack (t)->m_voices)
+            EXPECT_EQ (v.voiceSoloMute, 0);
+    }
+    EXPECT_EQ (s->GetUndoCount(), 0); // settings, not edits
+}

@@ -1,0 +1,116 @@
+#include "DocManagerFixture.h"
+#include "controls/CEncPane.h"
+#include "score/CBarItem.h"
+#include "score/TPartInfo.h"
+
+namespace
+{
+// Each item of a menu as "id text" with a tick mark, submenus as their name and a colon.
+void Flatten (const juce::PopupMenu& menu, juce::StringArray& out, const juce::String& prefix = {})
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            continue;
+        if (item.subMenu != nullptr)
+        {
+            out.add (prefix + item.text + ":");
+            Flatten (*item.subMenu, out, prefix + "  ");
+            continue;
+        }
+        out.add (prefix + juce::String (item.itemID) + " " + item.text + (item.isTicked ? " *" : ""));
+    }
+}
+
+class ItemMenuTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("M.kstx", 3, 2), false));
+    }
+
+    juce::StringArray MenuFor (CScoreItem* item, int track)
+    {
+        TScoreCursor cursor = *gActiveScore->ValidateCurrent();
+        cursor.m_pItem = item;
+        cursor.m_track = track;
+        juce::OwnedArray<CEncPane> panes;
+        juce::StringArray lines;
+        Flatten (gDocManager.BuildItemMenu (cursor, panes), lines);
+        return lines;
+    }
+};
+} // namespace
+
+TEST_F (ItemMenuTest, NoteOnTheFirstOfThreeTracks)
+{
+    auto* note = static_cast<CBarItem*> (AddItem (NOTE_OBJ, false));
+    ASSERT_NE (note, nullptr);
+    note->m_flags = (uint8_t) ((note->m_flags & 0x1f) | (2 << 5)); // voice 3
+    const auto lines = MenuFor (note, 0);
+    juce::StringArray expected { "9600 Flip Direction", "8544 Make Symbol Visible", "8545 Make Symbol Invisible",
+                                 "8546 Set Symbol Color...", "8562 Set Symbol Playback Time...",
+                                 "8548 Set Symbol Properties...", "Set To Voice:" };
+    for (int v = 0; v < 8; ++v)
+        expected.add ("  " + juce::String (9680 + v) + " Voice " + juce::String (v + 1) + (v == 2 ? " *" : ""));
+    expected.add ("Set Playback Channel:");
+    expected.add ("  9696 Default");
+    for (int c = 0; c < 16; ++c)
+        expected.add ("  " + juce::String (9697 + c) + " Channel " + juce::String (c + 1));
+    expected.add ("3 Duplicate on staff below");
+    expected.add ("4 Duplicate on all staves below");
+    EXPECT_EQ (lines, expected);
+}
+
+TEST_F (ItemMenuTest, DuplicateEntriesByTrack)
+{
+    CScoreItem* item = AddItem (TEXT_OBJ, false, 1);
+    ASSERT_NE (item, nullptr);
+    auto dups = [this, item] (int track) {
+        juce::StringArray out;
+        for (const auto& l : MenuFor (item, track))
+            if (l.contains ("Duplicate"))
+                out.add (l);
+        return out;
+    };
+    EXPECT_EQ (dups (1), juce::StringArray ({ "1 Duplicate on staff above", "2 Duplicate on all staves above",
+                                              "3 Duplicate on staff below", "4 Duplicate on all staves below" }));
+    EXPECT_EQ (dups (2), juce::StringArray ({ "1 Duplicate on staff above", "2 Duplicate on all staves above" }));
+    // texts offer enclosures
+    EXPECT_TRUE (MenuFor (item, 1).contains ("Set enclosure type:"));
+    EXPECT_TRUE (MenuFor (item, 1).contains ("  2002 1.5 point"));
+
+    // a linked part offers no duplicates
+    CScore part;
+    part.m_pMainScore = gActiveScore;
+    CScore* shown = gActiveScore;
+    gActiveScore = &part;
+    part.SetupNewScore (3, 2, false);
+    EXPECT_TRUE (dups (1).isEmpty());
+    gActiveScore = shown;
+}
+
+TEST_F (ItemMenuTest, DuplicateIsOneUndoStepAndDismissingIsNone)
+{
+    CScoreItem* item = AddItem (TEXT_OBJ, false, 0);
+    TScoreCursor cursor = *gActiveScore->ValidateCurrent();
+    cursor.m_pItem = item;
+    cursor.m_track = 0;
+    cursor.m_bar = 0;
+    gDocManager.HandleItemMenuResult (cursor, 0);
+    EXPECT_EQ (gActiveScore->GetUndoCount(), 0);
+    gDocManager.HandleItemMenuResult (cursor, 4);
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Duplicate Expression");
+    EXPECT_EQ (gActiveScore->GetUndoCount(), 1);
+    for (int t = 1; t < 3; ++t)
+    {
+        CScoreItem* it = nullptr;
+        EXPECT_TRUE (gActiveScore->GetTrkBar (t, 0)->GetNextItem (it, TEXT_OBJ)) << t;
+    }
+    gDocManager.DoEditCommand (8448, -1);
+    CScoreItem* it = nullptr;
+    EXPECT_FALSE (gActiveScore->GetTrkBar (1, 0)->GetNextItem (it, TEXT_OBJ));
+}
