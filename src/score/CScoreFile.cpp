@@ -5,6 +5,7 @@
 #include "app/TPreferences.h"
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"
+#include "formats/ReadMusicXMLFile.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -88,8 +89,16 @@ int CScore::Open (const juce::File& file)
             // then such a file is not recognised.
             return kErrUnknownFileType;
         }
+        else if (EndsWith (file, ".xml") || EndsWith (file, ".mxl") || EndsWith (file, ".musicxml"))
+        {
+            const int err = ReadMusicXMLFile (*this, file);
+            gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();
+            if (err != 0)
+                return err;
+            converted = true;
+        }
         else
-            // MIDI files and MusicXML are handed to their importers once those exist.
+            // MIDI files are handed to their importer once it exists.
             return kErrUnknownFileType;
     }
     catch (TError e)
@@ -114,7 +123,7 @@ int CScore::Open (const juce::File& file)
     Relayout();
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     SetCurrent (0, 0, 0, -1);
-    m_bModified = false;
+    m_bModified = converted; // an imported score has not been saved yet
     m_savedUndoPos = m_undoPos;
     return kErrNone;
 }

@@ -1,0 +1,51 @@
+// MusicXML import speed: MusicXmlBench RUNS FILE...
+// For each file (written by bench/musicxml_score.py), RUNS times: import through the score
+// opener (which lays the score out), a full layout again, and every page drawn into an image;
+// each step timed in milliseconds. Release builds only give figures worth recording.
+#include <cstdio>
+#include "MusicXmlTool.h"
+
+namespace
+{
+double Ms (juce::int64 from) { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - from) * 1000.0; }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf (stderr, "usage: MusicXmlBench RUNS FILE...\n");
+        return 64;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    MusicXmlTool::SetUp();
+    const int runs = std::max (1, juce::String (argv[1]).getIntValue());
+    std::printf ("%-28s %4s %8s %8s %10s %10s %10s\n", "file", "run", "bars", "pages", "import ms", "layout ms", "pages ms");
+    for (int a = 2; a < argc; ++a)
+    {
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[a]);
+        for (int r = 0; r < runs; ++r)
+        {
+            auto score = std::make_unique<CScore>();
+            gScore = gActiveScore = gMainScore = score.get();
+            auto t = juce::Time::getHighResolutionTicks();
+            const int err = score->Open (file);
+            const double importMs = Ms (t);
+            if (err != 0)
+            {
+                std::fprintf (stderr, "%s: error %d\n", argv[a], err);
+                return err;
+            }
+            t = juce::Time::getHighResolutionTicks();
+            score->FormatSystems (false, false, 0, nullptr);
+            const double layoutMs = Ms (t);
+            t = juce::Time::getHighResolutionTicks();
+            MusicXmlTool::DrawPages (*score, [] (int, const juce::Image&) {});
+            const double pagesMs = Ms (t);
+            std::printf ("%-28s %4d %8d %8d %10.1f %10.1f %10.1f\n", file.getFileName().toRawUTF8(), r + 1, score->GetNumBars(),
+                         score->GetPageCount(), importMs, layoutMs, pagesMs);
+            gScore = gActiveScore = gMainScore = nullptr;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,271 @@
+// The MusicXML importer's passes: score pass, parts, finishing and formatting.
+#include "formats/CMusicXMLReader.h"
+#include <memory>
+#include "app/TPreferences.h"
+#include "dialogs/CProgressDlg.h"
+#include "drawing/CArtist.h"
+#include "formats/MusicXMLValues.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// Restores the automatic spacing preference and closes the progress window on every way out.
+struct TImportScope
+{
+    uint8_t savedAutoSpace = gPrefs.m_bAutoSpace;
+    CScore* savedScore = gScore;
+    std::unique_ptr<CProgressDlg> dlg;
+
+    explicit TImportScope (const juce::String& title) : dlg (std::make_unique<CProgressDlg> (title))
+    {
+        gPrefs.m_bAutoSpace = 0;
+        gProgress = 0;
+        gProgressDlg = dlg.get();
+    }
+    ~TImportScope()
+    {
+        gPrefs.m_bAutoSpace = savedAutoSpace;
+        gProgressDlg = nullptr;
+        dlg.reset();
+    }
+};
+} // namespace
+
+CMusicXMLReader::CMusicXMLReader() { m_parts.resize (kMaxParts); m_groups.resize (kMaxParts); }
+
+CMusicXMLReader::~CMusicXMLReader() = default;
+
+bool CMusicXMLReader::Progress (const juce::String& title, double value, int ms)
+{
+    gProgress = value;
+    if (gProgressDlg == nullptr)
+        return true;
+    gProgressDlg->SetTitle (title);
+    gProgressDlg->SetProgress (value);
+    return gProgressDlg->Pump (ms);
+}
+
+int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, const juce::File& file)
+{
+    m_pScore = &score;
+    m_fileName = file.getFileNameWithoutExtension();
+    TImportScope scope (TRANS ("Converting") + " " + m_fileName);
+    gScore = &score;
+    int result;
+    try
+    {
+        result = ReadScoreBody (root, file);
+    }
+    catch (...)
+    {
+        // score operations report running out of memory by throwing
+        result = kMusicXmlNotBuilt;
+    }
+    return result;
+}
+
+int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::File&)
+{
+    Progress (TRANS ("Converting") + " " + m_fileName, 0, 100);
+    if (! root.hasTagName ("score-partwise"))
+        return kMusicXmlUnreadable;
+    if (const int err = ReadScorePartwise (root))
+        return err;
+    if (m_numParts == 0)
+        return kMusicXmlUnreadable;
+    if (! FinishScore())
+        return kMusicXmlNotBuilt;
+    m_pScore->Recalc();
+    m_pScore->RecalcSystemWidths();
+    ApplyTitles();
+    return FormatScore();
+}
+
+int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)
+{
+    for (const auto* child : root.getChildIterator())
+    {
+        const juce::String tag = child->getTagName();
+        int err = 0;
+        if (tag == "work")
+            err = ReadWork (*child);
+        else if (tag == "identification")
+            err = ReadIdentification (*child);
+        else if (tag == "movement-number")
+            m_movementNumber = child->getAllSubText();
+        else if (tag == "movement-title")
+            m_movementTitle = child->getAllSubText();
+        else if (tag == "defaults")
+            err = ReadDefaults (*child);
+        else if (tag == "credit")
+            err = ReadCredit (*child);
+        else if (tag == "part-list")
+            err = ReadPartList (*child);
+        else if (tag == "part")
+            err = ReadPart (*child);
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
+{
+    if (m_numParts == 0)
+        return kMusicXmlUnreadable;
+    const juce::String id = part.getStringAttribute ("id");
+    int index = -1;
+    for (int i = 0; i < m_numParts && index < 0; ++i)
+        if (m_parts[(size_t) i].id == id)
+            index = i;
+    if (index < 0)
+        return kMusicXmlUnreadable;
+    TXmlPart& p = m_parts[(size_t) index];
+    if (p.bRead || index >= m_pScore->GetNumTracks())
+        return 0;
+    p.bRead = true;
+    if (! Progress (TRANS ("Reading Part") + " " + juce::String (index + 1), (double) index / m_numParts, 20))
+        return kMusicXmlCancelled;
+
+    m_partIndex = index;
+    m_pTrack = m_pScore->GetTrack (index);
+    std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);
+    std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);
+    m_keyInForce = 0;
+    m_divisions = 0;
+    m_wordFont = gPrefs.m_fonts[kFontBarText];
+    m_lyricFont = gPrefs.m_fonts[kFontLyricText];
+    m_tempoFont = gPrefs.m_fonts[kFontTempo];
+    int measure = 0;
+    for (const auto* child : part.getChildWithTagNameIterator ("measure"))
+    {
+        if (const int err = ReadMeasure (*child, measure))
+            return err;
+        ++measure;
+    }
+    if (p.showName != 0)
+        m_pTrack->m_flags |= CTrack::kShowName;
+    ++m_partsRead;
+    return 0;
+}
+
+bool CMusicXMLReader::FinishScore()
+{
+    CScore& s = *m_pScore;
+    s.Renumber (true);
+    CArtist* savedArtist = gArtist;
+    CScore* savedActive = gActiveScore;
+    gActiveScore = &s;
+    bool ok = true;
+    for (int b = 0; b < s.GetNumBars() && ok; ++b)
+    {
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+            {
+                tb->LinkChain();
+                tb->RedoSlots (0, 0x7fff);
+            }
+        ok = s.GetBar (b)->BuildBeatChart (true);
+    }
+    // a note marked beamed keeps the mark only with a beam item, which this import makes once
+    // beams exist; until then beamed notes show their flags
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+                    static_cast<CRawHead*> (it)->SetBeamed (false);
+    gArtist = savedArtist;
+    gActiveScore = savedActive;
+    // part groups, last first: joined barlines, then the bracket or brace
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        for (int g = m_numGroups - 1; g >= 0; --g)
+        {
+            const TXmlPartGroup& grp = m_groups[(size_t) g];
+            const int last = std::min (grp.lastPart, s.GetNumTracks() - 1);
+            if (grp.firstPart < 0 || grp.firstPart > last)
+                continue;
+            line->SetBracket (127, grp.firstPart, last, false);
+            if (grp.type != 0)
+                line->SetBracket (grp.type, grp.firstPart, last, false);
+        }
+    }
+    return ok;
+}
+
+void CMusicXMLReader::ApplyTitles()
+{
+    CScore& s = *m_pScore;
+    TTitleItem title;
+    s.GetTitleItem (0, &title);
+    if (TTitleItem::GetLine (title, 0).isEmpty())
+    {
+        const juce::String t = m_workTitle.isNotEmpty() ? m_workTitle : m_movementTitle;
+        if (t.isNotEmpty())
+            TTitleItem::SetLines (title, 0, t);
+        if (m_workNumber.isNotEmpty())
+            TTitleItem::SetLines (title, 1, m_workNumber);
+        s.SetTitleItem (0, title);
+    }
+    const auto setFirst = [&s] (int kind, const juce::String& text) {
+        if (text.isEmpty())
+            return;
+        TTitleItem item;
+        s.GetTitleItem (kind, &item);
+        TTitleItem::SetLines (item, 0, text);
+        s.SetTitleItem (kind, item);
+    };
+    setFirst (2, m_composer);
+    setFirst (1, m_poet);
+    setFirst (3, m_rights);
+}
+
+int CMusicXMLReader::FormatScore()
+{
+    CScore& s = *m_pScore;
+    if (! Progress (TRANS ("Formatting Score"), 0, 20))
+        return kMusicXmlCancelled;
+    const int numBars = s.GetNumBars();
+    if (numBars == 0)
+        return 0;
+    s.GetBar (numBars - 1)->SetRightType (4);
+    // systems: the breaks the file gave, or automatic ones for a long score without any
+    if (m_bHasBreaks || numBars >= 9)
+    {
+        for (int b = 0; b < numBars; ++b)
+            s.GetBar (b)->m_lineBreak = (uint8_t) (b + 1 < (int) m_breaks.size() ? m_breaks[(size_t) b + 1] : 0);
+        s.FormatSystems (false, false, 0, nullptr);
+    }
+    else
+        s.ApplySystemBreaks (false, { numBars });
+    int done = 0;
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        line->CalcNameWidth();
+        if (! line->Respace (false, true))
+            return kMusicXmlNotBuilt;
+        done += line->m_numBars;
+        if (! Progress (TRANS ("Formatting Score"), (double) done / numBars, 20))
+            return kMusicXmlCancelled;
+    }
+    for (int l = 0; l < s.GetLineCount(); ++l)
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            s.GetLine (l)->ResetStaffSpacing (t);
+    s.FormatPages (false, false, nullptr);
+    for (int p = 0; p < s.GetPageCount(); ++p)
+        s.GetPage (p)->LayoutLines();
+    s.Renumber (false);
+    s.Recalc();
+    return 0;
+}

@@ -1,0 +1,198 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include <juce_core/juce_core.h>
+#include "app/TFontInfo.h"
+
+class CBar;
+class CScore;
+class CTrack;
+class CTrkBar;
+class CRawNote;
+
+// One measure of a part as read (a new record is all zero).
+struct TXmlMeasure
+{
+    uint8_t implicit = 0; // attribute implicit "yes", or number 0
+    int timeSymbol = 0;   // 0 none, 1 cut, 2 common
+    int key = 0;          // key index 0-14 (1-7 flats, 8-14 sharps); 0 without a key element
+    bool hasKey = false;
+    int mode = 0;         // 1 major, -1 other
+    int beats = 0;
+    int beatType = 0;
+    int width = 0;        // tenths; 0 when absent
+};
+
+// Everything one "note" element says, gathered before its item is made.
+struct TXmlNote
+{
+    int measure = 0;
+    int staff = 0;        // 0-based
+    int voice = 0;        // 0-based
+    int octave = 0;
+    int alter = 0;
+    int hPos = 0;         // relative-x, else default-x (kept, not used for notes)
+    int string = -1;      // tablature string index, -1 none
+    int fret = -1;
+    int valueIndex = 0;   // 0 breve .. 8 128th
+    int clocks = 0;       // the duration element converted
+    int dots = 0;
+    int stem = 0;         // 0 none, 1 up, 2 down
+    int step = -1;        // 0-6 for C-B
+    int actualNotes = 0, normalNotes = 0;
+    int clock = 0;        // clocks from the measure start
+    bool grace = false, chord = false, cue = false;
+    bool tieStop = false, tieStart = false;
+    bool slurStop = false, slurStart = false;
+    bool glissStop = false, glissStart = false, slideStop = false, slideStart = false;
+    bool accidentalGiven = false, accidentalParen = false;
+    bool beamed = false, rest = false, hiddenRest = false;
+    int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
+    int markType[4] {};      // 0 = empty slot
+};
+
+// One score-part and what its part element collects while it is read.
+struct TXmlPart
+{
+    juce::String id, name, abbreviation, scoreInstrumentId, instrumentName, midiInstrumentId;
+    int channel = 0;  // 1-based as read; 0 = not given
+    int program = 0;  // 1-based as read; 0 = not given
+    int octaveShift = 0;
+    int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
+    int lyricOffsets[8] {};
+    uint8_t showName = 0;
+    bool bRead = false; // its part element has been read (a second one is skipped)
+    std::vector<TXmlMeasure> measures;
+};
+
+// A bracket or brace over a range of parts.
+struct TXmlPartGroup
+{
+    int firstPart = 0;
+    int lastPart = 0;
+    int type = 0; // 0 none, 1 brace, 2 bracket
+};
+
+// The MusicXML importer: walks a score-partwise document once and builds the score through
+// its own operations. Made for one import, on the heap. Message thread.
+class CMusicXMLReader
+{
+public:
+    static constexpr int kMaxParts = 128;
+    static constexpr int kMaxVoices = 8;
+    static constexpr int kMaxClefStaves = 4;
+
+    CMusicXMLReader();
+    ~CMusicXMLReader();
+
+    // Builds the score from the root element: 0 success, 1 cancelled, 2 not built, 3 not
+    // readable MusicXML. The automatic spacing preference and the progress window are
+    // restored and closed on every way out.
+    int ReadScore (CScore& score, const juce::XmlElement& root, const juce::File& file);
+
+    // ---- read-only views for tests and tools
+    int GetNumParts() const { return m_numParts; }
+    const TXmlPart& GetPart (int i) const { return m_parts[(size_t) i]; }
+    int GetNumPartGroups() const { return m_numGroups; }
+    const TXmlPartGroup& GetPartGroup (int i) const { return m_groups[(size_t) i]; }
+
+private:
+    // ---- passes (CMusicXMLReader.cpp)
+    int ReadScoreBody (const juce::XmlElement& root, const juce::File& file);
+    int ReadScorePartwise (const juce::XmlElement& root);
+    int ReadPart (const juce::XmlElement& part);
+    bool FinishScore();
+    int FormatScore();
+    void ApplyTitles();
+    bool Progress (const juce::String& title, double value, int ms);
+
+    // ---- header and part list (CMusicXMLReaderHeader.cpp)
+    int ReadWork (const juce::XmlElement& e);
+    int ReadIdentification (const juce::XmlElement& e);
+    int ReadDefaults (const juce::XmlElement& e);
+    int ReadCredit (const juce::XmlElement& e);
+    int ReadPartList (const juce::XmlElement& e);
+    void ReadPageLayout (const juce::XmlElement& e);
+    void ReadSystemLayout (const juce::XmlElement& e);
+    void ReadStaffLayout (const juce::XmlElement& e);
+    void ReadScorePart (const juce::XmlElement& e);
+    void ReadPartGroup (const juce::XmlElement& e);
+    void ReadFont (const juce::XmlElement& e, TFontInfo& font) const;
+    // tenths to page units (1/1200 inch) through the scaling read so far
+    int Convert (double tenths) const;
+
+    // ---- measures (CMusicXMLReaderMeasures.cpp)
+    int ReadMeasure (const juce::XmlElement& e, int index);
+    int ReadPrint (const juce::XmlElement& e);
+    int ReadBarline (const juce::XmlElement& e);
+    int ReadAttributes (const juce::XmlElement& e);
+    int ReadKey (const juce::XmlElement& e);
+    int ReadTime (const juce::XmlElement& e);
+    int ReadClef (const juce::XmlElement& e);
+    int ReadStaffDetails (const juce::XmlElement& e);
+    bool MakeClef (int measure, int clock, int staff, int clef);
+    bool EnsureMeasures (int count);
+    void FinishMeasure();
+    // rests in the time a voice with notes skips
+    void FillGaps (const uint8_t* voicesWithNotes);
+    // clocks of a duration element's value under the divisions in force (0 without divisions)
+    int DurationToClocks (int64_t duration) const;
+    int ClefInForce (int staff) const;
+
+    // ---- notes (CMusicXMLReaderNotes.cpp)
+    int ReadNote (const juce::XmlElement& e);
+    bool MakeNote (TXmlNote& n);
+    void ReadNotations (TXmlNote& n, const juce::XmlElement& e);
+    void ReadMarks (TXmlNote& n, const juce::XmlElement& e);
+    void ReadTied (TXmlNote& n, const juce::XmlElement& e);
+    // the note's new address: adding marks may move the record
+    CRawNote* AddMarks (CRawNote* note, const TXmlNote& n);
+    int CountGraceRun (const juce::XmlElement& e);
+
+    // ---- state
+    CScore* m_pScore = nullptr;
+    juce::String m_fileName;
+
+    // settings from defaults
+    double m_millimeters = 6.35;
+    int m_tenths = 40;
+    int m_pageWidth = 10200, m_pageHeight = 13200;
+    int m_marginLeft = 600, m_marginRight = 600, m_marginTop = 600, m_marginBottom = 600;
+    int m_systemDistance = 1200, m_topSystemDistance = 150, m_staffDistance = 800;
+
+    // header texts
+    juce::String m_workTitle, m_workNumber, m_composer, m_poet, m_rights, m_movementNumber, m_movementTitle;
+
+    // position in the score
+    int m_partIndex = -1;
+    CTrack* m_pTrack = nullptr;
+    int m_measure = 0;
+    CBar* m_pBar = nullptr;
+    CTrkBar* m_pTrkBar = nullptr;
+    int m_numParts = 0;
+    int m_numGroups = 0;
+    int m_partsRead = 0;
+
+    // position in the measure
+    int m_clock = 0;
+    int m_lastNoteClock = 0;
+    int m_graceOffset = 0;
+    int m_graceRunLeft = 0; // grace notes still ahead in the run being read
+    int m_divisions = 0;
+    int m_lastDuration = 0;
+    int m_lastVoice = 0;
+    int m_lastRestSPos = 0; // rests of voices 3-8 keep the position of the item made before
+
+    TFontInfo m_wordFont {}, m_lyricFont {}, m_tempoFont {};
+
+    // system and page breaks of the first part: break code per measure (1 new page, 2 new system)
+    std::vector<int> m_breaks;
+    bool m_bHasBreaks = false;
+    int m_keyInForce = 0;
+    int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
+    // rests placed provisionally in the current measure: staff * 8 + voice at clock
+    std::vector<std::pair<int, int>> m_provisionalRests;
+
+    std::vector<TXmlPart> m_parts;
+    std::vector<TXmlPartGroup> m_groups;
+};

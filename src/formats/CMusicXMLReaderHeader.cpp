@@ -1,0 +1,286 @@
+// The MusicXML importer's score-level elements: work, identification, defaults, credits and
+// the part list.
+#include "formats/CMusicXMLReader.h"
+#include "formats/MusicXMLValues.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "libraries/InstrumentTable.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/TTitleItem.h"
+
+using namespace MusicXMLValues;
+
+int CMusicXMLReader::Convert (double tenths) const
+{
+    // the scaling in force is never zero or negative (such a scaling is not taken)
+    const double v = tenths * m_millimeters / m_tenths / 25.4 * 1200.0;
+    return (int) std::clamp (v, -1.0e8, 1.0e8);
+}
+
+int CMusicXMLReader::ReadWork (const juce::XmlElement& e)
+{
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("work-number"))
+            m_workNumber = c->getAllSubText();
+        else if (c->hasTagName ("work-title"))
+            m_workTitle = c->getAllSubText();
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadIdentification (const juce::XmlElement& e)
+{
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("creator"))
+        {
+            const juce::String type = c->getStringAttribute ("type");
+            if (type == "composer")
+                m_composer = c->getAllSubText();
+            else if (type == "poet" || type == "lyricist")
+                m_poet = c->getAllSubText();
+        }
+        else if (c->hasTagName ("rights"))
+            m_rights = c->getAllSubText();
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadDefaults (const juce::XmlElement& e)
+{
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("scaling"))
+        {
+            const double mm = ParseReal (ChildText (*c, "millimeters"), 0);
+            const int64_t tenths = ChildInt (*c, "tenths");
+            // a scaling of zero or less would divide by zero or turn the page inside out
+            if (mm > 0 && tenths > 0)
+            {
+                m_millimeters = mm;
+                m_tenths = (int) tenths;
+            }
+        }
+        else if (c->hasTagName ("page-layout"))
+            ReadPageLayout (*c);
+        else if (c->hasTagName ("system-layout"))
+            ReadSystemLayout (*c);
+        else if (c->hasTagName ("staff-layout"))
+            ReadStaffLayout (*c);
+    }
+    return 0;
+}
+
+void CMusicXMLReader::ReadPageLayout (const juce::XmlElement& e)
+{
+    for (const auto* c : e.getChildIterator())
+    {
+        const double v = ParseReal (c->getAllSubText(), 0);
+        if (c->hasTagName ("page-width"))
+            m_pageWidth = Convert (v);
+        else if (c->hasTagName ("page-height"))
+            m_pageHeight = Convert (v);
+        else if (c->hasTagName ("page-margins"))
+        {
+            m_marginLeft = Convert (ParseReal (ChildText (*c, "left-margin"), 0));
+            m_marginRight = Convert (ParseReal (ChildText (*c, "right-margin"), 0));
+            m_marginTop = Convert (ParseReal (ChildText (*c, "top-margin"), 0));
+            m_marginBottom = Convert (ParseReal (ChildText (*c, "bottom-margin"), 0));
+        }
+    }
+}
+
+void CMusicXMLReader::ReadSystemLayout (const juce::XmlElement& e)
+{
+    if (const auto* d = e.getChildByName ("system-distance"))
+        m_systemDistance = Convert (ParseReal (d->getAllSubText(), 0));
+    if (const auto* d = e.getChildByName ("top-system-distance"))
+        m_topSystemDistance = Convert (ParseReal (d->getAllSubText(), 0));
+}
+
+void CMusicXMLReader::ReadStaffLayout (const juce::XmlElement& e)
+{
+    if (const auto* d = e.getChildByName ("staff-distance"))
+        m_staffDistance = ClampInt (ParseInt (d->getAllSubText(), 0) * 100 / 10, -1000000, 1000000);
+}
+
+void CMusicXMLReader::ReadFont (const juce::XmlElement& e, TFontInfo& font) const
+{
+    if (e.hasAttribute ("font-family"))
+        font.index = (int16_t) FindFontIndex (gFontNames, e.getStringAttribute ("font-family"), true);
+    font.size = (int16_t) ClampInt (AttrInt (e, "font-size", font.size), 1, 999);
+    // bold and italic are separate bits: bold italic keeps both
+    font.style = 0;
+    if (e.getStringAttribute ("font-weight") == "bold")
+        font.style |= 1;
+    if (e.getStringAttribute ("font-style") == "italic")
+        font.style |= 2;
+}
+
+int CMusicXMLReader::ReadCredit (const juce::XmlElement& e)
+{
+    if (AttrInt (e, "page", 1) != 1)
+        return 0;
+    CScore& s = *m_pScore;
+    juce::String halign, valign, justify;
+    for (const auto* w : e.getChildWithTagNameIterator ("credit-words"))
+    {
+        const int defaultX = (int) AttrInt (*w, "default-x");
+        if (w->hasAttribute ("halign"))
+            halign = w->getStringAttribute ("halign");
+        if (w->hasAttribute ("valign"))
+            valign = w->getStringAttribute ("valign");
+        if (w->hasAttribute ("justify"))
+            justify = w->getStringAttribute ("justify");
+        const juce::String text = w->getAllSubText();
+        if (w->hasAttribute ("xml:space") || text.isEmpty())
+            continue;
+        int kind = -1, start = 1;
+        bool overwriteLast = false;
+        if (valign == "top" && halign.isEmpty() && justify == "center")
+        {
+            kind = 0;
+            if (m_workTitle.isNotEmpty() || m_movementTitle.isNotEmpty())
+                ++start;
+            if (m_workNumber.isNotEmpty())
+                ++start;
+            overwriteLast = true;
+        }
+        else if (valign == "top" && halign == "right")
+            kind = 2, start = m_composer.isNotEmpty() ? 2 : 1;
+        else if (valign == "top" && halign == "left")
+            kind = 1, start = m_poet.isNotEmpty() ? 2 : 1;
+        else if (valign == "bottom" && halign.isEmpty() && justify == "center")
+            kind = 3, start = m_rights.isNotEmpty() ? 2 : 1;
+        if (kind < 0)
+            continue;
+        // most files repeat their header texts as credits: shown once
+        const juce::String t = text.trim();
+        if ((kind == 0 && (t == m_workTitle.trim() || t == m_movementTitle.trim() || t == m_workNumber.trim()))
+            || (kind == 2 && t == m_composer.trim()) || (kind == 1 && t == m_poet.trim()) || (kind == 3 && t == m_rights.trim()))
+            continue;
+        TTitleItem item;
+        s.GetTitleItem (kind, &item);
+        int line = -1;
+        for (int l = start; l <= TTitleItem::kNumLines && line < 0; ++l)
+            if (TTitleItem::GetLine (item, l - 1).isEmpty())
+                line = l;
+        if (line < 0)
+        {
+            if (! overwriteLast)
+                continue;
+            line = TTitleItem::kNumLines;
+        }
+        ReadFont (*w, item.fonts[line - 1]);
+        if (kind == 1)
+            item.xOffset = Convert (defaultX) - s.GetLeftMargin (true);
+        TTitleItem::SetLines (item, line - 1, text);
+        s.SetTitleItem (kind, item);
+    }
+    return 0;
+}
+
+void CMusicXMLReader::ReadScorePart (const juce::XmlElement& e)
+{
+    if (m_numParts >= kMaxParts)
+        return; // the score holds no more tracks
+    TXmlPart& p = m_parts[(size_t) m_numParts++];
+    p = TXmlPart();
+    p.id = e.getStringAttribute ("id");
+    p.showName = 1;
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("part-name"))
+            p.name = c->getAllSubText();
+        else if (c->hasTagName ("part-name-display"))
+            p.showName = 1;
+        else if (c->hasTagName ("part-abbreviation"))
+            p.abbreviation = c->getAllSubText();
+        else if (c->hasTagName ("score-instrument"))
+        {
+            p.scoreInstrumentId = c->getStringAttribute ("id");
+            p.instrumentName = ChildText (*c, "instrument-name");
+            const juce::String sound = ChildText (*c, "instrument-sound").trim();
+            if (sound.isNotEmpty())
+            {
+                if (gInstrumentSounds.GetCount() == 0)
+                    BuildInstrumentSounds (gInstrumentSounds);
+                const int row = FindInstrumentSound (gInstrumentSounds, sound);
+                const int program = row >= 0 ? GetInstrumentProgram (row) : -1;
+                if (program >= 0)
+                    p.program = program + 1;
+            }
+        }
+        else if (c->hasTagName ("midi-instrument"))
+        {
+            p.midiInstrumentId = c->getStringAttribute ("id");
+            if (c->getChildByName ("midi-channel") != nullptr)
+                p.channel = ClampInt (ChildInt (*c, "midi-channel"), 0, 16);
+            if (c->getChildByName ("midi-program") != nullptr)
+                p.program = ClampInt (ChildInt (*c, "midi-program"), 0, 128);
+        }
+    }
+}
+
+void CMusicXMLReader::ReadPartGroup (const juce::XmlElement& e)
+{
+    const int64_t number = AttrInt (e, "number", 1);
+    if (number > kMaxParts)
+        return; // beyond the group table
+    const int index = number >= 2 ? (int) number - 1 : 0;
+    TXmlPartGroup& g = m_groups[(size_t) index];
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "start")
+        g.firstPart = m_numParts;
+    else if (type == "stop")
+    {
+        g.lastPart = std::max (0, m_numParts - 1);
+        m_numGroups = std::max (m_numGroups, index + 1);
+    }
+    const juce::String symbol = ChildText (e, "group-symbol");
+    if (symbol == "bracket")
+        g.type = 2;
+    else if (symbol == "brace")
+        g.type = 1;
+}
+
+int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)
+{
+    m_numGroups = 0;
+    std::fill (m_groups.begin(), m_groups.end(), TXmlPartGroup());
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("score-part"))
+            ReadScorePart (*c);
+        else if (c->hasTagName ("part-group"))
+            ReadPartGroup (*c);
+    }
+    if (m_numParts == 0)
+        return 0;
+    CScore& s = *m_pScore;
+    if (! s.SetupNewScore (m_numParts, 1, false))
+        return kMusicXmlNotBuilt;
+    s.SetPaperWidth (std::clamp (m_pageWidth, 1200, 120000), false);
+    s.SetPaperHeight (std::clamp (m_pageHeight, 1200, 120000), false);
+    s.SetLeftMargin (std::clamp (m_marginLeft, 0, 12000), false);
+    s.SetTopMargin (std::clamp (m_marginTop, 0, 12000), false);
+    s.SetRightMargin (std::clamp (m_marginRight, 0, 12000), false);
+    s.SetBottomMargin (std::clamp (m_marginBottom, 0, 12000), false);
+    const int staffSize = (int) std::clamp (m_millimeters * 2.9 / m_tenths / 25.4 * 1200.0, 4.0, 96.0);
+    for (int i = 0; i < m_numParts; ++i)
+    {
+        const TXmlPart& p = m_parts[(size_t) i];
+        CTrack* t = s.GetTrack (i);
+        t->SetStaffSize (staffSize, true);
+        t->SetName (p.name);
+        t->SetAbbr (p.abbreviation);
+        t->m_flags &= (uint16_t) ~(CTrack::kShowName | CTrack::kShowAbbr);
+        for (auto& v : t->m_voices)
+        {
+            v.channel = (uint8_t) (p.channel >= 2 ? p.channel - 1 : 0);
+            v.patchId = p.program >= 2 ? p.program - 1 : 0;
+        }
+    }
+    return 0;
+}

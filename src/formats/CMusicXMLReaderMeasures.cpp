@@ -1,0 +1,482 @@
+// The MusicXML importer's measures: print, barlines, attributes and clef changes.
+#include "formats/CMusicXMLReader.h"
+#include <cstring>
+#include "formats/MusicXMLValues.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "items/CClef.h"
+#include "items/CKeySig.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+
+using namespace MusicXMLValues;
+
+namespace
+{
+// Measures past this index are not read (measure numbers are 16-bit).
+constexpr int kMaxMeasures = 32000;
+// Positions inside a measure stay far inside the 16-bit clock fields.
+constexpr int kMaxClock = 30000;
+
+struct TClefSign
+{
+    const char* sign;
+    int clef;
+};
+// The sign table; its index is what the part record keeps per staff.
+const TClefSign kClefSigns[] = { { "G", 0 }, { "F", 1 }, { "C", 2 }, { "A", 3 }, { "Percussion", 11 }, { "Tablature", 13 }, { "Tab", 13 } };
+
+int BarlineType (const juce::String& style, int current)
+{
+    if (style == "light-light")
+        return 1;
+    if (style == "light-heavy")
+        return 4;
+    if (style == "dotted" || style == "dashed")
+        return 5;
+    if (style == "none")
+        return 6;
+    if (style == "heavy-light")
+        return 7;
+    return current;
+}
+} // namespace
+
+int CMusicXMLReader::DurationToClocks (int64_t duration) const
+{
+    // without usable divisions a duration counts nothing
+    if (m_divisions <= 0 || duration <= 0)
+        return 0;
+    return (int) std::min<int64_t> (kMaxClock, duration * 480 / m_divisions);
+}
+
+int CMusicXMLReader::ClefInForce (int staff) const
+{
+    if (staff >= 0 && staff < kMaxClefStaves && m_clefInForce[staff] >= 0)
+        return m_clefInForce[staff];
+    if (CLine* line = m_pScore->GetLine (0))
+        if (const CStaff* st = line->GetStaff (m_partIndex))
+            return st->GetClef (staff);
+    return m_pTrack != nullptr ? m_pTrack->GetClef() : 0;
+}
+
+bool CMusicXMLReader::EnsureMeasures (int count)
+{
+    CScore& s = *m_pScore;
+    while (s.GetNumBars() < count)
+    {
+        CBar* bar = s.InsertBar (s.GetNumBars());
+        if (bar == nullptr)
+            return false;
+        // the new measure joins the last system; systems are formed once all parts are read
+        if (CLine* last = s.GetLine (s.GetLineCount() - 1))
+        {
+            ++last->m_numBars;
+            ++last->m_numPhysicalBars;
+            bar->m_pLine = last;
+        }
+    }
+    return true;
+}
+
+int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
+{
+    if (index >= kMaxMeasures)
+        return 0;
+    m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = 0;
+    m_provisionalRests.clear();
+    TXmlPart& part = m_parts[(size_t) m_partIndex];
+    if ((int) part.measures.size() <= index)
+        part.measures.resize ((size_t) index + 1);
+    TXmlMeasure& rec = part.measures[(size_t) index];
+    rec.implicit = (e.getStringAttribute ("implicit") == "yes" || (e.hasAttribute ("number") && AttrInt (e, "number", -1) == 0)) ? 1 : 0;
+    rec.width = ClampInt (AttrInt (e, "width"), 0, 1000000);
+
+    m_measure = index;
+    if (const auto* print = e.getChildByName ("print"))
+        if (const int err = ReadPrint (*print))
+            return err;
+    if (! EnsureMeasures (index + 1))
+        return kMusicXmlNotBuilt;
+    m_pBar = m_pScore->GetBar (index);
+    m_pTrkBar = m_pScore->GetTrkBar (m_partIndex, index);
+    if (m_pBar == nullptr || m_pTrkBar == nullptr)
+        return kMusicXmlNotBuilt;
+    m_pTrkBar->LinkChain();
+
+    for (const auto* c : e.getChildIterator())
+    {
+        const juce::String tag = c->getTagName();
+        int err = 0;
+        if (tag == "barline")
+            err = ReadBarline (*c);
+        else if (tag == "attributes")
+            err = ReadAttributes (*c);
+        else if (tag == "note")
+            err = ReadNote (*c);
+        else if (tag == "backup")
+        {
+            if (m_clock != 0)
+                m_clock = std::max (0, m_clock - DurationToClocks (ChildInt (*c, "duration")));
+            m_lastNoteClock = m_clock;
+        }
+        else if (tag == "forward")
+        {
+            m_clock = std::min (kMaxClock, m_clock + DurationToClocks (ChildInt (*c, "duration")));
+            m_lastNoteClock = m_clock;
+        }
+        if (err != 0)
+            return err;
+    }
+    FinishMeasure();
+    return 0;
+}
+
+void CMusicXMLReader::FinishMeasure()
+{
+    CTrkBar* tb = m_pTrkBar;
+    bool staffHasNotes[8] {};
+    uint8_t voicesWithNotes[8] {}; // per staff, a bit per voice
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+    {
+        const auto* n = static_cast<const CBarItem*> (it);
+        staffHasNotes[n->GetStaff() & 7] = true;
+        voicesWithNotes[n->GetStaff() & 7] |= (uint8_t) (1 << n->GetVoice());
+    }
+    FillGaps (voicesWithNotes);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+    {
+        auto* r = static_cast<CRest*> (it);
+        const int staff = r->GetStaff() & 7;
+        if (! staffHasNotes[staff])
+        {
+            r->Delete();
+            continue;
+        }
+        const int key = staff * 8 + r->GetVoice();
+        const bool provisional = std::find (m_provisionalRests.begin(), m_provisionalRests.end(), std::make_pair (key, (int) r->GetClock())) != m_provisionalRests.end();
+        // a rest alone in its staff's only voice sits on the middle line
+        if (provisional && juce::countNumberOfBits ((uint32_t) voicesWithNotes[staff]) <= 1)
+            r->SetSPos (0);
+    }
+    m_provisionalRests.clear();
+}
+
+void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
+{
+    // The layout counts each voice's clocks from its durations: a voice that skips time
+    // (forward, or notes after a backup) needs rests there to keep its notes in place.
+    struct TGap
+    {
+        int staff, voice, from, to;
+    };
+    std::vector<TGap> gaps;
+    for (int staff = 0; staff < 8; ++staff)
+        for (int voice = 0; voice < kMaxVoices; ++voice)
+        {
+            if ((voicesWithNotes[staff] & (1 << voice)) == 0)
+                continue;
+            int expected = 0;
+            for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { staff, voice });)
+            {
+                const auto* h = static_cast<const CRawHead*> (it);
+                if (h->IsGrace())
+                    continue;
+                if (h->GetClock() > expected)
+                    gaps.push_back ({ staff, voice, expected, h->GetClock() });
+                expected = std::max (expected, h->GetClock() + (int) h->GetDuration());
+            }
+        }
+    static const int kValues[] = { 1920, 960, 480, 240, 120, 60, 30, 15 };
+    for (const TGap& g : gaps)
+    {
+        int clock = g.from;
+        for (int v = 0; v < (int) std::size (kValues) && clock < g.to;)
+        {
+            if (clock + kValues[v] > g.to)
+            {
+                ++v;
+                continue;
+            }
+            auto* r = static_cast<CRest*> (m_pTrkBar->CreateItem (REST_OBJ, clock));
+            if (r == nullptr)
+                return;
+            TInsertRecord rec;
+            rec.voice = g.voice;
+            rec.clock = clock;
+            rec.staff = g.staff;
+            rec.value = v + 1 - 7;
+            rec.sPos = g.voice == 0 ? 0 : -4;
+            rec.bSPosChosen = true;
+            r->IBarItemAt (rec);
+            m_provisionalRests.emplace_back (g.staff * 8 + g.voice, clock);
+            clock += kValues[v];
+        }
+    }
+}
+
+int CMusicXMLReader::ReadPrint (const juce::XmlElement& e)
+{
+    const bool newSystem = e.getStringAttribute ("new-system") == "yes";
+    const bool newPage = e.getStringAttribute ("new-page") == "yes";
+    // breaks come from the first part; the first measure never starts a system or page here
+    if (m_partsRead != 0 || m_measure == 0 || ! (newSystem || newPage))
+        return 0;
+    if ((int) m_breaks.size() <= m_measure)
+        m_breaks.resize ((size_t) m_measure + 1, 0);
+    m_breaks[(size_t) m_measure] = newPage ? 1 : 2;
+    m_bHasBreaks = true;
+    return 0;
+}
+
+int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)
+{
+    const bool atEnd = e.getStringAttribute ("location") == "right";
+    int type = atEnd ? m_pBar->GetRightType() : m_pBar->GetLeftType();
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("bar-style"))
+            type = BarlineType (c->getAllSubText().trim(), type);
+        else if (c->hasTagName ("repeat"))
+        {
+            const juce::String dir = c->getStringAttribute ("direction");
+            if (dir == "forward")
+                type = 2;
+            else if (dir == "backward")
+            {
+                type = 3;
+                if (! m_pBar->HasEndRepeat() && ! m_pBar->AddEndRepeat())
+                    return kMusicXmlNotBuilt;
+            }
+        }
+    }
+    if (atEnd)
+        m_pBar->SetRightType (type);
+    else
+        m_pBar->SetLeftType (type);
+    return 0;
+}
+
+int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
+{
+    for (const auto* c : e.getChildIterator())
+    {
+        const juce::String tag = c->getTagName();
+        int err = 0;
+        if (tag == "divisions")
+        {
+            // zero, negative or absurd divisions make every duration count 0
+            const int64_t d = ParseInt (c->getAllSubText(), 0);
+            m_divisions = d > 0 && d < kIntLimit ? (int) d : 0;
+        }
+        else if (tag == "key")
+            err = ReadKey (*c);
+        else if (tag == "time")
+            err = ReadTime (*c);
+        else if (tag == "clef")
+            err = ReadClef (*c);
+        else if (tag == "staff-details")
+            err = ReadStaffDetails (*c);
+        else if (tag == "transpose" && m_measure == 0)
+        {
+            const int chromatic = ClampInt (ChildInt (*c, "chromatic"), -48, 48);
+            m_pTrack->m_transposeSteps = -chromatic;
+            m_pTrack->m_flags |= CTrack::kTransposed;
+            m_pScore->m_bTransposed = true;
+            const int key = gPitchUtil.TransposeKey (m_pTrack->GetKey(), -chromatic);
+            for (int l = 0; l < m_pScore->GetLineCount(); ++l)
+                if (CStaff* st = m_pScore->GetLine (l)->GetStaff (m_partIndex))
+                    st->SetKey (key);
+            m_pTrack->SetTransposeClef (m_pTrack->GetClef(), true);
+        }
+        else if (tag == "staves")
+        {
+            const int64_t n = ParseInt (c->getAllSubText(), 0);
+            if (n >= 1 && n <= 3 && m_pTrack->m_trackType != 3 && m_pTrack->m_trackType != 4)
+                m_pTrack->SetStaffType ((int) n - 1, m_pTrack->GetClef(), m_pTrack->GetTransposedClef(), true);
+        }
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadKey (const juce::XmlElement& e)
+{
+    if (e.getChildByName ("fifths") == nullptr)
+        return 0;
+    const int64_t fifths = ChildInt (e, "fifths");
+    if (fifths < -7 || fifths > 7)
+        return 0; // the key table holds seven flats to seven sharps
+    const int key = fifths < 0 ? (int) -fifths : fifths > 0 ? (int) fifths + 7 : 0;
+    TXmlMeasure& rec = m_parts[(size_t) m_partIndex].measures[(size_t) m_measure];
+    rec.key = key;
+    rec.hasKey = true;
+    rec.mode = ChildText (e, "mode").trim() == "major" ? 1 : -1;
+    if (m_measure == 0)
+    {
+        // the part's starting key lives in its staves
+        m_pTrack->SetKey (key);
+        for (int l = 0; l < m_pScore->GetLineCount(); ++l)
+            if (CStaff* st = m_pScore->GetLine (l)->GetStaff (m_partIndex))
+                st->SetKey ((m_pTrack->m_flags & CTrack::kTransposed) != 0 ? gPitchUtil.TransposeKey (key, m_pTrack->m_transposeSteps) : key);
+    }
+    else if (key != m_keyInForce)
+    {
+        auto* ks = static_cast<CKeySig*> (m_pTrkBar->CreateItem (KEYSIG_OBJ, 0));
+        if (ks == nullptr)
+            return kMusicXmlNotBuilt;
+        ks->IBarItem (0, 0, 0);
+        std::memset (ks->Bytes() + kBarItemHeaderSize, 0, (size_t) (CKeySig::kLength - kBarItemHeaderSize));
+        ks->m_key = (int8_t) key;
+        ks->m_concertKey = (int8_t) key;
+    }
+    m_keyInForce = key;
+    return 0;
+}
+
+int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
+{
+    TXmlMeasure& rec = m_parts[(size_t) m_partIndex].measures[(size_t) m_measure];
+    const juce::String symbol = e.getStringAttribute ("symbol");
+    rec.timeSymbol = symbol == "cut" ? 1 : symbol == "common" ? 2 : 0;
+    rec.beats = ClampInt (ChildInt (e, "beats"), 0, 1000);
+    rec.beatType = ClampInt (ChildInt (e, "beat-type"), 0, 1000);
+    if (m_partsRead != 0 || m_clock != 0)
+        return 0;
+    // a meter must be countable: beats 1-99 of a whole, half, ... 64th note
+    const bool powerOfTwo = rec.beatType > 0 && rec.beatType <= 64 && (rec.beatType & (rec.beatType - 1)) == 0;
+    if (rec.beats < 1 || rec.beats > 99 || ! powerOfTwo)
+        return 0;
+    m_pBar->m_flags = (uint16_t) (rec.implicit ? (m_pBar->m_flags | CBar::kPickup) : (m_pBar->m_flags & ~CBar::kPickup));
+    TMeter& m = m_pBar->m_meter;
+    m.topNum = (uint8_t) rec.beats;
+    m.botNum = (uint8_t) rec.beatType;
+    m.flags &= (uint16_t) ~(TMeter::kCommonTime | TMeter::kCutTime | TMeter::kShowMain | TMeter::kShowComp);
+    if (rec.timeSymbol == 1)
+        m.flags |= TMeter::kCutTime;
+    else if (rec.timeSymbol == 2)
+        m.flags |= TMeter::kCommonTime;
+    m.numPulses = 0;
+    m.Recalc();
+    if (e.getStringAttribute ("print-object") != "no")
+        m.flags |= TMeter::kShowMain;
+    m.SetDefaultBeamPattern();
+    m_pBar->InitBeatChart (m.numPulses, true);
+    return 0;
+}
+
+int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
+{
+    const int64_t number = AttrInt (e, "number", 1);
+    if (number < 1 || number > kMaxClefStaves)
+        return 0;
+    const int staff = (int) number - 1;
+    const juce::String sign = ChildText (e, "sign").trim();
+    if (sign.isEmpty())
+        return 0;
+    const int64_t line = ChildInt (e, "line", -1);
+    const int64_t octave = ChildInt (e, "clef-octave-change", 0);
+    int signIndex = -1;
+    for (int i = 0; i < (int) std::size (kClefSigns) && signIndex < 0; ++i)
+        if (sign.equalsIgnoreCase (kClefSigns[i].sign))
+            signIndex = i;
+    if (signIndex < 0)
+        return 0;
+    int clef = kClefSigns[signIndex].clef;
+    if (clef == 0 && octave != 0)
+        clef = octave > 0 ? 7 : 9;
+    else if (clef == 1 && octave != 0)
+        clef = octave > 0 ? 8 : 10;
+    else if (clef == 2 && line == 4)
+        clef = 3;
+    m_parts[(size_t) m_partIndex].clefSign[staff] = signIndex;
+
+    if (m_clock != 0 || m_measure != 0)
+        return MakeClef (m_measure, m_clock, staff, clef) ? 0 : kMusicXmlNotBuilt;
+    if (staff == 0)
+    {
+        m_pTrack->SetClef (clef, true);
+        m_pTrack->SetTransposeClef (clef, true);
+    }
+    if (clef == 11)
+        m_pTrack->SetStaffType (3, clef, clef, false);
+    else if (clef == 13 && m_pTrack->m_trackType != 4)
+    {
+        m_pTrack->SetStaffType (4, clef, clef, false);
+        m_pTrack->SetStaffSize (m_pTrack->m_staffSize * 125 / 100, true);
+    }
+    if (staff == 0 || clef == 11 || clef == 13)
+        m_clefInForce[staff] = clef;
+    return 0;
+}
+
+bool CMusicXMLReader::MakeClef (int measure, int clock, int staff, int clef)
+{
+    if (clock == 0 && measure > 0)
+    {
+        --measure;
+        clock = std::max (0, m_pScore->GetBar (measure)->GetBarClocks() - 1);
+    }
+    CTrkBar* tb = m_pScore->GetTrkBar (m_partIndex, measure);
+    auto* c = tb != nullptr ? static_cast<CClef*> (tb->CreateItem (CLEF_OBJ, clock)) : nullptr;
+    if (c == nullptr)
+        return false;
+    c->IBarItem (0, clock, 0);
+    c->CBarItem::SetStaff (staff);
+    c->m_index = (uint8_t) clef;
+    c->m_scalePos = (int8_t) gPitchUtil.GetClefSPos (clef);
+    c->m_hOffset = 0;
+    c->SetScalePct (80);
+    m_clefInForce[staff] = clef;
+    return true;
+}
+
+int CMusicXMLReader::ReadStaffDetails (const juce::XmlElement& e)
+{
+    if (m_measure != 0)
+        return 0;
+    int lineCount = 6;
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("staff-lines"))
+        {
+            const int n = ClampInt (ParseInt (c->getAllSubText(), 0), 0, 8);
+            if (m_pTrack->m_trackType == 3)
+                m_pTrack->SetLineMap (256, true);
+            else
+            {
+                m_pTrack->m_numStrings = (uint8_t) std::max (1, n);
+                lineCount = std::max (1, n);
+            }
+        }
+        else if (c->hasTagName ("staff-tuning"))
+        {
+            const int64_t line = AttrInt (*c, "line", 1);
+            const juce::String step = ChildText (*c, "tuning-step").trim();
+            const int string = lineCount - (int) std::clamp<int64_t> (line, -1000, 1000);
+            if (step.isEmpty() || string < 0 || string >= 8)
+                continue;
+            const int letter = juce::String ("CDEFGAB").indexOfChar (juce::CharacterFunctions::toUpperCase (step[0]));
+            if (letter < 0)
+                continue;
+            const int alter = ClampInt (ChildInt (*c, "tuning-alter"), -2, 2);
+            const int octave = ClampInt (ChildInt (*c, "tuning-octave", 3), -1, 9);
+            m_pTrack->SetTuning (string, std::clamp (gPitchUtil.StepToPitchClass (letter, 0) + alter + 12 * (octave + 2), 0, 127));
+        }
+        else if (c->hasTagName ("staff-size"))
+        {
+            const int p = ClampInt (ParseInt (c->getAllSubText(), 0), 1, 400);
+            m_pTrack->SetStaffSize (std::clamp ((p * 24 + 49) / 100, 4, 96), true);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,445 @@
+// The MusicXML importer's notes: notes, rests, chords, grace notes, ties and marks.
+#include "formats/CMusicXMLReader.h"
+#include <cstring>
+#include "formats/MusicXMLValues.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "items/CDurationUtil.h"
+#include "items/CNote.h"
+#include "items/CPitchUtil.h"
+#include "items/CRest.h"
+#include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+
+using namespace MusicXMLValues;
+
+namespace
+{
+constexpr int kMaxClock = 30000;
+
+int ValueIndex (const juce::String& type)
+{
+    static const char* const names[] = { "breve", "whole", "half", "quarter", "eighth", "16th", "32nd", "64th" };
+    for (int i = 0; i < 8; ++i)
+        if (type == names[i])
+            return i;
+    return 8;
+}
+
+int StepIndex (const juce::String& text)
+{
+    const juce::String t = text.trim();
+    return t.isEmpty() ? -1 : juce::String ("CDEFGAB").indexOfChar (juce::CharacterFunctions::toUpperCase (t[0]));
+}
+
+// Head accidental code (1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat) of an
+// alteration; a natural only when the file shows an accidental.
+int AccidentalCode (int alter, bool given)
+{
+    switch (alter)
+    {
+        case -2: return 5;
+        case -1: return 2;
+        case 1: return 1;
+        case 2: return 4;
+        default: return given ? 3 : 0;
+    }
+}
+
+// Marks by element name; 0 for elements that give none.
+int MarkType (const juce::String& tag)
+{
+    static const std::pair<const char*, int> table[] = {
+        { "accent", 16 }, { "strong-accent", 19 }, { "detached-legato", 22 }, { "spiccato", 23 },
+        { "staccatissimo", 24 }, { "staccato", 25 }, { "tenuto", 26 }, { "breath-mark", 43 },
+        { "caesura", 44 }, { "plop", 140 }, { "scoop", 141 }, { "doit", 144 }, { "falloff", 145 },
+    };
+    for (const auto& [name, type] : table)
+        if (tag == name)
+            return type;
+    return 0;
+}
+
+void AddMarkSlot (TXmlNote& n, int placement, int type)
+{
+    for (int i = 0; i < 4; ++i)
+        if (n.markType[i] == 0)
+        {
+            n.markType[i] = type;
+            n.markPlacement[i] = placement;
+            return;
+        }
+}
+} // namespace
+
+int CMusicXMLReader::CountGraceRun (const juce::XmlElement& e)
+{
+    int count = 0;
+    for (const juce::XmlElement* s = &e; s != nullptr; s = s->getNextElement())
+    {
+        if (! s->hasTagName ("note"))
+            continue;
+        if (s->getChildByName ("grace") == nullptr)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
+{
+    const bool invisible = e.getStringAttribute ("print-object") == "no";
+    if (invisible && e.getChildByName ("rest") == nullptr)
+        return 0;
+    m_graceOffset = 0;
+    TXmlNote n;
+    n.measure = m_measure;
+    n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
+    const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
+    for (const auto* c : e.getChildIterator())
+    {
+        const juce::String tag = c->getTagName();
+        if (tag == "rest")
+        {
+            n.rest = true;
+            n.hiddenRest = invisible;
+            n.step = StepIndex (ChildText (*c, "display-step"));
+            n.octave = ClampInt (ChildInt (*c, "display-octave"), 0, 9);
+        }
+        else if (tag == "duration")
+            n.clocks = DurationToClocks (ParseInt (c->getAllSubText(), 0));
+        else if (tag == "voice")
+        {
+            const int64_t v = ParseInt (c->getAllSubText(), 0) - 1;
+            if (v >= 0 && v < kMaxVoices)
+                n.voice = (int) v;
+        }
+        else if (tag == "staff")
+        {
+            const int64_t s = ParseInt (c->getAllSubText(), 0) - 1;
+            if (s >= 0 && s < numStaves)
+                n.staff = (int) s;
+        }
+        else if (tag == "dot")
+            n.dots = std::min (n.dots + 1, 3);
+        else if (tag == "type")
+        {
+            const juce::String t = c->getAllSubText().trim();
+            if (t == "?")
+                n.clocks = 0;
+            else
+                n.valueIndex = ValueIndex (t);
+        }
+        else if (tag == "chord")
+        {
+            n.chord = true;
+            if (! n.grace)
+                m_clock = std::max (0, m_clock - m_lastDuration);
+            n.voice = m_lastVoice;
+        }
+        else if (tag == "cue")
+            n.cue = true;
+        else if (tag == "accidental")
+        {
+            n.accidentalGiven = true;
+            n.accidentalParen = c->getStringAttribute ("parentheses") == "yes";
+        }
+        else if (tag == "pitch")
+        {
+            n.step = StepIndex (ChildText (*c, "step"));
+            n.alter = ClampInt (ChildInt (*c, "alter"), -2, 2);
+            n.octave = ClampInt (ChildInt (*c, "octave") - m_parts[(size_t) m_partIndex].octaveShift / 8, 0, 9);
+        }
+        else if (tag == "unpitched")
+        {
+            n.step = m_pTrack->m_lineMap == 256 ? 6 : StepIndex (ChildText (*c, "display-step"));
+            n.octave = ClampInt (ChildInt (*c, "display-octave"), 0, 9);
+        }
+        else if (tag == "stem")
+        {
+            const juce::String s = c->getAllSubText().trim();
+            n.stem = s == "up" ? 1 : s == "down" ? 2 : 0;
+        }
+        else if (tag == "grace")
+        {
+            n.grace = true;
+            // the run is counted once, at its first note
+            if (m_graceRunLeft <= 0)
+                m_graceRunLeft = CountGraceRun (e);
+            m_graceOffset = 10 * m_graceRunLeft;
+            --m_graceRunLeft;
+        }
+        else if (tag == "beam")
+        {
+            if (! n.chord)
+                n.beamed = true;
+        }
+        else if (tag == "notations")
+            ReadNotations (n, *c);
+        else if (tag == "time-modification")
+        {
+            n.actualNotes = ClampInt (ChildInt (*c, "actual-notes"), 0, 255);
+            n.normalNotes = ClampInt (ChildInt (*c, "normal-notes"), 0, 255);
+            if (n.actualNotes == 0 || n.normalNotes == 0)
+                n.actualNotes = n.normalNotes = 0;
+        }
+    }
+    if (! n.grace)
+        m_graceRunLeft = 0;
+    n.clock = std::max (0, m_clock - m_graceOffset);
+    if (n.clocks == 0)
+        n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
+    const int nominal = (int) gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    m_lastDuration = nominal;
+    m_lastVoice = n.voice;
+    if (! MakeNote (n))
+        return kMusicXmlNotBuilt;
+    m_lastNoteClock = m_clock;
+    if (! n.grace)
+        m_clock = std::min (kMaxClock, m_clock + nominal);
+    return 0;
+}
+
+void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
+{
+    for (const auto* c : e.getChildIterator())
+    {
+        const juce::String tag = c->getTagName();
+        if (tag == "tied")
+            ReadTied (n, *c);
+        else if (tag == "slide")
+        {
+            const juce::String type = c->getStringAttribute ("type");
+            n.slideStart = n.slideStart || type == "start";
+            n.slideStop = n.slideStop || type == "stop";
+        }
+        else if (tag == "articulations" || tag == "ornaments")
+            ReadMarks (n, *c);
+        else if (tag == "arpeggiate")
+            AddMarkSlot (n, 0, 31);
+        else if (tag == "fermata")
+        {
+            const juce::String dir = c->getStringAttribute ("direction") + c->getStringAttribute ("type");
+            if (dir.contains ("up"))
+                AddMarkSlot (n, 1, 39);
+            else
+                AddMarkSlot (n, -1, 40);
+        }
+        else if (tag == "technical")
+        {
+            for (const auto* t : c->getChildIterator())
+            {
+                if (t->hasTagName ("fret"))
+                    n.fret = ClampInt (ParseInt (t->getAllSubText(), -1), -1, 26);
+                else if (t->hasTagName ("string"))
+                {
+                    const int64_t s = ParseInt (t->getAllSubText(), 0) - 1;
+                    n.string = s >= 0 && s < 8 ? (int) s : -1;
+                }
+                else if (t->hasTagName ("stopped"))
+                    AddMarkSlot (n, 0, 38);
+            }
+        }
+    }
+}
+
+void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
+{
+    for (const auto* c = e.getFirstChildElement(); c != nullptr; c = c->getNextElement())
+    {
+        const juce::String tag = c->getTagName();
+        const int placement = Placement (c->getStringAttribute ("placement"));
+        if (tag == "tremolo")
+        {
+            const int64_t strokes = ParseInt (c->getAllSubText(), 0);
+            if (strokes >= 1 && strokes <= 4)
+                AddMarkSlot (n, placement, 31 + (int) strokes);
+            continue;
+        }
+        int type = MarkType (tag);
+        // an accent directly paired with a staccato is one mark
+        const auto* next = c->getNextElement();
+        if (next != nullptr && ((tag == "accent" && next->hasTagName ("staccato")) || (tag == "staccato" && next->hasTagName ("accent"))))
+        {
+            type = 17;
+            c = next;
+        }
+        if (type != 0)
+            AddMarkSlot (n, placement, type);
+    }
+}
+
+void CMusicXMLReader::ReadTied (TXmlNote& n, const juce::XmlElement& e)
+{
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "start")
+        n.tieStart = true;
+    else if (type == "stop")
+        n.tieStop = true;
+}
+
+CRawNote* CMusicXMLReader::AddMarks (CRawNote* note, const TXmlNote& n)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (n.markType[i] == 0)
+            continue;
+        alignas (8) uint8_t bytes[TMark::kMaxLength] {};
+        auto* mark = reinterpret_cast<TMark*> (bytes);
+        note->InitMark (mark, n.markType[i], 0, false);
+        int placement = n.markPlacement[i];
+        if (placement == 0 && m_pTrack->m_trackType == 3 && n.voice == 0)
+            placement = 1;
+        if (placement == 1)
+            mark->flags = (uint8_t) ((mark->flags | TMark::kDrawAbove) & ~TMark::kFlip);
+        else if (placement == -1)
+            mark->flags = (uint8_t) (mark->flags & ~TMark::kDrawAbove);
+        if (CRawHead* moved = note->AddMark (mark))
+            note = static_cast<CRawNote*> (moved);
+    }
+    return note;
+}
+
+bool CMusicXMLReader::MakeNote (TXmlNote& n)
+{
+    CTrkBar* tb = m_pTrkBar;
+    const int clef = ClefInForce (n.staff);
+    TInsertRecord rec;
+    rec.voice = n.voice;
+    rec.clock = n.clock;
+    rec.slot = 0; // slots are given when the measure's beat chart is built
+    rec.staff = n.staff;
+    rec.dots = n.dots;
+    rec.bGrace = n.grace;
+    rec.tupletTop = n.actualNotes;
+    rec.tupletBot = n.normalNotes;
+    rec.track = m_pTrack;
+    rec.trkBar = tb;
+    if (n.rest)
+    {
+        int sPos;
+        if (n.step >= 0)
+            sPos = gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 27;
+        else if (n.voice == 0)
+            sPos = n.valueIndex / 2 + 2;
+        else if (n.voice == 1)
+            sPos = -(n.valueIndex / 2) - 2 - (n.valueIndex == 2 ? 1 : 0);
+        else
+            sPos = m_lastRestSPos;
+        m_lastRestSPos = sPos;
+        bool hasMark = false;
+        for (int t : n.markType)
+            hasMark = hasMark || t != 0;
+        // a whole-measure rest is left to the measure's own display
+        if (n.valueIndex == 0 && m_pBar->GetBarClocks() <= 1920 && ! hasMark)
+            return true;
+        auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, n.clock));
+        if (r == nullptr)
+            return false;
+        rec.value = n.valueIndex - 7;
+        rec.sPos = std::clamp (sPos, -60, 60);
+        rec.bSPosChosen = true;
+        r->IBarItemAt (rec);
+        r->SetValueFlag (CRawHead::kGrace, n.grace);
+        r->SetHidden (n.hiddenRest || m_pTrack->m_trackType == 4);
+        if (n.step < 0)
+            m_provisionalRests.emplace_back (n.staff * 8 + n.voice, n.clock);
+        return true;
+    }
+    if (n.step < 0)
+        return true; // a note without pitch has nothing to show
+    const int pitch = std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127);
+    const int sPos = std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60);
+
+    CRawNote* note = nullptr;
+    if (n.chord)
+    {
+        // the chord's first note: same staff, voice and grace flag at this clock
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+        {
+            auto* c = static_cast<CRawNote*> (it);
+            if (c->GetClock() == n.clock && c->GetStaff() == n.staff && c->GetVoice() == n.voice && c->IsGrace() == n.grace)
+                note = c;
+        }
+    }
+    CHead* h;
+    if (note != nullptr && note->m_numParts < CRawNote::kMaxHeads)
+    {
+        note = static_cast<CRawNote*> (tb->ResizeItem (note, 16));
+        if (note == nullptr)
+            return false;
+        h = reinterpret_cast<CHead*> (note->Bytes() + CRawNote::kFixedLength + 16 * note->m_numParts);
+        // marks follow the heads: the resize added room at the record's end
+        const int marksLen = note->GetMarksLength();
+        if (marksLen > 0)
+            std::memmove (reinterpret_cast<uint8_t*> (h) + 16, h, (size_t) marksLen);
+        ++note->m_numParts;
+        std::memset ((void*) h, 0, sizeof (CHead));
+    }
+    else
+    {
+        // a chord note on another staff than its first note becomes a note of its own
+        auto* created = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock));
+        if (created == nullptr)
+            return false;
+        rec.value = n.valueIndex;
+        rec.sPos = sPos;
+        rec.pitch = pitch;
+        rec.stemDir = n.stem;
+        rec.headClocks = n.clocks;
+        rec.onVelocity = 80;
+        rec.offVelocity = 1;
+        created->IBarItemAt (rec);
+        note = created;
+        note->SetValueFlag (CRawHead::kRhythmic, false);
+        if (n.cue)
+            note->SetScalePct (75);
+        if (n.grace)
+            note->SetScalePct (60);
+        note->SetValueFlag (CRawHead::kBeamed, n.beamed);
+        note->SetStemHeight (0);
+        note->m_shapeByte |= CRawNote::kWasRecorded;
+        note->SetStartSlur (n.slurStart);
+        note->SetEndSlur (n.slurStop);
+        h = note->GetHead (0);
+    }
+    h->flags = 0;
+    h->Set (CHead::kGlissIn, n.glissStop);
+    h->Set (CHead::kGlissOut, n.glissStart);
+    h->Set (CHead::kTieIn, n.tieStop);
+    h->Set (CHead::kTieOut, n.tieStart);
+    h->Set (CHead::kSlideIn, n.slideStop);
+    h->Set (CHead::kSlideOut, n.slideStart);
+    h->SetStaff (n.staff);
+    h->Set (CHead::kLockAcc, n.accidentalGiven);
+    h->Set (CHead::kCourtesy, n.accidentalParen);
+    const int acc = AccidentalCode (n.alter, n.accidentalGiven);
+    h->SetAccidental (acc);
+    // the file says where an accidental shows
+    h->Set (CHead::kShowAcc, n.accidentalGiven && acc != 0);
+    h->accOffset = 0;
+    h->sPos = (int8_t) sPos;
+    h->scalePct = 0;
+    h->pitch = (uint8_t) pitch;
+    h->onVelocity = 80;
+    h->offVelocity = 1;
+    h->clocks = (uint16_t) std::clamp (n.clocks, 0, 65535);
+    h->offsetTime = 0;
+    if (n.string >= 0 && n.fret >= 0 && m_pTrack->m_trackType == 4)
+    {
+        note->m_shapeByte |= CRawNote::kIsTablature;
+        h->SetHeadTypeBits (32 + n.fret);
+        int8_t positions[8] {};
+        const int count = m_pTrack->GetStringSPositions (positions);
+        if (n.string < count && n.string < 8)
+            h->sPos = positions[n.string];
+    }
+    if (note->m_numParts == 1)
+        note = AddMarks (note, n); // adding may move the record
+    note->RedoHeads();
+    return true;
+}

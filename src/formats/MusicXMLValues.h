@@ -1,0 +1,77 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <juce_core/juce_core.h>
+
+// Reading numbers and texts of MusicXML elements for the importer. Numbers are read as their
+// leading digits (an optional sign first; no digits give the default), saturated so that no
+// value from a file can overflow the arithmetic that follows.
+namespace MusicXMLValues
+{
+constexpr int64_t kIntLimit = 1000000000; // far beyond any meaningful value, far from overflow
+
+inline int64_t ParseInt (const juce::String& text, int64_t def)
+{
+    auto p = text.trimStart().getCharPointer();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    if (! juce::CharacterFunctions::isDigit (*p))
+        return def;
+    int64_t v = 0;
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        v = std::min<int64_t> (kIntLimit, v * 10 + (*p - '0'));
+        ++p;
+    }
+    return negative ? -v : v;
+}
+
+// Child element's text as an integer.
+inline int64_t ChildInt (const juce::XmlElement& e, const char* child, int64_t def = 0)
+{
+    const juce::XmlElement* c = e.getChildByName (child);
+    return c != nullptr ? ParseInt (c->getAllSubText(), def) : def;
+}
+
+inline int64_t AttrInt (const juce::XmlElement& e, const char* name, int64_t def = 0)
+{
+    return e.hasAttribute (name) ? ParseInt (e.getStringAttribute (name), def) : def;
+}
+
+// A real number; text that is no finite number gives def.
+inline double ParseReal (const juce::String& text, double def)
+{
+    const juce::String t = text.trim();
+    if (t.isEmpty() || ! (juce::CharacterFunctions::isDigit (t[0]) || t[0] == '-' || t[0] == '+' || t[0] == '.'))
+        return def;
+    const double v = t.getDoubleValue();
+    return std::isfinite (v) && std::abs (v) < 1e9 ? v : def;
+}
+
+inline double AttrReal (const juce::XmlElement& e, const char* name, double def = 0)
+{
+    return e.hasAttribute (name) ? ParseReal (e.getStringAttribute (name), def) : def;
+}
+
+inline juce::String ChildText (const juce::XmlElement& e, const char* child)
+{
+    const juce::XmlElement* c = e.getChildByName (child);
+    return c != nullptr ? c->getAllSubText() : juce::String();
+}
+
+inline int ClampInt (int64_t v, int lo, int hi) { return (int) std::clamp<int64_t> (v, lo, hi); }
+
+// "over"/"above" 1, "under"/"below" -1, else 0.
+inline int Placement (const juce::String& s)
+{
+    if (s == "over" || s == "above")
+        return 1;
+    if (s == "under" || s == "below")
+        return -1;
+    return 0;
+}
+} // namespace MusicXMLValues

@@ -1,0 +1,220 @@
+// Opening MusicXML: plain and compressed files, the bounded parse, and the importer run.
+#include "formats/ReadMusicXMLFile.h"
+#include <memory>
+#include <juce_core/juce_core.h>
+#include "formats/CMusicXMLReader.h"
+#include "score/CScore.h"
+
+namespace
+{
+// Reads at most kMaxMusicXmlBytes from a stream; false when it holds more. The sizes an
+// archive states are not trusted: the bytes are counted as they come.
+bool ReadCapped (juce::InputStream& in, juce::MemoryBlock& out)
+{
+    juce::MemoryOutputStream mo (out, false);
+    char buffer[65536];
+    int64_t total = 0;
+    for (;;)
+    {
+        const int n = in.read (buffer, (int) sizeof buffer);
+        if (n <= 0)
+            break;
+        total += n;
+        if (total > kMaxMusicXmlBytes)
+            return false;
+        mo.write (buffer, (size_t) n);
+    }
+    mo.flush();
+    return true;
+}
+
+bool BytesToText (const juce::MemoryBlock& bytes, juce::String& text)
+{
+    const char* data = static_cast<const char*> (bytes.getData());
+    size_t size = bytes.getSize();
+    // a byte-order mark is allowed; other encodings than UTF-8 are not read
+    if (size >= 3 && (uint8_t) data[0] == 0xef && (uint8_t) data[1] == 0xbb && (uint8_t) data[2] == 0xbf)
+    {
+        data += 3;
+        size -= 3;
+    }
+    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return false;
+    text = juce::String::fromUTF8 (data, (int) size);
+    return true;
+}
+
+bool ReadArchiveEntry (juce::ZipFile& zip, const juce::ZipFile::ZipEntry* entry, juce::String& text)
+{
+    if (entry == nullptr)
+        return false;
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (*entry));
+    juce::MemoryBlock bytes;
+    return in != nullptr && ReadCapped (*in, bytes) && BytesToText (bytes, text);
+}
+
+bool LoadArchive (const juce::File& file, juce::String& text)
+{
+    juce::ZipFile zip (file);
+    if (zip.getNumEntries() < 2)
+        return false;
+    juce::String containerText;
+    if (! ReadArchiveEntry (zip, zip.getEntry ("META-INF/container.xml"), containerText))
+        return false;
+    const auto container = ParseMusicXMLText (containerText);
+    if (container == nullptr)
+        return false;
+    const juce::XmlElement* rootFiles = container->getChildByName ("rootfiles");
+    const juce::XmlElement* first = rootFiles != nullptr ? rootFiles->getFirstChildElement() : nullptr;
+    if (first == nullptr)
+        return false;
+    const juce::String path = first->getStringAttribute ("full-path");
+    if (path.isEmpty())
+        return false;
+    return ReadArchiveEntry (zip, zip.getEntry (path), text);
+}
+
+// Deepest element nesting of the text, counted without building anything; stops counting
+// past `limit`. Comments, CDATA, processing instructions and declarations do not nest.
+int MeasureDepth (const juce::String& text, int limit)
+{
+    int depth = 0, deepest = 0;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        ++p;
+        const juce::juce_wchar c = *p;
+        if (c == '/')
+        {
+            depth = std::max (0, depth - 1);
+            continue;
+        }
+        if (c == '!' || c == '?')
+        {
+            // skip to the end of a comment, CDATA section or declaration
+            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
+            {
+                const int at = p.indexOf (juce::CharPointer_ASCII ("-->"));
+                if (at < 0)
+                    return depth;
+                p += at + 3;
+            }
+            else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+            {
+                const int at = p.indexOf (juce::CharPointer_ASCII ("]]>"));
+                if (at < 0)
+                    return depth;
+                p += at + 3;
+            }
+            continue;
+        }
+        // an element opens; find its end to see whether it closes itself
+        juce::juce_wchar prev = 0, quote = 0;
+        while (! p.isEmpty())
+        {
+            const juce::juce_wchar d = *p;
+            if (quote != 0)
+            {
+                if (d == quote)
+                    quote = 0;
+            }
+            else if (d == '"' || d == '\'')
+                quote = d;
+            else if (d == '>')
+                break;
+            prev = d;
+            ++p;
+        }
+        if (prev != '/')
+        {
+            ++depth;
+            deepest = std::max (deepest, depth);
+            if (deepest > limit)
+                return deepest;
+        }
+    }
+    return deepest;
+}
+
+// The text without its document type declaration. MusicXML's only names the public DTD, which
+// is never read; an internal subset could declare entities that expand without bound.
+juce::String WithoutDoctype (const juce::String& text)
+{
+    const int start = text.indexOf ("<!DOCTYPE");
+    if (start < 0)
+        return text;
+    int bracket = 0;
+    juce::juce_wchar quote = 0;
+    for (int i = start + 9; i < text.length(); ++i)
+    {
+        const juce::juce_wchar c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[')
+            ++bracket;
+        else if (c == ']')
+            bracket = std::max (0, bracket - 1);
+        else if (c == '>' && bracket == 0)
+            return text.substring (0, start) + text.substring (i + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<juce::XmlElement> ParseMusicXMLText (const juce::String& text)
+{
+    if (text.isEmpty() || MeasureDepth (text, kMaxMusicXmlDepth) > kMaxMusicXmlDepth)
+        return nullptr;
+    const juce::String body = WithoutDoctype (text);
+    if (body.isEmpty())
+        return nullptr;
+    juce::XmlDocument doc (body);
+    // Parsed from a string: XmlDocument has no input source, so a DTD or external entity
+    // named by the document cannot be fetched.
+    return doc.getDocumentElement();
+}
+
+bool LoadMusicXMLText (const juce::File& file, juce::String& text)
+{
+    const juce::String ext = file.getFileExtension();
+    if (ext.equalsIgnoreCase (".mxl"))
+        return LoadArchive (file, text);
+    if (! ext.equalsIgnoreCase (".xml") && ! ext.equalsIgnoreCase (".musicxml"))
+        return false;
+    std::unique_ptr<juce::FileInputStream> in (file.createInputStream());
+    if (in == nullptr || ! in->openedOk())
+        return false;
+    juce::MemoryBlock bytes;
+    return ReadCapped (*in, bytes) && BytesToText (bytes, text);
+}
+
+int ReadMusicXMLFile (CScore& score, const juce::File& file)
+{
+    int result = kMusicXmlUnreadable;
+    juce::String text;
+    if (LoadMusicXMLText (file, text))
+    {
+        std::unique_ptr<juce::XmlElement> root = ParseMusicXMLText (text);
+        text = {};
+        if (root != nullptr)
+        {
+            auto reader = std::make_unique<CMusicXMLReader>();
+            result = reader->ReadScore (score, *root, file);
+        }
+    }
+    score.SetName (file.getFileNameWithoutExtension());
+    score.m_bModified = true;
+    score.m_bAutoSaveDirty = true;
+    return result;
+}

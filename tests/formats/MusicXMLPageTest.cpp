@@ -1,0 +1,29 @@
+// The imported fixture score drawn as its first page, compared with a reviewed picture.
+#include "formats/MusicXMLTestSupport.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CImageArtist.h"
+#include "score/CPage.h"
+#include "score/PageDrawState.h"
+#include "support/ReferenceImage.h"
+
+TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
+{
+    gEngraver.SetDefaults();
+    gDeferredItems.clear();
+    gFlags[kFlagPageImage] = 1;
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    gScore = gActiveScore = gMainScore = s.get();
+    s->m_zoomPct = 100;
+    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+    CImageArtist artist (w, h);
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, h };
+    s->GetPage (0)->Draw();
+    gArtist = &gScreenArtist;
+    gFlags[kFlagPageImage] = 0;
+    const juce::File out = OutputFile ("musicxml-two-parts-1.png");
+    ASSERT_TRUE (artist.SavePng (out));
+    ExpectMatchesReference (artist.GetImage(), out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts-1.png"), 48, 200);
+}

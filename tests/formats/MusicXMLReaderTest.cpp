@@ -1,0 +1,453 @@
+// MusicXML import: files, header and part list, measures, notes, broken input and cancel.
+#include "formats/MusicXMLTestSupport.h"
+#include "app/TPreferences.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "items/CClef.h"
+#include "items/CKeySig.h"
+#include "items/TMark.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/TTitleItem.h"
+
+namespace
+{
+juce::File Fixture (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/" + name); }
+
+juce::String NoteList (CScore& s)
+{
+    juce::String out;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (const auto& r : MusicXMLFixture::Notes (s, t))
+            out << "track " << t << " measure " << r.measure << " staff " << r.staff << " voice " << r.voice << " clock " << r.clock
+                << " clocks " << r.clocks << " pitch " << r.pitch << "\n";
+    return out;
+}
+
+// An archive of the given entries (name, text).
+juce::File MakeZip (const juce::File& f, const std::vector<std::pair<juce::String, juce::String>>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : entries)
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+    f.deleteFile();
+    juce::FileOutputStream out (f);
+    builder.writeToStream (out, nullptr);
+    return f;
+}
+
+const char* const kContainer = "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
+} // namespace
+
+// ---- the fixture score, plain and compressed
+
+TEST_F (MusicXMLFixture, TwoPartScoreMatchesReviewedNoteList)
+{
+    int err = -1;
+    auto s = Open (Fixture ("two-parts.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    ASSERT_EQ (s->GetNumBars(), 6);
+    const juce::String list = NoteList (*s);
+    const juce::File golden = Fixture ("two-parts.notes.txt");
+    if (juce::SystemStats::getEnvironmentVariable ("KESTRUNE_REGEN_FIXTURES", {}).isNotEmpty())
+        golden.replaceWithText (list, false, false, "\n");
+    EXPECT_EQ (list, golden.loadFileAsString());
+    EXPECT_TRUE (s->IsModified());
+    EXPECT_EQ (s->GetName(), "two-parts");
+    EXPECT_EQ (gPrefs.m_importInputFolder, Fixture ("x").getParentDirectory().getFullPathName());
+
+    // the same document compressed
+    const juce::String text = Fixture ("two-parts.musicxml").loadFileAsString();
+    const juce::File mxl = MakeZip (m_dir.getChildFile ("two-parts.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", text } });
+    auto z = Open (mxl, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (NoteList (*z), list);
+}
+
+// ---- files that give 3 without being read further
+
+TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
+{
+    const juce::String score = OnePart ("<measure number=\"1\">" + Attr() + Note ("C", 4, 4, "whole") + "</measure>");
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+    };
+    const std::vector<Case> cases = {
+        { "one entry", [&] { return MakeZip (m_dir.getChildFile ("a.mxl"), { { "score.xml", score } }); } },
+        { "missing root file", [&] { return MakeZip (m_dir.getChildFile ("b.mxl"), { { "META-INF/container.xml", kContainer }, { "other.xml", score } }); } },
+        { "empty full-path", [&] { return MakeZip (m_dir.getChildFile ("c.mxl"), { { "META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"\"/></rootfiles></container>" }, { "score.xml", score } }); } },
+        { "container not XML", [&] { return MakeZip (m_dir.getChildFile ("d.mxl"), { { "META-INF/container.xml", "not xml" }, { "score.xml", score } }); } },
+        { "not a zip", [&] { return Write ("e.mxl", "PK\x03\x04 broken archive"); } },
+        { "timewise root", [&] { return Write ("f.xml", "<score-timewise><part-list/></score-timewise>"); } },
+        { "not XML", [&] { return Write ("g.musicxml", "this is plain text"); } },
+        { "truncated", [&] { return Write ("h.xml", score.substring (0, score.length() / 2)); } },
+        { "invalid UTF-8", [&] { const juce::File f = m_dir.getChildFile ("i.xml"); f.replaceWithData ("<score-partwise>\xff\xfe</score-partwise>", 36); return f; } },
+        { "part before part list", [&] { return Write ("j.xml", "<score-partwise><part id=\"P1\"/></score-partwise>"); } },
+        { "part id not listed", [&] { return Write ("k.xml", "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P9\"/></score-partwise>"); } },
+        { "nested 100000 deep", [&] { return Write ("l.xml", "<score-partwise>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000) + "</score-partwise>"); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int err = -1;
+        auto s = Open (c.make(), &err);
+        EXPECT_EQ (err, 3);
+    }
+}
+
+TEST_F (MusicXMLFixture, RootFileOverTheCapIsNotUnpacked)
+{
+    // compresses to little, unpacks past the cap
+    juce::String big = OnePart ("<measure number=\"1\">" + Attr() + "</measure>");
+    big += juce::String::repeatedString (" ", (int) (kMaxMusicXmlBytes - big.length() + 16));
+    const juce::File mxl = MakeZip (m_dir.getChildFile ("big.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", big } });
+    int err = -1;
+    auto s = Open (mxl, &err);
+    EXPECT_EQ (err, 3);
+}
+
+TEST_F (MusicXMLFixture, ExternalEntityIsNotRead)
+{
+    const juce::File secret = Write ("secret.txt", "SECRET");
+    const juce::String doc = "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY x SYSTEM \"file://" + secret.getFullPathName()
+                             + "\">]><score-partwise><work><work-title>&x;</work-title></work>"
+                               "<part-list><score-part id=\"P1\"/></part-list><part id=\"P1\"><measure number=\"1\"/></part></score-partwise>";
+    int err = -1;
+    auto s = Open (Write ("entity.xml", doc), &err);
+    if (err == 0)
+    {
+        TTitleItem title;
+        s->GetTitleItem (0, &title);
+        EXPECT_FALSE (TTitleItem::GetLine (title, 0).contains ("SECRET"));
+    }
+    else
+        EXPECT_EQ (err, 3);
+}
+
+// ---- header and part list
+
+TEST_F (MusicXMLFixture, ScalingGivesStaffSize)
+{
+    struct Case
+    {
+        const char* scaling;
+        int size;
+    } cases[] = { { "", 21 }, { "<defaults><scaling><millimeters>7.2319</millimeters><tenths>40</tenths></scaling></defaults>", 24 },
+                  { "<defaults><scaling><millimeters>7</millimeters><tenths>0</tenths></scaling></defaults>", 21 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scaling);
+        int err = -1;
+        auto s = Open (Write ("s.xml", OnePart ("<measure number=\"1\"/>", c.scaling)), &err);
+        ASSERT_EQ (err, 0);
+        EXPECT_EQ (s->GetTrack (0)->m_staffSize, c.size);
+    }
+}
+
+TEST_F (MusicXMLFixture, HeaderPartListAndCredits)
+{
+    const juce::String doc =
+        "<score-partwise><work><work-number>Op. 1</work-number><work-title>Work</work-title></work>"
+        "<defaults><page-layout><page-margins type=\"odd\"><left-margin>10</left-margin><right-margin>10</right-margin>"
+        "<top-margin>10</top-margin><bottom-margin>10</bottom-margin></page-margins>"
+        "<page-margins type=\"even\"><left-margin>80</left-margin><right-margin>40</right-margin>"
+        "<top-margin>20</top-margin><bottom-margin>60</bottom-margin></page-margins></page-layout></defaults>"
+        "<credit page=\"1\"><credit-words valign=\"top\" justify=\"center\" font-weight=\"bold\" font-style=\"italic\">Credit Title</credit-words></credit>"
+        "<credit page=\"1\"><credit-words valign=\"top\" justify=\"center\" halign=\"center\">Not used</credit-words></credit>"
+        "<part-list><part-group number=\"1\" type=\"start\"><group-symbol>bracket</group-symbol></part-group>"
+        "<score-part id=\"A\"><part-name>Alpha</part-name><midi-instrument id=\"i\"><midi-channel>1</midi-channel><midi-program>1</midi-program></midi-instrument></score-part>"
+        "<score-part id=\"B\"><part-name>Beta</part-name><midi-instrument id=\"j\"><midi-channel>3</midi-channel><midi-program>41</midi-program></midi-instrument></score-part>"
+        "<part-group number=\"1\" type=\"stop\"/></part-list>"
+        "<part id=\"A\"><measure number=\"1\"/></part><part id=\"B\"><measure number=\"1\"/></part></score-partwise>";
+    int err = -1;
+    auto s = Open (Write ("h.xml", doc), &err);
+    ASSERT_EQ (err, 0);
+    // of two page-margins the second wins: 80 tenths at 6.35 mm / 40 = 600 page units
+    EXPECT_EQ (s->m_marginLeft, 600);
+    EXPECT_EQ (s->m_marginRight, 300);
+    EXPECT_EQ (s->m_marginBottom, 450);
+    EXPECT_EQ (s->GetTrack (0)->m_voices[0].channel, 0);
+    EXPECT_EQ (s->GetTrack (0)->m_voices[0].patchId, 0);
+    EXPECT_EQ (s->GetTrack (1)->m_voices[7].channel, 2);
+    EXPECT_EQ (s->GetTrack (1)->m_voices[7].patchId, 40);
+    EXPECT_EQ (s->GetTrack (1)->GetName (true), "Beta");
+    TTitleItem title;
+    s->GetTitleItem (0, &title);
+    // work title on line 1, work number on line 2, the credit from line 3 on
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), "Work");
+    EXPECT_EQ (TTitleItem::GetLine (title, 1), "Op. 1");
+    EXPECT_EQ (TTitleItem::GetLine (title, 2), "Credit Title");
+    EXPECT_EQ (title.fonts[2].style, 3); // bold and italic both kept
+    EXPECT_EQ (TTitleItem::GetLine (title, 3), "");
+    // the bracket group joins both staves in every system
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        int first = -1, last = -1;
+        EXPECT_TRUE (s->GetLine (l)->FindBracketSpan (0, &first, &last));
+        EXPECT_EQ (last, 1);
+    }
+}
+
+// ---- measures
+
+TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasures)
+{
+    for (int count : { 8, 9 })
+    {
+        SCOPED_TRACE (count);
+        juce::String measures;
+        for (int m = 1; m <= count; ++m)
+        {
+            measures << "<measure number=\"" << m << "\">" << (m == 1 ? Attr() : juce::String());
+            for (const char* step : { "C", "E", "G", "B" })
+                measures << Note (step, 4, 1, "quarter");
+            measures << "</measure>";
+        }
+        int err = -1;
+        auto s = Open (Write ("m.xml", OnePart (measures)), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetNumBars(), count);
+        if (count == 8)
+            EXPECT_EQ (s->GetLineCount(), 1);
+        else
+            EXPECT_GT (s->GetLineCount(), 1);
+        EXPECT_EQ (s->GetBar (count - 1)->GetRightType(), 4);
+    }
+}
+
+TEST_F (MusicXMLFixture, MeasureAttributesAndBarlines)
+{
+    juce::String measures = "<measure number=\"0\" implicit=\"yes\">" + Attr() + Note ("C", 4, 1, "quarter") + "</measure>";
+    for (int m = 1; m <= 9; ++m)
+    {
+        measures << "<measure number=\"" << m << "\">";
+        if (m == 9)
+            measures << "<print new-page=\"yes\"/>";
+        if (m == 3)
+            measures << "<attributes><key><fifths>0</fifths></key></attributes>";
+        if (m == 5)
+            measures << "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>";
+        measures << Note ("C", 4, 4, "whole");
+        if (m == 6)
+            measures << "<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/></barline>";
+        if (m == 7)
+            measures << "<barline><bar-style>light-light</bar-style></barline>";
+        measures << "</measure>";
+    }
+    int err = -1;
+    auto s = Open (Write ("attr.xml", OnePart (measures)), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumBars(), 10);
+    EXPECT_TRUE ((s->GetBar (0)->m_flags & CBar::kPickup) != 0);
+    EXPECT_FALSE ((s->GetBar (1)->m_flags & CBar::kPickup) != 0);
+    EXPECT_EQ (s->GetBar (6)->GetRightType(), 3);
+    EXPECT_EQ (s->GetBar (7)->GetLeftType(), 1);
+    EXPECT_EQ (s->GetBar (9)->GetRightType(), 4);
+    EXPECT_EQ (s->GetBar (8)->m_lineBreak, 1); // measure 9 starts a page
+    // fifths 0 after measures without a key element is no change: no key signature
+    EXPECT_EQ (CountItems (*s, 0, KEYSIG_OBJ), 0);
+    // the clef at the start of measure 5 ends measure 4
+    CTrkBar* tb = s->GetTrkBar (0, 4);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, CLEF_OBJ));
+    auto* clef = static_cast<CClef*> (it);
+    EXPECT_EQ (clef->m_index, 1);
+    EXPECT_GE (clef->GetClock(), 1919);
+    EXPECT_EQ (clef->GetScalePct(), 80);
+    // a key change after a key in force adds a key signature
+    const juce::String changed = OnePart ("<measure number=\"1\">" + Attr() + Note ("C", 4, 4, "whole") + "</measure><measure number=\"2\"><attributes><key><fifths>2</fifths></key></attributes>"
+                                          + Note ("D", 4, 4, "whole") + "</measure>");
+    auto k = Open (Write ("key.xml", changed), &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (CountItems (*k, 0, KEYSIG_OBJ), 1);
+}
+
+TEST_F (MusicXMLFixture, StaffDetails)
+{
+    const juce::String doc = OnePart ("<measure number=\"1\"><attributes><divisions>1</divisions><clef><sign>TAB</sign></clef>"
+                                      "<staff-details><staff-lines>6</staff-lines><staff-tuning line=\"1\"><tuning-step>E</tuning-step><tuning-octave>2</tuning-octave></staff-tuning></staff-details>"
+                                      "</attributes></measure>");
+    int err = -1;
+    auto s = Open (Write ("tab.xml", doc), &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (s->GetTrack (0)->m_trackType, 4);
+    EXPECT_EQ (s->GetTrack (0)->GetTuning (5), 52);
+    auto z = Open (Write ("size.xml", OnePart ("<measure number=\"1\"><attributes><staff-details><staff-size>75</staff-size></staff-details></attributes></measure>")), &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (z->GetTrack (0)->m_staffSize, 18);
+}
+
+// ---- notes
+
+TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
+{
+    const juce::String grace = "<note><grace/><pitch><step>D</step><octave>5</octave></pitch><type>16th</type></note>";
+    const juce::String m1 = "<measure number=\"1\">" + Attr (1) + "<backup><duration>1</duration></backup>" + Note ("C", 4, 1, "quarter") + grace + grace + grace
+                            + Note ("E", 4, 1, "quarter") + Note ("C", 4, 2, "half") + Note ("E", 4, 2, "half", "<chord/>") + Note ("G", 4, 2, "half", "<chord/>") + "</measure>";
+    const juce::String m2 = "<measure number=\"2\"><attributes><divisions>3</divisions></attributes>"
+                            "<note print-object=\"no\"><pitch><step>A</step><octave>4</octave></pitch><duration>3</duration><type>quarter</type></note>"
+                            + Note ("A", 4, 1, "eighth") + "<note><pitch><step>B</step><octave>4</octave></pitch><duration>2</duration><type>eighth</type><dot/><time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>"
+                            + Note ("C", 5, 3, "quarter") + "</measure>";
+    const juce::String m3 = "<measure number=\"3\"><note><rest/><duration>4</duration></note></measure>";
+    int err = -1;
+    auto s = Open (Write ("notes.xml", OnePart (m1 + m2 + m3)), &err);
+    ASSERT_EQ (err, 0);
+    const auto rows = Notes (*s, 0);
+    std::vector<TNoteRow> m1Rows, m2Rows;
+    for (const auto& r : rows)
+        (r.measure == 0 ? m1Rows : m2Rows).push_back (r);
+    ASSERT_EQ (m1Rows.size(), 8u);
+    EXPECT_EQ (m1Rows[0].clock, 0); // a backup at clock 0 does nothing
+    EXPECT_EQ (m1Rows[0].pitch, 60);
+    // the graces come before their note (the clock pass then gives them its clock and spreads
+    // their play starts before it)
+    for (int g = 1; g <= 3; ++g)
+    {
+        EXPECT_EQ (m1Rows[(size_t) g].pitch, 74);
+        EXPECT_EQ (m1Rows[(size_t) g].clock, 480);
+    }
+    EXPECT_EQ (m1Rows[4].clock, 480);
+    EXPECT_EQ (m1Rows[4].pitch, 64);
+    EXPECT_EQ (m1Rows[5].heads, 3);
+    EXPECT_EQ (m1Rows[5].clock, 960);
+    ASSERT_EQ (m2Rows.size(), 3u);
+    EXPECT_EQ (m2Rows[0].clock, 0); // the invisible note left no trace
+    EXPECT_EQ (m2Rows[0].clocks, 160); // divisions 3, duration 1
+    EXPECT_EQ (m2Rows[1].clock, 240);
+    EXPECT_EQ (m2Rows[2].clock, 480); // the dotted eighth in 3:2 moved on by 240
+    // an untyped whole-measure rest makes no item in 4/4
+    EXPECT_EQ (CountItems (*s, 0, REST_OBJ), 0);
+    auto b = Open (Write ("breve.xml", OnePart ("<measure number=\"1\">" + Attr (1, 6, 4) + "<note><rest/><duration>6</duration><voice>1</voice></note>"
+                                                "<backup><duration>6</duration></backup>" + Note ("C", 4, 6, "whole", "<dot/><voice>2</voice>") + "</measure>")), &err);
+    ASSERT_EQ (err, 0);
+    CScoreItem* it = nullptr;
+    // in 6/4 it is made (the layout then fits its value to the measure)
+    EXPECT_TRUE (b->GetTrkBar (0, 0)->GetNextItem (it, REST_OBJ));
+}
+
+TEST_F (MusicXMLFixture, ChordNoteOnAnotherStaffBecomesItsOwnNote)
+{
+    const juce::String doc = OnePart ("<measure number=\"1\"><attributes><divisions>1</divisions><staves>2</staves></attributes>"
+                                      "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><type>whole</type><staff>1</staff></note>"
+                                      "<note><chord/><pitch><step>C</step><octave>3</octave></pitch><duration>4</duration><type>whole</type><staff>2</staff></note></measure>");
+    int err = -1;
+    auto s = Open (Write ("cross.xml", doc), &err);
+    ASSERT_EQ (err, 0);
+    const auto rows = Notes (*s, 0);
+    ASSERT_EQ (rows.size(), 2u);
+    EXPECT_EQ (rows[0].heads, 1);
+    EXPECT_EQ (rows[1].staff + rows[0].staff, 1);
+}
+
+TEST_F (MusicXMLFixture, ArticulationsBecomeMarks)
+{
+    struct Case
+    {
+        const char* notations;
+        int type;
+        bool above;
+    } cases[] = {
+        { "<articulations><accent/><staccato/></articulations>", 17, false },
+        { "<articulations><staccato/></articulations>", 25, false },
+        { "<fermata/>", 40, false },
+        { "<fermata type=\"upright\"/>", 39, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.notations);
+        int err = -1;
+        auto s = Open (Write ("marks.xml", OnePart ("<measure number=\"1\">" + Attr() + Note ("C", 5, 4, "whole", juce::String ("<notations>") + c.notations + "</notations>") + "</measure>")), &err);
+        ASSERT_EQ (err, 0);
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (it, NOTE_OBJ));
+        auto* n = static_cast<CRawNote*> (it);
+        ASSERT_EQ (n->GetNumMarks(), 1);
+        EXPECT_EQ (n->GetMark (0)->type, c.type);
+        if (c.above)
+        {
+            EXPECT_TRUE (n->GetMark (0)->DrawsAbove());
+        }
+    }
+}
+
+// ---- broken input: each gives 3 or a score that saves and reopens
+
+TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
+{
+    const auto measure = [] (const juce::String& body) { return OnePart ("<measure number=\"1\">" + body + "</measure>"); };
+    const juce::String note = Note ("C", 4, 1, "quarter");
+    juce::String manyParts = "<score-partwise><part-list>";
+    for (int i = 0; i < 300; ++i)
+        manyParts << "<score-part id=\"P" << i << "\"/>";
+    manyParts << "</part-list>";
+    for (int i = 0; i < 300; ++i)
+        manyParts << "<part id=\"P" << i << "\"><measure number=\"1\"/></part>";
+    manyParts << "</score-partwise>";
+    const std::vector<std::pair<const char*, juce::String>> cases = {
+        { "divisions 0", measure ("<attributes><divisions>0</divisions></attributes>" + note) },
+        { "divisions negative", measure ("<attributes><divisions>-4</divisions></attributes>" + note) },
+        { "divisions text", measure ("<attributes><divisions>abc</divisions></attributes>" + note) },
+        { "divisions 2^40", measure ("<attributes><divisions>1099511627776</divisions></attributes>" + note) },
+        { "duration before divisions", measure (note) },
+        { "overflowing durations", measure (Attr() + Note ("C", 4, 2147483647, "whole") + Note ("D", 4, 1, "quarter") + "<forward><duration>99999999999</duration></forward>" + note) },
+        { "fifths 99", measure ("<attributes><key><fifths>99</fifths></key></attributes>" + note) },
+        { "beats 0", measure ("<attributes><time><beats>0</beats><beat-type>4</beat-type></time></attributes>") },
+        { "beat-type 0", measure ("<attributes><time><beats>3</beats><beat-type>0</beat-type></time></attributes>") },
+        { "beat-type 3", measure ("<attributes><time><beats>3</beats><beat-type>3</beat-type></time></attributes>") },
+        { "scaling tenths 0", OnePart ("<measure number=\"1\"/>", "<defaults><scaling><millimeters>7</millimeters><tenths>0</tenths></scaling><page-layout><page-width>1000</page-width></page-layout></defaults>") },
+        { "voice 0", measure (Attr() + "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><voice>0</voice></note>") },
+        { "voice -1", measure (Attr() + "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><voice>-1</voice></note>") },
+        { "voice 99", measure (Attr() + "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><voice>99</voice><staff>99</staff></note>") },
+        { "staff verse", measure (Attr() + "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><staff>verse</staff></note><attributes><clef number=\"0\"><sign>G</sign></clef></attributes>") },
+        { "300 parts", manyParts },
+        { "5000 grace notes", measure (Attr() + juce::String::repeatedString ("<note><grace/><pitch><step>C</step><octave>4</octave></pitch><type>eighth</type></note>", 5000) + note) },
+        { "unknown elements", OnePart ("<foo><bar/></foo><measure number=\"1\"><zap/>" + Attr() + "<note><zip/><pitch><step>C</step><octave>4</octave><zz/></pitch><duration>1</duration></note></measure>", "<unknown a=\"1\"/>") },
+        { "score-part without part", "<score-partwise><part-list><score-part id=\"P1\"/><score-part id=\"P2\"/></part-list><part id=\"P1\"><measure number=\"1\"/></part></score-partwise>" },
+        { "part given twice", "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P1\"><measure number=\"1\"/></part><part id=\"P1\"><measure number=\"1\"/><measure number=\"2\"/></part></score-partwise>" },
+        { "pitch out of range", measure (Attr() + "<note><pitch><step>X</step><alter>99</alter><octave>-40</octave></pitch><duration>1</duration></note>" + Note ("B", 99, 1, "quarter")) },
+    };
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE (name);
+        int err = -1;
+        auto s = Open (Write ("bad.xml", text), &err);
+        ASSERT_TRUE (err == 0 || err == 3) << err;
+        if (err != 0)
+            continue;
+        const juce::File saved = m_dir.getChildFile ("bad.kstx");
+        ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
+        int err2 = -1;
+        auto again = Open (saved, &err2);
+        EXPECT_EQ (err2, 0);
+        EXPECT_EQ (again->GetNumTracks(), s->GetNumTracks());
+        EXPECT_EQ (again->GetNumBars(), s->GetNumBars());
+    }
+}
+
+// ---- cancel and the spacing preference
+
+TEST_F (MusicXMLFixture, CancelDuringReadingPartKeepsPartsRead)
+{
+    const juce::String doc = "<score-partwise><part-list><score-part id=\"A\"/><score-part id=\"B\"/></part-list>"
+                             "<part id=\"A\"><measure number=\"1\">" + Attr() + Note ("C", 4, 4, "whole") + "</measure></part>"
+                             "<part id=\"B\"><measure number=\"1\">" + Attr() + Note ("D", 4, 4, "whole") + "</measure></part></score-partwise>";
+    gPrefs.m_bAutoSpace = 1;
+    m_cancelAt = "Reading Part 2";
+    int err = -1;
+    auto s = Open (Write ("cancel.xml", doc), &err);
+    EXPECT_EQ (err, 1);
+    EXPECT_EQ (gPrefs.m_bAutoSpace, 1);
+    EXPECT_EQ (Notes (*s, 0).size(), 1u);
+    EXPECT_EQ (Notes (*s, 1).size(), 0u);
+    EXPECT_TRUE (m_titles.contains ("Reading Part 1"));
+    // an error path restores it as well
+    m_cancelAt = {};
+    gPrefs.m_bAutoSpace = 1;
+    auto bad = Open (Write ("bad.xml", "<score-partwise><part id=\"Z\"/></score-partwise>"), &err);
+    EXPECT_EQ (err, 3);
+    EXPECT_EQ (gPrefs.m_bAutoSpace, 1);
+    gPrefs.m_bAutoSpace = 0;
+}

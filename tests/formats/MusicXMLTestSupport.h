@@ -1,0 +1,120 @@
+// Small MusicXML documents written in tests, opened through the score opener.
+#pragma once
+#include <memory>
+#include <gtest/gtest.h>
+#include "TestPaths.h"
+#include "dialogs/CProgressDlg.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "support/DrawingFixture.h"
+
+class MusicXMLFixture : public DrawingFixture
+{
+public:
+    struct TNoteRow
+    {
+        int measure, staff, voice, clock, clocks, pitch, heads;
+    };
+
+    // Every note of a track, in measure and clock order.
+    static std::vector<TNoteRow> Notes (CScore& s, int track)
+    {
+        std::vector<TNoteRow> rows;
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (track, b);
+            for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, NOTE_OBJ);)
+            {
+                auto* n = static_cast<CRawNote*> (it);
+                for (int h = 0; h < n->m_numParts; ++h)
+                    rows.push_back ({ b, n->GetStaff(), n->GetVoice(), n->GetClock(), n->GetHead (h)->clocks, n->GetHead (h)->pitch, n->m_numParts });
+            }
+        }
+        return rows;
+    }
+
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        m_dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("kestrune-musicxml-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+        m_dir.createDirectory();
+        // no window and no message loop: every progress point is answered here
+        CProgressDlg::SetSeam ([this] (CProgressDlg& dlg) {
+            m_titles.add (dlg.GetTitle());
+            if (m_cancelAt.isNotEmpty() && dlg.GetTitle() == m_cancelAt)
+                dlg.Cancel();
+        });
+    }
+    void TearDown() override
+    {
+        CProgressDlg::SetSeam ({});
+        m_dir.deleteRecursively();
+        gActiveScore = gMainScore = nullptr;
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+        DrawingFixture::TearDown();
+    }
+
+    juce::File Write (const juce::String& name, const juce::String& text)
+    {
+        const juce::File f = m_dir.getChildFile (name);
+        f.replaceWithText (text, false, false, "\n");
+        return f;
+    }
+
+    // Opens a file into a fresh score; the result code in *pErr.
+    std::unique_ptr<CScore> Open (const juce::File& f, int* pErr)
+    {
+        auto s = std::make_unique<CScore>();
+        gScore = gActiveScore = s.get();
+        *pErr = s->Open (f);
+        return s;
+    }
+
+    // A score-partwise document of one part (id P1) with the given measures.
+    static juce::String OnePart (const juce::String& measures, const juce::String& header = {})
+    {
+        return "<?xml version=\"1.0\"?>\n<score-partwise>" + header
+               + "<part-list><score-part id=\"P1\"><part-name>One</part-name></score-part></part-list>"
+                 "<part id=\"P1\">"
+               + measures + "</part></score-partwise>";
+    }
+
+    static juce::String Attr (int divisions = 1, int beats = 4, int beatType = 4)
+    {
+        return "<attributes><divisions>" + juce::String (divisions) + "</divisions><key><fifths>0</fifths></key><time><beats>"
+               + juce::String (beats) + "</beats><beat-type>" + juce::String (beatType) + "</beat-type></time>"
+               + "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    }
+
+    static juce::String Note (const char* step, int octave, int duration, const char* type, const juce::String& extra = {})
+    {
+        return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+               + juce::String (duration) + "</duration>" + extra + "<type>" + type + "</type></note>";
+    }
+
+    static int CountItems (CScore& s, int track, int type)
+    {
+        int count = 0;
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            if (CTrkBar* tb = s.GetTrkBar (track, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
+                    ++count;
+        return count;
+    }
+
+    juce::File m_dir;
+    juce::StringArray m_titles;
+    juce::String m_cancelAt;
+};
