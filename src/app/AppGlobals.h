@@ -1,33 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include "app/Flags.h"
 #include "app/TFontInfo.h"
 
 // The application state: plain globals shared by the whole program, given their start
 // values by the application's initialise step.
-
-// State flag bytes. Indices in use:
-enum EFlag : int
-{
-    kFlagSeqRunning = 2,      // sequencer running
-    kFlagExporting = 7,       // audio export running
-    kFlagPlayback8 = 8,       // read by playback
-    kFlagDocList10 = 10,
-    kFlagPrinting = 11,
-    kFlagPageImage = 13,      // a page image is being exported
-    kFlagFullScreenPlay = 16, // playing in full screen
-    kFlagDragging = 17,
-    kFlagEditMidiData = 19,   // "Edit MIDI data on score" mode
-    kFlagShift = 20,          // modifier keys held at the last input event
-    kFlagOption = 21,
-    kFlagCommand = 22,
-    kFlagControl = 25,
-    kFlagPreview = 33,        // a score opened as a preview by the new-score dialog
-    kFlagTranscriber36 = 36,
-    kFlagHoldNoteValues = 38
-};
-constexpr int kNumFlags = 64;
-extern uint8_t gFlags[kNumFlags];
 
 extern int16_t gProgramVersion;  // written into scores as "version"
 extern int16_t gMinFileVersion;  // minimum version written into new scores

@@ -72,7 +72,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gReleaseNumber = 5;
     gFlags[kFlagExporting] = 0;
     gFlags[kFlagFullScreenPlay] = 0;
-    gFlags[kFlagPlayback8] = 1;
+    gFlags[kFlagRecordBothHands] = 1;
     gPlaySpeed = 100;
 
     LoadInstalledFontNames (gFontNames);
@@ -130,8 +130,8 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gLastMarkValue = 6;
     gBendSubType = 0;
     gGraceNoteKind = 1;
-    gFlags[kFlagTranscriber36] = 1;
-    gFlags[kFlagDocList10] = 0;
+    gFlags[kFlagTranscriber] = 1;
+    gFlags[kFlagClosingAll] = 0;
     gFlags[kFlagHoldNoteValues] = 0;
     gFlags[kFlagEditMidiData] = 0;
 

@@ -16,7 +16,6 @@ CGuitarLib gGuitarLib;
 namespace
 {
 constexpr int kLibraryVersion = 512;
-constexpr int kFlagOldFontConversion = 31;
 
 int PitchClass (int pitch) { return ((pitch % 12) + 12) % 12; }
 

@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr int kFlagOldFontConversion = 31;
 constexpr int kStoredEntrySize = 34; // int16 id, 32 name bytes
 
 void ReadEntries (CStdArray<TFontStorage>& table, CChunkFile& file, int count)

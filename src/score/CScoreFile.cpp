@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr int kFlagSaving = 12;
 
 bool EndsWith (const juce::File& f, const char* ending) { return f.getFileName().endsWithIgnoreCase (ending); }
 

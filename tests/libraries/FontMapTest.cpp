@@ -129,9 +129,9 @@ TEST (StoredFonts, Conversion)
     EXPECT_EQ (f.index, 2);
 
     f = { 7, 12, 0, 0 };
-    gFlags[31] = 1;
+    gFlags[kFlagOldFontConversion] = 1;
     EXPECT_FALSE (ConvertStoredFont (table, f));
-    gFlags[31] = 0;
+    gFlags[kFlagOldFontConversion] = 0;
     EXPECT_EQ (f.index, -1);
 }
 
@@ -148,5 +148,5 @@ TEST (StoredFonts, ChordLibraryConversion)
     EXPECT_EQ (lib.chordFont.index, 2);
     EXPECT_EQ (lib.fontTable->GetCount(), 0);
     EXPECT_EQ (lib.fontTable->GetCapacity(), kFontTableRoom);
-    EXPECT_EQ (gFlags[31], 0);
+    EXPECT_EQ (gFlags[kFlagOldFontConversion], 0);
 }
