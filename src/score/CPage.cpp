@@ -1,5 +1,7 @@
 #include "score/CPage.h"
+#include <cstdint>
 #include <cstring>
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
@@ -65,4 +67,34 @@ int CPage::PageToScreenY (int y) const
 {
     const float p = m_pScore != nullptr ? m_pScore->PageToScreen ((float) y) : (float) y / 16.0f;
     return GetScreenTopMargin() + (int) p;
+}
+
+TRect CPage::GetRect()
+{
+    if (m_pScore == nullptr)
+        return { 0, 0, 0, 0 };
+    int w = m_pScore->GetScreenPageWidth();
+    if (m_pScore->IsScrollMode())
+        if (const CLine* l = m_pScore->GetLine (0))
+            w = l->GetRight() - l->GetLeft();
+    return { 0, 0, w, m_pScore->GetScreenPageHeight() };
+}
+
+int CPage::NextScreenStep (int v, int step) const
+{
+    if (step == 0 || m_pScore == nullptr)
+        return v;
+    const auto pixel = [this] (int u) { return (int) m_pScore->PageToScreen ((float) u); };
+    const int start = pixel (v);
+    // A zoom that never reaches another pixel must not hang the caller.
+    for (int n = 0; n < 1 << 16; ++n)
+    {
+        const int64_t next = (int64_t) v + step;
+        if (next > INT32_MAX || next < INT32_MIN)
+            break;
+        v = (int) next;
+        if (pixel (v) != start)
+            break;
+    }
+    return v;
 }

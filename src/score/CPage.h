@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "score/CArrayItem.h"
+#include "app/Helpers.h"
 #include "app/TFontInfo.h"
 
 struct THeaderItem;
@@ -9,9 +10,8 @@ class CLine;
 
 #pragma pack(push, 2)
 
-// One page of the engraved score: names a run of consecutive systems. Only the record, its
-// initialisation and its page-to-view conversions are here; page layout and drawing belong
-// to the page issue.
+// One page of the engraved score: names a run of consecutive systems. The record and its
+// conversions are here, layout in CPageLayout.cpp, drawing in CPageDraw.cpp and CPageTitles.cpp.
 class CPage : public CArrayItem
 {
 public:
@@ -37,17 +37,39 @@ public:
     int ScreenYToPage (int y) const;
     int GetScreenLeftEdge() const;
     int GetScreenTopMargin() const;
+    // {0, 0, page width, page height} in view pixels; in scroll mode the width is the embedded
+    // system's.
+    TRect GetRect() override;
+    // The first of v + step, v + 2 step ... that lands on another view pixel than v (page
+    // units); v when step is 0.
+    int NextScreenStep (int v, int step) const;
+
+    // ---- hit tests on the rectangles of the last draw on screen; false in scroll mode and
+    // before the page was drawn. A rectangle holds x <= px < x + w, y <= py < y + h.
+    // Title kind 0-3 (Title, Instructions, Composer, Copyright) under p.
+    bool HitTitleItem (TPoint p, int* pKind) const;
+    // Header 0-1 or footer 2-3 under p.
+    bool HitHeaderFooter (TPoint p, int* pIndex) const;
+    // The instrument-name block (index 0) under p.
+    bool HitInstrumentNames (TPoint p, int* pIndex) const;
 
     // ---- page layout (CPageLayout.cpp); page units
     // Places the page's systems; returns the bottom of the last one.
     int LayoutLines();
+    // Measures the items of every system again, sets the repel distances and squeezes a
+    // lone system that then overflows the page; bKeep keeps room measured before.
+    void AutoSpace (bool bKeep);
     // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
     void SetVerticalScale (int overflow);
     void SqueezeLines (int excess) { SetVerticalScale (excess); }
     void ResetStaffSpacing();
     void JustifyVertically (bool bOnlyIfOverflow);
+    // Room the footers and the Copyright text take at the bottom of this page (page units).
     int GetFooterHeight() const;
     int GetCopyrightHeight() const;
+    // View rectangle of the chord-frame legend below the title: an odd number of 600-unit
+    // columns centred on the printable width, two rows high.
+    TRect GetLegendArea() const;
     int GetSystemsHeight() const;
     // The lowest y a system may reach.
     int GetContentBottom() const { return GetSystemsHeight(); }

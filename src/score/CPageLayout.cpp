@@ -1,12 +1,18 @@
 #include "score/CPage.h"
+#include <algorithm>
 #include <cmath>
 #include <algorithm>
 #include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
+#include "score/THeaderItem.h"
+#include "score/TTitleItem.h"
 
 namespace
 {
@@ -45,8 +51,31 @@ int CPage::LayoutLines()
     if (score->IsScrollMode())
     {
         CLine* l = score->GetLine (0);
-        l->SetXAndWidth (277, score->GetPageWidth (false) + l->m_indent);
-        l->Justify();
+        if (l == nullptr)
+            return 0;
+        const int w = score->GetPageWidth (false) + l->m_indent;
+        int x = 277;
+        const auto place = [&] {
+            l->SetXAndWidth (x, w);
+            l->Justify();
+        };
+        place();
+        // The first measure starts at the same view x at every zoom, so the linear views
+        // beside the scroll view line up with it. Bounded: a measure that does not follow
+        // the system stops the search.
+        if (CBar* bar = score->GetBar (0))
+        {
+            for (int grow = 16, n = 0; bar->GetLeft() < 277 && n < 256; grow += 16, ++n)
+            {
+                x += grow;
+                place();
+            }
+            for (int n = 0; bar->GetLeft() > 277 && n < 4096; ++n)
+            {
+                x -= 16;
+                place();
+            }
+        }
         l->m_baseY = 1200;
         l->LayoutStaves();
         return l->GetBottomExtent (false);
@@ -82,6 +111,48 @@ int CPage::LayoutLines()
     }
     (void) first;
     return b;
+}
+
+void CPage::AutoSpace (bool bKeep)
+{
+    if (m_pScore == nullptr || m_numLines <= 0)
+        return;
+    CScore* score = m_pScore;
+    juce::Graphics* saved = gArtist->GetGraphics();
+    gArtist->SetGraphics (GetMeasureGraphics());
+    SetCurrent();
+    for (int k = 0; k < m_numLines; ++k)
+    {
+        CLine* l = score->GetLine (m_topLine + k);
+        if (l == nullptr)
+            break;
+        l->m_repel = 0;
+        for (int i = 0; i < l->m_numStaves; ++i)
+            if (CStaff* st = l->GetStaff (i))
+                for (int sub = 0; sub < st->GetNumStaves(); ++sub)
+                    st->SetRepel (sub, 0);
+    }
+    SetVerticalScale (0);
+    LayoutLines();
+    CLine* last = nullptr;
+    for (int k = 0; k < m_numLines; ++k)
+    {
+        CLine* l = score->GetLine (m_topLine + k);
+        if (l == nullptr)
+            break;
+        for (int j = 0; j < l->m_numStaves; ++j)
+            l->CalcStaffExtents (j, bKeep);
+        last = l;
+    }
+    if (last != nullptr)
+    {
+        const int over = score->ToLayoutUnits (std::max (GetFooterHeight(), GetCopyrightHeight()))
+                         + last->GetBottomExtent (true) - score->GetPrintableHeight (false);
+        if (over > 0)
+            SetVerticalScale (over);
+    }
+    LayoutLines();
+    gArtist->SetGraphics (saved);
 }
 
 void CPage::SetVerticalScale (int overflow)
@@ -181,12 +252,37 @@ void CPage::JustifyVertically (bool bOnlyIfOverflow)
 
 int CPage::GetFooterHeight() const
 {
-    // Footers and the copyright text come with the title-text records; without them no
-    // room is taken at the bottom of the page.
-    return 0;
+    if (m_pScore == nullptr)
+        return 0;
+    THeaderItem f;
+    int h = 0;
+    m_pScore->GetHeaderFooter (2, &f);
+    if (f.text[0] != 0)
+        h += 150 + f.yOffset;
+    m_pScore->GetHeaderFooter (3, &f);
+    if (f.text[0] != 0)
+        h += 150;
+    // The second footer's offset moves the whole footer block, so it counts whenever a
+    // footer takes room.
+    if (h != 0)
+        h += f.yOffset;
+    return h;
 }
 
-int CPage::GetCopyrightHeight() const { return 0; }
+int CPage::GetCopyrightHeight() const
+{
+    if (m_pScore == nullptr)
+        return 0;
+    TTitleItem t;
+    m_pScore->GetTitleItem (3, &t);
+    if (m_number != 0 && t.allPages == 0)
+        return 0;
+    int h = 0;
+    for (const auto& line : t.lines)
+        if (line[0] != 0)
+            h += 150;
+    return h != 0 ? h + t.yOffset : 0;
+}
 
 int CPage::GetSystemsHeight() const
 {

@@ -347,3 +347,54 @@ void CPage::DrawInstrumentNames()
     StoreRect (m_instrumentNameRect,
                DrawInstrumentNameText (text, score->m_fontSets[set].fonts[TScoreFontSet::kInstrument], item.xOffset, item.yOffset));
 }
+
+namespace
+{
+// The first of n rectangles (packed, four int32 each) that holds p.
+bool HitFirst (const CPage& page, const void* rects, int n, TPoint p, int* pIndex)
+{
+    if (page.m_pScore == nullptr || page.m_pScore->IsScrollMode())
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        int32_t v[4];
+        std::memcpy (v, static_cast<const char*> (rects) + i * sizeof v, sizeof v);
+        if (v[0] <= p.x && p.x < v[0] + v[2] && v[1] <= p.y && p.y < v[1] + v[3])
+        {
+            if (pIndex != nullptr)
+                *pIndex = i;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool CPage::HitTitleItem (TPoint p, int* pKind) const { return HitFirst (*this, (const void*) m_titleRects, 4, p, pKind); }
+
+bool CPage::HitHeaderFooter (TPoint p, int* pIndex) const
+{
+    return HitFirst (*this, (const void*) m_headerFooterRects, 4, p, pIndex);
+}
+
+bool CPage::HitInstrumentNames (TPoint p, int* pIndex) const
+{
+    return HitFirst (*this, (const void*) m_instrumentNameRect, 1, p, pIndex);
+}
+
+TRect CPage::GetLegendArea() const
+{
+    if (m_pScore == nullptr)
+        return { 0, 0, 0, 0 };
+    const CScore& score = *m_pScore;
+    int h = score.m_fontType == 1 ? 900 : 720;
+    if (score.m_bLargeChords)
+        h = (int) (h * 1.25);
+    int n = GetPrintableWidth() / 600;
+    if (n % 2 == 0)
+        ++n;
+    const int w = n * 600;
+    const auto P = [&score] (int v) { return (int) score.PageToScreen ((float) v); };
+    const TRect title = ReadRect (m_titleRects[0]);
+    return { GetScreenLeftEdge() + P ((GetPrintableWidth() - w) / 2), title.y + title.h + P (150), P (w), 2 * P (h) };
+}

@@ -562,7 +562,7 @@ TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
         s.GetLine (page->m_topLine + k)->m_vOffset += 4000;
     page->LayoutLines();
     CLine* last = s.GetLine (page->m_topLine + page->m_numLines - 1);
-    const int limit = s.GetPrintableHeight (false) - 400;
+    const int limit = page->GetSystemsHeight() - 400;
     const int before = last->GetBottomExtent (true);
     ASSERT_GT (before, limit) << "the page must overflow for this test";
     std::vector<int> offsets;
