@@ -114,10 +114,7 @@ void CNote::GetStemLine (float x, float* pX, int* pStartY, int* pEndY)
 
 void CNote::SetHeadColour (const CHead* h)
 {
-    if (h->IsSelected() && IsSelected() && ! IsPrinting())
-        gArtist->SetColorIndex (gPrefs.m_selectColorIndex);
-    else
-        gArtist->SetColorIndex (GetColor());
+    SetDrawColor (h->IsSelected() && IsSelected() && ! IsPrinting(), -1);
 }
 
 void CNote::DrawAccidental (float x, int y, const CHead* h)
@@ -323,7 +320,7 @@ void CNote::DrawAt (float x)
             DrawHead (xn, i, W, S);
         }
     }
-    gArtist->SetColorIndex (IsSelected() && ! IsPrinting() ? gPrefs.m_selectColorIndex : GetColor());
+    SetDrawColor (IsSelected() && ! IsPrinting(), -1);
     if (stem)
     {
         DrawStem (xn, S);

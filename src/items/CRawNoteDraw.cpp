@@ -170,7 +170,7 @@ void CRawNote::Draw()
                                       gStaff->GetSpaceSize (staff), 1.0f);
         if (active)
         {
-            gArtist->SetColorIndex (h->IsSelected() && IsSelected() && ! printing ? gPrefs.m_selectColorIndex : GetColor());
+            SetDrawColor (h->IsSelected() && IsSelected() && ! printing, -1);
             if (gPrefs.m_bRawHeads)
                 gArtist->DrawGlyph (0xE0A4, left, y);
             else

@@ -128,7 +128,7 @@ void CRest::DrawAt (float x)
     const int glyph = GetRestGlyph (index);
     const float gw = gArtist->GetGlyphWidthF (glyph);
     const int y = gStaff->SPosToY (GetDrawSPos(), staff, 0);
-    gArtist->SetColorIndex (IsSelected() && gFlags[kFlagPrinting] == 0 ? gPrefs.m_selectColorIndex : GetColor());
+    SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
     gArtist->DrawGlyph (glyph, x, (float) y);
 
     if ((index == 1 || index == 2) && std::abs ((int) m_sPos) >= 6 && (gStaff->m_flags & CStaff::kShowLegers) != 0)

@@ -1,4 +1,8 @@
 #include "score/CBarItem.h"
+#include "app/TPreferences.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
@@ -45,9 +49,7 @@ int CBarItem::GetColor() const
 {
     if (m_color != 0)
         return m_color - 1;
-    // The voice colours live in the preferences record; until it exists every voice uses
-    // palette colour 0.
-    return 0;
+    return gPrefs.m_voiceColors[GetVoice() & 7];
 }
 
 bool CBarItem::IsAutoPlaced()
@@ -57,8 +59,11 @@ bool CBarItem::IsAutoPlaced()
 
 void CBarItem::Rescale (int slotStep, int offsetStep)
 {
-    // MIDI data keeps its data bytes in the slot field; the measure-geometry stepping joins in
-    // with the layout code.
+    // CData overrides this: MIDI data keeps its data bytes in these fields.
+    if (slotStep != 0 && gBar != nullptr)
+        SetSlot (gBar->NextDistinctSlot (GetSlot(), slotStep));
+    if (offsetStep != 0 && gStaff != nullptr)
+        SetVOffset (gStaff->StepOffset (GetVOffset(), -offsetStep));
 }
 
 void CBarItem::MoveBy (int dx, int dy)

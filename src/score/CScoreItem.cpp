@@ -3,9 +3,12 @@
 #include "score/CScore.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
-#include <cstring>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include "app/TPreferences.h"
+#include "drawing/CArtist.h"
+#include "score/PageDrawState.h"
 
 CScore* gScore = nullptr;
 
@@ -305,3 +308,19 @@ int CScoreItem::PixelsToPage16 (int pixels)
         --f;
     return f;
 }
+
+void CScoreItem::SetDrawColor (bool selected, int voice)
+{
+    // The preferences keep the selection colour (default 1) in their highlight field and the
+    // colour of shown hidden items (default 12) in their select field.
+    int colour = 0;
+    if (selected)
+        colour = gPrefs.m_hiliteColorIndex;
+    else if (gDrawHidden != 0)
+        colour = gPrefs.m_selectColorIndex;
+    else if (gScore != nullptr && gScore->m_bShowVoiceColors)
+        colour = voice == -1 ? GetColor() : gPrefs.m_voiceColors[std::clamp (voice, 0, 7)];
+    gArtist->SetColorIndex (colour);
+}
+
+void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }

@@ -38,6 +38,11 @@ public:
     virtual void DeSelect() { DeSelectPart (-32767); }
     virtual void DeSelectPart (int part) {}
     virtual void Edit() {}
+    // Picks gArtist's palette colour: selection colour, else the hidden-item colour while
+    // gDrawHidden is set, else with the score's voice colours on the voice colour (voice -1:
+    // the record's own GetColor), else colour 0.
+    virtual void SetDrawColor (bool selected, int voice);
+    virtual void ResetDrawColor();
     virtual void SetSelected (bool) {}
     virtual void SetClock (int clock, bool allowNegative) {}
     virtual bool IsSelected() const { return false; }

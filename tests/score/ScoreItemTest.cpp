@@ -5,6 +5,14 @@
 #include "score/CArrayItem.h"
 #include <cstring>
 #include <vector>
+#include "app/TPreferences.h"
+#include "drawing/CRecordingArtist.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
 
 namespace
 {
@@ -252,4 +260,121 @@ TEST (Data, BytesInSlotField)
     EXPECT_TRUE (ctrl.IsControllerNum (7));
     ctrl.SetValue (5);
     EXPECT_EQ (ctrl.GetData1(), 7);
+}
+
+namespace
+{
+// A bar item with a vertical offset of its own, for the geometry steps of the base class.
+struct TOffsetItem : CBarItem
+{
+    int vOffset = 0;
+    int GetVOffset() const override { return vOffset; }
+    void SetVOffset (int v) override { vOffset = v; }
+};
+
+struct ColourTest : ::testing::Test
+{
+    TPreferences saved = gPrefs;
+    CArtist* savedArtist = gArtist;
+    CRecordingArtist artist;
+    void SetUp() override
+    {
+        TPreferences::SetDefaults (gPrefs);
+        gArtist = &artist;
+    }
+    void TearDown() override
+    {
+        gArtist = savedArtist;
+        gPrefs = saved;
+        gDrawHidden = 0;
+        gScore = nullptr;
+    }
+    double LastColour() const
+    {
+        const auto calls = artist.Calls ("SetColorIndex");
+        return calls.empty() ? -1.0 : calls.back().args.at (0);
+    }
+};
+} // namespace
+
+TEST_F (ColourTest, ItemColourOrTheVoiceColourOfThePreferences)
+{
+    struct Case
+    {
+        int color, voice, expected;
+    };
+    for (const Case& c : { Case { 0, 0, 0 }, Case { 0, 1, 5 }, Case { 0, 2, 60 }, Case { 0, 7, 72 }, Case { 8, 2, 7 } })
+    {
+        SCOPED_TRACE (::testing::Message() << "colour " << c.color << " voice " << c.voice);
+        CBarItem item;
+        item.m_status = NOTE_OBJ;
+        item.SetVoice (c.voice);
+        item.SetColor (c.color);
+        EXPECT_EQ (item.GetColor(), c.expected);
+    }
+    gPrefs.m_voiceColors[2] = 33;
+    CBarItem item;
+    item.SetVoice (2);
+    EXPECT_EQ (item.GetColor(), 33);
+}
+
+TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
+{
+    CScore score;
+    gScore = &score;
+    struct Case
+    {
+        bool selected, hidden, voiceColours;
+        int voice, expected;
+    };
+    // Item: voice 2, no colour of its own.
+    for (const Case& c : { Case { true, true, true, 3, 1 }, Case { false, true, true, 3, 12 }, Case { false, false, true, 3, 66 },
+                           Case { false, false, true, -1, 60 }, Case { false, false, false, 3, 0 }, Case { false, false, false, -1, 0 } })
+    {
+        SCOPED_TRACE (::testing::Message() << c.selected << c.hidden << c.voiceColours << " voice " << c.voice);
+        CBarItem item;
+        item.m_status = NOTE_OBJ;
+        item.SetVoice (2);
+        gDrawHidden = c.hidden ? 1 : 0;
+        score.m_bShowVoiceColors = c.voiceColours;
+        artist.Clear();
+        item.SetDrawColor (c.selected, c.voice);
+        EXPECT_EQ (LastColour(), c.expected);
+        item.ResetDrawColor();
+        EXPECT_EQ (LastColour(), 0);
+    }
+}
+
+TEST (BarItem, RescaleStepsToTheNextPixelOfTheMeasureAndStaff)
+{
+    CScore s;
+    s.SetupNewScore (1, 4, false);
+    gBar = s.GetBar (0);
+    gStaff = s.GetLine (0)->GetStaff (0);
+    gScore = &s;
+    TOffsetItem item;
+    item.m_status = NOTE_OBJ;
+    item.SetSlot (300);
+    item.vOffset = 40;
+    const int x = gBar->SlotToX (300);
+    const int y = gStaff->OffsetToY (40, 0);
+
+    item.Rescale (1, 0);
+    EXPECT_GT (item.GetSlot(), 300);
+    EXPECT_NE (gBar->SlotToX (item.GetSlot()), x);
+    EXPECT_EQ (gBar->SlotToX (item.GetSlot() - 1), x);
+    EXPECT_EQ (item.vOffset, 40);
+
+    item.Rescale (0, 1);
+    EXPECT_LT (item.vOffset, 40);
+    EXPECT_NE (gStaff->OffsetToY (item.vOffset, 0), y);
+
+    CData data;
+    data.m_status = 170;
+    data.SetSlot (300);
+    data.Rescale (5, 5);
+    EXPECT_EQ (data.GetSlot(), 300);
+    gScore = nullptr;
+    gBar = nullptr;
+    gStaff = nullptr;
 }
