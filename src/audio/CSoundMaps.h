@@ -29,6 +29,11 @@ public:
     juce::String GetLibraryName (int device, int i) const;
     int FindLibrary (int device, const juce::String& name) const;
     bool GetEntryList (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
+    // The General MIDI instrument of a program (0-127), the one whose name the track name
+    // holds when several share it; fills the eight sound-id word codes and answers the
+    // instrument's name, or "" (codes untouched) for a program without one. Until the
+    // General MIDI sound map is read this answers from the built-in instrument table.
+    juce::String FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const;
 };
 
 extern CSoundMaps gSoundMaps;

@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include <algorithm>
 #include "app/TPreferences.h"
+#include "audio/CSoundMaps.h"
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"
 #include "formats/ReadMusicXMLFile.h"
@@ -64,6 +65,7 @@ int CScore::Open (const juce::File& file)
         }
         else if (EndsWith (file, ".kst") || EndsWith (file, ".qxv"))
         {
+            converted = true;
             int32_t tag = 0;
             {
                 CChunkFile chunks (file);
@@ -84,8 +86,9 @@ int CScore::Open (const juce::File& file)
             }
             else if (tag != CChunkFile::MakeTag ("KSSC"))
                 return kErrUnknownFileType;
-            // The readers of the older binary documents come with the legacy formats; until
-            // then such a file is not recognised.
+            // The readers of the older binary documents (ReadOldScoreFile, ReadMacScoreFile,
+            // ReadPCScoreFile) come with the legacy formats; they end with ConvertOldFonts and,
+            // for "KSSC", ConvertOldScore. Until they exist such a file is not recognised.
             return kErrUnknownFileType;
         }
         else if (EndsWith (file, ".xml") || EndsWith (file, ".mxl") || EndsWith (file, ".musicxml"))
@@ -97,8 +100,10 @@ int CScore::Open (const juce::File& file)
             converted = true;
         }
         else
+        {
             // MIDI files are handed to their importer once it exists.
             return kErrUnknownFileType;
+        }
     }
     catch (TError e)
     {
@@ -197,6 +202,23 @@ void CScore::RepairAfterRead()
         if (page.m_numLines < 0)
             page.m_numLines = 0;
     }
+    // Voices stored with a program but no sound id get the General MIDI instrument's.
+    for (auto& t : Tracks())
+    {
+        if (t.m_voices[0].instrumentId >= 0)
+            continue;
+        for (int v = 0; v < 8; ++v)
+        {
+            const int program = t.GetProgram (v);
+            if (t.HasSoundId (v) || program == -1)
+                continue;
+            int16_t ids[8] = {};
+            const juce::String name = gSoundMaps.FindGMInstrument (program, t.GetName (true), ids);
+            if (t.GetVoiceName (v).isEmpty())
+                t.SetVoiceName (v, name);
+            t.SetSoundId (v, ids);
+        }
+    }
 }
 
 int CScore::SaveDocument (const juce::String& path)
@@ -220,16 +242,16 @@ int CScore::Save (const juce::String& path)
     const juce::File target (path);
     if (m_bConverted)
     {
-        // a converted document never replaces another document of the same name
+        // A converted document never silently replaces another document; its own file (the
+        // converted name beside the original) is written once the user agrees.
         if (target.exists() && target != m_file)
             return kErrSaveFailed;
-        if (target.exists()
-            || CModalSeam::MessageBox (juce::MessageBoxIconType::QuestionIcon, "Save",
-                                       "The score was converted from an older format. Save it as \"" + target.getFileName()
-                                           + "\"?",
-                                       "Cancel", "Save")
-                   != 2)
-            return target.exists() ? kErrSaveFailed : kErrCancelled;
+        if (CModalSeam::MessageBox (juce::MessageBoxIconType::QuestionIcon, "Save",
+                                    "The score was converted from an older format. Save it as \"" + target.getFileName()
+                                        + "\"?",
+                                    "Cancel", "Save")
+            != 2)
+            return kErrCancelled;
     }
     const bool scroll = m_bScrollMode;
     m_bScrollMode = false;

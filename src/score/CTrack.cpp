@@ -148,6 +148,37 @@ bool CTrack::CopyTo (void* dstRecord) const
 
 // ---- names
 
+int CTrack::GetProgram (int voice) const
+{
+    if (voice < 0 || voice >= 8)
+        return -1;
+    return (int8_t) (m_voices[voice].patchId & 0xff);
+}
+
+juce::String CTrack::GetVoiceName (int voice) const { return voice >= 0 && voice < 8 ? Text (m_voiceNames[voice]) : juce::String(); }
+
+void CTrack::SetVoiceName (int voice, const juce::String& name)
+{
+    if (voice >= 0 && voice < 8)
+        SetText (m_voiceNames[voice], name);
+}
+
+void CTrack::SetSoundId (int voice, const int16_t ids[8])
+{
+    if (voice >= 0 && voice < 8)
+        std::memcpy (m_soundIds[voice], ids, sizeof m_soundIds[voice]);
+}
+
+bool CTrack::HasSoundId (int voice) const
+{
+    if (voice < 0 || voice >= 8)
+        return false;
+    for (int16_t w : m_soundIds[voice])
+        if (w != 0)
+            return true;
+    return false;
+}
+
 void CTrack::SetName (const juce::String& s) { SetText (m_name, s); }
 void CTrack::SetAbbr (const juce::String& s) { SetText (m_abbr, s); }
 void CTrack::SetShortName (const juce::String& s) { SetText (m_shortName, s); }

@@ -129,6 +129,16 @@ public:
     void DrawName (int left, int y, int right, int kind, int height) { DrawLabel (left, y, right, kind, height); }
     void DrawGroupedName (int x, int y, const juce::String& text, int height) { DrawLabelText (x, y, text, height); }
 
+    // ---- playback voices 0-7
+    // The patch word's program byte, sign-extended: -1 when none is set.
+    int GetProgram (int voice) const;
+    juce::String GetVoiceName (int voice) const;
+    // Cut to 63 bytes on a character boundary.
+    void SetVoiceName (int voice, const juce::String& name);
+    // Eight word codes of the voice's sound id (all 0: none).
+    void SetSoundId (int voice, const int16_t ids[8]);
+    bool HasSoundId (int voice) const;
+
     // ---- measures
     CTrkBar* GetTrkBar (int bar);
     int GetNumTrkBars() const { return m_trkBars.size(); }

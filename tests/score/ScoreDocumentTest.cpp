@@ -5,6 +5,7 @@
 #include <zlib.h>
 #include "DocumentFixture.h"
 #include "EveryRecordScore.h"
+#include "audio/CSoundMaps.h"
 #include "platform/CModalSeam.h"
 #include "score/CPageItemArray.h"
 #include "tasks/CScoreTask.h"
@@ -542,6 +543,69 @@ TEST_F (DocumentTest, ConvertedDocumentIsNotSavedOverAnother)
     EXPECT_EQ (s->Save (File ("New.kstx").getFullPathName()), 0);
     EXPECT_EQ (asked, 1);
     EXPECT_FALSE (s->IsConverted());
+}
+
+TEST_F (DocumentTest, ConvertedDocumentIsSavedOverItsOwnFileWhenTheUserAgrees)
+{
+    auto s = MakeScore (1, 1);
+    const juce::File own = File ("Song.kstx");
+    own.replaceWithText ("an earlier conversion");
+    s->SetFile (own);
+    s->m_bConverted = true;
+    for (int answer : { 1, 2 })
+    {
+        SCOPED_TRACE (answer);
+        int asked = 0;
+        CScopedModalScript script ([&] (const TModalRequest&) {
+            ++asked;
+            return TModalAnswer { answer, {} };
+        });
+        const int code = s->Save (own.getFullPathName());
+        EXPECT_EQ (asked, 1);
+        if (answer == 1)
+        {
+            EXPECT_EQ (code, kErrCancelled);
+            EXPECT_EQ (own.loadFileAsString(), "an earlier conversion");
+            EXPECT_TRUE (s->IsConverted());
+        }
+        else
+        {
+            EXPECT_EQ (code, 0);
+            EXPECT_FALSE (s->IsConverted());
+            int openCode = -1;
+            OpenScore (own, &openCode);
+            EXPECT_EQ (openCode, 0);
+        }
+    }
+}
+
+TEST_F (DocumentTest, VoicesWithAProgramButNoSoundGetTheGeneralMidiSound)
+{
+    auto s = MakeScore (2, 1);
+    CTrack& strings = s->Tracks()[0];
+    strings.SetName ("Violoncelli");
+    strings.m_voices[0].patchId = 42; // General MIDI cello
+    CTrack& kept = s->Tracks()[1];
+    kept.m_voices[0].patchId = 42;
+    kept.SetVoiceName (0, "Solo");
+    const int16_t own[8] = { 7, 7, 0, 0, 0, 0, 0, 0 };
+    kept.SetSoundId (0, own);
+    const juce::File f = File ("Gm.kstx");
+    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+
+    int code = -1;
+    auto r = OpenScore (f, &code);
+    ASSERT_EQ (code, 0);
+    const CTrack& t = r->Tracks()[0];
+    EXPECT_TRUE (t.HasSoundId (0));
+    EXPECT_TRUE (t.GetVoiceName (0).containsIgnoreCase ("cello")) << t.GetVoiceName (0);
+    int16_t expected[8] = {};
+    gSoundMaps.FindGMInstrument (42, "Violoncelli", expected);
+    EXPECT_EQ (std::memcmp (t.m_soundIds[0], expected, sizeof expected), 0);
+    // A voice without a program, and a voice with a sound of its own, are left alone.
+    EXPECT_FALSE (t.HasSoundId (1));
+    EXPECT_EQ (r->Tracks()[1].GetVoiceName (0), "Solo");
+    EXPECT_EQ (std::memcmp (r->Tracks()[1].m_soundIds[0], own, sizeof own), 0);
 }
 
 TEST_F (DocumentTest, DisplayName)
