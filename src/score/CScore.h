@@ -295,7 +295,7 @@ public:
     int32_t m_viewX = 0, m_viewY = 0;
 
     // ==== the document: fonts and title texts (CScoreFonts.cpp), page geometry
-    // (CScorePage.cpp), files (CScoreFile.cpp), XML (CScoreXml.cpp, CScoreXmlSections.cpp,
+    // (CScorePage.cpp), files (CScoreFile.cpp), XML (CScoreXml.cpp,
     // CScoreRead.cpp) and older documents (CScoreOldConvert.cpp)
 
     // ---- font sets (0 standard, 1 groove, 2 Bravura) and title texts

@@ -25,6 +25,17 @@ int ScrollPageHeight (const CScore& s)
     const CStaff* last = s.m_scrollLine.GetStaff (0x7fff);
     return (last != nullptr ? last->GetBottomUnits() : 0) + kScrollPageExtra;
 }
+
+// The definition of a linked part score: its main score's current part; null for a main
+// score or when the main score has no such part.
+TPartInfo* LinkedPartInfo (const CScore& s)
+{
+    const CScore* main = s.m_pMainScore;
+    if (main == nullptr || main == &s || main->m_pParts == nullptr)
+        return nullptr;
+    const int i = main->m_curPart;
+    return i >= 0 && i < (int) main->m_pParts->size() ? &(*main->m_pParts)[(size_t) i] : nullptr;
+}
 } // namespace
 
 int CScore::GetPageWidth (bool raw) const
@@ -112,8 +123,12 @@ void CScore::SetZoom (int percent)
     if (m_bScrollMode)
         m_scrollZoomPct = (int16_t) percent;
     else
+    {
         m_zoomPct = (int16_t) percent;
-    // A linked part also keeps its zoom in its part definition once parts exist.
+        // A linked part keeps its zoom in its definition, so showing it again restores it.
+        if (TPartInfo* part = LinkedPartInfo (*this))
+            part->m_viewPct = percent;
+    }
 }
 
 void CScore::SetPrintPct (int percent, bool relayout)
@@ -143,9 +158,13 @@ void CScore::SetLandscape (bool on, bool relayout)
 
 void CScore::GetPrinterSettings (TPrinterSettings* out) const
 {
-    // A linked part prints with its part definition's settings once parts exist.
-    if (out != nullptr && (m_pMainScore == nullptr || m_pMainScore == this))
+    if (out == nullptr)
+        return;
+    if (m_pMainScore == nullptr || m_pMainScore == this)
         *out = m_printer;
+    // A linked part prints with its definition's settings; without one nothing is copied.
+    else if (const TPartInfo* part = LinkedPartInfo (*this))
+        *out = part->m_printer;
 }
 
 void CScore::SetPrinterSettings (const TPrinterSettings& p)

@@ -276,3 +276,36 @@ TEST (CScore, PaperSettersRelayoutTheSystems)
     EXPECT_TRUE (s->m_bScrollMode);
     EXPECT_EQ (+s->m_paperWidth, 12000);
 }
+
+TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
+{
+    CScore main;
+    main.SetupNewScore (2, 4, false);
+    main.m_pParts = std::make_unique<std::vector<TPartInfo>>();
+    main.m_pParts->push_back (TPartInfo::MakeNew());
+    main.m_pParts->push_back (TPartInfo::MakeNew());
+    main.m_pParts->at (1).m_printer.scale = 77;
+    main.m_curPart = 1;
+    main.m_printer.scale = 100;
+
+    CScore part;
+    part.SetupNewScore (1, 4, false);
+    part.m_pMainScore = &main;
+    part.SetZoom (150);
+    EXPECT_EQ (part.GetZoom(), 150);
+    EXPECT_EQ (main.m_pParts->at (1).m_viewPct, 150);
+    EXPECT_EQ (main.m_pParts->at (0).m_viewPct, 100);
+    TPrinterSettings p;
+    p.scale = 1;
+    part.GetPrinterSettings (&p);
+    EXPECT_EQ (p.scale, 77);
+
+    // Without its definition a part copies nothing out; a main score gives its own settings.
+    main.m_curPart = 5;
+    p.scale = 1;
+    part.GetPrinterSettings (&p);
+    EXPECT_EQ (p.scale, 1);
+    main.GetPrinterSettings (&p);
+    EXPECT_EQ (p.scale, 100);
+    part.m_pMainScore = nullptr;
+}
