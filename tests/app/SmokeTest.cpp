@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include "app/AppGlobals.h"
 #include "app/KestruneApp.h"
 
-TEST (Smoke, AppNames)
+// The version the program shows and the version it writes into documents ("5.82" for 0x552)
+// are one number.
+TEST (Smoke, ShownVersionIsTheDocumentVersion)
 {
-    EXPECT_EQ (juce::String ("5.5.2"), juce::String ("5.5.2"));
+    KestruneApp app;
+    EXPECT_EQ (app.getApplicationName(), "Kestrune 5");
+    const int v = gProgramVersion;
+    EXPECT_EQ (app.getApplicationVersion(), juce::String (v >> 8) + "." + juce::String ((v >> 4) & 15) + "." + juce::String (v & 15));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "TestPaths.h"
+#include "support/ReferenceImage.h"
 #include "controls/CAESlider.h"
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"
@@ -21,8 +22,7 @@
 #include "controls/ControlTestUtil.h"
 
 // One of each control in its states, painted into a picture for review. The reviewed copy
-// lives in tests/fixtures/controls; the comparison allows small differences in text
-// rendering.
+// lives in tests/fixtures/controls.
 TEST (ControlsGallery, PaintsEveryControl)
 {
     TThemeScope theme;
@@ -182,23 +182,8 @@ TEST (ControlsGallery, PaintsEveryControl)
 
     // Spot checks of the drawing rules, independent of text rendering.
     EXPECT_EQ (CTheme::Colour (92), image.getPixelAt (245, 2 + 270)); // play-line triangle
-    const auto reference = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("controls/controls-gallery.png");
-    if (reference.existsAsFile())
-    {
-        const auto expected = juce::ImageFileFormat::loadFrom (reference);
-        ASSERT_TRUE (expected.isValid());
-        ASSERT_EQ (expected.getBounds(), image.getBounds());
-        int differing = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto a = image.getPixelAt (x, y), b = expected.getPixelAt (x, y);
-                if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                        + std::abs (a.getBlue() - b.getBlue()) > 48)
-                    ++differing;
-            }
-        EXPECT_LT (differing, image.getWidth() * image.getHeight() / 100) << "see " << out.getFullPathName();
-    }
+    // A missing control changes far more pixels than text rendering may.
+    ExpectMatchesReference (image, out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("controls/controls-gallery.png"), 48, 40);
 
     pane.setLookAndFeel (nullptr);
     gLookAndFeel = nullptr;

@@ -434,27 +434,40 @@ TEST_F (DocumentTest, BrokenCompressedFiles)
 
 TEST_F (DocumentTest, MalformedXml)
 {
-    const char* docs[] = {
-        "<Score minVersion=\"5.0\"><Settings",
-        "<Score minVersion=\"5.0\" numTracks=\"2\" numBars=\"3\"><Tracks><Track/></Tracks></Score>",
-        "<Score minVersion=\"5.0\" numTracks=\"1\" numBars=\"1\"><Measures><M/></Measures><TrackData><Track><TrkBar><Items numItems=\"5\"><X status=\"3\"/></Items></TrkBar></Track></TrackData></Score>",
-        "<Score minVersion=\"5.0\" numTracks=\"-4\" numBars=\"-1\" numPages=\"-9\"/>",
-        "<Score minVersion=\"5.0\"><PageItems numItems=\"9\"><T status=\"255\"/><T status=\"2\"/><T status=\"171\" length=\"30000\"/></PageItems></Score>",
-        "<Score minVersion=\"5.0\" numTracks=\"1\" numLines=\"1\"><Systems><System numStaves=\"900\"><Staves><Staff><Brackets number=\"50\"><B index=\"9\"/><B index=\"-1\"/><B index=\"3\" type=\"2\"/></Brackets></Staff></Staves></System></Systems></Score>",
-        "<Score minVersion=\"5.0\"><Settings><Paper margin=\"\"/></Settings><Images numItems=\"3\"><I data=\"-5.AAAA\"/><I data=\"x\"/><I/></Images><TrackSets><Set count=\"100000\" trackIDs=\"1,2\"/></TrackSets></Score>",
-    };
-    for (const char* d : docs)
+    struct Case
     {
-        SCOPED_TRACE (d);
+        const char* doc;
+        int code;
+        int tracks, bars, pages, systems; // what an accepted document holds
+    };
+    const Case cases[] = {
+        // not XML at all
+        { "<Score minVersion=\"5.0\"><Settings", 3, 0, 0, 0, 0 },
+        // fewer track elements than counted: the missing track is a fresh one; no measures
+        { "<Score minVersion=\"5.0\" numTracks=\"2\" numBars=\"3\"><Tracks><Track/></Tracks></Score>", 0, 2, 0, 0, 0 },
+        // an item of a structural record's code inside a track bar
+        { "<Score minVersion=\"5.0\" numTracks=\"1\" numBars=\"1\"><Measures><M/></Measures><TrackData><Track><TrkBar><Items numItems=\"5\"><X status=\"3\"/></Items></TrkBar></Track></TrackData></Score>", 10, 0, 0, 0, 0 },
+        // negative counts read as none
+        { "<Score minVersion=\"5.0\" numTracks=\"-4\" numBars=\"-1\" numPages=\"-9\"/>", 0, 0, 0, 0, 0 },
+        // an end record, a structural code and an overlong record among the page items are dropped
+        { "<Score minVersion=\"5.0\"><PageItems numItems=\"9\"><T status=\"255\"/><T status=\"2\"/><T status=\"171\" length=\"30000\"/></PageItems></Score>", 0, 0, 0, 0, 0 },
+        // staff and bracket counts beyond what the system holds
+        { "<Score minVersion=\"5.0\" numTracks=\"1\" numLines=\"1\"><Systems><System numStaves=\"900\"><Staves><Staff><Brackets number=\"50\"><B index=\"9\"/><B index=\"-1\"/><B index=\"3\" type=\"2\"/></Brackets></Staff></Staves></System></Systems></Score>", 0, 1, 0, 0, 0 },
+        // empty margins, pictures with bad data, a track set naming far more tracks than exist
+        { "<Score minVersion=\"5.0\"><Settings><Paper margin=\"\"/></Settings><Images numItems=\"3\"><I data=\"-5.AAAA\"/><I data=\"x\"/><I/></Images><TrackSets><Set count=\"100000\" trackIDs=\"1,2\"/></TrackSets></Score>", 0, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.doc);
         const juce::File f = File ("M.kstx");
-        auto root = juce::parseXML (juce::String (d));
+        auto root = juce::parseXML (juce::String (c.doc));
         if (root == nullptr)
         {
             // text that is no XML at all is stored compressed as it is
             juce::MemoryOutputStream out;
             {
                 juce::GZIPCompressorOutputStream z (out, 9);
-                z.writeString (d);
+                z.writeString (c.doc);
             }
             f.replaceWithData (out.getData(), out.getDataSize());
         }
@@ -462,14 +475,15 @@ TEST_F (DocumentTest, MalformedXml)
             WriteDocument ("M.kstx", *root);
         int code = -1;
         auto s = OpenScore (f, &code);
-        if (root == nullptr)
-            EXPECT_EQ (code, 3);
-        else if (code == 0)
-        {
-            EXPECT_GE (s->GetNumTracks(), 0);
-            for (const auto& t : s->Tracks())
-                EXPECT_EQ (t.GetNumTrkBars(), s->GetNumBars());
-        }
+        EXPECT_EQ (code, c.code);
+        if (code != 0)
+            continue;
+        EXPECT_EQ (s->GetNumTracks(), c.tracks);
+        EXPECT_EQ (s->GetNumBars(), c.bars);
+        EXPECT_EQ (s->GetPageCount(), c.pages);
+        EXPECT_EQ (s->GetLineCount(), c.systems);
+        for (const auto& t : s->Tracks())
+            EXPECT_EQ (t.GetNumTrkBars(), s->GetNumBars());
     }
 }
 

@@ -272,11 +272,22 @@ struct TOffsetItem : CBarItem
     void SetVOffset (int v) override { vOffset = v; }
 };
 
+// Keeps the palette indices chosen, not only the colours they give.
+struct TIndexArtist : CRecordingArtist
+{
+    std::vector<int> indices;
+    void SetColorIndex (int index) override
+    {
+        indices.push_back (index);
+        CRecordingArtist::SetColorIndex (index);
+    }
+};
+
 struct ColourTest : ::testing::Test
 {
     TPreferences saved = gPrefs;
     CArtist* savedArtist = gArtist;
-    CRecordingArtist artist;
+    TIndexArtist artist;
     void SetUp() override
     {
         TPreferences::SetDefaults (gPrefs);
@@ -289,11 +300,7 @@ struct ColourTest : ::testing::Test
         gDrawHidden = 0;
         gScore = nullptr;
     }
-    double LastColour() const
-    {
-        const auto calls = artist.Calls ("SetColorIndex");
-        return calls.empty() ? -1.0 : calls.back().args.at (0);
-    }
+    int LastColour() const { return artist.indices.empty() ? -1 : artist.indices.back(); }
 };
 } // namespace
 
@@ -337,7 +344,7 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         item.SetVoice (2);
         gDrawHidden = c.hidden ? 1 : 0;
         score.m_bShowVoiceColors = c.voiceColours;
-        artist.Clear();
+        artist.indices.clear();
         item.SetDrawColor (c.selected, c.voice);
         EXPECT_EQ (LastColour(), c.expected);
         item.ResetDrawColor();

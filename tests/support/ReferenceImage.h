@@ -20,10 +20,19 @@ inline int CountDifferentPixels (const juce::Image& a, const juce::Image& b, int
 }
 
 // `image` has been written to `output` for review; the reference must exist, be the same size
-// and differ in at most maxDifferent pixels by more than `tolerance`.
+// and differ in at most maxDifferent pixels by more than `tolerance`. With KESTRUNE_REGEN_FIXTURES
+// set the picture replaces the reference instead (review it before committing).
 inline void ExpectMatchesReference (const juce::Image& image, const juce::File& output, const juce::File& referenceFile,
                                     int tolerance, int maxDifferent)
 {
+    if (std::getenv ("KESTRUNE_REGEN_FIXTURES") != nullptr)
+    {
+        referenceFile.deleteFile();
+        juce::FileOutputStream stream (referenceFile);
+        ASSERT_TRUE (stream.openedOk()) << referenceFile.getFullPathName();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        return;
+    }
     ASSERT_TRUE (referenceFile.existsAsFile()) << "review " << output.getFullPathName() << " and commit it as "
                                                << referenceFile.getFullPathName();
     const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);

@@ -3,7 +3,10 @@
 #include "synth/MSynRegionsWtbl.h"
 #include "Sf2Builder.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <cstring>
@@ -37,6 +40,29 @@ struct TLoaded
         return reader.FindSf2Zones (msb, lsb, program, drum, regions.get(), rate, &count, MSynRegionsWtbl::kCapacity, nullptr);
     }
 };
+
+// Every region found points into the bank's sample data, loops inside the sample.
+void ExpectRegionsInsideSamples (const TLoaded& t)
+{
+    for (int i = 0; i < t.count; ++i)
+    {
+        SCOPED_TRACE (i);
+        const MSynRegionWtbl& r = t.regions[i];
+        const auto& smpl = t.reader.GetSf2()->GetChunk (MWtblReaderSf2::kSmpl);
+        const int16_t* data = reinterpret_cast<const int16_t*> (smpl.data);
+        const int64_t n = smpl.size / 2;
+        EXPECT_LE (data, r.m_sampleStart);
+        EXPECT_LT (r.m_sampleStart, r.m_sampleEnd);
+        EXPECT_LE (r.m_sampleEnd, data + n);
+        EXPECT_LE (r.m_sampleStart, r.m_loopStart);
+        EXPECT_LE (r.m_loopStart, r.m_loopEnd);
+        EXPECT_LE (r.m_loopEnd, r.m_sampleEnd);
+        if (r.m_loopMode != 0)
+        {
+            EXPECT_LT (r.m_loopStart, r.m_loopEnd);
+        }
+    }
+}
 }
 
 TEST (MWtblReader, OpensTheGmBankAndFindsPresets)
@@ -212,22 +238,7 @@ TEST (MWtblReader, DamagedBanks)
         }
         ASSERT_EQ (err, SYN_OK);
         ASSERT_EQ (t.count, c.regions);
-        for (int i = 0; i < t.count; ++i)
-        {
-            const MSynRegionWtbl& r = t.regions[i];
-            const int16_t* data = reinterpret_cast<const int16_t*> (t.reader.GetSf2()->GetChunk (MWtblReaderSf2::kSmpl).data);
-            const int64_t n = t.reader.GetSf2()->GetChunk (MWtblReaderSf2::kSmpl).size / 2;
-            EXPECT_LE (data, r.m_sampleStart);
-            EXPECT_LT (r.m_sampleStart, r.m_sampleEnd);
-            EXPECT_LE (r.m_sampleEnd, data + n);
-            EXPECT_LE (r.m_sampleStart, r.m_loopStart);
-            EXPECT_LE (r.m_loopStart, r.m_loopEnd);
-            EXPECT_LE (r.m_loopEnd, r.m_sampleEnd);
-            if (r.m_loopMode != 0)
-            {
-                EXPECT_LT (r.m_loopStart, r.m_loopEnd);
-            }
-        }
+        ExpectRegionsInsideSamples (t);
     }
 }
 
@@ -256,20 +267,28 @@ TEST (MWtblReader, EveryTruncationAndRandomDamageIsSafe)
     Sf2Builder b = Sf2Builder::Simple();
     b.presets.push_back ({ "Drums", 0, 128, { Sf2Builder::Zone { { { 43, Sf2Builder::Range (30, 40) }, { 41, 0 } } } } });
     const auto good = b.Build();
-    auto exercise = [] (std::vector<uint8_t> bytes) {
+    // A bank that opens answers every preset query with a preset or "no preset", and every
+    // region it gives lies inside the sample data.
+    auto exercise = [] (const std::vector<uint8_t>& bytes) {
         TLoaded t;
-        if (t.reader.OpenMemory (bytes.data(), (int32_t) bytes.size()) != SYN_OK)
-            return;
-        t.Find (0, 0, 0, 0);
-        t.Find (0, 0, 0, 1);
-        int64_t sum = 0;
-        for (int i = 0; i < t.count; ++i)
-            for (const int16_t* p = t.regions[i].m_sampleStart; p < t.regions[i].m_sampleEnd; ++p)
-                sum += *p; // every region's samples must be readable
-        EXPECT_GE (sum, INT64_MIN);
+        const int32_t code = t.reader.OpenMemory (bytes.data(), (int32_t) bytes.size());
+        if (code != SYN_OK)
+            return code;
+        for (int drum : { 0, 1 })
+        {
+            const int32_t err = t.Find (0, 0, 0, drum);
+            EXPECT_TRUE (err == SYN_OK || err == SYN_NO_PRESET) << err;
+            ExpectRegionsInsideSamples (t);
+        }
+        return code;
     };
-    for (size_t n = 0; n <= good.size(); ++n)
-        exercise (std::vector<uint8_t> (good.begin(), good.begin() + (long) n));
+    ASSERT_EQ (exercise (good), SYN_OK);
+    // Every cut file is refused with an error code (its RIFF size runs past the data).
+    for (size_t n = 0; n < good.size(); ++n)
+    {
+        SCOPED_TRACE (n);
+        EXPECT_GT (exercise (std::vector<uint8_t> (good.begin(), good.begin() + (long) n)), SYN_OK);
+    }
     std::mt19937 random (7);
     for (int i = 0; i < 3000; ++i)
     {
