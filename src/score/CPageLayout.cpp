@@ -1,7 +1,6 @@
 #include "score/CPage.h"
 #include <algorithm>
 #include <cmath>
-#include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"

@@ -9,7 +9,6 @@
 #include <functional>
 #include <fstream>
 #include <random>
-#include <cstring>
 
 namespace
 {
