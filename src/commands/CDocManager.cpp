@@ -4,6 +4,7 @@
 #include "commands/CDocManager.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/CSplashScreen.h"
 #include "app/Helpers.h"
 #include "app/TError.h"
@@ -25,16 +26,8 @@ int32_t gLastCommand = -1;
 
 namespace
 {
-// gFlags bytes the document layer reads or sets
-constexpr int kFlagSequencer = 2;
-constexpr int kFlagClosingAll = 10;
-constexpr int kFlagPrintingJob = 11;
-constexpr int kFlagSavingDoc = 12;
-constexpr int kFlagOpening = 14;
-constexpr int kFlagPreviewOpen = 33;
-constexpr int kFlagAutoSaving = 37;
 
-bool PreviewOpen() { return gFlags[kFlagPreviewOpen] != 0; }
+bool PreviewOpen() { return gFlags[kFlagPreview] != 0; }
 
 CScore* MainOf (CScore* score)
 {
@@ -64,12 +57,12 @@ int WriteBackup (CScore& score, const juce::File& file)
 {
     const bool scroll = score.m_bScrollMode;
     score.m_bScrollMode = false;
-    gFlags[kFlagSavingDoc] = 1;
+    gFlags[kFlagSaving] = 1;
     juce::XmlElement root ("Score");
     score.WriteXml (root);
     const juce::MemoryBlock data = KstxFile::Compress (root);
     const int err = KstxFile::WriteAtomically (file, data.getData(), data.getSize());
-    gFlags[kFlagSavingDoc] = 0;
+    gFlags[kFlagSaving] = 0;
     score.m_bScrollMode = scroll;
     return err;
 }
@@ -187,9 +180,9 @@ void CDocManager::OpenPreview (const juce::File& file)
     const juce::String musicFolder = gPrefs.m_musicFolder;
     if (PreviewOpen())
         CloseScore (false);
-    gFlags[kFlagPreviewOpen] = 1;
+    gFlags[kFlagPreview] = 1;
     if (! OpenScore (file, false))
-        gFlags[kFlagPreviewOpen] = 0;
+        gFlags[kFlagPreview] = 0;
     gPrefs.m_musicFolder = musicFolder;
 }
 
@@ -197,14 +190,14 @@ void CDocManager::ClosePreview()
 {
     if (PreviewOpen())
         CloseScore (false);
-    gFlags[kFlagPreviewOpen] = 0;
+    gFlags[kFlagPreview] = 0;
 }
 
 // ---- closing
 
 bool CDocManager::CloseScore (bool quitting)
 {
-    if (gFlags[kFlagSequencer] != 0)
+    if (gFlags[kFlagSeqRunning] != 0)
         return false;
     const int tool = gCursorMode;
     gCursorMode = 0;
@@ -240,7 +233,7 @@ bool CDocManager::CloseScore (bool quitting)
 
 bool CDocManager::CloseAll()
 {
-    if (gFlags[kFlagSavingDoc] != 0 || gFlags[kFlagAutoSaving] != 0)
+    if (gFlags[kFlagSaving] != 0 || gFlags[kFlagAutoSaving] != 0)
         return false;
     gFlags[kFlagClosingAll] = 1;
     // The transport's Stop and the plug-in editor windows come with the sequencer and the
@@ -472,7 +465,7 @@ bool CDocManager::RunNewScoreDialog()
     }
     if (PreviewOpen())
         CloseScore (false);
-    gFlags[kFlagPreviewOpen] = 0;
+    gFlags[kFlagPreview] = 0;
     if (gMainView != nullptr)
         gMainView->ShowPreview (false);
     if (CScore* s = GetScore (m_activeIndex))
@@ -533,8 +526,8 @@ void CDocManager::AutoSave (CScore* score)
 {
     if (score == nullptr)
         return;
-    const bool skip = gFlags[kFlagClosingAll] != 0 || gFlags[kFlagPrintingJob] != 0 || PreviewOpen()
-                      || gFlags[kFlagSequencer] != 0 || (score->GetMainScore() != nullptr && score->GetMainScore() != score)
+    const bool skip = gFlags[kFlagClosingAll] != 0 || gFlags[kFlagPrinting] != 0 || PreviewOpen()
+                      || gFlags[kFlagSeqRunning] != 0 || (score->GetMainScore() != nullptr && score->GetMainScore() != score)
                       || ! score->m_bAutoSaveDirty;
     if (! skip)
     {
@@ -598,7 +591,7 @@ void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffR
     if (! PreviewOpen())
         gMainView->RebuildMixer();
     gMainView->UpdateBarSlider();
-    if (gFlags[kFlagSequencer] != 0)
+    if (gFlags[kFlagSeqRunning] != 0)
         gMainView->repaint();
 }
 

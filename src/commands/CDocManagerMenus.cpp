@@ -1,6 +1,7 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "commands/CommandTables.h"
@@ -16,10 +17,6 @@
 
 namespace
 {
-constexpr int kFlagRepitch = 4;
-constexpr int kFlagEditMidi = 19;
-constexpr int kFlagNudgeHeld = 24;
-constexpr int kFlagAutoSave = 37;
 constexpr int kNudgeRepeatMs = 100;
 constexpr uint16_t kLockedBit = 0x80;
 
@@ -63,7 +60,7 @@ void CDocManager::DoFileCommand (int id, int param)
         case 8194: CloseScore (false); return;
         case 8195:
         case 8196:
-            if (gFlags[kFlagAutoSave] != 0)
+            if (gFlags[kFlagAutoSaving] != 0)
             {
                 // runs once the automatic save has finished
                 juce::MessageManager::callAsync ([id, param] { gDocManager.DoFileCommand (id, param); });
@@ -99,11 +96,11 @@ void CDocManager::Nudge (int id, int param)
     CSelect* sel = score->GetSelection();
     if (sel != nullptr)
         sel->Recount();
-    if (sel == nullptr || sel->IsEmpty() || gFlags[kFlagRepitch] != 0)
+    if (sel == nullptr || sel->IsEmpty() || gFlags[kFlagRedoPitches] != 0)
         return; // moving the selection to a neighbouring note comes with the selection model
     const int64_t now = juce::Time::currentTimeMillis();
     auto* current = dynamic_cast<CCruise*> (score->GetCurrentTask());
-    if (gFlags[kFlagNudgeHeld] != 0 && current != nullptr && current == m_nudgeTask)
+    if (gFlags[kFlagNudging] != 0 && current != nullptr && current == m_nudgeTask)
     {
         // one undo step for the whole series of a held key
         if (now - m_lastNudgeMs <= kNudgeRepeatMs)
@@ -114,7 +111,7 @@ void CDocManager::Nudge (int id, int param)
         current->Update();
         return;
     }
-    gFlags[kFlagNudgeHeld] = 1;
+    gFlags[kFlagNudging] = 1;
     m_lastNudgeMs = now;
     CCruise* task = BuildTask (*kEditCommands.Find (id), id, param);
     if (task == nullptr)
@@ -146,7 +143,7 @@ void CDocManager::DoEditCommand (int id, int param)
                 DoCommand (gLastCommand, gLastCommand);
             return;
         case 8564:
-            gFlags[kFlagEditMidi] = gFlags[kFlagEditMidi] != 0 ? 0 : 1;
+            gFlags[kFlagEditMidiData] = gFlags[kFlagEditMidiData] != 0 ? 0 : 1;
             Repaint (false);
             return;
         default: break;
@@ -240,7 +237,7 @@ void CDocManager::DoNotesCommand (int id, int param)
 {
     if (id == 9488)
     {
-        gFlags[kFlagRepitch] = gFlags[kFlagRepitch] != 0 ? 0 : 1;
+        gFlags[kFlagRedoPitches] = gFlags[kFlagRedoPitches] != 0 ? 0 : 1;
         return;
     }
     if (id >= 20680 && id <= 20687)

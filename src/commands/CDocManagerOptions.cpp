@@ -2,13 +2,13 @@
 // option keeps a process-wide copy, so that chord naming and drawing work without a score.
 #include <algorithm>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
 
 namespace
 {
-constexpr int kFlagPreviewShown = 33;
 
 struct TOptionCaches
 {
@@ -60,7 +60,7 @@ void CDocManager::SetMusicFontSet (int family)
 void CDocManager::RefreshLayoutPanels()
 {
     // the layout and tool panels come with the panels' work; a preview leaves them alone
-    if (gFlags[kFlagPreviewShown] != 0)
+    if (gFlags[kFlagPreview] != 0)
         return;
 }
 

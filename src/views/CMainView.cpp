@@ -1,4 +1,5 @@
 #include "views/CMainView.h"
+#include "app/Flags.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -52,15 +53,15 @@ void CMainView::timerCallback()
 {
     // an automatic save is due after "SaveMinutes" since the main score's last one, unless
     // the program quits, prints, previews, plays or saves automatically already
-    if (gPrefs.m_bAutoSaveScores != 0 && gMainScore != nullptr && gFlags[10] == 0 && gFlags[11] == 0
-        && gFlags[33] == 0 && gFlags[2] == 0 && gFlags[37] == 0)
+    if (gPrefs.m_bAutoSaveScores != 0 && gMainScore != nullptr && gFlags[kFlagClosingAll] == 0 && gFlags[kFlagPrinting] == 0
+        && gFlags[kFlagPreview] == 0 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagAutoSaving] == 0)
     {
         const int64_t now = juce::Time::currentTimeMillis() / 1000;
         if (now - gMainScore->m_lastAutoSaveTime > (int64_t) gPrefs.m_autoSaveMinutes * 60)
         {
-            gFlags[37] = 1;
+            gFlags[kFlagAutoSaving] = 1;
             gDocManager.AutoSave (gMainScore);
-            gFlags[37] = 0;
+            gFlags[kFlagAutoSaving] = 0;
         }
     }
 }

@@ -2,6 +2,7 @@
 // built resources, and the program's globals put back to a first-start state.
 #pragma once
 #include <gtest/gtest.h>
+#include "app/Flags.h"
 #include <memory>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "TestPaths.h"
@@ -40,8 +41,8 @@ protected:
         gRecentFiles.clear();
         gPrefs = TPreferences();
         gDocManager.CloseAll();
-        gFlags[10] = 0; // closing all stays set after a quit
-        gFlags[33] = 0;
+        gFlags[kFlagClosingAll] = 0; // closing all stays set after a quit
+        gFlags[kFlagPreview] = 0;
         gOpenFileRequested = 0;
         gLanguage = 0;
         gAppName = "Kestrune 5";

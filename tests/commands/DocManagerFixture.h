@@ -2,6 +2,7 @@
 // script the test sets, and the document list emptied afterwards.
 #pragma once
 #include <functional>
+#include "app/Flags.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "../score/DocumentFixture.h"
 #include "app/AppGlobals.h"
@@ -34,10 +35,10 @@ protected:
     {
         // whatever is left closes without saving
         answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
-        gFlags[10] = 0;
-        gFlags[33] = 0;
+        gFlags[kFlagClosingAll] = 0;
+        gFlags[kFlagPreview] = 0;
         gDocManager.CloseAll();
-        gFlags[10] = 0;
+        gFlags[kFlagClosingAll] = 0;
         EXPECT_EQ (gDocManager.GetNumScores(), 0);
         m_script.reset();
         gRecentFiles.clear();

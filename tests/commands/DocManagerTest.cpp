@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "app/Flags.h"
 #include "controls/CYesNoCancel.h"
 #include "controls/CYesNoWithArrow.h"
 #include "score/CBar.h"
@@ -91,7 +92,7 @@ TEST_F (DocManagerTest, QuitAsksLaterOpenedFirstAndCancelKeepsBoth)
     ASSERT_EQ (titles.size(), 2u);
     EXPECT_EQ (titles[0], "Close Score|Save your changes to|B\nbefore quitting?");
     EXPECT_EQ (titles[1], "Close Score|Save your changes to|A\nbefore quitting?");
-    EXPECT_EQ (gFlags[10], 0);
+    EXPECT_EQ (gFlags[kFlagClosingAll], 0);
     // "No" let B go unsaved; "Cancel" kept A
     EXPECT_EQ (gDocManager.GetNumScores(), 1);
     EXPECT_EQ (gDocManager.GetScoreName (0), "A");
@@ -107,8 +108,8 @@ TEST_F (DocManagerTest, YesSavesAFileThatReopensToTheSameXml)
     answer = [] (const TModalRequest&) { return TModalAnswer { CYesNoCancel::kYes, {} }; };
     EXPECT_TRUE (gDocManager.CloseAll());
     EXPECT_EQ (gDocManager.GetNumScores(), 0);
-    EXPECT_EQ (gFlags[10], 1); // stays set while the program quits
-    gFlags[10] = 0;
+    EXPECT_EQ (gFlags[kFlagClosingAll], 1); // stays set while the program quits
+    gFlags[kFlagClosingAll] = 0;
     ASSERT_TRUE (gDocManager.OpenScore (f, false));
     EXPECT_EQ (XmlOf (gActiveScore), changed);
     EXPECT_NE ((gActiveScore->GetBar (0)->m_flags & kLocked), 0);
