@@ -1,3 +1,4 @@
+#include "app/Flags.h"
 #include "DocManagerFixture.h"
 #include <set>
 #include "commands/CommandTables.h"
@@ -21,7 +22,7 @@ protected:
     {
         gToolPanelPage = gToolSet = gTool = 0;
         gCursorMode = 0;
-        gFlags[24] = 0;
+        gFlags[kFlagNudging] = 0;
         DocManagerTest::TearDown();
     }
 
@@ -193,7 +194,7 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
             {
                 SCOPED_TRACE (id);
                 if (id >= 8592 && id <= 8595)
-                    gFlags[24] = 0; // each nudge starts a series of its own
+                    gFlags[kFlagNudging] = 0; // each nudge starts a series of its own
                 // the item-mark beams are reached only through the Notes handler
                 if (id >= 13075 && id <= 13082)
                     gDocManager.DoNotesCommand (id, 1);
@@ -224,10 +225,10 @@ TEST_F (DispatchTest, TablesHoldEachIdOnce)
 TEST_F (DispatchTest, NudgeSeriesIsOneUndoStep)
 {
     AddItem (NOTE_OBJ, true);
-    gFlags[24] = 0;
+    gFlags[kFlagNudging] = 0;
     gDocManager.DoEditCommand (8593, -1);
     ASSERT_EQ (m_score->GetUndoCount(), 1);
-    EXPECT_EQ (gFlags[24], 1);
+    EXPECT_EQ (gFlags[kFlagNudging], 1);
     // a repeat of the held key within 100 ms is dropped, a later one extends the same task
     gDocManager.DoEditCommand (8593, -1);
     juce::Thread::sleep (120);
@@ -235,10 +236,10 @@ TEST_F (DispatchTest, NudgeSeriesIsOneUndoStep)
     EXPECT_EQ (m_score->GetUndoCount(), 1);
     EXPECT_EQ (LastTask()->GetCommand(), 8592);
     // released and pressed again: a new step
-    gFlags[24] = 0;
+    gFlags[kFlagNudging] = 0;
     gDocManager.DoEditCommand (8593, -1);
     EXPECT_EQ (m_score->GetUndoCount(), 2);
-    gFlags[24] = 0;
+    gFlags[kFlagNudging] = 0;
 }
 
 TEST_F (DispatchTest, DirectEditsGoOnTheUndoListAtOnce)
