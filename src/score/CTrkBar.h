@@ -5,6 +5,7 @@
 
 class CBuffer;
 class CRawNote;
+struct TVoiceRange;
 
 class CScore;
 
@@ -78,6 +79,11 @@ public:
     // Rebuilds m_voiceUsed from live notes and rests; returns the distinct voices.
     int CountVoices();
     bool HasOtherVoices (TItemSV sv) const;
+    // The voices used by the notes (and rests unless bNotesOnly) of a staff with their ranges;
+    // rebuilds m_voiceUsed from them. Returns the number of voices, at least 1.
+    int GetVoiceRanges (int staff, TVoiceRange* out, bool bNotesOnly);
+    // Runs the auto-beam engine over every stream of the bar by the meter.
+    void AutoBeam();
     // The item's alteration id, or the lowest 1-15 no live item of its status carries here;
     // -1 when all are taken.
     int AssignAlterId (CBarItem* item);
@@ -161,6 +167,11 @@ public:
     CBarItem* FindGlissandoTo (const CRawNote* note, int part);
     CBarItem* FindSlideFrom (const CRawNote* note, int part);
     CBarItem* FindSlideTo (const CRawNote* note, int part);
+    // The beam covering a beamed note or rest (with hasCrossBeam: from an earlier measure);
+    // the beam starting at it (none with hasCrossBeam); the beam ending at it.
+    CBarItem* FindBeam (const CBarItem* note);
+    CBarItem* FindBeamStartingAt (const CBarItem* note);
+    CBarItem* FindBeamEndingAt (const CBarItem* note);
     // The outermost (or innermost) tuplet of the item's stream containing its clock.
     CBarItem* FindTuplet (const CBarItem* item, bool bInnermost);
     CBarItem* FindTupletAtSlot (int slot, TItemSV sv);

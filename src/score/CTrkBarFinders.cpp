@@ -1,6 +1,7 @@
 #include "score/CTrkBar.h"
 #include <algorithm>
 #include "app/CBuffer.h"
+#include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -28,7 +29,7 @@ bool KindMatches (const CBarItem* i, int type, bool lines)
 }
 
 // Spanner geometry: the spanner block for the tie-type records, the item's own answers for
-// the others (hairpins, beams) until their classes give them.
+// the others (hairpins, beams).
 int EndSlotOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndSlot (i) : i->GetEndSlot(); }
 int EndBarOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndBarOffset (i) : i->GetEndBar(); }
 int StartStaffOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::StartStaff (i) : i->GetStartStaff(); }
@@ -108,11 +109,16 @@ bool SuitsKind (const CBarItem* spanner, const CBarItem* cand, bool bStart)
 // Pulls an end that lies past the last measure back into it.
 void ClampEnd (CBarItem* spanner, const CTrkBar* tb, const CScore* score)
 {
-    if (score == nullptr || ! IsTieKind (spanner->GetStatus()))
+    if (score == nullptr || ! (IsTieKind (spanner->GetStatus()) || spanner->IsBeam()))
         return;
     const int numBars = const_cast<CScore*> (score)->GetNumBars();
-    if (tb->m_number + EndBarOf (spanner) >= numBars)
-        tietype::SetEndBarOffset (spanner, std::max (0, numBars - 1 - tb->m_number));
+    if (tb->m_number + EndBarOf (spanner) < numBars)
+        return;
+    const int endBar = std::max (0, numBars - 1 - tb->m_number);
+    if (spanner->IsBeam())
+        spanner->SetEnd (endBar, spanner->GetEndSlot(), 0);
+    else
+        tietype::SetEndBarOffset (spanner, endBar);
 }
 
 template <typename Pred>
@@ -399,6 +405,64 @@ CBarItem* CTrkBar::FindGlissandoTo (const CRawNote* n, int part) { return LinkTo
 CBarItem* CTrkBar::FindSlideFrom (const CRawNote* n, int part) { return LinkFrom (this, n, part, BEND_OBJ, true); }
 CBarItem* CTrkBar::FindSlideTo (const CRawNote* n, int part) { return LinkTo (this, n, part, BEND_OBJ, true); }
 
+// ---- beams
+
+CBarItem* CTrkBar::FindBeam (const CBarItem* note)
+{
+    if (note == nullptr || ! note->IsNoteOrRest())
+        return nullptr;
+    const TItemSV sv = StreamOf (note);
+    const bool grace = note->IsGrace();
+    auto ofStream = [&] (const CBarItem* bi) { return bi->IsBeam() && sv.Match (bi) && bi->IsGrace() == grace; };
+    if (static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
+    {
+        const int measure = m_number;
+        CTrkBar* prev = GetPrevTrkBar();
+        if (prev == nullptr)
+            return nullptr;
+        return FirstBack (prev, [&] (CTrkBar* tb, CBarItem* bi) {
+            return ofStream (bi) && tb->m_number + bi->GetEndBar() == measure && bi->GetEndSlot() >= note->m_slot;
+        });
+    }
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
+        return ofStream (bi) && bi->GetSlot() <= note->m_slot && (bi->GetEndSlot() >= note->m_slot || bi->GetEndBar() > 0);
+    });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
+CBarItem* CTrkBar::FindBeamStartingAt (const CBarItem* note)
+{
+    if (static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
+        return nullptr;
+    const TItemSV sv = StreamOf (note);
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
+        return bi->IsBeam() && sv.Match (bi) && bi->m_clock == note->m_clock && bi->GetSlot() == note->m_slot;
+    });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
+CBarItem* CTrkBar::FindBeamEndingAt (const CBarItem* note)
+{
+    if (static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
+    {
+        CTrkBar* const saved = gFoundTrkBar;
+        CBarItem* b = FindBeam (note);
+        if (b != nullptr && b->GetEndSlot() == note->m_slot)
+            return b;
+        gFoundTrkBar = saved;
+        return nullptr;
+    }
+    const TItemSV sv = StreamOf (note);
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return bi->IsBeam() && sv.Match (bi) && bi->GetEndSlot() == note->m_slot; });
+    if (r != nullptr)
+        gFoundTrkBar = this;
+    return r;
+}
+
 // ---- tuplets and ranges
 
 CBarItem* CTrkBar::FindTuplet (const CBarItem* item, bool bInnermost)
@@ -482,6 +546,7 @@ CBarItem* LinkStep (CTrkBar* tb, CRawNote* n, int mode)
         case 6: return n->HasBeam() ? tb->FindLineEndingAt (n, HAIRPIN_OBJ) : nullptr;
         case 7: return n->HasBeam() ? hairpinStartingHere() : nullptr;
         case 8: return n->HasTuplet() ? tb->FindTuplet (n, false) : nullptr;
+        case 9: return n->HasBeam() ? tb->FindBeam (n) : nullptr;
         default: return nullptr;
     }
 }
@@ -489,8 +554,7 @@ CBarItem* LinkStep (CTrkBar* tb, CRawNote* n, int mode)
 
 int CTrkBar::GetLinkedItems (CRawNote* note, CBarItem** out, int mode)
 {
-    // Mode 9, the note's beam, needs the beam's segment records: found by the beam class.
-    if (note == nullptr || out == nullptr || mode < 0 || mode > 8)
+    if (note == nullptr || out == nullptr || mode < 0 || mode > 9)
         return 0;
     int count = 0;
     // Each find is hidden (deleted flag) so that the next search passes over it.
@@ -523,6 +587,8 @@ void CTrkBar::RepairLinks (CBarItem* item)
         if (n->HasEndSlur() && FirstIn (this, [&] (CBarItem* bi) { return bi->GetStatus() == SLUR_OBJ && sv.Match (bi) && bi->m_slot == n->m_slot; }) == nullptr)
             n->SetEndSlur (false);
     }
+    if (head->HasBeam() && FindBeam (item) == nullptr)
+        head->SetBeamed (false);
     if (head->HasTuplet() && FindTuplet (item, false) == nullptr)
         head->SetValueFlag (CRawHead::kTuplet, false);
     gFoundTrkBar = saved;

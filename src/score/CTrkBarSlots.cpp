@@ -4,7 +4,9 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "libraries/TNoteSpacing.h"
 #include "items/CClef.h"
@@ -81,6 +83,13 @@ void CollectAttached (CTrkBar* tb, CBarItem* note, TAttachedList& list)
 {
     const TItemSV sv { note->GetStaff(), note->GetVoice() };
     const bool grace = note->IsGrace();
+    if (AsHead (note)->HasBeam())
+    {
+        CTrkBar* const saved = gFoundTrkBar;
+        if (CBarItem* beam = tb->FindBeam (note))
+            list.Add (beam, gFoundTrkBar, grace);
+        gFoundTrkBar = saved;
+    }
     for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, 0, sv);)
     {
         auto* bi = static_cast<CBarItem*> (it);
@@ -110,7 +119,21 @@ void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* rema
         CBarItem* i = a.item;
         const int st = i->GetStatus();
         const int voice = i->GetVoice();
-        if (IsTieKind (st))
+        if (st == BEAM_OBJ)
+        {
+            // every segment end in this bar follows its note; the beam's slot follows segment 0
+            auto* beam = static_cast<CBeam*> (i);
+            for (int s = 0; s < beam->m_numSegments; ++s)
+            {
+                TBeamSegment* seg = beam->GetSegment (s);
+                if (a.tb->m_number + seg->startBar == tb->m_number)
+                    seg->startSlot = (int16_t) Remap (remaps, n, seg->startSlot, voice, a.grace);
+                if (a.tb->m_number + seg->endBar == tb->m_number)
+                    seg->endSlot = (int16_t) Remap (remaps, n, seg->endSlot, voice, a.grace);
+            }
+            beam->SetSlot (beam->GetSegment (0)->startSlot);
+        }
+        else if (IsTieKind (st))
         {
             if (a.tb == tb)
                 i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, a.grace));
@@ -301,12 +324,26 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                     lastNote = item;
                     continue;
                 }
-                const int s = bar->ClockToSlot (item->m_clock, false);
+                int s = bar->ClockToSlot (item->m_clock, false);
                 if (item->IsNote())
                 {
                     auto* note = static_cast<CRawNote*> (item);
                     note->m_shapeByte &= (uint8_t) ~CRawNote::kShiftRight;
                     collisions.push_back (note);
+                    // under a beam of another staff the note stands a staff space aside
+                    if (note->HasBeam() && note->GetHead (0) != nullptr && gStaff != nullptr)
+                    {
+                        CTrkBar* const saved = gFoundTrkBar;
+                        const CBarItem* beam = FindBeam (note);
+                        gFoundTrkBar = saved;
+                        const int headStaff = note->GetHead (0)->GetStaff();
+                        if (beam != nullptr && beam->GetStartStaff() != headStaff)
+                        {
+                            const int space = (int) gStaff->GetSpaceSize (headStaff);
+                            const int x = bar->SlotToX (s) + (beam->GetStartStaff() < headStaff ? -space : space);
+                            s = bar->XToSlot (x, false);
+                        }
+                    }
                 }
                 if (item->IsNote() && numGraces > 0)
                 {

@@ -4,6 +4,7 @@
 #include "score/CData.h"
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
+#include "items/CBeam.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
@@ -74,6 +75,7 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case MULTIREST_OBJ: item = new (pMem) CMultiRest (kNoInit); break;
         case CLEF_OBJ: item = new (pMem) CClef (kNoInit); break;
         case KEYSIG_OBJ: item = new (pMem) CKeySig (kNoInit); break;
+        case BEAM_OBJ: item = new (pMem) CBeam (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

@@ -240,4 +240,12 @@ void TMeter::ReadXML (const juce::XmlElement& parent)
     ReadList (e, "compBot", compBot, 3);
     ReadList (e, "beamPat", beamPat, 4);
     Recalc();
+    // Beam grouping walks the pattern by its first entry: a stored 0 gets the default groups.
+    if (beamPat[0] == 0)
+    {
+        const uint8_t secondary = secondaryPat;
+        SetDefaultBeamPattern();
+        if (secondary != 0)
+            secondaryPat = secondary;
+    }
 }

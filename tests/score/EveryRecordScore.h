@@ -12,6 +12,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "ScoreFixture.h"
+#include "EveryRecordBeams.h"
 
 // A score holding a record of every class built so far, with the document's settings set
 // away from their defaults. Later work adds its records here (and regenerates the fixture).
@@ -65,6 +66,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
         mr->IBarItem (0, 0, 0);
     }
     gTrkBar = saved;
+    AddEveryBeam (s);
 
     CHitPoint hp;
     hp.SetText ("Door slams");
