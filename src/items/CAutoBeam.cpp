@@ -434,7 +434,8 @@ bool CAutoBeam::MakeBeams (bool bRepaint)
     bool gracesMet = false;
     for (int pass = 0; pass < 2; ++pass)
     {
-        if (pass == 1 && ! gracesMet)
+        // a run that is already the grace pass has no second one
+        if (pass == 1 && (! gracesMet || savedGrace))
             break;
         m_bGracePass = pass == 1 ? true : savedGrace;
         m_cursor = 0;

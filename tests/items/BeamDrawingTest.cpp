@@ -255,7 +255,9 @@ TEST_F (BeamDrawing, HitKindsWithinTwoPixelsAtFullSize)
         gHitInfo.kind = -99;
         EXPECT_EQ (beam->HitTest (c.pt), c.kind >= 0);
         if (c.kind >= 0)
+        {
             EXPECT_EQ (gHitInfo.kind, c.kind);
+        }
     }
     const TRect box = beam->GetRect();
     EXPECT_LE (box.x, l.x1);
