@@ -222,7 +222,10 @@ TEST (AutoBeamGrouping, GracePairsGetTheirOwnBeams)
     // each pair under its own beam, by slot
     EXPECT_TRUE (beams[0]->IsGrace());
     EXPECT_TRUE (beams[1]->IsGrace());
-    auto ends = [] (CBeam* b) { return std::minmax (b->GetSlot(), b->GetEndSlot()); };
+    auto ends = [] (CBeam* b) {
+        const int a = b->GetSlot(), e = b->GetEndSlot();
+        return std::make_pair (std::min (a, e), std::max (a, e));
+    };
     EXPECT_EQ (ends (beams[0]), std::make_pair (-60, -30));
     EXPECT_EQ (ends (beams[1]), std::make_pair (200, 230));
 }

@@ -6,12 +6,12 @@
 #include "score/ScoreGlobals.h"
 
 // The beam records of the every-record document: plain, cross-bar, cross-staff, grace, broken,
-// feathered and tremolo beams, with their segments, in the first track.
+// feathered and tremolo beams, with their segments, in the third track.
 inline void AddEveryBeam (CScore* s)
 {
     CTrkBar* const saved = gTrkBar;
-    CTrkBar& bar0 = s->Tracks()[0].m_trkBars[0];
-    CTrkBar& bar1 = s->Tracks()[0].m_trkBars[1];
+    CTrkBar& bar0 = s->Tracks()[2].m_trkBars[0];
+    CTrkBar& bar1 = s->Tracks()[2].m_trkBars[1];
     auto add = [] (CTrkBar& tb, int clock, int slot, int segments, uint16_t flags) {
         gTrkBar = &tb;
         auto* b = static_cast<CBeam*> (tb.CreateItem (BEAM_OBJ, clock, true));
