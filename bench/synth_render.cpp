@@ -1,10 +1,14 @@
 // Renders a Standard MIDI File through the synthesizer module and writes a WAV file:
 //   synth_render BANK.sf2 IN.mid OUT.wav
-// Prints the render time, the real-time factor and the slowest block against a block's
-// duration. Blocks are split at event positions, so timing inside a block is exact.
+// Prints the render time, the real-time factor, the slowest block against a block's duration,
+// the synthesizer's own heap (engine and bank image) and the process's peak resident memory.
+// Blocks are split at event positions, so timing inside a block is exact; each block is written
+// to the file as soon as it is rendered.
 #include "synth/MSynModuleGs.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -16,6 +20,20 @@ namespace
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 constexpr double kTailSeconds = 2.0;
+
+// Bytes the C heap has handed out (small blocks and mapped ones).
+struct THeap
+{
+    int64_t bytes;
+};
+
+THeap Heap()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return { (int64_t) (m.uordblks + m.hblkhd) };
+}
+
+double Mb (int64_t bytes) { return (double) bytes / (1024.0 * 1024.0); }
 
 int Fail (const char* what, const char* path, int code)
 {
@@ -53,10 +71,12 @@ int main (int argc, char** argv)
         return 64;
     }
     juce::ScopedJuceInitialiser_GUI juce; // not needed for audio, but keeps JUCE's singletons happy
+    const THeap beforeSynth = Heap();
     auto synth = std::make_unique<MSynModuleGs> (1, 16, 2, 128, 2, 4, 8);
     gSynPresetFallback = 0; // as the GM Player
     if (synth->Initialize() != SYN_OK)
         return Fail ("cannot create the synthesizer", argv[0], 1);
+    const THeap afterInit = Heap();
     if (const int32_t err = synth->LoadBank (0, argv[1]); err != SYN_OK)
     {
         std::fprintf (stderr, "synth_render: cannot read the bank (error %d): %s\n", (int) err, argv[1]);
@@ -64,6 +84,7 @@ int main (int argc, char** argv)
     }
     synth->SetSampleRate ((float) kRate);
     synth->SetBlockSize (kBlock);
+    const THeap afterLoad = Heap();
 
     juce::MidiFile midi;
     {
@@ -76,16 +97,27 @@ int main (int argc, char** argv)
     for (int t = 0; t < midi.getNumTracks(); ++t)
         events.addSequence (*midi.getTrack (t), 0.0);
     events.sort();
+    const THeap afterMidi = Heap();
     const double seconds = events.getEndTime() + kTailSeconds;
     const int64_t frames = (int64_t) (seconds * kRate);
 
-    juce::AudioBuffer<float> out (2, (int) frames);
-    out.clear();
+    const juce::File wavFile { juce::String (argv[3]) };
+    wavFile.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (wavFile);
+    if (! stream->openedOk())
+        return Fail ("cannot write", argv[3], 4);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return Fail ("cannot write", argv[3], 4);
+    stream.release(); // the writer owns it now
+
+    // One host block at a time: rendered, then written, so no whole-song buffer is held.
+    juce::AudioBuffer<float> out (2, kBlock);
     using Clock = std::chrono::steady_clock;
-    double worstBlock = 0.0;
+    double worstBlock = 0.0, renderTime = 0.0;
     const auto start = Clock::now();
     int e = 0;
-    // Each host block of kBlock frames is timed whole, with its events.
     for (int64_t blockPos = 0; blockPos < frames; blockPos += kBlock)
     {
         const auto blockStart = Clock::now();
@@ -98,29 +130,27 @@ int main (int argc, char** argv)
             if (e < events.getNumEvents())
                 next = std::min (next, (int64_t) (events.getEventPointer (e)->message.getTimeStamp() * kRate));
             const int64_t n = std::max<int64_t> (next - pos, 1);
-            float* ch[2] = { out.getWritePointer (0, (int) pos), out.getWritePointer (1, (int) pos) };
+            float* ch[2] = { out.getWritePointer (0, (int) (pos - blockPos)), out.getWritePointer (1, (int) (pos - blockPos)) };
             synth->Render (nullptr, ch, n);
             pos += n;
         }
-        worstBlock = std::max (worstBlock, std::chrono::duration<double> (Clock::now() - blockStart).count());
+        const double blockTime = std::chrono::duration<double> (Clock::now() - blockStart).count();
+        worstBlock = std::max (worstBlock, blockTime);
+        renderTime += blockTime;
+        if (! writer->writeFromAudioSampleBuffer (out, 0, (int) (blockEnd - blockPos)))
+            return Fail ("cannot write", argv[3], 4);
     }
-    const double renderTime = std::chrono::duration<double> (Clock::now() - start).count();
+    const double totalTime = std::chrono::duration<double> (Clock::now() - start).count();
+    writer.reset(); // finishes the file
+    const THeap afterRender = Heap();
 
-    const juce::File wavFile { juce::String (argv[3]) };
-    wavFile.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (wavFile);
-    if (! static_cast<juce::FileOutputStream*> (stream.get())->openedOk())
-        return Fail ("cannot write", argv[3], 4);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return Fail ("cannot write", argv[3], 4);
-    stream.release(); // the writer owns it now
-    writer->writeFromAudioSampleBuffer (out, 0, out.getNumSamples());
-
-    std::printf ("audio %.2f s, events %d, render %.3f s, real-time factor %.1fx\n", seconds, events.getNumEvents(),
-                 renderTime, seconds / renderTime);
-    std::printf ("slowest block of %d frames %.3f ms of %.3f ms\n", kBlock, worstBlock * 1000.0,
-                 kBlock * 1000.0 / kRate);
+    struct rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    std::printf ("audio %.2f s, events %d, render %.3f s (with writing %.3f s), real-time factor %.1fx\n", seconds,
+                 events.getNumEvents(), renderTime, totalTime, seconds / renderTime);
+    std::printf ("slowest block of %d frames %.3f ms of %.3f ms\n", kBlock, worstBlock * 1000.0, kBlock * 1000.0 / kRate);
+    std::printf ("synth memory %.1f MB (engine %.1f MB, bank image %.1f MB; %+.1f MB during the render), process peak %.1f MB\n",
+                 Mb (afterLoad.bytes - beforeSynth.bytes), Mb (afterInit.bytes - beforeSynth.bytes), Mb (afterLoad.bytes - afterInit.bytes),
+                 Mb (afterRender.bytes - afterMidi.bytes), (double) usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a three-minute, 16-channel General MIDI song for bench/synth_render.
 
-Usage: synth_song.py OUT.mid. Chords, bass, pads, two melodies, drums on channel 10, and every
-30 s a burst of program changes on all 16 channels (the worst case for block time)."""
+Usage: synth_song.py OUT.mid [DENSITY]. Chords, bass, pads, two melodies, drums on channel 10, and
+every 30 s a burst of program changes on all 16 channels (the worst case for block time). A
+DENSITY of n plays every note n times, each copy an octave higher and a 32nd later."""
 import random
 import struct
 import sys
@@ -31,7 +32,7 @@ def track(events):
     return b"MTrk" + struct.pack(">I", len(data)) + data
 
 
-def main(path):
+def main(path, density=1):
     rnd = random.Random(7)
     bar = 4 * TPQ
     tempo = [(0, [0xFF, 0x51, 0x03] + list((60000000 // BPM).to_bytes(3, "big")))]
@@ -41,8 +42,11 @@ def main(path):
     ev = {c: [] for c in range(16)}
 
     def note(c, t, key, vel, length):
-        ev[c].append((t, [0x90 | c, key, vel]))
-        ev[c].append((t + length, [0x80 | c, key, 0]))
+        for layer in range(density):
+            k = min(127, key + 12 * layer) if c != 9 else key
+            tt = t + layer * TPQ // 8
+            ev[c].append((tt, [0x90 | c, k, vel]))
+            ev[c].append((tt + length, [0x80 | c, k, 0]))
 
     for c, p in programs.items():
         ev[c].append((0, [0xC0 | c, p]))
@@ -92,4 +96,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "song.mid")
+    main(sys.argv[1] if len(sys.argv) > 1 else "song.mid", int(sys.argv[2]) if len(sys.argv) > 2 else 1)
