@@ -1,7 +1,8 @@
 // Renders a Standard MIDI File through the synthesizer module and writes a WAV file:
 //   synth_render BANK.sf2 IN.mid OUT.wav
-// Prints the render time, the real-time factor, the slowest block against a block's duration,
-// the synthesizer's own heap (engine and bank image) and the process's peak resident memory.
+// Prints the render time (wall clock and the thread's CPU time), the real-time factor, the
+// slowest block against a block's duration, the synthesizer's own heap (engine and bank image)
+// and the process's peak resident memory.
 // Blocks are split at event positions, so timing inside a block is exact; each block is written
 // to the file as soon as it is rendered.
 #include "synth/MSynModuleGs.h"
@@ -10,6 +11,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <juce_events/juce_events.h>
@@ -31,6 +33,15 @@ THeap Heap()
 {
     const struct mallinfo2 m = mallinfo2();
     return { (int64_t) (m.uordblks + m.hblkhd) };
+}
+
+// This thread's CPU time: unlike the wall clock, it leaves out time the thread was not running,
+// which matters on a shared machine.
+double ThreadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
 
 double Mb (int64_t bytes) { return (double) bytes / (1024.0 * 1024.0); }
@@ -115,12 +126,13 @@ int main (int argc, char** argv)
     // One host block at a time: rendered, then written, so no whole-song buffer is held.
     juce::AudioBuffer<float> out (2, kBlock);
     using Clock = std::chrono::steady_clock;
-    double worstBlock = 0.0, renderTime = 0.0;
+    double worstBlock = 0.0, renderTime = 0.0, worstBlockCpu = 0.0, renderCpu = 0.0;
     const auto start = Clock::now();
     int e = 0;
     for (int64_t blockPos = 0; blockPos < frames; blockPos += kBlock)
     {
         const auto blockStart = Clock::now();
+        const double blockStartCpu = ThreadSeconds();
         const int64_t blockEnd = std::min<int64_t> (blockPos + kBlock, frames);
         for (int64_t pos = blockPos; pos < blockEnd;)
         {
@@ -134,6 +146,9 @@ int main (int argc, char** argv)
             synth->Render (nullptr, ch, n);
             pos += n;
         }
+        const double blockCpu = ThreadSeconds() - blockStartCpu;
+        worstBlockCpu = std::max (worstBlockCpu, blockCpu);
+        renderCpu += blockCpu;
         const double blockTime = std::chrono::duration<double> (Clock::now() - blockStart).count();
         worstBlock = std::max (worstBlock, blockTime);
         renderTime += blockTime;
@@ -148,7 +163,9 @@ int main (int argc, char** argv)
     getrusage (RUSAGE_SELF, &usage);
     std::printf ("audio %.2f s, events %d, render %.3f s (with writing %.3f s), real-time factor %.1fx\n", seconds,
                  events.getNumEvents(), renderTime, totalTime, seconds / renderTime);
-    std::printf ("slowest block of %d frames %.3f ms of %.3f ms\n", kBlock, worstBlock * 1000.0, kBlock * 1000.0 / kRate);
+    std::printf ("render CPU time %.3f s, real-time factor %.1fx\n", renderCpu, seconds / renderCpu);
+    std::printf ("slowest block of %d frames %.3f ms (CPU time %.3f ms) of %.3f ms\n", kBlock, worstBlock * 1000.0,
+                 worstBlockCpu * 1000.0, kBlock * 1000.0 / kRate);
     std::printf ("synth memory %.1f MB (engine %.1f MB, bank image %.1f MB; %+.1f MB during the render), process peak %.1f MB\n",
                  Mb (afterLoad.bytes - beforeSynth.bytes), Mb (afterInit.bytes - beforeSynth.bytes), Mb (afterLoad.bytes - afterInit.bytes),
                  Mb (afterRender.bytes - afterMidi.bytes), (double) usage.ru_maxrss / 1024.0);
