@@ -1,5 +1,8 @@
 #include "synth/MEftFilSvLpGs.h"
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <memory>
@@ -89,37 +92,111 @@ int32_t MEftFilSvLpGs::Reset()
     return MEftFilSv::Reset();
 }
 
-// mode 0 add, 1 replace, 2 in place add, 3 in place (the in-place forms skip the input gain)
+namespace
+{
+// Samples per pass: the per-sample coefficients of a pass live on the stack.
+constexpr int64_t kChunk = 64;
+
+template <int mode>
+inline void Store (float* y, int64_t i, float in, float low)
+{
+    if constexpr (mode == 0)
+        y[i] += low;
+    else if constexpr (mode == 2)
+        y[i] = in + low;
+    else
+        y[i] = low;
+}
+}
+
+// mode 0 add, 1 replace, 2 in place add, 3 in place (the in-place forms skip the input gain).
+//
+// The filter step (low += f band; high = g x - low - q band; band += f high) is run in its
+// state-space form, band' = (1 - f q - f^2) band + f (g x - low), low' = low + f band: the same
+// values up to rounding, with two short dependency chains in place of one long one. Cut-off
+// coefficients are looked up for a pass before the recursion, so its loop has no branch.
+//
+// Fully open (f = 1) and flat (q = 1, unit gain) the step reduces to low' = x delayed by one
+// sample, which is what runs then.
 template <int mode>
 void MEftFilSvLpGs::Run (const float* x, float* y, int64_t n)
 {
-    float low = m_low, band = m_band, high = m_high, f = m_f;
+    float low = m_low, band = m_band, high = m_high;
     const float q = m_q, gain = mode < 2 ? m_inputGain : 1.0f;
     const int16_t* stream = m_stream;
-    int32_t index = m_cutoffIndex;
-    for (int64_t i = 0; i < n; ++i)
+    const float* table = m_cutoffTable;
+    float fs[kChunk], cs[kChunk];
+    for (int64_t done = 0; done < n;)
     {
-        if (stream != nullptr && stream[i] != index)
+        const int64_t k = std::min (kChunk, n - done);
+        const float* xi = x + done;
+        float* yi = y + done;
+        // A stream that holds still over the pass (a sustained envelope) runs as a constant.
+        bool varying = false;
+        if (stream != nullptr)
         {
-            index = std::min (std::max<int32_t> (stream[i], 0), 127);
-            f = m_cutoffTable[index];
+            int32_t last = 0;
+            float lo = 1.0f, hi = 0.0f;
+            for (int64_t i = 0; i < k; ++i)
+            {
+                last = std::min (std::max<int32_t> (stream[done + i], 0), 127);
+                fs[i] = table[last];
+                lo = std::min (lo, fs[i]);
+                hi = std::max (hi, fs[i]);
+            }
+            m_cutoffIndex = last;
+            m_f = fs[k - 1];
+            varying = lo != hi;
         }
-        const float in = x[i];
-        low += f * band;
-        high = in * gain - low - q * band;
-        band += f * high;
-        if constexpr (mode == 0)
-            y[i] += low;
-        else if constexpr (mode == 2)
-            y[i] = in + low;
+        const bool open = ! varying && m_f == 1.0f && q == 1.0f && gain == 1.0f;
+
+        if (open)
+        {
+            const float first = low + band, in = xi[k - 1];
+            low = k >= 2 ? xi[k - 2] : first;
+            if constexpr (mode == 1 || mode == 3)
+            {
+                std::memmove (yi + 1, xi, sizeof (float) * (size_t) (k - 1));
+                yi[0] = first;
+            }
+            else
+                for (int64_t i = k - 1; i >= 0; --i)
+                    Store<mode> (yi, i, xi[i], i > 0 ? xi[i - 1] : first);
+            band = in - low;
+            high = band;
+        }
+        else if (varying)
+        {
+            for (int64_t i = 0; i < k; ++i)
+                cs[i] = 1.0f - fs[i] * q - fs[i] * fs[i];
+            for (int64_t i = 0; i < k; ++i)
+            {
+                const float in = xi[i];
+                high = in * gain - low;
+                const float nextLow = low + fs[i] * band;
+                band = cs[i] * band + fs[i] * high;
+                low = nextLow;
+                Store<mode> (yi, i, in, low);
+            }
+        }
         else
-            y[i] = low;
+        {
+            const float f = m_f, c = 1.0f - f * q - f * f;
+            for (int64_t i = 0; i < k; ++i)
+            {
+                const float in = xi[i];
+                high = in * gain - low;
+                const float nextLow = low + f * band;
+                band = c * band + f * high;
+                low = nextLow;
+                Store<mode> (yi, i, in, low);
+            }
+        }
+        done += k;
     }
     m_low = low;
     m_band = band;
     m_high = high;
-    m_f = f;
-    m_cutoffIndex = index;
 }
 
 void MEftFilSvLpGs::ProcessAdd (float** in, float** out, int64_t n)

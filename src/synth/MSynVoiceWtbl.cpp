@@ -312,6 +312,9 @@ int32_t MSynVoiceWtbl::Release (const MSynVoiceInfo* info, int32_t forced)
 
 // ---------------------------------------------------------------- rendering
 
+// The oscillator runs in stretches that provably stay clear of the loop end (or the sample end):
+// inside one, s1 is simply the next sample and no sample needs a test. The samples at the
+// boundary take the careful path one at a time.
 template <bool loop, bool modulated>
 void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
 {
@@ -321,9 +324,40 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
     float* out = m_samples;
     int64_t pos = m_position, phase = m_phase;
     const int64_t loopEnd = m_loopEnd, loopLength = m_loopLength, end = m_sampleEnd;
-    int64_t i = 0;
-    for (; i < n; ++i)
+    const int64_t limit = loop ? loopEnd : end; // s1 = d[pos + 1] is safe while pos + 1 < limit
+
+    // The largest step of this call bounds how far the modulated phase can run.
+    int64_t maxStep = constantStep;
+    if constexpr (modulated)
     {
+        int16_t top = (int16_t) kPitchMin; // 16-bit, so the scan vectorises
+        for (int64_t i = 0; i < n; ++i)
+            top = std::max (top, pitch[i]);
+        maxStep = steps[std::min<int32_t> (top, kPitchMax)];
+    }
+
+    int64_t i = 0;
+    while (i < n)
+    {
+        // Samples before the phase can carry pos + 1 up to the limit.
+        const int64_t room = ((limit - 1 - pos) << 14) - phase;
+        const int64_t safe = room > 0 ? std::min (n - i, (room + maxStep - 1) / maxStep) : 0;
+        if (safe > 0)
+        {
+            const int64_t stop = i + safe;
+            for (; i < stop; ++i)
+            {
+                pos += phase >> 14;
+                phase &= 16383;
+                const int32_t s0 = d[pos], s1 = d[pos + 1];
+                out[i] = (float) (s0 + (((s1 - s0) * (int32_t) phase) >> 14));
+                if constexpr (modulated)
+                    phase += steps[std::min (std::max<int32_t> (pitch[i], kPitchMin), kPitchMax)];
+                else
+                    phase += constantStep;
+            }
+            continue;
+        }
         pos += phase >> 14;
         phase &= 16383;
         int32_t s0, s1;
@@ -349,6 +383,7 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
             phase += steps[std::min (std::max<int32_t> (pitch[i], kPitchMin), kPitchMax)];
         else
             phase += constantStep;
+        ++i;
     }
     for (; i < n; ++i)
         out[i] = 0.0f;
@@ -375,13 +410,19 @@ void MSynVoiceWtbl::Generate (int64_t n)
             m_modLfo.RenderAdd (mod, n);
         }
     }
-    else if (m_pitchMask & 4)
+    else if ((m_pitchMask & 4) && (m_vibLfo.IsRunning() || m_modLfo.IsRunning()))
     {
         m_vibLfo.Render (mod, n);
         m_modLfo.RenderAdd (mod, n);
     }
     else
+    {
+        // No envelope and both LFOs idle: the pitch holds still, at the vibrato's centre when
+        // the vibrato is on (what it would write), and one step serves the whole block.
         modulated = false;
+        if (m_pitchMask & 4)
+            constant = m_vibLfo.m_offset;
+    }
 
     if (m_glideRemaining > 0)
     {

@@ -1,4 +1,5 @@
 #include "synth/MSynVoiceWtblBase.h"
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <algorithm>
@@ -7,7 +8,7 @@ namespace
 {
 struct TVoiceTables
 {
-    float gain[MSynVoiceWtblBase::kAttMax - MSynVoiceWtblBase::kAttMin + 1];
+    float gain[MSynVoiceWtblBase::kAttMax - MSynVoiceWtblBase::kAttMin + 2]; // and silence past the end
     int64_t pitchStep[MSynVoiceWtblBase::kPitchMax - MSynVoiceWtblBase::kPitchMin + 1];
     int16_t vibDepth[128];
 
@@ -15,6 +16,7 @@ struct TVoiceTables
     {
         for (int32_t x = MSynVoiceWtblBase::kAttMin; x <= MSynVoiceWtblBase::kAttMax; ++x)
             gain[x - MSynVoiceWtblBase::kAttMin] = (float) (std::pow (10.0, -x / 1600.0) / 32767.0);
+        gain[MSynVoiceWtblBase::kAttMax - MSynVoiceWtblBase::kAttMin + 1] = 0.0f;
         for (int32_t c = MSynVoiceWtblBase::kPitchMin; c <= MSynVoiceWtblBase::kPitchMax; ++c)
             pitchStep[c - MSynVoiceWtblBase::kPitchMin] = (int64_t) (std::pow (1.0005778074264526, c) * 16384.0);
         for (int i = 0; i < 128; ++i)
@@ -147,22 +149,72 @@ void MSynVoiceWtblBase::MixOut (float* const* buses, int64_t n)
     if ((m_ampMask & 4) && m_tremolo.IsRunning())
         m_tremolo.RenderAdd (att, n);
 
-    // The envelope's gain is applied once per sample; each bus then only scales by its own.
+    // The envelope's gain goes onto the voice's block first (a table read per sample, or one
+    // factor while the attenuation holds still); one pass then adds the block into every bus
+    // that hears the voice.
     float* s = m_samples;
+    int16_t lo = att[0], hi = att[0]; // 16-bit, so the scan vectorises
+    for (int64_t i = 1; i < n; ++i)
+    {
+        lo = std::min (lo, att[i]);
+        hi = std::max (hi, att[i]);
+    }
     const float* gain = m_gainTable;
+    if (lo == hi)
+    {
+        const float g = gain[std::min (std::max<int32_t> (lo, kAttMin), kAttMax + 1)];
+        for (int64_t i = 0; i < n; ++i)
+            s[i] *= g;
+    }
+    else
+        for (int64_t i = 0; i < n; ++i)
+            s[i] *= gain[std::min (std::max<int32_t> (att[i], kAttMin), kAttMax + 1)];
+
+    float* out[MSynVoiceInfo::kBusCount];
+    float g[MSynVoiceInfo::kBusCount];
+    int32_t k = 0;
+    for (int32_t b = 0; b < m_buses; ++b)
+        if (buses[b] != nullptr && m_busAtt[b] < 7680)
+        {
+            if (std::find (out, out + k, buses[b]) != out + k)
+            {
+                // A bus given twice is added to on its own: the joint pass needs distinct buses.
+                float* one[1] = { buses[b] };
+                Mix<1> (one, &m_busGain[b], n);
+                continue;
+            }
+            out[k] = buses[b];
+            g[k++] = m_busGain[b];
+        }
+    switch (k)
+    {
+        case 1: Mix<1> (out, g, n); break;
+        case 2: Mix<2> (out, g, n); break;
+        case 3: Mix<3> (out, g, n); break;
+        case 4: Mix<4> (out, g, n); break;
+        default: break;
+    }
+}
+
+template <int buses>
+void MSynVoiceWtblBase::Mix (float* const* out, const float* g, int64_t n) const
+{
+    const float* __restrict s = m_samples;
+    float* __restrict o0 = out[0];
+    float* __restrict o1 = buses > 1 ? out[1] : nullptr;
+    float* __restrict o2 = buses > 2 ? out[2] : nullptr;
+    float* __restrict o3 = buses > 3 ? out[3] : nullptr;
+    const float g0 = g[0], g1 = buses > 1 ? g[1] : 0.0f, g2 = buses > 2 ? g[2] : 0.0f, g3 = buses > 3 ? g[3] : 0.0f;
     for (int64_t i = 0; i < n; ++i)
     {
-        const int32_t a = att[i];
-        s[i] *= a > kAttMax ? 0.0f : gain[std::max (a, kAttMin)];
-    }
-    for (int32_t b = 0; b < m_buses; ++b)
-    {
-        float* out = buses[b];
-        if (out == nullptr || m_busAtt[b] >= 7680)
-            continue;
-        const float g = m_busGain[b];
-        for (int64_t i = 0; i < n; ++i)
-            out[i] += s[i] * g;
+        const float x = s[i];
+        o0[i] += x * g0;
+        if constexpr (buses > 1)
+            o1[i] += x * g1;
+        if constexpr (buses > 2)
+            o2[i] += x * g2;
+        if constexpr (buses > 3)
+            o3[i] += x * g3;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "synth/MEftFilSvLpGs.h"
 #include "synth/MEftTrnEgVol.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 TEST (MEftFilSvLpGs, CutoffTablesPerRate)
@@ -59,6 +61,70 @@ TEST (MEftFilSvLpGs, ConstantInputSettles)
     float* o[1] = { y.data() };
     f.ProcessReplace (i, o, 2000);
     EXPECT_NEAR (y.back(), 0.5f, 1e-5f);
+}
+
+// The filter step as written (low += f band; high = x - low - q band; band += f high), one
+// sample at a time: the reference for the filter's faster forms.
+struct TPlainFilter
+{
+    float low = 0, band = 0;
+    float Step (float x, float f, float q)
+    {
+        low += f * band;
+        const float high = x - low - q * band;
+        band += f * high;
+        return low;
+    }
+};
+
+TEST (MEftFilSvLpGs, FastFormsFollowThePlainStep)
+{
+    struct Case
+    {
+        const char* name;
+        int resonance;
+        std::vector<int16_t> stream; // empty: the fixed index 127
+        int16_t fixedIndex;
+    };
+    std::vector<int16_t> sweep, edge;
+    for (int i = 0; i < 700; ++i)
+    {
+        sweep.push_back ((int16_t) (i < 300 ? 40 + i / 5 : 127)); // closed, opening, then held open
+        edge.push_back ((int16_t) (i % 150 < 75 ? 111 : 112));     // across the open threshold
+    }
+    const Case cases[] = { { "open and flat", 0, {}, 127 },  { "open with resonance", 60, {}, 127 },
+                           { "closed", 90, {}, 50 },         { "sweep, flat", 0, sweep, 0 },
+                           { "sweep, resonant", 100, sweep, 0 }, { "threshold", 0, edge, 0 } };
+    const float* table = MEftFilSvLpGs::GsCutoffTable (44100.0f, 100.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MEftFilSvLpGs f;
+        f.m_minCutoff = 100.0f;
+        f.Reset();
+        f.SetResonanceIndex (c.resonance);
+        f.SetCutoffIndex (c.fixedIndex);
+        std::vector<float> x;
+        for (int i = 0; i < 700; ++i)
+            x.push_back ((float) (0.5 * std::sin (i * 0.3) + 0.3 * std::sin (i * 0.031) + ((i * 7919) % 13 - 6) * 0.01));
+        std::vector<float> y = x;
+        TPlainFilter plain;
+        // Uneven call lengths, processed in place as the voice does.
+        int64_t done = 0;
+        for (int64_t n : { 1, 63, 64, 65, 2, 200, 305 })
+        {
+            f.m_stream = c.stream.empty() ? nullptr : c.stream.data() + done;
+            float* io[1] = { y.data() + done };
+            f.ProcessReplace (io, io, n);
+            for (int64_t i = done; i < done + n; ++i)
+            {
+                const int index = c.stream.empty() ? c.fixedIndex : c.stream[(size_t) i];
+                const float expected = plain.Step (x[(size_t) i], table[index], gGsQTable[(size_t) c.resonance]);
+                ASSERT_NEAR (y[(size_t) i], expected, 2e-5f) << "sample " << i;
+            }
+            done += n;
+        }
+    }
 }
 
 TEST (MEftTrnEgVol, AttackTableEnds)
