@@ -8,6 +8,7 @@
 #include "synth/MSynModuleGs.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <chrono>
