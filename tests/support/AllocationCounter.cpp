@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
