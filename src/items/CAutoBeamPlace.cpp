@@ -1,4 +1,5 @@
 #include "items/CAutoBeam.h"
+#include "app/Flags.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr int kKeepStemsFlag = 27;
-
 int LastHeadStaff (const CRawNote* n)
 {
     const CHead* h = n->GetHead (n->GetNumParts() - 1);
@@ -47,7 +46,7 @@ void CAutoBeam::PlaceBeam (CBeam* beam, CRawNote* first, CRawNote* last, bool fr
         voices = m_trkBar->GetVoiceRanges (first->GetStaff(), &ranges, false);
     }
     const bool autoTrack = gTrack == nullptr || gTrack->IsStemAuto (first->GetVoice());
-    m_bAutoStems = gFlags[kKeepStemsFlag] == 0 && voices < 2 && fresh && autoTrack;
+    m_bAutoStems = gFlags[kFlagKeepStems] == 0 && voices < 2 && fresh && autoTrack;
 
     bool cross = false;
     const CHead* h0 = first->GetHead (0);

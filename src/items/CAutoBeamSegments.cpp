@@ -1,4 +1,5 @@
 #include "items/CAutoBeam.h"
+#include "app/Flags.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,9 +15,6 @@
 
 namespace
 {
-// Set while notes redo their heads for a beam: they keep their beam-related head state.
-constexpr int kBeamBuildingFlag = 28;
-
 CRawHead* H (CBarItem* i) { return static_cast<CRawHead*> (i); }
 double Plain (const CRawHead* h) { return gDurationUtil.GetDuration (h->GetNoteIndex(), h->GetNumDots(), 0, 0); }
 void SetStemExtra (CBarItem* item, int v)
@@ -596,8 +594,8 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
     beam->GetSegment (0)->Set (TBeamSegment::kRightUp, StemUp (lastNote));
     beam->m_slot = beam->GetSegment (0)->startSlot;
 
-    const uint8_t savedFlag = gFlags[kBeamBuildingFlag];
-    gFlags[kBeamBuildingFlag] = 1;
+    const uint8_t savedFlag = gFlags[kFlagBeamBuilding];
+    gFlags[kFlagBeamBuilding] = 1;
     CTrkBar* done = nullptr;
     for (int i = 0; i < m_count; ++i)
         if (m_trkBars[i] != done)
@@ -606,7 +604,7 @@ int CAutoBeam::BuildSegments (CBeam* beam, int maxSegments)
             done->LinkChain();
             m_items[i]->RedoHeads();
         }
-    gFlags[kBeamBuildingFlag] = savedFlag;
+    gFlags[kFlagBeamBuilding] = savedFlag;
     if (own != nullptr)
         SetBar (own);
     return nSeg;

@@ -1,4 +1,5 @@
 #include "items/CBeam.h"
+#include "app/Flags.h"
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -14,9 +15,6 @@
 
 namespace
 {
-// Set by the beam, note-value and grace-note tasks: beams then leave stem directions alone.
-constexpr int kKeepStemsFlag = 27;
-
 struct TFlagAttr
 {
     uint16_t bit;
@@ -184,7 +182,7 @@ void CBeam::Delete()
                 item->SetMute (false);
                 item->SetTremoloBeam (false);
             }
-            if (item->IsNote() && gFlags[kKeepStemsFlag] == 0)
+            if (item->IsNote() && gFlags[kFlagKeepStems] == 0)
             {
                 auto* n = static_cast<CRawNote*> (item);
                 n->SetStemDir (3, false);
