@@ -37,6 +37,14 @@ public:
 
     // Initialises a note just created in a buffer (status 144).
     void IBarItemAt (const TInsertRecord& rec);
+    // ---- ties leaving the heads (CNoteTies.cpp; the current track bar holds the note)
+    // True when a tie leaving the head at sPos curves above; stemDir is the voice's stem
+    // setting (0 automatic, 1 up, 2 down).
+    bool GetTieDir (int sPos, int stemDir);
+    // Re-derives side, height and offsets of the ties leaving the heads; without bRecalc only
+    // selected ties, keeping their side.
+    void AlignTies (int trackNumber, bool bRecalc);
+
     // Staff position where a slur, bend or tuplet attaches on one side.
     int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
 

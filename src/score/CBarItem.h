@@ -116,6 +116,20 @@ public:
     // Opens `count` zero bytes at `at` inside this record (older records gained fields).
     virtual void InsertBytes (uint8_t* at, int count);
 
+    // ---- items across systems (CBarItemSystems.cpp). gBar is the item's start measure.
+    // Runs callback once for each system the item covers (gSpanIndex counts the system, 0 the
+    // first); for later systems the measures from the start up to that system are moved, for
+    // the call, to lie left of it. Restores measures and current records; true when a
+    // callback answered true (which ends the walk).
+    bool ForEachSystem (bool (*callback) (CBarItem* item, void* context), void* context);
+    // Draw, once per system for an item whose end lies in a later system.
+    void DrawAll() override;
+    // Whether the item's last measure lies in a later system than gBar's.
+    bool SpansSystems() const;
+    // Shown on the current system (gLine, gTrack): a hidden item only while invisibles are
+    // shown; else when its staff is visible and its track not hidden.
+    bool IsVisible() const;
+
     // ---- non-virtual
     CBarItem* NextItem() { return (CBarItem*) ((uint8_t*) this + GetLength()); }
     const CBarItem* NextItem() const { return (const CBarItem*) ((const uint8_t*) this + GetLength()); }

@@ -7,7 +7,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "items/CRawHead.h"
-#include "score/TieTypeFields.h"
+#include "items/CTuplet.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ int JumperSpan (const CScoreItem* j)
     return v;
 }
 
-int TupletEndSlot (const CScoreItem* t) { return tietype::EndSlot (static_cast<const CBarItem*> (t)); }
+int TupletEndSlot (const CScoreItem* t) { return CTieType::EndSlotOf (static_cast<const CBarItem*> (t)); }
 
 // Open tuplets of one voice, innermost last.
 struct TTupletStack
@@ -74,9 +74,9 @@ int16_t CBar::CalcActualClocks()
                     if (st.count >= 2)
                     {
                         const auto* outer = static_cast<const CBarItem*> (st.items[st.count - 2]);
-                        const int top = tietype::TupletTop (outer);
+                        const int top = CTuplet::RatioTop (outer);
                         if (top != 0)
-                            d = d * tietype::TupletBot (outer) / top;
+                            d = d * CTuplet::RatioBot (outer) / top;
                     }
                     d += 0.0001;
                 }

@@ -8,7 +8,6 @@
 #include "items/CRawHead.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
-#include "score/TieTypeFields.h"
 
 namespace
 {

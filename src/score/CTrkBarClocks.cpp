@@ -12,7 +12,7 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "score/CStaff.h"
-#include "score/TieTypeFields.h"
+#include "items/CTuplet.h"
 
 namespace
 {
@@ -189,12 +189,12 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
                 if (s.numTuplets >= 2)
                 {
                     const CBarItem* outer = s.tuplets[s.numTuplets - 2];
-                    if (tietype::TupletTop (outer) != 0)
-                        d = d * tietype::TupletBot (outer) / tietype::TupletTop (outer);
+                    if (CTuplet::RatioTop (outer) != 0)
+                        d = d * CTuplet::RatioBot (outer) / CTuplet::RatioTop (outer);
                 }
                 d += 0.0001;
             }
-            if (s.numTuplets > 0 && item->m_slot >= tietype::EndSlot (s.tuplets[s.numTuplets - 1]))
+            if (s.numTuplets > 0 && item->m_slot >= CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]))
                 --s.numTuplets;
             if (status == REST_OBJ && d >= barClocks)
                 d = barClocks;
@@ -213,7 +213,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
                 s.tuplets[s.numTuplets++] = item;
         }
         else
-            while (s.numTuplets > 0 && tietype::EndSlot (s.tuplets[s.numTuplets - 1]) <= item->m_slot)
+            while (s.numTuplets > 0 && CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]) <= item->m_slot)
                 --s.numTuplets;
         if (status != GUITARFRAME_OBJ)
             item->m_clock = (int16_t) (int) s.clock;

@@ -181,7 +181,7 @@ void CTrkBar::Draw()
                     it->Draw();
             }
             else
-                it->Draw();
+                it->DrawAll();
             if (gDrawHidden != 0)
             {
                 gDrawHidden = 0;

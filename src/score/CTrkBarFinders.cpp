@@ -7,7 +7,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "score/TieTypeFields.h"
+#include "items/CTieType.h"
 
 CTrkBar* gFoundTrkBar = nullptr;
 
@@ -30,10 +30,15 @@ bool KindMatches (const CBarItem* i, int type, bool lines)
 
 // Spanner geometry: the spanner block for the tie-type records, the item's own answers for
 // the others (hairpins, beams).
-int EndSlotOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndSlot (i) : i->GetEndSlot(); }
-int EndBarOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndBarOffset (i) : i->GetEndBar(); }
-int StartStaffOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::StartStaff (i) : i->GetStartStaff(); }
-int EndStaffOf (const CBarItem* i) { return IsTieKind (i->GetStatus()) ? tietype::EndStaff (i) : i->GetEndStaff(); }
+const CTieType* Block (const CBarItem* i) { return CTieType::From (i); }
+int EndSlotOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->m_endSlot : i->GetEndSlot(); }
+int EndBarOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->m_endBar : i->GetEndBar(); }
+int StartStaffOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->CTieType::GetStartStaff() : i->GetStartStaff(); }
+int EndStaffOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->CTieType::GetEndStaff() : i->GetEndStaff(); }
+// Stored positions of the block (0 for a record too short to hold it).
+int StartSPosOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->m_startSPos : 0; }
+int EndSPosOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->m_endSPos : 0; }
+int PitchOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->GetPitch() : 0; }
 bool IsSlide (const CBarItem* i)
 {
     return i->GetStatus() == BEND_OBJ && i->GetLength() > 40 && i->Bytes()[40] == kSlideSubType;
@@ -118,7 +123,10 @@ void ClampEnd (CBarItem* spanner, const CTrkBar* tb, const CScore* score)
     if (spanner->IsBeam())
         spanner->SetEnd (endBar, spanner->GetEndSlot(), 0);
     else
-        tietype::SetEndBarOffset (spanner, endBar);
+    {
+        if (CTieType* t = CTieType::From (spanner))
+            t->m_endBar = (int16_t) endBar;
+    }
 }
 
 template <typename Pred>
@@ -265,7 +273,7 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
         where[1] = GetPrevTrkBar();
         slot = spanner->m_slot;
         staff = StartStaffOf (spanner);
-        sPos = tietype::StartSPos (spanner);
+        sPos = StartSPosOf (spanner);
     }
     else
     {
@@ -273,7 +281,7 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
         where[0] = m_pScore != nullptr ? m_pScore->GetTrkBar (m_track, m_number + EndBarOf (spanner)) : this;
         slot = EndSlotOf (spanner);
         staff = EndStaffOf (spanner);
-        sPos = tietype::EndSPos (spanner);
+        sPos = EndSPosOf (spanner);
     }
     const uint32_t flag = HeadFlagFor (spanner, bStart);
     const int ownStaff = bStart ? spanner->GetStaff() : staff;
@@ -322,11 +330,11 @@ CBarItem* CTrkBar::FindTieFrom (const CRawNote* note, int part, bool bLoose)
     const TItemSV sv = StreamOf (note);
     const CStaff* staff = (m_pScore != nullptr && m_pScore->GetBar (m_number) != nullptr) ? m_pScore->GetBar (m_number)->GetStaff (m_track) : nullptr;
     CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
-        if (bi->GetStatus() != TIE_OBJ || ! sv.Match (bi) || bi->m_slot != note->m_slot || tietype::Pitch (bi) != h->pitch)
+        if (bi->GetStatus() != TIE_OBJ || ! sv.Match (bi) || bi->m_slot != note->m_slot || PitchOf (bi) != h->pitch)
             return false;
-        const int stored = tietype::StartSPos (bi);
+        const int stored = StartSPosOf (bi);
         // a tie of rhythmic notation sits on the staff's slash line
-        const bool rhythmic = (tietype::Flags (bi) & 0x100) != 0;
+        const bool rhythmic = Block (bi) != nullptr && Block (bi)->IsRhythmic();
         const int scalePos = rhythmic && staff != nullptr ? staff->m_slashSPos : stored;
         return scalePos == h->sPos || (bLoose && stored == h->sPos);
     });
@@ -344,7 +352,7 @@ CBarItem* CTrkBar::FindTieTo (const CRawNote* note, int part)
     const int measure = m_number;
     return FirstBack (this, [&] (CTrkBar* tb, CBarItem* bi) {
         return bi->GetStatus() == TIE_OBJ && sv.Match (bi) && EndSlotOf (bi) == note->m_slot && tb->m_number + EndBarOf (bi) == measure
-               && tietype::EndSPos (bi) == h->sPos && tietype::Pitch (bi) == h->pitch;
+               && EndSPosOf (bi) == h->sPos && PitchOf (bi) == h->pitch;
     });
 }
 
@@ -372,7 +380,7 @@ CBarItem* LinkFrom (CTrkBar* tb, const CRawNote* note, int part, int status, boo
 {
     const TItemSV sv = StreamOf (note);
     CBarItem* r = FirstIn (tb, [&] (CBarItem* bi) {
-        return bi->GetStatus() == status && sv.Match (bi) && bi->m_slot == note->m_slot && HeadAt (note, part, tietype::StartSPos (bi));
+        return bi->GetStatus() == status && sv.Match (bi) && bi->m_slot == note->m_slot && HeadAt (note, part, StartSPosOf (bi));
     });
     if (r != nullptr && slidesOnly && ! IsSlide (r))
         return nullptr;
@@ -387,7 +395,7 @@ CBarItem* LinkTo (CTrkBar* tb, const CRawNote* note, int part, int status, bool 
     CTrkBar* const saved = gFoundTrkBar;
     CBarItem* r = FirstBack (tb, [&] (CTrkBar* t, CBarItem* bi) {
         return bi->GetStatus() == status && bi->IsLive() && EndSlotOf (bi) == note->m_slot && t->m_number + EndBarOf (bi) == measure
-               && bi->GetVoice() == note->GetVoice() && EndStaffOf (bi) == note->GetStaff() && HeadAt (note, part, tietype::EndSPos (bi));
+               && bi->GetVoice() == note->GetVoice() && EndStaffOf (bi) == note->GetStaff() && HeadAt (note, part, EndSPosOf (bi));
     });
     if (r != nullptr && slidesOnly && ! IsSlide (r))
     {

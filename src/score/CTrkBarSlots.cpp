@@ -10,7 +10,7 @@
 #include "items/CRawNote.h"
 #include "libraries/TNoteSpacing.h"
 #include "items/CClef.h"
-#include "score/TieTypeFields.h"
+#include "items/CTieType.h"
 
 namespace
 {
@@ -104,8 +104,8 @@ void CollectAttached (CTrkBar* tb, CBarItem* note, TAttachedList& list)
         for (CScoreItem* it = nullptr; from->GetNextItemSV (it, 0, sv);)
         {
             auto* bi = static_cast<CBarItem*> (it);
-            if (IsTieKind (bi->GetStatus()) && from->m_number + tietype::EndBarOffset (bi) == tb->m_number
-                && tietype::EndSlot (bi) == note->m_slot)
+            if (IsTieKind (bi->GetStatus()) && from->m_number + CTieType::EndBarOf (bi) == tb->m_number
+                && CTieType::EndSlotOf (bi) == note->m_slot)
                 list.Add (bi, from, grace);
         }
     }
@@ -137,12 +137,12 @@ void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* rema
         {
             if (a.tb == tb)
                 i->ChangeSlot (Remap (remaps, n, i->m_slot, voice, a.grace));
-            if (a.tb->m_number + tietype::EndBarOffset (i) == tb->m_number)
+            if (a.tb->m_number + CTieType::EndBarOf (i) == tb->m_number)
             {
-                int end = Remap (remaps, n, tietype::EndSlot (i), voice, false);
+                int end = Remap (remaps, n, CTieType::EndSlotOf (i), voice, false);
                 if (a.grace)
                     end = Remap (remaps, n, end, voice, true);
-                tietype::SetEndSlot (i, end);
+                CTieType::From (i)->m_endSlot = (int16_t) end;
             }
         }
         else if (st == LYRIC_OBJ || st == DYNAMIC_OBJ)
@@ -422,7 +422,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     for (auto& [slur, note] : slurStarts)
         slur->ChangeSlot (note->m_slot);
     for (auto& [slur, note] : slurEnds)
-        tietype::SetEndSlot (slur, note->m_slot);
+        if (CTieType* t = CTieType::From (slur))
+            t->m_endSlot = note->m_slot;
     bar->m_actualClocks = savedActual;
     SortItems();
 }

@@ -7,7 +7,7 @@
 #include "score/CTrack.h"
 #include "items/CRawNote.h"
 #include "libraries/TNoteSpacing.h"
-#include "score/TieTypeFields.h"
+#include "items/CTuplet.h"
 
 namespace
 {
@@ -162,12 +162,12 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         if (numTuplets >= 2)
                         {
                             const CBarItem* outer = tuplets[numTuplets - 2];
-                            if (tietype::TupletTop (outer) != 0)
-                                d = d * tietype::TupletBot (outer) / tietype::TupletTop (outer);
+                            if (CTuplet::RatioTop (outer) != 0)
+                                d = d * CTuplet::RatioBot (outer) / CTuplet::RatioTop (outer);
                         }
                         d += 0.0001;
                     }
-                    if (numTuplets > 0 && item->m_slot >= tietype::EndSlot (tuplets[numTuplets - 1]))
+                    if (numTuplets > 0 && item->m_slot >= CTieType::EndSlotOf (tuplets[numTuplets - 1]))
                         --numTuplets;
                     e.duration = (int16_t) std::min (d, 32767.0);
                     CalcItemSpacing (item, prev, &e);
@@ -216,7 +216,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                         tuplets[numTuplets++] = item;
                 }
                 else
-                    while (numTuplets > 0 && tietype::EndSlot (tuplets[numTuplets - 1]) <= item->m_slot)
+                    while (numTuplets > 0 && CTieType::EndSlotOf (tuplets[numTuplets - 1]) <= item->m_slot)
                         --numTuplets;
             }
             if (measured)

@@ -10,6 +10,8 @@
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
 #include "score/CTrkBar.h"
 #include <cstring>
 #include <new>
@@ -76,6 +78,8 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case CLEF_OBJ: item = new (pMem) CClef (kNoInit); break;
         case KEYSIG_OBJ: item = new (pMem) CKeySig (kNoInit); break;
         case BEAM_OBJ: item = new (pMem) CBeam (kNoInit); break;
+        case TIE_OBJ: item = new (pMem) CTie (kNoInit); break;
+        case TUPLET_OBJ: item = new (pMem) CTuplet (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

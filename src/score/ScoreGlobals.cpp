@@ -5,4 +5,5 @@ CLine* gLine = nullptr;
 CPage* gPage = nullptr;
 CStaff* gStaff = nullptr;
 CTrack* gTrack = nullptr;
+int gSpanIndex = 0;
 THitInfo gHitInfo {};

@@ -16,6 +16,8 @@ extern CLine* gLine;
 extern CPage* gPage;
 extern CStaff* gStaff;
 extern CTrack* gTrack;
+// System index of the pass over a spanning item (0: the system where it starts).
+extern int gSpanIndex;
 
 // Result of the last hit test of the page view.
 struct THitInfo

@@ -13,6 +13,7 @@
 #include "score/TInsertRecord.h"
 #include "ScoreFixture.h"
 #include "EveryRecordBeams.h"
+#include "EveryRecordSpanners.h"
 
 // A score holding a record of every class built so far, with the document's settings set
 // away from their defaults. Later work adds its records here (and regenerates the fixture).
@@ -67,6 +68,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     }
     gTrkBar = saved;
     AddEveryBeam (s);
+    AddEverySpanner (s);
 
     CHitPoint hp;
     hp.SetText ("Door slams");

@@ -1,0 +1,295 @@
+#include "items/CNote.h"
+#include <algorithm>
+#include "items/CTie.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TVoiceRange.h"
+
+namespace
+{
+// The two voices that share a staff: the one reaching highest, and the next one with notes.
+bool TopAndSecondVoice (CTrkBar* tb, int staff, int* top, int* second)
+{
+    TVoiceRange r {};
+    if (tb == nullptr || tb->GetVoiceRanges (staff, &r, true) < 2)
+        return false;
+    int used = 0;
+    *top = -1;
+    for (int v = 0; v < 8; ++v)
+        if (r.voices[v].count > 0)
+        {
+            ++used;
+            if (*top < 0 || r.voices[v].highest > r.voices[*top].highest)
+                *top = v;
+        }
+    if (used < 2 || *top < 0)
+        return false;
+    *second = (*top + 1) & 7;
+    for (int v = *top + 1; v < 8; ++v)
+        if (r.voices[v].count > 0)
+        {
+            *second = v;
+            break;
+        }
+    return true;
+}
+
+int StemSetting (const CNote* n)
+{
+    return gTrack != nullptr ? (int) gTrack->m_stemDirs[n->GetVoice() & 7] : 0;
+}
+} // namespace
+
+bool CNote::GetTieDir (int sPos, int stemDir)
+{
+    int top = 0, second = 0;
+    if (TopAndSecondVoice (gTrkBar, GetStaff(), &top, &second))
+        return GetVoice() == top;
+
+    const bool up = StemIsUp();
+    const int k = m_numParts;
+    if (k <= 1)
+    {
+        if (up && gTrkBar != nullptr)
+        {
+            int part = 0;
+            CRawNote* next = gTrkBar->GetTiedNoteAfter (this, &part);
+            if (next != nullptr && next->GetStatus() == NOTE_OBJ && next->GetHead (part) != nullptr
+                && next->GetHead (part)->GetHOffset() > 0)
+                return true;
+        }
+        if (stemDir == 1)
+            return false;
+        if (stemDir == 2)
+            return true;
+        return ! up;
+    }
+
+    const int highestHead = up ? k - 1 : 0;
+    const int lowestHead = up ? 0 : k - 1;
+    // The search stops at the last head; a position no head holds answers by its side.
+    int i = -1;
+    for (int h = 0; h < k; ++h)
+        if (GetHead (h)->sPos == sPos)
+        {
+            i = h;
+            break;
+        }
+    const bool basic = sPos > 0 ? true : sPos < 0 ? false : ! up;
+    if (i < 0)
+        return basic;
+    if (i == highestHead)
+        return true;
+    if (i == lowestHead)
+        return false;
+
+    int tied = 0, shifted = 0;
+    for (int h = 0; h < k; ++h)
+    {
+        tied += GetHead (h)->Has (CHead::kTieOut) ? 1 : 0;
+        shifted += GetHead (h)->GetHOffset() != 0 ? 1 : 0;
+    }
+    const bool inner = ((shifted == 2 && k != 4) || shifted >= 3) && i != 0 && i != k - 1;
+    const CHead* head = GetHead (i);
+    const CHead* next = GetHead (i + 1);
+    const CHead* prev = GetHead (i - 1);
+
+    if (tied == 5)
+        return up != (i < 3);
+    if (tied == 4)
+    {
+        if (shifted == 2 && k == 4)
+            return true;
+        if (i == 2)
+            return up;
+        if (i == 1)
+            return ! up;
+    }
+    bool above = basic;
+    if (above)
+    {
+        if (! inner && head->GetHOffset() < 0 && next != nullptr && (next->sPos < 0 || next->sPos > head->sPos + 3))
+            above = false;
+    }
+    else
+    {
+        if (! up && ! inner && next != nullptr && next->GetHOffset() < 0)
+            above = true;
+        else if (up && ! inner && prev != nullptr && prev->GetHOffset() > 0)
+            above = true;
+        if (head->GetHOffset() > 0 && ! inner)
+            above = tied > 2 && i != k - 1 && next != nullptr && next->sPos > head->sPos + 1;
+    }
+    if (k >= 3)
+    {
+        if (up && i == k - 2 && GetHead (k - 1)->GetHOffset() > 0)
+            above = false;
+        if (! up && i == 1 && GetHead (0)->GetHOffset() > 0)
+            above = false;
+    }
+    return above;
+}
+
+void CNote::AlignTies (int, bool bRecalc)
+{
+    CTrkBar* const tb = gTrkBar;
+    if (tb == nullptr)
+        return;
+    const int k = m_numParts;
+    const bool up = StemIsUp();
+    const int index = GetNoteIndex();
+    const bool halfOrShorter = index >= 2;
+    const bool flagged = index >= 4 && ! HasBeam() && (m_shapeByte & kHideStem) == 0;
+    int shifted = 0;
+    for (int h = 0; h < k; ++h)
+        shifted += GetHead (h)->GetHOffset() != 0 ? 1 : 0;
+    TVoiceRange ranges {};
+    const bool otherVoices = tb->GetVoiceRanges (GetStaff(), &ranges, true) > 1;
+
+    for (int i = 0; i < k; ++i)
+    {
+        CHead* head = GetHead (i);
+        if (! head->Has (CHead::kTieOut))
+            continue;
+        auto* tie = static_cast<CTie*> (tb->FindTieFrom (this, i, false));
+        if (tie == nullptr || ! tie->IsTie())
+            continue;
+        bool above;
+        if (bRecalc)
+        {
+            above = GetTieDir (head->sPos, StemSetting (this));
+            tie->SetAbove (above);
+            const int h = index <= 2 ? 96 : 75;
+            tie->m_height = (int16_t) (above ? h : -h);
+        }
+        else
+        {
+            if (! tie->IsSelected())
+                continue;
+            above = tie->m_height >= 0;
+        }
+        const bool last = i == k - 1;
+        const bool atFlagEnd = last && flagged;
+        const bool inner = i != 0 && ! last;
+        const CHead* next = GetHead (i + 1);
+
+        int sx, sy, ex;
+        if (k <= 1)
+        {
+            if (! above && ! up)
+                sy = halfOrShorter ? 48 : 60;
+            else if (above && up)
+                sy = halfOrShorter ? -48 : -50;
+            else
+                sy = above ? -50 : 60;
+            if ((! above && ! up) || (above && up))
+            {
+                if (! up)
+                {
+                    sx = -36;
+                    ex = -12;
+                }
+                else
+                {
+                    sx = index <= 1 ? -36 : 12;
+                    ex = 36;
+                }
+            }
+            else
+            {
+                sx = -36;
+                ex = 36;
+            }
+        }
+        else
+        {
+            sx = 0;
+            sy = above ? -50 : 60;
+            ex = 0;
+        }
+
+        const int right = halfOrShorter ? 112 : 162;
+        if (GetNumDots() == 0)
+        {
+            if (inner && shifted >= 2)
+            {
+                if (up)
+                    sx = right;
+            }
+            else
+            {
+                if (head->GetHOffset() < 0 && ! above && ! atFlagEnd && (next == nullptr || next->sPos <= head->sPos))
+                {
+                    sx -= halfOrShorter ? 106 : 156;
+                    sy += last ? 12 : -12;
+                }
+                const bool toRight = head->GetHOffset() > 0
+                                     || (! above && head->GetHOffset() == 0 && shifted > 1 && (inner || atFlagEnd))
+                                     || (above && head->GetHOffset() <= 0 && up
+                                         && ((next != nullptr && next->sPos == head->sPos + 1) || (last && atFlagEnd)));
+                if (toRight)
+                    sx = right;
+            }
+        }
+        else if (k > 1)
+        {
+            const int dots = GetNumDots();
+            sx += (dots >= 2 ? 37 : 25) + 50 * dots;
+            if (HasValueFlag (kShiftDotsRight) || (atFlagEnd && up && GetStemHeight (true) < 0))
+                sx += 100;
+        }
+        if ((inner && shifted > 1) || otherVoices)
+        {
+            if (next != nullptr && next->GetHOffset() < 0)
+                sy -= 12;
+            if (head->GetHOffset() < 0)
+                sy += 12;
+            if (next != nullptr && next->GetHOffset() > 0)
+                sy += 12;
+            if (head->GetHOffset() > 0)
+                sy -= 12;
+        }
+        if (index <= 1)
+            sx += 25;
+
+        int part = i;
+        CRawNote* endNote = tb->GetTiedNoteAfter (this, &part);
+        if (endNote != nullptr && endNote->m_numParts > 1 && endNote->GetHead (part) != nullptr)
+        {
+            const int amount = endNote->GetNoteIndex() >= 2 ? 100 : 150;
+            const CHead* hj = endNote->GetHead (part);
+            const CHead* hn = endNote->GetHead (part + 1);
+            int eShifted = 0;
+            bool earlierLeft = false;
+            for (int h = 0; h < endNote->m_numParts; ++h)
+            {
+                eShifted += endNote->GetHead (h)->GetHOffset() != 0 ? 1 : 0;
+                if (h < part && endNote->GetHead (h)->GetHOffset() < 0)
+                    earlierLeft = true;
+            }
+            const bool endUp = endNote->StemIsUp();
+            const bool jInner = part != 0 && part != endNote->m_numParts - 1;
+            const int highestJ = endUp ? endNote->m_numParts - 1 : 0;
+            if (! otherVoices)
+            {
+                if (hj->GetHOffset() < 0)
+                    ex -= amount;
+                else if (hj->GetHOffset() == 0 && jInner && ! endUp && eShifted > 1 && earlierLeft)
+                    ex -= amount;
+                else if (hj->GetHOffset() > 0 && (part == highestJ || (above && hn != nullptr && hn->sPos > hj->sPos + 2)))
+                    ex += amount;
+            }
+            else if (eShifted > 0 && ! endUp)
+            {
+                if (hj->GetHOffset() < 0 || (! above && hn != nullptr && hn->GetHOffset() < 0))
+                    ex -= amount;
+            }
+        }
+        tie->m_startHOffset = (int16_t) sx;
+        tie->m_startVOffset = (int16_t) sy;
+        tie->m_endHOffset = (int16_t) ex;
+        tie->m_endVOffset = (int16_t) sy;
+    }
+    tb->LinkChain();
+}

@@ -1,0 +1,352 @@
+#include "items/CTieType.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TError.h"
+#include "drawing/CArtist.h"
+#include "items/CNote.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
+
+namespace
+{
+bool HitCallback (CBarItem* item, void* context)
+{
+    return static_cast<CTieType*> (item)->HitTest (*static_cast<TPoint*> (context));
+}
+} // namespace
+
+bool CTieType::IsTieTypeStatus (int st)
+{
+    return st == TIE_OBJ || st == SLUR_OBJ || st == TUPLET_OBJ || st == GLISSANDO_OBJ || (st >= BEND_OBJ && st <= GROUP_OBJ);
+}
+
+CTieType* CTieType::From (CScoreItem* item)
+{
+    if (item == nullptr || ! IsTieTypeStatus (item->GetStatus()) || item->GetLength() < kBlockEnd)
+        return nullptr;
+    return static_cast<CTieType*> (item);
+}
+
+bool CTieType::InLinkedPart()
+{
+    return gScore != nullptr && gScore->GetMainScore() != nullptr && gFlags[kFlagBuildingPart] == 0;
+}
+
+int CTieType::Tolerance (int px)
+{
+    const int zoom = gScore != nullptr ? gScore->GetZoom() : 100;
+    return std::clamp (px * zoom / 100, 1, 6);
+}
+
+void CTieType::SetStaff (int s)
+{
+    CBarItem::SetStaff (s);
+    SetStartStaff (s);
+}
+
+void CTieType::MoveBy (int dx, int dy)
+{
+    m_startHOffset = (int16_t) (m_startHOffset + dx);
+    m_startVOffset = (int16_t) (m_startVOffset + dy);
+    m_endVOffset = (int16_t) (m_endVOffset + dy);
+}
+
+void CTieType::ClipEndToScore (int startBar, int numBars)
+{
+    if (m_endBar != 0 && startBar + m_endBar >= numBars)
+    {
+        m_endBar = 0;
+        m_endSlot = 1023;
+    }
+}
+
+// ---- XML
+void CTieType::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    e.setAttribute ("pitch", GetPitch());
+    e.setAttribute ("startSPos", m_startSPos);
+    e.setAttribute ("endSPos", m_endSPos);
+    e.setAttribute ("endSlot", m_endSlot);
+    if (IsAbove())
+        e.setAttribute ("above", 1);
+    if (IsRhythmic())
+        e.setAttribute ("isRhythmic", 1);
+    if (m_style == 2)
+        e.setAttribute ("dashed", 1);
+    if (m_style != 0)
+        e.setAttribute ("style", m_style);
+    if (m_penWidth != 0)
+        e.setAttribute ("penWidth", m_penWidth);
+    if (GetStartStaff() != 0)
+        e.setAttribute ("startStaff", GetStartStaff());
+    if (GetEndStaff() != 0)
+        e.setAttribute ("endStaff", GetEndStaff());
+    auto nonZero = [&e] (const char* name, int v) {
+        if (v != 0)
+            e.setAttribute (name, v);
+    };
+    nonZero ("endBar", m_endBar);
+    nonZero ("startHOffset", m_startHOffset);
+    nonZero ("startVOffset", m_startVOffset);
+    nonZero ("endHOffset", m_endHOffset);
+    nonZero ("endVOffset", m_endVOffset);
+}
+
+void CTieType::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    const int pitch = e.getIntAttribute ("pitch", 0);
+    if (pitch < 0 || pitch > 127)
+        ThrowOnError (kErrCorrupted);
+    m_tieFlags = 0;
+    SetPitch (pitch);
+    m_startSPos = (int16_t) e.getIntAttribute ("startSPos", 0);
+    m_endSPos = (int16_t) e.getIntAttribute ("endSPos", 0);
+    m_endSlot = (int16_t) e.getIntAttribute ("endSlot", 0);
+    SetAbove (e.getBoolAttribute ("above", false));
+    m_style = (uint8_t) (e.getBoolAttribute ("dashed", false) ? 2 : e.getIntAttribute ("style", 0));
+    m_penWidth = (uint8_t) e.getIntAttribute ("penWidth", 0);
+    SetIsRhythmic (e.getBoolAttribute ("isRhythmic", false));
+    SetStartStaff (e.getIntAttribute ("startStaff", 0) & 7);
+    SetEndStaff (e.getIntAttribute ("endStaff", 0) & 7);
+    m_endBar = (int16_t) e.getIntAttribute ("endBar", 0);
+    m_startHOffset = (int16_t) e.getIntAttribute ("startHOffset", 0);
+    m_startVOffset = (int16_t) e.getIntAttribute ("startVOffset", 0);
+    m_endHOffset = (int16_t) e.getIntAttribute ("endHOffset", 0);
+    m_endVOffset = (int16_t) e.getIntAttribute ("endVOffset", 0);
+}
+
+void CTieType::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    if (GetLength() < kBlockEnd)
+        ThrowOnError (kErrCorrupted);
+    int16_t flags = (int16_t) m_tieFlags;
+    Swap16 (flags);
+    m_tieFlags = (uint16_t) flags;
+    Swap16 (m_startSPos);
+    Swap16 (m_endSPos);
+    Swap16 (m_endBar);
+    Swap16 (m_endSlot);
+    Swap16Units (m_startHOffset);
+    Swap16Units (m_startVOffset);
+    Swap16Units (m_endHOffset);
+    Swap16Units (m_endVOffset);
+}
+
+void CTieType::Delete()
+{
+    if (gTrkBar != nullptr)
+    {
+        if (auto* n = static_cast<CRawHead*> (gTrkBar->FindStartNote (this)); n != nullptr && n->IsNoteOrRest())
+            SetNoteEnd (n, false, 0);
+        if (auto* n = static_cast<CRawHead*> (gTrkBar->FindEndNote (this)); n != nullptr && n->IsNoteOrRest())
+            SetNoteStart (n, false, 0);
+    }
+    m_flags |= kDeleted;
+}
+
+// ---- geometry
+int CTieType::GetScalePos (bool bEnd) const
+{
+    if (! IsRhythmic() || IsGlissando())
+        return bEnd ? m_endSPos : m_startSPos;
+    const int slash = gStaff != nullptr ? gStaff->m_slashSPos : 0;
+    if (! IsTuplet())
+        return slash;
+    const bool above = IsAbove();
+    if (gTrkBar != nullptr)
+        for (CScoreItem* it = nullptr; gTrkBar->GetNextNote (it, GetItemSV());)
+        {
+            auto* n = static_cast<CBarItem*> (it);
+            if (n->m_slot < m_slot || n->m_slot > m_endSlot || n->GetStatus() != NOTE_OBJ)
+                continue;
+            auto* note = static_cast<CNote*> (n);
+            return above ? note->GetAttachSPos (true, false) + 1 : note->GetAttachSPos (false, false) - 1;
+        }
+    return above ? slash + 3 : slash - 6;
+}
+
+void CTieType::GetOffsets (int* startH, int* startV, int* endH, int* endV) const
+{
+    *startH = m_startHOffset;
+    *startV = m_startVOffset;
+    *endH = m_endHOffset;
+    *endV = m_endVOffset;
+}
+
+void CTieType::GetEndPoints (TPoint& start, TPoint& end)
+{
+    start = end = TPoint { 0, 0 };
+    if (gBar == nullptr || gLine == nullptr)
+        return;
+    CStaff* staff = gStaff;
+    if (staff == nullptr)
+        return;
+    int endBar = m_endBar, endSlot = m_endSlot;
+    if (endBar != 0 && gScore != nullptr && gBar->m_number + endBar >= gScore->GetNumBars())
+    {
+        endBar = 0;
+        endSlot = 1023;
+    }
+    int h0, v0, h1, v1;
+    GetOffsets (&h0, &v0, &h1, &v1);
+    start.x = gBar->SlotToXOffset (m_slot, h0);
+    start.y = staff->SPosToY (GetScalePos (false), GetStartStaff(), v0);
+    end.x = gBar->GetSpanX (endBar, endSlot, h1, true);
+    end.y = staff->SPosToY (GetScalePos (true), GetEndStaff(), v1);
+}
+
+int CTieType::CalcShape (TPoint* pts)
+{
+    GetEndPoints (pts[0], pts[1]);
+    return 2;
+}
+
+void CTieType::Draw()
+{
+    DrawItem (gSpanIndex > 0);
+}
+
+void CTieType::DrawItem (bool)
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    TPoint pts[kMaxShapePoints];
+    const int n = CalcShape (pts);
+    if (n <= 0)
+        return;
+    if (IsTie() && n >= 3 && pts[0].x > pts[2].x)
+        std::swap (pts[0].x, pts[2].x);
+    const bool printing = gFlags[kFlagPrinting] != 0;
+    const bool selected = IsSelected() && ! printing;
+    SetDrawColor (selected, -1);
+    DrawShape (pts, n);
+    if (selected && m_endBar != -1 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0)
+    {
+        const int s = std::max (1, PageToPixels16 (3 * 16));
+        if (IsSlur() && IsAbove() && n >= 4)
+        {
+            pts[0].y -= s;
+            pts[3].y -= s;
+        }
+        for (int i = 0; i < n; ++i)
+            gArtist->DrawHandle (pts[i].x, pts[i].y, s, true);
+    }
+    ResetDrawColor();
+}
+
+TRect CTieType::GetRect()
+{
+    TPoint pts[kMaxShapePoints];
+    const int n = CalcShape (pts);
+    if (n < 2)
+        return TRect { 0, 0, 0, 0 };
+    auto span = [] (TPoint a, TPoint b) {
+        return TRect { std::min (a.x, b.x), std::min (a.y, b.y), std::abs (b.x - a.x), std::abs (b.y - a.y) };
+    };
+    TRect r = span (pts[0], pts[1]);
+    r.x -= 1;
+    r.y -= 1;
+    r.w = std::max (0, r.w + 2);
+    r.h = std::max (0, r.h + 2);
+    for (int i = 2; i < n; ++i)
+    {
+        const TRect s = span (pts[i - 1], pts[i]);
+        if (s.w < 1 || s.h < 1)
+            continue;
+        const int left = std::min (r.x, s.x), top = std::min (r.y, s.y);
+        const int right = std::max (r.x + r.w, s.x + s.w), bottom = std::max (r.y + r.h, s.y + s.h);
+        r = TRect { left, top, right - left, bottom - top };
+    }
+    return r;
+}
+
+bool CTieType::IntersectsRect (const TRect& r)
+{
+    TPoint pts[kMaxShapePoints];
+    const int n = CalcShape (pts);
+    for (int i = 0; i < n; ++i)
+        if (pts[i].x >= r.x && pts[i].y >= r.y && pts[i].x < r.x + r.w && pts[i].y < r.y + r.h)
+            return true;
+    return false;
+}
+
+bool CTieType::HitTest (TPoint pt)
+{
+    TPoint pts[kMaxShapePoints];
+    const int n = std::min (CalcShape (pts), 8);
+    if (IsTie() && n >= 2)
+        pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, PageToPixels16 (2 * 16));
+    const int tol = Tolerance (3);
+    for (int i = 0; i < n; ++i)
+        if (PointsNear (pt, pts[i], tol))
+        {
+            gHitInfo.kind = i;
+            gHitInfo.part = i;
+            return true;
+        }
+    return false;
+}
+
+bool CTieType::PtInItem (TPoint pt)
+{
+    if (! IsVisible() && ! IsSelected())
+        return false;
+    if (gBar != nullptr && gScore != nullptr && gBar->m_number + m_endBar >= gScore->GetNumBars())
+        SetEnd (gScore->GetNumBars() - 1 - gBar->m_number, 1023, gBar->m_number);
+    if (! SpansSystems())
+        return HitTest (pt);
+    if (gScore != nullptr && gScore->IsScrollMode())
+        return false;
+    return ForEachSystem (HitCallback, &pt);
+}
+
+bool CTieType::RemoveIfNoNote (bool bDelete)
+{
+    if (gTrkBar != nullptr)
+        for (CScoreItem* it = nullptr; gTrkBar->GetNextNote (it, GetItemSV());)
+        {
+            const int slot = static_cast<CBarItem*> (it)->m_slot;
+            if (slot >= m_slot && slot <= GetEndSlot())
+                return false;
+        }
+    if (bDelete)
+        Delete();
+    return true;
+}
+
+void CTieType::NudgeBy (int dx, int dy)
+{
+    if (gTrkBar != nullptr)
+    {
+        int part = 0;
+        if (CRawNote* n = gTrkBar->FindTieNote (this, &part, true); n != nullptr && n->IsPartSelected (part))
+            return;
+        if (CRawNote* n = gTrkBar->FindTieNote (this, &part, false); n != nullptr && n->IsPartSelected (part))
+            return;
+    }
+    if (gStaff == nullptr)
+        return;
+    m_startHOffset = (int16_t) gStaff->StepOffset (m_startHOffset, dx);
+    m_endHOffset = (int16_t) gStaff->StepOffset (m_endHOffset, dx);
+    m_startVOffset = (int16_t) gStaff->StepOffset (m_startVOffset, -dy);
+    m_endVOffset = (int16_t) gStaff->StepOffset (m_endVOffset, -dy);
+}
+
+void CTieType::EndDrag (TDragInfo& drag)
+{
+    m_flags &= (uint8_t) ~kDeleted;
+    if (! drag.moved)
+        return;
+    // The drop half (re-anchoring to the notes under the drop) waits for DragTo.
+}

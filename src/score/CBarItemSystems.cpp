@@ -1,0 +1,161 @@
+#include "score/CBarItem.h"
+#include <algorithm>
+#include <vector>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "drawing/CArtist.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+// The last measure an item reaches, kept inside the score and within 1024 measures.
+int LastBarOf (const CBarItem& item, const CBar& start)
+{
+    const int numBars = start.m_pScore != nullptr ? start.m_pScore->GetNumBars() : start.m_number + 1;
+    const int n = std::clamp (item.GetEndBar(), 0, 1024);
+    return std::min (start.m_number + n, numBars - 1);
+}
+
+struct TSavedBar
+{
+    CBar* bar;
+    int32_t xPos;
+    int32_t width;
+    CLine* line;
+};
+
+// Each system's section is clipped to that system's staves, keeping the clip's height.
+bool DrawCallback (CBarItem* item, void*)
+{
+    if (gArtist == nullptr || gLine == nullptr)
+        return false;
+    if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && gFlags[kFlagPrinting] == 0))
+        return false;
+    int clip[4];
+    gArtist->GetClipRect (clip);
+    const int left = std::max (clip[0], gLine->GetStavesLeft());
+    const int right = std::min (clip[0] + clip[2], gLine->GetRight());
+    gArtist->PushState();
+    const int r[4] = { left, clip[1], std::max (0, right - left), clip[3] };
+    gArtist->ClipToRect (r);
+    item->Draw();
+    gArtist->PopState();
+    return false;
+}
+} // namespace
+
+bool CBarItem::IsVisible() const
+{
+    if (IsHidden() && ! (gScore != nullptr && gScore->m_bShowInvisibles))
+        return false;
+    if (gLine == nullptr)
+        return true;
+    auto* self = const_cast<CBarItem*> (this);
+    const int number = self->IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : gLine->GetFirstVisibleStaff();
+    CStaff* staff = gLine->GetStaff (number);
+    CTrack* track = gLine->GetTrack (number);
+    return staff != nullptr && staff->IsVisibleFlag() && ! (track != nullptr && track->IsHiddenInScore());
+}
+
+bool CBarItem::SpansSystems() const
+{
+    if (gBar == nullptr || gBar->GetLine() == nullptr)
+        return false;
+    const CLine* line = gBar->GetLine();
+    return LastBarOf (*this, *gBar) >= line->m_firstBar + line->GetNumBars (true);
+}
+
+bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context)
+{
+    CBar* const start = gBar;
+    if (start == nullptr || start->m_pScore == nullptr || start->GetLine() == nullptr)
+        return callback (this, context);
+    CScore* const score = start->m_pScore;
+    const uint8_t dragFlag = gFlags[kFlagDragging];
+    CLine* const savedLine = gLine;
+    CStaff* const savedStaff = gStaff;
+    CPage* const savedPage = gPage;
+    CTrack* const savedTrack = gTrack;
+
+    gSpanIndex = 0;
+    start->SetCurrent();
+    gStaff = savedStaff;
+    gTrack = savedTrack;
+    bool result = callback (this, context);
+    const int last = LastBarOf (*this, *start);
+    CLine* s = start->GetLine();
+    if (result || last < s->m_firstBar + s->GetNumBars (true))
+    {
+        gSpanIndex = 0;
+        start->SetCurrent();
+        gLine = savedLine;
+        gStaff = savedStaff;
+        gPage = savedPage;
+        gTrack = savedTrack;
+        return result;
+    }
+
+    gFlags[kFlagDragging] = 0;
+    std::vector<TSavedBar> saved;
+    for (int b = start->m_number; b <= last; ++b)
+        if (CBar* bar = score->GetBar (b))
+            saved.push_back ({ bar, bar->m_xPos, bar->m_width, bar->GetLine() });
+
+    // Page units: the measures are moved so that the start system's right end meets the next
+    // system's first measure, as CBar::GetSpanX joins systems.
+    int shift = 0;
+    while (! result && s != nullptr && last >= s->m_firstBar + s->GetNumBars (true))
+    {
+        CLine* next = score->GetLine (s->m_number + 1);
+        if (next == nullptr || next->GetFirstBar() == nullptr)
+            break;
+        ++gSpanIndex;
+        shift += s->m_xPos + s->m_width - next->GetFirstBar()->m_xPos;
+        for (const TSavedBar& sb : saved)
+        {
+            if (sb.bar->m_number >= next->m_firstBar)
+                break;
+            sb.bar->m_xPos = sb.xPos - shift;
+            sb.bar->m_pLine = next;
+        }
+        s = next;
+        gBar = start;
+        gLine = s;
+        gPage = s->GetPage();
+        gStaff = s->GetStaff (gTrkBar != nullptr ? gTrkBar->m_track : 0);
+        gTrack = savedTrack;
+        if (gStaff == nullptr)
+            break;
+        result = callback (this, context);
+    }
+
+    for (const TSavedBar& sb : saved)
+    {
+        sb.bar->m_xPos = sb.xPos;
+        sb.bar->m_width = sb.width;
+        sb.bar->m_pLine = sb.line;
+    }
+    gFlags[kFlagDragging] = dragFlag;
+    start->SetCurrent();
+    gLine = savedLine;
+    gStaff = savedStaff;
+    gPage = savedPage;
+    gTrack = savedTrack;
+    gSpanIndex = 0;
+    return result;
+}
+
+void CBarItem::DrawAll()
+{
+    if (HasEndPoint() && SpansSystems())
+        ForEachSystem (DrawCallback, nullptr);
+    else
+        Draw();
+}

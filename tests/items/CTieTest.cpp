@@ -1,0 +1,425 @@
+// Ties: the record and its XML, MakeNoteTies, the side and alignment rules of the notes, the
+// arc's geometry and the drawing of a tie across a system break.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <map>
+#include "SpannerFixture.h"
+#include "items/CTie.h"
+#include "app/CBuffer.h"
+#include "app/TError.h"
+#include "drawing/CRecordingArtist.h"
+#include "score/ConstructItem.h"
+
+namespace
+{
+juce::String ToText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()); }
+
+struct TTieScratch
+{
+    alignas (8) uint8_t bytes[256] {};
+    CTie* tie = new (bytes) CTie();
+};
+
+CTie* ReadTie (TTieScratch& s, const juce::String& xml)
+{
+    auto e = juce::parseXML (xml);
+    if (e == nullptr)
+        return nullptr;
+    CScoreItem* item = ConstructItem (TIE_OBJ, s.bytes);
+    item->ReadXML (*e);
+    return static_cast<CTie*> (item);
+}
+
+// A tie from head `part` of `from` to the same head of `to` (endBar measures later).
+CTie* AddTie (CTrkBar* tb, CRawNote* from, int part, int endBar, CRawNote* to, bool above = true)
+{
+    const CHead* h = from->GetHead (part);
+    const int clock = from->m_clock, slot = from->m_slot, endSlot = to->m_slot, sPos = h->sPos, pitch = h->pitch;
+    from->GetHead (part)->Set (CHead::kTieOut, true);
+    to->GetHead (part)->Set (CHead::kTieIn, true);
+    auto* t = static_cast<CTie*> (tb->CreateItem (TIE_OBJ, clock, true));
+    t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, false, above, false);
+    t->m_endBar = (int16_t) endBar;
+    t->SetPitch (pitch);
+    return t;
+}
+} // namespace
+
+TEST (TieRecord, SizeAndConstruction)
+{
+    EXPECT_EQ (CScoreItem::SizeForStatus (TIE_OBJ, 0), 52);
+    TTieScratch s;
+    EXPECT_EQ (s.tie->GetLength(), 52);
+    EXPECT_EQ (s.tie->GetStatus(), TIE_OBJ);
+    CScoreItem* item = ConstructItem (TIE_OBJ, s.bytes);
+    EXPECT_TRUE (item->IsTieType());
+    EXPECT_TRUE (static_cast<CBarItem*> (item)->HasEndPoint());
+}
+
+TEST (TieRecord, EveryFieldSurvivesXml)
+{
+    TTieScratch a;
+    CTie* t = a.tie;
+    t->IBarItem (2, 480, 300);
+    t->SetStaff (1);
+    t->SetEndStaff (2);
+    t->SetPitch (67);
+    t->SetIsRhythmic (true);
+    t->m_startSPos = -3;
+    t->m_endSPos = 4;
+    t->m_endBar = 1;
+    t->m_endSlot = 40;
+    t->m_startHOffset = 25;
+    t->m_startVOffset = -12;
+    t->m_endHOffset = -100;
+    t->m_endVOffset = -12;
+    t->m_style = 1;
+    t->m_penWidth = 3;
+    t->m_height = -75;
+    const int16_t child[5] = { 1, -2, 3, -4, 5 };
+    std::memcpy (t->m_childOffsets, child, sizeof child);
+    juce::XmlElement e ("Tie");
+    t->WriteXML (e);
+    TTieScratch b;
+    CTie* r = ReadTie (b, ToText (e));
+    ASSERT_NE (r, nullptr);
+    EXPECT_EQ (std::memcmp (a.bytes + 8, b.bytes + 8, 52 - 8), 0) << ToText (e);
+    juce::XmlElement again ("Tie");
+    r->WriteXML (again);
+    EXPECT_EQ (ToText (again), ToText (e));
+}
+
+TEST (TieRecord, PlainTieWritesOnlyTheAlwaysAttributes)
+{
+    TTieScratch s;
+    s.tie->SetPitch (60);
+    s.tie->m_endSlot = 512;
+    s.tie->m_height = 100;
+    juce::XmlElement e ("Tie");
+    s.tie->WriteXML (e);
+    EXPECT_EQ (ToText (e), "<Tie length=\"44\" status=\"30\" clock=\"0\" slot=\"0\" pitch=\"60\" startSPos=\"0\" endSPos=\"0\" "
+                           "endSlot=\"512\" above=\"1\" height=\"100\"/>");
+}
+
+TEST (TieRecord, DottedStyleWritesBothNamesAndDashedReadsAsDotted)
+{
+    TTieScratch s;
+    s.tie->m_style = 2;
+    juce::XmlElement e ("Tie");
+    s.tie->WriteXML (e);
+    EXPECT_EQ (e.getIntAttribute ("dashed"), 1);
+    EXPECT_EQ (e.getIntAttribute ("style"), 2);
+    TTieScratch r;
+    CTie* t = ReadTie (r, "<Tie status=\"30\" clock=\"0\" slot=\"0\" pitch=\"60\" dashed=\"1\"/>");
+    ASSERT_NE (t, nullptr);
+    EXPECT_EQ (t->m_style, 2);
+}
+
+TEST (TieRecord, BadValuesAreRejectedOrRepaired)
+{
+    struct Case
+    {
+        const char* attrs;
+        bool rejected;
+        int startStaff, endStaff;
+        int16_t child[5];
+    };
+    const Case cases[] = {
+        { "pitch=\"128\"", true, 0, 0, {} },
+        { "pitch=\"-1\"", true, 0, 0, {} },
+        { "pitch=\"60\" startStaff=\"9\" endStaff=\"15\"", false, 1, 7, {} },
+        { "pitch=\"60\" childOffsets=\"1,2\"", false, 0, 0, { 1, 2, 0, 0, 0 } },
+        { "pitch=\"60\" childOffsets=\"1,2,3,4,5,6,7,8,9\"", false, 0, 0, { 1, 2, 3, 4, 5 } },
+        { "pitch=\"60\" length=\"3\"", false, 0, 0, {} },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.attrs);
+        TTieScratch s;
+        std::memset (s.bytes + 52, 0xAB, sizeof s.bytes - 52);
+        const juce::String xml = juce::String ("<Tie status=\"30\" clock=\"0\" slot=\"0\" ") + c.attrs + "/>";
+        if (c.rejected)
+        {
+            EXPECT_THROW (ReadTie (s, xml), TError);
+            continue;
+        }
+        CTie* t = ReadTie (s, xml);
+        ASSERT_NE (t, nullptr);
+        EXPECT_EQ (t->GetLength(), 52);
+        EXPECT_EQ (t->GetStartStaff(), c.startStaff);
+        EXPECT_EQ (t->GetEndStaff(), c.endStaff);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (t->m_childOffsets[i], c.child[i]) << i;
+        for (size_t i = 52; i < sizeof s.bytes; ++i)
+            ASSERT_EQ (s.bytes[i], 0xAB) << "written past the record at " << i;
+    }
+}
+
+// ---- MakeNoteTies
+
+TEST (MakeNoteTies, HeightFollowsTheNoteValueAndEndClockZeroCrossesTheBar)
+{
+    struct Case
+    {
+        int index, endClock, height, endBar;
+    };
+    const Case cases[] = { { 4, 480, -100, 0 }, { 5, 480, -75, 0 }, { 6, 0, -75, 1 }, { 3, 0, -100, 1 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        TNoteBar nb;
+        CNote* n = nb.Note ({ -2 }, true, c.index);
+        n->GetHead (0)->pitch = 62;
+        CBuffer buf;
+        ASSERT_TRUE (CTie::MakeNoteTies (n, c.endClock, 700, 1, buf, false));
+        ASSERT_EQ (buf.GetCount(), 1);
+        auto* t = static_cast<CTie*> (buf.GetData());
+        EXPECT_EQ (t->GetStatus(), TIE_OBJ);
+        EXPECT_EQ (t->GetLength(), 52);
+        EXPECT_EQ (t->m_height, c.height); // one voice, stem up: below
+        EXPECT_EQ (t->m_endBar, c.endBar);
+        EXPECT_EQ (t->m_endSlot, 700);
+        EXPECT_EQ (t->GetPitch(), 62);
+        EXPECT_EQ (t->m_startSPos, -2);
+        EXPECT_EQ (t->m_endSPos, -2);
+    }
+}
+
+TEST (MakeNoteTies, ChordTiesOutwardAndTheMiddleLineHeadBelow)
+{
+    TNoteBar nb;
+    CNote* n = nb.Note ({ -2, 0, 2 }, true);
+    ASSERT_EQ (n->m_numParts, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        CHead* h = n->GetHead (i);
+        h->pitch = (uint8_t) (60 + 2 * h->sPos);
+        h->SetHOffset (0);
+    }
+    CBuffer buf;
+    ASSERT_TRUE (CTie::MakeNoteTies (n, 960, 800, 1, buf, false));
+    ASSERT_EQ (buf.GetCount(), 3);
+    std::map<int, bool> aboveAt;
+    auto* p = static_cast<uint8_t*> (buf.GetData());
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* t = reinterpret_cast<CTie*> (p + 52 * i);
+        aboveAt[t->m_startSPos] = t->IsAbove();
+        EXPECT_EQ (t->IsAbove(), (t->m_tieFlags & 1) != 0);
+    }
+    EXPECT_TRUE (aboveAt[2]);
+    EXPECT_FALSE (aboveAt[0]);
+    EXPECT_FALSE (aboveAt[-2]);
+}
+
+TEST (MakeNoteTies, SelectedOnlySkipsAndClearsTheSelection)
+{
+    TNoteBar nb;
+    CNote* n = nb.Note ({ -2, 2 }, true);
+    n->GetHead (0)->pitch = 56;
+    n->GetHead (1)->pitch = 64;
+    n->GetHead (1)->SetSelected (true);
+    CBuffer buf;
+    ASSERT_TRUE (CTie::MakeNoteTies (n, 960, 800, 2, buf, true));
+    ASSERT_EQ (buf.GetCount(), 1);
+    EXPECT_EQ (static_cast<CTie*> (buf.GetData())->GetPitch(), 64);
+    EXPECT_FALSE (n->GetHead (0)->IsSelected());
+    EXPECT_FALSE (n->GetHead (1)->IsSelected());
+}
+
+// ---- side and alignment
+
+TEST (TieDirection, SingleNoteFollowsTheVoiceSetting)
+{
+    TNoteBar nb;
+    CNote* n = nb.Note ({ -2 }, true);
+    EXPECT_FALSE (n->GetTieDir (-2, 0));
+    EXPECT_FALSE (n->GetTieDir (-2, 1));
+    EXPECT_TRUE (n->GetTieDir (-2, 2));
+    n->SetStemUp (false);
+    EXPECT_TRUE (n->GetTieDir (-2, 0));
+}
+
+TEST (TieDirection, TwoVoicesTieOutward)
+{
+    TNoteBar nb;
+    CNote* low = nb.Note ({ -6 }, false, 3, 0);
+    low->SetVoice (1);
+    CNote* high = nb.Note ({ 4 }, false, 3, 480);
+    high->SetVoice (0);
+    // the stems do not matter: the upper voice ties above, the lower below
+    for (CScoreItem* p = nullptr; nb.tb.GetNextNote (p, TItemSV { 0, -1 });)
+    {
+        auto* n = static_cast<CNote*> (p);
+        const bool upper = n->GetVoice() == 0;
+        EXPECT_EQ (n->GetTieDir (n->GetHead (0)->sPos, 0), upper);
+        n->SetStemUp (! n->StemIsUp());
+        EXPECT_EQ (n->GetTieDir (n->GetHead (0)->sPos, 1), upper);
+    }
+}
+
+TEST (TieDirection, ChordMiddleHeadBySideOfTheMiddleLine)
+{
+    TNoteBar nb;
+    CNote* n = nb.Note ({ -4, 1, 5 }, true);
+    EXPECT_TRUE (n->GetTieDir (5, 0));
+    EXPECT_FALSE (n->GetTieDir (-4, 0));
+    EXPECT_TRUE (n->GetTieDir (1, 0));
+    CNote* m = nb.Note ({ -4, 0, 5 }, true, 3, 480);
+    EXPECT_FALSE (m->GetTieDir (0, 0)); // on the line: away from the stem
+    // a position no head holds is answered by its side, without reading past the heads
+    EXPECT_TRUE (m->GetTieDir (3, 0));
+}
+
+TEST_F (SpannerFixture, AlignTiesRecalculatesHeightByValue)
+{
+    Build ({ { { 0, 1, -2 } }, { { 0, 3, -2 }, { 480, 3, -2 } } });
+    struct Case
+    {
+        int bar, endBar, height;
+    };
+    for (const Case& c : { Case { 0, 1, 96 }, Case { 1, 0, 75 } })
+    {
+        SCOPED_TRACE (c.bar);
+        Bar (c.bar)->LinkChain();
+        CRawNote* to = c.endBar == 1 ? Notes (1)[0] : Notes (1)[1];
+        CTie* t = AddTie (Bar (c.bar), Notes (c.bar)[0], 0, c.endBar, to, true);
+        t->m_height = 10;
+        CNote* from = Notes (c.bar)[0];
+        from->SetStemUp (true);
+        from->AlignTies (0, true);
+        t = Items<CTie> (c.bar, TIE_OBJ)[0];
+        EXPECT_EQ (t->m_height, -c.height); // stem up, automatic: below
+        EXPECT_FALSE (t->IsAbove());
+        EXPECT_EQ (t->m_endVOffset, t->m_startVOffset);
+        // without recalculation an unselected tie is left alone
+        t->m_height = 33;
+        Notes (c.bar)[0]->AlignTies (0, false);
+        EXPECT_EQ (Items<CTie> (c.bar, TIE_OBJ)[0]->m_height, 33);
+    }
+}
+
+// ---- geometry and drawing
+
+TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 } } }, 4, 100);
+    auto notes = Notes (0);
+    CRecordingArtist artist (2000, 2000);
+    Current (0, artist);
+    CTie* t = AddTie (Bar (0), notes[0], 0, 0, Notes (0)[1], true);
+    const int space = (int) gStaff->GetSpaceSize (0);
+    TPoint p[CTieType::kMaxShapePoints];
+    // exactly 16 spaces between the ends: 50 units more
+    t->m_endSlot = t->m_slot;
+    t->m_startHOffset = 0;
+    TPoint s, e;
+    for (int h1 = 1000; h1 < 3000 && e.x - s.x != 16 * space; ++h1)
+    {
+        t->m_endHOffset = (int16_t) h1;
+        t->GetEndPoints (s, e);
+    }
+    ASSERT_EQ (e.x - s.x, 16 * space);
+    ASSERT_EQ (t->CalcShape (p), 3);
+    // above, the ends are then raised by one pixel
+    EXPECT_EQ (p[1].y, p[2].y + 1 - gStaff->UnitsToScreen (150, 0) - gStaff->UnitsToScreen (16, 0));
+    // below: the extra height goes down; the ends are not raised
+    t->m_height = -100;
+    t->CalcShape (p);
+    EXPECT_EQ (p[1].y, p[2].y + gStaff->UnitsToScreen (150, 0) - gStaff->UnitsToScreen (16, 0));
+    // twelve spaces or less: the middle lies the height plus 16 units above the ends
+    for (int h1 = 3000; h1 > 0 && e.x - s.x > 12 * space; --h1)
+    {
+        t->m_endHOffset = (int16_t) h1;
+        t->GetEndPoints (s, e);
+    }
+    t->m_height = 100;
+    t->CalcShape (p);
+    EXPECT_EQ (p[1].y, p[2].y + 1 - gStaff->UnitsToScreen (100, 0) - gStaff->UnitsToScreen (16, 0));
+}
+
+TEST_F (SpannerFixture, NarrowTieIsWidenedToFourOrFivePixels)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 } } });
+    auto notes = Notes (0);
+    CRecordingArtist artist (2000, 2000);
+    Current (0, artist);
+    CTie* t = AddTie (Bar (0), notes[0], 0, 0, Notes (0)[1], true);
+    t->m_endSlot = t->m_slot;
+    for (int h1 = -200; h1 <= 120; h1 += 8)
+    {
+        t->m_endHOffset = (int16_t) h1;
+        TPoint p[CTieType::kMaxShapePoints];
+        t->CalcShape (p);
+        TPoint s, e;
+        t->GetEndPoints (s, e);
+        const int raw = e.x - s.x - (int) artist.GetGlyphWidthF (0xE0A4);
+        if (raw > 3)
+            continue;
+        SCOPED_TRACE (h1);
+        const int w = p[2].x - p[0].x;
+        EXPECT_TRUE (w == 4 || w == 5) << w;
+        EXPECT_GE (p[1].x, p[0].x);
+        EXPECT_LE (p[1].x, p[2].x);
+    }
+}
+
+TEST_F (SpannerFixture, DrawingLeavesTheScoreAndTheEngraverAlone)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 } }, { { 0, 3, 0 } } });
+    auto notes = Notes (0);
+    CRecordingArtist artist (2000, 2000);
+    Current (0, artist);
+    CTie* t = AddTie (Bar (0), notes[0], 0, 5, Notes (0)[1], true); // end past the last bar
+    gEngraver.tieThickness = 0;
+    const std::vector<uint8_t> before (t->Bytes(), t->Bytes() + 52);
+    t->Draw();
+    EXPECT_EQ (gEngraver.tieThickness, 0);
+    EXPECT_EQ (std::vector<uint8_t> (t->Bytes(), t->Bytes() + 52), before);
+    const auto curves = artist.Calls ("DrawCurve");
+    ASSERT_EQ (curves.size(), 1u);
+    // drawn at the default thickness, and to the right edge of its own bar
+    EXPECT_FLOAT_EQ ((float) curves[0].args[9], gStaff->PageToPixelsF (16, 0));
+    EXPECT_NEAR (curves[0].args[6], gBar->SlotToX (1023) - gStaff->UnitsToScreen (gEngraver.tieXOffset, 0), 2.0);
+}
+
+TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
+{
+    Build ({ { { 0, 2, -1 }, { 960, 2, -1 } }, { { 0, 2, -1 }, { 960, 2, -1 } } }, 1);
+    ASSERT_NE (score->GetBar (0)->GetLine(), score->GetBar (1)->GetLine());
+    auto first = Notes (0);
+    CTie* t = AddTie (Bar (0), first[1], 0, 1, Notes (1)[0], false);
+    (void) t;
+    CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
+    gArtist = &artist;
+    gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+    score->GetPage (0)->Draw();
+    // each curve with the clip in force when it was drawn
+    std::vector<std::pair<CRecordingArtist::TCall, CRecordingArtist::TCall>> passes;
+    CRecordingArtist::TCall clip;
+    for (const auto& c : artist.Calls())
+    {
+        if (c.name == "ClipToRect")
+            clip = c;
+        else if (c.name == "DrawCurve")
+            passes.push_back ({ clip, c });
+    }
+    ASSERT_EQ (passes.size(), 2u);
+    CLine* l0 = score->GetBar (0)->GetLine();
+    CLine* l1 = score->GetBar (1)->GetLine();
+    // first system: clipped at its right end, the arc starting inside it
+    EXPECT_EQ ((int) (passes[0].first.args[0] + passes[0].first.args[2]), l0->GetRight());
+    EXPECT_GT (passes[0].second.args[0], l0->GetStavesLeft());
+    // continued: clipped to the second system's staves, starting left of them, ending at
+    // the first note of the second system
+    EXPECT_EQ ((int) passes[1].first.args[0], l1->GetStavesLeft());
+    EXPECT_LT (passes[1].second.args[0], l1->GetStavesLeft());
+    score->GetBar (1)->SetCurrent();
+    gStaff = l1->GetStaff (0);
+    EXPECT_NEAR (passes[1].second.args[6], score->GetBar (1)->SlotToX (Notes (1)[0]->m_slot), gStaff->GetSpaceSize (0));
+    // both passes at the same height on their systems' staves
+    EXPECT_NEAR (passes[1].second.args[7] - l1->GetStaff (0)->GetStaffY (0),
+                 passes[0].second.args[7] - l0->GetStaff (0)->GetStaffY (0), 1.0);
+    // the measures are back where they were
+    EXPECT_EQ (score->GetBar (0)->GetLine(), l0);
+}

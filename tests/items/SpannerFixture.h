@@ -1,0 +1,113 @@
+// Laid-out one-track scores for the spanner tests (ties, slurs, tuplets): notes per bar,
+// a chosen number of measures per system, zoom 200 unless asked.
+#pragma once
+#include <memory>
+#include <vector>
+#include "NoteFixture.h"
+#include "items/CNote.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CArtist.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "support/DrawingFixture.h"
+
+struct TSpanNote
+{
+    int clock, index, sPos, stemDir = 0, voice = 0;
+};
+
+class SpannerFixture : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        gEngraver.SetDefaults();
+        gDeferredItems.clear();
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagOption] = 0;
+        gFlags[kFlagPageImage] = 0;
+        gActiveScore = gMainScore = nullptr;
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+        score.reset();
+        DrawingFixture::TearDown();
+    }
+
+    // Bars of notes (stemDir 0 automatic, 1 up, 2 down), laid out `perSystem` measures a system.
+    void Build (const std::vector<std::vector<TSpanNote>>& bars, int perSystem = 4, int zoom = 200)
+    {
+        score = std::make_unique<CScore>();
+        CScore* s = score.get();
+        s->SetupNewScore (1, (int) bars.size(), false);
+        gScore = gActiveScore = gMainScore = s;
+        for (int b = 0; b < (int) bars.size(); ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (0, b);
+            gTrkBar = tb;
+            for (const auto& n : bars[(size_t) b])
+            {
+                auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock, true));
+                TInsertRecord rec;
+                rec.clock = n.clock;
+                rec.value = n.index;
+                rec.sPos = n.sPos;
+                rec.stemDir = n.stemDir;
+                rec.voice = n.voice;
+                note->IBarItemAt (rec);
+            }
+        }
+        s->m_barsPerSystem = 1;
+        s->m_maxBarsPerSystem = (int16_t) perSystem;
+        s->m_minBarsPerSystem = (int16_t) perSystem;
+        s->Renumber (false);
+        for (int b = 0; b < (int) bars.size(); ++b)
+        {
+            s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
+            s->GetBar (b)->BuildBeatChart (true);
+        }
+        s->Recalc();
+        s->FormatSystems (false, true, 0, nullptr);
+        s->m_zoomPct = (int16_t) zoom;
+    }
+
+    CTrkBar* Bar (int b) { return score->GetTrkBar (0, b); }
+    // The notes of a bar in clock order.
+    std::vector<CNote*> Notes (int b)
+    {
+        std::vector<CNote*> v;
+        for (CScoreItem* p = nullptr; Bar (b)->GetNextItem (p, NOTE_OBJ);)
+            v.push_back (static_cast<CNote*> (p));
+        return v;
+    }
+    template <typename T>
+    std::vector<T*> Items (int b, int status)
+    {
+        std::vector<T*> v;
+        for (CScoreItem* p = nullptr; Bar (b)->GetNextItem (p, status);)
+            v.push_back (static_cast<T*> (p));
+        return v;
+    }
+    // Makes bar b current and sets the artist's music font for its staff.
+    void Current (int b, CArtist& artist)
+    {
+        gArtist = &artist;
+        Bar (b)->LinkChain();
+        artist.UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    }
+
+    std::unique_ptr<CScore> score;
+};

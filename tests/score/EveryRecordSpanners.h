@@ -1,0 +1,59 @@
+#pragma once
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+// The spanner records of the every-record document, in the first track's later bars: plain,
+// dotted and cross-bar ties, a rhythmic tuplet and a 10:8 tuplet with its display flags.
+inline void AddEverySpanner (CScore* s)
+{
+    CTrkBar* const saved = gTrkBar;
+    CTrkBar& bar1 = s->Tracks()[0].m_trkBars[1];
+    gTrkBar = &bar1;
+    auto tie = [&] (int clock, int slot, int endSlot, int sPos, bool above) {
+        auto* t = static_cast<CTie*> (bar1.CreateItem (TIE_OBJ, clock, true));
+        t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, false, above, false);
+        t->SetPitch (60 + sPos);
+        return t;
+    };
+    tie (0, 10, 200, -2, true);
+    CTie* dotted = tie (480, 200, 400, 3, false);
+    dotted->SetStyle (2);
+    dotted->m_startHOffset = 36;
+    dotted->m_startVOffset = dotted->m_endVOffset = 60;
+    CTie* cross = tie (1440, 760, 20, 1, true);
+    cross->m_endBar = 1;
+    cross->SetStaff (1);
+    cross->SetEndStaff (1);
+    cross->m_height = 75;
+    cross->m_childOffsets[0] = 12;
+    cross->m_childOffsets[4] = -20;
+
+    auto tuplet = [&] (int clock, int slot, int endSlot, int top, int bot) {
+        auto* t = static_cast<CTuplet*> (bar1.CreateItem (TUPLET_OBJ, clock, true));
+        TTupletInfo info = gTupletInfo;
+        info.clock = clock;
+        info.slot = slot;
+        info.endSlot = endSlot;
+        info.startSPos = 7;
+        info.endSPos = 8;
+        info.tupletTop = top;
+        info.tupletBot = bot;
+        t->FillIn (info);
+        return t;
+    };
+    CTuplet* rhythmic = tuplet (0, 10, 300, 3, 2);
+    rhythmic->SetIsRhythmic (true);
+    CTuplet* tenEight = tuplet (960, 512, 900, 10, 8);
+    tenEight->Set (CTuplet::kShowSecond, true);
+    tenEight->Set (CTuplet::kManualFlip, true);
+    tenEight->Set (CTuplet::kAlwaysBelow, true);
+    tenEight->m_height = -100;
+    tenEight->m_numberHOffset = 20;
+    tenEight->m_numberVOffset = -30;
+    tenEight->m_childOffsets[4] = 90;
+    gTrkBar = saved;
+}
