@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "items/CNote.h"
@@ -52,10 +53,14 @@ juce::File SaveScore (const char* name, int tracks, int bars)
     return f;
 }
 
+// The benchmarks change scores on purpose; closing them must not stop at the save prompt,
+// which needs a display.
 void CloseEverything()
 {
+    for (int i = 0; i < gDocManager.GetNumScores(); ++i)
+        gDocManager.GetScore (i)->m_bModified = false;
     gDocManager.CloseAll();
-    gFlags[10] = 0;
+    gFlags[kFlagClosingAll] = 0;
 }
 } // namespace
 
@@ -64,14 +69,22 @@ static void BM_AutoSave (benchmark::State& state)
     const juce::File f = SaveScore ("auto.kstx", (int) state.range (0), (int) state.range (1));
     gDocManager.OpenScore (f, false);
     CScore* s = gActiveScore;
+    const bool toDisk = state.range (2) != 0;
     for (auto _ : state)
     {
         s->m_bAutoSaveDirty = true;
         gDocManager.AutoSave (s);
+        // the editor waits only for the snapshot; the file follows on the writer's thread
+        if (! toDisk)
+            state.PauseTiming();
+        gDocManager.WaitForBackups();
+        if (! toDisk)
+            state.ResumeTiming();
     }
     CloseEverything();
 }
-BENCHMARK (BM_AutoSave)->Args ({ 64, 400 })->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_AutoSave)->ArgNames ({ "tracks", "bars", "toDisk" })->Args ({ 64, 400, 0 })->Args ({ 64, 400, 1 })
+    ->Unit (benchmark::kMillisecond)->Iterations (5);
 
 static void BM_OpenThroughDocumentList (benchmark::State& state)
 {

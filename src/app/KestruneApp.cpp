@@ -226,6 +226,7 @@ void KestruneApp::systemRequestedQuit()
 void KestruneApp::shutdown()
 {
     FreeCursors();
+    gDocManager.WaitForBackups();
     // Quit before the preferences were read (music font missing): close the file unwritten.
     gPrefsFile.reset();
 }

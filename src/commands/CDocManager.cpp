@@ -2,6 +2,7 @@
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "commands/CDocManager.h"
+#include "commands/CBackupWriter.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -51,20 +52,18 @@ juce::String OpenErrorText (int code, const juce::File& file)
     }
 }
 
-// The document written as a copy in page mode: the score keeps its file, its name and its
-// saved state.
-int WriteBackup (CScore& score, const juce::File& file)
+// The document as a backup copy in page mode: the score keeps its file, its name and its
+// saved state. Only the XML is made here; the writer compresses and writes it off this thread.
+std::unique_ptr<juce::XmlElement> BackupXml (CScore& score)
 {
     const bool scroll = score.m_bScrollMode;
     score.m_bScrollMode = false;
     gFlags[kFlagSaving] = 1;
-    juce::XmlElement root ("Score");
-    score.WriteXml (root);
-    const juce::MemoryBlock data = KstxFile::Compress (root);
-    const int err = KstxFile::WriteAtomically (file, data.getData(), data.getSize());
+    auto root = std::make_unique<juce::XmlElement> ("Score");
+    score.WriteXml (*root);
     gFlags[kFlagSaving] = 0;
     score.m_bScrollMode = scroll;
-    return err;
+    return root;
 }
 
 // One file name for a backup: never a path, never "." or "..", never empty.
@@ -77,7 +76,7 @@ juce::String SafeBackupName (const juce::String& name)
 }
 } // namespace
 
-CDocManager::CDocManager() = default;
+CDocManager::CDocManager() : m_backups (std::make_unique<CBackupWriter>()) {}
 
 CDocManager::~CDocManager()
 {
@@ -537,14 +536,28 @@ void CDocManager::AutoSave (CScore* score)
             made = folder.createDirectory();
         if (made.failed())
             ShowAlert ((int) juce::MessageBoxIconType::InfoIcon, TRANS ("Error"), made.getErrorMessage());
-        else if (WriteBackup (*score, GetAutoSaveFile (score)) == kErrNone)
+        else
         {
             score->m_bModified = true;
             score->m_bAutoSaveDirty = false;
+            // a backup that could not be written is tried again at the next interval
+            m_backups->Write (BackupXml (*score), GetAutoSaveFile (score), [score] (int err) {
+                if (err != kErrNone)
+                    juce::MessageManager::callAsync ([score] {
+                        for (int i = 0; i < gDocManager.GetNumScores(); ++i)
+                            if (gDocManager.GetScore (i) == score)
+                                score->m_bAutoSaveDirty = true;
+                    });
+            });
         }
     }
     gFlags[kFlagAutoSaving] = 0;
     score->m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
+}
+
+void CDocManager::WaitForBackups()
+{
+    m_backups->WaitUntilDone();
 }
 
 void CDocManager::EnableAutoSaveTimer (bool on)

@@ -13,6 +13,7 @@ class CTrack;
 struct TScoreCursor;
 struct TCommandRow;
 class CEncPane;
+class CBackupWriter;
 
 // The list of open scores (at most four, owned here), the shown score, opening, closing,
 // saving, reverting and automatic saving, and the dispatch of command ids to handlers and
@@ -54,6 +55,8 @@ public:
     void AutoSave (CScore* score);
     // The backup file of a score (one safe file name in the auto-save folder).
     juce::File GetAutoSaveFile (const CScore* score) const;
+    // Returns once every backup handed to the writer is on disk (quit, tests).
+    void WaitForBackups();
     // Starts (100 ms) or stops the main view's timer.
     void EnableAutoSaveTimer (bool on);
     void UpdateWindowTitle();
@@ -172,6 +175,7 @@ private:
     void LockMeasures (bool lock);
 
     std::vector<std::unique_ptr<CScore>> m_scores; // in opening order
+    std::unique_ptr<CBackupWriter> m_backups;     // automatic backups, written off the message thread
     std::unique_ptr<CScore> m_preview;             // the new-score dialog's preview, outside the list
     int m_activeIndex = -1;
     int m_lastNewScoreKind = 0;

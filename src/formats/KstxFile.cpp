@@ -85,14 +85,18 @@ int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_
 
 juce::MemoryBlock Compress (const juce::XmlElement& root)
 {
+    // The text is written whole first: the compressor runs once over it instead of once per
+    // small write the XML writer makes, which was most of the saving time of a large score.
+    juce::MemoryOutputStream text;
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\r\n";
+    format.lineWrapLength = 60;
+    format.customEncoding = "UTF-8";
+    root.writeTo (text, format);
     juce::MemoryOutputStream compressed;
     {
         juce::GZIPCompressorOutputStream deflater (compressed, 9);
-        juce::XmlElement::TextFormat format;
-        format.newLineChars = "\r\n";
-        format.lineWrapLength = 60;
-        format.customEncoding = "UTF-8";
-        root.writeTo (deflater, format);
+        deflater.write (text.getData(), text.getDataSize());
         deflater.flush();
     }
     return compressed.getMemoryBlock();

@@ -40,6 +40,7 @@ protected:
         gDocManager.CloseAll();
         gFlags[kFlagClosingAll] = 0;
         EXPECT_EQ (gDocManager.GetNumScores(), 0);
+        gDocManager.WaitForBackups(); // nothing written into the folder after it is gone
         m_script.reset();
         gRecentFiles.clear();
         gPrefs = m_prefs;

@@ -187,16 +187,35 @@ TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
     gDocManager.DoMeasuresCommand (9238, -1);
     const juce::String changed = XmlOf (s);
     gDocManager.AutoSave (s);
+    EXPECT_FALSE (s->m_bAutoSaveDirty);
+    // the backup is the score as it was when saved, whatever the editor does meanwhile
+    gDocManager.DoMeasuresCommand (9238, -1);
+    gDocManager.WaitForBackups();
+    gMainScore->Undo();
     ASSERT_TRUE (backup.existsAsFile());
     EXPECT_EQ (s->GetFile(), f);
     EXPECT_TRUE (s->IsModified());
-    EXPECT_FALSE (s->m_bAutoSaveDirty);
     CScore copy;
     ASSERT_EQ (copy.Open (backup), 0);
     EXPECT_EQ (XmlOf (&copy), changed);
     // the next change after undo still counts against the real file
     gMainScore->Undo();
     EXPECT_FALSE (s->IsModified());
+}
+
+TEST_F (DocManagerTest, BackupThatCannotBeWrittenIsTriedAgain)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Blocked.kstx"), false));
+    CScore* s = gActiveScore;
+    // a folder where the backup file should go: the write fails on the writer's thread
+    ASSERT_TRUE (File ("Backups").getChildFile ("Blocked.kstx").createDirectory());
+    gDocManager.DoMeasuresCommand (9238, -1);
+    gDocManager.AutoSave (s);
+    EXPECT_FALSE (s->m_bAutoSaveDirty);
+    gDocManager.WaitForBackups();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (s->m_bAutoSaveDirty);
+    EXPECT_TRUE (File ("Backups").getChildFile ("Blocked.kstx").isDirectory());
 }
 
 TEST_F (DocManagerTest, AutoSaveFolderThatCannotBeMadeIsReported)

@@ -1,0 +1,42 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <juce_core/juce_core.h>
+
+// Writes automatic backups on a thread of its own. The score is turned into its XML on the
+// message thread (a snapshot the editor may change right after); compressing the text and
+// writing the file, most of the time on a large score, happen here, in the order given.
+class CBackupWriter
+{
+public:
+    // Called on the writer's thread with the writer's status (0 when the file was written).
+    using TDone = std::function<void (int error)>;
+
+    CBackupWriter() = default;
+    ~CBackupWriter(); // writes what is queued, then stops
+    CBackupWriter (const CBackupWriter&) = delete;
+    CBackupWriter& operator= (const CBackupWriter&) = delete;
+
+    void Write (std::unique_ptr<juce::XmlElement> root, const juce::File& file, TDone done);
+    // Returns once every queued backup is on disk (or failed).
+    void WaitUntilDone();
+
+private:
+    struct TJob
+    {
+        std::unique_ptr<juce::XmlElement> root;
+        juce::File file;
+        TDone done;
+    };
+    void Run();
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    std::deque<TJob> m_jobs;
+    bool m_busy = false, m_stop = false;
+    std::thread m_thread; // started with the first backup
+};
