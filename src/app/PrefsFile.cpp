@@ -531,6 +531,11 @@ bool GetKeyMappingsXml (juce::XmlElement& element)
     return true;
 }
 
+void SetToolPanelXml()
+{
+    // the layout comes from the tool panel (SavePaletteLayout) once the panel exists
+}
+
 bool GetToolPanelXml (juce::XmlElement& element)
 {
     if (gToolPanelXml == nullptr)

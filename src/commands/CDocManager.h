@@ -89,6 +89,12 @@ public:
     // Runs a task built by a dispatcher: stores the id as the last command (never 8530),
     // lets the shown score run it and repaints the linear views.
     void RunTask (int id, CCruise* task);
+    // Cursor moves of the Navigation commands (14080-14091).
+    // Stand-in for now: the cursor moves come with the navigation work; nothing moves.
+    void DoNavigationCommand (int id, int param);
+    // Renders the shown score to an audio file.
+    // Stand-in for now: audio export comes with the audio engine; nothing is written.
+    void ExportAudio();
 
     // ---- menu groups (CDocManagerMenus.cpp); menu commands pass param -1
     void DoFileCommand (int id, int param);

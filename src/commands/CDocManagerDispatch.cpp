@@ -188,3 +188,7 @@ void CDocManager::RepaintLinearViews()
     gMainView->RepaintTrackData();
     gMainView->RepaintGraphicData();
 }
+
+void CDocManager::DoNavigationCommand (int, int) {}
+
+void CDocManager::ExportAudio() {}

@@ -180,6 +180,12 @@ public:
     // ---- set-up (CScoreSetup.cpp)
     bool SetupNewScore (int tracks, int bars, bool bFormat);
     void RenumberRehearsalMarks (CScoreTask* task);
+    // Shows or hides the beat chart of the cursor's measure; with all, every measure takes
+    // that measure's new state.
+    void ToggleBeatChart (bool all);
+    // Marks notation errors of a kind (0 rhythms, 1 ranges).
+    // Stand-in for now: the checks come with the notation checker; nothing is marked.
+    void CheckNotation (int kind) { (void) kind; }
     void SetName (const juce::String& s) { m_name = s; }
 
     // ---- paper and settings blocks

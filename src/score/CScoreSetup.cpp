@@ -118,3 +118,15 @@ void CScore::RenumberRehearsalMarks (CScoreTask* task)
         }
     }
 }
+
+void CScore::ToggleBeatChart (bool all)
+{
+    constexpr uint16_t kBeatChartBit = 0x10;
+    CBar* current = GetBar (m_cursor.m_bar);
+    if (current == nullptr)
+        return;
+    const bool on = (current->m_flags & kBeatChartBit) == 0;
+    for (int b = all ? 0 : m_cursor.m_bar; b <= (all ? GetNumBars() - 1 : m_cursor.m_bar); ++b)
+        if (CBar* bar = GetBar (b))
+            bar->m_flags = (uint16_t) (on ? (bar->m_flags | kBeatChartBit) : (bar->m_flags & ~kBeatChartBit));
+}

@@ -35,6 +35,20 @@ public:
     void RepaintGraphicData() {}
     void ResizeTrackView() {}
     void RepaintTrackListAndMixer() {}
+    // ---- hooks of the main window and the command routing
+    // Keys the window does not take; true when used. Nothing is used until the views exist.
+    bool HandleKey (const juce::KeyPress& key) { (void) key; return false; }
+    // False while a linear view replaces the score (page) view.
+    bool IsScoreViewShown() const { return true; }
+    // The on state of the toolbar button of a Windows command (10528-10539).
+    bool IsWindowButtonOn (int id) const { return id >= 10528 && id <= 10539 && m_windowButtons[id - 10528]; }
+    // Acts like a click on the toolbar button of a Windows command: the panels do not exist
+    // yet, so only the button's state toggles.
+    void DoWindowCommand (int id)
+    {
+        if (id >= 10528 && id <= 10539)
+            m_windowButtons[id - 10528] = ! m_windowButtons[id - 10528];
+    }
     // Starts the 100 ms timer (true) or stops it.
     void EnableTimer (bool on);
 
@@ -53,6 +67,7 @@ private:
     int m_selectedTrack = 0;
     bool m_bPreviewShown = false;
     bool m_bPanelsStashed = false;
+    bool m_windowButtons[12] {};
 };
 
 extern CMainView* gMainView; // the main view while the main window exists, else null

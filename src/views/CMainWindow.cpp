@@ -1,40 +1,160 @@
 #include "views/CMainWindow.h"
+#include <algorithm>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "controls/CLookAndFeel.h"
+#include "platform/FontAliases.h"
 #include "views/CMainView.h"
+#include "views/CTransport.h"
+#include "views/ContentComp.h"
 
 CMainWindow* gMainWindow = nullptr;
+bool gCanCloseWindow = true;
+bool gAppWasForeground = false;
+int64_t gLastSpacePlayTime = 0;
 juce::DocumentWindow* gVideoWindow = nullptr;
 juce::DocumentWindow* gKeyboardWindow = nullptr;
 
-CMainWindow::CMainWindow()
-    : juce::DocumentWindow (gAppName.isEmpty() ? juce::String ("Kestrune 5") : gAppName,
-                            juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
+namespace
 {
-    // The framework draws its own title bar, so the title shows without a window manager too.
-    setUsingNativeTitleBar (false);
-    setResizable (true, true);
-    setContentOwned (new CMainView(), false);
-    const auto& r = gPrefs.m_mainWindowBounds;
-    if (r.getWidth() > 0 && r.getHeight() > 0)
-        setBounds (r);
-    else
-        centreWithSize (1024, 768);
+constexpr int kBorderStrip = 16;
+constexpr int kSpaceGuardMs = 100;
+constexpr int kForegroundTimerMs = 250;
+constexpr int kPlayCommand = 12290;
+
+// The interface typeface as the framework can find it ("Arial" is not installed here).
+juce::String TypefaceName()
+{
+    return gUIFontName.isNotEmpty() ? ResolveFontAlias (gUIFontName) : juce::String();
+}
+} // namespace
+
+CMainWindow::CMainWindow()
+    : juce::DocumentWindow (gAppName.isEmpty() ? juce::String ("Kestrune 5") : gAppName, juce::Colours::grey,
+                            juce::DocumentWindow::allButtons, false)
+{
+    m_commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    m_lookAndFeel = std::make_unique<CMainLookAndFeel>();
+    if (gLanguage == 5)
+        m_lookAndFeel->setDefaultSansSerifTypefaceName (TypefaceName());
+
+    setUsingNativeTitleBar (true);
+    setResizable (true, false);
+    centreWithSize (kMinWidth, kMinHeight);
+    setWantsKeyboardFocus (false);
+    SetMenuColours();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (m_lookAndFeel.get());
+    if (TypefaceName().isNotEmpty())
+        m_lookAndFeel->setDefaultSansSerifTypefaceName (TypefaceName());
+    if (gLookAndFeel == nullptr)
+        gLookAndFeel = new CLookAndFeel(); // takes the interface typeface itself
+
+    m_content = new ContentComp (this);
+    gContentComp = m_content;
+    SetupKeyMappings (*m_commandManager, *m_content);
+    setContentOwned (m_content, false);
+
+    // Linux has no global menu bar: the menus are a bar at the top of the window
+    setMenuBar (m_content);
+    setResizeLimits (kMinWidth, kMinHeight, 32000, 32000);
+
+    addToDesktop();
     setVisible (true);
+    if (gPrefs.m_bIsFullScreen != 0)
+        setFullScreen (true);
+    else if (gPrefs.m_mainWindowBounds.getWidth() > 0 && gPrefs.m_mainWindowBounds.getHeight() > 0)
+    {
+        const auto& r = gPrefs.m_mainWindowBounds;
+        setBounds (r.withSize (std::max (r.getWidth(), kMinWidth), std::max (r.getHeight(), kMinHeight)));
+    }
+    startTimer (kForegroundTimerMs);
 }
 
-CMainWindow::~CMainWindow() = default;
-
-void CMainWindow::ApplyThemeColours()
+CMainWindow::~CMainWindow()
 {
-    if (! gPrefs.m_theme[5].isTransparent())
-        setBackgroundColour (gPrefs.m_theme[5]);
+    stopTimer();
+    setMenuBar (nullptr);
+    clearContentComponent(); // ContentComp resets the default look-and-feel
+    if (gCommandManager == m_commandManager.get())
+        gCommandManager = nullptr;
+    setLookAndFeel (nullptr);
+    delete gLookAndFeel;
+    gLookAndFeel = nullptr;
+}
+
+void CMainWindow::SetMenuColours()
+{
+    const auto& t = gPrefs.m_theme;
+    m_lookAndFeel->setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
+    m_lookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, t[3]);
+    m_lookAndFeel->setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+    m_lookAndFeel->setColour (juce::AlertWindow::backgroundColourId, t[0]);
+    m_lookAndFeel->setColour (juce::AlertWindow::textColourId, juce::Colours::white);
+}
+
+void CMainWindow::ApplyThemeColours() { SetMenuColours(); }
+
+void CMainWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+    if (gPrefs.m_bShowBorder == 0 || gFlags[kFlagFullScreenPlay] != 0)
+        return;
+    const float w = (float) getWidth(), h = (float) getHeight();
+    g.setGradientFill (juce::ColourGradient (juce::Colours::coral, 0, 0, juce::Colours::darkred, kBorderStrip, 0, false));
+    g.fillRect (0.0f, 0.0f, (float) kBorderStrip, h);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::darkred, w - kBorderStrip, 0, juce::Colours::coral, w, 0, false));
+    g.fillRect (w - kBorderStrip, 0.0f, (float) kBorderStrip, h);
+}
+
+bool CMainWindow::keyPressed (const juce::KeyPress& key)
+{
+    const auto mouse = juce::ModifierKeys::getCurrentModifiers();
+    if (mouse.isAnyMouseButtonDown())
+        return true;
+    const bool plainSpace = key.getKeyCode() == juce::KeyPress::spaceKey && ! key.getModifiers().isAnyModifierKeyDown();
+    const int64_t now = juce::Time::currentTimeMillis();
+    if (plainSpace && now - gLastSpacePlayTime > kSpaceGuardMs)
+    {
+        CTransport::DoCommand (kPlayCommand);
+        gLastSpacePlayTime = now;
+        return true;
+    }
+    if (gMainView != nullptr && gMainView->HandleKey (key))
+        return true;
+    // a plain Space inside the guard must not reach Play through its binding either
+    if (plainSpace || gCommandManager == nullptr)
+        return false;
+    return gCommandManager->getKeyMappings()->keyPressed (key, this);
+}
+
+void CMainWindow::broughtToFront()
+{
+    // plug-in editor windows are re-stacked by the audio engine once it hosts plug-ins
 }
 
 void CMainWindow::closeButtonPressed()
 {
+    if (! gCanCloseWindow)
+        return;
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();
+}
+
+void CMainWindow::UpdateCommandStatus()
+{
+    if (m_content != nullptr)
+        m_content->menuItemsChanged();
+}
+
+void CMainWindow::timerCallback()
+{
+    const bool foreground = juce::Process::isForegroundProcess();
+    if (foreground == gAppWasForeground)
+        return;
+    gAppWasForeground = foreground;
+    HideFloatingWindows (! foreground);
 }
 
 void CreateVideoAndKeyboardWindows() {}
@@ -50,4 +170,26 @@ void DeleteVideoAndKeyboardWindows()
             *w = nullptr;
         }
     }
+}
+
+void HideFloatingWindows (bool inactive)
+{
+    static bool videoHidden = false, keyboardHidden = false;
+    const auto follow = [inactive] (juce::DocumentWindow* w, bool& hidden)
+    {
+        if (w == nullptr)
+            return;
+        if (inactive && w->isVisible())
+        {
+            w->setVisible (false);
+            hidden = true;
+        }
+        else if (! inactive && hidden)
+        {
+            w->setVisible (true);
+            hidden = false;
+        }
+    };
+    follow (gVideoWindow, videoHidden);
+    follow (gKeyboardWindow, keyboardHidden);
 }

@@ -4,3 +4,6 @@ int32_t gCursorMode = 0;
 int32_t gToolPanelPage = 0;
 int32_t gToolSet = 0;
 int32_t gTool = 0;
+bool gTextInputBoxOpen = false;
+
+void CloseTextInputBox() { gTextInputBoxOpen = false; }

@@ -8,3 +8,9 @@ extern int32_t gCursorMode;
 extern int32_t gToolPanelPage;
 extern int32_t gToolSet;
 extern int32_t gTool;
+
+// The page view's in-place text box (lyrics, chord symbols, text items).
+// Stand-in for now: the page view comes with its own work; only whether a box is open is
+// kept, and closing drops the box without taking over its text.
+extern bool gTextInputBoxOpen;
+void CloseTextInputBox();

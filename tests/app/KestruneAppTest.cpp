@@ -6,6 +6,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "views/CMainWindow.h"
+#include "views/ContentComp.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ TEST_F (AppTest, FirstStartThenQuitWritesDefaults)
     EXPECT_NE (gScratchBuffer, nullptr);
     EXPECT_FALSE (PrefsFilePath().exists()); // nothing written before quit
 
-    gMainWindow->setBounds (40, 50, 900, 640);
+    gMainWindow->setBounds (40, 50, 1300, 740);
     const auto bounds = gMainWindow->getBounds();
     m_app->systemRequestedQuit();
     EXPECT_EQ (m_app->quitCalls, 1);
@@ -263,8 +264,20 @@ TEST_F (AppTest, SplashGoesAwayAndClearsItsPointer)
 
 TEST_F (AppTest, StoredWindowBoundsAreUsed)
 {
-    WritePrefsFile ("<Prefs MainWindowBounds=\"30 40 800 600\"/>");
+    WritePrefsFile ("<Prefs IsFullScreen=\"0\" MainWindowBounds=\"30 40 1300 800\"/>");
     m_app->initialise ({});
     ASSERT_NE (gMainWindow, nullptr);
-    EXPECT_EQ (gMainWindow->getBounds(), juce::Rectangle<int> (30, 40, 800, 600));
+    EXPECT_EQ (gMainWindow->getBounds(), juce::Rectangle<int> (30, 40, 1300, 800));
+}
+
+TEST_F (AppTest, QuitWaitsWhileTheWindowMayNotClose)
+{
+    m_app->initialise ({});
+    ASSERT_NE (gCommandManager, nullptr);
+    gCanCloseWindow = false;
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8288, false));
+    EXPECT_EQ (m_app->quitCalls, 0);
+    gCanCloseWindow = true;
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8288, false));
+    EXPECT_EQ (m_app->quitCalls, 1);
 }

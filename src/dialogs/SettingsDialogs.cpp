@@ -1,0 +1,7 @@
+#include "dialogs/SettingsDialogs.h"
+
+bool gKeyBindingsDlgOpen = false;
+
+void RunKeyBindingsDlg() {}
+
+void RunPrefDlg() {}

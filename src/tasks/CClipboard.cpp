@@ -1,0 +1,3 @@
+#include "tasks/CClipboard.h"
+
+CClipboard gClipboard;

@@ -1,0 +1,218 @@
+#include "CommandFixture.h"
+#include <map>
+#include <set>
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "tasks/CScoreTask.h"
+
+namespace
+{
+using Info = juce::ApplicationCommandInfo;
+
+std::vector<int> RegisteredIds (ContentComp& content)
+{
+    juce::Array<juce::CommandID> ids;
+    content.getAllCommands (ids);
+    return std::vector<int> (ids.begin(), ids.end());
+}
+} // namespace
+
+TEST_F (CommandTest, RegistrationOrderAndEveryCommandNamed)
+{
+    Register();
+    const auto ids = RegisteredIds (*m_content);
+    ASSERT_GE (ids.size(), 10u);
+    EXPECT_EQ (std::vector<int> (ids.begin(), ids.begin() + 5), (std::vector<int> { 8192, 8193, 8448, 8449, 8194 }));
+    EXPECT_EQ (std::vector<int> (ids.end() - 3, ids.end()), (std::vector<int> { 14090, 13824, 13825 }));
+    std::set<int> seen;
+    for (const int id : ids)
+    {
+        EXPECT_TRUE (seen.insert (id).second) << "twice: " << id;
+        const auto* command = m_manager->getCommandForID (id);
+        ASSERT_NE (command, nullptr) << id;
+        EXPECT_TRUE (command->shortName.isNotEmpty()) << id;
+        EXPECT_TRUE (command->categoryName.isNotEmpty()) << id;
+        // the Score menu has no score-style commands
+        if (id >= 8704 && id < 8960)
+        {
+            EXPECT_TRUE ((id >= 8704 && id <= 8706) || (id >= 8720 && id <= 8722) || id == 8736 || id == 8737) << id;
+        }
+    }
+    EXPECT_EQ (ids.size(), seen.size());
+}
+
+TEST_F (CommandTest, DefaultKeysWithoutStoredMappings)
+{
+    Register();
+    const auto ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier,
+               alt = juce::ModifierKeys::altModifier;
+    struct Case
+    {
+        int id;
+        juce::KeyPress key;
+    };
+    const Case cases[] = {
+        { 8192, juce::KeyPress ('n', ctrl, 0) },
+        { 10022, juce::KeyPress (juce::KeyPress::F10Key) },
+        { 9236, juce::KeyPress (juce::KeyPress::returnKey, ctrl, 0) },
+        { 8966, juce::KeyPress ('s', shift | alt, 0) },
+        { 9001, juce::KeyPress ('9', alt, 0) },
+        { 10003, juce::KeyPress ('3', ctrl, 0) },
+        { 12289, juce::KeyPress (juce::KeyPress::spaceKey, shift, 0) },
+        { 9527, juce::KeyPress ('(', shift | ctrl, 0) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto keys = Keys (c.id);
+        ASSERT_FALSE (keys.isEmpty());
+        EXPECT_EQ (keys[0], c.key) << keys[0].getTextDescription();
+        EXPECT_EQ (m_manager->getKeyMappings()->findCommandForKeyPress (c.key), c.id);
+    }
+    // the keypad digit and the main-keyboard digit both pick the quarter note
+    EXPECT_EQ (Keys (20483), juce::Array<juce::KeyPress> ({ juce::KeyPress (juce::KeyPress::numberPad4), juce::KeyPress ('4') }));
+    EXPECT_TRUE (Keys (8196).isEmpty());
+
+    // no two commands share a default key
+    std::map<juce::String, int> owners;
+    for (const int id : RegisteredIds (*m_content))
+        for (const auto& key : m_manager->getCommandForID (id)->defaultKeypresses)
+        {
+            const juce::String text = juce::String (key.getKeyCode()) + "/" + juce::String (key.getModifiers().getRawFlags());
+            const auto [it, added] = owners.emplace (text, id);
+            EXPECT_TRUE (added) << key.getTextDescription() << " on " << id << " and " << it->second;
+        }
+}
+
+TEST_F (CommandTest, StoredMappingsReplaceDefaultsWithTheF10Rule)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Kestrune 5";
+    options.filenameSuffix = "settings";
+    gPrefsFile = std::make_unique<juce::PropertiesFile> (File ("Preferences.settings"), options);
+    // 10021 (85 %) stored with F10 and Alt+8; 8192 (New) stored with Ctrl+B; 8193 (Open)
+    // unbound; everything else as the defaults
+    const auto prefs = juce::parseXML (
+        "<Prefs><KEYMAPPINGS basedOnDefaults=\"1\">"
+        "<MAPPING commandId=\"2725\" description=\"85\" key=\"F10\"/>"
+        "<MAPPING commandId=\"2725\" description=\"85\" key=\"alt + 8\"/>"
+        "<UNMAPPING commandId=\"2726\" description=\"100\" key=\"F10\"/>"
+        "<UNMAPPING commandId=\"2000\" description=\"New\" key=\"ctrl + N\"/>"
+        "<MAPPING commandId=\"2000\" description=\"New\" key=\"ctrl + B\"/>"
+        "<UNMAPPING commandId=\"2001\" description=\"Open\" key=\"ctrl + O\"/>"
+        "</KEYMAPPINGS></Prefs>");
+    gPrefsFile->setValue ("Prefs", prefs.get());
+    Register();
+    EXPECT_EQ (Keys (10021), juce::Array<juce::KeyPress> ({ juce::KeyPress ('8', juce::ModifierKeys::altModifier, 0) }));
+    EXPECT_EQ (Keys (8192), juce::Array<juce::KeyPress> ({ juce::KeyPress ('b', juce::ModifierKeys::ctrlModifier, 0) }));
+    // a command left without keys gets its defaults back
+    EXPECT_EQ (Keys (8193), juce::Array<juce::KeyPress> ({ juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0) }));
+    EXPECT_EQ (Keys (10022), juce::Array<juce::KeyPress> ({ juce::KeyPress (juce::KeyPress::F10Key) }));
+    EXPECT_EQ (GetCommandKeyText (8192), " (ctrl + B)");
+    EXPECT_EQ (GetCommandKeyText (8196), "");
+}
+
+TEST_F (CommandTest, FileMenuWithNoScoreAndWithFour)
+{
+    Register();
+    gRecentFiles.addFile (MakeScoreFile ("Recent.kstx"));
+    const std::vector<int> file { 8192, 8193, 8194, 8195, 8196, 8197, 8198, 8199, 8200, 8201, 8208, 8209,
+                                  8210, 8224, 8225, 8241, 8256, 8265, 8288 };
+    std::set<int> enabled;
+    for (int id : file)
+        if (Enabled (id))
+            enabled.insert (id);
+    EXPECT_EQ (enabled, (std::set<int> { 8192, 8193, 8208, 8256, 8265, 8288 }));
+    EXPECT_EQ (Info (8256).shortName, "1 Recent.kstx");
+    EXPECT_EQ (Info (8257).shortName, "Recent scores");
+    EXPECT_EQ (Info (8193).shortName, "Open...");
+
+    OpenScores (4);
+    for (int id : { 8192, 8193, 8208, 8256 })
+        EXPECT_FALSE (Enabled (id)) << id;
+    EXPECT_TRUE (Enabled (8195));
+    EXPECT_EQ (Info (8199).shortName, "1 " + gDocManager.GetScore (0)->GetName());
+
+    gFlags[kFlagPrinting] = 1;
+    EXPECT_TRUE (Enabled (8194)) << "Close stays enabled while printing";
+    EXPECT_FALSE (Enabled (8195));
+    gFlags[kFlagPrinting] = 0;
+    gFlags[kFlagSeqRunning] = 1;
+    EXPECT_FALSE (Enabled (8288));
+}
+
+TEST_F (CommandTest, AppendEntriesWithoutAScoreAreDisabled)
+{
+    Register();
+    OpenScores (1);
+    EXPECT_TRUE (Enabled (8199));
+    EXPECT_FALSE (Enabled (8200));
+    EXPECT_EQ (Info (8200).shortName, "Recent scores");
+}
+
+TEST_F (CommandTest, EditTracksAndMeasuresStates)
+{
+    Register();
+    OpenScores (1);
+    CScore* score = gActiveScore;
+    EXPECT_EQ (Info (8448).shortName, "Undo");
+    EXPECT_FALSE (Enabled (8448));
+    auto* task = new CScoreTask();
+    task->Begin (score, "Lock Measure(s)");
+    score->AddTask (task);
+    EXPECT_TRUE (Enabled (8448));
+    EXPECT_EQ (Info (8448).shortName, score->GetUndoText());
+    EXPECT_NE (Info (8448).shortName, "Undo");
+    EXPECT_FALSE (Enabled (8449));
+    gFlags[kFlagSeqRunning] = 1;
+    EXPECT_EQ (Info (8448).shortName, "Undo");
+    EXPECT_EQ (Info (8449).shortName, "Redo");
+    EXPECT_FALSE (Enabled (8448));
+    gFlags[kFlagSeqRunning] = 0;
+
+    EXPECT_EQ (Info (9001).shortName, "Track Set 9");
+    EXPECT_FALSE (Enabled (9001));
+    score->m_trackSets.push_back ({ "Strings", {} });
+    EXPECT_EQ (Info (8993).shortName, "Strings");
+    EXPECT_TRUE (Enabled (8993));
+
+    score->GetTrack (0)->m_flags |= CTrack::kSolo;
+    EXPECT_TRUE (Ticked (8966));
+    EXPECT_FALSE (Ticked (8967));
+
+    EXPECT_EQ (Info (9253).shortName, "Add Ossia Above Staff");
+    score->GetTrkBar (0, 0)->m_ossiaAbove = 1;
+    EXPECT_EQ (Info (9253).shortName, "Remove Ossia Above Staff");
+    score->GetBar (0)->m_lineBreak = 2;
+    EXPECT_TRUE (Ticked (9236));
+    EXPECT_FALSE (Ticked (9237));
+}
+
+TEST_F (CommandTest, NotesFollowTheSelectionAndLinkedParts)
+{
+    Register();
+    OpenScores (1);
+    juce::Array<juce::CommandID> ids;
+    m_content->getAllCommands (ids);
+    const auto notesEnabled = [&]
+    {
+        std::set<int> on;
+        for (int id : ids)
+            if (Info (id).categoryName == "Notes" && Enabled (id))
+                on.insert (id);
+        return on;
+    };
+    EXPECT_TRUE (notesEnabled().empty());
+
+    AddItem (NOTE_OBJ, true);
+    EXPECT_TRUE (Enabled (9584));
+    EXPECT_FALSE (Enabled (9489)) << "Composer Tools wants two notes";
+
+    // the same score shown as a linked part of another
+    CScore other;
+    CScore* const main = gMainScore;
+    gActiveScore->m_pMainScore = &other;
+    EXPECT_EQ (notesEnabled(), (std::set<int> { 9600 }));
+    gActiveScore->m_pMainScore = nullptr;
+    gMainScore = main;
+}

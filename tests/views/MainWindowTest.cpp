@@ -1,0 +1,199 @@
+#include "CommandFixture.h"
+#include "TestPaths.h"
+#include "panels/CToolPanel.h"
+#include "score/CScore.h"
+#include "views/CMainView.h"
+#include "views/CMainWindow.h"
+#include "views/CTransport.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+// The main window over the document fixture; window state preferences as a test sets them.
+class MainWindowTest : public CommandTest
+{
+protected:
+    void TearDown() override
+    {
+        delete gMainWindow;
+        gMainWindow = nullptr;
+        gCanCloseWindow = true;
+        gTextInputBoxOpen = false;
+        CommandTest::TearDown();
+    }
+
+    void MakeWindow()
+    {
+        gMainWindow = new CMainWindow();
+        m_window = gMainWindow;
+    }
+
+    ContentComp& Content() { return *m_window->GetContent(); }
+
+    juce::PopupMenu Menu (int index) { return Content().getMenuForIndex (index, {}); }
+
+    // The texts of a menu's entries; submenus as "title >", separators as "---".
+    static juce::StringArray Texts (const juce::PopupMenu& menu)
+    {
+        juce::StringArray out;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            out.add (item.isSeparator ? juce::String ("---") : item.subMenu != nullptr ? item.text + " >" : item.text);
+        }
+        return out;
+    }
+
+    static const juce::PopupMenu::Item* Find (const juce::PopupMenu& menu, int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID == id)
+                return &it.getItem();
+        return nullptr;
+    }
+
+    CMainWindow* m_window = nullptr;
+};
+} // namespace
+
+TEST_F (MainWindowTest, TenMenusAndTheFileMenuWithoutRecentScores)
+{
+    MakeWindow();
+    EXPECT_EQ (Content().getMenuBarNames(), juce::StringArray ({ "File", "Edit", "Score", "Tracks", "Measures", "Notes",
+                                                                 "Options", "Audio/MIDI", "Windows", "Help" }));
+    const auto file = Texts (Menu (0));
+    EXPECT_FALSE (file.contains ("Recent Scores >"));
+    EXPECT_EQ (file[0], "New");
+    EXPECT_EQ (file[1], "Open...");
+    EXPECT_EQ (file[2], "Append Score >");
+    EXPECT_TRUE (file.contains ("Export >"));
+    EXPECT_EQ (Texts (Menu (9)).joinIntoString ("|"), "About " + gAppName + "|" + gAppName + " Quick Help");
+    EXPECT_TRUE (Texts (Menu (10)).isEmpty());
+
+    gRecentFiles.addFile (MakeScoreFile ("Recent.kstx"));
+    EXPECT_TRUE (Texts (Menu (0)).contains ("Recent Scores >"));
+}
+
+TEST_F (MainWindowTest, AppendAndWindowsListTheOpenScores)
+{
+    MakeWindow();
+    OpenScores (3);
+    gDocManager.SelectScore (1);
+    const auto file = Menu (0);
+    EXPECT_NE (Find (file, 8199), nullptr);
+    EXPECT_EQ (Find (file, 8200), nullptr) << "the active score is never offered";
+    EXPECT_NE (Find (file, 8201), nullptr);
+
+    const auto windows = Texts (Menu (8));
+    ASSERT_GE (windows.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (windows[windows.size() - 3 + i], gDocManager.GetScoreName (i));
+    EXPECT_EQ (windows[windows.size() - 4], "---");
+    const auto* active = Find (Menu (8), 10497);
+    ASSERT_NE (active, nullptr);
+    EXPECT_TRUE (active->isTicked);
+}
+
+TEST_F (MainWindowTest, MarginMarksModifiedAndIsTickedRepeatsIsNot)
+{
+    MakeWindow();
+    OpenScores (1);
+    CScore* score = gActiveScore;
+    score->m_bModified = false;
+    ASSERT_TRUE (gCommandManager->invokeDirectly (9795, false));
+    EXPECT_TRUE (score->m_bPlayRepeats);
+    EXPECT_FALSE (score->IsModified());
+
+    ASSERT_TRUE (gCommandManager->invokeDirectly (9748, false));
+    EXPECT_TRUE (score->IsModified());
+    const auto* margin = Find (Menu (6), 9748);
+    ASSERT_NE (margin, nullptr);
+    EXPECT_TRUE (margin->isTicked);
+    EXPECT_EQ (margin->text, "Margin");
+}
+
+TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
+{
+    MakeWindow();
+    OpenScores (1);
+    gTextInputBoxOpen = true;
+    ASSERT_TRUE (gCommandManager->invokeDirectly (10022, false)); // View 100 %
+    EXPECT_TRUE (gTextInputBoxOpen);
+    EXPECT_EQ (CTransport::sLastViewCommand, 10022);
+    ASSERT_TRUE (gCommandManager->invokeDirectly (12291, false)); // Stop
+    EXPECT_FALSE (gTextInputBoxOpen);
+    EXPECT_EQ (CTransport::sLastCommand, 12291);
+
+    gFlags[kFlagShift] = gFlags[kFlagCommand] = 1;
+    ASSERT_TRUE (gCommandManager->invokeDirectly (21257, false));
+    EXPECT_EQ (gLastPaletteCommand, 21257);
+    EXPECT_EQ (gFlags[kFlagShift], 0);
+    EXPECT_EQ (gFlags[kFlagCommand], 0);
+
+    ASSERT_TRUE (gCommandManager->invokeDirectly (10496, false));
+    EXPECT_EQ (gDocManager.GetActiveIndex(), 0);
+}
+
+TEST_F (MainWindowTest, SizeRules)
+{
+    gPrefs.m_mainWindowBounds = {};
+    MakeWindow();
+    EXPECT_EQ (m_window->getWidth(), 1280);
+    EXPECT_EQ (m_window->getHeight(), 720);
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (m_window->getBounds().getCentre(), display.getCentre());
+    ASSERT_NE (m_window->getConstrainer(), nullptr);
+    EXPECT_EQ (m_window->getConstrainer()->getMinimumWidth(), 1280);
+    EXPECT_EQ (m_window->getConstrainer()->getMinimumHeight(), 720);
+    delete gMainWindow;
+
+    // stored bounds below the minimum grow to it
+    gPrefs.m_mainWindowBounds = { 20, 30, 800, 600 };
+    MakeWindow();
+    EXPECT_EQ (m_window->getBounds(), juce::Rectangle<int> (20, 30, 1280, 720));
+    delete gMainWindow;
+
+    gPrefs.m_mainWindowBounds = { 20, 30, 1400, 800 };
+    MakeWindow();
+    EXPECT_EQ (m_window->getBounds(), juce::Rectangle<int> (20, 30, 1400, 800));
+    delete gMainWindow;
+
+    gPrefs.m_bIsFullScreen = 1;
+    MakeWindow();
+    EXPECT_TRUE (m_window->isFullScreen());
+}
+
+TEST_F (MainWindowTest, SpaceTogglesPlaybackOncePer100Ms)
+{
+    MakeWindow();
+    gLastSpacePlayTime = 0;
+    CTransport::sLastCommand = -1;
+    EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (CTransport::sLastCommand, 12290);
+    CTransport::sLastCommand = -1;
+    m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_EQ (CTransport::sLastCommand, -1) << "a second Space within 100 ms goes to the main view";
+    // with shift it is Play from Start, through the key mappings
+    EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (CTransport::sLastCommand, 12289);
+}
+
+TEST_F (MainWindowTest, WindowPicture)
+{
+    MakeWindow();
+    OpenScores (1);
+    const auto image = m_window->createComponentSnapshot (m_window->getLocalBounds());
+    const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
+    dir.createDirectory();
+    juce::FileOutputStream out (dir.getChildFile ("main-window.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    EXPECT_EQ (image.getWidth(), 1280);
+    // the menu names are drawn in the bar (white on the dark bar)
+    int light = 0;
+    for (int x = 0; x < 600; ++x)
+        for (int y = 0; y < 24; ++y)
+            light += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (light, 100);
+}
