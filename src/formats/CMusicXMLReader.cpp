@@ -1,11 +1,13 @@
 // The MusicXML importer's passes: score pass, parts, finishing and formatting.
 #include "formats/CMusicXMLReader.h"
 #include <memory>
+#include <unordered_set>
 #include "app/TPreferences.h"
 #include "dialogs/CProgressDlg.h"
 #include "drawing/CArtist.h"
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
+#include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -138,6 +140,9 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
 
     m_partIndex = index;
     m_pTrack = m_pScore->GetTrack (index);
+    // a beam the last part left open ends with it
+    for (auto& voice : m_beamGroups)
+        voice[0] = voice[1] = TXmlBeamGroup {};
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);
     std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);
     m_keyInForce = 0;
@@ -176,13 +181,30 @@ bool CMusicXMLReader::FinishScore()
             }
         ok = s.GetBar (b)->BuildBeatChart (true);
     }
-    // a note marked beamed keeps the mark only with a beam item, which this import makes once
-    // beams exist; until then beamed notes show their flags
+    // beams are made once every measure's slots are known: their ends lie on their notes' slots
+    for (size_t i = 0; i < m_completeBeams.size() && ok; ++i)
+        ok = MakeBeam (m_completeBeams[i]);
+    m_completeBeams.clear();
+    // a note marked beamed that no beam holds (a group the file never ended) shows its flag
+    std::unordered_set<const CBarItem*> held;
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (int b = 0; b < s.GetNumBars(); ++b)
             if (CTrkBar* tb = s.GetTrkBar (t, b))
-                for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
-                    static_cast<CRawHead*> (it)->SetBeamed (false);
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, BEAM_OBJ);)
+                {
+                    const auto* beam = static_cast<const CBeam*> (it);
+                    for (int d = 0; d <= beam->GetEndBar(); ++d)
+                        if (CTrkBar* itb = s.GetTrkBar (t, b + d))
+                            for (CScoreItem* n = nullptr; itb->GetNextNoteRestAll (n);)
+                                if (beam->Contains (static_cast<CBarItem*> (n), tb, itb))
+                                    held.insert (static_cast<CBarItem*> (n));
+                }
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+                    if (static_cast<CRawHead*> (it)->HasBeam() && held.count (static_cast<CBarItem*> (it)) == 0)
+                        static_cast<CRawHead*> (it)->SetBeamed (false);
     gArtist = savedArtist;
     gActiveScore = savedActive;
     // part groups, last first: joined barlines, then the bracket or brace

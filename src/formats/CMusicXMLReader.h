@@ -47,8 +47,30 @@ struct TXmlNote
     bool glissStop = false, glissStart = false, slideStop = false, slideStart = false;
     bool accidentalGiven = false, accidentalParen = false;
     bool beamed = false, rest = false, hiddenRest = false;
+    bool beamEnd = false;     // an "end" beam element: the group may be complete
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] {};      // 0 = empty slot
+};
+
+// One beam line of a beam group as read: a level from a start note to an end note.
+struct TXmlBeamSegment
+{
+    int level = 0; // beam number - 1
+    bool open = false, ended = false;
+    int startMeasure = 0, startClock = 0, startStaff = 0;
+    int endMeasure = 0, endClock = 0, endStaff = 0;
+    int hook = 0; // -1 backward hook, 0 none
+};
+
+// The beam lines of one voice (normal or grace notes) until the beam is complete.
+struct TXmlBeamGroup
+{
+    static constexpr int kMaxSegments = 16;
+    int track = 0;
+    int startMeasure = 0, startClock = 0, staff = 0, voice = 0;
+    bool grace = false, active = false;
+    int numSegments = 0;
+    TXmlBeamSegment segments[kMaxSegments];
 };
 
 // One score-part and what its part element collects while it is read.
@@ -145,6 +167,9 @@ private:
     void ReadNotations (TXmlNote& n, const juce::XmlElement& e);
     void ReadMarks (TXmlNote& n, const juce::XmlElement& e);
     void ReadTied (TXmlNote& n, const juce::XmlElement& e);
+    void ReadBeam (TXmlNote& n, const juce::XmlElement& e);
+    // Makes a complete beam group's beam and rebuilds it from its notes (slots must be known).
+    bool MakeBeam (const TXmlBeamGroup& group);
     // the note's new address: adding marks may move the record
     CRawNote* AddMarks (CRawNote* note, const TXmlNote& n);
     int CountGraceRun (const juce::XmlElement& e);
@@ -192,6 +217,11 @@ private:
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     // rests placed provisionally in the current measure: staff * 8 + voice at clock
     std::vector<std::pair<int, int>> m_provisionalRests;
+
+    // beam groups of the part being read, per voice: [voice][0 normal, 1 grace]
+    TXmlBeamGroup m_beamGroups[kMaxVoices][2];
+    // complete groups, made once the measures' slots are settled
+    std::vector<TXmlBeamGroup> m_completeBeams;
 
     std::vector<TXmlPart> m_parts;
     std::vector<TXmlPartGroup> m_groups;

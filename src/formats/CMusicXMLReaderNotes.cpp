@@ -1,8 +1,12 @@
 // The MusicXML importer's notes: notes, rests, chords, grace notes, ties and marks.
 #include "formats/CMusicXMLReader.h"
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
+#include "items/CAutoBeam.h"
+#include "items/CBeam.h"
 #include "items/CDurationUtil.h"
 #include "items/CNote.h"
 #include "items/CPitchUtil.h"
@@ -97,6 +101,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         return 0;
     m_graceOffset = 0;
     TXmlNote n;
+    const juce::XmlElement* beams[8] {};
+    int numBeams = 0;
     n.measure = m_measure;
     n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
@@ -175,8 +181,9 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         }
         else if (tag == "beam")
         {
-            if (! n.chord)
-                n.beamed = true;
+            // read once the note's clock is known; a chord note shares its first note's beam
+            if (! n.chord && numBeams < (int) std::size (beams))
+                beams[numBeams++] = c;
         }
         else if (tag == "notations")
             ReadNotations (n, *c);
@@ -196,8 +203,22 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     const int nominal = (int) gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
     m_lastDuration = nominal;
     m_lastVoice = n.voice;
+    for (int i = 0; i < numBeams; ++i)
+        ReadBeam (n, *beams[i]);
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
+    TXmlBeamGroup& group = m_beamGroups[n.voice][n.grace ? 1 : 0];
+    if (n.beamEnd && group.active)
+    {
+        bool allEnded = true;
+        for (int i = 0; i < group.numSegments; ++i)
+            allEnded = allEnded && group.segments[i].ended;
+        if (allEnded)
+        {
+            m_completeBeams.push_back (group);
+            group = TXmlBeamGroup {};
+        }
+    }
     m_lastNoteClock = m_clock;
     if (! n.grace)
         m_clock = std::min (kMaxClock, m_clock + nominal);
@@ -282,6 +303,156 @@ void CMusicXMLReader::ReadTied (TXmlNote& n, const juce::XmlElement& e)
         n.tieStop = true;
 }
 
+void CMusicXMLReader::ReadBeam (TXmlNote& n, const juce::XmlElement& e)
+{
+    const int number = (int) ParseInt (e.getStringAttribute ("number", "1"), 1);
+    if (number < 1 || number > 8)
+        return; // beyond the levels a beam can draw
+    const int level = number - 1;
+    const juce::String text = e.getAllSubText().trim();
+    TXmlBeamGroup& g = m_beamGroups[n.voice][n.grace ? 1 : 0];
+    n.beamed = true;
+    auto endAt = [&n] (TXmlBeamSegment& seg) {
+        seg.endMeasure = n.measure;
+        seg.endClock = n.clock;
+        seg.endStaff = n.staff;
+    };
+    auto add = [&] (bool ended, int hook) {
+        if (g.numSegments >= TXmlBeamGroup::kMaxSegments)
+            return;
+        if (! g.active)
+        {
+            // the beam starts where its first line starts, not where a later one does
+            g.track = m_partIndex;
+            g.startMeasure = n.measure;
+            g.startClock = n.clock;
+            g.staff = n.staff;
+            g.voice = n.voice;
+            g.grace = n.grace;
+            g.active = true;
+        }
+        TXmlBeamSegment& seg = g.segments[g.numSegments++];
+        seg = {};
+        seg.level = level;
+        seg.open = ! ended;
+        seg.ended = ended;
+        seg.hook = hook;
+        seg.startMeasure = n.measure;
+        seg.startClock = n.clock;
+        seg.startStaff = n.staff;
+        endAt (seg);
+    };
+    auto openAt = [&g] (int lvl) -> TXmlBeamSegment* {
+        for (int i = g.numSegments - 1; i >= 0; --i)
+            if (g.segments[i].level == lvl && g.segments[i].open && ! g.segments[i].ended)
+                return &g.segments[i];
+        return nullptr;
+    };
+    if (text == "begin")
+    {
+        if (number == 1)
+            g = TXmlBeamGroup {};
+        add (false, 0);
+    }
+    else if (text == "continue")
+    {
+        if (TXmlBeamSegment* seg = openAt (level))
+            endAt (*seg);
+        else
+        {
+            if (number == 1)
+                g = TXmlBeamGroup {};
+            add (false, 0);
+        }
+    }
+    else if (text == "end")
+    {
+        n.beamEnd = true;
+        for (int i = 0; i < g.numSegments; ++i)
+        {
+            TXmlBeamSegment& seg = g.segments[i];
+            if (seg.ended || (number != 1 && (seg.level != level || ! seg.open)))
+                continue;
+            endAt (seg);
+            seg.ended = true;
+        }
+    }
+    else if (text == "backward hook")
+        add (true, -1);
+}
+
+bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
+{
+    CScore& s = *m_pScore;
+    CTrkBar* tb = s.GetTrkBar (g.track, g.startMeasure);
+    CBar* bar = s.GetBar (g.startMeasure);
+    if (tb == nullptr || bar == nullptr || g.numSegments == 0)
+        return true; // nothing to hold the beam: its notes keep their flags
+    tb->LinkChain();
+    gTrkBar = tb;
+    auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, g.startClock));
+    if (beam == nullptr)
+        return false;
+    TInsertRecord rec;
+    rec.voice = g.voice;
+    rec.clock = g.startClock;
+    rec.slot = bar->ClockToSlot (g.startClock, false);
+    rec.staff = g.staff;
+    rec.bGrace = g.grace;
+    beam->IBarItemAt (rec);
+    if (g.numSegments > 1)
+    {
+        beam = static_cast<CBeam*> (tb->ResizeItem (beam, 16 * (g.numSegments - 1)));
+        if (beam == nullptr)
+            return false;
+    }
+    beam->m_numSegments = (uint8_t) g.numSegments;
+    beam->SetStartStaff (g.segments[0].startStaff);
+    beam->SetEndStaff (g.segments[0].endStaff);
+    const TItemSV sv { g.staff, g.voice };
+    for (int i = 0; i < g.numSegments; ++i)
+    {
+        const TXmlBeamSegment& in = g.segments[i];
+        TBeamSegment* out = beam->GetSegment (i);
+        std::memset ((void*) out, 0, sizeof (TBeamSegment));
+        out->SetLevel (in.level + 1);
+        out->Set (TBeamSegment::kFractional, in.hook != 0);
+        out->Set (TBeamSegment::kFractionalLeft, in.hook < 0);
+        out->startBar = (uint8_t) std::clamp (in.startMeasure - g.startMeasure, 0, 255);
+        out->endBar = (uint8_t) std::clamp (in.endMeasure - g.startMeasure, 0, 255);
+        if (CBar* sb = s.GetBar (in.startMeasure))
+            out->startSlot = (int16_t) sb->ClockToSlot (in.startClock, false);
+        // the end lies on the note (else the rest) of the stream at the end clock
+        int endSlot = -1;
+        if (CTrkBar* etb = s.GetTrkBar (g.track, in.endMeasure))
+            for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
+                if (it->GetClock() == in.endClock && static_cast<CRawHead*> (it)->IsGrace() == g.grace)
+                    endSlot = static_cast<CBarItem*> (it)->m_slot;
+        if (endSlot < 0)
+            if (CBar* eb = s.GetBar (in.endMeasure))
+                endSlot = eb->ClockToSlot (in.endClock, false);
+        out->endSlot = (int16_t) std::max (endSlot, 0);
+    }
+    gAutoBeam.Init (&s, tb, false, 0, g.grace);
+    beam = gAutoBeam.RebuildBeam (beam, 1);
+    if (beam == nullptr)
+        return false;
+    if (beam->IsDeleted())
+        return true;
+    // a group over notes that take no beam (a quarter, say) leaves one note: no beam, its flag
+    int held = 0;
+    for (int d = 0; d <= beam->GetEndBar() && held < 2; ++d)
+        if (CTrkBar* itb = s.GetTrkBar (g.track, g.startMeasure + d))
+            for (CScoreItem* it = nullptr; held < 2 && itb->GetNextNote (it, sv);)
+                held += beam->Contains (static_cast<CBarItem*> (it), tb, itb) ? 1 : 0;
+    if (held < 2)
+    {
+        tb->LinkChain();
+        beam->Delete();
+    }
+    return true;
+}
+
 CRawNote* CMusicXMLReader::AddMarks (CRawNote* note, const TXmlNote& n)
 {
     for (int i = 0; i < 4; ++i)
@@ -337,7 +508,9 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         // a whole-measure rest is left to the measure's own display
         if (n.valueIndex == 0 && m_pBar->GetBarClocks() <= 1920 && ! hasMark)
             return true;
-        auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, n.clock));
+        // after the grace notes already made at this clock (a run at a measure start has no
+        // earlier clock to take): they lead into this item, not the next one
+        auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, n.clock, ! n.grace));
         if (r == nullptr)
             return false;
         rec.value = n.valueIndex - 7;
@@ -383,7 +556,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     else
     {
         // a chord note on another staff than its first note becomes a note of its own
-        auto* created = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock));
+        auto* created = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock, ! n.grace));
         if (created == nullptr)
             return false;
         rec.value = n.valueIndex;
