@@ -487,7 +487,7 @@ juce::File GetUserLibraryFolder (const juce::String& name)
     return name.isEmpty() ? folder : folder.getChildFile (name);
 }
 
-juce::File GetScoresFolder (const juce::String& name)
+juce::File GetDocumentsFolder (const juce::String& name)
 {
     auto documents = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_HOME", {}).isNotEmpty()
                          ? GetHomeFolder().getChildFile ("Documents")

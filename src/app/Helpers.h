@@ -99,7 +99,7 @@ juce::File GetScoreBackgroundFile();
 juce::File GetSoundMapsFolder();
 juce::File GetMidiDeviceMapsFolder();
 juce::File GetUserLibraryFolder (const juce::String& name);
-juce::File GetScoresFolder (const juce::String& name = {});
+juce::File GetDocumentsFolder (const juce::String& name = {});
 juce::File GetPicturesFolder();
 void ScanInstrumentFolder (const juce::File& folder, juce::XmlElement* parent);
 

@@ -1,4 +1,6 @@
 #include "app/PrefsFile.h"
+#include "dialogs/MetaKeys.h"
+#include "views/ContentComp.h"
 #include <memory>
 #include <algorithm>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -283,6 +285,7 @@ bool ReadPrefsXml (TPreferences& prefs)
     if (xml == nullptr)
         return false;
     ReadPrefsElement (*xml, prefs);
+    ReadMetaKeys (*xml);
     return true;
 }
 
@@ -497,11 +500,16 @@ void WritePrefsXml (TPreferences& prefs)
     if (gPrefsFile == nullptr)
         return;
     auto xml = CreatePrefsXml (prefs);
-    // Key bindings and palette key strokes have no editor in this build yet: what the file
-    // holds is written back unchanged instead of being dropped.
-    auto stored = gPrefsFile->getXmlValue ("Prefs");
-    CopyStoredChild (stored.get(), *xml, "KEYMAPPINGS");
-    CopyStoredChild (stored.get(), *xml, "MetaKeys");
+    WriteMetaKeys (*xml);
+    // every binding, not only the changes from the defaults, so that the file is complete
+    if (gCommandManager != nullptr)
+        xml->addChildElement (gCommandManager->getKeyMappings()->createXml (false).release());
+    else
+    {
+        // without a window (start-up stopped early) the stored bindings are kept
+        auto stored = gPrefsFile->getXmlValue ("Prefs");
+        CopyStoredChild (stored.get(), *xml, "KEYMAPPINGS");
+    }
     gPrefsFile->setValue ("Prefs", xml.get());
 }
 

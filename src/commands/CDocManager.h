@@ -67,12 +67,19 @@ public:
     void ShowTrackPluginWindow();
 
     // ---- file dialogs (CDocManagerFiles.cpp)
-    // Saves the shown score; ask (or an untitled score) chooses a file first. True when saved.
+    // Saves the shown score as ".kstx"; ask (or an untitled score) chooses a file first. A
+    // score read from another kind of file is saved beside it and keeps its file. False when
+    // cancelled or when the writer failed (reported in an alert); the score then stays modified.
     bool SaveScoreAs (bool ask);
     bool ChooseScoreFile();
     bool ImportFile (const juce::String& path);
+    // Asks for a MIDI or MusicXML file (starting in the last export's folder) and writes it.
     void ExportFile (bool midi);
+    // Asks for a picture file and inserts it at the cursor (onPage: attached to the page).
     void LoadImage (bool onPage);
+    // Inserts a decoded picture as a graphic item at the cursor; true.
+    // Stand-in for now: the graphic-image item comes with the graphics items; nothing is inserted.
+    bool InsertGraphic (const juce::Image& image, bool onPage);
     void PrintParts();
 
     // ---- dispatch (CDocManagerDispatch.cpp)

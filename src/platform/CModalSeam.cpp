@@ -83,6 +83,8 @@ juce::File CModalSeam::ChooseFile (const juce::String& title, const juce::File& 
     request.kind = TModalRequest::kFileChooser;
     request.title = title;
     request.saving = saving;
+    request.start = start;
+    request.patterns = patterns;
     return Run (request, [&]
     {
         TModalAnswer answer;

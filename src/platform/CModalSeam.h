@@ -14,6 +14,8 @@ struct TModalRequest
     juce::Component* component = nullptr;  // the dialog being run, when there is one
     const juce::PopupMenu* menu = nullptr; // the menu being shown
     bool saving = false;                   // file chooser: save rather than open
+    juce::File start;                      // file chooser: start folder or file
+    juce::String patterns;                 // file chooser: wildcard patterns
 };
 
 struct TModalAnswer

@@ -1,17 +1,41 @@
 #include "platform/ModalScriptFromEnvironment.h"
 #include "platform/CModalSeam.h"
 
+namespace
+{
+// The scripted answer of `request` from the answers file, when it has a line for its title.
+bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModalAnswer& answer)
+{
+    juce::StringArray lines;
+    lines.addLines (answers.loadFileAsString());
+    for (const auto& line : lines)
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "\t", {});
+        if (fields.size() < 2 || fields[0] != request.title)
+            continue;
+        answer.result = fields[1].getIntValue();
+        if (fields.size() > 2 && juce::File::isAbsolutePath (fields[2]))
+            answer.file = juce::File (fields[2]);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 void InstallModalScriptFromEnvironment()
 {
     const auto path = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_MODAL_LOG", {});
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
     const juce::File log (path);
-    CModalSeam::SetScript ([log] (const TModalRequest& request)
+    const auto answersPath = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_MODAL_ANSWERS", {});
+    const juce::File answers = juce::File::isAbsolutePath (answersPath) ? juce::File (answersPath) : juce::File();
+    CModalSeam::SetScript ([log, answers] (const TModalRequest& request)
     {
         log.appendText (juce::String ((int) request.kind) + "\t" + request.title + "\n", false, false, "\n");
         TModalAnswer answer;
-        answer.result = request.kind == TModalRequest::kMessageBox ? 1 : 0;
+        if (answers == juce::File() || ! FindAnswer (answers, request, answer))
+            answer.result = request.kind == TModalRequest::kMessageBox ? 1 : 0;
         return answer;
     });
 }

@@ -281,3 +281,33 @@ TEST_F (AppTest, QuitWaitsWhileTheWindowMayNotClose)
     ASSERT_TRUE (gCommandManager->invokeDirectly (8288, false));
     EXPECT_EQ (m_app->quitCalls, 1);
 }
+
+TEST_F (AppTest, ChangedBindingSurvivesQuitAndRestartAndEveryMappingIsStored)
+{
+    m_app->initialise ({});
+    ASSERT_NE (gCommandManager, nullptr);
+    const juce::KeyPress saveAsKey ('e', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
+    gCommandManager->getKeyMappings()->addKeyPress (8196, saveAsKey);
+    const int mappings = gCommandManager->getKeyMappings()->createXml (false)->getNumChildElements();
+    m_app->systemRequestedQuit();
+    ASSERT_EQ (m_app->quitCalls, 1);
+
+    auto prefs = ReadBack()->getXmlValue ("Prefs");
+    ASSERT_NE (prefs, nullptr);
+    auto* stored = prefs->getChildByName ("KEYMAPPINGS");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_FALSE (stored->getBoolAttribute ("basedOnDefaults", true));
+    EXPECT_EQ (stored->getNumChildElements(), mappings);
+    EXPECT_GT (mappings, 150);
+    auto* meta = prefs->getChildByName ("MetaKeys");
+    ASSERT_NE (meta, nullptr);
+
+    m_app->shutdown();
+    m_app.reset();
+    ResetGlobals();
+    m_app = std::make_unique<TestApp>();
+    m_app->initialise ({});
+    ASSERT_NE (gCommandManager, nullptr);
+    EXPECT_TRUE (gCommandManager->getKeyMappings()->containsMapping (8196, saveAsKey));
+    EXPECT_EQ (gCommandManager->getKeyMappings()->findCommandForKeyPress (juce::KeyPress ('n', juce::ModifierKeys::ctrlModifier, 0)), 8192);
+}

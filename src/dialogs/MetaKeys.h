@@ -1,0 +1,21 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The palette key-stroke tables: entry i of a table is the key that picks symbol i of its
+// kind (an empty key press: no key). Group 0 is dynamics and expressions, group 1
+// articulations and ornaments. Stored as "MetaKeys" inside the preferences' "Prefs".
+// Message thread only.
+extern juce::Array<juce::KeyPress> gDynamicsKeys;   // dynamics palette tools (0x5600 + i)
+extern juce::Array<juce::KeyPress> gExpressionKeys; // expression-library entries
+extern juce::Array<juce::KeyPress> gArticulationKeys; // articulation palette tools (0x5300 + i)
+extern juce::Array<juce::KeyPress> gOrnamentKeys;   // ornament palette tools (0x5200 + i)
+
+// Replaces entry i; i at or past the end appends one entry; a negative i is ignored.
+void SetMetaKey (juce::Array<juce::KeyPress>& table, int i, const juce::KeyPress& key);
+// Empties both tables of a group and fills them with layout 0 (standard) or 1 (alternative);
+// another layout leaves them empty.
+void SetDefaultMetaKeys (int layout, int group);
+// Standard layout for both groups, then the entries stored under "MetaKeys" of `prefs`.
+void ReadMetaKeys (const juce::XmlElement& prefs);
+// Adds "MetaKeys" with every entry of the four tables to `prefs`, then empties the tables.
+void WriteMetaKeys (juce::XmlElement& prefs);

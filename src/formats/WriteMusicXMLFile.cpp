@@ -1,0 +1,3 @@
+#include "formats/WriteMusicXMLFile.h"
+
+bool WriteMusicXMLFile (CScore*, const juce::File&) { return false; }

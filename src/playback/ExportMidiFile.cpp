@@ -1,0 +1,3 @@
+#include "playback/ExportMidiFile.h"
+
+bool ExportMidiFile (CScore*, const juce::File&) { return false; }

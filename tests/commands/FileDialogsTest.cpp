@@ -1,0 +1,159 @@
+#include "../views/CommandFixture.h"
+#include <cstdlib>
+#include "app/Helpers.h"
+#include "views/CMainWindow.h"
+
+namespace
+{
+// File dialogs with a window (for its title) and a private home for the documents folder.
+class FileDialogsTest : public CommandTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        ::setenv ("KESTRUNE_HOME", File ("home").getFullPathName().toRawUTF8(), 1);
+        gMainWindow = new CMainWindow();
+    }
+
+    void TearDown() override
+    {
+        delete gMainWindow;
+        gMainWindow = nullptr;
+        ::unsetenv ("KESTRUNE_HOME");
+        CommandTest::TearDown();
+    }
+
+    // The file choosers seen so far.
+    std::vector<TModalRequest> Choosers() const
+    {
+        std::vector<TModalRequest> out;
+        for (const auto& r : m_requests)
+            if (r.kind == TModalRequest::kFileChooser)
+                out.push_back (r);
+        return out;
+    }
+
+    // Answers every chooser with `file` and every question with button `button`.
+    void AnswerWith (const juce::File& file, int button = 1)
+    {
+        answer = [file, button] (const TModalRequest& r)
+        {
+            return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, file } : TModalAnswer { button, {} };
+        };
+    }
+};
+} // namespace
+
+TEST_F (FileDialogsTest, OpenAsksForAScoreInTheMusicFolder)
+{
+    gPrefs.m_musicFolder = File ("music").getFullPathName();
+    const juce::File score = MakeScoreFile ("engraved.kstx");
+    AnswerWith (score);
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8193, false));
+    const auto choosers = Choosers();
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Load Score");
+    EXPECT_EQ (choosers[0].start, File ("music"));
+    EXPECT_EQ (choosers[0].patterns, "*.kst; *.kstx; *.qxv; *.qxvx;");
+    EXPECT_FALSE (choosers[0].saving);
+    ASSERT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (gMainWindow->getName(), gAppName + " - [engraved]");
+}
+
+TEST_F (FileDialogsTest, SaveOfAnotherKindWritesKstxBesideAndAsksBeforeReplacing)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("x.kstx"), false));
+    const juce::File mid = File ("x.mid");
+    ASSERT_TRUE (mid.replaceWithText ("MThd"));
+    ASSERT_TRUE (File ("x.kstx").deleteFile());
+    gActiveScore->SetFile (mid);
+    gActiveScore->m_bModified = true;
+
+    ASSERT_TRUE (gDocManager.SaveScoreAs (false));
+    EXPECT_TRUE (File ("x.kstx").existsAsFile());
+    EXPECT_EQ (gActiveScore->GetFile(), mid);
+    EXPECT_EQ (mid.loadFileAsString(), "MThd");
+    EXPECT_TRUE (Choosers().empty());
+
+    // x.kstx is there now: the next Save asks first; Cancel writes nothing
+    const auto before = File ("x.kstx").getLastModificationTime();
+    gActiveScore->m_bModified = true;
+    AnswerWith ({}, 2);
+    m_requests.clear();
+    EXPECT_FALSE (gDocManager.SaveScoreAs (false));
+    ASSERT_EQ (m_requests.size(), 1u);
+    EXPECT_EQ (m_requests[0].title, "Save Score");
+    EXPECT_EQ (File ("x.kstx").getLastModificationTime(), before);
+    EXPECT_TRUE (gActiveScore->IsModified());
+}
+
+TEST_F (FileDialogsTest, SaveAsOfAnUntitledScoreStartsInTheDocumentsFolder)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("u.kstx"), false));
+    gActiveScore->SetFile ({});
+    gActiveScore->SetName ("Song");
+    const juce::File target = File ("Chosen Name");
+    AnswerWith (target);
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8195, false)); // Save of an untitled score asks
+    const auto choosers = Choosers();
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Save Score As");
+    EXPECT_TRUE (choosers[0].saving);
+    EXPECT_EQ (choosers[0].patterns, "*.kstx");
+    EXPECT_EQ (choosers[0].start, GetDocumentsFolder().getChildFile ("Song"));
+    EXPECT_TRUE (choosers[0].start.isAChildOf (File ("home")));
+    EXPECT_EQ (gActiveScore->GetFile(), File ("Chosen Name.kstx"));
+    EXPECT_TRUE (File ("Chosen Name.kstx").existsAsFile());
+    EXPECT_EQ (gMainWindow->getName(), gAppName + " - [Chosen Name]");
+}
+
+TEST_F (FileDialogsTest, SaveThatCannotBeWrittenFailsWithAMessage)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("r.kstx"), false));
+    // a folder nobody may write to, even the superuser the tests may run as: a plain file
+    const juce::File locked = File ("locked");
+    ASSERT_TRUE (locked.replaceWithText ("a file, not a folder"));
+    gActiveScore->m_bModified = true;
+    AnswerWith (locked.getChildFile ("out.kstx"));
+    EXPECT_FALSE (gDocManager.SaveScoreAs (true));
+    EXPECT_TRUE (gActiveScore->IsModified());
+    EXPECT_EQ (gActiveScore->GetFile(), File ("r.kstx"));
+    bool reported = false;
+    for (const auto& r : m_requests)
+        reported |= r.kind == TModalRequest::kMessageBox && r.title == "File Save Error";
+    EXPECT_TRUE (reported);
+}
+
+TEST_F (FileDialogsTest, ExportStartsInTheFolderOfTheLastExport)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("e.kstx"), false));
+    const juce::File first = File ("exports").getChildFile ("one");
+    ASSERT_TRUE (first.getParentDirectory().createDirectory().wasOk());
+    AnswerWith (first);
+    gDocManager.ExportFile (true);
+    AnswerWith (File ("two"));
+    gDocManager.ExportFile (false);
+    const auto choosers = Choosers();
+    ASSERT_EQ (choosers.size(), 2u);
+    EXPECT_EQ (choosers[0].title, "Export as MIDI file");
+    EXPECT_EQ (choosers[0].patterns, "*.mid");
+    EXPECT_EQ (choosers[1].title, "Export as Music Xml file");
+    EXPECT_EQ (choosers[1].patterns, "*.xml");
+    EXPECT_EQ (choosers[1].start, File ("exports").getChildFile ("e"));
+}
+
+TEST_F (FileDialogsTest, LoadImageOffersJpgNames)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("i.kstx"), false));
+    const juce::File picture = File ("photo.jpg");
+    ASSERT_TRUE (picture.replaceWithText ("not an image")); // undecodable: ignored silently
+    AnswerWith (picture);
+    gDocManager.LoadImage (true);
+    const auto choosers = Choosers();
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Load Image");
+    EXPECT_TRUE (juce::StringArray::fromTokens (choosers[0].patterns, ";", {}).contains ("*.jpg"));
+    EXPECT_EQ (gPrefs.m_imageInputFolder, picture.getFullPathName());
+    EXPECT_EQ (m_requests.size(), 1u);
+}
