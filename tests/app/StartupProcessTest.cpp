@@ -12,6 +12,9 @@ TEST (StartupProcess, MusicFontMissingShowsBoxAndQuitsWithoutWriting)
     const juce::File fonts ("/usr/share/fonts/truetype/liberation2");
     if (! fonts.isDirectory())
         GTEST_SKIP() << "needs fonts-liberation2";
+    // one program test at a time: the program runs as a single instance
+    juce::InterProcessLock programTests ("Kestrune program tests");
+    ASSERT_TRUE (programTests.enter (120000));
     {
         // A running program would take the request itself and this one would quit at once.
         juce::InterProcessLock lock ("juceAppLock_Kestrune 5");

@@ -1,0 +1,224 @@
+// The built program in its own process under the test display, driven by xdotool like a
+// person: menus clicked, keys pressed, modal runs answered through an answers file.
+#include <gtest/gtest.h>
+#include "TestPaths.h"
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+// Output of a short command, trimmed; empty when it failed.
+juce::String Run (const juce::StringArray& args, int timeoutMs = 20000)
+{
+    juce::ChildProcess p;
+    if (! p.start (args))
+        return {};
+    const auto out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (timeoutMs);
+    return p.getExitCode() == 0 ? out.trim() : juce::String();
+}
+
+juce::String Xdo (const juce::StringArray& args)
+{
+    juce::StringArray all { "/usr/bin/xdotool" };
+    all.addArray (args);
+    return Run (all);
+}
+
+// A screenshot of the display through xwd (ZPixmap, 3 or 4 bytes per pixel), via `file`.
+juce::Image Screenshot (const juce::File& file)
+{
+    if (Run ({ "/usr/bin/xwd", "-root", "-silent", "-out", file.getFullPathName() }).isEmpty() && ! file.existsAsFile())
+        return {};
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return {};
+    const auto* bytes = static_cast<const uint8_t*> (data.getData());
+    const size_t size = data.getSize();
+    const auto field = [&] (int i) -> uint32_t
+    {
+        const size_t at = (size_t) i * 4;
+        return at + 4 <= size ? juce::ByteOrder::bigEndianInt (bytes + at) : 0;
+    };
+    const uint32_t headerSize = field (0), format = field (2), width = field (4), height = field (5),
+                   byteOrder = field (7), bitsPerPixel = field (11), bytesPerLine = field (12), colours = field (19);
+    const size_t start = (size_t) headerSize + (size_t) colours * 12;
+    // a 24-bit screen may be packed (3 bytes per pixel, rows padded) or not (4 bytes)
+    const uint32_t pixelBytes = bitsPerPixel / 8;
+    if (format != 2 || (pixelBytes != 3 && pixelBytes != 4) || width == 0 || (size_t) pixelBytes * width > bytesPerLine || height == 0 || width > 8192 || height > 8192
+        || start + (size_t) bytesPerLine * height > size)
+        return {};
+    juce::Image image (juce::Image::RGB, (int) width, (int) height, false);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* px = bytes + start + (size_t) y * bytesPerLine + x * pixelBytes;
+            const uint32_t v = byteOrder == 0 ? (uint32_t) px[0] | (uint32_t) px[1] << 8 | (uint32_t) px[2] << 16
+                                              : (uint32_t) px[pixelBytes - 3] << 16 | (uint32_t) px[pixelBytes - 2] << 8
+                                                    | (uint32_t) px[pixelBytes - 1];
+            image.setPixelAt ((int) x, (int) y, juce::Colour ((uint8_t) (v >> 16), (uint8_t) (v >> 8), (uint8_t) v));
+        }
+    return image;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app = juce::SystemStats::getEnvironmentVariable ("KESTRUNE_APP", {});
+        if (m_app.isEmpty() || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs the built program (KESTRUNE_APP) and a display";
+        if (! juce::File ("/usr/bin/xdotool").existsAsFile() || ! juce::File ("/usr/bin/xwd").existsAsFile())
+            GTEST_SKIP() << "needs xdotool and xwd (scripts/setup installs them)";
+        // one program test at a time: the program runs as a single instance
+        ASSERT_TRUE (m_programTests.enter (120000));
+        {
+            juce::InterProcessLock lock ("juceAppLock_Kestrune 5");
+            if (! lock.enter (0))
+                GTEST_SKIP() << "another Kestrune 5 is running on this machine";
+        }
+        m_home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home")
+                     .getNonexistentChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name(), "");
+        ASSERT_TRUE (m_home.createDirectory().wasOk());
+        m_log = m_home.getChildFile ("modal.log");
+        m_answers = m_home.getChildFile ("answers.txt");
+        m_score = m_home.getChildFile ("engraved-pages.kstx");
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_score));
+        // no New Score dialog at start; the window at a known place
+        const auto prefs = m_home.getChildFile (".config/Tellwick/Kestrune 5/Preferences.settings");
+        ASSERT_TRUE (prefs.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (prefs.replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
+            "MainWindowBounds=\"0 0 1280 720\"><AutoFlags NewDialog=\"0\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
+        Answer ({});
+        ASSERT_TRUE (m_process.start (juce::StringArray { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
+                                                          "KESTRUNE_MODAL_LOG=" + m_log.getFullPathName(),
+                                                          "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app },
+                                      0));
+        for (int waited = 0; waited < 30000 && m_window.isEmpty(); waited += 250)
+        {
+            juce::Thread::sleep (250);
+            m_window = Xdo ({ "search", "--onlyvisible", "--name", "^Kestrune 5" }).upToFirstOccurrenceOf ("\n", false, false);
+        }
+        ASSERT_TRUE (m_window.isNotEmpty()) << "no window";
+        juce::Thread::sleep (1500); // the splash goes
+    }
+
+    void TearDown() override
+    {
+        if (m_process.isRunning())
+            m_process.kill();
+    }
+
+    // Scripted answers, one "title<TAB>result[<TAB>path]" per line.
+    void Answer (const juce::StringArray& lines) { ASSERT_TRUE (m_answers.replaceWithText (lines.joinIntoString ("\n") + "\n")); }
+
+    int Count (const juce::String& line) const
+    {
+        juce::StringArray lines;
+        lines.addLines (m_log.loadFileAsString());
+        int n = 0;
+        for (const auto& l : lines)
+            n += l == line ? 1 : 0;
+        return n;
+    }
+
+    // Waits until the log holds `n` lines equal to `line`.
+    bool WaitFor (const juce::String& line, int n)
+    {
+        for (int waited = 0; waited < 10000; waited += 100)
+        {
+            if (Count (line) >= n)
+                return true;
+            juce::Thread::sleep (100);
+        }
+        return false;
+    }
+
+    void Click (int x, int y)
+    {
+        Xdo ({ "mousemove", "--sync", juce::String (x), juce::String (y) });
+        Xdo ({ "click", "1" });
+        juce::Thread::sleep (400);
+    }
+
+    // Keys to the focused window (an open menu takes them); focusMain first gives the
+    // main window the focus.
+    void Keys (const juce::String& keys, bool focusMain = true)
+    {
+        if (focusMain)
+            Xdo ({ "windowfocus", "--sync", m_window });
+        juce::StringArray args { "key", "--delay", "80" };
+        args.addTokens (keys, " ", {});
+        Xdo (args);
+        juce::Thread::sleep (400);
+    }
+
+    juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
+
+    juce::String m_app, m_window;
+    juce::File m_home, m_log, m_answers, m_score;
+    juce::ChildProcess m_process;
+    juce::InterProcessLock m_programTests { "Kestrune program tests" };
+};
+} // namespace
+
+TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
+{
+    // the File menu, clicked; its picture is compared with the reviewed one
+    Click (20, 12);
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    const juce::Image menu = shot.getClippedImage ({ 0, 0, 420, 420 });
+    const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
+    dir.createDirectory();
+    {
+        juce::FileOutputStream out (dir.getChildFile ("file-menu.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (menu, out);
+    }
+    const juce::Image reference = juce::ImageFileFormat::loadFrom (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/file-menu.png"));
+    ASSERT_TRUE (reference.isValid()) << "missing reference tests/fixtures/views/file-menu.png";
+    ASSERT_EQ (reference.getBounds(), menu.getBounds());
+    int differing = 0;
+    for (int y = 0; y < menu.getHeight(); ++y)
+        for (int x = 0; x < menu.getWidth(); ++x)
+        {
+            const auto a = menu.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+            const int d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                        + std::abs (a.getBlue() - b.getBlue());
+            differing += d > 48 ? 1 : 0;
+        }
+    // text rendering may move a few pixels between font versions
+    EXPECT_LT (differing, menu.getWidth() * menu.getHeight() / 100) << "see build/test-output/file-menu.png";
+
+    // Open... from the menu, answered with the fixture
+    Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
+    Keys ("Down Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (Title(), "Kestrune 5 - [engraved-pages]");
+
+    // Ctrl+O asks again; cancelled
+    Answer ({ "Load Score\t0" });
+    Keys ("ctrl+o");
+    EXPECT_TRUE (WaitFor ("3\tLoad Score", 2));
+
+    // Options > Show > Margin marks the score modified
+    Click (424, 12);
+    Keys ("Down Down Right Down Down Return", false);
+    // quitting asks to save; Cancel keeps the program running
+    Answer ({ "Close Score\t0" });
+    Keys ("ctrl+q");
+    ASSERT_TRUE (WaitFor ("1\tClose Score", 1));
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (m_process.isRunning());
+    // No quits without saving, with exit code 0
+    Answer ({ "Close Score\t-1" });
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
+    EXPECT_EQ (m_process.getExitCode(), 0u);
+    EXPECT_EQ (Count ("1\tClose Score"), 2);
+}
