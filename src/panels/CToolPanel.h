@@ -2,7 +2,7 @@
 
 // The tool panel: palettes of symbols and the step-input and add-articulation switches.
 // Stand-in for now: the panel is not built, so gToolPanel stays null; the entry points the
-// command routing calls keep their places and record what they were asked.
+// command routing calls keep their places, and the two free ones note what they were asked.
 class CToolPanel
 {
 public:

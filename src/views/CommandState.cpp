@@ -3,12 +3,13 @@
 #include "app/Flags.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemBuffer.h"
 #include "score/CScore.h"
 #include "score/CScoreItem.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
 #include "views/CommandTexts.h"
 
 namespace CommandState
@@ -22,22 +23,18 @@ std::map<const CScore*, TSelection>& BatchCache()
     return cache;
 }
 
+// One walk over the selected items that stops as soon as every answer the providers use
+// is decided: they only ask for "none, one or more" of items and tracks, "fewer than two"
+// notes and the first selected raw note's channel.
 TSelection Count (CScore* score)
 {
     TSelection s;
     CScoreItem* only = nullptr;
-    // measure items count through the selection's own walk; track bars are walked here
-    // for the per-track and raw-note answers
-    if (CSelect* sel = score->GetSelection())
-    {
-        sel->Recount();
-        s.selected = sel->m_numSelected;
-        s.notes = sel->m_numNotes;
-    }
-    for (int t = 0; t < score->GetNumTracks(); ++t)
+    const auto decided = [&s] { return s.selected >= 2 && s.notes >= 2 && s.tracks >= 2 && s.channel != -1; };
+    for (int t = 0; t < score->GetNumTracks() && ! decided(); ++t)
     {
         bool any = false;
-        for (int b = 0; b < score->GetNumBars(); ++b)
+        for (int b = 0; b < score->GetNumBars() && ! decided(); ++b)
             if (CTrkBar* tb = score->GetTrkBar (t, b))
             {
                 CScoreItem* it = nullptr;
@@ -45,14 +42,34 @@ TSelection Count (CScore* score)
                 {
                     if (! it->IsSelected())
                         continue;
+                    if (! any)
+                        ++s.tracks;
                     any = true;
+                    ++s.selected;
                     only = it;
-                    if (s.channel == -1 && it->m_status == RAWNOTE_OBJ)
+                    const int status = it->m_status;
+                    if (status == NOTE_OBJ || status == REST_OBJ || status == RAWNOTE_OBJ)
+                        ++s.notes;
+                    if (s.channel == -1 && (status == NOTE_OBJ || status == RAWNOTE_OBJ))
                         if (const CHead* h = static_cast<CRawNote*> (it)->GetHead (0))
                             s.channel = h->channel;
+                    if (decided())
+                        break;
                 }
             }
-        s.tracks += any ? 1 : 0;
+    }
+    // measure items count as selected items, not as notes or tracks
+    for (int b = 0; b < score->GetNumBars() && s.selected < 2; ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        if (bar == nullptr || bar->m_pItems == nullptr)
+            continue;
+        for (CBarItem* it = bar->m_pItems->First(); it != nullptr && it->m_status != EOB_OBJ && s.selected < 2; it = it->NextItem())
+            if (! it->IsDeleted() && it->IsSelected())
+            {
+                ++s.selected;
+                only = it;
+            }
     }
     s.oneEditable = s.selected == 1 && only != nullptr && only->IsEditable();
     return s;

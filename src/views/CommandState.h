@@ -14,6 +14,7 @@ bool Busy();
 // A linked part score (its main-score pointer names another score).
 bool IsPart (const CScore* score);
 
+// Counts stop at 2: the providers ask for none, one or more.
 struct TSelection
 {
     int selected = 0;     // every kind

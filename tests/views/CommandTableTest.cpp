@@ -207,6 +207,10 @@ TEST_F (CommandTest, NotesFollowTheSelectionAndLinkedParts)
     AddItem (NOTE_OBJ, true);
     EXPECT_TRUE (Enabled (9584));
     EXPECT_FALSE (Enabled (9489)) << "Composer Tools wants two notes";
+    EXPECT_TRUE (Enabled (8963)) << "one track holds the selection";
+    AddItem (NOTE_OBJ, true, 1, 2);
+    EXPECT_TRUE (Enabled (9489));
+    EXPECT_FALSE (Enabled (8963)) << "two tracks hold the selection";
 
     // the same score shown as a linked part of another
     CScore other;
@@ -215,4 +219,37 @@ TEST_F (CommandTest, NotesFollowTheSelectionAndLinkedParts)
     EXPECT_EQ (notesEnabled(), (std::set<int> { 9600 }));
     gActiveScore->m_pMainScore = nullptr;
     gMainScore = main;
+}
+
+TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
+{
+    Register();
+    struct Case
+    {
+        int id;
+        bool enabledWithoutScore;
+    };
+    const Case cases[] = {
+        { 9840, true },   { 9856, true },   { 9729, false }, { 9748, false }, { 9812, false },
+        { 10240, true },  { 10243, false }, { 10528, false }, { 10560, true }, { 10561, true },
+        { 9986, false },  { 10022, false }, { 12290, true },  { 14086, false }, { 20483, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Enabled (c.id), c.enabledWithoutScore) << c.id;
+    EXPECT_EQ (Info (10496).shortName, "Score 1");
+
+    OpenScores (2);
+    EXPECT_EQ (Info (10496).shortName, gDocManager.GetScoreName (0));
+    EXPECT_TRUE (Ticked (10497));
+    EXPECT_EQ (Info (10022).shortName, "View 100%");
+    EXPECT_TRUE (Ticked (10022));
+    EXPECT_EQ (Info (10001).shortName, "Voice 1");
+    EXPECT_EQ (Info (12416).categoryName, "Transport");
+    EXPECT_EQ (Info (13824).categoryName, "Metakeys");
+    EXPECT_EQ (Info (21248).categoryName, "Articulation Palette");
+    gFlags[kFlagSeqRunning] = 1;
+    EXPECT_FALSE (Enabled (14086)) << "navigation waits while playing";
+    EXPECT_TRUE (Enabled (12290)) << "the transport never does";
+    EXPECT_TRUE (Enabled (9840));
+    EXPECT_FALSE (Enabled (9748));
 }
