@@ -6,6 +6,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/PrintJob.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
@@ -145,5 +146,12 @@ bool CDocManager::InsertGraphic (const juce::Image& image, bool onPage)
 
 void CDocManager::PrintParts()
 {
-    // stand-in: the print job comes with the main window's work
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    TPrinterSettings settings;
+    score->GetPrinterSettings (&settings);
+    // The dialog's two-sided choice is kept only after a good job.
+    if (PrintScore (settings, score->GetName(), score->GetPageCount()))
+        score->SetPrinterSettings (settings);
 }

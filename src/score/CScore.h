@@ -354,6 +354,11 @@ public:
     bool IsPagesSideBySide() const { return m_viewType == 0 && m_viewFitType != 1; }
     void SetPrintPct (int percent, bool relayout);
     void SetLandscape (bool on, bool relayout);
+    // Draws the cursor's page at the current zoom and writes it where the save chooser says:
+    // PNG (also for a name without extension) or JPEG by the name's extension; any other kind is
+    // refused with a message and nothing is written. area (view pixels) keeps only that part
+    // when its width and height are above 0. Message thread.
+    void SavePageImage (const TRect& area);
     void GetPrinterSettings (TPrinterSettings* out) const;
     void SetPrinterSettings (const TPrinterSettings& p);
 

@@ -171,4 +171,6 @@ void CScore::SetPrinterSettings (const TPrinterSettings& p)
 {
     if (m_pMainScore == nullptr || m_pMainScore == this)
         m_printer = p;
+    else if (TPartInfo* part = LinkedPartInfo (*this))
+        part->m_printer = p;
 }

@@ -1,0 +1,202 @@
+#include "commands/PrintJob.h"
+#include <algorithm>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "dialogs/CPrintDlg.h"
+#include "drawing/CPrArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "platform/CModalSeam.h"
+#include "platform/CPrintContext.h"
+#include "platform/CPrintSystem.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+
+TPrintProgress gPrintProgress;
+
+namespace
+{
+CArtist* gArtistBeforePage = nullptr;
+
+// Messages are handled between pages so the window paints and Cancel is heard; a short pass,
+// so a long job waits for nothing per page.
+constexpr int kPumpMs = 1;
+
+void Pump()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (kPumpMs);
+}
+
+void CloseProgress()
+{
+    if (gPrintProgress.m_pWindow != nullptr)
+    {
+        gPrintProgress.m_pWindow->exitModalState (0);
+        gPrintProgress.m_pWindow.reset();
+    }
+}
+
+const char* SidesOption (int duplex)
+{
+    return duplex == 2 ? "two-sided-long-edge" : duplex == 3 ? "two-sided-short-edge" : "one-sided";
+}
+} // namespace
+
+void OpenPrintProgress (TPrintProgress& progress)
+{
+    progress.m_bCancelled = false;
+    const juce::String name = gActiveScore != nullptr ? gActiveScore->GetName() : juce::String();
+    progress.m_pWindow = std::make_unique<juce::AlertWindow> (TRANS ("Printing"), name, juce::MessageBoxIconType::NoIcon);
+    auto& window = *progress.m_pWindow;
+    window.setColour (juce::AlertWindow::backgroundColourId, gPrefs.m_theme[0]);
+    progress.m_holder.setSize (300, 1);
+    window.addCustomComponent (&progress.m_holder);
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // The job polls the flag between pages; the window stays until the job closes it.
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            button->onClick = [&progress] { progress.m_bCancelled = true; };
+    window.getLookAndFeel().setColour (juce::ProgressBar::foregroundColourId, gPrefs.m_theme[0]);
+    window.enterModalState (true, nullptr, false);
+    Pump();
+}
+
+void BeginPrintPage (cairo_t* cr, int, int, int paperWidth, int paperHeight, int, int)
+{
+    gFlags[kFlagPrinting] = 1;
+    const int w = gActiveScore != nullptr ? gActiveScore->GetScreenPageWidth() : 0;
+    const int h = gActiveScore != nullptr ? gActiveScore->GetScreenPageHeight() : 0;
+    gArtistBeforePage = gArtist;
+    gArtist = &gPrintArtist;
+    gPrintContext.SetContext (cr);
+    const int clip[4] = { 0, 0, w, h };
+    gPrintArtist.SetPageGeometry (clip, w > 0 ? (float) paperWidth / (float) w : 1.0f,
+                                  h > 0 ? (float) paperHeight / (float) h : 1.0f, 0, 0);
+    gPrintArtist.SetColour (juce::Colours::black);
+}
+
+bool PrintPage (int index, bool first, bool last)
+{
+    gPrintProgress.m_page = index;
+    if (first)
+        OpenPrintProgress (gPrintProgress);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CPage* page = gActiveScore != nullptr ? gActiveScore->GetPage (index) : nullptr;
+    if (page != nullptr)
+    {
+        const TRect r = page->GetRect();
+        gClipRect = r;
+        const int clip[4] = { r.x, r.y, r.w, r.h };
+        gArtist->ClipToRect (clip);
+        gArtist->m_bGroove = gActiveScore->m_fontType == 1 ? 1 : 0;
+        CScore* savedScore = gScore;
+        gScore = gActiveScore;
+        page->Draw();
+        gScore = savedScore;
+    }
+    Pump();
+    if (gPrintProgress.m_bCancelled)
+    {
+        gArtist->m_bGroove = 0;
+        CloseProgress();
+        return false;
+    }
+    gArtist->m_bGroove = 0;
+    if (last)
+        CloseProgress();
+    return true;
+}
+
+void EndPrintPage()
+{
+    gFlags[kFlagPrinting] = 0;
+    gPrintContext.SetContext (nullptr);
+    gArtist = gArtistBeforePage != nullptr ? gArtistBeforePage : &gScreenArtist;
+    gArtistBeforePage = nullptr;
+}
+
+void GetPrinterPaperSize (float*) {}
+
+bool PrintScore (TPrinterSettings& settings, const juce::String& name, int pageCount)
+{
+    if (gActiveScore == nullptr)
+        return false;
+    CPrintSystem& system = CPrintSystem::Get();
+    CPrintDlg dlg (system.GetDestinations(), pageCount, gActiveScore->m_bLandscape, settings.duplex);
+    if (dlg.Run() <= 0)
+        return false;
+
+    // Paper in points: the printer's default media turned to the orientation chosen, or for a
+    // PDF the score's own page (1/1200 inch).
+    double paperW = gActiveScore->GetPageWidth (true) * 72.0 / 1200.0;
+    double paperH = gActiveScore->GetPageHeight (true) * 72.0 / 1200.0;
+    juce::File output;
+    const juce::String title = gActiveScore->GetName();
+    if (dlg.IsPdf())
+    {
+        const juce::File start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                     .getChildFile (juce::File::createLegalFileName (title.isEmpty() ? "Score" : title) + ".pdf");
+        output = CModalSeam::ChooseFile (TRANS ("Save as PDF"), start, "*.pdf", true);
+        if (output == juce::File())
+            return false;
+        if (! output.hasFileExtension ("pdf"))
+            output = output.withFileExtension ("pdf");
+    }
+    else
+    {
+        double w = 0.0, h = 0.0;
+        if (system.GetDefaultPaper (dlg.GetPrinter(), w, h))
+        {
+            paperW = dlg.m_landscape ? std::max (w, h) : std::min (w, h);
+            paperH = dlg.m_landscape ? std::min (w, h) : std::max (w, h);
+        }
+        output = juce::File::createTempFile (".pdf");
+    }
+    settings.duplex = dlg.m_duplex;
+
+    // A last page beyond the score (as "all pages" may give) is its last page.
+    const int first = std::max (1, dlg.m_firstPage);
+    const int last = std::min (pageCount, std::min (dlg.m_lastPage, gActiveScore->GetPageCount()));
+    if (first > last)
+        return true; // an empty range: the document begins and ends with no page
+
+    cairo_surface_t* surface = cairo_pdf_surface_create (output.getFullPathName().toRawUTF8(), paperW, paperH);
+    cairo_pdf_surface_set_metadata (surface, CAIRO_PDF_METADATA_TITLE, title.toRawUTF8());
+    cairo_pdf_surface_set_metadata (surface, CAIRO_PDF_METADATA_CREATOR, gAppName.toRawUTF8());
+    cairo_t* cr = cairo_create (surface);
+    const int paperWidth = (int) (paperW * 4.0), paperHeight = (int) (paperH * 4.0);
+    int printed = 0;
+    for (int p = first; p <= last; ++p)
+    {
+        cairo_save (cr);
+        cairo_scale (cr, 0.25, 0.25); // a device unit is a quarter point
+        BeginPrintPage (cr, 288, 288, paperWidth, paperHeight, 0, 0);
+        const bool go = PrintPage (p - 1, p == first, p == last);
+        cairo_restore (cr);
+        cairo_show_page (cr);
+        EndPrintPage();
+        ++printed;
+        if (! go)
+            break;
+    }
+    cairo_destroy (cr);
+    cairo_surface_finish (surface);
+    const bool ok = cairo_surface_status (surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy (surface);
+    if (! ok || dlg.IsPdf())
+        return ok;
+
+    const CPrintSystem::TOptions options {
+        { "copies", juce::String (std::max (1, dlg.m_copies)) },
+        { "page-ranges", "1-" + juce::String (printed) }, // the PDF holds only the chosen pages
+        { "orientation-requested", dlg.m_landscape ? "4" : "3" },
+        { "sides", SidesOption (dlg.m_duplex) },
+    };
+    const int job = system.PrintFile (dlg.GetPrinter(), output, title, options);
+    output.deleteFile(); // CUPS has its own copy once the job is queued
+    return job > 0;
+}

@@ -1,0 +1,604 @@
+#include "platform/CPrintContext.h"
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <pango/pangocairo.h>
+
+CPrintContext gPrintContext;
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr float kLetterSpacing = -0.65f; // device units, the tightening the layout was made with
+
+double Rad (double degrees) { return degrees * kPi / 180.0; }
+
+// cairo puts a context into a sticky error state on a zero scale or an all-zero dash; such
+// marks are simply left out.
+bool Drawable (const juce::Rectangle<float>& r) { return r.getWidth() != 0.0f && r.getHeight() != 0.0f; }
+
+void SetDashPattern (cairo_t* cr, double dash, double gap)
+{
+    if (dash < 0.0 || gap < 0.0 || (dash == 0.0 && gap == 0.0) || ! std::isfinite (dash + gap))
+    {
+        cairo_set_dash (cr, nullptr, 0, 0.0);
+        return;
+    }
+    const double pattern[2] = { dash, gap };
+    cairo_set_dash (cr, pattern, 2, 0.0);
+}
+} // namespace
+
+CPrintContext::CPrintContext() = default;
+
+CPrintContext::~CPrintContext()
+{
+    if (m_font != nullptr)
+        pango_font_description_free (m_font);
+}
+
+void CPrintContext::SetContext (cairo_t* cr)
+{
+    m_cr = cr;
+    m_colourStack.clear();
+    m_textScaleX = 1.0f;
+    if (m_cr != nullptr)
+        ApplySource();
+}
+
+void CPrintContext::SaveState()
+{
+    m_colourStack.push_back ({ m_red, m_green, m_blue, m_alpha });
+    if (m_cr != nullptr)
+        cairo_save (m_cr);
+}
+
+void CPrintContext::RestoreState()
+{
+    EndStretch();
+    if (m_colourStack.empty())
+        return; // unbalanced: cairo would refuse the restore anyway
+    const auto c = m_colourStack.back();
+    m_colourStack.pop_back();
+    m_red = c[0];
+    m_green = c[1];
+    m_blue = c[2];
+    m_alpha = c[3];
+    if (m_cr != nullptr)
+        cairo_restore (m_cr);
+}
+
+void CPrintContext::SetTextScaleX (float sx) { m_textScaleX = sx; }
+
+void CPrintContext::SetColour (float red, float green, float blue, float alpha)
+{
+    m_red = red;
+    m_green = green;
+    m_blue = blue;
+    m_alpha = alpha != 0.0f ? 1.0f : 0.0f;
+    if (m_cr != nullptr)
+        ApplySource();
+}
+
+void CPrintContext::SetColour (const juce::Colour& c)
+{
+    SetColour ((float) c.getRed() / 255.0f, (float) c.getGreen() / 255.0f, (float) c.getBlue() / 255.0f,
+               c.getAlpha() != 0 ? 1.0f : 0.0f);
+}
+
+juce::Colour CPrintContext::GetColour() const { return juce::Colour::fromFloatRGBA (m_red, m_green, m_blue, m_alpha); }
+
+void CPrintContext::ApplySource() { cairo_set_source_rgba (m_cr, m_red, m_green, m_blue, m_alpha); }
+
+// ---------------------------------------------------------------- text
+
+namespace
+{
+// Ascent per em of a family and style, so a font can be sized by its ascent as the screen's are.
+double AscentPerEm (const juce::String& family, int style)
+{
+    static std::map<juce::String, double> cache;
+    const juce::String key = family + "|" + juce::String (style & 3);
+    if (auto it = cache.find (key); it != cache.end())
+        return it->second;
+    double ratio = 1.0;
+    PangoContext* context = pango_font_map_create_context (pango_cairo_font_map_get_default());
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family (d, family.toRawUTF8());
+    pango_font_description_set_absolute_size (d, 1000.0 * PANGO_SCALE);
+    pango_font_description_set_weight (d, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style (d, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    if (PangoFont* font = pango_context_load_font (context, d))
+    {
+        PangoFontMetrics* metrics = pango_font_get_metrics (font, nullptr);
+        const int ascent = pango_font_metrics_get_ascent (metrics);
+        if (ascent > 0)
+            ratio = ascent / (1000.0 * PANGO_SCALE);
+        pango_font_metrics_unref (metrics);
+        g_object_unref (font);
+    }
+    pango_font_description_free (d);
+    g_object_unref (context);
+    cache[key] = ratio;
+    return ratio;
+}
+} // namespace
+
+void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
+{
+    if (name.isEmpty() || ! (ascent > 0.0f) || ! std::isfinite (ascent))
+        return; // the previous font stays in use
+    const double em = ascent / AscentPerEm (name, style);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family (font, name.toRawUTF8());
+    pango_font_description_set_absolute_size (font, em * PANGO_SCALE);
+    pango_font_description_set_weight (font, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style (font, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    if (m_font != nullptr)
+        pango_font_description_free (m_font);
+    m_font = font;
+    m_fontSize = ascent;
+}
+
+juce::String CPrintContext::GetFontFamily() const
+{
+    return m_font != nullptr ? juce::String::fromUTF8 (pango_font_description_get_family (m_font)) : juce::String();
+}
+
+namespace
+{
+PangoLayout* MakeLayout (cairo_t* cr, const PangoFontDescription* font, const juce::String& s)
+{
+    PangoLayout* layout = pango_cairo_create_layout (cr);
+    pango_context_set_round_glyph_positions (pango_layout_get_context (layout), FALSE);
+    pango_layout_set_font_description (layout, font);
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert (attrs, pango_attr_letter_spacing_new ((int) (kLetterSpacing * PANGO_SCALE)));
+    pango_layout_set_attributes (layout, attrs);
+    pango_attr_list_unref (attrs);
+    pango_layout_set_single_paragraph_mode (layout, TRUE);
+    pango_layout_set_text (layout, s.toRawUTF8(), -1);
+    return layout;
+}
+} // namespace
+
+void CPrintContext::ShowText (const juce::String& s, float x, float y)
+{
+    if (m_cr == nullptr || m_font == nullptr || s.isEmpty() || m_textScaleX == 0.0f)
+        return;
+    cairo_save (m_cr);
+    cairo_translate (m_cr, x, y);
+    cairo_scale (m_cr, m_textScaleX, 1.0);
+    cairo_move_to (m_cr, 0.0, 0.0);
+    PangoLayout* layout = MakeLayout (m_cr, m_font, s);
+    pango_cairo_show_layout_line (m_cr, pango_layout_get_line_readonly (layout, 0));
+    g_object_unref (layout);
+    cairo_restore (m_cr);
+}
+
+void CPrintContext::DrawText (const juce::String& s, float x, float y) { ShowText (s, x, y); }
+
+void CPrintContext::DrawTextRotated (float degrees, const juce::String& s, float x, float y)
+{
+    SaveState();
+    if (m_cr != nullptr)
+    {
+        cairo_translate (m_cr, x, y);
+        cairo_rotate (m_cr, Rad (degrees));
+        cairo_translate (m_cr, -x, -y);
+    }
+    ShowText (s, x, y);
+    RestoreState();
+}
+
+float CPrintContext::MeasureText (const juce::String& s)
+{
+    if (m_cr == nullptr || m_font == nullptr || s.isEmpty())
+        return 0.0f;
+    PangoLayout* layout = MakeLayout (m_cr, m_font, s);
+    PangoRectangle logical {};
+    pango_layout_get_extents (layout, nullptr, &logical);
+    g_object_unref (layout);
+    return (float) logical.width / (float) PANGO_SCALE;
+}
+
+// ---------------------------------------------------------------- strokes
+
+void CPrintContext::Stroke() { cairo_stroke (m_cr); }
+
+void CPrintContext::Fill() { cairo_fill (m_cr); }
+
+void CPrintContext::SetDash (int type, bool singleLine, float w)
+{
+    if (type == 1)
+        SetDashPattern (m_cr, (singleLine ? 5.0 : 4.0) * w, 4.0 * w);
+    else if (type == 2)
+    {
+        // Round dots of 1.5 w every 5 w.
+        SetDashPattern (m_cr, 0.0, 5.0 * w);
+        cairo_set_line_width (m_cr, 1.5 * w);
+        cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
+    }
+}
+
+void CPrintContext::StrokeLine (int type, float x1, float y1, float x2, float y2, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    cairo_set_line_width (m_cr, w);
+    SetDash (type, true, w);
+    cairo_new_path (m_cr);
+    cairo_move_to (m_cr, x1, y1);
+    cairo_line_to (m_cr, x2, y2);
+    Stroke();
+    RestoreState();
+}
+
+void CPrintContext::StrokeLineCapped (bool roundCaps, float x1, float y1, float x2, float y2, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    cairo_set_line_cap (m_cr, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width (m_cr, w);
+    cairo_new_path (m_cr);
+    cairo_move_to (m_cr, x1, y1);
+    cairo_line_to (m_cr, x2, y2);
+    Stroke();
+    RestoreState();
+}
+
+void CPrintContext::StrokeRect (const juce::Rectangle<float>& r, int type, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    cairo_set_line_width (m_cr, w);
+    SetDash (type, false, w);
+    cairo_new_path (m_cr);
+    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Stroke();
+    RestoreState();
+}
+
+void CPrintContext::RoundRectPath (const juce::Rectangle<float>& r, float radius)
+{
+    const double x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    const double rr = std::max (0.0, std::min ((double) radius, std::min (std::abs (w), std::abs (h)) / 2.0));
+    cairo_new_path (m_cr);
+    // From the left edge's middle, clockwise through the four corners.
+    cairo_move_to (m_cr, x, y + h / 2.0);
+    cairo_arc (m_cr, x + rr, y + rr, rr, kPi, 1.5 * kPi);
+    cairo_arc (m_cr, x + w - rr, y + rr, rr, 1.5 * kPi, 2.0 * kPi);
+    cairo_arc (m_cr, x + w - rr, y + h - rr, rr, 0.0, 0.5 * kPi);
+    cairo_arc (m_cr, x + rr, y + h - rr, rr, 0.5 * kPi, kPi);
+    cairo_close_path (m_cr);
+}
+
+void CPrintContext::StrokeRoundRect (const juce::Rectangle<float>& r, int type, float radius, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    cairo_set_line_width (m_cr, w);
+    SetDash (type, false, w);
+    RoundRectPath (r, radius);
+    Stroke();
+    RestoreState();
+}
+
+void CPrintContext::OvalPath (const juce::Rectangle<float>& r)
+{
+    cairo_new_path (m_cr);
+    cairo_save (m_cr);
+    cairo_translate (m_cr, r.getCentreX(), r.getCentreY());
+    cairo_scale (m_cr, r.getWidth() / 2.0, r.getHeight() / 2.0);
+    cairo_arc (m_cr, 0.0, 0.0, 1.0, 0.0, 2.0 * kPi);
+    cairo_close_path (m_cr);
+    cairo_restore (m_cr);
+}
+
+void CPrintContext::StrokeOval (const juce::Rectangle<float>& r, int type, float w)
+{
+    if (m_cr == nullptr || ! Drawable (r))
+        return;
+    SaveState();
+    cairo_set_line_width (m_cr, w);
+    SetDash (type, false, w);
+    OvalPath (r);
+    Stroke();
+    RestoreState();
+}
+
+void CPrintContext::DrawTriangle (const juce::Rectangle<float>& r, int type, bool pointsLeft, bool filled, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    cairo_set_line_width (m_cr, w);
+    SetDash (type, false, w);
+    const double x = r.getX(), y = r.getY(), rw = r.getWidth(), h = r.getHeight();
+    auto path = [&] {
+        cairo_new_path (m_cr);
+        if (pointsLeft)
+        {
+            cairo_move_to (m_cr, x + rw, y);
+            cairo_line_to (m_cr, x, y + h / 2.0);
+            cairo_line_to (m_cr, x + rw, y + h);
+        }
+        else
+        {
+            cairo_move_to (m_cr, x, y);
+            cairo_line_to (m_cr, x + rw, y + h / 2.0);
+            cairo_line_to (m_cr, x, y + h);
+        }
+        cairo_close_path (m_cr);
+    };
+    if (filled)
+    {
+        path();
+        Fill();
+    }
+    path();
+    Stroke();
+    RestoreState();
+}
+
+void CPrintContext::StrokeArc (float startDeg, float sweepDeg, float w, const juce::Rectangle<float>& r)
+{
+    if (m_cr == nullptr || ! Drawable (r))
+        return;
+    // A y-up unit circle: angles count anticlockwise from the right, so a clockwise angle a
+    // from the top is 90 - a.
+    cairo_save (m_cr);
+    cairo_new_path (m_cr);
+    cairo_translate (m_cr, r.getCentreX(), r.getCentreY());
+    cairo_scale (m_cr, r.getWidth() / 2.0, -r.getHeight() / 2.0);
+    const double a = 90.0 - startDeg;
+    if (sweepDeg > 0.0f)
+        cairo_arc (m_cr, 0.0, 0.0, 1.0, Rad (a - sweepDeg), Rad (a));
+    else
+        cairo_arc (m_cr, 0.0, 0.0, 1.0, Rad (a), Rad (a - sweepDeg));
+    cairo_restore (m_cr);
+    cairo_set_line_width (m_cr, w);
+    Stroke();
+}
+
+void CPrintContext::DrawCurve (const float p[8], int type, const float dash[2], bool heavy, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    auto upper = [&] (float down) {
+        cairo_new_path (m_cr);
+        cairo_move_to (m_cr, p[0], p[1]);
+        cairo_curve_to (m_cr, p[2], p[3] + down, p[4], p[5] + down, p[6], p[7]);
+    };
+    if (type == 0)
+    {
+        // A crescent: out along the curve, back along one 2 w lower.
+        upper (0.0f);
+        cairo_curve_to (m_cr, p[4], p[5] + 2.0f * w, p[2], p[3] + 2.0f * w, p[0], p[1]);
+        cairo_close_path (m_cr);
+        Fill();
+        upper (0.0f);
+        if (heavy)
+        {
+            cairo_set_line_width (m_cr, w / 2.0f);
+            cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
+        }
+        else
+            cairo_set_line_width (m_cr, 0.75);
+        Stroke();
+    }
+    else if (type == 1)
+    {
+        const int n = (int) std::max (1.0f, w);
+        cairo_set_line_width (m_cr, 0.75);
+        SetDashPattern (m_cr, 0.4 * dash[0], 0.4 * dash[1]);
+        for (int i = 0; i < n; ++i)
+        {
+            upper ((float) i);
+            Stroke();
+        }
+    }
+    else if (type == 2)
+    {
+        cairo_set_line_width (m_cr, 1.25 * w);
+        SetDashPattern (m_cr, 0.0, 4.0 * w);
+        cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
+        upper (0.0f);
+        Stroke();
+    }
+    RestoreState();
+}
+
+// ---------------------------------------------------------------- fills
+
+void CPrintContext::FillRect (const juce::Rectangle<float>& r)
+{
+    if (m_cr == nullptr)
+        return;
+    cairo_new_path (m_cr);
+    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Fill();
+}
+
+void CPrintContext::FillRoundRect (const juce::Rectangle<float>& r, const juce::Colour& c, float radius)
+{
+    if (m_cr == nullptr)
+        return;
+    SaveState();
+    SetColour (c);
+    RoundRectPath (r, radius);
+    Fill();
+    RestoreState();
+}
+
+void CPrintContext::FillOval (const juce::Rectangle<float>& r, const juce::Colour& c)
+{
+    if (m_cr == nullptr || ! Drawable (r))
+        return;
+    const juce::Colour current = GetColour();
+    SetColour (c);
+    OvalPath (r);
+    Fill();
+    SetColour (current);
+}
+
+void CPrintContext::EraseRect (const juce::Rectangle<float>& r)
+{
+    if (m_cr == nullptr)
+        return;
+    cairo_set_source_rgba (m_cr, 1.0, 1.0, 1.0, 1.0);
+    cairo_new_path (m_cr);
+    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Fill();
+    ApplySource();
+}
+
+void CPrintContext::EraseRoundRect (const juce::Rectangle<float>& r, float radius)
+{
+    FillRoundRect (r, juce::Colours::white, radius);
+}
+
+void CPrintContext::EraseOval (const juce::Rectangle<float>& r)
+{
+    if (m_cr == nullptr || ! Drawable (r))
+        return;
+    cairo_set_source_rgba (m_cr, 1.0, 1.0, 1.0, 1.0);
+    OvalPath (r);
+    Fill();
+    ApplySource();
+}
+
+void CPrintContext::ClipToRect (const juce::Rectangle<float>& r)
+{
+    if (m_cr == nullptr)
+        return;
+    cairo_new_path (m_cr);
+    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    cairo_clip (m_cr);
+}
+
+void CPrintContext::FillPolygon (const juce::Point<float>* pts, int n)
+{
+    if (m_cr == nullptr || pts == nullptr || n < 2)
+        return;
+    BeginPath();
+    MoveTo (pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i)
+        LineTo (pts[i].x, pts[i].y);
+    ClosePath();
+    Fill();
+}
+
+void CPrintContext::StrokePolygon (const juce::Point<float>* pts, int n, float w)
+{
+    if (m_cr == nullptr || pts == nullptr || n < 2)
+        return;
+    BeginPath();
+    MoveTo (pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i)
+        LineTo (pts[i].x, pts[i].y);
+    ClosePath();
+    StrokePathWidth (w);
+}
+
+// ---------------------------------------------------------------- paths
+
+void CPrintContext::BeginPath()
+{
+    if (m_cr != nullptr)
+        cairo_new_path (m_cr);
+}
+
+void CPrintContext::MoveTo (float x, float y)
+{
+    if (m_cr != nullptr)
+        cairo_move_to (m_cr, x, y);
+}
+
+void CPrintContext::LineTo (float x, float y)
+{
+    if (m_cr != nullptr)
+        cairo_line_to (m_cr, x, y);
+}
+
+void CPrintContext::CurveTo (float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    if (m_cr != nullptr)
+        cairo_curve_to (m_cr, x1, y1, x2, y2, x3, y3);
+}
+
+void CPrintContext::ClosePath()
+{
+    if (m_cr != nullptr)
+        cairo_close_path (m_cr);
+}
+
+void CPrintContext::StrokePathWidth (float w)
+{
+    if (m_cr == nullptr)
+        return;
+    cairo_set_line_width (m_cr, w);
+    Stroke();
+}
+
+void CPrintContext::StrokePathDashed (float dash, float gap, float w)
+{
+    if (m_cr == nullptr)
+        return;
+    cairo_save (m_cr);
+    cairo_set_line_width (m_cr, w);
+    SetDashPattern (m_cr, dash, gap);
+    Stroke();
+    cairo_restore (m_cr);
+}
+
+void CPrintContext::FillCurrentPath (bool nonZeroWinding)
+{
+    if (m_cr == nullptr)
+        return;
+    cairo_set_fill_rule (m_cr, nonZeroWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    Fill();
+    cairo_set_fill_rule (m_cr, CAIRO_FILL_RULE_WINDING);
+}
+
+// ---------------------------------------------------------------- images
+
+void CPrintContext::DrawImage (const juce::Image& img, float x, float y, float w, float h)
+{
+    if (m_cr == nullptr || ! img.isValid() || w == 0.0f || h == 0.0f)
+        return;
+    // Both are premultiplied 32-bit ARGB in native byte order, so rows copy as they are.
+    const juce::Image argb = img.convertedToFormat (juce::Image::ARGB);
+    const int iw = argb.getWidth(), ih = argb.getHeight();
+    cairo_surface_t* surface = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, iw, ih);
+    if (cairo_surface_status (surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy (surface);
+        return;
+    }
+    cairo_surface_flush (surface);
+    {
+        const juce::Image::BitmapData src (argb, juce::Image::BitmapData::readOnly);
+        unsigned char* dst = cairo_image_surface_get_data (surface);
+        const int stride = cairo_image_surface_get_stride (surface);
+        for (int row = 0; row < ih; ++row)
+            std::memcpy (dst + (size_t) row * (size_t) stride, src.getLinePointer (row), (size_t) iw * 4);
+    }
+    cairo_surface_mark_dirty (surface);
+    SaveState();
+    cairo_translate (m_cr, x, y);
+    cairo_scale (m_cr, w / (double) iw, h / (double) ih);
+    cairo_set_source_surface (m_cr, surface, 0.0, 0.0);
+    cairo_new_path (m_cr);
+    cairo_rectangle (m_cr, 0.0, 0.0, iw, ih);
+    Fill();
+    RestoreState();
+    cairo_surface_destroy (surface);
+}
