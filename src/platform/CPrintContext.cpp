@@ -11,7 +11,6 @@ CPrintContext gPrintContext;
 namespace
 {
 constexpr double kPi = 3.141592653589793;
-constexpr float kLetterSpacing = -0.65f; // device units, the tightening the layout was made with
 
 double Rad (double degrees) { return degrees * kPi / 180.0; }
 
@@ -128,7 +127,12 @@ double AscentPerEm (const juce::String& family, int style)
 
 void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
 {
-    if (name.isEmpty() || ! (ascent > 0.0f) || ! std::isfinite (ascent))
+    if (! (ascent > 0.0f) || ! std::isfinite (ascent))
+    {
+        m_fontSize = 0.0f; // text of no size leaves no mark, as on screen
+        return;
+    }
+    if (name.isEmpty())
         return; // the previous font stays in use
     const double em = ascent / AscentPerEm (name, style);
     PangoFontDescription* font = pango_font_description_new();
@@ -154,10 +158,8 @@ PangoLayout* MakeLayout (cairo_t* cr, const PangoFontDescription* font, const ju
     PangoLayout* layout = pango_cairo_create_layout (cr);
     pango_context_set_round_glyph_positions (pango_layout_get_context (layout), FALSE);
     pango_layout_set_font_description (layout, font);
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert (attrs, pango_attr_letter_spacing_new ((int) (kLetterSpacing * PANGO_SCALE)));
-    pango_layout_set_attributes (layout, attrs);
-    pango_attr_list_unref (attrs);
+    // No extra letter spacing: unspaced pango text is as wide as JUCE measures it on screen, and
+    // the layout placed centred and right-aligned text by that width.
     pango_layout_set_single_paragraph_mode (layout, TRUE);
     pango_layout_set_text (layout, s.toRawUTF8(), -1);
     return layout;
@@ -166,7 +168,7 @@ PangoLayout* MakeLayout (cairo_t* cr, const PangoFontDescription* font, const ju
 
 void CPrintContext::ShowText (const juce::String& s, float x, float y)
 {
-    if (m_cr == nullptr || m_font == nullptr || s.isEmpty() || m_textScaleX == 0.0f)
+    if (m_cr == nullptr || m_font == nullptr || m_fontSize <= 0.0f || s.isEmpty() || m_textScaleX == 0.0f)
         return;
     cairo_save (m_cr);
     cairo_translate (m_cr, x, y);
@@ -195,7 +197,7 @@ void CPrintContext::DrawTextRotated (float degrees, const juce::String& s, float
 
 float CPrintContext::MeasureText (const juce::String& s)
 {
-    if (m_cr == nullptr || m_font == nullptr || s.isEmpty())
+    if (m_cr == nullptr || m_font == nullptr || m_fontSize <= 0.0f || s.isEmpty())
         return 0.0f;
     PangoLayout* layout = MakeLayout (m_cr, m_font, s);
     PangoRectangle logical {};

@@ -33,7 +33,8 @@ public:
     void SetColour (const juce::Colour& c);
     juce::Colour GetColour() const;
     // A typeface by family name sized by its ascent in device units, as JUCE sizes the screen's
-    // fonts; style bit 0 bold, bit 1 italic. A missing name or size keeps the previous font.
+    // fonts; style bit 0 bold, bit 1 italic. A missing name keeps the previous font; a size
+    // of 0 or less prints no text until the next font.
     void SetFont (int style, const juce::String& name, float ascent);
     juce::String GetFontFamily() const;
     float GetFontAscent() const { return m_fontSize; }

@@ -198,9 +198,8 @@ TEST_F (PrArtistTest, TextSitsOnTheScaledBaselineAtTheScreenWidth)
     EXPECT_EQ (texts[0].y, 192.0);
     const int width = m_artist.GetStrWidth (s);
     EXPECT_EQ (texts[1].x, (double) (int) ((1000.0f - (float) width) * 0.96f));
-    // The printed line is as wide as the screen measures it, scaled to the paper (less the
-    // tightening of 0.65 units per letter).
-    const float expected = (float) width * 0.96f - 0.65f * (float) s.length();
+    // The printed line is as wide as the screen measures it, scaled to the paper.
+    const float expected = (float) width * 0.96f;
     EXPECT_NEAR (m_context.MeasureText (s), expected, expected * 0.01f);
 }
 

@@ -1,0 +1,287 @@
+// Printing the shown score: the dialog answered by script, the PDF read back with poppler's
+// tools, printers replaced by a fake that records what CUPS would be given.
+#include "DocManagerFixture.h"
+#include "commands/PrintJob.h"
+#include "dialogs/CPrintDlg.h"
+#include "drawing/CImageArtist.h"
+#include "drawing/CPrArtist.h"
+#include "platform/CPrintSystem.h"
+#include "score/CPage.h"
+#include "score/PageDrawState.h"
+#include "support/ReferenceImage.h"
+
+namespace
+{
+struct TPdfInfo
+{
+    int pages = -1;
+    double width = 0.0, height = 0.0; // of the first page, points
+};
+
+juce::String Run (const juce::StringArray& args)
+{
+    juce::ChildProcess p;
+    if (! p.start (args))
+        return {};
+    const juce::String out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (20000);
+    return out;
+}
+
+TPdfInfo PdfInfo (const juce::File& pdf)
+{
+    TPdfInfo info;
+    for (const auto& line : juce::StringArray::fromLines (Run ({ "pdfinfo", pdf.getFullPathName() })))
+    {
+        if (line.startsWith ("Pages:"))
+            info.pages = line.fromFirstOccurrenceOf (":", false, false).trim().getIntValue();
+        else if (line.startsWith ("Page size:"))
+        {
+            auto t = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false).trim(), " ", "");
+            t.removeEmptyStrings();
+            info.width = t[0].getDoubleValue();
+            info.height = t[2].getDoubleValue();
+        }
+    }
+    return info;
+}
+
+class CFakePrintSystem : public CPrintSystem
+{
+public:
+    std::vector<TDestination> GetDestinations() override { return { { "Office", false }, { "Lab", true } }; }
+    bool GetDefaultPaper (const juce::String& dest, double& w, double& h) override
+    {
+        w = 595.28; // A4
+        h = 841.89;
+        return dest == "Lab";
+    }
+    int PrintFile (const juce::String& dest, const juce::File& pdf, const juce::String& title,
+                   const TOptions& options) override
+    {
+        m_dest = dest;
+        m_title = title;
+        m_options = options;
+        m_pdf = m_keep.getChildFile ("sent.pdf");
+        pdf.copyFileTo (m_pdf);
+        return m_jobId;
+    }
+    juce::String Option (const juce::String& name) const
+    {
+        for (const auto& [n, v] : m_options)
+            if (n == name)
+                return v;
+        return "(none)";
+    }
+
+    juce::File m_keep;
+    int m_jobId = 7;
+    juce::String m_dest, m_title;
+    TOptions m_options;
+    juce::File m_pdf;
+};
+
+class PrintJobTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        m_fake.m_keep = File ("");
+        CPrintSystem::Set (&m_fake);
+        m_pdf = File ("out.pdf");
+        answer = [this] (const TModalRequest& r) {
+            if (auto* dlg = dynamic_cast<CPrintDlg*> (r.component))
+            {
+                if (m_configure)
+                    m_configure (*dlg);
+                return TModalAnswer { m_dialogResult, {} };
+            }
+            if (r.kind == TModalRequest::kFileChooser)
+                return TModalAnswer { 1, m_pdf };
+            return TModalAnswer {};
+        };
+    }
+    void TearDown() override
+    {
+        CPrintSystem::Set (nullptr);
+        DocManagerTest::TearDown();
+    }
+
+    // Opens a score of `bars` measures printed at 100 %, the shown one.
+    CScore* OpenScore (int tracks, int bars)
+    {
+        EXPECT_TRUE (gDocManager.OpenScore (MakeScoreFile ("P" + juce::String (m_count++) + ".kstx", tracks, bars), false));
+        gActiveScore->SetPrintPct (100, true);
+        return gActiveScore;
+    }
+
+    void PrintToPdf (int first, int last)
+    {
+        m_configure = [first, last] (CPrintDlg& d) {
+            d.m_destination = -1;
+            d.m_firstPage = first;
+            d.m_lastPage = last;
+        };
+        gDocManager.PrintParts();
+    }
+
+    CFakePrintSystem m_fake;
+    juce::File m_pdf;
+    int m_dialogResult = 1;
+    int m_count = 0;
+    std::function<void (CPrintDlg&)> m_configure;
+};
+} // namespace
+
+TEST_F (PrintJobTest, LetterPageFillsLetterPaper)
+{
+    CScore* s = OpenScore (1, 4);
+    ASSERT_EQ (s->GetPageCount(), 1);
+    PrintToPdf (1, 1);
+    const auto info = PdfInfo (m_pdf);
+    EXPECT_EQ (info.pages, 1);
+    EXPECT_NEAR (info.width, 612.0, 0.01);
+    EXPECT_NEAR (info.height, 792.0, 0.01);
+    EXPECT_FLOAT_EQ (gPrintArtist.ScaleWidth (1.0f), 0.96f);
+    EXPECT_FLOAT_EQ (gPrintArtist.ScaleHeight (1.0f), 0.96f);
+    // The page is over: the screen artist and flags are back, the window is gone.
+    EXPECT_EQ (gArtist, &gScreenArtist);
+    EXPECT_EQ (gFlags[kFlagPrinting], 0);
+    EXPECT_EQ (gPrintProgress.m_pWindow, nullptr);
+}
+
+TEST_F (PrintJobTest, PageRangeIsClampedToTheScore)
+{
+    CScore* s = OpenScore (2, 160);
+    const int count = s->GetPageCount();
+    ASSERT_GE (count, 3);
+    struct Case { int first, last, pages; };
+    for (const Case c : { Case { 3, 2, 0 }, Case { 1, 999, count }, Case { 2, 999, count - 1 }, Case { 0, 1, 1 },
+                          Case { count + 1, count + 5, 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.first << " to " << c.last);
+        m_pdf.deleteFile();
+        PrintToPdf (c.first, c.last);
+        if (c.pages == 0)
+            EXPECT_FALSE (m_pdf.exists());
+        else
+            EXPECT_EQ (PdfInfo (m_pdf).pages, c.pages);
+    }
+}
+
+TEST_F (PrintJobTest, CancelStopsAfterThePageBeingDrawn)
+{
+    CScore* s = OpenScore (2, 160);
+    ASSERT_GE (s->GetPageCount(), 5);
+    // Pressed while the second page is out: that page completes, no other begins. The timer
+    // is heard whenever the job handles messages, after each page.
+    struct CCancelOnSecondPage : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (gPrintProgress.m_page != 1 || gPrintProgress.m_pWindow == nullptr)
+                return;
+            for (auto* child : gPrintProgress.m_pWindow->getChildren())
+                if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                    b->onClick();
+            stopTimer();
+        }
+    } canceller;
+    canceller.startTimer (1);
+    PrintToPdf (1, 5);
+    EXPECT_EQ (PdfInfo (m_pdf).pages, 2);
+    EXPECT_EQ (gPrintProgress.m_pWindow, nullptr);
+    EXPECT_EQ (gArtist, &gScreenArtist);
+}
+
+TEST_F (PrintJobTest, PrinterGetsTheDialogsOptionsAndItsOwnPaper)
+{
+    CScore* s = OpenScore (2, 160);
+    ASSERT_GE (s->GetPageCount(), 3);
+    m_configure = [] (CPrintDlg& d) {
+        EXPECT_EQ (d.GetPrinter(), "Lab"); // the default printer is chosen first
+        d.m_copies = 2;
+        d.m_firstPage = 2;
+        d.m_lastPage = 3;
+        d.m_duplex = 3;
+    };
+    gDocManager.PrintParts();
+    EXPECT_EQ (m_fake.m_dest, "Lab");
+    EXPECT_EQ (m_fake.Option ("copies"), "2");
+    EXPECT_EQ (m_fake.Option ("page-ranges"), "1-2");
+    EXPECT_EQ (m_fake.Option ("orientation-requested"), "3");
+    EXPECT_EQ (m_fake.Option ("sides"), "two-sided-short-edge");
+    const auto info = PdfInfo (m_fake.m_pdf);
+    EXPECT_EQ (info.pages, 2);
+    EXPECT_NEAR (info.width, 595.0, 0.5);
+    EXPECT_NEAR (info.height, 841.5, 0.5);
+
+    m_configure = [] (CPrintDlg& d) {
+        d.m_destination = 0;
+        d.m_landscape = true;
+        d.m_duplex = 1;
+    };
+    gDocManager.PrintParts();
+    EXPECT_EQ (m_fake.m_dest, "Office");
+    EXPECT_EQ (m_fake.Option ("orientation-requested"), "4");
+    EXPECT_EQ (m_fake.Option ("sides"), "one-sided");
+}
+
+TEST_F (PrintJobTest, TwoSidedChoiceIsKeptOnlyAfterAGoodJob)
+{
+    CScore* s = OpenScore (1, 4);
+    m_configure = [] (CPrintDlg& d) {
+        EXPECT_EQ (d.m_duplex, 1); // a stored 0 reads as one-sided
+        d.m_destination = 1;
+        d.m_duplex = 2;
+    };
+    m_fake.m_jobId = 0; // the printer refuses the job
+    gDocManager.PrintParts();
+    TPrinterSettings p;
+    s->GetPrinterSettings (&p);
+    EXPECT_EQ (p.duplex, 0);
+
+    m_dialogResult = 0; // cancelled
+    gDocManager.PrintParts();
+    s->GetPrinterSettings (&p);
+    EXPECT_EQ (p.duplex, 0);
+
+    m_dialogResult = 1;
+    m_fake.m_jobId = 12;
+    gDocManager.PrintParts();
+    s->GetPrinterSettings (&p);
+    EXPECT_EQ (p.duplex, 2);
+}
+
+TEST_F (PrintJobTest, CancelledSaveChooserWritesNothing)
+{
+    OpenScore (1, 4);
+    m_pdf = juce::File();
+    TPrinterSettings p;
+    gActiveScore->GetPrinterSettings (&p);
+    m_configure = [] (CPrintDlg& d) { d.m_destination = -1; };
+    EXPECT_FALSE (PrintScore (p, "x", 1));
+    EXPECT_EQ (gArtist, &gScreenArtist);
+}
+
+TEST_F (PrintJobTest, QueueOfARunningSchedulerAcceptsTheJob)
+{
+    CPrintSystem::Set (nullptr);
+    CPrintSystem cups;
+    juce::String queue;
+    for (const auto& d : cups.GetDestinations())
+        if (d.name.containsIgnoreCase ("pdf"))
+            queue = d.name;
+    if (queue.isEmpty())
+        GTEST_SKIP() << "no cups-pdf queue: no CUPS scheduler runs here";
+    OpenScore (1, 4);
+    TPrinterSettings p;
+    gActiveScore->GetPrinterSettings (&p);
+    m_configure = [queue] (CPrintDlg& d) {
+        for (size_t i = 0; i < d.m_destinations.size(); ++i)
+            if (d.m_destinations[i].name == queue)
+                d.m_destination = (int) i;
+    };
+    EXPECT_TRUE (PrintScore (p, "x", 1));
+}
