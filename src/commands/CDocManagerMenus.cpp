@@ -74,6 +74,10 @@ void CDocManager::DoFileCommand (int id, int param)
         case 8210: ExportFile (id == 8209); return;
         case 8224: LoadImage (true); return;
         case 8241: PrintParts(); return;
+        case 8225:
+            if (gActiveScore != nullptr)
+                gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+            return;
         default: break;
     }
     if (id >= 8256 && id <= 8265)
@@ -82,8 +86,8 @@ void CDocManager::DoFileCommand (int id, int param)
             OpenScore (gRecentFiles.getFile (id - 8256), false);
         return;
     }
-    // 8198 (Extract Parts), 8199-8201 (Append score) and 8225 (Save as Image) need the part
-    // extraction, score appending and page image work, which are not built yet
+    // 8198 (Extract Parts) and 8199-8201 (Append score) need the part extraction and score
+    // appending work, which are not built yet
 }
 
 // ---- Edit

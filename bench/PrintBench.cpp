@@ -1,0 +1,65 @@
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "commands/PrintJob.h"
+#include "dialogs/CPrintDlg.h"
+#include "platform/CModalSeam.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+
+// Printing to PDF: a score of 25, 50 and 100 pages, every page, time and bytes per page.
+// Needs a display (the "Printing" window): run under xvfb-run.
+namespace
+{
+TFontInfo Record (const char* family, int size)
+{
+    TFontInfo info {};
+    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
+    info.size = (int16_t) size;
+    return info;
+}
+} // namespace
+
+static void BM_PrintToPdf (benchmark::State& state)
+{
+    if (gFontNames.isEmpty())
+        LoadFontNames (gFontNames);
+    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
+    gTextFont = Record ("Liberation Serif", 10);
+    gEngraver.SetDefaults();
+    auto s = std::make_unique<CScore>();
+    // Two tracks: five systems of seven measures per page.
+    s->SetupNewScore (2, 35 * (int) state.range (0), true);
+    gActiveScore = gMainScore = gScore = s.get();
+    const juce::File pdf = juce::File::createTempFile (".pdf");
+    CScopedModalScript script ([&pdf] (const TModalRequest& r) {
+        if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
+            d->m_destination = -1;
+        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
+    });
+    const int pages = s->GetPageCount();
+    for (auto _ : state)
+    {
+        TPrinterSettings settings;
+        s->GetPrinterSettings (&settings);
+        if (! PrintScore (settings, s->GetName(), pages))
+            state.SkipWithError ("print failed");
+    }
+    state.counters["pages"] = pages;
+    state.counters["s/page"] = benchmark::Counter ((double) pages * (double) state.iterations() / 1000.0,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes/page"] = (double) pdf.getSize() / pages;
+    pdf.deleteFile();
+    gActiveScore = gMainScore = gScore = nullptr;
+}
+BENCHMARK (BM_PrintToPdf)->Arg (25)->Arg (50)->Arg (100)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
