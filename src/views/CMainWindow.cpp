@@ -49,7 +49,10 @@ CMainWindow::CMainWindow()
     if (TypefaceName().isNotEmpty())
         m_lookAndFeel->setDefaultSansSerifTypefaceName (TypefaceName());
     if (gLookAndFeel == nullptr)
+    {
         gLookAndFeel = new CLookAndFeel(); // takes the interface typeface itself
+        m_ownsLookAndFeel = true;
+    }
 
     m_content = new ContentComp (this);
     gContentComp = m_content;
@@ -80,8 +83,11 @@ CMainWindow::~CMainWindow()
     if (gCommandManager == m_commandManager.get())
         gCommandManager = nullptr;
     setLookAndFeel (nullptr);
-    delete gLookAndFeel;
-    gLookAndFeel = nullptr;
+    if (m_ownsLookAndFeel)
+    {
+        delete gLookAndFeel;
+        gLookAndFeel = nullptr;
+    }
 }
 
 void CMainWindow::SetMenuColours()

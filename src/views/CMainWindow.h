@@ -43,6 +43,7 @@ private:
     std::unique_ptr<juce::ApplicationCommandManager> m_commandManager;
     std::unique_ptr<CMainLookAndFeel> m_lookAndFeel;
     ContentComp* m_content = nullptr; // owned by the window as its content
+    bool m_ownsLookAndFeel = false;   // gLookAndFeel was made here (not by a test or earlier window)
 };
 
 extern CMainWindow* gMainWindow; // created by the application's start-up, null before and after
