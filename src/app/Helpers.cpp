@@ -385,6 +385,29 @@ bool PolygonsOverlap (const TPoint a[], int na, const TPoint b[], int nb)
     return aInsideB == nb || bInsideA == na;
 }
 
+namespace
+{
+bool SegmentsCross (float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy)
+{
+    const float d = (bx - ax) * (dy - cy) - (by - ay) * (dx - cx);
+    if (d == 0.0f)
+        return false;
+    const float t = ((cx - ax) * (dy - cy) - (cy - ay) * (dx - cx)) / d;
+    const float u = ((cx - ax) * (by - ay) - (cy - ay) * (bx - ax)) / d;
+    return t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f;
+}
+} // namespace
+
+bool SegmentMeetsRect (float rx, float ry, float rw, float rh, float x1, float y1, float x2, float y2)
+{
+    auto inside = [&] (float x, float y) { return x >= rx && y >= ry && x < rx + rw && y < ry + rh; };
+    if (inside (x1, y1) || inside (x2, y2))
+        return true;
+    const float r = rx + rw, b = ry + rh;
+    return SegmentsCross (x1, y1, x2, y2, rx, ry, r, ry) || SegmentsCross (x1, y1, x2, y2, r, ry, r, b)
+           || SegmentsCross (x1, y1, x2, y2, rx, b, r, b) || SegmentsCross (x1, y1, x2, y2, rx, ry, rx, b);
+}
+
 // ---------------------------------------------------------------- byte order and old units
 float ScaleOldCoord (int v) { return (float) (int) ((float) v * 5.0f * 100.0f / 120.0f); }
 

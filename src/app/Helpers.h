@@ -72,6 +72,9 @@ int GetDistance (TPoint a, TPoint b);
 // Writes n + 1 points (n >= 1) along the cubic curve; returns the count written.
 int BezierToPoints (const TPoint ctrl[4], TPoint out[], int n);
 bool PolygonsOverlap (const TPoint a[], int na, const TPoint b[], int nb);
+// An end of the segment inside the rectangle (left and top edges inclusive), or the segment
+// crossing one of its edges.
+bool SegmentMeetsRect (float rx, float ry, float rw, float rh, float x1, float y1, float x2, float y2);
 
 // ---- byte order and old units
 float ScaleOldCoord (int v);

@@ -37,13 +37,24 @@ public:
 
     // Initialises a note just created in a buffer (status 144).
     void IBarItemAt (const TInsertRecord& rec);
-    // ---- ties leaving the heads (CNoteTies.cpp; the current track bar holds the note)
+    // ---- spanners at the note (CNoteSpanners.cpp; the current track bar holds the note)
     // True when a tie leaving the head at sPos curves above; stemDir is the voice's stem
     // setting (0 automatic, 1 up, 2 down).
     bool GetTieDir (int sPos, int stemDir);
     // Re-derives side, height and offsets of the ties leaving the heads; without bRecalc only
     // selected ties, keeping their side.
     void AlignTies (int trackNumber, bool bRecalc);
+
+    // The attach position moved outside the note's marks (with bGraceOnly only a grace
+    // note's marks count); trkBar is linked for the look-up and the current one restored.
+    int GetMarkAttachSPos (CTrkBar* trkBar, bool bAbove, bool bGraceOnly);
+    // Deletes the tie leaving head `part` and clears its tieOut.
+    void DeleteTieOut (int part);
+    // Rebuilds the heads' tieOut bits from the ties of the current track bar at the note's
+    // slot (one head per tie) and aligns them; true when a tie was found.
+    bool RelinkTiesOut();
+    // The last note of the tie chain starting here (the note itself without tieOut).
+    CNote* GetLastTiedNote();
 
     // Staff position where a slur, bend or tuplet attaches on one side.
     int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);

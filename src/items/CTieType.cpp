@@ -5,6 +5,7 @@
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "drawing/CArtist.h"
+#include "formats/CChunkFile.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -123,6 +124,14 @@ void CTieType::ReadXML (const juce::XmlElement& e)
     m_startVOffset = (int16_t) e.getIntAttribute ("startVOffset", 0);
     m_endHOffset = (int16_t) e.getIntAttribute ("endHOffset", 0);
     m_endVOffset = (int16_t) e.getIntAttribute ("endVOffset", 0);
+}
+
+void CTieType::ReadOldBody (CChunkFile& file)
+{
+    if (GetLength() - kBarItemHeaderSize > 0)
+        file.ReadBytes (Bytes() + kBarItemHeaderSize, GetLength() - kBarItemHeaderSize);
+    CBarItem::SetStaff (0);
+    ConvertOld();
 }
 
 void CTieType::ConvertOld()

@@ -78,6 +78,9 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     // A "pitch" outside 0-127 gives TError 10; staff attributes are masked to 3 bits.
     void ReadXML (const juce::XmlElement& e) override;
+    // The body as stored: the header's staff is cleared without touching the block, which is
+    // still big-endian until ConvertOld.
+    void ReadOldBody (CChunkFile& file) override;
     // The bar-item conversion, then the big-endian block (offsets from the old unit).
     void ConvertOld() override;
     // Note flags of the item's kind: the note where it ends (start) and where it starts (end).

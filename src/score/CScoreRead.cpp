@@ -9,6 +9,8 @@
 #include "audio/CSoundMaps.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
 #include "items/TMark.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -173,6 +175,26 @@ CScoreItem* ConvertMarks (CRawHead* item)
     return item;
 }
 
+// A tie stored before its bar's start arrives from the previous bar: the note at clock 0 it
+// ties into carries tieIn on the head of its position and pitch.
+void LinkArrivingTie (CTrkBar& tb, CTie& tie)
+{
+    if (tie.m_slot >= 0)
+        return;
+    for (CScoreItem* it = nullptr; tb.GetNextNote (it, tie.GetItemSV());)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        if (n->m_clock != 0 || n->HasTieIn())
+            continue;
+        for (int h = 0; h < n->GetNumParts(); ++h)
+            if (CHead* head = n->GetHead (h); head->sPos == tie.m_startSPos && head->pitch == tie.GetPitch())
+            {
+                head->Set (CHead::kTieIn, true);
+                return;
+            }
+    }
+}
+
 void ConvertItems (CScore& s, int numTracks, int numBars)
 {
     for (int t = 0; t < numTracks && t < s.GetNumTracks(); ++t)
@@ -204,6 +226,14 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                         static_cast<CBarItem*> (item)->SetMute (false);
                 if (item->IsNoteOrRest())
                     item = ConvertMarks (static_cast<CRawHead*> (item));
+                if (gReadVersion <= 0x50F && item->IsSlur())
+                {
+                    // these documents kept the slur's stem and head corrections in its offsets
+                    tb.LinkChain();
+                    static_cast<CSlur*> (item)->FixEndOffsets (gReadVersion);
+                }
+                if (item->IsTie())
+                    LinkArrivingTie (tb, *static_cast<CTie*> (item));
                 if (item->IsHitPoint())
                 {
                     // the record may be built as a plain bar item: take its bytes into a hit point

@@ -186,6 +186,10 @@ public:
     // Previous and next track bar of the same track; null at the ends.
     CTrkBar* GetPrevTrkBar() const;
     CTrkBar* GetNextTrkBar() const;
+    // The first note (status 144) of the stream after slot; when none and pEndBar is given,
+    // the first note of the following measures up to the track's last, *pEndBar set to each
+    // measure number reached. The result lies in the track bar numbered *pEndBar.
+    CBarItem* FindNextNote (TItemSV sv, int slot, int* pEndBar);
 
     uint8_t m_staffSelected[4];
     uint8_t m_voiceUsed[8];

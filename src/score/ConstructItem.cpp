@@ -10,6 +10,7 @@
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "score/CTrkBar.h"
@@ -79,6 +80,7 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case KEYSIG_OBJ: item = new (pMem) CKeySig (kNoInit); break;
         case BEAM_OBJ: item = new (pMem) CBeam (kNoInit); break;
         case TIE_OBJ: item = new (pMem) CTie (kNoInit); break;
+        case SLUR_OBJ: item = new (pMem) CSlur (kNoInit); break;
         case TUPLET_OBJ: item = new (pMem) CTuplet (kNoInit); break;
         default:
             if (IsPendingItemClass (code))

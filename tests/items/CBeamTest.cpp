@@ -14,6 +14,7 @@
 #include "score/ScoreGlobals.h"
 #include "../score/ScoreFixture.h"
 #include "../score/LayoutItems.h"
+#include "OldChunkBuilder.h"
 
 namespace
 {
@@ -313,14 +314,6 @@ TEST (BeamRecord, DeleteClearsTheNotesOfEveryBar)
 // ---- older binary records
 namespace
 {
-struct TBig
-{
-    juce::MemoryBlock m;
-    void B (int v) { uint8_t b = (uint8_t) v; m.append (&b, 1); }
-    void S (int v) { B (v >> 8); B (v); }
-    void L (int v) { S (v >> 16); S (v); }
-};
-
 // A "BDAT" chunk of one old-layout beam (no colour bytes, no tremolo and reserved bytes) and
 // the end record, cut after `cut` bytes of the beam record when cut >= 0.
 juce::MemoryBlock OldBeamChunk (int segments, uint8_t beamFlagsLow, int cut = -1)

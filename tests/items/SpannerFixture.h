@@ -20,6 +20,7 @@
 struct TSpanNote
 {
     int clock, index, sPos, stemDir = 0, voice = 0;
+    bool grace = false;
 };
 
 class SpannerFixture : public DrawingFixture
@@ -67,6 +68,7 @@ protected:
                 rec.sPos = n.sPos;
                 rec.stemDir = n.stemDir;
                 rec.voice = n.voice;
+                rec.bGrace = n.grace;
                 note->IBarItemAt (rec);
             }
         }

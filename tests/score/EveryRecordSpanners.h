@@ -1,4 +1,5 @@
 #pragma once
+#include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "score/CScore.h"
@@ -7,7 +8,8 @@
 #include "score/ScoreGlobals.h"
 
 // The spanner records of the every-record document, in the first track's later bars: plain,
-// dotted and cross-bar ties, a rhythmic tuplet and a 10:8 tuplet with its display flags.
+// dotted and cross-bar ties, a slur with playback and part offsets, a rhythmic tuplet and a
+// 10:8 tuplet with its display flags.
 inline void AddEverySpanner (CScore* s)
 {
     CTrkBar* const saved = gTrkBar;
@@ -55,5 +57,25 @@ inline void AddEverySpanner (CScore* s)
     tenEight->m_numberHOffset = 20;
     tenEight->m_numberVOffset = -30;
     tenEight->m_childOffsets[4] = 90;
+
+    auto* slur = static_cast<CSlur*> (bar1.CreateItem (SLUR_OBJ, 480, true));
+    slur->IBarItem (0, 480, 200);
+    slur->SetAbove (true);
+    slur->m_startSPos = 4;
+    slur->m_endSPos = 6;
+    slur->m_endBar = 1;
+    slur->m_endSlot = 300;
+    slur->m_ctrlX0 = 256;
+    slur->m_ctrlX1 = 768;
+    slur->m_ctrlY0 = slur->m_ctrlY1 = -200;
+    slur->m_repelVOffsets[0] = -50;
+    slur->m_playback.flags = 1;
+    slur->m_playback.ctrlNum0 = 65;
+    slur->m_playback.ctrlValue0 = 127;
+    slur->m_playback.offsetClock0 = -10;
+    slur->m_playback.durValue = 110;
+    slur->m_childOffsets[0] = 10;
+    slur->m_childOffsets[6] = -40;
+    slur->m_childOffsets[8] = 1;
     gTrkBar = saved;
 }

@@ -1,6 +1,9 @@
 #include "items/CNote.h"
 #include <algorithm>
 #include "items/CTie.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -292,4 +295,106 @@ void CNote::AlignTies (int, bool bRecalc)
         tie->m_endVOffset = (int16_t) sy;
     }
     tb->LinkChain();
+}
+
+int CNote::GetMarkAttachSPos (CTrkBar* trkBar, bool bAbove, bool bGraceOnly)
+{
+    CTrkBar* const saved = gTrkBar;
+    if (trkBar != nullptr)
+        trkBar->LinkChain();
+    int pos = GetAttachSPos (bAbove, false);
+    if (bAbove && StemIsUp() && GetNoteIndex() >= 2 && ! HasBeam())
+        --pos;
+    if (GetNumMarks() > 0 && (! bGraceOnly || IsGrace()) && gBar != nullptr && gStaff != nullptr)
+    {
+        const float x = (float) gBar->SlotToX (m_slot);
+        for (int i = 0; i < GetNumMarks(); ++i)
+        {
+            TMark* mark = GetMark (i);
+            if (mark == nullptr)
+                continue;
+            const TRect r = GetMarkRect (x, mark);
+            const int topPos = gStaff->YToSPos (r.y, GetStaff());
+            const int bottomPos = gStaff->YToSPos (r.y + r.h, GetStaff());
+            const bool fermataLike = mark->type == 25;
+            if (bAbove)
+            {
+                if (fermataLike)
+                    pos = topPos + 1;
+                else if (pos > 3 && topPos >= pos)
+                    pos = topPos + 1;
+            }
+            if (fermataLike)
+                pos = topPos;
+            else if (pos < -3 && bottomPos <= pos)
+                pos = bottomPos - 1;
+        }
+    }
+    if (saved != nullptr && saved != trkBar)
+        saved->LinkChain();
+    return pos;
+}
+
+void CNote::DeleteTieOut (int part)
+{
+    if (gTrkBar != nullptr)
+        if (CBarItem* t = gTrkBar->FindTieFrom (this, part, false))
+            t->Delete();
+    if (CHead* h = GetHead (part))
+        h->Set (CHead::kTieOut, false);
+}
+
+bool CNote::RelinkTiesOut()
+{
+    CTrkBar* const tb = gTrkBar;
+    for (int i = 0; i < m_numParts; ++i)
+        GetHead (i)->Set (CHead::kTieOut, false);
+    if (tb == nullptr)
+        return false;
+    bool found = false;
+    for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, TIE_OBJ, GetItemSV());)
+    {
+        auto* tie = static_cast<CTie*> (it);
+        if (tie->m_slot != m_slot)
+            continue;
+        for (int i = 0; i < m_numParts; ++i)
+        {
+            CHead* h = GetHead (i);
+            if (h->sPos == tie->m_startSPos && h->pitch == tie->GetPitch() && ! h->Has (CHead::kTieOut))
+            {
+                h->Set (CHead::kTieOut, true);
+                found = true;
+                break;
+            }
+        }
+    }
+    if (found)
+        AlignTies (tb->m_track, true);
+    return found;
+}
+
+CNote* CNote::GetLastTiedNote()
+{
+    CNote* note = this;
+    CTrkBar* tb = gTrkBar;
+    for (int guard = 0; tb != nullptr && guard < 100000; ++guard)
+    {
+        if (note->m_numParts == 0 || ! note->GetHead (0)->Has (CHead::kTieOut))
+            break;
+        int bar = tb->m_number;
+        CBarItem* next = tb->FindNextNote (note->GetItemSV(), note->m_slot, &bar);
+        if (next == nullptr)
+            break;
+        if (bar != tb->m_number)
+        {
+            CTrkBar* nextBar = tb->m_pScore != nullptr ? tb->m_pScore->GetTrkBar (tb->m_track, bar) : nullptr;
+            if (nextBar == nullptr)
+                break;
+            tb = nextBar;
+        }
+        note = static_cast<CNote*> (next);
+        if (! note->GetHead (0)->Has (CHead::kTieIn))
+            break;
+    }
+    return note;
 }

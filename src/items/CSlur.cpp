@@ -1,0 +1,706 @@
+#include "items/CSlur.h"
+#include <algorithm>
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TEngraverSettings.h"
+#include "app/TError.h"
+#include "app/XmlHelpers.h"
+#include "drawing/CArtist.h"
+#include "formats/CChunkFile.h"
+#include "items/CNote.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ConstructItem.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
+
+namespace
+{
+constexpr int kSegments = 20;
+
+CNote* AsNote (CBarItem* item) { return item != nullptr && item->GetStatus() == NOTE_OBJ ? static_cast<CNote*> (item) : nullptr; }
+
+bool Stemless (CNote* n)
+{
+    return n->GetNoteIndex() <= 1 || (n->IsTablature() && (n->m_shapeByte & CRawNote::kHideStem) != 0);
+}
+
+bool OddStem (CNote* n) { return (n->GetStemHeight (false) & 1) != 0; }
+
+void Add (int16_t& field, int d) { field = (int16_t) (field + d); }
+
+int H (int units) { return gBar != nullptr ? (int) gBar->PageToPixels ((float) units) : units; }
+int V (int units) { return gStaff != nullptr ? gStaff->UnitsToScreen (units, 0) : units; }
+
+// The track bar holding a note found by a finder (the current one when none is recorded).
+CTrkBar* FoundBar() { return gFoundTrkBar != nullptr ? gFoundTrkBar : gTrkBar; }
+} // namespace
+
+CSlur::CSlur() : CTieType (kNoInit)
+{
+    std::memset (Bytes() + 8, 0, kLength - 8);
+    m_length = kLength;
+    m_status = SLUR_OBJ;
+}
+
+// ---- shape
+int CSlur::CalcShape (TPoint* pts)
+{
+    if (gStaff == nullptr || gBar == nullptr)
+        return 0;
+    TPoint p0, p3;
+    CTieType::GetEndPoints (p0, p3);
+    const bool linked = InLinkedPart();
+    if (linked)
+    {
+        p0.x += H (m_childOffsets[0]);
+        p0.y += V (m_childOffsets[1]);
+        p3.x += H (m_childOffsets[2]);
+        p3.y += V (m_childOffsets[3]);
+    }
+    CTrkBar* const tb = gTrkBar;
+    CNote* S = tb != nullptr ? AsNote (tb->FindStartNote (this)) : nullptr;
+    CNote* E = tb != nullptr ? AsNote (tb->FindEndNote (this)) : nullptr;
+    const bool above = IsAbove();
+    const bool G = S != nullptr && S->IsGrace();
+    const int sx = gEngraver.slurXOffset, sy = gEngraver.slurYOffset;
+    const int ssx = gEngraver.slurStemXOffset, ssy = gEngraver.slurStemYOffset;
+    if (S != nullptr)
+    {
+        const bool up = S->StemIsUp();
+        if (Stemless (S))
+        {
+            p0.y += above ? -V (sy) : V (sy);
+            p0.x += H (sx + 75);
+        }
+        else if (up && above)
+        {
+            if (G)
+                p0.x += H (ssx + 50);
+            else
+            {
+                // An odd stem ends a quarter space short; the same 25 units FixEndOffsets removes.
+                if (! S->HasBeam() && OddStem (S))
+                    p0.y += V (25);
+                p0.x += H (ssx + 100);
+                p0.y -= V (S->HasBeam() ? sy : ssy);
+            }
+        }
+        else if (up)
+        {
+            if (G)
+                p0.x += H (sx + 25);
+            else
+            {
+                p0.y += V (sy);
+                p0.x += H (sx + 50);
+            }
+        }
+        else if (above)
+        {
+            p0.x += H (sx + 50);
+            if (! G)
+                p0.y -= V (sy);
+        }
+        else
+        {
+            if (! G)
+            {
+                if (OddStem (S))
+                    p0.y -= V (25);
+                p0.y += V (S->HasBeam() ? sy : ssy);
+            }
+            p0.x += H (ssx + (S->GetNoteIndex() <= 1 ? 50 : 0));
+        }
+    }
+    if (E != nullptr)
+    {
+        const bool up = E->StemIsUp();
+        if (Stemless (E))
+        {
+            p3.y += above ? -V (sy) : V (sy);
+            p3.x += H (sx + 75);
+        }
+        else if (up && above)
+        {
+            if (! G)
+            {
+                if (! E->HasBeam() && OddStem (E))
+                    p3.y += V (25);
+                p3.y -= V (E->HasBeam() ? sy : ssy);
+            }
+            p3.x -= H (ssx - 100);
+        }
+        else if (up)
+        {
+            if (G)
+                p3.x += H (sx + 25);
+            else
+            {
+                p3.y += V (sy);
+                p3.x += H (sx + 50);
+            }
+        }
+        else if (above)
+        {
+            p3.x -= H (sx - 50);
+            if (! G)
+                p3.y -= V (sy);
+        }
+        else
+        {
+            if (! G && OddStem (E))
+                p3.y -= V (25);
+            p3.x -= H (ssx) - (E->GetNoteIndex() <= 1 ? H (25) : 0);
+            if (! G)
+                p3.y += V (E->HasBeam() ? sy : ssy);
+        }
+    }
+    if (tb != nullptr && gTrkBar != tb)
+        tb->LinkChain();
+    const int span = p3.x - p0.x;
+    int c0x = m_ctrlX0, c0y = m_ctrlY0, c1x = m_ctrlX1, c1y = m_ctrlY1;
+    if (linked)
+    {
+        c0x += m_childOffsets[4];
+        c1x += m_childOffsets[5];
+        c0y += m_childOffsets[6];
+        c1y += m_childOffsets[7];
+    }
+    const int staff = GetStaff();
+    pts[0] = p0;
+    pts[1] = TPoint { p0.x + MulDiv (span, c0x, 1024), p0.y + gStaff->UnitsToScreen (c0y, staff) + V (m_repelVOffsets[0]) };
+    pts[2] = TPoint { p0.x + MulDiv (span, c1x, 1024), p0.y + gStaff->UnitsToScreen (c1y, staff) + V (m_repelVOffsets[1]) };
+    pts[3] = p3;
+    return 4;
+}
+
+void CSlur::DrawShape (TPoint* p, int n)
+{
+    if (n < 4 || gArtist == nullptr || gStaff == nullptr)
+        return;
+    const bool tinted = InLinkedPart() && gFlags[kFlagPrinting] == 0
+                        && std::any_of (m_childOffsets, m_childOffsets + 5, [] (int16_t v) { return v != 0; });
+    if (tinted)
+    {
+        gArtist->SaveState();
+        gArtist->SetColour (juce::Colours::steelblue);
+    }
+    int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
+    gArtist->DrawCurve (curve, m_style, gStaff->PageToPixelsF (gEngraver.slurThickness, GetStaff()),
+                        gStaff->GetSpaceSize (GetStaff()));
+    if (tinted)
+        gArtist->RestoreState();
+}
+
+bool CSlur::MeetsRect (const TRect& r, int* pSegment)
+{
+    TPoint p[8];
+    if (CalcShape (p) < 4)
+        return false;
+    TPoint flat[kSegments + 1];
+    const int n = BezierToPoints (p, flat, kSegments);
+    for (int i = 1; i < n; ++i)
+        if (SegmentMeetsRect ((float) r.x, (float) r.y, (float) r.w, (float) r.h, (float) flat[i - 1].x, (float) flat[i - 1].y,
+                              (float) flat[i].x, (float) flat[i].y))
+        {
+            if (pSegment != nullptr)
+                *pSegment = i - 1;
+            return true;
+        }
+    return false;
+}
+
+bool CSlur::HitTest (TPoint pt)
+{
+    TPoint p[8];
+    if (CalcShape (p) < 4)
+        return false;
+    const int tol = Tolerance (3);
+    if (IsAbove())
+    {
+        p[0].y -= tol;
+        p[3].y -= tol;
+    }
+    const struct
+    {
+        int index, kind;
+    } order[] = { { 0, 0 }, { 3, 100 }, { 1, 1 }, { 2, 2 } };
+    for (const auto& o : order)
+        if (PointsNear (pt, p[o.index], tol))
+        {
+            gHitInfo.kind = gHitInfo.part = o.kind;
+            return true;
+        }
+    TPoint flat[11];
+    const int n = BezierToPoints (p, flat, 10);
+    for (int i = 1; i < n; ++i)
+        if (pt.x >= flat[i - 1].x - 1 && pt.x <= flat[i].x && std::abs (YOnLinePts (flat[i - 1], flat[i], pt.x) - pt.y) <= 2)
+        {
+            gHitInfo.kind = gHitInfo.part = 4;
+            return true;
+        }
+    return false;
+}
+
+TRect CSlur::GetRect()
+{
+    TPoint p[8];
+    if (CalcShape (p) < 4)
+        return TRect { 0, 0, 0, 0 };
+    TPoint flat[kSegments + 1];
+    const int n = BezierToPoints (p, flat, kSegments);
+    int top = std::min (p[0].y, p[3].y), bottom = std::max (p[0].y, p[3].y);
+    for (int i = 0; i < n; ++i)
+    {
+        top = std::min (top, flat[i].y);
+        bottom = std::max (bottom, flat[i].y);
+    }
+    const int left = std::min (p[0].x, p[3].x), right = std::max (p[0].x, p[3].x);
+    return TRect { left, top, right - left, bottom - top };
+}
+
+// ---- placement
+void CSlur::FitToNotes (bool bForce, bool bAvoid)
+{
+    CTrkBar* const tb = gTrkBar;
+    if (tb == nullptr)
+        return;
+    CNote* S = AsNote (tb->FindStartNote (this));
+    CNote* E = AsNote (tb->FindEndNote (this));
+    CTrkBar* endBar = FoundBar();
+    tb->LinkChain();
+    if (S == nullptr || E == nullptr)
+        return;
+    if (! bForce && AvoidNotes (false, S, E))
+        bForce = true;
+
+    bool otherAboveStart = false, otherBelowStart = false, otherAboveEnd = false, otherBelowEnd = false;
+    m_flags |= kDeleted;
+    if (S->HasEndSlur())
+        if (auto* o = CTieType::From (tb->FindSpannerStartingAt (S, SLUR_OBJ)))
+        {
+            otherAboveStart = o->IsAbove();
+            otherBelowStart = ! o->IsAbove();
+        }
+    if (E->HasStartSlur())
+        if (auto* o = CTieType::From (endBar->FindSpannerEndingAt (E, SLUR_OBJ, false)))
+        {
+            otherAboveEnd = o->IsAbove();
+            otherBelowEnd = ! o->IsAbove();
+        }
+    m_flags &= (uint8_t) ~kDeleted;
+    tb->LinkChain();
+    if (! bForce)
+    {
+        if (bAvoid)
+            AvoidNotes (true, S, E);
+        return;
+    }
+
+    const bool above = IsAbove();
+    int s = S->GetMarkAttachSPos (tb, above, S->IsGrace());
+    int e = E->GetMarkAttachSPos (endBar, above, E->IsGrace());
+    tb->LinkChain();
+    if (above)
+    {
+        s += otherAboveStart ? 3 : 0;
+        e += otherAboveEnd ? 2 : 0;
+    }
+    else
+    {
+        s -= otherBelowStart ? 2 : 0;
+        e -= otherBelowEnd ? 2 : 0;
+    }
+    m_startSPos = (int16_t) s;
+    m_endSPos = (int16_t) e;
+
+    int e2 = e;
+    if (gStaff != nullptr)
+    {
+        const float halfSpace = gStaff->GetSpaceSize (GetStartStaff()) / 2.0f;
+        if (halfSpace > 0.0f)
+            e2 = (int) ((float) e + (float) (gStaff->GetStaffY (GetStartStaff()) - gStaff->GetStaffY (GetEndStaff())) / halfSpace);
+    }
+    const int d = std::abs (e2 - s);
+    const int span = m_endBar * 1024 + m_endSlot - m_slot;
+    int M;
+    if (above)
+    {
+        if (e2 < s)
+            M = span >= 1536 ? std::min (d + 2, 5) : span >= 256 ? std::min (d + 2, 4) : 3;
+        else
+            M = std::max (d + 2, 5);
+    }
+    else
+    {
+        const int k = d > 1 ? d + 1 : 3;
+        if (e2 > s)
+            M = span >= 1536 ? std::min (k, 4) : span >= 256 ? 3 : 2;
+        else
+            M = std::max (k, 4);
+    }
+    if (span > 1536)
+    {
+        m_ctrlX0 = 60;
+        m_ctrlX1 = 964;
+    }
+    int Hgt;
+    if (above)
+        Hgt = (otherAboveStart || otherAboveEnd) ? -(M + 1) * 50 : -M * 50;
+    else
+        Hgt = (otherBelowStart || otherBelowEnd) ? (M + 1) * 50 : M * 50;
+    if (S->IsGrace() && ! E->IsGrace())
+    {
+        if (S->StemIsUp() && ! E->StemIsUp() && ! above)
+        {
+            m_endSPos = m_startSPos;
+            Hgt = 50;
+        }
+        else if (std::abs (s - e2) <= 2)
+            Hgt /= 2;
+        else if (std::abs (s - e2) == 3)
+            Hgt = (int) (Hgt * 0.75);
+    }
+    m_ctrlY0 = m_ctrlY1 = (int16_t) Hgt;
+    if (bAvoid)
+        AvoidNotes (true, S, E);
+}
+
+bool CSlur::AvoidNotes (bool bAdjust, CNote* S, CNote* E)
+{
+    CTrkBar* const tb = gTrkBar;
+    if (tb == nullptr)
+        return false;
+    if (S == nullptr)
+        S = AsNote (tb->FindStartNote (this));
+    if (E == nullptr)
+        E = AsNote (tb->FindEndNote (this));
+    tb->LinkChain();
+    if (S == nullptr || E == nullptr)
+        return false;
+    if (! bAdjust)
+    {
+        // The test runs on a copy: nudges ask it, and must not lose the user's offsets.
+        alignas (8) uint8_t copy[kLength];
+        std::memcpy (copy, Bytes(), kLength);
+        auto* trial = static_cast<CSlur*> (ConstructItem (SLUR_OBJ, copy));
+        const bool meets = trial->AvoidNotes (true, S, E);
+        tb->LinkChain();
+        return meets;
+    }
+    m_repelVOffsets[0] = m_repelVOffsets[1] = 0;
+    m_startVOffset = 0;
+    const bool above = IsAbove();
+    const TItemSV sv = GetItemSV();
+    const int w = above ? -50 : 50;
+    bool met = false;
+    CTrkBar* nb = tb;
+    int slot = S->m_slot;
+    for (int guard = 0; guard < 4096; ++guard)
+    {
+        int barNumber = nb->m_number;
+        CBarItem* found = nb->FindNextNote (sv, slot, &barNumber);
+        if (found == nullptr || found == E)
+            break;
+        if (barNumber != nb->m_number && nb->m_pScore != nullptr)
+            nb = nb->m_pScore->GetTrkBar (nb->m_track, barNumber);
+        if (nb == nullptr)
+            break;
+        slot = found->m_slot;
+        auto* N = static_cast<CNote*> (found);
+        nb->LinkChain();
+        TRect r = N->GetRect();
+        if (GetStartStaff() == GetEndStaff() && gStaff != nullptr)
+        {
+            const int y = gStaff->SPosToY (N->GetMarkAttachSPos (nb, above, false), N->GetStaff(), 0);
+            nb->LinkChain();
+            if (above)
+                r = TRect { r.x, y, r.w, r.y + r.h - y };
+            else
+                r = TRect { r.x, r.y, r.w, y - r.y };
+        }
+        const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (25, 0) : 0;
+        r.y -= grow;
+        r.h += 2 * grow;
+        tb->LinkChain();
+        int k = 0;
+        for (int step = 0; step < 10 && MeetsRect (r, &k); ++step)
+        {
+            met = true;
+            if (k <= 2)
+                m_startVOffset = (int16_t) (m_startVOffset + w);
+            else if (k >= 16)
+                m_endVOffset = (int16_t) (m_endVOffset + w);
+            else if (k <= 6)
+            {
+                m_repelVOffsets[0] = (int16_t) (m_repelVOffsets[0] + w);
+                m_repelVOffsets[1] = (int16_t) (m_repelVOffsets[1] + w / 4);
+            }
+            else if (k <= 13)
+            {
+                m_repelVOffsets[0] = (int16_t) (m_repelVOffsets[0] + w);
+                m_repelVOffsets[1] = (int16_t) (m_repelVOffsets[1] + w);
+            }
+            else
+            {
+                m_repelVOffsets[1] = (int16_t) (m_repelVOffsets[1] + w);
+                m_repelVOffsets[0] = (int16_t) (m_repelVOffsets[0] + w / 4);
+            }
+        }
+    }
+    tb->LinkChain();
+    return met;
+}
+
+void CSlur::FixEndOffsets (int version)
+{
+    CTrkBar* const tb = gTrkBar;
+    if (tb == nullptr)
+        return;
+    CNote* S = AsNote (tb->FindStartNote (this));
+    CNote* E = AsNote (tb->FindEndNote (this));
+    tb->LinkChain();
+    const bool above = IsAbove();
+    const int sx = gEngraver.slurXOffset, sy = gEngraver.slurYOffset;
+    const int ssx = gEngraver.slurStemXOffset, ssy = gEngraver.slurStemYOffset;
+    const bool sBeamed = S != nullptr && S->HasBeam();
+    if (S != nullptr)
+    {
+        const int t = OddStem (S) ? 25 : 0;
+        int dh, dv;
+        if (S->StemIsUp() && above)
+        {
+            dh = ssx + (version < 1280 ? 100 : 0);
+            dv = sBeamed ? t - sy : S->GetSPos() < -1 ? t : t - ssy;
+        }
+        else if (S->StemIsUp())
+        {
+            dh = sx + 50;
+            dv = sy;
+        }
+        else if (above)
+        {
+            dh = sx + 50;
+            dv = -sy;
+        }
+        else
+        {
+            dh = ssx;
+            dv = sBeamed ? -t + sy : S->GetSPos() <= 1 ? -t + ssy : -t;
+        }
+        m_startHOffset = (int16_t) (m_startHOffset - dh);
+        m_startVOffset = (int16_t) (m_startVOffset - dv);
+    }
+    if (E != nullptr)
+    {
+        const int t = OddStem (E) ? 25 : 0;
+        int dh, dv;
+        if (E->StemIsUp() && above)
+        {
+            dh = 100 - ssx;
+            dv = sBeamed ? t - sy : E->GetSPos() < -1 ? t : t - ssy;
+        }
+        else if (E->StemIsUp())
+        {
+            dh = sx + 50;
+            dv = sy;
+        }
+        else if (above)
+        {
+            dh = 50 - sx;
+            dv = -sy;
+        }
+        else
+        {
+            dh = -ssx;
+            dv = sBeamed ? -t + sy : E->GetSPos() <= 1 ? -t + ssy : -t;
+        }
+        m_endHOffset = (int16_t) (m_endHOffset - dh);
+        m_endVOffset = (int16_t) (m_endVOffset - dv);
+    }
+}
+
+void CSlur::Flip (bool bNoFlip)
+{
+    if (! bNoFlip)
+    {
+        SetAbove (! IsAbove());
+        m_startVOffset = (int16_t) -m_startVOffset;
+        m_endVOffset = (int16_t) -m_endVOffset;
+        if (InLinkedPart())
+            m_childOffsets[8] = (int16_t) (m_childOffsets[8] != 0 ? 0 : 1);
+    }
+    FitToNotes (true, true);
+}
+
+// ---- editing
+void CSlur::DragBy (TDragInfo& drag)
+{
+    const bool part = InLinkedPart();
+    int16_t* c = m_childOffsets;
+    if (gFlags[kFlagOption] != 0 || gFlags[kFlagCommand] != 0)
+    {
+        int16_t& sh = part ? c[0] : m_startHOffset;
+        int16_t& sv = part ? c[1] : m_startVOffset;
+        int16_t& eh = part ? c[2] : m_endHOffset;
+        int16_t& ev = part ? c[3] : m_endVOffset;
+        sh = (int16_t) (sh + drag.dx);
+        eh = (int16_t) (eh + drag.dx);
+        sv = (int16_t) (sv + drag.dy);
+        ev = (int16_t) (ev + drag.dy);
+        return;
+    }
+    int16_t& cx0 = part ? c[4] : m_ctrlX0;
+    int16_t& cx1 = part ? c[5] : m_ctrlX1;
+    int16_t& cy0 = part ? c[6] : m_ctrlY0;
+    int16_t& cy1 = part ? c[7] : m_ctrlY1;
+    switch (gHitInfo.kind)
+    {
+        case 0:
+            Add (part ? c[0] : m_startHOffset, drag.dx);
+            Add (part ? c[1] : m_startVOffset, drag.dy);
+            cy0 = (int16_t) (cy0 - drag.dy);
+            cy1 = (int16_t) (cy1 - drag.dy);
+            break;
+        case 1:
+            cx0 = (int16_t) (cx0 + drag.slotDX / 2);
+            cy0 = (int16_t) (cy0 + drag.dy);
+            break;
+        case 2:
+            cx1 = (int16_t) (cx1 + drag.slotDX / 2);
+            cy1 = (int16_t) (cy1 + drag.dy);
+            break;
+        case 4:
+            cx0 = (int16_t) (cx0 + drag.slotDX);
+            cx1 = (int16_t) (cx1 + drag.slotDX);
+            cy0 = (int16_t) (cy0 + drag.dy);
+            cy1 = (int16_t) (cy1 + drag.dy);
+            break;
+        case 100:
+            Add (part ? c[2] : m_endHOffset, drag.dx);
+            Add (part ? c[3] : m_endVOffset, drag.dy);
+            break;
+        default: break;
+    }
+}
+
+bool CSlur::NoteHasStart (CRawHead* note, int) { return note != nullptr && note->HasStartSlur(); }
+bool CSlur::NoteHasEnd (CRawHead* note, int) { return note != nullptr && note->HasEndSlur(); }
+void CSlur::SetNoteStart (CRawHead* note, bool on, int)
+{
+    if (note != nullptr)
+        note->SetStartSlur (on);
+}
+void CSlur::SetNoteEnd (CRawHead* note, bool on, int)
+{
+    if (note != nullptr)
+        note->SetEndSlur (on);
+}
+
+void CSlur::CopyLinkedData (const CBarItem* other)
+{
+    if (other != nullptr && other->IsSlur())
+        std::memcpy (m_childOffsets, static_cast<const CSlur*> (other)->m_childOffsets, sizeof m_childOffsets);
+    else
+        std::memset (m_childOffsets, 0, sizeof m_childOffsets);
+}
+
+void CSlur::SyncDirection()
+{
+    if (PartFlipped())
+    {
+        m_childOffsets[8] = 0;
+        Flip (false);
+    }
+}
+
+int CSlur::GetVelocity() const
+{
+    return m_playback.velValue > 0 && m_playback.velocityType == 1 ? m_playback.velValue : -1;
+}
+
+int CSlur::GetCtrlNum (int i) const
+{
+    const int n = i == 0 ? m_playback.ctrlNum0 : m_playback.ctrlNum1;
+    return n > 0 ? n - 1 : -1;
+}
+
+// ---- files
+void CSlur::WriteXML (juce::XmlElement& e) const
+{
+    CTieType::WriteXML (e);
+    e.setAttribute ("ctrlX0", m_ctrlX0);
+    e.setAttribute ("ctrlY0", m_ctrlY0);
+    e.setAttribute ("ctrlX1", m_ctrlX1);
+    e.setAttribute ("ctrlY1", m_ctrlY1);
+    if (m_repelVOffsets[0] != 0 || m_repelVOffsets[1] != 0)
+        SetXmlShortArray (e, "repelVOffsets", m_repelVOffsets, 2);
+    if (std::any_of (m_childOffsets, m_childOffsets + 9, [] (int16_t v) { return v != 0; }))
+        SetXmlShortArray (e, "childOffsets", m_childOffsets, 9);
+    if (m_playback.durValue != 0)
+        e.setAttribute ("notePct", m_playback.durValue);
+    m_playback.WriteXML (*e.createNewChildElement ("Playback"));
+}
+
+void CSlur::ReadXML (const juce::XmlElement& e)
+{
+    CTieType::ReadXML (e);
+    m_ctrlX0 = (int16_t) e.getIntAttribute ("ctrlX0", m_ctrlX0);
+    m_ctrlY0 = (int16_t) e.getIntAttribute ("ctrlY0", m_ctrlY0);
+    m_ctrlX1 = (int16_t) e.getIntAttribute ("ctrlX1", m_ctrlX1);
+    m_ctrlY1 = (int16_t) e.getIntAttribute ("ctrlY1", m_ctrlY1);
+    m_oldOffsetClock = 0;
+    GetXmlShortArray (e, "repelVOffsets", m_repelVOffsets, 2);
+    GetXmlShortArray (e, "childOffsets", m_childOffsets, 9);
+    if (const auto* p = e.getChildByName ("Playback"))
+        m_playback.ReadXML (*p);
+    if (e.hasAttribute ("endOffsetClock"))
+        SetEndOffsetClock (e.getIntAttribute ("endOffsetClock"));
+    m_notePct = (int16_t) e.getIntAttribute ("notePct", 0);
+    if (m_notePct > m_playback.durValue)
+        m_playback.durValue = m_notePct;
+    SetLength (kLength);
+}
+
+void CSlur::ConvertOld()
+{
+    CTieType::ConvertOld();
+    const bool shortLayout = gFileVersion <= 1023;
+    // Older slurs had no playback record; the part offsets came later still.
+    if (GetLength() < (shortLayout ? 56 : 88))
+        ThrowOnError (kErrCorrupted);
+    Swap16 (m_ctrlX0);
+    Swap16 (m_ctrlX1);
+    Swap16Units (m_ctrlY0);
+    Swap16Units (m_ctrlY1);
+    Swap16 (m_oldOffsetClock);
+    Swap16 (m_notePct);
+    if (shortLayout)
+        InsertBytes ((uint8_t*) &m_playback, (int) sizeof (TPlayback));
+    else
+    {
+        Swap16 (m_playback.attackFromValue);
+        Swap16 (m_playback.attackToValue);
+        Swap16 (m_playback.durValue);
+        Swap16 (m_playback.velValue);
+    }
+    SetOffsetClock (m_oldOffsetClock);
+    m_oldOffsetClock = 0;
+    if (m_notePct <= 80)
+        m_notePct = 100;
+    m_playback.durValue = m_notePct;
+    m_repelVOffsets[0] = m_repelVOffsets[1] = 0;
+    std::memset (m_childOffsets, 0, sizeof m_childOffsets);
+    SetLength (kLength);
+}
+
+void CSlur::ConvertOld2 (int version)
+{
+    CBarItem::ConvertOld2 (version);
+    SetLength (kLength);
+}

@@ -1,0 +1,209 @@
+// Slurs: the record with its playback, placement from the notes, collision avoidance and the
+// older binary records.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "SpannerFixture.h"
+#include "items/CSlur.h"
+#include "app/TError.h"
+#include "drawing/CRecordingArtist.h"
+#include "formats/CChunkFile.h"
+#include "platform/CModalSeam.h"
+#include "score/ConstructItem.h"
+
+namespace
+{
+juce::String ToText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()); }
+
+struct TSlurScratch
+{
+    alignas (8) uint8_t bytes[256] {};
+    CSlur* slur = new (bytes) CSlur();
+};
+
+class SlurPlacement : public SpannerFixture
+{
+protected:
+    // A slur from note `from` of bar `bar` to note `to` of bar `bar + endBar`, its notes marked.
+    CSlur* AddSlur (int bar, int from, int endBar, int to, bool above)
+    {
+        CNote* S = Notes (bar)[(size_t) from];
+        CNote* E = Notes (bar + endBar)[(size_t) to];
+        S->SetEndSlur (true);
+        E->SetStartSlur (true);
+        const int clock = S->m_clock, slot = S->m_slot, endSlot = E->m_slot;
+        auto* s = static_cast<CSlur*> (Bar (bar)->CreateItem (SLUR_OBJ, clock, true));
+        s->IBarItem (0, clock, slot);
+        s->SetEnd (endBar, endSlot, bar);
+        s->SetAbove (above);
+        s->m_ctrlX0 = 256;
+        s->m_ctrlX1 = 768;
+        Bar (bar)->LinkChain();
+        return s;
+    }
+    CSlur* Slur (int bar, int i) { return Items<CSlur> (bar, SLUR_OBJ)[(size_t) i]; }
+};
+} // namespace
+
+TEST (SlurRecord, PlaybackAndOffsetsSurviveXml)
+{
+    TSlurScratch a;
+    CSlur* s = a.slur;
+    s->IBarItem (1, 240, 100);
+    s->SetAbove (true);
+    s->SetPitch (0);
+    s->m_startSPos = 5;
+    s->m_endSPos = -2;
+    s->m_endBar = 2;
+    s->m_endSlot = 77;
+    s->m_style = 1;
+    s->m_ctrlX0 = 60;
+    s->m_ctrlX1 = 964;
+    s->m_ctrlY0 = -150;
+    s->m_ctrlY1 = -120;
+    s->m_repelVOffsets[0] = -50;
+    s->m_repelVOffsets[1] = -12;
+    s->m_playback.flags = 3;
+    s->m_playback.channelNumber = 2;
+    s->m_playback.offsetClock0 = -5;
+    s->m_playback.offsetClock1 = 7;
+    s->m_playback.durValue = 95;
+    s->m_notePct = 95;
+    for (int i = 0; i < 9; ++i)
+        s->m_childOffsets[i] = (int16_t) (i - 4);
+    juce::XmlElement e ("Slur");
+    s->WriteXML (e);
+    EXPECT_NE (e.getChildByName ("Playback"), nullptr);
+    EXPECT_EQ (e.getIntAttribute ("notePct"), 95);
+    TSlurScratch b;
+    CScoreItem* item = ConstructItem (SLUR_OBJ, b.bytes);
+    item->ReadXML (*juce::parseXML (ToText (e)));
+    EXPECT_EQ (item->GetLength(), 106);
+    // the playback bytes the reader leaves alone are compared too
+    EXPECT_EQ (std::memcmp (a.bytes + 8, b.bytes + 8, 106 - 8), 0) << ToText (e);
+}
+
+TEST (SlurRecord, NotePctRaisesThePlayedPercentageAndOldEndOffsetIsRead)
+{
+    TSlurScratch s;
+    CScoreItem* item = ConstructItem (SLUR_OBJ, s.bytes);
+    item->ReadXML (*juce::parseXML ("<Slur status=\"27\" clock=\"0\" slot=\"0\" pitch=\"0\" notePct=\"90\" endOffsetClock=\"-8\">"
+                                    "<Playback index=\"0\" durValue=\"70\"/></Slur>"));
+    EXPECT_EQ (s.slur->m_playback.durValue, 90);
+    EXPECT_EQ (s.slur->GetEndOffsetClock(), -8);
+    TSlurScratch t;
+    item = ConstructItem (SLUR_OBJ, t.bytes);
+    item->ReadXML (*juce::parseXML ("<Slur status=\"27\" clock=\"0\" slot=\"0\" pitch=\"0\" notePct=\"0\">"
+                                    "<Playback index=\"0\" durValue=\"70\"/></Slur>"));
+    EXPECT_EQ (t.slur->m_playback.durValue, 70);
+}
+
+TEST_F (SlurPlacement, LongSlurGetsWideControlPoints)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 2, 0 } }, { { 0, 2, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } } });
+    CSlur* s = AddSlur (0, 0, 1, 2, true);
+    ASSERT_GT (1024 + s->m_endSlot - s->m_slot, 1536);
+    s->FitToNotes (true, false);
+    EXPECT_EQ (s->m_ctrlX0, 60);
+    EXPECT_EQ (s->m_ctrlX1, 964);
+}
+
+TEST_F (SlurPlacement, ShortFallingSlurAboveIsThreeHalfSpacesHigh)
+{
+    std::vector<TSpanNote> bar;
+    for (int i = 0; i < 8; ++i)
+        bar.push_back ({ 240 * i, 4, i == 1 ? 4 : i == 2 ? 0 : -3, 2 });
+    Build ({ bar });
+    CSlur* s = AddSlur (0, 1, 0, 2, true);
+    ASSERT_LT (s->m_endSlot - s->m_slot, 256);
+    s->FitToNotes (true, false);
+    EXPECT_GT (s->m_startSPos, s->m_endSPos);
+    EXPECT_EQ (s->m_ctrlY0, -150);
+    EXPECT_EQ (s->m_ctrlY1, -150);
+    // another slur above ending at the same note makes room: one half space more
+    CSlur* other = AddSlur (0, 0, 0, 2, true);
+    (void) other;
+    s = Slur (0, 1);
+    ASSERT_EQ (s->m_slot, Notes (0)[1]->m_slot);
+    s->FitToNotes (true, false);
+    EXPECT_EQ (s->m_ctrlY0, -200);
+}
+
+TEST_F (SlurPlacement, GraceSlurToAStemDownNoteBelowIsLevelAndLow)
+{
+    Build ({ { { 480, 4, -1, 1, 0, true }, { 480, 3, 4, 2 } } });
+    auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 2u);
+    ASSERT_TRUE (notes[0]->IsGrace());
+    notes[0]->SetStemUp (true);
+    notes[1]->SetStemUp (false);
+    CSlur* s = AddSlur (0, 0, 0, 1, false);
+    s->FitToNotes (true, false);
+    EXPECT_EQ (s->m_endSPos, s->m_startSPos);
+    EXPECT_EQ (s->m_ctrlY0, 50);
+    EXPECT_EQ (s->m_ctrlY1, 50);
+}
+
+TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
+{
+    Build ({ { { 0, 3, -4, 2 }, { 480, 3, 8, 2 }, { 960, 3, -4, 2 }, { 1440, 3, -4, 2 } },
+             { { 0, 3, -4, 2 }, { 480, 3, -4, 2 }, { 960, 3, -4, 2 }, { 1440, 3, -4, 2 } } },
+           4, 100);
+    // the notes' boxes use the head width the page drawing measures
+    CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
+    gArtist = &artist;
+    gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+    score->GetPage (0)->Draw();
+    CSlur* s = AddSlur (0, 0, 1, 3, true);
+    s->m_ctrlY0 = s->m_ctrlY1 = 0;
+    s->m_startSPos = s->m_endSPos = 7; // a straight line through the high note's head
+    s->m_startVOffset = 37;
+    s->m_repelVOffsets[1] = 9;
+    const std::vector<uint8_t> before (s->Bytes(), s->Bytes() + 106);
+    EXPECT_TRUE (s->AvoidNotes (false, nullptr, nullptr));
+    EXPECT_EQ (std::vector<uint8_t> (s->Bytes(), s->Bytes() + 106), before);
+
+    // the high note lies in the first segments of the curve: only the start moves, 50 a step
+    int segment = -1;
+    s->m_startVOffset = 0;
+    s->m_repelVOffsets[1] = 0;
+    CNote* high = Notes (0)[1];
+    TRect r = high->GetRect();
+    Bar (0)->LinkChain();
+    ASSERT_TRUE (s->MeetsRect (r, &segment));
+    ASSERT_LE (segment, 2);
+    EXPECT_TRUE (s->AvoidNotes (true, nullptr, nullptr));
+    EXPECT_LT (s->m_startVOffset, 0);
+    EXPECT_EQ (s->m_startVOffset % 50, 0);
+    EXPECT_EQ (s->m_endVOffset, 0);
+    EXPECT_EQ (s->m_repelVOffsets[0], 0);
+    Bar (0)->LinkChain();
+    EXPECT_FALSE (s->MeetsRect (r, &segment)) << segment;
+}
+
+TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 2 }, { 960, 3, 4 } } });
+    CSlur* s = AddSlur (0, 0, 0, 2, true);
+    s->FitToNotes (true, false);
+    CRecordingArtist artist (2000, 2000);
+    Current (0, artist);
+    s->Draw();
+    const auto curves = artist.Calls ("DrawCurve");
+    ASSERT_EQ (curves.size(), 1u);
+    TPoint p[8];
+    ASSERT_EQ (s->CalcShape (p), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ ((int) curves[0].args[(size_t) (2 * i)], p[i].x);
+        EXPECT_EQ ((int) curves[0].args[(size_t) (2 * i + 1)], p[i].y);
+    }
+    // the control points lie above the ends for a slur above
+    EXPECT_LT (p[1].y, p[0].y);
+    // hit kinds: start 0, end 100, the curve 4
+    ASSERT_TRUE (s->HitTest (TPoint { p[3].x, p[3].y - 1 }));
+    EXPECT_EQ (gHitInfo.kind, 100);
+    TPoint flat[21];
+    BezierToPoints (p, flat, 20);
+    ASSERT_TRUE (s->HitTest (flat[10]));
+    EXPECT_EQ (gHitInfo.kind, 4);
+}

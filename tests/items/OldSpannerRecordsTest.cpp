@@ -1,0 +1,242 @@
+// Ties, slurs and tuplets of the older binary documents: big-endian records in a "BDAT" chunk
+// converted to today's layouts, and records cut anywhere.
+#include <gtest/gtest.h>
+#include "OldChunkBuilder.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "app/AppGlobals.h"
+#include "formats/CChunkFile.h"
+#include "platform/CModalSeam.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+struct TOldFile
+{
+    explicit TOldFile (int version)
+    {
+        gFileVersion = version;
+        gOldFile = version < 1024 ? 1 : 0;
+        gMacFile = 0;
+    }
+    ~TOldFile()
+    {
+        gFileVersion = 0;
+        gOldFile = 0;
+    }
+};
+
+class CScopedScript
+{
+public:
+    explicit CScopedScript (CModalSeam::Script s) { CModalSeam::SetScript (std::move (s)); }
+    ~CScopedScript() { CModalSeam::SetScript ({}); }
+};
+
+// The header and spanner block of an old record of `length` bytes once read (the stored
+// length leaves out four bytes, and two more in files older than 1024).
+TBig Spanner (int status, int length)
+{
+    TBig r;
+    r.S (length - 4 - (gOldFile != 0 ? 2 : 0));
+    r.B (status);
+    r.B (0);
+    r.B (0);    // staff byte
+    r.B (0);    // flags
+    r.S (480);  // clock
+    r.S (256);  // slot
+    if (gOldFile == 0)
+    {
+        r.B (0);
+        r.B (0);
+    }
+    r.S ((60 << 9) | (1 << 2) | 1); // pitch 60, start staff 1, above
+    r.S (3);    // startSPos
+    r.S (-2);   // endSPos
+    r.S (1);    // endBar
+    r.S (700);  // endSlot
+    r.S (12);   // offsets in the old unit
+    r.S (-24);
+    r.S (120);
+    r.S (-240);
+    r.B (2);    // dotted
+    r.B (0);
+    return r;
+}
+
+juce::MemoryBlock OldTie()
+{
+    TBig r = Spanner (TIE_OBJ, 52);
+    r.S (24); // height
+    for (int i = 0; i < 5; ++i)
+        r.S (0);
+    return r.m;
+}
+
+juce::MemoryBlock OldTuplet()
+{
+    TBig r = Spanner (TUPLET_OBJ, 64);
+    r.B (CTuplet::kHasBracket | CTuplet::kShowSecond);
+    r.B (0);
+    r.S (-24); // height
+    r.B (10);
+    r.B (8);
+    r.S (12);  // number offsets
+    r.S (-12);
+    r.S (5);   // repel: not kept
+    r.S (5);
+    for (int i = 0; i < 5; ++i)
+        r.S (7);
+    return r.m;
+}
+
+juce::MemoryBlock OldSlur (int notePct)
+{
+    const bool shortLayout = gFileVersion <= 1023;
+    TBig r = Spanner (SLUR_OBJ, shortLayout ? 74 : 106);
+    r.S (256);
+    r.S (768);
+    r.S (-48);
+    r.S (-36);
+    r.S (6);   // old offset clock
+    r.S (notePct);
+    r.S (12);  // repel: cleared
+    r.S (12);
+    if (! shortLayout)
+    {
+        for (int i = 0; i < 24; ++i)
+            r.B (i == 0 ? 1 : 0);
+        r.S (0);
+        r.S (0);
+        r.S (notePct);
+        r.S (64);
+    }
+    for (int i = 0; i < 9; ++i)
+        r.S (3);
+    return r.m;
+}
+
+std::unique_ptr<CTrkBar> ReadChunk (const juce::MemoryBlock& data, int* warnings)
+{
+    juce::MemoryInputStream in (data, false);
+    CChunkFile file (in);
+    CScopedScript script ([warnings] (const TModalRequest&) {
+        ++*warnings;
+        return TModalAnswer { 1, {} };
+    });
+    auto tb = std::make_unique<CTrkBar>();
+    tb->Init (nullptr, 0, 0);
+    tb->ReadItems (nullptr, file);
+    return tb;
+}
+
+template <typename T>
+T* Find (CTrkBar& tb, int status)
+{
+    CScoreItem* p = nullptr;
+    return tb.GetNextItem (p, status) ? static_cast<T*> (p) : nullptr;
+}
+
+void ExpectBlock (const CTieType* t)
+{
+    EXPECT_EQ (t->GetPitch(), 60);
+    EXPECT_EQ (t->GetStartStaff(), 1);
+    EXPECT_EQ (t->GetStartSPos(), 3);
+    EXPECT_EQ (t->GetEndSPos(), -2);
+    EXPECT_EQ (t->GetEndBar(), 1);
+    EXPECT_EQ (t->GetEndSlot(), 700);
+    EXPECT_EQ (t->GetHOffset(), 50);
+    EXPECT_EQ (t->GetVOffset(), -100);
+    EXPECT_EQ (t->GetEndHOffset(), 500);
+    EXPECT_EQ (t->GetEndVOffset(), -1000);
+    EXPECT_EQ (t->GetStyle(), 2);
+    EXPECT_EQ (t->m_clock, 480);
+    EXPECT_EQ (t->m_slot, 256);
+}
+} // namespace
+
+TEST (OldSpannerRecords, AllThreeClassesConvert)
+{
+    TOldFile state (1023);
+    int warnings = 0;
+    auto tb = ReadChunk (OldItemChunk ({ OldTie(), OldTuplet(), OldSlur (50) }), &warnings);
+    EXPECT_EQ (warnings, 0);
+    auto* tie = Find<CTie> (*tb, TIE_OBJ);
+    auto* tuplet = Find<CTuplet> (*tb, TUPLET_OBJ);
+    auto* slur = Find<CSlur> (*tb, SLUR_OBJ);
+    ASSERT_NE (tie, nullptr);
+    ASSERT_NE (tuplet, nullptr);
+    ASSERT_NE (slur, nullptr);
+    EXPECT_EQ (tie->GetLength(), 52);
+    EXPECT_EQ (tuplet->GetLength(), 64);
+    EXPECT_EQ (slur->GetLength(), 106);
+    for (const CTieType* t : { (const CTieType*) tie, (const CTieType*) tuplet, (const CTieType*) slur })
+        ExpectBlock (t);
+    EXPECT_EQ (tie->m_height, 100);
+    EXPECT_EQ (tuplet->m_height, -100);
+    EXPECT_EQ (tuplet->m_tupletTop, 10);
+    EXPECT_EQ (tuplet->m_tupletBot, 8);
+    EXPECT_EQ (tuplet->m_numberHOffset, 50);
+    EXPECT_EQ (tuplet->m_repelH, 0);
+    EXPECT_EQ (tuplet->m_childOffsets[4], 0);
+    EXPECT_TRUE (tuplet->Has (CTuplet::kShowSecond));
+    EXPECT_EQ (slur->m_ctrlX0, 256);
+    EXPECT_EQ (slur->m_ctrlX1, 768);
+    EXPECT_EQ (slur->m_ctrlY0, -200);
+    EXPECT_EQ (slur->m_ctrlY1, -150);
+    // the playback record was inserted zeroed, then given the offset clock and the percentage
+    EXPECT_EQ (slur->m_playback.flags, 0);
+    EXPECT_EQ (slur->GetOffsetClock(), 6);
+    EXPECT_EQ (slur->m_notePct, 100);
+    EXPECT_EQ (slur->m_playback.durValue, 100);
+    EXPECT_EQ (slur->m_repelVOffsets[0], 0);
+    EXPECT_EQ (slur->m_childOffsets[0], 0);
+}
+
+TEST (OldSpannerRecords, LaterSlurKeepsItsPlayback)
+{
+    TOldFile state (1100);
+    int warnings = 0;
+    auto tb = ReadChunk (OldItemChunk ({ OldSlur (90) }), &warnings);
+    EXPECT_EQ (warnings, 0);
+    auto* slur = Find<CSlur> (*tb, SLUR_OBJ);
+    ASSERT_NE (slur, nullptr);
+    EXPECT_EQ (slur->GetLength(), 106);
+    ExpectBlock (slur);
+    EXPECT_EQ (slur->m_playback.flags, 1);
+    EXPECT_EQ (slur->m_playback.velValue, 64);
+    EXPECT_EQ (slur->m_notePct, 90);
+    EXPECT_EQ (slur->m_playback.durValue, 90);
+}
+
+TEST (OldSpannerRecords, RecordCutAnywhereIsReportedAndDropped)
+{
+    for (int version : { 1023, 1100 })
+    {
+        TOldFile state (version);
+        for (const auto& record : { OldTie(), OldTuplet(), OldSlur (100) })
+            for (int cut = 0; cut < (int) record.getSize(); ++cut)
+            {
+                SCOPED_TRACE (juce::String (version) + " cut " + juce::String (cut));
+                int warnings = 0;
+                auto tb = ReadChunk (OldItemChunk ({ record }, cut), &warnings);
+                EXPECT_EQ (warnings, 1);
+                CScoreItem* p = nullptr;
+                EXPECT_FALSE (tb->GetNextItem (p, 0) && CTieType::From (p) != nullptr);
+                EXPECT_TRUE (tb->GetItems()->IsWellFormed());
+            }
+    }
+}
+
+TEST (OldSpannerRecords, RecordTooShortForItsClassIsCorrupt)
+{
+    TOldFile state (1100);
+    TBig r = Spanner (SLUR_OBJ, 60); // a slur record that ends inside its fields
+    for (int i = 0; i < 20; ++i)
+        r.B (0);
+    int warnings = 0;
+    auto tb = ReadChunk (OldItemChunk ({ r.m }), &warnings);
+    EXPECT_EQ (warnings, 1);
+    EXPECT_EQ (Find<CSlur> (*tb, SLUR_OBJ), nullptr);
+}
