@@ -33,7 +33,7 @@ bool OddStem (CNote* n) { return (n->GetStemHeight (false) & 1) != 0; }
 
 void Add (int16_t& field, int d) { field = (int16_t) (field + d); }
 
-int H (int units) { return gBar != nullptr ? (int) gBar->PageToPixels ((float) units) : units; }
+int H (int units) { return gBar != nullptr ? gBar->PageToPixels16 (units) : units; }
 int V (int units) { return gStaff != nullptr ? gStaff->UnitsToScreen (units, 0) : units; }
 
 // The track bar holding a note found by a finder (the current one when none is recorded).

@@ -242,7 +242,7 @@ void CTieType::DrawItem (bool)
     DrawShape (pts, n);
     if (selected && m_endBar != -1 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0)
     {
-        const int s = std::max (1, PageToPixels16 (3 * 16));
+        const int s = std::max (1, (int) PageToPixels (3.0f));
         if (IsSlur() && IsAbove() && n >= 4)
         {
             pts[0].y -= s;
@@ -295,7 +295,7 @@ bool CTieType::HitTest (TPoint pt)
     TPoint pts[kMaxShapePoints];
     const int n = std::min (CalcShape (pts), 8);
     if (IsTie() && n >= 2)
-        pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, PageToPixels16 (2 * 16));
+        pts[1].y += (IsAbove() ? 1 : -1) * std::max (1, (int) PageToPixels (2.0f));
     const int tol = Tolerance (3);
     for (int i = 0; i < n; ++i)
         if (PointsNear (pt, pts[i], tol))

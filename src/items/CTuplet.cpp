@@ -355,7 +355,7 @@ int CTuplet::CalcShape (TPoint* pts)
     pts[0] = TPoint { pts[1].x, pts[1].y + g };
     pts[3] = TPoint { pts[2].x, pts[2].y + g };
     TPoint& p4 = pts[4];
-    p4.x = pts[1].x + (pts[2].x - pts[1].x) / 2 + PageToPixels16 (m_numberHOffset * 16);
+    p4.x = pts[1].x + (pts[2].x - pts[1].x) / 2 + PageToPixels16 (m_numberHOffset);
     if (Has (kHasSlur))
     {
         const int q = (pts[2].x - pts[1].x) / 4;
@@ -366,7 +366,7 @@ int CTuplet::CalcShape (TPoint* pts)
     }
     p4.y = YOnLinePts (pts[1], pts[2], p4.x);
     const bool above = IsAbove();
-    auto u = [this] (int units) { return PageToPixels16 (units * 16); };
+    auto u = [this] (int units) { return PageToPixels16 (units); };
     if (Has (kHasBracket) || Has (kHasSlur) || Has (kForceBracket))
     {
         if (Has (kHasSlur))

@@ -145,7 +145,7 @@ TEST_F (SlurPlacement, GraceSlurToAStemDownNoteBelowIsLevelAndLow)
 
 TEST_F (SlurPlacement, AvoidNotesTestsOnACopyAndAdjustsTheStart)
 {
-    Build ({ { { 0, 3, -4, 2 }, { 480, 3, 8, 2 }, { 960, 3, -4, 2 }, { 1440, 3, -4, 2 } },
+    Build ({ { { 0, 4, -4, 2 }, { 240, 4, 8, 2 }, { 480, 3, -4, 2 }, { 960, 3, -4, 2 }, { 1440, 3, -4, 2 } },
              { { 0, 3, -4, 2 }, { 480, 3, -4, 2 }, { 960, 3, -4, 2 }, { 1440, 3, -4, 2 } } },
            4, 100);
     // the notes' boxes use the head width the page drawing measures

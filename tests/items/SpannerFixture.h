@@ -21,6 +21,7 @@ struct TSpanNote
 {
     int clock, index, sPos, stemDir = 0, voice = 0;
     bool grace = false;
+    int tupletTop = 0, tupletBot = 0;
 };
 
 class SpannerFixture : public DrawingFixture
@@ -70,6 +71,12 @@ protected:
                 rec.voice = n.voice;
                 rec.bGrace = n.grace;
                 note->IBarItemAt (rec);
+                if (n.tupletTop != 0)
+                {
+                    note->m_tupletTop = (uint8_t) n.tupletTop;
+                    note->m_tupletBot = (uint8_t) n.tupletBot;
+                    note->SetValueFlag (CRawHead::kTuplet, true);
+                }
             }
         }
         s->m_barsPerSystem = 1;

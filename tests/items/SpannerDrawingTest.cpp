@@ -1,0 +1,101 @@
+// Ties, slurs and tuplet brackets drawn on a laid-out page across a system break, compared
+// with the reviewed picture.
+#include <gtest/gtest.h>
+#include "SpannerFixture.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "drawing/CImageArtist.h"
+#include "support/ReferenceImage.h"
+
+namespace
+{
+class SpannerDrawing : public SpannerFixture
+{
+protected:
+    void Tie (int bar, int from, int endBar, int to)
+    {
+        CNote* a = Notes (bar)[(size_t) from];
+        CNote* b = Notes (bar + endBar)[(size_t) to];
+        a->GetHead (0)->Set (CHead::kTieOut, true);
+        b->GetHead (0)->Set (CHead::kTieIn, true);
+        const int clock = a->m_clock, slot = a->m_slot, endSlot = b->m_slot, sPos = a->GetHead (0)->sPos;
+        const int pitch = a->GetHead (0)->pitch;
+        auto* t = static_cast<CTie*> (Bar (bar)->CreateItem (TIE_OBJ, clock, true));
+        t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, endBar == 1, true, false);
+        t->SetPitch (pitch);
+        Bar (bar)->LinkChain();
+        Notes (bar)[(size_t) from]->AlignTies (0, true);
+    }
+    void Slur (int bar, int from, int endBar, int to, bool above)
+    {
+        CNote* a = Notes (bar)[(size_t) from];
+        CNote* b = Notes (bar + endBar)[(size_t) to];
+        a->SetEndSlur (true);
+        b->SetStartSlur (true);
+        const int clock = a->m_clock, slot = a->m_slot, endSlot = b->m_slot;
+        auto* s = static_cast<CSlur*> (Bar (bar)->CreateItem (SLUR_OBJ, clock, true));
+        s->IBarItem (0, clock, slot);
+        s->SetEnd (endBar, endSlot, bar);
+        s->SetAbove (above);
+        s->m_ctrlX0 = 256;
+        s->m_ctrlX1 = 768;
+        Bar (bar)->LinkChain();
+        s->FitToNotes (true, true);
+    }
+    void Tuplet (int bar, int from, int to, int top, int bot)
+    {
+        auto notes = Notes (bar);
+        std::vector<CBarItem*> items (notes.begin() + from, notes.begin() + to + 1);
+        TTupletInfo info = gTupletInfo;
+        info.tupletTop = top;
+        info.tupletBot = bot;
+        FillTupletInfo (items.data(), (int) items.size(), info);
+        auto* t = static_cast<CTuplet*> (Bar (bar)->CreateItem (TUPLET_OBJ, info.clock, true));
+        t->FillIn (info);
+        Bar (bar)->LinkChain();
+        t->FitToNotes (0);
+    }
+};
+} // namespace
+
+TEST_F (SpannerDrawing, TiesSlursAndBracketsAcrossASystemBreakMatchReviewedPicture)
+{
+    Build ({ { { 0, 4, -3, 1, 0, false, 3, 2 }, { 160, 4, -2, 1, 0, false, 3, 2 }, { 320, 4, -1, 1, 0, false, 3, 2 },
+               { 480, 3, 2 }, { 960, 2, 0 } },
+             { { 0, 3, -2 }, { 480, 3, -2 }, { 960, 2, -3 } },
+             { { 0, 2, -3 }, { 960, 3, 2, 0, 0, false, 3, 2 }, { 1280, 3, 3, 0, 0, false, 3, 2 },
+               { 1600, 3, 4, 0, 0, false, 3, 2 } },
+             { { 0, 1, 0 } } },
+           2, 100);
+    CScore* s = score.get();
+    ASSERT_NE (s->GetBar (1)->GetLine(), s->GetBar (2)->GetLine());
+    Tuplet (0, 0, 2, 3, 2);
+    Slur (0, 3, 0, 4, true);
+    Tie (1, 0, 0, 1);
+    Tie (1, 2, 1, 0);
+    Slur (1, 0, 1, 1, true);
+    Tuplet (2, 1, 3, 3, 2);
+
+    gFlags[kFlagPageImage] = 1;
+    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+    CImageArtist artist (w, h);
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, h };
+    s->GetPage (0)->Draw();
+    CLine* l0 = s->GetBar (0)->GetLine();
+    CLine* l1 = s->GetBar (2)->GetLine();
+    const int top = std::max (0, l0->GetStaff (0)->GetTopLineY (0) - 60);
+    const int bottom = std::min (h, l1->GetStaff (0)->GetBottomLineY (0) + 50);
+    const int left = std::max (0, l0->GetLeft() - 10);
+    const int right = std::min (w, l0->GetRight() + 10);
+    const juce::Image crop = artist.GetImage().getClippedImage ({ left, top, right - left, bottom - top }).createCopy();
+    const auto output = OutputFile ("items-spanners-systems.png");
+    {
+        juce::FileOutputStream out (output);
+        out.setPosition (0);
+        out.truncate();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, out));
+    }
+    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/spanners-systems.png"), 48, 40);
+}
