@@ -85,7 +85,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce; // not needed for audio, but keeps JUCE's singletons happy
     const THeap beforeSynth = Heap();
     auto synth = std::make_unique<MSynModuleGs> (1, 16, 2, 128, 2, 4, 8);
-    gSynPresetFallback = 0; // as the GM Player
+    synth->SetPresetFallback (false); // as the GM Player
     if (synth->Initialize() != SYN_OK)
         return Fail ("cannot create the synthesizer", argv[0], 1);
     const THeap afterInit = Heap();

@@ -6,6 +6,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "app/SafeXml.h"
 #include "app/XmlHelpers.h"
 #include "platform/FontAliases.h"
 
@@ -180,6 +181,35 @@ bool CopyFolderVerified (const juce::File& from, const juce::File& to)
 
 void SetVersionText() { gVersionText = TRANS ("Version") + " " + "5.5.2"; }
 
+// The framework writes stored elements out again on one line and then crashes on an element
+// that follows text (it asks for a line break it has set to none). The program never writes
+// text inside these elements: such a tree is damaged.
+bool HasElementAfterText (const juce::XmlElement& e)
+{
+    bool afterText = false;
+    for (const auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+        if (afterText || HasElementAfterText (*child))
+            return true;
+    }
+    return false;
+}
+
+// A value of the open file that holds an element; null when there is none or it is damaged.
+std::unique_ptr<juce::XmlElement> StoredXmlValue (const char* key)
+{
+    const auto text = gPrefsFile->getValue (key);
+    auto xml = text.isNotEmpty() ? ParseXmlSafely (text, kMaxSettingsXmlBytes) : nullptr;
+    if (xml != nullptr && HasElementAfterText (*xml))
+        return nullptr;
+    return xml;
+}
+
 void CopyStoredChild (const juce::XmlElement* stored, juce::XmlElement& prefs, const char* tag)
 {
     if (stored != nullptr)
@@ -224,6 +254,14 @@ void OpenPrefsFile()
     auto options = SettingsFileOptions();
     const auto file = options.getDefaultFile().getSiblingFile ("Preferences.settings");
     MoveOldSupportFolder();
+    // The framework parses the file itself: a damaged one never reaches it, the defaults stay
+    // and nothing is written over it at quit.
+    if (file.exists())
+    {
+        const auto checked = ParseXmlFileSafely (file, kMaxSettingsXmlBytes);
+        if (checked == nullptr || HasElementAfterText (*checked))
+            return;
+    }
     gPrefsFile = std::make_unique<juce::PropertiesFile> (file, options);
     if (! gPrefsFile->isValidFile())
         return;
@@ -265,7 +303,7 @@ void LoadPrefs()
     // The defaults have just been set; the stored language choice survives them.
     gPrefs.m_language = StoredLanguage();
 
-    if (auto recent = gPrefsFile->getXmlValue ("RecentList"))
+    if (auto recent = StoredXmlValue ("RecentList"))
     {
         for (int k = kMaxRecentFiles; k >= 1; --k)
         {
@@ -281,7 +319,7 @@ bool ReadPrefsXml (TPreferences& prefs)
 {
     if (gPrefsFile == nullptr)
         return false;
-    auto xml = gPrefsFile->getXmlValue ("Prefs");
+    auto xml = StoredXmlValue ("Prefs");
     if (xml == nullptr)
         return false;
     ReadPrefsElement (*xml, prefs);
@@ -507,7 +545,7 @@ void WritePrefsXml (TPreferences& prefs)
     else
     {
         // without a window (start-up stopped early) the stored bindings are kept
-        auto stored = gPrefsFile->getXmlValue ("Prefs");
+        auto stored = StoredXmlValue ("Prefs");
         CopyStoredChild (stored.get(), *xml, "KEYMAPPINGS");
     }
     gPrefsFile->setValue ("Prefs", xml.get());
@@ -531,7 +569,7 @@ bool GetKeyMappingsXml (juce::XmlElement& element)
 {
     if (gPrefsFile == nullptr)
         return false;
-    auto stored = gPrefsFile->getXmlValue ("Prefs");
+    auto stored = StoredXmlValue ("Prefs");
     auto* mappings = stored != nullptr ? stored->getChildByName ("KEYMAPPINGS") : nullptr;
     if (mappings == nullptr)
         return false;

@@ -1,6 +1,7 @@
 #include "app/TEngraverSettings.h"
 #include <cstring>
 #include "app/Helpers.h"
+#include "app/SafeXml.h"
 #include "platform/CModalSeam.h"
 
 TEngraverSettings gEngraver;
@@ -112,7 +113,7 @@ void TEngraverSettings::SetValue (int k, int16_t v)
 
 void LoadEngraverFile (TEngraverSettings& settings, const juce::File& file)
 {
-    if (auto root = juce::XmlDocument::parse (file))
+    if (auto root = ParseXmlFileSafely (file))
         if (root->hasTagName ("Engraver"))
             settings.ReadXml (*root);
 }

@@ -46,6 +46,14 @@ void GetXmlIntArray (const juce::XmlElement& e, const char* name, int32_t* value
     ReadArray (text, n, [values] (int i, int v) { values[i] = v; });
 }
 
+int GetXmlIntInRange (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi)
+{
+    if (! e.hasAttribute (name))
+        return fallback;
+    const int64_t v = e.getStringAttribute (name).getLargeIntValue();
+    return (int) std::clamp<int64_t> (v, lo, hi);
+}
+
 void SetXmlShortArray (juce::XmlElement& e, const char* name, const int16_t* values, int n)
 {
     SetArray (e, name, values, n, [] (int16_t v) { return juce::String ((int) v); });

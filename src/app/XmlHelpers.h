@@ -14,6 +14,14 @@ void GetXmlByteArray (const juce::XmlElement& e, const char* name, uint8_t* valu
 void SetXmlBoolArray (juce::XmlElement& e, const juce::String& name, const uint8_t* values, int n);
 void GetXmlBoolArray (const juce::XmlElement& e, const char* name, uint8_t* values, int n);
 
+// Largest page coordinate or size a document may hold: 100 inches in page units (1/1200 inch).
+// Larger values come only from damaged files and would send drawing far off any surface.
+constexpr int kMaxPageUnits = 120000;
+
+// The attribute as an int: fallback when it is absent, the nearer of lo and hi when it lies
+// outside them (a damaged value is repaired where it is read).
+int GetXmlIntInRange (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi);
+
 void SetFontAttribute (juce::XmlElement& e, const char* name, const TFontInfo& font);
 void SetXmlFont (juce::XmlElement& e, const char* name, const TFontInfo& font);
 // Missing or empty attribute leaves the record unchanged.

@@ -1,4 +1,5 @@
 #include "formats/CChunkFile.h"
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <algorithm>
@@ -55,13 +56,30 @@ void CChunkFile::LoadBody (int32_t length)
         return;
     // A length beyond the file loads what is there; the window never exceeds the buffer.
     const int64_t remaining = m_stream->getNumBytesRemaining();
-    int64_t n = length;
-    if (remaining >= 0 && n > remaining)
-        n = remaining;
-    if ((int64_t) m_buffer.GetSize() < n)
-        m_buffer.SetSize ((size_t) n, false);
-    const int got = m_stream->read (m_buffer.GetData(), (int) n);
-    m_left = got > 0 ? got : 0;
+    if (remaining >= 0)
+    {
+        const int64_t n = std::min<int64_t> (length, remaining);
+        if ((int64_t) m_buffer.GetSize() < n)
+            m_buffer.SetSize ((size_t) n, false);
+        const int got = m_stream->read (m_buffer.GetData(), (int) n);
+        m_left = got > 0 ? got : 0;
+        return;
+    }
+    // A stream that cannot tell its size: the buffer grows only as bytes arrive, so a damaged
+    // length never allocates more than the stream really holds (plus one step).
+    constexpr int64_t kStep = 64 * 1024;
+    int64_t got = 0;
+    while (got < length)
+    {
+        const int64_t want = std::min<int64_t> (length - got, kStep);
+        if ((int64_t) m_buffer.GetSize() < got + want)
+            m_buffer.SetSize ((size_t) std::max<int64_t> (got + want, std::min<int64_t> (length, 2 * (int64_t) m_buffer.GetSize())), false);
+        const int r = m_stream->read (static_cast<uint8_t*> (m_buffer.GetData()) + got, (int) want);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    m_left = (int) got;
 }
 
 bool CChunkFile::Take (void* dst, int n)

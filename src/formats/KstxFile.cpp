@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <vector>
+#include "app/SafeXml.h"
 #include "app/TError.h"
 
 namespace
@@ -48,6 +49,9 @@ namespace KstxFile
 int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_t maxInflated)
 {
     out.reset();
+    // zlib shrinks a document, never grows it much: a file above the cap is not one of ours
+    if (file.getSize() > maxInflated)
+        return kErrCorrupted;
     juce::MemoryBlock packed;
     if (! file.loadFileAsData (packed) || packed.getSize() == 0)
         return kErrUnknownFileType;
@@ -79,7 +83,9 @@ int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_
     // a stream that is cut short or fails its check is not a document
     if (rc != Z_STREAM_END)
         return kErrUnknownFileType;
-    out = juce::parseXML (text.toUTF8());
+    if (! IsSafeXmlText (text.getData(), text.getDataSize(), (size_t) maxInflated))
+        return text.getDataSize() == 0 ? kErrUnknownFileType : kErrCorrupted;
+    out = ParseXmlSafely (text.getData(), text.getDataSize(), (size_t) maxInflated);
     return out != nullptr ? kErrNone : kErrUnknownFileType;
 }
 

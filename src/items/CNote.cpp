@@ -214,7 +214,7 @@ void CNote::RedoHeads()
         }
         else if (na > 1)
         {
-            static TColumnEntry columns[8][kMaxHeads];
+            TColumnEntry columns[8][kMaxHeads]; // per call: layouts may run on several threads
             int counts[8] = {};
             for (int i = 0; i < nv; ++i)
                 if (V[i]->GetHOffset() < 0)

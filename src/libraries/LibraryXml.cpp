@@ -1,8 +1,9 @@
 #include "libraries/LibraryXml.h"
+#include "app/SafeXml.h"
 
 std::unique_ptr<juce::XmlElement> ParseLibraryXml (const juce::File& file, const char* rootTag)
 {
-    auto root = juce::parseXML (file);
+    auto root = ParseXmlFileSafely (file);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return nullptr;
     return root;

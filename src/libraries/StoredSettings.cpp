@@ -1,5 +1,6 @@
 #include "libraries/StoredSettings.h"
 #include "app/Helpers.h"
+#include "app/SafeXml.h"
 #include "platform/CModalSeam.h"
 
 juce::Array<juce::File> FindStoredSettings (int kind)
@@ -12,8 +13,7 @@ juce::Array<juce::File> FindStoredSettings (int kind)
         return matches;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.xml", juce::File::findFiles))
     {
-        juce::XmlDocument doc (entry.getFile());
-        auto outer = doc.getDocumentElement (true);
+        auto outer = ParseXmlFileSafely (entry.getFile());
         if (outer != nullptr && outer->getTagName().equalsIgnoreCase (rootName))
             matches.add (entry.getFile());
     }

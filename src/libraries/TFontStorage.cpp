@@ -65,7 +65,14 @@ bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)
         return false;
     }
 
-    juce::String name = juce::String::fromUTF8 (entry->name, (int) strnlen (entry->name, sizeof (entry->name)));
+    // old tables hold 8-bit names, not UTF-8: take them as Latin-1 unless they are valid UTF-8
+    const int length = (int) strnlen (entry->name, sizeof (entry->name));
+    juce::String name;
+    if (juce::CharPointer_UTF8::isValidString (entry->name, length))
+        name = juce::String::fromUTF8 (entry->name, length);
+    else
+        for (int i = 0; i < length; ++i)
+            name += (juce::juce_wchar) (uint8_t) entry->name[i];
     if (name == "Times")
         name = "Times New Roman";
     if (name == "Ferunel" || name == "Ferunel New")

@@ -556,10 +556,14 @@ void CBar::ReadOldItems (CChunkFile& file)
     std::vector<uint8_t> scratch ((size_t) kMaxXmlRecordSize);
     for (int i = 0; i < n; ++i)
     {
+        // the count may promise more records than the chunk holds: what is there is kept
+        if (file.GetWindowLeft() <= 0)
+            break;
+        const int shortReads = file.GetShortReads();
         std::fill (scratch.begin(), scratch.end(), 0);
         auto* rec = ConstructItem (EOB_OBJ, scratch.data());
         rec->ReadOld (m_pScore, file);
-        if (rec->GetLength() == 0)
+        if (rec->GetLength() == 0 || file.GetShortReads() != shortReads)
             break;
         if (rec->GetLength() < kBarItemHeaderSize || rec->GetLength() > kMaxXmlRecordSize || ! IsBarItemStatus (rec->GetStatus()))
             ThrowOnError (kErrCorrupted);

@@ -1,6 +1,8 @@
 #include "score/CLine.h"
-#include <cstring>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "app/XmlHelpers.h"
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CItemAltered.h"
@@ -496,17 +498,21 @@ void CLine::ReadXML (const juce::XmlElement& e)
     m_numPhysicalBars = e.getIntAttribute ("numPhysicalBars", m_numPhysicalBars);
     m_pageNumber = e.getIntAttribute ("pageNumber", m_pageNumber);
     m_numStaves = std::clamp (e.getIntAttribute ("numStaves", m_numStaves), 0, kMaxStaves);
-    m_maxSpacing = e.getIntAttribute ("maxSpacing", m_maxSpacing);
+    // positions and sizes stay on a page (a damaged one would send drawing far off it);
+    // the spacing is a percentage
+    constexpr int kPage = kMaxPageUnits;
+    m_maxSpacing = GetXmlIntInRange (e, "maxSpacing", m_maxSpacing, 0, 10000);
     m_maxFontSize = e.getIntAttribute ("maxFontSize", m_maxFontSize);
-    m_rightEdgeGap = e.getIntAttribute ("rightEdgeGap", m_rightEdgeGap);
-    m_xPos = e.getIntAttribute ("xPos", m_xPos);
-    m_width = e.getIntAttribute ("width", m_width);
-    m_baseY = e.getIntAttribute ("baseY", m_baseY);
-    m_vScale = (float) e.getDoubleAttribute ("vScale", m_vScale);
-    m_hOffset = e.getIntAttribute ("hOffset", m_hOffset);
-    m_vOffset = e.getIntAttribute ("vOffset", m_vOffset);
-    m_endHOffset = e.getIntAttribute ("endHOffset", m_endHOffset);
-    m_nameOffset = e.getIntAttribute ("nameOffset", m_nameOffset);
+    m_rightEdgeGap = GetXmlIntInRange (e, "rightEdgeGap", m_rightEdgeGap, -kPage, kPage);
+    m_xPos = GetXmlIntInRange (e, "xPos", m_xPos, -kPage, kPage);
+    m_width = GetXmlIntInRange (e, "width", m_width, -kPage, kPage);
+    m_baseY = GetXmlIntInRange (e, "baseY", m_baseY, -kPage, kPage);
+    const double vScale = e.getDoubleAttribute ("vScale", m_vScale);
+    m_vScale = std::isfinite (vScale) ? (float) std::clamp (vScale, -100.0, 100.0) : 1.0f;
+    m_hOffset = GetXmlIntInRange (e, "hOffset", m_hOffset, -kPage, kPage);
+    m_vOffset = GetXmlIntInRange (e, "vOffset", m_vOffset, -kPage, kPage);
+    m_endHOffset = GetXmlIntInRange (e, "endHOffset", m_endHOffset, -kPage, kPage);
+    m_nameOffset = GetXmlIntInRange (e, "nameOffset", m_nameOffset, -kPage, kPage);
     m_repel = e.getIntAttribute ("repel", m_repel);
     m_split = e.getBoolAttribute ("split", m_split != 0) ? 1 : 0;
     // The staves really held bound every staff index that follows.

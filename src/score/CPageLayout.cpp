@@ -189,6 +189,9 @@ void CPage::JustifyVertically (bool bOnlyIfOverflow)
     for (int k = 0; k < m_numLines; ++k)
     {
         CLine* l = score->GetLine (m_topLine + k);
+        // a page that names systems the score no longer has is laid out again before use
+        if (l == nullptr)
+            return;
         u += l->CountVisibleStaves();
         v += l->CountVisibleStaves();
         for (int i = 0; i < l->m_numStaves; ++i)

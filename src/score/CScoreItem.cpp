@@ -4,8 +4,9 @@
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <algorithm>
-#include <cstdlib>
+#include "app/XmlHelpers.h"
 #include <cstring>
+#include <cstdlib>
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "score/PageDrawState.h"
@@ -252,7 +253,8 @@ void CScoreItem::WriteXML (juce::XmlElement& e) const
 
 void CScoreItem::ReadXML (const juce::XmlElement& e)
 {
-    SetLength (e.getIntAttribute ("length", GetLength() - 8) + 8);
+    // stored without the dispatch pointer; a record is at most an int16 of bytes
+    SetLength (GetXmlIntInRange (e, "length", GetLength() - 8, 0, INT16_MAX - 8) + 8);
     SetStatus (e.getIntAttribute ("status", GetStatus()));
     SetScalePct (e.getIntAttribute ("scalePct", 0));
 }

@@ -1,5 +1,6 @@
 // Reading the score document's root element "Score" (the .kstx reader): the sections in
 // their fixed order, device remapping and the conversions of older documents.
+#include <algorithm>
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -7,6 +8,7 @@
 #include "app/XmlHelpers.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
+#include "drawing/PngDecoder.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
@@ -359,8 +361,8 @@ void CScore::ReadSettingsXml (const juce::XmlElement& root)
 
     if (const auto* p = e->getChildByName ("Paper"))
     {
-        ReadInt (*p, "width", m_paperWidth);
-        ReadInt (*p, "height", m_paperHeight);
+        m_paperWidth = GetXmlIntInRange (*p, "width", m_paperWidth, 1200, kMaxPageUnits);
+        m_paperHeight = GetXmlIntInRange (*p, "height", m_paperHeight, 1200, kMaxPageUnits);
         const juce::String current = juce::String (m_marginLeft) + " " + juce::String (m_marginTop) + " "
                                      + juce::String (m_marginRight) + " " + juce::String (m_marginBottom);
         juce::StringArray tokens;
@@ -368,7 +370,7 @@ void CScore::ReadSettingsXml (const juce::XmlElement& root)
         tokens.removeEmptyStrings();
         int v[4];
         for (int i = 0; i < 4; ++i)
-            v[i] = i < tokens.size() ? std::atoi (tokens[i].toRawUTF8()) : 0;
+            v[i] = i < tokens.size() ? (int) std::clamp<int64_t> (tokens[i].getLargeIntValue(), 0, kMaxPageUnits) : 0;
         m_marginLeft = v[0];
         m_marginTop = v[1];
         m_marginRight = v[2];
@@ -631,7 +633,8 @@ int CScore::ReadXml (const juce::XmlElement& root)
                 juce::MemoryBlock bytes;
                 if (! bytes.fromBase64Encoding (data))
                     return;
-                img.image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+                // pictures are stored as PNG; a damaged one stays an empty image
+                img.image = DecodePng (bytes.getData(), bytes.getSize());
                 m_images.push_back (img);
             });
     }

@@ -5,6 +5,9 @@
 
 namespace
 {
+// Largest staff size in points; the reference staff is 24.
+constexpr int kMaxStaffPoints = 400;
+
 struct TFlagName
 {
     const char* name;
@@ -97,9 +100,10 @@ void CStaff::WriteXML (juce::XmlElement& parent) const
 void CStaff::ReadXML (const juce::XmlElement& e)
 {
     CArrayItem::ReadXML (e);
-    m_fontSize = e.getIntAttribute ("fontSize", m_fontSize);
-    m_pointSize = e.getIntAttribute ("pointSize", m_pointSize);
-    m_spaceSize = e.getIntAttribute ("spaceSize", m_pointSize * 4);
+    // sizes in points (24 the reference) and page units; font size 0 is repaired below
+    m_fontSize = GetXmlIntInRange (e, "fontSize", m_fontSize, 0, kMaxStaffPoints);
+    m_pointSize = GetXmlIntInRange (e, "pointSize", m_pointSize, 1, kMaxStaffPoints);
+    m_spaceSize = GetXmlIntInRange (e, "spaceSize", m_pointSize * 4, 1, kMaxStaffPoints * 4);
     m_key = (int16_t) e.getIntAttribute ("key", m_key);
     ReadInts (e, "clefs", m_clefs);
     for (const auto& f : kFlags)
@@ -109,7 +113,7 @@ void CStaff::ReadXML (const juce::XmlElement& e)
     }
     m_keySigColor = (int16_t) e.getIntAttribute ("keySigColor", m_keySigColor);
     m_lineMap = (uint16_t) e.getIntAttribute ("lineMap", m_lineMap);
-    m_vOffset = e.getIntAttribute ("vOffset", m_vOffset);
+    m_vOffset = GetXmlIntInRange (e, "vOffset", m_vOffset, -kMaxPageUnits, kMaxPageUnits);
     m_barNumOffset = (int16_t) e.getIntAttribute ("barNumOffset", m_barNumOffset);
     // staves of documents that predate the point size sat 400 units lower
     if (! e.hasAttribute ("pointSize"))

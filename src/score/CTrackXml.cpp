@@ -253,7 +253,8 @@ void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
                 v.instrumentId = d - 2000;
         }
     }
-    m_trackType = e.getIntAttribute ("trackType", m_trackType);
+    // 0-2 staves, 3 percussion, 4 tablature; staff arrays are indexed by it
+    m_trackType = GetXmlIntInRange (e, "trackType", m_trackType, 0, 4);
     if (e.hasAttribute ("staffType"))
     {
         const int st = e.getIntAttribute ("staffType");

@@ -27,11 +27,13 @@ void THeaderItem::WriteXml (const THeaderItem& item, juce::XmlElement& e)
 void THeaderItem::ReadXml (THeaderItem& item, const juce::XmlElement& e)
 {
     item.allPages = e.getBoolAttribute ("allPages", item.allPages != 0) ? 1 : 0;
-    item.xOffset = e.getIntAttribute ("xOffset", item.xOffset);
-    item.yOffset = e.getIntAttribute ("yOffset", item.yOffset);
+    // offsets are drawn in sixteenths of a page unit; page numbers stay within what a score can have
+    constexpr int kMaxOffset = 16 * kMaxPageUnits, kMaxPage = 100000;
+    item.xOffset = GetXmlIntInRange (e, "xOffset", item.xOffset, -kMaxOffset, kMaxOffset);
+    item.yOffset = GetXmlIntInRange (e, "yOffset", item.yOffset, -kMaxOffset, kMaxOffset);
     item.justification = e.getIntAttribute ("justification", item.justification);
-    item.startingPage = e.getIntAttribute ("startingPage", item.startingPage);
-    item.pageOffset = e.getIntAttribute ("pageOffset", item.pageOffset);
+    item.startingPage = GetXmlIntInRange (e, "startingPage", item.startingPage, -kMaxPage, kMaxPage);
+    item.pageOffset = GetXmlIntInRange (e, "pageOffset", item.pageOffset, -kMaxPage, kMaxPage);
     SetText (item, e.getStringAttribute ("text"));
     GetFontAttribute (e, "font", item.font);
 }

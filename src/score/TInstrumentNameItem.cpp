@@ -1,6 +1,7 @@
 #include "score/TInstrumentNameItem.h"
 #include <cstring>
 #include "app/Helpers.h"
+#include "app/XmlHelpers.h"
 
 juce::String TInstrumentNameItem::GetText (const TInstrumentNameItem& item)
 {
@@ -23,7 +24,8 @@ void TInstrumentNameItem::WriteXml (const TInstrumentNameItem& item, juce::XmlEl
 void TInstrumentNameItem::ReadXml (TInstrumentNameItem& item, const juce::XmlElement& e)
 {
     item.allPages = e.getBoolAttribute ("allPages", item.allPages != 0) ? 1 : 0;
-    item.xOffset = e.getIntAttribute ("xOffset", item.xOffset);
-    item.yOffset = e.getIntAttribute ("yOffset", item.yOffset);
+    // drawn in sixteenths of a page unit; a damaged offset must not send the text off the page
+    item.xOffset = GetXmlIntInRange (e, "xOffset", item.xOffset, -16 * kMaxPageUnits, 16 * kMaxPageUnits);
+    item.yOffset = GetXmlIntInRange (e, "yOffset", item.yOffset, -16 * kMaxPageUnits, 16 * kMaxPageUnits);
     SetText (item, e.getStringAttribute ("text"));
 }

@@ -75,8 +75,9 @@ void TTitleItem::WriteXml (const TTitleItem& item, juce::XmlElement& e)
 void TTitleItem::ReadXml (TTitleItem& item, const juce::XmlElement& e)
 {
     item.allPages = e.getBoolAttribute ("allPages", item.allPages != 0) ? 1 : 0;
-    item.xOffset = e.getIntAttribute ("xOffset", item.xOffset);
-    item.yOffset = e.getIntAttribute ("yOffset", item.yOffset);
+    // drawn in sixteenths of a page unit; a damaged offset must not send the text off the page
+    item.xOffset = GetXmlIntInRange (e, "xOffset", item.xOffset, -16 * kMaxPageUnits, 16 * kMaxPageUnits);
+    item.yOffset = GetXmlIntInRange (e, "yOffset", item.yOffset, -16 * kMaxPageUnits, 16 * kMaxPageUnits);
     for (int i = 0; i < kNumLines; ++i)
         SetLines (item, i, e.getStringAttribute ("line-" + juce::String (i + 1)));
     for (int i = 0; i < kNumLines; ++i)

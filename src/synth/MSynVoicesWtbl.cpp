@@ -3,8 +3,6 @@
 #include <new>
 #include "synth/MSynRegionsWtbl.h"
 
-int32_t gSynPresetFallback = 1;
-
 MSynVoicesWtbl::MSynVoicesWtbl (int32_t, int32_t partsPerPort, int32_t voices, int32_t outputs, int32_t buses, int32_t readers)
     : MSynVoices (voices, outputs, buses), m_readerCount (std::clamp (readers, 1, kMaxReaders)), m_ports (1),
       m_partsPerPort (std::clamp (partsPerPort, 1, kMaxParts))
@@ -130,7 +128,7 @@ void MSynVoicesWtbl::Resolve (TPartSelection& s, int32_t reader)
 {
     const MSynPresetCache& cache = m_caches[reader];
     const MSynPresetCache::TPreset* p = cache.Find (s.bankMsb, s.bankLsb, s.program, s.drum);
-    if (p == nullptr && gSynPresetFallback)
+    if (p == nullptr && m_presetFallback.load (std::memory_order_relaxed))
     {
         p = cache.Find (s.bankMsb, 0, s.program, s.drum);
         if (p == nullptr)

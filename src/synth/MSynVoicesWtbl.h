@@ -3,13 +3,11 @@
 // region of the part's preset that holds the key and velocity; mono, portamento, overlap and
 // exclusive classes decide which sounding voices give way.
 #pragma once
+#include <atomic>
 #include "synth/MSynVoices.h"
 #include "synth/MSynVoiceWtbl.h"
 #include "synth/MSynPresetCache.h"
 #include "synth/MWtblReader.h"
-
-// Non-zero: a program the bank lacks falls back to bank LSB 0, then bank 0, then program 0.
-extern int32_t gSynPresetFallback;
 
 class MSynVoicesWtbl : public MSynVoices
 {
@@ -43,6 +41,12 @@ public:
     MWtblReader* GetReader (int32_t i) const { return i >= 0 && i < m_readerCount ? m_readers[i].get() : nullptr; }
     const MSynPresetCache::TPreset* GetPartPreset (int32_t port, int32_t part) const;
     int32_t GetReaderCount() const { return m_readerCount; }
+    // On (the default): a program the bank lacks falls back to bank LSB 0, then bank 0, then
+    // program 0; off (the GM Player): the part stays silent. Each module keeps its own switch,
+    // so two players rendering at once do not change each other's choice. Any thread; takes
+    // effect at the next program selection.
+    void SetPresetFallback (bool on) { m_presetFallback.store (on); }
+    bool GetPresetFallback() const { return m_presetFallback.load(); }
 
 protected:
     struct TPartSelection
@@ -65,6 +69,7 @@ protected:
     TPartSelection m_selection[kMaxPorts][kMaxParts];
     int32_t m_readerIndex[kMaxPorts][kMaxParts] = {};
     int32_t m_readerCount;
+    std::atomic<bool> m_presetFallback { true };
     std::unique_ptr<float[]> m_scratch;
     std::unique_ptr<int16_t[]> m_scratchModulation;
     int64_t m_scratchSize = 0;

@@ -283,3 +283,24 @@ TEST_F (PrefsTest, OldLayoutStaysWhenTheCopyFails)
     MoveOldSupportFolder();
     EXPECT_TRUE (old.getChildFile ("Kestrune 5/Libraries/User.xml").existsAsFile());
 }
+
+// Preferences files that once crashed or hung the start-up inside the framework's settings
+// reader (kept in tests/fixtures/fuzz-findings): each is left alone, the defaults stay and
+// nothing is written over it at quit.
+TEST_F (PrefsTest, DamagedFilesFoundByFuzzingAreDropped)
+{
+    for (const char* name : { "null-attribute-name.settings", "binary-in-quoted-value-hang.settings",
+                              "prefs-utf8-tail.settings" })
+    {
+        SCOPED_TRACE (name);
+        ResetGlobals();
+        const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name);
+        ASSERT_TRUE (SupportFolder().createDirectory().wasOk());
+        ASSERT_TRUE (finding.copyFileTo (PrefsFilePath()));
+        StartPrefs();
+        EXPECT_EQ (gPrefsFile, nullptr);
+        EXPECT_EQ (gPrefs.m_themeIndex, 0);
+        SavePrefs();
+        EXPECT_TRUE (PrefsFilePath().hasIdenticalContentTo (finding));
+    }
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "formats/CChunkFile.h"
 
 namespace
@@ -13,6 +14,26 @@ juce::MemoryBlock Bytes (std::initializer_list<int> v)
     }
     return m;
 }
+
+// A stream that cannot tell its size (a pipe, a socket) and notes the largest read asked of it.
+class UnsizedStream : public juce::InputStream
+{
+public:
+    explicit UnsizedStream (const juce::MemoryBlock& m) : m_in (m, false) {}
+    juce::int64 getTotalLength() override { return -1; }
+    bool isExhausted() override { return m_in.isExhausted(); }
+    int read (void* dest, int bytes) override
+    {
+        largestRead = std::max (largestRead, bytes);
+        return m_in.read (dest, bytes);
+    }
+    juce::int64 getPosition() override { return m_in.getPosition(); }
+    bool setPosition (juce::int64 pos) override { return m_in.setPosition (pos); }
+    int largestRead = 0;
+
+private:
+    juce::MemoryInputStream m_in;
+};
 } // namespace
 
 TEST (ChunkFile, BoundedReadsStopAtChunkEnd)
@@ -108,4 +129,19 @@ TEST (ChunkFile, BitOrderConversions)
     EXPECT_EQ (FlipBits1232 (0x80), 0x00);
     EXPECT_EQ (FlipBits1232 (0x01), 0x40);
     EXPECT_EQ (ReverseBits (0x01), 0x80);
+}
+
+// A damaged length must not size the window when the stream cannot say how much it holds:
+// the body is read in bounded steps and the window holds what was really there.
+TEST (ChunkFile, HugeLengthOnAStreamOfUnknownSize)
+{
+    auto m = Bytes ({ 'A', 'B', 'C', 'D', 0x7f, 0xff, 0xff, 0xff, 0, 7, 0, 8 });
+    UnsizedStream in (m);
+    CChunkFile f (in);
+    EXPECT_EQ (f.BeginChunk (CChunkFile::MakeTag ("ABCD")), 0x7fffffff);
+    EXPECT_EQ (f.GetWindowLeft(), 4);
+    EXPECT_LE (in.largestRead, 1 << 20);
+    EXPECT_EQ (f.GetShort(), 7);
+    EXPECT_EQ (f.GetShort(), 8);
+    EXPECT_EQ (f.GetShort(), 0);
 }

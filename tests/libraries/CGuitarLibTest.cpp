@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "TempHome.h"
+#include "TestPaths.h"
 #include "app/Helpers.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
@@ -301,4 +302,18 @@ TEST (CGuitarLib, FrameForChord)
     EXPECT_TRUE (out.UsesInternalText());
     lib.FindFrameForChord (out, 0, 1, 1, 2769);
     EXPECT_EQ (out.GetText(), "C#m9(add13)");
+}
+
+// A library file that ends inside a multi-byte character once made the XML parser read past
+// its buffer (kept in tests/fixtures/fuzz-findings): it is refused, the built-ins stay.
+TEST (CGuitarLib, DamagedFileIsRefused)
+{
+    TempHome home;
+    const juce::File finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/utf8-tail-guitar-frames.xml");
+    CGuitarLib lib;
+    const auto file = CGuitarLib::GetChordLibraryFile (false);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (finding.copyFileTo (file));
+    EXPECT_FALSE (lib.LoadChordLibrary (false));
+    EXPECT_EQ (lib.GetCount(), 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "ScoreFixture.h"
+#include "TestPaths.h"
 #include "formats/CChunkFile.h"
 #include "score/CBeatChart.h"
 #include "score/CItemAltered.h"
@@ -252,4 +253,43 @@ TEST (CBar, CopyToGivesTheDestinationItsOwnItems)
     EXPECT_EQ (+b.m_tempo, 9000);
     EXPECT_NE (+b.m_pItems, +a.m_pItems);
     EXPECT_EQ (CountBeatCharts (b), 1);
+}
+
+// Old item chunks whose record count promises far more records than the chunk holds once took
+// seconds to read, inserting empty records one by one (kept in tests/fixtures/fuzz-findings).
+// The records really there are read and the rest of the count is ignored.
+TEST (CBar, OldChunksWithCountsBeyondTheirBytes)
+{
+    struct TCase
+    {
+        const char* file;
+        bool measure; // a "MEAS" chunk at version 1023 comes first
+    };
+    for (const TCase c : { TCase { "old-measure-chunk-hang.bin", true }, TCase { "old-cond-chunk-hang.bin", false } })
+    {
+        SCOPED_TRACE (c.file);
+        auto score = MakeScore (1, 1);
+        gFileVersion = 1023;
+        juce::MemoryBlock block;
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (c.file).loadFileAsData (block));
+        juce::MemoryInputStream in (block, false);
+        CChunkFile file (in);
+        CBar& bar = score->Bars()[0];
+        int error = 0;
+        try
+        {
+            if (c.measure)
+                bar.ReadOld (score.get(), file);
+            bar.ReadOldItems (file);
+        }
+        catch (TError e)
+        {
+            error = e;
+        }
+        EXPECT_TRUE (error == 0 || error == kErrCorrupted) << error;
+        // only what the chunk holds (a record takes at least 4 bytes there): no run of empty
+        // records made up from the count
+        EXPECT_LE (bar.CountItems(), (int) block.getSize() / 4);
+    }
+    gFileVersion = 0;
 }

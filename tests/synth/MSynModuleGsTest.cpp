@@ -526,3 +526,19 @@ TEST (MSynModuleGs, MultiChannelSequenceSoundsWithDrums)
         }
     EXPECT_GT (hit, tail);
 }
+
+// Each module keeps its own preset-fallback switch: the GM Player turning it off must not
+// change what another module (a score's synthesizer rendering at the same time) plays.
+TEST (MSynModuleGs, PresetFallbackIsPerModule)
+{
+    TSynth withFallback, without;
+    without.module->SetPresetFallback (false);
+    EXPECT_TRUE (withFallback.module->GetPresetFallback());
+    for (TSynth* s : { &withFallback, &without })
+    {
+        s->Cc (0, 0, 5); // a bank the GM bank does not have
+        s->Msg (0xC0, 0);
+    }
+    EXPECT_NE (withFallback.module->GetPartPreset (0, 0), nullptr);
+    EXPECT_EQ (without.module->GetPartPreset (0, 0), nullptr);
+}

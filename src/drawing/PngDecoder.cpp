@@ -1,0 +1,101 @@
+#include "drawing/PngDecoder.h"
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+#include <png.h>
+
+namespace
+{
+struct TSource
+{
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory (png_structp png, png_bytep out, png_size_t n)
+{
+    auto* src = static_cast<TSource*> (png_get_io_ptr (png));
+    if (n > src->size - src->pos)
+        png_error (png, "truncated");
+    std::memcpy (out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+[[noreturn]] void OnError (png_structp png, png_const_charp)
+{
+    png_longjmp (png, 1);
+}
+
+void OnWarning (png_structp, png_const_charp) {}
+
+// libpng's state lives here, outside the frame that calls setjmp, so nothing that a jump
+// skips needs destroying.
+struct TDecoder
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    png_uint_32 width = 0, height = 0;
+
+    ~TDecoder() { png_destroy_read_struct (&png, &info, nullptr); }
+
+    // false on any libpng error; locals here are plain values only
+    bool Decode (TSource& src)
+    {
+        if (setjmp (png_jmpbuf (png)) != 0)
+            return false;
+        png_set_read_fn (png, &src, ReadFromMemory);
+        png_set_user_limits (png, kMaxPictureSide, kMaxPictureSide);
+        png_read_info (png, info);
+        width = png_get_image_width (png, info);
+        height = png_get_image_height (png, info);
+        if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+            return false;
+        // everything becomes 8-bit RGBA
+        png_set_expand (png);
+        png_set_strip_16 (png);
+        png_set_gray_to_rgb (png);
+        png_set_add_alpha (png, 0xFF, PNG_FILLER_AFTER);
+        png_set_interlace_handling (png);
+        png_read_update_info (png, info);
+        if (png_get_rowbytes (png, info) != (size_t) width * 4)
+            return false;
+        pixels.resize ((size_t) width * height * 4);
+        rows.resize (height);
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = pixels.data() + (size_t) y * width * 4;
+        png_read_image (png, rows.data());
+        png_read_end (png, nullptr);
+        return true;
+    }
+};
+} // namespace
+
+juce::Image DecodePng (const void* data, size_t size)
+{
+    if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
+        return {};
+    TDecoder d;
+    d.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (d.png == nullptr)
+        return {};
+    d.info = png_create_info_struct (d.png);
+    if (d.info == nullptr)
+        return {};
+    TSource src { static_cast<const uint8_t*> (data), size, 0 };
+    if (! d.Decode (src))
+        return {};
+
+    juce::Image image (juce::Image::ARGB, (int) d.width, (int) d.height, false);
+    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < (int) d.height; ++y)
+    {
+        const uint8_t* in = d.rows[(size_t) y];
+        for (int x = 0; x < (int) d.width; ++x, in += 4)
+            bitmap.setPixelColour (x, y, juce::Colour (in[0], in[1], in[2], in[3]));
+    }
+    return image;
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+#include "drawing/PngDecoder.h"
+
+namespace
+{
+juce::MemoryBlock Encode (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    return out.getMemoryBlock();
+}
+
+juce::Image Picture (juce::Image::PixelFormat format)
+{
+    juce::Image image (format, 7, 5, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            image.setPixelAt (x, y, juce::Colour ((uint8_t) (x * 30), (uint8_t) (y * 50), (uint8_t) (x * y * 7), (uint8_t) (format == juce::Image::ARGB ? 255 - x * 20 : 255)));
+    return image;
+}
+
+juce::Image Decode (const juce::MemoryBlock& m) { return DecodePng (m.getData(), m.getSize()); }
+} // namespace
+
+TEST (PngDecoder, DecodesWhatTheFrameworkWrites)
+{
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        SCOPED_TRACE ((int) format);
+        const auto picture = Picture (format);
+        const auto decoded = Decode (Encode (picture));
+        ASSERT_TRUE (decoded.isValid());
+        ASSERT_EQ (decoded.getWidth(), 7);
+        ASSERT_EQ (decoded.getHeight(), 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ (decoded.getPixelAt (x, y).getARGB(), picture.getPixelAt (x, y).getARGB()) << x << "," << y;
+    }
+}
+
+// Damaged pictures once crashed inside libpng through the framework's loader.
+TEST (PngDecoder, DamagedPicturesGiveNoImage)
+{
+    const auto good = Encode (Picture (juce::Image::ARGB));
+    // every truncation
+    for (size_t n = 0; n < good.getSize(); ++n)
+        EXPECT_FALSE (DecodePng (good.getData(), n).isValid()) << n;
+    // a changed byte anywhere: no image, or (in an ancillary chunk libpng may skip) the picture
+    int refused = 0;
+    for (size_t at = 0; at < good.getSize(); ++at)
+    {
+        auto bad = good;
+        static_cast<uint8_t*> (bad.getData())[at] ^= 0x5A;
+        const auto image = Decode (bad);
+        if (! image.isValid())
+            ++refused;
+        else
+            EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 7, 5)) << at;
+    }
+    EXPECT_GT (refused, (int) good.getSize() / 2);
+    EXPECT_FALSE (DecodePng (nullptr, 0).isValid());
+    const char notPng[] = "GIF89a and more bytes";
+    EXPECT_FALSE (DecodePng (notPng, sizeof notPng).isValid());
+}
+
+TEST (PngDecoder, HugeSidesAreRefused)
+{
+    const auto good = Encode (juce::Image (juce::Image::RGB, kMaxPictureSide + 1, 1, true));
+    EXPECT_FALSE (Decode (good).isValid());
+    EXPECT_TRUE (Decode (Encode (juce::Image (juce::Image::RGB, kMaxPictureSide, 1, true))).isValid());
+}

@@ -1,0 +1,115 @@
+// Score documents that once crashed, over-read or overflowed the reader or the page drawing
+// (found by fuzzing, kept in tests/fixtures/fuzz-findings). Each opens with a clear code or a
+// repaired, sound score that lays out and draws its first pages.
+#include <functional>
+#include "TestPaths.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "app/TError.h"
+#include "app/XmlHelpers.h"
+#include "drawing/CImageArtist.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "support/DrawingFixture.h"
+
+namespace
+{
+juce::File Finding (const char* name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name); }
+
+class DamagedScore : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        gEngraver.SetDefaults();
+        gDeferredItems.clear();
+        gFlags[kFlagPreview] = 0;
+    }
+    void TearDown() override
+    {
+        gActiveScore = gMainScore = nullptr;
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+        DrawingFixture::TearDown();
+    }
+
+    // The first two pages through a fixed-size artist: a damaged size must not size the surface.
+    static void DrawFirstPages (CScore& s)
+    {
+        s.m_zoomPct = 100;
+        for (int p = 0; p < std::min (2, s.GetPageCount()); ++p)
+        {
+            CImageArtist artist (800, 1000);
+            gArtist = &artist;
+            gClipRect = { 0, 0, 800, 1000 };
+            s.GetPage (p)->Draw();
+        }
+        gArtist = &gScreenArtist;
+    }
+};
+
+struct TCase
+{
+    const char* file;
+    int code; // what CScore::Open answers
+    std::function<void (CScore&)> check; // the repaired score, when it opened
+};
+
+TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
+{
+    const TCase cases[] = {
+        // the text ends inside a multi-byte character
+        { "score-utf8-tail.kstx", kErrCorrupted, nullptr },
+        // a picture that libpng rejects stays an empty picture
+        { "png-bad-crc.kstx", kErrNone, [] (CScore& s) {
+             ASSERT_EQ (s.m_images.size(), 1u);
+             EXPECT_FALSE (s.m_images[0].image.isValid());
+         } },
+        { "png-truncated.kstx", kErrNone, [] (CScore& s) {
+             ASSERT_EQ (s.m_images.size(), 1u);
+             EXPECT_FALSE (s.m_images[0].image.isValid());
+         } },
+        { "paper-width.kstx", kErrNone, [] (CScore& s) { EXPECT_EQ (s.m_paperWidth, kMaxPageUnits); } },
+        { "header-xoffset.kstx", kErrNone, [] (CScore& s) {
+             bool found = false;
+             for (int i = 0; i < 4; ++i)
+             {
+                 THeaderItem h {};
+                 s.GetHeaderFooter (i, &h);
+                 found = found || h.xOffset == 16 * kMaxPageUnits;
+             }
+             EXPECT_TRUE (found);
+         } },
+        { "tracktype.kstx", kErrNone, [] (CScore& s) { EXPECT_EQ (s.GetTrack (0)->m_trackType, 0); } },
+        { "itemlength.kstx", kErrCorrupted, nullptr },
+        { "hitlength.kstx", kErrNone, nullptr },
+        { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
+             EXPECT_LE (s.GetLine (0)->GetStaff (0)->GetSpaceUnitsF(), 1600.0f);
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        auto s = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = s.get();
+        const int code = s->Open (Finding (c.file));
+        ASSERT_EQ (code, c.code);
+        if (code != kErrNone)
+            continue;
+        if (c.check)
+            c.check (*s);
+        DrawFirstPages (*s);
+        gScore = gActiveScore = gMainScore = nullptr;
+    }
+}
+} // namespace
