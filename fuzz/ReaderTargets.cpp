@@ -1,0 +1,447 @@
+// The fuzz targets: every reader of outside data the program has.
+// Readers still to come get a target here as they land (MIDI files, MusicXML in src/formats).
+#include <zlib.h>
+#include "FuzzTarget.h"
+#include "app/AppGlobals.h"
+#include "app/PrefsFile.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+#include "drawing/CImageArtist.h"
+#include "formats/CChunkFile.h"
+#include "libraries/CExpressionLib.h"
+#include "libraries/CGuitarLib.h"
+#include "libraries/TFontMap.h"
+#include "libraries/TFontStorage.h"
+#include "libraries/TNoteSpacing.h"
+#include "score/CBar.h"
+#include "score/CItemArray.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "score/THeaderItem.h"
+#include "synth/MSynRegionsWtbl.h"
+#include "synth/MWtblReader.h"
+#include "synth/Sf2Builder.h"
+#include "score/ScoreFixture.h"
+
+namespace
+{
+TBytes ToBytes (const juce::MemoryBlock& m)
+{
+    const auto* p = static_cast<const uint8_t*> (m.getData());
+    return TBytes (p, p + m.getSize());
+}
+
+TBytes ToBytes (const juce::String& s)
+{
+    const auto* p = reinterpret_cast<const uint8_t*> (s.toRawUTF8());
+    return TBytes (p, p + s.getNumBytesAsUTF8());
+}
+
+TBytes ReadFile (const juce::File& f)
+{
+    juce::MemoryBlock m;
+    f.loadFileAsData (m);
+    return ToBytes (m);
+}
+
+void WriteFile (const juce::File& f, const TBytes& b)
+{
+    f.getParentDirectory().createDirectory();
+    f.replaceWithData (b.data(), b.size());
+}
+
+std::vector<TBytes> Findings (const juce::File& fixtures, const char* pattern)
+{
+    std::vector<TBytes> out;
+    auto files = fixtures.getChildFile ("fuzz-findings").findChildFiles (juce::File::findFiles, false, pattern);
+    files.sort();
+    for (const auto& f : files)
+        out.push_back (ReadFile (f));
+    return out;
+}
+
+// ---- score documents: the XML text is fuzzed, then compressed as the program stores it
+TBytes Inflate (const TBytes& packed)
+{
+    z_stream z {};
+    if (inflateInit (&z) != Z_OK)
+        return {};
+    z.next_in = const_cast<Bytef*> (packed.data());
+    z.avail_in = (uInt) packed.size();
+    TBytes out;
+    uint8_t buffer[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK)
+    {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        rc = inflate (&z, Z_NO_FLUSH);
+        out.insert (out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+        if (rc == Z_BUF_ERROR)
+            break;
+    }
+    inflateEnd (&z);
+    return out;
+}
+
+TBytes Deflate (const TBytes& text)
+{
+    uLongf size = compressBound ((uLong) text.size());
+    TBytes out (size);
+    if (compress2 (out.data(), &size, text.data(), (uLong) text.size(), 1) != Z_OK)
+        return {};
+    out.resize (size);
+    return out;
+}
+
+void SetUpDrawing()
+{
+    if (! gFontNames.isEmpty())
+        return;
+    LoadFontNames (gFontNames);
+    auto record = [] (const char* family, int size) {
+        TFontInfo info {};
+        info.index = (int16_t) FindFontIndex (gFontNames, family, false);
+        info.size = (int16_t) size;
+        return info;
+    };
+    gTextFont = record ("Liberation Serif", 10);
+    gLabelFont = record ("Liberation Sans", 10);
+    gDefaultMusicFont = gMusicFont = record ("FerunelU", 30);
+    gGrooveMusicFont = record ("Ferunel GrooveU", 30);
+    gBravuraFont = record ("Bravura", 30);
+    gEngraver.SetDefaults();
+}
+
+void ClearScoreGlobals()
+{
+    gActiveScore = gMainScore = nullptr;
+    gScore = nullptr;
+    gBar = nullptr;
+    gLine = nullptr;
+    gPage = nullptr;
+    gStaff = nullptr;
+    gTrack = nullptr;
+    gTrkBar = nullptr;
+    gFontMap = nullptr;
+    gArtist = &gScreenArtist;
+}
+
+std::vector<TBytes> ScoreSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    for (const auto& f : fixtures.getChildFile ("score").findChildFiles (juce::File::findFiles, false, "*.kstx"))
+        seeds.push_back (Inflate (ReadFile (f)));
+    const auto everyRecord = fixtures.getChildFile ("score/EveryRecord.xml");
+    if (everyRecord.existsAsFile())
+        seeds.push_back (ReadFile (everyRecord));
+    for (const auto& packed : Findings (fixtures, "*.kstx"))
+        seeds.push_back (Inflate (packed));
+    std::erase_if (seeds, [] (const TBytes& b) { return b.empty(); });
+    return seeds;
+}
+
+// Opens the document, then lays out and draws its first pages as the page view would.
+void RunScore (const TBytes& text)
+{
+    SetUpDrawing();
+    gDeferredItems.clear();
+    gFlags[kFlagPreview] = 0;
+    const auto file = FuzzWorkFolder().getChildFile ("input.kstx");
+    WriteFile (file, Deflate (text));
+    {
+        auto s = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = s.get();
+        if (s->Open (file) == 0)
+        {
+            s->m_zoomPct = 100;
+            for (int p = 0; p < std::min (2, s->GetPageCount()); ++p)
+            {
+                CImageArtist artist (600, 800);
+                gArtist = &artist;
+                gClipRect = { 0, 0, 600, 800 };
+                s->GetPage (p)->Draw();
+                gArtist = &gScreenArtist;
+            }
+        }
+        ClearScoreGlobals();
+    }
+}
+
+// ---- preferences
+std::vector<TBytes> PrefsSeeds (const juce::File& fixtures)
+{
+    TPreferences p;
+    TPreferences::SetDefaults (p);
+    auto xml = CreatePrefsXml (p);
+    juce::XmlElement root ("PROPERTIES");
+    auto* value = root.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "Prefs");
+    value->addChildElement (xml.release());
+    auto* recent = root.createNewChildElement ("VALUE");
+    recent->setAttribute ("name", "RecentList");
+    recent->createNewChildElement ("RecentList")->setAttribute ("RecentFile_1", "/home/someone/a.kstx");
+    auto* language = root.createNewChildElement ("VALUE");
+    language->setAttribute ("name", "Language");
+    language->setAttribute ("val", 3);
+    std::vector<TBytes> seeds { ToBytes (root.toString()) };
+    for (auto& b : Findings (fixtures, "*.settings"))
+        seeds.push_back (std::move (b));
+    return seeds;
+}
+
+void RunPrefs (const TBytes& input)
+{
+    gPrefsFile.reset();
+    gToolPanelXml.reset();
+    gRecentFiles.clear();
+    gPrefs = TPreferences();
+    WriteFile (GetPrefsFile(), input);
+    OpenPrefsFile();
+    TPreferences::SetDefaults (gPrefs);
+    LoadPrefs();
+    SavePrefs();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+}
+
+// ---- library files: the seed is what the program writes, the reader is what it reads back
+template <typename Save>
+std::vector<TBytes> SavedSeed (const juce::File& file, Save save, const juce::File& fixtures, const char* findings)
+{
+    file.deleteFile();
+    save (file);
+    std::vector<TBytes> seeds;
+    if (file.existsAsFile())
+        seeds.push_back (ReadFile (file));
+    if (findings != nullptr)
+        for (auto& b : Findings (fixtures, findings))
+            seeds.push_back (std::move (b));
+    return seeds;
+}
+
+juce::File WorkFile (const char* name) { return FuzzWorkFolder().getChildFile (name); }
+
+// ---- old binary chunks: the first byte picks the record reader, the second the file version
+std::vector<TBytes> OldChunkSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    auto chunk = [] (uint8_t reader, uint8_t version, const char* tag, std::initializer_list<int> shorts) {
+        TBytes b { reader, version };
+        b.insert (b.end(), tag, tag + 4);
+        const uint32_t len = (uint32_t) shorts.size() * 2;
+        for (int k = 3; k >= 0; --k)
+            b.push_back ((uint8_t) (len >> (8 * k)));
+        for (int v : shorts)
+        {
+            b.push_back ((uint8_t) (v >> 8));
+            b.push_back ((uint8_t) v);
+        }
+        return b;
+    };
+    seeds.push_back (chunk (0, 0, "MEAS", { 0x0001, 0, 0, 0, 0x0203, 120, 0, 0, 0, 0, 0, 0, 0, 0, -5 }));
+    seeds.push_back (chunk (1, 0, "COND", { 2, 0x0003, 0x1009, 0, 0, 0, 0, 0, 0, 0x10ab, 0, 0, 0x0a00, 0, 0, 0, 0 }));
+    seeds.push_back (chunk (2, 1, "PITM", { 2, 0x0008, 0x3300, 0, 0, 0x0008, 0x3300, 0, 0 }));
+    seeds.push_back (chunk (3, 1, "STAF", { 24, 18, 96, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0 }));
+    seeds.push_back (chunk (4, 1, "TITL", { 0, 2, 100, 200, 1, 0, 0, 4, 0x4142, 0x4344, 0, 10, 0 }));
+    seeds.push_back (chunk (5, 1, "ALOT", { 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111 }));
+    seeds.push_back (chunk (6, 1, "FNTS", { 1, 3, 0x4665, 0x7275, 0x6e65, 0x6c00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    for (const auto& f : Findings (fixtures, "*.bin"))
+    {
+        TBytes b { (uint8_t) (f.size() > 4 && f[0] == 'M' ? 0 : 1), 0 };
+        b.insert (b.end(), f.begin(), f.end());
+        seeds.push_back (std::move (b));
+    }
+    return seeds;
+}
+
+void RunOldChunk (const TBytes& input)
+{
+    if (input.size() < 2)
+        return;
+    static const int32_t kVersions[] = { 1023, 1040, 1024, 1100 };
+    gFileVersion = kVersions[input[1] % 4];
+    gOldFile = gFileVersion < 1024 ? 1 : 0;
+    juce::MemoryInputStream in (input.data() + 2, input.size() - 2, false);
+    CChunkFile file (in);
+    try
+    {
+        switch (input[0] % 7)
+        {
+            case 0:
+            case 1:
+            {
+                auto score = MakeScore (1, 1);
+                CBar& bar = score->Bars()[0];
+                if (input[0] % 7 == 0)
+                    bar.ReadOld (score.get(), file);
+                bar.ReadOldItems (file);
+                break;
+            }
+            case 2:
+            {
+                CItemArray a;
+                a.ReadOld (nullptr, file, CChunkFile::MakeTag ("PITM"));
+                break;
+            }
+            case 3:
+            {
+                CStaff s;
+                s.ReadOld (nullptr, file);
+                break;
+            }
+            case 4:
+            {
+                THeaderItem h {};
+                THeaderItem::ReadOld (h, file);
+                break;
+            }
+            case 5:
+            {
+                TNoteSpacing s;
+                SetDefaultNoteSpacing (s);
+                ReadOldNoteSpacing (s, file, CChunkFile::MakeTag ("ALOT"));
+                break;
+            }
+            default:
+            {
+                CStdArray<TFontStorage> table;
+                if (input[1] % 2 == 0)
+                    ReadFontTableChunk (table, file, CChunkFile::MakeTag ("FNTS"));
+                else
+                    ReadOldMacFontTableChunk (table, file, CChunkFile::MakeTag ("FNTS"));
+                for (int i = 0; i < table.GetCount(); ++i)
+                {
+                    TFontInfo font { table[i].id, 10, 0, 0 };
+                    ConvertStoredFont (table, font);
+                }
+                break;
+            }
+        }
+    }
+    catch (...) // refusals: TError codes and failed storage
+    {
+    }
+    gFileVersion = 0;
+    gOldFile = 0;
+}
+
+// ---- SoundFont banks
+std::vector<TBytes> SoundFontSeeds (const juce::File&)
+{
+    Sf2Builder b = Sf2Builder::Simple();
+    b.presets.push_back ({ "Drums", 0, 128, { Sf2Builder::Zone { { { 43, Sf2Builder::Range (30, 40) }, { 41, 0 } } } } });
+    Sf2Builder layered = Sf2Builder::Simple (200, 22050);
+    layered.presets[0].zones.assign (3, Sf2Builder::Zone { { { 41, 0 } } });
+    layered.insts[0].zones[0].gens.insert (layered.insts[0].zones[0].gens.begin(), { 44, Sf2Builder::Range (10, 100) });
+    return { b.Build(), layered.Build() };
+}
+
+// Opens the bank, finds the zones of a few programs and reads every sample they point at.
+void RunSoundFont (const TBytes& input)
+{
+    MWtblReader reader;
+    if (reader.OpenMemory (input.data(), (int32_t) input.size()) != 0)
+        return;
+    reader.GetPresetCount();
+    std::unique_ptr<MSynRegionWtbl[]> regions (new MSynRegionWtbl[MSynRegionsWtbl::kCapacity]);
+    volatile int64_t sum = 0;
+    for (const int drum : { 0, 1 })
+        for (const int program : { 0, 1 })
+        {
+            uint16_t count = 0;
+            reader.FindSf2Zones (0, 0, program, drum, regions.get(), 44100.0f, &count, MSynRegionsWtbl::kCapacity, nullptr);
+            for (int i = 0; i < count; ++i)
+                for (const int16_t* p = regions[i].m_sampleStart; p < regions[i].m_sampleEnd; ++p)
+                    sum = sum + *p;
+        }
+}
+} // namespace
+
+const std::vector<TFuzzTarget>& GetFuzzTargets()
+{
+    static const std::vector<TFuzzTarget> targets = {
+        { "kstx", true, ScoreSeeds, RunScore },
+        { "prefs", true, PrefsSeeds, RunPrefs },
+        { "guitar", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (CGuitarLib::GetChordLibraryFile (false), [] (const juce::File&) {
+                  CGuitarLib lib;
+                  lib.Save (false);
+              }, fixtures, "*.xml");
+          },
+          [] (const TBytes& input) {
+              WriteFile (CGuitarLib::GetChordLibraryFile (false), input);
+              CGuitarLib lib;
+              lib.LoadChordLibrary (false);
+              int pitches[32] = {};
+              for (int i = 0; i < lib.GetCount(); ++i)
+                  if (const auto* frame = lib.GetFrame (i))
+                      lib.GetFramePitches (*frame, pitches);
+          } },
+        { "expressions", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (GetExpressionsFile (true), [] (const juce::File&) {
+                  CExpressionLib lib;
+                  LoadExpressionLibrary (lib); // a first start writes the factory file
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (GetExpressionsFile (true), input);
+              WriteFile (GetExpressionsFile (false), input);
+              CExpressionLib lib;
+              LoadExpressionLibrary (lib);
+          } },
+        { "fontmap", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (WorkFile ("map.xml"), [] (const juce::File& f) {
+                  TFontMap map;
+                  map.add ({ 0xE050, 2, 24, 0xE051, 10, -10 });
+                  map.add ({ 0xE062, 0, 20, 0x41, 0, 5 });
+                  SaveFontMapFile (map, f);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              SetUpDrawing();
+              WriteFile (WorkFile ("map.xml"), input);
+              TFontMap map;
+              LoadFontMapFile (map, WorkFile ("map.xml"));
+          } },
+        { "notespacing", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (WorkFile ("spacing.xml"), [] (const juce::File& f) {
+                  TNoteSpacing s;
+                  SetDefaultNoteSpacing (s);
+                  SaveNoteSpacingFile (s, f);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (WorkFile ("spacing.xml"), input);
+              TNoteSpacing s;
+              SetDefaultNoteSpacing (s);
+              LoadNoteSpacingFile (s, WorkFile ("spacing.xml"));
+              for (int d = 0; d < 8; ++d)
+                  GetNoteSpacing (s, d, d % 2 == 0, d % 3 == 0);
+          } },
+        { "engraver", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (WorkFile ("engraver.xml"), [] (const juce::File& f) {
+                  TEngraverSettings e;
+                  e.SetDefaults();
+                  SaveEngraverFile (e, f);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (WorkFile ("engraver.xml"), input);
+              TEngraverSettings e;
+              e.SetDefaults();
+              LoadEngraverFile (e, WorkFile ("engraver.xml"));
+          } },
+        { "oldchunks", false, OldChunkSeeds, RunOldChunk },
+        { "soundfont", false, SoundFontSeeds, RunSoundFont },
+        // MIDI files and MusicXML: add their targets here when their readers land.
+    };
+    return targets;
+}
