@@ -83,8 +83,7 @@ int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_
     // a stream that is cut short or fails its check is not a document
     if (rc != Z_STREAM_END)
         return kErrUnknownFileType;
-    if (! IsSafeXmlText (text.getData(), text.getDataSize(), (size_t) maxInflated))
-        return text.getDataSize() == 0 ? kErrUnknownFileType : kErrCorrupted;
+    // damaged text gives no element, like text that is no XML
     out = ParseXmlSafely (text.getData(), text.getDataSize(), (size_t) maxInflated);
     return out != nullptr ? kErrNone : kErrUnknownFileType;
 }

@@ -28,8 +28,13 @@ TEST (PngDecoder, DecodesWhatTheFrameworkWrites)
     for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
     {
         SCOPED_TRACE ((int) format);
-        const auto picture = Picture (format);
-        const auto decoded = Decode (Encode (picture));
+        // the framework's own loader is the reference for undamaged files: a round trip
+        // through straight alpha may move a translucent channel by one
+        const auto bytes = Encode (Picture (format));
+        juce::MemoryInputStream in (bytes, false);
+        const auto picture = juce::PNGImageFormat().decodeImage (in);
+        ASSERT_TRUE (picture.isValid());
+        const auto decoded = Decode (bytes);
         ASSERT_TRUE (decoded.isValid());
         ASSERT_EQ (decoded.getWidth(), 7);
         ASSERT_EQ (decoded.getHeight(), 5);

@@ -39,8 +39,8 @@ TEST (KstxFile, DamagedAndOversizedDocuments)
         // a file larger than the cap is refused before it is read
         { "file above the cap", Deflate ("<Score a=\"" + big + "\"/>"), 20, kErrCorrupted },
         { "text above the cap", Deflate ("<Score a=\"" + big + "\"/>"), 1000, kErrCorrupted },
-        { "text ends inside a character", Deflate ("<Score>\xE2"), KstxFile::kMaxInflatedSize, kErrCorrupted },
-        { "undefined entity", Deflate ("<Score a=\"&bogus;\"/>"), KstxFile::kMaxInflatedSize, kErrCorrupted },
+        { "text ends inside a character", Deflate ("<Score>\xE2"), KstxFile::kMaxInflatedSize, kErrUnknownFileType },
+        { "undefined entity", Deflate ("<Score a=\"&bogus;\"/>"), KstxFile::kMaxInflatedSize, kErrUnknownFileType },
         { "not XML", Deflate ("just words"), KstxFile::kMaxInflatedSize, kErrUnknownFileType },
         { "not compressed", juce::MemoryBlock ("<Score/>", 8), KstxFile::kMaxInflatedSize, kErrUnknownFileType },
     };

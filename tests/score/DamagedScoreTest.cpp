@@ -12,6 +12,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
@@ -69,7 +70,8 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
 {
     const TCase cases[] = {
         // the text ends inside a multi-byte character
-        { "score-utf8-tail.kstx", kErrCorrupted, nullptr },
+        // (damaged text holds no element)
+        { "score-utf8-tail.kstx", kErrUnknownFileType, nullptr },
         // a picture that libpng rejects stays an empty picture
         { "png-bad-crc.kstx", kErrNone, [] (CScore& s) {
              ASSERT_EQ (s.m_images.size(), 1u);
@@ -91,7 +93,16 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              EXPECT_TRUE (found);
          } },
         { "tracktype.kstx", kErrNone, [] (CScore& s) { EXPECT_EQ (s.GetTrack (0)->m_trackType, 0); } },
-        { "itemlength.kstx", kErrCorrupted, nullptr },
+        // the length of a record comes from its contents, never from the file
+        { "itemlength.kstx", kErrNone, [] (CScore& s) {
+             int notes = 0;
+             for (CScoreItem* item = nullptr; s.GetTrack (0)->GetTrkBar (0)->GetNextItem (item, NOTE_OBJ);)
+             {
+                 ++notes;
+                 EXPECT_EQ (item->GetLength(), item->CalcLength());
+             }
+             EXPECT_GT (notes, 0);
+         } },
         { "hitlength.kstx", kErrNone, nullptr },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
              EXPECT_LE (s.GetLine (0)->GetStaff (0)->GetSpaceUnitsF(), 1600.0f);
