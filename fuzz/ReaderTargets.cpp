@@ -1,11 +1,13 @@
 // The fuzz targets: every reader of outside data the program has.
-// Readers still to come get a target here as they land (MIDI files, MusicXML in src/formats).
+// Readers still to come get a target here as they land (MIDI files).
 #include <zlib.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
 #include "app/AppGlobals.h"
 #include "app/PrefsFile.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "dialogs/CProgressDlg.h"
 #include "drawing/CImageArtist.h"
 #include "formats/CChunkFile.h"
 #include "libraries/CExpressionLib.h"
@@ -144,14 +146,15 @@ std::vector<TBytes> ScoreSeeds (const juce::File& fixtures)
     return seeds;
 }
 
-// Opens the document, then lays out and draws its first pages as the page view would.
-void RunScore (const TBytes& text)
+// Opens the file as the user would, then lays out and draws its first pages as the page view
+// would.
+void OpenAndDraw (const juce::File& file)
 {
     SetUpDrawing();
     gDeferredItems.clear();
     gFlags[kFlagPreview] = 0;
-    const auto file = FuzzWorkFolder().getChildFile ("input.kstx");
-    WriteFile (file, Deflate (text));
+    // imports show progress: no window and no message loop here
+    CProgressDlg::SetSeam ([] (CProgressDlg&) {});
     {
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
@@ -169,6 +172,92 @@ void RunScore (const TBytes& text)
         }
         ClearScoreGlobals();
     }
+    CProgressDlg::SetSeam ({});
+}
+
+void RunScore (const TBytes& text)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.kstx");
+    WriteFile (file, Deflate (text));
+    OpenAndDraw (file);
+}
+
+// ---- MusicXML: plain text, and the compressed archive around it
+const char* const kMusicXmlContainer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<container><rootfiles><rootfile full-path=\"score.xml\"/></rootfiles></container>";
+
+std::vector<TBytes> MusicXmlSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    for (const auto& f : fixtures.getChildFile ("musicxml").findChildFiles (juce::File::findFiles, false, "*.musicxml"))
+        seeds.push_back (ReadFile (f));
+    // a small document touching what the fixture lacks: header, grace and cue notes, chords,
+    // marks, repeats, tablature
+    seeds.push_back (ToBytes (juce::String (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\" "
+        "\"http://www.musicxml.org/dtds/partwise.dtd\">\n<score-partwise version=\"3.1\"><work><work-title>T</work-title></work>"
+        "<identification><creator type=\"composer\">C</creator><rights>R</rights></identification>"
+        "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling><page-layout><page-height>1600</page-height>"
+        "<page-width>1200</page-width></page-layout></defaults><credit page=\"1\"><credit-words>Title</credit-words></credit>"
+        "<part-list><part-group type=\"start\" number=\"1\"><group-symbol>brace</group-symbol></part-group>"
+        "<score-part id=\"P1\"><part-name>A</part-name><score-instrument id=\"I1\"/><midi-instrument id=\"I1\"><midi-program>1</midi-program></midi-instrument></score-part>"
+        "<score-part id=\"P2\"><part-name>B</part-name></score-part><part-group type=\"stop\" number=\"1\"/></part-list>"
+        "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>4</divisions><key><fifths>-3</fifths><mode>minor</mode></key>"
+        "<time><beats>3</beats><beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+        "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+        "<barline location=\"left\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/></barline>"
+        "<note><grace slash=\"yes\"/><pitch><step>D</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type><staff>1</staff></note>"
+        "<note><pitch><step>E</step><alter>-1</alter><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>quarter</type>"
+        "<accidental>flat</accidental><stem>down</stem><staff>1</staff><notations><articulations><staccato/><accent/></articulations>"
+        "<fermata/></notations></note><note><chord/><pitch><step>G</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice>"
+        "<type>quarter</type><staff>1</staff></note><note><cue/><pitch><step>A</step><octave>4</octave></pitch><duration>2</duration>"
+        "<voice>1</voice><type>eighth</type><dot/><staff>1</staff></note><note><rest/><duration>6</duration><voice>1</voice><staff>1</staff></note>"
+        "<backup><duration>12</duration></backup><note><pitch><step>C</step><octave>3</octave></pitch><duration>12</duration><voice>2</voice>"
+        "<type>half</type><dot/><staff>2</staff></note><barline location=\"right\"><bar-style>light-heavy</bar-style>"
+        "<repeat direction=\"backward\" times=\"2\"/></barline></measure><measure number=\"2\"><print new-system=\"yes\"/>"
+        "<attributes><time><beats>6</beats><beat-type>8</beat-type></time></attributes><forward><duration>12</duration></forward></measure></part>"
+        "<part id=\"P2\"><measure number=\"1\"><attributes><divisions>1</divisions><staff-details><staff-lines>6</staff-lines>"
+        "<staff-tuning line=\"1\"><tuning-step>E</tuning-step><tuning-octave>2</tuning-octave></staff-tuning></staff-details>"
+        "<clef><sign>TAB</sign></clef></attributes><note><pitch><step>E</step><octave>3</octave></pitch><duration>3</duration>"
+        "<notations><technical><string>4</string><fret>2</fret></technical></notations></note></measure>"
+        "<measure number=\"2\"><note><rest measure=\"yes\"/><duration>3</duration></note></measure></part></score-partwise>\n")));
+    return seeds;
+}
+
+void RunMusicXml (const TBytes& text)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.musicxml");
+    WriteFile (file, text);
+    OpenAndDraw (file);
+}
+
+TBytes ZipArchive (const std::vector<std::pair<const char*, TBytes>>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, bytes] : entries)
+        builder.addEntry (new juce::MemoryInputStream (bytes.data(), bytes.size(), true), 9, name, juce::Time (2020, 0, 1, 0, 0));
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return ToBytes (out.getMemoryBlock());
+}
+
+// The archive's own bytes are mutated: directory, headers and deflate streams.
+std::vector<TBytes> MxlSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    const TBytes container = ToBytes (juce::String (kMusicXmlContainer));
+    for (const auto& text : MusicXmlSeeds (fixtures))
+        seeds.push_back (ZipArchive ({ { "META-INF/container.xml", container }, { "score.xml", text } }));
+    for (auto& b : Findings (fixtures, "*.mxl"))
+        seeds.push_back (std::move (b));
+    return seeds;
+}
+
+void RunMxl (const TBytes& archive)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.mxl");
+    WriteFile (file, archive);
+    OpenAndDraw (file);
 }
 
 // ---- preferences
@@ -441,7 +530,9 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
           } },
         { "oldchunks", false, OldChunkSeeds, RunOldChunk },
         { "soundfont", false, SoundFontSeeds, RunSoundFont },
-        // MIDI files and MusicXML: add their targets here when their readers land.
+        { "musicxml", true, MusicXmlSeeds, RunMusicXml },
+        { "mxl", false, MxlSeeds, RunMxl },
+        // MIDI files: add a target here when the reader lands.
     };
     return targets;
 }

@@ -2,6 +2,7 @@
 #include "formats/ReadMusicXMLFile.h"
 #include <memory>
 #include <juce_core/juce_core.h>
+#include "app/SafeXml.h"
 #include "formats/CMusicXMLReader.h"
 #include "score/CScore.h"
 
@@ -74,73 +75,6 @@ bool LoadArchive (const juce::File& file, juce::String& text)
     return ReadArchiveEntry (zip, zip.getEntry (path), text);
 }
 
-// Deepest element nesting of the text, counted without building anything; stops counting
-// past `limit`. Comments, CDATA, processing instructions and declarations do not nest.
-int MeasureDepth (const juce::String& text, int limit)
-{
-    int depth = 0, deepest = 0;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        ++p;
-        const juce::juce_wchar c = *p;
-        if (c == '/')
-        {
-            depth = std::max (0, depth - 1);
-            continue;
-        }
-        if (c == '!' || c == '?')
-        {
-            // skip to the end of a comment, CDATA section or declaration
-            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            {
-                const int at = p.indexOf (juce::CharPointer_ASCII ("-->"));
-                if (at < 0)
-                    return depth;
-                p += at + 3;
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            {
-                const int at = p.indexOf (juce::CharPointer_ASCII ("]]>"));
-                if (at < 0)
-                    return depth;
-                p += at + 3;
-            }
-            continue;
-        }
-        // an element opens; find its end to see whether it closes itself
-        juce::juce_wchar prev = 0, quote = 0;
-        while (! p.isEmpty())
-        {
-            const juce::juce_wchar d = *p;
-            if (quote != 0)
-            {
-                if (d == quote)
-                    quote = 0;
-            }
-            else if (d == '"' || d == '\'')
-                quote = d;
-            else if (d == '>')
-                break;
-            prev = d;
-            ++p;
-        }
-        if (prev != '/')
-        {
-            ++depth;
-            deepest = std::max (deepest, depth);
-            if (deepest > limit)
-                return deepest;
-        }
-    }
-    return deepest;
-}
-
 // The text without its document type declaration. MusicXML's only names the public DTD, which
 // is never read; an internal subset could declare entities that expand without bound.
 juce::String WithoutDoctype (const juce::String& text)
@@ -174,15 +108,12 @@ juce::String WithoutDoctype (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> ParseMusicXMLText (const juce::String& text)
 {
-    if (text.isEmpty() || MeasureDepth (text, kMaxMusicXmlDepth) > kMaxMusicXmlDepth)
+    if (text.isEmpty())
         return nullptr;
     const juce::String body = WithoutDoctype (text);
     if (body.isEmpty())
         return nullptr;
-    juce::XmlDocument doc (body);
-    // Parsed from a string: XmlDocument has no input source, so a DTD or external entity
-    // named by the document cannot be fetched.
-    return doc.getDocumentElement();
+    return ParseXmlSafely (body, (size_t) kMaxMusicXmlBytes);
 }
 
 bool LoadMusicXMLText (const juce::File& file, juce::String& text)

@@ -14,10 +14,9 @@ enum : int
     kMusicXmlUnreadable = 3
 };
 
-// Largest MusicXML text read (a plain file, or an archive's root file once unpacked), and the
-// deepest element nesting parsed; beyond either the file is unreadable.
+// Largest MusicXML text read (a plain file, or an archive's root file once unpacked); beyond it
+// the file is unreadable.
 constexpr int64_t kMaxMusicXmlBytes = 128 * 1024 * 1024;
-constexpr int kMaxMusicXmlDepth = 256;
 
 // Imports a ".xml"/".musicxml" file (any letter case) or a compressed ".mxl" archive into a
 // freshly constructed score: 0 success, 1 cancelled, 2 the score could not be built, 3 not a
@@ -30,7 +29,7 @@ int ReadMusicXMLFile (CScore& score, const juce::File& file);
 // a missing or oversized root file.
 bool LoadMusicXMLText (const juce::File& file, juce::String& text);
 
-// Parses MusicXML text into elements: null for text that is not valid UTF-8, nests deeper than
-// kMaxMusicXmlDepth or does not parse. Parsing from a string means there is no input source
-// from which a DTD or an external entity could be loaded.
+// Parses MusicXML text into elements through the program's one safe XML parse (SafeXml.h): null
+// for text that helper refuses or that does not parse. The document type declaration is dropped
+// unread, and no external entity is ever loaded.
 std::unique_ptr<juce::XmlElement> ParseMusicXMLText (const juce::String& text);

@@ -88,6 +88,12 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
         { "part before part list", [&] { return Write ("j.xml", "<score-partwise><part id=\"P1\"/></score-partwise>"); } },
         { "part id not listed", [&] { return Write ("k.xml", "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P9\"/></score-partwise>"); } },
         { "nested 100000 deep", [&] { return Write ("l.xml", "<score-partwise>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000) + "</score-partwise>"); } },
+        // the framework's parser reads past the text when it ends inside a character
+        { "ends inside a character", [&] { const juce::File f = m_dir.getChildFile ("m.xml"); f.replaceWithData ("<score-partwise>\xE2\x82", 18); return f; } },
+        { "NUL byte", [&] { const juce::File f = m_dir.getChildFile ("n.xml"); f.replaceWithData ("<score-partwise>\0<part-list/></score-partwise>", 45); return f; } },
+        { "undefined entity", [&] { return Write ("o.xml", "<score-partwise><work><work-title>&bogus;</work-title></work><part-list/></score-partwise>"); } },
+        { "bad character reference", [&] { return Write ("p.xml", "<score-partwise><work><work-title>&#xD800;</work-title></work><part-list/></score-partwise>"); } },
+        { "doctype never closed", [&] { return Write ("q.xml", "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a \"b\">"); } },
     };
     for (const auto& c : cases)
     {
@@ -96,6 +102,43 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
         auto s = Open (c.make(), &err);
         EXPECT_EQ (err, 3);
     }
+}
+
+// A damaged archive gives 3 or, when the damage misses what is read, a score that lays out.
+TEST_F (MusicXMLFixture, DamagedArchivesGiveThreeOrAScore)
+{
+    const juce::String text = Fixture ("two-parts.musicxml").loadFileAsString();
+    juce::MemoryBlock good;
+    MakeZip (m_dir.getChildFile ("good.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", text } }).loadFileAsData (good);
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
+    for (const size_t n : { (size_t) 1, (size_t) 4, (size_t) 30, good.getSize() / 3, good.getSize() / 2, good.getSize() - 23, good.getSize() - 1 })
+        cases.emplace_back ("cut to " + juce::String ((int) n), juce::MemoryBlock (good.getData(), n));
+    juce::Random random (5);
+    for (int i = 0; i < 40; ++i)
+    {
+        auto bad = good;
+        const int at = random.nextInt ((int) bad.getSize());
+        static_cast<uint8_t*> (bad.getData())[at] ^= (uint8_t) (1 + random.nextInt (255));
+        cases.emplace_back ("byte " + juce::String (at), bad);
+    }
+    int refused = 0;
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        const juce::File f = m_dir.getChildFile ("bad.mxl");
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        int err = -1;
+        auto s = Open (f, &err);
+        ASSERT_TRUE (err == 0 || err == 3) << err;
+        if (err != 0)
+        {
+            ++refused;
+            continue;
+        }
+        EXPECT_GT (s->GetNumTracks(), 0);
+        EXPECT_GT (s->GetPageCount(), 0);
+    }
+    EXPECT_GE (refused, 7); // every cut at least
 }
 
 TEST_F (MusicXMLFixture, RootFileOverTheCapIsNotUnpacked)
