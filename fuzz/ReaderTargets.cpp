@@ -9,6 +9,7 @@
 #include "app/TPreferences.h"
 #include "dialogs/CProgressDlg.h"
 #include "drawing/CImageArtist.h"
+#include "drawing/PictureDecoder.h"
 #include "formats/CChunkFile.h"
 #include "libraries/CExpressionLib.h"
 #include "libraries/CGuitarLib.h"
@@ -417,6 +418,31 @@ void RunOldChunk (const TBytes& input)
     gOldFile = 0;
 }
 
+// ---- pictures inside score documents
+std::vector<TBytes> PictureSeeds (const juce::File&)
+{
+    juce::Image image (juce::Image::ARGB, 9, 6, true);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x)
+            image.setPixelAt (x, y, juce::Colour ((uint8_t) (x * 28), (uint8_t) (y * 40), 90, (uint8_t) (255 - x * 10)));
+    std::vector<TBytes> seeds;
+    const auto encode = [&] (juce::ImageFileFormat&& format) {
+        juce::MemoryOutputStream out;
+        format.writeImageToStream (image, out);
+        seeds.push_back (ToBytes (out.getMemoryBlock()));
+    };
+    encode (juce::PNGImageFormat());
+    encode (juce::JPEGImageFormat());
+    return seeds;
+}
+
+void RunPicture (const TBytes& input)
+{
+    const auto image = DecodePicture (input.data(), input.size());
+    if (image.isValid())
+        image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1);
+}
+
 // ---- SoundFont banks
 std::vector<TBytes> SoundFontSeeds (const juce::File&)
 {
@@ -530,6 +556,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
           } },
         { "oldchunks", false, OldChunkSeeds, RunOldChunk },
         { "soundfont", false, SoundFontSeeds, RunSoundFont },
+        { "pictures", false, PictureSeeds, RunPicture },
         { "musicxml", true, MusicXmlSeeds, RunMusicXml },
         { "mxl", false, MxlSeeds, RunMxl },
         // MIDI files: add a target here when the reader lands.

@@ -1,4 +1,4 @@
-#include "drawing/PngDecoder.h"
+#include "drawing/PictureDecoder.h"
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "app/XmlHelpers.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
-#include "drawing/PngDecoder.h"
+#include "drawing/PictureDecoder.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
@@ -633,8 +633,9 @@ int CScore::ReadXml (const juce::XmlElement& root)
                 juce::MemoryBlock bytes;
                 if (! bytes.fromBase64Encoding (data))
                     return;
-                // pictures are stored as PNG; a damaged one stays an empty image
-                img.image = DecodePng (bytes.getData(), bytes.getSize());
+                // stored as PNG, though other files may hold JPEG or GIF; a damaged or
+                // unknown picture stays an empty image
+                img.image = DecodePicture (bytes.getData(), bytes.getSize());
                 m_images.push_back (img);
             });
     }

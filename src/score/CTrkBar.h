@@ -36,7 +36,13 @@ public:
     // pending-placement flag. dst keeps its score, staff map and atonal flag.
     bool CopyInto (CTrkBar* dst) const;
     bool CopyItemsTo (CTrkBar* dst) const;
-    void SwapItems (CTrkBar& other) { std::swap (m_pItems, other.m_pItems); }
+    // by value: the packed record's pointer is not aligned for a reference
+    void SwapItems (CTrkBar& other)
+    {
+        CItemBuffer* const items = m_pItems;
+        m_pItems = other.m_pItems;
+        other.m_pItems = items;
+    }
 
     // ---- record slots
     int GetTotalLength() const override;

@@ -114,7 +114,10 @@ void CScoreTask::UndoRedo()
         {
             auto* bytes = reinterpret_cast<uint8_t*> (static_cast<void*> (live));
             std::swap_ranges (m.data.begin(), m.data.end(), bytes + kBarDataStart);
-            std::swap (m.items, live->m_pItems);
+            // by value: the packed record's pointer is not aligned for a reference
+            CItemBuffer* const items = live->m_pItems;
+            live->m_pItems = m.items;
+            m.items = items;
         }
     for (size_t i = 0; i < m_savedKeys.size(); ++i)
         if (CTrkBar* live = m_pScore->GetTrkBar (m_savedKeys[i].track, m_savedKeys[i].bar))

@@ -1,6 +1,7 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
-#include "drawing/PngDecoder.h"
+#include "drawing/PictureDecoder.h"
 
 namespace
 {
@@ -74,4 +75,65 @@ TEST (PngDecoder, HugeSidesAreRefused)
     const auto good = Encode (juce::Image (juce::Image::RGB, kMaxPictureSide + 1, 1, true));
     EXPECT_FALSE (Decode (good).isValid());
     EXPECT_TRUE (Decode (Encode (juce::Image (juce::Image::RGB, kMaxPictureSide, 1, true))).isValid());
+}
+
+// Pictures in other formats than the program writes still load, through the same safe paths.
+TEST (PictureDecoder, FindsTheFormatFromTheFirstBytes)
+{
+    const auto picture = Picture (juce::Image::RGB);
+    const auto encode = [&picture] (juce::ImageFileFormat&& format) {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (format.writeImageToStream (picture, out));
+        return out.getMemoryBlock();
+    };
+    const auto png = encode (juce::PNGImageFormat());
+    const auto jpeg = encode (juce::JPEGImageFormat());
+    for (const auto* bytes : { &png, &jpeg })
+    {
+        const auto image = DecodePicture (bytes->getData(), bytes->getSize());
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 7, 5));
+    }
+    // lossy: near, not equal
+    const auto decoded = DecodeJpeg (jpeg.getData(), jpeg.getSize());
+    const auto c = decoded.getPixelAt (3, 2), o = picture.getPixelAt (3, 2);
+    EXPECT_NEAR (c.getRed(), o.getRed(), 24);
+    EXPECT_NEAR (c.getGreen(), o.getGreen(), 24);
+    EXPECT_FALSE (DecodePicture ("BM not a format we read", 24).isValid());
+
+    // damaged pictures of every format: no crash, and a cut header gives no picture
+    for (const auto* bytes : { &png, &jpeg })
+    {
+        for (size_t n = 0; n < std::min<size_t> (bytes->getSize(), 24); ++n)
+            EXPECT_FALSE (DecodePicture (bytes->getData(), n).isValid()) << n;
+        for (size_t at = 0; at < bytes->getSize(); ++at)
+        {
+            auto bad = *bytes;
+            static_cast<uint8_t*> (bad.getData())[at] ^= 0xA5;
+            const auto image = DecodePicture (bad.getData(), bad.getSize());
+            if (image.isValid())
+            {
+                EXPECT_LE (image.getWidth(), kMaxPictureSide);
+            }
+        }
+    }
+}
+
+TEST (PictureDecoder, HugeJpegSidesAreRefused)
+{
+    auto jpeg = [] {
+        juce::MemoryOutputStream out;
+        juce::JPEGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 8, 8, true), out);
+        return out.getMemoryBlock();
+    }();
+    // the frame header (SOF0) holds height then width, big-endian
+    auto* p = static_cast<uint8_t*> (jpeg.getData());
+    for (size_t i = 0; i + 8 < jpeg.getSize(); ++i)
+        if (p[i] == 0xFF && p[i + 1] == 0xC0)
+        {
+            p[i + 5] = p[i + 6] = 0xFF;
+            p[i + 7] = p[i + 8] = 0xFF;
+            break;
+        }
+    EXPECT_FALSE (DecodePicture (jpeg.getData(), jpeg.getSize()).isValid());
 }
