@@ -26,8 +26,24 @@ juce::String Xdo (const juce::StringArray& args)
 }
 
 // A screenshot of the display through xwd (ZPixmap, 3 or 4 bytes per pixel), via `file`.
+juce::Image ScreenshotOnce (const juce::File& file);
+
+// A busy machine can leave one grab short: a few tries.
 juce::Image Screenshot (const juce::File& file)
 {
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const juce::Image image = ScreenshotOnce (file);
+        if (image.isValid())
+            return image;
+        juce::Thread::sleep (500);
+    }
+    return {};
+}
+
+juce::Image ScreenshotOnce (const juce::File& file)
+{
+    file.deleteFile();
     if (Run ({ "/usr/bin/xwd", "-root", "-silent", "-out", file.getFullPathName() }).isEmpty() && ! file.existsAsFile())
         return {};
     juce::MemoryBlock data;
