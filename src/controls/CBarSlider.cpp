@@ -3,7 +3,9 @@
 #include "controls/ComboFillers.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "items/CBarNumber.h"
 #include "items/CKeySig.h"
+#include "items/CText.h"
 #include "items/CPitchUtil.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
@@ -77,6 +79,12 @@ void GetBarMarks (std::vector<TBarMark>& list, int bar, bool bLabel)
         const int kind = sub == 9 ? 1 : sub == 10 ? 2 : PreviousKind (list);
         AddMark (list, JumperName (sub), kind, bar, j->GetClock());
     }
+    for (CScoreItem* it = nullptr; b->GetNextItem (it, 0);)
+        if (it->IsText() && (it->IsSystemText() || it->IsRehearsal()))
+        {
+            const juce::String text = static_cast<CText*> (it)->GetText();
+            AddMark (list, it->IsRehearsal() ? Tr ("Rehearsal Mark") + " " + text : text, 0, bar, it->GetClock());
+        }
     if (CTrkBar* tb = score->GetTrkBar (0, bar))
     {
         CScoreItem* it = nullptr;
@@ -109,7 +117,9 @@ std::vector<std::pair<int, juce::String>> GetBarMenuItems()
         if (marks.empty())
             continue;
         CBar* b = score->GetBar (i);
-        const int n = b->m_measureNumber.actualNumber;
+        int n = b->m_measureNumber.actualNumber;
+        if (const CBarNumber* item = CBarNumber::GetRulingItem (b, false))
+            n += item->m_numberOffset;
         const juce::String label = Tr ("Bar %d ").replace ("%d", juce::String (n + 1));
         const juce::String dots = n <= 9 ? ".........." : n <= 99 ? "............" : "";
         for (size_t k = 0; k < marks.size(); ++k)

@@ -1,5 +1,6 @@
 #include "items/TExprPlayback.h"
 #include <cstring>
+#include "score/TPlayback.h"
 
 void TExprPlayback::Reset()
 {
@@ -41,4 +42,25 @@ void TExprPlayback::ReadXML (const juce::XmlElement& e)
     velValue = (int8_t) (uint8_t) e.getIntAttribute ("velValue", (uint8_t) velValue);
     durValue = (uint8_t) e.getIntAttribute ("durValue", durValue);
     durType = (uint8_t) e.getIntAttribute ("durType", durType);
+}
+
+void TExprPlayback::ToPlayback (TPlayback* out) const
+{
+    if (out == nullptr)
+        return;
+    std::memset ((void*) out, 0, sizeof (TPlayback));
+    out->flags = (uint8_t) ((durType != 0 ? 2 : 0) | (velType != 0 ? 4 : 0));
+    out->channelNumber = (int8_t) channelNum;
+    out->keySwitch0 = (int8_t) ksPitch;
+    out->keySwitchVel0 = ksVelocity;
+    out->ctrlValue0 = ctrlValue;
+    out->prgSwitch0 = (int8_t) prgChg;
+    out->bankIndex0 = bank;
+    if (velType != 0)
+    {
+        out->velocityType = (uint8_t) (velType - 1);
+        out->velValue = velValue;
+    }
+    if (durType != 0)
+        out->durValue = durValue;
 }

@@ -4,6 +4,8 @@
 
 // What an expression does in playback: note alteration and MIDI messages. 16 bytes, stored
 // inside expression items and expression library entries.
+struct TPlayback;
+
 struct TExprPlayback
 {
     uint8_t bank;        // bank change, 1-based, 0 none
@@ -29,5 +31,8 @@ struct TExprPlayback
     // Reads the attributes of `e`: absent ones read 0 (ksVelocity 80), except velType,
     // velValue, durValue and durType, which keep their values.
     void ReadXML (const juce::XmlElement& e);
+    // The track playback record that plays the same (all other fields 0); used when a library
+    // expression goes into a track's expression table and by expression items.
+    void ToPlayback (TPlayback* out) const;
 };
 static_assert (sizeof (TExprPlayback) == 16);

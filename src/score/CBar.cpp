@@ -1,3 +1,4 @@
+#include "items/CTempo.h"
 #include "score/CBar.h"
 #include <cstring>
 #include <vector>
@@ -211,7 +212,13 @@ void CBar::LinkItems()
             m_pEnding = item;
         else if (item->IsBarNumber())
             m_pBarNumber = item;
-        // Tempo marks at clock 0 set the measure's tempo once the tempo item class exists.
+        else if (item->IsTempo() && item->GetClock() == 0)
+        {
+            const auto* t = static_cast<const CTempo*> (item);
+            m_tempo = (uint16_t) t->GetValue();
+            m_tempoNoteHead = t->GetNoteHead();
+            m_tempoNoteDot = t->HasDot() ? 1 : 0;
+        }
     }
 }
 

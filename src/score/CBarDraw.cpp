@@ -1,3 +1,4 @@
+#include "items/CBarNumber.h"
 #include "score/CBar.h"
 #include <algorithm>
 #include "score/CLine.h"
@@ -297,11 +298,18 @@ void CBar::DrawItems()
         if (bi != nullptr && bi->IsHidden() && ! m_pScore->m_bShowInvisibles)
             continue;
         if (it->IsBarNumber())
-            continue; // drawn by the measure-number rule of its own class
+        {
+            static_cast<CBarNumber*> (it)->DrawAt (this);
+            continue;
+        }
         m_maxCrossBar = (int16_t) std::max<int> (m_maxCrossBar, it->GetEndBar());
         if (it->IsText() || it->IsExpression())
             gDeferredItems.push_back ({ it, nullptr, this });
         else
             it->Draw();
     }
+    // later measures show the number of the item that rules them
+    if (m_pBarNumber == nullptr && m_measureNumber.bar >= 0 && gSuppressBarNumber == 0)
+        if (CBarNumber* item = CBarNumber::GetRulingItem (this, false))
+            item->DrawAt (this);
 }

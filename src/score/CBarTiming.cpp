@@ -1,3 +1,4 @@
+#include "items/CTempo.h"
 #include "score/CBar.h"
 #include <vector>
 #include <cstring>
@@ -115,13 +116,7 @@ int CBar::GetPickupOffset() const
 
 int CBar::GetQuarterTempo() const
 {
-    static const int kNoteClocks[] = { 3840, 1920, 960, 480, 240, 120, 60, 30, 15 };
-    const int head = std::clamp (m_tempoNoteHead, 0, 8);
-    int clocks = kNoteClocks[head];
-    if (m_tempoNoteDot != 0)
-        clocks = clocks * 3 / 2;
-    const int tempo = std::clamp<int> (m_tempo, 1000, 30000);
-    return MulDiv (clocks, tempo, 480);
+    return CalcQuarterTempo (m_tempo, m_tempoNoteHead, m_tempoNoteDot != 0);
 }
 
 void CBar::RepairBeams (int)

@@ -1,3 +1,4 @@
+#include "items/CText.h"
 #include "score/CPage.h"
 #include <algorithm>
 #include "score/CBar.h"
@@ -63,7 +64,11 @@ void CPage::DrawPageItems()
         for (int i = 0; i < score->GetNumPageItems(); ++i)
         {
             CScoreItem* item = score->GetPageItem (i);
-            if (item != nullptr && ! item->IsDeleted() && item->GetPageNumber() == m_number)
+            if (item == nullptr || item->IsDeleted())
+                continue;
+            const bool here = item->IsPageText() ? static_cast<CPageText*> (item)->IsOnPage (m_number)
+                                                 : item->GetPageNumber() == m_number;
+            if (here)
                 item->Draw();
         }
         if (m_pOverlayItem != nullptr)

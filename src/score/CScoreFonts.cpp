@@ -4,6 +4,13 @@
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "score/CScore.h"
+#include "items/CLyric.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "score/CBar.h"
+#include "score/CPageItemArray.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
 
 namespace
 {
@@ -24,6 +31,64 @@ void PushTitleFonts (CScore& s, const TScoreFontSet& set)
 }
 
 int16_t Scaled (int16_t v, float f) { return (int16_t) (int) ((float) v * f); }
+
+TFontInfo Sized (TFontInfo f, int16_t size)
+{
+    f.size = size;
+    return f;
+}
+
+// Items take the fonts of `set`: measure-level tempo marks always (whole records unless
+// keepSizes); with `texts` also system texts, rehearsal marks and track-bar texts and lyrics
+// (lyrics only when not keepSizes, the font-set change leaves them alone).
+void PushItemFonts (CScore& s, const TScoreFontSet& set, bool texts, bool keepSizes)
+{
+    using F = TScoreFontSet;
+    auto textFont = [&] (CText* t, int entry) {
+        if (t->m_noStyles)
+        {
+            const TFontInfo f = keepSizes ? Sized (set.fonts[entry], t->GetTextFont()->size) : set.fonts[entry];
+            t->SetTextFont (&f);
+        }
+        else if (keepSizes)
+            t->ReplaceFont (set.fonts[entry], true);
+    };
+    for (auto& bar : s.Bars())
+    {
+        CScoreItem* it = nullptr;
+        while (bar.GetNextItem (it, 0))
+        {
+            if (it->IsDeleted())
+                continue;
+            if (it->IsTempo())
+            {
+                auto* t = static_cast<CTempo*> (it);
+                t->SetFont (set.fonts[F::kTempo], keepSizes);
+                t->SetMetroFont (set.fonts[F::kMetronome], keepSizes);
+            }
+            else if (texts && it->IsText() && it->IsSystemText())
+                textFont (static_cast<CText*> (it), F::kSystem);
+            else if (texts && it->IsText() && it->IsRehearsal())
+                textFont (static_cast<CText*> (it), F::kRehearsal);
+        }
+    }
+    if (! texts)
+        return;
+    for (auto& track : s.Tracks())
+        for (auto& tb : track.m_trkBars)
+        {
+            CScoreItem* it = nullptr;
+            while (tb.GetNextItem (it, 0))
+            {
+                if (it->IsDeleted())
+                    continue;
+                if (it->GetStatus() == TEXT_OBJ)
+                    textFont (static_cast<CText*> (it), F::kMeasure);
+                else if (it->IsLyric() && ! keepSizes)
+                    static_cast<CLyric*> (it)->SetTextFont (set.fonts[F::kLyric]);
+            }
+        }
+}
 } // namespace
 
 TTitleItem CScore::MakeTitleItem (int kind)
@@ -69,7 +134,7 @@ void CScore::SetFontSets (const TScoreFontSet in[3], bool apply)
         m_fontSets[i] = in[i];
     if (apply)
         PushTitleFonts (*this, Current (*this));
-    // Tempo marks, texts and lyrics take their fonts from the set once those item classes exist.
+    PushItemFonts (*this, Current (*this), apply, false);
 }
 
 void CScore::CopyFontSetsTo (CScore* dst) const
@@ -115,8 +180,12 @@ void CScore::SetFontType (int type)
     PushTitleFonts (*this, Current (*this));
     if (type == previous)
         return;
-    // Page texts, system texts, rehearsal marks, tempo marks and track-bar texts are re-fonted
-    // here once those item classes exist.
+    const TScoreFontSet& set = Current (*this);
+    if (m_pPageItems != nullptr)
+        for (int i = m_pPageItems->GetCount() - 1; i >= 0; --i)
+            if (CScoreItem* it = m_pPageItems->GetItem (i); it != nullptr && it->IsPageText())
+                static_cast<CText*> (it)->ReplaceFont (set.fonts[TScoreFontSet::kRehearsal], true);
+    PushItemFonts (*this, set, true, true);
 }
 
 void CScore::GetTablatureFont (TFontInfo* out) const { *out = Current (*this).fonts[TScoreFontSet::kTablature]; }

@@ -2,6 +2,12 @@
 #include "app/AppGlobals.h"
 #include "audio/CDevices.h"
 #include "libraries/TFontStorage.h"
+#include "items/CBarNumber.h"
+#include "items/CExpression.h"
+#include "items/CLyric.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -15,6 +21,37 @@ void Convert (const CStdArray<TFontStorage>& table, TFontInfo& f, bool shrink)
     if (shrink)
         ShrinkFont (f);
 }
+// Every text-like item of the measures, track bars and pages takes its fonts through the
+// file's font table.
+void ConvertItemFonts (CScoreItem* it, const CStdArray<TFontStorage>& table)
+{
+    if (it->IsDeleted())
+        return;
+    switch (it->GetStatus())
+    {
+        case TEXT_OBJ: case PAGETEXT_OBJ: static_cast<CText*> (it)->ApplyFontMap (table); break;
+        case TEMPO_OBJ: static_cast<CTempo*> (it)->ApplyFontMap (table); break;
+        case EXPRESSION_OBJ: static_cast<CExpression*> (it)->ApplyFontMap (table); break;
+        case LYRIC_OBJ: static_cast<CLyric*> (it)->ApplyFontMap (table); break;
+        case SYMBOL_OBJ: static_cast<CSymbol*> (it)->ApplyFontMap (table); break;
+        case BARNUMBER_OBJ: static_cast<CBarNumber*> (it)->ApplyFontMap (table); break;
+        default: break;
+    }
+}
+
+void ConvertOldItemFonts (CScore& s, const CStdArray<TFontStorage>& table)
+{
+    for (auto& bar : s.Bars())
+        for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+            ConvertItemFonts (it, table);
+    for (auto& track : s.Tracks())
+        for (auto& tb : track.m_trkBars)
+            for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
+                ConvertItemFonts (it, table);
+    for (int i = 0; i < s.GetNumPageItems(); ++i)
+        if (CScoreItem* it = s.GetPageItem (i))
+            ConvertItemFonts (it, table);
+}
 } // namespace
 
 void CScore::ConvertOldFonts()
@@ -23,8 +60,7 @@ void CScore::ConvertOldFonts()
         return;
     const auto& table = *m_pFontStorage;
     const bool older = gFileVersion < 0x500;
-    // The fonts of the items inside measures, systems, pages and tracks are converted by the
-    // records themselves once they carry their font-map operation.
+    ConvertOldItemFonts (*this, table);
     for (auto& item : m_titleItems)
         for (auto& f : item.fonts)
             Convert (table, f, true);

@@ -8,6 +8,10 @@
 #include "items/CRawHead.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
+#include "items/CExpression.h"
+#include "items/CLyric.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
 
 namespace
 {
@@ -18,46 +22,6 @@ inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRa
 
 namespace
 {
-struct TTempoPoint
-{
-    int32_t bar;
-    int32_t clock;
-    int32_t quarterTempo; // quarter notes per minute x 100; for a pause, tenths of a second
-    int32_t tempo;        // as marked; -1 for a pause
-};
-
-// Tempo record fields after the item header: value (uint16 at 20); flag bits at byte 13 of
-// the header hold the note head (bits 4-7 of byte 22) and the dot (bit 2 of byte 22).
-int TempoValue (const CScoreItem* t)
-{
-    uint16_t v;
-    std::memcpy (&v, t->Bytes() + 20, 2);
-    return v;
-}
-int TempoHead (const CScoreItem* t) { return t->Bytes()[22] >> 4; }
-int TempoDot (const CScoreItem* t) { return (t->Bytes()[22] >> 2) & 1; }
-
-int QuarterTempo (int tempo, int head, int dot)
-{
-    static const int kNoteClocks[] = { 3840, 1920, 960, 480, 240, 120, 60, 30, 15 };
-    int clocks = kNoteClocks[std::clamp (head, 0, 8)];
-    if (dot != 0)
-        clocks = clocks * 3 / 2;
-    return MulDiv (clocks, std::clamp (tempo, 1000, 30000), 480);
-}
-
-void AddPoint (std::vector<TTempoPoint>& map, const TTempoPoint& p)
-{
-    for (auto& q : map)
-        if (q.clock == p.clock)
-        {
-            q = p;
-            return;
-        }
-    auto at = std::upper_bound (map.begin(), map.end(), p.clock, [] (int c, const TTempoPoint& q) { return c < q.clock; });
-    map.insert (at, p);
-}
-
 // Jump record bytes: kind (20), numEndings (21), numPasses (23), target or span (int16 at 26).
 int JKind (const CScoreItem* j) { return j->Bytes()[20]; }
 int JTarget (const CScoreItem* j)
@@ -98,6 +62,12 @@ void AddPauses (CScore* s, int barIndex, int barClock, std::vector<TPausePoint>&
                     out.push_back ({ barClock + head->GetHeadClock (0), mark->playback.pauseValue });
             }
         }
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
+        {
+            const auto* sym = static_cast<const CSymbol*> (it);
+            if (sym->IsPauseSymbol() && ! sym->IsMute() && (sym->m_playback.flags & 0x20) != 0)
+                out.push_back ({ barClock + sym->GetPlayClock(), sym->m_playback.pauseValue });
+        }
     }
 }
 
@@ -106,46 +76,55 @@ void TimeScore (CScore* s, bool exact)
     const int numBars = s->GetNumBars();
     if (numBars == 0)
         return;
-    std::vector<TTempoPoint> map;
     std::vector<TPausePoint> pauses;
+    CBuffer& out = s->m_tempoMap;
+    out.Clear();
     CBar* first = s->GetBar (0);
     int tempo = first->m_tempo, head = first->m_tempoNoteHead, dot = first->m_tempoNoteDot;
-    map.push_back ({ 0, first->m_scoreTime, QuarterTempo (tempo, head, dot), tempo });
+    AddTempoPoint (&out, 0, first->m_scoreTime, CalcQuarterTempo (tempo, head, dot != 0), tempo);
     for (int i = 0; i < numBars; ++i)
     {
         CBar* bar = s->GetBar (i);
         if (i > 0)
-            AddPoint (map, { i, bar->m_scoreTime, 0, 0 });
+            AddTempoPoint (&out, i, bar->m_scoreTime, 0, 0);
         AddPauses (s, i, bar->m_scoreTime, pauses);
         CScoreItem* it = nullptr;
-        while (bar->GetNextItem (it, TEMPO_OBJ))
+        while (bar->GetNextItem (it, 0))
         {
-            const auto* t = static_cast<const CBarItem*> (it);
-            tempo = TempoValue (it);
-            head = TempoHead (it);
-            dot = TempoDot (it);
-            AddPoint (map, { i, bar->m_scoreTime + t->m_clock, QuarterTempo (tempo, head, dot), tempo });
-            if (t->m_clock == 0)
+            if (it->IsTempo())
             {
-                bar->m_tempo = (uint16_t) tempo;
-                bar->m_tempoNoteHead = head;
-                bar->m_tempoNoteDot = dot;
+                const auto* t = static_cast<const CTempo*> (it);
+                tempo = t->GetValue();
+                head = t->GetNoteHead();
+                dot = t->HasDot() ? 1 : 0;
+                AddTempoPoint (&out, i, bar->m_scoreTime + t->m_clock, t->GetQuarterTempo(), tempo);
+                if (t->m_clock == 0)
+                {
+                    bar->m_tempo = (uint16_t) tempo;
+                    bar->m_tempoNoteHead = head;
+                    bar->m_tempoNoteDot = dot;
+                }
             }
+            else if (it->IsExpression() && it->GetSubType() == 1)
+                static_cast<const CExpression*> (it)->AddTempoPoints (&out, bar, head, dot != 0);
         }
     }
+    auto* points = static_cast<TTempoPoint*> (out.GetData());
+    const int numPoints = (int) (out.GetSize() / sizeof (TTempoPoint));
     // times
     double time = 0.0;
     int b = 0;
-    int prevClock = map.empty() ? 0 : map[0].clock;
-    int prevTempo = map.empty() ? 12000 : map[0].quarterTempo;
-    for (auto& p : map)
+    int prevClock = numPoints == 0 ? 0 : points[0].clock;
+    int prevTempo = numPoints == 0 ? 12000 : points[0].quarterTempo;
+    for (int k = 0; k < numPoints; ++k)
     {
+        TTempoPoint& p = points[k];
         while (b < numBars - 1 && s->GetBar (b)->m_scoreTime + s->GetBar (b)->GetTotalClocks() <= p.clock)
             ++b;
         p.bar = b;
         if (p.quarterTempo == 0)
             p.quarterTempo = prevTempo;
-        // a tempo of 0 would divide by zero; 32-bit divisors keep large tempos exact
+        // a tempo of 0 would divide by zero
         const double delta = (double) (p.clock - prevClock) * 12500.0 / std::max (1, prevTempo);
         time += exact ? delta : (double) (int64_t) delta;
         CBar* bar = s->GetBar (b);
@@ -178,10 +157,6 @@ void TimeScore (CScore* s, bool exact)
     CBar* last = s->GetBar (numBars - 1);
     const int endClock = last->m_scoreTime + last->GetTotalClocks();
     s->m_totalTime = (int32_t) (pauseTotal + time + (double) (endClock - prevClock) * 12500.0 / std::max (1, prevTempo));
-    CBuffer& out = s->m_tempoMap;
-    out.Clear();
-    for (auto& p : map)
-        out.AddItem (&p, sizeof p);
 }
 } // namespace
 
@@ -363,6 +338,11 @@ void CScore::Recalc()
     }
     TimeScore (this, true);
     RenumberRehearsalMarks (nullptr);
+    // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing
+    for (auto& track : Tracks())
+        for (auto& tb : track.m_trkBars)
+            for (CScoreItem* it = nullptr; tb.GetNextItem (it, LYRIC_OBJ);)
+                static_cast<CLyric*> (it)->UpdateExtender (&tb);
 }
 
 void CScore::LinkJumpers()

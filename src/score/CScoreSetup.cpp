@@ -1,3 +1,4 @@
+#include "items/CText.h"
 #include "score/CScore.h"
 #include <cstring>
 #include <algorithm>
@@ -80,23 +81,6 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     return true;
 }
 
-namespace
-{
-// Rehearsal-mark text: start value (int16 at 20: -1 unnumbered, 0 continue, n restart at
-// n - 1) and the number it shows (int16 at 22).
-int16_t MarkStart (const CScoreItem* t)
-{
-    int16_t v;
-    std::memcpy (&v, t->Bytes() + 20, 2);
-    return v;
-}
-void SetMarkNumber (CScoreItem* t, int n)
-{
-    const int16_t v = (int16_t) n;
-    std::memcpy (t->Bytes() + 22, &v, 2);
-}
-} // namespace
-
 void CScore::RenumberRehearsalMarks (CScoreTask* task)
 {
     int c = 0;
@@ -107,14 +91,15 @@ void CScore::RenumberRehearsalMarks (CScoreTask* task)
         {
             if (! it->IsRehearsal())
                 continue;
-            const int start = MarkStart (it);
+            auto* text = static_cast<CText*> (it);
+            const int start = text->m_sequenceStart;
             if (start == -1)
                 continue;
             // the task saves the measure-level buffers as a whole before text edits
             (void) task;
             if (start > 0)
                 c = start - 1;
-            SetMarkNumber (it, c++);
+            text->m_sequenceIndex = (int16_t) c++;
         }
     }
 }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include "app/CBuffer.h"
 #include "items/CBeam.h"
+#include "score/TrkBarNavigation.h"
+#include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -600,4 +602,62 @@ void CTrkBar::RepairLinks (CBarItem* item)
     if (head->HasTuplet() && FindTuplet (item, false) == nullptr)
         head->SetValueFlag (CRawHead::kTuplet, false);
     gFoundTrkBar = saved;
+}
+
+// ---- next note and next lyric of a stream
+CBarItem* FindNextNote (CTrkBar& self, TItemSV sv, int slot, int* pEndBar)
+{
+    CTrkBar* tb = &self;
+    int bar = self.m_number;
+    for (;;)
+    {
+        CScoreItem* it = nullptr;
+        while (tb->GetNextItem (it, NOTE_OBJ))
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            if (bi->IsInSV (sv) && (tb != &self || bi->m_slot > slot))
+            {
+                if (pEndBar != nullptr)
+                    *pEndBar = bar;
+                return bi;
+            }
+        }
+        if (pEndBar == nullptr || self.m_pScore == nullptr || bar + 1 >= self.m_pScore->GetNumBars())
+            break;
+        CTrkBar* next = self.m_pScore->GetTrkBar (self.m_track, bar + 1);
+        if (next == nullptr)
+            break;
+        tb = next;
+        ++bar;
+    }
+    if (pEndBar != nullptr)
+        *pEndBar = bar;
+    return nullptr;
+}
+
+CBarItem* FindNextLyric (CTrkBar& self, TItemSV sv, int slot, int verse, int maxBar, int* pBar)
+{
+    CTrkBar* tb = &self;
+    int bar = self.m_number;
+    for (;;)
+    {
+        CScoreItem* it = nullptr;
+        while (tb->GetNextItem (it, LYRIC_OBJ))
+        {
+            auto* bi = static_cast<CLyric*> (it);
+            if (bi->IsInSV (sv) && bi->GetVerse() == verse && (tb != &self || bi->m_slot > slot))
+            {
+                if (pBar != nullptr)
+                    *pBar = bar;
+                return bi;
+            }
+        }
+        if (self.m_pScore == nullptr || bar + 1 > maxBar || bar + 1 >= self.m_pScore->GetNumBars())
+            return nullptr;
+        CTrkBar* next = self.m_pScore->GetTrkBar (self.m_track, bar + 1);
+        if (next == nullptr)
+            return nullptr;
+        tb = next;
+        ++bar;
+    }
 }

@@ -5,14 +5,21 @@
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
 #include "items/CBeam.h"
+#include "items/CBarNumber.h"
 #include "items/CClef.h"
+#include "items/CExpression.h"
+#include "items/CHitPoint.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
+#include "items/CLyric.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
 #include "score/CTrkBar.h"
 #include <cstring>
 #include <new>
@@ -82,6 +89,14 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case TIE_OBJ: item = new (pMem) CTie (kNoInit); break;
         case SLUR_OBJ: item = new (pMem) CSlur (kNoInit); break;
         case TUPLET_OBJ: item = new (pMem) CTuplet (kNoInit); break;
+        case TEXT_OBJ: item = new (pMem) CText (kNoInit); break;
+        case PAGETEXT_OBJ: item = new (pMem) CPageText (kNoInit); break;
+        case TEMPO_OBJ: item = new (pMem) CTempo (kNoInit); break;
+        case EXPRESSION_OBJ: item = new (pMem) CExpression (kNoInit); break;
+        case LYRIC_OBJ: item = new (pMem) CLyric (kNoInit); break;
+        case SYMBOL_OBJ: item = new (pMem) CSymbol (kNoInit); break;
+        case BARNUMBER_OBJ: item = new (pMem) CBarNumber (kNoInit); break;
+        case HITPOINT_OBJ: item = new (pMem) CHitPoint (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

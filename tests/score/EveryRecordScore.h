@@ -1,6 +1,12 @@
 #pragma once
 #include <cstring>
+#include "items/CBarNumber.h"
+#include "items/CExpression.h"
 #include "items/CHitPoint.h"
+#include "items/CLyric.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
@@ -8,6 +14,7 @@
 #include "score/CData.h"
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
+#include "score/CPageItemArray.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
@@ -60,6 +67,66 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
         auto* brk = static_cast<CBarItem*> (tb.CreateItem (LINEBREAK_OBJ, 0));
         brk->IBarItem (0, 0, 0);
     }
+    {
+        // text items: a single-font measure text with an enclosure, a styled text, lyrics
+        // with hyphen, extender and elision, a symbol and a gradual tempo expression
+        alignas (8) uint8_t room[1024] {};
+        auto* text = new (room) CText();
+        text->IBarItem (0, 0, 100);
+        text->m_vOffset = -500;
+        text->m_showEnclosure = 1;
+        text->m_enclosure.enclType = 1;
+        text->m_enclosure.enclThickness = 16;
+        text->m_lineSpacing = 100;
+        text->SetText ("dolce");
+        text->AddFont (TFontInfo { 0, 12, 2, 0 });
+        tb.InsertItem (text, false);
+        std::memset (room, 0, sizeof room);
+        text = new (room) CText();
+        text->IBarItem (0, 480, 300);
+        text->m_align = 1;
+        text->m_lineSpacing = 120;
+        text->SetText (juce::String::fromUTF8 ("Solo\ncon sord. \xc3\xa9"));
+        text->AddStyles ({ TTextStyle { 0, { 0, 14, 1, 0 } }, TTextStyle { 5, { 0, 10, 2, 0 } } },
+                         { TTextBreak { 0, 420, 300, 240 }, TTextBreak { 5, 900, 260, 200 } });
+        tb.InsertItem (text, false);
+        const char* syllables[3] = { "Glo", "ri^a", "men" };
+        for (int i = 0; i < 3; ++i)
+        {
+            std::memset (room, 0, sizeof room);
+            auto* lyr = new (room) CLyric();
+            lyr->IBarItem (0, i * 480, i * 256);
+            lyr->m_verse = 1;
+            lyr->SetText (syllables[i]);
+            lyr->Set (CLyric::kIsDash, i == 0);
+            lyr->Set (CLyric::kHasUnderline, i == 2);
+            lyr->Set (CLyric::kShowVerse, i == 0);
+            lyr->m_numNotes = i == 2 ? 2 : 0;
+            lyr->m_childOffset[1] = i == 1 ? 40 : 0;
+            tb.InsertItem (lyr, false);
+        }
+        CSymbol sym;
+        sym.IBarItem (0, 1440, 700);
+        sym.Set (CSymbol::kIsMusicChar, true);
+        sym.m_data = 0xE4C0;
+        sym.m_vOffset = -600;
+        sym.m_playback.flags = 0x20;
+        sym.m_playback.pauseValue = 20;
+        sym.SetAllVoices();
+        tb.InsertItem (&sym, false);
+        std::memset (room, 0, sizeof room);
+        auto* expr = new (room) CExpression();
+        expr->IBarItem (0, 960, 512);
+        TExprPlayback pb;
+        pb.Reset();
+        pb.velType = 1;
+        pb.velValue = -10;
+        expr->Init (2, pb);
+        expr->Set (CExpression::kHasText, true);
+        expr->SetLength (CExpression::kFixedLength + CExpression::TextArea (4));
+        expr->SetText ("pizz");
+        tb.InsertItem (expr, false);
+    }
     CTrkBar& tb2 = s->Tracks()[1].m_trkBars[1];
     gTrkBar = &tb2;
     {
@@ -69,6 +136,70 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     gTrkBar = saved;
     AddEveryBeam (s);
     AddEverySpanner (s);
+
+    {
+        // measure-level items: a swing tempo mark, a numbered rehearsal mark, a system text,
+        // a measure-number item and a gradual tempo expression with a line
+        CTempo tempo (9600, 3, false);
+        tempo.Set (CTempo::kShowText, true);
+        tempo.SetText ("Swing");
+        tempo.Set2 (CTempo::kShowSwing, true);
+        tempo.Set (CTempo::kHasParen, true);
+        s->Bars()[0].AddItem (&tempo);
+        alignas (8) uint8_t room[512] {};
+        auto* mark = new (room) CText();
+        mark->IBarItem (0, 0, 0);
+        mark->m_type = CText::kRehearsalText;
+        mark->m_inConductor = 1;
+        mark->m_sequenceStart = 2;
+        mark->m_showEnclosure = 1;
+        mark->m_lineSpacing = 100;
+        mark->SetText ("");
+        mark->AddFont (TFontInfo { 0, 16, 1, 0 });
+        s->Bars()[1].AddItem (mark);
+        std::memset (room, 0, sizeof room);
+        auto* sys = new (room) CText();
+        sys->IBarItem (0, 0, 0);
+        sys->m_type = CText::kSystemText;
+        sys->m_inConductor = 1;
+        sys->m_vOffset = -900;
+        sys->m_sequenceStart = -1;
+        sys->m_appendBarNumber = 1;
+        sys->m_lineSpacing = 100;
+        sys->SetText ("Coda at ");
+        sys->AddFont (TFontInfo { 0, 11, 0, 0 });
+        s->Bars()[0].AddItem (sys);
+        CBarNumber number;
+        number.m_numberOffset = 4;
+        number.Set (CBarNumber::kShowEnclosure, true);
+        s->Bars()[0].AddItem (&number);
+        std::memset (room, 0, sizeof room);
+        auto* rit = new (room) CExpression();
+        rit->IBarItem (0, 480, 256);
+        TExprPlayback pb;
+        pb.Reset();
+        rit->Init (1, pb);
+        rit->Set (CExpression::kBarLevel, true);
+        rit->Set (CExpression::kHasText, true);
+        rit->SetLength (CExpression::kFixedLength + CExpression::TextArea (4));
+        rit->SetText ("rit.");
+        rit->m_startTempo = 9600;
+        rit->m_endTempo = 7200;
+        rit->m_endBar = 1;
+        rit->m_endSlot = 512;
+        rit->SetLineType (2);
+        rit->SetEndCap (1);
+        s->Bars()[0].AddItem (rit);
+        std::memset (room, 0, sizeof room);
+        auto* page = new (room) CPageText();
+        page->m_location = 1;
+        page->m_pageAlign = 2;
+        page->m_vOffset = -300;
+        page->m_lineSpacing = 100;
+        page->SetText ("Score in C");
+        page->AddFont (TFontInfo { 0, 9, 2, 0 });
+        s->PageItems().InsertItem (0, page);
+    }
 
     CHitPoint hp;
     hp.SetText ("Door slams");

@@ -1,0 +1,153 @@
+// Drawing of measure numbers on the staves the item chooses.
+#include <algorithm>
+#include "items/CBarNumber.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+int ItemMeasure (const CBar* bar) { return bar->m_pBarNumber != nullptr ? bar->m_number : bar->m_measureNumber.bar; }
+
+bool FirstSystemOfPage (const CBar* bar)
+{
+    const CLine* line = bar->GetLine();
+    const CPage* page = bar->GetPage();
+    return line != nullptr && page != nullptr && line == page->GetFirstLine();
+}
+} // namespace
+
+bool CBarNumber::IsNumberStaff (CBar* bar, int i) const
+{
+    CLine* line = bar->GetLine();
+    CScore* s = bar->m_pScore;
+    if (line == nullptr || s == nullptr || i < 0 || i >= s->GetNumTracks())
+        return false;
+    const int first = line->GetFirstVisibleStaff(), last = line->GetLastVisibleStaff();
+    CStaff* st = line->GetStaff (i);
+    if (st == nullptr || ! st->IsVisibleFlag())
+        return false;
+    if (i == first && m_onTop)
+        return true;
+    if (i == last && m_onBottom)
+        return true;
+    const CTrack& track = s->Tracks()[i];
+    // a system of one visible staff always shows the numbers on it
+    const bool shows = (track.m_staffFlags & CTrack::kDrawBarNumbers) != 0 || first == last;
+    return shows && ! track.IsHiddenInScore();
+}
+
+TRect CBarNumber::GetNumberRect (CBar* bar, int i, const juce::String& text)
+{
+    CLine* line = bar->GetLine();
+    CScore* s = bar->m_pScore;
+    CStaff* st = line != nullptr ? line->GetStaff (i) : nullptr;
+    if (st == nullptr || s == nullptr)
+        return { 0, 0, 0, 0 };
+    CStaff* saved = gStaff;
+    gStaff = st;
+    SelectFont (ScoreFont (TScoreFontSet::kBarNum));
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const int width = gArtist->GetStrWidth (text);
+    int v = m_vOffset + bar->m_measureNumber.vOffset;
+    const int lastSub = std::max (0, s->Tracks()[i].GetNumStaves() - 1);
+    const int sub = v < 100 ? 0 : lastSub;
+    const int ownStaff = std::min<int> (m_track, s->GetNumTracks() - 1);
+    if (i != ownStaff)
+        v = st->m_barNumOffset != 0 ? st->m_barNumOffset : -300;
+    int y = st->OffsetToY (v, sub);
+    int x = st->UnitsToScreen (m_hOffset + bar->m_measureNumber.hOffset, 0);
+    switch (GetPosition())
+    {
+        case 0: x += bar->GetLeft(); break;
+        case 1: x += bar->GetCenterX(); break;
+        default: x = bar->GetRight() - x; break;
+    }
+    const float space = st->GetSpaceSize (0);
+    if (line->m_firstBar == bar->m_number && GetPosition() == 0)
+    {
+        x = st->GetLeft() + (int) space + st->UnitsToScreen (m_hOffset + bar->m_measureNumber.hOffset, 0);
+        // keep clear of the clef at the start of the system
+        const int clef = st->GetClef (sub);
+        const int bottom = st->GetBottomLineY (sub), top = st->GetTopLineY (sub);
+        if (y > bottom)
+        {
+            const int need = (clef == 0 || clef == 4 || clef == 5 || clef == 7) ? 2 : clef == 9 ? 1 : 0;
+            y = std::max (y, bottom + (int) (need * space));
+        }
+        else if (y - (int) (fm.ascent + fm.descent) < top)
+        {
+            const int need = (clef == 0 || clef == 3 || clef == 6 || clef == 8 || clef == 9) ? 2 : clef == 7 ? 1 : 0;
+            y = std::min (y, top - (int) (need * space));
+        }
+    }
+    if (GetJustification() == 1)
+        x -= width / 2;
+    else if (GetJustification() == 2)
+        x -= width;
+    gStaff = saved;
+    const int h = (int) (fm.ascent + fm.descent);
+    return { x, y - h, width, h };
+}
+
+void CBarNumber::DrawAt (CBar* bar)
+{
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    CScore* s = bar != nullptr ? bar->m_pScore : nullptr;
+    if (line == nullptr || s == nullptr || ! IsShownAt (bar, this))
+        return;
+    const int own = ItemMeasure (bar);
+    const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - own;
+    if (! ShowsAt (distance, line->m_firstBar == bar->m_number, FirstSystemOfPage (bar)))
+        return;
+    const juce::String text = GetNumberText (distance, bar->m_number);
+    gArtist->PushFont();
+    gArtist->SetColorIndex (GetColor());
+    for (int i = std::max (0, line->GetFirstVisibleStaff()); i < s->GetNumTracks(); ++i)
+    {
+        if (! IsNumberStaff (bar, i))
+            continue;
+        const TRect r = GetNumberRect (bar, i, text);
+        SelectFont (ScoreFont (TScoreFontSet::kBarNum));
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        const int baseline = r.y + (int) fm.ascent;
+        CStaff* st = line->GetStaff (i);
+        const int lw = std::max (1, st->UnitsToScreen (16, 0));
+        if (Has (kShowEnclosure))
+        {
+            TRect e = r;
+            if (text.length() == 1)
+            {
+                e.x -= lw;
+                e.w += 2 * lw;
+            }
+            const int er[4] = { e.x - 2 * lw, e.y - lw, e.w + 4 * lw, e.h + 4 * lw };
+            gArtist->ErasePageRect (er);
+        }
+        gArtist->TextCenter (text, (float) (r.x + r.w / 2), (float) baseline);
+        if (Has (kShowEnclosure))
+        {
+            const int p = (int) fm.descent / 3;
+            TEnclosure encl = m_enclosure;
+            int grow = 2 * p;
+            const bool jazz = Jazz();
+            if (jazz)
+            {
+                if (encl.enclType == 0)
+                    encl.enclType = 4;
+                grow = p;
+            }
+            DrawEnclosure ({ r.x - grow, r.y - grow }, { r.x + r.w + grow, r.y + r.h + grow }, baseline, jazz, encl);
+        }
+    }
+    ResetColor();
+    gArtist->PopFont();
+}

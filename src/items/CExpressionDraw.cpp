@@ -1,0 +1,156 @@
+// Drawing and hit testing of expressions: text, continuation line with end caps, enclosure.
+#include <algorithm>
+#include "items/CExpression.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+TFontInfo ItemFont (const CExpression& x)
+{
+    TFontInfo f = x.m_font;
+    if (f.size == 0)
+        f.size = 12; // a record without a size draws at 12 points (the record is not changed)
+    if (Jazz() && gGrooveTextFont.index >= 0)
+    {
+        f.index = gGrooveTextFont.index;
+        f.size = (int16_t) (f.size + 1);
+    }
+    return f;
+}
+} // namespace
+
+bool CExpression::GetEndPoints (TPoint& start, TPoint& end)
+{
+    if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
+        return false;
+    const int v = m_vOffset + m_repelVOffset;
+    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (v, GetStaff()) };
+    // an end beyond the last measure is drawn at the last one; the record keeps its value
+    const int numBars = gScore->GetNumBars();
+    const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - gBar->m_number - 1));
+    end = { gBar->GetSpanX (endBar, m_endSlot, m_endHOffset, true), gStaff->OffsetToY (v + m_endVOffset, GetStaff()) };
+    gArtist->PushFont();
+    SelectFont (ItemFont (*this));
+    const int textEnd = start.x + gArtist->GetStrWidth (GetText());
+    gArtist->PopFont();
+    end.x = std::max (end.x, textEnd);
+    return true;
+}
+
+TRect CExpression::GetRect()
+{
+    TPoint a, b;
+    if (! GetEndPoints (a, b))
+        return { 0, 0, 0, 0 };
+    gArtist->PushFont();
+    SelectFont (ItemFont (*this));
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const int w = gArtist->GetStrWidth (GetText());
+    gArtist->PopFont();
+    return { a.x, a.y - (int) fm.ascent, w, (int) (fm.ascent + fm.descent) };
+}
+
+void CExpression::Draw()
+{
+    if (OnPaper() && ! Has (kPrintText))
+        return;
+    TPoint a, b;
+    if (! GetEndPoints (a, b))
+        return;
+    gArtist->PushFont();
+    const TFontInfo font = ItemFont (*this);
+    SelectFont (font);
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const juce::String text = GetText();
+    const int width = gArtist->GetStrWidth (text);
+    int textEnd = a.x + width;
+    const int descent = (int) fm.descent;
+    if (IsOpaque())
+    {
+        const int grow = Has (kShowEnclosure) ? descent : 0;
+        const int left = std::min (a.x, textEnd);
+        int r[4] = { left - grow, a.y - (int) fm.ascent - grow, textEnd - left + 2 * grow, (int) (fm.ascent + fm.descent) + 2 * grow };
+        gArtist->ErasePageRect (r);
+    }
+    SetItemColor (*this);
+    const bool moved = InLinkedPart() && ! OnPaper()
+                       && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset)
+                           || (m_mainEndHOffset != 0 && m_mainEndHOffset != m_endHOffset));
+    if (moved)
+        SetSteelBlue();
+    else if (! Has (kPrintText) && ! IsSelected())
+        gArtist->SetColour (juce::Colours::lightgrey);
+    gArtist->TextLeft (text, (float) a.x, (float) a.y);
+    const float space = gStaff->GetSpaceSize (GetStaff());
+    textEnd = a.x + width + (int) (space / 2.0f);
+    if (IsSelected() && ! OnPaper() && gFlags[kFlagSeqRunning] == 0)
+        gArtist->DrawHandle (b.x, b.y, std::max (1, (int) PageToPixels (3.0f)), false);
+    const int lineType = GetLineType();
+    if (lineType >= 1 && lineType <= 3)
+    {
+        const int endX = std::max (b.x, textEnd);
+        const float t = std::max (1.0f, gStaff->PageToPixelsF (gEngraver.staffLineUnits, GetStaff()));
+        gArtist->DrawStyledLine (lineType - 1, (float) textEnd, (float) b.y, (float) endX, (float) b.y, t);
+        const float h = space * 0.75f;
+        switch (GetEndCap())
+        {
+            case 1: gArtist->DrawLine ((float) endX, (float) b.y + t, (float) endX, (float) b.y - h, t); break;
+            case 2: gArtist->DrawLine ((float) endX, (float) b.y, (float) endX, (float) b.y + h, t); break;
+            case 3: gArtist->DrawLine ((float) endX, (float) b.y - h, (float) endX, (float) b.y + h, t); break;
+            default: break;
+        }
+    }
+    if (Has (kShowEnclosure))
+    {
+        const int p = descent / 3;
+        TEnclosure encl = m_enclosure;
+        const bool jazz = Jazz() || (gGrooveTextFont.index >= 0 && font.index == gGrooveTextFont.index);
+        int grow = 2 * p;
+        if (jazz)
+        {
+            if (encl.enclType == 0)
+                encl.enclType = 4;
+            grow = p;
+        }
+        TPoint tl { a.x - grow, a.y - (int) fm.ascent - grow };
+        TPoint br { a.x + width + grow, a.y + descent + grow };
+        DrawEnclosure (tl, br, a.y, jazz, encl);
+    }
+    ResetColor();
+    gArtist->PopFont();
+    if (moved)
+    {
+        gArtist->SaveState();
+        SetSteelBlue();
+        gArtist->DrawStyledLine (2, (float) gBar->SlotToXOffset (m_slot, m_mainHOffset), (float) gStaff->OffsetToY (m_mainVOffset, GetStaff()),
+                                 (float) a.x, (float) a.y, (float) std::max (1, gStaff->UnitsToScreen (16, GetStaff())));
+        gArtist->RestoreState();
+    }
+}
+
+bool CExpression::PtInItem (TPoint pt)
+{
+    if (IsHidden() && ! IsSelected())
+        return false;
+    TRect r = GetRect();
+    r.w = std::max (0, r.w - (int) PageToPixels (6.0f) / 2);
+    if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
+    {
+        gHitInfo.kind = -32767;
+        return true;
+    }
+    TPoint a, b;
+    if (GetEndPoints (a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
+    {
+        gHitInfo.kind = 100;
+        return true;
+    }
+    return false;
+}

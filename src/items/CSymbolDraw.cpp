@@ -1,0 +1,90 @@
+// Drawing of free symbols: glyphs, characters and barlines inside a measure.
+#include <algorithm>
+#include "items/CSymbol.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+TPoint Position (const CSymbol& s, bool withPart)
+{
+    int h = s.m_hOffset, v = s.m_vOffset;
+    if (withPart && InLinkedPart())
+    {
+        h += s.m_childOffset[0];
+        v += s.m_childOffset[1];
+    }
+    return { gBar->SlotToXOffset (s.m_slot, h), gStaff->OffsetToY (v, s.GetStaff()) };
+}
+
+void SelectSymbolFont (const CSymbol& s)
+{
+    if (s.Has (CSymbol::kIsMusicChar))
+        gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (s.GetStaff()));
+    else
+        SelectFont (s.m_font);
+}
+} // namespace
+
+void CSymbol::Draw()
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    TPoint p = Position (*this, true);
+    if (Has (kIsBarType))
+    {
+        gBar->DrawBarline (p.x, 5, 0);
+        return;
+    }
+    if (Has (kIsMusicChar) && m_data <= 0x25FF)
+        return;
+    SetItemColor (*this);
+    const bool moved = InLinkedPart() && ! OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
+    if (moved)
+        SetSteelBlue();
+    gArtist->PushFont();
+    SelectSymbolFont (*this);
+    if (! Has (kIsMusicChar))
+        gArtist->DrawCharAt (m_data, (float) p.x, (float) p.y);
+    else
+    {
+        if (Has (kIsCentered))
+            p.x -= gArtist->GetGlyphWidth (m_data) / 2;
+        gArtist->DrawGlyph (m_data, (float) p.x, (float) p.y);
+    }
+    if (moved)
+    {
+        const TPoint home = Position (*this, false);
+        gArtist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) p.x, (float) p.y,
+                                 (float) std::max (1, gStaff->UnitsToScreen (16, GetStaff())));
+    }
+    gArtist->PopFont();
+    ResetColor();
+}
+
+TRect CSymbol::GetRect()
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const TPoint p = Position (*this, true);
+    if (Has (kIsBarType))
+    {
+        const int half = (int) (gStaff->GetSpaceSize (0) * 0.5f);
+        const int top = gLine != nullptr ? gLine->GetTopY() : gStaff->GetTopLineY (0);
+        const int bottom = gLine != nullptr ? gLine->GetBottomY() : gStaff->GetBottomLineY (0);
+        return { p.x - half, top, 2 * half + 1, bottom - top };
+    }
+    gArtist->PushFont();
+    SelectSymbolFont (*this);
+    TFontMetrics fm {};
+    gArtist->GetCharBounds (fm, m_data);
+    gArtist->PopFont();
+    const int w = fm.width;
+    const int x = Has (kIsCentered) ? p.x - w / 2 : p.x;
+    return { x, p.y - (int) fm.ascent, w, (int) (fm.ascent + fm.descent) };
+}

@@ -1,0 +1,257 @@
+// Drawing and hit testing of tempo marks: text, metronome mark, swing figure, parentheses.
+#include <algorithm>
+#include "items/CTempo.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+constexpr int kNoteGlyphs[9] = { 0xE1D0, 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9, 0xE1DB, 0xE1DD, 0xE1DF };
+constexpr int kDotGlyph = 0xE4A2;
+
+int Trunc (float v) { return (int) v; }
+
+// Sizes of the music font at the mark's size.
+struct TMusic
+{
+    float size, unit, eighth, half;
+};
+
+TMusic UseMusic (const CTempo& t)
+{
+    TMusic m {};
+    m.size = gScore != nullptr ? gScore->ScaleToScreenF ((float) std::max<int> (1, t.m_musicFontSize)) : t.m_musicFontSize;
+    gArtist->UseMusicFont (-1, m.size);
+    m.unit = gArtist->GetGlyphWidthF (0xE0A4);
+    m.eighth = m.unit * 0.125f;
+    m.half = m.unit * 0.5f;
+    return m;
+}
+
+TFontInfo TextFont (const CTempo& t)
+{
+    TFontInfo f = t.m_font;
+    if (Jazz() && gGrooveTextFont.index >= 0)
+    {
+        f.index = gGrooveTextFont.index;
+        f.size = (int16_t) (f.size + 1);
+    }
+    return f;
+}
+} // namespace
+
+void CTempo::Draw()
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    gArtist->PushFont();
+    gArtist->SaveState();
+    const bool showText = Has (kShowText) && m_metroText[0] != 0;
+    SetItemColor (*this);
+    const bool moved = InLinkedPart() && ! OnPaper()
+                       && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
+    if (moved)
+        SetSteelBlue();
+    const int x0 = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff());
+    float x = (float) x0;
+    const TFontInfo textFont = TextFont (*this);
+    TMusic mu = UseMusic (*this);
+    const bool parens = Has (kHasParen) && (Has (kShowMetro) || Has2 (kShowSwing));
+    float b = (float) y;
+    if (showText)
+    {
+        SelectFont (textFont);
+        gArtist->TextLeft (GetText(), x, (float) y);
+        x = (float) Trunc (x + (float) gArtist->GetStrWidth (GetText()) + mu.eighth) + (float) gStaff->UnitsToScreen (m_metroHOffset, GetStaff());
+        b = (float) y + (float) gStaff->UnitsToScreen (m_metroVOffset, GetStaff());
+    }
+    auto parenFont = [&] {
+        if (Jazz() && gGrooveTextFont.index >= 0)
+            SelectFont (TFontInfo { gGrooveTextFont.index, (int16_t) (gGrooveTextFont.size * 1.75f), 0, 0 });
+        else
+            SelectFont (TFontInfo { m_metroFont.index, (int16_t) (m_metroFont.size * 1.4f), 0, 0 });
+    };
+    if (parens)
+    {
+        parenFont();
+        const float w = (float) gArtist->GetCharWidth ('(');
+        gArtist->DrawCharAt ('(', x, b - w / 4.0f);
+        x += Jazz() ? w : (float) Trunc (w * 9.0f / 8.0f);
+    }
+    const bool metro = Has (kShowMetro)
+                       || (! showText && ! Has (kShowMetro)
+                           && ((gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper()) || (! Has2 (kShowSwing) && IsSelected())));
+    float top = b;
+    if (metro)
+    {
+        mu = UseMusic (*this);
+        top = (float) Trunc (b - mu.eighth);
+        gArtist->DrawGlyph (kNoteGlyphs[GetNoteHead()], x, top);
+        float nx = (float) Trunc (x + mu.unit + mu.half);
+        if (HasDot())
+        {
+            gArtist->DrawGlyph (kDotGlyph, nx, top + mu.eighth);
+            nx = (float) Trunc (nx + mu.half);
+        }
+        if (Jazz() && gGrooveTextFont.index >= 0)
+            SelectFont (TFontInfo { gGrooveTextFont.index, (int16_t) (textFont.size + 1), 0, 0 });
+        else
+            SelectFont (m_metroFont);
+        gArtist->TextLeft ("=", nx, b);
+        float ex = (float) Trunc ((float) gArtist->GetStrWidth ("=") + mu.half + nx);
+        if (m_showMetroType == 1)
+        {
+            UseMusic (*this);
+            gArtist->DrawGlyph (kNoteGlyphs[GetEndNoteHead()], ex, top);
+            ex = (float) Trunc (mu.unit + mu.half + ex);
+            if (Has2 (kEndHasDot))
+            {
+                gArtist->DrawGlyph (kDotGlyph, ex, top + mu.eighth);
+                ex = (float) Trunc (ex + mu.half);
+            }
+        }
+        else
+        {
+            const juce::String number = GetMetroNumberText();
+            if (number.isNotEmpty())
+            {
+                gArtist->TextLeft (number, ex, b);
+                ex += (float) gArtist->GetStrWidth (number);
+            }
+        }
+        x = ex + (Has2 (kShowSwing) ? mu.half : 0.0f);
+    }
+    if (Has2 (kShowSwing))
+    {
+        mu = UseMusic (*this);
+        top = (float) Trunc (b - mu.eighth);
+        const float bw = gArtist->GetGlyphWidthF (0xE038);
+        const float qw = gArtist->GetGlyphWidthF (0xE1D5);
+        const float beamY = (float) Trunc (top - 3.25f * mu.unit);
+        const float t = mu.half > 1.0f ? (float) Trunc (mu.half) : 1.0f;
+        // straight pair: two beamed eighths drawn as quarters with a beam
+        gArtist->DrawGlyph (0xE1D5, x, top);
+        const float x2 = x + (float) Trunc (2.0f * mu.unit);
+        gArtist->DrawGlyph (0xE1D5, x2, top);
+        const float s1 = (float) Trunc (x + qw - bw * 0.5f), s2 = (float) Trunc (x2 + qw - 0.125f * bw + 1.0f);
+        juce::Path beam;
+        const float by0 = beamY + t - bw;
+        beam.startNewSubPath (s1, by0);
+        beam.lineTo (s2, by0);
+        beam.lineTo (s2, by0 + t);
+        beam.lineTo (s1, by0 + t);
+        beam.closeSubPath();
+        gArtist->FillPath (beam);
+        // triplet pair: quarter and eighth under a bracket with "3"
+        const float x3 = (float) Trunc (x + 6.0f * mu.unit);
+        gArtist->DrawGlyph (0xE1D5, x3, top);
+        const float x4 = (float) Trunc (x3 + qw + mu.unit);
+        gArtist->DrawGlyph (0xE1D7, x4, top);
+        const float end = (float) Trunc (x4 + qw + mu.half);
+        const float mid = x3 + (end - x3) / 2.0f;
+        const float by = (float) Trunc (beamY - mu.half * 0.5f);
+        gArtist->DrawLine (x3, by, mid - mu.half, by, bw);
+        gArtist->DrawLine (x3, by, x3, by + mu.half, bw);
+        gArtist->DrawLine (mid + mu.half + bw, by, end, by, bw);
+        gArtist->DrawLine (end, by, end, by + mu.half, bw);
+        const TFontInfo threeFont { Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont.index : m_metroFont.index,
+                                    (int16_t) (m_metroFont.size * 0.58f), 3, 0 };
+        SelectFont (threeFont);
+        gArtist->TextCenter ("3", mid + bw * 0.5f, by + bw + PageToPixels ((float) threeFont.size) / 3.0f);
+        SelectFont (Jazz() && gGrooveTextFont.index >= 0 ? TFontInfo { gGrooveTextFont.index, textFont.size, 0, 0 } : m_metroFont);
+        const float eqLeft = x2 + (float) Trunc (qw);
+        gArtist->TextCenter ("=", eqLeft + (x3 - eqLeft) / 2.0f, b - mu.unit * 0.25f);
+        x = end;
+    }
+    if (parens)
+    {
+        parenFont();
+        const float w = (float) gArtist->GetCharWidth (')');
+        gArtist->DrawCharAt (')', x + w / 4.0f, b - w / 4.0f);
+    }
+    if (moved)
+    {
+        SetSteelBlue();
+        gArtist->DrawStyledLine (2, (float) gBar->SlotToXOffset (m_slot, m_mainHOffset), (float) gStaff->OffsetToY (m_mainVOffset, GetStaff()),
+                                 (float) x0, (float) y, (float) std::max (1, gStaff->UnitsToScreen (16, GetStaff())));
+    }
+    gArtist->PopFont();
+    gArtist->RestoreState();
+    ResetColor();
+}
+
+TRect CTempo::GetExtraRect (int part)
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    gArtist->PushFont();
+    const int x = gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset);
+    const int y = gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff());
+    const TFontInfo textFont = TextFont (*this);
+    SelectFont (textFont);
+    const int textSize = (int) PageToPixels ((float) textFont.size);
+    const int textWidth = Has (kShowText) && m_metroText[0] != 0 ? gArtist->GetStrWidth (GetText()) : 0;
+    const TRect text { x, y - textSize, textWidth, textWidth > 0 ? textSize : 0 };
+    TRect metro { 0, 0, 0, 0 };
+    const float space = gStaff->GetSpaceSize (GetStaff());
+    if (Has (kShowMetro) || Has2 (kShowSwing) || (gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper()))
+    {
+        const TMusic mu = UseMusic (*this);
+        const int noteWidth = gArtist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
+        SelectFont (m_metroFont);
+        int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
+                + gArtist->GetStrWidth ("=") + gArtist->GetStrWidth (GetMetroNumberText());
+        const int mx = x + textWidth + gStaff->UnitsToScreen (m_metroHOffset, GetStaff());
+        const int my = y + gStaff->UnitsToScreen (m_metroVOffset, GetStaff());
+        int h = (int) mu.size;
+        int top = my - h;
+        if (Has2 (kShowSwing))
+        {
+            w += (int) (9.0f * space);
+            top -= (int) (3.0f * space);
+            h += (int) (3.0f * space);
+        }
+        metro = { mx, top, w, w > 0 ? h : 0 };
+        if (Has (kHasParen) && (Has (kShowMetro) || Has2 (kShowSwing) || IsSelected()))
+        {
+            metro.y -= (int) (space / 2.0f);
+            metro.h += (int) (space / 2.0f);
+            metro.w += (int) space;
+        }
+    }
+    gArtist->PopFont();
+    if (part == 0)
+        return text;
+    if (part == 1)
+        return metro;
+    if (text.w <= 0 || text.h <= 0)
+        return metro;
+    if (metro.w <= 0 || metro.h <= 0)
+        return text;
+    const int l = std::min (text.x, metro.x), t = std::min (text.y, metro.y);
+    const int r = std::max (text.x + text.w, metro.x + metro.w), bt = std::max (text.y + text.h, metro.y + metro.h);
+    return { l, t, r - l, bt - t };
+}
+
+bool CTempo::PtInItem (TPoint pt)
+{
+    const bool showHidden = gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper();
+    if (IsHidden() && ! IsSelected() && ! showHidden)
+        return false;
+    auto inside = [&pt] (const TRect& r) { return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h; };
+    gHitInfo.kind = 0;
+    const bool showText = Has (kShowText) && m_metroText[0] != 0;
+    if (showText && inside (GetExtraRect (0)))
+        return true;
+    if ((Has (kShowMetro) || Has2 (kShowSwing) || IsSelected() || showHidden) && inside (GetExtraRect (1)))
+    {
+        gHitInfo.kind = showText ? 1 : 0;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,305 @@
+// Layout, drawing, hit testing and dragging of texts.
+#include <algorithm>
+#include "items/CText.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+const CText* sDraggedText = nullptr;
+int sDragDelta = 0; // view pixels... kept in page units, applied while dragged
+
+struct TPageBox
+{
+    int left = 0, top = 0, width = 0;
+};
+
+TPageBox PageBox()
+{
+    TPageBox b;
+    if (gPage != nullptr && gScore != nullptr)
+    {
+        b.left = gPage->GetScreenLeftEdge();
+        b.top = gPage->GetScreenTopMargin();
+        b.width = gScore->GetScreenPrintableWidth();
+    }
+    return b;
+}
+} // namespace
+
+TPoint CText::GetOrigin()
+{
+    int h = m_hOffset + m_repelHOffset;
+    if (sDraggedText == this)
+        h += sDragDelta;
+    const int v = m_vOffset + m_repelVOffset;
+    if (m_type == kPageText)
+    {
+        const TPageBox box = PageBox();
+        const int width = PageToPixels16 (m_boxWidth);
+        int x0 = box.left;
+        if (m_pageAlign == 1)
+            x0 = box.left + box.width / 2 - width / 2;
+        else if (m_pageAlign == 2)
+            x0 = box.left + box.width - width;
+        return { x0 + PageToPixels16 (h), box.top + PageToPixels16 (v) };
+    }
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0 };
+    return { gBar->SlotToXOffset (m_slot, h), gStaff->OffsetToY (v, GetStaff()) };
+}
+
+TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
+{
+    runs.clear();
+    const TPoint o = GetOrigin();
+    TFontMetrics fm {};
+    int width = 0, height = 0;
+    auto emit = [&] (const juce::String& text, int x, int top, int baseline, int lineHeight, int line) {
+        TTextRun r;
+        r.top = top;
+        r.x = x;
+        r.baseline = baseline;
+        r.width = gArtist->GetStrWidth (text);
+        r.height = lineHeight;
+        const TFontInfo f = gArtist->GetFont();
+        r.font = f.index;
+        r.size = f.size;
+        r.style = f.style;
+        r.descent = (int) fm.descent;
+        r.lineIndex = line;
+        r.text = text;
+        runs.push_back (r);
+        return r.width;
+    };
+    if (m_noStyles)
+    {
+        SelectFont (*GetTextFont());
+        gArtist->GetFontMetrics (fm);
+        const juce::String text = GetDisplayText (gBar != nullptr ? gBar->m_number : 0);
+        const int lineHeight = (int) (fm.ascent + fm.descent);
+        width = emit (text, o.x, o.y, o.y + (int) fm.ascent, lineHeight, 0);
+        height = lineHeight;
+    }
+    else
+    {
+        const int ns = GetNumStyles(), nb = GetNumBreaks();
+        auto toView = [this] (int units) {
+            if (m_type == kPageText)
+                return PageToPixels16 (units);
+            return gStaff != nullptr ? gStaff->UnitsToScreen (units, GetStaff()) : PageToPixels16 (units);
+        };
+        int styleIndex = 0, breakIndex = 0;
+        auto nextStyleAt = [&] { return styleIndex < ns ? (int) GetStyle (styleIndex).startPosition : 32767; };
+        auto nextBreakAt = [&] { return breakIndex < nb ? (int) GetBreak (breakIndex).position : 32767; };
+        auto useStyle = [&] {
+            if (styleIndex < ns)
+                SelectFont (JazzFace (GetStyle (styleIndex).font));
+            gArtist->GetFontMetrics (fm);
+            ++styleIndex;
+        };
+        useStyle();
+        int styleAt = nextStyleAt();
+        // a first line that does not start at 0 is laid out as if it did
+        int breakAt = nb > 0 ? 0 : 32767;
+        const juce::String text = GetText();
+        const int length = text.length();
+        juce::String pending;
+        int x = o.x, lineTop = o.y, runTop = o.y, baseline = o.y + (int) fm.ascent, lineHeight = 0, line = 0;
+        std::vector<int> lineWidths;
+        for (int i = 0; i < length; ++i)
+        {
+            if (i == breakAt)
+            {
+                const TTextBreak br = GetBreak (breakIndex);
+                runTop = lineTop;
+                baseline = lineTop + toView (br.ascent);
+                lineHeight = toView (br.height);
+                lineTop += lineHeight;
+                x = o.x;
+                line = breakIndex;
+                ++breakIndex;
+                breakAt = nextBreakAt();
+            }
+            if (i == styleAt)
+            {
+                if (pending.isNotEmpty())
+                    x += emit (pending, x, runTop, baseline, lineHeight, line);
+                pending.clear();
+                useStyle();
+                styleAt = nextStyleAt();
+            }
+            const juce::juce_wchar c = text[i];
+            if (c != 10 && c != 13)
+                pending += juce::String::charToString (c);
+            if ((i + 1 == breakAt || i + 1 == length) && pending.isNotEmpty())
+            {
+                x += emit (pending, x, runTop, baseline, lineHeight, line);
+                pending.clear();
+            }
+            if ((int) lineWidths.size() <= line)
+                lineWidths.resize ((size_t) line + 1, 0);
+            lineWidths[(size_t) line] = x - o.x;
+        }
+        if (runs.empty())
+            return { o.x, o.y, 0, 0 };
+        for (int w : lineWidths)
+            width = std::max (width, w);
+        height = runs.back().baseline + runs.back().descent - runs.front().top;
+    }
+    if (pWidth != nullptr)
+        *pWidth = width;
+    if (pHeight != nullptr)
+        *pHeight = height;
+    m_boxWidth = (int16_t) std::clamp (PixelsToPage16 (width), -32768, 32767);
+    m_boxHeight = (int16_t) std::clamp (PixelsToPage16 (height), -32768, 32767);
+    return { o.x, o.y, width, height };
+}
+
+TRect CText::GetRect()
+{
+    if (m_boxHeight != 0)
+    {
+        const TPoint o = GetOrigin();
+        return { o.x, o.y, PageToPixels16 (m_boxWidth), PageToPixels16 (m_boxHeight) };
+    }
+    std::vector<TTextRun> runs;
+    return Layout (runs, nullptr, nullptr);
+}
+
+void CText::Draw()
+{
+    gArtist->PushFont();
+    const bool enclosed = m_showEnclosure != 0 && ! (IsRehearsal() && gPrefs.m_bNoRehearsalBox != 0);
+    SetItemColor (*this);
+    const bool moved = InLinkedPart() && ! OnPaper() && GetAlterId() > 0
+                       && ((m_mainHOffset != 0 && m_mainHOffset != m_hOffset) || (m_mainVOffset != 0 && m_mainVOffset != m_vOffset));
+    if (moved)
+        SetSteelBlue();
+    std::vector<TTextRun> runs;
+    int widest = 0, height = 0;
+    const TRect box = Layout (runs, &widest, &height);
+    if (box.w >= 1 && box.h >= 1 && ! runs.empty())
+    {
+        const int pad = PageToPixels16 (32);
+        if (m_opaque)
+        {
+            int r[4] = { box.x, box.y, box.w, box.h };
+            if (enclosed)
+            {
+                r[0] -= pad;
+                r[1] -= pad;
+                r[2] = std::max (0, r[2] + 2 * pad);
+                r[3] = std::max (0, r[3] + 2 * pad);
+                if (m_enclosure.enclType == 2)
+                {
+                    const int bx = PageToPixels16 (m_enclosure.hMargin), by = PageToPixels16 (m_enclosure.vMargin);
+                    r[0] -= 2 * pad + bx;
+                    r[1] -= 2 * pad + by;
+                    r[2] = std::max (0, r[2] + 4 * pad + 2 * bx);
+                    r[3] = std::max (0, r[3] + 4 * pad + 2 * by);
+                }
+            }
+            gArtist->ErasePageRect (r);
+        }
+        // lines are aligned against the widest line
+        std::vector<int> lineWidth;
+        for (const auto& run : runs)
+        {
+            if ((int) lineWidth.size() <= run.lineIndex)
+                lineWidth.resize ((size_t) run.lineIndex + 1, 0);
+            lineWidth[(size_t) run.lineIndex] = std::max (lineWidth[(size_t) run.lineIndex], run.x + run.width - box.x);
+        }
+        for (const auto& run : runs)
+        {
+            const int diff = widest - lineWidth[(size_t) run.lineIndex];
+            const int x = run.x + (m_align == 2 ? diff : m_align == 1 ? diff / 2 : 0);
+            gArtist->SetFontInfo (TFontInfo { (int16_t) run.font, (int16_t) run.size, (uint8_t) run.style, 0 });
+            if ((m_chordStyle & 1) != 0)
+            {
+                TFontInfo f { (int16_t) run.font, (int16_t) run.size, (uint8_t) run.style, 0 };
+                gArtist->DrawChordName (run.text, JazzFace (f), m_align, false, (float) x, (float) run.baseline);
+            }
+            else
+                gArtist->TextLeft (run.text, (float) x, (float) run.baseline);
+        }
+        if (enclosed)
+        {
+            TEnclosure encl = m_enclosure;
+            TPoint tl { box.x - pad, box.y - pad };
+            TPoint br { box.x + box.w + pad, box.y + box.h + pad };
+            const bool jazzFace = gGrooveTextFont.index >= 0 && gArtist->GetFont().index == gGrooveTextFont.index;
+            bool glyphs = false;
+            if (jazzFace)
+            {
+                glyphs = m_noStyles != 0;
+                if (encl.enclType == 0)
+                    encl.enclType = 4;
+                if (! m_noStyles)
+                    br.y -= runs.back().descent;
+            }
+            DrawEnclosure (tl, br, runs.back().baseline, glyphs, encl);
+        }
+        if (moved && gBar != nullptr && gStaff != nullptr)
+        {
+            gArtist->SaveState();
+            SetSteelBlue();
+            const float x1 = (float) gBar->SlotToXOffset (m_slot, m_mainHOffset);
+            const float y1 = (float) gStaff->OffsetToY (m_mainVOffset, GetStaff());
+            gArtist->DrawStyledLine (2, x1, y1, (float) runs.front().x, (float) (runs.back().baseline + runs.back().descent),
+                                     (float) std::max (1, gStaff->UnitsToScreen (16, 0)));
+            gArtist->RestoreState();
+        }
+    }
+    gArtist->PopFont();
+    ResetColor();
+}
+
+bool CText::PtInItem (TPoint pt)
+{
+    if (IsHidden() && ! IsSelected())
+        return false;
+    const TRect r = GetRect();
+    if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
+    {
+        gHitInfo.kind = -32767;
+        return true;
+    }
+    const TPoint corners[4] = { { r.x, r.y }, { r.x + r.w, r.y + r.h }, { r.x, r.y + r.h }, { r.x + r.w, r.y } };
+    const int kinds[4] = { 1, 3, 0, 2 };
+    for (int i = 0; i < 4; ++i)
+        if (PointsNear (pt, corners[i], 4))
+        {
+            gHitInfo.kind = kinds[i];
+            return true;
+        }
+    return false;
+}
+
+void CText::DragBy (int dx, int dy, bool option)
+{
+    if (IsPageAttached())
+        m_hOffset = (int16_t) (m_hOffset + dx);
+    else
+    {
+        sDraggedText = this;
+        sDragDelta += dx;
+    }
+    if (option)
+        m_enclosure.vOffset = (int16_t) (m_enclosure.vOffset + dy);
+    else
+        m_vOffset = (int16_t) (m_vOffset + dy);
+}
+
+void CText::EndDrag()
+{
+    if (! IsPageAttached() && sDraggedText == this)
+        m_hOffset = (int16_t) (m_hOffset + sDragDelta);
+    sDraggedText = nullptr;
+    sDragDelta = 0;
+}

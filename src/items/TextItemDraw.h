@@ -1,0 +1,56 @@
+#pragma once
+#include <juce_graphics/juce_graphics.h>
+#include "app/AppGlobals.h"
+#include "app/TFontInfo.h"
+#include "app/TPreferences.h"
+#include "drawing/CArtist.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+
+// Drawing helpers shared by the text-like items (texts, tempo marks, expressions, lyrics,
+// bar numbers, symbols, hit points). Message thread, while a page is painted.
+namespace TextItemDraw
+{
+// Printing, or saving a page as a picture: no handles, grey or feedback colours.
+inline bool OnPaper() { return gFlags[kFlagPrinting] != 0 || gFlags[kFlagPageImage] != 0; }
+
+// The selection colour on screen, else the item's own.
+inline void SetItemColor (const CBarItem& item)
+{
+    gArtist->SetColorIndex (item.IsSelected() && ! OnPaper() ? gPrefs.m_selectColorIndex : item.GetColor());
+}
+
+inline void ResetColor() { gArtist->SetColorIndex (0); }
+
+// Feedback of an item moved in a linked part.
+inline void SetSteelBlue() { gArtist->SetColour (juce::Colours::steelblue); }
+
+// The score's music-font style is the jazz style.
+inline bool Jazz() { return gScore != nullptr && gScore->m_fontType == 1; }
+
+// A stored font at its view size.
+inline void SelectFont (TFontInfo f)
+{
+    f.size = (int16_t) std::max (1.0f, gScore != nullptr ? gScore->ScaleToScreenF ((float) f.size) : (float) f.size);
+    gArtist->SetFontInfo (f);
+}
+
+// In a jazz-style score text items take the jazz text font's face.
+inline TFontInfo JazzFace (TFontInfo f)
+{
+    if (Jazz() && gGrooveTextFont.index >= 0)
+        f.index = gGrooveTextFont.index;
+    return f;
+}
+
+// The font of the current font set for entry `which` (TScoreFontSet).
+inline TFontInfo ScoreFont (int which)
+{
+    if (gScore == nullptr)
+        return gTextFont;
+    return gScore->m_fontSets[std::clamp<int> (gScore->m_fontType, 0, 2)].fonts[which];
+}
+
+// The score shown is a linked part.
+inline bool InLinkedPart() { return gScore != nullptr && gScore->GetMainScore() != nullptr; }
+} // namespace TextItemDraw

@@ -1,0 +1,17 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+class CTrack;
+struct TPlayback;
+
+// A track's playback voices and its table of sixteen expressions, as items read them.
+// Message thread.
+
+// Channel 0-15 of a voice (below 0 reads voice 0, above 7 voice 7).
+int GetTrackChannel (const CTrack& track, int voice);
+// Expression 0-15 into out; false (out unchanged) for other indexes.
+bool GetTrackExpression (const CTrack& track, int index, TPlayback* out);
+// 0-5 the stored name; 6-15 the stored one or "custom n" (expression 8 is custom 1).
+juce::String GetTrackExpressionName (const CTrack& track, int index);
+// First expression 0-15 named like `name`, ASCII case and one trailing "." ignored; -1.
+int FindTrackExpression (const CTrack& track, const juce::String& name);

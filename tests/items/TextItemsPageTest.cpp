@@ -1,0 +1,225 @@
+// A page of text-like items drawn by the page drawing: texts with enclosures, lyrics with
+// hyphens, extender and elision, tempo marks with swing, expressions with lines and measure
+// numbers, compared with a reviewed reference picture.
+#include <gtest/gtest.h>
+#include "TestPaths.h"
+#include "NoteFixture.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CImageArtist.h"
+#include "items/CBarNumber.h"
+#include "items/CExpression.h"
+#include "items/CLyric.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "score/CPage.h"
+#include "score/CPageItemArray.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+#include "support/DrawingFixture.h"
+#include "support/ReferenceImage.h"
+
+namespace
+{
+CNote* AddNote (CTrkBar* tb, int sPos, int index, int clock)
+{
+    CTrkBar* saved = gTrkBar;
+    gTrkBar = tb;
+    auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+    TInsertRecord rec;
+    rec.clock = clock;
+    rec.value = index;
+    rec.sPos = sPos;
+    rec.stemDir = 0;
+    n->IBarItemAt (rec);
+    n->SetStemUp (sPos < 0);
+    n->RedoHeads();
+    gTrkBar = saved;
+    return n;
+}
+
+void AddLyric (CTrkBar* tb, const char* text, int clock, int verse, uint8_t flags, int numNotes)
+{
+    alignas (8) uint8_t room[128] {};
+    auto* l = new (room) CLyric();
+    l->IBarItem (0, clock, 0);
+    l->m_verse = (int16_t) verse;
+    l->SetText (juce::String::fromUTF8 (text));
+    l->m_flags2 = flags;
+    l->m_numNotes = (uint8_t) numNotes;
+    tb->InsertItem (l, false);
+}
+
+CText* MakeText (uint8_t* room, const char* text, int type, int vOffset, TFontInfo font)
+{
+    auto* t = new (room) CText();
+    t->m_type = (int16_t) type;
+    t->m_vOffset = (int16_t) vOffset;
+    t->m_lineSpacing = 100;
+    t->m_sequenceStart = -1;
+    t->SetText (juce::String::fromUTF8 (text));
+    t->AddFont (font);
+    return t;
+}
+
+std::unique_ptr<CScore> MakeTextScore()
+{
+    auto score = std::make_unique<CScore>();
+    CScore* s = score.get();
+    s->SetupNewScore (1, 4, false);
+    s->Tracks()[0].SetName ("Voice");
+    const int positions[16] = { -2, -1, 0, 1, 2, 1, 0, -1, -3, -2, -1, 0, 2, 2, 1, 0 };
+    for (int b = 0; b < 4; ++b)
+        for (int q = 0; q < 4; ++q)
+            AddNote (s->GetTrkBar (0, b), positions[b * 4 + q], 3, 480 * q);
+
+    CTrkBar* tb0 = s->GetTrkBar (0, 0);
+    CTrkBar* tb1 = s->GetTrkBar (0, 1);
+    CTrkBar* tb2 = s->GetTrkBar (0, 2);
+    AddLyric (tb0, "Glo", 0, 0, CLyric::kIsDash | CLyric::kShowVerse, 0);
+    AddLyric (tb0, "ri", 480, 0, CLyric::kIsDash, 0);
+    AddLyric (tb0, "a", 960, 0, 0, 0);
+    AddLyric (tb0, "in^ex", 1440, 0, 0, 0);
+    AddLyric (tb1, "cel", 0, 0, CLyric::kIsDash, 0);
+    AddLyric (tb1, "sis", 480, 0, CLyric::kHasUnderline, 3);
+    AddLyric (tb0, "Sing", 0, 1, CLyric::kShowVerse, 0);
+    AddLyric (tb0, "we", 480, 1, 0, 0);
+
+    alignas (8) uint8_t room[512] {};
+    const TFontInfo plain { gTextFont.index, 11, 0, 0 };
+    CText* dolce = MakeText (room, "dolce", 0, 500, TFontInfo { gTextFont.index, 11, 2, 0 });
+    dolce->IBarItem (0, 960, 0);
+    dolce->m_vOffset = 650;
+    tb2->InsertItem (dolce, false);
+    std::memset (room, 0, sizeof room);
+    CText* boxed = MakeText (room, "solo", 0, -700, plain);
+    boxed->IBarItem (0, 0, 0);
+    boxed->m_showEnclosure = 1;
+    boxed->m_enclosure.enclType = 0;
+    boxed->m_enclosure.enclThickness = 16;
+    tb2->InsertItem (boxed, false);
+
+    CTrkBar* tb3 = s->GetTrkBar (0, 3);
+    std::memset (room, 0, sizeof room);
+    auto* pizz = new (room) CExpression();
+    pizz->IBarItem (0, 0, 0);
+    TExprPlayback pb;
+    pb.Reset();
+    pizz->Init (0, pb);
+    pizz->m_font = TFontInfo { gTextFont.index, 11, 2, 0 };
+    pizz->Set (CExpression::kHasText, true);
+    pizz->SetLength (CExpression::kFixedLength + CExpression::TextArea (6));
+    pizz->SetText ("cresc.");
+    pizz->m_vOffset = 700;
+    pizz->m_endSlot = 1000;
+    pizz->SetLineType (2);
+    pizz->SetEndCap (1);
+    pizz->Set (CExpression::kShowEnclosure, false);
+    tb3->InsertItem (pizz, false);
+
+    // measure-level: swing tempo mark, rehearsal mark, numbers on every measure, rit. line
+    CTempo tempo (12000, 3, false);
+    tempo.Set (CTempo::kShowText, true);
+    tempo.SetText ("Swing");
+    tempo.Set2 (CTempo::kShowSwing, true);
+    tempo.m_vOffset = -900;
+    s->GetBar (0)->AddItem (&tempo);
+    CTempo slow (6000, 3, true);
+    slow.Set (CTempo::kHasParen, true);
+    slow.m_vOffset = -900;
+    s->GetBar (2)->AddItem (&slow);
+    std::memset (room, 0, sizeof room);
+    CText* mark = MakeText (room, "", CText::kRehearsalText, -1300, TFontInfo { gTextFont.index, 14, 1, 0 });
+    mark->IBarItem (0, 0, 0);
+    mark->m_inConductor = 1;
+    mark->m_sequenceStart = 0;
+    mark->m_showEnclosure = 1;
+    mark->m_enclosure.enclThickness = 16;
+    s->GetBar (1)->AddItem (mark);
+    std::memset (room, 0, sizeof room);
+    auto* rit = new (room) CExpression();
+    rit->IBarItem (0, 960, 0);
+    rit->Init (1, pb);
+    rit->Set (CExpression::kBarLevel, true);
+    rit->Set (CExpression::kHasText, true);
+    rit->SetLength (CExpression::kFixedLength + CExpression::TextArea (4));
+    rit->SetText ("rit.");
+    rit->m_font = TFontInfo { gTextFont.index, 11, 2, 0 };
+    rit->m_startTempo = 12000;
+    rit->m_endTempo = 8000;
+    rit->m_endBar = 1;
+    rit->m_endSlot = 1024;
+    rit->SetLineType (3);
+    rit->m_vOffset = -600;
+    s->GetBar (1)->AddItem (rit);
+    CBarNumber numbers;
+    numbers.m_type = 4;
+    numbers.m_vOffset = -500;
+    s->GetBar (0)->AddItem (&numbers);
+    for (int b = 1; b < 4; ++b)
+        s->GetBar (b)->m_measureNumber.bar = 0;
+    std::memset (room, 0, sizeof room);
+    auto* page = new (room) CPageText();
+    page->m_location = 1;
+    page->m_pageAlign = 2;
+    page->m_lineSpacing = 100;
+    page->SetText ("Score in C");
+    page->AddFont (TFontInfo { gTextFont.index, 10, 2, 0 });
+    s->PageItems().InsertItem (0, page);
+
+    s->Renumber (false);
+    for (int b = 0; b < 4; ++b)
+    {
+        s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
+        s->GetBar (b)->BuildBeatChart (true);
+    }
+    s->Recalc();
+    s->FormatSystems (false, false, 0, nullptr);
+    return score;
+}
+
+class TextItemsPage : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        gEngraver.SetDefaults();
+        gDeferredItems.clear();
+        gFlags[kFlagPageImage] = 1;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagPageImage] = 0;
+        gActiveScore = gMainScore = nullptr;
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+        gArtist = &gScreenArtist;
+        DrawingFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F (TextItemsPage, PageMatchesReviewedPicture)
+{
+    auto s = MakeTextScore();
+    gScore = gActiveScore = gMainScore = s.get();
+    s->m_zoomPct = 100;
+    ASSERT_GT (s->GetPageCount(), 0);
+    const int w = s->GetScreenPageWidth(), h = 420;
+    CImageArtist artist (w, h);
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, h };
+    s->GetPage (0)->Draw();
+    const auto output = OutputFile ("text-items-page.png");
+    ASSERT_TRUE (artist.SavePng (output));
+    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/text-items-page.png");
+    ExpectMatchesReference (artist.GetImage(), output, referenceFile, 48, 200);
+}
