@@ -187,7 +187,10 @@ bool CExpression::AddTempoPoints (CBuffer* map, CBar* bar, int beatIndex, bool b
     int previous = -1;
     for (int i = 0; i <= n; ++i)
     {
-        const int tempo = m_startTempo + MulDiv (i, m_endTempo - m_startTempo, n);
+        // scaled by the size of the change so that a slowing ramp ends on its end tempo
+        // as a rising one does (rounding a negative product is off by one)
+        const int change = m_endTempo - m_startTempo;
+        const int tempo = m_startTempo + (change < 0 ? -MulDiv (i, -change, n) : MulDiv (i, change, n));
         if (tempo == previous)
             continue;
         previous = tempo;

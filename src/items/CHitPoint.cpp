@@ -1,6 +1,54 @@
 #include "items/CHitPoint.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "app/Helpers.h"
+#include "app/XmlHelpers.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+// The time-code settings live with the main score; a linked part shows none of its own.
+const CScore* TimeCodeScore()
+{
+    if (gScore == nullptr)
+        return nullptr;
+    return gScore->GetMainScore() != nullptr ? gScore->GetMainScore() : gScore;
+}
+
+bool CompactForm()
+{
+    const CScore* s = TimeCodeScore();
+    return s != nullptr && (s->m_timeCodePos != 0 || s->m_bTimeCodeDrawGrid);
+}
+
+// y of the time-code line: the system's first visible staff.
+int TimeCodeLineY()
+{
+    if (gLine == nullptr)
+        return gStaff != nullptr ? gStaff->OffsetToY (gStaff->m_timeCodeVOffset, 0) : 0;
+    const CStaff* first = gLine->GetStaff (gLine->GetFirstVisibleStaff());
+    if (first == nullptr)
+        first = gStaff;
+    return first != nullptr ? first->OffsetToY (first->m_timeCodeVOffset, 0) : 0;
+}
+
+// Selects the score's first font (scaled by `factor`) and returns its view size.
+float UseFont (float factor)
+{
+    TFontInfo f = ScoreFont (0);
+    f.size = (int16_t) std::max (1, (int) (f.size * factor));
+    SelectFont (f);
+    return (float) gArtist->GetFont().size;
+}
+} // namespace
 
 CHitPoint::CHitPoint()
 {
@@ -29,4 +77,104 @@ void CHitPoint::SetText (const juce::String& s)
 {
     std::memset (m_title, 0, sizeof m_title);
     StringCopyStr (m_title, s, (int) sizeof m_title);
+}
+
+void CHitPoint::SetTextFont (const TFontInfo* font)
+{
+    if (font != nullptr)
+        m_font = *font;
+}
+
+juce::String CHitPoint::GetPositionText() const
+{
+    const int beat = gBar != nullptr ? std::max (1, gBar->GetBeatClocks()) : 480;
+    const int bar = gBar != nullptr ? gBar->m_number : 0;
+    const int clock = std::max (0, GetClock());
+    return juce::String (bar + 1) + ":" + juce::String (clock / beat + 1) + ":" + juce::String (clock % beat);
+}
+
+TRect CHitPoint::GetRect()
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    gArtist->PushFont();
+    const int y0 = TimeCodeLineY();
+    const int m = gStaff->UnitsToScreen (48, 0);
+    const int x = gBar->SlotToXOffset (GetSlot(), 0);
+    TRect r;
+    if (CompactForm())
+    {
+        const float s = UseFont (1.0f);
+        r = { x, y0 + (int) s - (m + 1) / 2, gArtist->GetStrWidth (GetText()), (int) s };
+    }
+    else
+    {
+        const float s = UseFont (1.5f);
+        const int w = std::max (gArtist->GetStrWidth ("00:00:00:00"), gArtist->GetStrWidth (GetText()));
+        const int tall = (int) (s * 3.75f);
+        r = { x - m - w / 2, y0 - (m + 1) / 2 - m - tall, std::max (0, w + 2 * m), std::max (0, 2 * m + tall) };
+    }
+    gArtist->PopFont();
+    return r;
+}
+
+void CHitPoint::Draw()
+{
+    if (InLinkedPart() || gBar == nullptr || gStaff == nullptr)
+        return;
+    gArtist->PushFont();
+    const int y0 = TimeCodeLineY();
+    if (CompactForm())
+    {
+        const float s = UseFont (1.0f);
+        const float x = (float) gBar->SlotToX (GetSlot());
+        gArtist->TextLeft (GetText(), x, (float) y0 + s * 1.75f);
+        if (TimeCodeScore()->m_bTimeCodeDrawGrid)
+        {
+            gArtist->UseMusicFont (-1, s * 2.0f);
+            gArtist->DrawGlyph (0xE091, x - gArtist->GetGlyphWidthF (0xE091) / 2.0f, (float) y0);
+        }
+    }
+    else
+    {
+        const TRect box = GetRect();
+        const float s = UseFont (1.5f);
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        SetItemColor (*this);
+        const float cx = (float) box.x + (float) box.w / 2.0f;
+        float baseline = (float) (box.y + (int) s + gStaff->UnitsToScreen (40, 0));
+        const float step = (float) (int) (s + 1.5f * fm.descent);
+        const CScore* tc = TimeCodeScore();
+        const juce::String lines[3] = { GetText(), GetPositionText(),
+                                        SmpteTimeString (tc->m_timeCodeFrames, 0, (int64_t) m_videoPosition) };
+        for (const auto& line : lines)
+        {
+            gArtist->TextCenter (line, cx, baseline);
+            baseline += step;
+        }
+        const int frame[4] = { box.x, box.y, box.w, box.h };
+        gArtist->FrameRect (frame, PageToPixels (0.8f));
+        ResetColor();
+    }
+    gArtist->PopFont();
+}
+
+void CHitPoint::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    SetFontAttribute (e, "font", m_font);
+    e.setAttribute ("Text", GetText());
+    e.setAttribute ("videoPosition", m_videoPosition);
+    m_enclosure.WriteXML (e);
+}
+
+void CHitPoint::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    GetFontAttribute (e, "font", m_font);
+    SetText (e.getStringAttribute ("Text"));
+    const double v = e.getDoubleAttribute ("videoPosition", 0.0);
+    m_videoPosition = std::isfinite (v) ? v : 0.0;
+    m_enclosure.ReadXML (e);
 }

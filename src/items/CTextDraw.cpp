@@ -57,7 +57,7 @@ TPoint CText::GetOrigin()
 TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
 {
     runs.clear();
-    const TPoint o = GetOrigin();
+    TPoint o = GetOrigin();
     TFontMetrics fm {};
     int width = 0, height = 0;
     auto emit = [&] (const juce::String& text, int x, int top, int baseline, int lineHeight, int line) {
@@ -151,6 +151,16 @@ TRect CText::Layout (std::vector<TTextRun>& runs, int* pWidth, int* pHeight)
         for (int w : lineWidths)
             width = std::max (width, w);
         height = runs.back().baseline + runs.back().descent - runs.front().top;
+    }
+    // A page text aligned on the right or centred is placed by its width: until a layout has
+    // stored it the origin used the old box width, so the runs move by the difference.
+    if (m_type == kPageText && (m_pageAlign == 1 || m_pageAlign == 2))
+    {
+        const int stored = PageToPixels16 (m_boxWidth);
+        const int shift = m_pageAlign == 2 ? stored - width : stored / 2 - width / 2;
+        for (auto& r : runs)
+            r.x += shift;
+        o.x += shift;
     }
     if (pWidth != nullptr)
         *pWidth = width;

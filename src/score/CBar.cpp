@@ -491,8 +491,12 @@ void CBar::ReadXML (const juce::XmlElement& m)
             if (len < kBarItemHeaderSize || len > kMaxXmlRecordSize)
                 ThrowOnError (kErrCorrupted);
             rec->SetLength (len);
-            if (Items().AddItem (rec) == nullptr)
+            // Behind records of the same clock: records were written in buffer order, and
+            // inserting before them would reverse same-clock items at every open.
+            CScoreItem* dst = Items().InsertAt (rec->GetClock(), len, true);
+            if (dst == nullptr)
                 ThrowMemError();
+            std::memcpy ((void*) dst, (const void*) rec, (size_t) len);
         }
     }
     LinkItems();

@@ -247,7 +247,7 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     const CBar* bar = s.GetBar (b);
                     const int tempo = bar != nullptr && bar->m_tempo > 0 ? bar->m_tempo : 10000;
                     // milliseconds from the start of the score, at the measure's tempo
-                    hp.m_time = (bar != nullptr ? bar->m_smpteTime : 0) + (double) hp.GetClock() * 12500.0 / tempo;
+                    hp.m_videoPosition = (bar != nullptr ? bar->m_smpteTime : 0) + (double) hp.GetClock() * 12500.0 / tempo;
                     if (hp.GetText().isEmpty())
                         hp.SetText ("Hit " + juce::String (s.GetNumHitPoints() + 1));
                     s.AddHitPoint (hp);

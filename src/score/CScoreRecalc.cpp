@@ -71,6 +71,15 @@ void AddPauses (CScore* s, int barIndex, int barClock, std::vector<TPausePoint>&
     }
 }
 
+bool HasTempoPointAt (const CBuffer& map, int clock)
+{
+    const auto* points = static_cast<const TTempoPoint*> (map.GetData());
+    for (int k = (int) (map.GetSize() / sizeof (TTempoPoint)) - 1; k >= 0 && points[k].clock >= clock; --k)
+        if (points[k].clock == clock)
+            return true;
+    return false;
+}
+
 void TimeScore (CScore* s, bool exact)
 {
     const int numBars = s->GetNumBars();
@@ -85,7 +94,9 @@ void TimeScore (CScore* s, bool exact)
     for (int i = 0; i < numBars; ++i)
     {
         CBar* bar = s->GetBar (i);
-        if (i > 0)
+        // The carry point only marks the measure start: a gradual tempo change of an earlier
+        // measure that already has a point there keeps it.
+        if (i > 0 && ! HasTempoPointAt (out, bar->m_scoreTime))
             AddTempoPoint (&out, i, bar->m_scoreTime, 0, 0);
         AddPauses (s, i, bar->m_scoreTime, pauses);
         CScoreItem* it = nullptr;

@@ -5,7 +5,10 @@
 #include "TestPaths.h"
 #include "NoteFixture.h"
 #include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
+#include "drawing/CRecordingArtist.h"
+#include "items/CHitPoint.h"
 #include "items/CBarNumber.h"
 #include "items/CExpression.h"
 #include "items/CLyric.h"
@@ -57,9 +60,11 @@ void AddLyric (CTrkBar* tb, const char* text, int clock, int verse, uint8_t flag
     tb->InsertItem (l, false);
 }
 
-CText* MakeText (uint8_t* room, const char* text, int type, int vOffset, TFontInfo font)
+// The bar item header first: it sets the record length back to the fixed part.
+CText* MakeText (uint8_t* room, const char* text, int type, int vOffset, TFontInfo font, int clock)
 {
     auto* t = new (room) CText();
+    t->IBarItem (0, clock, 0);
     t->m_type = (int16_t) type;
     t->m_vOffset = (int16_t) vOffset;
     t->m_lineSpacing = 100;
@@ -94,13 +99,11 @@ std::unique_ptr<CScore> MakeTextScore()
 
     alignas (8) uint8_t room[512] {};
     const TFontInfo plain { gTextFont.index, 11, 0, 0 };
-    CText* dolce = MakeText (room, "dolce", 0, 500, TFontInfo { gTextFont.index, 11, 2, 0 });
-    dolce->IBarItem (0, 960, 0);
+    CText* dolce = MakeText (room, "dolce", 0, 500, TFontInfo { gTextFont.index, 11, 2, 0 }, 960);
     dolce->m_vOffset = 650;
     tb2->InsertItem (dolce, false);
     std::memset (room, 0, sizeof room);
-    CText* boxed = MakeText (room, "solo", 0, -700, plain);
-    boxed->IBarItem (0, 0, 0);
+    CText* boxed = MakeText (room, "solo", 0, -700, plain, 0);
     boxed->m_showEnclosure = 1;
     boxed->m_enclosure.enclType = 0;
     boxed->m_enclosure.enclThickness = 16;
@@ -136,8 +139,7 @@ std::unique_ptr<CScore> MakeTextScore()
     slow.m_vOffset = -900;
     s->GetBar (2)->AddItem (&slow);
     std::memset (room, 0, sizeof room);
-    CText* mark = MakeText (room, "", CText::kRehearsalText, -1300, TFontInfo { gTextFont.index, 14, 1, 0 });
-    mark->IBarItem (0, 0, 0);
+    CText* mark = MakeText (room, "", CText::kRehearsalText, -1300, TFontInfo { gTextFont.index, 14, 1, 0 }, 0);
     mark->m_inConductor = 1;
     mark->m_sequenceStart = 0;
     mark->m_showEnclosure = 1;
@@ -145,7 +147,7 @@ std::unique_ptr<CScore> MakeTextScore()
     s->GetBar (1)->AddItem (mark);
     std::memset (room, 0, sizeof room);
     auto* rit = new (room) CExpression();
-    rit->IBarItem (0, 960, 0);
+    rit->IBarItem (0, 960, 512);
     rit->Init (1, pb);
     rit->Set (CExpression::kBarLevel, true);
     rit->Set (CExpression::kHasText, true);
@@ -157,7 +159,7 @@ std::unique_ptr<CScore> MakeTextScore()
     rit->m_endBar = 1;
     rit->m_endSlot = 1024;
     rit->SetLineType (3);
-    rit->m_vOffset = -600;
+    rit->m_vOffset = -1250;
     s->GetBar (1)->AddItem (rit);
     CBarNumber numbers;
     numbers.m_type = 4;
@@ -191,6 +193,9 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
+        // tempo, metronome and measure-number fonts of a new score come from the preferences
+        m_savedPrefs = gPrefs;
+        TPreferences::SetDefaults (gPrefs);
         gEngraver.SetDefaults();
         gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
@@ -207,8 +212,10 @@ protected:
         gTrack = nullptr;
         gTrkBar = nullptr;
         gArtist = &gScreenArtist;
+        gPrefs = m_savedPrefs;
         DrawingFixture::TearDown();
     }
+    TPreferences m_savedPrefs;
 };
 } // namespace
 
@@ -227,4 +234,42 @@ TEST_F (TextItemsPage, PageMatchesReviewedPicture)
     ASSERT_TRUE (artist.SavePng (output));
     const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/text-items-page.png");
     ExpectMatchesReference (artist.GetImage(), output, referenceFile, 48, 200);
+}
+
+TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
+{
+    auto s = MakeTextScore();
+    gScore = gActiveScore = gMainScore = s.get();
+    s->m_zoomPct = 100;
+    gPage = s->GetPage (0);
+    gLine = &s->Lines()[0];
+    gStaff = gLine->GetStaff (0);
+    gBar = s->GetBar (2);
+    CHitPoint hp;
+    hp.IBarItem (0, 720, 384);
+    hp.SetText ("Door");
+    hp.m_videoPosition = 61000;
+    s->m_timeCodeFrames = 1;
+
+    CRecordingArtist artist (s->GetScreenPageWidth(), 420);
+    gArtist = &artist;
+    hp.Draw();
+    EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door|3:2:240|00:01:01:00");
+    const TRect box = hp.GetRect();
+    EXPECT_GT (box.w, 0);
+    EXPECT_EQ (artist.Calls ("FrameRect").size(), 1u);
+
+    // the compact form shows the title only
+    s->m_timeCodePos = 1;
+    artist.Clear();
+    hp.Draw();
+    EXPECT_EQ (artist.Texts().joinIntoString ("|"), "Door");
+
+    CScore part;
+    part.m_pMainScore = s.get();
+    gScore = &part;
+    artist.Clear();
+    hp.Draw();
+    EXPECT_TRUE (artist.Drawn().isEmpty());
+    gScore = s.get();
 }

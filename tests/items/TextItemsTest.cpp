@@ -2,8 +2,10 @@
 #include <cstring>
 #include <vector>
 #include "app/TError.h"
+#include "app/TFontInfo.h"
 #include "items/CBarNumber.h"
 #include "items/CExpression.h"
+#include "items/CHitPoint.h"
 #include "items/CLyric.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
@@ -29,6 +31,14 @@ struct TItemScratch
         rec->ReadXML (*e);
         return rec;
     }
+};
+
+// Font indices round-trip through names: a known table for the test's length.
+struct TKnownFonts
+{
+    juce::StringArray saved = gFontNames;
+    TKnownFonts() { gFontNames = { "Arial", "FerunelU", "Times New Roman" }; }
+    ~TKnownFonts() { gFontNames = saved; }
 };
 
 // A record with room for its variable part.
@@ -70,6 +80,7 @@ TEST (TextItem, DataLengthIsUtf8PlusTerminatorRoundedUpToEven)
 
 TEST (TextItem, StyledTextLengthAndXmlAttributes)
 {
+    TKnownFonts fonts;
     TRoomy<CText> t;
     t.item->SetText ("Two runs\nthree lines");
     t.item->AddStyles ({ TTextStyle { 0, { 1, 12, 0, 0 } }, TTextStyle { 4, { 2, 14, 1, 0 } } },
@@ -195,6 +206,30 @@ TEST (PageText, LocationsChoosePages)
     EXPECT_EQ (pages(), "");
     p.m_location = 0;
     EXPECT_EQ (pages(), "2");
+}
+
+TEST (HitPointItem, XmlKeepsTitleTimeFontAndEnclosure)
+{
+    TKnownFonts fonts;
+    CHitPoint hp;
+    hp.IBarItem (0, 720, 384);
+    hp.SetText (juce::String::fromUTF8 ("Door \xc3\xa9"));
+    hp.m_videoPosition = 83250.5;
+    hp.m_font = TFontInfo { 2, 12, 1, 0 };
+    hp.m_enclosure.enclType = 1;
+    hp.m_enclosure.enclThickness = 16;
+    auto e = Write (hp);
+    EXPECT_EQ (e->getStringAttribute ("Text"), juce::String::fromUTF8 ("Door \xc3\xa9"));
+    TItemScratch scratch;
+    auto* back = scratch.Read (e->toString());
+    ASSERT_EQ (back->GetLength(), CHitPoint::kLength);
+    EXPECT_EQ (std::memcmp (back->Bytes() + 8, hp.Bytes() + 8, CHitPoint::kLength - 8), 0);
+
+    // a long title is cut at a whole character within 63 bytes; no time reads 0
+    auto* cut = static_cast<CHitPoint*> (scratch.Read ("<HitPoint status=\"51\" length=\"120\" Text=\"" + juce::String::repeatedString ("a", 62)
+                                                        + juce::String::fromUTF8 ("\xc3\xa9") + "\"/>"));
+    EXPECT_EQ (cut->GetText(), juce::String::repeatedString ("a", 62));
+    EXPECT_EQ (cut->m_videoPosition, 0.0);
 }
 
 // ---------------------------------------------------------------- lyrics
@@ -416,6 +451,7 @@ TEST (ExpressionItem, LibraryVelocityKindBecomesTrackRecord)
 
 TEST (ExpressionItem, XmlRoundTripKeepsBytes)
 {
+    TKnownFonts fonts;
     TRoomy<CExpression> x;
     TExprPlayback pb;
     pb.Reset();

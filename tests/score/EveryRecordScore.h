@@ -202,7 +202,11 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     }
 
     CHitPoint hp;
+    hp.IBarItem (0, 720, 384);
     hp.SetText ("Door slams");
+    hp.m_videoPosition = 83250.5;
+    hp.m_font = TFontInfo { 0, 12, 1, 0 };
+    hp.m_enclosure.enclType = 1;
     s->AddHitPoint (hp);
     TGroupName g;
     g.topTrack = 0;

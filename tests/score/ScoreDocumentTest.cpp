@@ -9,6 +9,8 @@
 #include "platform/CModalSeam.h"
 #include "score/CPageItemArray.h"
 #include "tasks/CScoreTask.h"
+#include "items/CText.h"
+#include "items/CTempo.h"
 
 namespace
 {
@@ -103,7 +105,32 @@ TEST_F (DocumentTest, FixtureSaveOpenSaveIsByteIdentical)
     std::vector<int> statuses;
     for (CScoreItem* p = nullptr; second->Tracks()[0].m_trkBars[0].GetNextItem (p, 0);)
         statuses.push_back (p->GetStatus());
-    EXPECT_EQ (statuses, (std::vector<int> { LINEBREAK_OBJ, PARTALTER_OBJ, NOTE_OBJ, CONTROLLER_OBJ, REST_OBJ, RAWNOTE_OBJ }));
+    EXPECT_EQ (statuses, (std::vector<int> { LYRIC_OBJ, TEXT_OBJ, LINEBREAK_OBJ, PARTALTER_OBJ, NOTE_OBJ, CONTROLLER_OBJ, LYRIC_OBJ,
+                                             TEXT_OBJ, REST_OBJ, EXPRESSION_OBJ, LYRIC_OBJ, RAWNOTE_OBJ, SYMBOL_OBJ }));
+    statuses.clear();
+    for (CScoreItem* p = nullptr; second->Bars()[0].GetNextItem (p, 0);)
+        statuses.push_back (p->GetStatus());
+    EXPECT_EQ (statuses, (std::vector<int> { BARNUMBER_OBJ, TEXT_OBJ, TEMPO_OBJ, BEATCHART_OBJ, EXPRESSION_OBJ }));
+
+    // opening ran the rehearsal numbering and the tempo map over the text-like records
+    CScoreItem* mark = nullptr;
+    ASSERT_TRUE (second->Bars()[1].GetNextItem (mark, TEXT_OBJ));
+    gScore = second.get();
+    EXPECT_EQ (static_cast<CText*> (mark)->GetDisplayText (1), "B");
+    gScore = nullptr;
+    const auto* points = static_cast<const TTempoPoint*> (second->m_tempoMap.GetData());
+    const int numPoints = (int) (second->m_tempoMap.GetSize() / sizeof (TTempoPoint));
+    ASSERT_GT (numPoints, 2);
+    EXPECT_EQ (points[0].clock, 0);
+    EXPECT_EQ (points[0].tempo, 9600);
+    EXPECT_EQ (points[numPoints - 1].tempo, 7200) << "the rit. ends at its end tempo";
+    // the ramp runs on across the barline: the second measure's start keeps the ramp's tempo
+    for (int i = 2; i < numPoints; ++i)
+        EXPECT_EQ (points[i].tempo, points[i - 1].tempo - 120) << "point " << i << " at clock " << points[i].clock;
+    CHitPoint hp;
+    ASSERT_TRUE (second->GetHitPoint (0, &hp));
+    EXPECT_EQ (hp.GetText(), "Door slams");
+    EXPECT_DOUBLE_EQ (hp.m_videoPosition, 83250.5);
     EXPECT_EQ (second->Lines()[0].GetStaff (0)->m_brackets[2].type, 1);
     EXPECT_EQ (second->m_minBarsPerSystem, 3);
     EXPECT_EQ (second->m_maxBarsPerSystem, 6);
@@ -719,7 +746,7 @@ TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
     CHitPoint out;
     ASSERT_TRUE (r->GetHitPoint (0, &out));
     EXPECT_EQ (out.GetText(), "Hit 1");
-    EXPECT_DOUBLE_EQ (out.m_time, 2400.0 + 960.0 * 12500.0 / 12000.0);
+    EXPECT_DOUBLE_EQ (out.m_videoPosition, 2400.0 + 960.0 * 12500.0 / 12000.0);
     CScoreItem* p = nullptr;
     EXPECT_FALSE (r->Tracks()[0].m_trkBars[1].GetNextItem (p, HITPOINT_OBJ));
     EXPECT_EQ (r->m_images.size(), 1u);
