@@ -151,3 +151,85 @@ void CBarNumber::DrawAt (CBar* bar)
     ResetColor();
     gArtist->PopFont();
 }
+
+bool CBarNumber::HitTestAt (CBar* bar, TPoint pt)
+{
+    if (bar == nullptr)
+        return false;
+    if (bar->m_pBarNumber != nullptr && static_cast<const CBarNumber*> (bar->m_pBarNumber)->IsHidden())
+        return false;
+    CBarNumber* item = GetRulingItem (bar, false);
+    CLine* line = bar->GetLine();
+    if (item == nullptr || line == nullptr || ! IsShownAt (bar, item))
+        return false;
+    const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - ItemMeasure (bar);
+    if (! item->ShowsAt (distance, line->m_firstBar == bar->m_number, FirstSystemOfPage (bar)))
+        return false;
+    CBar* saved = gBar;
+    gBar = bar;
+    const bool hit = item->PtInItem (pt);
+    gBar = saved;
+    return hit;
+}
+
+bool CBarNumber::PtInItem (TPoint pt)
+{
+    CBar* bar = gBar;
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    CScore* s = bar != nullptr ? bar->m_pScore : nullptr;
+    if (line == nullptr || s == nullptr)
+        return false;
+    const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - ItemMeasure (bar);
+    const juce::String text = GetNumberText (distance, bar->m_number);
+    gArtist->PushFont();
+    bool hit = false;
+    for (int i = std::max (0, line->GetFirstVisibleStaff()); i < s->GetNumTracks() && ! hit; ++i)
+    {
+        if (! IsNumberStaff (bar, i))
+            continue;
+        const TRect r = GetNumberRect (bar, i, text);
+        if (pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h)
+        {
+            gHitInfo.kind = i;
+            hit = true;
+        }
+    }
+    gArtist->PopFont();
+    return hit;
+}
+
+void CBarNumber::DragBy (CBar* bar, int hitStaff, int dx, int dy, bool allMeasures)
+{
+    CScore* s = bar != nullptr ? bar->m_pScore : nullptr;
+    if (s == nullptr)
+        return;
+    const int ownStaff = std::min<int> (m_track, s->GetNumTracks() - 1);
+    if (hitStaff == ownStaff)
+    {
+        TMeasureNumber& mn = bar->m_measureNumber;
+        mn.hOffset = (int16_t) (mn.hOffset + (GetPosition() == 2 ? -dx : dx));
+        mn.vOffset = (int16_t) (mn.vOffset + dy);
+        if (allMeasures)
+        {
+            for (auto& other : s->Bars())
+            {
+                other.m_measureNumber.hOffset = mn.hOffset;
+                other.m_measureNumber.vOffset = mn.vOffset;
+            }
+        }
+        else
+            mn.vOffset = (int16_t) std::clamp<int> (mn.vOffset, -1200, 1200);
+        return;
+    }
+    CLine* line = bar->GetLine();
+    CStaff* st = line != nullptr ? line->GetStaff (hitStaff) : nullptr;
+    if (st == nullptr)
+        return;
+    const int old = st->m_barNumOffset;
+    const int moved = old + dy;
+    // a number never sits inside the staff: it jumps to the other side
+    if (moved > -200 && moved < 200)
+        st->m_barNumOffset = (int16_t) (old < 0 ? 400 : -300);
+    else
+        st->m_barNumOffset = (int16_t) std::clamp (moved, -32768, 32767);
+}

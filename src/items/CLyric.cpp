@@ -5,6 +5,9 @@
 #include "app/XmlHelpers.h"
 #include "items/ItemXml.h"
 #include "formats/CChunkFile.h"
+#include "items/CLyricLine.h"
+#include "score/CItemArray.h"
+#include "score/CTrkBar.h"
 #include "libraries/TFontStorage.h"
 
 CLyric::CLyric()
@@ -29,6 +32,60 @@ void CLyric::SetText (const juce::String& s)
     std::memcpy (GetTextPtr(), buf, (size_t) len);
     m_dataLength = (int16_t) len;
     SetLength (kFixedLength + len);
+}
+
+CLyric* CLyric::TakeOldSyllable (CTrkBar& tb, CItemArray& lines)
+{
+    const int lineIndex = m_endBar, index = m_dataLength;
+    m_endBar = 0;
+    CScoreItem* rec = lineIndex >= 0 && lineIndex < lines.GetCount() ? lines.GetItem (lineIndex) : nullptr;
+    auto* line = rec != nullptr && rec->GetStatus() == LYRICLINE_OBJ ? static_cast<CLyricLine*> (rec) : nullptr;
+    if (line == nullptr || line->GetTextLength() == 0 || index < 0 || index >= line->GetNumSyllables())
+    {
+        Delete();
+        return this;
+    }
+    const TLyricSyllable syl = line->GetSyllable (index);
+    const juce::String text = line->GetSyllableText (index);
+    // a syllable outside its line text counts as missing
+    if (text.isEmpty() || text[0] == '_')
+    {
+        Delete();
+        return this;
+    }
+    if (Has (kHasUnderline))
+    {
+        const auto* lineText = line->GetTextPtr();
+        int at = syl.start;
+        while (at < line->GetTextLength() && lineText[at] != '_')
+            ++at;
+        int n = 0;
+        while (at < line->GetTextLength() && lineText[at] == '_')
+            ++at, ++n;
+        m_numNotes = (uint8_t) std::min (n, 255);
+    }
+    if (text == "-" && Has (kIsDash))
+    {
+        Delete();
+        m_dataLength = 0;
+        return this;
+    }
+    // the syllable as UTF-8, cut to a whole character within the text area
+    char buf[kMaxText] = {};
+    StringCopyStr (buf, text, kMaxText);
+    const int bytes = (int) std::strlen (buf);
+    const int area = (bytes + 2) & ~1;
+    auto* self = static_cast<CLyric*> (tb.ResizeItem (this, kFixedLength + area - GetLength()));
+    if (self == nullptr)
+        return this;
+    self->Set (kFromOldLine, true);
+    if (syl.GetFontRun() < line->GetNumFontRuns())
+        self->m_font = line->GetFontRun (syl.GetFontRun()).font;
+    self->m_dataLength = (int16_t) area;
+    std::memcpy (self->GetTextPtr(), buf, (size_t) area);
+    if (index + 1 < line->GetNumSyllables() && line->GetSyllableText (index + 1) == "-")
+        self->Set (kIsDash, true);
+    return self;
 }
 
 void CLyric::ApplyFontMap (const CStdArray<TFontStorage>& table)

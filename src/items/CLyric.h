@@ -4,6 +4,7 @@
 #include "app/TFontInfo.h"
 #include "score/CBarItem.h"
 
+class CItemArray;
 class CTrkBar;
 struct TFontStorage;
 
@@ -40,6 +41,12 @@ public:
     // horizontal); a linked part moves childOffset instead (kind 0 only).
     void DragBy (int hitKind, bool horizontal, int dx, int dy, bool linkedPart);
     void SetTextFont (const TFontInfo& font) { m_font = font; }
+    // Older files: fills the syllable from lyric line `endBar` of `lines`, whose syllable
+    // index the older record keeps in dataLength. Underscores after an extended syllable
+    // count into numNotes; a syllable starting with "_", a lone "-" after a hyphenated one
+    // or a missing line or syllable leaves the item deleted; a syllable followed by a lone
+    // "-" gets isDash. Resizes the record in `tb` and returns its new address.
+    CLyric* TakeOldSyllable (CTrkBar& tb, CItemArray& lines);
 
     // ---- drawing (CLyricDraw.cpp), on the current measure, staff and track bar
     // Draws the syllable, verse number, elision arcs, hyphens and extender. Read-only: the

@@ -1,6 +1,7 @@
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include <cstring>
+#include "items/CText.h"
 #include <vector>
 #include <algorithm>
 #include "app/TError.h"
@@ -578,6 +579,9 @@ void CBar::ReadOldItems (CChunkFile& file)
             break;
         if (rec->GetLength() < kBarItemHeaderSize || rec->GetLength() > kMaxXmlRecordSize || ! IsBarItemStatus (rec->GetStatus()))
             ThrowOnError (kErrCorrupted);
+        // the measure's own list holds system texts and rehearsal marks of the whole measure
+        if (rec->GetStatus() == TEXT_OBJ)
+            static_cast<CText*> (rec)->m_inConductor = 1;
         if (AddItem (rec) == nullptr)
             ThrowMemError();
     }

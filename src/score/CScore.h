@@ -26,6 +26,7 @@
 class CScoreTask;
 class CCruise;
 class CSelect;
+class CItemArray;
 class CPageItemArray;
 class CTrkBar;
 class CChunkFile;
@@ -413,6 +414,9 @@ public:
     void ConvertOldScore();
     // Maps the devices named by the document (m_oldDevices) onto this machine's outputs.
     void RemapOldDevices();
+    // Gives every lyric item read from an older file its syllable from the file's lyric
+    // lines (CLyric::TakeOldSyllable), then its font through the file's font table.
+    void AttachOldLyrics (CItemArray& lyricLines);
 
     TScoreFontSet m_fontSets[3] { TScoreFontSet::MakeStandard(), TScoreFontSet::MakeGroove(), TScoreFontSet::MakeStandard() };
     TTitleItem m_titleItems[4] { MakeTitleItem (0), MakeTitleItem (1), MakeTitleItem (2), MakeTitleItem (3) };

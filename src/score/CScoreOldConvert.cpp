@@ -11,6 +11,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CItemArray.h"
 #include "score/CTrkBar.h"
 
 namespace
@@ -165,4 +166,27 @@ void CScore::RemapOldDevices()
         entry.id = newId;
     }
     // Each track's set-up is sent once the playback hub exists.
+}
+
+void CScore::AttachOldLyrics (CItemArray& lyricLines)
+{
+    if (lyricLines.GetCount() == 0)
+        return;
+    for (int t = 0; t < GetNumTracks(); ++t)
+        for (int b = 0; b < GetNumBars(); ++b)
+        {
+            CTrkBar* tb = GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+            {
+                auto* lyric = static_cast<CLyric*> (it);
+                if (lyric->Has (CLyric::kFromOldLine))
+                    continue;
+                lyric = lyric->TakeOldSyllable (*tb, lyricLines);
+                if (m_pFontStorage != nullptr && ! lyric->IsDeleted())
+                    lyric->ApplyFontMap (*m_pFontStorage);
+                it = lyric;
+            }
+        }
 }

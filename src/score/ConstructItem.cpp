@@ -13,6 +13,7 @@
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/CLyric.h"
+#include "items/CLyricLine.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
@@ -94,6 +95,7 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case TEMPO_OBJ: item = new (pMem) CTempo (kNoInit); break;
         case EXPRESSION_OBJ: item = new (pMem) CExpression (kNoInit); break;
         case LYRIC_OBJ: item = new (pMem) CLyric (kNoInit); break;
+        case LYRICLINE_OBJ: item = new (pMem) CLyricLine (kNoInit); break;
         case SYMBOL_OBJ: item = new (pMem) CSymbol (kNoInit); break;
         case BARNUMBER_OBJ: item = new (pMem) CBarNumber (kNoInit); break;
         case HITPOINT_OBJ: item = new (pMem) CHitPoint (kNoInit); break;

@@ -3,6 +3,10 @@
 #include <functional>
 #include "formats/CChunkFile.h"
 #include "items/CBarNumber.h"
+#include "items/CLyric.h"
+#include "libraries/TFontStorage.h"
+#include "score/CBar.h"
+#include "../score/ScoreFixture.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "platform/CModalSeam.h"
@@ -183,5 +187,55 @@ TEST (TextItemsOld, RecordsCutAtEveryLength)
         CTrkBar tb;
         ReadInto (tb, data);
         EXPECT_TRUE (tb.GetItems()->IsWellFormed()) << cut;
+    }
+}
+
+TEST (TextItemsOld, TextsOfAMeasureItemChunkBelongToTheMeasure)
+{
+    TOldFile file (1280);
+    TBytes body;
+    body.S (1);
+    body.B (4); // meter 4/4
+    body.B (4);
+    TextBody (body, "Coda", 6);
+    TBytes chunk;
+    chunk.m.append ("COND", 4);
+    chunk.L ((int) body.m.getSize());
+    chunk.m.append (body.m.getData(), body.m.getSize());
+    auto score = MakeScore (1, 1);
+    juce::MemoryInputStream in (chunk.m, false);
+    CChunkFile f (in);
+    score->Bars()[0].ReadOldItems (f);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (score->Bars()[0].GetNextItem (it, TEXT_OBJ));
+    EXPECT_EQ (static_cast<CText*> (it)->GetText(), "Coda");
+    EXPECT_EQ (static_cast<CText*> (it)->m_inConductor, 1);
+}
+
+TEST (TextItemsOld, FontsShrinkBelowVersion1280)
+{
+    const CStdArray<TFontStorage> table;
+    for (const int version : { 1279, 1280 })
+    {
+        SCOPED_TRACE (version);
+        TOldFile file (version);
+        const int expected = version < 1280 ? 14 : 20;
+        alignas (8) uint8_t room[256] {};
+        auto* text = new (room) CText();
+        text->SetText ("a");
+        text->AddFont (TFontInfo { 0, 20, 0, 0 });
+        text->ApplyFontMap (table);
+        EXPECT_EQ (text->GetTextFont()->size, expected);
+        CTempo tempo (12000, 3, false);
+        tempo.m_font.size = 20;
+        tempo.m_metroFont.size = 20;
+        tempo.ApplyFontMap (table);
+        EXPECT_EQ (tempo.m_font.size, expected);
+        EXPECT_EQ (tempo.m_metroFont.size, expected);
+        // lyrics of older files always shrink
+        CLyric lyric;
+        lyric.m_font.size = 20;
+        lyric.ApplyFontMap (table);
+        EXPECT_EQ (lyric.m_font.size, 14);
     }
 }

@@ -273,3 +273,85 @@ TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)
     EXPECT_TRUE (artist.Drawn().isEmpty());
     gScore = s.get();
 }
+
+namespace
+{
+// The current page, system, measure, staff and track bar for drawing one item of track 0.
+void EnterBar (CScore* s, int bar)
+{
+    gScore = gActiveScore = gMainScore = s;
+    gPage = s->GetPage (0);
+    gLine = &s->Lines()[0];
+    gStaff = gLine->GetStaff (0);
+    gBar = s->GetBar (bar);
+    gTrkBar = s->GetTrkBar (0, bar);
+}
+
+CLyric* FindLyric (CTrkBar* tb, const char* text)
+{
+    for (CScoreItem* p = nullptr; tb->GetNextItem (p, LYRIC_OBJ);)
+        if (static_cast<CLyric*> (p)->GetText() == text)
+            return static_cast<CLyric*> (p);
+    return nullptr;
+}
+} // namespace
+
+TEST_F (TextItemsPage, ElisionHyphenAndExtender)
+{
+    auto s = MakeTextScore();
+    s->m_zoomPct = 100;
+    EnterBar (s.get(), 0);
+    CRecordingArtist artist (s->GetScreenPageWidth(), 420);
+    gArtist = &artist;
+    const float space = gStaff->GetSpaceSize (0);
+
+    // "in^ex": "in", an arc one staff space wide from its end, then "ex" after the arc
+    CLyric* elided = FindLyric (gTrkBar, "in^ex");
+    ASSERT_NE (elided, nullptr);
+    elided->Draw();
+    const auto texts = artist.Calls ("TextLeft");
+    ASSERT_EQ (texts.size(), 2u);
+    EXPECT_EQ (texts[0].text, "in");
+    EXPECT_EQ (texts[1].text, "ex");
+    const auto arcs = artist.Calls ("DrawCurve");
+    ASSERT_EQ (arcs.size(), 1u);
+    const double arcWidth = arcs[0].args[6] - arcs[0].args[0];
+    EXPECT_EQ (arcWidth, 2 * (int) (space * 0.5f));
+    EXPECT_GT (arcs[0].args[0], texts[0].args[0]);
+    EXPECT_EQ (texts[1].args[0], arcs[0].args[6]);
+    EXPECT_TRUE (artist.Texts().indexOf ("^") < 0);
+
+    // "ri" to "a" of the same verse: the gap holds one hyphen, midway
+    artist.Clear();
+    CLyric* ri = FindLyric (gTrkBar, "ri");
+    CLyric* a = FindLyric (gTrkBar, "a");
+    ASSERT_NE (ri, nullptr);
+    ASSERT_NE (a, nullptr);
+    ri->Draw();
+    a->Draw();
+    const auto centred = artist.Calls ("TextCenter");
+    std::vector<double> hyphens, words;
+    for (const auto& c : centred)
+        (c.text == "-" ? hyphens : words).push_back (c.args[0]);
+    ASSERT_EQ (words.size(), 2u);
+    const TRect riBox = ri->GetRect(), aBox = a->GetRect();
+    EXPECT_EQ (riBox.x + riBox.w / 2, (int) words[0]);
+    const double riEnd = riBox.x + riBox.w, aLeft = aBox.x;
+    ASSERT_LT (aLeft - riEnd, space * 9) << "the test wants a gap under one hyphen step";
+    ASSERT_EQ (hyphens.size(), 1u);
+    EXPECT_NEAR (hyphens[0], (riEnd + aLeft) / 2, 1.0);
+
+    // "sis" extends over three notes: the third is in the next measure
+    CLyric* sis = FindLyric (s->GetTrkBar (0, 1), "sis");
+    ASSERT_NE (sis, nullptr);
+    EXPECT_TRUE (sis->Has (CLyric::kCrossesBar));
+    EXPECT_EQ (sis->m_endBar, 1);
+    EnterBar (s.get(), 1);
+    artist.Clear();
+    sis->Draw();
+    const auto lines = artist.Calls ("DrawLine");
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_GT (lines[0].args[2], s->GetBar (2)->SlotToX (0)) << "the extender reaches into the next measure";
+    // drawing does not store what it found
+    EXPECT_EQ (sis->m_endBar, 1);
+}

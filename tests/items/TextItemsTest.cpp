@@ -12,6 +12,7 @@
 #include "items/CText.h"
 #include "libraries/TExpressionDef.h"
 #include "score/ConstructItem.h"
+#include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "../score/ScoreFixture.h"
 
@@ -559,4 +560,33 @@ TEST (BarNumberItem, DisplayNumberAddsTheRulingOffset)
     s->Bars()[8].m_measureNumber.bar = 5; // names a measure without its own item
     EXPECT_EQ (CBarNumber::GetRulingItem (&s->Bars()[8], false), nullptr);
     EXPECT_EQ (s->Bars()[8].m_measureNumber.bar, -1);
+}
+
+TEST (BarNumberItem, DragMovesTheMeasureOffsetsOrJumpsAcrossAnotherStaff)
+{
+    auto s = MakeScore (2, 3);
+    CBarNumber b;
+    s->Bars()[0].AddItem (&b);
+    CBar& bar = s->Bars()[1];
+    CStaff* other = s->Lines()[0].GetStaff (1);
+    struct Case
+    {
+        int from, dy, to;
+    };
+    for (const Case c : { Case { -250, 100, 400 }, Case { 450, -300, -300 }, Case { -250, -100, -350 }, Case { 300, 100, 400 } })
+    {
+        SCOPED_TRACE (c.from);
+        other->m_barNumOffset = (int16_t) c.from;
+        b.DragBy (&bar, 1, 0, c.dy, false);
+        EXPECT_EQ (other->m_barNumOffset, c.to);
+    }
+
+    // on the item's own staff the measure's offsets move, limited vertically
+    b.SetPosition (2);
+    b.DragBy (&bar, 0, 30, 2000, false);
+    EXPECT_EQ (bar.m_measureNumber.hOffset, -30) << "a right-edge number is placed from the right";
+    EXPECT_EQ (bar.m_measureNumber.vOffset, 1200);
+    b.DragBy (&bar, 0, 0, -100, true);
+    for (const auto& m : s->Bars())
+        EXPECT_EQ (m.m_measureNumber.vOffset, 1100);
 }
