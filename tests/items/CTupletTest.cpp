@@ -108,8 +108,11 @@ TEST (TupletRecord, TenToEightShowsBothNumbers)
 TEST (FillTupletInfo, CountsOnlyThePresentItems)
 {
     TNoteBar nb;
-    CNote* a = nb.Note ({ 1 }, false, 4, 0);
+    nb.Note ({ 1 }, false, 4, 0);
     CNote* b = nb.Note ({ 1 }, false, 4, 160);
+    // Adding b may move the bar's item records, so a is looked up afterwards.
+    auto* a = static_cast<CNote*> (static_cast<CScoreItem*> (nb.First()));
+    ASSERT_NE (a, b);
     ASSERT_EQ (a->GetAttachSPos (true, false), 2);
     ASSERT_EQ (b->GetAttachSPos (true, false), 2);
     CBarItem* items[4] = { a, nullptr, b, nullptr };
