@@ -8,7 +8,8 @@
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
-// Printing to PDF: a score of 25, 50 and 100 pages, every page, time and bytes per page.
+// Printing to PDF: scores of 35 x 25, 50 and 100 measures (about as many pages), every page,
+// time and bytes per page.
 // Needs a display (the "Printing" window): run under xvfb-run.
 namespace
 {
@@ -47,7 +48,7 @@ static void BM_PrintToPdf (benchmark::State& state)
             state.SkipWithError ("print failed");
     }
     state.counters["pages"] = pages;
-    state.counters["s/page"] = benchmark::Counter ((double) pages * (double) state.iterations() / 1000.0,
+    state.counters["s/page"] = benchmark::Counter ((double) pages * (double) state.iterations(),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes/page"] = (double) pdf.getSize() / pages;
     pdf.deleteFile();
