@@ -44,3 +44,8 @@ int FindTrackExpression (const CTrack& track, const juce::String& name)
             return i;
     return -1;
 }
+
+int GetTrackVolumeController (const CTrack& track, int)
+{
+    return track.m_volumeController >= 0 && track.m_volumeController <= 127 ? track.m_volumeController : -1;
+}

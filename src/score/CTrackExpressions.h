@@ -15,3 +15,6 @@ bool GetTrackExpression (const CTrack& track, int index, TPlayback* out);
 juce::String GetTrackExpressionName (const CTrack& track, int index);
 // First expression 0-15 named like `name`, ASCII case and one trailing "." ignored; -1.
 int FindTrackExpression (const CTrack& track, const juce::String& name);
+// Controller that carries the volume of a voice (-1: volume is sent as note velocities). The
+// track's own setting; sound maps that name a controller per instrument answer once they exist.
+int GetTrackVolumeController (const CTrack& track, int voice);

@@ -7,11 +7,14 @@
 #include "items/CBeam.h"
 #include "items/CBarNumber.h"
 #include "items/CClef.h"
+#include "items/CDynamic.h"
 #include "items/CExpression.h"
+#include "items/CHairpin.h"
 #include "items/CHitPoint.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
+#include "items/COttava.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
 #include "items/CRest.h"
@@ -99,6 +102,9 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case SYMBOL_OBJ: item = new (pMem) CSymbol (kNoInit); break;
         case BARNUMBER_OBJ: item = new (pMem) CBarNumber (kNoInit); break;
         case HITPOINT_OBJ: item = new (pMem) CHitPoint (kNoInit); break;
+        case DYNAMIC_OBJ: item = new (pMem) CDynamic (kNoInit); break;
+        case HAIRPIN_OBJ: item = new (pMem) CHairpin (kNoInit); break;
+        case OTTAVA_OBJ: item = new (pMem) COttava (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

@@ -21,6 +21,7 @@
 #include "ScoreFixture.h"
 #include "EveryRecordBeams.h"
 #include "EveryRecordSpanners.h"
+#include "EveryRecordMarks.h"
 
 // A score holding a record of every class built so far, with the document's settings set
 // away from their defaults. Later work adds its records here (and regenerates the fixture).
@@ -136,6 +137,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     gTrkBar = saved;
     AddEveryBeam (s);
     AddEverySpanner (s);
+    AddEveryMark (s);
 
     {
         // measure-level items: a swing tempo mark, a numbered rehearsal mark, a system text,

@@ -1,0 +1,286 @@
+#include "items/CDynamic.h"
+#include <algorithm>
+#include <cstring>
+#include "app/Flags.h"
+#include "items/ItemCommands.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrackExpressions.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+const TDynamicGlyph gDynamicGlyphs[kNumDynamicKinds] = {
+    { 0xE529, 11, 7 }, { 0xE52A, 11, 7 }, { 0xE52B, 11, 7 }, { 0xE520, 11, 7 }, { 0xE52C, 11, 7 },
+    { 0xE52D, 17, 7 }, { 0xE522, 17, 7 }, { 0xE52F, 17, 7 }, { 0xE530, 17, 7 }, { 0xE531, 17, 7 },
+    { 0xE536, 17, 7 }, { 0xE535, 17, 7 }, { 0xE539, 17, 7 }, { 0xE53B, 17, 7 }, { 0xE534, 17, 7 },
+    { 0xE537, 17, 7 }
+};
+
+const char* const gDynamicNames[kNumDynamicKinds] = { "pppp", "ppp", "pp", "p", "mp", "mf", "f", "ff",
+                                                  "fff", "ffff", "sf", "fz", "sfz", "sffz", "fp", "sfp" };
+
+bool IsFShapedDynamic (int kind)
+{
+    return (kind >= 6 && kind <= 9) || kind == 11 || kind == 14;
+}
+
+namespace
+{
+constexpr int kLeftParen = 0xE092, kRightParen = 0xE093;
+
+// The dynamic being dragged and its running horizontal movement (page units).
+const CDynamic* sDragged = nullptr;
+int sDragDX = 0;
+
+bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
+
+int Kind (const CDynamic& d) { return std::clamp<int> (d.m_index, 0, kNumDynamicKinds - 1); }
+
+// Room between the left parenthesis and the glyph, units: the glyph's own white space
+// differs by kind.
+int ParenGap (int kind)
+{
+    if (kind <= 3)
+        return 50;
+    if (kind <= 5)
+        return 25;
+    if (IsFShapedDynamic (kind))
+        return 75;
+    return 0;
+}
+
+void UseMusicFont (const CDynamic& d)
+{
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (d.GetStaff()));
+}
+
+// The glyph's left edge, view pixels.
+int GlyphX (const CDynamic& d, TPoint anchor, int glyphWidth)
+{
+    const int shift = (d.m_placement & 1) == 0 ? gStaff->UnitsToScreen (50, d.GetStaff()) : 0;
+    return anchor.x + shift - glyphWidth / 2;
+}
+} // namespace
+
+CDynamic::CDynamic()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (DYNAMIC_OBJ, kLength);
+    m_ctrl = 7;
+}
+
+void CDynamic::SetKind (int kind)
+{
+    if (kind >= 0 && kind < kNumDynamicKinds)
+        m_index = (int16_t) kind;
+}
+
+TPoint CDynamic::GetAnchor() const
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0 };
+    int d = 0, e = 0;
+    if (PartOffsetsApply())
+    {
+        d = m_childOffset[0];
+        e = m_childOffset[1];
+    }
+    else if (sDragged == this)
+        d = sDragDX;
+    const int staff = GetStaff();
+    const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
+    return { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + d),
+             gStaff->OffsetToY (line + m_vOffset + m_repelVOffset + e, staff) };
+}
+
+TRect CDynamic::GetRect()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const TDynamicGlyph& g = gDynamicGlyphs[Kind (*this)];
+    const TPoint a = GetAnchor();
+    const int staff = GetStaff();
+    gArtist->PushFont();
+    UseMusicFont (*this);
+    int w = gArtist->GetGlyphWidth (g.code);
+    gArtist->PopFont();
+    int cx = a.x + ((m_placement & 1) == 0 ? gStaff->UnitsToScreen (50, staff) : 0);
+    if (IsFShapedDynamic (Kind (*this)))
+    {
+        const int extra = gStaff->UnitsToScreen (25, staff);
+        cx -= extra;
+        w += extra;
+    }
+    const int bottom = a.y + gStaff->UnitsToScreen (g.below * 8, staff);
+    const int top = std::min (bottom, a.y - gStaff->UnitsToScreen (g.above * 8, staff));
+    return { cx - w / 2, top, w, bottom - top };
+}
+
+void CDynamic::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    const int kind = Kind (*this);
+    const int staff = GetStaff();
+    if (IsOpaque() && gFlags[kFlagDragging] == 0)
+    {
+        TRect r = GetRect();
+        const int g = std::max (1, (int) PageToPixels (1.0f));
+        const int er[4] = { r.x - g, r.y - g, r.w + 2 * g, r.h + 2 * g };
+        gArtist->ErasePageRect (er);
+    }
+    const TPoint a = GetAnchor();
+    SetItemColor (*this);
+    const bool moved = PartOffsetsApply() && ! OnPaper() && (m_childOffset[0] != 0 || m_childOffset[1] != 0);
+    if (moved)
+        SetSteelBlue();
+    gArtist->PushFont();
+    UseMusicFont (*this);
+    const int code = gDynamicGlyphs[kind].code;
+    const int w = gArtist->GetGlyphWidth (code);
+    const int x = GlyphX (*this, a, w);
+    gArtist->DrawGlyph (code, (float) x, (float) a.y);
+    if (m_parens == 1)
+    {
+        const int py = a.y - gStaff->UnitsToScreen (50, staff);
+        const int lw = gArtist->GetGlyphWidth (kLeftParen);
+        gArtist->DrawGlyph (kLeftParen, (float) (x - lw - gStaff->UnitsToScreen (ParenGap (kind), staff)), (float) py);
+        gArtist->DrawGlyph (kRightParen, (float) (x + w + gStaff->UnitsToScreen (50, staff) / 3), (float) py);
+    }
+    if (moved)
+    {
+        const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
+        const TPoint home { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset),
+                            gStaff->OffsetToY (line + m_vOffset + m_repelVOffset, staff) };
+        gArtist->DrawStyledLine (2, (float) home.x, (float) home.y, (float) a.x, (float) a.y,
+                                 (float) std::max (1, gStaff->UnitsToScreen (16, staff)));
+    }
+    gArtist->PopFont();
+    ResetColor();
+}
+
+void CDynamic::Edit() { RunItemCommand (13059); }
+
+void CDynamic::Repel (int dx, int dy)
+{
+    m_repelHOffset = (int16_t) (m_repelHOffset + dx);
+    m_repelVOffset = (int16_t) (m_repelVOffset + dy);
+}
+
+void CDynamic::CopyLinkedData (const CBarItem* other)
+{
+    if (other != nullptr && other->IsDynamic())
+        std::memcpy (m_childOffset, static_cast<const CDynamic*> (other)->m_childOffset, sizeof m_childOffset);
+    else
+        m_childOffset[0] = m_childOffset[1] = 0;
+}
+
+void CDynamic::UpdateChannel (const CTrack& track)
+{
+    const int ctrl = GetTrackVolumeController (track, GetVoice());
+    if (ctrl < 0)
+    {
+        m_ctrl = 7;
+        m_playType = 0;
+    }
+    else
+    {
+        m_ctrl = (int16_t) ctrl;
+        m_playType = 1;
+    }
+}
+
+void CDynamic::RemapChannels (const CTrack& track)
+{
+    if (m_channelNum > 0)
+        m_channelNum = (int16_t) (GetTrackChannel (track, m_channelNum - 1) + 1);
+}
+
+void CDynamic::BeginDrag()
+{
+    sDragged = this;
+    sDragDX = 0;
+}
+
+void CDynamic::DragBy (int dx, int dy)
+{
+    if (PartOffsetsApply())
+    {
+        m_childOffset[0] = (int16_t) (m_childOffset[0] + dx);
+        m_childOffset[1] = (int16_t) (m_childOffset[1] + dy);
+        return;
+    }
+    sDragDX += dx;
+    m_vOffset = (int16_t) (m_vOffset + dy);
+}
+
+void CDynamic::EndDrag()
+{
+    if (sDragged == this && ! PartOffsetsApply())
+        m_hOffset = (int16_t) std::clamp (m_hOffset + sDragDX, -32768, 32767);
+    sDragged = nullptr;
+    sDragDX = 0;
+}
+
+void CDynamic::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    for (int16_t* v : { &m_playType, &m_index, &m_value, &m_ctrl, &m_channelNum })
+        Swap16 (*v);
+    for (int16_t* v : { &m_vOffset, &m_hOffset, &m_repelHOffset, &m_repelVOffset })
+        Swap16Units (*v);
+    m_childOffset[0] = m_childOffset[1] = 0;
+    if (m_index < 0 || m_index >= kNumDynamicKinds)
+        Delete();
+}
+
+void CDynamic::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    SetNonZeroAttribute (e, "hOffset", m_hOffset);
+    SetNonZeroAttribute (e, "vOffset", m_vOffset);
+    SetNonZeroAttribute (e, "repelHOffset", m_repelHOffset);
+    SetNonZeroAttribute (e, "repelVOffset", m_repelVOffset);
+    SetFlagAttribute (e, "allVoices", IsAllVoices());
+    SetFlagAttribute (e, "opaque", IsOpaque());
+    // kept so that a reopened score draws as it was saved
+    SetFlagAttribute (e, "parens", m_parens != 0);
+    SetFlagAttribute (e, "placement", (m_placement & 1) != 0);
+    e.setAttribute ("playType", m_playType);
+    e.setAttribute ("index", m_index);
+    e.setAttribute ("value", m_value);
+    e.setAttribute ("ctrl", m_ctrl);
+    e.setAttribute ("channelNum", m_channelNum);
+    e.setAttribute ("childOffset", juce::String (m_childOffset[0]) + "," + juce::String (m_childOffset[1]));
+}
+
+void CDynamic::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    m_hOffset = GetShortAttribute (e, "hOffset", 0);
+    m_vOffset = GetShortAttribute (e, "vOffset", 0);
+    m_repelHOffset = GetShortAttribute (e, "repelHOffset", 0);
+    m_repelVOffset = GetShortAttribute (e, "repelVOffset", 0);
+    m_flags1 = e.getBoolAttribute ("allVoices", false) ? 1 : 0;
+    SetOpaque (e.getBoolAttribute ("opaque", false));
+    m_parens = e.getBoolAttribute ("parens", false) ? 1 : 0;
+    m_placement = e.getBoolAttribute ("placement", false) ? 1 : 0;
+    m_playType = (int16_t) std::clamp (e.getIntAttribute ("playType", 0), 0, 1);
+    const int index = e.getIntAttribute ("index", 0);
+    m_index = (int16_t) std::clamp (index, 0, kNumDynamicKinds - 1);
+    m_value = (int16_t) std::clamp (e.getIntAttribute ("value", 0), 0, 127);
+    SetCtrlNum (e.getIntAttribute ("ctrl", 7));
+    m_channelNum = GetShortAttribute (e, e.hasAttribute ("voiceNum") ? "voiceNum" : "channelNum", 0);
+    const juce::StringArray child = juce::StringArray::fromTokens (e.getStringAttribute ("childOffset"), ",", "");
+    for (int i = 0; i < 2; ++i)
+        m_childOffset[i] = (int16_t) std::clamp (i < child.size() ? child[i].getIntValue() : 0, -32768, 32767);
+    // the staff's dynamics line has four entries
+    if (GetStaff() > 3)
+        SetStaff (3);
+    if (index < 0 || index >= kNumDynamicKinds)
+        Delete();
+}

@@ -1,0 +1,727 @@
+#include "items/CHairpin.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include "app/Flags.h"
+#include "app/TEngraverSettings.h"
+#include "app/XmlHelpers.h"
+#include "formats/CChunkFile.h"
+#include "items/CDynamic.h"
+#include "items/ItemCommands.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "libraries/TFontStorage.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrackExpressions.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+// The hairpin being dragged and the running movements of its start and end (page units).
+const CHairpin* sDragged = nullptr;
+int sStartDX = 0, sEndDX = 0;
+
+bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
+
+bool HandlesShown (const CHairpin& h)
+{
+    return h.IsSelected() && ! OnPaper() && gFlags[kFlagSeqRunning] == 0;
+}
+
+int Half (const CHairpin& h) { return (int) (gStaff->GetSpaceSize (h.GetStaff()) / 2.0f); }
+int Space (const CHairpin& h) { return (int) gStaff->GetSpaceSize (h.GetStaff()); }
+
+void UseMusic (const CHairpin& h) { gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (h.GetStaff())); }
+
+int GlyphWidth (const CHairpin& h, int kind)
+{
+    if (kind < 0)
+        return 0;
+    gArtist->PushFont();
+    UseMusic (h);
+    const int w = gArtist->GetGlyphWidth (gDynamicGlyphs[kind].code);
+    gArtist->PopFont();
+    return w;
+}
+
+void DrawGlyph (const CHairpin& h, int kind, int x, int y)
+{
+    gArtist->PushFont();
+    UseMusic (h);
+    gArtist->DrawGlyph (gDynamicGlyphs[kind].code, (float) x, (float) y);
+    gArtist->PopFont();
+}
+
+void Add (int16_t& field, int d) { field = (int16_t) std::clamp (field + d, -32768, 32767); }
+
+// A point on the segment a-b strictly... within the stroke: distance along the normal.
+bool Near (TPoint p, TPoint q, int d) { return std::abs (p.x - q.x) <= d && std::abs (p.y - q.y) <= d; }
+} // namespace
+
+CHairpin::CHairpin()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (HAIRPIN_OBJ, kLength);
+    m_controller = 7;
+}
+
+juce::String CHairpin::GetText() const
+{
+    return juce::String::fromUTF8 (m_text, (int) strnlen (m_text, kTextSize - 1));
+}
+
+void CHairpin::SetText (const juce::String& s)
+{
+    std::memset (m_text, 0, sizeof m_text);
+    StringCopyStr (m_text, s, kTextSize);
+    m_text[kTextSize - 1] = 0;
+    m_useText = m_text[0] != 0 ? 1 : 0;
+}
+
+int CHairpin::GetGlyphKind (int which) const
+{
+    if (which < 0 || which > 2)
+        return -1;
+    const int t = m_dynamicType[which];
+    return t >= 1 && t <= kNumDynamicKinds ? t - 1 : -1;
+}
+
+void CHairpin::SetDefaultVelocities()
+{
+    m_hasDash = 1;
+    for (int i = 0; i < 7; ++i)
+        m_values[i] = (int16_t) (IsCrescendo() ? 50 + 10 * i : 110 - 10 * i);
+    if (IsBoth())
+    {
+        m_values[6] = m_values[0];
+        m_values[5] = m_values[1];
+        m_values[4] = m_values[2];
+    }
+}
+
+void CHairpin::InterpolateValues()
+{
+    auto s8 = [] (int v) { return (int16_t) (int8_t) v; };
+    if (! IsBoth())
+    {
+        for (int i = 1; i <= 5; ++i)
+            m_values[i] = s8 (m_values[0] + (i * (m_values[6] - m_values[0])) / 6);
+        return;
+    }
+    const int a = m_values[0], m = m_values[3], b = m_values[6];
+    m_values[1] = s8 (a + (m - a) / 3);
+    m_values[2] = s8 (a + 2 * (m - a) / 3);
+    m_values[4] = s8 (m + (b - m) / 3);
+    m_values[5] = s8 (m + 2 * (b - m) / 3);
+}
+
+void CHairpin::GetOffsets (int* startX, int* y, int* endX) const
+{
+    int sx = m_startHOffset, ex = m_endHOffset;
+    int line = 0;
+    if (gStaff != nullptr)
+        line = gStaff->m_dynamicOffsets[std::clamp (GetStaff(), 0, 3)];
+    int yy = line + m_vOffset;
+    if (PartOffsetsApply())
+    {
+        sx += m_childOffsets[0];
+        yy += m_childOffsets[1];
+        ex += m_childOffsets[2];
+    }
+    else if (sDragged == this)
+    {
+        sx += sStartDX;
+        ex += sEndDX;
+    }
+    *startX = sx + m_repelHOffset;
+    *endX = ex + m_repelHOffset;
+    *y = yy + m_repelVOffset;
+}
+
+void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
+{
+    *x1 = *y = *x2 = *top = *bottom = 0;
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    int sx, yOff, ex;
+    GetOffsets (&sx, &yOff, &ex);
+    int endBar = m_endBar, endSlot = m_endSlot;
+    const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
+    if (gBar->m_number + endBar >= numBars)
+    {
+        endBar = numBars - 1 - gBar->m_number;
+        endSlot = 1023;
+        ex = 0;
+    }
+    endBar = std::max (0, endBar);
+    const int staff = GetStaff();
+    *x1 = gBar->SlotToXOffset (m_slot, sx);
+    *y = gStaff->OffsetToY (yOff, staff);
+    const int spanEnd = gBar->GetSpanX (endBar, endSlot, ex, true);
+    if (UsesText())
+    {
+        gArtist->PushFont();
+        SelectFont (m_font);
+        *x2 = *x1 + gArtist->GetStrWidth (GetText());
+        gArtist->PopFont();
+        if ((m_hasDash & 1) != 0)
+            *x2 = std::max (*x2, spanEnd);
+        *bottom = *y;
+        *top = *y - (int) PageToPixels ((float) m_font.size / 2.0f);
+        return;
+    }
+    int top16 = m_topVOffset, bot16 = m_botVOffset;
+    if (PartOffsetsApply())
+    {
+        top16 += m_childOffsets[3];
+        bot16 += m_childOffsets[4];
+    }
+    *x2 = spanEnd;
+    *top = gStaff->OffsetToY (yOff - top16, staff);
+    *bottom = gStaff->OffsetToY (yOff + bot16, staff);
+}
+
+void CHairpin::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    DrawItem();
+}
+
+void CHairpin::DrawItem()
+{
+    SetItemColor (*this);
+    int x1, y, x2, top, bottom;
+    GetPoints (&x1, &y, &x2, &top, &bottom);
+    const int staff = GetStaff();
+    const int h = Half (*this);
+    const int space = Space (*this);
+    const int mid = bottom - (bottom + 1 - top) / 2;
+    const int yc = y + (space + 1) / 2;
+    const int d = std::abs (mid + h - yc);
+    const int textBase = y;
+    y -= h / 2;
+    top -= h / 2;
+
+    if (HandlesShown (*this))
+    {
+        const int s = std::max (1, (int) PageToPixels (3.0f));
+        auto handle = [s] (int hx, int hy) { gArtist->DrawHandle (hx, hy, s, false); };
+        if (UsesText())
+            handle (x2 - h, y);
+        else if (IsBoth())
+        {
+            handle (x1, y);
+            handle (x2, y);
+        }
+        else if (! IsCrescendo())
+        {
+            handle (x2, y);
+            handle (x1, top);
+            handle (x1, bottom);
+        }
+        else
+        {
+            handle (x1, y);
+            handle (x2, top);
+            handle (x2, bottom);
+        }
+    }
+
+    if (const int k = GetGlyphKind (0); k >= 0)
+    {
+        const int base = d > 1 && ! IsCrescendo() ? mid + h : yc;
+        DrawGlyph (*this, k, x1, base - h);
+        x1 += GlyphWidth (*this, k) + h;
+    }
+    if (const int k = GetGlyphKind (2); k >= 0)
+    {
+        const int base = ! IsBoth() && d > 1 && IsCrescendo() ? mid + h : yc;
+        const int w = GlyphWidth (*this, k);
+        int x = x2 - w;
+        if (Jazz())
+        {
+            if (IsFShapedDynamic (k))
+                x += h / 2;
+            else if (k <= 5)
+                x -= h / 3;
+        }
+        else
+            x += h / 3;
+        DrawGlyph (*this, k, x, base - h);
+        x2 -= (h + 1) / 2 + w;
+    }
+
+    float t = gStaff->PageToPixelsF (gEngraver.hairpinThickness, staff);
+    if (Jazz())
+        t *= 1.75f;
+    t = std::max (t, 1.0f);
+
+    if (UsesText())
+    {
+        gArtist->PushFont();
+        SelectFont (m_font);
+        const juce::String text = GetText();
+        gArtist->TextLeft (text, (float) x1, (float) textBase);
+        const bool grey = (m_hasDash & 1) == 0 && gScore != nullptr && gScore->m_bShowInvisibles && ! OnPaper();
+        if ((m_hasDash & 1) != 0 || grey)
+        {
+            if (grey)
+                gArtist->SetColour (juce::Colour (176, 176, 176));
+            const int textEnd = x1 + gArtist->GetStrWidth (text);
+            const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
+            const float dy = (float) (textBase - h / 2);
+            if (textEnd < x2)
+                for (int dx = textEnd + w / 2; dx < x2 - w / 2; dx += 2 * w)
+                    gArtist->DrawStyledLine (0, (float) dx, dy, (float) (dx + w), dy, t);
+        }
+        gArtist->PopFont();
+    }
+    else if (IsBoth())
+    {
+        int a;
+        if (const int k = GetGlyphKind (1); k >= 0)
+        {
+            const int w = GlyphWidth (*this, k);
+            a = (x2 - x1) / 2 - w / 2;
+            DrawGlyph (*this, k, x1 + a, mid);
+            a -= h;
+        }
+        else
+            a = ((x2 - x1) - space) / 2;
+        auto line = [t] (int ax, int ay, int bx, int by) { gArtist->DrawLine ((float) ax, (float) ay, (float) bx, (float) by, t); };
+        if (! IsCrescendo() || x2 < x1)
+        {
+            line (x1, top, x1 + a, y);
+            line (x1, bottom, x1 + a, y);
+            line (x2 - a, y, x2, top);
+            line (x2 - a, y, x2, bottom);
+        }
+        else
+        {
+            line (x1, y, x1 + a, top);
+            line (x1, y, x1 + a, bottom);
+            line (x2 - a, top, x2, y);
+            line (x2 - a, bottom, x2, y);
+        }
+    }
+    else
+    {
+        if (! IsCrescendo())
+            std::swap (x1, x2);
+        gArtist->DrawLine ((float) x1, (float) y, (float) x2, (float) top, t);
+        gArtist->DrawLine ((float) x1, (float) y, (float) x2, (float) bottom, t);
+    }
+    ResetColor();
+}
+
+TRect CHairpin::GetRect()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    int x1, y, x2, top, bottom;
+    GetPoints (&x1, &y, &x2, &top, &bottom);
+    return { std::min (x1, x2), std::min (top, bottom), std::abs (x2 - x1), std::max (0, std::abs (bottom - top)) };
+}
+
+int CHairpin::GetCorners (TPoint out[4])
+{
+    if (UsesText() || GetGlyphKind (0) >= 0 || GetGlyphKind (1) >= 0 || GetGlyphKind (2) >= 0)
+        return CBarItem::GetCorners (out);
+    int x1, y, x2, top, bottom;
+    GetPoints (&x1, &y, &x2, &top, &bottom);
+    if (IsBoth())
+    {
+        const int m = x1 + ((x2 - x1) - (gStaff != nullptr ? Space (*this) : 0)) / 2;
+        out[0] = { x1, y };
+        out[1] = { m, top };
+        out[2] = { x2, y };
+        out[3] = { m, bottom };
+        return 4;
+    }
+    if (IsCrescendo())
+    {
+        out[0] = { x1, y };
+        out[1] = { x2, top };
+        out[2] = { x2, bottom };
+    }
+    else
+    {
+        out[0] = { x1, top };
+        out[1] = { x2, y };
+        out[2] = { x1, bottom };
+    }
+    return 3;
+}
+
+bool CHairpin::IsInRect (const TRect& r)
+{
+    if (UsesText() || GetGlyphKind (0) >= 0 || GetGlyphKind (1) >= 0 || GetGlyphKind (2) >= 0)
+        return IntersectsRect (r);
+    TPoint c[4];
+    const int n = GetCorners (c);
+    // the wedge's lines (the diamond's four half-lines) against the rectangle
+    auto meets = [&r] (TPoint a, TPoint b) {
+        return SegmentMeetsRect ((float) r.x, (float) r.y, (float) r.w, (float) r.h, (float) a.x, (float) a.y, (float) b.x, (float) b.y);
+    };
+    if (n == 4)
+        return meets (c[0], c[1]) || meets (c[1], c[2]) || meets (c[2], c[3]) || meets (c[3], c[0]);
+    if (IsCrescendo())
+        return meets (c[0], c[1]) || meets (c[0], c[2]);
+    return meets (c[0], c[1]) || meets (c[2], c[1]);
+}
+
+bool CHairpin::HitTest (TPoint pt)
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return false;
+    int x1, y, x2, top, bottom;
+    GetPoints (&x1, &y, &x2, &top, &bottom);
+    const int h = Half (*this);
+    auto hit = [] (int kind) {
+        gHitInfo.kind = kind;
+        return true;
+    };
+    if (UsesText())
+    {
+        const TRect r = GetRect();
+        if (pt.x < r.x || pt.x > r.x + r.w || pt.y < r.y || pt.y > r.y + r.h)
+            return false;
+        return hit (pt.x >= r.x + r.w - 2 * h ? 100 : -32767);
+    }
+    const int near = std::max (1, (int) PageToPixels (2.0f));
+    const int space = Space (*this);
+    if (const int k = GetGlyphKind (0); k >= 0)
+    {
+        const int w = GlyphWidth (*this, k);
+        if (pt.x >= x1 && pt.x <= x1 + w && pt.y >= y - space && pt.y <= y + space)
+            return hit (0);
+    }
+    if (Near (pt, { x1, y }, near))
+        return hit (0);
+    if (Near (pt, { x2, y }, near))
+        return hit (100);
+    if (Near (pt, { x1, top }, near) || Near (pt, { x1, bottom }, near))
+        return hit (0);
+    if (Near (pt, { x2, top }, near) || Near (pt, { x2, bottom }, near))
+        return hit (100);
+    const int lo = std::min (x1, x2), hi = std::max (x1, x2);
+    if (pt.x > lo && pt.x < hi && hi > lo)
+    {
+        // the wedge's lines at pt.x: the opening grows from the closed end
+        const int closed = IsCrescendo() ? x1 : x2;
+        const float f = std::abs ((float) (pt.x - closed)) / (float) (hi - lo);
+        const float open = IsBoth() ? 1.0f - std::abs (2.0f * f - 1.0f) : f;
+        const float yt = (float) y + (float) (top - y) * open;
+        const float yb = (float) y + (float) (bottom - y) * open;
+        if ((float) pt.y > std::min (yt, yb) && (float) pt.y < std::max (yt, yb))
+            return hit (GetGlyphKind (2) >= 0 && std::abs (x2 - pt.x) <= 2 * space ? 100 : -32767);
+    }
+    return false;
+}
+
+void CHairpin::Edit() { RunItemCommand (13065); }
+
+void CHairpin::Repel (int dx, int dy)
+{
+    Add (m_repelHOffset, dx);
+    Add (m_repelVOffset, dy);
+}
+
+void CHairpin::Flip()
+{
+    m_type = (int16_t) (m_type == 0 ? 1 : 0);
+    if (! IsBoth())
+        std::reverse (m_values, m_values + 7);
+}
+
+void CHairpin::CopyLinkedData (const CBarItem* other)
+{
+    if (other != nullptr && other->IsHairpin())
+        std::memcpy (m_childOffsets, static_cast<const CHairpin*> (other)->m_childOffsets, sizeof m_childOffsets);
+    else
+        std::memset (m_childOffsets, 0, sizeof m_childOffsets);
+}
+
+void CHairpin::UpdateChannel (const CTrack& track)
+{
+    const int ctrl = GetTrackVolumeController (track, GetVoice());
+    m_controller = (int16_t) (ctrl < 0 ? 7 : ctrl);
+    m_playType = (int16_t) (ctrl < 0 ? 0 : 1);
+}
+
+void CHairpin::GetValuePoints (const CBar& bar, int* startClock, int clocks[7], int values[7]) const
+{
+    const int start = GetPlayClock();
+    int end = 0;
+    CScore* score = bar.m_pScore;
+    const int last = score != nullptr ? score->GetNumBars() - 1 : bar.m_number;
+    const int endIndex = std::clamp<int> (bar.m_number + std::max<int> (0, m_endBar), bar.m_number, std::max<int> (bar.m_number, last));
+    for (int b = bar.m_number; b < endIndex; ++b)
+        end += score->GetBar (b)->GetTotalClocks();
+    const CBar* endBar = score != nullptr ? score->GetBar (endIndex) : &bar;
+    end += endBar->SlotToClock (std::clamp<int> (m_endSlot, 0, 1023));
+    *startClock = start;
+    for (int i = 0; i < 7; ++i)
+    {
+        clocks[i] = start + (end - start) * i / 6;
+        values[i] = m_values[i];
+    }
+}
+
+void CHairpin::NudgeBy (int dx, int dy)
+{
+    if (dx != 0 && gBar != nullptr)
+    {
+        m_slot = (int16_t) gBar->NextDistinctSlot (m_slot, dx);
+        m_endSlot = (int16_t) gBar->NextDistinctSlot (m_endSlot, dx);
+    }
+    if (dy == 0)
+        return;
+    if (gStaff == nullptr)
+    {
+        Add (m_vOffset, -dy);
+        return;
+    }
+    const int staff = GetStaff();
+    const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
+    m_vOffset = (int16_t) gStaff->StepOffset (m_vOffset, -dy);
+    // the opening follows in whole screen steps so both lines move visibly
+    const int topY = gStaff->OffsetToY (line + m_vOffset - m_topVOffset, staff);
+    for (int guard = 0; guard < 1000 && gStaff->OffsetToY (line + m_vOffset - m_topVOffset, staff) == topY; ++guard)
+        Add (m_topVOffset, dy);
+    const int botY = gStaff->OffsetToY (line + m_vOffset + m_botVOffset, staff);
+    for (int guard = 0; guard < 1000 && gStaff->OffsetToY (line + m_vOffset + m_botVOffset, staff) == botY; ++guard)
+        Add (m_botVOffset, -dy);
+}
+
+void CHairpin::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    ConvertStoredFont (table, m_font);
+    if (gFileVersion <= 1279)
+        ShrinkFont (m_font);
+}
+
+// ---- dragging
+void CHairpin::BeginDrag()
+{
+    sDragged = this;
+    sStartDX = sEndDX = 0;
+}
+
+void CHairpin::DragBy (int dx, int dy)
+{
+    const int kind = gHitInfo.kind;
+    const bool option = gFlags[kFlagOption] != 0;
+    const bool dragging = gFlags[kFlagDragging] != 0;
+    const bool shift = gFlags[kFlagShift] != 0;
+    if (PartOffsetsApply())
+    {
+        int16_t* c = m_childOffsets;
+        if (kind == -32767)
+        {
+            Add (c[0], dx);
+            Add (c[1], dy);
+        }
+        else if (kind == 1 || kind == 100)
+        {
+            // the end follows the pointer one to one, as in the main score
+            Add (c[2], dx);
+            if (dy != 0)
+            {
+                if (option)
+                    kind == 1 ? Add (c[3], -dy) : Add (c[4], dy);
+                else if (dragging)
+                {
+                    Add (c[3], -dy);
+                    Add (c[4], -dy);
+                }
+                else
+                    Add (c[1], dy);
+            }
+        }
+        else if (kind == 0)
+        {
+            Add (IsCrescendo() ? c[0] : c[2], dx);
+            Add (c[1], dy);
+            Add (c[3], dy);
+            Add (c[4], -dy);
+        }
+        return;
+    }
+    if (kind == -32767)
+    {
+        sStartDX += dx;
+        sEndDX += dx;
+        Add (m_vOffset, dy);
+    }
+    else if (kind == 100 || kind == 1)
+    {
+        sEndDX += dx;
+        if (dy != 0 && ! shift)
+        {
+            if (option)
+                kind == 100 ? Add (m_botVOffset, dy) : Add (m_topVOffset, -dy);
+            else if (dragging)
+            {
+                if (kind == 1)
+                {
+                    Add (m_topVOffset, -dy);
+                    Add (m_botVOffset, -dy);
+                }
+                else if (! IsCrescendo())
+                {
+                    Add (m_vOffset, dy);
+                    Add (m_topVOffset, dy);
+                    Add (m_botVOffset, -dy);
+                }
+                else
+                {
+                    Add (m_topVOffset, -dy);
+                    Add (m_botVOffset, -dy);
+                }
+            }
+            else
+                Add (m_vOffset, dy);
+        }
+    }
+    else if (kind == 0)
+    {
+        sStartDX += dx;
+        if (IsCrescendo())
+        {
+            Add (m_vOffset, dy);
+            Add (m_topVOffset, dy);
+            Add (m_botVOffset, -dy);
+        }
+        else
+        {
+            Add (m_topVOffset, -dy);
+            Add (m_botVOffset, -dy);
+        }
+    }
+    // the opening never turns inside out
+    if (m_topVOffset < -m_botVOffset)
+    {
+        const int16_t t = m_topVOffset;
+        m_topVOffset = (int16_t) -m_botVOffset;
+        m_botVOffset = (int16_t) -t;
+    }
+}
+
+void CHairpin::EndDrag()
+{
+    if (sDragged == this && ! PartOffsetsApply())
+    {
+        Add (m_startHOffset, sStartDX);
+        Add (m_endHOffset, sEndDX);
+    }
+    sDragged = nullptr;
+    sStartDX = sEndDX = 0;
+}
+
+// ---- files
+void CHairpin::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    for (int16_t* v : { &m_type, &m_playType, &m_endBar, &m_endSlot, &m_controller })
+        Swap16 (*v);
+    for (int16_t* v : { &m_vOffset, &m_topVOffset, &m_botVOffset, &m_startHOffset, &m_endHOffset, &m_repelHOffset, &m_repelVOffset })
+        Swap16Units (*v);
+    Swap16Array (m_values, 7);
+    Swap16 (m_font.index);
+    Swap16 (m_font.size);
+    Swap16Array (m_dynamicType, 3);
+    Swap16ArrayUnits (m_dynamicHOffset, 3);
+    Swap16ArrayUnits (m_dynamicVOffset, 3);
+    std::memset (m_childOffsets, 0, sizeof m_childOffsets);
+    m_type = (int16_t) (m_type != 0 ? 1 : 0);
+    m_text[kTextSize - 1] = 0;
+    for (int16_t& t : m_dynamicType)
+        if (t < 0 || t > kNumDynamicKinds)
+            t = 0;
+}
+
+void CHairpin::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    e.setAttribute ("type", m_type);
+    SetFlagAttribute (e, "useText", UsesText());
+    SetFlagAttribute (e, "hasDash", (m_hasDash & 1) != 0);
+    SetFlagAttribute (e, "isBoth", IsBoth());
+    SetFlagAttribute (e, "allVoices", IsAllVoices());
+    SetFontAttribute (e, "font", m_font);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (m_dynamicType[i] == 0)
+            continue;
+        auto* d = e.createNewChildElement ("Dynamic");
+        d->setAttribute ("index", i);
+        d->setAttribute ("type", m_dynamicType[i]);
+        SetNonZeroAttribute (*d, "hOffset", m_dynamicHOffset[i]);
+        SetNonZeroAttribute (*d, "vOffset", m_dynamicVOffset[i]);
+    }
+    e.setAttribute ("playType", m_playType);
+    e.setAttribute ("controller", m_controller);
+    e.setAttribute ("channelNum", m_channelNum);
+    e.setAttribute ("vOffset", m_vOffset);
+    e.setAttribute ("topVOffset", m_topVOffset);
+    e.setAttribute ("botVOffset", m_botVOffset);
+    SetNonZeroAttribute (e, "repelHOffset", m_repelHOffset);
+    SetNonZeroAttribute (e, "repelVOffset", m_repelVOffset);
+    SetNonZeroAttribute (e, "endBar", m_endBar);
+    e.setAttribute ("endSlot", m_endSlot);
+    SetNonZeroAttribute (e, "startHOffset", m_startHOffset);
+    SetNonZeroAttribute (e, "endHOffset", m_endHOffset);
+    SetXmlShortArray (e, "values", m_values, 7);
+    SetXmlShortArray (e, "childOffsets", m_childOffsets, 5);
+    if (UsesText())
+        e.setAttribute ("text", GetText());
+}
+
+void CHairpin::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    SetSubType (e.getIntAttribute ("type", m_type));
+    const bool useText = e.getBoolAttribute ("useText", (m_useText & 1) != 0);
+    m_hasDash = e.getBoolAttribute ("hasDash", (m_hasDash & 1) != 0) ? 1 : 0;
+    m_isBoth = e.getBoolAttribute ("isBoth", IsBoth()) ? 1 : 0;
+    m_playType = (int16_t) std::clamp (e.getIntAttribute ("playType", m_playType), 0, 1);
+    m_allVoices = e.getBoolAttribute ("allVoices", IsAllVoices()) ? 1 : 0;
+    GetFontAttribute (e, "font", m_font);
+    // a font of size 0 takes the default text font (a fixed face index may not exist)
+    if (m_font.size <= 0)
+        m_font = gTextFont;
+    for (const auto* d : e.getChildWithTagNameIterator ("Dynamic"))
+    {
+        const int i = d->getIntAttribute ("index", -1);
+        if (i < 0 || i > 2)
+            continue;
+        const int type = d->getIntAttribute ("type", 0);
+        m_dynamicType[i] = (int16_t) (type >= 0 && type <= kNumDynamicKinds ? type : 0);
+        m_dynamicHOffset[i] = GetShortAttribute (*d, "hOffset", 0);
+        m_dynamicVOffset[i] = GetShortAttribute (*d, "vOffset", 0);
+    }
+    SetCtrlNum (e.getIntAttribute ("controller", m_controller));
+    m_channelNum = (uint8_t) std::clamp (e.getIntAttribute ("channelNum", m_channelNum), 0, 255);
+    m_vOffset = GetShortAttribute (e, "vOffset", m_vOffset);
+    m_topVOffset = GetShortAttribute (e, "topVOffset", m_topVOffset);
+    m_botVOffset = GetShortAttribute (e, "botVOffset", m_botVOffset);
+    m_endBar = (int16_t) std::clamp<int> (e.getIntAttribute ("endBar", m_endBar), 0, 32767);
+    m_endSlot = (int16_t) std::clamp<int> (e.getIntAttribute ("endSlot", m_endSlot), 0, 1024);
+    m_startHOffset = GetShortAttribute (e, "startHOffset", m_startHOffset);
+    m_endHOffset = GetShortAttribute (e, "endHOffset", m_endHOffset);
+    m_repelHOffset = GetShortAttribute (e, "repelHOffset", 0);
+    m_repelVOffset = GetShortAttribute (e, "repelVOffset", 0);
+    GetXmlShortArray (e, "values", m_values, 7);
+    GetXmlShortArray (e, "childOffsets", m_childOffsets, 5);
+    SetText (e.getStringAttribute ("text", useText ? GetText() : juce::String()));
+    if (GetStaff() > 3)
+        SetStaff (3);
+}

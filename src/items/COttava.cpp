@@ -1,0 +1,351 @@
+#include "items/COttava.h"
+#include <algorithm>
+#include <cstring>
+#include <juce_graphics/juce_graphics.h>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/XmlHelpers.h"
+#include "drawing/SymbolTables.h"
+#include "formats/CChunkFile.h"
+#include "items/ItemCommands.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+// The ottava being dragged and the running movements of its start and end (page units).
+const COttava* sDragged = nullptr;
+int sStartDX = 0, sEndDX = 0;
+
+int Segment() { return std::clamp (gSpanIndex, 0, 15); }
+
+bool HandlesShown (const COttava& o)
+{
+    return ! OnPaper() && gFlags[kFlagSeqRunning] == 0
+           && (o.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
+}
+
+struct TSegment
+{
+    int x0, y, endX, space, lw;
+};
+
+// Where the current system's segment starts, its sign's height and where the line ends.
+TSegment Measure (const COttava& o)
+{
+    TSegment s {};
+    const int staff = o.GetStaff();
+    s.space = std::max (1, (int) gStaff->GetSpaceSize (staff));
+    s.lw = std::max (1, gStaff->UnitsToScreen (16, staff));
+    const int k = Segment();
+    if (k == 0)
+        s.x0 = gBar->SlotToXOffset (o.m_slot, sDragged == &o ? sStartDX : 0);
+    else
+    {
+        CBar* first = gLine != nullptr ? gLine->GetFirstBar() : nullptr;
+        s.x0 = (first != nullptr ? first : gBar)->SlotToXOffset (0, o.m_lineXOffsets[k]);
+    }
+    s.y = gStaff->OffsetToY (o.GetLineVOffset (k), staff);
+    s.endX = gBar->GetSpanX (std::max<int> (0, o.m_endBar), o.m_endSlot, sDragged == &o ? sEndDX : 0, true);
+    return s;
+}
+
+void UseMusic (const COttava& o) { gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (o.GetStaff())); }
+
+int SignWidth (const COttava& o, int code)
+{
+    gArtist->PushFont();
+    UseMusic (o);
+    const int w = gArtist->GetGlyphWidth (code);
+    gArtist->PopFont();
+    return w;
+}
+} // namespace
+
+COttava::COttava()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (OTTAVA_OBJ, kLength);
+}
+
+int COttava::PitchOffsetOfType (int type)
+{
+    static const int offsets[4] = { 12, -12, 24, -24 };
+    return offsets[type & 3];
+}
+
+int COttava::GetSignGlyph() const
+{
+    const bool va = Has (kShowVA);
+    switch (GetSubType())
+    {
+        case 0: return va ? 0xE511 : 0xE510;
+        case 1: return va ? (gScore != nullptr && gScore->m_fontType == 2 ? 0xE51C : 0xE512) : 0xE510;
+        case 2: return va ? 0xE515 : 0xE514;
+        default: return va ? 0xE510 : 0xE514; // two octaves down without "mb": the plain 15
+    }
+}
+
+void COttava::ResetLineOffsets (int v)
+{
+    for (int16_t& o : m_lineVOffsets)
+        o = (int16_t) v;
+}
+
+int COttava::GetLineVOffset (int k) const
+{
+    return k <= 0 ? m_vOffset : m_lineVOffsets[std::min (k, 15)];
+}
+
+void COttava::SetLineVOffset (int k, int v)
+{
+    if (k <= 0)
+        m_vOffset = (int16_t) v;
+    else
+        m_lineVOffsets[std::min (k, 15)] = (int16_t) v;
+}
+
+// ---- drawing
+void COttava::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    DrawItem (gSpanIndex > 0);
+}
+
+void COttava::DrawItem (bool continuation)
+{
+    SetItemColor (*this);
+    const TSegment s = Measure (*this);
+    const int half = s.space / 2;
+    const int staff = GetStaff();
+    const int code = GetSignGlyph();
+    gArtist->PushFont();
+    UseMusic (*this);
+    int f;
+    if (! continuation)
+    {
+        gArtist->DrawGlyph (code, (float) s.x0, (float) s.y);
+        f = s.x0 + gArtist->GetGlyphWidth (code);
+    }
+    else
+    {
+        const int h = (int) (0.6f * gStaff->GetMusicFontSize (staff));
+        const int bottom = Jazz() ? s.y + s.lw : s.y;
+        int x = DrawParenthesis (s.x0, s.y - h, bottom, true);
+        UseMusic (*this);
+        x += s.lw;
+        gArtist->DrawGlyph (code, (float) x, (float) s.y);
+        x += gArtist->GetGlyphWidth (code) + s.lw;
+        f = DrawParenthesis (x, s.y - h, bottom, false);
+    }
+    gArtist->PopFont();
+    if (Has (kShowBrackets))
+    {
+        const int yl = s.y - s.lw - half;
+        float t = gStaff->PageToPixelsF (9 * 16, staff);
+        if (Jazz())
+            t *= 1.5f;
+        t = std::max (t, 1.0f);
+        // an 8vb below the staff hooks upward, towards the notes
+        const int hookY = GetSubType() == 1 && m_vOffset > 0 ? yl - s.space : yl + s.space;
+        juce::Path line;
+        line.startNewSubPath ((float) (f + half), (float) yl);
+        line.lineTo ((float) s.endX, (float) yl);
+        juce::Path hook;
+        hook.startNewSubPath ((float) s.endX, (float) yl);
+        hook.lineTo ((float) s.endX, (float) hookY);
+        if (Has (kDashed))
+        {
+            gArtist->StrokePath (line, 1, s.space, std::max (1, half), t);
+            gArtist->DrawLine ((float) (s.endX - half), (float) yl, (float) s.endX, (float) yl, t);
+            gArtist->DrawLine ((float) s.endX, (float) yl, (float) s.endX, (float) hookY, t);
+        }
+        else
+        {
+            gArtist->StrokePath (line, 2, s.space, std::max (1, half), t);
+            gArtist->StrokePath (hook, 2, s.space, std::max (1, half), t);
+        }
+        if (HandlesShown (*this))
+            gArtist->DrawHandle (s.endX, yl, std::max (1, (int) PageToPixels (3.0f)), false);
+    }
+    ResetColor();
+}
+
+TRect COttava::GetExtraRect (int kind)
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const TSegment s = Measure (*this);
+    if (kind == 2)
+        return { s.endX - s.space, s.y, s.space, s.space };
+    if (kind == 1)
+        return { s.x0, s.y, SignWidth (*this, GetSubType() == 2 ? 0xE514 : 0xE511), s.space };
+    const int left = std::min (s.x0, s.endX);
+    return { left, s.y, s.endX - left, s.space };
+}
+
+bool COttava::IntersectsRect (const TRect& r)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    auto meets = [&r] (TRect o) { return o.x < r.x + r.w && r.x < o.x + o.w && o.y < r.y + r.h && r.y < o.y + o.h; };
+    return meets (GetExtraRect (0)) || meets (GetExtraRect (1));
+}
+
+bool COttava::HitTest (TPoint pt)
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return false;
+    const int space = std::max (1, (int) gStaff->GetSpaceSize (GetStaff()));
+    auto inside = [&pt, space] (TRect r) {
+        r.y -= space;
+        return pt.x >= r.x && pt.x <= r.x + r.w && pt.y >= r.y && pt.y <= r.y + r.h;
+    };
+    int kind;
+    if (inside (GetExtraRect (1)))
+        kind = 1;
+    else if (inside (GetExtraRect (2)))
+        kind = 2;
+    else if (inside (GetExtraRect (0)))
+        kind = gSpanIndex > 0 ? 200 + gSpanIndex : -32767;
+    else
+        return false;
+    gHitInfo.kind = kind;
+    return true;
+}
+
+bool COttava::PtInItem (TPoint pt)
+{
+    if (! SpansSystems())
+        return HitTest (pt);
+    return ForEachSystem ([] (CBarItem* item, void* context) { return static_cast<COttava*> (item)->HitTest (*static_cast<TPoint*> (context)); },
+                          &pt);
+}
+
+void COttava::Edit() { RunItemCommand (13068); }
+
+// ---- dragging
+void COttava::BeginDrag()
+{
+    sDragged = this;
+    sStartDX = sEndDX = 0;
+}
+
+void COttava::DragBy (TDragInfo& drag)
+{
+    const int kind = gHitInfo.kind;
+    auto add = [] (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); };
+    if (kind > 200 && kind < 300)
+    {
+        const int k = std::min (kind - 200, 15);
+        add (m_lineXOffsets[k], drag.dx);
+        add (m_lineVOffsets[k], drag.dy);
+    }
+    else if (kind == 1)
+    {
+        sStartDX += drag.dx;
+        add (m_vOffset, drag.dy);
+    }
+    else if (kind == 2)
+    {
+        if (drag.dx == 0)
+        {
+            add (m_vOffset, drag.dy);
+            return;
+        }
+        if (gBar == nullptr || gBar->m_pScore == nullptr || gLine == nullptr)
+            return;
+        // the measure under the pointer on this system; one before the ottava's is ignored
+        CBar* under = nullptr;
+        for (int i = 0; i < gLine->GetNumBars (true) && under == nullptr; ++i)
+        {
+            CBar* b = gBar->m_pScore->GetBar (gLine->m_firstBar + i);
+            if (b != nullptr && drag.point.x >= b->GetLeft() && drag.point.x < b->GetRight())
+                under = b;
+        }
+        if (under == nullptr || under->m_number < gBar->m_number)
+            return;
+        m_endBar = (int16_t) (under->m_number - gBar->m_number);
+        int slot = std::clamp (under->XToSlot (drag.point.x, false), 0, 1023);
+        if (m_endBar == 0)
+            slot = std::max (slot, m_slot + 150);
+        m_endSlot = (int16_t) std::min (slot, 1024);
+        m_endClock = (int16_t) under->SlotToClock (std::min (slot, 1023));
+        sEndDX = 0;
+    }
+    else
+        add (m_vOffset, drag.dy);
+}
+
+void COttava::EndDrag()
+{
+    sDragged = nullptr;
+    sStartDX = sEndDX = 0;
+}
+
+// ---- files
+void COttava::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    if (gMacFile)
+    {
+        uint8_t b = 0;
+        for (int i = 0; i < 8; ++i)
+            if ((m_flags1 & (1 << i)) != 0)
+                b = (uint8_t) (b | (0x80 >> i));
+        m_flags1 = b;
+    }
+    for (int16_t* v : { &m_pitchOffset, &m_endSlot, &m_endClock, &m_endBar })
+        Swap16 (*v);
+    Swap16Units (m_vOffset);
+    Swap16Units (m_lineVOffset);
+    Swap16ArrayUnits (m_lineXOffsets, 16);
+    Swap16ArrayUnits (m_lineVOffsets, 16);
+    m_pitchOffset = (int16_t) PitchOffsetOfType (GetSubType());
+}
+
+void COttava::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    SetFlagAttribute (e, "dashed", Has (kDashed));
+    SetFlagAttribute (e, "showVA", Has (kShowVA));
+    SetFlagAttribute (e, "showBrackets", Has (kShowBrackets));
+    SetFlagAttribute (e, "courtesy", Has (kCourtesy));
+    e.setAttribute ("type", GetSubType());
+    e.setAttribute ("vOffset", m_vOffset);
+    e.setAttribute ("lineVOffset", m_lineVOffset);
+    e.setAttribute ("pitchOffset", m_pitchOffset);
+    e.setAttribute ("endSlot", m_endSlot);
+    e.setAttribute ("endClock", m_endClock);
+    SetNonZeroAttribute (e, "endBar", m_endBar);
+    SetXmlShortArray (e, "lineXOffsets", m_lineXOffsets, 16);
+    SetXmlShortArray (e, "lineVOffsets", m_lineVOffsets, 16);
+}
+
+void COttava::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    m_flags1 = 0;
+    Set (kDashed, e.getBoolAttribute ("dashed", false));
+    Set (kShowVA, e.getBoolAttribute ("showVA", false));
+    Set (kShowBrackets, e.getBoolAttribute ("showBrackets", false));
+    Set (kCourtesy, e.getBoolAttribute ("courtesy", false));
+    SetSubType (std::clamp (e.getIntAttribute ("type", 0), 0, 3));
+    m_vOffset = GetShortAttribute (e, "vOffset", 0);
+    m_lineVOffset = GetShortAttribute (e, "lineVOffset", 0);
+    m_pitchOffset = (int16_t) std::clamp (e.getIntAttribute ("pitchOffset", 0), -48, 48);
+    m_endSlot = (int16_t) std::clamp (e.getIntAttribute ("endSlot", 0), 0, 1024);
+    m_endClock = GetShortAttribute (e, "endClock", 0);
+    m_endBar = (int16_t) std::clamp (e.getIntAttribute ("endBar", 0), 0, 32767);
+    GetXmlShortArray (e, "lineXOffsets", m_lineXOffsets, 16);
+    GetXmlShortArray (e, "lineVOffsets", m_lineVOffsets, 16);
+}

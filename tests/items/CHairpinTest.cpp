@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "MarkItemsFixture.h"
+#include "app/Flags.h"
+#include "items/CDynamic.h"
+#include "items/CHairpin.h"
+#include "items/TextItemDraw.h"
+#include "score/ConstructItem.h"
+
+namespace
+{
+std::vector<int> Values (const CHairpin& h) { return std::vector<int> (h.m_values, h.m_values + 7); }
+
+struct TReadHairpin
+{
+    alignas (8) uint8_t bytes[CHairpin::kLength + 64] {};
+    CHairpin* Read (const juce::String& xml)
+    {
+        auto e = juce::parseXML (xml);
+        EXPECT_NE (e, nullptr);
+        new (bytes) CBarItem();
+        auto* h = static_cast<CHairpin*> (ConstructItem (HAIRPIN_OBJ, bytes));
+        h->ReadXML (*e);
+        return h;
+    }
+};
+
+std::unique_ptr<juce::XmlElement> Write (const CScoreItem& item)
+{
+    auto e = std::make_unique<juce::XmlElement> (item.GetXMLName());
+    item.WriteXML (*e);
+    return e;
+}
+
+CHairpin MakeHairpin (int type, bool both)
+{
+    CHairpin h;
+    h.IBarItem (0, 0, 100);
+    h.SetSubType (type);
+    h.m_isBoth = both ? 1 : 0;
+    h.m_topVOffset = h.m_botVOffset = 50;
+    h.m_endBar = 0;
+    h.m_endSlot = 900;
+    h.SetDefaultVelocities();
+    return h;
+}
+
+class HairpinTest : public MarkItemsFixture
+{
+protected:
+    void TearDown() override
+    {
+        gFlags[kFlagOption] = gFlags[kFlagShift] = gFlags[kFlagDragging] = 0;
+        MarkItemsFixture::TearDown();
+    }
+    CHairpin* Place (const CHairpin& h, int bar = 0)
+    {
+        CHairpin* p = Insert (bar, h);
+        Bar (bar)->LinkChain();
+        return p;
+    }
+};
+} // namespace
+
+TEST (HairpinRecord, DefaultVelocities)
+{
+    EXPECT_EQ (Values (MakeHairpin (0, false)), (std::vector<int> { 50, 60, 70, 80, 90, 100, 110 }));
+    EXPECT_EQ (Values (MakeHairpin (1, false)), (std::vector<int> { 110, 100, 90, 80, 70, 60, 50 }));
+    EXPECT_EQ (Values (MakeHairpin (0, true)), (std::vector<int> { 50, 60, 70, 80, 70, 60, 50 }));
+    EXPECT_EQ (MakeHairpin (0, false).m_hasDash, 1);
+}
+
+TEST (HairpinRecord, InterpolateValuesFromTheAnchors)
+{
+    CHairpin h = MakeHairpin (0, false);
+    std::fill (h.m_values, h.m_values + 7, 0);
+    h.m_values[0] = 40;
+    h.m_values[6] = 100;
+    h.InterpolateValues();
+    EXPECT_EQ (Values (h), (std::vector<int> { 40, 50, 60, 70, 80, 90, 100 }));
+
+    CHairpin d = MakeHairpin (0, true);
+    d.m_values[0] = 30;
+    d.m_values[3] = 90;
+    d.m_values[6] = 60;
+    d.InterpolateValues();
+    EXPECT_EQ (Values (d), (std::vector<int> { 30, 50, 70, 90, 80, 70, 60 }));
+    // a fall truncates toward zero
+    h.m_values[0] = 100;
+    h.m_values[6] = 30;
+    h.InterpolateValues();
+    EXPECT_EQ (Values (h), (std::vector<int> { 100, 89, 77, 65, 54, 42, 30 }));
+}
+
+TEST (HairpinRecord, FlipReversesValuesOfAOneSidedHairpin)
+{
+    CHairpin h = MakeHairpin (0, false);
+    h.Flip();
+    EXPECT_EQ (h.GetSubType(), 1);
+    EXPECT_EQ (h.GetXMLName(), "Decrescendo");
+    EXPECT_EQ (Values (h), (std::vector<int> { 110, 100, 90, 80, 70, 60, 50 }));
+    CHairpin both = MakeHairpin (0, true);
+    both.Flip();
+    EXPECT_EQ (Values (both), (std::vector<int> { 50, 60, 70, 80, 70, 60, 50 }));
+}
+
+TEST (HairpinRecord, XmlRoundTripOfATextHairpinWithGlyphs)
+{
+    CHairpin h = MakeHairpin (1, false);
+    h.SetText ("decresc.");
+    h.m_font = TFontInfo { 0, 11, 2, 0 };
+    h.m_dynamicType[0] = 7;  // f
+    h.m_dynamicType[2] = 4;  // p
+    h.m_dynamicHOffset[2] = -30;
+    h.m_endBar = 2;
+    h.m_childOffsets[2] = 44;
+    h.m_playType = 1;
+    h.SetCtrlNum (11);
+    auto e = Write (h);
+    EXPECT_EQ (e->getTagName(), "Decrescendo");
+    EXPECT_EQ (e->getNumChildElements(), 2);
+    TReadHairpin r;
+    CHairpin* back = r.Read (e->toString());
+    EXPECT_TRUE (back->UsesText());
+    EXPECT_EQ (back->GetText(), "decresc.");
+    EXPECT_EQ (back->m_hasDash, 1) << "the dashes survive";
+    EXPECT_EQ (back->GetGlyphKind (0), 6);
+    EXPECT_EQ (back->GetGlyphKind (1), -1);
+    EXPECT_EQ (back->GetGlyphKind (2), 3);
+    // the font index is a run-time index: compare everything else byte for byte
+    back->m_font = h.m_font;
+    EXPECT_EQ (std::memcmp (back->Bytes() + 8, h.Bytes() + 8, CHairpin::kLength - 8), 0);
+}
+
+TEST (HairpinRecord, ReaderRepairsBadValues)
+{
+    TReadHairpin r;
+    CHairpin* h = r.Read ("<Crescendo status=\"19\" type=\"0\" controller=\"300\" font=\"Nowhere,0,0\" "
+                          "text=\"a text far longer than the thirty-one bytes the record keeps\">"
+                          "<Dynamic index=\"3\" type=\"5\"/><Dynamic index=\"1\" type=\"40\"/>"
+                          "<Dynamic index=\"2\" type=\"-2\"/><Dynamic index=\"0\" type=\"16\"/></Crescendo>");
+    EXPECT_EQ (h->m_controller, 7);
+    EXPECT_EQ (h->m_font, gTextFont) << "a font of size 0 takes the default text font";
+    EXPECT_EQ (h->GetText().length(), 31);
+    EXPECT_EQ (h->m_text[31], 0);
+    EXPECT_EQ (h->GetGlyphKind (0), 15);
+    EXPECT_EQ (h->GetGlyphKind (1), -1) << "type 40 is none";
+    EXPECT_EQ (h->GetGlyphKind (2), -1);
+    // useText without a text is cleared
+    TReadHairpin empty;
+    EXPECT_FALSE (empty.Read ("<Crescendo status=\"19\" useText=\"1\"/>")->UsesText());
+    EXPECT_FALSE (Write (*empty.Read ("<Crescendo status=\"19\" useText=\"1\"/>"))->hasAttribute ("useText"));
+}
+
+TEST_F (HairpinTest, GeometryClampsAnEndPastTheScoreWithoutStoringIt)
+{
+    BuildBars (2);
+    CHairpin h = MakeHairpin (0, false);
+    h.m_endBar = 5;
+    h.m_endSlot = 200;
+    CHairpin* p = Place (h);
+    CRecordingArtist artist (800, 600);
+    Current (0, artist);
+    int x1, y, x2, top, bottom;
+    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    EXPECT_EQ (x2, gBar->GetSpanX (1, 1023, 0, true));
+    EXPECT_LT (top, y);
+    EXPECT_GT (bottom, y);
+    EXPECT_EQ (p->m_endBar, 5);
+    EXPECT_EQ (p->m_endSlot, 200);
+}
+
+TEST_F (HairpinTest, HitKindsAndRubberBand)
+{
+    BuildBars (1);
+    CHairpin* p = Place (MakeHairpin (0, false));
+    CRecordingArtist artist (800, 600);
+    Current (0, artist);
+    int x1, y, x2, top, bottom;
+    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    struct Case
+    {
+        TPoint pt;
+        bool hit;
+        int kind;
+    } cases[] = {
+        { { x1, y }, true, 0 },
+        { { x2, top }, true, 100 },
+        { { x2, bottom }, true, 100 },
+        { { (x1 + 3 * x2) / 4, y }, true, -32767 },
+        { { (x1 + x2) / 2, top - 20 }, false, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.pt.x << "," << c.pt.y);
+        gHitInfo.kind = 12345;
+        EXPECT_EQ (p->HitTest (c.pt), c.hit);
+        if (c.hit)
+        {
+            EXPECT_EQ (gHitInfo.kind, c.kind);
+        }
+    }
+    // a band over the open end's lines selects; one inside the wedge, touching no line, does not
+    EXPECT_TRUE (p->IsInRect ({ x2 - 4, top - 2, 8, 6 }));
+    const int inner = (bottom - top) / 6;
+    EXPECT_FALSE (p->IsInRect ({ x2 - 6, y - inner, 4, 2 * inner }));
+    TPoint c[4];
+    ASSERT_EQ (p->GetCorners (c), 3);
+    EXPECT_EQ (c[0].x, x1);
+    EXPECT_EQ (c[1].y, top);
+}
+
+TEST_F (HairpinTest, DraggingACornerPastTheCentreNeverInvertsTheOpening)
+{
+    BuildBars (1);
+    struct Case
+    {
+        int type, kind, dy;
+        bool option, dragging;
+    } cases[] = {
+        { 0, 100, 300, false, true }, { 0, 100, -300, false, true }, { 1, 100, 300, false, true },
+        { 0, 1, -400, true, false },  { 0, 100, -400, true, false }, { 0, 0, 500, false, false },
+        { 1, 0, 500, false, false },  { 0, 1, 500, false, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << c.type << " kind " << c.kind << " dy " << c.dy);
+        CHairpin* p = Place (MakeHairpin (c.type, false));
+        gFlags[kFlagOption] = c.option ? 1 : 0;
+        gFlags[kFlagDragging] = c.dragging ? 1 : 0;
+        gHitInfo.kind = c.kind;
+        p->BeginDrag();
+        for (int i = 0; i < 5; ++i)
+            p->DragBy (0, c.dy / 5);
+        p->EndDrag();
+        EXPECT_GE (p->m_topVOffset, -p->m_botVOffset);
+        EXPECT_GE (p->m_topVOffset + p->m_botVOffset, 0);
+        p->Delete();
+    }
+}
+
+TEST_F (HairpinTest, HorizontalDragsFollowThePointerOneToOne)
+{
+    BuildBars (1);
+    CHairpin* p = Place (MakeHairpin (0, false));
+    CRecordingArtist artist (800, 600);
+    Current (0, artist);
+    gHitInfo.kind = 100;
+    p->BeginDrag();
+    p->DragBy (30, 0);
+    p->DragBy (20, 0);
+    p->EndDrag();
+    EXPECT_EQ (p->m_endHOffset, 50);
+    EXPECT_EQ (p->m_startHOffset, 0);
+
+    // in a linked part the end handle adds its movement once
+    score->m_pMainScore = score.get();
+    p->BeginDrag();
+    p->DragBy (30, 0);
+    p->DragBy (20, 0);
+    p->EndDrag();
+    score->m_pMainScore = nullptr;
+    EXPECT_EQ (p->m_childOffsets[2], 50);
+    EXPECT_EQ (p->m_endHOffset, 50);
+}
+
+TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
+{
+    BuildBars (2);
+    CHairpin h = MakeHairpin (0, false);
+    h.SetText ("cresc.");
+    h.m_font = gTextFont;
+    h.m_endBar = 1;
+    h.m_endSlot = 512;
+    CHairpin* p = Place (h);
+    CRecordingArtist artist (800, 600);
+    Current (0, artist);
+    artist.Clear();
+    p->Draw();
+    ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
+    const auto dashes = artist.Calls ("DrawLine");
+    ASSERT_GT (dashes.size(), 3u);
+    int x1, y, x2, top, bottom;
+    p->GetPoints (&x1, &y, &x2, &top, &bottom);
+    TextItemDraw::SelectFont (p->m_font);
+    const int w = std::max (1, gArtist->GetStrWidth (juce::String ("-")));
+    EXPECT_LE (dashes.back().args[2], x2 + w);
+    EXPECT_GT (dashes.back().args[2], x2 - 3 * w - 2);
+
+    p->m_hasDash = 0;
+    artist.Clear();
+    p->Draw();
+    EXPECT_TRUE (artist.Calls ("DrawLine").empty()) << "without hasDash the hairpin ends at its text";
+}
+
+TEST_F (HairpinTest, ValuePointsSpanTheMeasures)
+{
+    BuildBars (2);
+    CHairpin h = MakeHairpin (0, false);
+    h.m_clock = 480;
+    h.m_endBar = 1;
+    h.m_endSlot = 0;
+    int start, clocks[7], values[7];
+    h.GetValuePoints (*score->GetBar (0), &start, clocks, values);
+    EXPECT_EQ (start, 480);
+    EXPECT_EQ (clocks[6], score->GetBar (0)->GetTotalClocks() + score->GetBar (1)->SlotToClock (0));
+    EXPECT_EQ (clocks[3], start + (clocks[6] - start) / 2);
+    EXPECT_EQ (values[6], 110);
+}

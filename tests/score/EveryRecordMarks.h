@@ -1,0 +1,88 @@
+#pragma once
+#include "items/CDynamic.h"
+#include "items/CHairpin.h"
+#include "items/COttava.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+// Marks of the every-record document, in the second track: dynamics (one in parentheses, one
+// a controller dynamic moved in a part), a crescendo with glyphs, a two-sided and a text
+// hairpin, an 8vb and a 15ma reaching into the next measure.
+inline void AddEveryMark (CScore* s)
+{
+    CTrkBar& tb = s->Tracks()[1].m_trkBars[0];
+    CDynamic f;
+    f.IBarItem (0, 0, 10);
+    f.SetKind (6);
+    f.m_value = 100;
+    f.SetEnclosureType (1);
+    f.SetStemDownPlacement (true);
+    tb.InsertItem (&f, false);
+    CDynamic sfz;
+    sfz.IBarItem (1, 960, 512);
+    sfz.SetKind (12);
+    sfz.SetPlayType (1);
+    sfz.SetCtrlNum (11);
+    sfz.m_value = 90;
+    sfz.m_vOffset = 80;
+    sfz.SetOpaque (true);
+    sfz.m_childOffset[0] = 24;
+    tb.InsertItem (&sfz, false);
+
+    CHairpin cresc;
+    cresc.IBarItem (0, 0, 40);
+    cresc.m_topVOffset = cresc.m_botVOffset = 50;
+    cresc.m_endSlot = 480;
+    cresc.m_font = gTextFont;
+    cresc.SetDefaultVelocities();
+    cresc.m_dynamicType[0] = 4;  // p
+    cresc.m_dynamicType[2] = 7;  // f
+    tb.InsertItem (&cresc, false);
+    CHairpin both = cresc;
+    both.IBarItem (0, 480, 300);
+    both.m_isBoth = 1;
+    both.SetDefaultVelocities();
+    both.m_dynamicType[1] = 6;   // mf
+    both.m_endBar = 1;
+    both.m_endSlot = 200;
+    both.m_childOffsets[4] = 30;
+    tb.InsertItem (&both, false);
+    CHairpin text = cresc;
+    text.IBarItem (0, 1440, 760);
+    text.SetSubType (1);
+    text.SetDefaultVelocities();
+    text.SetText ("dim.");
+    text.m_dynamicType[0] = text.m_dynamicType[2] = 0;
+    text.m_endBar = 1;
+    text.m_endSlot = 700;
+    tb.InsertItem (&text, false);
+
+    COttava low;
+    low.IBarItem (0, 0, 20);
+    low.SetSubType (1);
+    low.m_vOffset = 700;
+    low.ResetLineOffsets (700);
+    low.m_pitchOffset = -12;
+    low.m_endBar = 1;
+    low.m_endSlot = 512;
+    low.m_endClock = 960;
+    low.Set (COttava::kShowVA, true);
+    low.Set (COttava::kShowBrackets, true);
+    tb.InsertItem (&low, false);
+    COttava high;
+    high.IBarItem (0, 960, 512);
+    high.SetSubType (2);
+    high.m_vOffset = -800;
+    high.ResetLineOffsets (-800);
+    high.m_lineXOffsets[1] = 30;
+    high.m_pitchOffset = 24;
+    high.m_endBar = 1;
+    high.m_endSlot = 900;
+    high.m_endClock = 1680;
+    high.Set (COttava::kShowBrackets, true);
+    high.Set (COttava::kDashed, true);
+    high.Set (COttava::kCourtesy, true);
+    tb.InsertItem (&high, false);
+}
