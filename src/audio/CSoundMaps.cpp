@@ -20,6 +20,8 @@ int CSoundMaps::CountPatches (int, int, int, int) { return 0; }
 bool CSoundMaps::GetEntryList (int, int, const char*, const uint8_t*, CBuffer&) { return false; }
 
 int CSoundMaps::CountLibraries (int) const { return 0; }
+int CSoundMaps::GetVolumeController (int, int) const { return 7; }
+int CSoundMaps::GetDefaultKeySwitch (int, int) const { return -1; }
 juce::String CSoundMaps::GetLibraryName (int, int) const { return {}; }
 int CSoundMaps::FindLibrary (int, const juce::String&) const { return -1; }
 

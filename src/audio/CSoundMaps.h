@@ -26,6 +26,10 @@ public:
     // Sound-map libraries of a device: count, name of library i ("" out of range), index of
     // a name (-1 none).
     int CountLibraries (int device) const;
+    // Controller that carries an instrument's volume (7 where no map says otherwise).
+    int GetVolumeController (int device, int library) const;
+    // Default key switch pitch of an instrument, -1 none.
+    int GetDefaultKeySwitch (int device, int library) const;
     juce::String GetLibraryName (int device, int i) const;
     int FindLibrary (int device, const juce::String& name) const;
     bool GetEntryList (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);

@@ -1,0 +1,322 @@
+#include "playback/CMidi.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CSoundMaps.h"
+#include "playback/CMetronome.h"
+#include "playback/Sequencer.h"
+#include "score/CScore.h"
+#include "views/VideoControl.h"
+
+CMidi* gCurMidi = nullptr;
+CMidi gMidi;
+CPackTimer* gPackTimer = nullptr;
+double gPlayTimeMs = 0.0;
+double gMidiClockCount = 0.0;
+int32_t gTickAccumulator = 0;
+bool gVideoStarted = false;
+int32_t gVideoLeadMs = 0, gVideoFromMs = 0, gVideoSeekMs = 0;
+int32_t gPlayState = 0;
+int32_t gSpeedPercent = 100;
+
+namespace
+{
+constexpr int kTempoUnitsPerTick = 12500; // 60,000 ms x 100 / 480 ticks a quarter
+// A video far ahead of the score is caught up over several milliseconds, not in one.
+constexpr int kMaxCatchUpTicks = 64;
+
+bool SyncOn (int device) { return gPrefs.m_bSendSync != 0 && device >= 0; }
+
+bool ClickPreference() { return gPlayState == 1 ? gPrefs.m_bClickInPlay != 0 : gPrefs.m_bClickInRecord != 0; }
+
+double TickMs()
+{
+    const int64_t tempo = std::max<int64_t> (1, SeqLoad (gSeqState.tempo));
+    return (double) kTempoUnitsPerTick / (double) tempo;
+}
+} // namespace
+
+CMidi::CMidi()
+{
+    gCurMidi = this;
+}
+
+CMidi::~CMidi()
+{
+    m_inputEnabled = false;
+    m_open = false;
+    delete gPackTimer;
+    gPackTimer = nullptr;
+    gFlags[kFlagSeqRunning] = 0;
+}
+
+int CMidi::Open()
+{
+    m_inputActivity = false;
+    m_open = true;
+    return 0;
+}
+
+void CMidi::Close()
+{
+    m_open = false;
+    StopPacking();
+}
+
+void CMidi::HandleIncomingMessage (void*, const juce::MidiMessage&)
+{
+    m_inputActivity = true;
+}
+
+bool CMidi::SendMessage (int device, int port, const juce::MidiMessage& message)
+{
+    if (gAudioEngine != nullptr)
+        gAudioEngine->SendMidiMessage (device, port, message);
+    return true;
+}
+
+bool CMidi::SendShortMessage (int device, int port, int status, int data1, int data2)
+{
+    if (status == 0xF0)
+        return true;
+    const int len = juce::MidiMessage::getMessageLengthFromFirstByte ((uint8_t) status);
+    const uint8_t bytes[3] = { (uint8_t) status, (uint8_t) data1, (uint8_t) data2 };
+    return SendMessage (device, port, juce::MidiMessage (bytes, std::clamp (len, 1, 3), 0.0));
+}
+
+bool CMidi::ResetChannel (int device, int port, int library, int channel)
+{
+    const int c = channel + 1;
+    if (! SendMessage (device, port, juce::MidiMessage::allNotesOff (c)))
+        return false;
+    if (! SendMessage (device, port, juce::MidiMessage::allSoundOff (c)))
+        return false;
+    if (! SendMessage (device, port, juce::MidiMessage::pitchWheel (c, 8192)))
+        return false;
+    if (! SendMessage (device, port, juce::MidiMessage::controllerEvent (c, 64, 0)))
+        return false;
+    // The sound map is asked with the device id itself.
+    if (gSoundMaps.GetVolumeController (device, library) == 1 && gPrefs.m_bResetModWheel != 0
+        && ! SendMessage (device, port, juce::MidiMessage::controllerEvent (c, 1, gPrefs.m_resetModWheelValue & 127)))
+        return false;
+    return SendMessage (device, port, juce::MidiMessage::channelPressureChange (c, 0));
+}
+
+bool CMidi::SendClock (int device, int port)
+{
+    gMidiClockCount += 1.0;
+    if (! SyncOn (device))
+        return true;
+    return SendMessage (device, port, juce::MidiMessage::midiClock());
+}
+
+bool CMidi::SendSongPosition (int device, int port, int sixteenths)
+{
+    gMidiClockCount = 6.0 * sixteenths;
+    if (! SyncOn (device))
+        return true;
+    return SendMessage (device, port, juce::MidiMessage::songPositionPointer (sixteenths & 0x3fff));
+}
+
+bool CMidi::SendRealtime (int device, int port, int status)
+{
+    if (! SyncOn (device))
+        return true;
+    const uint8_t b = (uint8_t) status;
+    return SendMessage (device, port, juce::MidiMessage (&b, 1, 0.0));
+}
+
+bool CMidi::SendThruPatch()
+{
+    return SendPatch (gPrefs.m_thruRouting[0], 0, gPrefs.m_thruRouting[1], gPrefs.m_thruRouting[2], false);
+}
+
+bool CMidi::SendSysEx (int device, int port, const uint8_t* bytes, int length)
+{
+    if (bytes == nullptr || length <= 0)
+        return true;
+    SendMessage (device, port, juce::MidiMessage (bytes, length, 0.0));
+    return true;
+}
+
+bool CMidi::SendBankProgram (int device, int port, int channel, const uint8_t bytes[4])
+{
+    const int c = (channel & 15) + 1;
+    if (bytes[0] != 255 && ! SendMessage (device, port, juce::MidiMessage::controllerEvent (c, 0, bytes[0] & 127)))
+        return false;
+    if (bytes[1] != 255 && ! SendMessage (device, port, juce::MidiMessage::controllerEvent (c, 32, bytes[1] & 127)))
+        return false;
+    if (bytes[2] != 255 && ! SendMessage (device, port, juce::MidiMessage::programChange (c, bytes[2] & 127)))
+        return false;
+    if (bytes[3] != 255 && ! SendMessage (device, port, juce::MidiMessage::programChange (c, bytes[3] & 127)))
+        return false;
+    return true;
+}
+
+bool CMidi::SendPatch (int device, int port, int channel, int32_t patchWord, bool)
+{
+    if (patchWord == -1)
+        return true;
+    const auto w = (uint32_t) patchWord;
+    const uint8_t bytes[4] = { (uint8_t) (w >> 24), (uint8_t) (w >> 16), (uint8_t) (w >> 8), (uint8_t) w };
+    return SendBankProgram (device, port, channel, bytes);
+}
+
+bool CMidi::SendLyric (const juce::String&, int) { return true; }
+bool CMidi::SendKeySignature (int, int, int) { return true; }
+
+bool CMidi::SetTempo (int64_t tempo)
+{
+    // A tempo of 0 would stop the clock and divide by zero in the tick length.
+    SeqStore (gSeqState.tempo, std::max<int64_t> (1, tempo));
+    return true;
+}
+
+bool CMidi::SetTempoAndMeter (int64_t tempo, int, int)
+{
+    // The engine's play head takes the meter once the audio callback exists.
+    return SetTempo (tempo);
+}
+
+void CMidi::Restart()
+{
+    Start();
+}
+
+void CMidi::Start()
+{
+    gVideoPlayTime = -1.0;
+    m_tickCount = 0;
+    m_startPending = 1.0;
+    gFlags[kFlagSeqRunning] = 1;
+    FillAhead (gSeqState, 120);
+    delete gPackTimer;
+    gPackTimer = new CPackTimer();
+    gPackTimer->startTimer (gFlags[kFlagExporting] != 0 ? 50 : 100);
+}
+
+void CMidi::StopPacking()
+{
+    if (gPackTimer != nullptr)
+    {
+        gPackTimer->stopTimer();
+        delete gPackTimer;
+        gPackTimer = nullptr;
+    }
+    gFlags[kFlagSeqRunning] = 0;
+}
+
+void CMidi::Stop()
+{
+    if (gMainScore != nullptr)
+        gMainScore->m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
+    StopPacking();
+    StopVideo();
+    {
+        const juce::SpinLock::ScopedLockType lock (*this);
+        StopPlay (gSeqState);
+    }
+    SendRealtime (gPrefs.m_syncDeviceIndex, 0, 0xFC);
+    MetronomeSilence (gMetronome);
+    SeekVideo (std::max (0, (int) gPlayTimeMs));
+}
+
+void CMidi::SetCountIn (int ticks)
+{
+    m_countIn = ticks;
+    m_clickOn = ticks > 0 ? true : ClickPreference();
+}
+
+void CMidi::Tick (int)
+{
+    TSeqState& seq = gSeqState;
+    if (seq.pauseMs > 0)
+    {
+        --seq.pauseMs;
+        return;
+    }
+    if (m_startPending != 0.0)
+    {
+        m_startPending = 0.0;
+        gVideoStarted = false;
+        gTickAccumulator = 0;
+        gPlayTimeMs = 0.0; // position in score time: the score's time map is not built yet
+        const int at = gActiveScore != nullptr ? gActiveScore->m_videoAtTime : 0;
+        const int from = gActiveScore != nullptr ? gActiveScore->m_videoFromTime : 0;
+        gVideoLeadMs = at;
+        gVideoFromMs = from;
+        gVideoSeekMs = from;
+        if (gPlayTimeMs > at)
+        {
+            if (at >= 0)
+            {
+                gVideoLeadMs = (int) gPlayTimeMs;
+                gVideoSeekMs = (int) (from + (gPlayTimeMs - at));
+            }
+            else
+            {
+                const int v = (int) (at + gPlayTimeMs);
+                gVideoLeadMs = v;
+                if (v > 0)
+                {
+                    gVideoSeekMs = from + v;
+                    gVideoLeadMs = (int) gPlayTimeMs;
+                }
+            }
+        }
+        SeekVideo (std::max (gVideoSeekMs, 0));
+    }
+    if (gVideoLeadMs < 0)
+    {
+        StartVideo();
+        gVideoStarted = true;
+        gVideoLeadMs += 1;
+        return;
+    }
+    if (gVideoPlayTime != -1.0 && SeqLoad (seq.ticking) != 0)
+    {
+        const double target = gVideoPlayTime * 1000.0 - gVideoFromMs;
+        for (int n = 0; target > gPlayTimeMs && n < kMaxCatchUpTicks; ++n)
+        {
+            PlayTick (seq);
+            gPlayTimeMs += TickMs();
+        }
+    }
+    const int64_t tempo = std::max<int64_t> (1, SeqLoad (seq.tempo));
+    gTickAccumulator += (int32_t) MulDiv ((int) std::min<int64_t> (tempo, 1 << 24), gSpeedPercent, 100);
+    while (gTickAccumulator >= kTempoUnitsPerTick)
+    {
+        gTickAccumulator -= kTempoUnitsPerTick;
+        if (m_clickOn)
+            MetronomeTick (gMetronome);
+        if (m_countIn > 0)
+        {
+            if (--m_countIn == 0)
+                m_clickOn = ClickPreference();
+            continue;
+        }
+        m_clickOn = ClickPreference();
+        if (! gVideoStarted && gPlayTimeMs >= gVideoLeadMs)
+        {
+            gVideoStarted = true;
+            StartVideo();
+        }
+        PlayTick (seq);
+        gPlayTimeMs += TickMs();
+    }
+}
+
+void CPackTimer::timerCallback()
+{
+    FillAhead (gSeqState, 480);
+}
+
+void SequencerTick (CMidi& hub)
+{
+    const juce::SpinLock::ScopedLockType lock (hub);
+    hub.Tick (hub.m_tickCount);
+    ++hub.m_tickCount;
+}

@@ -1,0 +1,189 @@
+#include "playback/Sequencer.h"
+#include <algorithm>
+#include "app/Flags.h"
+#include "items/CKeySig.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "items/CTempo.h"
+#include "playback/CMidi.h"
+#include "score/CBar.h"
+#include "score/CData.h"
+#include "score/CItemBuffer.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+namespace
+{
+constexpr int kBarLevel = 128;
+
+bool GenTempo (TSeqState& seq, CTempo& tempo, const CBar& bar)
+{
+    TSeqEvent e {};
+    e.tick = seq.genBarTick + tempo.GetClock();
+    e.code = SEQ_TEMPO;
+    e.value = std::max (1, tempo.GetQuarterTempo());
+    e.data2 = (uint8_t) bar.m_meter.topNum;
+    e.data3 = (uint8_t) bar.m_meter.botNum;
+    if (seq.queue.Insert (e) == nullptr)
+        return false;
+    const int flags = tempo.m_flags1;
+    seq.tempoBeat = (flags >> 4) & 15;
+    seq.tempoDotted = (uint8_t) ((flags >> 2) & 1);
+    if (e.tick <= 0)
+        gCurMidi->SetTempoAndMeter (e.value, e.data2, e.data3);
+    return true;
+}
+
+// Tempo marks of the bar's own buffer; itemCursor[128] counts the items already done.
+bool WalkBarLevel (TSeqState& seq, CBar& bar)
+{
+    int n = 0;
+    CScoreItem* it = nullptr;
+    while (bar.GetNextItem (it, 0))
+    {
+        const int number = n++;
+        if (number < seq.itemCursor[kBarLevel])
+            continue;
+        if (it->GetStatus() == TEMPO_OBJ && ! GenTempo (seq, *static_cast<CTempo*> (it), bar))
+        {
+            seq.itemCursor[kBarLevel] = number;
+            return false;
+        }
+    }
+    seq.itemCursor[kBarLevel] = -1;
+    return true;
+}
+
+void ExpireChannels (TSeqState& seq, int64_t tick)
+{
+    TSeqTrack& t = *seq.curTrack;
+    for (int v = 0; v < 8; ++v)
+        if (t.channelExpiry[v] != 0 && tick >= t.channelExpiry[v])
+        {
+            t.currentChannel[v] = t.defaultChannel[v];
+            t.channelExpiry[v] = 0;
+        }
+}
+
+void OttavaSpan (TSeqState& seq, CBarItem& item)
+{
+    const int s = item.GetStaff() & 7;
+    TSeqSpan& span = seq.curTrack->ottava[s];
+    span = {};
+    span.value = item.GetValue();
+    span.lastValue = span.value;
+    span.startBar = seq.genBar;
+    span.startPos = item.m_slot;
+    span.endBar = seq.genBar + item.GetEndBar();
+    span.endPos = item.GetEndSlot();
+    span.voice = -1;
+}
+} // namespace
+
+bool SeqWalkTrack (TSeqState& seq)
+{
+    CScore* score = seq.score;
+    seq.curBar = score->GetBar (seq.genBar);
+    seq.curTrkBar = score->GetTrkBar (seq.genTrack, seq.genBar);
+    seq.curTrack = &seq.tracks[seq.genTrack];
+    if (seq.curBar == nullptr)
+        return true;
+    if (seq.genTrack == 0 && seq.itemCursor[kBarLevel] != -1 && ! WalkBarLevel (seq, *seq.curBar))
+        return false;
+    int64_t& cursor = seq.itemCursor[seq.genTrack];
+    if (cursor == -1)
+        return true;
+    CItemBuffer* buf = seq.curTrkBar != nullptr ? seq.curTrkBar->GetItems() : nullptr;
+    CBarItem* item = buf != nullptr ? buf->First() : nullptr;
+    if (item == nullptr)
+    {
+        cursor = -1;
+        return true;
+    }
+    uint8_t* const base = (uint8_t*) item;
+    item = (CBarItem*) (base + cursor);
+    for (; buf->Holds (item) && ! item->IsEOB(); item = item->NextItem())
+    {
+        cursor = (int64_t) ((uint8_t*) item - base);
+        if (item->IsDeleted() || seq.curTrack->generated == 0)
+            continue;
+        ExpireChannels (seq, seq.genBarTick + item->GetClock());
+        const int status = item->GetStatus();
+        bool ok = true;
+        if (status == NOTE_OBJ || status == RAWNOTE_OBJ)
+            ok = GenNote (seq, *static_cast<CRawNote*> (item), *seq.curBar);
+        else if (status == REST_OBJ)
+            GenRest (seq, *static_cast<CRest*> (item), *seq.curBar);
+        else if (status >= AFTERTOUCH_OBJ && status <= PITCHBEND_OBJ)
+            ok = GenData (seq, *static_cast<CData*> (item));
+        else if (status == KEYSIG_OBJ)
+            GenKeySig (seq, *static_cast<CKeySig*> (item));
+        else if (status == OTTAVA_OBJ)
+            OttavaSpan (seq, *item);
+        if (! ok)
+            return false;
+    }
+    cursor = -1;
+    return true;
+}
+
+void FillAhead (TSeqState& seq, int)
+{
+    if (seq.generationDone != 0 || seq.filling != 0 || SeqLoad (seq.queuedBars) > 1 || seq.score == nullptr)
+        return;
+    seq.filling = 1;
+    const int tracks = std::min (seq.score->GetNumTracks(), TSeqState::kMaxTracks - 1);
+    for (seq.genTrack = 0; seq.genTrack < tracks; ++seq.genTrack)
+        if (! SeqWalkTrack (seq))
+        {
+            seq.filling = 0;
+            return;
+        }
+    seq.filling = 0;
+    for (int t = 0; t < tracks; ++t)
+        if (seq.itemCursor[t] != -1)
+            return;
+    if (seq.itemCursor[kBarLevel] != -1)
+        return;
+    // The end-of-bar marker must not be lost: finish the bar only when its node is free.
+    if (! seq.queue.HasRoom (0))
+        return;
+    CBar* bar = seq.score->GetBar (seq.genBar);
+    if (bar == nullptr)
+    {
+        seq.generationDone = 1;
+        return;
+    }
+    for (auto& c : seq.itemCursor)
+        c = 0;
+    ++bar->m_playCount;
+    seq.genTrack = 0;
+    seq.genBarTick += bar->GetTotalClocks();
+    CBar* next = SeqNextBar (seq, *bar);
+    TSeqEvent e {};
+    e.tick = seq.genBarTick;
+    e.code = SEQ_END_OF_BAR;
+    e.value = next != nullptr ? next->m_number : -1;
+    SeqAdd (seq.queuedBars, (int16_t) 1);
+    seq.queue.Insert (e);
+    if (next != nullptr)
+    {
+        seq.genBar = (int16_t) next->m_number;
+        seq.ring[seq.ringIndex] = { (int32_t) next->m_number, seq.genBarTick };
+        seq.ringIndex = (seq.ringIndex + 1) % TSeqState::kRingSize;
+        seq.ring[seq.ringIndex] = { (int32_t) next->m_number + 1, seq.genBarTick + seq.barLength };
+    }
+    else
+        seq.generationDone = 1;
+}
+
+CBar* SeqNextBar (TSeqState& seq, const CBar& bar)
+{
+    CScore* score = seq.score;
+    const int index = bar.m_number;
+    if (gFlags[kFlagRangeFromSelection] == 0 && index >= seq.playRange.endBar)
+        return gFlags[kFlagLoop] != 0 ? score->GetBar (seq.playRange.startBar) : nullptr;
+    // Repeats, endings and jumps are followed once their items exist; until then bars play in order.
+    return index + 1 < score->GetNumBars() ? score->GetBar (index + 1) : nullptr;
+}

@@ -1,0 +1,357 @@
+#include "playback/Sequencer.h"
+#include <algorithm>
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "items/CKeySig.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CData.h"
+#include "score/CItemBuffer.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/ScoreTypes.h"
+
+namespace
+{
+constexpr int kMaxTieChain = 256;
+
+int ApplyVelocityRule (int velocity, int velType, int velValue)
+{
+    switch (velType)
+    {
+        case 1: return velValue;
+        case 0: return velValue + velocity;
+        case 2: return MulDiv (velocity, velValue, 100);
+        default: return velocity;
+    }
+}
+
+int HairpinVelocity (const TSeqSpan& h, int bar, int slot)
+{
+    const int p = bar * 1024 + slot;
+    const int s = h.startBar * 1024 + h.startPos;
+    const int e = h.endBar * 1024 + h.endPos;
+    const int d = e - s;
+    const int steps[7] = { h.value, h.steps[0], h.steps[1], h.steps[2], h.steps[3], h.steps[4], h.lastValue };
+    // Too short to divide into seven segments: its last step holds.
+    if (d > -7 && d < 6)
+        return steps[6];
+    const int seg = (d + 1) / 7;
+    const int x = std::clamp (p, std::min (s, e), std::max (s, e)) - s;
+    const int k = x / seg;
+    if (k >= 6 || k < 0)
+        return steps[6];
+    const int num = (x - k * seg) * (steps[k + 1] - steps[k]);
+    // rounded division, also for falling steps
+    return steps[k] + (num >= 0 ? (num + seg / 2) / seg : -((-num + seg / 2) / seg));
+}
+
+struct TNoteMarks
+{
+    int channel = -1; // a mark's channel (0-based), -1 none
+    int durPercent = 0;
+    int velType = 0;
+    int velValue = 0;
+    int arpFrom = 0, arpTo = 0; // N, M
+    int tremolo = 0;
+    int pauseCount = 0;
+};
+
+// Notated length of the tie chain that leaves head `part`, from the note's start. 0 when no
+// live tie leaves it.
+int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
+{
+    CTrkBar* tb = seq.curTrkBar;
+    const CRawNote* n = &note;
+    int p = part;
+    int total = 0;
+    bool any = false;
+    for (int i = 0; i < kMaxTieChain && tb != nullptr; ++i)
+    {
+        const CHead* h = n->GetHead (p);
+        if (h == nullptr || ! h->Has (CHead::kTieOut))
+            break;
+        CBarItem* tie = tb->FindTieFrom (n, p, false);
+        if (tie == nullptr || tie->IsMute())
+            break;
+        int nextPart = p;
+        CRawNote* next = tb->GetTiedNoteAfter (n, &nextPart);
+        if (next == nullptr)
+            break;
+        total += written ? (int) n->GetDuration() : n->GetHead (p)->clocks;
+        any = true;
+        // the next note's track bar: this one or a later one of the track
+        CTrkBar* holder = nullptr;
+        for (int b = tb->m_number; b < tb->m_number + 8 && holder == nullptr; ++b)
+            if (CTrkBar* c = seq.score->GetTrkBar (seq.genTrack, b); c != nullptr && c->GetItems() != nullptr && c->GetItems()->Holds (next))
+                holder = c;
+        tb = holder;
+        n = next;
+        p = nextPart;
+    }
+    if (! any)
+        return 0;
+    const CHead* last = n->GetHead (p);
+    return total + (written ? (int) n->GetDuration() : (last != nullptr ? last->clocks : 0));
+}
+
+bool InSpanStaff (const TSeqSpan& s, int staff) { return staff == s.staff || staff == s.endStaff; }
+
+bool IsSwung (const CRawNote& note, const CBar& bar, int& beat)
+{
+    const bool cut = (bar.m_meter.flags & TMeter::kCutTime) != 0;
+    if (! cut && bar.m_meter.botNum != 4)
+        return false;
+    beat = cut ? 480 : std::max<int> (1, bar.m_meter.beatClocks);
+    return note.GetNoteIndex() == EIGHTH_NOTE_INDEX && note.GetNumDots() == 0 && note.m_tupletTop == 0 && ! note.IsGrace()
+           && note.GetClock() % beat != 0;
+}
+} // namespace
+
+int SeqNoteVelocity (TSeqState&, TSeqTrack& t, int bar, int slot, int voice, int clock, int velocity, int velType, int velValue)
+{
+    const int v = voice & 7;
+    const TSeqSpan& ov = t.velocityOverride[v];
+    if (ov.HasStart() && ov.value != -1 && ov.Contains (bar, clock))
+    {
+        velValue = ov.value;
+        velType = ov.kind;
+    }
+    const TSeqSpan& dyn = t.dynamics[v];
+    if (dyn.HasStart() && dyn.value != -1 && (dyn.voice == v || dyn.voice == -1) && dyn.StartsBy (bar, slot))
+        velocity = dyn.value;
+    const TSeqSpan& hp = t.hairpin[v];
+    if (hp.HasStart() && hp.value != -1 && (hp.voice == v || hp.voice == -1) && hp.StartsBy (bar, slot))
+        velocity = HairpinVelocity (hp, bar, slot);
+    if (velValue != 0)
+        velocity = ApplyVelocityRule (velocity, velType, velValue);
+    return std::clamp (velocity, 1, 127);
+}
+
+bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
+{
+    if (note.IsMute())
+        return true;
+    TSeqTrack& t = *seq.curTrack;
+    const int v = note.GetVoice() & 7;
+    const int s = note.GetStaff() & 7;
+    const int clock = note.GetClock();
+    const int64_t m = seq.genBarTick + clock;
+    const int playStyle = seq.score->m_playStyle;
+    const bool notated = note.GetStatus() == NOTE_OBJ;
+    const int heads = note.m_numParts;
+    if (heads == 0)
+        return true;
+    if (t.recording != 0 && seq.playRange.Contains (seq.genBar, clock)
+        && (gFlags[kFlagRecordBothHands] != 0 || s == seq.recordStaff))
+        return true; // the take replaces it
+
+    const int h = (int) (note.GetDuration() * 9 / 10);
+    // channel: the voice's, else the staff's; a divisi channel on the first head wins
+    int channel = t.currentChannel[v] != 0 ? t.currentChannel[v] : std::max (0, t.staffChannel[s] - 1);
+    const CHead* first = note.GetHead (0);
+    if (first->channel != 0)
+        channel = first->channel - 1;
+
+    TNoteMarks mk;
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+    {
+        const TMark* mark = note.GetMark (i);
+        if (mark == nullptr || mark->IsDeleted())
+            continue;
+        const TPlayback& p = mark->playback;
+        const int64_t u = std::max<int64_t> (0, m + first->offsetTime);
+        if (p.channelNumber >= 1 && first->channel == 0)
+            mk.channel = p.channelNumber - 1;
+        if ((p.flags & 1) != 0)
+        {
+            int from = p.attackFromValue, to = p.attackToValue;
+            if (((mark->flags >> 4) & 3) == 1)
+                std::swap (from, to);
+            if (m + from >= 0)
+            {
+                mk.arpFrom = (m + to < 0) ? from - to : from;
+                mk.arpTo = (m + to < 0) ? 0 : to;
+            }
+            else
+            {
+                mk.arpFrom = 0;
+                mk.arpTo = to - from;
+            }
+        }
+        if ((p.flags & 2) != 0)
+            mk.durPercent = p.durValue;
+        if ((p.flags & 4) != 0)
+        {
+            mk.velType = p.velocityType;
+            mk.velValue = p.velValue;
+        }
+        if ((p.flags & 32) != 0 && p.pauseValue != 0 && seq.chasing == 0)
+        {
+            TSeqEvent e {};
+            e.tick = u + p.offsetClock0;
+            e.code = SEQ_PAUSE;
+            e.track = t.track;
+            e.voice = (uint8_t) v;
+            e.value = p.pauseValue * 100;
+            seq.queue.Insert (e);
+        }
+        if (p.tremolo != 0)
+            mk.tremolo = p.tremolo;
+    }
+    if (mk.channel >= 0)
+        channel = mk.channel;
+    if (mk.durPercent == 0 && notated && t.durationOverride[v].HasStart() && t.durationOverride[v].Contains (seq.genBar, clock)
+        && InSpanStaff (t.durationOverride[v], s))
+        mk.durPercent = t.durationOverride[v].value;
+    int legato = 0;
+    if (notated && t.legato[v].HasStart() && t.legato[v].Contains (seq.genBar, note.m_slot) && InSpanStaff (t.legato[v], s))
+        legato = t.legato[v].value;
+    seq.pendingPlayback = 0;
+
+    // a chord is queued whole or not at all
+    if (! seq.queue.HasRoom (heads + 1))
+        return false;
+    int swingBeat = 480;
+    const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);
+    const bool firstBar = clock == 0 && seq.genBarTick == 0;
+    for (int i = 0; i < heads; ++i)
+    {
+        const CHead* hd = note.GetHead (i);
+        if (hd == nullptr)
+            continue;
+        int ch = channel;
+        if (mk.channel < 0 && t.staffChannel[hd->GetStaff()] != 0)
+            ch = t.staffChannel[hd->GetStaff()] - 1;
+        if (hd->channel != 0)
+            ch = hd->channel - 1;
+        if (std::find (seq.replacedPitches.begin(), seq.replacedPitches.end(), (int) hd->pitch) != seq.replacedPitches.end())
+            continue;
+        if (notated && hd->Has (CHead::kTieIn) && ! firstBar)
+        {
+            int p = i;
+            CBarItem* tie = seq.curTrkBar->FindTieTo (&note, p);
+            if (tie == nullptr || ! tie->IsMute())
+                continue;
+        }
+        const bool recorded = playStyle == 0 || hd->Has (CHead::kHidden);
+        int64_t start = m;
+        if (recorded)
+            start = m + hd->offsetTime;
+        else if (swung)
+            start = (m - clock % swingBeat) + 302;
+        int vel = SeqNoteVelocity (seq, t, seq.genBar, note.m_slot, v, (int) (start - seq.genBarTick), hd->onVelocity, mk.velType, mk.velValue);
+        if (mk.velValue != 0)
+            vel = ApplyVelocityRule (vel, mk.velType, mk.velValue);
+        vel = vel < 2 ? 1 : std::min (vel, 127);
+        int ottava = 0;
+        const TSeqSpan& ot = t.ottava[hd->GetStaff()];
+        if (ot.HasStart() && ot.Contains (seq.genBar, note.m_slot))
+            ottava = ot.value;
+        const int base = playStyle == 2 ? h : hd->clocks;
+        int length;
+        const int tied = hd->Has (CHead::kTieOut) ? TieChainLength (seq, note, i, playStyle == 2) : 0;
+        if (tied > 0)
+            length = tied;
+        else if (mk.durPercent == 0)
+        {
+            if (legato >= 1 && notated)
+                length = std::max ((int) note.GetDuration() * legato / 100, (int) hd->clocks);
+            else
+                length = base;
+        }
+        else
+            length = MulDiv (base, mk.durPercent, 100);
+        // arpeggio offsets
+        if (heads == 1)
+            start += mk.arpFrom;
+        else if (mk.arpFrom != 0 || mk.arpTo != 0)
+        {
+            const int k = i + 1;
+            start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, heads) : MulDiv (mk.arpFrom - mk.arpTo, k, heads);
+        }
+        if (bar.GetPickupOffset() != 0 && note.IsGrace() && clock == bar.GetPickupOffset() && hd->offsetTime < 0)
+            start = seq.genBarTick + hd->offsetTime;
+        TSeqEvent e {};
+        e.tick = start;
+        e.code = SEQ_NOTE_ON;
+        e.sounding = 0;
+        e.track = t.track;
+        e.voice = (uint8_t) v;
+        e.device = t.outputDevice[v];
+        e.port = t.port[v];
+        e.channel = (uint8_t) (ch & 15);
+        e.data1 = (uint8_t) (t.transposition[v] + t.pitchOffset[v] + ottava + hd->pitch);
+        e.data2 = (uint8_t) vel;
+        e.data3 = hd->offVelocity;
+        e.value = (recorded ? start : m) + std::max (length, 1);
+        seq.queue.Insert (e);
+    }
+    return true;
+}
+
+bool GenRest (TSeqState& seq, CRest& rest, CBar&)
+{
+    if (rest.IsMute() || seq.chasing != 0)
+        return true;
+    for (int i = 0; i < rest.GetNumMarks(); ++i)
+    {
+        const TMark* mark = rest.GetMark (i);
+        if (mark == nullptr || mark->IsDeleted())
+            continue;
+        const TPlayback& p = mark->playback;
+        if ((p.flags & 32) == 0 || p.pauseValue == 0)
+            continue;
+        TSeqEvent e {};
+        e.tick = seq.genBarTick + rest.GetClock() + p.offsetClock0;
+        e.code = SEQ_PAUSE;
+        e.track = seq.curTrack->track;
+        e.voice = (uint8_t) rest.GetVoice();
+        e.value = p.pauseValue * 100;
+        seq.queue.Insert (e);
+    }
+    return true;
+}
+
+bool GenData (TSeqState& seq, CData& data)
+{
+    TSeqTrack& t = *seq.curTrack;
+    const int v = data.GetVoice() & 7;
+    if (t.recording != 0 && seq.playRange.Contains (seq.genBar, data.GetClock()))
+        return true;
+    TSeqEvent e {};
+    e.tick = seq.genBarTick + data.GetClock();
+    e.code = SEQ_CHANNEL_MSG;
+    e.data1 = (uint8_t) ((data.GetStatus() * 16) & 0xff);
+    e.data2 = (uint8_t) data.GetData1();
+    e.data3 = (uint8_t) data.GetData2();
+    e.track = t.track;
+    e.voice = (uint8_t) v;
+    e.device = t.outputDevice[v];
+    e.port = t.port[v];
+    e.channel = (uint8_t) ((t.currentChannel[v] != 0 ? t.currentChannel[v] : t.defaultChannel[v]) & 15);
+    return seq.queue.Insert (e) != nullptr;
+}
+
+bool GenKeySig (TSeqState& seq, CKeySig& keySig)
+{
+    TSeqTrack& t = *seq.curTrack;
+    const int v = keySig.GetVoice() & 7;
+    if (t.recording != 0 && seq.playRange.Contains (seq.genBar, keySig.GetClock()))
+        return true;
+    TSeqEvent e {};
+    e.tick = seq.genBarTick + keySig.GetClock();
+    e.code = SEQ_KEY_SIG;
+    e.data1 = (uint8_t) keySig.GetValue();
+    e.track = t.track;
+    e.voice = (uint8_t) v;
+    e.device = t.outputDevice[v];
+    e.port = t.port[v];
+    e.channel = (uint8_t) (t.currentChannel[v] & 15);
+    seq.queue.Insert (e);
+    return true;
+}

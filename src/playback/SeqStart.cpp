@@ -1,0 +1,326 @@
+#include "playback/Sequencer.h"
+#include <algorithm>
+#include <cstring>
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "audio/CSoundMaps.h"
+#include "items/CTempo.h"
+#include "playback/CMidi.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+
+namespace
+{
+constexpr int kMaxChased = 256;
+constexpr int kMaxResetPairs = 1024;
+
+// One (device, port, channel) of the controller chase; the device keeps all its bits and the
+// port its own field (a packed key cut ports from 16 on).
+struct TChaseEntry
+{
+    int32_t device, port, channel;
+    int32_t patch;
+    int16_t volume, pan, volumeController;
+};
+
+void ClearSpan (TSeqSpan& s)
+{
+    s = {};
+    s.startBar = -1;
+}
+
+int OutputDevice (const TTrackVoice& v)
+{
+    if (v.deviceId < 2000)
+        return v.deviceId;
+    return v.instrumentId >= 0 ? 2000 + v.instrumentId : -1;
+}
+
+bool VoicePlays (const CTrack& tr, int v) { return tr.m_voices[v].play != 0; }
+
+void FillBlock (TSeqState& seq, TSeqTrack& b, CTrack& tr, int index)
+{
+    std::memset (&b, 0, sizeof b);
+    b.track = (uint8_t) index;
+    b.trackRecord = &tr;
+    b.voiceCount = tr.m_numVoices;
+    b.generated = tr.m_trackType != 4 ? 1 : 0;
+    b.audible = (b.generated != 0 && (tr.m_flags & CTrack::kPlay) != 0) ? 1 : 0;
+    b.recording = (tr.m_flags & CTrack::kRecord) != 0 ? 1 : 0;
+    for (int v = 0; v < 8; ++v)
+    {
+        ClearSpan (b.dynamics[v]);
+        ClearSpan (b.hairpin[v]);
+        ClearSpan (b.legato[v]);
+        ClearSpan (b.velocityOverride[v]);
+        ClearSpan (b.ottava[v]);
+        b.durationOverride[v] = {};
+    }
+    static constexpr uint8_t harp[7] = { 2, 0, 11, 4, 5, 7, 9 };
+    std::memcpy (b.harpScale, harp, sizeof harp);
+    for (int s = 0; s < 8; ++s)
+        b.staffChannel[s] = tr.m_channels[s];
+    for (int v = 0; v < 8; ++v)
+    {
+        const TTrackVoice& tv = tr.m_voices[v];
+        b.trackDevice[v] = tr.m_voices[0].deviceId;
+        b.libraryIndex[v] = tv.libraryIndex;
+        b.defaultChannel[v] = b.currentChannel[v] = tv.channel & 15;
+        b.outputDevice[v] = OutputDevice (tv);
+        b.port[v] = tv.port;
+        b.patch[v] = tv.patchId;
+        b.voiceAudible[v] = VoicePlays (tr, v) ? 1 : 0;
+        b.transposition[v] = tv.pitch + tr.GetPlaybackTranspose();
+        b.defaultKeySwitch[v] = gSoundMaps.GetDefaultKeySwitch (tv.deviceId, tv.libraryIndex);
+        b.program[v] = tr.GetProgram (v);
+    }
+    (void) seq;
+}
+} // namespace
+
+bool TSeqSpan::Contains (int bar, int pos) const
+{
+    if (bar < startBar || (bar == startBar && pos < startPos))
+        return false;
+    return bar < endBar || (bar == endBar && pos <= endPos);
+}
+
+bool TSeqSpan::StartsBy (int bar, int pos) const
+{
+    return bar > startBar || (bar == startBar && pos >= startPos);
+}
+
+bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int startBar, int startClock, int preRoll, bool chase, bool init)
+{
+    seq.pendingArpeggios.clear();
+    CScore& score = given.GetMainScore() != nullptr ? *given.GetMainScore() : given;
+    seq.score = &score;
+    for (int b = 0; b < score.GetNumBars(); ++b)
+        score.GetBar (b)->m_playCount = 0;
+    CBar* bar = score.GetBar (startBar);
+    if (bar == nullptr)
+        return false;
+    const int start = std::max (0, startClock) / 120 * 120;
+    const int sixteenths = (start + bar->m_scoreTime) / 120;
+    seq.clockCounter = (int64_t) sixteenths * 120;
+    seq.clockSentTick = INT64_MIN;
+    seq.retryEvent = nullptr;
+    gCurMidi->SendSongPosition (gPrefs.m_syncDeviceIndex, 0, sixteenths);
+
+    seq.codaArmed = seq.fineArmed = 0;
+    seq.endReached = 0;
+    seq.tempoDotted = 0;
+    seq.tempoBeat = 3;
+    seq.playRange = range;
+    seq.currentBar = (int16_t) startBar;
+    seq.tickInBar = (int16_t) start;
+    seq.recordStaff = -1;
+    if (gFlags[kFlagRecordBothHands] == 0)
+        seq.recordStaff = (int16_t) score.m_cursor.m_staffRow;
+    seq.currentTick = start - preRoll;
+    seq.pauseMs = 0;
+    seq.ticksPlayed = start;
+    seq.barStartTick = 0;
+    seq.pendingPlayback = 0;
+    gCurMidi->SetTempoAndMeter (bar->GetQuarterTempo(), bar->m_meter.topNum, bar->m_meter.botNum);
+    seq.barLength = (int16_t) bar->GetTotalClocks();
+    seq.beatClocks = (int16_t) bar->GetBeatClocks();
+
+    seq.replacedPitches.clear();
+    const int tracks = std::min (score.GetNumTracks(), TSeqState::kMaxTracks - 1);
+    for (int t = 0; t < TSeqState::kMaxTracks; ++t)
+        std::memset (&seq.tracks[t], 0, sizeof seq.tracks[t]);
+    for (int t = 0; t < tracks; ++t)
+        FillBlock (seq, seq.tracks[t], *score.GetTrack (t), t);
+
+    seq.queue.Reset();
+    if (init)
+        ChaseControllers (seq, range.startTrack, range.endTrack);
+    if (chase && (startBar != 0 || start != 0))
+        SeqChase (seq, false);
+
+    seq.generationDone = 0;
+    seq.genBar = (int16_t) startBar;
+    for (auto& c : seq.itemCursor)
+        c = 0;
+    seq.genTrack = 0;
+    seq.genBarTick = 0;
+    seq.ring[0] = { startBar, 0 };
+    seq.ringIndex = 1;
+    seq.ring[1] = { startBar + 1, seq.barLength };
+    seq.filling = 0;
+    SeqStore (seq.queuedBars, (int16_t) 0);
+    SeqStore (seq.ticking, (uint8_t) 0);
+    if (init)
+        FillAhead (seq, 1920);
+    return gCurMidi->SendRealtime (gPrefs.m_syncDeviceIndex, 0, seq.clockCounter != 0 ? 0xFB : 0xFA);
+}
+
+void ChaseControllers (TSeqState& seq, int firstTrack, int lastTrack)
+{
+    TChaseEntry list[kMaxChased];
+    int count = 0;
+    CScore& score = *seq.score;
+    const int tracks = std::min (score.GetNumTracks(), TSeqState::kMaxTracks - 1);
+    for (int t = std::max (0, firstTrack); t <= lastTrack && t < tracks; ++t)
+    {
+        CTrack& tr = *score.GetTrack (t);
+        TSeqTrack& b = seq.tracks[t];
+        int prevPatch = 0;
+        bool havePrev = false;
+        for (int v = 0; v < std::clamp<int> (tr.m_numVoices, 0, 8); ++v)
+        {
+            const TTrackVoice& tv = tr.m_voices[v];
+            const int channel = tv.channel & 15;
+            int volume = tv.volume;
+            const int volCtrl = tr.m_volumeController > 0 ? tr.m_volumeController : 7;
+            if (volCtrl == 1 && volume == -1)
+                volume = 96;
+            const int pan = tv.pan;
+            int32_t patch = tv.patchId;
+            if (tv.deviceId == 0 || tv.deviceId == 1)
+                patch = (int32_t) ((uint32_t) patch | 0xffffff00u);
+            if (havePrev && ((uint32_t) patch >> 8) == ((uint32_t) prevPatch >> 8) && (patch & 0xff) == 0xff)
+                continue;
+            havePrev = true;
+            prevPatch = patch;
+            b.patch[v] = patch;
+            const int device = tv.deviceId;
+            int at = 0;
+            while (at < count && ! (list[at].device == device && list[at].port == tv.port && list[at].channel == channel))
+                ++at;
+            if (at == count)
+            {
+                if (count == kMaxChased)
+                    continue; // more distinct outputs than the list holds are not chased
+                list[count++] = { device, tv.port, channel, -1, -1, -1, 7 };
+            }
+            TChaseEntry& e = list[at];
+            if (patch != -1)
+                e.patch = patch;
+            if (volume != -1)
+            {
+                e.volume = (int16_t) volume;
+                e.volumeController = (int16_t) volCtrl;
+            }
+            if (pan != -1)
+                e.pan = (int16_t) pan;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const TChaseEntry& e = list[i];
+        if (e.patch != -1)
+            gCurMidi->SendPatch (e.device, e.port, e.channel, e.patch, false);
+        if (e.pan != -1)
+            gCurMidi->SendShortMessage (e.device, e.port, 0xB0 | e.channel, 10, e.pan);
+        if (e.volume != -1 && e.volumeController != -1)
+            gCurMidi->SendShortMessage (e.device, e.port, 0xB0 | e.channel, e.volumeController, e.volume);
+    }
+}
+
+void SeqChase (TSeqState& seq, bool forStop)
+{
+    if (forStop)
+        return;
+    // Items before the start are chased as their generators are built.
+    seq.chasing = 1;
+    seq.queue.Rewind();
+    seq.chasing = 0;
+}
+
+void StopPlay (TSeqState& seq)
+{
+    SeqStore (seq.ticking, (uint8_t) 0);
+    SeqSilence (seq, -1, false);
+}
+
+void SeqSilence (TSeqState& seq, int track, bool keepChannels)
+{
+    for (TSeqEvent* e = seq.queue.First(); e != nullptr; e = e->next)
+        if (e->code == SEQ_NOTE_ON && e->sounding != 0)
+        {
+            e->sounding = 0;
+            SeqSendEvent (seq, *e, juce::MidiMessage::noteOff ((e->channel & 15) + 1, e->data1 & 127, (uint8_t) 0));
+        }
+    if (seq.score == nullptr)
+        return;
+    struct TPair { int device, channel; };
+    TPair reset[kMaxResetPairs];
+    int resets = 0;
+    const int tracks = std::min (seq.score->GetNumTracks(), TSeqState::kMaxTracks - 1);
+    for (int t = 0; t < tracks; ++t)
+    {
+        if (track != -1 && t != track)
+            continue;
+        TSeqTrack& b = seq.tracks[t];
+        for (int c = 0; c < 16; ++c)
+        {
+            const TSwitchRecord& n = b.heldNote[c];
+            if (n.value != 0)
+                gCurMidi->SendMessage (n.device, n.port, juce::MidiMessage::noteOff (c + 1, n.ret & 127, (uint8_t) 0));
+            const TSwitchRecord& k = b.heldController[c];
+            if (k.value != 0)
+                gCurMidi->SendMessage (k.device, k.port, juce::MidiMessage::controllerEvent (c + 1, k.value & 127, k.ret & 127));
+            const TSwitchRecord& p = b.heldProgram[c];
+            if (p.value != 0)
+                gCurMidi->SendMessage (p.device, p.port, juce::MidiMessage::programChange (c + 1, p.ret & 127));
+        }
+        uint32_t seen = 0;
+        for (int v = 0; v < std::clamp (b.voiceCount, 0, 8); ++v)
+        {
+            const int dc = b.defaultChannel[v] & 15;
+            if ((seen & (1u << dc)) != 0)
+                continue;
+            seen |= 1u << dc;
+            for (int j = 0; j < 16; ++j)
+            {
+                const TSwitchRecord& n = b.heldNote[j];
+                if (n.value == 0)
+                    continue;
+                gCurMidi->SendMessage (n.device, n.port, juce::MidiMessage::noteOn (j + 1, n.ret & 127, (uint8_t) 1));
+                gCurMidi->SendMessage (n.device, n.port, juce::MidiMessage::noteOff (j + 1, n.ret & 127, (uint8_t) 1));
+            }
+            const TSwitchRecord& ks = b.itemKeySwitch[v];
+            if (ks.value != 0)
+            {
+                gCurMidi->SendMessage (ks.device, ks.port, juce::MidiMessage::noteOn ((ks.channel & 15) + 1, ks.ret & 127, (uint8_t) 1));
+                gCurMidi->SendMessage (ks.device, ks.port, juce::MidiMessage::noteOff ((ks.channel & 15) + 1, ks.ret & 127, (uint8_t) 1));
+            }
+            if (b.itemProgram[v].value != 0)
+                gCurMidi->SendMessage (b.outputDevice[v], b.port[v], juce::MidiMessage::programChange ((b.itemProgram[v].channel & 15) + 1, 0));
+            if (keepChannels)
+                continue;
+            const int device = b.trackDevice[v];
+            bool done = false;
+            for (int i = 0; i < resets && ! done; ++i)
+                done = reset[i].device == device && reset[i].channel == dc;
+            if (done || resets == kMaxResetPairs)
+                continue;
+            reset[resets++] = { device, dc };
+            gCurMidi->ResetChannel (b.outputDevice[v], b.port[v], b.libraryIndex[v], dc);
+        }
+    }
+}
+
+void SeqResetTracks (TSeqState& seq)
+{
+    if (seq.score == nullptr)
+        return;
+    const int tracks = std::min (seq.score->GetNumTracks(), TSeqState::kMaxTracks - 1);
+    for (int t = 0; t < tracks; ++t)
+    {
+        TSeqTrack& b = seq.tracks[t];
+        if (b.generated == 0 || b.trackRecord == nullptr)
+            continue;
+        uint8_t any = 0;
+        for (int v = 0; v < 8; ++v)
+        {
+            const uint8_t on = VoicePlays (*b.trackRecord, v) ? 1 : 0;
+            SeqStore (b.voiceAudible[v], on);
+            any |= on;
+        }
+        SeqStore (b.audible, any);
+    }
+}

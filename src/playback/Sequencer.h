@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include "playback/TSeqState.h"
+
+class CRawNote;
+class CRest;
+class CData;
+class CKeySig;
+
+// The score sequencer: generation on the message thread, dispatch on the ticking thread.
+
+// ---- dispatch
+// One sequencer tick; called with the hub's lock held. False when a hub call failed twice
+// for the same event (the event is then dropped and counted; the tick still advances).
+bool PlayTick (TSeqState& seq);
+// Sends one message of an event through gCurMidi, doubled to the next voice when asked.
+bool SeqSendEvent (TSeqState& seq, const TSeqEvent& event, const juce::MidiMessage& message);
+struct TSeqPosition
+{
+    int32_t bar;
+    int32_t tick;
+};
+// Playback position (bar in playback order, ticks into it) from the ring.
+void SeqGetPosition (const TSeqState& seq, TSeqPosition& position);
+// The track's last note activity (velocity, 0 off) reported by dispatch; the main view polls it.
+int SeqGetTrackActivity (int track);
+
+// ---- generation
+// Generates at most one bar; `ticks` is only a request size and is not used.
+void FillAhead (TSeqState& seq, int ticks);
+// The rest of genTrack's track bar of genBar; false when the pool ran out (resumed later).
+bool SeqWalkTrack (TSeqState& seq);
+// The bar after `bar` in playback order, or null at the end of playback.
+CBar* SeqNextBar (TSeqState& seq, const CBar& bar);
+bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar);
+bool GenRest (TSeqState& seq, CRest& rest, CBar& bar);
+bool GenData (TSeqState& seq, CData& data);
+bool GenKeySig (TSeqState& seq, CKeySig& keySig);
+// Velocity of one note event, 1-127.
+int SeqNoteVelocity (TSeqState& seq, TSeqTrack& track, int bar, int slot, int voice, int clock, int velocity, int velType, int velValue);
+
+// ---- start and stop
+// Prepares playback of `score` from (startBar, startClock); returns the result of the final
+// start or continue message.
+bool StartPlay (TSeqState& seq, CScore& score, const TTimeRange& range, int startBar, int startClock, int preRoll, bool chase, bool init);
+void StopPlay (TSeqState& seq);
+// track -1: all tracks.
+void SeqSilence (TSeqState& seq, int track, bool keepChannels);
+void SeqResetTracks (TSeqState& seq);
+void ChaseControllers (TSeqState& seq, int firstTrack, int lastTrack);
+void SeqChase (TSeqState& seq, bool forStop);

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include "SeqFixture.h"
+#include "items/TMark.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+class SeqNotes : public ::testing::Test, public SeqFixture
+{
+protected:
+    std::unique_ptr<CScore> score = MakePlayScore (1, 2);
+    CTrkBar* Bar (int b) { return score->GetTrkBar (0, b); }
+
+    std::vector<juce::String> Lines()
+    {
+        std::vector<juce::String> out;
+        for (const auto& c : log)
+            if (c.bytes[0] < 0xF0 && (c.bytes[0] & 0xF0) != 0xB0 && (c.bytes[0] & 0xF0) != 0xE0 && (c.bytes[0] & 0xF0) != 0xD0)
+                out.push_back (c.ToString());
+        return out;
+    }
+};
+
+TMark* AddMark (CTrkBar* tb, CRawNote*& note, int type, uint8_t playFlags, int from = 0, int to = 0)
+{
+    tb->LinkChain();
+    alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
+    auto* m = reinterpret_cast<TMark*> (bytes);
+    m->Init (type, 0);
+    m->playback.flags = playFlags;
+    m->playback.attackFromValue = (int16_t) from;
+    m->playback.attackToValue = (int16_t) to;
+    note = static_cast<CRawNote*> (note->AddMark (m));
+    return note->GetMark (note->GetNumMarks() - 1);
+}
+} // namespace
+
+TEST_F (SeqNotes, QuarterAsWrittenIsStruckAtItsClockAndReleasedAtNinetyPercent)
+{
+    score->m_playStyle = 2;
+    AddPlayNote (Bar (0), 0, 0, 60);
+    Play (*score);
+    EXPECT_EQ (Lines(), (std::vector<juce::String> { "0 2 0 90 3C 50", "432 2 0 80 3C 40" }));
+}
+
+TEST_F (SeqNotes, TiedQuartersMakeOneEventAcrossTheBarline)
+{
+    score->m_playStyle = 2;
+    AddPlayNote (Bar (0), 1440, 700, 60);
+    AddPlayNote (Bar (1), 0, 0, 60);
+    CRawNote* from = nullptr;
+    CScoreItem* it = nullptr;
+    Bar (0)->GetNextItem (it, NOTE_OBJ);
+    from = static_cast<CRawNote*> (it);
+    it = nullptr;
+    Bar (1)->GetNextItem (it, NOTE_OBJ);
+    AddPlayTie (Bar (0), from, 1, static_cast<CRawNote*> (it));
+    Play (*score);
+    EXPECT_EQ (Lines(), (std::vector<juce::String> { "1440 2 0 90 3C 50", "2400 2 0 80 3C 40" }));
+}
+
+TEST_F (SeqNotes, SwungEighthStartsLateAndEndsUnswung)
+{
+    score->m_playStyle = 1;
+    AddPlayNote (Bar (0), 0, 0, 60, 1, 4);
+    AddPlayNote (Bar (0), 240, 100, 62, 1, 4);
+    Play (*score);
+    // recorded lengths 240; the swung one keeps its unswung end 240 + 240
+    EXPECT_EQ (Lines(), (std::vector<juce::String> { "0 2 0 90 3C 50", "240 2 0 80 3C 40", "302 2 0 90 3E 50", "480 2 0 80 3E 40" }));
+}
+
+TEST_F (SeqNotes, ArpeggioSpreadsAnUpStemChord)
+{
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar (0), 0, 0, 60, 4);
+    AddMark (Bar (0), n, 31, 1, 0, 60);
+    Play (*score);
+    std::vector<int64_t> onTicks;
+    for (const auto& c : log)
+        if ((c.bytes[0] & 0xF0) == 0x90)
+            onTicks.push_back (c.tick);
+    EXPECT_EQ (onTicks, (std::vector<int64_t> { 15, 30, 45, 60 }));
+}
+
+TEST_F (SeqNotes, MarkVelocityRuleIsAppliedOnTopOfTheDynamic)
+{
+    TSeqTrack& t = gSeqState.tracks[0];
+    std::memset (&t, 0, sizeof t);
+    for (TSeqSpan* s : { &t.velocityOverride[0], &t.hairpin[0], &t.dynamics[0] })
+        s->startBar = -1;
+    EXPECT_EQ (SeqNoteVelocity (gSeqState, t, 0, 0, 0, 0, 80, 0, 0), 80);
+    t.dynamics[0] = { 96 };
+    t.dynamics[0].startBar = 0;
+    t.dynamics[0].voice = -1;
+    EXPECT_EQ (SeqNoteVelocity (gSeqState, t, 0, 0, 0, 0, 80, 0, 0), 96);
+    EXPECT_EQ (SeqNoteVelocity (gSeqState, t, 0, 0, 0, 0, 80, 2, 50), 48);
+    // the generator applies the mark's rule once more: 96 + 10 + 10
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar (0), 0, 0, 60);
+    TMark* m = AddMark (Bar (0), n, 10, 4);
+    m->playback.velocityType = 0;
+    m->playback.velValue = 10;
+    const TSeqSpan dynamic = t.dynamics[0];
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+    gSeqState.tracks[0].dynamics[0] = dynamic;
+    FillAhead (gSeqState, 480);
+    PlayTick (gSeqState);
+    ASSERT_FALSE (log.empty());
+    EXPECT_EQ (log.back().ToString(), "0 2 0 90 3C 74");
+}
+
+TEST_F (SeqNotes, HairpinStepsRiseAcrossSevenSegmentsAndHoldTheLast)
+{
+    TSeqTrack& t = gSeqState.tracks[0];
+    std::memset (&t, 0, sizeof t);
+    t.velocityOverride[0].startBar = t.dynamics[0].startBar = -1;
+    TSeqSpan& h = t.hairpin[0];
+    h = { 40, { 50, 60, 70, 80, 90 }, 100, 2, 0, 2, 699, -1 };
+    struct Case { int bar, slot, velocity; };
+    for (const Case c : { Case { 2, 0, 40 }, Case { 2, 150, 55 }, Case { 2, 650, 100 }, Case { 2, 1000, 100 }, Case { 5, 0, 100 }, Case { 1, 500, 80 } })
+    {
+        SCOPED_TRACE (c.slot);
+        EXPECT_EQ (SeqNoteVelocity (gSeqState, t, c.bar, c.slot, 0, 0, 80, 0, 0), c.velocity);
+    }
+    // shorter than seven slots: its last step, not a velocity of 1
+    h.endPos = 3;
+    EXPECT_EQ (SeqNoteVelocity (gSeqState, t, 2, 1, 0, 0, 80, 0, 0), 100);
+}
+
+TEST_F (SeqNotes, ChordWaitsWholeForRoomInThePool)
+{
+    score->m_playStyle = 2;
+    AddPlayNote (Bar (0), 0, 0, 48, 6);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+    TSeqEvent filler {};
+    filler.tick = 100000;
+    filler.code = SEQ_PAUSE;
+    while (gSeqState.queue.HasRoom (5))
+        gSeqState.queue.Insert (filler);
+    const int before = gSeqState.queue.Count();
+    FillAhead (gSeqState, 480);
+    EXPECT_EQ (gSeqState.queue.Count(), before);
+    gSeqState.queue.Rewind();
+    for (int i = 0; i < 10; ++i)
+        gSeqState.queue.RemoveNext();
+    FillAhead (gSeqState, 480);
+    int ons = 0;
+    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
+        ons += e->code == SEQ_NOTE_ON ? 1 : 0;
+    EXPECT_EQ (ons, 6);
+}
+
+TEST_F (SeqNotes, FullPoolAtTheBarEndLosesNoEndOfBar)
+{
+    score->m_playStyle = 2;
+    AddPlayNote (Bar (0), 0, 0, 60);
+    AddPlayNote (Bar (1), 0, 0, 62);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+    TSeqEvent filler {};
+    filler.tick = 1000000;
+    filler.code = SEQ_PAUSE;
+    while (gSeqState.queue.HasRoom (2))
+        gSeqState.queue.Insert (filler);
+    FillAhead (gSeqState, 480); // the note takes the last nodes; the marker must wait
+    int markers = 0;
+    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
+        markers += e->code == SEQ_END_OF_BAR ? 1 : 0;
+    EXPECT_EQ (markers, 0);
+    EXPECT_EQ (gSeqState.queuedBars, 0);
+    gSeqState.queue.Rewind();
+    while (gSeqState.queue.PeekNext() != nullptr && gSeqState.queue.PeekNext()->code != SEQ_PAUSE)
+        gSeqState.queue.Advance();
+    gSeqState.queue.RemoveNext();
+    FillAhead (gSeqState, 480);
+    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
+        if (e->code == SEQ_END_OF_BAR)
+        {
+            EXPECT_EQ (e->tick, 1920);
+            EXPECT_EQ (e->value, 1);
+            ++markers;
+        }
+    EXPECT_EQ (markers, 1);
+    int ons = 0;
+    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
+        ons += e->code == SEQ_NOTE_ON ? 1 : 0;
+    EXPECT_EQ (ons, 1); // the first bar's note was not queued twice
+}
+
+TEST_F (SeqNotes, StopResetsEachUsedChannelOnce)
+{
+    score->m_playStyle = 2;
+    AddPlayNote (Bar (0), 0, 0, 60);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+    FillAhead (gSeqState, 480);
+    for (int i = 0; i < 10; ++i)
+        PlayTick (gSeqState);
+    log.clear();
+    StopPlay (gSeqState);
+    std::vector<juce::String> got;
+    for (const auto& c : log)
+        got.push_back (c.ToString());
+    EXPECT_EQ (got, (std::vector<juce::String> { "10 2 0 80 3C 00", "10 2 0 B0 7B 00", "10 2 0 B0 78 00", "10 2 0 E0 00 40", "10 2 0 B0 40 00", "10 2 0 D0 00" }));
+}
+
+TEST_F (SeqNotes, MutedTrackIsNotSentAndASoundingNoteIsCut)
+{
+    score->m_playStyle = 2;
+    AddPlayNote (Bar (0), 0, 0, 60);
+    AddPlayNote (Bar (0), 480, 250, 62);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+    FillAhead (gSeqState, 480);
+    for (int i = 0; i < 100; ++i)
+        PlayTick (gSeqState);
+    score->GetTrack (0)->m_voices[0].play = 0;
+    SeqResetTracks (gSeqState);
+    for (int i = 0; i < 1000; ++i)
+        PlayTick (gSeqState);
+    EXPECT_EQ (Lines(), (std::vector<juce::String> { "0 2 0 90 3C 50", "100 2 0 80 3C 40" }));
+}
