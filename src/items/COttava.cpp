@@ -8,6 +8,7 @@
 #include "drawing/SymbolTables.h"
 #include "formats/CChunkFile.h"
 #include "items/ItemCommands.h"
+#include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -265,13 +266,7 @@ void COttava::DragBy (TDragInfo& drag)
         if (gBar == nullptr || gBar->m_pScore == nullptr || gLine == nullptr)
             return;
         // the measure under the pointer on this system; one before the ottava's is ignored
-        CBar* under = nullptr;
-        for (int i = 0; i < gLine->GetNumBars (true) && under == nullptr; ++i)
-        {
-            CBar* b = gBar->m_pScore->GetBar (gLine->m_firstBar + i);
-            if (b != nullptr && drag.point.x >= b->GetLeft() && drag.point.x < b->GetRight())
-                under = b;
-        }
+        CBar* under = BarUnderX (*gBar, drag.point.x);
         if (under == nullptr || under->m_number < gBar->m_number)
             return;
         m_endBar = (int16_t) (under->m_number - gBar->m_number);

@@ -7,6 +7,7 @@
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "items/CJumper.h"
 #include "items/CRawHead.h"
 #include "items/CTuplet.h"
 
@@ -19,16 +20,8 @@ inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRa
 
 namespace
 {
-// Jump record bytes after the item header: kind (20), numEndings (21), passCounter (22),
-// numPasses (23), targetBar or an ending's span (int16 at 26). 30 bytes in all.
-constexpr int kJumperLength = 30;
-int JumperKind (const CScoreItem* j) { return j->Bytes()[20]; }
-int JumperSpan (const CScoreItem* j)
-{
-    int16_t v;
-    std::memcpy (&v, j->Bytes() + 26, 2);
-    return v;
-}
+int JumperKind (const CScoreItem* j) { return static_cast<const CJumper*> (j)->m_kind; }
+int JumperSpan (const CScoreItem* j) { return static_cast<const CJumper*> (j)->m_targetBar; }
 
 int TupletEndSlot (const CScoreItem* t) { return CTieType::EndSlotOf (static_cast<const CBarItem*> (t)); }
 
@@ -149,7 +142,7 @@ CScoreItem* CBar::GetEnding() const
 {
     CScoreItem* it = nullptr;
     while (GetNextItem (it, 0))
-        if (it->IsJumper() && (JumperKind (it) == 9 || JumperKind (it) == 10))
+        if (it->IsEnding())
             return it;
     return nullptr;
 }
@@ -238,15 +231,10 @@ bool CBar::AddEndRepeat()
             break;
         }
     target->DeleteJumperOfType (8);
-    alignas (8) uint8_t mem[64] {};
-    auto* rec = static_cast<CBarItem*> (ConstructItem (JUMPER_OBJ, mem));
-    rec->IBarItem (0, 0, 0);
-    rec->SetLength (kJumperLength);
-    mem[20] = 8;  // kind: end repeat
-    mem[23] = 1;  // numPasses
-    const int16_t targetBar = 1;
-    std::memcpy (mem + 26, &targetBar, 2);
-    if (target->AddItem (rec) == nullptr)
+    CJumper repeat;
+    repeat.IBarItem (0, 0, 0);
+    repeat.InitJumper (CJumper::kRepeat);
+    if (target->AddItem (&repeat) == nullptr)
     {
         if (! old.empty() && target->AddItem (ConstructItem (JUMPER_OBJ, old.data())) != nullptr)
         {

@@ -3,7 +3,10 @@
 #include "audio/CDevices.h"
 #include "libraries/TFontStorage.h"
 #include "items/CBarNumber.h"
+#include "items/CEnding.h"
 #include "items/CExpression.h"
+#include "items/CHairpin.h"
+#include "items/CTextJumper.h"
 #include "items/CLyric.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
@@ -36,6 +39,9 @@ void ConvertItemFonts (CScoreItem* it, const CStdArray<TFontStorage>& table)
         case LYRIC_OBJ: static_cast<CLyric*> (it)->ApplyFontMap (table); break;
         case SYMBOL_OBJ: static_cast<CSymbol*> (it)->ApplyFontMap (table); break;
         case BARNUMBER_OBJ: static_cast<CBarNumber*> (it)->ApplyFontMap (table); break;
+        case HAIRPIN_OBJ: static_cast<CHairpin*> (it)->ApplyFontMap (table); break;
+        case TEXTJUMPER_OBJ: static_cast<CTextJumper*> (it)->ApplyFontMap (table); break;
+        case ENDING_OBJ: static_cast<CEnding*> (it)->ApplyFontMap (table); break;
         default: break;
     }
 }

@@ -9,6 +9,7 @@
 #include "items/CClef.h"
 #include "items/CKeySig.h"
 #include "items/CExpression.h"
+#include "items/CJumper.h"
 #include "items/CLyric.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
@@ -22,21 +23,12 @@ inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRa
 
 namespace
 {
-// Jump record bytes: kind (20), numEndings (21), numPasses (23), target or span (int16 at 26).
-int JKind (const CScoreItem* j) { return j->Bytes()[20]; }
-int JTarget (const CScoreItem* j)
-{
-    int16_t v;
-    std::memcpy (&v, j->Bytes() + 26, 2);
-    return v;
-}
-void SetJTarget (CScoreItem* j, int v)
-{
-    const int16_t s = (int16_t) v;
-    std::memcpy (j->Bytes() + 26, &s, 2);
-}
-void SetJCount (CScoreItem* j, int v) { j->Bytes()[21] = (uint8_t) v; }
-int JCount (const CScoreItem* j) { return j->Bytes()[21]; }
+CJumper* AsJumper (CScoreItem* j) { return static_cast<CJumper*> (j); }
+int JKind (CScoreItem* j) { return AsJumper (j)->m_kind; }
+int JTarget (CScoreItem* j) { return AsJumper (j)->m_targetBar; }
+void SetJTarget (CScoreItem* j, int v) { AsJumper (j)->m_targetBar = (int16_t) v; }
+void SetJCount (CScoreItem* j, int v) { AsJumper (j)->m_numEndings = (uint8_t) v; }
+int JCount (CScoreItem* j) { return AsJumper (j)->m_numEndings; }
 
 struct TPausePoint
 {
@@ -407,7 +399,7 @@ void CScore::LinkJumpers()
                 case 6: SetJTarget (jp, 0); break;
                 case 8:
                 {
-                    jp->Bytes()[22] = 0;
+                    AsJumper (jp)->m_passCounter = 0;
                     SetJCount (jp, 0);
                     while (numRepeats > 0 && ! GetBar (repeats[numRepeats - 1])->HasStartRepeat())
                         --numRepeats;
@@ -419,8 +411,8 @@ void CScore::LinkJumpers()
                 }
                 case 9:
                 case 10:
-                    if (i + JTarget (jp) > n)
-                        SetJTarget (jp, n - i);
+                    // an ending never reaches past the last bar and spans at least its own
+                    SetJTarget (jp, std::clamp (JTarget (jp), 1, n - i));
                     break;
                 default: break;
             }

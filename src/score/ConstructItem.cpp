@@ -8,6 +8,7 @@
 #include "items/CBarNumber.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
+#include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
 #include "items/CHitPoint.h"
@@ -24,6 +25,7 @@
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
+#include "items/CTextJumper.h"
 #include "score/CTrkBar.h"
 #include <cstring>
 #include <new>
@@ -105,6 +107,9 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case DYNAMIC_OBJ: item = new (pMem) CDynamic (kNoInit); break;
         case HAIRPIN_OBJ: item = new (pMem) CHairpin (kNoInit); break;
         case OTTAVA_OBJ: item = new (pMem) COttava (kNoInit); break;
+        case JUMPER_OBJ: item = new (pMem) CJumper (kNoInit); break;
+        case TEXTJUMPER_OBJ: item = new (pMem) CTextJumper (kNoInit); break;
+        case ENDING_OBJ: item = new (pMem) CEnding (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

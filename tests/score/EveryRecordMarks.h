@@ -1,7 +1,9 @@
 #pragma once
 #include "items/CDynamic.h"
+#include "items/CEnding.h"
 #include "items/CHairpin.h"
 #include "items/COttava.h"
+#include "items/CTextJumper.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -85,4 +87,40 @@ inline void AddEveryMark (CScore* s)
     high.Set (COttava::kDashed, true);
     high.Set (COttava::kCourtesy, true);
     tb.InsertItem (&high, false);
+}
+
+// Every jump kind in the measures' own lists: segno, coda, a first ending with its end repeat
+// in the first measure; the To Coda, D.S. and D.C. marks, Fine and the final ending in the second.
+inline void AddEveryJumper (CScore* s)
+{
+    auto mark = [s] (int bar, int kind) {
+        CTextJumper j;
+        j.IBarItem (0, 0, 0);
+        j.InitJumper (kind);
+        j.m_font = TFontInfo { 0, 12, 1, 0 };
+        j.m_charFont = TFontInfo { 0, 20, 0, 0 };
+        if (kind == CJumper::kCoda)
+            j.m_codaVOffset = 40;
+        s->Bars()[bar].AddItem (&j);
+    };
+    mark (0, CJumper::kSegno);
+    mark (0, CJumper::kCoda);
+    for (int kind = CJumper::kToCoda; kind <= CJumper::kFine; ++kind)
+        mark (1, kind);
+    CEnding first;
+    first.IBarItem (0, 0, 0);
+    first.InitJumper (CJumper::kFirstEnding);
+    first.m_endHOffset = -48;
+    first.m_lineVOffsets[1] = 60;
+    s->Bars()[0].AddItem (&first);
+    CEnding final = first;
+    final.m_kind = CJumper::kFinalEnding;
+    final.m_numPasses = 2;
+    final.m_endHeight = 0;
+    final.m_endHOffset = -36;
+    final.m_lineVOffsets[1] = 0;
+    final.SetText ("2.");
+    s->Bars()[1].AddItem (&final);
+    s->Bars()[0].AddEndRepeat();
+    s->LinkJumpers();
 }

@@ -138,6 +138,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     AddEveryBeam (s);
     AddEverySpanner (s);
     AddEveryMark (s);
+    AddEveryJumper (s);
 
     {
         // measure-level items: a swing tempo mark, a numbered rehearsal mark, a system text,

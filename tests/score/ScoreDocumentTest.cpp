@@ -110,7 +110,8 @@ TEST_F (DocumentTest, FixtureSaveOpenSaveIsByteIdentical)
     statuses.clear();
     for (CScoreItem* p = nullptr; second->Bars()[0].GetNextItem (p, 0);)
         statuses.push_back (p->GetStatus());
-    EXPECT_EQ (statuses, (std::vector<int> { BARNUMBER_OBJ, TEXT_OBJ, TEMPO_OBJ, BEATCHART_OBJ, EXPRESSION_OBJ }));
+    EXPECT_EQ (statuses, (std::vector<int> { BARNUMBER_OBJ, TEXT_OBJ, TEMPO_OBJ, JUMPER_OBJ, ENDING_OBJ, TEXTJUMPER_OBJ, TEXTJUMPER_OBJ,
+                                             BEATCHART_OBJ, EXPRESSION_OBJ }));
 
     // opening ran the rehearsal numbering and the tempo map over the text-like records
     CScoreItem* mark = nullptr;

@@ -1,0 +1,373 @@
+#include "items/CEnding.h"
+#include <algorithm>
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+#include "app/XmlHelpers.h"
+#include "formats/CChunkFile.h"
+#include "items/ItemCommands.h"
+#include "items/ItemGeometry.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "libraries/TFontStorage.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "score/TScoreFontSet.h"
+#include "tasks/TDragInfo.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+// The ending being dragged and the running movement of its start (page units).
+const CEnding* sDragged = nullptr;
+int sDragDX = 0;
+
+struct TStaffScope
+{
+    CStaff* saved = gStaff;
+    ~TStaffScope() { gStaff = saved; }
+};
+
+// Endings stand over the first visible staff of their measure's system.
+CStaff* EndingStaff()
+{
+    if (gBar != nullptr && gBar->GetLine() != nullptr)
+        if (CStaff* s = gBar->GetLine()->GetStaff (std::max (0, gBar->GetLine()->GetFirstVisibleStaff())))
+            return s;
+    return gStaff;
+}
+
+int Units (int v) { return gStaff->UnitsToScreen (v, 0); }
+
+TFontInfo EndingFont() { return ScoreFont (TScoreFontSet::kEndings); }
+
+bool HandlesShown (const CEnding& e)
+{
+    return ! OnPaper() && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagDragging] == 0
+           && (e.IsSelected() || (gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0));
+}
+
+CEnding* EndingOf (CBar* bar)
+{
+    CScoreItem* e = bar != nullptr ? bar->GetEnding() : nullptr;
+    return e != nullptr && e->IsEnding() ? static_cast<CEnding*> (e) : nullptr;
+}
+} // namespace
+
+CEnding::CEnding()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (ENDING_OBJ, kLength);
+}
+
+void CEnding::InitJumper (int kind)
+{
+    CJumper::InitJumper (kind);
+    SetLength (kLength);
+    std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
+    m_font = gScore != nullptr ? EndingFont() : gPrefs.m_fonts[kFontEnding];
+    m_kind = kFirstEnding;
+    m_startHOffset = 0;
+    m_startHeight = 250;
+    m_endHOffset = -36;
+    m_endHeight = 250;
+    m_vOffset = 400;
+    m_textHOffset = 50;
+    m_textVOffset = -250;
+    SetText ("1.");
+}
+
+juce::String CEnding::GetText() const
+{
+    return juce::String::fromUTF8 (m_text, (int) strnlen (m_text, kTextSize - 1));
+}
+
+void CEnding::SetText (const juce::String& s)
+{
+    std::memset (m_text, 0, sizeof m_text);
+    StringCopyStr (m_text, s, kTextSize);
+    m_text[kTextSize - 1] = 0;
+}
+
+void CEnding::GetEndPoints (TPoint& start, TPoint& end)
+{
+    start = end = { 0, 0 };
+    if (gBar == nullptr || gStaff == nullptr || gBar->GetLine() == nullptr)
+        return;
+    int height = m_vOffset;
+    if (gScore != nullptr && gScore->IsScrollMode() && gBar->m_pScore != nullptr)
+    {
+        // neighbouring endings share one height in the single system
+        CScore* s = gBar->m_pScore;
+        if (m_kind == kFirstEnding)
+        {
+            if (CEnding* next = EndingOf (s->GetBar (gBar->m_number + GetSpan())))
+                height = std::max<int> (height, next->m_vOffset);
+        }
+        else
+            for (int b = gBar->m_number - 1; b >= 0; --b)
+                if (CEnding* prev = EndingOf (s->GetBar (b)))
+                {
+                    height = std::max<int> (height, prev->m_vOffset);
+                    break;
+                }
+    }
+    int x = gBar->GetLeft() + PageToPixels16 (m_startHOffset + (sDragged == this ? sDragDX : 0));
+    if (gBar->m_leftGap > 0)
+        x += gBar->GetMeterX() - gBar->GetLeft();
+    if (gSpanIndex > 0)
+        height = m_lineVOffsets[std::min (gSpanIndex, 15)] + 400;
+    start = { x, gBar->GetLine()->GetTopY() - Units (height) };
+    end = { gBar->GetSpanX (GetSpan() - 1, 1024, 0, true) + PageToPixels16 (m_endHOffset), start.y };
+}
+
+void CEnding::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr)
+        return;
+    if (SpansSystems())
+        ForEachSystem ([] (CBarItem* item, void*) {
+            static_cast<CEnding*> (item)->DrawItem();
+            return false;
+        }, nullptr);
+    else
+        DrawItem();
+}
+
+void CEnding::DrawItem()
+{
+    gStaff = EndingStaff();
+    if (gStaff == nullptr)
+        return;
+    float t = std::max (1.0f, PageToPixelsF (gEngraver.staffLineUnits));
+    if (Jazz())
+        t *= 1.25f;
+    SetItemColor (*this);
+    const bool handles = HandlesShown (*this);
+    const int hs = std::max (1, (int) PageToPixels (3.0f));
+    TPoint a, b;
+    GetEndPoints (a, b);
+    if (m_startHeight > 0)
+    {
+        gArtist->DrawVLine (0, (float) a.x, (float) a.y, (float) (a.y + Units (m_startHeight)), t);
+        if (handles)
+            gArtist->DrawHandle (a.x, a.y + Units (m_startHeight), hs, false);
+    }
+    gArtist->PushFont();
+    SelectFont (EndingFont());
+    gArtist->TextLeft (GetText(), (float) (a.x + PageToPixels16 (m_textHOffset)), (float) (a.y - Units (m_textVOffset)));
+    gArtist->PopFont();
+    gArtist->DrawHLine (0, (float) a.x, (float) a.y, (float) b.x, t);
+    if (m_endHeight > 0)
+    {
+        gArtist->DrawVLine (0, (float) b.x, (float) b.y, (float) (b.y + Units (m_endHeight)), t);
+        if (handles)
+            gArtist->DrawHandle (b.x, b.y + Units (m_endHeight), hs, false);
+    }
+    if (handles)
+    {
+        gArtist->DrawHandle (a.x, a.y, hs, false);
+        gArtist->DrawHandle (b.x, b.y, hs, false);
+    }
+    ResetColor();
+}
+
+TRect CEnding::GetRect()
+{
+    const TStaffScope scope;
+    gHitInfo.part = 4;
+    if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
+        return { 0, 0, 0, 0 };
+    TPoint a, b;
+    GetEndPoints (a, b);
+    const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (std::max (m_startHeight, m_endHeight)) : (int) gStaff->GetSpaceSize (0);
+    return { std::min (a.x, b.x), a.y, std::abs (b.x - a.x), hook };
+}
+
+bool CEnding::HitTest (TPoint pt)
+{
+    const TStaffScope scope;
+    if (gBar == nullptr || gArtist == nullptr || (gStaff = EndingStaff()) == nullptr)
+        return false;
+    gHitInfo.part = 4;
+    TPoint a, b;
+    GetEndPoints (a, b);
+    const int hs = std::max (1, (int) PageToPixels (3.0f));
+    const int space = (int) gStaff->GetSpaceSize (0);
+    auto hit = [] (int kind) {
+        gHitInfo.kind = kind;
+        return true;
+    };
+    const bool onLine = std::abs (pt.y - a.y) <= hs;
+    if (gSpanIndex == 0 && onLine && pt.x >= a.x + space && pt.x <= b.x - space)
+        return hit (5);
+    if (m_text[0] != 0)
+    {
+        gArtist->PushFont();
+        SelectFont (EndingFont());
+        const int w = gArtist->GetStrWidth (GetText());
+        gArtist->PopFont();
+        const int tx = a.x + PageToPixels16 (m_textHOffset), ty = a.y - Units (m_textVOffset);
+        const int th = (int) PageToPixels ((float) EndingFont().size);
+        if (pt.x >= tx && pt.x <= tx + w && pt.y <= ty && pt.y >= ty - th)
+            return hit (4);
+    }
+    if (PointsNear (pt, a, hs))
+        return hit (1);
+    if (m_startHeight > 0 && PointsNear (pt, { a.x, a.y + Units (m_startHeight) }, hs))
+        return hit (0);
+    // the end corner is measured on the last measure's own system
+    if (gBar->m_pScore != nullptr)
+        if (CBar* last = gBar->m_pScore->GetBar (std::min (gBar->m_number + GetSpan() - 1, gBar->m_pScore->GetNumBars() - 1)))
+            if (last->GetLine() != nullptr && last->GetLine() == gBar->GetLine())
+            {
+                const TPoint corner { last->GetRight() + PageToPixels16 (m_endHOffset), a.y };
+                if (PointsNear (pt, corner, std::max (1, (int) PageToPixels (2.0f))))
+                    return hit (2);
+            }
+    if (m_endHeight > 0 && PointsNear (pt, { b.x, b.y + Units (m_endHeight) }, hs))
+        return hit (3);
+    if (gSpanIndex > 0 && onLine && gBar->GetLine() != nullptr && pt.x >= gBar->GetLine()->GetStavesLeft() && pt.x <= b.x - space)
+        return hit (5 + std::min (gSpanIndex, 15));
+    return false;
+}
+
+bool CEnding::PtInItem (TPoint pt)
+{
+    if (! SpansSystems())
+        return HitTest (pt);
+    return ForEachSystem ([] (CBarItem* item, void* context) { return static_cast<CEnding*> (item)->HitTest (*static_cast<TPoint*> (context)); },
+                          &pt);
+}
+
+void CEnding::Edit() { RunItemCommand (13060); }
+
+void CEnding::BeginDrag()
+{
+    sDragged = this;
+    sDragDX = 0;
+}
+
+void CEnding::DragBy (TDragInfo& drag)
+{
+    const int kind = gHitInfo.kind;
+    int dx = drag.dx, dy = drag.dy;
+    if (kind != 4)
+    {
+        if (drag.hLock)
+            dy = 0;
+        else
+            dx = 0;
+    }
+    auto add = [] (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); };
+    switch (kind)
+    {
+        case 0:
+            m_startHeight = (int16_t) std::max (200, m_startHeight + dy);
+            if (m_endHeight > 0)
+                m_endHeight = m_startHeight;
+            break;
+        case 1:
+            sDragDX += dx;
+            add (m_vOffset, -dy);
+            break;
+        case 2:
+            if (drag.hLock)
+            {
+                if (gBar == nullptr)
+                    break;
+                CBar* under = BarUnderX (*gBar, drag.point.x);
+                if (under != nullptr && under->m_number >= gBar->m_number)
+                {
+                    m_targetBar = (int16_t) std::max (1, under->m_number - gBar->m_number + 1);
+                    m_endHOffset = (int16_t) PixelsToPage16 (drag.point.x - under->GetRight());
+                }
+            }
+            else
+                add (m_vOffset, -dy);
+            break;
+        case 3: add (m_endHeight, dy); break;
+        case 4:
+            add (m_textHOffset, dx);
+            add (m_textVOffset, -dy);
+            break;
+        case 5: add (m_vOffset, -dy); break;
+        default:
+            if (kind > 5 && kind <= 20)
+                add (m_lineVOffsets[kind - 5], -dy);
+            break;
+    }
+}
+
+void CEnding::EndDrag()
+{
+    if (sDragged == this && (gHitInfo.kind == 0 || gHitInfo.kind == 1))
+        m_startHOffset = (int16_t) std::clamp (m_startHOffset + sDragDX, -32768, 32767);
+    sDragged = nullptr;
+    sDragDX = 0;
+}
+
+void CEnding::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    ConvertStoredFont (table, m_font);
+    if (gFileVersion < 1280)
+        ShrinkFont (m_font);
+}
+
+void CEnding::ReadOldRest (CChunkFile& file)
+{
+    int16_t c[7] = {};
+    file.ReadCoords (c, 7);
+    m_startHOffset = c[0];
+    m_startHeight = c[1];
+    m_endHOffset = c[2];
+    m_endHeight = c[3];
+    m_vOffset = c[4];
+    m_textHOffset = c[5];
+    // older files measured the text from the staff, not from the bracket's line
+    m_textVOffset = (int16_t) std::clamp (c[6] - c[4], -32768, 32767);
+    file.ReadFont (&m_font);
+    file.ReadBytes (m_text, kTextSize);
+    m_text[kTextSize - 1] = 0;
+    std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
+    m_targetBar = (int16_t) std::max<int> (1, m_targetBar);
+}
+
+void CEnding::WriteXML (juce::XmlElement& e) const
+{
+    CJumper::WriteXML (e);
+    e.setAttribute ("startHeight", m_startHeight);
+    e.setAttribute ("endHeight", m_endHeight);
+    SetNonZeroAttribute (e, "startHOffset", m_startHOffset);
+    SetNonZeroAttribute (e, "endHOffset", m_endHOffset);
+    SetNonZeroAttribute (e, "vOffset", m_vOffset);
+    SetNonZeroAttribute (e, "textHOffset", m_textHOffset);
+    SetNonZeroAttribute (e, "textVOffset", m_textVOffset);
+    SetFontAttribute (e, "font", gScore != nullptr ? EndingFont() : m_font);
+    e.setAttribute ("text", GetText());
+    SetXmlShortArray (e, "lineVOffsets", m_lineVOffsets, 16);
+}
+
+void CEnding::ReadXML (const juce::XmlElement& e)
+{
+    CJumper::ReadXML (e);
+    if (m_targetBar < 1)
+        m_targetBar = 1;
+    m_startHeight = GetShortAttribute (e, "startHeight", 0);
+    m_endHeight = GetShortAttribute (e, "endHeight", 0);
+    m_startHOffset = GetShortAttribute (e, "startHOffset", 0);
+    m_endHOffset = GetShortAttribute (e, "endHOffset", 0);
+    m_vOffset = GetShortAttribute (e, "vOffset", 0);
+    m_textHOffset = GetShortAttribute (e, "textHOffset", 0);
+    m_textVOffset = GetShortAttribute (e, "textVOffset", 0);
+    GetFontAttribute (e, "font", m_font);
+    SetText (e.getStringAttribute ("text"));
+    std::memset (m_lineVOffsets, 0, sizeof m_lineVOffsets);
+    GetXmlShortArray (e, "lineVOffsets", m_lineVOffsets, 16);
+}

@@ -1,0 +1,304 @@
+#include "items/CTextJumper.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "app/AppGlobals.h"
+#include "app/TPreferences.h"
+#include "app/XmlHelpers.h"
+#include "formats/CChunkFile.h"
+#include "items/TextItemDraw.h"
+#include "libraries/TFontStorage.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+constexpr int kSegnoGlyph = 0xE047, kCodaGlyph = 0xE048;
+
+// One piece of a laid-out mark: a run of text, or a glyph for a "#1"/"#2" marker.
+struct TPiece
+{
+    int kind;           // 4 text, 5 segno, 6 coda
+    juce::String text;  // the run (kind 4)
+    int x, y, w, h;     // y: baseline (text) or glyph point; box from y - h to y
+};
+
+// Measuring borrows gStaff for the mark's staff and gives it back.
+struct TStaffScope
+{
+    CStaff* saved = gStaff;
+    ~TStaffScope() { gStaff = saved; }
+};
+
+// The first view staff of the current measure, where navigation marks stand.
+CStaff* MarkStaff()
+{
+    if (gBar != nullptr && gBar->GetLine() != nullptr)
+        if (CStaff* s = gBar->GetLine()->GetStaff (std::max (0, gBar->GetLine()->GetFirstVisibleStaff())))
+            return s;
+    return gStaff;
+}
+
+float GlyphSize (const CTextJumper& j) { return gStaff->UnitsToScreen16 (0, (float) std::max<int> (1, j.m_charFont.size)); }
+
+// Lays the text out left to right from the origin (moved left for right-aligned kinds).
+// Leaves the text font selected; the caller pushes and pops the font.
+std::vector<TPiece> Layout (CTextJumper& j, bool perChar)
+{
+    std::vector<TPiece> out;
+    const juce::String text = j.GetText();
+    TPoint o = j.GetTextOrigin();
+    SelectFont (j.m_font);
+    const int textSize = (int) gStaff->UnitsToScreen16 (0, (float) std::max<int> (1, j.m_font.size));
+    auto glyphWidth = [&j] (int code) {
+        gArtist->UseMusicFont (-1, GlyphSize (j));
+        const int w = gArtist->GetGlyphWidth (code);
+        SelectFont (j.m_font);
+        return w;
+    };
+    if (j.IsRightAligned())
+    {
+        o.x -= gArtist->GetStrWidth (text);
+        const int a = text.indexOf ("#1"), b = text.indexOf ("#2");
+        if (a >= 0 || b >= 0)
+        {
+            const bool segnoFirst = a >= 0 && (b < 0 || a < b);
+            o.x -= glyphWidth (segnoFirst ? kSegnoGlyph : kCodaGlyph);
+        }
+    }
+    int x = o.x;
+    juce::String run;
+    auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        const int w = gArtist->GetStrWidth (run);
+        out.push_back ({ 4, run, x, o.y, w, textSize * 2 / 3 });
+        x += w;
+        run.clear();
+    };
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const juce::juce_wchar c = text[i];
+        if (c == '#' && i + 1 < text.length() && (text[i + 1] == '1' || text[i + 1] == '2'))
+        {
+            flush();
+            const bool segno = text[i + 1] == '1';
+            const int code = segno ? kSegnoGlyph : kCodaGlyph;
+            const int w = glyphWidth (code);
+            const int gx = x + j.PageToPixels16 (segno ? j.m_segnoHOffset : j.m_codaHOffset);
+            const int gy = o.y + gStaff->UnitsToScreen (segno ? j.m_segnoVOffset : j.m_codaVOffset, 0);
+            const float size = j.PageToPixels ((float) j.m_charFont.size);
+            out.push_back ({ segno ? 5 : 6, {}, gx, gy, w, (int) (segno ? size * 2.0f / 3.0f : size * 5.0f / 12.0f) });
+            x += w;
+            ++i;
+            continue;
+        }
+        run += juce::String::charToString (c);
+        if (perChar)
+            flush();
+    }
+    flush();
+    return out;
+}
+} // namespace
+
+CTextJumper::CTextJumper()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (TEXTJUMPER_OBJ, kLength);
+}
+
+juce::String CTextJumper::DefaultText (int kind)
+{
+    static const char* const texts[8] = { "#1", "#2 Coda", "To Coda #2", "D.S. al Coda", "D.S. al Fine",
+                                          "D.C. al Coda", "D.C. al Fine", "Fine" };
+    return kind >= 0 && kind < 8 ? juce::String (texts[kind]) : juce::String();
+}
+
+void CTextJumper::InitJumper (int kind)
+{
+    CJumper::InitJumper (kind);
+    SetLength (kLength);
+    m_textHOffset = m_segnoHOffset = m_segnoVOffset = m_codaHOffset = m_codaVOffset = 0;
+    m_textVOffset = (int16_t) (kind == kFine ? -600 : 150);
+    m_font = gPrefs.m_fonts[kFontEnding];
+    m_charFont = gMusicFont;
+    SetText (DefaultText (kind));
+}
+
+juce::String CTextJumper::GetText() const
+{
+    return juce::String::fromUTF8 (m_text, (int) strnlen (m_text, kTextSize - 1));
+}
+
+void CTextJumper::SetText (const juce::String& s)
+{
+    std::memset (m_text, 0, sizeof m_text);
+    StringCopyStr (m_text, s, kTextSize);
+    m_text[kTextSize - 1] = 0;
+}
+
+TPoint CTextJumper::GetTextOrigin() const
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0 };
+    auto* self = const_cast<CTextJumper*> (this);
+    const int y = gStaff->GetTopLineY (-1) - gStaff->UnitsToScreen (m_textVOffset, 0);
+    const int x = (IsRightAligned() ? gBar->GetRight() : gBar->GetLeft()) + self->PageToPixels16 (m_textHOffset);
+    return { x, y };
+}
+
+void CTextJumper::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr)
+        return;
+    gStaff = MarkStaff();
+    if (gStaff == nullptr)
+        return;
+    gArtist->PushFont();
+    SetItemColor (*this);
+    for (const TPiece& p : Layout (*this, false))
+    {
+        if (p.kind == 4)
+        {
+            SelectFont (m_font);
+            gArtist->TextLeft (p.text, (float) p.x, (float) p.y);
+        }
+        else
+        {
+            gArtist->UseMusicFont (-1, GlyphSize (*this));
+            gArtist->DrawGlyph (p.kind == 5 ? kSegnoGlyph : kCodaGlyph, (float) p.x, (float) p.y);
+        }
+    }
+    ResetColor();
+    gArtist->PopFont();
+}
+
+TRect CTextJumper::GetRect()
+{
+    const TStaffScope scope;
+    if (gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff()) == nullptr)
+        return { 0, 0, 0, 0 };
+    gArtist->PushFont();
+    const auto pieces = Layout (*this, false);
+    gArtist->PopFont();
+    if (pieces.empty())
+        return { 0, 0, 0, 0 };
+    int l = pieces[0].x, t = pieces[0].y - pieces[0].h, r = l, b = pieces[0].y;
+    for (const TPiece& p : pieces)
+    {
+        l = std::min (l, p.x);
+        t = std::min (t, p.y - p.h);
+        r = std::max (r, p.x + p.w);
+        b = std::max (b, p.y);
+    }
+    return { l, t, r - l, b - t };
+}
+
+bool CTextJumper::PtInItem (TPoint pt)
+{
+    const TStaffScope scope;
+    if (m_text[0] == 0 || gArtist == nullptr || gBar == nullptr || (gStaff = MarkStaff()) == nullptr)
+        return false;
+    gArtist->PushFont();
+    const auto pieces = Layout (*this, true);
+    gArtist->PopFont();
+    for (const TPiece& p : pieces)
+        if (pt.x >= p.x && pt.x <= p.x + p.w && pt.y >= p.y - p.h && pt.y <= p.y)
+        {
+            gHitInfo.kind = p.kind;
+            gHitInfo.part = 2;
+            return true;
+        }
+    return false;
+}
+
+void CTextJumper::DragBy (int kind, int dx, int dy)
+{
+    auto add = [] (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); };
+    if (kind == 4 || std::strlen (m_text) == 2)
+    {
+        add (m_textHOffset, dx);
+        add (m_textVOffset, -dy);
+    }
+    else if (kind == 5)
+    {
+        add (m_segnoHOffset, dx);
+        add (m_segnoVOffset, dy);
+    }
+    else if (kind == 6)
+    {
+        add (m_codaHOffset, dx);
+        add (m_codaVOffset, dy);
+    }
+}
+
+void CTextJumper::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    for (TFontInfo* f : { &m_font, &m_charFont })
+    {
+        ConvertStoredFont (table, *f);
+        if (gFileVersion < 1280)
+            ShrinkFont (*f);
+    }
+}
+
+void CTextJumper::ReadOldRest (CChunkFile& file)
+{
+    int16_t coords[6] = {};
+    file.ReadCoords (coords, 6);
+    m_textHOffset = coords[0];
+    m_textVOffset = coords[1];
+    m_segnoHOffset = coords[2];
+    m_segnoVOffset = coords[3];
+    m_codaHOffset = coords[4];
+    m_codaVOffset = coords[5];
+    file.ReadFont (&m_font);
+    file.ReadFont (&m_charFont);
+    file.ReadPString (m_text, kTextSize);
+    m_text[kTextSize - 1] = 0;
+}
+
+void CTextJumper::ConvertOld2 (int version)
+{
+    CJumper::ConvertOld2 (version);
+    if (gFileVersion < 1280)
+    {
+        m_segnoVOffset = (int16_t) (m_segnoVOffset + 77);
+        m_codaVOffset = (int16_t) (m_codaVOffset + 77);
+    }
+}
+
+void CTextJumper::WriteXML (juce::XmlElement& e) const
+{
+    CJumper::WriteXML (e);
+    e.setAttribute ("textHOffset", m_textHOffset);
+    e.setAttribute ("textVOffset", m_textVOffset);
+    e.setAttribute ("segnoHOffset", m_segnoHOffset);
+    e.setAttribute ("segnoVOffset", m_segnoVOffset);
+    e.setAttribute ("codaHOffset", m_codaHOffset);
+    e.setAttribute ("codaVOffset", m_codaVOffset);
+    SetXmlFont (e, "font", m_font);
+    SetXmlFont (e, "charFont", m_charFont);
+    e.setAttribute ("text", GetText());
+}
+
+void CTextJumper::ReadXML (const juce::XmlElement& e)
+{
+    CJumper::ReadXML (e);
+    auto i16 = [&e] (const char* name) { return (int16_t) std::clamp (e.getIntAttribute (name, 0), -32768, 32767); };
+    m_textHOffset = i16 ("textHOffset");
+    m_textVOffset = i16 ("textVOffset");
+    m_segnoHOffset = i16 ("segnoHOffset");
+    m_segnoVOffset = i16 ("segnoVOffset");
+    m_codaHOffset = i16 ("codaHOffset");
+    m_codaVOffset = i16 ("codaVOffset");
+    GetXmlFont (e, "font", m_font);
+    GetXmlFont (e, "charFont", m_charFont);
+    SetText (e.getStringAttribute ("text", GetText()));
+}
