@@ -1,6 +1,7 @@
 #include "items/CRawNote.h"
 #include "items/CPitchUtil.h"
 #include "score/CStaff.h"
+#include "score/CTrkBar.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
@@ -19,9 +20,15 @@ int Alter (int code)
     }
 }
 
-// Clef and key in force for a head's staff: the staff's at the start of its system.
-void ClefAndKey (int staff, int* pClef, int* pKey)
+// Clef and key in force at the note on a head's staff; a note outside the current track bar
+// takes the staff's at the start of the system.
+void ClefAndKey (const CRawNote* note, int staff, int* pClef, int* pKey)
 {
+    if (gTrkBar != nullptr && gTrkBar->GetItems() != nullptr && gTrkBar->GetItems()->Holds (note))
+    {
+        gTrkBar->FindClefAndKey (note->m_slot, staff, pClef, pKey, nullptr);
+        return;
+    }
     *pClef = gStaff != nullptr ? gStaff->GetClef (staff) : 0;
     *pKey = gStaff != nullptr ? gStaff->GetKey() : 0;
     if (*pKey < 0 || *pKey > 15)
@@ -70,7 +77,7 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
     if (h == nullptr)
         return;
     int clef, key;
-    ClefAndKey (h->GetStaff(), &clef, &key);
+    ClefAndKey (this, h->GetStaff(), &clef, &key);
     h->accOffset = 0;
     if (accidental < 0)
     {
@@ -104,7 +111,7 @@ void CRawNote::RespellInKey()
         if (! h->IsSelected())
             continue;
         int clef, key;
-        ClefAndKey (h->GetStaff(), &clef, &key);
+        ClefAndKey (this, h->GetStaff(), &clef, &key);
         const int letter = gPitchUtil.GetSPosDegree (h->sPos, clef, 0);
         int acc = h->GetAccidental();
         if (acc == 0)
@@ -154,7 +161,7 @@ void CRawNote::TransposeBy (int amount, int mode, bool bKeepSpelling)
         if (! h->IsSelected())
             continue;
         int clef, key;
-        ClefAndKey (h->GetStaff(), &clef, &key);
+        ClefAndKey (this, h->GetStaff(), &clef, &key);
         if (percussion && mode != 2)
         {
             const int dir = amount >= 0 ? 1 : -1;

@@ -2,6 +2,7 @@
 #include "score/CArrayItem.h"
 #include "score/CItemBuffer.h"
 #include "score/TItemSV.h"
+#include <vector>
 
 class CBuffer;
 class CRawNote;
@@ -90,6 +91,8 @@ public:
     int GetVoiceRanges (int staff, TVoiceRange* out, bool bNotesOnly);
     // Runs the auto-beam engine over every stream of the bar by the meter.
     void AutoBeam();
+    // Re-beams one stream from fromClock on.
+    void AutoBeam (TItemSV sv, int fromClock);
     // The item's alteration id, or the lowest 1-15 no live item of its status carries here;
     // -1 when all are taken.
     int AssignAlterId (CBarItem* item);
@@ -197,6 +200,55 @@ public:
     // measure number reached. The result lies in the track bar numbered *pEndBar.
     CBarItem* FindNextNote (TItemSV sv, int slot, int* pEndBar);
 
+    // ---- clefs, keys and accidentals (CTrkBarAccidentals.cpp, CTrkBarKeys.cpp). Keys 0 C,
+    // 1-7 flats, 8-14 sharps; clefs 0-13.
+    // The clef of sub-staff `staff` (3 reads as 0, 5 as the last) and the key in force at slot:
+    // the system's start values, then clefs and non-courtesy key signatures from the system's
+    // first measure up to slot here (items at slot count). ppKeySig gets the last key found.
+    void FindClefAndKey (int slot, int staff, int* pClef, int* pKey, class CKeySig** ppKeySig);
+    // Recomputes the accidental code and shown flag of every head from the clef, key, earlier
+    // heads of the measure and ties; re-lays the notes that changed.
+    void RedoAccidentals();
+    // A key signature at the measure start, applied up to lastBar. Percussion and tablature
+    // tracks: true, nothing done. False when the record could not be made (the old key stays).
+    bool AddKeySig (int slot, int lastBar, int key, bool atonal, int semitones, bool beforeBar, int cancelType,
+                    bool warning, bool courtesy, int colour);
+    // Respells (or transposes by semitones) the notes from fromSlot here up to lastBar; key
+    // changes met in later measures are deleted.
+    void ApplyKeyChange (int fromSlot, int lastBar, int newKey, int oldKey, int semitones);
+    // After a clef change at slot of a sub-staff: moves the heads from there to the next clef so
+    // that their pitches stay.
+    void ApplyClef (int slot, int staff, int oldClef);
+    void RedoAfterKeyChange();
+
+    // ---- repair passes (CTrkBarRepair.cpp). The rebuild mark is bit 0 of an item's staff byte.
+    // Rebuilds marked beams (flags bit 0: re-place), tuplets and slurs; stops at a failed beam.
+    void RepairBeams (int flags);
+    // Stem directions per voice of a staff (the track's setting, or up for the higher of two
+    // voices and down for the lower); marks and flips what hangs on the changed notes.
+    void RedoStems (int staff, bool bUseTrackSetting);
+    void RepairSlashNotes();
+    // Re-derives the stream's tuplets from their notes; unmarked notes outside every tuplet lose
+    // their ratio.
+    void RebuildTuplets (TItemSV sv, int tupletSide);
+    // Re-attaches tie-type items to the notes at their ends.
+    void RelinkTieNotes();
+    // Adds (once each) the slurs of this measure that run over the note; returns how many.
+    int CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out);
+
+    // ---- rests (CTrkBarRests.cpp)
+    // The rest's staff position clear of the other voice of its staff (middle line alone).
+    void PlaceRest (class CRest* rest);
+    // Hides the rests of voices 1-7 that only pad around voice 0; voice-0 rests no other
+    // voice shares go to the middle line.
+    void HideRedundantRests (int staff);
+
+    // ---- navigation (CTrkBarNavigation.cpp)
+    // The first live note (or rest unless bNotesOnly) on the stream's staff and of its voice
+    // (-1 any) whose slot lies in [slot - tolerance / 2, slot + 2 x tolerance]; notes shifted
+    // right of the stem are tried a staff space further right too.
+    CBarItem* FindNoteAtSlot (TItemSV sv, int slot, int tolerance, bool bNotesOnly);
+
     uint8_t m_staffSelected[4];
     uint8_t m_voiceUsed[8];
     uint8_t m_bPlacePending;
@@ -220,6 +272,8 @@ private:
     template <typename Pred>
     bool Next (CScoreItem*& pItem, Pred pred);
     void ReportDamage() const;
+    // A head on staff at a note of this slot lies between lo and hi.
+    bool HeadNear (int staff, int slot, int lo, int hi);
 };
 
 #pragma pack(pop)

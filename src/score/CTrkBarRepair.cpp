@@ -1,0 +1,337 @@
+#include <algorithm>
+#include <vector>
+#include "score/CTrkBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/TVoiceRange.h"
+#include "score/ScoreGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "items/CAutoBeam.h"
+#include "items/CBeam.h"
+#include "items/CNote.h"
+#include "items/CRest.h"
+#include "items/CSlur.h"
+#include "items/CTieType.h"
+#include "items/CTuplet.h"
+
+namespace
+{
+bool Marked (const CBarItem* bi) { return (bi->m_staffByte & 1) != 0; }
+void SetMark (CBarItem* bi, bool b) { bi->m_staffByte = (uint8_t) (b ? (bi->m_staffByte | 1) : (bi->m_staffByte & ~1)); }
+
+void AddOnce (std::vector<CBarItem*>& list, CBarItem* item)
+{
+    if (item != nullptr && std::find (list.begin(), list.end(), item) == list.end())
+        list.push_back (item);
+}
+
+int TupletSide() { return gEngraver.tupletSide; }
+} // namespace
+
+int CTrkBar::CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out)
+{
+    int n = 0;
+    for (CScoreItem* it = nullptr; GetNextItemSV (it, SLUR_OBJ, TItemSV { note->GetStaff(), note->GetVoice() });)
+    {
+        auto* slur = static_cast<CBarItem*> (it);
+        if (slur->m_slot <= note->m_slot && (CTieType::EndBarOf (slur) > 0 || CTieType::EndSlotOf (slur) >= note->m_slot))
+        {
+            AddOnce (out, slur);
+            ++n;
+        }
+    }
+    return n;
+}
+
+void CTrkBar::RepairBeams (int flags)
+{
+    LinkChain();
+    gAutoBeam.Init (m_pScore, this, true, 0, false);
+    int numSlurs = 0, numTuplets = 0;
+    for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (! Marked (bi))
+            continue;
+        switch (bi->GetStatus())
+        {
+            case BEAM_OBJ:
+            {
+                auto* beam = static_cast<CBeam*> (bi);
+                SetMark (beam, false);
+                int f = flags;
+                if ((beam->m_beamFlags & CBeam::kNeedsPlacement) != 0)
+                {
+                    beam->m_beamFlags = (uint16_t) (beam->m_beamFlags & ~CBeam::kNeedsPlacement);
+                    f |= 1;
+                }
+                CBeam* next = gAutoBeam.RebuildBeam (beam, f);
+                if (next == nullptr)
+                    return; // the remaining marks stay for a later repair
+                it = next;
+                break;
+            }
+            case SLUR_OBJ: ++numSlurs; break;
+            case TUPLET_OBJ: ++numTuplets; break;
+            case GROUP_OBJ: bi->Flip(); break;
+            default: break;
+        }
+    }
+
+    for (CScoreItem* it = nullptr; GetNextNoteRestAll (it);)
+    {
+        auto* rh = static_cast<CRawHead*> (it);
+        if (rh->HasBeam() && FindBeam (rh) == nullptr)
+        {
+            rh->SetBeamed (false);
+            rh->RedoHeads();
+        }
+    }
+
+    bool hadTuplets = false;
+    if (numTuplets > 0)
+    {
+        std::vector<TItemSV> streams;
+        for (CScoreItem* it = nullptr; GetNextItem (it, TUPLET_OBJ);)
+            if (Marked (static_cast<CBarItem*> (it)))
+            {
+                hadTuplets = true;
+                const TItemSV sv = static_cast<CBarItem*> (it)->GetItemSV();
+                if (std::none_of (streams.begin(), streams.end(),
+                                  [&] (const TItemSV& s) { return s.staff == sv.staff && s.voice == sv.voice; }))
+                    streams.push_back (sv);
+            }
+        for (const TItemSV& sv : streams)
+            RebuildTuplets (sv, TupletSide());
+    }
+
+    if (numSlurs > 0)
+    {
+        CTrkBar* remembered = gTrkBar;
+        LinkChain();
+        for (CScoreItem* it = nullptr; GetNextItem (it, SLUR_OBJ);)
+        {
+            auto* slur = static_cast<CSlur*> (it);
+            if (! Marked (slur))
+                continue;
+            SetMark (slur, false);
+            const TItemSV sv = slur->GetItemSV();
+            CBarItem* start = FindNoteAtSlot (sv, slur->m_slot, 0, false);
+            if (start != nullptr)
+                static_cast<CRawHead*> (start)->SetEndSlur (true);
+            CBarItem* end = nullptr;
+            if (m_pScore != nullptr)
+                if (CTrkBar* tb = m_pScore->GetTrkBar (m_track, m_number + slur->m_endBar))
+                    if ((end = tb->FindNoteAtSlot (sv, slur->m_endSlot, 0, false)) != nullptr)
+                        static_cast<CRawHead*> (end)->SetStartSlur (true);
+            slur->FitToNotes (start != nullptr || end != nullptr, true);
+        }
+        if (remembered != nullptr)
+            remembered->LinkChain();
+    }
+
+    if (hadTuplets)
+        RedoClocks (nullptr, nullptr);
+}
+
+void CTrkBar::RedoStems (int staff, bool bUseTrackSetting)
+{
+    LinkChain();
+    CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
+    const TItemSV sv { staff, -1 };
+    int dir[8] = {};
+    if (bUseTrackSetting)
+    {
+        bool allMatch = true;
+        for (int v = 0; v < 8; ++v)
+            dir[v] = track != nullptr ? track->GetStemDir (v) : 0;
+        for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
+        {
+            const auto* n = static_cast<CRawNote*> (it);
+            const int d = dir[n->GetVoice()];
+            if (d == 0 || (d == 1) != n->StemIsUp())
+                allMatch = false;
+        }
+        if (allMatch)
+            return;
+    }
+    else
+    {
+        TVoiceRange ranges;
+        const int count = GetVoiceRanges (staff, &ranges, true);
+        if (count < 2)
+            return;
+        int hi = 0, lo = 0;
+        for (int v = 1; v < count && v < 8; ++v)
+        {
+            if (ranges.voices[v].average > ranges.voices[hi].average)
+                hi = v;
+            if (ranges.voices[v].average < ranges.voices[lo].average)
+                lo = v;
+        }
+        if (ranges.voices[count - 1].average == ranges.voices[lo].average)
+            lo = count - 1;
+        dir[hi] = 1;
+        dir[lo] = 2;
+    }
+
+    std::vector<CBarItem*> attached;
+    bool changed = false;
+    for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        const bool wasUp = n->StemIsUp();
+        n->SetStemDir (dir[n->GetVoice()], true);
+        if (n->StemIsUp() == wasUp && ! n->IsPartSelected (ALL_PARTS))
+            continue;
+        changed = true;
+        CollectSlursOver (n, attached);
+        if (n->HasBeam())
+            AddOnce (attached, FindBeam (n));
+        AddOnce (attached, FindTuplet (n, false));
+    }
+    if (changed)
+        for (CScoreItem* it = nullptr; GetNextRestSV (it, sv);)
+            PlaceRest (static_cast<CRest*> (it));
+    for (CBarItem* item : attached)
+        SetMark (item, true);
+
+    for (CScoreItem* it = nullptr; GetNextItemSV (it, 0, sv);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (! bi->IsTieType() || bi->GetStatus() == TUPLET_OBJ || bi->GetStatus() == BEAM_OBJ)
+            continue;
+        auto* tt = static_cast<CTieType*> (bi);
+        const int d = dir[bi->GetVoice()];
+        if ((d == 1 && ! tt->IsAbove()) || (d == 2 && tt->IsAbove()))
+        {
+            if (bi->GetStatus() == SLUR_OBJ)
+                static_cast<CSlur*> (bi)->Flip (false);
+            else
+                bi->Flip();
+        }
+    }
+
+    RepairBeams (3);
+    LinkChain();
+    for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
+        if (auto* n = static_cast<CRawNote*> (it); n->HasTieOut())
+            static_cast<CNote*> (n)->AlignTies (m_track, true);
+}
+
+void CTrkBar::RepairSlashNotes()
+{
+    LinkChain();
+    for (CScoreItem* it = nullptr; GetNextNoteAll (it);)
+        if (auto* n = static_cast<CRawHead*> (it); n->HasBeam())
+            if (CBarItem* beam = FindBeam (n))
+                SetMark (beam, true);
+
+    for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (! bi->IsTieType() || bi->GetStatus() == TUPLET_OBJ || bi->GetStatus() == BEAM_OBJ)
+            continue;
+        int part = 0;
+        CRawNote* start = FindTieNote (bi, &part, true);
+        if (start == nullptr)
+            continue;
+        auto* tt = static_cast<CTieType*> (bi);
+        tt->SetHidden (false);
+        const CHead* h = start->GetHead (part);
+        const bool rhythmic = start->IsRhythmic() && h != nullptr && (h->GetHeadType() == 2 || h->GetHeadType() == 3);
+        tt->SetIsRhythmic (rhythmic);
+        if (! rhythmic)
+            continue;
+        if (! tt->IsAbove())
+        {
+            if (bi->GetStatus() == SLUR_OBJ)
+                static_cast<CSlur*> (bi)->Flip (false);
+            else
+                bi->Flip();
+        }
+        if (bi->GetStatus() == TIE_OBJ && part != 0)
+            tt->SetHidden (true);
+    }
+    RepairBeams (1);
+}
+
+void CTrkBar::RebuildTuplets (TItemSV sv, int tupletSide)
+{
+    std::vector<CBarItem*> tuplets;
+    for (CScoreItem* it = nullptr; GetNextItemSV (it, TUPLET_OBJ, sv);)
+        tuplets.push_back (static_cast<CBarItem*> (it));
+
+    for (CScoreItem* it = nullptr; GetNextNoteRest (it, sv);)
+    {
+        auto* rh = static_cast<CRawHead*> (it);
+        if (rh->HasBeam())
+            continue;
+        const bool inside = std::any_of (tuplets.begin(), tuplets.end(), [&] (const CBarItem* t) {
+            return rh->m_slot >= t->m_slot && rh->m_slot <= CTieType::EndSlotOf (t);
+        });
+        if (! inside)
+            rh->m_tupletTop = rh->m_tupletBot = 0;
+    }
+
+    std::vector<CTuplet*> marked;
+    for (CBarItem* t : tuplets)
+        if (Marked (t))
+        {
+            SetMark (t, false);
+            marked.push_back (static_cast<CTuplet*> (t));
+        }
+    for (CTuplet* t : marked)
+    {
+        // only the mark: the tuplet's own Delete would clear its notes' ratios
+        t->m_flags |= CBarItem::kDeleted;
+        int end = t->m_endSlot;
+        if (t->m_endBar > 0)
+        {
+            end += 1024;
+            t->m_endBar = 0;
+        }
+        bool first = true;
+        const int from = t->m_slot;
+        for (CScoreItem* it = nullptr; GetNextNoteRest (it, sv);)
+        {
+            auto* s = static_cast<CRawHead*> (it);
+            if (s->m_slot < from || s->m_slot > end)
+                continue;
+            t->m_flags &= (uint8_t) ~CBarItem::kDeleted;
+            s->SetValueFlag (CRawHead::kTuplet, true);
+            s->m_tupletTop = t->m_tupletTop;
+            s->m_tupletBot = t->m_tupletBot;
+            if (first)
+                t->m_slot = s->m_slot;
+            first = false;
+            t->m_endSlot = s->m_slot;
+        }
+        if (! t->IsDeleted())
+            t->FitToNotes (tupletSide);
+    }
+}
+
+void CTrkBar::AutoBeam (TItemSV sv, int fromClock)
+{
+    gAutoBeam.Init (m_pScore, this, true, 0, false);
+    gAutoBeam.BeamVoice (m_track, sv, fromClock, 32767);
+}
+
+void CTrkBar::RelinkTieNotes()
+{
+    for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        CTieType* tt = bi->IsTieType() ? CTieType::From (bi) : nullptr;
+        if (tt == nullptr)
+            continue;
+        const TItemSV sv = bi->GetItemSV();
+        if (CBarItem* start = FindNoteAtSlot (sv, bi->m_slot, 0, false))
+            tt->SetNoteEnd (static_cast<CRawHead*> (start), true, 0);
+        if (m_pScore != nullptr)
+            if (CTrkBar* tb = m_pScore->GetTrkBar (m_track, m_number + tt->m_endBar))
+                if (CBarItem* end = tb->FindNoteAtSlot (sv, tt->m_endSlot, 0, false))
+                    tt->SetNoteStart (static_cast<CRawHead*> (end), true, 0);
+    }
+}

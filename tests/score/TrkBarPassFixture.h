@@ -1,0 +1,103 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "app/TEngraverSettings.h"
+#include "items/CKeySig.h"
+#include "items/CClef.h"
+#include "items/CNote.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CScoreTask.h"
+#include "LayoutItems.h"
+#include "ScoreFixture.h"
+
+// A one-track score of `bars` 4/4 measures in one treble system, with helpers that add notes
+// and check that an edit undoes to the very bytes it started from.
+struct TrkBarPassTest : ::testing::Test
+{
+    std::unique_ptr<CScore> score;
+
+    void MakeBars (int bars, int tracks = 1)
+    {
+        gEngraver.SetDefaults();
+        score = MakeScore (tracks, bars);
+    }
+    void SetUp() override { MakeBars (4); }
+    void TearDown() override { score.reset(); }
+
+    CTrkBar* Bar (int i, int track = 0) { return score->GetTrkBar (track, i); }
+    CStaff* SystemStaff (int track = 0) { return score->Lines()[0].GetStaff (track); }
+
+    CNote* Note (int bar, int clock, int sPos, int pitch, uint32_t headFlags = 0, int voice = 0, int index = 3)
+    {
+        return static_cast<CNote*> (AddLayoutNote (Bar (bar), voice, clock, clock * 1024 / 1920, sPos, pitch, headFlags, index));
+    }
+    CKeySig* KeySig (int bar, int key, int clock = 0)
+    {
+        auto* k = static_cast<CKeySig*> (Bar (bar)->CreateItem (KEYSIG_OBJ, clock));
+        k->IBarItem (0, clock, 0);
+        k->m_key = k->m_concertKey = (int8_t) key;
+        return k;
+    }
+    CClef* Clef (int bar, int slot, int kind, int staff = 0)
+    {
+        const int clock = slot * 1920 / 1024;
+        auto* c = static_cast<CClef*> (Bar (bar)->CreateItem (CLEF_OBJ, clock));
+        c->IBarItem (0, clock, slot);
+        c->SetStaff (staff);
+        c->m_index = (uint8_t) kind;
+        return c;
+    }
+    // Live notes of a track bar in buffer order.
+    std::vector<CNote*> Notes (int bar, int track = 0)
+    {
+        std::vector<CNote*> out;
+        for (CScoreItem* it = nullptr; Bar (bar, track)->GetNextNoteAll (it);)
+            out.push_back (static_cast<CNote*> (it));
+        return out;
+    }
+
+    static std::vector<uint8_t> BytesOf (CTrkBar* tb)
+    {
+        const auto* p = static_cast<const uint8_t*> (tb->GetItems()->getData());
+        return { p, p + tb->GetItems()->getSize() };
+    }
+
+    // Saves measures first..last of the track (and the measures in `bars`) before an edit;
+    // Verify undoes the edit and compares every saved track bar with its bytes before.
+    struct UndoCheck
+    {
+        TrkBarPassTest& t;
+        CScoreTask task;
+        int first, last, track;
+        std::vector<std::vector<uint8_t>> before;
+        std::vector<uint16_t> barFlags;
+        std::vector<int> bars;
+
+        UndoCheck (TrkBarPassTest& test, int firstBar, int lastBar, std::vector<int> measures = {}, int trk = 0)
+            : t (test), first (firstBar), last (lastBar), track (trk), bars (std::move (measures))
+        {
+            task.Begin (t.score.get(), "Edit");
+            for (int b = first; b <= last; ++b)
+            {
+                before.push_back (BytesOf (t.Bar (b, track)));
+                EXPECT_TRUE (task.SaveTrkBar (track, b));
+            }
+            for (int b : bars)
+            {
+                barFlags.push_back (t.score->GetBar (b)->m_flags);
+                EXPECT_TRUE (task.SaveBar (b));
+            }
+        }
+        void Verify()
+        {
+            task.UndoRedo();
+            for (int b = first; b <= last; ++b)
+                EXPECT_EQ (BytesOf (t.Bar (b, track)), before[(size_t) (b - first)]) << "measure " << b;
+            for (size_t i = 0; i < bars.size(); ++i)
+                EXPECT_EQ (t.score->GetBar (bars[i])->m_flags, barFlags[i]) << "measure " << bars[i];
+        }
+    };
+};
