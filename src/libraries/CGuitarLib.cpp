@@ -28,7 +28,8 @@ const juce::XmlElement* FirstChildNamed (const juce::XmlElement& parent, const c
 // The bytes that make two records the same frame (CGuitarFrame::IsSameFrame).
 std::string Identity (const CGuitarFrame& f)
 {
-    return std::string (reinterpret_cast<const char*> (&f), offsetof (CGuitarFrame, fretPos) + sizeof (f.fretPos));
+    const auto* from = reinterpret_cast<const char*> (&f.root);
+    return std::string (from, (size_t) (reinterpret_cast<const char*> (f.fretPos) + sizeof (f.fretPos) - from));
 }
 
 int IntAttr (const juce::XmlElement& e, const char* name, int current) { return e.getIntAttribute (name, current); }

@@ -604,7 +604,9 @@ int CScore::ReadXml (const juce::XmlElement& root)
             if (len < kBarItemHeaderSize || len > kPageItemScratch)
                 return;
             rec->SetLength (len);
-            m_pPageItems->InsertItem (0, rec);
+            // Appended: inserting each at the front would flip the order (and the drawing order of
+            // overlapping items) on every save and open.
+            m_pPageItems->InsertItem (m_pPageItems->GetCount(), rec);
         });
     }
     if (const auto* in = root.getChildByName ("InstrumentName"))

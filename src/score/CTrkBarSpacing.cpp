@@ -5,6 +5,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "items/CGuitarFrame.h"
 #include "items/CRawNote.h"
 #include "libraries/TNoteSpacing.h"
 #include "items/CTuplet.h"
@@ -186,7 +187,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                 }
                 else if (status == GUITARFRAME_OBJ)
                 {
-                    const int half = (1000 + 100) / 2;
+                    const int half = (static_cast<const CGuitarFrame*> (item)->GetSpacingWidth() + 100) / 2;
                     e.lead = (int16_t) std::max<int> (e.lead, q != 0 ? half : half - 50);
                     e.width = (int16_t) std::max<int> (e.width, half);
                 }

@@ -22,6 +22,7 @@
 #include "EveryRecordBeams.h"
 #include "EveryRecordSpanners.h"
 #include "EveryRecordMarks.h"
+#include "EveryRecordChords.h"
 
 // A score holding a record of every class built so far, with the document's settings set
 // away from their defaults. Later work adds its records here (and regenerates the fixture).
@@ -139,6 +140,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     AddEverySpanner (s);
     AddEveryMark (s);
     AddEveryJumper (s);
+    AddEveryChord (s);
 
     {
         // measure-level items: a swing tempo mark, a numbered rehearsal mark, a system text,

@@ -515,7 +515,7 @@ TEST_F (DocumentTest, MalformedXml)
     }
 }
 
-TEST_F (DocumentTest, PageItemsComeBackReversedWithoutDeleted)
+TEST_F (DocumentTest, PageItemsComeBackInOrderWithoutDeleted)
 {
     auto s = MakeScore (1, 1);
     for (int v : { 1, 2, 3 })
@@ -533,8 +533,8 @@ TEST_F (DocumentTest, PageItemsComeBackReversedWithoutDeleted)
     auto r = OpenScore (WriteDocument ("P.kstx", root), &code);
     ASSERT_EQ (code, 0);
     ASSERT_EQ (r->GetNumPageItems(), 2);
-    EXPECT_EQ (static_cast<CBarItem*> (r->GetPageItem (0))->m_clock, 3);
-    EXPECT_EQ (static_cast<CBarItem*> (r->GetPageItem (1))->m_clock, 1);
+    EXPECT_EQ (static_cast<CBarItem*> (r->GetPageItem (0))->m_clock, 1);
+    EXPECT_EQ (static_cast<CBarItem*> (r->GetPageItem (1))->m_clock, 3);
 }
 
 TEST_F (DocumentTest, FailedSaveKeepsThePreviousFile)

@@ -1,0 +1,416 @@
+// Drawing, hit rectangle and dragging of a guitar frame: the fret diagram and the chord name
+// placed above it (or under the bass-below and capo styles).
+#include <algorithm>
+#include <cmath>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
+#include "items/CGuitarFrame.h"
+#include "items/CPitchUtil.h"
+#include "items/TextItemDraw.h"
+#include "libraries/CGuitarLib.h"
+#include "libraries/ChordNames.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "score/TScoreFontSet.h"
+#include "tasks/TDragInfo.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+// One drag at a time: the frame being dragged and its running horizontal offset.
+const CGuitarFrame* sDragged = nullptr;
+int sDragDX = 0;
+
+bool ShowsFrames() { return gDocManager.GetShowGuitarFrames(); }
+bool BassWrittenBelow (const CGuitarFrame& f) { return f.bassBelow != 0 || gDocManager.GetChordBassBelow(); }
+
+struct TPlace
+{
+    int x, y, staffSpace;
+    int ox, oy; // without the part's own offsets
+};
+
+TPlace Place (const CGuitarFrame& f)
+{
+    int h = f.hOffset, v = f.vOffset;
+    int partDX = 0, partDY = 0;
+    if (InLinkedPart() && gFlags[kFlagBuildingPart] == 0)
+        partDX = f.childOffset[0], partDY = f.childOffset[1];
+    else if (sDragged == &f)
+        h += sDragDX;
+    TPlace p {};
+    if (f.IsPageAttached())
+    {
+        float fv = (float) v, fdy = (float) partDY;
+        if (Jazz())
+            fv *= 1.25f, fdy *= 1.25f;
+        if (gDocManager.GetLargeChords())
+            fv *= 1.25f, fdy *= 1.25f;
+        // the title block starts at the page's top-left margin corner
+        if (gPage == nullptr)
+            return p;
+        p.ox = gPage->PageToScreenX (h);
+        p.oy = gPage->PageToScreenY ((int) fv);
+        p.x = gPage->PageToScreenX (h + partDX);
+        p.y = gPage->PageToScreenY ((int) (fv + fdy));
+        p.staffSpace = gScore != nullptr ? (int) gScore->PageToScreen (100.0f) : 6;
+        return p;
+    }
+    if (gBar == nullptr || gStaff == nullptr)
+        return p;
+    const int staff = f.GetStaff();
+    const int rowOffset = gStaff->m_chordVOffsets[std::min<int> (f.row, 3)];
+    p.ox = gBar->SlotToXOffset (f.m_slot, h);
+    p.oy = gStaff->OffsetToY (rowOffset + v, staff);
+    p.x = gBar->SlotToXOffset (f.m_slot, h + partDX);
+    p.y = gStaff->OffsetToY (rowOffset + v + partDY, staff);
+    p.staffSpace = (int) gStaff->GetSpaceSize (staff);
+    return p;
+}
+
+float ItemScale()
+{
+    return gScore != nullptr ? gScore->ScaleToScreenF (100.0f) : 100.0f;
+}
+
+TFontInfo ScaledFont (TFontInfo f, float scale)
+{
+    if (scale != 100.0f)
+        f.size = (int16_t) std::max (1, (int) (f.size * scale / 100.0f));
+    return f;
+}
+
+// Places laid-out name parts for a bass written below, by the document's style.
+void DrawBassBelow (const TChordGlyph* upper, int upperWidth, const TChordGlyph* lower, int lowerWidth, int centre,
+                    int baseline, int fontSize, bool groove)
+{
+    const int k = std::max (1, fontSize / 14);
+    const float t = groove ? 2.0f * k : 1.25f * k;
+    const int left = centre - upperWidth / 2;
+    switch (gDocManager.GetChordBelowStyle())
+    {
+        case 2:
+        {
+            const int top = baseline - (int) (0.9f * fontSize) - k;
+            DrawChordGlyphs (left, top, upper);
+            const float x0 = (float) left + fontSize / 8.0f;
+            gArtist->DrawLine (x0, (float) top + k, x0 + fontSize * 0.8f, (float) baseline, t);
+            DrawChordGlyphs (left + (int) (fontSize * 0.4f), baseline + fontSize / 2, lower);
+            break;
+        }
+        case 1:
+        {
+            const int top = baseline - fontSize / 2;
+            DrawChordGlyphs (left, top, upper);
+            const float x0 = (float) (left + upperWidth);
+            gArtist->DrawLine (x0, (float) top + k, x0 - fontSize * 0.4f, (float) (baseline + fontSize / 2), t);
+            DrawChordGlyphs ((int) x0, baseline + fontSize / 2, lower);
+            break;
+        }
+        default:
+        {
+            const int top = baseline - (int) (0.75f * fontSize);
+            DrawChordGlyphs (left, top, upper);
+            gArtist->DrawLine ((float) left, (float) top + 2 * k, (float) (left + upperWidth), (float) top + 2 * k, t);
+            DrawChordGlyphs (centre - lowerWidth / 2, top + fontSize + 2 * k, lower);
+            break;
+        }
+    }
+}
+} // namespace
+
+int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, float scale)
+{
+    if (scale == 0.0f)
+        scale = 100.0f;
+    if (gDocManager.GetLargeChords())
+        scale *= 1.25f;
+    const TFontInfo chordFont = ScaledFont (gDocManager.GetGuitarFont(), scale);
+    const TFontInfo fretFont = ScaledFont (gDocManager.GetGuitarFretFont(), scale);
+    const bool grooveText = gGrooveTextFont.index >= 0 && chordFont.index == gGrooveTextFont.index;
+    float s = scale / 100.0f;
+    if (grooveText)
+        s *= 1.25f;
+    const int d = (int) (5 * scale / 100.0f); // string and fret distance, pixels
+    const float D = (5.0f - 1.5f) * s;        // dot diameter
+    const float t = std::max (1.0f, s);
+    const int strings = std::clamp<int> (numStrings, 0, kMaxStrings);
+
+    gArtist->PushFont();
+    const bool faint = d < 2 && (! IsSelected() || gFlags[kFlagPrinting] != 0 || gFlags[kFlagDragging] != 0);
+    auto colour = [&] (int which) {
+        if (faint)
+            gArtist->SetColorIndex (which);
+    };
+    const int itemColour = IsSelected() && ! OnPaper() ? gPrefs.m_selectColorIndex : GetColor();
+
+    const bool grid = alwaysShow != 0 || ShowsFrames();
+    const int H = numFrets * d;
+    const int W = std::max (0, strings - 1) * d;
+    const int centre = IsPageAttached() ? pPos[0] : pPos[0] + staffSpace / 2;
+    const int L = centre - W / 2;
+    const int T = pPos[1] - H;
+    float digitsBottom = (float) (T + H);
+    if (grid)
+    {
+        colour (11);
+        if (startFret != 0)
+        {
+            gArtist->SetFontInfo (fretFont);
+            gArtist->TextLeft (juce::String (startFret + capo + 1) + "fr", (float) (L + W + (d + 1) / 2), (float) (T + d));
+        }
+        else
+        {
+            gArtist->FillRectF ((float) L, T - 1.5f * s, W + t, 1.5f * s + 1.0f);
+        }
+        gArtist->SetFontInfo (fretFont);
+        for (int j = 0; j < strings; ++j)
+        {
+            gArtist->FillRectF ((float) (L + j * d), (float) T, t, H + t);
+            const int finger = fingerPos[j];
+            if (finger != 0)
+            {
+                const juce::String digit = finger == 6 ? juce::String ("T") : juce::String (finger - 1);
+                const float y = (float) (T + H) + t + fretFont.size;
+                gArtist->TextCenter (digit, (float) (L + j * d) + t / 2, y);
+                digitsBottom = std::max (digitsBottom, y);
+            }
+        }
+        for (int i = 0; i <= numFrets; ++i)
+            gArtist->FillRectF ((float) L, (float) (T + i * d), W + s, t);
+
+        int barreDoneUpTo = -1;
+        for (int j = 0; j < strings; ++j)
+        {
+            const int k = strings - 1 - j;
+            const float xs = (float) (L + j * d);
+            const float cx = xs + (1.0f + s) / 2.0f;
+            const int n = fretPos[k];
+            if (n >= 1)
+            {
+                colour (25);
+                const float cy = T + (n - 1) * d + d / 2.0f + s / 2.0f;
+                gArtist->FillOval (cx - D / 2, cy - D / 2, D, D);
+                if ((flags & kDigitsInDots) != 0 && fingerPos[j] >= 2)
+                {
+                    gArtist->SetColorIndex (7);
+                    gArtist->TextCenter (fingerPos[j] == 6 ? juce::String ("T") : juce::String (fingerPos[j] - 1), cx,
+                                         cy + 1.5f * s);
+                }
+                gArtist->SetColorIndex (itemColour);
+                colour (11);
+            }
+            else if (n == -1)
+            {
+                const float bottom = T - 2.5f * s, left = xs - D / 2;
+                gArtist->DrawLine (left, bottom - D, left + D, bottom, s);
+                gArtist->DrawLine (left, bottom, left + D, bottom - D, s);
+            }
+            else
+            {
+                colour (16);
+                const int r[4] = { (int) std::lround (cx - D / 2), (int) std::lround (T - 2.5f * s - D), (int) std::lround (D),
+                                   (int) std::lround (D) };
+                gArtist->FrameEllipse (r, std::max (1.0f, s * 0.75f));
+                colour (11);
+            }
+
+            const int b = barre[k];
+            if (b == 0 || j <= barreDoneUpTo)
+                continue;
+            int end = j;
+            for (int m = j + 1; m < strings; ++m)
+            {
+                const int km = strings - 1 - m;
+                if (fretPos[km] < b)
+                    break;
+                if (barre[km] == b)
+                    end = m;
+            }
+            barreDoneUpTo = end;
+            if (end == j)
+                continue;
+            const float xe = (float) (L + end * d);
+            if (gDocManager.GetSolidBarre())
+            {
+                const float cy = T + (b - 1) * d + d / 2.0f + s / 2.0f;
+                const int r[4] = { (int) xs, (int) std::lround (cy - D / 2 + 0.5f), (int) std::lround (xe + s - xs), (int) std::lround (D) };
+                gArtist->FillRoundRect (r, d + 1 >= 8 ? (d + 1) / 4.0f : 1.0f);
+            }
+            else
+            {
+                const float y = (b == 1 && startFret == 0) ? T - s : T + (b - 1) * d + s;
+                const float lift = end - j == 1 ? d - s : (float) d;
+                int pts[6] = { (int) xs, (int) y, (int) ((xs + xe) / 2), (int) (y - lift), (int) xe, (int) y };
+                gArtist->DrawArc (pts, 0, 1.5f * s, 0);
+            }
+        }
+        gArtist->SetColorIndex (itemColour);
+    }
+
+    if (bShowName)
+    {
+        gArtist->SetFontInfo (chordFont);
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        const int size = chordFont.size;
+        const int k = std::max (1, size / 14);
+        const int baseline = grid ? (int) (T - D - 1.5f * s - k - fm.descent - 1) : pPos[1];
+        juce::String name = GetChordName();
+        if (gDocManager.GetNashville())
+            gPitchUtil.GetRootDegreeText (name, gStaff != nullptr ? std::clamp (gStaff->GetKey(), 0, 15) : 0);
+        juce::String r, kind, b;
+        const bool hasBass = SplitChordName (gGuitarLib, name, r, kind, b) && b.isNotEmpty();
+        const bool capoShown = capo != 0 && GetShowCapo() != 0;
+        juce::String shape = GetText();
+        if (capoShown && (enharmonic != 0 || bassEnharmonic != 0))
+            RespellChordName (shape, enharmonic, bassEnharmonic);
+
+        TChordGlyph upper[kMaxChordGlyphs], lower[kMaxChordGlyphs];
+        int left = centre, right = centre;
+        if (BassWrittenBelow (*this) && hasBass)
+        {
+            const juce::String top = capoShown ? "[" + shape + kind : r + kind;
+            const int wu = LayoutChordText (root, size, top, upper, capoShown ? "[" + shape : r, {});
+            const juce::String bottom = b + (capoShown ? "]" : "");
+            const int wl = LayoutChordText (bass, size, bottom, lower, b, {});
+            DrawBassBelow (upper, wu, lower, wl, centre, baseline, size, grooveText);
+            left = centre - std::max (wu, wl) / 2;
+            right = centre + std::max (wu, wl) / 2;
+        }
+        else if (capoShown && GetShowCapo() == 2)
+        {
+            const int below = (int) digitsBottom + size + 2 * k;
+            DrawChordLine (centre, below, size, r, kind, b);
+            const int w = DrawChordLine (centre, baseline, size, shape, kind, b);
+            left = centre - w / 2;
+            right = centre + w / 2;
+        }
+        else
+        {
+            const int w = LayoutChordText (root, size, name, upper, r, b);
+            left = centre - w / 2;
+            right = left + w;
+            DrawChordGlyphs (left, baseline, upper);
+            if (capoShown)
+            {
+                bool descender = false;
+                for (int i = 0; i < kMaxChordGlyphs && upper[i].code != 0; ++i)
+                    descender = descender || upper[i].code == 'j';
+                gArtist->SetFontInfo (chordFont);
+                gArtist->TextCenter ("[" + shape + "]", (float) centre, baseline - 1.25f * size - (descender ? k : 0));
+            }
+        }
+        if ((flags & kShowParen) != 0)
+        {
+            gArtist->SetFontInfo (chordFont);
+            gArtist->TextRight ("(", (float) left - 1, (float) baseline);
+            gArtist->TextLeft (")", (float) right + 1, (float) baseline);
+        }
+    }
+    gArtist->PopFont();
+    pPos[0] = L;
+    return centre;
+}
+
+void CGuitarFrame::Draw()
+{
+    const TPlace p = Place (*this);
+    SetItemColor (*this);
+    int pos[2] = { p.x, p.y };
+    DrawFrame (pos, p.staffSpace, frameOnly == 0, 0, ItemScale());
+    if (InLinkedPart() && ! OnPaper() && (childOffset[0] != 0 || childOffset[1] != 0) && gStaff != nullptr)
+    {
+        SetSteelBlue();
+        gArtist->DrawStyledLine (2, (float) p.ox, (float) p.oy, (float) p.x, (float) p.y, PageToPixels (16.0f));
+    }
+    ResetColor();
+}
+
+TRect CGuitarFrame::GetRect()
+{
+    const TPlace p = Place (*this);
+    const float scale = ItemScale() * (gDocManager.GetLargeChords() ? 1.25f : 1.0f);
+    const int d = (int) (5 * scale / 100.0f);
+    const TFontInfo chordFont = ScaledFont (gDocManager.GetGuitarFont(), scale);
+    const bool grid = alwaysShow != 0 || ShowsFrames();
+    const juce::String internal = GetText();
+    int width, top;
+    if (grid)
+    {
+        width = std::max (0, numStrings - 1) * d;
+        top = p.y - d / 2 - d * (numFrets + 1);
+    }
+    else
+    {
+        width = internal.isNotEmpty() ? 0 : p.staffSpace;
+        top = p.y - chordFont.size;
+    }
+    const bool below = BassWrittenBelow (*this);
+    if (below)
+        top -= chordFont.size;
+    if (internal.isNotEmpty() && alwaysShow == 0 && ShowsFrames())
+        top -= chordFont.size;
+
+    juce::String shown = internal.isNotEmpty() ? internal : GetChordName();
+    if (below && shown.containsChar ('/'))
+        shown = shown.upToFirstOccurrenceOf ("/", false, false);
+    gArtist->PushFont();
+    gArtist->SetFontInfo (chordFont);
+    const int textWidth = gArtist->GetStrWidth (shown);
+    gArtist->PopFont();
+    width = std::max (width, textWidth);
+    return { p.x - width / 2 + d / 5 + d / 2, top, width, std::max (0, p.y - top) };
+}
+
+void CGuitarFrame::BeginDrag (TDragInfo& drag)
+{
+    drag.saved = (hOffset & 0xffff) | (vOffset << 16);
+    sDragged = this;
+    sDragDX = 0;
+}
+
+void CGuitarFrame::DragBy (TDragInfo& drag)
+{
+    if (InLinkedPart())
+    {
+        if (! drag.vLock)
+            childOffset[0] = (int16_t) (childOffset[0] + drag.dx);
+        if (! drag.hLock)
+            childOffset[1] = (int16_t) (childOffset[1] + drag.dy);
+        return;
+    }
+    if (! drag.vLock)
+        sDragDX += drag.dx;
+    if (! drag.hLock)
+        vOffset = (int16_t) (vOffset + drag.dy);
+}
+
+void CGuitarFrame::EndDrag (TDragInfo&)
+{
+    if (IsPageAttached())
+    {
+        int h = hOffset + (sDragged == this ? sDragDX : 0);
+        int v = vOffset;
+        if (gFlags[kFlagOption] == 0)
+        {
+            h = h - ((h + 600) % 600) + 300;
+            v = (v + 360) / 720 * 720;
+        }
+        hOffset = (int16_t) h;
+        vOffset = (int16_t) v;
+    }
+    else if (sDragged == this)
+    {
+        hOffset = (int16_t) (hOffset + sDragDX);
+    }
+    sDragged = nullptr;
+    sDragDX = 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstring>
+#include "items/CGuitarFrame.h"
+#include "score/CPageItemArray.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+// The chord-symbol records of the every-record document, in the guitar track: a frame with
+// a barre, fingering and capo display on its bar, and a frame-only diagram on the first page.
+inline void AddEveryChord (CScore* s)
+{
+    CTrkBar* const saved = gTrkBar;
+    CTrkBar& bar0 = s->Tracks()[1].m_trkBars[0];
+    gTrkBar = &bar0;
+    auto* f = static_cast<CGuitarFrame*> (bar0.CreateItem (GUITARFRAME_OBJ, 960, true));
+    f->IBarItem (0, 960, 512);
+    f->SetDefaults();
+    f->root = 10;
+    f->bass = 2;
+    f->type = 3;
+    f->enharmonic = 1;
+    f->startFret = 5;
+    f->capo = 2;
+    f->flags = 1 | CGuitarFrame::kShowParen;
+    f->row = 1;
+    f->vOffset = -120;
+    f->hOffset = 30;
+    const int8_t frets[6] = { 1, 1, 2, 3, 3, 1 };
+    for (int i = 0; i < 6; ++i)
+    {
+        f->fretPos[i] = frets[i];
+        f->barre[i] = 1;
+        f->fingerPos[i] = (uint8_t) (i + 1);
+    }
+    f->SetText ("Ab/C");
+    f->childOffset[0] = 12;
+
+    CGuitarFrame page;
+    page.pageNumber = 0;
+    page.frameOnly = 1;
+    page.alwaysShow = 1;
+    page.hOffset = 900;
+    page.vOffset = 720;
+    page.root = 7;
+    page.bass = 7;
+    page.fretPos[0] = 3;
+    page.fretPos[5] = -1;
+    page.SetUseInternalText (true);
+    page.SetText ("G6");
+    s->PageItems().InsertItem (0, &page);
+    gTrkBar = saved;
+}
