@@ -1,11 +1,16 @@
 #include "playback/Sequencer.h"
 #include <algorithm>
 #include "app/Flags.h"
+#include "items/CDynamic.h"
+#include "items/CExpression.h"
+#include "items/CHairpin.h"
 #include "items/CKeySig.h"
+#include "items/COttava.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "items/CTempo.h"
 #include "playback/CMidi.h"
+#include "playback/SeqInternal.h"
 #include "score/CBar.h"
 #include "score/CData.h"
 #include "score/CItemBuffer.h"
@@ -19,6 +24,8 @@ constexpr int kBarLevel = 128;
 
 bool GenTempo (TSeqState& seq, CTempo& tempo, const CBar& bar)
 {
+    if (! SeqHasRoomFor (seq, 1))
+        return false;
     TSeqEvent e {};
     e.tick = seq.genBarTick + tempo.GetClock();
     e.code = SEQ_TEMPO;
@@ -45,7 +52,12 @@ bool WalkBarLevel (TSeqState& seq, CBar& bar)
         const int number = n++;
         if (number < seq.itemCursor[kBarLevel])
             continue;
-        if (it->GetStatus() == TEMPO_OBJ && ! GenTempo (seq, *static_cast<CTempo*> (it), bar))
+        bool ok = true;
+        if (it->GetStatus() == TEMPO_OBJ)
+            ok = GenTempo (seq, *static_cast<CTempo*> (it), bar);
+        else if (it->GetStatus() == EXPRESSION_OBJ)
+            ok = GenExpression (seq, *static_cast<CExpression*> (it));
+        if (! ok)
         {
             seq.itemCursor[kBarLevel] = number;
             return false;
@@ -66,12 +78,12 @@ void ExpireChannels (TSeqState& seq, int64_t tick)
         }
 }
 
-void OttavaSpan (TSeqState& seq, CBarItem& item)
+void OttavaSpan (TSeqState& seq, COttava& item)
 {
     const int s = item.GetStaff() & 7;
     TSeqSpan& span = seq.curTrack->ottava[s];
     span = {};
-    span.value = item.GetValue();
+    span.value = item.m_pitchOffset;
     span.lastValue = span.value;
     span.startBar = seq.genBar;
     span.startPos = item.m_slot;
@@ -120,7 +132,13 @@ bool SeqWalkTrack (TSeqState& seq)
         else if (status == KEYSIG_OBJ)
             GenKeySig (seq, *static_cast<CKeySig*> (item));
         else if (status == OTTAVA_OBJ)
-            OttavaSpan (seq, *item);
+            OttavaSpan (seq, *static_cast<COttava*> (item));
+        else if (status == DYNAMIC_OBJ)
+            ok = GenDynamic (seq, *static_cast<CDynamic*> (item));
+        else if (status == HAIRPIN_OBJ)
+            ok = GenHairpin (seq, *static_cast<CHairpin*> (item));
+        else if (status == EXPRESSION_OBJ)
+            ok = GenExpression (seq, *static_cast<CExpression*> (item));
         if (! ok)
             return false;
     }

@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
+#include "playback/SeqInternal.h"
 
 namespace
 {
@@ -146,6 +147,9 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     const int heads = note.m_numParts;
     if (heads == 0)
         return true;
+    // A note is queued whole or not at all: its heads, switches, returns and pauses.
+    if (! SeqHasRoomFor (seq, heads + 3 * note.GetNumMarks() + 4))
+        return false;
     if (t.recording != 0 && seq.playRange.Contains (seq.genBar, clock)
         && (gFlags[kFlagRecordBothHands] != 0 || s == seq.recordStaff))
         return true; // the take replaces it
@@ -213,9 +217,6 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         legato = t.legato[v].value;
     seq.pendingPlayback = 0;
 
-    // a chord is queued whole or not at all
-    if (! seq.queue.HasRoom (heads + 1))
-        return false;
     int swingBeat = 480;
     const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);
     const bool firstBar = clock == 0 && seq.genBarTick == 0;
@@ -321,8 +322,10 @@ bool GenData (TSeqState& seq, CData& data)
 {
     TSeqTrack& t = *seq.curTrack;
     const int v = data.GetVoice() & 7;
-    if (t.recording != 0 && seq.playRange.Contains (seq.genBar, data.GetClock()))
+    if (SeqRecordingSkip (seq, data))
         return true;
+    if (! SeqHasRoomFor (seq, 1))
+        return false;
     TSeqEvent e {};
     e.tick = seq.genBarTick + data.GetClock();
     e.code = SEQ_CHANNEL_MSG;

@@ -7,6 +7,9 @@ class CRawNote;
 class CRest;
 class CData;
 class CKeySig;
+class CDynamic;
+class CHairpin;
+class CExpression;
 
 // The score sequencer: generation on the message thread, dispatch on the ticking thread.
 
@@ -37,6 +40,15 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar);
 bool GenRest (TSeqState& seq, CRest& rest, CBar& bar);
 bool GenData (TSeqState& seq, CData& data);
 bool GenKeySig (TSeqState& seq, CKeySig& keySig);
+// Velocity dynamics set the voice's span; controller dynamics queue controllers.
+bool GenDynamic (TSeqState& seq, CDynamic& dynamic);
+// Velocity hairpins set the voice's span; controller hairpins queue a ramp of controllers.
+bool GenHairpin (TSeqState& seq, CHairpin& hairpin);
+// Tempo changes and ramps, note alterations, patches, key switches and controllers.
+bool GenExpression (TSeqState& seq, CExpression& expression);
+// channelNumber (1-based; below 1 nothing) for the voice (or every voice on its device);
+// the voice's own default channel undoes an earlier change.
+void SeqSetVoiceChannel (TSeqState& seq, int channelNumber, int voice, bool allVoices);
 // Velocity of one note event, 1-127.
 int SeqNoteVelocity (TSeqState& seq, TSeqTrack& track, int bar, int slot, int voice, int clock, int velocity, int velType, int velValue);
 

@@ -23,10 +23,13 @@ struct TCaptured
     int device;
     int port;
     std::vector<uint8_t> bytes;
+    juce::String label; // non-MIDI lines (tempo changes): printed after the tick
 
     juce::String ToString() const
     {
         juce::String s;
+        if (label.isNotEmpty())
+            return juce::String ((juce::int64) tick) + " " + label;
         s << (juce::int64) tick << " " << device << " " << port;
         for (uint8_t b : bytes)
             s << " " << juce::String::toHexString ((int) b).paddedLeft ('0', 2).toUpperCase();
@@ -42,6 +45,21 @@ public:
     void Send (int deviceId, int port, const juce::MidiMessage& m) override
     {
         m_log.push_back ({ gSeqState.currentTick, deviceId, port, std::vector<uint8_t> (m.getRawData(), m.getRawData() + m.getRawDataSize()) });
+    }
+
+private:
+    std::vector<TCaptured>& m_log;
+};
+
+// A hub that also logs the tempo changes the sequencer makes (they never reach an output).
+class CTempoLogHub : public CMidi
+{
+public:
+    explicit CTempoLogHub (std::vector<TCaptured>& log) : m_log (log) {}
+    bool SetTempoAndMeter (int64_t tempo, int numerator, int denominator) override
+    {
+        m_log.push_back ({ gSeqState.currentTick, -1, 0, {}, "tempo " + juce::String ((juce::int64) tempo) + " " + juce::String (numerator) + "/" + juce::String (denominator) });
+        return CMidi::SetTempoAndMeter (tempo, numerator, denominator);
     }
 
 private:
@@ -123,7 +141,7 @@ public:
     {
         juce::StringArray lines;
         for (const auto& c : log)
-            if (! channelOnly || (! c.bytes.empty() && c.bytes[0] < 0xF0))
+            if (! channelOnly || c.label.isNotEmpty() || (! c.bytes.empty() && c.bytes[0] < 0xF0))
                 lines.add (c.ToString());
         return lines.joinIntoString ("\n") + "\n";
     }

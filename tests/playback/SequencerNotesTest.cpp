@@ -152,26 +152,22 @@ TEST_F (SeqNotes, ChordWaitsWholeForRoomInThePool)
 
 TEST_F (SeqNotes, FullPoolAtTheBarEndLosesNoEndOfBar)
 {
-    score->m_playStyle = 2;
-    AddPlayNote (Bar (0), 0, 0, 60);
     AddPlayNote (Bar (1), 0, 0, 62);
     StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
     TSeqEvent filler {};
     filler.tick = 1000000;
     filler.code = SEQ_PAUSE;
-    while (gSeqState.queue.HasRoom (2))
+    while (gSeqState.queue.HasRoom (0))
         gSeqState.queue.Insert (filler);
-    FillAhead (gSeqState, 480); // the note takes the last nodes; the marker must wait
-    int markers = 0;
-    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
-        markers += e->code == SEQ_END_OF_BAR ? 1 : 0;
-    EXPECT_EQ (markers, 0);
+    FillAhead (gSeqState, 480); // bar 0 is done but its end marker has no node
+    FillAhead (gSeqState, 480);
     EXPECT_EQ (gSeqState.queuedBars, 0);
+    EXPECT_EQ (gSeqState.genBar, 0);
+    EXPECT_EQ (score->GetBar (0)->m_playCount, 0);
     gSeqState.queue.Rewind();
-    while (gSeqState.queue.PeekNext() != nullptr && gSeqState.queue.PeekNext()->code != SEQ_PAUSE)
-        gSeqState.queue.Advance();
     gSeqState.queue.RemoveNext();
     FillAhead (gSeqState, 480);
+    int markers = 0;
     for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
         if (e->code == SEQ_END_OF_BAR)
         {
@@ -180,10 +176,8 @@ TEST_F (SeqNotes, FullPoolAtTheBarEndLosesNoEndOfBar)
             ++markers;
         }
     EXPECT_EQ (markers, 1);
-    int ons = 0;
-    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
-        ons += e->code == SEQ_NOTE_ON ? 1 : 0;
-    EXPECT_EQ (ons, 1); // the first bar's note was not queued twice
+    EXPECT_EQ (gSeqState.genBar, 1);
+    EXPECT_EQ (score->GetBar (0)->m_playCount, 1);
 }
 
 TEST_F (SeqNotes, StopResetsEachUsedChannelOnce)
@@ -211,7 +205,7 @@ TEST_F (SeqNotes, MutedTrackIsNotSentAndASoundingNoteIsCut)
     FillAhead (gSeqState, 480);
     for (int i = 0; i < 100; ++i)
         PlayTick (gSeqState);
-    score->GetTrack (0)->m_voices[0].play = 0;
+    score->GetTrack (0)->m_voices[0].voiceSoloMute = 1; // muted
     SeqResetTracks (gSeqState);
     for (int i = 0; i < 1000; ++i)
         PlayTick (gSeqState);
