@@ -4,6 +4,7 @@
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
+#include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/COttava.h"
 #include "items/CRawNote.h"
@@ -196,12 +197,140 @@ void FillAhead (TSeqState& seq, int)
         seq.generationDone = 1;
 }
 
+namespace
+{
+CJumper* JumperOf (const CBar& bar, int i) { return static_cast<CJumper*> (bar.GetJumper (i)); }
+
+// The jump the jumpers after `bar` decide on: the target bar index, -1 for no jump, -2 for
+// the end of playback (a "Fine" taken, or a target outside the score).
+int JumpAfter (TSeqState& seq, const CBar& bar)
+{
+    const int count = bar.CountJumpers();
+    for (int i = 0; i < count; ++i)
+    {
+        CJumper* j = JumperOf (bar, i);
+        if (j == nullptr)
+            continue;
+        bool jump = false;
+        switch (j->m_kind)
+        {
+            case CJumper::kToCoda:
+                if (seq.codaArmed > 0)
+                {
+                    seq.codaArmed = 0;
+                    jump = true;
+                }
+                break;
+            case CJumper::kDSCoda:
+            case CJumper::kDCCoda:
+                jump = seq.codaArmed == 0;
+                seq.codaArmed = jump ? 1 : 0;
+                break;
+            case CJumper::kDSFine:
+            case CJumper::kDCFine:
+                jump = seq.fineArmed == 0;
+                seq.fineArmed = jump ? 1 : 0;
+                break;
+            case CJumper::kFine:
+                if (seq.fineArmed > 0)
+                {
+                    seq.fineArmed = 0;
+                    return -2;
+                }
+                break;
+            case CJumper::kRepeat:
+                if (j->m_passCounter < j->m_numPasses)
+                {
+                    ++j->m_passCounter;
+                    jump = true;
+                }
+                else
+                    j->m_passCounter = 0;
+                break;
+            default:
+                break;
+        }
+        if (jump)
+            return (j->m_targetBar < 0 || j->m_targetBar >= seq.score->GetNumBars()) ? -2 : j->m_targetBar;
+    }
+    return -1;
+}
+
+// The endings of the bar reached: the bar to go on with, or -1 to play this one.
+int EndingJump (TSeqState& seq, const CBar& bar)
+{
+    CScore& score = *seq.score;
+    const int count = bar.CountJumpers();
+    for (int i = 0; i < count; ++i)
+    {
+        CJumper* j = JumperOf (bar, i);
+        if (j == nullptr || (j->m_kind != CJumper::kFirstEnding && j->m_kind != CJumper::kFinalEnding))
+            continue;
+        const int span = std::max<int> (1, j->m_targetBar);
+        const int mask = j->m_numPasses;
+        if (mask == 0)
+        {
+            j->m_passCounter = 0;
+            continue;
+        }
+        CBar* lastBar = score.GetBar (bar.m_number + span - 1);
+        if (lastBar != nullptr)
+            if (CJumper* rep = static_cast<CJumper*> (lastBar->GetRepeatJumper()))
+            {
+                rep->m_passCounter = 0;
+                rep->m_numPasses = 1;
+            }
+        if (j->m_passCounter < 8 && (mask & (1 << j->m_passCounter)) != 0)
+        {
+            ++j->m_passCounter;
+            if (lastBar != nullptr && ! lastBar->HasEndRepeat())
+                j->m_passCounter = 0;
+            continue;
+        }
+        const int after = bar.m_number + span;
+        CBar* afterBar = score.GetBar (after);
+        if (afterBar == nullptr)
+        {
+            j->m_passCounter = 0;
+            continue;
+        }
+        if (afterBar->GetEnding() == nullptr)
+            j->m_passCounter = 0;
+        CBar* endingLast = score.GetBar (after - 1);
+        if (endingLast != nullptr && endingLast->HasEndRepeat())
+            return after;
+        j->m_passCounter = 0;
+    }
+    return -1;
+}
+} // namespace
+
 CBar* SeqNextBar (TSeqState& seq, const CBar& bar)
 {
     CScore* score = seq.score;
     const int index = bar.m_number;
     if (gFlags[kFlagRangeFromSelection] == 0 && index >= seq.playRange.endBar)
         return gFlags[kFlagLoop] != 0 ? score->GetBar (seq.playRange.startBar) : nullptr;
-    // Repeats, endings and jumps are followed once their items exist; until then bars play in order.
-    return index + 1 < score->GetNumBars() ? score->GetBar (index + 1) : nullptr;
+    const int last = score->GetNumBars() - 1;
+    if (gPlayState != 1 || ! score->m_bPlayRepeats)
+        return index < last ? score->GetBar (index + 1) : nullptr;
+    int target = JumpAfter (seq, bar);
+    if (target == -2)
+        return nullptr;
+    if (target == -1)
+    {
+        if (index >= last)
+            return nullptr;
+        target = index + 1;
+    }
+    // An ending may send playback past itself; the bar reached is looked at again (bounded:
+    // a loop of endings cannot hold the generator).
+    for (int guard = 0; guard < score->GetNumBars() + 1; ++guard)
+    {
+        const int skip = EndingJump (seq, *score->GetBar (target));
+        if (skip < 0)
+            break;
+        target = skip;
+    }
+    return score->GetBar (target);
 }

@@ -4,6 +4,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "audio/CSoundMaps.h"
+#include "items/CJumper.h"
 #include "items/CTempo.h"
 #include "playback/CMidi.h"
 #include "score/CBar.h"
@@ -243,6 +244,14 @@ void StopPlay (TSeqState& seq)
 {
     SeqStore (seq.ticking, (uint8_t) 0);
     SeqSilence (seq, -1, false);
+    if (seq.score == nullptr)
+        return;
+    for (int b = 0; b < seq.score->GetNumBars(); ++b)
+    {
+        const CBar& bar = *seq.score->GetBar (b);
+        for (int i = 0; i < bar.CountJumpers(); ++i)
+            static_cast<CJumper*> (bar.GetJumper (i))->m_passCounter = 0;
+    }
 }
 
 void SeqSilence (TSeqState& seq, int track, bool keepChannels)

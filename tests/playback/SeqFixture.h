@@ -124,7 +124,7 @@ public:
     {
         TTimeRange range;
         range.endTrack = score.GetNumTracks() - 1;
-        range.endBar = score.GetNumBars() - 1;
+        range.endBar = score.GetNumBars(); // the whole score
         range.endTick = 0;
         StartPlay (gSeqState, score, range, bar, clock, 0, chase, true);
         for (int i = 0; i < maxTicks; ++i)
