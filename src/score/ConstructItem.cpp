@@ -11,6 +11,7 @@
 #include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
+#include "items/CGlissando.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHitPoint.h"
 #include "items/CKeySig.h"
@@ -112,6 +113,7 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case TEXTJUMPER_OBJ: item = new (pMem) CTextJumper (kNoInit); break;
         case ENDING_OBJ: item = new (pMem) CEnding (kNoInit); break;
         case GUITARFRAME_OBJ: item = new (pMem) CGuitarFrame (kNoInit); break;
+        case GLISSANDO_OBJ: item = new (pMem) CGlissando (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {

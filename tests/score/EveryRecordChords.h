@@ -1,5 +1,6 @@
 #pragma once
 #include <cstring>
+#include "items/CGlissando.h"
 #include "items/CGuitarFrame.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
@@ -8,7 +9,8 @@
 #include "score/ScoreGlobals.h"
 
 // The chord-symbol records of the every-record document, in the guitar track: a frame with
-// a barre, fingering and capo display on its bar, and a frame-only diagram on the first page.
+// a barre, fingering and capo display on its bar, a frame-only diagram on the first page and a
+// wavy glissando with text.
 inline void AddEveryChord (CScore* s)
 {
     CTrkBar* const saved = gTrkBar;
@@ -50,5 +52,20 @@ inline void AddEveryChord (CScore* s)
     page.SetUseInternalText (true);
     page.SetText ("G6");
     s->PageItems().InsertItem (0, &page);
+
+    // a wavy glissando with its own text and font, across the bar line
+    auto* g = static_cast<CGlissando*> (bar0.CreateItem (GLISSANDO_OBJ, 0, true));
+    g->IBarItem (0, 0, 100);
+    g->SetEnd (1, 200, 0);
+    g->SetSPos (-3);
+    g->SetEndSPos (4);
+    g->SetPitch (55);
+    g->SetWavy (1);
+    g->m_hasText = 1;
+    g->m_scaleType = 1;
+    g->m_lineThickness = 12;
+    g->m_txVOffset = 40;
+    g->m_font = TFontInfo { 0, 10, 2, 0 };
+    g->SetText ("port.");
     gTrkBar = saved;
 }
