@@ -4,7 +4,13 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "audio/CSoundMaps.h"
+#include "items/CDynamic.h"
+#include "items/CExpression.h"
+#include "items/CHairpin.h"
 #include "items/CJumper.h"
+#include "score/CData.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
 #include "items/CTempo.h"
 #include "playback/CMidi.h"
 #include "score/CBar.h"
@@ -230,12 +236,170 @@ void ChaseControllers (TSeqState& seq, int firstTrack, int lastTrack)
     }
 }
 
+namespace
+{
+constexpr int kMaxChaseItems = 4000;
+constexpr int kTempoVoice = 127;
+
+struct TChaseItem
+{
+    int track, voice, controller;
+    int bar;
+    int64_t barStart; // clocks from the score's start
+    CScoreItem* item;
+};
+
+bool IsChasedKind (int status)
+{
+    return (status >= AFTERTOUCH_OBJ && status <= PITCHBEND_OBJ) || status == PEDAL_OBJ || status == HARPPED_OBJ || status == OTTAVA_OBJ
+           || status == DYNAMIC_OBJ || status == HAIRPIN_OBJ || status == EXPRESSION_OBJ || status == SYMBOL_OBJ;
+}
+
+// Jump state of the bars before the start: pass counters and armed jumps.
+void ChaseJumps (TSeqState& seq, const CBar& bar, int startBar)
+{
+    CScore& score = *seq.score;
+    for (int i = 0; i < bar.CountJumpers(); ++i)
+    {
+        auto* j = static_cast<CJumper*> (bar.GetJumper (i));
+        switch (j->m_kind)
+        {
+            case CJumper::kRepeat:
+                if (j->m_targetBar > startBar)
+                    j->m_passCounter = 1;
+                break;
+            case CJumper::kFirstEnding:
+            case CJumper::kFinalEnding:
+            {
+                if (j->m_numPasses == 0)
+                    j->m_passCounter = 0;
+                else if (j->m_passCounter < 8 && (j->m_numPasses & (1 << j->m_passCounter)) != 0)
+                    ++j->m_passCounter;
+                const CBar* after = score.GetBar (bar.m_number + std::max<int> (1, j->m_targetBar));
+                if (after != nullptr && ! after->HasEndRepeat())
+                    j->m_passCounter = 0;
+                break;
+            }
+            case CJumper::kDSCoda:
+            case CJumper::kDCCoda:
+                if (bar.m_number < startBar)
+                    seq.codaArmed = 1;
+                break;
+            case CJumper::kDSFine:
+            case CJumper::kDCFine:
+                if (bar.m_number < startBar)
+                    seq.fineArmed = 1;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Record (std::vector<TChaseItem>& list, const TChaseItem& e, bool ownEntry)
+{
+    if (! ownEntry)
+        for (auto& x : list)
+            if (x.track == e.track && x.voice == e.voice && x.controller == e.controller)
+            {
+                if (x.voice != kTempoVoice || e.voice == kTempoVoice)
+                    x = e;
+                return;
+            }
+    if ((int) list.size() < kMaxChaseItems)
+        list.push_back (e);
+}
+} // namespace
+
 void SeqChase (TSeqState& seq, bool forStop)
 {
-    if (forStop)
+    if (forStop || seq.score == nullptr)
         return;
-    // Items before the start are chased as their generators are built.
+    CScore& score = *seq.score;
+    const int startBar = seq.currentBar;
+    const int startClock = seq.tickInBar;
     seq.chasing = 1;
+    std::vector<TChaseItem> list;
+    list.reserve (256);
+    const bool jumps = gPlayState == 1 && score.m_bPlayRepeats;
+    const int tracks = std::min (score.GetNumTracks(), TSeqState::kMaxTracks - 1);
+    int64_t acc = 0;
+    int64_t startAcc = 0;
+    for (int n = 0; n <= startBar && n < score.GetNumBars(); ++n)
+    {
+        CBar& bar = *score.GetBar (n);
+        if (n == startBar)
+            startAcc = acc;
+        if (jumps)
+            ChaseJumps (seq, bar, startBar);
+        for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            if (n == startBar && bi->GetPlayClock() >= startClock)
+                break;
+            if (it->GetStatus() == TEMPO_OBJ)
+                Record (list, { 0, kTempoVoice, 0, n, acc, it }, false);
+            else if (it->GetStatus() == EXPRESSION_OBJ && static_cast<CExpression*> (it)->GetType() == 1)
+                Record (list, { 0, bi->GetVoice(), 0, n, acc, it }, false);
+        }
+        for (int t = 0; t < tracks; ++t)
+        {
+            if (seq.tracks[t].generated == 0)
+                continue;
+            CTrkBar* tb = score.GetTrkBar (t, n);
+            if (tb == nullptr)
+                continue;
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* bi = static_cast<CBarItem*> (it);
+                if (n == startBar && bi->GetPlayClock() >= startClock)
+                    break;
+                const int status = it->GetStatus();
+                if (! IsChasedKind (status))
+                    continue;
+                const bool tempoExpr = status == EXPRESSION_OBJ && static_cast<CExpression*> (it)->GetType() == 1;
+                if (bi->GetCtrlNum() == -1 && ! (status == EXPRESSION_OBJ && ! tempoExpr))
+                    continue;
+                const bool own = status == EXPRESSION_OBJ || status == SYMBOL_OBJ;
+                Record (list, { t, bi->GetVoice(), std::max (0, bi->GetCtrlNum()), n, acc, it }, own);
+            }
+        }
+        acc += bar.GetTotalClocks();
+    }
+    for (const TChaseItem& e : list)
+    {
+        seq.genTrack = (int16_t) e.track;
+        seq.genBar = (int16_t) e.bar;
+        seq.curBar = score.GetBar (e.bar);
+        seq.curTrkBar = score.GetTrkBar (e.track, e.bar);
+        seq.curTrack = &seq.tracks[e.track];
+        // before the start position, so due at the first tick
+        seq.genBarTick = e.barStart - startAcc;
+        auto* bi = static_cast<CBarItem*> (e.item);
+        switch (e.item->GetStatus())
+        {
+            case TEMPO_OBJ:
+            {
+                auto* tm = static_cast<CTempo*> (e.item);
+                TSeqEvent ev {};
+                ev.tick = seq.genBarTick + tm->GetClock();
+                ev.code = SEQ_TEMPO;
+                ev.value = std::max (1, tm->GetQuarterTempo());
+                ev.data2 = seq.curBar->m_meter.topNum;
+                ev.data3 = seq.curBar->m_meter.botNum;
+                seq.queue.Insert (ev);
+                break;
+            }
+            case DYNAMIC_OBJ: GenDynamic (seq, *static_cast<CDynamic*> (bi)); break;
+            case HAIRPIN_OBJ: GenHairpin (seq, *static_cast<CHairpin*> (bi)); break;
+            case EXPRESSION_OBJ: GenExpression (seq, *static_cast<CExpression*> (bi)); break;
+            case OTTAVA_OBJ: break; // shifts only notes, and none before the start are played
+            default:
+                if (e.item->GetStatus() >= AFTERTOUCH_OBJ && e.item->GetStatus() <= PITCHBEND_OBJ)
+                    GenData (seq, *static_cast<CData*> (bi));
+                break;
+        }
+    }
     seq.queue.Rewind();
     seq.chasing = 0;
 }

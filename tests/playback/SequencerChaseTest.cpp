@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include "SeqFixture.h"
+#include "items/CDynamic.h"
+
+namespace
+{
+// Records every message handed to the hub, whatever device it is for (built-in players too).
+class CLogHub : public CMidi
+{
+public:
+    explicit CLogHub (std::vector<TCaptured>& log) : m_log (log) {}
+    ~CLogHub() override { gCurMidi = &gMidi; }
+    bool SendMessage (int device, int port, const juce::MidiMessage& m) override
+    {
+        m_log.push_back ({ gSeqState.currentTick, device, port, std::vector<uint8_t> (m.getRawData(), m.getRawData() + m.getRawDataSize()) });
+        return true;
+    }
+
+private:
+    std::vector<TCaptured>& m_log;
+};
+
+class SeqChase : public ::testing::Test, public SeqFixture
+{
+protected:
+    std::unique_ptr<CScore> score = MakePlayScore (1, 9);
+
+    void AddControllerDynamic (int bar, int value)
+    {
+        CDynamic d;
+        d.IBarItem (0, 0, 0);
+        d.SetPlayType (1);
+        d.SetCtrlNum (11);
+        d.m_value = (int16_t) value;
+        score->GetTrkBar (0, bar)->InsertItem (&d, false);
+    }
+
+    std::vector<juce::String> Sent()
+    {
+        std::vector<juce::String> out;
+        for (const auto& c : log)
+            out.push_back (c.ToString());
+        return out;
+    }
+};
+} // namespace
+
+TEST_F (SeqChase, OnlyTheLastControllerBeforeTheStartIsChased)
+{
+    AddControllerDynamic (2, 40);
+    AddControllerDynamic (5, 90);
+    AddControllerDynamic (8, 20);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 9, 0 }, 7, 0, 0, true, false);
+    log.clear();
+    PlayTick (gSeqState);
+    EXPECT_EQ (Sent(), (std::vector<juce::String> { "0 2 0 B0 0B 5A" }));
+}
+
+TEST_F (SeqChase, StartingAtTheBeginningChasesNothing)
+{
+    AddControllerDynamic (0, 40);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 9, 0 }, 0, 0, 0, true, false);
+    int queued = 0;
+    for (TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
+        ++queued;
+    EXPECT_EQ (queued, 0);
+}
+
+TEST_F (SeqChase, GmPlayerVoiceSendsOnlyItsProgramAndUnsetVolumeOnControllerOneIs96)
+{
+    CTrack& tr = *score->GetTrack (0);
+    tr.m_numVoices = 2;
+    tr.m_voices[0].deviceId = 0;
+    tr.m_voices[0].patchId = (int32_t) 0x00010A05u;
+    tr.m_voices[1].deviceId = 3;
+    tr.m_voices[1].channel = 1;
+    tr.m_voices[1].volume = -1;
+    tr.m_volumeController = 1;
+    std::vector<TCaptured> sent;
+    {
+        CLogHub hub (sent);
+        StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 9, 0 }, 0, 0, 0, false, true);
+    }
+    std::vector<juce::String> got;
+    for (const auto& c : sent)
+        if (c.bytes[0] < 0xF0)
+            got.push_back (c.ToString());
+    // voice 1 has no program of its own over the same bank bytes: it is not chased
+    EXPECT_EQ (got, (std::vector<juce::String> { "0 0 0 C0 05", "0 0 0 B0 01 60" }));
+}
