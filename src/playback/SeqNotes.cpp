@@ -15,6 +15,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "playback/SeqInternal.h"
+#include "playback/SeqOrnaments.h"
 
 namespace
 {
@@ -162,6 +163,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         channel = first->channel - 1;
 
     TNoteMarks mk;
+    TOrnament orn;
     for (int i = 0; i < note.GetNumMarks(); ++i)
     {
         const TMark* mark = note.GetMark (i);
@@ -206,7 +208,28 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         }
         if (p.tremolo != 0)
             mk.tremolo = p.tremolo;
+        else if (mark->type <= 1)
+        {
+            // a trill whose style has no speed plays plain
+            if (mark->trill.style >= 16)
+            {
+                orn.isTrill = true;
+                orn.trillClocks = mark->trill.clocks;
+                orn.style = mark->trill.style;
+                orn.auxFirst = mark->trill.auxFirst != 0;
+                orn.trillInterval = mark->trill.interval;
+            }
+        }
+        else if (mark->type >= 3 && mark->type <= 6 && heads == 1 && (mark->flags & 0x20) == 0)
+        {
+            orn.kind = mark->type == 6 ? TOrnament::kTurn : TOrnament::kMordent;
+            orn.playType = (mark->flags >> 6) & 3;
+            orn.playLower = (mark->flags & TMark::kPlayLower) != 0;
+        }
+        else if (mark->type >= 13 && mark->type <= 15)
+            orn.accidental = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
     }
+    orn.tremolo = mk.tremolo;
     if (mk.channel >= 0)
         channel = mk.channel;
     if (mk.durPercent == 0 && notated && t.durationOverride[v].HasStart() && t.durationOverride[v].Contains (seq.genBar, clock)
@@ -216,6 +239,31 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     if (notated && t.legato[v].HasStart() && t.legato[v].Contains (seq.genBar, note.m_slot) && InSpanStaff (t.legato[v], s))
         legato = t.legato[v].value;
     seq.pendingPlayback = 0;
+
+    if (notated && (orn.kind != TOrnament::kNone || orn.isTrill || orn.tremolo != 0))
+    {
+        TFigureInput in {};
+        in.m = m;
+        in.voice = v;
+        in.channel = channel;
+        const TSeqSpan& ot = t.ottava[s];
+        in.pitchShift = t.transposition[v] + t.pitchOffset[v] + (ot.HasStart() && ot.Contains (seq.genBar, note.m_slot) ? ot.value : 0);
+        in.h = h;
+        in.playStyle = playStyle;
+        in.velType = mk.velType;
+        in.velValue = mk.velValue;
+        for (int i = 0; i < std::min (heads, 8); ++i)
+            in.headTie[i] = note.GetHead (i)->Has (CHead::kTieOut) ? TieChainLength (seq, note, i, playStyle == 2) : 0;
+        in.tieLength = in.headTie[0];
+        if (orn.isTrill || orn.tremolo != 0)
+        {
+            const int r = SeqGenTrill (seq, note, in, orn);
+            if (r != 0)
+                return r > 0;
+        }
+        else
+            return SeqGenMordent (seq, note, in, orn);
+    }
 
     int swingBeat = 480;
     const bool swung = playStyle == 1 && IsSwung (note, bar, swingBeat);

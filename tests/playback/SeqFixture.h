@@ -7,6 +7,7 @@
 #include "audio/CAudioEngine.h"
 #include "items/CRawNote.h"
 #include "items/CTie.h"
+#include "items/TMark.h"
 #include "playback/CMidi.h"
 #include "playback/Sequencer.h"
 #include "score/CBar.h"
@@ -190,4 +191,34 @@ inline CTie* AddPlayTie (CTrkBar* tb, CRawNote* from, int endBar, CRawNote* to)
     t->m_endBar = (int16_t) endBar;
     t->SetPitch (pitch);
     return t;
+}
+
+// Adds a mark of `type` with playback flags (attack offsets from, to) to the note; the note
+// pointer follows the record when it moves.
+inline TMark* AddMark (CTrkBar* tb, CRawNote*& note, int type, uint8_t playFlags, int from = 0, int to = 0)
+{
+    tb->LinkChain();
+    alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
+    auto* m = reinterpret_cast<TMark*> (bytes);
+    m->Init (type, 0);
+    m->playback.flags = playFlags;
+    m->playback.attackFromValue = (int16_t) from;
+    m->playback.attackToValue = (int16_t) to;
+    note = static_cast<CRawNote*> (note->AddMark (m));
+    return note->GetMark (note->GetNumMarks() - 1);
+}
+
+// Note-on ticks and lengths (until the matching note-off) of the captured messages.
+inline std::vector<std::pair<int64_t, int64_t>> NoteSpans (const std::vector<TCaptured>& log)
+{
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (size_t i = 0; i < log.size(); ++i)
+        if ((log[i].bytes[0] & 0xF0) == 0x90 && log[i].bytes[2] != 0)
+            for (size_t j = i + 1; j < log.size(); ++j)
+                if ((log[j].bytes[0] & 0xF0) == 0x80 && log[j].bytes[1] == log[i].bytes[1])
+                {
+                    out.push_back ({ log[i].tick, log[j].tick - log[i].tick });
+                    break;
+                }
+    return out;
 }

@@ -21,18 +21,6 @@ protected:
     }
 };
 
-TMark* AddMark (CTrkBar* tb, CRawNote*& note, int type, uint8_t playFlags, int from = 0, int to = 0)
-{
-    tb->LinkChain();
-    alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
-    auto* m = reinterpret_cast<TMark*> (bytes);
-    m->Init (type, 0);
-    m->playback.flags = playFlags;
-    m->playback.attackFromValue = (int16_t) from;
-    m->playback.attackToValue = (int16_t) to;
-    note = static_cast<CRawNote*> (note->AddMark (m));
-    return note->GetMark (note->GetNumMarks() - 1);
-}
 } // namespace
 
 TEST_F (SeqNotes, QuarterAsWrittenIsStruckAtItsClockAndReleasedAtNinetyPercent)

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include "playback/Sequencer.h"
+
+class CRawNote;
+
+constexpr int kNoOrnamentAccidental = 99;
+
+// What a note's marks made of it: a mordent or turn, a trill or a tremolo.
+struct TOrnament
+{
+    enum EKind { kNone, kMordent, kTurn };
+    EKind kind = kNone;
+    int playType = 0;
+    bool playLower = false;
+    int accidental = kNoOrnamentAccidental; // -1, +1, 0 from an accidental mark
+    bool isTrill = false;
+    int trillClocks = 0;
+    int style = 0;
+    bool auxFirst = false;
+    int trillInterval = 0;
+    int tremolo = 0; // strokes (> 0) or divisions (< 0)
+};
+
+// The note's common values the figures need.
+struct TFigureInput
+{
+    int64_t m;        // the note's tick
+    int voice;
+    int channel;
+    int pitchShift;   // ottava + transposition + pitch offset
+    int h;            // 90 % of the notated length
+    int playStyle;
+    int velType, velValue;
+    int tieLength;    // first head's tie chain, 0 none
+    int headTie[8];   // per head
+};
+
+// Mordents and turns (first head only). Always true.
+bool SeqGenMordent (TSeqState& seq, CRawNote& note, const TFigureInput& in, const TOrnament& o);
+// Trills and tremolos, every head its own figure: 1 queued, 0 no usable repeat unit (the note
+// is played plain), -1 no room (the note is tried again later).
+int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const TOrnament& o);

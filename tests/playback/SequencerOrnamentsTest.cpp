@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include "SeqFixture.h"
+
+namespace
+{
+using Spans = std::vector<std::pair<int64_t, int64_t>>;
+
+class SeqOrnaments : public ::testing::Test, public SeqFixture
+{
+protected:
+    std::unique_ptr<CScore> score = MakePlayScore (1, 2);
+    CTrkBar* Bar() { return score->GetTrkBar (0, 0); }
+};
+} // namespace
+
+TEST_F (SeqOrnaments, MordentPlaysMainUpperMain)
+{
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar(), 0, 0, 60, 1, 3);
+    n->GetHead (0)->sPos = -6; // middle C in the treble clef
+    AddMark (Bar(), n, 3, 0);
+    Play (*score);
+    EXPECT_EQ (NoteSpans (log), (Spans { { 0, 53 }, { 54, 53 }, { 108, 323 } }));
+    std::vector<int> pitches;
+    for (const auto& c : log)
+        if ((c.bytes[0] & 0xF0) == 0x90)
+            pitches.push_back (c.bytes[1]);
+    EXPECT_EQ (pitches, (std::vector<int> { 60, 62, 60 }));
+}
+
+TEST_F (SeqOrnaments, SixteenthTremoloOnAQuarter)
+{
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar(), 0, 0, 60, 1, 3);
+    TMark* m = AddMark (Bar(), n, 10, 0);
+    m->playback.tremolo = 2;
+    Play (*score);
+    EXPECT_EQ (NoteSpans (log), (Spans { { 0, 111 }, { 119, 111 }, { 238, 111 }, { 357, 111 } }));
+}
+
+TEST_F (SeqOrnaments, UnusableTremoloPlaysThePlainNote)
+{
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar(), 0, 0, 60, 1, 5);
+    TMark* m = AddMark (Bar(), n, 10, 0);
+    m->playback.tremolo = -127; // more divisions than the sixteenth has clocks
+    Play (*score);
+    EXPECT_EQ (NoteSpans (log), (Spans { { 0, 108 } }));
+}
+
+TEST_F (SeqOrnaments, AcceleratingTrillShortensItsNotesToTheBase)
+{
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar(), 0, 0, 60, 1, 2);
+    TMark* m = AddMark (Bar(), n, 0, 0);
+    m->trill.clocks = 60;
+    m->trill.style = 0x13;
+    m->trill.interval = 2;
+    m->trill.auxFirst = 1;
+    Play (*score);
+    const Spans spans = NoteSpans (log);
+    ASSERT_GE (spans.size(), 5u);
+    EXPECT_EQ (spans[0], (std::pair<int64_t, int64_t> { 0, 64 }));
+    EXPECT_EQ (spans[1].second, 59);
+    EXPECT_EQ (spans[2].second, 54);
+    EXPECT_EQ (spans[3].second, 52);
+    EXPECT_EQ (spans[4].second, 52);
+    std::vector<int> pitches;
+    for (const auto& c : log)
+        if ((c.bytes[0] & 0xF0) == 0x90 && pitches.size() < 4)
+            pitches.push_back (c.bytes[1]);
+    EXPECT_EQ (pitches, (std::vector<int> { 60, 62, 60, 62 }));
+}
+
+TEST_F (SeqOrnaments, TrillWithoutSpeedOrZeroClocksPlaysPlain)
+{
+    score->m_playStyle = 2;
+    for (const int style : { 0x03, 0x10 })
+    {
+        SCOPED_TRACE (style);
+        score = MakePlayScore (1, 2);
+        score->m_playStyle = 2;
+        log.clear();
+        CRawNote* n = AddPlayNote (Bar(), 0, 0, 60, 1, 3);
+        TMark* m = AddMark (Bar(), n, 0, 0);
+        m->trill.clocks = 0;
+        m->trill.style = (uint8_t) style;
+        Play (*score);
+        EXPECT_EQ (NoteSpans (log), (Spans { { 0, 432 } }));
+    }
+}
