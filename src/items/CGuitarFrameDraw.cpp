@@ -80,6 +80,17 @@ float ItemScale()
     return gScore != nullptr ? gScore->ScaleToScreenF (100.0f) : 100.0f;
 }
 
+// A score's chord fonts may be stored without a size: the program's chord fonts stand in.
+TFontInfo ChordFont (bool fret)
+{
+    TFontInfo f = fret ? gDocManager.GetGuitarFretFont() : gDocManager.GetGuitarFont();
+    if (f.size <= 0)
+        f.size = (fret ? gChordSmallFont : gChordFont).size;
+    if (f.index < 0)
+        f.index = gTextFont.index;
+    return f;
+}
+
 TFontInfo ScaledFont (TFontInfo f, float scale)
 {
     if (scale != 100.0f)
@@ -132,8 +143,8 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
         scale = 100.0f;
     if (gDocManager.GetLargeChords())
         scale *= 1.25f;
-    const TFontInfo chordFont = ScaledFont (gDocManager.GetGuitarFont(), scale);
-    const TFontInfo fretFont = ScaledFont (gDocManager.GetGuitarFretFont(), scale);
+    const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
+    const TFontInfo fretFont = ScaledFont (ChordFont (true), scale);
     const bool grooveText = gGrooveTextFont.index >= 0 && chordFont.index == gGrooveTextFont.index;
     float s = scale / 100.0f;
     if (grooveText)
@@ -339,7 +350,7 @@ TRect CGuitarFrame::GetRect()
     const TPlace p = Place (*this);
     const float scale = ItemScale() * (gDocManager.GetLargeChords() ? 1.25f : 1.0f);
     const int d = (int) (5 * scale / 100.0f);
-    const TFontInfo chordFont = ScaledFont (gDocManager.GetGuitarFont(), scale);
+    const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
     const bool grid = alwaysShow != 0 || ShowsFrames();
     const juce::String internal = GetText();
     int width, top;
