@@ -171,7 +171,7 @@ void FillAhead (TSeqState& seq, int)
     CBar* bar = seq.score->GetBar (seq.genBar);
     if (bar == nullptr)
     {
-        seq.generationDone = 1;
+        SeqStore (seq.generationDone, (uint8_t) 1);
         return;
     }
     for (auto& c : seq.itemCursor)
@@ -194,7 +194,7 @@ void FillAhead (TSeqState& seq, int)
         seq.ring[seq.ringIndex] = { (int32_t) next->m_number + 1, seq.genBarTick + seq.barLength };
     }
     else
-        seq.generationDone = 1;
+        SeqStore (seq.generationDone, (uint8_t) 1);
 }
 
 namespace

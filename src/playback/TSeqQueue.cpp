@@ -23,6 +23,8 @@ void TSeqQueue::Reset()
     m_free.next = &m_pool[0];
     m_list.next = nullptr;
     m_cursor = &m_list;
+    m_hint = nullptr;
+    ++m_removals;
     __atomic_store_n (&m_count, (int16_t) 0, __ATOMIC_RELAXED);
 }
 
@@ -42,10 +44,14 @@ TSeqEvent* TSeqQueue::Insert (const TSeqEvent& event)
     node->next = nullptr;
     TQueueLock lock;
     TSeqEvent* at = &m_list;
+    if (m_hint != nullptr && m_hintStamp == m_removals && m_hint->tick <= event.tick)
+        at = m_hint;
     while (at->next != nullptr && at->next->tick <= event.tick)
         at = at->next;
     node->next = at->next;
     at->next = node;
+    m_hint = node;
+    m_hintStamp = m_removals;
     __atomic_store_n (&m_count, (int16_t) (m_count + 1), __ATOMIC_RELAXED);
     return node;
 }
@@ -56,6 +62,7 @@ void TSeqQueue::RemoveNext()
     if (node == nullptr)
         return;
     m_cursor->next = node->next;
+    ++m_removals;
     node->next = m_free.next;
     m_free.next = node;
     __atomic_store_n (&m_count, (int16_t) (m_count - 1), __ATOMIC_RELAXED);

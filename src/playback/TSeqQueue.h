@@ -34,6 +34,11 @@ public:
 
 private:
     int16_t m_count = 0;
+    // The node queued last: the next insertion of a later tick walks on from it, as long as
+    // no node has left the list since (a generator queues each track in time order).
+    TSeqEvent* m_hint = nullptr;
+    uint32_t m_hintStamp = 0;
+    uint32_t m_removals = 0;
     TSeqEvent m_pool[SEQ_QUEUE_NODES] {};
     TSeqEvent m_free {};
     TSeqEvent m_list {};

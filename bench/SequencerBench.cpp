@@ -1,0 +1,122 @@
+// Speed of the sequencer: look-ahead generation of a dense bar, the tick with many sounding
+// notes, and a start (with chase) deep inside a long score.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include "../tests/score/ScoreFixture.h"
+#include "items/CHairpin.h"
+#include "items/CRawNote.h"
+#include "playback/CMidi.h"
+#include "playback/Sequencer.h"
+
+namespace
+{
+void AddChord (CTrkBar* tb, int clock, int slot, int pitch, int index)
+{
+    auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, clock));
+    n->IBarItem (0, clock, slot);
+    std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
+    n->SetNoteIndex (index);
+    n->m_numParts = 1;
+    n = static_cast<CRawNote*> (tb->ResizeItem (n, 16 * 3));
+    n->m_numParts = 4;
+    for (int i = 0; i < 4; ++i)
+    {
+        CHead* h = n->GetHead (i);
+        std::memset (h, 0, sizeof *h);
+        h->pitch = (uint8_t) (pitch + 4 * i);
+        h->onVelocity = 80;
+        h->offVelocity = 64;
+        h->clocks = (uint16_t) n->GetDuration();
+    }
+}
+
+std::unique_ptr<CScore> Score (int tracks, int bars, int chordsPerBar, bool hairpins)
+{
+    auto s = MakeScore (tracks, bars);
+    s->m_playStyle = 2;
+    for (int t = 0; t < tracks; ++t)
+    {
+        CTrack& tr = s->Tracks()[t];
+        tr.m_flags |= CTrack::kPlay;
+        for (auto& v : tr.m_voices)
+        {
+            v.deviceId = 2;
+            v.patchId = -1;
+            v.volume = v.pan = -1;
+        }
+        for (int b = 0; b < bars; ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            if (hairpins)
+            {
+                CHairpin h;
+                h.IBarItem (0, 0, 0);
+                h.m_playType = 1;
+                h.m_controller = 11;
+                h.m_endSlot = 1000;
+                h.SetDefaultVelocities();
+                tb->InsertItem (&h, false);
+            }
+            const int step = 1920 / chordsPerBar;
+            const int index = chordsPerBar >= 64 ? 6 : chordsPerBar >= 32 ? 5 : 4;
+            for (int i = 0; i < chordsPerBar; ++i)
+                AddChord (tb, step * i, 1024 * i / chordsPerBar, 40 + t % 40, index);
+        }
+    }
+    for (auto& b : s->Bars())
+        b.m_tempo = 12000;
+    return s;
+}
+
+// One FillAhead call generating one bar of 64 tracks of chords (32nds, or fewer a bar).
+void BM_FillAhead (benchmark::State& state)
+{
+    const int chords = (int) state.range (0);
+    auto s = Score (64, 4, chords, true);
+    const TTimeRange range { 0, 0, 0, 63, 4, 0 };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        StartPlay (gSeqState, *s, range, 0, 0, 0, false, false);
+        state.ResumeTiming();
+        FillAhead (gSeqState, 480);
+        benchmark::DoNotOptimize (gSeqState.queue.Count());
+    }
+    state.counters["events"] = gSeqState.queue.Count();
+}
+BENCHMARK (BM_FillAhead)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
+
+// PlayTick stepping past 2,000 sounding notes.
+void BM_PlayTickSustained (benchmark::State& state)
+{
+    auto s = Score (1, 2, 0, false);
+    StartPlay (gSeqState, *s, TTimeRange { 0, 0, 0, 0, 2, 0 }, 0, 0, 0, false, false);
+    for (int i = 0; i < 2000; ++i)
+    {
+        TSeqEvent e {};
+        e.tick = 0;
+        e.code = SEQ_NOTE_ON;
+        e.data1 = (uint8_t) (i % 128);
+        e.data2 = 80;
+        e.value = 1 << 30;
+        e.device = -1;
+        gSeqState.queue.Insert (e);
+    }
+    for (auto _ : state)
+        PlayTick (gSeqState);
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_PlayTickSustained);
+
+// StartPlay with chase at the last bar of a 1,000-bar, 60-track score.
+void BM_StartPlayAtTheEnd (benchmark::State& state)
+{
+    auto s = Score (60, 1000, 4, false);
+    const TTimeRange range { 0, 0, 0, 59, 1000, 0 };
+    for (auto _ : state)
+        StartPlay (gSeqState, *s, range, 999, 0, 0, true, true);
+}
+BENCHMARK (BM_StartPlayAtTheEnd)->Unit (benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
