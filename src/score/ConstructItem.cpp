@@ -6,6 +6,7 @@
 #include "score/CLineBreak.h"
 #include "items/CBeam.h"
 #include "items/CBarNumber.h"
+#include "items/CChord.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
@@ -114,6 +115,7 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case ENDING_OBJ: item = new (pMem) CEnding (kNoInit); break;
         case GUITARFRAME_OBJ: item = new (pMem) CGuitarFrame (kNoInit); break;
         case GLISSANDO_OBJ: item = new (pMem) CGlissando (kNoInit); break;
+        case CHORD_OBJ: item = new (pMem) CChord (kNoInit); break;
         default:
             if (IsPendingItemClass (code))
             {
