@@ -4,6 +4,9 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "items/CGuitarFrame.h"
+#include "libraries/ChordNames.h"
+#include "tasks/CScoreTask.h"
 #include "commands/CommandTables.h"
 #include "libraries/CGuitarLib.h"
 #include "score/CBar.h"
@@ -304,6 +307,14 @@ void CDocManager::ChangeChord (int libraryIndex)
         found = it->IsSelected();
     if (! found || gGuitarLib.GetItem (libraryIndex) == nullptr)
         return;
-    // Copying the library chord into the frame waits for the guitar frame item class (the
-    // chord-symbol work); until then the frame keeps its chord.
+    const TScoreCursor* cursor = score->ValidateCurrent();
+    CScoreTask* task = BeginTaskRange ("Change Chord", cursor->m_track, cursor->m_bar, cursor->m_track, cursor->m_bar);
+    auto* frame = static_cast<CGuitarFrame*> (it);
+    frame->CopyChord (*gGuitarLib.GetFrame (libraryIndex));
+    frame->bassBelow = GetChordBassBelow() ? 1 : 0;
+    juce::String name;
+    BuildChordName (name, gGuitarLib, *frame);
+    frame->SetText (name);
+    if (task != nullptr)
+        task->Update();
 }

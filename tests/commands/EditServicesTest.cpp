@@ -1,4 +1,5 @@
 #include "DocManagerFixture.h"
+#include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
 #include "score/CTrack.h"
 
@@ -67,6 +68,32 @@ TEST_F (DocManagerTest, ChangeChordNeedsOneFrameAndAValidChord)
     gDocManager.ChangeChord (gGuitarLib.GetCount());
     EXPECT_EQ (s->GetUndoCount(), 0);
     EXPECT_EQ (XmlOf (s), before);
+}
+
+TEST_F (DocManagerTest, ChangeChordTakesTheLibraryChordAsOneUndoStep)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Frame.kstx"), false));
+    CScore* s = gActiveScore;
+    s->SetCurrent (0, 0, 0, -1);
+    AddItem (GUITARFRAME_OBJ, true);
+    CGuitarFrame chord;
+    chord.root = chord.bass = 9;
+    chord.fretPos[1] = 2;
+    CGuitarFrame* added = gGuitarLib.AddChord (chord);
+    ASSERT_NE (added, nullptr);
+    const int index = (int) (added - gGuitarLib.GetFrame (0));
+    const juce::String before = XmlOf (s);
+    gDocManager.ChangeChord (index);
+    EXPECT_EQ (s->GetUndoText(), "Undo Change Chord");
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ));
+    auto* frame = static_cast<CGuitarFrame*> (it);
+    EXPECT_EQ (frame->root, 9);
+    EXPECT_EQ (frame->fretPos[1], 2);
+    EXPECT_EQ (frame->GetText(), "A");
+    s->Undo();
+    EXPECT_EQ (XmlOf (s), before);
+    gGuitarLib.DeleteItem (index);
 }
 
 TEST_F (DocManagerTest, SoloTogglesEachTrackAndClearClearsAll)
