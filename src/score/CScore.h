@@ -403,8 +403,10 @@ public:
     // from the score (CScoreParts.cpp).
     void WriteActiveParts (juce::XmlElement& score) const;
     void ReadActiveParts (const juce::XmlElement& score);
-    // A picture of m_images that an item shows.
+    // Whether a live picture item of a track bar, or any picture page item, shows the id.
     bool IsImageUsed (int uniqueId) const;
+    // The first entry of m_images with the id; null when none.
+    const TScoreImage* GetImage (int uniqueId) const;
 
     // ---- older binary documents (CScoreOldConvert.cpp), run by their readers after reading
     // Fonts of the title texts, headers, footers and font sets through the file's font

@@ -9,6 +9,7 @@
 #include "score/CPage.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
+#include "items/CGraphicImage.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 
@@ -337,8 +338,24 @@ void CScore::WriteXml (juce::XmlElement& root)
 
 bool CScore::IsImageUsed (int uniqueId) const
 {
-    // The items that show pictures come with the graphics items; until then every picture
-    // the score holds counts as used, so none is lost on saving.
-    juce::ignoreUnused (uniqueId);
-    return true;
+    auto* self = const_cast<CScore*> (this);
+    for (auto& track : self->Tracks())
+        for (auto& tb : track.m_trkBars)
+            for (CScoreItem* it = nullptr; tb.GetNextItem (it, GRAPHICIMAGE_OBJ);)
+                if (static_cast<const CGraphicImage*> (it)->m_uniqueID == uniqueId)
+                    return true;
+    // page items count even when deleted: undo may bring them back
+    for (int i = 0; i < self->GetNumPageItems(); ++i)
+        if (CScoreItem* it = self->GetPageItem (i))
+            if (it->IsGraphicImage() && static_cast<const CGraphicImage*> (it)->m_uniqueID == uniqueId)
+                return true;
+    return false;
+}
+
+const TScoreImage* CScore::GetImage (int uniqueId) const
+{
+    for (const TScoreImage& img : m_images)
+        if (img.uniqueId == uniqueId)
+            return &img;
+    return nullptr;
 }

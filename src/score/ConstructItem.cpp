@@ -11,9 +11,17 @@
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CExpression.h"
+#include "items/CGrCurve.h"
+#include "items/CGrLine.h"
+#include "items/CGrOval.h"
+#include "items/CGrRect.h"
+#include "items/CGrRndRect.h"
+#include "items/CGrWedge.h"
+#include "items/CGraphicImage.h"
 #include "items/CHairpin.h"
 #include "items/CGlissando.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHarpPed.h"
 #include "items/CHitPoint.h"
 #include "items/CKeySig.h"
 #include "items/CMultiRest.h"
@@ -30,6 +38,7 @@
 #include "items/CText.h"
 #include "items/CTextJumper.h"
 #include "score/CTrkBar.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -116,6 +125,24 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case GUITARFRAME_OBJ: item = new (pMem) CGuitarFrame (kNoInit); break;
         case GLISSANDO_OBJ: item = new (pMem) CGlissando (kNoInit); break;
         case CHORD_OBJ: item = new (pMem) CChord (kNoInit); break;
+        case HARPPED_OBJ: item = new (pMem) CHarpPed (kNoInit); break;
+        case GRAPHICIMAGE_OBJ: item = new (pMem) CGraphicImage (kNoInit); break;
+        case GRAPHIC_OBJ:
+        case GRRECT_OBJ: case GRRNDRECT_OBJ: case GROVAL_OBJ: case GRLINE_OBJ: case GRCURVE_OBJ: case GRWEDGE_OBJ:
+        {
+            // a generic shape record behaves as the class of its shape type (byte 20)
+            const int type = code == GRAPHIC_OBJ ? std::min<int> (bytes[20], 5) : code - GRRECT_OBJ;
+            switch (type)
+            {
+                case 1: item = new (pMem) CGrRndRect (kNoInit); break;
+                case 2: item = new (pMem) CGrOval (kNoInit); break;
+                case 3: item = new (pMem) CGrLine (kNoInit); break;
+                case 4: item = new (pMem) CGrCurve (kNoInit); break;
+                case 5: item = new (pMem) CGrWedge (kNoInit); break;
+                default: item = new (pMem) CGrRect (kNoInit); break;
+            }
+            break;
+        }
         default:
             if (IsPendingItemClass (code))
             {

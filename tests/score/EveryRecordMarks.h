@@ -1,7 +1,15 @@
 #pragma once
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
+#include "items/CGrCurve.h"
+#include "items/CGrLine.h"
+#include "items/CGrOval.h"
+#include "items/CGrRect.h"
+#include "items/CGrRndRect.h"
+#include "items/CGrWedge.h"
+#include "items/CGraphicImage.h"
 #include "items/CHairpin.h"
+#include "items/CHarpPed.h"
 #include "items/COttava.h"
 #include "items/CTextJumper.h"
 #include "score/CScore.h"
@@ -123,4 +131,86 @@ inline void AddEveryJumper (CScore* s)
     s->Bars()[1].AddItem (&final);
     s->Bars()[0].AddEndRepeat();
     s->LinkJumpers();
+}
+
+// Harp pedals of the four display types, every shape (a line and a curve with arrows, a
+// flipped opaque wedge, a stretchable rounded rectangle) and a bar and a page picture of the
+// score's image `imageId`, in the third track.
+inline void AddEveryShape (CScore* s, int imageId)
+{
+    CTrkBar& tb = s->Tracks()[2].m_trkBars[1];
+    for (int type = 0; type < 4; ++type)
+    {
+        CHarpPed h;
+        h.IBarItem (0, type * 480, type * 256);
+        h.m_type = (uint8_t) type;
+        h.m_change = (uint8_t) (type == 3 ? 0x11 : 0);
+        h.m_vOffset = -700;
+        h.m_data[0] = -1;
+        h.m_data[4] = 1;
+        h.SetCtrlNum (0, 70);
+        h.SetCtrlValue (0, 40);
+        tb.InsertItem (&h, false);
+    }
+    auto span = [] (CGraphic& g, int slot, int v0, int endSlot, int v1) {
+        g.IBarItem (0, 0, slot);
+        g.m_startVOffset = (int16_t) v0;
+        g.m_endSlot = (int16_t) endSlot;
+        g.m_endVOffset = (int16_t) v1;
+        g.m_penWidth = 16;
+    };
+    CGrRect rect;
+    span (rect, 20, -900, 300, -600);
+    rect.m_penStyle = 1;
+    tb.InsertItem (&rect, false);
+    CGrRndRect round;
+    span (round, 100, 500, 600, 800);
+    round.SetRadius (12);
+    round.Set (CGraphic::kStretchable, true);
+    round.m_endBar = 1;
+    tb.InsertItem (&round, false);
+    CGrOval oval;
+    span (oval, 400, -300, 700, 300);
+    oval.Set (CGraphic::kOpaque, true);
+    oval.m_playback.flags = 4;
+    oval.m_playback.velocityType = 1;
+    oval.m_playback.velValue = 20;
+    tb.InsertItem (&oval, false);
+    CGrLine line;
+    span (line, 50, 900, 900, 900);
+    line.Set (CGraphic::kArrowStart, true);
+    line.Set (CGraphic::kArrowEnd, true);
+    line.m_penWidth = 24;
+    tb.InsertItem (&line, false);
+    CGrCurve curve;
+    span (curve, 200, -500, 800, -500);
+    curve.SetMidPoint (0, 256, -300);
+    curve.SetMidPoint (1, 768, -300);
+    curve.Set (CGraphic::kArrowEnd, true);
+    curve.m_penStyle = 2;
+    tb.InsertItem (&curve, false);
+    CGrWedge wedge;
+    span (wedge, 600, 400, 1000, 700);
+    wedge.Set (CGraphic::kFlipH, true);
+    wedge.Set (CGraphic::kOpaque, true);
+    wedge.Set (CGraphic::kUseEndStaff, true);
+    tb.InsertItem (&wedge, false);
+
+    CGraphicImage bar;
+    bar.IBarItem (0, 960, 512);
+    bar.m_width = 40;
+    bar.m_height = 30;
+    bar.m_vOffset = -1200;
+    bar.m_borderWidth = 8;
+    bar.m_uniqueID = (int16_t) imageId;
+    tb.InsertItem (&bar, false);
+    CGraphicImage page;
+    page.m_pageNumber = 0;
+    page.m_width = 120;
+    page.m_height = 90;
+    page.m_hOffset = 8000;
+    page.m_vOffset = 11000;
+    page.SetOpaque (true);
+    page.m_uniqueID = (int16_t) imageId;
+    s->PageItems().InsertItem (0, &page);
 }

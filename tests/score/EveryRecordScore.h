@@ -229,6 +229,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     juce::Image img (juce::Image::ARGB, 4, 3, true);
     img.setPixelAt (1, 1, juce::Colours::red);
     s->m_images.push_back (TScoreImage { img, 7 });
+    AddEveryShape (s, 7);
 
     TTitleItem::SetLines (s->m_titleItems[0], 0, "Night Music\nfor three players");
     TTitleItem::SetLines (s->m_titleItems[2], 0, "A. Composer");

@@ -9,6 +9,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CPageItemArray.h"
 #include "tasks/CScoreTask.h"
+#include "items/CGraphicImage.h"
 #include "items/CText.h"
 #include "items/CTempo.h"
 
@@ -281,8 +282,12 @@ TEST_F (DocumentTest, ImagesDecodeToTheirPngBytes)
     juce::Image img (juce::Image::RGB, 5, 2, true);
     img.setPixelAt (3, 1, juce::Colours::blue);
     s->m_images.push_back (TScoreImage { img, 12 });
+    CGraphicImage shown;
+    shown.m_uniqueID = 12;
+    s->Tracks()[0].m_trkBars[0].InsertItem (&shown, false);
     juce::XmlElement root ("Score");
     s->WriteXml (root);
+    ASSERT_NE (root.getChildByName ("Images"), nullptr);
     const auto* image = root.getChildByName ("Images")->getChildElement (0);
     juce::MemoryOutputStream png;
     juce::PNGImageFormat().writeImageToStream (img, png);
@@ -736,6 +741,9 @@ TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
     hp.m_clock = 960;
     tb.InsertItem (&hp, false);
     s->m_images.push_back (TScoreImage { juce::Image (juce::Image::RGB, 2, 2, true), 3 });
+    CGraphicImage shown;
+    shown.m_uniqueID = 3;
+    tb.InsertItem (&shown, false);
     s->Bars()[1].m_smpteTime = 2400;
     s->Bars()[1].m_tempo = 12000;
     ASSERT_EQ (s->Save (File ("H.kstx").getFullPathName()), 0);

@@ -1,0 +1,15 @@
+#include "items/CGrRect.h"
+#include "drawing/CArtist.h"
+
+CGrRect::CGrRect()
+{
+    SetStatus (GRRECT_OBJ);
+    m_type = kRect;
+    SetLength (sizeof (*this));
+}
+
+void CGrRect::EraseShape (const TRect& r)
+{
+    const int r4[4] = { r.x, r.y, r.w, r.h };
+    gArtist->ErasePageRect (r4);
+}

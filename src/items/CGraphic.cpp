@@ -1,0 +1,642 @@
+#include "items/CGraphic.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "app/Flags.h"
+#include "formats/CChunkFile.h"
+#include "items/ItemCommands.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+// The shape being dragged, the running movements of its start and end (page units) and its
+// flip bit when the drag began.
+const CGraphic* sDragged = nullptr;
+int sStartDX = 0, sEndDX = 0;
+bool sDragFlip = false;
+
+constexpr int kRadiusAt = 76, kMidSlotAt = 76, kMidVOffsetAt = 80;
+// Music-font sizes of the jazz arrow glyph by pen step.
+constexpr int kArrowSizes[12] = { 1, 8, 10, 12, 18, 24, 38, 56, 64, 80, 100, 120 };
+constexpr int kJazzArrow = 0xEB88;
+
+int16_t Field (const CGraphic& g, int at)
+{
+    int16_t v;
+    std::memcpy (&v, g.Bytes() + at, 2);
+    return v;
+}
+
+void SetField (CGraphic& g, int at, int v)
+{
+    const int16_t s = (int16_t) std::clamp (v, -32768, 32767);
+    std::memcpy (g.Bytes() + at, &s, 2);
+}
+
+void Add (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); }
+
+bool Dragging() { return gFlags[kFlagDragging] != 0; }
+
+bool HandlesShown (const CGraphic& g)
+{
+    return g.IsSelected() && ! OnPaper() && gFlags[kFlagSeqRunning] == 0;
+}
+
+float PenWidth (const CGraphic& g) { return std::max (1.0f, gStaff->PageToPixelsF (g.m_penWidth, g.GetStaff())); }
+
+TRect Normalised (int x1, int y1, int x2, int y2)
+{
+    return { std::min (x1, x2), std::min (y1, y2), std::max (1, std::abs (x2 - x1)), std::max (1, std::abs (y2 - y1)) };
+}
+
+// Arrowhead or jazz arrow glyph at `tip`, pointing from `from`.
+void DrawArrow (const CGraphic& g, TPoint from, TPoint tip, bool filled)
+{
+    const float m = (float) g.m_penWidth / 16.0f;
+    const int o = m == 0.25f ? 1 : m == 0.5f ? 2 : m == 0.75f ? 3 : (int) m + 3;
+    const float t = gStaff->UnitsToScreen16 (g.GetStaff(), (float) (g.m_penWidth / 8 + 5));
+    const float u = 0.75f * t;
+    const float dx = (float) (tip.x - from.x), dy = (float) (tip.y - from.y);
+    const float len = std::max (1.0f, std::hypot (dx, dy));
+    if (! Jazz())
+    {
+        juce::Point<float> a ((float) from.x, (float) from.y);
+        juce::Point<float> b ((float) tip.x + dx / len * u, (float) tip.y + dy / len * u);
+        gArtist->DrawArrowHead (a, b, false, filled, t, t);
+        return;
+    }
+    // pens of 9 points or more take the largest glyph
+    const float size = gStaff->UnitsToScreen16 (g.GetStaff(), (float) kArrowSizes[std::clamp (o, 0, 11)]);
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, size);
+    const float w = (float) gArtist->GetGlyphWidth (kJazzArrow);
+    const int degrees = (int) std::lround (std::atan2 (dy, dx) * 180.0 / juce::MathConstants<double>::pi);
+    const float x = (float) tip.x - dx / len * size / 4.0f + dy / len * w / 2.0f;
+    const float y = (float) tip.y - dy / len * size / 4.0f - dx / len * w / 2.0f;
+    gArtist->TextRotated (juce::String::charToString ((juce::juce_wchar) kJazzArrow), x, y, degrees);
+    gArtist->PopFont();
+}
+
+void DrawHandles (const CGraphic& g, const TPoint* pts, int n)
+{
+    const int h = std::max (1, (int) const_cast<CGraphic&> (g).PageToPixels (3.0f));
+    for (int i = 0; i < n; ++i)
+        gArtist->DrawHandle (pts[i].x, pts[i].y, h, false);
+}
+} // namespace
+
+CGraphic::CGraphic()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (GRAPHIC_OBJ, kLength);
+}
+
+int CGraphic::LengthOfType (int type) { return type == kRoundRect ? 78 : type == kCurve ? 84 : kLength; }
+
+int CGraphic::GetRadius() const { return m_type == kRoundRect && GetLength() >= 78 ? Field (*this, kRadiusAt) : 0; }
+
+void CGraphic::SetRadius (int r)
+{
+    if (m_type == kRoundRect && GetLength() >= 78)
+        SetField (*this, kRadiusAt, r);
+}
+
+int CGraphic::GetMidSlot (int i) const
+{
+    return m_type == kCurve && GetLength() >= 84 && i >= 0 && i < 2 ? Field (*this, kMidSlotAt + 2 * i) : 0;
+}
+
+int CGraphic::GetMidVOffset (int i) const
+{
+    return m_type == kCurve && GetLength() >= 84 && i >= 0 && i < 2 ? Field (*this, kMidVOffsetAt + 2 * i) : 0;
+}
+
+void CGraphic::SetMidPoint (int i, int slot, int vOffset)
+{
+    if (m_type != kCurve || GetLength() < 84 || i < 0 || i > 1)
+        return;
+    SetField (*this, kMidSlotAt + 2 * i, slot);
+    SetField (*this, kMidVOffsetAt + 2 * i, vOffset);
+}
+
+void CGraphic::EraseShape (const TRect&) {}
+
+void CGraphic::GetEndPoints (TPoint& start, TPoint& end)
+{
+    start = end = { 0, 0 };
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    int endBar = std::max<int> (0, m_endBar), endSlot = m_endSlot;
+    const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
+    if (endBar > 0 && gBar->m_number + endBar >= numBars)
+    {
+        endBar = numBars - gBar->m_number - 1;
+        endSlot = 1023;
+    }
+    const bool dragged = sDragged == this;
+    start = { gBar->SlotToXOffset (m_slot, m_startHOffset + (dragged ? sStartDX : 0)), gStaff->OffsetToY (m_startVOffset, GetStaff()) };
+    end = { gBar->GetSpanX (endBar, endSlot, m_endHOffset + (dragged ? sEndDX : 0), true),
+            gStaff->OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
+}
+
+int CGraphic::CalcShape (TPoint* pts)
+{
+    TPoint s, e;
+    GetEndPoints (s, e);
+    if (m_type == kCurve)
+    {
+        pts[0] = s;
+        for (int i = 0; i < 2; ++i)
+            pts[i + 1] = { s.x + GetMidSlot (i) * (e.x - s.x) / 1024,
+                           gStaff != nullptr ? gStaff->OffsetToY (m_startVOffset + GetMidVOffset (i), GetStaff()) : 0 };
+        pts[3] = e;
+        return 4;
+    }
+    pts[0] = s;
+    pts[1] = { e.x, s.y };
+    pts[2] = { s.x, e.y };
+    pts[3] = e;
+    return 4;
+}
+
+TRect CGraphic::GetRect()
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    TPoint p[4];
+    CalcShape (p);
+    if (m_type == kCurve)
+    {
+        int l = p[0].x, t = p[0].y, r = l, b = t;
+        for (const TPoint& q : p)
+        {
+            l = std::min (l, q.x);
+            t = std::min (t, q.y);
+            r = std::max (r, q.x);
+            b = std::max (b, q.y);
+        }
+        return { l - 1, t - 1, r - l + 2, b - t + 2 };
+    }
+    TRect r = Normalised (p[0].x, p[0].y, p[3].x, p[3].y);
+    if (m_penStyle == 2 && m_type <= kRoundRect)
+    {
+        // dotted frames keep their dots on whole pixels at both edges
+        const int right = (r.x + r.w) | 1;
+        r.x &= ~1;
+        r.w = std::max (1, right - r.x);
+    }
+    return r;
+}
+
+bool CGraphic::IntersectsRect (const TRect& r)
+{
+    if (m_type != kLine)
+        return CBarItem::IntersectsRect (r);
+    TPoint s, e;
+    GetEndPoints (s, e);
+    auto inside = [&r] (TPoint p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; };
+    return inside (s) || inside (e);
+}
+
+void CGraphic::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    DrawItem();
+}
+
+void CGraphic::DrawItem()
+{
+    const bool outline = m_penWidth != 0 || Dragging();
+    const int staff = GetStaff();
+    TPoint s, e;
+    GetEndPoints (s, e);
+    if (m_type == kLine || m_type == kCurve)
+    {
+        SetDrawColor (IsSelected() && ! OnPaper(), -1);
+        TPoint p[4];
+        CalcShape (p);
+        TPoint startFrom = e, endFrom = s;
+        if (m_type == kLine)
+        {
+            if (outline)
+                gArtist->DrawStyledLine (m_penStyle, (float) s.x, (float) s.y, (float) e.x, (float) e.y, PenWidth (*this));
+        }
+        else
+        {
+            int curve[8] = { p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y };
+            if (outline)
+                gArtist->DrawBezier (curve, m_penStyle, PenWidth (*this) * (OnPaper() ? 1.0f : 0.75f));
+            TPoint flat[11];
+            BezierToPoints (p, flat, 10);
+            startFrom = flat[1];
+            endFrom = flat[9];
+        }
+        if (Has (kArrowStart))
+            DrawArrow (*this, startFrom, s, Has (kOpaque));
+        if (Has (kArrowEnd))
+            DrawArrow (*this, endFrom, e, true);
+        if (HandlesShown (*this))
+        {
+            if (m_type == kLine)
+            {
+                const TPoint ends[2] = { s, e };
+                DrawHandles (*this, ends, 2);
+            }
+            else
+                DrawHandles (*this, p, 4);
+        }
+        ResetDrawColor();
+        return;
+    }
+    if (m_type == kWedge)
+    {
+        int x1 = s.x, x2 = e.x;
+        if (Has (kFlipH))
+            std::swap (x1, x2);
+        TRect box = Normalised (x1, s.y, x2, e.y);
+        SetDrawColor (IsSelected() && ! OnPaper(), -1);
+        if (outline)
+        {
+            int r4[4] = { box.x, box.y, box.w, box.h };
+            gArtist->DrawShape (r4, 5, m_penStyle, x2 < x1, Has (kOpaque) ? 1.0f : 0.0f, PenWidth (*this));
+        }
+        if (HandlesShown (*this))
+        {
+            const TPoint c[4] = { { box.x, box.y }, { box.x + box.w, box.y }, { box.x, box.y + box.h }, { box.x + box.w, box.y + box.h } };
+            DrawHandles (*this, c, 4);
+        }
+        ResetDrawColor();
+        return;
+    }
+    const TRect r = GetRect();
+    if (Has (kOpaque))
+        EraseShape (r);
+    SetDrawColor (IsSelected() && ! OnPaper(), -1);
+    if (outline)
+    {
+        int r4[4] = { r.x, r.y, r.w, r.h };
+        gArtist->DrawShape (r4, m_type, m_penStyle, false, m_type == kRoundRect ? PageToPixels ((float) GetRadius()) : 0.0f,
+                            PenWidth (*this));
+    }
+    if (HandlesShown (*this))
+    {
+        const int h = std::max (1, (int) PageToPixels (3.0f));
+        const TPoint c[4] = { { r.x - h, r.y - h }, { r.x + r.w + h, r.y - h }, { r.x - h, r.y + r.h + h }, { r.x + r.w + h, r.y + r.h + h } };
+        DrawHandles (*this, c, 4);
+    }
+    ResetDrawColor();
+    (void) staff;
+}
+
+bool CGraphic::HitTest (TPoint pt)
+{
+    if (gBar == nullptr || gStaff == nullptr)
+        return false;
+    auto hit = [] (int kind) {
+        gHitInfo.kind = kind;
+        return true;
+    };
+    const int near = std::max (1, (int) PageToPixels (3.0f));
+    const int g = (int) PageToPixels ((float) m_penWidth);
+    if (m_type == kLine)
+    {
+        TPoint s, e;
+        GetEndPoints (s, e);
+        if (PointsNear (pt, s, near))
+            return hit (1);
+        if (PointsNear (pt, e, near))
+            return hit (3);
+        const int lo = std::min (s.y, e.y), hi = std::max (s.y, e.y);
+        if (s.x == e.x)
+            return pt.x >= s.x && pt.x < s.x + g / 32 + 1 && pt.y >= lo && pt.y <= hi ? hit (-0x7fff) : false;
+        if (s.y == e.y)
+            return pt.y >= s.y && pt.y < s.y + g / 32 + 1 && pt.x >= std::min (s.x, e.x) && pt.x <= std::max (s.x, e.x) ? hit (-0x7fff)
+                                                                                                           : false;
+        const float dx = (float) (e.x - s.x), dy = (float) (e.y - s.y);
+        const float len = std::hypot (dx, dy);
+        const float along = ((float) (pt.x - s.x) * dx + (float) (pt.y - s.y) * dy) / len;
+        const float across = std::abs ((float) (pt.x - s.x) * dy - (float) (pt.y - s.y) * dx) / len;
+        return along >= 0.0f && along <= len && across <= (float) (3 * (g / 32) + 3) / 2.0f ? hit (-0x7fff) : false;
+    }
+    if (m_type == kCurve)
+    {
+        TPoint p[4];
+        CalcShape (p);
+        if (IsSelected())
+            for (int i = 0; i < 4; ++i)
+                if (PointsNear (pt, p[i], near))
+                    return hit (i);
+        TPoint flat[11];
+        BezierToPoints (p, flat, 10);
+        const float tol = gStaff->UnitsToScreen16 (GetStaff(), 3.0f);
+        for (int i = 0; i < 10; ++i)
+        {
+            const TPoint a = flat[i], b = flat[i + 1];
+            if (pt.x < std::min (a.x, b.x) || pt.x > std::max (a.x, b.x))
+                continue;
+            const float y = a.x == b.x ? (float) a.y : (float) a.y + (float) (b.y - a.y) * (float) (pt.x - a.x) / (float) (b.x - a.x);
+            if (std::abs ((float) pt.y - y) <= std::max (tol, 1.0f))
+                return hit (4);
+        }
+        return false;
+    }
+    const TRect r = GetRect();
+    const int h = near;
+    if (PointsNear (pt, { r.x - h, r.y - h }, h))
+        return hit (1);
+    if (PointsNear (pt, { r.x + r.w + h, r.y + r.h + h }, h))
+        return hit (3);
+    if (PointsNear (pt, { r.x - h, r.y + r.h + h }, h))
+        return hit (0);
+    if (PointsNear (pt, { r.x + r.w + h, r.y - h }, h))
+        return hit (2);
+    const int t = 2 * (g / 32) + 2;
+    if (pt.y >= r.y && pt.y <= r.y + r.h)
+    {
+        if (std::abs (pt.x - r.x) <= t)
+            return hit (5);
+        if (std::abs (pt.x - (r.x + r.w)) <= t)
+            return hit (6);
+    }
+    if (pt.x >= r.x && pt.x <= r.x + r.w)
+    {
+        if (std::abs (pt.y - r.y) <= t)
+            return hit (7);
+        if (std::abs (pt.y - (r.y + r.h)) <= t)
+            return hit (8);
+        if (pt.y > r.y && pt.y < r.y + r.h)
+            return hit (-0x7fff);
+    }
+    return false;
+}
+
+void CGraphic::Edit() { RunItemCommand (13063); }
+
+void CGraphic::BeginDrag()
+{
+    sDragFlip = Has (kFlipH);
+    sDragged = this;
+    sStartDX = sEndDX = 0;
+}
+
+void CGraphic::DragBy (int dx, int dy)
+{
+    int kind = gHitInfo.kind;
+    if (m_type == kCurve)
+    {
+        if (gFlags[kFlagOption] != 0)
+            kind = -0x7fff;
+        // control points move in 1/1024 of the span
+        int slots = 0;
+        if (kind == 1 || kind == 2 || kind == 4)
+        {
+            TPoint s, e;
+            GetEndPoints (s, e);
+            const int span = e.x - s.x;
+            if (span != 0)
+                slots = (int) PageToPixels ((float) dx) * 1024 / span;
+        }
+        switch (kind)
+        {
+            case 0:
+                sStartDX += dx;
+                Add (m_startVOffset, dy);
+                // the control points keep their place on the page
+                for (int i = 0; i < 2; ++i)
+                    SetMidPoint (i, GetMidSlot (i), GetMidVOffset (i) - dy);
+                return;
+            case 1:
+            case 2: SetMidPoint (kind - 1, GetMidSlot (kind - 1) + slots, GetMidVOffset (kind - 1) + dy); return;
+            case 3:
+                sEndDX += dx;
+                Add (m_endVOffset, dy);
+                return;
+            case 4:
+                for (int i = 0; i < 2; ++i)
+                    SetMidPoint (i, GetMidSlot (i) + slots, GetMidVOffset (i) + dy);
+                return;
+            default: break;
+        }
+    }
+    switch (kind)
+    {
+        case -0x7fff:
+            sStartDX += dx;
+            sEndDX += dx;
+            Add (m_startVOffset, dy);
+            Add (m_endVOffset, dy);
+            break;
+        case 0:
+            sStartDX += dx;
+            Add (m_endVOffset, dy);
+            break;
+        case 1:
+            sStartDX += dx;
+            Add (m_startVOffset, dy);
+            break;
+        case 2:
+            sEndDX += dx;
+            Add (m_startVOffset, dy);
+            break;
+        case 3:
+            if (gFlags[kFlagShift] != 0 && m_type != kLine && m_type != kCurve)
+            {
+                sEndDX += dx + dy;
+                Add (m_endVOffset, dx + dy);
+            }
+            else
+            {
+                sEndDX += dx;
+                Add (m_endVOffset, dy);
+            }
+            break;
+        case 5: sStartDX += dx; break;
+        case 6: sEndDX += dx; break;
+        case 7: Add (m_startVOffset, dy); break;
+        case 8: Add (m_endVOffset, dy); break;
+        default: break;
+    }
+}
+
+void CGraphic::EndDrag()
+{
+    if (sDragged == this)
+    {
+        Add (m_startHOffset, sStartDX);
+        Add (m_endHOffset, sEndDX);
+    }
+    sDragged = nullptr;
+    sStartDX = sEndDX = 0;
+}
+
+void CGraphic::NudgeBy (int dx, int dy)
+{
+    Add (m_startHOffset, dx);
+    Add (m_endHOffset, dx);
+    if (dy == 0)
+        return;
+    if (gStaff == nullptr)
+    {
+        Add (m_startVOffset, -dy);
+        Add (m_endVOffset, -dy);
+        return;
+    }
+    m_startVOffset = (int16_t) gStaff->StepOffset (m_startVOffset, -dy);
+    m_endVOffset = (int16_t) gStaff->StepOffset (m_endVOffset, -dy);
+}
+
+int CGraphic::GetCtrlNum (int i) const
+{
+    const int v = i == 0 ? m_playback.ctrlNum0 : i == 1 ? m_playback.ctrlNum1 : 0;
+    return v > 0 ? v - 1 : -1;
+}
+
+int CGraphic::GetVelocity() const
+{
+    return m_playback.velValue > 0 && m_playback.velocityType == 1 ? m_playback.velValue : -1;
+}
+
+void CGraphic::GetPlayEvent (const CTrkBar& tb, TGraphicPlayEvent& out) const
+{
+    out = {};
+    out.startBar = tb.m_number;
+    out.playClock = GetPlayClock();
+    out.slot = m_slot;
+    out.voice = GetVoice();
+    out.endSlot = std::clamp<int> (m_endSlot, 0, 1023);
+    out.playback = m_playback;
+    CScore* score = tb.m_pScore;
+    const int last = score != nullptr ? score->GetNumBars() - 1 : tb.m_number;
+    const int endIndex = std::clamp<int> (tb.m_number + std::max<int> (0, m_endBar), tb.m_number, std::max<int> (tb.m_number, last));
+    out.endBar = endIndex;
+    int clocks = 0;
+    for (int b = tb.m_number; b < endIndex && score != nullptr; ++b)
+        clocks += score->GetBar (b)->GetTotalClocks();
+    const CBar* endBar = score != nullptr ? score->GetBar (endIndex) : nullptr;
+    out.endClock = clocks + (endBar != nullptr ? endBar->SlotToClock (out.endSlot) : 0);
+}
+
+void CGraphic::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    const uint8_t b = m_flags2;
+    m_flags2 = (uint8_t) (((b >> 1) & 8) | (b >> 7) | (((b << 4) | (b >> 4)) & 0xF6));
+    Swap16 (m_penStyle);
+    Swap16 (m_penWidth);
+    m_penWidth = (int16_t) std::clamp (m_penWidth * 8, 0, 32767);
+    for (int16_t* v : { &m_startHOffset, &m_startVOffset, &m_endHOffset, &m_endVOffset })
+        Swap16Units (*v);
+    for (int16_t* v : { &m_endBar, &m_endSlot, &m_endStaff })
+        Swap16 (*v);
+    m_type = (uint8_t) std::min<int> (m_type, kWedge);
+    if (gFileVersion >= 1024 && GetLength() >= kLength)
+    {
+        for (int16_t* v : { &m_playback.attackFromValue, &m_playback.attackToValue, &m_playback.durValue, &m_playback.velValue })
+            Swap16 (*v);
+    }
+    else
+    {
+        SetMute (true);
+        InsertBytes (Bytes() + 44, 32);
+    }
+    SetLength (LengthOfType (m_type));
+    if (m_type == kRoundRect)
+    {
+        int16_t r = Field (*this, kRadiusAt);
+        Swap16 (r);
+        SetField (*this, kRadiusAt, r);
+    }
+    else if (m_type == kCurve)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            int16_t slot = Field (*this, kMidSlotAt + 2 * i), v = Field (*this, kMidVOffsetAt + 2 * i);
+            Swap16 (slot);
+            Swap16Units (v);
+            SetField (*this, kMidSlotAt + 2 * i, slot);
+            SetField (*this, kMidVOffsetAt + 2 * i, v);
+        }
+    }
+    m_endStaff = (int16_t) std::clamp<int> (m_endStaff, 0, 3);
+}
+
+void CGraphic::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    e.setAttribute ("type", m_type);
+    SetNonZeroAttribute (e, "arrows", (m_flags2 >> 1) & 3);
+    SetFlagAttribute (e, "opaque", Has (kOpaque));
+    SetFlagAttribute (e, "stretchable", Has (kStretchable));
+    SetFlagAttribute (e, "useEndStaff", Has (kUseEndStaff));
+    SetFlagAttribute (e, "flipHorizontal", Has (kFlipH));
+    e.setAttribute ("penStyle", m_penStyle);
+    e.setAttribute ("penWidth", m_penWidth);
+    SetNonZeroAttribute (e, "startHOffset", m_startHOffset);
+    SetNonZeroAttribute (e, "startVOffset", m_startVOffset);
+    SetNonZeroAttribute (e, "endBar", m_endBar);
+    e.setAttribute ("endSlot", m_endSlot);
+    SetNonZeroAttribute (e, "endHOffset", m_endHOffset);
+    SetNonZeroAttribute (e, "endVOffset", m_endVOffset);
+    SetNonZeroAttribute (e, "endStaff", m_endStaff);
+    if (m_type == kRoundRect)
+        e.setAttribute ("radius", GetRadius());
+    if (m_type == kCurve)
+    {
+        e.setAttribute ("midSlot", juce::String (GetMidSlot (0)) + "," + juce::String (GetMidSlot (1)));
+        e.setAttribute ("midVOffset", juce::String (GetMidVOffset (0)) + "," + juce::String (GetMidVOffset (1)));
+    }
+    m_playback.WriteXML (e);
+}
+
+void CGraphic::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    const int radius = GetRadius();
+    SetSubType (e.getIntAttribute ("type", m_type));
+    // a record of a shape's own status keeps that shape
+    if (GetStatus() >= GRRECT_OBJ && GetStatus() <= GRWEDGE_OBJ)
+        m_type = (uint8_t) (GetStatus() - GRRECT_OBJ);
+    SetLength (LengthOfType (m_type));
+    m_flags2 = 0;
+    m_flags2 = (uint8_t) ((std::clamp (e.getIntAttribute ("arrows", 0), 0, 3)) << 1);
+    Set (kOpaque, e.getBoolAttribute ("opaque", false));
+    Set (kStretchable, e.getBoolAttribute ("stretchable", false));
+    Set (kUseEndStaff, e.getBoolAttribute ("useEndStaff", false));
+    // written as "flipHorizontal"; "flipH" is read as well
+    Set (kFlipH, e.getBoolAttribute ("flipHorizontal", e.getBoolAttribute ("flipH", false)));
+    const int style = e.getIntAttribute ("penStyle", 0);
+    m_penStyle = (int16_t) (style >= 0 && style <= 2 ? style : 0);
+    m_penWidth = (int16_t) std::clamp (e.getIntAttribute ("penWidth", m_penWidth), 0, 32767);
+    m_startHOffset = GetShortAttribute (e, "startHOffset", 0);
+    m_startVOffset = GetShortAttribute (e, "startVOffset", 0);
+    m_endBar = (int16_t) std::clamp (e.getIntAttribute ("endBar", 0), 0, 32767);
+    m_endSlot = (int16_t) std::clamp (e.getIntAttribute ("endSlot", 0), 0, 1024);
+    m_endHOffset = GetShortAttribute (e, "endHOffset", 0);
+    m_endVOffset = GetShortAttribute (e, "endVOffset", 0);
+    m_endStaff = (int16_t) std::clamp (e.getIntAttribute ("endStaff", 0), 0, 3);
+    if (m_type == kRoundRect)
+        SetField (*this, kRadiusAt, e.getIntAttribute ("radius", radius));
+    if (m_type == kCurve)
+    {
+        int16_t slots[2] = {}, offsets[2] = {};
+        const auto a = juce::StringArray::fromTokens (e.getStringAttribute ("midSlot"), ",", "");
+        const auto b = juce::StringArray::fromTokens (e.getStringAttribute ("midVOffset"), ",", "");
+        for (int i = 0; i < 2; ++i)
+        {
+            slots[i] = (int16_t) std::clamp (i < a.size() ? a[i].getIntValue() : 0, -32768, 32767);
+            offsets[i] = (int16_t) std::clamp (i < b.size() ? b[i].getIntValue() : 0, -32768, 32767);
+            SetMidPoint (i, slots[i], offsets[i]);
+        }
+    }
+    m_playback.ReadXML (e);
+}
+

@@ -1,0 +1,190 @@
+#include "items/CGraphicImage.h"
+#include <algorithm>
+#include <cstring>
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+const TScoreImage* FindImage (const CGraphicImage& p)
+{
+    return gScore != nullptr ? gScore->GetImage (p.m_uniqueID) : nullptr;
+}
+
+// Where the picture stands and how large it is drawn (view pixels).
+TRect Place (CGraphicImage& p)
+{
+    if (p.m_pageNumber == -1)
+    {
+        if (gBar == nullptr || gStaff == nullptr)
+            return { 0, 0, 0, 0 };
+        const int staff = p.GetStaff();
+        return { gBar->SlotToXOffset (p.m_slot, p.m_hOffset), gStaff->OffsetToY (p.m_vOffset, staff),
+                 (int) gStaff->UnitsToScreen16 (staff, (float) p.m_width), (int) gStaff->UnitsToScreen16 (staff, (float) p.m_height) };
+    }
+    if (gPage == nullptr || gScore == nullptr)
+        return { 0, 0, 0, 0 };
+    const int zoom = gScore->GetZoom();
+    return { gPage->PageToScreenX (p.m_hOffset), gPage->PageToScreenY (p.m_vOffset), MulDiv (p.m_width, zoom, 100),
+             MulDiv (p.m_height, zoom, 100) };
+}
+
+void Add (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); }
+} // namespace
+
+CGraphicImage::CGraphicImage()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (GRAPHICIMAGE_OBJ, kLength);
+    m_pageNumber = -1;
+}
+
+void CGraphicImage::IBarItemAt (const TInsertRecord& rec)
+{
+    Clear();
+    IBarItem (rec.voice, rec.clock, rec.slot);
+    SetStaff (rec.staff);
+    SetLength (kLength);
+    m_pageNumber = -1;
+}
+
+TRect CGraphicImage::GetRect()
+{
+    if (FindImage (*this) == nullptr)
+        return { 0, 0, 0, 0 };
+    return Place (*this);
+}
+
+void CGraphicImage::Draw()
+{
+    const TScoreImage* image = FindImage (*this);
+    if (gArtist == nullptr || image == nullptr || ! image->image.isValid())
+        return;
+    const TRect r = Place (*this);
+    SetItemColor (*this);
+    int r4[4] = { r.x, r.y, r.w, r.h };
+    if (IsOpaque())
+        gArtist->ErasePageRect (r4);
+    gArtist->DrawImage (image->image, r.x, r.y, r.w, r.h, image->image.getWidth(), image->image.getHeight(), false);
+    if (m_borderWidth != 0)
+    {
+        const float b = gStaff != nullptr ? gStaff->PageToPixelsF (m_borderWidth, GetStaff()) : PageToPixelsF (m_borderWidth);
+        const int g = (int) b;
+        const int frame[4] = { r.x - g, r.y - g, std::max (0, r.w + 2 * g), std::max (0, r.h + 2 * g) };
+        gArtist->SetColorIndex (0);
+        gArtist->FrameRect (frame, b);
+    }
+    else if ((gFlags[kFlagDragging] != 0 || IsSelected()) && ! OnPaper())
+    {
+        gArtist->SetColorIndex (gPrefs.m_selectColorIndex);
+        gArtist->FrameRect (r4, 1.0f);
+        const int a = std::max (1, (int) PageToPixels (3.0f));
+        gArtist->DrawHandle (r.x + r.w - a / 2, r.y + r.h - a / 2, a, false);
+    }
+    ResetColor();
+}
+
+bool CGraphicImage::HitTest (TPoint pt)
+{
+    if (m_pageNumber != -1 && (gPage == nullptr || gPage->m_number != m_pageNumber))
+        return false;
+    const TRect r = GetRect();
+    if (r.w <= 0 && r.h <= 0)
+        return false;
+    const int a = std::max (1, (int) PageToPixels (3.0f));
+    const TRect t { r.x + a / 2, r.y - (a - 2), std::max (0, r.w - 2 * (a / 2)), std::max (0, r.h + 2 * a - 4) };
+    auto hit = [] (int kind) {
+        gHitInfo.kind = kind;
+        return true;
+    };
+    if (PointsNear (pt, { t.x, t.y }, a))
+        return hit (1);
+    if (PointsNear (pt, { t.x + t.w, t.y + t.h }, a))
+        return hit (3);
+    const bool inside = pt.x >= t.x && pt.x <= t.x + t.w && pt.y >= t.y && pt.y <= t.y + t.h;
+    if (! inside)
+        return false;
+    if (pt.x - t.x <= a)
+        return hit (6);
+    if (pt.y - t.y <= a)
+        return hit (8);
+    if (t.x + t.w - pt.x <= a)
+        return hit (7);
+    if (t.y + t.h - pt.y <= a)
+        return hit (9);
+    return hit (-0x7fff);
+}
+
+void CGraphicImage::DragBy (int dx, int dy, int dW, int dH)
+{
+    const bool keepShape = gFlags[kFlagShift] != 0;
+    auto atLeast10 = [this] {
+        m_width = (int16_t) std::max<int> (10, m_width);
+        m_height = (int16_t) std::max<int> (10, m_height);
+    };
+    switch (gHitInfo.kind)
+    {
+        case 1:
+            Add (m_hOffset, dx);
+            Add (m_vOffset, dy);
+            Add (m_width, -dW);
+            Add (m_height, keepShape ? -dW : -dH);
+            atLeast10();
+            break;
+        case 3:
+            Add (m_width, dW);
+            Add (m_height, keepShape ? dW : dH);
+            atLeast10();
+            break;
+        case 6:
+            Add (m_hOffset, dx);
+            Add (m_width, -dW);
+            break;
+        case 7: Add (m_width, dW); break;
+        case 8:
+            Add (m_vOffset, dy);
+            Add (m_height, -dH);
+            break;
+        case 9: Add (m_height, dH); break;
+        default:
+            Add (m_hOffset, dx);
+            Add (m_vOffset, dy);
+            break;
+    }
+}
+
+void CGraphicImage::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    SetFlagAttribute (e, "opaque", IsOpaque());
+    e.setAttribute ("width", m_width);
+    e.setAttribute ("height", m_height);
+    e.setAttribute ("hOffset", m_hOffset);
+    e.setAttribute ("vOffset", m_vOffset);
+    e.setAttribute ("borderWidth", m_borderWidth);
+    e.setAttribute ("uniqueID", m_uniqueID);
+    e.setAttribute ("pageNumber", m_pageNumber);
+}
+
+void CGraphicImage::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    m_flags2 = e.getBoolAttribute ("opaque", false) ? 1 : 0;
+    m_width = GetShortAttribute (e, "width", 0);
+    m_height = GetShortAttribute (e, "height", 0);
+    m_hOffset = GetShortAttribute (e, "hOffset", 0);
+    m_vOffset = GetShortAttribute (e, "vOffset", 0);
+    m_borderWidth = GetShortAttribute (e, "borderWidth", 0);
+    m_uniqueID = GetShortAttribute (e, "uniqueID", 0);
+    m_pageNumber = (int16_t) std::clamp (e.getIntAttribute ("pageNumber", 0), -1, 32767);
+}

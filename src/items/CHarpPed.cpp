@@ -1,0 +1,235 @@
+#include "items/CHarpPed.h"
+#include <algorithm>
+#include <cstring>
+#include "app/TPreferences.h"
+#include "items/ItemCommands.h"
+#include "items/ItemXml.h"
+#include "items/TextItemDraw.h"
+#include "score/CBar.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+
+using namespace TextItemDraw;
+
+namespace
+{
+constexpr int kBasePitchClass[CHarpPed::kNumPedals] = { 2, 0, 11, 4, 5, 7, 9 };
+constexpr char kLetters[CHarpPed::kNumPedals + 1] = "DCBEFGA";
+constexpr int kNatural = 0xE261, kFlat = 0xE260, kSharp = 0xE262;
+
+struct TMeasures
+{
+    int x, y, s, w, h;
+};
+
+TMeasures Measure (CHarpPed& p)
+{
+    TMeasures m {};
+    m.x = gBar->SlotToXOffset (p.m_slot, p.m_hOffset);
+    m.y = gStaff->OffsetToY (p.m_vOffset, p.GetStaff());
+    m.s = (int) gStaff->GetSpaceSize (p.GetStaff());
+    m.w = (int) p.PageToPixels (2.0f);
+    if (p.m_scalePct != 0)
+    {
+        m.s = MulDiv (m.s, p.m_scalePct, 100);
+        m.w = MulDiv (m.w, p.m_scalePct, 100);
+    }
+    m.h = m.s / 2;
+    return m;
+}
+
+float Scaled (const CHarpPed& p, float v) { return p.m_scalePct != 0 ? v * (float) p.m_scalePct / 100.0f : v; }
+
+void SelectLetterFont (const CHarpPed& p)
+{
+    TFontInfo f = gPrefs.m_fonts[kFontTablature];
+    f.style = 1;
+    gArtist->SetFontInfo (f);
+    gArtist->SetFontSize (Scaled (p, gStaff->UnitsToScreen16 (p.GetStaff(), 14.0f)));
+}
+
+// Width given to one pedal's letter and sign.
+int LetterStep (const CHarpPed& p)
+{
+    gArtist->PushFont();
+    SelectLetterFont (p);
+    const int w = gArtist->GetStrWidth (juce::String ("D"));
+    gArtist->PopFont();
+    return w * 3 / 2;
+}
+
+int NumShown (const CHarpPed& p)
+{
+    if (p.m_type == 1)
+        return 7;
+    if (p.m_type == 2)
+        return 4;
+    int n = 0;
+    for (int i = 0; i < CHarpPed::kNumPedals; ++i)
+        n += p.Changes (i) ? 1 : 0;
+    return n;
+}
+
+std::string JoinBytes (const int8_t* v)
+{
+    juce::StringArray a;
+    for (int i = 0; i < 8; ++i)
+        a.add (juce::String ((int) v[i]));
+    return a.joinIntoString (",").toStdString();
+}
+
+void ReadBytes (const juce::XmlElement& e, const char* name, int8_t* out, int lo, int hi, int fallback)
+{
+    if (! e.hasAttribute (name))
+        return;
+    const auto a = juce::StringArray::fromTokens (e.getStringAttribute (name), ",", "");
+    for (int i = 0; i < 8; ++i)
+    {
+        const int v = i < a.size() ? a[i].getIntValue() : 0;
+        out[i] = (int8_t) (v >= lo && v <= hi ? v : fallback);
+    }
+}
+} // namespace
+
+CHarpPed::CHarpPed()
+{
+    std::memset (Bytes() + kBarItemHeaderSize, 0, kLength - kBarItemHeaderSize);
+    SetHeader (HARPPED_OBJ, kLength);
+}
+
+int CHarpPed::GetPedalPitchClass (int i, int* octave) const
+{
+    if (i < 0 || i >= kNumPedals)
+        return -1;
+    const int v = kBasePitchClass[i] + std::clamp<int> (m_data[i], -1, 1) + 12;
+    if (octave != nullptr)
+        *octave = v / 12 - 1;
+    return v % 12;
+}
+
+char CHarpPed::PedalLetter (int i) { return i >= 0 && i < kNumPedals ? kLetters[i] : '?'; }
+
+void CHarpPed::GetEndPoints (TPoint& start, TPoint& end)
+{
+    start = end = { 0, 0 };
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    const TMeasures m = Measure (*this);
+    start = { m.x, m.y };
+    end = { m.x + 8 * m.s + m.s / 4, m.y };
+}
+
+void CHarpPed::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    const TMeasures m = Measure (*this);
+    SetItemColor (*this);
+    if (m_type == 0)
+    {
+        gArtist->DrawLine ((float) m.x, (float) m.y, (float) (m.x + 8 * m.s + m.s / 4), (float) m.y, 1.0f);
+        const float divider = (float) (m.x + 4 * m.s - m.s / 4);
+        gArtist->DrawLine (divider, (float) (m.y - 3 * m.h), divider, (float) (m.y + 3 * m.h), 1.0f);
+        int left = m.x + m.h;
+        for (int i = 0; i < kNumPedals; ++i)
+        {
+            const int top = m_data[i] < 0 ? m.y - 3 * m.h : m_data[i] == 0 ? m.y - m.h : m.y + m.h;
+            gArtist->FillRectF ((float) left, (float) top, (float) (m.w + 1), (float) (m.s + 1));
+            left += i == 2 ? 2 * m.s : m.s;
+        }
+        ResetColor();
+        return;
+    }
+    gArtist->PushFont();
+    const int step = LetterStep (*this);
+    const float signSize = Scaled (*this, gStaff->UnitsToScreen16 (GetStaff(), 16.0f));
+    const int raise = m.s - (int) PageToPixels (1.0f);
+    int xp = m.x;
+    int yp = m_type == 2 ? m.y - m.h : m.y;
+    for (int i = 0; i < kNumPedals; ++i)
+    {
+        if (m_type == 3 && ! Changes (i))
+            continue;
+        if (m_type == 2 && i == 3)
+        {
+            xp = m.x;
+            yp = m.y + 2 * m.s;
+        }
+        SelectLetterFont (*this);
+        const juce::String letter = juce::String::charToString ((juce::juce_wchar) kLetters[i]);
+        gArtist->TextLeft (letter, (float) xp, (float) yp);
+        const int lw = gArtist->GetStrWidth (letter);
+        gArtist->UseMusicFont (-1, signSize);
+        const int code = m_data[i] < 0 ? kFlat : m_data[i] > 0 ? kSharp : kNatural;
+        const int up = code == kFlat ? raise - m.h : raise;
+        gArtist->DrawGlyph (code, (float) (xp + lw), (float) (yp - up));
+        xp += step;
+    }
+    gArtist->PopFont();
+    ResetColor();
+}
+
+TRect CHarpPed::GetRect()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const TMeasures m = Measure (*this);
+    if (m_type == 0)
+        return { m.x, m.y - 3 * m.h, 8 * m.s + m.s / 4, 3 * m.s };
+    const int w = LetterStep (*this) * NumShown (*this);
+    return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
+}
+
+void CHarpPed::Edit() { RunItemCommand (13066); }
+
+void CHarpPed::DragBy (int dx, int dy)
+{
+    m_hOffset = (int16_t) std::clamp (m_hOffset + dx, -32768, 32767);
+    m_vOffset = (int16_t) std::clamp (m_vOffset + dy, -32768, 32767);
+}
+
+void CHarpPed::SetCtrlNum (int i, int v)
+{
+    if (i >= 0 && i < 8)
+        m_ctrl[i] = (int8_t) std::clamp (v, 0, 127);
+}
+
+void CHarpPed::SetCtrlValue (int i, int v)
+{
+    if (i >= 0 && i < 8)
+        m_ctrlValue[i] = (int8_t) std::clamp (v, 0, 127);
+}
+
+void CHarpPed::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    Swap16Units (m_hOffset);
+    Swap16Units (m_vOffset);
+    m_type = (uint8_t) std::min<int> (m_type, 3);
+    for (int8_t& d : m_data)
+        d = (int8_t) std::clamp<int> (d, -1, 1);
+}
+
+void CHarpPed::WriteXML (juce::XmlElement& e) const
+{
+    CBarItem::WriteXML (e);
+    e.setAttribute ("type", m_type);
+    e.setAttribute ("change", m_change);
+    SetNonZeroAttribute (e, "hOffset", m_hOffset);
+    SetNonZeroAttribute (e, "vOffset", m_vOffset);
+    e.setAttribute ("data", juce::String (JoinBytes (m_data)));
+    e.setAttribute ("ctrl", juce::String (JoinBytes (m_ctrl)));
+    e.setAttribute ("ctrlValue", juce::String (JoinBytes (m_ctrlValue)));
+}
+
+void CHarpPed::ReadXML (const juce::XmlElement& e)
+{
+    CBarItem::ReadXML (e);
+    SetSubType (e.getIntAttribute ("type", m_type));
+    m_change = (uint8_t) (e.getIntAttribute ("change", m_change) & 0x7f);
+    m_hOffset = GetShortAttribute (e, "hOffset", 0);
+    m_vOffset = GetShortAttribute (e, "vOffset", 0);
+    ReadBytes (e, "data", m_data, -1, 1, 0);
+    ReadBytes (e, "ctrl", m_ctrl, 0, 127, 0);
+    ReadBytes (e, "ctrlValue", m_ctrlValue, 0, 127, 0);
+}
