@@ -152,7 +152,7 @@ void COttava::DrawItem (bool continuation)
     if (Has (kShowBrackets))
     {
         const int yl = s.y - s.lw - half;
-        float t = gStaff->PageToPixelsF (9 * 16, staff);
+        float t = gStaff->PageToPixelsF (9, staff);
         if (Jazz())
             t *= 1.5f;
         t = std::max (t, 1.0f);
