@@ -10,6 +10,23 @@ struct TVoiceRange;
 
 class CScore;
 
+// What a gap follows: the last note or rest of its stream before it.
+struct TGapInfo
+{
+    int index;      // note value
+    int dots;
+    int tupletTop;
+    int tupletBot;
+    int groupEnd;   // end clock of its tuplet group
+    int duration;   // clocks
+};
+struct TGap
+{
+    int start;
+    int end;
+    TGapInfo info;
+};
+
 #pragma pack(push, 2)
 
 // One track's contents in one measure: owns an item buffer of variable-length item records in
@@ -237,6 +254,15 @@ public:
     int CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out);
 
     // ---- rests (CTrkBarRests.cpp)
+    // Missing time of a stream: each gap's clocks and what lies before it (the value, ratio and
+    // group end of the last item, or of the tuplet item after a first gap). With removeAfter
+    // below 32767 the stream's rests after that clock go first. Returns the number of gaps;
+    // an empty stream has none.
+    int FindGaps (TItemSV sv, std::vector<TGap>& gaps, int removeAfter, int limit);
+    // Fills [start, end) of the stream with rests by beats; false when a rest cannot be made.
+    bool FillGap (TItemSV sv, int start, int end, bool bHide, TGapInfo* info);
+    // The whole repair of one stream; bRedo re-runs clocks (and spacing when automatic).
+    bool FillGaps (TItemSV sv, int removeAfter, bool bHide, bool bRedo, int limit);
     // The rest's staff position clear of the other voice of its staff (middle line alone).
     void PlaceRest (class CRest* rest);
     // Hides the rests of voices 1-7 that only pad around voice 0; voice-0 rests no other
@@ -248,6 +274,36 @@ public:
     // (-1 any) whose slot lies in [slot - tolerance / 2, slot + 2 x tolerance]; notes shifted
     // right of the stem are tried a staff space further right too.
     CBarItem* FindNoteAtSlot (TItemSV sv, int slot, int tolerance, bool bNotesOnly);
+    // The stream's note with the greatest slot below slot; with pBar, then the previous
+    // measures (down to the first), *pBar set to each measure searched.
+    CBarItem* FindPrevNote (TItemSV sv, int slot, int* pBar);
+    // The next (previous) active note or rest after (before) slot, else in the next measure
+    // (the previous one only with pBar); *pBar its measure.
+    CBarItem* FindAdjacentNoteRest (TItemSV sv, int slot, int* pBar, bool bNext);
+    // bAtOrAfter: the first at or after slot; otherwise (or when none) the nearest.
+    CBarItem* FindNearestNoteRest (TItemSV sv, int slot, bool bAtOrAfter, bool bNotesOnly);
+    CBarItem* NextNoteAfter (CBarItem* item);
+    // The next item of the item's kind (a note of its grace state) in its stream, into the
+    // following measures; *pBar its measure.
+    CBarItem* FindNextSameKind (CBarItem* item, int* pBar);
+    CBarItem* FindPrevOfKind (TItemSV sv, int slot, int type, int* pBar);
+    CBarItem* FindNoteAtClock (TItemSV sv, bool bGrace, double clock);
+    CBarItem* FindItemNearSlot (TItemSV sv, int slot, int tolerance, int type);
+    // A lyric must also be of the verse unless it is -1.
+    CBarItem* FindItemAtClock (TItemSV sv, int clock, int type, int verse);
+    CBarItem* FindTypeAtClock (TItemSV sv, int type, int clock);
+    // Clock at a screen x of the measure, between the notes and rests either side; left of the
+    // measure's first slot its start (the pickup offset).
+    int XToClock (int x);
+    // Clocks from head part of the item to the next note or rest of its stream (across
+    // measures); the item's own duration at the end of the track.
+    int GetClocksToNext (CBarItem* item, int part);
+    // Clocks from the head's start to the end of the last head tied on from it.
+    int GetTiedLength (CRawNote* note, int part, bool bUseDuration);
+    // Semitones of the ottava of the item's stream in force at the item; 0 when none.
+    int GetOttavaShift (CBarItem* item);
+    // Pushes each system segment's line offset of the ottava clear of the notes under it.
+    void FitOttava (class COttava* ottava);
 
     uint8_t m_staffSelected[4];
     uint8_t m_voiceUsed[8];
@@ -287,5 +343,7 @@ static_assert (sizeof (CTrkBar) == 84);
 
 // The track bar of the current-record chain; null when none.
 extern CTrkBar* gTrkBar;
+// The clock of the note or rest being inserted; gap filling may hide rests before it.
+extern int gInsertClock;
 // The track bar in which the last successful partner finder found its result.
 extern CTrkBar* gFoundTrkBar;

@@ -1,0 +1,156 @@
+#include "TrkBarPassFixture.h"
+#include "items/CRest.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/TVoiceRange.h"
+
+namespace
+{
+using Rests = TrkBarPassTest;
+using Repair = TrkBarPassTest;
+
+struct R
+{
+    int clock, index, dots;
+};
+
+std::vector<R> RestsOf (CTrkBar* tb, TItemSV sv = { 0, 0 })
+{
+    std::vector<R> out;
+    for (CScoreItem* it = nullptr; tb->GetNextRestSV (it, sv);)
+    {
+        auto* r = static_cast<CRest*> (it);
+        out.push_back ({ r->GetClock(), r->GetNoteIndex(), r->GetNumDots() });
+    }
+    return out;
+}
+
+void ExpectRests (CTrkBar* tb, std::vector<R> expected)
+{
+    const auto got = RestsOf (tb);
+    ASSERT_EQ (got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (got[i].clock, expected[i].clock);
+        EXPECT_EQ (got[i].index, expected[i].index);
+        EXPECT_EQ (got[i].dots, expected[i].dots);
+    }
+}
+} // namespace
+
+TEST_F (Rests, QuarterInFourFourGetsAQuarterAndAHalfRest)
+{
+    Note (0, 0, 0, 71);
+    UndoCheck undo (*this, 0, 0);
+    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, true, 32767));
+    ExpectRests (Bar (0), { { 480, 3, 0 }, { 960, 2, 0 } });
+    undo.Verify();
+}
+
+TEST_F (Rests, EmptyStreamGetsNone)
+{
+    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, true, 32767));
+    EXPECT_TRUE (RestsOf (Bar (0)).empty());
+}
+
+TEST_F (Rests, FinalGapOffByOneFromTripletsStartsOnTheEvenClock)
+{
+    Note (0, 239, 0, 71); // ends at 719
+    std::vector<TGap> gaps;
+    ASSERT_EQ (Bar (0)->FindGaps ({ 0, 0 }, gaps, 32767, 32767), 2);
+    EXPECT_EQ (gaps[0].start, 0);
+    EXPECT_EQ (gaps[0].end, 239); // between items nothing is adjusted
+    EXPECT_EQ (gaps[1].start, 720);
+    EXPECT_EQ (gaps[1].end, 1920);
+}
+
+TEST_F (Rests, SixEightFillsByDottedQuarters)
+{
+    CBar* bar = score->GetBar (0);
+    bar->m_meter.topNum = 6;
+    bar->m_meter.botNum = 8;
+    bar->m_meter.Recalc();
+    ASSERT_EQ (bar->GetBarClocks(), 1440);
+    CNote* n = Note (0, 0, 0, 71);
+    n->SetNumDots (1);
+    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    ExpectRests (Bar (0), { { 720, 3, 1 } });
+}
+
+TEST_F (Rests, RestsAfterTheInsertionAreReplaced)
+{
+    Note (0, 0, 0, 71);
+    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    ExpectRests (Bar (0), { { 480, 3, 0 }, { 960, 2, 0 } });
+    Note (0, 480, 0, 71, 0, 0, 2); // a half note where the rests were
+    UndoCheck undo (*this, 0, 0);
+    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 479, false, false, 32767));
+    ExpectRests (Bar (0), { { 1440, 3, 0 } });
+    undo.Verify();
+}
+
+TEST_F (Rests, RestOfTheUpperVoiceStaysClearOfTheLowerVoice)
+{
+    Note (0, 0, 3, 74, 0, 1); // voice 1 reaches position 3
+    Note (0, 480, 2, 72, 0, 1);
+    Note (0, 480, 6, 79, 0, 0);
+    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    auto* rest = static_cast<CRest*> (Bar (0)->GetFirstItem());
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextRestSV (it, { 0, 0 });)
+        if (static_cast<CRest*> (it)->GetClock() == 0)
+            rest = static_cast<CRest*> (it);
+    ASSERT_EQ (rest->GetStatus(), REST_OBJ);
+    EXPECT_LE (rest->GetSPos(), 9);
+    EXPECT_GE (rest->GetSPos(), 3 + 3); // beyond the margin of the head at 3
+}
+
+TEST_F (Repair, TwoVoicesGetOppositeStemsAndTheirTiesFollow)
+{
+    CNote* high = Note (0, 0, 4, 77, 0, 0);
+    high->SetStemUp (false);
+    Note (0, 0, -4, 64, CHead::kTieOut, 1)->SetStemUp (true);
+    auto* tie = static_cast<CTie*> (Bar (0)->CreateItem (TIE_OBJ, 0));
+    tie->IBarItem (1, 0, 0);
+    tie->m_height = 100; // above, as for an up stem
+    UndoCheck undo (*this, 0, 0);
+    Bar (0)->RedoStems (0, false);
+    const auto n = Notes (0);
+    for (CNote* note : n)
+        EXPECT_EQ (note->StemIsUp(), note->GetVoice() == 0) << "voice " << note->GetVoice();
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (Bar (0)->GetNextItem (it, TIE_OBJ));
+    EXPECT_FALSE (static_cast<CTie*> (it)->IsAbove());
+    undo.Verify();
+}
+
+TEST_F (Repair, OneVoiceKeepsItsStems)
+{
+    Note (0, 0, 4, 77)->SetStemUp (true);
+    Note (0, 480, -4, 64)->SetStemUp (false);
+    const auto before = BytesOf (Bar (0));
+    Bar (0)->RedoStems (0, false);
+    EXPECT_EQ (BytesOf (Bar (0)), before);
+}
+
+TEST_F (Repair, ClockPassRunsOnlyForAMarkedTuplet)
+{
+    for (bool marked : { false, true })
+    {
+        SCOPED_TRACE (marked);
+        MakeBars (1);
+        Note (0, 0, 0, 71);
+        CNote* second = Note (0, 700, 0, 71);
+        second->m_slot = 300;
+        auto* t = static_cast<CTuplet*> (Bar (0)->CreateItem (TUPLET_OBJ, 0, true));
+        t->IBarItem (0, 0, 0);
+        t->m_tupletTop = 3;
+        t->m_tupletBot = 2;
+        t->m_endSlot = 300;
+        if (marked)
+            t->m_staffByte |= 1;
+        Bar (0)->RepairBeams (0);
+        EXPECT_EQ (Notes (0)[1]->GetClock(), marked ? 320 : 700);
+    }
+}
