@@ -154,8 +154,6 @@ public:
     bool Contains (const CBarItem* item, const CTrkBar* beamBar, const CTrkBar* itemBar = nullptr) const;
     bool Has (uint16_t bit) const { return (m_beamFlags & bit) != 0; }
     void SetBeamFlag (uint16_t bit, bool b) { m_beamFlags = (uint16_t) (b ? (m_beamFlags | bit) : (m_beamFlags & ~bit)); }
-    bool HasRepairMark() const { return (m_staffByte & 1) != 0; }
-    void SetRepairMark (bool b) { m_staffByte = (uint8_t) (b ? (m_staffByte | 1) : (m_staffByte & ~1)); }
     bool IsLeftUp() const { return GetSegment (0)->Has (TBeamSegment::kLeftUp); }
     bool IsRightUp() const { return GetSegment (0)->Has (TBeamSegment::kRightUp); }
 

@@ -704,3 +704,30 @@ void CSlur::ConvertOld2 (int version)
     CBarItem::ConvertOld2 (version);
     SetLength (kLength);
 }
+
+// ---- playback
+int CSlur::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+{
+    CScore* score = trkBar != nullptr ? trkBar->m_pScore : nullptr;
+    ev.playback = m_playback;
+    ev.startBar = trkBar != nullptr ? (int) trkBar->m_number : 0;
+    ev.startClock = ev.startClock + m_clock + m_playback.offsetClock0;
+    ev.startSlot = m_slot;
+    ev.voice = GetVoice();
+    const int lastBar = score != nullptr ? score->GetNumBars() - 1 : ev.startBar;
+    const int endBar = std::min (ev.startBar + (int) m_endBar, lastBar);
+    int endClock = 0;
+    CTrkBar* endTrkBar = score != nullptr ? score->GetTrkBar (trkBar->m_track, endBar) : nullptr;
+    if (CBarItem* note = trkBar != nullptr ? trkBar->FindEndNote (this) : nullptr)
+        endClock = note->GetPartClock (ALL_PARTS);
+    else if (endTrkBar != nullptr)
+        endClock = endTrkBar->SlotToClock (GetItemSV(), m_endSlot, false);
+    CBar* end = score != nullptr ? score->GetBar (endBar) : nullptr;
+    ev.endSlot = end != nullptr ? end->ClockToSlot (endClock, true) : m_endSlot;
+    for (int b = ev.startBar; b < endBar; ++b)
+        if (CBar* bar = score->GetBar (b))
+            endClock += bar->GetTotalClocks();
+    ev.endClock = endClock + m_playback.offsetClock1;
+    ev.endBar = endBar;
+    return 2;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include "items/CTieType.h"
 #include "score/TPlayback.h"
+#include "score/TPlayEvent.h"
 
 class CNote;
 
@@ -54,6 +55,9 @@ public:
     void CopyLinkedData (const CBarItem* other) override;
     void SyncDirection() override;
     int GetOffsetClock() const override { return m_playback.offsetClock0; }
+    // From the slur's clock (plus ev's startClock as a base) to its end note, counted from the
+    // slur's bar; returns 2.
+    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
     void SetOffsetClock (int v) override { m_playback.offsetClock0 = (int8_t) v; }
     int GetEndOffsetClock() const override { return m_playback.offsetClock1; }
     void SetEndOffsetClock (int v) override { m_playback.offsetClock1 = (int8_t) v; }

@@ -76,6 +76,9 @@ public:
     virtual void SetCtrlNum (int) {}
     virtual void SetCtrlValue (int) {}
     virtual int GetVelocity() const { return -1; }
+    // Fills ev with the item's playback and place (items with playback only); 0 when the item
+    // has none, else the kind of record the sequencer reads.
+    virtual int GetPlayEvent (class CTrkBar* trkBar, struct TPlayEvent& ev) { return 0; }
     virtual int GetOffsetClock() const { return m_offsetClock; }
     virtual int GetEndOffsetClock() const { return 0; }
     virtual int GetEndSPos() const { return 0; }
@@ -134,6 +137,9 @@ public:
     CBarItem* NextItem() { return (CBarItem*) ((uint8_t*) this + GetLength()); }
     const CBarItem* NextItem() const { return (const CBarItem*) ((const uint8_t*) this + GetLength()); }
     int GetAlterId() const { return m_staffByte >> 4; }
+    // Asks the track bar's repair pass to lay the item out again.
+    bool HasRepairMark() const { return (m_staffByte & 1) != 0; }
+    void SetRepairMark (bool b) { m_staffByte = (uint8_t) (b ? (m_staffByte | 1) : (m_staffByte & ~1)); }
     void SetAlterId (int id) { m_staffByte = (uint8_t) ((m_staffByte & 0x0f) | ((id & 15) << 4)); }
     bool IsHidden() const { return (m_flags & kHidden) != 0; }
     void SetHidden (bool b) { SetFlag (kHidden, b); }

@@ -124,6 +124,12 @@ public:
     CScoreItem* InsertFromBlock (int clock, const juce::MemoryBlock& block);
     CScoreItem* ResizeItem (CScoreItem* item, int delta);
     CScoreItem* DuplicateItem (CScoreItem* item);
+    // A tuplet record from a description, stamping hasTuplet and the ratio into the notes and
+    // rests of its stream between its slots, fitted to them; null when it cannot be made.
+    class CTuplet* AddTuplet (const struct TTupletInfo* info);
+    // Grows a note by n heads (zeroed when heads is null) ahead of its marks; the note's new
+    // address, null when the buffer cannot grow or the count would pass 255.
+    CRawNote* AddNoteParts (CRawNote* note, const struct CHead* heads, int n);
     // Removes deleted records for good, then fits each record to its CalcLength.
     void PackItems();
     // Clock order; inside one clock clefs, keys and ottavas first, dynamics before hairpins,

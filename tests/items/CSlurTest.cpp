@@ -207,3 +207,20 @@ TEST_F (SlurPlacement, DrawsOneCurveThroughItsControlPoints)
     ASSERT_TRUE (s->HitTest (flat[10]));
     EXPECT_EQ (gHitInfo.kind, 4);
 }
+
+TEST_F (SlurPlacement, PlayEventRunsFromItsClockToTheEndNoteAcrossBars)
+{
+    Build ({ { { 0, 3, 0 }, { 480, 3, 0 }, { 960, 2, 0 } }, { { 0, 2, 0 }, { 960, 3, 0 }, { 1440, 3, 0 } } });
+    CSlur* s = AddSlur (0, 1, 1, 1, true);
+    s->m_playback.keySwitch0 = 5;
+    s->m_playback.offsetClock0 = -10;
+    s->m_playback.offsetClock1 = 20;
+    TPlayEvent ev;
+    EXPECT_EQ (s->GetPlayEvent (Bar (0), ev), 2);
+    EXPECT_EQ (ev.playback.keySwitch0, 5);
+    EXPECT_EQ (ev.startBar, 0);
+    EXPECT_EQ (ev.endBar, 1);
+    EXPECT_EQ (ev.startClock, 470);
+    EXPECT_EQ (ev.endClock, 1920 + 960 + 20); // the end note's clock counted from the slur's bar
+    EXPECT_EQ (ev.startSlot, s->m_slot);
+}

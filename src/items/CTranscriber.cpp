@@ -1,0 +1,711 @@
+#include "items/CTranscriber.h"
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include "app/CBuffer.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "items/CDurationUtil.h"
+#include "items/CNote.h"
+#include "items/CTie.h"
+#include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ConstructItem.h"
+#include "score/ScoreGlobals.h"
+#include "score/CLine.h"
+#include "items/CAutoBeam.h"
+
+CTranscriber gTranscriber;
+
+namespace
+{
+struct TMeterShape
+{
+    int B, beat, unit, half;
+    bool odd, compound, eighths;
+};
+
+TMeterShape ShapeOf (const CTrkBar* tb)
+{
+    TMeterShape m { 1920, 480, 480, 240, false, false, false };
+    const CBar* bar = tb != nullptr && tb->m_pScore != nullptr ? tb->m_pScore->GetBar (tb->m_number) : nullptr;
+    if (bar == nullptr)
+        return m;
+    const int top = std::max<int> (1, bar->m_meter.topNum), bot = std::max<int> (1, bar->m_meter.botNum);
+    m.B = std::max (1, bar->GetBarClocks());
+    m.beat = std::max (1, 1920 / bot);
+    m.compound = bot >= 8 && top % 3 == 0;
+    m.odd = bot >= 8 && top % 2 == 1;
+    m.eighths = bot >= 8;
+    m.unit = m.compound ? 3 * m.beat : (top == 8 && bot == 8) ? 2 * m.beat : m.beat;
+    m.half = (top == 8 && bot == 8) ? m.beat : std::max (1, m.beat / 2);
+    return m;
+}
+
+CTrkBar* NextBar (CTrkBar* tb)
+{
+    if (tb == nullptr || tb->IsLast() || tb->m_pScore == nullptr)
+        return nullptr;
+    return tb->m_pScore->GetTrkBar (tb->m_track, tb->m_number + 1);
+}
+
+} // namespace
+
+CTrkBar* CTranscriber::BarAt (int bar) const
+{
+    return m_score != nullptr && bar >= 0 && bar < m_score->GetNumBars() ? m_score->GetTrkBar (m_track, bar) : nullptr;
+}
+
+void CTranscriber::Link (CTrkBar* tb)
+{
+    trkBar = tb;
+    if (tb != nullptr)
+        tb->LinkChain();
+}
+
+bool CTranscriber::Converts (const CRawNote* note) const
+{
+    return note->IsRawNote() && (m_bAll || note->HasSelection());
+}
+
+void CTranscriber::Init (CScore* score, int g, bool bAll, bool bBeam, bool bVoices)
+{
+    m_score = score;
+    grid = std::max (2, g);
+    tol = grid / 2 - 1;
+    m_bAll = bAll;
+    m_bBeam = bBeam;
+    m_bVoices = bVoices;
+    m_lastBar = -1;
+}
+
+int CTranscriber::Q (int t) const
+{
+    const int v = t + tol - 1;
+    int r = v % grid;
+    if (r < 0)
+        r += grid;
+    return v - r;
+}
+
+// ---- values
+int CTranscriber::Split (int c, int L, int s, int e, std::vector<TTransSegment>& out)
+{
+    CTrkBar* tb = trkBar;
+    TMeterShape m = ShapeOf (tb);
+    int E = std::min (Q (e), L);
+    if (E == c)
+        E = c + grid;
+    int excess = std::max (0, e - E);
+    if (E + grid <= L && E < e && (! m.compound || e - s >= 2 * grid / 3))
+    {
+        const int k = (E % (4 * grid)) / grid;
+        if (k == 1 || k == 3)
+        {
+            E += grid;
+            excess = 0;
+        }
+    }
+    bool first = true, tieIn = false;
+    const size_t begin = out.size();
+    for (int guard = 0; guard < 1024; ++guard)
+    {
+        const int B = m.B;
+        int len = std::min (E, B) - c;
+        if (first && excess > 0 && std::min (E, B) < L && E <= B)
+        {
+            if (c % m.unit == 0)
+            {
+                if (len < m.unit || excess < tol)
+                {
+                    if (c + 2 * len <= L)
+                        len *= 2;
+                    else if (c + grid <= L)
+                        len += grid;
+                }
+                else
+                {
+                    E = std::min ({ (E / m.unit + 1) * m.unit, B, L });
+                    len = E - c;
+                }
+            }
+            else if (c % (2 * grid) == 0 && c + grid <= L)
+                len += grid;
+        }
+        const int n = (c / m.unit + 1) * m.unit;
+        bool ruleD = false;
+        if (E < n)
+        {
+            if (m.odd && c % m.beat != 0)
+                ruleD = true;
+            else if (! m.odd)
+                ruleD = true;
+            else if (m.eighths)
+                len = std::min (len, 2 * n - c);
+        }
+        else
+        {
+            const int r = c % m.unit;
+            int limit;
+            if (m.compound)
+            {
+                if (r == 0)
+                    limit = E - E % m.unit;
+                else
+                {
+                    limit = n;
+                    ruleD = true;
+                }
+            }
+            else if (r == 0)
+            {
+                if (E % m.unit == 0)
+                    limit = E;
+                else if (E < n + m.unit)
+                    limit = ((c / m.unit) % 2 == 0 && E >= n + m.half) ? n + m.half : n;
+                else
+                    limit = E - E % m.unit;
+            }
+            else
+            {
+                limit = ((c / m.unit) % 2 == 0 && c % m.half == 0 && E >= n + m.half) ? n + m.unit : n;
+                ruleD = true;
+            }
+            limit = std::min (limit, B);
+            len = std::min (len, limit - c);
+            if (! ruleD && m.odd && m.eighths)
+                len = std::min (len, 2 * n - c);
+        }
+        if (ruleD)
+        {
+            int g = grid;
+            while (g < (1 << 20) && c % (2 * g) == 0 && (c + len) % (2 * g) == 0)
+                g *= 2;
+            const int mm = 4 * g;
+            const int bound = m.compound ? c + mm : (c / mm + 1) * mm;
+            len = std::min (len, bound - c);
+        }
+        if (len > 2880)
+            len = 2880;
+        else if (len > 1920)
+            len = 1920;
+        if (len <= 0)
+            len = std::max (1, std::min (E, B) - c);
+
+        TTransSegment seg { c, len, tieIn, false, false, false, tb };
+        if (len >= 121 && len <= 480 && c % std::max (1, len / 2) == 0)
+        {
+            const int p = Q (e - s);
+            seg.staccato = gPrefs.m_bRecStaccato != 0 && p <= MulDiv (len, gPrefs.m_recStaccatoValue, 100);
+            seg.tenuto = gPrefs.m_bRecTenuto != 0 && p >= MulDiv (len, gPrefs.m_recTenutoValue, 100);
+        }
+        int c2 = c + len;
+        bool done = c2 >= E;
+        if (c2 == B && ! done)
+        {
+            CTrkBar* next = NextBar (tb);
+            if (next == nullptr)
+                done = true;
+            else
+            {
+                E -= B;
+                L -= B;
+                tb = next;
+                m = ShapeOf (tb);
+                c2 = 0;
+            }
+        }
+        if (! done)
+        {
+            seg.tieOut = true;
+            tieIn = true;
+        }
+        out.push_back (seg);
+        excess = 0;
+        first = false;
+        c = c2;
+        if (done)
+            break;
+    }
+    return (int) (out.size() - begin);
+}
+
+// ---- chords
+CRawNote* CTranscriber::MergeNotes (CRawNote* target, CRawNote* source)
+{
+    CTrkBar* const tb = trkBar != nullptr ? trkBar : gTrkBar;
+    if (tb == nullptr || target == nullptr || source == nullptr || target == source)
+        return nullptr;
+    const int added = source->m_numParts;
+    // The head count is one byte: a chord never passes 255 heads.
+    if (target->m_numParts + added > CRawNote::kMaxHeads)
+        return nullptr;
+    std::vector<uint8_t> aside ((const uint8_t*) source, (const uint8_t*) source + source->GetLength());
+    const auto* src = reinterpret_cast<const CRawNote*> (aside.data());
+    std::vector<CHead> heads ((size_t) added);
+    for (int i = 0; i < added; ++i)
+    {
+        heads[(size_t) i] = *src->GetHead (i);
+        heads[(size_t) i].offsetTime = (int16_t) (heads[(size_t) i].offsetTime + src->m_clock - target->m_clock);
+    }
+    source->m_flags |= CBarItem::kDeleted;
+    CRawNote* grown = tb->AddNoteParts (target, heads.data(), added);
+    if (grown == nullptr)
+    {
+        // a buffer that cannot grow stays where it was
+        source->m_flags &= (uint8_t) ~CBarItem::kDeleted;
+        return nullptr;
+    }
+    target = grown;
+    RespellMerged (target);
+    return target;
+}
+
+// Heads struck on one staff position read better spelled apart.
+void CTranscriber::RespellMerged (CRawNote* chord)
+{
+    bool marked = false;
+    for (int i = 0; i + 1 < chord->m_numParts; ++i)
+    {
+        CHead* a = chord->GetHead (i);
+        CHead* b = chord->GetHead (i + 1);
+        if (a->sPos != b->sPos)
+            continue;
+        CHead* h = a->GetAccidental() != 0 || b->GetAccidental() == 0 ? a : b;
+        std::vector<bool> selected ((size_t) chord->m_numParts);
+        for (int k = 0; k < chord->m_numParts; ++k)
+        {
+            selected[(size_t) k] = chord->GetHead (k)->IsSelected();
+            chord->GetHead (k)->SetSelected (chord->GetHead (k) == h);
+        }
+        chord->RespellInKey();
+        for (int k = 0; k < chord->m_numParts; ++k)
+            chord->GetHead (k)->SetSelected (selected[(size_t) k]);
+        marked = true;
+    }
+    if (marked)
+    {
+        chord->SetRepairMark (true);
+        chord->RedoHeads();
+    }
+}
+
+// ---- the run
+int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int toStaff, int firstVoice)
+{
+    if (m_score == nullptr || m_score->GetNumBars() == 0)
+        return 0;
+    CTrkBar* const saved = gTrkBar;
+    m_track = track;
+    m_fromStaff = fromStaff;
+    m_toStaff = toStaff;
+    m_voice = firstVoice = std::clamp (firstVoice, 0, 7);
+    const int lastScoreBar = m_score->GetNumBars() - 1;
+    toBar = std::min (toBar, lastScoreBar);
+    fromBar = std::max (0, fromBar);
+    int result = 0;
+    auto fail = [&] {
+        result = 2;
+        return 2;
+    };
+
+    // preparation: starts on the grid, notes moved into the next bar, chords
+    m_acc = 0;
+    for (int bar = fromBar; bar <= toBar && result == 0; ++bar)
+    {
+        CTrkBar* tb = BarAt (bar);
+        if (tb == nullptr)
+            break;
+        for (m_staff = fromStaff; m_staff <= toStaff; ++m_staff)
+        {
+            Link (tb);
+            m_voice = firstVoice;
+            if (! QuantiseStarts (firstVoice))
+                return fail();
+            Tidy();
+            if (! FormChords())
+                return fail();
+        }
+        m_acc += tb->GetBarClocks();
+    }
+
+    if (m_bVoices)
+        for (m_staff = fromStaff; m_staff <= toStaff; ++m_staff)
+        {
+            for (auto& s : m_slots)
+                s = TVoiceSlot();
+            m_acc = 0;
+            for (int bar = fromBar; bar <= toBar; ++bar)
+                if (CTrkBar* tb = BarAt (bar))
+                {
+                    Link (tb);
+                    SeparateVoices (firstVoice);
+                    m_acc += tb->GetBarClocks();
+                }
+        }
+
+    int notatedTo = toBar;
+    for (m_staff = fromStaff; m_staff <= toStaff; ++m_staff)
+    {
+        m_acc = 0;
+        m_lastBar = toBar;
+        for (int bar = fromBar; bar <= std::min (m_lastBar, lastScoreBar); ++bar)
+        {
+            CTrkBar* tb = BarAt (bar);
+            Link (tb);
+            std::fill (std::begin (m_voicesPresent), std::end (m_voicesPresent), (uint8_t) 0);
+            m_voicesPresent[firstVoice] = 1;
+            const int lastVoice = m_bVoices ? 7 : firstVoice;
+            for (int v = firstVoice; v <= lastVoice; ++v)
+            {
+                if (! m_voicesPresent[v])
+                    continue;
+                m_voice = v;
+                Link (BarAt (bar));
+                if (gPrefs.m_bRecTuplets && ! DetectTuplets())
+                    return fail();
+                Link (BarAt (bar));
+                if (! NotateVoice())
+                    return fail();
+                Link (BarAt (bar));
+                if (gPrefs.m_bRecTuplets && ! ExtendHeldTriplets())
+                    return fail();
+                tb = BarAt (bar);
+                Link (tb);
+                if (! tb->FillGaps (SV(), 32767, false, true, 32767))
+                    return fail();
+            }
+            tb = BarAt (bar);
+            if (m_bBeam)
+                for (int v = firstVoice; v <= lastVoice; ++v)
+                    if (m_voicesPresent[v])
+                    {
+                        gAutoBeam.Init (m_score, tb, true, 0, false);
+                        gAutoBeam.BeamVoice (m_track, TItemSV { m_staff, v }, 0, tb->GetBarClocks());
+                    }
+            m_acc += tb->GetBarClocks();
+            tb->PackItems();
+            Link (tb);
+            tb->RedoClocks (nullptr, nullptr);
+            tb->RedoAccidentals();
+            if (tb->CountVoices() > 1)
+                tb->RedoStems (m_staff, true);
+            notatedTo = std::max (notatedTo, bar);
+        }
+    }
+    m_voice = firstVoice;
+
+    if (! MergeAcrossVoices (fromBar, toBar))
+        return fail();
+
+    for (int bar = fromBar; bar <= std::min (notatedTo, lastScoreBar); ++bar)
+    {
+        CTrkBar* tb = BarAt (bar);
+        Link (tb);
+        if (CBar* b = m_score->GetBar (bar))
+        {
+            b->BuildBeatChart (true);
+            if (CLine* line = b->GetLine())
+                line->Respace (false, true);
+        }
+        Link (BarAt (bar));
+        for (CScoreItem* p = nullptr; BarAt (bar)->GetNextNoteAll (p);)
+        {
+            auto* n = static_cast<CNote*> (p);
+            if (n->HasTieIn() || n->HasTieOut())
+                n->AlignTies (m_track, true);
+        }
+    }
+    if (saved != nullptr)
+        saved->LinkChain();
+    return result;
+}
+
+// ---- preparation
+bool CTranscriber::QuantiseStarts (int firstVoice)
+{
+    CTrkBar* tb = trkBar;
+    const int B = tb->GetBarClocks();
+    CBar* bar = m_score->GetBar (tb->m_number);
+    auto slotOf = [] (CBar* b, int clock) { return b != nullptr ? b->ClockToSlot (clock, true) : 0; };
+    const TItemSV sv { m_staff, firstVoice };
+    CTrkBar* next = tb->IsLast() ? nullptr : BarAt (tb->m_number + 1);
+
+    // The stream's first raw note of the next bar decides where a note just before the bar
+    // line belongs.
+    int nextQ = -1, nextLen = 0;
+    if (next != nullptr)
+    {
+        CScoreItem* p = nullptr;
+        if (next->GetNextRawNoteSV (p, sv))
+        {
+            auto* n = static_cast<CRawNote*> (p);
+            nextQ = std::max (0, Q (n->m_clock + (n->m_numParts > 0 ? n->GetHead (0)->offsetTime : 0)));
+            nextLen = n->m_numParts > 0 ? Q (n->GetHead (0)->clocks) : 0;
+        }
+    }
+
+    for (CScoreItem* p = nullptr; tb->GetNextInSV (p, sv);)
+    {
+        auto* item = static_cast<CBarItem*> (p);
+        if (item->IsTie() && (item->m_flags & CBarItem::kPartMark) != 0)
+        {
+            const int q = std::max (0, Q (item->m_clock));
+            item->m_clock = (int16_t) q;
+            item->SetSlot (slotOf (bar, q));
+            continue;
+        }
+        if (! item->IsRawNote() || ! Converts (static_cast<CRawNote*> (item)))
+            continue;
+        auto* n = static_cast<CRawNote*> (item);
+        const int before = n->m_clock;
+        const int t = before + (n->m_numParts > 0 ? n->GetHead (0)->offsetTime : 0);
+        int q = std::max (0, Q (t));
+        // in the track's last bar a note struck at the bar line stays on the bar's last grid step
+        if (next == nullptr && q >= B)
+            q = std::max (0, B - grid);
+        for (int i = 0; i < n->m_numParts; ++i)
+            n->GetHead (i)->offsetTime = (int16_t) (n->GetHead (i)->offsetTime + before - q);
+        n->m_clock = (int16_t) std::min (q, 32767);
+        n->SetSlot (slotOf (bar, std::min (q, B)));
+
+        if (next == nullptr)
+            continue;
+        bool move = q >= B;
+        if (! move && t >= B - 3 * grid / 4)
+        {
+            const int len = n->m_numParts > 0 ? Q (n->GetHead (0)->clocks) : 0;
+            if (nextQ == 0)
+                move = 4 * len >= 3 * nextLen && 4 * len < 5 * nextLen;
+            else
+                move = len > grid;
+        }
+        if (! move)
+            continue;
+        std::vector<uint8_t> copy ((const uint8_t*) n, (const uint8_t*) n + n->GetLength());
+        auto* moved = reinterpret_cast<CRawNote*> (copy.data());
+        moved->m_clock = 0;
+        moved->SetSlot (slotOf (m_score->GetBar (next->m_number), 0));
+        for (int i = 0; i < moved->m_numParts; ++i)
+            moved->GetHead (i)->offsetTime = (int16_t) (moved->GetHead (i)->offsetTime + q - B);
+        CScoreItem* r = next->InsertRecord (0, (int) copy.size(), false);
+        if (r == nullptr)
+            return false;
+        std::memcpy ((void*) r, copy.data(), copy.size());
+        static_cast<CBarItem*> (r)->Select();
+        n->m_flags = (uint8_t) ((n->m_flags | CBarItem::kDeleted) & ~CBarItem::kSelected);
+        m_lastBar = std::max (m_lastBar, (int) next->m_number);
+    }
+    tb->CountVoices();
+    tb->SortItems();
+    return true;
+}
+
+void CTranscriber::Tidy()
+{
+    CTrkBar* tb = trkBar;
+    const TItemSV sv = SV();
+    // Marks go: the played note keeps only its heads.
+    for (CScoreItem* p = nullptr; tb->GetNextRawNoteSV (p, sv);)
+    {
+        auto* n = static_cast<CRawNote*> (p);
+        const int extra = n->GetLength() - (CRawNote::kFixedLength + 16 * n->m_numParts);
+        n->SetNumMarks (0);
+        if (extra > 0)
+        {
+            p = tb->ResizeItem (n, -extra);
+            if (p == nullptr)
+                return;
+        }
+    }
+    // Single notes struck together stand highest first.
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        CRawNote* prev = nullptr;
+        for (CScoreItem* p = nullptr; tb->GetNextRawNoteSV (p, sv);)
+        {
+            auto* n = static_cast<CRawNote*> (p);
+            if (n->m_numParts != 1)
+                continue;
+            if (prev != nullptr && prev->m_clock == n->m_clock && prev->GetLength() == n->GetLength()
+                && n->GetHead (0)->pitch > prev->GetHead (0)->pitch)
+            {
+                std::vector<uint8_t> tmp ((const uint8_t*) prev, (const uint8_t*) prev + prev->GetLength());
+                std::memcpy ((void*) prev, (const void*) n, tmp.size());
+                std::memcpy ((void*) n, tmp.data(), tmp.size());
+                changed = true;
+                break;
+            }
+            prev = n;
+        }
+    }
+}
+
+bool CTranscriber::FormChords()
+{
+    CTrkBar* tb = trkBar;
+    const TItemSV sv = SV();
+    if (! m_bVoices)
+    {
+        for (bool again = true; again;)
+        {
+            again = false;
+            CRawNote* a = nullptr;
+            for (CScoreItem* p = nullptr; tb->GetNextRawNoteSV (p, sv);)
+            {
+                auto* b = static_cast<CRawNote*> (p);
+                if (! Converts (b))
+                    continue;
+                if (a != nullptr && std::abs (b->m_clock - a->m_clock) <= tol)
+                {
+                    const int delta = a->m_clock - b->m_clock;
+                    for (int i = 0; i < a->m_numParts; ++i)
+                        a->GetHead (i)->offsetTime = (int16_t) (a->GetHead (i)->offsetTime + delta);
+                    a->m_clock = b->m_clock;
+                    a->SetSlot (b->m_slot);
+                    if (MergeNotes (a, b) == nullptr)
+                        return false;
+                    again = true; // records moved: walk again
+                    break;
+                }
+                a = b;
+            }
+        }
+        return true;
+    }
+
+    for (bool again = true; again;)
+    {
+        again = false;
+        std::vector<CRawNote*> notes;
+        for (CScoreItem* p = nullptr; tb->GetNextRawNoteSV (p, sv);)
+            if (Converts (static_cast<CRawNote*> (p)))
+                notes.push_back (static_cast<CRawNote*> (p));
+        for (size_t i = 0; i < notes.size() && ! again; ++i)
+            for (size_t j = i + 1; j < notes.size() && ! again; ++j)
+            {
+                CRawNote* a = notes[i];
+                CRawNote* b = notes[j];
+                if (a->m_clock != b->m_clock)
+                    continue;
+                const int la = Q (a->GetHead (0)->clocks), lb = Q (b->GetHead (0)->clocks);
+                const int endA = a->GetPartEndClock (ALL_PARTS), endB = b->GetPartEndClock (ALL_PARTS);
+                bool join = la == lb || std::abs (endB - endA) <= tol;
+                if (! join && la < lb)
+                {
+                    join = true;
+                    for (CRawNote* c : notes)
+                        if (c->m_clock > endB && c->m_clock < endB + grid)
+                            join = false;
+                }
+                if (! join)
+                    continue;
+                if (MergeNotes (a, b) == nullptr)
+                    return false;
+                again = true;
+            }
+    }
+    return true;
+}
+
+void CTranscriber::SeparateVoices (int firstVoice)
+{
+    CTrkBar* tb = trkBar;
+    const TItemSV sv { m_staff, firstVoice };
+    std::vector<CRawNote*> notes;
+    for (CScoreItem* p = nullptr; tb->GetNextRawNoteSV (p, sv);)
+        if (Converts (static_cast<CRawNote*> (p)))
+            notes.push_back (static_cast<CRawNote*> (p));
+    for (CRawNote* n : notes)
+    {
+        const int64_t s = m_acc + n->m_clock;
+        const int64_t hs = m_acc + n->GetPartClock (0), he = m_acc + n->GetPartEndClock (0);
+        const int64_t r = Q ((int) std::min<int64_t> (he, INT_MAX / 2));
+        int chosen = firstVoice;
+        if (firstVoice < 2)
+        {
+            chosen = -1;
+            for (int v = firstVoice; v <= 1 && chosen < 0; ++v)
+            {
+                const TVoiceSlot& slot = m_slots[v];
+                if (! slot.used)
+                    chosen = v;
+                else if (slot.start == s)
+                    continue;
+                else if (slot.quantisedEnd <= s)
+                    chosen = v;
+                else if (slot.headEnd < hs + grid)
+                {
+                    chosen = v;
+                    const int pos = n->GetScalePos (ALL_PARTS);
+                    for (int w = v + 1; w <= 1; ++w)
+                        if (m_slots[w].used && m_slots[w].headEnd < hs + grid
+                            && std::abs (m_slots[w].scalePos - pos) < std::abs (slot.scalePos - pos))
+                            chosen = w;
+                }
+            }
+            if (chosen < 0)
+                chosen = 1;
+        }
+        n->SetVoice (chosen);
+        m_slots[chosen] = TVoiceSlot { s, r, hs, he, true, n->GetScalePos (ALL_PARTS) };
+    }
+    const int64_t barStart = m_acc;
+    tb->SortItems();
+    for (int v = 0; v < 8; ++v)
+        tb->m_voiceUsed[v] = (uint8_t) (m_slots[v].used && m_slots[v].quantisedEnd > barStart ? 1 : 0);
+}
+
+// ---- merging across voices: a plain note beside a tied chord of the same value joins it
+bool CTranscriber::MergeAcrossVoices (int fromBar, int toBar)
+{
+    std::vector<std::pair<int, TItemSV>> refill;
+    for (int bar = fromBar; bar <= toBar; ++bar)
+    {
+        CTrkBar* tb = BarAt (bar);
+        if (tb == nullptr)
+            break;
+        Link (tb);
+        for (bool merged = true; merged;)
+        {
+            merged = false;
+            for (CScoreItem* p = nullptr; ! merged && tb->GetNextNoteAll (p);)
+            {
+                auto* n = static_cast<CNote*> (p);
+                if (n->GetNoteIndex() > 3 || n->HasTieIn() || n->HasTieOut())
+                    continue;
+                for (CScoreItem* q = nullptr; tb->GetNextNoteAll (q);)
+                {
+                    auto* o = static_cast<CNote*> (q);
+                    if (o == n || o->m_clock != n->m_clock || o->GetStaff() != n->GetStaff()
+                        || o->GetVoice() == n->GetVoice() || o->GetNoteIndex() != n->GetNoteIndex()
+                        || o->GetNumDots() != n->GetNumDots() || ! (o->HasTieIn() || o->HasTieOut()))
+                        continue;
+                    const TItemSV sv = n->GetItemSV();
+                    auto* chord = static_cast<CNote*> (MergeNotes (o, n));
+                    // a chord that cannot grow keeps the two notes apart
+                    if (chord == nullptr)
+                        break;
+                    chord->SetStemDir (0, true);
+                    chord->RedoHeads();
+                    refill.push_back ({ bar, sv });
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const auto& [bar, sv] : refill)
+    {
+        CTrkBar* tb = BarAt (bar);
+        Link (tb);
+        tb->PackItems();
+        if (! tb->FillGaps (sv, 32767, false, true, 32767))
+            return false;
+    }
+    return true;
+}

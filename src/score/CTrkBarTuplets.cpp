@@ -1,0 +1,55 @@
+// Track-bar creation of tuplets and growth of chords.
+#include <cstring>
+#include "app/TEngraverSettings.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "items/CTuplet.h"
+#include "score/CTrkBar.h"
+
+CTuplet* CTrkBar::AddTuplet (const TTupletInfo* info)
+{
+    if (info == nullptr)
+        return nullptr;
+    auto* tuplet = static_cast<CTuplet*> (CreateItem (TUPLET_OBJ, info->clock));
+    if (tuplet == nullptr)
+        return nullptr;
+    tuplet->FillIn (*info);
+    tuplet->SetSlot (info->slot);
+    tuplet->m_endSlot = (int16_t) info->endSlot;
+    tuplet->SetStaff (info->startStaff);
+    tuplet->SetVoice (info->voice);
+    const TItemSV sv = tuplet->GetItemSV();
+    for (CScoreItem* p = nullptr; GetNextNoteRest (p, sv);)
+    {
+        auto* r = static_cast<CRawHead*> (p);
+        if (r->m_slot < tuplet->m_slot || r->m_slot > tuplet->m_endSlot)
+            continue;
+        r->SetValueFlag (CRawHead::kTuplet, true);
+        r->m_tupletTop = (uint8_t) info->tupletTop;
+        r->m_tupletBot = (uint8_t) info->tupletBot;
+    }
+    // the records do not move from here on: the tuplet pointer stays good
+    tuplet->FitToNotes (gEngraver.tupletSide);
+    return tuplet;
+}
+
+CRawNote* CTrkBar::AddNoteParts (CRawNote* note, const CHead* heads, int n)
+{
+    if (note == nullptr || n <= 0)
+        return note;
+    if (note->m_numParts + n > CRawNote::kMaxHeads)
+        return nullptr;
+    const int marks = note->GetNumMarks() > 0 ? note->GetLength() - note->GetMarksOffset() : 0;
+    auto* grown = static_cast<CRawNote*> (ResizeItem (note, 16 * n));
+    if (grown == nullptr)
+        return nullptr;
+    uint8_t* headsEnd = grown->Bytes() + grown->GetMarksOffset();
+    if (marks > 0)
+        std::memmove (headsEnd + 16 * n, headsEnd, (size_t) marks);
+    if (heads != nullptr)
+        std::memcpy (headsEnd, heads, (size_t) (16 * n));
+    else
+        std::memset (headsEnd, 0, (size_t) (16 * n));
+    grown->m_numParts = (uint8_t) (grown->m_numParts + n);
+    return grown;
+}
