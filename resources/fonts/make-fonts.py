@@ -75,6 +75,92 @@ LEGACY_HIGH_ROWS = {
 }
 
 
+# Toolbar icons at U+2600-U+2617, drawn here from lines, boxes and circles in a
+# 1000-unit em (baseline 0, cap height about 700). Shapes are lists of
+# contours; a contour is a list of points, or ("circle", cx, cy, r).
+def _box(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+def _frame(x0, y0, x1, y1, t):
+    """A rectangle outline t units thick (inner contour wound the other way)."""
+    return [_box(x0, y0, x1, y1), list(reversed(_box(x0 + t, y0 + t, x1 - t, y1 - t)))]
+
+
+def _ring(cx, cy, r, t):
+    return [("circle", cx, cy, r, False), ("circle", cx, cy, r - t, True)]
+
+
+def _staff_lines(x0, x1, y0, step, t, n):
+    return [_box(x0, y0 + i * step, x1, y0 + i * step + t) for i in range(n)]
+
+
+TOOLBAR_ICONS = {
+    0x2600: [[(250, 0), (250, 700), (700, 250), (480, 250), (600, 20), (520, -20), (400, 220)]],  # selection arrow
+    0x2601: [[(150, 0), (200, 150), (650, 600), (750, 500), (300, 50)], [(680, 630), (760, 710), (860, 610), (780, 530)]],  # pencil
+    0x2602: [[(150, 250), (450, 550), (800, 200), (500, -100)], _box(150, -120, 850, -80)],  # eraser
+    0x2604: _frame(220, -50, 780, 700, 50) + _staff_lines(320, 680, 380, 60, 25, 5),  # score page
+    0x2605: [_box(150, 0, 450, 300), _box(550, 0, 850, 300), _box(150, 400, 450, 700), _box(550, 400, 850, 700)],  # palettes
+    0x2606: [_box(230, 0, 270, 700), _box(480, 0, 520, 700), _box(730, 0, 770, 700),
+             _box(170, 420, 330, 520), _box(420, 150, 580, 250), _box(670, 500, 830, 600)],  # faders
+    0x2607: [_box(100, 550, 500, 650), _box(350, 380, 850, 480), _box(200, 210, 650, 310), _box(500, 40, 900, 140)],  # data lanes
+    0x2608: _frame(200, -50, 800, 700, 40) + [_box(320, 420, 680, 580), _box(320, 80, 680, 340)],  # page layout
+    0x2609: _ring(500, 330, 380, 60) + [_box(460, 90, 540, 400), ("circle", 500, 520, 55, False)],  # inspector "i"
+    0x260A: [[(100, 0), (100, 650), (380, 650), (450, 560), (900, 560), (900, 0)]],  # folder
+    0x260B: _ring(500, 330, 330, 90) + [[(700, 400), (940, 400), (820, 220)]],  # loop
+    0x260C: [[(250, 0), (750, 0), (580, 680), (420, 680)], list(reversed([(460, 80), (540, 80), (520, 300), (480, 300)])),
+             [(490, 300), (530, 300), (760, 620), (720, 640)]],  # metronome
+    0x260D: _staff_lines(100, 700, 150, 110, 30, 5) + [[(700, 80), (950, 330), (700, 580)]],  # linear view
+    0x260E: _frame(120, -50, 620, 560, 40) + _frame(380, 140, 880, 750, 40),  # parts
+    0x260F: [_box(120, 0, 300, 650), _box(350, 0, 530, 560), [(600, 0), (770, -40), (900, 600), (730, 640)]],  # library
+    0x2610: [_box(150, 50, 230, 650), [(230, 350), (540, 650), (540, 50)], [(540, 350), (850, 650), (850, 50)]],  # rewind
+    0x2611: [_box(150, 50, 240, 650), [(300, 50), (300, 650), (850, 350)]],  # play from start
+    0x2612: [[(250, 20), (250, 680), (820, 350)]],  # play
+    0x2613: [_box(220, 70, 780, 630)],  # stop
+    0x2614: [("circle", 500, 350, 300, False)],  # record
+    0x2616: [[(120, 400), (380, 660), (380, 500), (700, 500), (880, 330), (880, 0), (760, 0), (760, 300),
+              (660, 390), (380, 390), (380, 140)]],  # undo
+    0x2617: [[(880, 400), (620, 660), (620, 500), (300, 500), (120, 330), (120, 0), (240, 0), (240, 300),
+              (340, 390), (620, 390), (620, 140)]],  # redo
+}
+
+
+def _draw_contour(pen, contour):
+    if contour[0] == "circle":
+        _, cx, cy, r, reverse = contour
+        k = 0.5523 * r
+        pts = [(cx + r, cy), (cx, cy + r), (cx - r, cy), (cx, cy - r)]
+        if reverse:
+            pts = list(reversed(pts))
+        pen.moveTo(pts[0])
+        for i in range(4):
+            a, b = pts[i], pts[(i + 1) % 4]
+            # control points along the tangents of a quarter circle
+            ta = (-(a[1] - cy), a[0] - cx) if not reverse else ((a[1] - cy), -(a[0] - cx))
+            tb = (-(b[1] - cy), b[0] - cx) if not reverse else ((b[1] - cy), -(b[0] - cx))
+            c1 = (a[0] + ta[0] / r * k, a[1] + ta[1] / r * k)
+            c2 = (b[0] - tb[0] / r * k, b[1] - tb[1] / r * k)
+            pen.curveTo(c1, c2, b)
+        pen.closePath()
+        return
+    pen.moveTo(contour[0])
+    for point in contour[1:]:
+        pen.lineTo(point)
+    pen.closePath()
+
+
+def add_toolbar_icons(font):
+    for code, contours in TOOLBAR_ICONS.items():
+        glyph_name = "toolbar%04X" % code
+
+        def draw(pen, contours=contours):
+            for contour in contours:
+                _draw_contour(pen, contour)
+
+        append_glyph(font, glyph_name, 1000, draw)
+        map_code(font, code, glyph_name)
+
+
 def legacy_high_glyphs():
     table = {}
     for row, text in LEGACY_HIGH_ROWS.items():
@@ -198,6 +284,7 @@ def add_program_glyphs(font, optional, bravura, required):
         if optional_name not in font.getGlyphOrder():
             compose_glyph(font, optional_name, parts)
         map_code(font, code, optional_name)
+    add_toolbar_icons(font)
     cmap = font.getBestCmap()
     for code in sorted(c for c in required if c < 0xF000 and c not in cmap):
         if code not in bravura_cmap:

@@ -96,12 +96,47 @@ public:
     // Runs a task built by a dispatcher: stores the id as the last command (never 8530),
     // lets the shown score run it and repaints the linear views.
     void RunTask (int id, CCruise* task);
-    // Cursor moves of the Navigation commands (14080-14091).
-    // Stand-in for now: the cursor moves come with the navigation work; nothing moves.
+    // Cursor moves of the Navigation commands (14080-14091); other ids are ignored.
     void DoNavigationCommand (int id, int param);
     // Renders the shown score to an audio file.
     // Stand-in for now: audio export comes with the audio engine; nothing is written.
     void ExportAudio();
+
+    // ---- view, cursor and edit keys (CDocManagerView.cpp); neutral answers without a shown score
+    int GetZoom() const;                  // percent; 100 without a score
+    int GetPageArrangement() const;       // 0 horizontal, 1 vertical
+    int GetFitMode() const;               // 0 none, 1 page width, 2 page height, 3 whole view
+    juce::String GetZoomText() const;     // caption of the view menu button
+    // Clamps to 5..800 and stores the zoom in the score and the main view.
+    void SetZoom (int percent, bool scrollToCursor);
+    void ScrollToPosition (int track, int bar, int position, int tick);
+    bool IsScrollMode() const;
+    // Places the play line and the cursor at the play position while the sequencer runs.
+    void FollowPlayback();
+    // True when something was deselected.
+    bool DeselectAll();
+    // Backspace, Delete, Up and Down of the page view; true when handled.
+    bool HandleEditKey (const juce::KeyPress& key);
+    // The main view's timer step: the insertion caret follows the cursor.
+    void OnTimer();
+
+    // ---- navigation and cursor queries (CDocManagerNavigation.cpp)
+    // Moves the cursor clock by the note-entry length, across measures.
+    void MoveInsertionPoint (bool forward);
+    // Note length of the note-entry settings in clocks (480 per quarter).
+    static int GetEntryLength();
+    int GetNumTracks() const;
+    int GetCurrentTrackIndex() const;
+    int GetCurrentStaffRow() const;
+    int GetCurrentBarIndex() const;
+    int GetCurrentPageIndex() const;
+    int GetCurrentClock() const;
+    int GetCurrentBeat() const;
+    int GetClockInBeat() const;
+    void GetCurrentMeter (int& top, int& bottom) const;
+    int GetCurrentTempo() const;          // hundredths of BPM; 9600 without a score
+    int GetCurrentVoice() const;
+    bool GetAllVoices() const;
 
     // ---- menu groups (CDocManagerMenus.cpp); menu commands pass param -1
     void DoFileCommand (int id, int param);

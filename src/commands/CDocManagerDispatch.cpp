@@ -189,6 +189,4 @@ void CDocManager::RepaintLinearViews()
     gMainView->RepaintGraphicData();
 }
 
-void CDocManager::DoNavigationCommand (int, int) {}
-
 void CDocManager::ExportAudio() {}

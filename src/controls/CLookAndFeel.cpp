@@ -1,4 +1,5 @@
 #include "controls/CLookAndFeel.h"
+#include "controls/CArrowBtn.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
@@ -134,8 +135,7 @@ juce::CaretComponent* CLookAndFeel::createCaretComponent (juce::Component* owner
 
 juce::Button* CLookAndFeel::createFileBrowserGoUpButton()
 {
-    // The main view's arrow button takes this place once it exists.
-    return LookAndFeel_V2::createFileBrowserGoUpButton();
+    return new CArrowBtn();
 }
 
 void CLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,

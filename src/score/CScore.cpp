@@ -1,4 +1,5 @@
 #include "score/CScore.h"
+#include "views/MainViewHooks.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -231,8 +232,9 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     }
     if (clock != -1)
         c.m_clock = clock;
-    // MIDI-thru routing, the bar slider, expression chasing and the video follow the cursor
-    // once the playback and view subsystems exist.
+    ShowBarOnSlider (bar);
+    // MIDI-thru routing, expression chasing and the video follow the cursor once the playback
+    // subsystems exist.
 }
 
 void CScore::SetCurrentBar (int bar, int slot)
@@ -440,6 +442,7 @@ void CScore::Activate()
     gEngraver = m_engraver;
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
+    BindScoreToMainView (this);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
 }
 

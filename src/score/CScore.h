@@ -100,6 +100,16 @@ public:
     void SetCurrentBar (int bar, int slot);
     void SetCurrentSlot (int slot) { m_cursor.m_slot = slot; }
     TScoreCursor* ValidateCurrent();
+    // ---- navigation services (CScoreNavigation.cpp)
+    // Cursor to (bar, clock) of its track and staff row; the slot follows the clock.
+    void SetCurrentClock (int bar, int clock);
+    // Cursor to the start of a measure of a track: clock 0, slot 0.
+    void SelectBarStart (int track, int bar);
+    // First measure of a page (0 without pages or in scroll mode); page of a measure (0 likewise).
+    int GetFirstBarOfPage (int page);
+    int GetPageOfBar (int bar);
+    // Single-system scroll mode on or off (the linear view of the page view).
+    void SetScrollMode (bool on, bool redraw);
     void SetCursor (const TScoreCursor& c) { m_cursor = c; }
     const TScoreCursor& GetCursor() const { return m_cursor; }
     bool IsActiveVoice (int voice) const;

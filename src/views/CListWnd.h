@@ -12,3 +12,5 @@ public:
     ~CListWnd() override;
     void closeButtonPressed() override;
 };
+
+extern CListWnd* gListWnd; // the item list window, null before start-up made it

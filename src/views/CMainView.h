@@ -1,73 +1,214 @@
 #pragma once
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/CCloseBox.h"
+#include "controls/CPane.h"
+#include "views/CInsDelBox.h"
+#include "views/CRuler.h"
 
 class CScore;
+class CColorListener;
+class CTransport;
+class CTapeDeck;
+class CBrowserView;
+class CScoreViewPort;
+class CScoreView;
+class CGraphicViewContainer;
+class CSplitter;
+class CTrackViewContainer;
+class CMiddleContainer;
+class CLayoutPanel;
+class CToolPanel;
+class CInfoPanel;
+class CBarSlider;
+class CLibraryPanel;
+class CPreviewPane;
 
-// The main view: the main window's content.
-// Stand-in for now: an empty component that paints the theme's background and takes the
-// keyboard focus after a file is opened. Toolbar, score view, panels and colour listeners
-// come with the main view's own work; the hooks the document layer calls are here with the
-// least behaviour: the shown score and zoom are remembered, the panels and views they name
-// do not exist yet, and the 100 ms timer runs the automatic saves and the step-entry poll.
-class CMainView : public juce::Component, private juce::Timer
+// The main window's content below the menu bar: the transport bar across the top, the
+// middle area with the page view or the data view above the graphic view or mixer, and
+// the five side panels (tool and library panels on the left; layout panel, browser and
+// inspector on the right). It chooses what shows in which view mode, lays every child out
+// from its size, binds the shown score, fits the zoom, enters full-screen playback, takes
+// dropped score files and routes unclaimed keys. One main view, gMainView; message thread
+// only.
+class CMainView : public juce::Component,
+                  public juce::Button::Listener,
+                  private juce::Timer,
+                  public juce::DragAndDropTarget,
+                  public juce::FileDragAndDropTarget
 {
 public:
+    // Side panel kinds of ShowPanel.
+    enum EPanel { kToolPanel = 2, kLibraryPanel = 3, kLayoutPanel = 4, kBrowser = 5, kInspector = 6 };
+    static constexpr int kSlideTicks = 5;  // ticks of one slide
+    static constexpr int kSlideMs = 10;    // timer period while a panel slides
+    static constexpr int kTimerMs = 100;   // timer period otherwise
+    static constexpr int kRightPanelStep = 60; // pixels per tick of a right panel
+
     CMainView();
     ~CMainView() override;
 
-    // ---- hooks of the document layer
-    void SetScore (CScore* score) { m_pScore = score; repaint(); }
-    CScore* GetScore() const { return m_pScore; }
-    void ScoreChanged (int zoom) { m_zoom = zoom; repaint(); }
-    void SetZoom (int zoom) { m_zoom = zoom; }
-    int GetZoom() const { return m_zoom; }
-    void FitZoom (int mode) { m_fitMode = mode; }
-    void ShowPreview (bool show) { m_bPreviewShown = show; }
-    bool IsPreviewShown() const { return m_bPreviewShown; }
-    void StashPanels (bool reopen) { m_bPanelsStashed = ! reopen; }
-    void UpdateViewButtons() {}
-    void RebuildMixer() {}
-    void SelectTrack (int track, bool scroll) { m_selectedTrack = track; (void) scroll; }
-    void UpdateBarSlider() {}
-    void OpenLibraryPanel (bool open) { (void) open; }
-    void OpenToolPanel (bool open) { (void) open; }
-    void RepaintTrackData() {}
-    void RepaintGraphicData() {}
-    void ResizeTrackView() {}
-    void RepaintTrackListAndMixer() {}
-    // ---- hooks of the main window and the command routing
-    // Keys the window does not take; true when used. Nothing is used until the views exist.
-    bool HandleKey (const juce::KeyPress& key) { (void) key; return false; }
+    // ---- view modes: 0 page view, 1 data view, -1 no score
+    void SetViewMode (int mode);
+    bool IsPageViewShown() const { return m_bPageViewShown; }
+    bool IsDataViewShown() const { return m_bDataViewShown; }
     // False while a linear view replaces the score (page) view.
-    bool IsScoreViewShown() const { return true; }
-    // The on state of the toolbar button of a Windows command (10528-10539).
-    bool IsWindowButtonOn (int id) const { return id >= 10528 && id <= 10539 && m_windowButtons[id - 10528]; }
-    // Acts like a click on the toolbar button of a Windows command: the panels do not exist
-    // yet, so only the button's state toggles.
-    void DoWindowCommand (int id)
-    {
-        if (id >= 10528 && id <= 10539)
-            m_windowButtons[id - 10528] = ! m_windowButtons[id - 10528];
-    }
-    // Starts the 100 ms timer (true) or stops it.
-    void EnableTimer (bool on);
+    bool IsScoreViewShown() const { return ! m_bDataViewShown; }
+    void ShowMixer (bool show);
+    // After the last score was removed: no-score mode, menu panes disabled.
+    void UpdateViewButtons();
+    void SetScrollModeControls (bool scrollMode);
 
-    // Takes the theme colours into the views; called by ApplyTheme. Repaints only, for now.
+    // ---- score binding and zoom
+    void SetScore (CScore* score);
+    CScore* GetScore() const { return m_pScore; }
+    // Stores and applies a zoom (-1 keeps it) and relays out the pages; nothing without a score.
+    void SetZoom (int percent);
+    int GetZoom() const { return m_zoom; }
+    void ScoreChanged (int zoom);
+    void FitZoom (int fitType);
+    // The fit zoom of a score for a viewport of vw x vh pixels (fit type 1, 2 or 3); -1 for
+    // any other type.
+    static int ComputeFitZoom (int fitType, int vw, int vh, int pageWidth, int pageHeight);
+    void ZoomToRect (const juce::Rectangle<int>& area);
+    void UpdateBarSlider();
+    void SetBarSliderValue (int bar);
+
+    // ---- page view helpers
+    void RepaintRulers();
+    void MoveRulerMarks (juce::Point<int> pagePoint);
+    void UpdateLinearEdge();
+    void SplitterMoved();
+    // Scrolls the views to a track and measure (the views are shells for now).
+    void ScrollToPosition (int track, int bar, int staffRow, int slot);
+
+    // ---- preview and full-screen playback
+    void ShowPreview (bool show);
+    bool IsPreviewShown() const;
+    void SetPlaybackFullScreen (bool on);
+
+    // ---- side panels, switches and timer (CMainViewPanels.cpp)
+    void ShowPanel (int kind, bool show);
+    void AnimatePanel (CPane* panel);
+    void StashPanels (bool restore);
+    void OpenToolPanel (bool open);
+    void OpenLibraryPanel (bool open);
+    void buttonClicked (juce::Button* button) override;
+    // Windows-menu commands 10528-10533 and 10536-10539 click their switch asynchronously.
+    void DoWindowCommand (int commandId);
+    // The lit state of the switch of a Windows-menu command; false without one.
+    bool IsWindowButtonOn (int commandId) const;
+    void UpdateToolbarTooltips();
+    void EnableToolbarButtons();
+    // Starts the timer at 100 ms (true) or stops it.
+    void EnableTimer (bool on);
+    // One timer tick (also called by tests).
+    void OnTimer();
+    bool IsSliding() const { return sAnimCounter != 0; }
+
+    // ---- hooks of the document layer
+    void RebuildMixer();
+    void SelectTrack (int track, bool scroll) { m_selectedTrack = track; (void) scroll; }
+    void RepaintTrackData();
+    void RepaintGraphicData();
+    void ResizeTrackView();
+    void RepaintTrackListAndMixer();
+
+    // ---- colour listeners
+    void AddColorListener (CColorListener* listener);
+    void RemoveColorListener (CColorListener* listener);
+    // Takes the theme colours into every registered control; called by ApplyTheme.
     void ApplyThemeColours();
 
-    void paint (juce::Graphics& g) override;
+    // ---- input
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    // Keys the window does not take; true when used.
+    bool HandleKey (const juce::KeyPress& key);
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
     void resized() override;
 
-private:
-    void timerCallback() override;
+    // ---- children (read by the panels, the transport and tests)
+    CTransport* GetTransport() const { return m_transport.get(); }
+    CMiddleContainer* GetMiddle() const { return m_middle.get(); }
+    CPane* GetPageArea() const { return m_pageArea.get(); }
+    CPane* GetPanel (int kind) const;
+    CTrackViewContainer* GetTrackView() const { return m_trackView.get(); }
+    CGraphicViewContainer* GetGraphicView() const { return m_graphicView.get(); }
+    CScoreViewPort* GetScoreViewPort() const { return m_scoreViewPort.get(); }
+    CBarSlider* GetBarSlider() const { return m_barSlider.get(); }
+    CSplitter* GetSplitter() const { return m_splitter.get(); }
+    CCloseBox& GetCloseBox() { return m_closeBox; }
+    CInsDelBox& GetInsertBox() { return m_insertBox; }
+    CInsDelBox& GetDeleteBox() { return m_deleteBox; }
+    CRuler& GetHRuler() { return m_hRuler; }
+    int GetMiddleWidth() const { return m_middleWidth; }
+    int GetToolbarHeight() const { return m_toolbarHeight; }
+    float GetSplitPercent() const { return m_splitPct; }
+    bool IsToolPanelRemembered() const { return m_bToolPanelOpen; }
+    bool IsLayoutPanelRemembered() const { return m_bLayoutPanelOpen; }
 
+private:
+    void timerCallback() override { OnTimer(); }
+    void ShowPageView();
+    void ShowDataView();
+    void ClearView();
+    void UpdateLowerView();
+    void LayoutMiddle();
+    bool LowerViewWanted() const;
+    void SlideStep();
+    // The fit-type zoom applied without scrolling; nothing when the type gives no zoom.
+    void ApplyFitZoom (int fitType);
+
+    bool m_bToolPanelOpen = false;   // reappears when the page view comes back
+    bool m_bLayoutPanelOpen = false; // likewise
+    bool m_bFirstTick = true;
+    int m_zoom = 100;         // percent
+    int m_middleWidth = 0;    // pixels
+    int m_toolbarHeight = 50; // 50 or 70
+    bool m_bPageViewShown = false;
+    bool m_bDataViewShown = false;
+    float m_splitPct = 50.0f; // upper view's share of the middle area
     CScore* m_pScore = nullptr;
-    int m_zoom = 100;
-    int m_fitMode = 0;
     int m_selectedTrack = 0;
-    bool m_bPreviewShown = false;
-    bool m_bPanelsStashed = false;
-    bool m_windowButtons[12] {};
+
+    std::unique_ptr<CPane> m_pageArea;
+    std::unique_ptr<CTransport> m_transport;
+    std::unique_ptr<CBrowserView> m_browser;
+    std::unique_ptr<CScoreViewPort> m_scoreViewPort;
+    std::unique_ptr<CScoreView> m_scoreView;
+    std::unique_ptr<CGraphicViewContainer> m_graphicView;
+    std::unique_ptr<CSplitter> m_splitter;
+    juce::StretchableLayoutManager m_layout;
+    std::unique_ptr<CPane> m_linearEdge;
+    std::unique_ptr<CTrackViewContainer> m_trackView;
+    CRuler m_hRuler { true };
+    CRuler m_vRuler { false };
+    std::unique_ptr<CMiddleContainer> m_middle;
+    std::unique_ptr<CLayoutPanel> m_layoutPanel;
+    std::unique_ptr<CToolPanel> m_toolPanel;
+    std::unique_ptr<CInfoPanel> m_inspector;
+    std::unique_ptr<CBarSlider> m_barSlider;
+    std::unique_ptr<CLibraryPanel> m_libraryPanel;
+    CInsDelBox m_insertBox { true };
+    CInsDelBox m_deleteBox { false };
+    CCloseBox m_closeBox;
+    CPane m_linearHeader;
+    std::unique_ptr<CPreviewPane> m_preview;
+    std::unique_ptr<CTapeDeck> m_tapeDeck;
+    bool m_fullScreenVisible[6] {}; // panels and bar slider before full-screen playback
+
+    // slide animation, one for the whole program
+    static CPane* sAnimPanel;
+    static int sAnimCounter; // -5..5: negative opening, positive closing, 0 idle
+    static int sAnimStep;    // pixels per tick
 };
 
-extern CMainView* gMainView; // the main view while the main window exists, else null
+extern CMainView* gMainView;           // the main view while the main window exists, else null
+extern int gPanelWidth;                // width of a left side panel: 280, 300 with "LargeTools"
+extern juce::Image gThumbImage;        // thumb of the effect editors' sliders
+extern juce::Image gScoreBackground;   // picture behind the score

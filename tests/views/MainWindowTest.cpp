@@ -6,6 +6,7 @@
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
+#include "playback/CTapeDeck.h"
 
 namespace
 {
@@ -19,6 +20,7 @@ protected:
         gMainWindow = nullptr;
         gCanCloseWindow = true;
         gTextInputBoxOpen = false;
+        gTransportState = 0;
         CommandTest::TearDown();
     }
 
@@ -117,12 +119,15 @@ TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
     MakeWindow();
     OpenScores (1);
     gTextInputBoxOpen = true;
+    gDocManager.SetZoom (50, false);
     ASSERT_TRUE (gCommandManager->invokeDirectly (10022, false)); // View 100 %
     EXPECT_TRUE (gTextInputBoxOpen);
-    EXPECT_EQ (CTransport::sLastViewCommand, 10022);
+    EXPECT_EQ (gActiveScore->GetZoom(), 100);
+    ASSERT_NE (gTapeDeck, nullptr);
+    gTapeDeck->m_commands.clear();
     ASSERT_TRUE (gCommandManager->invokeDirectly (12291, false)); // Stop
     EXPECT_FALSE (gTextInputBoxOpen);
-    EXPECT_EQ (CTransport::sLastCommand, 12291);
+    EXPECT_EQ (gTapeDeck->m_commands, std::vector<int> ({ 12291 }));
 
     gFlags[kFlagShift] = gFlags[kFlagCommand] = 1;
     ASSERT_TRUE (gCommandManager->invokeDirectly (21257, false));
@@ -166,16 +171,20 @@ TEST_F (MainWindowTest, SizeRules)
 TEST_F (MainWindowTest, SpaceTogglesPlaybackOncePer100Ms)
 {
     MakeWindow();
+    OpenScores (1);
+    ASSERT_NE (gTapeDeck, nullptr);
+    auto& commands = gTapeDeck->m_commands;
+    commands.clear();
     gLastSpacePlayTime = 0;
-    CTransport::sLastCommand = -1;
     EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (CTransport::sLastCommand, 12290);
-    CTransport::sLastCommand = -1;
+    EXPECT_EQ (commands, std::vector<int> ({ 12290 }));
+    EXPECT_EQ (gTransportState, 1);
     m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-    EXPECT_EQ (CTransport::sLastCommand, -1) << "a second Space within 100 ms goes to the main view";
-    // with shift it is Play from Start, through the key mappings
+    EXPECT_EQ (commands.size(), 1u) << "a second Space within 100 ms goes to the main view";
+    // with shift it is Play from Start, through the key mappings; while playing it stops
     EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ (CTransport::sLastCommand, 12289);
+    EXPECT_EQ (commands, std::vector<int> ({ 12290, 12289 }));
+    EXPECT_EQ (gTransportState, 0);
 }
 
 TEST_F (MainWindowTest, WindowPicture)

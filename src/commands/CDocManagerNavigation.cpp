@@ -1,0 +1,198 @@
+// The Navigation commands, the insertion point and the cursor queries of the shown score.
+#include "commands/CDocManager.h"
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "views/CMainView.h"
+#include "views/CScoreView.h"
+#include "views/CScoreViewPort.h"
+
+namespace
+{
+CBar* CursorBar()
+{
+    CScore* score = gActiveScore;
+    return score != nullptr ? score->GetBar (score->GetCursor().m_bar) : nullptr;
+}
+
+// Cursor to (track, row 0, bar) with slot 0, the clock kept.
+void MoveTo (CScore& score, int track, int bar)
+{
+    score.SetCurrent (track, 0, bar, -1);
+    score.SetCurrentSlot (0);
+}
+} // namespace
+
+void CDocManager::DoNavigationCommand (int id, int)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr || score->IsEmpty() || id < 14080 || id > 14091)
+        return;
+    const auto& c = *score->ValidateCurrent();
+    const int lastBar = score->GetNumBars() - 1;
+    switch (id)
+    {
+        case 14080:
+        case 14081:
+        case 14082:
+        case 14083:
+            // selecting neighbour notes comes with the selection walk of the task framework
+            break;
+        case 14084:
+            if (c.m_bar > 0)
+                score->SelectBarStart (c.m_track, c.m_bar - 1);
+            break;
+        case 14085:
+            if (c.m_bar < lastBar)
+                score->SelectBarStart (c.m_track, c.m_bar + 1);
+            break;
+        case 14086:
+            MoveTo (*score, 0, 0);
+            if (gScoreViewPort != nullptr)
+                gScoreViewPort->setViewPosition (0, 0);
+            if (gMainView != nullptr)
+                gMainView->ScrollToPosition (0, 0, 0, -1);
+            break;
+        case 14087:
+            MoveTo (*score, score->GetNumTracks() - 1, lastBar);
+            if (gScoreViewPort != nullptr)
+                gScoreViewPort->setViewPosition (gScoreViewPort->getWidth(), gScoreViewPort->getHeight());
+            break;
+        case 14088:
+        case 14089:
+        {
+            const int page = c.m_page;
+            const int lastPage = score->IsScrollMode() ? 0 : juce::jmax (0, score->GetPageCount() - 1);
+            const int target = id == 14088 ? (page > 1 ? page - 1 : 0) : juce::jmin (page + 1, lastPage);
+            MoveTo (*score, 0, score->GetFirstBarOfPage (target));
+            break;
+        }
+        default:
+        {
+            CBar* bar = score->GetBar (c.m_bar);
+            if (bar == nullptr)
+                break;
+            const int clock = (int) c.m_clock + (id == 14091 ? 1 : -1);
+            if (clock < 0)
+            {
+                if (c.m_bar > 0)
+                    score->SetCurrentClock (c.m_bar - 1, score->GetBar (c.m_bar - 1)->GetTotalClocks() - 1);
+            }
+            else if (clock >= bar->GetTotalClocks())
+            {
+                if (c.m_bar < lastBar)
+                    score->SetCurrentClock (c.m_bar + 1, score->GetBar (c.m_bar + 1)->GetPickupOffset());
+            }
+            else
+                score->SetCurrentClock (c.m_bar, clock);
+            break;
+        }
+    }
+    Repaint (false);
+}
+
+int CDocManager::GetEntryLength() { return gInsertOptions.stepDuration > 0 ? gInsertOptions.stepDuration : 480; }
+
+void CDocManager::MoveInsertionPoint (bool forward)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr || score->IsEmpty())
+        return;
+    TScoreCursor c = *score->ValidateCurrent();
+    const int length = GetEntryLength();
+    c.m_value60 = length;
+    int bar = c.m_bar;
+    double clock = c.m_clock;
+    const int lastBar = score->GetNumBars() - 1;
+    if (forward)
+    {
+        clock += length;
+        while (bar < lastBar && clock >= score->GetBar (bar)->GetBarClocks())
+            clock -= score->GetBar (bar++)->GetBarClocks();
+        // past the last measure the clock stays inside it
+        clock = juce::jmin (clock, (double) juce::jmax (0, score->GetBar (bar)->GetBarClocks() - 1));
+    }
+    else
+    {
+        clock -= length;
+        while (clock < 0)
+        {
+            if (bar == 0)
+            {
+                clock = 0;
+                break;
+            }
+            clock += score->GetBar (--bar)->GetBarClocks();
+        }
+    }
+    c.m_bar = bar;
+    c.m_clock = clock;
+    score->SetCursor (c);
+    score->SetCurrentBar (bar, -1);
+    if (CBar* b = score->GetBar (bar))
+        score->SetCurrentSlot (b->ClockToSlot ((int) clock, false));
+    if (gMainView != nullptr)
+        gMainView->ScrollToPosition (c.m_track, bar, c.m_staffRow, -1);
+}
+
+int CDocManager::GetNumTracks() const { return gActiveScore != nullptr ? gActiveScore->GetNumTracks() : 0; }
+
+int CDocManager::GetCurrentTrackIndex() const
+{
+    return gActiveScore != nullptr && gActiveScore->GetNumTracks() > 0 ? gActiveScore->GetCursor().m_track : 0;
+}
+
+int CDocManager::GetCurrentStaffRow() const
+{
+    return gActiveScore != nullptr && gActiveScore->GetNumTracks() > 0 ? gActiveScore->GetCursor().m_staffRow : 0;
+}
+
+int CDocManager::GetCurrentBarIndex() const
+{
+    return gActiveScore != nullptr && gActiveScore->GetNumBars() > 0 ? gActiveScore->GetCursor().m_bar : 0;
+}
+
+int CDocManager::GetCurrentPageIndex() const
+{
+    return gActiveScore != nullptr && gActiveScore->GetNumBars() > 0 ? gActiveScore->GetCursor().m_page : 0;
+}
+
+int CDocManager::GetCurrentClock() const
+{
+    return gActiveScore != nullptr && gActiveScore->GetNumBars() > 0 ? (int) gActiveScore->GetCursor().m_clock : 0;
+}
+
+int CDocManager::GetCurrentBeat() const
+{
+    CBar* bar = CursorBar();
+    return bar != nullptr && bar->GetBeatClocks() > 0 ? GetCurrentClock() / bar->GetBeatClocks() : 0;
+}
+
+int CDocManager::GetClockInBeat() const
+{
+    CBar* bar = CursorBar();
+    return bar != nullptr && bar->GetBeatClocks() > 0 ? GetCurrentClock() % bar->GetBeatClocks() : 0;
+}
+
+void CDocManager::GetCurrentMeter (int& top, int& bottom) const
+{
+    top = bottom = 4;
+    if (CBar* bar = CursorBar())
+    {
+        top = bar->m_meter.topNum;
+        bottom = bar->m_meter.botNum;
+    }
+}
+
+int CDocManager::GetCurrentTempo() const
+{
+    // the sequencer's tempo while it plays comes with the sequencer; the measure's otherwise
+    CBar* bar = CursorBar();
+    if (gActiveScore == nullptr)
+        return 9600;
+    return bar != nullptr ? (int) bar->m_tempo : 9600;
+}
+
+int CDocManager::GetCurrentVoice() const { return gActiveScore != nullptr ? gActiveScore->GetCursor().m_voice : 0; }
+bool CDocManager::GetAllVoices() const { return gActiveScore == nullptr || gActiveScore->GetCursor().m_bAllVoices != 0; }

@@ -1,0 +1,241 @@
+// Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
+#include "commands/CDocManager.h"
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "controls/CRedPlayLine.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/FindAdjacentNoteRest.h"
+#include "tasks/CSelect.h"
+#include "views/CMainView.h"
+#include "views/CScoreView.h"
+#include "views/CTransport.h"
+
+int CDocManager::GetZoom() const { return gActiveScore != nullptr ? gActiveScore->GetZoom() : 100; }
+int CDocManager::GetPageArrangement() const { return gActiveScore != nullptr ? gActiveScore->GetViewType() : 0; }
+int CDocManager::GetFitMode() const { return gActiveScore != nullptr ? gActiveScore->GetViewFitType() : 0; }
+bool CDocManager::IsScrollMode() const { return gActiveScore != nullptr && gActiveScore->IsScrollMode(); }
+
+juce::String CDocManager::GetZoomText() const
+{
+    if (gActiveScore == nullptr)
+        return "100%";
+    switch (GetFitMode())
+    {
+        case 0: return juce::String (GetZoom()) + "%";
+        case 1: return TRANS ("Fit Width");
+        case 2: return TRANS ("Fit Height");
+        default: return TRANS ("Fit View");
+    }
+}
+
+void CDocManager::SetZoom (int percent, bool scrollToCursor)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    percent = juce::jlimit (5, 800, percent);
+    score->SetZoom (percent);
+    if (gMainView != nullptr)
+        gMainView->SetZoom (percent);
+    if (gTransport != nullptr)
+        gTransport->m_viewMenu.repaint();
+    if (scrollToCursor && gMainView != nullptr)
+    {
+        const auto& c = score->GetCursor();
+        gMainView->ScrollToPosition (c.m_track, c.m_bar, c.m_staffRow, c.m_slot);
+    }
+}
+
+void CDocManager::ScrollToPosition (int track, int bar, int position, int tick)
+{
+    if (gActiveScore != nullptr && gMainView != nullptr)
+        gMainView->ScrollToPosition (track, bar, position, tick);
+}
+
+void CDocManager::FollowPlayback()
+{
+    CScore* score = gActiveScore;
+    if (gFlags[kFlagExporting] != 0 || score == nullptr)
+        return;
+    if (gFlags[kFlagSeqRunning] == 0)
+    {
+        if (gRedPlayLine != nullptr && gRedPlayLine->isVisible())
+            gRedPlayLine->setVisible (false);
+        return;
+    }
+    // The play position comes from the sequencer; until it reports one the cursor stands for it.
+    const auto& c = score->GetCursor();
+    CBar* bar = score->GetBar (c.m_bar);
+    if (bar == nullptr || gRedPlayLine == nullptr || gScoreView == nullptr)
+        return;
+    const int x = bar->SlotToX (bar->ClockToSlot ((int) c.m_clock, false));
+    CLine* line = bar->GetLine();
+    const int top = line != nullptr ? line->GetTopY() : 0;
+    const int bottom = line != nullptr ? line->GetBottomY() : 0;
+    if (gRedPlayLine->getParentComponent() != gScoreView)
+        gScoreView->addChildComponent (gRedPlayLine);
+    gRedPlayLine->setBounds (score->ScaleToScreen (x) - 5, score->ScaleToScreen (top) - 16, 11,
+                             juce::jmax (0, score->ScaleToScreen (bottom - top) + 32));
+    gRedPlayLine->setVisible (true);
+    if (gMainView != nullptr)
+        gMainView->SetBarSliderValue (c.m_bar);
+}
+
+bool CDocManager::DeselectAll()
+{
+    CScore* score = gActiveScore;
+    CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
+    if (sel == nullptr)
+        return false;
+    sel->Recount();
+    const bool any = ! sel->IsEmpty();
+    sel->DeselectAll();
+    if (any)
+        Repaint (true);
+    return any;
+}
+
+namespace
+{
+// Moves the cursor one staff row up or down, across tracks and into the neighbouring system.
+void MoveStaffRow (CScore& score, bool up)
+{
+    TScoreCursor c = *score.ValidateCurrent();
+    CTrack* track = score.GetTrack (c.m_track);
+    const int rows = track != nullptr ? track->GetNumStaves() : 1;
+    int trackIndex = c.m_track, row = c.m_staffRow, bar = c.m_bar;
+    CBar* b = score.GetBar (bar);
+    CLine* line = b != nullptr ? b->GetLine() : nullptr;
+    // the measure at the same position in a neighbouring system, clamped to its last
+    const auto sameSpotIn = [&] (int lineIndex)
+    {
+        CLine* other = score.GetLine (lineIndex);
+        if (line == nullptr || other == nullptr)
+            return bar;
+        return other->m_firstBar + juce::jmin (bar - line->m_firstBar, other->m_numBars - 1);
+    };
+    if (up)
+    {
+        if (row > 0)
+            --row;
+        else if (trackIndex > 0)
+        {
+            --trackIndex;
+            CTrack* prev = score.GetTrack (trackIndex);
+            row = prev != nullptr ? prev->GetNumStaves() - 1 : 0;
+        }
+        else if (line != nullptr && line->m_number > 0)
+        {
+            bar = sameSpotIn (line->m_number - 1);
+            trackIndex = score.GetNumTracks() - 1;
+            CTrack* last = score.GetTrack (trackIndex);
+            row = last != nullptr ? last->GetNumStaves() - 1 : 0;
+        }
+    }
+    else
+    {
+        if (row < rows - 1)
+            ++row;
+        else if (trackIndex < score.GetNumTracks() - 1)
+        {
+            ++trackIndex;
+            row = 0;
+        }
+        else if (line != nullptr && line->m_number < score.GetLineCount() - 1)
+        {
+            bar = sameSpotIn (line->m_number + 1);
+            trackIndex = 0;
+            row = 0;
+        }
+    }
+    score.SetCurrent (trackIndex, row, bar, -1);
+    score.SetCurrentBar (bar, -1);
+}
+} // namespace
+
+bool CDocManager::HandleEditKey (const juce::KeyPress& key)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return false;
+    const int code = key.getKeyCode();
+    CSelect* sel = score->GetSelection();
+    if (sel != nullptr)
+        sel->Recount();
+    const bool selected = sel != nullptr && ! sel->IsEmpty();
+
+    if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+    {
+        if (gFlags[kFlagSeqRunning] != 0)
+            return true;
+        if (selected)
+            DoEditCommand (8467, -1);
+        else
+        {
+            TScoreCursor c = *score->ValidateCurrent();
+            CTrkBar* tb = score->GetTrkBar (c.m_track, c.m_bar);
+            CBarItem* item = tb != nullptr ? FindAdjacentNoteRest (*tb, TItemSV { c.m_staffRow, c.m_voice }, (int) c.m_clock,
+                                                                   code == juce::KeyPress::backspaceKey)
+                                           : nullptr;
+            if (item != nullptr)
+            {
+                c.m_pItem = item;
+                c.m_itemSV = item->GetItemSV();
+                c.m_clock = item->GetClock();
+                c.m_slot = item->GetSlot();
+                score->SetCursor (c);
+                DoCommand (13318, 0);
+            }
+            else
+            {
+                c.m_slot = 0;
+                score->SetCursor (c);
+            }
+        }
+        const auto& c = score->GetCursor();
+        score->SetCurrentBar (c.m_bar, -1);
+        if (gScoreView != nullptr)
+            gScoreView->ScrollToPosition (c.m_track, c.m_bar, c.m_staffRow, c.m_slot);
+        return true;
+    }
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        const bool up = code == juce::KeyPress::upKey;
+        const auto mods = key.getModifiers();
+        if ((mods.isShiftDown() && mods.isAltDown()) || ! selected)
+        {
+            DeselectAll();
+            MoveStaffRow (*score, up);
+            const auto& c = score->GetCursor();
+            if (gScoreView != nullptr)
+                gScoreView->ScrollToPosition (c.m_track, c.m_bar, c.m_staffRow, c.m_slot);
+            SetCurrentPosition (false, -1, -1, -1);
+            // the slot steps back by one, never below the first
+            score->SetCurrentSlot (juce::jmax (0, score->GetCursor().m_slot - 1));
+            return true;
+        }
+        if (mods.isShiftDown())
+        {
+            gFlags[kFlagNudging] = 1;
+            DoEditCommand (up ? 8594 : 8595, -1);
+            return true;
+        }
+        if (mods.isCommandDown())
+        {
+            gFlags[kFlagNudging] = 1;
+            DoNotesCommand (up ? 9473 : 9474, -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDocManager::OnTimer()
+{
+    // The caret is drawn by the page view; it follows the cursor once the page view exists.
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "controls/CPane.h"
+#include "views/CMixerView.h"
+
+// The main view's lower area: the graphic view (info column, data header and the lanes of
+// controller data) or the mixer in its place. A shell for now: the lanes, header and info
+// column are empty panes; the layout places them and the mixer as the main view asks.
+class CGraphicViewContainer : public CPane
+{
+public:
+    CGraphicViewContainer();
+    void resized() override;
+    // Shows the mixer (true) or the graphic view's own parts.
+    void ShowMixer (bool show);
+    bool IsMixerShown() const { return m_bMixer; }
+    // Lays the parts out for lanes `lanesWidth` pixels wide.
+    void Layout (int lanesWidth);
+    CMixerView& GetMixer() { return m_mixer; }
+    void SetCurrentBar (int bar) { m_currentBar = bar; }
+    int GetCurrentBar() const { return m_currentBar; }
+
+private:
+    CMixerView m_mixer;
+    CPane m_lanes, m_info, m_header, m_mixerInfo;
+    juce::Viewport m_viewport;
+    bool m_bMixer = false;
+    int m_lanesWidth = 0;
+    int m_currentBar = 0;
+};

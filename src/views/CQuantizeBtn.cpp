@@ -1,0 +1,22 @@
+#include "views/CQuantizeBtn.h"
+#include "app/AppGlobals.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+
+int CQuantizeBtn::NoteGlyph (int quantizeIndex)
+{
+    // whole, half, quarter, 8th, 16th, 32nd, 64th, 128th, 256th notes with the stem up
+    static const int kGlyphs[] = { 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9, 0xE1DB, 0xE1DD, 0xE1DF, 0xE1E1 };
+    return kGlyphs[juce::jlimit (0, 8, quantizeIndex)];
+}
+
+void CQuantizeBtn::DrawGlyph (juce::Graphics& g, bool, bool)
+{
+    g.setFont (juce::Font (13.0f));
+    g.drawSingleLineText ("Q", 8, getHeight() / 2 + 5);
+    TFontInfo info = gMusicFont;
+    info.size = (int16_t) (gPrefs.m_quantizeIndex >= 6 ? 14 : 17);
+    g.setFont (MakeFont (gFontNames, info));
+    g.drawSingleLineText (juce::String::charToString ((juce::juce_wchar) NoteGlyph (gPrefs.m_quantizeIndex)), 20,
+                          getHeight() - 6);
+}

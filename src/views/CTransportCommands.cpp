@@ -1,0 +1,252 @@
+// The transport's commands, loop and replay, the record-mode and play-mode menus and the
+// 20 ms tick.
+#include <atomic>
+#include "views/PageViewGlobals.h"
+#include "views/CTransport.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "controls/ComboFillers.h"
+#include "platform/CModalSeam.h"
+#include "playback/CTapeDeck.h"
+#include "playback/TTimeRange.h"
+#include "score/CScore.h"
+#include "tasks/CSelect.h"
+#include "views/CMainView.h"
+#include "views/CTimePane.h"
+
+namespace
+{
+// One pending request of the MIDI thread; the timer takes it with exchange, so a post made
+// while it is being taken is kept for the next tick.
+std::atomic<int> sTransportRequest { 0 };
+
+bool ScoreUsable() { return gActiveScore != nullptr && ! gActiveScore->IsEmpty(); }
+} // namespace
+
+void PostTransportRequest (int request) { sTransportRequest.store (request); }
+int PeekTransportRequest() { return sTransportRequest.load(); }
+
+void CTransport::DoCommand (int id)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    CTransport* bar = gTransport;
+    switch (id)
+    {
+        case 12294:
+        case 12295:
+        case 12296:
+            if (bar != nullptr)
+                bar->m_recordBtn.setToggleState (id == 12296 ? ! bar->m_recordBtn.getToggleState() : id == 12295,
+                                                 juce::dontSendNotification);
+            return;
+        case 12297:
+            if (bar != nullptr)
+                bar->SetReplay();
+            return;
+        case 12298:
+            if (bar != nullptr)
+                bar->SetLoop();
+            return;
+        default: break;
+    }
+    if (id >= 12416 && id <= 12421)
+    {
+        static const int kModes[6] = { 0, 1, 2, 4, 3, 5 };
+        const int mode = kModes[id - 12416];
+        if (bar != nullptr)
+            bar->SetCursorMode (gCursorMode == mode ? gPrevCursorMode : mode, -1);
+        return;
+    }
+    if (id < 12288 || id > 12293 || gTapeDeck == nullptr)
+        return;
+
+    if (gTransportState == 0)
+    {
+        TTimeRange range;
+        // the count-in of this run only; the user's count-in preference stays as it is
+        gTapeDeck->m_countBars = 1;
+        if (gFlags[kFlagLoop] != 0)
+        {
+            GetLoopRange (&range);
+            if (range.m_endBar < range.m_startBar
+                || (range.m_endBar == range.m_startBar && range.m_endClock <= range.m_startClock))
+                range.m_endBar = range.m_endClock = TTimeRange::kEnd;
+            const auto& c = score->GetCursor();
+            score->SetCurrent (c.m_track, c.m_staffRow, juce::jmax (0, range.m_startBar), -1);
+            TScoreCursor moved = score->GetCursor();
+            moved.m_clock = range.m_startClock;
+            score->SetCursor (moved);
+        }
+        gTapeDeck->SetRange (range);
+    }
+    const int command = id == 12290 && gFlags[kFlagSeqRunning] != 0 ? 12291 : id;
+    if (gPrefs.m_bPlayInFullScreen != 0)
+    {
+        gFlags[kFlagFullScreenPlay] = command == 12289 || command == 12290 ? 1 : 0;
+        if (gMainView != nullptr)
+            gMainView->SetPlaybackFullScreen (gFlags[kFlagFullScreenPlay] != 0);
+    }
+    gTapeDeck->DoTransport (command);
+    if (bar != nullptr)
+        bar->UpdatePlayButtons();
+}
+
+void CTransport::UpdatePlayButtons()
+{
+    switch (gTransportState)
+    {
+        case 1:
+            m_playBtn.setToggleState (true, juce::dontSendNotification);
+            m_recordBtn.setEnabled (false);
+            m_stopBtn.setVisible (true);
+            m_playFromStartBtn.setVisible (false);
+            break;
+        case 2:
+            m_playBtn.setEnabled (false);
+            m_recordBtn.setToggleState (true, juce::dontSendNotification);
+            m_stopBtn.setVisible (true);
+            m_playFromStartBtn.setVisible (false);
+            m_rewindBtn.setEnabled (false);
+            break;
+        default:
+            for (auto* b : { &m_playBtn, &m_recordBtn })
+            {
+                b->setEnabled (true);
+                b->setToggleState (false, juce::dontSendNotification);
+            }
+            m_stopBtn.setVisible (false);
+            m_playFromStartBtn.setVisible (true);
+            m_rewindBtn.setEnabled (true);
+            break;
+    }
+}
+
+void CTransport::GetLoopRange (TTimeRange* out)
+{
+    if (gActiveScore == nullptr || out == nullptr)
+        return;
+    out->m_startBar = gActiveScore->m_loopStartBar;
+    out->m_startClock = gActiveScore->m_loopStartTick;
+    out->m_endBar = gActiveScore->m_loopEndBar;
+    out->m_endClock = gActiveScore->m_loopEndTick;
+}
+
+void CTransport::SetLoopRange (const TTimeRange* range)
+{
+    if (gActiveScore == nullptr || range == nullptr)
+        return;
+    gActiveScore->m_loopStartBar = range->m_startBar;
+    gActiveScore->m_loopStartTick = range->m_startClock;
+    gActiveScore->m_loopEndBar = range->m_endBar;
+    gActiveScore->m_loopEndTick = range->m_endClock;
+}
+
+void CTransport::SetLoop()
+{
+    if (! ScoreUsable())
+        return;
+    if (gFlags[kFlagReplay] != 0)
+    {
+        gFlags[kFlagReplay] = gFlags[kFlagLoop] = 0;
+        m_loopBtn.setToggleState (false, juce::dontSendNotification);
+    }
+    else
+    {
+        m_loopBtn.setToggleState (! m_loopBtn.getToggleState(), juce::dontSendNotification);
+        if (m_loopBtn.getToggleState())
+        {
+            gFlags[kFlagLoop] = 1;
+            TTimeRange range;
+            int first = -1, last = -1;
+            CSelect* sel = gActiveScore->GetSelection();
+            if (sel != nullptr && sel->GetSelectedBarRange (&first, &last) && first >= 0 && last >= first)
+            {
+                range.m_startBar = first;
+                range.m_endBar = last + 1;
+            }
+            else
+            {
+                range.m_startBar = gActiveScore->GetCursor().m_bar;
+                range.m_endBar = range.m_startBar + 1;
+            }
+            range.m_startClock = range.m_endClock = 0;
+            SetLoopRange (&range);
+        }
+        else
+            gFlags[kFlagLoop] = 0;
+    }
+    gDocManager.Repaint (false);
+}
+
+void CTransport::SetReplay()
+{
+    if (! ScoreUsable())
+        return;
+    m_loopBtn.setToggleState (gFlags[kFlagReplay] == 0, juce::dontSendNotification);
+    if (m_loopBtn.getToggleState())
+    {
+        gFlags[kFlagLoop] = gFlags[kFlagReplay] = 1;
+        const auto& c = gActiveScore->GetCursor();
+        TTimeRange range;
+        range.m_startBar = range.m_endBar = c.m_bar;
+        range.m_startClock = range.m_endClock = (int) c.m_clock;
+        SetLoopRange (&range);
+    }
+    else
+        gFlags[kFlagLoop] = gFlags[kFlagReplay] = 0;
+    gDocManager.Repaint (false);
+}
+
+void CTransport::ShowRecordMenu()
+{
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    menu.addItem (1, TRANS ("Record All"), true, gPrefs.m_filterType == 0);
+    menu.addItem (2, TRANS ("Record Only Notes"), true, gPrefs.m_filterType == 1);
+    menu.addItem (3, TRANS ("Record All Except Notes"), true, gPrefs.m_filterType == 2);
+    menu.addItem (4, TRANS ("Record Both Hands"), true, gFlags[kFlagRecordBothHands] != 0);
+    TransportMenuCallback (CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&m_recordBtn)),
+                           this, 4);
+}
+
+void CTransport::ShowPlayMenu()
+{
+    if (gMainScore == nullptr)
+        return;
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    static const char* const kItems[] = { "Play As Recorded", "Play in Swing", "Play As Written" };
+    for (int i = 0; i < 3; ++i)
+        menu.addItem (i + 1, TRANS (kItems[i]), true, gMainScore->m_playStyle == i);
+    TransportMenuCallback (CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&m_recordBtn)),
+                           this, 5);
+}
+
+void CTransport::Tick()
+{
+    if (gFlags[kFlagSaving] != 0 || gActiveScore == nullptr)
+        return;
+    switch (sTransportRequest.exchange (0))
+    {
+        case 1:
+        case 7: DoCommand (12291); break;
+        case 2: DoCommand (12290); break;
+        case 4: gActiveScore->SetCurrentBar (gActiveScore->GetCursor().m_bar + 1, -1); break;
+        case 5: gActiveScore->SetCurrentBar (gActiveScore->GetCursor().m_bar - 1, 0); break;
+        case 6: DoCommand (12292); break;
+        default: break;
+    }
+    if (gActiveScore == nullptr)
+        return;
+    if (m_timePane != nullptr)
+        m_timePane->Update();
+    const bool enable = ScoreUsable();
+    for (auto* b : { &m_playBtn, &m_rewindBtn, &m_mixerBtn, &m_inspectorBtn, &m_layoutBtn, &m_loopBtn, &m_linearViewBtn,
+                     &m_dataViewBtn, &m_scoreViewBtn, &m_toolPanelBtn, &m_partsViewBtn, &m_recordBtn,
+                     static_cast<CFontCharBtn*> (&m_transposeBtn), static_cast<CFontCharBtn*> (&m_quantizeBtn),
+                     &m_metronomeBtn })
+        b->setEnabled (enable);
+}

@@ -1,0 +1,289 @@
+// Cursor tools, the tool, insert, view, voice and part menus, the menu callback and the
+// view commands of the transport bar.
+#include "views/CTransport.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "controls/ComboFillers.h"
+#include "platform/CModalSeam.h"
+#include "score/CScore.h"
+#include "tasks/CSelect.h"
+#include "views/CMainView.h"
+#include "views/CScoreView.h"
+#include "views/CTimePane.h"
+#include "views/ContentComp.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+const int kZoomTable[15] = { 10, 25, 50, 65, 75, 85, 100, 125, 150, 200, 250, 300, 400, 500, 800 };
+bool sFromMenu = false; // a view command comes from the view or voice menu
+
+int ShowMenu (juce::PopupMenu& menu, juce::Component* target)
+{
+    auto options = juce::PopupMenu::Options();
+    if (target != nullptr && target->isShowing())
+        options = options.withTargetComponent (target);
+    return CModalSeam::PopupMenu (menu, options);
+}
+
+void SetFitMode (int fit)
+{
+    if (gActiveScore != nullptr)
+        gActiveScore->m_viewFitType = (int16_t) fit;
+}
+} // namespace
+
+void CTransport::SetCursorMode (int mode, int insertKind)
+{
+    gPrevCursorMode = gCursorMode;
+    gCursorMode = mode;
+    m_selectBtn.setToggleState (mode != 1 && mode != 2, juce::dontSendNotification);
+    m_eraserBtn.setToggleState (mode == 2, juce::dontSendNotification);
+    m_pencilBtn.setToggleState (mode == 1, juce::dontSendNotification);
+    if (insertKind != gInsertController && gScoreView != nullptr)
+        gScoreView->repaint();
+    if (mode != 2)
+    {
+        gInsertController = insertKind;
+        RecolourPencil();
+    }
+}
+
+void CTransport::SelectToolSet (int toolSet, bool openPanel)
+{
+    SetCursorMode (1, -1);
+    if (openPanel && gMainView != nullptr)
+        gMainView->ShowPanel (2, true);
+    gToolSet = toolSet;
+}
+
+void CTransport::ShowToolMenu()
+{
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    menu.addItem (1, TRANS ("Select Tool (Esc)"), true, gCursorMode == 0);
+    menu.addItem (2, TRANS ("Hand Tool (H)"), true, gCursorMode == 4);
+    menu.addItem (3, TRANS ("Scale Tool"), true, gCursorMode == 3);
+    menu.addItem (4, TRANS ("Zoom Tool (Z)"), true, gCursorMode == 5);
+    TransportMenuCallback (ShowMenu (menu, &m_selectBtn), this, 2);
+}
+
+void CTransport::ShowInsertMenu()
+{
+    juce::PopupMenu menu, controllers;
+    InitPopupMenu (&menu);
+    InitPopupMenu (&controllers);
+    menu.addItem (1, TRANS ("Insert Symbols"), true, gInsertController == -1);
+    menu.addItem (2, TRANS ("Insert Volume"), true, gInsertController == 7);
+    menu.addItem (3, TRANS ("Insert Expression"), true, gInsertController == 11);
+    for (int n = 0; n < 128; ++n)
+        controllers.addItem (128 + n, juce::String (n) + ": " + juce::String (juce::MidiMessage::getControllerName (n)), true, gInsertController == n);
+    menu.addSubMenu (TRANS ("Insert Controller"), controllers);
+    TransportMenuCallback (ShowMenu (menu, &m_pencilBtn), this, 3);
+}
+
+void CTransport::ShowPartsMenu()
+{
+    if (gActiveScore == nullptr || gMainScore == nullptr || gMainScore->GetNumTracks() == 1)
+        return;
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    menu.addItem (1, TRANS ("Master Score"), true, gMainScore->m_curPart == -1);
+    menu.addSeparator();
+    if (gMainScore->m_pParts != nullptr)
+        for (int n = 0; n < (int) gMainScore->m_pParts->size(); ++n)
+            menu.addItem (n + 2, juce::String ((*gMainScore->m_pParts)[(size_t) n].m_name), true, gMainScore->m_curPart == n);
+    // the parts panel is not built: the chosen part is only remembered
+    const int r = ShowMenu (menu, &m_partsMenu);
+    if (r > 0)
+        gMainScore->m_curPart = r - 2;
+}
+
+void CTransport::ShowViewMenu()
+{
+    if (gActiveScore == nullptr)
+        return;
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    const bool scroll = gActiveScore->IsScrollMode();
+    auto* commands = gCommandManager;
+    const auto command = [&] (int id, const char* text)
+    {
+        if (commands != nullptr)
+            menu.addCommandItem (commands, id, TRANS (text));
+        else
+            menu.addItem (id, TRANS (text));
+    };
+    if (scroll)
+        menu.addItem (9984, TRANS ("Page View"), gMainView != nullptr && gMainView->IsPageViewShown());
+    else
+    {
+        command (9985, "Linear View");
+        command (9988, "Horizontal Pages");
+        command (9989, "Vertical Pages");
+    }
+    menu.addSeparator();
+    command (9986, "Zoom In");
+    command (9987, "Zoom Out");
+    if (! scroll)
+    {
+        command (9990, "Fit Page Width");
+        command (9991, "Fit Page Height");
+        command (9992, "Fit in View");
+    }
+    menu.addSeparator();
+    for (int i = 0; i < 15; ++i)
+    {
+        const juce::String text = juce::String (kZoomTable[i]) + "%";
+        if (commands != nullptr)
+            menu.addCommandItem (commands, 10016 + i, text);
+        else
+            menu.addItem (10016 + i, text);
+    }
+    TransportMenuCallback (ShowMenu (menu, &m_viewMenu), this, 0);
+}
+
+void CTransport::ShowVoiceMenu()
+{
+    if (gActiveScore == nullptr)
+        return;
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    menu.addItem (10000, TRANS ("All Voices"), true, gActiveScore->GetCursor().m_bAllVoices != 0);
+    for (int v = 1; v <= 8; ++v)
+    {
+        const juce::String text = TRANS ("Voice") + " " + juce::String (v);
+        if (gCommandManager != nullptr)
+            menu.addCommandItem (gCommandManager, 10000 + v, text);
+        else
+            menu.addItem (10000 + v, text);
+    }
+    TransportMenuCallback (ShowMenu (menu, &m_voiceMenu), this, 0);
+}
+
+void TransportMenuCallback (int result, juce::Component*, int kind)
+{
+    if (result == 0 || kind > 6)
+        return;
+    CTransport* bar = gTransport;
+    switch (kind)
+    {
+        case 0:
+            sFromMenu = true;
+            CTransport::DoViewCommand (result);
+            sFromMenu = false;
+            break;
+        case 2:
+            if (bar != nullptr && result >= 1 && result <= 4)
+            {
+                static const int kModes[4] = { 0, 4, 3, 5 };
+                bar->SetCursorMode (kModes[result - 1], -1);
+            }
+            break;
+        case 3:
+            if (result == 1)
+                gInsertController = -1;
+            else if (result == 2)
+                gInsertController = 7;
+            else if (result == 3)
+                gInsertController = 11;
+            else if (result >= 128)
+                gInsertController = result - 128;
+            if (gMainView != nullptr)
+                gMainView->repaint();
+            if (bar != nullptr)
+                bar->SetCursorMode (1, gInsertController);
+            break;
+        case 4:
+            if (result >= 1 && result <= 3)
+            {
+                gPrefs.m_filterType = result - 1;
+                if (result > 1)
+                    gPrefs.m_recordFilter[0] = 1;
+            }
+            else if (result == 4)
+                gFlags[kFlagRecordBothHands] = gFlags[kFlagRecordBothHands] != 0 ? 0 : 1;
+            break;
+        case 5:
+            if (gMainScore != nullptr && result >= 1 && result <= 3)
+                gMainScore->m_playStyle = (uint8_t) (result - 1);
+            break;
+        case 6:
+            if (bar != nullptr && bar->GetTimePane() != nullptr)
+                bar->GetTimePane()->MenuResult (result);
+            break;
+        default: break;
+    }
+}
+
+void CTransport::StepZoom (bool in)
+{
+    if (gActiveScore == nullptr)
+        return;
+    if (gMainView != nullptr && ! gMainView->IsPageViewShown())
+        return; // the linear views zoom themselves once they exist
+    const int z = gDocManager.GetZoom();
+    const int next = in ? ((z + 5) / 5) * 5 : ((z - 5) / 5) * 5;
+    if (in ? next <= 800 : next >= 5)
+        gDocManager.SetZoom (next, false);
+}
+
+void CTransport::DoViewCommand (int id)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    if (id == 9984 || id == 9985)
+        score->SetScrollMode (id == 9985, true);
+    else if (id == 9986 || id == 9987)
+    {
+        SetFitMode (0);
+        StepZoom (id == 9986);
+    }
+    else if (id == 9988 || id == 9989)
+    {
+        score->m_viewType = (int16_t) (id - 9988);
+        SetFitMode (0);
+        if (gMainView != nullptr)
+            gMainView->SetZoom (score->GetZoom());
+    }
+    else if (id >= 9990 && id <= 9992)
+    {
+        SetFitMode (id - 9989);
+        if (gMainView != nullptr)
+            gMainView->resized();
+    }
+    else if (id >= 10000 && id <= 10008)
+    {
+        const bool insertingNotes = gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0;
+        CSelect* sel = score->GetSelection();
+        if (sel != nullptr)
+            sel->Recount();
+        if (! sFromMenu && ! insertingNotes && sel != nullptr && ! sel->IsEmpty() && id != 10000)
+            gDocManager.DoCommand (id - 321, -1);
+        else
+        {
+            gDocManager.DeselectAll();
+            TScoreCursor c = score->GetCursor();
+            c.m_bAllVoices = id == 10000 ? 1 : 0;
+            c.m_voice = id == 10000 ? 0 : id - 10001;
+            score->SetCursor (c);
+            gDocManager.Repaint (true);
+        }
+    }
+    else if (id >= 10016 && id <= 10030)
+    {
+        SetFitMode (0);
+        gDocManager.SetZoom (kZoomTable[id - 10016], false);
+    }
+    else
+        return;
+    if (gTransport != nullptr)
+    {
+        gTransport->m_viewMenu.repaint();
+        gTransport->m_voiceMenu.repaint();
+    }
+}
