@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "playback/TTimeRange.h"
+#include "views/TTimeRange.h"
 
 // Real-time recording and playback control: takes the transport's range and commands and
 // drives the sequencer. Stand-in for now: the sequencer is not started from here yet; the

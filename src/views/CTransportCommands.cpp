@@ -9,7 +9,7 @@
 #include "controls/ComboFillers.h"
 #include "platform/CModalSeam.h"
 #include "playback/CTapeDeck.h"
-#include "playback/TTimeRange.h"
+#include "views/TTimeRange.h"
 #include "score/CScore.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
@@ -65,19 +65,22 @@ void CTransport::DoCommand (int id)
 
     if (gTransportState == 0)
     {
+        // every track, the whole score unless the loop says otherwise
         TTimeRange range;
+        range.endTrack = 127;
+        range.endBar = range.endTick = TTimeRange::kEnd;
         // the count-in of this run only; the user's count-in preference stays as it is
         gTapeDeck->m_countBars = 1;
         if (gFlags[kFlagLoop] != 0)
         {
             GetLoopRange (&range);
-            if (range.m_endBar < range.m_startBar
-                || (range.m_endBar == range.m_startBar && range.m_endClock <= range.m_startClock))
-                range.m_endBar = range.m_endClock = TTimeRange::kEnd;
+            if (range.endBar < range.startBar
+                || (range.endBar == range.startBar && range.endTick <= range.startTick))
+                range.endBar = range.endTick = TTimeRange::kEnd;
             const auto& c = score->GetCursor();
-            score->SetCurrent (c.m_track, c.m_staffRow, juce::jmax (0, range.m_startBar), -1);
+            score->SetCurrent (c.m_track, c.m_staffRow, juce::jmax (0, range.startBar), -1);
             TScoreCursor moved = score->GetCursor();
-            moved.m_clock = range.m_startClock;
+            moved.m_clock = range.startTick;
             score->SetCursor (moved);
         }
         gTapeDeck->SetRange (range);
@@ -128,20 +131,20 @@ void CTransport::GetLoopRange (TTimeRange* out)
 {
     if (gActiveScore == nullptr || out == nullptr)
         return;
-    out->m_startBar = gActiveScore->m_loopStartBar;
-    out->m_startClock = gActiveScore->m_loopStartTick;
-    out->m_endBar = gActiveScore->m_loopEndBar;
-    out->m_endClock = gActiveScore->m_loopEndTick;
+    out->startBar = gActiveScore->m_loopStartBar;
+    out->startTick = gActiveScore->m_loopStartTick;
+    out->endBar = gActiveScore->m_loopEndBar;
+    out->endTick = gActiveScore->m_loopEndTick;
 }
 
 void CTransport::SetLoopRange (const TTimeRange* range)
 {
     if (gActiveScore == nullptr || range == nullptr)
         return;
-    gActiveScore->m_loopStartBar = range->m_startBar;
-    gActiveScore->m_loopStartTick = range->m_startClock;
-    gActiveScore->m_loopEndBar = range->m_endBar;
-    gActiveScore->m_loopEndTick = range->m_endClock;
+    gActiveScore->m_loopStartBar = range->startBar;
+    gActiveScore->m_loopStartTick = range->startTick;
+    gActiveScore->m_loopEndBar = range->endBar;
+    gActiveScore->m_loopEndTick = range->endTick;
 }
 
 void CTransport::SetLoop()
@@ -164,15 +167,15 @@ void CTransport::SetLoop()
             CSelect* sel = gActiveScore->GetSelection();
             if (sel != nullptr && sel->GetSelectedBarRange (&first, &last) && first >= 0 && last >= first)
             {
-                range.m_startBar = first;
-                range.m_endBar = last + 1;
+                range.startBar = first;
+                range.endBar = last + 1;
             }
             else
             {
-                range.m_startBar = gActiveScore->GetCursor().m_bar;
-                range.m_endBar = range.m_startBar + 1;
+                range.startBar = gActiveScore->GetCursor().m_bar;
+                range.endBar = range.startBar + 1;
             }
-            range.m_startClock = range.m_endClock = 0;
+            range.startTick = range.endTick = 0;
             SetLoopRange (&range);
         }
         else
@@ -191,8 +194,8 @@ void CTransport::SetReplay()
         gFlags[kFlagLoop] = gFlags[kFlagReplay] = 1;
         const auto& c = gActiveScore->GetCursor();
         TTimeRange range;
-        range.m_startBar = range.m_endBar = c.m_bar;
-        range.m_startClock = range.m_endClock = (int) c.m_clock;
+        range.startBar = range.endBar = c.m_bar;
+        range.startTick = range.endTick = (int) c.m_clock;
         SetLoopRange (&range);
     }
     else

@@ -11,11 +11,11 @@ struct TTimeRange
     int endBar = 0;
     int endTick = 0;
 
+    // Bar and tick of an end that stands for the end of the score.
+    static constexpr int kEnd = 0x7fff;
+
     // (startBar, startTick) <= (bar, tick) < (endBar, endTick), bars compared first.
-    bool Contains (int bar, int tick) const
-    {
-        if (bar < startBar || (bar == startBar && tick < startTick))
-            return false;
-        return bar < endBar || (bar == endBar && tick < endTick);
-    }
+    bool Contains (int bar, int tick) const { return ! IsBeforeStart (bar, tick) && ! IsAtOrAfterEnd (bar, tick); }
+    bool IsBeforeStart (int bar, int tick) const { return bar < startBar || (bar == startBar && tick < startTick); }
+    bool IsAtOrAfterEnd (int bar, int tick) const { return bar > endBar || (bar == endBar && tick >= endTick); }
 };

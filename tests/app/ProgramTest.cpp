@@ -180,35 +180,44 @@ protected:
 };
 } // namespace
 
-TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
+// Writes part of the screen to build/test-output/<name> and compares it with the reviewed
+// picture tests/fixtures/views/<name>.
+void ExpectLikeReference (const juce::Image& shot, const juce::Rectangle<int>& area, const juce::String& name)
 {
-    // the File menu, clicked; its picture is compared with the reviewed one
-    Click (20, 12);
-    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
     ASSERT_TRUE (shot.isValid());
-    const juce::Image menu = shot.getClippedImage ({ 0, 0, 420, 420 });
+    const juce::Image part = shot.getClippedImage (area);
     const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
     dir.createDirectory();
     {
-        juce::FileOutputStream out (dir.getChildFile ("file-menu.png"));
+        juce::FileOutputStream out (dir.getChildFile (name));
         out.setPosition (0);
         out.truncate();
-        juce::PNGImageFormat().writeImageToStream (menu, out);
+        juce::PNGImageFormat().writeImageToStream (part, out);
     }
-    const juce::Image reference = juce::ImageFileFormat::loadFrom (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/file-menu.png"));
-    ASSERT_TRUE (reference.isValid()) << "missing reference tests/fixtures/views/file-menu.png";
-    ASSERT_EQ (reference.getBounds(), menu.getBounds());
+    const juce::Image reference = juce::ImageFileFormat::loadFrom (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/" + name));
+    ASSERT_TRUE (reference.isValid()) << "missing reference tests/fixtures/views/" << name;
+    ASSERT_EQ (reference.getBounds(), part.getBounds());
     int differing = 0;
-    for (int y = 0; y < menu.getHeight(); ++y)
-        for (int x = 0; x < menu.getWidth(); ++x)
+    for (int y = 0; y < part.getHeight(); ++y)
+        for (int x = 0; x < part.getWidth(); ++x)
         {
-            const auto a = menu.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+            const auto a = part.getPixelAt (x, y), b = reference.getPixelAt (x, y);
             const int d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
                         + std::abs (a.getBlue() - b.getBlue());
             differing += d > 48 ? 1 : 0;
         }
     // text rendering may move a few pixels between font versions
-    EXPECT_LT (differing, menu.getWidth() * menu.getHeight() / 100) << "see build/test-output/file-menu.png";
+    EXPECT_LT (differing, part.getWidth() * part.getHeight() / 100) << "see build/test-output/" << name;
+}
+
+TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
+{
+    // the window without a score: menu bar, toolbar with its icons, time display
+    ExpectLikeReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "main-window-empty.png");
+
+    // the File menu, clicked; its picture is compared with the reviewed one
+    Click (20, 12);
+    ExpectLikeReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 420, 420 }, "file-menu.png");
 
     // Open... from the menu, answered with the fixture
     Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
@@ -216,6 +225,7 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
     juce::Thread::sleep (1000);
     EXPECT_EQ (Title(), "Kestrune 5 - [engraved-pages]");
+    ExpectLikeReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "main-window-score.png");
 
     // Ctrl+O asks again; cancelled
     Answer ({ "Load Score\t0" });

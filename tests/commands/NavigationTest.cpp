@@ -1,0 +1,151 @@
+#include "DocManagerFixture.h"
+#include "app/AppGlobals.h"
+#include "score/CBar.h"
+#include "tasks/CRecordingTask.h"
+
+namespace
+{
+class NavigationTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("N.kstx", 2, 4), false));
+        m_score = gActiveScore;
+        m_entry = gInsertOptions.stepDuration;
+    }
+
+    void TearDown() override
+    {
+        gInsertOptions.stepDuration = m_entry;
+        gFlags[kFlagSeqRunning] = 0;
+        DocManagerTest::TearDown();
+    }
+
+    void At (int bar, double clock) { m_score->SetCurrent (0, 0, bar, clock); }
+    std::pair<int, int> Where() const { return { m_score->GetCursor().m_bar, (int) m_score->GetCursor().m_clock }; }
+
+    CScore* m_score = nullptr;
+    int m_entry = 480;
+};
+} // namespace
+
+TEST_F (NavigationTest, ClockCommandsCrossMeasures)
+{
+    const int full = m_score->GetBar (0)->GetTotalClocks();
+    ASSERT_EQ (full, 1920);
+    struct Case
+    {
+        int id, bar, clock, toBar, toClock;
+    };
+    for (const Case& c : { Case { 14091, 0, 1919, 1, 0 }, Case { 14090, 3, 0, 2, 1919 }, Case { 14091, 1, 7, 1, 8 },
+                           Case { 14091, 3, 1919, 3, 1919 }, Case { 14090, 0, 0, 0, 0 } })
+    {
+        SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.bar) + ":" + juce::String (c.clock));
+        At (c.bar, c.clock);
+        gDocManager.DoNavigationCommand (c.id, -1);
+        EXPECT_EQ (Where(), std::make_pair (c.toBar, c.toClock));
+    }
+}
+
+TEST_F (NavigationTest, MeasureAndEndCommands)
+{
+    At (2, 500);
+    gDocManager.DoNavigationCommand (14084, -1);
+    EXPECT_EQ (Where(), std::make_pair (1, 0));
+    gDocManager.DoNavigationCommand (14085, -1);
+    gDocManager.DoNavigationCommand (14085, -1);
+    gDocManager.DoNavigationCommand (14085, -1);
+    EXPECT_EQ (Where().first, 3) << "never past the last measure";
+    gDocManager.DoNavigationCommand (14087, -1);
+    EXPECT_EQ (m_score->GetCursor().m_track, 1);
+    EXPECT_EQ (m_score->GetCursor().m_bar, 3);
+    gDocManager.DoNavigationCommand (14086, -1);
+    EXPECT_EQ (m_score->GetCursor().m_track, 0);
+    EXPECT_EQ (m_score->GetCursor().m_bar, 0);
+    EXPECT_EQ (m_score->GetCursor().m_slot, 0);
+}
+
+TEST_F (NavigationTest, InsertionPointMovesByTheEntryLength)
+{
+    gInsertOptions.stepDuration = 480;
+    At (0, 1800);
+    gDocManager.MoveInsertionPoint (true);
+    EXPECT_EQ (Where(), std::make_pair (1, 360));
+    gInsertOptions.stepDuration = 960;
+    At (0, 480);
+    gDocManager.MoveInsertionPoint (false);
+    EXPECT_EQ (Where(), std::make_pair (0, 0));
+    At (2, 480);
+    gDocManager.MoveInsertionPoint (false);
+    EXPECT_EQ (Where(), std::make_pair (1, 1440));
+    // past the last measure the clock stays inside it
+    At (3, 1800);
+    gDocManager.MoveInsertionPoint (true);
+    EXPECT_EQ (Where().first, 3);
+    EXPECT_LT (Where().second, 1920);
+}
+
+TEST_F (NavigationTest, QueriesWithoutAScore)
+{
+    gDocManager.CloseAll();
+    int top = 0, bottom = 0;
+    gDocManager.GetCurrentMeter (top, bottom);
+    EXPECT_EQ (std::make_pair (top, bottom), std::make_pair (4, 4));
+    EXPECT_EQ (gDocManager.GetCurrentTempo(), 9600);
+    EXPECT_EQ (gDocManager.GetZoomText(), "100%");
+    EXPECT_TRUE (gDocManager.GetAllVoices());
+    EXPECT_FALSE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+}
+
+TEST_F (NavigationTest, BackspaceDeletesTheNoteBeforeTheCursor)
+{
+    CScoreItem* note = AddItem (NOTE_OBJ, false, 0, 1);
+    ASSERT_NE (note, nullptr);
+    At (1, 480);
+    gFlags[kFlagSeqRunning] = 1;
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (m_score->GetUndoCount(), 0) << "nothing during playback";
+    gFlags[kFlagSeqRunning] = 0;
+
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    auto* task = dynamic_cast<CRecordingTask*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
+    ASSERT_NE (task, nullptr);
+    EXPECT_EQ (task->GetName(), "Delete Items");
+    EXPECT_EQ (task->GetCommand(), 13318);
+    EXPECT_EQ (m_score->GetCursor().m_pItem, note);
+    EXPECT_EQ (Where(), std::make_pair (1, 0));
+
+    // Delete looks at or after the cursor: nothing there, the slot goes to 0
+    const int tasks = m_score->GetUndoCount();
+    At (1, 960);
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (m_score->GetUndoCount(), tasks);
+    EXPECT_EQ (m_score->GetCursor().m_slot, 0);
+}
+
+TEST_F (NavigationTest, UpAndDownMoveTheStaffRowAndKeepTheSlot)
+{
+    At (0, 0);
+    m_score->SetCurrentSlot (0);
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (m_score->GetCursor().m_track, 0);
+    EXPECT_EQ (m_score->GetCursor().m_staffRow, 0);
+    EXPECT_EQ (m_score->GetCursor().m_slot, 0) << "never below the first slot";
+
+    m_score->SetCurrentSlot (5);
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (m_score->GetCursor().m_track, 1);
+    EXPECT_EQ (m_score->GetCursor().m_slot, 4);
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (m_score->GetCursor().m_track, 0);
+
+    // with a selection, Shift+Up nudges
+    AddItem (NOTE_OBJ, true, 0, 0);
+    gFlags[kFlagNudging] = 0;
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (gFlags[kFlagNudging], 1);
+    gFlags[kFlagNudging] = 0;
+    EXPECT_FALSE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::upKey)));
+}

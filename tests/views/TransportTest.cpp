@@ -1,0 +1,217 @@
+#include "MainViewFixture.h"
+#include <atomic>
+#include <thread>
+#include "dialogs/CGotoDlg.h"
+#include "views/CTimePane.h"
+
+namespace
+{
+class TransportTest : public MainViewTest
+{
+protected:
+    CTimePane& Time() { return *Bar().GetTimePane(); }
+    CTimePane::CDigitPane& Field (int kind) { return Time().Field (kind); }
+    std::vector<int>& Deck() { return gTapeDeck->m_commands; }
+
+    // Opens a score of 2 tracks x `bars` 4/4 measures.
+    void OpenBars (int bars) { ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("T.kstx", 2, bars), false)); }
+};
+} // namespace
+
+TEST_F (TransportTest, PlayWhilePlayingStops)
+{
+    OpenBars (4);
+    Deck().clear();
+    CTransport::DoCommand (12290);
+    EXPECT_EQ (gTransportState, 1);
+    EXPECT_TRUE (Bar().m_stopBtn.isVisible());
+    EXPECT_FALSE (Bar().m_playFromStartBtn.isVisible());
+    EXPECT_TRUE (Bar().m_playBtn.getToggleState());
+    CTransport::DoCommand (12290);
+    EXPECT_EQ (Deck(), std::vector<int> ({ 12290, 12291 }));
+    EXPECT_EQ (gTransportState, 0);
+    EXPECT_FALSE (Bar().m_stopBtn.isVisible());
+    EXPECT_TRUE (Bar().m_playFromStartBtn.isVisible());
+    // the count-in of a run is the deck's; the user's preference stays
+    gPrefs.m_countBars = 2;
+    CTransport::DoCommand (12289);
+    EXPECT_EQ (gTapeDeck->m_countBars, 1);
+    EXPECT_EQ (gPrefs.m_countBars, 2);
+}
+
+TEST_F (TransportTest, LoopOverSelectedBarsStartsPlayThere)
+{
+    OpenBars (6);
+    AddItem (NOTE_OBJ, true, 0, 2);
+    AddItem (NOTE_OBJ, true, 1, 4);
+    Bar().SetLoop();
+    EXPECT_EQ (gFlags[kFlagLoop], 1);
+    EXPECT_TRUE (Bar().m_loopBtn.getToggleState());
+    TTimeRange loop;
+    CTransport::GetLoopRange (&loop);
+    EXPECT_EQ (std::vector<int> ({ loop.startBar, loop.startTick, loop.endBar, loop.endTick }), std::vector<int> ({ 2, 0, 5, 0 }));
+
+    gActiveScore->SetCurrent (0, 0, 0, 300.0);
+    CTransport::DoCommand (12290);
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 2);
+    EXPECT_EQ (gActiveScore->GetCursor().m_clock, 0.0);
+    const auto& r = gTapeDeck->GetRange();
+    EXPECT_EQ (std::vector<int> ({ r.startTrack, r.startBar, r.startTick, r.endTrack, r.endBar, r.endTick }),
+               std::vector<int> ({ 0, 2, 0, 127, 5, 0 }));
+}
+
+TEST_F (TransportTest, ReplayPlaysToTheEndAndSetLoopClearsBoth)
+{
+    OpenBars (4);
+    gActiveScore->SetCurrent (0, 0, 1, 240.0);
+    Bar().SetReplay();
+    EXPECT_EQ (gFlags[kFlagReplay], 1);
+    EXPECT_EQ (gFlags[kFlagLoop], 1);
+    CTransport::DoCommand (12290);
+    const auto& r = gTapeDeck->GetRange();
+    EXPECT_EQ (std::vector<int> ({ r.startBar, r.startTick, r.endBar, r.endTick }),
+               std::vector<int> ({ 1, 240, TTimeRange::kEnd, TTimeRange::kEnd }));
+    CTransport::DoCommand (12291);
+
+    Bar().SetLoop();
+    EXPECT_EQ (gFlags[kFlagReplay], 0);
+    EXPECT_EQ (gFlags[kFlagLoop], 0);
+    EXPECT_FALSE (Bar().m_loopBtn.getToggleState());
+}
+
+TEST_F (TransportTest, MachineControlRequests)
+{
+    OpenBars (4);
+    Deck().clear();
+    PostTransportRequest (3); // deferred play: taken, nothing done
+    Bar().Tick();
+    EXPECT_EQ (PeekTransportRequest(), 0);
+    EXPECT_TRUE (Deck().empty());
+    PostTransportRequest (4);
+    Bar().Tick();
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 1);
+    PostTransportRequest (2);
+    Bar().Tick();
+    EXPECT_EQ (Deck(), std::vector<int> ({ 12290 }));
+    PostTransportRequest (1);
+    Bar().Tick();
+    EXPECT_EQ (gTransportState, 0);
+}
+
+TEST_F (TransportTest, EveryRequestOfAThreadIsCarriedOut)
+{
+    OpenBars (4);
+    Deck().clear();
+    constexpr int kRequests = 10000;
+    std::atomic<bool> done { false };
+    std::thread midi ([&]
+    {
+        for (int i = 0; i < kRequests; ++i)
+        {
+            while (PeekTransportRequest() != 0)
+                std::this_thread::yield();
+            PostTransportRequest (i % 2 == 0 ? 2 : 1); // play, stop
+        }
+        done = true;
+    });
+    while (! done || PeekTransportRequest() != 0)
+        Bar().Tick();
+    midi.join();
+    EXPECT_EQ ((int) Deck().size(), kRequests);
+}
+
+TEST_F (TransportTest, TimeDisplayFields)
+{
+    // no score: the time code reads zero
+    EXPECT_EQ (Field (CTimePane::CDigitPane::kTimeCode).GetText(), "00:00:00:00");
+
+    OpenBars (8);
+    gActiveScore->SetCurrent (0, 0, 6, 2 * 480 + 45);
+    Time().Update();
+    EXPECT_EQ (Field (CTimePane::CDigitPane::kBar).GetText(), "7");
+    EXPECT_EQ (Field (CTimePane::CDigitPane::kBar).GetFaintZeros(), "000");
+    EXPECT_EQ (Field (CTimePane::CDigitPane::kBeat).GetText(), "03");
+    EXPECT_EQ (Field (CTimePane::CDigitPane::kClock).GetText(), "045");
+
+    struct Case
+    {
+        int kind, value;
+        const char *text, *faint;
+    };
+    for (const Case& c : { Case { CTimePane::CDigitPane::kBar, 100, "100", "0" },
+                           Case { CTimePane::CDigitPane::kBar, 1234, "1234", "" },
+                           Case { CTimePane::CDigitPane::kBeat, 12, "12", "" },
+                           Case { CTimePane::CDigitPane::kTempo, 9650, "96.5", "" },
+                           Case { CTimePane::CDigitPane::kTempo, 9600, "96", "" },
+                           Case { CTimePane::CDigitPane::kTempo, 9625, "96.25", "" } })
+    {
+        SCOPED_TRACE (c.value);
+        Field (c.kind).SetValue (c.value);
+        EXPECT_EQ (Field (c.kind).GetText(), c.text);
+        EXPECT_EQ (Field (c.kind).GetFaintZeros(), c.faint);
+    }
+}
+
+TEST_F (TransportTest, HeldPageArrowFlipsOncePerQuarterSecond)
+{
+    OpenBars (240);
+    const int pages = gActiveScore->GetPageCount();
+    ASSERT_GE (pages, 2);
+    gActiveScore->SetCurrentBar (0, 0);
+    Time().HoldPageArrow (2);
+    Time().Update();
+    EXPECT_EQ (gActiveScore->GetCursor().m_page, 1);
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, gActiveScore->GetFirstBarOfPage (1));
+    Time().Update();
+    EXPECT_EQ (gActiveScore->GetCursor().m_page, 1) << "not again within 250 ms";
+    // on the last page nothing moves
+    gActiveScore->SetCurrentBar (gActiveScore->GetFirstBarOfPage (pages - 1), 0);
+    juce::Thread::sleep (CTimePane::kFlipMs + 20);
+    Time().Update();
+    EXPECT_EQ (gActiveScore->GetCursor().m_page, pages - 1);
+    Time().HoldPageArrow (1);
+    juce::Thread::sleep (CTimePane::kFlipMs + 20);
+    Time().Update();
+    EXPECT_EQ (gActiveScore->GetCursor().m_page, pages - 2);
+    Time().HoldPageArrow (0);
+}
+
+TEST_F (TransportTest, GoToBarClampsAndCancelStays)
+{
+    OpenBars (40);
+    gActiveScore->SetCurrentBar (3, 0);
+    answer = [] (const TModalRequest& r)
+    {
+        TModalAnswer a;
+        if (auto* dlg = dynamic_cast<CGotoDlg*> (r.component))
+        {
+            dlg->m_number.setText ("55", juce::dontSendNotification);
+            a.result = dlg->DoneResult();
+        }
+        return a;
+    };
+    Time().MenuResult (4);
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 39);
+    EXPECT_EQ (m_requests.back().title, "Go to Bar");
+
+    answer = [] (const TModalRequest&) { return TModalAnswer {}; };
+    Time().MenuResult (4);
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 39);
+}
+
+TEST_F (TransportTest, ToolCommandsReturnToThePreviousTool)
+{
+    OpenBars (4);
+    CTransport::DoCommand (12417); // pencil
+    EXPECT_EQ (gCursorMode, 1);
+    EXPECT_TRUE (Bar().m_pencilBtn.getToggleState());
+    CTransport::DoCommand (12421); // zoom
+    EXPECT_EQ (gCursorMode, 5);
+    CTransport::DoCommand (12421);
+    EXPECT_EQ (gCursorMode, 1) << "a second press returns to the tool before";
+    gInsertController = 7;
+    CTransport::DoCommand (12418); // eraser keeps what the pencil inserts
+    EXPECT_EQ (gInsertController, 7);
+    EXPECT_TRUE (Bar().m_eraserBtn.getToggleState());
+    gInsertController = -1;
+}
