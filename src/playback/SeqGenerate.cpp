@@ -3,6 +3,7 @@
 #include "app/Flags.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
+#include "items/CGlissando.h"
 #include "items/CHairpin.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
@@ -140,6 +141,8 @@ bool SeqWalkTrack (TSeqState& seq)
             ok = GenHairpin (seq, *static_cast<CHairpin*> (item));
         else if (status == EXPRESSION_OBJ)
             ok = GenExpression (seq, *static_cast<CExpression*> (item));
+        else if (status == GLISSANDO_OBJ)
+            GenGlissando (seq, *static_cast<CGlissando*> (item));
         if (! ok)
             return false;
     }

@@ -148,6 +148,10 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     const int heads = note.m_numParts;
     if (heads == 0)
         return true;
+    // the glissando leaving the first head plays this note in its run
+    if (note.GetHead (0)->Has (CHead::kGlissOut) && seq.curTrkBar != nullptr)
+        if (const CBarItem* g = seq.curTrkBar->FindGlissandoFrom (&note, 0); g != nullptr && ! g->IsMute())
+            return true;
     // A note is queued whole or not at all: its heads, switches, returns and pauses.
     if (! SeqHasRoomFor (seq, heads + 3 * note.GetNumMarks() + 4))
         return false;

@@ -10,6 +10,7 @@ class CKeySig;
 class CDynamic;
 class CHairpin;
 class CExpression;
+class CGlissando;
 
 // The score sequencer: generation on the message thread, dispatch on the ticking thread.
 
@@ -46,6 +47,9 @@ bool GenDynamic (TSeqState& seq, CDynamic& dynamic);
 bool GenHairpin (TSeqState& seq, CHairpin& hairpin);
 // Tempo changes and ramps, note alterations, patches, key switches and controllers.
 bool GenExpression (TSeqState& seq, CExpression& expression);
+// A run of notes from the start note toward the end note: chromatic, on the harp's strings,
+// or on the white keys.
+bool GenGlissando (TSeqState& seq, CGlissando& glissando);
 // channelNumber (1-based; below 1 nothing) for the voice (or every voice on its device);
 // the voice's own default channel undoes an earlier change.
 void SeqSetVoiceChannel (TSeqState& seq, int channelNumber, int voice, bool allVoices);
