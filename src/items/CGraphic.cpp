@@ -1,6 +1,7 @@
 #include "items/CGraphic.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include "app/Flags.h"
 #include "formats/CChunkFile.h"
@@ -28,17 +29,24 @@ constexpr int kRadiusAt = 76, kMidSlotAt = 76, kMidVOffsetAt = 80;
 constexpr int kArrowSizes[12] = { 1, 8, 10, 12, 18, 24, 38, 56, 64, 80, 100, 120 };
 constexpr int kJazzArrow = 0xEB88;
 
+// The shape fields lie past the base class in the record: the address goes through an integer
+// so that the optimiser does not bound it by the C++ object's size.
+uint8_t* FieldAt (const CGraphic& g, int at)
+{
+    return reinterpret_cast<uint8_t*> (reinterpret_cast<uintptr_t> (g.Bytes()) + (uintptr_t) at);
+}
+
 int16_t Field (const CGraphic& g, int at)
 {
     int16_t v;
-    std::memcpy (&v, g.Bytes() + at, 2);
+    std::memcpy (&v, FieldAt (g, at), 2);
     return v;
 }
 
 void SetField (CGraphic& g, int at, int v)
 {
     const int16_t s = (int16_t) std::clamp (v, -32768, 32767);
-    std::memcpy (g.Bytes() + at, &s, 2);
+    std::memcpy (FieldAt (g, at), &s, 2);
 }
 
 void Add (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); }
