@@ -180,11 +180,13 @@ protected:
 };
 } // namespace
 
-// Writes part of the screen to build/test-output/<name> and compares it with the reviewed
-// picture tests/fixtures/views/<name>.
-void ExpectLikeReference (const juce::Image& shot, const juce::Rectangle<int>& area, const juce::String& name)
+// Writes part of the screen to build/test-output/<name> and counts the pixels that differ
+// clearly from the reviewed picture tests/fixtures/views/<name>; -1 when either is missing or
+// their sizes differ.
+int DifferingFromReference (const juce::Image& shot, const juce::Rectangle<int>& area, const juce::String& name)
 {
-    ASSERT_TRUE (shot.isValid());
+    if (! shot.isValid())
+        return -1;
     const juce::Image part = shot.getClippedImage (area);
     const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
     dir.createDirectory();
@@ -195,8 +197,8 @@ void ExpectLikeReference (const juce::Image& shot, const juce::Rectangle<int>& a
         juce::PNGImageFormat().writeImageToStream (part, out);
     }
     const juce::Image reference = juce::ImageFileFormat::loadFrom (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/" + name));
-    ASSERT_TRUE (reference.isValid()) << "missing reference tests/fixtures/views/" << name;
-    ASSERT_EQ (reference.getBounds(), part.getBounds());
+    if (! reference.isValid() || reference.getBounds() != part.getBounds())
+        return -1;
     int differing = 0;
     for (int y = 0; y < part.getHeight(); ++y)
         for (int x = 0; x < part.getWidth(); ++x)
@@ -206,18 +208,37 @@ void ExpectLikeReference (const juce::Image& shot, const juce::Rectangle<int>& a
                         + std::abs (a.getBlue() - b.getBlue());
             differing += d > 48 ? 1 : 0;
         }
+    return differing;
+}
+
+// The screen part looks like the reviewed picture; a window or menu still being drawn gets a
+// few more grabs before the comparison counts.
+template <typename Grab>
+void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juce::String& name)
+{
     // text rendering may move a few pixels between font versions
-    EXPECT_LT (differing, part.getWidth() * part.getHeight() / 100) << "see build/test-output/" << name;
+    const int allowed = area.getWidth() * area.getHeight() / 100;
+    int differing = -1;
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep (500);
+        differing = DifferingFromReference (grab(), area, name);
+        if (differing >= 0 && differing < allowed)
+            break;
+    }
+    ASSERT_GE (differing, 0) << "no screen grab, or tests/fixtures/views/" << name << " missing or of another size";
+    EXPECT_LT (differing, allowed) << "see build/test-output/" << name;
 }
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
 {
     // the window without a score: menu bar, toolbar with its icons, time display
-    ExpectLikeReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "main-window-empty.png");
+    ExpectLikeReference ([this] { return Screenshot (m_home.getChildFile ("screen.xwd")); }, { 0, 0, 1280, 720 }, "main-window-empty.png");
 
     // the File menu, clicked; its picture is compared with the reviewed one
     Click (20, 12);
-    ExpectLikeReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 420, 420 }, "file-menu.png");
+    ExpectLikeReference ([this] { return Screenshot (m_home.getChildFile ("screen.xwd")); }, { 0, 0, 420, 420 }, "file-menu.png");
 
     // Open... from the menu, answered with the fixture
     Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
@@ -225,7 +246,7 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
     juce::Thread::sleep (1000);
     EXPECT_EQ (Title(), "Kestrune 5 - [engraved-pages]");
-    ExpectLikeReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "main-window-score.png");
+    ExpectLikeReference ([this] { return Screenshot (m_home.getChildFile ("screen.xwd")); }, { 0, 0, 1280, 720 }, "main-window-score.png");
 
     // Ctrl+O asks again; cancelled
     Answer ({ "Load Score\t0" });
