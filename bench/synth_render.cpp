@@ -1,7 +1,8 @@
 // Renders a Standard MIDI File through the synthesizer module and writes a WAV file:
 //   synth_render BANK.sf2 IN.mid OUT.wav
 // Prints the render time (wall clock and the thread's CPU time), the real-time factor, the
-// slowest block against a block's duration, the synthesizer's own heap (engine and bank image)
+// slowest block against a block's duration (of all blocks, and of those where every voice
+// sounds), the most voices sounding at once, the synthesizer's own heap (engine and bank image)
 // and the process's peak resident memory.
 // Blocks are split at event positions, so timing inside a block is exact; each block is written
 // to the file as soon as it is rendered.
@@ -15,7 +16,6 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
-#include <juce_events/juce_events.h>
 #include <algorithm>
 
 namespace
@@ -127,7 +127,9 @@ int main (int argc, char** argv)
     // One host block at a time: rendered, then written, so no whole-song buffer is held.
     juce::AudioBuffer<float> out (2, kBlock);
     using Clock = std::chrono::steady_clock;
-    double worstBlock = 0.0, renderTime = 0.0, worstBlockCpu = 0.0, renderCpu = 0.0;
+    double worstBlock = 0.0, renderTime = 0.0, worstBlockCpu = 0.0, renderCpu = 0.0, worstFullBlock = 0.0;
+    int32_t mostVoices = 0;
+    int64_t fullBlocks = 0;
     const auto start = Clock::now();
     int e = 0;
     for (int64_t blockPos = 0; blockPos < frames; blockPos += kBlock)
@@ -153,6 +155,13 @@ int main (int argc, char** argv)
         const double blockTime = std::chrono::duration<double> (Clock::now() - blockStart).count();
         worstBlock = std::max (worstBlock, blockTime);
         renderTime += blockTime;
+        const int32_t voices = synth->GetActiveList().count + synth->GetReleasingList().count;
+        mostVoices = std::max (mostVoices, voices);
+        if (voices >= synth->GetVoiceCount())
+        {
+            ++fullBlocks;
+            worstFullBlock = std::max (worstFullBlock, blockTime);
+        }
         if (! writer->writeFromAudioSampleBuffer (out, 0, (int) (blockEnd - blockPos)))
             return Fail ("cannot write", argv[3], 4);
     }
@@ -167,6 +176,8 @@ int main (int argc, char** argv)
     std::printf ("render CPU time %.3f s, real-time factor %.1fx\n", renderCpu, seconds / renderCpu);
     std::printf ("slowest block of %d frames %.3f ms (CPU time %.3f ms) of %.3f ms\n", kBlock, worstBlock * 1000.0,
                  worstBlockCpu * 1000.0, kBlock * 1000.0 / kRate);
+    std::printf ("most voices sounding %d of %d; %lld blocks with every voice sounding, the slowest %.3f ms\n",
+                 (int) mostVoices, (int) synth->GetVoiceCount(), (long long) fullBlocks, worstFullBlock * 1000.0);
     std::printf ("synth memory %.1f MB (engine %.1f MB, bank image %.1f MB; %+.1f MB during the render), process peak %.1f MB\n",
                  Mb (afterLoad.bytes - beforeSynth.bytes), Mb (afterInit.bytes - beforeSynth.bytes), Mb (afterLoad.bytes - afterInit.bytes),
                  Mb (afterRender.bytes - afterMidi.bytes), (double) usage.ru_maxrss / 1024.0);
