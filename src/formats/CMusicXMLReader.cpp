@@ -143,6 +143,11 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     // a beam the last part left open ends with it
     for (auto& voice : m_beamGroups)
         voice[0] = voice[1] = TXmlBeamGroup {};
+    // what the last part left open is dropped
+    m_pendingTies.clear();
+    m_pendingSlurs.clear();
+    m_pendingTuplets.clear();
+    m_pendingGliss.clear();
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);
     std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);
     m_keyInForce = 0;
@@ -185,6 +190,8 @@ bool CMusicXMLReader::FinishScore()
     for (size_t i = 0; i < m_completeBeams.size() && ok; ++i)
         ok = MakeBeam (m_completeBeams[i]);
     m_completeBeams.clear();
+    if (ok)
+        ok = MakeSpanners();
     // a note marked beamed that no beam holds (a group the file never ended) shows its flag
     std::unordered_set<const CBarItem*> held;
     for (int t = 0; t < s.GetNumTracks(); ++t)

@@ -42,14 +42,56 @@ struct TXmlNote
     int actualNotes = 0, normalNotes = 0;
     int clock = 0;        // clocks from the measure start
     bool grace = false, chord = false, cue = false;
-    bool tieStop = false, tieStart = false;
-    bool slurStop = false, slurStart = false;
-    bool glissStop = false, glissStart = false, slideStop = false, slideStart = false;
+    bool slideStop = false, slideStart = false;
     bool accidentalGiven = false, accidentalParen = false;
     bool beamed = false, rest = false, hiddenRest = false;
     bool beamEnd = false;     // an "end" beam element: the group may be complete
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] {};      // 0 = empty slot
+};
+
+// A tie waiting for its stop: a note of the same staff, voice and pitch.
+struct TXmlTie
+{
+    int track = 0;
+    int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
+    int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
+    int placement = 0; // 1 above, -1 below, 0 by the stems
+    bool grace = false;
+};
+
+// A slur from its start note to the stop of the same number on the same staff.
+struct TXmlSlur
+{
+    int track = 0, number = 0;
+    int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
+    int staff = 0, voice = 0, endVoice = 0;
+    int startStep = 0, startOctave = 0, endStep = 0, endOctave = 0;
+    int placement = 0; // 1 above, -1 below
+    int style = 0;     // 0 solid, 1 dashed, 2 dotted
+    bool startGrace = false, endGrace = false;
+};
+
+// A tuplet between its start and stop notes of one voice.
+struct TXmlTuplet
+{
+    int track = 0, number = 0;
+    int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
+    int staff = 0, voice = 0;
+    bool above = true, bracket = true, curved = false;
+    int numberDisplay = 1; // 0 none, 1 actual, 2 both
+    int actual = 0, normal = 0;
+    bool stopped = false;
+};
+
+// A glissando (or slide line) from a start head to the stop head of the same number.
+struct TXmlGliss
+{
+    int track = 0, number = 0;
+    int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
+    int staff = 0, voice = 0, startStep = 0, startOctave = 0, startAlter = 0;
+    int endStaff = 0, endVoice = 0, endStep = 0, endOctave = 0, endAlter = 0;
+    bool straight = true, stopped = false;
 };
 
 // One beam line of a beam group as read: a level from a start note to an end note.
@@ -166,13 +208,28 @@ private:
     bool MakeNote (TXmlNote& n);
     void ReadNotations (TXmlNote& n, const juce::XmlElement& e);
     void ReadMarks (TXmlNote& n, const juce::XmlElement& e);
-    void ReadTied (TXmlNote& n, const juce::XmlElement& e);
     void ReadBeam (TXmlNote& n, const juce::XmlElement& e);
     // Makes a complete beam group's beam and rebuilds it from its notes (slots must be known).
     bool MakeBeam (const TXmlBeamGroup& group);
     // the note's new address: adding marks may move the record
     CRawNote* AddMarks (CRawNote* note, const TXmlNote& n);
     int CountGraceRun (const juce::XmlElement& e);
+    // the pending entries a note stops are closed, then those it starts are opened
+    void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
+    void OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations);
+
+    // ---- spanners (CMusicXMLReaderSpanners.cpp); made once every measure's slots are known
+    void ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
+    void ReadSlur (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
+    void ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
+    void ReadGlissando (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
+    bool MakeTie (const TXmlTie& t);
+    bool MakeSlur (const TXmlSlur& sl);
+    bool MakeTuplet (const TXmlTuplet& t);
+    bool MakeGlissando (const TXmlGliss& g);
+    bool MakeSpanners();
+    // staff position of a pitch under the clef in force at the slot of a track bar
+    static int PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave);
 
     // ---- state
     CScore* m_pScore = nullptr;
@@ -222,6 +279,14 @@ private:
     TXmlBeamGroup m_beamGroups[kMaxVoices][2];
     // complete groups, made once the measures' slots are settled
     std::vector<TXmlBeamGroup> m_completeBeams;
+
+    // spanners of the part being read waiting for their stop, and those complete
+    std::vector<TXmlTie> m_pendingTies, m_completeTies;
+    std::vector<TXmlSlur> m_pendingSlurs, m_completeSlurs;
+    std::vector<TXmlTuplet> m_pendingTuplets, m_completeTuplets;
+    std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
+    // slurs take their side from the stems until the file places one itself
+    bool m_bSlurSidesByStems = true;
 
     std::vector<TXmlPart> m_parts;
     std::vector<TXmlPartGroup> m_groups;

@@ -103,6 +103,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     TXmlNote n;
     const juce::XmlElement* beams[8] {};
     int numBeams = 0;
+    const juce::XmlElement* notations[8] {};
+    int numNotations = 0;
     n.measure = m_measure;
     n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
@@ -186,7 +188,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                 beams[numBeams++] = c;
         }
         else if (tag == "notations")
-            ReadNotations (n, *c);
+        {
+            // read once the note's clock is known
+            if (numNotations < (int) std::size (notations))
+                notations[numNotations++] = c;
+        }
         else if (tag == "time-modification")
         {
             n.actualNotes = ClampInt (ChildInt (*c, "actual-notes"), 0, 255);
@@ -205,8 +211,15 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     m_lastVoice = n.voice;
     for (int i = 0; i < numBeams; ++i)
         ReadBeam (n, *beams[i]);
+    for (int i = 0; i < numNotations; ++i)
+        ReadNotations (n, *notations[i]);
+    // stops first: a note that ends one slur or tie and starts the next closes the old one
+    for (int i = 0; i < numNotations; ++i)
+        CloseSpanners (n, *notations[i]);
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
+    for (int i = 0; i < numNotations; ++i)
+        OpenSpanners (n, *notations[i]);
     TXmlBeamGroup& group = m_beamGroups[n.voice][n.grace ? 1 : 0];
     if (n.beamEnd && group.active)
     {
@@ -230,9 +243,7 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
     for (const auto* c : e.getChildIterator())
     {
         const juce::String tag = c->getTagName();
-        if (tag == "tied")
-            ReadTied (n, *c);
-        else if (tag == "slide")
+        if (tag == "slide")
         {
             const juce::String type = c->getStringAttribute ("type");
             n.slideStart = n.slideStart || type == "start";
@@ -292,15 +303,6 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
         if (type != 0)
             AddMarkSlot (n, placement, type);
     }
-}
-
-void CMusicXMLReader::ReadTied (TXmlNote& n, const juce::XmlElement& e)
-{
-    const juce::String type = e.getStringAttribute ("type");
-    if (type == "start")
-        n.tieStart = true;
-    else if (type == "stop")
-        n.tieStop = true;
 }
 
 void CMusicXMLReader::ReadBeam (TXmlNote& n, const juce::XmlElement& e)
@@ -576,15 +578,10 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         note->SetValueFlag (CRawHead::kBeamed, n.beamed);
         note->SetStemHeight (0);
         note->m_shapeByte |= CRawNote::kWasRecorded;
-        note->SetStartSlur (n.slurStart);
-        note->SetEndSlur (n.slurStop);
         h = note->GetHead (0);
     }
     h->flags = 0;
-    h->Set (CHead::kGlissIn, n.glissStop);
-    h->Set (CHead::kGlissOut, n.glissStart);
-    h->Set (CHead::kTieIn, n.tieStop);
-    h->Set (CHead::kTieOut, n.tieStart);
+    // tie and glissando bits are set by their items, once made
     h->Set (CHead::kSlideIn, n.slideStop);
     h->Set (CHead::kSlideOut, n.slideStart);
     h->SetStaff (n.staff);

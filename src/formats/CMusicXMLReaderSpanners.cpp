@@ -1,0 +1,468 @@
+// The MusicXML importer's spanners: ties, slurs, tuplets and glissandi. They are collected
+// while the notes are read and made once every measure's slots are settled, since their ends
+// lie on their notes' slots.
+#include "formats/CMusicXMLReader.h"
+#include <algorithm>
+#include <vector>
+#include "formats/MusicXMLValues.h"
+#include "items/CGlissando.h"
+#include "items/CNote.h"
+#include "items/CPitchUtil.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TVoiceRange.h"
+
+using namespace MusicXMLValues;
+
+namespace
+{
+// Spanners a file opens and never closes are not kept without limit.
+constexpr size_t kMaxPending = 256;
+// Numbers of slurs, tuplets and glissandi a file may use at once.
+constexpr int kMaxNumber = 16;
+
+int Pitch (int step, int alter, int octave) { return std::clamp (gPitchUtil.StepToPitchClass (step, 0) + alter + 12 * octave + 12, 0, 127); }
+
+// Number attribute as a 0-based index; -1 when out of range.
+int NumberIndex (const juce::XmlElement& e, int def)
+{
+    const int64_t v = AttrInt (e, "number", def);
+    return v >= 1 && v <= kMaxNumber ? (int) v - 1 : -1;
+}
+
+// 1 above, -1 below, 0 when neither placement nor orientation says.
+int PlacementOrOrientation (const juce::XmlElement& e)
+{
+    const int p = Placement (e.getStringAttribute ("placement"));
+    return p != 0 ? p : Placement (e.getStringAttribute ("orientation"));
+}
+
+int LineStyle (const juce::XmlElement& e)
+{
+    const juce::String s = e.getStringAttribute ("line-type");
+    return s == "dashed" ? 1 : s == "dotted" ? 2 : 0;
+}
+
+CRawNote* NoteAt (CTrkBar* tb, TItemSV sv, bool grace, int clock)
+{
+    CBarItem* it = tb != nullptr ? tb->FindNoteAtClock (sv, grace, clock) : nullptr;
+    return it != nullptr && it->GetStatus() == NOTE_OBJ ? static_cast<CRawNote*> (it) : nullptr;
+}
+
+int HeadWithPitch (const CRawNote* note, int pitch)
+{
+    for (int i = 0; note != nullptr && i < note->m_numParts; ++i)
+        if (note->GetHead (i)->pitch == pitch)
+            return i;
+    return -1;
+}
+} // namespace
+
+int CMusicXMLReader::PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave)
+{
+    int clef = 0, key = 0;
+    tb->FindClefAndKey (slot, staff, &clef, &key, nullptr);
+    return std::clamp (gPitchUtil.StepToSPos (step, clef, 0) + 7 * octave - 28, -60, 60);
+}
+
+void CMusicXMLReader::CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations)
+{
+    for (const auto* c : notations.getChildIterator())
+    {
+        if (c->hasTagName ("tied"))
+            ReadTied (n, *c, true);
+        else if (c->hasTagName ("slur"))
+            ReadSlur (n, *c, true);
+        else if (c->hasTagName ("tuplet"))
+            ReadTuplet (n, *c, true);
+        else if (c->hasTagName ("glissando"))
+            ReadGlissando (n, *c, true);
+    }
+}
+
+void CMusicXMLReader::OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations)
+{
+    for (const auto* c : notations.getChildIterator())
+    {
+        if (c->hasTagName ("tied"))
+            ReadTied (n, *c, false);
+        else if (c->hasTagName ("slur"))
+            ReadSlur (n, *c, false);
+        else if (c->hasTagName ("tuplet"))
+            ReadTuplet (n, *c, false);
+        else if (c->hasTagName ("glissando"))
+            ReadGlissando (n, *c, false);
+    }
+}
+
+// ---- reading
+
+void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
+{
+    if (n.rest || n.step < 0)
+        return;
+    const juce::String type = e.getStringAttribute ("type");
+    if (bStops && type == "stop")
+    {
+        const auto it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n] (const TXmlTie& t) {
+            return t.staff == n.staff && t.voice == n.voice && t.step == n.step && t.octave == n.octave && t.alter == n.alter;
+        });
+        if (it == m_pendingTies.end())
+            return;
+        TXmlTie t = *it;
+        m_pendingTies.erase (it);
+        t.endMeasure = n.measure;
+        t.endClock = n.clock;
+        m_completeTies.push_back (t);
+    }
+    else if (! bStops && type == "start" && m_pendingTies.size() < kMaxPending)
+    {
+        TXmlTie t;
+        t.track = m_partIndex;
+        t.startMeasure = t.endMeasure = n.measure;
+        t.startClock = t.endClock = n.clock;
+        t.staff = n.staff;
+        t.voice = n.voice;
+        t.step = n.step;
+        t.octave = n.octave;
+        t.alter = n.alter;
+        t.grace = n.grace;
+        t.placement = PlacementOrOrientation (e);
+        m_pendingTies.push_back (t);
+    }
+}
+
+void CMusicXMLReader::ReadSlur (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
+{
+    const int number = NumberIndex (e, 1);
+    if (number < 0 || n.rest || n.step < 0)
+        return;
+    const juce::String type = e.getStringAttribute ("type");
+    if (bStops && type == "stop")
+    {
+        // a slur ends on the staff it started on; one that crosses staves is not made
+        const auto it = std::find_if (m_pendingSlurs.begin(), m_pendingSlurs.end(),
+                                      [&] (const TXmlSlur& s) { return s.number == number && s.staff == n.staff; });
+        if (it == m_pendingSlurs.end())
+            return;
+        TXmlSlur s = *it;
+        m_pendingSlurs.erase (it);
+        s.endMeasure = n.measure;
+        s.endClock = n.clock;
+        s.endVoice = n.voice;
+        s.endStep = n.step;
+        s.endOctave = n.octave;
+        s.endGrace = n.grace;
+        m_completeSlurs.push_back (s);
+    }
+    else if (! bStops && type == "start")
+    {
+        int placement = PlacementOrOrientation (e);
+        if (placement != 0)
+            m_bSlurSidesByStems = false;
+        else
+            placement = n.stem != 0 ? -1 : 1;
+        // a start of a number still open cancels the open one
+        m_pendingSlurs.erase (std::remove_if (m_pendingSlurs.begin(), m_pendingSlurs.end(), [number] (const TXmlSlur& s) { return s.number == number; }),
+                              m_pendingSlurs.end());
+        TXmlSlur s;
+        s.track = m_partIndex;
+        s.number = number;
+        s.startMeasure = s.endMeasure = n.measure;
+        s.startClock = s.endClock = n.clock;
+        s.staff = n.staff;
+        s.voice = s.endVoice = n.voice;
+        s.startStep = n.step;
+        s.startOctave = n.octave;
+        s.startGrace = n.grace;
+        s.placement = placement;
+        s.style = LineStyle (e);
+        m_pendingSlurs.push_back (s);
+    }
+}
+
+void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
+{
+    const int number = NumberIndex (e, 1);
+    if (number < 0)
+        return;
+    const juce::String type = e.getStringAttribute ("type");
+    if (bStops && type == "stop")
+    {
+        for (auto it = m_pendingTuplets.begin(); it != m_pendingTuplets.end();)
+        {
+            if (it->number == number && it->voice == n.voice)
+            {
+                it->endMeasure = n.measure;
+                it->endClock = n.grace ? n.clock + m_graceOffset : n.clock;
+                m_completeTuplets.push_back (*it);
+                it = m_pendingTuplets.erase (it);
+            }
+            else
+                ++it;
+        }
+    }
+    else if (! bStops && type == "start" && n.actualNotes > 0 && m_pendingTuplets.size() < kMaxPending)
+    {
+        TXmlTuplet t;
+        t.track = m_partIndex;
+        t.number = number;
+        t.startMeasure = t.endMeasure = n.measure;
+        t.startClock = t.endClock = n.clock;
+        t.staff = n.staff;
+        t.voice = n.voice;
+        t.above = Placement (e.getStringAttribute ("placement")) != -1;
+        t.bracket = e.getStringAttribute ("bracket") != "no";
+        t.curved = e.getStringAttribute ("line-shape") == "curved";
+        const juce::String show = e.getStringAttribute ("show-number");
+        t.numberDisplay = show == "none" ? 0 : show == "both" ? 2 : 1;
+        t.actual = n.actualNotes;
+        t.normal = n.normalNotes;
+        m_pendingTuplets.push_back (t);
+    }
+}
+
+void CMusicXMLReader::ReadGlissando (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
+{
+    const int number = NumberIndex (e, 1);
+    if (number < 0 || n.rest || n.step < 0)
+        return;
+    const juce::String type = e.getStringAttribute ("type");
+    if (bStops && type == "stop")
+    {
+        const auto it = std::find_if (m_pendingGliss.begin(), m_pendingGliss.end(), [number] (const TXmlGliss& g) { return g.number == number; });
+        if (it == m_pendingGliss.end())
+            return;
+        TXmlGliss g = *it;
+        m_pendingGliss.erase (it);
+        g.endMeasure = n.measure;
+        g.endClock = n.clock;
+        g.endStaff = n.staff;
+        g.endVoice = n.voice;
+        g.endStep = n.step;
+        g.endOctave = n.octave;
+        g.endAlter = n.alter;
+        m_completeGliss.push_back (g);
+    }
+    else if (! bStops && type == "start" && m_pendingGliss.size() < kMaxPending)
+    {
+        TXmlGliss g;
+        g.track = m_partIndex;
+        g.number = number;
+        g.startMeasure = g.endMeasure = n.measure;
+        g.startClock = g.endClock = n.clock;
+        g.staff = n.staff;
+        g.voice = n.voice;
+        g.startStep = n.step;
+        g.startOctave = n.octave;
+        g.startAlter = n.alter;
+        g.straight = e.getStringAttribute ("line-type") != "wavy";
+        m_pendingGliss.push_back (g);
+    }
+}
+
+// ---- making
+
+bool CMusicXMLReader::MakeSpanners()
+{
+    bool ok = true;
+    for (size_t i = 0; i < m_completeTies.size() && ok; ++i)
+        ok = MakeTie (m_completeTies[i]);
+    for (size_t i = 0; i < m_completeTuplets.size() && ok; ++i)
+        ok = MakeTuplet (m_completeTuplets[i]);
+    for (size_t i = 0; i < m_completeSlurs.size() && ok; ++i)
+        ok = MakeSlur (m_completeSlurs[i]);
+    for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
+        ok = MakeGlissando (m_completeGliss[i]);
+    m_completeTies.clear();
+    m_completeTuplets.clear();
+    m_completeSlurs.clear();
+    m_completeGliss.clear();
+    return ok;
+}
+
+bool CMusicXMLReader::MakeTie (const TXmlTie& t)
+{
+    CScore& s = *m_pScore;
+    int span = t.endMeasure - t.startMeasure;
+    int endClock = t.endClock;
+    // a tie crosses one barline at most: a longer one ends at the start of the next measure
+    const bool cut = span > 1;
+    if (cut)
+    {
+        span = 1;
+        endClock = 0;
+    }
+    CTrkBar* tb = s.GetTrkBar (t.track, t.startMeasure);
+    CTrkBar* etb = s.GetTrkBar (t.track, t.startMeasure + span);
+    if (span < 0 || tb == nullptr || etb == nullptr)
+        return true;
+    const TItemSV sv { t.staff, t.voice };
+    const int pitch = Pitch (t.step, t.alter, t.octave);
+    tb->LinkChain();
+    CRawNote* start = NoteAt (tb, sv, t.grace, t.startClock);
+    const int part = HeadWithPitch (start, pitch);
+    if (part < 0)
+        return true;
+    int endSlot;
+    if (cut)
+        endSlot = s.GetBar (t.startMeasure + 1)->ClockToSlot (0, false);
+    else
+    {
+        // the tie only joins the next note of its stream
+        CRawNote* end = NoteAt (etb, sv, false, endClock);
+        const int endPart = HeadWithPitch (end, pitch);
+        if (endPart < 0 || (span == 0 && end->m_slot <= start->m_slot))
+            return true;
+        for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv);)
+        {
+            const auto* between = static_cast<const CBarItem*> (it);
+            if (! between->IsGrace() && between->m_slot > start->m_slot && (span == 1 || between->m_slot < end->m_slot))
+                return true;
+        }
+        endSlot = end->m_slot;
+        end->GetHead (endPart)->Set (CHead::kTieIn, true);
+    }
+    const CHead* h = start->GetHead (part);
+    const int sPos = h->sPos, headStaff = h->GetStaff(), clock = start->m_clock, slot = start->m_slot;
+    start->GetHead (part)->Set (CHead::kTieOut, true);
+    const bool above = t.placement == 1 || (t.placement == 0 && sPos > 0);
+    auto* tie = static_cast<CTie*> (tb->CreateItem (TIE_OBJ, clock, true));
+    if (tie == nullptr)
+        return false;
+    tie->FillIn (t.staff, headStaff, clock, slot, endSlot, sPos, t.voice, false, above, false);
+    tie->m_endBar = (int16_t) span;
+    tie->m_height = (int16_t) (above ? 100 : -75);
+    tie->SetPitch (pitch);
+    if (t.placement == 0)
+        if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, t.startClock)))
+            note->AlignTies (t.track, true);
+    return true;
+}
+
+bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
+{
+    CScore& s = *m_pScore;
+    const int span = sl.endMeasure - sl.startMeasure;
+    CTrkBar* tb = s.GetTrkBar (sl.track, sl.startMeasure);
+    CTrkBar* etb = s.GetTrkBar (sl.track, sl.endMeasure);
+    if (span < 0 || tb == nullptr || etb == nullptr)
+        return true;
+    const TItemSV sv { sl.staff, sl.voice }, esv { sl.staff, sl.endVoice };
+    tb->LinkChain();
+    CRawNote* start = NoteAt (tb, sv, sl.startGrace, sl.startClock);
+    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock);
+    if (start == nullptr || end == nullptr || start == end)
+        return true;
+    const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;
+    const int startSPos = PitchSPos (tb, slot, sl.staff, sl.startStep, sl.startOctave);
+    const int endSPos = PitchSPos (etb, endSlot, sl.staff, sl.endStep, sl.endOctave);
+    start->SetEndSlur (true);
+    end->SetStartSlur (true);
+    bool above = sl.placement == 1;
+    if (m_bSlurSidesByStems)
+    {
+        // one voice: away from the stems when both point one way; more: the end note's side
+        TVoiceRange ranges {};
+        if (etb->GetVoiceRanges (sl.staff, &ranges, false) < 2)
+        {
+            if (start->StemIsUp() == end->StemIsUp())
+                above = ! start->StemIsUp();
+        }
+        else
+            above = end->StemIsUp();
+    }
+    tb->LinkChain();
+    auto* slur = static_cast<CSlur*> (tb->CreateItem (SLUR_OBJ, clock, true));
+    if (slur == nullptr)
+        return false;
+    slur->IBarItem (sl.voice, clock, slot);
+    slur->SetStaff (sl.staff);
+    slur->SetEndStaff (sl.staff);
+    slur->m_startSPos = (int16_t) startSPos;
+    slur->m_endSPos = (int16_t) endSPos;
+    slur->m_style = (uint8_t) (sl.style != 0 ? 1 : 0);
+    slur->SetEnd (span, endSlot, 0);
+    slur->SetAbove (above);
+    slur->m_ctrlX0 = 256;
+    slur->m_ctrlX1 = 768;
+    slur->m_ctrlY0 = slur->m_ctrlY1 = (int16_t) (above ? -100 : 100);
+    slur->m_notePct = 100;
+    slur->FitToNotes (true, true);
+    return true;
+}
+
+bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (t.track, t.startMeasure);
+    if (tb == nullptr || t.endMeasure < t.startMeasure)
+        return true;
+    tb->LinkChain();
+    // the notes and rests of its stream from its start to its stop (or the measure's end)
+    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock;
+    std::vector<CBarItem*> items;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, TItemSV { t.staff, t.voice }) && items.size() < 128;)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (! bi->IsGrace() && bi->GetClock() >= t.startClock && bi->GetClock() <= endClock)
+            items.push_back (bi);
+    }
+    if (items.empty())
+        return true;
+    TTupletInfo info = gTupletInfo;
+    info.tupletTop = t.actual;
+    info.tupletBot = t.normal;
+    info.voice = t.voice;
+    FillTupletInfo (items.data(), (int) items.size(), info);
+    info.style = ! t.bracket ? 0 : t.curved ? 2 : 4;
+    info.showSecond = t.numberDisplay == 2 ? 1 : 0;
+    if (! t.above)
+        info.height = -std::abs (info.height);
+    CTuplet* tuplet = tb->AddTuplet (&info);
+    if (tuplet == nullptr)
+        return false;
+    tuplet->Set (CTuplet::kHasBracket, t.bracket);
+    return true;
+}
+
+bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)
+{
+    CScore& s = *m_pScore;
+    const int span = g.endMeasure - g.startMeasure;
+    CTrkBar* tb = s.GetTrkBar (g.track, g.startMeasure);
+    CTrkBar* etb = s.GetTrkBar (g.track, g.endMeasure);
+    if (span < 0 || tb == nullptr || etb == nullptr)
+        return true;
+    tb->LinkChain();
+    CRawNote* start = NoteAt (tb, TItemSV { g.staff, g.voice }, false, g.startClock);
+    CRawNote* end = NoteAt (etb, TItemSV { g.endStaff, g.endVoice }, false, g.endClock);
+    const int startPart = HeadWithPitch (start, Pitch (g.startStep, g.startAlter, g.startOctave));
+    const int endPart = HeadWithPitch (end, Pitch (g.endStep, g.endAlter, g.endOctave));
+    if (startPart < 0 || endPart < 0 || start == end)
+        return true;
+    const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;
+    const int startSPos = PitchSPos (tb, slot, g.staff, g.startStep, g.startOctave);
+    const int endSPos = PitchSPos (etb, endSlot, g.endStaff, g.endStep, g.endOctave);
+    start->GetHead (startPart)->Set (CHead::kGlissOut, true);
+    end->GetHead (endPart)->Set (CHead::kGlissIn, true);
+    tb->LinkChain();
+    auto* gl = static_cast<CGlissando*> (tb->CreateItem (GLISSANDO_OBJ, clock, true));
+    if (gl == nullptr)
+        return false;
+    gl->IBarItem (g.voice, clock, slot);
+    gl->SetStaff (g.staff);
+    gl->SetEndStaff (g.endStaff);
+    gl->m_startSPos = (int16_t) startSPos;
+    gl->m_endSPos = (int16_t) endSPos;
+    gl->SetWavy (g.straight ? 0 : 1);
+    gl->m_lineThickness = 16;
+    gl->m_startHOffset = 150;
+    gl->m_endHOffset = -50;
+    gl->SetEnd (span, endSlot, 0);
+    return true;
+}
