@@ -1,11 +1,13 @@
 // Renders a Standard MIDI File through the synthesizer module and writes a WAV file:
-//   synth_render BANK.sf2 IN.mid OUT.wav
+//   synth_render BANK.sf2 IN.mid OUT.wav [BLOCKS.txt]
 // Prints the render time (wall clock and the thread's CPU time), the real-time factor, the
 // slowest block against a block's duration (of all blocks, and of those where every voice
 // sounds), the most voices sounding at once, the synthesizer's own heap (engine and bank image)
 // and the process's peak resident memory.
 // Blocks are split at event positions, so timing inside a block is exact; each block is written
-// to the file as soon as it is rendered.
+// to the file as soon as it is rendered. BLOCKS.txt gets one line per block: its CPU time in ms and
+// the voices sounding after it (a shared machine stalls random blocks, so the slowest block's
+// own cost is the slowest of the per-block minima over several runs; see synth_compare.py).
 #include "synth/MSynModuleGs.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -77,9 +79,9 @@ void Send (MSynModuleGs& synth, const juce::MidiMessage& m)
 
 int main (int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
     {
-        std::fprintf (stderr, "usage: synth_render BANK.sf2 IN.mid OUT.wav\n");
+        std::fprintf (stderr, "usage: synth_render BANK.sf2 IN.mid OUT.wav [BLOCKS.txt]\n");
         return 64;
     }
     juce::ScopedJuceInitialiser_GUI juce; // not needed for audio, but keeps JUCE's singletons happy
@@ -123,6 +125,9 @@ int main (int argc, char** argv)
     if (writer == nullptr)
         return Fail ("cannot write", argv[3], 4);
     stream.release(); // the writer owns it now
+    std::unique_ptr<std::FILE, int (*) (std::FILE*)> blockLog (argc == 5 ? std::fopen (argv[4], "w") : nullptr, std::fclose);
+    if (argc == 5 && blockLog == nullptr)
+        return Fail ("cannot write", argv[4], 4);
 
     // One host block at a time: rendered, then written, so no whole-song buffer is held.
     juce::AudioBuffer<float> out (2, kBlock);
@@ -157,6 +162,8 @@ int main (int argc, char** argv)
         renderTime += blockTime;
         const int32_t voices = synth->GetActiveList().count + synth->GetReleasingList().count;
         mostVoices = std::max (mostVoices, voices);
+        if (blockLog != nullptr)
+            std::fprintf (blockLog.get(), "%.4f %d\n", blockCpu * 1000.0, (int) voices);
         if (voices >= synth->GetVoiceCount())
         {
             ++fullBlocks;
