@@ -1,6 +1,7 @@
 #include "synth/MEftFilSvLpGs.h"
 #include "synth/MEftTrnEgVol.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -86,15 +87,17 @@ TEST (MEftFilSvLpGs, FastFormsFollowThePlainStep)
         std::vector<int16_t> stream; // empty: the fixed index 127
         int16_t fixedIndex;
     };
-    std::vector<int16_t> sweep, edge;
+    std::vector<int16_t> sweep, edge, saturated;
     for (int i = 0; i < 700; ++i)
     {
         sweep.push_back ((int16_t) (i < 300 ? 40 + i / 5 : 127)); // closed, opening, then held open
         edge.push_back ((int16_t) (i % 150 < 75 ? 111 : 112));     // across the open threshold
+        saturated.push_back ((int16_t) (i % 3 == 0 ? 140 : 115 + i % 13)); // changing, yet all fully open
     }
     const Case cases[] = { { "open and flat", 0, {}, 127 },  { "open with resonance", 60, {}, 127 },
                            { "closed", 90, {}, 50 },         { "sweep, flat", 0, sweep, 0 },
-                           { "sweep, resonant", 100, sweep, 0 }, { "threshold", 0, edge, 0 } };
+                           { "sweep, resonant", 100, sweep, 0 }, { "threshold", 0, edge, 0 },
+                           { "open past the table", 0, saturated, 0 } };
     const float* table = MEftFilSvLpGs::GsCutoffTable (44100.0f, 100.0f);
     for (const auto& c : cases)
     {
@@ -118,7 +121,7 @@ TEST (MEftFilSvLpGs, FastFormsFollowThePlainStep)
             f.ProcessReplace (io, io, n);
             for (int64_t i = done; i < done + n; ++i)
             {
-                const int index = c.stream.empty() ? c.fixedIndex : c.stream[(size_t) i];
+                const int index = c.stream.empty() ? c.fixedIndex : std::min<int> (c.stream[(size_t) i], 127);
                 const float expected = plain.Step (x[(size_t) i], table[index], gGsQTable[(size_t) c.resonance]);
                 ASSERT_NEAR (y[(size_t) i], expected, 2e-5f) << "sample " << i;
             }
