@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <juce_core/juce_core.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "app/Helpers.h"
 #include "app/TFontInfo.h"
+#include "tasks/TUpdateRec.h"
 
 class CScore;
 class CScoreTask;
@@ -91,6 +94,14 @@ public:
     CScoreTask* BeginTaskRange (const juce::String& undoName, int firstTrack, int firstBar, int lastTrack, int lastBar);
     void SaveTrkBarInCurrentTask (int track, int bar);
     void Repaint (bool linearViews);
+    // Repaints page-view rectangles: merged per page into one rectangle each, every page
+    // repainted once.
+    void RepaintRects (const TRepaintRec* list, int count);
+    // A kind-8 repaint entry in the active score's current task (page-view pixels).
+    void AddUpdateRect (const TRect& r, int page);
+    // Tests see every list RepaintRects is handed instead of the views; empty restores.
+    using RepaintSpy = std::function<void (const std::vector<TRepaintRec>& merged)>;
+    void SetRepaintSpy (RepaintSpy spy) { m_repaintSpy = std::move (spy); }
     void RepaintLinearViews();
     void TaskUndone() {}
     // Runs a task built by a dispatcher: stores the id as the last command (never 8530),
@@ -229,6 +240,7 @@ private:
     int m_lastNewScoreKind = 0;
     int64_t m_lastNudgeMs = 0;
     CScoreTask* m_nudgeTask = nullptr; // the task of the running nudge series
+    RepaintSpy m_repaintSpy;
 };
 
 extern CDocManager gDocManager;

@@ -1,3 +1,4 @@
+#include <algorithm>
 // Routing of command ids, the building of undo-named tasks from the command tables, and the
 // plain tasks of direct edits.
 #include "app/AppGlobals.h"
@@ -179,6 +180,46 @@ void CDocManager::Repaint (bool linearViews)
     gMainView->repaint();
     if (linearViews)
         RepaintLinearViews();
+}
+
+void CDocManager::RepaintRects (const TRepaintRec* list, int count)
+{
+    std::vector<TRepaintRec> merged;
+    for (int i = 0; i < count; ++i)
+    {
+        const TRepaintRec& r = list[i];
+        auto same = std::find_if (merged.begin(), merged.end(), [&] (const TRepaintRec& m) { return m.page == r.page; });
+        if (same == merged.end())
+        {
+            merged.push_back (r);
+            continue;
+        }
+        if (same->w <= 0 || same->h <= 0)
+        {
+            *same = r;
+            continue;
+        }
+        const int right = std::max (same->x + same->w, r.x + r.w), bottom = std::max (same->y + same->h, r.y + r.h);
+        same->x = std::min (same->x, r.x);
+        same->y = std::min (same->y, r.y);
+        same->w = right - same->x;
+        same->h = bottom - same->y;
+    }
+    if (m_repaintSpy)
+    {
+        m_repaintSpy (merged);
+        return;
+    }
+    // the page panes are not built: the main view is repainted whole
+    if (gMainView != nullptr && ! merged.empty())
+        gMainView->repaint();
+}
+
+void CDocManager::AddUpdateRect (const TRect& r, int page)
+{
+    if (gActiveScore != nullptr)
+        if (CScoreTask* task = gActiveScore->GetCurrentTask())
+            task->AddPageRect (r, page);
 }
 
 void CDocManager::RepaintLinearViews()

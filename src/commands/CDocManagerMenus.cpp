@@ -113,7 +113,7 @@ void CDocManager::Nudge (int id, int param)
         if (now - m_lastNudgeMs <= kNudgeRepeatMs)
             return;
         m_lastNudgeMs = now;
-        current->SetCommand (id);
+        current->SetCommand (id, current->GetParam());
         current->CruiseTracks();
         current->Update();
         return;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
+#include "commands/CDocManager.h"
+#include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CPageItemArray.h"
 #include "score/CStaff.h"
@@ -298,7 +300,10 @@ void CScore::DoTask (CCruise* task)
         }
         if (m_pSelect != nullptr)
             m_pSelect->ClearRects();
+        // saves that fail now throw before the task changes anything
+        task->SetRunning (true);
         task->Execute();
+        task->SetRunning (false);
         task->Update();
         if (! task->IsUndoable() || ! task->SavedOK())
         {
@@ -309,8 +314,26 @@ void CScore::DoTask (CCruise* task)
     catch (...)
     {
         // put back what the task saved; the list stays as it was
+        const std::exception_ptr error = std::current_exception();
+        task->SetRunning (false);
         task->UndoRedo();
         delete task;
+        if (m_pCurTask == task)
+            m_pCurTask = nullptr;
+        try
+        {
+            std::rethrow_exception (error);
+        }
+        catch (TError code)
+        {
+            if (code != kErrCancelled)
+                CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(),
+                                        code == kErrOutOfMemory ? TRANS ("Memory Error!") : TRANS ("Unknown Error!"));
+        }
+        catch (...)
+        {
+        }
+        gDocManager.Repaint (false);
         return;
     }
     AddTask (task);

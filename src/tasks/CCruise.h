@@ -1,31 +1,67 @@
 #pragma once
+#include "score/TItemSV.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
 
-// A task that walks the selection and changes it. The walk itself comes with the task
-// framework; subclasses do their work in Execute.
+// A task that acts on the selected items. It saves the track bars of the selection range and
+// walks them track by track, measure by measure, voice by voice (from the cursor's voice
+// upward) and staff by staff, handing every selected item of the pass to DoItem once.
+// Subclasses override DoItem and the hooks around it. Message thread only.
 class CCruise : public CScoreTask
 {
 public:
-    // Begins the task on a score under its undo name with the command value and parameter
-    // the dispatcher gives it.
-    virtual void BeginCruise (CScore* score, const juce::String& name, int cmd, int param)
-    {
-        m_cmd = cmd;
-        m_param = param;
-        Begin (score, name);
-    }
-    virtual void Execute() {}
-    // Walks the selected tracks again (a repeated nudge).
-    virtual void CruiseTracks() {}
-    // Off: the selection stays after the task.
-    void SetAutoDeselect (bool b) { m_bAutoDeselect = b; }
-    bool GetAutoDeselect() const { return m_bAutoDeselect; }
-    int GetCommand() const { return m_cmd; }
-    void SetCommand (int cmd) { m_cmd = cmd; }
-    int GetParam() const { return m_param; }
+    // Begin, then SetCommand.
+    virtual void BeginCruise (CScore* score, const juce::String& name, int cmd, int param);
+    // The variant (cmd) and its value (param); takes the selection's corners.
+    virtual void SetCommand (int cmd, int param);
+    // Saves the range, walks it and deselects (or recounts) afterwards.
+    virtual void Cruise();
+    virtual void CruiseTracks();
+    virtual void CruiseTrack();
+    virtual void CruiseTrkBar();
+    // The voice-major walk: one voice of a track across all measures before the next voice.
+    virtual void CruiseVoices();
+    virtual void CruiseVoiceTrack();
+    virtual void CruiseVoiceTrkBar();
+    // Hands every selected staff of the cursor's page to DoItem.
+    virtual void CruiseStaves();
+    virtual void Execute() { Cruise(); }
+    // Acts on m_pCurItem; may replace it (a record that grew moves).
+    virtual void DoItem() { SetChanged (true); }
+    // After each staff pass of a voice.
+    virtual void EndVoice() {}
+    // Compacts the current track bar and its measure's items.
+    virtual void RepairTrkBar();
 
-protected:
+    void SetAutoRepair (bool b) { m_bAutoRepair = b; }
+    void SetUpdateItems (bool b) { m_bUpdateItems = b; }
+    // Saves and selects the tied partners of selected heads outside the range, widening it.
+    void SaveTiedBars();
+    void SaveTiedBarsIn (int& t1, int& b1, int& t2, int& b2);
+    // Clears the selected flags of the range's items and the selection's counts.
+    void DeselectRange();
+    int GetCommand() const { return m_cmd; }
+    int GetParam() const { return m_param; }
+    // Passes a track bar gets for the staff: 8 with an ossia, else the track's staves.
+    int CountPasses() const;
+
+    bool m_bUpdateItems = true;
+    bool m_bAutoRepair = true;
+    bool m_voiceUsed[8] {};
+    bool m_staffTouched[8] {};
+    TSelPos m_start, m_end;
     int m_cmd = 0;
     int m_param = 0;
-    bool m_bAutoDeselect = true;
+    bool m_bVoiceMajor = false;
+    TItemSV m_sv {};
+
+protected:
+    // The selection's corners with unset fields made 0 and the end clamped to the score.
+    void TakeRange();
+    // Bookkeeping and DoItem for one item of a pass; true when the item is deleted after it.
+    bool VisitItem (CScoreItem*& item, bool inPass);
+    void ClearStaffFlags();
+    void StepToTrkBar (int bar);
+    bool m_bRepair = false;
+    bool m_bSaveFailed = false;
 };

@@ -9,6 +9,7 @@ class CRecordingTask : public CCruise
 public:
     explicit CRecordingTask (const char* className) : m_className (className) {}
     const juce::String& GetClassName() const { return m_className; }
+    void Execute() override {}
 
 private:
     juce::String m_className;

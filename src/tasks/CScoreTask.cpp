@@ -2,53 +2,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include "app/TError.h"
+#include "commands/CDocManager.h"
 #include "score/CBar.h"
 #include "score/CItemBuffer.h"
+#include "score/CLineArray.h"
+#include "score/CPageArray.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-
-CScoreTask::CScoreTask() = default;
-
-CScoreTask::~CScoreTask()
-{
-    for (auto* tb : m_savedBars)
-        delete tb;
-    for (auto& m : m_savedMeasures)
-        delete m.items;
-    if (m_pScore != nullptr && m_pScore->GetCurrentTask() == this)
-        m_pScore->SetCurrentTask (nullptr);
-}
-
-void CScoreTask::Begin (CScore* score, const juce::String& name)
-{
-    m_pScore = score;
-    m_name = name;
-    if (score != nullptr)
-        score->SetCurrentTask (this);
-}
-
-bool CScoreTask::SaveTrkBar (int track, int bar)
-{
-    for (const auto& k : m_savedKeys)
-        if (k.track == track && k.bar == bar)
-            return true;
-    CTrkBar* live = m_pScore != nullptr ? m_pScore->GetTrkBar (track, bar) : nullptr;
-    if (live == nullptr)
-        return m_bSavedOK = false;
-    // the whole record (staff map included), then its own copy of the items
-    auto* copy = new CTrkBar();
-    std::memcpy ((void*) copy, (const void*) live, sizeof (CTrkBar));
-    copy->m_pItems = nullptr;
-    if (! live->CopyItemsTo (copy))
-    {
-        delete copy;
-        return m_bSavedOK = false;
-    }
-    m_savedKeys.push_back ({ track, bar });
-    m_savedBars.push_back (copy);
-    return true;
-}
+#include "score/ScoreGlobals.h"
+#include "tasks/CSelect.h"
 
 namespace
 {
@@ -56,21 +20,131 @@ namespace
 // pinned by the record's layout
 constexpr size_t kBarDataStart = 16;
 constexpr size_t kBarDataEnd = 160;
+constexpr int kMaxTracks = 128;
+
+int gCopiesBeforeFailure = -1;
+
+// False when the test hook says this copy fails.
+bool CopyAllowed()
+{
+    if (gCopiesBeforeFailure < 0)
+        return true;
+    if (gCopiesBeforeFailure == 0)
+    {
+        gCopiesBeforeFailure = -1;
+        return false;
+    }
+    --gCopiesBeforeFailure;
+    return true;
+}
+
+// Exchanges a saved track bar's contents with the live one; the live record keeps its place
+// in the score (number, last flag, score, track).
+void SwapTrkBar (CTrkBar* live, CTrkBar* saved)
+{
+    const int16_t number = live->m_number;
+    const uint8_t last = live->CArrayItem::m_flags & CArrayItem::kLastFlag;
+    CScore* score = live->m_pScore;
+    const int32_t track = live->m_track;
+    uint8_t tmp[sizeof (CTrkBar)];
+    std::memcpy (tmp, (const void*) live, sizeof (CTrkBar));
+    std::memcpy ((void*) live, (const void*) saved, sizeof (CTrkBar));
+    std::memcpy ((void*) saved, tmp, sizeof (CTrkBar));
+    live->m_number = number;
+    live->SetLast (last != 0);
+    live->m_pScore = score;
+    live->m_track = track;
+}
 } // namespace
 
-bool CScoreTask::SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar)
+void CScoreTask::FailCopyAfter (int copies) { gCopiesBeforeFailure = copies; }
+
+CScoreTask::CScoreTask() = default;
+
+CScoreTask::~CScoreTask()
+{
+    if (m_pScore != nullptr && m_pScore->GetCurrentTask() == this)
+        m_pScore->SetCurrentTask (nullptr);
+    DiscardSaves();
+    delete m_pCompanion;
+}
+
+bool CScoreTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
+{
+    m_bUndoable = m_bSavedOK = m_bAutoDeselect = true;
+    m_nextCmd = 0;
+    m_bExtendable = m_bUpdateAll = m_bUpdatePage = m_bSaveAll = m_bChanged = false;
+    m_bUpdateLinear = m_bRefreshEngraver = false;
+    m_name = name;
+    m_pScore = score;
+    m_pCurItem = nullptr;
+    m_pMainScore = nullptr;
+    if (score == nullptr)
+        return true;
+    const TScoreCursor& c = *score->ValidateCurrent();
+    m_cursor = c;
+    m_fontType = score->m_fontType;
+    m_bLeftEdge = score->m_bLeftEdge;
+    m_pPage = c.m_pPage;
+    m_pLine = c.m_pLine;
+    m_pBar = c.m_pBar;
+    m_pStaff = c.m_pStaff;
+    m_pTrack = c.m_pTrack;
+    m_pTrkBar = c.m_pTrkBar;
+    m_curPage = c.m_page;
+    m_curLine = c.m_line;
+    m_curBar = c.m_bar;
+    m_curTrack = c.m_track;
+    m_curStaff = c.m_staffRow;
+    m_curVoice = c.m_voice;
+    m_numTracks = score->GetNumTracks();
+    m_numPages = score->GetPageCount();
+    m_numLines = score->GetLineCount();
+    m_numBars = score->GetNumBars();
+    m_zoom = score->GetZoom();
+    score->SetCurrentTask (this);
+    m_bScrollMode = score->IsScrollMode();
+    score->GetEngraver (&m_savedEngraver);
+    score->GetNoteSpacingTable (&m_savedSpacing);
+    m_printPct = score->m_printPct;
+    if (score->GetSelection() != nullptr)
+        m_pSavedSelection = std::make_unique<CSelect> (*score->GetSelection());
+    return true;
+}
+
+bool CScoreTask::Fail()
+{
+    if (m_bRunning)
+        ThrowMemError();
+    m_bSavedOK = false;
+    return false;
+}
+
+// ---- saves
+
+bool CScoreTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    if (! SavePages() || ! SaveLines() || ! SaveBars (firstBar, lastBar)
+        || ! SaveTrkBars (firstTrack, firstBar, lastTrack, lastBar))
+        return false;
+    return true;
+}
+
+bool CScoreTask::SaveTrackRange (int firstTrack, int lastTrack)
+{
+    return SaveTrkBars (firstTrack, 0, lastTrack, m_pScore != nullptr ? m_pScore->GetNumBars() - 1 : -1);
+}
+
+bool CScoreTask::SaveBars (int bar1, int bar2)
 {
     if (m_pScore == nullptr)
-        return m_bSavedOK = false;
-    bool ok = true;
-    firstTrack = std::max (0, firstTrack);
-    firstBar = std::max (0, firstBar);
-    lastTrack = std::min (lastTrack, m_pScore->GetNumTracks() - 1);
-    lastBar = std::min (lastBar, m_pScore->GetNumBars() - 1);
-    for (int t = firstTrack; t <= lastTrack; ++t)
-        for (int b = firstBar; b <= lastBar; ++b)
-            ok = SaveTrkBar (t, b) && ok;
-    return ok;
+        return Fail();
+    const int lo = std::max (0, std::min (bar1, bar2));
+    const int hi = std::min (std::max (bar1, bar2), m_pScore->GetNumBars() - 1);
+    for (int b = lo; b <= hi; ++b)
+        if (! SaveBar (b))
+            return false;
+    return true;
 }
 
 bool CScoreTask::SaveBar (int bar)
@@ -80,34 +154,216 @@ bool CScoreTask::SaveBar (int bar)
             return true;
     CBar* live = m_pScore != nullptr ? m_pScore->GetBar (bar) : nullptr;
     if (live == nullptr)
-        return m_bSavedOK = false;
+        return Fail();
     TSavedBar saved { bar, {}, nullptr };
     const auto* bytes = reinterpret_cast<const uint8_t*> (static_cast<const void*> (live));
     saved.data.assign (bytes + kBarDataStart, bytes + kBarDataEnd);
     if (live->m_pItems != nullptr)
     {
         saved.items = new CItemBuffer();
-        if (! live->m_pItems->CopyTo (*saved.items))
+        if (! CopyAllowed() || ! live->m_pItems->CopyTo (*saved.items))
         {
             delete saved.items;
-            return m_bSavedOK = false;
+            return Fail();
         }
     }
     m_savedMeasures.push_back (std::move (saved));
     return true;
 }
 
-bool CScoreTask::SaveAll()
+bool CScoreTask::SaveTrkBar (int track, int bar)
 {
-    if (m_pScore == nullptr)
-        return m_bSavedOK = false;
-    bool ok = true;
-    for (int b = 0; b < m_pScore->GetNumBars(); ++b)
-        ok = SaveBar (b) && ok;
-    return SaveTrkBars (0, 0, m_pScore->GetNumTracks() - 1, m_pScore->GetNumBars() - 1) && ok;
+    if (m_pScore == nullptr || track < 0 || track >= kMaxTracks || bar < 0 || bar >= m_pScore->GetNumBars())
+        return Fail();
+    if (track >= m_pScore->GetNumTracks())
+        return true;
+    for (const auto& k : m_savedTrkBars)
+        if (k.track == track && k.bar == bar)
+            return true;
+    CTrkBar* live = m_pScore->GetTrkBar (track, bar);
+    if (live == nullptr)
+        return Fail();
+    // the whole record (staff map included), then its own copy of the items
+    auto* copy = new CTrkBar();
+    std::memcpy ((void*) copy, (const void*) live, sizeof (CTrkBar));
+    copy->m_pItems = nullptr;
+    if (! CopyAllowed() || ! live->CopyItemsTo (copy))
+    {
+        delete copy;
+        return Fail();
+    }
+    m_savedTrkBars.push_back ({ track, bar, copy });
+    AddTrkBarNumRect (track, bar);
+    return true;
 }
 
-void CScoreTask::UndoRedo()
+bool CScoreTask::SaveTrkBar (CTrkBar* trkBar)
+{
+    if (trkBar == nullptr)
+        return Fail();
+    return SaveTrkBar (trkBar->m_track, trkBar->m_number);
+}
+
+bool CScoreTask::SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    if (m_pScore == nullptr)
+        return Fail();
+    const int t1 = std::max (0, firstTrack), t2 = std::min (lastTrack, m_pScore->GetNumTracks() - 1);
+    const int b1 = std::max (0, std::min (firstBar, lastBar));
+    const int b2 = std::min (std::max (firstBar, lastBar), m_pScore->GetNumBars() - 1);
+    for (int t = t1; t <= t2; ++t)
+        for (int b = b1; b <= b2; ++b)
+            if (! SaveTrkBar (t, b))
+                return false;
+    return true;
+}
+
+bool CScoreTask::SaveAllTrkBars (int bar1, int bar2)
+{
+    return SaveTrkBars (0, bar1, m_pScore != nullptr ? m_pScore->GetNumTracks() - 1 : -1, bar2);
+}
+
+bool CScoreTask::SaveLine (int line)
+{
+    SaveLines();
+    SavePages();
+    CLine* l = m_pScore != nullptr ? m_pScore->GetLine (line) : nullptr;
+    if (l == nullptr)
+        return Fail();
+    const int first = l->m_firstBar;
+    return SaveAllTrkBars (first, first + l->m_numBars + 1);
+}
+
+bool CScoreTask::SavePages()
+{
+    if (m_pSavedPages == nullptr && m_pScore != nullptr && m_pScore->m_pPages != nullptr)
+        m_pSavedPages = std::make_unique<CPageArray> (*m_pScore->m_pPages);
+    return m_pSavedPages != nullptr;
+}
+
+bool CScoreTask::SaveLines()
+{
+    if (m_pSavedLines == nullptr && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
+        m_pSavedLines = std::make_unique<CLineArray> (*m_pScore->m_pLines);
+    return m_pSavedLines != nullptr || Fail();
+}
+
+bool CScoreTask::SaveAll()
+{
+    m_bSaveAll = true;
+    if (m_pScore == nullptr)
+        return Fail();
+    if (! SavePages() || ! SaveLines() || ! SaveBars (0, m_pScore->GetNumBars() - 1))
+        return false;
+    return SaveTrkBars (0, 0, m_pScore->GetNumTracks() - 1, m_pScore->GetNumBars() - 1);
+}
+
+void CScoreTask::SaveHitPoints()
+{
+    if (m_pSavedHitPoints != nullptr || m_pScore == nullptr)
+        return;
+    m_pSavedHitPoints = std::make_unique<CArray<CHitPoint>>();
+    m_pScore->GetHitPoints (m_pSavedHitPoints.get());
+    m_bUpdatePage = true;
+}
+
+void CScoreTask::SaveGroupNames()
+{
+    if (m_pSavedGroupNames != nullptr || m_pScore == nullptr)
+        return;
+    m_pSavedGroupNames = std::make_unique<std::vector<TGroupName>>();
+    m_pScore->GetGroupNames (m_pSavedGroupNames.get());
+    if (! m_pSavedGroupNames->empty())
+        m_bUpdateAll = true;
+}
+
+void CScoreTask::DeselectSaves()
+{
+    if (m_pSavedSelection != nullptr)
+        m_pSavedSelection->ClearSelection();
+    for (auto& s : m_savedTrkBars)
+    {
+        std::memset (s.copy->m_staffSelected, 0, sizeof (s.copy->m_staffSelected));
+        CScoreItem* it = nullptr;
+        while (s.copy->GetNextItem (it, 0))
+            static_cast<CBarItem*> (it)->SetSelected (false);
+    }
+    for (auto& m : m_savedMeasures)
+        if (m.items != nullptr)
+            for (CBarItem* it = m.items->First(); it != nullptr && it->m_status != EOB_OBJ; it = it->NextItem())
+                it->SetSelected (false);
+}
+
+void CScoreTask::AddOrphanNode (int nodeId)
+{
+    if (nodeId != -1 && std::find (m_orphanNodes.begin(), m_orphanNodes.end(), nodeId) == m_orphanNodes.end())
+        m_orphanNodes.push_back (nodeId);
+}
+
+void CScoreTask::DiscardSaves()
+{
+    for (auto& s : m_savedTrkBars)
+        delete s.copy;
+    m_savedTrkBars.clear();
+    for (auto& m : m_savedMeasures)
+        delete m.items;
+    m_savedMeasures.clear();
+    m_pSavedSelection.reset();
+    m_pSavedPages.reset();
+    m_pSavedLines.reset();
+    m_pSavedHitPoints.reset();
+    m_pSavedGroupNames.reset();
+    // the audio graph has no node release yet: the ids are only forgotten
+    m_orphanNodes.clear();
+}
+
+size_t CScoreTask::GetSavedBytes() const
+{
+    size_t n = 0;
+    for (const auto& s : m_savedTrkBars)
+        n += sizeof (CTrkBar) + (s.copy->m_pItems != nullptr ? s.copy->m_pItems->getSize() : 0);
+    for (const auto& m : m_savedMeasures)
+        n += m.data.size() + (m.items != nullptr ? m.items->getSize() : 0);
+    if (m_pSavedPages != nullptr)
+        n += sizeof (CPage) * (size_t) m_pSavedPages->size();
+    if (m_pSavedLines != nullptr)
+        n += sizeof (CLine) * (size_t) m_pSavedLines->size();
+    return n;
+}
+
+// ---- undo and redo
+
+void CScoreTask::ExchangeStructure()
+{
+    CScore* s = m_pScore;
+    std::swap (m_bLeftEdge, s->m_bLeftEdge);
+    std::swap (m_fontType, s->m_fontType);
+    std::swap (m_printPct, s->m_printPct);
+    std::swap (m_numTracks, s->m_numTracks);
+    std::swap (m_numPages, s->m_numPages);
+    std::swap (m_numLines, s->m_numLines);
+    std::swap (m_numBars, s->m_numBars);
+    if (m_pSavedPages != nullptr)
+    {
+        CPageArray* live = s->m_pPages;
+        s->m_pPages = m_pSavedPages.release();
+        m_pSavedPages.reset (live);
+    }
+    if (m_pSavedLines != nullptr)
+    {
+        CLineArray* live = s->m_pLines;
+        s->m_pLines = m_pSavedLines.release();
+        m_pSavedLines.reset (live);
+    }
+    if (m_pSavedSelection != nullptr && s->GetSelection() != nullptr)
+        std::swap (*m_pSavedSelection, *s->GetSelection());
+    if (m_pSavedHitPoints != nullptr)
+        s->SwapHitPoints (*m_pSavedHitPoints);
+    if (m_pSavedGroupNames != nullptr)
+        s->SwapGroupNames (*m_pSavedGroupNames);
+}
+
+void CScoreTask::ExchangeRecords()
 {
     for (auto& m : m_savedMeasures)
         if (CBar* live = m_pScore->GetBar (m.bar))
@@ -119,23 +375,187 @@ void CScoreTask::UndoRedo()
             live->m_pItems = m.items;
             m.items = items;
         }
-    for (size_t i = 0; i < m_savedKeys.size(); ++i)
-        if (CTrkBar* live = m_pScore->GetTrkBar (m_savedKeys[i].track, m_savedKeys[i].bar))
+    for (auto& s : m_savedTrkBars)
+        if (CTrkBar* live = m_pScore->GetTrkBar (s.track, s.bar))
+            SwapTrkBar (live, s.copy);
+}
+
+void CScoreTask::UndoRedo()
+{
+    if (! m_bSavedOK || m_pScore == nullptr)
+        return;
+    CScore* previous = gActiveScore;
+    gActiveScore = m_pScore;
+    // undo runs the steps one way, redo the other way back: each step undoes itself
+    if (! m_bUndone)
+    {
+        ExchangeStructure();
+        ExchangeRecords();
+    }
+    else
+    {
+        ExchangeRecords();
+        ExchangeStructure();
+    }
+    m_bUndone = ! m_bUndone;
+    // the saved systems and pages are exact: they are re-linked, not laid out again
+    const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr;
+    if (structure)
+        m_pScore->Renumber (false);
+    if (structure || ! m_savedMeasures.empty())
+        m_pScore->Recalc();
+    m_pScore->ValidateCurrent();
+    std::swap (m_cursor, m_pScore->m_cursor);
+    m_pScore->ValidateCurrent();
+    TEngraverSettings engraver;
+    m_pScore->GetEngraver (&engraver);
+    m_pScore->SetEngraver (m_savedEngraver, false);
+    m_savedEngraver = engraver;
+    TNoteSpacing spacing;
+    m_pScore->GetNoteSpacingTable (&spacing);
+    m_pScore->SetNoteSpacingTable (m_savedSpacing, false);
+    m_savedSpacing = spacing;
+    m_zoom = m_pScore->GetZoom();
+    gActiveScore = previous;
+    if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
+        m_pScore->GetSelection()->DeselectAll();
+}
+
+// ---- repaint entries
+
+void CScoreTask::AddUpdateRec (const TUpdateRec& rec)
+{
+    for (const auto& r : m_updateList)
+        if (r.kind == rec.kind && r.a == rec.a && r.b == rec.b)
+            return;
+    m_updateList.push_back (rec);
+}
+
+void CScoreTask::AddTrkBarRect (CTrkBar* trkBar)
+{
+    if (trkBar != nullptr)
+        AddTrkBarNumRect (trkBar->m_track, trkBar->m_number);
+}
+
+void CScoreTask::AddLineRect (CLine* line)
+{
+    if (line != nullptr)
+        AddLineNumRect (line->m_number);
+}
+
+void CScoreTask::AddItemRect (CScoreItem* item, CTrkBar* trkBar)
+{
+    if (item == nullptr || m_pScore == nullptr)
+        return;
+    const int status = item->GetStatus();
+    if (status == LINE_OBJ)
+    {
+        AddLineNumRect (static_cast<CLine*> (item)->m_number);
+        return;
+    }
+    if (status == TRACK_OBJ)
+        return; // the name text's rectangle comes with the page view's name areas
+    if (m_pScore->GetNumBars() == 0)
+        return;
+    int firstTrack, lastTrack, first, last;
+    if (status == BAR_OBJ)
+    {
+        firstTrack = 0;
+        lastTrack = m_pScore->GetNumTracks() - 1;
+        CLine* line = m_pLine;
+        first = line != nullptr ? line->m_firstBar : 0;
+        last = line != nullptr ? first + line->m_numBars - 1 : first;
+    }
+    else
+    {
+        if (! item->IsBarAttached() || trkBar == nullptr)
+            return;
+        firstTrack = lastTrack = trkBar->m_track;
+        first = trkBar->m_number;
+        last = first + item->GetEndBar();
+    }
+    last = std::min (std::max (last, first), m_pScore->GetNumBars() - 1);
+    for (int t = firstTrack; t <= lastTrack; ++t)
+        for (int b = first; b <= last; ++b)
+            AddTrkBarNumRect (t, b);
+}
+
+void CScoreTask::Update()
+{
+    if (m_pScore == nullptr)
+        return;
+    if (m_bUpdateAll)
+    {
+        gDocManager.Repaint (m_bUpdateLinear);
+        return;
+    }
+    m_repaintList.clear();
+    if (m_bUpdatePage)
+    {
+        const TRect r { 0, 0, m_pScore->GetScreenPageWidth(), m_pScore->GetScreenPageHeight() };
+        m_repaintList.push_back ({ m_cursor.m_page, r.x, r.y, r.w, r.h });
+    }
+    else
+    {
+        if (gActiveScore != m_pScore)
+            return;
+        const int m = (int) m_pScore->PageToScreen (1200.0f);
+        for (const auto& e : m_updateList)
         {
-            // the contents, item buffer pointer included, change places; the live record
-            // keeps its place in the score (number, last flag, score, track)
-            CTrkBar* saved = m_savedBars[i];
-            const int16_t number = live->m_number;
-            const uint8_t last = live->CArrayItem::m_flags & CArrayItem::kLastFlag;
-            CScore* score = live->m_pScore;
-            const int32_t track = live->m_track;
-            uint8_t tmp[sizeof (CTrkBar)];
-            std::memcpy (tmp, (const void*) live, sizeof (CTrkBar));
-            std::memcpy ((void*) live, (const void*) saved, sizeof (CTrkBar));
-            std::memcpy ((void*) saved, tmp, sizeof (CTrkBar));
-            live->m_number = number;
-            live->SetLast (last != 0);
-            live->m_pScore = score;
-            live->m_track = track;
+            std::vector<TRepaintRec> found;
+            if (e.kind == 2)
+            {
+                if (CLine* line = m_pScore->GetLine (e.a))
+                {
+                    const TRect r = line->GetRect();
+                    CPage* page = line->GetPage();
+                    found.push_back ({ page != nullptr ? (int) page->m_number : 0, r.x, r.y, r.w, r.h });
+                }
+            }
+            else if (e.kind == 4)
+            {
+                CTrkBar* tb = m_pScore->GetTrkBar (e.a, e.b);
+                if (tb == nullptr)
+                    continue;
+                tb->LinkChain();
+                TRect r = tb->GetRect();
+                const int half = r.h / 2;
+                r.y -= half;
+                r.h += 2 * half;
+                const int page = m_pScore->GetPageOfBar (e.b);
+                found.push_back ({ page, r.x, r.y, r.w, r.h });
+                CScoreItem* it = nullptr;
+                while (tb->GetNextItem (it, 0))
+                {
+                    const TRect ir = it->GetRect();
+                    found.push_back ({ page, ir.x, ir.y, ir.w, ir.h });
+                }
+            }
+            else if (e.kind >= 5 && e.kind <= 7 && m_pPage != nullptr && e.a >= 0 && e.a < 4)
+            {
+                // the page record is packed: read the stored rectangle through its bytes
+                const void* src = e.kind == 5   ? (const void*) &m_pPage->m_titleRects[e.a][0]
+                                  : e.kind == 6 ? (const void*) &m_pPage->m_headerFooterRects[e.a][0]
+                                                : (const void*) &m_pPage->m_instrumentNameRect[0];
+                int32_t r[4];
+                std::memcpy (r, src, sizeof r);
+                found.push_back ({ m_pPage->m_number, r[0], r[1], r[2], r[3] });
+            }
+            else if (e.kind == 8)
+                found.push_back ({ e.a, e.x, e.y, e.w, e.h });
+            for (auto f : found)
+            {
+                if (f.w <= 0 || f.h <= 0)
+                    continue;
+                f.x -= m;
+                f.y -= m;
+                f.w = std::max (0, f.w + 2 * m);
+                f.h = std::max (0, f.h + 2 * m);
+                m_repaintList.push_back (f);
+            }
         }
+    }
+    gDocManager.RepaintRects (m_repaintList.data(), (int) m_repaintList.size());
+    if (m_bUpdateLinear)
+        gDocManager.RepaintLinearViews();
 }

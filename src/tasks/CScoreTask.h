@@ -1,64 +1,187 @@
 #pragma once
+#include <memory>
 #include <vector>
 #include <juce_core/juce_core.h>
+#include "app/Helpers.h"
+#include "app/TEngraverSettings.h"
+#include "libraries/TNoteSpacing.h"
 #include "score/CArray.h"
+#include "score/TScoreCursor.h"
+#include "tasks/TUpdateRec.h"
 
-class CScore;
-class CTrkBar;
+class CBar;
 class CItemBuffer;
+class CLine;
+class CLineArray;
+class CPage;
+class CPageArray;
+class CScore;
+class CScoreItem;
+class CSelect;
+class CStaff;
+class CTrack;
+class CTrkBar;
+class CHitPoint;
+struct TGroupName;
 
-// Root of every undoable edit. A task saves copies of the track bars and measures it is about
-// to change; undo and redo exchange those copies with the live ones. Only these snapshots and
-// the score's side of the contract are here; the snapshots of systems, pages and lists (a
-// change of the score's structure) and repainting come with the task framework.
+// Root of every undoable edit. Before a task changes a part of the score it saves that part
+// (a track bar, a measure, the systems, the pages, the page items, the hit points, the group
+// names); each part is copied once, at the first request, so the copy shows the score as it
+// was before the task. Undo and redo both exchange every saved copy with the live one.
+// The task also keeps what it touched as repaint entries (Update). Message thread only.
 class CScoreTask
 {
 public:
     CScoreTask();
     virtual ~CScoreTask();
+    CScoreTask (const CScoreTask&) = delete;
+    CScoreTask& operator= (const CScoreTask&) = delete;
 
-    // Makes this the score's current task under its undo name ("Cut Items").
-    void Begin (CScore* score, const juce::String& name);
+    // Makes this the score's current task under its undo name ("Cut Items") and takes the
+    // score's state at this moment (cursor, counts, settings). item: used by drag tasks.
+    virtual bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr);
     const juce::String& GetName() const { return m_name; }
     CScore* GetScore() const { return m_pScore; }
 
+    // The options dialog; false on Cancel ends the task.
     virtual bool DoDialog() { return true; }
-    virtual void Update() {}
-    virtual bool IsUndoable() const { return m_bUndoable; }
-    virtual bool SavedOK() const { return m_bSavedOK; }
-    // Exchanges every saved copy with the live record.
+    // Repaints what the task touched (or the whole view, or the cursor's page).
+    virtual void Update();
+    bool IsUndoable() const { return m_bUndoable; }
+    bool SavedOK() const { return m_bSavedOK; }
+    // Exchanges every saved copy with the live record; nothing when a save failed.
     virtual void UndoRedo();
+    // Frees every saved copy and releases the orphan audio nodes; safe to call again.
+    virtual void DiscardSaves();
 
-    // Keeps a copy of one track bar for undo unless it is kept already; false when the copy fails.
-    bool SaveTrkBar (int track, int bar);
-    // The track bars of the rectangle (inclusive, clamped to the score).
-    bool SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar);
+    // ---- saves. Each returns false when the copy cannot be made. While the task runs inside
+    // CScore::DoTask a failed save throws the out-of-memory error instead, before anything is
+    // changed, so that the run puts back what was saved and drops the task.
+    virtual bool SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar);
+    virtual bool SaveTrackRange (int firstTrack, int lastTrack);
+    virtual bool SaveBars (int bar1, int bar2);
     // One measure's own data and its bar-level items.
-    bool SaveBar (int bar);
-    // Every measure and every track bar.
-    bool SaveAll();
+    virtual bool SaveBar (int bar);
+    // One track bar with its items. A track at or past the track count (below 128) has
+    // nothing to save and succeeds.
+    virtual bool SaveTrkBar (int track, int bar);
+    bool SaveTrkBar (CTrkBar* trkBar);
+    // The track bars of the rectangle (inclusive, clamped to the score).
+    virtual bool SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar);
+    virtual bool SaveAllTrkBars (int bar1, int bar2);
+    // A system: the systems, pages and the track bars of its measures and the two after it.
+    virtual bool SaveLine (int line);
+    virtual bool SavePages();
+    virtual bool SaveLines();
+    // Every measure and track bar, the systems and the pages; undo re-lays out the score.
+    virtual bool SaveAll();
+    void SaveHitPoints();
+    void SaveGroupNames();
+    // Clears the selected flags of the items and track bars saved one by one, so that undoing
+    // an auto-deselecting task brings no selection back.
+    void DeselectSaves();
+    // An audio-graph node released when the task goes (-1 and repeats are ignored).
+    void AddOrphanNode (int nodeId);
+
+    // ---- repaint entries (see TUpdateRec)
+    void AddUpdateRec (const TUpdateRec& rec);
+    void AddTrkBarRect (CTrkBar* trkBar);
+    void AddTrkBarNumRect (int track, int bar) { AddUpdateRec ({ 4, track, bar }); }
+    void AddLineRect (CLine* line);
+    void AddLineNumRect (int line) { AddUpdateRec ({ 2, line, 0 }); }
+    void AddPageRect (const TRect& r, int page) { AddUpdateRec ({ 8, page, 0, r.x, r.y, r.w, r.h }); }
+    void AddUpdateKind (int kind, int a, int b) { AddUpdateRec ({ kind, a, b }); }
+    // Entries covering an item: its track bars over the measures it spans.
+    void AddItemRect (CScoreItem* item, CTrkBar* trkBar);
+    const std::vector<TUpdateRec>& GetUpdateList() const { return m_updateList; }
+    const std::vector<TRepaintRec>& GetRepaintList() const { return m_repaintList; }
+
     void SetUpdateAll (bool b) { m_bUpdateAll = b; }
     bool GetUpdateAll() const { return m_bUpdateAll; }
+    void SetUpdatePage (bool b) { m_bUpdatePage = b; }
     void SetUndoable (bool b) { m_bUndoable = b; }
+    void SetChanged (bool b) { m_bChanged = b; }
+    void SetLayoutChanged (bool b) { m_bLayoutChanged = b; }
+    void SetAutoDeselect (bool b) { m_bAutoDeselect = b; }
+    bool GetAutoDeselect() const { return m_bAutoDeselect; }
+    // Set by CScore::DoTask while the task runs: failed saves then throw.
+    void SetRunning (bool b) { m_bRunning = b; }
+    // True between the first UndoRedo and the second (the score holds the old state).
+    bool IsUndone() const { return m_bUndone; }
+    // Bytes held by the saved copies (measured for the undo list's cost).
+    size_t GetSavedBytes() const;
+
+    // The next copy of a track bar or measure fails after `copies` more succeed; -1 never.
+    // Tests use it to show what a failed save does.
+    static void FailCopyAfter (int copies);
+
+    int m_nextCmd = 0;         // follow-up command of a drag task that is not undoable
+    bool m_bChanged = false;
+    bool m_bScrollMode = false;
+    bool m_bUpdateLinear = false;
+    bool m_bRefreshEngraver = false;
+    int m_numTracks = 0, m_numPages = 0, m_numLines = 0, m_numBars = 0;
+    int m_zoom = 100;
+    int16_t m_printPct = 85;
+    int16_t m_fontType = 0;
+    TScoreCursor m_cursor {};
+    bool m_bLeftEdge = true;
+    bool m_bSaveAll = false;
+    bool m_bUpdateAll = false;
+    bool m_bUpdatePage = false;
+    bool m_bUndoable = true;
+    bool m_bSavedOK = true;
+    bool m_bExtendable = false;
+    bool m_bAutoDeselect = true;
+    bool m_bLayoutChanged = false;
+
+    // the cursor's records and numbers at Begin (the walk moves them)
+    CPage* m_pPage = nullptr;
+    CLine* m_pLine = nullptr;
+    CBar* m_pBar = nullptr;
+    CStaff* m_pStaff = nullptr;
+    CTrack* m_pTrack = nullptr;
+    CTrkBar* m_pTrkBar = nullptr;
+    CScoreItem* m_pCurItem = nullptr;
+    int m_curPage = 0, m_curLine = 0, m_curBar = 0, m_curTrack = 0, m_curStaff = 0, m_curVoice = 0;
+    CScore* m_pMainScore = nullptr;
+    CScoreTask* m_pCompanion = nullptr; // owned until pushed on the main score's list
 
 protected:
-    struct TSaved
+    bool Fail();
+    // One exchange of saved copies with the score, in the order the sequence is done; the
+    // reverse exchange runs the same steps in reverse order.
+    void ExchangeStructure();
+    void ExchangeRecords();
+
+    CScore* m_pScore = nullptr;
+    juce::String m_name;
+    std::vector<TUpdateRec> m_updateList;
+    std::vector<TRepaintRec> m_repaintList;
+
+private:
+    struct TSavedTrkBar
     {
         int track;
         int bar;
+        CTrkBar* copy; // owned, with its own items
     };
-    CScore* m_pScore = nullptr;
-    juce::String m_name;
-    bool m_bUndoable = true;
-    bool m_bSavedOK = true;
-    bool m_bUpdateAll = false;
     struct TSavedBar
     {
         int bar;
         std::vector<uint8_t> data; // the measure record from its flags up to its pointers
         CItemBuffer* items;        // owned while saved
     };
-    std::vector<TSaved> m_savedKeys;
-    std::vector<CTrkBar*> m_savedBars;
+    std::vector<TSavedTrkBar> m_savedTrkBars;
     std::vector<TSavedBar> m_savedMeasures;
+    std::unique_ptr<CPageArray> m_pSavedPages;
+    std::unique_ptr<CLineArray> m_pSavedLines;
+    std::unique_ptr<CSelect> m_pSavedSelection;
+    std::unique_ptr<CArray<CHitPoint>> m_pSavedHitPoints;
+    std::unique_ptr<std::vector<TGroupName>> m_pSavedGroupNames;
+    TEngraverSettings m_savedEngraver {};
+    TNoteSpacing m_savedSpacing {};
+    std::vector<int> m_orphanNodes;
+    bool m_bRunning = false;
+    bool m_bUndone = false;
 };

@@ -1,7 +1,12 @@
 #include "tasks/CSelect.h"
+#include <algorithm>
+#include <cstring>
+#include "commands/CDocManager.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CItemBuffer.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -9,67 +14,572 @@
 
 namespace
 {
-// Calls f (bar, item) for every live item of every track bar and every measure.
-template <typename F>
-void ForEachItem (CScore* score, F&& f)
+constexpr int kTablatureTrack = 4;
+
+int PageOf (CTrkBar* tb)
 {
-    if (score == nullptr)
+    CScore* s = tb->m_pScore;
+    return s != nullptr ? s->GetPageOfBar (tb->m_number) : 0;
+}
+
+// The live bar-level items of a measure.
+template <typename F>
+void ForEachBarItem (CBar* bar, F&& f)
+{
+    if (bar == nullptr || bar->m_pItems == nullptr)
         return;
-    for (int b = 0; b < score->GetNumBars(); ++b)
-    {
-        for (int t = 0; t < score->GetNumTracks(); ++t)
-            if (CTrkBar* tb = score->GetTrkBar (t, b))
-            {
-                CScoreItem* it = nullptr;
-                while (tb->GetNextItem (it, 0))
-                    f (b, static_cast<CBarItem*> (it));
-            }
-        CBar* bar = score->GetBar (b);
-        if (bar != nullptr && bar->m_pItems != nullptr)
-            for (CBarItem* it = bar->m_pItems->First(); it != nullptr && it->m_status != EOB_OBJ; it = it->NextItem())
-                if (! it->IsDeleted())
-                    f (b, it);
-    }
+    for (CBarItem* it = bar->m_pItems->First(); it != nullptr && it->m_status != EOB_OBJ; it = it->NextItem())
+        if (! it->IsDeleted())
+            f (it);
+}
+
+template <typename F>
+void ForEachTrkBarItem (CTrkBar* tb, F&& f)
+{
+    if (tb == nullptr)
+        return;
+    CScoreItem* it = nullptr;
+    while (tb->GetNextItem (it, 0))
+        f (static_cast<CBarItem*> (it));
+}
+
+bool AnyStaffSelected (const CTrkBar* tb)
+{
+    for (int i = 0; i < 4; ++i)
+        if (tb->m_staffSelected[i] != 0)
+            return true;
+    return false;
 }
 } // namespace
 
-void CSelect::Recount()
+CSelect::CSelect() { ResetRange(); }
+
+void CSelect::Init (CScore* score)
 {
-    m_numSelected = m_numNotes = m_numBeams = m_numFrames = 0;
-    ForEachItem (m_pScore, [this] (int, CBarItem* it)
-    {
-        if (! it->IsSelected())
-            return;
-        ++m_numSelected;
-        if (it->m_status == NOTE_OBJ || it->m_status == REST_OBJ)
-            ++m_numNotes;
-        else if (it->m_status == BEAM_OBJ)
-            ++m_numBeams;
-        else if (it->m_status == GUITARFRAME_OBJ)
-            ++m_numFrames;
-    });
+    m_pScore = score;
+    ClearSelection();
 }
 
-void CSelect::DeselectAll()
+void CSelect::ResetRange()
 {
-    ForEachItem (m_pScore, [] (int, CBarItem* it) { it->SetSelected (false); });
-    m_numSelected = m_numNotes = m_numBeams = m_numFrames = 0;
+    const int32_t page = m_start.page; // kept: page-based selections lower it themselves
+    m_start = { page, kUnsetStart, kUnsetStart, kUnsetStart, kUnsetStart, kUnsetStart, kUnsetStart };
+    m_end = { -1, -1, -1, -1, -1, -1, -1 };
+}
+
+void CSelect::ZeroCounts()
+{
+    m_numSelected = m_numNotes = m_numRawNotes = m_numTabNotes = m_numBeams = m_numFrames = m_numLyrics = 0;
+}
+
+void CSelect::ClearSelection()
+{
+    ZeroCounts();
+    m_numStaffBars = 0;
+    m_rects.clear();
+    m_dragRect = {};
+    ResetRange();
+    m_mode = 0;
+}
+
+void CSelect::AddRect (const TRect& r, int page)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    for (auto& e : m_rects)
+        if (e.page == page)
+        {
+            if (e.w <= 0 || e.h <= 0)
+            {
+                e = { page, r.x, r.y, r.w, r.h };
+                return;
+            }
+            const int right = std::max (e.x + e.w, r.x + r.w), bottom = std::max (e.y + e.h, r.y + r.h);
+            e.x = std::min (e.x, r.x);
+            e.y = std::min (e.y, r.y);
+            e.w = right - e.x;
+            e.h = bottom - e.y;
+            return;
+        }
+    m_rects.push_back ({ page, r.x, r.y, r.w, r.h });
+}
+
+void CSelect::RedrawRects()
+{
+    m_dragRect.w = m_dragRect.h = 0;
+    gDocManager.RepaintRects (m_rects.data(), (int) m_rects.size());
+}
+
+void CSelect::Widen (CScoreItem* item, CTrkBar* trkBar)
+{
+    const int t = trkBar->m_track;
+    const int s = item->IsBarAttached() ? static_cast<CBarItem*> (item)->GetStaff() : 0;
+    const int b = trkBar->m_number;
+    CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (b) : nullptr;
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    const int lineNo = line != nullptr ? line->m_number : 0;
+    CPage* page = line != nullptr ? line->GetPage() : nullptr;
+    const int pageNo = page != nullptr ? page->m_number : 0;
+    if (t < m_start.track || (t == m_start.track && s < m_start.staffRow))
+        m_start.staffRow = s;
+    m_start.track = std::min (m_start.track, t);
+    if (t > m_end.track || (t == m_end.track && s > m_end.staffRow))
+        m_end.staffRow = s;
+    m_end.track = std::max (m_end.track, t);
+    m_start.page = std::min (m_start.page, pageNo);
+    m_start.line = std::min (m_start.line, lineNo);
+    m_end.page = std::max (m_end.page, pageNo);
+    m_end.line = std::max (m_end.line, lineNo);
+    if (b < m_start.bar)
+    {
+        m_start.bar = b;
+        m_start.clock = m_start.slot = kUnsetStart;
+    }
+    if (b > m_end.bar)
+    {
+        m_end.bar = b;
+        m_end.clock = m_end.slot = -32767;
+    }
+    if (b == m_start.bar)
+    {
+        m_start.slot = std::min (m_start.slot, item->GetSlot());
+        m_start.clock = std::min (m_start.clock, item->GetClock());
+    }
+    if (b == m_end.bar)
+    {
+        m_end.slot = std::max (m_end.slot, item->GetSlot());
+        m_end.clock = std::max (m_end.clock, item->GetClock());
+    }
+}
+
+void CSelect::SelectItem (CScoreItem* item, int part, CTrkBar* trkBar)
+{
+    if (item == nullptr)
+        return;
+    if (trkBar != nullptr)
+        Widen (item, trkBar);
+    item->SelectPart (part);
+}
+
+void CSelect::AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw)
+{
+    if (item == nullptr)
+        return;
+    if (trkBar != nullptr)
+    {
+        trkBar->LinkChain();
+        SelectItem (item, part, trkBar);
+        if (bDraw)
+            AddRect (item->GetRect(), PageOf (trkBar));
+    }
+    else
+    {
+        SelectItem (item, part, nullptr);
+        if (bDraw && m_pScore != nullptr)
+            AddRect (item->GetRect(), m_pScore->GetCursor().m_page);
+    }
+    CountSelection();
+}
+
+void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
+{
+    if (item == nullptr)
+        return;
+    if (bar != nullptr)
+    {
+        if (0 < m_start.track || (0 == m_start.track && 0 < m_start.staffRow))
+            m_start.staffRow = 0;
+        m_start.track = std::min (m_start.track, 0);
+        if (0 > m_end.track || (0 == m_end.track && 0 > m_end.staffRow))
+            m_end.staffRow = 0;
+        m_end.track = std::max (m_end.track, 0);
+        const int b = bar->m_number;
+        CLine* line = bar->GetLine();
+        const int lineNo = line != nullptr ? line->m_number : 0;
+        CPage* page = line != nullptr ? line->GetPage() : nullptr;
+        const int pageNo = page != nullptr ? page->m_number : 0;
+        m_start.page = std::min (m_start.page, pageNo);
+        m_start.line = std::min (m_start.line, lineNo);
+        m_end.page = std::max (m_end.page, pageNo);
+        m_end.line = std::max (m_end.line, lineNo);
+        if (b < m_start.bar)
+        {
+            m_start.bar = b;
+            m_start.clock = m_start.slot = kUnsetStart;
+        }
+        if (b > m_end.bar)
+        {
+            m_end.bar = b;
+            m_end.clock = m_end.slot = -32767;
+        }
+        if (b == m_start.bar)
+        {
+            m_start.slot = std::min (m_start.slot, item->GetSlot());
+            m_start.clock = std::min (m_start.clock, item->GetClock());
+        }
+        if (b == m_end.bar)
+        {
+            m_end.slot = std::max (m_end.slot, item->GetSlot());
+            m_end.clock = std::max (m_end.clock, item->GetClock());
+        }
+    }
+    item->SelectPart (part);
+    CountSelection();
+}
+
+void CSelect::SelectBarItem (CScoreItem* item, int part, CBar* bar)
+{
+    if (bar != nullptr)
+        bar->SetCurrent();
+    AddBarItem (item, part, bar);
+}
+
+void CSelect::RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bRect)
+{
+    if (item == nullptr)
+        return;
+    item->DeSelectPart (part);
+    if (bRect && trkBar != nullptr)
+        AddRect (item->GetRect(), PageOf (trkBar));
+}
+
+void CSelect::SelectTrkBar (int track, int staff, int bar)
+{
+    CScore* s = m_pScore;
+    CTrkBar* tb = s != nullptr ? s->GetTrkBar (track, bar) : nullptr;
+    if (tb == nullptr)
+        return;
+    tb->LinkChain();
+    AddRect (tb->GetRect(), PageOf (tb));
+    for (int i = 0; i < 4; ++i)
+        if (staff == kAllParts || staff == i)
+            tb->m_staffSelected[i] = 1;
+    ForEachTrkBarItem (tb, [&] (CBarItem* it)
+    {
+        if (s->IsActiveVoice (it->GetVoice()) && it->IsSelectable() && (staff == kAllParts || it->GetStaff() == staff))
+            SelectItem (it, kAllParts, tb);
+    });
+    CountSelection();
+}
+
+void CSelect::SelectTracks (int firstTrack, int firstStaff, int lastTrack, int lastStaff, bool bExtend)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || s->IsEmpty())
+        return;
+    m_start.page = m_start.line = m_start.bar = 0;
+    m_end.page = s->IsScrollMode() ? 0 : s->GetPageCount() - 1;
+    m_end.line = s->IsScrollMode() ? 0 : s->GetLineCount() - 1;
+    m_end.bar = s->GetNumBars() - 1;
+    // whole measures: the corners' clocks and slots span them
+    m_start.clock = m_start.slot = -32767;
+    m_end.clock = m_end.slot = kUnsetStart;
+    const int lower = std::max (firstTrack, 0), upper = std::min (lastTrack, s->GetNumTracks() - 1);
+    if (bExtend)
+    {
+        m_start.track = std::min (m_start.track, lower);
+        m_end.track = std::max (m_end.track, upper);
+    }
+    else
+    {
+        m_start.track = lower;
+        m_end.track = upper;
+    }
+    if (firstStaff <= lastStaff)
+        for (int t = lower; t <= upper; ++t)
+            for (int b = 0; b < s->GetNumBars(); ++b)
+            {
+                CTrkBar* tb = s->GetTrkBar (t, b);
+                ForEachTrkBarItem (tb, [&] (CBarItem* it)
+                {
+                    const int st = it->GetStaff();
+                    if (s->IsActiveVoice (it->GetVoice()) && st >= firstStaff && st <= lastStaff
+                        && (it->IsData() || it->IsSelectable()))
+                        it->SelectPart (kAllParts);
+                });
+                for (int st = firstStaff; st <= std::min (lastStaff, 3); ++st)
+                    tb->m_staffSelected[st] = 1;
+            }
+    for (int p = 0; p < s->GetPageCount(); ++p)
+        AddRect ({ 0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight() }, p);
+    CountSelection();
+    gDocManager.Repaint (true);
+}
+
+void CSelect::SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, int bar2, int clock2)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr)
+        return;
+    const int page = s->GetCursor().m_page;
+    m_start.page = std::max (0, std::min (m_start.page, page));
+    m_end.page = std::max (m_end.page, page);
+    for (int t = std::max (0, firstTrack); t <= std::min (lastTrack, s->GetNumTracks() - 1); ++t)
+        for (int b = std::max (0, bar1); b <= bar2 && b < s->GetNumBars(); ++b)
+        {
+            const int from = b == bar1 ? clock1 : -32767;
+            const int to = b == bar2 ? clock2 : kUnsetStart;
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            ForEachTrkBarItem (tb, [&] (CBarItem* it)
+            {
+                if (! it->IsSelected() && s->IsActiveVoice (it->GetVoice()) && it->IsSelectable()
+                    && it->GetClock() >= from && it->GetClock() < to)
+                    AddItem (it, kAllParts, tb, false);
+            });
+        }
+    RedrawRects();
+}
+
+bool CSelect::DeselectAll()
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || s->GetNumBars() == 0 || (! s->IsScrollMode() && s->GetLineCount() == 0))
+    {
+        ClearSelection();
+        return true;
+    }
+    for (int i = 0; i < s->GetNumPageItems(); ++i)
+        if (CScoreItem* it = s->GetPageItem (i))
+            it->SetSelected (false);
+    // every flag in the score: selections made item by item leave no range to go by
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            std::memset (tb->m_staffSelected, 0, sizeof (tb->m_staffSelected));
+            ForEachTrkBarItem (tb, [] (CBarItem* it) { it->DeSelect(); });
+        }
+        ForEachBarItem (s->GetBar (b), [] (CBarItem* it) { it->DeSelect(); });
+    }
+    RedrawRects();
+    ClearSelection();
+    return false;
+}
+
+void CSelect::CountItem (CScoreItem* item, CTrkBar* trkBar)
+{
+    ++m_numSelected;
+    const int status = item->GetStatus();
+    if (status == RAWNOTE_OBJ)
+        ++m_numRawNotes;
+    else if (status == NOTE_OBJ)
+    {
+        CTrack* track = trkBar != nullptr && m_pScore != nullptr ? m_pScore->GetTrack (trkBar->m_track) : nullptr;
+        if (track != nullptr && track->m_trackType == kTablatureTrack)
+            ++m_numTabNotes;
+        else
+            ++m_numNotes;
+    }
+    else if (status == REST_OBJ)
+        ++m_numNotes;
+    else if (status == GUITARFRAME_OBJ)
+        ++m_numFrames;
+    else if (status == BEAM_OBJ)
+        ++m_numBeams;
+    else if (status == LYRIC_OBJ)
+        ++m_numLyrics;
+}
+
+CScoreItem* CSelect::CountSelection()
+{
+    ZeroCounts();
+    CScore* s = m_pScore;
+    if (s == nullptr)
+        return nullptr;
+    for (int i = 0; i < s->GetNumPageItems(); ++i)
+        if (CScoreItem* it = s->GetPageItem (i); it != nullptr && ! it->IsDeleted() && it->IsSelected())
+            ++m_numSelected;
+    if (m_start.bar >= s->GetNumBars())
+        return nullptr;
+    m_start.bar = std::max (0, m_start.bar);
+    m_start.track = std::max (0, m_start.track);
+    m_end.bar = std::min (m_end.bar, s->GetNumBars() - 1);
+    m_end.track = std::min (m_end.track, s->GetNumTracks() - 1);
+    CScoreItem* last = nullptr;
+    for (int t = m_start.track; t <= m_end.track; ++t)
+        for (int b = m_start.bar; b <= m_end.bar; ++b)
+        {
+            if (t == m_start.track)
+                ForEachBarItem (s->GetBar (b), [&] (CBarItem* it)
+                {
+                    if (it->IsSelected())
+                        ++m_numSelected;
+                });
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            ForEachTrkBarItem (tb, [&] (CBarItem* it)
+            {
+                if (! it->IsSelected())
+                    return;
+                CountItem (it, tb);
+                last = it;
+            });
+        }
+    return last;
+}
+
+void CSelect::Recount()
+{
+    CScore* s = m_pScore;
+    ZeroCounts();
+    if (s == nullptr)
+        return;
+    const int32_t page = m_start.page;
+    ResetRange();
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            ForEachTrkBarItem (tb, [&] (CBarItem* it)
+            {
+                if (it->IsSelected())
+                    Widen (it, tb);
+            });
+        }
+        ForEachBarItem (s->GetBar (b), [&] (CBarItem* it)
+        {
+            if (it->IsSelected())
+            {
+                m_start.track = std::min (m_start.track, 0);
+                m_end.track = std::max (m_end.track, 0);
+                m_start.bar = std::min (m_start.bar, b);
+                m_end.bar = std::max (m_end.bar, b);
+            }
+        });
+    }
+    if (m_start.bar == kUnsetStart)
+        m_start.page = page;
+    CountSelection();
+}
+
+int CSelect::CountSelectedTrkBars() const
+{
+    int n = 0;
+    if (m_pScore != nullptr)
+        for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+            for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+                n += AnyStaffSelected (m_pScore->GetTrkBar (t, b)) ? 1 : 0;
+    return n;
+}
+
+int CSelect::CountSelectedTracks() const
+{
+    int n = 0;
+    if (m_pScore != nullptr)
+        for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+            n += HasSelectionInTrack (t, true) ? 1 : 0;
+    return n;
+}
+
+bool CSelect::HasSelectionInTrack (int track, bool bAnyBar) const
+{
+    if (m_pScore == nullptr)
+        return false;
+    const int bars = bAnyBar ? m_pScore->GetNumBars() : std::min (1, m_pScore->GetNumBars());
+    for (int b = 0; b < bars; ++b)
+        if (CTrkBar* tb = m_pScore->GetTrkBar (track, b); tb != nullptr && AnyStaffSelected (tb))
+            return true;
+    return false;
 }
 
 bool CSelect::GetSelectedBarRange (int* first, int* last) const
 {
     int lo = -1, hi = -1;
-    ForEachItem (m_pScore, [&] (int b, CBarItem* it)
-    {
-        if (! it->IsSelected())
-            return;
-        if (lo < 0)
-            lo = b;
-        hi = b;
-    });
+    CScore* s = m_pScore;
+    if (s != nullptr)
+        for (int b = 0; b < s->GetNumBars(); ++b)
+        {
+            bool any = false;
+            for (int t = 0; t < s->GetNumTracks() && ! any; ++t)
+                ForEachTrkBarItem (s->GetTrkBar (t, b), [&] (CBarItem* it) { any = any || it->IsSelected(); });
+            ForEachBarItem (s->GetBar (b), [&] (CBarItem* it) { any = any || it->IsSelected(); });
+            if (any)
+            {
+                if (lo < 0)
+                    lo = b;
+                hi = b;
+            }
+        }
     if (first != nullptr)
         *first = lo;
     if (last != nullptr)
         *last = hi;
     return lo >= 0;
+}
+
+bool CSelect::GetSelectedArea (int& t1, int& b1, int& t2, int& b2) const
+{
+    t1 = b1 = kUnsetStart;
+    t2 = b2 = -1;
+    if (m_pScore != nullptr)
+        for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+            for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+                if (AnyStaffSelected (m_pScore->GetTrkBar (t, b)))
+                {
+                    t1 = std::min (t1, t);
+                    t2 = std::max (t2, t);
+                    b1 = std::min (b1, b);
+                    b2 = std::max (b2, b);
+                }
+    return t2 >= 0;
+}
+
+bool CSelect::GetBarRange (int& first, int& last) const
+{
+    first = m_start.bar;
+    last = m_end.bar;
+    return m_start.bar != kUnsetStart && m_numSelected > 0;
+}
+
+bool CSelect::GetTrackRange (int& first, int& last) const
+{
+    first = m_start.track;
+    last = m_end.track;
+    return m_start.track != kUnsetStart;
+}
+
+CScoreItem* CSelect::GetFirstSelectedItem (CTrkBar** pTrkBar)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || m_start.bar == kUnsetStart)
+        return nullptr;
+    for (int b = std::max (0, m_start.bar); b <= std::min (m_end.bar, s->GetNumBars() - 1); ++b)
+        for (int t = std::max (0, m_start.track); t <= std::min (m_end.track, s->GetNumTracks() - 1); ++t)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            CScoreItem* it = nullptr;
+            while (tb != nullptr && tb->GetNextItem (it, 0))
+                if (it->HasSelection())
+                {
+                    if (pTrkBar != nullptr)
+                        *pTrkBar = tb;
+                    return it;
+                }
+        }
+    return nullptr;
+}
+
+CScoreItem* CSelect::GetFirstSelectedNote (bool bRaw, CTrkBar** pTrkBar)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || m_start.bar == kUnsetStart)
+        return nullptr;
+    const int want = bRaw ? RAWNOTE_OBJ : NOTE_OBJ;
+    for (int b = std::max (0, m_start.bar); b <= std::min (m_end.bar, s->GetNumBars() - 1); ++b)
+        for (int t = std::max (0, m_start.track); t <= std::min (m_end.track, s->GetNumTracks() - 1); ++t)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            CScoreItem* it = nullptr;
+            while (tb != nullptr && tb->GetNextItem (it, want))
+                if (it->HasSelection())
+                {
+                    if (pTrkBar != nullptr)
+                        *pTrkBar = tb;
+                    return it;
+                }
+        }
+    return nullptr;
 }

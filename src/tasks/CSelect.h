@@ -1,31 +1,114 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+#include "app/Helpers.h"
+#include "score/TScoreCursor.h"
+#include "tasks/TUpdateRec.h"
 
+class CBar;
+class CBarItem;
+class CNote;
 class CScore;
+class CScoreItem;
+class CTrkBar;
 
-// The selection of a score. Only what the score and the document layer call is here: the
-// counts by kind, recounted from the items' selected flags, the range of measures holding
-// selected items, and deselecting. Highlight rectangles, selection modes, filters and the
-// walk come with the task framework.
+// One corner of the selection range. Unset: the start corner's fields from track on hold
+// 0x7fff, every field of the end corner -1.
+struct TSelPos
+{
+    int32_t page = 0;
+    int32_t track = 0;
+    int32_t staffRow = 0;
+    int32_t line = 0;
+    int32_t bar = 0;
+    int32_t clock = 0;
+    int32_t slot = 0;
+};
+
+// The selection of a score. The selected state lives on the items (and four staff flags on
+// each track bar); this record keeps the range the selection covers, counts by kind, the
+// rectangles to repaint and the anchor of shift-clicks. Message thread only.
 class CSelect
 {
 public:
-    void Init (CScore* score) { m_pScore = score; }
-    // Forgets the highlight rectangles.
-    void ClearRects() {}
+    static constexpr int kUnsetStart = 0x7fff;
+    static constexpr int kAllParts = -32767;
 
-    // Counts the selected live items of every track bar and measure.
+    CSelect();
+    void Init (CScore* score);
+    CScore* GetScore() const { return m_pScore; }
+
+    // Forgets the repaint rectangles.
+    void ClearRects() { m_rects.clear(); }
+    // Counts 0, rectangles and drag rectangle emptied, range unset, mode 0; the items keep
+    // their flags.
+    void ClearSelection();
+    // Clears every selected flag (items and staff flags) and resets the record. True only when
+    // the score has no systems or measures.
+    bool DeselectAll();
+    // A rectangle to repaint (page-view pixels); at most one per page, united.
+    void AddRect (const TRect& r, int page);
+    // Hands the rectangles to the document manager; the list is kept.
+    void RedrawRects();
+    void SetMode (int mode) { m_mode = mode; }
+
+    // Selects an item (or one head, part) and widens the range to it.
+    void SelectItem (CScoreItem* item, int part, CTrkBar* trkBar);
+    // SelectItem, a repaint rectangle with bDraw, then a recount. Without a track bar (a page
+    // item) the range is not widened.
+    void AddItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bDraw);
+    // A bar-level item of a measure: the range takes track 0 and the measure.
+    void AddBarItem (CScoreItem* item, int part, CBar* bar);
+    void SelectBarItem (CScoreItem* item, int part, CBar* bar);
+    // Clears the item's (head's) selected flag; no recount.
+    void RemoveItem (CScoreItem* item, int part, CTrkBar* trkBar, bool bRect);
+    // Staff-selects one track bar (staff -32767: all four) and selects its items on the staff.
+    void SelectTrkBar (int track, int staff, int bar);
+    // Whole tracks (Select All passes 0, 0, last, 8, false).
+    void SelectTracks (int firstTrack, int firstStaff, int lastTrack, int lastStaff, bool bExtend);
+    // Unselected items of the tracks between two (measure, clock) positions, end exclusive.
+    void SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, int bar2, int clock2);
+
+    // Recounts the selected items of the range; returns the last selected track-bar item.
+    CScoreItem* CountSelection();
+    // Recounts over the whole score and rebuilds the range from the items' flags (for
+    // selections set item by item without this record).
     void Recount();
-    // Clears every item's selected flag; the counts become 0.
-    void DeselectAll();
-    bool IsEmpty() const { return m_numSelected == 0; }
-    // First and last measure holding a selected item; false when none does.
+    int CountSelectedTrkBars() const;
+    int CountSelectedTracks() const;
+    bool HasSelectionInTrack (int track, bool bAnyBar) const;
+    // Lowest and highest measure holding a selected item; false (and -1) when none does.
     bool GetSelectedBarRange (int* first, int* last) const;
+    // Bounding tracks and measures of the staff-selected track bars.
+    bool GetSelectedArea (int& t1, int& b1, int& t2, int& b2) const;
+    // The range's measures; true when the start is set and something is selected.
+    bool GetBarRange (int& first, int& last) const;
+    bool GetTrackRange (int& first, int& last) const;
+    // First note (raw note with bRaw) with a selected head, measure by measure, track by track.
+    CScoreItem* GetFirstSelectedNote (bool bRaw, CTrkBar** pTrkBar);
+    CScoreItem* GetFirstSelectedItem (CTrkBar** pTrkBar);
+    bool IsEmpty() const { return m_numSelected == 0; }
 
-    int m_numSelected = 0; // every kind
-    int m_numNotes = 0;    // notes and rests, tablature notes included
-    int m_numBeams = 0;
-    int m_numFrames = 0;   // guitar frames
+    std::vector<TRepaintRec> m_rects;
+    int64_t m_numSelected = 0; // every kind
+    int64_t m_numNotes = 0;    // notes on standard staves and rests
+    int64_t m_numRawNotes = 0;
+    int64_t m_numTabNotes = 0;
+    int64_t m_numBeams = 0;
+    int64_t m_numFrames = 0; // guitar frames
+    int64_t m_numLyrics = 0;
+    int64_t m_numStaffBars = 0;
+    int m_mode = 0;
+    TScoreCursor m_anchor {};
+    TSelPos m_start, m_end;
+    TRect m_dragRect {};
 
 private:
+    void ResetRange();
+    void ZeroCounts();
+    void Widen (CScoreItem* item, CTrkBar* trkBar);
+    void CountItem (CScoreItem* item, CTrkBar* trkBar);
+    void ApplyColour (CScoreItem* item, int64_t countBefore);
+
     CScore* m_pScore = nullptr;
 };

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include "TaskTestFixture.h"
+#include "app/TError.h"
+#include "platform/CModalSeam.h"
+#include "score/CBar.h"
+#include "score/CData.h"
+#include "score/CItemBuffer.h"
+#include "score/CTrkBar.h"
+#include "score/ConstructItem.h"
+#include "tasks/CScoreTask.h"
+
+namespace
+{
+// Appends a controller item with a value to one track bar, saving the track bars it names
+// first; may throw after its changes.
+struct EditTask : CCruise
+{
+    std::vector<std::pair<int, int>> bars; // (track, bar) changed in order
+    int value = 1;
+    bool throwAfter = false;
+
+    void Execute() override
+    {
+        for (auto [t, b] : bars)
+        {
+            SaveTrkBar (t, b);
+            uint8_t mem[32] = {};
+            auto* data = static_cast<CData*> (ConstructItem (CONTROLLER_OBJ, mem));
+            data->SetLength (20);
+            data->m_clock = 0;
+            data->SetData (7, value & 127);
+            m_pScore->GetTrkBar (t, b)->m_pItems->AddItem (data);
+        }
+        if (throwAfter)
+            ThrowMemError();
+    }
+};
+
+EditTask* Edit (CScore& s, std::vector<std::pair<int, int>> bars, int value = 1)
+{
+    auto* t = new EditTask();
+    t->BeginCruise (&s, "Edit", 0, 0);
+    t->bars = std::move (bars);
+    t->value = value;
+    return t;
+}
+} // namespace
+
+TEST_F (TaskTest, EditUndoesAndRedoesToTheSavedBytes)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CheckUndoRedo (Edit (*m_score, { { 0, 0 }, { 2, 1 }, { 0, 0 } }));
+    EXPECT_EQ (m_score->GetUndoText(), "Undo Edit");
+}
+
+TEST_F (TaskTest, SavingATrackBarTwiceKeepsTheFirstCopy)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    const std::string before = Saved (*m_score);
+    auto* task = Edit (*m_score, { { 1, 0 }, { 1, 0 }, { 1, 0 } });
+    m_score->DoTask (task);
+    m_score->Undo();
+    EXPECT_TRUE (SameDocument (Saved (*m_score), before));
+}
+
+TEST_F (TaskTest, ThousandEditsKeepNineHundredTwoStepsBackToEditNinetyNine)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CScore& s = *m_score;
+    std::string after99;
+    for (int i = 1; i <= 1001; ++i)
+    {
+        s.DoTask (Edit (s, { { i % 3, i % 2 } }, i));
+        if (i == 99)
+            after99 = Saved (s);
+    }
+    ASSERT_EQ (s.GetUndoCount(), 902);
+    // the oldest step left is edit 100
+    EXPECT_EQ (s.GetUndoEntry (0)->GetName(), "Edit");
+    for (int i = 0; i < 902; ++i)
+        s.Undo();
+    EXPECT_EQ (s.GetUndoText(), "Undo");
+    EXPECT_TRUE (SameDocument (Saved (s), after99));
+}
+
+TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CScore& s = *m_score;
+    s.DoTask (Edit (s, { { 0, 1 } }));
+    s.m_bModified = false;
+    const std::string before = Saved (s);
+    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    auto* task = Edit (s, { { 0, 0 }, { 1, 1 } });
+    task->throwAfter = true;
+    s.DoTask (task);
+    EXPECT_TRUE (SameDocument (Saved (s), before));
+    EXPECT_EQ (s.GetUndoCount(), 1);
+    EXPECT_FALSE (s.IsModified());
+    ASSERT_EQ (CModalSeam::GetLog().size(), 1u);
+    EXPECT_EQ (CModalSeam::GetLog()[0].message, "Memory Error!");
+    EXPECT_EQ (s.GetCurrentTask(), nullptr);
+}
+
+// A save that cannot be made stops the task before its change: nothing is left edited and
+// nothing that cannot be undone reaches the list.
+TEST_F (TaskTest, FailedSaveLeavesTheDocumentUnchanged)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CScore& s = *m_score;
+    const std::string before = Saved (s);
+    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScoreTask::FailCopyAfter (1); // the second track-bar copy fails
+    s.DoTask (Edit (s, { { 0, 0 }, { 1, 0 }, { 2, 0 } }));
+    CScoreTask::FailCopyAfter (-1);
+    EXPECT_TRUE (SameDocument (Saved (s), before));
+    EXPECT_EQ (s.GetUndoCount(), 0);
+    EXPECT_FALSE (s.IsModified());
+    EXPECT_EQ (CModalSeam::GetLog().size(), 1u);
+}
+
+TEST_F (TaskTest, SaveLimits)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CScore& s = *m_score;
+    CScoreTask t;
+    t.Begin (&s, "Limits");
+    EXPECT_TRUE (t.SaveTrkBar (5, 0)); // past the tracks, below 128: nothing to save
+    EXPECT_TRUE (t.SavedOK());
+    EXPECT_FALSE (t.SaveTrkBar (0, s.GetNumBars()));
+    EXPECT_FALSE (t.SavedOK());
+    CScoreTask u;
+    u.Begin (&s, "Limits");
+    EXPECT_FALSE (u.SaveTrkBar (128, 0));
+    EXPECT_FALSE (u.SavedOK());
+    u.UndoRedo(); // does nothing on a task whose saves failed
+    EXPECT_FALSE (u.IsUndone());
+}
+
+TEST_F (TaskTest, StructureSavesUndoTheLayout)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CScore& s = *m_score;
+    struct LayoutTask : CCruise
+    {
+        void Execute() override
+        {
+            SaveAll();
+            m_pScore->SetPrintPct (70, true);
+            m_pScore->Bars()[0].m_flags ^= 0x0100;
+            m_pScore->RecalcDuringTask();
+        }
+    };
+    auto* t = new LayoutTask();
+    t->BeginCruise (&s, "Layout", 0, 0);
+    CheckUndoRedo (t);
+}
+
+TEST_F (TaskTest, UpdateListKeepsOneEntryPerKindAndPlace)
+{
+    OpenFixture ("score/EveryRecord.xml");
+    CScoreTask t;
+    t.Begin (m_score.get(), "Repaint");
+    for (int i = 0; i < 10; ++i)
+        t.SaveTrkBar (0, i % 2);
+    t.AddTrkBarNumRect (0, 1);
+    t.AddPageRect ({ 1, 2, 3, 4 }, 0);
+    t.AddPageRect ({ 5, 6, 7, 8 }, 0);
+    ASSERT_EQ (t.GetUpdateList().size(), 3u);
+    EXPECT_EQ (t.GetUpdateList()[2].x, 1);
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include "TestPaths.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CCruise.h"
+#include "score/DocumentFixture.h"
+
+// Task tests on a real document: the fixture score is opened from its file, and every edit
+// is checked by saving the document before and after it and after each undo and redo.
+class TaskTest : public DocumentTest
+{
+protected:
+    std::unique_ptr<CScore> m_score;
+
+    void TearDown() override
+    {
+        if (gActiveScore == m_score.get())
+            gActiveScore = nullptr;
+        m_score.reset();
+        DocumentTest::TearDown();
+    }
+
+    // Opens tests/fixtures/<name> (document text) as the active score.
+    void OpenFixture (const char* name)
+    {
+        const juce::File text = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (name);
+        ASSERT_TRUE (text.existsAsFile()) << name;
+        const juce::File f = WriteDocumentText ("Start.kstx", text.loadFileAsString());
+        m_score = std::make_unique<CScore>();
+        ASSERT_EQ (m_score->Open (f), 0);
+        gActiveScore = m_score.get();
+        m_score->Recalc();
+        // items keep measures they take when first drawn (a text's box): take them now, as
+        // the page view would, so that they do not count as an edit
+        for (int t = 0; t < m_score->GetNumTracks(); ++t)
+            for (int b = 0; b < m_score->GetNumBars(); ++b)
+            {
+                CTrkBar* tb = m_score->GetTrkBar (t, b);
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                    it->GetRect();
+            }
+    }
+
+    // The document as it would be saved.
+    static std::string Saved (CScore& s)
+    {
+        juce::XmlElement root ("Score");
+        s.WriteXml (root);
+        return root.toString().toStdString();
+    }
+
+    // Compares two saved documents, reporting the first line that differs.
+    static ::testing::AssertionResult SameDocument (const std::string& a, const std::string& b)
+    {
+        if (a == b)
+            return ::testing::AssertionSuccess();
+        juce::StringArray la, lb;
+        la.addLines (juce::String (a));
+        lb.addLines (juce::String (b));
+        for (int i = 0; i < std::max (la.size(), lb.size()); ++i)
+            if (la[i] != lb[i])
+                return ::testing::AssertionFailure() << "line " << i << ":\n  " << la[i] << "\n  " << lb[i];
+        return ::testing::AssertionFailure() << "documents differ";
+    }
+
+    // Runs the task through the score, then undoes and redoes it twice, comparing the saved
+    // document with the one before (undone) and the one after the edit (redone).
+    // Returns the edited document.
+    std::string CheckUndoRedo (CCruise* task, bool expectChange = true)
+    {
+        CScore& s = *m_score;
+        const std::string before = Saved (s);
+        const int count = s.GetUndoCount();
+        s.DoTask (task);
+        const std::string after = Saved (s);
+        if (expectChange)
+        {
+            EXPECT_FALSE (after == before) << "the edit changed nothing";
+            EXPECT_EQ (s.GetUndoCount(), count + 1);
+        }
+        for (int round = 0; round < 2; ++round)
+        {
+            s.Undo();
+            const std::string undone = Saved (s);
+            EXPECT_TRUE (SameDocument (undone, before)) << "undo, round " << round;
+            s.Redo();
+            EXPECT_TRUE (SameDocument (Saved (s), after)) << "redo, round " << round;
+        }
+        return after;
+    }
+};
