@@ -402,7 +402,9 @@ void CScoreTask::UndoRedo()
     const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr;
     if (structure)
         m_pScore->Renumber (false);
-    if (structure || ! m_savedMeasures.empty())
+    // records saved one by one come back exact; what is derived across the score (start
+    // clocks, tempo map) is rebuilt when the task changed the structure or recalculated
+    if (structure || m_bUpdateAll)
         m_pScore->Recalc();
     m_pScore->ValidateCurrent();
     std::swap (m_cursor, m_pScore->m_cursor);

@@ -80,6 +80,7 @@ struct TrkBarPassTest : ::testing::Test
             : t (test), first (firstBar), last (lastBar), track (trk), bars (std::move (measures))
         {
             task.Begin (t.score.get(), "Edit");
+            task.SetAutoDeselect (false); // the bytes compared include selected flags
             for (int b = first; b <= last; ++b)
             {
                 before.push_back (BytesOf (t.Bar (b, track)));
