@@ -259,6 +259,39 @@ public:
     // Adds (once each) the slurs of this measure that run over the note; returns how many.
     int CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out);
 
+    // ---- across bar lines (CTrkBarAcross.cpp)
+    // Splits a note or rest running past its measure into tied portions in the following
+    // measures; one starting past its measure moves on first. False when a portion or tie could
+    // not be made or the measures ran out (an item past the last measure stays live where it is).
+    bool AddNoteAcrossBars (CScoreItem* item);
+    // Deletes the stream's notes and rests of [fromClock, fromClock + length) from here on,
+    // with their ties; the task saves every track bar it changes beyond this one.
+    void DeleteRange (class CScoreTask* task, int track, int fromClock, int length, TItemSV sv);
+    // Clocks (from this measure's start) where a bar-spanning item starts and ends, by the
+    // notes and rests at its slots.
+    void GetSpanClocks (const CBarItem* item, int* pStart, int* pEnd);
+    // Slot of a clock in this measure.
+    int ClockToSlotOf (int clock);
+
+    // ---- pasting (CTrkBarMerge.cpp)
+    struct TTiePos
+    {
+        int bar;
+        int clock;
+    };
+    // First and last note of head part's tie chain and the clocks between their start and end;
+    // bFromThisNote starts the chain here.
+    int GetTieChainSpan (CRawNote* note, int part, TTiePos* pStart, TTiePos* pEnd, bool bFromThisNote = false);
+    // Adds a pasted note (clock set to its target) to the chord at its clock, or as a new note
+    // in a voice free for its duration (voice -1: the lowest free); null when the buffer cannot
+    // grow.
+    class CNote* MergeNote (class CNote* note, int duration, int voice);
+
+    // ---- placement (CTrkBarPlacement.cpp)
+    // Start, end and turning levels of a hairpin from the dynamics and hairpins around it, kept
+    // in 0-127.
+    void FitHairpinLevels (class CHairpin* hairpin);
+
     // ---- rests (CTrkBarRests.cpp)
     // Missing time of a stream: each gap's clocks and what lies before it (the value, ratio and
     // group end of the last item, or of the tuplet item after a first gap). With removeAfter
