@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchScores.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -14,30 +15,6 @@
 // list, and clearing solo and mute.
 namespace
 {
-std::unique_ptr<CScore> MakeNotesScore (int tracks, int bars)
-{
-    auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, true);
-    for (int t = 0; t < tracks; ++t)
-        for (int b = 0; b < bars; ++b)
-        {
-            CTrkBar* tb = s->GetTrkBar (t, b);
-            gTrkBar = tb;
-            for (int q = 0; q < 4; ++q)
-            {
-                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
-                TInsertRecord rec;
-                rec.clock = q * 480;
-                rec.slot = q * 256;
-                rec.value = 3;
-                rec.sPos = q;
-                n->IBarItemAt (rec);
-            }
-        }
-    gTrkBar = nullptr;
-    return s;
-}
-
 juce::File BenchFolder()
 {
     auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrune-documents-bench");
@@ -49,7 +26,7 @@ juce::File SaveScore (const char* name, int tracks, int bars)
 {
     const juce::File f = BenchFolder().getChildFile (name);
     if (! f.existsAsFile())
-        MakeNotesScore (tracks, bars)->SaveDocument (f.getFullPathName());
+        MakeQuarterNotesScore (tracks, bars)->SaveDocument (f.getFullPathName());
     return f;
 }
 

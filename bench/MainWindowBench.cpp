@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "items/CNote.h"
@@ -12,34 +13,9 @@
 // of its items for its current information.
 namespace
 {
-std::unique_ptr<CScore> MakeSelectedScore (int tracks, int bars)
-{
-    auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, true);
-    for (int t = 0; t < tracks; ++t)
-        for (int b = 0; b < bars; ++b)
-        {
-            CTrkBar* tb = s->GetTrkBar (t, b);
-            gTrkBar = tb;
-            for (int q = 0; q < 4; ++q)
-            {
-                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
-                TInsertRecord rec;
-                rec.clock = q * 480;
-                rec.slot = q * 256;
-                rec.value = 3;
-                rec.sPos = q;
-                n->IBarItemAt (rec);
-                n->SetSelected (true);
-            }
-        }
-    gTrkBar = nullptr;
-    return s;
-}
-
 void BM_BuildAllMenus (benchmark::State& state)
 {
-    auto score = MakeSelectedScore ((int) state.range (0), (int) state.range (1));
+    auto score = MakeQuarterNotesScore ((int) state.range (0), (int) state.range (1), true);
     gActiveScore = gMainScore = score.get();
     juce::ApplicationCommandManager manager;
     ContentComp content (nullptr);

@@ -16,12 +16,12 @@ CImageArtist::~CImageArtist()
     m_context.reset();
 }
 
-bool CImageArtist::SavePng (const juce::File& file) const
+bool CImageArtist::SavePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
     juce::FileOutputStream out (file);
     if (! out.openedOk())
         return false;
     juce::PNGImageFormat png;
-    return png.writeImageToStream (m_image, out);
+    return png.writeImageToStream (image, out);
 }

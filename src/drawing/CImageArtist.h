@@ -13,7 +13,9 @@ public:
 
     juce::Image& GetImage() { return m_image; }
     // Writes the image as PNG; false when the file cannot be written.
-    bool SavePng (const juce::File& file) const;
+    bool SavePng (const juce::File& file) const { return SavePng (m_image, file); }
+    // Writes any image as PNG, replacing the file; false when it cannot be written.
+    static bool SavePng (const juce::Image& image, const juce::File& file);
 
 private:
     juce::Image m_image;

@@ -3,9 +3,9 @@
 // straight and wavy glissandi, compared with a reviewed picture.
 #include <gtest/gtest.h>
 #include "SpannerFixture.h"
-#include "drawing/CImageArtist.h"
 #include "items/CGlissando.h"
 #include "items/CGuitarFrame.h"
+#include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
 namespace
@@ -76,23 +76,10 @@ TEST_F (ChordsLinesPage, MatchesReviewedPicture)
     Gliss (1, 0, 1, true);
 
     gFlags[kFlagPageImage] = 1;
-    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
-    CImageArtist artist (w, h);
-    gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const juce::Image page = DrawScorePage (*s);
     CLine* line = s->GetBar (0)->GetLine();
-    const int top = std::max (0, line->GetStaff (0)->GetTopLineY (0) - 130);
-    const int bottom = std::min (h, line->GetStaff (0)->GetBottomLineY (0) + 40);
-    const int left = std::max (0, line->GetLeft() - 10);
-    const int right = std::min (w, line->GetRight() + 10);
-    const juce::Image crop = artist.GetImage().getClippedImage ({ left, top, right - left, bottom - top }).createCopy();
+    const juce::Image crop = CropSystems (page, line, line, 130, 40);
     const auto output = OutputFile ("chords-lines.png");
-    {
-        juce::FileOutputStream out (output);
-        out.setPosition (0);
-        out.truncate();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, out));
-    }
+    ASSERT_TRUE (CImageArtist::SavePng (crop, output));
     ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/chords-lines.png"), 48, 40);
 }

@@ -2,7 +2,6 @@
 // drawn on a laid-out page across a system break, compared with the reviewed picture.
 #include <gtest/gtest.h>
 #include "MarkItemsFixture.h"
-#include "drawing/CImageArtist.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
 #include "items/CGrCurve.h"
@@ -15,6 +14,7 @@
 #include "items/CTextJumper.h"
 #include "score/PageDrawState.h"
 #include "score/TScoreFontSet.h"
+#include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
 namespace
@@ -174,24 +174,11 @@ TEST_F (MarksLinesPage, MarksAndLinesAcrossASystemBreakMatchReviewedPicture)
     Insert (3, picture);
 
     gFlags[kFlagPageImage] = 1;
-    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
-    CImageArtist artist (w, h);
-    gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const juce::Image page = DrawScorePage (*s);
     CLine* l0 = s->GetBar (0)->GetLine();
     CLine* l1 = s->GetBar (2)->GetLine();
-    const int top = std::max (0, l0->GetStaff (0)->GetTopLineY (0) - 80);
-    const int bottom = std::min (h, l1->GetStaff (0)->GetBottomLineY (0) + 80);
-    const int left = std::max (0, l0->GetLeft() - 10);
-    const int right = std::min (w, l0->GetRight() + 10);
-    const juce::Image crop = artist.GetImage().getClippedImage ({ left, top, right - left, bottom - top }).createCopy();
+    const juce::Image crop = CropSystems (page, l0, l1, 80, 80);
     const auto output = OutputFile ("items-marks-lines.png");
-    {
-        juce::FileOutputStream out (output);
-        out.setPosition (0);
-        out.truncate();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, out));
-    }
+    ASSERT_TRUE (CImageArtist::SavePng (crop, output));
     ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/marks-lines.png"), 48, 40);
 }

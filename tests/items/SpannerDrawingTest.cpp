@@ -5,7 +5,7 @@
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
-#include "drawing/CImageArtist.h"
+#include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
 namespace
@@ -78,24 +78,11 @@ TEST_F (SpannerDrawing, TiesSlursAndBracketsAcrossASystemBreakMatchReviewedPictu
     Tuplet (2, 1, 3, 3, 2);
 
     gFlags[kFlagPageImage] = 1;
-    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
-    CImageArtist artist (w, h);
-    gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const juce::Image page = DrawScorePage (*s);
     CLine* l0 = s->GetBar (0)->GetLine();
     CLine* l1 = s->GetBar (2)->GetLine();
-    const int top = std::max (0, l0->GetStaff (0)->GetTopLineY (0) - 60);
-    const int bottom = std::min (h, l1->GetStaff (0)->GetBottomLineY (0) + 50);
-    const int left = std::max (0, l0->GetLeft() - 10);
-    const int right = std::min (w, l0->GetRight() + 10);
-    const juce::Image crop = artist.GetImage().getClippedImage ({ left, top, right - left, bottom - top }).createCopy();
+    const juce::Image crop = CropSystems (page, l0, l1, 60, 50);
     const auto output = OutputFile ("items-spanners-systems.png");
-    {
-        juce::FileOutputStream out (output);
-        out.setPosition (0);
-        out.truncate();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, out));
-    }
+    ASSERT_TRUE (CImageArtist::SavePng (crop, output));
     ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/spanners-systems.png"), 48, 40);
 }

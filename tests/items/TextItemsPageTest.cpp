@@ -27,6 +27,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "support/DrawingFixture.h"
+#include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
 namespace
@@ -187,33 +188,20 @@ std::unique_ptr<CScore> MakeTextScore()
     return score;
 }
 
-class TextItemsPage : public DrawingFixture
+class TextItemsPage : public PageFixture
 {
 protected:
     void SetUp() override
     {
-        DrawingFixture::SetUp();
+        PageFixture::SetUp();
         // tempo, metronome and measure-number fonts of a new score come from the preferences
         m_savedPrefs = gPrefs;
         TPreferences::SetDefaults (gPrefs);
-        gEngraver.SetDefaults();
-        gDeferredItems.clear();
-        gFlags[kFlagPageImage] = 1;
     }
     void TearDown() override
     {
-        gFlags[kFlagPageImage] = 0;
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
-        gArtist = &gScreenArtist;
         gPrefs = m_savedPrefs;
-        DrawingFixture::TearDown();
+        PageFixture::TearDown();
     }
     TPreferences m_savedPrefs;
 };
@@ -225,15 +213,11 @@ TEST_F (TextItemsPage, PageMatchesReviewedPicture)
     gScore = gActiveScore = gMainScore = s.get();
     s->m_zoomPct = 100;
     ASSERT_GT (s->GetPageCount(), 0);
-    const int w = s->GetScreenPageWidth(), h = 420;
-    CImageArtist artist (w, h);
-    gArtist = &artist;
-    gClipRect = { 0, 0, w, h };
-    s->GetPage (0)->Draw();
+    const juce::Image page = DrawScorePage (*s, 0, 420);
     const auto output = OutputFile ("text-items-page.png");
-    ASSERT_TRUE (artist.SavePng (output));
+    ASSERT_TRUE (CImageArtist::SavePng (page, output));
     const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/text-items-page.png");
-    ExpectMatchesReference (artist.GetImage(), output, referenceFile, 48, 200);
+    ExpectMatchesReference (page, output, referenceFile, 48, 200);
 }
 
 TEST_F (TextItemsPage, HitPointShowsPositionAndTimeCodeButNotInALinkedPart)

@@ -19,6 +19,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "support/DrawingFixture.h"
+#include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "commands/PrintJob.h"
 #include "dialogs/CPrintDlg.h"
@@ -124,30 +125,9 @@ std::unique_ptr<CScore> MakeEngravedScore()
     return score;
 }
 
-class EngravedPages : public DrawingFixture
+class EngravedPages : public PageFixture
 {
 protected:
-    void SetUp() override
-    {
-        DrawingFixture::SetUp();
-        gEngraver.SetDefaults();
-        gDeferredItems.clear();
-        gFlags[kFlagPageImage] = 1;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagPageImage] = 0;
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
-        DrawingFixture::TearDown();
-    }
-
     // Every page at zoom 100, written for review.
     std::vector<juce::Image> DrawPages (CScore& s, const juce::String& prefix)
     {
@@ -156,15 +136,9 @@ protected:
         std::vector<juce::Image> images;
         for (int p = 0; p < s.GetPageCount(); ++p)
         {
-            const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
-            CImageArtist artist (w, h);
-            gArtist = &artist;
-            gClipRect = { 0, 0, w, h };
-            s.GetPage (p)->Draw();
-            EXPECT_TRUE (artist.SavePng (OutputFile (prefix + juce::String (p + 1) + ".png")));
-            images.push_back (artist.GetImage().createCopy());
+            images.push_back (DrawScorePage (s, p));
+            EXPECT_TRUE (CImageArtist::SavePng (images.back(), OutputFile (prefix + juce::String (p + 1) + ".png")));
         }
-        gArtist = &gScreenArtist;
         return images;
     }
 };

@@ -1,0 +1,65 @@
+// Score pages drawn into images, for tests that compare pictures with reviewed ones.
+#pragma once
+#include <algorithm>
+#include <juce_graphics/juce_graphics.h>
+#include "DrawingFixture.h"
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CImageArtist.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+
+// Page `page` at the score's screen page size (or `height` pixels of it); gArtist is put back.
+inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0)
+{
+    const int w = s.GetScreenPageWidth(), h = height > 0 ? height : s.GetScreenPageHeight();
+    CImageArtist artist (w, h);
+    CArtist* saved = gArtist;
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, h };
+    s.GetPage (page)->Draw();
+    gArtist = saved;
+    return artist.GetImage().createCopy();
+}
+
+// The systems from `first` to `last`: `above` pixels over the first's top staff line to `below`
+// under the last's bottom one, 10 pixels beside the first system.
+inline juce::Image CropSystems (const juce::Image& page, CLine* first, CLine* last, int above, int below)
+{
+    const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - above);
+    const int bottom = std::min (page.getHeight(), last->GetStaff (0)->GetBottomLineY (0) + below);
+    const int left = std::max (0, first->GetLeft() - 10);
+    const int right = std::min (page.getWidth(), first->GetRight() + 10);
+    return page.getClippedImage ({ left, top, right - left, bottom - top }).createCopy();
+}
+
+// Tests that lay out and draw whole pages: the engraver's defaults, no deferred items, page
+// images on; the score globals cleared afterwards.
+class PageFixture : public DrawingFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        gEngraver.SetDefaults();
+        gDeferredItems.clear();
+        gFlags[kFlagPageImage] = 1;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagPageImage] = 0;
+        gActiveScore = gMainScore = nullptr;
+        gScore = nullptr;
+        gBar = nullptr;
+        gLine = nullptr;
+        gPage = nullptr;
+        gStaff = nullptr;
+        gTrack = nullptr;
+        gTrkBar = nullptr;
+        DrawingFixture::TearDown();
+    }
+};
