@@ -513,24 +513,27 @@ int CGraphic::GetVelocity() const
     return m_playback.velValue > 0 && m_playback.velocityType == 1 ? m_playback.velValue : -1;
 }
 
-void CGraphic::GetPlayEvent (const CTrkBar& tb, TGraphicPlayEvent& out) const
+int CGraphic::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
 {
-    out = {};
-    out.startBar = tb.m_number;
-    out.playClock = GetPlayClock();
-    out.slot = m_slot;
-    out.voice = GetVoice();
-    out.endSlot = std::clamp<int> (m_endSlot, 0, 1023);
-    out.playback = m_playback;
+    if (trkBar == nullptr)
+        return 0;
+    const CTrkBar& tb = *trkBar;
+    ev.startBar = tb.m_number;
+    ev.startClock = GetPlayClock();
+    ev.startSlot = m_slot;
+    ev.voice = GetVoice();
+    ev.endSlot = std::clamp<int> (m_endSlot, 0, 1023);
+    ev.playback = m_playback;
     CScore* score = tb.m_pScore;
     const int last = score != nullptr ? score->GetNumBars() - 1 : tb.m_number;
     const int endIndex = std::clamp<int> (tb.m_number + std::max<int> (0, m_endBar), tb.m_number, std::max<int> (tb.m_number, last));
-    out.endBar = endIndex;
+    ev.endBar = endIndex;
     int clocks = 0;
     for (int b = tb.m_number; b < endIndex && score != nullptr; ++b)
         clocks += score->GetBar (b)->GetTotalClocks();
     const CBar* endBar = score != nullptr ? score->GetBar (endIndex) : nullptr;
-    out.endClock = clocks + (endBar != nullptr ? endBar->SlotToClock (out.endSlot) : 0);
+    ev.endClock = clocks + (endBar != nullptr ? endBar->SlotToClock (ev.endSlot) : 0);
+    return 2;
 }
 
 void CGraphic::ConvertOld()

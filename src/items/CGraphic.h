@@ -1,17 +1,10 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include "score/CBarItem.h"
+#include "score/TPlayEvent.h"
 #include "score/TPlayback.h"
 
 class CTrkBar;
-
-// What a shape hands the sequencer: where it starts and ends and how it plays.
-struct TGraphicPlayEvent
-{
-    int startBar, playClock, slot, voice;
-    int endBar, endClock, endSlot; // endClock counted from the start bar's start
-    TPlayback playback;
-};
 
 #pragma pack(push, 2)
 
@@ -51,7 +44,9 @@ public:
     // Start and end on the current system; an end past the score is taken at the last
     // measure's slot 1023 (the record keeps its end).
     void GetEndPoints (TPoint& start, TPoint& end);
-    void GetPlayEvent (const CTrkBar& tb, TGraphicPlayEvent& out) const;
+    // Start bar, play clock, slot and voice; end bar, end clock counted from the start bar's
+    // start and end slot; the playback record. Returns 2.
+    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
 
     void Draw() override;
     void DrawItem();

@@ -261,39 +261,28 @@ bool GenExpression (TSeqState& seq, CExpression& ex)
         if ((voices & (1u << i)) == 0)
             continue;
         t.pitchOffset[i] = pb.pitchOffset;
-        TSeqSpan& vo = t.velocityOverride[i];
-        vo = {};
-        vo.startBar = seq.genBar;
-        vo.startPos = P;
-        vo.voice = i;
-        if (pb.velType != 0)
+        // a type of 0 closes an override here; another opens one to the end
+        const auto setOverride = [&] (TSeqSpan& o, int type, int value, int closedValue)
         {
-            vo.value = pb.velValue;
-            vo.kind = pb.velType - 1;
-            vo.endBar = vo.endPos = kOpen;
-        }
-        else
-        {
-            vo.value = -1;
-            vo.endBar = seq.genBar;
-            vo.endPos = P;
-        }
-        TSeqSpan& du = t.durationOverride[i];
-        du = {};
-        du.startBar = seq.genBar;
-        du.startPos = P;
-        du.voice = i;
-        if (pb.durType != 0)
-        {
-            du.value = pb.durValue;
-            du.kind = pb.durType - 1;
-            du.endBar = du.endPos = kOpen;
-        }
-        else
-        {
-            du.endBar = seq.genBar;
-            du.endPos = P;
-        }
+            o = {};
+            o.startBar = seq.genBar;
+            o.startPos = P;
+            o.voice = i;
+            if (type != 0)
+            {
+                o.value = value;
+                o.kind = type - 1;
+                o.endBar = o.endPos = kOpen;
+            }
+            else
+            {
+                o.value = closedValue;
+                o.endBar = seq.genBar;
+                o.endPos = P;
+            }
+        };
+        setOverride (t.velocityOverride[i], pb.velType, pb.velValue, -1);
+        setOverride (t.durationOverride[i], pb.durType, pb.durValue, 0);
     }
     if (pb.bank >= 1)
     {

@@ -310,3 +310,28 @@ TEST_F (GraphicTest, PagePictureIsHitOnlyOnItsPage)
     p->m_pageNumber = 1;
     EXPECT_FALSE (p->HitTest (mid));
 }
+
+TEST_F (GraphicTest, PlayEventSpansFromThePlayClockToTheEndSlotCountedFromTheStartBar)
+{
+    BuildBars (4);
+    auto* g = Shape<CGrLine> (0, 2, 512, 0, 0);
+    g->m_playback.ctrlNum0 = 65;
+    g->m_playback.offsetClock0 = 10;
+    TPlayEvent ev;
+    ev.device = 7;
+    // through the item's own dispatch, as the sequencer calls it
+    EXPECT_EQ (static_cast<CBarItem*> (g)->GetPlayEvent (Bar (0), ev), 2);
+    EXPECT_EQ (ev.startBar, 0);
+    EXPECT_EQ (ev.startClock, g->GetPlayClock());
+    EXPECT_EQ (ev.endBar, 2);
+    EXPECT_EQ (ev.endSlot, 512);
+    EXPECT_EQ (ev.endClock, 2 * 1920 + score->GetBar (2)->SlotToClock (512));
+    EXPECT_EQ (ev.playback.ctrlNum0, 65);
+    EXPECT_EQ (ev.device, 7) << "routing is the caller's";
+
+    // an end past the score stops at the last measure
+    auto* far = Shape<CGrLine> (0, 9, 1023, 0, 0);
+    EXPECT_EQ (far->GetPlayEvent (Bar (0), ev), 2);
+    EXPECT_EQ (ev.endBar, 3);
+    EXPECT_EQ (ev.endClock, 3 * 1920 + score->GetBar (3)->SlotToClock (1023));
+}
