@@ -1,5 +1,6 @@
 #include "tasks/CTaskFactory.h"
 #include <cstring>
+#include "tasks/CAddTieTask.h"
 #include "tasks/CRecordingTask.h"
 
 namespace
@@ -16,6 +17,7 @@ template <typename T>
 CCruise* Make() { return new T(); }
 
 constexpr TTaskClass kTaskClasses[] = {
+    { "CAddTieTask", &Make<CAddTieTask> },
     { nullptr, nullptr } // end
 };
 

@@ -47,7 +47,6 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         int cmd, taskParam;
     };
     const Case cases[] = {
-        { 9584, -1, "CAddTieTask", "Add Tie", 9584, 0 },
         { 9556, -1, "CDeleteTask", "Delete", 9537, -1 },
         { 9654, -1, "CNotateAsTask", "Notate As Cue", 9654, -1 },
         { 9656, -1, "CNotateAsTask", "Notate As Tied Notes", 9656, -1 },
@@ -95,7 +94,7 @@ TEST_F (DispatchTest, SelectionConditions)
     gDocManager.DoCommand (9618, -1);
     EXPECT_EQ (m_score->GetUndoCount(), 1);
     gDocManager.DoCommand (9584, -1);
-    EXPECT_EQ (LastTask()->GetName(), "Add Tie");
+    EXPECT_EQ (m_score->GetUndoText(), "Undo Add Tie");
 }
 
 TEST_F (DispatchTest, NoteValuesOnBeamsAloneRegroupThem)

@@ -11,6 +11,56 @@
 #include "tasks/CCruise.h"
 #include "score/DocumentFixture.h"
 
+// Saving, comparing and the undo-redo round trip of any score.
+namespace TaskCheck
+{
+// The document as it would be saved.
+inline std::string Saved (CScore& s)
+{
+    juce::XmlElement root ("Score");
+    s.WriteXml (root);
+    return root.toString().toStdString();
+}
+
+// Compares two saved documents, reporting the first line that differs.
+inline ::testing::AssertionResult SameDocument (const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    juce::StringArray la, lb;
+    la.addLines (juce::String (a));
+    lb.addLines (juce::String (b));
+    for (int i = 0; i < std::max (la.size(), lb.size()); ++i)
+        if (la[i] != lb[i])
+            return ::testing::AssertionFailure() << "line " << i << ":\n  " << la[i] << "\n  " << lb[i];
+    return ::testing::AssertionFailure() << "documents differ";
+}
+
+// Runs the task through the score, then undoes and redoes it twice, comparing the saved
+// document with the one before (undone) and the one after the edit (redone). Returns the
+// edited document.
+inline std::string UndoRedo (CScore& s, CCruise* task, bool expectChange = true)
+{
+    const std::string before = Saved (s);
+    const int count = s.GetUndoCount();
+    s.DoTask (task);
+    const std::string after = Saved (s);
+    if (expectChange)
+    {
+        EXPECT_FALSE (after == before) << "the edit changed nothing";
+        EXPECT_EQ (s.GetUndoCount(), count + 1);
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        s.Undo();
+        EXPECT_TRUE (SameDocument (Saved (s), before)) << "undo, round " << round;
+        s.Redo();
+        EXPECT_TRUE (SameDocument (Saved (s), after)) << "redo, round " << round;
+    }
+    return after;
+}
+} // namespace TaskCheck
+
 // Task tests on a real document: the fixture score is opened from its file, and every edit
 // is checked by saving the document before and after it and after each undo and redo.
 class TaskTest : public DocumentTest
@@ -48,51 +98,13 @@ protected:
             }
     }
 
-    // The document as it would be saved.
-    static std::string Saved (CScore& s)
-    {
-        juce::XmlElement root ("Score");
-        s.WriteXml (root);
-        return root.toString().toStdString();
-    }
-
-    // Compares two saved documents, reporting the first line that differs.
+    static std::string Saved (CScore& s) { return TaskCheck::Saved (s); }
     static ::testing::AssertionResult SameDocument (const std::string& a, const std::string& b)
     {
-        if (a == b)
-            return ::testing::AssertionSuccess();
-        juce::StringArray la, lb;
-        la.addLines (juce::String (a));
-        lb.addLines (juce::String (b));
-        for (int i = 0; i < std::max (la.size(), lb.size()); ++i)
-            if (la[i] != lb[i])
-                return ::testing::AssertionFailure() << "line " << i << ":\n  " << la[i] << "\n  " << lb[i];
-        return ::testing::AssertionFailure() << "documents differ";
+        return TaskCheck::SameDocument (a, b);
     }
-
-    // Runs the task through the score, then undoes and redoes it twice, comparing the saved
-    // document with the one before (undone) and the one after the edit (redone).
-    // Returns the edited document.
     std::string CheckUndoRedo (CCruise* task, bool expectChange = true)
     {
-        CScore& s = *m_score;
-        const std::string before = Saved (s);
-        const int count = s.GetUndoCount();
-        s.DoTask (task);
-        const std::string after = Saved (s);
-        if (expectChange)
-        {
-            EXPECT_FALSE (after == before) << "the edit changed nothing";
-            EXPECT_EQ (s.GetUndoCount(), count + 1);
-        }
-        for (int round = 0; round < 2; ++round)
-        {
-            s.Undo();
-            const std::string undone = Saved (s);
-            EXPECT_TRUE (SameDocument (undone, before)) << "undo, round " << round;
-            s.Redo();
-            EXPECT_TRUE (SameDocument (Saved (s), after)) << "redo, round " << round;
-        }
-        return after;
+        return TaskCheck::UndoRedo (*m_score, task, expectChange);
     }
 };
