@@ -199,12 +199,20 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                     gDocManager.DoNotesCommand (id, 1);
                 else
                     gDocManager.DoCommand (id, 1);
+                EXPECT_EQ (gLastCommand, id);
+                ++rows;
+                if (CTaskFactory::IsBuilt (row.taskClass))
+                {
+                    // a real task: it ran and went on the list under its name
+                    CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
+                    ASSERT_NE (last, nullptr);
+                    EXPECT_TRUE (last->GetName().startsWith (row.undoName));
+                    continue;
+                }
                 CRecordingTask* t = LastTask();
                 ASSERT_NE (t, nullptr);
                 EXPECT_EQ (t->GetClassName(), row.taskClass);
                 EXPECT_TRUE (t->GetName().startsWith (row.undoName));
-                EXPECT_EQ (gLastCommand, id);
-                ++rows;
             }
         }
     EXPECT_GT (rows, 200);
