@@ -1,4 +1,5 @@
 #include "items/CSymbol.h"
+#include "score/CTrkBar.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -165,4 +166,15 @@ void CSymbol::ConvertOld2 (int version)
         }
     }
     SetLength (kLength);
+}
+
+int CSymbol::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
+{
+    ev.playback = m_playback;
+    ev.startBar = trkBar != nullptr ? trkBar->m_number : 0;
+    ev.startClock = ev.startTick = GetPlayClock();
+    ev.startSlot = m_slot;
+    ev.voice = GetVoice();
+    ev.endBar = ev.endTick = ev.endSlot = 32767;
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include "app/CStdArray.h"
 #include "app/TFontInfo.h"
 #include "score/CBarItem.h"
+#include "score/TPlayEvent.h"
 #include "score/TPlayback.h"
 
 class CTrack;
@@ -60,6 +61,9 @@ public:
     void SetCtrlNum (int v) override { m_playback.ctrlNum0 = (int8_t) (v + 1); }
     void SetCtrlValue (int v) override { m_playback.ctrlValue0 = (uint8_t) v; }
     int GetVelocity() const override;
+    // Its bar, play clock (start clock and tick), slot and voice, the playback record, and an
+    // open end (32767). Returns 1.
+    int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
     bool IsOnTrackStaff() const override { return ! Has (kIsBarType); }
     void CopyLinkedData (const CBarItem* other) override;
     // Older files: byte order, coordinates, flags and font; the playback record added.

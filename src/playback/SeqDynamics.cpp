@@ -287,10 +287,7 @@ bool GenExpression (TSeqState& seq, CExpression& ex)
     if (pb.bank >= 1)
     {
         TSeqEvent e = SeqVoiceEvent (t, v, c, tick, SEQ_PATCH);
-        // Bank words come from the sound maps; without one only the program is sent.
-        int32_t word = t.trackDevice[v] < 2 ? -256 : (int32_t) 0xFFFFFF00u;
-        word = (int32_t) (((uint32_t) word & 0xFFFFFF00u) | (pb.prgChg >= 1 ? (uint32_t) (pb.prgChg - 1) : 0xFFu));
-        e.value = word;
+        e.value = SeqBankPatchWord (t, v, pb.bank, pb.prgChg >= 1 ? pb.prgChg - 1 : 0xFF);
         seq.queue.Insert (e);
     }
     else if (pb.prgChg >= 1)

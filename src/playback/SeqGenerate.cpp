@@ -4,12 +4,17 @@
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CGlissando.h"
+#include "items/CGraphic.h"
+#include "items/CGuitarFrame.h"
+#include "items/CHarpPed.h"
 #include "items/CHairpin.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/COttava.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
+#include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "playback/CMidi.h"
 #include "playback/SeqInternal.h"
@@ -143,11 +148,44 @@ bool SeqWalkTrack (TSeqState& seq)
             ok = GenExpression (seq, *static_cast<CExpression*> (item));
         else if (status == GLISSANDO_OBJ)
             GenGlissando (seq, *static_cast<CGlissando*> (item));
+        else if (status == SLUR_OBJ)
+            GenSlur (seq, *static_cast<CSlur*> (item));
+        else if (item->IsGraphic())
+            GenGraphic (seq, *static_cast<CGraphic*> (item));
+        else if (status == SYMBOL_OBJ)
+            GenSymbol (seq, *static_cast<CSymbol*> (item));
+        else if (status == HARPPED_OBJ)
+            GenHarpPedal (seq, *static_cast<CHarpPed*> (item));
+        else if (status == GUITARFRAME_OBJ)
+            GenGuitarFrame (seq, *static_cast<CGuitarFrame*> (item));
         if (! ok)
             return false;
     }
     cursor = -1;
     return true;
+}
+
+void SeqWalkRepeatedBar (TSeqState& seq, int bar, int64_t tick)
+{
+    const int16_t genBar = seq.genBar;
+    const int64_t genBarTick = seq.genBarTick;
+    const int64_t cursor = seq.itemCursor[seq.genTrack];
+    const int64_t barLevel = seq.itemCursor[kBarLevel];
+    CBar* curBar = seq.curBar;
+    CTrkBar* curTrkBar = seq.curTrkBar;
+    TSeqTrack* curTrack = seq.curTrack;
+    seq.genBar = (int16_t) bar;
+    seq.genBarTick = tick;
+    seq.itemCursor[seq.genTrack] = 0;
+    seq.itemCursor[kBarLevel] = -1; // tempo and bar-level items are the repeating bar's own
+    SeqWalkTrack (seq); // what does not fit is not repeated
+    seq.genBar = genBar;
+    seq.genBarTick = genBarTick;
+    seq.itemCursor[seq.genTrack] = cursor;
+    seq.itemCursor[kBarLevel] = barLevel;
+    seq.curBar = curBar;
+    seq.curTrkBar = curTrkBar;
+    seq.curTrack = curTrack;
 }
 
 void FillAhead (TSeqState& seq, int)

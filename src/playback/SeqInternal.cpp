@@ -1,4 +1,5 @@
 #include "playback/SeqInternal.h"
+#include "score/TPlayEvent.h"
 #include "app/Flags.h"
 #include "score/CBarItem.h"
 
@@ -45,4 +46,9 @@ bool SeqHasRoomFor (const TSeqState& seq, int n)
     if (n + 1 >= TSeqQueue::SEQ_QUEUE_NODES / 2)
         return seq.queue.HasRoom (1);
     return seq.queue.HasRoom (n + 1);
+}
+
+int32_t SeqBankPatchWord (const TSeqTrack&, int, int, int program)
+{
+    return (int32_t) (0xFFFFFF00u | (uint32_t) (program & 0xFF));
 }

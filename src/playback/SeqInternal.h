@@ -2,6 +2,7 @@
 #include "playback/Sequencer.h"
 
 class CBarItem;
+class CRawNote;
 
 // Helpers the generators share (message thread).
 
@@ -17,3 +18,20 @@ unsigned SeqItemVoices (const TSeqTrack& t, int voice, bool allVoices);
 // Room for n more events besides the node kept for the bar's end marker. An item needing
 // more than the pool could ever hold is let through (its extra events are dropped).
 bool SeqHasRoomFor (const TSeqState& seq, int n);
+// Patch word of a program switch from a bank: the bank's bytes over the program. Bank bytes
+// come from the sound maps, which are not loaded yet: they stay 255 (not sent).
+int32_t SeqBankPatchWord (const TSeqTrack& t, int voice, int bankIndex, int program);
+
+// The kinds of switch a note's marks set, so that earlier switches of a kind are not undone.
+struct TNoteSwitches
+{
+    bool keySwitch = false, program = false, controller = false;
+};
+// The switches of one mark of a note on `channel`, u being the note's start tick.
+void SeqMarkSwitches (TSeqState& seq, const TPlayback& mark, int voice, int channel, int64_t u, TNoteSwitches& has);
+// Returns of the switches earlier notes of the voice left, queued just before this note (or
+// before its end for a tremolo). tieLength: the tie chain starting at the note, 0 none.
+void SeqSwitchReturns (TSeqState& seq, const CRawNote& note, int channel, bool tremolo, int tieLength, const TNoteSwitches& has);
+// Walks this track's items of `bar` at `tick` for a measure repeat; the walk's own place is
+// kept.
+void SeqWalkRepeatedBar (TSeqState& seq, int bar, int64_t tick);

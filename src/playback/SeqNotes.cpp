@@ -168,13 +168,19 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
 
     TNoteMarks mk;
     TOrnament orn;
+    // marks with articulation switches: sent once the note's channel is known
+    const TPlayback* switchMarks[16];
+    int numSwitchMarks = 0;
+    const int64_t u = std::max<int64_t> (0, m + first->offsetTime);
+    const auto switches = [] (int v) { return v >= 1 && v <= 127; };
     for (int i = 0; i < note.GetNumMarks(); ++i)
     {
         const TMark* mark = note.GetMark (i);
         if (mark == nullptr || mark->IsDeleted())
             continue;
         const TPlayback& p = mark->playback;
-        const int64_t u = std::max<int64_t> (0, m + first->offsetTime);
+        if ((switches (p.keySwitch0) || switches (p.ctrlNum0) || switches (p.prgSwitch0)) && numSwitchMarks < 16)
+            switchMarks[numSwitchMarks++] = &p;
         if (p.channelNumber >= 1 && first->channel == 0)
             mk.channel = p.channelNumber - 1;
         if ((p.flags & 1) != 0)
@@ -236,12 +242,17 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     orn.tremolo = mk.tremolo;
     if (mk.channel >= 0)
         channel = mk.channel;
+    TNoteSwitches has;
+    for (int i = 0; i < numSwitchMarks; ++i)
+        SeqMarkSwitches (seq, *switchMarks[i], v, channel, u, has);
     if (mk.durPercent == 0 && notated && t.durationOverride[v].HasStart() && t.durationOverride[v].Contains (seq.genBar, clock)
         && InSpanStaff (t.durationOverride[v], s))
         mk.durPercent = t.durationOverride[v].value;
     int legato = 0;
     if (notated && t.legato[v].HasStart() && t.legato[v].Contains (seq.genBar, note.m_slot) && InSpanStaff (t.legato[v], s))
         legato = t.legato[v].value;
+    const int chain = notated && first->Has (CHead::kTieOut) ? TieChainLength (seq, note, 0, playStyle == 2) : 0;
+    SeqSwitchReturns (seq, note, channel, mk.tremolo != 0, chain, has);
     seq.pendingPlayback = 0;
 
     if (notated && (orn.kind != TOrnament::kNone || orn.isTrill || orn.tremolo != 0))

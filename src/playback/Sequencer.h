@@ -11,6 +11,12 @@ class CDynamic;
 class CHairpin;
 class CExpression;
 class CGlissando;
+class CSlur;
+class CGraphic;
+class CSymbol;
+class CHarpPed;
+class CGuitarFrame;
+struct TPlayEvent;
 
 // The score sequencer: generation on the message thread, dispatch on the ticking thread.
 
@@ -53,6 +59,19 @@ bool GenGlissando (TSeqState& seq, CGlissando& glissando);
 // channelNumber (1-based; below 1 nothing) for the voice (or every voice on its device);
 // the voice's own default channel undoes an earlier change.
 void SeqSetVoiceChannel (TSeqState& seq, int channelNumber, int voice, bool allVoices);
+// The switches of one playback record at its start (count 1) or start and end (count 2);
+// `keep` remembers them as the voice's item switches. False when the pool ran out.
+bool SeqQueueSwitches (TSeqState& seq, const TPlayEvent& pe, int count, bool keep);
+// Velocity and duration overrides of the record's voice, and its pause.
+void SeqApplyPlaybackSpans (TSeqState& seq, const TPlayEvent& pe);
+// Items that play through their playback records (switches and spans); slurs also set the
+// voice's legato, symbols also play measure repeats, harp pedals tune the harp's strings,
+// guitar frames strum their chord.
+bool GenSlur (TSeqState& seq, CSlur& slur);
+bool GenGraphic (TSeqState& seq, CGraphic& graphic);
+bool GenSymbol (TSeqState& seq, CSymbol& symbol);
+bool GenHarpPedal (TSeqState& seq, CHarpPed& pedal);
+bool GenGuitarFrame (TSeqState& seq, CGuitarFrame& frame);
 // Velocity of one note event, 1-127.
 int SeqNoteVelocity (TSeqState& seq, TSeqTrack& track, int bar, int slot, int voice, int clock, int velocity, int velType, int velValue);
 

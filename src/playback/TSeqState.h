@@ -96,6 +96,13 @@ struct TSeqRingEntry
     int64_t tick;
 };
 
+// A bar a measure repeat plays, and where.
+struct TRepeatSource
+{
+    int32_t bar;
+    int64_t tick;
+};
+
 struct TPendingArpeggio
 {
     int32_t track, bar, clock, voice, startOffset, endOffset;
@@ -145,6 +152,8 @@ struct TSeqState
     TTimeRange playRange;
     std::vector<int32_t> replacedPitches;
     std::vector<TPendingArpeggio> pendingArpeggios;
+    std::vector<TRepeatSource> repeatSources; // measure repeats still to play (generation)
+    int32_t repeatNesting;                    // inside a repeated bar
     // A refused event is tried once more at the next tick, then dropped and counted.
     TSeqEvent* retryEvent;
     int32_t droppedEvents;
