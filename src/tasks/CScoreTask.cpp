@@ -404,7 +404,7 @@ void CScoreTask::UndoRedo()
         m_pScore->Renumber (false);
     // records saved one by one come back exact; what is derived across the score (start
     // clocks, tempo map) is rebuilt when the task changed the structure or recalculated
-    if (structure || m_bUpdateAll)
+    if (m_bSaveAll || m_bUpdateAll)
         m_pScore->Recalc();
     m_pScore->ValidateCurrent();
     std::swap (m_cursor, m_pScore->m_cursor);

@@ -1,5 +1,7 @@
 #include "tasks/CTaskFactory.h"
 #include <cstring>
+#include "tasks/CAddAccidentalTask.h"
+#include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CRecordingTask.h"
 
@@ -17,6 +19,8 @@ template <typename T>
 CCruise* Make() { return new T(); }
 
 constexpr TTaskClass kTaskClasses[] = {
+    { "CAddAccidentalTask", &Make<CAddAccidentalTask> },
+    { "CAddIntervalTask", &Make<CAddIntervalTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
     { nullptr, nullptr } // end
 };

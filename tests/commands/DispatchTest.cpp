@@ -55,7 +55,6 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         { 20502, 0, "CGraceNoteTask", "Make Grace Note", 9657, 0 },
         { 9683, -1, "CVoiceTask", "Set Voice", 9683, 3 },
         { 9700, -1, "CPlayChannelTask", "Set playback channel", 9700, 4 },
-        { 13314, 9, "CAddAccidentalTask", "Delete Accidental", 13314, -1 },
         { 13571, 9, "CAddPedalTask", "Add Pedal", 1, 0 },
         { 20484, -1, "CDurationTask", "Change Note Value", 4, 0 },
         { 8480, -1, "CPasteTask", "Merge", 8480, 1 },

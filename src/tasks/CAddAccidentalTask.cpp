@@ -1,0 +1,126 @@
+#include "tasks/CAddAccidentalTask.h"
+#include <vector>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+namespace
+{
+// Sets a head's accidental with the option flag raised for the call, so that it is forced.
+void SetForced (CRawNote* note, int part, int accidental, bool caution)
+{
+    const auto saved = gFlags[kFlagOption];
+    gFlags[kFlagOption] = 1;
+    note->SetHeadAccidental (part, accidental, caution);
+    gFlags[kFlagOption] = saved;
+}
+} // namespace
+
+void CAddAccidentalTask::FollowChain (CRawNote* note, int part, CTrkBar* trkBar, int dir, int accidental, int pitch)
+{
+    struct TLink
+    {
+        CRawNote* note;
+        int part;
+        CTrkBar* bar;
+    };
+    // the whole chain is found first, while every head still has the pitch the ties know
+    std::vector<TLink> chain { { note, part, trkBar } };
+    for (int guard = 0; guard < 1 << 16; ++guard)
+    {
+        TLink& at = chain.back();
+        at.bar->LinkChain();
+        gFoundTrkBar = nullptr;
+        int nextPart = at.part;
+        CRawNote* next = dir < 0 ? at.bar->GetTiedNoteBefore (at.note, &nextPart) : at.bar->GetTiedNoteAfter (at.note, &nextPart);
+        if (next == nullptr)
+            break;
+        chain.push_back ({ next, nextPart, gFoundTrkBar != nullptr ? gFoundTrkBar : at.bar });
+    }
+    for (size_t k = 1; k < chain.size(); ++k)
+    {
+        const TLink& link = chain[k];
+        SaveTrkBar (link.bar);
+        // the tie leaving the earlier head of the two carries the pitch
+        const TLink& from = dir < 0 ? link : chain[k - 1];
+        from.bar->LinkChain();
+        if (CTieType* tie = CTieType::From (from.bar->FindTieFrom (from.note, from.part, false)))
+            tie->SetPitch (pitch);
+        link.bar->LinkChain();
+        link.note->SetHeadAccidental (link.part, accidental, false);
+        AddTrkBarRect (link.bar);
+    }
+}
+
+void CAddAccidentalTask::DoItem()
+{
+    SetAutoDeselect (false);
+    if (m_pCurItem == nullptr || (m_pCurItem->GetStatus() != NOTE_OBJ && m_pCurItem->GetStatus() != RAWNOTE_OBJ))
+        return;
+    auto* note = static_cast<CRawNote*> (m_pCurItem);
+    // the note's own bars and those its ties reach are saved before anything changes
+    const int bar = m_pTrkBar->m_number;
+    SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar());
+    const int e = m_cmd == kDeleteAccidental ? -1 : m_param;
+    const bool caution = false; // the palette's caution tools are not built
+    for (int i = 0; i < note->GetNumParts(); ++i)
+    {
+        CHead* h = note->GetHead (i);
+        if (! h->IsSelected())
+            continue;
+        const int code = h->GetAccidental();
+        const int oldPitch = h->pitch;
+        h->Set (CHead::kCourtesy, false);
+        if (code == e)
+        {
+            h->Set (CHead::kLockAcc, ! h->Has (CHead::kLockAcc));
+            if (h->Has (CHead::kLockAcc))
+                SetForced (note, i, e, caution);
+            else
+                note->SetHeadAccidental (i, e, caution);
+        }
+        else if (e == 3 && code == 0)
+        {
+            if (h->Has (CHead::kShowAcc) && ! caution)
+                note->SetHeadAccidental (i, -1, false);
+            else
+                SetForced (note, i, 3, caution);
+        }
+        else
+            note->SetHeadAccidental (i, e, caution);
+        h = note->GetHead (i);
+        if (e == code)
+            continue;
+        if (gFlags[kFlagCommand] != 0)
+        {
+            m_pTrkBar->LinkChain();
+            for (CScoreItem* it = note; m_pTrkBar->GetNextNote (it, { note->GetStaff(), note->GetVoice() });)
+            {
+                auto* later = static_cast<CRawNote*> (it);
+                if (later->GetClock() <= note->GetClock())
+                    continue;
+                for (int j = 0; j < later->GetNumParts(); ++j)
+                {
+                    const CHead* lh = later->GetHead (j);
+                    if (lh->sPos == h->sPos && lh->GetStaff() == h->GetStaff())
+                        later->SetHeadAccidental (j, e, false);
+                }
+            }
+        }
+        // the chain is found by the pitch the heads had
+        const int newPitch = h->pitch;
+        h->pitch = (uint8_t) oldPitch;
+        FollowChain (note, i, m_pTrkBar, -1, e, newPitch);
+        FollowChain (note, i, m_pTrkBar, +1, e, newPitch);
+        m_pTrkBar->LinkChain();
+        if (CTieType* tie = CTieType::From (m_pTrkBar->FindTieFrom (note, i, false)))
+            tie->SetPitch (newPitch);
+        note->GetHead (i)->pitch = (uint8_t) newPitch;
+    }
+    m_pTrkBar->LinkChain();
+}

@@ -1,0 +1,123 @@
+#include "tasks/CAddIntervalTask.h"
+#include <cstring>
+#include "app/TError.h"
+#include "items/CHead.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+#include "score/TVoiceRange.h"
+
+int CAddIntervalTask::IntervalOf (int cmd)
+{
+    if (cmd >= 9504 && cmd <= 9511)
+        return 9512 - cmd;
+    if (cmd >= 9520 && cmd <= 9527)
+        return 9519 - cmd;
+    return 0;
+}
+
+void CAddIntervalTask::DoItem()
+{
+    SetAutoDeselect (false);
+    if (m_pCurItem == nullptr || m_pCurItem->GetStatus() != NOTE_OBJ)
+        return;
+    m_pTrkBar->LinkChain();
+    CRawNote* note = BuildNote (static_cast<CRawNote*> (m_pCurItem));
+    note->RedoHeads();
+    AddItemRect (note, m_pTrkBar);
+    TVoiceRange ranges[8];
+    if (m_pTrkBar->GetVoiceRanges (note->GetStaff(), ranges, true) <= 1 && m_pTrack != nullptr
+        && m_pTrack->IsStemAuto (note->GetVoice()))
+        note->SetStemDir (3, true);
+    note->SetRepairMark (true);
+    SetChanged (true);
+    m_pCurItem = note;
+}
+
+CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)
+{
+    const int interval = IntervalOf (m_cmd);
+    const bool up = note->StemIsUp();
+    int ref = -1;
+    const int n = note->GetNumParts();
+    if (interval > 0)
+    {
+        if (up)
+        {
+            for (int i = 0; i < n; ++i)
+                if (note->GetHead (i)->IsSelected())
+                {
+                    note->GetHead (i)->SetSelected (false);
+                    ref = i;
+                }
+        }
+        else
+            for (int i = 0; i < n && ref < 0; ++i)
+                if (note->GetHead (i)->IsSelected())
+                {
+                    note->GetHead (i)->SetSelected (false);
+                    ref = i;
+                }
+    }
+    else if (up)
+    {
+        for (int i = 0; i < n && ref < 0; ++i)
+            if (note->GetHead (i)->IsSelected())
+                ref = i;
+    }
+    else
+        for (int i = 0; i < n; ++i)
+            if (note->GetHead (i)->IsSelected())
+            {
+                note->GetHead (i)->SetSelected (false);
+                ref = i;
+            }
+    if (ref < 0)
+    {
+        // the highest visible head
+        int visible = 0;
+        while (visible < n && ! note->GetHead (visible)->IsHidden())
+            ++visible;
+        ref = up ? std::max (0, visible - 1) : 0;
+    }
+    const int refSPos = note->GetHead (ref)->sPos;
+    int clef = 0, key = 0;
+    m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+    CRawNote* grown = m_pTrkBar->AddNoteParts (note, nullptr, 1);
+    if (grown == nullptr)
+        ThrowMemError();
+    const int last = grown->GetNumParts() - 1;
+    CHead* h = grown->GetHead (last);
+    std::memcpy ((void*) h, (const void*) grown->GetHead (last - 1), sizeof (CHead));
+    h->sPos = (int8_t) (refSPos + interval);
+    int pitch = 0, code = 0;
+    gPitchUtil.SPosToPitchEx (h->sPos, clef, key, &pitch, &code);
+    h->pitch = (uint8_t) pitch;
+    h->SetAccidental (code);
+    return grown;
+}
+
+void CAddIntervalTask::EndVoice()
+{
+    if (m_bChanged)
+    {
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNote (it, kAllSV);)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            if (note->HasRepairMark())
+            {
+                AddItemRect (note, m_pTrkBar);
+                note->SetRepairMark (false);
+            }
+        }
+        m_pTrkBar->RedoAccidentals();
+        m_pTrkBar->RepairBeams (1);
+        if (m_pBar != nullptr)
+            m_pBar->BuildBeatChart (true);
+    }
+    SetChanged (false);
+}
