@@ -44,6 +44,8 @@ CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)
     const bool up = note->StemIsUp();
     int ref = -1;
     const int n = note->GetNumParts();
+    if (n == 0 || interval == 0)
+        return note; // no head to build on
     if (interval > 0)
     {
         if (up)
