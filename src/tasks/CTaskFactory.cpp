@@ -1,6 +1,7 @@
 #include "tasks/CTaskFactory.h"
 #include <cstring>
 #include "tasks/CAddAccidentalTask.h"
+#include "tasks/CAddDotTask.h"
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CRecordingTask.h"
@@ -20,6 +21,7 @@ CCruise* Make() { return new T(); }
 
 constexpr TTaskClass kTaskClasses[] = {
     { "CAddAccidentalTask", &Make<CAddAccidentalTask> },
+    { "CAddDotTask", &Make<CAddDotTask> },
     { "CAddIntervalTask", &Make<CAddIntervalTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
     { nullptr, nullptr } // end

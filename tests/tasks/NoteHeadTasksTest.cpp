@@ -5,6 +5,7 @@
 #include "items/CTie.h"
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CAddAccidentalTask.h"
+#include "tasks/CAddDotTask.h"
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CSelect.h"
@@ -144,4 +145,29 @@ TEST_F (HeadTaskTest, DispatchedAccidentalKey)
     gDocManager.DoCommand (20504, -1);
     EXPECT_EQ (score->GetUndoText(), "Undo Change Accidental");
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->pitch, 59);
+}
+
+TEST_F (HeadTaskTest, DotsCycleAndTheRestsFollow)
+{
+    Note (0, 0, -6, 60, 0, 0, 2); // a half note
+    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    const auto restClocks = [&]
+    {
+        std::vector<int> clocks;
+        for (CScoreItem* it = nullptr; Bar (0)->GetNextRestSV (it, { 0, 0 });)
+            clocks.push_back (it->GetClock());
+        return clocks;
+    };
+    ASSERT_EQ (restClocks(), std::vector<int> ({ 960 }));
+    SelectNotes (0);
+    TaskCheck::UndoRedo (*score, Task<CAddDotTask> ("Change Note Dot", 20498, 0));
+    EXPECT_EQ (Notes (0)[0]->GetNumDots(), 1);
+    EXPECT_EQ (restClocks(), std::vector<int> ({ 1440 }));
+    for (int dots : { 2, 3, 0 })
+    {
+        SelectNotes (0);
+        score->DoTask (Task<CAddDotTask> ("Change Note Dot", 20498, 0));
+        EXPECT_EQ (Notes (0)[0]->GetNumDots(), dots);
+    }
+    EXPECT_EQ (restClocks(), std::vector<int> ({ 960 }));
 }

@@ -1,0 +1,52 @@
+#include "tasks/CAddDotTask.h"
+#include "items/CNote.h"
+#include "items/CRawHead.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+void CAddDotTask::Execute()
+{
+    SetAutoDeselect (false);
+    m_fromClock = -1;
+    CCruise::Execute();
+}
+
+void CAddDotTask::DoItem()
+{
+    if (m_pCurItem == nullptr)
+        return;
+    const int status = m_pCurItem->GetStatus();
+    if (status != NOTE_OBJ && status != REST_OBJ)
+        return;
+    if (m_fromClock == -1)
+        m_fromClock = m_pCurItem->GetClock();
+    static_cast<CRawHead*> (m_pCurItem)->CycleDots();
+    if (status == NOTE_OBJ)
+    {
+        auto* note = static_cast<CNote*> (m_pCurItem);
+        note->RedoHeads();
+        note->AlignTies (m_curTrack, true);
+    }
+    SetChanged (true);
+}
+
+void CAddDotTask::EndVoice()
+{
+    if (m_bChanged && m_pTrkBar != nullptr)
+    {
+        m_pTrkBar->LinkChain();
+        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        if (m_pBar != nullptr)
+            m_pBar->CalcActualClocks();
+        m_pTrkBar->FillGaps (m_sv, m_fromClock, false, true, 0x7fff);
+        if (m_pBar != nullptr)
+            m_pBar->CalcActualClocks();
+        m_pTrkBar->RedoAccidentals();
+        m_pTrkBar->RedoSlots (-1, 0x7fff);
+        AddTrkBarRect (m_pTrkBar);
+        SetChanged (false);
+    }
+    m_fromClock = -1;
+}
