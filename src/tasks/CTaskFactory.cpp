@@ -4,6 +4,7 @@
 #include "tasks/CAddDotTask.h"
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
+#include "tasks/CEnharmonicTask.h"
 #include "tasks/CRecordingTask.h"
 
 namespace
@@ -24,6 +25,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddDotTask", &Make<CAddDotTask> },
     { "CAddIntervalTask", &Make<CAddIntervalTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
+    { "CEnharmonicTask", &Make<CEnharmonicTask> },
     { nullptr, nullptr } // end
 };
 

@@ -8,6 +8,7 @@
 #include "tasks/CAddDotTask.h"
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
+#include "tasks/CEnharmonicTask.h"
 #include "tasks/CSelect.h"
 
 namespace
@@ -170,4 +171,21 @@ TEST_F (HeadTaskTest, DotsCycleAndTheRestsFollow)
         EXPECT_EQ (Notes (0)[0]->GetNumDots(), dots);
     }
     EXPECT_EQ (restClocks(), std::vector<int> ({ 960 }));
+}
+
+TEST_F (HeadTaskTest, SharpsToFlatsLeavesOtherHeadsAlone)
+{
+    Note (0, 0, -6, 61); // C sharp
+    Note (0, 480, -5, 61); // D flat
+    for (CNote* n : Notes (0))
+        n->GetHead (0)->SetAccidental (n->GetClock() == 0 ? 1 : 2);
+    SelectNotes (0);
+    TaskCheck::UndoRedo (*score, Task<CEnharmonicTask> ("Flip Accidental", CEnharmonicTask::kSharpsToFlats, 0));
+    auto notes = Notes (0);
+    EXPECT_EQ (notes[0]->GetHead (0)->sPos, -5);
+    EXPECT_EQ (notes[0]->GetHead (0)->GetAccidental(), 2);
+    EXPECT_EQ (notes[0]->GetHead (0)->pitch, 61);
+    EXPECT_EQ (notes[1]->GetHead (0)->sPos, -5);
+    EXPECT_EQ (notes[1]->GetHead (0)->GetAccidental(), 2);
+    EXPECT_TRUE (notes[1]->GetHead (0)->IsSelected());
 }

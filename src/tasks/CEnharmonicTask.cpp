@@ -1,0 +1,71 @@
+#include "tasks/CEnharmonicTask.h"
+#include <vector>
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+#include "score/TVoiceRange.h"
+
+void CEnharmonicTask::CruiseTracks()
+{
+    SetAutoDeselect (false);
+    SaveTiedBars();
+    CCruise::CruiseTracks();
+}
+
+void CEnharmonicTask::CruiseTrkBar()
+{
+    TVoiceRange ranges[8];
+    m_bSingleVoice = m_pTrkBar->GetVoiceRanges (m_curStaff, ranges, false) < 2;
+    CCruise::CruiseTrkBar();
+}
+
+void CEnharmonicTask::DoItem()
+{
+    CScoreItem* item = m_pCurItem;
+    if (item == nullptr || ! item->IsBarAttached())
+        return;
+    const int status = item->GetStatus();
+    // the bass spelling of a guitar frame is not built: the command changes nothing yet
+    if (m_cmd == kBassEnharmonic)
+        return;
+    const bool isNote = status == NOTE_OBJ || status == RAWNOTE_OBJ;
+    auto* note = isNote ? static_cast<CRawNote*> (item) : nullptr;
+    if (note != nullptr && note->IsTablature())
+        return;
+    std::vector<bool> selected;
+    if (note != nullptr && (m_cmd == kSharpsToFlats || m_cmd == kFlatsToSharps))
+    {
+        const int wanted = m_cmd == kSharpsToFlats ? 1 : 2;
+        for (int i = 0; i < note->GetNumParts(); ++i)
+        {
+            CHead* h = note->GetHead (i);
+            selected.push_back (h->IsSelected());
+            if (h->IsSelected() && h->GetAccidental() != wanted)
+                h->SetSelected (false);
+        }
+    }
+    static_cast<CBarItem*> (item)->RespellInKey();
+    AddItemRect (item, m_pTrkBar);
+    if (note == nullptr)
+        return;
+    for (size_t i = 0; i < selected.size() && (int) i < note->GetNumParts(); ++i)
+        note->GetHead ((int) i)->SetSelected (selected[i]);
+    SetChanged (true);
+    note->RedoHeads();
+    if (m_bSingleVoice)
+        note->SetStemDir (3, true);
+    if (note->HasBeam())
+        if (CBarItem* beam = m_pTrkBar->FindBeam (note))
+            beam->SetRepairMark (true);
+}
+
+void CEnharmonicTask::EndVoice()
+{
+    if (! m_bChanged)
+        return;
+    SetChanged (false);
+    m_pTrkBar->RepairBeams (0);
+    m_pTrkBar->RedoAccidentals();
+}

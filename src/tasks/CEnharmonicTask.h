@@ -1,0 +1,18 @@
+#pragma once
+#include "tasks/CCruise.h"
+
+// "Flip Accidental": respells the selected heads enharmonically (9601), only their sharps
+// (9602 Sharps to Flats) or only their flats (9603 Flats to Sharps), and chord symbols and
+// guitar frames with them; whole tie chains are respelled. The selection stays.
+class CEnharmonicTask : public CCruise
+{
+public:
+    static constexpr int kEnharmonic = 9601, kSharpsToFlats = 9602, kFlatsToSharps = 9603, kBassEnharmonic = 9605;
+
+    void CruiseTracks() override;
+    void CruiseTrkBar() override;
+    void DoItem() override;
+    void EndVoice() override;
+
+    bool m_bSingleVoice = false; // the current staff of the track bar holds fewer than two voices
+};
