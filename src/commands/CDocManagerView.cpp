@@ -9,7 +9,6 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/FindAdjacentNoteRest.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
@@ -179,11 +178,15 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
         {
             TScoreCursor c = *score->ValidateCurrent();
             CTrkBar* tb = score->GetTrkBar (c.m_track, c.m_bar);
-            CBarItem* item = tb != nullptr ? FindAdjacentNoteRest (*tb, TItemSV { c.m_staffRow, c.m_voice }, (int) c.m_clock,
-                                                                   code == juce::KeyPress::backspaceKey)
+            // Backspace takes the item before the cursor, Delete the one at or after it
+            const bool back = code == juce::KeyPress::backspaceKey;
+            int bar = c.m_bar;
+            CBarItem* item = tb != nullptr ? tb->FindAdjacentNoteRest (TItemSV { c.m_staffRow, c.m_voice }, back ? c.m_slot : c.m_slot - 1,
+                                                                      &bar, ! back)
                                            : nullptr;
             if (item != nullptr)
             {
+                c.m_bar = bar;
                 c.m_pItem = item;
                 c.m_itemSV = item->GetItemSV();
                 c.m_clock = item->GetClock();

@@ -23,7 +23,12 @@ protected:
         DocManagerTest::TearDown();
     }
 
-    void At (int bar, double clock) { m_score->SetCurrent (0, 0, bar, clock); }
+    // The cursor's clock and the slot the view gives it.
+    void At (int bar, double clock)
+    {
+        m_score->SetCurrent (0, 0, bar, clock);
+        m_score->SetCurrentSlot (m_score->GetBar (bar)->ClockToSlot ((int) clock, false));
+    }
     std::pair<int, int> Where() const { return { m_score->GetCursor().m_bar, (int) m_score->GetCursor().m_clock }; }
 
     CScore* m_score = nullptr;
@@ -148,4 +153,21 @@ TEST_F (NavigationTest, UpAndDownMoveTheStaffRowAndKeepTheSlot)
     EXPECT_EQ (gFlags[kFlagNudging], 1);
     gFlags[kFlagNudging] = 0;
     EXPECT_FALSE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::upKey)));
+}
+
+TEST_F (NavigationTest, DeleteTakesTheNoteAtTheCursorAndBackspaceReachesIntoThePreviousMeasure)
+{
+    CScoreItem* note = AddItem (NOTE_OBJ, false, 0, 0);
+    ASSERT_NE (note, nullptr);
+    At (1, 0);
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (m_score->GetCursor().m_pItem, note);
+    EXPECT_EQ (Where(), std::make_pair (0, 0)) << "the cursor follows the item into its measure";
+
+    CScoreItem* other = AddItem (NOTE_OBJ, false, 0, 2);
+    ASSERT_NE (other, nullptr);
+    At (2, 0);
+    EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (m_score->GetCursor().m_pItem, other) << "the note at the cursor";
+    EXPECT_EQ (Where(), std::make_pair (2, 0));
 }
