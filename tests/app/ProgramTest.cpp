@@ -219,7 +219,8 @@ void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juc
     // text rendering may move a few pixels between font versions
     const int allowed = area.getWidth() * area.getHeight() / 100;
     int differing = -1;
-    for (int attempt = 0; attempt < 6; ++attempt)
+    // a loaded machine can take seconds to map a menu's window
+    for (int attempt = 0; attempt < 20; ++attempt)
     {
         if (attempt > 0)
             juce::Thread::sleep (500);
