@@ -344,18 +344,22 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
         const int64_t safe = room > 0 ? std::min (n - i, (room + maxStep - 1) / maxStep) : 0;
         if (safe > 0)
         {
+            // One accumulator from the stretch's first sample: a single add carries the loop.
             const int64_t stop = i + safe;
+            const int16_t* base = d + pos;
+            int64_t acc = phase;
             for (; i < stop; ++i)
             {
-                pos += phase >> 14;
-                phase &= 16383;
-                const int32_t s0 = d[pos], s1 = d[pos + 1];
-                out[i] = (float) (s0 + (((s1 - s0) * (int32_t) phase) >> 14));
+                const int64_t at = acc >> 14;
+                const int32_t s0 = base[at], s1 = base[at + 1];
+                out[i] = (float) (s0 + (((s1 - s0) * (int32_t) (acc & 16383)) >> 14));
                 if constexpr (modulated)
-                    phase += steps[std::min (std::max<int32_t> (pitch[i], kPitchMin), kPitchMax)];
+                    acc += steps[std::min (std::max<int32_t> (pitch[i], kPitchMin), kPitchMax)];
                 else
-                    phase += constantStep;
+                    acc += constantStep;
             }
+            pos += acc >> 14;
+            phase = acc & 16383;
             continue;
         }
         pos += phase >> 14;
