@@ -98,6 +98,7 @@ struct TPreferences
     int32_t m_recTenutoValue = 0;   // percent
     uint8_t m_recordFilter[kNumRecordFilters] = {};
     int32_t m_renderType = 0;
+    uint8_t m_bMonoExport = 0; // audio export writes one channel; set by the export dialog, not stored
     uint8_t m_bClickEnabled = 0;
     uint8_t m_bClickInRecord = 0;
     uint8_t m_bClickInPlay = 0;

@@ -1,5 +1,7 @@
 #include "audio/CAudioEngine.h"
-#include <juce_audio_devices/juce_audio_devices.h>
+#include <algorithm>
+#include "audio/CGMProcessor.h"
+#include "score/CScore.h"
 
 CAudioEngine* gAudioEngine = nullptr;
 
@@ -15,14 +17,41 @@ public:
 private:
     std::unique_ptr<juce::MidiOutput> m_out;
 };
+
+using NodeID = juce::AudioProcessorGraph::NodeID;
+NodeID Id (int node) { return NodeID { (juce::uint32) node }; }
 } // namespace
 
-CAudioEngine::CAudioEngine()
+CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
 {
+    m_nodeRemap.fill (-1);
+    m_currentSlot = -1;
+    gAudioEngine = this;
+    m_curGraph = nullptr;
+    m_emptyGraph = std::make_unique<juce::AudioProcessorGraph>();
+    m_formatManager.addDefaultFormats();
+    m_player.setProcessor (m_emptyGraph.get());
     OpenMidiOutputs();
 }
 
-CAudioEngine::~CAudioEngine() = default;
+CAudioEngine::~CAudioEngine()
+{
+    stopThread (1000);
+    m_player.setProcessor (nullptr);
+    for (auto& g : m_graphs)
+        if (g != nullptr)
+        {
+            g->releaseResources();
+            g->clear();
+        }
+    for (auto& out : m_outputs)
+        out.reset();
+    m_emptyGraph.reset();
+    for (auto& g : m_graphs)
+        g.reset();
+    if (gAudioEngine == this)
+        gAudioEngine = nullptr;
+}
 
 void CAudioEngine::OpenMidiOutputs()
 {
@@ -37,24 +66,465 @@ void CAudioEngine::OpenMidiOutputs()
         if (slot >= kNumMidiSlots)
             continue;
         if (auto out = juce::MidiOutput::openDevice (info.identifier))
-            m_midiOutputs[(size_t) slot] = std::make_unique<CSystemMidiOutput> (std::move (out));
+            m_outputs[(size_t) slot] = std::make_unique<CSystemMidiOutput> (std::move (out));
         ++slot;
     }
-}
-
-void CAudioEngine::SendMidiMessage (int deviceId, int part, const juce::MidiMessage& message)
-{
-    if (deviceId < 2 || deviceId >= 2000)
-        return; // players and plug-in nodes come with the score graphs
-    const int slot = deviceId + 2;
-    if (slot >= kNumMidiSlots)
-        return;
-    if (CMidiOutputSink* sink = m_midiOutputs[(size_t) slot].get())
-        sink->Send (deviceId, part, message);
 }
 
 void CAudioEngine::SetMidiOutput (int slot, std::unique_ptr<CMidiOutputSink> sink)
 {
     if (slot >= 0 && slot < kNumMidiSlots)
-        m_midiOutputs[(size_t) slot] = std::move (sink);
+        m_outputs[(size_t) slot] = std::move (sink);
+}
+
+void CAudioEngine::SendLocalControl (bool on)
+{
+    const auto m = juce::MidiMessage::controllerEvent (1, 122, on ? 127 : 0);
+    for (int slot = 0; slot < kNumMidiSlots; ++slot)
+        if (m_outputs[(size_t) slot] != nullptr)
+            m_outputs[(size_t) slot]->Send (slot - 2, 0, m);
+}
+
+void CAudioEngine::AllNotesOff()
+{
+    for (int n = 0; n < m_outputNames.size(); ++n)
+        for (int ch = 1; ch <= 16; ++ch)
+        {
+            const auto m = juce::MidiMessage::controllerEvent (ch, 123, 0);
+            if (n >= 2)
+            {
+                if (n + 2 < kNumMidiSlots && m_outputs[(size_t) (n + 2)] != nullptr)
+                    m_outputs[(size_t) (n + 2)]->Send (n, 0, m);
+            }
+            else if (auto* p = dynamic_cast<CPluginInstance*> (GetNodeProcessor (GetGMPlayerNode (n))))
+            {
+                p->addMidiMessage (0, m, 0);
+            }
+        }
+}
+
+void CAudioEngine::SendMidiMessage (int deviceId, int part, const juce::MidiMessage& message)
+{
+    if (deviceId < 0)
+        return;
+    int node = -1;
+    if (deviceId < 2)
+    {
+        // Read once: the message thread may switch graphs while the audio thread delivers.
+        CAudioProcessorGraph* graph = m_curGraph;
+        if (graph == nullptr)
+            return;
+        node = graph->m_gmPlayerNodes[deviceId];
+        if (node == 0)
+            return;
+    }
+    else if (deviceId < 2000)
+    {
+        const int slot = deviceId + 2;
+        if (slot >= kNumMidiSlots)
+            return;
+        if (CMidiOutputSink* sink = m_outputs[(size_t) slot].get())
+            sink->Send (deviceId, part, message);
+        return;
+    }
+    else
+    {
+        const int id = deviceId & 0xFFFF;
+        node = id < 3000 ? id - 2000 : id - 3000;
+    }
+    if (auto* p = dynamic_cast<CPluginInstance*> (GetNodeProcessor (node)))
+        p->addMidiMessage (part, message, 0);
+}
+
+// ---------------------------------------------------------------- graph slots
+
+int CAudioEngine::CreateScoreGraph()
+{
+    m_playHead.Set (120.0, 4, 4);
+    m_playHead.SetFrameRate (juce::AudioPlayHead::fps24);
+    for (int slot = 0; slot < kNumGraphSlots; ++slot)
+        if (m_graphs[(size_t) slot] == nullptr)
+        {
+            m_graphs[(size_t) slot] = std::make_unique<CAudioProcessorGraph>();
+            m_graphs[(size_t) slot]->m_slot = slot;
+            m_graphs[(size_t) slot]->setPlayHead (&m_playHead);
+            SelectScoreGraph (slot);
+            InitGraph();
+            return slot;
+        }
+    return -1;
+}
+
+void CAudioEngine::InitGraph()
+{
+    CAudioProcessorGraph* g = m_curGraph;
+    g->clear();
+    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    if (auto out = g->addNode (std::make_unique<IO> (IO::audioOutputNode)))
+        g->m_audioOutputNode = (int) out->nodeID.uid;
+    g->m_masterBus.CreateBusNodes();
+    for (auto* list : { &g->m_trackBuses, &g->m_groupBuses, &g->m_effectBuses })
+        for (auto& bus : *list)
+            bus.CreateBusNodes();
+    AddGMPlayer (0);
+    AddGMPlayer (1);
+}
+
+void CAudioEngine::SelectScoreGraph (int slot)
+{
+    if (slot < 0 || slot >= kNumGraphSlots || m_graphs[(size_t) slot] == nullptr)
+        return;
+    m_currentSlot = slot;
+    m_player.setProcessor (m_emptyGraph.get());
+    m_curGraph = m_graphs[(size_t) slot].get();
+    m_player.setProcessor (m_curGraph);
+}
+
+void CAudioEngine::DeleteScoreGraph (int slot)
+{
+    if (slot < 0 || slot >= kNumGraphSlots || m_graphs[(size_t) slot] == nullptr)
+        return;
+    auto* g = m_graphs[(size_t) slot].get();
+    if (g == m_curGraph)
+    {
+        m_currentSlot = -1;
+        m_curGraph = nullptr;
+        m_player.setProcessor (nullptr);
+    }
+    g->releaseResources();
+    g->clear();
+    m_graphs[(size_t) slot].reset();
+}
+
+CAudioProcessorGraph* CAudioEngine::GetGraph (int slot) const
+{
+    return slot >= 0 && slot < kNumGraphSlots ? m_graphs[(size_t) slot].get() : nullptr;
+}
+
+// ---------------------------------------------------------------- nodes
+
+juce::AudioProcessorGraph::Node* CAudioEngine::FindNode (int node) const
+{
+    if (node < 0 || m_curGraph == nullptr)
+        return nullptr;
+    return m_curGraph->getNodeForId (Id (node));
+}
+
+int CAudioEngine::AddNode (juce::AudioProcessor* processor, int nodeId)
+{
+    std::unique_ptr<juce::AudioProcessor> owned (processor);
+    if (m_curGraph == nullptr || owned == nullptr)
+        return -1;
+    auto node = m_curGraph->addNode (std::move (owned), nodeId > 0 ? Id (nodeId) : NodeID {});
+    return node != nullptr ? (int) node->nodeID.uid : -1;
+}
+
+void CAudioEngine::AddGMPlayer (int index)
+{
+    if ((index != 0 && index != 1) || m_curGraph == nullptr)
+        return;
+    m_curGraph->m_gmPlayerNodes[index] = 0;
+    auto* player = CreateGMPlayer (index);
+    if (player == nullptr)
+        return;
+    const int node = AddNode (player, 0);
+    if (node == -1)
+        return;
+    m_curGraph->m_gmPlayerNodes[index] = node;
+    ConnectNodeToOutput (node);
+    for (int ch = 1; ch <= 16; ++ch)
+        player->addMidiMessage (0, juce::MidiMessage::programChange (ch, 0), 0);
+}
+
+int CAudioEngine::CreateFromDescription (const juce::PluginDescription& description)
+{
+    if (m_curGraph == nullptr)
+        return -1;
+    juce::String error;
+    auto instance = m_formatManager.createPluginInstance (description, m_curGraph->getSampleRate(),
+                                                          m_curGraph->getBlockSize(), error);
+    return instance != nullptr ? AddNode (instance.release(), 0) : -1;
+}
+
+const juce::PluginDescription* CAudioEngine::FindKnown (int n, bool instrument) const
+{
+    const auto& types = m_knownPlugins.getTypes();
+    int k = 0;
+    for (const auto& t : types)
+        if (t.isInstrument == instrument && k++ == n)
+            return &t;
+    return nullptr;
+}
+
+int CAudioEngine::CreatePluginNode (int knownIndex)
+{
+    const auto types = m_knownPlugins.getTypes();
+    if (knownIndex < 0 || knownIndex >= types.size())
+        return -1;
+    return CreateFromDescription (types.getReference (knownIndex));
+}
+
+int CAudioEngine::CreateInstrumentNode (int n)
+{
+    const auto* d = FindKnown (n, true);
+    return d != nullptr ? CreateFromDescription (*d) : -1;
+}
+
+int CAudioEngine::CreateEffectNode (int choice)
+{
+    if (choice == 2000 || choice == 2001)
+        return -1; // the internal reverb and equalizer are not built yet
+    const auto* d = FindKnown (choice, false);
+    return d != nullptr ? CreateFromDescription (*d) : -1;
+}
+
+int CAudioEngine::ClonePluginNode (int node)
+{
+    auto* n = FindNode (node);
+    auto* plugin = n != nullptr ? dynamic_cast<juce::AudioPluginInstance*> (n->getProcessor()) : nullptr;
+    if (plugin == nullptr)
+        return -1;
+    return CreateFromDescription (plugin->getPluginDescription());
+}
+
+void CAudioEngine::RemoveNodeIfUnused (int node, bool)
+{
+    if (node == -1 || m_curGraph == nullptr)
+        return;
+    for (auto& bus : m_curGraph->m_trackBuses)
+        if (bus.GetSourceNode() == node)
+        {
+            m_curGraph->removeIllegalConnections();
+            return;
+        }
+    m_curGraph->removeNode (Id (node));
+    m_curGraph->removeIllegalConnections();
+}
+
+void CAudioEngine::RemoveNode (int node) { RemoveNodeIfUnused (node, true); }
+void CAudioEngine::ReleaseNode (int node) { RemoveNodeIfUnused (node, false); }
+
+bool CAudioEngine::HasNodeProcessor (int node) const
+{
+    auto* n = FindNode (node);
+    return n != nullptr && n->getProcessor() != nullptr;
+}
+
+// ---------------------------------------------------------------- connections
+
+bool CAudioEngine::Connect (int src, int srcChannel, int dst, int dstChannel)
+{
+    if (m_curGraph == nullptr || src < 0 || dst < 0)
+        return false;
+    return m_curGraph->addConnection ({ { Id (src), srcChannel }, { Id (dst), dstChannel } });
+}
+
+bool CAudioEngine::Disconnect (int src, int srcChannel, int dst, int dstChannel)
+{
+    if (m_curGraph == nullptr || src < 0 || dst < 0)
+        return false;
+    return m_curGraph->removeConnection ({ { Id (src), srcChannel }, { Id (dst), dstChannel } });
+}
+
+void CAudioEngine::DisconnectNode (int node)
+{
+    if (node != -1 && m_curGraph != nullptr)
+        m_curGraph->disconnectNode (Id (node));
+}
+
+void CAudioEngine::ConnectNodeToOutput (int node)
+{
+    if (TBus* master = GetMasterBus())
+    {
+        const int input = master->GetInputNode (false);
+        Connect (node, 0, input, 0);
+        Connect (node, 1, input, 1);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+juce::AudioProcessor* CAudioEngine::GetNodeProcessor (int node) const
+{
+    auto* n = FindNode (node);
+    return n != nullptr ? n->getProcessor() : nullptr;
+}
+
+juce::String CAudioEngine::GetPluginName (int node, bool descriptive) const
+{
+    auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (GetNodeProcessor (node));
+    if (plugin == nullptr)
+        return {};
+    const auto d = plugin->getPluginDescription();
+    auto name = descriptive ? d.descriptiveName : d.name;
+    if (d.pluginFormatName == "VST3")
+        name << " (VST3)";
+    return name;
+}
+
+int CAudioEngine::GetNodePartCount (int node) const
+{
+    auto* p = dynamic_cast<CPluginInstance*> (GetNodeProcessor (node));
+    return p != nullptr ? p->getNumParts() : 0;
+}
+
+juce::String CAudioEngine::GetNodePartName (int node, int part) const
+{
+    auto* processor = GetNodeProcessor (node);
+    auto* p = dynamic_cast<CPluginInstance*> (processor);
+    if (p == nullptr)
+        return {};
+    const auto partName = p->getPartName (part);
+    if (partName.isEmpty())
+        return {};
+    auto name = processor->getName();
+    if (name == "Vienna Ensemble Pro")
+        name = "VE PRO";
+    else if (name == "Vienna Instruments Pro")
+        name = "VI PRO";
+    return name + " " + partName;
+}
+
+int CAudioEngine::GetNodeOutputCount (int node) const
+{
+    auto* p = GetNodeProcessor (node);
+    return p != nullptr ? p->getTotalNumOutputChannels() : 0;
+}
+
+int CAudioEngine::GetGMPlayerNode (int index) const
+{
+    if (index != 0 && index != 1)
+        return -1;
+    return m_curGraph != nullptr ? m_curGraph->m_gmPlayerNodes[index] : 0;
+}
+
+int CAudioEngine::GetAudioOutputNode() const { return m_curGraph != nullptr ? m_curGraph->m_audioOutputNode : -1; }
+
+int CAudioEngine::CountInstrumentPlugins() const
+{
+    int n = 0;
+    for (const auto& t : m_knownPlugins.getTypes())
+        n += t.isInstrument ? 1 : 0;
+    return n;
+}
+
+int CAudioEngine::CountEffectPlugins() const { return m_knownPlugins.getNumTypes() - CountInstrumentPlugins(); }
+
+// ---------------------------------------------------------------- buses
+
+TBus* CAudioEngine::GetBus (int kind, int index) const
+{
+    return m_curGraph != nullptr ? m_curGraph->GetBus (kind, index) : nullptr;
+}
+
+int CAudioEngine::AddTrackBus() { return m_curGraph != nullptr ? m_curGraph->AddTrackBus() : -1; }
+
+int CAudioEngine::AddGroupBus()
+{
+    if (m_curGraph == nullptr)
+        return -1;
+    const int n = m_curGraph->AddGroupBus();
+    if (n >= 0)
+        m_curGraph->m_groupBuses[(size_t) n].CreateBusNodes();
+    return n;
+}
+
+void CAudioEngine::RemoveGroupBus (int n)
+{
+    TBus* bus = GetGroupBus (n);
+    if (bus == nullptr)
+        return;
+    for (int i = 0; i < TBus::kNumInserts; ++i)
+        if (bus->m_inserts[i] != -1)
+        {
+            bus->Disconnect();
+            const int node = bus->m_inserts[i];
+            bus->m_inserts[i] = -1;
+            RemoveNode (node);
+        }
+    m_curGraph->RemoveGroupBus (n);
+}
+
+void CAudioEngine::AddGroupSource (int node, int n)
+{
+    if (TBus* bus = GetGroupBus (n))
+        bus->AddSource (node, 0, 1);
+}
+
+void CAudioEngine::RemoveGroupSource (int node, int n)
+{
+    if (TBus* bus = GetGroupBus (n))
+        bus->RemoveSource (node);
+}
+
+void CAudioEngine::RemoveMasterSource (int node)
+{
+    if (TBus* bus = GetMasterBus())
+        bus->RemoveSource (node);
+}
+
+void CAudioEngine::CopyGroupBuses (std::vector<TBus>& copy) const
+{
+    if (m_curGraph != nullptr)
+        copy = m_curGraph->m_groupBuses;
+}
+
+void CAudioEngine::SwapGroupBuses (std::vector<TBus>& other)
+{
+    if (m_curGraph != nullptr)
+        std::swap (m_curGraph->m_groupBuses, other);
+}
+
+// ---------------------------------------------------------------- node remap
+
+int CAudioEngine::RemapNodeId (int storedId) const
+{
+    return storedId >= 0 && storedId < (int) m_nodeRemap.size() ? m_nodeRemap[(size_t) storedId] : -1;
+}
+
+void CAudioEngine::SetNodeRemap (int storedId, int node)
+{
+    if (storedId >= 0 && storedId < (int) m_nodeRemap.size())
+        m_nodeRemap[(size_t) storedId] = node;
+}
+
+void CAudioEngine::ClearNodeRemap() { m_nodeRemap.fill (-1); }
+
+// ---------------------------------------------------------------- clock
+
+void CAudioEngine::SetPlayHeadTempo (int tempo, int numerator, int denominator)
+{
+    m_playHead.Set (tempo / 100.0, numerator, denominator);
+    if (gActiveScore == nullptr)
+        return;
+    switch (gActiveScore->m_timeCodeType)
+    {
+        case 0:
+        case 1: m_playHead.SetFrameRate (juce::AudioPlayHead::fps24); break;
+        case 2: m_playHead.SetFrameRate (juce::AudioPlayHead::fps25); break;
+        case 3: m_playHead.SetFrameRate (juce::AudioPlayHead::fps2997drop); break;
+        case 4: m_playHead.SetFrameRate (juce::AudioPlayHead::fps30); break;
+        default: break;
+    }
+}
+
+void CAudioEngine::SetSampleRate (float rate)
+{
+    m_sampleRate = rate;
+    m_playHead.SetSampleRate (rate);
+}
+
+void CAudioEngine::run()
+{
+    constexpr int kBlock = 512;
+    juce::AudioBuffer<float> in (1, kBlock + 32), out (2, kBlock + 32);
+    in.clear();
+    out.clear();
+    const float* inputs[1] = { in.getReadPointer (0) };
+    float* outputs[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+    while (! threadShouldExit())
+    {
+        m_player.juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, kBlock, {});
+        m_player.AdvanceClock (kBlock, m_sampleRate);
+    }
 }

@@ -1,42 +1,145 @@
 #pragma once
 #include <array>
 #include <memory>
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "audio/CAudioPlayHead.h"
+#include "audio/CAudioProcessorGraph.h"
+#include "audio/CAudioProcessorPlayer.h"
 #include "audio/CMidiOutputSink.h"
 
-// The audio engine: devices, MIDI outputs, plug-in formats and one audio graph per score.
-// Stand-in for now beyond the MIDI outputs: construction opens the system's MIDI outputs and
-// nothing else. The dialogs and MIDI messages the Audio/MIDI and Options menus ask for come
-// with the engine's own work: they return at once.
-class CAudioEngine
+// The one object through which the program reaches audio and MIDI hardware and hosted
+// plug-ins: the MIDI output table, one audio graph per open score (at most five) with its
+// mixer buses, the player that renders the selected graph and drives the sequencer clock, and
+// the play head. Node, bus and connection operations act on the selected graph (m_curGraph)
+// and answer -1, false, empty or null when it or the node is missing. Message thread unless
+// said otherwise. The thread base is the offline export's render loop.
+class CAudioEngine : public juce::Thread
 {
 public:
     CAudioEngine();
-    ~CAudioEngine();
+    ~CAudioEngine() override;
 
     void ShowAudioSettings() {}
     void ShowMidiSettings() {}
     void ShowPluginManager() {}
     // Controller 122 (127 on, 0 off) on channel 1 of every MIDI output.
-    void SendLocalControl (bool on) { (void) on; }
-    // Controller 123 on all 16 channels of every MIDI output.
-    void SendAllNotesOff() {}
+    void SendLocalControl (bool on);
+    // Controller 123 on all 16 channels of every MIDI output and of both GM Players.
+    void AllNotesOff();
+    void SendAllNotesOff() { AllNotesOff(); }
 
     static constexpr int kNumMidiSlots = 256;
-    // Delivers one message by device id: 2-1999 go at once to the output in slot id + 2
-    // (dropped when the slot is empty or beyond the table). Built-in players (0, 1) and
-    // plug-in nodes (2000 and up) have no graph yet: dropped. Any thread.
+    static constexpr int kNumGraphSlots = 5;
+    // Delivers one message by device id: below 0 dropped; 0 and 1 the GM Players of the
+    // selected graph; 2-1999 at once to the output in slot id + 2; 2000-2999 node id - 2000 and
+    // 3000 and above node id - 3000 (as a 16-bit value), into the node's pending MIDI with the
+    // part. Any thread: the audio thread during playback, the message thread for test notes.
     void SendMidiMessage (int deviceId, int part, const juce::MidiMessage& message);
     // Puts a sink into a slot (null empties it); message thread, while nothing plays.
     void SetMidiOutput (int slot, std::unique_ptr<CMidiOutputSink> sink);
     // "GM Player 1", "GM Player 2", then every system output that was listed.
     const juce::StringArray& GetOutputNames() const { return m_outputNames; }
+    int CountMidiOutputs() const { return m_outputNames.size(); }
+
+    // ---- graph slots
+    // A new graph in the first free slot, selected and initialised (output node, bus nodes,
+    // two GM Players on program 0); the slot or -1 when all five are taken.
+    int CreateScoreGraph();
+    void SelectScoreGraph (int slot);
+    void DeleteScoreGraph (int slot);
+    CAudioProcessorGraph* GetGraph (int slot) const;
+    CAudioProcessorGraph* GetCurrentGraph() const { return m_curGraph; }
+    int GetCurrentSlot() const { return m_currentSlot; }
+
+    // ---- nodes (the selected graph takes ownership of processors it accepts)
+    // nodeId 0 = a new id; the id, or -1 when refused (the processor is deleted then).
+    int AddNode (juce::AudioProcessor* processor, int nodeId);
+    void AddGMPlayer (int index);
+    // 2000 Reverb and 2001 Equalizer (not built yet: -1), n the n-th effect of the known list.
+    int CreateEffectNode (int choice);
+    int CreatePluginNode (int knownIndex);
+    int CreateInstrumentNode (int n);
+    int ClonePluginNode (int node);
+    // Kept while a track bus still has it as its source; otherwise removed.
+    void RemoveNode (int node);
+    void ReleaseNode (int node);
+    bool HasNodeProcessor (int node) const;
+
+    // ---- connections
+    bool Connect (int src, int srcChannel, int dst, int dstChannel);
+    bool Disconnect (int src, int srcChannel, int dst, int dstChannel);
+    void DisconnectNode (int node);
+    void ConnectNodeToOutput (int node);
+
+    // ---- queries
+    juce::AudioProcessor* GetNodeProcessor (int node) const;
+    juce::String GetPluginName (int node, bool descriptive) const;
+    int GetNodePartCount (int node) const;
+    juce::String GetNodePartName (int node, int part) const;
+    int GetNodeOutputCount (int node) const;
+    // -1 for an index other than 0 or 1; 0 when not created.
+    int GetGMPlayerNode (int index) const;
+    int GetAudioOutputNode() const;
+    int CountInstrumentPlugins() const;
+    int CountEffectPlugins() const;
+
+    // ---- buses of the selected graph
+    TBus* GetBus (int kind, int index) const;
+    TBus* GetTrackBus (int n) const { return GetBus (0, n); }
+    TBus* GetGroupBus (int n) const { return GetBus (1, n); }
+    TBus* GetEffectBus (int n) const { return GetBus (2, n); }
+    TBus* GetMasterBus() const { return m_curGraph != nullptr ? GetBus (3, 0) : nullptr; }
+    int CountGroupBuses() const { return m_curGraph != nullptr ? m_curGraph->CountGroupBuses() : 0; }
+    int CountEffectBuses() const { return m_curGraph != nullptr ? m_curGraph->CountEffectBuses() : 0; }
+    int AddTrackBus();
+    int AddGroupBus();
+    void RemoveGroupBus (int n);
+    void AddGroupSource (int node, int n);
+    void RemoveGroupSource (int node, int n);
+    void RemoveMasterSource (int node);
+    void CopyGroupBuses (std::vector<TBus>& copy) const;
+    void SwapGroupBuses (std::vector<TBus>& other);
+
+    // ---- node ids of a graph document being loaded
+    // The graph node of a stored id; -1 for ids outside 0..4095 or not loaded.
+    int RemapNodeId (int storedId) const;
+    void SetNodeRemap (int storedId, int node);
+    void ClearNodeRemap();
+
+    // ---- clock and play head
+    // Tempo in hundredths of beats per minute; the frame rate follows the active score. Audio thread.
+    void SetPlayHeadTempo (int tempo, int numerator, int denominator);
+    CAudioPlayHead& GetPlayHead() { return m_playHead; }
+    CAudioProcessorPlayer& GetPlayer() { return m_player; }
+    // The rate the sequencer clock counts with: the device's, or the export's; 0 = none.
+    float GetSampleRate() const { return m_sampleRate; }
+    void SetSampleRate (float rate);
+
+    // The offline export's render loop (the engine's thread).
+    void run() override;
 
 private:
-    // Opens every listed system output except "GS Wavetable" ones into slots from 4.
     void OpenMidiOutputs();
+    void InitGraph();
+    void RemoveNodeIfUnused (int node, bool closeWindows);
+    juce::AudioProcessorGraph::Node* FindNode (int node) const;
+    // Entry n of the known list among instruments (true) or effects (false); null when none.
+    const juce::PluginDescription* FindKnown (int n, bool instrument) const;
+    int CreateFromDescription (const juce::PluginDescription& description);
 
-    std::array<std::unique_ptr<CMidiOutputSink>, kNumMidiSlots> m_midiOutputs;
+    std::array<int32_t, 4096> m_nodeRemap;
+    std::array<std::unique_ptr<CMidiOutputSink>, kNumMidiSlots> m_outputs;
+    juce::KnownPluginList m_knownPlugins;
+    int32_t m_currentSlot = -1;
+    CAudioProcessorPlayer m_player;
+    CAudioPlayHead m_playHead;
+    juce::AudioPluginFormatManager m_formatManager;
+    std::array<std::unique_ptr<CAudioProcessorGraph>, kNumGraphSlots> m_graphs;
+    std::unique_ptr<juce::AudioProcessorGraph> m_emptyGraph;
+    CAudioProcessorGraph* m_curGraph = nullptr;
+    float m_sampleRate = 0.0f;
     juce::StringArray m_outputNames;
 };
 

@@ -175,9 +175,10 @@ bool CMidi::SetTempo (int64_t tempo)
     return true;
 }
 
-bool CMidi::SetTempoAndMeter (int64_t tempo, int, int)
+bool CMidi::SetTempoAndMeter (int64_t tempo, int numerator, int denominator)
 {
-    // The engine's play head takes the meter once the audio callback exists.
+    if (gAudioEngine != nullptr)
+        gAudioEngine->SetPlayHeadTempo ((int) tempo, numerator, denominator);
     return SetTempo (tempo);
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include "synth/MSynModuleGs.h"
+
+// The GM Player's synthesizer: the GS module with one port of 16 parts, two drum maps, 128
+// voices, a stereo output with reverb and chorus sends, and the bank "GM Sounds" of the
+// resources folder. Without a readable bank it stays silent. One thread at a time.
+class CGMCore : public MSynModuleGs
+{
+public:
+    CGMCore();
+
+    // Applies every message of the buffer in order before the block renders (sample positions
+    // are not used). System exclusive is skipped; a note-on with velocity 0 is a note-off.
+    void ProcessMidiBuffer (const juce::MidiBuffer& midi);
+    // One short message (raw bytes, status first). Render thread.
+    void ProcessMessage (const uint8_t* bytes, int size);
+
+    // Where the GM Players read their bank.
+    static juce::File GetBankFile();
+
+private:
+    // The parts of the one port, then the module's initialisation and GS reset; -1 when a part
+    // could not be made (its messages are then ignored).
+    int32_t CreateParts();
+};

@@ -1,0 +1,69 @@
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "audio/TPendingMidi.h"
+
+// Base of every processor in a score graph: defaults for the framework's abstract operations,
+// and the four operations the program needs of every node: parts (independently addressed MIDI
+// inputs), controller assignments, and handing one message to a part outside the block call.
+// The framework stays as Debian ships it; this layer carries the additions instead.
+class CPluginInstance : public juce::AudioPluginInstance
+{
+public:
+    CPluginInstance();
+    ~CPluginInstance() override;
+
+    // Stores the rate in m_sampleRate. Render thread, before rendering.
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    bool silenceInProducesSilenceOut() const override { return true; }
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+    void* getPlatformSpecificData() override { return nullptr; }
+
+    // The index-based parameter interface the mixer uses (gain, pan, send level).
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override { return 1; }
+    const juce::String getParameterName (int) override { return {}; }
+    const juce::String getParameterText (int) override { return {}; }
+    float getParameter (int) override { return 0.0f; }
+    void setParameter (int, float) override {}
+    const juce::String getInputChannelName (int) const override { return {}; }
+    const juce::String getOutputChannelName (int) const override { return {}; }
+    bool isInputChannelStereoPair (int) const override { return false; }
+    bool isOutputChannelStereoPair (int) const override { return false; }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    // The parameter a controller (0-127, 128 channel pressure, 129 pitch bend) of a channel
+    // (0-15) of a part is mapped to; false (parameterId untouched) when none.
+    virtual bool getMidiControllerAssignment (int part, int16_t channel, int16_t controller, int32_t& parameterId);
+    // Number of parts (MIDI input buses) and their names; 0 and empty by default.
+    virtual int getNumParts();
+    virtual juce::String getPartName (int part);
+    // Hands one message to a part; by default it goes into the pending MIDI, which the node
+    // takes into its next block. Any thread; never blocks (a full queue drops and counts).
+    virtual void addMidiMessage (int part, const juce::MidiMessage& message, int sampleNumber);
+
+    TPendingMidi& GetPendingMidi() { return m_pendingMidi; }
+
+protected:
+    // Moves the pending MIDI into the block's buffer. Render thread.
+    void TakePendingMidi (juce::MidiBuffer& midi, int numSamples) { m_pendingMidi.DrainInto (midi, numSamples); }
+    // Fills the fields the internal processors share: format "Internal", the maker's name,
+    // version "1.00", the name's hash as id, 2 inputs and 2 outputs, not an instrument.
+    static void FillInternalDescription (juce::PluginDescription& d, const juce::String& name, const juce::String& category);
+
+    double m_sampleRate = 0.0;
+
+private:
+    TPendingMidi m_pendingMidi;
+};
