@@ -42,7 +42,12 @@ struct TImportScope
 };
 } // namespace
 
-CMusicXMLReader::CMusicXMLReader() { m_parts.resize (kMaxParts); m_groups.resize (kMaxParts); }
+CMusicXMLReader::CMusicXMLReader()
+{
+    m_parts.resize (kMaxParts);
+    m_groups.resize (kMaxParts);
+    m_pedal.value = -1;
+}
 
 CMusicXMLReader::~CMusicXMLReader() = default;
 
@@ -148,6 +153,12 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pendingSlurs.clear();
     m_pendingTuplets.clear();
     m_pendingGliss.clear();
+    m_pendingWedges.clear();
+    m_pendingOctaves.clear();
+    m_pedal = TXmlItem {};
+    m_pedal.value = -1;
+    m_endingStart = -1;
+    p.octaveShift = 0;
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);
     std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);
     m_keyInForce = 0;
@@ -162,6 +173,15 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
             return err;
         ++measure;
     }
+    // an octave shift the part never stops runs to its end: its notes were written shifted
+    if (measure > 0)
+        for (TXmlItem o : m_pendingOctaves)
+        {
+            o.endMeasure = std::min (measure, m_pScore->GetNumBars()) - 1;
+            o.endClock = std::max (0, m_pScore->GetBar (o.endMeasure)->GetBarClocks() - 1);
+            m_items.push_back (o);
+        }
+    m_pendingOctaves.clear();
     if (p.showName != 0)
         m_pTrack->m_flags |= CTrack::kShowName;
     ++m_partsRead;
@@ -192,6 +212,8 @@ bool CMusicXMLReader::FinishScore()
     m_completeBeams.clear();
     if (ok)
         ok = MakeSpanners();
+    if (ok)
+        ok = MakeItems();
     // a note marked beamed that no beam holds (a group the file never ended) shows its flag
     std::unordered_set<const CBarItem*> held;
     for (int t = 0; t < s.GetNumTracks(); ++t)

@@ -115,13 +115,45 @@ struct TXmlBeamGroup
     TXmlBeamSegment segments[kMaxSegments];
 };
 
+// One direction element: where its items go.
+struct TXmlDirection
+{
+    bool above = true;
+    int staff = 0;
+    bool hasSoundTempo = false;
+    int soundTempo = 0; // quarter notes per minute
+    int offset = 0;     // clocks
+    int playOffset = 0; // clocks, minus the offset when the offset is not heard
+};
+
+// A point item of a direction, lyric or harmony, made once the measures' slots are settled.
+struct TXmlItem
+{
+    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin };
+    EKind kind = kText;
+    int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
+    bool above = true;
+    bool hasX = false;
+    int x = 0, relX = 0, y = 0; // as each maker reads them
+    int playOffset = 0;
+    juce::String text;
+    TFontInfo font {};
+    int value = 0;               // dynamic kind, symbol glyph, chord library index, lyric line
+    int beatUnit = -1, perMinute = 0;
+    bool dotted = false, parens = false, showMetro = false;
+    bool hyphen = false, extender = false;
+    // spans (ottavas, hairpins)
+    int number = 0, endMeasure = 0, endClock = 0, endX = 0, size = 0, endPlayOffset = 0;
+    int hairpinKind = 0; // 0 crescendo, 1 diminuendo
+};
+
 // One score-part and what its part element collects while it is read.
 struct TXmlPart
 {
     juce::String id, name, abbreviation, scoreInstrumentId, instrumentName, midiInstrumentId;
     int channel = 0;  // 1-based as read; 0 = not given
     int program = 0;  // 1-based as read; 0 = not given
-    int octaveShift = 0;
+    int octaveShift = 0; // size of the octave shift in force: 8, 15, 22 down, negative up
     int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
     int lyricOffsets[8] {};
     uint8_t showName = 0;
@@ -202,6 +234,8 @@ private:
     // clocks of a duration element's value under the divisions in force (0 without divisions)
     int DurationToClocks (int64_t duration) const;
     int ClefInForce (int staff) const;
+    // octaves the shift in force moves the written notes: 15 is two octaves, not one
+    static int ShiftOctaves (int size) { return size >= 8 ? (size - 1) / 7 : size <= -8 ? -((-size - 1) / 7) : 0; }
 
     // ---- notes (CMusicXMLReaderNotes.cpp)
     int ReadNote (const juce::XmlElement& e);
@@ -217,6 +251,33 @@ private:
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
     void OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations);
+
+    // ---- directions, lyrics and harmony (CMusicXMLReaderDirections.cpp)
+    int ReadDirection (const juce::XmlElement& e);
+    int ReadWedge (const juce::XmlElement& e, const TXmlDirection& d);
+    int ReadWords (const juce::XmlElement& e, const TXmlDirection& d);
+    int ReadDynamics (const juce::XmlElement& e, const TXmlDirection& d, int clock);
+    int ReadMetronome (const juce::XmlElement& e, const TXmlDirection& d);
+    int ReadOctaveShift (const juce::XmlElement& e, const TXmlDirection& d);
+    int ReadPedal (const juce::XmlElement& e, const TXmlDirection& d);
+    void ReadLyric (const TXmlNote& n, const juce::XmlElement& e);
+    int ReadHarmony (const juce::XmlElement& e);
+    void ReadEnding (const juce::XmlElement& e);
+    bool MakeItems();
+    bool MakeText (const TXmlItem& r);
+    bool MakeTempo (const TXmlItem& r);
+    bool MakeDynamic (const TXmlItem& r);
+    bool MakeHairpin (const TXmlItem& r);
+    bool MakeOttava (const TXmlItem& r);
+    bool MakePedalSymbol (const TXmlItem& r);
+    bool MakeLyric (const TXmlItem& r);
+    bool MakeChord (const TXmlItem& r);
+    // the direction position: current clock + offset - grace offset of the last note
+    int DirectionClock (const TXmlDirection& d) const;
+    // tenths of default-y (else relative-y) to hundredths of an inch; def without either
+    int ConvertY (const juce::XmlElement& e, int def) const;
+    // slot of an item with a default-x in tenths, or the clock's slot
+    int PlaceSlot (const TXmlItem& r, CBar* bar) const;
 
     // ---- spanners (CMusicXMLReaderSpanners.cpp); made once every measure's slots are known
     void ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
@@ -285,6 +346,12 @@ private:
     std::vector<TXmlSlur> m_pendingSlurs, m_completeSlurs;
     std::vector<TXmlTuplet> m_pendingTuplets, m_completeTuplets;
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
+    // direction items of every part, made after the slots
+    std::vector<TXmlItem> m_items;
+    std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;
+    TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
+    int m_endingStart = -1, m_endingHeight = 30;
+    juce::String m_lastDirectionType;
     // slurs take their side from the stems until the file places one itself
     bool m_bSlurSidesByStems = true;
 

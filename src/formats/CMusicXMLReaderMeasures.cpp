@@ -8,6 +8,7 @@
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
+#include "items/CTextJumper.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -111,6 +112,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     if (m_pBar == nullptr || m_pTrkBar == nullptr)
         return kMusicXmlNotBuilt;
     m_pTrkBar->LinkChain();
+    m_lastDirectionType = {};
 
     for (const auto* c : e.getChildIterator())
     {
@@ -122,6 +124,10 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadAttributes (*c);
         else if (tag == "note")
             err = ReadNote (*c);
+        else if (tag == "direction")
+            err = ReadDirection (*c);
+        else if (tag == "harmony")
+            err = ReadHarmony (*c);
         else if (tag == "backup")
         {
             if (m_clock != 0)
@@ -257,6 +263,17 @@ int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)
                     return kMusicXmlNotBuilt;
             }
         }
+        else if (c->hasTagName ("segno") && m_partsRead == 0)
+        {
+            CTextJumper j;
+            j.IBarItem (0, 0, 0);
+            j.InitJumper (CJumper::kSegno);
+            j.m_textHOffset = (int16_t) std::clamp<int64_t> (AttrInt (*c, "relative-x") * 1000, -32000, 32000);
+            if (m_pBar->InsertItem (&j) == nullptr)
+                return kMusicXmlNotBuilt;
+        }
+        else if (c->hasTagName ("ending"))
+            ReadEnding (*c);
     }
     if (atEnd)
         m_pBar->SetRightType (type);

@@ -105,6 +105,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     int numBeams = 0;
     const juce::XmlElement* notations[8] {};
     int numNotations = 0;
+    const juce::XmlElement* lyrics[8] {};
+    int numLyrics = 0;
     n.measure = m_measure;
     n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
@@ -160,7 +162,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         {
             n.step = StepIndex (ChildText (*c, "step"));
             n.alter = ClampInt (ChildInt (*c, "alter"), -2, 2);
-            n.octave = ClampInt (ChildInt (*c, "octave") - m_parts[(size_t) m_partIndex].octaveShift / 8, 0, 9);
+            n.octave = ClampInt (ChildInt (*c, "octave") - ShiftOctaves (m_parts[(size_t) m_partIndex].octaveShift), 0, 9);
         }
         else if (tag == "unpitched")
         {
@@ -193,6 +195,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             if (numNotations < (int) std::size (notations))
                 notations[numNotations++] = c;
         }
+        else if (tag == "lyric")
+        {
+            if (numLyrics < (int) std::size (lyrics))
+                lyrics[numLyrics++] = c;
+        }
         else if (tag == "time-modification")
         {
             n.actualNotes = ClampInt (ChildInt (*c, "actual-notes"), 0, 255);
@@ -220,6 +227,9 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         return kMusicXmlNotBuilt;
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
+    if (! n.rest)
+        for (int i = 0; i < numLyrics; ++i)
+            ReadLyric (n, *lyrics[i]);
     TXmlBeamGroup& group = m_beamGroups[n.voice][n.grace ? 1 : 0];
     if (n.beamEnd && group.active)
     {
@@ -251,6 +261,13 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
         }
         else if (tag == "articulations" || tag == "ornaments")
             ReadMarks (n, *c);
+        else if (tag == "dynamics")
+        {
+            TXmlDirection d;
+            d.staff = n.staff;
+            d.above = Placement (c->getStringAttribute ("placement")) == 1;
+            ReadDynamics (*c, d, n.clock);
+        }
         else if (tag == "arpeggiate")
             AddMarkSlot (n, 0, 31);
         else if (tag == "fermata")

@@ -31,7 +31,8 @@ int Pitch (int step, int alter, int octave) { return std::clamp (gPitchUtil.Step
 // Number attribute as a 0-based index; -1 when out of range.
 int NumberIndex (const juce::XmlElement& e, int def)
 {
-    const int64_t v = AttrInt (e, "number", def);
+    // a number that is not one ("verse") names no spanner
+    const int64_t v = e.hasAttribute ("number") ? ParseInt (e.getStringAttribute ("number"), -1) : def;
     return v >= 1 && v <= kMaxNumber ? (int) v - 1 : -1;
 }
 

@@ -1,6 +1,7 @@
 // The imported fixture score drawn as its first page, compared with a reviewed picture.
 #include "formats/MusicXMLTestSupport.h"
 #include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
 #include "score/CPage.h"
 #include "score/PageDrawState.h"
@@ -9,6 +10,8 @@
 TEST_F (MusicXMLFixture, FirstPageMatchesReviewedPicture)
 {
     gEngraver.SetDefaults();
+    // the fonts a user's preferences give words, lyrics and tempo marks
+    TPreferences::SetDefaults (gPrefs);
     gDeferredItems.clear();
     gFlags[kFlagPageImage] = 1;
     int err = -1;

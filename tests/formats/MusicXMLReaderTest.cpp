@@ -450,6 +450,19 @@ TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
         { "unknown elements", OnePart ("<foo><bar/></foo><measure number=\"1\"><zap/>" + Attr() + "<note><zip/><pitch><step>C</step><octave>4</octave><zz/></pitch><duration>1</duration></note></measure>", "<unknown a=\"1\"/>") },
         { "score-part without part", "<score-partwise><part-list><score-part id=\"P1\"/><score-part id=\"P2\"/></part-list><part id=\"P1\"><measure number=\"1\"/></part></score-partwise>" },
         { "part given twice", "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P1\"><measure number=\"1\"/></part><part id=\"P1\"><measure number=\"1\"/><measure number=\"2\"/></part></score-partwise>" },
+        { "directions out of range",
+          measure (Attr() + "<direction><direction-type><words>" + juce::String::repeatedString ("long ", 100) + "</words></direction-type><sound tempo=\"1e300\"/><offset>99999999999</offset></direction>"
+                   "<direction><direction-type><metronome parentheses=\"yes\"><beat-unit>garbage</beat-unit><per-minute>99999999999</per-minute></metronome></direction-type><sound tempo=\"-5\"/></direction>"
+                   "<direction><direction-type><words>pizz." + juce::String::repeatedString ("x", 300) + "</words></direction-type><sound tempo=\"abc\"/></direction>"
+                   "<direction><direction-type><wedge type=\"crescendo\" number=\"-1\" default-x=\"99999999\"/></direction-type><staff>99</staff></direction>"
+                   "<direction><direction-type><octave-shift type=\"down\" size=\"2147483648\"/></direction-type></direction>"
+                   "<direction><direction-type><pedal type=\"change\"/></direction-type><direction-type><coda relative-x=\"1e12\"/></direction-type></direction>"
+                   "<direction><direction-type><dynamics default-y=\"99999999\"><sfffffz/></dynamics></direction-type></direction>"
+                   "<harmony><root><root-step>Z</root-step><root-alter>99</root-alter></root><kind text=\"" + juce::String::repeatedString ("m", 500) + "\"/></harmony>"
+                   "<barline><segno relative-x=\"-1e12\"/><ending number=\"99\" type=\"start\" default-y=\"1e9\"/></barline>"
+                   "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration><type>whole</type><lyric number=\"1\" default-y=\"99999999\"><text>"
+                   + juce::String::repeatedString ("syllable", 60) + "</text></lyric><notations><tied type=\"start\"/><slur type=\"start\" number=\"16\"/><tuplet type=\"start\"/><glissando type=\"start\"/></notations></note>"
+                   "<barline location=\"right\"><ending number=\"99\" type=\"stop\"/></barline>") },
         { "pitch out of range", measure (Attr() + "<note><pitch><step>X</step><alter>99</alter><octave>-40</octave></pitch><duration>1</duration></note>" + Note ("B", 99, 1, "quarter")) },
     };
     for (const auto& [name, text] : cases)

@@ -1,0 +1,777 @@
+// The MusicXML importer's directions (words, tempo, dynamics, wedges, octave shifts, pedals,
+// coda), lyrics, endings and harmony. The items are collected while the measures are read and
+// made once every measure's slots are settled.
+#include "formats/CMusicXMLReader.h"
+#include <algorithm>
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "formats/MusicXMLValues.h"
+#include "formats/ReadMusicXMLFile.h"
+#include "items/CDurationUtil.h"
+#include "items/CDynamic.h"
+#include "items/CEnding.h"
+#include "items/CExpression.h"
+#include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
+#include "items/CLyric.h"
+#include "items/COttava.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/CTextJumper.h"
+#include "items/TExprPlayback.h"
+#include "libraries/CGuitarLib.h"
+#include "libraries/ChordNameLookup.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+using namespace MusicXMLValues;
+
+namespace
+{
+constexpr int kMaxClock = 30000;
+constexpr size_t kMaxPending = 256;
+constexpr size_t kMaxItems = 1000000;
+constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655;
+
+int BeatUnitIndex (const juce::String& t, int current)
+{
+    static const std::pair<const char*, int> names[] = {
+        { "breve", 0 }, { "whole", 1 }, { "half", 2 }, { "quarter", 3 }, { "eighth", 4 }, { "16th", 5 }, { "sixteenth", 5 },
+        { "32nd", 6 }, { "thirtysecond", 6 }, { "64th", 7 }, { "sixtyFourth", 7 }, { "sixty-fourth", 7 },
+    };
+    for (const auto& [name, index] : names)
+        if (t == name)
+            return index;
+    return current;
+}
+
+// Index of a dynamic name; -1 for names that are not one of the sixteen.
+int DynamicKind (const juce::String& name)
+{
+    for (int i = 0; i < kNumDynamicKinds; ++i)
+        if (name == gDynamicNames[i])
+            return i;
+    return -1;
+}
+
+int16_t Short (int64_t v) { return (int16_t) std::clamp<int64_t> (v, -32000, 32000); }
+
+// A position attribute in tenths, kept where the arithmetic on it cannot overflow.
+int Tenths (const juce::XmlElement& e, const char* name, int def = 0) { return ClampInt (AttrInt (e, name, def), -100000, 100000); }
+} // namespace
+
+int CMusicXMLReader::DirectionClock (const TXmlDirection& d) const
+{
+    return std::clamp (m_clock + d.offset - m_graceOffset, 0, kMaxClock);
+}
+
+int CMusicXMLReader::ConvertY (const juce::XmlElement& e, int def) const
+{
+    const char* attr = e.hasAttribute ("default-y") ? "default-y" : e.hasAttribute ("relative-y") ? "relative-y" : nullptr;
+    if (attr == nullptr)
+        return def;
+    return (int) std::clamp (AttrReal (e, attr) * m_millimeters / m_tenths / 25.4 * 100, -100000.0, 100000.0);
+}
+
+int CMusicXMLReader::PlaceSlot (const TXmlItem& r, CBar* bar) const
+{
+    const std::vector<TXmlMeasure>& measures = m_parts[(size_t) r.track].measures;
+    const int width = r.measure < (int) measures.size() ? measures[(size_t) r.measure].width : 0;
+    if (! r.hasX || width <= 0)
+        return bar->ClockToSlot (r.clock, false);
+    int x = r.x;
+    if (bar->GetLine() != nullptr && bar->GetLine()->m_firstBar == r.measure)
+        x -= 60;
+    // a default-x outside the measure stays at its edge
+    return std::clamp ((int) ((double) x / width * 1024), 0, 1023);
+}
+
+// ---- reading
+
+int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
+{
+    TXmlDirection d;
+    d.above = Placement (e.getStringAttribute ("placement")) != -1;
+    const int64_t staff = ChildInt (e, "staff", 1) - 1;
+    d.staff = staff >= 0 && staff < std::min (m_pTrack->GetNumStaves(), kMaxClefStaves) ? (int) staff : 0;
+    if (const auto* offset = e.getChildByName ("offset"))
+    {
+        d.offset = std::clamp (DurationToClocks (std::abs (ParseInt (offset->getAllSubText(), 0))), 0, kMaxClock);
+        if (ParseInt (offset->getAllSubText(), 0) < 0)
+            d.offset = -d.offset;
+        if (offset->getStringAttribute ("sound") == "no")
+            d.playOffset = -d.offset;
+    }
+    if (const auto* sound = e.getChildByName ("sound"))
+        if (sound->hasAttribute ("tempo"))
+        {
+            // a sound without a tempo sets none (words under it stay words)
+            const double tempo = AttrReal (*sound, "tempo", 0);
+            if (tempo >= 1)
+            {
+                d.hasSoundTempo = true;
+                d.soundTempo = (int) std::lround (std::min (tempo, 1000.0));
+            }
+        }
+    for (const auto* type : e.getChildWithTagNameIterator ("direction-type"))
+    {
+        const juce::XmlElement* c = type->getFirstChildElement();
+        if (c == nullptr)
+            continue;
+        const juce::String tag = c->getTagName();
+        int err = 0;
+        if (tag == "wedge")
+            err = ReadWedge (*c, d);
+        else if (tag == "words")
+            err = ReadWords (*c, d);
+        else if (tag == "dynamics")
+            err = ReadDynamics (*c, d, std::max (0, m_clock - m_graceOffset));
+        else if (tag == "octave-shift")
+            err = ReadOctaveShift (*c, d);
+        else if (tag == "metronome")
+            err = ReadMetronome (*c, d);
+        else if (tag == "pedal")
+            err = ReadPedal (*c, d);
+        else if (tag == "coda" && m_partsRead == 0)
+        {
+            // a mark of the measure: the first part's serves every part
+            CTextJumper j;
+            j.IBarItem (0, 0, 0);
+            j.InitJumper (CJumper::kCoda);
+            j.m_textHOffset = Short (AttrInt (*c, "relative-x") * 1000);
+            if (m_pBar->InsertItem (&j) == nullptr)
+                return kMusicXmlNotBuilt;
+        }
+        if (err != 0)
+            return err;
+        m_lastDirectionType = tag;
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    const int number = (int) AttrInt (e, "number", 1) - 1;
+    const int y = ConvertY (e, -60);
+    const int defaultX = Tenths (e, "default-x");
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "stop")
+    {
+        const auto it = std::find_if (m_pendingWedges.begin(), m_pendingWedges.end(), [number] (const TXmlItem& w) { return w.number == number; });
+        if (it == m_pendingWedges.end())
+            return 0;
+        TXmlItem w = *it;
+        m_pendingWedges.erase (it);
+        w.endMeasure = m_measure;
+        w.endClock = DirectionClock (d);
+        w.endPlayOffset = d.playOffset;
+        if (w.measure == w.endMeasure && w.clock == w.endClock)
+            w.clock = m_lastNoteClock;
+        if (m_lastDirectionType == "dynamics")
+            w.endX = defaultX != 0 ? defaultX : w.endX - 10;
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (w);
+    }
+    else if ((type == "crescendo" || type == "diminuendo") && m_pendingWedges.size() < kMaxPending)
+    {
+        TXmlItem w;
+        w.kind = TXmlItem::kHairpin;
+        w.track = m_partIndex;
+        w.measure = m_measure;
+        w.clock = DirectionClock (d);
+        w.playOffset = d.playOffset;
+        w.staff = d.staff;
+        w.hairpinKind = type == "crescendo" ? 0 : 1;
+        w.hasX = e.hasAttribute ("default-x");
+        w.x = defaultX + (m_lastDirectionType == "dynamics" ? 20 : 0);
+        w.y = d.above ? -10 * y - 400 : -10 * y;
+        w.relX = Tenths (e, "relative-x");
+        w.number = number;
+        m_pendingWedges.push_back (w);
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    TXmlItem r;
+    r.track = m_partIndex;
+    r.above = d.above;
+    r.measure = m_measure;
+    r.clock = DirectionClock (d);
+    r.staff = d.staff;
+    r.font = d.hasSoundTempo ? m_tempoFont : m_wordFont;
+    ReadFont (e, r.font);
+    r.text = e.getAllSubText().trim();
+    r.hasX = e.hasAttribute ("default-x");
+    r.x = Tenths (e, "default-x");
+    if (e.hasAttribute ("relative-y"))
+        r.y = Tenths (e, "relative-y") + (d.above ? 0 : 40);
+    else
+        r.y = d.above ? Tenths (e, "default-y") : std::abs (Tenths (e, "default-y"));
+    if (r.text.isEmpty() || m_items.size() >= kMaxItems)
+        return 0;
+    const juce::String lower = r.text.toLowerCase();
+    if (lower.contains ("cresc") || lower.contains ("diminuendo"))
+    {
+        // a written crescendo: the text is drawn in place of a wedge
+        r.kind = TXmlItem::kHairpin;
+        r.endMeasure = r.measure;
+        r.endClock = std::min (kMaxClock, r.clock + 1);
+        r.playOffset = d.playOffset;
+        r.hairpinKind = lower.contains ("decresc") || lower.contains ("dim") ? 1 : 0;
+    }
+    else if (d.hasSoundTempo)
+    {
+        r.kind = TXmlItem::kTempo;
+        r.beatUnit = 3;
+        r.perMinute = d.soundTempo;
+    }
+    else
+        r.kind = TXmlItem::kText;
+    m_items.push_back (r);
+    return 0;
+}
+
+int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirection& d, int clock)
+{
+    const juce::XmlElement* child = e.getFirstChildElement();
+    if (child == nullptr || m_items.size() >= kMaxItems)
+        return 0;
+    const int kind = DynamicKind (child->getTagName());
+    if (kind < 0)
+        return 0; // a dynamic the item cannot show
+    TXmlItem r;
+    r.kind = TXmlItem::kDynamic;
+    r.track = m_partIndex;
+    r.measure = m_measure;
+    r.clock = clock;
+    r.staff = d.staff;
+    r.above = d.above;
+    r.value = kind;
+    r.playOffset = d.playOffset;
+    int y = ConvertY (e, -60);
+    y = d.above ? -10 * y - 600 : -10 * y - 300;
+    r.y = y < -400 ? y - 150 : y + 150;
+    r.hasX = e.hasAttribute ("default-x");
+    r.x = Tenths (e, "default-x");
+    r.relX = Tenths (e, "relative-x") * 10 + (e.getStringAttribute ("halign") != "left" ? 100 : 0);
+    r.text = child->getTagName();
+    m_items.push_back (r);
+    return 0;
+}
+
+int CMusicXMLReader::ReadMetronome (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    TXmlItem r;
+    r.kind = TXmlItem::kTempo;
+    r.track = m_partIndex;
+    r.above = d.above;
+    r.measure = m_measure;
+    r.clock = std::clamp (m_clock, 0, kMaxClock);
+    r.font = gPrefs.m_fonts[kFontMetronome];
+    ReadFont (e, r.font);
+    r.showMetro = true;
+    r.parens = e.hasAttribute ("parentheses");
+    int perMinute = 0;
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("beat-unit"))
+            r.beatUnit = BeatUnitIndex (c->getAllSubText().trim(), r.beatUnit);
+        else if (c->hasTagName ("beat-unit-dot"))
+            r.dotted = true;
+        else if (c->hasTagName ("per-minute"))
+            perMinute = (int) std::clamp<int64_t> (ParseInt (c->getAllSubText(), 0), 0, 1000);
+    }
+    if (r.beatUnit < 0)
+        r.beatUnit = 3;
+    // without its own figure the mark shows the sound's quarter tempo in its beat unit
+    if (perMinute <= 0 && d.hasSoundTempo)
+    {
+        const int beatClocks = gDurationUtil.GetClocks (r.beatUnit) * (r.dotted ? 3 : 2) / 2;
+        perMinute = beatClocks > 0 ? d.soundTempo * 480 / beatClocks : 0;
+    }
+    if (perMinute <= 0 || m_items.size() >= kMaxItems)
+        return 0;
+    r.perMinute = perMinute;
+    if (e.hasAttribute ("default-y"))
+        r.y = Tenths (e, "default-y");
+    m_items.push_back (r);
+    return 0;
+}
+
+int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    TXmlPart& part = m_parts[(size_t) m_partIndex];
+    const int number = (int) AttrInt (e, "number", 1) - 1;
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "stop")
+    {
+        part.octaveShift = 0;
+        const auto it = std::find_if (m_pendingOctaves.begin(), m_pendingOctaves.end(), [number] (const TXmlItem& o) { return o.number == number; });
+        if (it == m_pendingOctaves.end())
+            return 0;
+        TXmlItem o = *it;
+        m_pendingOctaves.erase (it);
+        o.endMeasure = m_measure;
+        o.endClock = DirectionClock (d);
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (o);
+    }
+    else if (type == "up" || type == "down")
+    {
+        const int64_t size = AttrInt (e, "size", 8);
+        if (size != 8 && size != 15 && size != 22)
+            return 0; // no sign for other sizes
+        part.octaveShift = (int) (type == "up" ? -size : size);
+        if (m_pendingOctaves.size() >= kMaxPending)
+            return 0;
+        TXmlItem o;
+        o.kind = TXmlItem::kOttava;
+        o.track = m_partIndex;
+        o.number = number;
+        o.measure = m_measure;
+        o.clock = DirectionClock (d);
+        o.staff = d.staff;
+        o.size = part.octaveShift;
+        m_pendingOctaves.push_back (o);
+    }
+    return 0;
+}
+
+int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    const juce::String type = e.getStringAttribute ("type");
+    const bool idle = m_pedal.value < 0;
+    if (type == "start" && idle)
+    {
+        m_pedal = TXmlItem {};
+        m_pedal.kind = TXmlItem::kSymbol;
+        m_pedal.track = m_partIndex;
+        m_pedal.measure = m_measure;
+        m_pedal.clock = DirectionClock (d);
+        m_pedal.playOffset = d.playOffset;
+        m_pedal.staff = d.staff;
+        m_pedal.x = e.hasAttribute ("default-x") ? 0 : Tenths (e, "relative-x");
+        if (e.hasAttribute ("default-y"))
+            m_pedal.y = Tenths (e, "default-y") * -100 / 10;
+        else
+        {
+            int r = Tenths (e, "relative-y") * -100 / 10;
+            if (r == 0)
+                r = 400;
+            m_pedal.y = d.above ? -r : r + 400;
+        }
+        m_pedal.value = e.hasAttribute ("line") ? 2 : 0;
+        // pedal down at the start; the pedal up follows at the stop
+        TXmlItem down = m_pedal;
+        down.value = kPedalDown;
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (down);
+    }
+    else if (type == "stop" && ! idle)
+    {
+        TXmlItem up = m_pedal;
+        up.measure = m_measure;
+        up.clock = DirectionClock (d);
+        up.value = kPedalUp;
+        if (m_items.size() < kMaxItems)
+            m_items.push_back (up);
+        m_pedal.value = -1;
+    }
+    else if (type == "change" && ! idle)
+    {
+        TXmlItem up = m_pedal;
+        up.measure = m_measure;
+        up.clock = DirectionClock (d);
+        up.value = kPedalUp;
+        TXmlItem down = up;
+        down.value = kPedalDown;
+        if (m_items.size() + 2 <= kMaxItems)
+        {
+            m_items.push_back (up);
+            m_items.push_back (down);
+        }
+    }
+    return 0;
+}
+
+void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
+{
+    const int64_t number = e.hasAttribute ("number") ? ParseInt (e.getStringAttribute ("number"), -1) : 1;
+    if (number < 1 || number > CLyric::kNumVerses || m_items.size() >= kMaxItems)
+        return;
+    TXmlItem r;
+    r.kind = TXmlItem::kLyric;
+    r.track = m_partIndex;
+    r.measure = n.measure;
+    r.clock = n.clock;
+    r.staff = n.staff;
+    r.voice = n.voice;
+    r.value = (int) number - 1;
+    r.font = m_lyricFont;
+    ReadFont (e, r.font);
+    r.x = Tenths (e, "default-x");
+    r.y = Tenths (e, "default-y");
+    if (r.y == 0)
+        r.y = 40;
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("syllabic"))
+        {
+            const juce::String s = c->getAllSubText().trim();
+            r.hyphen = s == "begin" || s == "middle";
+        }
+        else if (c->hasTagName ("extend"))
+            r.extender = true;
+        else if (c->hasTagName ("text"))
+            r.text = c->getAllSubText();
+    }
+    if (r.text.isNotEmpty() || r.extender)
+        m_items.push_back (r);
+}
+
+int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
+{
+    juce::String rootStep, bassStep, kindText;
+    int rootAlter = 0, bassAlter = 0;
+    const juce::XmlElement* kind = nullptr;
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("root"))
+        {
+            rootStep = ChildText (*c, "root-step").trim();
+            rootAlter = ClampInt (ChildInt (*c, "root-alter"), -1, 1);
+        }
+        else if (c->hasTagName ("kind"))
+            kind = c;
+        else if (c->hasTagName ("bass"))
+        {
+            bassStep = ChildText (*c, "bass-step").trim();
+            bassAlter = ClampInt (ChildInt (*c, "bass-alter"), -1, 1);
+        }
+    }
+    if (rootStep.isEmpty() || m_items.size() >= kMaxItems)
+        return 0;
+    const auto alter = [] (int a) { return juce::String (a < 0 ? "b" : a > 0 ? "#" : ""); };
+    juce::String name = rootStep.substring (0, 1) + alter (rootAlter);
+    if (kind != nullptr)
+        name += kind->hasAttribute ("text") ? kind->getStringAttribute ("text") : ChordKindTextOf (kind->getAllSubText().trim());
+    if (bassStep.isNotEmpty())
+        name += "/" + bassStep.substring (0, 1) + alter (bassAlter);
+    const int index = LookupChordName (name);
+    if (index < 0)
+        return 0;
+    TXmlItem r;
+    r.kind = TXmlItem::kChord;
+    r.track = m_partIndex;
+    r.measure = m_measure;
+    r.clock = std::clamp (m_clock, 0, kMaxClock);
+    r.value = index;
+    r.text = name;
+    m_items.push_back (r);
+    return 0;
+}
+
+void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
+{
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "start")
+    {
+        m_endingStart = m_measure;
+        const int64_t y = AttrInt (e, "default-y");
+        m_endingHeight = y >= 31 ? (int) std::min<int64_t> (y, 300) : 30;
+        return;
+    }
+    if ((type != "stop" && type != "discontinue") || m_endingStart < 0 || m_endingStart > m_measure)
+        return;
+    // the passes an ending plays: "1", "2" or a list "1, 2"
+    const juce::String numbers = e.getStringAttribute ("number", "1");
+    int mask = 0, first = 0;
+    for (const auto& token : juce::StringArray::fromTokens (numbers, ", ", ""))
+    {
+        const int64_t v = ParseInt (token, 0);
+        if (v >= 1 && v <= 8)
+        {
+            mask |= 1 << (v - 1);
+            first = first == 0 ? (int) v : first;
+        }
+    }
+    if (mask == 0)
+        return;
+    CBar* start = m_pScore->GetBar (m_endingStart);
+    if (start == nullptr || m_partsRead != 0)
+    {
+        m_endingStart = -1;
+        return; // the first part's endings serve every part
+    }
+    CEnding ending;
+    ending.IBarItem (0, 0, 0);
+    ending.InitJumper (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
+    ending.m_kind = (uint8_t) (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
+    ending.m_numPasses = (uint8_t) mask;
+    ending.SetText (numbers.trim());
+    if (type == "discontinue")
+        ending.m_endHeight = 0;
+    else
+        ending.m_endHeight = ending.m_startHeight;
+    ending.m_vOffset = Short (m_endingHeight * 100 / 10 + 100);
+    ending.m_targetBar = Short (m_measure - m_endingStart + 1);
+    start->AddItem (&ending);
+    m_endingStart = -1;
+}
+
+// ---- making
+
+bool CMusicXMLReader::MakeItems()
+{
+    bool ok = true;
+    for (size_t i = 0; i < m_items.size() && ok; ++i)
+    {
+        const TXmlItem& r = m_items[i];
+        if (m_pScore->GetTrkBar (r.track, r.measure) == nullptr)
+            continue;
+        switch (r.kind)
+        {
+            case TXmlItem::kText: ok = MakeText (r); break;
+            case TXmlItem::kTempo: ok = MakeTempo (r); break;
+            case TXmlItem::kDynamic: ok = MakeDynamic (r); break;
+            case TXmlItem::kSymbol: ok = MakePedalSymbol (r); break;
+            case TXmlItem::kLyric: ok = MakeLyric (r); break;
+            case TXmlItem::kChord: ok = MakeChord (r); break;
+            case TXmlItem::kOttava: ok = MakeOttava (r); break;
+            case TXmlItem::kHairpin: ok = MakeHairpin (r); break;
+        }
+    }
+    m_items.clear();
+    return ok;
+}
+
+bool CMusicXMLReader::MakeText (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    tb->LinkChain();
+    const int clock = r.hasX ? 0 : r.clock;
+    const int size = r.font.size;
+    const int vOffset = (r.above ? -10 * r.y : 10 * r.y) - 16 * size - 200;
+    alignas (8) uint8_t room[CText::kFixedLength + 64 + sizeof (TFontInfo) + 8] {};
+    if (r.text.startsWith ("pizz") || r.text.startsWith ("Pizz"))
+    {
+        auto* t = new (room) CText();
+        TXmlItem placed = r;
+        placed.clock = clock;
+        t->IBarItem (0, clock, PlaceSlot (placed, bar));
+        t->SetStaff (r.staff);
+        t->m_vOffset = Short (vOffset);
+        t->m_hOffset = 0;
+        t->m_lineSpacing = 100;
+        t->m_sequenceStart = -1;
+        char utf8[64] {};
+        StringCopyStr (utf8, r.text, (int) sizeof utf8);
+        t->SetText (juce::String::fromUTF8 (utf8));
+        t->AddFont (r.font);
+        return tb->InsertItem (t, true) != nullptr;
+    }
+    alignas (8) uint8_t exprRoom[CExpression::kFixedLength + CExpression::kMaxText + 8] {};
+    auto* x = new (exprRoom) CExpression();
+    TExprPlayback playback;
+    playback.Reset();
+    x->IBarItem (0, clock, bar->ClockToSlot (clock, false));
+    x->Init (2, playback);
+    x->SetStaff (r.staff);
+    x->m_hOffset = Short ((int64_t) r.x * 10);
+    x->m_vOffset = Short (vOffset);
+    x->m_font = r.font;
+    x->Set (CExpression::kHasText, true);
+    x->SetText (r.text);
+    x->Set (CExpression::kPrintText, true);
+    // the record ends after its text: measured within the room the text may take
+    x->SetLength (CExpression::kFixedLength + CExpression::kMaxText);
+    x->SetLength (x->CalcLength());
+    return tb->InsertItem (x, true) != nullptr;
+}
+
+bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
+{
+    CBar* bar = m_pScore->GetBar (r.measure);
+    // the mark holds its own beat unit's figure; the tempo map turns it into quarter tempo
+    CTempo t (std::clamp (r.perMinute, 10, 300) * 100, std::clamp (r.beatUnit, 0, 8), r.dotted);
+    t.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    t.Set (CTempo::kShowText, r.text.isNotEmpty());
+    t.Set (CTempo::kShowMetro, r.showMetro);
+    t.Set (CTempo::kHasParen, r.parens);
+    t.Set2 (CTempo::kIsReal, true);
+    t.m_metroHOffset = -25;
+    t.m_hOffset = Short ((int64_t) r.x * 100 / 10);
+    const int size = r.font.size;
+    t.m_vOffset = Short (r.above ? -10 * r.y - 16 * size - 200 : 10 * r.y + 16 * size + 200);
+    t.m_font.style = r.font.style;
+    if (size != 0)
+        t.m_font.size = r.font.size;
+    t.SetValue (std::clamp (r.perMinute, 10, 300) * 100);
+    t.SetText (r.text);
+    return bar->AddItem (&t) != nullptr;
+}
+
+bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    tb->LinkChain();
+    CDynamic dyn;
+    dyn.IBarItem (0, r.clock, PlaceSlot (r, bar));
+    dyn.SetStaff (r.staff);
+    dyn.SetKind (r.value);
+    int h = r.relX;
+    if (r.text.length() >= 3)
+        h += 50 * r.text.length() - 100;
+    dyn.m_hOffset = Short (h);
+    dyn.m_vOffset = Short (r.y);
+    dyn.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
+    dyn.SetPlayType (1);
+    dyn.m_ctrl = 7;
+    dyn.m_value = (int16_t) std::clamp<int> (gPrefs.m_dynamicVelocities[r.value], 0, 127);
+    return tb->InsertItem (&dyn, false) != nullptr;
+}
+
+bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    CBar* endBar = m_pScore->GetBar (r.endMeasure);
+    if (endBar == nullptr || r.endMeasure < r.measure)
+        return true;
+    tb->LinkChain();
+    CHairpin h;
+    h.IBarItem (0, r.clock, PlaceSlot (r, bar));
+    h.SetStaff (r.staff);
+    h.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
+    h.m_vOffset = Short (r.y);
+    h.m_topVOffset = h.m_botVOffset = 50;
+    h.m_font = gTextFont;
+    h.m_type = (int16_t) r.hairpinKind;
+    if (r.text.isNotEmpty())
+        h.SetText (r.text);
+    h.m_startHOffset = Short (r.relX);
+    // a dynamic at the same clock: the wedge starts after it
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
+        if (static_cast<CBarItem*> (it)->GetClock() == r.clock)
+        {
+            const int kind = static_cast<CDynamic*> (it)->GetKind();
+            h.m_startHOffset = Short (100 * (int) std::strlen (gDynamicNames[std::clamp (kind, 0, kNumDynamicKinds - 1)]) + 100);
+        }
+    h.m_endBar = (int16_t) (r.endMeasure - r.measure);
+    h.m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
+    h.m_endHOffset = Short ((int64_t) r.endX * 100 / 10);
+    h.SetDefaultVelocities();
+    h.m_controller = 7;
+    return tb->InsertItem (&h, false) != nullptr;
+}
+
+bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    CBar* endBar = m_pScore->GetBar (r.endMeasure);
+    if (endBar == nullptr || r.endMeasure < r.measure)
+        return true;
+    tb->LinkChain();
+    // written below the sounding pitch ("down"): 8va or 15ma above the staff; "up": below it
+    const int octaves = std::abs (ShiftOctaves (r.size));
+    const int type = (r.size > 0 ? 0 : 1) + (octaves >= 2 ? 2 : 0);
+    COttava o;
+    o.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    o.SetStaff (r.staff);
+    o.SetSubType (type);
+    o.m_vOffset = (int16_t) (r.size > 0 ? -300 : 700);
+    o.ResetLineOffsets (o.m_vOffset);
+    o.m_pitchOffset = (int16_t) COttava::PitchOffsetOfType (type);
+    o.m_endBar = (int16_t) (r.endMeasure - r.measure);
+    o.m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
+    o.m_endClock = (int16_t) r.endClock;
+    o.Set (COttava::kShowBrackets, true);
+    o.Set (COttava::kDashed, true);
+    o.Set (COttava::kShowVA, true);
+    return tb->InsertItem (&o, false) != nullptr;
+}
+
+bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    tb->LinkChain();
+    CSymbol sym;
+    sym.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    sym.SetStaff (r.staff);
+    sym.m_vOffset = Short (-10 * (int64_t) r.y - 200);
+    sym.m_hOffset = Short (10 * (int64_t) r.x);
+    sym.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
+    sym.Set (CSymbol::kIsMusicChar, true);
+    sym.m_data = (uint16_t) r.value;
+    sym.m_font = gMusicFont;
+    // the sustain pedal: controller 64 (stored one higher) down or up
+    sym.m_playback.ctrlNum0 = 65;
+    sym.m_playback.ctrlValue0 = (uint8_t) (r.value == kPedalDown ? 127 : 0);
+    return tb->InsertItem (&sym, false) != nullptr;
+}
+
+bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    tb->LinkChain();
+    int slot = bar->ClockToSlot (r.clock, false);
+    if (CBarItem* note = tb->FindNoteAtClock (TItemSV { r.staff, r.voice }, false, r.clock))
+        slot = note->m_slot;
+    alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText + 8] {};
+    auto* l = new (room) CLyric();
+    l->IBarItem (r.voice, r.clock, slot);
+    l->SetStaff (r.staff);
+    l->m_verse = (int16_t) r.value;
+    l->Set (CLyric::kIsDash, r.hyphen);
+    l->Set (CLyric::kHasUnderline, r.extender);
+    l->SetTextFont (r.font);
+    l->SetText (r.text);
+    tb->InsertItem (l, true); // a lyric that cannot be added is dropped
+    // the line's offset in this staff, from the first syllable that places it
+    TXmlPart& part = m_parts[(size_t) r.track];
+    if (part.lyricOffsets[r.value] == 0)
+        part.lyricOffsets[r.value] = r.y * -100 / 10 - 200;
+    if (CLine* line = bar->GetLine())
+        if (CStaff* st = line->GetStaff (r.track))
+            st->m_lyricOffsets[r.value] = Short (part.lyricOffsets[r.value]);
+    return true;
+}
+
+bool CMusicXMLReader::MakeChord (const TXmlItem& r)
+{
+    const CGuitarFrame* entry = gGuitarLib.GetFrame (r.value);
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    if (entry == nullptr)
+        return true;
+    tb->LinkChain();
+    CGuitarFrame f = *entry;
+    f.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, true));
+    f.SetStaff (0);
+    f.alwaysShow = 0;
+    f.bassBelow = 0;
+    f.capo = 0;
+    f.flags = (uint8_t) (f.flags & ~(3 | CGuitarFrame::kShowParen));
+    f.hOffset = 50;
+    f.vOffset = 0;
+    f.pageNumber = -1;
+    f.duration = 480;
+    f.velocity = 80;
+    // chord symbols from a file are shown, not played
+    f.SetMute (true);
+    return tb->InsertItem (&f, false) != nullptr;
+}

@@ -1,0 +1,101 @@
+#include "libraries/ChordNameLookup.h"
+#include "libraries/CGuitarLib.h"
+#include "libraries/ChordKinds.h"
+#include <cstring>
+
+namespace
+{
+// Pitch class of a letter a-g at the start of text (with "#" or "b" after it); the number of
+// characters read, 0 when the text does not start with a letter.
+int ReadNote (const juce::String& text, int& pitch)
+{
+    static const int letters[7] = { 9, 11, 0, 2, 4, 5, 7 }; // a b c d e f g
+    if (text.isEmpty())
+        return 0;
+    const auto c = juce::CharacterFunctions::toLowerCase (text[0]);
+    if (c < 'a' || c > 'g')
+        return 0;
+    pitch = letters[c - 'a'];
+    if (text.length() > 1 && text[1] == '#')
+    {
+        pitch = (pitch + 1) % 12;
+        return 2;
+    }
+    if (text.length() > 1 && (text[1] == 'b' || text[1] == 'B'))
+    {
+        pitch = (pitch + 11) % 12;
+        return 2;
+    }
+    return 1;
+}
+
+juce::String Squeeze (const juce::String& s) { return s.removeCharacters (" (),"); }
+
+// Replaces the longest beginning (two letters or more) of word that text starts with by
+// short, everywhere in text.
+juce::String ShortenPrefix (const juce::String& text, const juce::String& word, const juce::String& shortForm)
+{
+    for (int n = word.length(); n >= 2; --n)
+        if (text.startsWith (word.substring (0, n)))
+            return text.replace (word.substring (0, n), shortForm);
+    return text;
+}
+} // namespace
+
+int LookupChordName (const juce::String& name, int tuning)
+{
+    int root = 0;
+    const int used = ReadNote (name, root);
+    if (used == 0)
+        return -1;
+    int bass = root;
+    juce::String kind = name.substring (used).toLowerCase();
+    const int slash = kind.indexOfChar ('/');
+    if (slash >= 0 && (slash == 0 || kind[slash - 1] != '6'))
+    {
+        int b = 0;
+        if (ReadNote (kind.substring (slash + 1), b) > 0)
+            bass = b;
+        kind = kind.substring (0, slash);
+    }
+    if (! kind.contains ("(5)"))
+        kind = Squeeze (kind);
+    if (! kind.startsWith ("major") && ! kind.startsWith ("minor"))
+    {
+        static const std::pair<const char*, const char*> abbreviations[] = {
+            { "majo", "major" }, { "^", "major" }, { "maj", "major" }, { "ma", "major" }, { "mino", "minor" }, { "min", "minor" },
+            { "mi", "minor" },   { "m", "minor" }, { "-", "minor" },   { "o", "diminished" }, { "+", "augmented" },
+        };
+        for (const auto& [from, to] : abbreviations)
+            if (kind.startsWith (from))
+            {
+                kind = to + kind.substring ((int) std::strlen (from));
+                break;
+            }
+    }
+    kind = ShortenPrefix (kind, "augmented", "aug");
+    kind = ShortenPrefix (kind, "diminished", "dim");
+    int type = 0;
+    if (kind.isNotEmpty())
+        for (int k = 0; k < kNumChordKinds; ++k)
+            if (Squeeze (GetChordTypeName (k)) == kind)
+            {
+                type = k;
+                break;
+            }
+    for (int i = 0; i < gGuitarLib.GetCount(); ++i)
+    {
+        const CGuitarFrame* f = gGuitarLib.GetFrame (i);
+        if (f != nullptr && f->tuning == tuning && f->root == root && f->type == type && f->bass == bass)
+            return i;
+    }
+    return -1;
+}
+
+juce::String ChordKindTextOf (const juce::String& xmlKind)
+{
+    for (int k = 0; k < kNumChordKinds; ++k)
+        if (xmlKind == gChordKinds[k].xmlKind && gChordKinds[k].degree1[0] == 0)
+            return GetChordTypeName (k);
+    return {};
+}

@@ -1,0 +1,339 @@
+// Directions of an imported MusicXML document: words, tempo and metronome marks, dynamics,
+// wedges, octave shifts, pedals, segno and coda, endings, lyrics and harmony; and the broken
+// directions a file may hold.
+#include "formats/MusicXMLTestSupport.h"
+#include "items/CDynamic.h"
+#include "items/CEnding.h"
+#include "items/CExpression.h"
+#include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
+#include "items/CLyric.h"
+#include "items/COttava.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/CTextJumper.h"
+#include "libraries/CGuitarLib.h"
+#include "libraries/ChordKinds.h"
+#include "libraries/ChordNameLookup.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+
+namespace
+{
+template <class T>
+std::vector<T*> Items (CScore& s, int type, int track = 0)
+{
+    std::vector<T*> out;
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        if (CTrkBar* tb = s.GetTrkBar (track, b))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
+                out.push_back (static_cast<T*> (it));
+    return out;
+}
+
+template <class T>
+std::vector<std::pair<int, T*>> BarItems (CScore& s, int type)
+{
+    std::vector<std::pair<int, T*>> out;
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s.GetBar (b)->GetNextItem (it, type);)
+            out.emplace_back (b, static_cast<T*> (it));
+    return out;
+}
+
+juce::String Direction (const juce::String& types, const juce::String& extra = {}, const juce::String& attrs = {})
+{
+    return "<direction" + attrs + ">" + types + extra + "</direction>";
+}
+juce::String Type (const juce::String& inner) { return "<direction-type>" + inner + "</direction-type>"; }
+} // namespace
+
+class MusicXMLDirectionsTest : public MusicXMLFixture
+{
+protected:
+    std::unique_ptr<CScore> OpenMeasures (const juce::StringArray& measures, const juce::String& header = {})
+    {
+        juce::String body;
+        for (int i = 0; i < measures.size(); ++i)
+            body << "<measure number=\"" << (i + 1) << "\">" << (i == 0 ? Attr() : juce::String()) << measures[i] << "</measure>";
+        int err = -1;
+        auto s = Open (Write ("directions.xml", OnePart (body, header)), &err);
+        EXPECT_EQ (err, 0);
+        return s;
+    }
+    static juce::String Whole (const char* step = "C", int octave = 5) { return Note (step, octave, 4, "whole"); }
+};
+
+TEST_F (MusicXMLDirectionsTest, WordsBecomeTextsExpressionsTempoMarksOrHairpins)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String direction;
+        int text, expression, tempo, hairpin;
+    } cases[] = {
+        { "pizz.", Direction (Type ("<words>pizz.</words>")), 1, 0, 0, 0 },
+        { "arco", Direction (Type ("<words>arco</words>")), 0, 1, 0, 0 },
+        { "Allegro without sound", Direction (Type ("<words>Allegro</words>")), 0, 1, 0, 0 },
+        { "sound without tempo", Direction (Type ("<words>dolce</words>"), "<sound dynamics=\"80\"/>"), 0, 1, 0, 0 },
+        { "cresc.", Direction (Type ("<words>cresc.</words>")), 0, 0, 0, 1 },
+        { "empty words", Direction (Type ("<words></words>")), 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = OpenMeasures ({ c.direction + Whole() });
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (CountItems (*s, 0, TEXT_OBJ), c.text);
+        EXPECT_EQ (CountItems (*s, 0, EXPRESSION_OBJ), c.expression);
+        EXPECT_EQ ((int) BarItems<CTempo> (*s, TEMPO_OBJ).size(), c.tempo);
+        EXPECT_EQ (CountItems (*s, 0, HAIRPIN_OBJ), c.hairpin);
+    }
+    auto s = OpenMeasures ({ Direction (Type ("<words>cresc.</words>")) + Whole() });
+    const auto pins = Items<CHairpin> (*s, HAIRPIN_OBJ);
+    ASSERT_EQ (pins.size(), 1u);
+    EXPECT_TRUE (pins[0]->UsesText());
+    EXPECT_EQ (pins[0]->GetText(), "cresc.");
+    auto a = OpenMeasures ({ Direction (Type ("<words>arco</words>")) + Whole() });
+    const auto expr = Items<CExpression> (*a, EXPRESSION_OBJ);
+    ASSERT_EQ (expr.size(), 1u);
+    EXPECT_EQ (expr[0]->GetText(), "arco");
+    auto p = OpenMeasures ({ Direction (Type ("<words>pizz.</words>")) + Whole() });
+    const auto texts = Items<CText> (*p, TEXT_OBJ);
+    ASSERT_EQ (texts.size(), 1u);
+    EXPECT_EQ (texts[0]->GetText(), "pizz.");
+}
+
+TEST_F (MusicXMLDirectionsTest, TempoMarksKeepTheirBeatUnit)
+{
+    // words under a sound tempo: a quarter mark with the words as its text
+    auto s = OpenMeasures ({ Direction (Type ("<words>Allegro</words>"), "<sound tempo=\"132\"/>") + Whole() });
+    auto marks = BarItems<CTempo> (*s, TEMPO_OBJ);
+    ASSERT_EQ (marks.size(), 1u);
+    EXPECT_EQ (marks[0].second->GetText(), "Allegro");
+    EXPECT_EQ (marks[0].second->GetNoteHead(), 3);
+    EXPECT_EQ (marks[0].second->GetValue(), 13200);
+    EXPECT_EQ (marks[0].second->GetQuarterTempo(), 13200);
+
+    struct Case
+    {
+        const char* unit;
+        bool dot;
+        int perMinute, head, quarterTempo;
+    } cases[] = {
+        { "half", false, 60, 2, 12000 },
+        { "quarter", true, 80, 3, 12000 },
+        { "eighth", false, 120, 4, 6000 },
+        { "16th", false, 240, 5, 6000 },
+        { "sixteenth", false, 240, 5, 6000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.unit);
+        const juce::String metro = juce::String ("<metronome><beat-unit>") + c.unit + "</beat-unit>" + (c.dot ? "<beat-unit-dot/>" : "") + "<per-minute>"
+                                   + juce::String (c.perMinute) + "</per-minute></metronome>";
+        auto m = OpenMeasures ({ Direction (Type (metro)) + Whole() });
+        marks = BarItems<CTempo> (*m, TEMPO_OBJ);
+        ASSERT_EQ (marks.size(), 1u);
+        EXPECT_EQ (marks[0].second->GetNoteHead(), c.head);
+        EXPECT_EQ (marks[0].second->GetValue(), c.perMinute * 100);
+        EXPECT_EQ (marks[0].second->GetQuarterTempo(), c.quarterTempo);
+        EXPECT_TRUE (marks[0].second->Has (CTempo::kShowMetro));
+    }
+    // a metronome without a figure and without sound makes nothing
+    auto none = OpenMeasures ({ Direction (Type ("<metronome><beat-unit>half</beat-unit></metronome>")) + Whole() });
+    EXPECT_TRUE (BarItems<CTempo> (*none, TEMPO_OBJ).empty());
+}
+
+TEST_F (MusicXMLDirectionsTest, DynamicsAndWedges)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<dynamics><f/></dynamics>") + Type ("<wedge type=\"crescendo\"/>")) + Note ("C", 5, 2, "half")
+                                 + Direction (Type ("<wedge type=\"stop\"/>")) + Note ("D", 5, 2, "half"),
+                             Direction (Type ("<wedge type=\"diminuendo\" number=\"2\"/>")) + Note ("C", 5, 2, "half") + Note ("D", 5, 2, "half"),
+                             Direction (Type ("<wedge type=\"stop\" number=\"2\"/>")) + Direction (Type ("<dynamics><sfz/></dynamics>")) + Whole() });
+    ASSERT_NE (s, nullptr);
+    const auto dyn = Items<CDynamic> (*s, DYNAMIC_OBJ);
+    ASSERT_EQ (dyn.size(), 2u);
+    EXPECT_EQ (dyn[0]->GetKind(), 6);  // f
+    EXPECT_EQ (dyn[1]->GetKind(), 12); // sfz
+    // a three-letter name stands 50 units further right than a one-letter one
+    EXPECT_EQ (dyn[1]->m_hOffset - dyn[0]->m_hOffset, 50);
+    EXPECT_EQ (dyn[0]->GetPlayType(), 1);
+    const auto pins = Items<CHairpin> (*s, HAIRPIN_OBJ);
+    ASSERT_EQ (pins.size(), 2u);
+    EXPECT_TRUE (pins[0]->IsCrescendo());
+    EXPECT_EQ (pins[0]->GetClock(), 0);
+    EXPECT_EQ (pins[0]->m_endBar, 0);
+    EXPECT_EQ (pins[0]->m_startHOffset, 200); // after the f at its clock
+    EXPECT_FALSE (pins[1]->IsCrescendo());
+    EXPECT_EQ (pins[1]->m_endBar, 1);
+
+    // a stop without a start, an unknown dynamic and a dynamics element without a child
+    auto broken = OpenMeasures ({ Direction (Type ("<wedge type=\"stop\"/>")) + Direction (Type ("<dynamics><other-dynamics>sfffz</other-dynamics></dynamics>"))
+                                  + Direction (Type ("<dynamics/>")) + Direction (Type ("<wedge type=\"crescendo\" number=\"99\"/>")) + Whole() });
+    EXPECT_EQ (CountItems (*broken, 0, HAIRPIN_OBJ), 0);
+    EXPECT_EQ (CountItems (*broken, 0, DYNAMIC_OBJ), 0);
+}
+
+TEST_F (MusicXMLDirectionsTest, OctaveShiftsWriteTheNotesAnOctaveAway)
+{
+    struct Case
+    {
+        const char* type;
+        int size, written, kind, pitchOffset;
+    } cases[] = {
+        // sounding octave 6 under an 8va is written in octave 5
+        { "down", 8, 5, 0, 12 },
+        { "up", 8, 7, 1, -12 },
+        { "down", 15, 4, 2, 24 },
+        { "up", 15, 8, 3, -24 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.size));
+        const juce::String start = Direction (Type (juce::String ("<octave-shift type=\"") + c.type + "\" size=\"" + juce::String (c.size) + "\"/>"));
+        auto s = OpenMeasures ({ start + Note ("C", 6, 2, "half") + Note ("D", 6, 2, "half"), Note ("E", 6, 2, "half") + Direction (Type ("<octave-shift type=\"stop\"/>")) + Note ("F", 6, 2, "half") });
+        ASSERT_NE (s, nullptr);
+        const auto rows = Notes (*s, 0);
+        ASSERT_EQ (rows.size(), 4u);
+        EXPECT_EQ (rows[0].pitch, 12 * (c.written + 1));
+        EXPECT_EQ (rows[2].pitch, 12 * (c.written + 1) + 4);
+        EXPECT_EQ (rows[3].pitch, 12 * 7 + 5); // after the stop as written
+        const auto ottavas = Items<COttava> (*s, OTTAVA_OBJ);
+        ASSERT_EQ (ottavas.size(), 1u);
+        EXPECT_EQ (ottavas[0]->GetSubType(), c.kind);
+        EXPECT_EQ (ottavas[0]->m_pitchOffset, c.pitchOffset);
+        EXPECT_EQ (ottavas[0]->m_endBar, 1);
+    }
+    // a stop without a start and a size that has no sign do nothing; a shift never stopped
+    // runs to the end of the part (its notes are written shifted)
+    auto broken = OpenMeasures ({ Direction (Type ("<octave-shift type=\"stop\"/>")) + Direction (Type ("<octave-shift type=\"down\" size=\"9\"/>")) + Whole ("C", 6),
+                                  Direction (Type ("<octave-shift type=\"down\"/>")) + Whole ("C", 6), Whole ("C", 6) });
+    EXPECT_EQ (Notes (*broken, 0)[0].pitch, 84);
+    EXPECT_EQ (Notes (*broken, 0)[2].pitch, 72);
+    const auto open = Items<COttava> (*broken, OTTAVA_OBJ);
+    ASSERT_EQ (open.size(), 1u);
+    EXPECT_EQ (open[0]->m_endBar, 1);
+}
+
+TEST_F (MusicXMLDirectionsTest, PedalsGiveDownAndUpSymbols)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<pedal type=\"start\" line=\"yes\"/>")) + Whole(), Direction (Type ("<pedal type=\"start\"/>")) + Whole(),
+                             Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"stop\"/>")) + Note ("C", 5, 2, "half") });
+    ASSERT_NE (s, nullptr);
+    const auto symbols = Items<CSymbol> (*s, SYMBOL_OBJ);
+    ASSERT_EQ (symbols.size(), 2u); // the second start while one runs is ignored
+    EXPECT_EQ (symbols[0]->m_data, 0xE650);
+    EXPECT_EQ (symbols[0]->m_playback.ctrlValue0, 127);
+    EXPECT_EQ (symbols[1]->m_data, 0xE655);
+    EXPECT_EQ (symbols[1]->GetClock(), 960);
+    EXPECT_EQ (symbols[1]->m_playback.ctrlValue0, 0);
+    EXPECT_EQ (symbols[1]->GetCtrlNum(), 64);
+    CScoreItem* it = nullptr;
+    EXPECT_TRUE (s->GetTrkBar (0, 2)->GetNextItem (it, SYMBOL_OBJ));
+
+    auto stopOnly = OpenMeasures ({ Direction (Type ("<pedal type=\"stop\"/>")) + Direction (Type ("<pedal type=\"change\"/>")) + Whole() });
+    EXPECT_EQ (CountItems (*stopOnly, 0, SYMBOL_OBJ), 0);
+}
+
+TEST_F (MusicXMLDirectionsTest, SegnoCodaAndEndingsAreMeasureMarks)
+{
+    auto s = OpenMeasures ({ "<barline location=\"left\"><segno/></barline>" + Whole(),
+                             "<barline location=\"left\"><ending number=\"1\" type=\"start\" default-y=\"20\"/></barline>" + Whole()
+                                 + "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/><repeat direction=\"backward\"/></barline>",
+                             "<barline location=\"left\"><ending number=\"3\" type=\"start\"/></barline>" + Whole() + "<barline location=\"right\"><ending number=\"3\" type=\"discontinue\"/></barline>",
+                             Direction (Type ("<coda/>")) + Whole(),
+                             "<barline><ending number=\"0\" type=\"start\"/></barline>" + Whole() + "<barline location=\"right\"><ending number=\"abc\" type=\"stop\"/><ending type=\"stop\"/></barline>" });
+    ASSERT_NE (s, nullptr);
+    const auto jumpers = BarItems<CTextJumper> (*s, TEXTJUMPER_OBJ);
+    ASSERT_EQ (jumpers.size(), 2u);
+    EXPECT_EQ (jumpers[0].first, 0);
+    EXPECT_EQ (jumpers[0].second->m_kind, CJumper::kSegno);
+    EXPECT_EQ (jumpers[1].first, 3);
+    EXPECT_EQ (jumpers[1].second->m_kind, CJumper::kCoda);
+    const auto endings = BarItems<CEnding> (*s, ENDING_OBJ);
+    ASSERT_EQ (endings.size(), 3u);
+    EXPECT_EQ (endings[0].first, 1);
+    EXPECT_EQ (endings[0].second->m_kind, CJumper::kFirstEnding);
+    EXPECT_EQ (endings[0].second->m_vOffset, 400);
+    EXPECT_EQ (endings[0].second->m_numPasses, 1);
+    EXPECT_NE (endings[0].second->m_endHeight, 0);
+    EXPECT_EQ (endings[1].second->m_kind, CJumper::kFinalEnding);
+    EXPECT_EQ (endings[1].second->GetText(), "3"); // its own number, not "2"
+    EXPECT_EQ (endings[1].second->m_numPasses, 4);
+    EXPECT_EQ (endings[1].second->m_endHeight, 0);
+    // an ending without a number reads as 1; "abc" and 0 as nothing
+    EXPECT_EQ (endings[2].first, 4);
+    EXPECT_EQ (endings[2].second->m_numPasses, 1);
+}
+
+TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
+{
+    const juce::String lyric1 = "<lyric number=\"1\"><syllabic>begin</syllabic><text>Hal</text></lyric>";
+    const juce::String lyric2 = "<lyric number=\"1\"><syllabic>end</syllabic><text>lo</text><extend/></lyric><lyric number=\"2\" default-y=\"-80\"><text>two</text></lyric>";
+    auto s = OpenMeasures ({ Note ("C", 5, 2, "half", lyric1) + Note ("D", 5, 2, "half", lyric2),
+                             Note ("E", 5, 4, "whole", "<lyric number=\"0\"><text>x</text></lyric><lyric number=\"verse\"><text>y</text></lyric><lyric number=\"99\"><text>z</text></lyric>") });
+    ASSERT_NE (s, nullptr);
+    const auto lyrics = Items<CLyric> (*s, LYRIC_OBJ);
+    ASSERT_EQ (lyrics.size(), 3u);
+    EXPECT_EQ (lyrics[0]->GetText(), "Hal");
+    EXPECT_TRUE (lyrics[0]->Has (CLyric::kIsDash));
+    EXPECT_EQ (lyrics[1]->GetText(), "lo");
+    EXPECT_FALSE (lyrics[1]->Has (CLyric::kIsDash));
+    EXPECT_TRUE (lyrics[1]->Has (CLyric::kHasUnderline));
+    EXPECT_EQ (lyrics[2]->GetVerse(), 1);
+    const CStaff* st = s->GetBar (0)->GetLine()->GetStaff (0);
+    EXPECT_EQ (st->m_lyricOffsets[0], -600); // no default-y: 40 tenths
+    EXPECT_EQ (st->m_lyricOffsets[1], 600);
+}
+
+TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
+{
+    int minor7 = -1;
+    for (int k = 0; k < kNumChordKinds && minor7 < 0; ++k)
+        if (GetChordTypeName (k) == "minor7")
+            minor7 = k;
+    ASSERT_GE (minor7, 0);
+    // the library the test adds to: C major and C minor seventh over G
+    const int before = gGuitarLib.GetCount();
+    CGuitarFrame c, cm7g;
+    c.root = c.bass = 0;
+    c.type = 0;
+    c.tuning = cm7g.tuning = 0;
+    cm7g.root = 0;
+    cm7g.bass = 7;
+    cm7g.type = (uint8_t) minor7;
+    // the library may hold them already
+    gGuitarLib.AddChord (c);
+    gGuitarLib.AddChord (cm7g);
+    const auto findIndex = [] (int root, int type, int bass) {
+        for (int i = gGuitarLib.GetCount() - 1; i >= 0; --i)
+            if (const CGuitarFrame* f = gGuitarLib.GetFrame (i); f->tuning == 0 && f->root == root && f->type == type && f->bass == bass)
+                return i;
+        return -1;
+    };
+    EXPECT_EQ (LookupChordName ("Cm7/G"), findIndex (0, minor7, 7));
+    EXPECT_EQ (LookupChordName ("cmin7/g"), findIndex (0, minor7, 7));
+    EXPECT_EQ (LookupChordName ("C"), findIndex (0, 0, 0));
+    EXPECT_EQ (LookupChordName ("H7"), -1);
+    EXPECT_EQ (ChordKindTextOf ("minor-seventh"), "minor7");
+
+    const juce::String harmony = "<harmony><root><root-step>C</root-step></root><kind text=\"m7\">minor-seventh</kind><bass><bass-step>G</bass-step></bass></harmony>";
+    const juce::String untexted = "<harmony><root><root-step>C</root-step></root><kind>minor-seventh</kind><bass><bass-step>G</bass-step></bass></harmony>";
+    auto s = OpenMeasures ({ harmony + Note ("C", 5, 2, "half") + untexted + Note ("C", 5, 2, "half") + "<harmony><kind>major</kind></harmony>" });
+    while (gGuitarLib.GetCount() > before)
+        gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
+    ASSERT_NE (s, nullptr);
+    const auto frames = Items<CGuitarFrame> (*s, GUITARFRAME_OBJ);
+    ASSERT_EQ (frames.size(), 2u); // the third has no root
+    for (const CGuitarFrame* f : frames)
+    {
+        EXPECT_EQ (f->root, 0);
+        EXPECT_EQ (f->bass, 7);
+        EXPECT_EQ (f->type, minor7);
+        EXPECT_TRUE (f->IsMute());
+        EXPECT_EQ (f->hOffset, 50);
+    }
+    EXPECT_EQ (frames[1]->GetClock(), 960);
+}
