@@ -559,16 +559,15 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
     tb->LinkChain();
-    const int clock = r.hasX ? 0 : r.clock;
     const int size = r.font.size;
     const int vOffset = (r.above ? -10 * r.y : 10 * r.y) - 16 * size - 200;
     alignas (8) uint8_t room[CText::kFixedLength + 64 + sizeof (TFontInfo) + 8] {};
     if (r.text.startsWith ("pizz") || r.text.startsWith ("Pizz"))
     {
         auto* t = new (room) CText();
-        TXmlItem placed = r;
-        placed.clock = clock;
-        t->IBarItem (0, clock, PlaceSlot (placed, bar));
+        // placed by its x when the measure's width is known, else at its clock
+        const int slot = PlaceSlot (r, bar);
+        t->IBarItem (0, r.clock, slot);
         t->SetStaff (r.staff);
         t->m_vOffset = Short (vOffset);
         t->m_hOffset = 0;
@@ -584,6 +583,8 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     auto* x = new (exprRoom) CExpression();
     TExprPlayback playback;
     playback.Reset();
+    // an expression with an x stands that far from the measure's start
+    const int clock = r.hasX ? 0 : r.clock;
     x->IBarItem (0, clock, bar->ClockToSlot (clock, false));
     x->Init (2, playback);
     x->SetStaff (r.staff);
