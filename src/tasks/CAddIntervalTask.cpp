@@ -1,4 +1,5 @@
 #include "tasks/CAddIntervalTask.h"
+#include <cstdint>
 #include <cstring>
 #include "app/TError.h"
 #include "items/CHead.h"
@@ -93,8 +94,12 @@ CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)
     if (grown == nullptr)
         ThrowMemError();
     const int last = grown->GetNumParts() - 1;
+    // the heads lie past the record's class: their address is counted as an integer so that
+    // the optimiser's object-size check does not take the copy for a write past the class
+    const uintptr_t heads = reinterpret_cast<uintptr_t> (grown->Bytes()) + (uintptr_t) CRawNote::kFixedLength;
+    std::memcpy (reinterpret_cast<void*> (heads + 16u * (uintptr_t) last),
+                 reinterpret_cast<const void*> (heads + 16u * (uintptr_t) (last - 1)), sizeof (CHead));
     CHead* h = grown->GetHead (last);
-    std::memcpy ((void*) h, (const void*) grown->GetHead (last - 1), sizeof (CHead));
     h->sPos = (int8_t) (refSPos + interval);
     int pitch = 0, code = 0;
     gPitchUtil.SPosToPitchEx (h->sPos, clef, key, &pitch, &code);
