@@ -254,10 +254,12 @@ bool CTranscriber::Build (TWork& raw, const std::vector<TTransSegment>& segments
         const TTransSegment& seg = segments[i];
         Link (seg.trkBar);
         CTrkBar* tb = seg.trkBar;
-        auto* copy = static_cast<CRawNote*> (tb->InsertRecord (seg.clock, len, false));
-        if (copy == nullptr)
+        CScoreItem* place = tb->InsertRecord (seg.clock, len, false);
+        if (place == nullptr)
             return false;
-        std::memcpy ((void*) copy, raw.bytes.data(), (size_t) len);
+        // the record's bytes carry its dispatch pointer: it is a note only once copied in
+        std::memcpy ((void*) place, raw.bytes.data(), (size_t) len);
+        auto* copy = static_cast<CRawNote*> (place);
         m_lastBar = std::max (m_lastBar, (int) tb->m_number);
         const int q = Q (seg.length);
         SetNoteValue (copy, seg.clock, q > 0 ? q : seg.length);

@@ -201,10 +201,12 @@ CNote* CTrkBar::MergeNote (CNote* note, int duration, int voice)
         }
         if (copy->GetClock() < 0)
             copy->SetClock (0, false);
-        auto* r = static_cast<CNote*> (InsertRecord (copy->GetClock(), copy->GetLength(), false));
-        if (r == nullptr)
+        CScoreItem* place = InsertRecord (copy->GetClock(), copy->GetLength(), false);
+        if (place == nullptr)
             return nullptr;
-        std::memcpy ((void*) r, bytes.data(), bytes.size());
+        // the record's bytes carry its dispatch pointer: it is a note only once copied in
+        std::memcpy ((void*) place, bytes.data(), bytes.size());
+        auto* r = static_cast<CNote*> (place);
         r->SetVoice (v);
         r->SetBeamed (false);
         r->SetStemDir (3, false);
