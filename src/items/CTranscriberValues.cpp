@@ -370,7 +370,9 @@ bool CTranscriber::ShortHeads()
                 {
                     if (! MakeGraceNote (n, k))
                         return false;
+                    // the buffer may have moved: n is stale, start over
                     again = true;
+                    break;
                 }
             }
         }
