@@ -411,10 +411,11 @@ int CTranscriber::Alternation (const void* entriesIn, int n, const std::vector<C
         g->SetValueFlag (CRawHead::kGrace, true);
         g->m_flags &= (uint8_t) ~(CBarItem::kPartMark | CBarItem::kSelected);
         g->SetStemUp (true);
-        auto* placed = static_cast<CNote*> (tb->InsertItem (reinterpret_cast<CScoreItem*> (bytes->data()), false));
-        if (placed == nullptr)
+        CScoreItem* stored = tb->InsertItem (reinterpret_cast<CScoreItem*> (bytes->data()), false);
+        if (stored == nullptr)
             return -1;
-        ConstructItem (NOTE_OBJ, placed);
+        // a note once its dispatch pointer is set up
+        auto* placed = static_cast<CNote*> (ConstructItem (NOTE_OBJ, stored));
         placed->SetScalePct (gEngraver.gracePct);
     }
     return 1;

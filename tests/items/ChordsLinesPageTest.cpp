@@ -34,12 +34,15 @@ protected:
         CNote* b = Notes (bar)[(size_t) to];
         a->GetHead (0)->Set (CHead::kGlissOut, true);
         b->GetHead (0)->Set (CHead::kGlissIn, true);
-        auto* g = static_cast<CGlissando*> (Bar (bar)->CreateItem (GLISSANDO_OBJ, a->m_clock, true));
-        g->IBarItem (0, a->m_clock, a->m_slot);
-        g->SetEnd (0, b->m_slot, bar);
-        g->SetSPos (a->GetHead (0)->sPos);
-        g->SetEndSPos (b->GetHead (0)->sPos);
-        g->SetPitch (a->GetHead (0)->pitch);
+        // the notes' records may move when the glissando is added: take what is needed first
+        const int clock = a->m_clock, slot = a->m_slot, endSlot = b->m_slot;
+        const int sPos = a->GetHead (0)->sPos, endSPos = b->GetHead (0)->sPos, pitch = a->GetHead (0)->pitch;
+        auto* g = static_cast<CGlissando*> (Bar (bar)->CreateItem (GLISSANDO_OBJ, clock, true));
+        g->IBarItem (0, clock, slot);
+        g->SetEnd (0, endSlot, bar);
+        g->SetSPos (sPos);
+        g->SetEndSPos (endSPos);
+        g->SetPitch (pitch);
         g->m_lineThickness = 12;
         g->m_hasText = 1;
         g->SetWavy (wavy ? 1 : 0);
