@@ -110,46 +110,53 @@ void CSelect::RedrawRects()
     gDocManager.RepaintRects (m_rects.data(), (int) m_rects.size());
 }
 
-void CSelect::Widen (CScoreItem* item, CTrkBar* trkBar)
+namespace
 {
-    const int t = trkBar->m_track;
-    const int s = item->IsBarAttached() ? static_cast<CBarItem*> (item)->GetStaff() : 0;
-    const int b = trkBar->m_number;
-    CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (b) : nullptr;
+// Takes the range's corners out to an item of track t, staff s in measure `bar` (number b).
+void WidenRange (TSelPos& start, TSelPos& end, const CScoreItem* item, int t, int s, CBar* bar, int b)
+{
     CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
     const int lineNo = line != nullptr ? line->m_number : 0;
     CPage* page = line != nullptr ? line->GetPage() : nullptr;
     const int pageNo = page != nullptr ? page->m_number : 0;
-    if (t < m_start.track || (t == m_start.track && s < m_start.staffRow))
-        m_start.staffRow = s;
-    m_start.track = std::min (m_start.track, t);
-    if (t > m_end.track || (t == m_end.track && s > m_end.staffRow))
-        m_end.staffRow = s;
-    m_end.track = std::max (m_end.track, t);
-    m_start.page = std::min (m_start.page, pageNo);
-    m_start.line = std::min (m_start.line, lineNo);
-    m_end.page = std::max (m_end.page, pageNo);
-    m_end.line = std::max (m_end.line, lineNo);
-    if (b < m_start.bar)
+    if (t < start.track || (t == start.track && s < start.staffRow))
+        start.staffRow = s;
+    start.track = std::min (start.track, t);
+    if (t > end.track || (t == end.track && s > end.staffRow))
+        end.staffRow = s;
+    end.track = std::max (end.track, t);
+    start.page = std::min (start.page, pageNo);
+    start.line = std::min (start.line, lineNo);
+    end.page = std::max (end.page, pageNo);
+    end.line = std::max (end.line, lineNo);
+    if (b < start.bar)
     {
-        m_start.bar = b;
-        m_start.clock = m_start.slot = kUnsetStart;
+        start.bar = b;
+        start.clock = start.slot = CSelect::kUnsetStart;
     }
-    if (b > m_end.bar)
+    if (b > end.bar)
     {
-        m_end.bar = b;
-        m_end.clock = m_end.slot = -32767;
+        end.bar = b;
+        end.clock = end.slot = -32767;
     }
-    if (b == m_start.bar)
+    if (b == start.bar)
     {
-        m_start.slot = std::min (m_start.slot, item->GetSlot());
-        m_start.clock = std::min (m_start.clock, item->GetClock());
+        start.slot = std::min (start.slot, item->GetSlot());
+        start.clock = std::min (start.clock, item->GetClock());
     }
-    if (b == m_end.bar)
+    if (b == end.bar)
     {
-        m_end.slot = std::max (m_end.slot, item->GetSlot());
-        m_end.clock = std::max (m_end.clock, item->GetClock());
+        end.slot = std::max (end.slot, item->GetSlot());
+        end.clock = std::max (end.clock, item->GetClock());
     }
+}
+} // namespace
+
+void CSelect::Widen (CScoreItem* item, CTrkBar* trkBar)
+{
+    const int s = item->IsBarAttached() ? static_cast<CBarItem*> (item)->GetStaff() : 0;
+    const int b = trkBar->m_number;
+    WidenRange (m_start, m_end, item, trkBar->m_track, s, m_pScore != nullptr ? m_pScore->GetBar (b) : nullptr, b);
 }
 
 void CSelect::SelectItem (CScoreItem* item, int part, CTrkBar* trkBar)
@@ -186,43 +193,7 @@ void CSelect::AddBarItem (CScoreItem* item, int part, CBar* bar)
     if (item == nullptr)
         return;
     if (bar != nullptr)
-    {
-        if (0 < m_start.track || (0 == m_start.track && 0 < m_start.staffRow))
-            m_start.staffRow = 0;
-        m_start.track = std::min (m_start.track, 0);
-        if (0 > m_end.track || (0 == m_end.track && 0 > m_end.staffRow))
-            m_end.staffRow = 0;
-        m_end.track = std::max (m_end.track, 0);
-        const int b = bar->m_number;
-        CLine* line = bar->GetLine();
-        const int lineNo = line != nullptr ? line->m_number : 0;
-        CPage* page = line != nullptr ? line->GetPage() : nullptr;
-        const int pageNo = page != nullptr ? page->m_number : 0;
-        m_start.page = std::min (m_start.page, pageNo);
-        m_start.line = std::min (m_start.line, lineNo);
-        m_end.page = std::max (m_end.page, pageNo);
-        m_end.line = std::max (m_end.line, lineNo);
-        if (b < m_start.bar)
-        {
-            m_start.bar = b;
-            m_start.clock = m_start.slot = kUnsetStart;
-        }
-        if (b > m_end.bar)
-        {
-            m_end.bar = b;
-            m_end.clock = m_end.slot = -32767;
-        }
-        if (b == m_start.bar)
-        {
-            m_start.slot = std::min (m_start.slot, item->GetSlot());
-            m_start.clock = std::min (m_start.clock, item->GetClock());
-        }
-        if (b == m_end.bar)
-        {
-            m_end.slot = std::max (m_end.slot, item->GetSlot());
-            m_end.clock = std::max (m_end.clock, item->GetClock());
-        }
-    }
+        WidenRange (m_start, m_end, item, 0, 0, bar, bar->m_number);
     item->SelectPart (part);
     CountSelection();
 }

@@ -129,5 +129,5 @@ int PeekTransportRequest();
 // The result of every transport popup menu; kind 0 view and voice, 2 tool, 3 insert,
 // 4 record mode, 5 play mode, 6 time display. 0 or a kind above 6 does nothing.
 void TransportMenuCallback (int result, juce::Component* component, int kind);
-// Forwards to the transport bar when it exists.
+// Forwards to the transport bar, when one is open.
 void AdvanceProgress (float step);
