@@ -1,9 +1,15 @@
 #include "audio/CAudioEngine.h"
 #include <algorithm>
+#include "app/Flags.h"
+#include "app/TPreferences.h"
 #include "audio/CGMProcessor.h"
+#include "audio/COutputProcessor.h"
+#include "playback/CMidi.h"
+#include "playback/Sequencer.h"
 #include "score/CScore.h"
 
 CAudioEngine* gAudioEngine = nullptr;
+float gExportSavedRate = 0.0f;
 
 namespace
 {
@@ -36,7 +42,7 @@ CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
 
 CAudioEngine::~CAudioEngine()
 {
-    stopThread (1000);
+    StopAudioExport();
     m_player.setProcessor (nullptr);
     for (auto& g : m_graphs)
         if (g != nullptr)
@@ -514,17 +520,126 @@ void CAudioEngine::SetSampleRate (float rate)
     m_playHead.SetSampleRate (rate);
 }
 
+// ---------------------------------------------------------------- audio export
+
+void CAudioEngine::StartAudioExport (const juce::String& path, int format, int sampleRate, int bitsPerSample)
+{
+    if (gFlags[kFlagExporting] != 0)
+        StopAudioExport();
+    juce::AudioIODevice* device = m_deviceManager.getCurrentAudioDevice();
+    int actual = sampleRate;
+    if (device != nullptr)
+    {
+        auto setup = m_deviceManager.getAudioDeviceSetup();
+        gExportSavedRate = (float) setup.sampleRate;
+        setup.sampleRate = sampleRate;
+        m_deviceManager.setAudioDeviceSetup (setup, true);
+        // The rate the device really runs at is the one the file and the clock use.
+        actual = (int) m_deviceManager.getAudioDeviceSetup().sampleRate;
+        device = m_deviceManager.getCurrentAudioDevice();
+    }
+    else
+    {
+        gExportSavedRate = m_sampleRate;
+    }
+    if (actual <= 0)
+        actual = sampleRate;
+    SetSampleRate ((float) actual);
+
+    // Real-time modes need a device to run them.
+    m_offline = gPrefs.m_renderType == 0 || device == nullptr;
+    if (m_offline)
+    {
+        m_deviceManager.removeAudioCallback (&m_player);
+        if (device == nullptr)
+        {
+            m_offlineDevice = std::make_unique<COfflineDevice> ((double) actual, 512, 2);
+            device = m_offlineDevice.get();
+        }
+        m_renderDevice = device;
+        m_player.audioDeviceAboutToStart (device);
+    }
+    gFlags[kFlagExporting] = 1;
+    m_exportedSamples = 0;
+    if (TBus* master = GetMasterBus())
+        if (auto* out = dynamic_cast<COutputProcessor*> (master->GetOutputProcessor()))
+        {
+            out->SetWaitForWriter (m_offline);
+            out->StartRecording (path, format, actual, bitsPerSample);
+        }
+    // Started after the writer, so no block of the start is lost.
+    if (m_offline)
+        startThread (juce::Thread::Priority::high);
+}
+
+void CAudioEngine::StopAudioExport()
+{
+    if (gFlags[kFlagExporting] == 0)
+        return;
+    const bool offline = m_offline.load();
+    if (offline)
+    {
+        // Joined before anything it uses changes: no block renders at restored settings, and the
+        // player is never on the device and this thread at once.
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
+    }
+    if (TBus* master = GetMasterBus())
+        if (auto* out = dynamic_cast<COutputProcessor*> (master->GetOutputProcessor()))
+        {
+            out->StopRecording();
+            out->SetWaitForWriter (false);
+        }
+    if (m_deviceManager.getCurrentAudioDevice() != nullptr && gExportSavedRate > 0.0f)
+    {
+        auto setup = m_deviceManager.getAudioDeviceSetup();
+        setup.sampleRate = gExportSavedRate;
+        m_deviceManager.setAudioDeviceSetup (setup, true);
+    }
+    SetSampleRate (gExportSavedRate);
+    gExportSavedRate = 0.0f;
+    gFlags[kFlagExporting] = 0;
+    if (offline)
+    {
+        m_player.audioDeviceStopped();
+        m_renderDevice = nullptr;
+        m_offlineDevice.reset();
+        m_offline = false;
+        if (m_deviceManager.getCurrentAudioDevice() != nullptr)
+            m_deviceManager.addAudioCallback (&m_player);
+    }
+}
+
 void CAudioEngine::run()
 {
-    constexpr int kBlock = 512;
-    juce::AudioBuffer<float> in (1, kBlock + 32), out (2, kBlock + 32);
+    juce::AudioIODevice* device = m_renderDevice;
+    if (device == nullptr)
+        return;
+    const int block = std::max (1, device->getCurrentBufferSizeSamples());
+    const int nIn = std::max (1, device->getActiveInputChannels().countNumberOfSetBits());
+    const int nOut = std::max (1, device->getActiveOutputChannels().countNumberOfSetBits());
+    juce::AudioBuffer<float> in (nIn, block + 32), out (nOut, block + 32);
     in.clear();
     out.clear();
-    const float* inputs[1] = { in.getReadPointer (0) };
-    float* outputs[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+    std::vector<const float*> inputs ((size_t) nIn);
+    std::vector<float*> outputs ((size_t) nOut);
+    for (int c = 0; c < nIn; ++c)
+        inputs[(size_t) c] = in.getReadPointer (c);
+    for (int c = 0; c < nOut; ++c)
+        outputs[(size_t) c] = out.getWritePointer (c);
+    // No wait between blocks: offline export runs as fast as the render allows.
     while (! threadShouldExit())
     {
-        m_player.juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, kBlock, {});
-        m_player.AdvanceClock (kBlock, m_sampleRate);
+        // The message thread's packing timer cannot keep up with a render many times faster
+        // than real time: this thread fills the queue itself, under the packing lock.
+        if (gFlags[kFlagSeqRunning] != 0)
+        {
+            const juce::ScopedLock lock (gPackLock);
+            FillAhead (gSeqState, 480);
+        }
+        m_player.juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputs.data(), nIn, outputs.data(), nOut,
+                                                                              block, {});
+        m_player.AdvanceClock (block, m_sampleRate);
+        m_exportedSamples.fetch_add (block);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -8,6 +9,7 @@
 #include "audio/CAudioProcessorGraph.h"
 #include "audio/CAudioProcessorPlayer.h"
 #include "audio/CMidiOutputSink.h"
+#include "audio/COfflineDevice.h"
 
 // The one object through which the program reaches audio and MIDI hardware and hosted
 // plug-ins: the MIDI output table, one audio graph per open score (at most five) with its
@@ -117,6 +119,21 @@ public:
     float GetSampleRate() const { return m_sampleRate; }
     void SetSampleRate (float rate);
 
+    // ---- audio export
+    // Switches the device to sampleRate (the rate it accepts is the one used), starts the
+    // master bus writing to path (format 0 AIFF, 1 WAV, 2 MP3) and, in the offline render mode
+    // or without a device, renders on the engine's thread as fast as it can: without a device
+    // in blocks of 512 samples, 2 channels. Message thread.
+    void StartAudioExport (const juce::String& path, int format, int sampleRate, int bitsPerSample);
+    // Nothing unless an export runs. Joins the render thread, completes the file, restores the
+    // device rate and gives the player back to the device. Message thread.
+    void StopAudioExport();
+    // The offline export renders (the sequencer is then filled from its thread).
+    bool IsRenderingOffline() const { return m_offline.load() && isThreadRunning(); }
+    // Samples the offline export has rendered since it started.
+    int64_t GetExportedSamples() const { return m_exportedSamples.load(); }
+    juce::AudioDeviceManager& GetDeviceManager() { return m_deviceManager; }
+
     // The offline export's render loop (the engine's thread).
     void run() override;
 
@@ -134,6 +151,7 @@ private:
     juce::KnownPluginList m_knownPlugins;
     int32_t m_currentSlot = -1;
     CAudioProcessorPlayer m_player;
+    juce::AudioDeviceManager m_deviceManager;
     CAudioPlayHead m_playHead;
     juce::AudioPluginFormatManager m_formatManager;
     std::array<std::unique_ptr<CAudioProcessorGraph>, kNumGraphSlots> m_graphs;
@@ -141,6 +159,13 @@ private:
     CAudioProcessorGraph* m_curGraph = nullptr;
     float m_sampleRate = 0.0f;
     juce::StringArray m_outputNames;
+    // Export: the device the offline loop renders for (the real one, or the stand-in).
+    juce::AudioIODevice* m_renderDevice = nullptr;
+    std::unique_ptr<COfflineDevice> m_offlineDevice;
+    std::atomic<bool> m_offline { false };
+    std::atomic<int64_t> m_exportedSamples { 0 };
 };
+
+extern float gExportSavedRate; // device rate before the export; 0 when none runs
 
 extern CAudioEngine* gAudioEngine; // created by the application's start-up

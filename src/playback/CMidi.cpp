@@ -14,6 +14,7 @@
 CMidi* gCurMidi = nullptr;
 CMidi gMidi;
 CPackTimer* gPackTimer = nullptr;
+juce::CriticalSection gPackLock;
 double gPlayTimeMs = 0.0;
 double gMidiClockCount = 0.0;
 int32_t gTickAccumulator = 0;
@@ -192,8 +193,11 @@ void CMidi::Start()
     gVideoPlayTime = -1.0;
     m_tickCount = 0;
     m_startPending = 1.0;
-    gFlags[kFlagSeqRunning] = 1;
-    FillAhead (gSeqState, 120);
+    {
+        const juce::ScopedLock lock (gPackLock);
+        gFlags[kFlagSeqRunning] = 1;
+        FillAhead (gSeqState, 120);
+    }
     delete gPackTimer;
     gPackTimer = new CPackTimer();
     gPackTimer->startTimer (gFlags[kFlagExporting] != 0 ? 50 : 100);
@@ -212,6 +216,10 @@ void CMidi::StopPacking()
 
 void CMidi::Stop()
 {
+    // The end of playback ends an audio export; its render thread is joined before the
+    // sequencer state it uses is torn down.
+    if (gAudioEngine != nullptr)
+        gAudioEngine->StopAudioExport();
     if (gMainScore != nullptr)
         gMainScore->m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
     StopPacking();
@@ -312,6 +320,9 @@ void CMidi::Tick (int)
 
 void CPackTimer::timerCallback()
 {
+    if (gAudioEngine != nullptr && gAudioEngine->IsRenderingOffline())
+        return; // the export's thread packs for itself
+    const juce::ScopedLock lock (gPackLock);
     FillAhead (gSeqState, 480);
 }
 

@@ -77,6 +77,9 @@ public:
 void SequencerTick (CMidi& hub);
 
 extern CMidi gMidi;
+// Held around every FillAhead: the message thread packs during playback, the offline export
+// thread while it renders.
+extern juce::CriticalSection gPackLock;
 extern CMidi* gCurMidi;
 extern CPackTimer* gPackTimer;
 extern double gPlayTimeMs;      // playback position, ms of score time from the score's start

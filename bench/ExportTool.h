@@ -1,0 +1,81 @@
+// Offline export of a whole score through an audio engine, as the export dialog runs it with
+// the offline render mode: shared by bench/export_audio, the export benchmark and the tests.
+#pragma once
+#include <chrono>
+#include <thread>
+#include <juce_core/juce_core.h>
+#include "app/TPreferences.h"
+#include "audio/CAudioEngine.h"
+#include "playback/CMidi.h"
+#include "playback/Sequencer.h"
+#include "score/CScore.h"
+#include "views/TTimeRange.h"
+
+extern int32_t gPlayState;
+
+struct TExportOptions
+{
+    int rate = 44100;
+    int bits = 16;
+    bool mono = false;
+    double tailSeconds = 2.0;
+};
+
+struct TExportResult
+{
+    bool ok = false;
+    juce::String error;
+    double audioSeconds = 0.0;
+    double wallSeconds = 0.0;
+};
+
+// The dialog's format numbers: 0 AIFF, 1 WAV, 2 MP3.
+inline int ExportFormatOf (const juce::File& f)
+{
+    const auto ext = f.getFileExtension().toLowerCase();
+    return ext == ".aiff" || ext == ".aif" ? 0 : ext == ".mp3" ? 2 : 1;
+}
+
+// Gives the score a graph in `engine` (a bus per track) and exports it from its first bar to
+// its end plus the tail. The engine must be gAudioEngine.
+inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juce::File& out, const TExportOptions& o)
+{
+    TExportResult result;
+    if (engine.CreateScoreGraph() < 0)
+    {
+        result.error = "no graph slot is free";
+        return result;
+    }
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+        engine.AddTrackBus();
+    const auto savedPrefs = gPrefs;
+    gPrefs.m_renderType = 0;
+    gPrefs.m_bMonoExport = o.mono ? 1 : 0;
+    gPrefs.m_bSendSync = 0;
+    gCurMidi = &gMidi;
+    gPlayState = 1;
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.StartAudioExport (out.getFullPathName(), ExportFormatOf (out), o.rate, o.bits);
+    TTimeRange range;
+    range.endTrack = score.GetNumTracks() - 1;
+    range.endBar = score.GetNumBars();
+    range.endTick = 0;
+    StartPlay (gSeqState, score, range, 0, 0, 0, true, true);
+    gMidi.SetCountIn (0);
+    gMidi.Start();
+    while (! (SeqLoad (gSeqState.endReached) != 0 && gSeqState.queue.Count() == 0))
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const int64_t tail = engine.GetExportedSamples() + (int64_t) (o.tailSeconds * o.rate);
+    while (engine.GetExportedSamples() < tail)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    gMidi.Stop(); // ends the export as the end of playback does
+    result.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    result.audioSeconds = (double) engine.GetExportedSamples() / o.rate;
+    gPlayState = 0;
+    gPrefs = savedPrefs;
+    result.ok = out.existsAsFile();
+    if (! result.ok)
+        result.error = "nothing was written: " + out.getFullPathName();
+    return result;
+}

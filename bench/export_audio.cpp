@@ -1,0 +1,55 @@
+// Exports a score offline to an audio file through the engine's graph, the way the export
+// dialog does with the offline render mode:
+//   export_audio SCORE.kstx OUT.wav|.aiff|.mp3 [--rate R] [--bits B] [--mono]
+// Each track gets a bus (as opening a score will); the score plays from its first bar to its
+// end, then two seconds of tail. Prints the audio length, the wall-clock time and the real-time
+// factor.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <juce_events/juce_events.h>
+#include "ExportTool.h"
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf (stderr, "usage: export_audio SCORE.kstx OUT.wav|.aiff|.mp3 [--rate R] [--bits B] [--mono]\n");
+        return 64;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    TExportOptions options;
+    for (int i = 3; i < argc; ++i)
+    {
+        const juce::String a (argv[i]);
+        if (a == "--rate" && i + 1 < argc)
+            options.rate = juce::String (argv[++i]).getIntValue();
+        else if (a == "--bits" && i + 1 < argc)
+            options.bits = juce::String (argv[++i]).getIntValue();
+        else if (a == "--mono")
+            options.mono = true;
+        else
+        {
+            std::fprintf (stderr, "export_audio: unknown option %s\n", argv[i]);
+            return 64;
+        }
+    }
+    auto score = std::make_unique<CScore>();
+    const juce::File in { juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1])) };
+    if (const int code = score->Open (in); code != 0)
+    {
+        std::fprintf (stderr, "export_audio: cannot open the score (error %d): %s\n", code, argv[1]);
+        return 2;
+    }
+    const juce::File out { juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])) };
+    CAudioEngine engine;
+    const auto result = ExportScore (engine, *score, out, options);
+    if (! result.ok)
+    {
+        std::fprintf (stderr, "export_audio: %s\n", result.error.toRawUTF8());
+        return 3;
+    }
+    std::printf ("audio %.2f s, render %.3f s, real-time factor %.1fx\n", result.audioSeconds, result.wallSeconds,
+                 result.wallSeconds > 0.0 ? result.audioSeconds / result.wallSeconds : 0.0);
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include "AudioTestSupport.h"
+#include "../../bench/ExportTool.h"
+#include "app/Flags.h"
+#include "audio/COutputProcessor.h"
+#include "items/CDynamic.h"
+#include "platform/CModalSeam.h"
+#include "../playback/SeqFixture.h"
+
+using namespace audiotest;
+
+namespace
+{
+// The export fixture on GM Player 1, 4/4 at 120 bpm (a bar is 2 s): bar 0 four middle-C
+// quarters, bars 1 and 2 rest, bar 3 a "p" whole note, bar 4 an "f" whole note.
+class ExportTest : public ::testing::Test, public SeqFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = gAudioEngine;
+        engine = std::make_unique<CAudioEngine>();
+        score = MakePlayScore (1, 5);
+        for (auto& v : score->Tracks()[0].m_voices)
+            v.deviceId = 0;
+        for (int q = 0; q < 4; ++q)
+            AddPlayNote (score->GetTrkBar (0, 0), q * 480, q + 1, 60, 1, 3, 90);
+        AddPlayNote (score->GetTrkBar (0, 3), 0, 2, 67, 1, 1, 40);  // "p"
+        AddPlayNote (score->GetTrkBar (0, 4), 0, 2, 67, 1, 1, 110); // "f"
+        m_dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
+        m_dir.createDirectory();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        gAudioEngine = m_saved;
+    }
+
+    void AddDynamic (int bar, int value)
+    {
+        CDynamic d;
+        d.IBarItem (0, 0, 0);
+        d.m_value = (int16_t) value;
+        score->GetTrkBar (0, bar)->InsertItem (&d, false);
+    }
+
+    juce::File Export (const juce::String& name, TExportOptions o = {})
+    {
+        const auto f = m_dir.getChildFile (name);
+        f.deleteFile();
+        const auto r = ExportScore (*engine, *score, f, o);
+        EXPECT_TRUE (r.ok) << r.error;
+        return f;
+    }
+
+    std::unique_ptr<CAudioEngine> engine;
+    std::unique_ptr<CScore> score;
+    juce::File m_dir;
+    CAudioEngine* m_saved = nullptr;
+};
+
+uint32_t Le32 (const uint8_t* p) { return (uint32_t) p[0] | (uint32_t) p[1] << 8 | (uint32_t) p[2] << 16 | (uint32_t) p[3] << 24; }
+} // namespace
+
+TEST_F (ExportTest, OfflineWavHasTheNotesTheRestAndTheDynamics)
+{
+    const auto file = Export ("export.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* d = (const uint8_t*) bytes.getData();
+    ASSERT_GT (bytes.getSize(), 44u);
+    EXPECT_EQ (juce::String ((const char*) d, 4), "RIFF");
+    EXPECT_EQ (juce::String ((const char*) d + 8, 4), "WAVE");
+    EXPECT_EQ ((size_t) Le32 (d + 4) + 8, bytes.getSize()); // length fields match the data
+    EXPECT_TRUE (std::search (d, d + bytes.getSize(), "bext", "bext" + 4) != d + bytes.getSize());
+
+    juce::AudioBuffer<float> b;
+    double rate = 0;
+    int channels = 0;
+    juce::StringPairArray meta;
+    ASSERT_TRUE (ReadAudioFile (file, b, rate, channels, &meta));
+    EXPECT_EQ (rate, 44100.0);
+    EXPECT_EQ (channels, 2);
+    EXPECT_EQ (meta["bwav description"], "Wave File");
+    EXPECT_EQ (meta["bwav originator"], "Tellwick");
+    const int bar = (int) (2.0 * rate);
+    ASSERT_GE (b.getNumSamples(), 5 * bar);
+    EXPECT_NEAR (Pitch (b, (int) (0.1 * rate), (int) (0.3 * rate), rate), 261.6, 2.6) << "first note";
+    const double rest = Rms (b, 0, 2 * bar, bar);
+    EXPECT_LT (juce::Decibels::gainToDecibels (rest, -200.0), -60.0);
+    const double p = Rms (b, 0, 3 * bar, bar / 4), f = Rms (b, 0, 4 * bar, bar / 4);
+    EXPECT_GT (p, 0.0);
+    EXPECT_GE (juce::Decibels::gainToDecibels (f / p), 3.0);
+    EXPECT_FALSE (engine->isThreadRunning());
+    EXPECT_EQ (gFlags[kFlagExporting], 0);
+    EXPECT_EQ (engine->GetSampleRate(), 0.0f); // no device: back to none
+}
+
+TEST_F (ExportTest, AiffMonoAndOtherRates)
+{
+    TExportOptions mono;
+    mono.mono = true;
+    mono.rate = 48000;
+    mono.tailSeconds = 0.5;
+    const auto file = Export ("export.aiff", mono);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    EXPECT_EQ (juce::String ((const char*) bytes.getData(), 4), "FORM");
+    EXPECT_EQ (juce::String ((const char*) bytes.getData() + 8, 4), "AIFF");
+    juce::AudioBuffer<float> b;
+    double rate = 0;
+    int channels = 0;
+    ASSERT_TRUE (ReadAudioFile (file, b, rate, channels));
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_EQ (channels, 1);
+    EXPECT_NEAR (Pitch (b, (int) (0.05 * rate), (int) (0.3 * rate), rate), 261.6, 2.6);
+}
+
+TEST_F (ExportTest, Mp3DecodesBackToTheSamePitch)
+{
+    const auto lame = COutputProcessor::FindMp3Encoder();
+    if (! lame.existsAsFile())
+        GTEST_SKIP() << "lame is not installed";
+    TExportOptions o;
+    o.tailSeconds = 0.5;
+    const auto file = Export ("export.mp3", o);
+    const auto wav = m_dir.getChildFile ("export-mp3.wav");
+    wav.deleteFile();
+    juce::ChildProcess decode;
+    ASSERT_TRUE (decode.start (juce::StringArray { lame.getFullPathName(), "--quiet", "--decode", file.getFullPathName(), wav.getFullPathName() }));
+    decode.waitForProcessToFinish (60000);
+    juce::AudioBuffer<float> b;
+    double rate = 0;
+    int channels = 0;
+    ASSERT_TRUE (ReadAudioFile (wav, b, rate, channels));
+    EXPECT_NEAR (Pitch (b, (int) (0.1 * rate), (int) (0.3 * rate), rate), 261.6, 2.6);
+}
+
+TEST_F (ExportTest, StopWithoutAnExportDoesNothingAndAnUndeletableTargetWritesNothing)
+{
+    engine->StopAudioExport();
+    EXPECT_FALSE (engine->isThreadRunning());
+    auto target = m_dir.getChildFile ("export-undeletable.wav");
+    target.deleteRecursively();
+    ASSERT_TRUE (target.createDirectory().wasOk());
+    ASSERT_TRUE (target.getChildFile ("inside").replaceWithText ("x"));
+    CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    ASSERT_EQ (engine->CreateScoreGraph(), 0);
+    engine->StartAudioExport (target.getFullPathName(), 1, 44100, 16);
+    EXPECT_EQ (CModalSeam::GetLog().size(), 1u);
+    engine->StopAudioExport();
+    EXPECT_TRUE (target.isDirectory());
+    EXPECT_EQ (gFlags[kFlagExporting], 0);
+    target.deleteRecursively();
+}
