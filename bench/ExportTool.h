@@ -19,6 +19,7 @@ struct TExportOptions
     int bits = 16;
     bool mono = false;
     double tailSeconds = 2.0;
+    int startDelayMs = 0; // between the export's start and the transport's, as a slow dialog
 };
 
 struct TExportResult
@@ -57,6 +58,8 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
 
     const auto start = std::chrono::steady_clock::now();
     engine.StartAudioExport (out.getFullPathName(), ExportFormatOf (out), o.rate, o.bits);
+    if (o.startDelayMs > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (o.startDelayMs));
     TTimeRange range;
     range.endTrack = score.GetNumTracks() - 1;
     range.endBar = score.GetNumBars();

@@ -627,6 +627,23 @@ void CAudioEngine::run()
         inputs[(size_t) c] = in.getReadPointer (c);
     for (int c = 0; c < nOut; ++c)
         outputs[(size_t) c] = out.getWritePointer (c);
+    // The file starts where the sequencer starts: blocks rendered while the transport is still
+    // being started would put a timing-dependent stretch of silence before the first note.
+    // The start sets the running flag under the packing lock, after the sequencer state is
+    // complete, so reading it under that lock sees a finished start.
+    for (bool started = false; ! started;)
+    {
+        {
+            const juce::ScopedLock lock (gPackLock);
+            started = gFlags[kFlagSeqRunning] != 0;
+        }
+        if (started)
+            break;
+        if (threadShouldExit())
+            return;
+        wait (1);
+    }
+    m_player.m_sampleAccumulator = 0.0f;
     // No wait between blocks: offline export runs as fast as the render allows.
     while (! threadShouldExit())
     {

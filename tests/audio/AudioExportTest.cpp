@@ -96,6 +96,30 @@ TEST_F (ExportTest, OfflineWavHasTheNotesTheRestAndTheDynamics)
     EXPECT_EQ (engine->GetSampleRate(), 0.0f); // no device: back to none
 }
 
+// An offline export is a function of the score: how long the transport takes to start, or
+// how busy the machine is, changes nothing in the samples.
+TEST_F (ExportTest, TwoOfflineExportsGiveTheSameSamples)
+{
+    TExportOptions o;
+    o.tailSeconds = 0.2;
+    const auto first = Export ("export-a.wav", o);
+    engine = std::make_unique<CAudioEngine>();
+    // A slow start: the render thread must not run ahead of the transport.
+    o.startDelayMs = 150;
+    const auto second = Export ("export-b.wav", o);
+    juce::AudioBuffer<float> a, b;
+    double rate = 0;
+    int channels = 0;
+    ASSERT_TRUE (ReadAudioFile (first, a, rate, channels));
+    ASSERT_TRUE (ReadAudioFile (second, b, rate, channels));
+    const int n = (int) (5 * 2.0 * rate);
+    ASSERT_GE (a.getNumSamples(), n);
+    ASSERT_GE (b.getNumSamples(), n);
+    a.setSize (2, n, true);
+    b.setSize (2, n, true);
+    EXPECT_TRUE (SameSamples (a, b));
+}
+
 TEST_F (ExportTest, AiffMonoAndOtherRates)
 {
     TExportOptions mono;
