@@ -98,6 +98,23 @@ void OttavaSpan (TSeqState& seq, COttava& item)
     span.endPos = item.GetEndSlot();
     span.voice = -1;
 }
+// Velocity dynamics and hairpins are spans the notes read when they are generated. One at the
+// note's clock and at or before its slot belongs to the note even when it was stored after it
+// (a note entered later at a dynamic's clock goes in front of it): it takes effect first.
+// Setting a velocity span twice gives the same span, so the walk reaching it later is harmless.
+void VelocitySpansAtNote (TSeqState& seq, const CRawNote& note)
+{
+    for (CBarItem* it = const_cast<CRawNote&> (note).NextItem();
+         seq.curTrkBar->GetItems()->Holds (it) && ! it->IsEOB() && it->GetClock() == note.GetClock(); it = it->NextItem())
+    {
+        if (it->IsDeleted() || it->GetSlot() > note.GetSlot())
+            continue;
+        if (it->GetStatus() == DYNAMIC_OBJ && static_cast<CDynamic*> (it)->GetPlayType() == 0)
+            GenDynamic (seq, *static_cast<CDynamic*> (it));
+        else if (it->GetStatus() == HAIRPIN_OBJ && static_cast<CHairpin*> (it)->m_playType == 0)
+            GenHairpin (seq, *static_cast<CHairpin*> (it));
+    }
+}
 } // namespace
 
 bool SeqWalkTrack (TSeqState& seq)
@@ -131,7 +148,10 @@ bool SeqWalkTrack (TSeqState& seq)
         const int status = item->GetStatus();
         bool ok = true;
         if (status == NOTE_OBJ || status == RAWNOTE_OBJ)
+        {
+            VelocitySpansAtNote (seq, *static_cast<CRawNote*> (item));
             ok = GenNote (seq, *static_cast<CRawNote*> (item), *seq.curBar);
+        }
         else if (status == REST_OBJ)
             GenRest (seq, *static_cast<CRest*> (item), *seq.curBar);
         else if (status >= AFTERTOUCH_OBJ && status <= PITCHBEND_OBJ)

@@ -12,7 +12,7 @@ using namespace audiotest;
 namespace
 {
 // The export fixture on GM Player 1, 4/4 at 120 bpm (a bar is 2 s): bar 0 four middle-C
-// quarters, bars 1 and 2 rest, bar 3 a "p" whole note, bar 4 an "f" whole note.
+// quarters, bars 1 and 2 rest, bar 3 a whole note under "p" (40), bar 4 one under "f" (120).
 class ExportTest : public ::testing::Test, public SeqFixture
 {
 protected:
@@ -20,28 +20,37 @@ protected:
     {
         m_saved = gAudioEngine;
         engine = std::make_unique<CAudioEngine>();
-        score = MakePlayScore (1, 5);
-        for (auto& v : score->Tracks()[0].m_voices)
-            v.deviceId = 0;
-        for (int q = 0; q < 4; ++q)
-            AddPlayNote (score->GetTrkBar (0, 0), q * 480, q + 1, 60, 1, 3, 90);
-        AddPlayNote (score->GetTrkBar (0, 3), 0, 2, 67, 1, 1, 40);  // "p"
-        AddPlayNote (score->GetTrkBar (0, 4), 0, 2, 67, 1, 1, 110); // "f"
+        score = MakeExportScore (0);
         m_dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
         m_dir.createDirectory();
+    }
+
+    // The "p" and "f" notes have the same velocity: only their dynamics, velocities (play
+    // type 0) or volume controllers (1), set them apart.
+    std::unique_ptr<CScore> MakeExportScore (int dynamicPlayType)
+    {
+        auto s = MakePlayScore (1, 5);
+        for (auto& v : s->Tracks()[0].m_voices)
+            v.deviceId = 0;
+        for (int q = 0; q < 4; ++q)
+            AddPlayNote (s->GetTrkBar (0, 0), q * 480, q + 1, 60, 1, 3, 90);
+        for (int k = 0; k < 2; ++k)
+        {
+            CDynamic d;
+            d.IBarItem (0, 0, 0);
+            d.SetPlayType (dynamicPlayType);
+            d.SetKind (k == 0 ? 3 : 6);
+            d.SetCtrlNum (7);
+            d.SetValue (k == 0 ? 40 : 120);
+            s->GetTrkBar (0, 3 + k)->InsertItem (&d, false);
+            AddPlayNote (s->GetTrkBar (0, 3 + k), 0, 2, 67, 1, 1, 80);
+        }
+        return s;
     }
     void TearDown() override
     {
         engine.reset();
         gAudioEngine = m_saved;
-    }
-
-    void AddDynamic (int bar, int value)
-    {
-        CDynamic d;
-        d.IBarItem (0, 0, 0);
-        d.m_value = (int16_t) value;
-        score->GetTrkBar (0, bar)->InsertItem (&d, false);
     }
 
     juce::File Export (const juce::String& name, TExportOptions o = {})
@@ -176,4 +185,22 @@ TEST_F (ExportTest, StopWithoutAnExportDoesNothingAndAnUndeletableTargetWritesNo
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (gFlags[kFlagExporting], 0);
     target.deleteRecursively();
+}
+
+
+TEST_F (ExportTest, VolumeControllerDynamicsMakeTheForteLouder)
+{
+    score = MakeExportScore (1);
+    TExportOptions o;
+    o.tailSeconds = 0.2;
+    const auto file = Export ("export-cc7.wav", o);
+    juce::AudioBuffer<float> b;
+    double rate = 0;
+    int channels = 0;
+    ASSERT_TRUE (ReadAudioFile (file, b, rate, channels));
+    const int bar = (int) (2.0 * rate);
+    ASSERT_GE (b.getNumSamples(), 5 * bar);
+    const double p = Rms (b, 0, 3 * bar, bar / 4), f = Rms (b, 0, 4 * bar, bar / 4);
+    EXPECT_GT (p, 0.0);
+    EXPECT_GE (juce::Decibels::gainToDecibels (f / p), 3.0);
 }

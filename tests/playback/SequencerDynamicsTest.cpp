@@ -134,3 +134,55 @@ TEST_F (SeqDynamics, AccelerandoToTheBarEndStepsEvery120Clocks)
         }
     }
 }
+
+// A note entered after a dynamic at its clock is stored in front of it: the dynamic (and a
+// velocity hairpin starting there) still sets that note's velocity, whichever order the bar holds.
+TEST_F (SeqDynamics, VelocitySpanAtTheNotesClockAppliesInEitherStoredOrder)
+{
+    struct Case
+    {
+        bool hairpin;
+        bool itemFirst; // the item is added first, so the note is stored in front of it
+        int slot;       // the item's slot; the note's is 2
+        int velocity;   // of the note's note-on
+    };
+    const Case cases[] = {
+        { false, true, 0, 120 }, { false, false, 0, 120 }, { false, false, 2, 120 },
+        { false, false, 5, 80 }, // a later slot of the same clock is not the note's
+        { true, true, 0, 50 },   { true, false, 0, 50 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "hairpin " << c.hairpin << " first " << c.itemFirst << " slot " << c.slot);
+        score = MakePlayScore (1, 4);
+        CTrkBar* tb = score->GetTrkBar (0, 0);
+        const auto addItem = [&]
+        {
+            if (c.hairpin)
+            {
+                CHairpin h;
+                h.IBarItem (0, 0, c.slot);
+                h.m_playType = 0;
+                h.m_endSlot = 1024;
+                h.SetDefaultVelocities();
+                tb->InsertItem (&h, false);
+            }
+            else
+            {
+                CDynamic d;
+                d.IBarItem (0, 0, c.slot);
+                d.SetKind (6);
+                d.SetValue (120);
+                tb->InsertItem (&d, false);
+            }
+        };
+        if (c.itemFirst)
+            addItem();
+        AddPlayNote (tb, 0, 2, 67, 1, 1, 80);
+        if (! c.itemFirst)
+            addItem();
+        const auto on = Generate (SEQ_NOTE_ON);
+        ASSERT_EQ (on.size(), 1u);
+        EXPECT_EQ (on[0].data2, c.velocity);
+    }
+}
