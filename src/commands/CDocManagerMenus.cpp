@@ -16,6 +16,7 @@
 #include "score/ScoreTypes.h"
 #include "tasks/CCruise.h"
 #include "tasks/CSelect.h"
+#include "tasks/TCopyRecord.h"
 #include "views/CMainView.h"
 
 namespace
@@ -160,9 +161,16 @@ void CDocManager::DoEditCommand (int id, int param)
         Nudge (id, param);
         return;
     }
-    // Cut and Quick Copy copy the selection first, which comes with the clipboard work;
-    // Copy, the selection commands 8496, 8497, 8499-8515, Find (8528, 8529) and Open
-    // Inspector (8548) need the selection model and the items' edit operations
+    // Copy fills the clipboard; Cut and Quick Copy copy the selection before their task.
+    // The selection commands 8496, 8497, 8499-8515, Find (8528, 8529) and Open Inspector
+    // (8548) need the selection model and the items' edit operations
+    if (id == 8465 || id == 8464 || id == 8468)
+    {
+        if (gActiveScore != nullptr)
+            CopyToClipboard (gCopyRecord);
+        if (id == 8465)
+            return;
+    }
     RunCommandRow (kEditCommands.Find (id), id, param);
 }
 

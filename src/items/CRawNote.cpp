@@ -439,9 +439,17 @@ void CRawNote::DeletePart (int part)
 
 void CRawNote::Erase()
 {
-    for (int i = m_numParts - 1; i >= 0; --i)
-        if (GetHead (i)->IsSelected())
-            DeletePart (i);
+    // a deletion re-sorts the heads: look again from the first after each one
+    for (bool again = true; again && ! IsDeleted();)
+    {
+        again = false;
+        for (int i = 0; i < m_numParts && ! again; ++i)
+            if (GetHead (i)->IsSelected())
+            {
+                DeletePart (i);
+                again = true;
+            }
+    }
     if (GetLastVisibleHead() < 0)
         m_flags |= kDeleted;
 }

@@ -8,6 +8,7 @@
 #include "score/CItemBuffer.h"
 #include "score/CLineArray.h"
 #include "score/CPageArray.h"
+#include "score/CPageItemArray.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -241,6 +242,13 @@ bool CScoreTask::SavePages()
     return m_pSavedPages != nullptr;
 }
 
+bool CScoreTask::SavePageItems()
+{
+    if (m_pSavedPageItems == nullptr && m_pScore != nullptr && m_pScore->m_pPageItems != nullptr)
+        m_pSavedPageItems = std::make_unique<CPageItemArray> (*m_pScore->m_pPageItems);
+    return m_pSavedPageItems != nullptr || Fail();
+}
+
 bool CScoreTask::SaveLines()
 {
     if (m_pSavedLines == nullptr && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
@@ -311,6 +319,7 @@ void CScoreTask::DiscardSaves()
     m_pSavedSelection.reset();
     m_pSavedPages.reset();
     m_pSavedLines.reset();
+    m_pSavedPageItems.reset();
     m_pSavedHitPoints.reset();
     m_pSavedGroupNames.reset();
     // the audio graph has no node release yet: the ids are only forgotten
@@ -354,6 +363,12 @@ void CScoreTask::ExchangeStructure()
         CLineArray* live = s->m_pLines;
         s->m_pLines = m_pSavedLines.release();
         m_pSavedLines.reset (live);
+    }
+    if (m_pSavedPageItems != nullptr)
+    {
+        CPageItemArray* live = s->m_pPageItems;
+        s->m_pPageItems = m_pSavedPageItems.release();
+        m_pSavedPageItems.reset (live);
     }
     if (m_pSavedSelection != nullptr && s->GetSelection() != nullptr)
         std::swap (*m_pSavedSelection, *s->GetSelection());

@@ -15,6 +15,7 @@ class CLine;
 class CLineArray;
 class CPage;
 class CPageArray;
+class CPageItemArray;
 class CScore;
 class CScoreItem;
 class CSelect;
@@ -72,6 +73,8 @@ public:
     // A system: the systems, pages and the track bars of its measures and the two after it.
     virtual bool SaveLine (int line);
     virtual bool SavePages();
+    // The score's page items, once per task.
+    virtual bool SavePageItems();
     virtual bool SaveLines();
     // Every measure and track bar, the systems and the pages; undo re-lays out the score.
     virtual bool SaveAll();
@@ -176,6 +179,7 @@ private:
     std::vector<TSavedBar> m_savedMeasures;
     std::unique_ptr<CPageArray> m_pSavedPages;
     std::unique_ptr<CLineArray> m_pSavedLines;
+    std::unique_ptr<CPageItemArray> m_pSavedPageItems;
     std::unique_ptr<CSelect> m_pSavedSelection;
     std::unique_ptr<CArray<CHitPoint>> m_pSavedHitPoints;
     std::unique_ptr<std::vector<TGroupName>> m_pSavedGroupNames;

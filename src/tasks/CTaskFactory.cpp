@@ -4,6 +4,7 @@
 #include "tasks/CAddDotTask.h"
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
+#include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CRecordingTask.h"
 
@@ -25,6 +26,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddDotTask", &Make<CAddDotTask> },
     { "CAddIntervalTask", &Make<CAddIntervalTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
+    { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
     { nullptr, nullptr } // end
 };
