@@ -10,6 +10,7 @@
 #include "audio/CSoundMaps.h"
 #include "commands/CDocManager.h"
 #include "controls/CCloseBox.h"
+#include "items/CBend.h"
 #include "libraries/CGuitarLib.h"
 #include "platform/CModalSeam.h"
 #include "platform/ModalScriptFromEnvironment.h"
@@ -103,6 +104,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gMusicFont = gDefaultMusicFont;
     gShowGuitarFrames = 1;
     gChordFont = { gTextFont.index, 10, gTextFont.style, 0 };
+    gBendFont = { gTextFont.index, 9, gTextFont.style, 0 };
     gChordSmallFont = { gTextFont.index, 7, gTextFont.style, 0 };
     gImportTextFont = { gTextFont.index, 10, gTextFont.style, 0 };
 

@@ -157,6 +157,7 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pendingOctaves.clear();
     m_pedal = TXmlItem {};
     m_pedal.value = -1;
+    m_pedalLine = -1;
     m_endingStart = -1;
     p.octaveShift = 0;
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);

@@ -129,7 +129,7 @@ struct TXmlDirection
 // A point item of a direction, lyric or harmony, made once the measures' slots are settled.
 struct TXmlItem
 {
-    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin };
+    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal };
     EKind kind = kText;
     int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
     bool above = true;
@@ -145,6 +145,7 @@ struct TXmlItem
     // spans (ottavas, hairpins)
     int number = 0, endMeasure = 0, endClock = 0, endX = 0, size = 0, endPlayOffset = 0;
     int hairpinKind = 0; // 0 crescendo, 1 diminuendo
+    std::vector<std::pair<int, int>> changes; // pedal line change points: measure, clock
 };
 
 // One score-part and what its part element collects while it is read.
@@ -270,6 +271,7 @@ private:
     bool MakeHairpin (const TXmlItem& r);
     bool MakeOttava (const TXmlItem& r);
     bool MakePedalSymbol (const TXmlItem& r);
+    bool MakePedal (const TXmlItem& r);
     bool MakeLyric (const TXmlItem& r);
     bool MakeChord (const TXmlItem& r);
     // the direction position: current clock + offset - grace offset of the last note
@@ -350,6 +352,7 @@ private:
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
+    int m_pedalLine = -1; // index in m_items of the pedal line that runs
     int m_endingStart = -1, m_endingHeight = 30;
     juce::String m_lastDirectionType;
     // slurs take their side from the stems until the file places one itself

@@ -4,6 +4,8 @@
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -17,6 +19,7 @@
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
 #include "items/COttava.h"
+#include "items/CPedal.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
@@ -370,11 +373,45 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
             m_pedal.y = d.above ? -r : r + 400;
         }
         m_pedal.value = e.hasAttribute ("line") ? 2 : 0;
+        if (m_pedal.value == 2)
+        {
+            // a pedal line, ended (and given its change points) by the elements that follow
+            TXmlItem line = m_pedal;
+            line.kind = TXmlItem::kPedal;
+            line.above = d.above;
+            line.endMeasure = line.measure;
+            line.endClock = line.clock;
+            if (m_items.size() < kMaxItems)
+            {
+                m_pedalLine = (int) m_items.size();
+                m_items.push_back (line);
+            }
+            return 0;
+        }
         // pedal down at the start; the pedal up follows at the stop
         TXmlItem down = m_pedal;
         down.value = kPedalDown;
         if (m_items.size() < kMaxItems)
             m_items.push_back (down);
+    }
+    else if (! idle && m_pedal.value == 2 && (type == "stop" || type == "change"))
+    {
+        if (m_pedalLine >= 0 && m_pedalLine < (int) m_items.size())
+        {
+            TXmlItem& line = m_items[(size_t) m_pedalLine];
+            if (type == "stop")
+            {
+                line.endMeasure = m_measure;
+                line.endClock = DirectionClock (d);
+            }
+            else if ((int) line.changes.size() < CBend::kMaxMidPoints)
+                line.changes.emplace_back (m_measure, DirectionClock (d));
+        }
+        if (type == "stop")
+        {
+            m_pedal.value = -1;
+            m_pedalLine = -1;
+        }
     }
     else if (type == "stop" && ! idle)
     {
@@ -544,6 +581,7 @@ bool CMusicXMLReader::MakeItems()
             case TXmlItem::kTempo: ok = MakeTempo (r); break;
             case TXmlItem::kDynamic: ok = MakeDynamic (r); break;
             case TXmlItem::kSymbol: ok = MakePedalSymbol (r); break;
+            case TXmlItem::kPedal: ok = MakePedal (r); break;
             case TXmlItem::kLyric: ok = MakeLyric (r); break;
             case TXmlItem::kChord: ok = MakeChord (r); break;
             case TXmlItem::kOttava: ok = MakeOttava (r); break;
@@ -702,6 +740,46 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     o.Set (COttava::kDashed, true);
     o.Set (COttava::kShowVA, true);
     return tb->InsertItem (&o, false) != nullptr;
+}
+
+bool CMusicXMLReader::MakePedal (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    CBar* endBar = m_pScore->GetBar (r.endMeasure);
+    if (endBar == nullptr || r.endMeasure < r.measure)
+        return true;
+    tb->LinkChain();
+    const int n = std::min ((int) r.changes.size(), CBend::kMaxMidPoints);
+    std::vector<uint8_t> room ((size_t) (CBend::kLength + CBend::kPointSize * n + 8));
+    auto* p = new (room.data()) CPedal();
+    p->IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    p->SetStaff (r.staff);
+    p->SetEndStaff (r.staff);
+    p->SetOffsetClock (std::clamp (r.playOffset, -128, 127));
+    p->m_type = 2; // the pedal mark, then its line
+    p->SetAbove (r.above);
+    p->m_startHOffset = Short (10 * (int64_t) r.x);
+    p->m_startSPos = p->m_endSPos = 4;
+    p->m_startVOffset = Short (r.y);
+    p->m_endVOffset = Short ((int64_t) r.y - 100);
+    p->m_endBar = (int16_t) (r.endMeasure - r.measure);
+    p->m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
+    p->SetCtrlNum (0, CPedal::kDefaultController);
+    p->SetCtrlValue (0, 127);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto [measure, clock] = r.changes[(size_t) i];
+        CBar* at = m_pScore->GetBar (measure);
+        if (at == nullptr || measure < r.measure)
+            continue;
+        const int slot = at->ClockToSlot (clock, false) + 1024 * (measure - r.measure) - p->m_slot;
+        p->SetBendPoint (kept++, TBendPoint { 0, 0, Short (slot), 0, 0, 0 });
+    }
+    p->m_numMidPoints = (int16_t) kept;
+    p->SetLength (p->CalcLength());
+    return tb->InsertItem (p, false) != nullptr;
 }
 
 bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)

@@ -4,12 +4,14 @@
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CGlissando.h"
+#include "items/CBend.h"
 #include "items/CGraphic.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHarpPed.h"
 #include "items/CHairpin.h"
 #include "items/CJumper.h"
 #include "items/CKeySig.h"
+#include "items/CPedal.h"
 #include "items/COttava.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
@@ -178,6 +180,10 @@ bool SeqWalkTrack (TSeqState& seq)
             GenHarpPedal (seq, *static_cast<CHarpPed*> (item));
         else if (status == GUITARFRAME_OBJ)
             GenGuitarFrame (seq, *static_cast<CGuitarFrame*> (item));
+        else if (status == BEND_OBJ)
+            GenBend (seq, *static_cast<CBend*> (item));
+        else if (status == PEDAL_OBJ)
+            GenPedal (seq, *static_cast<CPedal*> (item));
         if (! ok)
             return false;
     }

@@ -173,12 +173,16 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     int numSwitchMarks = 0;
     const int64_t u = std::max<int64_t> (0, m + first->offsetTime);
     const auto switches = [] (int v) { return v >= 1 && v <= 127; };
-    for (int i = 0; i < note.GetNumMarks(); ++i)
+    // the marks, then the record a bend left for this voice's next note
+    const int numMarks = note.GetNumMarks();
+    const int numRecords = numMarks + (seq.pendingPlayback != 0 ? 1 : 0);
+    for (int i = 0; i < numRecords; ++i)
     {
-        const TMark* mark = note.GetMark (i);
-        if (mark == nullptr || mark->IsDeleted())
+        const TMark* mark = i < numMarks ? note.GetMark (i) : nullptr;
+        if (i < numMarks && (mark == nullptr || mark->IsDeleted()))
             continue;
-        const TPlayback& p = mark->playback;
+        const TPlayback& p = mark != nullptr ? mark->playback : t.pendingPlayback[v];
+        const int markFlags = mark != nullptr ? mark->flags : 0;
         if ((switches (p.keySwitch0) || switches (p.ctrlNum0) || switches (p.prgSwitch0)) && numSwitchMarks < 16)
             switchMarks[numSwitchMarks++] = &p;
         if (p.channelNumber >= 1 && first->channel == 0)
@@ -186,7 +190,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         if ((p.flags & 1) != 0)
         {
             int from = p.attackFromValue, to = p.attackToValue;
-            if (((mark->flags >> 4) & 3) == 1)
+            if (((markFlags >> 4) & 3) == 1)
                 std::swap (from, to);
             if (m + from >= 0)
             {
@@ -218,6 +222,8 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         }
         if (p.tremolo != 0)
             mk.tremolo = p.tremolo;
+        else if (mark == nullptr)
+            continue;
         else if (mark->type <= 1)
         {
             // a trill whose style has no speed plays plain
@@ -362,12 +368,14 @@ bool GenRest (TSeqState& seq, CRest& rest, CBar&)
 {
     if (rest.IsMute() || seq.chasing != 0)
         return true;
-    for (int i = 0; i < rest.GetNumMarks(); ++i)
+    const int numMarks = rest.GetNumMarks();
+    const int numRecords = numMarks + (seq.pendingPlayback != 0 ? 1 : 0);
+    for (int i = 0; i < numRecords; ++i)
     {
-        const TMark* mark = rest.GetMark (i);
-        if (mark == nullptr || mark->IsDeleted())
+        const TMark* mark = i < numMarks ? rest.GetMark (i) : nullptr;
+        if (i < numMarks && (mark == nullptr || mark->IsDeleted()))
             continue;
-        const TPlayback& p = mark->playback;
+        const TPlayback& p = mark != nullptr ? mark->playback : seq.curTrack->pendingPlayback[rest.GetVoice() & 7];
         if ((p.flags & 32) == 0 || p.pauseValue == 0)
             continue;
         TSeqEvent e {};

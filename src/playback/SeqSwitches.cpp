@@ -7,9 +7,11 @@
 #include "playback/Sequencer.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "items/CBend.h"
 #include "items/CGraphic.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHarpPed.h"
+#include "items/CPedal.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
 #include "items/CSymbol.h"
@@ -458,6 +460,65 @@ bool GenSymbol (TSeqState& seq, CSymbol& symbol)
     }
     seq.repeatSources.clear();
     seq.repeatNesting = 0;
+    return true;
+}
+
+bool GenBend (TSeqState& seq, CBend& bend)
+{
+    if (bend.IsMute() || SeqRecordingSkip (seq, bend))
+        return true;
+    // the voice's next note applies the record as one more mark
+    TPlayback& p = seq.curTrack->pendingPlayback[bend.GetVoice() & 7];
+    bend.GetPlayback (p);
+    p.offsetClock0 = p.offsetClock1 = (int8_t) bend.GetOffsetClock();
+    seq.pendingPlayback = 1;
+    return true;
+}
+
+bool GenPedal (TSeqState& seq, CPedal& pedal)
+{
+    if (pedal.IsMute())
+        return true;
+    CTrkBar* const trkBar = seq.curTrkBar;
+    // while chasing, the pedal of the bar that holds the start is played by the walk itself
+    if (seq.chasing != 0 && seq.genBar == seq.playRange.startBar)
+        return true;
+    TPlayEvent pe;
+    pedal.GetPlayEvent (trkBar, pe);
+    if (RecordingSkipSpan (seq, pedal, pe))
+        return true;
+    TSeqTrack& t = *seq.curTrack;
+    const int v = pedal.GetVoice() & 7;
+    const int controller = pedal.GetController() & 127, down = pedal.GetDownValue();
+    const int points = pedal.GetNumPoints();
+    auto queue = [&] (int64_t tick, int value) {
+        TSeqEvent e = SeqVoiceEvent (t, v, t.currentChannel[v], std::max<int64_t> (0, tick), SEQ_CHANNEL_MSG);
+        e.data1 = 0xB0;
+        e.data2 = (uint8_t) controller;
+        e.data3 = (uint8_t) (value & 127);
+        seq.queue.Insert (e);
+    };
+    for (int k = 0; k < points; ++k)
+    {
+        int clock = 0, value = 0;
+        if (! pedal.GetPointClock (trkBar, k, &clock, &value))
+            continue;
+        // a change point lifts just before and presses again just after
+        queue (seq.genBarTick + clock - 10, value);
+        if (k > 0 && k < points - 1)
+            queue (seq.genBarTick + clock + 10, down);
+    }
+    if (trkBar != nullptr)
+        trkBar->LinkChain();
+    if (pe.playback.IsActive())
+    {
+        // the pedal's controller is the controller: no switches of it
+        pe.playback.ctrlNum0 = pe.playback.ctrlNum1 = 0;
+        pe.startTick = (int32_t) (seq.genBarTick + pe.startClock);
+        pe.endTick = (int32_t) (seq.genBarTick + pe.endClock);
+        Route (t, pe, v, t.currentChannel[v]);
+        ApplyToVoices (seq, pe, v, true, 2, true);
+    }
     return true;
 }
 

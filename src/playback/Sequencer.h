@@ -13,6 +13,8 @@ class CExpression;
 class CGlissando;
 class CSlur;
 class CGraphic;
+class CBend;
+class CPedal;
 class CSymbol;
 class CHarpPed;
 class CGuitarFrame;
@@ -72,6 +74,11 @@ bool GenGraphic (TSeqState& seq, CGraphic& graphic);
 bool GenSymbol (TSeqState& seq, CSymbol& symbol);
 bool GenHarpPedal (TSeqState& seq, CHarpPed& pedal);
 bool GenGuitarFrame (TSeqState& seq, CGuitarFrame& frame);
+// A bend leaves its playback record for the voice's next note, which applies it as a mark.
+bool GenBend (TSeqState& seq, CBend& bend);
+// A pedal presses its controller at its start, lifts and presses again around each change
+// point and lifts at its end, 10 clocks before (and after) each point.
+bool GenPedal (TSeqState& seq, CPedal& pedal);
 // Velocity of one note event, 1-127.
 int SeqNoteVelocity (TSeqState& seq, TSeqTrack& track, int bar, int slot, int voice, int clock, int velocity, int velType, int velValue);
 

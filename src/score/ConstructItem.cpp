@@ -5,6 +5,8 @@
 #include "score/CItemAltered.h"
 #include "score/CLineBreak.h"
 #include "items/CBeam.h"
+#include "items/CBarre.h"
+#include "items/CBend.h"
 #include "items/CBarNumber.h"
 #include "items/CChord.h"
 #include "items/CClef.h"
@@ -20,6 +22,7 @@
 #include "items/CGraphicImage.h"
 #include "items/CHairpin.h"
 #include "items/CGlissando.h"
+#include "items/CGroup.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHarpPed.h"
 #include "items/CHitPoint.h"
@@ -27,10 +30,12 @@
 #include "items/CMultiRest.h"
 #include "items/CNote.h"
 #include "items/COttava.h"
+#include "items/CPedal.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
 #include "items/CRest.h"
 #include "items/CSlur.h"
+#include "items/CSuffix.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "items/CSymbol.h"
@@ -50,7 +55,7 @@ bool IsPendingItemClass (int status)
 {
     switch (status)
     {
-        case BARNUMBER_OBJ: case PAGETEXT_OBJ: case LYRICLINE_OBJ: case SUFFIX_OBJ:
+        case BARNUMBER_OBJ: case PAGETEXT_OBJ: case LYRICLINE_OBJ:
         case BEAM_OBJ: case CHORD_OBJ: case CLEF_OBJ: case HAIRPIN_OBJ: case DYNAMIC_OBJ:
         case GLISSANDO_OBJ: case SYMBOL_OBJ: case KEYSIG_OBJ: case LYRIC_OBJ: case OTTAVA_OBJ:
         case SLUR_OBJ: case TEMPO_OBJ: case TEXT_OBJ: case TIE_OBJ: case TUPLET_OBJ:
@@ -113,6 +118,8 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case EXPRESSION_OBJ: item = new (pMem) CExpression (kNoInit); break;
         case LYRIC_OBJ: item = new (pMem) CLyric (kNoInit); break;
         case LYRICLINE_OBJ: item = new (pMem) CLyricLine (kNoInit); break;
+        // a suffix definition is no bar item: IsBarItemStatus keeps it out of item buffers
+        case SUFFIX_OBJ: item = new (pMem) CSuffix (kNoInit); break;
         case SYMBOL_OBJ: item = new (pMem) CSymbol (kNoInit); break;
         case BARNUMBER_OBJ: item = new (pMem) CBarNumber (kNoInit); break;
         case HITPOINT_OBJ: item = new (pMem) CHitPoint (kNoInit); break;
@@ -124,6 +131,10 @@ CScoreItem* ConstructItem (int status, void* pMem)
         case ENDING_OBJ: item = new (pMem) CEnding (kNoInit); break;
         case GUITARFRAME_OBJ: item = new (pMem) CGuitarFrame (kNoInit); break;
         case GLISSANDO_OBJ: item = new (pMem) CGlissando (kNoInit); break;
+        case BEND_OBJ: item = new (pMem) CBend (kNoInit); break;
+        case BARRE_OBJ: item = new (pMem) CBarre (kNoInit); break;
+        case PEDAL_OBJ: item = new (pMem) CPedal (kNoInit); break;
+        case GROUP_OBJ: item = new (pMem) CGroup (kNoInit); break;
         case CHORD_OBJ: item = new (pMem) CChord (kNoInit); break;
         case HARPPED_OBJ: item = new (pMem) CHarpPed (kNoInit); break;
         case GRAPHICIMAGE_OBJ: item = new (pMem) CGraphicImage (kNoInit); break;

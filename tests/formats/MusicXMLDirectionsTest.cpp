@@ -9,6 +9,7 @@
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
 #include "items/COttava.h"
+#include "items/CPedal.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
@@ -217,9 +218,9 @@ TEST_F (MusicXMLDirectionsTest, OctaveShiftsWriteTheNotesAnOctaveAway)
     EXPECT_EQ (open[0]->m_endBar, 1);
 }
 
-TEST_F (MusicXMLDirectionsTest, PedalsGiveDownAndUpSymbols)
+TEST_F (MusicXMLDirectionsTest, PedalsWithoutLineGiveDownAndUpSymbols)
 {
-    auto s = OpenMeasures ({ Direction (Type ("<pedal type=\"start\" line=\"yes\"/>")) + Whole(), Direction (Type ("<pedal type=\"start\"/>")) + Whole(),
+    auto s = OpenMeasures ({ Direction (Type ("<pedal type=\"start\"/>")) + Whole(), Direction (Type ("<pedal type=\"start\"/>")) + Whole(),
                              Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"stop\"/>")) + Note ("C", 5, 2, "half") });
     ASSERT_NE (s, nullptr);
     const auto symbols = Items<CSymbol> (*s, SYMBOL_OBJ);
@@ -232,9 +233,37 @@ TEST_F (MusicXMLDirectionsTest, PedalsGiveDownAndUpSymbols)
     EXPECT_EQ (symbols[1]->GetCtrlNum(), 64);
     CScoreItem* it = nullptr;
     EXPECT_TRUE (s->GetTrkBar (0, 2)->GetNextItem (it, SYMBOL_OBJ));
+    EXPECT_EQ (CountItems (*s, 0, PEDAL_OBJ), 0);
 
     auto stopOnly = OpenMeasures ({ Direction (Type ("<pedal type=\"stop\"/>")) + Direction (Type ("<pedal type=\"change\"/>")) + Whole() });
     EXPECT_EQ (CountItems (*stopOnly, 0, SYMBOL_OBJ), 0);
+    EXPECT_EQ (CountItems (*stopOnly, 0, PEDAL_OBJ), 0);
+}
+
+TEST_F (MusicXMLDirectionsTest, PedalLineStoppedTwoMeasuresLaterSpansTwoBars)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<pedal type=\"start\" line=\"yes\"/>")) + Whole(),
+                             Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"change\" line=\"yes\"/>")) + Note ("C", 5, 2, "half"),
+                             Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"stop\" line=\"yes\"/>")) + Note ("C", 5, 2, "half") });
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (CountItems (*s, 0, SYMBOL_OBJ), 0);
+    const auto pedals = Items<CPedal> (*s, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    const CPedal* p = pedals[0];
+    EXPECT_EQ (p->m_endBar, 2);
+    EXPECT_EQ (p->m_endSlot, s->GetBar (2)->ClockToSlot (960, false));
+    EXPECT_EQ (p->GetSubType(), 2);
+    EXPECT_EQ (p->m_numMidPoints, 1);
+    EXPECT_EQ (p->GetBendPoint (0)->slot, 1024 + s->GetBar (1)->ClockToSlot (960, false) - p->m_slot);
+    EXPECT_EQ (p->GetController(), 64);
+    EXPECT_EQ (p->GetDownValue(), 127);
+    EXPECT_EQ (p->GetLength(), p->CalcLength());
+
+    // a line never stopped ends where it starts
+    auto open = OpenMeasures ({ Direction (Type ("<pedal type=\"start\" line=\"yes\"/>")) + Whole(), Whole() });
+    const auto one = Items<CPedal> (*open, PEDAL_OBJ);
+    ASSERT_EQ (one.size(), 1u);
+    EXPECT_EQ (one[0]->m_endBar, 0);
 }
 
 TEST_F (MusicXMLDirectionsTest, SegnoCodaAndEndingsAreMeasureMarks)

@@ -2,11 +2,13 @@
 // their playback records (slurs, shapes, symbols, harp pedals).
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
+#include "items/CBend.h"
 #include "items/CGrLine.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHarpPed.h"
 #include "libraries/CGuitarLib.h"
 #include "items/CNote.h"
+#include "items/CPedal.h"
 #include "items/CSlur.h"
 #include "items/CSymbol.h"
 #include "items/TMark.h"
@@ -152,6 +154,50 @@ TEST_F (SeqSwitches, HarpPedalsTuneTheStringsAndSendTheirControllers)
     const uint8_t* scale = gSeqState.tracks[0].harpScale;
     EXPECT_EQ (std::vector<int> (scale, scale + 7), (std::vector<int> { 1, 0, 11, 4, 6, 7, 9 }));
     EXPECT_EQ (Switches(), (std::vector<juce::String> { "240 2 0 B0 14 40" }));
+}
+
+TEST_F (SeqSwitches, PedalPressesAtItsStartAndLiftsAroundChangePointsAndAtItsEnd)
+{
+    for (int clock : { 0, 480, 960, 1440 })
+        AddPlayNote (Bar (0), clock, clock * 1024 / 1920, 60);
+    CPedal p;
+    p.IBarItem (0, 480, 256);
+    p.SetEnd (0, 768, 0);
+    p.m_playback.ctrlNum0 = 0; // no controller: the sustain pedal, pressed fully
+    CScoreItem* item = Bar (0)->InsertItem (&p, false);
+    ASSERT_NE (item, nullptr);
+    Play (*score);
+    const auto sw = Switches();
+    ASSERT_EQ (sw.size(), 2u);
+    EXPECT_EQ (sw[0], "470 2 0 B0 40 7F");
+    EXPECT_EQ (sw[1], "1430 2 0 B0 40 00");
+
+    // a change point lifts ten clocks before it and presses again ten after
+    log.clear();
+    auto* ped = static_cast<CPedal*> (Bar (0)->ResizeItem (item, CBend::kPointSize));
+    ped->m_numMidPoints = 1;
+    ped->SetBendPoint (0, TBendPoint { 0, 0, 256, 0, 0, 0 });
+    ped->SetCtrlNum (0, 66);
+    ped->SetCtrlValue (0, 100);
+    Play (*score);
+    EXPECT_EQ (Switches(), (std::vector<juce::String> { "470 2 0 B0 42 64", "950 2 0 B0 42 00", "970 2 0 B0 42 64",
+                                                        "1430 2 0 B0 42 00" }));
+}
+
+TEST_F (SeqSwitches, BendLeavesItsPlaybackForTheNextNote)
+{
+    AddPlayNote (Bar (0), 0, 0, 60);
+    AddPlayNote (Bar (0), 480, 256, 62);
+    CBend b;
+    b.IBarItem (0, 0, 0);
+    b.m_playback.keySwitch0 = 27;
+    Bar (0)->InsertItem (&b, false);
+    Play (*score);
+    const auto sw = Switches();
+    ASSERT_GE (sw.size(), 2u);
+    EXPECT_EQ (sw[0], "0 2 0 90 1A 01"); // the bend's key switch plays with the first note only
+    EXPECT_EQ (sw[1], "10 2 0 80 1A 18");
+    EXPECT_EQ (gSeqState.pendingPlayback, 0);
 }
 
 namespace

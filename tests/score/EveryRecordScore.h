@@ -23,6 +23,7 @@
 #include "EveryRecordSpanners.h"
 #include "EveryRecordMarks.h"
 #include "EveryRecordChords.h"
+#include "EveryRecordBends.h"
 
 // A score holding a record of every class built so far, with the document's settings set
 // away from their defaults. Later work adds its records here (and regenerates the fixture).
@@ -141,6 +142,7 @@ inline std::unique_ptr<CScore> MakeEveryRecordScore()
     AddEveryMark (s);
     AddEveryJumper (s);
     AddEveryChord (s);
+    AddEveryBend (s);
 
     {
         // measure-level items: a swing tempo mark, a numbered rehearsal mark, a system text,

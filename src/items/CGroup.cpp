@@ -1,0 +1,306 @@
+#include "items/CGroup.h"
+#include <algorithm>
+#include <cmath>
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TEngraverSettings.h"
+#include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
+#include "items/CNote.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
+#include "tasks/TDragInfo.h"
+
+namespace
+{
+constexpr int kWhole = -0x7fff;
+constexpr int kParenLeft = 0xE094, kParenRight = 0xE095, kBrace = 0xE000;
+
+juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
+
+float Space (const CBarItem& item) { return gStaff != nullptr ? gStaff->GetSpaceSize (item.GetStaff()) : 0.0f; }
+
+// Width of a music glyph at `size` view points.
+int GlyphWidth (int code, float size)
+{
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, size);
+    const int w = gArtist->GetGlyphWidth (code);
+    gArtist->PopFont();
+    return w;
+}
+
+int NearestSubStaff (const CStaff& staff, int y)
+{
+    int best = 0, bestDist = std::abs (staff.GetStaffY (0) - y);
+    for (int s = 1; s < staff.GetNumStaves(); ++s)
+        if (const int d = std::abs (staff.GetStaffY (s) - y); d < bestDist)
+            best = s, bestDist = d;
+    return best;
+}
+} // namespace
+
+CGroup::CGroup()
+{
+    m_status = GROUP_OBJ;
+}
+
+void CGroup::IBarItemAt (const TInsertRecord& rec)
+{
+    IBarItem (rec.voice, (int) rec.clock, rec.slot);
+    m_status = GROUP_OBJ;
+}
+
+float CGroup::GetSizePixels()
+{
+    float size = (float) m_amount;
+    if (GetScalePct() != 0)
+        size = size * (float) GetScalePct() / 100.0f;
+    return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
+}
+
+void CGroup::Edit() { gDocManager.DoCommand (13074, -1); }
+
+void CGroup::GetEndPoints (TPoint& start, TPoint& end)
+{
+    if (m_type == 1 || m_type == 2)
+    {
+        m_endSlot = m_slot;
+        m_endBar = 0;
+        m_endHOffset = m_startHOffset;
+    }
+    CTieType::GetEndPoints (start, end);
+    if (m_type == 1)
+        end = start;
+}
+
+int CGroup::CalcShape (TPoint* pts)
+{
+    GetEndPoints (pts[0], pts[1]);
+    return 2;
+}
+
+void CGroup::DrawShape (TPoint* pts, int n)
+{
+    if (gStaff == nullptr || gArtist == nullptr || n < 2)
+        return;
+    TPoint start = pts[0];
+    const TPoint end = pts[1];
+    const float space = Space (*this);
+    const float size = GetSizePixels();
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, size);
+    gArtist->SetFontSize (size);
+    switch (m_type)
+    {
+        case 0:
+            gArtist->FitText (Glyph (kParenLeft), space / 2.0f);
+            gArtist->DrawGlyph (kParenLeft, (float) start.x, (float) start.y);
+            gArtist->DrawGlyph (kParenRight, (float) end.x, (float) start.y);
+            break;
+        case 2:
+        case 3:
+        {
+            const float lw = gStaff->PageToPixelsF (gEngraver.staffLineUnits, GetStaff());
+            const float t = IsAbove() ? -space : space;
+            if (m_type == 2)
+            {
+                gArtist->DrawLine (start.x + t, (float) start.y, (float) start.x, (float) start.y, lw);
+                gArtist->DrawLine ((float) start.x, (float) start.y, (float) end.x, (float) end.y, lw);
+                gArtist->DrawLine (end.x + t, (float) end.y, (float) end.x, (float) end.y, lw);
+            }
+            else
+            {
+                gArtist->DrawLine ((float) start.x, start.y - t, (float) start.x, (float) start.y, lw);
+                gArtist->DrawLine ((float) start.x, (float) start.y, (float) end.x, (float) end.y, lw);
+                gArtist->DrawLine ((float) end.x, end.y - t, (float) end.x, (float) end.y, lw);
+            }
+            break;
+        }
+        default:
+            if (IsAbove())
+            {
+                gArtist->PushState();
+                const int centre[2] = { start.x, start.y };
+                gArtist->Rotate (180, centre);
+                gArtist->SetFontSize (size);
+                gArtist->FitText (Glyph (kBrace), 2.0f * space);
+                start.x += gArtist->GetGlyphWidth (kBrace);
+                gArtist->DrawGlyph (kBrace, (float) start.x, (float) start.y);
+                gArtist->PopState();
+            }
+            else
+                gArtist->DrawGlyph (kBrace, (float) start.x, start.y + 0.65f * size);
+            break;
+    }
+    gArtist->PopFont();
+}
+
+TRect CGroup::GetRect()
+{
+    TPoint start, end;
+    GetEndPoints (start, end);
+    if (gArtist == nullptr)
+        return TRect { start.x, start.y, 0, 0 };
+    const int space = (int) Space (*this);
+    const float h = GetSizePixels();
+    TRect r;
+    if (m_type == 3)
+    {
+        const int left = std::min (start.x, end.x);
+        r = TRect { left, (int) (start.y - h / 2) + space / 2, std::max (0, end.x - left), std::max (0, (int) h - space) };
+    }
+    else if (m_type == 2)
+    {
+        // the box around the bracket lines
+        const int left = IsAbove() ? start.x - space : start.x;
+        r = TRect { left, start.y - space, end.x + space - left, end.y + space - (start.y - space) };
+    }
+    else
+    {
+        const int top = (int) (start.y - h / 2) - space / 2, bottom = (int) (start.y + h / 2) + space / 2;
+        const int right = m_type == 0 ? end.x + GlyphWidth (kParenRight, h) : start.x + GlyphWidth (kBrace, h);
+        r = TRect { start.x, top, right - start.x, bottom - top };
+    }
+    return NormalizeRect (r);
+}
+
+bool CGroup::HitTest (TPoint pt)
+{
+    TPoint start, end;
+    GetEndPoints (start, end);
+    const int tol = std::max (1, (int) PageToPixels (2.0f));
+    int kind;
+    if (m_type == 2 || m_type == 3)
+    {
+        if (PointsNear (pt, start, tol))
+            kind = 0;
+        else if (PointsNear (pt, end, tol))
+            kind = 1;
+        else if (PointsNear (pt, TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, tol))
+            kind = kWhole;
+        else
+            return false;
+    }
+    else
+    {
+        const TRect r = GetRect();
+        const int space = (int) Space (*this);
+        if (pt.x < r.x || pt.x >= r.x + r.w || pt.y < r.y || pt.y >= r.y + r.h)
+            return false;
+        if (pt.x > r.x + space && pt.x < r.x + r.w - space)
+            return false;
+        const int third = r.h / 3;
+        kind = pt.y < r.y + third ? 1 : pt.y >= r.y + r.h - third ? 2 : 0;
+        if (m_type == 0 && pt.x >= r.x + r.w / 2)
+            kind += 3;
+    }
+    gHitInfo.kind = gHitInfo.part = kind;
+    return true;
+}
+
+void CGroup::DragBy (TDragInfo& drag)
+{
+    const int hit = gHitInfo.kind;
+    auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
+    auto slotBy = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, 0, 1023); };
+    const int step = drag.dy > 0 ? 1 : drag.dy < 0 ? -1 : 0;
+    if (gFlags[kFlagOption] != 0 || hit == kWhole)
+    {
+        slotBy (m_slot, drag.slotDX);
+        slotBy (m_endSlot, drag.slotDX);
+        add (m_startVOffset, drag.dy);
+        add (m_endVOffset, drag.dy);
+        return;
+    }
+    switch (m_type)
+    {
+        case 2:
+            slotBy (m_slot, drag.slotDX);
+            add (hit != 0 ? m_endVOffset : m_startVOffset, drag.dy);
+            m_endSlot = m_slot;
+            return;
+        case 3:
+            if (hit != 0)
+            {
+                slotBy (m_endSlot, drag.slotDX);
+                add (m_endVOffset, drag.dy);
+            }
+            else
+            {
+                slotBy (m_slot, drag.slotDX);
+                add (m_startVOffset, drag.dy);
+            }
+            return;
+        case 1:
+            if (hit == 2)
+                m_amount = (int8_t) std::clamp (m_amount + step, (int) kMinSize - 1, (int) kMaxSize + 1);
+            else if (hit == 1)
+                m_amount = (int8_t) std::clamp (m_amount - step, (int) kMinSize - 1, (int) kMaxSize + 1);
+            else
+            {
+                slotBy (m_slot, drag.slotDX);
+                add (m_startVOffset, drag.dy);
+            }
+            break;
+        default:
+            if (hit >= 3)
+                add (m_endHOffset, drag.dx);
+            else
+                add (m_startHOffset, drag.dx);
+            if (hit == 0 || hit == 3)
+            {
+                add (m_startVOffset, drag.dy);
+                m_endVOffset = m_startVOffset;
+            }
+            else if (hit == 1 || hit == 4)
+                m_amount = (int8_t) std::clamp (m_amount - step, (int) kMinSize - 1, (int) kMaxSize + 1);
+            else
+                m_amount = (int8_t) std::clamp (m_amount + step, (int) kMinSize - 1, (int) kMaxSize + 1);
+            break;
+    }
+    m_amount = (int8_t) std::clamp ((int) m_amount, (int) kMinSize, (int) kMaxSize);
+}
+
+void CGroup::EndDrag (TDragInfo& drag)
+{
+    TPoint start, end;
+    GetEndPoints (start, end);
+    CTieType::EndDrag (drag);
+    if (m_type != 2 || gStaff == nullptr)
+        return;
+    int16_t offset = 0;
+    m_startSPos = (int16_t) gStaff->YToSPosOffset (start.y, GetStartStaff(), &offset);
+    m_startVOffset = offset;
+    const int endStaff = NearestSubStaff (*gStaff, end.y);
+    SetEndStaff (endStaff);
+    m_endSPos = (int16_t) gStaff->YToSPosOffset (end.y, endStaff, &offset);
+    m_endVOffset = offset;
+    AddUpdateRect();
+}
+
+void CGroup::Flip (int mode)
+{
+    if (mode != 1)
+        SetAbove (! IsAbove());
+    if (m_type != 3 || gTrkBar == nullptr)
+        return;
+    CTrkBar* const own = gTrkBar;
+    CBarItem* a = own->FindStartNote (this);
+    own->LinkChain();
+    CBarItem* b = own->FindEndNote (this);
+    own->LinkChain();
+    if (a == nullptr || b == nullptr || a->GetStatus() != NOTE_OBJ || b->GetStatus() != NOTE_OBJ)
+        return;
+    m_startSPos = (int16_t) static_cast<CNote*> (a)->GetAttachSPos (IsAbove(), false);
+    m_endSPos = (int16_t) static_cast<CNote*> (b)->GetAttachSPos (IsAbove(), false);
+    if (mode != 1)
+    {
+        m_startVOffset = (int16_t) -m_startVOffset;
+        m_endVOffset = (int16_t) -m_endVOffset;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "items/CBend.h"
+
+#pragma pack(push, 2)
+
+// A group mark around notes (status 36, 90 bytes): kind (the bend's type) 0 parentheses
+// (U+E094/U+E095), 1 a brace (U+E000), 2 a vertical bracket beside the notes, 3 a horizontal
+// bracket over or under them. The bend's amount is the glyphs' point size, 6-99. Message thread.
+class CGroup : public CBend
+{
+public:
+    static constexpr int kMinSize = 6, kMaxSize = 99;
+
+    CGroup();
+    explicit CGroup (TNoInit t) : CBend (t) {}
+
+    // The bar-item initialisation only; the adding task sets the rest.
+    void IBarItemAt (const TInsertRecord& rec);
+    // The glyph size in view pixels (amount, scaled by the record's scale percentage).
+    float GetSizePixels();
+
+    // ---- CBend / CTieType
+    void Edit() override;
+    // Braces and vertical brackets end under their start (the record is made so).
+    void GetEndPoints (TPoint& start, TPoint& end) override;
+    int CalcShape (TPoint* pts) override;
+    void DrawShape (TPoint* pts, int n) override;
+    TRect GetRect() override;
+    // Brackets: 0 start, 1 end, -0x7fff the middle. Parentheses and brace: 1 top third,
+    // 2 bottom third, 0 between; the right parenthesis adds 3.
+    bool HitTest (TPoint pt) override;
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
+    // Mode 1 keeps the side; a horizontal bracket takes its notes' attach positions.
+    void Flip() override { Flip (0); }
+    void Flip (int mode);
+};
+
+#pragma pack(pop)
+
+static_assert (sizeof (CGroup) == CBend::kLength);

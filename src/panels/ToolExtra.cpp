@@ -1,0 +1,3 @@
+#include "panels/ToolExtra.h"
+
+int32_t gToolExtra = 0;

@@ -1,0 +1,126 @@
+// Group marks: the four kinds drawn, hit and dragged; sizes kept 6-99; vertical brackets end
+// under their start.
+#include <gtest/gtest.h>
+#include "SpannerFixture.h"
+#include "drawing/CRecordingArtist.h"
+#include "items/CGroup.h"
+#include "score/TInsertRecord.h"
+#include "tasks/TDragInfo.h"
+
+namespace
+{
+class GroupTest : public SpannerFixture
+{
+protected:
+    CGroup* Group (int kind, int slot, int endSlot)
+    {
+        auto* g = static_cast<CGroup*> (Bar (0)->CreateItem (GROUP_OBJ, 0, true));
+        TInsertRecord rec;
+        rec.slot = slot;
+        g->IBarItemAt (rec);
+        g->m_type = (uint8_t) kind;
+        g->m_amount = 24;
+        g->SetEnd (0, endSlot, 0);
+        g->SetSPos (-2);
+        g->SetEndSPos (-2);
+        return g;
+    }
+    void BuildNotes() { Build ({ { { 0, 3, -2 }, { 480, 3, 0 }, { 960, 3, 2 }, { 1440, 3, 0 } } }, 4, 100); }
+};
+} // namespace
+
+TEST_F (GroupTest, KindsDrawTheirGlyphsAndLines)
+{
+    BuildNotes();
+    CRecordingArtist artist (800, 400);
+    Current (0, artist);
+    CGroup* g = Group (0, 100, 600);
+    EXPECT_EQ (g->GetLength(), 90);
+    g->Draw();
+    EXPECT_TRUE (artist.Texts().contains ("<E094>"));
+    EXPECT_TRUE (artist.Texts().contains ("<E095>"));
+
+    for (int kind : { 3, 2 })
+    {
+        SCOPED_TRACE (kind);
+        artist.Clear();
+        g->m_type = (uint8_t) kind;
+        g->Draw();
+        EXPECT_EQ (artist.Calls ("DrawLine").size(), 3u);
+        // a horizontal bracket keeps its end; a vertical one stands under its start
+        EXPECT_EQ (g->m_endSlot, kind == 3 ? 600 : 100);
+    }
+
+    artist.Clear();
+    g->m_type = 1;
+    g->SetAbove (false);
+    g->Draw();
+    EXPECT_TRUE (artist.Texts().contains ("<E000>"));
+    EXPECT_EQ (g->m_endSlot, g->m_slot); // a brace stands at its start
+    artist.Clear();
+    g->SetAbove (true);
+    g->Draw();
+    EXPECT_EQ (artist.Calls ("Rotate").size(), 1u);
+}
+
+TEST_F (GroupTest, EdgeDragsKeepTheSizeInRange)
+{
+    BuildNotes();
+    CRecordingArtist artist (800, 400);
+    Current (0, artist);
+    CGroup* g = Group (0, 100, 600);
+    TDragInfo drag;
+    struct Case { int hit; int start; int dy; int expect; };
+    const Case cases[] = { { 1, 6, 5, 6 }, { 1, 24, -5, 25 }, { 2, 99, 5, 99 }, { 2, 24, -5, 23 }, { 5, 24, 1, 25 },
+                           { 4, 7, 1, 6 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hit * 1000 + c.start);
+        g->m_amount = (int8_t) c.start;
+        gHitInfo.kind = c.hit;
+        drag.dy = c.dy;
+        g->DragBy (drag);
+        EXPECT_EQ (g->m_amount, c.expect);
+    }
+    g->m_type = 1;
+    g->m_amount = 99;
+    gHitInfo.kind = 2;
+    drag.dy = 3;
+    g->DragBy (drag);
+    EXPECT_EQ (g->m_amount, 99);
+
+    // a vertical bracket always ends in its start's slot
+    g->m_type = 2;
+    gHitInfo.kind = 1;
+    drag = TDragInfo {};
+    drag.slotDX = 40;
+    g->DragBy (drag);
+    EXPECT_EQ (g->m_slot, 140);
+    EXPECT_EQ (g->m_endSlot, 140);
+}
+
+TEST_F (GroupTest, HitKindsOfBracketsAndParentheses)
+{
+    BuildNotes();
+    CRecordingArtist artist (800, 400);
+    Current (0, artist);
+    CGroup* g = Group (3, 100, 600);
+    TPoint start, end;
+    g->GetEndPoints (start, end);
+    ASSERT_TRUE (g->HitTest (start));
+    EXPECT_EQ (gHitInfo.kind, 0);
+    ASSERT_TRUE (g->HitTest (end));
+    EXPECT_EQ (gHitInfo.kind, 1);
+    ASSERT_TRUE (g->HitTest (TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }));
+    EXPECT_EQ (gHitInfo.kind, -0x7fff);
+
+    g->m_type = 0;
+    const TRect r = g->GetRect();
+    ASSERT_GT (r.h, 3);
+    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + 1 }));
+    EXPECT_EQ (gHitInfo.kind, 1);
+    ASSERT_TRUE (g->HitTest (TPoint { r.x + r.w - 2, r.y + r.h - 2 }));
+    EXPECT_EQ (gHitInfo.kind, 5);
+    ASSERT_TRUE (g->HitTest (TPoint { r.x + 1, r.y + r.h / 2 }));
+    EXPECT_EQ (gHitInfo.kind, 0);
+}
