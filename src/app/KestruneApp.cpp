@@ -145,6 +145,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
 
     SetSplashStatus (TRANS ("Creating Audio Engine"));
     gAudioEngine = new CAudioEngine();
+    gAudioEngine->OpenDevices();
 
     gPrefs.m_syncDeviceIndex = gPrefs.m_syncDevice.isNotEmpty() ? gDevices.FindMidiOutput (gPrefs.m_syncDevice) : -1;
     if (gPrefs.m_syncDeviceIndex == -1)

@@ -201,14 +201,7 @@ bool HasElementAfterText (const juce::XmlElement& e)
 }
 
 // A value of the open file that holds an element; null when there is none or it is damaged.
-std::unique_ptr<juce::XmlElement> StoredXmlValue (const char* key)
-{
-    const auto text = gPrefsFile->getValue (key);
-    auto xml = text.isNotEmpty() ? ParseXmlSafely (text, kMaxSettingsXmlBytes) : nullptr;
-    if (xml != nullptr && HasElementAfterText (*xml))
-        return nullptr;
-    return xml;
-}
+std::unique_ptr<juce::XmlElement> StoredXmlValue (const char* key) { return ParseSettingsXml (gPrefsFile->getValue (key)); }
 
 void CopyStoredChild (const juce::XmlElement* stored, juce::XmlElement& prefs, const char* tag)
 {
@@ -249,6 +242,22 @@ void MoveOldSupportFolder()
         oldFolder.deleteRecursively();
 }
 
+std::unique_ptr<juce::XmlElement> ParseSettingsXml (const juce::String& text)
+{
+    auto xml = text.isNotEmpty() ? ParseXmlSafely (text, kMaxSettingsXmlBytes) : nullptr;
+    if (xml != nullptr && HasElementAfterText (*xml))
+        return nullptr;
+    return xml;
+}
+
+bool IsDamagedSettingsFile (const juce::File& file)
+{
+    if (! file.exists())
+        return false;
+    const auto checked = ParseXmlFileSafely (file, kMaxSettingsXmlBytes);
+    return checked == nullptr || HasElementAfterText (*checked);
+}
+
 void OpenPrefsFile()
 {
     auto options = SettingsFileOptions();
@@ -256,12 +265,8 @@ void OpenPrefsFile()
     MoveOldSupportFolder();
     // The framework parses the file itself: a damaged one never reaches it, the defaults stay
     // and nothing is written over it at quit.
-    if (file.exists())
-    {
-        const auto checked = ParseXmlFileSafely (file, kMaxSettingsXmlBytes);
-        if (checked == nullptr || HasElementAfterText (*checked))
-            return;
-    }
+    if (IsDamagedSettingsFile (file))
+        return;
     gPrefsFile = std::make_unique<juce::PropertiesFile> (file, options);
     if (! gPrefsFile->isValidFile())
         return;

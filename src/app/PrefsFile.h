@@ -16,6 +16,12 @@ extern std::unique_ptr<juce::PropertiesFile> gPrefsFile; // null when the file i
 // "Audio.settings" from it.
 juce::PropertiesFile::Options SettingsFileOptions();
 
+// True when file exists but must not reach the framework's settings reader: unreadable, too
+// large, unsafe or damaged XML.
+bool IsDamagedSettingsFile (const juce::File& file);
+// An element stored as a settings value, checked first; null when empty or damaged.
+std::unique_ptr<juce::XmlElement> ParseSettingsXml (const juce::String& text);
+
 // The preferences file's place: the support folder's "Preferences.settings".
 juce::File GetPrefsFile();
 

@@ -3,6 +3,8 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "audio/CGMProcessor.h"
+#include "audio/CMidiInputCallback.h"
+#include "audio/InternalPluginFormat.h"
 #include "audio/COutputProcessor.h"
 #include "playback/CMidi.h"
 #include "playback/Sequencer.h"
@@ -35,15 +37,20 @@ CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
     gAudioEngine = this;
     m_curGraph = nullptr;
     m_emptyGraph = std::make_unique<juce::AudioProcessorGraph>();
+    m_outputNames = { "GM Player 1", "GM Player 2" };
     m_formatManager.addDefaultFormats();
+    m_formatManager.addFormat (new InternalPluginFormat());
     m_player.setProcessor (m_emptyGraph.get());
-    OpenMidiOutputs();
 }
 
 CAudioEngine::~CAudioEngine()
 {
     StopAudioExport();
+    if (gPrefs.m_bLocalOn != 0 && m_settings != nullptr)
+        SendLocalControl (true);
+    m_deviceManager.removeAudioCallback (&m_player);
     m_player.setProcessor (nullptr);
+    m_deviceManager.removeMidiInputDeviceCallback ({}, &gMidiInputCallback);
     for (auto& g : m_graphs)
         if (g != nullptr)
         {
@@ -52,6 +59,7 @@ CAudioEngine::~CAudioEngine()
         }
     for (auto& out : m_outputs)
         out.reset();
+    m_settings.reset();
     m_emptyGraph.reset();
     for (auto& g : m_graphs)
         g.reset();
@@ -69,10 +77,14 @@ void CAudioEngine::OpenMidiOutputs()
         if (info.name.contains ("GS Wavetable"))
             continue;
         m_outputNames.add (info.name);
-        if (slot >= kNumMidiSlots)
-            continue;
-        if (auto out = juce::MidiOutput::openDevice (info.identifier))
-            m_outputs[(size_t) slot] = std::make_unique<CSystemMidiOutput> (std::move (out));
+        bool enabled = true;
+        for (const auto& d : gMidiOutputList)
+            if (d.name == info.name)
+                enabled = d.enabled != 0;
+        // A slot per listed output whether it opens or not: device id n stays slot n + 2.
+        if (slot < kNumMidiSlots && enabled)
+            if (auto out = juce::MidiOutput::openDevice (info.identifier))
+                m_outputs[(size_t) slot] = std::make_unique<CSystemMidiOutput> (std::move (out));
         ++slot;
     }
 }

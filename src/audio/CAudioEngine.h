@@ -5,11 +5,13 @@
 #include <vector>
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include "audio/CAudioPlayHead.h"
 #include "audio/CAudioProcessorGraph.h"
 #include "audio/CAudioProcessorPlayer.h"
 #include "audio/CMidiOutputSink.h"
 #include "audio/COfflineDevice.h"
+#include "audio/TMidiDevice.h"
 
 // The one object through which the program reaches audio and MIDI hardware and hosted
 // plug-ins: the MIDI output table, one audio graph per open score (at most five) with its
@@ -20,12 +22,47 @@
 class CAudioEngine : public juce::Thread
 {
 public:
+    // Graphs, the player and the two GM Players' output names: enough to render offline.
     CAudioEngine();
     ~CAudioEngine() override;
 
-    void ShowAudioSettings() {}
+    // The rest of start-up, once, right after construction: "Audio.settings" beside the user
+    // settings (a missing or damaged file is a first run: the audio settings are shown and every
+    // MIDI input is enabled), plug-in paths and the known list, the audio device (none on a
+    // machine without sound: rate 0, no callback), the MIDI outputs and inputs and their lists.
+    // Engines that only render offline (tests, tools) leave it out.
+    void OpenDevices();
+
+    // The device selector (no inputs, up to 256 outputs, no MIDI) through the modal seam; then
+    // the device state is stored, illegal connections go and the rate is read again.
+    void ShowAudioSettings();
     void ShowMidiSettings() {}
     void ShowPluginManager() {}
+    // The device's load, 0..1; 0 without a device.
+    double GetCpuUsage() const { return m_deviceManager.getCpuUsage(); }
+    void AddAudioCallback (juce::AudioIODeviceCallback* callback) { m_deviceManager.addAudioCallback (callback); }
+    void RemoveAudioCallback (juce::AudioIODeviceCallback* callback) { m_deviceManager.removeAudioCallback (callback); }
+    // Null until OpenDevices.
+    juce::PropertiesFile* GetSettings() const { return m_settings.get(); }
+    const juce::FileSearchPath& GetVstPaths() const { return m_vstPaths; }
+    const juce::FileSearchPath& GetVst3Paths() const { return m_vst3Paths; }
+    juce::AudioPluginFormatManager& GetFormatManager() { return m_formatManager; }
+    juce::KnownPluginList& GetKnownPlugins() { return m_knownPlugins; }
+
+    // ---- MIDI devices
+    // With userName false entry id of the output names; with true the user name of output
+    // record id (empty when it has none). Empty for an id outside the name list.
+    juce::String GetMidiOutputName (int id, bool userName) const;
+    int CountMidiInputs() const;
+    juce::String GetMidiInputName (int index) const;
+    void EnableMidiInputAt (int index, bool on);
+    void EnableMidiInput (const juce::String& name, bool on);
+    // Rebuilds both lists from the devices present and the stored "midiDeviceState": stored
+    // records replace present ones of the same name; absent ones are kept disabled. Enables
+    // the inputs that are present and enabled.
+    void LoadMidiDeviceState (TMidiDeviceList& inputs, TMidiDeviceList& outputs);
+    // Makes the lists the engine's, stores them, enables or disables each input, saves.
+    void SaveMidiDeviceState (const TMidiDeviceList& inputs, const TMidiDeviceList& outputs);
     // Controller 122 (127 on, 0 off) on channel 1 of every MIDI output.
     void SendLocalControl (bool on);
     // Controller 123 on all 16 channels of every MIDI output and of both GM Players.
@@ -139,6 +176,11 @@ public:
 
 private:
     void OpenMidiOutputs();
+    void OpenSettingsFile();
+    void ReadPluginPaths();
+    // An element stored under key, checked before the framework's parser sees it; null when
+    // there is none or it is damaged.
+    std::unique_ptr<juce::XmlElement> GetStoredXml (const juce::String& key) const;
     void InitGraph();
     void RemoveNodeIfUnused (int node, bool closeWindows);
     juce::AudioProcessorGraph::Node* FindNode (int node) const;
@@ -154,6 +196,9 @@ private:
     juce::AudioDeviceManager m_deviceManager;
     CAudioPlayHead m_playHead;
     juce::AudioPluginFormatManager m_formatManager;
+    juce::FileSearchPath m_vstPaths, m_vst3Paths;
+    std::unique_ptr<juce::PropertiesFile> m_settings; // "Audio.settings"
+    bool m_settingsRead = false; // it was there and readable: not a first run
     std::array<std::unique_ptr<CAudioProcessorGraph>, kNumGraphSlots> m_graphs;
     std::unique_ptr<juce::AudioProcessorGraph> m_emptyGraph;
     CAudioProcessorGraph* m_curGraph = nullptr;

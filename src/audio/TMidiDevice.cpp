@@ -1,0 +1,4 @@
+#include "audio/TMidiDevice.h"
+
+TMidiDeviceList gMidiInputList;
+TMidiDeviceList gMidiOutputList;

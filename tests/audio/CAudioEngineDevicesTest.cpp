@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include "TestPaths.h"
+#include "app/PrefsFile.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CGMProcessor.h"
+#include "platform/CModalSeam.h"
+
+namespace
+{
+// An engine opened as start-up opens it, in a home of its own; modal runs are answered
+// "cancel" and logged.
+class DevicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home")
+                     .getNonexistentChildFile (juce::String ("devices-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), "");
+        ASSERT_TRUE (m_home.createDirectory().wasOk());
+        ::setenv ("KESTRUNE_HOME", m_home.getFullPathName().toRawUTF8(), 1);
+        m_saved = gAudioEngine;
+        m_script = std::make_unique<CScopedModalScript> ([] (const TModalRequest&) { return TModalAnswer {}; });
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        gAudioEngine = m_saved;
+        m_script.reset();
+        ::unsetenv ("KESTRUNE_HOME");
+    }
+
+    juce::File SettingsFile() const { return m_home.getChildFile (".config/Tellwick/Kestrune 5/Audio.settings"); }
+
+    void Open()
+    {
+        engine.reset();
+        engine = std::make_unique<CAudioEngine>();
+        engine->OpenDevices();
+    }
+
+    int AudioSettingsRuns() const
+    {
+        int n = 0;
+        for (const auto& r : CModalSeam::GetLog())
+            n += r.kind == TModalRequest::kDialog && r.title == "Audio Settings" ? 1 : 0;
+        return n;
+    }
+
+    // The stored values as another reader sees them.
+    std::unique_ptr<juce::XmlElement> Stored (const juce::String& key) const
+    {
+        juce::PropertiesFile file (SettingsFile(), SettingsFileOptions());
+        return file.getXmlValue (key);
+    }
+
+    void WriteState (const juce::String& midiDeviceState)
+    {
+        ASSERT_TRUE (SettingsFile().getParentDirectory().createDirectory().wasOk());
+        juce::PropertiesFile file (SettingsFile(), SettingsFileOptions());
+        const auto xml = juce::parseXML (midiDeviceState);
+        ASSERT_NE (xml, nullptr);
+        file.setValue ("midiDeviceState", xml.get());
+        file.setValue ("pluginPathsV3", "/opt/own-vst3");
+        ASSERT_TRUE (file.save());
+    }
+
+    static const TMidiDevice* Find (const TMidiDeviceList& list, const juce::String& name)
+    {
+        for (const auto& d : list)
+            if (d.name == name)
+                return &d;
+        return nullptr;
+    }
+
+    std::unique_ptr<CAudioEngine> engine;
+    juce::File m_home;
+    CAudioEngine* m_saved = nullptr;
+    std::unique_ptr<CScopedModalScript> m_script;
+};
+} // namespace
+
+TEST_F (DevicesTest, FirstStartShowsTheAudioSettingsAndWritesBothStates)
+{
+    Open();
+    EXPECT_EQ (AudioSettingsRuns(), 1);
+    ASSERT_TRUE (SettingsFile().existsAsFile());
+    const auto audio = Stored ("audioDeviceState");
+    ASSERT_NE (audio, nullptr);
+    EXPECT_TRUE (audio->hasTagName ("DEVICESETUP"));
+    const auto midi = Stored ("midiDeviceState");
+    ASSERT_NE (midi, nullptr);
+    ASSERT_NE (midi->getChildByName ("Inputs"), nullptr);
+    const auto* outputs = midi->getChildByName ("Outputs");
+    ASSERT_NE (outputs, nullptr);
+    const auto* first = outputs->getChildByName ("Device");
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getStringAttribute ("name"), "GM Player 1");
+    EXPECT_EQ (first->getStringAttribute ("userName"), "General MIDI");
+    EXPECT_EQ (first->getIntAttribute ("enabled"), 1);
+
+    EXPECT_EQ (engine->GetMidiOutputName (0, true), "General MIDI");
+    EXPECT_EQ (engine->GetMidiOutputName (1, false), "GM Player 2");
+    EXPECT_EQ (engine->GetMidiOutputName (engine->CountMidiOutputs(), false), "");
+    EXPECT_EQ (engine->GetMidiOutputName (-1, true), "");
+    ASSERT_GE (gMidiOutputList.size(), 2u);
+    EXPECT_EQ (gMidiOutputList[1].userName, "General MIDI");
+    if (engine->GetDeviceManager().getCurrentAudioDevice() == nullptr)
+    {
+        EXPECT_EQ (engine->GetSampleRate(), 0.0f); // no sound card: no clock
+    }
+
+    // The second start reads the file: no dialog.
+    CScopedModalScript again ([] (const TModalRequest&) { return TModalAnswer {}; });
+    Open();
+    EXPECT_EQ (AudioSettingsRuns(), 0);
+}
+
+TEST_F (DevicesTest, StoredNamesWinAndVanishedDevicesAreKeptDisabled)
+{
+    WriteState ("<midiDeviceState><Inputs><Device enabled=\"1\" name=\"Gone Keyboard\" userName=\"\"/></Inputs>"
+                "<Outputs><Device enabled=\"1\" name=\"GM Player 1\" userName=\"Piano Rack\"/>"
+                "<Device enabled=\"1\" name=\"Gone Synth\" userName=\"Strings\"/></Outputs></midiDeviceState>");
+    Open();
+    EXPECT_EQ (AudioSettingsRuns(), 0);
+    EXPECT_EQ (engine->GetMidiOutputName (0, true), "Piano Rack");
+    EXPECT_EQ (engine->GetMidiOutputName (1, true), "General MIDI");
+    const auto* gone = Find (gMidiOutputList, "Gone Synth");
+    ASSERT_NE (gone, nullptr);
+    EXPECT_EQ (gone->present, 0);
+    EXPECT_EQ (gone->enabled, 0);
+    EXPECT_EQ (gone->userName, "Strings");
+    EXPECT_FALSE (engine->GetOutputNames().contains ("Gone Synth")); // it has no device id
+    const auto* keyboard = Find (gMidiInputList, "Gone Keyboard");
+    ASSERT_NE (keyboard, nullptr);
+    EXPECT_EQ (keyboard->present, 0);
+    EXPECT_EQ (keyboard->enabled, 0);
+
+    // What the settings dialog stores is what the next start loads.
+    TMidiDeviceList inputs, outputs;
+    engine->LoadMidiDeviceState (inputs, outputs);
+    outputs[1].userName = "Drums";
+    outputs[1].enabled = 0;
+    engine->SaveMidiDeviceState (inputs, outputs);
+    EXPECT_EQ (gMidiOutputList[1].userName, "Drums");
+    Open();
+    EXPECT_EQ (engine->GetMidiOutputName (1, true), "Drums");
+    EXPECT_EQ (gMidiOutputList[1].enabled, 0);
+    EXPECT_EQ (gMidiOutputList[1].present, 1);
+    ASSERT_NE (Find (gMidiOutputList, "Gone Synth"), nullptr);
+    EXPECT_EQ (Find (gMidiOutputList, "Gone Synth")->userName, "Strings");
+}
+
+TEST_F (DevicesTest, ADamagedFileIsAFirstRun)
+{
+    const auto findings = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings");
+    juce::MemoryBlock random (4096);
+    juce::Random r (7);
+    r.fillBitsRandomly (random.getData(), random.getSize());
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    std::vector<Case> cases;
+    for (const char* f : { "null-attribute-name.settings", "binary-in-quoted-value-hang.settings", "prefs-utf8-tail.settings" })
+    {
+        juce::MemoryBlock b;
+        ASSERT_TRUE (findings.getChildFile (f).loadFileAsData (b));
+        cases.push_back ({ f, b });
+    }
+    const juce::String truncated = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"midiDeviceState\" val";
+    cases.push_back ({ "truncated", juce::MemoryBlock (truncated.toRawUTF8(), truncated.getNumBytesAsUTF8()) });
+    cases.push_back ({ "random bytes", random });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (SettingsFile().getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (SettingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer {}; });
+        Open();
+        EXPECT_EQ (AudioSettingsRuns(), 1);
+        EXPECT_FALSE (IsDamagedSettingsFile (SettingsFile()));
+        EXPECT_NE (Stored ("midiDeviceState"), nullptr);
+        EXPECT_EQ (engine->GetMidiOutputName (0, true), "General MIDI");
+    }
+}
+
+TEST_F (DevicesTest, PluginPathsDefaultToTheUsersFolderFirst)
+{
+    Open();
+    const auto& v3 = engine->GetVst3Paths();
+    ASSERT_EQ (v3.getNumPaths(), 2);
+    EXPECT_EQ (v3[0], m_home.getChildFile (".vst3"));
+    EXPECT_EQ (v3[1], juce::File ("/usr/lib/vst3"));
+    const auto& v2 = engine->GetVstPaths();
+    ASSERT_EQ (v2.getNumPaths(), 2);
+    EXPECT_EQ (v2[0], m_home.getChildFile (".config/Audio/Plug-Ins/VST"));
+
+    WriteState ("<midiDeviceState/>");
+    Open();
+    ASSERT_EQ (engine->GetVst3Paths().getNumPaths(), 1);
+    EXPECT_EQ (engine->GetVst3Paths()[0], juce::File ("/opt/own-vst3"));
+}
+
+TEST_F (DevicesTest, AudioSettingsRunTheDeviceSelectorAndStoreTheState)
+{
+    Open();
+    juce::Component* shown = nullptr;
+    bool selector = false;
+    CScopedModalScript script ([&] (const TModalRequest& r)
+    {
+        shown = r.component;
+        selector = dynamic_cast<juce::AudioDeviceSelectorComponent*> (r.component) != nullptr;
+        return TModalAnswer {};
+    });
+    SettingsFile().deleteFile();
+    engine->ShowAudioSettings();
+    EXPECT_NE (shown, nullptr);
+    EXPECT_TRUE (selector);
+    EXPECT_NE (Stored ("audioDeviceState"), nullptr);
+}
+
+TEST_F (DevicesTest, TheInternalFormatMakesTheGMPlayerByItsExactName)
+{
+    engine = std::make_unique<CAudioEngine>();
+    for (const char* category : { "Synth", "Effect", "" })
+    {
+        SCOPED_TRACE (category);
+        auto d = CGMProcessor::Describe();
+        d.category = category;
+        juce::String error;
+        auto instance = engine->GetFormatManager().createPluginInstance (d, 44100.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+        EXPECT_EQ (instance->getName(), "GM Player");
+    }
+    auto d = CGMProcessor::Describe();
+    d.name = "gm player";
+    juce::String error;
+    EXPECT_EQ (engine->GetFormatManager().createPluginInstance (d, 44100.0, 512, error), nullptr);
+    EXPECT_TRUE (error.isNotEmpty());
+}
