@@ -22,6 +22,9 @@ namespace
 constexpr size_t kBarDataStart = 16;
 constexpr size_t kBarDataEnd = 160;
 constexpr int kMaxTracks = 128;
+// where the item-buffer pointers of a measure and a track bar lie in their records
+constexpr size_t kBarItemsOffset = 160;
+constexpr size_t kTrkBarItemsOffset = 30;
 
 int gCopiesBeforeFailure = -1;
 
@@ -150,6 +153,9 @@ bool CScoreTask::SaveBars (int bar1, int bar2)
 
 bool CScoreTask::SaveBar (int bar)
 {
+    // a measure the task appended comes and goes whole with undo and redo
+    if (m_barsBefore >= 0 && bar >= m_barsBefore)
+        return true;
     for (const auto& m : m_savedMeasures)
         if (m.bar == bar)
             return true;
@@ -176,7 +182,7 @@ bool CScoreTask::SaveTrkBar (int track, int bar)
 {
     if (m_pScore == nullptr || track < 0 || track >= kMaxTracks || bar < 0 || bar >= m_pScore->GetNumBars())
         return Fail();
-    if (track >= m_pScore->GetNumTracks())
+    if (track >= m_pScore->GetNumTracks() || (m_barsBefore >= 0 && bar >= m_barsBefore))
         return true;
     for (const auto& k : m_savedTrkBars)
         if (k.track == track && k.bar == bar)
@@ -247,6 +253,57 @@ bool CScoreTask::SavePageItems()
     if (m_pSavedPageItems == nullptr && m_pScore != nullptr && m_pScore->m_pPageItems != nullptr)
         m_pSavedPageItems = std::make_unique<CPageItemArray> (*m_pScore->m_pPageItems);
     return m_pSavedPageItems != nullptr || Fail();
+}
+
+void CScoreTask::SaveBarArray()
+{
+    if (m_barsBefore < 0 && m_pScore != nullptr)
+        m_barsBefore = m_pScore->GetNumBars();
+}
+
+void CScoreTask::TakeAppendedBars()
+{
+    CScore* s = m_pScore;
+    for (int b = s->GetNumBars() - 1; b >= m_barsBefore && b >= 0; --b)
+    {
+        std::vector<uint8_t> bar (sizeof (CBar));
+        s->Bars().TakeOut (b, bar.data());
+        m_takenBars.push_back (std::move (bar));
+        for (auto& t : s->Tracks())
+            if (b < t.m_trkBars.size())
+            {
+                std::vector<uint8_t> tb (sizeof (CTrkBar));
+                t.m_trkBars.TakeOut (b, tb.data());
+                m_takenTrkBars.push_back (std::move (tb));
+            }
+    }
+    if (s->GetNumBars() > 0)
+        s->Bars()[s->GetNumBars() - 1].SetLast (true);
+}
+
+void CScoreTask::PutBackAppendedBars()
+{
+    CScore* s = m_pScore;
+    if (s->GetNumBars() > 0)
+        s->Bars()[s->GetNumBars() - 1].SetLast (false);
+    // taken last measure first: put back in the reverse order
+    size_t tb = m_takenTrkBars.size();
+    for (size_t i = m_takenBars.size(); i-- > 0;)
+    {
+        s->Bars().Add (CBar());
+        CBar& bar = s->Bars()[s->GetNumBars() - 1];
+        std::memcpy ((uint8_t*) (void*) &bar + 8, m_takenBars[i].data() + 8, sizeof (CBar) - 8);
+        for (int t = s->GetNumTracks() - 1; t >= 0 && tb > 0; --t)
+        {
+            --tb;
+            CTrack& track = s->Tracks()[t];
+            track.m_trkBars.Add (CTrkBar());
+            CTrkBar& live = track.m_trkBars[track.m_trkBars.size() - 1];
+            std::memcpy ((uint8_t*) (void*) &live + 8, m_takenTrkBars[tb].data() + 8, sizeof (CTrkBar) - 8);
+        }
+    }
+    m_takenBars.clear();
+    m_takenTrkBars.clear();
 }
 
 bool CScoreTask::SaveLines()
@@ -322,6 +379,21 @@ void CScoreTask::DiscardSaves()
     m_pSavedPageItems.reset();
     m_pSavedHitPoints.reset();
     m_pSavedGroupNames.reset();
+    // measures held while undone own their item buffers
+    for (auto& bar : m_takenBars)
+    {
+        CItemBuffer* items = nullptr;
+        std::memcpy (&items, bar.data() + kBarItemsOffset, sizeof (items));
+        delete items;
+    }
+    for (auto& tb : m_takenTrkBars)
+    {
+        CItemBuffer* items = nullptr;
+        std::memcpy (&items, tb.data() + kTrkBarItemsOffset, sizeof (items));
+        delete items;
+    }
+    m_takenBars.clear();
+    m_takenTrkBars.clear();
     // the audio graph has no node release yet: the ids are only forgotten
     m_orphanNodes.clear();
 }
@@ -402,19 +474,24 @@ void CScoreTask::UndoRedo()
     CScore* previous = gActiveScore;
     gActiveScore = m_pScore;
     // undo runs the steps one way, redo the other way back: each step undoes itself
+    const bool appended = m_barsBefore >= 0 && (m_bUndone ? ! m_takenBars.empty() : m_pScore->GetNumBars() > m_barsBefore);
     if (! m_bUndone)
     {
+        if (appended)
+            TakeAppendedBars();
         ExchangeStructure();
         ExchangeRecords();
     }
     else
     {
+        if (appended)
+            PutBackAppendedBars();
         ExchangeRecords();
         ExchangeStructure();
     }
     m_bUndone = ! m_bUndone;
     // the saved systems and pages are exact: they are re-linked, not laid out again
-    const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr;
+    const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr || appended;
     if (structure)
         m_pScore->Renumber (false);
     // records saved one by one come back exact; what is derived across the score (start

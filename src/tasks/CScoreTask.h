@@ -75,6 +75,9 @@ public:
     virtual bool SavePages();
     // The score's page items, once per task.
     virtual bool SavePageItems();
+    // Before measures are appended at the score's end: undo takes the added measures (and their
+    // track bars) out again, redo puts them back. The first call counts.
+    void SaveBarArray();
     virtual bool SaveLines();
     // Every measure and track bar, the systems and the pages; undo re-lays out the score.
     virtual bool SaveAll();
@@ -186,6 +189,11 @@ private:
     TEngraverSettings m_savedEngraver {};
     TNoteSpacing m_savedSpacing {};
     std::vector<int> m_orphanNodes;
+    // measures appended by the task, held while it is undone
+    int m_barsBefore = -1;
+    std::vector<std::vector<uint8_t>> m_takenBars, m_takenTrkBars;
+    void TakeAppendedBars();
+    void PutBackAppendedBars();
     bool m_bRunning = false;
     bool m_bUndone = false;
 };

@@ -6,6 +6,7 @@
 #include "tasks/CAddTieTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
+#include "tasks/CPasteTask.h"
 #include "tasks/CRecordingTask.h"
 
 namespace
@@ -28,6 +29,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddTieTask", &Make<CAddTieTask> },
     { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
+    { "CPasteTask", &Make<CPasteTask> },
     { nullptr, nullptr } // end
 };
 

@@ -187,6 +187,8 @@ TEST_F (DispatchTest, RepeatLastCommand)
 TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
 {
     AddItem (NOTE_OBJ, true);
+    // options dialogs of the real tasks end with Done
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kDialog ? 1 : 0, {} }; };
     int rows = 0;
     for (const TCommandTable* table : kAllCommandTables)
         for (int r = 0; r < table->count; ++r)

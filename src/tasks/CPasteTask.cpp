@@ -1,0 +1,992 @@
+#include "tasks/CPasteTask.h"
+#include <algorithm>
+#include <cstring>
+#include "app/AppGlobals.h"
+#include "app/TError.h"
+#include "app/TPreferences.h"
+#include "dialogs/CPasteDlg.h"
+#include "items/CNote.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "score/CBar.h"
+#include "score/CItemBuffer.h"
+#include "score/CLine.h"
+#include "score/CPageItemArray.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ConstructItem.h"
+#include "score/ScoreGlobals.h"
+#include "score/TVoiceRange.h"
+#include "tasks/CClipboard.h"
+
+bool gPasteInclude[6] = {};
+
+namespace
+{
+constexpr int kMaxMarkBytes = 8192; // room past a record for reading its marks while checking it
+constexpr int kNoClock = 0x7fff;
+constexpr size_t kBarMeterOffset = 18; // where a measure record holds its meter
+
+int32_t ReadInt32 (const uint8_t* p)
+{
+    int32_t v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+// A copy of a block record with a live dispatch pointer, so its operations can be asked.
+// The block's own pointers are never called: the bytes may come from anywhere.
+struct TScratch
+{
+    std::vector<uint8_t> bytes;
+    CBarItem* Take (const uint8_t* record)
+    {
+        int16_t len;
+        std::memcpy (&len, record + 8, sizeof (len));
+        bytes.assign ((size_t) len + kMaxMarkBytes, 0);
+        std::memcpy (bytes.data(), record, (size_t) len);
+        return static_cast<CBarItem*> (ConstructItem (record[10], bytes.data()));
+    }
+};
+
+// Every record of an item section: a sane length inside the section, a status an item buffer
+// holds, its content inside its length, and the end record last.
+bool CheckItems (const uint8_t* p, size_t n)
+{
+    TScratch scratch;
+    size_t off = 0;
+    while (off + (size_t) kBarItemHeaderSize <= n)
+    {
+        int16_t len;
+        std::memcpy (&len, p + off + 8, sizeof (len));
+        const int status = p[off + 10];
+        if (len < kBarItemHeaderSize || (size_t) len > n - off)
+            return false;
+        if (status == EOB_OBJ)
+            return off + (size_t) len == n;
+        if (! IsBarItemStatus (status))
+            return false;
+        CBarItem* it = scratch.Take (p + off);
+        if (it->CalcLength() > len)
+            return false;
+        if (it->IsAnyNote() && CRawNote::kFixedLength + 16 * (int) static_cast<CRawNote*> (it)->m_numParts > len)
+            return false;
+        off += (size_t) len;
+    }
+    return false;
+}
+
+bool IsVoiceKind (const CBarItem* it)
+{
+    return it->IsNoteOrRest() || it->IsRawNote() || it->IsBeam() || it->IsHairpin() || it->IsGlissando() || it->IsSlur()
+           || it->IsTie() || it->IsTuplet();
+}
+} // namespace
+
+int CPasteTask::BarClocks (int bar)
+{
+    CBar* b = m_pScore->GetBar (bar);
+    return b != nullptr && b->GetBarClocks() > 0 ? b->GetBarClocks() : 1920;
+}
+
+bool CPasteTask::DoDialog()
+{
+    if (m_param != 3)
+        return true;
+    CPasteDlg dlg;
+    dlg.CreateControls();
+    return dlg.RunModal ("Paste Special") != 0;
+}
+
+bool CPasteTask::CheckBlock()
+{
+    const auto* data = static_cast<const uint8_t*> (m_block.getData());
+    const size_t size = m_block.getSize();
+    m_bars.clear();
+    m_trkBars.clear();
+    m_pageItems = nullptr;
+    m_pageItemSize = 0;
+    if (size < sizeof (TClipHeader))
+        return false;
+    std::memcpy (&m_header, data, sizeof (TClipHeader));
+    const TClipHeader& h = m_header;
+    const size_t room = size - sizeof (TClipHeader);
+    if (h.headerSize != TClipHeader::kSize || h.barBytes < 0 || h.itemBytes < 0 || h.pageItemBytes < 0
+        || (uint64_t) h.barBytes > room || (uint64_t) h.itemBytes > room - (size_t) h.barBytes
+        || (uint64_t) h.pageItemBytes > room - (size_t) h.barBytes - (size_t) h.itemBytes)
+        return false;
+    const uint8_t* p = data + sizeof (TClipHeader);
+    for (const uint8_t* end = p + h.barBytes; p < end;)
+    {
+        if ((size_t) (end - p) < sizeof (CBar) + 8)
+            return false;
+        const int32_t bytes = ReadInt32 (p + sizeof (CBar) + 4);
+        const uint8_t* items = p + sizeof (CBar) + 8;
+        if (bytes < 0 || bytes > end - items || (bytes > 0 && ! CheckItems (items, (size_t) bytes)))
+            return false;
+        m_bars.push_back ({ p, items, (size_t) bytes });
+        p = items + bytes;
+    }
+    for (const uint8_t* end = p + h.itemBytes; p < end;)
+    {
+        if ((size_t) (end - p) < sizeof (CTrkBar) + 4)
+            return false;
+        const int32_t bytes = ReadInt32 (p + sizeof (CTrkBar));
+        const uint8_t* items = p + sizeof (CTrkBar) + 4;
+        if (bytes < 0 || bytes > end - items || ! CheckItems (items, (size_t) bytes))
+            return false;
+        m_trkBars.push_back ({ p, items, (size_t) bytes });
+        p = items + bytes;
+    }
+    if (h.pageItemBytes > 0)
+    {
+        if (! CheckItems (p, (size_t) h.pageItemBytes))
+            return false;
+        m_pageItems = p;
+        m_pageItemSize = (size_t) h.pageItemBytes;
+    }
+    // the runs: one record per copied measure, track after track, starting at runFirstTrack
+    m_numRuns = 0;
+    if (! m_trkBars.empty())
+    {
+        if (h.runBars < 1 || (size_t) h.runBars != m_bars.size() || m_trkBars.size() % (size_t) h.runBars != 0)
+            return false;
+        m_numRuns = (int) (m_trkBars.size() / (size_t) h.runBars);
+        if (h.runFirstTrack < 0 || h.runFirstTrack + m_numRuns > TClipHeader::kMaxTracks)
+            return false;
+    }
+    if (h.firstTrack <= h.lastTrack)
+    {
+        if (h.firstTrack < h.runFirstTrack || h.lastTrack >= h.runFirstTrack + m_numRuns || h.firstStaff < 0
+            || h.firstStaff > 7 || h.lastStaff < 0 || h.lastStaff > 7 || h.firstVoice < 0 || h.lastVoice > 7
+            || h.firstVoice > 7 || h.firstBar < 0 || h.lastBar < h.firstBar || h.lastBar - h.firstBar >= h.runBars)
+            return false;
+        for (int t = h.firstTrack; t <= h.lastTrack; ++t)
+        {
+            const TClipTrack& e = h.tracks[t];
+            if (e.numStaves < 1 || e.numStaves > 3)
+                return false;
+            for (int s = 0; s < 8; ++s)
+                if (e.clefs[s] < 0 || e.clefs[s] > 13 || e.keys[s] < 0 || e.keys[s] > 14)
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool CPasteTask::PrepareBlock (bool bSave)
+{
+    m_bMerge = m_param == 1;
+    m_bCue = m_param == 2;
+    m_bSpecial = m_param == 3;
+    TScoreCursor* cursor = m_pScore->ValidateCurrent();
+    m_block = gClipboard.GetBlock();
+    if (m_pScore->IsEmpty() || ! CheckBlock() || m_header.hasData == 0)
+    {
+        m_block.setSize (0);
+        return false;
+    }
+    CBar* bar = m_pScore->GetBar (cursor->m_bar);
+    if (cursor->m_clock == 0 && bar != nullptr && (bar->m_flags & CBar::kPickup) != 0)
+        cursor->m_clock = std::max (0, bar->GetBarClocks() - bar->m_actualClocks);
+    m_firstTrack = cursor->m_track;
+    m_firstStaff = std::clamp ((int) cursor->m_staffRow, 0, 7);
+    m_firstBar = cursor->m_bar;
+    m_firstVoice = std::clamp ((int) cursor->m_voice, 0, 7);
+    m_firstClock = (int) cursor->m_clock;
+    const TClipHeader& h = m_header;
+    m_topVoice = h.lastVoice >= h.firstVoice ? std::min (m_firstVoice + h.lastVoice - h.firstVoice, 7) : m_firstVoice;
+    m_numStaves = 0;
+    if (h.firstTrack <= h.lastTrack)
+    {
+        for (int t = h.firstTrack; t < h.lastTrack; ++t)
+            m_numStaves += h.tracks[t].numStaves;
+        m_numStaves += h.lastStaff - h.firstStaff + 1;
+        m_numStaves = std::max (m_numStaves, 0);
+    }
+    m_ctrlEnd.assign ((size_t) m_pScore->GetNumTracks() * 128, TCtrlEnd {});
+    if (bSave)
+    {
+        TSelPos start, end;
+        GetTargetRange (start, end);
+        m_lastBar = end.bar;
+        if (! SaveRange (start.track, start.bar, end.track, end.bar) || ! SavePageItems())
+        {
+            m_block.setSize (0);
+            return false;
+        }
+    }
+    m_bUpdateLinear = true;
+    return true;
+}
+
+void CPasteTask::GetTargetRange (TSelPos& start, TSelPos& end)
+{
+    start.track = end.track = m_firstTrack;
+    start.bar = end.bar = m_firstBar;
+    int staves = m_numStaves - 1;
+    int t = m_firstTrack, row = m_firstStaff;
+    while (staves > 0 && t < m_pScore->GetNumTracks())
+    {
+        CTrack* track = m_pScore->GetTrack (t);
+        ++row;
+        if (row >= (track != nullptr ? track->GetNumStaves() : 1))
+        {
+            row = 0;
+            ++t;
+        }
+        --staves;
+    }
+    end.track = std::min (t, m_pScore->GetNumTracks() - 1);
+    if (m_header.length < 1)
+        return;
+    int64_t left = m_header.length + m_firstClock;
+    int b = m_firstBar;
+    while (b < m_pScore->GetNumBars() - 1 && left >= BarClocks (b))
+    {
+        left -= BarClocks (b);
+        ++b;
+    }
+    end.bar = b;
+}
+
+void CPasteTask::Execute()
+{
+    SetUpdateAll (true);
+    if (! PrepareBlock (true))
+        return;
+    MakeRoom();
+    // last target track
+    int t = m_firstTrack;
+    CTrack* track = m_pScore->GetTrack (t);
+    int count = track != nullptr ? track->GetNumStaves() - m_firstStaff : 0;
+    while (count < m_numStaves && t + 1 < m_pScore->GetNumTracks())
+        count += m_pScore->GetTrack (++t)->GetNumStaves();
+    m_lastTrack = std::min (t, m_pScore->GetNumTracks() - 1);
+    if ((m_param == 0 || (m_bSpecial && gPasteInclude[0])) && m_header.firstNoteClock != kNoClock)
+        ClearTarget();
+    m_endBar = m_firstBar;
+    m_endClock = m_firstClock;
+    if (InsertBlock() && PastePageItems())
+    {
+        m_pScore->m_bModified = true;
+        m_pScore->m_bAutoSaveDirty = true;
+        // appended measures: the systems are linked as undo and redo will link them
+        if (m_numBars != m_pScore->GetNumBars())
+            m_pScore->Renumber (false);
+        m_pScore->Recalc();
+        Advance();
+    }
+    if (CSelect* sel = m_pScore->GetSelection())
+        sel->CountSelection();
+    m_block.setSize (0);
+}
+
+void CPasteTask::MakeRoom()
+{
+    const bool scroll = m_pScore->IsScrollMode();
+    if (scroll)
+        m_pScore->SetScrollMode (false, false);
+    auto append = [this] {
+        // the last system is spaced again with its new measure
+        const CLine* last = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
+        SaveAllTrkBars (std::min (m_firstBar, last != nullptr ? (int) last->m_firstBar : 0), m_pScore->GetNumBars() - 1);
+        // the new measure re-lays out the systems: every measure's layout fields change
+        SaveBars (0, m_pScore->GetNumBars() - 1);
+        SaveBarArray();
+        CBar* added = m_pScore->AppendBar();
+        if (added == nullptr)
+            ThrowMemError();
+        AddLineRect (added->GetLine());
+        return added;
+    };
+    if (m_firstClock >= BarClocks (m_firstBar))
+    {
+        if (m_firstBar == m_pScore->GetNumBars() - 1)
+            append();
+        ++m_firstBar;
+        m_firstClock = 0;
+    }
+    int64_t left = m_header.length + m_firstClock;
+    for (int b = m_firstBar; left >= BarClocks (b); ++b)
+    {
+        left -= BarClocks (b);
+        if (b == m_pScore->GetNumBars() - 1)
+            append();
+        AddUpdateKind (4, m_firstTrack, b + 1);
+    }
+    if (scroll)
+        m_pScore->SetScrollMode (true, false);
+    m_pScore->SetCurrentClock (m_firstBar, m_firstClock);
+}
+
+void CPasteTask::ClearTarget()
+{
+    int t = m_firstTrack, row = m_firstStaff;
+    for (int n = 0; n < m_numStaves && t < m_pScore->GetNumTracks(); ++n)
+    {
+        int64_t left = m_header.noteSpan;
+        int from = m_firstClock;
+        for (int b = m_firstBar; b < m_pScore->GetNumBars() && left >= 0; ++b)
+        {
+            CTrkBar* tb = m_pScore->GetTrkBar (t, b);
+            SaveTrkBar (tb);
+            const int64_t to = from + left; // the end clock is included
+            for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+            {
+                auto* it = static_cast<CBarItem*> (si);
+                const int v = it->GetVoice();
+                if (it->m_clock < from || it->m_clock > to || v < m_firstVoice || v > m_topVoice)
+                    continue;
+                if (it->IsClef() || it->IsKeySig() || it->IsText() || it->IsTempo())
+                    continue;
+                if (it->IsData() || it->GetStaff() == row)
+                    it->Delete();
+            }
+            left -= BarClocks (b) - from;
+            from = 0;
+        }
+        CTrack* track = m_pScore->GetTrack (t);
+        if (++row >= (track != nullptr ? track->GetNumStaves() : 1))
+        {
+            row = 0;
+            ++t;
+        }
+    }
+}
+
+bool CPasteTask::Kept (const CBarItem* it) const
+{
+    if (! m_bSpecial)
+        return true;
+    if (it->IsLyric())
+        return gPasteInclude[2];
+    if (it->IsGuitarFrame())
+        return gPasteInclude[1];
+    if (it->IsTempo())
+        return gPasteInclude[4];
+    if (it->IsText())
+        return gPasteInclude[5];
+    if (IsVoiceKind (it))
+        return gPasteInclude[0];
+    return false;
+}
+
+bool CPasteTask::PasteBarItems()
+{
+    TScratch scratch;
+    for (int r = 0; r <= m_header.lastBar - m_header.firstBar && r < (int) m_bars.size(); ++r)
+    {
+        const int target = m_firstBar + r;
+        CBar* bar = m_pScore->GetBar (target);
+        if (bar == nullptr)
+            break;
+        const TRecord& rec = m_bars[(size_t) r];
+        if (m_bSpecial && gPasteInclude[3])
+        {
+            SaveBar (target);
+            std::memcpy ((void*) &bar->m_meter, rec.record + kBarMeterOffset, sizeof (bar->m_meter));
+        }
+        for (size_t off = 0; off < rec.size;)
+        {
+            CBarItem* it = scratch.Take (rec.items + off);
+            off += (size_t) it->GetLength();
+            if (it->IsEOB())
+                break;
+            bool take = (it->IsText() || it->IsExpression()) && it->IsSelected();
+            if (m_bSpecial && it->IsTempo() && gPasteInclude[4])
+                take = true;
+            if (m_bSpecial && it->IsBeatChart() && gPasteInclude[3])
+            {
+                SaveBar (target);
+                for (CScoreItem* old = nullptr; bar->GetNextItem (old, BEATCHART_OBJ);)
+                {
+                    bar->m_pItems->RemoveItem (old);
+                    break;
+                }
+                take = true;
+            }
+            if (! take)
+                continue;
+            SaveBar (target);
+            it->SetSelected (false);
+            if (bar->AddItem (it) == nullptr)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CPasteTask::InsertBlock()
+{
+    if (! m_bMerge && ! PasteBarItems())
+        return false;
+    const TClipHeader& h = m_header;
+    if (h.firstTrack > h.lastTrack)
+        return true;
+    int i = h.firstTrack, w = h.firstStaff;
+    int j = m_firstTrack, s = m_firstStaff;
+    for (int n = 0; n < m_numStaves && j < m_pScore->GetNumTracks() && i <= h.lastTrack; ++n)
+    {
+        if (! PasteStaff (i, w, j, s))
+            return false;
+        if (++w >= h.tracks[i].numStaves)
+        {
+            w = 0;
+            ++i;
+        }
+        if (++s >= m_pScore->GetTrack (j)->GetNumStaves())
+        {
+            s = 0;
+            ++j;
+        }
+    }
+    Respace();
+    m_pScore->SetCurrentBar (m_firstBar, -1);
+    return true;
+}
+
+bool CPasteTask::PasteStaff (int i, int w, int j, int s)
+{
+    const TClipHeader& h = m_header;
+    CTrack* track = m_pScore->GetTrack (j);
+    SaveTrkBars (j, m_firstBar, j, m_lastBar);
+    CTrkBar* cur = m_pScore->GetTrkBar (j, m_firstBar);
+    cur->PackItems();
+    AddTrkBarRect (cur);
+    cur->LinkChain();
+    int clef = 0, key = 0;
+    cur->FindClefAndKey (0, s, &clef, &key, nullptr);
+    TClipTrack& src = m_header.tracks[i];
+    src.clefs[3] = src.clefs[0];
+    src.keys[3] = src.keys[0];
+    src.clefs[5] = src.clefs[std::min (1, src.numStaves - 1)];
+    src.keys[5] = src.keys[std::min (1, src.numStaves - 1)];
+    m_bClefKeyDiffer = src.voicesDiffer == 0 && (clef != src.clefs[w & 7] || key != src.keys[w & 7]);
+    m_srcClef = m_lastClef = src.clefs[w & 7];
+    m_srcKey = src.keys[w & 7];
+    const int tgtTranspose = (track->m_flags & CTrack::kTransposed) != 0 ? track->GetTransposeSteps() : 0;
+    m_transpose = tgtTranspose - src.transpose;
+    m_bSameLayout = src.numStaves == track->GetNumStaves() && w == s;
+
+    TScratch scratch;
+    const bool allVoices = m_pScore->GetCursor().m_bAllVoices != 0;
+    int64_t copiedPassed = 0, targetPassed = 0;
+    int curBar = m_firstBar;
+    const int records = std::min (h.lastBar - h.firstBar + 1, h.runBars);
+    for (int r = 0; r < records; ++r)
+    {
+        const TRecord& rec = m_trkBars[(size_t) ((i - h.runFirstTrack) * h.runBars + r)];
+        TMeter meter;
+        std::memcpy ((void*) &meter, m_bars[(size_t) r].record + kBarMeterOffset, sizeof (meter));
+        const int copiedLen = meter.barClocks > 0 ? meter.barClocks : 1920;
+        m_bOffBarline = copiedPassed % copiedLen != 0 || (m_firstClock - h.startClock) % BarClocks (curBar) != 0;
+        // each copied measure starts in its own clef: a target clef that differs is met again
+        m_lastClef = m_srcClef;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t off = 0; off < rec.size;)
+            {
+                CBarItem* it = scratch.Take (rec.items + off);
+                off += (size_t) it->GetLength();
+                if (it->IsEOB())
+                    break;
+                if ((pass == 1) != (it->IsRawHead() && it->IsGrace()))
+                    continue;
+                if (it->GetStaff() != w && ! it->IsData())
+                    continue;
+                if (it->IsClef())
+                    m_srcClef = it->GetValue();
+                int64_t clock = copiedPassed - targetPassed + it->GetClock() - h.startClock + m_firstClock;
+                while (clock >= BarClocks (curBar))
+                {
+                    cur->SortItems();
+                    clock -= BarClocks (curBar);
+                    targetPassed += BarClocks (curBar);
+                    if (++curBar >= m_pScore->GetNumBars())
+                    {
+                        SaveBars (0, m_pScore->GetNumBars() - 1);
+                        const CLine* lastLine = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
+                        SaveAllTrkBars (lastLine != nullptr ? (int) lastLine->m_firstBar : 0, m_pScore->GetNumBars() - 1);
+                        SaveBarArray();
+                        if (m_pScore->AppendBar() == nullptr)
+                            return false;
+                        SetUpdateAll (true);
+                    }
+                    SaveTrkBar (j, curBar);
+                    cur = m_pScore->GetTrkBar (j, curBar);
+                    cur->LinkChain();
+                }
+                const int voice = allVoices ? it->GetVoice() : m_firstVoice + it->GetVoice() - h.firstVoice;
+                if (voice > 7 || voice < 0 || ! Kept (it))
+                    continue;
+                CTrkBar* into = cur;
+                int at = (int) std::max<int64_t> (clock, 0);
+                if (it->IsClef() && at == 0 && it->GetClock() >= BarClocks (curBar) && curBar > 0)
+                {
+                    into = m_pScore->GetTrkBar (j, curBar - 1);
+                    SaveTrkBar (into);
+                    at = it->GetClock();
+                }
+                into->LinkChain();
+                if (! PasteItem (it, i, w, j, s, voice, at, into))
+                    return false;
+                cur->LinkChain();
+            }
+        cur->SortItems();
+        AddTrkBarRect (cur);
+        copiedPassed += copiedLen;
+        m_endBar = curBar;
+        m_endClock = (int) (m_firstClock + h.length - targetPassed);
+    }
+    while (m_endBar + 1 < m_pScore->GetNumBars() && m_endClock >= BarClocks (m_endBar))
+        m_endClock -= BarClocks (m_endBar++);
+    RedoClefs (j, s);
+    RepairStaff (j, s);
+    if (m_bMerge)
+        MergeNotes (j, s);
+    return true;
+}
+
+void CPasteTask::ClearControllers (int track, int ctrl, int bar, int clock)
+{
+    TCtrlEnd& last = m_ctrlEnd[(size_t) track * 128 + (size_t) (ctrl & 127)];
+    if (last.bar >= 0)
+        for (int b = last.bar; b <= bar; ++b)
+        {
+            CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+            if (tb == nullptr)
+                break;
+            SaveTrkBar (tb);
+            for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+            {
+                auto* it = static_cast<CBarItem*> (si);
+                if (! it->IsData() || it->GetCtrlNum() != ctrl || (it->m_flags & CBarItem::kPartMark) != 0)
+                    continue;
+                const bool after = b > last.bar || it->m_clock > last.clock;
+                const bool before = b < bar || it->m_clock <= clock;
+                if (after && before)
+                    it->Delete();
+            }
+        }
+    last = { bar, clock };
+}
+
+bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int s, int voice, int clock, CTrkBar* target)
+{
+    CTrack* track = m_pScore->GetTrack (j);
+    if (track == nullptr || src->IsKeySig())
+        return true;
+    if (s >= track->GetNumStaves() && ! (s >= 3 && s <= 6 && m_numStaves == 1))
+        return true;
+    if (m_bMerge)
+    {
+        voice = 7;
+        if (! src->IsNote() && ! src->IsTie() && ! src->IsPicture())
+            return true;
+    }
+    if (src->IsData() && ! m_bMerge)
+        ClearControllers (j, src->GetCtrlNum(), target->m_number, clock);
+    if (src->IsTempo())
+    {
+        // a pasted tempo replaces the tempo marks at its clock, nothing else
+        for (CScoreItem* si = nullptr; target->GetNextItem (si, TEMPO_OBJ);)
+            if (si->GetClock() == clock)
+                static_cast<CBarItem*> (si)->Delete();
+    }
+    const int len = src->GetLength();
+    CScoreItem* place = target->InsertRecord (clock, len, true);
+    if (place == nullptr)
+        return false;
+    std::memcpy ((void*) place, (const void*) src, (size_t) len);
+    auto* it = static_cast<CBarItem*> (ConstructItem (src->GetStatus(), place));
+    if (! it->IsData())
+        it->SetSlot (target->ClockToSlotOf (clock));
+    it->DeSelect();
+    it->m_flags |= CBarItem::kPartMark;
+    it->SetSelected (true);
+    if (it->IsAnyNote())
+    {
+        auto* note = static_cast<CRawNote*> (it);
+        const int noteStaff = note->GetStaff();
+        note->PutStaff (s);
+        if (! m_bSameLayout)
+        {
+            // each head keeps its distance from its note's staff, inside the target's staves
+            const int staves = std::max (1, track->GetNumStaves());
+            for (int p = 0; p < note->GetNumParts(); ++p)
+            {
+                CHead* h = note->GetHead (p);
+                const int row = s + h->GetStaff() - noteStaff;
+                h->SetStaff (s >= staves ? s : std::clamp (row, 0, staves - 1));
+            }
+        }
+    }
+    else
+    {
+        it->SetStaff (s);
+        it->SetEndStaff (s);
+    }
+    const bool voiceChanged = it->GetVoice() != voice;
+    it->SetVoice (voice);
+    it->SetClock (clock, false);
+    if (it->IsSlur() && voiceChanged)
+    {
+        it->SetVOffset (0);
+        it->SetEndVOffset (0);
+    }
+    if (it->HasEndPoint())
+    {
+        int64_t left = (int64_t) clock + it->GetEndSlot();
+        int b = target->m_number, n = 0;
+        while (left >= BarClocks (b) && b + 1 < m_pScore->GetNumBars())
+        {
+            left -= BarClocks (b++);
+            ++n;
+        }
+        it->SetEndBar (n);
+        CTrkBar* endTb = m_pScore->GetTrkBar (j, b);
+        it->SetEndSlot (endTb->ClockToSlotOf ((int) std::max<int64_t> (0, left)));
+        target->LinkChain();
+    }
+    if (it->IsTempo())
+        it->DeSelect();
+    if (j != srcTrack)
+        it->UpdateChannel();
+    if (it->IsClef())
+    {
+        m_lastClef = it->GetValue();
+        SetUpdateAll (true);
+        return true;
+    }
+    int tgtClef = 0, key = 0;
+    const int slot = it->GetSlot();
+    target->FindClefAndKey (slot, s, &tgtClef, &key, nullptr);
+    if (tgtClef != m_lastClef && tgtClef != m_srcClef && ! it->IsData())
+    {
+        // a clef never shown: the repair moves the following pasted heads from the copied
+        // staff's clef to the target's
+        auto* clef = static_cast<CBarItem*> (target->CreateItem (CLEF_OBJ, clock, false));
+        if (clef == nullptr)
+            return false;
+        clef->IBarItem (0, clock, slot);
+        clef->SetStaff (s);
+        clef->SetValue (m_srcClef);
+        clef->m_flags |= CBarItem::kDeleted | CBarItem::kPartMark | CBarItem::kSelected;
+        m_lastClef = tgtClef;
+    }
+    return true;
+}
+
+void CPasteTask::RedoClefs (int track, int staff)
+{
+    for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+        tb->LinkChain();
+        // the clef in force where the measure starts, before any clef of its own
+        int key = 0;
+        if (CTrkBar* prev = tb->GetPrevTrkBar())
+        {
+            prev->LinkChain();
+            prev->FindClefAndKey (32767, staff, &m_tgtClef, &key, nullptr);
+            tb->LinkChain();
+        }
+        else
+            tb->FindClefAndKey (-1, staff, &m_tgtClef, &key, nullptr);
+        int shift = 0;
+        for (CBarItem* it = tb->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        {
+            if (it->GetStaff() != staff)
+                continue;
+            const bool marked = (it->m_flags & CBarItem::kPartMark) != 0;
+            if (it->IsClef())
+            {
+                if (it->IsDeleted() && marked && it->IsSelected())
+                {
+                    it->m_flags &= (uint8_t) ~CBarItem::kPartMark;
+                    it->SetSelected (false);
+                    shift += gPitchUtil.GetClefShift (m_tgtClef, it->GetValue());
+                    continue;
+                }
+                if (! it->IsDeleted())
+                {
+                    if (marked && it->GetValue() == m_tgtClef)
+                        it->Delete();
+                    m_tgtClef = it->GetValue();
+                    shift = 0;
+                }
+            }
+            else if (marked && it->IsSelected() && ! it->IsDeleted())
+            {
+                if (shift != 0 && it->IsTieType())
+                {
+                    // a tie or slur keeps to its heads
+                    auto* spanner = static_cast<CTieType*> (it);
+                    spanner->SetSPos (spanner->GetStartSPos() + shift);
+                    spanner->SetEndSPos (spanner->GetEndSPos() + shift);
+                }
+                if (it->IsAnyNote())
+                {
+                    auto* note = static_cast<CRawNote*> (it);
+                    if (shift != 0)
+                        for (int p = 0; p < note->GetNumParts(); ++p)
+                            note->MovePart (p, shift);
+                    if (m_transpose != 0)
+                    {
+                        for (int p = 0; p < note->GetNumParts(); ++p)
+                            note->GetHead (p)->SetSelected (true);
+                        note->TransposeBy (m_transpose, 2, true);
+                        for (int p = 0; p < note->GetNumParts(); ++p)
+                            note->GetHead (p)->SetSelected (false);
+                    }
+                }
+            }
+            if (! it->IsDeleted() || ! it->IsClef())
+                it->SetSelected (false);
+        }
+    }
+}
+
+void CPasteTask::RepairStaff (int track, int staff)
+{
+    CTrack* t = m_pScore->GetTrack (track);
+    for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+        tb->SortItems();
+        tb->LinkChain();
+        const bool last = b == m_pScore->GetNumBars() - 1;
+        bool restem = m_bClefKeyDiffer;
+        if (m_firstVoice != 0 && ! m_bMerge)
+        {
+            TVoiceRange ranges[8];
+            if (tb->GetVoiceRanges (staff, ranges, true) >= 2)
+            {
+                restem = false;
+                tb->RedoStems (staff, false);
+            }
+        }
+        bool voiceUsed[8] {}, rebeam[8] {};
+        for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+        {
+            auto* it = static_cast<CBarItem*> (si);
+            if (it->GetStaff() != staff || (it->m_flags & CBarItem::kPartMark) == 0)
+                continue;
+            if (b + it->GetEndBar() >= m_pScore->GetNumBars())
+                it->SetEnd (m_pScore->GetNumBars() - 1 - b, 0, b);
+            it->m_flags &= (uint8_t) ~CBarItem::kPartMark;
+            it->SetSelected (false);
+            if (it->IsNoteOrRest() && ! last)
+            {
+                auto* head = static_cast<CRawHead*> (it);
+                if (head->GetEndClock() > tb->GetBarClocks() + 0.0001 && (it->IsNote() || it->GetClock() != 0))
+                {
+                    if (! tb->AddNoteAcrossBars (it))
+                        ThrowMemError();
+                    tb->LinkChain();
+                    si = nullptr;
+                    continue;
+                }
+            }
+            if (it->IsNote() && restem)
+                static_cast<CRawNote*> (it)->SetStemDir (3, true);
+            if (m_bMerge)
+                it->m_flags |= CBarItem::kPartMark | CBarItem::kDeleted;
+        }
+        for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+        {
+            auto* it = static_cast<CBarItem*> (si);
+            if (it->GetStaff() != staff)
+                continue;
+            if (it->IsNoteOrRest())
+                voiceUsed[it->GetVoice()] = true;
+            if (! it->IsNote())
+                continue;
+            auto* note = static_cast<CRawNote*> (it);
+            if (note->HasBeam())
+            {
+                rebeam[it->GetVoice()] = true;
+                if (m_bOffBarline || staff > 2)
+                    note->SetBeamed (false);
+            }
+            for (int p = 0; p < note->GetNumParts(); ++p)
+            {
+                CHead* h = note->GetHead (p);
+                if (h->Has (CHead::kTieIn) && tb->FindTieTo (note, p) == nullptr)
+                    note->GetHead (p)->Set (CHead::kTieIn, false);
+                tb->LinkChain();
+                if (note->GetHead (p)->Has (CHead::kTieOut) && tb->FindTieFrom (note, p, true) == nullptr)
+                    note->GetHead (p)->Set (CHead::kTieOut, false);
+                tb->LinkChain();
+            }
+        }
+        bool anyRebeam = false;
+        for (bool r : rebeam)
+            anyRebeam = anyRebeam || r;
+        if (! m_bMerge)
+        {
+            tb->RedoAccidentals();
+            for (int v = 0; v < 8; ++v)
+                if (voiceUsed[v])
+                {
+                    const TItemSV sv { staff, v };
+                    if (! tb->FillGaps (sv, 0x7fff, v > 0 && tb->HasOtherVoices (sv), true, 0x7fff))
+                        ThrowMemError();
+                }
+        }
+        if ((anyRebeam || staff > 2) && (m_bOffBarline || staff > 2))
+            for (int v = 0; v < 8; ++v)
+                if (rebeam[v] || staff > 2)
+                    tb->AutoBeam ({ staff, v }, 0);
+        tb->RedoClocks (nullptr, nullptr);
+        tb->RepairBeams (anyRebeam ? 1 : 0);
+        tb->RedoAccidentals();
+        if (! m_bMerge)
+            tb->PackItems();
+        (void) t;
+    }
+}
+
+void CPasteTask::MergeNotes (int track, int staff)
+{
+    bool anyMerged = false;
+    for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+        tb->LinkChain();
+        bool voiceGot[8] {};
+        bool otherVoice = false;
+        // each parked note is taken once (its mark goes); the buffer moves with every merge,
+        // so the search starts again from the first record
+        for (;;)
+        {
+            CBarItem* it = tb->GetFirstItem();
+            for (; it != nullptr && ! it->IsEOB(); it = it->NextItem())
+                if (it->IsNote() && it->IsDeleted() && (it->m_flags & CBarItem::kPartMark) != 0 && it->GetVoice() == 7
+                    && it->GetStaff() == staff)
+                    break;
+            if (it == nullptr || it->IsEOB())
+                break;
+            it->m_flags &= (uint8_t) ~CBarItem::kPartMark;
+            std::vector<uint8_t> parked ((const uint8_t*) it, (const uint8_t*) it + it->GetLength());
+            auto* note = static_cast<CNote*> (ConstructItem (NOTE_OBJ, parked.data()));
+            const int clock = note->GetClock();
+            const int end = (int) note->GetEndClock();
+            int fit = -1;
+            for (int v = 0; v < 7 && fit < 0; ++v)
+            {
+                bool ok = true;
+                for (CScoreItem* o = nullptr; ok && tb->GetNextNoteRest (o, { staff, v });)
+                {
+                    auto* h = static_cast<CRawHead*> (o);
+                    if (! h->IsNote())
+                        continue;
+                    const int oc = h->GetClock(), oe = (int) h->GetEndClock();
+                    const bool same = oc == clock && oe == end;
+                    if (! same && oc < end && oe > clock)
+                        ok = false;
+                }
+                if (ok)
+                    fit = v;
+            }
+            if (fit < 0)
+                continue; // no free voice: the parked note is dropped with the next packing
+            note->SetStartSlur (false);
+            note->SetEndSlur (false);
+            for (int p = 0; p < note->GetNumParts(); ++p)
+            {
+                CHead* h = note->GetHead (p);
+                if (h->Has (CHead::kTieOut) || h->Has (CHead::kTieIn))
+                    h->SetSelected (true);
+                h->Set (CHead::kTieOut | CHead::kTieIn | CHead::kGlissIn | CHead::kGlissOut | CHead::kSlideIn | CHead::kSlideOut,
+                        false);
+            }
+            note->m_flags &= (uint8_t) ~CBarItem::kDeleted;
+            note->SetVoice (fit);
+            if (tb->MergeNote (note, end - clock, fit) == nullptr)
+                ThrowMemError();
+            voiceGot[fit] = true;
+            otherVoice = otherVoice || fit != 0;
+            anyMerged = true;
+        }
+        if (otherVoice)
+            tb->RedoStems (staff, false);
+        for (int v = 0; v < 8; ++v)
+            if (voiceGot[v])
+            {
+                // every stream is filled before the clocks are counted again from the slots
+                if (! tb->FillGaps ({ staff, v }, -1, v > 0, false, 0x7fff))
+                    ThrowMemError();
+                AddTrkBarRect (tb);
+            }
+        for (int v = 0; v < 8; ++v)
+            if (voiceGot[v])
+                tb->AutoBeam ({ staff, v }, 0);
+        tb->PackItems();
+        tb->RedoClocks (nullptr, nullptr);
+    }
+    (void) anyMerged;
+}
+
+void CPasteTask::Respace()
+{
+    std::vector<int> lines;
+    const int tracks = m_header.lastTrack - m_header.firstTrack + 1;
+    for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
+    {
+        CBar* bar = m_pScore->GetBar (b);
+        SaveBar (b);
+        bar->BuildBeatChart (true);
+        if (gPrefs.m_bAutoSpace && bar->GetLine() != nullptr
+            && std::find (lines.begin(), lines.end(), bar->GetLine()->m_number) == lines.end())
+            lines.push_back (bar->GetLine()->m_number);
+        for (int t = m_firstTrack; t < m_firstTrack + tracks && t < m_pScore->GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = m_pScore->GetTrkBar (t, b);
+            tb->LinkChain();
+            tb->RedoSlots (0, 32767);
+        }
+    }
+    if (! m_pScore->IsScrollMode())
+        for (int l : lines)
+            if (CLine* line = m_pScore->GetLine (l))
+            {
+                SaveLine (l);
+                line->Respace (true, false);
+            }
+}
+
+bool CPasteTask::PastePageItems()
+{
+    TScratch scratch;
+    for (size_t off = 0; off < m_pageItemSize;)
+    {
+        CBarItem* it = scratch.Take (m_pageItems + off);
+        off += (size_t) it->GetLength();
+        if (it->IsEOB())
+            break;
+        it->SetSelected (false);
+        it->SetPageNumber (m_pScore->GetCursor().m_page);
+        CPageItemArray& items = m_pScore->PageItems();
+        if (items.InsertItem (items.GetCount(), it) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+void CPasteTask::Advance()
+{
+    if (m_bars.empty() || ! gPrefs.m_bAdvanceAfterPaste)
+        return;
+    int bar = m_endBar, clock = m_endClock + 1;
+    if (clock >= BarClocks (bar))
+    {
+        if (bar + 1 < m_pScore->GetNumBars())
+            clock -= BarClocks (bar++);
+        else
+            clock = BarClocks (bar);
+    }
+    m_pScore->SetCurrentClock (bar, clock);
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include "ClipboardFixture.h"
+#include "items/CClef.h"
+#include "items/CPitchUtil.h"
+#include "tasks/CPasteTask.h"
+
+namespace
+{
+// What a paste must keep of an item, without the fields that follow the target's layout.
+struct TItemView
+{
+    int status, clock, voice, staff, numParts;
+    std::vector<int> pitches;
+    bool operator== (const TItemView&) const = default;
+};
+
+void PrintTo (const TItemView& v, std::ostream* os)
+{
+    *os << "{" << v.status << " @" << v.clock << " v" << v.voice << " s" << v.staff << " n" << v.numParts;
+    for (int p : v.pitches)
+        *os << " " << p;
+    *os << "}";
+}
+
+std::vector<TItemView> ViewOf (CTrkBar* tb)
+{
+    std::vector<TItemView> out;
+    tb->LinkChain();
+    for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+    {
+        auto* it = static_cast<CBarItem*> (si);
+        TItemView v { it->GetStatus(), it->GetClock(), it->GetVoice(), it->GetStaff(), it->GetNumParts(), {} };
+        if (it->IsAnyNote())
+            for (int p = 0; p < it->GetNumParts(); ++p)
+                v.pitches.push_back (static_cast<CRawNote*> (it)->GetHead (p)->pitch);
+        std::sort (v.pitches.begin(), v.pitches.end()); // the head order follows the stem
+        out.push_back (v);
+    }
+    return out;
+}
+
+std::vector<int> SoundingPitches (CTrkBar* tb)
+{
+    std::vector<int> out;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+        for (int p = 0; p < it->GetNumParts(); ++p)
+            out.push_back (static_cast<CRawNote*> (it)->GetHead (p)->pitch);
+    return out;
+}
+} // namespace
+
+struct PasteTest : ClipTest
+{
+    // Bars 1-2 of two tracks: chords, a tie over the bar line, a slur into bar 2 and a clef
+    // change in the middle of bar 2.
+    void FillSource()
+    {
+        for (int t = 0; t < 2; ++t)
+        {
+            ChordIn (t, 1, 0, { { -6, 60 }, { -4, 64 } }, 3);
+            CNote* a = NoteIn (t, 1, 480, -5, 62, 3);
+            NoteIn (t, 1, 960, -4, 64, 2);
+            CNote* b = NoteIn (t, 2, 0, -4, 64, 3);
+            TieIn (t, 1, Notes (1, t)[2], 1, b);
+            SlurIn (t, 1, a, 1, Notes (2, t)[0]);
+            NoteIn (t, 2, 480, -3, 65, 3);
+            NoteIn (t, 2, 960, -2, 67, 2);
+        }
+        Clef (2, 512, 1); // bass clef from the middle of bar 2 on track 0, treble again from bar 3
+        Clef (3, 0, 0);
+        for (int t = 0; t < 2; ++t)
+            for (int b = 1; b <= 2; ++b)
+            {
+                Bar (b, t)->LinkChain();
+                Bar (b, t)->FillGaps ({ 0, 0 }, 0x7fff, false, true, 0x7fff);
+                Bar (b, t)->SortItems();
+            }
+        score->Recalc();
+    }
+    void CopyBars (int t1, int b1, int t2, int b2)
+    {
+        ClearSelection();
+        SelectBars (t1, b1, t2, b2);
+        ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+        ClearSelection();
+    }
+    CPasteTask* Paste (int track, int bar, int clock, int param = 0, const char* name = "Paste")
+    {
+        score->SetCurrent (track, 0, bar, clock);
+        auto* t = new CPasteTask();
+        t->BeginCruise (score.get(), name, param == 1 ? 8480 : 8466, param);
+        return t;
+    }
+};
+
+TEST_F (PasteTest, CopyThenPasteTwoBarsOfTwoTracksRoundTrips)
+{
+    FillSource();
+    CopyBars (0, 1, 1, 2);
+    TaskCheck::UndoRedo (*score, Paste (0, 5, 0));
+    for (int t = 0; t < 2; ++t)
+        for (int b = 0; b < 2; ++b)
+        {
+            SCOPED_TRACE (testing::Message() << "track " << t << " bar " << b);
+            EXPECT_EQ (ViewOf (Bar (5 + b, t)), ViewOf (Bar (1 + b, t)));
+        }
+    // the tie and the slur end in the pasted bar 6
+    bool tieIn = false;
+    for (CScoreItem* it = nullptr; Bar (6)->GetNextNoteAll (it);)
+        tieIn = tieIn || static_cast<CRawNote*> (it)->GetHead (0)->Has (CHead::kTieIn);
+    EXPECT_TRUE (tieIn);
+    // saved and read back, the pasted bars hold the same items
+    const std::string saved = TaskCheck::Saved (*score);
+    auto xml = juce::parseXML (juce::String (saved));
+    ASSERT_NE (xml, nullptr);
+    CScore reread;
+    ASSERT_EQ (reread.ReadXml (*xml), 0);
+    for (int t = 0; t < 2; ++t)
+        for (int b = 0; b < 2; ++b)
+            EXPECT_EQ (ViewOf (reread.GetTrkBar (t, 5 + b)), ViewOf (Bar (1 + b, t)));
+}
+
+TEST_F (PasteTest, PasteIntoASecondScore)
+{
+    FillSource();
+    CopyBars (0, 1, 1, 2);
+    const auto source0 = ViewOf (Bar (1, 0)), source1 = ViewOf (Bar (2, 1));
+    auto other = MakeScore (2, 8);
+    other->Renumber (false);
+    other->Recalc();
+    gActiveScore = other.get();
+    other->SetCurrent (0, 0, 5, 0);
+    auto* t = new CPasteTask();
+    t->BeginCruise (other.get(), "Paste", 8466, 0);
+    const std::string before = TaskCheck::Saved (*other);
+    other->DoTask (t);
+    EXPECT_EQ (ViewOf (other->GetTrkBar (0, 5)), source0);
+    EXPECT_EQ (ViewOf (other->GetTrkBar (1, 6)), source1);
+    other->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*other), before));
+    gActiveScore = score.get();
+}
+
+TEST_F (PasteTest, FourBarsAtTheLastBarOfEightGiveEleven)
+{
+    for (int b = 0; b < 4; ++b)
+        NoteIn (0, b, 0, -6, 60 + b, 1);
+    CopyBars (0, 0, 0, 3);
+    TaskCheck::UndoRedo (*score, Paste (0, 7, 0));
+    EXPECT_EQ (score->GetNumBars(), 11);
+    EXPECT_EQ (SoundingPitches (Bar (10)), std::vector<int> { 63 });
+    score->Undo();
+    EXPECT_EQ (score->GetNumBars(), 8);
+    score->Redo();
+    EXPECT_EQ (score->GetNumBars(), 11);
+}
+
+TEST_F (PasteTest, TrebleNotesIntoABassStaffKeepTheirPitches)
+{
+    NoteIn (0, 0, 0, -6, 60);
+    NoteIn (0, 0, 480, -2, 67);
+    NoteIn (0, 1, 0, 0, 71);
+    Clef (3, 0, 1); // bass from bar 3 on
+    score->Recalc();
+    CopyBars (0, 0, 0, 1);
+    TaskCheck::UndoRedo (*score, Paste (0, 4, 0));
+    EXPECT_EQ (SoundingPitches (Bar (4)), (std::vector<int> { 60, 67 }));
+    EXPECT_EQ (SoundingPitches (Bar (5)), std::vector<int> { 71 });
+    // middle C sits a sixth higher on a bass staff
+    const int shift = gPitchUtil.GetClefShift (1, 0);
+    EXPECT_EQ (Notes (4)[0]->GetHead (0)->sPos, -6 + shift);
+    EXPECT_EQ (Notes (5)[0]->GetHead (0)->sPos, 0 + shift);
+}
+
+TEST_F (PasteTest, NoteAcrossABarlineBecomesTiedNotes)
+{
+    NoteIn (0, 0, 0, -6, 60, 2); // a half note
+    CopyBars (0, 0, 0, 0);
+    TaskCheck::UndoRedo (*score, Paste (0, 3, 960 + 480));
+    ASSERT_FALSE (Notes (3).empty());
+    ASSERT_FALSE (Notes (4).empty());
+    CNote* first = Notes (3).back();
+    CNote* second = Notes (4).front();
+    EXPECT_EQ (first->GetClock(), 1440);
+    EXPECT_TRUE (first->GetHead (0)->Has (CHead::kTieOut));
+    EXPECT_TRUE (second->GetHead (0)->Has (CHead::kTieIn));
+    EXPECT_EQ (second->GetClock(), 0);
+}
+
+TEST_F (PasteTest, PickupBarPasteStartsWhereItsContentStarts)
+{
+    NoteIn (0, 4, 0, -6, 60);
+    CopyBars (0, 4, 0, 4);
+    CBar* pickup = score->GetBar (0);
+    pickup->m_flags |= CBar::kPickup;
+    pickup->m_actualClocks = 480;
+    TaskCheck::UndoRedo (*score, Paste (0, 0, 0));
+    ASSERT_FALSE (Notes (0).empty());
+    EXPECT_EQ (Notes (0)[0]->GetClock(), 1920 - 480);
+}
+
+TEST_F (PasteTest, NothingCopiedPastesNothing)
+{
+    NoteIn (0, 0, 0, -6, 60);
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord)); // nothing selected
+    const std::string before = TaskCheck::Saved (*score);
+    score->DoTask (Paste (0, 2, 0));
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
+}
+
+TEST_F (PasteTest, BadBlocksPasteNothing)
+{
+    NoteIn (0, 0, 0, -6, 60);
+    NoteIn (0, 0, 480, -5, 62);
+    CopyBars (0, 0, 0, 0);
+    const juce::MemoryBlock good = gClipboard.GetBlock();
+    TClipHeader h = Header();
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::MemoryBlock&)> spoil;
+    };
+    const size_t firstItem = (size_t) (h.headerSize + h.barBytes) + sizeof (CTrkBar) + 4;
+    const Case cases[] = {
+        { "shorter than its header", [] (juce::MemoryBlock& b) { b.setSize (1000); } },
+        { "empty", [] (juce::MemoryBlock& b) { b.setSize (0); } },
+        { "sections past the end",
+          [] (juce::MemoryBlock& b) {
+              int64_t v = 1 << 20;
+              b.copyFrom (&v, 26200, sizeof (v));
+          } },
+        { "negative section",
+          [] (juce::MemoryBlock& b) {
+              int64_t v = -8;
+              b.copyFrom (&v, 26192, sizeof (v));
+          } },
+        { "record past its section",
+          [firstItem] (juce::MemoryBlock& b) {
+              int16_t len = 30000;
+              b.copyFrom (&len, firstItem + 8, sizeof (len));
+          } },
+        { "record too short",
+          [firstItem] (juce::MemoryBlock& b) {
+              int16_t len = 4;
+              b.copyFrom (&len, firstItem + 8, sizeof (len));
+          } },
+        { "heads past the record",
+          [firstItem] (juce::MemoryBlock& b) { b[firstItem + 27] = (char) 200; } },
+        { "unknown status",
+          [firstItem] (juce::MemoryBlock& b) { b[firstItem + 10] = (char) 3; } },
+        { "bad header size",
+          [] (juce::MemoryBlock& b) {
+              int32_t v = 12;
+              b.copyFrom (&v, 0, sizeof (v));
+          } },
+        { "run track past the block",
+          [] (juce::MemoryBlock& b) {
+              int32_t v = 5;
+              b.copyFrom (&v, 36, sizeof (v));
+          } },
+    };
+    const std::string before = TaskCheck::Saved (*score);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock bad = good;
+        c.spoil (bad);
+        SetClipboard (CClipboard::kTag, bad);
+        score->DoTask (Paste (0, 3, 0));
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
+    }
+    // the good block itself pastes
+    SetClipboard (CClipboard::kTag, good);
+    score->DoTask (Paste (0, 3, 0));
+    EXPECT_EQ (Notes (3).size(), 2u);
+}
+
+TEST_F (PasteTest, MergeJoinsChordsMovesOverlapsAndDropsWhenFull)
+{
+    // the block: a quarter at 0 and a half note at 480
+    NoteIn (0, 0, 0, -4, 64, 3);
+    NoteIn (0, 0, 480, -3, 65, 2);
+    CopyBars (0, 0, 0, 0);
+    // target: a quarter C at 0 and a quarter D at 480 in voice 0
+    NoteIn (0, 2, 0, -6, 60, 3);
+    NoteIn (0, 2, 480, -5, 62, 3);
+    TaskCheck::UndoRedo (*score, Paste (0, 2, 0, 1, "Merge"));
+    std::vector<std::pair<int, int>> byVoice; // (voice, clock) of each note
+    bool chord = false;
+    for (CScoreItem* it = nullptr; Bar (2)->GetNextNoteAll (it);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        byVoice.emplace_back (n->GetVoice(), n->GetClock());
+        if (n->GetClock() == 0 && n->GetNumParts() == 2)
+            chord = true;
+    }
+    EXPECT_TRUE (chord) << "same clock and length joins as a chord";
+    EXPECT_NE (std::find (byVoice.begin(), byVoice.end(), std::make_pair (1, 480)), byVoice.end())
+        << "an overlapping note goes to the next free voice";
+
+    // every voice 1-7 taken at 480: the merged half note is dropped
+    Make (2, 1);
+    NoteIn (0, 0, 480, -3, 65, 2);
+    CopyBars (0, 0, 0, 0);
+    for (int v = 0; v < 7; ++v)
+        NoteIn (0, 1, 480, -6 + v, 60 + v, 3, v);
+    const size_t before = Notes (1).size();
+    score->DoTask (Paste (0, 1, 0, 1, "Merge"));
+    EXPECT_EQ (Notes (1).size(), before);
+}
+
+TEST_F (PasteTest, PastedTempoReplacesOnlyTempoMarks)
+{
+    auto* tempo = static_cast<CBarItem*> (Bar (0)->CreateItem (TEMPO_OBJ, 0));
+    tempo->IBarItem (0, 0, 0);
+    Select (tempo, 0, 0);
+    NoteIn (0, 0, 0, -6, 60);
+    Select (Notes (0)[0], 0, 0);
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+    ClearSelection();
+    NoteIn (0, 3, 0, -2, 67, 3, 1);
+    auto* old = static_cast<CBarItem*> (Bar (3)->CreateItem (TEMPO_OBJ, 0));
+    old->IBarItem (0, 0, 0);
+    score->DoTask (Paste (0, 3, 0));
+    int tempos = 0;
+    for (CScoreItem* it = nullptr; Bar (3)->GetNextItem (it, TEMPO_OBJ);)
+        ++tempos;
+    EXPECT_EQ (tempos, 1);
+    bool voice1Note = false;
+    for (CScoreItem* it = nullptr; Bar (3)->GetNextNoteAll (it);)
+        voice1Note = voice1Note || static_cast<CBarItem*> (it)->GetVoice() == 1;
+    EXPECT_TRUE (voice1Note) << "a note at the tempo's clock stays";
+}
