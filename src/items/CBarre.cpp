@@ -1,6 +1,7 @@
 #include "items/CBarre.h"
 #include <algorithm>
 #include <cstring>
+#include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
@@ -122,7 +123,10 @@ void CBarre::DrawShape (TPoint* pts, int n)
     if (ShowsText())
     {
         gArtist->PushFont();
-        TextItemDraw::SelectFont (TextItemDraw::ScoreFont (TScoreFontSet::kGuitar));
+        TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kGuitar);
+        if (font.size <= 0)
+            font = TFontInfo { gTextFont.index, 12, 0, 0 }; // a font set without sizes
+        TextItemDraw::SelectFont (font);
         const float size = (float) gArtist->GetFont().size;
         TFontMetrics m {};
         gArtist->GetFontMetrics (m);

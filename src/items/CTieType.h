@@ -22,8 +22,7 @@ public:
 
     explicit CTieType (TNoInit t) : CBarItem (t) {}
 
-    // An item of a spanner class whose record holds the block, else null. The glissando and
-    // bend family are read through their block before their own classes exist.
+    // An item of a spanner class whose record holds the block, else null.
     static CTieType* From (CScoreItem* item);
     static const CTieType* From (const CScoreItem* item) { return From (const_cast<CScoreItem*> (item)); }
     static bool IsTieTypeStatus (int status);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "app/CBuffer.h"
 #include "items/CBeam.h"
+#include "items/CBend.h"
 #include "score/TrkBarNavigation.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
@@ -15,7 +16,6 @@ CTrkBar* gFoundTrkBar = nullptr;
 
 namespace
 {
-constexpr int kSlideSubType = 32;
 
 bool IsBendKind (int status) { return status >= BEND_OBJ && status <= GROUP_OBJ; }
 bool IsTieKind (int status)
@@ -43,7 +43,7 @@ int EndSPosOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->m_e
 int PitchOf (const CBarItem* i) { return Block (i) != nullptr ? Block (i)->GetPitch() : 0; }
 bool IsSlide (const CBarItem* i)
 {
-    return i->GetStatus() == BEND_OBJ && i->GetLength() > 40 && i->Bytes()[40] == kSlideSubType;
+    return i->GetStatus() == BEND_OBJ && i->GetLength() >= CBend::kLength && static_cast<const CBend*> (i)->IsSlide();
 }
 
 TItemSV StreamOf (const CBarItem* i) { return TItemSV { i->GetStaff(), i->GetVoice() }; }

@@ -1,7 +1,9 @@
-// Ties, slurs and tuplets of the older binary documents: big-endian records in a "BDAT" chunk
+// Ties, slurs, tuplets, bends and barres of the older binary documents: big-endian records in a "BDAT" chunk
 // converted to today's layouts, and records cut anywhere.
 #include <gtest/gtest.h>
 #include "OldChunkBuilder.h"
+#include "items/CBarre.h"
+#include "items/CBend.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -117,6 +119,42 @@ juce::MemoryBlock OldSlur (int notePct)
     return r.m;
 }
 
+// A bend (or barre) of type 3 with one point; the playback record from version 1024 on.
+juce::MemoryBlock OldBend (int status)
+{
+    const bool playback = gFileVersion > 1023;
+    const int length = 40 + 10 + (playback ? 32 : 0) + (status == BARRE_OBJ ? 2 : 0) + 10;
+    TBig r = Spanner (status, length);
+    r.B (3);   // type
+    r.B (4);   // amount
+    r.S (1);   // one point
+    r.B (1);   // usesPitchBend
+    r.B (6);   // subType
+    r.S (12);  // text offsets in the old unit
+    r.S (-24);
+    if (playback)
+    {
+        for (int i = 0; i < 24; ++i)
+            r.B (i == 4 ? 3 : 0); // ctrlNum0
+        r.S (0);
+        r.S (0);
+        r.S (0);
+        r.S (300); // velValue
+    }
+    if (status == BARRE_OBJ)
+    {
+        r.B (0x21);
+        r.B (0x86);
+    }
+    r.B (1);   // the point: one bar on
+    r.B (-3);
+    r.S (64);
+    r.S (-24);
+    r.S (12);
+    r.S (0);
+    return r.m;
+}
+
 std::unique_ptr<CTrkBar> ReadChunk (const juce::MemoryBlock& data, int* warnings)
 {
     juce::MemoryInputStream in (data, false);
@@ -215,7 +253,7 @@ TEST (OldSpannerRecords, RecordCutAnywhereIsReportedAndDropped)
     for (int version : { 1023, 1100 })
     {
         TOldFile state (version);
-        for (const auto& record : { OldTie(), OldTuplet(), OldSlur (100) })
+        for (const auto& record : { OldTie(), OldTuplet(), OldSlur (100), OldBend (BEND_OBJ), OldBend (BARRE_OBJ) })
             for (int cut = 0; cut < (int) record.getSize(); ++cut)
             {
                 SCOPED_TRACE (juce::String (version) + " cut " + juce::String (cut));
@@ -240,3 +278,44 @@ TEST (OldSpannerRecords, RecordTooShortForItsClassIsCorrupt)
     EXPECT_EQ (warnings, 1);
     EXPECT_EQ (Find<CSlur> (*tb, SLUR_OBJ), nullptr);
 }
+
+TEST (OldSpannerRecords, BendsAndBarresConvertTheirPointsAndFlags)
+{
+    for (int version : { 1023, 1100 })
+    {
+        SCOPED_TRACE (version);
+        TOldFile state (version);
+        int warnings = 0;
+        auto tb = ReadChunk (OldItemChunk ({ OldBend (BEND_OBJ), OldBend (BARRE_OBJ) }), &warnings);
+        EXPECT_EQ (warnings, 0);
+        auto* bend = Find<CBend> (*tb, BEND_OBJ);
+        auto* barre = Find<CBarre> (*tb, BARRE_OBJ);
+        ASSERT_NE (bend, nullptr);
+        ASSERT_NE (barre, nullptr);
+        for (CBend* b : { bend, (CBend*) barre })
+        {
+            ExpectBlock (b);
+            EXPECT_EQ (b->m_type, 3);
+            EXPECT_EQ (b->m_amount, 4);
+            EXPECT_EQ (b->m_numMidPoints, 1);
+            EXPECT_EQ (b->m_usesPitchBend, 1);
+            EXPECT_EQ (b->m_txHOffset, 50);
+            EXPECT_EQ (b->GetBendPoint (0)->slot, 1024 + 64);
+            EXPECT_EQ (b->GetBendPoint (0)->bar, 0);
+            EXPECT_EQ (b->GetBendPoint (0)->amount, -3);
+            EXPECT_EQ (b->GetBendPoint (0)->vOffset, -100);
+            EXPECT_EQ (b->GetBendPoint (0)->txHOffset, 50);
+            EXPECT_EQ (b->m_playback.ctrlNum0, version > 1023 ? 3 : 0);
+            EXPECT_EQ (b->m_playback.velValue, version > 1023 ? 300 : 0);
+            EXPECT_EQ (b->m_childOffsets[3], 0);
+        }
+        EXPECT_EQ (bend->GetLength(), 100);
+        EXPECT_EQ (bend->m_subType, 6);
+        EXPECT_EQ (bend->m_txVOffset, -100);
+        EXPECT_EQ (barre->GetLength(), 102);
+        EXPECT_EQ (barre->m_subType, 0);
+        EXPECT_EQ (barre->m_txVOffset, -132);
+        EXPECT_EQ (barre->m_barreFlags, (uint16_t) (0x09 | (0xC1 << 8)));
+    }
+}
+
