@@ -128,6 +128,8 @@ bool CScoreTask::Fail()
 
 bool CScoreTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveRange (firstTrack, firstBar, lastTrack, lastBar);
     if (! SavePages() || ! SaveLines() || ! SaveBars (firstBar, lastBar)
         || ! SaveTrkBars (firstTrack, firstBar, lastTrack, lastBar))
         return false;
@@ -141,6 +143,8 @@ bool CScoreTask::SaveTrackRange (int firstTrack, int lastTrack)
 
 bool CScoreTask::SaveBars (int bar1, int bar2)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveBars (bar1, bar2);
     if (m_pScore == nullptr)
         return Fail();
     const int lo = std::max (0, std::min (bar1, bar2));
@@ -153,6 +157,8 @@ bool CScoreTask::SaveBars (int bar1, int bar2)
 
 bool CScoreTask::SaveBar (int bar)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveBar (bar);
     // a measure the task appended comes and goes whole with undo and redo
     if (m_barsBefore >= 0 && bar >= m_barsBefore)
         return true;
@@ -180,6 +186,8 @@ bool CScoreTask::SaveBar (int bar)
 
 bool CScoreTask::SaveTrkBar (int track, int bar)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveTrkBar (track, bar);
     if (m_pScore == nullptr || track < 0 || track >= kMaxTracks || bar < 0 || bar >= m_pScore->GetNumBars())
         return Fail();
     if (track >= m_pScore->GetNumTracks() || (m_barsBefore >= 0 && bar >= m_barsBefore))
@@ -213,6 +221,8 @@ bool CScoreTask::SaveTrkBar (CTrkBar* trkBar)
 
 bool CScoreTask::SaveTrkBars (int firstTrack, int firstBar, int lastTrack, int lastBar)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveTrkBars (firstTrack, firstBar, lastTrack, lastBar);
     if (m_pScore == nullptr)
         return Fail();
     const int t1 = std::max (0, firstTrack), t2 = std::min (lastTrack, m_pScore->GetNumTracks() - 1);
@@ -232,6 +242,8 @@ bool CScoreTask::SaveAllTrkBars (int bar1, int bar2)
 
 bool CScoreTask::SaveLine (int line)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveLine (line);
     SaveLines();
     SavePages();
     CLine* l = m_pScore != nullptr ? m_pScore->GetLine (line) : nullptr;
@@ -243,6 +255,8 @@ bool CScoreTask::SaveLine (int line)
 
 bool CScoreTask::SavePages()
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SavePages();
     if (m_pSavedPages == nullptr && m_pScore != nullptr && m_pScore->m_pPages != nullptr)
         m_pSavedPages = std::make_unique<CPageArray> (*m_pScore->m_pPages);
     return m_pSavedPages != nullptr;
@@ -250,6 +264,8 @@ bool CScoreTask::SavePages()
 
 bool CScoreTask::SavePageItems()
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SavePageItems();
     if (m_pSavedPageItems == nullptr && m_pScore != nullptr && m_pScore->m_pPageItems != nullptr)
         m_pSavedPageItems = std::make_unique<CPageItemArray> (*m_pScore->m_pPageItems);
     return m_pSavedPageItems != nullptr || Fail();
@@ -257,6 +273,8 @@ bool CScoreTask::SavePageItems()
 
 void CScoreTask::SaveBarArray()
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveBarArray();
     if (m_barsBefore < 0 && m_pScore != nullptr)
         m_barsBefore = m_pScore->GetNumBars();
 }
@@ -308,6 +326,8 @@ void CScoreTask::PutBackAppendedBars()
 
 bool CScoreTask::SaveLines()
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveLines();
     if (m_pSavedLines == nullptr && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
         m_pSavedLines = std::make_unique<CLineArray> (*m_pScore->m_pLines);
     return m_pSavedLines != nullptr || Fail();
@@ -315,6 +335,8 @@ bool CScoreTask::SaveLines()
 
 bool CScoreTask::SaveAll()
 {
+    if (m_pHost != nullptr)
+        return m_pHost->SaveAll();
     m_bSaveAll = true;
     if (m_pScore == nullptr)
         return Fail();
@@ -519,6 +541,8 @@ void CScoreTask::UndoRedo()
 
 void CScoreTask::AddUpdateRec (const TUpdateRec& rec)
 {
+    if (m_pHost != nullptr)
+        return m_pHost->AddUpdateRec (rec);
     for (const auto& r : m_updateList)
         if (r.kind == rec.kind && r.a == rec.a && r.b == rec.b)
             return;

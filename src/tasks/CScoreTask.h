@@ -54,6 +54,9 @@ public:
     virtual void UndoRedo();
     // Frees every saved copy and releases the orphan audio nodes; safe to call again.
     virtual void DiscardSaves();
+    // A task run as part of another: its saves and repaint entries go to the host, which
+    // alone is undone. Null: its own.
+    void SaveInto (CScoreTask* host) { m_pHost = host; }
 
     // ---- saves. Each returns false when the copy cannot be made. While the task runs inside
     // CScore::DoTask a failed save throws the out-of-memory error instead, before anything is
@@ -189,6 +192,7 @@ private:
     TEngraverSettings m_savedEngraver {};
     TNoteSpacing m_savedSpacing {};
     std::vector<int> m_orphanNodes;
+    CScoreTask* m_pHost = nullptr; // not owned
     // measures appended by the task, held while it is undone
     int m_barsBefore = -1;
     std::vector<std::vector<uint8_t>> m_takenBars, m_takenTrkBars;

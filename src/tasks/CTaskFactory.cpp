@@ -6,6 +6,7 @@
 #include "tasks/CAddTieTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
+#include "tasks/CMoveTask.h"
 #include "tasks/CPasteTask.h"
 #include "tasks/CRecordingTask.h"
 
@@ -29,6 +30,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddTieTask", &Make<CAddTieTask> },
     { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
+    { "CMoveTask", &Make<CMoveTask> },
     { "CPasteTask", &Make<CPasteTask> },
     { nullptr, nullptr } // end
 };

@@ -2,6 +2,9 @@
 #include "ClipboardFixture.h"
 #include "items/CClef.h"
 #include "items/CPitchUtil.h"
+#include "items/CText.h"
+#include "platform/CModalSeam.h"
+#include "tasks/CMoveTask.h"
 #include "tasks/CPasteTask.h"
 
 namespace
@@ -330,4 +333,61 @@ TEST_F (PasteTest, PastedTempoReplacesOnlyTempoMarks)
     for (CScoreItem* it = nullptr; Bar (3)->GetNextNoteAll (it);)
         voice1Note = voice1Note || static_cast<CBarItem*> (it)->GetVoice() == 1;
     EXPECT_TRUE (voice1Note) << "a note at the tempo's clock stays";
+}
+
+TEST_F (PasteTest, PasteSpecialWithEverySwitchOffTakesOnlyTextsAndExpressions)
+{
+    alignas (8) uint8_t bytes[2048] {};
+    auto* text = new (bytes) CText();
+    text->m_type = 0;
+    text->SetText ("dolce");
+    text->AddFont (TFontInfo { 0, 12, 0, 0 });
+    text->SetSelected (true);
+    score->Bars()[1].AddItem (text);
+    NoteIn (0, 1, 0, -6, 60);
+    Select (Notes (1)[0], 0, 1);
+    score->GetSelection()->AddBarItem (score->Bars()[1].m_pItems->First(), CSelect::kAllParts, &score->Bars()[1]);
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+    ClearSelection();
+    for (bool& b : gPasteInclude)
+        b = false;
+    CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    score->SetCurrent (0, 0, 4, 0);
+    auto* task = new CPasteTask();
+    task->BeginCruise (score.get(), "Paste Special", 8482, 3);
+    TaskCheck::UndoRedo (*score, task);
+    EXPECT_TRUE (Notes (4).empty());
+    int texts = 0;
+    for (CScoreItem* it = nullptr; score->Bars()[4].GetNextItem (it, TEXT_OBJ);)
+        ++texts;
+    EXPECT_EQ (texts, 1);
+}
+
+TEST_F (PasteTest, PasteSpecialCancelledDoesNotRun)
+{
+    NoteIn (0, 1, 0, -6, 60);
+    CopyBars (0, 1, 0, 1);
+    CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 0, {} }; });
+    score->SetCurrent (0, 0, 4, 0);
+    auto* task = new CPasteTask();
+    task->BeginCruise (score.get(), "Paste Special", 8482, 3);
+    const int count = score->GetUndoCount();
+    score->DoTask (task);
+    EXPECT_EQ (score->GetUndoCount(), count);
+    EXPECT_TRUE (Notes (4).empty());
+}
+
+TEST_F (PasteTest, MoveMeasuresRemovesThenPastesInOneStep)
+{
+    NoteIn (0, 1, 0, -6, 60, 1);
+    CopyBars (0, 1, 0, 1);
+    SelectBars (0, 1, 0, 1);
+    score->SetCurrent (0, 0, 5, 0);
+    auto* task = new CMoveTask();
+    task->BeginCruise (score.get(), "Move Measures", 8464, 0);
+    TaskCheck::UndoRedo (*score, task);
+    EXPECT_TRUE (Notes (1).empty());
+    ASSERT_EQ (Notes (5).size(), 1u);
+    EXPECT_EQ (Notes (5)[0]->GetHead (0)->pitch, 60);
+    EXPECT_EQ (score->GetUndoText(), "Undo Move Measures");
 }
