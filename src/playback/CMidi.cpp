@@ -7,6 +7,8 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
 #include "playback/CMetronome.h"
+#include "playback/CQueue.h"
+#include "playback/DispatchMidiInput.h"
 #include "playback/Sequencer.h"
 #include "score/CScore.h"
 #include "views/VideoControl.h"
@@ -67,9 +69,107 @@ void CMidi::Close()
     StopPacking();
 }
 
-void CMidi::HandleIncomingMessage (void*, const juce::MidiMessage&)
+namespace
 {
-    m_inputActivity = true;
+// Press does nothing; release names the control with value 0.
+void ButtonRule (int n, int v)
+{
+    if (v != 0)
+        return;
+    gCtrlNumber = n;
+    gCtrlValue = 0;
+}
+
+// The controller keyboard's buttons and controls; false for a controller it does not map.
+bool ControllerKeyboard (int n, int v)
+{
+    if (n == 29)
+        gCtrlHold = v != 0;
+    else if (n == 108)
+        gCtrlShift = v != 0;
+    else if (n >= 102 && n <= 107 && gCtrlShift)
+        ButtonRule (n, v);
+    else if ((n >= 12 && n <= 20) || (n >= 30 && n <= 37))
+    {
+        gCtrlNumber = n;
+        gCtrlValue = v;
+    }
+    else if ((n >= 21 && n <= 28) || n == 102 || (n >= 109 && n <= 115))
+        ButtonRule (n, v);
+    else if (n >= 103 && n <= 107)
+    {
+        static const int32_t requests[5] = { 5, 4, 1, 2, 6 };
+        if (v == 0)
+            gTransportRequest = requests[n - 103];
+    }
+    else
+        return false;
+    return true;
+}
+
+// The thru settings: device id, channel, patch word, port, (unused), transpose.
+TThruTarget ThruSettings()
+{
+    TThruTarget t;
+    t.device = gPrefs.m_thruRouting[0];
+    t.channel = gPrefs.m_thruRouting[1] & 15;
+    t.port = gPrefs.m_thruRouting[3];
+    t.transpose = gPrefs.m_thruRouting[5];
+    return t;
+}
+} // namespace
+
+void CMidi::HandleIncomingMessage (void* source, const juce::MidiMessage& received)
+{
+    if (m_inputBlocked || ! m_inputEnabled)
+        return;
+    const auto* from = static_cast<const TMidiSource*> (source);
+    const uint8_t* raw = received.getRawData();
+    const int size = received.getRawDataSize();
+    if (size < 1)
+        return;
+    const int status = raw[0];
+    if (status >= 0xb0 && status <= 0xbf && size >= 3 && from != nullptr && from->name.contains (kControllerKeyboardName))
+        if (ControllerKeyboard (raw[1], raw[2]))
+            return;
+    if (status == 0xf0)
+    {
+        // MIDI Machine Control: F0 7F <device> 06 <command> ... F7
+        if (size > 5 && raw[1] == 0x7f && raw[3] == 0x06)
+            gTransportRequest = raw[4];
+        return;
+    }
+    if (status > 0xf0 || status < 0x80)
+        return;
+    juce::MidiMessage message (received);
+    message.setTimeStamp ((double) SeqLoad (gSeqState.currentTick));
+
+    const TThruTarget settings = ThruSettings();
+    if (gPrefs.m_bThruOn != 0 && settings.device != -1)
+    {
+        juce::MidiMessage copy (message);
+        copy.setTimeStamp (0);
+        if (message.isNoteOnOrOff())
+        {
+            if (message.isNoteOn())
+                gThruNoteTarget = settings;
+            else
+                gThruTarget = settings;
+            copy.setChannel (gThruNoteTarget.channel + 1);
+            copy.setNoteNumber ((message.getNoteNumber() + gThruNoteTarget.transpose) & 0x7f);
+            // the on-screen keyboard's hand-over comes with the keyboard window
+            if (gThruNoteTarget.device != -1)
+                SendMessage (gThruNoteTarget.device, gThruNoteTarget.port, copy);
+        }
+        else
+        {
+            gThruTarget = settings;
+            copy.setChannel (gThruTarget.channel + 1);
+            SendMessage (gThruTarget.device, gThruTarget.port, copy);
+        }
+    }
+    if (gCurMidiQueue != nullptr)
+        gCurMidiQueue->Put (message);
 }
 
 bool CMidi::SendMessage (int device, int port, const juce::MidiMessage& message)

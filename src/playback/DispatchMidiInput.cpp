@@ -1,4 +1,66 @@
 #include "playback/DispatchMidiInput.h"
+#include "playback/CMidi.h"
 
-// Input is dropped until the input path (thru, transport keys, the input queue) is built.
-void DispatchMidiInput (juce::MidiInput*, const juce::MidiMessage&) {}
+int32_t gTransportRequest = 0;
+int32_t gCtrlNumber = 0, gCtrlValue = 0;
+bool gCtrlShift = false, gCtrlHold = false;
+TThruTarget gThruNoteTarget, gThruTarget;
+const char* const kControllerKeyboardName = "Impact LX61";
+
+namespace
+{
+// The input list is asked of the system at most once a second: this runs for every message.
+int InputIndex (const juce::String& name)
+{
+    static juce::SpinLock lock;
+    static juce::StringArray names;
+    static juce::uint32 listedAt = 0;
+    const juce::SpinLock::ScopedLockType hold (lock);
+    const auto last = [&name] {
+        for (int i = names.size(); --i >= 0;)
+            if (names[i] == name)
+                return i;
+        return -1;
+    };
+    int found = last();
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (found < 0 && (listedAt == 0 || now - listedAt > 1000))
+    {
+        names.clear();
+        for (const auto& d : juce::MidiInput::getAvailableDevices())
+            names.add (d.name);
+        listedAt = now;
+        found = last();
+    }
+    return found;
+}
+} // namespace
+
+void DispatchMidiInput (const TMidiSource* source, const juce::MidiMessage& message)
+{
+    CMidi* hub = gCurMidi;
+    if (hub == nullptr)
+        return;
+    if (source != nullptr)
+    {
+        const int i = InputIndex (source->name);
+        if (i >= 0)
+        {
+            hub->m_inputActivity = true;
+            hub->m_inputIndex = i;
+        }
+    }
+    juce::MidiMessage copy (message);
+    hub->HandleIncomingMessage (const_cast<TMidiSource*> (source), copy);
+}
+
+void DispatchMidiInput (juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    if (source == nullptr)
+    {
+        DispatchMidiInput ((const TMidiSource*) nullptr, message);
+        return;
+    }
+    const TMidiSource named { source->getName() };
+    DispatchMidiInput (&named, message);
+}

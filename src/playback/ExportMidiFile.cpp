@@ -1,3 +1,295 @@
+// MIDI file export: the score is played offline into a hub that writes.
 #include "playback/ExportMidiFile.h"
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "app/CBuffer.h"
+#include "app/Flags.h"
+#include "app/TError.h"
+#include "app/TPreferences.h"
+#include "audio/CDevices.h"
+#include "items/CExpression.h"
+#include "items/CTempo.h"
+#include "platform/CModalSeam.h"
+#include "playback/CMidiFile.h"
+#include "playback/CMidiRedirect.h"
+#include "playback/Sequencer.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/ScorePlayback.h"
+#include "score/TTitleItem.h"
 
-bool ExportMidiFile (CScore*, const juce::File&) { return false; }
+namespace
+{
+// A walk or a track that never ends (a damaged jump) stops here.
+constexpr int kMaxPlayedBars = 100000;
+constexpr int64_t kMaxTicks = 400LL * 1000 * 1000;
+
+void Be32 (uint8_t* p, uint32_t v)
+{
+    p[0] = (uint8_t) (v >> 24);
+    p[1] = (uint8_t) (v >> 16);
+    p[2] = (uint8_t) (v >> 8);
+    p[3] = (uint8_t) v;
+}
+
+void WriteText (CMidiFile& w, int type, const juce::String& text)
+{
+    const size_t n = std::min<size_t> (255, text.getNumBytesAsUTF8());
+    w.WriteMeta (type, text.toRawUTF8(), n);
+}
+
+// FF 2F 00, then the chunk onto the stream; the track buffer is emptied for the next one.
+bool EndTrack (CMidiFile& w, juce::OutputStream& out)
+{
+    w.WriteMeta (0x2f, nullptr, 0);
+    uint8_t head[8] = { 'M', 'T', 'r', 'k' };
+    Be32 (head + 4, (uint32_t) w.m_writePos);
+    const bool ok = out.write (head, 8) && out.write (w.m_trackData.getData(), w.m_writePos);
+    w.m_writePos = 0;
+    return ok;
+}
+
+void WriteTempo (CMidiFile& w, int quarterTempo)
+{
+    // microseconds per quarter in 24 bits; a tempo of 0 or one too slow would not fit
+    const int64_t us = std::clamp<int64_t> (10 * (600000000LL / std::max (1, quarterTempo)), 1, 0xffffff);
+    const uint8_t body[3] = { (uint8_t) (us >> 16), (uint8_t) (us >> 8), (uint8_t) us };
+    w.WriteMeta (0x51, body, 3);
+}
+
+void WriteMeter (CMidiFile& w, const TMeter& m)
+{
+    int dd = 0;
+    while (dd < 7 && (1 << dd) < m.botNum)
+        ++dd;
+    const uint8_t body[4] = { m.topNum, (uint8_t) dd, (uint8_t) std::clamp (m.beatClocks / 20, 1, 255), 8 };
+    w.WriteMeta (0x58, body, 4);
+}
+
+struct TPoint
+{
+    int64_t clock;
+    int bar;
+    int quarterTempo;
+};
+
+bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
+{
+    TTimeRange all;
+    all.endTrack = std::max (0, score.GetNumTracks() - 1);
+    all.endBar = all.endTick = TTimeRange::kEnd;
+    ResetJumpCounters (score);
+    StartPlay (gSeqState, score, all, 0, 0, 0, false, false);
+    w.m_now = w.m_last = 0;
+    TTitleItem title;
+    score.GetTitleItem (0, &title);
+    WriteText (w, 0x03, TTitleItem::GetLine (title, 0));
+
+    // tempo points in playback order, a later point replacing one at the same clock
+    std::vector<TPoint> points;
+    const auto add = [&points] (int64_t clock, int bar, int quarter) {
+        if (! points.empty() && points.back().clock == clock)
+            points.back() = { clock, bar, quarter };
+        else
+            points.push_back ({ clock, bar, quarter });
+    };
+    int64_t start = 0;
+    int head = 3;
+    bool dot = false;
+    int walked = 0;
+    for (CBar* bar = score.GetBar (0); bar != nullptr && walked < kMaxPlayedBars; bar = SeqNextBar (gSeqState, *bar), ++walked)
+    {
+        add (start, bar->m_number, CalcQuarterTempo (bar->m_tempo, head, dot));
+        CBuffer map;
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        {
+            if (it->IsTempo())
+            {
+                const auto* t = static_cast<const CTempo*> (it);
+                add (start + t->m_clock, bar->m_number, t->GetQuarterTempo());
+                head = t->GetNoteHead();
+                dot = t->HasDot();
+            }
+            else if (it->IsExpression() && it->GetSubType() == 1)
+            {
+                map.Clear();
+                static_cast<const CExpression*> (it)->AddTempoPoints (&map, bar, head, dot);
+                const auto* p = static_cast<const TTempoPoint*> (map.GetData());
+                for (size_t k = 0; k < map.GetSize() / sizeof (TTempoPoint); ++k)
+                    add (start + p[k].clock - bar->m_scoreTime, bar->m_number, p[k].quarterTempo);
+            }
+        }
+        start += bar->GetTotalClocks();
+    }
+    std::stable_sort (points.begin(), points.end(), [] (const TPoint& a, const TPoint& b) { return a.clock < b.clock; });
+    const TMeter* lastMeter = nullptr;
+    int lastTempo = -1;
+    for (const TPoint& p : points)
+    {
+        w.m_now = p.clock;
+        const TMeter& m = score.GetBar (p.bar)->m_meter;
+        if (lastMeter == nullptr || lastMeter->topNum != m.topNum || lastMeter->botNum != m.botNum)
+        {
+            WriteMeter (w, m);
+            lastMeter = &m;
+        }
+        if (p.quarterTempo != lastTempo)
+        {
+            WriteTempo (w, p.quarterTempo);
+            lastTempo = p.quarterTempo;
+        }
+    }
+    return EndTrack (w, out);
+}
+
+bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::OutputStream& out)
+{
+    CTrack* track = score.GetTrack (t);
+    w.m_now = w.m_last = 0;
+    WriteText (w, 0x03, track->GetName (false));
+    if (track->m_voices[0].deviceId != -1)
+    {
+        const juce::String device = gDevices.GetDeviceName (track->m_voices[0].deviceId, true);
+        if (device.isNotEmpty())
+            WriteText (w, 0x04, device);
+    }
+    hub.m_lastKey = -1;
+    hub.m_lastKeyTick = -1;
+    if (track->m_trackType != 3 && track->m_trackType != 4)
+        hub.SendKeySignature (0, 0, std::clamp<int> (track->m_key, 0, 14));
+    ResetJumpCounters (score);
+    TTimeRange only;
+    only.startTrack = only.endTrack = t;
+    only.endBar = only.endTick = TTimeRange::kEnd;
+    StartPlay (gSeqState, score, only, 0, 0, 0, false, true);
+    const int numBars = score.GetNumBars();
+    while (gSeqState.currentBar < numBars && w.m_now < kMaxTicks)
+    {
+        if (gSeqState.currentTick % 120 == 0)
+            FillAhead (gSeqState, 480);
+        PlayTick (gSeqState);
+        ++w.m_now;
+    }
+    w.m_now = std::max<int64_t> (0, w.m_now - 1);
+    SeqSilence (gSeqState, t, true);
+    return EndTrack (w, out);
+}
+} // namespace
+
+int WriteMidiFile (CMidiFile& writer, juce::OutputStream& out)
+{
+    CScore* score = writer.m_pScore;
+    if (score == nullptr)
+        return 2;
+    const int numTracks = score->GetNumTracks();
+    std::vector<uint8_t> played;
+    try
+    {
+        played.assign ((size_t) numTracks, 0);
+        writer.m_trackData.setSize ((size_t) 64 * 1024, false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 2;
+    }
+    writer.m_writePos = 0;
+    ApplySoloMute (*score);
+    int count = 1;
+    for (int t = 0; t < numTracks; ++t)
+    {
+        CTrack* track = score->GetTrack (t);
+        played[(size_t) t] = (track->m_flags & CTrack::kPlay) != 0 ? 1 : 0;
+        count += played[(size_t) t];
+        track->m_flags &= (uint16_t) ~CTrack::kPlay;
+    }
+    uint8_t header[14] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 };
+    header[10] = (uint8_t) (count >> 8);
+    header[11] = (uint8_t) count;
+    header[12] = 480 >> 8;
+    header[13] = 480 & 0xff;
+
+    gLastError = 0;
+    gPlayState = 1;
+    CMidi* savedHub = gCurMidi;
+    int result = 0;
+    {
+        CMidiRedirect hub;
+        try
+        {
+            bool ok = out.write (header, sizeof header);
+            hub.m_pWriter = nullptr;
+            ok = ok && WriteConductor (writer, *score, out);
+            hub.m_pWriter = &writer;
+            gCurMidi = &hub;
+            for (int t = 0; t < numTracks && ok; ++t)
+            {
+                if (! played[(size_t) t])
+                    continue;
+                CTrack* track = score->GetTrack (t);
+                track->m_flags |= CTrack::kPlay;
+                ok = WriteTrack (writer, *score, t, hub, out);
+                track->m_flags &= (uint16_t) ~CTrack::kPlay;
+            }
+            if (! ok && gLastError == 0)
+                gLastError = kErrSaveFailed;
+        }
+        catch (TError e)
+        {
+            if (gLastError == 0)
+                gLastError = (int) e;
+        }
+        catch (const std::bad_alloc&)
+        {
+            gLastError = kErrOutOfMemory;
+        }
+        gPlayState = 0;
+        gCurMidi = savedHub;
+        for (int t = 0; t < numTracks; ++t)
+            if (played[(size_t) t])
+                score->GetTrack (t)->m_flags |= CTrack::kPlay;
+        result = gLastError;
+        // the hub's destructor would stop the packing timer of the real hub
+        hub.m_pWriter = nullptr;
+    }
+    gCurMidi = savedHub;
+    return result;
+}
+
+bool ExportMidiFile (CScore* score, const juce::File& path)
+{
+    if (score == nullptr)
+        return false;
+    // the sequencer is needed for the export: playback ends first
+    if (gPlayState != 0 || gFlags[kFlagSeqRunning] != 0)
+    {
+        gFlags[kFlagSeqRunning] = 0;
+        if (gCurMidi != nullptr)
+            gCurMidi->Stop();
+        gPlayState = 0;
+    }
+    const uint8_t savedSync = gPrefs.m_bSendSync;
+    gPrefs.m_bSendSync = 0;
+    int result = kErrSaveFailed;
+    juce::TemporaryFile temp (path, juce::TemporaryFile::useHiddenFile);
+    {
+        std::unique_ptr<juce::FileOutputStream> out (temp.getFile().createOutputStream());
+        if (out != nullptr && out->openedOk())
+        {
+            CMidiFile writer (score);
+            result = WriteMidiFile (writer, *out);
+            out->flush();
+            if (result == 0 && out->getStatus().failed())
+                result = kErrSaveFailed;
+        }
+    }
+    if (result == 0 && ! temp.overwriteTargetFileWithTemporary())
+        result = kErrSaveFailed;
+    gPrefs.m_bSendSync = savedSync;
+    if (result >= 2)
+        CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, "File Write Error",
+                                result == kErrOutOfMemory ? "Memory Error" : "Unknown Error");
+    return result == 0;
+}

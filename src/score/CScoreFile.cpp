@@ -7,6 +7,7 @@
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"
 #include "formats/ReadMusicXMLFile.h"
+#include "playback/ImportMidiFile.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -99,11 +100,17 @@ int CScore::Open (const juce::File& file)
                 return err;
             converted = true;
         }
-        else
+        else if (EndsWith (file, ".mid"))
         {
-            // MIDI files are handed to their importer once it exists.
-            return kErrUnknownFileType;
+            const int err = ImportMidiScore (*this, file, true);
+            gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();
+            if (err != 0)
+                return err;
+            converted = true;
+            m_viewFitType = 2;
         }
+        else
+            return kErrUnknownFileType;
     }
     catch (TError e)
     {

@@ -1,0 +1,53 @@
+// MIDI files opened through the score opener, with the options dialog answered in code.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include "MidiFileTestSupport.h"
+#include "../formats/MusicXMLTestSupport.h"
+#include "dialogs/CImportDlg.h"
+#include "platform/CModalSeam.h"
+#include "playback/TImportInfo.h"
+
+class MidiImport : public MusicXMLFixture
+{
+protected:
+    void SetUp() override
+    {
+        MusicXMLFixture::SetUp();
+        m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
+            TModalAnswer a;
+            a.result = 1;
+            if (auto* dlg = dynamic_cast<CImportDlg*> (r.component))
+            {
+                ++m_dialogs;
+                if (m_edit)
+                    m_edit (dlg->m_info);
+            }
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        m_script.reset();
+        MusicXMLFixture::TearDown();
+    }
+    std::unique_ptr<CScore> Import (const midi_test::Bytes& bytes, int* pErr)
+    {
+        const juce::File f = m_dir.getChildFile ("test.mid");
+        f.replaceWithData (bytes.data(), bytes.size());
+        return Open (f, pErr);
+    }
+    // (bar, clock, pitch, clocks) of every notated head of a track
+    static std::vector<std::array<int, 4>> Heads (CScore& s, int track)
+    {
+        std::vector<std::array<int, 4>> out;
+        for (const auto& r : Notes (s, track))
+            out.push_back ({ r.measure, r.clock, r.pitch, r.clocks });
+        return out;
+    }
+
+    std::unique_ptr<CScopedModalScript> m_script;
+    std::function<void (TImportInfo&)> m_edit;
+    int m_dialogs = 0;
+};

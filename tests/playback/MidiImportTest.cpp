@@ -1,0 +1,155 @@
+// MIDI files opened as new scores: conductor, tracks, channels, programs, the options dialog.
+#include <gtest/gtest.h>
+#include "MidiImportFixture.h"
+#include "items/CExpression.h"
+#include "items/CTempo.h"
+#include "score/CTrack.h"
+#include "score/TTitleItem.h"
+
+using namespace midi_test;
+
+namespace
+{
+const Bytes kOneNote { 0x00, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0 };
+} // namespace
+
+TEST_F (MidiImport, TempoMarksFromMicroseconds)
+{
+    struct Case
+    {
+        uint32_t us;
+        int tempo;
+    };
+    for (const Case c : { Case { 500000, 12000 }, Case { 428571, 14000 } })
+    {
+        SCOPED_TRACE (c.us);
+        int err = -1;
+        auto s = Import (File (1, 480, { Tempo (c.us), kOneNote }), &err);
+        ASSERT_EQ (err, 0);
+        EXPECT_EQ (s->GetBar (0)->GetQuarterTempo(), c.tempo);
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (s->GetBar (0)->GetNextItem (it, TEMPO_OBJ));
+        EXPECT_EQ (static_cast<CTempo*> (it)->GetQuarterTempo(), c.tempo);
+    }
+}
+
+TEST_F (MidiImport, OpensAsNewScoreNamedAfterTheFile)
+{
+    int err = -1;
+    auto s = Import (File (1, 480, { Tempo (500000), kOneNote }), &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (m_dialogs, 1);
+    EXPECT_EQ (s->GetName(), "test");
+    TTitleItem title;
+    s->GetTitleItem (0, &title);
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), "test");
+    EXPECT_EQ (s->GetViewFitType(), 2);
+    EXPECT_EQ (Heads (*s, 0), (std::vector<std::array<int, 4>> { { 0, 0, 60, 480 } }));
+}
+
+TEST_F (MidiImport, FormatZeroChannelsBecomeTracksWithTheirOwnVolume)
+{
+    // piano on channel 1 (volume 100), drums on channel 10 (volume 70), two drum sounds
+    const Bytes t { 0x00, 0xb9, 7, 70, 0x00, 0xb0, 7, 100, 0x00, 0x90, 60, 80, 0x00, 0x99, 36, 90, 0x83, 0x60, 0x80, 60, 0,
+                    0x00, 0x89, 36, 0, 0x00, 0x99, 38, 90, 0x83, 0x60, 0x89, 38, 0 };
+    int err = -1;
+    auto s = Import (File (0, 480, { t }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    EXPECT_EQ (s->GetTrack (1)->m_trackType, 3);
+    EXPECT_EQ (s->GetTrack (1)->GetName (true), "Drums");
+    EXPECT_EQ (s->GetTrack (0)->m_voices[0].volume, 100);
+    EXPECT_EQ (s->GetTrack (1)->m_voices[0].volume, 70); // its own channel, not MIDI channel 2
+    EXPECT_EQ (s->GetTrack (0)->m_voices[0].channel, 0);
+    EXPECT_EQ (s->GetTrack (1)->m_voices[0].channel, 9);
+}
+
+TEST_F (MidiImport, ProgramChangeAfterTheFirstNoteBecomesAnExpression)
+{
+    const Bytes t { 0x00, 0xc0, 48, 0x00, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xc0, 45, 0x00, 0x90, 62, 80, 0x83, 0x60, 0x80, 62, 0 };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, t }), &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (s->GetTrack (0)->GetProgram (0), 48);
+    EXPECT_EQ (CountItems (*s, 0, EXPRESSION_OBJ), 1);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (it, EXPRESSION_OBJ));
+    auto* x = static_cast<CExpression*> (it);
+    EXPECT_EQ (x->m_playback.prgChg, 46);
+    EXPECT_EQ (x->GetText(), "pizz");
+    EXPECT_EQ (x->GetClock(), 480);
+}
+
+TEST_F (MidiImport, NoteOnAndOffOnOneTickMakeNoNote)
+{
+    const Bytes t { 0x00, 0x90, 60, 80, 0x00, 0x80, 60, 0, 0x00, 0x90, 64, 80, 0x83, 0x60, 0x80, 64, 0 };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, t }), &err);
+    ASSERT_EQ (err, 0);
+    const auto heads = Heads (*s, 0);
+    ASSERT_EQ (heads.size(), 1u);
+    EXPECT_EQ (heads[0][2], 64);
+}
+
+TEST_F (MidiImport, UncheckingEveryTrackStillImportsTheFirst)
+{
+    m_edit = [] (TImportInfo& info) {
+        for (int i = 0; i < info.slotCount; ++i)
+            info.slots[i].import = 0;
+    };
+    const Bytes a { 0x00, 0xff, 0x03, 0x01, 'A', 0x00, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0 };
+    const Bytes b { 0x00, 0xff, 0x03, 0x01, 'B', 0x00, 0x90, 67, 80, 0x83, 0x60, 0x80, 67, 0 };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, a, b }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 1);
+    EXPECT_EQ (s->GetTrack (0)->GetName (true), "A");
+}
+
+TEST_F (MidiImport, CancelledDialogImportsNothing)
+{
+    m_script.reset(); // the old script's end clears whatever is installed
+    m_script = std::make_unique<CScopedModalScript> ([] (const TModalRequest&) { return TModalAnswer {}; });
+    int err = -1;
+    Import (File (1, 480, { {}, kOneNote }), &err);
+    EXPECT_EQ (err, 1);
+}
+
+TEST_F (MidiImport, ConductorMetersKeysAndTitle)
+{
+    const Bytes c { 0x00, 0xff, 0x03, 0x04, 'S', 'o', 'n', 'g', 0x00, 0xff, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,
+                    0x00, 0xff, 0x59, 0x02, 0x02, 0x00, 0x8b, 0x20, 0xff, 0x59, 0x02, 0xfd, 0x00 };
+    Bytes t { 0x00, 0xff, 0x59, 0x02, 0x02, 0x00 };
+    for (int i = 0; i < 6; ++i)
+        Append (t, { 0x00, 0x90, (uint8_t) (60 + i), 80, 0x83, 0x60, 0x80, (uint8_t) (60 + i), 0 });
+    int err = -1;
+    auto s = Import (File (1, 480, { c, t }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_GE (s->GetNumBars(), 2);
+    EXPECT_EQ (s->GetBar (0)->m_meter.topNum, 3);
+    EXPECT_EQ (s->GetBar (1)->m_meter.topNum, 3);
+    TTitleItem title;
+    s->GetTitleItem (0, &title);
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), "Song");
+    EXPECT_EQ (s->GetTrack (0)->m_key, 9);
+    // the key change at bar 2 (tick 1440) in the conductor
+    int keys = CountItems (*s, 0, KEYSIG_OBJ);
+    EXPECT_GE (keys, 1);
+}
+
+TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
+{
+    const Bytes good = File (1, 480, { Tempo (500000), kOneNote });
+    for (size_t n = 1; n < good.size(); n += 3) // an empty file is no file at all
+    {
+        SCOPED_TRACE (n);
+        int err = -1;
+        auto s = Import (Bytes (good.begin(), good.begin() + (long) n), &err);
+        EXPECT_TRUE (err == 0 || err == 3) << err;
+    }
+    const Bytes hugeDelta { 0xff, 0xff, 0xff, 0x7f, 0x90, 60, 64, 0x10, 0x80, 60, 0 };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, hugeDelta }), &err);
+    EXPECT_EQ (err, 0);
+    EXPECT_LE (s->GetNumBars(), 65); // events past the bars the pre-scan found are not followed
+}
