@@ -279,11 +279,17 @@ void CDocManager::DoNotesCommand (int id, int param)
         RunCommandRow (&row, id, param);
         return;
     }
-    // the same task as another id: the tuplet and the grace note; the id received is stored
-    int as = id;
     if (id == 13577 || id == 20501)
-        as = 9592;
-    else if (id == 20502)
+    {
+        // the palette's tuplet tools make a triplet without asking
+        const TCommandRow row { id, id, "CAddTupletTask", "Add Tuplet", TCommandRow::kId, 0,
+                                TCommandRow::kCaller, 0, TCommandRow::kSelection, 0 };
+        RunCommandRow (&row, id, param);
+        return;
+    }
+    // the same task as another id: the grace note; the id received is stored
+    int as = id;
+    if (id == 20502)
         as = 9657;
     if (const TCommandRow* row = kNotesCommands.Find (as))
     {

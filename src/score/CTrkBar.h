@@ -127,6 +127,9 @@ public:
     // A tuplet record from a description, stamping hasTuplet and the ratio into the notes and
     // rests of its stream between its slots, fitted to them; null when it cannot be made.
     class CTuplet* AddTuplet (const struct TTupletInfo* info);
+    // A top:bot tuplet over the stream's notes and rests starting in [clock, clock + length),
+    // placed as the last used tuplet; null when none lies there or the record cannot be made.
+    class CTuplet* MakeTupletAt (TItemSV sv, int clock, int length, int top, int bot);
     // Grows a note by n heads (zeroed when heads is null) ahead of its marks; the note's new
     // address, null when the buffer cannot grow or the count would pass 255.
     CRawNote* AddNoteParts (CRawNote* note, const struct CHead* heads, int n);

@@ -1,5 +1,6 @@
 // Track-bar creation of tuplets and growth of chords.
 #include <cstring>
+#include <vector>
 #include "app/TEngraverSettings.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
@@ -22,7 +23,8 @@ CTuplet* CTrkBar::AddTuplet (const TTupletInfo* info)
     for (CScoreItem* p = nullptr; GetNextNoteRest (p, sv);)
     {
         auto* r = static_cast<CRawHead*> (p);
-        if (r->m_slot < tuplet->m_slot || r->m_slot > tuplet->m_endSlot)
+        // grace notes between the tuplet's notes are not counted in its time
+        if (r->m_slot < tuplet->m_slot || r->m_slot > tuplet->m_endSlot || r->IsGrace())
             continue;
         r->SetValueFlag (CRawHead::kTuplet, true);
         r->m_tupletTop = (uint8_t) info->tupletTop;
@@ -31,6 +33,21 @@ CTuplet* CTrkBar::AddTuplet (const TTupletInfo* info)
     // the records do not move from here on: the tuplet pointer stays good
     tuplet->FitToNotes (gEngraver.tupletSide);
     return tuplet;
+}
+
+CTuplet* CTrkBar::MakeTupletAt (TItemSV sv, int clock, int length, int top, int bot)
+{
+    std::vector<CBarItem*> items;
+    for (CScoreItem* p = nullptr; GetNextNoteRest (p, sv);)
+        if (p->GetClock() >= clock && p->GetClock() < clock + length && ! static_cast<CBarItem*> (p)->IsGrace())
+            items.push_back (static_cast<CBarItem*> (p));
+    if (items.empty())
+        return nullptr;
+    TTupletInfo info = gTupletInfo;
+    info.tupletTop = top;
+    info.tupletBot = bot;
+    FillTupletInfo (items.data(), (int) items.size(), info);
+    return AddTuplet (&info);
 }
 
 CRawNote* CTrkBar::AddNoteParts (CRawNote* note, const CHead* heads, int n)

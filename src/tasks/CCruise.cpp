@@ -83,6 +83,20 @@ void CCruise::Cruise()
     }
     else if (m_bAutoDeselect)
         DeselectSaves();
+    // on a linked part only the main score's list holds the edit
+    CScore* main = m_pScore->GetMainScore();
+    if (main != nullptr && main != m_pScore)
+    {
+        if (m_pCompanion != nullptr)
+        {
+            if (IsUndoable() && SavedOK())
+                main->AddTask (m_pCompanion);
+            else
+                delete m_pCompanion;
+            m_pCompanion = nullptr;
+        }
+        SetUndoable (false);
+    }
 }
 
 void CCruise::CruiseTracks()

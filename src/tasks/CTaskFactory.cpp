@@ -9,6 +9,21 @@
 #include "tasks/CMoveTask.h"
 #include "tasks/CPasteTask.h"
 #include "tasks/CRecordingTask.h"
+// rhythm, tuplets, stems, grace notes, voices
+#include "tasks/CAddTupletTask.h"
+#include "tasks/CBeamTask.h"
+#include "tasks/CChangeDrumPitchTask.h"
+#include "tasks/CColorTask.h"
+#include "tasks/CDurationTask.h"
+#include "tasks/CEditTupletTask.h"
+#include "tasks/CFlipTask.h"
+#include "tasks/CGlissTask.h"
+#include "tasks/CGraceNoteTask.h"
+#include "tasks/CGroupBeamTask.h"
+#include "tasks/CMuteTask.h"
+#include "tasks/CPlayChannelTask.h"
+#include "tasks/CVisibleTask.h"
+#include "tasks/CVoiceTask.h"
 
 namespace
 {
@@ -32,6 +47,21 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
     { "CMoveTask", &Make<CMoveTask> },
     { "CPasteTask", &Make<CPasteTask> },
+    // rhythm, tuplets, stems, grace notes, voices
+    { "CAddTupletTask", &Make<CAddTupletTask> },
+    { "CBeamTask", &Make<CBeamTask> },
+    { "CChangeDrumPitchTask", &Make<CChangeDrumPitchTask> },
+    { "CColorTask", &Make<CColorTask> },
+    { "CDurationTask", &Make<CDurationTask> },
+    { "CEditTupletTask", &Make<CEditTupletTask> },
+    { "CFlipTask", &Make<CFlipTask> },
+    { "CGlissTask", &Make<CGlissTask> },
+    { "CGraceNoteTask", &Make<CGraceNoteTask> },
+    { "CGroupBeamTask", &Make<CGroupBeamTask> },
+    { "CMuteTask", &Make<CMuteTask> },
+    { "CPlayChannelTask", &Make<CPlayChannelTask> },
+    { "CVisibleTask", &Make<CVisibleTask> },
+    { "CVoiceTask", &Make<CVoiceTask> },
     { nullptr, nullptr } // end
 };
 

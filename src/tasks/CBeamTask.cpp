@@ -1,0 +1,114 @@
+#include "tasks/CBeamTask.h"
+#include "app/TError.h"
+#include "items/CAutoBeam.h"
+#include "items/CBeam.h"
+#include "items/CRawHead.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, int param)
+{
+    SetAutoDeselect (true);
+    CCruise::BeginCruise (score, name, cmd, param);
+    // the engine keeps pointers into the walked track bars until the beams are made, so
+    // nothing may be packed before then
+    SetAutoRepair (false);
+    if (cmd != 9555)
+    {
+        m_tremolo = (cmd >= 9568 && cmd <= 9571) ? cmd - 9567 : 0;
+        gAutoBeam.Init (score, m_pTrkBar, cmd == 9552, m_tremolo, false);
+    }
+}
+
+void CBeamTask::MakeCollected()
+{
+    if (! gAutoBeam.MakeBeams (true))
+        ThrowMemError();
+    gAutoBeam.m_numCandidates = 0;
+}
+
+void CBeamTask::CruiseTracks()
+{
+    TScoreCursor& cursor = m_pScore->m_cursor;
+    const int voice = cursor.m_voice;
+    const uint8_t allVoices = cursor.m_bAllVoices;
+    cursor.m_bAllVoices = 0;
+    const int lastVoice = allVoices != 0 ? 7 : voice;
+    for (int v = voice; v <= lastVoice; ++v)
+    {
+        cursor.m_voice = v;
+        gAutoBeam.Init (m_pScore, m_pScore->GetTrkBar (cursor.m_track, m_start.bar), m_cmd == 9552, m_tremolo, false);
+        CCruise::CruiseTracks();
+        MakeCollected();
+    }
+    cursor.m_voice = voice;
+    cursor.m_bAllVoices = allVoices;
+    m_pTrkBar = m_pScore->GetTrkBar (cursor.m_track, m_start.bar);
+    if (m_pTrkBar != nullptr)
+        m_pTrkBar->LinkChain();
+}
+
+void CBeamTask::DoItem()
+{
+    CScoreItem* item = m_pCurItem;
+    if (item == nullptr)
+        return;
+    if (m_cmd == 9555 || m_cmd == 9554)
+    {
+        if (! item->IsBeam())
+            return;
+        auto* beam = static_cast<CBeam*> (item);
+        if (m_cmd == 9555)
+        {
+            beam->SetBeamFlag (CBeam::kHideTuplet, ! beam->Has (CBeam::kHideTuplet));
+            return;
+        }
+        const bool broken = ! beam->Has (CBeam::kBroken);
+        beam->SetBeamFlag (CBeam::kBroken, broken);
+        gAutoBeam.Init (m_pScore, m_pTrkBar, beam->Has (CBeam::kBeatBound), 0, false);
+        const int count = gAutoBeam.CollectBeamNotes (beam, false);
+        if (count >= 3)
+            for (int i = 1; i < count - 1; ++i)
+            {
+                int bar = m_curBar;
+                CBarItem* inner = gAutoBeam.GetItem (i, &bar);
+                if (inner == nullptr)
+                    continue;
+                SaveTrkBar (m_curTrack, bar);
+                inner->SetHidden (broken);
+            }
+        m_pTrkBar->LinkChain();
+        return;
+    }
+    if (! item->IsNoteOrRest())
+        return;
+    auto* head = static_cast<CRawHead*> (item);
+    if (head->HasBeam())
+    {
+        auto* beam = static_cast<CBeam*> (m_pTrkBar->FindBeam (head));
+        // a note inside a beam leaves it standing; the group it joins replaces it
+        if (beam != nullptr && ! beam->Has (CBeam::kIsTremolo) && head->GetSlot() == beam->GetSlot())
+        {
+            m_pTrkBar->LinkChain();
+            beam->Delete();
+        }
+    }
+    gAutoBeam.AddCandidate (head, m_pTrkBar);
+}
+
+void CBeamTask::EndVoice()
+{
+    if (m_cmd == 9552)
+    {
+        MakeCollected();
+        m_pTrkBar->LinkChain();
+    }
+    else if (m_cmd >= 9568 && m_cmd <= 9571)
+    {
+        m_pTrkBar->RedoClocks (nullptr, nullptr);
+        if (m_pBar != nullptr)
+            m_pBar->BuildBeatChart (true);
+    }
+}

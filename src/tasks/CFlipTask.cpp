@@ -1,0 +1,295 @@
+#include "tasks/CFlipTask.h"
+#include <cstdlib>
+#include <vector>
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "items/CAutoBeam.h"
+#include "items/CBeam.h"
+#include "items/CNote.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+bool gFlippingStems = false;
+
+namespace
+{
+constexpr int kPercussionTrack = 3;
+
+// A beam end standing on a note that changed direction mirrors around it.
+void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
+{
+    if (! note->HasBeam())
+        return;
+    auto* beam = static_cast<CBeam*> (tb->FindBeam (note));
+    if (beam == nullptr)
+        return;
+    beam->AddUpdateRect();
+    const int pos = note->GetSPos();
+    const bool here = gFoundTrkBar == nullptr || gFoundTrkBar == tb;
+    if (here && note->GetSlot() == beam->GetSlot())
+        beam->m_startSPos = (int8_t) (2 * pos - beam->m_startSPos);
+    if (note->GetSlot() == beam->GetEndSlot())
+        beam->m_endSPos = (int8_t) (2 * pos - beam->m_endSPos);
+    beam->SetBeamFlag (CBeam::kNeedsPlacement, requestPlacement);
+    beam->SetRepairMark (true);
+    beam->AddUpdateRect();
+}
+
+void RelayOut (CTrkBar* tb, CScore* score)
+{
+    CBar* bar = score != nullptr ? score->GetBar (tb->m_number) : nullptr;
+    if (bar == nullptr)
+        return;
+    bar->BuildBeatChart (true);
+    if (CLine* line = bar->GetLine())
+        line->Respace (true, false);
+}
+
+// Each note of the track bar with a tie in or out (and, with onlySelected, a selected head)
+// lays its ties out again.
+void AlignTiesIn (CTrkBar* tb, int track, bool onlySelected)
+{
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+    {
+        auto* note = static_cast<CNote*> (it);
+        if (onlySelected && ! note->HasSelection())
+            continue;
+        if (note->HasTieIn() || note->HasTieOut())
+            note->AlignTies (track, true);
+    }
+}
+} // namespace
+
+bool CFlipTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
+{
+    const bool ok = CCruise::Begin (score, name, item);
+    CScore* main = gActiveScore != nullptr ? gActiveScore->GetMainScore() : nullptr;
+    if (main != nullptr && main != gActiveScore)
+    {
+        m_pMainScore = main;
+        m_pCompanion = new CScoreTask();
+        m_pCompanion->Begin (main, name);
+    }
+    return ok;
+}
+
+bool CFlipTask::SaveTrkBar (int track, int bar)
+{
+    const bool ok = CCruise::SaveTrkBar (track, bar);
+    if (m_pCompanion != nullptr && m_pMainScore != nullptr && m_pScore != nullptr)
+        if (const CTrack* partTrack = m_pScore->GetTrack (track))
+            for (int t = 0; t < m_pMainScore->GetNumTracks(); ++t)
+                if (m_pMainScore->GetTrack (t)->m_uniqueId == partTrack->m_uniqueId)
+                {
+                    m_pCompanion->SaveTrkBar (t, bar);
+                    break;
+                }
+    return ok;
+}
+
+void CFlipTask::CruiseTrkBar()
+{
+    gFlippingStems = true;
+    gAutoBeam.m_bFlipping = true;
+    m_slurEndBar = 0;
+    SetChanged (false);
+    m_bItemsChanged = false;
+    try
+    {
+        CCruise::CruiseTrkBar();
+    }
+    catch (...)
+    {
+        gFlippingStems = gAutoBeam.m_bFlipping = false;
+        throw;
+    }
+    gFlippingStems = gAutoBeam.m_bFlipping = false;
+}
+
+void CFlipTask::DoItem()
+{
+    CScoreItem* item = m_pCurItem;
+    if (item == nullptr)
+        return;
+    auto* bi = static_cast<CBarItem*> (item);
+    if (item->IsNote())
+    {
+        m_bItemsChanged = true;
+        auto* note = static_cast<CNote*> (item);
+        if (m_cmd == 9604)
+        {
+            for (int i = 0; i < note->GetNumMarks(); ++i)
+                if (TMark* mark = note->GetMark (i))
+                    mark->SetFlag (TMark::kFlip, ! mark->IsFlipped());
+            note->AddUpdateRect();
+            return;
+        }
+        bi->m_flags |= CBarItem::kPartMark;
+        SetChanged (true);
+        return;
+    }
+    if (m_cmd != 9600)
+        return;
+    item->AddUpdateRect();
+    if (item->IsTie())
+        if (CBarItem* start = m_pTrkBar->FindStartNote (bi); start != nullptr && start->HasSelection())
+            return; // the note's own flip moves it
+    if (item->IsBeam())
+    {
+        if (CBarItem* start = m_pTrkBar->FindStartNote (bi))
+        {
+            start->Select();
+            if (start->IsNote())
+                for (int p = 0; p < start->GetNumParts(); ++p)
+                    static_cast<CNote*> (start)->SelectPart (p);
+            start->m_flags |= CBarItem::kPartMark;
+            SetChanged (true);
+        }
+        return;
+    }
+    m_bItemsChanged = true;
+    bi->m_flags &= (uint8_t) ~CBarItem::kPartMark;
+    m_pTrkBar->LinkChain();
+    bi->Flip();
+    if (bi->GetEndBar() > 0)
+        SetUpdateAll (true);
+    if (item->IsSlur())
+        m_slurEndBar = bi->GetEndBar();
+}
+
+bool CFlipTask::WantsUp (CRawNote* note) const
+{
+    switch (m_cmd)
+    {
+        case 9616: return true;
+        case 9617: return false;
+        case 9621:
+        {
+            if (m_pTrack != nullptr && m_pTrack->m_trackType == kPercussionTrack)
+                return note->GetHead (0) != nullptr && note->GetHead (0)->sPos >= 0;
+            if (note->GetNumParts() == 1)
+                return note->GetHead (0)->sPos < 0;
+            const int top = std::abs (note->GetTopSPos()), bottom = std::abs (note->GetBottomSPos());
+            return bottom > top;
+        }
+        default: return ! note->StemIsUp();
+    }
+}
+
+void CFlipTask::EndVoice()
+{
+    CTrkBar* const tb = m_pTrkBar;
+    tb->LinkChain();
+    if (m_bChanged)
+    {
+        bool any = false;
+        for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+        {
+            auto* note = static_cast<CNote*> (it);
+            if ((note->m_flags & CBarItem::kPartMark) == 0 || ! note->HasSelection())
+                continue;
+            note->m_flags &= (uint8_t) ~CBarItem::kPartMark;
+            any = true;
+            const bool up = WantsUp (note);
+            if (up != note->StemIsUp())
+            {
+                note->SetStemUp (up);
+                std::vector<CBarItem*> slurs;
+                tb->CollectSlursOver (note, slurs);
+                for (CBarItem* s : slurs)
+                    s->SetRepairMark (true);
+                CBarItem* linked[64];
+                const int n = tb->GetLinkedItems (note, linked, 2);
+                for (int i = 0; i < n; ++i)
+                    linked[i]->SetRepairMark (true);
+                const int m = tb->GetLinkedItems (note, linked, 3);
+                for (int i = 0; i < m; ++i)
+                    linked[i]->SetRepairMark (true);
+                if (note->HasTuplet())
+                    if (CBarItem* t = tb->FindTuplet (note, false);
+                        t != nullptr && note->GetSlot() >= t->GetSlot() && note->GetSlot() <= t->GetEndSlot())
+                        t->SetRepairMark (true);
+            }
+            note->RedoHeads();
+            note->RelinkTiesOut();
+            gFoundTrkBar = nullptr;
+            MirrorBeamEnd (tb, note, false);
+            tb->LinkChain();
+            note->AddUpdateRect();
+        }
+        gFlags[kFlagKeepStems] = 1;
+        tb->RepairBeams (1);
+        gFlags[kFlagKeepStems] = 0;
+        tb->LinkChain();
+        if (any && gPrefs.m_bAutoSpace != 0)
+            RelayOut (tb, m_pScore);
+        SetChanged (false);
+    }
+    if (m_curBar > m_start.bar)
+        if (CTrkBar* prev = tb->GetPrevTrkBar())
+            AlignTiesIn (prev, m_curTrack, true);
+    AlignTiesIn (tb, m_curTrack, true);
+    if (m_bItemsChanged && gPrefs.m_bAutoCollisions != 0)
+        SetUpdateAll (true);
+}
+
+void SetVoiceStems (CTrkBar* tb, int voice, bool bUp)
+{
+    if (tb == nullptr)
+        return;
+    tb->LinkChain();
+    CScore* score = tb->m_pScore;
+    bool seen = false;
+    std::vector<CTuplet*> aside;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+    {
+        auto* note = static_cast<CNote*> (it);
+        if (note->GetVoice() != voice)
+            continue;
+        seen = true;
+        if (note->StemIsUp() == bUp)
+            continue;
+        note->SetStemUp (bUp);
+        for (CScoreItem* t = nullptr; tb->GetNextItemSV (t, TUPLET_OBJ, note->GetItemSV());)
+            if (static_cast<CBarItem*> (t)->GetSlot() == note->GetSlot())
+            {
+                // hidden from the searches until every stem is set
+                static_cast<CBarItem*> (t)->m_flags |= CBarItem::kDeleted;
+                aside.push_back (static_cast<CTuplet*> (t));
+            }
+    }
+    for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+    {
+        auto* note = static_cast<CNote*> (it);
+        if (note->GetVoice() != voice)
+            continue;
+        note->RedoHeads();
+        note->RelinkTiesOut();
+        gFoundTrkBar = nullptr;
+        MirrorBeamEnd (tb, note, true);
+        tb->LinkChain();
+    }
+    for (CTuplet* t : aside)
+    {
+        t->m_flags &= (uint8_t) ~CBarItem::kDeleted;
+        if (! t->Has (CTuplet::kManualFlip))
+            t->Flip();
+        t->SetRepairMark (true);
+    }
+    gFlags[kFlagKeepStems] = 1;
+    tb->RepairBeams (1);
+    gFlags[kFlagKeepStems] = 0;
+    tb->LinkChain();
+    if (seen)
+        RelayOut (tb, score);
+    if (tb->m_number > 0)
+        if (CTrkBar* prev = tb->GetPrevTrkBar())
+            AlignTiesIn (prev, tb->m_track, false);
+    AlignTiesIn (tb, tb->m_track, false);
+}

@@ -1,0 +1,10 @@
+#include "tasks/CMuteTask.h"
+#include "score/CBarItem.h"
+
+void CMuteTask::DoItem()
+{
+    if (m_pCurItem == nullptr)
+        return;
+    static_cast<CBarItem*> (m_pCurItem)->SetMute (m_cmd == 8560);
+    SetChanged (true);
+}

@@ -1,0 +1,27 @@
+#include "tasks/CVisibleTask.h"
+#include "items/CNote.h"
+
+void CVisibleTask::DoItem()
+{
+    if (m_pCurItem == nullptr)
+        return;
+    const bool hide = m_cmd == 8545;
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    if (item->IsNote())
+    {
+        auto* note = static_cast<CNote*> (item);
+        bool allHidden = note->GetNumParts() > 0;
+        for (int p = 0; p < note->GetNumParts(); ++p)
+        {
+            CHead* h = note->GetHead (p);
+            if (h->IsSelected())
+                h->Set (CHead::kHidden, hide);
+            allHidden = allHidden && h->IsHidden();
+        }
+        note->SetHidden (allHidden);
+        note->RedoHeads();
+    }
+    else
+        item->SetHidden (hide);
+    SetChanged (true);
+}
