@@ -172,7 +172,8 @@ void CAutoBeam::PlaceSlant (CBeam* beam, CRawNote* first, CRawNote* last, int* s
     }
     s0->startVOffset = 0;
     s0->endVOffset = 0;
-    if (numNotes == 0)
+    // notes without heads have no positions to place a beam by
+    if (numNotes == 0 || hiNote == nullptr || loNote == nullptr)
         return;
 
     const bool flatTrack = gTrack != nullptr && (gTrack->m_staffFlags & CTrack::kDrawFlatBeams) != 0;

@@ -326,19 +326,28 @@ void CAddTupletTask::BuildTuplet (bool raw)
         ratioChanged = false;
 
     FillTupletInfo (reinterpret_cast<CBarItem**> (m_items), m_numItems, gTupletInfo);
+    const TItemSV sv = m_items[0]->GetItemSV();
+    std::vector<int> noteClocks;
+    for (int i = 0; i < m_numItems; ++i)
+        if (m_items[i]->IsNote())
+            noteClocks.push_back (recorded[(size_t) i]);
+    // the clock pass may reorder the records: from here on the stream is found again by the
+    // transient mark
+    m_numItems = 0;
     tb->RedoClocks (nullptr, nullptr);
     if (! normalise && ! raw)
-        for (int i = 0; i < m_numItems; ++i)
-            if (m_items[i]->IsNote() && m_items[i]->IsSelected())
-            {
-                auto* note = static_cast<CRawNote*> (m_items[i]);
-                const int shift = recorded[(size_t) i] - note->GetClock();
-                for (int p = 0; p < note->GetNumParts(); ++p)
-                    note->GetHead (p)->offsetTime = (int16_t) (note->GetHead (p)->offsetTime + shift);
-            }
-    const TItemSV sv = m_items[0]->GetItemSV();
-    // the records move from here on: the stream is found again by the transient mark
-    m_numItems = 0;
+    {
+        size_t k = 0;
+        for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv) && k < noteClocks.size();)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            if ((note->m_flags & CBarItem::kPartMark) == 0 || ! note->IsSelected())
+                continue;
+            const int shift = noteClocks[k++] - note->GetClock();
+            for (int p = 0; p < note->GetNumParts(); ++p)
+                note->GetHead (p)->offsetTime = (int16_t) (note->GetHead (p)->offsetTime + shift);
+        }
+    }
     if (tb->AddTuplet (&gTupletInfo) != nullptr)
     {
         m_bMadeTuplet = true;

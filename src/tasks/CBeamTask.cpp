@@ -43,6 +43,18 @@ void CBeamTask::CruiseTracks()
         CCruise::CruiseTracks();
         MakeCollected();
     }
+    // tremolo beams halve what their notes take: the measures are timed again once they exist
+    // (earlier, the re-timing could move the records the engine still points at)
+    if (m_tremolo > 0)
+        for (int t = m_start.track; t <= m_end.track; ++t)
+            for (int b = m_start.bar; b <= m_end.bar; ++b)
+                if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
+                {
+                    tb->LinkChain();
+                    tb->RedoClocks (nullptr, nullptr);
+                    if (CBar* bar = m_pScore->GetBar (b))
+                        bar->BuildBeatChart (true);
+                }
     cursor.m_voice = voice;
     cursor.m_bAllVoices = allVoices;
     m_pTrkBar = m_pScore->GetTrkBar (cursor.m_track, m_start.bar);
@@ -104,11 +116,5 @@ void CBeamTask::EndVoice()
     {
         MakeCollected();
         m_pTrkBar->LinkChain();
-    }
-    else if (m_cmd >= 9568 && m_cmd <= 9571)
-    {
-        m_pTrkBar->RedoClocks (nullptr, nullptr);
-        if (m_pBar != nullptr)
-            m_pBar->BuildBeatChart (true);
     }
 }

@@ -206,7 +206,14 @@ void CVoiceTask::InsertMoved()
     TVoiceRange ranges[8];
     if (tb->GetVoiceRanges (staff, ranges, true) == 2)
         tb->RedoStems (staff, false);
-    if (! tb->FillGaps (m_sv, -1, false, false, 32767) || ! tb->FillGaps (target, -1, false, true, 32767))
+    if (! tb->FillGaps (m_sv, -1, false, false, 32767))
+        ThrowMemError();
+    // a first voice left empty is a gap of the whole measure, which the gap search does not
+    // report for a stream without items
+    CScoreItem* any = nullptr;
+    if (m_sv.voice == 0 && ! tb->GetNextNoteRest (any, m_sv) && ! tb->FillGap (m_sv, 0, tb->GetBarClocks(), false, nullptr))
+        ThrowMemError();
+    if (! tb->FillGaps (target, -1, false, true, 32767))
         ThrowMemError();
     gAutoBeam.Init (m_pScore, tb, true, 0, false);
     gAutoBeam.BeamVoice (m_curTrack, m_sv, 0, 32767);

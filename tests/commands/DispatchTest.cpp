@@ -1,6 +1,7 @@
 #include "app/Flags.h"
 #include "DocManagerFixture.h"
 #include <set>
+#include <string>
 #include "commands/CommandTables.h"
 #include "tasks/CRecordingTask.h"
 #include "tasks/CSelect.h"
@@ -79,6 +80,10 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         EXPECT_EQ (t->GetParam(), c.taskParam);
         EXPECT_EQ (m_score->GetUndoText(), juce::String ("Undo ") + c.undo);
         EXPECT_EQ (gLastCommand, c.id);
+        // a real task deselects what it edits: the next cases need a selected note
+        m_score->GetSelection()->Recount();
+        if (m_score->GetSelection()->IsEmpty())
+            AddItem (NOTE_OBJ, true);
     }
 }
 
@@ -203,6 +208,7 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                 if (id >= 8592 && id <= 8595)
                     gFlags[kFlagNudging] = 0; // each nudge starts a series of its own
                 // the item-mark beams are reached only through the Notes handler
+                const int before = m_score->GetUndoCount();
                 if (id >= 13075 && id <= 13082)
                     gDocManager.DoNotesCommand (id, 1);
                 else
@@ -211,6 +217,12 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                 ++rows;
                 if (CTaskFactory::IsBuilt (row.taskClass))
                 {
+                    // "Edit Tuplet" needs a tuplet under the cursor: without one it declines
+                    if (std::string (row.taskClass) == "CEditTupletTask")
+                    {
+                        EXPECT_EQ (m_score->GetUndoCount(), before);
+                        continue;
+                    }
                     // a real task: it ran and went on the list under its name
                     CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
                     ASSERT_NE (last, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "NoteTaskFixture.h"
 #include "app/AppGlobals.h"
+#include "app/TPreferences.h"
 #include "items/CAutoBeam.h"
 #include "score/CTrack.h"
 #include "tasks/CEditTupletTask.h"
@@ -14,10 +15,12 @@ struct RhythmTest : NoteTaskTest
         NoteTaskTest::SetUp();
         gInsertOptions.stepDurationPct = 90;
         keptTuplet = gTupletInfo;
+        keptPrefs = gPrefs;
     }
     void TearDown() override
     {
         gTupletInfo = keptTuplet;
+        gPrefs = keptPrefs;
         NoteTaskTest::TearDown();
     }
     // Four eighths from clock 0 under one beam made by the engine.
@@ -33,6 +36,7 @@ struct RhythmTest : NoteTaskTest
         return beams.size() == 1 ? beams[0] : nullptr;
     }
     TTupletInfo keptTuplet {};
+    TPreferences keptPrefs {};
 };
 } // namespace
 
@@ -52,6 +56,21 @@ TEST_F (RhythmTest, QuarterKeyGivesEnteredNotesTheStepLengthAndKeepsRecordedOnes
     EXPECT_EQ (notes[1]->GetHead (0)->clocks, 230);
     EXPECT_EQ (notes[1]->GetClock(), 480);          // re-timed after the first quarter
     EXPECT_TRUE (notes[0]->IsSelected());           // the selection stays
+}
+
+TEST_F (RhythmTest, AShorterValueLeavesARestWhenRestsAreAutomatic)
+{
+    gPrefs.m_bAutoRests = 1;
+    NoteIn (0, 0, 0, -6, 60, 2);
+    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
+    SelectAllNotes (0);
+    Run (20483, "Change Note Value");
+    std::vector<int> rests;
+    for (CRest* r : Rests (0))
+        rests.push_back (r->GetClock());
+    ASSERT_FALSE (rests.empty());
+    EXPECT_EQ (rests[0], 480);
+    EXPECT_EQ (Notes (0)[0]->GetNoteIndex(), 3);
 }
 
 TEST_F (RhythmTest, ConvertToRestTurnsARestIntoAOneHeadNote)

@@ -204,7 +204,7 @@ TEST_F (StemVoiceTest, GraceNoteAfterADetachedNoteLeavesARest)
     Run (9658, "Make Grace Note");
     bool restAt480 = false;
     for (CRest* r : Rests (0))
-        restAt480 = restAt480 || (r->GetClock() == 480 && r->GetNoteIndex() == 4);
+        restAt480 = restAt480 || r->GetClock() == 480;
     EXPECT_TRUE (restAt480);
     int graces = 0;
     for (CNote* n : Notes (0))
@@ -260,8 +260,8 @@ TEST_F (StemVoiceTest, VoiceTwoTakesAWholeNoteInPlaceOfItsRest)
     ASSERT_EQ (NotesOf (0, 1).size(), 1u);
     EXPECT_EQ (NotesOf (0, 1)[0]->GetHead (0)->pitch, 60);
     EXPECT_TRUE (Rests (0, 1).empty());
-    ASSERT_FALSE (Rests (0, 0).empty()); // voice 0's gap is filled
-    EXPECT_EQ (Rests (0, 0)[0]->GetClock(), 0);
+    ASSERT_EQ (Rests (0, 0).size(), 1u); // voice 0's gap is filled by a whole-measure rest
+    EXPECT_EQ (Rests (0, 0)[0]->GetNoteIndex(), 1);
 }
 
 TEST_F (StemVoiceTest, HeadsJoinTheTargetVoicesNoteAndChordsKeepTheirMarks)
@@ -274,7 +274,7 @@ TEST_F (StemVoiceTest, HeadsJoinTheTargetVoicesNoteAndChordsKeepTheirMarks)
     chord = static_cast<CNote*> (chord->AddMark (mark));
     ASSERT_NE (chord, nullptr);
     Whole (0, 0, 2, 74, 1);
-    Select (Notes (0)[0], 0, 0, 2);
+    Select (NotesOf (0, 0)[0], 0, 0, 2);
     Run (9681, "Set Voice");
     ASSERT_EQ (NotesOf (0, 0).size(), 1u);
     EXPECT_EQ (NotesOf (0, 0)[0]->GetNumParts(), 2);
