@@ -179,13 +179,8 @@ void CLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
 {
     LookAndFeel_V2::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                                        {}, icon, textColour);
-    if (! isSeparator && shortcut.isNotEmpty())
-    {
-        g.setFont (CTheme::UIFont (12.0f));
-        const int right = area.getWidth() - 4;
-        g.drawSingleLineText (shortcut, area.getX() + right, area.getY() + area.getHeight() - 5,
-                              juce::Justification::right);
-    }
+    if (! isSeparator)
+        DrawPopupShortcut (g, area, shortcut, 4);
 }
 
 void CLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -206,8 +201,7 @@ void CLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isS
 
 void CLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool, juce::MenuBarComponent&)
 {
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white, 0.0f, 0.0f, kSilver, 0.0f, (float) height, false));
-    g.fillRect (0, 0, width, height);
+    DrawMenuBarGradient (g, width, height);
 }
 
 juce::Font CLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&)
@@ -218,17 +212,7 @@ juce::Font CLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juc
 void CLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, int, const juce::String& text,
                                     bool isMouseOverItem, bool, bool, juce::MenuBarComponent&)
 {
-    if (isMouseOverItem)
-    {
-        g.setGradientFill (juce::ColourGradient (CTheme::Colour (5), 0.0f, 0.0f, CTheme::Colour (6), 0.0f,
-                                                 (float) height, false));
-        g.fillRect (1, 1, width - 2, height - 2);
-        g.setFont (g.getCurrentFont().boldened());
-        g.setColour (juce::Colours::white);
-    }
-    else
-        g.setColour (juce::Colours::black);
-    g.drawFittedText (text, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
+    DrawMenuBarItemFace (g, width, height, text, isMouseOverItem);
 }
 
 void CLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)

@@ -223,3 +223,47 @@ void DrawFlatBevel (juce::Graphics& g, int w, int h)
     g.fillRect (0, h - 2, w, 2);
     g.fillRect (w - 2, 0, 2, h);
 }
+
+void DrawMenuBarGradient (juce::Graphics& g, int width, int height)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white, 0.0f, 0.0f, juce::Colour (0xFFC0C0C0u), 0.0f,
+                                             (float) height, false));
+    g.fillRect (0, 0, width, height);
+}
+
+void DrawMenuBarItemFace (juce::Graphics& g, int width, int height, const juce::String& text, bool mouseOver)
+{
+    if (mouseOver)
+    {
+        g.setGradientFill (juce::ColourGradient (CTheme::Colour (5), 0.0f, 0.0f, CTheme::Colour (6), 0.0f,
+                                                 (float) height, false));
+        g.fillRect (1, 1, width - 2, height - 2);
+        g.setFont (g.getCurrentFont().boldened());
+        g.setColour (juce::Colours::white);
+    }
+    else
+        g.setColour (juce::Colours::black);
+    g.drawFittedText (text, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
+}
+
+void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& shortcut, int inset)
+{
+    if (shortcut.isEmpty())
+        return;
+    g.setFont (CTheme::UIFont (12.0f));
+    g.drawSingleLineText (shortcut, area.getRight() - inset, area.getBottom() - 5, juce::Justification::right);
+}
+
+void DrawGoUpButton (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom,
+                     float fillInset, juce::Colour arrow)
+{
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, bottom, 0.0f, r.getHeight(), false));
+    g.fillRoundedRectangle (r.reduced (fillInset), 3.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (r.reduced (0.5f), 3.0f, 1.0f);
+    const float w = r.getWidth();
+    juce::Path path;
+    path.addArrow ({ w / 2.0f, r.getHeight() - 3.0f, w / 2.0f, 2.0f }, 6.0f, 14.0f, 12.0f);
+    g.setColour (arrow);
+    g.fillPath (path);
+}

@@ -29,5 +29,18 @@ void DrawRoundedFrame (juce::Graphics& g, juce::Rectangle<float> r, float corner
 // A sunken two-pixel bevel around a w x h field: grey top and left, light bottom and right.
 void DrawFlatBevel (juce::Graphics& g, int w, int h);
 
+// The menu bar: a white-to-silver gradient, and one item: black text, or bold white on a theme
+// gradient while the mouse is over it, fitted on one line and squeezed to at most 0.7.
+void DrawMenuBarGradient (juce::Graphics& g, int width, int height);
+void DrawMenuBarItemFace (juce::Graphics& g, int width, int height, const juce::String& text, bool mouseOver);
+// A pop-up menu item's shortcut in 12-point type, right-aligned `inset` pixels from the item's
+// right edge, baseline 5 pixels above its bottom.
+void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& shortcut, int inset);
+
+// A file browser's go-up button: a vertical gradient in a rounded rectangle (corner 3; the fill
+// inset by fillInset) outlined in black, and an upward arrow (shaft 6, head 14 by 12).
+void DrawGoUpButton (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom,
+                     float fillInset, juce::Colour arrow);
+
 // A colour with its alpha replaced (0..1).
 inline juce::Colour WithAlpha (juce::Colour c, float alpha) { return c.withAlpha (alpha); }

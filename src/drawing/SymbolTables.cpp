@@ -9,6 +9,13 @@ const int gAccidentalGlyphs[kNumAccidentalGlyphs] = { 0,      0xE262, 0xE260, 0x
 
 namespace
 {
+// Notehead glyphs (filled, open) by head type 0-17.
+constexpr int kHeadGlyphs[18][2] = { { 0xE0A4, 0xE0A3 }, { 0xE0A4, 0xE0A3 }, { 0xE100, 0xE104 }, { 0xE101, 0xE103 },
+                                     { 0xE0A9, 0xE0B3 }, { 0xE0CF, 0xE0D1 }, { 0xE0D0, 0xE0D2 }, { 0xE115, 0xE115 },
+                                     { 0xE263, 0xE0AB }, { 0xE0BE, 0xE0BD }, { 0xE0DD, 0xE0DD }, { 0xE0BE, 0xE0BD },
+                                     { 0xE0CB, 0xE0CA }, { 0xE0DB, 0xE0DD }, { 0xE0C9, 0xE0C8 }, { 0xE0A4, 0xE0A3 },
+                                     { 0xE0B9, 0xE0B8 }, { 0xE0CD, 0xE0CC } };
+
 constexpr uint16_t kLegacyGlyphs[256 - 32] = {
     // 0x20
     0x0020, 0xE262, 0xE260, 0xE261, 0xE263, 0xE264, 0xF55E, 0xF55C, 0xF55D, 0xF55F, 0xF560, 0, 0, 0, 0, 0,
@@ -193,6 +200,13 @@ const TSymbolInfo* GetSymbolInfo (int id)
     if (id >= 250 && id <= 253)
         return &kSymbols250[id - 250];
     return nullptr;
+}
+
+int GetNoteheadGlyph (int headType, bool open, bool stemUp)
+{
+    if (headType == 14 && ! stemUp)
+        return open ? 0xE0BF : 0xE0C0;
+    return juce::isPositiveAndBelow (headType, 18) ? kHeadGlyphs[headType][open ? 1 : 0] : 0;
 }
 
 int GetLineGlyph (int index) { return juce::isPositiveAndBelow (index, 7) ? kLineGlyphs[index] : 0; }

@@ -8,6 +8,9 @@ constexpr int kNumAccidentalGlyphs = 11;
 // By accidental code: 0 none, 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat, 6-10 our own.
 extern const int gAccidentalGlyphs[kNumAccidentalGlyphs];
 
+// Notehead glyph of head type 0-17, black or open; stems down differ in type 14. 0 outside.
+int GetNoteheadGlyph (int headType, bool open, bool stemUp);
+
 // Placement of a symbol or articulation: the glyph above (or only form), the glyph below,
 // three placement codes and four distances read by note-mark placement.
 struct TSymbolInfo

@@ -13,13 +13,6 @@
 
 namespace
 {
-// Notehead glyphs (filled, open) by head type 0-17.
-constexpr int kHeadGlyphs[18][2] = { { 0xE0A4, 0xE0A3 }, { 0xE0A4, 0xE0A3 }, { 0xE100, 0xE104 }, { 0xE101, 0xE103 },
-                                     { 0xE0A9, 0xE0B3 }, { 0xE0CF, 0xE0D1 }, { 0xE0D0, 0xE0D2 }, { 0xE115, 0xE115 },
-                                     { 0xE263, 0xE0AB }, { 0xE0BE, 0xE0BD }, { 0xE0DD, 0xE0DD }, { 0xE0BE, 0xE0BD },
-                                     { 0xE0CB, 0xE0CA }, { 0xE0DB, 0xE0DD }, { 0xE0C9, 0xE0C8 }, { 0xE0A4, 0xE0A3 },
-                                     { 0xE0B9, 0xE0B8 }, { 0xE0CD, 0xE0CC } };
-
 // Stem start correction in page units (negative: toward the stem's end) by head type, for
 // (filled up, filled down, open up, open down); 0 where a shape needs none.
 struct TAttach
@@ -63,11 +56,8 @@ int CNote::GetHeadGlyph (const CHead* h) const
             return 0xE0A4;
         return index == 0 ? 0xE1D0 : index == 1 ? 0xE1D2 : index == 2 ? 0xE0A3 : 0xE0A4;
     }
-    if (t == 14 && ! StemIsUp())
-        return index <= 2 ? 0xE0BF : 0xE0C0;
-    if (t >= 0 && t < 18)
-        return kHeadGlyphs[t][index <= 2 ? 1 : 0];
-    return 0xE0A4;
+    const int glyph = GetNoteheadGlyph (t, index <= 2, StemIsUp());
+    return glyph != 0 ? glyph : 0xE0A4;
 }
 
 int CNote::GetStemAttachY()

@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CSelect.h"
+#include "views/MainViewHooks.h"
 
 namespace
 {
@@ -533,6 +534,8 @@ void CScoreTask::UndoRedo()
     m_savedSpacing = spacing;
     m_zoom = m_pScore->GetZoom();
     gActiveScore = previous;
+    if (structure)
+        RebindPageView (m_pScore);
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
         m_pScore->GetSelection()->DeselectAll();
 }

@@ -1,11 +1,32 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The main window's own look-and-feel, made the application's default: submenus, alert
-// boxes and the window frame draw with it. Its drawing of the page view's widgets comes
-// with the page view.
+// The main window's own look-and-feel, made the application's default: its menu bar, pop-up
+// menus, tooltips and tool-style buttons; it hands file browsers a CBrowserArrowBtn. Message
+// thread only.
 class CMainLookAndFeel : public juce::LookAndFeel_V2
 {
 public:
     CMainLookAndFeel() = default;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool isMouseOver,
+                               bool isDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isDown) override;
+    juce::Button* createFileBrowserGoUpButton() override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    // A tip with a line break is as wide as its widest line + 10 and 30 high, whatever its line
+    // count; a one-line tip is as wide as its text + 10 and 18 high.
+    static juce::Point<int> GetTooltipSize (const juce::String& text);
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };

@@ -401,6 +401,9 @@ void CMainView::SetScore (CScore* score)
         return;
     }
     m_pScore = score;
+    // the score is going away: its panes go with it
+    if (score == nullptr)
+        m_scoreView->DeletePanes();
     repaint();
 }
 
@@ -830,6 +833,15 @@ void ShowBarOnSlider (int bar)
 
 void BindScoreToMainView (CScore* score)
 {
-    if (gMainView != nullptr)
+    // the new-score dialog's preview draws its own page
+    if (gScoreView != nullptr && ! IsPreview())
+        gScoreView->SetScore (score);
+    else if (gMainView != nullptr)
         gMainView->SetScore (score);
+}
+
+void RebindPageView (CScore* score)
+{
+    if (gScoreView != nullptr && score != nullptr && gScoreView->GetScore() == score && ! gScoreView->PanesMatchPages())
+        gScoreView->SetScore (score);
 }

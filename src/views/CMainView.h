@@ -79,7 +79,7 @@ public:
     void MoveRulerMarks (juce::Point<int> pagePoint);
     void UpdateLinearEdge();
     void SplitterMoved();
-    // Scrolls the views to a track and measure (the views are shells for now).
+    // Scrolls the page view and the track view to a track and measure.
     void ScrollToPosition (int track, int bar, int staffRow, int slot);
 
     // ---- preview and full-screen playback

@@ -6,5 +6,8 @@ class CScore;
 // headers. Each does nothing without a main view.
 // Shows a measure index on the bar slider (no notification).
 void ShowBarOnSlider (int bar);
-// Binds a score to the main view (its activation).
+// Binds a score to the main view and its page view (its activation).
 void BindScoreToMainView (CScore* score);
+// After undo or redo: the page view builds its panes again when the score it shows has
+// another number of pages or a page changed between blank and not.
+void RebindPageView (CScore* score);

@@ -1,5 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+#include <juce_graphics/juce_graphics.h>
+
+class CStaff;
 
 // The tool state, saved and restored as a block by the tool panel (with gInsertController of
 // AppGlobals: what the pencil inserts). The page view's cursor tool: 0 select, 1 pencil,
@@ -12,8 +16,31 @@ extern int32_t gToolPanelPage;
 extern int32_t gToolSet;
 extern int32_t gTool;
 
+// The note tool's settings, written by the tool panel's note palette: value 0 breve ... 8
+// hundred-twenty-eighth, 9-17 the rests of those values; dots; tuplet numbers (0 none);
+// accidental code (0 none) shown in parentheses while a caution tool is chosen; grace note.
+extern int32_t gNoteValue;
+extern int32_t gNoteDots;
+extern int32_t gTupletTop;
+extern int32_t gTupletBottom;
+extern int32_t gNoteAccidental;
+extern bool gAccidentalParens;
+extern bool gGraceNote;
+
+// The rubber band of the rubber-band tasks (page-pane pixels) and the page it lies on; the
+// page view draws it and clears it after each drag.
+extern juce::Rectangle<int> gDragRect;
+extern int32_t gDragRectPage;
+
+// The controller curve being drawn with the pencil (page-pane pixels), straight (two points
+// used) or freehand, over the bottom line of a staff row.
+extern std::vector<juce::Point<int>> gDataCurve;
+extern bool gDataCurveStraight;
+extern CStaff* gDataCurveStaff;
+extern int32_t gDataCurveRow;
+
 // The page view's in-place text box (lyrics, chord symbols, text items).
-// Stand-in for now: the page view comes with its own work; only whether a box is open is
+// Stand-in for now: the box comes with in-place lyric and chord entry; only whether one is open is
 // kept, and closing drops the box without taking over its text.
 extern bool gTextInputBoxOpen;
 void CloseTextInputBox();

@@ -4,6 +4,8 @@
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include "score/CScore.h"
+#include "support/PagePicture.h"
 
 namespace
 {
@@ -75,6 +77,57 @@ juce::Image ScreenshotOnce (const juce::File& file)
             image.setPixelAt ((int) x, (int) y, juce::Colour ((uint8_t) (v >> 16), (uint8_t) (v >> 8), (uint8_t) v));
         }
     return image;
+}
+
+
+// The page-drawing set-up of the picture tests, for a test that also drives the program.
+struct PageDrawing : PageFixture
+{
+    PageDrawing() { SetUp(); }
+    ~PageDrawing() override { TearDown(); }
+    void TestBody() override {}
+};
+
+// Where the page image lies in the shot: the offset that puts the most of the page's ink on ink
+// of the shot, within `range`; and the pixels that differ clearly in the page's visible part.
+struct TPageMatch
+{
+    juce::Point<int> at;
+    int compared = 0, differing = 0;
+};
+
+TPageMatch FindPage (const juce::Image& shot, const juce::Image& page, const juce::Rectangle<int>& range)
+{
+    const auto dark = [] (juce::Colour c) { return c.getBrightness() < 0.4f; };
+    std::vector<juce::Point<int>> ink;
+    for (int y = 0; y < std::min (page.getHeight(), shot.getHeight() - range.getBottom()); y += 3)
+        for (int x = 0; x < page.getWidth(); x += 3)
+            if (dark (page.getPixelAt (x, y)))
+                ink.push_back ({ x, y });
+    TPageMatch best;
+    int bestHits = -1;
+    for (int oy = range.getY(); oy < range.getBottom(); ++oy)
+        for (int ox = range.getX(); ox < range.getRight(); ++ox)
+        {
+            int hits = 0;
+            for (size_t i = 0; i < ink.size(); i += 7)
+            {
+                const auto p = ink[i] + juce::Point<int> (ox, oy);
+                hits += shot.getBounds().contains (p) && dark (shot.getPixelAt (p.x, p.y)) ? 1 : 0;
+            }
+            if (hits > bestHits)
+                bestHits = hits, best.at = { ox, oy };
+        }
+    for (int y = 0; y < page.getHeight() && y + best.at.y < shot.getHeight(); ++y)
+        for (int x = 0; x < page.getWidth() && x + best.at.x < shot.getWidth(); ++x)
+        {
+            const auto a = shot.getPixelAt (x + best.at.x, y + best.at.y), b = page.getPixelAt (x, y);
+            const int d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                        + std::abs (a.getBlue() - b.getBlue());
+            ++best.compared;
+            best.differing += d > 48 ? 1 : 0;
+        }
+    return best;
 }
 
 class ProgramTest : public ::testing::Test
@@ -248,6 +301,22 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
     juce::Thread::sleep (1000);
     EXPECT_EQ (Title(), "Kestrune 5 - [engraved-pages]");
     ExpectLikeReference ([this] { return Screenshot (m_home.getChildFile ("screen.xwd")); }, { 0, 0, 1280, 720 }, "main-window-score.png");
+    {
+        // the page pane shows the first page as the page drawing draws it at the window's zoom
+        PageDrawing drawing;
+        gFlags[kFlagPageImage] = 0; // drawn as on screen, with the placeholders of empty texts
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (m_score), 0);
+        const juce::Image page = DrawScorePage (s, 0);
+        const auto screen = Screenshot (m_home.getChildFile ("screen.xwd"));
+        ASSERT_TRUE (screen.isValid());
+        const juce::Image shot = screen.getClippedImage ({ 0, 0, 1280, 716 }); // the window
+        const auto match = FindPage (shot, page, { 0, 60, 120, 120 });
+        DifferingFromReference (page, page.getBounds(), "program-page.png"); // written for review
+        EXPECT_GT (match.compared, page.getWidth() * 500) << "the page shows at " << match.at.toString();
+        EXPECT_LT (match.differing, match.compared / 100) << "the page shows at " << match.at.toString();
+    }
 
     // Ctrl+O asks again; cancelled
     Answer ({ "Load Score\t0" });

@@ -199,10 +199,15 @@ TEST_F (MainWindowTest, WindowPicture)
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
     EXPECT_EQ (image.getWidth(), 1280);
-    // the menu names are drawn in the bar (white on the dark bar)
-    int light = 0;
+    // the menu names are drawn in the bar (black on the light bar)
+    int dark = 0, light = 0;
     for (int x = 0; x < 600; ++x)
-        for (int y = 0; y < 24; ++y)
-            light += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
-    EXPECT_GT (light, 100);
+        for (int y = 0; y < 20; ++y)
+        {
+            const float b = image.getPixelAt (x, y).getBrightness();
+            dark += b < 0.3f ? 1 : 0;
+            light += b > 0.7f ? 1 : 0;
+        }
+    EXPECT_GT (dark, 100);
+    EXPECT_GT (light, 600 * 20 / 2);
 }

@@ -1,0 +1,244 @@
+#include "views/CPagePane.h"
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "drawing/CArtist.h"
+#include "panels/PaintPaper.h"
+#include "platform/PointerSeam.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
+#include "views/CMainView.h"
+#include "views/CScoreView.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+const juce::Colour kShadow (0xff555555);
+const juce::Colour kBand (0xffff0000);
+constexpr float kPreviewOpacity = 0.75f;
+
+bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
+} // namespace
+
+CPagePane::CPagePane()
+{
+    m_cursor.setVisible (false);
+    m_cursor.setInterceptsMouseClicks (false, false);
+    m_cursor.setAlpha (kPreviewOpacity);
+    addChildComponent (m_cursor);
+    m_cursor.m_record = {};
+    m_cursor.m_record.m_page = m_page;
+}
+
+CPagePane::~CPagePane()
+{
+    m_cursor.setVisible (false);
+    removeChildComponent (&m_cursor);
+}
+
+void CPagePane::SetPage (int page, bool blank)
+{
+    m_page = page;
+    m_bBlank = blank;
+    m_cursor.m_record = {};
+    m_cursor.m_record.m_page = page;
+}
+
+CScore* CPagePane::GetScore() const
+{
+    // a pane of a view that was unbound draws nothing, whatever is active
+    return gScoreView != nullptr && gScoreView->GetScore() == gActiveScore ? gActiveScore : nullptr;
+}
+
+// ---- painting
+
+void CPagePane::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    CScore* s = GetScore();
+    CPage* page = s != nullptr ? s->GetPage (m_page) : nullptr;
+    const auto clip = g.getClipBounds();
+    gClipRect = { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() };
+
+    juce::Graphics* saved = gArtist->GetGraphics();
+    m_bPainted = true;
+    gArtist->SetGraphics (&g);
+    const int paper = s != nullptr ? s->m_background : 0;
+    gArtist->SetPaper (paper);
+    PaintPaper (g, paper);
+    g.fillRect (0, 0, w - 2, h - 2);
+
+    // outer line half transparent, inner one opaque
+    for (int i = 1; i <= 2; ++i)
+    {
+        const int e = 3 - i;
+        g.setColour (kShadow.withAlpha ((float) i * 0.5f));
+        g.drawVerticalLine (w + e - 3, (float) e, (float) (h - 1));
+        g.drawHorizontalLine (h + e - 3, (float) i, (float) (w + e - 2));
+    }
+
+    if (page != nullptr)
+    {
+        const uint8_t groove = gArtist->m_bGroove;
+        gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
+        g.saveState();
+        g.setColour (juce::Colours::black);
+        page->Draw();
+        g.restoreState();
+        gArtist->m_bGroove = groove;
+    }
+    DrawOverlay (g);
+    gArtist->SetGraphics (saved);
+}
+
+void CPagePane::DrawOverlay (juce::Graphics& g)
+{
+    if (gDragRect.getWidth() > 0 && gDragRect.getHeight() > 0)
+    {
+        if (gDragRectPage != m_page)
+            return;
+        g.setColour (kBand.withAlpha (0.3f));
+        g.fillRect (gDragRect);
+        g.setColour (kBand);
+        g.drawRect (gDragRect, 1);
+        return;
+    }
+    if (gDataCurve.size() < 2 || gDataCurveStaff == nullptr)
+        return;
+    const float base = (float) gDataCurveStaff->GetBottomLineY (gDataCurveRow);
+    const auto first = gDataCurve.front().toFloat(), last = gDataCurve.back().toFloat();
+    juce::Path p;
+    if (gDataCurveStraight)
+    {
+        p.startNewSubPath (first.x + 0.5f, base + 0.5f);
+        p.lineTo (first.x + 0.5f, first.y + 0.5f);
+        p.lineTo (last.x + 0.5f, last.y + 0.5f);
+        p.lineTo (last.x + 0.5f, base - 0.5f);
+    }
+    else
+    {
+        p.startNewSubPath (first.x, base);
+        for (const auto& pt : gDataCurve)
+            p.lineTo (pt.toFloat());
+        p.lineTo (last.x, base);
+    }
+    p.closeSubPath();
+    g.setColour (kBand.withAlpha (0.3f));
+    g.fillPath (p);
+}
+
+// ---- pointer feedback
+
+void CPagePane::ShowToolCursor()
+{
+    switch (gCursorMode)
+    {
+        case 0: SetCursor (this, kCursorArrow); break;
+        case 1: SetCursor (this, kCursorCross); break;
+        case 2: SetCursor (this, kCursorEraser); break;
+        case 3: SetCursor (this, kCursorScale); break;
+        case 4: SetCursor (this, kCursorHand); break;
+        default: break;
+    }
+}
+
+void CPagePane::mouseEnter (const juce::MouseEvent&) { ShowToolCursor(); }
+
+void CPagePane::mouseExit (const juce::MouseEvent&) { SetCursor (this, kCursorArrow); }
+
+void CPagePane::mouseMove (const juce::MouseEvent& e)
+{
+    CScore* s = GetScore();
+    if (s == nullptr || s->IsEmpty())
+        return;
+    setTooltip ({});
+    SaveModifierKeys (e.mods);
+    if (gFlags[kFlagSeqRunning] != 0)
+    {
+        SetCursor (this, kCursorArrow);
+        return;
+    }
+    const juce::Point<int> p = e.getPosition();
+    if (gMainView != nullptr && gScoreView != nullptr)
+        gMainView->MoveRulerMarks (gScoreView->getLocalPoint (this, p));
+    if (gFlags[kFlagOpening] != 0 || m_bOverItem)
+        return;
+
+    switch (gCursorMode)
+    {
+        case 0: SetCursor (this, kCursorArrow); break;
+        case 1:
+        {
+            const int pw = s->GetScreenPageWidth(), ph = s->GetScreenPageHeight();
+            const bool inside = p.x > s->GetScreenPageLeftMargin (m_page) && p.y > s->GetScreenTopMargin()
+                                && p.x < pw - s->GetScreenRightMargin() && p.y < ph - s->GetScreenBottomMargin();
+            if (! inside)
+            {
+                SetCursor (this, kCursorArrow);
+                m_cursor.setVisible (false);
+            }
+            else
+                SetCursor (this, kCursorCross);
+            break;
+        }
+        case 2: break;
+        case 3: SetCursor (this, kCursorScale); break;
+        case 4: SetCursor (this, kCursorHand); break;
+        case 5: SetCursor (this, e.mods.isCommandDown() ? kCursorZoomOut : kCursorZoomIn); break;
+        default: break;
+    }
+}
+
+// ---- insertion point
+
+void CPagePane::AdvanceInsertPoint (bool keepPointer)
+{
+    CScore* s = GetScore();
+    if (s == nullptr || s->IsEmpty())
+        return;
+    TScoreCursor& c = s->m_cursor;
+    if (c.m_slot >= 1024)
+    {
+        CBar* bar = s->GetBar (c.m_bar);
+        CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+        const bool lastOfLine = line != nullptr && c.m_bar >= line->m_firstBar + line->m_numBars - 1;
+        if (bar == nullptr || c.m_bar >= s->GetNumBars() - 1 || lastOfLine)
+            c.m_slot = 1023;
+        else
+        {
+            ++c.m_bar;
+            c.m_slot = 0;
+            c.m_clock = 0.0;
+            c.m_pBar = s->GetBar (c.m_bar);
+            c.m_pTrkBar = s->GetTrkBar (c.m_track, c.m_bar);
+        }
+    }
+    CBar* bar = s->GetBar (c.m_bar);
+    const int barPage = s->GetPageOfBar (c.m_bar);
+    CPagePane* pane = gScoreView != nullptr ? gScoreView->GetPagePane (barPage) : nullptr;
+    if (pane == nullptr)
+        pane = this;
+    auto* port = gScoreView != nullptr ? gScoreView->findParentComponentOfClass<juce::Viewport>() : nullptr;
+    if (NoteTool() && port != nullptr && c.m_pTrkBar != nullptr)
+    {
+        const TRect r = c.m_pTrkBar->GetRect();
+        const int right = pane->getX() + r.x + r.w - port->getViewPositionX();
+        if (right > port->getViewWidth())
+        {
+            if (! s->IsScrollMode() && barPage != m_page)
+                gScoreView->ScrollToPageCorner (barPage);
+            gScoreView->ScrollToPosition (c.m_track, c.m_bar, c.m_staffRow, -1);
+        }
+    }
+    if (! keepPointer && bar != nullptr && c.m_pStaff != nullptr)
+    {
+        const juce::Point<int> local (bar->SlotToX (c.m_slot), c.m_pStaff->SPosToY (c.m_sPos, c.m_staffRow, 0));
+        PointerSeam::MoveTo (pane->localPointToGlobal (local));
+    }
+}

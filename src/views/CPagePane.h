@@ -1,0 +1,74 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/CPane.h"
+#include "views/CCursorComponent.h"
+
+class CScore;
+class CScoreItem;
+
+// One page of the active score inside the score view: the paper, the page drawn through
+// gArtist, a drop shadow, the rubber band or controller curve being drawn, the mouse cursor of
+// the current tool and the note tool's preview. The pane is 2 pixels wider and higher than the
+// page (the shadow); its pixels are the page's view pixels. The mouse road (hit test, presses,
+// drags and releases) lives in CPagePaneMouse.cpp. Message thread only.
+class CPagePane : public CPane
+{
+public:
+    // Mouse cursor numbers of the page view (entries of the cursor table).
+    enum ECursor { kCursorNone = 0, kCursorArrow = 1, kCursorCross = 2, kCursorEraser = 3, kCursorHand = 4,
+                   kCursorScale = 5, kCursorZoomIn = 6, kCursorZoomOut = 7, kCursorText = 8, kCursorDrag = 10 };
+
+    CPagePane();
+    ~CPagePane() override;
+
+    // The page shown and whether it is a blank page; resets the preview's record to the page.
+    void SetPage (int page, bool blank);
+    int GetPage() const { return m_page; }
+    bool IsBlank() const { return m_bBlank; }
+    bool IsPainted() const { return m_bPainted; }
+    CCursorComponent& GetCursorComponent() { return m_cursor; }
+
+    // After a note was inserted: the cursor moves past the last slot into the next measure (or
+    // stays at slot 1023 at the end of a system or the score), the view follows the note tool,
+    // and unless keepPointer the pointer moves to the new insertion point.
+    void AdvanceInsertPoint (bool keepPointer);
+
+    void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override { OnMouseDown (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { OnMouseDrag (e); }
+    void mouseUp (const juce::MouseEvent& e) override { OnMouseUp (e); }
+    void mouseDoubleClick (const juce::MouseEvent& e) override { OnMouseDoubleClick (e); }
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override { OnMouseWheel (e, w); }
+
+    // ---- the mouse road (CPagePaneMouse.cpp); points in pane pixels
+    // The hit test under the pointer and the cursor it shows.
+    void UpdateHover (juce::Point<int> p);
+    void OnMouseDown (const juce::MouseEvent& e);
+    void OnMouseDrag (const juce::MouseEvent& e);
+    void OnMouseUp (const juce::MouseEvent& e);
+    void OnMouseDoubleClick (const juce::MouseEvent& e);
+    // Ctrl + wheel zooms; any other wheel scrolls the view.
+    void OnMouseWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& w);
+
+    // Shows the cursor of the current tool (select 1, pencil 2, eraser 3, scale 5, hand 4);
+    // the zoom tool keeps the shape.
+    void ShowToolCursor();
+
+    bool m_bOverItem = false;            // the pointer is over something the select tool drags
+    int m_hoverKind = 0;                 // kind of the last hover hit test
+    bool m_bMouseDown = false;           // a press reached the tool choice; cleared at release
+    CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
+
+private:
+    // The score the pane draws: the active score while the score view shows it.
+    CScore* GetScore() const;
+    void DrawOverlay (juce::Graphics& g);
+
+    bool m_bBlank = false;
+    int m_page = 0;
+    bool m_bPainted = false; // presses are ignored until the first paint
+    CCursorComponent m_cursor;
+};

@@ -1,0 +1,383 @@
+// The page view in the main view (no window): panes per page, their layout, scrolling, zoom
+// gestures, painting and the rulers.
+#include "MainViewFixture.h"
+#include "score/CPage.h"
+#include "support/PagePicture.h"
+#include "tasks/CScoreTask.h"
+#include "views/CMainLookAndFeel.h"
+#include "views/CPagePane.h"
+#include "views/CRuler.h"
+#include "views/CScoreView.h"
+#include "views/CScoreViewPort.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+class ScoreViewTest : public MainViewTest
+{
+protected:
+    void TearDown() override
+    {
+        gDragRect = {};
+        gDragRectPage = 0;
+        CScoreView::sLastMagnifyMs = 0;
+        MainViewTest::TearDown();
+    }
+
+    // Opens a score of 4 tracks x `bars` measures (several pages) and shows it.
+    CScore* OpenLong (int bars = 60)
+    {
+        EXPECT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Long.kstx", 4, bars), false));
+        return gActiveScore;
+    }
+
+    static CScoreView& ScoreView() { return *gScoreView; }
+    static juce::Viewport& Port() { return *gScoreViewPort; }
+
+    static std::vector<juce::Rectangle<int>> PaneBounds()
+    {
+        std::vector<juce::Rectangle<int>> out;
+        for (int i = 0; i < ScoreView().GetNumPanes(); ++i)
+            out.push_back (ScoreView().GetPagePane (i)->getBounds());
+        return out;
+    }
+
+    static juce::MouseEvent EventAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &c, &c, now, p.toFloat(), now, 1, false);
+    }
+};
+} // namespace
+
+TEST_F (ScoreViewTest, PanesStepByThePageSize)
+{
+    CScore* s = OpenLong();
+    const int pages = s->GetPageCount();
+    ASSERT_GE (pages, 4);
+    ASSERT_EQ (ScoreView().GetNumPanes(), pages);
+    const int W = s->GetScreenPageWidth(), H = s->GetScreenPageHeight();
+
+    auto bounds = PaneBounds();
+    for (int i = 0; i < pages; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (bounds[(size_t) i].getWidth(), W + 2);
+        EXPECT_EQ (bounds[(size_t) i].getHeight(), H + 2);
+        EXPECT_EQ (bounds[(size_t) i].getY(), 0);
+        EXPECT_EQ (bounds[(size_t) i].getX(), i * (W + 10));
+    }
+
+    // facing pages: 2-3 touch (one pixel apart), 1-2 and 3-4 keep the gap
+    s->m_bShowAsBooklet = true;
+    View().SetZoom (-1);
+    bounds = PaneBounds();
+    EXPECT_EQ (bounds[1].getX() - bounds[0].getX(), W + 10);
+    EXPECT_EQ (bounds[2].getX() - bounds[1].getX(), W + 1);
+    EXPECT_EQ (bounds[3].getX() - bounds[2].getX(), W + 10);
+    s->m_bShowAsBooklet = false;
+
+    s->m_viewType = 1; // stacked
+    View().SetZoom (-1);
+    bounds = PaneBounds();
+    for (int i = 0; i < pages; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (bounds[(size_t) i].getX(), 0);
+        EXPECT_EQ (bounds[(size_t) i].getY(), i * (H + 10));
+    }
+    EXPECT_EQ (ScoreView().getHeight(), std::max (pages * (H + 10), Port().getMaximumVisibleHeight()));
+}
+
+TEST_F (ScoreViewTest, ScrollModeHasOnePane)
+{
+    CScore* s = OpenLong();
+    ASSERT_GT (s->GetPageCount(), 1);
+    s->SetScrollMode (true, false);
+    ScoreView().SetScore (s);
+    EXPECT_EQ (ScoreView().GetNumPanes(), 1);
+    EXPECT_EQ (ScoreView().GetPagePane (1), nullptr);
+    s->SetScrollMode (false, false);
+    ScoreView().SetScore (s);
+    EXPECT_EQ (ScoreView().GetNumPanes(), s->GetPageCount());
+}
+
+TEST_F (ScoreViewTest, BindingKeepsPanesAndReplacesChangedKinds)
+{
+    CScore* s = OpenLong();
+    const int pages = s->GetPageCount();
+    CPagePane* first = ScoreView().GetPagePane (0);
+    CPagePane* second = ScoreView().GetPagePane (1);
+    ASSERT_NE (second, nullptr);
+
+    s->GetPage (1)->m_isBlank = 1;
+    ScoreView().SetScore (s);
+    EXPECT_EQ (ScoreView().GetPagePane (0), first);
+    ASSERT_NE (ScoreView().GetPagePane (1), nullptr);
+    EXPECT_TRUE (ScoreView().GetPagePane (1)->IsBlank());
+    EXPECT_EQ (ScoreView().GetPagePane (1)->GetPage(), 1);
+    s->GetPage (1)->m_isBlank = 0;
+
+    // a shorter score: the surplus panes go from the end, the first stays
+    OpenScores (1);
+    EXPECT_EQ (ScoreView().GetNumPanes(), gActiveScore->GetPageCount());
+    EXPECT_LT (ScoreView().GetNumPanes(), pages);
+    EXPECT_EQ (ScoreView().GetPagePane (0), first);
+
+    // closing the last score takes every pane
+    gDocManager.CloseAll();
+    EXPECT_EQ (ScoreView().GetNumPanes(), 0);
+    EXPECT_EQ (ScoreView().GetScore(), nullptr);
+}
+
+TEST_F (ScoreViewTest, UndoAndRedoRebuildThePanesOfAnotherPageCount)
+{
+    CScore* s = OpenLong();
+    const int pages = s->GetPageCount();
+    auto* task = new CScoreTask();
+    ASSERT_TRUE (task->Begin (s, "Insert Page"));
+    ASSERT_TRUE (task->SavePages());
+    ASSERT_NE (s->InsertPage (pages), nullptr);
+    s->Renumber (false);
+    ScoreView().SetScore (s);
+    ASSERT_EQ (ScoreView().GetNumPanes(), pages + 1);
+    s->AddTask (task);
+
+    s->Undo();
+    EXPECT_EQ (s->GetPageCount(), pages);
+    EXPECT_EQ (ScoreView().GetNumPanes(), pages);
+    s->Redo();
+    EXPECT_EQ (ScoreView().GetNumPanes(), pages + 1);
+}
+
+TEST_F (ScoreViewTest, ScrollsToBarsPagesAndCorners)
+{
+    CScore* s = OpenLong();
+    const int last = s->GetPageCount() - 1;
+    ScoreView().ScrollToPage (last);
+    const int atLast = Port().getViewPositionX();
+    EXPECT_GT (atLast, 0);
+    ScoreView().ScrollToPage (last + 5);
+    EXPECT_EQ (Port().getViewPositionX(), atLast) << "beyond the last pane scrolls to the last";
+
+    Port().setViewPosition (atLast, 40);
+    ScoreView().ScrollToBar (0);
+    EXPECT_EQ (Port().getViewPosition(), juce::Point<int> (0, 40)) << "bar 0 gives x 0 and keeps y";
+
+    const int bar = s->GetFirstBarOfPage (1) + 1;
+    ScoreView().ScrollToBar (bar);
+    EXPECT_EQ (Port().getViewPositionX(), ScoreView().GetPagePane (1)->getX() + s->GetBar (bar)->GetLeft() - 10);
+
+    // stacked, so that both coordinates can reach 10 pixels before the corner
+    s->m_viewType = 1;
+    View().SetZoom (-1);
+    ScoreView().ScrollToPageCorner (2);
+    const auto corner = ScoreView().GetPagePane (2)->getPosition();
+    EXPECT_EQ (Port().getViewPosition(), juce::Point<int> (0, corner.y - 10)) << "x 0: the view starts at the pages";
+}
+
+TEST_F (ScoreViewTest, ScrollToPositionBringsTheStaffIntoView)
+{
+    CScore* s = OpenLong();
+    const int bar = s->GetFirstBarOfPage (2) + 2;
+    ScoreView().ScrollToPosition (3, bar, 0, -1);
+    CPagePane* pane = ScoreView().GetPagePane (2);
+    const TRect r = s->GetTrkBar (3, bar)->GetPartRect (0);
+    const juce::Rectangle<int> target (r.x + pane->getX(), r.y + pane->getY(), r.w, r.h);
+    EXPECT_TRUE (Port().getViewArea().contains (target)) << Port().getViewArea().toString() << " " << target.toString();
+    EXPECT_EQ (s->GetCursor().m_pPagePane, pane);
+
+    // already visible: the view stays
+    const auto at = Port().getViewPosition();
+    ScoreView().ScrollToPosition (3, bar, 0, -1);
+    EXPECT_EQ (Port().getViewPosition(), at);
+}
+
+TEST_F (ScoreViewTest, MagnifyZoomsWithinItsRangeOnly)
+{
+    CScore* s = OpenLong();
+    CPagePane& pane = *ScoreView().GetPagePane (0);
+    const auto e = EventAt (pane, { 200, 200 });
+    ASSERT_EQ (s->GetZoom(), 100);
+    ScoreView().OnMagnify (e, 0.24f);
+    EXPECT_EQ (s->GetZoom(), 100) << "24 % is ignored, not clamped";
+    ScoreView().OnMagnify (e, 8.01f);
+    EXPECT_EQ (s->GetZoom(), 100) << "801 % is ignored";
+    ScoreView().OnMagnify (e, 0.25f);
+    EXPECT_EQ (s->GetZoom(), 25);
+    ScoreView().OnMagnify (e, 4.0f);
+    EXPECT_EQ (s->GetZoom(), 100);
+    EXPECT_EQ (View().GetZoom(), 100);
+    EXPECT_EQ (ScoreView().GetPagePane (0)->getWidth(), s->GetScreenPageWidth() + 2) << "the pages are laid out again";
+
+    // Ctrl + wheel on a page: 10 % a notch; a wheel without Ctrl does not zoom
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.5f;
+    pane.mouseWheelMove (EventAt (pane, { 200, 200 }, juce::ModifierKeys::ctrlModifier), wheel);
+    EXPECT_EQ (s->GetZoom(), 110);
+    wheel.deltaY = -0.5f;
+    pane.mouseWheelMove (EventAt (pane, { 200, 200 }, juce::ModifierKeys::ctrlModifier), wheel);
+    EXPECT_EQ (s->GetZoom(), 99);
+    pane.mouseWheelMove (EventAt (pane, { 200, 200 }), wheel);
+    EXPECT_EQ (s->GetZoom(), 99);
+}
+
+TEST_F (ScoreViewTest, PanMovesAlongTheLargerDelta)
+{
+    OpenLong();
+    struct Case
+    {
+        float dx, dy;
+        juce::Point<int> moved;
+    };
+    for (const Case& c : { Case { 30.0f, 30.0f, { 0, -30 } }, Case { -30.0f, 30.0f, { 0, -30 } },
+                           Case { 40.0f, -20.0f, { -40, 0 } }, Case { 10.0f, -25.5f, { 0, 25 } } })
+    {
+        SCOPED_TRACE (juce::String (c.dx) + " " + juce::String (c.dy));
+        Port().setViewPosition (300, 200);
+        const auto before = Port().getViewPosition();
+        ScoreView().OnPan (c.dx, c.dy);
+        EXPECT_EQ (Port().getViewPosition() - before, c.moved);
+    }
+}
+
+TEST_F (ScoreViewTest, HandDragScrollsByTheWheel)
+{
+    OpenLong();
+    auto& port = *gScoreViewPort;
+    port.setViewPosition (400, 300);
+    port.SetDragOrigin ({ 100, 100 });
+    // 225 pixels of hand movement are one wheel unit: 14 single steps (16 pixels) against it
+    port.DragScroll (EventAt (port, { 100, 325 }));
+    EXPECT_EQ (port.getViewPosition(), juce::Point<int> (400, 300 - 14 * 16));
+    const auto at = port.getViewPosition();
+    port.DragScroll (EventAt (port, { 100, 325 }));
+    EXPECT_EQ (port.getViewPosition(), at) << "a step that did not move does nothing";
+}
+
+TEST_F (ScoreViewTest, PanePaintsPaperPageAndShadow)
+{
+    CScore* s = OpenLong();
+    s->m_background = 0; // plain white paper
+    CPagePane& pane = *ScoreView().GetPagePane (0);
+    const juce::Image shot = pane.createComponentSnapshot (pane.getLocalBounds());
+    EXPECT_TRUE (pane.IsPainted());
+    const int w = pane.getWidth(), h = pane.getHeight();
+
+    // the inner shadow line is opaque, the outer one half transparent
+    EXPECT_EQ (shot.getPixelAt (w - 2, h / 2).getARGB(), 0xff555555u);
+    EXPECT_EQ (shot.getPixelAt (w / 2, h - 2).getARGB(), 0xff555555u);
+    const auto outer = shot.getPixelAt (w - 1, h / 2);
+    EXPECT_NEAR (outer.getAlpha(), 127, 2);
+    EXPECT_NEAR (outer.getRed(), 0x55, 2);
+
+    // inside, the page as the page drawing draws it
+    const juce::Image page = DrawScorePage (*s, 0);
+    ASSERT_EQ (page.getWidth(), w - 2);
+    int differing = 0;
+    for (int y = 0; y < h - 2; ++y)
+        for (int x = 0; x < w - 2; ++x)
+        {
+            const auto a = shot.getPixelAt (x, y), b = page.getPixelAt (x, y);
+            differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                 + std::abs (a.getBlue() - b.getBlue()) > 48
+                             ? 1
+                             : 0;
+        }
+    EXPECT_LT (differing, (w - 2) * (h - 2) / 1000);
+    const juce::File out (KESTRUNE_TEST_OUTPUT_DIR);
+    out.createDirectory();
+    CImageArtist::SavePng (shot, out.getChildFile ("page-pane.png"));
+}
+
+TEST_F (ScoreViewTest, RubberBandShowsOnItsOwnPageOnly)
+{
+    CScore* s = OpenLong();
+    s->m_background = 0;
+    CPagePane& first = *ScoreView().GetPagePane (0);
+    CPagePane& second = *ScoreView().GetPagePane (1);
+    const juce::Point<int> inside (30, 25), edge (20, 25); // margins: no ink there
+    gDragRect = { 20, 20, 60, 40 };
+    gDragRectPage = 0;
+    auto shot = first.createComponentSnapshot (first.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (edge.x, edge.y).getARGB(), 0xffff0000u) << "a 1-pixel red outline";
+    const auto fill = shot.getPixelAt (inside.x, inside.y);
+    EXPECT_EQ (fill.getRed(), 255);
+    EXPECT_NEAR (fill.getGreen(), 178, 2) << "red at 0.3 over the paper";
+    shot = second.createComponentSnapshot (second.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (inside.x, inside.y).getARGB(), 0xffffffffu) << "another page's band is not drawn";
+
+    gDragRect = { 20, 20, 0, 40 };
+    shot = first.createComponentSnapshot (first.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (edge.x, edge.y).getARGB(), 0xffffffffu) << "a band without width is not drawn";
+}
+
+TEST_F (ScoreViewTest, InchRulerHasSixteenStepsOfFourLengths)
+{
+    CScore* s = OpenLong();
+    s->m_bShowRulers = true;
+    View().resized();
+    CRuler& ruler = View().GetHRuler();
+    ASSERT_EQ (ruler.getHeight(), 16);
+    const juce::Image img = ruler.createComponentSnapshot (ruler.getLocalBounds());
+    const int t = ruler.getHeight();
+    const int origin = ruler.getLocalPoint (ScoreView().GetPagePane (0), juce::Point<int>()).x;
+    ASSERT_GE (origin, t);
+
+    const auto dark = [&img] (int x, int y) { return img.getPixelAt (x, y).getBrightness() < 0.45f; };
+    // the major line spans the ruler
+    for (int y = 0; y < t - 1; ++y)
+        ASSERT_TRUE (dark (origin, y)) << y;
+    // ticks of the first inch (no label there), read from the edge next to the page
+    std::vector<int> lengths;
+    int nextMajor = -1;
+    for (int x = origin + 1; x < img.getWidth() && nextMajor < 0; ++x)
+    {
+        int len = 0;
+        while (len < t - 1 && dark (x, t - 2 - len))
+            ++len;
+        if (len == t - 1)
+            nextMajor = x;
+        else if (len > 0)
+            lengths.push_back (len + 1); // the border line covers the tick's last pixel
+    }
+    EXPECT_EQ (lengths, std::vector<int> ({ 4, 6, 4, 8, 4, 6, 4, 10, 4, 6, 4, 8, 4, 6, 4 }));
+    const float inch = s->PageToScreen (s->ToLayoutUnitsF (1200.0f));
+    EXPECT_NEAR (nextMajor - origin, inch, 1.0f);
+
+    EXPECT_EQ (CRuler::MarkLength (4, true), 8);
+    EXPECT_EQ (CRuler::MarkLength (6, true), 6);
+}
+
+TEST_F (ScoreViewTest, RulerMarkFollowsAndHides)
+{
+    OpenLong();
+    CRuler& ruler = View().GetHRuler();
+    ruler.setSize (300, 16);
+    ruler.SetMark (100);
+    auto img = ruler.createComponentSnapshot (ruler.getLocalBounds());
+    EXPECT_LT (img.getPixelAt (100 + 16 + 3, 2).getBrightness(), 0.45f);
+    ruler.SetMark (-1);
+    img = ruler.createComponentSnapshot (ruler.getLocalBounds());
+    EXPECT_GT (img.getPixelAt (100 + 16 + 3, 2).getBrightness(), 0.6f);
+}
+
+TEST (MainLookAndFeel, TooltipSize)
+{
+    const juce::Font font (13.0f);
+    struct Case
+    {
+        const char* text;
+        const char* widest;
+        int height;
+    };
+    for (const Case& c : { Case { "One line", "One line", 18 }, Case { "Two\nlines here", "lines here", 30 },
+                           Case { "Three\nshort\nlines, the last longest", "lines, the last longest", 30 } })
+    {
+        SCOPED_TRACE (c.text);
+        const auto size = CMainLookAndFeel::GetTooltipSize (c.text);
+        EXPECT_EQ (size.y, c.height);
+        EXPECT_EQ (size.x, font.getStringWidth (c.widest) + 10);
+    }
+}
