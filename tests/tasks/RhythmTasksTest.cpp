@@ -371,3 +371,65 @@ TEST_F (RhythmTest, EditTupletCopiesTheStyleToEveryTuplet)
     score->Undo();
     EXPECT_TRUE (Items<CTuplet> (1, TUPLET_OBJ)[0]->Has (CTuplet::kHasBracket));
 }
+
+TEST_F (RhythmTest, TremoloBeamsTwoNotesAndMarksALoneOne)
+{
+    Eighths (0, { 0, 240 });
+    SelectAllNotes (0);
+    Run (9569, "Beam");
+    const auto beams = Items<CBeam> (0, BEAM_OBJ);
+    ASSERT_EQ (beams.size(), 1u);
+    EXPECT_TRUE (beams[0]->Has (CBeam::kIsTremolo));
+    // a single note takes a tremolo mark instead of a beam
+    Select (NoteIn (0, 1, 0, -6, 60), 0, 1);
+    Run (9570, "Beam");
+    EXPECT_TRUE (Items (1, BEAM_OBJ).empty());
+    ASSERT_EQ (Notes (1)[0]->GetNumMarks(), 1);
+    EXPECT_EQ (Notes (1)[0]->GetMark (0)->type, 31 + 3);
+}
+
+
+TEST_F (RhythmTest, PlayedNotesBecomeTupletNotesOnTheUnitGrid)
+{
+    for (int clock : { 0, 250, 470 })
+    {
+        auto* raw = static_cast<CRawNote*> (Bar (0)->CreateItem (RAWNOTE_OBJ, clock));
+        raw->IBarItem (0, clock, clock * 1024 / 1920);
+        std::memset (raw->Bytes() + kBarItemHeaderSize, 0, (size_t) (raw->GetLength() - kBarItemHeaderSize));
+        raw->SetNoteIndex (4);
+        raw->m_numParts = 1;
+        raw->GetHead (0)->pitch = 60;
+        raw->GetHead (0)->sPos = -6;
+        raw->GetHead (0)->clocks = 200;
+        Select (raw, 0, 0);
+    }
+    Run (9593, "Add Triplet");
+    EXPECT_EQ (Items (0, RAWNOTE_OBJ).size(), 0u);
+    const auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 3u);
+    for (CNote* n : notes)
+    {
+        EXPECT_EQ (n->GetNoteIndex(), 4);
+        EXPECT_EQ (n->m_tupletTop, 3);
+    }
+    EXPECT_EQ (notes[1]->GetClock(), 160);
+    EXPECT_EQ (Items (0, TUPLET_OBJ).size(), 1u);
+}
+
+TEST_F (RhythmTest, TripletOfChordsKeepsEveryHead)
+{
+    for (int clock : { 0, 240, 480 })
+        ChordIn (0, 0, clock, { { -6, 60 }, { -2, 67 } }, 4);
+    SelectAllNotes (0);
+    Run (9593, "Add Triplet");
+    const auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 3u);
+    const int clocks[] = { 0, 160, 320 };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (notes[i]->GetNumParts(), 2);
+        EXPECT_EQ (notes[i]->GetClock(), clocks[i]);
+        EXPECT_TRUE (notes[i]->HasTuplet());
+    }
+    EXPECT_EQ (Items (0, TUPLET_OBJ).size(), 1u);
+}
