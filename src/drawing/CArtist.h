@@ -194,6 +194,9 @@ private:
 
 extern CArtist* gArtist;           // the current artist; the screen artist unless printing
 extern CArtist gScreenArtist;
+// A context on a one-pixel image: outside painting, hit tests, edits and drags point gArtist at
+// it so that text and glyph widths can be measured. Message thread.
+juce::Graphics* GetMeasureGraphics();
 constexpr int kPaletteSize = 256;  // slots 144-255 stay transparent black
 constexpr int kPaletteColours = 144;
 extern juce::Colour gPalette[kPaletteSize];

@@ -39,7 +39,7 @@ public:
     void SetVOffset (int v) override { m_vOffset = (int16_t) v; }
     bool IsBarAttached() const override { return m_pageNumber == -1; }
     bool IsPageAttached() const override { return m_pageNumber != -1; }
-    bool IsOnPage (int page) const { return m_pageNumber == page; }
+    bool IsOnPage (int page) const override { return m_pageNumber == page; }
     int GetPageNumber() const override { return m_pageNumber; }
     void SetPageNumber (int v) override { m_pageNumber = (int16_t) v; }
     void WriteXML (juce::XmlElement& e) const override;

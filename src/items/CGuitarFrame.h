@@ -90,7 +90,7 @@ public:
     bool IsEditable() const override { return true; }
     bool IsBarAttached() const override { return pageNumber == -1; }
     bool IsOnPage() const override { return pageNumber != -1; }
-    bool IsOnPage (int page) const { return pageNumber == page; }
+    bool IsOnPage (int page) const override { return pageNumber == page; }
     bool IsPageAttached() const override { return pageNumber != -1; }
     int GetPageNumber() const override { return pageNumber; }
     void SetPageNumber (int p) override { pageNumber = (int16_t) p; }

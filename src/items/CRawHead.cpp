@@ -5,8 +5,11 @@
 #include "score/ScoreGlobals.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
+#include "tasks/CDragNoteTask.h"
 #include <cstring>
 #include <algorithm>
+
+CDragTask* CRawHead::MakeDragTask (int) { return new CDragNoteTask(); }
 
 // ---- values
 double CRawHead::GetDuration() const

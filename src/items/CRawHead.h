@@ -41,6 +41,9 @@ public:
     // from the current track's articulation table.
     void UpdateChannel() override;
 
+    // A press on a head or a rest drags the note (CDragNoteTask).
+    CDragTask* MakeDragTask (int hitKind) override;
+
     // ---- rhythmic item operations
     virtual void CycleDots();
     // Adds a copy of the mark at the end of the list, or removes a mark of the same type

@@ -181,7 +181,7 @@ public:
     explicit CPageText (TNoInit t) : CText (t) {}
 
     // Page index i >= 0 by location; for a negative i, whether pageNumber is i.
-    bool IsOnPage (int pageIndex) const;
+    bool IsOnPage (int pageIndex) const override;
     bool IsBarAttached() const override { return false; }
     bool IsPageAttached() const override { return true; }
 };

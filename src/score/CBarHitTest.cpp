@@ -6,6 +6,12 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TScoreCursor.h"
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/TEngraverSettings.h"
+#include "items/CKeySig.h"
+#include "score/CBarItem.h"
 
 namespace
 {
@@ -119,4 +125,161 @@ void CBar::DragBarlineBy (int d, bool bControl)
         }
     }
     line->Justify();
+}
+
+namespace
+{
+// The live item of a track bar under pt by the measure's rules of what counts; null none.
+CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisible, int width)
+{
+    CScore* score = bar.m_pScore;
+    const TPoint p { pt[0], pt[1] };
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->IsPartAlter())
+            continue;
+        if (bi->IsHidden() && ! showInvisible && ! bi->IsSelected())
+            continue;
+        if (! score->IsActiveVoice (bi->GetVoice()) && (bi->IsNoteOrRest() || bi->IsRawNote()))
+            continue;
+        if (bi->IsNoteOrRest() || bi->IsRawNote())
+        {
+            if (! bi->IsRawNote() && std::abs (bar.SlotToX (bi->GetSlot()) - pt[0]) > width)
+                continue;
+        }
+        else if (bi->IsKeySig() && static_cast<CKeySig*> (bi)->DontShow())
+            continue;
+        if (it->PtInItem (p))
+            return it;
+    }
+    return nullptr;
+}
+} // namespace
+
+CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
+{
+    CScore* score = m_pScore;
+    CLine* line = m_pLine;
+    gHitInfo.kind = -1;
+    gHitInfo.item = nullptr;
+    gHitInfo.bar = this;
+    if (score == nullptr || line == nullptr || IsHidden())
+        return nullptr;
+    SetCurrent();
+    gStaff = line->GetStaff (0);
+    const int width = GetScreenWidth();
+    const bool showInvisible = score->m_bShowInvisibles && gFlags[kFlagPrinting] == 0;
+    CScoreItem* found = nullptr;
+    CTrkBar* foundTb = nullptr;
+    int foundTrack = -1;
+    if (gInsertController == -1)
+        for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
+        {
+            if (! StaffShown (score, line, t))
+                continue;
+            CTrkBar* tb = score->GetTrkBar (t, m_number);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            gStaff = line->GetStaff (t);
+            found = FindInTrkBar (*this, tb, pt, showInvisible, width);
+            if (found != nullptr)
+            {
+                foundTb = tb;
+                foundTrack = t;
+            }
+        }
+    if (found == nullptr)
+    {
+        // Tempo marks, expressions and endings kept with the measure.
+        const TPoint p { pt[0], pt[1] };
+        for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
+            if ((it->IsTempo() || it->IsExpression() || it->IsEnding()) && it->PtInItem (p))
+            {
+                found = it;
+                foundTrack = std::max (0, line->GetFirstVisibleStaff());
+                foundTb = score->GetTrkBar (foundTrack, m_number);
+                break;
+            }
+    }
+    if (found == nullptr)
+        return nullptr;
+    gHitInfo.item = found;
+    gHitInfo.trkBar = foundTb;
+    gHitInfo.bar = this;
+    if (gHitInfo.kind < 0)
+        gHitInfo.kind = 0;
+    if (hit != nullptr)
+    {
+        hit->m_track = foundTrack;
+        hit->m_pTrack = score->GetTrack (foundTrack);
+        hit->m_pStaff = line->GetStaff (foundTrack);
+        hit->m_bar = m_number;
+        hit->m_pBar = this;
+        hit->m_pTrkBar = foundTb;
+        hit->m_pLine = line;
+        hit->m_line = line->m_number;
+        hit->m_pItem = found;
+    }
+    return found;
+}
+
+bool CBar::HitTestStartClef (const int* pt, CStaff* staff)
+{
+    if (staff == nullptr || (staff->m_flags & CStaff::kShowClef) == 0 || m_pLine == nullptr)
+        return false;
+    const TRect r = staff->GetRect();
+    const float space = staff->GetSpaceSize (0);
+    const int x0 = r.x + staff->UnitsToScreen (gEngraver.barToClef, 0)
+                   + 2 * (m_pLine->GetScreenMaxSpacing() - (int) space);
+    return pt[0] >= x0 && (float) pt[0] < (float) x0 + 2.5f * space && pt[1] >= r.y && pt[1] < r.y + r.h;
+}
+
+bool CBar::HitTestStartKey (const int* pt, CStaff* staff)
+{
+    if (staff == nullptr || m_pLine == nullptr || m_number != m_pLine->m_firstBar)
+        return false;
+    const TRect r = staff->GetRect();
+    if (pt[0] < r.x || pt[0] >= r.x + r.w || pt[1] < r.y || pt[1] >= r.y + r.h)
+        return false;
+    const int g = m_pLine->GetScreenMaxSpacing();
+    int x0 = m_pLine->GetKeyX();
+    if (m_pLine->m_meterWidth > 0)
+    {
+        if (m_pLine->m_keyWidth == 0)
+            x0 -= g;
+    }
+    else
+        x0 -= 2 * g;
+    return pt[0] >= x0 && pt[0] < x0 + g * std::max (m_pLine->m_maxKeyAccidentals, 1);
+}
+
+bool CBar::HitTestMeter (const int* pt, CStaff* staff)
+{
+    if (staff == nullptr || m_pLine == nullptr)
+        return false;
+    int x0 = 0, w = 0;
+    if (m_number == m_pLine->m_firstBar && (staff->m_flags & CStaff::kShowMeter) != 0)
+    {
+        x0 = m_pLine->GetMeterX();
+        w = staff->UnitsToScreen (GetMeterWidth(), 0);
+    }
+    else if ((m_flags & kShowMeter) != 0)
+    {
+        x0 = GetMeterX();
+        w = staff->UnitsToScreen (100, 0);
+    }
+    else
+        return false;
+    for (int i = 0; i < staff->GetNumStaves(); ++i)
+    {
+        const int top = staff->GetTopLineY (i), bottom = staff->GetBottomLineY (i);
+        if (pt[0] >= x0 && pt[0] < x0 + w && pt[1] >= top && pt[1] <= bottom)
+        {
+            gHitInfo.rect = { x0, top, w, bottom - top };
+            return true;
+        }
+    }
+    return false;
 }

@@ -63,6 +63,14 @@ public:
     void JoinBrackets (int staff, bool movedUp);
     // After a staff was inserted at index staff.
     void JoinAdjacentBracket (int staff, bool bBelow);
+    // ---- hit tests of the name column (CLineBrackets.cpp); view pixels
+    // The staff whose bracket or brace lies under pt, with the bracket's level 0-3 and the
+    // first staff below pt's height; -1 when none.
+    int HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const;
+    // The track of a large time signature drawn between the staves under pt; -1 none.
+    int HitTestLargeMeter (TPoint pt) const;
+    // The index of the score's group name drawn under pt; -1 none.
+    int HitTestGroupName (TPoint pt) const;
     // Name column width from brackets and track names; then places the system.
     void CalcNameWidth();
 
@@ -75,6 +83,10 @@ public:
     void UpdateGeometry();
     int GetNextCourtesyWidth() const;
     int XToBarNumber (const int* pt) const;
+    // Fills the record's measure (the first shown measure whose right edge lies right of
+    // pt x, else the last shown one), its track bar and staff of rec's track, slot (0-1023),
+    // clock, beat and horizontal offset. Nothing without measures.
+    void XToPosition (const int* pt, struct TScoreCursor* rec) const;
     // View pixels.
     int GetLeft() const;
     int GetRight() const;

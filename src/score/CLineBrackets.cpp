@@ -6,6 +6,7 @@
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
+#include "drawing/CArtist.h"
 
 namespace
 {
@@ -250,4 +251,85 @@ void CLine::CalcNameWidth()
     m_nameColumn = total;
     if (m_pScore != nullptr && ! m_pScore->IsScrollMode())
         UpdateGeometry();
+}
+
+int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
+{
+    if (m_pScore == nullptr)
+        return -1;
+    CScore* score = m_pScore;
+    auto P = [score] (int v) { return (int) score->PageToScreen ((float) v); };
+    for (int i = 0; i < m_numStaves; ++i)
+    {
+        CStaff* st = GetStaff (i);
+        if (st == nullptr || ! IsStaffVisible (i))
+            continue;
+        for (int k = 0; k < 4; ++k)
+        {
+            const TBracket& b = st->m_brackets[k];
+            if (! IsBracketGroup (b))
+                continue;
+            int width = b.width, hOffset = b.hOffset;
+            if (width == 0)
+                TypeDefaults (b.type, &width, &hOffset);
+            CStaff* last = GetStaff (std::min (m_numStaves - 1, i + b.staffSpan));
+            const int x0 = st->GetLeft() + P (hOffset);
+            const int top = st->GetTopLineY (-1) - P (b.topVOffset);
+            const int bottom = (last != nullptr ? last->GetBottomLineY (-1) : st->GetBottomLineY (-1)) + P (b.botVOffset);
+            if (pt.x >= x0 && pt.x < x0 + std::max (1, P (width)) && pt.y >= top && pt.y <= bottom)
+            {
+                *pLevel = k;
+                int below = i;
+                while (below < m_numStaves - 1 && GetStaff (below)->GetTopLineY (-1) < pt.y)
+                    ++below;
+                *pBelow = below;
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+int CLine::HitTestLargeMeter (TPoint pt) const
+{
+    // Time signatures between the staves are not drawn by this program: nothing to hit.
+    (void) pt;
+    return -1;
+}
+
+int CLine::HitTestGroupName (TPoint pt) const
+{
+    if (gActiveScore == nullptr || m_pScore == nullptr || ! m_pScore->m_bShowGroupNames
+        || (m_number != 0 && ! m_pScore->m_bShowGroupAbbr) || gArtist == nullptr)
+        return -1;
+    std::vector<TGroupName> groups;
+    gActiveScore->GetGroupNames (&groups);
+    CScore* score = m_pScore;
+    CPage* page = score->GetPage (m_pageNumber);
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    gArtist->PushFont();
+    TFontInfo font {};
+    score->GetTrackNameFont (&font);
+    font.size = (int16_t) score->ScaleToScreen (font.size);
+    gArtist->SetFontInfo (font);
+    const int x = (page != nullptr ? page->PageXToScreen (m_xPos) : m_xPos) - P (m_nameOffset);
+    int found = -1;
+    for (int gi = 0; gi < (int) groups.size() && found < 0; ++gi)
+    {
+        const TGroupName& g = groups[(size_t) gi];
+        const int first = std::max (0, g.topTrack), last = std::min<int> (g.bottomTrack, m_numStaves - 1);
+        if (first > last)
+            continue;
+        const bool firstSystem = m_number == 0;
+        const juce::String text = firstSystem || g.abbr.isEmpty() ? g.name : g.abbr;
+        const int w = gArtist->GetStrWidth (text);
+        const int dx = firstSystem ? g.nameHOffset : g.abbrHOffset, dy = firstSystem ? g.nameVOffset : g.abbrVOffset;
+        const int top = GetStaff (first)->GetTopLineY (-1), bottom = GetStaff (last)->GetBottomLineY (-1);
+        const int cy = top + (bottom - top) / 2 + P (dy);
+        const int left = score->m_bRightJustifyTrackNames ? x + P (dx) - w : x + P (dx) - w / 2;
+        if (pt.x >= left && pt.x < left + w && pt.y >= cy - font.size && pt.y < cy + font.size)
+            found = gi;
+    }
+    gArtist->PopFont();
+    return found;
 }

@@ -8,6 +8,8 @@
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TScoreCursor.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -206,6 +208,33 @@ int CLine::XToBarNumber (const int* pt) const
             return m_firstBar + i;
     }
     return m_firstBar + m_numBars - 1;
+}
+
+void CLine::XToPosition (const int* pt, TScoreCursor* rec) const
+{
+    if (m_pScore == nullptr || m_numBars <= 0)
+        return;
+    CBar* found = nullptr;
+    for (int i = 0; i < m_numBars; ++i)
+    {
+        CBar* b = m_pScore->GetBar (m_firstBar + i);
+        if (b == nullptr || b->IsHidden())
+            continue;
+        found = b;
+        if (b->GetRight() > pt[0])
+            break;
+    }
+    if (found == nullptr)
+        return;
+    rec->m_pBar = found;
+    rec->m_bar = found->m_number;
+    rec->m_pTrkBar = m_pScore->GetTrkBar (rec->m_track, found->m_number);
+    rec->m_pStaff = GetStaff (rec->m_track);
+    rec->m_slot = std::clamp (found->XToSlot (pt[0], false), 0, 1023);
+    rec->m_clock = rec->m_pTrkBar != nullptr ? (double) rec->m_pTrkBar->SlotToClock (rec->m_itemSV, rec->m_slot, true) : 0.0;
+    const int beat = found->GetBeatClocks();
+    rec->m_beat = beat > 0 ? (int) (rec->m_clock / beat) : 0;
+    rec->m_hOffset = found->XToHOffset (pt[0], rec->m_slot, nullptr);
 }
 
 int CLine::GetLeft() const { return ScreenX (*this, m_xPos); }

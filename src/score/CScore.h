@@ -132,6 +132,25 @@ public:
     CScoreTask* GetUndoEntry (int i) const { return i >= 0 && i < (int) m_undoList.size() ? m_undoList[(size_t) i] : nullptr; }
     int64_t GetUndoPos() const { return m_undoPos; }
 
+    // ---- page hit tests (CScoreHitTest.cpp); points in page-pane pixels
+    // Fills hit for a point of page hit->m_page (set by the caller): page, the nearest shown
+    // staff (system, track, staff row; an ossia row when the point lies in one), measure,
+    // slot, clock, offsets and their records. Nothing on an empty score. Keeps gHitInfo.
+    void FindStaffAt (TPoint pt, TScoreCursor* hit);
+    // Each returns a hit code and leaves the kind and part in gHitInfo; hit comes filled by
+    // FindStaffAt. 0 nothing; 1 a page item (its status-255 stray end record is removed on
+    // the way), 9 a title text, 10 a header or footer, 11 the instrument name.
+    int HitTestPageItems (TPoint pt, TScoreCursor* hit);
+    // 2: a measure's own part in hit's system or its neighbours on the same page, among the
+    // measures whose left edge lies inside `visible`.
+    int HitTestBars (TPoint pt, TScoreCursor* hit, const TRect& visible);
+    // 4: a shown row baseline left of the staves (the row's label goes to GetHitTooltip).
+    int HitTestBaselines (TPoint pt, TScoreCursor* hit);
+    // 3 bracket, 5 track label, 6 group name, 7 staff end, 8 ossia edge, 12 large meter,
+    // 13 start key, 14 clef, 15 meter (13-15 only in the main score), 16 the staff label.
+    int HitTestStaffParts (TPoint pt, TScoreCursor* hit);
+    const juce::String& GetHitTooltip() const { return m_hitTooltip; }
+
     // ---- view scale (page units to view pixels)
     int GetZoom() const { return m_bScrollMode ? m_scrollZoomPct : m_zoomPct; }
     float PageToScreen (float v) const;
@@ -310,6 +329,7 @@ public:
     std::vector<TGroupName> m_groupNames;
     std::unique_ptr<juce::XmlElement> m_pToolPanelXml;
     int32_t m_viewX = 0, m_viewY = 0;
+    juce::String m_hitTooltip; // label of the last baseline hit
 
     // ==== the document: fonts and title texts (CScoreFonts.cpp), page geometry
     // (CScorePage.cpp), files (CScoreFile.cpp), XML (CScoreXml.cpp,

@@ -1,4 +1,5 @@
 #include "score/CScoreItem.h"
+#include "tasks/CDragTask.h"
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
 #include "formats/CChunkFile.h"
@@ -326,3 +327,5 @@ void CScoreItem::SetDrawColor (bool selected, int voice)
 }
 
 void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }
+
+CDragTask* CScoreItem::MakeDragTask (int hitKind) { return new CDragTask(); }

@@ -6,7 +6,9 @@
 #include "score/TItemSV.h"
 
 class CChunkFile;
+class CDragTask;
 class CScore;
+struct TDragInfo;
 struct TEnclosure;
 
 #pragma pack(push, 2)
@@ -132,6 +134,15 @@ public:
     virtual bool IsTieType() const { return false; }
     virtual bool IsBendType() const { return false; }
     virtual bool IsOnPage() const { return false; }
+    // ---- dragging on a page: the drag task hands each step to the item
+    virtual void BeginDrag (TDragInfo& drag) {}
+    virtual void DragBy (TDragInfo& drag) {}
+    virtual void EndDrag (TDragInfo& drag) {}
+    // A new drag task for a press on the item (hitKind: gHitInfo's kind); null when the item
+    // is not dragged. By default a plain CDragTask, which hands the drag to DragBy.
+    virtual CDragTask* MakeDragTask (int hitKind);
+    // A page-anchored item placed on that page (page index from 0).
+    virtual bool IsOnPage (int page) const { return false; }
     virtual bool IsPageAttached() const { return false; }
     virtual int GetPageNumber() const { return 0; }
     virtual void SetPageNumber (int) {}

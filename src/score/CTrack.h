@@ -123,6 +123,13 @@ public:
     void SetLabelHOffset (bool bName, int v) { (bName ? m_nameHOffset : m_abbrHOffset) = v; }
     void SetLabelVOffset (bool bName, int v) { (bName ? m_nameVOffset : m_abbrVOffset) = v; }
     // Main lines before the first "[", bracketed lines up to the next "]"; lines split at backslashes.
+    // The label's rectangle in that system (view pixels); empty when no label is shown there.
+    TRect GetLabelRect (CLine* line);
+    // The point lies in the label of the current system (gLine).
+    bool PtInItem (TPoint pt) override;
+    // Moves the label of the current system (name offsets in the first system, abbreviation
+    // offsets in the others) by the drag's page units; Option moves every track's alike.
+    void DragBy (TDragInfo& drag) override;
     static void SplitLabel (const juce::String& text, juce::StringArray& main, juce::StringArray& bracketed);
     void DrawLabel (int x, int y, int bracketX, int kind, int height);
     void DrawLabelText (int x, int y, const juce::String& text, int height);

@@ -5,6 +5,11 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
+#include "app/Flags.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/TDragInfo.h"
 
 namespace
 {
@@ -125,4 +130,100 @@ void CTrack::DrawLabelText (int x, int y, const juce::String& text, int height)
     else
         DrawBracketed (bracketed, lh, fm.leading, fm.ascent, font, lowered, x0, y0, height);
     gArtist->PopFont();
+}
+
+TRect CTrack::GetLabelRect (CLine* line)
+{
+    if (line == nullptr || m_pScore == nullptr || gArtist == nullptr)
+        return { 0, 0, 0, 0 };
+    CScore* score = m_pScore;
+    CStaff* staff = line->GetStaff (m_number);
+    if (staff == nullptr)
+        return { 0, 0, 0, 0 };
+    int kind = 0;
+    juce::String text;
+    bool grouped = false;
+    if (score->m_bShowGroupNames && gActiveScore != nullptr)
+    {
+        std::vector<TGroupName> groups;
+        gActiveScore->GetGroupNames (&groups);
+        for (const auto& g : groups)
+            grouped = grouped || (m_number >= g.topTrack && m_number <= g.bottomTrack && g.name.isNotEmpty());
+    }
+    if (grouped)
+    {
+        kind = 2;
+        text = GetShortName (true);
+    }
+    else if (line->m_number != 0)
+    {
+        kind = 1;
+        if ((m_flags & kShowAbbr) != 0)
+            text = GetAbbr (false);
+    }
+    else if ((m_flags & kShowName) != 0)
+        text = GetName (false);
+    if (text.isEmpty())
+        return { 0, 0, 0, 0 };
+    gArtist->PushFont();
+    const int lh = SelectLabelFont (*this);
+    juce::StringArray main, bracketed;
+    SplitLabel (text, main, bracketed);
+    int a = 0, b = 0;
+    bool accidental = false;
+    for (const auto& l : main)
+    {
+        a = std::max (a, gArtist->GetStrWidth (l));
+        accidental = accidental || gArtist->ChordTextHasAccidental (l);
+    }
+    if (accidental)
+        a -= gArtist->GetStrWidth (juce::String ("n")) / 2;
+    for (const auto& l : bracketed)
+        b = std::max (b, gArtist->GetStrWidth (l + " "));
+    gArtist->PopFont();
+    const int w = a + b, h = main.size() * lh;
+    const bool name = kind != 1;
+    CPage* page = score->GetPage (line->m_pageNumber);
+    auto P = [page, score] (int v) { return page != nullptr ? page->PageToPixels16 (v) : (int) score->PageToScreen ((float) v); };
+    const int dx = P (GetLabelHOffset (name)), dy = P (name ? m_nameVOffset : m_abbrVOffset);
+    int x, y;
+    if ((m_flags & kShowPartName) != 0)
+    {
+        x = dx + score->GetScreenLeftMargin();
+        y = dy + score->GetScreenTopMargin() + lh;
+    }
+    else
+    {
+        const int c = (page != nullptr ? page->PageXToScreen (line->m_xPos) : line->m_xPos) - P (line->m_nameOffset);
+        x = dx + (kind == 2 || score->m_bRightJustifyTrackNames ? c - w : c - w / 2);
+        y = dy + staff->GetStaffY (0) - h / 2;
+        if (GetNumStaves() > 1)
+            y += (staff->GetStaffY (1) - staff->GetStaffY (0)) / 2;
+        y -= (main.size() - 1) * lh / 2;
+    }
+    return { x, y, w, h };
+}
+
+bool CTrack::PtInItem (TPoint pt)
+{
+    const TRect r = GetLabelRect (gLine);
+    return r.w > 0 && pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
+}
+
+void CTrack::DragBy (TDragInfo& drag)
+{
+    if (m_pScore == nullptr)
+        return;
+    if (CScoreTask* task = m_pScore->GetCurrentTask(); task != nullptr && gLine != nullptr)
+        task->AddLineNumRect (gLine->m_number);
+    const bool name = gLine == nullptr || gLine->m_number == 0;
+    auto move = [&] (CTrack& t) {
+        t.SetLabelHOffset (name, t.GetLabelHOffset (name) + drag.dx);
+        t.SetLabelVOffset (name, (name ? t.m_nameVOffset : t.m_abbrVOffset) + drag.dy);
+    };
+    move (*this);
+    if (gFlags[kFlagOption] != 0)
+        for (int i = 0; i < m_pScore->GetNumTracks(); ++i)
+            if (CTrack* t = m_pScore->GetTrack (i); t != nullptr && t != this)
+                move (*t);
 }

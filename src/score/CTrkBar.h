@@ -171,6 +171,9 @@ public:
     void RedoSlots (int fromClock, int toClock);
     // Sets the current-record chain (gScore, gTrkBar, gTrack, gBar, gLine, gStaff, gPage).
     void LinkChain();
+    // The area of the ossia row 3 (above) or 5 (below) over this measure, view pixels; empty
+    // when the measure has no such ossia.
+    TRect GetOssiaRect (int row);
 
     // ---- partner finders (CTrkBarFinders.cpp). Results point into item buffers (valid until
     // the next buffer change) or are null. A finder that can look into another measure sets

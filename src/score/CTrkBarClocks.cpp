@@ -93,6 +93,22 @@ void CTrkBar::LinkChain()
     }
 }
 
+TRect CTrkBar::GetOssiaRect (int row)
+{
+    if (m_pScore == nullptr || (row == 3 ? m_ossiaAbove : m_ossiaBelow) <= 0)
+        return { 0, 0, 0, 0 };
+    CBar* bar = m_pScore->GetBar (m_number);
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    CStaff* staff = line != nullptr ? line->GetStaff (m_track) : nullptr;
+    if (staff == nullptr)
+        return { 0, 0, 0, 0 };
+    const int r = row == 3 ? 3 : 5;
+    const float u = staff->GetLineSpacing (r);
+    const int y = staff->GetStaffY (r);
+    const int top = (int) ((float) y - 2.0f * u);
+    return { bar->GetLeft(), top, bar->GetRight() - bar->GetLeft(), (int) (4.0f * u) + 1 };
+}
+
 int CTrkBar::GetBarClocks() const
 {
     const CBar* bar = BarOf (this);

@@ -7,3 +7,5 @@ CStaff* gStaff = nullptr;
 CTrack* gTrack = nullptr;
 int gSpanIndex = 0;
 THitInfo gHitInfo {};
+THitRecord gHitRecord {};
+THitRecord gHitCursor {};

@@ -52,4 +52,7 @@ struct TScoreCursor
     CTrkBar* m_pTrkBar;
     CScoreItem* m_pItem;
     CPagePane* m_pPagePane;
+    // Of a drag's hit cursor: the drag holds the item's start, so the cursor follows the item
+    // rather than the pointer.
+    uint8_t m_bFollowItem;
 };

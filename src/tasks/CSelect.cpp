@@ -554,3 +554,82 @@ CScoreItem* CSelect::GetFirstSelectedNote (bool bRaw, CTrkBar** pTrkBar)
         }
     return nullptr;
 }
+
+namespace
+{
+bool Meets (const TRect& a, const TRect& b)
+{
+    return a.w > 0 && a.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+} // namespace
+
+void CSelect::SelectArea (TPoint pt, const TRect& band)
+{
+    if (m_pScore == nullptr || m_pScore->IsEmpty())
+        return;
+    m_dragRect = band;
+    if (band.w > 0 || band.h > 0)
+        SelectInRect();
+    m_mode = 0;
+    (void) pt;
+    CountSelection();
+    RedrawRects();
+}
+
+void CSelect::SelectInRect()
+{
+    CScore* score = m_pScore;
+    const TScoreCursor& c = score->GetCursor();
+    CPage* page = score->GetPage (c.m_page);
+    if (page == nullptr)
+        return;
+    const TRect& r = m_dragRect;
+    const int numLines = score->IsScrollMode() ? 1 : page->m_numLines;
+    for (int l = 0; l < numLines; ++l)
+    {
+        CLine* line = score->IsScrollMode() ? &score->m_scrollLine : score->GetLine (page->m_topLine + l);
+        if (line == nullptr)
+            break;
+        line->SetCurrent();
+        for (int t = 0; t < score->GetNumTracks(); ++t)
+            for (int b = 0; b < line->m_numBars; ++b)
+            {
+                CTrkBar* tb = score->GetTrkBar (t, line->m_firstBar + b);
+                if (tb == nullptr)
+                    continue;
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                {
+                    auto* bi = static_cast<CBarItem*> (it);
+                    if (! score->IsActiveVoice (bi->GetVoice()) || ! it->IsSelectable())
+                        continue;
+                    if (it->IsAnyNote())
+                    {
+                        int first = -1;
+                        for (int part = 0; part < it->GetNumParts(); ++part)
+                            if (Meets (it->GetExtraRect (part), r))
+                            {
+                                it->SelectPart (part);
+                                if (first < 0)
+                                    first = part;
+                            }
+                        if (first >= 0)
+                            SelectItem (it, first, tb);
+                    }
+                    else if (it->IntersectsRect (r))
+                        SelectItem (it, kAllParts, tb);
+                    if (it->IsSelected() || it->HasSelection())
+                        AddRect (it->GetRect(), c.m_page);
+                }
+            }
+        for (int b = 0; b < line->m_numBars; ++b)
+            if (CBar* bar = score->GetBar (line->m_firstBar + b))
+                for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                    if ((it->IsSystemText() || it->IsRehearsal()) && it->IntersectsRect (r))
+                        AddItem (it, kAllParts, score->GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), bar->m_number), false);
+    }
+    CountSelection();
+    RedrawRects();
+    if (m_start.track != kUnsetStart && m_numSelected > 0)
+        score->SetCurrent (m_start.track, m_start.staffRow, m_start.bar, score->GetCursor().m_clock);
+}

@@ -69,6 +69,14 @@ public:
     // Unselected items of the tracks between two (measure, clock) positions, end exclusive.
     void SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, int bar2, int clock2);
 
+    // The end of a rubber band or a click on the page (page-pane pixels): stores the band and
+    // selects what meets it on the cursor's page (SelectInRect), then recounts and repaints.
+    // Clicks that extend a selection by Shift, and double clicks, are left to the page view.
+    void SelectArea (TPoint pt, const TRect& band);
+    // Heads of notes, rests and other selectable items of the cursor's page that meet
+    // m_dragRect; bar-level system texts and rehearsal marks too.
+    void SelectInRect();
+
     // Recounts the selected items of the range; returns the last selected track-bar item.
     CScoreItem* CountSelection();
     // Recounts over the whole score and rebuilds the range from the items' flags (for

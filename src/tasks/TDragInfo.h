@@ -3,11 +3,14 @@
 #include "app/Helpers.h"
 
 class CBarItem;
+class CScoreItem;
 class CStaff;
+class CTrkBar;
+namespace juce { class Component; }
 
 // The record a running drag hands to the dragged item's BeginDrag / DragBy / EndDrag. Filled by
-// the drag task from the pointer; items read it and may keep a value of their own in `saved`.
-// Message thread.
+// the drag task (CDragTask) from the pointer; items read it and may keep a value of their own in
+// `saved`. Points are page-pane pixels. Message thread.
 struct TDragInfo
 {
     bool hLock = false;      // the drag was locked to horizontal after its first movement
@@ -25,4 +28,17 @@ struct TDragInfo
     int saved = 0;           // the item's own value for the length of the drag
     CBarItem* item = nullptr;
     CBarItem* dropped = nullptr; // the record DragTo made
+
+    // ---- kept by the drag task
+    bool lockEnabled = false;      // Shift may lock the direction
+    TPoint start {};               // the press
+    TPoint prev {};                // the raw pointer at the previous step
+    TPoint itemPos {};             // the item's reference point; x follows each step
+    CScoreItem* pItem = nullptr;   // the dragged item (may be replaced by its EndDrag)
+    juce::Component* pPane = nullptr; // the page pane the points belong to
+    CTrkBar* pTrkBar = nullptr;
+    int clef = 0, key = 0;         // in force at a dragged note
+    int startSlot = 0, startSPos = 0;
+    int aux1 = 0, aux2 = 0;        // free for tasks and items; zeroed at the press
+    int lastUnitsX = 0, lastUnitsY = 0; // pointer in page units at the previous step
 };

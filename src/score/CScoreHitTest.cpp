@@ -1,0 +1,471 @@
+// What lies under a point of a page: the nearest staff (FindStaffAt) and the four hit tests
+// the page view asks in turn. Points are page-pane pixels.
+#include "score/CScore.h"
+#include <algorithm>
+#include <cmath>
+#include "app/Flags.h"
+#include "drawing/CArtist.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CItemBuffer.h"
+#include "score/ScoreTypes.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CPageItemArray.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+bool StaffShown (CScore* score, CLine* line, int i)
+{
+    CStaff* st = line->GetStaff (i);
+    CTrack* tr = score->GetTrack (i);
+    return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore());
+}
+
+bool InRect (TPoint p, const TRect& r) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
+
+// The system that holds the cursor's measure on a page walk: scroll mode has only its own.
+CLine* PageLine (CScore* s, CPage* page, int i)
+{
+    if (s->IsScrollMode())
+        return &s->m_scrollLine;
+    return s->GetLine (page->m_topLine + i);
+}
+
+// Keeps gHitInfo as it was for the length of a search that runs other hit tests.
+struct THitInfoKeeper
+{
+    THitInfo saved = gHitInfo;
+    ~THitInfoKeeper() { gHitInfo = saved; }
+};
+
+// The line 0-3 of a title text whose drawn rectangle holds pt; -1 between lines.
+int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
+{
+    if (kind < 0 || kind > 3)
+        return -1;
+    for (int i = 0; i < TTitleItem::kNumLines; ++i)
+    {
+        const int32_t* r = s.m_titleItems[kind].lineRects[i];
+        if (InRect (pt, TRect { r[0], r[1], r[2], r[3] }))
+            return i;
+    }
+    return -1;
+}
+
+void FillTrack (CScore* s, TScoreCursor* hit, CLine* line, int track)
+{
+    hit->m_track = track;
+    hit->m_pTrack = s->GetTrack (track);
+    hit->m_pStaff = line->GetStaff (track);
+    hit->m_pTrkBar = s->GetTrkBar (track, hit->m_bar);
+}
+} // namespace
+
+void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
+{
+    if (IsEmpty())
+        return;
+    const int pageIndex = m_bScrollMode ? 0 : std::clamp (hit->m_page, 0, std::max (0, GetPageCount() - 1));
+    hit->m_page = pageIndex;
+    hit->m_point = pt;
+    CPage* page = m_bScrollMode ? &m_scrollPage : GetPage (pageIndex);
+    if (page == nullptr)
+        return;
+    page->SetCurrent();
+    hit->m_pPage = page;
+    const float one = PageToScreen (1600.0f) / 1600.0f;
+    hit->m_pagePos.x = one > 0.0f ? (int) std::lround ((float) (pt.x - GetScreenPageLeftMargin (pageIndex)) / one) : 0;
+    hit->m_pagePos.y = page->ScreenYToPage (pt.y);
+    if (page->m_isBlank != 0)
+    {
+        CLine* first = m_bScrollMode ? &m_scrollLine : GetLine (0);
+        hit->m_pStaff = first != nullptr ? first->GetStaff (0) : nullptr;
+        hit->m_staffRow = 0;
+        return;
+    }
+    const int top = page->m_topLine < 0 ? hit->m_line : page->m_topLine;
+    CLine* bestLine = m_bScrollMode ? &m_scrollLine : GetLine (top);
+    if (bestLine == nullptr)
+        return;
+    int bestStaff = 0, bestRow = 0;
+    THitInfoKeeper keep;
+    const int pts[2] = { pt.x, pt.y };
+    int best = 32767;
+    bool done = false;
+    const int numLines = m_bScrollMode ? 1 : page->m_numLines;
+    for (int l = 0; l < numLines && ! done; ++l)
+    {
+        CLine* line = m_bScrollMode ? &m_scrollLine : GetLine (top + l);
+        if (line == nullptr)
+            break;
+        const int left = line->GetLeft(), right = line->GetRight();
+        const int dx = pt.x < left ? left - pt.x : (pt.x > right ? pt.x - right : 0);
+        for (int i = 0; i < line->m_numStaves && ! done; ++i)
+        {
+            if (! StaffShown (this, line, i))
+                continue;
+            CStaff* st = line->GetStaff (i);
+            int row = 0, dist = 32767;
+            if (st->HitTest (pts, &row))
+                dist = 0;
+            else
+            {
+                const int barNum = line->XToBarNumber (pts);
+                if (CTrkBar* tb = GetTrkBar (i, barNum))
+                {
+                    for (int ossia : { 3, 5 })
+                        if (InRect (pt, tb->GetOssiaRect (ossia)))
+                        {
+                            bestLine = line;
+                            bestStaff = i;
+                            bestRow = ossia;
+                            done = true;
+                            break;
+                        }
+                    if (done)
+                        break;
+                }
+                CTrack* tr = GetTrack (i);
+                if (tr != nullptr && tr->m_trackType == 4)
+                {
+                    const float space = st->GetSpaceSize (0);
+                    if ((float) st->GetTopLineY (0) - space < (float) pt.y && (float) pt.y < (float) st->GetBottomLineY (0) + space / 2.0f)
+                        dist = 0;
+                    else
+                        continue;
+                }
+                else
+                {
+                    int dy = 32767;
+                    for (int k = 0; k < st->GetNumStaves(); ++k)
+                    {
+                        const int d = std::abs (pt.y - st->GetStaffY (k));
+                        if (d < dy)
+                        {
+                            dy = d;
+                            row = k;
+                        }
+                    }
+                    dist = (int16_t) std::sqrt ((double) dx * dx + (double) dy * dy);
+                }
+            }
+            if (dist < best)
+            {
+                bestLine = line;
+                bestStaff = i;
+                bestRow = row;
+                best = dist;
+                if (dist == 0)
+                    done = true;
+            }
+        }
+    }
+    hit->m_pLine = bestLine;
+    hit->m_pStaff = bestLine->GetStaff (bestStaff);
+    hit->m_staffRow = bestRow;
+    hit->m_pPage = page;
+    hit->m_line = bestLine->m_number;
+    hit->m_track = bestStaff;
+    CStaff* st = hit->m_pStaff;
+    hit->m_sPos = st != nullptr ? st->YToSPos (pt.y, bestRow) : 0;
+    hit->m_pTrack = GetTrack (bestStaff);
+    hit->m_vOffset = st != nullptr ? st->YToOffset (pt.y, bestRow) : 0;
+    hit->m_stemDir = hit->m_pTrack != nullptr ? hit->m_pTrack->GetStemDir (hit->m_voice) : 0;
+    hit->m_itemSV = TItemSV { bestRow, hit->m_voice };
+    bestLine->XToPosition (pts, hit);
+    hit->m_pTrkBar = GetTrkBar (bestStaff, hit->m_bar);
+}
+
+int CScore::HitTestPageItems (TPoint pt, TScoreCursor* hit)
+{
+    gHitInfo.part = -1;
+    if (hit->m_pPage != nullptr)
+        hit->m_pPage->SetCurrent();
+    if (hit->m_pBar != nullptr)
+        hit->m_pBar->SetCurrent();
+    gHitInfo.kind = 0;
+    if (m_pPageItems != nullptr)
+    {
+        CItemBuffer& buffer = m_pPageItems->GetBuffer();
+        CBarItem* r = buffer.First();
+        for (int i = 0; r != nullptr && i < m_pPageItems->GetCount(); ++i)
+        {
+            if (r->m_status == EOB_OBJ)
+            {
+                // A stray end record among the counted items: drop it and stop here.
+                m_pPageItems->RemoveItem (r);
+                break;
+            }
+            CScoreItem* item = r;
+            r = r->NextItem();
+            if (r != nullptr && ! buffer.Holds (r))
+                r = nullptr;
+            if (item->IsPageAttached() && ! item->IsOnPage (hit->m_page))
+                continue;
+            if (item->PtInItem (pt))
+            {
+                gHitInfo.item = nullptr;
+                gHitInfo.bar = nullptr;
+                gHitInfo.trkBar = nullptr;
+                hit->m_pItem = item;
+                return 1;
+            }
+        }
+    }
+    if (m_bScrollMode)
+        return 0;
+    CPage* page = hit->m_pPage != nullptr ? hit->m_pPage : GetPage (hit->m_page);
+    if (page == nullptr)
+        return 0;
+    int kind = 0;
+    if (page->HitTitleItem (pt, &kind))
+    {
+        gHitInfo.kind = kind;
+        hit->m_pItem = nullptr;
+        if (gFlags[kFlagControl] != 0)
+            gHitInfo.part = FindTitleLineAt (*this, kind, pt);
+        return 9;
+    }
+    if (page->HitHeaderFooter (pt, &kind))
+    {
+        gHitInfo.kind = kind;
+        return 10;
+    }
+    if (page->HitInstrumentNames (pt, &kind))
+    {
+        gHitInfo.kind = kind;
+        return 11;
+    }
+    return 0;
+}
+
+int CScore::HitTestBars (TPoint pt, TScoreCursor* hit, const TRect& visible)
+{
+    gHitInfo.kind = 0;
+    gHitInfo.part = -1;
+    if (gArtist != nullptr)
+        gArtist->UseMusicFont (-1, 0.0f);
+    const int lines[3] = { hit->m_line, hit->m_line - 1, hit->m_line + 1 };
+    const int n = m_bScrollMode ? 1 : 3;
+    for (int k = 0; k < n; ++k)
+    {
+        CLine* line = m_bScrollMode ? &m_scrollLine : GetLine (lines[k]);
+        if (line == nullptr || (! m_bScrollMode && line->m_pageNumber != hit->m_page))
+            continue;
+        const int first = line->GetFirstVisibleStaff();
+        CStaff* st = line->GetStaff (first);
+        for (int b = 0; b < line->m_numBars; ++b)
+        {
+            CBar* bar = GetBar (line->m_firstBar + b);
+            if (bar == nullptr)
+                continue;
+            const int left = bar->GetLeft();
+            if (left <= visible.x || left >= visible.x + visible.w)
+                continue;
+            if (bar->PtInItem (pt))
+            {
+                hit->m_pPage = line->GetPage();
+                hit->m_page = line->m_pageNumber;
+                hit->m_pLine = line;
+                hit->m_line = line->m_number;
+                hit->m_pBar = bar;
+                hit->m_bar = bar->m_number;
+                hit->m_pStaff = st;
+                hit->m_track = st != nullptr ? st->m_number : 0;
+                hit->m_pTrack = GetTrack (hit->m_track);
+                hit->m_pTrkBar = GetTrkBar (hit->m_track, bar->m_number);
+                hit->m_clock = 0;
+                hit->m_pItem = gHitInfo.item;
+                return 2;
+            }
+        }
+    }
+    if (hit->m_pBar != nullptr)
+        hit->m_pBar->SetCurrent();
+    if (CLine* line = m_bScrollMode ? &m_scrollLine : hit->m_pLine)
+    {
+        line->SetCurrent();
+        gStaff = line->GetStaff (line->GetFirstVisibleStaff());
+    }
+    if (hit->m_pPage != nullptr)
+        gPage = hit->m_pPage;
+    return 0;
+}
+
+int CScore::HitTestBaselines (TPoint pt, TScoreCursor* hit)
+{
+    gHitInfo.part = -1;
+    if (hit->m_pLine == nullptr || pt.x >= hit->m_pLine->GetStavesLeft())
+        return 0;
+    struct TRow
+    {
+        juce::String label;
+        int id;
+    };
+    std::vector<TRow> rows;
+    const TScoreCursor& c = m_cursor;
+    if (c.m_bShowLyricLines != 0)
+    {
+        for (int v = 1; v <= 8; ++v)
+            rows.push_back ({ TRANS ("Lyric") + " " + juce::String (v) + " " + TRANS ("baseline"), 9 + v });
+    }
+    else
+    {
+        CStaff* cs = c.m_pStaff != nullptr ? c.m_pStaff : hit->m_pStaff;
+        if (c.m_bShowChordRows != 0 && cs != nullptr)
+            for (int r = 0; r < cs->m_numChordRows; ++r)
+                rows.push_back ({ TRANS ("Chord row") + " " + juce::String (r + 1) + " " + TRANS ("baseline"), r });
+        if (c.m_bShowDynamicRows != 0 && cs != nullptr)
+            for (int k = 0; k < cs->GetNumStaves(); ++k)
+                rows.push_back ({ TRANS ("Dynamic") + " " + TRANS ("baseline"), 4 + k });
+        if (c.m_bShowTimeCodeRow != 0)
+            rows.push_back ({ TRANS ("Time code") + " " + TRANS ("baseline"), 9 });
+        if (c.m_bShowSlashChords != 0)
+            rows.push_back ({ TRANS ("Slash chords") + " " + TRANS ("baseline"), 8 });
+    }
+    if (rows.empty())
+        return 0;
+    CPage* page = hit->m_pPage != nullptr ? hit->m_pPage : GetPage (hit->m_page);
+    if (page == nullptr)
+        return 0;
+    const int pts[2] = { pt.x, pt.y };
+    const int numLines = m_bScrollMode ? 1 : page->m_numLines;
+    for (int l = 0; l < numLines; ++l)
+    {
+        CLine* line = PageLine (this, page, l);
+        if (line == nullptr)
+            break;
+        for (int i = 0; i < line->m_numStaves; ++i)
+        {
+            if (! StaffShown (this, line, i))
+                continue;
+            CStaff* st = line->GetStaff (i);
+            for (const TRow& row : rows)
+                if (st->PtInIndicator (pts, row.id))
+                {
+                    m_hitTooltip = row.label;
+                    gHitInfo.kind = row.id;
+                    hit->m_slot = 0;
+                    hit->m_pItem = st;
+                    hit->m_track = i;
+                    hit->m_bar = line->m_firstBar;
+                    hit->m_pBar = GetBar (line->m_firstBar);
+                    hit->m_pTrack = GetTrack (i);
+                    hit->m_pTrkBar = GetTrkBar (i, line->m_firstBar);
+                    hit->m_pStaff = st;
+                    hit->m_pLine = line;
+                    return 4;
+                }
+        }
+    }
+    return 0;
+}
+
+int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
+{
+    gHitInfo.part = -1;
+    CLine* line = m_bScrollMode ? &m_scrollLine : hit->m_pLine;
+    CStaff* st = hit->m_pStaff;
+    CBar* bar = hit->m_pBar;
+    if (line == nullptr || st == nullptr)
+        return 0;
+    line->SetCurrent();
+    if (CBar* first = GetBar (line->m_firstBar))
+        first->SetCurrent();
+    const int pts[2] = { pt.x, pt.y };
+    const int a = std::max (1, (int) (st->GetSpaceSize (0) / 2.0f));
+    int row = 0;
+    // The staff's ends, else a bracket at the system's start.
+    if (pt.x <= st->GetLeft() + a || pt.x >= st->GetRight() - a)
+    {
+        if (st->HitTest (pts, &row))
+        {
+            hit->m_staffRow = row;
+            hit->m_slot = 0;
+            return 7;
+        }
+        int level = -1, below = 0;
+        const int t = line->HitTestBracket (pt, &level, &below);
+        if (t >= 0)
+        {
+            gHitInfo.kind = level;
+            gHitInfo.part = t;
+            gHitInfo.third = below;
+            FillTrack (this, hit, line, t);
+            hit->m_pItem = hit->m_pTrack;
+            return 3;
+        }
+    }
+    if (st->HitTest (pts, &row) && gHitInfo.kind == 1)
+    {
+        hit->m_pItem = st;
+        return 16;
+    }
+    const int large = line->HitTestLargeMeter (pt);
+    if (large >= 0)
+    {
+        gHitInfo.kind = 1;
+        FillTrack (this, hit, line, large);
+        hit->m_pItem = bar;
+        return 12;
+    }
+    if (CTrkBar* tb = hit->m_pTrkBar)
+        for (int ossia : { 3, 5 })
+        {
+            const TRect r = tb->GetOssiaRect (ossia);
+            if (r.w > 0 && pt.x >= r.x - a && pt.x <= r.x && pt.y >= r.y && pt.y < r.y + r.h)
+            {
+                hit->m_pItem = tb;
+                return 8;
+            }
+        }
+    if (bar != nullptr)
+    {
+        const bool firstOfLine = bar->m_number == line->m_firstBar;
+        const int left = firstOfLine ? line->GetLeft() : bar->GetLeft();
+        if (pt.x >= left && pt.x < bar->GetRight() && gActiveScore == gMainScore)
+        {
+            if (bar->HitTestStartClef (pts, st))
+            {
+                gHitInfo.kind = st->m_number;
+                hit->m_pItem = bar->m_number == 0 ? nullptr : bar;
+                return 14;
+            }
+            if (bar->HitTestMeter (pts, st))
+            {
+                hit->m_pItem = bar;
+                return 15;
+            }
+            if (bar->HitTestStartKey (pts, st))
+            {
+                hit->m_pItem = bar;
+                return 13;
+            }
+        }
+    }
+    if (pt.x < line->GetLeft())
+    {
+        for (int i = 0; i < line->m_numStaves; ++i)
+        {
+            CTrack* tr = GetTrack (i);
+            if (tr != nullptr && StaffShown (this, line, i) && tr->PtInItem (pt))
+            {
+                FillTrack (this, hit, line, i);
+                hit->m_pItem = tr;
+                return 5;
+            }
+        }
+        if (line->HitTestGroupName (pt) >= 0)
+        {
+            hit->m_pItem = nullptr;
+            return 6;
+        }
+    }
+    gHitInfo.part = -1;
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "tasks/CDragGroupTask.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "tasks/CSelect.h"
+
+bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
+{
+    // Not the drag begin: the group drag has no companion and saves everything.
+    CScoreTask::Begin (score, name, item);
+    if (score == nullptr)
+        return false;
+    SaveAll();
+    m_pCurItem = item;
+    m_bAwaitThreshold = m_bAutoScroll = m_bLockAllowed = true;
+    m_bCopyOnDrag = m_bBarAttached = false;
+    m_lastSystem = m_curLine;
+    m_info = TDragInfo {};
+    m_info.lockEnabled = true;
+    m_info.pTrkBar = m_pTrkBar;
+    m_hit = gHitInfo;
+    gHitCursor = *score->ValidateCurrent();
+    if (CSelect* sel = score->GetSelection())
+    {
+        sel->CountSelection();
+        int b1 = 0, b2 = 0, t1 = 0, t2 = 0;
+        if (sel->GetBarRange (b1, b2) && sel->GetTrackRange (t1, t2))
+        {
+            m_firstBar = b1;
+            m_lastBar = b2;
+            m_firstTrack = t1;
+            m_lastTrack = t2;
+            // Ties reach one measure beyond the range on either side.
+            m_firstBar = std::max (0, m_firstBar - 1);
+            m_lastBar = std::min (score->GetNumBars() - 1, m_lastBar + 1);
+        }
+        m_selCount = (int) sel->m_numSelected;
+    }
+    return true;
+}
+
+void CDragGroupTask::StartDrag (TDragInfo* info)
+{
+    m_vAccum = 0;
+    m_noteIndex = -1;
+    m_noteBar = m_curBar;
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    if (item != nullptr && item->IsAnyNote() && m_pTrkBar != nullptr)
+    {
+        int i = 0;
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it); ++i)
+            if (it == item)
+            {
+                m_noteIndex = i;
+                break;
+            }
+        if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, m_hit.part)))
+            h->Set (CHead::kDragHeld, true);
+    }
+}
+
+void CDragGroupTask::Drag (TDragInfo* info)
+{
+    ShowCursor (false);
+    if (m_firstTrack == 0x7fff || m_lastBar < 0)
+        return;
+    int step = 0;
+    if (info->vLock)
+    {
+        m_vAccum += (int) m_pScore->ScaleToScreenF (1.0f);
+        if (m_pStaff != nullptr && (int) (m_pStaff->GetSpaceSize (0) / 2.0f) > m_vAccum)
+            return;
+        m_vAccum = 0;
+        step = info->pixelDY < 0 ? 1 : -1;
+    }
+    const bool chromatic = gPrefs.m_bDragChromatic != 0;
+    for (int t = m_firstTrack; t <= m_lastTrack; ++t)
+        for (int b = m_firstBar; b <= m_lastBar; ++b)
+        {
+            CTrkBar* tb = m_pScore->GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            bool touched = false;
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* bi = static_cast<CBarItem*> (it);
+                CRawNote* note = bi->IsAnyNote() ? static_cast<CRawNote*> (bi) : nullptr;
+                bool selected = bi->IsSelected();
+                if (note != nullptr)
+                    for (int i = 0; i < note->GetNumParts() && ! selected; ++i)
+                        selected = note->GetHead (i)->IsSelected();
+                if (! selected || (bi->IsRest() && m_selCount > 1 && ! info->hLock))
+                    continue;
+                if (! touched)
+                {
+                    SaveTrkBar (tb);
+                    touched = true;
+                }
+                if (info->hLock)
+                {
+                    if (CBar* bar = m_pScore->GetBar (b); bar != nullptr && (bi->IsNoteOrRest() || note != nullptr))
+                        bi->ChangeSlot (std::clamp (bi->GetSlot() + info->slotDX, 0, 1023));
+                    else
+                        bi->SetHOffset (bi->GetHOffset() + info->dx);
+                }
+                else if (note != nullptr)
+                {
+                    int clef = 0, key = 0;
+                    tb->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+                    for (int i = 0; i < note->GetNumParts(); ++i)
+                        if (note->GetHead (i)->IsSelected())
+                            note->StepPitch (i, clef, key, step > 0, chromatic);
+                }
+                else if (! bi->IsRest())
+                    bi->SetVOffset (bi->GetVOffset() - 25 * step);
+            }
+            if (touched)
+            {
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+                    static_cast<CRawNote*> (it)->RedoHeads();
+                tb->RedoAccidentals();
+            }
+        }
+    m_bUpdateAll = true;
+    Update();
+}
+
+void CDragGroupTask::EndDrag (TDragInfo* info)
+{
+    ShowCursor (true);
+    if (m_noteIndex >= 0)
+        if (CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, m_noteBar))
+        {
+            int i = 0;
+            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
+                if (i == m_noteIndex)
+                {
+                    auto* n = static_cast<CRawNote*> (it);
+                    for (int p = 0; p < n->GetNumParts(); ++p)
+                        n->GetHead (p)->Set (CHead::kDragHeld, false);
+                    break;
+                }
+        }
+    info->pItem = m_pCurItem;
+    Update();
+}

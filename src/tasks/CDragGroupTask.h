@@ -1,0 +1,21 @@
+#pragma once
+#include "tasks/CDragTask.h"
+
+// "Drag Symbols": a press on a selected item while several are selected drags the whole
+// selection. Vertically notes step their pitch and other items move by 25 page units a step;
+// horizontally everything moves by the drag. The whole score is saved at Begin.
+class CDragGroupTask : public CDragTask
+{
+public:
+    bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
+    void StartDrag (TDragInfo* info) override;
+    void Drag (TDragInfo* info) override;
+    void EndDrag (TDragInfo* info) override;
+
+private:
+    int m_firstBar = 0x7fff, m_lastBar = -1, m_firstTrack = 0x7fff, m_lastTrack = -1;
+    int m_vAccum = 0;
+    int m_noteIndex = -1;
+    int m_noteBar = 0;
+    int m_selCount = 0;
+};

@@ -1,0 +1,264 @@
+#include "tasks/CDragNoteTask.h"
+#include <algorithm>
+#include <cmath>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "items/CHead.h"
+#include "items/CNote.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "tasks/CSelect.h"
+
+extern CTrkBar* gFoundTrkBar;
+
+namespace
+{
+CRawNote* AsNote (CBarItem* item) { return item != nullptr && item->IsAnyNote() ? static_cast<CRawNote*> (item) : nullptr; }
+
+int HeadLength (CBarItem* item, int part)
+{
+    if (CRawNote* n = AsNote (item))
+        if (CHead* h = n->GetHead (std::max (0, part)))
+            return h->clocks;
+    return item != nullptr ? (int) static_cast<CRawHead*> (item)->GetDuration() : 0;
+}
+
+bool HasSelectedHead (CRawNote* n)
+{
+    for (int i = 0; i < n->GetNumParts(); ++i)
+        if (n->GetHead (i)->IsSelected())
+            return true;
+    return false;
+}
+} // namespace
+
+void CDragNoteTask::StartDrag (TDragInfo* info)
+{
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    if (item == nullptr)
+        return;
+    m_bFirstStep = true;
+    ShowCursor (false);
+    m_bUpdateLinear = true;
+    m_pNote = item;
+    m_bCopied = false;
+    m_bBarAttached = true;
+    m_vAccum = 0.0f;
+    m_startClock = item->GetClock();
+    m_chainLength = m_headLength = HeadLength (item, m_hit.part);
+    if (CSelect* sel = m_pScore->GetSelection())
+        sel->AddItem (item, item->IsRest() ? CSelect::kAllParts : std::max (0, m_hit.part), m_pTrkBar, false);
+    if (m_hit.kind != 18 && m_pTrkBar != nullptr)
+    {
+        SaveTrkBar (m_curTrack, std::max (0, m_curBar - 1));
+        m_pTrkBar->FindClefAndKey (item->GetSlot(), item->GetStaff(), &info->clef, &info->key, nullptr);
+    }
+    m_firstBar = m_lastBar = m_curBar;
+    if (CTrack* t = m_pScore->GetTrack (m_curTrack); t != nullptr && t->m_trackType == 4)
+        m_bCopyOnDrag = false;
+    if (gPrefs.m_bAutoCollisions != 0)
+        m_bUpdateAll = true;
+    Update();
+}
+
+void CDragNoteTask::SelectTiedChain()
+{
+    CRawNote* note = AsNote (m_pNote);
+    CSelect* sel = m_pScore->GetSelection();
+    if (note == nullptr || sel == nullptr || m_pTrkBar == nullptr)
+        return;
+    AddLineNumRect (m_curLine);
+    const int part = std::max (0, m_hit.part);
+    CHead* head = note->GetHead (part);
+    if (head == nullptr)
+        return;
+    // Follows the ties out of (forward) or into the head, saving and selecting each note.
+    auto walk = [&] (bool forward) {
+        const uint32_t bit = forward ? CHead::kTieOut : CHead::kTieIn;
+        const CRawNote* at = note;
+        CTrkBar* tb = m_pTrkBar;
+        int p = part;
+        for (int guard = 0; guard < 1024 && at->GetHead (p)->Has (bit); ++guard)
+        {
+            gFoundTrkBar = nullptr;
+            CRawNote* other = forward ? tb->GetTiedNoteAfter (at, &p) : tb->GetTiedNoteBefore (at, &p);
+            if (other == nullptr)
+                break;
+            if (gFoundTrkBar != nullptr)
+                tb = gFoundTrkBar;
+            SaveTrkBar (tb);
+            if (forward)
+                m_lastBar = std::max (m_lastBar, (int) tb->m_number);
+            else
+                m_firstBar = std::min (m_firstBar, (int) tb->m_number);
+            sel->AddItem (other, p, tb, false);
+            at = other;
+        }
+    };
+    walk (true);
+    walk (false);
+    sel->AddItem (note, part, m_pTrkBar, false);
+}
+
+void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
+{
+    CBar* bar = m_pTrkBar != nullptr ? m_pScore->GetBar (m_pTrkBar->m_number) : nullptr;
+    CHead* h = note != nullptr ? note->GetHead (std::max (0, m_hit.part)) : nullptr;
+    if (bar == nullptr || h == nullptr)
+        return;
+    const int width = bar->GetScreenWidth();
+    if (width <= 0)
+        return;
+    // Clocks per pixel stay fractional: at high zoom a pixel is less than a clock.
+    const int change = (int) std::lround ((double) m_pTrkBar->GetBarClocks() / width * info->pixelDX);
+    const bool shift = gFlags[kFlagShift] != 0;
+    if (gHitCursor.m_bFollowItem != 0)
+    {
+        if (! shift)
+        {
+            if ((int) h->clocks - change < 15)
+                return;
+            h->clocks = (uint16_t) (h->clocks - change);
+        }
+        h->offsetTime = (int16_t) (h->offsetTime + change);
+        gHitCursor.m_clock = note->GetClock() + h->offsetTime;
+    }
+    else
+    {
+        if (shift)
+            h->offsetTime = (int16_t) (h->offsetTime + change);
+        else if ((int) h->clocks + change > 15)
+            h->clocks = (uint16_t) (h->clocks + change);
+        gHitCursor.m_clock = note->GetClock() + h->offsetTime + h->clocks;
+    }
+}
+
+void CDragNoteTask::Drag (TDragInfo* info)
+{
+    if (m_pNote == nullptr || m_pTrkBar == nullptr)
+        return;
+    const bool midiMode = gFlags[kFlagEditMidiData] != 0;
+    if (m_hit.kind == 18)
+    {
+        m_pTrkBar->LinkChain();
+        if (CRawNote* n = AsNote (m_pNote))
+            for (int i = 0; i < n->GetNumParts(); ++i)
+                if (CHead* h = n->GetHead (i); h->IsSelected())
+                    h->onVelocity = (uint8_t) std::clamp ((int) h->onVelocity + info->prev.y - info->point.y, 1, 127);
+        Update();
+        return;
+    }
+    if (info->vLock)
+    {
+        m_vAccum += m_pScore->ScaleToScreenF (1.0f);
+        CStaff* st = m_pStaff;
+        if (st != nullptr && st->GetSpaceSize (m_pNote->GetStaff()) / 2.0f > m_vAccum)
+            return;
+    }
+    if (m_bFirstStep)
+        m_firstBar = m_lastBar = m_pTrkBar->m_number;
+    CRawNote* note = AsNote (m_pNote);
+    if (note != nullptr && ! note->IsRawNote() && m_bFirstStep && (info->vLock || midiMode))
+        SelectTiedChain();
+    m_bFirstStep = false;
+    if (! m_pNote->IsSelected() && (note == nullptr || ! HasSelectedHead (note)))
+    {
+        Finish (info->hLock);
+        return;
+    }
+    if (info->hLock)
+    {
+        if (note != nullptr && (midiMode || note->IsRawNote()))
+            DragPlayTime (info, note);
+        else if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
+        {
+            const int target = std::clamp (m_pNote->GetSlot() + info->slotDX, 0, 1023);
+            for (int guard = 0; guard < 1024 && m_pNote->GetSlot() != target; ++guard)
+            {
+                const int step = m_pNote->GetSlot() < target ? 1 : -1;
+                const int next = bar->NextDistinctSlot (m_pNote->GetSlot(), step);
+                if (next == m_pNote->GetSlot() || (step > 0 ? next > target : next < target))
+                    break;
+                m_pNote->ChangeSlot (next);
+            }
+        }
+    }
+    else if (info->vLock)
+    {
+        m_vAccum = 0.0f;
+        const bool up = info->pixelDY <= 0;
+        const bool chromatic = gPrefs.m_bDragChromatic != 0;
+        for (int b = m_firstBar; b <= m_lastBar; ++b)
+        {
+            CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b);
+            if (tb == nullptr)
+                break;
+            int clef = info->clef, key = info->key;
+            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            {
+                auto* n = static_cast<CRawNote*> (it);
+                if (! HasSelectedHead (n))
+                    continue;
+                tb->FindClefAndKey (n->GetSlot(), n->GetStaff(), &clef, &key, nullptr);
+                for (int i = 0; i < n->GetNumParts(); ++i)
+                    if (n->GetHead (i)->IsSelected())
+                        n->StepPitch (i, clef, key, up, chromatic);
+            }
+            if (tb->IsLast())
+                break;
+        }
+    }
+    Finish (info->hLock);
+}
+
+void CDragNoteTask::Finish (bool horizontal)
+{
+    m_pTrkBar->LinkChain();
+    m_pTrkBar->RedoAccidentals();
+    m_bUpdateAll = true;
+    CBarItem* first = nullptr;
+    for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        if (! HasSelectedHead (n))
+            continue;
+        n->RedoHeads();
+        if (first == nullptr)
+            first = n;
+    }
+    if (first != nullptr)
+        m_pCurItem = m_pNote = first;
+    (void) horizontal;
+    Update();
+}
+
+void CDragNoteTask::EndDrag (TDragInfo* info)
+{
+    ShowCursor (true);
+    CDragTask::EndDrag (info);
+    auto* item = static_cast<CBarItem*> (info->pItem);
+    if (item != nullptr && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())
+    {
+        // The note's clock follows its new slot; the voice's gaps become rests.
+        m_pTrkBar->LinkChain();
+        const int clock = m_pTrkBar->SlotToClock (item->GetItemSV(), item->GetSlot(), true);
+        if (clock != m_startClock)
+        {
+            m_pTrkBar->RedoClocks (nullptr, nullptr);
+            m_pTrkBar->FillGaps (item->GetItemSV(), -1, false, true, 0x7fff);
+            m_pTrkBar->AutoBeam (item->GetItemSV(), 0);
+            if (gPrefs.m_bAutoSpace != 0)
+                if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number))
+                    bar->BuildBeatChart (true);
+        }
+    }
+    if (info->moved)
+        m_bUndoable = true;
+    Update();
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "tasks/CDragTask.h"
+
+class CRawNote;
+
+// Dragging a note, raw note or rest on a page. A vertical drag steps the pitch of the selected
+// heads (the whole tied chain on its first step) once the pointer has travelled about half a
+// staff space; a horizontal drag moves the note through the distinct slots of its bar, or, in
+// the "Edit MIDI data" mode and for raw notes, changes the hit head's play start or length.
+class CDragNoteTask : public CDragTask
+{
+public:
+    void StartDrag (TDragInfo* info) override;
+    void Drag (TDragInfo* info) override;
+    void EndDrag (TDragInfo* info) override;
+
+    // Play start (the hit cursor follows the item) or play end of the hit head by the pointer's
+    // horizontal step, at the bar's clocks per pixel. Nothing for a bar of no width.
+    void DragPlayTime (TDragInfo* info, CRawNote* note);
+
+protected:
+    // Adds the tied chain of the hit head to the selection: its bars widen m_firstBar..m_lastBar.
+    void SelectTiedChain();
+    void Finish (bool horizontal);
+
+    int m_startClock = 0;
+    int m_chainLength = 0;
+    int m_headLength = 0;
+    float m_vAccum = 0.0f;
+    CBarItem* m_pNote = nullptr;
+    int m_firstBar = 0, m_lastBar = 0;
+    bool m_bWarpAtEnd = false;
+    bool m_bCopied = false;
+    bool m_bFirstStep = true;
+};

@@ -1,0 +1,58 @@
+#pragma once
+#include "tasks/CScoreTask.h"
+#include "tasks/TDragInfo.h"
+#include "score/ScoreGlobals.h"
+
+// An edit made by dragging on a page: receives the press, the moves and the release (points in
+// page-pane pixels) and hands the drag to the item through TDragInfo. The page view makes it
+// (or the item's MakeDragTask does), calls Begin, then MouseDown, MouseDrag ... MouseUp, and
+// afterwards pushes it on the main score's undo list when it is undoable, else deletes it and
+// runs m_nextCmd. A drag task never passes through CScore::DoTask. Message thread only.
+class CDragTask : public CScoreTask
+{
+public:
+    CDragTask();
+    ~CDragTask() override;
+
+    // Saves the cursor's track bar (SaveRange), takes gHitInfo, prepares the copy-drag and the
+    // companion task of a linked part. False refuses the drag.
+    bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
+    // Clefs and key signatures save to the score's end; a dragged track name, page item or
+    // staff renames the task and saves what it changes.
+    bool SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar) override;
+
+    virtual void MouseDown (TPoint p);
+    // Ignored until the pointer leaves the 2-pixel threshold; then fixes the direction,
+    // applies the Shift lock, finds the target staff and calls Drag.
+    virtual void MouseDrag (TPoint p);
+    // EndDrag, then the task is undoable when the release point differs from the press.
+    virtual void MouseUp (TPoint p);
+    virtual void StartDrag (TDragInfo* info);
+    virtual void Drag (TDragInfo* info);
+    virtual void EndDrag (TDragInfo* info);
+    // The system under the pointer changed.
+    virtual void TargetChanged() {}
+
+    // x limited to the task's page.
+    int ClampToPage (int x) const;
+    const TDragInfo& GetInfo() const { return m_info; }
+    CScoreItem* GetItem() const { return m_pCurItem; }
+
+    bool m_bBarAttached = false;
+    bool m_bLockAllowed = true;
+    bool m_bAwaitThreshold = true;
+    bool m_bCopyOnDrag = false;
+    bool m_bAutoScroll = true;
+    int m_lastSystem = 0;
+    int m_toolId = 0;       // palette id of an insertion tool
+    TRect m_pageRect {};
+    TDragInfo m_info {};
+    THitInfo m_hit {};      // gHitInfo at Begin
+
+protected:
+    // The target staff of a bar item while dragging: refused moves put the hit cursor back.
+    void ChooseTargetStaff (const TScoreCursor& old);
+    // Copy on the first step of an option-drag (not notes and rests).
+    void CopyItemOnce();
+    bool m_bWholeScore = false;
+};

@@ -1,0 +1,240 @@
+// What the page's hit tests find under a point of the stored engraved document.
+#include <cstring>
+#include "TestPaths.h"
+#include <gtest/gtest.h>
+#include "app/Flags.h"
+#include "items/CNote.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CPageItemArray.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ConstructItem.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
+#include "support/PagePicture.h"
+
+namespace
+{
+TRect ReadRect (const int32_t* r)
+{
+    int32_t v[4];
+    std::memcpy (v, r, sizeof v);
+    return { v[0], v[1], v[2], v[3] };
+}
+
+TPoint Centre (const TRect& r) { return { r.x + r.w / 2, r.y + r.h / 2 }; }
+
+class ScoreHitTest : public PageFixture
+{
+protected:
+    CScore s;
+
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx")), 0);
+        s.m_zoomPct = 100;
+        DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
+        gScore = gActiveScore = gMainScore = &s;
+        gArtist->SetGraphics (GetMeasureGraphics()); // as the page view does before a hit test
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagControl] = gFlags[kFlagOption] = 0;
+        gScreenArtist.SetGraphics (nullptr);
+        PageFixture::TearDown();
+    }
+    TScoreCursor At (TPoint p)
+    {
+        TScoreCursor c = *s.ValidateCurrent();
+        c.m_page = 0;
+        s.FindStaffAt (p, &c);
+        return c;
+    }
+    CLine* Line (int i) { return s.GetLine (i); }
+    CBar* BarOf (CLine* line, int i) { return s.GetBar (line->m_firstBar + i); }
+    int MidX (CBar* b) { return (b->GetLeft() + b->GetRight()) / 2; }
+};
+} // namespace
+
+TEST_F (ScoreHitTest, FindStaffAtTakesTheNearestStaffAndItsMeasure)
+{
+    CLine* line = Line (0);
+    CStaff* lower = line->GetStaff (1);
+    CBar* second = BarOf (line, 1);
+    gHitInfo.kind = 77; // the search leaves the item hit record alone
+    TScoreCursor c = At ({ MidX (second), lower->GetStaffY (0) });
+    EXPECT_EQ (gHitInfo.kind, 77);
+    EXPECT_EQ (c.m_track, 1);
+    EXPECT_EQ (c.m_staffRow, 0);
+    EXPECT_EQ (c.m_sPos, 0);
+    EXPECT_EQ (c.m_bar, second->m_number);
+    EXPECT_EQ (c.m_pTrkBar, s.GetTrkBar (1, second->m_number));
+    EXPECT_EQ (c.m_pLine, line);
+    EXPECT_GT (c.m_slot, 0);
+    EXPECT_LT (c.m_slot, 1024);
+
+    // Just under the upper staff, nearer to it than to the lower one: the upper staff, low.
+    CStaff* upper = line->GetStaff (0);
+    const int y = upper->GetBottomLineY (0) + (int) upper->GetSpaceSize (0);
+    c = At ({ MidX (second), y });
+    EXPECT_EQ (c.m_track, 0);
+    EXPECT_LT (c.m_sPos, -4);
+
+    // The second system lies on the same page.
+    if (s.GetLineCount() > 1 && Line (1)->m_pageNumber == 0)
+    {
+        CStaff* st = Line (1)->GetStaff (0);
+        c = At ({ MidX (BarOf (Line (1), 0)), st->GetStaffY (0) });
+        EXPECT_EQ (c.m_line, 1);
+        EXPECT_EQ (c.m_bar, Line (1)->m_firstBar);
+    }
+}
+
+TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
+{
+    CPage* page = s.GetPage (0);
+    const TRect title = ReadRect (page->m_titleRects[0]);
+    ASSERT_GT (title.w, 0);
+    const TPoint p = Centre (title);
+    TScoreCursor c = At (p);
+    EXPECT_EQ (s.HitTestPageItems (p, &c), 9);
+    EXPECT_EQ (gHitInfo.kind, 0);
+    EXPECT_EQ (gHitInfo.part, -1); // control up: no line
+
+    gFlags[kFlagControl] = 1;
+    c = At (p);
+    EXPECT_EQ (s.HitTestPageItems (p, &c), 9);
+    EXPECT_EQ (gHitInfo.part, 0);
+
+    const TRect footer = ReadRect (page->m_headerFooterRects[2]);
+    ASSERT_GT (footer.w, 0);
+    c = At (Centre (footer));
+    EXPECT_EQ (s.HitTestPageItems (Centre (footer), &c), 10);
+    EXPECT_EQ (gHitInfo.kind, 2);
+
+    s.SetScrollMode (true, false);
+    c = At (p);
+    c.m_pPage = page;
+    EXPECT_EQ (s.HitTestPageItems (p, &c), 0);
+    EXPECT_EQ (s.HitTestPageItems (Centre (footer), &c), 0);
+    s.SetScrollMode (false, false);
+}
+
+TEST_F (ScoreHitTest, AStrayEndRecordAmongThePageItemsIsRemoved)
+{
+    alignas (8) uint8_t mem[64] {};
+    CScoreItem* end = ConstructItem (255, mem);
+    end->SetHeader (255, 20);
+    ASSERT_NE (s.PageItems().InsertItem (0, end), nullptr);
+    const int before = s.PageItems().GetCount();
+    TScoreCursor c = At ({ 5, 5 });
+    s.HitTestPageItems ({ 5, 5 }, &c);
+    EXPECT_EQ (s.PageItems().GetCount(), before - 1);
+    s.HitTestPageItems ({ 5, 5 }, &c); // nothing left to trip over
+    EXPECT_EQ (s.PageItems().GetCount(), before - 1);
+}
+
+TEST_F (ScoreHitTest, ClefAtTheSystemStartIsHitOnlyInTheMainScore)
+{
+    CLine* line = Line (0);
+    CStaff* st = line->GetStaff (0);
+    CBar* first = BarOf (line, 0);
+    ASSERT_NE (st->m_flags & CStaff::kShowClef, 0);
+    const int y = st->GetStaffY (0);
+    int x = -1;
+    for (int px = st->GetLeft(); px < first->GetRight() && x < 0; ++px)
+        if (const int pt[2] { px, y }; first->HitTestStartClef (pt, st))
+            x = px;
+    ASSERT_GE (x, 0);
+    const TPoint p { x + (int) st->GetSpaceSize (0), y };
+    TScoreCursor c = At (p);
+    EXPECT_EQ (s.HitTestStaffParts (p, &c), 14);
+    EXPECT_EQ (gHitInfo.kind, 0); // the staff's number
+    EXPECT_EQ (c.m_pItem, nullptr); // measure 0 has no measure of its own to name
+
+    CScore part;
+    gActiveScore = &part; // a linked part is shown
+    c = At (p);
+    const int code = s.HitTestStaffParts (p, &c);
+    EXPECT_TRUE (code < 13 || code > 15) << code;
+}
+
+TEST_F (ScoreHitTest, LyricBaselinesHideTheOtherRows)
+{
+    CLine* line = Line (0);
+    CStaff* st = line->GetStaff (0);
+    st->m_numChordRows = 1;
+    st->m_chordVOffsets[0] = -1200;
+    const TPoint p = Centre (st->GetIndicatorRect (0));
+    ASSERT_LT (p.x, line->GetStavesLeft());
+    TScoreCursor cur = s.GetCursor();
+    cur.m_bShowChordRows = 1;
+    s.SetCursor (cur);
+    TScoreCursor c = At (p);
+    EXPECT_EQ (s.HitTestBaselines (p, &c), 4);
+    EXPECT_EQ (gHitInfo.kind, 0);
+    EXPECT_EQ (s.GetHitTooltip(), "Chord row 1 baseline");
+    EXPECT_EQ (c.m_pItem, st);
+
+    cur.m_bShowLyricLines = 1;
+    s.SetCursor (cur);
+    c = At (p);
+    EXPECT_NE (s.HitTestBaselines (p, &c), 4);
+
+    cur.m_bShowLyricLines = cur.m_bShowChordRows = 0;
+    s.SetCursor (cur);
+    c = At (p);
+    EXPECT_EQ (s.HitTestBaselines (p, &c), 0); // no row shown
+}
+
+TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
+{
+    CLine* line = Line (0);
+    CBar* bar = BarOf (line, 0);
+    CTrkBar* tb = s.GetTrkBar (0, bar->m_number);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextNoteAll (it));
+    auto* note = static_cast<CNote*> (it);
+    tb->LinkChain();
+    const TRect r = note->GetExtraRect (0);
+    ASSERT_GT (r.w, 0);
+    const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
+    TScoreCursor c = At ({ pt[0], pt[1] });
+    EXPECT_EQ (bar->FindItemAt (pt, &c), note);
+    EXPECT_EQ (gHitInfo.item, note);
+    EXPECT_EQ (gHitInfo.trkBar, tb);
+    EXPECT_EQ (gHitInfo.part, 0);
+    EXPECT_EQ (c.m_track, 0);
+    EXPECT_EQ (c.m_pTrkBar, tb);
+
+    // Far above the system nothing is there.
+    const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (0) - 400 };
+    EXPECT_EQ (bar->FindItemAt (above, &c), nullptr);
+}
+
+TEST_F (ScoreHitTest, TrackLabelIsDraggedPerSystem)
+{
+    CTrack* flute = s.GetTrack (0);
+    ASSERT_GT (s.GetLineCount(), 1);
+    gLine = Line (1);
+    TDragInfo d;
+    d.dx = 30;
+    d.dy = -10;
+    const int name = flute->m_nameHOffset, cello = s.GetTrack (1)->GetLabelHOffset (false);
+    const int h = flute->GetLabelHOffset (false), v = flute->m_abbrVOffset;
+    flute->DragBy (d);
+    EXPECT_EQ (flute->GetLabelHOffset (false), h + 30);
+    EXPECT_EQ (flute->m_abbrVOffset, v - 10);
+    EXPECT_EQ (flute->m_nameHOffset, name);
+    EXPECT_EQ (s.GetTrack (1)->GetLabelHOffset (false), cello);
+    gFlags[kFlagOption] = 1;
+    flute->DragBy (d);
+    EXPECT_EQ (s.GetTrack (1)->GetLabelHOffset (false), cello + 30);
+}
