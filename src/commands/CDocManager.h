@@ -128,8 +128,12 @@ public:
     bool DeselectAll();
     // Backspace, Delete, Up and Down of the page view; true when handled.
     bool HandleEditKey (const juce::KeyPress& key);
-    // The main view's timer step: the insertion caret follows the cursor.
+    // The main view's timer step: the insertion caret follows the cursor (the old and the new
+    // caret are repainted when the cursor's bar, track, staff row or slot changed).
     void OnTimer();
+    // Repaints the page area of the last drawn caret: its staff row's rectangle in the measure,
+    // grown by two staff spaces; nothing when its page is not showing.
+    void RepaintCaret();
 
     // ---- navigation and cursor queries (CDocManagerNavigation.cpp)
     // Moves the cursor clock by the note-entry length, across measures.
@@ -241,6 +245,12 @@ private:
     int64_t m_lastNudgeMs = 0;
     CScoreTask* m_nudgeTask = nullptr; // the task of the running nudge series
     RepaintSpy m_repaintSpy;
+    struct TCaretPos
+    {
+        int track = -1, staffRow = 0, bar = -1, slot = 0;
+        bool operator== (const TCaretPos&) const = default;
+    };
+    TCaretPos m_caret; // the last drawn caret position
 };
 
 extern CDocManager gDocManager;

@@ -3,6 +3,8 @@
 // plain tasks of direct edits.
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
 #include "commands/CommandTables.h"
 #include "score/CScore.h"
 #include "tasks/CCruise.h"
@@ -210,9 +212,11 @@ void CDocManager::RepaintRects (const TRepaintRec* list, int count)
         m_repaintSpy (merged);
         return;
     }
-    // the page panes are not built: the main view is repainted whole
-    if (gMainView != nullptr && ! merged.empty())
-        gMainView->repaint();
+    // a page that is not showing needs nothing now: it is drawn whole when it comes into view
+    if (gScoreView != nullptr)
+        for (const auto& r : merged)
+            if (CPagePane* pane = gScoreView->GetShowingPagePane (r.page))
+                pane->repaint (r.x, r.y, r.w, r.h);
 }
 
 void CDocManager::AddUpdateRect (const TRect& r, int page)

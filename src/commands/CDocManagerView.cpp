@@ -6,11 +6,14 @@
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
+#include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTransport.h"
 
@@ -240,5 +243,35 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
 
 void CDocManager::OnTimer()
 {
-    // The caret is drawn by the page view; it follows the cursor once the page view exists.
+    CScore* s = gActiveScore;
+    if (s == nullptr)
+        return;
+    const TScoreCursor& c = s->GetCursor();
+    const TCaretPos now { c.m_track, c.m_staffRow, c.m_bar, c.m_slot };
+    if (now == m_caret)
+        return;
+    RepaintCaret();
+    m_caret = now;
+    RepaintCaret();
+}
+
+void CDocManager::RepaintCaret()
+{
+    CScore* s = gActiveScore;
+    if (s == nullptr || gScoreView == nullptr || s->GetNumTracks() == 0 || m_caret.bar < 0
+        || m_caret.bar >= s->GetNumBars())
+        return;
+    const int track = juce::jlimit (0, s->GetNumTracks() - 1, m_caret.track);
+    CPagePane* pane = gScoreView->GetShowingPagePane (s->GetPageOfBar (m_caret.bar));
+    CTrkBar* trkBar = s->GetTrkBar (track, m_caret.bar);
+    CBar* bar = s->GetBar (m_caret.bar);
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    CStaff* staff = line != nullptr ? line->GetStaff (track) : nullptr;
+    if (pane == nullptr || trkBar == nullptr || staff == nullptr)
+        return;
+    if (CPage* page = line->GetPage())
+        page->SetCurrent();
+    const TRect r = trkBar->GetPartRect (m_caret.staffRow);
+    const int m = (int) (staff->GetSpaceSize (0) * 2.0f);
+    pane->repaint (r.x - m, r.y - m, std::max (0, r.w + 2 * m), std::max (0, r.h + 2 * m));
 }

@@ -4,13 +4,19 @@
 void CBubble::getContentSize (int& width, int& height)
 {
     const juce::Font font (14.0f);
-    width = juce::jmax (32, font.getStringWidth (m_text) + 2);
-    height = (int) (font.getHeight() * 1.5f) + 6;
+    juce::StringArray lines;
+    lines.addLines (m_text);
+    int widest = 0;
+    for (const auto& line : lines)
+        widest = juce::jmax (widest, font.getStringWidth (line));
+    width = juce::jmax (32, widest + 2);
+    height = (int) (font.getHeight() * (0.5f + (float) juce::jmax (1, lines.size()))) + 6;
 }
 
 void CBubble::paintContent (juce::Graphics& g, int width, int height)
 {
     g.setFont (CTheme::UIFont (13.0f));
     g.setColour (findColour (juce::TooltipWindow::textColourId));
-    g.drawFittedText (m_text, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
+    const int lines = juce::jmax (1, juce::StringArray::fromLines (m_text).size());
+    g.drawFittedText (m_text, 0, 0, width, height, juce::Justification::centred, lines, 0.7f);
 }

@@ -1,7 +1,8 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The value bubble a slider shows while the mouse is over it.
+// The value bubble a slider shows while the mouse is over it, and the position bubble of
+// page drags; a text with line breaks shows one line per row.
 class CBubble : public juce::BubbleComponent
 {
 public:

@@ -74,18 +74,35 @@ void CRuler::paint (juce::Graphics& g)
         const float step = s->PageToScreen (s->ToLayoutUnitsF (cm ? kCentimetre : kInch)) / (cm ? 8.0f : 16.0f);
         const int length = m_bHorizontal ? s->GetScreenPageWidth() : s->GetScreenPageHeight() + 2;
         if (step > 0.0f)
-            for (int i = 0; i < gScoreView->GetNumPanes(); ++i)
+        {
+            // only the panes in view: they are ordered along the layout's axis
+            const juce::Point<int> offset = getLocalPoint (gScoreView, juce::Point<int>());
+            auto* port = gScoreView->findParentComponentOfClass<juce::Viewport>();
+            const juce::Rectangle<int> area = port != nullptr ? port->getViewArea() : gScoreView->getLocalBounds();
+            const int n = gScoreView->GetNumPanes();
+            CPagePane* first = gScoreView->GetPagePane (0);
+            CPagePane* second = gScoreView->GetPagePane (1);
+            const bool across = first == nullptr || second == nullptr || second->getX() > first->getX();
+            const auto before = [&area, across] (CPagePane* p)
+            { return p != nullptr && (across ? p->getRight() <= area.getX() : p->getBottom() <= area.getY()); };
+            int lo = 0, hi = n;
+            while (lo < hi)
+            {
+                const int mid = (lo + hi) / 2;
+                if (before (gScoreView->GetPagePane (mid)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (int i = lo; i < n; ++i)
             {
                 CPagePane* pane = gScoreView->GetPagePane (i);
-                if (pane == nullptr)
+                if (pane == nullptr || ! pane->getBounds().intersects (area))
                     break;
-                const auto corner = getLocalPoint (pane, juce::Point<int>());
-                const int origin = m_bHorizontal ? corner.x : corner.y;
-                // only the panes the ruler shows
-                if (origin + length < 0 || origin > extent)
-                    continue;
+                const int origin = (m_bHorizontal ? pane->getX() + offset.x : pane->getY() + offset.y);
                 DrawScale (g, origin, length, step, cm, t);
             }
+        }
     }
     if (m_mark >= 0)
     {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "controls/CBubble.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -449,4 +450,39 @@ void CScoreView::itemDropped (const SourceDetails& details)
     if (auto* tree = dynamic_cast<juce::FileTreeComponent*> (details.sourceComponent.get()))
         tree->clearSelectedItems();
     repaint();
+}
+
+// ---- the position bubble
+
+juce::String CScoreView::GetPositionText (const CScore& score, juce::Point<int> p, bool fromLeft)
+{
+    const double w = score.GetScreenPageWidth(), h = score.GetScreenPageHeight();
+    if (w <= 0.0 || h <= 0.0)
+        return {};
+    const double x = (fromLeft ? p.x : w - p.x) / w * score.GetPageWidth (true) / 1200.0;
+    const double y = p.y / h * score.GetPageHeight (true) / 1200.0;
+    return juce::String::formatted ("X = %.2f\"\nY = %.2f\"", x, y);
+}
+
+std::unique_ptr<CBubble> CScoreView::CreatePositionBubble()
+{
+    if (gMainView == nullptr)
+        return {};
+    auto bubble = std::make_unique<CBubble> (this);
+    bubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::steelblue);
+    bubble->setColour (juce::BubbleComponent::outlineColourId, juce::Colours::skyblue);
+    bubble->setColour (juce::TooltipWindow::textColourId, juce::Colours::white);
+    gMainView->addChildComponent (bubble.get(), -1);
+    return bubble;
+}
+
+void CScoreView::ShowPositionBubble (CBubble& bubble, CPagePane& pane, juce::Point<int> p, int placement, bool fromLeft)
+{
+    if (m_pScore == nullptr || bubble.getParentComponent() == nullptr)
+        return;
+    bubble.m_text = GetPositionText (*m_pScore, p, fromLeft);
+    bubble.setAllowedPlacement (placement);
+    bubble.setPosition (bubble.getParentComponent()->getLocalPoint (&pane, p), 0);
+    bubble.setVisible (true);
+    bubble.repaint();
 }

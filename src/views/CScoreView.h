@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CPane.h"
 
+class CBubble;
 class CScore;
 class CPagePane;
 
@@ -70,6 +71,17 @@ public:
     void itemDragMove (const SourceDetails&) override {}
     void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
+
+    // ---- the position bubble of page drags
+    // "X = 1.25\"\nY = 2.50\"": a page-pane point in inches of the paper, from the page's left
+    // (or right) edge and from its top.
+    static juce::String GetPositionText (const CScore& score, juce::Point<int> p, bool fromLeft);
+    // A bubble for this view, added to the main view in front (null without a main view): steel
+    // blue, white text, sky-blue outline. The caller owns it.
+    std::unique_ptr<CBubble> CreatePositionBubble();
+    // Shows the position of a page-pane point in the bubble, pointing at it from `placement`
+    // (the bubble's placement flags: 1 above, 2 below, 4 left, 8 right).
+    void ShowPositionBubble (CBubble& bubble, CPagePane& pane, juce::Point<int> p, int placement, bool fromLeft);
 
     // Time of the last magnify event, milliseconds (one value for every gesture).
     static juce::uint32 sLastMagnifyMs;

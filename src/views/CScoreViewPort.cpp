@@ -8,8 +8,6 @@ CScoreViewPort* gScoreViewPort = nullptr;
 namespace
 {
 constexpr float kHandDivisor = 225.0f; // pixels of hand movement per wheel unit
-constexpr int kAutoScrollBorder = 3;   // pixels
-constexpr int kAutoScrollStep = 50;    // pixels at most per step
 } // namespace
 
 CScoreViewPort::CScoreViewPort() { setName ({}); }
@@ -42,12 +40,4 @@ void CScoreViewPort::DragScroll (const juce::MouseEvent& e)
                                  plain.getNumberOfClicks(), false);
     mouseWheelMove (unmodified, wheel);
     m_last = p;
-}
-
-bool CScoreViewPort::AutoScrollFrom (juce::Component* pane, juce::Point<int> p)
-{
-    if (pane == nullptr)
-        return false;
-    const juce::Point<int> q = getLocalPoint (pane, p);
-    return autoScroll (q.x, q.y, kAutoScrollBorder, kAutoScrollStep);
 }

@@ -22,9 +22,6 @@ public:
     // One step of a hand-tool drag: the viewport's wheel handler gets the movement since the
     // last step / 225 as a non-smooth wheel; a step that did not move does nothing.
     void DragScroll (const juce::MouseEvent& e);
-    // Scrolls when a page-pane point lies within 3 pixels of the visible edge, at most 50
-    // pixels a step (the drag tasks call it with each drag point).
-    bool AutoScrollFrom (juce::Component* pane, juce::Point<int> p);
 
 private:
     CScore* m_pScore = nullptr;

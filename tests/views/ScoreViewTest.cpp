@@ -4,6 +4,8 @@
 #include "score/CPage.h"
 #include "support/PagePicture.h"
 #include "tasks/CScoreTask.h"
+#include "controls/CBubble.h"
+#include "platform/PointerSeam.h"
 #include "views/CMainLookAndFeel.h"
 #include "views/CPagePane.h"
 #include "views/CRuler.h"
@@ -361,6 +363,73 @@ TEST_F (ScoreViewTest, RulerMarkFollowsAndHides)
     ruler.SetMark (-1);
     img = ruler.createComponentSnapshot (ruler.getLocalBounds());
     EXPECT_GT (img.getPixelAt (100 + 16 + 3, 2).getBrightness(), 0.6f);
+}
+
+TEST_F (ScoreViewTest, InsertPointMovesPastTheLastSlot)
+{
+    CScore* s = OpenLong();
+    std::vector<juce::Point<int>> moves;
+    PointerSeam::SetMover ([&moves] (juce::Point<int> p) { moves.push_back (p); });
+    CPagePane& pane = *ScoreView().GetPagePane (0);
+    CLine* line = s->GetLine (0);
+    ASSERT_GT (line->m_numBars, 1);
+
+    s->SetCurrent (1, 0, 0, 0);
+    s->m_cursor.m_slot = 1024;
+    s->m_cursor.m_sPos = 2;
+    pane.AdvanceInsertPoint (false);
+    const auto& c = s->GetCursor();
+    EXPECT_EQ (c.m_bar, 1);
+    EXPECT_EQ (c.m_slot, 0);
+    EXPECT_EQ (c.m_clock, 0.0);
+    EXPECT_EQ (c.m_pBar, s->GetBar (1));
+    EXPECT_EQ (c.m_pTrkBar, s->GetTrkBar (1, 1));
+    ASSERT_EQ (moves.size(), 1u);
+    const juce::Point<int> local (s->GetBar (1)->SlotToX (0), c.m_pStaff->SPosToY (2, 0, 0));
+    EXPECT_EQ (moves[0], pane.localPointToGlobal (local)) << "the pointer goes to the new insertion point";
+
+    // the last measure of a system keeps the point at its last slot
+    const int last = line->m_firstBar + line->m_numBars - 1;
+    s->SetCurrent (1, 0, last, 0);
+    s->m_cursor.m_slot = 1030;
+    pane.AdvanceInsertPoint (true);
+    EXPECT_EQ (s->GetCursor().m_bar, last);
+    EXPECT_EQ (s->GetCursor().m_slot, 1023);
+    EXPECT_EQ (moves.size(), 1u) << "keepPointer leaves the pointer alone";
+    PointerSeam::SetMover ({});
+}
+
+TEST_F (ScoreViewTest, PositionBubbleTellsInchesOfThePaper)
+{
+    CScore* s = OpenLong();
+    ASSERT_EQ (s->GetPageWidth (true), 10200);
+    ASSERT_EQ (s->GetPageHeight (true), 13200);
+    const int W = s->GetScreenPageWidth(), H = s->GetScreenPageHeight();
+    struct Case
+    {
+        juce::Point<int> p;
+        bool fromLeft;
+        const char* text;
+    };
+    for (const Case& c : { Case { { 0, 0 }, true, "X = 0.00\"\nY = 0.00\"" }, Case { { 0, H }, false, "X = 8.50\"\nY = 11.00\"" },
+                           Case { { W, H / 2 }, true, "X = 8.50\"\nY = 5.50\"" } })
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (CScoreView::GetPositionText (*s, c.p, c.fromLeft), c.text);
+    }
+
+    auto bubble = ScoreView().CreatePositionBubble();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->getParentComponent(), &View());
+    ScoreView().ShowPositionBubble (*bubble, *ScoreView().GetPagePane (0), { W, H / 2 }, 1, true);
+    EXPECT_TRUE (bubble->isVisible());
+    EXPECT_EQ (bubble->m_text, "X = 8.50\"\nY = 5.50\"");
+    int w = 0, h = 0, oneW = 0, oneH = 0;
+    bubble->getContentSize (w, h);
+    CBubble one (nullptr);
+    one.m_text = "X = 8.50\"";
+    one.getContentSize (oneW, oneH);
+    EXPECT_GT (h, oneH) << "both lines have room";
 }
 
 TEST (MainLookAndFeel, TooltipSize)
