@@ -37,18 +37,22 @@ inline int ExportFormatOf (const juce::File& f)
     return ext == ".aiff" || ext == ".aif" ? 0 : ext == ".mp3" ? 2 : 1;
 }
 
-// Gives the score a graph in `engine` (a bus per track) and exports it from its first bar to
-// its end plus the tail. The engine must be gAudioEngine.
+// Gives the score its graph in `engine` as opening it does (a bus per track) and exports it
+// from its first bar to its end plus the tail. The engine must be gAudioEngine.
 inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juce::File& out, const TExportOptions& o)
 {
     TExportResult result;
-    if (engine.CreateScoreGraph() < 0)
+    if (engine.GetGraph (score.m_audioGraphSlot) == nullptr)
+    {
+        score.m_audioGraphSlot = -1; // none yet, or one of an engine that has gone
+        score.InitAudioEngine (false);
+    }
+    engine.SelectScoreGraph (score.m_audioGraphSlot);
+    if (score.m_audioGraphSlot < 0)
     {
         result.error = "no graph slot is free";
         return result;
     }
-    for (int t = 0; t < score.GetNumTracks(); ++t)
-        engine.AddTrackBus();
     const auto savedPrefs = gPrefs;
     gPrefs.m_renderType = 0;
     gPrefs.m_bMonoExport = o.mono ? 1 : 0;

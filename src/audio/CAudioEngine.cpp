@@ -8,6 +8,7 @@
 #include "audio/COutputProcessor.h"
 #include "playback/CMidi.h"
 #include "playback/Sequencer.h"
+#include "playback/TMetronome.h"
 #include "score/CScore.h"
 
 CAudioEngine* gAudioEngine = nullptr;
@@ -41,6 +42,8 @@ CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
     m_formatManager.addDefaultFormats();
     m_formatManager.addFormat (new InternalPluginFormat());
     m_player.setProcessor (m_emptyGraph.get());
+    // The click plays beside the graph; only here is its source made, never on the audio thread.
+    StartMetronome (gMetronome);
 }
 
 CAudioEngine::~CAudioEngine()
@@ -49,6 +52,8 @@ CAudioEngine::~CAudioEngine()
     if (gPrefs.m_bLocalOn != 0 && m_settings != nullptr)
         SendLocalControl (true);
     m_deviceManager.removeAudioCallback (&m_player);
+    if (GetClickEngine() == this)
+        StopMetronome (gMetronome);
     m_player.setProcessor (nullptr);
     m_deviceManager.removeMidiInputDeviceCallback ({}, &gMidiInputCallback);
     for (auto& g : m_graphs)
@@ -264,14 +269,14 @@ int CAudioEngine::CreateFromDescription (const juce::PluginDescription& descript
     return instance != nullptr ? AddNode (instance.release(), 0) : -1;
 }
 
-const juce::PluginDescription* CAudioEngine::FindKnown (int n, bool instrument) const
+std::optional<juce::PluginDescription> CAudioEngine::FindKnown (int n, bool instrument) const
 {
-    const auto& types = m_knownPlugins.getTypes();
+    // getTypes() hands out a copy: the entry is copied out of it, not pointed into it.
     int k = 0;
-    for (const auto& t : types)
+    for (const auto& t : m_knownPlugins.getTypes())
         if (t.isInstrument == instrument && k++ == n)
-            return &t;
-    return nullptr;
+            return t;
+    return std::nullopt;
 }
 
 int CAudioEngine::CreatePluginNode (int knownIndex)
@@ -284,16 +289,16 @@ int CAudioEngine::CreatePluginNode (int knownIndex)
 
 int CAudioEngine::CreateInstrumentNode (int n)
 {
-    const auto* d = FindKnown (n, true);
-    return d != nullptr ? CreateFromDescription (*d) : -1;
+    const auto d = FindKnown (n, true);
+    return d ? CreateFromDescription (*d) : -1;
 }
 
 int CAudioEngine::CreateEffectNode (int choice)
 {
     if (choice == 2000 || choice == 2001)
         return -1; // the internal reverb and equalizer are not built yet
-    const auto* d = FindKnown (choice, false);
-    return d != nullptr ? CreateFromDescription (*d) : -1;
+    const auto d = FindKnown (choice, false);
+    return d ? CreateFromDescription (*d) : -1;
 }
 
 int CAudioEngine::ClonePluginNode (int node)

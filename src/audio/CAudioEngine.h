@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -122,6 +123,8 @@ public:
     int GetGMPlayerNode (int index) const;
     int GetAudioOutputNode() const;
     int CountInstrumentPlugins() const;
+    // Entry n of the known list among instruments (true) or effects (false); none when missing.
+    std::optional<juce::PluginDescription> FindKnown (int n, bool instrument) const;
     int CountEffectPlugins() const;
 
     // ---- buses of the selected graph
@@ -184,8 +187,6 @@ private:
     void InitGraph();
     void RemoveNodeIfUnused (int node, bool closeWindows);
     juce::AudioProcessorGraph::Node* FindNode (int node) const;
-    // Entry n of the known list among instruments (true) or effects (false); null when none.
-    const juce::PluginDescription* FindKnown (int n, bool instrument) const;
     int CreateFromDescription (const juce::PluginDescription& description);
 
     std::array<int32_t, 4096> m_nodeRemap;

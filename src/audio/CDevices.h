@@ -1,21 +1,50 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
-// The list of audio and MIDI devices the program plays to.
-// Stand-in for now beyond the two calls start-up makes: user-given device names do not
-// exist yet, so FindMidiOutput matches the system's names only.
+class CTrack;
+
+// Turns device ids into names and back and routes tracks to devices. Device ids: negative
+// none; 0 and 1 the GM Players; 2-1999 entry id of the engine's MIDI output names; 2000-2999
+// the (id - 2000)-th instrument of the known plug-ins (a new instance); 3000 and above the
+// node id - 3000 of the selected graph. No state of its own: it reads the audio engine, the
+// selected graph's buses and the sound maps, and answers empty, -1 or false when they are
+// missing. Message thread.
 class CDevices
 {
 public:
     // Does nothing; called at the end of start-up.
     void Init();
-    // Index of the MIDI output called `name` among the available outputs, or -1.
+    // display false: the output name, the plug-in's name, the node's plug-in name; true: the
+    // output's user name ("General MIDI" for the GM Players by default), the descriptive
+    // plug-in names. Empty for ids outside the ranges.
+    juce::String GetDeviceName (int id, bool display) const;
+    // Smallest id 0-2999 whose plain name is `name` (exact); -1 for an empty name or none.
+    int FindDeviceId (const juce::String& name) const;
+    // Output list index whose name or user name is `name`; any "Microsoft GS" output matches
+    // another; -1 when none.
     int FindMidiOutput (const juce::String& name) const;
-    // Display name of an output device id: empty below 0; 0 and 1 the built-in players;
-    // 2-1999 the system MIDI output id - 2; empty for plug-ins until they can be hosted.
-    juce::String GetDeviceName (int id, bool bUserName) const;
-    // Index of the known instrument plug-in with that stored name; -1 (none is known yet).
-    int FindInstrumentPlugin (const juce::String& name) const;
+    // Instrument index (device id - 2000) of a stored plug-in name, also of its multi-output
+    // variants (" 8out" ... " 64out") and of "Kontakt 5 x64"; -1 when none.
+    int FindInstrumentPlugin (const juce::String& storedName) const;
+    // Index among the known effect plug-ins of the first named `name`; -1 when none.
+    int FindPluginNode (const juce::String& name) const;
+
+    // Routing; each returns the new source's node id, the MIDI device id, or -1 (no bus, or a
+    // plug-in that cannot be made).
+    int SetTrackDevice (CTrack* track, int id) const;
+    int SetTrackOutput (CTrack* track, int id) const;
+    int SetTrackToNode (CTrack* track, int id) const;
+
+    // Sound-map libraries of a device.
+    juce::String GetLibraryName (int id, int n) const;
+    int FindKontaktLibrary (int id) const;
+    int FindViennaLibrary (int id) const;
+    // Bank word of bank n of a library; -256 when there is none.
+    int GetBankPatch (int id, int library, int n) const;
+    int GetBankSelect (int id, int library, int n) const;
+
+private:
+    int FindLibraryNamed (int id, const juce::String& name) const;
 };
 
 extern CDevices gDevices;

@@ -69,12 +69,15 @@ void TBus::Connect()
     if (e == nullptr || a == -1)
         return;
     const int to = byPass ? outputNode : a;
-    for (int s : m_sources)
-        if (s != -1)
-        {
-            e->Connect (s, leftChannel, to, 0);
-            e->Connect (s, rightChannel, to, 1);
-        }
+    // A GM Player is heard once, through its own connection into the master bus: tracks
+    // that play it by device id share it and must not add its output once more each.
+    if (m_deviceRouted == 0)
+        for (int s : m_sources)
+            if (s != -1)
+            {
+                e->Connect (s, leftChannel, to, 0);
+                e->Connect (s, rightChannel, to, 1);
+            }
     if (byPass || a == outputNode)
         return;
     int b = outputNode;
@@ -94,7 +97,7 @@ void TBus::Disconnect()
         return;
     const int a = GetInputNode (false);
     const int to = byPass ? outputNode : a;
-    if (to != -1)
+    if (to != -1 && m_deviceRouted == 0)
         for (int s : m_sources)
             if (s != -1)
             {

@@ -94,7 +94,10 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     m_pScore->Recalc();
     m_pScore->RecalcSystemWidths();
     ApplyTitles();
-    return FormatScore();
+    const int result = FormatScore();
+    if (result == 0)
+        m_pScore->InitAudioEngine (true);
+    return result;
 }
 
 int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)

@@ -6,7 +6,7 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
-#include "playback/CMetronome.h"
+#include "playback/TMetronome.h"
 #include "playback/CQueue.h"
 #include "playback/DispatchMidiInput.h"
 #include "playback/Sequencer.h"

@@ -222,18 +222,6 @@ bool AddKey (CScore& s, int track, int bar, int key)
     return tb->AddKeySig (0, bar, key, false, 0, false, 0, false, false, 0);
 }
 
-// Moves the raw notes below the split pitch onto the lower staff.
-void SplitStaves (CTrkBar* tb, int split)
-{
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, RAWNOTE_OBJ);)
-    {
-        auto* n = static_cast<CRawNote*> (it);
-        const int staff = n->GetHead (0)->pitch < split ? 1 : 0;
-        n->SetStaff (staff);
-        n->GetHead (0)->SetStaff (staff);
-    }
-}
-
 void SetVoiceChannels (CTrack* t, int channel, bool onlyUnset)
 {
     for (auto& v : t->m_voices)
@@ -444,6 +432,7 @@ bool CreateImportTracks (TImportInfo& info)
             if (CStaff* st = s.GetLine (l)->GetStaff (i))
                 st->SetKey (slot.key);
     }
+    s.InitAudioEngine (true);
     return true;
 }
 
@@ -813,7 +802,7 @@ int ImportTrack (CMidiFile& f, int fileTrack, int scoreTrack, int channel, int s
         {
             gTrkBar = tb;
             if (split > 0)
-                SplitStaves (tb, split);
+                tb->SplitStaves (split);
             tb->SortItems();
         }
     return 0;

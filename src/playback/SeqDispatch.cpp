@@ -1,7 +1,7 @@
 #include "playback/Sequencer.h"
 #include <algorithm>
 #include "app/TPreferences.h"
-#include "playback/CMetronome.h"
+#include "playback/TMetronome.h"
 #include "playback/CMidi.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -202,7 +202,7 @@ bool PlayTick (TSeqState& seq)
                         seq.currentTick += pickup;
                         seq.barStartTick = seq.currentTick;
                         seq.beatClocks = (int16_t) bar->GetBeatClocks();
-                        MetronomeSetup (gMetronome, bar->GetBarClocks(), bar->GetBeatClocks(), pickup);
+                        MetronomeSetupBar (gMetronome, *bar, pickup);
                     }
                     break;
                 }

@@ -1,4 +1,9 @@
 #include "score/CScore.h"
+#include "audio/CAudioEngine.h"
+#include "app/Flags.h"
+#include "playback/CMidi.h"
+#include "playback/CTapeDeck.h"
+#include "playback/Sequencer.h"
 #include "views/MainViewHooks.h"
 #include <cstring>
 #include <algorithm>
@@ -85,6 +90,16 @@ void CScore::ClearUndo()
 
 void CScore::Release()
 {
+    // The sequencer must not go on reading a score that goes.
+    if (gSeqState.score == this)
+    {
+        if (gTapeDeck != nullptr && gPlayState != 0 && gActiveScore == this)
+            gTapeDeck->DoCommand (12291);
+        if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
+            gCurMidi->Stop();
+        gPlayState = 0;
+        gSeqState.score = nullptr;
+    }
     ClearUndo();
     delete m_pSelect;
     m_pSelect = nullptr;
@@ -99,6 +114,10 @@ void CScore::Release()
     delete m_pPageItems;
     m_pPageItems = nullptr;
     m_scrollLine.FreeData();
+    // a part score shares its main score's graph
+    if (m_pMainScore == nullptr && m_audioGraphSlot != -1 && gAudioEngine != nullptr)
+        gAudioEngine->DeleteScoreGraph (m_audioGraphSlot);
+    m_audioGraphSlot = -1;
 }
 
 // ---- lookup
@@ -466,6 +485,8 @@ void CScore::Activate()
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     BindScoreToMainView (this);
+    if (m_pMainScore == nullptr && gAudioEngine != nullptr)
+        gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
 }
 

@@ -126,7 +126,12 @@ public:
     void SetCurrentTask (CScoreTask* task) { m_pCurTask = task; }
     void DeleteLastTask();
     void RecalcDuringTask();
+    // Makes the score current; a main score's graph becomes the one the player renders.
     void Activate();
+    // Gives the score its mixer graph in the audio engine (when it has none), selects it and
+    // makes a bus for every track; with resetDevices every track plays GM Player 1. Nothing
+    // without an engine or for a preview.
+    void InitAudioEngine (bool resetDevices);
     void SetCurrentRecords (int track, int bar);
     int GetUndoCount() const { return (int) m_undoList.size(); }
     CScoreTask* GetUndoEntry (int i) const { return i >= 0 && i < (int) m_undoList.size() ? m_undoList[(size_t) i] : nullptr; }

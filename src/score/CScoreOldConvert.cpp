@@ -142,9 +142,9 @@ void CScore::RemapOldDevices()
     {
         if (entry.id >= 2000)
             continue;
+        // an index of the engine's output list, which begins with the two GM Players
         const int output = gDevices.FindMidiOutput (entry.name);
-        // system MIDI outputs follow the two built-in players
-        const int newId = output >= 0 ? output + 2 : 0;
+        const int newId = output >= 0 ? output : 0;
         for (int i = 0; i < GetNumTracks(); ++i)
         {
             CTrack& t = Tracks()[i];

@@ -6,7 +6,9 @@
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
+#include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
+#include "audio/TBus.h"
 #include "audio/CSoundMaps.h"
 #include "drawing/PictureDecoder.h"
 #include "items/CRawHead.h"
@@ -95,10 +97,8 @@ std::vector<TDeviceMapEntry> ReadDevices (const juce::XmlElement& root)
             found = 0;
         else
         {
-            // system MIDI outputs follow the two built-in players
-            const int k = gDevices.FindMidiOutput (name);
-            if (k >= 0)
-                found = k + 2;
+            // an index of the engine's output list, which begins with the two GM Players
+            found = gDevices.FindMidiOutput (name);
         }
         if (found < 0)
             found = (entry.oldId == 0 || entry.oldId == 1) ? entry.oldId : gPrefs.m_defaultDevice;
@@ -119,9 +119,8 @@ void RemapDevices (CScore& s, const std::vector<TDeviceMapEntry>& map)
     for (auto& t : s.Tracks())
     {
         const int d = t.m_voices[0].deviceId;
-        // no engine instruments exist before the audio engine keeps graphs
-        for (auto& v : t.m_voices)
-            v.instrumentId = -1;
+        const TBus* bus = d >= 2000 ? t.GetEngineInstrument() : nullptr;
+        t.SetInstrumentId (bus != nullptr ? bus->GetSourceNode() : -1);
         const TDeviceMapEntry* entry = nullptr;
         for (const auto& m : map)
             if (m.oldId == d)
@@ -560,7 +559,11 @@ int CScore::ReadXml (const juce::XmlElement& root)
     const int numLines = std::clamp (root.getIntAttribute ("numLines", 0), 0, CountChildren (root.getChildByName ("Systems")));
     const int numBars = std::clamp (root.getIntAttribute ("numBars", 0), 0, CountChildren (root.getChildByName ("Measures")));
 
-    // The mixer graph is created here once the audio engine keeps one per score.
+    if (! preview && gAudioEngine != nullptr)
+    {
+        m_audioGraphSlot = gAudioEngine->CreateScoreGraph();
+        gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+    }
     ReadSettingsXml (root);
     if (const auto* eng = root.getChildByName ("Engraver"))
     {
@@ -688,6 +691,15 @@ int CScore::ReadXml (const juce::XmlElement& root)
     if (const auto* ns = root.getChildByName ("NoteSpacing"))
         ReadNoteSpacing (m_noteSpacing, *ns);
 
+    if (! preview)
+    {
+        // The stored mixer graph ("AudioEngine") is not read: each track gets a fresh bus,
+        // fed by its GM Player when it plays one.
+        InitAudioEngine (false);
+        for (auto& t : Tracks())
+            if (t.m_voices[0].deviceId == 0 || t.m_voices[0].deviceId == 1)
+                t.SetDeviceId (t.m_voices[0].deviceId);
+    }
     if (! preview && ! deviceMap.empty())
         RemapDevices (*this, deviceMap);
 

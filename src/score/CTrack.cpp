@@ -96,6 +96,7 @@ void CTrack::Reset (CScore* score)
     LoadDefaultDrumMap();
     m_sourceBus = 0;
     m_groupBus = -1;
+    m_engineSlot = -1;
     m_uniqueId = -1;
     m_tabFont.size = 0;
     m_secondFont.size = 0;

@@ -8,6 +8,7 @@
 #include "score/TPlayback.h"
 
 class CLine;
+struct TBus;
 
 #pragma pack(push, 2)
 
@@ -146,6 +147,19 @@ public:
     void SetSoundId (int voice, const int16_t ids[8]);
     bool HasSoundId (int voice) const;
 
+    // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph
+    // A new track bus in the selected graph, bound to this track; null (no bus) without one.
+    TBus* CreateEngineBus();
+    // The track's bus in the selected graph; null when it has none.
+    TBus* GetEngineInstrument() const;
+    // Every voice plays device; for a GM Player (0, 1) the bus takes the player as its source.
+    void SetDeviceId (int device);
+    // The graph node every voice plays (-1 none).
+    void SetInstrumentId (int id);
+    void SetNodeId (int node) { SetInstrumentId (node); }
+    int GetInstrumentId() const { return m_voices[0].instrumentId; }
+    void SetGroupBus (int bus) { m_groupBus = bus; }
+
     // ---- measures
     CTrkBar* GetTrkBar (int bar);
     int GetNumTrkBars() const { return m_trkBars.size(); }
@@ -241,7 +255,7 @@ public:
     int32_t m_transposeSteps;
     int32_t m_rangeHigh;
     int32_t m_rangeLow;
-    int32_t m_engineSlot;
+    int32_t m_engineSlot; // index of the track's bus in the graph, -1 none
     int32_t m_nameHOffset, m_nameVOffset;
     int32_t m_abbrHOffset, m_abbrVOffset;
     char m_name[64];

@@ -139,6 +139,9 @@ public:
     // longer tuplets before shorter, notes and rests last by staff. Deleted records keep
     // their place among equal clocks.
     void SortItems();
+    // Puts every raw note below splitPitch (its first head) on the lower staff, the others on
+    // the upper one (the hands of a played part).
+    void SplitStaves (int splitPitch);
 
     CItemBuffer* GetItems() { return m_pItems; }
 

@@ -92,7 +92,7 @@ void CTransport::DoCommand (int id)
         if (gMainView != nullptr)
             gMainView->SetPlaybackFullScreen (gFlags[kFlagFullScreenPlay] != 0);
     }
-    gTapeDeck->DoTransport (command);
+    gTapeDeck->DoCommand (command);
     if (bar != nullptr)
         bar->UpdatePlayButtons();
 }

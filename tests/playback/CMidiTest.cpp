@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
-#include "playback/CMetronome.h"
+#include "playback/TMetronome.h"
 
 namespace
 {
@@ -66,12 +66,12 @@ TEST_F (MidiHub, PauseIdlesThatManyCalls)
 TEST_F (MidiHub, CountInClicksThenTheNextPeriodPlaysTickZero)
 {
     gMidi.SetTempo (12500); // one tick period a call
-    gMetronome = {};
+    MetronomeSetup (gMetronome, 1920, 480, 0);
     gMidi.SetCountIn (960);
     for (int i = 0; i < 960; ++i)
         gMidi.Tick (0);
     EXPECT_EQ (gSeqState.currentTick, 0);
-    EXPECT_EQ (gMetronome.ticks, 960);
+    EXPECT_EQ (gMetronome.tickInBar, 960) << "the click counted every tick of the count-in";
     gMidi.Tick (0);
     EXPECT_EQ (gSeqState.currentTick, 1);
 }

@@ -30,6 +30,9 @@ protected:
 
     void TearDown() override
     {
+        // a pass left running would keep the sequencer's flag for the next test
+        if (gTapeDeck != nullptr && gTransportState != 0)
+            gTapeDeck->DoCommand (12291);
         gTransportState = 0;
         for (int f : { kFlagLoop, kFlagReplay, kFlagMixerShown, kFlagFullScreenPlay })
             gFlags[f] = 0;

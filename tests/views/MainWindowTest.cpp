@@ -124,10 +124,11 @@ TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
     EXPECT_TRUE (gTextInputBoxOpen);
     EXPECT_EQ (gActiveScore->GetZoom(), 100);
     ASSERT_NE (gTapeDeck, nullptr);
-    gTapeDeck->m_commands.clear();
+    CTransport::DoCommand (12290);
+    ASSERT_EQ (gTransportState, 1);
     ASSERT_TRUE (gCommandManager->invokeDirectly (12291, false)); // Stop
     EXPECT_FALSE (gTextInputBoxOpen);
-    EXPECT_EQ (gTapeDeck->m_commands, std::vector<int> ({ 12291 }));
+    EXPECT_EQ (gTransportState, 0);
 
     gFlags[kFlagShift] = gFlags[kFlagCommand] = 1;
     ASSERT_TRUE (gCommandManager->invokeDirectly (21257, false));
@@ -173,17 +174,13 @@ TEST_F (MainWindowTest, SpaceTogglesPlaybackOncePer100Ms)
     MakeWindow();
     OpenScores (1);
     ASSERT_NE (gTapeDeck, nullptr);
-    auto& commands = gTapeDeck->m_commands;
-    commands.clear();
     gLastSpacePlayTime = 0;
     EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (commands, std::vector<int> ({ 12290 }));
     EXPECT_EQ (gTransportState, 1);
     m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-    EXPECT_EQ (commands.size(), 1u) << "a second Space within 100 ms goes to the main view";
+    EXPECT_EQ (gTransportState, 1) << "a second Space within 100 ms goes to the main view";
     // with shift it is Play from Start, through the key mappings; while playing it stops
     EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ (commands, std::vector<int> ({ 12290, 12289 }));
     EXPECT_EQ (gTransportState, 0);
 }
 

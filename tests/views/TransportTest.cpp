@@ -11,7 +11,6 @@ class TransportTest : public MainViewTest
 protected:
     CTimePane& Time() { return *Bar().GetTimePane(); }
     CTimePane::CDigitPane& Field (int kind) { return Time().Field (kind); }
-    std::vector<int>& Deck() { return gTapeDeck->m_commands; }
 
     // Opens a score of 2 tracks x `bars` 4/4 measures.
     void OpenBars (int bars) { ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("T.kstx", 2, bars), false)); }
@@ -21,14 +20,12 @@ protected:
 TEST_F (TransportTest, PlayWhilePlayingStops)
 {
     OpenBars (4);
-    Deck().clear();
     CTransport::DoCommand (12290);
     EXPECT_EQ (gTransportState, 1);
     EXPECT_TRUE (Bar().m_stopBtn.isVisible());
     EXPECT_FALSE (Bar().m_playFromStartBtn.isVisible());
     EXPECT_TRUE (Bar().m_playBtn.getToggleState());
     CTransport::DoCommand (12290);
-    EXPECT_EQ (Deck(), std::vector<int> ({ 12290, 12291 }));
     EXPECT_EQ (gTransportState, 0);
     EXPECT_FALSE (Bar().m_stopBtn.isVisible());
     EXPECT_TRUE (Bar().m_playFromStartBtn.isVisible());
@@ -37,6 +34,7 @@ TEST_F (TransportTest, PlayWhilePlayingStops)
     CTransport::DoCommand (12289);
     EXPECT_EQ (gTapeDeck->m_countBars, 1);
     EXPECT_EQ (gPrefs.m_countBars, 2);
+    CTransport::DoCommand (12291);
 }
 
 TEST_F (TransportTest, LoopOverSelectedBarsStartsPlayThere)
@@ -82,17 +80,16 @@ TEST_F (TransportTest, ReplayPlaysToTheEndAndSetLoopClearsBoth)
 TEST_F (TransportTest, MachineControlRequests)
 {
     OpenBars (4);
-    Deck().clear();
     PostTransportRequest (3); // deferred play: taken, nothing done
     Bar().Tick();
     EXPECT_EQ (PeekTransportRequest(), 0);
-    EXPECT_TRUE (Deck().empty());
+    EXPECT_EQ (gTransportState, 0);
     PostTransportRequest (4);
     Bar().Tick();
     EXPECT_EQ (gActiveScore->GetCursor().m_bar, 1);
     PostTransportRequest (2);
     Bar().Tick();
-    EXPECT_EQ (Deck(), std::vector<int> ({ 12290 }));
+    EXPECT_EQ (gTransportState, 1);
     PostTransportRequest (1);
     Bar().Tick();
     EXPECT_EQ (gTransportState, 0);
@@ -101,7 +98,6 @@ TEST_F (TransportTest, MachineControlRequests)
 TEST_F (TransportTest, EveryRequestOfAThreadIsCarriedOut)
 {
     OpenBars (4);
-    Deck().clear();
     constexpr int kRequests = 10000;
     std::atomic<bool> done { false };
     std::thread midi ([&]
@@ -114,10 +110,16 @@ TEST_F (TransportTest, EveryRequestOfAThreadIsCarriedOut)
         }
         done = true;
     });
+    // play and stop alternate: each request carried out changes the state
+    int changes = 0;
     while (! done || PeekTransportRequest() != 0)
+    {
+        const int before = gTransportState;
         Bar().Tick();
+        changes += gTransportState != before ? 1 : 0;
+    }
     midi.join();
-    EXPECT_EQ ((int) Deck().size(), kRequests);
+    EXPECT_EQ (changes, kRequests);
 }
 
 TEST_F (TransportTest, TimeDisplayFields)
