@@ -433,3 +433,20 @@ TEST_F (RhythmTest, TripletOfChordsKeepsEveryHead)
     }
     EXPECT_EQ (Items (0, TUPLET_OBJ).size(), 1u);
 }
+
+TEST_F (RhythmTest, ATupletNoteTurnedRestKeepsItsTuplet)
+{
+    Eighths (0, { 0, 240, 480 });
+    SelectAllNotes (0);
+    gDocManager.DoCommand (9593, -1);
+    ASSERT_EQ (Items (0, TUPLET_OBJ).size(), 1u);
+    Select (Notes (0)[1], 0, 0);
+    Run (20579, "Convert to Rest");
+    EXPECT_EQ (Notes (0).size(), 2u);
+    ASSERT_EQ (Items (0, TUPLET_OBJ).size(), 1u);
+    bool restInTuplet = false;
+    for (CRest* r : Rests (0))
+        restInTuplet = restInTuplet || (r->GetClock() == 160 && r->m_tupletTop == 3);
+    EXPECT_TRUE (restInTuplet);
+    EXPECT_EQ (Notes (0)[1]->GetClock(), 320);
+}

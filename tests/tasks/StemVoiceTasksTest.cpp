@@ -141,9 +141,9 @@ TEST_F (StemVoiceTest, FlipInALinkedPartIsUndoneOnTheMainScore)
 
 TEST_F (StemVoiceTest, GlissandoFromOneNoteRunsToTheNextOfItsVoice)
 {
-    CNote* a = NoteIn (0, 0, 0, -6, 60);
+    NoteIn (0, 0, 0, -6, 60);
     NoteIn (0, 0, 480, -2, 67);
-    Select (a, 0, 0, 0);
+    Select (Notes (0)[0], 0, 0, 0);
     Run (9591, "Add Glissando");
     const auto glisses = Items<CGlissando> (0, GLISSANDO_OBJ);
     ASSERT_EQ (glisses.size(), 1u);
@@ -387,4 +387,24 @@ TEST_F (StemVoiceTest, PlaybackChannelOfTheSelectedHeads)
     Run (9696, "Set playback channel");
     EXPECT_EQ (Notes (0)[0]->GetHead (0)->channel, 0);
     EXPECT_EQ (Notes (0)[0]->GetHead (1)->channel, 0);
+}
+
+TEST_F (StemVoiceTest, AppoggiaturaTakesItsTimeFromTheNotesAfterIt)
+{
+    NoteIn (0, 0, 0, -6, 60)->GetHead (0)->clocks = 400;
+    NoteIn (0, 0, 480, -5, 62, 4)->GetHead (0)->clocks = 240;
+    NoteIn (0, 0, 720, -4, 64, 4)->GetHead (0)->clocks = 100;
+    NoteIn (0, 0, 960, -3, 65, 2)->GetHead (0)->clocks = 900;
+    Select (Notes (0)[1], 0, 0);
+    Run (9658, "Make Grace Note");
+    std::vector<CNote*> later;
+    for (CNote* x : Notes (0))
+        if (! x->IsGrace() && x->GetHead (0)->pitch >= 64)
+            later.push_back (x);
+    ASSERT_EQ (later.size(), 2u);
+    // each later head loses the appoggiatura's played length and starts its value later
+    EXPECT_EQ (later[0]->GetHead (0)->clocks, 15);
+    EXPECT_EQ (later[0]->GetHead (0)->offsetTime, 240);
+    EXPECT_EQ (later[1]->GetHead (0)->clocks, 660);
+    EXPECT_EQ (later[1]->GetHead (0)->offsetTime, 240);
 }
