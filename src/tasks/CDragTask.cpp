@@ -319,7 +319,8 @@ void CDragTask::MouseUp (TPoint p)
     gFlags[kFlagDragging] = 0;
     TDragInfo& d = m_info;
     d.point = p;
-    d.moved = p.x != d.start.x || p.y != d.start.y;
+    // A drag that never left the threshold did not move, wherever it was released.
+    d.moved = ! m_bAwaitThreshold && (p.x != d.start.x || p.y != d.start.y);
     m_bUndoable = d.moved;
     if (m_bBarAttached && ! m_pScore->IsEmpty() && m_pTrkBar != nullptr)
         m_pTrkBar->LinkChain();

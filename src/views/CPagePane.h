@@ -50,6 +50,13 @@ public:
     void OnMouseDrag (const juce::MouseEvent& e);
     void OnMouseUp (const juce::MouseEvent& e);
     void OnMouseDoubleClick (const juce::MouseEvent& e);
+    // The task a press starts, by the cursor tool, what lies under the pointer and the tool
+    // panel (CPagePaneTasks.cpp); each returns a begun task or null.
+    void StartDragTask (const juce::MouseEvent& e);
+    class CDragTask* MakeSelectTask (const juce::MouseEvent& e, CScoreItem* item);
+    class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item);
+    class CDragTask* MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item);
+    class CDragTask* MakeHandTask (const juce::MouseEvent& e);
     // Ctrl + wheel zooms; any other wheel scrolls the view.
     void OnMouseWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& w);
 
@@ -63,6 +70,10 @@ public:
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
 
 private:
+    // An item of the hit measure, or of a neighbour whose items reach into it, under pt: fills
+    // gHitRecord and gives hover kind 1; 0 when none.
+    int FindItemNear (CScore* s, struct TPoint pt);
+    void ChooseCursor (CScore* s, struct TPoint pt);
     // The score the pane draws: the active score while the score view shows it.
     CScore* GetScore() const;
     void DrawOverlay (juce::Graphics& g);

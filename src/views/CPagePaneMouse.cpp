@@ -1,34 +1,470 @@
-// The page's mouse road: hover hit test, presses, drags and releases.
+// The page's mouse road: hover hit test and cursor, presses with selection, the drag task fed
+// while the mouse moves (with a 100 ms repeat for automatic scrolling), and the release.
 #include "views/CPagePane.h"
+#include <cstdlib>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "items/CHead.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CDragTask.h"
+#include "tasks/CSelect.h"
+#include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
 #include "views/PageViewGlobals.h"
+#include "panels/ToolExtra.h"
 
 namespace
 {
-constexpr int kHandTool = 4;
+constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
+
+// A drag held still keeps producing drag events, so a task near the view's edge keeps scrolling.
+class TDragRepeat : public juce::Timer
+{
+public:
+    void Start (CPagePane* pane, const juce::MouseEvent& e)
+    {
+        m_pane = pane;
+        m_last = e.getPosition();
+        if (! isTimerRunning())
+            startTimer (100);
+    }
+    void Stop()
+    {
+        stopTimer();
+        m_pane = nullptr;
+    }
+    void timerCallback() override
+    {
+        if (m_pane == nullptr || gDragTask == nullptr || ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        {
+            Stop();
+            return;
+        }
+        gDragTask->MouseDrag ({ m_last.x, m_last.y });
+    }
+
+private:
+    juce::Component::SafePointer<CPagePane> m_pane;
+    juce::Point<int> m_last;
+};
+TDragRepeat gDragRepeat;
+
+bool IsNoteTool() { return gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0; }
+
+void DeselectEverything (CScore* s)
+{
+    gDocManager.DeselectAll();
+    const TScoreCursor& c = s->GetCursor();
+    if (c.m_pTrkBar != nullptr)
+        c.m_pTrkBar->LinkChain();
+    gStaff = c.m_pStaff;
 }
 
-void CPagePane::UpdateHover (juce::Point<int>) {}
+bool HeadSelected (CScoreItem* item, int part)
+{
+    if (! item->IsAnyNote())
+        return item->IsSelected();
+    CHead* h = static_cast<CRawNote*> (item)->GetHead (part < 0 ? 0 : part);
+    return h != nullptr && h->IsSelected();
+}
+} // namespace
+
+int CPagePane::FindItemNear (CScore* s, TPoint pt)
+{
+    CBar* hitBar = gHitRecord.m_pBar;
+    if (hitBar == nullptr)
+        return 0;
+    const int xy[2] { pt.x, pt.y };
+    auto tryBar = [&] (CBar* bar) {
+        if (bar == nullptr)
+            return false;
+        TScoreCursor rec = gHitRecord;
+        if (bar->FindItemAt (xy, &rec) == nullptr)
+            return false;
+        rec.m_page = bar->GetLine() != nullptr ? bar->GetLine()->m_pageNumber : rec.m_page;
+        rec.m_pPage = bar->GetLine() != nullptr ? bar->GetLine()->GetPage() : rec.m_pPage;
+        rec.m_pPagePane = this;
+        gHitRecord = rec;
+        return true;
+    };
+    if (tryBar (hitBar))
+        return 1;
+    const int page = gHitRecord.m_page;
+    for (int b = hitBar->m_number - 1; b >= 0; --b)
+    {
+        CBar* bar = s->GetBar (b);
+        if (bar == nullptr)
+            break;
+        const bool reaches = b + bar->m_maxCrossBar >= hitBar->m_number;
+        const bool samePage = ! s->IsScrollMode() && bar->GetLine() != nullptr && bar->GetLine()->m_pageNumber == page;
+        if (! reaches && ! samePage)
+            break;
+        if (tryBar (bar))
+            return 1;
+    }
+    for (int b = hitBar->m_number + 1; b < s->GetNumBars(); ++b)
+    {
+        CBar* bar = s->GetBar (b);
+        if (bar == nullptr || bar->GetLine() == nullptr || bar->GetLine()->m_pageNumber != page)
+            break;
+        if (tryBar (bar))
+            return 1;
+    }
+    return 0;
+}
+
+void CPagePane::UpdateHover (juce::Point<int> p)
+{
+    CScore* s = GetScore();
+    if (s == nullptr || gHoverBusy || gFlags[kFlagDragging] != 0 || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    gHitRecord = *s->ValidateCurrent();
+    const TPoint pt { p.x, p.y };
+    if (s->IsEmpty())
+    {
+        m_hoverKind = s->HitTestPageItems (pt, &gHitRecord);
+        const int k = m_hoverKind;
+        m_bOverItem = k == 5 || k == 6 || k == 9 || k == 10 || k == 11;
+        SetCursor (this, m_bOverItem ? kCursorDrag : kCursorArrow);
+        return;
+    }
+    gArtist->SetGraphics (GetMeasureGraphics());
+    gHitRecord.m_page = m_page;
+    gHitRecord.m_pPagePane = this;
+    gHitRecord.m_point = pt;
+    gHitRecord.m_pItem = nullptr;
+    s->FindStaffAt (pt, &gHitRecord);
+    m_bOverItem = false;
+    TRect area { 0, 0, getWidth(), getHeight() };
+    if (s->IsScrollMode() && gScoreViewPort != nullptr)
+    {
+        const auto v = gScoreViewPort->getViewArea();
+        area = { v.getX(), v.getY(), v.getWidth(), v.getHeight() };
+    }
+    int kind = 0;
+    if (m_bBlank)
+        kind = s->HitTestPageItems (pt, &gHitRecord);
+    else
+    {
+        kind = s->HitTestBars (pt, &gHitRecord, area);
+        if (kind == 0)
+            kind = FindItemNear (s, pt);
+        if (kind == 0)
+            kind = s->HitTestBars (pt, &gHitRecord, area);
+        const TScoreCursor& c = s->GetCursor();
+        if (kind == 0 && (c.m_bShowChordRows || c.m_bShowLyricLines || c.m_bShowSlashChords || c.m_bShowDynamicRows || c.m_bShowTimeCodeRow))
+            kind = s->HitTestBaselines (pt, &gHitRecord);
+        if (kind == 0)
+            kind = s->HitTestPageItems (pt, &gHitRecord);
+        if (kind == 0)
+            kind = s->HitTestStaffParts (pt, &gHitRecord);
+        if (kind == 4 && s->GetHitTooltip().isNotEmpty())
+            setTooltip (s->GetHitTooltip());
+    }
+    m_hoverKind = kind;
+    ChooseCursor (s, pt);
+}
+
+void CPagePane::ChooseCursor (CScore* s, TPoint pt)
+{
+    switch (gCursorMode)
+    {
+        case kEraser: m_cursor.setVisible (false); SetCursor (this, kCursorEraser); return;
+        case kScaleTool: m_cursor.setVisible (false); SetCursor (this, kCursorScale); return;
+        case kHandTool: m_cursor.setVisible (false); SetCursor (this, kCursorHand); return;
+        case kZoomTool:
+            m_cursor.setVisible (false);
+            SetCursor (this, gFlags[kFlagCommand] != 0 ? kCursorZoomOut : kCursorZoomIn);
+            return;
+        default: break;
+    }
+    const bool pencil = gCursorMode == kPencil;
+    const int kind = m_hoverKind;
+    if (kind == 0)
+    {
+        if (! IsNoteTool())
+            SetCursor (this, pencil ? kCursorCross : kCursorArrow);
+        return;
+    }
+    CScoreItem* item = gHitRecord.m_pItem;
+    const int page = gToolPanelPage, set = gToolSet;
+    if (kind == 5 || kind == 6 || kind == 9 || kind == 10 || kind == 11)
+        m_bOverItem = true;
+    else if (item != nullptr)
+    {
+        if (item->IsStaff())
+            m_bOverItem = kind == 4;
+        else if (item->IsNoteOrRest() || item->IsRawNote())
+        {
+            if (IsNoteTool())
+                m_bOverItem = gToolExtra == 0 && item->IsNote();
+            else if (gHitInfo.kind == 3)
+                m_bOverItem = ! (pencil && page == 0 && set == 9 && gTool == 6) && ! (pencil && (page == 2 || page == 3));
+            else if (gHitInfo.kind != 0)
+                m_bOverItem = true;
+            else
+                m_bOverItem = ! (pencil && ((page == 0 && set >= 1 && set <= 7) || page == 1));
+        }
+        else if (item->IsGuitarFrame())
+            m_bOverItem = ! (pencil && page == 0 && set == 1 && gTool == 12);
+        else if (item->IsLyric())
+            m_bOverItem = ! (pencil && (page == 1 || page == 3));
+        else
+            m_bOverItem = ! pencil || page != 3;
+    }
+    if (IsNoteTool())
+    {
+        CStaff* st = gHitRecord.m_pStaff;
+        CLine* line = gHitRecord.m_pLine;
+        const bool outside = pt.x < 0 || pt.y < 0 || pt.x >= getWidth() || pt.y >= getHeight()
+                             || std::abs (gHitRecord.m_sPos) > 23 || (line != nullptr && pt.x < line->GetLeft());
+        if (outside || st == nullptr)
+        {
+            m_bOverItem = false;
+            SetCursor (this, kCursorArrow);
+            m_cursor.setVisible (false);
+            return;
+        }
+    }
+    if (m_bOverItem || kind == 14)
+    {
+        m_cursor.setVisible (false);
+        SetCursor (this, kCursorDrag);
+    }
+    else if (! pencil)
+        SetCursor (this, kCursorArrow);
+    else if (! IsNoteTool())
+        SetCursor (this, kCursorCross);
+}
 
 void CPagePane::OnMouseDown (const juce::MouseEvent& e)
 {
-    if (GetScore() == nullptr || ! m_bPainted)
+    CScore* s = GetScore();
+    if (s == nullptr || ! m_bPainted)
         return;
-    if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
-        gScoreViewPort->SetDragOrigin (e.getEventRelativeTo (gScoreViewPort).getPosition());
+    grabKeyboardFocus();
+    m_bMouseDown = true;
+    gDragTask = nullptr;
+    m_pPressedItem = nullptr;
+    SaveModifierKeys (e.mods);
+    const TPoint pt { e.x, e.y };
+    if (gFlags[kFlagSeqRunning] != 0)
+    {
+        // During playback a click only moves the current position.
+        gHitRecord.m_page = m_page;
+        gHitRecord.m_pPagePane = this;
+        s->FindStaffAt (pt, &gHitRecord);
+        gDocManager.SetCurrentPosition (false, gHitRecord.m_track, gHitRecord.m_bar, gHitRecord.m_staffRow);
+        return;
+    }
+    gClickCount = e.getNumberOfClicks();
+    if (gInsertController != -1 && gCursorMode != kEraser)
+        return; // controller data is drawn by the tool panel's curve
+    if (! s->IsEmpty())
+    {
+        gHitRecord.m_page = m_page;
+        s->FindStaffAt (pt, &gHitRecord);
+        UpdateHover (e.getPosition());
+        gHitRecord.m_page = m_page;
+        gHitRecord.m_pPagePane = this;
+        gHitRecord.m_pPage = s->GetPage (m_page);
+        int clef = 0, key = 0;
+        if (CTrkBar* tb = gHitRecord.m_pTrkBar)
+            tb->FindClefAndKey (gHitRecord.m_slot, gHitRecord.m_staffRow, &clef, &key, nullptr);
+        gHitPitch = gPitchUtil.SPosToPitch (gHitRecord.m_sPos, clef, key);
+    }
+    CScoreItem* item = gHitRecord.m_pItem;
+    const bool otherButton = e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown();
+    if (item != nullptr)
+        s->SetCursor (gHitRecord);
+    else if (! s->IsEmpty())
+    {
+        gDocManager.SetCurrentPosition (false, gHitRecord.m_track, gHitRecord.m_bar, gHitRecord.m_staffRow);
+        TScoreCursor c = gHitRecord;
+        c.m_page = m_page;
+        s->FindStaffAt (pt, &c);
+        s->SetCursor (c);
+    }
+    if (item != nullptr && otherButton)
+        return;
+    if (CPage* page = s->GetPage (s->GetCursor().m_page))
+        page->SetCurrent();
+    if (otherButton)
+        return;
+    m_pPressedItem = s->GetCursor().m_pItem;
+    if (! s->IsEmpty())
+    {
+        const TScoreCursor& c = s->GetCursor();
+        if (c.m_pTrkBar != nullptr)
+            c.m_pTrkBar->LinkChain();
+        s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
+        gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
+    }
+    CSelect* sel = s->GetSelection();
+    const bool shift = e.mods.isShiftDown(), command = e.mods.isCommandDown(), option = e.mods.isAltDown();
+    CScoreItem* pressed = m_pPressedItem;
+    auto* hitTb = static_cast<CTrkBar*> (gHitInfo.trkBar);
+    if (pressed != nullptr && gClickCount == 2)
+        return;
+    if (pressed != nullptr && sel != nullptr)
+    {
+        const int part = gHitInfo.part;
+        if (command && pressed->IsNote() && gHitRecord.m_pTrack != nullptr && gHitRecord.m_pTrack->m_trackType == 4)
+            DeselectEverything (s);
+        if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
+        {
+            if (command)
+            {
+                if (pressed->IsBarAttached() && HeadSelected (pressed, part))
+                    sel->RemoveItem (pressed, part, hitTb, true);
+                else
+                    sel->AddItem (pressed, part, hitTb, true);
+                gDocManager.Repaint (false);
+                sel->CountSelection();
+                if (! pressed->IsText())
+                {
+                    m_pPressedItem = nullptr;
+                    return;
+                }
+            }
+            else if (! shift && pressed->IsAnyNote() && ! HeadSelected (pressed, part))
+                DeselectEverything (s);
+        }
+        else
+        {
+            if (! shift && ! command)
+                DeselectEverything (s);
+            if (pressed->IsBarAttached())
+            {
+                if (! (pressed->IsAnyNote() && gHitInfo.kind != 0))
+                    sel->AddItem (pressed, part, hitTb, true);
+            }
+            else
+                sel->AddItem (pressed, part, nullptr, true);
+        }
+    }
+    else if (pressed == nullptr && ! shift && ! command && ! option)
+        DeselectEverything (s);
+    StartDragTask (e);
 }
 
 void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
 {
-    if (GetScore() == nullptr || e.mods.isRightButtonDown())
+    CScore* s = GetScore();
+    if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown())
         return;
-    if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
+    if (gMainView != nullptr)
+        gMainView->MoveRulerMarks (e.getPosition());
+    gArtist->SetGraphics (GetMeasureGraphics());
+    if (gDragTask != nullptr)
+        gDragTask->MouseDrag ({ e.x, e.y });
+    else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
         gScoreViewPort->DragScroll (e);
+    gDragRepeat.Start (this, e);
 }
 
-void CPagePane::OnMouseUp (const juce::MouseEvent&) {}
+void CPagePane::OnMouseUp (const juce::MouseEvent& e)
+{
+    gDragRepeat.Stop();
+    gFlags[kFlagDragging] = 0;
+    CScore* s = GetScore();
+    if (s == nullptr || ! m_bPainted)
+        return;
+    SaveModifierKeys (e.mods);
+    bool zoom = gCursorMode == kZoomTool
+                || (gCursorMode == kSelectTool && e.mods.isAltDown() && e.getDistanceFromDragStart() > 2);
+    const juce::Rectangle<int> band = gDragRect;
+    if (! s->IsEmpty() && m_pPressedItem != nullptr)
+        zoom = false;
+    if (m_pPressedItem != nullptr && gClickCount == 2)
+    {
+        DeselectEverything (s);
+        m_pPressedItem = nullptr;
+        return;
+    }
+    if (e.mods.isRightButtonDown() || e.mods.isPopupMenu())
+    {
+        gDragRect = {};
+        return;
+    }
+    if (e.mods.isMiddleButtonDown())
+    {
+        // A middle click copies the selection and pastes it at the click.
+        gDragRect = {};
+        gDocManager.DoCommand (8465, -1);
+        gDocManager.DoCommand (8466, -1);
+        return;
+    }
+    if (! m_bMouseDown)
+    {
+        gDragRect = {};
+        return;
+    }
+    m_bMouseDown = false;
+    m_cursor.setVisible (false);
+    int next = 0;
+    if (CDragTask* task = gDragTask)
+    {
+        gDragTask = nullptr;
+        try
+        {
+            task->MouseUp ({ e.x, e.y });
+        }
+        catch (...)
+        {
+            task->UndoRedo();
+            delete task;
+            task = nullptr;
+        }
+        if (task != nullptr)
+        {
+            CScore* main = s->GetMainScore() != nullptr ? s->GetMainScore() : s;
+            if (task->IsUndoable())
+                main->AddTask (task);
+            else
+            {
+                next = task->m_nextCmd;
+                if (next != 13319 && (main->GetSelection() == nullptr || main->GetSelection()->IsEmpty()))
+                    next = 0;
+                delete task;
+            }
+        }
+        gDocManager.RepaintLinearViews();
+    }
+    gDragRect = {};
+    repaint();
+    if (IsNoteTool())
+        m_cursor.setVisible (true);
+    if (zoom)
+    {
+        DeselectEverything (s);
+        if (e.mods.isCommandDown())
+            gDocManager.DoCommand (9987, -1);
+        else if (gMainView != nullptr)
+            gMainView->ZoomToRect (band);
+    }
+    else if (next != 0)
+    {
+        gHoverBusy = true;
+        gDocManager.DoCommand (next, -1);
+        gHoverBusy = false;
+    }
+    const TScoreCursor& c = s->GetCursor();
+    gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
+}
 
 void CPagePane::OnMouseDoubleClick (const juce::MouseEvent&) {}
 

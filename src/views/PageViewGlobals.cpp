@@ -21,3 +21,8 @@ int32_t gDataCurveRow = 0;
 bool gTextInputBoxOpen = false;
 
 void CloseTextInputBox() { gTextInputBoxOpen = false; }
+
+CDragTask* gDragTask = nullptr;
+int32_t gClickCount = 0;
+int32_t gHitPitch = 60;
+bool gHoverBusy = false;

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 class CStaff;
+class CDragTask;
 
 // The tool state, saved and restored as a block by the tool panel (with gInsertController of
 // AppGlobals: what the pencil inserts). The page view's cursor tool: 0 select, 1 pencil,
@@ -31,6 +32,14 @@ extern bool gGraceNote;
 // page view draws it and clears it after each drag.
 extern juce::Rectangle<int> gDragRect;
 extern int32_t gDragRectPage;
+
+// The mouse road: the drag task the page is feeding (owned until the release), the click count
+// of the last press, the MIDI pitch of the staff position pressed last (clef and key in force
+// there) and the flag that keeps the idle hover test still while a follow-up command runs.
+extern CDragTask* gDragTask;
+extern int32_t gClickCount;
+extern int32_t gHitPitch;
+extern bool gHoverBusy;
 
 // The controller curve being drawn with the pencil (page-pane pixels), straight (two points
 // used) or freehand, over the bottom line of a staff row.

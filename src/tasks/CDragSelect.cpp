@@ -1,0 +1,77 @@
+#include "tasks/CDragSelect.h"
+#include <algorithm>
+#include <cstdlib>
+#include "commands/CDocManager.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "tasks/CSelect.h"
+#include "views/PageViewGlobals.h"
+
+TRect CDragSelect::GetBand() const { return { gDragRect.getX(), gDragRect.getY(), gDragRect.getWidth(), gDragRect.getHeight() }; }
+
+void CDragSelect::ForEachPageStaff (const std::function<void (CLine*, int, CStaff*)>& fn) const
+{
+    CPage* page = m_pScore->GetPage (m_curPage);
+    const int numLines = m_pScore->IsScrollMode() ? 1 : (page != nullptr ? page->m_numLines : 0);
+    for (int l = 0; l < numLines; ++l)
+    {
+        CLine* line = m_pScore->IsScrollMode() ? &m_pScore->m_scrollLine : m_pScore->GetLine (page->m_topLine + l);
+        if (line == nullptr)
+            break;
+        for (int i = 0; i < line->m_numStaves; ++i)
+        {
+            CStaff* st = line->GetStaff (i);
+            CTrack* tr = m_pScore->GetTrack (i);
+            if (st != nullptr && line->IsStaffVisible (i) && (tr == nullptr || ! tr->IsHiddenInScore()))
+                fn (line, i, st);
+        }
+    }
+}
+
+void CDragSelect::RepaintBand (const TRect& r)
+{
+    // One pixel round the band for its outline.
+    gDocManager.AddUpdateRect ({ r.x - 1, r.y - 1, r.w + 2, r.h + 2 }, m_curPage);
+}
+
+void CDragSelect::StartDrag (TDragInfo* info)
+{
+    gDragRect = { info->start.x, info->start.y, 0, 0 };
+    gDragRectPage = m_curPage;
+}
+
+void CDragSelect::Drag (TDragInfo* info)
+{
+    RepaintBand (GetBand());
+    gDragRect = { std::min (info->start.x, info->point.x), std::min (info->start.y, info->point.y),
+                  std::abs (info->point.x - info->start.x), std::abs (info->point.y - info->start.y) };
+    RepaintBand (GetBand());
+}
+
+void CDragSelect::EndDrag (TDragInfo* info)
+{
+    m_bUndoable = false;
+    CSelect* sel = m_pScore->GetSelection();
+    if (sel == nullptr)
+        return;
+    const TRect band = GetBand();
+    sel->SelectArea (info->start, band);
+    if (m_toolId == 0 && band.w > 0 && band.h > 0)
+    {
+        ForEachPageStaff ([&] (CLine*, int i, CStaff* st) {
+            const int space = st->UnitsToScreen (100, 0);
+            const int left = st->GetLeft() - space, right = st->GetRight() + space;
+            for (int k = 0; k < st->GetNumStaves(); ++k)
+            {
+                const int top = st->GetTopLineY (k), bottom = st->GetBottomLineY (k);
+                if (left >= band.x && right <= band.x + band.w && top >= band.y && bottom <= band.y + band.h)
+                    sel->SelectTracks (i, k, i, k, true);
+            }
+        });
+        sel->CountSelection();
+    }
+    gDocManager.Repaint (false);
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+#include "tasks/CDragTask.h"
+
+class CLine;
+class CStaff;
+
+// The rubber band: the drag spans gDragRect on the press's page; the release selects what the
+// band meets (and whole staves whose area it covers). A selection is no edit: the task is
+// never undoable; the page view runs m_nextCmd on what it selected.
+class CDragSelect : public CDragTask
+{
+public:
+    void StartDrag (TDragInfo* info) override;
+    void Drag (TDragInfo* info) override;
+    void EndDrag (TDragInfo* info) override;
+
+protected:
+    // The shown staves of the task's page, system by system: (system, staff index, staff).
+    void ForEachPageStaff (const std::function<void (CLine*, int, CStaff*)>& fn) const;
+    TRect GetBand() const;
+    // Repaints a band rectangle on the task's page pane.
+    void RepaintBand (const TRect& r);
+};

@@ -1,0 +1,70 @@
+#include "tasks/CInsertTask.h"
+#include "app/TError.h"
+#include "items/CGroup.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/TInsertRecord.h"
+#include "tasks/CSelect.h"
+#include "views/PageViewGlobals.h"
+
+CInsertTask::CInsertTask (CScore* score, CScoreItem* item, int commandId)
+{
+    Begin (score, "Insert", item);
+    m_nextCmd = commandId;
+}
+
+void CInsertTask::EndDrag (TDragInfo* info)
+{
+    CDragSelect::EndDrag (info);
+    m_bUndoable = false;
+    if (m_pTrkBar != nullptr)
+        m_pTrkBar->LinkChain();
+    if (info->moved)
+        return;
+    CSelect* sel = m_pScore->GetSelection();
+    const bool nothing = sel == nullptr || sel->IsEmpty();
+    switch (m_nextCmd)
+    {
+        case 13573:
+            if (nothing)
+            {
+                if (sel != nullptr)
+                    sel->DeselectAll();
+                m_nextCmd = 0;
+            }
+            break;
+        case 13574:
+        case 13575:
+            if (nothing && m_pTrkBar != nullptr)
+            {
+                if (sel != nullptr)
+                    sel->DeselectAll();
+                const TScoreCursor& c = m_cursor;
+                CGroup g;
+                TInsertRecord rec;
+                rec.voice = c.m_voice;
+                rec.clock = c.m_clock;
+                rec.slot = c.m_slot;
+                rec.staff = c.m_staffRow;
+                rec.sPos = c.m_sPos;
+                g.IBarItemAt (rec);
+                g.SetSubType (gTool == 15 ? 1 : gTool == 13 ? 0 : 2);
+                if (gTool != 15 && gTool != 13 && c.m_slot == 0)
+                    g.m_startHOffset = -100;
+                g.m_endSlot = (int16_t) std::min (1023, c.m_slot + 256);
+                g.m_startSPos = g.m_endSPos = (int16_t) c.m_sPos;
+                SaveTrkBar (m_pTrkBar);
+                if (m_pTrkBar->InsertItem (&g, true) == nullptr)
+                    ThrowMemError();
+                m_bUndoable = true;
+                m_nextCmd = 0;
+            }
+            break;
+        case 13615:
+            if (nothing && sel != nullptr && m_cursor.m_pItem != nullptr)
+                sel->AddItem (m_cursor.m_pItem, m_hit.part, m_cursor.m_pTrkBar, true);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,324 @@
+// Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
+// for the pencil, the tool panel's page and palette.
+#include "views/CPagePane.h"
+#include <cstdlib>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CDragGroupTask.h"
+#include "tasks/CDragScaleTask.h"
+#include "tasks/CDragSelect.h"
+#include "tasks/CInsertDynamicTask.h"
+#include "tasks/CInsertTask.h"
+#include "tasks/CSelect.h"
+#include "tasks/CSymbolTool.h"
+#include "views/CScoreViewPort.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
+
+bool IsNoteLike (const CScoreItem* item) { return item->IsNote() || item->IsRawNote() || item->IsRest(); }
+} // namespace
+
+void CPagePane::StartDragTask (const juce::MouseEvent& e)
+{
+    CScore* s = GetScore();
+    if (s == nullptr)
+        return;
+    const int savedMode = gCursorMode;
+    if (gCursorMode != kEraser && m_bOverItem)
+        gCursorMode = kSelectTool; // over something draggable every tool drags it
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CScoreItem* item = s->GetCursor().m_pItem;
+    try
+    {
+        CDragTask* task = nullptr;
+        switch (gCursorMode)
+        {
+            case kSelectTool:
+            case kZoomTool: task = MakeSelectTask (e, item); break;
+            case kPencil: task = s->IsEmpty() ? nullptr : MakeToolTask (e, item); break;
+            case kEraser: task = s->IsEmpty() ? nullptr : MakeEraserTask (e, item); break;
+            case kScaleTool:
+                if (! s->IsEmpty())
+                {
+                    gHitInfo.item = item;
+                    task = new CDragScaleTask (s, item, 8547);
+                }
+                break;
+            case kHandTool: task = s->IsEmpty() ? nullptr : MakeHandTask (e); break;
+            default: break;
+        }
+        gDragTask = task;
+        if (task != nullptr)
+            task->MouseDown ({ e.x, e.y });
+    }
+    catch (...)
+    {
+        if (gDragTask != nullptr)
+        {
+            gDragTask->UndoRedo();
+            delete gDragTask;
+            gDragTask = nullptr;
+        }
+    }
+    if (CSelect* sel = s->GetSelection())
+        sel->CountSelection();
+    gCursorMode = savedMode;
+    gDocManager.Repaint (false);
+}
+
+CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* item)
+{
+    CScore* s = GetScore();
+    if (gTextInputBoxOpen)
+        CloseTextInputBox();
+    CSelect* sel = s->GetSelection();
+    if (sel != nullptr)
+    {
+        sel->CountSelection();
+        sel->SetMode (0);
+    }
+    TScoreCursor c = s->GetCursor();
+    if (item != nullptr)
+    {
+        c.m_slot = item->GetSlot();
+        s->SetCursor (c);
+    }
+    const bool shift = e.mods.isShiftDown(), command = e.mods.isCommandDown(), option = e.mods.isAltDown();
+    if (gClickCount >= 3 && sel != nullptr)
+    {
+        if (! shift && ! command)
+            gDocManager.DeselectAll();
+        if (CLine* line = c.m_pLine)
+            for (int b = 0; b < line->GetNumBars (true); ++b)
+                sel->SelectTrkBar (c.m_track, c.m_staffRow, line->m_firstBar + b);
+        return nullptr;
+    }
+    if (gClickCount == 2)
+    {
+        repaint();
+        if (command && m_hoverKind == 0 && sel != nullptr)
+        {
+            sel->SelectTrkBar (c.m_track, c.m_staffRow, c.m_bar);
+            return nullptr;
+        }
+        if (option && m_hoverKind != 0)
+            return nullptr;
+    }
+    const juce::String name = "Drag";
+    gPage = c.m_pPage;
+    CDragTask* task = nullptr;
+    if (item != nullptr && sel != nullptr)
+    {
+        if (! shift && item->HasSelection() && sel->m_numSelected > 1)
+        {
+            auto* group = new CDragGroupTask();
+            TScoreCursor pc = s->GetCursor();
+            pc.m_pPagePane = this;
+            s->SetCursor (pc);
+            if (! group->Begin (s, "Drag Symbols", item))
+            {
+                delete group;
+                return nullptr;
+            }
+            return group;
+        }
+        if (m_hoverKind == 1 && m_bOverItem)
+            task = item->MakeDragTask (gHitInfo.kind);
+    }
+    if (task == nullptr)
+    {
+        switch (m_hoverKind)
+        {
+            case 0:
+                if (sel != nullptr)
+                    sel->SetMode (0);
+                task = new CDragSelect();
+                break;
+            case 2:
+                if (item != nullptr && item->IsText())
+                    task = new CDragTask();
+                else if (c.m_pBar != nullptr)
+                    task = c.m_pBar->MakeDragTask (gHitInfo.kind);
+                break;
+            default: break; // the drags of brackets, names, staves and page texts come later
+        }
+    }
+    if (task == nullptr)
+        return nullptr;
+    if (s->GetMainScore() != nullptr && item != nullptr && (IsNoteLike (item) || item->IsBeam()))
+    {
+        delete task; // notes and beams are edited in the full score
+        return nullptr;
+    }
+    TScoreCursor pc = s->GetCursor();
+    pc.m_pPagePane = this;
+    s->SetCursor (pc);
+    if (! task->Begin (s, name, item))
+    {
+        delete task;
+        return nullptr;
+    }
+    return task;
+}
+
+CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
+{
+    CScore* s = GetScore();
+    if (s->GetMainScore() != nullptr || gCursorMode != kPencil || gToolPanelPage != 0)
+        return nullptr;
+    CDragTask* task = nullptr;
+    switch (gToolSet)
+    {
+        case 4: task = new CInsertTask (s, item, 13615); break;
+        case 8:
+        {
+            auto* dyn = new CInsertDynamicTask();
+            if (! dyn->Begin (s, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin"))
+            {
+                delete dyn;
+                return nullptr;
+            }
+            task = dyn;
+            break;
+        }
+        case 11:
+            if (gTool >= 4 && gTool <= 6)
+            {
+                auto* tool = new CSymbolTool (s, nullptr, 13614);
+                if (tool->IsRefused())
+                {
+                    delete tool;
+                    return nullptr;
+                }
+                task = tool;
+            }
+            break;
+        default: break; // notes and the other palettes' tools come with their own work
+    }
+    (void) e;
+    return task;
+}
+
+CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item)
+{
+    CScore* s = GetScore();
+    const TScoreCursor& c = s->GetCursor();
+    if (item != nullptr && m_hoverKind != 0)
+    {
+        if (item->IsMultiRest() || item->IsStaff())
+            return nullptr;
+        s->SetCurrentBar (c.m_bar, c.m_slot);
+        gHitInfo.item = item;
+        int cmd = 13318;
+        switch (m_hoverKind)
+        {
+            case 3: cmd = 13316; break;
+            case 2:
+                if (gHitInfo.kind == 1)
+                    cmd = 0;
+                else if (item->IsText() || item->IsTempo())
+                    cmd = 13318;
+                else if (item->IsEnding())
+                    cmd = 13317;
+                else
+                    cmd = 13315;
+                break;
+            case 4:
+            case 5:
+            case 6: cmd = 0; break;
+            default:
+                if (item->IsAnyNote() && gHitInfo.kind == 14)
+                {
+                    if (CSelect* sel = s->GetSelection())
+                        sel->AddItem (item, gHitInfo.part, c.m_pTrkBar, true);
+                    cmd = 13314;
+                }
+                break;
+        }
+        if (cmd != 0)
+            gDocManager.DoCommand (cmd, -1);
+        return nullptr;
+    }
+    CBar* bar = c.m_pBar;
+    if (bar == nullptr)
+        return nullptr;
+    if (std::abs (e.x - bar->GetLeft()) > 3 && std::abs (e.x - bar->GetRight()) > 3)
+    {
+        if (CSelect* sel = s->GetSelection())
+        {
+            sel->CountSelection();
+            sel->SetMode (0);
+        }
+        TScoreCursor pc = c;
+        pc.m_pPagePane = this;
+        s->SetCursor (pc);
+        auto* band = new CDragSelect();
+        band->Begin (s, "Erase", nullptr);
+        band->m_nextCmd = 8467;
+        return band;
+    }
+    // On a barline: the gap between two connected staves under the point breaks it.
+    CLine* line = c.m_pLine;
+    if (line == nullptr)
+        return nullptr;
+    int upper = -1;
+    for (int i = 0; i < line->m_numStaves; ++i)
+    {
+        CStaff* st = line->GetStaff (i);
+        CTrack* tr = s->GetTrack (i);
+        if (st == nullptr || ! line->IsStaffVisible (i) || (tr != nullptr && tr->IsHiddenInScore()))
+            continue;
+        if (upper >= 0)
+        {
+            CStaff* above = line->GetStaff (upper);
+            if ((above->m_flags & CStaff::kConnected) != 0 && e.y > above->GetBottomLineY (-1) && e.y < st->GetTopLineY (-1))
+            {
+                s->SetCurrent (upper, 0, c.m_bar, c.m_clock);
+                gDocManager.DoCommand (13312, -1);
+                return nullptr;
+            }
+        }
+        upper = i;
+    }
+    return nullptr;
+}
+
+CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
+{
+    CScore* s = GetScore();
+    const TScoreCursor& c = s->GetCursor();
+    const TRect r = c.m_pStaff != nullptr ? c.m_pStaff->GetRect() : TRect { 0, 0, 0, 0 };
+    const bool inside = e.x >= r.x && e.x < r.x + r.w && e.y >= r.y && e.y < r.y + r.h;
+    if (inside)
+    {
+        m_hoverKind = 7;
+        const int pt[2] { e.x, e.y };
+        int row = 0;
+        if (c.m_pStaff->HitTest (pt, &row))
+        {
+            m_bOverItem = true;
+            gFlags[kFlagShift] = 0;
+            TScoreCursor pc = c;
+            pc.m_pItem = c.m_pStaff;
+            s->SetCursor (pc);
+            return MakeSelectTask (e, c.m_pStaff); // the staff drag comes with its own work
+        }
+    }
+    if (gScoreViewPort != nullptr)
+        gScoreViewPort->SetDragOrigin (e.getEventRelativeTo (gScoreViewPort).getPosition());
+    return nullptr;
+}
