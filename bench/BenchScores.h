@@ -16,7 +16,7 @@ inline std::unique_ptr<CScore> MakeQuarterNotesScore (int tracks, int bars, bool
         for (int b = 0; b < bars; ++b)
         {
             CTrkBar* tb = s->GetTrkBar (t, b);
-            gTrkBar = tb;
+            tb->LinkChain(); // the note records read the current track
             for (int q = 0; q < 4; ++q)
             {
                 auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));

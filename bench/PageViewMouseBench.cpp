@@ -1,0 +1,130 @@
+#include <benchmark/benchmark.h>
+#include "BenchScores.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
+#include "drawing/CImageArtist.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "tasks/CDragNoteTask.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
+#include "views/PageViewGlobals.h"
+
+// The page view under the mouse on a page of 40 staves x 4 measures of quarter notes: the hover
+// hit test of one pointer move, and one step of a note drag with the repaint of the page.
+namespace
+{
+TFontInfo Record (const char* family, int size)
+{
+    TFontInfo info {};
+    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
+    info.size = (int16_t) size;
+    return info;
+}
+
+std::unique_ptr<CScore> MakeScore()
+{
+    if (gFontNames.isEmpty())
+        LoadFontNames (gFontNames);
+    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
+    gTextFont = Record ("Liberation Serif", 10);
+    gLabelFont = Record ("Liberation Sans", 10);
+    gEngraver.SetDefaults();
+    auto s = MakeQuarterNotesScore (40, 4);
+    gActiveScore = gMainScore = gScore = s.get();
+    s->m_zoomPct = 100;
+    return s;
+}
+
+// Points over the first system's staves, measure by measure, as a pointer moving about.
+std::vector<juce::Point<int>> PointerPath (CScore& s)
+{
+    std::vector<juce::Point<int>> path;
+    CLine* line = s.GetLine (0);
+    for (int i = 0; i < line->m_numStaves; ++i)
+        for (int b = 0; b < line->m_numBars; ++b)
+        {
+            CBar* bar = s.GetBar (line->m_firstBar + b);
+            const int y = line->GetStaff (i)->GetStaffY (0);
+            path.push_back ({ (bar->GetLeft() + bar->GetRight()) / 2, y });
+            path.push_back ({ bar->GetLeft() + 3, y - 9 });
+        }
+    return path;
+}
+} // namespace
+
+static void BM_UpdateHover (benchmark::State& state)
+{
+    auto s = MakeScore();
+    CScoreView view;
+    gScoreView = &view;
+    view.SetScore (s.get());
+    CPagePane* pane = view.GetPagePane (0);
+    const auto path = PointerPath (*s);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        pane->UpdateHover (path[i]);
+        i = (i + 1) % path.size();
+        benchmark::DoNotOptimize (pane->m_hoverKind);
+    }
+    state.SetLabel (std::to_string (s->GetLine (0)->m_numStaves) + " staves");
+    gScoreView = nullptr;
+    gActiveScore = gMainScore = gScore = nullptr;
+}
+BENCHMARK (BM_UpdateHover)->Unit (benchmark::kMicrosecond);
+
+static void BM_NoteDragStepWithRepaint (benchmark::State& state)
+{
+    auto s = MakeScore();
+    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+    CImageArtist artist (w, h);
+    CTrkBar* tb = s->GetTrkBar (20, 1);
+    tb->LinkChain();
+    CScoreItem* note = nullptr;
+    tb->GetNextNoteAll (note);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const TRect r = note->GetExtraRect (0);
+    const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
+    TScoreCursor c = *s->ValidateCurrent();
+    c.m_page = 0;
+    s->FindStaffAt (p, &c);
+    c.m_pItem = note;
+    s->SetCursor (c);
+    gHitInfo = {};
+    gHitInfo.item = note;
+    gHitInfo.trkBar = tb;
+    std::unique_ptr<CDragTask> task (note->MakeDragTask (0));
+    task->Begin (s.get(), "Drag", note);
+    task->MouseDown (p);
+    int y = p.y, dir = -1, steps = 0;
+    for (auto _ : state)
+    {
+        // Up and down over two staff spaces, one pixel a move.
+        y += dir;
+        if (++steps % 16 == 0)
+            dir = -dir;
+        task->MouseDrag ({ p.x, y });
+        CArtist* saved = gArtist;
+        gArtist = &artist;
+        gClipRect = { 0, 0, w, h };
+        s->GetPage (0)->Draw();
+        gArtist = saved;
+    }
+    task->MouseUp ({ p.x, y });
+    gActiveScore = gMainScore = gScore = nullptr;
+}
+BENCHMARK (BM_NoteDragStepWithRepaint)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
