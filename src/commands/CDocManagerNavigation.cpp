@@ -33,19 +33,17 @@ void CDocManager::DoNavigationCommand (int id, int)
     const int lastBar = score->GetNumBars() - 1;
     switch (id)
     {
-        case 14080:
-        case 14081:
-        case 14082:
-        case 14083:
-            // selecting neighbour notes comes with the selection walk of the task framework
-            break;
+        case 14080: score->SelectNeighbourNote (false, false, true); break;
+        case 14081: score->SelectNeighbourNote (true, false, true); break;
+        case 14082: score->SelectNeighbourNote (false, true, true); break;
+        case 14083: score->SelectNeighbourNote (true, true, true); break;
         case 14084:
             if (c.m_bar > 0)
-                score->SelectBarStart (c.m_track, c.m_bar - 1);
+                score->SelectFirstInBar (c.m_track, c.m_bar - 1);
             break;
         case 14085:
             if (c.m_bar < lastBar)
-                score->SelectBarStart (c.m_track, c.m_bar + 1);
+                score->SelectFirstInBar (c.m_track, c.m_bar + 1);
             break;
         case 14086:
             MoveTo (*score, 0, 0);

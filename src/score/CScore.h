@@ -101,13 +101,29 @@ public:
     void SetCurrentSlot (int slot) { m_cursor.m_slot = slot; }
     TScoreCursor* ValidateCurrent();
     // ---- navigation services (CScoreNavigation.cpp)
+    // Milliseconds from the score's start to (bar, clock), through the measure's tempo items;
+    // bar -1 is the cursor's.
+    double GetTimeAt (int bar, int clock);
+    // Measure and clock at a time (the video offset added), snapped onto a beat one clock
+    // away; sets m_bar, m_clock and m_pBar of the record.
+    void TimeToPosition (TScoreCursor* hit, double time);
+    void SetCursorToTime (double time);
     // Cursor to (bar, clock) of its track and staff row; the slot follows the clock.
     void SetCurrentClock (int bar, int clock);
-    // Cursor to the start of a measure of a track: clock 0, slot 0.
-    void SelectBarStart (int track, int bar);
-    // First measure of a page (0 without pages or in scroll mode); page of a measure (0 likewise).
+    void SetCurrentVoice (int voice) { m_cursor.m_voice = voice; }
+    void SetCurrentTrack (int track) { SetCurrent (track, -1, -1, -1); }
+    CTrack* FindTrackById (int uniqueId);
+    // First measure of a page, page of a measure; -1 when there is none.
     int GetFirstBarOfPage (int page);
     int GetPageOfBar (int bar);
+    // Repaints one staff of one measure on its page.
+    void RepaintBar (int track, int bar);
+    // The next or previous note or rest of the cursor's staff and voice, or another head of the
+    // chord at the cursor; the cursor follows and, with select, the selection. Null when none.
+    CScoreItem* SelectNeighbourNote (bool forwardOrUp, bool inChord, bool select);
+    // Selects the first note or rest of a track bar (-1: the cursor's track or measure).
+    void SelectFirstInBar (int track, int bar);
+    void AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar);
     // Single-system scroll mode on or off (the linear view of the page view).
     void SetScrollMode (bool on, bool redraw);
     void SetCursor (const TScoreCursor& c) { m_cursor = c; }

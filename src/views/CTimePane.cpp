@@ -14,20 +14,6 @@
 namespace
 {
 juce::Font DigitFont (float size) { return juce::Font ("Arial", size, juce::Font::plain).withHorizontalScale (0.75f); }
-
-// Milliseconds from the start of the score to (bar, clock), from the measures' tempos.
-int64_t TimeAt (CScore& score, int bar, int clock)
-{
-    double ms = 0.0;
-    for (int i = 0; i <= bar && i < score.GetNumBars(); ++i)
-    {
-        CBar* b = score.GetBar (i);
-        const double tempo = b->m_tempo > 0 ? b->m_tempo / 100.0 : 100.0;
-        const int clocks = i < bar ? b->GetTotalClocks() : clock;
-        ms += clocks * 60000.0 / (480.0 * tempo);
-    }
-    return (int64_t) ms;
-}
 } // namespace
 
 // ---- fields
@@ -49,7 +35,7 @@ juce::String CTimePane::CDigitPane::GetText() const
             if (main == nullptr || main->IsEmpty() || gActiveScore == nullptr)
                 return "00:00:00:00";
             const int clock = (int) gActiveScore->GetCursor().m_clock;
-            return SmpteTimeString (gActiveScore->m_timeCodeType, 0, TimeAt (*main, m_value, clock) + main->m_timeCodeStart);
+            return SmpteTimeString (gActiveScore->m_timeCodeType, 0, (int64_t) main->GetTimeAt (std::min (m_value, main->GetNumBars() - 1), clock) + main->m_timeCodeStart);
         }
         default: return {};
     }

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include "commands/CDocManager.h"
+#include "items/CHead.h"
+#include "items/CTempo.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CSelect.h"
+#include "tasks/TUpdateRec.h"
+#include "TrkBarPassFixture.h"
+
+namespace
+{
+struct ScoreNavigationTest : TrkBarPassTest
+{
+    void SetUp() override
+    {
+        MakeBars (4, 2);
+        score->Renumber (false);
+        score->Recalc();
+        gActiveScore = score.get();
+    }
+    void TearDown() override
+    {
+        gDocManager.SetRepaintSpy ({});
+        gActiveScore = nullptr;
+        TrkBarPassTest::TearDown();
+    }
+    void Tempo (int bar, int clock, int value)
+    {
+        CTempo t (value, 3, false);
+        t.m_clock = (int16_t) clock;
+        score->GetBar (bar)->AddItem (&t);
+    }
+    // A three-head chord, stem up, at the start of a measure of track 0.
+    CRawNote* Chord (int bar)
+    {
+        CRawNote* n = Note (bar, 0, -6, 60);
+        gTrkBar = Bar (bar);
+        n = static_cast<CRawNote*> (Bar (bar)->ResizeItem (n, 32));
+        n->m_numParts = 3;
+        for (int i = 1; i < 3; ++i)
+        {
+            *n->GetHead (i) = CHead {};
+            n->GetHead (i)->sPos = (int8_t) (-6 + 2 * i);
+            n->GetHead (i)->pitch = (uint8_t) (60 + 4 * i);
+        }
+        n->SetStemUp (true);
+        return n;
+    }
+    static int SelectedHead (CRawNote* note)
+    {
+        for (int i = 0; i < note->GetNumParts(); ++i)
+            if (note->IsPartSelected (i))
+                return i;
+        return -1;
+    }
+};
+} // namespace
+
+TEST_F (ScoreNavigationTest, TimeAtFollowsTheMeasureTempoAndItsTempoItems)
+{
+    CBar* b = score->GetBar (1);
+    b->m_tempo = 12000;
+    b->m_tempoNoteHead = 3;
+    b->m_tempoNoteDot = 0;
+    b->m_smpteTime = 2000;
+    EXPECT_DOUBLE_EQ (score->GetTimeAt (1, 480), 2500.0);
+    Tempo (1, 960, 6000);
+    EXPECT_DOUBLE_EQ (score->GetTimeAt (1, 1440), 4000.0);
+    // a tempo item at the clock asked for does not count yet
+    EXPECT_DOUBLE_EQ (score->GetTimeAt (1, 960), 3000.0);
+    score->SetCurrent (0, 0, 1, 0);
+    EXPECT_DOUBLE_EQ (score->GetTimeAt (-1, 480), 2500.0);
+}
+
+TEST_F (ScoreNavigationTest, TimeToPositionSnapsOntoBeats)
+{
+    // four 4/4 measures at 120: each lasts 2000 ms, a clock 12500/12000 ms
+    for (int b = 0; b < 4; ++b)
+    {
+        score->GetBar (b)->m_tempo = 12000;
+        score->GetBar (b)->m_tempoNoteHead = 3;
+    }
+    score->Recalc();
+    ASSERT_EQ (score->GetBar (1)->m_smpteTime, 2000);
+    const double clockMs = 12500.0 / 12000.0;
+    struct Case { double time; int bar; int clock; };
+    const Case cases[] = {
+        { -5.0, 0, 0 },                          // before the score
+        { 2000.0 + 480.5 * clockMs, 1, 480 },     // inside the clock after a beat: back onto it
+        { 2000.0 + 478.5 * clockMs, 1, 480 },     // inside the clock before a beat: on to it
+        { 2000.0 + 1918.5 * clockMs, 2, 0 },      // before the measure's end: the next measure
+        { 2000.0 + 699.5 * clockMs, 1, 700 },     // elsewhere the first clock reaching the time
+        { 6000.0 + 1918.5 * clockMs, 3, 1919 },   // the last measure is never snapped
+        { 1e9, 3, 1919 },
+    };
+    for (const auto& c : cases)
+    {
+        TScoreCursor hit {};
+        score->TimeToPosition (&hit, c.time);
+        EXPECT_EQ (hit.m_bar, c.bar) << c.time;
+        EXPECT_EQ ((int) hit.m_clock, c.clock) << c.time;
+        EXPECT_EQ (hit.m_pBar, score->GetBar (c.bar)) << c.time;
+    }
+    // the video offset is added first
+    score->m_videoAtTime = 2000;
+    TScoreCursor hit {};
+    score->TimeToPosition (&hit, 0.0);
+    EXPECT_EQ (hit.m_bar, 1);
+    EXPECT_EQ ((int) hit.m_clock, 0);
+    score->m_videoAtTime = 0;
+}
+
+TEST_F (ScoreNavigationTest, PagesAndTheirMeasures)
+{
+    // three systems of 1, 2 and 1 measures; pages of two systems and one
+    score->Lines().Resize (3);
+    const int firsts[] = { 0, 1, 3 }, counts[] = { 1, 2, 1 };
+    for (int i = 0; i < 3; ++i)
+    {
+        CLine& l = score->Lines()[i];
+        l.Init (score.get(), i, i < 2 ? 0 : 1, 2);
+        l.m_firstBar = firsts[i];
+        l.m_numBars = (int16_t) counts[i];
+    }
+    score->Pages().Resize (2);
+    score->Pages()[0].Init (score.get(), 0, 0, 2);
+    score->Pages()[1].Init (score.get(), 1, 2, 1);
+    const int pageOf[] = { 0, 0, 0, 1 };
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ (score->GetPageOfBar (b), pageOf[b]) << b;
+    EXPECT_EQ (score->GetPageOfBar (4), -1);
+    EXPECT_EQ (score->GetPageOfBar (-1), -1);
+    EXPECT_EQ (score->GetFirstBarOfPage (0), 0);
+    EXPECT_EQ (score->GetFirstBarOfPage (1), 3);
+    EXPECT_EQ (score->GetFirstBarOfPage (2), -1);
+    EXPECT_EQ (score->GetFirstBarOfPage (-1), -1);
+}
+
+TEST_F (ScoreNavigationTest, FindTrackById)
+{
+    score->GetTrack (1)->m_uniqueId = 77;
+    EXPECT_EQ (score->FindTrackById (77), score->GetTrack (1));
+    EXPECT_EQ (score->FindTrackById (5), nullptr);
+}
+
+TEST_F (ScoreNavigationTest, WalkingAChordWrapsRoundItsHeads)
+{
+    CRawNote* chord = Chord (1);
+    score->SetCurrent (0, 0, 1, 0);
+    score->SetCurrentSlot (chord->GetSlot());
+    score->GetSelection()->AddItem (chord, 1, Bar (1), false);
+    // stem up: "up" moves from head 1 to head 0, then wraps to head 2; "down" goes back to 0
+    EXPECT_EQ (score->SelectNeighbourNote (true, true, true), chord);
+    EXPECT_EQ (SelectedHead (chord), 0);
+    score->SelectNeighbourNote (true, true, true);
+    EXPECT_EQ (SelectedHead (chord), 2);
+    score->SelectNeighbourNote (false, true, true);
+    EXPECT_EQ (SelectedHead (chord), 0);
+    EXPECT_EQ (score->GetSelection()->m_numSelected, 1);
+}
+
+TEST_F (ScoreNavigationTest, NextAndPreviousNoteCrossOneBarLine)
+{
+    CRawNote* a = Note (1, 0, -6, 60);
+    CRawNote* b = Note (1, 960, -5, 62);
+    score->SetCurrent (0, 0, 1, 0);
+    score->SetCurrentSlot (a->GetSlot());
+    std::vector<TRepaintRec> repainted;
+    gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) { repainted.insert (repainted.end(), r.begin(), r.end()); });
+    EXPECT_EQ (score->SelectNeighbourNote (true, false, true), b);
+    EXPECT_EQ (score->GetCursor().m_slot, b->GetSlot());
+    EXPECT_EQ ((int) score->GetCursor().m_clock, 960);
+    EXPECT_TRUE (b->IsPartSelected (0));
+    EXPECT_FALSE (a->IsPartSelected (0));
+    // the measure is repainted, widened by ten staff spaces each side
+    ASSERT_FALSE (repainted.empty());
+    const TRepaintRec& r = repainted.back();
+    CStaff* staff = SystemStaff (0);
+    const int s = (int) staff->GetSpaceSize (0);
+    EXPECT_EQ (r.page, 0);
+    EXPECT_EQ (r.x, score->GetBar (1)->GetLeft() - 10 * s);
+    EXPECT_EQ (r.y, staff->GetTopLineY (-1) - 10 * s);
+    EXPECT_EQ (r.h, staff->GetHeight (-1) + 20 * s);
+
+    // backwards from the first note of measure 2 reaches b; forwards from b's measure end finds none
+    CRawNote* c = Note (2, 0, -4, 64);
+    score->SetCurrent (0, 0, 2, 0);
+    score->SetCurrentSlot (c->GetSlot());
+    EXPECT_EQ (score->SelectNeighbourNote (false, false, true), b);
+    EXPECT_EQ (score->GetCursor().m_bar, 1);
+
+    score->SetCurrent (0, 0, 3, 0);
+    score->SetCurrentSlot (500);
+    EXPECT_EQ (score->SelectNeighbourNote (true, false, true), nullptr);
+    EXPECT_EQ (score->GetCursor().m_slot, 0);
+    EXPECT_EQ ((int) score->GetCursor().m_clock, 0);
+    EXPECT_EQ (score->GetSelection()->m_numSelected, 0);
+}
+
+TEST_F (ScoreNavigationTest, FirstInBarSelectsTheOuterHeadWhenTheOuterHeadWasSelected)
+{
+    CRawNote* from = Chord (0);
+    CRawNote* to = Chord (2);
+    score->SetCurrent (1, 0, 0, 0);
+    score->GetSelection()->AddItem (from, 2, Bar (0), false); // the top head of a stem-up chord
+    score->SelectFirstInBar (0, 2);
+    EXPECT_EQ (SelectedHead (to), 2);
+    EXPECT_EQ (SelectedHead (from), -1);
+    EXPECT_EQ (score->GetCursor().m_bar, 2);
+    EXPECT_EQ (score->GetCursor().m_track, 1); // the cursor keeps its own track
+    // from an inner head the first head is taken
+    score->GetSelection()->DeselectAll();
+    score->GetSelection()->AddItem (to, 1, Bar (2), false);
+    score->SelectFirstInBar (0, 0);
+    EXPECT_EQ (SelectedHead (from), 0);
+}
+
+TEST_F (ScoreNavigationTest, SetCurrentClockPlacesTheSlot)
+{
+    score->SetCurrent (1, 0, 0, 0);
+    score->SetCurrentClock (2, 960);
+    EXPECT_EQ (score->GetCursor().m_bar, 2);
+    EXPECT_EQ (score->GetCursor().m_track, 1);
+    EXPECT_EQ ((int) score->GetCursor().m_clock, 960);
+    EXPECT_EQ (score->GetCursor().m_slot, score->GetBar (2)->ClockToSlot (960, false));
+}
+
+TEST_F (ScoreNavigationTest, NavigationCommandsWalkTheNotes)
+{
+    CRawNote* a = Note (1, 0, -6, 60);
+    CRawNote* b = Note (1, 960, -5, 62);
+    CRawNote* c = Note (3, 480, -4, 64);
+    score->SetCurrent (0, 0, 1, 0);
+    score->SetCurrentSlot (a->GetSlot());
+    gDocManager.DoNavigationCommand (14081, 0); // next note
+    EXPECT_TRUE (b->IsPartSelected (0));
+    gDocManager.DoNavigationCommand (14080, 0); // previous note
+    EXPECT_TRUE (a->IsPartSelected (0));
+    EXPECT_FALSE (b->IsPartSelected (0));
+    score->SetCurrent (0, 0, 2, 0);
+    gDocManager.DoNavigationCommand (14085, 0); // next measure: its first note
+    EXPECT_TRUE (c->IsPartSelected (0));
+    EXPECT_EQ (score->GetCursor().m_bar, 3);
+    EXPECT_EQ (score->GetCursor().m_slot, c->GetSlot());
+}
