@@ -20,15 +20,15 @@ namespace
 {
 // Measuring (hit tests, rectangles) outside a paint uses the off-screen context; whatever the
 // artist drew into before is given back afterwards.
-struct TMeasuring
+struct TMeasureOffscreen
 {
     juce::Graphics* saved = gArtist != nullptr ? gArtist->GetGraphics() : nullptr;
-    TMeasuring()
+    TMeasureOffscreen()
     {
         if (gArtist != nullptr)
             gArtist->SetGraphics (GetMeasureGraphics());
     }
-    ~TMeasuring()
+    ~TMeasureOffscreen()
     {
         if (gArtist != nullptr)
             gArtist->SetGraphics (saved);
@@ -237,7 +237,7 @@ CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool se
 {
     if (IsEmpty())
         return nullptr;
-    TMeasuring measuring;
+    TMeasureOffscreen measuring;
     ValidateCurrent();
     TScoreCursor saved = m_cursor;
     const int outer = OuterHeadState (*this);
@@ -302,7 +302,7 @@ void CScore::SelectFirstInBar (int track, int bar)
     CTrkBar* tb = GetTrkBar (track, bar);
     if (tb == nullptr)
         return;
-    TMeasuring measuring;
+    TMeasureOffscreen measuring;
     m_cursor.m_slot = 0;
     m_cursor.m_clock = 0;
     const int outer = OuterHeadState (*this);
