@@ -22,6 +22,7 @@ namespace
 const juce::Colour kShadow (0xff555555);
 const juce::Colour kBand (0xffff0000);
 constexpr float kPreviewOpacity = 0.75f;
+constexpr int kPercussionTrack = 3;
 
 bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
 } // namespace
@@ -170,6 +171,11 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
     if (gFlags[kFlagOpening] != 0 || m_bOverItem)
         return;
 
+    TScoreCursor& rec = m_cursor.m_record;
+    rec = s->GetCursor();
+    rec.m_page = m_page;
+    s->FindStaffAt ({ p.x, p.y }, &rec);
+
     switch (gCursorMode)
     {
         case 0: SetCursor (this, kCursorArrow); break;
@@ -182,6 +188,17 @@ void CPagePane::mouseMove (const juce::MouseEvent& e)
             {
                 SetCursor (this, kCursorArrow);
                 m_cursor.setVisible (false);
+            }
+            else if (NoteTool() && gInsertController == -1)
+            {
+                SetCursor (this, kCursorNone);
+                const bool drums = rec.m_pTrack != nullptr && rec.m_pTrack->m_trackType == kPercussionTrack;
+                const int ch = s->ScaleToScreen (90), cw = s->ScaleToScreen (drums ? 250 : 60);
+                m_cursor.setBounds (p.x - cw / 2, p.y - ch / 2, cw, ch);
+                m_cursor.m_pointerX = p.x;
+                m_cursor.m_pointerY = p.y;
+                m_cursor.setVisible (true);
+                m_cursor.repaint();
             }
             else
                 SetCursor (this, kCursorCross);

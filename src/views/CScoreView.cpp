@@ -397,6 +397,25 @@ void CScoreView::OnMagnify (const juce::MouseEvent& e, float scale)
     if (z < kMinZoom || z > kMaxZoom)
         return;
     const juce::uint32 now = juce::Time::getMillisecondCounter();
+    // the first event of a gesture makes the place under the pointer current
+    if (now - sLastMagnifyMs > kGestureGapMs && ! s->IsEmpty())
+    {
+        const juce::Point<int> p = e.getEventRelativeTo (this).getPosition();
+        for (int i = 0; i < m_panes.size(); ++i)
+        {
+            CPagePane* pane = GetPagePane (i);
+            if (pane == nullptr)
+                continue;
+            const juce::Point<int> local = pane->getLocalPoint (this, p);
+            if (! pane->getLocalBounds().contains (local))
+                continue;
+            TScoreCursor c = s->GetCursor();
+            c.m_page = pane->GetPage();
+            s->FindStaffAt ({ local.x, local.y }, &c);
+            s->SetCursor (c);
+            break;
+        }
+    }
     sLastMagnifyMs = now;
     gDocManager.SetZoom (z, false);
 }

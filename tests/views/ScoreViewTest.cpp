@@ -225,6 +225,81 @@ TEST_F (ScoreViewTest, MagnifyZoomsWithinItsRangeOnly)
     EXPECT_EQ (s->GetZoom(), 99);
 }
 
+TEST_F (ScoreViewTest, MagnifyMakesThePlaceUnderThePointerCurrent)
+{
+    CScore* s = OpenLong();
+    CPagePane& pane = *ScoreView().GetPagePane (1);
+    // the staff of track 2 in the second measure of page 1
+    const auto placeOf = [s, &pane] (int track, int barOnPage)
+    {
+        s->GetPage (1)->SetCurrent();
+        CBar* bar = s->GetBar (s->GetFirstBarOfPage (1) + barOnPage);
+        const int y = bar->GetLine()->GetStaff (track)->GetStaffY (0);
+        return pane.getPosition() + juce::Point<int> (bar->GetCenterX(), y);
+    };
+    const int bar = s->GetFirstBarOfPage (1) + 1;
+    ScoreView().OnMagnify (EventAt (ScoreView(), placeOf (2, 1)), 1.2f);
+    EXPECT_EQ (s->GetZoom(), 120);
+    EXPECT_EQ (s->GetCursor().m_page, 1);
+    EXPECT_EQ (s->GetCursor().m_track, 2);
+    EXPECT_EQ (s->GetCursor().m_bar, bar);
+
+    // the same gesture going on: the cursor stays where its first event put it
+    ScoreView().OnMagnify (EventAt (ScoreView(), placeOf (0, 2)), 1.25f);
+    EXPECT_EQ (s->GetZoom(), 150);
+    EXPECT_EQ (s->GetCursor().m_track, 2);
+    EXPECT_EQ (s->GetCursor().m_bar, bar);
+
+    CScoreView::sLastMagnifyMs -= 2000; // a new gesture
+    ScoreView().OnMagnify (EventAt (ScoreView(), placeOf (0, 2)), 1.0f);
+    EXPECT_EQ (s->GetCursor().m_track, 0);
+    EXPECT_EQ (s->GetCursor().m_bar, bar + 1);
+}
+
+TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
+{
+    CScore* s = OpenLong();
+    LoadCursors();
+    gCursorMode = 1;
+    gToolPanelPage = gToolSet = 0;
+    gInsertController = -1;
+    CPagePane& pane = *ScoreView().GetPagePane (0);
+    CCursorComponent& preview = pane.GetCursorComponent();
+    s->GetPage (0)->SetCurrent();
+    CBar* bar = s->GetBar (1);
+    const juce::Point<int> over (bar->GetCenterX(), bar->GetLine()->GetStaff (1)->GetStaffY (0));
+
+    pane.mouseMove (EventAt (pane, over));
+    EXPECT_TRUE (preview.isVisible());
+    EXPECT_TRUE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NoCursor));
+    EXPECT_EQ (preview.getBounds().getCentre(), over);
+    EXPECT_EQ (preview.getWidth(), s->ScaleToScreen (60));
+    EXPECT_EQ (preview.getHeight(), s->ScaleToScreen (90));
+    EXPECT_EQ (preview.m_record.m_track, 1);
+    EXPECT_EQ (preview.m_record.m_bar, 1);
+
+    // outside the margins the pointer comes back and the preview goes
+    pane.mouseMove (EventAt (pane, { 5, 5 }));
+    EXPECT_FALSE (preview.isVisible());
+    EXPECT_TRUE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    // another pencil tool: a cross-hair, no preview
+    gToolSet = 3;
+    pane.mouseMove (EventAt (pane, over));
+    EXPECT_FALSE (preview.isVisible());
+    EXPECT_FALSE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NoCursor));
+
+    // while the sequencer runs only the arrow
+    gToolSet = 0;
+    gFlags[kFlagSeqRunning] = 1;
+    pane.mouseMove (EventAt (pane, over));
+    EXPECT_FALSE (preview.isVisible());
+    EXPECT_TRUE (pane.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    gFlags[kFlagSeqRunning] = 0;
+    gCursorMode = 0;
+    FreeCursors();
+}
+
 TEST_F (ScoreViewTest, PanMovesAlongTheLargerDelta)
 {
     OpenLong();
