@@ -1,4 +1,5 @@
 #include "app/Helpers.h"
+#include "app/BeepCount.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 
@@ -17,7 +18,18 @@ void WaitMs (int ms)
     juce::Time::waitForMillisecondCounter (until);
 }
 
-void Beep() { juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound(); }
+namespace
+{
+int beepCount = 0;
+}
+
+void Beep()
+{
+    ++beepCount;
+    juce::LookAndFeel::getDefaultLookAndFeel().playAlertSound();
+}
+
+int GetBeepCount() { return beepCount; }
 
 // ---------------------------------------------------------------- images and cursors
 namespace

@@ -15,6 +15,8 @@ class CCruise;
 class CTrack;
 struct TScoreCursor;
 struct TCommandRow;
+struct TNoteEvents;
+struct TCruiseRange;
 class CEncPane;
 class CBackupWriter;
 
@@ -169,6 +171,22 @@ public:
     // Carries out a result of that menu (0 or less: dismissed, nothing happens).
     void HandleItemMenuResult (TScoreCursor& cursor, int result);
     void ShowItemMenu (TScoreCursor& cursor);
+
+    // ---- step entry (CDocManagerEntry.cpp), at the active score's cursor with the note-entry
+    // settings (value gTool mod 9, gEntryDots, the entry tuplet, gInsertOptions)
+    // Writes one note (every event's key a head, on the staff row its flag names) or one rest
+    // as the undo step "Insert Note" / "Insert Rest" and moves the cursor past it; a note
+    // reaching past the bar line is tied on into the next measures, measures are appended at
+    // the score's end. Without forceNew a note at the cursor clock takes the keys as further
+    // heads. False when a record, a tuplet or a measure could not be added (the step stays on
+    // the undo list with what was done).
+    bool InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool forceNew);
+    // The linear view's insertion of the entry pitch at clock (-1: the cursor's slot, lowered
+    // to a multiple of the note length) through the track bar's note insertion; task (may be
+    // null) saves the system first.
+    bool InsertAtCursor (bool isNote, int clock, CScoreTask* task);
+    // Ties the notes of a pasted range; the running task has saved what changes.
+    void TieNote (const TCruiseRange& range);
 
     // ---- track settings (CDocManagerTracks.cpp)
     CTrack* GetTrack (int track);

@@ -241,20 +241,6 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
     return false;
 }
 
-void CDocManager::OnTimer()
-{
-    CScore* s = gActiveScore;
-    if (s == nullptr)
-        return;
-    const TScoreCursor& c = s->GetCursor();
-    const TCaretPos now { c.m_track, c.m_staffRow, c.m_bar, c.m_slot };
-    if (now == m_caret)
-        return;
-    RepaintCaret();
-    m_caret = now;
-    RepaintCaret();
-}
-
 void CDocManager::RepaintCaret()
 {
     CScore* s = gActiveScore;

@@ -23,22 +23,6 @@ constexpr int kWhole = -32767;
 constexpr int kLine = -2;
 constexpr int kPedalGlyph = 0xE650, kSostenutoGlyph = 0xE659;
 
-// Measures on the off-screen context while the pedal's clocks are read outside a paint.
-struct TMeasuring
-{
-    TMeasuring() : saved (gArtist != nullptr ? gArtist->GetGraphics() : nullptr)
-    {
-        if (gArtist != nullptr && saved == nullptr)
-            gArtist->SetGraphics (GetMeasureGraphics());
-    }
-    ~TMeasuring()
-    {
-        if (gArtist != nullptr && saved == nullptr)
-            gArtist->SetGraphics (nullptr);
-    }
-    juce::Graphics* saved;
-};
-
 int Space()
 {
     return gStaff != nullptr ? (int) gStaff->GetSpaceSize (0) : 0;

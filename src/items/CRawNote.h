@@ -103,6 +103,9 @@ public:
     static int PitchFromSPos (int sPos, int code, int clef, int key, CHead* h = nullptr);
     // accidental -1: the key's spelling; else the plain pitch of the position altered by it.
     void SetHeadAccidental (int part, int accidental, bool bCourtesy);
+    // Fills a head just added to this note from an insertion record (clef and key in force
+    // there): staff position, pitch and accidental, or on percussion tracks the drum-map head.
+    void InitHead (CHead* h, const TInsertRecord& rec);
     // Enharmonic respelling of the selected heads.
     void RespellInKey() override;
     // mode 0 by interval-table entry, 1 diatonic steps, 2 semitones; the selected heads.

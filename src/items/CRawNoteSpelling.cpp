@@ -1,3 +1,4 @@
+#include <vector>
 #include "items/CRawNote.h"
 #include "items/CPitchUtil.h"
 #include "score/CStaff.h"
@@ -5,6 +6,7 @@
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
+#include "score/TInsertRecord.h"
 
 namespace
 {
@@ -99,6 +101,66 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
         h->Set (CHead::kLockAcc, bCourtesy || gFlags[kFlagOption] != 0);
     }
     RedoHeads();
+}
+
+void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
+{
+    if (h == nullptr)
+        return;
+    h->sPos = (int8_t) rec.sPos;
+    const int voice = GetVoice();
+    if (gTrack != nullptr && gTrack->m_trackType == 3)
+    {
+        if (rec.bByPitch)
+        {
+            h->pitch = (uint8_t) juce::jlimit (0, 127, rec.pitch);
+            h->sPos = (int8_t) gTrack->PitchToSPos (h->pitch, voice, rec.clef, rec.key);
+        }
+        else
+            h->pitch = (uint8_t) juce::jlimit (0, 127, gTrack->SPosToPitch (rec.sPos, voice, rec.clef, rec.key));
+        h->SetHeadTypeBits (gTrack->GetHeadForPitch (h->pitch, voice, 0));
+        return;
+    }
+    if (rec.bSlash || rec.bChordSlash)
+        SetValueFlag (kRhythmic, true);
+    if (rec.bByPitch)
+    {
+        h->pitch = (uint8_t) juce::jlimit (0, 127, rec.pitch);
+        h->SetAccidental (gPitchUtil.GetKeyAccidental (h->pitch, rec.key));
+        h->sPos = (int8_t) gPitchUtil.PitchToSPos (h->pitch, rec.clef, rec.key);
+        const int acc = h->GetAccidental();
+        // the entry asked for the other spelling of a black key
+        if (acc != 0 && acc != 3 && rec.spelling != 0 && rec.spelling != acc)
+        {
+            // respelling works on the selected heads: this head alone for the moment
+            std::vector<bool> selected;
+            for (int i = 0; i < m_numParts; ++i)
+            {
+                selected.push_back (GetHead (i)->IsSelected());
+                GetHead (i)->SetSelected (GetHead (i) == h);
+            }
+            RespellInKey();
+            for (int i = 0; i < m_numParts; ++i)
+                GetHead (i)->SetSelected (selected[(size_t) i]);
+        }
+    }
+    else
+    {
+        int code = juce::jlimit (0, 5, rec.accidental);
+        // an accidental earlier in the bar on this position carries to the new head
+        if (gTrkBar != nullptr)
+            for (CScoreItem* it = nullptr; gTrkBar->GetNextAnyNoteSV (it, GetItemSV());)
+            {
+                auto* n = static_cast<CRawNote*> (it);
+                for (int i = 0; i < n->m_numParts; ++i)
+                    if (const CHead* o = n->GetHead (i); o != h && o->sPos == h->sPos)
+                        code = o->GetAccidental();
+            }
+        h->accOffset = 0;
+        h->pitch = (uint8_t) PitchFromSPos (h->sPos, code, rec.clef, rec.key, h);
+        h->SetAccidental (code);
+    }
+    SetStemDir (3, true);
 }
 
 void CRawNote::RespellInKey()

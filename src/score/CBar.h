@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "score/CArrayItem.h"
 #include "score/TMeter.h"
+#include "score/TItemSV.h"
 
 class CItemBuffer;
 class CBeatChart;
@@ -166,6 +167,10 @@ public:
     int ClockToX (int clock) const;
     int ClockToChartX (int clock, bool bSnap) { return SlotToX (ClockToSlot (clock, bSnap)); }
     int XToClock (int x) const;
+    // Clock reached in the track's stream sv before slot: the end of the last (non-grace) note
+    // or rest before it; without one, a beat per chord diagram before it, else the slot's
+    // proportional clock.
+    int GetClockAtSlot (int track, TItemSV sv, int slot);
     int GetSpanX (int barDelta, int slot, int hOffset, bool bAcrossLines);
 
     // ---- drawing (CBarDraw.cpp); through gArtist in the current page paint

@@ -17,6 +17,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TSpacingEntry.h"
 #include "items/CKeySig.h"
+#include "items/CRawHead.h"
 
 namespace
 {
@@ -557,6 +558,38 @@ int CBar::ChartSlotToClock (int slot)
 int CBar::ClockToX (int clock) const
 {
     return PageX (*this, m_xPos) + MulDiv (MulDiv (clock, 1024, GetTotalClocks()), GetScreenWidth(), 1024);
+}
+
+int CBar::GetClockAtSlot (int track, TItemSV sv, int slot)
+{
+    CTrkBar* tb = m_pScore != nullptr ? m_pScore->GetTrkBar (track, m_number) : nullptr;
+    if (tb == nullptr)
+        return MulDiv (slot, GetTotalClocks(), 1024);
+    int clock = 0;
+    bool passed = false;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
+    {
+        auto* r = static_cast<CRawHead*> (it);
+        if (r->IsGrace())
+            continue;
+        if (r->m_slot >= slot)
+            break;
+        clock = (int16_t) (int) r->GetEndClock();
+        passed = true;
+    }
+    if (clock != 0)
+        return clock;
+    int frames = 0;
+    bool anyFrame = false, reached = false;
+    for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, GUITARFRAME_OBJ, TItemSV { 0, -1 });)
+    {
+        anyFrame = true;
+        reached = reached || static_cast<CBarItem*> (it)->m_slot >= slot;
+        frames += reached ? 0 : 1;
+    }
+    if (anyFrame)
+        return frames * m_meter.beatClocks;
+    return passed ? 0 : MulDiv (slot, GetTotalClocks(), 1024);
 }
 
 int CBar::XToClock (int x) const

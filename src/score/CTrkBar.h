@@ -9,6 +9,8 @@ class CRawNote;
 struct TVoiceRange;
 
 class CScore;
+struct TInsertRecord;
+struct TScoreCursor;
 
 // What a gap follows: the last note or rest of its stream before it.
 struct TGapInfo
@@ -296,7 +298,42 @@ public:
     // grow.
     class CNote* MergeNote (class CNote* note, int duration, int voice);
 
-    // ---- placement (CTrkBarPlacement.cpp)
+    // ---- note and rest entry (CTrkBarEntry.cpp). The caller has saved this track bar for
+    // undo. rec describes the item: voice, clock, slot and staff row of the insertion point,
+    // pitch and staff position, value index, dots and ratio (dots and ratio as the entry state
+    // gEntryDots / gEntryTupletTop / gEntryTupletBot hold them), grace flag, velocities, play
+    // length and stem code. The cursor (may be null) gives the all-voices flag and the click's
+    // horizontal distance from the slot (m_hOffset, page units), and takes the advanced clock
+    // and slot. A waiting accidental (gEntryAccidental) is used and cleared on every exit.
+    //
+    // A note at the insertion point: a further head of the note clicked (its ratio must agree
+    // with rec's, else the alert sounds and nothing changes), or a new note that pushes the
+    // stream's later items back; then the gaps are filled, clocks, accidentals, beams and stems
+    // redone. False when nothing was inserted. rec's clock and slot become the note's.
+    bool InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    // A rest of value rec.value mod 9 at the insertion point, replacing a note or rest clicked.
+    bool InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    // Adds rec's pitch as one head to note; the note's new address (null when it cannot grow).
+    CRawNote* AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    // Creates the note: a target note becomes rests, a target rest gives way; without a target
+    // the clock is fitted into the measure. Null when the record cannot be made.
+    class CNote* NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord& rec, bool bSelect);
+    // Turns the notes of note's stream from note on into rests in place, up to the one ending at
+    // or after note's clock + length; their ties, glissandi and bends go, slurs ending inside
+    // are cut back to the note. Returns the first converted record (now a rest).
+    CScoreItem* NotesToRests (class CNote* note, int length);
+    // Groups the item just inserted at rec's clock (or at existing's clock) into a top:bot
+    // tuplet, or stretches existing over it. False only when a new tuplet cannot be made.
+    bool AttachTuplet (TScoreCursor* cursor, const TInsertRecord& rec, class CTuplet* existing, int tupletTop, int tupletBot);
+
+    // ---- placement (CTrkBarPlacement.cpp). Both do nothing unless the "Collisions" automatic
+    // flag is on; the running task saves each track bar they change.
+    // Re-places the auto-placed items of the run of track bars ending here that wait for
+    // placement (m_bPlacePending), then re-spaces the page.
+    void AutoPlaceItems();
+    // Moves one auto-placed item (not a tuplet) in 25-unit steps clear of the notes, beams and
+    // other items it overlaps. The second argument is not used.
+    void AutoPlaceItem (CScoreItem* item, int = 0);
     // Start, end and turning levels of a hairpin from the dynamics and hairpins around it, kept
     // in 0-127.
     void FitHairpinLevels (class CHairpin* hairpin);

@@ -1,12 +1,54 @@
 #include <algorithm>
+#include <vector>
 #include "score/CTrkBar.h"
-#include "score/CScore.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "items/CDynamic.h"
 #include "items/CHairpin.h"
+#include "items/CRawHead.h"
+#include "items/CTieType.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CScoreTask.h"
 
 namespace
 {
 // Levels are MIDI values: kept in 0-127 rather than wrapped into a byte.
 int Level (int v) { return std::clamp (v, 0, 127); }
+
+constexpr int kStep = 25;          // page units an item moves per step
+constexpr int kBeamSteps = 256;
+constexpr int kOverlapSteps = 16;
+
+
+struct TObstacle
+{
+    CBarItem* item;
+    CTrkBar* trkBar;
+};
+
+bool Collisions() { return gPrefs.m_bAutoCollisions != 0; }
+
+bool HorizontallyOverlap (const TRect& a, const TRect& b) { return a.x < b.x + b.w && b.x < a.x + a.w; }
+
+// The item's rectangle on its own track bar; text gets half a staff space above and below.
+TRect ItemRect (CTrkBar* own, CScoreItem* item)
+{
+    own->LinkChain();
+    TRect r = item->GetRect();
+    if (item->IsText() && gStaff != nullptr)
+    {
+        const int half = (int) (gStaff->GetSpaceSize (0) / 2);
+        r.y -= half;
+        r.h += 2 * half;
+    }
+    return r;
+}
 } // namespace
 
 void CTrkBar::FitHairpinLevels (CHairpin* hairpin)
@@ -79,4 +121,156 @@ void CTrkBar::FitHairpinLevels (CHairpin* hairpin)
         hairpin->m_values[3] = (int16_t) Level (t);
     }
     hairpin->InterpolateValues();
+}
+
+void CTrkBar::AutoPlaceItems()
+{
+    if (! Collisions() || m_pScore == nullptr || m_pScore->IsScrollMode())
+        return;
+    TMeasuring measuring;
+    // the run: back over the track bars still waiting for placement
+    CTrkBar* first = this;
+    while (first->m_number > 0)
+    {
+        CTrkBar* prev = first->GetPrevTrkBar();
+        if (prev == nullptr)
+            break;
+        first = prev;
+        if (! prev->m_bPlacePending)
+            break;
+    }
+    for (CTrkBar* tb = first; tb != nullptr; tb = tb == this ? nullptr : tb->GetNextTrkBar())
+    {
+        gDocManager.SaveTrkBarInCurrentTask (tb->m_track, tb->m_number);
+        if (CScoreTask* task = m_pScore->GetCurrentTask())
+            task->AddTrkBarNumRect (tb->m_track, tb->m_number);
+        std::vector<CScoreItem*> placed;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            if (static_cast<CBarItem*> (it)->IsAutoPlaced())
+            {
+                static_cast<CBarItem*> (it)->ClearRepel();
+                placed.push_back (it);
+            }
+        for (CScoreItem* it : placed)
+            tb->AutoPlaceItem (it);
+    }
+    LinkChain();
+    if (gPage != nullptr)
+        gPage->AutoSpace (false);
+}
+
+void CTrkBar::AutoPlaceItem (CScoreItem* item, int)
+{
+    auto* bi = static_cast<CBarItem*> (item);
+    if (! Collisions() || bi == nullptr || ! bi->IsAutoPlaced() || bi->GetStatus() == TUPLET_OBJ)
+        return;
+    LinkChain();
+    TMeasuring measuring;
+    CBar* bar = gBar;
+
+    std::vector<TObstacle> obstacles;
+    for (CTrkBar* tb = GetPrevTrkBar(); tb != nullptr; tb = tb->GetPrevTrkBar())
+    {
+        if (! tb->m_bPlacePending)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            const int st = it->GetStatus();
+            auto* o = static_cast<CBarItem*> (it);
+            if ((st == HAIRPIN_OBJ || st == SLUR_OBJ || st == EXPRESSION_OBJ) && tb->m_number + o->GetEndBar() >= m_number
+                && o->GetEndBar() > 0)
+                obstacles.push_back ({ o, tb });
+        }
+    }
+    const int lastBar = m_number + std::max (0, bi->GetEndBar());
+    for (CTrkBar* tb = this; tb != nullptr && tb->m_number <= lastBar; tb = tb->GetNextTrkBar())
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* o = static_cast<CBarItem*> (it);
+            if (o != bi && (o->IsAutoPlaced() || o->IsVoiceItem()))
+                obstacles.push_back ({ o, tb });
+        }
+    if (bar != nullptr)
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (it->IsRehearsal() || it->IsSystemText())
+                obstacles.push_back ({ static_cast<CBarItem*> (it), nullptr });
+
+    LinkChain();
+    const int sub = std::clamp (bi->GetStaff(), 0, 2);
+    TRect r = ItemRect (this, bi);
+    int step;
+    if (bi->IsTieType())
+        step = static_cast<CTieType*> (bi)->IsAbove() ? -kStep : kStep;
+    else
+        step = gStaff != nullptr && r.y > gStaff->GetStaffY (sub) ? kStep : -kStep;
+    auto move = [&] (int dy) {
+        bi->Repel (0, dy);
+        r = ItemRect (this, bi);
+    };
+
+    for (const TObstacle& ob : obstacles)
+    {
+        CTrkBar* home = ob.trkBar != nullptr ? ob.trkBar : this;
+        home->LinkChain();
+        CBarItem* o = ob.item;
+        TRect orect = o->GetRect();
+        LinkChain();
+        const int st = o->GetStatus();
+        if (st == NOTE_OBJ && bi->GetStatus() == DYNAMIC_OBJ && o->m_slot == bi->m_slot)
+            static_cast<CDynamic*> (bi)->SetStemDownPlacement (! static_cast<CRawHead*> (o)->StemIsUp());
+        if (! HorizontallyOverlap (r, orect))
+            continue;
+        if (o->IsNoteOrRest() && static_cast<CRawHead*> (o)->HasBeam() && ob.trkBar != nullptr && gStaff != nullptr)
+        {
+            CBarItem* beam = ob.trkBar->FindBeam (o);
+            if (beam != nullptr && beam->GetStaff() == bi->GetStaff() && bar != nullptr)
+            {
+                const int x1 = bar->SlotToX (beam->m_slot), x2 = bar->SlotToX (beam->GetEndSlot());
+                const int y1 = gStaff->SPosToY (beam->GetSPos(), sub, 0), y2 = gStaff->SPosToY (beam->GetEndSPos(), sub, 0);
+                const int beamY = x2 != x1 ? YOnLine (x1, y1, x2, y2, bar->SlotToX (o->m_slot)) : y1;
+                if (step < 0)
+                {
+                    const int clear = beamY + gStaff->UnitsToScreen (32, sub);
+                    for (int k = 0; k < kBeamSteps && r.y + r.h >= clear; ++k)
+                        move (step);
+                }
+                else if (beamY >= r.y)
+                {
+                    const int half = (int) (gStaff->GetSpaceSize (sub) / 2);
+                    int k = 0;
+                    for (; k < kBeamSteps && beamY >= r.y - half; ++k)
+                        move (step);
+                    if (k < kBeamSteps)
+                        move (step);
+                }
+            }
+        }
+        if (st == HAIRPIN_OBJ || bi->GetStatus() == HAIRPIN_OBJ || st == SLUR_OBJ)
+        {
+            TPoint a[4], b[4];
+            home->LinkChain();
+            const int nb = o->GetCorners (b);
+            LinkChain();
+            for (int k = 0; k < kOverlapSteps; ++k)
+            {
+                const int na = bi->GetCorners (a);
+                if (! PolygonsOverlap (a, na, b, nb))
+                    break;
+                move (step);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < kOverlapSteps; ++k)
+            {
+                home->LinkChain();
+                const bool inside = o->IsInRect (r);
+                LinkChain();
+                if (! inside)
+                    break;
+                move (step);
+            }
+        }
+    }
+    LinkChain();
 }

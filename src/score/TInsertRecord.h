@@ -16,6 +16,8 @@ struct TInsertRecord
     int sPos = 0;
     bool bSPosChosen = false; // the staff position was picked, not clicked near
     int accidental = 0;       // code 0-5
+    int spelling = 0;         // a keyed pitch: 0 the key's spelling, 1 sharps, 2 flats
+    int headType = 0;         // tablature: the fret head (32 + fret); 0 none
     int value = 3;            // note-value index; a rest tool gives index - 7
     int dots = 0;
     bool bGrace = false;
@@ -26,7 +28,7 @@ struct TInsertRecord
     int key = 0;
     int tupletTop = 0;
     int tupletBot = 0;
-    int headClocks = 480;
+    int headClocks = 480;     // play length of the head (half the value for a grace note)
     int onVelocity = 64;
     int offVelocity = 64;
     int stemDir = 3;          // 0 automatic, 1 up, 2 down, 3 the track's setting

@@ -1,0 +1,493 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "commands/CDocManager.h"
+#include "commands/TNoteEvents.h"
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "items/CAutoBeam.h"
+#include "items/CDurationUtil.h"
+#include "items/CNote.h"
+#include "items/CTuplet.h"
+#include "panels/NoteEntryState.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TInsertRecord.h"
+#include "score/TScoreCursor.h"
+#include "tasks/CAddTieTask.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
+#include "tasks/CTaskFactory.h"
+#include "tasks/TCruiseRange.h"
+#include "playback/CQueue.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+constexpr int kQuarter = 480;
+
+// The note-entry settings of the tool panel: value, dots, tuplet, length and play length.
+struct TEntrySettings
+{
+    int index = 3;
+    int dots = 0;
+    int tupletTop = 0;
+    int tupletBot = 0;
+    int length = kQuarter; // clocks
+    int play = kQuarter;   // clocks sounded
+};
+
+TEntrySettings ReadSettings()
+{
+    TEntrySettings s;
+    s.index = ((gTool % 9) + 9) % 9;
+    s.dots = gEntryDots;
+    s.tupletTop = gEntryTupletTop;
+    s.tupletBot = gEntryTupletBot;
+    s.length = (int) std::lround (gDurationUtil.GetDuration (s.index, s.dots, s.tupletTop, s.tupletBot));
+    s.play = (int) std::lround (s.length * gInsertOptions.stepDurationPct / 100.0);
+    return s;
+}
+
+int SpellingOf (int accidentalMode) { return accidentalMode == 2 ? 1 : accidentalMode == 3 ? 2 : 0; }
+
+TInsertRecord RecordAt (const TEntrySettings& s, int voice, int clock, int slot, int row)
+{
+    TInsertRecord rec;
+    rec.voice = voice;
+    rec.clock = clock;
+    rec.slot = slot;
+    rec.staff = row;
+    rec.value = s.index;
+    rec.dots = s.dots;
+    rec.tupletTop = s.tupletTop;
+    rec.tupletBot = s.tupletBot;
+    rec.headClocks = s.play;
+    rec.bByPitch = true;
+    rec.stemDir = 0;
+    return rec;
+}
+
+// A measure appended at the score's end, saved so that undo takes it out again.
+CBar* AppendMeasure (CScoreTask& task, CScore& score)
+{
+    const CLine* last = score.GetLine (score.GetLineCount() - 1);
+    task.SaveAllTrkBars (last != nullptr ? (int) last->m_firstBar : 0, score.GetNumBars() - 1);
+    task.SaveBars (0, score.GetNumBars() - 1);
+    // the last system takes the new measure (or a new system follows)
+    task.SaveLine (score.GetLineCount() - 1);
+    task.SaveBarArray();
+    return score.AppendBar();
+}
+
+// Fills head h of note n from one key: the first head's shape, play length, staff row,
+// velocities, pitch (written transposed when asked), then spells it in the key.
+void FillHead (CRawNote* n, CHead* h, const TChordNote& e, TInsertRecord& rec, const CScore& score, const CTrack* track)
+{
+    const CHead* first = n->GetHead (0);
+    h->SetHeadTypeBits (first != nullptr && first != h ? first->GetHeadType() : h->GetHeadType());
+    h->clocks = (uint16_t) juce::jlimit (0, 65535, rec.headClocks);
+    h->SetStaff (rec.staff);
+    const bool played = gInsertOptions.stepVelocityAsPlayed != 0;
+    h->onVelocity = (uint8_t) juce::jlimit (1, 127, played ? (int) e.velocity : gInsertOptions.stepVelocity);
+    h->offVelocity = (uint8_t) (played ? e.release : 64);
+    int key = e.note;
+    if (gInsertOptions.stepTranspose != 0 && score.m_bTransposed && track != nullptr)
+        key += track->GetTransposeSteps();
+    rec.pitch = juce::jlimit (0, 127, key);
+    h->pitch = (uint8_t) rec.pitch;
+    h->SetSelected (gPrefs.m_bLeaveHilighted != 0);
+    n->InitHead (h, rec);
+}
+
+// Nominal length of a measure (its meter).
+int Nominal (CScore& s, int bar)
+{
+    CBar* b = s.GetBar (bar);
+    return b != nullptr ? std::max (1, b->GetBarClocks()) : 1920;
+}
+
+// Groups the stream's items of the entry's tuplet value up to clock into one tuplet when the
+// group qualifies; false when the tuplet cannot be made.
+bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
+{
+    std::vector<CBarItem*> group;
+    CBarItem* found = nullptr;
+    bool build = false;
+    for (CScoreItem* it = nullptr; tb.GetNextInSV (it, sv);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->m_clock > clock)
+            break;
+        if (bi->GetStatus() == TUPLET_OBJ)
+        {
+            found = bi;
+            continue;
+        }
+        if (! bi->IsNoteOrRest())
+            continue;
+        auto* r = static_cast<CRawHead*> (bi);
+        if (r->m_clock % kQuarter == 0)
+        {
+            group.clear();
+            found = nullptr;
+            build = false;
+        }
+        if (r->m_tupletTop == s.tupletTop)
+        {
+            group.push_back (r);
+            build = build || r->GetNoteIndex() < 4;
+        }
+    }
+    if (group.size() < 2 || ! build)
+        return true;
+    if (found != nullptr)
+        found->Delete();
+    TTupletInfo info = gTupletInfo;
+    info.style = 3;
+    info.tupletTop = s.tupletTop;
+    info.tupletBot = s.tupletBot;
+    FillTupletInfo (group.data(), (int) group.size(), info);
+    if (tb.AddTuplet (&info) == nullptr)
+        return false;
+    tb.RedoClocks (nullptr, nullptr);
+    return true;
+}
+} // namespace
+
+bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool forceNew)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return false;
+    DeselectAll();
+    TScoreCursor* c = score->ValidateCurrent();
+    if (c->m_pTrkBar == nullptr || c->m_pTrack == nullptr)
+        return false;
+    const int track = c->m_track;
+    const int startBar = c->m_bar;
+    const int cursorRow = c->m_staffRow;
+    const int voice = c->m_voice;
+    const TEntrySettings s = ReadSettings();
+    const int clock = score->GetTrkBar (track, startBar)->SlotToClock ({ cursorRow, voice }, c->m_slot, true);
+
+    bool merge = false;
+    if (isNote && ! forceNew)
+        if (CBarItem* at = score->GetTrkBar (track, startBar)->FindNoteAtClock ({ cursorRow, voice }, false, clock))
+            merge = at->GetStatus() == NOTE_OBJ;
+
+    auto* task = new CScoreTask();
+    task->Begin (score, isNote ? "Insert Note" : "Insert Rest");
+    task->SetAutoDeselect (false);
+    task->SaveTrkBar (track, startBar);
+    task->SaveBar (startBar);
+    score->AddTask (task);
+    CTrack* trackRec = score->GetTrack (track);
+
+    // where the entry ends: the cursor moves there, appending measures at the score's end
+    int endBar = startBar, endClock = clock + s.length;
+    while (endClock >= Nominal (*score, endBar))
+    {
+        endClock -= Nominal (*score, endBar);
+        if (endBar == score->GetNumBars() - 1)
+        {
+            if (AppendMeasure (*task, *score) == nullptr)
+                return false;
+        }
+        else
+        {
+            task->SaveTrkBar (track, endBar + 1);
+            task->SaveBar (endBar + 1);
+        }
+        ++endBar;
+    }
+
+    if (isNote)
+    {
+        for (int row = 0; row < 2; ++row)
+        {
+            std::vector<TChordNote> keys;
+            for (int i = 0; i < std::min (events.count, TNoteEvents::kMaxEvents); ++i)
+                if (events.events[i].flag == row)
+                    keys.push_back (events.events[i]);
+            if (keys.empty() || row >= trackRec->GetNumStaves())
+                continue;
+            const TItemSV sv { row, voice };
+            c->m_staffRow = row;
+            c->m_itemSV = sv;
+            CTrkBar* tb = score->GetTrkBar (track, startBar);
+            tb->LinkChain();
+            TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), row);
+            rec.spelling = SpellingOf (events.accidentalMode);
+            tb->FindClefAndKey (rec.slot, row, &rec.clef, &rec.key, nullptr);
+            const int stem = gInsertOptions.stepStemDir != 0 && gInsertOptions.stepStemDir != 3 ? gInsertOptions.stepStemDir
+                                                                                                 : trackRec->GetStemDir (voice);
+            rec.stemDir = stem;
+
+            if (! merge)
+                tb->DeleteRange (task, track, clock, s.length, sv);
+            CRawNote* n = nullptr;
+            CBarItem* at = merge ? tb->FindNoteAtClock (sv, false, clock) : nullptr;
+            if (at != nullptr && at->GetStatus() == NOTE_OBJ)
+            {
+                n = static_cast<CRawNote*> (at);
+                std::vector<TChordNote> fresh;
+                for (const TChordNote& e : keys)
+                {
+                    bool present = false;
+                    for (int p = 0; p < n->m_numParts; ++p)
+                        if (CHead* h = n->GetHead (p); h->pitch == e.note)
+                        {
+                            present = true;
+                            if (gPrefs.m_bLeaveHilighted)
+                                h->SetSelected (true);
+                        }
+                    if (! present)
+                        fresh.push_back (e);
+                }
+                for (const TChordNote& e : fresh)
+                {
+                    n = tb->AddNoteParts (n, nullptr, 1);
+                    if (n == nullptr)
+                        return false;
+                    FillHead (n, n->GetHead (n->m_numParts - 1), e, rec, *score, trackRec);
+                }
+                if (fresh.empty())
+                    n = nullptr;
+            }
+            else if (! merge || at != nullptr)
+            {
+                if (at != nullptr)
+                    at->Delete(); // a rest at the clock gives way
+                rec.pitch = keys[0].note;
+                rec.sPos = 0;
+                auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+                if (note == nullptr)
+                    return false;
+                note->IBarItemAt (rec);
+                note->ChangeSlot (tb->ClockToSlotOf (clock));
+                n = note;
+                FillHead (n, n->GetHead (0), keys[0], rec, *score, trackRec);
+                for (size_t k = 1; k < keys.size(); ++k)
+                {
+                    n = tb->AddNoteParts (n, nullptr, 1);
+                    if (n == nullptr)
+                        return false;
+                    FillHead (n, n->GetHead (n->m_numParts - 1), keys[k], rec, *score, trackRec);
+                }
+            }
+            if (n == nullptr)
+                continue;
+            if (gPrefs.m_bLeaveHilighted)
+                for (int p = 0; p < n->m_numParts; ++p)
+                    if (n->GetHead (p)->IsSelected())
+                        if (CSelect* sel = score->GetSelection())
+                            sel->AddItem (n, p, tb, true);
+            n->SetStemDir (stem, false);
+            if (gInsertOptions.stepStemDir == 0 && voice < trackRec->m_numVoices)
+                tb->RedoStems (row, true);
+
+            tb->FillGaps (sv, clock, false, true, 0x7fff);
+            tb->RedoClocks (nullptr, nullptr);
+            tb->RedoAccidentals();
+            if (gPrefs.m_bAutoSpace)
+            {
+                CBar* bar = score->GetBar (startBar);
+                task->SaveLine (bar != nullptr && bar->GetLine() != nullptr ? bar->GetLine()->m_number : 0);
+                score->RespaceBar (startBar);
+            }
+            if (gPrefs.m_bAutoBeam)
+            {
+                const int keep = trackRec->GetStemDir (voice);
+                if (stem != 0)
+                    trackRec->SetStemDir (voice, stem);
+                tb->AutoBeam (sv, clock);
+                trackRec->SetStemDir (voice, keep);
+            }
+            else
+                tb->RepairBeams (0);
+            if (s.tupletTop != 0 && clock % kQuarter != 0 && ! GroupTuplet (*tb, sv, clock, s))
+                return false;
+
+            // a note past the bar line goes on, tied, into the following measures
+            CBarItem* placed = tb->FindNoteAtClock (sv, false, clock);
+            if (placed != nullptr && placed->GetStatus() == NOTE_OBJ
+                && static_cast<CRawHead*> (placed)->GetEndClock() > Nominal (*score, startBar))
+            {
+                score->GetBar (startBar)->m_actualClocks = (int16_t) Nominal (*score, startBar);
+                if (! tb->AddNoteAcrossBars (placed))
+                    return false;
+                for (int b = startBar + 1; b <= endBar; ++b)
+                {
+                    CTrkBar* next = score->GetTrkBar (track, b);
+                    next->FillGaps (sv, 0x7fff, false, true, 0x7fff);
+                    gAutoBeam.Init (score, next, true, 0, false);
+                    gAutoBeam.BeamVoice (track, sv, 0, 32767);
+                    task->AddTrkBarRect (next);
+                }
+            }
+            task->AddTrkBarRect (tb);
+        }
+        c->m_staffRow = cursorRow;
+        c->m_itemSV = { cursorRow, voice };
+    }
+    else
+    {
+        CTrkBar* tb = score->GetTrkBar (track, startBar);
+        const TItemSV sv { cursorRow, voice };
+        if (! merge)
+            tb->DeleteRange (task, track, clock, s.length, sv);
+        const uint8_t rests = gPrefs.m_bAutoRests, advance = gPrefs.m_bAdvanceCursor;
+        gPrefs.m_bAutoRests = gPrefs.m_bAdvanceCursor = 0;
+        TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), cursorRow);
+        rec.value = s.index + 9;
+        rec.bByPitch = false;
+        TScoreCursor at = *c;
+        at.m_hOffset = 1000; // a new rest: never the item at the slot
+        const bool ok = tb->InsertRest (&at, rec, false);
+        gPrefs.m_bAutoRests = rests;
+        gPrefs.m_bAdvanceCursor = advance;
+        if (! ok)
+            return false;
+        task->AddTrkBarRect (tb);
+    }
+
+    score->SetCurrentBar (endBar, -1);
+    c = score->ValidateCurrent();
+    CTrkBar* tb = score->GetTrkBar (track, endBar);
+    if (tb != nullptr && tb->HasOtherVoices ({ cursorRow, voice }))
+        tb->RedoStems (cursorRow, false);
+    if (gPrefs.m_bAutoSpace && endBar != startBar)
+    {
+        CBar* bar = score->GetBar (endBar);
+        task->SaveLine (bar != nullptr && bar->GetLine() != nullptr ? bar->GetLine()->m_number : 0);
+        score->RespaceBar (endBar);
+    }
+    c->m_clock = endClock;
+    c->m_slot = score->GetBar (endBar)->ClockToSlot (endClock, false);
+    task->Update();
+    RepaintLinearViews();
+    return true;
+}
+
+bool CDocManager::InsertAtCursor (bool isNote, int clock, CScoreTask* task)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return false;
+    TScoreCursor* c = score->ValidateCurrent();
+    CTrkBar* tb = c->m_pTrkBar;
+    if (tb == nullptr)
+        return false;
+    const TEntrySettings s = ReadSettings();
+    const TItemSV sv { c->m_staffRow, c->m_voice };
+    if (clock < 0)
+    {
+        clock = tb->SlotToClock (sv, c->m_slot, true);
+        clock -= clock % std::max (1, s.length);
+    }
+    TInsertRecord rec = RecordAt (s, c->m_voice, clock, tb->ClockToSlotOf (clock), c->m_staffRow);
+    rec.pitch = juce::jlimit (0, 127, gInsertOptions.values2[1]);
+    rec.onVelocity = gInsertOptions.stepVelocity;
+    rec.offVelocity = 64;
+    rec.bByPitch = true;
+    tb->LinkChain();
+    tb->FindClefAndKey (rec.slot, rec.staff, &rec.clef, &rec.key, nullptr);
+
+    // a click between a long note and a rest snaps to the half of that note
+    if (clock != 0 && s.index <= 4)
+    {
+        CRawHead* prev = nullptr;
+        CBarItem* next = nullptr;
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
+        {
+            auto* r = static_cast<CRawHead*> (it);
+            if (r->m_slot < rec.slot)
+                prev = r;
+            else if (r->m_slot > rec.slot && next == nullptr)
+                next = r;
+        }
+        if (prev != nullptr && (next == nullptr || next->GetStatus() == REST_OBJ) && prev->GetNoteIndex() >= 3)
+        {
+            const int from = prev->m_slot, to = next != nullptr ? next->m_slot : 1024;
+            const int lo = from + (to - from) / 4, hi = from + 3 * (to - from) / 4;
+            if (rec.slot > lo && rec.slot < hi)
+            {
+                const double half = prev->GetDuration() / 2;
+                rec.clock = (prev->GetStatus() == NOTE_OBJ ? prev->GetEndClock() : prev->m_clock) + half;
+                rec.slot = tb->ClockToSlotOf ((int) std::lround (rec.clock));
+            }
+        }
+    }
+    if (task != nullptr)
+        if (CBar* bar = score->GetBar (c->m_bar); bar != nullptr && bar->GetLine() != nullptr)
+            task->SaveLine (bar->GetLine()->m_number);
+
+    bool ok;
+    if (isNote)
+        ok = tb->InsertNote (c, rec, false);
+    else
+    {
+        rec.value = s.index + 9;
+        ok = tb->InsertRest (c, rec, false);
+    }
+    RepaintLinearViews();
+    return ok;
+}
+
+void CDocManager::TieNote (const TCruiseRange& range)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    CScoreTask* host = score->GetCurrentTask();
+    CAddTieTask tie;
+    tie.Begin (score, "Tie Note");
+    tie.m_cmd = CAddTieTask::kTie;
+    tie.SaveInto (host);
+    tie.m_start = range.start;
+    tie.m_end = range.end;
+    tie.Reset();
+    tie.CruiseTracks();
+    tie.Convert();
+    score->SetCurrentTask (host);
+}
+
+void CDocManager::OnTimer()
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr || gFlags[kFlagSaving] != 0)
+        return;
+    // the caret follows the cursor
+    const TScoreCursor& c = score->GetCursor();
+    const TCaretPos now { c.m_track, c.m_staffRow, c.m_bar, c.m_slot };
+    if (! (now == m_caret))
+    {
+        RepaintCaret();
+        m_caret = now;
+        RepaintCaret();
+    }
+    if (gFlags[kFlagSeqRunning] != 0)
+        return;
+    // MIDI chords re-pitch the selected notes, one chord per step
+    if (gFlags[kFlagRedoPitches] == 0 || gCurMidiQueue == nullptr)
+        return;
+    CSelect* sel = score->GetSelection();
+    if (sel == nullptr)
+        return;
+    sel->Recount();
+    if (sel->m_numNotes <= 0)
+        return;
+    TChordNote chord[CQueue::kMaxChord];
+    const int n = gCurMidiQueue->GetChord (chord);
+    if (n <= 0)
+        return;
+    CCruise* task = CTaskFactory::Create ("CNewPitchTask");
+    task->BeginCruise (score, "Redo Pitch", 9488, n);
+    task->SetAutoDeselect (false);
+    RunTask (9488, task);
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include "playback/CQueue.h"
+
+// The keys of one step-entry chord: each event's status (0x90 + channel), key, velocity and
+// release velocity, and in `flag` its staff row (0 or 1); plus the entry's accidental mode
+// (the tool panel's choice: 2 spells sharps, 3 flats, others the key's spelling).
+struct TNoteEvents
+{
+    static constexpr int kMaxEvents = CQueue::kMaxChord;
+    int count = 0;
+    TChordNote events[kMaxEvents] {};
+    int accidentalMode = 0;
+};

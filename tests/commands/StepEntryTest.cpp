@@ -1,0 +1,169 @@
+#include "DocManagerFixture.h"
+#include "commands/TNoteEvents.h"
+#include "items/CNote.h"
+#include "items/CRest.h"
+#include "panels/NoteEntryState.h"
+#include "score/CBar.h"
+#include "score/CTrack.h"
+#include "score/TScoreCursor.h"
+
+namespace
+{
+// Step entry at the shown score's cursor: quarter notes (tool 3) with automatic rests and beams.
+class StepEntry : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        m_tool = gTool;
+        gTool = 3;
+        gEntryDots = gEntryTupletTop = gEntryTupletBot = 0;
+        gPrefs.m_bAutoRests = 1;
+        gPrefs.m_bAutoBeam = 1;
+        gPrefs.m_bLeaveHilighted = 0;
+    }
+    void TearDown() override
+    {
+        gTool = m_tool;
+        DocManagerTest::TearDown();
+    }
+
+    CScore* Open (int tracks, int bars)
+    {
+        EXPECT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Entry.kstx", tracks, bars), false));
+        return gActiveScore;
+    }
+
+    // Cursor at clock of a bar of track 0 (the slot of that clock).
+    static void Place (CScore* s, int bar, int clock, int row = 0)
+    {
+        s->SetCurrent (0, row, bar, -1);
+        TScoreCursor* c = s->ValidateCurrent();
+        c->m_voice = 0;
+        c->m_slot = s->GetBar (bar)->ClockToSlot (clock, false);
+        c->m_clock = clock;
+    }
+
+    static TNoteEvents Keys (std::initializer_list<std::pair<int, int>> keysAndRows)
+    {
+        TNoteEvents ev;
+        for (auto [key, row] : keysAndRows)
+            ev.events[ev.count++] = TChordNote { 0x90, (uint8_t) key, 100, 64, (uint8_t) row };
+        return ev;
+    }
+
+    static std::vector<CNote*> NotesOf (CScore* s, int bar, int track = 0)
+    {
+        std::vector<CNote*> out;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (track, bar)->GetNextNoteAll (it);)
+            out.push_back (static_cast<CNote*> (it));
+        return out;
+    }
+
+    int m_tool = 0;
+};
+} // namespace
+
+TEST_F (StepEntry, QuarterAtTheLastBeatAndAHalfTiesIntoTheNextBar)
+{
+    CScore* s = Open (1, 4);
+    // a dotted half and a dotted eighth bring the cursor to clock 1800
+    Place (s, 0, 0);
+    gTool = 2;
+    gEntryDots = 1;
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
+    gTool = 4;
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 62, 0 } }), true, false));
+    gTool = 3;
+    gEntryDots = 0;
+    ASSERT_EQ (s->GetCursor().m_clock, 1800.0);
+    ASSERT_EQ (s->GetTrkBar (0, 0)->SlotToClock ({ 0, 0 }, s->GetCursor().m_slot, true), 1800);
+    const juce::String before = XmlOf (s);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 67, 0 } }), true, false));
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+
+    auto notes = NotesOf (s, 0);
+    ASSERT_EQ (notes.size(), 3u);
+    CNote* tied = notes[2];
+    EXPECT_EQ (tied->GetClock(), 1800);
+    EXPECT_TRUE (tied->GetHead (0)->Has (CHead::kTieOut));
+    auto second = NotesOf (s, 1);
+    ASSERT_EQ (second.size(), 1u);
+    EXPECT_EQ (second[0]->GetClock(), 0);
+    EXPECT_TRUE (second[0]->GetHead (0)->Has (CHead::kTieIn));
+    EXPECT_EQ (tied->GetDuration() + second[0]->GetDuration(), 480.0);
+    const TScoreCursor& c = s->GetCursor();
+    EXPECT_EQ (c.m_bar, 1);
+    EXPECT_EQ (c.m_clock, 360.0);
+
+    gDocManager.DoEditCommand (8448, -1);
+    EXPECT_EQ (XmlOf (s), before);
+}
+
+TEST_F (StepEntry, EntryAtTheEndOfTheLastBarAppendsAMeasure)
+{
+    CScore* s = Open (2, 2);
+    Place (s, 1, 1440);
+    const juce::String before = XmlOf (s);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 72, 0 } }), true, false));
+    EXPECT_EQ (s->GetNumBars(), 3);
+    EXPECT_EQ (s->GetCursor().m_bar, 2);
+    EXPECT_EQ (s->GetCursor().m_clock, 0.0);
+    ASSERT_EQ (NotesOf (s, 1).size(), 1u);
+    EXPECT_EQ (NotesOf (s, 1)[0]->GetClock(), 1440);
+    gDocManager.DoEditCommand (8448, -1);
+    EXPECT_EQ (s->GetNumBars(), 2);
+    const juce::String after = XmlOf (s);
+    EXPECT_TRUE (after == before);
+    if (after != before)
+    {
+        juce::File ("/tmp/entry-before.xml").replaceWithText (before);
+        juce::File ("/tmp/entry-after.xml").replaceWithText (after);
+    }
+}
+
+TEST_F (StepEntry, ChordOnTwoRowsWritesANoteOnEachStaff)
+{
+    CScore* s = Open (1, 2);
+    s->GetTrack (0)->m_trackType = 1; // two staves
+    Place (s, 0, 0);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 64, 0 }, { 67, 0 }, { 48, 1 } }), true, false));
+    auto notes = NotesOf (s, 0);
+    ASSERT_EQ (notes.size(), 2u);
+    int upper = 0, lower = 0;
+    for (CNote* n : notes)
+        (n->GetStaff() == 0 ? upper : lower) += n->GetNumParts();
+    EXPECT_EQ (upper, 2);
+    EXPECT_EQ (lower, 1);
+    EXPECT_EQ (s->GetCursor().m_staffRow, 0);
+    EXPECT_EQ (s->GetCursor().m_clock, 480.0);
+}
+
+TEST_F (StepEntry, KeysJoinTheNoteAtTheCursorWithoutDoubles)
+{
+    CScore* s = Open (1, 2);
+    Place (s, 0, 0);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
+    Place (s, 0, 0);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 }, { 64, 0 } }), true, false));
+    auto notes = NotesOf (s, 0);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0]->GetNumParts(), 2);
+    EXPECT_EQ (s->GetUndoCount(), 2);
+}
+
+TEST_F (StepEntry, RestTakesTheCursorClock)
+{
+    CScore* s = Open (1, 2);
+    Place (s, 0, 0);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (TNoteEvents {}, false, false));
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Rest");
+    EXPECT_EQ (s->GetCursor().m_clock, 960.0);
+    bool restAt480 = false;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, REST_OBJ);)
+        restAt480 = restAt480 || (static_cast<CBarItem*> (it)->GetClock() == 480 && static_cast<CRest*> (it)->GetNoteIndex() == 3);
+    EXPECT_TRUE (restAt480);
+    EXPECT_EQ (NotesOf (s, 0).size(), 1u);
+}

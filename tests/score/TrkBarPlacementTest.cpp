@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include "../items/MarkItemsFixture.h"
+#include "app/TPreferences.h"
+#include "items/CDynamic.h"
+
+namespace
+{
+// A dynamic put over the second note of a laid-out measure.
+class Placement : public MarkItemsFixture
+{
+protected:
+    void SetUp() override
+    {
+        MarkItemsFixture::SetUp();
+        m_collisions = gPrefs.m_bAutoCollisions;
+        BuildBars (2);
+        Current (0, artist);
+        CDynamic d;
+        d.IBarItem (0, 480, Notes (0)[1]->m_slot);
+        d.SetKind (5);
+        dynamic = Insert (0, d);
+        // the first offset at which the note reports the dynamic inside it
+        Bar (0)->LinkChain();
+        for (int v = -1200; v <= 1200; v += 25)
+        {
+            dynamic->SetVOffset (v);
+            if (Notes (0)[1]->IsInRect (dynamic->GetRect()))
+            {
+                overlapAt = v;
+                break;
+            }
+        }
+    }
+    void TearDown() override
+    {
+        gPrefs.m_bAutoCollisions = m_collisions;
+        MarkItemsFixture::TearDown();
+    }
+
+    CRecordingArtist artist { 800, 600 };
+    CDynamic* dynamic = nullptr;
+    int overlapAt = 99999;
+    uint8_t m_collisions = 0;
+};
+} // namespace
+
+TEST_F (Placement, DynamicOverANoteMovesClearInSteps)
+{
+    ASSERT_NE (overlapAt, 99999);
+    gPrefs.m_bAutoCollisions = 1;
+    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->LinkChain();
+    EXPECT_NE (dynamic->m_repelVOffset, 0);
+    EXPECT_EQ (dynamic->m_repelVOffset % 25, 0);
+    EXPECT_FALSE (Notes (0)[1]->IsInRect (dynamic->GetRect()));
+}
+
+TEST_F (Placement, NothingMovesWithCollisionsOff)
+{
+    ASSERT_NE (overlapAt, 99999);
+    gPrefs.m_bAutoCollisions = 0;
+    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->AutoPlaceItems();
+    EXPECT_EQ (dynamic->m_repelVOffset, 0);
+}
+
+TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
+{
+    ASSERT_NE (overlapAt, 99999);
+    gPrefs.m_bAutoCollisions = 1;
+    dynamic->SetVOffset (-1200); // far from every note
+    dynamic->Repel (0, 500);
+    Bar (0)->AutoPlaceItems();
+    EXPECT_EQ (dynamic->m_repelVOffset, 0);
+}
