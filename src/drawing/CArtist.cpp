@@ -9,13 +9,6 @@ float gStemWidth = 1.0f;
 CArtist gScreenArtist;
 CArtist* gArtist = &gScreenArtist;
 
-juce::Graphics* GetMeasureGraphics()
-{
-    static juce::Image image (juce::Image::ARGB, 1, 1, true);
-    static juce::Graphics g (image);
-    return &g;
-}
-
 namespace
 {
 constexpr uint32_t kPaletteRgb[kPaletteColours] = {

@@ -196,7 +196,7 @@ extern CArtist* gArtist;           // the current artist; the screen artist unle
 extern CArtist gScreenArtist;
 // A context on a one-pixel image: outside painting, hit tests, edits and drags point gArtist at
 // it so that text and glyph widths can be measured. Message thread.
-juce::Graphics* GetMeasureGraphics();
+juce::Graphics* GetMeasureGraphics(); // defined with the measuring scope in MeasureGraphics.cpp
 constexpr int kPaletteSize = 256;  // slots 144-255 stay transparent black
 constexpr int kPaletteColours = 144;
 extern juce::Colour gPalette[kPaletteSize];
