@@ -172,9 +172,9 @@ void KestruneApp::initialise (const juce::String& commandLine)
         {
             if (gDocManager.GetNumScores() > 3)
                 break;
-            if (! juce::File::isAbsolutePath (param))
-                continue;
-            const juce::File file (param);
+            // a path typed in a shell is relative to where it was typed
+            const juce::File file = juce::File::isAbsolutePath (param) ? juce::File (param)
+                                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (param);
             if (file.existsAsFile())
             {
                 gOpenFileRequested = 0;
