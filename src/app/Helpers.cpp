@@ -46,7 +46,8 @@ std::map<juce::String, TResource>& Resources()
     return resources;
 }
 
-juce::Component* gCursorComponent = nullptr;
+// The component may go (a closed score's page) while its cursor is remembered.
+juce::Component::SafePointer<juce::Component> gCursorComponent;
 juce::MouseCursor gCursorShown;
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "tasks/CDragScaleTask.h"
 #include "tasks/CDragSelect.h"
 #include "tasks/CInsertDynamicTask.h"
+#include "tasks/CInsertNoteTask.h"
 #include "tasks/CInsertTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CSymbolTool.h"
@@ -183,6 +184,22 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
     CDragTask* task = nullptr;
     switch (gToolSet)
     {
+        case 0:
+        {
+            auto* note = new CInsertNoteTask();
+            TScoreCursor pc = s->GetCursor();
+            pc.m_pPagePane = this;
+            s->SetCursor (pc);
+            if (! note->Begin (s, "Insert Note"))
+            {
+                // Put back whatever the failed insertion changed.
+                note->UndoRedo();
+                delete note;
+                return nullptr;
+            }
+            task = note;
+            break;
+        }
         case 4: task = new CInsertTask (s, item, 13615); break;
         case 8:
         {
@@ -207,7 +224,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
                 task = tool;
             }
             break;
-        default: break; // notes and the other palettes' tools come with their own work
+        default: break; // the other palettes' tools come with their own work
     }
     (void) e;
     return task;

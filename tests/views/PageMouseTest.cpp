@@ -1,6 +1,10 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
 #include "MainViewFixture.h"
+#include "../tasks/TaskTestFixture.h"
+#include "app/TPreferences.h"
+#include "panels/NoteEntryState.h"
+#include "platform/CModalSeam.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
@@ -180,4 +184,211 @@ TEST_F (PageMouseTest, AMiddleClickCopiesTheSelectionAndPastesItThere)
     EXPECT_TRUE (s->GetUndoText().contains ("Paste")) << s->GetUndoText();
     CScoreItem* it = nullptr;
     EXPECT_TRUE (s->GetTrkBar (0, 1)->GetNextNoteAll (it));
+}
+
+namespace
+{
+// The pencil with the Notes palette on a value; everything it touches is put back.
+class PencilTest : public PageMouseTest
+{
+protected:
+    void SetUp() override
+    {
+        PageMouseTest::SetUp();
+        m_saved = { gToolPanelPage, gToolSet, gNoteValue, gNoteDots, gNoteAccidental };
+        m_prefs = gPrefs;
+        gCursorMode = 1;
+        gToolPanelPage = 0;
+        gToolSet = 0;
+        gNoteValue = 3;
+        gNoteDots = 0;
+        gNoteAccidental = 0;
+        gPrefs.m_bAutoCorrect = 0;
+        gPrefs.m_bAutoSpace = 0;
+    }
+    void TearDown() override
+    {
+        gToolPanelPage = m_saved[0];
+        gToolSet = m_saved[1];
+        gNoteValue = m_saved[2];
+        gNoteDots = m_saved[3];
+        gNoteAccidental = m_saved[4];
+        gPrefs = m_prefs;
+        PageMouseTest::TearDown();
+    }
+    // The notes fixture with the pencil chosen (opening a score sets the tool block).
+    CScore* Open()
+    {
+        CScore* s = OpenNotes();
+        gCursorMode = 1;
+        gToolPanelPage = 0;
+        gToolSet = 0;
+        return s;
+    }
+    // The point of bar `bar`'s slot at a staff position of the first staff.
+    static juce::Point<int> At (int bar, int clock, int sPos)
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CBar* b = gActiveScore->GetBar (bar);
+        CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
+        return { b->SlotToX (b->ClockToSlot (clock, false)), st->SPosToY (sPos, 0, 0) };
+    }
+    static std::vector<CRawHead*> NotesIn (int bar)
+    {
+        std::vector<CRawHead*> out;
+        for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (0, bar)->GetNextNoteRestAll (it);)
+            if (it->IsNote())
+                out.push_back (static_cast<CRawHead*> (it));
+        return out;
+    }
+    static CNote* NoteAt (int bar, int clock)
+    {
+        for (CRawHead* r : NotesIn (bar))
+            if (r->GetClock() == clock)
+                return static_cast<CNote*> (r);
+        return nullptr;
+    }
+    std::array<int32_t, 5> m_saved {};
+    TPreferences m_prefs {};
+};
+} // namespace
+
+TEST_F (PencilTest, AClickInsertsTheToolsNoteAtTheSlotAndStaffPositionAsOneUndoStep)
+{
+    CScore* s = Open();
+    const std::string before = TaskCheck::Saved (*s);
+    const int undo = s->GetUndoCount();
+    Click (At (0, 480, 2)); // on the rest after E4
+    CNote* n = NoteAt (0, 480);
+    ASSERT_NE (n, nullptr);
+    EXPECT_EQ (n->GetHead (0)->sPos, 2);
+    EXPECT_EQ (n->GetHead (0)->pitch, 74); // D5 in the treble clef
+    EXPECT_EQ (n->GetDuration(), 480.0);
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    const std::string after = TaskCheck::Saved (*s);
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    s->Redo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
+}
+
+TEST_F (PencilTest, TheNoteTakesTheToolsDotsAndLeavesTheEntryStateAsItWas)
+{
+    Open();
+    gNoteDots = 1;
+    gEntryDots = 2;
+    Click (At (1, 0, 0));
+    const auto notes = NotesIn (1);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0]->GetDuration(), 720.0);
+    EXPECT_EQ (gEntryDots, 2);
+    gEntryDots = 0;
+}
+
+TEST_F (PencilTest, ARestToolInsertsARest)
+{
+    CScore* s = Open();
+    gNoteValue = 9 + 2; // half rest
+    Click (At (1, 0, 0));
+    int rests = 0;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextNoteRestAll (it);)
+        if (it->IsRest() && static_cast<CRawHead*> (it)->GetDuration() == 960.0 && it->GetClock() == 0)
+            ++rests;
+    EXPECT_EQ (rests, 1);
+    EXPECT_TRUE (NotesIn (1).empty());
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+}
+
+TEST_F (PencilTest, TheSamePressDragsTheNewNote)
+{
+    CScore* s = Open();
+    const auto p = At (1, 0, 0);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    Pane()->mouseDown (PageMouseTest::At (p));
+    auto q = p;
+    for (int i = 0; (float) i < space; ++i)
+    {
+        q.y -= 1;
+        Pane()->mouseDrag (PageMouseTest::At (q, juce::ModifierKeys::leftButtonModifier, p));
+    }
+    Pane()->mouseUp (PageMouseTest::At (q, {}, p));
+    const auto notes = NotesIn (1);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (static_cast<CNote*> (notes[0])->GetHead (0)->sPos, 1); // B4 dragged to C5
+    EXPECT_EQ (static_cast<CNote*> (notes[0])->GetHead (0)->pitch, 72);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+    s->Undo();
+    EXPECT_TRUE (NotesIn (1).empty());
+}
+
+TEST_F (PencilTest, AnAccidentalEarlierInTheBarCarriesUnlessTheToolNamesOne)
+{
+    CScore* s = Open();
+    // E4 at the bar's start becomes Eb4
+    CNote* e = Notes()[0];
+    e->GetHead (0)->SetAccidental (2);
+    e->GetHead (0)->pitch = 63;
+    s->GetTrkBar (0, 0)->RedoAccidentals();
+    Click (At (0, 480, -4));
+    CNote* carried = NoteAt (0, 480);
+    ASSERT_NE (carried, nullptr);
+    EXPECT_EQ (carried->GetHead (0)->pitch, 63);
+    s->Undo();
+
+    gNoteAccidental = 3; // natural
+    Click (At (0, 480, -4));
+    CNote* natural = NoteAt (0, 480);
+    ASSERT_NE (natural, nullptr);
+    EXPECT_EQ (natural->GetHead (0)->pitch, 64);
+    EXPECT_EQ (gEntryAccidental, 0);
+}
+
+TEST_F (PencilTest, AutoCorrectAsksBeforeOverfillingAMeasure)
+{
+    CScore* s = Open();
+    gPrefs.m_bAutoCorrect = 1;
+    gNoteValue = 2; // a half note on the last beat of the full first measure
+    const std::string before = TaskCheck::Saved (*s);
+    const int undo = s->GetUndoCount();
+    for (const int answer : { 2, 1 }) // No, then Yes
+    {
+        SCOPED_TRACE (answer == 1 ? "Yes" : "No");
+        this->answer = [answer] (const TModalRequest&) { return TModalAnswer { answer, {} }; };
+        m_requests.clear();
+        Click (At (0, 1440, 0));
+        ASSERT_EQ (m_requests.size(), 1u);
+        const TModalRequest& r = m_requests[0];
+        EXPECT_EQ (r.title, "Caution");
+        EXPECT_EQ (r.message, "Inserting this note places too many beats\nfor this voice in the current measure.\nDo you wish to continue?");
+        if (answer == 2)
+        {
+            EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+            EXPECT_EQ (s->GetUndoCount(), undo);
+        }
+        else
+        {
+            EXPECT_EQ (s->GetUndoCount(), undo + 1);
+            EXPECT_FALSE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+            s->Undo();
+            EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+        }
+    }
+    // a note that fits asks nothing
+    m_requests.clear();
+    gNoteValue = 5;
+    Click (At (1, 0, 0));
+    EXPECT_TRUE (m_requests.empty());
+    EXPECT_EQ (NotesIn (1).size(), 1u);
+}
+
+TEST_F (PencilTest, NothingIsInsertedBeforeThePaneIsPaintedOrDuringPlayback)
+{
+    CScore* s = Open();
+    const std::string before = TaskCheck::Saved (*s);
+    gFlags[kFlagSeqRunning] = 1;
+    Click (At (1, 0, 0));
+    gFlags[kFlagSeqRunning] = 0;
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    EXPECT_TRUE (NotesIn (1).empty());
 }

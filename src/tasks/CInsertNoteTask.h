@@ -1,0 +1,20 @@
+#pragma once
+#include "tasks/CDragNoteTask.h"
+
+// "Insert Note": the pencil's note tool. Begin inserts a note or rest at the score cursor (the
+// click: slot, staff position, voice, staff row) with the note tool's value, dots, tuplet, grace
+// flag and pitch; the same press then drags the new note like any other. Message thread only.
+class CInsertNoteTask : public CDragNoteTask
+{
+public:
+    // False when nothing could be inserted: the caller undoes and deletes the task.
+    bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override;
+    // Undoable. Shift on a percussion track offers the drum map for the new note; with
+    // AutoCorrect a note that overfills its voice asks first, and No takes it back (not undoable).
+    void EndDrag (TDragInfo* info) override;
+
+private:
+    // The tool names no accidental: an earlier note on the same staff position carries its own.
+    bool m_bCarryAccidental = false;
+    bool m_bGrace = false;
+};
