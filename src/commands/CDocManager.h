@@ -162,6 +162,8 @@ public:
     void DoTracksCommand (int id, int param);
     void DoMeasuresCommand (int id, int param);
     void DoNotesCommand (int id, int param);
+    // "Extend Slur" on the first selected item (a note or a slur).
+    void ExtendSlurCommand();
     // Replaces the chord of the one selected guitar frame by library chord `libraryIndex`.
     void ChangeChord (int libraryIndex);
 

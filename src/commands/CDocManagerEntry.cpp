@@ -19,6 +19,7 @@
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CAddTieTask.h"
+#include "tasks/CNewPitchTask.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CTaskFactory.h"
@@ -486,8 +487,17 @@ void CDocManager::OnTimer()
     const int n = gCurMidiQueue->GetChord (chord);
     if (n <= 0)
         return;
-    CCruise* task = CTaskFactory::Create ("CNewPitchTask");
-    task->BeginCruise (score, "Redo Pitch", 9488, n);
+    const bool single = sel->m_numSelected == 1;
+    auto* task = new CNewPitchTask();
+    task->BeginCruise (score, "Redo Pitch", CNewPitchTask::kRedoPitch, n);
+    task->SetChord (chord, n);
     task->SetAutoDeselect (false);
-    RunTask (9488, task);
+    RunTask (CNewPitchTask::kRedoPitch, task);
+    if (! single)
+        return;
+    // one note at a time: the selection moves on to the next note, past rests
+    for (CScoreItem* next = score->SelectNeighbourNote (true, false, true); next != nullptr;
+         next = score->SelectNeighbourNote (true, false, true))
+        if (next->GetStatus() == NOTE_OBJ)
+            break;
 }

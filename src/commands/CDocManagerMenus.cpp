@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CAddSlurTask.h"
 #include "tasks/CCruise.h"
 #include "tasks/CSelect.h"
 #include "tasks/TCopyRecord.h"
@@ -257,6 +258,11 @@ void CDocManager::DoNotesCommand (int id, int param)
     }
     if (id >= 20680 && id <= 20687)
         return;
+    if (id == CAddSlurTask::kExtendSlur)
+    {
+        ExtendSlurCommand();
+        return;
+    }
     if ((id >= 9648 && id <= 9651) || (id >= 9653 && id <= 9656))
     {
         RunCommandRow (kNotesCommands.Find (id), id, param, juce::String ("Notate As ") + kNotateAsKinds[id - 9648]);
@@ -298,8 +304,25 @@ void CDocManager::DoNotesCommand (int id, int param)
             RunTask (id, task);
         return;
     }
-    // 9489 (Composer Tools) and 9490 (Extend Slur) run dialogs and tasks of the note editing
-    // work, which is not built yet
+    // 9489 (Composer Tools) runs a dialog of the note editing work, which is not built yet
+}
+
+void CDocManager::ExtendSlurCommand()
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr || score->GetSelection() == nullptr)
+        return;
+    CTrkBar* tb = nullptr;
+    CScoreItem* item = score->GetSelection()->GetFirstSelectedItem (&tb);
+    if (item == nullptr || tb == nullptr)
+        return;
+    gLastCommand = CAddSlurTask::kExtendSlur;
+    TScoreCursor cursor = score->GetCursor();
+    cursor.m_pTrkBar = tb;
+    cursor.m_track = tb->m_track;
+    cursor.m_bar = tb->m_number;
+    CAddSlurTask::ExtendSlur (&cursor, item);
+    RepaintLinearViews();
 }
 
 void CDocManager::ChangeChord (int libraryIndex)

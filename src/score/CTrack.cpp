@@ -353,6 +353,14 @@ void CTrack::SetKsEnharmonic (int which, bool on)
         m_ksEnharmonic = (uint8_t) (on ? (m_ksEnharmonic | (1 << which)) : (m_ksEnharmonic & ~(1 << which)));
 }
 
+bool CTrack::GetExpression (int index, TPlayback* out) const
+{
+    if (index < 0 || index > 15 || out == nullptr)
+        return false;
+    std::memcpy ((void*) out, &m_expressions.entries[index], sizeof (TPlayback));
+    return true;
+}
+
 int CTrack::GetStemDir (int voice) const { return m_stemDirs[voice < 0 || voice > 7 ? 0 : voice]; }
 
 void CTrack::SetStemDir (int voice, int dir)

@@ -189,6 +189,8 @@ public:
     void SetKsEnharmonic (int which, bool on);
     int GetStemDir (int voice) const;
     bool IsStemAuto (int voice) const { return GetStemDir (voice) == 0; }
+    // Copies playback expression record `index` (0-15) to *out; false for another index.
+    bool GetExpression (int index, TPlayback* out) const;
     void SetStemDir (int voice, int dir);
     void SetNumVoices (int n);
     TFontInfo GetTabFont() const { return m_tabFont; }

@@ -3,6 +3,7 @@
 
 class CTrack;
 class CTrkBar;
+struct TScoreCursor;
 
 // Where and what to insert: filled by the page view's insertion tools and by step entry,
 // consumed by the track bar's note insertion and the rhythmic items' IBarItemAt.
@@ -35,3 +36,6 @@ struct TInsertRecord
     CTrack* track = nullptr;
     CTrkBar* trkBar = nullptr;
 };
+
+// A record at the cursor: its voice, clock, slot, staff row and staff position.
+TInsertRecord InsertRecordAt (const TScoreCursor& cursor);

@@ -8,6 +8,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "views/PageViewGlobals.h"
 
 namespace
 {
@@ -67,7 +68,8 @@ void CAddAccidentalTask::DoItem()
     const int bar = m_pTrkBar->m_number;
     SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar());
     const int e = m_cmd == kDeleteAccidental ? -1 : m_param;
-    const bool caution = false; // the palette's caution tools are not built
+    // a caution tool of the palette asks for the accidental in parentheses
+    const bool caution = gAccidentalParens;
     for (int i = 0; i < note->GetNumParts(); ++i)
     {
         CHead* h = note->GetHead (i);

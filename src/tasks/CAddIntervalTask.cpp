@@ -1,14 +1,18 @@
 #include "tasks/CAddIntervalTask.h"
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include "app/TError.h"
+#include "items/CBeam.h"
 #include "items/CHead.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
+#include "items/TAttachedItems.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
 
@@ -26,6 +30,7 @@ void CAddIntervalTask::DoItem()
     SetAutoDeselect (false);
     if (m_pCurItem == nullptr || m_pCurItem->GetStatus() != NOTE_OBJ)
         return;
+    MarkAttached (static_cast<CRawNote*> (m_pCurItem));
     m_pTrkBar->LinkChain();
     CRawNote* note = BuildNote (static_cast<CRawNote*> (m_pCurItem));
     note->RedoHeads();
@@ -37,6 +42,27 @@ void CAddIntervalTask::DoItem()
     note->SetRepairMark (true);
     SetChanged (true);
     m_pCurItem = note;
+}
+
+void CAddIntervalTask::MarkAttached (CRawNote* note)
+{
+    // the slurs over the note and its tuplet follow its new heads: the bar's repair rebuilds
+    // what carries the mark; items held by other bars are left as they are (not saved here)
+    TAttachedItems attached;
+    std::vector<CBarItem*> slurs;
+    m_pTrkBar->CollectSlursOver (note, slurs);
+    for (CBarItem* slur : slurs)
+        attached.Add (m_pTrkBar, slur, note, -32767);
+    CTrkBar* const found = gFoundTrkBar;
+    gFoundTrkBar = m_pTrkBar;
+    if (CBarItem* tuplet = m_pTrkBar->FindTuplet (note, false); tuplet != nullptr && gFoundTrkBar == m_pTrkBar)
+        attached.Add (m_pTrkBar, tuplet, note, -32767);
+    gFoundTrkBar = found;
+    for (const TAttachedItems::TEntry& e : attached.entries)
+    {
+        AddItemRect (e.item, e.trkBar);
+        e.item->SetRepairMark (true);
+    }
 }
 
 CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)
@@ -117,6 +143,21 @@ void CAddIntervalTask::EndVoice()
             auto* note = static_cast<CRawNote*> (it);
             if (note->HasRepairMark())
             {
+                if (note->HasBeam())
+                {
+                    // the beam is laid out again over the changed note
+                    CTrkBar* const found = gFoundTrkBar;
+                    gFoundTrkBar = m_pTrkBar;
+                    CBarItem* beam = m_pTrkBar->FindBeam (note);
+                    if (beam != nullptr && gFoundTrkBar == m_pTrkBar)
+                    {
+                        auto* b = static_cast<CBeam*> (beam);
+                        AddItemRect (b, m_pTrkBar);
+                        b->m_beamFlags = (uint16_t) (b->m_beamFlags & ~CBeam::kNeedsPlacement);
+                        b->SetRepairMark (true);
+                    }
+                    gFoundTrkBar = found;
+                }
                 AddItemRect (note, m_pTrkBar);
                 note->SetRepairMark (false);
             }

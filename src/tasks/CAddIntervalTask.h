@@ -15,4 +15,8 @@ public:
     virtual CRawNote* BuildNote (CRawNote* note);
     // Staff steps of the command: +8 for 9504 … +1 for 9511, -1 for 9520 … -8 for 9527.
     static int IntervalOf (int cmd);
+
+protected:
+    // Repaints and marks for the bar's repair the slurs over the note and its tuplet.
+    void MarkAttached (CRawNote* note);
 };

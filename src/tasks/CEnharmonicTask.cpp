@@ -1,5 +1,6 @@
 #include "tasks/CEnharmonicTask.h"
 #include <vector>
+#include "items/CGuitarFrame.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "score/CScore.h"
@@ -27,9 +28,16 @@ void CEnharmonicTask::DoItem()
     if (item == nullptr || ! item->IsBarAttached())
         return;
     const int status = item->GetStatus();
-    // the bass spelling of a guitar frame is not built: the command changes nothing yet
     if (m_cmd == kBassEnharmonic)
+    {
+        // a guitar frame's bass alone takes its next spelling; nothing else changes
+        if (status == GUITARFRAME_OBJ)
+        {
+            static_cast<CGuitarFrame*> (item)->CycleSpelling (false);
+            AddItemRect (item, m_pTrkBar);
+        }
         return;
+    }
     const bool isNote = status == NOTE_OBJ || status == RAWNOTE_OBJ;
     auto* note = isNote ? static_cast<CRawNote*> (item) : nullptr;
     if (note != nullptr && note->IsTablature())

@@ -41,13 +41,7 @@ void CInsertTask::EndDrag (TDragInfo* info)
                     sel->DeselectAll();
                 const TScoreCursor& c = m_cursor;
                 CGroup g;
-                TInsertRecord rec;
-                rec.voice = c.m_voice;
-                rec.clock = c.m_clock;
-                rec.slot = c.m_slot;
-                rec.staff = c.m_staffRow;
-                rec.sPos = c.m_sPos;
-                g.IBarItemAt (rec);
+                g.IBarItemAt (InsertRecordAt (c));
                 g.SetSubType (gTool == 15 ? 1 : gTool == 13 ? 0 : 2);
                 if (gTool != 15 && gTool != 13 && c.m_slot == 0)
                     g.m_startHOffset = -100;

@@ -1,12 +1,17 @@
 #include "tasks/CTaskFactory.h"
 #include <cstring>
 #include "tasks/CAddAccidentalTask.h"
+#include "tasks/CAddBendTask.h"
 #include "tasks/CAddDotTask.h"
+#include "tasks/CAddGroupTask.h"
 #include "tasks/CAddIntervalTask.h"
+#include "tasks/CAddPedalTask.h"
+#include "tasks/CAddSlurTask.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CMoveTask.h"
+#include "tasks/CNewPitchTask.h"
 #include "tasks/CPasteTask.h"
 #include "tasks/CRecordingTask.h"
 // rhythm, tuplets, stems, grace notes, voices
@@ -40,12 +45,17 @@ CCruise* Make() { return new T(); }
 
 constexpr TTaskClass kTaskClasses[] = {
     { "CAddAccidentalTask", &Make<CAddAccidentalTask> },
+    { "CAddBendTask", &Make<CAddBendTask> },
     { "CAddDotTask", &Make<CAddDotTask> },
+    { "CAddGroupTask", &Make<CAddGroupTask> },
     { "CAddIntervalTask", &Make<CAddIntervalTask> },
+    { "CAddPedalTask", &Make<CAddPedalTask> },
+    { "CAddSlurTask", &Make<CAddSlurTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
     { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
     { "CMoveTask", &Make<CMoveTask> },
+    { "CNewPitchTask", &Make<CNewPitchTask> },
     { "CPasteTask", &Make<CPasteTask> },
     // rhythm, tuplets, stems, grace notes, voices
     { "CAddTupletTask", &Make<CAddTupletTask> },

@@ -133,9 +133,11 @@ TEST_F (DispatchTest, MarkOrBendByTheTool)
     gToolSet = 5;
     gTool = 17;
     gDocManager.DoCommand (13613, -1);
-    EXPECT_EQ (LastTask()->GetName(), "Add Bend");
-    EXPECT_EQ (LastTask()->GetParam(), 1);
-    EXPECT_FALSE (LastTask()->GetAutoDeselect());
+    auto* bend = dynamic_cast<CCruise*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
+    ASSERT_NE (bend, nullptr);
+    EXPECT_EQ (bend->GetName(), "Add Bend");
+    EXPECT_EQ (bend->GetParam(), 1);
+    EXPECT_FALSE (bend->GetAutoDeselect());
     gCursorMode = 0;
     gDocManager.DoCommand (13613, -1);
     EXPECT_EQ (LastTask()->GetName(), "Add Mark");
@@ -226,7 +228,10 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                     // a real task: it ran and went on the list under its name
                     CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
                     ASSERT_NE (last, nullptr);
-                    EXPECT_TRUE (last->GetName().startsWith (row.undoName));
+                    // the group task names itself by its kind
+                    const bool renamed = std::string (row.taskClass) == "CAddGroupTask"
+                                         && (last->GetName() == "Add Brace" || last->GetName() == "Add Bracket");
+                    EXPECT_TRUE (renamed || last->GetName().startsWith (row.undoName)) << last->GetName();
                     // a real delete took the selected note: the next rows need one
                     m_score->GetSelection()->Recount();
                     if (m_score->GetSelection()->IsEmpty())

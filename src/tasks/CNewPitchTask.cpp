@@ -1,0 +1,60 @@
+#include "tasks/CNewPitchTask.h"
+#include <algorithm>
+#include "app/TError.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+constexpr int kPercussionTrack = 3;
+constexpr uint32_t kShapeBits = 0xfcu; // head flags bits 2-7: the notehead shape
+}
+
+void CNewPitchTask::SetChord (const TChordNote* chord, int count)
+{
+    m_numChord = chord != nullptr ? std::clamp (count, 0, kMaxChordNotes) : 0;
+    std::copy (chord, chord + m_numChord, m_chord);
+    m_param = m_numChord;
+}
+
+CRawNote* CNewPitchTask::BuildNote (CRawNote* note)
+{
+    // without a captured chord (or a parameter beyond it) nothing can be spelled
+    const int count = std::min (m_param, m_numChord);
+    if (note == nullptr || note->GetNumParts() == 0 || count <= 0)
+        return note;
+    const CHead model = *note->GetHead (0);
+    int clef = 0, key = 0;
+    m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+    const bool wasDeleted = note->IsDeleted();
+    if (count > note->GetNumParts())
+    {
+        note = m_pTrkBar->AddNoteParts (note, nullptr, count - note->GetNumParts());
+        if (note == nullptr)
+            ThrowMemError();
+    }
+    while (note->GetNumParts() > count)
+        note->DeletePart (note->GetNumParts() - 1);
+    const bool percussion = m_pTrack != nullptr && m_pTrack->m_trackType == kPercussionTrack;
+    const int voice = note->GetVoice();
+    for (int i = 0; i < count; ++i)
+    {
+        CHead* h = note->GetHead (i);
+        *h = model;
+        h->pitch = (uint8_t) std::clamp ((int) m_chord[i].note, 0, 127);
+        if (percussion)
+        {
+            h->sPos = (int8_t) m_pTrack->PitchToSPos (h->pitch, voice, 0, 0);
+            const uint32_t shape = (uint32_t) m_pTrack->GetHeadForPitch (h->pitch, voice, 0);
+            h->flags = (h->flags & ~kShapeBits) | ((shape << 2) & kShapeBits);
+        }
+        else
+            CRawNote::SpellHead (h, clef, key);
+    }
+    // dropping heads may have marked a note of hidden heads deleted: it has heads again
+    if (! wasDeleted)
+        note->m_flags = (uint8_t) (note->m_flags & ~CBarItem::kDeleted);
+    return note;
+}

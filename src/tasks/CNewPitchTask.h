@@ -1,0 +1,23 @@
+#pragma once
+#include "playback/CQueue.h"
+#include "tasks/CAddIntervalTask.h"
+
+// "Redo Pitch": the heads of each selected note become the notes of a chord played on the
+// MIDI keyboard (command 9488, parameter the number of chord notes), spelled in the clef and
+// key in force; on a percussion track the drum map gives positions and noteheads.
+class CNewPitchTask : public CAddIntervalTask
+{
+public:
+    static constexpr int kRedoPitch = 9488;
+    static constexpr int kMaxChordNotes = 16;
+
+    // The captured notes in capture order; at most kMaxChordNotes are kept. Sets the parameter.
+    void SetChord (const TChordNote* chord, int count);
+    int GetChordCount() const { return m_numChord; }
+    // The note with m_param heads taken from the chord; its new address.
+    CRawNote* BuildNote (CRawNote* note) override;
+
+private:
+    TChordNote m_chord[kMaxChordNotes] {};
+    int m_numChord = 0;
+};
