@@ -1,5 +1,6 @@
 #include "score/CBarItem.h"
 #include "app/TPreferences.h"
+#include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -64,6 +65,22 @@ void CBarItem::Rescale (int slotStep, int offsetStep)
         SetSlot (gBar->NextDistinctSlot (GetSlot(), slotStep));
     if (offsetStep != 0 && gStaff != nullptr)
         SetVOffset (gStaff->StepOffset (GetVOffset(), -offsetStep));
+}
+
+static int CueSizeOf (const CBarItem& item)
+{
+    return item.IsText() ? gEngraver.cueTextPct : gEngraver.cueNotePct;
+}
+
+void CBarItem::SetCue (bool cue)
+{
+    SetScalePct (cue ? CueSizeOf (*this) : 0);
+    SetMute (cue);
+}
+
+bool CBarItem::IsCue() const
+{
+    return GetScalePct() == CueSizeOf (*this) && IsMute();
 }
 
 void CBarItem::MoveBy (int dx, int dy)

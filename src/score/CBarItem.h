@@ -99,6 +99,9 @@ public:
     virtual void Repel (int dx, int dy) { MoveBy (dx, dy); }
     virtual void MoveBy (int dx, int dy);
     virtual void SetMute (bool b) { SetFlag (kMute, b); }
+    // A cue item is drawn at the engraver's cue size and does not play.
+    virtual void SetCue (bool cue);
+    virtual bool IsCue() const;
     virtual void RedoHeads() {}
     virtual void Flip() {}
     virtual void RespellInKey() {}

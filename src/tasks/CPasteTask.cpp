@@ -546,6 +546,8 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
     RepairStaff (j, s);
     if (m_bMerge)
         MergeNotes (j, s);
+    if (m_pScore->GetTrack (j)->m_trackType == 4)
+        FitTablature (m_pScore->GetTrack (j));
     return true;
 }
 
@@ -628,6 +630,8 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         it->SetStaff (s);
         it->SetEndStaff (s);
     }
+    if (m_bCue)
+        it->SetCue (true);
     const bool voiceChanged = it->GetVoice() != voice;
     it->SetVoice (voice);
     it->SetClock (clock, false);
@@ -790,8 +794,22 @@ void CPasteTask::RepairStaff (int track, int staff)
                     continue;
                 }
             }
-            if (it->IsNote() && restem)
-                static_cast<CRawNote*> (it)->SetStemDir (3, true);
+            if (it->IsNote())
+            {
+                auto* note = static_cast<CRawNote*> (it);
+                if (restem)
+                    note->SetStemDir (3, true);
+                if (t->m_trackType == 3)
+                    PlaceDrumHeads (t, tb, note);
+            }
+            else if (it->IsTie())
+            {
+                if (m_bCue)
+                    it->SetCue (true);
+                ReattachTie (tb, static_cast<CTieType*> (it));
+            }
+            else if (it->IsTieType())
+                ReattachEnd (tb, it);
             if (m_bMerge)
                 it->m_flags |= CBarItem::kPartMark | CBarItem::kDeleted;
         }
@@ -835,6 +853,8 @@ void CPasteTask::RepairStaff (int track, int staff)
                     if (! tb->FillGaps (sv, 0x7fff, v > 0 && tb->HasOtherVoices (sv), true, 0x7fff))
                         ThrowMemError();
                 }
+            if (m_bCue)
+                MakeCue (tb, staff, voiceUsed);
         }
         if ((anyRebeam || staff > 2) && (m_bOffBarline || staff > 2))
             for (int v = 0; v < 8; ++v)
@@ -843,9 +863,93 @@ void CPasteTask::RepairStaff (int track, int staff)
         tb->RedoClocks (nullptr, nullptr);
         tb->RepairBeams (anyRebeam ? 1 : 0);
         tb->RedoAccidentals();
+        if ((t->m_flags & CTrack::kTransposed) != 0 || m_bClefKeyDiffer)
+            tb->AutoPlaceItems();
         if (! m_bMerge)
             tb->PackItems();
-        (void) t;
+    }
+}
+
+void CPasteTask::PlaceDrumHeads (CTrack* track, CTrkBar* tb, CRawNote* note)
+{
+    int clef = 0, key = 0;
+    tb->FindClefAndKey (0, note->GetStaff(), &clef, &key, nullptr);
+    for (int p = 0; p < note->GetNumParts(); ++p)
+    {
+        CHead* h = note->GetHead (p);
+        // the note's own voice first, then every voice in turn
+        int voice = note->GetVoice();
+        if (track->FindDrumPart (h->pitch, voice) < 0)
+        {
+            voice = -1;
+            for (int v = 0; v < 8 && voice < 0; ++v)
+                if (track->FindDrumPart (h->pitch, v) >= 0)
+                    voice = v;
+        }
+        if (voice >= 0)
+            h->sPos = (int8_t) track->PitchToSPos (h->pitch, voice, clef, key);
+    }
+}
+
+void CPasteTask::ReattachTie (CTrkBar* tb, CTieType* tie)
+{
+    const TItemSV sv { tie->GetStaff(), tie->GetVoice() };
+    auto headAt = [tie] (CScoreItem* it) {
+        auto* note = static_cast<CRawNote*> (it);
+        for (int p = 0; p < note->GetNumParts(); ++p)
+            if (note->GetHead (p)->pitch == tie->GetPitch() && note->GetHead (p)->sPos == tie->GetStartSPos())
+                return p;
+        return -1;
+    };
+    CScoreItem* found = nullptr;
+    int part = -1, endBar = 0;
+    for (CScoreItem* it = nullptr; found == nullptr && tb->GetNextNote (it, sv);)
+        if (it->GetSlot() > tie->GetSlot() && (part = headAt (it)) >= 0)
+            found = it;
+    if (found == nullptr && tb->m_number + 1 < m_pScore->GetNumBars())
+    {
+        CTrkBar* next = m_pScore->GetTrkBar (tb->m_track, tb->m_number + 1);
+        next->LinkChain();
+        for (CScoreItem* it = nullptr; found == nullptr && next->GetNextNote (it, sv);)
+            if (it->GetSlot() == 0 && (part = headAt (it)) >= 0)
+                found = it;
+        endBar = 1;
+        tb->LinkChain();
+    }
+    if (found == nullptr)
+        return;
+    static_cast<CRawNote*> (found)->GetHead (part)->Set (CHead::kTieIn, true);
+    tie->SetEndBar (endBar);
+    tie->SetEndSlot (found->GetSlot());
+}
+
+void CPasteTask::ReattachEnd (CTrkBar* tb, CBarItem* spanner)
+{
+    const int endBar = tb->m_number + spanner->GetEndBar();
+    CTrkBar* endTb = m_pScore->GetTrkBar (tb->m_track, endBar);
+    if (endTb == nullptr)
+        return;
+    endTb->LinkChain();
+    CBarItem* end = endTb->FindNearestNoteRest ({ spanner->GetStaff(), spanner->GetVoice() }, spanner->GetEndSlot(),
+                                                false, ! spanner->IsTuplet());
+    if (end != nullptr && (spanner->GetEndBar() > 0 || end->GetSlot() > spanner->GetSlot()))
+        spanner->SetEndSlot (end->GetSlot());
+    tb->LinkChain();
+}
+
+void CPasteTask::MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8])
+{
+    const int bar = tb->m_number;
+    for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+    {
+        auto* it = static_cast<CBarItem*> (si);
+        const int v = it->GetVoice();
+        if (it->GetStaff() != staff || v < 0 || v > 7 || ! voiceUsed[v] || ! it->IsVoiceItem())
+            continue;
+        const bool afterStart = bar > m_firstBar || it->GetClock() >= m_firstClock;
+        const bool beforeEnd = bar < m_endBar || it->GetClock() < m_endClock;
+        if (afterStart && beforeEnd)
+            it->SetCue (true);
     }
 }
 

@@ -29,6 +29,8 @@ public:
     void RedoClefs (int track, int staff);
     void RepairStaff (int track, int staff);
     void MergeNotes (int track, int staff);
+    // Gives every pasted head of a tablature track a string and a fret.
+    void FitTablature (CTrack* track);
 
     bool m_bMerge = false, m_bSpecial = false, m_bCue = false;
     bool m_bClefKeyDiffer = false;
@@ -67,6 +69,10 @@ private:
     bool PasteItem (const CBarItem* src, int srcTrack, int srcStaff, int tgtTrack, int row, int voice, int clock,
                     CTrkBar* target);
     void ClearControllers (int track, int ctrl, int bar, int clock);
+    void PlaceDrumHeads (CTrack* track, CTrkBar* tb, class CRawNote* note);
+    void ReattachTie (CTrkBar* tb, class CTieType* tie);
+    void ReattachEnd (CTrkBar* tb, CBarItem* spanner);
+    void MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8]);
     void Respace();
     bool PastePageItems();
     void Advance();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include "ClipboardFixture.h"
+#include "app/TEngraverSettings.h"
 #include "items/CClef.h"
 #include "items/CPitchUtil.h"
 #include "items/CText.h"
 #include "platform/CModalSeam.h"
+#include "score/CTrack.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CPasteTask.h"
 
@@ -390,4 +392,125 @@ TEST_F (PasteTest, MoveMeasuresRemovesThenPastesInOneStep)
     ASSERT_EQ (Notes (5).size(), 1u);
     EXPECT_EQ (Notes (5)[0]->GetHead (0)->pitch, 60);
     EXPECT_EQ (score->GetUndoText(), "Undo Move Measures");
+}
+
+TEST_F (PasteTest, PasteAsCueMakesThePastedNotesAndTheirTiesCueAndLeavesTheRest)
+{
+    CNote* a = NoteIn (0, 0, 1440, -6, 60, 3);
+    CNote* b = NoteIn (0, 1, 0, -6, 60, 3);
+    TieIn (0, 0, a, 1, b);
+    for (int bar = 0; bar < 2; ++bar)
+    {
+        Bar (bar)->LinkChain();
+        Bar (bar)->FillGaps ({ 0, 0 }, 0x7fff, false, true, 0x7fff);
+    }
+    NoteIn (0, 5, 0, -4, 64, 3); // after the pasted range: stays full size
+    CopyBars (0, 0, 0, 1);
+    TaskCheck::UndoRedo (*score, Paste (0, 3, 0, 2, "Paste as cue"));
+    for (int bar = 3; bar <= 4; ++bar)
+        for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, 0);)
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            if (bi->IsVoiceItem() || bi->IsTie())
+            {
+                EXPECT_TRUE (bi->IsCue()) << "bar " << bar << " status " << bi->GetStatus() << " clock " << bi->GetClock();
+            }
+        }
+    bool tie = false;
+    for (CScoreItem* it = nullptr; Bar (3)->GetNextItem (it, TIE_OBJ);)
+        tie = static_cast<CBarItem*> (it)->IsCue();
+    EXPECT_TRUE (tie);
+    for (CScoreItem* it = nullptr; Bar (5)->GetNextNoteAll (it);)
+        EXPECT_FALSE (static_cast<CBarItem*> (it)->IsCue());
+}
+
+TEST_F (PasteTest, CueSizeFollowsTheEngraverAndNeedsTheMute)
+{
+    const auto saved = gEngraver;
+    gEngraver.cueNotePct = 60;
+    gEngraver.cueTextPct = 80;
+    CNote* n = NoteIn (0, 0, 0, -6, 60);
+    n->SetCue (true);
+    EXPECT_EQ (n->GetScalePct(), 60);
+    EXPECT_TRUE (n->IsMute());
+    EXPECT_TRUE (n->IsCue());
+    n->SetMute (false);
+    EXPECT_FALSE (n->IsCue()) << "cue size alone is not a cue note";
+    n->SetCue (false);
+    EXPECT_EQ (n->GetScalePct(), 0);
+    EXPECT_FALSE (n->IsMute());
+    auto* text = static_cast<CBarItem*> (Bar (0)->CreateItem (TEXT_OBJ, 0));
+    text->IBarItem (0, 0, 0);
+    text->SetCue (true);
+    EXPECT_EQ (text->GetScalePct(), 80);
+    gEngraver = saved;
+}
+
+TEST_F (PasteTest, DrumHeadsTakeTheirDrumMapPlaces)
+{
+    CTrack* drums = score->GetTrack (1);
+    drums->SetStaffType (3, 11, 11, true);
+    drums->m_drumParts[0] = { 42, 0, 5, 0, 9 };  // hi-hat, voice 1
+    drums->m_drumParts[1] = { 36, 0, -7, 1, 9 }; // kick, only in voice 2
+    NoteIn (0, 0, 0, -6, 42, 3);
+    NoteIn (0, 0, 480, -6, 36, 3);
+    NoteIn (0, 0, 960, -3, 99, 3); // no entry: keeps its place
+    CopyBars (0, 0, 0, 0);
+    score->SetCurrent (1, 0, 2, 0);
+    auto* t = new CPasteTask();
+    t->BeginCruise (score.get(), "Paste", 8466, 0);
+    TaskCheck::UndoRedo (*score, t);
+    std::vector<std::pair<int, int>> pitchPos;
+    for (CScoreItem* it = nullptr; Bar (2, 1)->GetNextNoteAll (it);)
+        pitchPos.emplace_back (static_cast<CRawNote*> (it)->GetHead (0)->pitch, static_cast<CRawNote*> (it)->GetHead (0)->sPos);
+    EXPECT_EQ (pitchPos, (std::vector<std::pair<int, int>> { { 42, 5 }, { 36, -7 }, { 99, -3 } }));
+}
+
+TEST_F (PasteTest, TablaturePasteGivesEveryHeadAStringAndAFret)
+{
+    CTrack* guitar = score->GetTrack (1);
+    guitar->SetStaffType (4, 13, 13, true); // six strings, 76 71 67 62 57 52, at 4 2 0 -2 -4 -6
+    score->Recalc();
+    NoteIn (0, 0, 0, 1, 76, 3);
+    NoteIn (0, 0, 480, 3, 79, 3);
+    ChordIn (0, 0, 960, { { -4, 64 }, { -2, 67 } }, 2);
+    NoteIn (0, 1, 0, -13, 40, 1); // below the lowest string
+    CopyBars (0, 0, 0, 1);
+    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    score->SetCurrent (1, 0, 4, 0);
+    auto* t = new CPasteTask();
+    t->BeginCruise (score.get(), "Paste", 8466, 0);
+    TaskCheck::UndoRedo (*score, t);
+
+    struct THeadView
+    {
+        int pitch, sPos, type;
+        bool operator== (const THeadView&) const = default;
+    };
+    std::vector<THeadView> heads;
+    for (CScoreItem* it = nullptr; Bar (4, 1)->GetNextNoteAll (it);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        for (int p = 0; p < n->GetNumParts(); ++p)
+            heads.push_back ({ n->GetHead (p)->pitch, n->GetHead (p)->sPos, n->GetHead (p)->GetHeadType() });
+    }
+    std::sort (heads.begin(), heads.end(), [] (auto& x, auto& y) { return x.pitch < y.pitch; });
+    // type 32 + fret; the chord takes two strings, each the lowest fret left
+    const std::vector<THeadView> expected { { 64, -2, 34 }, { 67, 0, 32 }, { 76, 4, 32 }, { 79, 4, 35 } };
+    ASSERT_EQ (heads.size(), expected.size());
+    for (size_t i = 0; i < heads.size(); ++i)
+    {
+        EXPECT_EQ (heads[i].pitch, expected[i].pitch);
+        EXPECT_EQ (heads[i].sPos, expected[i].sPos) << "pitch " << heads[i].pitch;
+        EXPECT_EQ (heads[i].type, expected[i].type) << "pitch " << heads[i].pitch;
+    }
+
+    int problems = 0;
+    for (const auto& r : CModalSeam::GetLog())
+        if (r.title == "Problem")
+        {
+            ++problems;
+            EXPECT_EQ (r.message, "There is a note in measure 6\nthat is not in the string range specified!");
+        }
+    EXPECT_EQ (problems, 1) << "once for the one head that fits no string";
 }
