@@ -1,7 +1,8 @@
 // MusicXML import speed: MusicXmlBench RUNS FILE...
 // For each file (written by bench/musicxml_score.py), RUNS times: import through the score
-// opener (which lays the score out), a full layout again, and every page drawn into an image;
+// opener (which lays the score out), a full layout again, and every page printed to a PDF;
 // each step timed in milliseconds. Release builds only give figures worth recording.
+// Needs a display (the "Printing" window): run under xvfb-run.
 #include <cstdio>
 #include "MusicXmlTool.h"
 
@@ -20,7 +21,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     MusicXmlTool::SetUp();
     const int runs = std::max (1, juce::String (argv[1]).getIntValue());
-    std::printf ("%-28s %4s %8s %8s %10s %10s %10s\n", "file", "run", "bars", "pages", "import ms", "layout ms", "pages ms");
+    std::printf ("%-28s %4s %8s %8s %10s %10s %10s\n", "file", "run", "bars", "pages", "import ms", "layout ms", "print ms");
     for (int a = 2; a < argc; ++a)
     {
         const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[a]);
@@ -40,8 +41,15 @@ int main (int argc, char** argv)
             score->FormatSystems (false, false, 0, nullptr);
             const double layoutMs = Ms (t);
             t = juce::Time::getHighResolutionTicks();
-            MusicXmlTool::DrawPages (*score, [] (int, const juce::Image&) {});
+            const juce::File pdf = juce::File::createTempFile (".pdf");
+            const bool printed = MusicXmlTool::PrintToPdf (*score, pdf);
             const double pagesMs = Ms (t);
+            pdf.deleteFile();
+            if (! printed)
+            {
+                std::fprintf (stderr, "%s: printing failed\n", argv[a]);
+                return 12;
+            }
             std::printf ("%-28s %4d %8d %8d %10.1f %10.1f %10.1f\n", file.getFileName().toRawUTF8(), r + 1, score->GetNumBars(),
                          score->GetPageCount(), importMs, layoutMs, pagesMs);
             gScore = gActiveScore = gMainScore = nullptr;
