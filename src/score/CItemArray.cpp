@@ -91,6 +91,14 @@ std::unique_ptr<CItemArray> CItemArray::Clone() const
     return copy;
 }
 
+void CItemArray::AssignFrom (const CItemArray& other)
+{
+    if (this == &other)
+        return;
+    other.m_items.CopyTo (m_items);
+    m_count = other.m_count;
+}
+
 void CItemArray::ReadOld (CScore* score, CChunkFile& file, int tag)
 {
     file.BeginChunk (tag);

@@ -26,6 +26,8 @@ public:
     CScoreItem* DuplicateItem (CScoreItem* item);
     // A new plain array with a copy of the block and the same count; the caller owns it.
     std::unique_ptr<CItemArray> Clone() const;
+    // Takes a copy of other's block and count (a snapshot put back).
+    void AssignFrom (const CItemArray& other);
     // Reads an item chunk of the older format: int32 (unused), int16 count, the records.
     // Deleted records are dropped. TError 10 for a negative count, a record that runs past
     // the chunk, or one a bar item cannot be.

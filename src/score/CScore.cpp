@@ -560,13 +560,14 @@ namespace
 // Relayout after a paper or margin change; a width change leaves scroll mode around it.
 void PaperChanged (CScore& s, bool pages, bool leaveScroll = false)
 {
-    const bool scroll = s.m_bScrollMode;
-    if (leaveScroll)
-        s.m_bScrollMode = false;
+    const bool scroll = leaveScroll && s.m_bScrollMode;
+    if (scroll)
+        s.SetScrollMode (false, true);
     s.Relayout();
     if (pages)
         s.FormatPages (true, false, nullptr);
-    s.m_bScrollMode = scroll;
+    if (scroll)
+        s.SetScrollMode (true, true);
 }
 } // namespace
 

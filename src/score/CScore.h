@@ -30,7 +30,11 @@ class CItemArray;
 class CPageItemArray;
 class CTrkBar;
 class CChunkFile;
+class CTempo;
+class CText;
 struct TFontStorage;
+struct TImportInfo;
+struct TNewScoreInfo;
 template <typename T> class CStdArray;
 
 // One group name shown beside a range of tracks.
@@ -124,8 +128,15 @@ public:
     // Selects the first note or rest of a track bar (-1: the cursor's track or measure).
     void SelectFirstInBar (int track, int bar);
     void AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar);
-    // Single-system scroll mode on or off (the linear view of the page view).
-    void SetScrollMode (bool on, bool redraw);
+    // ---- scroll mode (CScoreScroll.cpp): one endless system on one page
+    // Switches views; returns the previous mode. An empty score stays in page mode. Page items
+    // keep their pages; with redraw the main view is rebuilt around the cursor.
+    bool SetScrollMode (bool on, bool redraw);
+    // Copies page 0 and system 0 into the scroll-mode page and system (page mode only).
+    void SyncScrollPage();
+    // Width of the endless system in page units from the measures' chart widths and gaps.
+    int CalcScrollWidth();
+    int GetScrollWidth() const { return m_scrollWidth; }
     void SetCursor (const TScoreCursor& c) { m_cursor = c; }
     const TScoreCursor& GetCursor() const { return m_cursor; }
     bool IsActiveVoice (int voice) const;
@@ -230,6 +241,37 @@ public:
 
     // ---- set-up (CScoreSetup.cpp)
     bool SetupNewScore (int tracks, int bars, bool bFormat);
+    // The new-score wizard's choices: title texts, start tempo, meter and key. Nothing on an
+    // empty score; always true.
+    bool ApplyNewScoreInfo (const TNewScoreInfo& info);
+    // Replaces the key signatures at the start of every track.
+    void SetStartKey (int key, bool flag);
+    // The meter of the first measure (every measure with all) and its pickup flag.
+    void SetStartMeter (int meterType, bool all, bool pickup);
+    // The tempo mark at the start: replaces a live one at slot 0, else is added.
+    void SetStartTempo (const CTempo& tempo);
+    // Copies the measures of open score `index` after the cursor's measure (into an empty
+    // score: from measure 0 with the source's tracks), tracks matched by position from
+    // firstTrack; one undo step "Append Score".
+    void AppendScore (int index, int firstTrack, int cursorBar);
+    // Deletes every item from firstBar on: bar-level items (the beat chart kept) and the track
+    // bars of tracks from firstTrack on.
+    void ClearFrom (int firstTrack, int firstBar);
+    // The first rehearsal mark of measures 0 to bar - 1 of the shown score; null when none.
+    CText* FindFirstRehearsalMark (int bar);
+    // A page after (or before) `page` with as many systems and measures as it holds; false
+    // when a record could not be made.
+    bool InsertPageWithBars (int page, bool after);
+    // Moves the cursor to the next measure with a rhythm error (rangeErrors false) or the next
+    // note of the cursor's track outside its range, with the alert sound; nothing when none.
+    void FindNextError (bool rangeErrors);
+    // A standard MIDI file dropped at pt (pixels of `page`, -1 the cursor's) pours its notes
+    // into the staff under the point (CScoreMidiDrop.cpp). Failures change nothing.
+    void ImportDroppedMidi (TPoint pt, int page, const juce::File& file);
+    // The note list of a MIDI import into the cursor's track from the cursor's measure on:
+    // each measure that gets notes loses its contents, notes past the last measure are dropped,
+    // the notes are transcribed; one undo step "Import Midi".
+    void ImportDroppedNotes (const TImportInfo& info);
     void RenumberRehearsalMarks (CScoreTask* task);
     // Shows or hides the beat chart of the cursor's measure; with all, every measure takes
     // that measure's new state.
@@ -454,6 +496,19 @@ public:
     // from the score (CScoreParts.cpp).
     void WriteActiveParts (juce::XmlElement& score) const;
     void ReadActiveParts (const juce::XmlElement& score);
+    // ---- page items, blank pages and pictures (CScorePageItems.cpp)
+    // A copy of the record goes first in the page-item array; returns the stored copy.
+    CScoreItem* AddPageItem (const CScoreItem* item);
+    void RemovePageItem (CScoreItem* item);
+    // Deselects the selected live page items; their surroundings are queued for repaint.
+    void DeselectPageItems();
+    // A page without systems at index (index + 1 with after); null when none could be made.
+    CPage* InsertBlankPage (int index, bool after);
+    // Starter texts on a page: the instrumentation heading and track list, or the composer,
+    // title and copyright lines (placeholders when the title texts are empty).
+    void AddBlankPageTexts (int page, bool instrumentation);
+    // Gives the picture the smallest id no entry uses, appends a copy and returns the id.
+    int AddImage (TScoreImage& picture);
     // Whether a live picture item of a track bar, or any picture page item, shows the id.
     bool IsImageUsed (int uniqueId) const;
     // The first entry of m_images with the id; null when none.
@@ -467,6 +522,19 @@ public:
     void ConvertOldScore();
     // Maps the devices named by the document (m_oldDevices) onto this machine's outputs.
     void RemapOldDevices();
+    // The "KDEV" chunk of a binary document (names sized by gFileVersion) and of an old Mac
+    // document into m_oldDevices. Another tag reads as an empty list; a cut chunk or a count
+    // beyond its body throws TError 10 and leaves the list empty (CScoreTidy.cpp).
+    void ReadDeviceList (CChunkFile& file);
+    void ReadMacDeviceList (CChunkFile& file);
+
+    // ---- small operations beside the layout (CScoreTidy.cpp)
+    // Lowers the print scale in steps of 5 (not below 25) until every page's last system fits.
+    void ShrinkToFit();
+    // Evens out the heights of neighbouring endings and of marks before endings and codas.
+    void AlignJumperHeights();
+    // Puts each lyric on the note whose centre lies inside it, keeping its place on the page.
+    void SnapLyricsToNotes();
     // Gives every lyric item read from an older file its syllable from the file's lyric
     // lines (CLyric::TakeOldSyllable), then its font through the file's font table.
     void AttachOldLyrics (CItemArray& lyricLines);

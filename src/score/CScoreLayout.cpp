@@ -35,8 +35,9 @@ void CScore::Renumber (bool bRepair)
             tb.m_pScore = this;
         }
     }
-    const int numLines = m_pLines->size();
-    const int numPages = m_pPages->size();
+    // scroll mode walks its own page and system, which hold every measure
+    const int numLines = GetLineCount();
+    const int numPages = GetPageCount();
     int k = 0, b = 0;
     int startClock = 0, counted = 0, restEnd = -1, endingStart = -1, endingEnd = -1, lastNumbered = -1;
     int stoppedPage = -1;
@@ -44,7 +45,7 @@ void CScore::Renumber (bool bRepair)
     bool done = numBars == 0;
     for (int j = 0; j < numPages && ! done; ++j)
     {
-        CPage& page = (*m_pPages)[j];
+        CPage& page = m_bScrollMode ? m_scrollPage : (*m_pPages)[j];
         page.m_number = (int16_t) j;
         page.m_topLine = (int16_t) k;
         page.SetLast (j == numPages - 1);
@@ -59,7 +60,7 @@ void CScore::Renumber (bool bRepair)
         }
         for (int l = 0; l < page.m_numLines && ! done && k < numLines; ++l, ++k)
         {
-            CLine& line = (*m_pLines)[k];
+            CLine& line = m_bScrollMode ? m_scrollLine : (*m_pLines)[k];
             lastVisited = k;
             line.m_number = (int16_t) k;
             line.SetPageNumber (j);
@@ -126,7 +127,7 @@ void CScore::Renumber (bool bRepair)
         }
     }
 
-    if (bRepair && b < numBars && numLines > 0)
+    if (bRepair && ! m_bScrollMode && b < numBars && numLines > 0)
     {
         CLine& last = (*m_pLines)[lastVisited >= 0 ? lastVisited : 0];
         // a system of no measures would append systems forever: hand out at least one
@@ -148,7 +149,7 @@ void CScore::Renumber (bool bRepair)
     }
 
     LinkJumpers();
-    for (int j = stoppedPage + 1; j < numPages; ++j)
+    for (int j = stoppedPage + 1; j < numPages && ! m_bScrollMode; ++j)
         (*m_pPages)[j].m_number = (int16_t) j;
     m_numTracks = numTracks;
     m_numBars = numBars;

@@ -4,6 +4,9 @@
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
+#include "app/Helpers.h"
+#include "items/CHead.h"
+#include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
@@ -330,9 +333,54 @@ void CScore::AddToSelection (CScoreItem* item, int part, CTrkBar* trkBar)
         m_pSelect->AddItem (item, part, trkBar, true);
 }
 
-void CScore::SetScrollMode (bool on, bool)
+
+void CScore::FindNextError (bool rangeErrors)
 {
-    m_bScrollMode = on;
-    m_cursor.m_bScrollMode = on ? 1 : 0;
+    if (IsEmpty())
+        return;
     ValidateCurrent();
+    const int fromBar = m_cursor.m_bar;
+    if (! rangeErrors)
+    {
+        for (int b = fromBar; b < GetNumBars(); ++b)
+            for (int t = 0; t < GetNumTracks(); ++t)
+            {
+                int track = t, stream = 0;
+                if (GetTrkBar (t, b)->RedoClocks (&track, &stream) == 0)
+                    continue;
+                track = t;
+                m_cursor.m_slot = 512;
+                SetCurrent (track, 0, b, -1);
+                gDocManager.ScrollToPosition (track, b, 0, -1);
+                Beep();
+                return;
+            }
+        return;
+    }
+    CTrack* track = GetTrack (m_cursor.m_track);
+    const int low = track->GetRangeLow(), high = track->GetRangeHigh();
+    for (int b = fromBar; b < GetNumBars(); ++b)
+    {
+        CTrkBar* tb = GetTrkBar (m_cursor.m_track, b);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            if (! it->IsLive() || ! (it->IsNote() || it->IsRawNote()))
+                continue;
+            auto* note = static_cast<CRawNote*> (it);
+            for (int h = 0; h < note->m_numParts; ++h)
+            {
+                const CHead* head = note->GetHead (h);
+                int clef = 0, key = 0;
+                tb->FindClefAndKey (note->GetSlot(), head->GetStaff(), &clef, &key, nullptr);
+                const int pitch = gPitchUtil.SPosToPitch (head->sPos, clef, key);
+                if (pitch >= low && pitch <= high)
+                    continue;
+                SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, b, -1);
+                m_cursor.m_slot = note->GetSlot();
+                gDocManager.ScrollToPosition (m_cursor.m_track, b, head->GetStaff(), note->GetSlot());
+                Beep();
+                return;
+            }
+        }
+    }
 }

@@ -136,12 +136,16 @@ void CScore::SetPrintPct (int percent, bool relayout)
     if (percent == m_printPct)
         return;
     m_printPct = (int16_t) percent;
-    // Scroll mode is left around the relayout once scroll mode can be switched.
-    if (relayout && ! m_bScrollMode)
-    {
-        Relayout();
-        FormatPages (true, false, nullptr);
-    }
+    if (! relayout)
+        return;
+    // the pages are laid out in page mode; scroll mode is entered again afterwards
+    const bool scroll = m_bScrollMode;
+    if (scroll)
+        SetScrollMode (false, true);
+    Relayout();
+    FormatPages (true, false, nullptr);
+    if (scroll)
+        SetScrollMode (true, true);
 }
 
 void CScore::SetLandscape (bool on, bool relayout)

@@ -243,12 +243,9 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     std::memcpy (hp.Bytes() + 8, item->Bytes() + 8, (size_t) len - 8);
                     hp.SetLength (CHitPoint::kLength);
                     hp.m_title[sizeof hp.m_title - 1] = 0;
-                    const CBar* bar = s.GetBar (b);
-                    const int tempo = bar != nullptr && bar->m_tempo > 0 ? bar->m_tempo : 10000;
-                    // milliseconds from the start of the score, at the measure's tempo
-                    hp.m_videoPosition = (bar != nullptr ? bar->m_smpteTime : 0) + (double) hp.GetClock() * 12500.0 / tempo;
+                    hp.m_videoPosition = s.GetTimeAt (b, hp.GetClock());
                     if (hp.GetText().isEmpty())
-                        hp.SetText ("Hit " + juce::String (s.GetNumHitPoints() + 1));
+                        hp.SetText (TRANS ("Hit") + " " + juce::String (s.GetNumHitPoints() + 1));
                     s.AddHitPoint (hp);
                     static_cast<CBarItem*> (item)->Delete();
                 }

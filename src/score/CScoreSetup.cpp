@@ -1,5 +1,10 @@
 #include "items/CText.h"
 #include "score/CScore.h"
+#include "app/TError.h"
+#include "commands/CDocManager.h"
+#include "items/CTempo.h"
+#include "score/TTitleItem.h"
+#include "tasks/TNewScoreInfo.h"
 #include <cstring>
 #include <algorithm>
 #include "app/TEngraverSettings.h"
@@ -113,5 +118,166 @@ void CScore::ToggleBeatChart (bool all)
     const bool on = (current->m_flags & kBeatChartBit) == 0;
     for (int b = all ? 0 : m_cursor.m_bar; b <= (all ? GetNumBars() - 1 : m_cursor.m_bar); ++b)
         if (CBar* bar = GetBar (b))
+        {
             bar->m_flags = (uint16_t) (on ? (bar->m_flags | kBeatChartBit) : (bar->m_flags & ~kBeatChartBit));
+            if (on || b == m_cursor.m_bar)
+                bar->m_bcStaff = (uint8_t) m_cursor.m_track;
+        }
+}
+
+// ---- opening choices of the new-score wizard
+
+void CScore::SetStartKey (int key, bool flag)
+{
+    for (int t = 0; t < GetNumTracks(); ++t)
+    {
+        CTrkBar* tb = GetTrkBar (t, 0);
+        if (tb == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
+            static_cast<CBarItem*> (it)->Delete();
+        tb->PackItems();
+        tb->AddKeySig (0, GetNumBars() - 1, key, flag, 0, false, 0, false, false, 0);
+    }
+    Recalc();
+}
+
+void CScore::SetStartMeter (int meterType, bool all, bool pickup)
+{
+    CBar* first = GetBar (0);
+    if (first == nullptr)
+        return;
+    first->m_flags = (uint16_t) (pickup ? (first->m_flags | CBar::kPickup) : (first->m_flags & ~CBar::kPickup));
+    TMeter meter = first->m_meter;
+    meter.Init (meterType, false);
+    meter.Recalc();
+    for (int b = 0; b < (all ? GetNumBars() : 1); ++b)
+    {
+        CBar* bar = GetBar (b);
+        bar->m_meter = meter;
+        bar->CalcActualClocks();
+        bar->BuildBeatChart (true);
+    }
+}
+
+void CScore::SetStartTempo (const CTempo& tempo)
+{
+    CBar* first = GetBar (0);
+    if (first == nullptr)
+        return;
+    for (CScoreItem* it = nullptr; first->GetNextItem (it, TEMPO_OBJ);)
+        if (it->IsLive() && static_cast<CBarItem*> (it)->m_slot == 0 && it->GetLength() == tempo.GetLength())
+        {
+            std::memcpy ((void*) it, (const void*) &tempo, (size_t) tempo.GetLength());
+            return;
+        }
+    first->AddItem (&tempo);
+}
+
+bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info)
+{
+    if (IsEmpty())
+        return true;
+    CBar* first = GetBar (0);
+    for (CScoreItem* it = nullptr; first->GetNextItem (it, 0);)
+        if (it->IsTempo() || it->IsKeySig())
+            static_cast<CBarItem*> (it)->Delete();
+    if (! info.m_bFromTemplate)
+    {
+        auto field = [] (const char* text, size_t size) { return juce::String::fromUTF8 (text, (int) strnlen (text, size)); };
+        const juce::String texts[4] = { field (info.m_title, sizeof info.m_title),
+                                        field (info.m_instructions, sizeof info.m_instructions),
+                                        field (info.m_composer, sizeof info.m_composer),
+                                        field (info.m_copyright, sizeof info.m_copyright) };
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            TTitleItem t;
+            GetTitleItem (kind, &t);
+            TTitleItem::SetLines (t, 0, texts[kind].upToFirstOccurrenceOf ("\n", false, false));
+            SetTitleItem (kind, t);
+        }
+        if (info.m_fontSet != 0)
+            SetFontType (info.m_fontSet);
+        CTempo tempo (info.m_tempo, info.m_tempoNote + 1, info.m_bDotted);
+        tempo.Set (CTempo::kShowMetro, info.m_bShowMetro);
+        SetStartTempo (tempo);
+        SetStartMeter (info.m_meterPreset, true, info.m_bPickup);
+        const int k = info.m_keyChoice;
+        if (k != 0)
+            SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
+        Recalc();
+    }
+    Renumber (false);
+    return true;
+}
+
+// ---- Append Score
+
+void CScore::ClearFrom (int firstTrack, int firstBar)
+{
+    for (int b = std::max (0, firstBar); b < GetNumBars(); ++b)
+    {
+        CBar* bar = GetBar (b);
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (! it->IsBeatChart())
+                static_cast<CBarItem*> (it)->Delete();
+        for (int t = std::max (0, firstTrack); t < GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = GetTrkBar (t, b);
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                static_cast<CBarItem*> (it)->Delete();
+            tb->PackItems();
+        }
+    }
+}
+
+void CScore::AppendScore (int index, int firstTrack, int cursorBar)
+{
+    CScore* source = gDocManager.GetScore (index);
+    if (source == nullptr || source == this || source->IsEmpty())
+        return;
+    auto* task = new CScoreTask();
+    task->Begin (this, "Append Score");
+    task->SaveAll();
+    task->SaveBarArray(); // measures are appended
+    task->SetUpdateAll (true);
+    AddTask (task);
+
+    int start = 0, first = 0;
+    if (! IsEmpty())
+    {
+        start = std::clamp (cursorBar, 0, GetNumBars() - 1) + 1;
+        first = std::clamp (firstTrack, 0, GetNumTracks() - 1);
+        ClearFrom (first, start);
+    }
+    else
+        for (int t = GetNumTracks(); t < source->GetNumTracks(); ++t)
+            if (InsertTrack (t, false, source->GetTrack (t)->m_trackType) < 0)
+                break;
+    for (int i = 0; i < source->GetNumBars(); ++i)
+    {
+        const int t = start + i;
+        while (GetNumBars() <= t)
+            if (AppendBar() == nullptr)
+                ThrowMemError();
+        source->GetBar (i)->CopyTo (GetBar (t));
+        for (int j = 0; j < source->GetNumTracks() && first + j < GetNumTracks(); ++j)
+            source->GetTrkBar (j, i)->CopyInto (GetTrkBar (first + j, t));
+    }
+    Renumber (false);
+    BuildTempoMap();
+    Recalc();
+    FormatSystems (true, false, 0, nullptr);
+    SetCurrent (first, 0, std::min (start, GetNumBars() - 1), -1);
+    gDocManager.Repaint (false);
+}
+
+CText* CScore::FindFirstRehearsalMark (int bar)
+{
+    CScore* shown = gActiveScore != nullptr ? gActiveScore : this;
+    for (int b = 0; b < std::min (bar, shown->GetNumBars()); ++b)
+        for (CScoreItem* it = nullptr; shown->GetBar (b)->GetNextItem (it, 0);)
+            if (it->IsLive() && it->IsRehearsal())
+                return static_cast<CText*> (it);
+    return nullptr;
 }

@@ -391,3 +391,68 @@ void CScore::MoveTrack (int from, int to)
     m_bScrollMode = wasScroll;
     SetCurrent (to, -1, -1, -1);
 }
+
+bool CScore::InsertPageWithBars (int page, bool after)
+{
+    if (m_bScrollMode || page < 0 || page >= m_pPages->size())
+        return false;
+    struct TModel
+    {
+        int hOffset = 0, vOffset = 0, nameOffset = 0, bars = 1;
+    };
+    const CPage& model = (*m_pPages)[page];
+    std::vector<TModel> systems;
+    int lineAt = model.m_topLine;
+    for (int l = 0; l < model.m_numLines && model.m_isBlank == 0; ++l)
+        if (const CLine* line = m_pLines->Get (model.m_topLine + l))
+            systems.push_back ({ line->m_hOffset, line->m_vOffset, line->m_nameOffset, line->m_numBars });
+    if (systems.empty())
+        systems.push_back ({}); // a page without systems stands for one system of one measure
+    else if (after)
+        lineAt += model.m_numLines;
+    int barAt = 0;
+    for (int l = 0; l < std::min (lineAt, m_pLines->size()); ++l)
+        barAt += (*m_pLines)[l].m_numBars;
+    barAt = std::min (barAt, GetNumBars());
+    const bool modelIsFirst = page == 0;
+
+    CPage* fresh = InsertPage (after ? page + 1 : page);
+    if (fresh == nullptr)
+        return false;
+    fresh->m_numLines = 0;
+    fresh->m_isBlank = 0;
+    const int newPage = fresh->m_number;
+    for (size_t k = 0; k < systems.size(); ++k)
+    {
+        CLine* line = InsertLine (lineAt + (int) k, m_pPages->Get (newPage));
+        if (line == nullptr)
+            return false;
+        line->m_numBars = line->m_numPhysicalBars = systems[k].bars;
+        for (int m = 0; m < systems[k].bars; ++m)
+            if (InsertBar (barAt++) == nullptr)
+                return false;
+    }
+    Renumber (false);
+    for (size_t k = 0; k < systems.size(); ++k)
+        if (CLine* line = m_pLines->Get (lineAt + (int) k))
+        {
+            line->m_hOffset = systems[k].hOffset;
+            line->m_vOffset = systems[k].vOffset;
+            line->m_nameOffset = systems[k].nameOffset;
+            line->CalcNameWidth();
+        }
+    const int following = lineAt + (int) systems.size();
+    if (modelIsFirst)
+        if (CLine* line = m_pLines->Get (following))
+        {
+            const CLine* next = m_pLines->Get (following + 1);
+            line->m_hOffset = next != nullptr ? next->m_hOffset : 0;
+            line->m_vOffset = 1200;
+            line->CalcNameWidth();
+        }
+    if (CPage* p = m_pPages->Get (newPage))
+        p->LayoutLines();
+    if (CPage* p = m_pPages->Get (newPage + 1))
+        p->LayoutLines();
+    return true;
+}

@@ -10,27 +10,21 @@ juce::String RectToString (int a, int b, int c, int d)
     return juce::String (a) + " " + juce::String (b) + " " + juce::String (c) + " " + juce::String (d);
 }
 
+std::array<int, 4> ParseRect (const juce::String& s)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (s, ",; \t\r\n", "");
+    tokens.removeEmptyStrings (false);
+    std::array<int, 4> r { 0, 0, 0, 0 };
+    for (int i = 0; i < 4 && i < tokens.size(); ++i)
+        r[(size_t) i] = tokens[i].getIntValue();
+    return r;
+}
+
 void StringToRect (const juce::String& s, int out[4])
 {
-    const juce::String seps (",; \t\r\n");
-    auto p = s.getCharPointer();
-    while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-    for (int i = 0; i < 4; ++i)
-    {
-        out[i] = 0;
-        juce::String token;
-        while (! p.isEmpty() && seps.indexOfChar (*p) < 0)
-            token += *p++;
-        out[i] = token.getIntValue();
-        if (p.isEmpty())
-        {
-            for (int j = i + 1; j < 4; ++j)
-                out[j] = 0;
-            return;
-        }
-        ++p;
-    }
+    const auto r = ParseRect (s);
+    std::copy (r.begin(), r.end(), out);
 }
 
 void TEnclosure::WriteXML (juce::XmlElement& e) const

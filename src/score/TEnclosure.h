@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <juce_core/juce_core.h>
 #include "app/Helpers.h"
@@ -31,7 +32,9 @@ static_assert (sizeof (TEnclosure) == 12);
 
 // Four integers separated by single spaces.
 juce::String RectToString (int a, int b, int c, int d);
-// Integers separated by any of ",; \t\r\n" after leading white space; missing ones are 0.
+// The first four tokens split on any of ",; \t\r\n" (runs count as one) as integers;
+// missing or non-numeric ones are 0.
+std::array<int, 4> ParseRect (const juce::String& s);
 void StringToRect (const juce::String& s, int out[4]);
 
 // The enclosure preview of the text dialogs: the frame of `kind` drawn into a ready box

@@ -86,6 +86,8 @@ bool CScoreTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
     m_pMainScore = nullptr;
     if (score == nullptr)
         return true;
+    // the undo snapshot then carries a current scroll-mode view
+    score->SyncScrollPage();
     const TScoreCursor& c = *score->ValidateCurrent();
     m_cursor = c;
     m_fontType = score->m_fontType;

@@ -57,6 +57,28 @@ CScore* CPagePane::GetScore() const
     return gScoreView != nullptr && gScoreView->GetScore() == gActiveScore ? gActiveScore : nullptr;
 }
 
+// ---- a MIDI file dropped on the page
+
+namespace
+{
+bool IsMidiFile (const juce::String& path)
+{
+    const juce::File f (path);
+    return f.hasFileExtension ("mid;midi;smf") && f.existsAsFile();
+}
+} // namespace
+
+bool CPagePane::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return GetScore() != nullptr && ! m_bBlank && files.size() == 1 && IsMidiFile (files[0]);
+}
+
+void CPagePane::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    if (CScore* s = GetScore(); s != nullptr && files.size() == 1 && IsMidiFile (files[0]))
+        s->ImportDroppedMidi ({ x, y }, m_page, juce::File (files[0]));
+}
+
 // ---- painting
 
 void CPagePane::paint (juce::Graphics& g)

@@ -11,7 +11,7 @@ class CScoreItem;
 // the current tool and the note tool's preview. The pane is 2 pixels wider and higher than the
 // page (the shadow); its pixels are the page's view pixels. The mouse road (hit test, presses,
 // drags and releases) lives in CPagePaneMouse.cpp. Message thread only.
-class CPagePane : public CPane
+class CPagePane : public CPane, public juce::FileDragAndDropTarget
 {
 public:
     // Mouse cursor numbers of the page view (entries of the cursor table).
@@ -42,6 +42,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override { OnMouseUp (e); }
     void mouseDoubleClick (const juce::MouseEvent& e) override { OnMouseDoubleClick (e); }
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override { OnMouseWheel (e, w); }
+    // A standard MIDI file dropped on a page is poured into the staff under the point.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     // ---- the mouse road (CPagePaneMouse.cpp); points in pane pixels
     // The hit test under the pointer and the cursor it shows.

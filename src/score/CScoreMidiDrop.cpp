@@ -1,0 +1,147 @@
+// A standard MIDI file dropped on a staff of the page view: its notes replace the staff's
+// contents measure by measure from the measure under the drop point, transcribed into
+// notation, as one undoable "Import Midi".
+#include "score/CScore.h"
+#include <algorithm>
+#include <limits>
+#include "app/TError.h"
+#include "commands/CDocManager.h"
+#include "drawing/MeasureGraphics.h"
+#include "items/CRest.h"
+#include "items/CTranscriber.h"
+#include "playback/CMidiFile.h"
+#include "playback/ImportMidiFile.h"
+#include "playback/TPendingNote.h"
+#include "score/AddRecordedNote.h"
+#include "score/CBar.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
+
+namespace
+{
+constexpr int kMinDuration = 16; // clocks: shorter notes cannot be notated
+constexpr int kMinGrid = 120;
+} // namespace
+
+void CScore::ImportDroppedMidi (TPoint pt, int page, const juce::File& file)
+{
+    if (IsEmpty())
+        return;
+    CMidiFile midi (this);
+    if (! midi.LoadFile (file))
+        return;
+    auto info = std::make_unique<TImportInfo>();
+    info->notes.reserve (128);
+    try
+    {
+        // the pre-scan alone: the options dialog would convert the file into whole tracks
+        if (::ImportMidiFile (*info, midi, file.getFileName(), false) != 0)
+            return;
+    }
+    catch (TError)
+    {
+        return;
+    }
+    if (info->notes.empty())
+        return;
+    TScoreCursor hit = *ValidateCurrent();
+    hit.m_page = page >= 0 ? page : hit.m_page;
+    FindStaffAt (pt, &hit);
+    SetCurrent (hit.m_track, hit.m_staffRow, hit.m_bar, -1);
+    ImportDroppedNotes (*info);
+}
+
+void CScore::ImportDroppedNotes (const TImportInfo& info)
+{
+    const auto& notes = info.notes;
+    if (notes.empty() || IsEmpty())
+        return;
+    const TScoreCursor c = *ValidateCurrent();
+    const int track = c.m_track;
+    const int startBar = c.m_bar;
+    const int row = std::clamp<int> (c.m_staffRow, 0, 2);
+    auto* task = new CScoreTask();
+    task->Begin (this, "Import Midi");
+    task->SaveAll();
+    task->SetUpdateAll (true);
+    AddTask (task);
+
+    const int64_t offset = GetBar (startBar)->m_scoreTime;
+    std::vector<bool> touched ((size_t) GetNumBars(), false);
+    int first = -1, last = -1;
+    int64_t prevTick = 0, minDistance = std::numeric_limits<int64_t>::max();
+    int b = startBar;
+    for (const auto& n : notes)
+    {
+        const int64_t clock = n.event.tick + offset;
+        if (clock < GetBar (b)->m_scoreTime)
+            b = startBar;
+        while (b < GetNumBars() && clock >= GetBar (b)->m_scoreTime + GetBar (b)->GetTotalClocks())
+            ++b;
+        if (b >= GetNumBars())
+            break; // the score is not extended
+        CTrkBar* tb = GetTrkBar (track, b);
+        if (! touched[(size_t) b])
+        {
+            touched[(size_t) b] = true;
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                static_cast<CBarItem*> (it)->Delete();
+        }
+        TPendingNote rec {};
+        rec.track = track;
+        rec.bar = b;
+        rec.clock = (int32_t) (clock - GetBar (b)->m_scoreTime);
+        rec.startTick = (int32_t) std::min<int64_t> (clock, std::numeric_limits<int32_t>::max());
+        rec.duration = (int32_t) std::clamp<int64_t> (n.length, kMinDuration, std::numeric_limits<int32_t>::max());
+        rec.flags = TPendingNote::kUsed;
+        rec.note = n.event.data1;
+        rec.velocity = n.event.data2;
+        rec.releaseVelocity = 64;
+        rec.voice = (uint8_t) std::clamp (c.m_voice, 0, 7);
+        if (! AddRecordedNote (*tb, &rec, row))
+            break;
+        tb->RedoStems (row, true);
+        first = first < 0 ? b : std::min (first, b);
+        last = std::max (last, b);
+        if (prevTick != 0)
+            minDistance = std::min (minDistance, n.event.tick - prevTick);
+        prevTick = n.event.tick;
+    }
+    if (first < 0)
+        return;
+
+    CTrack* target = GetTrack (track);
+    const int grid = minDistance == std::numeric_limits<int64_t>::max()
+                         ? kMinGrid
+                         : (int) std::clamp<int64_t> (minDistance, kMinGrid, 1 << 20);
+    {
+        TMeasuring measuring;
+        gTranscriber.Init (this, grid, true, true, false);
+        const int staves = std::max (1, target->GetNumStaves());
+        gTranscriber.Notate (track, first, last, 0, staves - 1, 0);
+        gTranscriber.Notate (track, first, last, 0, staves - 1, 1);
+    }
+    if (m_pSelect != nullptr)
+    {
+        m_pSelect->ClearRects();
+        m_pSelect->SelectSpan (track, first, 0, track, last, GetBar (last)->GetTotalClocks());
+    }
+    for (int m = first; m <= last; ++m)
+    {
+        CBar* bar = GetBar (m);
+        bar->BuildBeatChart (true);
+        if (CLine* line = m_bScrollMode ? &m_scrollLine : bar->GetLine())
+            line->Respace (false, false);
+        CTrkBar* tb = GetTrkBar (track, m);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+            if (it->IsLive())
+                tb->PlaceRest (static_cast<CRest*> (it));
+        tb->PackItems();
+    }
+    FormatSystems (true, false, 0, nullptr);
+    if (m_pSelect != nullptr)
+        m_pSelect->ClearRects();
+    gDocManager.Repaint (true);
+}
