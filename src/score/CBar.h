@@ -192,6 +192,9 @@ public:
     // The notation item of a track or of the measure under pt: fills gHitInfo and the hit
     // record's track, staff, measure, track bar and system; null when nothing is hit.
     CScoreItem* FindItemAt (const int* pt, struct TScoreCursor* hit);
+    // The drag of the measure's part hit (gHitInfo's kind): a plain drag for the barline (0),
+    // a bar-level item (2) and the measure number (3); null for the others. Owned by the caller.
+    CDragTask* MakeDragTask (int hitKind) override;
     // The start clef, the start key signature and the time signature of the measure on a
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);

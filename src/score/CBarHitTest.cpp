@@ -12,6 +12,7 @@
 #include "app/TEngraverSettings.h"
 #include "items/CKeySig.h"
 #include "score/CBarItem.h"
+#include "tasks/CDragTask.h"
 
 namespace
 {
@@ -157,6 +158,12 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
 }
 } // namespace
 
+CDragTask* CBar::MakeDragTask (int hitKind)
+{
+    // The beat-chart, ending and loop drags (kinds 1, 4, 7) have no task yet.
+    return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
+}
+
 CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
 {
     CScore* score = m_pScore;
@@ -164,7 +171,11 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
     gHitInfo.kind = -1;
     gHitInfo.item = nullptr;
     gHitInfo.bar = this;
-    if (score == nullptr || line == nullptr || IsHidden())
+    if (score == nullptr || line == nullptr)
+        return nullptr;
+    // A multi-measure rest shows only its tempo marks, texts, key changes and the rest itself.
+    const bool multiRest = m_multiBarAmount > 0;
+    if (IsHidden() && ! multiRest)
         return nullptr;
     SetCurrent();
     gStaff = line->GetStaff (0);
@@ -173,7 +184,28 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
     CScoreItem* found = nullptr;
     CTrkBar* foundTb = nullptr;
     int foundTrack = -1;
-    if (gInsertController == -1)
+    if (multiRest)
+        for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
+        {
+            CTrkBar* tb = score->GetTrkBar (t, m_number);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            gStaff = line->GetStaff (t);
+            const TPoint p { pt[0], pt[1] };
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* bi = static_cast<CBarItem*> (it);
+                if (! bi->IsHidden() && (bi->IsTempo() || bi->IsText() || bi->IsKeySig() || bi->IsMultiRest()) && bi->PtInItem (p))
+                {
+                    found = bi;
+                    foundTb = tb;
+                    foundTrack = t;
+                    break;
+                }
+            }
+        }
+    else if (gInsertController == -1)
         for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
         {
             if (! StaffShown (score, line, t))

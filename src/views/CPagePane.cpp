@@ -173,7 +173,11 @@ void CPagePane::ShowToolCursor()
 
 void CPagePane::mouseEnter (const juce::MouseEvent&) { ShowToolCursor(); }
 
-void CPagePane::mouseExit (const juce::MouseEvent&) { SetCursor (this, kCursorArrow); }
+void CPagePane::mouseExit (const juce::MouseEvent&)
+{
+    SetCursor (this, kCursorArrow);
+    m_cursor.setVisible (false); // else the preview stays behind where the pointer left the page
+}
 
 void CPagePane::mouseMove (const juce::MouseEvent& e)
 {

@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CDragTask.h"
 #include "tasks/TDragInfo.h"
 #include "support/PagePicture.h"
 
@@ -217,6 +218,31 @@ TEST_F (ScoreHitTest, FindItemAtFindsTheNoteUnderAHead)
     // Far above the system nothing is there.
     const int above[2] { pt[0], line->GetStaff (0)->GetTopLineY (0) - 400 };
     EXPECT_EQ (bar->FindItemAt (above, &c), nullptr);
+}
+
+TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
+{
+    CBar* bar = BarOf (Line (0), 0);
+    CTrkBar* tb = s.GetTrkBar (0, bar->m_number);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextNoteAll (it));
+    tb->LinkChain();
+    const TRect r = static_cast<CNote*> (it)->GetExtraRect (0);
+    const int pt[2] { r.x + r.w / 2, r.y + r.h / 2 };
+    TScoreCursor c = At ({ pt[0], pt[1] });
+    ASSERT_EQ (bar->FindItemAt (pt, &c), it);
+    bar->m_multiBarAmount = 2;
+    EXPECT_EQ (bar->FindItemAt (pt, &c), nullptr);
+    bar->m_multiBarAmount = 0;
+}
+
+TEST_F (ScoreHitTest, AMeasureMakesADragForItsBarlineItemsAndNumberOnly)
+{
+    CBar* bar = BarOf (Line (0), 0);
+    for (const int kind : { 0, 2, 3 })
+        EXPECT_NE (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
+    for (const int kind : { 1, 4, 5, 7, 9, -1 })
+        EXPECT_EQ (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
 }
 
 TEST_F (ScoreHitTest, TrackLabelIsDraggedPerSystem)

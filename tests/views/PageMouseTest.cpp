@@ -392,3 +392,13 @@ TEST_F (PencilTest, NothingIsInsertedBeforeThePaneIsPaintedOrDuringPlayback)
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
     EXPECT_TRUE (NotesIn (1).empty());
 }
+
+TEST_F (PencilTest, ThePreviewFollowsThePointerOverAStaffAndLeavesWithIt)
+{
+    Open();
+    const auto p = At (1, 480, 0);
+    Pane()->mouseMove (PageMouseTest::At (p, {}));
+    EXPECT_TRUE (Pane()->GetCursorComponent().isVisible());
+    Pane()->mouseExit (PageMouseTest::At ({ -5, p.y }, {}));
+    EXPECT_FALSE (Pane()->GetCursorComponent().isVisible());
+}
