@@ -266,19 +266,8 @@ void CDocManager::RemoveScore (CScore* score)
         gMainView->SetScore (nullptr);
 
     // built part scores go with their main score
-    if (score->m_pParts != nullptr)
-        for (auto& part : *score->m_pParts)
-            if (part.m_pScore != nullptr)
-            {
-                part.m_pScore->m_bModified = false;
-                delete part.m_pScore;
-                part.m_pScore = nullptr;
-            }
+    score->DestroyPartScores();
     CScore* main = score->GetMainScore();
-    if (main != nullptr && main != score && main->m_pParts != nullptr)
-        for (auto& part : *main->m_pParts)
-            if (part.m_pScore == score)
-                part.m_pScore = nullptr;
 
     const bool preview = PreviewOpen();
     auto it = std::find_if (m_scores.begin(), m_scores.end(), [score] (const auto& p) { return p.get() == score; });
@@ -290,7 +279,12 @@ void CDocManager::RemoveScore (CScore* score)
             it = m_scores.erase (it);
     }
     else if (main != nullptr && main != score)
-        delete score; // a part score, owned by its main score's part record
+    {
+        // a part score: its main score owns it; the pointer is only compared from here on
+        if (gActiveScore == score)
+            gActiveScore = nullptr;
+        score->DestroyPartScore();
+    }
     if (gActiveScore == score)
         gActiveScore = nullptr;
     if (gMainScore == score)

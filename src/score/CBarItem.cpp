@@ -2,9 +2,12 @@
 #include "app/TPreferences.h"
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
+#include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
 #include "score/ConstructItem.h"
+#include "score/LinkedItems.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <cstring>
@@ -239,4 +242,19 @@ void CBarItem::ConvertOld2 (int version)
 {
     if (! gMacFile && version <= 767 && m_status != EOB_OBJ && ! IsData())
         InsertBytes (Bytes() + 18, 2);
+}
+
+bool IsSameVoiceAndAlter (const CBarItem* a, const CBarItem* b)
+{
+    return a != nullptr && b != nullptr && a->GetVoice() == b->GetVoice() && a->GetAlterId() == b->GetAlterId();
+}
+
+void UpdateLinkedItem (CBarItem* item)
+{
+    if (item == nullptr || gScore == nullptr || gScore->m_pMainScore == nullptr || gScore->m_pMainScore == gScore || gTrack == nullptr
+        || gBar == nullptr)
+        return;
+    const int mainTrack = gScore->FindMainTrackIndex (gTrack->m_uniqueId);
+    if (CBarItem* linked = gScore->FindMainItem (mainTrack, gBar->m_number, item->GetVoice(), item))
+        linked->CopyLinkedData (item);
 }

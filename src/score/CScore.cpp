@@ -101,6 +101,8 @@ void CScore::Release()
         gSeqState.score = nullptr;
     }
     ClearUndo();
+    // a built part score points back at this score: it goes first
+    DestroyPartScores();
     delete m_pSelect;
     m_pSelect = nullptr;
     delete m_pTracks;

@@ -29,6 +29,7 @@ class CSelect;
 class CItemArray;
 class CPageItemArray;
 class CTrkBar;
+class CBarItem;
 class CChunkFile;
 class CTempo;
 class CText;
@@ -239,6 +240,81 @@ public:
     void DeleteTrack (int track);
     void MoveTrack (int from, int to);
 
+    // ---- linked parts (CScoreParts.cpp). Part lookups go through the main score (the score
+    // itself when m_pMainScore is null); counts read the score's own list.
+    int GetNumParts() const;
+    int GetNumPartTracks() const;
+    // Record i of the main score's list; null for -1, out of range or without a list.
+    TPartInfo* GetPart (int i);
+    // Copies record i into out; out is unchanged when there is no such record.
+    void CopyPart (int i, TPartInfo* out);
+    // Inserts a copy (its part-score handle cleared) at index; -1 or past the end appends.
+    // Nothing without a list.
+    void AddPart (const TPartInfo& record, int index);
+    // Undoable deletion of part i ("Delete Parts"); nothing without a list or for a bad index.
+    void DeletePart (int i);
+    // Main score only: one default part per track; a one-track score gets no list.
+    void MakeDefaultParts();
+    void AddDefaultPart (int track);
+    void AddPartForTrack (int track);
+    // Orders the list by the main-score index of each part's first track.
+    void SortParts();
+    void RemoveMissingPartTracks();
+    void RemoveTrackFromParts (int uniqueId);
+    // Exchanges the list; the part score goes first and no record keeps a handle.
+    void SwapPartList (std::unique_ptr<std::vector<TPartInfo>>& list);
+    // Destroys the built part score of the score's own list.
+    void DestroyPartScores();
+    // On a part score: detaches it from its main score, which then deletes it. The score must
+    // not be used after the call.
+    void DestroyPartScore();
+    // -1 the main score, -2 toggles between the main score and the cursor track's part, p
+    // part min(p, count - 1). Does nothing when there is no part to show; a part that cannot
+    // be built leaves the main score shown.
+    void ShowPart (int part, bool selectTrack);
+    // Resizes the parts panel's table and shows the main score's current part again.
+    void UpdatePartsPanel();
+    // Main score only: the first part holding the track; -1 when none.
+    int FindPartOfTrack (int track);
+    // On a part score: its record in the main score's list (and index); null otherwise.
+    TPartInfo* GetOwnPartInfo (int* outIndex);
+    int FindMainTrackIndex (int uniqueId);
+    CTrack* GetMainTrack (int track);
+    int GetMainTrackNumber (int track);
+    // Break after measure `bar`: 0 none, 1 page, 2 system, 3 a system of `count` measures
+    // (at most 255). In a part score the break is also recorded in the main score.
+    void SetBarBreak (int type, int track, int bar, int count);
+    // Records in the main score how an item moved in this part score (kinds 225 title,
+    // 226 header or footer, 227 instrument name, else an item status or 1 for a system);
+    // location from MakeAlterLocation. Nothing on a main score.
+    void SetPartAlteration (int kind, int index, int count, const void* data, int64_t location);
+    // On a main score: the alteration record of an item, made when create is set.
+    class CItemAltered* FindPartAlteration (int kind, int index, int64_t location, bool create);
+    // On a part score: the main-score item the part item was copied from.
+    CBarItem* FindMainItem (int mainTrack, int bar, int voice, const CBarItem* item);
+
+    // ---- score-wide track edits (CScoreTranspose.cpp); callers save for undo first
+    // Written (transposed) or concert pitch of a transposing track (-1: the cursor's); nothing
+    // for a track that does not transpose.
+    void SetTrackTransposed (int track, bool transposed);
+    void ToggleTransposedScore();
+    // Deletes the heads and items of sub-staff `staff` (1 or 2) of a track; later staves move up.
+    void RemoveTrackStaff (int track, int staff);
+    // Removes bracket level `level` from the staves it spans from firstTrack, on every system.
+    void RemoveBracket (int level, int firstTrack);
+    // A new ottava from (bar, slot) to (endBar, slot); bar and endBar -1 the cursor's measure,
+    // type 0 8va, 1 8vb, 2 15ma, 3 15mb. Null when the track bar refused it.
+    class COttava* AddOttava (int bar, int slot, int endBar, int endSlot, int track, int vOffset, int type, bool showVA,
+                              bool showBrackets, bool dashed, bool courtesy, int reserved, int staff);
+
+    // ---- multi-measure rests (CScoreMultiRests.cpp)
+    // Dissolves the rests in measures [first, first + count) and combines every run of at least
+    // minBars (and at most maxBars) empty measures into one; item null uses a default rest.
+    // Then lays out systems and pages again.
+    void MakeMultiRests (int first, int count, int minBars, int maxBars, class CMultiRest* item);
+    // One rest over [first, end) on every staff; false when a rest item could not be inserted.
+    bool MakeMultiRest (int first, int end, int minBars, class CMultiRest* item);
+
     // ---- set-up (CScoreSetup.cpp)
     bool SetupNewScore (int tracks, int bars, bool bFormat);
     // The new-score wizard's choices: title texts, start tempo, meter and key. Nothing on an
@@ -326,6 +402,8 @@ public:
     CPageItemArray* m_pPageItems = nullptr;
     CSelect* m_pSelect = nullptr;
     std::unique_ptr<std::vector<TPartInfo>> m_pParts; // linked parts; null = no part list
+    // The one built part score of a main score; the part records only point at it.
+    std::unique_ptr<CScore> m_pPartScore;
 
     // ---- layout settings
     bool m_bMultiRests = true, m_bShowMRRange = false, m_bShowMRBelow = false;

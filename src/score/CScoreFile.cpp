@@ -132,6 +132,8 @@ int CScore::Open (const juce::File& file)
     }
     m_bConverted = converted;
     Relayout();
+    if (m_pParts == nullptr && ! preview)
+        MakeDefaultParts();
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
     SetCurrent (0, 0, 0, -1);
     m_bModified = converted; // an imported score has not been saved yet

@@ -11,8 +11,62 @@
 bool CScore::IsBarsEvenly() const
 {
     // linked parts keep their own layout settings; a main score answers its own
+    if (const TPartInfo* part = const_cast<CScore*> (this)->GetOwnPartInfo (nullptr))
+        return part->m_barsPerSystem != 0 && part->m_barsEvenly != 0;
     return m_barsPerSystem != 0 && m_barsEvenly != 0;
 }
+
+namespace
+{
+// For one layout pass, the measures-per-system and systems-per-page settings of a part
+// record handed to it.
+struct TPartLayoutScope
+{
+    TPartLayoutScope (CScore& score, const void* part) : s (score)
+    {
+        if (part == nullptr)
+            return;
+        const auto& p = *static_cast<const TPartInfo*> (part);
+        active = true;
+        saved = Take (s);
+        s.m_barsPerSystem = p.m_barsPerSystem;
+        s.m_barsEvenly = p.m_barsEvenly;
+        s.m_minBarsPerSystem = (int16_t) p.m_minBarsPerSystem;
+        s.m_maxBarsPerSystem = (int16_t) p.m_maxBarsPerSystem;
+        s.m_systemsPerPage = p.m_systemsPerPage;
+        s.m_minSystemsPerPage = (int16_t) p.m_minSystemsPerPage;
+        s.m_maxSystemsPerPage = (int16_t) p.m_maxSystemsPerPage;
+    }
+    ~TPartLayoutScope()
+    {
+        if (! active)
+            return;
+        s.m_barsPerSystem = saved.barsPerSystem;
+        s.m_barsEvenly = saved.barsEvenly;
+        s.m_minBarsPerSystem = saved.minBars;
+        s.m_maxBarsPerSystem = saved.maxBars;
+        s.m_systemsPerPage = saved.systemsPerPage;
+        s.m_minSystemsPerPage = saved.minSystems;
+        s.m_maxSystemsPerPage = saved.maxSystems;
+    }
+    TPartLayoutScope (const TPartLayoutScope&) = delete;
+    TPartLayoutScope& operator= (const TPartLayoutScope&) = delete;
+
+    struct Settings
+    {
+        uint8_t barsPerSystem, barsEvenly, systemsPerPage;
+        int16_t minBars, maxBars, minSystems, maxSystems;
+    };
+    static Settings Take (const CScore& s)
+    {
+        return { s.m_barsPerSystem, s.m_barsEvenly, s.m_systemsPerPage, s.m_minBarsPerSystem, s.m_maxBarsPerSystem,
+                 s.m_minSystemsPerPage, s.m_maxSystemsPerPage };
+    }
+    CScore& s;
+    bool active = false;
+    Settings saved {};
+};
+} // namespace
 
 // ---- renumbering
 
@@ -219,8 +273,9 @@ bool HoldsOnlyRests (CScore* score, int bar)
 }
 } // namespace
 
-bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void*)
+bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void* part)
 {
+    const TPartLayoutScope partLayout (*this, part);
     if (m_bScrollMode || IsEmpty())
         return true;
     const int pagesBefore = GetPageCount();
@@ -369,8 +424,9 @@ void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
 
 // ---- pages
 
-bool CScore::FormatPages (bool, bool bKeepPageCounts, void*)
+bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
 {
+    const TPartLayoutScope partLayout (*this, part);
     if (IsEmpty())
         return true;
     const int systemSpace = gEngraver.systemSpace;

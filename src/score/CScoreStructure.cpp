@@ -319,6 +319,8 @@ int CScore::InsertTrack (int index, bool bAfter, int staffType)
     t.m_uniqueId = m_nextUniqueId++;
     Recalc();
     m_bScrollMode = wasScroll;
+    if (m_pMainScore == nullptr && m_pParts != nullptr)
+        AddPartForTrack (pos);
     return pos;
 }
 
@@ -374,6 +376,7 @@ void CScore::DeleteTrack (int row)
     m_bScrollMode = wasScroll;
     if (GetNumTracks() > 0)
         SetCurrent (std::max (0, row - 1), -1, -1, -1);
+    RemoveMissingPartTracks();
 }
 
 void CScore::MoveTrack (int from, int to)
@@ -390,6 +393,7 @@ void CScore::MoveTrack (int from, int to)
     Relayout();
     m_bScrollMode = wasScroll;
     SetCurrent (to, -1, -1, -1);
+    SortParts();
 }
 
 bool CScore::InsertPageWithBars (int page, bool after)

@@ -36,15 +36,16 @@ struct TPartTrack
     int32_t trackId = 255;     // CTrack::m_uniqueId; 255 in unused entries
 };
 
-// One linked part of a main score: its tracks and its own layout settings. Copied by value;
-// m_pScore (the built part score) is not stored in documents.
+// One linked part of a main score: its tracks and its own layout settings. Copied by value.
+// m_pScore is a handle to the built part score, which the main score owns (CScore::
+// m_pPartScore); copies outside the live list have it cleared. Not stored in documents.
 struct TPartInfo
 {
     static constexpr int kMaxTracks = 8;
 
     char m_name[64] {};
     char m_trackNames[kMaxTracks][64] {};
-    CScore* m_pScore = nullptr;
+    CScore* m_pScore = nullptr; // not owned
     TPartTitlePos m_titleItems[4];
     TPartTextPos m_headerItems[4];  // headers 0, 1, footers 0, 1
     TPartTextPos m_instrumentItems[2];
@@ -82,3 +83,17 @@ struct TPartInfo
     // Reads one "part" element into a record holding the new-record defaults.
     static void ReadXml (TPartInfo& part, const juce::XmlElement& e);
 };
+
+// Item kinds of CScore::SetPartAlteration beyond the item statuses.
+enum : int { PARTALTER_TITLE = 225, PARTALTER_HEADER = 226, PARTALTER_INSTNAME = 227 };
+
+// Where an altered item lives: main-score track (negative: none), measure, voice, alteration id.
+inline int64_t MakeAlterLocation (int track, int bar, int voice, int alterId)
+{
+    return (int64_t) (uint16_t) track | ((int64_t) (uint16_t) bar << 16) | ((int64_t) (uint16_t) voice << 32)
+           | ((int64_t) (uint16_t) alterId << 48);
+}
+inline int AlterLocationTrack (int64_t loc) { return (int16_t) (loc & 0xffff); }
+inline int AlterLocationBar (int64_t loc) { return (int16_t) ((loc >> 16) & 0xffff); }
+inline int AlterLocationVoice (int64_t loc) { return (int16_t) ((loc >> 32) & 0xffff); }
+inline int AlterLocationId (int64_t loc) { return (int16_t) ((loc >> 48) & 0xffff); }

@@ -116,6 +116,13 @@ bool CScoreTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
     m_printPct = score->m_printPct;
     if (score->GetSelection() != nullptr)
         m_pSavedSelection = std::make_unique<CSelect> (*score->GetSelection());
+    m_pSavedParts.reset();
+    if (score->m_pMainScore == nullptr && score->m_pParts != nullptr)
+    {
+        m_pSavedParts = std::make_unique<std::vector<TPartInfo>> (*score->m_pParts);
+        for (auto& part : *m_pSavedParts)
+            part.m_pScore = nullptr;
+    }
     return true;
 }
 
@@ -404,6 +411,7 @@ void CScoreTask::DiscardSaves()
     m_pSavedPageItems.reset();
     m_pSavedHitPoints.reset();
     m_pSavedGroupNames.reset();
+    m_pSavedParts.reset();
     // measures held while undone own their item buffers
     for (auto& bar : m_takenBars)
     {
@@ -538,6 +546,23 @@ void CScoreTask::UndoRedo()
     gActiveScore = previous;
     if (structure)
         RebindPageView (m_pScore);
+    if (m_pSavedParts != nullptr && m_pScore->m_pMainScore == nullptr)
+    {
+        // the shown part score goes with the list it belongs to: build it again, or show the
+        // main score when the parts changed
+        const bool partShown = previous != nullptr && previous != m_pScore && previous->m_pMainScore == m_pScore;
+        const int partsBefore = m_pScore->GetNumParts();
+        m_pScore->SwapPartList (m_pSavedParts);
+        if (partShown)
+        {
+            gActiveScore = m_pScore;
+            gMainScore = m_pScore;
+            if (m_pScore->GetNumParts() == partsBefore)
+                m_pScore->UpdatePartsPanel();
+            else
+                m_pScore->ShowPart (-1, false);
+        }
+    }
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
         m_pScore->GetSelection()->DeselectAll();
 }

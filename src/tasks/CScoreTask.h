@@ -6,6 +6,7 @@
 #include "app/TEngraverSettings.h"
 #include "libraries/TNoteSpacing.h"
 #include "score/CArray.h"
+#include "score/TPartInfo.h"
 #include "score/TScoreCursor.h"
 #include "tasks/TUpdateRec.h"
 
@@ -189,6 +190,8 @@ private:
     std::unique_ptr<CSelect> m_pSavedSelection;
     std::unique_ptr<CArray<CHitPoint>> m_pSavedHitPoints;
     std::unique_ptr<std::vector<TGroupName>> m_pSavedGroupNames;
+    // The main score's part list when the task began (handles cleared); exchanged on undo.
+    std::unique_ptr<std::vector<TPartInfo>> m_pSavedParts;
     TEngraverSettings m_savedEngraver {};
     TNoteSpacing m_savedSpacing {};
     std::vector<int> m_orphanNodes;

@@ -845,3 +845,13 @@ void RebindPageView (CScore* score)
     if (gScoreView != nullptr && score != nullptr && gScoreView->GetScore() == score && ! gScoreView->PanesMatchPages())
         gScoreView->SetScore (score);
 }
+
+void ForgetScoreInMainView (CScore* score)
+{
+    if (score == nullptr)
+        return;
+    if (gScoreView != nullptr && gScoreView->GetScore() == score)
+        gScoreView->SetScore (nullptr);
+    if (gMainView != nullptr && gMainView->GetScore() == score)
+        gMainView->SetScore (nullptr);
+}

@@ -11,3 +11,6 @@ void BindScoreToMainView (CScore* score);
 // After undo or redo: the page view builds its panes again when the score it shows has
 // another number of pages or a page changed between blank and not.
 void RebindPageView (CScore* score);
+// A score about to be destroyed (a linked part score) stops being the one the main view
+// and its page view show.
+void ForgetScoreInMainView (CScore* score);

@@ -1,0 +1,167 @@
+// Writing linked parts to files: names by pattern, one document per part, bad names and patterns.
+#include <gtest/gtest.h>
+#include <memory>
+#include "TestPaths.h"
+#include "app/AppGlobals.h"
+#include "app/Helpers.h"
+#include "app/Flags.h"
+#include "app/TEngraverSettings.h"
+#include "dialogs/CExtractDlg.h"
+#include "drawing/CImageArtist.h"
+#include "items/CNote.h"
+#include "platform/CModalSeam.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+#include "score/TTitleItem.h"
+#include "support/PagePicture.h"
+#include "support/ReferenceImage.h"
+#include "../score/LayoutItems.h"
+
+namespace
+{
+juce::File FixtureFile (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (name); }
+
+class ExtractPartsTest : public PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        m_folder = OutputFile ("extract-" + juce::Uuid().toString());
+        ASSERT_TRUE (m_folder.createDirectory().wasOk());
+        m_main = std::make_unique<CScore>();
+        CScore* s = m_main.get();
+        ASSERT_TRUE (s->SetupNewScore (3, 6, false));
+        const char* names[3] = { "Flute", "Violin", "Cello" };
+        for (int t = 0; t < 3; ++t)
+        {
+            s->GetTrack (t)->SetName (names[t]);
+            for (int b = 0; b < 6; ++b)
+                if (b % 3 != 2 || t == 0)
+                    for (int q = 0; q < 4; ++q)
+                    {
+                        // G4 to D5 in treble clef
+                        static constexpr int kPitch[5] = { 67, 69, 71, 72, 74 };
+                        const int step = (b + q + t) % 5;
+                        AddLayoutNote (s->GetTrkBar (t, b), 0, 480 * q, 256 * q, step - 2, kPitch[step]);
+                    }
+        }
+        TTitleItem::SetLines (s->m_titleItems[0], 0, "Sonata");
+        s->Renumber (false);
+        for (int b = 0; b < 6; ++b)
+        {
+            for (int t = 0; t < 3; ++t)
+            {
+                s->GetTrkBar (t, b)->FillGaps (TItemSV { 0, 0 }, -1, false, true, 0x7fff);
+                s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
+            }
+            s->GetBar (b)->BuildBeatChart (true);
+        }
+        s->Recalc();
+        s->FormatSystems (false, false, 0, nullptr);
+        s->MakeDefaultParts();
+        gScore = gActiveScore = gMainScore = s;
+    }
+    void TearDown() override
+    {
+        if (m_main != nullptr)
+            m_main->DestroyPartScores();
+        m_main.reset();
+        m_folder.deleteRecursively();
+        PageFixture::TearDown();
+    }
+    juce::Array<juce::File> Written() const { return m_folder.findChildFiles (juce::File::findFiles, false, "*"); }
+
+    std::unique_ptr<CScore> m_main;
+    juce::File m_folder;
+};
+
+TEST_F (ExtractPartsTest, PatternExpansion)
+{
+    struct Case
+    {
+        const char* pattern;
+        int part;
+        bool example;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "%t-P%i-%p", 1, false, "Sonata-P2-Violin" },
+        { "%%i", 0, false, "1" },        // the first "%" drops, the second expands
+        { "%x-%p", 2, false, "x-Cello" }, // "%" before another letter leaves the letter
+        { "%p%", 0, false, "Flute%" },   // a last "%" stays
+        { "%t only", 0, false, "" },     // neither %p nor %i: no name
+        { "%t only", 0, true, "Eg. Sonata only" },
+        { "%p", 7, false, "" },          // no such part: empty part name, still valid
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pattern);
+        EXPECT_EQ (CExtractDlg::ExpandPartName (*m_main, c.pattern, c.part, c.example), c.expected);
+    }
+    TTitleItem::SetLines (m_main->m_titleItems[0], 0, "");
+    EXPECT_EQ (CExtractDlg::ExpandPartName (*m_main, "%t-%i", 0, false), "Title-1");
+}
+
+TEST_F (ExtractPartsTest, ThreePartsWriteThreeDocumentsThatOpen)
+{
+    EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, CExtractDlg::kDefaultPattern, {}), 3);
+    EXPECT_EQ (Written().size(), 3);
+    EXPECT_EQ (m_main->m_extractNames, CExtractDlg::kDefaultPattern);
+    EXPECT_EQ (m_main->m_pPartScore, nullptr);
+    EXPECT_EQ (gActiveScore, m_main.get());
+    const char* names[3] = { "Flute", "Violin", "Cello" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const juce::File f = m_folder.getChildFile ("Sonata-P" + juce::String (i + 1) + "-" + names[i] + ".kstx");
+        ASSERT_TRUE (f.existsAsFile()) << f.getFullPathName();
+        CScore part;
+        gScore = gActiveScore = &part;
+        ASSERT_EQ (part.Open (f), 0);
+        ASSERT_EQ (part.GetNumTracks(), 1);
+        EXPECT_EQ (part.GetTrack (0)->GetName (true), names[i]);
+        EXPECT_EQ (part.GetNumBars(), m_main->GetNumBars());
+        if (i == 1)
+        {
+            part.m_zoomPct = 100;
+            const juce::Image image = DrawScorePage (part, 0);
+            const juce::File out = OutputFile ("extracted-part-violin.png");
+            EXPECT_TRUE (CImageArtist::SavePng (image, out));
+            ExpectMatchesReference (image, out, FixtureFile ("score/extracted-part-violin.png"), 48, 200);
+        }
+        part.Release();
+    }
+}
+
+TEST_F (ExtractPartsTest, BadNamesPatternsAndMissingTracks)
+{
+    // a separator in the part name cannot lead out of the folder
+    StringCopyStr (m_main->GetPart (0)->m_name, "../a/b", 64);
+    int messages = 0;
+    CScopedModalScript script ([&] (const TModalRequest&) {
+        ++messages;
+        return TModalAnswer {};
+    });
+    EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, "%p", { true, false, false }), 1);
+    ASSERT_EQ (Written().size(), 1);
+    EXPECT_EQ (Written()[0].getParentDirectory(), m_folder);
+    EXPECT_FALSE (Written()[0].getFileName().contains ("/"));
+    EXPECT_EQ (messages, 0);
+
+    // one name for every part: refused with a message, nothing written
+    m_folder.deleteRecursively();
+    m_folder.createDirectory();
+    EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, "%t", {}), 0);
+    EXPECT_EQ (Written().size(), 0);
+    EXPECT_EQ (messages, 1);
+
+    // a part whose track is gone is not written
+    m_main->GetPart (2)->m_tracks[0].trackId = 99;
+    EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, "%i", {}), 2);
+    EXPECT_FALSE (m_folder.getChildFile ("3.kstx").exists());
+}
+} // namespace
