@@ -1,0 +1,96 @@
+#include "NoteTaskFixture.h"
+#include "items/CGuitarFrame.h"
+#include "views/PageViewGlobals.h"
+
+// Every note command of the edit tasks on one saved score: undo then save gives the file's
+// bytes, redo then save the edited file's, twice over.
+namespace
+{
+struct CommandUndoTable : NoteTaskTest
+{
+    juce::File m_file;
+
+    void SetUp() override
+    {
+        NoteTaskTest::SetUp();
+        m_file = juce::File::createTempFile ("kstx");
+    }
+    void TearDown() override
+    {
+        m_file.deleteFile();
+        gCursorMode = 0;
+        gToolPanelPage = gToolSet = gTool = 0;
+        NoteTaskTest::TearDown();
+    }
+    juce::MemoryBlock SavedFile()
+    {
+        EXPECT_EQ (score->SaveDocument (m_file.getFullPathName()), 0);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (m_file.loadFileAsData (bytes));
+        return bytes;
+    }
+    // Two bars of notes: C4 C4 | C-E-G | C#4, then C4 at the next bar's start; a guitar frame.
+    void Build()
+    {
+        Make (4, 1);
+        NoteIn (0, 0, 0, -6, 60);
+        NoteIn (0, 0, 480, -6, 60);
+        ChordIn (0, 0, 960, { { -6, 60 }, { -4, 64 }, { -2, 67 } });
+        NoteIn (0, 0, 1440, -6, 61)->GetHead (0)->SetAccidental (1);
+        NoteIn (0, 1, 0, -6, 61)->GetHead (0)->SetAccidental (1);
+        auto* f = static_cast<CGuitarFrame*> (Bar (1)->CreateItem (GUITARFRAME_OBJ, 960, true));
+        f->IBarItem (0, 960, 512);
+        f->SetDefaults();
+        f->root = 7;
+        f->bass = 1;
+        for (int b : { 0, 1 })
+            SelectAllNotes (b);
+        Select (Items<CGuitarFrame> (1, GUITARFRAME_OBJ)[0], 0, 1);
+    }
+};
+} // namespace
+
+TEST_F (CommandUndoTable, UndoAndRedoGiveTheSavedBytes)
+{
+    struct Case
+    {
+        int id, param;
+    };
+    std::vector<Case> cases = { { 9584, -1 }, { 9585, -1 }, { 9586, -1 }, { 9587, -1 }, { 9588, -1 },
+                                { 9490, -1 }, { 13570, -1 }, { 13571, -1 }, { 13572, -1 }, { 13573, 0 },
+                                { 13574, 0 }, { 13575, 0 }, { 13579, -1 }, { 13580, -1 }, { 13581, -1 },
+                                { 13613, -1 }, { 20503, -1 }, { 20504, -1 }, { 20505, -1 }, { 13313, 4 },
+                                { 13314, -1 }, { 20498, -1 }, { 9601, -1 }, { 9602, -1 }, { 9605, -1 } };
+    for (int id = 9504; id <= 9511; ++id)
+        cases.push_back ({ id, -1 });
+    for (int id = 9520; id <= 9527; ++id)
+        cases.push_back ({ id, -1 });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        Build();
+        if (c.id == 13613)
+        {
+            // the pencil on the bends palette: tool 39 is the slide
+            gCursorMode = 1;
+            gToolPanelPage = 0;
+            gToolSet = 5;
+            gTool = 39;
+        }
+        const juce::MemoryBlock before = SavedFile();
+        const int count = score->GetUndoCount();
+        gDocManager.DoCommand (c.id, c.param);
+        gCursorMode = 0;
+        gTool = 0;
+        ASSERT_EQ (score->GetUndoCount(), count + 1);
+        const juce::MemoryBlock after = SavedFile();
+        EXPECT_NE (after, before) << "the edit changed nothing";
+        for (int round = 0; round < 2; ++round)
+        {
+            score->Undo();
+            EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
+            score->Redo();
+            EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
+        }
+    }
+}
