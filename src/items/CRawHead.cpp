@@ -5,11 +5,30 @@
 #include "score/ScoreGlobals.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
+#include "tasks/CDragAccTask.h"
 #include "tasks/CDragNoteTask.h"
+#include "tasks/CDragStemTask.h"
 #include <cstring>
 #include <algorithm>
 
-CDragTask* CRawHead::MakeDragTask (int) { return new CDragNoteTask(); }
+namespace
+{
+constexpr int kAccidentalHit = 14; // hit kind of a head's accidental
+constexpr int kStemPart = -2;      // hit part of a note's stem
+}
+
+CDragTask* CRawHead::MakeDragTask (int hitKind)
+{
+    // a note's accidental and stem have drags of their own
+    if (GetStatus() == NOTE_OBJ)
+    {
+        if (hitKind == kAccidentalHit)
+            return new CDragAccTask();
+        if (gHitInfo.part == kStemPart)
+            return new CDragStemTask();
+    }
+    return new CDragNoteTask();
+}
 
 // ---- values
 double CRawHead::GetDuration() const

@@ -14,8 +14,10 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "tasks/CDragAccTask.h"
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragNoteTask.h"
+#include "tasks/CDragStemTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CSymbolTool.h"
 #include "items/CSymbol.h"
@@ -321,4 +323,84 @@ TEST_F (DragTask, RepeatSymbolsReplaceTheRestsOrAreRefusedInTheLastMeasure)
     EXPECT_GT (restsIn (1), 0);
     for (CScoreItem* it = nullptr; Bar (1)->GetNextItem (it, 0);)
         EXPECT_NE (it->GetStatus(), SYMBOL_OBJ);
+}
+
+namespace
+{
+// The press on a part of the note: hit kind and part as the note's hit test gives them.
+std::unique_ptr<CDragTask> PressPart (CScore& s, CTrkBar* tb, CNote* n, TPoint p, int kind, int part)
+{
+    TScoreCursor c = *s.ValidateCurrent();
+    c.m_page = 0;
+    s.FindStaffAt (p, &c);
+    c.m_pItem = n;
+    s.SetCursor (c);
+    gHitInfo = {};
+    gHitInfo.item = n;
+    gHitInfo.trkBar = tb;
+    gHitInfo.bar = s.GetBar (0);
+    gHitInfo.kind = kind;
+    gHitInfo.part = part;
+    std::unique_ptr<CDragTask> task (n->MakeDragTask (kind));
+    EXPECT_TRUE (task->Begin (&s, "Drag", n));
+    task->MouseDown (p);
+    return task;
+}
+} // namespace
+
+TEST_F (DragTask, AccidentalOffsetStaysInItsByte)
+{
+    AddQuarter (0, -4);
+    Layout();
+    struct Case
+    {
+        int pixels; // a drag of this many one-pixel steps, + right
+        int want;
+    };
+    // 400 units right are 31 pixels at zoom 100
+    for (const Case& c : { Case { 32, 0 }, Case { -800, 255 } })
+    {
+        SCOPED_TRACE (c.pixels);
+        CNote* n = FirstNote();
+        n->GetHead (0)->accOffset = 50;
+        const TPoint p = HeadPoint (n);
+        auto task = PressPart (*s, Bar(), n, p, 14, 0);
+        ASSERT_NE (dynamic_cast<CDragAccTask*> (task.get()), nullptr);
+        int x = p.x;
+        const int step = c.pixels > 0 ? 1 : -1;
+        for (int i = 0; i != c.pixels + step * 3; i += step)
+            task->MouseDrag ({ x += step, p.y });
+        task->MouseUp ({ x, p.y });
+        EXPECT_EQ (FirstNote()->GetHead (0)->accOffset, c.want);
+        EXPECT_TRUE (task->IsUndoable());
+        task->UndoRedo();
+        EXPECT_EQ (FirstNote()->GetHead (0)->accOffset, 50);
+    }
+}
+
+TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
+{
+    AddQuarter (0, -4);
+    Layout();
+    CNote* n = FirstNote();
+    n->SetStemUp (true);
+    const TPoint p = HeadPoint (n);
+    auto task = PressPart (*s, Bar(), n, p, 0, -2);
+    ASSERT_NE (dynamic_cast<CDragStemTask*> (task.get()), nullptr);
+    int y = p.y;
+    for (int i = 0; i < 900; i += 5)
+        task->MouseDrag ({ p.x, y -= 5 });
+    task->MouseUp ({ p.x, y });
+    n = FirstNote();
+    EXPECT_TRUE (n->StemIsUp());
+    EXPECT_EQ (n->GetStemHeight (true), 63);
+
+    // below the head the stem turns down
+    auto down = PressPart (*s, Bar(), n, p, 0, -2);
+    y = p.y;
+    for (int i = 0; i < 60; i += 3)
+        down->MouseDrag ({ p.x, y += 3 });
+    down->MouseUp ({ p.x, y });
+    EXPECT_FALSE (FirstNote()->StemIsUp());
+    EXPECT_LE (FirstNote()->GetStemHeight (true), 63);
 }

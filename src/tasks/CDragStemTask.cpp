@@ -1,0 +1,39 @@
+#include "tasks/CDragStemTask.h"
+#include <algorithm>
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/ScoreTypes.h"
+
+namespace
+{
+constexpr int kStandardStem = 14; // quarter spaces
+constexpr int kMaxStemChange = 63;
+}
+
+void CDragStemTask::Drag (TDragInfo* info)
+{
+    CScoreItem* item = m_pCurItem;
+    if (item == nullptr || item->GetStatus() != NOTE_OBJ || m_pTrkBar == nullptr)
+        return;
+    auto* note = static_cast<CRawNote*> (item);
+    m_pTrkBar->LinkChain();
+    const CHead* h = note->GetHead (note->GetNumParts() - 1);
+    if (h == nullptr || gStaff == nullptr)
+        return;
+    const int y = gStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+    int distance = note->StemIsUp() ? y - info->point.y : info->point.y - y;
+    if (distance < 0)
+    {
+        // the pointer crossed the head
+        note->SetStemUp (! note->StemIsUp());
+        note->RedoHeads();
+        distance = -distance;
+    }
+    const int quarters = gStaff->PixelsToQuarterSpaces (distance, h->GetStaff());
+    note->SetStemHeight (std::min (quarters - kStandardStem, kMaxStemChange));
+    AddItemRect (note, m_pTrkBar);
+    Update();
+}
