@@ -1,7 +1,9 @@
 // Shared by the import and export measuring tools: the start-up state a score needs to be laid out and
 // drawn without the application, and the page drawing.
 #pragma once
+#include <cstdio>
 #include <dlfcn.h>
+#include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -77,5 +79,36 @@ inline bool PrintToPdf (CScore& s, const juce::File& pdf)
     TPrinterSettings settings;
     s.GetPrinterSettings (&settings);
     return PrintScore (settings, s.GetName(), s.GetPageCount());
+}
+// The frame of a converting tool: checks the argument count (usage and 64 when wrong), sets up,
+// opens the score named by argv[1] and hands it to body with the files named after it. Returns
+// the open's error code or body's, reported on stderr under the tool's name.
+template <typename F>
+int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usage, F&& body)
+{
+    const juce::String name = juce::String (argv[0]).fromLastOccurrenceOf ("/", false, false);
+    const char* tool = name.toRawUTF8();
+    if (argc < minArgs || argc > maxArgs)
+    {
+        std::fprintf (stderr, "usage: %s %s\n", tool, usage);
+        return 64;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    SetUp();
+    std::vector<juce::File> files;
+    for (int a = 2; a < argc; ++a)
+        files.push_back (juce::File::getCurrentWorkingDirectory().getChildFile (argv[a]));
+    int code;
+    {
+        auto score = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = score.get();
+        code = score->Open (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+        if (code == 0)
+            code = body (*score, files);
+        gScore = gActiveScore = gMainScore = nullptr;
+    }
+    if (code != 0)
+        std::fprintf (stderr, "%s: %s: error %d\n", tool, argv[1], code);
+    return code;
 }
 } // namespace MusicXmlTool

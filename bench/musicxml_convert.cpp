@@ -4,38 +4,20 @@
 // page is drawn into an image.
 // Exit codes: 0 success, the import's code (1 cancelled, 2 not built, 3 unreadable), 11 when
 // the document could not be saved, 12 when the PDF could not be written; 64 for wrong arguments.
-#include <cstdio>
 #include "MusicXmlTool.h"
 
 int main (int argc, char** argv)
 {
-    if (argc < 3 || argc > 4)
-    {
-        std::fprintf (stderr, "usage: musicxml_convert IN.(xml|musicxml|mxl) OUT.kstx [OUT.pdf]\n");
-        return 64;
-    }
-    juce::ScopedJuceInitialiser_GUI juce;
-    MusicXmlTool::SetUp();
-    const juce::File in = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
-    int code;
-    {
-        auto score = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = score.get();
-        code = score->Open (in);
-        if (code == 0 && score->SaveDocument (out.getFullPathName()) != 0)
-            code = 11;
-        if (code == 0 && argc == 3)
-            MusicXmlTool::DrawPages (*score, [] (int, const juce::Image&) {});
-        if (code == 0 && argc == 4)
-        {
-            const juce::File pdf = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
-            if (! MusicXmlTool::PrintToPdf (*score, pdf) || ! pdf.existsAsFile())
-                code = 12;
-        }
-        gScore = gActiveScore = gMainScore = nullptr;
-    }
-    if (code != 0)
-        std::fprintf (stderr, "musicxml_convert: %s: error %d\n", argv[1], code);
-    return code;
+    return MusicXmlTool::OpenAndRun (argc, argv, 3, 4, "IN.(xml|musicxml|mxl) OUT.kstx [OUT.pdf]",
+                                     [] (CScore& score, const std::vector<juce::File>& files) {
+                                         if (score.SaveDocument (files[0].getFullPathName()) != 0)
+                                             return 11;
+                                         if (files.size() == 1)
+                                         {
+                                             MusicXmlTool::DrawPages (score, [] (int, const juce::Image&) {});
+                                             return 0;
+                                         }
+                                         const bool printed = MusicXmlTool::PrintToPdf (score, files[1]);
+                                         return printed && files[1].existsAsFile() ? 0 : 12;
+                                     });
 }
