@@ -108,6 +108,7 @@ struct TPreferences
     int32_t m_normalClick[5] = {};
     uint8_t m_bThruOn = 0;
     int32_t m_thruRouting[6] = {}; // MIDI-thru target of the current track; not stored
+    int32_t m_curOutputChannel = 0; // channel last chosen by a playback switch; not stored
     int32_t m_quantizeIndex = 0;
     uint8_t m_bUseDefaultDevice = 0;
     int32_t m_defaultDevice = 0;

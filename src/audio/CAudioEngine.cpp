@@ -6,6 +6,7 @@
 #include "audio/CMidiInputCallback.h"
 #include "audio/InternalPluginFormat.h"
 #include "audio/COutputProcessor.h"
+#include "audio/CPluginWindow.h"
 #include "playback/CMidi.h"
 #include "playback/Sequencer.h"
 #include "playback/TMetronome.h"
@@ -48,6 +49,7 @@ CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
 
 CAudioEngine::~CAudioEngine()
 {
+    CPluginWindow::CloseAll();
     StopAudioExport();
     if (gPrefs.m_bLocalOn != 0 && m_settings != nullptr)
         SendLocalControl (true);
@@ -208,6 +210,8 @@ void CAudioEngine::DeleteScoreGraph (int slot)
     if (slot < 0 || slot >= kNumGraphSlots || m_graphs[(size_t) slot] == nullptr)
         return;
     auto* g = m_graphs[(size_t) slot].get();
+    for (auto* n : g->getNodes())
+        CPluginWindow::CloseFor (n->getProcessor());
     if (g == m_curGraph)
     {
         m_currentSlot = -1;
@@ -320,6 +324,8 @@ void CAudioEngine::RemoveNodeIfUnused (int node, bool)
             m_curGraph->removeIllegalConnections();
             return;
         }
+    if (auto* n = FindNode (node))
+        CPluginWindow::CloseFor (n->getProcessor());
     m_curGraph->removeNode (Id (node));
     m_curGraph->removeIllegalConnections();
 }

@@ -150,6 +150,15 @@ public:
     void SetNodeRemap (int storedId, int node);
     void ClearNodeRemap();
 
+    // ---- user presets (CAudioEnginePresets.cpp)
+    // Adds a "Patch" ("Info" with name, device and library; the track element; "State" with
+    // the plug-in's state when instrument is a node) to the "Patches" file, made when missing
+    // or unreadable. False when the file cannot be written.
+    bool WritePreset (const juce::File& file, int device, int instrument, const juce::String& library,
+                      const juce::XmlElement& track);
+    // Restores the instrument node's plug-in from a "State" element; false without one.
+    bool ReadPresetState (int instrument, const juce::XmlElement& state);
+
     // ---- clock and play head
     // Tempo in hundredths of beats per minute; the frame rate follows the active score. Audio thread.
     void SetPlayHeadTempo (int tempo, int numerator, int denominator);

@@ -230,3 +230,10 @@ int CDevices::GetBankSelect (int id, int library, int n) const
     const int word = GetBankPatch (id, library, n);
     return word == kNoBank ? word : (int) ((uint32_t) word & 0xffffff00u);
 }
+
+bool CDevices::QueryPluginParts (int, int&, const juce::String&, const juce::String&) const { return false; }
+
+bool CDevices::LoadSamplerPatches (int, const juce::String&, const juce::String&, const juce::String&, const juce::String&) const
+{
+    return false;
+}

@@ -43,6 +43,13 @@ public:
     int GetBankPatch (int id, int library, int n) const;
     int GetBankSelect (int id, int library, int n) const;
 
+    // Hand a library instrument to a plug-in instance: ARIA Player is asked for the part (and
+    // answers its channel through channel); other samplers load the patch by its group path.
+    // Until the sampler protocols are built both report that nothing was loaded (false).
+    bool QueryPluginParts (int node, int& channel, const juce::String& library, const juce::String& instrument) const;
+    bool LoadSamplerPatches (int node, const juce::String& device, const juce::String& library,
+                             const juce::String& groupPath, const juce::String& instrument) const;
+
 private:
     int FindLibraryNamed (int id, const juce::String& name) const;
 };

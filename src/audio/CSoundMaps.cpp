@@ -1,4 +1,6 @@
 #include "audio/CSoundMaps.h"
+#include <cstring>
+#include "audio/TSoundMapEntry.h"
 #include "libraries/InstrumentTable.h"
 
 CSoundMaps gSoundMaps;
@@ -49,3 +51,75 @@ juce::String CSoundMaps::FindGMInstrument (int program, const juce::String& trac
         soundIdOut[i] = (int16_t) codes[i];
     return gInstrumentTable[row].name;
 }
+
+int CSoundMaps::GetVolumeController (int device, int library, const juce::String&, const int16_t*) const
+{
+    return GetVolumeController (device, library);
+}
+
+int CSoundMaps::MapControllerValue (int, int, int value) const { return value; }
+
+bool CSoundMaps::FindArticulation (int, int, const juce::String&, const int16_t*, const juce::String&, TPlayback*) const
+{
+    return false;
+}
+
+int CSoundMaps::GetDeviceSetting (int, int, const juce::String&, const int16_t*, int which) const
+{
+    // the sustain pedal: controller 64, down 127, up 0
+    static constexpr int kPedal[3] = { 64, 127, 0 };
+    return which >= 0 && which < 3 ? kPedal[which] : 0;
+}
+
+int CSoundMaps::GetSustainController (int, int, const juce::String&, const int16_t*) const { return 64; }
+bool CSoundMaps::GetSoundMapFlag (int, int, const juce::String&, const int16_t*) const { return false; }
+
+bool CSoundMaps::GetNoteNames (int, int, const juce::String&, const int16_t*, std::vector<TNoteName>& list) const
+{
+    list.clear();
+    return false;
+}
+
+const CSoundMaps::TLibrary* CSoundMaps::FindLibraryList (int device, int library) const
+{
+    for (const auto& l : m_libraries)
+        if (l.device == device && l.library == library)
+            return &l;
+    return nullptr;
+}
+
+void CSoundMaps::SetInstruments (int device, int library, std::vector<TSoundMapEntry> list)
+{
+    for (auto& l : m_libraries)
+        if (l.device == device && l.library == library)
+        {
+            l.instruments = std::move (list);
+            return;
+        }
+    m_libraries.push_back ({ device, library, std::move (list) });
+}
+
+bool CSoundMaps::FindInstrument (int device, int library, const juce::String& name, TSoundMapEntry* out) const
+{
+    if (const TLibrary* l = FindLibraryList (device, library))
+        for (const auto& e : l->instruments)
+            if (name == juce::String::fromUTF8 (e.name, (int) strnlen (e.name, sizeof e.name)))
+            {
+                if (out != nullptr)
+                    *out = e;
+                return true;
+            }
+    return false;
+}
+
+bool CSoundMaps::GetInstrument (int device, int library, int index, TSoundMapEntry* out, bool) const
+{
+    const TLibrary* l = FindLibraryList (device, library);
+    if (l == nullptr || index < 0 || index >= (int) l->instruments.size())
+        return false;
+    if (out != nullptr)
+        *out = l->instruments[(size_t) index];
+    return true;
+}
+int CSoundMaps::HasBanks (int, int) const { return 0; }
+bool CSoundMaps::UsesPatchNames (int device, int) const { return device == 0 || device == 1; }

@@ -1,12 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include <vector>
 #include "app/CBuffer.h"
+#include "audio/TSoundMapEntry.h"
+
+struct TPlayback;
 
 // The sound-map queries of the playback devices (device id, library index of the map).
-// Stand-in for now: the documents are not read yet, so every query answers "no such map"
-// (false, an empty result, outputs left unchanged); reading and keeping the documents come
-// with the audio engine's own work.
+// The documents are not read yet: a library knows only the instruments handed to it with
+// SetInstruments, and every other query answers "no such map" (false, an empty result,
+// outputs left unchanged); reading and keeping the documents come with the audio engine's own
+// work.
 class CSoundMaps
 {
 public:
@@ -38,6 +43,40 @@ public:
     // instrument's name, or "" (codes untouched) for a program without one. Until the
     // General MIDI sound map is read this answers from the built-in instrument table.
     juce::String FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const;
+
+    // Lookups keyed by an instrument of a library (device, library, voice name, sound id).
+    // Until the documents are read they answer as a library without maps: volume on the
+    // device's controller, values unmapped, no switches, names, entries or banks.
+    int GetVolumeController (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
+    int MapControllerValue (int device, int library, int value) const;
+    // Fills out from the library's switch of that name ("pizz" and "pizzicato" are one).
+    bool FindArticulation (int device, int library, const juce::String& instrument, const int16_t soundId[8],
+                           const juce::String& articulation, TPlayback* out) const;
+    // which 0 pedal controller, 1 down value, 2 up value.
+    int GetDeviceSetting (int device, int library, const juce::String& instrument, const int16_t soundId[8], int which) const;
+    int GetSustainController (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
+    bool GetSoundMapFlag (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
+    bool GetNoteNames (int device, int library, const juce::String& instrument, const int16_t soundId[8],
+                       std::vector<TNoteName>& list) const;
+    // Instrument index of a library, or the one named name (its "name" field).
+    bool FindInstrument (int device, int library, const juce::String& name, TSoundMapEntry* out) const;
+    bool GetInstrument (int device, int library, int index, TSoundMapEntry* out, bool bMenuOnly) const;
+    // The instruments of one library, as a sound-map document lists them (replaces the list).
+    void SetInstruments (int device, int library, std::vector<TSoundMapEntry> list);
+    // Number of banks of a library.
+    int HasBanks (int device, int library) const;
+    // The library names its programs: the GM Players always do.
+    bool UsesPatchNames (int device, int library) const;
+
+private:
+    struct TLibrary
+    {
+        int device;
+        int library;
+        std::vector<TSoundMapEntry> instruments;
+    };
+    const TLibrary* FindLibraryList (int device, int library) const;
+    std::vector<TLibrary> m_libraries;
 };
 
 extern CSoundMaps gSoundMaps;

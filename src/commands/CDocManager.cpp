@@ -616,5 +616,6 @@ TScoreCursor* CDocManager::GetCursor()
 
 void CDocManager::ShowTrackPluginWindow()
 {
-    // plug-in editor windows come with the audio engine's plug-in hosting
+    if (CTrack* track = GetCurrentTrack())
+        track->ShowInstrumentWindow();
 }

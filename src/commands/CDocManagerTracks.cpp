@@ -27,21 +27,15 @@ CTrack* CDocManager::GetMainTrack (int track)
 
 namespace
 {
-// Solo (bit 1) or mute (bit 0) of one voice or all (-1), and the track's own flag.
+// Solo or mute of one voice or the whole track (-1); each takes the other away.
 void SetVoiceFlag (CTrack* t, int voice, bool on, bool solo)
 {
     if (t == nullptr)
         return;
-    const uint8_t bit = solo ? 2 : 1;
-    for (int v = 0; v < 8; ++v)
-        if (voice == -1 || voice == v)
-            t->m_voices[v].voiceSoloMute = (uint8_t) (on ? (t->m_voices[v].voiceSoloMute | bit)
-                                                         : (t->m_voices[v].voiceSoloMute & ~bit));
-    bool any = false;
-    for (const auto& v : t->m_voices)
-        any = any || (v.voiceSoloMute & bit) != 0;
-    const uint16_t flag = solo ? CTrack::kSolo : CTrack::kMute;
-    t->m_flags = (uint16_t) (any ? (t->m_flags | flag) : (t->m_flags & ~flag));
+    if (solo)
+        t->SetSolo (voice, on);
+    else
+        t->SetMute (voice, on);
 }
 
 void SetSoloMute (CScore* score, int track, int voice, bool on, bool allTracks, bool solo)
@@ -66,7 +60,9 @@ void SetSoloMute (CScore* score, int track, int voice, bool on, bool allTracks, 
     CScore* marked = main != nullptr ? main : score;
     marked->m_bModified = true;
     marked->m_bAutoSaveDirty = true;
-    // the play flags follow from solo and mute once per change, with the playback set-up
+    marked->ApplySoloMute();
+    if (marked != score)
+        score->ApplySoloMute();
     if (gMainView != nullptr)
     {
         gMainView->ResizeTrackView();

@@ -365,8 +365,8 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
 {
     CRawHead::InitMark (mark, type, index, bByStem);
     const int playIndex = MarkTypeToPlaybackIndex (mark->type);
-    if (gTrack != nullptr && playIndex >= 0 && playIndex < TPlayback::kTableSize)
-        mark->playback = gTrack->m_articulations.entries[playIndex];
+    if (gTrack != nullptr && playIndex >= 0)
+        gTrack->GetPlayback (this, playIndex, &mark->playback);
     const TSymbolInfo* s = GetSymbolInfo (mark->type);
     const int rule = s != nullptr ? s->codes[0] : 0;
     const bool stemUp = StemIsUp();

@@ -85,8 +85,8 @@ void CRawHead::UpdateChannel()
         if (m == nullptr || m->IsTrill())
             continue;
         const int index = MarkTypeToPlaybackIndex (m->type);
-        if (index >= 0 && index < TPlayback::kTableSize)
-            m->playback = gTrack->m_articulations.entries[index];
+        if (index >= 0)
+            gTrack->GetPlayback (this, index, &m->playback);
     }
 }
 

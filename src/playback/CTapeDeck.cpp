@@ -225,6 +225,7 @@ void CTapeDeck::Begin()
     else if (m_range.endBar != 0)
         play.endBar = m_range.endBar - 1;
 
+    main.ApplySoloMute();
     const int leadIn = m_startBar == 0 && m_startClock == 0 ? GraceLeadIn (main) : 0;
     StartPlay (gSeqState, main, play, m_startBar, m_startClock, leadIn, true, true);
     const CBar* cursorBar = score.GetBar (c.m_bar);

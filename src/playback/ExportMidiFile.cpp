@@ -18,7 +18,6 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "score/ScorePlayback.h"
 #include "score/TTitleItem.h"
 
 namespace
@@ -81,7 +80,7 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     TTimeRange all;
     all.endTrack = std::max (0, score.GetNumTracks() - 1);
     all.endBar = all.endTick = TTimeRange::kEnd;
-    ResetJumpCounters (score);
+    score.ResetJumperPasses();
     StartPlay (gSeqState, score, all, 0, 0, 0, false, false);
     w.m_now = w.m_last = 0;
     TTitleItem title;
@@ -160,7 +159,7 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
     hub.m_lastKeyTick = -1;
     if (track->m_trackType != 3 && track->m_trackType != 4)
         hub.SendKeySignature (0, 0, std::clamp<int> (track->m_key, 0, 14));
-    ResetJumpCounters (score);
+    score.ResetJumperPasses();
     TTimeRange only;
     only.startTrack = only.endTrack = t;
     only.endBar = only.endTick = TTimeRange::kEnd;
@@ -196,7 +195,7 @@ int WriteMidiFile (CMidiFile& writer, juce::OutputStream& out)
         return 2;
     }
     writer.m_writePos = 0;
-    ApplySoloMute (*score);
+    score->ApplySoloMute();
     int count = 1;
     for (int t = 0; t < numTracks; ++t)
     {

@@ -44,16 +44,8 @@ int OutputDevice (const TTrackVoice& v)
     return v.instrumentId >= 0 ? 2000 + v.instrumentId : -1;
 }
 
-// The voice's play flag with solo and mute applied. The score does not keep the per-voice
-// flag up to date yet, so it is derived here: not muted, and soloed when any voice is.
-bool VoicePlays (const CTrack& tr, int v)
-{
-    bool anySolo = false;
-    for (const auto& tv : tr.m_voices)
-        anySolo = anySolo || (tv.voiceSoloMute & 2) != 0;
-    const uint8_t sm = tr.m_voices[v].voiceSoloMute;
-    return (sm & 1) == 0 && (! anySolo || (sm & 2) != 0);
-}
+// The voice's play flag, as the score's solo and mute decision left it.
+bool VoicePlays (const CTrack& tr, int v) { return (tr.m_voices[v].play & 1) != 0; }
 
 void FillBlock (TSeqState& seq, TSeqTrack& b, CTrack& tr, int index)
 {

@@ -111,6 +111,8 @@ public:
     void DrawControllerData();
     // Screen labels (not on paper or page images) and the name column's name or abbreviation.
     void DrawTrackName (CTrack* track, CStaff* staff, bool bLabel);
+    // The solo ("S", "Sv") or mute ("M", "Mv") marker in a box above the staff's left end.
+    void DrawTrackState (CTrack* track, CStaff* staff);
     // Start time signatures of a staff in page mode; false in scroll mode.
     bool DrawStartSymbols (CStaff* staff);
 

@@ -100,8 +100,50 @@ void CLine::Draw()
             continue;
         gStaff = st;
         st->Draw();
+        if (gFlags[kFlagPrinting] == 0 && gFlags[kFlagPreview] == 0 && gFlags[kFlagPageImage] == 0)
+            DrawTrackState (tr, st);
         DrawStartSymbols (st);
     }
+}
+
+void CLine::DrawTrackState (CTrack* track, CStaff* staff)
+{
+    if (track == nullptr || staff == nullptr)
+        return;
+    juce::String text;
+    int colour = 3;
+    auto anyVoice = [track] (bool solo) {
+        for (int v = 0; v < 8; ++v)
+            if (solo ? track->IsSoloed (v) : track->IsMuted (v))
+                return true;
+        return false;
+    };
+    if (track->IsSoloed (-1))
+        text = "S";
+    else if (anyVoice (true))
+        text = "Sv";
+    else if (track->IsMuted (-1))
+        text = "M", colour = 2;
+    else if (anyVoice (false))
+        text = "Mv", colour = 2;
+    else
+        return;
+    gArtist->PushFont();
+    gArtist->SaveState();
+    gArtist->SetColorIndex (colour);
+    const float space = staff->GetSpaceSize (0);
+    const int h = (int) staff->UnitsToScreen16 (0, (float) (gLabelFont.size + 4));
+    const TRect r = staff->GetRect();
+    const int box[4] = { r.x, r.y - h, (int) (space * 2.5f), h };
+    gArtist->FillRoundRect (box, 3.0f);
+    gArtist->SetColorIndex (25);
+    gArtist->FrameRectInset (box, 3.0f, 1.0f);
+    TFontInfo font = gLabelFont;
+    font.size = (int16_t) staff->UnitsToScreen16 (0, (float) gLabelFont.size);
+    gArtist->SetFontInfo (font);
+    gArtist->TextCenter (text, (float) box[0] + (float) box[2] / 2.0f, (float) (box[1] + box[3]) - staff->UnitsToScreen16 (0, 2.0f));
+    gArtist->RestoreState();
+    gArtist->PopFont();
 }
 
 void CLine::DrawLeftEdge()

@@ -5,6 +5,8 @@
 #include "playback/CTapeDeck.h"
 #include "playback/Sequencer.h"
 #include "views/MainViewHooks.h"
+#include "views/VideoControl.h"
+#include "app/TPreferences.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -242,6 +244,8 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     c.m_pTrack = t;
     c.m_bar = bar;
     c.m_track = track;
+    if (t != nullptr)
+        t->CopyVoiceName (c.m_voice, gCurVoiceName);
     c.m_pBar = GetBar (bar);
     c.m_pTrkBar = t != nullptr ? t->GetTrkBar (bar) : nullptr;
     c.m_pLine = c.m_pBar != nullptr ? c.m_pBar->GetLine() : nullptr;
@@ -255,9 +259,23 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     }
     if (clock != -1)
         c.m_clock = clock;
+    if (t != nullptr)
+    {
+        const int voice = std::clamp<int> (c.m_voice, 0, 7);
+        gPrefs.m_thruRouting[0] = t->GetOutputDevice();
+        gPrefs.m_thruRouting[1] = t->GetChannel (voice);
+        gPrefs.m_thruRouting[2] = t->GetPatch (voice);
+        gPrefs.m_thruRouting[3] = t->GetPort (voice);
+    }
     ShowBarOnSlider (bar);
-    // MIDI-thru routing, expression chasing and the video follow the cursor once the playback
-    // subsystems exist.
+    if (gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagSaving] != 0 || t == nullptr)
+        return;
+    // the instrument sounds as at the cursor: every switch from the start up to it
+    gChannelOverride = -1;
+    for (int b = 0; b <= bar; ++b)
+        if (CTrkBar* tb = t->GetTrkBar (b))
+            tb->ChasePlayback (b == bar ? c.m_slot : 1024, c.m_staffRow, c.m_voice);
+    SeekVideo ((int) (GetTimeAt (bar, (int) c.m_clock) - m_videoAtTime));
 }
 
 void CScore::SetCurrentBar (int bar, int slot)

@@ -64,6 +64,18 @@ struct TBarNumberStyle
 
 // The score document: record arrays, settings, cursor and undo list. Not a score record.
 // Message thread only.
+// A playback position: measure, beat in it, ticks into the beat, clocks into the measure.
+struct TPlayPosition
+{
+    int bar;
+    int beat;
+    int tick;
+    int clock;
+};
+
+// "Yes" to replacing a track's item playback with its new defaults.
+bool AskReplaceTrackDefaults();
+
 class CScore
 {
 public:
@@ -164,6 +176,30 @@ public:
     int GetUndoCount() const { return (int) m_undoList.size(); }
     CScoreTask* GetUndoEntry (int i) const { return i >= 0 && i < (int) m_undoList.size() ? m_undoList[(size_t) i] : nullptr; }
     int64_t GetUndoPos() const { return m_undoPos; }
+
+    // ---- playback settings of tracks (CScorePlaySettings.cpp)
+    // Every voice's and track's play flag from the solo and mute flags (mute wins; with a solo
+    // anywhere only soloed voices play); the running sequencer hears it at once.
+    void ApplySoloMute();
+    // Copies one voice's sound to every voice on the same output device and channel, unsent;
+    // track -1 the cursor's, voice -1 voice 0.
+    void SyncSharedChannels (int track, int voice);
+    // The device of the track hosting instrument id - 3000 (-1 none); smaller ids unchanged.
+    int ResolveDeviceId (int id);
+    // Marks the channels the device's voices use (9 for tracks without an instrument); the
+    // lowest free channel, -1 when all are used.
+    int FindFreeChannel (int device, bool free[16]);
+    // Gives the track's items (marks, dynamics, hairpins, slurs, expressions) its playback
+    // definitions; with ask the user is asked once at the first item that would change. Saves
+    // the changed track bars into task when given. Returns whether items were replaced.
+    bool ApplyTrackArticulations (int track, bool ask, CCruise* task);
+    // The sequencer's position in beats of its measure.
+    void GetPlayPosition (TPlayPosition* out);
+    void ResetJumperPasses();
+    // Bytes the score's records and item buffers take (an estimate for output buffers).
+    int GetDataSize();
+    // The running video's position (gVideoPlayTime), -1 when it stops.
+    void SetVideoTime (double seconds);
 
     // ---- page hit tests (CScoreHitTest.cpp); points in page-pane pixels
     // Fills hit for a point of page hit->m_page (set by the caller): page, the nearest shown

@@ -151,23 +151,24 @@ bool CTrack::CopyTo (void* dstRecord) const
 
 int CTrack::GetProgram (int voice) const
 {
-    if (voice < 0 || voice >= 8)
+    if (voice >= 8)
         return -1;
-    return (int8_t) (m_voices[voice].patchId & 0xff);
+    return (int8_t) (m_voices[std::max (voice, 0)].patchId & 0xff);
 }
 
-juce::String CTrack::GetVoiceName (int voice) const { return voice >= 0 && voice < 8 ? Text (m_voiceNames[voice]) : juce::String(); }
+juce::String CTrack::GetVoiceName (int voice) const { return voice < 8 ? Text (m_voiceNames[std::max (voice, 0)]) : juce::String(); }
 
 void CTrack::SetVoiceName (int voice, const juce::String& name)
 {
-    if (voice >= 0 && voice < 8)
-        SetText (m_voiceNames[voice], name);
+    if (voice >= -1 && voice < 8)
+        SetText (m_voiceNames[std::max (voice, 0)], name);
 }
 
 void CTrack::SetSoundId (int voice, const int16_t ids[8])
 {
-    if (voice >= 0 && voice < 8)
-        std::memcpy (m_soundIds[voice], ids, sizeof m_soundIds[voice]);
+    for (int v = 0; v < 8; ++v)
+        if (voice == -1 || voice == v)
+            std::memcpy (m_soundIds[v], ids, sizeof m_soundIds[v]);
 }
 
 bool CTrack::HasSoundId (int voice) const

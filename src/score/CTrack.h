@@ -9,6 +9,9 @@
 
 class CLine;
 struct TBus;
+struct TExpressionDef;
+struct TSoundMapEntry;
+namespace juce { class PopupMenu; }
 
 #pragma pack(push, 2)
 
@@ -137,15 +140,139 @@ public:
     void DrawName (int left, int y, int right, int kind, int height) { DrawLabel (left, y, right, kind, height); }
     void DrawGroupedName (int x, int y, const juce::String& text, int height) { DrawLabelText (x, y, text, height); }
 
-    // ---- playback voices 0-7
+    // ---- playback voices 0-7 (CTrackVoices.cpp). Getters read voice 0 for a negative voice;
+    // setters take -1 for all eight voices and change nothing for voices above 7. A volume,
+    // pan, controller or patch of -1 is unset and never sent. Message thread.
+    int GetChannel (int voice) const;
+    int GetPort (int voice) const;
+    int GetPatch (int voice) const;
+    // The patch word with its program byte cleared.
+    int GetBank (int voice) const;
     // The patch word's program byte, sign-extended: -1 when none is set.
     int GetProgram (int voice) const;
+    int GetVolume (int voice) const;
+    int GetPan (int voice) const;
+    int GetVoicePitch (int voice) const;
+    // Controllers 1, 11, 91 and 93; any other controller answers 0.
+    int GetController (int voice, int controller) const;
+    // A stored index above 1000 is taken (and stored back) as 0.
+    int GetLibraryIndex (int voice);
+    // The device number every message of the track goes to: voice 0's device below 2000, else
+    // 2000 + the node of the track bus's instrument (-1 without one).
+    int GetOutputDevice() const;
+    bool GetVoicePlay (int voice) const;
+    int GetStoredVolumeController() const { return m_volumeController; }
+    void SetChannel (int voice, int channel);
+    void SetPort (int voice, int port);
+    void SetLibraryIndex (int voice, int index);
+    void SetVoicePitch (int voice, int value);
+    void SetVoicePlay (int voice, int value);
+    void SetVolumeController (int controller) { m_volumeController = controller; }
+    // Volume, pan and controllers 1, 11, 91, 93: voice 0 and -1 also mirror the value into the
+    // track bus's controller slot (0 volume, 1 pan, 2 reverb, 3 chorus, 4 modulation,
+    // 5 expression). With bSend the value goes out now.
+    void SetVolume (int voice, int volume, bool bSend);
+    void SetPan (int voice, int pan, bool bSend);
+    void SetController (int voice, int controller, int value, bool bSend);
+    // The program byte only; sent when the word changed.
+    void SetPatch (int voice, int program, bool bSend);
+    // The three bank bytes (bank's low byte ignored); -1 makes them 255 (not sent).
+    void SetBank (int voice, int bank, bool bSend);
+    void SetPatchId (int voice, int patchId, bool bSend);
+    void SetSourceBus (int pair);
+    void SetInsertEnabled (int slot, bool on);
+    // Voice -1: the track's own flag; otherwise the track's flag or the voice's bit (voices
+    // beyond the track's voice count: the track's flag only).
+    bool IsMuted (int voice) const;
+    bool IsSoloed (int voice) const;
+    // Muting takes a solo away and soloing takes a mute away.
+    void SetMute (int voice, bool on);
+    void SetSolo (int voice, bool on);
     juce::String GetVoiceName (int voice) const;
-    // Cut to 63 bytes on a character boundary.
+    // Cut to 63 bytes on a character boundary; -1 writes voice 0.
     void SetVoiceName (int voice, const juce::String& name);
-    // Eight word codes of the voice's sound id (all 0: none).
+    // Copies the voice's name to dst (64 bytes) and the eight names into the lookup table.
+    void CopyVoiceName (int voice, char* dst) const;
+    juce::String GetVoiceNameForLookup (int voice) const;
+    // Eight word codes of the voice's sound id (all 0: none); -1 sets all voices.
     void SetSoundId (int voice, const int16_t ids[8]);
     bool HasSoundId (int voice) const;
+    // The track's own controller, else the sound maps' for the voice's instrument.
+    int GetVolumeController (int voice) const;
+    // "None" unless the sound maps name the voice's patch; always true.
+    bool GetPatchName (int voice, juce::String& out) const;
+    // The library bank matching the voice's bank bytes (true); "MSB,LSB" when none matches and
+    // "None" when the library has no banks (false); "None" and true without a device.
+    bool GetBankName (int voice, juce::String& out) const;
+    juce::String GetDeviceName (bool bUserName) const;
+    int GetEnginePartCount() const;
+    juce::String GetEnginePartName (int voice) const;
+    // which 0 pedal controller, 1 down value, 2 up value.
+    int GetPedalSetting (int voice, int which) const;
+    int GetSustainController (int voice) const;
+    bool GetSoundMapFlag (int voice) const;
+    // The plug-in editor window of voice 0's instrument, opened or brought to front.
+    void ShowInstrumentWindow();
+    // Item ids firstId + position; the number of items added.
+    int AddControllerMenuItems (int voice, juce::PopupMenu& menu, int firstId) const;
+    int AddKeySwitchMenuItems (int voice, juce::PopupMenu& menu, int firstId) const;
+
+    // ---- sending through the MIDI hub (CTrackSend.cpp); all to GetOutputDevice()
+    void SendController (int voice, int controller, int value);
+    // status + the voice's channel.
+    void SendShortMessage (int voice, int status, int data1, int data2);
+    // Patch, volume (100 when unset) and controllers of all eight voices.
+    void SendSetup();
+    void ResendControllers();
+    // Auditions a note; with bWithOff the note-off follows 200 ms later from a timer (at once
+    // for velocity 0). Nothing without a hub.
+    void PlayNote (int pitch, int velocity, int voice, bool bWithOff);
+    // The switches of pb, or of expression index when pb is null, on the cursor's voice; the
+    // channel chosen becomes gChannelOverride. A key switch's note-off follows 10 ms later from
+    // a timer.
+    void SendExpressionSwitch (int index, const TPlayback* pb);
+
+    // ---- articulation and expression playback (CTrackPlayback.cpp)
+    // Marks 0-35, 40, 41, 61, 62 the articulation entry; 63 the sound maps' "pizz" (false);
+    // 1000-1015 expression index - 1000. false (out unchanged) for others.
+    bool GetPlayback (const CScoreItem* item, int index, TPlayback* out) const;
+    // Entries 0-35, 40 and 41; other indexes are ignored.
+    void SetPlayback (int index, const TPlayback* pb);
+    bool GetExpression (int index, TPlayback* out) const;
+    void SetExpression (int index, const TPlayback* pb);
+    void CopyArticulationsTo (TPlaybackTable& table) const;
+    void CopyArticulationsFrom (const TPlaybackTable& table);
+    // 0-5 the stored name; 6-15 the stored one or "custom n" (expression 8 is custom 1).
+    juce::String GetExpressionName (int index) const;
+    // First expression 0-15 named like name, ASCII case and one trailing "." ignored; -1.
+    int FindExpression (const juce::String& name) const;
+    TFontInfo GetExpressionFont (int index) const;
+    void SetExpressionDef (int index, const TExpressionDef& def);
+    void LoadPlaybackFromSoundMaps();
+
+    // ---- output device and instrument (CTrackDevice.cpp)
+    // device -1 none; libraryIndex and channel -1 keep; voice -1 all.
+    void ChangeDevice (int device, int libraryIndex, int channel, int voice);
+    // instrumentIndex -1 finds the instrument by voice 0's name.
+    void SetVoiceInstrument (int device, int voice, int instrumentIndex, bool bLoad, bool bApply);
+    void ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry);
+    void RepairForInstrument (int newClef, int oldClef, int newPitch, int oldPitch);
+
+    // ---- user presets (CTrackPresets.cpp)
+    // Reads one "Patch" into the track. false, with nothing changed, without "Info", without a
+    // device name or when no device has that name.
+    bool ReadPatch (const juce::XmlElement* patch);
+    // Every setting but identity, engine binding, track bars and expression names and fonts.
+    void CopySettings (CTrack* dst) const;
+
+    // ---- drum map edits (CTrackDrumEdits.cpp); run inside a task the caller began
+    void SetDrumHead (int part, int head);
+    void SetDrumPitch (int part, int pitch);
+    void SetDrumStaffPos (int part, int staffPos);
+    void ApplyDrumMap (bool bPitchFromStaffPos);
+    void AssignDrumVoices();
+    // The undoable "Change Voice".
+    void ChangeDrumVoice (int part, int voice);
 
     // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph
     // A new track bus in the selected graph, bound to this track; null (no bus) without one.
@@ -158,7 +285,7 @@ public:
     void SetInstrumentId (int id);
     void SetNodeId (int node) { SetInstrumentId (node); }
     int GetInstrumentId() const { return m_voices[0].instrumentId; }
-    void SetGroupBus (int bus) { m_groupBus = bus; }
+    void SetGroupBus (int bus, bool = false) { m_groupBus = bus; }
 
     // ---- measures
     CTrkBar* GetTrkBar (int bar);
@@ -318,3 +445,6 @@ KS_PIN_OFFSET (CTrack, m_trkBars, 7088)
 
 // Position in the 12-colour cycle new tracks take their colour from; a new score restarts it.
 extern int gTrackColorCycle;
+// The channel the last channel-change playback switch chose, -1 none; auditions and switches
+// use it instead of the voice's channel. Message thread.
+extern int gChannelOverride;

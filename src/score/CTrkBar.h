@@ -355,6 +355,10 @@ public:
     void HideRedundantRests (int staff);
 
     // ---- navigation (CTrkBarNavigation.cpp)
+    // Sends the playback switches of every live expression and symbol of the stream whose slot
+    // is at most slot, in buffer order, through the owning track: the track sounds as at that
+    // point. Message thread.
+    void ChasePlayback (int slot, int staff, int voice);
     // The first live note (or rest unless bNotesOnly) on the stream's staff and of its voice
     // (-1 any) whose slot lies in [slot - tolerance / 2, slot + 2 x tolerance]; notes shifted
     // right of the stem are tried a staff space further right too.

@@ -6,6 +6,8 @@
 #include "items/CRawNote.h"
 #include "items/CLyric.h"
 #include "items/COttava.h"
+#include "items/CExpression.h"
+#include "items/CSymbol.h"
 #include "score/CTrack.h"
 #include "app/Helpers.h"
 #include <algorithm>
@@ -400,4 +402,25 @@ void CTrkBar::FitOttava (COttava* ottava)
             ottava->SetLineVOffset (segment, -(extreme + 50));
     }
     LinkChain();
+}
+
+void CTrkBar::ChasePlayback (int slot, int staff, int voice)
+{
+    CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
+    if (track == nullptr)
+        return;
+    const TItemSV sv { staff, voice };
+    for (CScoreItem* it = nullptr; GetNextInSV (it, sv);)
+    {
+        if (it->GetSlot() > slot)
+            continue;
+        TPlayback pb {};
+        if (it->IsExpression())
+            static_cast<CExpression*> (it)->GetPlayback (&pb);
+        else if (it->IsSymbol())
+            pb = static_cast<CSymbol*> (it)->m_playback;
+        else
+            continue;
+        track->SendExpressionSwitch (-1, &pb);
+    }
 }

@@ -193,7 +193,8 @@ TEST_F (SeqNotes, MutedTrackIsNotSentAndASoundingNoteIsCut)
     FillAhead (gSeqState, 480);
     for (int i = 0; i < 100; ++i)
         PlayTick (gSeqState);
-    score->GetTrack (0)->m_voices[0].voiceSoloMute = 1; // muted
+    score->GetTrack (0)->SetMute (0, true);
+    score->ApplySoloMute();
     SeqResetTracks (gSeqState);
     for (int i = 0; i < 1000; ++i)
         PlayTick (gSeqState);

@@ -1,0 +1,345 @@
+// A track's output device and the instrument of its voices: changing the device, choosing and
+// applying a sound-map entry, and repairing the notes after it.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "app/AppGlobals.h"
+#include "app/Helpers.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CDevices.h"
+#include "audio/CSoundMaps.h"
+#include "audio/TBus.h"
+#include "audio/TSoundMapEntry.h"
+#include "drawing/SymbolTables.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "libraries/InstrumentTable.h"
+#include "platform/CModalSeam.h"
+#include "playback/CMidi.h"
+#include "score/CPluginLoadTimer.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+template <typename F>
+void ForVoices (int voice, F&& f)
+{
+    for (int v = 0; v < 8; ++v)
+        if (voice == -1 || voice == v)
+            f (v);
+}
+
+juce::String Text64 (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
+
+// Line maps of the staff-line kinds 0 (five lines) to 4.
+constexpr uint16_t kLineMaps[5] = { 1984, 256, 384, 896, 960 };
+
+// Name of an articulation kind of a sound-map entry, and its articulation table entry.
+juce::String ArticulationKindName (int kind)
+{
+    if (kind == 21)
+        return "pizz";
+    if (kind == 22)
+        return "arco";
+    if (kind == 23)
+        return "legato";
+    return GetArticulationName (kind - 1);
+}
+
+int ArticulationKindEntry (int kind)
+{
+    if (kind == 21)
+        return 63;
+    if (kind == 22)
+        return 62;
+    if (kind == 23)
+        return 61;
+    return kind - 1;
+}
+
+// The instrument-table row whose sound id is the entry's; -1 none.
+int FindInstrumentImage (const int16_t soundId[8])
+{
+    bool any = false;
+    for (int i = 0; i < 8; ++i)
+        any = any || soundId[i] != 0;
+    if (! any)
+        return -1;
+    for (int row = 0; row < kNumInstruments; ++row)
+    {
+        uint16_t codes[8] = {};
+        ParseSoundWords (gInstrumentTable[row].soundId, codes);
+        bool same = true;
+        for (int i = 0; i < 8 && same; ++i)
+            same = (int16_t) codes[i] == soundId[i];
+        if (same)
+            return row;
+    }
+    return -1;
+}
+} // namespace
+
+void CTrack::ChangeDevice (int device, int libraryIndex, int channel, int voice)
+{
+    TBus* bus = GetEngineInstrument();
+    TBus* found = bus;
+    if (bus != nullptr)
+    {
+        bus->RemoveSource (-1);
+        bus->m_device = -1;
+    }
+    for (auto& v : m_voices)
+        v.deviceId = v.instrumentId = -1;
+    if (bus == nullptr)
+        bus = CreateEngineBus();
+    if (bus != nullptr && device != -1)
+    {
+        if (channel != -1)
+            SetChannel (voice, std::max (channel, 0));
+        if (libraryIndex != -1)
+            SetLibraryIndex (-1, std::max (libraryIndex, 0));
+        if (device >= 2000 && gDevices.SetTrackOutput (this, device) == -1)
+            device = 0;
+        if (device < 2000)
+            gDevices.SetTrackDevice (this, device);
+        return;
+    }
+    SetChannel (-1, 0);
+    if (bus != nullptr)
+        bus->SetChannelPair (0);
+    m_sourceBus = 0;
+    SetLibraryIndex (-1, 0);
+    if (found != nullptr)
+    {
+        found->SetChannelPair (0);
+        found->Disconnect();
+    }
+}
+
+void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, bool bLoad, bool bApply)
+{
+    const int v = std::max (voice, 0);
+    if (m_voices[v].libraryIndex > 1000)
+        m_voices[v].libraryIndex = 0;
+    const int lib = m_voices[v].libraryIndex;
+
+    TSoundMapEntry entry {};
+    if (instrumentIndex == -1)
+    {
+        CopyVoiceName (0, gCurVoiceName);
+        if (! gSoundMaps.FindInstrument (device, lib, GetVoiceName (0), &entry))
+            return;
+    }
+    else if (! gSoundMaps.GetInstrument (device, lib, instrumentIndex, &entry, false))
+    {
+        if (gSoundMaps.HasBanks (device, lib) > 0)
+        {
+            int word = 0;
+            juce::String name;
+            if (gSoundMaps.GetBank (device, lib, 0, word, name))
+                SetBank (-1, word, true);
+        }
+        return;
+    }
+    SetSoundId (-1, entry.soundId);
+
+    const juce::String name = Text64 (entry.name);
+    if (name.isNotEmpty() && bLoad && (device < 3000 || gDevices.GetDeviceName (device, true).contains ("ARIA Player"))
+        && m_voices[0].instrumentId != -1)
+    {
+        // the library's menu tree names the group the sampler files the patch under; the
+        // tree is read with the sound-map documents
+        juce::String group;
+        if (group.isNotEmpty() && juce::CharacterFunctions::isDigit (group[0]))
+            group = group.substring (1);
+        if (group.startsWithChar (' '))
+            group = group.substring (1);
+        auto* timer = new CPluginLoadTimer (m_voices[0].instrumentId, device, lib, m_voices[0].channel, name, group, m_pScore, m_uniqueId);
+        timer->startTimer (100);
+    }
+
+    if (bApply)
+    {
+        ApplyInstrument (voice, true, entry);
+        SetLibraryIndex (voice, std::max (lib, 0));
+        SetVoiceName (v, name);
+        if (voice <= 0)
+        {
+            SetName (Text64 (entry.title));
+            SetAbbr (Text64 (entry.abbr));
+            if (bLoad)
+                LoadPlaybackFromSoundMaps();
+            if (device >= 2000)
+            {
+                std::vector<TNoteName> names;
+                if (gSoundMaps.GetNoteNames (device, lib, GetVoiceNameForLookup (v), m_soundIds[v], names))
+                {
+                    std::vector<TDrumPart> map;
+                    std::vector<bool> taken (names.size(), false);
+                    auto take = [&] (size_t i) {
+                        taken[i] = true;
+                        map.push_back ({ names[i].pitch, names[i].head, names[i].staffPos, names[i].voice, 0 });
+                    };
+                    if (m_trackType == 3)
+                    {
+                        // pitches the track's heads use first, in pitch order
+                        bool used[128] = {};
+                        for (int b = 0; b < GetNumTrkBars(); ++b)
+                            for (CScoreItem* it = nullptr; GetTrkBar (b)->GetNextAnyNote (it);)
+                            {
+                                auto* note = static_cast<CRawNote*> (it);
+                                for (int p = 0; p < note->m_numParts; ++p)
+                                    used[note->GetHead (p)->pitch & 127] = true;
+                            }
+                        for (int pitch = 0; pitch < 128; ++pitch)
+                            for (size_t i = 0; i < names.size() && map.size() < (size_t) kNumDrumParts; ++i)
+                                if (used[pitch] && ! taken[i] && names[i].pitch == pitch && names[i].name[0] != 0)
+                                {
+                                    take (i);
+                                    break;
+                                }
+                    }
+                    for (size_t i = 0; i < names.size() && map.size() < (size_t) kNumDrumParts; ++i)
+                        if (! taken[i] && names[i].pitch <= 127 && names[i].name[0] != 0)
+                            take (i);
+                    std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
+                    std::copy (map.begin(), map.end(), m_drumParts);
+                    if (m_trackType == 3)
+                        ApplyDrumMap (false);
+                }
+            }
+        }
+        else
+        {
+            bool asked = false, yes = false;
+            for (int k : entry.articulations)
+            {
+                if (k <= 0)
+                    continue;
+                if (! asked)
+                {
+                    asked = true;
+                    const juce::String kind = ArticulationKindName (k);
+                    yes = CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, {},
+                                                  "The instrument assigned to this voice can be used as the articulation: " + kind
+                                                      + "\nDo you want to force this track's " + kind + "\n articulation to use this voice?",
+                                                  "Yes", "No")
+                          == 1;
+                }
+                if (! yes)
+                    break;
+                const int index = ArticulationKindEntry (k);
+                if (index < 0 || index >= TPlayback::kTableSize)
+                    continue;
+                TPlayback& pb = m_articulations.entries[index];
+                gSoundMaps.FindArticulation (m_voices[0].deviceId, lib, GetVoiceNameForLookup (v), m_soundIds[v], ArticulationKindName (k), &pb);
+                pb.channelNumber = pb.keySwitch0 = pb.keySwitch1 = pb.ctrlNum0 = pb.ctrlNum1 = pb.prgSwitch0 = pb.prgSwitch1 = 0;
+                pb.keySwitchVel0 = pb.keySwitchVel1 = 0;
+            }
+        }
+    }
+    SendSetup();
+    SetVoicePitch (voice, (int8_t) ((entry.transposition >> 16) & 0xff));
+}
+
+void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
+{
+    const int8_t pitchOffset = (int8_t) ((entry.transposition >> 16) & 0xff);
+    if (voice <= 0)
+    {
+        if (! bEntryClefs)
+        {
+            entry.clef = m_clef;
+            entry.transposeClef = m_trackType >= 3 ? m_clef : m_transposeClef;
+        }
+        const int oldClef = m_clef;
+        const int oldPitch = m_voices[0].pitch;
+        SetName (Text64 (entry.title));
+        SetAbbr (Text64 (entry.abbr));
+        m_rangeHigh = entry.highNote;
+        m_rangeLow = entry.lowNote;
+        m_transposeSteps = (int16_t) (entry.transposition & 0xffff);
+
+        SetStemDir (voice, 0);
+        SetVoicePitch (voice, pitchOffset);
+
+        if (const int row = FindInstrumentImage (entry.soundId); row >= 0)
+            m_imageIndex = row;
+
+        std::vector<TNoteName> kit;
+        if (gSoundMaps.GetNoteNames (0, 0, "Standard Kit", m_soundIds[0], kit))
+        {
+            std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
+            const int n = std::min<int> ((int) kit.size(), kNumDrumParts);
+            for (int i = 0; i < n; ++i)
+                m_drumParts[i] = { kit[(size_t) i].pitch, kit[(size_t) i].head, kit[(size_t) i].staffPos, kit[(size_t) i].voice, 0 };
+            SortDrumMap (n);
+        }
+        else
+            LoadDefaultDrumMap();
+
+        const int type = (entry.clef == 11 || entry.clef == 12) ? 3 : (entry.grandStaff != 0 ? 1 : 0);
+        SetStaffType (type, entry.clef, entry.transposeClef, true);
+        if (entry.staffLines < 5)
+            m_lineMap = kLineMaps[entry.staffLines];
+        if (entry.clef == 11 && entry.firstDrumNote != 0)
+        {
+            std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
+            m_drumParts[0].pitch = entry.firstDrumNote;
+        }
+        // A new pitch offset sounds the written notes elsewhere; moving them up and back again
+        // would only re-place their rests and beams, so only the clef is repaired.
+        RepairForInstrument (m_clef, oldClef, oldPitch, oldPitch);
+    }
+
+    if (m_voices[0].instrumentId == -1 && m_trackType == 3)
+        SetChannel (voice, 9);
+    else if (entry.channel != -1)
+        SetChannel (voice, std::max<int> (entry.channel, 0));
+
+    const int32_t patch = (int32_t) (((uint32_t) entry.bankWord & 0xffffff00u) | entry.program);
+    SetPatchId (voice, patch, false);
+    const int shown = std::max (voice, 0);
+    if (patch != -1 && gCurMidi != nullptr)
+        gCurMidi->SendPatch (GetOutputDevice(), m_voices[shown].port, m_voices[shown].channel, patch, true);
+
+    for (int v = 0; v < 8; ++v)
+    {
+        if (voice == -1 || v == voice)
+            m_voices[v].pitch = pitchOffset;
+        else if (m_voices[v].channel == m_voices[shown].channel && m_voices[v].patchId != -1)
+            m_voices[v].patchId = -1;
+    }
+    if (m_voices[shown].libraryIndex > 1000)
+        m_voices[shown].libraryIndex = 0;
+    if (! gSoundMaps.UsesPatchNames (m_voices[0].deviceId, m_voices[shown].libraryIndex))
+        for (auto& v : m_voices)
+            v.patchId = -1;
+}
+
+void CTrack::RepairForInstrument (int newClef, int oldClef, int newPitch, int oldPitch)
+{
+    if (m_pScore == nullptr || m_pScore->GetNumBars() == 0 || GetNumTrkBars() == 0)
+        return;
+    if (newClef != oldClef)
+        GetTrkBar (0)->ApplyClef (0, 0, oldClef);
+    if (newPitch == oldPitch || m_trackType >= 3)
+        return;
+    for (int b = 0; b < GetNumTrkBars(); ++b)
+    {
+        CTrkBar* tb = GetTrkBar (b);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            note->SelectPart (-32767);
+            note->TransposeBy (newPitch - oldPitch, 2, true);
+            note->DeSelectPart (-32767);
+        }
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+            tb->PlaceRest (static_cast<CRest*> (it));
+        tb->RepairBeams (3);
+    }
+}

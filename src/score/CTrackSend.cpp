@@ -1,0 +1,145 @@
+// A track's messages to the MIDI hub: single controllers and messages, the whole set-up,
+// auditioned notes and the switches of playback records.
+#include <algorithm>
+#include "app/TPreferences.h"
+#include "audio/CDevices.h"
+#include "audio/CSoundMaps.h"
+#include "audio/TBus.h"
+#include "commands/CDocManager.h"
+#include "playback/CMidi.h"
+#include "playback/CNoteOffTimer.h"
+#include "score/CTrack.h"
+
+namespace
+{
+constexpr int kAuditionMs = 200;  // an auditioned note sounds this long
+constexpr int kKeySwitchMs = 10;  // a key switch is held this long
+
+int Library (int index) { return index > 1000 ? 0 : index; }
+} // namespace
+
+void CTrack::SendController (int voice, int controller, int value)
+{
+    if (value == -1 || controller == -1 || gCurMidi == nullptr)
+        return;
+    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
+    if (controller == 7)
+        value = gSoundMaps.MapControllerValue (m_voices[0].deviceId, Library (tv.libraryIndex), value);
+    gCurMidi->SendMessage (GetOutputDevice(), tv.port,
+                           juce::MidiMessage::controllerEvent ((tv.channel & 15) + 1, controller & 127, value & 127));
+}
+
+void CTrack::SendShortMessage (int voice, int status, int data1, int data2)
+{
+    if (gCurMidi == nullptr)
+        return;
+    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
+    gCurMidi->SendShortMessage (GetOutputDevice(), tv.port, status + (tv.channel & 15), data1, data2);
+}
+
+void CTrack::SendSetup()
+{
+    if (gCurMidi == nullptr)
+        return;
+    const int device = GetOutputDevice();
+    for (int v = 0; v < 8; ++v)
+    {
+        const TTrackVoice& tv = m_voices[v];
+        if (tv.patchId != -1)
+        {
+            bool sent = false;
+            for (int u = 0; u < v && ! sent; ++u)
+                sent = m_voices[u].channel == tv.channel && m_voices[u].patchId == tv.patchId;
+            if (! sent)
+            {
+                int32_t word = tv.patchId;
+                // the GM Players take programs only
+                if (m_voices[0].deviceId < 2)
+                    word = (int32_t) ((uint32_t) word | 0xffffff00u);
+                gCurMidi->SendPatch (device, tv.port, tv.channel, word, false);
+            }
+        }
+        const int controller = m_volumeController != -1
+                                   ? m_volumeController
+                                   : gSoundMaps.GetVolumeController (m_voices[0].deviceId, Library (tv.libraryIndex),
+                                                                     GetVoiceNameForLookup (v), m_soundIds[0]);
+        SendController (v, controller, tv.volume == -1 ? 100 : tv.volume);
+        SendController (v, 91, tv.reverb);
+        SendController (v, 93, tv.chorus);
+        SendController (v, 1, tv.modulation);
+        SendController (v, 11, tv.expression);
+    }
+    if (TBus* bus = GetEngineInstrument())
+    {
+        bus->SetBusController (2, m_voices[0].reverb);
+        bus->SetBusController (3, m_voices[0].chorus);
+        bus->SetBusController (4, m_voices[0].modulation);
+        bus->SetBusController (5, m_voices[0].expression);
+    }
+}
+
+void CTrack::ResendControllers()
+{
+    gChannelOverride = -1;
+    SendController (0, 91, m_voices[0].reverb);
+    SendController (0, 93, m_voices[0].chorus);
+    SendController (0, 1, m_voices[0].modulation);
+    SendController (0, 11, m_voices[0].expression);
+}
+
+void CTrack::PlayNote (int pitch, int velocity, int voice, bool bWithOff)
+{
+    if (gCurMidi == nullptr)
+        return;
+    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
+    const int channel = (gChannelOverride != -1 ? gChannelOverride : tv.channel) & 15;
+    const int note = std::clamp (pitch + GetPlaybackTranspose() + tv.pitch, 0, 127);
+    const int device = GetOutputDevice();
+    gCurMidi->SendMessage (device, tv.port, juce::MidiMessage::noteOn (channel + 1, note, (juce::uint8) std::clamp (velocity, 0, 127)));
+    if (! bWithOff)
+        return;
+    const juce::MidiMessage off = juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0);
+    if (velocity == 0)
+        gCurMidi->SendMessage (device, tv.port, off);
+    else
+        CNoteOffTimer::Get().Post (device, tv.port, off, kAuditionMs);
+}
+
+void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
+{
+    TPlayback own {};
+    if (pb == nullptr)
+    {
+        if (! GetExpression (index, &own))
+            return;
+        pb = &own;
+    }
+    if (gCurMidi == nullptr)
+        return;
+    const int voice = std::clamp (gDocManager.GetCurrentVoice(), 0, 7);
+    const TTrackVoice& tv = m_voices[voice];
+    int channel = pb->channelNumber > 0 ? pb->channelNumber - 1 : (gChannelOverride != -1 ? gChannelOverride : tv.channel);
+    channel &= 15;
+    gChannelOverride = channel;
+    gPrefs.m_curOutputChannel = channel;
+    const int device = GetOutputDevice();
+    if (pb->bankIndex0 > 0)
+    {
+        int32_t word = 0xffffff00;
+        if (m_voices[0].deviceId >= 2)
+        {
+            const int bank = gDevices.GetBankPatch (m_voices[0].deviceId, Library (tv.libraryIndex), pb->bankIndex0 - 1);
+            word = (int32_t) ((uint32_t) bank & 0xffffff00u);
+        }
+        gCurMidi->SendPatch (device, tv.port, channel, word, true);
+    }
+    if (pb->prgSwitch0 > 0)
+        gCurMidi->SendShortMessage (device, tv.port, 0xC0 + channel, pb->prgSwitch0 - 1, 0);
+    if (pb->keySwitch0 > 0)
+    {
+        gCurMidi->SendShortMessage (device, tv.port, 0x90 + channel, pb->keySwitch0 - 1, 100);
+        CNoteOffTimer::Get().Post (device, tv.port, juce::MidiMessage::noteOff (channel + 1, pb->keySwitch0 - 1, (juce::uint8) 100), kKeySwitchMs);
+    }
+    if (pb->ctrlNum0 > 0)
+        gCurMidi->SendShortMessage (device, tv.port, 0xB0 + channel, pb->ctrlNum0 - 1, pb->ctrlValue0);
+}

@@ -1,0 +1,188 @@
+// Score-level playback decisions: solo and mute into play flags, shared channels, free
+// channels, shared device ids, re-applying a track's defaults to its items, the play position.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "RecordingHub.h"
+#include "items/CDynamic.h"
+#include "score/CItemBuffer.h"
+#include "platform/CModalSeam.h"
+#include "playback/Sequencer.h"
+#include "../playback/SeqFixture.h"
+
+namespace
+{
+// Which voices of every track play, as "track:voices" (track flag '+' when it plays).
+juce::String Plays (CScore& s)
+{
+    juce::StringArray out;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+    {
+        const CTrack& tr = *s.GetTrack (t);
+        juce::String v;
+        for (int i = 0; i < tr.m_numVoices; ++i)
+            v << (tr.GetVoicePlay (i) ? juce::String (i) : juce::String ("-"));
+        out.add (juce::String (t) + ((tr.m_flags & CTrack::kPlay) != 0 ? "+" : " ") + v);
+    }
+    return out.joinIntoString (" ");
+}
+} // namespace
+
+TEST (ScorePlaySettings, SoloAnywhereLeavesOnlyItPlayingAndMuteWins)
+{
+    auto s = MakeScore (3, 1);
+    s->ApplySoloMute();
+    EXPECT_EQ (Plays (*s), "0+0123 1+0123 2+0123");
+    s->GetTrack (0)->SetMute (2, true);
+    s->ApplySoloMute();
+    EXPECT_EQ (Plays (*s), "0+01-3 1+0123 2+0123");
+
+    s->GetTrack (1)->SetSolo (1, true);
+    s->ApplySoloMute();
+    EXPECT_EQ (Plays (*s), "0 ---- 1+-1-- 2 ----");
+
+    // a soloed track plays its unmuted voices; its muted voice stays silent
+    s->GetTrack (1)->SetSolo (1, false);
+    s->GetTrack (2)->SetSolo (-1, true);
+    s->GetTrack (2)->m_voices[3].voiceSoloMute = 1;
+    s->ApplySoloMute();
+    EXPECT_EQ (Plays (*s), "0 ---- 1 ---- 2+012-");
+}
+
+TEST (ScorePlaySettings, SequencerPlaysOnlyTheVoicesTheScoreLetsPlay)
+{
+    SeqFixture seq;
+    auto s = seq.MakePlayScore (2, 1);
+    AddPlayNote (s->GetTrkBar (0, 0), 0, 0, 60);
+    AddPlayNote (s->GetTrkBar (1, 0), 0, 0, 67);
+    s->GetTrack (1)->SetSolo (-1, true);
+    s->ApplySoloMute();
+    seq.Play (*s);
+    EXPECT_FALSE (seq.Text().contains (" 90 3C")) << seq.Text();
+    EXPECT_TRUE (seq.Text().contains (" 90 43")) << seq.Text();
+}
+
+TEST (ScorePlaySettings, FreeChannelOfAMidiDeviceKeepsTheDrumChannel)
+{
+    auto s = MakeScore (3, 1);
+    for (int t = 0; t < 3; ++t)
+    {
+        s->GetTrack (t)->m_voices[0].deviceId = t < 2 ? 2 : 7;
+        s->GetTrack (t)->SetChannel (-1, t == 2 ? 2 : t);
+    }
+    bool free[16];
+    EXPECT_EQ (s->FindFreeChannel (2, free), 2);
+    EXPECT_FALSE (free[0]);
+    EXPECT_FALSE (free[1]);
+    EXPECT_FALSE (free[9]);
+    EXPECT_TRUE (free[2]) << "track 2 plays another device";
+
+    // every channel taken
+    for (int c = 0; c < 8; ++c)
+        s->GetTrack (0)->SetChannel (c, c);
+    for (int c = 0; c < 8; ++c)
+        s->GetTrack (1)->SetChannel (c, 8 + c);
+    EXPECT_EQ (s->FindFreeChannel (2, free), -1);
+
+    // a plug-in's channel 9 is free unless a voice takes it
+    s->GetTrack (2)->m_voices[0].instrumentId = 4;
+    s->GetTrack (2)->SetChannel (-1, 0);
+    EXPECT_EQ (s->FindFreeChannel (7, free), 1);
+    EXPECT_TRUE (free[9]);
+}
+
+TEST (ScorePlaySettings, SharedDeviceIdsResolveThroughTheHostingTrack)
+{
+    auto s = MakeScore (2, 1);
+    s->GetTrack (1)->m_voices[0].deviceId = 2001;
+    s->GetTrack (1)->SetInstrumentId (5);
+    EXPECT_EQ (s->ResolveDeviceId (3005), 2001);
+    EXPECT_EQ (s->ResolveDeviceId (3006), -1);
+    EXPECT_EQ (s->ResolveDeviceId (12), 12);
+}
+
+TEST (ScorePlaySettings, SharedChannelsFollowTheSourceVoiceUnsent)
+{
+    CRecordingHub hub;
+    auto s = MakeScore (5, 1);
+    for (int t = 0; t < 5; ++t)
+        s->GetTrack (t)->m_voices[0].deviceId = 3;
+    s->GetTrack (0)->SetPatchId (0, 0x00000005, false);
+    s->GetTrack (0)->SetVolume (0, 90, false);
+    s->GetTrack (0)->SetPan (0, 10, false);
+    CTrack& target = *s->GetTrack (4);
+    target.SetPatchId (3, 0x00000009, false);
+    target.SetVolume (3, 40, false);
+    target.SetPan (3, -1, false);
+    target.SetChannel (2, 1);
+    target.SetPatchId (2, 0x00000009, false);
+    s->SyncSharedChannels (0, 0);
+    EXPECT_EQ (target.GetProgram (3), 5);
+    EXPECT_EQ (target.GetVolume (3), 90);
+    EXPECT_EQ (target.GetPan (3), -1) << "an unset pan stays unset";
+    EXPECT_EQ (target.GetProgram (2), 9) << "another channel of the device";
+    EXPECT_TRUE (hub.sent.empty());
+}
+
+TEST (ScorePlaySettings, ReplacingTrackDefaultsAsksOnceAndNoChangesNothing)
+{
+    auto s = MakeScore (1, 2);
+    CTrkBar* tb = s->GetTrkBar (0, 1);
+    auto* dyn = static_cast<CDynamic*> (tb->CreateItem (DYNAMIC_OBJ, 0));
+    ASSERT_NE (dyn, nullptr);
+    dyn->IBarItem (0, 0, 0);
+    dyn->SetPlayType (1);
+    dyn->SetCtrlNum (11);
+    const std::vector<uint8_t> before ((const uint8_t*) tb->m_pItems->getData(), (const uint8_t*) tb->m_pItems->getData() + tb->m_pItems->getSize());
+    int asked = 0;
+    {
+        CScopedModalScript no ([&] (const TModalRequest& r) {
+            ++asked;
+            EXPECT_TRUE (r.message.startsWith ("Do you wish to replace the current track's\n"));
+            return TModalAnswer { 2, {} };
+        });
+        EXPECT_FALSE (s->ApplyTrackArticulations (0, true, nullptr));
+    }
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (std::memcmp (before.data(), tb->m_pItems->getData(), before.size()), 0);
+    {
+        CScopedModalScript yes ([&] (const TModalRequest&) {
+            ++asked;
+            return TModalAnswer { 1, {} };
+        });
+        EXPECT_TRUE (s->ApplyTrackArticulations (0, true, nullptr));
+    }
+    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (static_cast<CDynamic*> (tb->GetFirstItem())->GetCtrlNum(), 7);
+    // nothing to ask about: not asked, nothing replaced
+    auto quiet = MakeScore (1, 1);
+    CScopedModalScript never ([&] (const TModalRequest&) {
+        ADD_FAILURE() << "asked";
+        return TModalAnswer {};
+    });
+    EXPECT_FALSE (quiet->ApplyTrackArticulations (0, true, nullptr));
+}
+
+TEST (ScorePlaySettings, PlayPositionInBeats)
+{
+    auto s = MakeScore (1, 2);
+    ASSERT_EQ (s->GetBar (0)->GetBeatClocks(), 480);
+    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
+    gSeqState.ring[1] = { 1, int64_t (1) << 40 };
+    gSeqState.currentTick = 1000;
+    TPlayPosition pos {};
+    s->GetPlayPosition (&pos);
+    EXPECT_EQ (pos.bar, 0);
+    EXPECT_EQ (pos.beat, 2);
+    EXPECT_EQ (pos.tick, 40);
+    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
+    gSeqState.currentTick = 0;
+}
+
+TEST (ScorePlaySettings, DataSizeCountsItemBuffers)
+{
+    auto s = MakeScore (2, 2);
+    const int empty = s->GetDataSize();
+    EXPECT_GT (empty, (int) sizeof (CScore));
+    AddPlayNote (s->GetTrkBar (1, 1), 0, 0, 60, 3);
+    EXPECT_GT (s->GetDataSize(), empty);
+}
