@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
@@ -47,6 +48,25 @@ std::vector<size_t> NoteOffsets (CTrkBar& tb)
         list.push_back ((size_t) (reinterpret_cast<const uint8_t*> (it) - static_cast<const uint8_t*> (tb.m_pItems->getData())));
     return list;
 }
+
+// "Change Voice" of a drum-map entry: the voice task, plus the entry's voice, which undo and
+// redo exchange with the track bars (the task framework saves track bars, not track records).
+class CChangeDrumVoiceTask : public CVoiceTask
+{
+public:
+    CChangeDrumVoiceTask (int track, int part, int oldVoice) : m_track (track), m_part (part), m_otherVoice (oldVoice) {}
+    void UndoRedo() override
+    {
+        CVoiceTask::UndoRedo();
+        if (CTrack* t = GetScore() != nullptr ? GetScore()->GetTrack (m_track) : nullptr)
+            std::swap (t->m_drumParts[m_part].voice, m_otherVoice);
+    }
+
+private:
+    int m_track;
+    int m_part;
+    int16_t m_otherVoice;
+};
 
 CRawNote* NoteAt (CTrkBar& tb, size_t offset) { return reinterpret_cast<CRawNote*> (static_cast<uint8_t*> (tb.m_pItems->getData()) + offset); }
 } // namespace
@@ -255,7 +275,7 @@ void CTrack::ChangeDrumVoice (int part, int voice)
         return;
     CScore* score = m_pScore;
     const int track = m_number;
-    auto* task = new CVoiceTask();
+    auto* task = new CChangeDrumVoiceTask (track, part, m_drumParts[part].voice);
     task->Begin (score, "Change Voice");
     task->SetCommand (9680 + voice, voice);
     task->SaveTrackRange (track, track);

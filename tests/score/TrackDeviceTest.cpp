@@ -323,7 +323,9 @@ TEST_F (TrackDeviceTest, DrumHeadChangesEveryHeadOfItsPitchOnly)
         auto* n = static_cast<CRawNote*> (s->GetTrkBar (0, b)->GetFirstItem());
         EXPECT_EQ (n->GetHead (0)->GetHeadType(), 5);
         if (b == 0)
+        {
             EXPECT_EQ (n->GetHead (1)->GetHeadType(), 0);
+        }
     }
     // a pitch another entry has changes nothing
     t.SetDrumPitch (2, 36);

@@ -98,7 +98,9 @@ TEST_F (TrackVoicesTest, SetupOfAGMPlayerSendsProgramsOnlyAndUnsetVolumeAs100)
     EXPECT_EQ (hub.Count (0xB0, 7), 8);
     for (const auto& m : hub.sent)
         if (m.bytes[0] == 0xB0 && m.bytes[1] == 7)
+        {
             EXPECT_EQ (+m.bytes[2], 100);
+        }
     EXPECT_EQ (hub.Count (0xB0, 91), 0) << "unset controllers are not sent";
 }
 
