@@ -238,7 +238,6 @@ public:
     bool GetPlayback (const CScoreItem* item, int index, TPlayback* out) const;
     // Entries 0-35, 40 and 41; other indexes are ignored.
     void SetPlayback (int index, const TPlayback* pb);
-    bool GetExpression (int index, TPlayback* out) const;
     void SetExpression (int index, const TPlayback* pb);
     void CopyArticulationsTo (TPlaybackTable& table) const;
     void CopyArticulationsFrom (const TPlaybackTable& table);

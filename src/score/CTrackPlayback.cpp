@@ -54,14 +54,6 @@ void CTrack::SetPlayback (int index, const TPlayback* pb)
         std::memcpy ((void*) &m_articulations.entries[index], pb, sizeof (TPlayback));
 }
 
-bool CTrack::GetExpression (int index, TPlayback* out) const
-{
-    if (index < 0 || index > 15 || out == nullptr)
-        return false;
-    std::memcpy ((void*) out, &m_expressions.entries[index], sizeof (TPlayback));
-    return true;
-}
-
 void CTrack::SetExpression (int index, const TPlayback* pb)
 {
     if (index >= 0 && index <= 15 && pb != nullptr)
