@@ -166,6 +166,7 @@ TEST_P (PlaybackGolden, EventsEqualTheReviewedList)
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (auto& v : s.GetTrack (t)->m_voices)
             v.deviceId = 2;
+    s.ApplySoloMute(); // as the tape deck does before it starts
     {
         CTempoLogHub hub (log);
         Play (s);
