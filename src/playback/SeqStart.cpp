@@ -106,8 +106,6 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
     seq.repeatNesting = 0;
     CScore& score = given.GetMainScore() != nullptr ? *given.GetMainScore() : given;
     seq.score = &score;
-    // the voices' play flags follow solo and mute as they stand now, whoever starts playback
-    score.ApplySoloMute();
     for (int b = 0; b < score.GetNumBars(); ++b)
         score.GetBar (b)->m_playCount = 0;
     CBar* bar = score.GetBar (startBar);
