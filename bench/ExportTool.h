@@ -68,6 +68,7 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
     range.endTrack = score.GetNumTracks() - 1;
     range.endBar = score.GetNumBars();
     range.endTick = 0;
+    score.ApplySoloMute(); // as the transport's start does: the voices' play flags follow solo and mute
     StartPlay (gSeqState, score, range, 0, 0, 0, true, true);
     gMidi.SetCountIn (0);
     gMidi.Start();
