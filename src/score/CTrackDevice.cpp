@@ -19,20 +19,11 @@
 #include "score/CPluginLoadTimer.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/TrackVoiceLoop.h"
 #include "score/CTrkBar.h"
 
 namespace
 {
-template <typename F>
-void ForVoices (int voice, F&& f)
-{
-    for (int v = 0; v < 8; ++v)
-        if (voice == -1 || voice == v)
-            f (v);
-}
-
-juce::String Text64 (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
-
 // Line maps of the staff-line kinds 0 (five lines) to 4.
 constexpr uint16_t kLineMaps[5] = { 1984, 256, 384, 896, 960 };
 

@@ -9,6 +9,7 @@
 #include "libraries/TExpressionDef.h"
 #include "panels/PaletteCommands.h"
 #include "score/CTrack.h"
+#include "score/TrackVoiceLoop.h"
 
 namespace
 {
@@ -16,8 +17,6 @@ constexpr int kArticulationPaletteCommand = 21248; // command of articulation 0 
 constexpr int kKeySwitchEntry = 70;               // 64-byte name, int16 key
 
 bool IsArticulationEntry (int index) { return (index >= 0 && index <= 35) || index == 40 || index == 41; }
-
-juce::String Text64 (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
 
 juce::String WithoutPoint (const juce::String& s) { return s.endsWithChar ('.') ? s.dropLastCharacters (1) : s; }
 

@@ -11,23 +11,13 @@
 #include "audio/TBus.h"
 #include "playback/CMidi.h"
 #include "score/CTrack.h"
+#include "score/TrackVoiceLoop.h"
 
 int gChannelOverride = -1;
 
 namespace
 {
 int Voice (int voice) { return std::clamp (voice, 0, 7); }
-
-// Voices a setter touches: -1 all, 0-7 one, others none.
-template <typename F>
-void ForVoices (int voice, F&& f)
-{
-    for (int v = 0; v < 8; ++v)
-        if (voice == -1 || voice == v)
-            f (v);
-}
-
-juce::String Text64 (const char* field) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
 
 // Engine bus controller slot of controllers 1, 11, 91 and 93; -1 for others.
 int SlotOfController (int controller)
