@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "BenchFonts.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "commands/PrintJob.h"
@@ -19,14 +20,6 @@
 
 namespace MusicXmlTool
 {
-inline TFontInfo Record (const char* family, int size)
-{
-    TFontInfo info {};
-    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
-    info.size = (int16_t) size;
-    return info;
-}
-
 // The program, as a standalone app, has JUCE swallow X protocol errors (a window property set
 // before its atom exists); a tool is not one, so Xlib's default handler would end it.
 inline int IgnoreXError (void*, void*) { return 0; }
@@ -37,12 +30,10 @@ inline void SetUp()
     if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
         if (auto setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
             setHandler (IgnoreXError);
-    if (gFontNames.isEmpty())
-        LoadFontNames (gFontNames);
-    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
-    gGrooveMusicFont = Record ("Ferunel GrooveU", 30);
-    gTextFont = Record ("Liberation Serif", 10);
-    gLabelFont = Record ("Liberation Sans", 10);
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gGrooveMusicFont = BenchFont ("Ferunel GrooveU", 30);
+    gTextFont = BenchFont ("Liberation Serif", 10);
+    gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
     CProgressDlg::SetSeam ([] (CProgressDlg&) {});
 }

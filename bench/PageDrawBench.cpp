@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchFonts.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CImageArtist.h"
@@ -14,20 +15,10 @@
 // one system after a one-note edit.
 namespace
 {
-TFontInfo Record (const char* family, int size)
-{
-    TFontInfo info {};
-    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
-    info.size = (int16_t) size;
-    return info;
-}
-
 std::unique_ptr<CScore> MakeScore()
 {
-    if (gFontNames.isEmpty())
-        LoadFontNames (gFontNames);
-    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
-    gTextFont = Record ("Liberation Serif", 10);
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gTextFont = BenchFont ("Liberation Serif", 10);
     gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchFonts.h"
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
@@ -18,21 +19,11 @@
 // hit test of one pointer move, and one step of a note drag with the repaint of the page.
 namespace
 {
-TFontInfo Record (const char* family, int size)
-{
-    TFontInfo info {};
-    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
-    info.size = (int16_t) size;
-    return info;
-}
-
 std::unique_ptr<CScore> MakeScore()
 {
-    if (gFontNames.isEmpty())
-        LoadFontNames (gFontNames);
-    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
-    gTextFont = Record ("Liberation Serif", 10);
-    gLabelFont = Record ("Liberation Sans", 10);
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gTextFont = BenchFont ("Liberation Serif", 10);
+    gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (40, 4);
     gActiveScore = gMainScore = gScore = s.get();

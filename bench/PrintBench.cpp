@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "BenchFonts.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "commands/PrintJob.h"
@@ -11,23 +12,10 @@
 // Printing to PDF: scores of 35 x 25, 50 and 100 measures (about as many pages), every page,
 // time and bytes per page.
 // Needs a display (the "Printing" window): run under xvfb-run.
-namespace
-{
-TFontInfo Record (const char* family, int size)
-{
-    TFontInfo info {};
-    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
-    info.size = (int16_t) size;
-    return info;
-}
-} // namespace
-
 static void BM_PrintToPdf (benchmark::State& state)
 {
-    if (gFontNames.isEmpty())
-        LoadFontNames (gFontNames);
-    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
-    gTextFont = Record ("Liberation Serif", 10);
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gTextFont = BenchFont ("Liberation Serif", 10);
     gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include "BenchFonts.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CImageArtist.h"
@@ -18,20 +19,10 @@
 // measures each, and drawing every page of a 200-page score with four verses of lyrics.
 namespace
 {
-TFontInfo Record (const char* family, int size)
-{
-    TFontInfo info {};
-    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
-    info.size = (int16_t) size;
-    return info;
-}
-
 void SetFonts()
 {
-    if (gFontNames.isEmpty())
-        LoadFontNames (gFontNames);
-    gDefaultMusicFont = gMusicFont = Record ("FerunelU", 30);
-    gTextFont = Record ("Liberation Serif", 10);
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gTextFont = BenchFont ("Liberation Serif", 10);
     gEngraver.SetDefaults();
 }
 

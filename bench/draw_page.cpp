@@ -1,6 +1,7 @@
 // Drawing one full page of music through the image artist: staff lines, glyphs, stems,
 // beams, barlines, slurs and text, as the page view paints a page of a score.
 #include <benchmark/benchmark.h>
+#include "BenchFonts.h"
 #include "app/AppGlobals.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/SymbolTables.h"
@@ -11,22 +12,14 @@ constexpr int kPageWidth = 1020, kPageHeight = 1320; // a letter page at 120 pix
 constexpr int kSystems = 10, kBarsPerSystem = 4, kNotesPerBar = 8;
 constexpr float kSpace = 8.0f;
 
-TFontInfo Record (const char* family, int size)
-{
-    TFontInfo info {};
-    info.index = (int16_t) FindFontIndex (gFontNames, family, false);
-    info.size = (int16_t) size;
-    return info;
-}
-
 void SetUpFonts()
 {
     if (! gFontNames.isEmpty())
         return;
     LoadFontNames (gFontNames);
-    gTextFont = Record ("Liberation Serif", 10);
-    gLabelFont = Record ("Liberation Sans", 10);
-    gDefaultMusicFont = gMusicFont = Record ("FerunelU", (int) (3 * kSpace));
+    gTextFont = BenchFont ("Liberation Serif", 10);
+    gLabelFont = BenchFont ("Liberation Sans", 10);
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", (int) (3 * kSpace));
 }
 
 void DrawPage (CArtist& artist)
