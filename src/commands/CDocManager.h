@@ -82,8 +82,8 @@ public:
     void ExportFile (bool midi);
     // Asks for a picture file and inserts it at the cursor (onPage: attached to the page).
     void LoadImage (bool onPage);
-    // Inserts a decoded picture as a graphic item at the cursor; true.
-    // Stand-in for now: the graphic-image item comes with the graphics items; nothing is inserted.
+    // Inserts a decoded picture as a graphic item at the cursor (on the cursor's page when
+    // onPage or the page is blank, else in the cursor's track bar) as one undo step; true.
     bool InsertGraphic (const juce::Image& image, bool onPage);
     void PrintParts();
 

@@ -11,6 +11,7 @@
 #include "tasks/CSelect.h"
 #include "tasks/CTaskFactory.h"
 #include "views/CMainView.h"
+#include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -98,7 +99,10 @@ void CDocManager::DoCommand (int id, int param)
         return;
     }
     if (id >= 12289 && id <= 12291)
-        return; // Play from Start, Play and Stop belong to the transport, which is not built yet
+    {
+        CTransport::DoCommand (id); // Play from Start, Play and Stop
+        return;
+    }
 
     if (id == 13613)
     {

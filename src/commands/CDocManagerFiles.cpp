@@ -1,5 +1,7 @@
 // The File-menu operations that ask for a file: open, import, save (as), export, load image;
 // printing hands the shown score to the print job.
+#include <algorithm>
+#include <cstring>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -7,10 +9,17 @@
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "commands/PrintJob.h"
+#include "drawing/PictureDecoder.h"
+#include "items/CGraphicImage.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/TInsertRecord.h"
+#include "score/TScoreLists.h"
+#include "tasks/CScoreTask.h"
 #include "views/CMainView.h"
 
 namespace
@@ -131,16 +140,55 @@ void CDocManager::LoadImage (bool onPage)
     if (chosen == juce::File())
         return;
     gPrefs.m_imageInputFolder = chosen.getFullPathName();
-    const juce::Image image = juce::ImageFileFormat::loadFrom (chosen);
+    // PNG and JPEG through the decoders that survive damaged files (the framework's own
+    // loaders crash inside the system libraries); GIF through the framework's own decoder
+    juce::MemoryBlock bytes;
+    chosen.loadFileAsData (bytes);
+    juce::Image image = DecodePicture (bytes.getData(), bytes.getSize());
+    if (! image.isValid() && bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "GIF8", 4) == 0)
+    {
+        juce::MemoryInputStream in (bytes, false);
+        image = juce::GIFImageFormat().decodeImage (in);
+    }
     if (image.isValid())
         InsertGraphic (image, onPage);
 }
 
 bool CDocManager::InsertGraphic (const juce::Image& image, bool onPage)
 {
-    // stand-in: the graphic-image item comes with the graphics items; nothing is inserted
-    (void) image;
-    (void) onPage;
+    CScore* score = gActiveScore;
+    if (score == nullptr || ! image.isValid())
+        return true;
+    const TScoreCursor* cursor = score->ValidateCurrent();
+    CGraphicImage item;
+    auto* task = new CScoreTask();
+    task->Begin (score, "Insert Graphic");
+    task->SavePageItems();
+    score->AddTask (task);
+    task->AddLineRect (cursor->m_pLine);
+
+    item.IBarItemAt (InsertRecordAt (*cursor));
+    TScoreImage picture;
+    picture.image = image;
+    item.m_uniqueID = (int16_t) score->AddImage (picture);
+    item.m_width = (int16_t) std::min (image.getWidth(), 32767);
+    item.m_height = (int16_t) std::min (image.getHeight(), 32767);
+    const bool blank = cursor->m_pPage != nullptr && cursor->m_pPage->m_isBlank != 0;
+    if (blank || onPage || cursor->m_pTrkBar == nullptr)
+    {
+        task->SetUpdateAll (true);
+        item.m_hOffset = (int16_t) cursor->m_pagePos.x;
+        item.m_vOffset = (int16_t) cursor->m_pagePos.y;
+        item.m_pageNumber = (int16_t) std::max (0, cursor->m_page);
+        score->AddPageItem (&item);
+    }
+    else
+    {
+        task->SaveTrkBar (cursor->m_pTrkBar);
+        item.m_pageNumber = -1;
+        cursor->m_pTrkBar->InsertItem (&item, false);
+    }
+    task->Update();
     return true;
 }
 

@@ -91,8 +91,16 @@ void CDocManager::DoFileCommand (int id, int param)
             OpenScore (gRecentFiles.getFile (id - 8256), false);
         return;
     }
-    // 8198 (Extract Parts) and 8199-8201 (Append score) need the part extraction and score
-    // appending work, which are not built yet
+    if (id >= 8199 && id <= 8201)
+    {
+        if (gMainScore != nullptr)
+        {
+            const TScoreCursor* cursor = gMainScore->ValidateCurrent();
+            gMainScore->AppendScore (id - 8199, cursor->m_track, cursor->m_bar);
+        }
+        return;
+    }
+    // 8198 (Extract Parts) runs the extraction dialog, which is not built yet
 }
 
 // ---- Edit

@@ -1,11 +1,18 @@
 // Track settings the views and panels change through the document layer, and the font
 // change of one kind of text.
 #include <algorithm>
+#include <memory>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "items/CLyric.h"
+#include "items/CText.h"
+#include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
 #include "views/CMainView.h"
 
 CTrack* CDocManager::GetTrack (int track)
@@ -82,6 +89,34 @@ void CDocManager::SetTrackMute (int track, int voice, bool on, bool allTracks, C
     SetSoloMute (score, track, voice, on, allTracks, false);
 }
 
+namespace
+{
+// Whether an item is text of the font panel's kind: 0 measure texts, 1 system texts,
+// 2 rehearsal marks, 6 lyrics.
+bool IsTextOfKind (CScoreItem* it, int kind)
+{
+    if (kind == 6)
+        return it->IsLyric();
+    if (! it->IsText())
+        return false;
+    switch (kind)
+    {
+        case 0: return static_cast<CText*> (it)->GetSubType() == CText::kMeasureText;
+        case 1: return it->IsSystemText();
+        case 2: return it->IsRehearsal();
+        default: return false;
+    }
+}
+
+void SetKindFont (CScoreItem* it, const TFontInfo& font)
+{
+    if (it->IsLyric())
+        static_cast<CLyric*> (it)->SetTextFont (font);
+    else
+        static_cast<CText*> (it)->SetTextFont (&font);
+}
+} // namespace
+
 void CDocManager::ChangeTextFont (int kind, const TFontInfo& font)
 {
     CScore* score = gActiveScore;
@@ -96,8 +131,59 @@ void CDocManager::ChangeTextFont (int kind, const TFontInfo& font)
         case 6: entry = TScoreFontSet::kLyric; break;
         default: return; // no other kind changes items or defaults
     }
-    // The items of the kind take the font with the text items' own font setter (the text
-    // item work); until it exists no item changes, so no undo step is recorded, and the
-    // kind's default in the current font set changes as it always does.
+    const bool respace = kind == 6 && gPrefs.m_bAutoSpace != 0;
+    auto task = std::make_unique<CScoreTask>();
+    task->Begin (score, kind == 6 ? "Change Lyric Font" : "Change Text Font");
+    if (respace)
+        task->SaveAll();
+    CSelect* sel = score->GetSelection();
+    if (sel != nullptr)
+        sel->Recount();
+    const bool all = sel == nullptr || sel->IsEmpty();
+    const auto wanted = [&] (CScoreItem* it) { return ! it->IsDeleted() && (all || it->IsSelected()) && IsTextOfKind (it, kind); };
+
+    int changed = 0;
+    for (int b = 0; b < score->GetNumBars(); ++b)
+    {
+        const int before = changed;
+        // System texts and rehearsal marks may also stand at the measure itself.
+        if (kind == 1 || kind == 2)
+        {
+            CBar* bar = score->GetBar (b);
+            bool saved = false;
+            CScoreItem* it = nullptr;
+            while (bar->GetNextItem (it, 0))
+                if (wanted (it))
+                {
+                    if (! saved)
+                        saved = task->SaveBar (b);
+                    SetKindFont (it, font);
+                    ++changed;
+                }
+        }
+        for (int t = 0; t < score->GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = score->GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            bool saved = false;
+            CScoreItem* it = nullptr;
+            while (tb->GetNextItem (it, 0))
+                if (wanted (it))
+                {
+                    if (! saved)
+                        saved = task->SaveTrkBar (t, b);
+                    SetKindFont (it, font);
+                    ++changed;
+                }
+        }
+        if (respace && changed > before)
+            score->RespaceBar (b);
+    }
     score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[entry] = font;
+    if (changed == 0)
+        return; // the default changed; nothing to undo
+    CScoreTask* done = task.release();
+    score->AddTask (done);
+    done->Update();
 }

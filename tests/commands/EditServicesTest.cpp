@@ -1,5 +1,6 @@
 #include "DocManagerFixture.h"
 #include "items/CGuitarFrame.h"
+#include "items/CLyric.h"
 #include "libraries/CGuitarLib.h"
 #include "score/CTrack.h"
 
@@ -53,6 +54,51 @@ TEST_F (DocManagerTest, TextFontWithoutItemsChangesTheDefaultOnly)
             EXPECT_EQ (s->m_fontSets[set].fonts[i].size, before.fonts[i].size) << i;
         }
     }
+}
+
+TEST_F (DocManagerTest, LyricFontGoesToTheSelectedLyricsOrToAllAsOneUndoStep)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Lyrics.kstx"), false));
+    CScore* s = gActiveScore;
+    gPrefs.m_bAutoSpace = 0;
+    const TFontInfo font { 0, 17, 2, 0 };
+    std::vector<std::pair<int, int>> places { { 0, 0 }, { 0, 2 }, { 1, 1 }, { 1, 3 } };
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText] = {};
+        auto* lyric = new (room) CLyric();
+        lyric->IBarItem (0, 0, 0);
+        lyric->SetText ("la");
+        lyric->SetSelected (i < 3);
+        ASSERT_NE (s->GetTrkBar (places[i].first, places[i].second)->InsertItem (lyric, false), nullptr);
+    }
+    const auto sizes = [&] {
+        std::vector<int> out;
+        for (const auto& [t, b] : places)
+        {
+            CScoreItem* it = nullptr;
+            s->GetTrkBar (t, b)->GetNextItem (it, LYRIC_OBJ);
+            out.push_back (it != nullptr ? static_cast<CLyric*> (it)->m_font.size : -1);
+        }
+        return out;
+    };
+    const std::vector<int> before = sizes();
+    ASSERT_NE (before[0], 17);
+
+    gDocManager.ChangeTextFont (6, font);
+    EXPECT_EQ (sizes(), (std::vector<int> { 17, 17, 17, before[3] })); // only the three selected
+    EXPECT_EQ (s->GetUndoCount(), 1);
+    EXPECT_EQ (s->m_fontSets[s->m_fontType].fonts[TScoreFontSet::kLyric].size, 17);
+    s->Undo();
+    EXPECT_EQ (sizes(), before);
+
+    gDocManager.DeselectAll();
+    gDocManager.ChangeTextFont (6, font);
+    EXPECT_EQ (sizes(), (std::vector<int> (4, 17))); // nothing selected: every lyric
+    gDocManager.ChangeTextFont (0, font);             // no measure text: the default only
+    EXPECT_EQ (s->GetUndoCount(), 1);
+    s->Undo();
+    EXPECT_EQ (sizes(), before);
 }
 
 TEST_F (DocManagerTest, ChangeChordNeedsOneFrameAndAValidChord)

@@ -1,6 +1,9 @@
 #include "../views/CommandFixture.h"
 #include <cstdlib>
 #include "app/Helpers.h"
+#include "items/CGraphicImage.h"
+#include "score/CTrkBar.h"
+#include "score/TScoreLists.h"
 #include "views/CMainWindow.h"
 
 namespace
@@ -156,4 +159,49 @@ TEST_F (FileDialogsTest, LoadImageOffersJpgNames)
     EXPECT_TRUE (juce::StringArray::fromTokens (choosers[0].patterns, ";", {}).contains ("*.jpg"));
     EXPECT_EQ (gPrefs.m_imageInputFolder, picture.getFullPathName());
     EXPECT_EQ (m_requests.size(), 1u);
+}
+
+TEST_F (FileDialogsTest, LoadImageInsertsAPictureAsOneUndoStepAndSkipsDamagedOnes)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("p.kstx"), false));
+    CScore* s = gActiveScore;
+    juce::Image image (juce::Image::ARGB, 30, 20, true);
+    image.setPixelAt (3, 4, juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, png));
+    const juce::File good = File ("good.png"), damaged = File ("damaged.png");
+    ASSERT_TRUE (good.replaceWithData (png.getData(), png.getDataSize()));
+    // cut in half: a damaged file is ignored, never handed to the framework's own loader
+    ASSERT_TRUE (damaged.replaceWithData (png.getData(), png.getDataSize() / 2));
+
+    AnswerWith (damaged);
+    gDocManager.LoadImage (true);
+    EXPECT_EQ (s->GetNumPageItems(), 0);
+    EXPECT_EQ (s->GetUndoCount(), 0);
+
+    AnswerWith (good);
+    gDocManager.LoadImage (true);
+    ASSERT_EQ (s->GetNumPageItems(), 1);
+    auto* item = static_cast<CGraphicImage*> (s->GetPageItem (0));
+    ASSERT_EQ (item->GetStatus(), GRAPHICIMAGE_OBJ);
+    EXPECT_EQ (item->m_width, 30);
+    EXPECT_EQ (item->m_height, 20);
+    const TScoreImage* stored = s->GetImage (item->m_uniqueID);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->image.getPixelAt (3, 4), juce::Colours::red);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Graphic");
+    s->Undo();
+    EXPECT_EQ (s->GetNumPageItems(), 0);
+
+    // not on the page: the cursor's track bar holds it
+    ASSERT_TRUE (gDocManager.InsertGraphic (image, false));
+    int inBar = 0;
+    for (CScoreItem* p = nullptr; s->GetTrkBar (0, 0)->GetNextItem (p, GRAPHICIMAGE_OBJ);)
+        inBar += static_cast<CGraphicImage*> (p)->m_pageNumber == -1 ? 1 : 0;
+    EXPECT_EQ (inBar, 1);
+    s->Undo();
+    inBar = 0;
+    for (CScoreItem* p = nullptr; s->GetTrkBar (0, 0)->GetNextItem (p, GRAPHICIMAGE_OBJ);)
+        ++inBar;
+    EXPECT_EQ (inBar, 0);
 }

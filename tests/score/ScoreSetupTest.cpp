@@ -189,3 +189,20 @@ TEST_F (ScoreSetupTest, FindNextErrorLeavesAScoreInRangeAlone)
     EXPECT_EQ (s.GetCursor().m_bar, 1);
     EXPECT_EQ (s.GetCursor().m_slot, 77);
 }
+
+TEST_F (ScoreSetupTest, AppendCommandsAppendTheOpenScoreOfTheirEntryAtTheCursor)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Target.kstx", 2, 4), false));
+    CScore* target = gActiveScore;
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Source.kstx", 2, 3), false));
+    gDocManager.SetActiveScore (target);
+    target->SetCurrent (0, 0, 3, 0);
+
+    gDocManager.DoFileCommand (8201, 0); // no third score: nothing
+    EXPECT_EQ (target->GetNumBars(), 4);
+    gDocManager.DoFileCommand (8199, 0); // the score itself: nothing
+    EXPECT_EQ (target->GetNumBars(), 4);
+    gDocManager.DoFileCommand (8200, 0);
+    EXPECT_EQ (target->GetNumBars(), 7); // measures 4-6, after the cursor's measure 3
+    EXPECT_EQ (target->GetUndoText(), "Undo Append Score");
+}

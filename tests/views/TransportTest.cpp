@@ -37,6 +37,19 @@ TEST_F (TransportTest, PlayWhilePlayingStops)
     CTransport::DoCommand (12291);
 }
 
+TEST_F (TransportTest, DocumentCommandsReachTheTransport)
+{
+    OpenBars (4);
+    gDocManager.DoCommand (12290, -1);
+    EXPECT_EQ (gTransportState, 1);
+    gDocManager.DoCommand (12291, -1);
+    EXPECT_EQ (gTransportState, 0);
+    gDocManager.DoCommand (12289, -1);
+    EXPECT_EQ (gTransportState, 1);
+    gDocManager.DoCommand (12291, -1);
+    EXPECT_EQ (gTransportState, 0);
+}
+
 TEST_F (TransportTest, LoopOverSelectedBarsStartsPlayThere)
 {
     OpenBars (6);
