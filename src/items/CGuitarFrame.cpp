@@ -174,6 +174,17 @@ void CGuitarFrame::ConvertOld()
     auto swap = [] (int16_t& v) { v = (int16_t) (((uint16_t) v >> 8) | ((uint16_t) v << 8)); };
     for (int16_t* v : { &uniqueID, &hOffset, &vOffset, &duration, &pageNumber, &childOffset[0], &childOffset[1] })
         swap (*v);
+    // The bounds the document reader keeps: table indices, per-string arrays and the row.
+    root = (uint8_t) (root % 12);
+    bass = (uint8_t) (bass % 12);
+    numStrings = std::min<uint8_t> (numStrings, kMaxStrings);
+    enharmonic = std::min<uint8_t> (enharmonic, 2);
+    bassEnharmonic = std::min<uint8_t> (bassEnharmonic, 2);
+    velocity = std::min<uint8_t> (velocity, 127);
+    row = std::min<uint8_t> (row, 3);
+    for (auto& f : fingerPos)
+        f = std::min<uint8_t> (f, 6);
+    text[sizeof (text) - 1] = 0;
 }
 
 void CGuitarFrame::WriteXML (juce::XmlElement& e) const

@@ -75,6 +75,9 @@ void RespellChordName (juce::String& name, int enharmonic, int bassEnharmonic)
     const juce::String kind = slash < 0 ? name.substring (end) : name.substring (end, std::max (end, slash));
     juce::String bass = slash < 0 ? juce::String() : name.substring (slash + 1);
 
+    // columns outside the table (a damaged record) take its last column
+    enharmonic = std::clamp (enharmonic, 0, 2);
+    bassEnharmonic = std::clamp (bassEnharmonic, 0, 2);
     static const int allRows[12] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
     static const int blackRows[5] = { 1, 3, 6, 8, 10 };
     int row;

@@ -103,6 +103,53 @@ void CScore::ConvertOldFonts()
     }
 }
 
+namespace
+{
+void CountOldMelismas (CScore& score)
+{
+    // Older files store an extender as underlined empty syllables, one per note it runs
+    // across; they become the note count of the syllable before them.
+    for (auto& track : score.Tracks())
+    {
+        uint8_t seen = 1; // verse 0 is always walked; the walk finds the others
+        for (int verse = 0; verse < CLyric::kNumVerses; ++verse)
+        {
+            if ((seen & (1u << verse)) == 0)
+                continue;
+            for (auto& tb : track.m_trkBars)
+            {
+                CLyric* previous = nullptr;
+                for (CScoreItem* p = nullptr; tb.GetNextItem (p, LYRIC_OBJ);)
+                {
+                    if (p->IsDeleted())
+                        continue;
+                    auto* lyric = static_cast<CLyric*> (p);
+                    seen = (uint8_t) (seen | (1u << lyric->GetVerse()));
+                    if (lyric->GetVerse() != verse)
+                        continue;
+                    if (! lyric->Has (CLyric::kHasUnderline))
+                    {
+                        lyric->m_numNotes = 0;
+                        previous = nullptr;
+                    }
+                    else if (lyric->GetText().isEmpty())
+                    {
+                        if (previous != nullptr && previous->m_numNotes < 255)
+                            ++previous->m_numNotes;
+                        lyric->Delete();
+                    }
+                    else
+                    {
+                        lyric->m_numNotes = 1;
+                        previous = lyric;
+                    }
+                }
+            }
+        }
+    }
+}
+} // namespace
+
 void CScore::ConvertOldScore()
 {
     for (auto& bar : Bars())
@@ -112,7 +159,7 @@ void CScore::ConvertOldScore()
     for (auto& track : Tracks())
         for (auto& tb : track.m_trkBars)
             tb.ConvertOld2 (gFileVersion);
-    // Melisma counts of lyrics are rebuilt here once lyrics exist.
+    CountOldMelismas (*this);
     if (gFlags[kFlagPreview] == 0)
         RemapOldDevices();
     m_version = gProgramVersion;
@@ -171,8 +218,10 @@ void CScore::RemapOldDevices()
         }
         entry.id = newId;
     }
-    // Each track's set-up is sent once the playback hub exists.
+    for (auto& t : Tracks())
+        t.SendSetup();
 }
+
 
 void CScore::AttachOldLyrics (CItemArray& lyricLines)
 {

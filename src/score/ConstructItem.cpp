@@ -49,9 +49,8 @@
 
 namespace
 {
-// Codes whose class is a notation item still to be written: until then they are built as a
-// bare bar item, which keeps their header and bytes.
-bool IsPendingItemClass (int status)
+// Codes of the notation items kept in measures and track bars.
+bool IsNotationItemClass (int status)
 {
     switch (status)
     {
@@ -155,18 +154,13 @@ CScoreItem* ConstructItem (int status, void* pMem)
             break;
         }
         default:
-            if (IsPendingItemClass (code))
-            {
-                item = new (pMem) CBarItem (kNoInit);
-            }
-            else
-            {
-                // No class: every operation answers the record defaults, and code that reads
-                // byte 13 directly sees a deleted item.
-                item = new (pMem) CScoreItem (kNoInit);
-                bytes[13] |= 2;
-            }
+        {
+            // No class: every operation answers the record defaults, and code that reads
+            // byte 13 directly sees a deleted item.
+            item = new (pMem) CScoreItem (kNoInit);
+            bytes[13] |= 2;
             break;
+        }
     }
 
     item->SetStatus (code);
@@ -183,6 +177,6 @@ bool IsBarItemStatus (int status)
         case 175: case PARTALTER_OBJ: case LINEBREAK_OBJ: case EOB_OBJ:
             return true;
         default:
-            return IsPendingItemClass (status);
+            return IsNotationItemClass (status);
     }
 }

@@ -7,6 +7,9 @@
 #include "drawing/CRecordingArtist.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
+#include "OldChunkBuilder.h"
+#include "app/AppGlobals.h"
+#include "score/CTrkBar.h"
 #include "score/CScore.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
@@ -407,4 +410,48 @@ TEST_F (GuitarFrameDrawing, NameIsLaidOutWithGlyphAccidentals)
     EXPECT_EQ (codes, (std::vector<int> { 'E', 0xE260, '7', 0xE260, '9', 0xE262, '1', '1' }));
     EXPECT_EQ (glyphs[0].fontSize, 20);
     EXPECT_LT (glyphs[2].fontSize, 20); // the suffix is smaller than the root
+}
+
+TEST (GuitarFrame, DamagedOldRecordIsBoundedLikeTheDocumentReader)
+{
+    gFileVersion = 1280;
+    gOldFile = 0;
+    gMacFile = 0;
+    TBig r;
+    r.S (CGuitarFrame::kLength - 4);
+    r.B (GUITARFRAME_OBJ);
+    r.B (0);
+    r.B (0);
+    r.B (0);
+    r.S (0);
+    r.S (0);
+    r.B (0);
+    r.B (0);
+    for (int i = 20; i < CGuitarFrame::kLength; ++i)
+        r.B ('~'); // fields out of range, the text without a terminator
+    const juce::MemoryBlock data = OldItemChunk ({ r.m });
+    juce::MemoryInputStream in (data, false);
+    CChunkFile file (in);
+    CTrkBar tb;
+    tb.Init (nullptr, 0, 0);
+    tb.ReadItems (nullptr, file);
+    gFileVersion = 0;
+
+    CScoreItem* p = nullptr;
+    ASSERT_TRUE (tb.GetNextItem (p, GUITARFRAME_OBJ));
+    auto* f = static_cast<CGuitarFrame*> (p);
+    EXPECT_LT (f->root, 12);
+    EXPECT_LT (f->bass, 12);
+    EXPECT_LE (f->numStrings, 16);
+    EXPECT_LE (f->enharmonic, 2);
+    EXPECT_LE (f->bassEnharmonic, 2);
+    EXPECT_LE (f->row, 3);
+    EXPECT_EQ (f->GetText(), juce::String::repeatedString ("~", 15)); // 15 bytes and the terminator
+    (void) f->GetChordName(); // respelled within the name table (checked by the sanitizer build)
+
+    // spelling columns past the table take its last column
+    juce::String a = "C#7/F#", b = a;
+    RespellChordName (a, 200, 200);
+    RespellChordName (b, 2, 2);
+    EXPECT_EQ (a, b);
 }

@@ -3,6 +3,8 @@
 #include "DocumentFixture.h"
 #include "formats/CChunkFile.h"
 #include "libraries/TFontStorage.h"
+#include "app/Flags.h"
+#include "items/CLyric.h"
 #include "score/CData.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -70,4 +72,47 @@ TEST_F (DocumentTest, OldFontsShrinkByVersion)
         EXPECT_EQ (s.m_fontSets[2].fonts[TScoreFontSet::kHeader], s.m_headers[0].font);
     }
     gFileVersion = 0;
+}
+
+TEST_F (DocumentTest, OldUnderlinedEmptySyllablesBecomeNoteCounts)
+{
+    auto s = MakeScore (1, 2);
+    struct Syllable
+    {
+        int bar, verse;
+        const char* text;
+        bool underline;
+    };
+    const Syllable syllables[] = {
+        { 0, 0, "la", true }, { 0, 2, "a", true }, { 0, 0, "", true }, { 0, 2, "", true },
+        { 0, 0, "", true },   { 0, 0, "lo", false },
+        { 1, 0, "", true }, // nothing before it in its measure
+        { 1, 0, "mi", true },
+    };
+    int clock = 0;
+    for (const Syllable& y : syllables)
+    {
+        alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText] = {};
+        auto* lyric = new (room) CLyric();
+        lyric->IBarItem (0, clock, clock / 4);
+        clock += 60;
+        lyric->SetText (y.text);
+        lyric->m_verse = (int16_t) y.verse;
+        lyric->Set (CLyric::kHasUnderline, y.underline);
+        lyric->m_numNotes = 9;
+        s->Tracks()[0].m_trkBars[y.bar].InsertItem (lyric, true);
+    }
+    gFlags[kFlagPreview] = 1; // no device remapping
+    s->ConvertOldScore();
+    gFlags[kFlagPreview] = 0;
+
+    std::vector<juce::String> got;
+    for (auto& tb : s->Tracks()[0].m_trkBars)
+        for (CScoreItem* p = nullptr; tb.GetNextItem (p, LYRIC_OBJ);)
+            if (! p->IsDeleted())
+            {
+                const auto* lyric = static_cast<const CLyric*> (p);
+                got.push_back (lyric->GetText() + "/" + juce::String (lyric->GetVerse()) + "/" + juce::String (lyric->m_numNotes));
+            }
+    EXPECT_EQ (got, (std::vector<juce::String> { "la/0/3", "a/2/2", "lo/0/0", "mi/0/1" }));
 }

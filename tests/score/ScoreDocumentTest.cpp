@@ -10,6 +10,7 @@
 #include "score/CPageItemArray.h"
 #include "tasks/CScoreTask.h"
 #include "items/CGraphicImage.h"
+#include "items/CLyric.h"
 #include "items/CText.h"
 #include "items/CTempo.h"
 
@@ -769,4 +770,42 @@ TEST_F (DocumentTest, HitPointsInTrackBarsMoveToTheListAndPreviewKeepsPictures)
     ASSERT_EQ (preview->m_images.size(), 1u);
     EXPECT_EQ (preview->m_images[0].uniqueId, 9);
     EXPECT_EQ (preview->GetNumHitPoints(), 1);
+}
+
+TEST_F (DocumentTest, FontSetsReachTempoMarksAlwaysAndTextsAndLyricsOnlyWhenApplied)
+{
+    auto s = MakeScore (1, 2);
+    CTempo tempo (12000, 3, false);
+    tempo.IBarItem (0, 0, 0);
+    s->GetBar (1)->AddItem (&tempo);
+    alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText] = {};
+    auto* lyric = new (room) CLyric();
+    lyric->IBarItem (0, 0, 0);
+    lyric->SetText ("la");
+    lyric->m_font = TFontInfo { 0, 9, 0, 0 };
+    s->GetTrkBar (0, 0)->InsertItem (lyric, false);
+    const auto tempoOf = [&] {
+        CScoreItem* it = nullptr;
+        s->GetBar (1)->GetNextItem (it, TEMPO_OBJ);
+        return static_cast<CTempo*> (it);
+    };
+    const auto lyricSize = [&] {
+        CScoreItem* it = nullptr;
+        s->GetTrkBar (0, 0)->GetNextItem (it, LYRIC_OBJ);
+        return static_cast<CLyric*> (it)->m_font.size;
+    };
+
+    TScoreFontSet sets[3];
+    s->GetFontSets (sets);
+    const int current = s->m_fontType;
+    sets[current].fonts[TScoreFontSet::kTempo].size = 21;
+    sets[current].fonts[TScoreFontSet::kMetronome].size = 19;
+    sets[current].fonts[TScoreFontSet::kLyric].size = 15;
+    s->SetFontSets (sets, false);
+    ASSERT_NE (tempoOf(), nullptr);
+    EXPECT_EQ (tempoOf()->m_font.size, 21);
+    EXPECT_EQ (tempoOf()->m_metroFont.size, 19);
+    EXPECT_EQ (lyricSize(), 9); // only applied sets reach lyrics
+    s->SetFontSets (sets, true);
+    EXPECT_EQ (lyricSize(), 15);
 }
