@@ -1,16 +1,29 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
+#include <vector>
+#include "BenchFonts.h"
+#include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "drawing/CImageArtist.h"
+#include "items/CNote.h"
 #include "items/CRawNote.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
 #include "items/CTranscriber.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
 
 // Notating a recorded piano track: played notes slightly off the grid, a held bass under a
-// melody of eighths with a few triplets, as recording leaves them.
+// melody of eighths with a few triplets, as recording leaves them; 20,000 played notes with
+// one measure of 500 on a fine grid; and drawing a page of ties, slurs and tuplet brackets.
 namespace
 {
 void Play (CTrkBar* tb, int clock, int pitch, int clocks, int offset)
@@ -66,4 +79,192 @@ static void BM_NotateRecordedTrack (benchmark::State& state)
 }
 BENCHMARK (BM_NotateRecordedTrack)->Arg (50)->Arg (200)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-BENCHMARK_MAIN();
+namespace
+{
+constexpr int kDenseBar = 600;       // the measure of 500 notes
+constexpr int kTotalNotes = 20000;
+
+// 16 sixteenths a measure, and one measure of 500 notes close together: 20,000 in all.
+std::unique_ptr<CScore> MakeDenseRecording()
+{
+    gEngraver.SetDefaults();
+    const int bars = (kTotalNotes - 500) / 16 + 1;
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (1, bars, false);
+    for (int b = 0; b < bars; ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (0, b);
+        gTrkBar = tb;
+        tb->MarkAllDeleted();
+        tb->PackItems();
+        if (b == kDenseBar)
+            for (int k = 0; k < 500; ++k)
+                Play (tb, k * 1920 / 500, 60 + (k * 7) % 24, 30, (k * 5) % 7 - 3);
+        else
+            for (int c = 0; c < 1920; c += 120)
+                Play (tb, c, 64 + (c / 120 + b) % 12, 100, (c / 120 * 11) % 13 - 6);
+    }
+    return s;
+}
+} // namespace
+
+// The whole track, then the dense measure alone (the measure's passes are quadratic in its
+// notes): both on a 30-clock grid.
+static void BM_NotateTwentyThousandNotes (benchmark::State& state)
+{
+    const bool denseOnly = state.range (0) != 0;
+    gPrefs.m_bRecTuplets = 1;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto s = MakeDenseRecording();
+        gTranscriber.Init (s.get(), 30, true, true, true);
+        const int from = denseOnly ? kDenseBar : 0, to = denseOnly ? kDenseBar : s->GetNumBars() - 1;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (gTranscriber.Notate (0, from, to, 0, 0, 0));
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+    state.counters["dense_bar_only"] = denseOnly ? 1 : 0;
+}
+BENCHMARK (BM_NotateTwentyThousandNotes)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+namespace
+{
+CNote* AddNote (CTrkBar* tb, int clock, int value, int sPos, bool triplet)
+{
+    auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock, true));
+    TInsertRecord rec;
+    rec.clock = clock;
+    rec.value = value;
+    rec.sPos = sPos;
+    note->IBarItemAt (rec);
+    if (triplet)
+    {
+        note->m_tupletTop = 3;
+        note->m_tupletBot = 2;
+        note->SetValueFlag (CRawHead::kTuplet, true);
+    }
+    return note;
+}
+
+std::vector<CNote*> NotesOf (CTrkBar* tb)
+{
+    std::vector<CNote*> v;
+    for (CScoreItem* p = nullptr; tb->GetNextItem (p, NOTE_OBJ);)
+        v.push_back (static_cast<CNote*> (p));
+    return v;
+}
+
+// 20 measures, each a triplet of eighths under a bracket, then six eighths tied in a chain
+// (five ties) and two slurs: 100 ties, 40 slurs and 20 tuplets.
+std::unique_ptr<CScore> MakeSpannerScore()
+{
+    gEngraver.SetDefaults();
+    gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
+    gTextFont = BenchFont ("Liberation Serif", 10);
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (1, 20, false);
+    gScore = gActiveScore = gMainScore = s.get();
+    for (int b = 0; b < 20; ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (0, b);
+        gTrkBar = tb;
+        for (int k = 0; k < 3; ++k)
+            AddNote (tb, k * 160, 4, k - 1, true);
+        for (int k = 0; k < 6; ++k)
+            AddNote (tb, 480 + k * 240, 4, 2, false);
+    }
+    s->Renumber (false);
+    for (int b = 0; b < 20; ++b)
+    {
+        s->GetTrkBar (0, b)->RedoSlots (0, 0x7fff);
+        s->GetBar (b)->BuildBeatChart (true);
+    }
+    s->Recalc();
+    s->FormatSystems (false, true, 0, nullptr);
+    for (int b = 0; b < 20; ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (0, b);
+        // ties along the chain of equal heads
+        for (int k = 3; k < 8; ++k)
+        {
+            auto notes = NotesOf (tb);
+            CNote* a = notes[(size_t) k];
+            CNote* z = notes[(size_t) k + 1];
+            a->GetHead (0)->Set (CHead::kTieOut, true);
+            z->GetHead (0)->Set (CHead::kTieIn, true);
+            const int clock = a->m_clock, slot = a->m_slot, endSlot = z->m_slot, sPos = a->GetHead (0)->sPos;
+            const int pitch = a->GetHead (0)->pitch;
+            auto* t = static_cast<CTie*> (tb->CreateItem (TIE_OBJ, clock, true));
+            t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, false, true, false);
+            t->SetPitch (pitch);
+        }
+        for (const auto& [from, to] : { std::pair { 0, 2 }, std::pair { 3, 8 } })
+        {
+            auto notes = NotesOf (tb);
+            notes[(size_t) from]->SetEndSlur (true);
+            notes[(size_t) to]->SetStartSlur (true);
+            const int clock = notes[(size_t) from]->m_clock, slot = notes[(size_t) from]->m_slot;
+            const int endSlot = notes[(size_t) to]->m_slot;
+            auto* sl = static_cast<CSlur*> (tb->CreateItem (SLUR_OBJ, clock, true));
+            sl->IBarItem (0, clock, slot);
+            sl->SetEnd (0, endSlot, b);
+            sl->SetAbove (true);
+            sl->m_ctrlX0 = 256;
+            sl->m_ctrlX1 = 768;
+            tb->LinkChain();
+            sl->FitToNotes (true, true);
+        }
+        auto notes = NotesOf (tb);
+        std::vector<CBarItem*> items (notes.begin(), notes.begin() + 3);
+        TTupletInfo info = gTupletInfo;
+        FillTupletInfo (items.data(), (int) items.size(), info);
+        auto* tu = static_cast<CTuplet*> (tb->CreateItem (TUPLET_OBJ, info.clock, true));
+        tu->FillIn (info);
+        tb->LinkChain();
+        tu->FitToNotes (0);
+    }
+    return s;
+}
+} // namespace
+
+// Every page holding the 20 measures (ms for them all, and the page count).
+static void BM_DrawTiesSlursAndTuplets (benchmark::State& state)
+{
+    auto s = MakeSpannerScore();
+    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+    CImageArtist artist (w, h);
+    gArtist = &artist;
+    const int pages = s->GetPageOfBar (19) + 1;
+    for (auto _ : state)
+        for (int p = 0; p < pages; ++p)
+        {
+            gDeferredItems.clear();
+            gClipRect = { 0, 0, w, h };
+            s->GetPage (p)->Draw();
+        }
+    state.counters["pages"] = pages;
+    for (const auto& [name, status] : { std::pair { "ties", TIE_OBJ }, std::pair { "slurs", SLUR_OBJ }, std::pair { "tuplets", TUPLET_OBJ } })
+    {
+        int n = 0;
+        for (int b = 0; b < 20; ++b)
+            for (CScoreItem* p = nullptr; s->GetTrkBar (0, b)->GetNextItem (p, status);)
+                n += p->IsDeleted() ? 0 : 1;
+        state.counters[name] = n;
+    }
+    gArtist = &gScreenArtist;
+    gScore = gActiveScore = gMainScore = nullptr;
+}
+BENCHMARK (BM_DrawTiesSlursAndTuplets)->Unit (benchmark::kMillisecond);
+
+// The page drawing measures fonts: the framework's GUI part is needed.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

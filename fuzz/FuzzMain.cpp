@@ -19,6 +19,7 @@
 #include <string>
 #include <unistd.h>
 #include <juce_events/juce_events.h>
+#include "support/XErrorTolerance.h"
 #include "FuzzTarget.h"
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -227,6 +228,7 @@ juce::File FuzzWorkFolder() { return gWorkFolder; }
 
 int main (int argc, char** argv)
 {
+    ToleranceForXErrors(); // imports may open a progress window
     juce::ScopedJuceInitialiser_GUI juce;
     if (argc >= 2 && std::strcmp (argv[1], "--list") == 0)
     {

@@ -1,5 +1,4 @@
 // The fuzz targets: every reader of outside data the program has.
-// Readers still to come get a target here as they land (MIDI files).
 #include <zlib.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
@@ -16,6 +15,7 @@
 #include "libraries/TFontMap.h"
 #include "libraries/TFontStorage.h"
 #include "libraries/TNoteSpacing.h"
+#include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CPage.h"
@@ -258,6 +258,31 @@ void RunMxl (const TBytes& archive)
 {
     const auto file = FuzzWorkFolder().getChildFile ("input.mxl");
     WriteFile (file, archive);
+    OpenAndDraw (file);
+}
+
+// ---- Standard MIDI Files, opened as File > Open does with the options dialog accepted
+std::vector<TBytes> MidiSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    auto files = fixtures.getChildFile ("midi").findChildFiles (juce::File::findFiles, false, "*.mid");
+    files.sort();
+    for (const auto& f : files)
+        seeds.push_back (ReadFile (f));
+    for (auto& b : Findings (fixtures, "*.mid"))
+        seeds.push_back (std::move (b));
+    return seeds;
+}
+
+void RunMidi (const TBytes& input)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.mid");
+    WriteFile (file, input);
+    CScopedModalScript accept ([] (const TModalRequest&) {
+        TModalAnswer a;
+        a.result = 1;
+        return a;
+    });
     OpenAndDraw (file);
 }
 
@@ -559,7 +584,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "pictures", false, PictureSeeds, RunPicture },
         { "musicxml", true, MusicXmlSeeds, RunMusicXml },
         { "mxl", false, MxlSeeds, RunMxl },
-        // MIDI files: add a target here when the reader lands.
+        { "midi", false, MidiSeeds, RunMidi },
     };
     return targets;
 }

@@ -352,7 +352,7 @@ void CMidi::Tick (int)
         m_startPending = 0.0;
         gVideoStarted = false;
         gTickAccumulator = 0;
-        gPlayTimeMs = 0.0; // position in score time: the score's time map is not built yet
+        gPlayTimeMs = gActiveScore != nullptr ? gActiveScore->GetTimeAt (seq.currentBar, seq.tickInBar) : 0.0;
         const int at = gActiveScore != nullptr ? gActiveScore->m_videoAtTime : 0;
         const int from = gActiveScore != nullptr ? gActiveScore->m_videoFromTime : 0;
         gVideoLeadMs = at;

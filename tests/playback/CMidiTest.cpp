@@ -146,3 +146,23 @@ TEST (MidiDevices, WithoutASequencerNothingIsListedAndNothingFails)
         EXPECT_EQ (engine.GetOutputNames().size(), 2);
     }
 }
+
+TEST_F (MidiHub, FirstTickTakesTheScoreTimeOfTheStartPosition)
+{
+    TTimeRange r;
+    r.startBar = 2;
+    r.endBar = 399;
+    StartPlay (gSeqState, *score, r, 2, 0, 0, false, true);
+    gSeqState.pauseMs = 0;
+    gMidi.m_countIn = 0;
+    gMidi.SetTempo (12000);
+    gActiveScore = score.get();
+    score->GetBar (2)->m_tempoNoteHead = 3;
+    score->GetBar (2)->m_smpteTime = 4000; // as the timing pass leaves it
+    const double start = score->GetTimeAt (2, 0);
+    ASSERT_EQ (start, 4000.0);
+    gMidi.m_startPending = 1.0;
+    gMidi.Tick (0);
+    gActiveScore = nullptr;
+    EXPECT_NEAR (gPlayTimeMs, start, 2.0); // and at most the one tick played
+}
