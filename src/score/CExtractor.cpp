@@ -107,28 +107,43 @@ void CopyScoreSettings (const CScore& m, CScore& s)
 
 void SetBit (uint16_t& flags, uint16_t bit, bool on) { flags = (uint16_t) (on ? (flags | bit) : (flags & ~bit)); }
 
-// The recorded layout values of an alteration onto the item they were recorded for.
+// The recorded layout values of an alteration onto the item they were recorded for. Without a
+// record the items that record part layout only keep their main-score offsets beside their own.
 void ApplyItemAlter (CBar* bar, CScoreItem* item, const CItemAltered* alt)
 {
-    if (item == nullptr || alt == nullptr)
+    if (item == nullptr)
         return;
+    const int16_t* values = alt != nullptr ? alt->m_values : nullptr;
     switch (item->GetStatus())
     {
-        case TEXT_OBJ: static_cast<CText*> (item)->ApplyPartAlter (alt->m_values); break;
-        case EXPRESSION_OBJ: static_cast<CExpression*> (item)->ApplyPartAlter (alt->m_values); break;
-        case TEMPO_OBJ: static_cast<CTempo*> (item)->ApplyPartAlter (alt->m_values); break;
-        case BARNUMBER_OBJ: static_cast<CBarNumber*> (item)->ApplyPartAlter (alt->m_values, bar); break;
+        case TEXT_OBJ: static_cast<CText*> (item)->ApplyPartAlter (values); break;
+        case EXPRESSION_OBJ: static_cast<CExpression*> (item)->ApplyPartAlter (values); break;
+        case TEMPO_OBJ: static_cast<CTempo*> (item)->ApplyPartAlter (values); break;
+        case BARNUMBER_OBJ: static_cast<CBarNumber*> (item)->ApplyPartAlter (values, bar); break;
         default:
             // other items keep their offsets in the first two values
-            if (alt->m_numOffsets >= 2)
+            if (alt != nullptr && alt->m_numOffsets >= 2)
             {
                 item->SetHOffset (alt->GetValue (0));
                 item->SetVOffset (alt->GetValue (1));
             }
             break;
     }
-    if (item->IsBarAttached())
-        static_cast<CBarItem*> (item)->SyncDirection();
+}
+
+// Every plain item of a buffer keeps its main-score layout and turns its curves the way the
+// part recorded them. Runs before the records apply: an item after its record would otherwise
+// take the altered layout as its main one.
+template <typename Buffer>
+void KeepMainLayout (CBar* bar, Buffer& items)
+{
+    for (CScoreItem* it = nullptr; items.GetNextItem (it, 0);)
+        if (it->GetStatus() != PARTALTER_OBJ)
+        {
+            ApplyItemAlter (bar, it, nullptr);
+            if (it->IsBarAttached())
+                static_cast<CBarItem*> (it)->SyncDirection();
+        }
 }
 
 // The first item of a status in a measure's or track bar's buffer linked like the alteration.
@@ -1060,6 +1075,7 @@ void CExtractor::ApplyAlterations()
     {
         CBar* bar = s->GetBar (i);
         bar->SetCurrent();
+        KeepMainLayout (bar, *bar);
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, PARTALTER_OBJ);)
         {
             auto* a = static_cast<CItemAltered*> (it);
@@ -1067,9 +1083,7 @@ void CExtractor::ApplyAlterations()
             {
                 if (CLine* line = s->GetLine (a->m_index); line != nullptr && a->m_index >= 0)
                 {
-                    // a system keeps its offsets in the first two values
-                    line->SetHOffset (a->GetValue (0));
-                    line->SetVOffset (a->GetValue (1));
+                    line->SetOffsets (a);
                     if (CPage* page = line->GetPage())
                         page->LayoutLines();
                 }
@@ -1082,6 +1096,7 @@ void CExtractor::ApplyAlterations()
         {
             CTrkBar* tb = s->GetTrkBar (t, i);
             tb->LinkChain();
+            KeepMainLayout (bar, *tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, PARTALTER_OBJ);)
             {
                 auto* a = static_cast<CItemAltered*> (it);

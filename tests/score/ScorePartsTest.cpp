@@ -1,6 +1,7 @@
 // Linked parts: the part list, showing parts, breaks recorded from a part, part deletion with
 // undo, and part extraction.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -13,6 +14,7 @@
 #include "score/LinkedItems.h"
 #include "items/CKeySig.h"
 #include "items/CNote.h"
+#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CExtractor.h"
 #include "score/CLine.h"
@@ -153,7 +155,20 @@ TEST_F (ScorePartsTest, NothingToShowLeavesTheScoreShown)
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->m_pPartScore, nullptr);
 
+    // a part track whose track is gone is skipped, not read as the cursor's track
+    main->MakeDefaultParts();
+    main->GetPart (0)->m_numTracks = 2;
+    main->GetPart (0)->m_tracks[1] = main->GetPart (0)->m_tracks[0];
+    main->GetPart (0)->m_tracks[0].trackId = 77;
+    main->SetCurrentTrack (1);
+    main->ShowPart (0, false);
+    ASSERT_NE (main->GetPart (0)->m_pScore, nullptr);
+    ASSERT_EQ (main->GetPart (0)->m_pScore->GetNumTracks(), 1);
+    EXPECT_EQ (main->GetPart (0)->m_pScore->GetTrack (0)->m_uniqueId, main->GetTrack (0)->m_uniqueId);
+    main->ShowPart (-1, false);
+
     // a part whose only track is gone from the main score is not built
+    main->GetPart (0)->m_numTracks = 1;
     main->GetPart (0)->m_tracks[0].trackId = 77;
     main->ShowPart (0, false);
     EXPECT_EQ (gActiveScore, main.get());
@@ -231,6 +246,18 @@ TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
     main->Undo();
     main->ShowPart (1, false);
     EXPECT_NE (main->GetPart (1)->m_pScore, nullptr);
+
+    // redo and undo while a part is shown: the part count changes, so the main score is shown
+    main->Redo();
+    EXPECT_EQ (main->GetNumParts(), 2);
+    EXPECT_EQ (main->m_pPartScore, nullptr);
+    EXPECT_EQ (gActiveScore, main.get());
+    main->ShowPart (0, false);
+    ASSERT_NE (main->m_pPartScore, nullptr);
+    main->Undo();
+    EXPECT_EQ (main->GetNumParts(), 3);
+    EXPECT_EQ (gActiveScore, main.get());
+    EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
 }
 
 TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)
@@ -266,6 +293,37 @@ TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)
     EXPECT_EQ (partTitle.xOffset, mainTitle.xOffset + 120);
 }
 
+TEST_F (ScorePartsTest, RecordedOffsetsAddToTheMainLayoutOfTheItem)
+{
+    Make (2, 4);
+    CText text;
+    text.IBarItem (0, 960, 512);
+    text.m_hOffset = 50;
+    text.m_vOffset = 300;
+    ASSERT_NE (main->GetTrkBar (1, 2)->InsertItem (&text, false), nullptr);
+    main->MakeDefaultParts();
+    auto partText = [&] () -> CText* {
+        main->ShowPart (1, false);
+        CScore* part = main->GetPart (1)->m_pScore;
+        CScoreItem* it = nullptr;
+        return part != nullptr && part->GetTrkBar (0, 2)->GetNextItem (it, TEXT_OBJ) ? static_cast<CText*> (it) : nullptr;
+    };
+    CText* shown = partText();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->m_mainHOffset, 50); // kept beside its own, for later drags to record differences
+    EXPECT_EQ (shown->m_mainVOffset, 300);
+
+    // the record sits before the text in the buffer; the text still keeps the main layout
+    const int16_t moved[2] = { 30, -20 };
+    main->GetPart (1)->m_pScore->SetPartAlteration (TEXT_OBJ, 0, 2, moved, MakeAlterLocation (1, 2, 0, shown->GetAlterId()));
+    shown = partText();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->m_hOffset, 80);
+    EXPECT_EQ (shown->m_vOffset, 280);
+    EXPECT_EQ (shown->m_mainHOffset, 50);
+    EXPECT_EQ (shown->m_mainVOffset, 300);
+}
+
 TEST_F (ScorePartsTest, TrackNamesFromThePartName)
 {
     struct Case
@@ -293,6 +351,31 @@ TEST_F (ScorePartsTest, TrackNamesFromThePartName)
     juce::StringArray out;
     CExtractor::NameTracks ("Horn 1,2", names, 2, out);
     EXPECT_EQ (out, juce::StringArray ({ "Horn 1", "Second" }));
+}
+
+TEST_F (ScorePartsTest, LongNamesAreCutBetweenCharacters)
+{
+    // 40 two-byte characters: 80 bytes do not fit the 64-byte name field
+    juce::String longName;
+    for (int i = 0; i < 40; ++i)
+        longName << juce::String::fromUTF8 ("\xc3\xa9");
+    juce::XmlElement e ("part");
+    e.setAttribute ("name", longName);
+    TPartInfo read = TPartInfo::MakeNew();
+    TPartInfo::ReadXml (read, e);
+    const size_t bytes = strnlen (read.m_name, 64);
+    EXPECT_EQ (bytes, 62u);
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (read.m_name, (int) bytes));
+
+    Make (2, 2);
+    main->MakeDefaultParts();
+    std::memcpy (main->GetPart (0)->m_name, read.m_name, sizeof read.m_name);
+    main->ShowPart (0, false);
+    CScore* part = main->GetPart (0)->m_pScore;
+    ASSERT_NE (part, nullptr);
+    const juce::String track = part->GetTrack (0)->GetName (true);
+    EXPECT_EQ (track, longName.substring (0, 31));
+    EXPECT_TRUE (part->GetName().endsWith (track));
 }
 
 TEST_F (ScorePartsTest, OneAndTwoTrackPartsLook)

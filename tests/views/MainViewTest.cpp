@@ -1,4 +1,6 @@
 #include "MainViewFixture.h"
+#include "TestPaths.h"
+#include "views/CScoreViewPort.h"
 
 TEST_F (MainViewTest, WidthChoosesNarrowWideAndToolbarHeight)
 {
@@ -90,6 +92,29 @@ TEST_F (MainViewTest, FitAndStepZoom)
         View().ZoomToRect ({ 10, 10, 0, 40 });
         EXPECT_EQ (gActiveScore->GetZoom(), c.to);
     }
+}
+
+TEST_F (MainViewTest, MidiOpenFitsThePageHeight)
+{
+    answer = [] (const TModalRequest&) { return TModalAnswer { 1, {} }; }; // the import options: OK
+    const juce::File mid = File ("fit.mid");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("midi/type1_round_trip.mid").copyFileTo (mid));
+    auto fitted = [this] {
+        const CScoreViewPort& port = *View().GetScoreViewPort();
+        return CMainView::ComputeFitZoom (2, port.getWidth(), port.getHeight(), gActiveScore->GetPageWidth (true),
+                                          gActiveScore->GetPageHeight (true));
+    };
+    ASSERT_TRUE (gDocManager.OpenScore (mid, false));
+    ASSERT_EQ (gActiveScore->GetViewFitType(), 2);
+    EXPECT_NE (fitted(), 100);
+    EXPECT_EQ (gActiveScore->GetZoom(), fitted());
+    View().setSize (1600, 1000);
+    EXPECT_EQ (gActiveScore->GetZoom(), fitted()) << "a new size fits again";
+
+    // a score saved at a zoom percent keeps it
+    OpenScores (1);
+    EXPECT_EQ (gActiveScore->GetViewFitType(), 0);
+    EXPECT_EQ (gActiveScore->GetZoom(), 100);
 }
 
 TEST_F (MainViewTest, LibrarySwitchHidesToolPanelAndSlidesIn)
