@@ -2,7 +2,9 @@
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "audio/CEQProcessor.h"
 #include "audio/CGMProcessor.h"
+#include "audio/CReverbProcessor.h"
 #include "audio/CMidiInputCallback.h"
 #include "audio/InternalPluginFormat.h"
 #include "audio/COutputProcessor.h"
@@ -299,8 +301,10 @@ int CAudioEngine::CreateInstrumentNode (int n)
 
 int CAudioEngine::CreateEffectNode (int choice)
 {
-    if (choice == 2000 || choice == 2001)
-        return -1; // the internal reverb and equalizer are not built yet
+    if (choice == 2000)
+        return AddNode (new CReverbProcessor(), 0);
+    if (choice == 2001)
+        return AddNode (new CEQProcessor(), 0);
     const auto d = FindKnown (choice, false);
     return d ? CreateFromDescription (*d) : -1;
 }

@@ -20,6 +20,8 @@
 // the play head. Node, bus and connection operations act on the selected graph (m_curGraph)
 // and answer -1, false, empty or null when it or the node is missing. Message thread unless
 // said otherwise. The thread base is the offline export's render loop.
+class CScore;
+
 class CAudioEngine : public juce::Thread
 {
 public:
@@ -37,7 +39,9 @@ public:
     // The device selector (no inputs, up to 256 outputs, no MIDI) through the modal seam; then
     // the device state is stored, illegal connections go and the rate is read again.
     void ShowAudioSettings();
-    void ShowMidiSettings() {}
+    // The MIDI settings dialog on copies of the two device lists; OK stores them.
+    // The MIDI settings dialog on copies of the two device lists; Done stores them.
+    void ShowMidiSettings();
     void ShowPluginManager() {}
     // The device's load, 0..1; 0 without a device.
     double GetCpuUsage() const { return m_deviceManager.getCpuUsage(); }
@@ -83,6 +87,13 @@ public:
     const juce::StringArray& GetOutputNames() const { return m_outputNames; }
     int CountMidiOutputs() const { return m_outputNames.size(); }
 
+    // ---- menus (CAudioEngineMenus.cpp), at the component or else at the mouse
+    // kind -1 every section, 0 MIDI devices, 1 plug-ins other tracks play, 2 instrument
+    // plug-ins by manufacturer. The chosen device id, 10000 for "None", -1 when dismissed.
+    int ShowDevicePopup (juce::Component* at, int currentId, int kind, bool withNone);
+    // -1 "Open", -2 "Remove", n + 1 the n-th effect plug-in, 2001 the Reverb; 0 when dismissed.
+    int ShowInsertPopup (juce::Component* at, int current, bool canOpenOrRemove);
+
     // ---- graph slots
     // A new graph in the first free slot, selected and initialised (output node, bus nodes,
     // two GM Players on program 0); the slot or -1 when all five are taken.
@@ -97,7 +108,7 @@ public:
     // nodeId 0 = a new id; the id, or -1 when refused (the processor is deleted then).
     int AddNode (juce::AudioProcessor* processor, int nodeId);
     void AddGMPlayer (int index);
-    // 2000 Reverb and 2001 Equalizer (not built yet: -1), n the n-th effect of the known list.
+    // 2000 a new Reverb, 2001 a new Equalizer, n the n-th effect of the known list; the node or -1.
     int CreateEffectNode (int choice);
     int CreatePluginNode (int knownIndex);
     int CreateInstrumentNode (int n);
@@ -143,6 +154,21 @@ public:
     void RemoveMasterSource (int node);
     void CopyGroupBuses (std::vector<TBus>& copy) const;
     void SwapGroupBuses (std::vector<TBus>& other);
+
+    // ---- the graph in a score document (CAudioEngineGraphState.cpp)
+    // Appends "Header", "NODES" (each plug-in node with its description and state),
+    // "CONNECTIONS" and the bus lists of the selected graph and the tracks of score (null: the
+    // active score).
+    void SaveGraphState (juce::XmlElement* parent, CScore* score = nullptr);
+    // Rebuilds the selected graph from such a document: nodes keep their stored ids (1-4095),
+    // counts are bounded, what cannot be made or connected is left out, buses whose output
+    // node is missing get new ones, and a GM Player the document lacks is made again.
+    void LoadGraphState (const juce::XmlElement& parent);
+    // One node from a "FILTER" element, with idOverride (-1: its stored id); its id or -1.
+    int LoadFilter (const juce::XmlElement& filter, int idOverride);
+    // A "FILTER" file's "STATE" given to the node and the node prepared again; false for node
+    // -1, a file that is not such XML, or no "STATE".
+    bool RestoreFilterState (const juce::File& file, int node);
 
     // ---- node ids of a graph document being loaded
     // The graph node of a stored id; -1 for ids outside 0..4095 or not loaded.

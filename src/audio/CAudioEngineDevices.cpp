@@ -6,6 +6,8 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiInputCallback.h"
+#include "dialogs/CAudioSetupDlg.h"
+#include "dialogs/CMIDISettingsDlg.h"
 #include "platform/CModalSeam.h"
 
 namespace
@@ -137,24 +139,12 @@ std::unique_ptr<juce::XmlElement> CAudioEngine::GetStoredXml (const juce::String
 void CAudioEngine::ShowAudioSettings()
 {
     juce::AudioDeviceSelectorComponent selector (m_deviceManager, 0, 0, 0, kMaxChannels, false, false, false, false);
-    selector.setSize (500, 360);
-    TModalRequest request;
-    request.kind = TModalRequest::kDialog;
-    request.title = TRANS ("Audio Settings");
-    request.component = &selector;
-    CModalSeam::Run (request, [&]
-    {
-        TModalAnswer answer;
-       #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::DialogWindow::LaunchOptions o;
-        o.content.setNonOwned (&selector);
-        o.dialogTitle = request.title;
-        o.useNativeTitleBar = true;
-        o.resizable = false;
-        answer.result = o.runModal();
-       #endif
-        return answer;
-    });
+    CAudioSetupDlg dlg;
+    dlg.SetDialogSize (500, 360);
+    dlg.CreateControls();
+    dlg.HideCancelButton();
+    dlg.AddChildInRect (&selector, { 0, 0, 500, 320 });
+    dlg.RunModal (TRANS ("Audio Settings"));
     if (m_settings != nullptr)
     {
         // Without a device the framework has no state yet: an empty set-up picks the default.
@@ -168,6 +158,12 @@ void CAudioEngine::ShowAudioSettings()
         m_curGraph->removeIllegalConnections();
     auto* device = m_deviceManager.getCurrentAudioDevice();
     SetSampleRate (device != nullptr ? (float) device->getCurrentSampleRate() : 0.0f);
+}
+
+void CAudioEngine::ShowMidiSettings()
+{
+    CMIDISettingsDlg dlg;
+    RunMIDISettingsDlg (dlg);
 }
 
 juce::String CAudioEngine::GetMidiOutputName (int id, bool userName) const

@@ -139,6 +139,17 @@ int CDevices::FindPluginNode (const juce::String& name) const
     return -1;
 }
 
+bool CDevices::ChooseDevice (juce::Component* at, int* id, int kind, bool withNone) const
+{
+    if (gAudioEngine == nullptr || id == nullptr)
+        return false;
+    const int chosen = gAudioEngine->ShowDevicePopup (at, *id, kind, withNone);
+    if (chosen < 0)
+        return false;
+    *id = chosen;
+    return true;
+}
+
 int CDevices::SetTrackDevice (CTrack* track, int id) const
 {
     TBus* bus = track != nullptr ? track->GetEngineInstrument() : nullptr;

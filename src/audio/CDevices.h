@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 
 class CTrack;
+namespace juce { class Component; }
 
 // Turns device ids into names and back and routes tracks to devices. Device ids: negative
 // none; 0 and 1 the GM Players; 2-1999 entry id of the engine's MIDI output names; 2000-2999
@@ -34,6 +35,10 @@ public:
     int SetTrackDevice (CTrack* track, int id) const;
     int SetTrackOutput (CTrack* track, int id) const;
     int SetTrackToNode (CTrack* track, int id) const;
+
+    // The engine's device menu at the component; a chosen id (10000 for "None") goes into *id
+    // and gives true; a dismissed menu leaves *id and gives false.
+    bool ChooseDevice (juce::Component* at, int* id, int kind, bool withNone) const;
 
     // Sound-map libraries of a device.
     juce::String GetLibraryName (int id, int n) const;

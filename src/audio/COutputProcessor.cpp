@@ -173,7 +173,7 @@ void COutputProcessor::setStateInformation (const void* data, int size)
 {
     if (data == nullptr || size <= 0)
         return;
-    const auto xml = getXmlFromBinary (data, size);
+    const auto xml = ReadStateXml (data, size);
     if (xml == nullptr || ! xml->hasTagName ("OutputSettings"))
         return;
     m_gain = (float) xml->getDoubleAttribute ("gain", 0.75);

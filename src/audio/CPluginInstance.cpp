@@ -1,5 +1,6 @@
 #include "audio/CPluginInstance.h"
 #include "app/AppGlobals.h"
+#include "app/SafeXml.h"
 
 CPluginInstance::CPluginInstance() = default;
 CPluginInstance::~CPluginInstance() = default;
@@ -31,4 +32,21 @@ void CPluginInstance::FillInternalDescription (juce::PluginDescription& d, const
     d.isInstrument = false;
     d.numInputChannels = 2;
     d.numOutputChannels = 2;
+}
+
+std::unique_ptr<juce::XmlElement> CPluginInstance::ReadStateXml (const void* data, int size)
+{
+    // The framework's wrapping: a magic number, the text's length, the text.
+    constexpr juce::uint32 kMagic = 0x21324356;
+    if (data == nullptr || size <= 8)
+        return nullptr;
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
+        return nullptr;
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    auto text = std::min (length, (size_t) size - 8);
+    // The writer ends the text with a NUL, which the checked parser would refuse.
+    while (text > 0 && bytes[8 + text - 1] == 0)
+        --text;
+    return text > 0 ? ParseXmlSafely (bytes + 8, text, kMaxSettingsXmlBytes) : nullptr;
 }

@@ -1,6 +1,8 @@
 #include "audio/InternalPluginFormat.h"
 #include "app/AppGlobals.h"
 #include "audio/CGMProcessor.h"
+#include "audio/CEQProcessor.h"
+#include "audio/CReverbProcessor.h"
 #include "audio/CSendProcessor.h"
 
 namespace
@@ -14,13 +16,6 @@ juce::PluginDescription DescribeIO (IO::IODeviceType type)
     io.fillInPluginDescription (d);
     return d;
 }
-
-juce::PluginDescription DescribeEffect (const juce::String& name, const juce::String& category)
-{
-    juce::PluginDescription d = COutputProcessor::Describe (name);
-    d.category = category;
-    return d;
-}
 } // namespace
 
 InternalPluginFormat::InternalPluginFormat()
@@ -28,7 +23,7 @@ InternalPluginFormat::InternalPluginFormat()
     // The GM Player describes itself without being made: making one reads the whole bank.
     m_descriptions.add (DescribeIO (IO::audioOutputNode), DescribeIO (IO::audioInputNode), DescribeIO (IO::midiInputNode),
                         COutputProcessor::Describe(), CSendProcessor::Describe(),
-                        DescribeEffect ("Reverb", "Internal Reverb"), DescribeEffect ("Equalizer", "Internal Equalizer"),
+                        CReverbProcessor::Describe(), CEQProcessor::Describe(),
                         CGMProcessor::Describe());
 }
 
@@ -44,9 +39,13 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::CreateByName (c
         return std::make_unique<COutputProcessor>();
     if (name == "Send Processor")
         return std::make_unique<CSendProcessor>();
+    if (name == "Reverb")
+        return std::make_unique<CReverbProcessor>();
+    if (name == "Equalizer")
+        return std::make_unique<CEQProcessor>();
     if (name == "GM Player")
         return std::make_unique<CGMProcessor> (0);
-    return nullptr; // "Reverb" and "Equalizer" come with their processors
+    return nullptr;
 }
 
 void InternalPluginFormat::createPluginInstance (const juce::PluginDescription& description, double, int,

@@ -24,7 +24,7 @@ public:
     bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
     // A new instance of the type named description.name, owned by the caller; null for an
-    // unknown name. Reverb and Equalizer: none yet.
+    // unknown name.
     std::unique_ptr<juce::AudioPluginInstance> CreateByName (const juce::String& name) const;
     // The stored description of each type, in the order the names are compared.
     const juce::Array<juce::PluginDescription>& GetDescriptions() const { return m_descriptions; }

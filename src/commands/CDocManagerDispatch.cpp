@@ -3,6 +3,8 @@
 // plain tasks of direct edits.
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
+#include "audio/CAudioEngine.h"
+#include "dialogs/CExportAudioDlg.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "commands/CommandTables.h"
@@ -238,4 +240,11 @@ void CDocManager::RepaintLinearViews()
     gMainView->RepaintGraphicData();
 }
 
-void CDocManager::ExportAudio() {}
+void CDocManager::ExportAudio()
+{
+    if (gMainScore == nullptr || gAudioEngine == nullptr)
+        return;
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    dlg.RunModal (TRANS ("Export Audio"));
+}

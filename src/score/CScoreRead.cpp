@@ -690,9 +690,23 @@ int CScore::ReadXml (const juce::XmlElement& root)
 
     if (! preview)
     {
-        // The stored mixer graph ("AudioEngine") is not read: each track gets a fresh bus,
-        // fed by its GM Player when it plays one.
-        InitAudioEngine (false);
+        // A stored mixer graph rebuilds the score's graph; a document without one (or with the
+        // empty element older files carry) keeps the fresh graph, a new bus per track.
+        const auto* engine = root.getChildByName ("AudioEngine");
+        if (engine != nullptr && engine->getChildByName ("NODES") != nullptr && gAudioEngine != nullptr
+            && m_audioGraphSlot != -1)
+        {
+            gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+            gAudioEngine->LoadGraphState (*engine);
+            // Tracks the document kept no bus for get one.
+            for (auto& t : Tracks())
+                if (t.GetEngineInstrument() == nullptr)
+                    t.CreateEngineBus();
+        }
+        else
+        {
+            InitAudioEngine (false);
+        }
         for (auto& t : Tracks())
             if (t.m_voices[0].deviceId == 0 || t.m_voices[0].deviceId == 1)
                 t.SetDeviceId (t.m_voices[0].deviceId);

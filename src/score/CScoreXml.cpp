@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
+#include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
 #include "score/CBar.h"
@@ -332,8 +333,17 @@ void CScore::WriteXml (juce::XmlElement& root)
     // "Video" follows here once the program has a video player.
     WriteLists (*this, root);
     WriteNoteSpacing (m_noteSpacing, *root.createNewChildElement ("NoteSpacing"));
-    // The mixer graph is written into "AudioEngine" once the audio engine keeps graphs.
-    root.createNewChildElement ("AudioEngine");
+    auto* engine = root.createNewChildElement ("AudioEngine");
+    // The engine writes its selected graph: this score's, for the time of the writing.
+    if (gAudioEngine != nullptr && gAudioEngine->GetGraph (m_audioGraphSlot) != nullptr)
+    {
+        const int selected = gAudioEngine->GetCurrentSlot();
+        if (selected != m_audioGraphSlot)
+            gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+        gAudioEngine->SaveGraphState (engine, this);
+        if (selected != m_audioGraphSlot)
+            gAudioEngine->SelectScoreGraph (selected);
+    }
 }
 
 bool CScore::IsImageUsed (int uniqueId) const

@@ -212,7 +212,9 @@ TEST_F (DevicesTest, AudioSettingsRunTheDeviceSelectorAndStoreTheState)
     CScopedModalScript script ([&] (const TModalRequest& r)
     {
         shown = r.component;
-        selector = dynamic_cast<juce::AudioDeviceSelectorComponent*> (r.component) != nullptr;
+        if (r.component != nullptr)
+            for (auto* c : r.component->getChildren())
+                selector = selector || dynamic_cast<juce::AudioDeviceSelectorComponent*> (c) != nullptr;
         return TModalAnswer {};
     });
     SettingsFile().deleteFile();

@@ -1,0 +1,450 @@
+#include "dialogs/CExportAudioDlg.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "audio/CAudioEngine.h"
+#include "controls/CTheme.h"
+#include "platform/CModalSeam.h"
+#include "playback/Sequencer.h"
+#include "score/CBar.h"
+#include "score/CTrack.h"
+#include "views/CTransport.h"
+
+int gExportMode = 0;
+int gExportFormat = 0;
+int gExportChannels = 1;
+int gExportSampleRate = 44100;
+int gExportBits = 16;
+juce::String gExportFolder;
+juce::String gExportFileName;
+bool gExportReplace = false;
+
+namespace
+{
+constexpr int kPlayFromStart = 12289, kPlay = 12290, kStop = 12291;
+
+const char* const kModeTexts[] = { "Current score to one file", "Selected tracks to one file",
+                                   "Selected tracks to individual files" };
+const char* const kRenderTexts[] = { "Offline", "Real Time (Silent)", "Real Time (Monitor)" };
+const char* const kExtensions[] = { ".aiff", ".wav", ".mp3" };
+
+juce::File ChooseFolder (const juce::String& title, const juce::File& start)
+{
+    TModalRequest request;
+    request.kind = TModalRequest::kFileChooser;
+    request.title = title;
+    request.start = start;
+    return CModalSeam::Run (request, [&]
+    {
+        TModalAnswer answer;
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser (title, start);
+        if (chooser.browseForDirectory())
+            answer.file = chooser.getResult();
+       #endif
+        return answer;
+    }).file;
+}
+} // namespace
+
+CExportAudioDlg::CExportAudioDlg() : CDialog ({}) {}
+
+CExportAudioDlg::~CExportAudioDlg()
+{
+    // Closed while writing: the file is finished and the score put back as Stop does.
+    if (isTimerRunning())
+        StopExport();
+    stopTimer();
+}
+
+int CExportAudioDlg::NumTracks() const
+{
+    return m_pScore != nullptr ? std::min (m_pScore->GetNumTracks(), kMaxTracks) : 0;
+}
+
+void CExportAudioDlg::CreateControls()
+{
+    SetDialogSize (890, 420);
+    CDialog::CreateControls();
+    m_doneBtn.setButtonText (TRANS ("Close"));
+    HideCancelButton();
+    m_curTrack = 0;
+    m_pScore = gMainScore != nullptr ? gMainScore->GetMainScore() : nullptr;
+    if (m_pScore == nullptr)
+        m_pScore = gMainScore;
+    if (m_pScore != nullptr && m_pScore->GetNumTracks() == 1)
+        gExportMode = 0;
+    gExportFolder = gPrefs.m_audioExportFolder;
+    if (gExportFolder.isEmpty())
+        gExportFolder = gPrefs.m_musicFolder;
+    if (gExportFolder.isEmpty())
+        gExportFolder = GetDocumentsFolder().getChildFile ("Audio").getFullPathName();
+
+    const int H = 420;
+    const juce::Font font = CTheme::UIFont (15.0f);
+    AddGroupBox (&m_tracksBox, { 8, 10, 300, H - 20 }, true, TRANS ("Tracks to Export"));
+    AddLabel (&m_exportLabel, { 16, 30, 200, 19 }, true, TRANS ("Export"), 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto text = TRANS (kModeTexts[i]);
+        AddButton (&m_modeRadios[(size_t) i], this, { 24, 50 + 20 * i, font.getStringWidth (text) + 20, 16 }, false, text);
+        m_modeRadios[(size_t) i].setToggleState (gExportMode == i, juce::dontSendNotification);
+    }
+    m_trackTable.m_owner = this;
+    AddChildInRect (&m_trackTable, { 26, 118, 264, 290 });
+    m_trackTable.m_list.setHeaderHeight (0);
+    auto& header = m_trackTable.m_list.getHeader();
+    header.addColumn ({}, 1, 20, 50, 500);
+    header.addColumn ({}, 2, 190, 50, 500);
+    m_trackTable.m_numRows = NumTracks();
+
+    AddGroupBox (&m_fileBox, { 320, 10, 480, H - 20 }, true, TRANS ("File Information"));
+    AddLabel (&m_nameLabel, { 330, 30, 100, 19 }, true, TRANS ("File Name"), 1);
+    AddEditBox (&m_fileName, this, { 330, 50, 450, 19 }, true);
+    m_fileName.setText (gExportFileName, juce::dontSendNotification);
+    AddLabel (&m_pathLabel, { 330, 80, 100, 19 }, true, TRANS ("Path"), 1);
+    AddButton (&m_folderBtn, this, { 330, 100, 450, 19 }, false, gExportFolder);
+    AddLabel (&m_channelLabel, { 330, 130, 100, 19 }, true, TRANS ("Channel Format"), 1);
+    AddComboBox (&m_channelList, this, { 330, 150, 150, 20 }, true);
+    m_channelList.addItem (TRANS ("Mono"), 1);
+    m_channelList.addItem (TRANS ("Stereo"), 2);
+    m_channelList.setSelectedItemIndex (gExportChannels, juce::sendNotificationAsync);
+    AddLabel (&m_formatLabel, { 330, 174, 100, 19 }, true, TRANS ("File Format"), 1);
+    AddComboBox (&m_formatList, this, { 330, 194, 150, 20 }, true);
+    m_formatList.addItem (TRANS ("AIFF File"), 1);
+    m_formatList.addItem (TRANS ("WAV File"), 2);
+    // MP3 too: the writer has it, and Debian's "lame" encodes it.
+    m_formatList.addItem (TRANS ("MP3 File"), 3);
+    m_formatList.setSelectedItemIndex (gExportFormat, juce::sendNotificationAsync);
+    AddLabel (&m_rateLabel, { 530, 130, 100, 19 }, true, TRANS ("Sample Rate"), 1);
+    AddComboBox (&m_rateList, this, { 530, 150, 150, 20 }, true);
+    AddLabel (&m_bitsLabel, { 530, 174, 100, 19 }, true, TRANS ("Bit Rate"), 1);
+    AddComboBox (&m_bitsList, this, { 530, 194, 150, 20 }, true);
+    AddButton (&m_replaceBox, this, { 330, 244, 180, 16 }, false, TRANS ("Replace Existing Files"));
+    m_replaceBox.setToggleState (gExportReplace, juce::dontSendNotification);
+    AddLabel (&m_playFromLabel, { 330, 264, 150, 19 }, true, TRANS ("Play From") + ":", 1);
+    AddButton (&m_playFromRadios[0], this, { 338, 284, 150, 16 }, false, TRANS ("Beginning"));
+    AddButton (&m_playFromRadios[1], this, { 338, 304, 150, 16 }, false, TRANS ("Current Position"));
+    m_playFromRadios[0].setToggleState (true, juce::dontSendNotification);
+    const auto render = TRANS ("Render") + ":";
+    AddLabel (&m_renderLabel, { 530, 244, font.getStringWidth (render) + 2, 19 }, true, render, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        AddButton (&m_renderRadios[(size_t) i], this, { 542, 264 + 20 * i, 150, 16 }, false, TRANS (kRenderTexts[i]));
+        m_renderRadios[(size_t) i].setToggleState (gPrefs.m_renderType == i, juce::dontSendNotification);
+    }
+    AddButton (&m_startBtn, this, { 330, 344, 140, 42 }, true, TRANS ("Start Recording"));
+    AddLabel (&m_status, { 490, 344, 270, 19 }, true, {}, 1);
+    m_progressBar = std::make_unique<juce::ProgressBar> (m_progress);
+    m_progressBar->setTextToDisplay (TRANS ("Writing audio to file"));
+    m_progressBar->setColour (juce::ProgressBar::foregroundColourId, CTheme::Colour (0));
+    AddChildInRect (m_progressBar.get(), { 490, 364, 270, 16 });
+    m_progressBar->setVisible (false);
+
+    for (int i = 0; i < NumTracks(); ++i)
+    {
+        CTrack& t = m_pScore->Tracks()[i];
+        t.SavePlayState();
+        const bool renderable = t.m_trackType != 4
+                                && (t.m_voices[0].instrumentId != -1 || t.m_voices[0].deviceId == 0 || t.m_voices[0].deviceId == 1);
+        m_exportTrack[(size_t) i] = renderable;
+        m_trackDisabled[(size_t) i] = ! renderable;
+    }
+    if (m_pScore != nullptr)
+        if (const TScoreCursor* c = m_pScore->ValidateCurrent())
+            m_savedCursor = *c;
+    m_trackTable.m_list.updateContent();
+    UpdateControls();
+    FillRateLists();
+}
+
+void CExportAudioDlg::FillRateLists()
+{
+    switch (gExportFormat)
+    {
+        case 0:
+            m_sampleRates = { 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000 };
+            m_bitDepths = { 8, 16, 24 };
+            break;
+        case 1:
+            m_sampleRates = { 8000, 11025, 12000, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
+            m_bitDepths = { 8, 16, 24, 32 };
+            break;
+        case 2:
+            m_sampleRates = { 44100 };
+            m_bitDepths = { 16, 24, 32, 64 };
+            break;
+        default: break;
+    }
+    m_rateList.clear (juce::sendNotificationAsync);
+    for (int r : m_sampleRates)
+        m_rateList.addItem (juce::String (r), r);
+    m_bitsList.clear (juce::sendNotificationAsync);
+    for (int b : m_bitDepths)
+        m_bitsList.addItem (juce::String (b), b);
+    m_rateList.setSelectedId (gExportSampleRate, juce::sendNotificationAsync);
+    m_bitsList.setSelectedId (gExportBits, juce::sendNotificationAsync);
+}
+
+void CExportAudioDlg::comboBoxChanged (juce::ComboBox* box)
+{
+    juce::Component::unfocusAllComponents();
+    if (box == &m_formatList)
+    {
+        gExportFormat = m_formatList.getSelectedItemIndex();
+        FillRateLists();
+    }
+    else if (box == &m_rateList)
+        gExportSampleRate = m_rateList.getSelectedId();
+    else if (box == &m_bitsList)
+        gExportBits = m_bitsList.getSelectedId();
+    else if (box == &m_channelList)
+        gExportChannels = m_channelList.getSelectedItemIndex();
+}
+
+void CExportAudioDlg::labelTextChanged (juce::Label*)
+{
+    gExportFileName = m_fileName.getText();
+    m_startBtn.setEnabled (gExportFileName.isNotEmpty());
+}
+
+void CExportAudioDlg::buttonClicked (juce::Button* button)
+{
+    if (button == &m_doneBtn)
+    {
+        EndDialog (0);
+        return;
+    }
+    if (button == &m_startBtn)
+    {
+        m_progress = 0.0;
+        gPrefs.m_bMonoExport = gExportChannels == 0 ? 1 : 0;
+        if (! isTimerRunning())
+        {
+            m_curTrack = 0;
+            if (gExportMode == 2)
+                ExportNextTrack();
+            else
+                ExportOneFile();
+        }
+        else
+        {
+            StopExport();
+        }
+        UpdateControls();
+        return;
+    }
+    if (button == &m_folderBtn)
+    {
+        const auto folder = ChooseFolder (TRANS ("Choose Folder"), juce::File (m_folderBtn.getButtonText()));
+        if (folder != juce::File())
+        {
+            gExportFolder = folder.getFullPathName();
+            m_folderBtn.setButtonText (gExportFolder);
+            gPrefs.m_audioExportFolder = gExportFolder;
+        }
+        return;
+    }
+    if (button == &m_replaceBox)
+    {
+        gExportReplace = m_replaceBox.getToggleState();
+        return;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (button == &m_playFromRadios[(size_t) i])
+        {
+            m_playFromRadios[(size_t) (1 - i)].setToggleState (false, juce::dontSendNotification);
+            return;
+        }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (button == &m_renderRadios[(size_t) i])
+        {
+            gPrefs.m_renderType = i;
+            for (int k = 0; k < 3; ++k)
+                m_renderRadios[(size_t) k].setToggleState (k == i, juce::dontSendNotification);
+            return;
+        }
+        if (button == &m_modeRadios[(size_t) i])
+        {
+            gExportMode = i;
+            for (int k = 0; k < 3; ++k)
+                m_modeRadios[(size_t) k].setToggleState (k == i, juce::dontSendNotification);
+            return;
+        }
+    }
+}
+
+void CExportAudioDlg::CellClicked (int row, int, juce::Point<int>, juce::ModifierKeys)
+{
+    if (row < 0 || row >= NumTracks() || m_trackDisabled[(size_t) row])
+        return;
+    m_exportTrack[(size_t) row] = ! m_exportTrack[(size_t) row];
+    repaint();
+    m_trackTable.repaint();
+}
+
+void CExportAudioDlg::PaintRowBackground (juce::Graphics& g, int, int width, int height, bool)
+{
+    g.fillAll (CTheme::Colour (22));
+    g.setColour (juce::Colour (0xffeeeeeeu).withAlpha (0.2f));
+    g.drawHorizontalLine (height - 1, 0.0f, (float) width);
+}
+
+void CExportAudioDlg::PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= NumTracks())
+        return;
+    g.setColour (juce::Colours::white.withAlpha (m_trackDisabled[(size_t) row] ? 0.25f : 1.0f));
+    if (column == 1)
+    {
+        g.drawRect (3, 3, 12, 12, 1);
+        if (m_exportTrack[(size_t) row])
+        {
+            g.drawLine (6.0f, 9.0f, 9.0f, 12.0f, 1.5f);
+            g.drawLine (9.0f, 12.0f, 12.0f, 6.0f, 1.5f);
+        }
+    }
+    else if (column == 2)
+    {
+        g.setFont (CTheme::UIFont (13.0f));
+        g.drawText (m_pScore->Tracks()[row].GetName (false), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    }
+}
+
+bool CExportAudioDlg::MakeFolder() const
+{
+    const juce::File folder (gExportFolder);
+    return juce::File::isAbsolutePath (gExportFolder) && (folder.isDirectory() || folder.createDirectory().wasOk());
+}
+
+juce::String CExportAudioDlg::MakeExportFileName (const juce::String& suffix) const
+{
+    const juce::File folder (gExportFolder);
+    for (int n = 0;; ++n)
+    {
+        auto name = folder.getChildFile (gExportFileName).getFullPathName();
+        if (suffix.isNotEmpty())
+            name << "_" << suffix;
+        if (n > 0)
+            name << "(" << n << ")";
+        name << kExtensions[gExportFormat == 0 ? 0 : gExportFormat == 1 ? 1 : 2];
+        const juce::File file (name);
+        if (gExportReplace && file.exists())
+            file.deleteFile();
+        if (! file.exists())
+            return name;
+    }
+}
+
+void CExportAudioDlg::Start()
+{
+    if (gAudioEngine == nullptr || m_pScore == nullptr)
+        return;
+    if (m_playFromRadios[0].getToggleState())
+    {
+        CTransport::DoCommand (kPlayFromStart);
+    }
+    else
+    {
+        if (gActiveScore != nullptr)
+            gActiveScore->SetCurrentClock (m_savedCursor.m_bar, (int) m_savedCursor.m_clock);
+        CTransport::DoCommand (kPlay);
+    }
+    startTimer (100);
+}
+
+void CExportAudioDlg::ExportOneFile()
+{
+    if (! MakeFolder() || m_pScore == nullptr || gAudioEngine == nullptr)
+        return;
+    if (gExportMode == 1)
+        for (int i = 0; i < NumTracks(); ++i)
+        {
+            CTrack& t = m_pScore->Tracks()[i];
+            const bool on = m_exportTrack[(size_t) i] && ! m_trackDisabled[(size_t) i];
+            t.SetMute (-1, ! on);
+            if (on)
+                t.SetSolo (-1, false);
+        }
+    gAudioEngine->StartAudioExport (MakeExportFileName ({}), gExportFormat, gExportSampleRate, gExportBits);
+    Start();
+}
+
+void CExportAudioDlg::ExportNextTrack()
+{
+    if (! MakeFolder() || m_pScore == nullptr || gAudioEngine == nullptr)
+        return;
+    int i = m_curTrack;
+    while (i < NumTracks() && ! m_exportTrack[(size_t) i])
+        ++i;
+    if (i >= NumTracks())
+    {
+        StopExport();
+        return;
+    }
+    for (int k = 0; k < NumTracks(); ++k)
+        if (k != i)
+            m_pScore->Tracks()[k].SetMute (-1, true);
+    gAudioEngine->StartAudioExport (MakeExportFileName (m_pScore->Tracks()[i].GetName (false)), gExportFormat,
+                                    gExportSampleRate, gExportBits);
+    m_curTrack = i;
+    Start();
+}
+
+void CExportAudioDlg::StopExport()
+{
+    stopTimer();
+    WaitMs (250);
+    CTransport::DoCommand (kStop);
+    if (gAudioEngine != nullptr)
+        gAudioEngine->StopAudioExport();
+    if (m_pScore != nullptr)
+        m_pScore->SetCursor (m_savedCursor);
+    UpdateControls();
+    ++m_curTrack;
+    for (int i = 0; i < NumTracks(); ++i)
+        m_pScore->Tracks()[i].RestorePlayState();
+}
+
+void CExportAudioDlg::timerCallback()
+{
+    if (m_pScore == nullptr)
+        return;
+    TPlayPosition pos {};
+    m_pScore->GetPlayPosition (&pos);
+    const int bars = m_pScore->GetNumBars();
+    if (pos.bar < bars && bars > 0)
+    {
+        const CBar* last = m_pScore->GetBar (bars - 1);
+        const double end = (double) last->m_scoreTime + last->GetTotalClocks();
+        const double now = (double) gSeqState.currentTick + last->GetBeatClocks();
+        m_progress = end > 0.0 ? std::min (1.0, now / end) : 1.0;
+        return;
+    }
+    StopExport();
+    if (gExportMode == 2)
+        ExportNextTrack();
+    UpdateControls();
+}
+
+void CExportAudioDlg::UpdateControls()
+{
+    const bool running = isTimerRunning();
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &m_doneBtn, &m_fileName, &m_folderBtn, &m_channelList, &m_formatList, &m_rateList, &m_bitsList,
+             &m_modeRadios[0], &m_modeRadios[1], &m_modeRadios[2], &m_renderRadios[0], &m_renderRadios[1],
+             &m_renderRadios[2], &m_playFromRadios[0], &m_playFromRadios[1] })
+        c->setEnabled (! running);
+    m_startBtn.setEnabled (gExportFileName.isNotEmpty());
+    m_startBtn.setButtonText (TRANS (running ? "Stop Recording" : "Start Recording"));
+    m_status.setVisible (running);
+    if (m_progressBar != nullptr)
+        m_progressBar->setVisible (running);
+    if (! running)
+        return;
+    if (gExportMode != 2)
+        m_status.setText (TRANS ("Writing Entire Score"), juce::dontSendNotification);
+    else if (m_curTrack < NumTracks())
+        m_status.setText (TRANS ("Writing Track") + ": " + m_pScore->Tracks()[m_curTrack].GetName (false),
+                          juce::dontSendNotification);
+}

@@ -1,0 +1,182 @@
+// "Export Audio": file names, the offered formats, which tracks can be rendered, and whole
+// exports run from the dialog through the transport.
+#include <gtest/gtest.h>
+#include "../audio/AudioTestSupport.h"
+#include "../playback/SeqFixture.h"
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "dialogs/CExportAudioDlg.h"
+#include "playback/CTapeDeck.h"
+#include "platform/CModalSeam.h"
+
+namespace
+{
+class ExportAudioDlgTest : public ::testing::Test, public SeqFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_savedPrefs = gPrefs;
+        m_folder = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("export-dialog")
+                       .getChildFile (::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder.deleteRecursively();
+        gPrefs.m_audioExportFolder = m_folder.getFullPathName();
+        gPrefs.m_renderType = 0;
+        gPrefs.m_bSendSync = 0;
+        gExportMode = 0;
+        gExportFormat = 1;
+        gExportSampleRate = 44100;
+        gExportBits = 16;
+        gExportReplace = false;
+        gExportFileName = "Song";
+        gTapeDeck = &m_deck;
+        gFlags[kFlagLoop] = 0;
+        gPlayState = 0; // the transport is stopped
+    }
+    void TearDown() override
+    {
+        gTapeDeck = nullptr;
+        gActiveScore = gMainScore = nullptr;
+        gPrefs = m_savedPrefs;
+    }
+
+    // Tracks on GM Player 1 with a note in each bar, except those listed as MIDI or tablature.
+    CScore& Open (int tracks, int bars)
+    {
+        m_score = MakePlayScore (tracks, bars);
+        for (int t = 0; t < tracks; ++t)
+            for (int b = 0; b < bars; ++b)
+                AddPlayNote (m_score->GetTrkBar (t, b), 0, 1, 60 + 7 * t, 1, 3, 100);
+        m_score->InitAudioEngine (true);
+        gActiveScore = gMainScore = m_score.get();
+        return *m_score;
+    }
+
+    // Start, then the dialog's timer by hand until it is idle again.
+    static void RunExport (CExportAudioDlg& dlg)
+    {
+        dlg.buttonClicked (&dlg.m_startBtn);
+        for (int i = 0; i < 3000 && dlg.IsExporting(); ++i)
+        {
+            juce::Thread::sleep (10);
+            dlg.timerCallback();
+        }
+        EXPECT_FALSE (dlg.IsExporting());
+    }
+
+    TPreferences m_savedPrefs;
+    juce::File m_folder;
+    CTapeDeck m_deck;
+    std::unique_ptr<CScore> m_score;
+};
+} // namespace
+
+TEST_F (ExportAudioDlgTest, NamesCountUpOrReplace)
+{
+    Open (1, 1);
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    ASSERT_TRUE (m_folder.createDirectory().wasOk());
+    gExportFolder = m_folder.getFullPathName();
+    struct Case
+    {
+        int format;
+        const char* suffix;
+        bool replace;
+        const char* existing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 1, "Piano", false, nullptr, "Song_Piano.wav" },
+        { 1, "Piano", false, "Song_Piano.wav", "Song_Piano(1).wav" },
+        { 1, "Piano", false, "Song_Piano(1).wav", "Song_Piano(2).wav" },
+        { 1, "Piano", true, nullptr, "Song_Piano.wav" },
+        { 0, "", false, nullptr, "Song.aiff" },
+        { 2, "", false, nullptr, "Song.mp3" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        gExportFormat = c.format;
+        gExportReplace = c.replace;
+        if (c.existing != nullptr)
+        {
+            ASSERT_TRUE (m_folder.getChildFile (c.existing).create().wasOk());
+        }
+        EXPECT_EQ (dlg.MakeExportFileName (c.suffix), m_folder.getChildFile (c.expected).getFullPathName());
+    }
+    EXPECT_FALSE (m_folder.getChildFile ("Song_Piano.wav").exists()) << "replacing deletes the old file";
+}
+
+TEST_F (ExportAudioDlgTest, FormatsOfferTheirRatesAndAForeignRateIsDropped)
+{
+    Open (1, 1);
+    gExportSampleRate = 8000;
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    EXPECT_EQ (dlg.m_rateList.getSelectedId(), 8000);
+    EXPECT_EQ (dlg.m_bitDepths, (std::vector<int> { 8, 16, 24, 32 }));
+    dlg.m_formatList.setSelectedItemIndex (0, juce::dontSendNotification);
+    dlg.comboBoxChanged (&dlg.m_formatList);
+    EXPECT_EQ (gExportFormat, 0);
+    EXPECT_EQ (dlg.m_sampleRates.size(), 8u);
+    EXPECT_EQ (dlg.m_rateList.getSelectedId(), 0);
+    dlg.comboBoxChanged (&dlg.m_rateList);
+    EXPECT_EQ (gExportSampleRate, 0);
+}
+
+TEST_F (ExportAudioDlgTest, OnlyTracksThatSoundInTheGraphCanBeTicked)
+{
+    CScore& s = Open (3, 1);
+    s.Tracks()[1].SetDeviceId (2);   // a MIDI output
+    s.Tracks()[2].m_trackType = 4;   // tablature
+    gExportMode = 2;
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    EXPECT_EQ (gExportMode, 2) << "kept with more than one track";
+    EXPECT_TRUE (dlg.m_exportTrack[0]);
+    for (int t : { 1, 2 })
+    {
+        EXPECT_FALSE (dlg.m_exportTrack[(size_t) t]);
+        EXPECT_TRUE (dlg.m_trackDisabled[(size_t) t]);
+        dlg.CellClicked (t, 1, {}, {});
+        EXPECT_FALSE (dlg.m_exportTrack[(size_t) t]);
+    }
+    dlg.CellClicked (0, 1, {}, {});
+    EXPECT_FALSE (dlg.m_exportTrack[0]);
+
+    Open (1, 1);
+    CExportAudioDlg single;
+    single.CreateControls();
+    EXPECT_EQ (gExportMode, 0) << "one track: the whole score";
+}
+
+TEST_F (ExportAudioDlgTest, EachTickedTrackGetsItsFileAndTheMixerIsPutBack)
+{
+    CScore& s = Open (3, 1);
+    s.Tracks()[0].SetName ("Bass");
+    s.Tracks()[1].SetName ("Lead");
+    s.Tracks()[2].SetMute (-1, true);
+    gExportMode = 2;
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    dlg.m_exportTrack[2] = false;
+    RunExport (dlg);
+    for (const char* name : { "Song_Bass.wav", "Song_Lead.wav" })
+    {
+        SCOPED_TRACE (name);
+        juce::AudioBuffer<float> b;
+        double rate = 0;
+        int channels = 0;
+        ASSERT_TRUE (audiotest::ReadAudioFile (m_folder.getChildFile (name), b, rate, channels));
+        EXPECT_EQ (channels, 2);
+        EXPECT_EQ (rate, 44100.0);
+        EXPECT_GT (b.getMagnitude (0, b.getNumSamples()), 0.01f) << "the track sounds";
+    }
+    EXPECT_FALSE (m_folder.getChildFile ("Song_Bass(1).wav").exists());
+    EXPECT_EQ (m_folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_FALSE (s.Tracks()[0].IsMuted (-1));
+    EXPECT_FALSE (s.Tracks()[1].IsMuted (-1));
+    EXPECT_TRUE (s.Tracks()[2].IsMuted (-1));
+    EXPECT_EQ (gFlags[kFlagExporting], 0);
+}

@@ -1,0 +1,168 @@
+// "MIDI Settings": the dialog works on copies of the engine's device lists; Done stores them.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include "TestPaths.h"
+#include "app/Helpers.h"
+#include "app/PrefsFile.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CPluginInstance.h"
+#include "dialogs/CMIDISettingsDlg.h"
+#include "platform/CModalSeam.h"
+
+namespace
+{
+class MidiSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home")
+                     .getNonexistentChildFile (juce::String ("midi-settings-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), "");
+        ASSERT_TRUE (m_home.createDirectory().wasOk());
+        ::setenv ("KESTRUNE_HOME", m_home.getFullPathName().toRawUTF8(), 1);
+        m_saved = gAudioEngine;
+        m_savedInputs = gMidiInputList;
+        m_savedOutputs = gMidiOutputList;
+        // A device used before that is not connected now.
+        const auto settings = m_home.getChildFile (".config/Tellwick/Kestrune 5/Audio.settings");
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
+        {
+            juce::PropertiesFile file (settings, SettingsFileOptions());
+            const auto xml = juce::parseXML ("<midiDeviceState><Inputs/><Outputs>"
+                                             "<Device enabled=\"1\" name=\"Gone Synth\" userName=\"Strings\"/></Outputs></midiDeviceState>");
+            file.setValue ("midiDeviceState", xml.get());
+            ASSERT_TRUE (file.save());
+        }
+        CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+        engine = std::make_unique<CAudioEngine>();
+        engine->OpenDevices();
+        ASSERT_EQ (engine->CreateScoreGraph(), 0);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        gAudioEngine = m_saved;
+        gMidiInputList = m_savedInputs;
+        gMidiOutputList = m_savedOutputs;
+        ::unsetenv ("KESTRUNE_HOME");
+    }
+
+    // Runs the dialog; `act` works on it while it is shown and gives its result.
+    void Run (std::function<int (CMIDISettingsDlg&)> act)
+    {
+        CScopedModalScript script ([&] (const TModalRequest& r)
+        {
+            TModalAnswer a;
+            if (auto* dlg = dynamic_cast<CMIDISettingsDlg*> (r.component))
+            {
+                EXPECT_EQ (r.title, "MIDI Settings");
+                a.result = act (*dlg);
+            }
+            else if (r.kind == TModalRequest::kPopupMenu && r.menu != nullptr)
+            {
+                for (juce::PopupMenu::MenuItemIterator it (*r.menu, true); it.next();)
+                    if (! it.getItem().isSeparator && it.getItem().subMenu == nullptr)
+                        m_offered.add (it.getItem().text + "=" + juce::String (it.getItem().itemID));
+                a.result = m_menuAnswer;
+            }
+            return a;
+        });
+        engine->ShowMidiSettings();
+    }
+
+    static juce::StringArray Names (const TMidiDeviceList& list)
+    {
+        juce::StringArray s;
+        for (const auto& d : list)
+            s.add (d.name + "|" + d.userName + "|" + juce::String (d.enabled) + juce::String (d.present));
+        return s;
+    }
+
+    std::unique_ptr<CAudioEngine> engine;
+    juce::File m_home;
+    CAudioEngine* m_saved = nullptr;
+    TMidiDeviceList m_savedInputs, m_savedOutputs;
+    int m_menuAnswer = 0;
+    juce::StringArray m_offered; // items of the menus shown
+};
+} // namespace
+
+TEST_F (MidiSettingsTest, ListsThePlayersAndRemembersDevicesDoneStoresCancelDoesNot)
+{
+    const auto before = Names (gMidiOutputList);
+    Run ([] (CMIDISettingsDlg& dlg)
+    {
+        // with no MIDI hardware: the two players, then the absent device
+        EXPECT_EQ (dlg.m_outputList.m_texts, juce::StringArray ({ "GM Player 1", "GM Player 2", "Gone Synth" }));
+        EXPECT_EQ (dlg.m_instrumentList.m_texts, juce::StringArray ({ "General MIDI", "General MIDI", "Strings" }));
+        EXPECT_EQ (dlg.m_playPane.m_count, 3);
+        dlg.m_outputList.ClickRow (1, 10);                                   // GM Player 2 off
+        dlg.m_outputList.ClickRow (2, dlg.m_outputList.getWidth() - 5);      // remove the absent one
+        return 0;                                                            // Cancel
+    });
+    EXPECT_EQ (Names (gMidiOutputList), before);
+
+    Run ([] (CMIDISettingsDlg& dlg)
+    {
+        dlg.m_outputList.ClickRow (0, dlg.m_outputList.getWidth() - 5); // a connected device has no mark
+        EXPECT_EQ (dlg.m_outputs.size(), 3u);
+        dlg.m_outputList.ClickRow (1, 10);
+        dlg.m_outputList.ClickRow (2, dlg.m_outputList.getWidth() - 5);
+        EXPECT_EQ (dlg.m_instrumentList.m_texts, juce::StringArray ({ "General MIDI", "General MIDI" }));
+        EXPECT_EQ (dlg.m_playPane.m_count, 2);
+        return 1; // Done
+    });
+    EXPECT_EQ (Names (gMidiOutputList), juce::StringArray ({ "GM Player 1|General MIDI|11", "GM Player 2|General MIDI|01" }));
+    // the next start reads what was stored
+    TMidiDeviceList inputs, outputs;
+    engine->LoadMidiDeviceState (inputs, outputs);
+    EXPECT_EQ (Names (outputs), Names (gMidiOutputList));
+}
+
+TEST_F (MidiSettingsTest, TheArrowPlaysMiddleCUntilReleased)
+{
+    auto* player = dynamic_cast<CPluginInstance*> (engine->GetNodeProcessor (engine->GetGMPlayerNode (1)));
+    ASSERT_NE (player, nullptr);
+    juce::MidiBuffer drained;
+    player->GetPendingMidi().DrainInto (drained, 512);
+    Run ([&] (CMIDISettingsDlg& dlg)
+    {
+        const int h = dlg.m_playPane.m_rowHeight;
+        dlg.m_playPane.Press (h + 2); // row 1: GM Player 2
+        EXPECT_EQ (dlg.m_playPane.m_pressed[1], 1);
+        dlg.m_playPane.Release();
+        EXPECT_EQ (dlg.m_playPane.m_pressed[1], 0);
+        dlg.m_playPane.Press (10 * h); // below the last arrow: nothing, and nothing on release
+        dlg.m_playPane.Release();
+        return 0;
+    });
+    juce::MidiBuffer notes;
+    player->GetPendingMidi().DrainInto (notes, 512);
+    juce::StringArray seen;
+    for (const auto m : notes)
+        seen.add (m.getMessage().getDescription());
+    EXPECT_EQ (seen, juce::StringArray ({ "Note on C3 Velocity 100 Channel 1", "Note off C3 Velocity 0 Channel 1" }));
+}
+
+TEST_F (MidiSettingsTest, TheInstrumentMenuOffersTheDefinitionFolders)
+{
+    const auto maps = GetMidiDeviceMapsFolder();
+    for (const char* f : { "Alpha/One.xml", "Alpha/Two.xml", "Beta/One.xml", "Beta/notes.txt", "Loose.xml" })
+        ASSERT_TRUE (maps.getChildFile (f).create().wasOk());
+    ASSERT_TRUE (maps.getChildFile ("Empty").createDirectory().wasOk());
+    Run ([&] (CMIDISettingsDlg& dlg)
+    {
+        // ids continue across the folders: Beta / One is the third definition
+        m_menuAnswer = 4;
+        dlg.m_instrumentList.ClickRow (0, 10);
+        EXPECT_EQ (dlg.m_instrumentList.m_texts[0], "One");
+        EXPECT_EQ (dlg.m_outputs[0].userName, "One");
+        m_menuAnswer = 1; // "None"
+        dlg.m_instrumentList.ClickRow (1, 10);
+        EXPECT_EQ (dlg.m_outputs[1].userName, "");
+        EXPECT_TRUE (gDefinitionMenuNames.isEmpty());
+        return 1;
+    });
+    EXPECT_EQ (m_offered, juce::StringArray ({ "None=1", "One=2", "Two=3", "One=4", "None=1", "One=2", "Two=3", "One=4" }));
+    EXPECT_EQ (engine->GetMidiOutputName (1, true), "");
+}
