@@ -61,6 +61,7 @@ CReverbComponent::CReverbComponent (CReverbProcessor& owner)
         s.Setup (this, kSliders[i].caption, 1);
         s.setBounds (90, h + kSliders[i].y, 200, 12);
         s.setSliderStyle (juce::Slider::LinearHorizontal);
+        s.setLookAndFeel (nullptr); // the framework's horizontal slider, not the fader look
         addAndMakeVisible (s);
     }
     m_sliders[1].m_displayScale = 10.0;
