@@ -5,6 +5,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "app/AppGlobals.h"
+#include "commands/CDocManager.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 
@@ -234,3 +235,5 @@ bool CMultiRest::PtInItem (TPoint pt)
     }
     return false;
 }
+
+void CMultiRest::Edit() { gDocManager.DoCommand (13071, -1); }

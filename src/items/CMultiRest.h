@@ -18,6 +18,8 @@ public:
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     bool IsEditable() const override { return true; }
+    // Opens the multi-measure rest task on it ("Create Multi-Measure Rest").
+    void Edit() override;
     bool CanDragFree() const override { return false; }
     void ConvertOld() override;
     void WriteXML (juce::XmlElement& e) const override;

@@ -6,9 +6,14 @@
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include "tasks/CDragAccTask.h"
+#include "tasks/CDragMarkTask.h"
 #include "tasks/CDragNoteTask.h"
 #include "tasks/CDragStemTask.h"
+#include "tasks/CEditMarkTask.h"
+#include "score/CScore.h"
+#include "views/PageViewGlobals.h"
 #include <cstring>
+#include <memory>
 #include <algorithm>
 
 namespace
@@ -19,15 +24,34 @@ constexpr int kStemPart = -2;      // hit part of a note's stem
 
 CDragTask* CRawHead::MakeDragTask (int hitKind)
 {
-    // a note's accidental and stem have drags of their own
+    // a note's marks, accidental and stem have drags of their own
     if (GetStatus() == NOTE_OBJ)
     {
+        if (hitKind == kMarkHit)
+            return new CDragMarkTask();
         if (hitKind == kAccidentalHit)
             return new CDragAccTask();
         if (gHitInfo.part == kStemPart)
             return new CDragStemTask();
     }
     return new CDragNoteTask();
+}
+
+void CRawHead::Edit()
+{
+    if ((! IsNote() && ! IsRest()) || gHitInfo.kind != kMarkHit || gActiveScore == nullptr)
+        return;
+    if (IsRest())
+        if (const TMark* m = GetMark (gHitInfo.part); m == nullptr || ! m->IsFermata())
+            return;
+    CScore* score = gActiveScore;
+    auto task = std::make_unique<CEditMarkTask>();
+    task->m_pItem = this;
+    const int voice = score->GetCursor().m_voice;
+    score->SetCurrentVoice (GetVoice());
+    task->BeginCruise (score, "Edit Mark", 0, gTool);
+    score->DoTask (task.release());
+    score->SetCurrentVoice (voice);
 }
 
 // ---- values

@@ -26,6 +26,7 @@ public:
         kShiftDotsRight = 32
     };
     static constexpr int kMaxMarks = 7;
+    static constexpr int kMarkHit = 3; // gHitInfo kind of a mark; its part is the mark's index
 
     // ---- CBarItem
     void ChangeSlot (int slot) override;
@@ -41,8 +42,12 @@ public:
     // from the current track's articulation table.
     void UpdateChannel() override;
 
-    // A press on a head or a rest drags the note (CDragNoteTask).
+    // A press on a note's mark drags the mark (CDragMarkTask), on its accidental or stem
+    // those; any other press drags the note (CDragNoteTask). The caller owns the task.
     CDragTask* MakeDragTask (int hitKind) override;
+    // A note's hit mark, or a rest's hit fermata, in its dialog as the undoable task "Edit
+    // Mark" (the score's current voice is the item's while it runs). Any other hit: nothing.
+    void Edit() override;
 
     // ---- rhythmic item operations
     virtual void CycleDots();

@@ -1,4 +1,7 @@
 #include "items/CRest.h"
+#include <algorithm>
+#include "tasks/CDragMarkTask.h"
+#include "tasks/TDragInfo.h"
 #include "score/TInsertRecord.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
@@ -29,6 +32,27 @@ void CRest::IBarItemAt (const TInsertRecord& rec)
     else
         m_sPos = (int8_t) (rec.sPos >= 4 ? 8 : rec.sPos <= -4 ? -8 : 0);
     m_flags |= kPartMark;
+}
+
+CDragTask* CRest::MakeDragTask (int hitKind)
+{
+    if (hitKind == kMarkHit)
+        return new CDragMarkTask();
+    return new CDragTask();
+}
+
+void CRest::BeginDrag (TDragInfo& drag)
+{
+    drag.startSlot = GetSlot();
+    drag.startSPos = m_sPos;
+}
+
+void CRest::DragBy (TDragInfo& drag)
+{
+    if (drag.hLock)
+        SetSlot (std::clamp (GetSlot() + drag.slotDX, 0, 1023));
+    else if (drag.vLock)
+        DragStep (drag.pixelDY, drag.sPos);
 }
 
 int CRest::DragStep (int dyPixels, int targetSPos)

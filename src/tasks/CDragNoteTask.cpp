@@ -13,6 +13,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "platform/PointerSeam.h"
 #include "tasks/CSelect.h"
 
 extern CTrkBar* gFoundTrkBar;
@@ -38,6 +39,32 @@ bool HasSelectedHead (CRawNote* n)
 }
 } // namespace
 
+void CDragNoteTask::Sound (bool on)
+{
+    CRawNote* n = AsNote (m_pNote);
+    if (n == nullptr)
+        return;
+    if (gPrefs.m_bDragChord != 0)
+    {
+        on ? PlayNoteParts (n, ALL_PARTS) : StopNoteParts (n, ALL_PARTS);
+        return;
+    }
+    for (int i = 0; i < n->GetNumParts(); ++i)
+        if (n->GetHead (i)->IsSelected())
+            on ? PlayNoteParts (n, i) : StopNoteParts (n, i);
+}
+
+void CDragNoteTask::WarpToHead()
+{
+    CRawNote* n = AsNote (m_pNote);
+    auto* pane = m_info.pPane;
+    const CHead* h = n != nullptr ? n->GetHead (std::max (0, m_hit.part)) : nullptr;
+    if (h == nullptr || pane == nullptr || m_pStaff == nullptr)
+        return;
+    const int y = m_pStaff->SPosToY (h->sPos, h->GetStaff(), 0);
+    PointerSeam::MoveTo (pane->localPointToGlobal (juce::Point<int> (m_info.start.x, y)));
+}
+
 void CDragNoteTask::StartDrag (TDragInfo* info)
 {
     auto* item = static_cast<CBarItem*> (m_pCurItem);
@@ -62,6 +89,7 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     m_firstBar = m_lastBar = m_curBar;
     if (CTrack* t = m_pScore->GetTrack (m_curTrack); t != nullptr && t->m_trackType == 4)
         m_bCopyOnDrag = false;
+    Sound (true);
     if (gPrefs.m_bAutoCollisions != 0)
         m_bUpdateAll = true;
     Update();
@@ -192,6 +220,7 @@ void CDragNoteTask::Drag (TDragInfo* info)
     else if (info->vLock)
     {
         m_vAccum = 0.0f;
+        Sound (false);
         const bool up = info->pixelDY <= 0;
         const bool chromatic = gPrefs.m_bDragChromatic != 0;
         for (int b = m_firstBar; b <= m_lastBar; ++b)
@@ -213,6 +242,8 @@ void CDragNoteTask::Drag (TDragInfo* info)
             if (tb->IsLast())
                 break;
         }
+        WarpToHead();
+        Sound (true);
     }
     Finish (info->hLock);
 }
@@ -241,6 +272,8 @@ void CDragNoteTask::Finish (bool horizontal)
 void CDragNoteTask::EndDrag (TDragInfo* info)
 {
     ShowCursor (true);
+    WaitMs (50);
+    Sound (false);
     CDragTask::EndDrag (info);
     auto* item = static_cast<CBarItem*> (info->pItem);
     if (item != nullptr && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())

@@ -22,6 +22,11 @@ protected:
     // Adds the tied chain of the hit head to the selection: its bars widen m_firstBar..m_lastBar.
     void SelectTiedChain();
     void Finish (bool horizontal);
+    // Starts (on) or stops the sounding heads: the selected ones, or the chord's with the
+    // "DragChord" preference.
+    void Sound (bool on);
+    // Puts the pointer on the hit head's new height, at the press's x.
+    void WarpToHead();
 
     int m_startClock = 0;
     int m_chainLength = 0;

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstring>
 #include "app/TError.h"
+#include "app/TPreferences.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
 #include "commands/CDocManager.h"
 #include "score/CBar.h"
 #include "score/CItemBuffer.h"
@@ -707,3 +710,24 @@ void CScoreTask::Update()
     if (m_bUpdateLinear)
         gDocManager.RepaintLinearViews();
 }
+
+namespace
+{
+void SoundParts (CTrack* track, CScoreItem* item, int part, bool on)
+{
+    constexpr int kTablature = 4;
+    if (item == nullptr || ! item->IsAnyNote() || gPrefs.m_bDragNote == 0 || track == nullptr
+        || track->m_trackType == kTablature)
+        return;
+    auto* note = static_cast<CRawNote*> (item);
+    const int first = part == ALL_PARTS ? 0 : part;
+    const int last = part == ALL_PARTS ? note->GetNumParts() - 1 : part;
+    for (int i = first; i <= last; ++i)
+        if (const CHead* h = note->GetHead (i))
+            track->PlayNote (h->pitch, on ? h->onVelocity : 0, note->GetVoice(), false);
+}
+} // namespace
+
+void CScoreTask::PlayNoteParts (CScoreItem* item, int part) { SoundParts (m_pTrack, item, part, true); }
+
+void CScoreTask::StopNoteParts (CScoreItem* item, int part) { SoundParts (m_pTrack, item, part, false); }

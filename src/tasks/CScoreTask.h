@@ -121,6 +121,12 @@ public:
     // Bytes held by the saved copies (measured for the undo list's cost).
     size_t GetSavedBytes() const;
 
+    // Sounds part of a note or raw note (ALL_PARTS: every part in order) on the current track
+    // with its velocity, without a note-off; StopNoteParts sends the same notes with velocity
+    // 0. Only with the "DragNote" preference and not on a tablature track.
+    void PlayNoteParts (CScoreItem* item, int part);
+    void StopNoteParts (CScoreItem* item, int part);
+
     // The next copy of a track bar or measure fails after `copies` more succeed; -1 never.
     // Tests use it to show what a failed save does.
     static void FailCopyAfter (int copies);

@@ -1,6 +1,7 @@
 // Drags fed with pointer events as the page view feeds them: threshold, note pitch steps,
 // group drags, and undo back to the bytes before.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 #include <vector>
 #include "app/Flags.h"
@@ -16,6 +17,9 @@
 #include "score/TInsertRecord.h"
 #include "tasks/CDragAccTask.h"
 #include "tasks/CDragGroupTask.h"
+#include "tasks/CDragMarkTask.h"
+#include "items/TMark.h"
+#include "../score/RecordingHub.h"
 #include "tasks/CDragNoteTask.h"
 #include "tasks/CDragStemTask.h"
 #include "tasks/CSelect.h"
@@ -55,6 +59,16 @@ protected:
         PageFixture::TearDown();
     }
     CTrkBar* Bar (int b = 0) { return s->GetTrkBar (0, b); }
+    // The document's bytes as saved.
+    juce::MemoryBlock SavedFile()
+    {
+        const juce::File f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("DragTask.kstx");
+        EXPECT_EQ (s->SaveDocument (f.getFullPathName()), 0);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (f.loadFileAsData (bytes));
+        f.deleteFile();
+        return bytes;
+    }
     CNote* AddQuarter (int clock, int sPos)
     {
         CTrkBar* tb = Bar();
@@ -163,6 +177,7 @@ TEST_F (DragTask, DraggingE4UpMoreThanHalfASpaceMakesF4AndUndoRestoresTheBytes)
     CNote* n = FirstNote();
     ASSERT_EQ (n->GetHead (0)->pitch, 64);
     const auto before = BytesOf (Bar());
+    const juce::MemoryBlock beforeFile = SavedFile();
     const TPoint p = HeadPoint (n);
     auto task = Press (n, p);
     const float half = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) / 2.0f;
@@ -178,6 +193,14 @@ TEST_F (DragTask, DraggingE4UpMoreThanHalfASpaceMakesF4AndUndoRestoresTheBytes)
     EXPECT_EQ (moved->GetHead (0)->sPos, -3);
     EXPECT_EQ (moved->GetHead (0)->pitch, 65);
     EXPECT_TRUE (task->IsUndoable());
+    const juce::MemoryBlock afterFile = SavedFile();
+    for (int round = 0; round < 2; ++round)
+    {
+        task->UndoRedo();
+        EXPECT_EQ (SavedFile(), beforeFile) << "undo, round " << round;
+        task->UndoRedo();
+        EXPECT_EQ (SavedFile(), afterFile) << "redo, round " << round;
+    }
     task->UndoRedo();
     EXPECT_EQ (BytesOf (Bar()), before);
 }
@@ -403,4 +426,238 @@ TEST_F (DragTask, StemHeightNeverExceedsItsLimit)
     down->MouseUp ({ p.x, y });
     EXPECT_FALSE (FirstNote()->StemIsUp());
     EXPECT_LE (FirstNote()->GetStemHeight (true), 63);
+}
+
+TEST_F (DragTask, VerticalNoteDragSoundsEachPitchOnceAndStopsIt)
+{
+    AddQuarter (0, -4); // E4
+    Layout();
+    const uint8_t dragNote = gPrefs.m_bDragNote, dragChord = gPrefs.m_bDragChord, chromatic = gPrefs.m_bDragChromatic;
+    gPrefs.m_bDragNote = 1;
+    gPrefs.m_bDragChord = 0;
+    gPrefs.m_bDragChromatic = 0;
+    std::vector<std::pair<int, bool>> heard; // pitch, note on
+    {
+        CRecordingHub hub;
+        CNote* n = FirstNote();
+        const TPoint p = HeadPoint (n);
+        auto task = Press (n, p);
+        const float half = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) / 2.0f;
+        // two steps of one-pixel events: E4 -> F4 -> G4
+        int y = p.y;
+        for (int i = 0; (float) i < 2.0f * half + 6.0f; ++i)
+            task->MouseDrag ({ p.x, --y });
+        task->MouseUp ({ p.x, y });
+        EXPECT_EQ (task->GetName(), "Drag");
+        EXPECT_TRUE (task->IsUndoable());
+        for (const auto& m : hub.sent)
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xf0) == 0x90)
+                heard.emplace_back (m.bytes[1], m.bytes[2] != 0);
+    }
+    gPrefs.m_bDragNote = dragNote;
+    gPrefs.m_bDragChord = dragChord;
+    gPrefs.m_bDragChromatic = chromatic;
+    const int pitch = FirstNote()->GetHead (0)->pitch;
+    ASSERT_GE (pitch, 67) << "at least two steps";
+    // each step: the old pitch stops, the next of the scale sounds; the release stops the last
+    std::vector<std::pair<int, bool>> want;
+    for (int q : { 64, 65, 67, 69, 71, 72, 74 })
+        if (q <= pitch)
+        {
+            want.emplace_back (q, true);
+            want.emplace_back (q, false);
+        }
+    EXPECT_EQ (heard, want);
+}
+
+namespace
+{
+TMark* AddMarkTo (CTrkBar* tb, CNote* n, int type, bool above)
+{
+    tb->LinkChain();
+    alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
+    auto* m = reinterpret_cast<TMark*> (bytes);
+    n->InitMark (m, type, 0);
+    m->SetFlag (TMark::kDrawAbove, above);
+    m->SetFlag (TMark::kFlip, false);
+    m->vOffset = 0;
+    auto* grown = static_cast<CNote*> (n->AddMark (m));
+    return grown != nullptr ? grown->GetMark (grown->GetNumMarks() - 1) : nullptr;
+}
+} // namespace
+
+TEST_F (DragTask, AMarkDraggedPastTheNoteChangesSide)
+{
+    CNote* n = AddQuarter (0, -4);
+    ASSERT_NE (AddMarkTo (Bar(), n, 16, true), nullptr);
+    Layout();
+    n = FirstNote();
+    const auto before = BytesOf (Bar());
+    Bar()->LinkChain();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    const TRect r = n->GetMarkRect ((float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TPoint p { r.x + r.w / 2, r.y + r.h / 2 };
+    auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
+    ASSERT_NE (dynamic_cast<CDragMarkTask*> (task.get()), nullptr);
+    EXPECT_EQ (static_cast<CDragMarkTask*> (task.get())->m_mode, CDragMarkTask::kWholeMark);
+    // the page placed the mark on one side; first away from the note and to the right
+    const bool wasAbove = n->GetMark (0)->DrawsAbove();
+    const bool wasFlipped = n->GetMark (0)->IsFlipped();
+    const int away = wasAbove ? -1 : 1;
+    int y = p.y, x = p.x;
+    for (int i = 0; i < 4; ++i)
+        task->MouseDrag ({ ++x, y += away });
+    const TMark* m = FirstNote()->GetMark (0);
+    EXPECT_EQ (m->DrawsAbove(), wasAbove);
+    EXPECT_GT (m->vOffset, 0) << "the offset grows away from the note";
+    EXPECT_GT (m->hOffset, 0);
+    // then well past the note's heads on the other side
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int other = st->SPosToY (wasAbove ? -9 : 1, 0, 0);
+    while (y != other)
+        task->MouseDrag ({ x, y -= away });
+    task->MouseUp ({ x, y });
+    m = FirstNote()->GetMark (0);
+    EXPECT_EQ (m->DrawsAbove(), ! wasAbove);
+    EXPECT_NE (m->IsFlipped(), wasFlipped);
+    EXPECT_TRUE (task->IsUndoable());
+    task->UndoRedo();
+    EXPECT_EQ (BytesOf (Bar()), before);
+}
+
+TEST_F (DragTask, TrillEndStopsAtItsNoteAndCarriesWholeBars)
+{
+    CNote* n = AddQuarter (480, -4);
+    TMark* t = AddMarkTo (Bar(), n, 1, true);
+    ASSERT_NE (t, nullptr);
+    Layout();
+    n = FirstNote();
+    Bar()->LinkChain();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
+    const TRect r = n->GetMarkRect ((float) s->GetBar (0)->SlotToX (n->GetSlot()), n->GetMark (0));
+    const TPoint p { r.x + r.w + 2, r.y + r.h / 2 }; // right of the sign: its end
+    CBar* bar1 = s->GetBar (1);
+    ASSERT_NE (bar1, nullptr);
+    ASSERT_EQ (bar1->GetLine(), s->GetBar (0)->GetLine()) << "both measures on one system";
+    struct Case
+    {
+        const char* what;
+        int toX;
+        int endBar; // -1: at the note's own slot in its bar
+    };
+    const int farRight = bar1->SlotToX (600);
+    for (const Case& c : { Case { "left past the note", p.x - 200, -1 }, Case { "into the next bar", farRight, 1 } })
+    {
+        SCOPED_TRACE (c.what);
+        n = FirstNote();
+        n->GetMark (0)->trill.endBar = 0;
+        n->GetMark (0)->trill.endSlot = (int16_t) (n->GetSlot() + 100);
+        auto task = PressPart (*s, Bar(), n, p, CRawHead::kMarkHit, 0);
+        ASSERT_EQ (static_cast<CDragMarkTask*> (task.get())->m_mode, 2);
+        const int step = c.toX > p.x ? 1 : -1;
+        for (int x = p.x + step; x != c.toX + step; x += step)
+            task->MouseDrag ({ x, p.y });
+        task->MouseUp ({ c.toX, p.y });
+        const TMark* m = FirstNote()->GetMark (0);
+        if (c.endBar < 0)
+        {
+            EXPECT_EQ (m->trill.endBar, 0);
+            EXPECT_EQ (m->trill.endSlot, FirstNote()->GetSlot());
+        }
+        else
+        {
+            EXPECT_EQ (m->trill.endBar, c.endBar);
+            EXPECT_NEAR (m->trill.endSlot, 600, 40);
+        }
+        task->UndoRedo();
+    }
+}
+
+TEST_F (DragTask, ARestDragMovesItOneStaffPositionPerStep)
+{
+    gTrkBar = Bar();
+    auto* r = static_cast<CRest*> (Bar()->CreateItem (REST_OBJ, 0));
+    TInsertRecord rec;
+    rec.value = 1 - 7; // a whole rest
+    r->IBarItemAt (rec);
+    Layout();
+    auto firstRest = [this] {
+        for (CScoreItem* it = nullptr; Bar()->GetNextItem (it, 0);)
+            if (it->IsRest())
+                return static_cast<CRest*> (it);
+        return static_cast<CRest*> (nullptr);
+    };
+    CRest* rest = firstRest();
+    ASSERT_NE (rest, nullptr);
+    const int startPos = rest->m_sPos;
+    {
+        std::unique_ptr<CDragTask> mark (rest->MakeDragTask (CRawHead::kMarkHit));
+        EXPECT_NE (dynamic_cast<CDragMarkTask*> (mark.get()), nullptr);
+    }
+    Bar()->LinkChain();
+    const TRect box = rest->GetRect();
+    const TPoint p { box.x + box.w / 2, box.y + box.h / 2 };
+    TScoreCursor c = *s->ValidateCurrent();
+    c.m_page = 0;
+    s->FindStaffAt (p, &c);
+    c.m_pItem = rest;
+    s->SetCursor (c);
+    gHitInfo = {};
+    gHitInfo.item = rest;
+    gHitInfo.trkBar = Bar();
+    gHitInfo.bar = s->GetBar (0);
+    rest->m_flags &= (uint8_t) ~CBarItem::kPartMark; // the insertion's transient mark
+    const auto before = BytesOf (Bar());
+    std::unique_ptr<CDragTask> task (rest->MakeDragTask (0));
+    EXPECT_EQ (typeid (*task), typeid (CDragTask));
+    ASSERT_TRUE (task->Begin (s.get(), "Drag", rest));
+    task->MouseDown (p);
+    // jumps straight to three positions up: one staff position per event, never past it
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int target = st->SPosToY (startPos + 3, 0, 0);
+    int last = startPos;
+    for (int i = 0; i < 8; ++i)
+    {
+        task->MouseDrag ({ p.x, target - (i & 1) });
+        const int now = static_cast<CRest*> (task->GetItem())->m_sPos;
+        EXPECT_GE (now, last);
+        EXPECT_LE (now - last, 1) << "event " << i;
+        last = now;
+    }
+    task->MouseUp ({ p.x, target });
+    ASSERT_NE (firstRest(), nullptr);
+    EXPECT_EQ (firstRest()->m_sPos, startPos + 3);
+    EXPECT_TRUE (task->IsUndoable());
+    task->UndoRedo();
+    EXPECT_EQ (BytesOf (Bar()), before);
+}
+
+// Dragging a played end follows the pointer at the bar's clocks per pixel, kept fractional:
+// at high zoom a bar is wider in pixels than it is long in clocks.
+TEST_F (DragTask, PlayTimeDragScalesPixelsToClocksInFloatingPoint)
+{
+    AddQuarter (0, -4);
+    for (int zoom : { 100, 800 })
+    {
+        SCOPED_TRACE (zoom);
+        s->m_zoomPct = zoom;
+        Layout();
+        CNote* n = FirstNote();
+        n->GetHead (0)->clocks = 480;
+        n->GetHead (0)->offsetTime = 0;
+        auto task = Press (n, HeadPoint (n));
+        auto* drag = dynamic_cast<CDragNoteTask*> (task.get());
+        ASSERT_NE (drag, nullptr);
+        const int width = s->GetBar (0)->GetScreenWidth();
+        ASSERT_GT (width, 0);
+        gHitCursor.m_bFollowItem = 0; // the end is dragged
+        TDragInfo d = task->GetInfo();
+        d.pixelDX = 10;
+        drag->DragPlayTime (&d, FirstNote());
+        const int want = 480 + (int) std::lround (10.0 * Bar()->GetBarClocks() / width);
+        EXPECT_GT (want, 480);
+        EXPECT_EQ (FirstNote()->GetHead (0)->clocks, want);
+        task->MouseUp (task->GetInfo().start);
+        task->UndoRedo();
+    }
 }

@@ -1,5 +1,8 @@
 #include "NoteTaskFixture.h"
+#include "controls/MakeSnapshotTask.h"
+#include "dialogs/CFermataDlg.h"
 #include "items/CGuitarFrame.h"
+#include "items/TMark.h"
 #include "views/PageViewGlobals.h"
 
 // Every note command of the edit tasks on one saved score: undo then save gives the file's
@@ -82,6 +85,70 @@ TEST_F (CommandUndoTable, UndoAndRedoGiveTheSavedBytes)
         gDocManager.DoCommand (c.id, c.param);
         gCursorMode = 0;
         gTool = 0;
+        ASSERT_EQ (score->GetUndoCount(), count + 1);
+        const juce::MemoryBlock after = SavedFile();
+        EXPECT_NE (after, before) << "the edit changed nothing";
+        for (int round = 0; round < 2; ++round)
+        {
+            score->Undo();
+            EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
+            score->Redo();
+            EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
+        }
+    }
+}
+
+// The edits that do not come from a command: a fermata edited in its dialog and a direct
+// edit behind a snapshot step.
+TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
+{
+    CScopedModalScript script ([] (const TModalRequest& r) {
+        TModalAnswer a;
+        if (auto* dlg = dynamic_cast<CFermataDlg*> (r.component))
+        {
+            dlg->ChooseShape (2);
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            a.result = 1;
+        }
+        return a;
+    });
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        { "mark edit",
+          [this] {
+              gHitInfo = {};
+              gHitInfo.kind = CRawHead::kMarkHit;
+              gHitInfo.part = 0;
+              gHitInfo.trkBar = Bar (0);
+              Notes (0)[0]->Edit();
+          } },
+        { "snapshot",
+          [this] {
+              ASSERT_NE (MakeSnapshotTask ("Insert Chord Symbol", 0, 1), nullptr);
+              Notes (1)[0]->GetHead (0)->pitch = 62;
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Build();
+        Bar (0)->LinkChain();
+        alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
+        auto* m = reinterpret_cast<TMark*> (bytes);
+        Notes (0)[0]->InitMark (m, 39, 0);
+        ASSERT_NE (Notes (0)[0]->AddMark (m), nullptr);
+        // undoing a whole-score snapshot leaves nothing selected: start from there
+        if (std::string (c.what) == "snapshot")
+            ClearSelection();
+        score->Recalc(); // the measures' times as an undo that repaints everything leaves them
+        const juce::MemoryBlock before = SavedFile();
+        const int count = score->GetUndoCount();
+        c.edit();
+        gHitInfo = {};
         ASSERT_EQ (score->GetUndoCount(), count + 1);
         const juce::MemoryBlock after = SavedFile();
         EXPECT_NE (after, before) << "the edit changed nothing";
