@@ -20,7 +20,8 @@ public:
     virtual void Close();
     virtual void BlockInput() { m_inputBlocked = true; }
     virtual void UnblockInput() { m_inputBlocked = false; }
-    // MIDI input handling belongs to the input path; messages are dropped until it exists.
+    // One incoming message: controller-keyboard and machine-control messages act and end
+    // there; other channel messages go on through thru and into the current input queue.
     virtual void HandleIncomingMessage (void* source, const juce::MidiMessage& message);
     // Hands a copy to the audio engine (dropped when there is none); always true.
     virtual bool SendMessage (int device, int port, const juce::MidiMessage& message);

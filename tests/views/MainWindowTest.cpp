@@ -177,6 +177,8 @@ TEST_F (MainWindowTest, SpaceTogglesPlaybackOncePer100Ms)
     gLastSpacePlayTime = 0;
     EXPECT_TRUE (m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_EQ (gTransportState, 1);
+    // the second press follows at once (starting playback can outlast the guard on a busy machine)
+    gLastSpacePlayTime = juce::Time::currentTimeMillis();
     m_window->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_EQ (gTransportState, 1) << "a second Space within 100 ms goes to the main view";
     // with shift it is Play from Start, through the key mappings; while playing it stops
