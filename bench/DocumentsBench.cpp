@@ -1,18 +1,23 @@
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <vector>
 #include "BenchScores.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "commands/TNoteEvents.h"
 #include "items/CNote.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "score/TScoreCursor.h"
+#include "views/PageViewGlobals.h"
 
-// The document layer on large scores: automatic backups, opening through the document
-// list, and clearing solo and mute.
+// The document layer on large scores: step entry, automatic backups, opening through the
+// document list, and clearing solo and mute.
 namespace
 {
 juce::File BenchFolder()
@@ -75,6 +80,53 @@ static void BM_OpenThroughDocumentList (benchmark::State& state)
     }
 }
 BENCHMARK (BM_OpenThroughDocumentList)->Args ({ 128, 100 })->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// 200 quarter notes entered one after another from the middle of an empty 64-track x
+// 400-measure score, each a whole step entry (task, passes, undo saves, cursor move); the
+// counters give the median and the 95th percentile of one note.
+static void BM_StepEntry (benchmark::State& state)
+{
+    const juce::File f = BenchFolder().getChildFile ("entry64x400.kstx");
+    if (! f.existsAsFile())
+    {
+        CScore empty;
+        empty.SetupNewScore (64, 400, true);
+        empty.SaveDocument (f.getFullPathName());
+    }
+    gTool = 3;
+    gPrefs.m_bAutoRests = 1;
+    gPrefs.m_bAutoBeam = 1;
+    gPrefs.m_bLeaveHilighted = 0;
+    TNoteEvents keys;
+    keys.count = 1;
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        gDocManager.OpenScore (f, false);
+        CScore* s = gActiveScore;
+        s->SetCurrent (30, 0, 200, -1);
+        TScoreCursor* c = s->ValidateCurrent();
+        c->m_voice = 0;
+        c->m_slot = 0;
+        c->m_clock = 0;
+        state.ResumeTiming();
+        for (int i = 0; i < 200; ++i)
+        {
+            keys.events[0] = TChordNote { 0x90, (uint8_t) (60 + i % 12), 100, 64, 0 };
+            const int64_t t0 = juce::Time::getHighResolutionTicks();
+            gDocManager.InsertNoteOrRest (keys, true, false);
+            ms.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0) * 1000.0);
+        }
+        state.PauseTiming();
+        CloseEverything();
+        state.ResumeTiming();
+    }
+    std::sort (ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+}
+BENCHMARK (BM_StepEntry)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 static void BM_ClearAllSoloAndMutes (benchmark::State& state)
 {

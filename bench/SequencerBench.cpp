@@ -1,10 +1,15 @@
-// Speed of the sequencer: look-ahead generation of a dense bar, the tick with many sounding
-// notes, and a start (with chase) deep inside a long score.
+// Speed of the sequencer: look-ahead generation of a dense bar (and how long it holds the
+// hub's lock against the audio thread), the tick with many sounding notes, a start (with
+// chase) deep inside a long score, and a long run of one-bar repeat signs.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include "../tests/score/ScoreFixture.h"
 #include "items/CHairpin.h"
 #include "items/CRawNote.h"
+#include "items/CSymbol.h"
 #include "playback/CMidi.h"
 #include "playback/Sequencer.h"
 
@@ -57,7 +62,7 @@ std::unique_ptr<CScore> Score (int tracks, int bars, int chordsPerBar, bool hair
                 h.SetDefaultVelocities();
                 tb->InsertItem (&h, false);
             }
-            const int step = 1920 / chordsPerBar;
+            const int step = 1920 / std::max (1, chordsPerBar);
             const int index = chordsPerBar >= 64 ? 6 : chordsPerBar >= 32 ? 5 : 4;
             for (int i = 0; i < chordsPerBar; ++i)
                 AddChord (tb, step * i, 1024 * i / chordsPerBar, 40 + t % 40, index);
@@ -85,6 +90,54 @@ void BM_FillAhead (benchmark::State& state)
     state.counters["events"] = gSeqState.queue.Count();
 }
 BENCHMARK (BM_FillAhead)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
+
+// The longest time the audio thread would wait for the hub's lock while one FillAhead call
+// generates a bar: a second thread takes the lock as often as it can, as PlayTick does, and
+// keeps its longest wait (lock hold plus scheduling: a loaded machine inflates it).
+void BM_FillAheadLockHold (benchmark::State& state)
+{
+    const int chords = (int) state.range (0);
+    auto s = Score (64, 4, chords, true);
+    const TTimeRange range { 0, 0, 0, 63, 4, 0 };
+    CMidi* const savedHub = gCurMidi;
+    gCurMidi = &gMidi;
+    std::atomic<bool> run { true }, measuring { false };
+    std::atomic<int64_t> longest { 0 };
+    std::atomic<int64_t> takes { 0 };
+    std::thread audio ([&] {
+        while (run.load (std::memory_order_relaxed))
+        {
+            const bool during = measuring.load (std::memory_order_acquire);
+            const int64_t t0 = juce::Time::getHighResolutionTicks();
+            gMidi.enter();
+            const int64_t waited = juce::Time::getHighResolutionTicks() - t0;
+            gMidi.exit();
+            if (during && measuring.load (std::memory_order_acquire))
+            {
+                longest.store (std::max (longest.load(), waited));
+                ++takes;
+            }
+        }
+    });
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        StartPlay (gSeqState, *s, range, 0, 0, 0, false, false);
+        measuring.store (true, std::memory_order_release);
+        state.ResumeTiming();
+        FillAhead (gSeqState, 480);
+        state.PauseTiming();
+        measuring.store (false, std::memory_order_release);
+        state.ResumeTiming();
+    }
+    run = false;
+    audio.join();
+    gCurMidi = savedHub;
+    state.counters["events"] = gSeqState.queue.Count();
+    state.counters["longest_wait_us"] = (double) longest.load() * 1.0e6 / (double) juce::Time::getHighResolutionTicksPerSecond();
+    state.counters["lock_takes"] = (double) takes.load();
+}
+BENCHMARK (BM_FillAheadLockHold)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
 
 // PlayTick stepping past 2,000 sounding notes.
 void BM_PlayTickSustained (benchmark::State& state)
@@ -117,6 +170,46 @@ void BM_StartPlayAtTheEnd (benchmark::State& state)
         StartPlay (gSeqState, *s, range, 999, 0, 0, true, true);
 }
 BENCHMARK (BM_StartPlayAtTheEnd)->Unit (benchmark::kMillisecond);
+// Playing 501 bars to the end, generation and ticks on one thread: a quarter chord in bar 0 and
+// a one-bar repeat sign in each later bar (argument 1), against the same bars written out as
+// notes (argument 0). Each repeat walks its source bar once; the time stays linear in bars.
+void BM_OneBarRepeatRun (benchmark::State& state)
+{
+    const bool repeats = state.range (0) != 0;
+    auto s = Score (1, 501, 0, false);
+    for (int b = 0; b < 501; ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (0, b);
+        if (b == 0 || ! repeats)
+        {
+            AddChord (tb, 0, 0, 60, 3);
+            continue;
+        }
+        CSymbol sym;
+        sym.IBarItem (0, 0, 0);
+        sym.Set (CSymbol::kIsMusicChar, true);
+        sym.m_data = 0xE500;
+        tb->InsertItem (&sym, false);
+    }
+    TTimeRange range;
+    range.endTrack = 0;
+    range.endBar = 501;
+    range.endTick = 0;
+    int64_t ticks = 0;
+    for (auto _ : state)
+    {
+        StartPlay (gSeqState, *s, range, 0, 0, 0, false, true);
+        ticks = 0;
+        while (! (gSeqState.endReached != 0 && gSeqState.queue.Count() == 0) && ticks < 2000000)
+        {
+            FillAhead (gSeqState, 480);
+            PlayTick (gSeqState);
+            ++ticks;
+        }
+    }
+    state.counters["ticks"] = (double) ticks;
+}
+BENCHMARK (BM_OneBarRepeatRun)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "audio/CSoundMaps.h"
 #include "commands/CDocManager.h"
 #include "controls/CCloseBox.h"
+#include "controls/CRedPlayLine.h"
 #include "items/CBend.h"
 #include "libraries/CGuitarLib.h"
 #include "platform/CModalSeam.h"
@@ -43,6 +44,8 @@ KestruneApp::~KestruneApp()
     DeleteVideoAndKeyboardWindows();
     delete gMainWindow;
     gMainWindow = nullptr;
+    delete gRedPlayLine;
+    gRedPlayLine = nullptr;
     delete gAudioEngine;
     gAudioEngine = nullptr;
     m_listWnd.setVisible (false);
@@ -151,6 +154,9 @@ void KestruneApp::initialise (const juce::String& commandLine)
     if (gPrefs.m_syncDeviceIndex == -1)
         gPrefs.m_syncDevice = {};
 
+    // the page view shows it over the score while the sequencer runs
+    if (gRedPlayLine == nullptr)
+        gRedPlayLine = new CRedPlayLine();
     gMainWindow = new CMainWindow();
     CCloseBox::sCloseActiveScore = [] { gDocManager.CloseScore (false); };
     CreateVideoAndKeyboardWindows();

@@ -1,7 +1,9 @@
 // The Navigation commands, the insertion point and the cursor queries of the shown score.
 #include "commands/CDocManager.h"
+#include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "playback/TSeqState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
@@ -185,10 +187,16 @@ void CDocManager::GetCurrentMeter (int& top, int& bottom) const
 
 int CDocManager::GetCurrentTempo() const
 {
-    // the sequencer's tempo while it plays comes with the sequencer; the measure's otherwise
-    CBar* bar = CursorBar();
     if (gActiveScore == nullptr)
         return 9600;
+    // while playing, the tempo the hub last set (it changes inside measures)
+    if (gFlags[kFlagSeqRunning] != 0)
+    {
+        const int64_t playing = SeqLoad (gSeqState.tempo);
+        if (playing > 0)
+            return (int) std::min<int64_t> (playing, INT32_MAX);
+    }
+    CBar* bar = CursorBar();
     return bar != nullptr ? (int) bar->m_tempo : 9600;
 }
 

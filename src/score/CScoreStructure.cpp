@@ -1,6 +1,7 @@
 #include "score/CScore.h"
 #include <algorithm>
 #include "app/TEngraverSettings.h"
+#include "items/CKeySig.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
@@ -314,6 +315,26 @@ int CScore::InsertTrack (int index, bool bAfter, int staffType)
         if (CStaff* s = (*m_pLines)[0].GetStaff (pos))
             s->SetKey (key);
     GrowBrackets (pos);
+    // Key changes of later measures: the first track holding one lends it at its concert key.
+    // The copy takes the concert key, so a transposing lender keeps its written one.
+    bool lent = true;
+    for (int b = 1; b < GetNumBars() && lent; ++b)
+        for (int tr = 0; tr < GetNumTracks(); ++tr)
+        {
+            CScoreItem* change = nullptr;
+            for (CScoreItem* it = nullptr; tr != pos && GetTrkBar (tr, b)->GetNextItem (it, KEYSIG_OBJ);)
+                if (it->IsKeySigChange())
+                {
+                    change = it;
+                    break;
+                }
+            if (change == nullptr)
+                continue;
+            CKeySig copy = *static_cast<const CKeySig*> (change);
+            copy.m_key = copy.m_concertKey;
+            lent = t.m_trkBars[b].InsertItem (&copy, false) != nullptr;
+            break;
+        }
     m_scrollLine.InsertStaff (pos, staffType, clef);
     Renumber (false);
     t.m_uniqueId = m_nextUniqueId++;
@@ -321,7 +342,7 @@ int CScore::InsertTrack (int index, bool bAfter, int staffType)
     m_bScrollMode = wasScroll;
     if (m_pMainScore == nullptr && m_pParts != nullptr)
         AddPartForTrack (pos);
-    return pos;
+    return lent ? pos : 0; // 0: the track stays, without the key change that found no room
 }
 
 void CScore::GrowBrackets (int track)

@@ -2,6 +2,7 @@
 #include <vector>
 #include <memory>
 #include "app/KestruneApp.h"
+#include "controls/CRedPlayLine.h"
 #include "formats/KstxFile.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
@@ -97,6 +98,8 @@ TEST_F (AppTest, FirstStartThenQuitWritesDefaults)
     EXPECT_EQ (gMainWindow->getName(), "Kestrune 5");
     EXPECT_EQ (m_app->getApplicationVersion(), "5.5.2");
     EXPECT_NE (gScratchBuffer, nullptr);
+    ASSERT_NE (gRedPlayLine, nullptr) << "the play line exists before any score is played";
+    EXPECT_FALSE (gRedPlayLine->isVisible());
     EXPECT_FALSE (PrefsFilePath().exists()); // nothing written before quit
 
     gMainWindow->setBounds (40, 50, 1300, 740);

@@ -1,5 +1,6 @@
 #include "DocManagerFixture.h"
 #include "app/AppGlobals.h"
+#include "playback/TSeqState.h"
 #include "score/CBar.h"
 #include "tasks/CRecordingTask.h"
 
@@ -90,6 +91,20 @@ TEST_F (NavigationTest, InsertionPointMovesByTheEntryLength)
     gDocManager.MoveInsertionPoint (true);
     EXPECT_EQ (Where().first, 3);
     EXPECT_LT (Where().second, 1920);
+}
+
+TEST_F (NavigationTest, TempoIsTheSequencersWhilePlayingAndTheMeasuresOtherwise)
+{
+    At (2, 0);
+    m_score->GetBar (2)->m_tempo = 7250;
+    const int64_t saved = gSeqState.tempo;
+    gSeqState.tempo = 13375; // an accelerando halfway
+    EXPECT_EQ (gDocManager.GetCurrentTempo(), 7250) << "stopped: the cursor's measure";
+    gFlags[kFlagSeqRunning] = 1;
+    EXPECT_EQ (gDocManager.GetCurrentTempo(), 13375);
+    gSeqState.tempo = 0; // nothing set by the hub yet
+    EXPECT_EQ (gDocManager.GetCurrentTempo(), 7250);
+    gSeqState.tempo = saved;
 }
 
 TEST_F (NavigationTest, QueriesWithoutAScore)

@@ -1,9 +1,14 @@
-// Ties, slurs, tuplets, bends and barres of the older binary documents: big-endian records in a "BDAT" chunk
-// converted to today's layouts, and records cut anywhere.
+// Ties, slurs, tuplets, bends, barres, hairpins, dynamics and harp pedals of the older binary
+// documents: big-endian records in a "BDAT" chunk converted to today's layouts, and records cut
+// anywhere.
 #include <gtest/gtest.h>
+#include <utility>
 #include "OldChunkBuilder.h"
 #include "items/CBarre.h"
 #include "items/CBend.h"
+#include "items/CDynamic.h"
+#include "items/CHairpin.h"
+#include "items/CHarpPed.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -36,9 +41,9 @@ public:
     ~CScopedScript() { CModalSeam::SetScript ({}); }
 };
 
-// The header and spanner block of an old record of `length` bytes once read (the stored
-// length leaves out four bytes, and two more in files older than 1024).
-TBig Spanner (int status, int length)
+// The header of an old record of `length` bytes once read (the stored length leaves out four
+// bytes, and two more in files older than 1024).
+TBig Header (int status, int length)
 {
     TBig r;
     r.S (length - 4 - (gOldFile != 0 ? 2 : 0));
@@ -53,6 +58,13 @@ TBig Spanner (int status, int length)
         r.B (0);
         r.B (0);
     }
+    return r;
+}
+
+// The header and spanner block of an old record.
+TBig Spanner (int status, int length)
+{
+    TBig r = Header (status, length);
     r.S ((60 << 9) | (1 << 2) | 1); // pitch 60, start staff 1, above
     r.S (3);    // startSPos
     r.S (-2);   // endSPos
@@ -155,6 +167,89 @@ juce::MemoryBlock OldBend (int status)
     return r.m;
 }
 
+// A dynamic of kind `index` as a controller dynamic (controller 11, value 90), 12 old units
+// up, with stray part offsets.
+juce::MemoryBlock OldDynamic (int index)
+{
+    TBig r = Header (DYNAMIC_OBJ, CDynamic::kLength);
+    r.B (0);   // flags
+    r.B (1);   // opaque
+    r.B (0);   // placement
+    r.B (0);   // parentheses
+    r.S (1);   // controller play type
+    r.S (index);
+    r.S (90);
+    r.S (12);  // vOffset
+    r.S (-24); // hOffset
+    r.S (11);  // controller
+    r.S (0);
+    r.S (12);  // repel
+    r.S (0);
+    r.S (7);   // part offsets: not kept
+    r.S (7);
+    return r.m;
+}
+
+// A decrescendo with "p", an out-of-range glyph and "f"; text "dim." with dashes.
+juce::MemoryBlock OldHairpin()
+{
+    TBig r = Header (HAIRPIN_OBJ, CHairpin::kLength);
+    r.B (1);   // useText
+    r.B (0);
+    r.B (0);   // isBoth
+    r.B (0);
+    r.B (1);   // hasDash
+    r.B (0);
+    r.S (5);   // any type but 0 is a decrescendo
+    r.S (0);
+    r.S (12);  // vOffset
+    r.S (24);  // openings
+    r.S (24);
+    r.S (1);   // endBar
+    r.S (700); // endSlot
+    r.S (-12); // start and end offsets
+    r.S (12);
+    r.S (7);   // controller
+    for (int i = 0; i < 7; ++i)
+        r.S (100 - 10 * i);
+    r.S (0);   // font index, size, style
+    r.S (12);
+    r.B (0);
+    r.B (0);
+    const char text[CHairpin::kTextSize] = "dim.";
+    for (char c : text)
+        r.B (c);
+    r.S (5);   // glyph types: p, out of range, f
+    r.S (40);
+    r.S (8);
+    for (int i = 0; i < 6; ++i)
+        r.S (12);
+    r.S (0);   // repel
+    r.S (0);
+    for (int i = 0; i < 5; ++i)
+        r.S (3); // part offsets: not kept
+    r.S (0);
+    return r.m;
+}
+
+// Harp pedals of display type 9 (read as 3) with D flat, E sharp and a position of 5.
+juce::MemoryBlock OldHarpPed()
+{
+    TBig r = Header (HARPPED_OBJ, CHarpPed::kLength);
+    r.S (12);  // hOffset
+    r.S (-24); // vOffset
+    r.B (9);
+    r.B (0x03);
+    const int data[8] = { -1, 1, 0, 5, 0, 0, 0, 0 };
+    for (int d : data)
+        r.B (d);
+    for (int i = 0; i < 8; ++i)
+        r.B (i == 0 ? 70 : 0);
+    for (int i = 0; i < 8; ++i)
+        r.B (i == 0 ? 40 : 0);
+    return r.m;
+}
+
 std::unique_ptr<CTrkBar> ReadChunk (const juce::MemoryBlock& data, int* warnings)
 {
     juce::MemoryInputStream in (data, false);
@@ -253,7 +348,11 @@ TEST (OldSpannerRecords, RecordCutAnywhereIsReportedAndDropped)
     for (int version : { 1023, 1100 })
     {
         TOldFile state (version);
-        for (const auto& record : { OldTie(), OldTuplet(), OldSlur (100), OldBend (BEND_OBJ), OldBend (BARRE_OBJ) })
+        const std::pair<juce::MemoryBlock, int> records[] = { { OldTie(), TIE_OBJ }, { OldTuplet(), TUPLET_OBJ }, { OldSlur (100), SLUR_OBJ },
+                                                              { OldBend (BEND_OBJ), BEND_OBJ }, { OldBend (BARRE_OBJ), BARRE_OBJ },
+                                                              { OldDynamic (5), DYNAMIC_OBJ }, { OldHairpin(), HAIRPIN_OBJ },
+                                                              { OldHarpPed(), HARPPED_OBJ } };
+        for (const auto& [record, status] : records)
             for (int cut = 0; cut < (int) record.getSize(); ++cut)
             {
                 SCOPED_TRACE (juce::String (version) + " cut " + juce::String (cut));
@@ -261,7 +360,7 @@ TEST (OldSpannerRecords, RecordCutAnywhereIsReportedAndDropped)
                 auto tb = ReadChunk (OldItemChunk ({ record }, cut), &warnings);
                 EXPECT_EQ (warnings, 1);
                 CScoreItem* p = nullptr;
-                EXPECT_FALSE (tb->GetNextItem (p, 0) && CTieType::From (p) != nullptr);
+                EXPECT_FALSE (tb->GetNextItem (p, status));
                 EXPECT_TRUE (tb->GetItems()->IsWellFormed());
             }
     }
@@ -319,3 +418,69 @@ TEST (OldSpannerRecords, BendsAndBarresConvertTheirPointsAndFlags)
     }
 }
 
+
+TEST (OldMarkRecords, DynamicsHairpinsAndHarpPedalsConvert)
+{
+    for (int version : { 1023, 1100 })
+    {
+        SCOPED_TRACE (version);
+        TOldFile state (version);
+        int warnings = 0;
+        auto tb = ReadChunk (OldItemChunk ({ OldDynamic (5), OldDynamic (16), OldHairpin(), OldHarpPed() }), &warnings);
+        EXPECT_EQ (warnings, 0);
+
+        std::vector<CDynamic*> dynamics;
+        for (CScoreItem* p = nullptr; tb->GetNextItem (p, DYNAMIC_OBJ);)
+            dynamics.push_back (static_cast<CDynamic*> (p));
+        ASSERT_EQ (dynamics.size(), 1u) << "a dynamic of an unknown kind is dropped";
+        const CDynamic* d = dynamics[0];
+        EXPECT_EQ (d->GetLength(), CDynamic::kLength);
+        EXPECT_EQ (d->m_index, 5);
+        EXPECT_EQ (d->m_playType, 1);
+        EXPECT_EQ (d->m_value, 90);
+        EXPECT_EQ (d->m_ctrl, 11);
+        EXPECT_EQ (d->m_vOffset, 50);
+        EXPECT_EQ (d->m_hOffset, -100);
+        EXPECT_EQ (d->m_repelHOffset, 50);
+        EXPECT_TRUE (d->IsOpaque());
+        EXPECT_EQ (d->m_childOffset[0], 0);
+        EXPECT_EQ (d->m_childOffset[1], 0);
+        EXPECT_EQ (d->m_clock, 480);
+        EXPECT_EQ (d->m_slot, 256);
+
+        auto* h = Find<CHairpin> (*tb, HAIRPIN_OBJ);
+        ASSERT_NE (h, nullptr);
+        EXPECT_EQ (h->GetLength(), CHairpin::kLength);
+        EXPECT_EQ (h->m_type, 1);
+        EXPECT_EQ (h->m_vOffset, 50);
+        EXPECT_EQ (h->m_topVOffset, 100);
+        EXPECT_EQ (h->m_endBar, 1);
+        EXPECT_EQ (h->m_endSlot, 700);
+        EXPECT_EQ (h->m_startHOffset, -50);
+        EXPECT_EQ (h->m_controller, 7);
+        EXPECT_EQ (h->m_values[0], 100);
+        EXPECT_EQ (h->m_values[6], 40);
+        EXPECT_EQ (h->m_font.size, 12);
+        EXPECT_STREQ (h->m_text, "dim.");
+        EXPECT_EQ (h->m_hasDash, 1);
+        EXPECT_EQ (h->m_dynamicType[0], 5);
+        EXPECT_EQ (h->m_dynamicType[1], 0) << "a glyph past the table reads as none";
+        EXPECT_EQ (h->m_dynamicType[2], 8);
+        EXPECT_EQ (h->m_dynamicHOffset[2], 50);
+        for (int16_t v : h->m_childOffsets)
+            EXPECT_EQ (v, 0);
+
+        auto* harp = Find<CHarpPed> (*tb, HARPPED_OBJ);
+        ASSERT_NE (harp, nullptr);
+        EXPECT_EQ (harp->GetLength(), CHarpPed::kLength);
+        EXPECT_EQ (harp->m_type, 3);
+        EXPECT_EQ (harp->m_change, 0x03);
+        EXPECT_EQ (harp->m_hOffset, 50);
+        EXPECT_EQ (harp->m_vOffset, -100);
+        EXPECT_EQ (harp->m_data[0], -1);
+        EXPECT_EQ (harp->m_data[1], 1);
+        EXPECT_EQ (harp->m_data[3], 1) << "positions are kept to -1..1";
+        EXPECT_EQ (harp->GetCtrlNum (0), 70);
+        EXPECT_EQ (harp->GetCtrlValue (0), 40);
+    }
+}

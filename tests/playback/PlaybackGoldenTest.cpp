@@ -4,11 +4,16 @@
 #include "SeqFixture.h"
 #include "TestPaths.h"
 #include "items/CDynamic.h"
+#include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
+#include "items/CJumper.h"
+#include "items/CPedal.h"
 #include "items/CKeySig.h"
 #include "items/CRest.h"
 #include "items/CTempo.h"
+#include "items/CTextJumper.h"
+#include "items/TMark.h"
 #include "score/CData.h"
 #include "score/ScoreGlobals.h"
 
@@ -114,6 +119,73 @@ void BuildDynamics (CScore& s)
     AddPlayNote (b2, 0, 0, 64, 1, 1);
 }
 
+// Articulation switches of marks (a key switch held over two notes, a program switch) with
+// their returns before plain notes, and a sustain pedal with a change point.
+void BuildSwitches (CScore& s)
+{
+    s.m_playStyle = 2;
+    CTrkBar* b0 = s.GetTrkBar (0, 0);
+    CTrkBar* b1 = s.GetTrkBar (0, 1);
+    CRawNote* n = AddPlayNote (b0, 0, 0, 60);
+    AddMark (b0, n, 10, 0)->playback.keySwitch0 = 27;
+    n = AddPlayNote (b0, 480, 256, 62);
+    AddMark (b0, n, 10, 0)->playback.keySwitch0 = 27;
+    AddPlayNote (b0, 960, 512, 64);
+    n = AddPlayNote (b0, 1440, 768, 65);
+    AddMark (b0, n, 10, 0)->playback.prgSwitch0 = 41;
+    for (int clock : { 0, 480, 960, 1440 })
+        AddPlayNote (b1, clock, clock * 1024 / 1920, 67);
+    CPedal p;
+    p.IBarItem (0, 0, 0);
+    p.SetEnd (0, 768, 0);
+    auto* ped = static_cast<CPedal*> (b1->InsertItem (&p, false));
+    ped = static_cast<CPedal*> (b1->ResizeItem (ped, CBend::kPointSize));
+    ped->m_numMidPoints = 1;
+    ped->SetBendPoint (0, TBendPoint { 0, 0, 512, 0, 0, 0 });
+}
+
+// A mordent, a sixteenth tremolo and a trill, then a plain note.
+void BuildOrnaments (CScore& s)
+{
+    s.m_playStyle = 2;
+    CTrkBar* b0 = s.GetTrkBar (0, 0);
+    CRawNote* n = AddPlayNote (b0, 0, 0, 60);
+    n->GetHead (0)->sPos = -6;
+    AddMark (b0, n, 3, 0);
+    n = AddPlayNote (b0, 480, 256, 62);
+    AddMark (b0, n, 10, 0)->playback.tremolo = 2;
+    n = AddPlayNote (b0, 960, 512, 64, 1, 2);
+    n->GetHead (0)->sPos = -4;
+    TMark* trill = AddMark (b0, n, 0, 0);
+    trill->trill.clocks = 60;
+    trill->trill.style = 0x10; // plays, at a steady speed
+    trill->trill.interval = 2;
+    AddPlayNote (s.GetTrkBar (0, 1), 0, 0, 65);
+}
+
+// A repeat with first and final endings, then D.S. al Fine: bars 0 1 0 2 3 4 5 3, each bar
+// a quarter note of its own pitch.
+void BuildJumps (CScore& s)
+{
+    s.m_playStyle = 2;
+    s.m_bPlayRepeats = true;
+    for (int b = 0; b < 6; ++b)
+        AddPlayNote (s.GetTrkBar (0, b), 0, 0, 60 + b);
+    const auto add = [&s] (auto jumper, int bar, int kind, int passes) {
+        jumper.IBarItem (0, 0, 0);
+        jumper.InitJumper (kind);
+        jumper.m_numPasses = (uint8_t) passes;
+        s.GetBar (bar)->AddItem (&jumper);
+    };
+    s.GetBar (1)->SetRightType (3);
+    add (CJumper(), 1, CJumper::kRepeat, 1);
+    add (CEnding(), 1, CJumper::kFirstEnding, 1);
+    add (CEnding(), 2, CJumper::kFinalEnding, 2);
+    add (CTextJumper(), 3, CJumper::kSegno, 1);
+    add (CTextJumper(), 3, CJumper::kFine, 1);
+    add (CTextJumper(), 5, CJumper::kDSFine, 1);
+}
+
 struct Golden
 {
     const char* name;
@@ -184,5 +256,7 @@ TEST_P (PlaybackGolden, EventsEqualTheReviewedList)
 }
 
 INSTANTIATE_TEST_SUITE_P (Fixtures, PlaybackGolden,
-                          ::testing::Values (Golden { "notes", 3, BuildNotes }, Golden { "dynamics", 3, BuildDynamics }),
+                          ::testing::Values (Golden { "notes", 3, BuildNotes }, Golden { "dynamics", 3, BuildDynamics },
+                                            Golden { "switches", 2, BuildSwitches }, Golden { "ornaments", 2, BuildOrnaments },
+                                            Golden { "jumps", 6, BuildJumps }),
                           [] (const auto& info) { return std::string (info.param.name); });

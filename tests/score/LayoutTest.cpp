@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <map>
+#include <vector>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "items/CClef.h"
@@ -447,6 +448,38 @@ TEST_F (LayoutTest, TrackInsertionLimitsAndMoves)
     EXPECT_EQ (s.GetNumTracks(), 4);
     EXPECT_EQ (s.GetLine (0)->m_numStaves, 4);
     EXPECT_EQ (s.GetTrack (1)->m_trkBars.size(), 4);
+}
+
+TEST_F (LayoutTest, InsertedTrackTakesLaterKeyChangesAtConcertPitch)
+{
+    CScore s;
+    s.SetupNewScore (2, 5, false);
+    const auto addKey = [&s] (int track, int bar, int key, int concert, bool courtesy) {
+        CKeySig k;
+        k.IBarItem (0, 0, 0);
+        k.m_key = (int8_t) key;
+        k.m_concertKey = (int8_t) concert;
+        k.SetKeyFlag (CKeySig::kCourtesy, courtesy);
+        return static_cast<CKeySig*> (s.GetTrkBar (track, bar)->InsertItem (&k, false));
+    };
+    // a transposing second track lends measure 3's change (D major written E major); a
+    // courtesy signature in measure 2 and the opening key in measure 0 are not lent
+    addKey (0, 0, 9, 9, false);
+    addKey (1, 2, 10, 10, true);
+    addKey (1, 3, 11, 9, false);
+
+    const int pos = s.InsertTrack (1, true, 0);
+    ASSERT_EQ (pos, 2);
+    const auto keysOf = [&s] (int track, int bar) {
+        std::vector<int> keys;
+        for (CScoreItem* it = nullptr; s.GetTrkBar (track, bar)->GetNextItem (it, KEYSIG_OBJ);)
+            keys.push_back (static_cast<CKeySig*> (it)->m_key);
+        return keys;
+    };
+    EXPECT_EQ (keysOf (2, 3), std::vector<int> { 9 }) << "the concert key";
+    EXPECT_TRUE (keysOf (2, 0).empty());
+    EXPECT_TRUE (keysOf (2, 2).empty());
+    EXPECT_EQ (keysOf (1, 3), std::vector<int> { 11 }) << "the lender keeps its written key";
 }
 
 TEST_F (LayoutTest, InsertingMeasuresAfterAFullLastSystem)
