@@ -1,4 +1,5 @@
 #include "items/CBarNumber.h"
+#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
@@ -238,3 +239,4 @@ int CBarNumber::GetDisplayNumber (CBar* bar)
     return n;
 }
 
+void CBarNumber::Edit() { RunItemCommand (13056); }

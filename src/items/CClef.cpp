@@ -1,5 +1,17 @@
 #include "items/CClef.h"
 #include <algorithm>
+#include <cstdlib>
+#include "app/Flags.h"
+#include "app/TError.h"
+#include "drawing/CArtist.h"
+#include "items/CPitchUtil.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/TDragInfo.h"
 #include "views/PageViewGlobals.h"
 
 CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)
@@ -46,4 +58,183 @@ int CClef::DragShift (int delta)
         return 0;
     // Rounded down to an even value.
     return delta >= 0 ? delta & ~1 : -((-delta + 1) & ~1);
+}
+
+namespace
+{
+// The clef being dragged sideways and how far (page units); drawn there until the drop.
+const CClef* gDragClef = nullptr;
+int gClefDragDX = 0;
+
+// The active score's running task, which saves what a drop changes.
+CScoreTask* RunningTask() { return gScore != nullptr ? gScore->GetCurrentTask() : nullptr; }
+
+// Saves and repaints the track bars of a track from `first` to the score's last measure.
+void SaveToEnd (int track, int first)
+{
+    CScoreTask* task = RunningTask();
+    if (task == nullptr || gScore == nullptr)
+        return;
+    for (int b = std::max (0, first); b < gScore->GetNumBars(); ++b)
+    {
+        task->SaveTrkBar (track, b);
+        task->AddTrkBarNumRect (track, b);
+    }
+}
+
+void Repair (CTrkBar* tb)
+{
+    if (tb == nullptr)
+        return;
+    tb->LinkChain();
+    tb->RedoClocks (nullptr, nullptr);
+    tb->RepairBeams (0);
+    tb->RedoAccidentals();
+}
+} // namespace
+
+void CClef::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    gArtist->PushFont();
+    SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
+    const TRect r = GetRect();
+    const int y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
+    gArtist->DrawGlyph (gPitchUtil.GetClefGlyph (m_index), (float) r.x, (float) y);
+    ResetDrawColor();
+    gArtist->PopFont();
+}
+
+TRect CClef::GetRect()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
+    const int width = gArtist->GetGlyphWidth (gPitchUtil.GetClefGlyph (m_index));
+    const int x = gBar->SlotToXOffset (m_slot, offset) - width;
+    const int y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
+    const int space = (int) gStaff->GetSpaceSize (GetStaff());
+    const int top = (m_index == 0 || m_index == 7 || m_index == 9) ? y - 2 * space : y - space;
+    return { x, top, width, y + space - top };
+}
+
+void CClef::Delete()
+{
+    CBarItem::Delete();
+    if (gTrkBar != nullptr)
+        gTrkBar->ApplyClef (m_slot, GetStaff(), m_index);
+}
+
+void CClef::GetBarSpan (int* first, int* last)
+{
+    *first = gTrkBar != nullptr ? (int) gTrkBar->m_number : 0;
+    int bar = *first;
+    if (gTrkBar != nullptr && gTrkBar->FindNextSameKind (this, &bar) != nullptr)
+        *last = bar;
+    else
+        *last = gScore != nullptr ? gScore->GetNumBars() - 1 : *first;
+}
+
+void CClef::BeginDrag (TDragInfo& drag)
+{
+    gDragClef = this;
+    gClefDragDX = 0;
+    gFlags[kFlagShift] = 1; // one direction at a time
+    drag.aux1 = m_slot;
+    drag.aux2 = m_scalePos;
+}
+
+void CClef::DragBy (TDragInfo& drag)
+{
+    gDragClef = static_cast<const CClef*> (drag.pItem != nullptr ? drag.pItem : this);
+    if (drag.hLock)
+        gClefDragDX += drag.dx;
+    else if (drag.vLock && IsCClef (m_index))
+    {
+        const int delta = drag.sPos - drag.startSPos;
+        if (delta >= -4 && delta <= 4)
+            m_scalePos = (int8_t) std::clamp (drag.aux2 + DragShift (delta), -4, 4);
+    }
+}
+
+void CClef::EndDrag (TDragInfo& drag)
+{
+    const bool moved = drag.moved;
+    const bool sideways = drag.hLock || (! drag.vLock && std::abs (drag.point.x - drag.start.x) >= std::abs (drag.point.y - drag.start.y));
+    CTrkBar* own = gTrkBar;
+    gClefDragDX = 0;
+    gDragClef = nullptr;
+    if (! moved)
+        return;
+    if (sideways)
+    {
+        // The glyph ends at the clef's slot: the drop keeps where in the glyph it was held.
+        const int grab = gBar != nullptr ? gBar->SlotToX (drag.aux1) - drag.start.x : 0;
+        if (CClef* dropped = DropMoved ({ drag.point.x + grab, drag.point.y }))
+        {
+            drag.pItem = dropped;
+            Repair (gTrkBar);
+        }
+    }
+    else
+        DropShifted();
+    Repair (own);
+    if (gScore != nullptr)
+        gScore->Recalc();
+}
+
+CClef* CClef::DropMoved (TPoint drop)
+{
+    CScore* score = gScore;
+    CTrkBar* from = gTrkBar;
+    if (score == nullptr || from == nullptr)
+        return nullptr;
+    TScoreCursor hit = score->GetCursor();
+    score->FindStaffAt (drop, &hit);
+    CTrkBar* to = score->GetTrkBar (hit.m_track, hit.m_bar);
+    if (to == nullptr)
+        return nullptr;
+    const int firstBar = std::min ((int) from->m_number, hit.m_bar);
+    SaveToEnd (from->m_track, firstBar);
+    if (to->m_track != from->m_track)
+        SaveToEnd (to->m_track, hit.m_bar);
+
+    CClef fresh;
+    fresh.IBarItem (GetVoice(), (int) hit.m_clock, hit.m_slot);
+    fresh.m_index = m_index;
+    fresh.m_scalePos = m_scalePos;
+    fresh.m_hOffset = m_hOffset;
+    fresh.SetStaff (hit.m_staffRow);
+    // Deleting reads the notes after this clef in the clef before it; the new clef then
+    // takes over from its own slot.
+    from->LinkChain();
+    Delete();
+    to->LinkChain();
+    int before = 0;
+    to->FindClefAndKey (hit.m_slot, hit.m_staffRow, &before, nullptr, nullptr);
+    auto* added = static_cast<CClef*> (to->InsertItem (&fresh, true));
+    if (added == nullptr)
+        ThrowMemError();
+    const int slot = added->m_slot;
+    to->ApplyClef (slot, hit.m_staffRow, before);
+    to->LinkChain();
+    return added;
+}
+
+void CClef::DropShifted()
+{
+    if (! IsCClef (m_index) || gTrkBar == nullptr)
+        return;
+    const int old = m_index;
+    SetCClefFromSPos();
+    int first = 0, last = 0;
+    GetBarSpan (&first, &last);
+    if (CScoreTask* task = RunningTask())
+        for (int b = first; b <= last; ++b)
+        {
+            task->SaveTrkBar (gTrkBar->m_track, b);
+            task->AddTrkBarNumRect (gTrkBar->m_track, b);
+        }
+    gTrkBar->ApplyClef (m_slot, GetStaff(), old);
 }

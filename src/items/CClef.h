@@ -29,6 +29,26 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 
+    // Drawn at its slot, its glyph ending there (view pixels), on its staff row's reference line.
+    void Draw() override;
+    TRect GetRect() override;
+    // Marks the clef deleted; the notes after it are read again in the clef then in force.
+    void Delete() override;
+    // Dragging: sideways the clef follows the pointer and moves to the measure and slot of the
+    // drop; up and down a C clef moves its reference line (two positions a step).
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
+    // A fresh clef of this kind at the drop point, this one deleted; the notes between read in
+    // the clefs then in force. Throws TError (out of memory) when the clef cannot be inserted.
+    // The current task saves every track bar the move touches, to the end of the score.
+    CClef* DropMoved (TPoint drop);
+    // A C clef whose reference line moved takes the matching kind; the notes it governs follow.
+    void DropShifted();
+    // The measures the clef governs: its own to the one of the next clef of its staff and
+    // voice, or the score's last.
+    void GetBarSpan (int* first, int* last);
+
     // Picks the C clef whose reference line is at scalePos (-4 .. 4 in steps of two).
     void SetCClefFromSPos();
     // A C clef (kinds 2-6) moves its reference line.

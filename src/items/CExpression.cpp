@@ -1,4 +1,5 @@
 #include "items/CExpression.h"
+#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -342,3 +343,5 @@ void CExpression::ReadXML (const juce::XmlElement& e)
         SetLength (kFixedLength);
     m_enclosure.ReadXML (e);
 }
+
+void CExpression::Edit() { RunItemCommand (13061); }

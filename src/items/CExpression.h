@@ -80,6 +80,8 @@ public:
     // Start and end of the text and line (view pixels); the end is never left of the text's end.
     bool GetEndPoints (TPoint& start, TPoint& end);
     void Draw() override;
+    // The expression dialog for this record (the cursor's item).
+    void Edit() override;
     TRect GetRect() override;
     // The text hits the whole item (kind -32767), the line's end kind 100.
     bool PtInItem (TPoint pt) override;

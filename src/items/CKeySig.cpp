@@ -1,4 +1,6 @@
 #include "items/CKeySig.h"
+#include "score/CTrkBar.h"
+#include "commands/CDocManager.h"
 #include "items/CPitchUtil.h"
 #include "formats/CChunkFile.h"
 
@@ -104,4 +106,22 @@ void CKeySig::ReadXML (const juce::XmlElement& e)
     flag ("minor", kMinor);
     m_atonal = e.getBoolAttribute ("atonal", false) ? 1 : 0;
     m_hOffset = (int16_t) e.getIntAttribute ("hOffset", 0);
+}
+
+void CKeySig::Edit() { gDocManager.DoMeasuresCommand (9248, -1); }
+
+void CKeySig::Delete()
+{
+    CTrkBar* tb = gTrkBar;
+    if (tb == nullptr)
+    {
+        CBarItem::Delete();
+        return;
+    }
+    const int slot = m_slot;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
+        if (it->GetSlot() == slot)
+            static_cast<CBarItem*> (it)->CBarItem::Delete();
+    CBarItem::Delete();
+    tb->RedoAfterKeyChange();
 }

@@ -23,6 +23,11 @@ public:
     CKeySig();
     explicit CKeySig (TNoInit t) : CBarItem (t) {}
 
+    // Every key signature of the current track bar at this slot (all staves) goes; the notes
+    // after it are spelled in the key then in force.
+    void Delete() override;
+    // The Measures menu's key-signature dialog.
+    void Edit() override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return false; }
     bool CanMove() const override { return false; }

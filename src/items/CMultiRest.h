@@ -17,6 +17,8 @@ public:
 
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
+    // The multi-measure rest dialog.
+    void Edit() override;
     bool IsEditable() const override { return true; }
     // Opens the multi-measure rest task on it ("Create Multi-Measure Rest").
     void Edit() override;

@@ -1,4 +1,5 @@
 #include "items/CSlur.h"
+#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -731,3 +732,5 @@ int CSlur::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     ev.endBar = endBar;
     return 2;
 }
+
+void CSlur::Edit() { RunItemCommand (13072); }

@@ -35,6 +35,8 @@ public:
     void Flip() override { Flip (false); }
 
     // ---- CScoreItem / CBarItem / CTieType
+    // The slur's playback dialog.
+    void Edit() override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return true; }
     bool IsCurved() const override { return true; }

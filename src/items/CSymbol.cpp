@@ -1,4 +1,5 @@
 #include "items/CSymbol.h"
+#include "items/ItemCommands.h"
 #include "score/CTrkBar.h"
 #include <algorithm>
 #include <cstring>
@@ -177,4 +178,10 @@ int CSymbol::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     ev.voice = GetVoice();
     ev.endBar = ev.endTick = ev.endSlot = 32767;
     return 1;
+}
+
+void CSymbol::Edit()
+{
+    if (! Has (kIsBarType))
+        RunItemCommand (13074);
 }

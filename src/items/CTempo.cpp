@@ -1,4 +1,5 @@
 #include "items/CTempo.h"
+#include "commands/CDocManager.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -274,3 +275,5 @@ void CTempo::ReadXML (const juce::XmlElement& e)
         m_metroVOffset = 0;
     SetLength (kLength);
 }
+
+void CTempo::Edit() { gDocManager.DoMeasuresCommand (9250, -1); }

@@ -1,4 +1,5 @@
 #include "items/CTuplet.h"
+#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -629,3 +630,5 @@ void CTuplet::ConvertOld2 (int version)
     CBarItem::ConvertOld2 (version);
     SetLength (kLength);
 }
+
+void CTuplet::Edit() { RunItemCommand (13073); }

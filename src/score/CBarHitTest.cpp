@@ -8,6 +8,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TScoreCursor.h"
 #include "app/AppGlobals.h"
+#include "commands/CDocManager.h"
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "items/CKeySig.h"
@@ -162,6 +163,29 @@ CDragTask* CBar::MakeDragTask (int hitKind)
 {
     // The beat-chart, ending and loop drags (kinds 1, 4, 7) have no task yet.
     return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
+}
+
+void CBar::Edit (TPoint pt)
+{
+    const int kind = gHitInfo.kind;
+    CScore* score = m_pScore;
+    if (score == nullptr)
+        return;
+    if (kind == 2 || kind == 4)
+        if (auto* tb = static_cast<CTrkBar*> (gHitInfo.trkBar))
+        {
+            const TScoreCursor& c = score->GetCursor();
+            score->SetCurrent (tb->m_track, 0, m_number, c.m_clock);
+        }
+    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != this)
+    {
+        gHitInfo.item->Edit();
+        return;
+    }
+    if (kind == 2 || kind == 8)
+        gDocManager.DoCommand (13069, -1);
+    // kind 9, a video hit point, opens the hit point's dialog, which does not exist yet
+    (void) pt;
 }
 
 CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)

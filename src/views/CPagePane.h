@@ -60,6 +60,19 @@ public:
     class CDragTask* MakeToolTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item);
     class CDragTask* MakeHandTask (const juce::MouseEvent& e);
+    // A double click's editor for what the last hit test found (hover kind, gHitInfo): the
+    // track inspector, the key or time signature dialog, the measure's or the item's own
+    // edit. False when the click was not handled (it then acts as a single click).
+    bool EditOnDoubleClick (juce::Point<int> p, CScoreItem* item);
+    // The pencil's expression at p on the Text page (tool 4): the page's chosen expression to be
+    // dragged, or with Shift one picked from the library and placed at once (null then).
+    class CDragTask* InsertExpression (juce::Point<int> p);
+    // The page context menu of a right click at the release point (CPagePaneMenu.cpp).
+    void ShowPageMenu (const juce::MouseEvent& e);
+    // The page menu's entries: everything, or (during playback) only the track entries.
+    juce::PopupMenu BuildPageMenu (bool trackEntriesOnly);
+    // Carries out a page-menu entry (0: dismissed, which deselects everything).
+    void DoPageMenuResult (int result, juce::Point<int> p);
     // Ctrl + wheel zooms; any other wheel scrolls the view.
     void OnMouseWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& w);
 

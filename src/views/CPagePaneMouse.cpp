@@ -7,6 +7,7 @@
 #include "app/Helpers.h"
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
+#include "items/CBend.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
 #include "items/CHead.h"
@@ -63,6 +64,12 @@ private:
 TDragRepeat gDragRepeat;
 
 bool IsNoteTool() { return gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0; }
+
+// The pencil's expression tool with Shift: the expression is chosen and placed at the release.
+bool IsShiftExpressionTool (const juce::MouseEvent& e)
+{
+    return gCursorMode == kPencil && gToolPanelPage == 1 && gTool == 4 && e.mods.isShiftDown();
+}
 
 void DeselectEverything (CScore* s)
 {
@@ -302,8 +309,8 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
         return;
     if (CPage* page = s->GetPage (s->GetCursor().m_page))
         page->SetCurrent();
-    if (otherButton)
-        return;
+    if (otherButton || IsShiftExpressionTool (e))
+        return; // the release places a Shift-clicked expression
     m_pPressedItem = s->GetCursor().m_pItem;
     if (! s->IsEmpty())
     {
@@ -364,7 +371,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
 void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
 {
     CScore* s = GetScore();
-    if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown())
+    if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown() || IsShiftExpressionTool (e))
         return;
     if (gMainView != nullptr)
         gMainView->MoveRulerMarks (e.getPosition());
@@ -392,12 +399,33 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     if (m_pPressedItem != nullptr && gClickCount == 2)
     {
         DeselectEverything (s);
+        CScoreItem* item = m_pPressedItem;
         m_pPressedItem = nullptr;
+        m_bMouseDown = false;
+        EditOnDoubleClick (e.getPosition(), item);
         return;
     }
     if (e.mods.isRightButtonDown() || e.mods.isPopupMenu())
     {
+        CScoreItem* hit = gHitRecord.m_pItem;
+        if (hit != nullptr && hit->IsBend())
+        {
+            // a bend point after the first: its amount menu; elsewhere on a bend nothing
+            auto* bend = static_cast<CBend*> (hit);
+            const auto screen = localPointToGlobal (e.getPosition());
+            const int kind = gHitInfo.kind;
+            const int amount = bend->ChooseAmount ({ screen.x, screen.y }, kind);
+            if (amount >= 0)
+            {
+                const TScoreCursor& c = s->GetCursor();
+                if (gDocManager.BeginTaskRange ("Set Bend Amount", c.m_track, c.m_bar, c.m_track, c.m_bar) != nullptr)
+                    bend->SetPointAmount (kind, amount);
+                repaint();
+            }
+            return;
+        }
         gDragRect = {};
+        ShowPageMenu (e);
         return;
     }
     if (e.mods.isMiddleButtonDown())
@@ -406,6 +434,12 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
         gDragRect = {};
         gDocManager.DoCommand (8465, -1);
         gDocManager.DoCommand (8466, -1);
+        return;
+    }
+    if (gDragTask == nullptr && IsShiftExpressionTool (e) && ! s->IsEmpty())
+    {
+        InsertExpression (e.getPosition());
+        m_bMouseDown = false;
         return;
     }
     if (! m_bMouseDown)

@@ -1,10 +1,17 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "controls/ComboFillers.h"
+#include "libraries/CExpressionLib.h"
+#include "platform/CModalSeam.h"
+#include "panels/ToolExtra.h"
+#include "tasks/CScoreTask.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
@@ -15,14 +22,17 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CBracketTool.h"
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragScaleTask.h"
 #include "tasks/CDragSelect.h"
 #include "tasks/CInsertDynamicTask.h"
+#include "tasks/CInsertExpression.h"
 #include "tasks/CInsertNoteTask.h"
 #include "tasks/CInsertTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CSymbolTool.h"
+#include "views/CMainView.h"
 #include "views/CScoreViewPort.h"
 #include "views/PageViewGlobals.h"
 
@@ -116,7 +126,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             sel->SelectTrkBar (c.m_track, c.m_staffRow, c.m_bar);
             return nullptr;
         }
-        if (option && m_hoverKind != 0)
+        if (EditOnDoubleClick (e.getPosition(), item) || (option && m_hoverKind != 0))
             return nullptr;
     }
     const juce::String name = "Drag";
@@ -176,11 +186,172 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     return task;
 }
 
+namespace
+{
+// Before a band tool's press: nothing selected, the cursor's records current, the band in
+// insertion mode.
+void PrepareInsert (CScore* s)
+{
+    gDocManager.DeselectAll();
+    const TScoreCursor& c = s->GetCursor();
+    if (! s->IsEmpty())
+    {
+        if (c.m_pBar != nullptr)
+            c.m_pBar->SetCurrent();
+        if (c.m_pTrkBar != nullptr)
+            c.m_pTrkBar->LinkChain();
+        gStaff = c.m_pStaff;
+    }
+    if (CSelect* sel = s->GetSelection())
+        sel->SetMode (1);
+}
+
+// The Groups palette: ties, glissandi, tuplets and brackets by a band; parentheses at once on a
+// clicked note. The slur, ottava, pedal and harp-pedal tools do not exist yet.
+CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
+{
+    int id = 0;
+    switch (gTool)
+    {
+        case 0: id = 9586; break;
+        case 1: id = 9584; break;
+        case 4: id = 9590; break;
+        case 5: id = 9591; break;
+        case 6: id = 13577; break;
+        case 7: id = 9592; break;
+        case 13:
+            if (item != nullptr && item->IsAnyNote())
+            {
+                const TScoreCursor& c = s->GetCursor();
+                if (c.m_pTrkBar != nullptr)
+                    c.m_pTrkBar->LinkChain();
+                if (CScoreTask* task = gDocManager.BeginTaskRange ("Add Parentheses", c.m_track, c.m_bar, c.m_track, c.m_bar))
+                {
+                    if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, gHitInfo.part)))
+                        h->Set (CHead::kParen, ! h->Has (CHead::kParen));
+                    task->AddItemRect (item, c.m_pTrkBar);
+                    task->Update();
+                }
+                return nullptr;
+            }
+            id = 13573;
+            break;
+        case 15: id = 13574; break;
+        case 16: id = 13575; break;
+        default: return nullptr;
+    }
+    PrepareInsert (s);
+    return new CInsertTask (s, item, id);
+}
+
+// The Bar Lines palette: barline kinds at once, repeat-count symbols, brackets.
+CDragTask* MakeBarLineTool (CScore* s)
+{
+    TScoreCursor c = s->GetCursor();
+    c.m_pItem = nullptr;
+    s->SetCursor (c);
+    if (c.m_pBar != nullptr)
+        c.m_pBar->SetCurrent();
+    if (gTool >= 0 && gTool <= 3)
+    {
+        gDocManager.DoCommand (13345 + gTool, -1);
+        return nullptr;
+    }
+    if (gTool >= 4 && gTool <= 6)
+    {
+        auto* tool = new CSymbolTool (s, nullptr, 13614);
+        if (tool->IsRefused())
+        {
+            delete tool;
+            return nullptr;
+        }
+        return tool;
+    }
+    if (gTool >= 9 && gTool <= 13)
+        return new CBracketTool (s);
+    return nullptr; // endings (7, 8) come with their drag task
+}
+
+// An expression from the library placed at p: the Text page's expression (gToolExtra), or with
+// Shift one chosen from the library menu, placed and finished at once.
+CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, bool above)
+{
+    if (gCursorMode != kPencil || gToolPanelPage != 1 || gTool != 4)
+        return nullptr;
+    TScoreCursor c = s->GetCursor();
+    c.m_pPagePane = pane;
+    s->SetCursor (c);
+    if (gFlags[kFlagShift] == 0)
+    {
+        if (! juce::isPositiveAndBelow (gToolExtra, gExpressionLib.GetCount()))
+            return nullptr;
+        auto* task = new CInsertExpression (s, gExpressionLib[gToolExtra], above);
+        if (task->IsRefused())
+        {
+            delete task;
+            return nullptr;
+        }
+        return task;
+    }
+    gFlags[kFlagDragging] = 0;
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    menu.addItem (1, TRANS ("New Expression"), false); // the expression definition dialog is not built
+    menu.addSeparator();
+    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
+        menu.addItem (100 + i, gExpressionLib[i].GetName());
+    const auto screen = pane->localPointToGlobal (p);
+    const int chosen = CModalSeam::PopupMenu (
+        menu, juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
+                  .withMaximumNumColumns (std::max (1, (int) std::sqrt ((double) gExpressionLib.GetCount() + 2) / 2)));
+    if (! juce::isPositiveAndBelow (chosen - 100, gExpressionLib.GetCount()))
+        return nullptr;
+    const TExpressionDef def = gExpressionLib[chosen - 100];
+    auto* task = new CInsertExpression (s, def, above);
+    if (task->IsRefused())
+    {
+        delete task;
+        return nullptr;
+    }
+    try
+    {
+        task->MouseDown ({ p.x, p.y });
+        task->MouseUp ({ p.x, p.y });
+    }
+    catch (...)
+    {
+        task->UndoRedo();
+        delete task;
+        throw;
+    }
+    if (task->IsUndoable())
+        (s->GetMainScore() != nullptr ? s->GetMainScore() : s)->AddTask (task);
+    else
+        delete task;
+    return nullptr;
+}
+
+// Whether p lies above the middle line of the cursor's staff row.
+bool AboveStaff (CScore* s, juce::Point<int> p)
+{
+    const TScoreCursor& c = s->GetCursor();
+    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_staffRow);
+}
+} // namespace
+
 CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
 {
     CScore* s = GetScore();
-    if (s->GetMainScore() != nullptr || gCursorMode != kPencil || gToolPanelPage != 0)
+    if (s->GetMainScore() != nullptr || gCursorMode != kPencil)
         return nullptr;
+    if (gToolPanelPage == 1)
+    {
+        // Text entry boxes come with the text dialogs; the expression tools place at once.
+        gArtist->SetGraphics (GetMeasureGraphics());
+        return InsertExpressionAt (this, s, e.getPosition(), AboveStaff (s, e.getPosition()));
+    }
+    if (gToolPanelPage != 0)
+        return nullptr; // chord and lyric entry come with their in-place entry boxes
     CDragTask* task = nullptr;
     switch (gToolSet)
     {
@@ -200,6 +371,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             task = note;
             break;
         }
+        case 1: task = MakeGroupTool (s, item); break;
         case 4: task = new CInsertTask (s, item, 13615); break;
         case 8:
         {
@@ -212,22 +384,29 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             task = dyn;
             break;
         }
-        case 11:
-            if (gTool >= 4 && gTool <= 6)
+        case 9:
+            // the rubber band that saves a picture of the page; the symbol, image and shape tools
+            // come with their dialogs and tools
+            if (gTool == 12)
             {
-                auto* tool = new CSymbolTool (s, nullptr, 13614);
-                if (tool->IsRefused())
-                {
-                    delete tool;
-                    return nullptr;
-                }
-                task = tool;
+                TScoreCursor pc = s->GetCursor();
+                pc.m_pPagePane = this;
+                s->SetCursor (pc);
+                auto* band = new CDragSelect();
+                band->Begin (s, "Drag", nullptr);
+                task = band;
             }
             break;
-        default: break; // the other palettes' tools come with their own work
+        case 11: task = MakeBarLineTool (s); break;
+        default: break; // marks, bends, drum marks and clefs come with their tools
     }
-    (void) e;
     return task;
+}
+
+CDragTask* CPagePane::InsertExpression (juce::Point<int> p)
+{
+    CScore* s = GetScore();
+    return s != nullptr && ! s->IsEmpty() ? InsertExpressionAt (this, s, p, AboveStaff (s, p)) : nullptr;
 }
 
 CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* item)
@@ -338,4 +517,51 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
     if (gScoreViewPort != nullptr)
         gScoreViewPort->SetDragOrigin (e.getEventRelativeTo (gScoreViewPort).getPosition());
     return nullptr;
+}
+
+bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
+{
+    CScore* s = GetScore();
+    if (s == nullptr)
+        return false;
+    const TScoreCursor& c = s->GetCursor();
+    switch (m_hoverKind)
+    {
+        case 5:
+        case 14:
+            // a track name or the clef at a system's start: the track's inspector
+            gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
+            if (gMainView != nullptr)
+                gMainView->ShowPanel (CMainView::kInspector, true);
+            return true;
+        default: break;
+    }
+    // Group names (6), the title-page texts (9), headers and footers (10) and lyrics open
+    // dialogs and entry boxes that do not exist yet: such a double click acts as a click.
+    if (item == nullptr || m_hoverKind == 6 || m_hoverKind == 11 || item->IsLyric())
+        return false;
+    switch (m_hoverKind)
+    {
+        case 2:
+            if (CBar* bar = c.m_pBar)
+            {
+                TPoint at { p.x, p.y };
+                if (gHitInfo.kind == 9)
+                {
+                    // a video hit point: its dialog opens just above the point's mark
+                    const auto r = gHitInfo.rect;
+                    const auto screen = localPointToGlobal (juce::Point<int> (r.x + r.w / 2, r.y + r.h - 12));
+                    at = { screen.x, screen.y };
+                }
+                bar->Edit (at);
+            }
+            break;
+        case 12: gDocManager.DoCommand (13320, -1); break;
+        case 13: gDocManager.DoMeasuresCommand (9248, -1); break;
+        case 15: gDocManager.DoMeasuresCommand (9249, -1); break;
+        default: item->Edit(); break;
+    }
+    if (CSelect* sel = s->GetSelection())
+        sel->RedrawRects();
+    return true;
 }

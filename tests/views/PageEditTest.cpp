@@ -1,0 +1,481 @@
+// Double clicks, the right-click menu, sounding while dragging and clef drags on a page, driven
+// by the pane's mouse events.
+#include "PageMouseFixture.h"
+#include <algorithm>
+#include <optional>
+#include "commands/CDocManager.h"
+#include "items/CClef.h"
+#include "items/CDynamic.h"
+#include "items/CExpression.h"
+#include "libraries/CExpressionLib.h"
+#include "panels/ToolExtra.h"
+#include "items/CPitchUtil.h"
+#include "playback/CMidi.h"
+#include "score/CBar.h"
+#include "score/CTrack.h"
+#include "tasks/CClipboard.h"
+
+namespace
+{
+class PageEditTest : public PageMouseTest
+{
+protected:
+    void SetUp() override
+    {
+        PageMouseTest::SetUp();
+        gLastCommand = -1;
+    }
+    void TearDown() override
+    {
+        gClipboard.Empty();
+        PageMouseTest::TearDown();
+    }
+
+    // The first point left of bar 0's first slot, on the first staff's middle line, whose hover
+    // hit kind is `kind`; (-1, -1) when there is none.
+    static juce::Point<int> FindHover (int kind)
+    {
+        CLine* line = gActiveScore->GetLine (0);
+        CStaff* st = line->GetStaff (0);
+        const int y = st->GetStaffY (0);
+        for (int x = st->GetLeft(); x < gActiveScore->GetBar (0)->SlotToX (0); ++x)
+        {
+            Pane()->UpdateHover ({ x, y });
+            if (Pane()->m_hoverKind == kind)
+                return { x, y };
+        }
+        return { -1, -1 };
+    }
+
+    // The centre of an item of track bar (0, bar) with the given status.
+    static juce::Point<int> CentreOf (int bar, int status)
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CTrkBar* tb = gActiveScore->GetTrkBar (0, bar);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
+        {
+            const TRect r = it->GetRect();
+            return { r.x + r.w / 2, r.y + r.h / 2 };
+        }
+        return { -1, -1 };
+    }
+
+    // The menu the next modal run shows, answered with `id`.
+    void AnswerMenu (int id)
+    {
+        answer = [id] (const TModalRequest&) { return TModalAnswer { id, {} }; };
+        m_requests.clear();
+    }
+    static void RightClick (juce::Point<int> p)
+    {
+        Pane()->mouseDown (At (p, juce::ModifierKeys::rightButtonModifier));
+        Pane()->mouseUp (At (p, juce::ModifierKeys::rightButtonModifier));
+    }
+    // A point on the first staff's middle line in bar 1, away from every item.
+    static juce::Point<int> Paper()
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CBar* b = gActiveScore->GetBar (1);
+        return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (0) };
+    }
+    // Whether the shown menu (or one of its submenus) has the entry, and its enabled state.
+    static std::optional<bool> Entry (const juce::PopupMenu& menu, int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID == id)
+                return it.getItem().isEnabled;
+        return std::nullopt;
+    }
+    const juce::PopupMenu* LastMenu() const
+    {
+        for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r)
+            if (r->kind == TModalRequest::kPopupMenu)
+                return r->menu;
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F (PageEditTest, ADoubleClickAtASystemsStartOpensItsSignatureDialogs)
+{
+    OpenNotes();
+    const struct
+    {
+        int hover;
+        int command;
+    } cases[] = { { 13, 9248 }, { 15, 9249 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hover);
+        const auto p = FindHover (c.hover);
+        ASSERT_GE (p.x, 0);
+        gLastCommand = -1;
+        DoubleClick (p);
+        EXPECT_EQ (gLastCommand, c.command);
+        EXPECT_EQ (gDragTask, nullptr);
+    }
+}
+
+TEST_F (PageEditTest, ADoubleClickOnTheStartClefShowsTheInspector)
+{
+    OpenNotes();
+    const auto p = FindHover (14);
+    ASSERT_GE (p.x, 0);
+    View().ShowPanel (CMainView::kInspector, false);
+    DoubleClick (p);
+    ASSERT_NE (View().GetPanel (CMainView::kInspector), nullptr);
+    EXPECT_TRUE (View().GetPanel (CMainView::kInspector)->isVisible());
+    EXPECT_EQ (gLastCommand, -1);
+}
+
+TEST_F (PageEditTest, ADoubleClickOnAnItemRunsItsOwnEditorAndOnAPlainNoteNothing)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) {
+        CDynamic d;
+        d.IBarItem (0, 0, 0);
+        score.GetTrkBar (0, 1)->InsertItem (&d, false);
+    });
+    const auto dyn = CentreOf (1, DYNAMIC_OBJ);
+    ASSERT_GE (dyn.x, 0);
+    DoubleClick (dyn);
+    EXPECT_EQ (gLastCommand, 13059); // "Edit Dynamic"
+
+    gLastCommand = -1;
+    const int undo = s->GetUndoCount();
+    DoubleClick (HeadOf (Notes()[0]));
+    EXPECT_EQ (gLastCommand, -1);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+    EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
+    EXPECT_FALSE (Notes()[0]->GetHead (0)->IsSelected()); // a double click leaves nothing selected
+}
+
+TEST_F (PageEditTest, TheMenusEditRowsFollowTheSelectionAndTheClipboard)
+{
+    OpenNotes();
+    const struct
+    {
+        bool selected, clipboard;
+        bool cut, paste;
+    } cases[] = {
+        { false, false, false, false },
+        { false, true, false, true },
+        { true, true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.selected) + " " + juce::String ((int) c.clipboard));
+        gClipboard.Empty();
+        if (c.clipboard)
+            gClipboard.Set (0x4253434b, juce::MemoryBlock (16, true));
+        AnswerMenu (-1); // a click beside the menu
+        Click (Paper());
+        if (c.selected)
+            Click (HeadOf (Notes()[0]));
+        AnswerMenu (0);
+        RightClick (Paper());
+        const juce::PopupMenu* menu = LastMenu();
+        ASSERT_NE (menu, nullptr);
+        for (int id : { 8464, 8465, 8467, 8544, 8545, 8546, 8562 })
+            EXPECT_EQ (Entry (*menu, id), std::optional<bool> (c.cut)) << id;
+        EXPECT_EQ (Entry (*menu, 8466), std::optional<bool> (c.paste));
+        EXPECT_EQ (Entry (*menu, 9248), std::optional<bool> (true));
+        EXPECT_EQ (Entry (*menu, 5), std::optional<bool> (true)); // the track rows
+        EXPECT_FALSE (Entry (*menu, 31).has_value());             // chord rows only on the Chords page
+        // dismissed: nothing stays selected
+        EXPECT_FALSE (Notes()[0]->GetHead (0)->IsSelected());
+    }
+}
+
+TEST_F (PageEditTest, TheMenusRowsRunTheirCommandsAndDirectTasks)
+{
+    CScore* s = OpenNotes();
+    AnswerMenu (9249);
+    RightClick (Paper());
+    EXPECT_EQ (gLastCommand, 9249);
+
+    for (const auto& [id, slot] : { std::pair { 43, 0 }, std::pair { 44, 1023 } })
+    {
+        AnswerMenu (id);
+        RightClick (Paper());
+        EXPECT_EQ (s->GetCursor().m_slot, slot) << id;
+    }
+
+    const std::string before = TaskCheck::Saved (*s);
+    AnswerMenu (30);
+    RightClick (Paper());
+    EXPECT_TRUE (s->GetLine (0)->GetStaff (0)->IsLocked());
+    EXPECT_EQ (s->GetUndoText(), "Undo Lock Staff");
+    s->Undo();
+    EXPECT_FALSE (s->GetLine (0)->GetStaff (0)->IsLocked());
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+
+    AnswerMenu (6);
+    RightClick (Paper());
+    EXPECT_TRUE (s->GetTrack (0)->IsMuted (-1));
+}
+
+TEST_F (PageEditTest, ARightClickOnAnItemSelectsItAndOpensItsOwnMenu)
+{
+    OpenNotes();
+    AnswerMenu (0);
+    RightClick (HeadOf (Notes()[1]));
+    const juce::PopupMenu* menu = LastMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (Entry (*menu, 8548).has_value()); // "Set Symbol Properties"
+    EXPECT_FALSE (Entry (*menu, 9248).has_value());
+    EXPECT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
+}
+
+TEST_F (PageEditTest, DuringPlaybackOnlyAClickOnTheStaffLinesShowsTheTrackRows)
+{
+    OpenNotes();
+    gFlags[kFlagSeqRunning] = 1;
+    AnswerMenu (0);
+    CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
+    RightClick ({ Paper().x, st->GetTopLineY (0) - 4 * (int) st->GetSpaceSize (0) });
+    EXPECT_EQ (LastMenu(), nullptr);
+    RightClick (Paper());
+    gFlags[kFlagSeqRunning] = 0;
+    const juce::PopupMenu* menu = LastMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (Entry (*menu, 5).has_value());
+    EXPECT_FALSE (Entry (*menu, 8464).has_value());
+}
+
+namespace
+{
+// The note messages sent to MIDI outputs: (pitch, whether it is a note-on).
+class CNoteLog : public CMidi
+{
+public:
+    ~CNoteLog() override { gCurMidi = &gMidi; }
+    bool SendMessage (int, int, const juce::MidiMessage& m) override
+    {
+        if (m.isNoteOnOrOff())
+            notes.push_back ({ m.getNoteNumber(), m.isNoteOn() });
+        return true;
+    }
+    std::vector<std::pair<int, bool>> notes;
+};
+} // namespace
+
+TEST_F (PageEditTest, DraggingANoteSoundsEachPitchAndStopsTheLast)
+{
+    CScore* s = OpenNotes();
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    for (const bool on : { true, false })
+    {
+        SCOPED_TRACE (on);
+        const uint8_t saved = gPrefs.m_bDragNote;
+        gPrefs.m_bDragNote = on ? 1 : 0;
+        Notes()[0]->GetHead (0)->onVelocity = 80;
+        CNoteLog log;
+        DragBy (HeadOf (Notes()[0]), { 0, -(int) space });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // the stop comes 50 ms later
+        gPrefs.m_bDragNote = saved;
+        const int pitch = Notes()[0]->GetHead (0)->pitch;
+        EXPECT_EQ (pitch, 65);
+        if (on)
+        {
+            ASSERT_GE (log.notes.size(), 4u);
+            EXPECT_EQ (log.notes.front(), std::make_pair (64, true));
+            EXPECT_EQ (log.notes[1], std::make_pair (64, false)); // stopped before the next pitch
+            EXPECT_EQ (log.notes.back(), std::make_pair (pitch, false));
+            const auto ons = std::count_if (log.notes.begin(), log.notes.end(), [] (auto n) { return n.second; });
+            EXPECT_EQ ((size_t) ons * 2, log.notes.size()); // every pitch sounded is stopped
+            EXPECT_NE (std::find (log.notes.begin(), log.notes.end(), std::make_pair (65, true)), log.notes.end());
+        }
+        else
+            EXPECT_TRUE (log.notes.empty());
+        s->Undo();
+    }
+}
+
+namespace
+{
+// A bass clef in the middle of bar 0 of a three-bar score; bar 1 holds a C3 read in it.
+void AddBassClef (CScore& s)
+{
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    CClef clef;
+    clef.IBarItem (0, 960, 512);
+    clef.m_index = 1;
+    clef.m_scalePos = (int8_t) gPitchUtil.GetClefSPos (1);
+    tb->InsertItem (&clef, false);
+    CTrkBar* next = s.GetTrkBar (0, 1);
+    gTrkBar = next;
+    auto* n = static_cast<CNote*> (next->CreateItem (NOTE_OBJ, 0));
+    TInsertRecord rec;
+    rec.clock = 0;
+    rec.slot = 0;
+    rec.sPos = -1; // C3 in the bass clef
+    rec.pitch = 48;
+    n->IBarItemAt (rec);
+    n = AddChordHeads (*next, n, { -1 });
+    n->GetHead (0)->pitch = 48;
+    next->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+    next->RedoSlots (0, 0x7fff);
+}
+
+std::vector<CClef*> LiveClefs (int bar)
+{
+    std::vector<CClef*> out;
+    for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (0, bar)->GetNextItem (it, CLEF_OBJ);)
+        out.push_back (static_cast<CClef*> (it));
+    return out;
+}
+} // namespace
+
+TEST_F (PageEditTest, AClefDroppedOneMeasureRightMovesThereAndUndoRestoresTheFile)
+{
+    CScore* s = OpenNotes (3, AddBassClef);
+    ASSERT_EQ (LiveClefs (0).size(), 1u);
+    const std::string before = TaskCheck::Saved (*s);
+    const auto p = CentreOf (0, CLEF_OBJ);
+    ASSERT_GE (p.x, 0);
+    const int width = s->GetBar (1)->GetLeft() - s->GetBar (0)->GetLeft();
+    DragBy (p, { width, 0 });
+    EXPECT_TRUE (LiveClefs (0).empty());
+    const auto moved = LiveClefs (1);
+    ASSERT_EQ (moved.size(), 1u);
+    EXPECT_EQ (moved[0]->m_index, 1);
+    // the C3 at bar 1's start now reads in the treble clef: same pitch, a new staff position
+    CNote* c3 = nullptr;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextNoteAll (it);)
+        c3 = static_cast<CNote*> (it);
+    ASSERT_NE (c3, nullptr);
+    EXPECT_EQ (c3->GetHead (0)->pitch, 48);
+    EXPECT_EQ (c3->GetHead (0)->sPos, -13);
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (PageEditTest, ACClefDraggedUpTwoPositionsBecomesTheTenorClef)
+{
+    CScore* s = OpenNotes (3, [] (CScore& score) {
+        AddBassClef (score);
+        for (CScoreItem* it = nullptr; score.GetTrkBar (0, 0)->GetNextItem (it, CLEF_OBJ);)
+        {
+            auto* c = static_cast<CClef*> (it);
+            c->m_index = 2; // alto
+            c->m_scalePos = 0;
+        }
+    });
+    const std::string before = TaskCheck::Saved (*s);
+    const auto p = CentreOf (0, CLEF_OBJ);
+    ASSERT_GE (p.x, 0);
+    const int space = (int) s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    DragBy (p, { 0, -space });
+    const auto clefs = LiveClefs (0);
+    ASSERT_EQ (clefs.size(), 1u);
+    EXPECT_EQ (clefs[0]->m_scalePos, 2);
+    EXPECT_EQ (clefs[0]->m_index, 3);
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+namespace
+{
+// The pencil on a tool panel page and palette; the tool block is put back afterwards.
+class PageToolTest : public PageEditTest
+{
+protected:
+    void SetUp() override
+    {
+        PageEditTest::SetUp();
+        m_saved = { gToolPanelPage, gToolSet, gTool, gToolExtra };
+    }
+    void TearDown() override
+    {
+        gToolPanelPage = m_saved[0];
+        gToolSet = m_saved[1];
+        gTool = m_saved[2];
+        gToolExtra = m_saved[3];
+        for (int i = gExpressionLib.GetCount(); --i >= 0;)
+            if (gExpressionLib[i].GetName() == "ppp sotto voce")
+                gExpressionLib.Remove (i);
+        PageEditTest::TearDown();
+    }
+    static void Pencil (int page, int set, int tool)
+    {
+        gCursorMode = 1;
+        gToolPanelPage = page;
+        gToolSet = set;
+        gTool = tool;
+    }
+    // A library entry of our own; its index.
+    static int AddExpression()
+    {
+        TExpressionDef def;
+        def.SetName ("ppp sotto voce");
+        return gExpressionLib.Add (def);
+    }
+    static std::vector<CExpression*> Expressions (int bar)
+    {
+        std::vector<CExpression*> out;
+        for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (0, bar)->GetNextItem (it, EXPRESSION_OBJ);)
+            out.push_back (static_cast<CExpression*> (it));
+        return out;
+    }
+    std::array<int32_t, 4> m_saved {};
+};
+} // namespace
+
+TEST_F (PageToolTest, TheParenthesesToolTogglesTheClickedHeadAsOneUndoStep)
+{
+    CScore* s = OpenNotes();
+    const std::string before = TaskCheck::Saved (*s);
+    Pencil (0, 1, 13);
+    Click (HeadOf (Notes()[1]));
+    EXPECT_TRUE (Notes()[1]->GetHead (0)->Has (CHead::kParen));
+    EXPECT_FALSE (Notes()[0]->GetHead (0)->Has (CHead::kParen));
+    EXPECT_EQ (s->GetUndoText(), "Undo Add Parentheses");
+    EXPECT_EQ (gDragTask, nullptr);
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (PageToolTest, TheExpressionToolPlacesTheChosenEntryAboveOrBelowTheStaff)
+{
+    CScore* s = OpenNotes();
+    gToolExtra = AddExpression();
+    Pencil (1, 15, 4);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const auto paper = Paper();
+    const std::string before = TaskCheck::Saved (*s);
+    for (const bool above : { true, false })
+    {
+        SCOPED_TRACE (above);
+        const int y = above ? st->GetTopLineY (0) - 10 : st->GetBottomLineY (0) + 10;
+        Click ({ paper.x, y });
+        const auto placed = Expressions (1);
+        ASSERT_EQ (placed.size(), 1u);
+        EXPECT_EQ (placed[0]->GetText(), "ppp sotto voce");
+        EXPECT_EQ (placed[0]->m_vOffset, above ? -300 : 400);
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+        s->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    }
+}
+
+TEST_F (PageToolTest, AShiftClickChoosesTheExpressionFromTheLibraryMenu)
+{
+    CScore* s = OpenNotes();
+    const int index = AddExpression();
+    Pencil (1, 15, 4);
+    const auto shift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
+    answer = [] (const TModalRequest&) { return TModalAnswer { 0, {} }; };
+    Click (Paper(), shift); // dismissed: nothing placed
+    EXPECT_TRUE (Expressions (1).empty());
+    ASSERT_FALSE (m_requests.empty());
+    EXPECT_EQ (m_requests.back().kind, TModalRequest::kPopupMenu);
+
+    answer = [index] (const TModalRequest&) { return TModalAnswer { 100 + index, {} }; };
+    Click (Paper(), shift);
+    ASSERT_EQ (Expressions (1).size(), 1u);
+    EXPECT_EQ (Expressions (1)[0]->GetText(), "ppp sotto voce");
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+    EXPECT_EQ (gDragTask, nullptr);
+}

@@ -1,0 +1,126 @@
+// Page-view tests: one score open in the main view, its first page pane painted, and mouse
+// events built for that pane as the window's peer would deliver them.
+#pragma once
+#include <functional>
+#include "MainViewFixture.h"
+#include "../tasks/TaskTestFixture.h"
+#include "app/TPreferences.h"
+#include "panels/NoteEntryState.h"
+#include "platform/CModalSeam.h"
+#include "drawing/CArtist.h"
+#include "items/CHead.h"
+#include "items/CNote.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/TInsertRecord.h"
+#include "tasks/CSelect.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
+#include "views/PageViewGlobals.h"
+#include "../items/NoteFixture.h"
+
+
+class PageMouseTest : public MainViewTest
+{
+protected:
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        m_mode = gCursorMode;
+        gCursorMode = 0;
+    }
+    void TearDown() override
+    {
+        gCursorMode = m_mode;
+        gDragRect = {};
+        gDragTask = nullptr;
+        gScreenArtist.SetGraphics (nullptr);
+        MainViewTest::TearDown();
+    }
+
+    // One treble track of `bars` measures: E4 and G4 quarters at beats 1 and 3 of bar 1; `extra`
+    // adds to the score before it is saved and opened.
+    CScore* OpenNotes (int bars = 2, const std::function<void (CScore&)>& extra = {})
+    {
+        CScore s;
+        EXPECT_TRUE (s.SetupNewScore (1, bars, true));
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        gTrkBar = tb;
+        for (auto [clock, sPos, pitch] : { std::tuple { 0, -4, 64 }, std::tuple { 960, -2, 67 } })
+        {
+            auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+            TInsertRecord rec;
+            rec.clock = clock;
+            rec.slot = clock * 1024 / 1920;
+            rec.sPos = sPos;
+            rec.pitch = pitch;
+            n->IBarItemAt (rec);
+            n = AddChordHeads (*tb, n, { sPos });
+            n->GetHead (0)->pitch = (uint8_t) pitch;
+        }
+        gTrkBar = tb;
+        tb->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+        tb->RedoSlots (0, 0x7fff);
+        s.GetBar (0)->BuildBeatChart (true);
+        if (extra)
+            extra (s);
+        const juce::File f = File ("Notes.kstx");
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        EXPECT_TRUE (gDocManager.OpenScore (f, false));
+        CPagePane* pane = Pane();
+        juce::Image image (juce::Image::ARGB, pane->getWidth(), pane->getHeight(), true);
+        juce::Graphics g (image);
+        pane->paintEntireComponent (g, false); // presses count only after the first paint
+        return gActiveScore;
+    }
+    static CPagePane* Pane() { return gScoreView->GetPagePane (0); }
+    static std::vector<CNote*> Notes()
+    {
+        std::vector<CNote*> out;
+        for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (0, 0)->GetNextNoteAll (it);)
+            out.push_back (static_cast<CNote*> (it));
+        return out;
+    }
+    static juce::Point<int> HeadOf (CNote* n)
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        gActiveScore->GetTrkBar (0, 0)->LinkChain();
+        const TRect r = n->GetExtraRect (0);
+        return { r.x + r.w / 2, r.y + r.h / 2 };
+    }
+    static juce::MouseEvent At (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                juce::Point<int> down = { -1, -1 }, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        CPagePane* c = Pane();
+        const auto d = down.x < 0 ? p : down;
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, c, c, now, d.toFloat(), now, clicks, false);
+    }
+    static void Click (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        Pane()->mouseDown (At (p, mods));
+        Pane()->mouseUp (At (p, mods));
+    }
+    // Two presses and releases, the second counted as a double click.
+    static void DoubleClick (juce::Point<int> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        Click (p, mods);
+        Pane()->mouseDown (At (p, mods, p, 2));
+        Pane()->mouseUp (At (p, mods, p, 2));
+    }
+    // Presses at `from`, moves there by one-pixel steps (each as a drag event) and releases.
+    static void DragBy (juce::Point<int> from, juce::Point<int> delta)
+    {
+        Pane()->mouseDown (At (from));
+        auto q = from;
+        const int steps = std::max (std::abs (delta.x), std::abs (delta.y));
+        for (int i = 1; i <= steps; ++i)
+        {
+            q = from + juce::Point<int> (delta.x * i / steps, delta.y * i / steps);
+            Pane()->mouseDrag (At (q, juce::ModifierKeys::leftButtonModifier, from));
+        }
+        Pane()->mouseUp (At (q, {}, from));
+    }
+    int m_mode = 0;
+};
