@@ -98,6 +98,7 @@ void CClef::Draw()
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return;
     gArtist->PushFont();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (GetStaff()));
     SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
     const TRect r = GetRect();
     const int y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
@@ -111,7 +112,10 @@ TRect CClef::GetRect()
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
     const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (GetStaff()));
     const int width = gArtist->GetGlyphWidth (gPitchUtil.GetClefGlyph (m_index));
+    gArtist->PopFont();
     const int x = gBar->SlotToXOffset (m_slot, offset) - width;
     const int y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
     const int space = (int) gStaff->GetSpaceSize (GetStaff());

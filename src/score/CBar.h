@@ -195,10 +195,6 @@ public:
     // The drag of the measure's part hit (gHitInfo's kind): a plain drag for the barline (0),
     // a bar-level item (2) and the measure number (3); null for the others. Owned by the caller.
     CDragTask* MakeDragTask (int hitKind) override;
-    // A double click on the measure part gHitInfo names: a hit item other than the measure
-    // edits itself; repeat barlines run "Edit Repeat". pt: view pixels (where a dialog opens).
-    using CScoreItem::Edit;
-    void Edit (TPoint pt);
     // The start clef, the start key signature and the time signature of the measure on a
     // staff, for the score's hit test.
     bool HitTestStartClef (const int* pt, CStaff* staff);

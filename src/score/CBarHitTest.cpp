@@ -1,4 +1,5 @@
 #include "score/CBar.h"
+#include "score/BarEdit.h"
 #include <algorithm>
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -165,19 +166,19 @@ CDragTask* CBar::MakeDragTask (int hitKind)
     return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
 }
 
-void CBar::Edit (TPoint pt)
+void EditBar (CBar& bar, TPoint pt)
 {
     const int kind = gHitInfo.kind;
-    CScore* score = m_pScore;
+    CScore* score = bar.m_pScore;
     if (score == nullptr)
         return;
     if (kind == 2 || kind == 4)
         if (auto* tb = static_cast<CTrkBar*> (gHitInfo.trkBar))
         {
             const TScoreCursor& c = score->GetCursor();
-            score->SetCurrent (tb->m_track, 0, m_number, c.m_clock);
+            score->SetCurrent (tb->m_track, 0, bar.m_number, c.m_clock);
         }
-    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != this)
+    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != &bar)
     {
         gHitInfo.item->Edit();
         return;

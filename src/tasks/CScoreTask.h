@@ -93,13 +93,6 @@ public:
     // An audio-graph node released when the task goes (-1 and repeats are ignored).
     void AddOrphanNode (int nodeId);
 
-    // ---- sounding while dragging ("DragNote" on, the task's track not tablature). part: a head
-    // index, or -32767 for every head in order. PlayNoteParts sends each head's pitch with its
-    // velocity and no automatic note-off; StopNoteParts sends the same pitches with velocity 0,
-    // at once or, with delayMs > 0, that much later (when the score is still open then).
-    void PlayNoteParts (CScoreItem* item, int part);
-    void StopNoteParts (CScoreItem* item, int part, int delayMs = 0);
-
     // ---- repaint entries (see TUpdateRec)
     void AddUpdateRec (const TUpdateRec& rec);
     void AddTrkBarRect (CTrkBar* trkBar);

@@ -15,6 +15,7 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
+#include "score/BarEdit.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -553,7 +554,7 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
                     const auto screen = localPointToGlobal (juce::Point<int> (r.x + r.w / 2, r.y + r.h - 12));
                     at = { screen.x, screen.y };
                 }
-                bar->Edit (at);
+                EditBar (*bar, at);
             }
             break;
         case 12: gDocManager.DoCommand (13320, -1); break;
