@@ -304,6 +304,7 @@ void AddBassClef (CScore& s)
     clef.IBarItem (0, 960, 512);
     clef.m_index = 1;
     clef.m_scalePos = (int8_t) gPitchUtil.GetClefSPos (1);
+    clef.m_hOffset = -100; // a space left of the G4 it stands before, as a mid-measure clef does
     tb->InsertItem (&clef, false);
     CTrkBar* next = s.GetTrkBar (0, 1);
     gTrkBar = next;
