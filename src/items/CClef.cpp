@@ -82,6 +82,13 @@ void SaveToEnd (int track, int first)
     }
 }
 
+// The staff's music font size at the clef's scale (0 = 100 %).
+float MusicSize (const CClef& clef)
+{
+    const int pct = clef.GetScalePct();
+    return gStaff->GetMusicFontSize (clef.GetStaff()) * (float) (pct == 0 ? 100 : pct) / 100.0f;
+}
+
 void Repair (CTrkBar* tb)
 {
     if (tb == nullptr)
@@ -93,27 +100,13 @@ void Repair (CTrkBar* tb)
 }
 } // namespace
 
-void CClef::Draw()
-{
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
-        return;
-    gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (GetStaff()));
-    SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
-    const TRect r = GetRect();
-    const int y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
-    gArtist->DrawGlyph (gPitchUtil.GetClefGlyph (m_index), (float) r.x, (float) y);
-    ResetDrawColor();
-    gArtist->PopFont();
-}
-
 TRect CClef::GetRect()
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
     const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
     gArtist->PushFont();
-    gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (GetStaff()));
+    gArtist->UseMusicFont (-1, MusicSize (*this));
     const int width = gArtist->GetGlyphWidth (gPitchUtil.GetClefGlyph (m_index));
     gArtist->PopFont();
     const int x = gBar->SlotToXOffset (m_slot, offset) - width;

@@ -29,8 +29,8 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 
-    // Drawn at its slot, its glyph ending there (view pixels), on its staff row's reference line.
-    void Draw() override;
+    // The glyph's box (view pixels): it ends at the clef's slot and stands on its staff row's
+    // reference line, at the staff's music size scaled by the record's scale.
     TRect GetRect() override;
     // Marks the clef deleted; the notes after it are read again in the clef then in force.
     void Delete() override;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <optional>
 #include "commands/CDocManager.h"
-#include "drawing/CImageArtist.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
@@ -338,16 +337,6 @@ TEST_F (PageEditTest, AClefDroppedOneMeasureRightMovesThereAndUndoRestoresTheFil
     const auto p = CentreOf (0, CLEF_OBJ);
     ASSERT_GE (p.x, 0);
     const int width = s->GetBar (1)->GetLeft() - s->GetBar (0)->GetLeft();
-    {
-        // for review: the clef drawn in the middle of bar 1
-        juce::Image image (juce::Image::ARGB, Pane()->getWidth(), Pane()->getHeight(), true);
-        juce::Graphics g (image);
-        Pane()->paintEntireComponent (g, false);
-        const juce::File out (KESTRUNE_TEST_OUTPUT_DIR);
-        out.createDirectory();
-        CImageArtist::SavePng (image.getClippedImage ({ 0, 0, image.getWidth(), image.getHeight() / 4 }),
-                               out.getChildFile ("mid-staff-clef.png"));
-    }
     DragBy (p, { width, 0 });
     EXPECT_TRUE (LiveClefs (0).empty());
     const auto moved = LiveClefs (1);
