@@ -2,6 +2,7 @@
 // by the pane's mouse events.
 #include "PageMouseFixture.h"
 #include <algorithm>
+#include <map>
 #include <optional>
 #include "commands/CDocManager.h"
 #include "items/CClef.h"
@@ -61,10 +62,21 @@ protected:
         return { -1, -1 };
     }
 
-    // The menu the next modal run shows, answered with `id`.
+    // The next menus are answered with `id`; the entries of the last one shown are kept (the
+    // menu itself lives only while it runs).
     void AnswerMenu (int id)
     {
-        answer = [id] (const TModalRequest&) { return TModalAnswer { id, {} }; };
+        m_menu.reset();
+        answer = [this, id] (const TModalRequest& r) {
+            if (r.kind == TModalRequest::kPopupMenu && r.menu != nullptr)
+            {
+                m_menu.emplace();
+                for (juce::PopupMenu::MenuItemIterator it (*r.menu, true); it.next();)
+                    if (it.getItem().itemID != 0)
+                        (*m_menu)[it.getItem().itemID] = it.getItem().isEnabled;
+            }
+            return TModalAnswer { id, {} };
+        };
         m_requests.clear();
     }
     static void RightClick (juce::Point<int> p)
@@ -79,21 +91,14 @@ protected:
         CBar* b = gActiveScore->GetBar (1);
         return { (b->GetLeft() + b->GetRight()) / 2, gActiveScore->GetLine (0)->GetStaff (0)->GetStaffY (0) };
     }
-    // Whether the shown menu (or one of its submenus) has the entry, and its enabled state.
-    static std::optional<bool> Entry (const juce::PopupMenu& menu, int id)
+    // Whether the last menu shown (or one of its submenus) has the entry, and its enabled state.
+    std::optional<bool> Entry (int id) const
     {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().itemID == id)
-                return it.getItem().isEnabled;
-        return std::nullopt;
+        if (! m_menu.has_value() || m_menu->count (id) == 0)
+            return std::nullopt;
+        return m_menu->at (id);
     }
-    const juce::PopupMenu* LastMenu() const
-    {
-        for (auto r = m_requests.rbegin(); r != m_requests.rend(); ++r)
-            if (r->kind == TModalRequest::kPopupMenu)
-                return r->menu;
-        return nullptr;
-    }
+    std::optional<std::map<int, bool>> m_menu;
 };
 } // namespace
 
@@ -174,14 +179,13 @@ TEST_F (PageEditTest, TheMenusEditRowsFollowTheSelectionAndTheClipboard)
             Click (HeadOf (Notes()[0]));
         AnswerMenu (0);
         RightClick (Paper());
-        const juce::PopupMenu* menu = LastMenu();
-        ASSERT_NE (menu, nullptr);
+        ASSERT_TRUE (m_menu.has_value());
         for (int id : { 8464, 8465, 8467, 8544, 8545, 8546, 8562 })
-            EXPECT_EQ (Entry (*menu, id), std::optional<bool> (c.cut)) << id;
-        EXPECT_EQ (Entry (*menu, 8466), std::optional<bool> (c.paste));
-        EXPECT_EQ (Entry (*menu, 9248), std::optional<bool> (true));
-        EXPECT_EQ (Entry (*menu, 5), std::optional<bool> (true)); // the track rows
-        EXPECT_FALSE (Entry (*menu, 31).has_value());             // chord rows only on the Chords page
+            EXPECT_EQ (Entry (id), std::optional<bool> (c.cut)) << id;
+        EXPECT_EQ (Entry (8466), std::optional<bool> (c.paste));
+        EXPECT_EQ (Entry (9248), std::optional<bool> (true));
+        EXPECT_EQ (Entry (5), std::optional<bool> (true)); // the track rows
+        EXPECT_FALSE (Entry (31).has_value());             // chord rows only on the Chords page
         // dismissed: nothing stays selected
         EXPECT_FALSE (Notes()[0]->GetHead (0)->IsSelected());
     }
@@ -221,10 +225,9 @@ TEST_F (PageEditTest, ARightClickOnAnItemSelectsItAndOpensItsOwnMenu)
     OpenNotes();
     AnswerMenu (0);
     RightClick (HeadOf (Notes()[1]));
-    const juce::PopupMenu* menu = LastMenu();
-    ASSERT_NE (menu, nullptr);
-    EXPECT_TRUE (Entry (*menu, 8548).has_value()); // "Set Symbol Properties"
-    EXPECT_FALSE (Entry (*menu, 9248).has_value());
+    ASSERT_TRUE (m_menu.has_value());
+    EXPECT_TRUE (Entry (8548).has_value()); // "Set Symbol Properties"
+    EXPECT_FALSE (Entry (9248).has_value());
     EXPECT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
 }
 
@@ -235,13 +238,12 @@ TEST_F (PageEditTest, DuringPlaybackOnlyAClickOnTheStaffLinesShowsTheTrackRows)
     AnswerMenu (0);
     CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
     RightClick ({ Paper().x, st->GetTopLineY (0) - 4 * (int) st->GetSpaceSize (0) });
-    EXPECT_EQ (LastMenu(), nullptr);
+    EXPECT_FALSE (m_menu.has_value());
     RightClick (Paper());
     gFlags[kFlagSeqRunning] = 0;
-    const juce::PopupMenu* menu = LastMenu();
-    ASSERT_NE (menu, nullptr);
-    EXPECT_TRUE (Entry (*menu, 5).has_value());
-    EXPECT_FALSE (Entry (*menu, 8464).has_value());
+    ASSERT_TRUE (m_menu.has_value());
+    EXPECT_TRUE (Entry (5).has_value());
+    EXPECT_FALSE (Entry (8464).has_value());
 }
 
 namespace
