@@ -20,8 +20,6 @@ public:
     // The multi-measure rest dialog.
     void Edit() override;
     bool IsEditable() const override { return true; }
-    // Opens the multi-measure rest task on it ("Create Multi-Measure Rest").
-    void Edit() override;
     bool CanDragFree() const override { return false; }
     void ConvertOld() override;
     void WriteXML (juce::XmlElement& e) const override;
