@@ -28,8 +28,10 @@ void CAddPedalTask::DoItem()
     if (m_pCurItem == nullptr)
         return;
     const int status = m_pCurItem->GetStatus();
+    if (status != NOTE_OBJ && status != REST_OBJ)
+        return;
     auto* item = static_cast<CRawHead*> (m_pCurItem);
-    if ((status != NOTE_OBJ && status != REST_OBJ) || item->GetVoice() != m_curVoice)
+    if (item->GetVoice() != m_curVoice)
         return;
     TakeItem (item, m_pTrkBar);
     if (status == NOTE_OBJ)

@@ -31,6 +31,14 @@ struct ScoreNavigationTest : TrkBarPassTest
         score->GetBar (bar)->AddItem (&t);
     }
     // A three-head chord, stem up, at the start of a measure of track 0.
+    // Another insertion into its bar may move a note's record: looked up again by its clock.
+    CRawNote* NoteAt (int bar, int clock)
+    {
+        for (CScoreItem* it = nullptr; Bar (bar)->GetNextNoteRestAll (it);)
+            if (static_cast<CBarItem*> (it)->m_clock == clock)
+                return static_cast<CRawNote*> (it);
+        return nullptr;
+    }
     CRawNote* Chord (int bar)
     {
         CRawNote* n = Note (bar, 0, -6, 60);
@@ -161,8 +169,9 @@ TEST_F (ScoreNavigationTest, WalkingAChordWrapsRoundItsHeads)
 
 TEST_F (ScoreNavigationTest, NextAndPreviousNoteCrossOneBarLine)
 {
-    CRawNote* a = Note (1, 0, -6, 60);
+    Note (1, 0, -6, 60);
     CRawNote* b = Note (1, 960, -5, 62);
+    CRawNote* a = NoteAt (1, 0);
     score->SetCurrent (0, 0, 1, 0);
     score->SetCurrentSlot (a->GetSlot());
     std::vector<TRepaintRec> repainted;
@@ -227,8 +236,9 @@ TEST_F (ScoreNavigationTest, SetCurrentClockPlacesTheSlot)
 
 TEST_F (ScoreNavigationTest, NavigationCommandsWalkTheNotes)
 {
-    CRawNote* a = Note (1, 0, -6, 60);
+    Note (1, 0, -6, 60);
     CRawNote* b = Note (1, 960, -5, 62);
+    CRawNote* a = NoteAt (1, 0);
     CRawNote* c = Note (3, 480, -4, 64);
     score->SetCurrent (0, 0, 1, 0);
     score->SetCurrentSlot (a->GetSlot());

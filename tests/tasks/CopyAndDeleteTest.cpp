@@ -156,9 +156,10 @@ TEST_F (ClipTest, DuplicateNotesKeepsTheFirstOfEachPair)
 
 TEST_F (ClipTest, ClearOfARhythmicTieTakesEveryTieAtItsPlace)
 {
-    CNote* a = ChordIn (0, 0, 0, { { -6, 60 }, { -4, 64 } }, 2);
-    CNote* b = ChordIn (0, 0, 960, { { -6, 60 }, { -4, 64 } }, 2);
-    CTie* t1 = TieIn (0, 0, a, 0, b, true);
+    ChordIn (0, 0, 0, { { -6, 60 }, { -4, 64 } }, 2);
+    ChordIn (0, 0, 960, { { -6, 60 }, { -4, 64 } }, 2);
+    // the second chord's insertion may move the first: both looked up again
+    CTie* t1 = TieIn (0, 0, Notes (0, 0)[0], 0, Notes (0, 0)[1], true);
     (void) t1;
     TieIn (0, 0, Notes (0)[0], 0, Notes (0)[1], true);
     std::vector<CTie*> ties;

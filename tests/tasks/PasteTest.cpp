@@ -63,11 +63,12 @@ struct PasteTest : ClipTest
         for (int t = 0; t < 2; ++t)
         {
             ChordIn (t, 1, 0, { { -6, 60 }, { -4, 64 } }, 3);
-            CNote* a = NoteIn (t, 1, 480, -5, 62, 3);
+            NoteIn (t, 1, 480, -5, 62, 3);
             NoteIn (t, 1, 960, -4, 64, 2);
-            CNote* b = NoteIn (t, 2, 0, -4, 64, 3);
-            TieIn (t, 1, Notes (1, t)[2], 1, b);
-            SlurIn (t, 1, a, 1, Notes (2, t)[0]);
+            NoteIn (t, 2, 0, -4, 64, 3);
+            // looked up again after each insertion: an insertion may move the bar's records
+            TieIn (t, 1, Notes (1, t)[2], 1, Notes (2, t)[0]);
+            SlurIn (t, 1, Notes (1, t)[1], 1, Notes (2, t)[0]);
             NoteIn (t, 2, 480, -3, 65, 3);
             NoteIn (t, 2, 960, -2, 67, 2);
         }
