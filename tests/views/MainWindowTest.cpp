@@ -91,7 +91,9 @@ TEST_F (MainWindowTest, AppendAndWindowsListTheOpenScores)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (windows[windows.size() - 3 + i], gDocManager.GetScoreName (i));
     EXPECT_EQ (windows[windows.size() - 4], "---");
-    const auto* active = Find (Menu (8), 10497);
+    // the menu must outlive the item found in it
+    const auto windowsMenu = Menu (8);
+    const auto* active = Find (windowsMenu, 10497);
     ASSERT_NE (active, nullptr);
     EXPECT_TRUE (active->isTicked);
 }
@@ -108,7 +110,8 @@ TEST_F (MainWindowTest, MarginMarksModifiedAndIsTickedRepeatsIsNot)
 
     ASSERT_TRUE (gCommandManager->invokeDirectly (9748, false));
     EXPECT_TRUE (score->IsModified());
-    const auto* margin = Find (Menu (6), 9748);
+    const auto optionsMenu = Menu (6);
+    const auto* margin = Find (optionsMenu, 9748);
     ASSERT_NE (margin, nullptr);
     EXPECT_TRUE (margin->isTicked);
     EXPECT_EQ (margin->text, "Margin");
