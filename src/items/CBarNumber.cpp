@@ -9,7 +9,9 @@
 #include "formats/CChunkFile.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
+#include "score/CItemAltered.h"
 #include "score/CScore.h"
+#include "score/ScoreGlobals.h"
 
 CBarNumber::CBarNumber()
 {
@@ -96,16 +98,16 @@ void CBarNumber::ApplyFontMap (const CStdArray<TFontStorage>& table)
     ShrinkFont (m_font);
 }
 
-void CBarNumber::ApplyPartAlter (const int16_t* values, CBar* bar)
+void CBarNumber::ApplyPartAlter (const CItemAltered* alt)
 {
-    if (values == nullptr)
+    if (alt == nullptr)
         return;
-    m_enclosure.hOffset = values[0];
-    m_enclosure.vOffset = values[1];
-    if (bar != nullptr)
+    m_enclosure.hOffset = (int16_t) alt->GetValue (0);
+    m_enclosure.vOffset = (int16_t) alt->GetValue (1);
+    if (gBar != nullptr)
     {
-        bar->m_measureNumber.hOffset = values[2];
-        bar->m_measureNumber.vOffset = values[3];
+        gBar->m_measureNumber.hOffset = (int16_t) alt->GetValue (2);
+        gBar->m_measureNumber.vOffset = (int16_t) alt->GetValue (3);
     }
 }
 

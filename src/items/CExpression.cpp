@@ -11,6 +11,7 @@
 #include "libraries/TExpressionDef.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
+#include "score/CItemAltered.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrackExpressions.h"
@@ -138,16 +139,16 @@ void CExpression::Repel (int dx, int dy)
     m_repelVOffset = (int16_t) (m_repelVOffset + dy);
 }
 
-void CExpression::ApplyPartAlter (const int16_t* values)
+void CExpression::ApplyPartAlter (const CItemAltered* alt)
 {
     m_mainHOffset = m_hOffset;
     m_mainVOffset = m_vOffset;
     m_mainEndHOffset = m_endHOffset;
-    if (values == nullptr)
+    if (alt == nullptr)
         return;
-    m_hOffset = values[0];
-    m_vOffset = values[1];
-    m_endHOffset = values[2];
+    m_hOffset = (int16_t) alt->GetValue (0);
+    m_vOffset = (int16_t) alt->GetValue (1);
+    m_endHOffset = (int16_t) alt->GetValue (2);
 }
 
 void CExpression::ApplyFontMap (const CStdArray<TFontStorage>& table)

@@ -73,8 +73,8 @@ public:
     bool GetPlayback (TPlayback* out) const;
     // Old files: the font through the file's font table, shrunk to 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
-    // Linked parts: keep the main offsets; `values` (3, may be null) replace h, v, end h.
-    void ApplyPartAlter (const int16_t* values);
+    // Linked parts: keep the main offsets; the alteration's values 0-2 (when given) replace h, v, end h.
+    void ApplyPartAlter (const CItemAltered* alt) override;
 
     // ---- drawing (CExpressionDraw.cpp), on the current system, measure and staff
     // Start and end of the text and line (view pixels); the end is never left of the text's end.

@@ -9,6 +9,7 @@
 #include "formats/CChunkFile.h"
 #include "items/CDurationUtil.h"
 #include "libraries/TFontStorage.h"
+#include "score/CItemAltered.h"
 #include "score/CScore.h"
 
 namespace
@@ -158,18 +159,18 @@ void CTempo::DragBy (int hitKind, int dx, int dy)
     }
 }
 
-void CTempo::ApplyPartAlter (const int16_t* values)
+void CTempo::ApplyPartAlter (const CItemAltered* alt)
 {
     m_mainHOffset = m_hOffset;
     m_mainVOffset = m_vOffset;
     m_mainMetroHOffset = m_metroHOffset;
     m_mainMetroVOffset = m_metroVOffset;
-    if (values == nullptr)
+    if (alt == nullptr)
         return;
-    m_hOffset = (int16_t) (m_hOffset + values[0]);
-    m_vOffset = (int16_t) (m_vOffset + values[1]);
-    m_metroHOffset = (int16_t) (m_metroHOffset + values[2]);
-    m_metroVOffset = (int16_t) (m_metroVOffset + values[3]);
+    m_hOffset = (int16_t) (m_hOffset + alt->GetValue (0));
+    m_vOffset = (int16_t) (m_vOffset + alt->GetValue (1));
+    m_metroHOffset = (int16_t) (m_metroHOffset + alt->GetValue (2));
+    m_metroVOffset = (int16_t) (m_metroVOffset + alt->GetValue (3));
 }
 
 // ---- older binary files (big-endian fields)

@@ -89,8 +89,8 @@ public:
     TRect GetExtraRect (int part) override;
     // kind 0 moves the mark, kind 1 the metronome mark (page units).
     void DragBy (int hitKind, int dx, int dy);
-    // Linked parts: keep the main offsets; `values` (4, may be null) are added.
-    void ApplyPartAlter (const int16_t* values);
+    // Linked parts: keep the main offsets; the alteration's values 0-3 (when given) are added.
+    void ApplyPartAlter (const CItemAltered* alt) override;
 
     uint8_t m_flags1;         // k* bits; bits 4-7 beat note-value index
     uint8_t m_musicFontSize;  // points of the note glyphs

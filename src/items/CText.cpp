@@ -9,6 +9,7 @@
 #include "items/CBarNumber.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
+#include "score/CItemAltered.h"
 #include "score/CScore.h"
 
 namespace
@@ -145,14 +146,14 @@ void CText::GetOffsets (int* h, int* v) const
         *v = m_vOffset + m_repelVOffset;
 }
 
-void CText::ApplyPartAlter (const int16_t* values)
+void CText::ApplyPartAlter (const CItemAltered* alt)
 {
     m_mainHOffset = m_hOffset;
     m_mainVOffset = m_vOffset;
-    if (values == nullptr)
+    if (alt == nullptr)
         return;
-    m_hOffset = Short (m_hOffset + values[0]);
-    m_vOffset = Short (m_vOffset + values[1]);
+    m_hOffset = Short (m_hOffset + alt->GetValue (0));
+    m_vOffset = Short (m_vOffset + alt->GetValue (1));
 }
 
 void CText::ApplyFontMap (const CStdArray<TFontStorage>& table)

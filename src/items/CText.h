@@ -122,8 +122,8 @@ public:
     // non-rehearsal text, leaves a deleted record; a record that would not fit the reader's
     // scratch space throws TError 10.
     void ReadXML (const juce::XmlElement& e) override;
-    // Linked parts: keep the main offsets; `values` (2, may be null) are added.
-    void ApplyPartAlter (const int16_t* values);
+    // Linked parts: keep the main offsets; the alteration's values 0-1 (when given) are added.
+    void ApplyPartAlter (const CItemAltered* alt) override;
 
     // ---- layout and drawing (CTextDraw.cpp), on the current page, measure and staff
     // Top-left of the block in view pixels.

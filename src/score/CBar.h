@@ -67,7 +67,7 @@ public:
     bool CopyTo (void* dst) const override;
     int GetTotalLength() const override;
     int GetPageNumber() const override;
-    void ApplyPartAlter (const CItemAltered* alt);
+    void ApplyPartAlter (const CItemAltered* alt) override;
 
     // ---- links
     CLine* GetLine() const { return m_pLine; }

@@ -7,7 +7,6 @@
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
 #include "score/ConstructItem.h"
-#include "score/LinkedItems.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <cstring>
@@ -244,17 +243,11 @@ void CBarItem::ConvertOld2 (int version)
         InsertBytes (Bytes() + 18, 2);
 }
 
-bool IsSameVoiceAndAlter (const CBarItem* a, const CBarItem* b)
+void CBarItem::UpdateLinkedItem()
 {
-    return a != nullptr && b != nullptr && a->GetVoice() == b->GetVoice() && a->GetAlterId() == b->GetAlterId();
-}
-
-void UpdateLinkedItem (CBarItem* item)
-{
-    if (item == nullptr || gScore == nullptr || gScore->m_pMainScore == nullptr || gScore->m_pMainScore == gScore || gTrack == nullptr
-        || gBar == nullptr)
+    if (gScore == nullptr || gScore->m_pMainScore == nullptr || gScore->m_pMainScore == gScore || gTrack == nullptr || gBar == nullptr)
         return;
     const int mainTrack = gScore->FindMainTrackIndex (gTrack->m_uniqueId);
-    if (CBarItem* linked = gScore->FindMainItem (mainTrack, gBar->m_number, item->GetVoice(), item))
-        linked->CopyLinkedData (item);
+    if (CBarItem* linked = gScore->FindMainItem (mainTrack, gBar->m_number, GetVoice(), this))
+        linked->CopyLinkedData (this);
 }

@@ -117,6 +117,10 @@ public:
     virtual void ChangeSlot (int v) { m_slot = (int16_t) v; }
     virtual void SetOffsetClock (int v) { m_offsetClock = (int8_t) v; }
     virtual void SetEndOffsetClock (int) {}
+    // In a part score (gScore, current measure and track): hands this item's part-only data
+    // to the main-score item it was copied from (same status, staff, voice and alteration id in
+    // the main track behind gTrack). Nothing in a main score or without a match.
+    virtual void UpdateLinkedItem();
     virtual void CopyLinkedData (const CBarItem*) {}
     virtual void SyncDirection() {}
     // Opens `count` zero bytes at `at` inside this record (older records gained fields).
@@ -140,6 +144,11 @@ public:
     CBarItem* NextItem() { return (CBarItem*) ((uint8_t*) this + GetLength()); }
     const CBarItem* NextItem() const { return (const CBarItem*) ((const uint8_t*) this + GetLength()); }
     int GetAlterId() const { return m_staffByte >> 4; }
+    // Same voice and same part-alteration id: the two items are linked across part and main score.
+    bool IsSameVoiceAndAlter (const CBarItem* other) const
+    {
+        return other != nullptr && GetVoice() == other->GetVoice() && GetAlterId() == other->GetAlterId();
+    }
     // Asks the track bar's repair pass to lay the item out again.
     bool HasRepairMark() const { return (m_staffByte & 1) != 0; }
     void SetRepairMark (bool b) { m_staffByte = (uint8_t) (b ? (m_staffByte | 1) : (m_staffByte & ~1)); }

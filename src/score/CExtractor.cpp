@@ -16,7 +16,6 @@
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
 #include "score/CLineBreak.h"
-#include "score/LinkedItems.h"
 #include "score/CPage.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
@@ -107,43 +106,25 @@ void CopyScoreSettings (const CScore& m, CScore& s)
 
 void SetBit (uint16_t& flags, uint16_t bit, bool on) { flags = (uint16_t) (on ? (flags | bit) : (flags & ~bit)); }
 
-// The recorded layout values of an alteration onto the item they were recorded for. Without a
-// record the items that record part layout only keep their main-score offsets beside their own.
-void ApplyItemAlter (CBar* bar, CScoreItem* item, const CItemAltered* alt)
-{
-    if (item == nullptr)
-        return;
-    const int16_t* values = alt != nullptr ? alt->m_values : nullptr;
-    switch (item->GetStatus())
-    {
-        case TEXT_OBJ: static_cast<CText*> (item)->ApplyPartAlter (values); break;
-        case EXPRESSION_OBJ: static_cast<CExpression*> (item)->ApplyPartAlter (values); break;
-        case TEMPO_OBJ: static_cast<CTempo*> (item)->ApplyPartAlter (values); break;
-        case BARNUMBER_OBJ: static_cast<CBarNumber*> (item)->ApplyPartAlter (values, bar); break;
-        default:
-            // other items keep their offsets in the first two values
-            if (alt != nullptr && alt->m_numOffsets >= 2)
-            {
-                item->SetHOffset (alt->GetValue (0));
-                item->SetVOffset (alt->GetValue (1));
-            }
-            break;
-    }
-}
-
 // Every plain item of a buffer keeps its main-score layout and turns its curves the way the
 // part recorded them. Runs before the records apply: an item after its record would otherwise
 // take the altered layout as its main one.
 template <typename Buffer>
-void KeepMainLayout (CBar* bar, Buffer& items)
+void KeepMainLayout (Buffer& items)
 {
     for (CScoreItem* it = nullptr; items.GetNextItem (it, 0);)
         if (it->GetStatus() != PARTALTER_OBJ)
         {
-            ApplyItemAlter (bar, it, nullptr);
+            it->ApplyPartAlter (nullptr);
             if (it->IsBarAttached())
                 static_cast<CBarItem*> (it)->SyncDirection();
         }
+}
+
+void ApplyItemAlter (CScoreItem* item, const CItemAltered* alt)
+{
+    if (item != nullptr)
+        item->ApplyPartAlter (alt);
 }
 
 // The first item of a status in a measure's or track bar's buffer linked like the alteration.
@@ -151,7 +132,7 @@ template <typename Buffer>
 CScoreItem* FirstLinked (Buffer& items, int status, const CItemAltered* alt)
 {
     for (CScoreItem* it = nullptr; items.GetNextItem (it, status);)
-        if (IsSameVoiceAndAlter (static_cast<CBarItem*> (it), alt))
+        if (static_cast<CBarItem*> (it)->IsSameVoiceAndAlter (alt))
             return it;
     return nullptr;
 }
@@ -1075,7 +1056,7 @@ void CExtractor::ApplyAlterations()
     {
         CBar* bar = s->GetBar (i);
         bar->SetCurrent();
-        KeepMainLayout (bar, *bar);
+        KeepMainLayout (*bar);
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, PARTALTER_OBJ);)
         {
             auto* a = static_cast<CItemAltered*> (it);
@@ -1083,20 +1064,20 @@ void CExtractor::ApplyAlterations()
             {
                 if (CLine* line = s->GetLine (a->m_index); line != nullptr && a->m_index >= 0)
                 {
-                    line->SetOffsets (a);
+                    line->ApplyPartAlter (a);
                     if (CPage* page = line->GetPage())
                         page->LayoutLines();
                 }
             }
             else
-                ApplyItemAlter (bar, FirstLinked (*bar, a->m_type, a), a);
+                ApplyItemAlter (FirstLinked (*bar, a->m_type, a), a);
             a->Delete();
         }
         for (int t = 0; t < s->GetNumTracks(); ++t)
         {
             CTrkBar* tb = s->GetTrkBar (t, i);
             tb->LinkChain();
-            KeepMainLayout (bar, *tb);
+            KeepMainLayout (*tb);
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, PARTALTER_OBJ);)
             {
                 auto* a = static_cast<CItemAltered*> (it);
@@ -1105,12 +1086,12 @@ void CExtractor::ApplyAlterations()
                 else if (a->m_type == 10)
                 {
                     if (a->m_index < s->GetNumBars() && bar->m_pBarNumber != nullptr)
-                        ApplyItemAlter (bar, bar->m_pBarNumber, a);
+                        ApplyItemAlter (bar->m_pBarNumber, a);
                 }
                 else if (a->m_type == TEMPO_OBJ)
-                    ApplyItemAlter (bar, FirstLinked (*bar, TEMPO_OBJ, a), a);
+                    ApplyItemAlter (FirstLinked (*bar, TEMPO_OBJ, a), a);
                 else
-                    ApplyItemAlter (bar, FirstLinked (*tb, a->m_type, a), a);
+                    ApplyItemAlter (FirstLinked (*tb, a->m_type, a), a);
                 a->Delete();
             }
         }

@@ -152,6 +152,7 @@ public:
     void SetCurrent();
     void StoreOffsetsInPart();
     void SetOffsets (const CItemAltered* alt);
+    void ApplyPartAlter (const CItemAltered* alt) override { SetOffsets (alt); }
 
     void SetXAndWidth (int x, int width)
     {

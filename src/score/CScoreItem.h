@@ -7,6 +7,7 @@
 
 class CChunkFile;
 class CDragTask;
+class CItemAltered;
 class CScore;
 struct TDragInfo;
 struct TEnclosure;
@@ -108,6 +109,9 @@ public:
     virtual void Rescale (int slotStep, int offsetStep) {}
     virtual bool IsAutoPlaced() { return false; }
     virtual bool IsMute() const { return false; }
+    // Linked part scores: lays the item out as the part recorded it; with null the item only
+    // keeps its main-score layout beside its own, so later part edits record differences.
+    virtual void ApplyPartAlter (const CItemAltered*) {}
 
     // Older binary files. ReadOld reads one record in place from the chunk reader and throws
     // TError 3 for a non-positive length.

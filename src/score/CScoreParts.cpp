@@ -541,8 +541,7 @@ CBarItem* CScore::FindMainItem (int mainTrack, int bar, int voice, const CBarIte
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
     {
         auto* bi = static_cast<CBarItem*> (it);
-        if (bi->GetStatus() == item->GetStatus() && bi->GetStaff() == item->GetStaff() && bi->GetVoice() == item->GetVoice()
-            && bi->GetAlterId() == item->GetAlterId())
+        if (bi->GetStatus() == item->GetStatus() && bi->GetStaff() == item->GetStaff() && bi->IsSameVoiceAndAlter (item))
             return bi;
     }
     return nullptr;

@@ -11,7 +11,6 @@
 #include "app/TEngraverSettings.h"
 #include "items/CDynamic.h"
 #include "items/CHead.h"
-#include "score/LinkedItems.h"
 #include "items/CKeySig.h"
 #include "items/CNote.h"
 #include "items/CText.h"
@@ -547,16 +546,16 @@ TEST_F (ScorePartsTest, EditInAPartReachesItsMainItem)
     EXPECT_NE (partDyn->GetAlterId(), 0); // handed out by the extraction
     partDyn->m_childOffset[0] = 140;
     part->GetTrkBar (0, 1)->LinkChain();
-    UpdateLinkedItem (partDyn);
+    partDyn->UpdateLinkedItem();
     it = nullptr;
     ASSERT_TRUE (main->GetTrkBar (1, 1)->GetNextItem (it, DYNAMIC_OBJ));
     EXPECT_EQ (static_cast<CDynamic*> (it)->m_childOffset[0], 140);
-    EXPECT_TRUE (IsSameVoiceAndAlter (partDyn, static_cast<CBarItem*> (it)));
+    EXPECT_TRUE (partDyn->IsSameVoiceAndAlter (static_cast<CBarItem*> (it)));
 
     // in the main score nothing is looked up
     static_cast<CDynamic*> (it)->m_childOffset[0] = 0;
     main->GetTrkBar (1, 1)->LinkChain();
-    UpdateLinkedItem (static_cast<CBarItem*> (it));
+    static_cast<CBarItem*> (it)->UpdateLinkedItem();
     EXPECT_EQ (static_cast<CDynamic*> (it)->m_childOffset[0], 0);
 }
 } // namespace
