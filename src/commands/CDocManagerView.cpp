@@ -2,7 +2,10 @@
 #include "commands/CDocManager.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TError.h"
 #include "controls/CRedPlayLine.h"
+#include "playback/CMidi.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -59,6 +62,46 @@ void CDocManager::ScrollToPosition (int track, int bar, int position, int tick)
         gMainView->ScrollToPosition (track, bar, position, tick);
 }
 
+namespace
+{
+// What the play line last showed (clock in steps of 30), and since when the play position has
+// lain past the last measure (0: it has not).
+struct TFollowState
+{
+    int bar = -1, beat = -1, clockStep = -1;
+    juce::uint32 beyondSinceMs = 0;
+};
+TFollowState gFollow;
+
+// Page-pane x of a clock in a measure. In a multi-measure rest the elapsed clocks of the whole
+// rest are spread over the rest's drawn width.
+int PlayX (CScore& score, int barIndex, int clock)
+{
+    CBar* bar = score.GetBar (barIndex);
+    if (bar->IsHidden() || bar->m_multiBarAmount > 0)
+    {
+        int first = barIndex;
+        while (first > 0 && score.GetBar (first)->m_multiBarAmount <= 0 && score.GetBar (first)->IsHidden())
+            --first;
+        CBar* start = score.GetBar (first);
+        const int count = juce::jmax (1, (int) start->m_multiBarAmount);
+        int elapsed = 0, total = 0;
+        for (int b = first; b < juce::jmin (first + count, score.GetNumBars()); ++b)
+        {
+            const int clocks = score.GetBar (b)->GetTotalClocks();
+            if (b < barIndex)
+                elapsed += clocks;
+            total += clocks;
+        }
+        elapsed += clock;
+        return start->GetLeft() + (total > 0 ? MulDiv (elapsed, start->GetScreenWidth(), total) : 0);
+    }
+    if (score.IsScrollMode())
+        return bar->ClockToX (clock);
+    return bar->SlotToX (bar->ClockToSlot (clock, false));
+}
+} // namespace
+
 void CDocManager::FollowPlayback()
 {
     CScore* score = gActiveScore;
@@ -66,26 +109,86 @@ void CDocManager::FollowPlayback()
         return;
     if (gFlags[kFlagSeqRunning] == 0)
     {
+        gFollow = {};
         if (gRedPlayLine != nullptr && gRedPlayLine->isVisible())
             gRedPlayLine->setVisible (false);
         return;
     }
-    // The play position comes from the sequencer; until it reports one the cursor stands for it.
-    const auto& c = score->GetCursor();
-    CBar* bar = score->GetBar (c.m_bar);
-    if (bar == nullptr || gRedPlayLine == nullptr || gScoreView == nullptr)
+    TPlayPosition pos {};
+    score->GetPlayPosition (&pos);
+    if (pos.bar < 0)
         return;
-    const int x = bar->SlotToX (bar->ClockToSlot ((int) c.m_clock, false));
+    if (pos.bar >= score->GetNumBars())
+    {
+        if (gPlayState != 2)
+        {
+            // The sequencer may still be turning back (a loop or a jump): give it 100 ms, checked
+            // on the next ticks rather than by sleeping on the message thread.
+            const auto now = juce::Time::getMillisecondCounter();
+            if (gFollow.beyondSinceMs == 0)
+                gFollow.beyondSinceMs = juce::jmax<juce::uint32> (1, now);
+            else if (now - gFollow.beyondSinceMs >= 100)
+            {
+                gFollow = {};
+                CTransport::DoCommand (12291);
+            }
+            return;
+        }
+        while (pos.bar >= score->GetNumBars())
+        {
+            if (score->AppendBar() == nullptr)
+            {
+                gLastError = 2;
+                CTransport::DoCommand (12291);
+                return;
+            }
+        }
+        score->FormatSystems (false, false, 0, nullptr);
+        if (gScoreView != nullptr)
+            gScoreView->repaint();
+        if (gMainView != nullptr)
+            gMainView->ScrollToPosition (score->GetCursor().m_track, pos.bar, score->GetCursor().m_staffRow, -1);
+    }
+    gFollow.beyondSinceMs = 0;
+
+    if (pos.bar == gFollow.bar && pos.beat == gFollow.beat && pos.clock / 30 == gFollow.clockStep)
+    {
+        if (gMainView != nullptr)
+            gMainView->SetBarSliderValue (pos.bar);
+        return;
+    }
+    gFollow.bar = pos.bar;
+    gFollow.beat = pos.beat;
+    gFollow.clockStep = pos.clock / 30;
+    TScoreCursor c = score->GetCursor();
+    c.m_bar = pos.bar;
+    c.m_clock = pos.clock;
+    score->SetCursor (c);
+
+    CBar* bar = score->GetBar (pos.bar);
     CLine* line = bar->GetLine();
-    const int top = line != nullptr ? line->GetTopY() : 0;
-    const int bottom = line != nullptr ? line->GetBottomY() : 0;
+    if (gScoreView == nullptr || line == nullptr || gRedPlayLine == nullptr)
+        return;
+    const int x = PlayX (*score, pos.bar, pos.clock);
+    CPagePane* pane = gScoreView->GetPagePane (score->IsScrollMode() ? 0 : score->GetPageOfBar (pos.bar));
+    const juce::Point<int> origin = pane != nullptr ? pane->getPosition() : juce::Point<int>();
+
+    auto* port = gScoreView->findParentComponentOfClass<juce::Viewport>();
+    const juce::Rectangle<int> view = port != nullptr ? port->getViewArea() : gScoreView->getLocalBounds();
+    if (score->IsScrollMode() && port != nullptr && origin.x + bar->GetRight() >= view.getRight()
+        && origin.x + x > view.getX())
+        port->setViewPosition (origin.x + x, view.getY());
+    else if (gMainView != nullptr)
+        gMainView->ScrollToPosition (c.m_track, pos.bar, c.m_staffRow, -1);
+
+    // The linear views are shells without a play position of their own yet.
+    const int top = line->GetTopY(), bottom = line->GetBottomY();
     if (gRedPlayLine->getParentComponent() != gScoreView)
         gScoreView->addChildComponent (gRedPlayLine);
-    gRedPlayLine->setBounds (score->ScaleToScreen (x) - 5, score->ScaleToScreen (top) - 16, 11,
-                             juce::jmax (0, score->ScaleToScreen (bottom - top) + 32));
+    gRedPlayLine->setBounds (origin.x + x - 5, origin.y + top - 16, 11, juce::jmax (0, bottom - top + 32));
     gRedPlayLine->setVisible (true);
     if (gMainView != nullptr)
-        gMainView->SetBarSliderValue (c.m_bar);
+        gMainView->SetBarSliderValue (pos.bar);
 }
 
 bool CDocManager::DeselectAll()

@@ -2,6 +2,12 @@
 #include <atomic>
 #include <thread>
 #include "dialogs/CGotoDlg.h"
+#include "controls/CRedPlayLine.h"
+#include "playback/CMidi.h"
+#include "playback/TSeqState.h"
+#include "score/CLine.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
 #include "views/CTimePane.h"
 
 namespace
@@ -165,6 +171,74 @@ TEST_F (TransportTest, TimeDisplayFields)
         EXPECT_EQ (Field (c.kind).GetText(), c.text);
         EXPECT_EQ (Field (c.kind).GetFaintZeros(), c.faint);
     }
+}
+
+// The sequencer's position as its ring reports it: measure i starts at tick i * 1920.
+void PlayAt (int bar, int clock)
+{
+    for (int i = 0; i < TSeqState::kRingSize; ++i)
+        gSeqState.ring[i] = { i, (int64_t) i * 1920 };
+    gSeqState.currentTick = (int64_t) bar * 1920 + clock;
+}
+
+TEST_F (TransportTest, PlayLineFollowsThePlayPositionOnItsPage)
+{
+    OpenBars (40);
+    ASSERT_GT (gActiveScore->GetPageCount(), 1);
+    // start-up makes the one play line; this test stands in for it
+    ASSERT_EQ (gRedPlayLine, nullptr);
+    CRedPlayLine playLine;
+    gRedPlayLine = &playLine;
+    struct Forget
+    {
+        ~Forget() { gRedPlayLine = nullptr; }
+    } forget;
+    gFlags[kFlagSeqRunning] = 1;
+    gPlayState = 1;
+    struct Case
+    {
+        int bar, clock;
+    };
+    int lastX = -1;
+    for (const Case& c : { Case { 1, 0 }, Case { 1, 1440 }, Case { 37, 480 } })
+    {
+        SCOPED_TRACE (c.bar * 10000 + c.clock);
+        PlayAt (c.bar, c.clock);
+        gDocManager.FollowPlayback();
+        EXPECT_EQ (gActiveScore->GetCursor().m_bar, c.bar);
+        EXPECT_EQ (gActiveScore->GetCursor().m_clock, c.clock);
+        ASSERT_TRUE (gRedPlayLine->isVisible());
+        EXPECT_EQ (gRedPlayLine->getParentComponent(), gScoreView);
+        // on the measure's own page pane, inside the measure and over its system
+        CBar* bar = gActiveScore->GetBar (c.bar);
+        CPagePane* pane = gScoreView->GetPagePane (gActiveScore->GetPageOfBar (c.bar));
+        ASSERT_NE (pane, nullptr);
+        const auto line = gRedPlayLine->getBounds() - pane->getPosition();
+        EXPECT_GE (line.getCentreX(), bar->GetLeft());
+        EXPECT_LE (line.getCentreX(), bar->GetRight());
+        EXPECT_EQ (line.getY(), bar->GetLine()->GetTopY() - 16);
+        if (c.bar == 1 && c.clock > 0)
+        {
+            EXPECT_GT (line.getCentreX(), lastX) << "later in the measure is further right";
+        }
+        lastX = line.getCentreX();
+    }
+    // an unchanged position (within 30 clocks) moves nothing, not even the cursor
+    gActiveScore->SetCurrentClock (2, 0);
+    PlayAt (37, 500);
+    gDocManager.FollowPlayback();
+    EXPECT_EQ (gActiveScore->GetCursor().m_bar, 2);
+
+    // past the last measure: stopped only when it stays there for 100 ms
+    PlayAt (45, 0);
+    gDocManager.FollowPlayback();
+    EXPECT_EQ (gPlayState, 1);
+    juce::Thread::sleep (120);
+    gDocManager.FollowPlayback();
+    EXPECT_EQ (gPlayState, 0);
+    gFlags[kFlagSeqRunning] = 0;
+    gDocManager.FollowPlayback();
+    EXPECT_FALSE (gRedPlayLine->isVisible());
 }
 
 TEST_F (TransportTest, HeldPageArrowFlipsOncePerQuarterSecond)
