@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
 #include "BenchFonts.h"
+#include "BenchMain.h"
+#include "BenchPages.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
-#include "drawing/CImageArtist.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
 #include "score/CPage.h"
@@ -78,18 +79,11 @@ void FillLibrary (int count)
 static void BM_Draw200ChordSymbols (benchmark::State& state)
 {
     auto s = MakeChordScore();
-    const int w = (int) s->PageToScreen (10200.0f), h = (int) s->PageToScreen (13200.0f);
-    CImageArtist artist (w, h);
-    gArtist = &artist;
+    BenchPageArtist artist (*s);
     const int pages = s->GetPageOfBar (kPageFrames / kFramesPerBar - 1) + 1;
     for (auto _ : state)
-        for (int p = 0; p < pages; ++p)
-        {
-            gClipRect = { 0, 0, w, h };
-            s->GetPage (p)->Draw();
-        }
+        artist.DrawPages (pages);
     state.counters["pages"] = pages;
-    gArtist = &gScreenArtist;
 }
 BENCHMARK (BM_Draw200ChordSymbols)->Unit (benchmark::kMillisecond);
 
@@ -110,11 +104,4 @@ static void BM_TransposeFramesAgainstLibrary (benchmark::State& state)
 }
 BENCHMARK (BM_TransposeFramesAgainstLibrary)->Arg (2000)->Arg (8000)->Unit (benchmark::kMillisecond);
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

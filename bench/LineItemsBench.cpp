@@ -2,6 +2,7 @@
 // hairpins, whose test walks their outline), and linking the jumps and endings of a long
 // score together with its tempo map.
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "BenchFonts.h"
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -162,11 +163,4 @@ void BM_LinkJumpersAndTempoMap (benchmark::State& state)
 BENCHMARK (BM_LinkJumpersAndTempoMap)->Unit (benchmark::kMillisecond);
 } // namespace
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce; // fonts and the measuring context
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
@@ -39,11 +40,4 @@ void BM_BuildAllMenus (benchmark::State& state)
 BENCHMARK (BM_BuildAllMenus)->ArgNames ({ "tracks", "bars" })->Args ({ 128, 1000 })->Args ({ 8, 100 })
     ->Unit (benchmark::kMillisecond);
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

@@ -2,6 +2,7 @@
 // and layout) by note count, and the export of a 40-track score by its length in minutes.
 // Both should grow linearly with the size.
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "BenchScores.h"
 #include "MusicXmlTool.h"
 #include "platform/CModalSeam.h"
@@ -139,11 +140,4 @@ void BM_ExportFortyTracks (benchmark::State& state)
 BENCHMARK (BM_ExportFortyTracks)->Arg (7)->Arg (15)->Arg (30)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
 #include "BenchFonts.h"
+#include "BenchMain.h"
+#include "BenchPages.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
-#include "drawing/CImageArtist.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -31,28 +32,17 @@ std::unique_ptr<CScore> MakeScore()
 static void BM_DrawAllPages (benchmark::State& state)
 {
     auto s = MakeScore();
-    const int w = (int) s->PageToScreen (10200.0f), h = (int) s->PageToScreen (13200.0f);
-    CImageArtist artist (w, h);
-    gArtist = &artist;
+    BenchPageArtist artist (*s);
     for (auto _ : state)
-    {
-        for (int p = 0; p < s->GetPageCount(); ++p)
-        {
-            gClipRect = { 0, 0, w, h };
-            s->GetPage (p)->Draw();
-        }
-    }
+        artist.DrawPages (s->GetPageCount());
     state.counters["pages"] = s->GetPageCount();
-    gArtist = &gScreenArtist;
 }
 BENCHMARK (BM_DrawAllPages)->Unit (benchmark::kMillisecond)->Iterations (2);
 
 static void BM_RepaintOneSystemAfterEdit (benchmark::State& state)
 {
     auto s = MakeScore();
-    const int w = (int) s->PageToScreen (10200.0f), h = (int) s->PageToScreen (13200.0f);
-    CImageArtist artist (w, h);
-    gArtist = &artist;
+    BenchPageArtist artist (*s);
     CPage* page = s->GetPage (0);
     CLine* line = s->GetLine (1);
     CTrkBar* tb = s->GetTrkBar (0, line->m_firstBar);
@@ -66,15 +56,7 @@ static void BM_RepaintOneSystemAfterEdit (benchmark::State& state)
         gClipRect = line->GetRect();
         page->Draw();
     }
-    gArtist = &gScreenArtist;
 }
 BENCHMARK (BM_RepaintOneSystemAfterEdit)->Unit (benchmark::kMicrosecond);
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

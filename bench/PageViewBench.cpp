@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "score/CScore.h"
@@ -50,11 +51,4 @@ void BM_RulerPaint (benchmark::State& state)
 
 BENCHMARK (BM_RulerPaint)->ArgName ("pages")->Arg (3)->Arg (30)->Arg (300)->Unit (benchmark::kMicrosecond);
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "BenchFonts.h"
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -111,11 +112,4 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_NoteDragStepWithRepaint)->Unit (benchmark::kMillisecond);
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "BenchFonts.h"
 #include "app/AppGlobals.h"
@@ -44,11 +45,4 @@ static void BM_PrintToPdf (benchmark::State& state)
 }
 BENCHMARK (BM_PrintToPdf)->Arg (25)->Arg (50)->Arg (100)->Unit (benchmark::kMillisecond)->Iterations (2);
 
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

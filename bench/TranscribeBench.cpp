@@ -3,10 +3,11 @@
 #include <memory>
 #include <vector>
 #include "BenchFonts.h"
+#include "BenchMain.h"
+#include "BenchPages.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
-#include "drawing/CImageArtist.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
@@ -41,7 +42,9 @@ void Play (CTrkBar* tb, int clock, int pitch, int clocks, int offset)
     h->onVelocity = 80;
 }
 
-std::unique_ptr<CScore> MakeRecording (int bars)
+// A one-track score of empty measures; play (track bar, measure) fills each.
+template <typename PlayBar>
+std::unique_ptr<CScore> MakeRecorded (int bars, PlayBar play)
 {
     gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
@@ -52,14 +55,21 @@ std::unique_ptr<CScore> MakeRecording (int bars)
         gTrkBar = tb;
         tb->MarkAllDeleted();
         tb->PackItems();
+        play (tb, b);
+    }
+    return s;
+}
+
+std::unique_ptr<CScore> MakeRecording (int bars)
+{
+    return MakeRecorded (bars, [] (CTrkBar* tb, int b) {
         Play (tb, 0, 48 + b % 5, 1890, 7);
         if (b % 4 == 3)
             for (int k = 0; k < 3; ++k)
                 Play (tb, k * 160, 72 + k, 150, (k * 13) % 9 - 4);
         for (int c = b % 4 == 3 ? 480 : 0; c < 1920; c += 240)
             Play (tb, c, 72 + (c / 240 + b) % 8, 200, (c / 240 * 17) % 23 - 11);
-    }
-    return s;
+    });
 }
 } // namespace
 
@@ -87,24 +97,14 @@ constexpr int kTotalNotes = 20000;
 // 16 sixteenths a measure, and one measure of 500 notes close together: 20,000 in all.
 std::unique_ptr<CScore> MakeDenseRecording()
 {
-    gEngraver.SetDefaults();
-    const int bars = (kTotalNotes - 500) / 16 + 1;
-    auto s = std::make_unique<CScore>();
-    s->SetupNewScore (1, bars, false);
-    for (int b = 0; b < bars; ++b)
-    {
-        CTrkBar* tb = s->GetTrkBar (0, b);
-        gTrkBar = tb;
-        tb->MarkAllDeleted();
-        tb->PackItems();
+    return MakeRecorded ((kTotalNotes - 500) / 16 + 1, [] (CTrkBar* tb, int b) {
         if (b == kDenseBar)
             for (int k = 0; k < 500; ++k)
                 Play (tb, k * 1920 / 500, 60 + (k * 7) % 24, 30, (k * 5) % 7 - 3);
         else
             for (int c = 0; c < 1920; c += 120)
                 Play (tb, c, 64 + (c / 120 + b) % 12, 100, (c / 120 * 11) % 13 - 6);
-    }
-    return s;
+    });
 }
 } // namespace
 
@@ -234,17 +234,10 @@ std::unique_ptr<CScore> MakeSpannerScore()
 static void BM_DrawTiesSlursAndTuplets (benchmark::State& state)
 {
     auto s = MakeSpannerScore();
-    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
-    CImageArtist artist (w, h);
-    gArtist = &artist;
+    BenchPageArtist artist (*s);
     const int pages = s->GetPageOfBar (19) + 1;
     for (auto _ : state)
-        for (int p = 0; p < pages; ++p)
-        {
-            gDeferredItems.clear();
-            gClipRect = { 0, 0, w, h };
-            s->GetPage (p)->Draw();
-        }
+        artist.DrawPages (pages);
     state.counters["pages"] = pages;
     for (const auto& [name, status] : { std::pair { "ties", TIE_OBJ }, std::pair { "slurs", SLUR_OBJ }, std::pair { "tuplets", TUPLET_OBJ } })
     {
@@ -254,17 +247,8 @@ static void BM_DrawTiesSlursAndTuplets (benchmark::State& state)
                 n += p->IsDeleted() ? 0 : 1;
         state.counters[name] = n;
     }
-    gArtist = &gScreenArtist;
     gScore = gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_DrawTiesSlursAndTuplets)->Unit (benchmark::kMillisecond);
 
-// The page drawing measures fonts: the framework's GUI part is needed.
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTRUNE_BENCH_GUI_MAIN()

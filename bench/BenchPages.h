@@ -1,0 +1,35 @@
+// Drawing a score's pages into a picture for the measuring programs.
+#pragma once
+#include "drawing/CImageArtist.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
+
+// A page-sized picture the drawing goes to while it lives.
+class BenchPageArtist
+{
+public:
+    explicit BenchPageArtist (CScore& s)
+        : m_score (s), m_w (s.GetScreenPageWidth()), m_h (s.GetScreenPageHeight()), m_artist (m_w, m_h)
+    {
+        gArtist = &m_artist;
+    }
+    ~BenchPageArtist() { gArtist = &gScreenArtist; }
+
+    // Draws pages [0, count) whole.
+    void DrawPages (int count)
+    {
+        for (int p = 0; p < count; ++p)
+        {
+            gDeferredItems.clear();
+            gClipRect = { 0, 0, m_w, m_h };
+            m_score.GetPage (p)->Draw();
+        }
+    }
+
+private:
+    CScore& m_score;
+    const int m_w, m_h;
+    CImageArtist m_artist;
+};
