@@ -94,7 +94,9 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     m_pScore->Recalc();
     m_pScore->RecalcSystemWidths();
     ApplyTitles();
-    const int result = FormatScore();
+    int result = FormatScore();
+    if (result == 0 && ! MakeLateTexts())
+        result = kMusicXmlNotBuilt;
     if (result == 0)
         m_pScore->InitAudioEngine (true);
     return result;

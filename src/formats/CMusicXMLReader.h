@@ -265,6 +265,8 @@ private:
     int ReadHarmony (const juce::XmlElement& e);
     void ReadEnding (const juce::XmlElement& e);
     bool MakeItems();
+    // Texts placed by their x on the staff wait for the measures' final widths.
+    bool MakeLateTexts();
     bool MakeText (const TXmlItem& r);
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
@@ -280,6 +282,10 @@ private:
     int ConvertY (const juce::XmlElement& e, int def) const;
     // slot of an item with a default-x in tenths, or the clock's slot
     int PlaceSlot (const TXmlItem& r, CBar* bar) const;
+    // width of the item's measure in tenths as the file gives it; 0 when it gives none
+    int MeasureWidth (const TXmlItem& r) const;
+    // a text measured on the staff from its measure's left edge, not by the measure's width
+    bool IsPlacedOnStaff (const TXmlItem& r) const;
 
     // ---- spanners (CMusicXMLReaderSpanners.cpp); made once every measure's slots are known
     void ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
@@ -350,6 +356,7 @@ private:
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
     // direction items of every part, made after the slots
     std::vector<TXmlItem> m_items;
+    std::vector<TXmlItem> m_lateTexts;
     std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
     int m_pedalLine = -1; // index in m_items of the pedal line that runs

@@ -83,10 +83,20 @@ int CMusicXMLReader::ConvertY (const juce::XmlElement& e, int def) const
     return (int) std::clamp (AttrReal (e, attr) * m_millimeters / m_tenths / 25.4 * 100, -100000.0, 100000.0);
 }
 
-int CMusicXMLReader::PlaceSlot (const TXmlItem& r, CBar* bar) const
+int CMusicXMLReader::MeasureWidth (const TXmlItem& r) const
 {
     const std::vector<TXmlMeasure>& measures = m_parts[(size_t) r.track].measures;
-    const int width = r.measure < (int) measures.size() ? measures[(size_t) r.measure].width : 0;
+    return r.measure < (int) measures.size() ? measures[(size_t) r.measure].width : 0;
+}
+
+bool CMusicXMLReader::IsPlacedOnStaff (const TXmlItem& r) const
+{
+    return r.kind == TXmlItem::kText && r.hasX && MeasureWidth (r) <= 0 && (r.text.startsWith ("pizz") || r.text.startsWith ("Pizz"));
+}
+
+int CMusicXMLReader::PlaceSlot (const TXmlItem& r, CBar* bar) const
+{
+    const int width = MeasureWidth (r);
     if (! r.hasX || width <= 0)
         return bar->ClockToSlot (r.clock, false);
     int x = r.x;
@@ -575,6 +585,11 @@ bool CMusicXMLReader::MakeItems()
         const TXmlItem& r = m_items[i];
         if (m_pScore->GetTrkBar (r.track, r.measure) == nullptr)
             continue;
+        if (IsPlacedOnStaff (r))
+        {
+            m_lateTexts.push_back (r);
+            continue;
+        }
         switch (r.kind)
         {
             case TXmlItem::kText: ok = MakeText (r); break;
@@ -592,6 +607,21 @@ bool CMusicXMLReader::MakeItems()
     return ok;
 }
 
+bool CMusicXMLReader::MakeLateTexts()
+{
+    bool ok = true;
+    for (size_t i = 0; i < m_lateTexts.size() && ok; ++i)
+    {
+        const TXmlItem& r = m_lateTexts[i];
+        ok = MakeText (r);
+        // the text's clock follows from where it stands, as every later spacing expects
+        if (ok)
+            m_pScore->GetTrkBar (r.track, r.measure)->RedoClocks (nullptr, nullptr);
+    }
+    m_lateTexts.clear();
+    return ok;
+}
+
 bool CMusicXMLReader::MakeText (const TXmlItem& r)
 {
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
@@ -603,8 +633,12 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     if (r.text.startsWith ("pizz") || r.text.startsWith ("Pizz"))
     {
         auto* t = new (room) CText();
-        // placed by its x when the measure's width is known, else at its clock
-        const int slot = PlaceSlot (r, bar);
+        // placed by its x: against the measure's width when the file gives one, else measured
+        // on the staff from the measure's left edge (once the measures have their widths)
+        int slot = PlaceSlot (r, bar);
+        if (IsPlacedOnStaff (r))
+            if (CStaff* staff = bar->GetStaff (r.track))
+                slot = bar->XToSlot (bar->GetLeft() + staff->UnitsToScreen (Convert (r.x) - 100, r.staff), false);
         t->IBarItem (0, r.clock, slot);
         t->SetStaff (r.staff);
         t->m_vOffset = Short (vOffset);

@@ -13,6 +13,7 @@
 #include "app/Helpers.h"
 #include "score/CStaff.h"
 #include "items/CTuplet.h"
+#include "score/PlacedBySlot.h"
 
 namespace
 {
@@ -142,6 +143,14 @@ int CTrkBar::CollectBySlot (CBuffer& list)
         if (! list.AddItem (&p, sizeof p))
             return -1;
     return (int) items.size();
+}
+
+bool IsPlacedBySlot (int st)
+{
+    // a measure text is one of them, so that a text between two notes keeps its place when the
+    // measure is spaced again instead of moving onto the next note
+    return st == GUITARFRAME_OBJ || st == EXPRESSION_OBJ || st == DYNAMIC_OBJ || st == SYMBOL_OBJ || st == HAIRPIN_OBJ
+           || st == PEDAL_OBJ || st == TEXT_OBJ;
 }
 
 int CTrkBar::RedoClocks (int* pTrack, int* pStream)
@@ -295,8 +304,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
     {
         auto* bi = static_cast<CBarItem*> (it);
         const int st = it->GetStatus();
-        if (st == GUITARFRAME_OBJ || st == EXPRESSION_OBJ || st == DYNAMIC_OBJ || st == SYMBOL_OBJ || st == HAIRPIN_OBJ
-            || st == PEDAL_OBJ)
+        if (IsPlacedBySlot (st))
             floating.push_back (bi);
         else if (it->IsNoteOrRest())
         {
@@ -334,8 +342,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
             const int st = it->GetStatus();
             if (it->IsNoteOrRest())
                 pending.clear();
-            else if (st == GUITARFRAME_OBJ || st == EXPRESSION_OBJ || st == DYNAMIC_OBJ || st == SYMBOL_OBJ
-                     || st == HAIRPIN_OBJ || st == PEDAL_OBJ)
+            else if (IsPlacedBySlot (st))
                 pending.push_back (bi);
         }
         for (CBarItem* f : pending)

@@ -11,6 +11,7 @@
 #include "libraries/TNoteSpacing.h"
 #include "items/CClef.h"
 #include "items/CTieType.h"
+#include "score/PlacedBySlot.h"
 
 namespace
 {
@@ -384,6 +385,9 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                     if (numRemaps < kMaxRemaps)
                         remaps[numRemaps++] = { false, item->m_slot, s, voice };
                 }
+                // clock 0 cannot say where before the first beat an item placed by slot stands
+                else if (item->m_clock <= 0 && item->m_slot < s && IsPlacedBySlot (status))
+                    continue;
                 item->SetSlot (s);
             }
             // graces after the last note line up behind the first of them

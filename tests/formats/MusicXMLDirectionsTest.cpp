@@ -366,3 +366,86 @@ TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
     }
     EXPECT_EQ (frames[1]->GetClock(), 960);
 }
+
+// Directions with a default-x stand where the file puts them, also after the measure is spaced
+// again: a text between two notes is not pulled onto the next note, a text after a whole note
+// not to the barline.
+TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure)
+{
+    const juce::String text = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/default-x.musicxml").loadFileAsString();
+    ASSERT_TRUE (text.contains ("width=\"400\""));
+    struct Placed
+    {
+        int measure, type, x;
+    };
+    // the first part's directions, in the order of their default-x within each measure
+    const Placed placed[] = { { 1, TEXT_OBJ, 40 },     { 1, HAIRPIN_OBJ, 120 }, { 1, TEXT_OBJ, 210 }, { 1, DYNAMIC_OBJ, 300 },
+                              { 1, DYNAMIC_OBJ, 370 }, { 2, DYNAMIC_OBJ, 100 }, { 2, TEXT_OBJ, 200 } };
+    const auto placedIn = [] (CScore& s, int measure) {
+        std::vector<CBarItem*> out;
+        for (CScoreItem* it = nullptr; s.GetTrkBar (0, measure)->GetNextItem (it, 0);)
+            if (it->GetStatus() == TEXT_OBJ || it->GetStatus() == DYNAMIC_OBJ || it->GetStatus() == HAIRPIN_OBJ)
+                out.push_back (static_cast<CBarItem*> (it));
+        std::stable_sort (out.begin(), out.end(), [] (const CBarItem* a, const CBarItem* b) { return a->GetSlot() < b->GetSlot(); });
+        return out;
+    };
+
+    // measures 400 tenths wide: slot = x / 400 of the measure
+    int err = -1;
+    auto s = Open (Write ("widths.musicxml", text), &err);
+    ASSERT_EQ (err, 0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE (pass == 0 ? "as imported" : "spaced again");
+        for (int measure : { 1, 2 })
+        {
+            const auto items = placedIn (*s, measure);
+            size_t k = 0;
+            for (const Placed& p : placed)
+            {
+                if (p.measure != measure)
+                    continue;
+                SCOPED_TRACE (p.x);
+                ASSERT_LT (k, items.size());
+                EXPECT_EQ (items[k]->GetStatus(), p.type);
+                EXPECT_NEAR (items[k]->GetSlot(), p.x * 1024 / 400, 6);
+                ++k;
+            }
+            EXPECT_EQ (k, items.size());
+        }
+        for (int b = 0; b < s->GetNumBars(); ++b)
+            ASSERT_TRUE (s->GetBar (b)->BuildBeatChart (true));
+    }
+
+    // without widths a "pizz." text is measured on the staff from the measure's left edge
+    auto n = Open (Write ("no-widths.musicxml", text.replace (" width=\"400\"", "").replace (" width=\"300\"", "")), &err);
+    ASSERT_EQ (err, 0);
+    const auto xOnStaff = [&n] (int measure, const CBarItem* item) {
+        CBar* bar = n->GetBar (measure);
+        return bar->SlotToX (item->GetSlot()) - bar->GetLeft();
+    };
+    const auto screenX = [&n] (int x) {
+        // tenths to page units under the file's scaling (7 mm = 40 tenths), one staff space back
+        const int units = (int) (x * 7.0 / 40 / 25.4 * 1200) - 100;
+        return n->GetBar (1)->GetStaff (0)->UnitsToScreen (units, 0);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE (pass == 0 ? "no widths, as imported" : "no widths, spaced again");
+        std::vector<std::pair<int, CBarItem*>> texts;
+        for (int measure : { 1, 2 })
+            for (CBarItem* it : placedIn (*n, measure))
+                if (it->GetStatus() == TEXT_OBJ)
+                    texts.emplace_back (measure, it);
+        ASSERT_EQ (texts.size(), 3u);
+        const int xs[] = { 40, 210, 200 };
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            SCOPED_TRACE (xs[i]);
+            EXPECT_NEAR (xOnStaff (texts[i].first, texts[i].second), screenX (xs[i]), 4);
+        }
+        EXPECT_LT (texts[0].second->GetSlot(), texts[1].second->GetSlot());
+        for (int b = 0; b < n->GetNumBars(); ++b)
+            ASSERT_TRUE (n->GetBar (b)->BuildBeatChart (true));
+    }
+}
