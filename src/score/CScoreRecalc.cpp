@@ -13,6 +13,7 @@
 #include "items/CLyric.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
+#include "score/RecalcMeasures.h"
 
 namespace
 {
@@ -180,10 +181,23 @@ void CScore::RecalcStartClocks()
 
 void CScore::Recalc()
 {
-    if (IsEmpty())
+    RecalcMeasures (*this, 0, -1, true);
+}
+
+void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
+{
+    if (s.IsEmpty())
         return;
-    const int numTracks = GetNumTracks();
-    int barIndex = 0;
+    const int numTracks = s.GetNumTracks();
+    const bool bounded = lastBar >= 0 && ! s.IsScrollMode();
+    // A bounded pass starts one system before the changed one: that system's last measure takes
+    // its courtesy warnings from the changed system's first.
+    int firstLine = 0;
+    if (bounded)
+        for (int k = 0; k < s.GetLineCount(); ++k)
+            if (s.GetLine (k)->m_firstBar <= firstBar)
+                firstLine = std::max (0, k - 1);
+    int barIndex = firstLine == 0 ? 0 : s.GetLine (firstLine)->m_firstBar;
     // running clefs (per sub-staff row), key and atonal state of each track
     struct TTrackState
     {
@@ -192,25 +206,49 @@ void CScore::Recalc()
         bool atonal;
     };
     std::vector<TTrackState> state ((size_t) numTracks);
-    if (CLine* firstLine = GetLine (0))
+    // the state in force where the first system starts, as the last whole pass left it there
+    if (CLine* seed = s.GetLine (firstLine))
         for (int i = 0; i < numTracks; ++i)
         {
             TTrackState& ts = state[(size_t) i];
-            const CStaff* st = i < firstLine->m_numStaves ? firstLine->GetStaff (i) : nullptr;
+            const CStaff* st = i < seed->m_numStaves ? seed->GetStaff (i) : nullptr;
             for (int r = 0; r < 8; ++r)
                 ts.clefs[r] = st != nullptr ? st->GetClef (r) : 0;
             ts.key = st != nullptr ? st->GetKey() : 0;
-            ts.atonal = GetTrack (i)->m_aTonal != 0 || (st != nullptr && (st->m_flags & CStaff::kAtonal) != 0);
+            ts.atonal = (firstLine == 0 && s.GetTrack (i)->m_aTonal != 0) || (st != nullptr && (st->m_flags & CStaff::kAtonal) != 0);
         }
-    for (int k = 0; k < GetLineCount(); ++k)
+    // Past the changed measures, a system whose staves already hold the running state was
+    // computed from that very state: only its first measure is done again (it may give the
+    // measure before a courtesy warning), and the pass ends there.
+    const auto sameAsStored = [&] (const CLine* line) {
+        if (line->m_numStaves < numTracks)
+            return false;
+        for (int i = 0; i < numTracks; ++i)
+        {
+            const CStaff* st = line->GetStaff (i);
+            const TTrackState& ts = state[(size_t) i];
+            if (st == nullptr || st->GetKey() != ts.key || ((st->m_flags & CStaff::kAtonal) != 0) != ts.atonal)
+                return false;
+            for (int r = 0; r < 8; ++r)
+                if (st->GetClef (r) != ts.clefs[r])
+                    return false;
+        }
+        return true;
+    };
+    bool stopped = false;
+    int doneBar = s.GetNumBars() - 1;
+    for (int k = firstLine; k < s.GetLineCount() && ! stopped; ++k)
     {
-        CLine* line = GetLine (k);
-        line->m_firstBar = m_bScrollMode ? 0 : barIndex;
+        CLine* line = s.GetLine (k);
+        stopped = bounded && k > firstLine && line->m_firstBar > lastBar && sameAsStored (line);
+        if (stopped)
+            doneBar = line->m_firstBar;
+        line->m_firstBar = s.IsScrollMode() ? 0 : barIndex;
         int maxSpace = 0;
         for (int i = 0; i < numTracks && i < line->m_numStaves; ++i)
         {
             CStaff* st = line->GetStaff (i);
-            CTrack* tr = GetTrack (i);
+            CTrack* tr = s.GetTrack (i);
             auto set = [&] (uint16_t bit, bool on) { st->m_flags = on ? (uint16_t) (st->m_flags | bit) : (uint16_t) (st->m_flags & ~bit); };
             const uint16_t f = tr->m_staffFlags;
             set (CStaff::kHideMeter, (f & (1 << 2)) == 0);
@@ -233,20 +271,20 @@ void CScore::Recalc()
         if (maxSpace == 0 && line->GetStaff (0) != nullptr)
             maxSpace = (int) line->GetStaff (0)->GetSpacing();
         line->m_maxSpacing = maxSpace;
-        const int n = m_bScrollMode ? GetNumBars() : line->m_numBars;
+        const int n = stopped ? std::min<int> (1, line->m_numBars) : s.IsScrollMode() ? s.GetNumBars() : line->m_numBars;
         const TMeter* prevMeter = nullptr;
         for (int p = 0; p < n; ++p)
         {
-            CBar* bar = GetBar (line->m_firstBar + p);
+            CBar* bar = s.GetBar (line->m_firstBar + p);
             if (bar == nullptr)
                 break;
             bar->m_flags &= (uint16_t) ~(CBar::kShowMeter | CBar::kHasWarning);
             bar->m_warningWidth = 0;
             bar->m_keyWidth = 0;
-            CBar* before = GetBar (bar->m_number - 1);
+            CBar* before = s.GetBar (bar->m_number - 1);
             for (int i = 0; i < numTracks; ++i)
             {
-                CTrkBar* tb = GetTrkBar (i, bar->m_number);
+                CTrkBar* tb = s.GetTrkBar (i, bar->m_number);
                 if (tb == nullptr)
                     continue;
                 TTrackState& ts = state[(size_t) i];
@@ -275,7 +313,7 @@ void CScore::Recalc()
                     ks->SetKeyFlag (CKeySig::kDontShow, false);
                     if (ks->m_key == ts.key && ks->IsAtonal() == ts.atonal)
                         ks->Delete();
-                    else if (p == 0 && ! m_bScrollMode)
+                    else if (p == 0 && ! s.IsScrollMode())
                     {
                         // the system start shows the change
                         ks->SetKeyFlag (CKeySig::kDontShow, true);
@@ -309,12 +347,12 @@ void CScore::Recalc()
             const bool shown = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
             if ((bar->m_flags & CBar::kAlwaysShowMeter) != 0 || (shown && (prevMeter == nullptr || ! bar->m_meter.Equals (*prevMeter))))
             {
-                if (p == 0 && ! m_bScrollMode)
+                if (p == 0 && ! s.IsScrollMode())
                 {
                     for (int i = 0; i < line->m_numStaves && i < numTracks; ++i)
                     {
                         CStaff* st = line->GetStaff (i);
-                        if ((GetTrack (i)->m_staffFlags & (1 << 2)) != 0)
+                        if ((s.GetTrack (i)->m_staffFlags & (1 << 2)) != 0)
                             st->m_flags |= CStaff::kShowMeter;
                     }
                     if ((bar->m_meter.flags & TMeter::kShowAtBreaks) != 0 && before != nullptr)
@@ -326,27 +364,60 @@ void CScore::Recalc()
             bar->CalcMargins();
         }
         barIndex += line->m_numBars;
-        if (k > 0)
+        if (k > 0 && (! bounded || k > firstLine))
         {
-            CLine* prev = GetLine (k - 1);
+            CLine* prev = s.GetLine (k - 1);
             prev->CalcStartSymbols();
             prev->Justify();
         }
     }
-    if (CLine* last = GetLine (GetLineCount() - 1))
+    if (CLine* last = stopped ? nullptr : s.GetLine (s.GetLineCount() - 1))
     {
         last->CalcStartSymbols();
-        if (! m_bScrollMode)
+        if (! s.IsScrollMode())
             last->Justify();
     }
-    TimeScore (this, true);
-    RenumberRehearsalMarks (nullptr);
-    // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing
-    for (auto& track : Tracks())
-        for (auto& tb : track.m_trkBars)
-            for (CScoreItem* it = nullptr; tb.GetNextItem (it, LYRIC_OBJ);)
-                static_cast<CLyric*> (it)->UpdateExtender (&tb);
+    if (! bounded || timing)
+        TimeScore (&s, true);
+    s.RenumberRehearsalMarks (nullptr);
+    // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing.
+    // One before the changed measures may reach into them; those after reach only later notes.
+    for (int t = 0; t < numTracks; ++t)
+        for (int b = 0; b <= doneBar; ++b)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+                    static_cast<CLyric*> (it)->UpdateExtender (tb);
 }
+
+std::vector<int> TimingInputs (CScore& s, int firstBar, int lastBar)
+{
+    std::vector<int> out;
+    std::vector<TPausePoint> pauses;
+    for (int b = std::max (0, firstBar); b <= lastBar && b < s.GetNumBars(); ++b)
+    {
+        CBar* bar = s.GetBar (b);
+        out.push_back (bar->GetTotalClocks());
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (it->IsTempo() || it->IsExpression())
+            {
+                // the whole record: whatever of it the map reads
+                const auto* p = reinterpret_cast<const uint8_t*> (it);
+                out.push_back (it->GetStatus());
+                for (int i = 8; i < it->GetLength(); ++i)
+                    out.push_back (p[i]);
+            }
+        pauses.clear();
+        AddPauses (&s, b, 0, pauses);
+        for (const TPausePoint& p : pauses)
+        {
+            out.push_back (p.clock);
+            out.push_back (p.tenths);
+        }
+        out.push_back (-1);
+    }
+    return out;
+}
+
 
 void CScore::LinkJumpers()
 {

@@ -17,6 +17,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
+#include "score/RecalcMeasures.h"
 #include "score/ScoreGlobals.h"
 #include "score/TVoiceRange.h"
 #include "tasks/CClipboard.h"
@@ -257,6 +258,11 @@ void CPasteTask::Execute()
     SetUpdateAll (true);
     if (! PrepareBlock (true))
         return;
+    // what the tempo map reads of the measures the paste may reach, to see whether it changes
+    const int changedFirst = m_firstBar;
+    const int changedLast = std::min (m_lastBar + 2, m_pScore->GetNumBars() - 1);
+    const int barsBefore = m_pScore->GetNumBars();
+    const std::vector<int> timingBefore = TimingInputs (*m_pScore, changedFirst, changedLast);
     MakeRoom();
     // last target track
     int t = m_firstTrack;
@@ -276,7 +282,13 @@ void CPasteTask::Execute()
         // appended measures: the systems are linked as undo and redo will link them
         if (m_numBars != m_pScore->GetNumBars())
             m_pScore->Renumber (false);
-        m_pScore->Recalc();
+        // the measures after the pasted ones are worked out again only as far as the paste
+        // changes them: the clefs and keys in force, or the times when lengths, tempo marks
+        // or pauses changed
+        if (barsBefore != m_pScore->GetNumBars() || TimingInputs (*m_pScore, changedFirst, changedLast) != timingBefore)
+            m_pScore->Recalc();
+        else
+            RecalcMeasures (*m_pScore, changedFirst, std::max (m_endBar, changedLast), false);
         Advance();
     }
     if (CSelect* sel = m_pScore->GetSelection())

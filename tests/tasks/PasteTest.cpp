@@ -515,3 +515,111 @@ TEST_F (PasteTest, TablaturePasteGivesEveryHeadAStringAndAFret)
         }
     EXPECT_EQ (problems, 1) << "once for the one head that fits no string";
 }
+
+namespace
+{
+// Everything a recalculation of the score writes: what the measures, systems, staves and track
+// bars carry of the clefs, keys, meters and times, and the saved document.
+struct TRecalcView
+{
+    std::vector<int64_t> fields;
+    std::string saved;
+    bool operator== (const TRecalcView&) const = default;
+};
+
+TRecalcView RecalcView (CScore& s)
+{
+    TRecalcView v;
+    auto add = [&v] (int64_t x) { v.fields.push_back (x); };
+    for (int b = 0; b < s.GetNumBars(); ++b)
+    {
+        const CBar* bar = s.GetBar (b);
+        for (int64_t x : { (int64_t) bar->m_flags, (int64_t) bar->m_warningWidth, (int64_t) bar->m_keyWidth, (int64_t) bar->m_smpteTime,
+                           (int64_t) bar->m_xPos, (int64_t) bar->m_width })
+            add (x);
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            const CTrkBar* tb = s.GetTrkBar (t, b);
+            add (tb->m_stickyKey);
+            add (tb->m_bAtonal);
+        }
+    }
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CLine* line = s.GetLine (l);
+        add (line->m_firstBar);
+        add (line->m_maxSpacing);
+        for (int t = 0; t < line->m_numStaves; ++t)
+        {
+            const CStaff* st = line->GetStaff (t);
+            add (st->GetKey());
+            add (st->m_flags);
+            for (int r = 0; r < 8; ++r)
+                add (st->GetClef (r));
+        }
+    }
+    add (s.m_totalTime);
+    v.saved = TaskCheck::Saved (s);
+    return v;
+}
+} // namespace
+
+// The paste works the score out again only as far as it changes it: whatever it leaves is what a
+// whole recalculation gives, and a clef change after the pasted measures is still honoured there.
+TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool clefInBlock;   // the copied bar turns to the bass clef half-way (the next back to treble)
+        int laterClefBar;   // a clef of the target's own further on, -1 none
+        int keyBar;         // a key change at a system start further on, -1 none
+        int pasteBar;
+    } cases[] = {
+        { "notes only", false, -1, -1, 2 },
+        { "notes only, key change after", false, -1, 8, 2 },
+        { "clef in the block, none after", true, -1, -1, 2 },
+        { "clef in the block, treble again later", true, 9, -1, 4 },
+        { "clef in the block, bass again later", true, 7, 10, 4 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Make (14, 2);
+        score->ApplySystemBreaks (false, { 2, 2, 2, 2, 2, 2, 2 });
+        for (int t = 0; t < 2; ++t)
+        {
+            NoteIn (t, 0, 0, -2, 67, 3);
+            NoteIn (t, 0, 960, 0, 71, 2);
+        }
+        if (c.clefInBlock)
+        {
+            Clef (0, 512, 1);
+            Clef (1, 0, 0); // and back to treble
+        }
+        if (c.laterClefBar >= 0)
+        {
+            Clef (c.laterClefBar, 0, c.clefInBlock && c.laterClefBar == 9 ? 0 : 1);
+            for (int t = 0; t < 2; ++t)
+                Bar (c.laterClefBar, t)->SortItems();
+        }
+        if (c.keyBar >= 0)
+            KeySig (c.keyBar, 2);
+        score->Renumber (false);
+        score->Recalc();
+        CopyBars (0, 0, 0, 0);
+        std::vector<std::vector<uint8_t>> later;
+        for (int b = c.pasteBar + 2; b < 14; ++b)
+            later.push_back (BytesOf (Bar (b)));
+        const std::string before = TaskCheck::Saved (*score);
+        score->DoTask (Paste (0, c.pasteBar, 0));
+        // nothing after the pasted measure is touched: a later clef stays where it was
+        for (int b = c.pasteBar + 2; b < 14; ++b)
+            EXPECT_EQ (BytesOf (Bar (b)), later[(size_t) (b - c.pasteBar - 2)]) << "measure " << b;
+        const TRecalcView afterPaste = RecalcView (*score);
+        score->Recalc();
+        EXPECT_TRUE (afterPaste == RecalcView (*score));
+        score->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
+    }
+}

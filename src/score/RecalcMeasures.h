@@ -1,0 +1,15 @@
+#pragma once
+#include <vector>
+
+class CScore;
+
+// CScore::Recalc after an edit that changed only measures firstBar..lastBar of a laid-out score
+// (lastBar -1: the whole score, as CScore::Recalc). Clefs, keys and meters are carried from the
+// system before the changed one until, past lastBar, a system's staves hold the state the pass
+// arrives with; the tempo map and times are rebuilt only with `timing` (the edit changed
+// measure lengths, tempo marks or pauses). Needs a whole CScore::Recalc done before the edit.
+void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing);
+
+// What the tempo map takes from measures firstBar..lastBar: their lengths, tempo marks and
+// pauses. Equal before and after an edit, the map and the measures' times stay as they are.
+std::vector<int> TimingInputs (CScore& s, int firstBar, int lastBar);
