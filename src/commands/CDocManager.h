@@ -243,6 +243,9 @@ public:
     TFontInfo GetTempoTextFont();
     // Reads every option of the shown score into the caches (the score's activation).
     void LoadChordOptions();
+    // Keeps the score's replaceOmit, showFrames, bassBelow, largeChords and belowStyle as the
+    // values answered while no score is open.
+    void KeepChordOptions (const CScore& score);
 
 private:
     // Selection condition of a command row on the shown score (recounting the selection).

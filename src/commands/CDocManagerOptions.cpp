@@ -196,6 +196,15 @@ TFontInfo CDocManager::GetTempoTextFont()
     return f != nullptr ? *f : gTextFont;
 }
 
+void CDocManager::KeepChordOptions (const CScore& score)
+{
+    gCaches.replaceOmit = score.m_bReplaceOmit ? 1 : 0;
+    gCaches.showFrames = score.m_bShowFrames ? 1 : 0;
+    gCaches.bassBelow = score.m_bBassBelow ? 1 : 0;
+    gCaches.largeChords = score.m_bLargeChords ? 1 : 0;
+    gCaches.belowStyle = score.m_belowStyle;
+}
+
 void CDocManager::LoadChordOptions()
 {
     GetReplaceOmit();

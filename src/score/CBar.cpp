@@ -1,5 +1,6 @@
 #include "items/CTempo.h"
 #include "score/CBar.h"
+#include "score/ApplyItemFontMap.h"
 #include <cstring>
 #include "items/CText.h"
 #include <vector>
@@ -597,4 +598,11 @@ void CBar::PrepareOld()
     CalcActualClocks();
     if (gFileVersion < 1024 && m_tempo < 1000)
         m_tempo = (uint16_t) (m_tempo * 100);
+}
+
+void CBar::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
+        if (! p->IsDeleted())
+            ApplyItemFontMap (p, table);
 }

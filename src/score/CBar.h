@@ -14,6 +14,8 @@ class CPage;
 class CStaff;
 class CTrack;
 class CTrkBar;
+struct TFontStorage;
+template <typename T> class CStdArray;
 
 #pragma pack(push, 2)
 
@@ -209,6 +211,8 @@ public:
     void ReadXML (const juce::XmlElement& measure) override;
     void ReadOld (CScore* score, CChunkFile& file) override;
     void ReadOldItems (CChunkFile& file);
+    // Old files: every live bar-level item's fonts through the file's font table.
+    void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void PrepareOld();
 
     uint16_t m_flags;

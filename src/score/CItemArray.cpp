@@ -1,4 +1,5 @@
 #include "score/CItemArray.h"
+#include "score/ApplyItemFontMap.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
@@ -130,4 +131,11 @@ void CItemArray::ReadOld (CScore* score, CChunkFile& file, int tag)
     m_items.swapWith (block);
     m_count = count;
     file.EndChunk();
+}
+
+void CItemArray::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    for (int i = 0; i < m_count; ++i)
+        if (CScoreItem* p = GetItem (i))
+            ApplyItemFontMap (p, table);
 }

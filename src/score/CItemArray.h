@@ -4,6 +4,8 @@
 
 class CChunkFile;
 class CScore;
+struct TFontStorage;
+template <typename T> class CStdArray;
 
 // A counted item buffer with virtual operations: the score's page items and lyric lines.
 // The count leaves out the end record.
@@ -32,6 +34,8 @@ public:
     // Deleted records are dropped. TError 10 for a negative count, a record that runs past
     // the chunk, or one a bar item cannot be.
     void ReadOld (CScore* score, CChunkFile& file, int tag);
+    // Old files: every record's fonts through the file's font table.
+    void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
     int GetCount() const { return m_count; }
     CItemBuffer& GetBuffer() { return m_items; }

@@ -71,7 +71,10 @@ public:
     int HitTestLargeMeter (TPoint pt) const;
     // The index of the score's group name drawn under pt; -1 none.
     int HitTestGroupName (TPoint pt) const;
-    // Name column width from brackets and track names; then places the system.
+    // True when group names show on this system and a named group of the score holds the staff
+    // (*pIndex: the first such group).
+    bool FindGroupName (int staff, int* pIndex) const;
+    // Name column width from the brackets (names are not measured); then places the system.
     void CalcNameWidth();
 
     // ---- horizontal geometry (CLineLayout.cpp); page units unless said

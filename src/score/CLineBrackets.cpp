@@ -220,10 +220,25 @@ void CLine::JoinAdjacentBracket (int n, bool bBelow)
     RenumberStaves();
 }
 
+bool CLine::FindGroupName (int staff, int* pIndex) const
+{
+    if (m_pScore == nullptr || ! m_pScore->m_bShowGroupNames || (m_number != 0 && ! m_pScore->m_bShowGroupAbbr))
+        return false;
+    std::vector<TGroupName> groups;
+    m_pScore->GetGroupNames (&groups);
+    for (int i = 0; i < (int) groups.size(); ++i)
+        if (groups[(size_t) i].topTrack <= staff && staff <= groups[(size_t) i].bottomTrack)
+        {
+            if (pIndex != nullptr)
+                *pIndex = i;
+            return true;
+        }
+    return false;
+}
+
 void CLine::CalcNameWidth()
 {
-    // Bracket room only: track and group names are measured once the drawing layer can
-    // measure text without a window.
+    // Bracket room only: the track and group names are not measured.
     m_bracketWidth = 0;
     for (int i = 0; i < m_numStaves; ++i)
     {

@@ -503,6 +503,7 @@ void CScore::Activate()
 {
     gEngraver = m_engraver;
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
+    gDocManager.KeepChordOptions (*this);
     SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     BindScoreToMainView (this);
     if (m_pMainScore == nullptr && gAudioEngine != nullptr)

@@ -636,6 +636,10 @@ public:
     void ConvertOldScore();
     // Maps the devices named by the document (m_oldDevices) onto this machine's outputs.
     void RemapOldDevices();
+    // The "VSTD" chunk of a binary document: its plug-in instruments are made again for the
+    // tracks that played them, with their saved states; unknown ones leave their tracks on the
+    // built-in player. Nothing in a preview.
+    void ReadOldPlugins (CChunkFile& file);
     // The "KDEV" chunk of a binary document (names sized by gFileVersion) and of an old Mac
     // document into m_oldDevices. Another tag reads as an empty list; a cut chunk or a count
     // beyond its body throws TError 10 and leaves the list empty (CScoreTidy.cpp).

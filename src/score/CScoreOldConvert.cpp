@@ -1,20 +1,19 @@
 // Score-level conversion of the older binary documents after their readers filled the score.
+#include <algorithm>
+#include <vector>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "audio/CAudioEngine.h"
+#include "audio/TSoundMapReader.h"
+#include "formats/CChunkFile.h"
 #include "audio/CDevices.h"
 #include "libraries/TFontStorage.h"
-#include "items/CBarNumber.h"
-#include "items/CEnding.h"
-#include "items/CExpression.h"
-#include "items/CHairpin.h"
-#include "items/CTextJumper.h"
 #include "items/CLyric.h"
-#include "items/CSymbol.h"
-#include "items/CTempo.h"
-#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CItemArray.h"
+#include "score/CPageItemArray.h"
 #include "score/CTrkBar.h"
 
 namespace
@@ -25,40 +24,7 @@ void Convert (const CStdArray<TFontStorage>& table, TFontInfo& f, bool shrink)
     if (shrink)
         ShrinkFont (f);
 }
-// Every text-like item of the measures, track bars and pages takes its fonts through the
-// file's font table.
-void ConvertItemFonts (CScoreItem* it, const CStdArray<TFontStorage>& table)
-{
-    if (it->IsDeleted())
-        return;
-    switch (it->GetStatus())
-    {
-        case TEXT_OBJ: case PAGETEXT_OBJ: static_cast<CText*> (it)->ApplyFontMap (table); break;
-        case TEMPO_OBJ: static_cast<CTempo*> (it)->ApplyFontMap (table); break;
-        case EXPRESSION_OBJ: static_cast<CExpression*> (it)->ApplyFontMap (table); break;
-        case LYRIC_OBJ: static_cast<CLyric*> (it)->ApplyFontMap (table); break;
-        case SYMBOL_OBJ: static_cast<CSymbol*> (it)->ApplyFontMap (table); break;
-        case BARNUMBER_OBJ: static_cast<CBarNumber*> (it)->ApplyFontMap (table); break;
-        case HAIRPIN_OBJ: static_cast<CHairpin*> (it)->ApplyFontMap (table); break;
-        case TEXTJUMPER_OBJ: static_cast<CTextJumper*> (it)->ApplyFontMap (table); break;
-        case ENDING_OBJ: static_cast<CEnding*> (it)->ApplyFontMap (table); break;
-        default: break;
-    }
-}
 
-void ConvertOldItemFonts (CScore& s, const CStdArray<TFontStorage>& table)
-{
-    for (auto& bar : s.Bars())
-        for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
-            ConvertItemFonts (it, table);
-    for (auto& track : s.Tracks())
-        for (auto& tb : track.m_trkBars)
-            for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
-                ConvertItemFonts (it, table);
-    for (int i = 0; i < s.GetNumPageItems(); ++i)
-        if (CScoreItem* it = s.GetPageItem (i))
-            ConvertItemFonts (it, table);
-}
 } // namespace
 
 void CScore::ConvertOldFonts()
@@ -67,7 +33,11 @@ void CScore::ConvertOldFonts()
         return;
     const auto& table = *m_pFontStorage;
     const bool older = gFileVersion < 0x500;
-    ConvertOldItemFonts (*this, table);
+    // systems and pages hold no fonts of their own
+    for (auto& bar : Bars())
+        bar.ApplyFontMap (table);
+    for (auto& track : Tracks())
+        track.ApplyFontMap (table);
     for (auto& item : m_titleItems)
         for (auto& f : item.fonts)
             Convert (table, f, true);
@@ -75,6 +45,7 @@ void CScore::ConvertOldFonts()
         Convert (table, h.font, older);
     for (auto& f : m_footers)
         Convert (table, f.font, older);
+    m_pPageItems->ApplyFontMap (table);
     const int sets = gFileVersion < 0x513 ? 1 : 3;
     for (int i = 0; i < sets; ++i)
     {
@@ -174,14 +145,10 @@ void CScore::ConvertOldScore()
 
 void CScore::RemapOldDevices()
 {
-    auto setDevice = [] (CTrack& t, int device) {
-        for (auto& v : t.m_voices)
-            v.deviceId = device;
-    };
     if (m_oldDevices.empty())
     {
         for (auto& t : Tracks())
-            setDevice (t, 0);
+            t.SetDeviceId (0);
         return;
     }
     std::vector<bool> remapped ((size_t) GetNumTracks(), false);
@@ -197,16 +164,14 @@ void CScore::RemapOldDevices()
             CTrack& t = Tracks()[i];
             if (remapped[(size_t) i] || t.m_voices[0].deviceId != entry.id)
                 continue;
-            setDevice (t, newId);
+            t.SetDeviceId (newId);
             remapped[(size_t) i] = true;
             if (output >= 0)
                 continue;
             // the built-in player knows no banks of the old device
-            for (auto& v : t.m_voices)
-                v.patchId = (int32_t) (((uint32_t) v.patchId & 0xffu) | 0xffffff00u);
-            if (t.m_voices[0].channel == 9)
-                for (auto& v : t.m_voices)
-                    v.patchId = (int32_t) (((uint32_t) v.patchId & 0xffffff00u));
+            t.SetBank (-1, -256, false);
+            if (t.GetChannel (0) == 9)
+                t.SetPatch (-1, 0, true);
             for (auto& tb : t.m_trkBars)
                 for (CScoreItem* p = nullptr; tb.GetNextItem (p, 0);)
                     if (p->IsData())
@@ -244,4 +209,101 @@ void CScore::AttachOldLyrics (CItemArray& lyricLines)
                 it = lyric;
             }
         }
+}
+
+void CScore::ReadOldPlugins (CChunkFile& file)
+{
+    std::vector<char> text;
+    if (file.BeginChunk (CChunkFile::MakeTag ("VSTD")) > 0)
+    {
+        text.resize ((size_t) file.GetWindowLeft() + 1, 0);
+        file.ReadBytes (text.data(), (int) text.size() - 1);
+    }
+    file.EndChunk();
+    if (gFlags[kFlagPreview] != 0 || text.empty())
+        return;
+    const char* const end = text.data() + text.size() - 1; // the NUL the scanner stops at
+
+    const int numTracks = GetNumTracks();
+    std::vector<int> oldDevice ((size_t) numTracks);
+    std::vector<bool> gotPlugin ((size_t) numTracks, false);
+    for (int i = 0; i < numTracks; ++i)
+        oldDevice[(size_t) i] = Tracks()[i].m_voices[0].deviceId;
+
+    TSoundMapReader reader;
+    reader.start = reader.pos = text.data();
+    reader.size = (int32_t) (text.size() - 1);
+    char tag[kTagBufferSize];
+    int target = -1, plugin = -1;
+    bool pending = false;
+    while (ReadNextTag (reader, tag))
+    {
+        if (TagIs (tag, "<VSTI"))
+        {
+            int16_t slot = 0;
+            GetTagAttrInt (tag, "Slot", &slot);
+            char name[kTagBufferSize] = {};
+            GetTagAttr (tag, "Name", name);
+            const int old = slot + 2000;
+            target = -1;
+            for (int i = 0; i < numTracks && target < 0; ++i)
+                if (oldDevice[(size_t) i] == old)
+                    target = i;
+            plugin = gDevices.FindInstrumentPlugin (juce::String::fromUTF8 (name));
+            if (plugin < 0)
+                for (int i = 0; i < numTracks; ++i)
+                    if (oldDevice[(size_t) i] == old)
+                    {
+                        gDevices.SetTrackDevice (&Tracks()[i], 0);
+                        oldDevice[(size_t) i] = 0;
+                    }
+            pending = true;
+        }
+        else if (TagIs (tag, "<VSTFX"))
+        {
+            // effects are looked up but not restored
+            char name[kTagBufferSize] = {};
+            GetTagAttr (tag, "Name", name);
+            gDevices.FindPluginNode (juce::String::fromUTF8 (name));
+        }
+        else if (TagIs (tag, "<Chunk"))
+        {
+            // the state's length comes from the file: never past the chunk's end
+            int64_t length = 0;
+            GetTagAttrLong (tag, "Length", &length);
+            const int64_t take = std::clamp<int64_t> (length, 0, end - reader.pos);
+            const char* state = reader.pos;
+            reader.pos += take;
+            if (pending && target >= 0 && plugin >= 0)
+            {
+                gotPlugin[(size_t) target] = true;
+                const int node = gDevices.SetTrackOutput (&Tracks()[target], 2000 + plugin);
+                if (node >= 0 && gAudioEngine != nullptr)
+                    if (juce::AudioProcessor* p = gAudioEngine->GetNodeProcessor (node))
+                        p->setStateInformation (state, (int) take);
+            }
+            pending = false;
+        }
+    }
+
+    // tracks that shared a plug-in share the instance made for the first of them
+    for (int i = 0; i < numTracks; ++i)
+    {
+        if (gotPlugin[(size_t) i] || oldDevice[(size_t) i] < 2000)
+            continue;
+        int owner = -1;
+        for (int j = 0; j < numTracks && owner < 0; ++j)
+            if (j != i && gotPlugin[(size_t) j] && oldDevice[(size_t) j] == oldDevice[(size_t) i])
+                owner = j;
+        CTrack& t = Tracks()[i];
+        if (owner < 0)
+        {
+            gDevices.SetTrackDevice (&t, 0);
+            continue;
+        }
+        // routed through SetTrackOutput, which also lets go of the bus's previous source
+        const int id = Tracks()[owner].GetInstrumentId();
+        gDevices.SetTrackOutput (&t, id + 3000);
+        t.SetInstrumentId (id);
+    }
 }

@@ -11,6 +11,8 @@
 #include "audio/TBus.h"
 #include "audio/CSoundMaps.h"
 #include "drawing/PictureDecoder.h"
+#include "items/CExpression.h"
+#include "items/CKeySig.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
@@ -227,7 +229,20 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                         static_cast<CBarItem*> (item)->SetMute (false);
                 if (item->IsNoteOrRest())
                     item = ConvertMarks (static_cast<CRawHead*> (item));
-                if (gReadVersion <= 0x50F && item->IsSlur())
+                if (item->IsExpression()
+                    && (static_cast<CExpression*> (item)->GetType() == 1 || static_cast<CExpression*> (item)->Has (CExpression::kAllTracks)))
+                {
+                    // tempo changes and expressions for all tracks belong to the measure
+                    if (CBar* bar = s.GetBar (b))
+                        bar->AddItem (item);
+                    static_cast<CBarItem*> (item)->Delete();
+                }
+                else if (item->IsKeySig() && track.m_aTonal != 0)
+                {
+                    static_cast<CKeySig*> (item)->m_atonal |= 1;
+                    tb.m_bAtonal = 1;
+                }
+                else if (gReadVersion <= 0x50F && item->IsSlur())
                 {
                     // these documents kept the slur's stem and head corrections in its offsets
                     tb.LinkChain();
@@ -251,7 +266,10 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                 }
             }
             if (track.m_aTonal != 0)
+            {
                 tb.m_bAtonal = 1;
+                tb.RedoAccidentals();
+            }
             tb.PackItems();
         }
     }
@@ -728,5 +746,7 @@ int CScore::ReadXml (const juce::XmlElement& root)
         anyNumbers = anyNumbers || (t.m_staffFlags & CTrack::kDrawBarNumbers) != 0;
     if (! anyNumbers && GetNumTracks() > 0)
         Tracks()[0].m_staffFlags |= CTrack::kDrawBarNumbers;
+    if (! preview)
+        SnapLyricsToNotes();
     return 0;
 }

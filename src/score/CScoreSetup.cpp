@@ -243,6 +243,19 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
     task->SetUpdateAll (true);
     AddTask (task);
 
+    // measures are copied in concert pitch
+    auto showTransposed = [] (CScore& score, bool on) {
+        score.m_bTransposed = on;
+        for (int t = 0; t < score.GetNumTracks(); ++t)
+            score.SetTrackTransposed (t, on);
+        score.Recalc();
+    };
+    const bool sourceTransposed = source->m_bTransposed, targetTransposed = m_bTransposed;
+    if (sourceTransposed)
+        showTransposed (*source, false);
+    if (targetTransposed)
+        showTransposed (*this, false);
+
     int start = 0, first = 0;
     if (! IsEmpty())
     {
@@ -254,6 +267,7 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
         for (int t = GetNumTracks(); t < source->GetNumTracks(); ++t)
             if (InsertTrack (t, false, source->GetTrack (t)->m_trackType) < 0)
                 break;
+    int copied = 0;
     for (int i = 0; i < source->GetNumBars(); ++i)
     {
         const int t = start + i;
@@ -262,8 +276,17 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
                 ThrowMemError();
         source->GetBar (i)->CopyTo (GetBar (t));
         for (int j = 0; j < source->GetNumTracks() && first + j < GetNumTracks(); ++j)
+        {
             source->GetTrkBar (j, i)->CopyInto (GetTrkBar (first + j, t));
+            copied = std::max (copied, j + 1);
+        }
     }
+    if (sourceTransposed)
+        showTransposed (*source, true);
+    if (targetTransposed)
+        showTransposed (*this, true);
+    for (int j = 0; j < copied; ++j)
+        ApplyTrackArticulations (first + j, false, nullptr);
     Renumber (false);
     BuildTempoMap();
     Recalc();

@@ -1,9 +1,12 @@
 #include "score/CTrack.h"
+#include "score/ApplyItemFontMap.h"
 #include <cstring>
 #include <vector>
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "audio/CSoundMaps.h"
+#include "audio/TSoundMapEntry.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
@@ -642,9 +645,22 @@ void CTrack::SetTuning (int string, int pitch)
 
 void CTrack::LoadDefaultDrumMap()
 {
-    // The note names of the sound maps' "Standard Kit" are loaded by the audio subsystem;
-    // without them the map is the standard kit order over an empty list.
-    SortDrumMap (0);
+    // Without the sound maps' "Standard Kit" the map is the standard kit order over an empty list.
+    std::vector<TNoteName> kit;
+    int n = 0;
+    if (gSoundMaps.GetNoteNames (0, 0, "Standard Kit", m_soundIds[0], kit))
+    {
+        n = std::min<int> ((int) kit.size(), kNumDrumParts);
+        for (int i = 0; i < n; ++i)
+        {
+            // the channel of an entry stays as it was
+            m_drumParts[i].pitch = kit[(size_t) i].pitch;
+            m_drumParts[i].head = kit[(size_t) i].head;
+            m_drumParts[i].staffPos = kit[(size_t) i].staffPos;
+            m_drumParts[i].voice = kit[(size_t) i].voice;
+        }
+    }
+    SortDrumMap (n);
 }
 
 void CTrack::SortDrumMap (int count)
@@ -796,4 +812,11 @@ void CTrack::ClearHeadBits()
                     h->flags &= ~0xfcu;
         }
     }
+}
+
+void CTrack::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    gTrack = this;
+    for (auto& tb : m_trkBars)
+        tb.ApplyFontMap (table);
 }

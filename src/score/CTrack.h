@@ -10,7 +10,10 @@
 class CLine;
 struct TBus;
 struct TExpressionDef;
+struct TFontStorage;
+struct TNoteName;
 struct TSoundMapEntry;
+template <typename T> class CStdArray;
 namespace juce { class PopupMenu; }
 
 #pragma pack(push, 2)
@@ -338,6 +341,8 @@ public:
     // Reads a "Track" element into a reset record (document) or a live track (bPreset: the
     // header, device, unique id and play, mute and solo flags stay).
     void ReadXML (const juce::XmlElement& track, bool bPreset);
+    // Old files: the fonts of every track bar's items through the file's font table.
+    void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
     // ---- percussion and tablature
     int GetDrumPitch (int part) const;
@@ -357,6 +362,12 @@ public:
     int GetStringSPositions (int8_t* out) const;
     int GetTuning (int string) const { return (string >= 0 && string < 8) ? m_tunings[string] : 0; }
     void SetTuning (int string, int pitch);
+    // Drum names (percussion tracks; empty or nothing for others): from the sound maps' note
+    // names of the voice's instrument, else from the drum map.
+    juce::String GetDrumName (int pitch, int voice) const;
+    void GetDrumNoteInfo (int pitch, int voice, TNoteName* out) const;
+    // Items with ids firstId + pitch; answers the number of entries added.
+    int AddDrumMenuItems (int voice, juce::PopupMenu& menu, int firstId, int tickedPitch) const;
     void LoadDefaultDrumMap();
     void SortDrumMap (int count);
     void SetNumStrings (int n);

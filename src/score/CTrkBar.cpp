@@ -1,4 +1,5 @@
 #include "score/CTrkBar.h"
+#include "score/ApplyItemFontMap.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
 #include "platform/CModalSeam.h"
@@ -499,4 +500,11 @@ void CTrkBar::ReadItems (CScore* score, CChunkFile& chunk)
     m_pItems->swapWith (block);
     chunk.EndChunk();
     m_ossiaAbove = m_ossiaBelow = 0;
+}
+
+void CTrkBar::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
+        if (! p->IsDeleted())
+            ApplyItemFontMap (p, table);
 }

@@ -9,6 +9,8 @@ class CRawNote;
 struct TVoiceRange;
 
 class CScore;
+struct TFontStorage;
+template <typename T> class CStdArray;
 struct TInsertRecord;
 struct TScoreCursor;
 
@@ -67,6 +69,8 @@ public:
     // ---- record slots
     int GetTotalLength() const override;
     void ReadOld (CScore*, CChunkFile&) override {}
+    // Old files: every live record's fonts through the file's font table.
+    void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // Writes one "TrkBar" child of parent.
     void WriteXMLTo (juce::XmlElement& parent) const;
     // Fills a "TrkBar" element: attributes, "Staffmap" and "Items" with the live records.

@@ -5,6 +5,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
+#include "commands/CDocManager.h"
 #include "tasks/CCruise.h"
 
 namespace
@@ -308,4 +309,25 @@ TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
     main.GetPrinterSettings (&p);
     EXPECT_EQ (p.scale, 100);
     part.m_pMainScore = nullptr;
+}
+
+TEST (CScore, ActivatingAScoreKeepsItsChordOptionsForTheTimeWithoutAScore)
+{
+    auto a = std::make_unique<CScore>();
+    auto b = std::make_unique<CScore>();
+    ASSERT_TRUE (a->SetupNewScore (1, 2, true));
+    ASSERT_TRUE (b->SetupNewScore (1, 2, true));
+    a->m_bReplaceOmit = true;
+    a->m_belowStyle = 2;
+    gActiveScore = a.get();
+    a->Activate();
+    gActiveScore = nullptr;
+    EXPECT_TRUE (gDocManager.GetReplaceOmit());
+    EXPECT_EQ (gDocManager.GetChordBelowStyle(), 2);
+    gActiveScore = b.get();
+    b->Activate();
+    gActiveScore = nullptr;
+    EXPECT_FALSE (gDocManager.GetReplaceOmit());
+    EXPECT_EQ (gDocManager.GetChordBelowStyle(), 0);
+    gScore = nullptr;
 }

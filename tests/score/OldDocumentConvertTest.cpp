@@ -2,13 +2,28 @@
 #include <cstring>
 #include "DocumentFixture.h"
 #include "formats/CChunkFile.h"
+#include "items/CExpression.h"
 #include "libraries/TFontStorage.h"
 #include "app/Flags.h"
 #include "items/CLyric.h"
 #include "score/CData.h"
+#include "score/CPageItemArray.h"
+#include "score/ScoreGlobals.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "ScoreFixture.h"
+
+namespace
+{
+// The file's font 3 is "Times New Roman".
+void AddTimes (CStdArray<TFontStorage>& table)
+{
+    TFontStorage entry {};
+    entry.id = 3;
+    std::strcpy (entry.name, "Times New Roman");
+    table.Add (entry);
+}
+} // namespace
 
 TEST_F (DocumentTest, OldDevicesMapToOutputsOrTheBuiltInPlayer)
 {
@@ -50,10 +65,7 @@ TEST_F (DocumentTest, OldDevicesMapToOutputsOrTheBuiltInPlayer)
 TEST_F (DocumentTest, OldFontsShrinkByVersion)
 {
     CStdArray<TFontStorage> table (4);
-    TFontStorage entry {};
-    entry.id = 3;
-    std::strcpy (entry.name, "Times New Roman");
-    table.Add (entry);
+    AddTimes (table);
     for (int version : { 0x4F0, 0x510, 0x513 })
     {
         SCOPED_TRACE (version);
@@ -115,4 +127,41 @@ TEST_F (DocumentTest, OldUnderlinedEmptySyllablesBecomeNoteCounts)
                 got.push_back (lyric->GetText() + "/" + juce::String (lyric->GetVerse()) + "/" + juce::String (lyric->m_numNotes));
             }
     EXPECT_EQ (got, (std::vector<juce::String> { "la/0/3", "a/2/2", "lo/0/0", "mi/0/1" }));
+
+TEST_F (DocumentTest, OldFontsOfMeasureTrackAndPageItemsGoThroughTheTable)
+{
+    CStdArray<TFontStorage> table (4);
+    AddTimes (table);
+    const int times = gFontNames.indexOf ("Times New Roman");
+    ASSERT_GE (times, 0);
+
+    auto s = MakeScore (2, 1);
+    s->m_pFontStorage = &table;
+    alignas (8) uint8_t room[256] {};
+    auto* lyric = new (room) CLyric();
+    lyric->IBarItem (0, 0, 0);
+    lyric->m_font = TFontInfo { 3, 20, 0, 0 };
+    s->Tracks()[1].m_trkBars[0].InsertItem (lyric, false);
+    auto* expr = new (room) CExpression();
+    expr->IBarItem (0, 0, 0);
+    expr->m_font = TFontInfo { 3, 20, 0, 0 };
+    s->Bars()[0].AddItem (expr);
+    expr->m_font.size = 30;
+    s->PageItems().InsertItem (0, expr);
+
+    gFileVersion = 0x510;
+    s->ConvertOldFonts();
+    gFileVersion = 0;
+    CScoreItem* p = nullptr;
+    ASSERT_TRUE (s->Tracks()[1].m_trkBars[0].GetNextItem (p, LYRIC_OBJ));
+    EXPECT_EQ (static_cast<CLyric*> (p)->m_font.index, times);
+    EXPECT_EQ (static_cast<CLyric*> (p)->m_font.size, 14) << "lyrics shrink in every version";
+    EXPECT_EQ (gTrack, &s->Tracks()[1]);
+    p = nullptr;
+    ASSERT_TRUE (s->Bars()[0].GetNextItem (p, EXPRESSION_OBJ));
+    EXPECT_EQ (static_cast<CExpression*> (p)->m_font, (TFontInfo { (int16_t) times, 20, 0, 0 }));
+    auto* page = static_cast<CExpression*> (s->PageItems().GetItem (0));
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->m_font, (TFontInfo { (int16_t) times, 30, 0, 0 }));
+    gTrack = nullptr;
 }

@@ -3,13 +3,16 @@
 #include <cstring>
 #include "../commands/DocManagerFixture.h"
 #include "../tasks/TaskTestFixture.h"
+#include "items/CDynamic.h"
 #include "items/CKeySig.h"
+#include "items/CNote.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CTrack.h"
+#include "score/TInsertRecord.h"
 #include "tasks/TNewScoreInfo.h"
 
 namespace
@@ -205,4 +208,67 @@ TEST_F (ScoreSetupTest, AppendCommandsAppendTheOpenScoreOfTheirEntryAtTheCursor)
     gDocManager.DoFileCommand (8200, 0);
     EXPECT_EQ (target->GetNumBars(), 7); // measures 4-6, after the cursor's measure 3
     EXPECT_EQ (target->GetUndoText(), "Undo Append Score");
+}
+
+TEST_F (ScoreSetupTest, AppendScoreCopiesConcertPitchAndTrackPlaybackDefaults)
+{
+    struct Case
+    {
+        bool sourceTransposed, targetTransposed;
+        int shownPitch; // of the appended note in the target
+    };
+    for (const Case& c : { Case { true, false, 60 }, Case { false, true, 62 }, Case { true, true, 62 } })
+    {
+        SCOPED_TRACE (juce::String ((int) c.sourceTransposed) + " " + juce::String ((int) c.targetTransposed));
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("T.kstx", 1, 2), false));
+        CScore* target = gActiveScore;
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("S.kstx", 1, 1), false));
+        CScore* source = gActiveScore;
+        for (CScore* s : { target, source })
+        {
+            // a clarinet in B-flat: written a whole step above the sound
+            CTrack* t = s->GetTrack (0);
+            t->m_transposeSteps = 2;
+            t->m_transposeClef = t->m_clef;
+        }
+        CTrkBar* tb = source->GetTrkBar (0, 0);
+        tb->LinkChain();
+        auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, 0));
+        TInsertRecord rec;
+        rec.pitch = 60;
+        rec.value = 3;
+        note->IBarItemAt (rec);
+        auto* dyn = static_cast<CDynamic*> (tb->CreateItem (DYNAMIC_OBJ, 960));
+        dyn->IBarItem (0, 960, 512);
+        dyn->SetPlayType (1);
+        dyn->SetCtrlNum (11);
+        if (c.sourceTransposed)
+            source->ToggleTransposedScore();
+        if (c.targetTransposed)
+            target->ToggleTransposedScore();
+        TakeRequests();
+
+        gActiveScore = target;
+        target->AppendScore (1, 0, 1);
+        ASSERT_EQ (target->GetNumBars(), 3);
+        CScoreItem* p = nullptr;
+        ASSERT_TRUE (target->GetTrkBar (0, 2)->GetNextItem (p, NOTE_OBJ));
+        EXPECT_EQ (static_cast<CNote*> (p)->GetHead (0)->pitch, c.shownPitch);
+        p = nullptr;
+        ASSERT_TRUE (target->GetTrkBar (0, 2)->GetNextItem (p, DYNAMIC_OBJ));
+        EXPECT_EQ (static_cast<CDynamic*> (p)->GetCtrlNum(), 7) << "the target track's volume controller, not asked";
+        EXPECT_TRUE (TakeRequests().empty());
+        EXPECT_EQ (target->m_bTransposed, c.targetTransposed);
+        EXPECT_EQ (source->m_bTransposed, c.sourceTransposed) << "the source is shown as it was";
+        p = nullptr;
+        ASSERT_TRUE (source->GetTrkBar (0, 0)->GetNextItem (p, NOTE_OBJ));
+        EXPECT_EQ (static_cast<CNote*> (p)->GetHead (0)->pitch, c.sourceTransposed ? 62 : 60);
+
+        answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
+        gDocManager.CloseAll();
+        gFlags[kFlagClosingAll] = 0;
+        answer = nullptr;
+        File ("T.kstx").deleteFile();
+        File ("S.kstx").deleteFile();
+    }
 }

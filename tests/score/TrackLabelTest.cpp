@@ -111,3 +111,24 @@ TEST_F (TrackLabelDraw, SystemDrawsNamesInTheNameColumnAndScreenLabelsOnScreenOn
     EXPECT_FALSE (m_artist.Texts().contains ("Cello"));
     gPrefs.m_bShowSecondaryNames = saved;
 }
+
+TEST_F (TrackLabelDraw, GroupNamesShowOnTheFirstSystemOrWithAbbreviations)
+{
+    TGroupName g;
+    g.topTrack = 1;
+    g.bottomTrack = 1;
+    g.name = "Strings";
+    m_score->SetGroupName (0, g);
+    CLine* first = m_score->GetLine (0);
+    CLine* second = m_score->GetLine (1);
+    ASSERT_NE (second, nullptr);
+    int index = -1;
+    EXPECT_FALSE (first->FindGroupName (1, &index)) << "group names are off";
+    m_score->m_bShowGroupNames = true;
+    EXPECT_TRUE (first->FindGroupName (1, &index));
+    EXPECT_EQ (index, 0);
+    EXPECT_FALSE (first->FindGroupName (0, nullptr)) << "staff 0 is in no group";
+    EXPECT_FALSE (second->FindGroupName (1, nullptr));
+    m_score->m_bShowGroupAbbr = true;
+    EXPECT_TRUE (second->FindGroupName (1, nullptr));
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+// Scanner state over a NUL-terminated text of tags in angle brackets (sound-map documents,
+// the plug-in chunk of older score files). The text belongs to the caller and must end with a
+// NUL; the scanner stops there. Message thread.
+struct TSoundMapReader
+{
+    int32_t size = 0;            // bytes of text before the NUL (kept for callers)
+    const char* pos = nullptr;   // next character to read
+    const char* start = nullptr; // first character of the text
+    int16_t step = 1;
+};
+
+// A tag buffer: the tag text (at most 255 characters and a NUL), then the closed flag at
+// index 256 (the character before ">" was "/" or "-").
+constexpr int kTagBufferSize = 257;
+
+// Reads the next tag into tag: characters before "<" are skipped, a double quote toggles
+// quoting, a ">" outside quotes ends the tag. False at the end of the text. With find, the
+// result is whether the tag contains that text.
+bool ReadNextTag (TSoundMapReader& reader, char (&tag)[kTagBufferSize], const char* find = nullptr);
+// The tag begins with start, ignoring case.
+bool TagIs (const char* tag, const char* start);
+// The quoted value of attr="..." (first occurrence; "&lt", "&gt", "&amp" plus one character
+// become "<", ">", "&") into value (kTagBufferSize bytes). Absent: value untouched, false; an
+// unclosed value: empty, false.
+bool GetTagAttr (const char* tag, const char* attr, char (&value)[kTagBufferSize]);
+// GetTagAttr, then a decimal number (blanks, sign, digits; no digits give 0). Stored only
+// when the attribute is present; answers whether it was.
+bool GetTagAttrInt (const char* tag, const char* attr, int16_t* out);
+bool GetTagAttrLong (const char* tag, const char* attr, int64_t* out);

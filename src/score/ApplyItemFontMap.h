@@ -1,0 +1,9 @@
+#pragma once
+#include "app/CStdArray.h"
+#include "libraries/TFontStorage.h"
+
+class CScoreItem;
+
+// Converts the fonts an item of an older file stores through that file's font table: each
+// text-like item class does its own conversion; items without fonts keep theirs.
+void ApplyItemFontMap (CScoreItem* item, const CStdArray<TFontStorage>& table);
