@@ -99,7 +99,7 @@ void BuildDynamics (CScore& s)
     fp.m_value = 100;
     b1->InsertItem (&fp, false);
     CHairpin ctrl;
-    ctrl.IBarItem (0, 960, 500);
+    ctrl.IBarItem (0, 960, 512);
     ctrl.m_playType = 1;
     ctrl.m_controller = 11;
     ctrl.m_endSlot = 1000;

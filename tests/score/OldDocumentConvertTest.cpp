@@ -127,6 +127,7 @@ TEST_F (DocumentTest, OldUnderlinedEmptySyllablesBecomeNoteCounts)
                 got.push_back (lyric->GetText() + "/" + juce::String (lyric->GetVerse()) + "/" + juce::String (lyric->m_numNotes));
             }
     EXPECT_EQ (got, (std::vector<juce::String> { "la/0/3", "a/2/2", "lo/0/0", "mi/0/1" }));
+}
 
 TEST_F (DocumentTest, OldFontsOfMeasureTrackAndPageItemsGoThroughTheTable)
 {
