@@ -10,6 +10,8 @@
 #include "score/CTrack.h"
 #include "score/CTrackExpressions.h"
 #include "score/ScoreGlobals.h"
+#include "score/CTrkBar.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -224,6 +226,73 @@ void CDynamic::EndDrag()
         m_hOffset = (int16_t) std::clamp (m_hOffset + sDragDX, -32768, 32767);
     sDragged = nullptr;
     sDragDX = 0;
+}
+
+void CDynamic::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+
+void CDynamic::EndDrag (TDragInfo& drag)
+{
+    if (PartOffsetsApply())
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        UpdateLinkedItem();
+    }
+    else
+        CBarItem::EndDrag (drag);
+    EndDrag();
+}
+
+CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    const TRect dragged = GetRect();
+    if (sDragged == this)
+        sDragDX = 0;
+    const CTrkBar* from = gTrkBar;
+    a.m_point.y += dragged.h / 2;
+    auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b));
+    if (moved == nullptr)
+        return nullptr;
+    // One offset unit at a time toward the dragged edge (the first move that shows tells the
+    // direction); a step that would pass it is taken back.
+    auto approach = [moved] (int target, bool horizontal) {
+        auto pos = [moved, horizontal] {
+            const TRect r = moved->GetRect();
+            return horizontal ? r.x : r.y;
+        };
+        auto move = [moved, horizontal] (int d) { moved->MoveBy (horizontal ? d : 0, horizontal ? 0 : d); };
+        int at = pos(), unit = 1;
+        bool known = false;
+        for (int guard = 0; guard < 20000 && at != target; ++guard)
+        {
+            move (unit);
+            const int now = pos();
+            if (now == at)
+                continue;
+            if (! known)
+            {
+                known = true;
+                if ((now - at) * (target - at) < 0)
+                {
+                    // moved away: back to the start and the other way
+                    move (-unit * (guard + 1));
+                    unit = -unit;
+                    at = pos();
+                    continue;
+                }
+            }
+            if ((target - now) * (target - at) < 0)
+            {
+                move (-unit);
+                return;
+            }
+            at = now;
+        }
+    };
+    approach (dragged.x, true);
+    approach (dragged.y, false);
+    if (gTrkBar != from && gTrkBar != nullptr && gTrack != nullptr)
+        moved->UpdateChannel (*gTrack);
+    return moved;
 }
 
 void CDynamic::ConvertOld()

@@ -83,6 +83,14 @@ public:
     void BeginDrag();
     void DragBy (int dx, int dy);
     void EndDrag();
+    // The page view's drag: the steps above, and at the drop the move to the measure under it
+    // (in a linked part the offsets are reported to the main score instead).
+    void BeginDrag (TDragInfo& drag) override { BeginDrag(); }
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
+    // Lands where the dragged glyph stands: the new record is stepped until its rectangle's
+    // left and top edges meet the dragged one's.
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
 
     bool IsOpaque() const { return (m_flags2 & 1) != 0; }
     void SetOpaque (bool b) { m_flags2 = (uint8_t) ((m_flags2 & ~1) | (b ? 1 : 0)); }

@@ -14,6 +14,9 @@
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
+#include "commands/CDocManager.h"
+#include "drawing/MeasureGraphics.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -132,10 +135,12 @@ void CEnding::Draw()
     if (gArtist == nullptr || gBar == nullptr)
         return;
     if (SpansSystems())
-        ForEachSystem ([] (CBarItem* item, void*) {
-            static_cast<CEnding*> (item)->DrawItem();
+        ForEachSystem ([] (CBarItem* item, void* page) {
+            // a later page draws its part itself (CBar::DrawCarriedItems)
+            if (gPage == static_cast<CPage*> (page))
+                static_cast<CEnding*> (item)->DrawItem();
             return false;
-        }, nullptr);
+        }, gPage);
     else
         DrawItem();
 }
@@ -238,12 +243,60 @@ bool CEnding::HitTest (TPoint pt)
     return false;
 }
 
-bool CEnding::PtInItem (TPoint pt)
+void CEnding::AddUpdateRect()
 {
-    if (! SpansSystems())
-        return HitTest (pt);
-    return ForEachSystem ([] (CBarItem* item, void* context) { return static_cast<CEnding*> (item)->HitTest (*static_cast<TPoint*> (context)); },
-                          &pt);
+    const TStaffScope scope;
+    CBar* first = gBar;
+    if (first == nullptr || first->m_pScore == nullptr || first->GetLine() == nullptr || (gStaff = EndingStaff()) == nullptr)
+        return;
+    CScore* score = first->m_pScore;
+    CBar* last = score->GetBar (std::min (first->m_number + GetSpan() - 1, score->GetNumBars() - 1));
+    CPage* firstPage = first->GetPage();
+    CPage* lastPage = last != nullptr ? last->GetPage() : nullptr;
+    if (last == nullptr || firstPage == nullptr || lastPage == nullptr)
+        return;
+    const int dragDX = sDragged == this ? sDragDX : 0;
+    const int top = first->GetLine()->GetTopY() - Units (m_vOffset);
+    const int startX = first->GetLeft() + PageToPixels16 (m_startHOffset + dragDX);
+    if (m_text[0] != 0)
+    {
+        // The number text: its baseline over the bracket's start, a few spaces high.
+        const TMeasuring measuring;
+        gArtist->PushFont();
+        SelectFont (EndingFont());
+        const int width = gArtist->GetStrWidth (GetText());
+        gArtist->PopFont();
+        const int space = std::max (1, (int) gStaff->GetSpaceSize (0));
+        const int baseline = top - Units (m_textVOffset);
+        TRect box { startX + PageToPixels16 (m_textHOffset) - space, baseline - 3 * space, width + 2 * space, 4 * space };
+        NormalizeRect (box);
+        gDocManager.AddUpdateRect (box, firstPage->m_number);
+    }
+    const bool oneSystem = first->GetLine() == last->GetLine();
+    for (int p = firstPage->m_number; p <= lastPage->m_number; ++p)
+    {
+        CPage* page = score->GetPage (p);
+        if (page == nullptr)
+            break;
+        const TRect whole = page->GetRect();
+        TRect r = whole;
+        if (p == firstPage->m_number)
+        {
+            r.x = oneSystem ? startX : whole.x;
+            r.y = top;
+        }
+        int right = whole.x + whole.w, bottom = whole.y + whole.h;
+        if (p == lastPage->m_number)
+        {
+            if (last->GetLine() == gBar->GetLine())
+                right = last->GetRight() + PageToPixels16 (m_endHOffset);
+            bottom = last->GetLine()->GetTopY() + Units (std::max (m_startHeight, m_endHeight));
+        }
+        r.w = right - r.x;
+        r.h = bottom - r.y;
+        NormalizeRect (r);
+        gDocManager.AddUpdateRect (r, p);
+    }
 }
 
 void CEnding::Edit() { RunItemCommand (13060); }

@@ -37,7 +37,8 @@ public:
     // Kinds in gHitInfo (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
     // corner, 3 right hook, 5 + k the line on continuation system k.
     bool HitTest (TPoint pt);
-    bool PtInItem (TPoint pt) override;
+    // The bracket's area on every page it reaches, and the number text's box.
+    void AddUpdateRect() override;
     void Edit() override;
     void BeginDrag();
     void DragBy (TDragInfo& drag);

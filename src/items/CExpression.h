@@ -78,7 +78,13 @@ public:
 
     // ---- drawing (CExpressionDraw.cpp), on the current system, measure and staff
     // Start and end of the text and line (view pixels); the end is never left of the text's end.
-    bool GetEndPoints (TPoint& start, TPoint& end);
+    // false without a current measure, staff and score.
+    bool FindEndPoints (TPoint& start, TPoint& end);
+    void GetEndPoints (TPoint& start, TPoint& end) override
+    {
+        if (! FindEndPoints (start, end))
+            start = end = {};
+    }
     void Draw() override;
     // The expression dialog for this record (the cursor's item).
     void Edit() override;

@@ -24,7 +24,7 @@ TFontInfo ItemFont (const CExpression& x)
 }
 } // namespace
 
-bool CExpression::GetEndPoints (TPoint& start, TPoint& end)
+bool CExpression::FindEndPoints (TPoint& start, TPoint& end)
 {
     if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
         return false;
@@ -45,7 +45,7 @@ bool CExpression::GetEndPoints (TPoint& start, TPoint& end)
 TRect CExpression::GetRect()
 {
     TPoint a, b;
-    if (! GetEndPoints (a, b))
+    if (! FindEndPoints (a, b))
         return { 0, 0, 0, 0 };
     gArtist->PushFont();
     SelectFont (ItemFont (*this));
@@ -61,7 +61,7 @@ void CExpression::Draw()
     if (OnPaper() && ! Has (kPrintText))
         return;
     TPoint a, b;
-    if (! GetEndPoints (a, b))
+    if (! FindEndPoints (a, b))
         return;
     gArtist->PushFont();
     const TFontInfo font = ItemFont (*this);
@@ -147,7 +147,7 @@ bool CExpression::PtInItem (TPoint pt)
         return true;
     }
     TPoint a, b;
-    if (GetEndPoints (a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
+    if (FindEndPoints (a, b) && PointsNear (pt, b, std::max (1, (int) PageToPixels (3.0f))))
     {
         gHitInfo.kind = 100;
         return true;

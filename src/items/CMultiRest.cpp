@@ -149,7 +149,7 @@ namespace
 int RunLength (const CBar* bar) { return std::max (1, (int) bar->m_multiBarAmount); }
 } // namespace
 
-bool CMultiRest::GetEndPoints (TPoint& left, TPoint& right)
+bool CMultiRest::FindEndPoints (TPoint& left, TPoint& right)
 {
     if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
         return false;
@@ -174,7 +174,7 @@ bool CMultiRest::GetEndPoints (TPoint& left, TPoint& right)
 void CMultiRest::Draw()
 {
     TPoint a, b;
-    if (! GetEndPoints (a, b))
+    if (! FindEndPoints (a, b))
         return;
     const int count = RunLength (gBar);
     const bool whole = count >= gScore->GetNumBars();
@@ -188,7 +188,7 @@ void CMultiRest::Draw()
 TRect CMultiRest::GetRect()
 {
     TPoint a, b;
-    if (! GetEndPoints (a, b))
+    if (! FindEndPoints (a, b))
         return { 0, 0, 0, 0 };
     const int half = (int) gStaff->GetSpaceSize (0) / 2;
     const int top = std::min (a.y, b.y) - half;
@@ -201,7 +201,7 @@ bool CMultiRest::PtInItem (TPoint pt)
     if (IsHidden() && ! IsSelected())
         return false;
     TPoint a, b;
-    if (! GetEndPoints (a, b))
+    if (! FindEndPoints (a, b))
         return false;
     const int tol = std::max (1, (int) PageToPixels (2.0f));
     if (PointsNear (pt, a, tol))

@@ -31,7 +31,12 @@ public:
     // Ends (hit kind 0 and 100), the bar and the number (1) into gHitInfo.
     bool PtInItem (TPoint pt) override;
     // The bar's two ends on screen; sets hOffset from the inset. false without a current measure.
-    bool GetEndPoints (TPoint& left, TPoint& right);
+    bool FindEndPoints (TPoint& left, TPoint& right);
+    void GetEndPoints (TPoint& left, TPoint& right) override
+    {
+        if (! FindEndPoints (left, right))
+            left = right = {};
+    }
 
     // A drag of the body (hitKind 1) moves the number away from the staff by dy page units;
     // a drag of an end (0 left, 100 right) changes the width by dx / 16 percent, kept in 10-100.

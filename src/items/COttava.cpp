@@ -224,14 +224,6 @@ bool COttava::HitTest (TPoint pt)
     return true;
 }
 
-bool COttava::PtInItem (TPoint pt)
-{
-    if (! SpansSystems())
-        return HitTest (pt);
-    return ForEachSystem ([] (CBarItem* item, void* context) { return static_cast<COttava*> (item)->HitTest (*static_cast<TPoint*> (context)); },
-                          &pt);
-}
-
 void COttava::Edit() { RunItemCommand (13068); }
 
 // ---- dragging

@@ -41,8 +41,6 @@ public:
     bool IntersectsRect (const TRect& r) override;
     // Kinds in gHitInfo: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
     bool HitTest (TPoint pt);
-    // Every system the ottava crosses.
-    bool PtInItem (TPoint pt) override;
     void Edit() override;
 
     // ---- dragging; one drag at a time. Kind 2 moves the end to the measure and slot under

@@ -16,14 +16,6 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/TDragInfo.h"
 
-namespace
-{
-bool HitCallback (CBarItem* item, void* context)
-{
-    return static_cast<CTieType*> (item)->HitTest (*static_cast<TPoint*> (context));
-}
-} // namespace
-
 bool CTieType::IsTieTypeStatus (int st)
 {
     return st == TIE_OBJ || st == SLUR_OBJ || st == TUPLET_OBJ || st == GLISSANDO_OBJ || (st >= BEND_OBJ && st <= GROUP_OBJ);
@@ -307,19 +299,6 @@ bool CTieType::HitTest (TPoint pt)
     return false;
 }
 
-bool CTieType::PtInItem (TPoint pt)
-{
-    if (! IsVisible() && ! IsSelected())
-        return false;
-    if (gBar != nullptr && gScore != nullptr && gBar->m_number + m_endBar >= gScore->GetNumBars())
-        SetEnd (gScore->GetNumBars() - 1 - gBar->m_number, 1023, gBar->m_number);
-    if (! SpansSystems())
-        return HitTest (pt);
-    if (gScore != nullptr && gScore->IsScrollMode())
-        return false;
-    return ForEachSystem (HitCallback, &pt);
-}
-
 bool CTieType::RemoveIfNoNote (bool bDelete)
 {
     if (gTrkBar != nullptr)
@@ -355,7 +334,64 @@ void CTieType::NudgeBy (int dx, int dy)
 void CTieType::EndDrag (TDragInfo& drag)
 {
     m_flags &= (uint8_t) ~kDeleted;
-    if (! drag.moved)
+    CScore* score = gScore;
+    if (! drag.moved || score == nullptr || score->IsEmpty())
         return;
-    // The drop half (re-anchoring to the notes under the drop) waits for DragTo.
+    if (score->GetMainScore() != nullptr)
+    {
+        UpdateLinkedItem();
+        return;
+    }
+    if (! CanMove())
+        return;
+    const bool option = gFlags[kFlagOption] != 0;
+    const int kind = gHitInfo.kind;
+    if (! option && kind != 0 && kind != 100 && kind != -32767)
+        return;
+    if (gTrkBar == nullptr || gBar == nullptr)
+        return;
+    TPoint start {}, end {};
+    GetEndPoints (start, end);
+    const TScoreCursor saved = *score->ValidateCurrent();
+    if (! option)
+    {
+        // The notes the item leaves lose their flags.
+        CTrkBar* from = gTrkBar;
+        if (auto* note = dynamic_cast<CRawHead*> (from->FindStartNote (this)))
+            SetNoteEnd (note, false, 0);
+        if (auto* note = dynamic_cast<CRawHead*> (from->FindEndNote (this)))
+            SetNoteStart (note, false, 0);
+        from->LinkChain();
+    }
+    drag.dropped = nullptr;
+    CBarItem::EndDrag (drag);
+    score->SetCursor (saved);
+    auto* moved = static_cast<CTieType*> (drag.dropped);
+    if (moved == nullptr || gTrkBar == nullptr || gBar == nullptr)
+        return;
+
+    // Re-anchored to the notes nearest the dropped ends.
+    CBarItem* first = gTrkBar->FindNearestNoteRest (moved->GetItemSV(), moved->m_slot, true, false);
+    if (auto* note = dynamic_cast<CRawHead*> (first))
+    {
+        moved->SetClock (note->GetClock(), false);
+        moved->SetNoteEnd (note, true, 0);
+        moved->SetSlot (note->m_slot);
+        moved->SetStartStaff (note->GetStaff());
+        moved->m_startHOffset = (int16_t) gBar->XToHOffset (start.x, note->m_slot, nullptr);
+        note->SetEndSlur (true);
+    }
+    CTrkBar* endTrkBar = score->GetTrkBar (gTrkBar->m_track, gTrkBar->m_number + moved->m_endBar);
+    CBar* endBar = score->GetBar (gTrkBar->m_number + moved->m_endBar);
+    if (endTrkBar == nullptr || endBar == nullptr)
+        return;
+    CBarItem* last = endTrkBar->FindNearestNoteRest (moved->GetItemSV(), moved->m_endSlot, false, false);
+    if (auto* note = dynamic_cast<CRawHead*> (last); note != nullptr && last != first && moved->CanMoveEnd())
+    {
+        moved->SetNoteStart (note, true, 0);
+        moved->m_endSlot = note->m_slot;
+        moved->SetEndStaff (note->GetStaff());
+        moved->m_endHOffset = (int16_t) endBar->XToHOffset (end.x, note->m_slot, nullptr);
+        note->SetStartSlur (true);
+    }
 }

@@ -96,7 +96,6 @@ public:
     virtual void DrawItem (bool continued);
     TRect GetRect() override;
     bool IntersectsRect (const TRect& r) override;
-    bool PtInItem (TPoint pt) override;
     // Hit kinds in gHitInfo: the index of the shape point near pt (3 px at full size, <= 6).
     virtual bool HitTest (TPoint pt);
     // Both ends on screen; an end past the score is taken at its own bar's right edge (in
@@ -117,8 +116,9 @@ public:
     // Steps the offsets (screen-distinct) unless the start or end note's head is selected.
     virtual void NudgeBy (int dx, int dy);
     // Clears the deleted mark; in a linked part reports the change. Items that cannot move
-    // stop there.
-    virtual void EndDrag (TDragInfo& drag);
+    // stop there; the others, dragged whole or by an end (or with Alt), land at the drop
+    // through DragTo and take the nearest notes under their ends.
+    void EndDrag (TDragInfo& drag) override;
 
     // ---- fields
     int GetPitch() const { return m_tieFlags >> 9; }

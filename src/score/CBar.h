@@ -184,6 +184,11 @@ public:
     void DrawMeters();
     void DrawTrkBars();
     void DrawItems();
+    // First measure of a later system: the parts of earlier measures' items that reach into
+    // this system, and the incoming halves of ties from the measure before.
+    void DrawCarriedItems();
+    // The section on system `line` of an item of an earlier measure that ends in a later system.
+    void DrawCarriedItem (CScoreItem* item, int line);
     CBar* GetNextBar() const;
     CBar* GetPrevBar() const;
     float GetBarlineThickness();

@@ -1,4 +1,6 @@
 #include "items/CBarNumber.h"
+#include "items/CTie.h"
+#include "score/BarItemSections.h"
 #include "score/CBar.h"
 #include <algorithm>
 #include "score/CLine.h"
@@ -273,6 +275,7 @@ void CBar::DrawTrkBars()
             }
         }
     m_maxCrossBar = (int16_t) std::max (before, reached);
+    DrawCarriedItems();
     SetCurrent();
     if (m_pPendingItem != nullptr)
         m_pPendingItem->Draw();
@@ -312,4 +315,118 @@ void CBar::DrawItems()
     if (m_pBarNumber == nullptr && m_measureNumber.bar >= 0 && gSuppressBarNumber == 0)
         if (CBarNumber* item = CBarNumber::GetRulingItem (this, false))
             item->DrawAt (this);
+}
+
+namespace
+{
+struct TCarried
+{
+    int line;
+    bool drawn;
+};
+
+// Draws the item's section on the system numbered context->line, then stops the walk.
+bool DrawOnLine (CBarItem* item, void* context)
+{
+    auto* c = static_cast<TCarried*> (context);
+    if (gLine == nullptr || gSpanIndex == 0 || gLine->m_number < c->line)
+        return false;
+    if (gLine->m_number == c->line)
+    {
+        DrawSystemSection (item, nullptr);
+        c->drawn = true;
+    }
+    return true;
+}
+} // namespace
+
+void CBar::DrawCarriedItem (CScoreItem* item, int line)
+{
+    auto* bi = dynamic_cast<CBarItem*> (item);
+    if (bi == nullptr || bi->GetEndBar() == 0 || m_pScore == nullptr || m_pLine == nullptr)
+        return;
+    const int last = m_pScore->GetNumBars() - 1;
+    if (m_number + std::min (bi->GetEndBar(), 1023) > last)
+        bi->SetEnd (last - m_number, 1023, m_number);
+    CBar* end = m_pScore->GetBar (m_number + std::min (bi->GetEndBar(), 1023));
+    if (end == nullptr || end->GetLine() == nullptr || end->GetLine()->m_number < line || end->GetLine() == m_pLine)
+        return;
+    // Notes carry only trill lines, which the note's own system draws to its end.
+    if (bi->IsAnyNote() || bi->IsRest())
+        return;
+    TCarried c { line, false };
+    CLine* const savedLine = gLine;
+    CStaff* const savedStaff = gStaff;
+    CPage* const savedPage = gPage;
+    CBar* const savedBar = gBar;
+    gBar = this;
+    bi->ForEachSystem (DrawOnLine, &c);
+    gBar = savedBar;
+    gLine = savedLine;
+    gStaff = savedStaff;
+    gPage = savedPage;
+}
+
+void CBar::DrawCarriedItems()
+{
+    if (m_pScore == nullptr || m_pLine == nullptr || m_number == 0 || ! IsFirstInLine())
+        return;
+    CPage* const page = GetPage();
+    const int line = m_pLine->m_number;
+    const bool showHidden = m_pScore->m_bShowInvisibles;
+    // Items starting on this page drew their parts here already (CBarItem::DrawAll); those of
+    // earlier pages are drawn now.
+    for (int b = m_number - 1; b >= 0; --b)
+    {
+        CBar* m = m_pScore->GetBar (b);
+        if (m == nullptr || m->GetPage() == page || b + m->m_maxCrossBar < m_number)
+            continue;
+        for (CScoreItem* it = nullptr; m->GetNextItem (it, 0);)
+        {
+            auto* bi = dynamic_cast<CBarItem*> (it);
+            if (it->IsBeatChart() || it->IsBarNumber() || (bi != nullptr && bi->IsHidden() && ! showHidden))
+                continue;
+            m->SetCurrent();
+            m->DrawCarriedItem (it, line);
+        }
+        for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+            if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                    if (! it->IsTie() && it->GetEndBar() > 0)
+                    {
+                        tb->LinkChain();
+                        m->DrawCarriedItem (it, line);
+                    }
+    }
+    // The incoming halves of ties from the last measure of an earlier page.
+    CBar* prev = GetPrevBar();
+    if (prev != nullptr && prev->GetPage() != page)
+        for (int t = 0; t < m_pScore->GetNumTracks() && t < m_pLine->m_numStaves; ++t)
+        {
+            if (! StaffShown (m_pScore, m_pLine, t))
+                continue;
+            CTrkBar* from = m_pScore->GetTrkBar (t, prev->m_number);
+            CTrkBar* here = m_pScore->GetTrkBar (t, m_number);
+            if (from == nullptr || here == nullptr)
+                continue;
+            for (CScoreItem* it = nullptr; from->GetNextItem (it, TIE_OBJ);)
+            {
+                if (it->GetEndBar() != 1)
+                    continue;
+                auto* copy = static_cast<CTie*> (it->Clone());
+                if (copy == nullptr)
+                    continue;
+                copy->ChangeSlot (-1);
+                copy->SetHOffset (-350);
+                copy->SetEndBar (0);
+                copy->SetEndSlot (0);
+                copy->SetEndHOffset (-25);
+                copy->m_height = (int16_t) (copy->m_height <= 0 ? -75 : ((copy->GetStartSPos() & 1) != 0 ? 75 : 100));
+                copy->DeSelect();
+                here->LinkChain();
+                copy->DrawItem (true);
+                CScoreItem::FreeClone (copy);
+            }
+        }
+    SetCurrent();
 }

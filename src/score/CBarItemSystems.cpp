@@ -1,4 +1,5 @@
 #include "score/CBarItem.h"
+#include "score/BarItemSections.h"
 #include <algorithm>
 #include <vector>
 #include "app/AppGlobals.h"
@@ -12,6 +13,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "commands/CDocManager.h"
 
 namespace
 {
@@ -31,10 +33,14 @@ struct TSavedBar
     CLine* line;
 };
 
+} // namespace
+
 // Each system's section is clipped to that system's staves, keeping the clip's height.
-bool DrawCallback (CBarItem* item, void*)
+bool DrawSystemSection (CBarItem* item, void* context)
 {
     if (gArtist == nullptr || gLine == nullptr)
+        return false;
+    if (context != nullptr && gPage != static_cast<CPage*> (context))
         return false;
     if (! item->IsVisible() && ! (gScore != nullptr && gScore->m_bShowInvisibles && gFlags[kFlagPrinting] == 0))
         return false;
@@ -49,7 +55,6 @@ bool DrawCallback (CBarItem* item, void*)
     gArtist->PopState();
     return false;
 }
-} // namespace
 
 bool CBarItem::IsVisible() const
 {
@@ -155,7 +160,75 @@ bool CBarItem::ForEachSystem (bool (*callback) (CBarItem*, void*), void* context
 void CBarItem::DrawAll()
 {
     if (HasEndPoint() && SpansSystems())
-        ForEachSystem (DrawCallback, nullptr);
+        ForEachSystem (DrawSystemSection, gPage);
     else
+    {
         Draw();
+        // The drop marker of the item being dragged.
+        if (gFlags[kFlagDragging] != 0 && gHitRecord.m_pItem == this && (gHitInfo.part >= 0 || gHitInfo.part == -32767))
+            DrawDragFeedback (0, gHitCursor.m_point.y);
+    }
+}
+
+CStaff* CBarItem::GetItemStaff()
+{
+    if (gLine == nullptr)
+        return gStaff;
+    const int number = IsOnTrackStaff() ? (gTrack != nullptr ? gTrack->m_number : 0) : gLine->GetFirstVisibleStaff();
+    if (CStaff* staff = gLine->GetStaff (number))
+        gStaff = staff;
+    return gStaff;
+}
+
+bool CBarItem::HitTest (TPoint pt)
+{
+    gHitInfo.part = 0;
+    const TRect r = GetRect();
+    return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
+}
+
+void CBarItem::GetEndPoints (TPoint& start, TPoint& end)
+{
+    const TRect r = GetRect();
+    start = { r.x, r.y };
+    end = { r.x + r.w, r.y + r.h };
+}
+
+bool CBarItem::PtInItem (TPoint pt)
+{
+    if (! IsVisible() && ! IsSelected())
+        return false;
+    // An end left past the score's last measure (measures deleted under it) is cut back for
+    // good the first time the item is hit-tested.
+    if (gBar != nullptr && gBar->m_pScore != nullptr && GetEndBar() > 0)
+    {
+        const int last = gBar->m_pScore->GetNumBars() - 1;
+        if (gBar->m_number + GetEndBar() > last)
+            SetEnd (last - gBar->m_number, 1023, gBar->m_number);
+    }
+    if (! SpansSystems())
+        return HitTest (pt);
+    if (gBar != nullptr && gBar->m_pScore != nullptr && gBar->m_pScore->IsScrollMode())
+        return false;
+    return ForEachSystem ([] (CBarItem* item, void* context) { return item->HitTest (*static_cast<TPoint*> (context)); }, &pt);
+}
+
+void CBarItem::AddUpdateRect()
+{
+    if (GetEndBar() > 0 && gBar != nullptr)
+        ForEachSystem ([] (CBarItem* item, void*) {
+            item->CScoreItem::AddUpdateRect();
+            return false;
+        }, nullptr);
+    else
+        CScoreItem::AddUpdateRect();
+}
+
+void CBarItem::UpdateSpannedBars()
+{
+    if (gBar == nullptr || gTrkBar == nullptr || gBar->m_pScore == nullptr)
+        return;
+    const int last = LastBarOf (*this, *gBar);
+    for (int b = gBar->m_number + 1; b <= last; ++b)
+        gDocManager.AddUpdateBar (gTrkBar->m_track, b);
 }

@@ -100,6 +100,9 @@ public:
     void DrawHeaderFooter (THeaderItem* h, int index);
     void DrawTitleItem (TTitleItem* t, int kind);
     void DrawInstrumentNames();
+    // Runs callback (item, data) with gArtist measuring off screen and gStaff the item's
+    // staff, when this page is showing in the score view; else false.
+    bool CallWithMeasureGraphics (class CBarItem* item, bool (*callback) (class CBarItem*, void*), void* data);
 
     int16_t m_topLine;
     int16_t m_numLines;

@@ -12,6 +12,9 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "score/CBarItem.h"
+#include "views/CScoreView.h"
 
 namespace
 {
@@ -203,4 +206,16 @@ void CPage::Draw()
     gBar = savedBar;
     gLine = savedLine;
     gPage = savedPage;
+}
+
+bool CPage::CallWithMeasureGraphics (CBarItem* item, bool (*callback) (CBarItem*, void*), void* data)
+{
+    if (gArtist == nullptr || gScoreView == nullptr || gScoreView->GetShowingPagePane (m_number) == nullptr)
+        return false;
+    juce::Graphics* saved = gArtist->GetGraphics();
+    gArtist->SetGraphics (GetMeasureGraphics());
+    item->GetItemStaff();
+    const bool result = callback (item, data);
+    gArtist->SetGraphics (saved);
+    return result;
 }

@@ -2,6 +2,9 @@
 #include "tasks/CDragTask.h"
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
+#include "score/CPage.h"
+#include "score/ScoreGlobals.h"
+#include "commands/CDocManager.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <algorithm>
@@ -202,6 +205,15 @@ bool CScoreItem::PtInItem (TPoint pt)
 {
     const TRect r = GetRect();
     return pt.x >= r.x && pt.y >= r.y && pt.x < r.x + r.w && pt.y < r.y + r.h;
+}
+
+void CScoreItem::AddUpdateRect()
+{
+    if (gPage == nullptr)
+        return;
+    TRect r = GetRect();
+    NormalizeRect (r);
+    gDocManager.AddUpdateRect (r, gPage->m_number);
 }
 
 bool CScoreItem::IntersectsRect (const TRect& r)

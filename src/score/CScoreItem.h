@@ -65,7 +65,8 @@ public:
     virtual bool IntersectsRect (const TRect& r);
     virtual int GetCorners (TPoint out[4]);
     virtual bool IsInRect (const TRect& r);
-    virtual void AddUpdateRect() {}
+    // GetRect, normalised, into the running task's repaint list on the current page.
+    virtual void AddUpdateRect();
     virtual void AddLinkedUpdateRects() {}
     // Frames a text's rectangle (view pixels) with encl through gArtist; baseline is where
     // border characters stand; the corners are widened in place for the border kinds.

@@ -247,6 +247,8 @@ public:
     // Recomputes the accidental code and shown flag of every head from the clef, key, earlier
     // heads of the measure and ties; re-lays the notes that changed.
     void RedoAccidentals();
+    // Lays out again the heads of the stream's notes at or after slot (an accidental changed).
+    void RedoHeadsFrom (TItemSV sv, int slot);
     // A key signature at the measure start, applied up to lastBar. Percussion and tablature
     // tracks: true, nothing done. False when the record could not be made (the old key stays).
     bool AddKeySig (int slot, int lastBar, int key, bool atonal, int semitones, bool beforeBar, int cancelType,
@@ -393,6 +395,21 @@ public:
     int GetClocksToNext (CBarItem* item, int part);
     // Clocks from the head's start to the end of the last head tied on from it.
     int GetTiedLength (CRawNote* note, int part, bool bUseDuration);
+    // ---- lyric places (CTrkBarLyrics.cpp); verse 0-7
+    // The note that takes the next syllable after slot: the first note there without one, or
+    // the next syllable of the verse; with pBar on into later measures (*pBar the measure).
+    // bSkipTiedIn passes over notes a tie comes into.
+    CBarItem* FindNextLyricPlace (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn);
+    // The last syllable of the verse or the latest note before slot; with pBar back through the
+    // earlier measures.
+    CBarItem* FindPrevLyricPlace (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn);
+    // The first syllable of the verse (buffer order) before slot, here or in earlier measures.
+    CBarItem* FindPrevLyric (TItemSV sv, int slot, int verse, int* pBar);
+    // The syllable of the verse here nearest slot (the first of equals).
+    CBarItem* FindNearestLyric (TItemSV sv, int slot, int verse);
+    // The next syllable of the verse from slot on, here or later: *pX its screen x counted on
+    // over the systems from this measure's one, *pNotes the notes passed; its track bar or null.
+    CTrkBar* FindNextLyricX (TItemSV sv, int slot, int verse, int* pX, int* pNotes);
     // Semitones of the ottava of the item's stream in force at the item; 0 when none.
     int GetOttavaShift (CBarItem* item);
     // Pushes each system segment's line offset of the ottava clear of the notes under it.

@@ -423,3 +423,35 @@ TEST_F (SpannerFixture, TieAcrossASystemBreakDrawsInBothSystems)
     // the measures are back where they were
     EXPECT_EQ (score->GetBar (0)->GetLine(), l0);
 }
+
+TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
+{
+    std::vector<std::vector<TSpanNote>> bars (40, { { 0, 2, -1 }, { 960, 2, -1 } });
+    Build (bars, 1);
+    int b = 0;
+    while (b + 1 < 40 && score->GetBar (b)->GetPage() == score->GetBar (b + 1)->GetPage())
+        ++b;
+    ASSERT_LT (b + 1, 40) << "the score needs a second page";
+    CTie* t = AddTie (Bar (b), Notes (b)[1], 0, 1, Notes (b + 1)[0], false);
+    (void) t;
+    const int page = score->GetBar (b)->GetPage()->m_number;
+    auto curvesOn = [this] (int p) {
+        CRecordingArtist artist (score->GetScreenPageWidth(), score->GetScreenPageHeight());
+        gArtist = &artist;
+        gClipRect = { 0, 0, score->GetScreenPageWidth(), score->GetScreenPageHeight() };
+        score->GetPage (p)->Draw();
+        return artist.Calls ("DrawCurve");
+    };
+    // The tie's own page shows only its first part: the next page's system is not drawn on it.
+    EXPECT_EQ (curvesOn (page).size(), 1u);
+    // The next page draws the incoming part, from left of its first measure to that measure's
+    // first note.
+    const auto incoming = curvesOn (page + 1);
+    ASSERT_EQ (incoming.size(), 1u);
+    CBar* next = score->GetBar (b + 1);
+    next->SetCurrent();
+    gStaff = next->GetLine()->GetStaff (0);
+    EXPECT_LT (incoming[0].args[0], next->SlotToX (0));
+    EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0), gStaff->GetSpaceSize (0));
+    EXPECT_EQ (t->m_endBar, 1) << "the record is not changed by drawing";
+}

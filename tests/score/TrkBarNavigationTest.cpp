@@ -1,5 +1,6 @@
 #include "TrkBarPassFixture.h"
 #include "items/COttava.h"
+#include "items/CLyric.h"
 
 namespace
 {
@@ -111,4 +112,105 @@ TEST_F (Navigation, OttavaShiftCountsInItsOwnMeasuresOnlyWhereItsSlotsCoverTheIt
         EXPECT_EQ (Bar (c.bar)->GetOttavaShift (n), c.shift);
         n->Delete();
     }
+}
+
+namespace
+{
+void Syllable (CTrkBar* tb, int clock, int verse)
+{
+    auto* l = static_cast<CLyric*> (tb->CreateItem (LYRIC_OBJ, clock));
+    l->IBarItem (0, clock, clock * 1024 / 1920);
+    l->m_verse = (int16_t) verse;
+}
+
+// The syllables of a measure in buffer order (looked up after every insertion is done).
+std::vector<CLyric*> Syllables (CTrkBar* tb)
+{
+    std::vector<CLyric*> out;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+        out.push_back (static_cast<CLyric*> (it));
+    return out;
+}
+} // namespace
+
+// Quarters at 0, 480, 960, 1440 of measure 0 and at 0 of measure 1; verse 0 has a syllable under
+// the first note, verse 1 under the third.
+TEST_F (Navigation, NextLyricPlaceIsTheFirstNoteWithoutASyllable)
+{
+    MakeBars (2);
+    for (int clock : { 0, 480, 960, 1440 })
+        Note (0, clock, 0, 71);
+    Note (1, 0, 0, 71);
+    Syllable (Bar (0), 0, 0);
+    Syllable (Bar (0), 960, 1);
+    const std::vector<CNote*> n = Notes (0);
+    CNote* next = Notes (1)[0];
+    CLyric* first = Syllables (Bar (0))[0];
+    CLyric* third = Syllables (Bar (0))[1];
+    n[2]->GetHead (0)->Set (CHead::kTieIn, true);
+    struct Case
+    {
+        int slot, verse;
+        bool skipTied;
+        CBarItem* expected;
+        int bar;
+    };
+    for (const Case& c : { Case { -1, 0, false, first, 0 },          // the syllable at the first note
+                           Case { 0, 0, false, n[1], 0 },            // the second note, no syllable yet
+                           Case { n[1]->m_slot, 1, false, third, 0 }, // verse 1 has one under the third
+                           Case { n[1]->m_slot, 0, false, n[2], 0 },  // another verse's syllable leaves the note free
+                           Case { n[1]->m_slot, 0, true, n[3], 0 },   // a tied-in note takes none
+                           Case { n[3]->m_slot, 0, false, next, 1 } }) // on into the next measure
+    {
+        SCOPED_TRACE (c.slot);
+        int bar = -1;
+        EXPECT_EQ (Bar (0)->FindNextLyricPlace ({ 0, 0 }, c.slot, c.verse, &bar, c.skipTied), c.expected);
+        EXPECT_EQ (bar, c.bar);
+    }
+    // Without pBar the search ends with the measure.
+    EXPECT_EQ (Bar (0)->FindNextLyricPlace ({ 0, 0 }, n[3]->m_slot, 0, nullptr, false), nullptr);
+}
+
+TEST_F (Navigation, PreviousLyricsAndTheNearestOne)
+{
+    MakeBars (2);
+    for (int clock : { 0, 480, 960 })
+        Note (0, clock, 0, 71);
+    Note (1, 0, 0, 71);
+    Syllable (Bar (0), 0, 0);
+    Syllable (Bar (0), 480, 2);
+    Syllable (Bar (0), 960, 0);
+    const std::vector<CNote*> n = Notes (0);
+    const std::vector<CLyric*> l = Syllables (Bar (0));
+    CLyric* a = l[0];
+    CLyric* b = l[2];
+    int bar = -1;
+    // Before the third note: the second note lies after the first syllable.
+    EXPECT_EQ (Bar (0)->FindPrevLyricPlace ({ 0, 0 }, n[2]->m_slot, 0, &bar, false), n[1]);
+    // From the next measure's start, back into measure 0: the syllable of the last note.
+    EXPECT_EQ (Bar (1)->FindPrevLyricPlace ({ 0, 0 }, 0, 0, &bar, false), b);
+    EXPECT_EQ (bar, 0);
+    EXPECT_EQ (Bar (1)->FindPrevLyric ({ 0, 0 }, 0, 0, &bar), a) << "the first in buffer order";
+    EXPECT_EQ (Bar (0)->FindPrevLyric ({ 0, 0 }, 0, 0, &bar), nullptr);
+    EXPECT_EQ (Bar (0)->FindNearestLyric ({ 0, 0 }, n[1]->m_slot, 0), a) << "equal distances: the first";
+    EXPECT_EQ (Bar (0)->FindNearestLyric ({ 0, 0 }, n[2]->m_slot - 10, 0), b);
+    EXPECT_EQ (Bar (0)->FindNearestLyric ({ 0, 0 }, 0, 5), nullptr);
+}
+
+TEST_F (Navigation, NextLyricXCountsTheNotesPassed)
+{
+    MakeBars (2);
+    Note (0, 0, 0, 71);
+    Note (0, 480, 0, 71);
+    Note (1, 480, 0, 71);
+    Syllable (Bar (1), 480, 0);
+    CLyric* l = Syllables (Bar (1))[0];
+    l->Set (CLyric::kHasUnderline, true);
+    l->m_hOffset = 0;
+    int x = 0, notes = 0;
+    EXPECT_EQ (Bar (0)->FindNextLyricX ({ 0, 0 }, 0, 0, &x, &notes), Bar (1));
+    EXPECT_GE (notes, 2) << "both notes of measure 0";
+    EXPECT_EQ (x, score->GetBar (1)->SlotToXOffset (l->m_slot, 0));
+    EXPECT_EQ (Bar (0)->FindNextLyricX ({ 0, 0 }, 0, 3, &x, &notes), nullptr);
+    EXPECT_EQ (notes, 3) << "every note up to the score's end";
 }

@@ -1,0 +1,286 @@
+#include "score/CBarItem.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "drawing/CArtist.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/TDragInfo.h"
+
+namespace
+{
+// The cursor's records for a track and measure of its score.
+void SetTrkBar (CScore& score, TScoreCursor& c, CTrkBar* trkBar)
+{
+    c.m_pTrkBar = trkBar;
+    if (trkBar == nullptr)
+        return;
+    c.m_track = trkBar->m_track;
+    c.m_bar = trkBar->m_number;
+    c.m_pBar = score.GetBar (c.m_bar);
+    c.m_pTrack = score.GetTrack (c.m_track);
+    c.m_pLine = c.m_pBar != nullptr ? c.m_pBar->GetLine() : nullptr;
+    c.m_line = c.m_pLine != nullptr ? c.m_pLine->m_number : c.m_line;
+    c.m_pStaff = c.m_pLine != nullptr ? c.m_pLine->GetStaff (c.m_track) : nullptr;
+}
+
+// Measure, slot, clock, staff and offsets under the cursor's point. Items that do not sit on
+// a track staff stay with track 0 of the measure found.
+void FindDropPlace (CScore& score, TScoreCursor& c, bool onTrackStaff)
+{
+    score.FindStaffAt (c.m_point, &c);
+    if (! onTrackStaff && c.m_track != 0)
+    {
+        SetTrkBar (score, c, score.GetTrkBar (0, c.m_bar));
+        c.m_staffRow = 0;
+        if (c.m_pStaff != nullptr)
+            c.m_vOffset = c.m_pStaff->YToOffset (c.m_point.y, 0);
+    }
+    if (c.m_pBar != nullptr)
+        c.m_clock = c.m_pBar->ChartSlotToClock (c.m_slot);
+}
+
+// Jumpers, system texts and measure numbers live in the measure's own item list.
+bool InMeasureList (const CBarItem& item) { return item.IsJumper() || item.IsSystemText() || item.IsBarNumber(); }
+} // namespace
+
+// Unclamped while the drag runs, so that the item follows the pointer over the bar line; the
+// drop puts a valid slot back.
+void CBarItem::DragBy (TDragInfo& drag) { ChangeSlot (GetSlot() + drag.slotDX); }
+
+void CBarItem::DrawDragFeedback (int dx, int y)
+{
+    CBar* bar = gHitCursor.m_pBar;
+    CStaff* staff = gHitCursor.m_pStaff;
+    if (gArtist == nullptr || bar == nullptr || staff == nullptr)
+        return;
+    const int row = gHitCursor.m_staffRow;
+    const float x = (float) bar->SlotToX (bar->ClockToSlot ((int) gHitCursor.m_clock, true));
+    const float s = staff->GetSpaceSize (row);
+    // The marker stands two spaces from the pointer, toward the staff's middle.
+    const float markY = staff->GetStaffY (row) > y ? (float) y + 2.0f * s : (float) y - 2.0f * s;
+    juce::Point<float> from (x, markY), to (x, markY);
+    gArtist->DrawArrow (from, to, true, s, staff->UnitsToScreen16 (row, 1.0f));
+}
+
+void CBarItem::EndDrag (TDragInfo& drag)
+{
+    m_flags &= (uint8_t) ~kDeleted;
+    // However the drop ends, the dragged record keeps a slot inside its measure.
+    struct TSlotGuard
+    {
+        CBarItem* item;
+        ~TSlotGuard() { item->SetSlot (item->GetSlot()); }
+    } const guard { this };
+    CScore* score = gScore;
+    if (! drag.moved || IsPageAttached() || score == nullptr || score->IsEmpty())
+        return;
+    TScoreCursor a = *score->ValidateCurrent();
+    if (CPage* page = score->GetPage (a.m_page); page != nullptr && page->m_isBlank != 0)
+        return;
+    drag.item = this;
+    if (! CanMove() && ! (gFlags[kFlagOption] != 0 && CanDragFree()))
+        return;
+    TPoint start {}, end {};
+    GetEndPoints (start, end);
+    ClearRepel();
+
+    TScoreCursor b {};
+    CTrkBar* target = drag.pTrkBar != nullptr ? drag.pTrkBar : gTrkBar;
+    if (! IsOnTrackStaff() && target != nullptr)
+    {
+        target = score->GetTrkBar (0, target->m_number);
+        gHitInfo.trkBar = target;
+        if (gHitCursor.m_pBar != nullptr && target != nullptr && gHitCursor.m_bar == target->m_number)
+        {
+            gHitCursor.m_track = 0;
+            gHitCursor.m_pTrkBar = target;
+        }
+    }
+    if (target == nullptr)
+        return;
+    SetTrkBar (*score, a, target);
+    target->LinkChain();
+    a.m_point = start;
+    b.m_point = end;
+    CBarItem* result = DragTo (a, b);
+    drag.item = result;
+    drag.dropped = result;
+    drag.pItem = result;
+    if (gHitInfo.part == -32767 || gHitInfo.part == 0)
+        score->SetCursor (a);
+    if (result != nullptr)
+    {
+        if (result->IsHairpin())
+            drag.pTrkBar = a.m_pTrkBar;
+        result->AddUpdateRect();
+    }
+}
+
+CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    CScore* score = a.m_pTrkBar != nullptr ? a.m_pTrkBar->m_pScore : gScore;
+    if (score == nullptr)
+        return nullptr;
+    const int keptVoice = a.m_voice;
+    b.m_track = a.m_track;
+    b.m_staffRow = gHitCursor.m_staffRow;
+    CTrkBar* const remembered = a.m_pTrkBar;
+    a.m_voice = GetVoice();
+    if (a.m_pBar != nullptr)
+        a.m_page = a.m_pBar->GetPageNumber();
+    a.m_clock = (double) (int) gHitCursor.m_clock;
+
+    const bool samePlace = (IsSlur() && gFlags[kFlagOption] == 0)
+                           || (a.m_track == gHitCursor.m_track && a.m_line == gHitCursor.m_line);
+    if (samePlace && IsBendType())
+    {
+        // Bends keep to their staff row: only the measure and slot follow the point.
+        a.m_staffRow = gHitCursor.m_staffRow;
+        CLine* line = a.m_pLine;
+        if (line != nullptr)
+        {
+            const int pt[2] = { a.m_point.x, a.m_point.y };
+            line->XToPosition (pt, &a);
+            SetTrkBar (*score, a, score->GetTrkBar (a.m_track, a.m_bar));
+        }
+        if (a.m_pStaff != nullptr)
+            a.m_vOffset = a.m_pStaff->YToOffset (a.m_point.y, a.m_staffRow);
+        if (a.m_pBar != nullptr)
+            a.m_clock = a.m_pBar->ChartSlotToClock (a.m_slot);
+    }
+    else
+        FindDropPlace (*score, a, IsOnTrackStaff());
+    if (a.m_pTrkBar == nullptr || a.m_pBar == nullptr)
+    {
+        a.m_voice = keptVoice;
+        return nullptr;
+    }
+    a.m_pTrkBar->LinkChain();
+    SetStaff (a.m_staffRow);
+
+    if (a.m_slot < 0)
+        a.m_slot = 0;
+    CScoreItem* ref = IsPageAnchored() ? nullptr : (CScoreItem*) a.m_pStaff;
+    a.m_hOffset = a.m_pBar->XToHOffset (a.m_point.x, a.m_slot, ref);
+
+    // The end: walk right from the start measure by the measures' widths.
+    CBar* endBar = a.m_pBar;
+    int dx = b.m_point.x - endBar->GetLeft();
+    for (;;)
+    {
+        const int width = endBar->GetRight() - endBar->GetLeft();
+        CBar* next = endBar->GetNextBar();
+        if (dx <= width || next == nullptr)
+            break;
+        dx -= width;
+        endBar = next;
+    }
+    b.m_point.x = endBar->GetNextBar() == nullptr ? std::min (endBar->GetLeft() + dx, endBar->GetRight()) : endBar->GetLeft() + dx;
+    b.m_pBar = endBar;
+    b.m_bar = endBar->m_number;
+    b.m_pTrkBar = score->GetTrkBar (a.m_track, b.m_bar);
+    if (endBar->GetLine() == a.m_pLine && a.m_pLine != nullptr)
+    {
+        b.m_voice = a.m_voice;
+        b.m_page = a.m_page;
+        const int pt[2] = { b.m_point.x, b.m_point.y };
+        a.m_pLine->XToPosition (pt, &b);
+    }
+    else
+        b.m_slot = std::clamp (endBar->XToSlot (b.m_point.x, false), 0, 1023);
+    b.m_vOffset = a.m_pStaff != nullptr ? a.m_pStaff->YToOffset (b.m_point.y, GetStaff()) : 0;
+    b.m_hOffset = b.m_pBar->XToHOffset (b.m_point.x, b.m_slot, ref);
+
+    CBarItem* result = this;
+    if (a.m_pTrkBar == remembered)
+    {
+        SetClock ((int) a.m_clock, false);
+        SetSlot (a.m_slot);
+    }
+    else
+    {
+        result = MoveTo (a);
+        if (result == nullptr)
+        {
+            a.m_voice = keptVoice;
+            return nullptr;
+        }
+        a.m_pBar->SetCurrent();
+        a.m_pTrkBar->LinkChain();
+    }
+    if (result->IsSelected())
+        score->AddToSelection (result, -32767, a.m_pTrkBar);
+
+    result->SetHOffset (a.m_hOffset);
+    result->SetVOffset (a.m_vOffset);
+    result->SetEnd (b.m_bar - a.m_bar, b.m_slot, a.m_bar);
+    result->SetEndHOffset (b.m_hOffset);
+    result->SetEndVOffset (b.m_vOffset);
+    if (result->HasGraphicFlag())
+    {
+        // A shape may end on another staff of the system: the staff under its end point.
+        TScoreCursor under = a;
+        score->FindStaffAt (b.m_point, &under);
+        if (under.m_pLine == a.m_pLine && under.m_pStaff != nullptr)
+        {
+            result->SetEndStaff (under.m_track - a.m_track);
+            result->SetEndVOffset (under.m_pStaff->YToOffset (b.m_point.y, GetStaff()));
+        }
+    }
+    else
+        result->SetEndStaff (b.m_staffRow);
+    a.m_voice = keptVoice;
+    return result;
+}
+
+CBarItem* CBarItem::MoveTo (TScoreCursor& a)
+{
+    const bool inMeasure = InMeasureList (*this);
+    if (a.m_pBar == nullptr || (! inMeasure && a.m_pTrkBar == nullptr))
+        return nullptr;
+    const int length = GetLength();
+    if (length < kBarItemHeaderSize)
+        return nullptr;
+    std::vector<uint8_t> copy ((const uint8_t*) this, (const uint8_t*) this + length);
+    CScore* score = a.m_pBar->m_pScore;
+    if (score != nullptr)
+        if (CScoreTask* task = score->GetCurrentTask())
+        {
+            task->SaveBar (a.m_bar);
+            if (a.m_pTrkBar != nullptr)
+                task->SaveTrkBar (a.m_pTrkBar);
+            task->AddTrkBarNumRect (a.m_track, a.m_bar);
+        }
+    m_flags |= kDeleted;
+    CScoreItem* stored = nullptr;
+    if (! inMeasure)
+    {
+        stored = a.m_pTrkBar->InsertRecord ((int) a.m_clock, length, true);
+        if (stored != nullptr)
+            std::memcpy ((void*) stored, copy.data(), (size_t) length);
+    }
+    else
+        stored = a.m_pBar->AddItem ((const CScoreItem*) copy.data());
+    if (stored == nullptr)
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        return nullptr;
+    }
+    auto* item = static_cast<CBarItem*> (stored);
+    item->m_flags &= (uint8_t) ~kDeleted;
+    item->SetClock ((int) a.m_clock, false);
+    item->SetSlot (a.m_slot);
+    item->SetHOffset (a.m_hOffset);
+    item->SetVOffset (a.m_vOffset);
+    return item;
+}
