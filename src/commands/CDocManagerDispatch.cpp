@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <memory>
 // Routing of command ids, the building of undo-named tasks from the command tables, and the
 // plain tasks of direct edits.
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "audio/CAudioEngine.h"
 #include "dialogs/CExportAudioDlg.h"
@@ -11,6 +13,7 @@
 #include "score/CScore.h"
 #include "tasks/CCruise.h"
 #include "tasks/CSelect.h"
+#include "tasks/CInsertDynamicTask.h"
 #include "tasks/CTaskFactory.h"
 #include "views/CMainView.h"
 #include "views/CTransport.h"
@@ -127,12 +130,22 @@ void CDocManager::DoCommand (int id, int param)
         // a dynamic or hairpin from the palette: its drag starts at once; not a repeatable command
         if (gActiveScore == nullptr)
             return;
+        // the insertion is a drag task, not a command task: it places the item at the
+        // cursor and its drag starts on its own drag record
         const int tool = gTool;
         gTool = id - 22016;
-        CCruise* task = CTaskFactory::Create ("CInsertDynamicTask");
-        task->Begin (gActiveScore, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin");
-        gActiveScore->AddTask (task);
+        // it goes in at the cursor: the last page hit may lie elsewhere (or in a closed score)
+        gHitInfo.trkBar = gActiveScore->ValidateCurrent()->m_pTrkBar;
+        auto task = std::make_unique<CInsertDynamicTask>();
+        const bool begun = task->Begin (gActiveScore, gTool < 16 ? "Insert Dynamic" : "Insert Hairpin");
         gTool = tool;
+        if (! begun)
+            return; // no track bar at the cursor: nothing was placed
+        task->StartDrag (&task->m_info);
+        // no pointer drag follows a menu or palette command: the hairpin's direction lock
+        // must not stay on for the next drag
+        gFlags[kFlagShift] = 0;
+        gActiveScore->AddTask (task.release());
         return;
     }
     if (id == 13624)

@@ -7,6 +7,7 @@
 #include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
+#include "tasks/CDragBeamTask.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -506,6 +507,8 @@ bool CBeam::HitTest (TPoint pt)
     gHitInfo.item = this;
     return true;
 }
+
+CDragTask* CBeam::MakeDragTask (int) { return new CDragBeamTask(); }
 
 void CBeam::DragBy (TDragInfo& drag)
 {

@@ -61,14 +61,6 @@ void CNote::SetPartSPos (int part, int sPos)
         h->sPos = (int8_t) sPos;
 }
 
-void CNote::DeletePart (int part)
-{
-    if (GetHead (part) == nullptr)
-        return;
-    SetStemHeight (0);
-    CRawNote::DeletePart (part);
-}
-
 void CNote::CycleDots()
 {
     CRawHead::CycleDots();

@@ -24,8 +24,17 @@ public:
     // offsets.
     void RedoHeads() override;
 
-    // Resets the stored stem length (it fitted the old chord), then removes the head.
+    // Resets the stored stem length (it fitted the old chord), deletes the ties, glissandi and
+    // slides of the head (and, for the last head, the slurs and bends at the note; tuplets
+    // left without notes), marks its beams for rebuilding, then removes the head. The current
+    // track bar holds the note; items found in earlier bars are deleted there.
     void DeletePart (int part) override;
+    // The head's tie, glissandi, slides and barres move with it; for head 0 also the beam's
+    // end and the slur and bend ends at the note. Tuplets are marked for rebuilding.
+    void MovePart (int part, int delta, int sPosForTieSearch = -1) override;
+    // The ties, glissandi and slides of every head and the note's unselected lyrics follow
+    // the note to slot; a head bit whose partner is missing is cleared.
+    void ChangeSlot (int slot) override;
 
     // ---- CRawHead
     void CycleDots() override;
@@ -55,6 +64,11 @@ public:
     bool RelinkTiesOut();
     // The last note of the tie chain starting here (the note itself without tieOut).
     CNote* GetLastTiedNote();
+
+    // Beams, slurs, bends and hairpins ending or starting here, tuplets, the heads' ties,
+    // glissandi and slides (a missing partner clears an unselected head's bit), then the
+    // lyrics, dynamics and pedals at the note's slot.
+    void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) override;
 
     // Staff position where a slur, bend or tuplet attaches on one side.
     int GetAttachSPos (bool bAbove, bool bAtHead, int* pVOffset = nullptr);
@@ -86,6 +100,8 @@ public:
     static bool sKeepAccOffsets;
 
 private:
+    void DeleteSpannersOf (CTrkBar* tb, int part);
+    void MoveSpannersOf (CTrkBar* tb, int part, int delta, int sPosForTieSearch);
     void DrawHead (float x, int part, float W, float S);
     void DrawStem (float x, float S);
     void DrawFlags (float x, float W, float S);

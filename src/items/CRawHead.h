@@ -3,6 +3,7 @@
 #include "items/TMark.h"
 
 class CTrkBar;
+struct TAttachedItems;
 
 #pragma pack(push, 2)
 
@@ -75,6 +76,10 @@ public:
     virtual double GetDuration() const;
     virtual int GetNumFlags() const { return GetNoteIndex() <= 3 ? 0 : GetNoteIndex() - 3; }
     virtual int GetHeadClock (int part) const { return GetClock(); }
+    // Appends the items hanging on the item (or on head `part`; ALL_PARTS for all) to list,
+    // each with the track bar that holds it; trkBar holds the item. Links trkBar for the
+    // search and links the previous current track bar again. Nothing for a raw note.
+    virtual void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) {}
     virtual void SetBeamed (bool b) { SetValueFlag (kBeamed, b); }
     virtual void SetStartSlur (bool) {}
     virtual void SetEndSlur (bool) {}

@@ -119,7 +119,14 @@ public:
     // Removes a head: the note is marked deleted instead when it is the only one, or when no
     // visible head is left. The record keeps its length until the track bar is packed.
     virtual void DeletePart (int part);
-    virtual void MovePart (int part, int delta) { if (CHead* h = GetHead (part)) h->sPos = (int8_t) (h->sPos + delta); }
+    // Moves head `part` by delta staff positions (a notated note takes its spanners along; its
+    // tie is looked up at sPosForTieSearch unless that is -1).
+    virtual void MovePart (int part, int delta, int sPosForTieSearch = -1)
+    {
+        (void) sPosForTieSearch;
+        if (CHead* h = GetHead (part))
+            h->sPos = (int8_t) (h->sPos + delta);
+    }
     // Removes the selected heads.
     void Erase();
 

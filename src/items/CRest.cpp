@@ -9,6 +9,9 @@
 #include "score/CScore.h"
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/CTrkBar.h"
+#include "items/CTieType.h"
+#include "items/TAttachedItems.h"
 #include "drawing/CArtist.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -39,6 +42,22 @@ CDragTask* CRest::MakeDragTask (int hitKind)
     if (hitKind == kMarkHit)
         return new CDragMarkTask();
     return new CDragTask();
+}
+
+void CRest::GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int)
+{
+    if (trkBar == nullptr || list == nullptr || ! HasTuplet())
+        return;
+    CTrkBar* const saved = gTrkBar;
+    trkBar->LinkChain();
+    for (CScoreItem* it = nullptr; trkBar->GetNextItemSV (it, TUPLET_OBJ, GetItemSV());)
+    {
+        auto* t = static_cast<CBarItem*> (it);
+        if (t->m_slot <= m_slot && (CTieType::EndSlotOf (t) >= m_slot || CTieType::EndBarOf (t) > 0))
+            list->Add (trkBar, t, this, 0);
+    }
+    if (saved != nullptr && saved != trkBar)
+        saved->LinkChain();
 }
 
 void CRest::BeginDrag (TDragInfo& drag)

@@ -32,6 +32,8 @@ public:
     // Sideways: to its slot plus the step's slot change; up or down: one staff position
     // toward the pointer (DragStep).
     void DragBy (TDragInfo& drag) override;
+    // A rest carries only the tuplets of its stream in trkBar that cover its slot.
+    void GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int part) override;
 
     void Draw() override;
     TRect GetRect() override;

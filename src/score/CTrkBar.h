@@ -275,6 +275,10 @@ public:
     void RelinkTieNotes();
     // Adds (once each) the slurs of this measure that run over the note; returns how many.
     int CollectSlursOver (const CBarItem* note, std::vector<CBarItem*>& out);
+    // Adds (part ALL_PARTS, with the track bar holding each) the slurs of the note's stream
+    // passing over its slot: here those starting before it, in up to 17 earlier measures those
+    // ending past it; stops after the first measure that had one. True when one was added.
+    bool CollectSlursOver (CRawNote* note, struct TAttachedItems* list);
 
     // ---- across bar lines (CTrkBarAcross.cpp)
     // Splits a note or rest running past its measure into tied portions in the following

@@ -373,7 +373,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                         }
                         if (numRemaps < kMaxRemaps)
                             remaps[numRemaps++] = { true, gr->m_slot, slot, voice };
-                        gr->ChangeSlot (slot);
+                        gr->SetSlot (slot); // its spanners follow in ApplyRemaps
                         x -= ToScreen (spacing.graceSpaceAround + GraceAccidentals (gr), screenSpacing);
                     }
                     numGraces = 0;
@@ -392,7 +392,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
             }
             // graces after the last note line up behind the first of them
             for (int j = 1; j < numGraces; ++j)
-                graces[j]->ChangeSlot (graces[0]->m_slot + 64 * j);
+                graces[j]->SetSlot (graces[0]->m_slot + 64 * j);
             ApplyRemaps (this, *attached, remaps, numRemaps);
         }
 

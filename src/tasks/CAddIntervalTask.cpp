@@ -46,23 +46,13 @@ void CAddIntervalTask::DoItem()
 
 void CAddIntervalTask::MarkAttached (CRawNote* note)
 {
-    // the slurs over the note and its tuplet follow its new heads: the bar's repair rebuilds
-    // what carries the mark; items held by other bars are left as they are (not saved here)
+    // the slurs over the note and everything hanging on it follow its new heads; those lying
+    // in other bars are saved before they are marked
     TAttachedItems attached;
-    std::vector<CBarItem*> slurs;
-    m_pTrkBar->CollectSlursOver (note, slurs);
-    for (CBarItem* slur : slurs)
-        attached.Add (m_pTrkBar, slur, note, -32767);
-    CTrkBar* const found = gFoundTrkBar;
-    gFoundTrkBar = m_pTrkBar;
-    if (CBarItem* tuplet = m_pTrkBar->FindTuplet (note, false); tuplet != nullptr && gFoundTrkBar == m_pTrkBar)
-        attached.Add (m_pTrkBar, tuplet, note, -32767);
-    gFoundTrkBar = found;
-    for (const TAttachedItems::TEntry& e : attached.entries)
-    {
-        AddItemRect (e.item, e.trkBar);
-        e.item->SetRepairMark (true);
-    }
+    m_pTrkBar->CollectSlursOver (note, &attached);
+    note->GetAttachedItems (m_pTrkBar, &attached, ALL_PARTS);
+    SaveAttached (attached, true);
+    m_pTrkBar->LinkChain();
 }
 
 CRawNote* CAddIntervalTask::BuildNote (CRawNote* note)

@@ -81,9 +81,24 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     m_chainLength = m_headLength = HeadLength (item, m_hit.part);
     if (CSelect* sel = m_pScore->GetSelection())
         sel->AddItem (item, item->IsRest() ? CSelect::kAllParts : std::max (0, m_hit.part), m_pTrkBar, false);
+    m_attached.Clear();
+    m_bTied = false;
     if (m_hit.kind != 18 && m_pTrkBar != nullptr)
     {
-        SaveTrkBar (m_curTrack, std::max (0, m_curBar - 1));
+        // ties arriving lie in the bar before; slurs over the note up to 17 bars back
+        int first = std::max (0, (int) m_pTrkBar->m_number - 1);
+        if (item->IsNote())
+        {
+            auto* note = static_cast<CRawNote*> (item);
+            m_pTrkBar->CollectSlursOver (note, &m_attached);
+            note->GetAttachedItems (m_pTrkBar, &m_attached, ALL_PARTS);
+            for (const TAttachedItems::TEntry& e : m_attached.entries)
+                if (e.trkBar != nullptr && e.trkBar->m_track == m_pTrkBar->m_track)
+                    first = std::min (first, (int) e.trkBar->m_number);
+        }
+        SaveTrkBars (m_pTrkBar->m_track, first, m_pTrkBar->m_track, m_pTrkBar->m_number);
+        SaveAttached (m_attached, false);
+        m_pTrkBar->LinkChain();
         m_pTrkBar->FindClefAndKey (item->GetSlot(), item->GetStaff(), &info->clef, &info->key, nullptr);
     }
     m_firstBar = m_lastBar = m_curBar;
@@ -200,6 +215,8 @@ void CDragNoteTask::Drag (TDragInfo* info)
         Finish (info->hLock);
         return;
     }
+    if (note != nullptr && (note->HasTieIn() || note->HasTieOut()))
+        m_bTied = true;
     if (info->hLock)
     {
         if (note != nullptr && (midiMode || note->IsRawNote()))
@@ -238,6 +255,8 @@ void CDragNoteTask::Drag (TDragInfo* info)
                 for (int i = 0; i < n->GetNumParts(); ++i)
                     if (n->GetHead (i)->IsSelected())
                         n->StepPitch (i, clef, key, up, chromatic);
+                if (n->IsNote())
+                    MarkAttached (tb, n);
             }
             if (tb->IsLast())
                 break;
@@ -248,24 +267,55 @@ void CDragNoteTask::Drag (TDragInfo* info)
     Finish (info->hLock);
 }
 
+void CDragNoteTask::MarkAttached (CTrkBar* tb, CRawNote* note)
+{
+    TAttachedItems found;
+    tb->CollectSlursOver (note, &found);
+    note->GetAttachedItems (tb, &found, ALL_PARTS);
+    SaveAttached (found, true);
+    for (const TAttachedItems::TEntry& e : found.entries)
+        m_attached.Add (e.trkBar, e.item, e.note, e.part);
+    tb->LinkChain();
+}
+
 void CDragNoteTask::Finish (bool horizontal)
 {
     m_pTrkBar->LinkChain();
     m_pTrkBar->RedoAccidentals();
     m_bUpdateAll = true;
-    CBarItem* first = nullptr;
     for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
     {
         auto* n = static_cast<CRawNote*> (it);
         if (! HasSelectedHead (n))
             continue;
         n->RedoHeads();
-        if (first == nullptr)
-            first = n;
+        if (n->IsNote())
+            static_cast<CNote*> (n)->AlignTies (m_pTrkBar->m_track, false);
     }
+    // the bars holding the note's beams, slurs and ties rebuild what the step marked
+    std::vector<CTrkBar*> bars;
+    for (const TAttachedItems::TEntry& e : m_attached.entries)
+        if (e.trkBar != nullptr && std::find (bars.begin(), bars.end(), e.trkBar) == bars.end())
+            bars.push_back (e.trkBar);
+    for (CTrkBar* tb : bars)
+    {
+        tb->RepairBeams (horizontal ? 0 : 1);
+        tb->LinkChain();
+        tb->RedoAccidentals();
+    }
+    m_pTrkBar->LinkChain();
+    if (m_bTied && ! horizontal)
+        if (CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number); bar != nullptr && SaveBar (m_pTrkBar->m_number))
+            bar->BuildBeatChart (true);
+    CBarItem* first = nullptr;
+    for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
+        if (HasSelectedHead (static_cast<CRawNote*> (it)))
+        {
+            first = static_cast<CBarItem*> (it);
+            break;
+        }
     if (first != nullptr)
         m_pCurItem = m_pNote = first;
-    (void) horizontal;
     Update();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "items/TAttachedItems.h"
 #include "tasks/CDragTask.h"
 
 class CRawNote;
@@ -22,6 +23,9 @@ protected:
     // Adds the tied chain of the hit head to the selection: its bars widen m_firstBar..m_lastBar.
     void SelectTiedChain();
     void Finish (bool horizontal);
+    // The items hanging on a stepped note are saved and marked for rebuilding; their bars join
+    // those repaired after each step.
+    void MarkAttached (CTrkBar* tb, CRawNote* note);
     // Starts (on) or stops the sounding heads: the selected ones, or the chord's with the
     // "DragChord" preference.
     void Sound (bool on);
@@ -33,6 +37,11 @@ protected:
     int m_headLength = 0;
     float m_vAccum = 0.0f;
     CBarItem* m_pNote = nullptr;
+    // The items hanging on the note (its slurs, ties, beams ...) at the start and after each
+    // step; only their track bars are used later, the item pointers go stale once a bar is
+    // repaired.
+    TAttachedItems m_attached;
+    bool m_bTied = false;
     int m_firstBar = 0, m_lastBar = 0;
     bool m_bWarpAtEnd = false;
     bool m_bCopied = false;

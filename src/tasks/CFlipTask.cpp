@@ -1,4 +1,5 @@
 #include "tasks/CFlipTask.h"
+#include "items/TAttachedItems.h"
 #include <cstdlib>
 #include <vector>
 #include "app/Flags.h"
@@ -200,10 +201,11 @@ void CFlipTask::EndVoice()
             if (up != note->StemIsUp())
             {
                 note->SetStemUp (up);
-                std::vector<CBarItem*> slurs;
-                tb->CollectSlursOver (note, slurs);
-                for (CBarItem* s : slurs)
-                    s->SetRepairMark (true);
+                // slurs over the note from earlier bars are saved before they are marked
+                TAttachedItems slurs;
+                tb->CollectSlursOver (note, &slurs);
+                SaveAttached (slurs, true);
+                tb->LinkChain();
                 CBarItem* linked[64];
                 const int n = tb->GetLinkedItems (note, linked, 2);
                 for (int i = 0; i < n; ++i)

@@ -746,9 +746,9 @@ void CPasteTask::RedoClefs (int track, int staff)
                 if (it->IsAnyNote())
                 {
                     auto* note = static_cast<CRawNote*> (it);
-                    if (shift != 0)
+                    if (shift != 0) // its ties and slurs were shifted with the block
                         for (int p = 0; p < note->GetNumParts(); ++p)
-                            note->MovePart (p, shift);
+                            note->CRawNote::MovePart (p, shift);
                     if (m_transpose != 0)
                     {
                         for (int p = 0; p < note->GetNumParts(); ++p)

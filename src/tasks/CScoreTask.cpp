@@ -1,4 +1,5 @@
 #include "tasks/CScoreTask.h"
+#include "items/TAttachedItems.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -629,6 +630,20 @@ void CScoreTask::AddItemRect (CScoreItem* item, CTrkBar* trkBar)
     for (int t = firstTrack; t <= lastTrack; ++t)
         for (int b = first; b <= last; ++b)
             AddTrkBarNumRect (t, b);
+}
+
+bool CScoreTask::SaveAttached (const TAttachedItems& list, bool bMark)
+{
+    for (const TAttachedItems::TEntry& e : list.entries)
+        if (e.trkBar != nullptr && ! SaveTrkBar (e.trkBar))
+            return false;
+    for (const TAttachedItems::TEntry& e : list.entries)
+    {
+        AddItemRect (e.item, e.trkBar);
+        if (bMark)
+            e.item->SetRepairMark (true);
+    }
+    return true;
 }
 
 void CScoreTask::Update()

@@ -103,6 +103,9 @@ public:
     void AddUpdateKind (int kind, int a, int b) { AddUpdateRec ({ kind, a, b }); }
     // Entries covering an item: its track bars over the measures it spans.
     void AddItemRect (CScoreItem* item, CTrkBar* trkBar);
+    // For each listed item: saves its track bar (once), repaints it and, with bMark, sets its
+    // rebuild mark. False when a save failed (nothing is marked then).
+    bool SaveAttached (const struct TAttachedItems& list, bool bMark);
     const std::vector<TUpdateRec>& GetUpdateList() const { return m_updateList; }
     const std::vector<TRepaintRec>& GetRepaintList() const { return m_repaintList; }
 

@@ -16,6 +16,8 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "tasks/CDragAccTask.h"
+#include "tasks/CDragBeamTask.h"
+#include "items/CBeam.h"
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragMarkTask.h"
 #include "items/TMark.h"
@@ -26,6 +28,8 @@
 #include "tasks/CSymbolTool.h"
 #include "items/CSymbol.h"
 #include "items/CRest.h"
+#include "items/CSlur.h"
+#include "items/CTie.h"
 #include "views/PageViewGlobals.h"
 #include "support/PagePicture.h"
 #include "../items/NoteFixture.h"
@@ -69,15 +73,15 @@ protected:
         f.deleteFile();
         return bytes;
     }
-    CNote* AddQuarter (int clock, int sPos)
+    CNote* AddQuarter (int clock, int sPos, int bar = 0, int value = 3)
     {
-        CTrkBar* tb = Bar();
+        CTrkBar* tb = Bar (bar);
         gTrkBar = tb;
         auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
         TInsertRecord rec;
         rec.clock = clock;
         rec.slot = clock * 1024 / 1920;
-        rec.value = 3;
+        rec.value = value;
         rec.sPos = sPos;
         rec.pitch = sPos == -4 ? 64 : sPos == -2 ? 67 : 71; // E4, G4, B4 in treble clef
         rec.stemDir = 0;
@@ -87,10 +91,13 @@ protected:
         n->RedoHeads();
         return n;
     }
-    void Layout()
+    void Layout (int bars = 1)
     {
-        Bar()->RedoSlots (0, 0x7fff);
-        s->GetBar (0)->BuildBeatChart (true);
+        for (int b = 0; b < bars; ++b)
+        {
+            Bar (b)->RedoSlots (0, 0x7fff);
+            s->GetBar (b)->BuildBeatChart (true);
+        }
         s->Recalc();
         s->FormatSystems (false, false, 0, nullptr);
         DrawScorePage (*s, 0);
@@ -102,14 +109,52 @@ protected:
         CScoreItem* it = nullptr;
         return Bar (b)->GetNextNoteAll (it) ? static_cast<CNote*> (it) : nullptr;
     }
-    TPoint HeadPoint (CNote* n)
+    CNote* NoteAt (int clock, int b = 0)
     {
-        Bar()->LinkChain();
+        for (CScoreItem* it = nullptr; Bar (b)->GetNextNoteAll (it);)
+            if (it->GetClock() == clock)
+                return static_cast<CNote*> (it);
+        return nullptr;
+    }
+    template <typename T>
+    T* FirstOf (int type, int b = 0)
+    {
+        CScoreItem* it = nullptr;
+        return Bar (b)->GetNextItem (it, type) ? static_cast<T*> (it) : nullptr;
+    }
+    // A tie in the first note's bar from its head 0 to head 0 of `to`, endBar bars later.
+    void Tie (CNote* from, CNote* to, int bar, int endBar)
+    {
+        const int clock = from->m_clock, slot = from->m_slot, endSlot = to->m_slot;
+        const int sPos = from->GetHead (0)->sPos, pitch = from->GetHead (0)->pitch;
+        from->GetHead (0)->Set (CHead::kTieOut, true);
+        to->GetHead (0)->Set (CHead::kTieIn, true);
+        auto* t = static_cast<CTie*> (Bar (bar)->CreateItem (TIE_OBJ, clock, true));
+        t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, endBar == 1, true, false);
+        t->m_endBar = (int16_t) endBar;
+        t->SetPitch (pitch);
+    }
+    // Undo then save gives the file saved before, redo the file saved after, twice.
+    void CheckUndoRedo (CScoreTask& task, const juce::MemoryBlock& before)
+    {
+        const juce::MemoryBlock after = SavedFile();
+        EXPECT_NE (after, before) << "the drag changed nothing";
+        for (int round = 0; round < 2; ++round)
+        {
+            task.UndoRedo();
+            EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
+            task.UndoRedo();
+            EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
+        }
+    }
+    TPoint HeadPoint (CNote* n, int b = 0)
+    {
+        Bar (b)->LinkChain();
         const TRect r = n->GetExtraRect (0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
     // The press as the page view makes it: cursor and gHitInfo on the note.
-    std::unique_ptr<CDragTask> Press (CNote* n, TPoint p)
+    std::unique_ptr<CDragTask> Press (CNote* n, TPoint p, int b = 0)
     {
         TScoreCursor c = *s->ValidateCurrent();
         c.m_page = 0;
@@ -118,8 +163,8 @@ protected:
         s->SetCursor (c);
         gHitInfo = {};
         gHitInfo.item = n;
-        gHitInfo.trkBar = Bar();
-        gHitInfo.bar = s->GetBar (0);
+        gHitInfo.trkBar = Bar (b);
+        gHitInfo.bar = s->GetBar (b);
         std::unique_ptr<CDragTask> task (n->MakeDragTask (0));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", n));
         task->MouseDown (p);
@@ -193,14 +238,7 @@ TEST_F (DragTask, DraggingE4UpMoreThanHalfASpaceMakesF4AndUndoRestoresTheBytes)
     EXPECT_EQ (moved->GetHead (0)->sPos, -3);
     EXPECT_EQ (moved->GetHead (0)->pitch, 65);
     EXPECT_TRUE (task->IsUndoable());
-    const juce::MemoryBlock afterFile = SavedFile();
-    for (int round = 0; round < 2; ++round)
-    {
-        task->UndoRedo();
-        EXPECT_EQ (SavedFile(), beforeFile) << "undo, round " << round;
-        task->UndoRedo();
-        EXPECT_EQ (SavedFile(), afterFile) << "redo, round " << round;
-    }
+    CheckUndoRedo (*task, beforeFile);
     task->UndoRedo();
     EXPECT_EQ (BytesOf (Bar()), before);
 }
@@ -233,6 +271,124 @@ TEST_F (DragTask, DraggingANoteSidewaysPastARestSwapsTheirBeats)
         (it->IsRest() ? restClocks : noteClocks).push_back (it->GetClock());
     EXPECT_EQ (noteClocks, (std::vector<int> { 480, 960, 1440 }));
     EXPECT_EQ (restClocks, (std::vector<int> { 0 }));
+}
+
+TEST_F (DragTask, ANoteDraggedSidewaysTakesItsTieAndLyricAlong)
+{
+    AddQuarter (0, 0);
+    AddQuarter (960, 0);
+    AddQuarter (1440, 0);
+    gTrkBar = Bar();
+    Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff); // a quarter rest at 480
+    Layout();
+    Tie (NoteAt (0), NoteAt (960), 0, 0);
+    auto* lyric = static_cast<CBarItem*> (Bar()->CreateItem (LYRIC_OBJ, 0));
+    lyric->IBarItem (0, 0, NoteAt (0)->m_slot);
+    const juce::MemoryBlock before = SavedFile();
+    CNote* n = NoteAt (0);
+    const TPoint p = HeadPoint (n);
+    CBar* bar = s->GetBar (0);
+    const int target = (bar->SlotToX (Bar()->ClockToSlotOf (480)) + bar->SlotToX (Bar()->ClockToSlotOf (960))) / 2;
+    auto task = Press (n, p);
+    for (int x = p.x + 1; x <= target; ++x)
+        task->MouseDrag ({ x, p.y });
+    task->MouseUp ({ target, p.y });
+    ASSERT_TRUE (task->IsUndoable());
+    CNote* moved = NoteAt (480);
+    ASSERT_NE (moved, nullptr);
+    auto* tie = FirstOf<CTie> (TIE_OBJ);
+    ASSERT_NE (tie, nullptr);
+    EXPECT_EQ (tie->m_slot, moved->m_slot);
+    EXPECT_EQ (Bar()->FindTieFrom (moved, 0, false), tie) << "the tie still leaves the dragged head";
+    EXPECT_EQ (FirstOf<CBarItem> (LYRIC_OBJ)->m_slot, moved->m_slot);
+    CheckUndoRedo (*task, before);
+}
+
+// A slur from two bars back runs over the dragged note: the drag saves that bar before the
+// slur is refitted to the note's new pitch, so undo gives back the slur as it was.
+TEST_F (DragTask, AVerticalDragRefitsASlurFromEarlierBarsAndUndoes)
+{
+    s->SetupNewScore (1, 3, false);
+    for (int b : { 0, 2 })
+    {
+        AddQuarter (0, -4, b);
+        AddQuarter (480, -2, b);
+    }
+    Layout (3);
+    NoteAt (480, 0)->SetEndSlur (true);
+    NoteAt (480, 2)->SetStartSlur (true);
+    const int slot = NoteAt (480, 0)->m_slot, endSlot = NoteAt (480, 2)->m_slot;
+    auto* slur = static_cast<CSlur*> (Bar (0)->CreateItem (SLUR_OBJ, 480, true));
+    slur->IBarItem (0, 480, slot);
+    slur->SetEnd (2, endSlot, 0);
+    const auto slurBar = BytesOf (Bar (0));
+    const juce::MemoryBlock before = SavedFile();
+    CNote* n = NoteAt (0, 2);
+    const TPoint p = HeadPoint (n, 2);
+    auto task = Press (n, p, 2);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    int y = p.y;
+    for (int i = 0; (float) i < space; ++i)
+        task->MouseDrag ({ p.x, --y });
+    task->MouseUp ({ p.x, y });
+    ASSERT_TRUE (task->IsUndoable());
+    EXPECT_GT (NoteAt (0, 2)->GetHead (0)->pitch, 64);
+    EXPECT_NE (BytesOf (Bar (0)), slurBar) << "the slur two bars back was refitted";
+    CheckUndoRedo (*task, before);
+}
+
+// Two beamed eighths: the beam's body dragged up moves both ends, is rebuilt where it was left
+// and undoes; a press without a move leaves no edit.
+TEST_F (DragTask, ADraggedBeamKeepsItsNewPlaceAndUndoes)
+{
+    AddQuarter (0, -4, 0, 4);
+    AddQuarter (240, -2, 0, 4);
+    gTrkBar = Bar();
+    Bar()->AutoBeam ({ 0, 0 }, 0);
+    Layout();
+    auto* beam = FirstOf<CBeam> (BEAM_OBJ);
+    ASSERT_NE (beam, nullptr);
+    const int startSPos = beam->m_startSPos, endSPos = beam->m_endSPos;
+    const juce::MemoryBlock before = SavedFile();
+    auto press = [&] (TPoint& p) {
+        Bar()->LinkChain();
+        auto* b = FirstOf<CBeam> (BEAM_OBJ);
+        const TBeamLine l = b->CalcEnds();
+        p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
+        gHitInfo = {};
+        EXPECT_TRUE (b->HitTest (p));
+        EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
+        gHitInfo.trkBar = Bar();
+        gHitInfo.bar = s->GetBar (0);
+        TScoreCursor c = *s->ValidateCurrent();
+        c.m_page = 0;
+        s->FindStaffAt (p, &c);
+        s->SetCursor (c);
+        std::unique_ptr<CDragTask> task (b->MakeDragTask (gHitInfo.kind));
+        EXPECT_NE (dynamic_cast<CDragBeamTask*> (task.get()), nullptr);
+        EXPECT_TRUE (task->Begin (s.get(), "Drag", b));
+        task->MouseDown (p);
+        return task;
+    };
+    TPoint p {};
+    {
+        auto still = press (p);
+        still->MouseUp (p);
+        EXPECT_FALSE (still->IsUndoable());
+        EXPECT_EQ (SavedFile(), before);
+    }
+    auto task = press (p);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    int y = p.y;
+    for (int i = 0; (float) i < 2 * space; ++i)
+        task->MouseDrag ({ p.x, --y });
+    task->MouseUp ({ p.x, y });
+    ASSERT_TRUE (task->IsUndoable());
+    beam = FirstOf<CBeam> (BEAM_OBJ);
+    EXPECT_GT (beam->m_startSPos, startSPos);
+    EXPECT_GT (beam->m_endSPos, endSPos);
+    EXPECT_EQ (static_cast<CDragBeamTask*> (task.get())->GetBeam(), beam) << "the rebuilt beam";
+    CheckUndoRedo (*task, before);
 }
 
 TEST_F (DragTask, GroupDragStepsEverySelectedNote)

@@ -1,8 +1,11 @@
 #include "NoteTaskFixture.h"
+#include <functional>
 #include "controls/MakeSnapshotTask.h"
 #include "dialogs/CFermataDlg.h"
 #include "items/CGuitarFrame.h"
 #include "items/TMark.h"
+#include "app/Flags.h"
+#include "tasks/CInsertDynamicTask.h"
 #include "views/PageViewGlobals.h"
 
 // Every note command of the edit tasks on one saved score: undo then save gives the file's
@@ -50,6 +53,24 @@ struct CommandUndoTable : NoteTaskTest
             SelectAllNotes (b);
         Select (Items<CGuitarFrame> (1, GUITARFRAME_OBJ)[0], 0, 1);
     }
+    // Runs the edit as one undo step: undo then save gives the file saved before it, redo then
+    // save the file saved after it, twice over.
+    void CheckUndoRedoBytes (const std::function<void()>& edit)
+    {
+        const juce::MemoryBlock before = SavedFile();
+        const int count = score->GetUndoCount();
+        edit();
+        ASSERT_EQ (score->GetUndoCount(), count + 1);
+        const juce::MemoryBlock after = SavedFile();
+        EXPECT_NE (after, before) << "the edit changed nothing";
+        for (int round = 0; round < 2; ++round)
+        {
+            score->Undo();
+            EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
+            score->Redo();
+            EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
+        }
+    }
 };
 } // namespace
 
@@ -80,21 +101,11 @@ TEST_F (CommandUndoTable, UndoAndRedoGiveTheSavedBytes)
             gToolSet = 5;
             gTool = 39;
         }
-        const juce::MemoryBlock before = SavedFile();
-        const int count = score->GetUndoCount();
-        gDocManager.DoCommand (c.id, c.param);
-        gCursorMode = 0;
-        gTool = 0;
-        ASSERT_EQ (score->GetUndoCount(), count + 1);
-        const juce::MemoryBlock after = SavedFile();
-        EXPECT_NE (after, before) << "the edit changed nothing";
-        for (int round = 0; round < 2; ++round)
-        {
-            score->Undo();
-            EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
-            score->Redo();
-            EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
-        }
+        CheckUndoRedoBytes ([&] {
+            gDocManager.DoCommand (c.id, c.param);
+            gCursorMode = 0;
+            gTool = 0;
+        });
     }
 }
 
@@ -145,19 +156,37 @@ TEST_F (CommandUndoTable, MarkEditAndSnapshotUndoToTheSavedBytes)
         if (std::string (c.what) == "snapshot")
             ClearSelection();
         score->Recalc(); // the measures' times as an undo that repaints everything leaves them
-        const juce::MemoryBlock before = SavedFile();
-        const int count = score->GetUndoCount();
-        c.edit();
-        gHitInfo = {};
-        ASSERT_EQ (score->GetUndoCount(), count + 1);
-        const juce::MemoryBlock after = SavedFile();
-        EXPECT_NE (after, before) << "the edit changed nothing";
-        for (int round = 0; round < 2; ++round)
-        {
-            score->Undo();
-            EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
-            score->Redo();
-            EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
-        }
+        CheckUndoRedoBytes ([&] {
+            c.edit();
+            gHitInfo = {};
+        });
+    }
+}
+
+// The dynamics palette: below tool 16 a dynamic, from 16 a hairpin, placed at the cursor by
+// the insertion drag task itself (not a recording stand-in), one undo step of its own name.
+TEST_F (CommandUndoTable, DynamicsPaletteIdsInsertAtTheCursor)
+{
+    struct Case
+    {
+        int id, type;
+        const char* undoText;
+    };
+    for (const Case& c : { Case { 22016 + 15, DYNAMIC_OBJ, "Undo Insert Dynamic" },
+                           Case { 22016 + 16, HAIRPIN_OBJ, "Undo Insert Hairpin" } })
+    {
+        SCOPED_TRACE (c.id);
+        Build();
+        score->SetCurrent (0, 0, 1, 0);
+        gTool = 3;
+        CheckUndoRedoBytes ([&] {
+            gDocManager.DoCommand (c.id, -1);
+            EXPECT_NE (dynamic_cast<CInsertDynamicTask*> (score->GetCurrentTask()), nullptr);
+        });
+        EXPECT_EQ (gTool, 3) << "the palette's tool is put back";
+        EXPECT_EQ (gFlags[kFlagShift], 0);
+        EXPECT_EQ (score->GetUndoText(), juce::String (c.undoText));
+        EXPECT_EQ (Items (1, c.type).size(), 1u);
+        EXPECT_TRUE (Items (0, c.type).empty());
     }
 }
