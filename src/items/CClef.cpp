@@ -100,17 +100,41 @@ void Repair (CTrkBar* tb)
 }
 } // namespace
 
+CClef::TGlyphPlace CClef::GetGlyphPlace()
+{
+    // The caller has pushed the font state and selected the music font.
+    gArtist->UseMusicFont (-1, MusicSize (*this));
+    TGlyphPlace g;
+    g.glyph = gPitchUtil.GetClefGlyph (m_index);
+    g.width = gArtist->GetGlyphWidth (g.glyph);
+    // A clef being dragged sideways follows the pointer until the drop.
+    const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
+    g.x = gBar->SlotToXOffset (m_slot, offset) - g.width;
+    g.y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
+    return g;
+}
+
+void CClef::Draw()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return;
+    gArtist->PushFont();
+    SetDrawColor (IsSelected() && gFlags[kFlagPrinting] == 0, -1);
+    const TGlyphPlace g = GetGlyphPlace();
+    if (g.glyph != 0)
+        gArtist->DrawGlyph (g.glyph, (float) g.x, (float) g.y);
+    ResetDrawColor();
+    gArtist->PopFont();
+}
+
 TRect CClef::GetRect()
 {
     if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
-    const int offset = m_hOffset + (gDragClef == this ? gClefDragDX : 0);
     gArtist->PushFont();
-    gArtist->UseMusicFont (-1, MusicSize (*this));
-    const int width = gArtist->GetGlyphWidth (gPitchUtil.GetClefGlyph (m_index));
+    const TGlyphPlace g = GetGlyphPlace();
     gArtist->PopFont();
-    const int x = gBar->SlotToXOffset (m_slot, offset) - width;
-    const int y = gStaff->SPosToY (m_scalePos, GetStaff(), 0);
+    const int x = g.x, width = g.width, y = g.y;
     const int space = (int) gStaff->GetSpaceSize (GetStaff());
     const int top = (m_index == 0 || m_index == 7 || m_index == 9) ? y - 2 * space : y - space;
     return { x, top, width, y + space - top };

@@ -29,6 +29,8 @@ public:
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
 
+    // The clef's glyph at its place, in the selection colour when selected (not on paper).
+    void Draw() override;
     // The glyph's box (view pixels): it ends at the clef's slot and stands on its staff row's
     // reference line, at the staff's music size scaled by the record's scale.
     TRect GetRect() override;
@@ -60,6 +62,15 @@ public:
     uint8_t m_index;   // clef kind 0-13
     int8_t m_scalePos; // half spaces of the reference line from the middle line, up positive
     int16_t m_hOffset; // page units
+
+private:
+    struct TGlyphPlace
+    {
+        int glyph = 0, width = 0, x = 0, y = 0; // x, y: view pixels of the glyph's origin
+    };
+    // The glyph and where it stands, in the staff's music font at the clef's scale (selected
+    // into gArtist; the caller pushes and pops the font state).
+    TGlyphPlace GetGlyphPlace();
 };
 
 #pragma pack(pop)

@@ -26,6 +26,11 @@ public:
     // Every key signature of the current track bar at this slot (all staves) goes; the notes
     // after it are spelled in the key then in force.
     void Delete() override;
+    // On every shown row of the current staff when it shows key signatures and this one is not
+    // hidden: a courtesy copy at the end of the measure, else at its start.
+    void Draw() override;
+    // The signature's box (view pixels) over the staff's lines, numSpaces staff spaces wide.
+    TRect GetRect() override;
     // The Measures menu's key-signature dialog.
     void Edit() override;
     bool IsEditable() const override { return true; }
@@ -66,6 +71,10 @@ public:
     int16_t m_hOffset;   // page units
     int16_t m_hOffset2;  // page units, converted from older files, not stored in XML
     uint16_t m_atonal;   // bit 0
+
+private:
+    // Left edge (view pixels) of the drawn signature, or of its box.
+    int GetLeftX (bool forRect);
 };
 
 #pragma pack(pop)

@@ -1,5 +1,4 @@
 #include "score/CBar.h"
-#include "score/BarEdit.h"
 #include <algorithm>
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -10,6 +9,7 @@
 #include "score/TScoreCursor.h"
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
+#include "dialogs/CHitPointDlg.h"
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "items/CKeySig.h"
@@ -166,27 +166,27 @@ CDragTask* CBar::MakeDragTask (int hitKind)
     return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
 }
 
-void EditBar (CBar& bar, TPoint pt)
+void CBar::Edit (const int* pt)
 {
     const int kind = gHitInfo.kind;
-    CScore* score = bar.m_pScore;
+    CScore* score = m_pScore;
     if (score == nullptr)
         return;
     if (kind == 2 || kind == 4)
         if (auto* tb = static_cast<CTrkBar*> (gHitInfo.trkBar))
         {
             const TScoreCursor& c = score->GetCursor();
-            score->SetCurrent (tb->m_track, 0, bar.m_number, c.m_clock);
+            score->SetCurrent (tb->m_track, 0, m_number, c.m_clock);
         }
-    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != &bar)
+    if (kind != 0 && gHitInfo.item != nullptr && gHitInfo.item != this)
     {
         gHitInfo.item->Edit();
         return;
     }
     if (kind == 2 || kind == 8)
         gDocManager.DoCommand (13069, -1);
-    // kind 9, a video hit point, opens the hit point's dialog, which does not exist yet
-    (void) pt;
+    else if (kind == 9)
+        RunEditHitPointDlg (gHitInfo.part, pt);
 }
 
 CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)

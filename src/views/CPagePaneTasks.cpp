@@ -15,7 +15,6 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
-#include "score/BarEdit.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -546,15 +545,16 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
         case 2:
             if (CBar* bar = c.m_pBar)
             {
-                TPoint at { p.x, p.y };
+                int at[2] = { p.x, p.y };
                 if (gHitInfo.kind == 9)
                 {
                     // a video hit point: its dialog opens just above the point's mark
                     const auto r = gHitInfo.rect;
                     const auto screen = localPointToGlobal (juce::Point<int> (r.x + r.w / 2, r.y + r.h - 12));
-                    at = { screen.x, screen.y };
+                    at[0] = screen.x;
+                    at[1] = screen.y;
                 }
-                EditBar (*bar, at);
+                bar->Edit (at);
             }
             break;
         case 12: gDocManager.DoCommand (13320, -1); break;

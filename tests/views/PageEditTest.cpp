@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
+#include "items/CKeySig.h"
 #include "items/CExpression.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/ToolExtra.h"
@@ -378,6 +379,97 @@ TEST_F (PageEditTest, ACClefDraggedUpTwoPositionsBecomesTheTenorClef)
     EXPECT_EQ (clefs[0]->m_index, 3);
     s->Undo();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+namespace
+{
+juce::Image PaintPane()
+{
+    CPagePane* pane = Pane();
+    juce::Image image (juce::Image::ARGB, pane->getWidth(), pane->getHeight(), true);
+    juce::Graphics g (image);
+    pane->paintEntireComponent (g, false);
+    return image;
+}
+
+// Pixels that differ between two paintings, inside `r` (grown by `margin`) and outside it.
+std::pair<int, int> DiffInAndOut (const juce::Image& a, const juce::Image& b, TRect r, int margin)
+{
+    int in = 0, out = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                const bool inside = x >= r.x - margin && x < r.x + r.w + margin && y >= r.y - margin && y < r.y + r.h + margin;
+                ++(inside ? in : out);
+            }
+    return { in, out };
+}
+
+TRect RectOf (CScoreItem* it, int bar)
+{
+    gArtist->SetGraphics (GetMeasureGraphics());
+    gActiveScore->GetTrkBar (0, bar)->LinkChain();
+    return it->GetRect();
+}
+} // namespace
+
+TEST_F (PageEditTest, AMidMeasureClefIsDrawnInItsBoxAndFollowsASidewaysDrag)
+{
+    OpenNotes (3, AddBassClef);
+    ASSERT_EQ (LiveClefs (0).size(), 1u);
+    CClef* clef = LiveClefs (0)[0];
+    const TRect home = RectOf (clef, 0);
+    ASSERT_GT (home.w, 0);
+    const juce::Image shown = PaintPane();
+    clef->SetHidden (true);
+    const juce::Image hidden = PaintPane();
+    clef->SetHidden (false);
+    auto [in, out] = DiffInAndOut (shown, hidden, home, 1);
+    EXPECT_GT (in, home.w * home.h / 10); // the glyph's ink
+    EXPECT_EQ (out, 0);
+
+    // held after a sideways move, the glyph is drawn where the pointer took it
+    const juce::Point<int> from { home.x + home.w / 2, home.y + home.h / 2 };
+    Pane()->mouseDown (At (from));
+    for (int dx = 1; dx <= 40; ++dx)
+        Pane()->mouseDrag (At (from + juce::Point<int> (dx, 0), juce::ModifierKeys::leftButtonModifier, from));
+    clef = LiveClefs (0)[0];
+    const TRect moved = RectOf (clef, 0);
+    EXPECT_NEAR (moved.x - home.x, 40, 2);
+    const juce::Image dragged = PaintPane();
+    clef->SetHidden (true);
+    const juce::Image draggedHidden = PaintPane();
+    clef->SetHidden (false);
+    std::tie (in, out) = DiffInAndOut (dragged, draggedHidden, moved, 1);
+    EXPECT_GT (in, moved.w * moved.h / 10);
+    EXPECT_EQ (out, 0);
+    Pane()->mouseUp (At (from + juce::Point<int> (40, 0), {}, from));
+}
+
+TEST_F (PageEditTest, AKeyChangeIsDrawnAtItsMeasureUnlessHidden)
+{
+    CScore* s = OpenNotes (3, [] (CScore& score) {
+        CTrkBar* tb = score.GetTrkBar (0, 1);
+        gTrkBar = tb;
+        ASSERT_TRUE (tb->AddKeySig (0, 2, 3, false, 0, false, 0, false, false, 0)); // three flats
+    });
+    CKeySig* ks = nullptr;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextItem (it, KEYSIG_OBJ);)
+        ks = static_cast<CKeySig*> (it);
+    ASSERT_NE (ks, nullptr);
+    ASSERT_FALSE (ks->DontShow());
+    const TRect r = RectOf (ks, 1);
+    const int space = (int) s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    EXPECT_EQ (r.w, 3 * space);
+    const juce::Image shown = PaintPane();
+    ks->SetKeyFlag (CKeySig::kDontShow, true);
+    const juce::Image hidden = PaintPane();
+    ks->SetKeyFlag (CKeySig::kDontShow, false);
+    // the flats stand within a space of the signature's box, above and below the lines too
+    const auto [in, out] = DiffInAndOut (shown, hidden, r, space * 2);
+    EXPECT_GT (in, 3 * space);
+    EXPECT_EQ (out, 0);
 }
 
 namespace
