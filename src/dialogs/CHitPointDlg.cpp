@@ -1,19 +1,13 @@
 #include "dialogs/CHitPointDlg.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
+#include "controls/TimeCode.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
 
 namespace
 {
-// Frames a second shown for a rate, and the whole number a typed frame count is read back with.
-float FramesPerSecond (int rate)
-{
-    static const float fps[4] = { 23.976f, 24.0f, 25.0f, 29.97f };
-    return rate >= 0 && rate < 4 ? fps[rate] : 30.0f;
-}
-
 int FrameDivisor (int rate)
 {
     static const int div[4] = { 24, 24, 25, 30 };
@@ -25,14 +19,18 @@ constexpr int kFieldLeft = 100, kFieldTop = 56, kFieldWidth = 30, kFieldStep = 3
 
 void SplitTimeCode (int ms, int rate, int* hours, int* minutes, int* seconds, int* frames)
 {
-    *hours = ms / 3600000;
-    const int r = ms % 3600000;
-    *minutes = r / 60000;
-    const int s = r % 60000;
-    *seconds = s / 1000;
-    *frames = (int) ((float) (s % 1000) * FramesPerSecond (rate) / 1000.0f);
-    // drop frame: two frame numbers are skipped at each minute but every tenth
-    if (rate == 3 && r >= 60000 && *minutes % 10 != 0)
+    TTimeCode tc {};
+    // 29.97 is shown as the plain count at that rate; the drop-frame labels are added below
+    MsToTimeCode (ms, rate == 3 ? 2 : rate, tc);
+    *hours = tc.hours;
+    *minutes = tc.minutes;
+    *seconds = tc.seconds;
+    *frames = tc.frames;
+    if (rate != 3)
+        return;
+    *frames = (int) ((float) (ms % 1000) * 29.97f / 1000.0f);
+    // two frame labels are skipped at each minute but every tenth
+    if (ms % 3600000 >= 60000 && *minutes % 10 != 0)
         *frames += 2;
 }
 

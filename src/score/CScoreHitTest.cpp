@@ -460,9 +460,10 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
                 return 5;
             }
         }
-        if (line->HitTestGroupName (pt) >= 0)
+        if (const int group = line->HitTestGroupName (pt); group >= 0)
         {
             hit->m_pItem = nullptr;
+            gHitInfo.part = group;
             return 6;
         }
     }

@@ -73,6 +73,11 @@ public:
     juce::PopupMenu BuildPageMenu (bool trackEntriesOnly);
     // Carries out a page-menu entry (0: dismissed, which deselects everything).
     void DoPageMenuResult (int result, juce::Point<int> p);
+    // The dynamic chooser at p; the mark picked goes in at the cursor as "Enter Dynamic".
+    void InsertChosenDynamic (juce::Point<int> p);
+    // Hides the cursor's staff row as "Hide Staff" when the cursor's measure holds nothing on it
+    // but MIDI data; otherwise nothing happens and nothing is pushed.
+    void HideCursorStaffRow();
     // Ctrl + wheel zooms; any other wheel scrolls the view.
     void OnMouseWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& w);
 
@@ -99,3 +104,16 @@ private:
     bool m_bPainted = false; // presses are ignored until the first paint
     CCursorComponent m_cursor;
 };
+
+// The track rows of the page menu for a track and the cursor's voice (-1 all voices): solo and
+// mute ticked by state, then by the sequencer's state and the cursor's staff the duplicate,
+// playback-channel, hide and show rows, the inspector and instrument rows. Message thread.
+void AddTrackMenuItems (juce::PopupMenu& menu, class CTrack* track, int voice);
+
+// The name column's menu at a right click left of the staves (main score only): edit or delete
+// the group name that holds the cursor's track, or create one for it.
+void ShowGroupNameMenu (CPagePane& pane, const juce::MouseEvent& e, const struct TScoreCursor& c);
+// Edits group name index of the main score at a screen point; true when it was changed.
+bool EditGroupName (int index, juce::Point<int> screenPoint);
+// After a group name changed: the name areas of every system, the layout panel, the view.
+void RelayNameColumn();

@@ -5,7 +5,10 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "controls/CChooseDynamic.h"
 #include "controls/ComboFillers.h"
+#include "dialogs/CGroupNamesDlg.h"
+#include "items/CDynamic.h"
 #include "platform/CModalSeam.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -38,27 +41,88 @@ juce::String Dots (const char* label) { return TRANS (label) + "..."; }
 // The cursor's voice, or -1 while the cursor shows all voices.
 int MenuVoice (const TScoreCursor& c) { return c.m_bAllVoices != 0 ? -1 : c.m_voice; }
 
-void AddTrackEntries (juce::PopupMenu& menu)
+// Whether any measure of the cursor's system holds, in the cursor's track, an item on the
+// cursor's staff row (MIDI data and key signatures do not count).
+bool SystemRowHoldsItems (CScore& s, const TScoreCursor& c)
 {
-    menu.addItem (kSolo, TRANS ("Solo Track"));
-    menu.addItem (kMute, TRANS ("Mute Track"));
-    menu.addItem (kClearSoloMute, TRANS ("Clear Solo and Mute on all tracks"));
-    // duplicating tracks, hiding staves and the playback channel need track insertion and the
-    // staves' hidden rows, which do not exist yet
-    menu.addItem (kDuplicateAbove, TRANS ("Duplicate Track Above"), false);
-    menu.addItem (kDuplicateBelow, TRANS ("Duplicate Track Below"), false);
-    juce::PopupMenu channels;
-    channels.addItem (kChannelDefault, TRANS ("Default"), false);
-    for (int ch = 1; ch <= 16; ++ch)
-        channels.addItem (kChannelDefault + ch, TRANS ("Channel") + " " + juce::String (ch), false);
-    menu.addSubMenu (TRANS ("Set Playback Channel"), channels, false);
-    menu.addItem (kHideStaff, TRANS ("Hide Staff"), false);
-    menu.addItem (kShowHiddenStaves, TRANS ("Show Hidden Staves"), false);
-    menu.addItem (kShowInspector, TRANS ("Show Track's Inspector"));
-    menu.addItem (kChooseInstrument, TRANS ("Choose Track's Instrument"), false);
-    menu.addItem (kShowInstrument, TRANS ("Show Track's Instrument"), false);
+    CLine* line = c.m_pLine;
+    if (line == nullptr)
+        return true;
+    for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (c.m_track, b);
+        if (tb == nullptr)
+            continue;
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            if (it->IsData() || it->IsKeySig())
+                continue;
+            auto* bi = static_cast<CBarItem*> (it);
+            if (bi->GetStaff() == c.m_staffRow || bi->GetEndStaff() == c.m_staffRow)
+                return true;
+        }
+    }
+    return false;
 }
 } // namespace
+
+void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
+{
+    CScore* s = gActiveScore;
+    if (s == nullptr || track == nullptr)
+        return;
+    const bool stopped = gFlags[kFlagSeqRunning] == 0;
+    menu.addSeparator();
+    menu.addItem (kSolo, TRANS ("Solo Track"), true, track->IsSoloed (voice));
+    menu.addItem (kMute, TRANS ("Mute Track"), true, track->IsMuted (voice));
+    menu.addItem (kClearSoloMute, TRANS ("Clear Solo and Mute on all tracks"));
+    // duplicating a track needs track insertion, which the page cannot reach yet
+    if (stopped)
+    {
+        menu.addItem (kDuplicateAbove, TRANS ("Duplicate Track Above"), false);
+        menu.addItem (kDuplicateBelow, TRANS ("Duplicate Track Below"), false);
+    }
+    const TScoreCursor c = s->GetCursor();
+    CStaff* st = c.m_pStaff;
+    if (st != nullptr && st->GetNumStaves() > 1 && s->GetMainScore() == nullptr)
+    {
+        menu.addSeparator();
+        if (stopped)
+        {
+            // a staff row's channel is shown; changing it waits for undo of the track records
+            const int row = std::clamp (c.m_staffRow, 0, 7);
+            juce::PopupMenu channels;
+            channels.addItem (kChannelDefault, TRANS ("Default"), false, track->m_channels[row] == 0);
+            for (int ch = 1; ch <= 16; ++ch)
+                channels.addItem (kChannelDefault + ch, TRANS ("Channel") + " " + juce::String (ch), false,
+                                  track->m_channels[row] == ch);
+            menu.addSubMenu (TRANS ("Set Playback Channel"), channels);
+
+            int visible = 0;
+            for (int i = 0; i < st->GetNumStaves(); ++i)
+                visible += st->m_staffHidden[i] == 0 ? 1 : 0;
+            menu.addItem (kHideStaff, TRANS ("Hide Staff"), visible > 1 && ! SystemRowHoldsItems (*s, c));
+            bool anyHidden = false;
+            if (CLine* line = c.m_pLine)
+                for (int i = 0; i < line->m_numStaves && ! anyHidden; ++i)
+                    if (CStaff* other = line->GetStaff (i))
+                        for (int r = 0; r < other->GetNumStaves(); ++r)
+                            anyHidden = anyHidden || other->m_staffHidden[r] != 0;
+            menu.addItem (kShowHiddenStaves, TRANS ("Show Hidden Staves"), anyHidden);
+            // the linked track bar again: the walk above moved the current chain
+            if (c.m_pTrkBar != nullptr)
+                c.m_pTrkBar->LinkChain();
+        }
+    }
+    menu.addSeparator();
+    menu.addItem (kShowInspector, TRANS ("Show Track's Inspector"));
+    // the instrument chooser and the plug-in's instrument name come with track set-up
+    if (stopped)
+        menu.addItem (kChooseInstrument, TRANS ("Choose Track's Instrument"), false);
+    menu.addItem (kShowInstrument, TRANS ("Show Track's Instrument"), false);
+    menu.addSeparator();
+}
 
 juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
 {
@@ -67,12 +131,12 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     CScore* s = GetScore();
     if (s == nullptr)
         return menu;
+    const TScoreCursor& c = s->GetCursor();
     if (trackEntriesOnly)
     {
-        AddTrackEntries (menu);
+        AddTrackMenuItems (menu, c.m_pTrack, MenuVoice (c));
         return menu;
     }
-    const TScoreCursor& c = s->GetCursor();
     CSelect* sel = s->GetSelection();
     const bool selected = sel != nullptr && ! sel->IsEmpty();
 
@@ -107,15 +171,14 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     measure.addItem (kLockStaff, TRANS ("Lock Staff"), true, c.m_pStaff != nullptr && c.m_pStaff->IsLocked());
     menu.addSubMenu (TRANS ("Measure"), measure);
 
-    // text and dynamic entry from the page come with the page's text entry and the dynamic
-    // chooser
+    // text entry from the page comes with the page's text tools
     juce::PopupMenu text;
     text.addItem (kTextPage, Dots ("Page"), false);
     text.addItem (kTextMeasure, Dots ("Measure"), false);
     text.addItem (kTextMeasure + 1, Dots ("System"), false);
     text.addItem (kTextMeasure + 2, Dots ("Rehearsal"), false);
     menu.addSubMenu (TRANS ("Text"), text);
-    menu.addItem (kDynamic, Dots ("Dynamic"), false);
+    menu.addItem (kDynamic, Dots ("Dynamic"));
     menu.addItem (kExpression, Dots ("Expression"));
 
     menu.addSeparator();
@@ -123,7 +186,7 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
         menu.addItem (kAddChordRow, TRANS ("Add Chord Row"));
     menu.addSeparator();
     // the articulation rows (1000 + n, 2000 + n) come from the instrument definitions
-    AddTrackEntries (menu);
+    AddTrackMenuItems (menu, c.m_pTrack, MenuVoice (c));
     return menu;
 }
 
@@ -134,9 +197,12 @@ void CPagePane::ShowPageMenu (const juce::MouseEvent& e)
         return;
     TScoreCursor c = s->GetCursor();
     CStaff* st = c.m_pStaff;
-    // Left of the staff: the name column's own menu (track and group names), not built yet.
+    // Left of the staff: the name column's own menu.
     if (st != nullptr && e.x < st->GetLeft() + s->ScaleToScreen (20))
+    {
+        ShowGroupNameMenu (*this, e, c);
         return;
+    }
     const bool running = gFlags[kFlagSeqRunning] != 0;
     CScoreItem* item = c.m_pItem;
     if (! running && item != nullptr && (item->IsBarAttached() || item->IsPageText()))
@@ -245,10 +311,165 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
             gTool = tool;
             return;
         }
+        case kDynamic: InsertChosenDynamic (p); return;
+        case kHideStaff: HideCursorStaffRow(); return;
+        case kShowHiddenStaves:
+            if (CScoreTask* task = gDocManager.BeginTask ("Show Hidden Staff"))
+            {
+                task->SetUpdateAll (true);
+                task->SaveAll();
+                if (CLine* line = c.m_pLine)
+                {
+                    for (int i = 0; i < line->m_numStaves; ++i)
+                        if (CStaff* st = line->GetStaff (i))
+                            for (int row = 0; row < 8; ++row)
+                            {
+                                st->m_staffHidden[row] = 0;
+                                if (st->m_distance[row] == 0)
+                                    st->m_distance[row] = 1000;
+                            }
+                    line->LayoutStaves();
+                }
+                s->FormatPages (false, false, nullptr);
+                task->Update();
+            }
+            return;
         case kShowInspector:
             if (gMainView != nullptr)
                 gMainView->ShowPanel (CMainView::kInspector, true);
             return;
         default: return;
+    }
+}
+
+void CPagePane::InsertChosenDynamic (juce::Point<int> p)
+{
+    CScore* s = GetScore();
+    if (s == nullptr)
+        return;
+    int d = 0;
+    {
+        CChooseDynamic chooser (false);
+        chooser.CreateControls();
+        d = chooser.RunAtPoint (TRANS ("Choose Dynamic"), localPointToGlobal (p));
+    }
+    const TScoreCursor c = s->GetCursor();
+    if (d <= 0 || c.m_pTrkBar == nullptr || c.m_pTrack == nullptr)
+        return;
+    if (gDocManager.BeginTaskRange ("Enter Dynamic", c.m_track, c.m_bar, c.m_track, c.m_bar) == nullptr)
+        return;
+    const int kind = std::clamp (d - 1, 0, 15);
+    CDynamic dyn;
+    dyn.IBarItem (c.m_voice, (int) c.m_clock, c.m_slot);
+    dyn.SetStaff (c.m_staffRow);
+    dyn.SetKind (kind);
+    dyn.SetValue (c.m_pTrack->m_dynamics[kind]);
+    dyn.SetPlayType (1);
+    dyn.SetCtrlNum (7);
+    dyn.SetVOffset (c.m_sPos >= 0 ? -800 : 0);
+    c.m_pTrkBar->LinkChain();
+    c.m_pTrkBar->InsertItem (&dyn, false);
+    gDocManager.Repaint (false);
+}
+
+void CPagePane::HideCursorStaffRow()
+{
+    CScore* s = GetScore();
+    if (s == nullptr)
+        return;
+    const TScoreCursor c = s->GetCursor();
+    CStaff* st = c.m_pStaff;
+    CTrkBar* tb = c.m_pTrkBar;
+    if (st == nullptr || tb == nullptr || c.m_staffRow < 0 || c.m_staffRow >= 8)
+        return;
+    // A row that holds anything but MIDI data in this measure stays. Checked before the task is
+    // begun, so that a refused hide leaves no undo entry.
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        if (! it->IsData() && static_cast<CBarItem*> (it)->GetStaff() == c.m_staffRow)
+            return;
+    CScoreTask* task = gDocManager.BeginTask ("Hide Staff");
+    if (task == nullptr)
+        return;
+    task->SetUpdateAll (true);
+    task->SaveAll();
+    st->m_staffHidden[c.m_staffRow] = 1;
+    s->FormatPages (false, false, nullptr);
+    task->Update();
+}
+
+bool EditGroupName (int index, juce::Point<int> screenPoint)
+{
+    CScore* main = gMainScore;
+    TGroupName g;
+    if (main == nullptr || ! main->GetGroupName (index, &g))
+        return false;
+    if (! RunGroupNameDlg (g, false, screenPoint))
+        return false;
+    main->SetGroupName (index, g);
+    RelayNameColumn();
+    return true;
+}
+
+void RelayNameColumn()
+{
+    if (gMainScore != nullptr)
+        gMainScore->RecalcNameOffsets (true);
+    gDocManager.RefreshLayoutPanels();
+    gDocManager.Repaint (false);
+}
+
+void ShowGroupNameMenu (CPagePane& pane, const juce::MouseEvent& e, const TScoreCursor& c)
+{
+    CScore* main = gMainScore;
+    if (main == nullptr || gActiveScore != main)
+        return;
+    int found = -1;
+    for (int i = 0; i < main->GetNumGroupNames() && found < 0; ++i)
+    {
+        TGroupName g;
+        main->GetGroupName (i, &g);
+        if (c.m_track >= g.topTrack && c.m_track <= g.bottomTrack)
+            found = i;
+    }
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    menu.addItem (1, TRANS ("Edit group name"), found >= 0);
+    menu.addItem (2, TRANS ("Delete group name"), found >= 0);
+    menu.addItem (3, TRANS ("Create group name"), found < 0);
+    gCanCloseWindow = false; // the window's close button waits for the menu
+    const int result = CModalSeam::PopupMenu (menu);
+    gCanCloseWindow = true;
+    const auto screen = pane.localPointToGlobal (e.getPosition());
+    switch (result)
+    {
+        case 1: EditGroupName (found, screen); break;
+        case 2:
+            RemoveGroupName (found);
+            gDocManager.Repaint (false);
+            break;
+        case 3:
+        {
+            TGroupName g;
+            g.topTrack = c.m_track;
+            g.bottomTrack = std::min (c.m_track + 1, main->GetNumTracks() - 1);
+            // a bracket that holds the track proposes its whole range
+            int first = -1, last = -1;
+            if (c.m_pLine != nullptr && c.m_pLine->FindBracketSpan (c.m_track, &first, &last) && first <= c.m_track
+                && last >= c.m_track)
+            {
+                g.topTrack = first;
+                g.bottomTrack = last;
+            }
+            if (CTrack* t = main->GetTrack (c.m_track))
+                g.name = t->GetName (false);
+            if (RunGroupNameDlg (g, true, screen))
+            {
+                main->SetGroupName (main->GetNumGroupNames(), g);
+                RelayNameColumn();
+            }
+            break;
+        }
+        default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "dialogs/CGroupNamesDlg.h"
 #include "controls/ComboFillers.h"
 #include "libraries/CExpressionLib.h"
 #include "platform/CModalSeam.h"
@@ -413,6 +414,12 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
 {
     CScore* s = GetScore();
     const TScoreCursor& c = s->GetCursor();
+    if (m_hoverKind == 6)
+    {
+        RemoveGroupName (gHitInfo.part);
+        gDocManager.Repaint (false);
+        return nullptr;
+    }
     if (item != nullptr && m_hoverKind != 0)
     {
         if (item->IsMultiRest() || item->IsStaff())
@@ -534,11 +541,14 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
             if (gMainView != nullptr)
                 gMainView->ShowPanel (CMainView::kInspector, true);
             return true;
+        case 6:
+            EditGroupName (gHitInfo.part, localPointToGlobal (p));
+            return true;
         default: break;
     }
-    // Group names (6), the title-page texts (9), headers and footers (10) and lyrics open
-    // dialogs and entry boxes that do not exist yet: such a double click acts as a click.
-    if (item == nullptr || m_hoverKind == 6 || m_hoverKind == 11 || item->IsLyric())
+    // The title-page texts (9), headers and footers (10) and lyrics open dialogs and entry
+    // boxes that do not exist yet: such a double click acts as a click.
+    if (item == nullptr || m_hoverKind == 11 || item->IsLyric())
         return false;
     switch (m_hoverKind)
     {

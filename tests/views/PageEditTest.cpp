@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include "commands/CDocManager.h"
+#include "controls/CChooseDynamic.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"
@@ -101,6 +102,39 @@ protected:
     }
     std::optional<std::map<int, bool>> m_menu;
 };
+} // namespace
+
+namespace
+{
+juce::Image PaintPane()
+{
+    CPagePane* pane = Pane();
+    juce::Image image (juce::Image::ARGB, pane->getWidth(), pane->getHeight(), true);
+    juce::Graphics g (image);
+    pane->paintEntireComponent (g, false);
+    return image;
+}
+
+// Pixels that differ between two paintings, inside `r` (grown by `margin`) and outside it.
+std::pair<int, int> DiffInAndOut (const juce::Image& a, const juce::Image& b, TRect r, int margin)
+{
+    int in = 0, out = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                const bool inside = x >= r.x - margin && x < r.x + r.w + margin && y >= r.y - margin && y < r.y + r.h + margin;
+                ++(inside ? in : out);
+            }
+    return { in, out };
+}
+
+TRect RectOf (CScoreItem* it, int bar)
+{
+    gArtist->SetGraphics (GetMeasureGraphics());
+    gActiveScore->GetTrkBar (0, bar)->LinkChain();
+    return it->GetRect();
+}
 } // namespace
 
 TEST_F (PageEditTest, ADoubleClickAtASystemsStartOpensItsSignatureDialogs)
@@ -221,6 +255,154 @@ TEST_F (PageEditTest, TheMenusRowsRunTheirCommandsAndDirectTasks)
     EXPECT_TRUE (s->GetTrack (0)->IsMuted (c.m_bAllVoices != 0 ? -1 : c.m_voice));
 }
 
+TEST_F (PageEditTest, TheDynamicRowInsertsTheChosenMarkAtTheCursor)
+{
+    CScore* s = OpenNotes();
+    const std::string before = TaskCheck::Saved (*s);
+    bool chooserShown = false;
+    answer = [&chooserShown] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kPopupMenu)
+            return TModalAnswer { 5005, {} };
+        if (auto* chooser = dynamic_cast<CChooseDynamic*> (r.component))
+        {
+            chooserShown = true;
+            EXPECT_FALSE (chooser->m_noneBtn.isVisible());
+            EXPECT_EQ (chooser->m_selected, 4); // "mp" highlighted
+            return TModalAnswer { 8, {} };      // "ff"
+        }
+        return TModalAnswer { 0, {} };
+    };
+    RightClick (Paper());
+    EXPECT_TRUE (chooserShown);
+    std::vector<CDynamic*> marks;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextItem (it, DYNAMIC_OBJ);)
+        marks.push_back (static_cast<CDynamic*> (it));
+    ASSERT_EQ (marks.size(), 1u);
+    EXPECT_EQ (marks[0]->GetValue(), s->GetTrack (0)->m_dynamics[7]);
+    EXPECT_EQ (s->GetUndoText(), "Undo Enter Dynamic");
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+
+    // a dismissed chooser inserts nothing and pushes nothing
+    const int undo = s->GetUndoCount();
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 5005 : 0, {} }; };
+    RightClick (Paper());
+    EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+TEST_F (PageEditTest, AClickOnAChoosersCellAnswersThatMark)
+{
+    CChooseDynamic chooser (true);
+    chooser.CreateControls();
+    EXPECT_TRUE (chooser.m_noneBtn.isVisible());
+    // the two rows of eight overlap by one pixel and stay inside the chooser
+    EXPECT_EQ (chooser.GetCellRect (1).getX() - chooser.GetCellRect (0).getRight(), -1);
+    EXPECT_EQ (chooser.GetCellRect (8).getY(), chooser.GetCellRect (0).getBottom());
+    EXPECT_GE (chooser.GetCellRect (0).getX(), 0);
+    EXPECT_LE (chooser.GetCellRect (15).getRight(), chooser.getWidth());
+    const auto ff = chooser.GetCellRect (7).getCentre();
+    const auto now = juce::Time::getCurrentTime();
+    chooser.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), ff.toFloat(), {}, 0.0f, 0.0f,
+                                       0.0f, 0.0f, 0.0f, &chooser, &chooser, now, ff.toFloat(), now, 1, false));
+    EXPECT_EQ (chooser.m_selected, 7);
+}
+
+TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBack)
+{
+    // a two-staff track whose notes are all on the upper row
+    CScore* s = OpenNotes (2, [] (CScore& score) { score.GetTrack (0)->SetStaffType (1, 0, 0, true); });
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    ASSERT_EQ (st->GetNumStaves(), 2);
+    auto onRow = [&] (int row) {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CBar* b = s->GetBar (1);
+        return juce::Point<int> { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (row) + 1 };
+    };
+    AnswerMenu (0);
+    RightClick (onRow (0));
+    EXPECT_EQ (Entry (14), std::optional<bool> (false)); // the notes' row stays
+    EXPECT_EQ (Entry (15), std::optional<bool> (false)); // nothing hidden yet
+
+    const std::string before = TaskCheck::Saved (*s);
+    AnswerMenu (14);
+    RightClick (onRow (1));
+    EXPECT_EQ (Entry (14), std::optional<bool> (true));
+    st = s->GetLine (0)->GetStaff (0);
+    EXPECT_EQ (st->m_staffHidden[1], 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Hide Staff");
+
+    // the last visible row cannot go; the hidden one comes back
+    AnswerMenu (15);
+    RightClick (onRow (0));
+    EXPECT_EQ (Entry (14), std::optional<bool> (false));
+    EXPECT_EQ (Entry (15), std::optional<bool> (true));
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_staffHidden[1], 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Show Hidden Staff");
+    s->Undo();
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (PageEditTest, ASingleStaffTrackOffersNoStaffRows)
+{
+    OpenNotes();
+    AnswerMenu (0);
+    RightClick (Paper());
+    ASSERT_TRUE (m_menu.has_value());
+    EXPECT_TRUE (Entry (5).has_value());
+    EXPECT_FALSE (Entry (14).has_value());
+    EXPECT_FALSE (Entry (15).has_value());
+    EXPECT_FALSE (Entry (100).has_value());
+}
+
+TEST_F (PageEditTest, TheNameColumnCreatesEditsAndErasesGroupNames)
+{
+    CScore* s = OpenNotes();
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const juce::Point<int> column { st->GetLeft() - 4, st->GetStaffY (0) };
+    juce::String dialogTitle;
+    auto script = [&dialogTitle] (int menuId, int dialogResult) {
+        return [&dialogTitle, menuId, dialogResult] (const TModalRequest& r) {
+            if (r.kind == TModalRequest::kPopupMenu)
+                return TModalAnswer { menuId, {} };
+            dialogTitle = r.title;
+            return TModalAnswer { dialogResult, {} };
+        };
+    };
+    answer = script (3, 1);
+    RightClick (column);
+    EXPECT_EQ (dialogTitle, "Create Group Name");
+    ASSERT_EQ (s->GetNumGroupNames(), 1);
+    TGroupName g;
+    ASSERT_TRUE (s->GetGroupName (0, &g));
+    EXPECT_EQ (g.topTrack, 0);
+    EXPECT_EQ (g.bottomTrack, 0); // the last track makes a one-track group
+    EXPECT_EQ (g.name, s->GetTrack (0)->GetName (false));
+    EXPECT_TRUE (s->m_bShowGroupNames);
+
+    // the name now drawn in the column: a double click edits it
+    Pane()->repaint();
+    PaintPane();
+    juce::Point<int> name { -1, -1 };
+    for (int x = 0; x < st->GetLeft() && name.x < 0; ++x)
+    {
+        Pane()->UpdateHover ({ x, st->GetStaffY (0) });
+        if (Pane()->m_hoverKind == 6)
+            name = { x, st->GetStaffY (0) };
+    }
+    ASSERT_GE (name.x, 0);
+    dialogTitle.clear();
+    answer = script (0, 0);
+    DoubleClick (name);
+    EXPECT_EQ (dialogTitle, "Edit Group Name");
+    EXPECT_EQ (s->GetNumGroupNames(), 1);
+
+    gCursorMode = 2; // the eraser
+    Click (name);
+    EXPECT_EQ (s->GetNumGroupNames(), 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
+}
+
 TEST_F (PageEditTest, ARightClickOnAnItemSelectsItAndOpensItsOwnMenu)
 {
     OpenNotes();
@@ -245,6 +427,10 @@ TEST_F (PageEditTest, DuringPlaybackOnlyAClickOnTheStaffLinesShowsTheTrackRows)
     ASSERT_TRUE (m_menu.has_value());
     EXPECT_TRUE (Entry (5).has_value());
     EXPECT_FALSE (Entry (8464).has_value());
+    // while it plays: no duplicating and no instrument chooser, the instrument display stays
+    EXPECT_FALSE (Entry (11).has_value());
+    EXPECT_FALSE (Entry (8).has_value());
+    EXPECT_TRUE (Entry (9).has_value());
 }
 
 namespace
@@ -381,38 +567,6 @@ TEST_F (PageEditTest, ACClefDraggedUpTwoPositionsBecomesTheTenorClef)
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
-namespace
-{
-juce::Image PaintPane()
-{
-    CPagePane* pane = Pane();
-    juce::Image image (juce::Image::ARGB, pane->getWidth(), pane->getHeight(), true);
-    juce::Graphics g (image);
-    pane->paintEntireComponent (g, false);
-    return image;
-}
-
-// Pixels that differ between two paintings, inside `r` (grown by `margin`) and outside it.
-std::pair<int, int> DiffInAndOut (const juce::Image& a, const juce::Image& b, TRect r, int margin)
-{
-    int in = 0, out = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-            {
-                const bool inside = x >= r.x - margin && x < r.x + r.w + margin && y >= r.y - margin && y < r.y + r.h + margin;
-                ++(inside ? in : out);
-            }
-    return { in, out };
-}
-
-TRect RectOf (CScoreItem* it, int bar)
-{
-    gArtist->SetGraphics (GetMeasureGraphics());
-    gActiveScore->GetTrkBar (0, bar)->LinkChain();
-    return it->GetRect();
-}
-} // namespace
 
 TEST_F (PageEditTest, AMidMeasureClefIsDrawnInItsBoxAndFollowsASidewaysDrag)
 {

@@ -1,0 +1,22 @@
+#pragma once
+#include "controls/CDialog.h"
+
+// A call-out of the sixteen dynamics marks in two rows of eight; a click on one ends it with
+// that mark's kind + 1, "None" (when shown) with 0, a dismissal with 0 or less. Message thread.
+class CChooseDynamic : public CDialog
+{
+public:
+    explicit CChooseDynamic (bool withNone);
+
+    void CreateControls() override;
+    void paint (juce::Graphics& g) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void buttonClicked (juce::Button* button) override;
+
+    // The cell of mark i (0-15) in the chooser's own pixels.
+    juce::Rectangle<int> GetCellRect (int i) const;
+
+    int m_selected = 4; // highlighted mark: "mp" until a caller or a click changes it
+    bool m_bWithNone;
+    CButton m_noneBtn;
+};
