@@ -116,6 +116,7 @@ bool RunGroupNameDlg (TGroupName& g, bool create, juce::Point<int> screenPoint)
     dlg.Setup (g);
     if (dlg.RunAtPoint (TRANS (title), screenPoint) <= 0)
         return false;
+    dlg.ReadFields(); // what the fields hold when the run ended, an open editor's text too
     if (! PushGroupNamesStep (title))
         return false;
     g = dlg.m_group;

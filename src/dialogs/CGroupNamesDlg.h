@@ -28,7 +28,7 @@ public:
     CComboBox m_top, m_bottom;
     CCheckBox m_showAbbr;
 
-private:
+    // Reads the text and offset fields into the working copy.
     void ReadFields();
 };
 
