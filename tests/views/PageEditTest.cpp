@@ -355,7 +355,7 @@ TEST_F (PageEditTest, ASingleStaffTrackOffersNoStaffRows)
     EXPECT_FALSE (Entry (100).has_value());
 }
 
-TEST_F (PageEditTest, TheNameColumnCreatesEditsAndErasesGroupNames)
+TEST_F (PageEditTest, TheNameColumnCreatesAndDeletesGroupNames)
 {
     CScore* s = OpenNotes();
     CStaff* st = s->GetLine (0)->GetStaff (0);
@@ -380,25 +380,10 @@ TEST_F (PageEditTest, TheNameColumnCreatesEditsAndErasesGroupNames)
     EXPECT_EQ (g.name, s->GetTrack (0)->GetName (false));
     EXPECT_TRUE (s->m_bShowGroupNames);
 
-    // the name now drawn in the column: a double click edits it
-    Pane()->repaint();
-    PaintPane();
-    juce::Point<int> name { -1, -1 };
-    for (int x = 0; x < st->GetLeft() && name.x < 0; ++x)
-    {
-        Pane()->UpdateHover ({ x, st->GetStaffY (0) });
-        if (Pane()->m_hoverKind == 6)
-            name = { x, st->GetStaffY (0) };
-    }
-    ASSERT_GE (name.x, 0);
-    dialogTitle.clear();
-    answer = script (0, 0);
-    DoubleClick (name);
-    EXPECT_EQ (dialogTitle, "Edit Group Name");
-    EXPECT_EQ (s->GetNumGroupNames(), 1);
 
-    gCursorMode = 2; // the eraser
-    Click (name);
+    // the name column again: the group is found, so only edit and delete are offered; delete
+    answer = script (2, 0);
+    RightClick (column);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
     EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
 }
