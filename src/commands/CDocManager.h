@@ -17,6 +17,7 @@ struct TScoreCursor;
 struct TCommandRow;
 struct TNoteEvents;
 struct TCruiseRange;
+struct TTrackRequest;
 class CEncPane;
 class CBackupWriter;
 
@@ -114,8 +115,7 @@ public:
     void RunTask (int id, CCruise* task);
     // Cursor moves of the Navigation commands (14080-14091); other ids are ignored.
     void DoNavigationCommand (int id, int param);
-    // Renders the shown score to an audio file.
-    // Stand-in for now: audio export comes with the audio engine; nothing is written.
+    // Runs the "Export Audio" dialog on the main score; nothing without a score or engine.
     void ExportAudio();
 
     // ---- view, cursor and edit keys (CDocManagerView.cpp); neutral answers without a shown score
@@ -201,6 +201,36 @@ public:
     // Text items of `kind` (0 measure, 1 system, 2 rehearsal, 6 lyrics) take the font, and
     // it becomes the kind's default: one undo step when an item changed.
     void ChangeTextFont (int kind, const TFontInfo& font);
+
+    // ---- track, instrument and library commands on the main score (CDocManagerInstruments.cpp)
+    // The Tracks menu's "Insert Track": the instrument chooser for the current track, then
+    // InsertTracks. Nothing in a linked part score.
+    void InsertInstrumentTrack();
+    // Runs the instrument chooser ("Insert Instrument" or "Choose Instrument") for the
+    // request's track, at anchor (screen) or centred; true on OK, the choice then in request.
+    bool ChooseInstrument (TTrackRequest& request, bool insert, const juce::Point<int>* anchor);
+    // Chooses an instrument for one track voice (-1 the track) and applies it as one undo step.
+    bool ChooseTrackInstrument (int track, int voice, const juce::Point<int>* anchor);
+    // "Change Track's Instrument" on the main score with the request (one undo step).
+    void ChangeTrackInstrument (const TTrackRequest& request);
+    // "Insert Track": one track, or number - 29999 of a multi-part instrument (at most 128
+    // tracks in all), at the request's track (after it with insertAfter), set up with its
+    // device, channel and instrument, as one undo step. Returns the tracks inserted.
+    int InsertTracks (const TTrackRequest& request);
+    // Asks, then deletes the current track; nothing in a linked part score.
+    void DeleteTrack();
+    // "Delete Track" without asking; false when there is no such track or the task failed.
+    bool DeleteTrackAt (int track);
+    // Applies a "Patches" preset (UTF-8 XML) to the tracks from firstTrack on: inserted there
+    // (after it with after; at most up to 128 tracks) or, with replace, over the existing
+    // ones; one undo step "Change Track's Instrument". False when the text is no preset or a
+    // patch cannot be read (then nothing is changed).
+    bool RemapSounds (int firstTrack, const char* presetXml, bool replace, bool after);
+    // Connects every track's mixer bus to its instrument, or routes it by device.
+    void RebuildTrackRouting();
+    // Edits library definition index (-1: a new one) in the expression dialog next to anchor;
+    // the definition's new index, index - 1 after a delete, -1 on cancel. Saves the user file.
+    int EditExpressionDef (juce::Component* anchor, int index);
 
     // ---- music font and chord-symbol options (CDocManagerOptions.cpp)
     void SetMusicFontSet (int family);

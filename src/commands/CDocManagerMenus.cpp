@@ -218,7 +218,10 @@ void CDocManager::DoTracksCommand (int id, int param)
         }
         return;
     }
-    // 8960 and 8961 (Insert and Delete Track) come with the track commands
+    if (id == 8960)
+        return InsertInstrumentTrack();
+    if (id == 8961)
+        return DeleteTrack();
     RunCommandRow (kTracksCommands.Find (id), id, param);
 }
 

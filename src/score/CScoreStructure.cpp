@@ -340,8 +340,6 @@ int CScore::InsertTrack (int index, bool bAfter, int staffType)
     t.m_uniqueId = m_nextUniqueId++;
     Recalc();
     m_bScrollMode = wasScroll;
-    if (m_pMainScore == nullptr && m_pParts != nullptr)
-        AddPartForTrack (pos);
     return lent ? pos : 0; // 0: the track stays, without the key change that found no room
 }
 
