@@ -107,9 +107,10 @@ TEST_F (DocumentTest, FixtureSaveOpenSaveIsByteIdentical)
     std::vector<int> statuses;
     for (CScoreItem* p = nullptr; second->Tracks()[0].m_trkBars[0].GetNextItem (p, 0);)
         statuses.push_back (p->GetStatus());
-    // reading snapped the lyrics onto their notes, which clocked the measure again
+    // reading snapped the lyrics onto their notes, which clocked the measure again: the texts
+    // take the clocks of their slots (100 and 300) and sort around the rest at 480
     EXPECT_EQ (statuses, (std::vector<int> { LYRIC_OBJ, LINEBREAK_OBJ, PARTALTER_OBJ, LYRIC_OBJ, LYRIC_OBJ, NOTE_OBJ, CONTROLLER_OBJ,
-                                             REST_OBJ, TEXT_OBJ, TEXT_OBJ, EXPRESSION_OBJ, RAWNOTE_OBJ, SYMBOL_OBJ }));
+                                             TEXT_OBJ, REST_OBJ, TEXT_OBJ, EXPRESSION_OBJ, RAWNOTE_OBJ, SYMBOL_OBJ }));
     statuses.clear();
     for (CScoreItem* p = nullptr; second->Bars()[0].GetNextItem (p, 0);)
         statuses.push_back (p->GetStatus());
