@@ -3,11 +3,13 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "../tests/support/XErrorTolerance.h"
 
 #define KESTRUNE_BENCH_GUI_MAIN()                                                                                      \
     int main (int argc, char** argv)                                                                                   \
     {                                                                                                                  \
         juce::ScopedJuceInitialiser_GUI juce;                                                                          \
+        ToleranceForXErrors();                                                                                         \
         benchmark::Initialize (&argc, argv);                                                                           \
         benchmark::RunSpecifiedBenchmarks();                                                                           \
         benchmark::Shutdown();                                                                                         \

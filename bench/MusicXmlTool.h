@@ -2,10 +2,10 @@
 // drawn without the application, and the page drawing.
 #pragma once
 #include <cstdio>
-#include <dlfcn.h>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "BenchFonts.h"
+#include "../tests/support/XErrorTolerance.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "commands/PrintJob.h"
@@ -20,16 +20,10 @@
 
 namespace MusicXmlTool
 {
-// The program, as a standalone app, has JUCE swallow X protocol errors (a window property set
-// before its atom exists); a tool is not one, so Xlib's default handler would end it.
-inline int IgnoreXError (void*, void*) { return 0; }
-
 // Fonts and engraver settings as start-up sets them; progress windows answered silently.
 inline void SetUp()
 {
-    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-            setHandler (IgnoreXError);
+    ToleranceForXErrors();
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
     gGrooveMusicFont = BenchFont ("Ferunel GrooveU", 30);
     gTextFont = BenchFont ("Liberation Serif", 10);

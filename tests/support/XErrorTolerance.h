@@ -1,5 +1,5 @@
-// The program, as a standalone app, has JUCE swallow X protocol errors; a test or fuzz process
-// is not one, so Xlib's default handler would end the whole run on a harmless race (a query
+// The program, as a standalone app, has JUCE swallow X protocol errors; a test, fuzz or measuring
+// process is not one, so Xlib's default handler would end the whole run on a harmless race (a query
 // about a window the server has just destroyed, a property set before its atom exists).
 #pragma once
 #include <dlfcn.h>
