@@ -44,6 +44,24 @@ void GetTimeAt (benchmark::State& state)
         benchmark::DoNotOptimize (s->GetTimeAt (i++ % 1000, 1500));
 }
 BENCHMARK (GetTimeAt);
+
+// The staff under the pointer on a page of 30 staves, as every mouse move over the page asks.
+void FindStaffAt (benchmark::State& state)
+{
+    auto s = MakeQuarterNotesScore (30, 16);
+    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+    TScoreCursor hit {};
+    int i = 0;
+    for (auto _ : state)
+    {
+        // a 100 x 100 grid of points over the page
+        const int k = i++ % 10000;
+        hit.m_page = 0;
+        s->FindStaffAt (TPoint { w * (k % 100) / 100, h * (k / 100) / 100 }, &hit);
+        benchmark::DoNotOptimize (hit.m_track);
+    }
+}
+BENCHMARK (FindStaffAt);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,9 @@
 #include "app/AppGlobals.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
+#include "score/CScore.h"
+#include "libraries/TFontStorage.h"
+#include "formats/CChunkFile.h"
 #include <algorithm>
 #include <cstring>
 
@@ -452,4 +455,29 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
     else if (mark->DrawsAbove() && T != -32767 && mark->vOffset <= T)
         mark->vOffset = (int16_t) (mark->vOffset + T);
     return mark->length;
+}
+
+void CNote::ApplyFontMap (const CStdArray<TFontStorage>& table)
+{
+    const bool older = gFileVersion < 1280;
+    for (int i = 0; i < GetNumMarks(); ++i)
+    {
+        TMark* mark = GetMark (i);
+        if (mark == nullptr || mark->IsDeleted() || ! (mark->IsGlyphMark() || mark->IsSymbol()))
+            continue;
+        TFontInfo& font = mark->glyph.font;
+        if (mark->IsFingering())
+        {
+            if (gTrack != nullptr && gTrack->m_pScore != nullptr)
+                gTrack->m_pScore->GetTrackNameFont (&font);
+            font.size = 12;
+            font.style = 0;
+        }
+        else
+        {
+            ConvertStoredFont (table, font);
+        }
+        if (older)
+            ShrinkFont (font);
+    }
 }

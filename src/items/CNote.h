@@ -1,5 +1,8 @@
 #pragma once
 #include "items/CRawNote.h"
+#include "app/CStdArray.h"
+
+struct TFontStorage;
 
 #pragma pack(push, 2)
 
@@ -46,6 +49,9 @@ public:
 
     // Initialises a note just created in a buffer (status 144).
     void IBarItemAt (const TInsertRecord& rec);
+    // Fonts of the glyph and symbol marks through an old document's font table; fingerings
+    // take the track-name font of gTrack's score at 12 points.
+    void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // ---- spanners at the note (CNoteSpanners.cpp; the current track bar holds the note)
     // True when a tie leaving the head at sPos curves above; stemDir is the voice's stem
     // setting (0 automatic, 1 up, 2 down).

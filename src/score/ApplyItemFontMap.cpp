@@ -5,6 +5,7 @@
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
+#include "items/CNote.h"
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
@@ -28,6 +29,7 @@ void ApplyItemFontMap (CScoreItem* it, const CStdArray<TFontStorage>& table)
         case HAIRPIN_OBJ: static_cast<CHairpin*> (it)->ApplyFontMap (table); break;
         case TEXTJUMPER_OBJ: static_cast<CTextJumper*> (it)->ApplyFontMap (table); break;
         case ENDING_OBJ: static_cast<CEnding*> (it)->ApplyFontMap (table); break;
+        case NOTE_OBJ: static_cast<CNote*> (it)->ApplyFontMap (table); break;
         default: break;
     }
 }

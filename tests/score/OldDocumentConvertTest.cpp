@@ -12,6 +12,8 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "ScoreFixture.h"
+#include "LayoutItems.h"
+#include "items/TMark.h"
 
 namespace
 {
@@ -164,5 +166,51 @@ TEST_F (DocumentTest, OldFontsOfMeasureTrackAndPageItemsGoThroughTheTable)
     auto* page = static_cast<CExpression*> (s->PageItems().GetItem (0));
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->m_font, (TFontInfo { (int16_t) times, 30, 0, 0 }));
+    gTrack = nullptr;
+}
+
+TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameFont)
+{
+    CStdArray<TFontStorage> table (4);
+    AddTimes (table);
+    const int times = gFontNames.indexOf ("Times New Roman");
+    ASSERT_GE (times, 0);
+    auto s = MakeScore (1, 1);
+    s->m_pFontStorage = &table;
+    CTrkBar* tb = &s->Tracks()[0].m_trkBars[0];
+    tb->LinkChain();
+    CRawNote* note = AddLayoutNote (tb, 0, 0, 0, 0, 60);
+    // request, index, deleted
+    const int marks[][3] = { { 250, 0, 0 }, { 230, 1, 0 }, { 231, 0, 0 }, { 231, 1, 1 }, { 16, 0, 0 } };
+    for (const auto& m : marks)
+    {
+        alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
+        auto* mark = reinterpret_cast<TMark*> (bytes);
+        mark->Init (m[0], m[1]);
+        if (mark->HasGlyphFields())
+            mark->glyph.font = TFontInfo { 3, 20, 1, 0 };
+        mark->SetFlag (TMark::kDeleted, m[2] != 0);
+        note = static_cast<CRawNote*> (note->AddMark (mark));
+        ASSERT_NE (note, nullptr);
+    }
+
+    for (int version : { 0x4F0, 0x510 })
+    {
+        for (int i = 0; i < 4; ++i)
+            note->GetMark (i)->glyph.font = TFontInfo { 3, 20, 1, 0 };
+        // the items convert before the font sets do: the name font as it stands now
+        TFontInfo nameFont {};
+        s->GetTrackNameFont (&nameFont);
+        gFileVersion = version;
+        s->ConvertOldFonts();
+        gFileVersion = 0;
+        const int16_t shrunk = version < 0x500 ? 14 : 20;
+        EXPECT_EQ (note->GetMark (0)->glyph.font, (TFontInfo { (int16_t) times, shrunk, 1, 0 })) << "symbol";
+        EXPECT_EQ (note->GetMark (1)->glyph.font, (TFontInfo { nameFont.index, (int16_t) (version < 0x500 ? 8 : 12), 0, 0 }))
+            << "fingering";
+        EXPECT_EQ (note->GetMark (2)->glyph.font, (TFontInfo { (int16_t) times, shrunk, 1, 0 })) << "string number";
+        EXPECT_EQ (note->GetMark (3)->glyph.font, (TFontInfo { 3, 20, 1, 0 })) << "a deleted mark is left";
+        EXPECT_EQ (note->GetMark (4)->type, 16);
+    }
     gTrack = nullptr;
 }
