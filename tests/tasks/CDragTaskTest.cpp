@@ -66,7 +66,8 @@ protected:
     // The document's bytes as saved.
     juce::MemoryBlock SavedFile()
     {
-        const juce::File f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("DragTask.kstx");
+        // each test runs in its own process beside the others: a name of its own
+        const juce::File f = juce::File::createTempFile (".kstx");
         EXPECT_EQ (s->SaveDocument (f.getFullPathName()), 0);
         juce::MemoryBlock bytes;
         EXPECT_TRUE (f.loadFileAsData (bytes));
