@@ -30,35 +30,9 @@ std::vector<uint8_t> BytesOf (const CScoreItem* item)
 }
 
 // One track of two 4/4 measures laid out on one system; a dynamic can be put in either.
-class BarItemDrop : public PageFixture
+class BarItemDrop : public OneTrackPageFixture
 {
 protected:
-    std::unique_ptr<CScore> s = std::make_unique<CScore>();
-
-    void SetUp() override
-    {
-        PageFixture::SetUp();
-        gScore = gActiveScore = gMainScore = s.get();
-        s->SetupNewScore (1, 2, false);
-        s->m_zoomPct = 100;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagOption] = 0;
-        gHitInfo = {};
-        gScreenArtist.SetGraphics (nullptr);
-        s.reset();
-        PageFixture::TearDown();
-    }
-    CTrkBar* Bar (int b) { return s->GetTrkBar (0, b); }
-    void Layout()
-    {
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
-        DrawScorePage (*s, 0);
-        gScore = gActiveScore = gMainScore = s.get();
-        gArtist->SetGraphics (GetMeasureGraphics());
-    }
     CDynamic* AddDynamic (int bar, int clock)
     {
         auto* d = static_cast<CDynamic*> (Bar (bar)->CreateItem (DYNAMIC_OBJ, clock));
@@ -118,7 +92,7 @@ protected:
 TEST_F (BarItemDrop, WithinTheMeasureOnlyClockSlotAndOffsetsChange)
 {
     AddDynamic (0, 0);
-    Layout();
+    LayOutFirstPage();
     CDynamic* d = Dynamics (0)[0];
     const auto before = BytesOf (d);
     CBar* bar = s->GetBar (0);
@@ -160,7 +134,7 @@ TEST_F (BarItemDrop, WithinTheMeasureOnlyClockSlotAndOffsetsChange)
 TEST_F (BarItemDrop, IntoTheNextMeasureTheRecordMovesAndTheOldOneIsDeleted)
 {
     AddDynamic (0, 0);
-    Layout();
+    LayOutFirstPage();
     CDynamic* d = Dynamics (0)[0];
     const int kind = d->GetKind();
     CBar* next = s->GetBar (1);
@@ -193,7 +167,7 @@ TEST_F (BarItemDrop, IntoTheNextMeasureTheRecordMovesAndTheOldOneIsDeleted)
 TEST_F (BarItemDrop, ADragWithoutAMoveOnlyClearsTheDeletedBit)
 {
     AddDynamic (0, 480);
-    Layout();
+    LayOutFirstPage();
     CDynamic* d = Dynamics (0)[0];
     const auto before = BytesOf (d);
     d->Delete();
@@ -207,7 +181,7 @@ TEST_F (BarItemDrop, ADragWithoutAMoveOnlyClearsTheDeletedBit)
 
 TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
 {
-    Layout();
+    LayOutFirstPage();
     auto* t = static_cast<CTie*> (Bar (0)->CreateItem (TIE_OBJ, 960));
     t->FillIn (0, 0, 960, 512, 600, 0, 0, false, true, false);
     t->m_endBar = 5; // measures were removed under it
@@ -224,7 +198,7 @@ TEST_F (BarItemDrop, AnEndPastTheLastMeasureIsCutBackWhenHitTested)
 
 TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
 {
-    Layout();
+    LayOutFirstPage();
     CBar* first = s->GetBar (0);
     CEnding e;
     e.InitJumper (10);

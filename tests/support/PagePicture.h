@@ -2,7 +2,9 @@
 #pragma once
 #include <algorithm>
 #include <juce_graphics/juce_graphics.h>
+#include <memory>
 #include "DrawingFixture.h"
+#include "app/Flags.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CImageArtist.h"
@@ -61,5 +63,40 @@ protected:
         gTrack = nullptr;
         gTrkBar = nullptr;
         DrawingFixture::TearDown();
+    }
+};
+
+// One track of two 4/4 measures in a fresh score at zoom 100, for tests that press and drag on
+// its first page; the modifier flags, the hit record and the screen drawing are cleared afterwards.
+class OneTrackPageFixture : public PageFixture
+{
+protected:
+    std::unique_ptr<CScore> s = std::make_unique<CScore>();
+
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        gScore = gActiveScore = gMainScore = s.get();
+        s->SetupNewScore (1, 2, false);
+        s->m_zoomPct = 100;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagShift] = gFlags[kFlagOption] = 0;
+        gHitInfo = {};
+        gScreenArtist.SetGraphics (nullptr);
+        s.reset();
+        PageFixture::TearDown();
+    }
+    CTrkBar* Bar (int b = 0) { return s->GetTrkBar (0, b); }
+    // Recalculates, lays the systems out and draws the first page, so that positions are known;
+    // drawing then goes to the measuring graphics.
+    void LayOutFirstPage()
+    {
+        s->Recalc();
+        s->FormatSystems (false, false, 0, nullptr);
+        DrawScorePage (*s, 0);
+        gScore = gActiveScore = gMainScore = s.get();
+        gArtist->SetGraphics (GetMeasureGraphics());
     }
 };

@@ -43,26 +43,9 @@ std::vector<uint8_t> BytesOf (CTrkBar* tb)
 }
 
 // One treble track in C major, 4/4: quarter notes at the given staff positions in bar 0.
-class DragTask : public PageFixture
+class DragTask : public OneTrackPageFixture
 {
 protected:
-    std::unique_ptr<CScore> s = std::make_unique<CScore>();
-
-    void SetUp() override
-    {
-        PageFixture::SetUp();
-        gScore = gActiveScore = gMainScore = s.get();
-        s->SetupNewScore (1, 2, false);
-        s->m_zoomPct = 100;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagShift] = gFlags[kFlagOption] = 0;
-        gScreenArtist.SetGraphics (nullptr);
-        s.reset();
-        PageFixture::TearDown();
-    }
-    CTrkBar* Bar (int b = 0) { return s->GetTrkBar (0, b); }
     // The document's bytes as saved.
     juce::MemoryBlock SavedFile()
     {
@@ -99,11 +82,17 @@ protected:
             Bar (b)->RedoSlots (0, 0x7fff);
             s->GetBar (b)->BuildBeatChart (true);
         }
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
-        DrawScorePage (*s, 0);
-        gScore = gActiveScore = gMainScore = s.get();
-        gArtist->SetGraphics (GetMeasureGraphics());
+        LayOutFirstPage();
+    }
+    // Quarters at beats 1, 3 and 4 and the quarter rest that fills beat 2, laid out.
+    void QuartersAroundARest()
+    {
+        AddQuarter (0, 0);
+        AddQuarter (960, 0);
+        AddQuarter (1440, 0);
+        gTrkBar = Bar();
+        Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+        Layout();
     }
     CNote* FirstNote (int b = 0)
     {
@@ -246,12 +235,7 @@ TEST_F (DragTask, DraggingE4UpMoreThanHalfASpaceMakesF4AndUndoRestoresTheBytes)
 
 TEST_F (DragTask, DraggingANoteSidewaysPastARestSwapsTheirBeats)
 {
-    AddQuarter (0, 0);
-    AddQuarter (960, 0);
-    AddQuarter (1440, 0);
-    gTrkBar = Bar();
-    Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff); // a quarter rest at 480
-    Layout();
+    QuartersAroundARest();
     CBarItem* rest = nullptr;
     for (CScoreItem* it = nullptr; Bar()->GetNextItem (it, 0);)
         if (it->IsRest())
@@ -276,12 +260,7 @@ TEST_F (DragTask, DraggingANoteSidewaysPastARestSwapsTheirBeats)
 
 TEST_F (DragTask, ANoteDraggedSidewaysTakesItsTieAndLyricAlong)
 {
-    AddQuarter (0, 0);
-    AddQuarter (960, 0);
-    AddQuarter (1440, 0);
-    gTrkBar = Bar();
-    Bar()->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff); // a quarter rest at 480
-    Layout();
+    QuartersAroundARest();
     Tie (NoteAt (0), NoteAt (960), 0, 0);
     auto* lyric = static_cast<CBarItem*> (Bar()->CreateItem (LYRIC_OBJ, 0));
     lyric->IBarItem (0, 0, NoteAt (0)->m_slot);
