@@ -11,9 +11,9 @@ TEST (Flags, IndicesAreNamedOnlyInTheFlagsHeader)
 {
     const std::regex rawIndex (R"(gFlags\s*\[\s*[0-9])");
     const std::regex localName (R"(constexpr\s+int\s+kFlag\w+\s*=\s*[0-9]{1,2}\s*;)");
-    auto files = juce::File (KESTRUNE_SOURCE_DIR "/src").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h");
+    auto files = juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("src").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h");
     ASSERT_GT (files.size(), 100);
-    files.addArray (juce::File (KESTRUNE_SOURCE_DIR "/bench").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"));
+    files.addArray (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("bench").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"));
     for (const auto& f : files)
     {
         if (f.getFileName() == "Flags.h")

@@ -19,7 +19,7 @@ constexpr juce::juce_wchar kUnmapped = 0x10FFFD;     // no font maps it: shows .
 
 std::vector<juce::juce_wchar> ReadMusicCodePoints()
 {
-    const juce::File file (KESTRUNE_SOURCE_DIR "/resources/fonts/music-codepoints.txt");
+    const juce::File file = juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/fonts/music-codepoints.txt");
     juce::StringArray lines;
     file.readLines (lines);
 

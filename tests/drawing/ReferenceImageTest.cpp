@@ -89,5 +89,5 @@ TEST_F (ReferenceImageTest, StaffMatchesReviewedPicture)
     ASSERT_TRUE (artist.SavePng (output));
 
     // Anti-aliasing may shift a little between renderer versions; drawing faults move far more.
-    ExpectMatchesReference (artist.GetImage(), output, juce::File (KESTRUNE_FIXTURES_DIR "/drawing/staff.png"), 48, 20);
+    ExpectMatchesReference (artist.GetImage(), output, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("drawing/staff.png"), 48, 20);
 }

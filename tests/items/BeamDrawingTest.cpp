@@ -370,6 +370,6 @@ TEST_F (BeamDrawing, MeasureMatchesReviewedPicture)
         juce::PNGImageFormat png;
         ASSERT_TRUE (png.writeImageToStream (crop, out));
     }
-    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/beams-measure.png");
+    const juce::File referenceFile = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/beams-measure.png");
     ExpectMatchesReference (crop, output, referenceFile, 48, 40);
 }

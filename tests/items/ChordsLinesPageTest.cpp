@@ -173,5 +173,5 @@ TEST_F (ChordsLinesPage, MatchesReviewedPicture)
     const juce::Image crop = CropSystems (page, s->GetBar (0)->GetLine(), s->GetBar (3)->GetLine(), 130, 90);
     const auto output = OutputFile ("chords-lines.png");
     ASSERT_TRUE (CImageArtist::SavePng (crop, output));
-    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/chords-lines.png"), 48, 40);
+    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/chords-lines.png"), 48, 40);
 }

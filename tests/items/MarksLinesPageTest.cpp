@@ -180,5 +180,5 @@ TEST_F (MarksLinesPage, MarksAndLinesAcrossASystemBreakMatchReviewedPicture)
     const juce::Image crop = CropSystems (page, l0, l1, 80, 80);
     const auto output = OutputFile ("items-marks-lines.png");
     ASSERT_TRUE (CImageArtist::SavePng (crop, output));
-    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/marks-lines.png"), 48, 40);
+    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/marks-lines.png"), 48, 40);
 }

@@ -109,6 +109,6 @@ TEST_F (NoteReferenceImage, MeasureMatchesReviewedPicture)
 
     const auto output = OutputFile ("items-notes-measure.png");
     ASSERT_TRUE (artist.SavePng (output));
-    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/notes-measure.png");
+    const juce::File referenceFile = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/notes-measure.png");
     ExpectMatchesReference (artist.GetImage(), output, referenceFile, 48, 20);
 }

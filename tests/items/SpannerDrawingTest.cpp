@@ -84,5 +84,5 @@ TEST_F (SpannerDrawing, TiesSlursAndBracketsAcrossASystemBreakMatchReviewedPictu
     const juce::Image crop = CropSystems (page, l0, l1, 60, 50);
     const auto output = OutputFile ("items-spanners-systems.png");
     ASSERT_TRUE (CImageArtist::SavePng (crop, output));
-    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR "/items/spanners-systems.png"), 48, 40);
+    ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/spanners-systems.png"), 48, 40);
 }

@@ -216,7 +216,7 @@ TEST_F (TextItemsPage, PageMatchesReviewedPicture)
     const juce::Image page = DrawScorePage (*s, 0, 420);
     const auto output = OutputFile ("text-items-page.png");
     ASSERT_TRUE (CImageArtist::SavePng (page, output));
-    const juce::File referenceFile (KESTRUNE_FIXTURES_DIR "/items/text-items-page.png");
+    const juce::File referenceFile = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/text-items-page.png");
     ExpectMatchesReference (page, output, referenceFile, 48, 200);
 }
 
