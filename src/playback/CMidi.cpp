@@ -285,6 +285,9 @@ bool CMidi::SetTempoAndMeter (int64_t tempo, int numerator, int denominator)
 
 void CMidi::Restart()
 {
+    // input that arrived while stopped belongs to no pass
+    if (gCurMidiQueue != nullptr)
+        gCurMidiQueue->Reset();
     Start();
 }
 
@@ -431,4 +434,16 @@ void SequencerTick (CMidi& hub)
     const juce::SpinLock::ScopedLockType lock (hub);
     hub.Tick (hub.m_tickCount);
     ++hub.m_tickCount;
+}
+
+CHubLock::CHubLock() : m_hub (gCurMidi)
+{
+    if (m_hub != nullptr)
+        m_hub->enter();
+}
+
+CHubLock::~CHubLock()
+{
+    if (m_hub != nullptr)
+        m_hub->exit();
 }

@@ -47,6 +47,7 @@ public:
     // Hundredths of quarter notes per minute; at least 1.
     virtual bool SetTempo (int64_t tempo);
     virtual bool SetTempoAndMeter (int64_t tempo, int numerator, int denominator);
+    // Empties the MIDI input queue, then Start.
     virtual void Restart();
     virtual void Stop();
     // One millisecond of playback (audio thread, lock held).
@@ -76,6 +77,20 @@ public:
 
 // Takes the hub's lock around one Tick. Audio thread (or the export render thread).
 void SequencerTick (CMidi& hub);
+
+// Holds the current hub's lock for a scope (nothing without a hub): the generating thread
+// takes it briefly around what the ticking thread also reads or changes.
+class CHubLock
+{
+public:
+    CHubLock();
+    ~CHubLock();
+    CHubLock (const CHubLock&) = delete;
+    CHubLock& operator= (const CHubLock&) = delete;
+
+private:
+    CMidi* const m_hub;
+};
 
 extern CMidi gMidi;
 // Held around every FillAhead: the message thread packs during playback, the offline export

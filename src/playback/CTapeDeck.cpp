@@ -54,21 +54,6 @@ bool IsFromTake (CScoreItem* item)
     return n != nullptr && n->WasRecorded();
 }
 
-// Pitches of the selected heads of the first selected note, each once.
-std::vector<int32_t> SelectedDrumPitches (CScore& s)
-{
-    std::vector<int32_t> pitches;
-    CTrkBar* tb = nullptr;
-    CSelect* sel = s.GetSelection();
-    auto* note = sel != nullptr ? static_cast<CRawNote*> (sel->GetFirstSelectedNote (true, &tb)) : nullptr;
-    if (note == nullptr)
-        return pitches;
-    for (int h = 0; h < note->GetNumParts(); ++h)
-        if (note->GetHead (h)->IsSelected())
-            if (std::find (pitches.begin(), pitches.end(), note->GetHead (h)->pitch) == pitches.end())
-                pitches.push_back (note->GetHead (h)->pitch);
-    return pitches;
-}
 } // namespace
 
 CTapeDeck::~CTapeDeck() { stopTimer(); }
@@ -239,7 +224,7 @@ void CTapeDeck::Begin()
     {
         m_replaceDrums = c.m_bAllVoices != 0;
         if (m_replaceDrums)
-            m_drumPitches = SelectedDrumPitches (score);
+            m_drumPitches = SeqSelectedDrumPitches (score);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/TPreferences.h"
 #include "playback/TMetronome.h"
 #include "playback/CMidi.h"
+#include "playback/SeqInternal.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 
@@ -11,13 +12,6 @@ TSeqState gSeqState;
 namespace
 {
 int gTrackActivity[TSeqState::kMaxTracks]; // atomics only: written on the ticking thread
-
-void WriteRing (TSeqState& seq, int bar, int64_t tick)
-{
-    seq.ring[seq.ringIndex] = { bar, tick };
-    seq.ringIndex = (seq.ringIndex + 1) % TSeqState::kRingSize;
-    seq.ring[seq.ringIndex] = { bar + 1, tick + seq.barLength };
-}
 
 enum class EStep { next, removed, failed };
 
@@ -75,9 +69,9 @@ bool PlayTick (TSeqState& seq)
     {
         if (seq.tickInBar == seq.barLength)
         {
-            ++seq.currentBar;
-            seq.tickInBar = 0;
-            WriteRing (seq, seq.currentBar, seq.currentTick);
+            SeqStore (seq.currentBar, (int16_t) (seq.currentBar + 1));
+            SeqStore (seq.tickInBar, (int16_t) 0);
+            SeqWriteRing (seq, seq.currentBar, seq.currentTick);
         }
     }
     else
@@ -189,17 +183,17 @@ bool PlayTick (TSeqState& seq)
                     if (bar == nullptr)
                     {
                         seq.endReached = 1;
-                        seq.tickInBar = 0;
-                        seq.currentBar = (int16_t) (score != nullptr ? score->GetNumBars() : 0);
-                        WriteRing (seq, seq.currentBar, seq.currentTick);
+                        SeqStore (seq.tickInBar, (int16_t) 0);
+                        SeqStore (seq.currentBar, (int16_t) (score != nullptr ? score->GetNumBars() : 0));
+                        SeqWriteRing (seq, seq.currentBar, seq.currentTick);
                     }
                     else
                     {
                         const int pickup = bar->GetPickupOffset();
-                        seq.currentBar = (int16_t) e->value;
-                        seq.tickInBar = (int16_t) pickup;
-                        seq.barLength = (int16_t) bar->GetTotalClocks();
-                        seq.currentTick += pickup;
+                        SeqStore (seq.currentBar, (int16_t) e->value);
+                        SeqStore (seq.tickInBar, (int16_t) pickup);
+                        SeqStore (seq.barLength, (int16_t) bar->GetTotalClocks());
+                        SeqStore (seq.currentTick, seq.currentTick + pickup);
                         seq.barStartTick = seq.currentTick;
                         seq.beatClocks = (int16_t) bar->GetBeatClocks();
                         MetronomeSetupBar (gMetronome, *bar, pickup);
@@ -215,22 +209,23 @@ bool PlayTick (TSeqState& seq)
         }
     }
     seq.retryEvent = nullptr;
-    ++seq.currentTick;
-    ++seq.tickInBar;
-    ++seq.ticksPlayed;
+    // the position fields are read on other threads (display, input time stamps, export)
+    SeqStore (seq.currentTick, seq.currentTick + 1);
+    SeqStore (seq.tickInBar, (int16_t) (seq.tickInBar + 1));
+    SeqStore (seq.ticksPlayed, seq.ticksPlayed + 1);
     return true;
 }
 
 void SeqGetPosition (const TSeqState& seq, TSeqPosition& position)
 {
-    const auto t = (int32_t) seq.currentTick;
+    const auto t = (int32_t) SeqLoad (seq.currentTick);
     int32_t maxBar = 0;
     int64_t maxTick = 0;
     for (int i = 0; i < TSeqState::kRingSize; ++i)
     {
-        const TSeqRingEntry& a = seq.ring[i];
-        const TSeqRingEntry& b = seq.ring[(i + 1) % TSeqState::kRingSize];
-        if (a.tick <= t && t < b.tick)
+        const TSeqRingEntry a { SeqLoad (seq.ring[i].bar), SeqLoad (seq.ring[i].tick) };
+        const int64_t nextTick = SeqLoad (seq.ring[(i + 1) % TSeqState::kRingSize].tick);
+        if (a.tick <= t && t < nextTick)
         {
             position.bar = a.bar;
             position.tick = (int32_t) (t - a.tick);

@@ -256,9 +256,7 @@ void FillAhead (TSeqState& seq, int)
     if (next != nullptr)
     {
         seq.genBar = (int16_t) next->m_number;
-        seq.ring[seq.ringIndex] = { (int32_t) next->m_number, seq.genBarTick };
-        seq.ringIndex = (seq.ringIndex + 1) % TSeqState::kRingSize;
-        seq.ring[seq.ringIndex] = { (int32_t) next->m_number + 1, seq.genBarTick + seq.barLength };
+        SeqWriteRing (seq, next->m_number, seq.genBarTick);
     }
     else
         SeqStore (seq.generationDone, (uint8_t) 1);

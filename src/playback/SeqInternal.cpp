@@ -1,7 +1,12 @@
 #include "playback/SeqInternal.h"
-#include "score/TPlayEvent.h"
+#include <algorithm>
 #include "app/Flags.h"
+#include "audio/CDevices.h"
+#include "playback/TRecorder.h"
 #include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/TPlayEvent.h"
 
 bool SeqRecordingSkip (const TSeqState& seq, const CBarItem& item)
 {
@@ -9,6 +14,25 @@ bool SeqRecordingSkip (const TSeqState& seq, const CBarItem& item)
     if (t.recording == 0 || ! seq.playRange.Contains (seq.genBar, item.GetClock()))
         return false;
     return gFlags[kFlagRecordBothHands] != 0 || item.GetStaff() == seq.recordStaff;
+}
+
+bool SeqDrumReplace (const TSeqState& seq, const TSeqTrack& t)
+{
+    const CScore* active = gActiveScore != nullptr ? gActiveScore : seq.score;
+    return t.recording != 0 && t.trackRecord != nullptr && t.trackRecord->m_trackType == 3 /* percussion */
+           && gFlags[kFlagReplay] != 0 && active != nullptr && active->m_cursor.m_bAllVoices;
+}
+
+bool SeqRecordingSkipVoiceItem (const TSeqState& seq, const CBarItem& item)
+{
+    if (! SeqRecordingSkip (seq, item) || SeqDrumReplace (seq, *seq.curTrack))
+        return false;
+    return IsRecordedKind (&item) && (seq.score == nullptr || seq.score->IsActiveVoice (item.GetVoice()));
+}
+
+bool SeqIsReplacedPitch (const TSeqState& seq, int pitch)
+{
+    return std::find (seq.replacedPitches.begin(), seq.replacedPitches.end(), pitch) != seq.replacedPitches.end();
 }
 
 int SeqItemChannel (const TSeqTrack& t, int voice, int staff)
@@ -48,7 +72,19 @@ bool SeqHasRoomFor (const TSeqState& seq, int n)
     return seq.queue.HasRoom (n + 1);
 }
 
-int32_t SeqBankPatchWord (const TSeqTrack&, int, int, int program)
+int32_t SeqBankPatchWord (const TSeqTrack& t, int voice, int bankIndex, int program)
 {
-    return (int32_t) (0xFFFFFF00u | (uint32_t) (program & 0xFF));
+    const int device = t.trackDevice[voice & 7];
+    // the built-in players take programs only; a bank the map does not know sends none
+    const int bank = device < 2 ? -256 : gDevices.GetBankPatch (device, t.libraryIndex[voice & 7], bankIndex - 1);
+    return (int32_t) (((uint32_t) bank & 0xFFFFFF00u) | (uint32_t) (program & 0xFF));
+}
+
+void SeqWriteRing (TSeqState& seq, int bar, int64_t tick)
+{
+    SeqStore (seq.ring[seq.ringIndex].bar, (int32_t) bar);
+    SeqStore (seq.ring[seq.ringIndex].tick, tick);
+    seq.ringIndex = (seq.ringIndex + 1) % TSeqState::kRingSize;
+    SeqStore (seq.ring[seq.ringIndex].bar, (int32_t) (bar + 1));
+    SeqStore (seq.ring[seq.ringIndex].tick, tick + SeqLoad (seq.barLength));
 }

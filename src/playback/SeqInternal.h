@@ -6,9 +6,23 @@ class CRawNote;
 
 // Helpers the generators share (message thread).
 
+// Ring entry (bar, tick) at ringIndex, then the provisional entry of the bar after it, one bar
+// length on. Generation writes it, and the ticking thread after the end of the score, while
+// the position display reads it: its fields go through SeqStore.
+void SeqWriteRing (TSeqState& seq, int bar, int64_t tick);
+
 // The item lies on a track being recorded, inside the recording range, on the recorded staff
 // (any staff when both hands are recorded): the take replaces it.
 bool SeqRecordingSkip (const TSeqState& seq, const CBarItem& item);
+// The same for notes, rests and MIDI data: only when the record filter records this kind and
+// the item's voice is an active voice of the score; never for a drum replace, which leaves
+// out single drums instead.
+bool SeqRecordingSkipVoiceItem (const TSeqState& seq, const CBarItem& item);
+// A percussion track recording over a replay of all voices: the notes stay, heads of the
+// replaced pitches are left out.
+bool SeqDrumReplace (const TSeqState& seq, const TSeqTrack& t);
+// The head's pitch is one a drum replace leaves out.
+bool SeqIsReplacedPitch (const TSeqState& seq, int pitch);
 // The voice's channel in force, else its staff's (0-based).
 int SeqItemChannel (const TSeqTrack& t, int voice, int staff);
 // A queue node for the play block's track and voice v with its device and port.
@@ -18,8 +32,9 @@ unsigned SeqItemVoices (const TSeqTrack& t, int voice, bool allVoices);
 // Room for n more events besides the node kept for the bar's end marker. An item needing
 // more than the pool could ever hold is let through (its extra events are dropped).
 bool SeqHasRoomFor (const TSeqState& seq, int n);
-// Patch word of a program switch from a bank: the bank's bytes over the program. Bank bytes
-// come from the sound maps, which are not loaded yet: they stay 255 (not sent).
+// Patch word of a program switch from a bank (1-based index of the voice's library): the
+// bank's bytes over the program; bytes of a bank the device's sound map lacks are 255 (not
+// sent).
 int32_t SeqBankPatchWord (const TSeqTrack& t, int voice, int bankIndex, int program);
 
 // The kinds of switch a note's marks set, so that earlier switches of a kind are not undone.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/Helpers.h"
+#include "items/CBeam.h"
 #include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
@@ -101,6 +102,47 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
     return total + (written ? (int) n->GetDuration() : (last != nullptr ? last->clocks : 0));
 }
 
+// The first note of the (staff, voice) stream at the clock, or null.
+const CRawNote* NoteOfStaffAt (CTrkBar& tb, int staff, int voice, int clock)
+{
+    for (CScoreItem* it = nullptr; tb.GetNextNote (it, TItemSV { staff, voice });)
+        if (static_cast<const CBarItem*> (it)->GetClock() == clock)
+            return static_cast<const CRawNote*> (it);
+    return nullptr;
+}
+
+// A two-note tremolo beam. At the note it starts at: its repeat unit, the partner note (the
+// next note of the stream, in this bar or the next) and the length the partner adds. At the
+// partner: true, the first note's figure plays it. A beam without strokes plays plain notes.
+bool TremoloBeam (TSeqState& seq, CRawNote& note, int h, int playStyle, TOrnament& orn)
+{
+    CTrkBar& tb = *seq.curTrkBar;
+    auto* beam = static_cast<CBeam*> (tb.FindBeamStartingAt (&note));
+    if (beam == nullptr || ! beam->Has (CBeam::kIsTremolo))
+    {
+        const auto* over = static_cast<const CBeam*> (tb.FindBeam (&note));
+        return over != nullptr && over->Has (CBeam::kIsTremolo) && over->m_tremoloNotes > 0;
+    }
+    if (beam->m_tremoloNotes <= 0)
+        return false;
+    const TItemSV sv { note.GetStaff(), note.GetVoice() };
+    CScoreItem* it = &note;
+    CRawNote* partner = tb.GetNextNote (it, sv) ? static_cast<CRawNote*> (it) : nullptr;
+    if (partner == nullptr)
+        if (CTrkBar* next = seq.score->GetTrkBar (seq.genTrack, seq.genBar + 1))
+        {
+            it = nullptr;
+            if (next->GetNextNote (it, sv))
+                partner = static_cast<CRawNote*> (it);
+        }
+    orn.beamSpacing = 480 >> std::min<int> (beam->m_tremoloNotes, 5);
+    orn.partner = partner;
+    if (partner != nullptr && partner->m_numParts > 0)
+        orn.partnerLength = playStyle == 2 ? (int) ((note.GetDuration() + partner->GetDuration()) * 9 / 10) - h
+                                           : partner->GetHead (0)->clocks;
+    return false;
+}
+
 bool InSpanStaff (const TSeqSpan& s, int staff) { return staff == s.staff || staff == s.endStaff; }
 
 bool IsSwung (const CRawNote& note, const CBar& bar, int& beat)
@@ -155,9 +197,9 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     // A note is queued whole or not at all: its heads, switches, returns and pauses.
     if (! SeqHasRoomFor (seq, heads + 3 * note.GetNumMarks() + 4))
         return false;
-    if (t.recording != 0 && seq.playRange.Contains (seq.genBar, clock)
-        && (gFlags[kFlagRecordBothHands] != 0 || s == seq.recordStaff))
+    if (SeqRecordingSkipVoiceItem (seq, note))
         return true; // the take replaces it
+    const bool drumReplace = SeqDrumReplace (seq, t);
 
     const int h = (int) (note.GetDuration() * 9 / 10);
     // channel: the voice's, else the staff's; a divisi channel on the first head wins
@@ -168,6 +210,16 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
 
     TNoteMarks mk;
     TOrnament orn;
+    // an arpeggio of the staff above reaching down to this chord hands over its offsets
+    for (auto it = seq.pendingArpeggios.begin(); it != seq.pendingArpeggios.end(); ++it)
+        if (it->track == seq.genTrack && it->bar == seq.genBar && it->clock == clock && it->voice == v)
+        {
+            mk.arpFrom = it->startOffset;
+            mk.arpTo = it->endOffset;
+            seq.pendingArpeggios.erase (it);
+            break;
+        }
+    int nextStaffHeads = 0; // H: heads of the chord on the next staff that the arpeggio reaches
     // marks with articulation switches: sent once the note's channel is known
     const TPlayback* switchMarks[16];
     int numSwitchMarks = 0;
@@ -203,6 +255,12 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
                 mk.arpTo = to - from;
             }
         }
+        if (mark != nullptr && mark->IsArpeggio() && mark->arpeggio.endStaff == 1 && seq.curTrkBar != nullptr)
+            if (const CRawNote* below = NoteOfStaffAt (*seq.curTrkBar, s + 1, v, clock))
+            {
+                nextStaffHeads = below->m_numParts;
+                seq.pendingArpeggios.push_back ({ seq.genTrack, seq.genBar, clock, v, mk.arpFrom, mk.arpTo });
+            }
         if ((p.flags & 2) != 0)
             mk.durPercent = p.durValue;
         if ((p.flags & 4) != 0)
@@ -246,6 +304,8 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             orn.accidental = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
     }
     orn.tremolo = mk.tremolo;
+    const bool playedByFirstNote = notated && note.HasTremoloBeam() && seq.curTrkBar != nullptr && mk.tremolo == 0 && ! orn.isTrill
+                                 && TremoloBeam (seq, note, h, playStyle, orn);
     if (mk.channel >= 0)
         channel = mk.channel;
     TNoteSwitches has;
@@ -260,8 +320,10 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     const int chain = notated && first->Has (CHead::kTieOut) ? TieChainLength (seq, note, 0, playStyle == 2) : 0;
     SeqSwitchReturns (seq, note, channel, mk.tremolo != 0, chain, has);
     seq.pendingPlayback = 0;
+    if (playedByFirstNote)
+        return true;
 
-    if (notated && (orn.kind != TOrnament::kNone || orn.isTrill || orn.tremolo != 0))
+    if (notated && (orn.kind != TOrnament::kNone || orn.isTrill || orn.tremolo != 0 || orn.beamSpacing > 0))
     {
         TFigureInput in {};
         in.m = m;
@@ -276,7 +338,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         for (int i = 0; i < std::min (heads, 8); ++i)
             in.headTie[i] = note.GetHead (i)->Has (CHead::kTieOut) ? TieChainLength (seq, note, i, playStyle == 2) : 0;
         in.tieLength = in.headTie[0];
-        if (orn.isTrill || orn.tremolo != 0)
+        if (orn.isTrill || orn.tremolo != 0 || orn.beamSpacing > 0)
         {
             const int r = SeqGenTrill (seq, note, in, orn);
             if (r != 0)
@@ -299,7 +361,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             ch = t.staffChannel[hd->GetStaff()] - 1;
         if (hd->channel != 0)
             ch = hd->channel - 1;
-        if (std::find (seq.replacedPitches.begin(), seq.replacedPitches.end(), (int) hd->pitch) != seq.replacedPitches.end())
+        if (drumReplace && SeqIsReplacedPitch (seq, hd->pitch))
             continue;
         if (notated && hd->Has (CHead::kTieIn) && ! firstBar)
         {
@@ -341,7 +403,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             start += mk.arpFrom;
         else if (mk.arpFrom != 0 || mk.arpTo != 0)
         {
-            const int k = i + 1;
+            const int k = i + nextStaffHeads + 1;
             start += note.StemIsUp() ? mk.arpFrom + MulDiv (mk.arpTo - mk.arpFrom, k, heads) : MulDiv (mk.arpFrom - mk.arpTo, k, heads);
         }
         if (bar.GetPickupOffset() != 0 && note.IsGrace() && clock == bar.GetPickupOffset() && hd->offsetTime < 0)
@@ -366,7 +428,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
 
 bool GenRest (TSeqState& seq, CRest& rest, CBar&)
 {
-    if (rest.IsMute() || seq.chasing != 0)
+    if (rest.IsMute() || seq.chasing != 0 || SeqRecordingSkipVoiceItem (seq, rest))
         return true;
     const int numMarks = rest.GetNumMarks();
     const int numRecords = numMarks + (seq.pendingPlayback != 0 ? 1 : 0);
@@ -393,7 +455,7 @@ bool GenData (TSeqState& seq, CData& data)
 {
     TSeqTrack& t = *seq.curTrack;
     const int v = data.GetVoice() & 7;
-    if (SeqRecordingSkip (seq, data))
+    if (data.IsMute() || SeqRecordingSkipVoiceItem (seq, data))
         return true;
     if (! SeqHasRoomFor (seq, 1))
         return false;

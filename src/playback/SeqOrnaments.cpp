@@ -85,7 +85,7 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
     {
         const CHead* hd = note.GetHead (i);
         const int own = in.playStyle == 2 ? in.h : hd->clocks;
-        D = std::max (D, in.headTie[std::min (i, 7)] > 0 ? in.headTie[std::min (i, 7)] : own);
+        D = std::max (D, (in.headTie[std::min (i, 7)] > 0 ? in.headTie[std::min (i, 7)] : own) + o.partnerLength);
         L = own;
     }
     int spacing, count = INT32_MAX;
@@ -105,7 +105,7 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         spacing = unit - 1;
     }
     else
-        spacing = o.trillClocks;
+        spacing = o.beamSpacing > 0 ? o.beamSpacing : o.trillClocks;
     if (spacing < 1)
         return 0;
     if (! SeqHasRoomFor (seq, (D / spacing + 1) * heads))
@@ -117,14 +117,18 @@ int SeqGenTrill (TSeqState& seq, CRawNote& note, const TFigureInput& in, const T
         const CHead* hd = note.GetHead (i);
         if (heads > 1 && hd->Has (CHead::kHidden))
             continue;
+        if (SeqDrumReplace (seq, *seq.curTrack) && SeqIsReplacedPitch (seq, hd->pitch))
+            continue;
         const int main = hd->pitch;
         int other = main;
         if (o.isTrill)
             other = o.trillInterval != 0 ? main + o.trillInterval : Neighbour (seq, note, hd->sPos + 1, kNoOrnamentAccidental);
+        else if (o.partner != nullptr && o.tremolo == 0 && o.partner->m_numParts > 0)
+            other = o.partner->GetHead (std::min (i, o.partner->m_numParts - 1))->pitch;
         bool onMain = ! o.isTrill || o.auxFirst;
         int accel = accelStep != 0 ? spacing / accelStep : 0;
         int64_t t = in.m + hd->offsetTime;
-        int remaining = o.tremolo != 0 ? D : (in.headTie[std::min (i, 7)] > 0 ? in.headTie[std::min (i, 7)] : (in.playStyle == 2 ? in.h : hd->clocks));
+        int remaining = o.tremolo != 0 ? D : (in.headTie[std::min (i, 7)] > 0 ? in.headTie[std::min (i, 7)] : (in.playStyle == 2 ? in.h : hd->clocks)) + o.partnerLength;
         int velocity = hd->onVelocity;
         int queued = 0;
         while (remaining - spacing >= 1 && queued < count)

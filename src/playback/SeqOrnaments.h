@@ -20,6 +20,11 @@ struct TOrnament
     bool auxFirst = false;
     int trillInterval = 0;
     int tremolo = 0; // strokes (> 0) or divisions (< 0)
+    // Two-note tremolo beam starting at the note: the figure alternates with the partner note
+    // over both notes' time; the partner plays nothing of its own.
+    int beamSpacing = 0;            // clocks, 0 no tremolo beam
+    const CRawNote* partner = nullptr;
+    int partnerLength = 0;          // clocks the partner adds to each head's figure
 };
 
 // The note's common values the figures need.

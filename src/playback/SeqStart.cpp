@@ -16,6 +16,9 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "items/CRawNote.h"
+#include "playback/SeqInternal.h"
+#include "tasks/CSelect.h"
 
 namespace
 {
@@ -123,18 +126,18 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
     seq.tempoDotted = 0;
     seq.tempoBeat = 3;
     seq.playRange = range;
-    seq.currentBar = (int16_t) startBar;
-    seq.tickInBar = (int16_t) start;
+    SeqStore (seq.currentBar, (int16_t) startBar);
+    SeqStore (seq.tickInBar, (int16_t) start);
     seq.recordStaff = -1;
     if (gFlags[kFlagRecordBothHands] == 0)
         seq.recordStaff = (int16_t) score.m_cursor.m_staffRow;
-    seq.currentTick = start - preRoll;
+    SeqStore (seq.currentTick, (int64_t) (start - preRoll));
     seq.pauseMs = 0;
-    seq.ticksPlayed = start;
+    SeqStore (seq.ticksPlayed, (int64_t) start);
     seq.barStartTick = 0;
     seq.pendingPlayback = 0;
     gCurMidi->SetTempoAndMeter (bar->GetQuarterTempo(), bar->m_meter.topNum, bar->m_meter.botNum);
-    seq.barLength = (int16_t) bar->GetTotalClocks();
+    SeqStore (seq.barLength, (int16_t) bar->GetTotalClocks());
     seq.beatClocks = (int16_t) bar->GetBeatClocks();
 
     seq.replacedPitches.clear();
@@ -142,7 +145,12 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
     for (int t = 0; t < TSeqState::kMaxTracks; ++t)
         std::memset (&seq.tracks[t], 0, sizeof seq.tracks[t]);
     for (int t = 0; t < tracks; ++t)
+    {
         FillBlock (seq, seq.tracks[t], *score.GetTrack (t), t);
+        if (SeqDrumReplace (seq, seq.tracks[t]) && seq.replacedPitches.empty())
+            if (CScore* active = gActiveScore != nullptr ? gActiveScore : &score)
+                seq.replacedPitches = SeqSelectedDrumPitches (*active);
+    }
 
     seq.queue.Reset();
     if (init)
@@ -156,15 +164,29 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
         c = 0;
     seq.genTrack = 0;
     seq.genBarTick = 0;
-    seq.ring[0] = { startBar, 0 };
-    seq.ringIndex = 1;
-    seq.ring[1] = { startBar + 1, seq.barLength };
+    seq.ringIndex = 0;
+    SeqWriteRing (seq, startBar, 0);
     seq.filling = 0;
     SeqStore (seq.queuedBars, (int16_t) 0);
     SeqStore (seq.ticking, (uint8_t) 0);
     if (init)
         FillAhead (seq, 1920);
     return gCurMidi->SendRealtime (gPrefs.m_syncDeviceIndex, 0, seq.clockCounter != 0 ? 0xFB : 0xFA);
+}
+
+std::vector<int32_t> SeqSelectedDrumPitches (CScore& score)
+{
+    std::vector<int32_t> pitches;
+    CTrkBar* tb = nullptr;
+    CSelect* sel = score.GetSelection();
+    auto* note = sel != nullptr ? static_cast<CRawNote*> (sel->GetFirstSelectedNote (true, &tb)) : nullptr;
+    if (note == nullptr)
+        return pitches;
+    for (int h = 0; h < note->GetNumParts(); ++h)
+        if (note->GetHead (h)->IsSelected())
+            if (std::find (pitches.begin(), pitches.end(), note->GetHead (h)->pitch) == pitches.end())
+                pitches.push_back (note->GetHead (h)->pitch);
+    return pitches;
 }
 
 void ChaseControllers (TSeqState& seq, int firstTrack, int lastTrack)

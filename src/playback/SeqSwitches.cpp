@@ -3,6 +3,7 @@
 // that play only through such records: slurs, shapes, symbols, harp pedals, guitar frames.
 #include <algorithm>
 #include <cmath>
+#include "playback/CMidi.h"
 #include "playback/SeqInternal.h"
 #include "playback/Sequencer.h"
 #include "app/AppGlobals.h"
@@ -233,7 +234,10 @@ void SeqMarkSwitches (TSeqState& seq, const TPlayback& mark, int voice, int chan
         st.velocity = (uint8_t) std::max<int> (mark.keySwitchVel0, 1);
         st.retVelocity = (uint8_t) std::max<int> (mark.keySwitchVel1, 1);
         if (Switches (mark.keySwitch1))
+        {
+            const CHubLock lock; // the dispatcher keeps heldNote too
             t.heldNote[f.channel & 15] = st;
+        }
         has.keySwitch = true;
     }
     if (Switches (mark.prgSwitch0))
@@ -308,6 +312,7 @@ void SeqSwitchReturns (TSeqState& seq, const CRawNote& note, int channel, bool t
             off.data2 = 0;
             off.value = T + 11;
             seq.queue.Insert (off);
+            const CHubLock lock;
             Free (t.heldNote[ks.channel & 15]);
         }
         Free (ks);

@@ -91,4 +91,7 @@ void StopPlay (TSeqState& seq);
 void SeqSilence (TSeqState& seq, int track, bool keepChannels);
 void SeqResetTracks (TSeqState& seq);
 void ChaseControllers (TSeqState& seq, int firstTrack, int lastTrack);
+// Pitches of the selected heads of the score's first selected note (raw notes included), each
+// once: the drums a percussion recording replaces.
+std::vector<int32_t> SeqSelectedDrumPitches (CScore& score);
 void SeqChase (TSeqState& seq, bool forStop);

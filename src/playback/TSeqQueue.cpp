@@ -2,21 +2,9 @@
 #include <juce_core/juce_core.h>
 #include "playback/CMidi.h"
 
-namespace
-{
-// The hub's lock guards the links that the dispatcher walks; no hub (tests of the queue
-// alone), no lock.
-struct TQueueLock
-{
-    TQueueLock() : hub (gCurMidi) { if (hub != nullptr) hub->enter(); }
-    ~TQueueLock() { if (hub != nullptr) hub->exit(); }
-    CMidi* hub;
-};
-} // namespace
-
 void TSeqQueue::Reset()
 {
-    TQueueLock lock;
+    CHubLock lock;
     for (int i = 0; i < SEQ_QUEUE_NODES - 1; ++i)
         m_pool[i].next = &m_pool[i + 1];
     m_pool[SEQ_QUEUE_NODES - 1].next = nullptr;
@@ -34,7 +22,7 @@ TSeqEvent* TSeqQueue::Insert (const TSeqEvent& event)
     // before the lock, linking under it.
     TSeqEvent* node;
     {
-        TQueueLock lock;
+        CHubLock lock;
         node = m_free.next;
         if (node == nullptr)
             return nullptr;
@@ -42,7 +30,7 @@ TSeqEvent* TSeqQueue::Insert (const TSeqEvent& event)
     }
     *node = event;
     node->next = nullptr;
-    TQueueLock lock;
+    CHubLock lock;
     TSeqEvent* at = &m_list;
     if (m_hint != nullptr && m_hintStamp == m_removals && m_hint->tick <= event.tick)
         at = m_hint;

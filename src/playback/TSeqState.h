@@ -137,6 +137,8 @@ struct TSeqState
     CTrkBar* curTrkBar;
     CBar* curBar;
     int64_t clockCounter;
+    // Playback position: the ticking thread writes it through SeqStore, other threads read it
+    // through SeqLoad (display, input time stamps, export progress).
     int64_t currentTick;
     int64_t ticksPlayed;
     int64_t barStartTick;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
+#include <atomic>
+#include <cstdlib>
+#include "TestPaths.h"
+#include "platform/CModalSeam.h"
+#include "playback/CQueue.h"
 #include "playback/TMetronome.h"
+#include "views/VideoControl.h"
 
 namespace
 {
@@ -133,18 +139,83 @@ TEST_F (MidiHub, StartInsideTheScoreSendsItsSongPositionAndContinue)
     EXPECT_EQ (log[1].bytes, (std::vector<uint8_t> { 0xFB }));
 }
 
+namespace
+{
+// An engine opened as start-up opens it (devices and all), in a home of its own, modal runs
+// answered "cancel"; it is the current engine while it lives.
+class COpenedEngine
+{
+public:
+    explicit COpenedEngine (const char* name)
+        : m_cancel ([] (const TModalRequest&) { return TModalAnswer {}; })
+    {
+        const juce::File home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home").getNonexistentChildFile (name, "");
+        home.createDirectory();
+        ::setenv ("KESTRUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
+        engine = std::make_unique<CAudioEngine>();
+        engine->OpenDevices();
+        gAudioEngine = engine.get();
+    }
+    ~COpenedEngine()
+    {
+        gAudioEngine = m_saved;
+        engine.reset();
+        ::unsetenv ("KESTRUNE_HOME");
+    }
+
+    std::unique_ptr<CAudioEngine> engine;
+
+private:
+    CScopedModalScript m_cancel;
+    CAudioEngine* m_saved = gAudioEngine;
+};
+} // namespace
+
 TEST (MidiDevices, WithoutASequencerNothingIsListedAndNothingFails)
 {
-    CAudioEngine engine;
-    EXPECT_GE (engine.GetOutputNames().size(), 2);
-    EXPECT_EQ (engine.GetOutputNames()[0], "GM Player 1");
+    if (juce::File ("/dev/snd/seq").exists())
+        GTEST_SKIP() << "this machine has an ALSA sequencer: its outputs are listed";
+    COpenedEngine opened ("no-sequencer");
+    CAudioEngine& engine = *opened.engine;
+    EXPECT_EQ (engine.GetOutputNames(), (juce::StringArray { "GM Player 1", "GM Player 2" }));
     const auto m = juce::MidiMessage::noteOn (1, 60, (uint8_t) 90);
     for (int id : { -1, 0, 1, 2, 253, 254, 1999, 2000, 3000 })
-        engine.SendMidiMessage (id, 0, m); // unopened and unbuilt devices drop quietly
+        EXPECT_TRUE (gMidi.SendMessage (id, 0, m)); // unopened and unbuilt devices drop quietly
+}
+
+// The real delivery path: the engine lists the ALSA sequencer's outputs, opens them in their
+// slots, and a note handed to the hub reaches a virtual input made by this test.
+TEST (MidiDevices, NoteReachesAVirtualAlsaInputThroughTheEngine)
+{
     if (! juce::File ("/dev/snd/seq").exists())
+        GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq missing): the real MIDI output path is not tried";
+    struct Catcher : juce::MidiInputCallback
     {
-        EXPECT_EQ (engine.GetOutputNames().size(), 2);
+        std::atomic<int> note { -1 };
+        juce::WaitableEvent got;
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& m) override
+        {
+            if (m.isNoteOn())
+            {
+                note = m.getNoteNumber();
+                got.signal();
+            }
+        }
+    } catcher;
+    const juce::String name = "Kestrune test input " + juce::String (juce::Time::getMillisecondCounter());
+    auto input = juce::MidiInput::createNewDevice (name, &catcher);
+    if (input == nullptr)
+        GTEST_SKIP() << "the ALSA sequencer refused a virtual input port";
+    input->start();
+    {
+        COpenedEngine opened ("alsa-output");
+        const int id = opened.engine->GetOutputNames().indexOf (name);
+        ASSERT_GE (id, 2) << opened.engine->GetOutputNames().joinIntoString (", ").toStdString();
+        gMidi.SendMessage (id, 0, juce::MidiMessage::noteOn (1, 61, (uint8_t) 100));
+        EXPECT_TRUE (catcher.got.wait (2000));
+        EXPECT_EQ (catcher.note.load(), 61);
     }
+    input->stop();
 }
 
 TEST_F (MidiHub, FirstTickTakesTheScoreTimeOfTheStartPosition)
@@ -165,4 +236,70 @@ TEST_F (MidiHub, FirstTickTakesTheScoreTimeOfTheStartPosition)
     gMidi.Tick (0);
     gActiveScore = nullptr;
     EXPECT_NEAR (gPlayTimeMs, start, 2.0); // and at most the one tick played
+}
+
+TEST_F (MidiHub, RestartDropsInputThatCameWhileStopped)
+{
+    ASSERT_NE (gCurMidiQueue, nullptr);
+    gCurMidiQueue->Reset();
+    gCurMidiQueue->Put (juce::MidiMessage::noteOn (1, 60, (uint8_t) 90));
+    ASSERT_EQ (gCurMidiQueue->GetQueuedEvents(), 1);
+    gMidi.Restart();
+    EXPECT_EQ (gCurMidiQueue->GetQueuedEvents(), 0);
+    EXPECT_NE (gPackTimer, nullptr); // and playback started
+    gMidi.StopPacking();
+    EXPECT_EQ (gPackTimer, nullptr);
+}
+
+namespace
+{
+// Refuses every note message; counts the MIDI clocks asked for.
+class CRefusingHub : public CMidi
+{
+public:
+    ~CRefusingHub() override { gCurMidi = &gMidi; }
+    bool SendMessage (int, int, const juce::MidiMessage& m) override { return ! m.isNoteOnOrOff(); }
+    bool SendClock (int, int) override
+    {
+        ++clocks;
+        return true;
+    }
+    int clocks = 0;
+};
+} // namespace
+
+TEST_F (MidiHub, RefusedNoteIsTriedOnceMoreThenDroppedAndTheClockIsNotRepeated)
+{
+    AddPlayNote (score->GetTrkBar (0, 0), 0, 0, 60);
+    CRefusingHub hub;
+    TTimeRange r;
+    r.endBar = 399;
+    StartPlay (gSeqState, *score, r, 0, 0, 0, false, true);
+    gSeqState.droppedEvents = 0;
+    EXPECT_FALSE (PlayTick (gSeqState)); // refused: the tick waits
+    EXPECT_EQ (gSeqState.currentTick, 0);
+    EXPECT_TRUE (PlayTick (gSeqState)); // refused again: dropped, counted, the tick goes on
+    EXPECT_EQ (gSeqState.currentTick, 1);
+    EXPECT_EQ (gSeqState.droppedEvents, 1);
+    EXPECT_EQ (hub.clocks, 1);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE (PlayTick (gSeqState));
+    EXPECT_EQ (hub.clocks, 3); // ticks 0, 20 and 40
+}
+
+TEST_F (MidiHub, ScoreFarBehindTheVideoCatchesUpABoundedWayEachMillisecond)
+{
+    gMidi.SetTempo (12000);
+    gVideoLeadMs = 0;
+    gVideoFromMs = 0;
+    gVideoStarted = true;
+    gPlayTimeMs = 0.0;
+    gVideoPlayTime = 100.0; // the video is 100 seconds ahead
+    PlayTick (gSeqState);    // playback is ticking
+    const int64_t before = gSeqState.currentTick;
+    gMidi.Tick (0);
+    const int64_t played = gSeqState.currentTick - before;
+    gVideoPlayTime = -1.0;
+    EXPECT_GT (played, 1);
+    EXPECT_LT (played, 200); // not the 96,000 ticks of the whole gap in one call
 }

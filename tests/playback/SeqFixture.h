@@ -156,10 +156,12 @@ private:
     int32_t m_savedSync = 0;
 };
 
-// A note of `heads` heads (pitches from `pitch` up by 4) of note-value index `index` (3 quarter).
-inline CRawNote* AddPlayNote (CTrkBar* tb, int clock, int slot, int pitch, int heads = 1, int index = 3, int velocity = 80, int voice = 0)
+// A note (or, with RAWNOTE_OBJ, a raw note) of `heads` heads (pitches from `pitch` up by 4) of
+// note-value index `index` (3 quarter).
+inline CRawNote* AddPlayNote (CTrkBar* tb, int clock, int slot, int pitch, int heads = 1, int index = 3, int velocity = 80, int voice = 0,
+                              int status = NOTE_OBJ)
 {
-    auto* n = static_cast<CRawNote*> (tb->CreateItem (NOTE_OBJ, clock));
+    auto* n = static_cast<CRawNote*> (tb->CreateItem (status, clock));
     n->IBarItem (voice, clock, slot);
     std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
     n->SetNoteIndex (index);

@@ -88,3 +88,33 @@ TEST_F (SeqChase, GmPlayerVoiceSendsOnlyItsProgramAndUnsetVolumeOnControllerOneI
     // voice 1 has no program of its own over the same bank bytes: it is not chased
     EXPECT_EQ (got, (std::vector<juce::String> { "0 0 0 C0 05", "0 0 0 B0 01 60" }));
 }
+
+TEST_F (SeqChase, PortsFromSixteenOnKeepTheirOwnEntriesAndOutputsBeyond256AreLeftOut)
+{
+    // 40 tracks x 8 voices, each voice on a channel and port of its own: 320 outputs
+    auto big = MakePlayScore (40, 1);
+    for (int t = 0; t < 40; ++t)
+    {
+        CTrack& tr = *big->GetTrack (t);
+        tr.m_numVoices = 8;
+        for (int v = 0; v < 8; ++v)
+        {
+            tr.m_voices[v].port = t;
+            tr.m_voices[v].channel = v;
+            tr.m_voices[v].patchId = (int32_t) (0xFFFFFF00u | (uint32_t) (t + v));
+        }
+    }
+    std::vector<TCaptured> sent;
+    {
+        CLogHub hub (sent);
+        StartPlay (gSeqState, *big, TTimeRange { 0, 0, 0, 39, 1, 0 }, 0, 0, 0, false, true);
+    }
+    std::vector<TCaptured> programs;
+    for (const auto& c : sent)
+        if ((c.bytes[0] & 0xF0) == 0xC0)
+            programs.push_back (c);
+    ASSERT_EQ (programs.size(), 256u);
+    // the 161st output (track 20, voice 0) keeps port 20 and its own program
+    EXPECT_EQ (programs[160].ToString(), "0 2 20 C0 14");
+    EXPECT_EQ (programs.back().ToString(), "0 2 31 C7 26");
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
+#include "app/Flags.h"
 #include "items/TMark.h"
+#include "tasks/CSelect.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -200,3 +202,83 @@ TEST_F (SeqNotes, MutedTrackIsNotSentAndASoundingNoteIsCut)
         PlayTick (gSeqState);
     EXPECT_EQ (Lines(), (std::vector<juce::String> { "0 2 0 90 3C 50", "100 2 0 80 3C 40" }));
 }
+
+TEST_F (SeqNotes, ArpeggioReachingTheStaffBelowRollsOnThroughItsChord)
+{
+    score->m_playStyle = 2;
+    score->Tracks()[0].m_trackType = 1; // two staves
+    CRawNote* upper = AddPlayNote (Bar (0), 0, 0, 60, 2);
+    TMark* arp = AddMark (Bar (0), upper, 31, 1, 0, 60);
+    arp->arpeggio.endStaff = 1;
+    CRawNote* lower = AddPlayNote (Bar (0), 0, 0, 48, 2);
+    lower->SetStaff (1);
+    Bar (0)->SortItems(); // staff by staff: the marked chord is walked first
+    Play (*score);
+    // the chord below starts the roll, the marked chord goes on after its two heads; all end
+    // where the written notes end
+    EXPECT_EQ (Lines(), (std::vector<juce::String> { "30 2 0 90 30 50", "60 2 0 90 34 50", "90 2 0 90 3C 50", "120 2 0 90 40 50",
+                                                     "432 2 0 80 30 40", "432 2 0 80 34 40", "432 2 0 80 3C 40", "432 2 0 80 40 40" }));
+    EXPECT_TRUE (gSeqState.pendingArpeggios.empty());
+}
+
+namespace
+{
+// Recording over track 0: a note of voice 0 at 0 (pitch 60) and of voice 1 at 480 (62).
+struct RecordCase
+{
+    const char* name;
+    bool allVoices;
+    int filterType;  // 0 records everything, 1 only what the filter names (nothing here)
+    bool drums;      // percussion track, replay on, head 64 of the selected raw chord replaced
+    std::vector<int> played;
+};
+
+class SeqRecording : public ::testing::TestWithParam<RecordCase>, public SeqFixture
+{
+};
+} // namespace
+
+TEST_P (SeqRecording, TakeReplacesOnlyRecordedKindsOfActiveVoices)
+{
+    const RecordCase& c = GetParam();
+    auto score = MakePlayScore (1, 1);
+    score->m_playStyle = 2;
+    CTrack& tr = score->Tracks()[0];
+    tr.m_flags |= CTrack::kRecord;
+    CTrkBar* tb = score->GetTrkBar (0, 0);
+    if (c.drums)
+    {
+        tr.m_trackType = 3;
+        CRawNote* chord = AddPlayNote (tb, 0, 0, 60, 2, 3, 80, 0, RAWNOTE_OBJ);
+        chord->GetHead (1)->SetSelected (true);
+        score->GetSelection()->AddItem (chord, 1, tb, false);
+    }
+    else
+        AddPlayNote (tb, 0, 0, 60);
+    AddPlayNote (tb, 480, 256, 62, 1, 3, 80, 1);
+    TScoreCursor cursor = score->GetCursor();
+    cursor.m_voice = 0;
+    cursor.m_bAllVoices = c.allVoices ? 1 : 0;
+    score->SetCursor (cursor);
+    const uint8_t savedBoth = gFlags[kFlagRecordBothHands], savedReplay = gFlags[kFlagReplay];
+    const int32_t savedFilter = gPrefs.m_filterType;
+    gFlags[kFlagRecordBothHands] = 1;
+    gFlags[kFlagReplay] = c.drums ? 1 : 0;
+    gPrefs.m_filterType = c.filterType;
+    Play (*score);
+    gFlags[kFlagRecordBothHands] = savedBoth;
+    gFlags[kFlagReplay] = savedReplay;
+    gPrefs.m_filterType = savedFilter;
+    std::vector<int> played;
+    for (const auto& m : log)
+        if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0)
+            played.push_back (m.bytes[1]);
+    EXPECT_EQ (played, c.played);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SeqRecording,
+                          ::testing::Values (RecordCase { "InactiveVoicePlays", false, 0, false, { 62 } },
+                                             RecordCase { "AllVoicesReplaced", true, 0, false, {} },
+                                             RecordCase { "FilteredOutKindPlays", true, 1, false, { 60, 62 } },
+                                             RecordCase { "DrumReplaceLeavesOutTheSelectedDrum", true, 0, true, { 60, 62 } }),
+                          [] (const auto& info) { return std::string (info.param.name); });

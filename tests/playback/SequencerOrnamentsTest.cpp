@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "SeqFixture.h"
+#include "items/CBeam.h"
 
 namespace
 {
@@ -88,4 +89,32 @@ TEST_F (SeqOrnaments, TrillWithoutSpeedOrZeroClocksPlaysPlain)
         Play (*score);
         EXPECT_EQ (NoteSpans (log), (Spans { { 0, 432 } }));
     }
+}
+
+TEST_F (SeqOrnaments, TremoloBeamAlternatesWithItsPartnerOverBothNotes)
+{
+    score->m_playStyle = 2;
+    // two half notes under a sixteenth tremolo beam: each written half sounds a quarter
+    CRawNote* first = AddPlayNote (Bar(), 0, 0, 60, 1, 2);
+    first->SetTremoloBeam (true);
+    CRawNote* partner = AddPlayNote (Bar(), 480, 256, 64, 1, 2);
+    partner->SetTremoloBeam (true);
+    CBeam beam;
+    beam.IBarItem (0, 0, 0);
+    beam.SetEnd (0, 256, 0);
+    beam.SetBeamFlag (CBeam::kIsTremolo, true);
+    beam.m_tremoloNotes = 2;
+    Bar()->InsertItem (&beam, false);
+    AddPlayNote (Bar(), 960, 512, 67);
+    Play (*score);
+    Spans spans;
+    std::vector<int> pitches;
+    for (const auto& s : NoteSpans (log))
+        spans.push_back (s);
+    for (const auto& c : log)
+        if ((c.bytes[0] & 0xF0) == 0x90)
+            pitches.push_back (c.bytes[1]);
+    // 90 % of both notes (864 clocks) in 120-clock strokes; the partner adds no notes of its own
+    EXPECT_EQ (spans, (Spans { { 0, 112 }, { 120, 112 }, { 240, 112 }, { 360, 112 }, { 480, 112 }, { 600, 112 }, { 720, 112 }, { 960, 432 } }));
+    EXPECT_EQ (pitches, (std::vector<int> { 60, 64, 60, 64, 60, 64, 60, 67 }));
 }

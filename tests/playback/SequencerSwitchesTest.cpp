@@ -72,6 +72,18 @@ TEST_F (SeqSwitches, ProgramSwitchReturnsToTheVoicesProgramBeforeAPlainNote)
     EXPECT_EQ (Switches(), (std::vector<juce::String> { "0 2 0 C0 28", "465 2 0 C0 00" }));
 }
 
+TEST_F (SeqSwitches, ProgramSwitchOfABankTheDeviceLacksSendsOnlyItsProgram)
+{
+    // switch and return go out as patches; a bank the device's sound map does not know has
+    // no bytes to send
+    TPlayback& p = MarkedNote (0);
+    p.prgSwitch0 = 41;
+    p.bankIndex0 = 3;
+    AddPlayNote (Bar (0), 480, 256, 62);
+    Play (*score);
+    EXPECT_EQ (Switches(), (std::vector<juce::String> { "0 2 0 C0 28", "465 2 0 C0 00" }));
+}
+
 TEST_F (SeqSwitches, ControllerSwitchReturnsItsEndValue)
 {
     TPlayback& p = MarkedNote (0);
