@@ -74,7 +74,8 @@ public:
     // True when group names show on this system and a named group of the score holds the staff
     // (*pIndex: the first such group).
     bool FindGroupName (int staff, int* pIndex) const;
-    // Name column width from the brackets (names are not measured); then places the system.
+    // Name column width from brackets, track names and group names (measured in the score's
+    // track-name font); then places the system.
     void CalcNameWidth();
 
     // ---- horizontal geometry (CLineLayout.cpp); page units unless said

@@ -7,6 +7,8 @@
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
 #include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "score/ScoreGlobals.h"
 
 namespace
 {
@@ -238,8 +240,50 @@ bool CLine::FindGroupName (int staff, int* pIndex) const
 
 void CLine::CalcNameWidth()
 {
-    // Bracket room only: the track and group names are not measured.
+    // measured as this system's page shows it; the callers' current records come back after
+    CScore* const savedScore = gScore;
+    CLine* const savedLine = gLine;
+    CPage* const savedPage = gPage;
+    CStaff* const savedStaff = gStaff;
+    CTrack* const savedTrack = gTrack;
+    CBar* const savedBar = gBar;
+    SetCurrent();
+    TMeasuring measuring;
+    gArtist->PushFont();
+    const bool firstSystem = m_number == 0;
+    const bool rightJustify = m_pScore != nullptr && m_pScore->m_bRightJustifyTrackNames;
+    if (m_pScore != nullptr)
+    {
+        TFontInfo font {};
+        m_pScore->GetTrackNameFont (&font);
+        font.size = (int16_t) m_pScore->ScaleToScreen (font.size);
+        gArtist->SetFontInfo (font);
+    }
+    // A text's width in page units; a negative offset moves it out and, centred, widens both sides.
+    auto measured = [&] (int pixels, int off) {
+        int w = PixelsToPage16 (pixels);
+        if (off < 0)
+            w -= rightJustify ? off : 2 * off;
+        return w;
+    };
+
+    int textW = 0;
+    bool hasGroups = false;
     m_bracketWidth = 0;
+    if (m_pScore != nullptr && m_pScore->m_bShowGroupNames && (firstSystem || m_pScore->m_bShowGroupAbbr))
+    {
+        std::vector<TGroupName> groups;
+        m_pScore->GetGroupNames (&groups);
+        for (const auto& g : groups)
+        {
+            const bool useName = firstSystem || g.abbr.isEmpty();
+            const juce::String text = useName ? g.name : g.abbr;
+            const int off = useName ? g.nameHOffset : g.abbrHOffset;
+            textW = std::max (textW, measured (gArtist->GetStrWidth (text), off));
+            hasGroups = true;
+        }
+    }
+
     for (int i = 0; i < m_numStaves; ++i)
     {
         CStaff* s = GetStaff (i);
@@ -257,10 +301,43 @@ void CLine::CalcNameWidth()
             s->m_bracketExtent = (int16_t) std::max<int> (s->m_bracketExtent, v);
             m_bracketWidth = std::max (m_bracketWidth, v);
         }
+        if (t == nullptr || ! IsStaffVisible (i) || FindGroupName (i, nullptr))
+            continue;
+        juce::String text;
+        if (firstSystem && (t->m_flags & CTrack::kShowName) != 0)
+            text = t->GetName (false);
+        else if (! firstSystem && (t->m_flags & CTrack::kShowAbbr) != 0)
+            text = t->GetAbbr (false);
+        if (text.isEmpty())
+            continue;
+        // centred names leave their bracketed part to the right of the staff
+        if (! rightJustify && text.containsChar ('[') && text.containsChar (']'))
+            text = text.upToFirstOccurrenceOf ("[", false, false).trimEnd();
+        juce::StringArray lines;
+        lines.addTokens (text, "\\", "");
+        int widest = 0;
+        for (const auto& line : lines)
+            widest = std::max (widest, gArtist->GetStrWidth (line));
+        textW = std::max (textW, measured (widest, t->GetLabelHOffset (firstSystem)));
     }
+    gArtist->PopFont();
+    gScore = savedScore;
+    gLine = savedLine;
+    gPage = savedPage;
+    gStaff = savedStaff;
+    gTrack = savedTrack;
+    gBar = savedBar;
+
+    if (textW != 0)
+        m_bracketWidth += gEngraver.bracketToName;
     const int nw = m_bracketWidth;
-    m_nameOffset = nw;
-    const int total = nw;
+    m_nameOffset = rightJustify ? nw : nw + textW / 2;
+    if (hasGroups)
+    {
+        textW += 200;
+        m_nameOffset += 200;
+    }
+    const int total = nw + textW;
     if (m_nameColumn == -1)
         m_hOffset = m_hOffset - total > 0 ? m_hOffset - total : 0;
     m_nameColumn = total;

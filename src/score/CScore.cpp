@@ -75,6 +75,8 @@ CScore::~CScore()
         gActiveScore = nullptr;
     if (gMainScore == this)
         gMainScore = nullptr;
+    if (gFontMap == &m_fontMap)
+        gFontMap = nullptr;
 }
 
 void CScore::ClearUndo()
@@ -475,7 +477,10 @@ void CScore::SetCurrentRecords (int track, int bar)
 {
     gScore = this;
     gTrack = m_pTracks->Get (track);
+    gTrkBar = gTrack != nullptr ? gTrack->GetTrkBar (bar) : nullptr;
     gBar = m_pBars->Get (bar);
+    gFontMap = &m_fontMap;
+    SetFontType (m_fontType);
     int first = 0;
     for (int p = 0; p < GetPageCount(); ++p)
     {
@@ -503,12 +508,18 @@ void CScore::Activate()
 {
     gEngraver = m_engraver;
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
+    // chord symbols and fret frames draw with the shown score's fonts
+    const TScoreFontSet& set = m_fontSets[std::clamp<int> (m_fontType, 0, 2)];
+    gChordFont = set.fonts[TScoreFontSet::kGuitar];
+    gChordSmallFont = set.fonts[TScoreFontSet::kGuitarFret];
     gDocManager.KeepChordOptions (*this);
-    SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     BindScoreToMainView (this);
     if (m_pMainScore == nullptr && gAudioEngine != nullptr)
         gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+    SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
+    gFontMap = &m_fontMap;
+    SetFontType (m_fontType);
 }
 
 // ---- view scale

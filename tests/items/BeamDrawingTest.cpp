@@ -57,6 +57,8 @@ protected:
     // and laid out at zoom 200 (a staff space of 12.5 pixels).
     void Build (const std::vector<std::vector<TNoteSpec>>& bars, int zoom = 200)
     {
+        // the layout measures names through gArtist: an artist of an earlier drawing may be gone
+        gArtist = &gScreenArtist;
         score = std::make_unique<CScore>();
         CScore* s = score.get();
         s->SetupNewScore (1, (int) bars.size(), false);

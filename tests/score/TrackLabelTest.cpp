@@ -132,3 +132,81 @@ TEST_F (TrackLabelDraw, GroupNamesShowOnTheFirstSystemOrWithAbbreviations)
     m_score->m_bShowGroupAbbr = true;
     EXPECT_TRUE (second->FindGroupName (1, nullptr));
 }
+
+TEST_F (TrackLabelDraw, NameColumnMakesRoomForTheWidestShownName)
+{
+    CLine* first = m_score->GetLine (0);
+    CTrack* flute = m_score->GetTrack (0);
+    CTrack* cello = m_score->GetTrack (1);
+    const int toName = gEngraver.bracketToName;
+    auto column = [&] (const char* fluteName, const char* celloName) {
+        flute->SetName (fluteName);
+        cello->SetName (celloName);
+        first->CalcNameWidth();
+        return first->m_nameColumn;
+    };
+    flute->m_flags &= (uint16_t) ~CTrack::kShowName;
+    cello->m_flags &= (uint16_t) ~CTrack::kShowName;
+    const int none = column ("Flute", "Cello");
+    flute->m_flags |= CTrack::kShowName;
+    const int fluteOnly = column ("Flute", "Violoncello");
+    EXPECT_GT (fluteOnly, none + toName) << "a shown name takes room and the gap before the brackets";
+    EXPECT_EQ (first->m_nameOffset, none + toName + (fluteOnly - none - toName) / 2) << "centred in the column";
+    EXPECT_EQ (first->m_xPos, first->m_nameColumn + first->m_hOffset) << "the system moved right of the column";
+
+    cello->m_flags |= CTrack::kShowName;
+    const int both = column ("Flute", "Violoncello");
+    EXPECT_GT (both, fluteOnly) << "the widest name counts";
+    EXPECT_EQ (column ("Fl\\Flute", "Violoncello"), both) << "lines are measured one by one";
+    EXPECT_EQ (column ("Flute", "Violoncello[in a very long bracketed part]"), both)
+        << "a centred name leaves its bracketed part out";
+
+    // a name moved left widens both sides of a centred column, one side of a right-aligned one
+    cello->m_nameHOffset = -100;
+    EXPECT_EQ (column ("Flute", "Violoncello"), both + 200);
+    m_score->m_bRightJustifyTrackNames = true;
+    const int right = column ("Flute", "Violoncello");
+    EXPECT_EQ (first->m_nameOffset, none + toName) << "right-aligned names end at the column's right edge";
+    cello->m_nameHOffset = 0;
+    EXPECT_EQ (column ("Flute", "Violoncello"), right - 100);
+
+    // a hidden staff's name takes no room; later systems measure abbreviations
+    m_score->m_bRightJustifyTrackNames = false;
+    cello->m_flags |= CTrack::kHiddenInScore;
+    EXPECT_EQ (column ("Flute", "Violoncello"), fluteOnly);
+    cello->m_flags &= (uint16_t) ~CTrack::kHiddenInScore;
+    CLine* second = m_score->GetLine (1);
+    ASSERT_NE (second, nullptr);
+    flute->m_flags |= CTrack::kShowAbbr;
+    flute->SetAbbr ("Fl.");
+    second->CalcNameWidth();
+    const int abbr = second->m_nameColumn;
+    flute->SetAbbr ("Flauto piccolo");
+    second->CalcNameWidth();
+    EXPECT_GT (second->m_nameColumn, abbr);
+}
+
+TEST_F (TrackLabelDraw, ShownGroupNamesTakeTheirWidthPlus200AndHideTheirTracksNames)
+{
+    CLine* first = m_score->GetLine (0);
+    for (int t = 0; t < 2; ++t)
+        m_score->GetTrack (t)->m_flags &= (uint16_t) ~CTrack::kShowName;
+    first->CalcNameWidth();
+    const int none = first->m_nameColumn;
+    TGroupName g;
+    g.topTrack = 0;
+    g.bottomTrack = 1;
+    g.name = "Strings";
+    m_score->SetGroupName (0, g);
+    first->CalcNameWidth();
+    EXPECT_EQ (first->m_nameColumn, none) << "group names are off";
+    m_score->m_bShowGroupNames = true;
+    first->CalcNameWidth();
+    const int grouped = first->m_nameColumn;
+    EXPECT_GT (grouped, none + gEngraver.bracketToName + 200);
+    // the grouped tracks' own names are not measured
+    m_score->GetTrack (0)->m_flags |= CTrack::kShowName;
+    m_score->GetTrack (0)->SetName ("A very long track name indeed");
+    first->CalcNameWidth();
+    EXPECT_EQ (first->m_nameColumn, grouped);
+}
