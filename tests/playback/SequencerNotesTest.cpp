@@ -282,3 +282,25 @@ INSTANTIATE_TEST_SUITE_P (Cases, SeqRecording,
                                              RecordCase { "FilteredOutKindPlays", true, 1, false, { 60, 62 } },
                                              RecordCase { "DrumReplaceLeavesOutTheSelectedDrum", true, 0, true, { 60, 62 } }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (SeqNotes, StopReleasesAKeySwitchLeftInForce)
+{
+    // a key switch (pitch 26) that returns to 24 only at its end: still in force at the stop
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar (0), 0, 0, 60);
+    TMark* m = AddMark (Bar (0), n, 10, 0);
+    m->playback.keySwitch0 = 27;
+    m->playback.keySwitch1 = 25;
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+    FillAhead (gSeqState, 480);
+    for (int i = 0; i < 20; ++i)
+        PlayTick (gSeqState);
+    log.clear();
+    StopPlay (gSeqState);
+    std::vector<juce::String> got;
+    for (const auto& c : log)
+        got.push_back (c.ToString());
+    EXPECT_EQ (got, (std::vector<juce::String> { "20 2 0 80 3C 00",                                       // the sounding note
+                                                 "20 2 0 80 18 00", "20 2 0 90 18 01", "20 2 0 80 18 01", // back to 24
+                                                 "20 2 0 B0 7B 00", "20 2 0 B0 78 00", "20 2 0 E0 00 40", "20 2 0 B0 40 00", "20 2 0 D0 00" }));
+}
