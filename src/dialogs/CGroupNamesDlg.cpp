@@ -17,10 +17,35 @@ void FillTracks (CComboBox& box, int selected)
     box.setSelectedId (selected + 1, juce::dontSendNotification);
 }
 
+// A group-name edit's undo step: the list, and whether names and abbreviations are shown
+// (an edit turns them on, removing the last name turns them off).
+class CGroupNamesStep : public CScoreTask
+{
+public:
+    bool Begin (CScore* score, const juce::String& name, CScoreItem* item = nullptr) override
+    {
+        m_showNames = score != nullptr && score->m_bShowGroupNames;
+        m_showAbbr = score != nullptr && score->m_bShowGroupAbbr;
+        return CScoreTask::Begin (score, name, item);
+    }
+    void UndoRedo() override
+    {
+        if (CScore* s = GetScore(); s != nullptr && SavedOK())
+        {
+            std::swap (m_showNames, s->m_bShowGroupNames);
+            std::swap (m_showAbbr, s->m_bShowGroupAbbr);
+        }
+        CScoreTask::UndoRedo();
+    }
+
+private:
+    bool m_showNames = false, m_showAbbr = false;
+};
+
 // The edit's undo step, begun on the main score and pushed before anything changes.
 bool PushGroupNamesStep (const juce::String& name)
 {
-    auto task = std::make_unique<CScoreTask>();
+    auto task = std::make_unique<CGroupNamesStep>();
     if (gMainScore == nullptr || ! task->Begin (gMainScore, name))
         return false;
     task->SaveGroupNames();

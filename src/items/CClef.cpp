@@ -62,7 +62,7 @@ int CClef::DragShift (int delta)
 
 namespace
 {
-// The clef being dragged sideways and how far (page units); drawn there until the drop.
+// The clef being dragged sideways and how far (units of hOffset); drawn there until the drop.
 const CClef* gDragClef = nullptr;
 int gClefDragDX = 0;
 
@@ -87,6 +87,25 @@ float MusicSize (const CClef& clef)
 {
     const int pct = clef.GetScalePct();
     return gStaff->GetMusicFontSize (clef.GetStaff()) * (float) (pct == 0 ? 100 : pct) / 100.0f;
+}
+
+// The offset (the units of hOffset) that draws the clef `pixels` right of where it stands: an
+// estimate, then stepped to the first offset that lands on that pixel, so the glyph follows the
+// pointer exactly whatever the zoom's rounding.
+int SidewaysOffset (const CClef& clef, int estimate, int pixels)
+{
+    const int row = clef.GetStaff();
+    const int home = gStaff->UnitsToScreen (clef.m_hOffset, row);
+    auto shift = [&] (int u) { return gStaff->UnitsToScreen (clef.m_hOffset + u, row) - home; };
+    int u = estimate;
+    for (int n = 0; n < 4096 && shift (u) > pixels; ++n)
+        --u;
+    for (int n = 0; n < 4096 && shift (u) < pixels; ++n)
+        ++u;
+    // the first offset of that pixel from the home side
+    for (int n = 0; n < 4096 && shift (pixels >= 0 ? u - 1 : u + 1) == pixels; ++n)
+        u += pixels >= 0 ? -1 : 1;
+    return u;
 }
 
 void Repair (CTrkBar* tb)
@@ -170,7 +189,8 @@ void CClef::DragBy (TDragInfo& drag)
 {
     gDragClef = static_cast<const CClef*> (drag.pItem != nullptr ? drag.pItem : this);
     if (drag.hLock)
-        gClefDragDX += drag.dx;
+        gClefDragDX = gStaff != nullptr ? SidewaysOffset (*this, gClefDragDX + drag.dx, drag.point.x - drag.start.x)
+                                        : gClefDragDX + drag.dx;
     else if (drag.vLock && IsCClef (m_index))
     {
         const int delta = drag.sPos - drag.startSPos;

@@ -7,6 +7,7 @@
 #include "items/ItemXml.h"
 #include "formats/CChunkFile.h"
 #include "items/CBarNumber.h"
+#include "items/ItemCommands.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
 #include "score/CItemAltered.h"
@@ -124,6 +125,8 @@ int CText::CalcLength() const
         return kFixedLength + m_dataLength + (int) sizeof (TFontInfo);
     return kFixedLength + m_dataLength + 4 + 8 * GetNumStyles() + 8 * GetNumBreaks();
 }
+
+void CText::Edit() { EditTextItem (this); }
 
 bool CText::IsOnTrackStaff() const
 {

@@ -101,6 +101,8 @@ public:
     bool IsOnTrackStaff() const override;
     bool IsEditable() const override { return true; }
     bool IsSelectable() const override { return true; }
+    // The text dialog on the page that shows the text.
+    void Edit() override;
     int CalcLength() const override;
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (int16_t) v; }

@@ -3,3 +3,7 @@
 // Hands an item's edit command (13056-13074) to the document manager with parameter -1, so
 // item files need not see the window classes. Message thread.
 void RunItemCommand (int id);
+
+// Opens the text dialog for a text item on the page that shows it (the active score's cursor
+// page), as the page view's text editing does. Message thread.
+void EditTextItem (class CText* text);

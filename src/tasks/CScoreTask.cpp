@@ -96,6 +96,7 @@ bool CScoreTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
     m_cursor = c;
     m_fontType = score->m_fontType;
     m_bLeftEdge = score->m_bLeftEdge;
+    m_bDoubleBarAtEnd = score->m_bDoubleBarAtEnd;
     m_pPage = c.m_pPage;
     m_pLine = c.m_pLine;
     m_pBar = c.m_pBar;
@@ -455,6 +456,7 @@ void CScoreTask::ExchangeStructure()
 {
     CScore* s = m_pScore;
     std::swap (m_bLeftEdge, s->m_bLeftEdge);
+    std::swap (m_bDoubleBarAtEnd, s->m_bDoubleBarAtEnd);
     std::swap (m_fontType, s->m_fontType);
     std::swap (m_printPct, s->m_printPct);
     std::swap (m_numTracks, s->m_numTracks);

@@ -145,6 +145,7 @@ public:
     int16_t m_fontType = 0;
     TScoreCursor m_cursor {};
     bool m_bLeftEdge = true;
+    bool m_bDoubleBarAtEnd = false;
     bool m_bSaveAll = false;
     bool m_bUpdateAll = false;
     bool m_bUpdatePage = false;

@@ -3,11 +3,13 @@
 #include "tasks/CAddAccidentalTask.h"
 #include "tasks/CAddBendTask.h"
 #include "tasks/CAddDotTask.h"
+#include "tasks/CAddExprTask.h"
 #include "tasks/CAddGroupTask.h"
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddPedalTask.h"
 #include "tasks/CAddSlurTask.h"
 #include "tasks/CAddTieTask.h"
+#include "tasks/CBarlineTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CMoveTask.h"
@@ -47,11 +49,13 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddAccidentalTask", &Make<CAddAccidentalTask> },
     { "CAddBendTask", &Make<CAddBendTask> },
     { "CAddDotTask", &Make<CAddDotTask> },
+    { "CAddExprTask", &Make<CAddExprTask> },
     { "CAddGroupTask", &Make<CAddGroupTask> },
     { "CAddIntervalTask", &Make<CAddIntervalTask> },
     { "CAddPedalTask", &Make<CAddPedalTask> },
     { "CAddSlurTask", &Make<CAddSlurTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
+    { "CBarlineTask", &Make<CBarlineTask> },
     { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
     { "CMoveTask", &Make<CMoveTask> },

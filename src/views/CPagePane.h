@@ -64,6 +64,13 @@ public:
     // track inspector, the key or time signature dialog, the measure's or the item's own
     // edit. False when the click was not handled (it then acts as a single click).
     bool EditOnDoubleClick (juce::Point<int> p, CScoreItem* item);
+    // The pencil's text at p on the Text page, or the edit of a text item: the text dialog runs
+    // next to the item (or the click) as one undo step; Text page tools 4 and 5 place an
+    // expression instead (the task to drag, or null).
+    virtual class CDragTask* EditText (juce::Point<int> p, CScoreItem* item);
+    // The dialog of title text (hover kind 9) or header/footer (10) `index` of the cursor's
+    // page, run as one undo step next to where the page drew it.
+    void EditPageText (int hoverKind, int index);
     // The pencil's expression at p on the Text page (tool 4): the page's chosen expression to be
     // dragged, or with Shift one picked from the library and placed at once (null then).
     class CDragTask* InsertExpression (juce::Point<int> p);

@@ -9,6 +9,7 @@
 #include "controls/ComboFillers.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "items/CDynamic.h"
+#include "panels/ToolExtra.h"
 #include "platform/CModalSeam.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"
@@ -32,7 +33,7 @@ enum EPageMenuId
     kDuplicateAbove = 11, kDuplicateBelow = 12, kHideStaff = 14, kShowHiddenStaves = 15,
     kLockStaff = 30, kAddChordRow = 31,
     kDoubleBarline = 42, kStartRepeat = 43, kEndRepeat = 44, kFinalBarline = 45,
-    kChannelDefault = 100,
+    kChannelDefault = 100, kByController = 1000, kByKeySwitch = 2000,
     kTextMeasure = 5000, kTextPage = 5003, kExpression = 5004, kDynamic = 5005
 };
 
@@ -171,12 +172,11 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     measure.addItem (kLockStaff, TRANS ("Lock Staff"), true, c.m_pStaff != nullptr && c.m_pStaff->IsLocked());
     menu.addSubMenu (TRANS ("Measure"), measure);
 
-    // text entry from the page comes with the page's text tools
     juce::PopupMenu text;
-    text.addItem (kTextPage, Dots ("Page"), false);
-    text.addItem (kTextMeasure, Dots ("Measure"), false);
-    text.addItem (kTextMeasure + 1, Dots ("System"), false);
-    text.addItem (kTextMeasure + 2, Dots ("Rehearsal"), false);
+    text.addItem (kTextPage, Dots ("Page"));
+    text.addItem (kTextMeasure, Dots ("Measure"));
+    text.addItem (kTextMeasure + 1, Dots ("System"));
+    text.addItem (kTextMeasure + 2, Dots ("Rehearsal"));
     menu.addSubMenu (TRANS ("Text"), text);
     menu.addItem (kDynamic, Dots ("Dynamic"));
     menu.addItem (kExpression, Dots ("Expression"));
@@ -185,7 +185,18 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     if (gToolPanelPage == 2 && c.m_pStaff != nullptr && c.m_pStaff->m_numChordRows <= 3)
         menu.addItem (kAddChordRow, TRANS ("Add Chord Row"));
     menu.addSeparator();
-    // the articulation rows (1000 + n, 2000 + n) come from the instrument definitions
+    if (c.m_pTrack != nullptr)
+    {
+        // the voice's instrument switches, by controller and by key switch
+        juce::PopupMenu byController, byKeySwitch;
+        const int controllers = c.m_pTrack->AddControllerMenuItems (c.m_voice, byController, kByController);
+        const int keySwitches = c.m_pTrack->AddKeySwitchMenuItems (c.m_voice, byKeySwitch, kByKeySwitch);
+        if (controllers > 0 || keySwitches > 0)
+        {
+            menu.addSubMenu (TRANS ("Insert Expression using controller"), byController, controllers > 0);
+            menu.addSubMenu (TRANS ("Insert Expression using key switch"), byKeySwitch, keySwitches > 0);
+        }
+    }
     AddTrackMenuItems (menu, c.m_pTrack, MenuVoice (c));
     return menu;
 }
@@ -295,6 +306,24 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
             gDocManager.SetTrackSolo (c.m_track, -1, false, true, s);
             gDocManager.SetTrackMute (c.m_track, -1, false, true, s);
             return;
+        case kTextMeasure:
+        case kTextMeasure + 1:
+        case kTextMeasure + 2:
+        case kTextPage:
+        {
+            // the pencil's text of that kind, a little above the click; the tool state put back
+            const int mode = gCursorMode, page = gToolPanelPage, set = gToolSet, tool = gTool, extra = gToolExtra;
+            gCursorMode = 1;
+            gToolPanelPage = 1;
+            gTool = result - kTextMeasure;
+            EditText ({ p.x, p.y - 100 }, nullptr);
+            gCursorMode = mode;
+            gToolPanelPage = page;
+            gToolSet = set;
+            gTool = tool;
+            gToolExtra = extra;
+            return;
+        }
         case kExpression:
         {
             // the pencil's Shift-click expression at the click, the tool state put back after
@@ -338,7 +367,12 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
             if (gMainView != nullptr)
                 gMainView->ShowPanel (CMainView::kInspector, true);
             return;
-        default: return;
+        default:
+            if (result >= kByController && result <= kByController + 128)
+                gDocManager.DoCommand (13621, result - kByController);
+            else if (result >= kByKeySwitch && result <= kByKeySwitch + 128)
+                gDocManager.DoCommand (13622, result - kByKeySwitch);
+            return;
     }
 }
 

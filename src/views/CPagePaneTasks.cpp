@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CGroupNamesDlg.h"
+#include "dialogs/CTextEditDlg.h"
 #include "controls/ComboFillers.h"
 #include "libraries/CExpressionLib.h"
 #include "platform/CModalSeam.h"
@@ -16,8 +18,10 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
+#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -27,6 +31,9 @@
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragScaleTask.h"
 #include "tasks/CDragSelect.h"
+#include "tasks/CEditHeaderTask.h"
+#include "tasks/CEditTextTask.h"
+#include "tasks/CEditTitleItemTask.h"
 #include "tasks/CInsertDynamicTask.h"
 #include "tasks/CInsertExpression.h"
 #include "tasks/CInsertNoteTask.h"
@@ -346,11 +353,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
     if (s->GetMainScore() != nullptr || gCursorMode != kPencil)
         return nullptr;
     if (gToolPanelPage == 1)
-    {
-        // Text entry boxes come with the text dialogs; the expression tools place at once.
-        gArtist->SetGraphics (GetMeasureGraphics());
-        return InsertExpressionAt (this, s, e.getPosition(), AboveStaff (s, e.getPosition()));
-    }
+        return EditText (e.getPosition(), item);
     if (gToolPanelPage != 0)
         return nullptr; // chord and lyric entry come with their in-place entry boxes
     CDragTask* task = nullptr;
@@ -402,6 +405,33 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
         default: break; // marks, bends, drum marks and clefs come with their tools
     }
     return task;
+}
+
+CDragTask* CPagePane::EditText (juce::Point<int> p, CScoreItem* item)
+{
+    CScore* s = GetScore();
+    if (s == nullptr || s->IsEmpty())
+        return nullptr;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    if (gCursorMode == kPencil && gToolPanelPage == 1 && (gTool == 4 || gTool == 5))
+        return InsertExpressionAt (this, s, p, AboveStaff (s, p));
+    auto task = std::make_unique<CEditTextTask>();
+    if (! task->Begin (s, "Edit Text"))
+        return nullptr;
+    const TScoreCursor& c = s->GetCursor();
+    TRect r { p.x, p.y - 10, 20, 20 };
+    if (item != nullptr)
+        r = item->GetRect();
+    else if (gToolPanelPage == 1 && gTool == CText::kRehearsalText && c.m_pBar != nullptr)
+        r.x = c.m_pBar->SlotToX (0);
+    const int grow = gStaff != nullptr ? gStaff->UnitsToScreen (100, 0) : 0;
+    const juce::Rectangle<int> anchor (r.x - grow, r.y - grow, std::max (0, r.w + 2 * grow), std::max (0, r.h + 2 * grow));
+    task->m_anchor = anchor + localPointToGlobal (juce::Point<int>());
+    CText* text = item != nullptr && item->IsText() ? static_cast<CText*> (item) : nullptr;
+    if (RunTextEditDlg (task.get(), text, p))
+        s->AddTask (task.release());
+    repaint();
+    return nullptr;
 }
 
 CDragTask* CPagePane::InsertExpression (juce::Point<int> p)
@@ -526,6 +556,48 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
     return nullptr;
 }
 
+namespace
+{
+// The rectangle (view pixels) a title text or a header was last drawn in, grown by 4 on every
+// side; the dialog points at it.
+juce::Rectangle<int> DrawnRect (const int32_t r[4], int dy)
+{
+    return { r[0] - 4, r[1] + dy - 4, std::max (0, r[2] + 8), std::max (0, r[3] + 8) };
+}
+
+template <typename Task>
+void RunPageTextTask (CScore* s, const juce::String& name, int index, juce::Rectangle<int> anchor)
+{
+    auto task = std::make_unique<Task>();
+    task->BeginCruise (s, name, 0, index);
+    task->m_anchor = anchor;
+    if (! task->DoDialog())
+        return;
+    task->Execute();
+    task->Update();
+    s->AddTask (task.release());
+}
+} // namespace
+
+void CPagePane::EditPageText (int hoverKind, int index)
+{
+    CScore* s = GetScore();
+    CPage* page = s != nullptr ? s->GetCursor().m_pPage : nullptr;
+    if (page == nullptr || index < 0 || index > 3)
+        return;
+    const juce::Point<int> origin = localPointToGlobal (juce::Point<int>());
+    if (hoverKind == 9)
+    {
+        static const char* const names[4] = { "Edit Title", "Edit Instructions", "Composer", "Copyright" };
+        // the dialog clears the title downwards and the copyright upwards
+        const int dy = index == 0 ? 10 : (index == 3 ? -10 : 0);
+        RunPageTextTask<CEditTitleItemTask> (s, names[index], index, DrawnRect (page->m_titleRects[index], dy) + origin);
+    }
+    else
+        RunPageTextTask<CEditHeaderTask> (s, index < 2 ? "Edit Header" : "Edit Footer", index,
+                                          DrawnRect (page->m_headerFooterRects[index], 0) + origin);
+}
+
 bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
 {
     CScore* s = GetScore();
@@ -546,8 +618,12 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
             return true;
         default: break;
     }
-    // The title-page texts (9), headers and footers (10) and lyrics open dialogs and entry
-    // boxes that do not exist yet: such a double click acts as a click.
+    if (item == nullptr && (m_hoverKind == 9 || m_hoverKind == 10))
+    {
+        EditPageText (m_hoverKind, gHitInfo.kind);
+        return true;
+    }
+    // lyrics open an entry box that does not exist yet: such a double click acts as a click
     if (item == nullptr || m_hoverKind == 11 || item->IsLyric())
         return false;
     switch (m_hoverKind)

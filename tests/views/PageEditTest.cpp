@@ -6,6 +6,7 @@
 #include <optional>
 #include "commands/CDocManager.h"
 #include "controls/CChooseDynamic.h"
+#include "dialogs/CGroupNamesDlg.h"
 #include "items/CClef.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"
@@ -255,6 +256,66 @@ TEST_F (PageEditTest, TheMenusRowsRunTheirCommandsAndDirectTasks)
     EXPECT_TRUE (s->GetTrack (0)->IsMuted (c.m_bAllVoices != 0 ? -1 : c.m_voice));
 }
 
+TEST_F (PageEditTest, TheMeasureMenusBarlineRowsSetTheClickedMeasuresBarlines)
+{
+    CScore* s = OpenNotes (3);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* bar = s->GetBar (1);
+    // three quarters into measure 1: its right half
+    const juce::Point<int> right { bar->GetLeft() + (bar->GetRight() - bar->GetLeft()) * 3 / 4, Paper().y };
+    const std::string before = TaskCheck::Saved (*s);
+    const struct
+    {
+        int id, left, right;
+    } cases[] = { { 42, 0, 1 }, { 43, 2, 0 }, { 44, 0, 3 }, { 45, 0, 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        AnswerMenu (c.id);
+        RightClick (right);
+        bar = s->GetBar (1);
+        EXPECT_EQ (bar->GetLeftType(), c.left);
+        EXPECT_EQ (bar->GetRightType(), c.right);
+        EXPECT_EQ (bar->GetRepeatJumper() != nullptr, c.id == 44);
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Bar Line");
+        s->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    }
+}
+
+TEST_F (PageEditTest, AnArticulationRowAddsItsSwitchExpressionAtTheCursor)
+{
+    CScore* s = OpenNotes();
+    // an instrument without sound-map switches offers no articulation rows
+    AnswerMenu (0);
+    RightClick (Paper());
+    ASSERT_TRUE (m_menu.has_value());
+    EXPECT_FALSE (Entry (1000).has_value());
+    EXPECT_FALSE (Entry (2000).has_value());
+
+    const std::string before = TaskCheck::Saved (*s);
+    for (const auto& [row, command] : { std::pair { 1003, 13621 }, std::pair { 2001, 13622 } })
+    {
+        SCOPED_TRACE (row);
+        AnswerMenu (row);
+        RightClick (Paper());
+        EXPECT_EQ (gLastCommand, command);
+        std::vector<CExpression*> placed;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextItem (it, EXPRESSION_OBJ);)
+            placed.push_back (static_cast<CExpression*> (it));
+        ASSERT_EQ (placed.size(), 1u);
+        // without a switch list in the sound maps: a plain switch expression, no text
+        EXPECT_EQ (placed[0]->GetType(), 2);
+        EXPECT_TRUE (placed[0]->Has (CExpression::kPrintText));
+        EXPECT_FALSE (placed[0]->Has (CExpression::kHasText));
+        EXPECT_EQ (placed[0]->m_vOffset, -300);
+        EXPECT_EQ (placed[0]->GetOffsetClock(), -30);
+        EXPECT_EQ (s->GetUndoText(), "Undo Add Expression");
+        s->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    }
+}
+
 TEST_F (PageEditTest, TheDynamicRowInsertsTheChosenMarkAtTheCursor)
 {
     CScore* s = OpenNotes();
@@ -386,6 +447,76 @@ TEST_F (PageEditTest, TheNameColumnCreatesAndDeletesGroupNames)
     RightClick (column);
     EXPECT_EQ (s->GetNumGroupNames(), 0);
     EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
+}
+
+TEST_F (PageEditTest, ADoubleClickOnAGroupNameEditsItAndTheEraserRemovesIt)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) {
+        // names are drawn in the track-name font
+        TScoreFontSet sets[3];
+        score.GetFontSets (sets);
+        for (auto& set : sets)
+            set.fonts[TScoreFontSet::kTrackName] = TFontInfo { 0, 12, 0, 0 };
+        score.SetFontSets (sets, true);
+    });
+    // a group name made through the name column's menu, as a user makes one
+    CStaff* column = s->GetLine (0)->GetStaff (0);
+    answer = [] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CGroupNamesDlg*> (r.component))
+        {
+            dlg->m_name.setText ("Strings", juce::dontSendNotification);
+            return TModalAnswer { 1, {} };
+        }
+        return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 3 : 0, {} };
+    };
+    RightClick ({ column->GetLeft() - 4, column->GetStaffY (0) });
+    ASSERT_EQ (s->GetNumGroupNames(), 1);
+    // a point of the name column whose hit test finds the group name where the page drew it
+    auto findName = [s] {
+        juce::Image image (juce::Image::ARGB, Pane()->getWidth(), Pane()->getHeight(), true);
+        juce::Graphics g (image);
+        Pane()->paintEntireComponent (g, false);
+        CStaff* st = s->GetLine (0)->GetStaff (0);
+        for (int y = st->GetTopLineY (0) - 60; y < st->GetBottomLineY (0) + 60; y += 2)
+            for (int x = 0; x < st->GetLeft(); x += 2)
+            {
+                Pane()->UpdateHover ({ x, y });
+                if (Pane()->m_hoverKind == 6)
+                    return juce::Point<int> { x, y };
+            }
+        return juce::Point<int> { -1, -1 };
+    };
+    juce::Point<int> name = findName();
+    ASSERT_GE (name.x, 0);
+    const std::string before = TaskCheck::Saved (*s);
+
+    juce::String shown;
+    answer = [&shown] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CGroupNamesDlg*> (r.component))
+        {
+            shown = dlg->m_name.getText();
+            dlg->m_name.setText ("Archi", juce::dontSendNotification);
+            return TModalAnswer { 1, {} };
+        }
+        return TModalAnswer { 0, {} };
+    };
+    DoubleClick (name);
+    EXPECT_EQ (shown, "Strings");
+    TGroupName g;
+    ASSERT_TRUE (s->GetGroupName (0, &g));
+    EXPECT_EQ (g.name, "Archi");
+    EXPECT_EQ (s->GetUndoText(), "Undo Edit Group Name");
+    EXPECT_EQ (gDragTask, nullptr);
+
+    name = findName();
+    ASSERT_GE (name.x, 0);
+    gCursorMode = 2; // the eraser
+    Click (name);
+    EXPECT_EQ (s->GetNumGroupNames(), 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Remove Group Name");
+    s->Undo();
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
 TEST_F (PageEditTest, ARightClickOnAnItemSelectsItAndOpensItsOwnMenu)
@@ -570,17 +701,29 @@ TEST_F (PageEditTest, AMidMeasureClefIsDrawnInItsBoxAndFollowsASidewaysDrag)
     EXPECT_GT (in, home.w * home.h / 10);
     EXPECT_EQ (out, 0);
 
-    // held after a sideways move, the clef's box follows the pointer (the drag's feedback draws
-    // it there; the page leaves the dragged item out)
-    const juce::Point<int> from { home.x + home.w / 2, home.y + home.h / 2 };
-    Pane()->mouseDown (At (from));
-    for (int dx = 1; dx <= 40; ++dx)
-        Pane()->mouseDrag (At (from + juce::Point<int> (dx, 0), juce::ModifierKeys::leftButtonModifier, from));
-    clef = LiveClefs (0)[0];
-    const TRect moved = RectOf (clef, 0);
-    EXPECT_GE (moved.x - home.x, 38);
-    EXPECT_EQ (moved.w, home.w);
-    Pane()->mouseUp (At (from + juce::Point<int> (40, 0), {}, from));
+    // held after a sideways move, the clef's box follows the pointer exactly, at any zoom (the
+    // drag's feedback draws it there; the page leaves the dragged item out)
+    for (const int zoom : { 100, 200, 50 })
+    {
+        SCOPED_TRACE (zoom);
+        gDocManager.SetZoom (zoom, false);
+        PaintPane();
+        clef = LiveClefs (0)[0];
+        const TRect start = RectOf (clef, 0);
+        const juce::Point<int> from { start.x + start.w / 2, start.y + start.h / 2 };
+        Pane()->mouseDown (At (from));
+        for (int dx = 1; dx <= 40; ++dx)
+            Pane()->mouseDrag (At (from + juce::Point<int> (dx, 0), juce::ModifierKeys::leftButtonModifier, from));
+        clef = LiveClefs (0)[0];
+        const TRect moved = RectOf (clef, 0);
+        EXPECT_EQ (moved.x - start.x, 40);
+        EXPECT_EQ (moved.w, start.w);
+        // let go where it was taken: nothing moves
+        for (int dx = 39; dx >= 0; --dx)
+            Pane()->mouseDrag (At (from + juce::Point<int> (dx, 0), juce::ModifierKeys::leftButtonModifier, from));
+        Pane()->mouseUp (At (from, {}, from));
+        ASSERT_EQ (LiveClefs (0).size(), 1u);
+    }
 }
 
 TEST_F (PageEditTest, AKeyChangeIsDrawnAtItsMeasureUnlessHidden)
