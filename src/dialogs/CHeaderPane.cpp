@@ -35,7 +35,7 @@ void CHeaderPane::Init (const THeaderItem& item, CEditHeaderTask* task, int inde
     m_pageOffset.SetRangeAndValue (m_item.pageOffset, -1000, 1000);
     const char* const hints[4] = { "Use #P for Page", "Use #D for date", "Use #T fortime", "Use #L for last page" };
     for (int i = 0; i < 4; ++i)
-        AddLabel (&m_hints[i], { 270, 110 + 18 * i, 160, 16 }, true, TRANS (hints[i]), 1);
+        AddLabel (&m_hints[i], { 270, 108 + 20 * i, 160, 19 }, true, TRANS (hints[i]), 1);
     AddLabel (&m_xyLabel, { 10, 190, 80, 19 }, true, colon ("X Y Offset"), 2);
     AddNumeric (&m_x, this, { 94, 190, 60, 19 }, true, false);
     m_x.SetRangeAndValue (m_item.xOffset / 16, -32767, 32767);

@@ -25,13 +25,18 @@ TFontInfo DefaultFont (CScore* s, int kind)
     TScoreFontSet sets[3];
     s->GetFontSets (sets);
     const TScoreFontSet& set = sets[std::clamp<int> (s->m_fontType, 0, 2)];
+    TFontInfo f;
     switch (kind)
     {
-        case 1: return set.fonts[TScoreFontSet::kSystem];
-        case 2: return set.fonts[TScoreFontSet::kRehearsal];
-        case 3: return set.fonts[TScoreFontSet::kPage];
-        default: return set.fonts[TScoreFontSet::kMeasure];
+        case 1: f = set.fonts[TScoreFontSet::kSystem]; break;
+        case 2: f = set.fonts[TScoreFontSet::kRehearsal]; break;
+        case 3: f = set.fonts[TScoreFontSet::kPage]; break;
+        default: f = set.fonts[TScoreFontSet::kMeasure]; break;
     }
+    // a font set without a size (older or damaged documents) would make the text invisible
+    if (f.size <= 0)
+        f.size = 12;
+    return f;
 }
 
 // A font as the record stores it, after the round trip through the framework's font.
@@ -286,23 +291,23 @@ void CTextEditDlg::CreateControls()
     CDialog::CreateControls();
     auto colon = [] (const char* s) { return TRANS (s) + ":"; };
 
-    AddGroupBox (&m_fontGroup, { 10, 10, 510, 50 }, true, TRANS ("Font"));
-    FontRow().Add (*this, 20, 30, 130);
-    AddLabel (&m_spacingLabel, { 426, 30, 50, 19 }, true, colon ("Spacing"), 2);
-    AddNumeric (&m_spacing, this, { 478, 30, 30, 19 }, true, false);
-    m_spacing.SetRangeAndValue (GetCopy()->m_lineSpacing, 50, 200);
-    AddLabel (&m_percent, { 508, 30, 12, 19 }, true, "%", 1);
+    AddGroupBox (&m_fontGroup, { 10, 10, 440, 50 }, true, TRANS ("Font"));
+    FontRow().Add (*this, 20, 30, 140);
 
-    AddGroupBox (&m_textGroup, { 10, 66, 510, 150 }, true, TRANS ("Text"));
-    AddChildInRect (&m_field, { 20, 86, 424, 100 });
+    AddGroupBox (&m_textGroup, { 10, 66, 440, 150 }, true, TRANS ("Text"));
+    AddChildInRect (&m_field, { 20, 86, 420, 100 });
     const char* const aligns[3] = { "Left", "Center", "Right" };
     for (int i = 0; i < 3; ++i)
     {
-        AddButton (&m_align[i], this, { 20 + 100 * i, 192, 90, 18 }, false, TRANS (aligns[i]));
+        AddButton (&m_align[i], this, { 20 + 80 * i, 192, 76, 18 }, false, TRANS (aligns[i]));
         m_align[i].setToggleState (i == m_align_, juce::dontSendNotification);
     }
+    AddLabel (&m_spacingLabel, { 270, 192, 80, 19 }, true, colon ("Spacing"), 2);
+    AddNumeric (&m_spacing, this, { 354, 192, 40, 19 }, true, false);
+    m_spacing.SetRangeAndValue (GetCopy()->m_lineSpacing, 50, 200);
+    AddLabel (&m_percent, { 396, 192, 16, 19 }, true, "%", 1);
 
-    AddGroupBox (&m_enclGroup, { 10, 222, 510, 110 }, true, TRANS ("Enclosure"));
+    AddGroupBox (&m_enclGroup, { 10, 222, 440, 110 }, true, TRANS ("Enclosure"));
     AddButton (&m_opaqueBox, this, { 20, 242, 100, 18 }, false, TRANS ("Opaque"));
     m_opaqueBox.setToggleState (m_opaque, juce::dontSendNotification);
     AddButton (&m_enclosureBox, this, { 20, 264, 100, 18 }, false, TRANS ("Enclosure"));
@@ -313,22 +318,22 @@ void CTextEditDlg::CreateControls()
     const char* const shapes[3] = { "Rectangle", "Rounded Rectangle", "Oval" };
     for (int i = 0; i < 3; ++i)
     {
-        AddButton (&m_enclType[i], this, { 160, 242 + 22 * i, 150, 18 }, false, TRANS (shapes[i]));
+        AddButton (&m_enclType[i], this, { 140, 242 + 22 * i, 140, 18 }, false, TRANS (shapes[i]));
         m_enclType[i].setToggleState (i == m_enclosure.enclType, juce::dontSendNotification);
     }
-    AddLabel (&m_offsetsLabel, { 360, 238, 120, 16 }, true, TRANS ("Offsets"), 0);
-    AddLabel (&m_xyLabel, { 320, 258, 36, 19 }, true, colon ("X Y"), 2);
-    AddLabel (&m_whLabel, { 320, 282, 36, 19 }, true, colon ("W H"), 2);
+    AddLabel (&m_offsetsLabel, { 320, 238, 120, 16 }, true, TRANS ("Offsets"), 0);
+    AddLabel (&m_xyLabel, { 282, 258, 36, 19 }, true, colon ("X Y"), 2);
+    AddLabel (&m_whLabel, { 282, 282, 36, 19 }, true, colon ("W H"), 2);
     const int16_t bounds[4] = { m_enclosure.hOffset, m_enclosure.vOffset, m_enclosure.hMargin, m_enclosure.vMargin };
     for (int i = 0; i < 4; ++i)
     {
-        AddNumeric (&m_bounds[i], this, { 360 + 62 * (i % 2), i < 2 ? 258 : 282, 56, 19 }, true, true);
+        AddNumeric (&m_bounds[i], this, { 320 + 62 * (i % 2), i < 2 ? 258 : 282, 56, 19 }, true, true);
         m_bounds[i].SetRangeAndValue (bounds[i] * 100 / 16, -32767, 32767);
     }
 
     if (rehearsal)
     {
-        AddGroupBox (&m_seqGroup, { 10, 338, 510, 84 }, true, TRANS ("Sequence"));
+        AddGroupBox (&m_seqGroup, { 10, 338, 440, 84 }, true, TRANS ("Sequence"));
         AddButton (&m_autoBox, this, { 20, 358, 200, 18 }, false, TRANS ("Auto increment"));
         m_autoBox.setToggleState (gAutoIncrement, juce::dontSendNotification);
         AddButton (&m_appendBox, this, { 20, 380, 200, 18 }, false, TRANS ("Append measure number"));
@@ -336,8 +341,8 @@ void CTextEditDlg::CreateControls()
         AddButton (&m_newSeqBox, this, { 20, 402, 200, 18 }, false, TRANS ("Start new sequence"));
         m_newSeqBox.setToggleState (gAutoIncrement && gStartNewSequence, juce::dontSendNotification);
         m_newSeqBox.setEnabled (gAutoIncrement);
-        AddLabel (&m_typeLabel, { 260, 358, 40, 19 }, true, colon ("Type"), 2);
-        AddComboBox (&m_seqType, this, { 304, 358, 150, 20 }, true);
+        AddLabel (&m_typeLabel, { 250, 358, 40, 19 }, true, colon ("Type"), 2);
+        AddComboBox (&m_seqType, this, { 294, 358, 150, 20 }, true);
         const char* const types[5] = { "A,B,C AA,BB,CC", "A,B,C A1,B1,C1", "a,b,c aa,bb,cc", "a,b,c a1,b1,c1", "1,2,3" };
         for (int i = 0; i < 5; ++i)
             m_seqType.addItem (types[i], i + 1);

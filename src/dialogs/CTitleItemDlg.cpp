@@ -19,11 +19,11 @@ void CTitleItemDlg::Init (const TTitleItem& item, CEditTitleItemTask* task, int 
     CDialog::CreateControls();
     auto colon = [] (const char* s) { return TRANS (s) + ":"; };
 
-    AddGroupBox (&m_fontGroup, { 10, 10, 510, 50 }, true, TRANS ("Font"));
-    FontRow().Add (*this, 20, 30, 150);
+    AddGroupBox (&m_fontGroup, { 10, 10, 440, 50 }, true, TRANS ("Font"));
+    FontRow().Add (*this, 20, 30, 140);
 
     const int textHeight = copyright ? 150 : 130;
-    AddGroupBox (&m_textGroup, { 10, 66, 510, textHeight }, true, TRANS ("Text"));
+    AddGroupBox (&m_textGroup, { 10, 66, 440, textHeight }, true, TRANS ("Text"));
     for (int i = 0; i < TTitleItem::kNumLines; ++i)
     {
         AddChildInRect (&m_lines[i], { 20, 86 + 26 * i, 402, 23 });

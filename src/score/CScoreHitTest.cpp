@@ -231,14 +231,17 @@ int CScore::HitTestPageItems (TPoint pt, TScoreCursor* hit)
             gHitInfo.part = FindTitleLineAt (*this, kind, pt);
         return 9;
     }
+    // page texts are no items of a measure: nothing of the cursor's measure stays hit
     if (page->HitHeaderFooter (pt, &kind))
     {
         gHitInfo.kind = kind;
+        hit->m_pItem = nullptr;
         return 10;
     }
     if (page->HitInstrumentNames (pt, &kind))
     {
         gHitInfo.kind = kind;
+        hit->m_pItem = nullptr;
         return 11;
     }
     return 0;

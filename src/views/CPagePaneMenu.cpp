@@ -311,12 +311,13 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         case kTextMeasure + 2:
         case kTextPage:
         {
-            // the pencil's text of that kind, a little above the click; the tool state put back
+            // the pencil's text of that kind at the click, so that it lands by the clicked
+            // staff; the tool state put back
             const int mode = gCursorMode, page = gToolPanelPage, set = gToolSet, tool = gTool, extra = gToolExtra;
             gCursorMode = 1;
             gToolPanelPage = 1;
             gTool = result - kTextMeasure;
-            EditText ({ p.x, p.y - 100 }, nullptr);
+            EditText (p, nullptr);
             gCursorMode = mode;
             gToolPanelPage = page;
             gToolSet = set;

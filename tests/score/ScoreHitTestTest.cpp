@@ -117,8 +117,11 @@ TEST_F (ScoreHitTest, TitlesAreHitOnlyInPageMode)
     const TRect footer = ReadRect (page->m_headerFooterRects[2]);
     ASSERT_GT (footer.w, 0);
     c = At (Centre (footer));
+    // an item the cursor held before is not what was hit
+    c.m_pItem = s.GetPage (0);
     EXPECT_EQ (s.HitTestPageItems (Centre (footer), &c), 10);
     EXPECT_EQ (gHitInfo.kind, 2);
+    EXPECT_EQ (c.m_pItem, nullptr);
 
     s.SetScrollMode (true, false);
     c = At (p);
