@@ -206,7 +206,7 @@ void CTextEditDlg::Init (CEditTextTask* task, CText* item, juce::Point<int> clic
         gAutoIncrement = item->m_sequenceStart >= 0;
         gStartNewSequence = item->m_sequenceStart > 0;
         gSequenceType = std::clamp<int> (item->m_sequenceType, 0, 4);
-        m_align_ = std::clamp<int> (item->m_align, 0, 2);
+        m_alignment = std::clamp<int> (item->m_align, 0, 2);
         m_opaque = item->m_opaque != 0;
         m_showEnclosure = item->m_showEnclosure != 0;
         m_enclosure = item->m_enclosure;
@@ -269,7 +269,7 @@ void CTextEditDlg::Init (CEditTextTask* task, CText* item, juce::Point<int> clic
     m_font = DefaultFont (s, m_kind);
     m_opaque = false;
     m_showEnclosure = false;
-    m_align_ = 0;
+    m_alignment = 0;
     m_enclosure = {};
     m_enclosure.enclThickness = 16;
     if (m_kind == CText::kRehearsalText)
@@ -300,7 +300,7 @@ void CTextEditDlg::CreateControls()
     for (int i = 0; i < 3; ++i)
     {
         AddButton (&m_align[i], this, { 20 + 80 * i, 192, 76, 18 }, false, TRANS (aligns[i]));
-        m_align[i].setToggleState (i == m_align_, juce::dontSendNotification);
+        m_align[i].setToggleState (i == m_alignment, juce::dontSendNotification);
     }
     AddLabel (&m_spacingLabel, { 270, 192, 80, 19 }, true, colon ("Spacing"), 2);
     AddNumeric (&m_spacing, this, { 354, 192, 40, 19 }, true, false);
@@ -386,7 +386,7 @@ void CTextEditDlg::UpdateItem()
     copy->m_dataLength = 0;
     copy->SetLength (CText::kFixedLength + CText::DataLengthFor (utf8));
     copy->m_type = (int16_t) m_kind;
-    copy->m_align = (int16_t) m_align_;
+    copy->m_align = (int16_t) m_alignment;
     copy->SetTextData (text.toRawUTF8());
     copy->m_opaque = m_opaque ? 1 : 0;
     copy->m_enclosure = m_enclosure;
@@ -490,13 +490,13 @@ void CTextEditDlg::buttonClicked (juce::Button* b)
     for (int i = 0; i < 3; ++i)
     {
         if (b == &m_align[i])
-            m_align_ = i;
+            m_alignment = i;
         if (b == &m_enclType[i])
             m_enclosure.enclType = (int8_t) i;
     }
     for (int i = 0; i < 3; ++i)
     {
-        m_align[i].setToggleState (i == m_align_, juce::dontSendNotification);
+        m_align[i].setToggleState (i == m_alignment, juce::dontSendNotification);
         m_enclType[i].setToggleState (i == m_enclosure.enclType, juce::dontSendNotification);
     }
     if (b == &m_opaqueBox)

@@ -112,7 +112,7 @@ private:
     CEditTextTask* m_task = nullptr;
     CText* m_item = nullptr;
     int m_kind = 0;
-    int m_align_ = 0;
+    int m_alignment = 0;
     bool m_opaque = false, m_showEnclosure = false;
     TEnclosure m_enclosure {};
     TFontInfo m_font {};
