@@ -366,6 +366,13 @@ void CEnding::EndDrag()
     sDragDX = 0;
 }
 
+void CEnding::EndDrag (TDragInfo& drag)
+{
+    // an ending is not dropped elsewhere: the base only shows it again
+    CBarItem::EndDrag (drag);
+    EndDrag();
+}
+
 void CEnding::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     ConvertStoredFont (table, m_font);

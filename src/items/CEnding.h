@@ -41,8 +41,10 @@ public:
     void AddUpdateRect() override;
     void Edit() override;
     void BeginDrag();
-    void DragBy (TDragInfo& drag);
+    void DragBy (TDragInfo& drag) override;
     void EndDrag();
+    void BeginDrag (TDragInfo&) override { BeginDrag(); }
+    void EndDrag (TDragInfo& drag) override;
 
     int GetHOffset() const override { return m_startHOffset; }
     int GetVOffset() const override { return m_vOffset; }

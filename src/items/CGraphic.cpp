@@ -6,6 +6,7 @@
 #include "app/Flags.h"
 #include "formats/CChunkFile.h"
 #include "items/ItemCommands.h"
+#include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -13,6 +14,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -484,6 +486,83 @@ void CGraphic::EndDrag()
     }
     sDragged = nullptr;
     sStartDX = sEndDX = 0;
+}
+
+void CGraphic::BeginDrag (TDragInfo& drag)
+{
+    const int kind = gHitInfo.kind;
+    if (kind != -0x7fff && gFlags[kFlagOption] == 0)
+    {
+        // handles that move the end take the end as the drag's reference
+        TPoint pts[4];
+        CalcShape (pts);
+        if (kind == 2 || kind == 3 || kind == 6)
+        {
+            drag.reference.x = pts[3].x - 1;
+            gHitCursor.m_bFollowItem = 0;
+        }
+        if (kind == 0 || kind == 3 || kind == 8)
+            drag.reference.y = pts[3].y - 1;
+    }
+    BeginDrag();
+}
+
+void CGraphic::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+
+void CGraphic::EndDrag (TDragInfo& drag)
+{
+    // placed again, the shape's movements are in its new place; else they go to the offsets
+    if (DropDragged (*this, drag))
+        sStartDX = sEndDX = 0;
+    EndDrag();
+}
+
+CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    if (m_type != kLine && m_type != kCurve)
+    {
+        // a box is kept with its start at the top left
+        if (b.m_point.x < a.m_point.x)
+        {
+            std::swap (a.m_point.x, b.m_point.x);
+            if (m_type == kWedge)
+                Set (kFlipH, ! Has (kFlipH));
+        }
+        if (b.m_point.y < a.m_point.y)
+            std::swap (a.m_point.y, b.m_point.y);
+    }
+    else if (b.m_point.x < a.m_point.x)
+    {
+        // a line or curve runs from left to right: the same path from its other end
+        std::swap (a.m_point, b.m_point);
+        if (m_type == kLine)
+        {
+            const bool start = Has (kArrowStart), end = Has (kArrowEnd);
+            Set (kArrowStart, end);
+            Set (kArrowEnd, start);
+        }
+        else
+        {
+            const int shift = m_startVOffset - m_endVOffset;
+            const int slot0 = GetMidSlot (0), v0 = GetMidVOffset (0);
+            SetMidPoint (0, 1024 - GetMidSlot (1), GetMidVOffset (1) + shift);
+            SetMidPoint (1, 1024 - slot0, v0 + shift);
+        }
+    }
+    const int endX = b.m_point.x;
+    auto* placed = static_cast<CGraphic*> (CBarItem::DragTo (a, b));
+    if (placed == nullptr)
+        return nullptr;
+    if (! placed->Has (kStretchable) && a.m_pBar != nullptr)
+    {
+        // keeps its width wherever it lands: the end hangs on its own slot
+        placed->m_endBar = 0;
+        placed->m_endSlot = placed->m_slot;
+        placed->m_endHOffset = (int16_t) std::clamp (a.m_pBar->XToHOffset (endX, placed->m_slot, (CScoreItem*) a.m_pStaff), -32768, 32767);
+    }
+    if (a.m_pBar != nullptr && a.m_pBar->m_pScore != nullptr)
+        a.m_pBar->m_pScore->SetCursor (a);
+    return placed;
 }
 
 void CGraphic::NudgeBy (int dx, int dy)

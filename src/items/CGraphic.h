@@ -43,7 +43,7 @@ public:
     virtual int CalcShape (TPoint* pts);
     // Start and end on the current system; an end past the score is taken at the last
     // measure's slot 1023 (the record keeps its end).
-    void GetEndPoints (TPoint& start, TPoint& end);
+    void GetEndPoints (TPoint& start, TPoint& end) override;
     // Start bar, play clock, slot and voice; end bar, end clock counted from the start bar's
     // start and end slot; the playback record. Returns 2.
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
@@ -62,6 +62,15 @@ public:
     void DragBy (int dx, int dy);
     // The drag's movements become the offsets.
     void EndDrag();
+    // The page view's drag: the steps above by gHitInfo.kind; at the drop the shape lands
+    // where it was dragged.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
+    // A box dropped inside out is normalised (a wedge flips), a line or curve drawn from the
+    // right swaps its ends; a shape that does not stretch keeps its width as an offset from
+    // its own slot.
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
     // Steps of screen-distinct positions.
     void NudgeBy (int dx, int dy);
 

@@ -9,6 +9,7 @@
 #include "formats/CChunkFile.h"
 #include "items/CDynamic.h"
 #include "items/ItemCommands.h"
+#include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
@@ -18,6 +19,8 @@
 #include "score/CTrack.h"
 #include "score/CTrackExpressions.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
+#include "score/CTrkBar.h"
 
 using namespace TextItemDraw;
 
@@ -144,6 +147,19 @@ void CHairpin::GetOffsets (int* startX, int* y, int* endX) const
     *y = yy + m_repelVOffset;
 }
 
+int CHairpin::SpanEndX (int endX) const
+{
+    int endBar = m_endBar, endSlot = m_endSlot;
+    const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
+    if (gBar->m_number + endBar >= numBars)
+    {
+        endBar = numBars - 1 - gBar->m_number;
+        endSlot = 1023;
+        endX = 0;
+    }
+    return gBar->GetSpanX (std::max (0, endBar), endSlot, endX, true);
+}
+
 void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
 {
     *x1 = *y = *x2 = *top = *bottom = 0;
@@ -151,19 +167,10 @@ void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
         return;
     int sx, yOff, ex;
     GetOffsets (&sx, &yOff, &ex);
-    int endBar = m_endBar, endSlot = m_endSlot;
-    const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
-    if (gBar->m_number + endBar >= numBars)
-    {
-        endBar = numBars - 1 - gBar->m_number;
-        endSlot = 1023;
-        ex = 0;
-    }
-    endBar = std::max (0, endBar);
     const int staff = GetStaff();
     *x1 = gBar->SlotToXOffset (m_slot, sx);
     *y = gStaff->OffsetToY (yOff, staff);
-    const int spanEnd = gBar->GetSpanX (endBar, endSlot, ex, true);
+    const int spanEnd = SpanEndX (ex);
     if (UsesText())
     {
         gArtist->PushFont();
@@ -624,6 +631,75 @@ void CHairpin::EndDrag()
     }
     sDragged = nullptr;
     sStartDX = sEndDX = 0;
+}
+
+void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
+
+void CHairpin::EndDrag (TDragInfo& drag)
+{
+    if (PartOffsetsApply())
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        UpdateLinkedItem();
+        EndDrag();
+        return;
+    }
+    // placed again, the hairpin's movements are in its new place; else they go to the offsets
+    if (DropDragged (*this, drag))
+        sStartDX = sEndDX = 0;
+    EndDrag();
+}
+
+void CHairpin::GetEndPoints (TPoint& start, TPoint& end)
+{
+    start = end = { 0, 0 };
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    int x1, y, x2, top, bottom;
+    GetPoints (&x1, &y, &x2, &top, &bottom);
+    int sx, yOff, ex;
+    GetOffsets (&sx, &yOff, &ex);
+    start = { x1, y };
+    end = { SpanEndX (ex), y };
+}
+
+void CHairpin::Reverse()
+{
+    m_type = (int16_t) (m_type == 0 ? 1 : 0);
+    std::reverse (m_values, m_values + 7);
+    std::swap (m_dynamicType[0], m_dynamicType[2]);
+    std::swap (m_dynamicHOffset[0], m_dynamicHOffset[2]);
+    std::swap (m_dynamicVOffset[0], m_dynamicVOffset[2]);
+}
+
+CBarItem* CHairpin::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    const int fromTrack = a.m_track;
+    const bool reversed = b.m_point.x < a.m_point.x;
+    if (reversed)
+    {
+        // the end now lies left of the start: the other kind of hairpin, the same shape
+        std::swap (a.m_point.x, b.m_point.x);
+        Reverse();
+    }
+    const int centreY = a.m_point.y;
+    auto* moved = static_cast<CHairpin*> (CBarItem::DragTo (a, b));
+    if (moved == nullptr)
+    {
+        if (reversed)
+            Reverse();
+        return nullptr;
+    }
+    if (a.m_pStaff != nullptr)
+    {
+        const int line = a.m_pStaff->m_dynamicOffsets[std::clamp (moved->GetStaff(), 0, 3)];
+        moved->m_vOffset = (int16_t) std::clamp (a.m_pStaff->YToOffset (centreY, moved->GetStaff()) - line, -32768, 32767);
+    }
+    if (a.m_pTrkBar != nullptr && a.m_pTrkBar->m_pScore != nullptr)
+        a.m_pTrkBar->m_pScore->SetCursor (a);
+    if (a.m_track != fromTrack && a.m_pTrack != nullptr)
+        moved->UpdateChannel (*a.m_pTrack);
+    return moved;
 }
 
 // ---- files

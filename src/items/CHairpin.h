@@ -41,6 +41,9 @@ public:
     // Page offsets of the start x, the centre line (1/100 space) and the end x, with the linked
     // part's, drag and repel displacements.
     void GetOffsets (int* startX, int* y, int* endX) const;
+    // Screen x of the end on the current system, the end's page offset `endX` added; an end
+    // past the last measure is taken at the last measure's slot 1023.
+    int SpanEndX (int endX) const;
     // Screen geometry on the current system. An end past the last measure is taken at the
     // last measure's slot 1023 here; the record keeps its end.
     void GetPoints (int* x1, int* y, int* x2, int* top, int* bottom);
@@ -58,6 +61,18 @@ public:
     void DragBy (int dx, int dy);
     // Main score: the start and end movements are added to the offsets.
     void EndDrag();
+    // The page view's drag: the steps above by gHitInfo.kind; at the drop (main score) the
+    // hairpin lands where it was dragged, in a linked part the offsets go to the main score.
+    void BeginDrag (TDragInfo& drag) override { BeginDrag(); }
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
+    // Start (x1) and end (x2) on the centre line, with the running drag movements.
+    void GetEndPoints (TPoint& start, TPoint& end) override;
+    // An end dropped left of the start reverses the hairpin (type, values, glyphs); the centre
+    // line keeps its screen height over the target staff's dynamics line.
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
+    // Type toggled, values reversed, start and end glyphs exchanged.
+    void Reverse();
 
     // ---- CScoreItem / CBarItem
     void Draw() override;

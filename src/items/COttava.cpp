@@ -279,6 +279,18 @@ void COttava::EndDrag()
     sStartDX = sEndDX = 0;
 }
 
+void COttava::EndDrag (TDragInfo& drag)
+{
+    drag.dropped = nullptr;
+    CBarItem::EndDrag (drag);
+    EndDrag();
+    // the end's clock follows the end the drop stored (gBar: the measure that holds it now)
+    auto* placed = static_cast<COttava*> (drag.dropped);
+    if (placed != nullptr && gBar != nullptr && gBar->m_pScore != nullptr)
+        if (CBar* end = gBar->m_pScore->GetBar (gBar->m_number + std::max<int> (0, placed->m_endBar)))
+            placed->m_endClock = (int16_t) end->SlotToClock (std::clamp<int> (placed->m_endSlot, 0, 1023));
+}
+
 // ---- files
 void COttava::ConvertOld()
 {

@@ -46,8 +46,12 @@ public:
     // ---- dragging; one drag at a time. Kind 2 moves the end to the measure and slot under
     // drag.point on the current system.
     void BeginDrag();
-    void DragBy (TDragInfo& drag);
+    void DragBy (TDragInfo& drag) override;
     void EndDrag();
+    // The page view's drag: the steps above; the drop is the default one (the sign's
+    // movement is in the start point it hands over).
+    void BeginDrag (TDragInfo&) override { BeginDrag(); }
+    void EndDrag (TDragInfo& drag) override;
 
     int GetSubType() const override { return m_flags1 >> 6; }
     void SetSubType (int v) override { m_flags1 = (uint8_t) ((m_flags1 & 0x3f) | ((v & 3) << 6)); }

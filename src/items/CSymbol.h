@@ -38,6 +38,15 @@ public:
     void RemapChannels (const CTrack& track);
     // Linked part scores move childOffset; otherwise h, and v except for bar types.
     void DragBy (int dx, int dy, bool linkedPart);
+    void DragBy (TDragInfo& drag) override;
+    // A linked part reports its offsets to the main score; otherwise the default drop, after
+    // which the pauses are rebuilt.
+    void EndDrag (TDragInfo& drag) override;
+    // Bar types: the rectangle's corners; others the drawn glyph's baseline start and one
+    // character width to its right.
+    void GetEndPoints (TPoint& start, TPoint& end) override;
+    // The drop point goes back from the drawn glyph to the stored position.
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
 
     // ---- drawing (CSymbolDraw.cpp), on the current measure and staff
     // A bar type draws a dashed barline through the system; a music character below U+2600

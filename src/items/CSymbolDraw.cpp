@@ -6,6 +6,8 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/CScore.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -87,4 +89,59 @@ TRect CSymbol::GetRect()
     const int w = fm.width;
     const int x = Has (kIsCentered) ? p.x - w / 2 : p.x;
     return { x, p.y - (int) fm.ascent, w, (int) (fm.ascent + fm.descent) };
+}
+
+// ---- dragging
+void CSymbol::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, InLinkedPart()); }
+
+void CSymbol::EndDrag (TDragInfo& drag)
+{
+    if (InLinkedPart())
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        UpdateLinkedItem();
+        return;
+    }
+    CScore* score = gScore;
+    CBarItem::EndDrag (drag);
+    // a moved pause symbol moves its pause
+    if (drag.dropped != nullptr && score != nullptr)
+        score->BuildTempoMap();
+}
+
+void CSymbol::GetEndPoints (TPoint& start, TPoint& end)
+{
+    if (Has (kIsBarType))
+    {
+        CBarItem::GetEndPoints (start, end);
+        return;
+    }
+    start = end = { 0, 0 };
+    if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
+        return;
+    start = Position (*this, false);
+    gArtist->PushFont();
+    SelectSymbolFont (*this);
+    if (Has (kIsMusicChar) && Has (kIsCentered))
+        start.x -= gArtist->GetGlyphWidth (m_data) / 2;
+    const int width = Has (kIsMusicChar) ? gArtist->GetGlyphWidth (m_data) : gArtist->GetCharWidth (m_data);
+    gArtist->PopFont();
+    end = { start.x + width, start.y };
+}
+
+CBarItem* CSymbol::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    if (gStaff != nullptr && gArtist != nullptr)
+    {
+        if (Has (kIsBarType))
+            a.m_point.x += (int) (gStaff->GetSpaceSize (0) * 0.5f); // the rectangle's half width
+        else if (Has (kIsMusicChar) && Has (kIsCentered))
+        {
+            gArtist->PushFont();
+            SelectSymbolFont (*this);
+            a.m_point.x += gArtist->GetGlyphWidth (m_data) / 2;
+            gArtist->PopFont();
+        }
+    }
+    return CBarItem::DragTo (a, b);
 }

@@ -89,6 +89,15 @@ public:
     TRect GetExtraRect (int part) override;
     // kind 0 moves the mark, kind 1 the metronome mark (page units).
     void DragBy (int hitKind, int dx, int dy);
+    void DragBy (TDragInfo& drag) override;
+    // A linked part reports its offsets to the main score; otherwise the default drop.
+    void EndDrag (TDragInfo& drag) override;
+    // The mark's anchor: the text's baseline start.
+    void GetEndPoints (TPoint& start, TPoint& end) override;
+    // A metronome-mark drag never moves the mark; a mark dropped past its measure's end
+    // goes to the start of the next one (not past a system's or the score's end, nor onto a
+    // multi-measure rest).
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
     // Linked parts: keep the main offsets; the alteration's values 0-3 (when given) are added.
     void ApplyPartAlter (const CItemAltered* alt) override;
 

@@ -5,6 +5,10 @@
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -254,4 +258,57 @@ bool CTempo::PtInItem (TPoint pt)
         return true;
     }
     return false;
+}
+
+// ---- dragging
+void CTempo::DragBy (TDragInfo& drag) { DragBy (gHitInfo.kind, drag.dx, drag.dy); }
+
+void CTempo::EndDrag (TDragInfo& drag)
+{
+    if (InLinkedPart())
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        UpdateLinkedItem();
+        return;
+    }
+    CBarItem::EndDrag (drag);
+}
+
+void CTempo::GetEndPoints (TPoint& start, TPoint& end)
+{
+    start = end = { 0, 0 };
+    if (gBar == nullptr || gStaff == nullptr)
+        return;
+    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (m_vOffset + m_repelVOffset, GetStaff()) };
+    end = start;
+}
+
+CBarItem* CTempo::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    AddUpdateRect();
+    // the metronome mark moves inside the mark; the mark itself stays
+    if (gHitInfo.kind == 1)
+        return nullptr;
+    CBarItem* placed = CBarItem::DragTo (a, b);
+    if (placed == nullptr || a.m_slot < 1024 || a.m_pBar == nullptr)
+        return placed;
+    // Dropped past its measure's end: the start of the next measure of the system.
+    CBar* bar = a.m_pBar;
+    CScore* score = bar->m_pScore;
+    CBar* next = bar->GetNextBar();
+    if (score == nullptr || next == nullptr || bar->IsLastInLine() || next->m_multiBarAmount != 0)
+        return placed;
+    TScoreCursor n = a;
+    n.m_bar = next->m_number;
+    n.m_pBar = next;
+    n.m_pTrkBar = score->GetTrkBar (a.m_track, n.m_bar);
+    n.m_slot = 0;
+    n.m_clock = 0;
+    n.m_hOffset = next->XToHOffset (a.m_point.x, 0, (CScoreItem*) a.m_pStaff);
+    CBarItem* moved = placed->MoveTo (n);
+    if (moved == nullptr)
+        return placed;
+    next->SetCurrent();
+    a = n;
+    return moved;
 }

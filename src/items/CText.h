@@ -144,6 +144,14 @@ public:
     void DragBy (int dx, int dy, bool option);
     // Ends a drag: a linked part keeps the delta in hOffset.
     void EndDrag();
+    // The page view's drag: the steps above; in a main score a text off the page lands in
+    // the measure it was dropped in, in a linked part its offsets go to the main score.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
+    // Page texts stay; track texts take the default drop; a system or rehearsal text moves
+    // to the measure under a (with Option onto a lower track's staff, as a track text).
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
 
     uint8_t m_showEnclosure;
     uint8_t m_opaque;

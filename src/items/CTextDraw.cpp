@@ -1,11 +1,19 @@
 // Layout, drawing, hit testing and dragging of texts.
 #include <algorithm>
+#include <vector>
 #include "items/CText.h"
+#include "items/ItemGeometry.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "app/Flags.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -312,4 +320,98 @@ void CText::EndDrag()
         m_hOffset = (int16_t) (m_hOffset + sDragDelta);
     sDraggedText = nullptr;
     sDragDelta = 0;
+}
+
+void CText::BeginDrag (TDragInfo&)
+{
+    sDraggedText = this;
+    sDragDelta = 0;
+}
+
+void CText::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, gFlags[kFlagOption] != 0); }
+
+void CText::EndDrag (TDragInfo& drag)
+{
+    if (IsPageAttached())
+        m_flags &= (uint8_t) ~kDeleted;
+    else if (InLinkedPart())
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        EndDrag();
+        UpdateLinkedItem();
+        return;
+    }
+    // placed again, the text's movement is in its new place; else it goes to hOffset
+    else if (DropDragged (*this, drag))
+        sDragDelta = 0;
+    EndDrag();
+}
+
+CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    if (m_type == kPageText)
+        return nullptr;
+    AddUpdateRect();
+    if (IsOnTrackStaff())
+        return CBarItem::DragTo (a, b);
+
+    // A system or rehearsal text of the measure's own list.
+    CScore* score = a.m_pBar != nullptr ? a.m_pBar->m_pScore : gScore;
+    if (score == nullptr)
+        return nullptr;
+    const int fromBar = a.m_bar;
+    TScoreCursor c = a;
+    score->FindStaffAt (a.m_point, &c);
+    if (c.m_pBar == nullptr || c.m_pLine == nullptr)
+        return nullptr;
+    CScoreTask* task = score->GetCurrentTask();
+    if (task != nullptr)
+        task->SaveBar (c.m_bar);
+    const int slot = std::clamp (c.m_slot, 0, 1023);
+    c.m_slot = slot;
+    c.m_clock = c.m_pBar->ChartSlotToClock (slot);
+    SetSlot (slot);
+    SetClock ((int) c.m_clock, false);
+    SetHOffset (c.m_pBar->XToHOffset (a.m_point.x, slot, (CScoreItem*) c.m_pStaff));
+    a = c;
+    const int firstStaff = c.m_pLine->GetFirstVisibleStaff();
+    if (gFlags[kFlagOption] != 0 && c.m_track > firstStaff && c.m_pTrkBar != nullptr)
+    {
+        // Option onto a lower track's staff: the text becomes that track's own
+        if (task != nullptr)
+            task->SaveTrkBar (c.m_pTrkBar);
+        const int16_t vOffset = m_vOffset;
+        if (c.m_pStaff != nullptr)
+            m_vOffset = (int16_t) c.m_pStaff->YToOffset (a.m_point.y, GetStaff());
+        m_flags |= kDeleted;
+        const std::vector<uint8_t> bytes (Bytes(), Bytes() + GetLength());
+        auto* copy = static_cast<CText*> (c.m_pTrkBar->InsertItem ((const CScoreItem*) bytes.data(), false));
+        if (copy == nullptr)
+        {
+            // the track bar is another buffer: this record stayed where it was
+            m_vOffset = vOffset;
+            m_flags &= (uint8_t) ~kDeleted;
+            return nullptr;
+        }
+        copy->m_flags &= (uint8_t) ~kDeleted;
+        copy->m_inConductor = 0;
+        return copy;
+    }
+    if (c.m_bar == fromBar)
+        return this;
+    if (CStaff* staff = c.m_pLine->GetStaff (std::max (0, firstStaff)))
+        m_vOffset = (int16_t) staff->YToOffset (a.m_point.y, GetStaff());
+    // the copy is taken first: adding may move the list this record lies in
+    const std::vector<uint8_t> bytes (Bytes(), Bytes() + GetLength());
+    m_flags |= kDeleted;
+    auto* copy = static_cast<CText*> (c.m_pBar->AddItem ((const CScoreItem*) bytes.data()));
+    if (copy == nullptr)
+    {
+        m_flags &= (uint8_t) ~kDeleted;
+        return nullptr;
+    }
+    copy->m_flags &= (uint8_t) ~kDeleted;
+    if (copy->IsSelected())
+        score->AddToSelection (copy, -32767, c.m_pTrkBar);
+    return copy;
 }

@@ -1,5 +1,6 @@
 #include "items/CTextJumper.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "app/AppGlobals.h"
@@ -13,6 +14,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -216,6 +218,38 @@ bool CTextJumper::PtInItem (TPoint pt)
             return true;
         }
     return false;
+}
+
+void CTextJumper::DragBy (TDragInfo& drag) { DragBy (gHitInfo.kind, drag.dx, drag.dy); }
+
+CBarItem* CTextJumper::DragTo (TScoreCursor& a, TScoreCursor& b)
+{
+    TPoint origin;
+    {
+        const TStaffScope scope;
+        gStaff = MarkStaff();
+        origin = GetTextOrigin();
+    }
+    auto* placed = static_cast<CTextJumper*> (CBarItem::DragTo (a, b));
+    if (placed == nullptr || gBar == nullptr)
+        return placed;
+    // The text stays where it was dropped: its offsets from the new measure's edge and staff.
+    const TStaffScope scope;
+    CStaff* staff = MarkStaff();
+    if (staff == nullptr)
+        return placed;
+    gStaff = staff;
+    const int edge = placed->IsRightAligned() ? gBar->GetRight() : gBar->GetLeft();
+    placed->m_textHOffset = (int16_t) std::clamp (placed->PixelsToPage16 (origin.x - edge), -32768, 32767);
+    const int rise = staff->GetTopLineY (-1) - origin.y;
+    const int per = staff->UnitsToScreen (1600, 0);
+    int v = per != 0 ? (int) std::lround ((double) rise * 1600.0 / per) : 0;
+    for (int n = 0; n < 4096 && staff->UnitsToScreen (v, 0) < rise; ++n)
+        ++v;
+    for (int n = 0; n < 4096 && staff->UnitsToScreen (v, 0) > rise; ++n)
+        --v;
+    placed->m_textVOffset = (int16_t) std::clamp (v, -32768, 32767);
+    return placed;
 }
 
 void CTextJumper::DragBy (int kind, int dx, int dy)

@@ -40,6 +40,10 @@ public:
     bool PtInItem (TPoint pt) override;
     // Page units: kind 4 (or a lone marker) moves the text, 5 the segno, 6 the coda glyph.
     void DragBy (int kind, int dx, int dy);
+    void DragBy (TDragInfo& drag) override;
+    // Moved to another measure, the text stays where it was dropped: its offsets are taken
+    // again from the new measure's edge and staff.
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
     int GetHOffset() const override { return m_textHOffset; }
     int GetVOffset() const override { return m_textVOffset; }
     void SetHOffset (int v) override { m_textHOffset = (int16_t) v; }

@@ -1,4 +1,6 @@
 #include "items/ItemGeometry.h"
+#include "score/CBarItem.h"
+#include "tasks/TDragInfo.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -15,4 +17,11 @@ CBar* BarUnderX (const CBar& anyBarOfScore, int x)
             return b;
     }
     return nullptr;
+}
+
+bool DropDragged (CBarItem& item, TDragInfo& drag)
+{
+    drag.dropped = nullptr;
+    item.CBarItem::EndDrag (drag);
+    return drag.dropped != nullptr;
 }

@@ -49,8 +49,13 @@ void FindDropPlace (CScore& score, TScoreCursor& c, bool onTrackStaff)
         c.m_clock = c.m_pBar->ChartSlotToClock (c.m_slot);
 }
 
-// Jumpers, system texts and measure numbers live in the measure's own item list.
-bool InMeasureList (const CBarItem& item) { return item.IsJumper() || item.IsSystemText() || item.IsBarNumber(); }
+// Jumpers and measure numbers live in the measure's own item list, and so do the texts, tempo
+// marks and tempo expressions that belong to the whole measure rather than a track's staff.
+bool InMeasureList (const CBarItem& item)
+{
+    return item.IsJumper() || item.IsBarNumber()
+           || (! item.IsOnTrackStaff() && (item.IsText() || item.IsTempo() || item.IsExpression()));
+}
 } // namespace
 
 // Unclamped while the drag runs, so that the item follows the pointer over the bar line; the
@@ -239,6 +244,12 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b)
     }
     else
         result->SetEndStaff (b.m_staffRow);
+    // A moved tempo mark or expression changes the timing. Their first-track flags (a tempo
+    // mark's isReal, an expression's barLevel) also say that the record is held in the
+    // measure's list: such a record always drops on track 0 and a staff's own never moves
+    // there, so the drop keeps the flags as they are.
+    if (result->IsTempo() || result->IsExpression())
+        score->RecalcDuringTask();
     a.m_voice = keptVoice;
     return result;
 }

@@ -58,13 +58,10 @@ void AssignAlterIds (Walk walk)
 std::vector<CBarItem*> AttachedItems (CTrkBar* tb, CRawNote* note)
 {
     std::vector<CBarItem*> out;
-    std::vector<CBarItem*> scratch (kMaxAttached);
     for (int mode = 0; mode <= 9 && (int) out.size() < kMaxAttached; ++mode)
-    {
-        const int n = tb->GetLinkedItems (note, scratch.data(), mode);
-        for (int i = 0; i < n && (int) out.size() < kMaxAttached; ++i)
-            out.push_back (scratch[(size_t) i]);
-    }
+        for (CBarItem* linked : tb->GetLinkedItems (note, mode))
+            if ((int) out.size() < kMaxAttached)
+                out.push_back (linked);
     return out;
 }
 

@@ -225,9 +225,9 @@ public:
     // Appends (CBarItem* entries) the notes and rests of the item's stream whose slot lies in
     // [its slot, its end slot]; returns how many were added, -1 without memory.
     int CollectNotesInRange (const CBarItem* item, CBuffer& list);
-    // Collects into out (room for every link of the note) the items of one kind linked to the
-    // note (mode 0-9, see the .cpp) and returns their number.
-    int GetLinkedItems (CRawNote* note, CBarItem** out, int mode);
+    // The items of one kind linked to the note (mode 0-9, see the .cpp), in the order found;
+    // empty for another mode.
+    std::vector<CBarItem*> GetLinkedItems (CRawNote* note, int mode);
     // Clears the note's or rest's link flags whose partner is gone.
     void RepairLinks (CBarItem* item);
     // Previous and next track bar of the same track; null at the ends.

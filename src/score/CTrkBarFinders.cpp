@@ -562,20 +562,20 @@ CBarItem* LinkStep (CTrkBar* tb, CRawNote* n, int mode)
 }
 } // namespace
 
-int CTrkBar::GetLinkedItems (CRawNote* note, CBarItem** out, int mode)
+std::vector<CBarItem*> CTrkBar::GetLinkedItems (CRawNote* note, int mode)
 {
-    if (note == nullptr || out == nullptr || mode < 0 || mode > 9)
-        return 0;
-    int count = 0;
+    std::vector<CBarItem*> out;
+    if (note == nullptr || mode < 0 || mode > 9)
+        return out;
     // Each find is hidden (deleted flag) so that the next search passes over it.
     while (CBarItem* r = LinkStep (this, note, mode))
     {
-        out[count++] = r;
+        out.push_back (r);
         r->m_flags |= CBarItem::kDeleted;
     }
-    for (int i = 0; i < count; ++i)
-        out[i]->m_flags &= (uint8_t) ~CBarItem::kDeleted;
-    return count;
+    for (CBarItem* r : out)
+        r->m_flags &= (uint8_t) ~CBarItem::kDeleted;
+    return out;
 }
 
 void CTrkBar::RepairLinks (CBarItem* item)

@@ -206,13 +206,9 @@ void CFlipTask::EndVoice()
                 tb->CollectSlursOver (note, &slurs);
                 SaveAttached (slurs, true);
                 tb->LinkChain();
-                CBarItem* linked[64];
-                const int n = tb->GetLinkedItems (note, linked, 2);
-                for (int i = 0; i < n; ++i)
-                    linked[i]->SetRepairMark (true);
-                const int m = tb->GetLinkedItems (note, linked, 3);
-                for (int i = 0; i < m; ++i)
-                    linked[i]->SetRepairMark (true);
+                for (int mode : { 2, 3 })
+                    for (CBarItem* linked : tb->GetLinkedItems (note, mode))
+                        linked->SetRepairMark (true);
                 if (note->HasTuplet())
                     if (CBarItem* t = tb->FindTuplet (note, false);
                         t != nullptr && note->GetSlot() >= t->GetSlot() && note->GetSlot() <= t->GetEndSlot())

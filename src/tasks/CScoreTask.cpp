@@ -579,9 +579,26 @@ void CScoreTask::AddUpdateRec (const TUpdateRec& rec)
 {
     if (m_pHost != nullptr)
         return m_pHost->AddUpdateRec (rec);
-    for (const auto& r : m_updateList)
+    for (auto& r : m_updateList)
         if (r.kind == rec.kind && r.a == rec.a && r.b == rec.b)
+        {
+            // A page keeps one rectangle that covers every area asked for on it, so that an
+            // item repainting several systems of one page loses none of them.
+            if (rec.kind == 8 && rec.w > 0 && rec.h > 0)
+            {
+                if (r.w <= 0 || r.h <= 0)
+                    r = rec;
+                else
+                {
+                    const int right = std::max (r.x + r.w, rec.x + rec.w), bottom = std::max (r.y + r.h, rec.y + rec.h);
+                    r.x = std::min (r.x, rec.x);
+                    r.y = std::min (r.y, rec.y);
+                    r.w = right - r.x;
+                    r.h = bottom - r.y;
+                }
+            }
             return;
+        }
     m_updateList.push_back (rec);
 }
 

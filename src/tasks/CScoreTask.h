@@ -94,6 +94,8 @@ public:
     void AddOrphanNode (int nodeId);
 
     // ---- repaint entries (see TUpdateRec)
+    // Listed once per kind, a and b; a further rectangle for a page already listed widens
+    // that page's rectangle to cover both.
     void AddUpdateRec (const TUpdateRec& rec);
     void AddTrkBarRect (CTrkBar* trkBar);
     void AddTrkBarNumRect (int track, int bar) { AddUpdateRec ({ 4, track, bar }); }

@@ -54,27 +54,20 @@ void CVoiceTask::MoveAttached (CBarItem* item)
     auto* n = static_cast<CRawNote*> (item);
     CTrkBar* const tb = m_pTrkBar;
     tb->LinkChain();
-    std::vector<CBarItem*> found (64);
     if (n->HasBeam())
     {
-        const int count = tb->GetLinkedItems (n, found.data(), 9);
-        for (int i = count - 1; i >= 0; --i)
-            found[(size_t) i]->Delete();
+        const auto beams = tb->GetLinkedItems (n, 9);
+        for (auto it = beams.rbegin(); it != beams.rend(); ++it)
+            (*it)->Delete();
         n->SetBeamed (false);
     }
     const int v = m_param;
     if (n->HasStartSlur() || n->HasStartBend())
-    {
-        const int count = tb->GetLinkedItems (n, found.data(), 2);
-        for (int i = 0; i < count; ++i)
-            found[(size_t) i]->SetVoice (v);
-    }
+        for (CBarItem* found : tb->GetLinkedItems (n, 2))
+            found->SetVoice (v);
     if (n->HasEndSlur() || n->HasEndBend())
-    {
-        const int count = tb->GetLinkedItems (n, found.data(), 3);
-        for (int i = 0; i < count; ++i)
-            found[(size_t) i]->SetVoice (v);
-    }
+        for (CBarItem* found : tb->GetLinkedItems (n, 3))
+            found->SetVoice (v);
     tb->RepairLinks (item);
 }
 

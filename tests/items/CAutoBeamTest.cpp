@@ -666,8 +666,8 @@ TEST (AutoBeamRebuild, RebeamingABarTakesItsNotesOutOfAnEarlierBeam)
     CBarItem* found = s.Bar (1).FindBeam (s.At (0, 1));
     ASSERT_NE (found, nullptr);
     EXPECT_EQ (gFoundTrkBar, &s.Bar (0));
-    CBarItem* linked[4] = {};
-    EXPECT_EQ (s.Bar (1).GetLinkedItems (static_cast<CRawNote*> (s.At (0, 1)), linked, 9), 1);
+    const auto linked = s.Bar (1).GetLinkedItems (static_cast<CRawNote*> (s.At (0, 1)), 9);
+    ASSERT_EQ (linked.size(), 1u);
     EXPECT_EQ (linked[0], found);
     EXPECT_FALSE (found->IsDeleted());
 

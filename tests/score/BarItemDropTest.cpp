@@ -9,6 +9,13 @@
 #include "drawing/MeasureGraphics.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
+#include "items/CGraphic.h"
+#include "items/CHairpin.h"
+#include "items/COttava.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/CTextJumper.h"
 #include "items/CTie.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -53,27 +60,49 @@ protected:
             *all = n;
         return out;
     }
-    TPoint Centre (CDynamic* d, int bar)
+    // Live records of a status in a track bar (or the measure's own list), in buffer order.
+    template <typename T>
+    std::vector<T*> Live (int bar, int status, bool measureList = false)
+    {
+        std::vector<T*> out;
+        for (CScoreItem* it = nullptr; measureList ? s->GetBar (bar)->GetNextItem (it, status) : Bar (bar)->GetNextItem (it, status);)
+            out.push_back (static_cast<T*> (it));
+        return out;
+    }
+    template <typename T>
+    T* Put (int bar, const T& item)
+    {
+        return static_cast<T*> (Bar (bar)->InsertItem (&item, false));
+    }
+    int BarWidth (int bar) { return s->GetBar (bar)->GetRight() - s->GetBar (bar)->GetLeft(); }
+    TPoint Centre (CBarItem* d, int bar)
     {
         Bar (bar)->LinkChain();
         const TRect r = d->GetRect();
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
-    // Press on the item, drag in steps of 4 pixels to `to`, release.
-    std::unique_ptr<CDragTask> Drag (CDynamic* d, int bar, TPoint to)
+    // Press on the item's centre as a whole, drag in steps of 4 pixels to `to`, release.
+    std::unique_ptr<CDragTask> Drag (CDynamic* d, int bar, TPoint to) { return Drag (d, bar, Centre (d, bar), to, false); }
+    // Press at `from` (the item's own hit test there gives the hit kind when asked, else the
+    // whole item is taken), drag in steps of 4 pixels to `to`, release.
+    std::unique_ptr<CDragTask> Drag (CBarItem* d, int bar, TPoint from, TPoint to, bool hitTest = true)
     {
-        const TPoint from = Centre (d, bar);
         TScoreCursor c = *s->ValidateCurrent();
         c.m_page = 0;
         s->FindStaffAt (from, &c);
         c.m_pItem = d;
         s->SetCursor (c);
         gHitInfo = {};
+        gHitInfo.part = -32767;
+        if (hitTest)
+        {
+            Bar (bar)->LinkChain();
+            EXPECT_TRUE (d->PtInItem (from)) << "the press lands on the item";
+        }
         gHitInfo.item = d;
         gHitInfo.trkBar = Bar (bar);
         gHitInfo.bar = s->GetBar (bar);
-        gHitInfo.part = -32767;
-        std::unique_ptr<CDragTask> task (d->MakeDragTask (0));
+        std::unique_ptr<CDragTask> task (d->MakeDragTask (gHitInfo.kind));
         EXPECT_TRUE (task->Begin (s.get(), "Drag", d));
         task->MouseDown (from);
         TPoint p = from;
@@ -205,7 +234,7 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     e.m_targetBar = 2;
     e.m_startHOffset = 0;
     e.m_endHOffset = 0;
-    e.m_text[0] = 0; // the task keeps one rectangle a page: the bracket's
+    e.m_text[0] = 0; // no text box: the bracket's rectangle alone
     auto* ending = static_cast<CEnding*> (first->AddItem (&e));
     ASSERT_NE (ending, nullptr);
     CScoreTask task;
@@ -223,4 +252,332 @@ TEST_F (BarItemDrop, AnEndingRepaintsFromItsStartToItsLastMeasure)
     EXPECT_NEAR (r.x, first->GetLeft(), 1);
     EXPECT_NEAR (r.x + r.w, s->GetBar (1)->GetRight(), 1);
     EXPECT_LT (r.y, first->GetLine()->GetTopY()) << "above the system's top line";
+}
+
+// ---- the items' own drag steps, each ending in the drop
+
+namespace
+{
+struct TWedge
+{
+    int x1, y, x2, top, bottom;
+};
+
+TWedge Wedge (CHairpin* h)
+{
+    TWedge w {};
+    h->GetPoints (&w.x1, &w.y, &w.x2, &w.top, &w.bottom);
+    return w;
+}
+
+std::vector<int> Values (const CHairpin* h) { return { h->m_values, h->m_values + 7 }; }
+
+CHairpin MakeCrescendo()
+{
+    CHairpin h;
+    h.IBarItem (0, 0, 100);
+    h.m_topVOffset = h.m_botVOffset = 50;
+    h.m_endSlot = 700;
+    h.SetDefaultVelocities();
+    return h;
+}
+} // namespace
+
+TEST_F (BarItemDrop, AHairpinDraggedIntoTheNextMeasureKeepsItsShapeAndUndoes)
+{
+    Put (0, MakeCrescendo());
+    LayOutFirstPage();
+    CHairpin* h = Live<CHairpin> (0, HAIRPIN_OBJ)[0];
+    const auto before = BytesOf (h);
+    Bar (0)->LinkChain();
+    const TWedge w0 = Wedge (h);
+    const int dx = BarWidth (0), dy = 8;
+    const TPoint from { (w0.x1 + w0.x2) / 2, w0.y };
+    auto task = Drag (h, 0, from, { from.x + dx, from.y + dy });
+    EXPECT_EQ (gHitInfo.kind, -32767) << "the whole hairpin";
+    EXPECT_TRUE (Live<CHairpin> (0, HAIRPIN_OBJ).empty());
+    const auto moved = Live<CHairpin> (1, HAIRPIN_OBJ);
+    ASSERT_EQ (moved.size(), 1u);
+    EXPECT_EQ (moved[0]->m_type, 0);
+    EXPECT_EQ (Values (moved[0]), Values (reinterpret_cast<const CHairpin*> (before.data())));
+    Bar (1)->LinkChain();
+    const TWedge w1 = Wedge (moved[0]);
+    EXPECT_NEAR (w1.x1, w0.x1 + dx, 2);
+    EXPECT_NEAR (w1.x2, w0.x2 + dx, 3);
+    EXPECT_NEAR (w1.y, w0.y + dy, 2) << "the centre line stays where it was dropped";
+    EXPECT_NEAR (w1.bottom - w1.top, w0.bottom - w0.top, 1);
+
+    ASSERT_TRUE (task->IsUndoable());
+    task->UndoRedo();
+    const auto back = Live<CHairpin> (0, HAIRPIN_OBJ);
+    ASSERT_EQ (back.size(), 1u);
+    EXPECT_EQ (BytesOf (back[0]), before);
+    EXPECT_TRUE (Live<CHairpin> (1, HAIRPIN_OBJ).empty());
+}
+
+TEST_F (BarItemDrop, AHairpinStartDraggedPastItsEndBecomesTheOtherKind)
+{
+    Put (0, MakeCrescendo());
+    LayOutFirstPage();
+    CHairpin* h = Live<CHairpin> (0, HAIRPIN_OBJ)[0];
+    Bar (0)->LinkChain();
+    const TWedge w0 = Wedge (h);
+    Drag (h, 0, { w0.x1, w0.y }, { w0.x2 + 40, w0.y });
+    EXPECT_EQ (gHitInfo.kind, 0) << "the start";
+    const auto live = Live<CHairpin> (0, HAIRPIN_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_EQ (live[0]->m_type, 1) << "a decrescendo now";
+    EXPECT_EQ (Values (live[0]), (std::vector<int> { 110, 100, 90, 80, 70, 60, 50 }));
+    Bar (0)->LinkChain();
+    const TWedge w1 = Wedge (live[0]);
+    EXPECT_NEAR (w1.x1, w0.x2, 2) << "it starts where the end was";
+    EXPECT_NEAR (w1.x2, w0.x2 + 40, 3) << "and ends where the start was dropped";
+    EXPECT_LT (w1.x1, w1.x2);
+}
+
+TEST_F (BarItemDrop, AnOttavaSignDraggedAlongKeepsItsEnd)
+{
+    COttava o;
+    o.IBarItem (0, 0, 100);
+    o.SetSubType (0);
+    o.Set (COttava::kShowBrackets | COttava::kDashed, true);
+    o.m_vOffset = -800;
+    o.ResetLineOffsets (-800);
+    o.m_pitchOffset = 12;
+    o.m_endBar = 1;
+    o.m_endSlot = 500;
+    Put (0, o);
+    LayOutFirstPage();
+    COttava* p = Live<COttava> (0, OTTAVA_OBJ)[0];
+    Bar (0)->LinkChain();
+    const TRect sign = p->GetExtraRect (1), whole = p->GetExtraRect (0);
+    const int space = (int) gStaff->GetSpaceSize (0);
+    const TPoint from { sign.x + sign.w / 2, sign.y - space / 2 };
+    Drag (p, 0, from, { from.x + 60, from.y });
+    EXPECT_EQ (gHitInfo.kind, 1) << "the sign";
+    const auto live = Live<COttava> (0, OTTAVA_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    Bar (0)->LinkChain();
+    EXPECT_NEAR (live[0]->GetExtraRect (1).x, sign.x + 60, 2);
+    const TRect after = live[0]->GetExtraRect (0);
+    EXPECT_NEAR (after.x + after.w, whole.x + whole.w, 2) << "the end stays";
+    EXPECT_EQ (live[0]->m_endBar, 1);
+    EXPECT_NEAR (live[0]->m_endSlot, 500, 2);
+    EXPECT_EQ (live[0]->m_endClock, s->GetBar (1)->SlotToClock (live[0]->m_endSlot));
+}
+
+TEST_F (BarItemDrop, AShapeDroppedInTheNextMeasureKeepsItsWidth)
+{
+    CGraphic g;
+    g.IBarItem (0, 0, 100);
+    g.m_penWidth = 16;
+    g.m_startVOffset = -300;
+    g.m_endVOffset = 100;
+    g.m_endSlot = 400;
+    Put (0, g);
+    LayOutFirstPage();
+    CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
+    Bar (0)->LinkChain();
+    const TRect r0 = p->GetRect();
+    const int dx = BarWidth (0);
+    const TPoint from { r0.x + r0.w / 2, r0.y + r0.h / 2 };
+    Drag (p, 0, from, { from.x + dx, from.y });
+    EXPECT_EQ (gHitInfo.kind, -0x7fff) << "the whole shape";
+    const auto moved = Live<CGraphic> (1, GRAPHIC_OBJ);
+    ASSERT_EQ (moved.size(), 1u);
+    EXPECT_TRUE (Live<CGraphic> (0, GRAPHIC_OBJ).empty());
+    EXPECT_EQ (moved[0]->m_endBar, 0) << "the end hangs on its own slot";
+    EXPECT_EQ (moved[0]->m_endSlot, moved[0]->m_slot);
+    Bar (1)->LinkChain();
+    const TRect r1 = moved[0]->GetRect();
+    EXPECT_NEAR (r1.x, r0.x + dx, 2);
+    EXPECT_NEAR (r1.w, r0.w, 2);
+    EXPECT_NEAR (r1.y, r0.y, 2);
+    EXPECT_NEAR (r1.h, r0.h, 2);
+}
+
+TEST_F (BarItemDrop, AWedgeDrawnInsideOutIsNormalisedAndFlipped)
+{
+    CGraphic g;
+    g.IBarItem (0, 0, 300);
+    g.m_type = CGraphic::kWedge;
+    g.m_penWidth = 16;
+    g.m_startVOffset = -300;
+    g.m_endVOffset = 100;
+    g.m_endSlot = 600;
+    Put (0, g);
+    LayOutFirstPage();
+    CGraphic* p = Live<CGraphic> (0, GRAPHIC_OBJ)[0];
+    Bar (0)->LinkChain();
+    const TRect r0 = p->GetRect();
+    const int h = std::max (1, (int) p->PageToPixels (3.0f));
+    // the bottom-right corner pulled past the top-left one
+    const TPoint corner { r0.x + r0.w + h, r0.y + r0.h + h };
+    Drag (p, 0, corner, { r0.x - 30, r0.y - 20 });
+    EXPECT_EQ (gHitInfo.kind, 3);
+    const auto live = Live<CGraphic> (0, GRAPHIC_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_TRUE (live[0]->Has (CGraphic::kFlipH)) << "drawn from the right, it points the other way";
+    Bar (0)->LinkChain();
+    TPoint start, end;
+    live[0]->GetEndPoints (start, end);
+    EXPECT_LT (start.x, end.x);
+    EXPECT_LT (start.y, end.y);
+    EXPECT_NEAR (start.x, r0.x - 30 - h, 3);
+    EXPECT_NEAR (start.y, r0.y - 20 - h, 3);
+    EXPECT_NEAR (end.x, r0.x, 3);
+    EXPECT_NEAR (end.y, r0.y, 3);
+}
+
+namespace
+{
+void FillText (CText& t, int type, const char* text)
+{
+    t.IBarItem (0, 0, 200);
+    t.m_type = (int16_t) type;
+    t.m_vOffset = -700;
+    t.m_lineSpacing = 100;
+    t.m_sequenceStart = -1;
+    t.m_inConductor = type == CText::kSystemText ? 1 : 0;
+    t.SetText (text);
+    t.AddFont (TFontInfo { 0, 12, 0, 0 });
+}
+} // namespace
+
+TEST_F (BarItemDrop, ATrackTextLandsWhereItWasDroppedInItsMeasure)
+{
+    alignas (8) uint8_t room[512] = {};
+    auto* t = new (room) CText();
+    FillText (*t, CText::kMeasureText, "dolce");
+    Put (0, *t);
+    LayOutFirstPage();
+    CText* p = Live<CText> (0, TEXT_OBJ)[0];
+    Bar (0)->LinkChain();
+    const TPoint o0 = p->GetOrigin();
+    const TPoint from = Centre (p, 0);
+    Drag (p, 0, from, { from.x + 50, from.y + 12 });
+    const auto live = Live<CText> (0, TEXT_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_EQ (live[0], p) << "the same record";
+    Bar (0)->LinkChain();
+    // no drag movement is left over to be added again
+    const TPoint o1 = live[0]->GetOrigin();
+    EXPECT_NEAR (o1.x, o0.x + 50, 2);
+    EXPECT_NEAR (o1.y, o0.y + 12, 2);
+}
+
+TEST_F (BarItemDrop, ASystemTextMovesToTheMeasureItIsDroppedIn)
+{
+    alignas (8) uint8_t room[512] = {};
+    auto* t = new (room) CText();
+    FillText (*t, CText::kSystemText, "Tutti");
+    s->GetBar (0)->AddItem (t);
+    LayOutFirstPage();
+    CText* p = Live<CText> (0, TEXT_OBJ, true)[0];
+    Bar (0)->LinkChain();
+    const TPoint o0 = p->GetOrigin();
+    const int dx = BarWidth (0);
+    const TPoint from = Centre (p, 0);
+    Drag (p, 0, from, { from.x + dx, from.y });
+    EXPECT_TRUE (Live<CText> (0, TEXT_OBJ, true).empty());
+    const auto moved = Live<CText> (1, TEXT_OBJ, true);
+    ASSERT_EQ (moved.size(), 1u) << "in the measure's own list";
+    EXPECT_TRUE (Live<CText> (1, TEXT_OBJ).empty()) << "not in a track's";
+    EXPECT_EQ (moved[0]->GetText(), "Tutti");
+    Bar (1)->LinkChain();
+    const TPoint o1 = moved[0]->GetOrigin();
+    EXPECT_NEAR (o1.x, o0.x + dx, 2);
+    EXPECT_NEAR (o1.y, o0.y, 2);
+}
+
+TEST_F (BarItemDrop, ACentredGlyphLandsWhereItWasDropped)
+{
+    CSymbol sym;
+    sym.IBarItem (0, 0, 300);
+    sym.Set (CSymbol::kIsMusicChar | CSymbol::kIsCentered, true);
+    sym.m_data = 0xE4C0;
+    sym.m_vOffset = -600;
+    Put (0, sym);
+    LayOutFirstPage();
+    CSymbol* p = Live<CSymbol> (0, SYMBOL_OBJ)[0];
+    Bar (0)->LinkChain();
+    const TRect r0 = p->GetRect();
+    const TPoint from = Centre (p, 0);
+    Drag (p, 0, from, { from.x + 44, from.y + 10 });
+    const auto live = Live<CSymbol> (0, SYMBOL_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    Bar (0)->LinkChain();
+    const TRect r1 = live[0]->GetRect();
+    EXPECT_NEAR (r1.x, r0.x + 44, 2);
+    EXPECT_NEAR (r1.y, r0.y + 10, 2);
+}
+
+TEST_F (BarItemDrop, AMeasureTempoMovesWithTheTimingAndAStaffTempoStaysOnItsStaff)
+{
+    CTempo real (9000, 3, false);
+    real.IBarItem (0, 0, 0);
+    s->GetBar (0)->AddItem (&real);
+    CTempo onStaff (6000, 3, false);
+    onStaff.IBarItem (0, 960, 520);
+    onStaff.Set2 (CTempo::kIsReal, false);
+    Put (0, onStaff);
+    LayOutFirstPage();
+
+    // the measure's tempo, dropped into the next measure
+    auto ofValue = [] (const std::vector<CTempo*>& marks, int value) {
+        std::vector<CTempo*> out;
+        for (CTempo* t : marks)
+            if (t->GetValue() == value)
+                out.push_back (t);
+        return out;
+    };
+    const auto first = ofValue (Live<CTempo> (0, TEMPO_OBJ, true), 9000);
+    ASSERT_EQ (first.size(), 1u);
+    CTempo* p = first[0];
+    const TPoint from = Centre (p, 0);
+    Drag (p, 0, from, { from.x + BarWidth (0), from.y });
+    EXPECT_TRUE (ofValue (Live<CTempo> (0, TEMPO_OBJ, true), 9000).empty());
+    const auto moved = ofValue (Live<CTempo> (1, TEMPO_OBJ, true), 9000);
+    ASSERT_EQ (moved.size(), 1u) << "in the measure's own list";
+    EXPECT_TRUE (ofValue (Live<CTempo> (1, TEMPO_OBJ), 9000).empty()) << "not in a track's";
+    EXPECT_TRUE (moved[0]->Has2 (CTempo::kIsReal));
+    const auto* points = static_cast<const TTempoPoint*> (s->m_tempoMap.GetData());
+    const int n = (int) (s->m_tempoMap.GetSize() / sizeof (TTempoPoint));
+    bool found = false;
+    for (int i = 0; i < n; ++i)
+        found = found || (points[i].bar == 1 && points[i].tempo == 9000);
+    EXPECT_TRUE (found) << "the timing follows the mark";
+
+    // a staff's own tempo mark dropped on track 0 stays the staff's
+    CTempo* q = Live<CTempo> (0, TEMPO_OBJ)[0];
+    const TPoint at = Centre (q, 0);
+    Drag (q, 0, at, { at.x - 30, at.y });
+    const auto staff = Live<CTempo> (0, TEMPO_OBJ);
+    ASSERT_EQ (staff.size(), 1u);
+    EXPECT_FALSE (staff[0]->Has2 (CTempo::kIsReal));
+    EXPECT_TRUE (staff[0]->IsOnTrackStaff());
+}
+
+TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
+{
+    CTextJumper j;
+    j.IBarItem (0, 0, 0);
+    j.InitJumper (CJumper::kSegno);
+    s->GetBar (0)->AddItem (&j);
+    LayOutFirstPage();
+    auto* p = Live<CTextJumper> (0, TEXTJUMPER_OBJ, true)[0];
+    Bar (0)->LinkChain();
+    const TRect r0 = p->GetRect();
+    const int dx = BarWidth (0);
+    const TPoint from = Centre (p, 0);
+    Drag (p, 0, from, { from.x + dx, from.y });
+    EXPECT_EQ (gHitInfo.kind, 5) << "the segno glyph; a lone glyph moves its text";
+    EXPECT_TRUE (Live<CTextJumper> (0, TEXTJUMPER_OBJ, true).empty());
+    const auto moved = Live<CTextJumper> (1, TEXTJUMPER_OBJ, true);
+    ASSERT_EQ (moved.size(), 1u);
+    EXPECT_EQ (moved[0]->m_segnoHOffset, 0);
+    Bar (1)->LinkChain();
+    const TRect r1 = moved[0]->GetRect();
+    EXPECT_NEAR (r1.x, r0.x + dx, 2);
+    EXPECT_NEAR (r1.y, r0.y, 2);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 #include <cstring>
 #include "app/TEngraverSettings.h"
 #include "items/CRawNote.h"
@@ -130,12 +131,35 @@ TEST_F (FinderTest, TwoSlursStartingAtANoteAreBothCollected)
     for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, SLUR_OBJ);)
         if (static_cast<CBarItem*> (it)->GetVoice() == 0)
             (a == nullptr ? a : b) = static_cast<CBarItem*> (it);
-    CBarItem* out[8] {};
-    ASSERT_EQ (Bar (0)->GetLinkedItems (n, out, 3), 2);
+    const auto out = Bar (0)->GetLinkedItems (n, 3);
+    ASSERT_EQ (out.size(), 2u);
     EXPECT_EQ (out[0], a);
     EXPECT_EQ (out[1], b);
     EXPECT_FALSE (a->IsDeleted());
     EXPECT_FALSE (b->IsDeleted());
+}
+
+TEST_F (FinderTest, EveryOneOfManySlursAtANoteIsCollected)
+{
+    // more than the fixed lists callers used to pass
+    constexpr int kSlurs = 150;
+    AddNote (Bar (0), 0, 200, 0, 60)->SetEndSlur (true);
+    for (int i = 0; i < kSlurs; ++i)
+        AddSpanner (Bar (0), SLUR_OBJ, 0, 200, 0, 0, 0, 300 + i);
+    CRawNote* n = nullptr;
+    for (CScoreItem* it = nullptr; Bar (0)->GetNextItem (it, NOTE_OBJ);)
+        n = static_cast<CRawNote*> (it);
+    ASSERT_NE (n, nullptr);
+    const auto out = Bar (0)->GetLinkedItems (n, 3);
+    ASSERT_EQ ((int) out.size(), kSlurs);
+    std::set<int> ends;
+    for (CBarItem* slur : out)
+    {
+        EXPECT_FALSE (slur->IsDeleted()) << "every found slur is shown again";
+        ends.insert (slur->GetEndSlot());
+    }
+    EXPECT_EQ ((int) ends.size(), kSlurs) << "each slur once";
+    EXPECT_TRUE (Bar (0)->GetLinkedItems (n, 10).empty());
 }
 
 TEST_F (FinderTest, EndPastTheLastMeasureIsPulledBack)

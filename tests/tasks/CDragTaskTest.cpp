@@ -30,6 +30,7 @@
 #include "items/CRest.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
+#include "items/CTuplet.h"
 #include "views/PageViewGlobals.h"
 #include "support/PagePicture.h"
 #include "../items/NoteFixture.h"
@@ -136,6 +137,40 @@ protected:
             task.UndoRedo();
             EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
         }
+    }
+    // A press on the body of bar 0's first beam, through the beam's own drag task.
+    std::unique_ptr<CDragTask> PressOnBeam (TPoint& p)
+    {
+        Bar()->LinkChain();
+        auto* b = FirstOf<CBeam> (BEAM_OBJ);
+        const TBeamLine l = b->CalcEnds();
+        p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
+        gHitInfo = {};
+        EXPECT_TRUE (b->HitTest (p));
+        EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
+        gHitInfo.trkBar = Bar();
+        gHitInfo.bar = s->GetBar (0);
+        TScoreCursor c = *s->ValidateCurrent();
+        c.m_page = 0;
+        s->FindStaffAt (p, &c);
+        s->SetCursor (c);
+        std::unique_ptr<CDragTask> task (b->MakeDragTask (gHitInfo.kind));
+        EXPECT_NE (dynamic_cast<CDragBeamTask*> (task.get()), nullptr);
+        EXPECT_TRUE (task->Begin (s.get(), "Drag", b));
+        task->MouseDown (p);
+        return task;
+    }
+    // The beam's body dragged up by `spaces` staff spaces, one pixel at a time, and released.
+    std::unique_ptr<CDragTask> DragBeamUp (int spaces)
+    {
+        TPoint p {};
+        auto task = PressOnBeam (p);
+        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+        int y = p.y;
+        for (int i = 0; (float) i < (float) spaces * space; ++i)
+            task->MouseDrag ({ p.x, --y });
+        task->MouseUp ({ p.x, y });
+        return task;
     }
     TPoint HeadPoint (CNote* n, int b = 0)
     {
@@ -330,44 +365,60 @@ TEST_F (DragTask, ADraggedBeamKeepsItsNewPlaceAndUndoes)
     ASSERT_NE (beam, nullptr);
     const int startSPos = beam->m_startSPos, endSPos = beam->m_endSPos;
     const juce::MemoryBlock before = SavedFile();
-    auto press = [&] (TPoint& p) {
-        Bar()->LinkChain();
-        auto* b = FirstOf<CBeam> (BEAM_OBJ);
-        const TBeamLine l = b->CalcEnds();
-        p = { (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2 };
-        gHitInfo = {};
-        EXPECT_TRUE (b->HitTest (p));
-        EXPECT_EQ (gHitInfo.kind, 1) << "the beam's body";
-        gHitInfo.trkBar = Bar();
-        gHitInfo.bar = s->GetBar (0);
-        TScoreCursor c = *s->ValidateCurrent();
-        c.m_page = 0;
-        s->FindStaffAt (p, &c);
-        s->SetCursor (c);
-        std::unique_ptr<CDragTask> task (b->MakeDragTask (gHitInfo.kind));
-        EXPECT_NE (dynamic_cast<CDragBeamTask*> (task.get()), nullptr);
-        EXPECT_TRUE (task->Begin (s.get(), "Drag", b));
-        task->MouseDown (p);
-        return task;
-    };
     TPoint p {};
     {
-        auto still = press (p);
+        auto still = PressOnBeam (p);
         still->MouseUp (p);
         EXPECT_FALSE (still->IsUndoable());
         EXPECT_EQ (SavedFile(), before);
     }
-    auto task = press (p);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
-    int y = p.y;
-    for (int i = 0; (float) i < 2 * space; ++i)
-        task->MouseDrag ({ p.x, --y });
-    task->MouseUp ({ p.x, y });
+    auto task = DragBeamUp (2);
     ASSERT_TRUE (task->IsUndoable());
     beam = FirstOf<CBeam> (BEAM_OBJ);
     EXPECT_GT (beam->m_startSPos, startSPos);
     EXPECT_GT (beam->m_endSPos, endSPos);
     EXPECT_EQ (static_cast<CDragBeamTask*> (task.get())->GetBeam(), beam) << "the rebuilt beam";
+    CheckUndoRedo (*task, before);
+}
+
+// A beamed triplet with its bracket on the beam's side: the bracket follows the dragged beam
+// by the beam's own change; a tuplet of another voice stays.
+TEST_F (DragTask, ATupletFollowsItsDraggedBeam)
+{
+    AddQuarter (0, -4, 0, 4);
+    AddQuarter (160, -3, 0, 4);
+    AddQuarter (320, -2, 0, 4);
+    AddQuarter (960, 2, 0, 3)->SetVoice (1);
+    AddQuarter (1280, 2, 0, 3)->SetVoice (1);
+    CTuplet* own = Bar()->MakeTupletAt ({ 0, 0 }, 0, 480, 3, 2);
+    ASSERT_NE (own, nullptr);
+    ASSERT_NE (Bar()->MakeTupletAt ({ 0, 1 }, 960, 960, 3, 2), nullptr);
+    gTrkBar = Bar();
+    Bar()->AutoBeam ({ 0, 0 }, 0);
+    Layout();
+    auto tuplets = [this] (int voice) {
+        for (CScoreItem* it = nullptr; Bar()->GetNextItem (it, TUPLET_OBJ);)
+            if (static_cast<CTuplet*> (it)->GetVoice() == voice)
+                return static_cast<CTuplet*> (it);
+        return (CTuplet*) nullptr;
+    };
+    auto* beam = FirstOf<CBeam> (BEAM_OBJ);
+    ASSERT_NE (beam, nullptr);
+    ASSERT_NE (tuplets (0), nullptr);
+    const bool leftUp = beam->GetSegment (0)->Has (TBeamSegment::kLeftUp);
+    ASSERT_EQ (tuplets (0)->IsAbove(), leftUp) << "the bracket stands on the beam's side";
+    const int beamStart = beam->m_startSPos, beamEnd = beam->m_endSPos;
+    const int start = tuplets (0)->m_startSPos, end = tuplets (0)->m_endSPos;
+    const auto other = std::vector<uint8_t> (tuplets (1)->Bytes(), tuplets (1)->Bytes() + tuplets (1)->GetLength());
+    const juce::MemoryBlock before = SavedFile();
+
+    auto task = DragBeamUp (2);
+    ASSERT_TRUE (task->IsUndoable());
+    beam = FirstOf<CBeam> (BEAM_OBJ);
+    ASSERT_GT (beam->m_startSPos, beamStart) << "the beam moved";
+    EXPECT_EQ (tuplets (0)->m_startSPos - start, beam->m_startSPos - beamStart);
+    EXPECT_EQ (tuplets (0)->m_endSPos - end, beam->m_endSPos - beamEnd);
+    EXPECT_EQ (std::vector<uint8_t> (tuplets (1)->Bytes(), tuplets (1)->Bytes() + tuplets (1)->GetLength()), other);
     CheckUndoRedo (*task, before);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "TaskTestFixture.h"
 #include "app/TError.h"
 #include "platform/CModalSeam.h"
@@ -166,6 +167,12 @@ TEST_F (TaskTest, UpdateListKeepsOneEntryPerKindAndPlace)
     t.AddTrkBarNumRect (0, 1);
     t.AddPageRect ({ 1, 2, 3, 4 }, 0);
     t.AddPageRect ({ 5, 6, 7, 8 }, 0);
+    t.AddPageRect ({ 0, 0, 0, 0 }, 0); // nothing to cover
     ASSERT_EQ (t.GetUpdateList().size(), 3u);
-    EXPECT_EQ (t.GetUpdateList()[2].x, 1);
+    // the page's one rectangle covers both: from (1, 2) to (12, 14)
+    const TUpdateRec& page = t.GetUpdateList()[2];
+    EXPECT_EQ (page.kind, 8);
+    EXPECT_EQ (std::vector<int> ({ page.x, page.y, page.w, page.h }), std::vector<int> ({ 1, 2, 11, 12 }));
+    t.AddPageRect ({ 5, 6, 7, 8 }, 1);
+    EXPECT_EQ (t.GetUpdateList().size(), 4u) << "another page has its own";
 }

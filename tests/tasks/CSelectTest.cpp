@@ -164,7 +164,7 @@ TEST_F (SelectTest, RepaintGrowsATrackBarByHalfItsHeightAndAnInch)
     task.Begin (score.get(), "Repaint");
     task.AddTrkBarNumRect (0, 2);
     task.AddPageRect ({ 10, 10, 5, 5 }, 0);
-    task.AddPageRect ({ 900, 900, 5, 5 }, 0); // a second one for the page is dropped
+    task.AddPageRect ({ 30, 40, 5, 5 }, 0); // a second one for the page widens the first
     CTrkBar* tb = Bar (2);
     tb->LinkChain();
     const TRect r = tb->GetRect();
@@ -181,7 +181,8 @@ TEST_F (SelectTest, RepaintGrowsATrackBarByHalfItsHeightAndAnInch)
     EXPECT_EQ (e.x, r.x - inch);
     const TRepaintRec& p = task.GetRepaintList().back();
     EXPECT_EQ (p.x, 10 - inch);
-    EXPECT_EQ (p.w, 5 + 2 * inch);
+    EXPECT_EQ (p.w, 25 + 2 * inch);
+    EXPECT_EQ (p.h, 35 + 2 * inch);
     ASSERT_EQ (painted.size(), 1u);
     EXPECT_EQ (painted[0].size(), 1u); // one page, one merged rectangle
 }
