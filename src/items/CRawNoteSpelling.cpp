@@ -101,15 +101,6 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
         h->Set (CHead::kLockAcc, bCourtesy || gFlags[kFlagOption] != 0);
     }
     RedoHeads();
-    // The bar's accidentals follow the new one (the step memory may now show or hide later
-    // ones), and the stream's later heads are laid out again. Only a note of the current track
-    // bar: elsewhere the bar's passes would not see it.
-    CTrkBar* tb = gTrkBar;
-    if (tb != nullptr && tb->GetItems() != nullptr && tb->GetItems()->Holds (this))
-    {
-        tb->RedoAccidentals();
-        tb->RedoHeadsFrom (GetItemSV(), m_slot);
-    }
 }
 
 void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)
