@@ -207,6 +207,16 @@ int CDevices::SetTrackToNode (CTrack* track, int id) const
 
 juce::String CDevices::GetLibraryName (int id, int n) const { return gSoundMaps.GetLibraryName (id, n); }
 
+int CDevices::ShowInstrumentMenu (int id, int lib, juce::PopupMenu& menu, int base) const
+{
+    // the libraries know no menu tree: every instrument sits at the top level
+    int added = 0;
+    TSoundMapEntry e {};
+    for (int i = 0; gSoundMaps.GetInstrument (id, lib, i, &e, false); ++i, ++added)
+        menu.addItem (base + i + 1, juce::String::fromUTF8 (e.name, (int) strnlen (e.name, sizeof e.name)));
+    return added;
+}
+
 int CDevices::FindLibraryNamed (int id, const juce::String& name) const
 {
     const int n = gSoundMaps.CountLibraries (id);

@@ -2,7 +2,7 @@
 #include <juce_core/juce_core.h>
 
 class CTrack;
-namespace juce { class Component; }
+namespace juce { class Component; class PopupMenu; }
 
 // Turns device ids into names and back and routes tracks to devices. Device ids: negative
 // none; 0 and 1 the GM Players; 2-1999 entry id of the engine's MIDI output names; 2000-2999
@@ -42,6 +42,9 @@ public:
 
     // Sound-map libraries of a device.
     juce::String GetLibraryName (int id, int n) const;
+    // Adds the instruments of library lib of device id to menu in entry order, entry i with
+    // item id base + i + 1; answers the number added (0 for an unknown library).
+    int ShowInstrumentMenu (int id, int lib, juce::PopupMenu& menu, int base) const;
     int FindKontaktLibrary (int id) const;
     int FindViennaLibrary (int id) const;
     // Bank word of bank n of a library; -256 when there is none.

@@ -1,4 +1,5 @@
 #include "audio/CSoundMaps.h"
+#include <algorithm>
 #include <cstring>
 #include "audio/TSoundMapEntry.h"
 #include "libraries/InstrumentTable.h"
@@ -21,11 +22,30 @@ bool CSoundMaps::GetPatchName (int, int, int, int, int program, juce::String& na
 int CSoundMaps::CountPatches (int, int, int, int) { return 0; }
 bool CSoundMaps::GetEntryList (int, int, const char*, const uint8_t*, CBuffer&) { return false; }
 
-int CSoundMaps::CountLibraries (int) const { return 0; }
+int CSoundMaps::CountLibraries (int device) const
+{
+    int n = 0;
+    for (const auto& l : m_libraries)
+        if (l.device == device && l.name.isNotEmpty())
+            n = std::max (n, l.library + 1);
+    return n;
+}
+
 int CSoundMaps::GetVolumeController (int, int) const { return 7; }
 int CSoundMaps::GetDefaultKeySwitch (int, int) const { return -1; }
-juce::String CSoundMaps::GetLibraryName (int, int) const { return {}; }
-int CSoundMaps::FindLibrary (int, const juce::String&) const { return -1; }
+juce::String CSoundMaps::GetLibraryName (int device, int i) const
+{
+    const TLibrary* l = FindLibraryList (device, i);
+    return l != nullptr ? l->name : juce::String();
+}
+
+int CSoundMaps::FindLibrary (int device, const juce::String& name) const
+{
+    for (const auto& l : m_libraries)
+        if (l.device == device && name.isNotEmpty() && l.name == name)
+            return l.library;
+    return -1;
+}
 
 juce::String CSoundMaps::FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const
 {
@@ -88,15 +108,22 @@ const CSoundMaps::TLibrary* CSoundMaps::FindLibraryList (int device, int library
     return nullptr;
 }
 
-void CSoundMaps::SetInstruments (int device, int library, std::vector<TSoundMapEntry> list)
+CSoundMaps::TLibrary& CSoundMaps::GetLibraryList (int device, int library)
 {
     for (auto& l : m_libraries)
         if (l.device == device && l.library == library)
-        {
-            l.instruments = std::move (list);
-            return;
-        }
-    m_libraries.push_back ({ device, library, std::move (list) });
+            return l;
+    return m_libraries.emplace_back (TLibrary { device, library, {}, {} });
+}
+
+void CSoundMaps::SetInstruments (int device, int library, std::vector<TSoundMapEntry> list)
+{
+    GetLibraryList (device, library).instruments = std::move (list);
+}
+
+void CSoundMaps::SetLibraryName (int device, int library, const juce::String& name)
+{
+    GetLibraryList (device, library).name = name;
 }
 
 bool CSoundMaps::FindInstrument (int device, int library, const juce::String& name, TSoundMapEntry* out) const

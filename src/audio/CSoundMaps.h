@@ -63,6 +63,9 @@ public:
     bool GetInstrument (int device, int library, int index, TSoundMapEntry* out, bool bMenuOnly) const;
     // The instruments of one library, as a sound-map document lists them (replaces the list).
     void SetInstruments (int device, int library, std::vector<TSoundMapEntry> list);
+    // Names library `library` of a device as its document does; a device counts the libraries
+    // up to its highest named one (unnamed lists stay uncounted).
+    void SetLibraryName (int device, int library, const juce::String& name);
     // Number of banks of a library.
     int HasBanks (int device, int library) const;
     // The library names its programs: the GM Players always do.
@@ -74,7 +77,9 @@ private:
         int device;
         int library;
         std::vector<TSoundMapEntry> instruments;
+        juce::String name;
     };
+    TLibrary& GetLibraryList (int device, int library);
     const TLibrary* FindLibraryList (int device, int library) const;
     std::vector<TLibrary> m_libraries;
 };

@@ -18,7 +18,8 @@ struct TSoundMapEntry
     int32_t bankWord;       // patch word whose program byte is ignored
     int8_t channel;         // -1 keep
     int16_t articulations[8]; // articulation kinds, 0 none
-    int16_t soundId[8];
+    int16_t soundId[8];     // category key, a zero ends it
+    uint8_t preferred;      // the entry to pick among equal matches
 };
 
 // One named note of an instrument (drum or key name).

@@ -198,6 +198,10 @@ public:
     CTrack* GetMainTrack (int track);
     void SetTrackSolo (int track, int voice, bool on, bool allTracks, CScore* score);
     void SetTrackMute (int track, int voice, bool on, bool allTracks, CScore* score);
+    // The shown score's track takes clef as its concert clef (concert) or its transposing
+    // clef; clefs 11 and 12 make it a percussion track, 13 a tablature track. Every system is
+    // justified again.
+    void SetTrackClef (int track, int clef, bool concert);
     // Text items of `kind` (0 measure, 1 system, 2 rehearsal, 6 lyrics) take the font, and
     // it becomes the kind's default: one undo step when an item changed.
     void ChangeTextFont (int kind, const TFontInfo& font);

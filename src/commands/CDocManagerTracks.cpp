@@ -8,6 +8,8 @@
 #include "items/CLyric.h"
 #include "items/CText.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CLineArray.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -87,6 +89,50 @@ void CDocManager::SetTrackSolo (int track, int voice, bool on, bool allTracks, C
 void CDocManager::SetTrackMute (int track, int voice, bool on, bool allTracks, CScore* score)
 {
     SetSoloMute (score, track, voice, on, allTracks, false);
+}
+
+void CDocManager::SetTrackClef (int track, int clef, bool concert)
+{
+    CScore* score = gActiveScore;
+    CTrack* t = GetTrack (track);
+    if (t == nullptr || gMainScore == nullptr)
+        return;
+    const bool shownTransposed = gMainScore->m_bTransposed;
+    // the clef of the pitches not shown changes alone
+    if (concert && shownTransposed)
+    {
+        t->SetClef (clef, true);
+        return;
+    }
+    if (! concert && ! shownTransposed)
+    {
+        t->SetTransposeClef (clef, true);
+        return;
+    }
+    // the shown clef: key signatures and notes are rewritten through concert pitch
+    if (shownTransposed)
+        score->SetTrackTransposed (track, false);
+    if (concert)
+    {
+        const int old = t->GetClef();
+        t->SetClef (clef, true);
+        if (CTrkBar* tb = t->GetTrkBar (0))
+        {
+            // the notes keep their pitches under the new clef
+            tb->LinkChain();
+            tb->ApplyClef (0, 0, old);
+        }
+    }
+    else
+        t->SetTransposeClef (clef, true);
+    if ((clef == 11 || clef == 12) && t->m_trackType != 3)
+        t->SetStaffType (3, clef, clef, true);
+    else if (clef == 13 && t->m_trackType != 4)
+        t->SetStaffType (4, 13, 13, true);
+    if (shownTransposed)
+        score->SetTrackTransposed (track, true);
+    for (CLine& line : score->Lines())
+        line.Justify();
 }
 
 namespace

@@ -77,6 +77,7 @@ const TCommandRow kTracksRows[] = {
     { 8962, 8962, "CRemapSoundsTask", "Remap Track Playback", I, 0, P, 0, A, UA },
     { 8963, 8963, "CExplodeTask", "Explode Track", I, 0, P, 0, A, UA },
     { 8964, 8964, "CTrackSetTask", "Track Set", I, 0, F, 0, A, 0 },
+    { 8965, 8965, "CInstrumentChangeTask", "Instrument Change", I, 0, P, 0, A, UA },
     { 8992, 9001, "CApplyTrackSetTask", "Track Set", I, 0, F, 0, A, 0 },
 };
 

@@ -9,4 +9,9 @@ class CLibraryPanel : public CPane
 public:
     CLibraryPanel();
     void paint (juce::Graphics& g) override;
+
+    // The library last chosen for each device (instrument chooser), kept while the program
+    // runs; -1 when none was chosen for the device.
+    static int GetDeviceLibrary (int device);
+    static void SetDeviceLibrary (int device, int library);
 };

@@ -32,10 +32,10 @@ protected:
     int m_firstNew = -1;
     int m_inserted = 0;
     juce::String m_text; // for subclasses
+    // The score had no part list when the task began: the list made afterwards is held
+    // here while the task is undone. Execute sets it before tracks are added.
+    bool m_bHadPartList = true;
 
 private:
-    // The score had no part list when the task began: the list made afterwards is held
-    // here while the task is undone.
-    bool m_bHadPartList = true;
     std::unique_ptr<std::vector<TPartInfo>> m_pOtherPartList;
 };

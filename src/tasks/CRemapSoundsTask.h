@@ -1,15 +1,22 @@
 #pragma once
 #include "tasks/CTrackEditTask.h"
 
-// The undo step of a remap of track playback. The document layer's preset drop ("Change
-// Track's Instrument") uses it as a plain undo record: it saves what it changes itself and
-// relies on the refreshing after undo and redo here. The "Remap Playback" command's dialog
-// is not part of this class yet, so that command still records (see CTaskFactory).
-// Message thread only.
+// "Remap Track Playback" (command 8962): the "Remap Playback" dialog moves tracks to other
+// devices, channels and instruments; the whole score is kept before it opens and its Done
+// writes the changes. The document layer's preset drop ("Change Track's Instrument") uses the
+// same class as a plain undo record that saves what it changes itself. Undo and redo refresh
+// the mixer routing and the current-track displays. Message thread only.
 class CRemapSoundsTask : public CTrackEditTask
 {
 public:
+    // Runs the dialog; true (the task stays) after Done, false after Cancel (nothing changed).
+    bool DoDialog() override;
+    // The walk changes nothing: the dialog has written the tracks.
+    void Execute() override {}
     // Exchanges the saved copies, then re-routes every track's mixer bus and refreshes the
     // current-track displays.
     void UndoRedo() override;
 };
+
+// The task whose dialog is open (the dialog saves tracks and records new plug-ins through it).
+extern CRemapSoundsTask* gRemapTask;

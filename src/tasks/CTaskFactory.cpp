@@ -12,10 +12,13 @@
 #include "tasks/CBarlineTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
+#include "tasks/CExplodeTask.h"
+#include "tasks/CInstrumentChangeTask.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CNewPitchTask.h"
 #include "tasks/CPasteTask.h"
 #include "tasks/CRecordingTask.h"
+#include "tasks/CRemapSoundsTask.h"
 // rhythm, tuplets, stems, grace notes, voices
 #include "tasks/CAddTupletTask.h"
 #include "tasks/CBeamTask.h"
@@ -76,6 +79,10 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CPlayChannelTask", &Make<CPlayChannelTask> },
     { "CVisibleTask", &Make<CVisibleTask> },
     { "CVoiceTask", &Make<CVoiceTask> },
+    // tracks
+    { "CExplodeTask", &Make<CExplodeTask> },
+    { "CInstrumentChangeTask", &Make<CInstrumentChangeTask> },
+    { "CRemapSoundsTask", &Make<CRemapSoundsTask> },
     { nullptr, nullptr } // end
 };
 

@@ -158,7 +158,7 @@ TEST_F (DispatchTest, DynamicsPaletteInsertsWithoutBecomingTheLastCommand)
 TEST_F (DispatchTest, IdsWithoutActionDoNothing)
 {
     AddItem (NOTE_OBJ, true);
-    std::vector<int> ids = { 13070, 13576, 13578, 13583, 13612, 13614, 13618, 13620, 9220, 8707, 8965, 9269,
+    std::vector<int> ids = { 13070, 13576, 13578, 13583, 13612, 13614, 13618, 13620, 9220, 8707, 9269,
                              20489, 20499, 20580, 20680, 9652 + 1000 };
     for (int id = 13322; id <= 13343; ++id)
         ids.push_back (id);

@@ -58,6 +58,38 @@ protected:
         return f;
     }
 
+    // The document's bytes as the writer puts them on disk.
+    juce::MemoryBlock SavedBytes (CScore* s)
+    {
+        const juce::File f = File ("bytes.kstx");
+        EXPECT_EQ (s->SaveDocument (f.getFullPathName()), 0);
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (f.loadFileAsData (bytes));
+        return bytes;
+    }
+
+    // Undo gives the document's bytes before the edit, redo those after it, twice over.
+    void CheckUndoRedo (CScore* s, const juce::MemoryBlock& before)
+    {
+        const juce::MemoryBlock after = SavedBytes (s);
+        EXPECT_NE (after, before) << "the edit changed nothing";
+        for (int round = 0; round < 2; ++round)
+        {
+            s->Undo();
+            EXPECT_EQ (SavedBytes (s), before) << "undo, round " << round;
+            s->Redo();
+            EXPECT_EQ (SavedBytes (s), after) << "redo, round " << round;
+        }
+    }
+
+    // Closes every open score without saving.
+    void CloseAllUnsaved()
+    {
+        answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
+        gDocManager.CloseAll();
+        answer = nullptr;
+    }
+
     static juce::String XmlOf (CScore* s)
     {
         juce::XmlElement root ("Score");

@@ -34,36 +34,6 @@ protected:
         return gActiveScore;
     }
 
-    void CloseAll()
-    {
-        answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
-        gDocManager.CloseAll();
-        answer = nullptr;
-    }
-
-    juce::MemoryBlock Bytes (CScore* s)
-    {
-        const juce::File f = File ("bytes.kstx");
-        EXPECT_EQ (s->SaveDocument (f.getFullPathName()), 0);
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (f.loadFileAsData (bytes));
-        return bytes;
-    }
-
-    // Undo gives the document's bytes before the edit, redo those after it, twice over.
-    void CheckUndoRedo (CScore* s, const juce::MemoryBlock& before)
-    {
-        const juce::MemoryBlock after = Bytes (s);
-        EXPECT_NE (after, before) << "the edit changed nothing";
-        for (int round = 0; round < 2; ++round)
-        {
-            s->Undo();
-            EXPECT_EQ (Bytes (s), before) << "undo, round " << round;
-            s->Redo();
-            EXPECT_EQ (Bytes (s), after) << "redo, round " << round;
-        }
-    }
-
     static std::vector<juce::String> Names (CScore* s)
     {
         std::vector<juce::String> out;
@@ -72,15 +42,15 @@ protected:
         return out;
     }
 
-    // Answers the instrument chooser with OK after `choose` edited its choice, and any
-    // question with `other`.
-    void AnswerChooser (std::function<void (TTrackRequest&)> choose, int other = 1)
+    // Answers the instrument chooser with OK after `choose` worked it, and any question with
+    // `other`.
+    void AnswerChooser (std::function<void (CPickInstrument&)> choose, int other = 1)
     {
         answer = [choose, other] (const TModalRequest& r) {
             if (auto* pick = dynamic_cast<CPickInstrument*> (r.component))
             {
                 if (choose)
-                    choose (pick->m_choice);
+                    choose (*pick);
                 return TModalAnswer { 1, {} };
             }
             return TModalAnswer { other, {} };
@@ -136,7 +106,7 @@ TEST_F (TrackCommandsTest, InsertTracksPlacesTheNewTracksAndKeepsToTheTrackLimit
             EXPECT_EQ (Cursor(), c.first);
             EXPECT_EQ (s->GetNumParts(), s->GetNumTracks()) << "one part per track";
         }
-        CloseAll();
+        CloseAllUnsaved();
     }
 }
 
@@ -175,9 +145,9 @@ TEST_F (TrackCommandsTest, TrackEditsUndoToTheSavedBytes)
           } },
         { "change an instrument", 2,
           [this] {
-              AnswerChooser ([] (TTrackRequest& c) {
-                  c.device = 1;
-                  c.changeDevice = 1;
+              AnswerChooser ([] (CPickInstrument& c) {
+                  c.m_device = 1;
+                  EXPECT_TRUE (c.m_changeDevice.getToggleState());
               });
               EXPECT_TRUE (gDocManager.ChooseTrackInstrument (1, -1, nullptr));
               EXPECT_EQ (gMainScore->GetCurrentTask()->GetName(), "Change Track's Instrument");
@@ -189,7 +159,7 @@ TEST_F (TrackCommandsTest, TrackEditsUndoToTheSavedBytes)
         CScore* s = Open (c.tracks);
         ASSERT_NE (s, nullptr);
         const int parts = s->GetNumParts();
-        const juce::MemoryBlock before = Bytes (s);
+        const juce::MemoryBlock before = SavedBytes (s);
         const int undo = s->GetUndoCount();
         c.edit();
         EXPECT_EQ (s->GetUndoCount(), undo + 1);
@@ -197,7 +167,7 @@ TEST_F (TrackCommandsTest, TrackEditsUndoToTheSavedBytes)
         s->Undo();
         EXPECT_EQ (s->GetNumParts(), parts);
         EXPECT_EQ (s->GetNumTracks(), c.tracks);
-        CloseAll();
+        CloseAllUnsaved();
     }
 }
 
@@ -281,7 +251,7 @@ TEST_F (TrackCommandsTest, EqualSingleStaffNeighboursShareABracket)
             const TBracket& b = line.GetStaff (1)->m_brackets[0];
             EXPECT_EQ (b.type == 2 && b.staffSpan == 1, c.bracketed);
         }
-        CloseAll();
+        CloseAllUnsaved();
     }
     gSoundMaps.SetInstruments (0, 0, {});
 }
@@ -318,7 +288,7 @@ TEST_F (TrackCommandsTest, DeleteTrackAsksAndLeavesTheCursorOnTheTrackBefore)
         for (int t = 0; t < s->GetNumTracks(); ++t)
             kept = kept || s->GetTrack (t)->m_uniqueId == id;
         EXPECT_EQ (kept, c.answer == 0);
-        CloseAll();
+        CloseAllUnsaved();
     }
 }
 
@@ -334,10 +304,11 @@ TEST_F (TrackCommandsTest, MenuCommandsRunTheChooserAndDoNothingInAPart)
         return inner (r);
     };
     gDocManager.SetCurrentPosition (true, 1, 0, 0);
+    gInsertBelow = true; // the chooser's start value: below the current track
     gDocManager.DoCommand (8960, -1);
     EXPECT_EQ (title, "Insert Instrument");
     ASSERT_EQ (s->GetNumTracks(), 4);
-    EXPECT_EQ (Names (s), (std::vector<juce::String> { "T0", "", "T1", "T2" }));
+    EXPECT_EQ (Names (s), (std::vector<juce::String> { "T0", "T1", "", "T2" }));
     EXPECT_EQ (s->GetCurrentTask()->GetName(), "Insert Track");
 
     // cancelling the chooser changes nothing
@@ -356,7 +327,7 @@ TEST_F (TrackCommandsTest, MenuCommandsRunTheChooserAndDoNothingInAPart)
     EXPECT_TRUE (m_requests.empty());
     EXPECT_EQ (s->GetNumTracks(), 4);
     s->ShowPart (-1, false);
-    CloseAll();
+    CloseAllUnsaved();
 }
 
 TEST_F (TrackCommandsTest, PresetDocumentsInsertOrReplaceTracks)
@@ -371,11 +342,11 @@ TEST_F (TrackCommandsTest, PresetDocumentsInsertOrReplaceTracks)
     {
         SCOPED_TRACE ("not a preset");
         CScore* s = Open (2);
-        const juce::MemoryBlock before = Bytes (s);
+        const juce::MemoryBlock before = SavedBytes (s);
         for (const juce::String& text : { juce::String ("<Patch/>"), juce::String ("<Patches/>"), juce::String ("not xml") })
             EXPECT_FALSE (gDocManager.RemapSounds (0, text.toRawUTF8(), false, false));
-        EXPECT_EQ (Bytes (s), before);
-        CloseAll();
+        EXPECT_EQ (SavedBytes (s), before);
+        CloseAllUnsaved();
     }
     {
         SCOPED_TRACE ("forty children on a hundred tracks");
@@ -386,28 +357,28 @@ TEST_F (TrackCommandsTest, PresetDocumentsInsertOrReplaceTracks)
         EXPECT_EQ (s->GetTrack (100)->GetName (true), "Preset 0");
         EXPECT_EQ (s->GetTrack (127)->GetName (true), "Preset 27");
         EXPECT_EQ (s->GetCurrentTask()->GetName(), "Change Track's Instrument");
-        CloseAll();
+        CloseAllUnsaved();
     }
     {
         SCOPED_TRACE ("replacing two tracks, undone and redone");
         CScore* s = Open (3);
-        const juce::MemoryBlock before = Bytes (s);
+        const juce::MemoryBlock before = SavedBytes (s);
         ASSERT_TRUE (gDocManager.RemapSounds (1, patches (2).toRawUTF8(), true, false));
         EXPECT_EQ (Names (s), (std::vector<juce::String> { "T0", "Preset 0", "Preset 1" }));
         CheckUndoRedo (s, before);
-        CloseAll();
+        CloseAllUnsaved();
     }
     {
         SCOPED_TRACE ("a child that cannot be read puts everything back");
         CScore* s = Open (3);
-        const juce::MemoryBlock before = Bytes (s);
+        const juce::MemoryBlock before = SavedBytes (s);
         const int undo = s->GetUndoCount();
         const juce::String bad = "<Patches><Patch><Info device=\"GM Player 1\"/></Patch><Patch/></Patches>";
         EXPECT_FALSE (gDocManager.RemapSounds (0, bad.toRawUTF8(), false, false));
         EXPECT_EQ (s->GetNumTracks(), 3);
         EXPECT_EQ (s->GetUndoCount(), undo);
-        EXPECT_EQ (Bytes (s), before);
-        CloseAll();
+        EXPECT_EQ (SavedBytes (s), before);
+        CloseAllUnsaved();
     }
     {
         SCOPED_TRACE ("two children on an empty score");
@@ -422,7 +393,7 @@ TEST_F (TrackCommandsTest, PresetDocumentsInsertOrReplaceTracks)
             EXPECT_EQ (line.GetStaff (0)->m_brackets[0].type, 2);
             EXPECT_EQ (line.GetStaff (0)->m_brackets[0].staffSpan, 1);
         }
-        CloseAll();
+        CloseAllUnsaved();
     }
 }
 

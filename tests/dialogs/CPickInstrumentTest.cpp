@@ -1,0 +1,220 @@
+// The instrument chooser: its modes, the device it starts on, device and library choices,
+// the instrument kept across libraries, the browser column and what it hands back.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "audio/CAudioEngine.h"
+#include "audio/CDevices.h"
+#include "audio/CSoundMaps.h"
+#include "dialogs/CPickInstrument.h"
+#include "panels/CLibraryPanel.h"
+#include "platform/CModalSeam.h"
+
+namespace
+{
+TSoundMapEntry Entry (const char* name, int16_t family, int16_t member)
+{
+    TSoundMapEntry e {};
+    std::strncpy (e.name, name, sizeof e.name - 1);
+    e.soundId[0] = family;
+    e.soundId[1] = member;
+    return e;
+}
+
+class PickInstrumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedEngine = gAudioEngine;
+        gAudioEngine = &m_engine;
+        gLastPickDevice = -1;
+        gInsertBelow = true;
+        // GM Player 1: two libraries; the second has the flute under another index
+        gSoundMaps.SetInstruments (0, 0, { Entry ("Flute", 3, 1), Entry ("Oboe", 3, 2), Entry ("Bell", 0, 0) });
+        gSoundMaps.SetInstruments (0, 1, { Entry ("Oboe II", 3, 2), Entry ("Flute II", 3, 1) });
+        gSoundMaps.SetLibraryName (0, 0, "First");
+        gSoundMaps.SetLibraryName (0, 1, "Second");
+        m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
+            m_titles.add (r.title);
+            return TModalAnswer { m_menuAnswer, {} };
+        });
+    }
+    void TearDown() override
+    {
+        m_script.reset();
+        for (int lib = 0; lib < 2; ++lib)
+        {
+            gSoundMaps.SetInstruments (0, lib, {});
+            gSoundMaps.SetLibraryName (0, lib, {});
+        }
+        gAudioEngine = m_savedEngine;
+        gLastPickDevice = -1;
+        gInsertBelow = true;
+    }
+
+    void AddPlugin (const char* name)
+    {
+        juce::PluginDescription d;
+        d.name = d.descriptiveName = name;
+        d.fileOrIdentifier = name; // a list entry of its own
+        d.pluginFormatName = "VST3";
+        d.isInstrument = true;
+        m_engine.GetKnownPlugins().addType (d);
+    }
+
+    static TTrackRequest Request (int device, int library, int voice = -1)
+    {
+        TTrackRequest r;
+        r.device = device;
+        r.libraryIndex = library;
+        r.voice = voice;
+        return r;
+    }
+
+    CAudioEngine m_engine;
+    CAudioEngine* m_savedEngine = nullptr;
+    std::unique_ptr<CScopedModalScript> m_script;
+    int m_menuAnswer = 0;
+    juce::StringArray m_titles;
+};
+} // namespace
+
+TEST_F (PickInstrumentTest, ModesSizeTheDialogAndVoiceModeReturnsNoOptions)
+{
+    struct Case
+    {
+        int voice;
+        bool insert;
+        int height;
+    };
+    for (const Case c : { Case { 2, false, 456 }, Case { -1, false, 488 }, Case { -1, true, 508 } })
+    {
+        SCOPED_TRACE (c.height);
+        CPickInstrument pick (Request (0, 0, c.voice), "Oboe", c.insert);
+        EXPECT_EQ (pick.m_frame.getHeight() - 50, c.height);
+        EXPECT_EQ (pick.m_instrument, 1) << "the current instrument found by name";
+        EXPECT_EQ (pick.m_useDefinition.isVisible() && pick.m_useDefinition.getParentComponent() != nullptr, c.voice < 0);
+        TTrackRequest out = Request (-1, -1, c.voice);
+        pick.GetChoice (out);
+        EXPECT_EQ (out.device, 0);
+        EXPECT_EQ (out.libraryIndex, 0);
+        EXPECT_EQ (out.number, 1);
+        EXPECT_EQ (out.optionA != 0, c.voice < 0);
+        EXPECT_EQ (out.changeDevice != 0, c.voice < 0);
+        EXPECT_EQ (out.insertAfter != 0, c.insert) << "below the current track at the start";
+        EXPECT_EQ (out.optionB, 0) << "GM Player: nothing to load";
+        if (c.voice >= 0)
+        {
+            EXPECT_TRUE (pick.m_title.getText().endsWith ("-Voice 3")) << pick.m_title.getText();
+        }
+    }
+}
+
+TEST_F (PickInstrumentTest, AMissingDeviceTakesAKontaktThenTheLastShown)
+{
+    {
+        CPickInstrument pick (Request (-1, 0), {}, false);
+        EXPECT_EQ (pick.m_device, -1);
+        EXPECT_EQ (pick.m_kind, 0);
+        EXPECT_EQ (pick.m_library, -1);
+        EXPECT_EQ (pick.m_deviceText.m_text, "None");
+        EXPECT_EQ (pick.m_deviceText.m_fontStyle, 2);
+        EXPECT_EQ (pick.m_libraryBtn.getButtonText(), "None");
+        EXPECT_EQ (pick.m_browser.m_numColumns, 0) << "no definition file";
+    }
+    AddPlugin ("Kontakt 5");
+    AddPlugin ("Alpha Synth"); // listed before it
+    {
+        CPickInstrument pick (Request (-1, 0), {}, false);
+        ASSERT_EQ (gDevices.GetDeviceName (2000, false), "Alpha Synth (VST3)");
+        EXPECT_EQ (pick.m_device, 2001);
+        EXPECT_EQ (pick.m_kind, 2);
+        EXPECT_TRUE (pick.m_kindBtn[2].getToggleState());
+        EXPECT_TRUE (pick.m_loadInstrument.isEnabled());
+    }
+    {
+        // an earlier chooser's device stands in from now on
+        gLastPickDevice = 1;
+        CPickInstrument pick (Request (-1, 0), {}, false);
+        EXPECT_EQ (pick.m_device, 1);
+    }
+}
+
+TEST_F (PickInstrumentTest, LibrariesKeepTheSoundAndTheChoiceIsRemembered)
+{
+    CPickInstrument pick (Request (0, -1), "Flute", false);
+    EXPECT_EQ (pick.m_library, 0) << "library -1 shows as 0";
+    EXPECT_EQ (pick.m_instrument, 0);
+    EXPECT_EQ (pick.m_libraryBtn.getButtonText(), "First");
+    ASSERT_EQ (pick.m_browser.m_numColumns, 1);
+    EXPECT_EQ (pick.m_browser.m_columns[0].numRows, 3);
+    EXPECT_EQ (pick.m_browser.m_columns[0].selected, 0);
+
+    // the library menu: "None" 10000, then the libraries from 1
+    m_menuAnswer = 2;
+    pick.buttonClicked (&pick.m_libraryBtn);
+    EXPECT_EQ (pick.m_library, 1);
+    EXPECT_EQ (pick.m_instrument, 1) << "the flute's sound in the second library";
+    EXPECT_EQ (pick.m_browser.m_columns[0].selected, 1);
+    EXPECT_EQ (CLibraryPanel::GetDeviceLibrary (0), 1);
+
+    // an instrument chosen in the column
+    pick.m_browser.RowSelected (0, 0);
+    EXPECT_EQ (pick.m_instrument, 0);
+    pick.m_browser.RowSelected (0, 7);
+    EXPECT_EQ (pick.m_instrument, 0) << "a row past the column changes nothing";
+
+    m_menuAnswer = 10000;
+    pick.buttonClicked (&pick.m_libraryBtn);
+    EXPECT_EQ (pick.m_library, -1);
+    EXPECT_EQ (pick.m_instrument, -1);
+    EXPECT_EQ (pick.m_browser.m_numColumns, 0);
+    EXPECT_EQ (gLastPickDevice, 0);
+
+    // a library beyond the device's comes back as 0
+    CPickInstrument beyond (Request (0, 5), "Flute", false);
+    EXPECT_EQ (beyond.m_library, 0);
+    CPickInstrument bell (Request (0, 0), "Bell", false);
+    EXPECT_EQ (bell.m_instrument, 2) << "an instrument without a sound id stays in its own library";
+}
+
+TEST_F (PickInstrumentTest, DeviceKindButtonsChooseNoneOrKeepEverythingWhenDismissed)
+{
+    CPickInstrument pick (Request (0, 0), "Flute", false);
+    pick.m_loadInstrument.setToggleState (true, juce::dontSendNotification);
+    m_menuAnswer = 0; // dismissed
+    pick.buttonClicked (&pick.m_kindBtn[2]);
+    EXPECT_EQ (pick.m_kind, 0);
+    EXPECT_TRUE (pick.m_kindBtn[0].getToggleState());
+    EXPECT_FALSE (pick.m_kindBtn[2].getToggleState());
+    EXPECT_EQ (pick.m_device, 0);
+    EXPECT_EQ (pick.m_instrument, 0);
+
+    m_menuAnswer = 10001; // "None"
+    pick.buttonClicked (&pick.m_kindBtn[1]);
+    EXPECT_EQ (pick.m_device, -1);
+    EXPECT_EQ (pick.m_library, -1);
+    EXPECT_FALSE (pick.m_loadInstrument.isEnabled());
+    TTrackRequest out;
+    pick.GetChoice (out);
+    EXPECT_EQ (out.optionB, 0) << "ticked but not offered";
+    EXPECT_EQ (out.device, -1);
+
+    // a software instrument: its remembered library, and loading is offered
+    AddPlugin ("Sampler");
+    CLibraryPanel::SetDeviceLibrary (2000, 3);
+    m_menuAnswer = 2000 + 1;
+    pick.buttonClicked (&pick.m_kindBtn[2]);
+    EXPECT_EQ (pick.m_device, 2000);
+    EXPECT_EQ (pick.m_library, 0) << "beyond its libraries";
+    EXPECT_TRUE (pick.m_loadInstrument.isEnabled());
+    pick.GetChoice (out);
+    EXPECT_EQ (out.optionB, 1);
+
+    // Escape cancels, Return is Done and keeps "Insert below" off
+    CPickInstrument insert (Request (0, 0), {}, true);
+    insert.m_insertBelow.setToggleState (false, juce::dontSendNotification);
+    EXPECT_TRUE (insert.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (gInsertBelow);
+}
