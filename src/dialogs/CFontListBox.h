@@ -1,0 +1,27 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/CLookAndFeel.h"
+
+// The drop-down list of gFontNames under a font button: row i is font index i. Run runs it as
+// a short modal loop (through the modal seam) and answers the chosen index, -1 when dismissed.
+// Message thread.
+class CFontListBox : public juce::ListBox, public juce::ListBoxModel
+{
+public:
+    CFontListBox();
+    ~CFontListBox() override;
+
+    // Shows the list under `button` in its parent (height pixels), the current font selected,
+    // and runs it; the chosen font index or -1. The button's toggle state is cleared after.
+    static int Run (juce::Button& button, int current, int height);
+
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void inputAttemptWhenModal() override;
+    int getNumRows() override;
+    void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+
+    CScroLLBarLF m_scrollBarLF;
+    bool m_bClickedOutside = false;
+};
