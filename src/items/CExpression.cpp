@@ -4,6 +4,7 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "app/TError.h"
 #include "app/XmlHelpers.h"
 #include "items/ItemXml.h"
 #include "formats/CChunkFile.h"
@@ -266,6 +267,116 @@ void ApplyTrackExpression (CExpression& item, const CTrack& track)
         item.SetSubType (2);
         p.ksPitch = (uint8_t) pb.keySwitch0;
     }
+}
+
+// ---- older binary files
+void CExpression::ConvertOld()
+{
+    CBarItem::ConvertOld();
+    for (int16_t* v : { &m_hOffset, &m_vOffset, &m_endHOffset, &m_endVOffset })
+        Swap16Units (*v);
+    Swap16 (m_endBar);
+    Swap16 (m_endSlot);
+    uint8_t* b = Bytes();
+    b[32] = FlipBits2114 (b[32]);
+    b[33] = FlipBits1133 (b[33]);
+    std::reverse (b + 36, b + 40); // four playback bytes stored as one big-endian long
+    Swap16 (m_font.index);
+    Swap16 (m_font.size);
+}
+
+void CExpression::ConvertOld2 (int version)
+{
+    CBarItem::ConvertOld2 (version);
+    // The stored record: 35 the key-switch pitch - 1, 36-39 four playback bytes, 46 the text.
+    constexpr int kOldText = 46;
+    uint8_t* b = Bytes();
+    if (GetLength() < kOldText)
+        ThrowOnError (kErrCorrupted);
+    char text[kMaxText] = {};
+    const bool hasText = Has (kHasText);
+    if (hasText)
+    {
+        // a text without its terminator ends with the record (or at 255 bytes)
+        const int room = std::min (GetLength() - kOldText, kMaxText - 1);
+        std::memcpy (text, b + kOldText, strnlen ((const char*) b + kOldText, (size_t) room));
+    }
+    const int type = GetType();
+    uint8_t p = b[36], q = b[37], r = b[38], s = b[39];
+    if ((type == 3 || type == 5) && ! gMacFile && (version < 849 || (version == 849 && gFileRelease == 0)))
+    {
+        p = b[39];
+        q = b[38];
+        r = b[37];
+        s = b[36];
+    }
+    if (version <= 1023)
+    {
+        m_flags3 = 0;
+        if (type == 1)
+        {
+            // tempos were whole beats per minute
+            const auto start = (uint16_t) ((q * 256 + p) * 100), end = (uint16_t) ((s * 256 + r) * 100);
+            p = (uint8_t) start;
+            q = (uint8_t) (start >> 8);
+            r = (uint8_t) end;
+            s = (uint8_t) (end >> 8);
+        }
+        // bit 2 was the line switch; today it marks an expression of a measure's own list
+        SetLineType ((m_flags2 >> 2) & 1);
+        Set (kBarLevel, false);
+    }
+    if (gFileVersion == 1024 && type == 5)
+        ++r;
+    const auto ksPitch = (uint8_t) (b[35] + 1);
+
+    m_playback.Reset();
+    m_startTempo = m_endTempo = 12000;
+    SetSubType (0);
+    switch (type)
+    {
+        case 1: // tempo
+            m_startTempo = (uint16_t) (q * 256 + p);
+            m_endTempo = (uint16_t) (s * 256 + r);
+            SetSubType (1);
+            break;
+        case 2: // program change
+            m_playback.bank = q;
+            m_playback.prgChg = p;
+            m_playback.ctrlNum = s;
+            m_playback.ctrlValue = r;
+            m_playback.ksPitch = ksPitch;
+            SetSubType (2);
+            break;
+        case 3: // controller
+            m_playback.ctrlNum = (uint8_t) (s + 1);
+            m_playback.ctrlValue = r;
+            SetSubType (2);
+            break;
+        case 5: // channel
+            m_playback.channelNum = r;
+            m_playback.ksPitch = ksPitch;
+            SetSubType (2);
+            break;
+        default:
+            break;
+    }
+    m_repelHOffset = m_repelVOffset = 0;
+    Set (kShowEnclosure, false);
+    std::memset (&m_enclosure, 0, sizeof m_enclosure);
+    m_enclosure.enclThickness = 16;
+    m_unisonType = 0;
+    m_playback.ksVelocity = 1;
+    m_mainHOffset = m_mainVOffset = m_mainEndHOffset = 0;
+    if (! hasText)
+    {
+        SetLength (kFixedLength);
+        return;
+    }
+    const int n = (int) std::strlen (text);
+    std::memset (GetTextPtr(), 0, (size_t) TextArea (n));
+    std::memcpy (GetTextPtr(), text, (size_t) n);
+    SetLength (kFixedLength + TextArea (n));
 }
 
 // ---- XML

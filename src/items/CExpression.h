@@ -120,6 +120,10 @@ public:
     bool IsOnTrackStaff() const override { return ! (GetType() == 1 && Has (kBarLevel)); }
     void WriteXML (juce::XmlElement& e) const override;
     void ReadXML (const juce::XmlElement& e) override;
+    // Older binary files: big-endian fields, flag bytes in the old bit order, four playback
+    // bytes at 36 and the text at 46 (moved to 84; the record grows, the reader gives room).
+    void ConvertOld() override;
+    void ConvertOld2 (int version) override;
 
     int16_t m_hOffset;     // page units
     int16_t m_vOffset;     // 1/100 space below the middle line

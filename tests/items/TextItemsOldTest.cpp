@@ -1,8 +1,10 @@
 // Text-like records of the older binary documents, read from "BDAT" chunks built in code.
 #include <gtest/gtest.h>
+#include <array>
 #include <functional>
 #include "formats/CChunkFile.h"
 #include "items/CBarNumber.h"
+#include "items/CExpression.h"
 #include "items/CLyric.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
@@ -89,14 +91,101 @@ void TextBody (TBytes& b, const char* text, int storedLength)
 
 struct TOldFile
 {
-    TOldFile (int version)
+    // oldLayout: the records lack the colour and offset bytes, as below version 1024
+    explicit TOldFile (int version, bool oldLayout = false)
     {
         gFileVersion = version;
-        gOldFile = 0;
+        gOldFile = oldLayout ? 1 : 0;
         gMacFile = 0;
     }
-    ~TOldFile() { gFileVersion = 0; }
+    ~TOldFile()
+    {
+        gFileVersion = 0;
+        gOldFile = 0;
+    }
 };
+
+// The stored byte that a bit-order conversion turns into `want`.
+uint8_t StoredFlags (uint8_t (*flip) (uint8_t), int want)
+{
+    for (int b = 0; b < 256; ++b)
+        if (flip ((uint8_t) b) == want)
+            return (uint8_t) b;
+    ADD_FAILURE() << "no stored byte gives " << want;
+    return 0;
+}
+
+struct TOldExpression
+{
+    int flags = 0;                   // in today's bit order
+    int ksByte = 0;                  // byte 35: the key-switch pitch - 1
+    std::array<int, 4> longBytes {}; // bytes 36-39 as stored
+    juce::MemoryBlock text;          // stored from 46 on, as given
+    int bodyBytes = -1;              // a shorter body than the fields and text need
+};
+
+// One stored expression record of the current file version (no colour and offset bytes
+// below version 1024): the fixed fields up to 46, then the text.
+void ExpressionRecord (TBytes& b, const TOldExpression& e)
+{
+    TBytes body;
+    body.S (24);  // hOffset: 100 page units
+    body.S (-72); // vOffset: -300
+    body.S (1);   // endBar
+    body.S (512); // endSlot
+    body.S (0);
+    body.S (0);
+    body.B (StoredFlags (FlipBits2114, e.flags & 0xff));
+    body.B (StoredFlags (FlipBits1133, (e.flags >> 8) & 0xff));
+    body.B (0x5a); // bits 16-23
+    body.B (e.ksByte);
+    for (int v : e.longBytes)
+        body.B (v);
+    body.S (3);  // font index
+    body.S (12); // size
+    body.B (2);  // italic
+    body.B (0);
+    body.m.append (e.text.getData(), e.text.getSize());
+    const int n = e.bodyBytes >= 0 ? e.bodyBytes : (int) body.m.getSize();
+    const bool old = gOldFile != 0;
+    b.S ((old ? 18 : 20) + n - 4);
+    b.B (EXPRESSION_OBJ);
+    b.B (0);
+    b.B (0);
+    b.B (0);
+    b.S (0);
+    b.S (0);
+    if (! old)
+        b.Zeros (2);
+    b.m.append (body.m.getData(), (size_t) n);
+}
+
+void EndRecord (TBytes& b)
+{
+    b.S (16);
+    b.B (EOB_OBJ);
+    b.Zeros (gOldFile != 0 ? 7 : 9);
+}
+
+juce::MemoryBlock Text (const char* s, bool terminated = true)
+{
+    return juce::MemoryBlock (s, std::strlen (s) + (terminated ? 1 : 0));
+}
+
+// A track bar's "BDAT" chunk of the expression and the end record.
+juce::MemoryBlock OldExpressionChunk (const TOldExpression& e)
+{
+    return Bdat ([&] (TBytes& b) {
+        ExpressionRecord (b, e);
+        EndRecord (b);
+    }, 2);
+}
+
+CExpression* FirstExpression (CTrkBar& tb)
+{
+    CScoreItem* it = nullptr;
+    return tb.GetNextItem (it, EXPRESSION_OBJ) ? static_cast<CExpression*> (it) : nullptr;
+}
 
 int ReadInto (CTrkBar& tb, const juce::MemoryBlock& data)
 {
@@ -237,5 +326,150 @@ TEST (TextItemsOld, FontsShrinkBelowVersion1280)
         lyric.m_font.size = 20;
         lyric.ApplyFontMap (table);
         EXPECT_EQ (lyric.m_font.size, 14);
+    }
+}
+
+TEST (TextItemsOld, ExpressionsTakeTheirPlaybackFromTheStoredBytes)
+{
+    struct Case
+    {
+        const char* name;
+        int version, type, ksByte;
+        std::array<int, 4> stored;
+        int wantType, bank, prgChg, ctrlNum, ctrlValue, ksPitch, channel, startTempo, endTempo;
+    } cases[] = {
+        // whole beats per minute, big-endian 60 at 36 and 120 at 38
+        { "tempo, version 1023", 1023, 1, 0, { 0, 60, 0, 120 }, 1, 0, 0, 0, 0, 0, 0, 12000, 6000 },
+        { "tempo, version 1280", 1280, 1, 0, { 0x17, 0x70, 0x2e, 0xe0 }, 1, 0, 0, 0, 0, 0, 0, 12000, 6000 },
+        { "program change", 1280, 2, 59, { 7, 100, 2, 5 }, 2, 2, 5, 7, 100, 60, 0, 12000, 12000 },
+        // files before 849 kept these bytes in their own order
+        { "controller, version 1023", 1023, 3, 0, { 0, 0, 64, 6 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "controller, version 1280", 1280, 3, 0, { 6, 64, 0, 0 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "channel, version 1023", 1023, 5, 59, { 0, 0, 3, 0 }, 2, 0, 0, 0, 0, 60, 3, 12000, 12000 },
+        { "channel, version 1024 counts from 0", 1024, 5, 59, { 0, 3, 0, 0 }, 2, 0, 0, 0, 0, 60, 4, 12000, 12000 },
+        { "text only", 1280, 0, 9, { 1, 2, 3, 4 }, 0, 0, 0, 0, 0, 0, 0, 12000, 12000 },
+        { "type 4 plays nothing", 1280, 4, 9, { 1, 2, 3, 4 }, 0, 0, 0, 0, 0, 0, 0, 12000, 12000 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TOldFile file (c.version, c.version < 1024);
+        TOldExpression e;
+        e.flags = CExpression::kHasText | CExpression::kPrintText | CExpression::kShowEnclosure | (c.type << 4);
+        e.ksByte = c.ksByte;
+        e.longBytes = c.stored;
+        e.text = Text ("rit.");
+        CTrkBar tb;
+        EXPECT_EQ (ReadInto (tb, OldExpressionChunk (e)), 0);
+        CExpression* x = FirstExpression (tb);
+        ASSERT_NE (x, nullptr);
+        EXPECT_EQ (x->GetType(), c.wantType);
+        const TExprPlayback& p = x->m_playback;
+        EXPECT_EQ (p.bank, c.bank);
+        EXPECT_EQ (p.prgChg, c.prgChg);
+        EXPECT_EQ (p.ctrlNum, c.ctrlNum);
+        EXPECT_EQ (p.ctrlValue, c.ctrlValue);
+        EXPECT_EQ (p.ksPitch, c.ksPitch);
+        EXPECT_EQ (p.channelNum, c.channel);
+        EXPECT_EQ (p.ksVelocity, 1);
+        EXPECT_EQ (x->m_startTempo, c.startTempo);
+        EXPECT_EQ (x->m_endTempo, c.endTempo);
+        // the text moves behind today's fixed fields; the rest is reset
+        EXPECT_EQ (x->GetText(), "rit.");
+        EXPECT_EQ (x->GetLength(), 90);
+        EXPECT_EQ (x->GetLength(), x->CalcLength());
+        EXPECT_EQ (x->m_hOffset, 100);
+        EXPECT_EQ (x->m_vOffset, -300);
+        EXPECT_EQ (x->m_endBar, 1);
+        EXPECT_EQ (x->m_endSlot, 512);
+        EXPECT_EQ (x->m_font.index, 3);
+        EXPECT_EQ (x->m_font.size, 12);
+        EXPECT_FALSE (x->Has (CExpression::kShowEnclosure));
+        EXPECT_TRUE (x->Has (CExpression::kPrintText));
+        EXPECT_EQ (x->m_enclosure.enclThickness, 16);
+        EXPECT_EQ (x->m_unisonType, 0);
+        EXPECT_EQ (x->m_repelHOffset, 0);
+        EXPECT_EQ (x->m_flags3, c.version <= 1023 ? 0 : 0x5a);
+    }
+}
+
+TEST (TextItemsOld, OldExpressionLineSwitchBecomesASolidLine)
+{
+    for (const bool line : { false, true })
+    {
+        SCOPED_TRACE (line);
+        TOldFile file (1000, true);
+        TOldExpression e;
+        e.flags = (1 << 4) | (line ? CExpression::kBarLevel : 0);
+        CTrkBar tb;
+        EXPECT_EQ (ReadInto (tb, OldExpressionChunk (e)), 0);
+        CExpression* x = FirstExpression (tb);
+        ASSERT_NE (x, nullptr);
+        EXPECT_EQ (x->GetLineType(), line ? 1 : 0);
+        // a track bar's expression is not one of a measure's own list
+        EXPECT_FALSE (x->Has (CExpression::kBarLevel));
+        EXPECT_TRUE (x->IsOnTrackStaff());
+        EXPECT_FALSE (x->Has (CExpression::kHasText));
+        EXPECT_EQ (x->GetLength(), CExpression::kFixedLength);
+    }
+}
+
+TEST (TextItemsOld, BrokenExpressionRecordsAreCutOrReported)
+{
+    TOldFile file (1280);
+    auto read = [] (const TOldExpression& e, CTrkBar& tb) { return ReadInto (tb, OldExpressionChunk (e)); };
+    TOldExpression e;
+    e.flags = CExpression::kHasText;
+    {
+        // a text without its terminator ends with the record
+        e.text = Text ("dolce", false);
+        CTrkBar tb;
+        EXPECT_EQ (read (e, tb), 0);
+        CExpression* x = FirstExpression (tb);
+        ASSERT_NE (x, nullptr);
+        EXPECT_EQ (x->GetText(), "dolce");
+        EXPECT_EQ (x->GetLength(), 84 + 6);
+    }
+    {
+        // longer than a text may be: cut at 255 bytes
+        const std::string longText (300, 'x');
+        e.text = Text (longText.c_str(), false);
+        CTrkBar tb;
+        EXPECT_EQ (read (e, tb), 0);
+        CExpression* x = FirstExpression (tb);
+        ASSERT_NE (x, nullptr);
+        EXPECT_EQ (x->GetText(), juce::String (std::string (255, 'x')));
+        EXPECT_EQ (x->GetLength(), 84 + 256);
+        EXPECT_TRUE (tb.GetItems()->IsWellFormed());
+    }
+    {
+        // shorter than its stored fields: the record is dropped and the damage reported
+        e.text = Text ("p");
+        e.bodyBytes = 20;
+        CTrkBar tb;
+        EXPECT_EQ (read (e, tb), 1);
+        EXPECT_EQ (FirstExpression (tb), nullptr);
+        EXPECT_TRUE (tb.GetItems()->IsWellFormed());
+    }
+}
+
+TEST (TextItemsOld, ExpressionRecordsCutAtEveryLength)
+{
+    for (const int version : { 1000, 1280 })
+    {
+        TOldFile file (version, version < 1024);
+        TOldExpression e;
+        e.flags = CExpression::kHasText | (2 << 4);
+        e.text = Text ("pizz.");
+        TBytes full;
+        ExpressionRecord (full, e);
+        for (size_t cut = 0; cut < full.m.getSize(); ++cut)
+        {
+            auto data = Bdat ([&] (TBytes& b) { b.m.append (full.m.getData(), cut); }, 1);
+            CTrkBar tb;
+            ReadInto (tb, data);
+            EXPECT_TRUE (tb.GetItems()->IsWellFormed()) << version << " " << cut;
+            EXPECT_EQ (FirstExpression (tb), nullptr) << version << " " << cut;
+        }
     }
 }
