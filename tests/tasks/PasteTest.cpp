@@ -623,3 +623,84 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
         EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
     }
 }
+
+TEST_F (PasteTest, RunsAreReadFromTheTrackAndMeasureTheyWereWrittenFor)
+{
+    // the range covers tracks 0-1 and measures 1-2, but only track 1's measure 2 holds music:
+    // the block's runs start at track 0 and measure 1 while its extents start at track 1
+    NoteIn (0, 1, 0, -6, 60, 1);
+    NoteIn (0, 2, 0, -4, 64, 1);
+    NoteIn (1, 1, 0, -2, 67, 1);
+    NoteIn (1, 2, 0, 0, 71, 3);
+    NoteIn (1, 2, 480, 1, 72, 3);
+    score->Recalc();
+    ClearSelection();
+    for (CNote* n : Notes (2, 1))
+        Select (n, 1, 2);
+    CSelect* sel = score->GetSelection();
+    sel->m_start.track = 0;
+    sel->m_start.bar = 1;
+    sel->m_end.track = 1;
+    sel->m_end.bar = 2;
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+    ClearSelection();
+    const TClipHeader h = Header();
+    ASSERT_EQ (h.runFirstTrack, 0);
+    ASSERT_EQ (h.runBars, 2);
+    ASSERT_EQ (h.firstTrack, 1);
+    TaskCheck::UndoRedo (*score, Paste (0, 5, 0));
+    // track 1's measure 2, the range's second, lands in the second measure pasted, on track 0
+    std::vector<int> pitches;
+    for (CNote* n : Notes (6, 0))
+        pitches.push_back (n->GetHead (0)->pitch);
+    EXPECT_EQ (pitches, (std::vector<int> { 71, 72 }));
+    EXPECT_TRUE (Notes (5, 0).empty());
+    EXPECT_TRUE (Notes (5, 1).empty());
+    EXPECT_TRUE (Notes (6, 1).empty());
+}
+
+TEST_F (PasteTest, HeadsKeepTheirStaffDistanceWithinTheTargetsStaves)
+{
+    // a two-staff track whose upper-staff chord has its low head on the lower staff
+    score->GetTrack (0)->m_trackType = 1;
+    score->Recalc();
+    CNote* chord = ChordIn (0, 1, 0, { { 2, 74 }, { -6, 48 } }, 1);
+    for (int p = 0; p < chord->GetNumParts(); ++p)
+        if (chord->GetHead (p)->pitch == 48)
+            chord->GetHead (p)->SetStaff (1);
+    score->Recalc();
+    struct Case
+    {
+        const char* name;
+        int track, staffRow, bar;
+        std::vector<int> headStaves; // by pitch, low to high
+    } cases[] = {
+        { "two staves, upper", 0, 0, 4, { 1, 0 } },
+        { "two staves, lower: the lowest staff is the limit", 0, 1, 5, { 1, 1 } },
+        { "one staff", 1, 0, 6, { 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ClearSelection();
+        Select (Notes (1, 0)[0], 0, 1);
+        ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+        ClearSelection();
+        score->SetCurrent (c.track, c.staffRow, c.bar, 0);
+        auto* task = new CPasteTask();
+        task->BeginCruise (score.get(), "Paste", 8466, 0);
+        TaskCheck::UndoRedo (*score, task);
+        CNote* pasted = nullptr;
+        for (CScoreItem* it = nullptr; Bar (c.bar, c.track)->GetNextNoteAll (it);)
+            pasted = static_cast<CNote*> (it);
+        ASSERT_NE (pasted, nullptr);
+        EXPECT_EQ (pasted->GetStaff(), c.staffRow);
+        std::vector<std::pair<int, int>> heads;
+        for (int p = 0; p < pasted->GetNumParts(); ++p)
+            heads.emplace_back (pasted->GetHead (p)->pitch, pasted->GetHead (p)->GetStaff());
+        std::sort (heads.begin(), heads.end());
+        ASSERT_EQ (heads.size(), 2u);
+        EXPECT_EQ (heads[0].second, c.headStaves[0]);
+        EXPECT_EQ (heads[1].second, c.headStaves[1]);
+    }
+}

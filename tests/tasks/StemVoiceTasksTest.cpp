@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "NoteTaskFixture.h"
 #include "app/TEngraverSettings.h"
 #include "items/CGlissando.h"
@@ -297,6 +298,32 @@ TEST_F (StemVoiceTest, VoiceCommandLeavesNotesAlreadyThereAndOverlappingOnes)
     Select (NoteIn (0, 0, 480, -4, 64, 4), 0, 0);
     gDocManager.DoCommand (9681, -1);
     EXPECT_EQ (NotesOf (0, 0).size(), 2u);
+}
+
+TEST_F (StemVoiceTest, AMeasureOfLargeChordsMovesWhole)
+{
+    // 32 thirty-seconds of 16 heads: the moved copies take more than 9,000 bytes
+    std::vector<std::pair<int, int>> heads;
+    for (int i = 0; i < 16; ++i)
+        heads.emplace_back (-8 + i, 55 + i);
+    for (int k = 0; k < 32; ++k)
+        ChordIn (0, 0, k * 60, heads, 6);
+    SelectAllNotes (0);
+    Run (9681, "Set Voice");
+    const std::vector<CNote*> moved = NotesOf (0, 1);
+    ASSERT_EQ (moved.size(), 32u);
+    for (size_t k = 0; k < moved.size(); ++k)
+    {
+        EXPECT_EQ (moved[k]->GetClock(), (int) k * 60);
+        ASSERT_EQ (moved[k]->GetNumParts(), 16);
+        std::vector<int> pitches;
+        for (int p = 0; p < 16; ++p)
+            pitches.push_back (moved[k]->GetHead (p)->pitch);
+        std::sort (pitches.begin(), pitches.end());
+        EXPECT_EQ (pitches.front(), 55);
+        EXPECT_EQ (pitches.back(), 70);
+    }
+    EXPECT_TRUE (NotesOf (0, 0).empty());
 }
 
 TEST_F (StemVoiceTest, MovedNotesTakeTheirTiesAlong)
