@@ -295,11 +295,15 @@ TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)
 TEST_F (ScorePartsTest, RecordedOffsetsAddToTheMainLayoutOfTheItem)
 {
     Make (2, 4);
-    CText text;
-    text.IBarItem (0, 960, 512);
-    text.m_hOffset = 50;
-    text.m_vOffset = 300;
-    ASSERT_NE (main->GetTrkBar (1, 2)->InsertItem (&text, false), nullptr);
+    // a whole text record: the class holds only the fixed part; text and font follow it
+    alignas (8) uint8_t room[CText::kFixedLength + 64] {};
+    auto* text = new (room) CText();
+    text->IBarItem (0, 960, 512);
+    text->m_hOffset = 50;
+    text->m_vOffset = 300;
+    text->SetText ("pizz.");
+    text->AddFont (TFontInfo { 0, 12, 0, 0 });
+    ASSERT_NE (main->GetTrkBar (1, 2)->InsertItem (text, false), nullptr);
     main->MakeDefaultParts();
     auto partText = [&] () -> CText* {
         main->ShowPart (1, false);
