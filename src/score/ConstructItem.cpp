@@ -49,12 +49,13 @@
 
 namespace
 {
-// Codes of the notation items kept in measures and track bars.
+// Codes of the notation items kept in measures and track bars. An old file's lyric line is
+// none: it lives in the file's line table, and an item list takes only measure-item records.
 bool IsNotationItemClass (int status)
 {
     switch (status)
     {
-        case BARNUMBER_OBJ: case PAGETEXT_OBJ: case LYRICLINE_OBJ:
+        case BARNUMBER_OBJ: case PAGETEXT_OBJ:
         case BEAM_OBJ: case CHORD_OBJ: case CLEF_OBJ: case HAIRPIN_OBJ: case DYNAMIC_OBJ:
         case GLISSANDO_OBJ: case SYMBOL_OBJ: case KEYSIG_OBJ: case LYRIC_OBJ: case OTTAVA_OBJ:
         case SLUR_OBJ: case TEMPO_OBJ: case TEXT_OBJ: case TIE_OBJ: case TUPLET_OBJ:

@@ -65,6 +65,26 @@ TEST (ConstructItem, CodeWithoutClassGetsPlainRecordMarkedDeleted)
     EXPECT_FALSE (IsBarItemStatus (METER_OBJ));
     EXPECT_FALSE (IsBarItemStatus (TRACK_OBJ));
     EXPECT_TRUE (IsBarItemStatus (NOTE_OBJ));
+    EXPECT_FALSE (IsBarItemStatus (LYRICLINE_OBJ)); // a damaged old measure could list one
+}
+
+// Item lists read every record as a measure item (clock, flags): whatever code a list accepts
+// must build a measure-item class, or a damaged file puts another kind of record among them.
+TEST (ConstructItem, EveryCodeAnItemListTakesBuildsAMeasureItem)
+{
+    std::vector<uint64_t> room (4096);
+    for (int status = 0; status < 256; ++status)
+    {
+        if (! IsBarItemStatus (status))
+            continue;
+        std::fill (room.begin(), room.end(), 0);
+        auto* bytes = reinterpret_cast<uint8_t*> (room.data());
+        const int16_t len = 64;
+        std::memcpy (bytes + 8, &len, 2);
+        bytes[10] = (uint8_t) status;
+        CScoreItem* item = ConstructItem (status, bytes);
+        EXPECT_NE (dynamic_cast<CBarItem*> (item), nullptr) << "code " << status;
+    }
 }
 
 TEST (ConstructItem, KeepsTheBytesInPlace)
