@@ -49,6 +49,9 @@ bool PushGroupNamesStep (const juce::String& name)
     if (gMainScore == nullptr || ! task->Begin (gMainScore, name))
         return false;
     task->SaveGroupNames();
+    // the name column takes the width of the names shown: the systems and measures change too
+    if (! task->SaveAll())
+        return false;
     task->SetUpdateAll (true);
     gMainScore->AddTask (task.release());
     return true;
