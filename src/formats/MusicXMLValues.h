@@ -12,7 +12,8 @@ constexpr int64_t kIntLimit = 1000000000; // far beyond any meaningful value, fa
 
 inline int64_t ParseInt (const juce::String& text, int64_t def)
 {
-    auto p = text.trimStart().getCharPointer();
+    const juce::String trimmed = text.trimStart(); // the pointer must not outlive its string
+    auto p = trimmed.getCharPointer();
     bool negative = false;
     if (*p == '-' || *p == '+')
     {

@@ -65,19 +65,36 @@ bool FollowBars (CScore& s, TMidiEvent& e, int limit, bool endsNote)
         ++e.bar;
         if (e.bar >= s.GetNumBars())
         {
-            CBar* added = s.AppendBar();
-            if (added == nullptr)
+            // every measure the event still needs, made at once: one at a time, each insertion
+            // formatting the whole score, a far event took minutes
+            const CBar* prev = s.GetBar (e.bar - 1);
+            const TMeter meter = prev != nullptr ? prev->m_meter : TMeter {};
+            const auto tempo = prev != nullptr ? prev->m_tempo : 0;
+            const auto tempoHead = prev != nullptr ? prev->m_tempoNoteHead : 0;
+            const auto tempoDot = prev != nullptr ? prev->m_tempoNoteDot : 0;
+            const bool copyPrev = prev != nullptr; // read before the insertion moves the measures
+            const int64_t step = copyPrev ? std::max (1, (int) meter.barClocks) : 1920;
+            const int64_t needed = (tick - e.barStart) / step + 1;
+            const int count = (int) std::min<int64_t> (needed, (int64_t) limit - e.bar);
+            const int first = s.GetNumBars();
+            const bool wasScroll = s.m_bScrollMode;
+            s.m_bScrollMode = false;
+            const bool made = s.InsertBars (first, count, true) != nullptr;
+            s.m_bScrollMode = wasScroll;
+            if (! made)
                 return false;
-            if (bar != nullptr)
-            {
-                added->m_meter = bar->m_meter;
-                added->m_actualClocks = bar->m_meter.barClocks;
-                added->m_meter.flags &= (uint16_t) ~TMeter::kShowMain;
-                added->m_flags &= (uint16_t) ~CBar::kShowMeter;
-                added->m_tempo = bar->m_tempo;
-                added->m_tempoNoteHead = bar->m_tempoNoteHead;
-                added->m_tempoNoteDot = bar->m_tempoNoteDot;
-            }
+            if (copyPrev)
+                for (int b = first; b < first + count; ++b)
+                {
+                    CBar* added = s.GetBar (b);
+                    added->m_meter = meter;
+                    added->m_actualClocks = meter.barClocks;
+                    added->m_meter.flags &= (uint16_t) ~TMeter::kShowMain;
+                    added->m_flags &= (uint16_t) ~CBar::kShowMeter;
+                    added->m_tempo = tempo;
+                    added->m_tempoNoteHead = tempoHead;
+                    added->m_tempoNoteDot = tempoDot;
+                }
         }
     }
 }

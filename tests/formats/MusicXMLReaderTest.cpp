@@ -1,4 +1,5 @@
 // MusicXML import: files, header and part list, measures, notes, broken input and cancel.
+#include "formats/MusicXMLValues.h"
 #include "formats/MusicXMLTestSupport.h"
 #include "app/TPreferences.h"
 #include "formats/ReadMusicXMLFile.h"
@@ -506,4 +507,16 @@ TEST_F (MusicXMLFixture, CancelDuringReadingPartKeepsPartsRead)
     EXPECT_EQ (err, 3);
     EXPECT_EQ (gPrefs.m_bAutoSpace, 1);
     gPrefs.m_bAutoSpace = 0;
+}
+
+// Numbers with white space before them (fuzzing found the parser reading a freed copy of the
+// trimmed text); saturated, signed, and the default when no digits come.
+TEST (MusicXMLValues, NumbersAreReadFromTheirLeadingDigits)
+{
+    const struct { const char* text; int64_t def, expected; } cases[] = {
+        { "  42", 0, 42 }, { "\n\t -7 ", 0, -7 }, { "+3x", 0, 3 }, { "x", 5, 5 }, { "   ", 9, 9 },
+        { "99999999999999999999", 0, MusicXMLValues::kIntLimit },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MusicXMLValues::ParseInt (juce::String (c.text), c.def), c.expected) << c.text;
 }

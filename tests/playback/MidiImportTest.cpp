@@ -1,6 +1,7 @@
 // MIDI files opened as new scores: conductor, tracks, channels, programs, the options dialog.
 #include <gtest/gtest.h>
 #include "MidiImportFixture.h"
+#include "TestPaths.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
 #include "score/CTrack.h"
@@ -152,4 +153,18 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
     auto s = Import (File (1, 480, { {}, hugeDelta }), &err);
     EXPECT_EQ (err, 0);
     EXPECT_LE (s->GetNumBars(), 65); // events past the bars the pre-scan found are not followed
+
+    // damaged files found by fuzzing: notes running past the measures made so far (appending
+    // measures moves them, and the import once kept reading the old place), and a note thousands
+    // of measures on (once appended one measure at a time, the whole score formatted each time)
+    for (const char* name : { "midi-bars-appended.mid", "midi-far-note.mid" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock found;
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name).loadFileAsData (found));
+        const auto* p = static_cast<const uint8_t*> (found.getData());
+        err = -1;
+        s = Import (Bytes (p, p + found.getSize()), &err);
+        EXPECT_TRUE (err == 0 || err == 3) << err;
+    }
 }
