@@ -1,6 +1,8 @@
 // Scores the benchmarks build in memory.
 #pragma once
 #include <memory>
+#include "app/Flags.h"
+#include "commands/CDocManager.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -32,4 +34,14 @@ inline std::unique_ptr<CScore> MakeQuarterNotesScore (int tracks, int bars, bool
         }
     gTrkBar = nullptr;
     return s;
+}
+
+// Closes every open score without the save prompt (which needs a display): the benchmarks
+// change scores on purpose.
+inline void CloseEveryScore()
+{
+    for (int i = 0; i < gDocManager.GetNumScores(); ++i)
+        gDocManager.GetScore (i)->m_bModified = false;
+    gDocManager.CloseAll();
+    gFlags[kFlagClosingAll] = 0;
 }

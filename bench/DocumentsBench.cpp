@@ -35,15 +35,6 @@ juce::File SaveScore (const char* name, int tracks, int bars)
     return f;
 }
 
-// The benchmarks change scores on purpose; closing them must not stop at the save prompt,
-// which needs a display.
-void CloseEverything()
-{
-    for (int i = 0; i < gDocManager.GetNumScores(); ++i)
-        gDocManager.GetScore (i)->m_bModified = false;
-    gDocManager.CloseAll();
-    gFlags[kFlagClosingAll] = 0;
-}
 } // namespace
 
 static void BM_AutoSave (benchmark::State& state)
@@ -63,7 +54,7 @@ static void BM_AutoSave (benchmark::State& state)
         if (! toDisk)
             state.ResumeTiming();
     }
-    CloseEverything();
+    CloseEveryScore();
 }
 BENCHMARK (BM_AutoSave)->ArgNames ({ "tracks", "bars", "toDisk" })->Args ({ 64, 400, 0 })->Args ({ 64, 400, 1 })
     ->Unit (benchmark::kMillisecond)->Iterations (5);
@@ -75,7 +66,7 @@ static void BM_OpenThroughDocumentList (benchmark::State& state)
     {
         gDocManager.OpenScore (f, false);
         state.PauseTiming();
-        CloseEverything();
+        CloseEveryScore();
         state.ResumeTiming();
     }
 }
@@ -119,7 +110,7 @@ static void BM_StepEntry (benchmark::State& state)
             ms.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0) * 1000.0);
         }
         state.PauseTiming();
-        CloseEverything();
+        CloseEveryScore();
         state.ResumeTiming();
     }
     std::sort (ms.begin(), ms.end());
@@ -141,7 +132,7 @@ static void BM_ClearAllSoloAndMutes (benchmark::State& state)
         gDocManager.DoTracksCommand (8968, -1);
     }
     gActiveScore->m_bModified = false;
-    CloseEverything();
+    CloseEveryScore();
 }
 BENCHMARK (BM_ClearAllSoloAndMutes)->Unit (benchmark::kMillisecond)->Iterations (20);
 

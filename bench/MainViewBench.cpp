@@ -2,7 +2,6 @@
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
-#include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
@@ -94,10 +93,7 @@ void BM_OpenThousandMeasures (benchmark::State& state)
     {
         gDocManager.OpenScore (f, false);
         state.PauseTiming();
-        for (int i = 0; i < gDocManager.GetNumScores(); ++i)
-            gDocManager.GetScore (i)->m_bModified = false;
-        gDocManager.CloseAll();
-        gFlags[kFlagClosingAll] = 0;
+        CloseEveryScore();
         state.ResumeTiming();
     }
     f.deleteFile();

@@ -21,6 +21,21 @@ protected:
                 out.push_back (c.ToString());
         return out;
     }
+
+    // Plays from bar 0 for `ticks` ticks, then stops: every message the stop sends.
+    std::vector<juce::String> StopAfter (int ticks)
+    {
+        StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
+        FillAhead (gSeqState, 480);
+        for (int i = 0; i < ticks; ++i)
+            PlayTick (gSeqState);
+        log.clear();
+        StopPlay (gSeqState);
+        std::vector<juce::String> got;
+        for (const auto& c : log)
+            got.push_back (c.ToString());
+        return got;
+    }
 };
 
 } // namespace
@@ -174,15 +189,7 @@ TEST_F (SeqNotes, StopResetsEachUsedChannelOnce)
 {
     score->m_playStyle = 2;
     AddPlayNote (Bar (0), 0, 0, 60);
-    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
-    FillAhead (gSeqState, 480);
-    for (int i = 0; i < 10; ++i)
-        PlayTick (gSeqState);
-    log.clear();
-    StopPlay (gSeqState);
-    std::vector<juce::String> got;
-    for (const auto& c : log)
-        got.push_back (c.ToString());
+    const std::vector<juce::String> got = StopAfter (10);
     EXPECT_EQ (got, (std::vector<juce::String> { "10 2 0 80 3C 00", "10 2 0 B0 7B 00", "10 2 0 B0 78 00", "10 2 0 E0 00 40", "10 2 0 B0 40 00", "10 2 0 D0 00" }));
 }
 
@@ -291,15 +298,7 @@ TEST_F (SeqNotes, StopReleasesAKeySwitchLeftInForce)
     TMark* m = AddMark (Bar (0), n, 10, 0);
     m->playback.keySwitch0 = 27;
     m->playback.keySwitch1 = 25;
-    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 0, 1, 0 }, 0, 0, 0, false, false);
-    FillAhead (gSeqState, 480);
-    for (int i = 0; i < 20; ++i)
-        PlayTick (gSeqState);
-    log.clear();
-    StopPlay (gSeqState);
-    std::vector<juce::String> got;
-    for (const auto& c : log)
-        got.push_back (c.ToString());
+    const std::vector<juce::String> got = StopAfter (20);
     EXPECT_EQ (got, (std::vector<juce::String> { "20 2 0 80 3C 00",                                       // the sounding note
                                                  "20 2 0 80 18 00", "20 2 0 90 18 01", "20 2 0 80 18 01", // back to 24
                                                  "20 2 0 B0 7B 00", "20 2 0 B0 78 00", "20 2 0 E0 00 40", "20 2 0 B0 40 00", "20 2 0 D0 00" }));
