@@ -303,7 +303,9 @@ void CExpression::ConvertOld2 (int version)
     }
     const int type = GetType();
     uint8_t p = b[36], q = b[37], r = b[38], s = b[39];
-    if ((type == 3 || type == 5) && ! gMacFile && (version < 849 || (version == 849 && gFileRelease == 0)))
+    // The PC edition before 849 stored these bytes one by one, not as a long. The file's own
+    // version decides: the argument only tells the readers apart (512, 768 or 1024).
+    if ((type == 3 || type == 5) && ! gMacFile && (gFileVersion < 849 || (gFileVersion == 849 && gFileRelease == 0)))
     {
         p = b[39];
         q = b[38];

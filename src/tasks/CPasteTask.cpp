@@ -697,6 +697,10 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
 
 void CPasteTask::RedoClefs (int track, int staff)
 {
+    // The clef the pasted items were written in: a hidden clef names it, a pasted clef changes
+    // it, and it carries on into the next measure. -1: written in the target's clef. The shift
+    // follows it and the target's clef, whichever of the two clefs at one slot comes first.
+    int written = -1;
     for (int b = m_firstBar; b <= m_endBar && b < m_pScore->GetNumBars(); ++b)
     {
         CTrkBar* tb = m_pScore->GetTrkBar (track, b);
@@ -711,7 +715,8 @@ void CPasteTask::RedoClefs (int track, int staff)
         }
         else
             tb->FindClefAndKey (-1, staff, &m_tgtClef, &key, nullptr);
-        int shift = 0;
+        auto shiftNow = [this, &written] { return written < 0 ? 0 : gPitchUtil.GetClefShift (m_tgtClef, written); };
+        int shift = shiftNow();
         for (CBarItem* it = tb->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
         {
             if (it->GetStaff() != staff)
@@ -723,7 +728,8 @@ void CPasteTask::RedoClefs (int track, int staff)
                 {
                     it->m_flags &= (uint8_t) ~CBarItem::kPartMark;
                     it->SetSelected (false);
-                    shift += gPitchUtil.GetClefShift (m_tgtClef, it->GetValue());
+                    written = it->GetValue();
+                    shift = shiftNow();
                     continue;
                 }
                 if (! it->IsDeleted())
@@ -731,7 +737,9 @@ void CPasteTask::RedoClefs (int track, int staff)
                     if (marked && it->GetValue() == m_tgtClef)
                         it->Delete();
                     m_tgtClef = it->GetValue();
-                    shift = 0;
+                    if (marked)
+                        written = m_tgtClef;
+                    shift = shiftNow();
                 }
             }
             else if (marked && it->IsSelected() && ! it->IsDeleted())
@@ -747,8 +755,13 @@ void CPasteTask::RedoClefs (int track, int staff)
                 {
                     auto* note = static_cast<CRawNote*> (it);
                     if (shift != 0) // its ties and slurs were shifted with the block
+                    {
                         for (int p = 0; p < note->GetNumParts(); ++p)
                             note->CRawNote::MovePart (p, shift);
+                        // on other lines of the staff the stem may point the other way
+                        if (it->IsNote())
+                            note->SetStemDir (3, true);
+                    }
                     if (m_transpose != 0)
                     {
                         for (int p = 0; p < note->GetNumParts(); ++p)

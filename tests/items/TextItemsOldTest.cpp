@@ -92,15 +92,17 @@ void TextBody (TBytes& b, const char* text, int storedLength)
 struct TOldFile
 {
     // oldLayout: the records lack the colour and offset bytes, as below version 1024
-    explicit TOldFile (int version, bool oldLayout = false)
+    explicit TOldFile (int version, bool oldLayout = false, int release = 0)
     {
         gFileVersion = version;
+        gFileRelease = release;
         gOldFile = oldLayout ? 1 : 0;
         gMacFile = 0;
     }
     ~TOldFile()
     {
         gFileVersion = 0;
+        gFileRelease = 0;
         gOldFile = 0;
     }
 };
@@ -334,26 +336,30 @@ TEST (TextItemsOld, ExpressionsTakeTheirPlaybackFromTheStoredBytes)
     struct Case
     {
         const char* name;
-        int version, type, ksByte;
+        int version, release, type, ksByte;
         std::array<int, 4> stored;
         int wantType, bank, prgChg, ctrlNum, ctrlValue, ksPitch, channel, startTempo, endTempo;
     } cases[] = {
         // whole beats per minute, big-endian 60 at 36 and 120 at 38
-        { "tempo, version 1023", 1023, 1, 0, { 0, 60, 0, 120 }, 1, 0, 0, 0, 0, 0, 0, 12000, 6000 },
-        { "tempo, version 1280", 1280, 1, 0, { 0x17, 0x70, 0x2e, 0xe0 }, 1, 0, 0, 0, 0, 0, 0, 12000, 6000 },
-        { "program change", 1280, 2, 59, { 7, 100, 2, 5 }, 2, 2, 5, 7, 100, 60, 0, 12000, 12000 },
-        // files before 849 kept these bytes in their own order
-        { "controller, version 1023", 1023, 3, 0, { 0, 0, 64, 6 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
-        { "controller, version 1280", 1280, 3, 0, { 6, 64, 0, 0 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
-        { "channel, version 1023", 1023, 5, 59, { 0, 0, 3, 0 }, 2, 0, 0, 0, 0, 60, 3, 12000, 12000 },
-        { "channel, version 1024 counts from 0", 1024, 5, 59, { 0, 3, 0, 0 }, 2, 0, 0, 0, 0, 60, 4, 12000, 12000 },
-        { "text only", 1280, 0, 9, { 1, 2, 3, 4 }, 0, 0, 0, 0, 0, 0, 0, 12000, 12000 },
-        { "type 4 plays nothing", 1280, 4, 9, { 1, 2, 3, 4 }, 0, 0, 0, 0, 0, 0, 0, 12000, 12000 },
+        { "tempo, version 1023", 1023, 0, 1, 0, { 0, 60, 0, 120 }, 1, 0, 0, 0, 0, 0, 0, 12000, 6000 },
+        { "tempo, version 1280", 1280, 0, 1, 0, { 0x17, 0x70, 0x2e, 0xe0 }, 1, 0, 0, 0, 0, 0, 0, 12000, 6000 },
+        { "program change", 1280, 0, 2, 59, { 7, 100, 2, 5 }, 2, 2, 5, 7, 100, 60, 0, 12000, 12000 },
+        // files before 849 (and 849's first release) kept these bytes in their own order
+        { "controller, version 848", 848, 3, 3, 0, { 0, 0, 64, 6 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "controller, version 849 release 0", 849, 0, 3, 0, { 0, 0, 64, 6 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "controller, version 849 release 1", 849, 1, 3, 0, { 6, 64, 0, 0 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "controller, version 1023", 1023, 0, 3, 0, { 6, 64, 0, 0 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "controller, version 1280", 1280, 0, 3, 0, { 6, 64, 0, 0 }, 2, 0, 0, 7, 64, 0, 0, 12000, 12000 },
+        { "channel, version 848", 848, 0, 5, 59, { 0, 0, 3, 0 }, 2, 0, 0, 0, 0, 60, 3, 12000, 12000 },
+        { "channel, version 1023", 1023, 0, 5, 59, { 0, 3, 0, 0 }, 2, 0, 0, 0, 0, 60, 3, 12000, 12000 },
+        { "channel, version 1024 counts from 0", 1024, 0, 5, 59, { 0, 3, 0, 0 }, 2, 0, 0, 0, 0, 60, 4, 12000, 12000 },
+        { "text only", 1280, 0, 0, 9, { 1, 2, 3, 4 }, 0, 0, 0, 0, 0, 0, 0, 12000, 12000 },
+        { "type 4 plays nothing", 1280, 0, 4, 9, { 1, 2, 3, 4 }, 0, 0, 0, 0, 0, 0, 0, 12000, 12000 },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TOldFile file (c.version, c.version < 1024);
+        TOldFile file (c.version, c.version < 1024, c.release);
         TOldExpression e;
         e.flags = CExpression::kHasText | CExpression::kPrintText | CExpression::kShowEnclosure | (c.type << 4);
         e.ksByte = c.ksByte;

@@ -704,3 +704,59 @@ TEST_F (PasteTest, HeadsKeepTheirStaffDistanceWithinTheTargetsStaves)
         EXPECT_EQ (heads[1].second, c.headStaves[1]);
     }
 }
+
+// Pasted notes whose staff positions change under the target's clef take the stems of their new
+// positions, also where the target's clef changes inside a pasted measure or the paste starts off
+// the barline.
+TEST_F (PasteTest, PastedNotesTakeTheStemsOfTheirNewPlaces)
+{
+    struct TClefAt
+    {
+        int bar, slot, kind;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<TClefAt> clefs;
+        int pasteClock;
+        int bassFrom, bassTo; // clocks from the start of measure 4 that stand under the bass clef
+    } cases[] = {
+        { "into a bass staff", { { 4, 0, 1 }, { 5, 0, 0 } }, 0, 0, 1920 },
+        { "into a staff turning to bass in the measure", { { 4, 512, 1 }, { 5, 0, 0 } }, 0, 960, 1920 },
+        { "into a staff turning to bass in the second measure", { { 5, 256, 1 }, { 6, 0, 0 } }, 0, 1920 + 480, 3840 },
+        { "off the barline into a bass staff", { { 3, 0, 1 } }, 960, 0, 8 * 1920 },
+        { "off the barline, bass then treble", { { 4, 0, 1 }, { 5, 512, 0 } }, 960, 0, 1920 + 960 },
+    };
+    const int shift = gPitchUtil.GetClefShift (1, 0);
+    const int sPos[4] = { -6, -5, -4, -3 }, pitch[4] = { 60, 62, 64, 65 };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Make (8, 1);
+        for (int bar = 0; bar < 2; ++bar)
+            for (int i = 0; i < 4; ++i)
+                NoteIn (0, bar, i * 480, sPos[i], pitch[i])->SetStemUp (true);
+        for (const TClefAt& clef : c.clefs)
+        {
+            Clef (clef.bar, clef.slot, clef.kind);
+            Bar (clef.bar)->SortItems();
+        }
+        score->Recalc();
+        CopyBars (0, 0, 0, 1);
+        TaskCheck::UndoRedo (*score, Paste (0, 4, c.pasteClock));
+        int seen = 0;
+        for (int bar = 4; bar < 8; ++bar)
+            for (CNote* n : Notes (bar))
+            {
+                SCOPED_TRACE (testing::Message() << "measure " << bar << " clock " << n->GetClock());
+                const int i = (int) (std::find (pitch, pitch + 4, n->GetHead (0)->pitch) - pitch);
+                ASSERT_LT (i, 4);
+                const int at = (bar - 4) * 1920 + n->GetClock();
+                const bool bass = at >= c.bassFrom && at < c.bassTo;
+                EXPECT_EQ (n->GetSPos(), sPos[i] + (bass ? shift : 0));
+                EXPECT_EQ (n->StemIsUp(), n->GetSPos() < 0);
+                ++seen;
+            }
+        EXPECT_EQ (seen, 8);
+    }
+}

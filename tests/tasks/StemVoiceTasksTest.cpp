@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include "NoteTaskFixture.h"
 #include "app/TEngraverSettings.h"
 #include "items/CGlissando.h"
@@ -59,16 +60,86 @@ TEST_F (StemVoiceTest, NormalizeChoosesTheStemByTheHeads)
 
 TEST_F (StemVoiceTest, StemCommandsAndDirection)
 {
-    CNote* n = NoteIn (0, 0, 0, -6, 60);
-    n->SetStemUp (true);
-    Select (n, 0, 0);
+    // three quarters: C4 below the middle line, B4 on it, A5 above it
+    struct Case
+    {
+        int cmd;
+        std::array<bool, 3> before, after;
+    };
+    const Case cases[] = {
+        { 9616, { false, true, false }, { true, true, true } },   // Stem Up
+        { 9617, { true, true, false }, { false, false, false } }, // Stem Down
+        { 9600, { true, true, false }, { false, false, true } },  // Direction: each note turns
+        { 9621, { false, true, true }, { true, false, false } },  // Normalize: by the heads
+        { 9604, { true, false, true }, { true, false, true } },   // Articulations: stems stay
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.cmd);
+        Make (4, 1);
+        const int sPos[3] = { -6, 0, 5 }, pitch[3] = { 60, 71, 81 };
+        for (int i = 0; i < 3; ++i)
+            NoteIn (0, 0, i * 480, sPos[i], pitch[i])->SetStemUp (c.before[(size_t) i]);
+        if (c.cmd == 9604)
+        {
+            alignas (8) uint8_t scratch[TMark::kMaxLength] {};
+            auto* mark = reinterpret_cast<TMark*> (scratch);
+            Notes (0)[0]->InitMark (mark, 1, 0);
+            Bar (0)->LinkChain();
+            ASSERT_NE (Notes (0)[0]->AddMark (mark), nullptr);
+        }
+        SelectAllNotes (0);
+        Run (c.cmd, "Flip Direction");
+        const std::vector<CNote*> notes = Notes (0);
+        ASSERT_EQ (notes.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (notes[i]->StemIsUp(), c.after[i]) << "note " << i;
+            EXPECT_TRUE (notes[i]->IsSelected()) << "the stem commands keep the selection";
+        }
+        if (c.cmd == 9604)
+        {
+            EXPECT_TRUE (notes[0]->GetMark (0)->IsFlipped());
+        }
+    }
+}
+
+TEST_F (StemVoiceTest, StemDownTakesTheBeamBelowItsNotes)
+{
+    Eighths (0, { 0, 240 });
+    for (CNote* n : Notes (0))
+        n->SetStemUp (true);
+    Bar (0)->AutoBeam ({ 0, 0 }, 0);
+    ASSERT_EQ (Items<CBeam> (0, BEAM_OBJ).size(), 1u);
+    const CBeam* beam = Items<CBeam> (0, BEAM_OBJ)[0];
+    ASSERT_GT (beam->GetSPos(), Notes (0)[0]->GetSPos());
+    SelectAllNotes (0);
     Run (9617, "Flip Direction");
-    EXPECT_FALSE (Notes (0)[0]->StemIsUp());
-    EXPECT_TRUE (Notes (0)[0]->IsSelected()); // the stem commands keep the selection
-    Run (9616, "Flip Direction");
-    EXPECT_TRUE (Notes (0)[0]->StemIsUp());
-    Run (9600, "Flip Direction");
-    EXPECT_FALSE (Notes (0)[0]->StemIsUp());
+    beam = Items<CBeam> (0, BEAM_OBJ)[0];
+    for (CNote* n : Notes (0))
+        EXPECT_FALSE (n->StemIsUp());
+    EXPECT_LT (beam->GetSPos(), Notes (0)[0]->GetSPos());
+    EXPECT_LT (beam->GetEndSPos(), Notes (0)[1]->GetSPos());
+}
+
+TEST_F (StemVoiceTest, DirectionFlipsATieOnceWhenItsNoteIsSelectedToo)
+{
+    // the tie follows its note's stem; selecting the tie as well must not turn it back
+    auto flipped = [this] (bool withTie) {
+        Make (4, 1);
+        CNote* a = NoteIn (0, 0, 0, -6, 60, 2);
+        CNote* b = NoteIn (0, 0, 960, -6, 60, 2);
+        TieIn (0, 0, a, 0, b);
+        Notes (0)[0]->SetStemUp (true);
+        Select (Notes (0)[0], 0, 0);
+        if (withTie)
+            Select (Items (0, TIE_OBJ)[0], 0, 0);
+        Run (9600, "Flip Direction");
+        ClearSelection();
+        return Saved (*score);
+    };
+    const std::string noteOnly = flipped (false);
+    EXPECT_TRUE (TaskCheck::SameDocument (flipped (true), noteOnly));
 }
 
 TEST_F (StemVoiceTest, DirectionOnASelectedBeamFlipsItsNotes)
