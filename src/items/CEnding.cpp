@@ -21,6 +21,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
+#include "tasks/CDragEndingTask.h"
 #include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
@@ -372,6 +373,8 @@ void CEnding::EndDrag (TDragInfo& drag)
     CBarItem::EndDrag (drag);
     EndDrag();
 }
+
+CDragTask* CEnding::MakeDragTask (int) { return new CDragEndingTask(); }
 
 void CEnding::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {

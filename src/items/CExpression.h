@@ -88,6 +88,16 @@ public:
     void Draw() override;
     // The expression dialog for this record (the cursor's item).
     void Edit() override;
+
+    // ---- dragging (CExpressionDrag.cpp). The moves collect in gExprDragStart/gExprDragEnd
+    // (page units) until the drop; a line of type 0 shows dotted while dragged.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    // In a linked part the moves go to the offsets; in the main score the record is dropped
+    // where its start and end now lie.
+    void EndDrag (TDragInfo& drag) override;
+    // Dropped on another track, the record takes that track's playback of its name.
+    CBarItem* DragTo (TScoreCursor& a, TScoreCursor& b) override;
     TRect GetRect() override;
     // The text hits the whole item (kind -32767), the line's end kind 100.
     bool PtInItem (TPoint pt) override;
@@ -157,6 +167,11 @@ KS_PIN_OFFSET (CExpression, m_playback, 50)
 KS_PIN_OFFSET (CExpression, m_enclosure, 66)
 KS_PIN_OFFSET (CExpression, m_mainEndHOffset, 82)
 static_assert (sizeof (CExpression) == CExpression::kFixedLength);
+
+// The expression being dragged and its start's and end's horizontal moves so far.
+extern const CExpression* gDraggedExpression;
+extern int gExprDragStart;
+extern int gExprDragEnd;
 
 // Sets an expression item's playback from the track's expression of the same name: channel,
 // else program, and the key switch (type 2); unchanged when the track has none.

@@ -29,11 +29,13 @@ bool CExpression::FindEndPoints (TPoint& start, TPoint& end)
     if (gBar == nullptr || gStaff == nullptr || gScore == nullptr)
         return false;
     const int v = m_vOffset + m_repelVOffset;
-    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset), gStaff->OffsetToY (v, GetStaff()) };
+    const bool dragged = gDraggedExpression == this;
+    const int startDX = dragged ? gExprDragStart : 0, endDX = dragged ? gExprDragEnd : 0;
+    start = { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + startDX), gStaff->OffsetToY (v, GetStaff()) };
     // an end beyond the last measure is drawn at the last one; the record keeps its value
     const int numBars = gScore->GetNumBars();
     const int endBar = std::clamp<int> (m_endBar, 0, std::max (0, numBars - gBar->m_number - 1));
-    end = { gBar->GetSpanX (endBar, m_endSlot, m_endHOffset, true), gStaff->OffsetToY (v + m_endVOffset, GetStaff()) };
+    end = { gBar->GetSpanX (endBar, m_endSlot, m_endHOffset + endDX, true), gStaff->OffsetToY (v + m_endVOffset, GetStaff()) };
     gArtist->PushFont();
     SelectFont (ItemFont (*this));
     const int textEnd = start.x + gArtist->GetStrWidth (GetText());

@@ -11,6 +11,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -124,6 +125,15 @@ bool CGraphicImage::HitTest (TPoint pt)
         return hit (9);
     return hit (-0x7fff);
 }
+
+void CGraphicImage::BeginDrag (TDragInfo& drag)
+{
+    if (gHitInfo.kind != -0x7fff)
+        drag.lockEnabled = false;
+}
+
+// Offsets follow the step in units, the size the pointer's pixels.
+void CGraphicImage::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy, drag.pixelDX, drag.pixelDY); }
 
 void CGraphicImage::DragBy (int dx, int dy, int dW, int dH)
 {

@@ -32,6 +32,9 @@ public:
     bool PtInItem (TPoint pt) override { return HitTest (pt); }
     // Page units for offsets (dx, dy), pixels for sizes (dW, dH); corners keep at least 10.
     void DragBy (int dx, int dy, int dW, int dH);
+    // A handle is dragged with Shift keeping the proportions, so Shift locks no direction then.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
     void Flip() override {}
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }

@@ -8,6 +8,7 @@
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -187,6 +188,9 @@ void CHarpPed::DragBy (int dx, int dy)
     m_hOffset = (int16_t) std::clamp (m_hOffset + dx, -32768, 32767);
     m_vOffset = (int16_t) std::clamp (m_vOffset + dy, -32768, 32767);
 }
+
+// The offsets carry the move; the drop puts the item in the measure under its new place.
+void CHarpPed::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
 
 void CHarpPed::SetCtrlNum (int i, int v)
 {

@@ -23,7 +23,7 @@ public:
     static char PedalLetter (int i);
     bool Changes (int i) const { return i >= 0 && i < kNumPedals && (m_change & (1 << i)) != 0; }
     // Start of the diagram's line and the point 8 1/4 spaces right of it (view pixels).
-    void GetEndPoints (TPoint& start, TPoint& end);
+    void GetEndPoints (TPoint& start, TPoint& end) override;
 
     void Draw() override;
     TRect GetRect() override;
@@ -37,6 +37,7 @@ public:
     bool IsEditable() const override { return true; }
     // Page units.
     void DragBy (int dx, int dy);
+    void DragBy (TDragInfo& drag) override;
     int GetCtrlNum (int i) const { return i >= 0 && i < 8 ? m_ctrl[i] : -1; }
     int GetCtrlValue (int i) const { return i >= 0 && i < 8 ? m_ctrlValue[i] : -1; }
     void SetCtrlNum (int i, int v);

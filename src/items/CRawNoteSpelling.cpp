@@ -100,7 +100,17 @@ void CRawNote::SetHeadAccidental (int part, int accidental, bool bCourtesy)
             h->accOffset = (uint8_t) (h->accOffset + 12);
         h->Set (CHead::kLockAcc, bCourtesy || gFlags[kFlagOption] != 0);
     }
-    RedoHeads();
+    // The measure's shown accidentals depend on this head; the notes after it in its stream
+    // are laid out again with them.
+    if (gTrkBar != nullptr && gTrkBar->GetItems() != nullptr && gTrkBar->GetItems()->Holds (this))
+    {
+        gTrkBar->RedoAccidentals();
+        gTrkBar->RedoHeadsFrom (GetItemSV(), m_slot);
+        if (! IsNote())
+            RedoHeads(); // the stream walk takes notated notes only
+    }
+    else
+        RedoHeads();
 }
 
 void CRawNote::InitHead (CHead* h, const TInsertRecord& rec)

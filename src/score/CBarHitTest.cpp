@@ -15,6 +15,7 @@
 #include "items/CKeySig.h"
 #include "score/CBarItem.h"
 #include "tasks/CDragTask.h"
+#include "tasks/CDragEndingTask.h"
 
 namespace
 {
@@ -162,7 +163,9 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
 
 CDragTask* CBar::MakeDragTask (int hitKind)
 {
-    // The beat-chart, ending and loop drags (kinds 1, 4, 7) have no task yet.
+    // The beat-chart and loop drags (kinds 1, 7) have no task yet.
+    if (hitKind == 4)
+        return new CDragEndingTask();
     return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
 }
 

@@ -125,4 +125,6 @@ void CAddAccidentalTask::DoItem()
         note->GetHead (i)->pitch = (uint8_t) newPitch;
     }
     m_pTrkBar->LinkChain();
+    // the chain was walked with the old pitch back in place: the bar's pass runs once more
+    m_pTrkBar->RedoAccidentals();
 }

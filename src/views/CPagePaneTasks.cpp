@@ -28,6 +28,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CBracketTool.h"
+#include "tasks/CDragEndingTask.h"
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragScaleTask.h"
 #include "tasks/CDragSelect.h"
@@ -277,7 +278,17 @@ CDragTask* MakeBarLineTool (CScore* s)
     }
     if (gTool >= 9 && gTool <= 13)
         return new CBracketTool (s);
-    return nullptr; // endings (7, 8) come with their drag task
+    if (gTool == 7 || gTool == 8)
+    {
+        auto* ending = new CDragEndingTask();
+        if (! ending->Begin (s, "Drag Ending", nullptr))
+        {
+            delete ending;
+            return nullptr;
+        }
+        return ending;
+    }
+    return nullptr;
 }
 
 // An expression from the library placed at p: the Text page's expression (gToolExtra), or with

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include "NoteFixture.h"
 #include "../score/ScoreFixture.h"
 #include "score/CStaff.h"
@@ -38,6 +39,8 @@ struct Spelling : ::testing::Test
 };
 } // namespace
 
+// What the user sees once the measure's accidental pass has run: the pass stores the key's
+// alteration in a head that shows none.
 TEST_F (Spelling, AccidentalsAreAbsoluteAndMinusOneTakesTheKey)
 {
     UseKey (8); // G major
@@ -45,11 +48,43 @@ TEST_F (Spelling, AccidentalsAreAbsoluteAndMinusOneTakesTheKey)
     n->SetHeadAccidental (0, 2, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 64);
     EXPECT_EQ (n->GetHead (0)->GetAccidental(), 2);
+    EXPECT_TRUE (n->GetHead (0)->Has (CHead::kShowAcc)) << "F flat against the key's F sharp";
     n->SetHeadAccidental (0, -1, false);
     EXPECT_EQ (n->GetHead (0)->pitch, 66);
-    EXPECT_EQ (n->GetHead (0)->GetAccidental(), 0);
+    EXPECT_FALSE (n->GetHead (0)->Has (CHead::kShowAcc)) << "the key's F sharp shows nothing";
+    EXPECT_FALSE (n->GetHead (0)->Has (CHead::kLockAcc));
     n->SetHeadAccidental (0, 1, true);
     EXPECT_TRUE (n->GetHead (0)->Has (CHead::kLockAcc));
+    EXPECT_TRUE (n->GetHead (0)->Has (CHead::kShowAcc)) << "a courtesy sharp always shows";
+}
+
+// A changed accidental is remembered for the rest of the measure: the later notes on the
+// same step are shown again.
+TEST_F (Spelling, ANewAccidentalChangesTheLaterNotesOfTheMeasure)
+{
+    UseKey (8);
+    bar.Note ({ -3 }, true, 3, 0);
+    bar.Note ({ -3 }, true, 3, 480);
+    std::vector<CNote*> notes; // looked up once both are made: the second may move the first
+    for (CScoreItem* it = nullptr; bar.tb.GetNextItem (it, NOTE_OBJ);)
+        notes.push_back (static_cast<CNote*> (it));
+    ASSERT_EQ (notes.size(), 2u);
+    CNote* first = notes[0];
+    CNote* later = notes[1];
+    later->m_slot = 512;
+    for (CNote* n : { first, later })
+        n->GetHead (0)->pitch = 66;
+    bar.tb.RedoAccidentals();
+    ASSERT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc));
+
+    first->SetHeadAccidental (0, 3, false); // F natural
+    EXPECT_EQ (first->GetHead (0)->pitch, 65);
+    EXPECT_TRUE (first->GetHead (0)->Has (CHead::kShowAcc));
+    EXPECT_EQ (later->GetHead (0)->GetAccidental(), 1);
+    EXPECT_TRUE (later->GetHead (0)->Has (CHead::kShowAcc)) << "the F sharp after the natural shows its sharp";
+
+    first->SetHeadAccidental (0, -1, false);
+    EXPECT_FALSE (later->GetHead (0)->Has (CHead::kShowAcc)) << "back to the key: nothing to show";
 }
 
 TEST_F (Spelling, EnharmonicRespelling)

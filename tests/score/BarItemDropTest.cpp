@@ -9,7 +9,10 @@
 #include "drawing/MeasureGraphics.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
+#include "items/CExpression.h"
 #include "items/CGraphic.h"
+#include "items/CGraphicImage.h"
+#include "items/CHarpPed.h"
 #include "items/CHairpin.h"
 #include "items/COttava.h"
 #include "items/CSymbol.h"
@@ -23,10 +26,14 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CDragEndingTask.h"
 #include "tasks/CDragTask.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/TDragInfo.h"
+#include "platform/PointerSeam.h"
+#include "score/TScoreLists.h"
 #include "support/PagePicture.h"
+#include "views/PageViewGlobals.h"
 
 namespace
 {
@@ -75,6 +82,42 @@ protected:
         return static_cast<T*> (Bar (bar)->InsertItem (&item, false));
     }
     int BarWidth (int bar) { return s->GetBar (bar)->GetRight() - s->GetBar (bar)->GetLeft(); }
+    // A 40 x 30 picture of the score's image list at slot 100 of measure 0, laid out.
+    CGraphicImage* PutPicture (const CGraphicImage& placed)
+    {
+        TScoreImage image { juce::Image (juce::Image::RGB, 40, 30, true), 0 };
+        CGraphicImage g = placed;
+        g.m_uniqueID = (int16_t) s->AddImage (image);
+        Put (0, g);
+        LayOutFirstPage();
+        Bar (0)->LinkChain();
+        return Live<CGraphicImage> (0, GRAPHICIMAGE_OBJ)[0];
+    }
+    // A fresh one-track score of n measures in place of the fixture's two.
+    void UseBars (int n)
+    {
+        s = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = s.get();
+        s->SetupNewScore (1, n, false);
+        s->m_zoomPct = 100;
+    }
+    // A point near `around` where the item's own hit test answers `kind` (hit tests differ in
+    // their tolerances; the press is looked for rather than computed).
+    TPoint PointOfKind (CBarItem* d, int bar, TPoint around, int kind)
+    {
+        Bar (bar)->LinkChain();
+        for (int r = 0; r <= 8; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                {
+                    gHitInfo = {};
+                    const TPoint p { around.x + dx, around.y + dy };
+                    if (d->PtInItem (p) && gHitInfo.kind == kind)
+                        return p;
+                }
+        ADD_FAILURE() << "no point of hit kind " << kind;
+        return around;
+    }
     TPoint Centre (CBarItem* d, int bar)
     {
         Bar (bar)->LinkChain();
@@ -580,4 +623,345 @@ TEST_F (BarItemDrop, ASegnoMovedToTheNextMeasureStaysWhereItWasDropped)
     const TRect r1 = moved[0]->GetRect();
     EXPECT_NEAR (r1.x, r0.x + dx, 2);
     EXPECT_NEAR (r1.y, r0.y, 2);
+}
+
+// ---- endings: where the start or end lands is decided at the release
+
+namespace
+{
+CEnding FirstEnding (int span)
+{
+    CEnding e;
+    e.IBarItem (0, 0, 0);
+    e.InitJumper (CJumper::kFirstEnding);
+    e.m_targetBar = (int16_t) span;
+    e.m_endHOffset = -48;
+    return e;
+}
+
+bool HasRepeat (CScore& s, int bar)
+{
+    for (CScoreItem* it = nullptr; s.GetBar (bar)->GetNextItem (it, JUMPER_OBJ);)
+        if (static_cast<CJumper*> (it)->m_kind == CJumper::kRepeat)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
+{
+    UseBars (5);
+    struct Case
+    {
+        const char* name;
+        int toBar;     // measure of the release, -1 far right of the system
+        int fromRight; // pixels left of that measure's right edge
+        int span;
+        bool pointerOffset; // endHOffset follows the pointer (the end stays in its measure)
+    };
+    for (const Case c : { Case { "two measures further", 2, 10, 3, false }, Case { "past the score", -1, 0, 5, false },
+                          Case { "in its own measure", 0, 30, 1, true } })
+    {
+        SCOPED_TRACE (c.name);
+        UseBars (5);
+        const CEnding e0 = FirstEnding (1);
+        s->GetBar (0)->AddItem (&e0);
+        s->GetBar (0)->AddEndRepeat();
+        LayOutFirstPage();
+        ASSERT_EQ (s->GetBar (4)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
+        auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
+        const auto before = BytesOf (e);
+        Bar (0)->LinkChain();
+        TPoint start, end;
+        e->GetEndPoints (start, end);
+        const TPoint from = PointOfKind (e, 0, end, 2);
+        const int toX = c.toBar < 0 ? s->GetBar (4)->GetLine()->GetRight() + 40 : s->GetBar (c.toBar)->GetRight() - c.fromRight;
+        auto task = Drag (e, 0, from, { toX, from.y });
+        ASSERT_TRUE (task->IsUndoable());
+        const auto live = Live<CEnding> (0, ENDING_OBJ, true);
+        ASSERT_EQ (live.size(), 1u);
+        EXPECT_EQ (live[0]->m_targetBar, c.span);
+        EXPECT_EQ (live[0]->m_numPasses, 1);
+        if (c.pointerOffset)
+            EXPECT_NEAR (live[0]->m_endHOffset, live[0]->PixelsToPage16 (-c.fromRight), 20);
+        else
+            EXPECT_EQ (live[0]->m_endHOffset, -48);
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ (HasRepeat (*s, b), b == c.span - 1) << "the end repeat stands in the last measure, bar " << b;
+
+        task->UndoRedo();
+        ASSERT_EQ (Live<CEnding> (0, ENDING_OBJ, true).size(), 1u);
+        EXPECT_EQ (BytesOf (Live<CEnding> (0, ENDING_OBJ, true)[0]), before);
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ (HasRepeat (*s, b), b == 0) << "undone, bar " << b;
+    }
+}
+
+TEST_F (BarItemDrop, AnEndingsStartMovesToTheMeasureItIsDroppedIn)
+{
+    struct Case
+    {
+        const char* name;
+        int toBar, slot;
+        int start, span;
+    };
+    // The ending covers measures 1-2; its start is dropped at a slot of another measure.
+    for (const Case c : { Case { "early in measure 0", 0, 300, 0, 3 }, Case { "the last quarter of measure 2", 2, 900, 3, 1 } })
+    {
+        SCOPED_TRACE (c.name);
+        UseBars (5);
+        const CEnding e0 = FirstEnding (2);
+        s->GetBar (1)->AddItem (&e0);
+        s->GetBar (2)->AddEndRepeat();
+        LayOutFirstPage();
+        auto* e = Live<CEnding> (1, ENDING_OBJ, true)[0];
+        e->m_vOffset = 500;
+        Bar (1)->LinkChain();
+        TPoint start, end;
+        e->GetEndPoints (start, end);
+        const TPoint from = PointOfKind (e, 1, start, 1);
+        CBar* to = s->GetBar (c.toBar);
+        auto task = Drag (e, 1, from, { to->SlotToX (c.slot), from.y });
+        ASSERT_TRUE (task->IsUndoable());
+        for (int b = 0; b < 5; ++b)
+        {
+            const auto live = Live<CEnding> (b, ENDING_OBJ, true);
+            ASSERT_EQ (live.size(), b == c.start ? 1u : 0u) << "bar " << b;
+            if (b != c.start)
+                continue;
+            EXPECT_EQ (live[0]->m_targetBar, c.span);
+            EXPECT_EQ (live[0]->m_startHOffset, 0);
+            EXPECT_EQ (live[0]->m_vOffset, 500) << "the height from before the drag";
+        }
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ (HasRepeat (*s, b), b == c.start + c.span - 1) << "bar " << b;
+    }
+}
+
+TEST_F (BarItemDrop, AnEndingClickedWithoutAMoveChangesNothing)
+{
+    const CEnding e0 = FirstEnding (1);
+    s->GetBar (0)->AddItem (&e0);
+    LayOutFirstPage();
+    auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
+    const auto before = BytesOf (e);
+    Bar (0)->LinkChain();
+    TPoint start, end;
+    e->GetEndPoints (start, end);
+    const TPoint at = PointOfKind (e, 0, end, 2);
+    auto task = Drag (e, 0, at, at);
+    EXPECT_FALSE (task->IsUndoable());
+    EXPECT_EQ (BytesOf (Live<CEnding> (0, ENDING_OBJ, true)[0]), before);
+}
+
+TEST_F (BarItemDrop, AltDraggingAnEndingsHeightGivesItToEveryEnding)
+{
+    UseBars (3);
+    const CEnding first = FirstEnding (1);
+    CEnding final = FirstEnding (1);
+    final.m_kind = CJumper::kFinalEnding;
+    s->GetBar (0)->AddItem (&first);
+    s->GetBar (1)->AddItem (&final);
+    LayOutFirstPage();
+    auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
+    Bar (0)->LinkChain();
+    TPoint start, end;
+    e->GetEndPoints (start, end);
+    const TPoint from = PointOfKind (e, 0, { (start.x + end.x) / 2, start.y }, 5);
+    gFlags[kFlagOption] = 1;
+    auto task = Drag (e, 0, from, { from.x, from.y - 12 });
+    gFlags[kFlagOption] = 0;
+    const int height = Live<CEnding> (0, ENDING_OBJ, true)[0]->m_vOffset;
+    EXPECT_GT (height, 400) << "dragged up";
+    EXPECT_EQ (Live<CEnding> (1, ENDING_OBJ, true)[0]->m_vOffset, height);
+    task->UndoRedo();
+    EXPECT_EQ (Live<CEnding> (1, ENDING_OBJ, true)[0]->m_vOffset, 400);
+}
+
+TEST_F (BarItemDrop, TheFirstEndingToolMakesAnEndingToTheRelease)
+{
+    UseBars (5);
+    LayOutFirstPage();
+    std::vector<juce::Point<int>> moves;
+    PointerSeam::SetMover ([&moves] (juce::Point<int> p) { moves.push_back (p); });
+    const int keptTool = gTool;
+    gTool = CDragEndingTask::kFirstEndingTool;
+    CBar* b1 = s->GetBar (1);
+    const TPoint press { b1->SlotToX (200), b1->GetLine()->GetTopY() - 20 };
+    TScoreCursor c = *s->ValidateCurrent();
+    c.m_page = 0;
+    s->FindStaffAt (press, &c);
+    c.m_pItem = nullptr;
+    s->SetCursor (c);
+    gHitInfo = {};
+    CDragEndingTask task;
+    ASSERT_TRUE (task.Begin (s.get(), "Drag Ending", nullptr));
+    task.MouseDown (press);
+    EXPECT_EQ (gHitInfo.kind, 2) << "the new ending's end is dragged";
+    const TPoint release { s->GetBar (3)->GetRight() - 10, press.y };
+    for (TPoint p = press; p.x != release.x;)
+    {
+        p.x += std::clamp (release.x - p.x, -4, 4);
+        task.MouseDrag (p);
+    }
+    task.MouseUp (release);
+    gTool = keptTool;
+    PointerSeam::SetMover ({});
+
+    EXPECT_EQ (task.GetName(), "Drag Ending");
+    ASSERT_TRUE (task.IsUndoable());
+    const auto live = Live<CEnding> (1, ENDING_OBJ, true);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_EQ (live[0]->m_kind, CJumper::kFirstEnding);
+    EXPECT_EQ (live[0]->m_targetBar, 3);
+    EXPECT_EQ (live[0]->m_endHOffset, -48);
+    EXPECT_TRUE (HasRepeat (*s, 3));
+    task.UndoRedo();
+    EXPECT_TRUE (Live<CEnding> (1, ENDING_OBJ, true).empty());
+    EXPECT_FALSE (HasRepeat (*s, 3));
+}
+
+// ---- pictures, harp pedals and expressions
+
+namespace
+{
+CGraphicImage Picture (int width, int height)
+{
+    CGraphicImage g;
+    g.IBarItem (0, 0, 100);
+    g.m_pageNumber = -1;
+    g.m_width = (int16_t) width;
+    g.m_height = (int16_t) height;
+    g.m_vOffset = -600;
+    return g;
+}
+} // namespace
+
+TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
+{
+    struct Case
+    {
+        int kind, width, height; // the handle and what it leaves of a 40 x 30 picture
+    };
+    for (const Case c : { Case { 3, 10, 10 }, Case { 7, -20, 30 } })
+    {
+        SCOPED_TRACE (c.kind);
+        UseBars (2);
+        CGraphicImage* p = PutPicture (Picture (40, 30));
+        const TRect r = p->GetRect();
+        const TPoint corner { r.x + r.w, c.kind == 3 ? r.y + r.h : r.y + r.h / 2 };
+        const TPoint from = PointOfKind (p, 0, corner, c.kind);
+        auto task = Drag (p, 0, from, { from.x - 60, from.y - (c.kind == 3 ? 60 : 0) });
+        const auto live = Live<CGraphicImage> (0, GRAPHICIMAGE_OBJ);
+        ASSERT_EQ (live.size(), 1u);
+        EXPECT_EQ (live[0]->m_width, c.width);
+        EXPECT_EQ (live[0]->m_height, c.height);
+        EXPECT_EQ (live[0]->m_slot, 100) << "resizing leaves the picture's place";
+        EXPECT_TRUE (task->IsUndoable());
+    }
+}
+
+TEST_F (BarItemDrop, APictureDraggedWholeLandsInTheNextMeasure)
+{
+    CGraphicImage* p = PutPicture (Picture (40, 30));
+    const TRect r0 = p->GetRect();
+    const int dx = BarWidth (0), dy = 8;
+    const TPoint from = PointOfKind (p, 0, { r0.x + r0.w / 2, r0.y + r0.h / 2 }, -0x7fff);
+    Drag (p, 0, from, { from.x + dx, from.y + dy });
+    EXPECT_TRUE (Live<CGraphicImage> (0, GRAPHICIMAGE_OBJ).empty());
+    const auto moved = Live<CGraphicImage> (1, GRAPHICIMAGE_OBJ);
+    ASSERT_EQ (moved.size(), 1u);
+    EXPECT_EQ (moved[0]->m_width, 40);
+    Bar (1)->LinkChain();
+    const TRect r1 = moved[0]->GetRect();
+    EXPECT_NEAR (r1.x, r0.x + dx, 2);
+    EXPECT_NEAR (r1.y, r0.y + dy, 2);
+}
+
+TEST_F (BarItemDrop, AHarpPedalLandsWhereItWasDropped)
+{
+    CHarpPed h;
+    h.IBarItem (0, 0, 100);
+    h.m_vOffset = 600;
+    Put (0, h);
+    LayOutFirstPage();
+    CHarpPed* p = Live<CHarpPed> (0, HARPPED_OBJ)[0];
+    Bar (0)->LinkChain();
+    TPoint a0, b0;
+    p->GetEndPoints (a0, b0);
+    const int dx = BarWidth (0), dy = 12;
+    const TPoint from = Centre (p, 0);
+    auto task = Drag (p, 0, from, { from.x + dx, from.y + dy });
+    const auto moved = Live<CHarpPed> (1, HARPPED_OBJ);
+    ASSERT_EQ (moved.size(), 1u);
+    EXPECT_TRUE (Live<CHarpPed> (0, HARPPED_OBJ).empty());
+    Bar (1)->LinkChain();
+    TPoint a1, b1;
+    moved[0]->GetEndPoints (a1, b1);
+    EXPECT_NEAR (a1.x, a0.x + dx, 2);
+    EXPECT_NEAR (a1.y, a0.y + dy, 2);
+    task->UndoRedo();
+    EXPECT_EQ (Live<CHarpPed> (0, HARPPED_OBJ).size(), 1u);
+    EXPECT_TRUE (Live<CHarpPed> (1, HARPPED_OBJ).empty());
+}
+
+namespace
+{
+// An expression with a text and a line to slot `endSlot` of its own measure, in a record with
+// room for the text.
+struct TExprRecord
+{
+    alignas (8) uint8_t room[CExpression::kFixedLength + 16] {};
+    CExpression* Make (const char* text, int lineType, int endSlot)
+    {
+        auto* e = new (room) CExpression();
+        e->IBarItem (0, 0, 0);
+        e->Init (0, TExprPlayback {});
+        e->Set (CExpression::kHasText, true);
+        e->SetLength (CExpression::kFixedLength + CExpression::TextArea ((int) std::strlen (text)));
+        e->SetText (text);
+        e->SetLineType (lineType);
+        e->m_endSlot = (int16_t) endSlot;
+        return e;
+    }
+};
+} // namespace
+
+TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd)
+{
+    TExprRecord rec;
+    Bar (0)->InsertItem (rec.Make ("cresc.", 1, 900), false);
+    LayOutFirstPage();
+    CExpression* x = Live<CExpression> (0, EXPRESSION_OBJ)[0];
+    Bar (0)->LinkChain();
+    TPoint a0, b0;
+    x->GetEndPoints (a0, b0);
+    const int dx = BarWidth (0);
+    const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
+    Drag (x, 0, from, { from.x + dx, from.y });
+    auto live = Live<CExpression> (1, EXPRESSION_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_EQ (live[0]->GetText(), "cresc.");
+    EXPECT_EQ (live[0]->GetLineType(), 1);
+    Bar (1)->LinkChain();
+    TPoint a1, b1;
+    live[0]->GetEndPoints (a1, b1);
+    EXPECT_NEAR (a1.x, a0.x + dx, 2);
+    EXPECT_NEAR (b1.x, b0.x + dx, 3) << "the line's end came along";
+    EXPECT_NEAR (a1.y, a0.y, 2);
+
+    // The end handle: the start stays; a hidden line shows only while it is dragged.
+    live[0]->SetLineType (0);
+    const TPoint handle = PointOfKind (live[0], 1, b1, 100);
+    Drag (live[0], 1, handle, { handle.x - 40, handle.y });
+    live = Live<CExpression> (1, EXPRESSION_OBJ);
+    ASSERT_EQ (live.size(), 1u);
+    EXPECT_EQ (live[0]->GetLineType(), 0);
+    Bar (1)->LinkChain();
+    TPoint a2, b2;
+    live[0]->GetEndPoints (a2, b2);
+    EXPECT_NEAR (a2.x, a1.x, 2);
+    EXPECT_NEAR (b2.x, b1.x - 40, 3);
+    EXPECT_EQ (gDraggedExpression, nullptr);
+    EXPECT_EQ (gExprDragStart, 0);
 }
