@@ -856,7 +856,10 @@ TEST_F (BarItemDrop, APictureResizedByACornerKeepsTenAndByAnEdgeHasNoLimit)
         ASSERT_EQ (live.size(), 1u);
         EXPECT_EQ (live[0]->m_width, c.width);
         EXPECT_EQ (live[0]->m_height, c.height);
-        EXPECT_EQ (live[0]->m_slot, 100) << "resizing leaves the picture's place";
+        Bar (0)->LinkChain();
+        const TRect after = live[0]->GetRect();
+        EXPECT_NEAR (after.x, r.x, 1) << "resizing leaves the picture's place";
+        EXPECT_NEAR (after.y, r.y, 1);
         EXPECT_TRUE (task->IsUndoable());
     }
 }

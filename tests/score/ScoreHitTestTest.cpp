@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/CDragEndingTask.h"
 #include "tasks/CDragTask.h"
 #include "tasks/TDragInfo.h"
 #include "support/PagePicture.h"
@@ -244,7 +245,8 @@ TEST_F (ScoreHitTest, AMeasureMakesADragForItsBarlineItemsAndNumberOnly)
     CBar* bar = BarOf (Line (0), 0);
     for (const int kind : { 0, 2, 3 })
         EXPECT_NE (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
-    for (const int kind : { 1, 4, 5, 7, 9, -1 })
+    EXPECT_NE (dynamic_cast<CDragEndingTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (4)).get()), nullptr);
+    for (const int kind : { 1, 5, 7, 9, -1 })
         EXPECT_EQ (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
 }
 
