@@ -15,6 +15,7 @@
 #include "score/PageDrawState.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
+#include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -39,8 +40,20 @@ CPagePane::CPagePane()
 
 CPagePane::~CPagePane()
 {
+    if (gTextInputBox != nullptr && gTextInputBox->getParentComponent() == this)
+    {
+        // the pane goes with its page's records: the edited item may be gone already
+        gTextInputBox->m_pItem = nullptr;
+        CloseTextInputBox();
+    }
     m_cursor.setVisible (false);
     removeChildComponent (&m_cursor);
+}
+
+void CPagePane::resized()
+{
+    if (gTextInputBox != nullptr && gTextInputBox->getParentComponent() == this)
+        gTextInputBox->PlaceAtCursor();
 }
 
 void CPagePane::SetPage (int page, bool blank)

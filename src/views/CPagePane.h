@@ -34,6 +34,8 @@ public:
     void AdvanceInsertPoint (bool keepPointer);
 
     void paint (juce::Graphics& g) override;
+    // An open text box on this page is placed again at the cursor.
+    void resized() override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent& e) override;

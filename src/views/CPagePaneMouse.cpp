@@ -24,12 +24,14 @@
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
+#include "views/ChordEntry.h"
 #include "views/PageViewGlobals.h"
 #include "panels/ToolExtra.h"
 
 namespace
 {
 constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
+constexpr int kChordsPage = 2;
 
 // A drag held still keeps producing drag events, so a task near the view's edge keeps scrolling.
 class TDragRepeat : public juce::Timer
@@ -307,6 +309,17 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     }
     if (item != nullptr && otherButton)
         return;
+    if (item != nullptr && item->IsGuitarFrame() && gCursorMode == kPencil && gToolPanelPage == kChordsPage)
+    {
+        // the chord symbol is typed again in place
+        TScoreCursor c = s->GetCursor();
+        c.m_slot = static_cast<CBarItem*> (item)->m_slot;
+        c.m_clock = static_cast<CBarItem*> (item)->GetClock();
+        s->SetCursor (c);
+        m_bMouseDown = false;
+        BeginChordEntry (this, true);
+        return;
+    }
     if (CPage* page = s->GetPage (s->GetCursor().m_page))
         page->SetCurrent();
     if (otherButton || IsShiftExpressionTool (e))

@@ -41,7 +41,11 @@
 #include "tasks/CInsertTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CSymbolTool.h"
+#include "panels/CToolPanel.h"
 #include "views/CMainView.h"
+#include "views/CTextInputBox.h"
+#include "views/ChordEntry.h"
+#include "views/LyricEntry.h"
 #include "views/CScoreViewPort.h"
 #include "views/PageViewGlobals.h"
 
@@ -103,8 +107,7 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e)
 CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* item)
 {
     CScore* s = GetScore();
-    if (gTextInputBoxOpen)
-        CloseTextInputBox();
+    CloseTextInputBox();
     CSelect* sel = s->GetSelection();
     if (sel != nullptr)
     {
@@ -365,8 +368,19 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
         return nullptr;
     if (gToolPanelPage == 1)
         return EditText (e.getPosition(), item);
+    if (gToolPanelPage == 3)
+    {
+        SelectTool (17);
+        BeginLyricEntry (this);
+        return nullptr;
+    }
+    if (gToolPanelPage == 2)
+    {
+        BeginChordEntry (this, true);
+        return nullptr;
+    }
     if (gToolPanelPage != 0)
-        return nullptr; // chord and lyric entry come with their in-place entry boxes
+        return nullptr;
     CDragTask* task = nullptr;
     switch (gToolSet)
     {
@@ -634,9 +648,19 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
         EditPageText (m_hoverKind, gHitInfo.kind);
         return true;
     }
-    // lyrics open an entry box that does not exist yet: such a double click acts as a click
-    if (item == nullptr || m_hoverKind == 11 || item->IsLyric())
+    if (item == nullptr || m_hoverKind == 11)
         return false;
+    if (item->IsLyric() && m_hoverKind != 2 && m_hoverKind != 12 && m_hoverKind != 13 && m_hoverKind != 15)
+    {
+        // the syllable is typed again in place, in its verse
+        TScoreCursor at = s->GetCursor();
+        at.m_pItem = item;
+        at.m_slot = static_cast<CBarItem*> (item)->m_slot;
+        s->SetCursor (at);
+        SelectTool (17);
+        BeginLyricEntry (this);
+        return true;
+    }
     switch (m_hoverKind)
     {
         case 2:

@@ -10,6 +10,7 @@
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
+#include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
 
 ContentComp* gContentComp = nullptr;

@@ -18,9 +18,6 @@ std::vector<juce::Point<int>> gDataCurve;
 bool gDataCurveStraight = false;
 CStaff* gDataCurveStaff = nullptr;
 int32_t gDataCurveRow = 0;
-bool gTextInputBoxOpen = false;
-
-void CloseTextInputBox() { gTextInputBoxOpen = false; }
 
 CDragTask* gDragTask = nullptr;
 int32_t gClickCount = 0;

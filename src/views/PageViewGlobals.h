@@ -48,8 +48,3 @@ extern bool gDataCurveStraight;
 extern CStaff* gDataCurveStaff;
 extern int32_t gDataCurveRow;
 
-// The page view's in-place text box (lyrics, chord symbols, text items).
-// Stand-in for now: the box comes with in-place lyric and chord entry; only whether one is open is
-// kept, and closing drops the box without taking over its text.
-extern bool gTextInputBoxOpen;
-void CloseTextInputBox();

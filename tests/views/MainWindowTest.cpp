@@ -1,10 +1,12 @@
 #include "CommandFixture.h"
 #include "TestPaths.h"
+#include "app/AppGlobals.h"
 #include "panels/CToolPanel.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
+#include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
 #include "playback/CTapeDeck.h"
 
@@ -19,7 +21,7 @@ protected:
         delete gMainWindow;
         gMainWindow = nullptr;
         gCanCloseWindow = true;
-        gTextInputBoxOpen = false;
+        CloseTextInputBox();
         gTransportState = 0;
         CommandTest::TearDown();
     }
@@ -121,16 +123,16 @@ TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
 {
     MakeWindow();
     OpenScores (1);
-    gTextInputBoxOpen = true;
+    gTextInputBox = new CTextInputBox (gTextFont, true);
     gDocManager.SetZoom (50, false);
     ASSERT_TRUE (gCommandManager->invokeDirectly (10022, false)); // View 100 %
-    EXPECT_TRUE (gTextInputBoxOpen);
+    EXPECT_NE (gTextInputBox, nullptr);
     EXPECT_EQ (gActiveScore->GetZoom(), 100);
     ASSERT_NE (gTapeDeck, nullptr);
     CTransport::DoCommand (12290);
     ASSERT_EQ (gTransportState, 1);
     ASSERT_TRUE (gCommandManager->invokeDirectly (12291, false)); // Stop
-    EXPECT_FALSE (gTextInputBoxOpen);
+    EXPECT_EQ (gTextInputBox, nullptr);
     EXPECT_EQ (gTransportState, 0);
 
     gFlags[kFlagShift] = gFlags[kFlagCommand] = 1;

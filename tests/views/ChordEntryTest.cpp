@@ -1,0 +1,175 @@
+// Chord symbols typed on the page: the pencil on the Chords page opens a box above the staff;
+// Space stores the chord and moves a beat (or the chosen interval) on.
+#include "PageMouseFixture.h"
+#include "items/CGuitarFrame.h"
+#include "panels/CChordPanel.h"
+#include "score/CBar.h"
+#include "views/CTextInputBox.h"
+#include "views/ChordEntry.h"
+
+namespace
+{
+class ChordEntryTest : public PageMouseTest
+{
+protected:
+    void SetUp() override
+    {
+        PageMouseTest::SetUp();
+        m_saved = { gToolPanelPage, gToolSet, gChordInterval };
+    }
+    void TearDown() override
+    {
+        CloseTextInputBox();
+        gToolPanelPage = m_saved[0];
+        gToolSet = m_saved[1];
+        gChordInterval = m_saved[2];
+        PageMouseTest::TearDown();
+    }
+    static std::vector<CGuitarFrame*> Chords (int bar)
+    {
+        std::vector<CGuitarFrame*> out;
+        for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (0, bar)->GetNextItem (it, GUITARFRAME_OBJ);)
+            if (! it->IsDeleted())
+                out.push_back (static_cast<CGuitarFrame*> (it));
+        return out;
+    }
+    // Above the staff at a clock of a measure (its slot on the measure's grid).
+    static juce::Point<int> Above (int bar, int clock)
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CBar* b = gActiveScore->GetBar (bar);
+        gActiveScore->GetTrkBar (0, bar)->LinkChain();
+        const CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
+        return { b->SlotToX (b->ClockToSlot (clock, true)), st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) };
+    }
+    static void ChordPencil()
+    {
+        gCursorMode = 1;
+        gToolPanelPage = 2;
+    }
+    static CTextInputBox* Box() { return gTextInputBox; }
+    static void TypeAndEnd (const juce::String& text, int key)
+    {
+        ASSERT_NE (Box(), nullptr);
+        Box()->insertTextAtCaret (text);
+        Box()->keyPressed (juce::KeyPress (key));
+    }
+    static const TScoreCursor& Cursor() { return gActiveScore->GetCursor(); }
+
+    std::array<int32_t, 3> m_saved {};
+};
+} // namespace
+
+TEST_F (ChordEntryTest, SpaceStoresTheChordAsOneStepAndOpensTheNextBoxOnTheNextNote)
+{
+    CScore* s = OpenNotes();
+    const std::string before = TaskCheck::Saved (*s);
+    ChordPencil();
+    Click (Above (0, 0));
+    ASSERT_NE (Box(), nullptr);
+    TypeAndEnd ("Cm7", juce::KeyPress::spaceKey);
+    auto chords = Chords (0);
+    ASSERT_EQ (chords.size(), 1u);
+    EXPECT_EQ (chords[0]->GetClock(), 0);
+    EXPECT_EQ (chords[0]->GetChordName(), "Cm7");
+    EXPECT_EQ (chords[0]->hOffset, 50);
+    EXPECT_EQ (chords[0]->pageNumber, -1);
+    EXPECT_TRUE (chords[0]->IsMute());
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    // the next note (G4 at beat 3) lies in this measure: the cursor goes to it
+    EXPECT_EQ ((int) Cursor().m_clock, 960);
+    ASSERT_NE (Box(), nullptr);
+
+    // a text the library does not know is kept as the chord's own text
+    TypeAndEnd ("N.C.", juce::KeyPress::returnKey);
+    EXPECT_EQ (Box(), nullptr) << "Return stores without moving on";
+    chords = Chords (0);
+    ASSERT_EQ (chords.size(), 2u);
+    EXPECT_EQ (chords[1]->GetClock(), 960);
+    EXPECT_EQ (chords[1]->GetChordName(), "N.C.");
+
+    const std::string after = TaskCheck::Saved (*s);
+    s->Undo();
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    s->Redo();
+    s->Redo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
+}
+
+TEST_F (ChordEntryTest, ReplacingAChordUndoesToTheOldOne)
+{
+    CScore* s = OpenNotes();
+    ChordPencil();
+    Click (Above (0, 0));
+    TypeAndEnd ("C", juce::KeyPress::returnKey);
+    const std::string withC = TaskCheck::Saved (*s);
+    // a click on the chord symbol edits it in place
+    gArtist->SetGraphics (GetMeasureGraphics());
+    s->GetTrkBar (0, 0)->LinkChain();
+    const TRect r = Chords (0)[0]->GetRect();
+    Click ({ r.x + r.w / 2, r.y + r.h / 2 });
+    ASSERT_NE (Box(), nullptr);
+    EXPECT_EQ (Box()->getText(), "C");
+    EXPECT_TRUE (Chords (0)[0]->IsHidden());
+    Box()->setText ("", false);
+    TypeAndEnd ("G7", juce::KeyPress::returnKey);
+    auto chords = Chords (0);
+    ASSERT_EQ (chords.size(), 1u);
+    EXPECT_EQ (chords[0]->GetChordName(), "G7");
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), withC)) << "the replaced chord comes back";
+}
+
+TEST_F (ChordEntryTest, BackspaceInAnEmptyBoxDeletesTheChordSymbol)
+{
+    CScore* s = OpenNotes();
+    ChordPencil();
+    Click (Above (0, 0));
+    TypeAndEnd ("F", juce::KeyPress::returnKey);
+    Click (Above (0, 0));
+    ASSERT_NE (Box(), nullptr);
+    Box()->setText ("", false);
+    Box()->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_TRUE (Chords (0).empty());
+    EXPECT_EQ (s->GetUndoText(), "Undo Delete Chord Symbol");
+    s->Undo();
+    EXPECT_EQ (Chords (0).size(), 1u);
+}
+
+TEST_F (ChordEntryTest, SpaceMovesByTheIntervalFromTheHalfBeatGrid)
+{
+    CScore* s = OpenNotes();
+    ChordPencil();
+    gChordInterval = 3; // quarter notes
+    TScoreCursor c = *s->ValidateCurrent();
+    c.m_bar = 0;
+    c.m_clock = 500;
+    c.m_slot = s->GetBar (0)->ClockToSlot (500, false);
+    s->SetCursor (c);
+    BeginChordEntry (Pane(), false);
+    TypeAndEnd ("D", juce::KeyPress::spaceKey);
+    EXPECT_EQ ((int) Cursor().m_clock, 960) << "500 rounded down to 480, plus a quarter";
+    ASSERT_NE (Box(), nullptr);
+    TypeAndEnd ("", juce::KeyPress::tabKey);
+    EXPECT_EQ (Cursor().m_bar, 1);
+    EXPECT_EQ ((int) Cursor().m_clock, 0);
+}
+
+TEST_F (ChordEntryTest, SpaceOnTheLastBeatOfTheScoreAppendsAMeasure)
+{
+    CScore* s = OpenNotes (2);
+    ChordPencil();
+    ASSERT_EQ (s->GetNumBars(), 2);
+    Click (Above (1, 1440));
+    ASSERT_NE (Box(), nullptr);
+    EXPECT_EQ (Cursor().m_bar, 1);
+    EXPECT_EQ ((int) Cursor().m_clock, 1440);
+    TypeAndEnd ("A", juce::KeyPress::spaceKey);
+    EXPECT_EQ (s->GetNumBars(), 3);
+    EXPECT_EQ (Cursor().m_bar, 2);
+    EXPECT_EQ ((int) Cursor().m_clock, 0);
+    ASSERT_NE (Box(), nullptr) << "the next box opens at the new measure's start";
+    ASSERT_EQ (Chords (1).size(), 1u);
+    EXPECT_EQ (Chords (1)[0]->GetClock(), 1440);
+}
