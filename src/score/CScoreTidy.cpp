@@ -265,12 +265,14 @@ void CScore::SnapLyricsToNotes()
             gTrack = GetTrack (t);
             gTrkBar = tb;
             tb->LinkChain();
+            bool moved = false;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
             {
                 if (! it->IsLive())
                     continue;
                 auto* lyric = static_cast<CBarItem*> (it);
                 const TRect old = lyric->GetRect();
+                const int oldSlot = lyric->GetSlot(), oldOffset = lyric->GetHOffset();
                 for (CScoreItem* n = nullptr; tb->GetNextItem (n, 0);)
                 {
                     if (! n->IsLive() || ! (n->IsNote() || n->IsRawNote()))
@@ -294,8 +296,11 @@ void CScore::SnapLyricsToNotes()
                     }
                     break;
                 }
+                moved = moved || lyric->GetSlot() != oldSlot || lyric->GetHOffset() != oldOffset;
             }
-            tb->RedoClocks (nullptr, nullptr);
+            // a measure whose lyrics stayed keeps its stored clocks and order
+            if (moved)
+                tb->RedoClocks (nullptr, nullptr);
         }
     }
     gBar = savedBar;

@@ -167,3 +167,38 @@ TEST_F (DocumentTest, LyricsSnapOntoTheirNotesWhenReadButNotInAPreview)
     ASSERT_FALSE (a.empty());
     EXPECT_EQ (a, b);
 }
+
+TEST_F (DocumentTest, ReadThenSaveKeepsTheMeasuresWhoseLyricsStayed)
+{
+    CScore s;
+    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    AddNote (tb, 0, 0, 100);
+    AddNote (tb, 0, 960, 500);
+    AddLyric (tb, "la", 0, 100); // already under its note
+    // stored at a clock of its own: clocking the measure again would move it onto the first note
+    AddExpression (tb, 0, false, 300);
+    const auto clocks = [] (CTrkBar* bar) {
+        std::vector<std::pair<int, int>> out;
+        for (CScoreItem* p = nullptr; bar->GetNextItem (p, 0);)
+            out.emplace_back (p->GetStatus(), p->GetClock());
+        return out;
+    };
+    const auto stored = clocks (tb);
+    ASSERT_EQ (s.Save (File ("X.kstx").getFullPathName()), 0);
+    int code = -1;
+    auto r = OpenScore (File ("X.kstx"), &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (clocks (r->GetTrkBar (0, 0)), stored);
+    ASSERT_EQ (r->Save (File ("Y.kstx").getFullPathName()), 0);
+    // the measures' records come back as they were stored
+    const auto trackData = [this] (const char* name) {
+        const std::string text = Inflate (File (name));
+        const size_t from = text.find ("<TrackData>"), to = text.find ("</TrackData>");
+        EXPECT_NE (from, std::string::npos);
+        return from == std::string::npos ? std::string() : text.substr (from, to - from);
+    };
+    const std::string x = trackData ("X.kstx");
+    ASSERT_FALSE (x.empty());
+    EXPECT_EQ (x, trackData ("Y.kstx"));
+}

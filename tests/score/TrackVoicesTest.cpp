@@ -62,6 +62,30 @@ TEST_F (TrackVoicesTest, VolumeForAllVoicesStoresEightSendsOneAndFillsEngineSlot
     EXPECT_EQ (t.GetEngineInstrument()->GetController (1), -1);
 }
 
+TEST_F (TrackVoicesTest, ResetWritesIntoNoBus)
+{
+    auto s = MakeScore (2, 1);
+    s->InitAudioEngine (true);
+    CTrack& first = s->Tracks()[0];
+    CTrack& second = s->Tracks()[1];
+    ASSERT_NE (first.GetEngineInstrument(), nullptr);
+    ASSERT_NE (second.GetEngineInstrument(), nullptr);
+    first.SetVolume (-1, 90, true);
+    first.SetPan (-1, 30, true);
+    second.SetVolume (-1, 70, true);
+    TBus* secondBus = second.GetEngineInstrument();
+    // a track made afresh is bound to no bus: the first track's bus keeps its values
+    CTrack fresh;
+    fresh.Reset (s.get());
+    EXPECT_EQ (fresh.GetEngineInstrument(), nullptr);
+    // a bound track that is reset lets go of its bus without writing into it
+    second.Reset (s.get());
+    EXPECT_EQ (second.GetEngineInstrument(), nullptr);
+    EXPECT_EQ (secondBus->GetController (0), 70);
+    EXPECT_EQ (first.GetEngineInstrument()->GetController (0), 90);
+    EXPECT_EQ (first.GetEngineInstrument()->GetController (1), 30);
+}
+
 TEST_F (TrackVoicesTest, ControllersAndPatchesSendOnlyWhatChanged)
 {
     auto s = MakeScore (1, 1);

@@ -2,6 +2,7 @@
 #include "ClipboardFixture.h"
 #include "app/TEngraverSettings.h"
 #include "items/CClef.h"
+#include "items/CGraphicImage.h"
 #include "items/CPitchUtil.h"
 #include "items/CText.h"
 #include "platform/CModalSeam.h"
@@ -212,6 +213,32 @@ TEST_F (PasteTest, NothingCopiedPastesNothing)
     const std::string before = TaskCheck::Saved (*score);
     score->DoTask (Paste (0, 2, 0));
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
+}
+
+TEST_F (PasteTest, OnlyPageItemsSelectedCopyNoMeasures)
+{
+    NoteIn (0, 1, 0, -6, 60);
+    CGraphicImage picture;
+    picture.m_pageNumber = 0;
+    picture.m_width = 100;
+    picture.m_height = 40;
+    picture.m_uniqueID = 1;
+    ClearSelection();
+    score->AddPageItem (&picture)->Select();
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+    const TClipHeader h = Header();
+    EXPECT_EQ (h.hasData, 1);
+    EXPECT_EQ (h.barBytes, 0);
+    EXPECT_EQ (h.itemBytes, 0);
+    EXPECT_EQ (h.pageItemBytes, picture.GetLength() + kBarItemHeaderSize);
+    EXPECT_EQ (gClipboard.GetBlock().getSize(), (size_t) (TClipHeader::kSize + h.pageItemBytes));
+    score->DeselectPageItems();
+    const auto measure = ViewOf (Bar (1));
+    TaskCheck::UndoRedo (*score, Paste (0, 2, 0));
+    EXPECT_EQ (score->GetNumPageItems(), 2);
+    EXPECT_EQ (score->GetNumBars(), 8);
+    EXPECT_EQ (ViewOf (Bar (1)), measure);
+    EXPECT_TRUE (Notes (2).empty());
 }
 
 TEST_F (PasteTest, BadBlocksPasteNothing)
