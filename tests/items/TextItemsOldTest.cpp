@@ -6,6 +6,8 @@
 #include "items/CBarNumber.h"
 #include "items/CExpression.h"
 #include "items/CLyric.h"
+#include "items/CSymbol.h"
+#include "drawing/SymbolTables.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
 #include "../score/ScoreFixture.h"
@@ -117,6 +119,24 @@ uint8_t StoredFlags (uint8_t (*flip) (uint8_t), int want)
     return 0;
 }
 
+// One stored item record of the current file version: the header (no colour and offset
+// bytes below version 1024), then the first `bodyBytes` of the body (all of it when -1).
+void Record (TBytes& b, int status, const TBytes& body, int bodyBytes = -1)
+{
+    const int n = bodyBytes >= 0 ? bodyBytes : (int) body.m.getSize();
+    const bool old = gOldFile != 0;
+    b.S ((old ? 18 : 20) + n - 4);
+    b.B (status);
+    b.B (0);
+    b.B (0);
+    b.B (0);
+    b.S (0);
+    b.S (0);
+    if (! old)
+        b.Zeros (2);
+    b.m.append (body.m.getData(), (size_t) n);
+}
+
 struct TOldExpression
 {
     int flags = 0;                   // in today's bit order
@@ -148,18 +168,7 @@ void ExpressionRecord (TBytes& b, const TOldExpression& e)
     body.B (2);  // italic
     body.B (0);
     body.m.append (e.text.getData(), e.text.getSize());
-    const int n = e.bodyBytes >= 0 ? e.bodyBytes : (int) body.m.getSize();
-    const bool old = gOldFile != 0;
-    b.S ((old ? 18 : 20) + n - 4);
-    b.B (EXPRESSION_OBJ);
-    b.B (0);
-    b.B (0);
-    b.B (0);
-    b.S (0);
-    b.S (0);
-    if (! old)
-        b.Zeros (2);
-    b.m.append (body.m.getData(), (size_t) n);
+    Record (b, EXPRESSION_OBJ, body, e.bodyBytes);
 }
 
 void EndRecord (TBytes& b)
@@ -181,6 +190,25 @@ juce::MemoryBlock OldExpressionChunk (const TOldExpression& e)
         ExpressionRecord (b, e);
         EndRecord (b);
     }, 2);
+}
+
+// A one-measure score whose measure read one record from a "COND" chunk (meter 4/4).
+std::unique_ptr<CScore> ReadMeasureItems (const TBytes& record)
+{
+    TBytes body;
+    body.S (1);
+    body.B (4);
+    body.B (4);
+    body.m.append (record.m.getData(), record.m.getSize());
+    TBytes chunk;
+    chunk.m.append ("COND", 4);
+    chunk.L ((int) body.m.getSize());
+    chunk.m.append (body.m.getData(), body.m.getSize());
+    auto score = MakeScore (1, 1);
+    juce::MemoryInputStream in (chunk.m, false);
+    CChunkFile f (in);
+    score->Bars()[0].ReadOldItems (f);
+    return score;
 }
 
 CExpression* FirstExpression (CTrkBar& tb)
@@ -284,19 +312,9 @@ TEST (TextItemsOld, RecordsCutAtEveryLength)
 TEST (TextItemsOld, TextsOfAMeasureItemChunkBelongToTheMeasure)
 {
     TOldFile file (1280);
-    TBytes body;
-    body.S (1);
-    body.B (4); // meter 4/4
-    body.B (4);
-    TextBody (body, "Coda", 6);
-    TBytes chunk;
-    chunk.m.append ("COND", 4);
-    chunk.L ((int) body.m.getSize());
-    chunk.m.append (body.m.getData(), body.m.getSize());
-    auto score = MakeScore (1, 1);
-    juce::MemoryInputStream in (chunk.m, false);
-    CChunkFile f (in);
-    score->Bars()[0].ReadOldItems (f);
+    TBytes rec;
+    TextBody (rec, "Coda", 6);
+    auto score = ReadMeasureItems (rec);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (score->Bars()[0].GetNextItem (it, TEXT_OBJ));
     EXPECT_EQ (static_cast<CText*> (it)->GetText(), "Coda");
@@ -478,4 +496,172 @@ TEST (TextItemsOld, ExpressionRecordsCutAtEveryLength)
             EXPECT_EQ (FirstExpression (tb), nullptr) << version << " " << cut;
         }
     }
+}
+
+TEST (TextItemsOld, LyricsTakeTheirSyllableVerseAndFont)
+{
+    struct Case
+    {
+        const char* name;
+        int flags, verse;
+        std::string stored; // the syllable bytes as stored, padded to even
+        juce::String text;
+        int dataLength, length, wantVerse;
+    } cases[] = {
+        { "plain", 0, 1, std::string ("la\0\0", 4), "la", 4, 48, 1 },
+        { "8-bit text", CLyric::kFromOldLine, 0, std::string ("caf\xe9\0\0", 6), juce::String::fromUTF8 ("caf\xc3\xa9"), 6, 50, 0 },
+        { "verse out of range", 0, 9, std::string ("o\0", 2), "o", 2, 46, CLyric::kNumVerses - 1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TOldFile file (1280);
+        TBytes body;
+        body.B (StoredFlags (FlipBits1111112, c.flags | CLyric::kIsDash));
+        body.B (0);   // numNotes
+        body.S (24);  // hOffset: 100 page units
+        body.S (-24); // vOffset: -100
+        body.S (0);   // dashOffset
+        body.S (0);   // endBar
+        body.S ((int) c.stored.size());
+        body.S (c.verse);
+        body.S (3);   // font index
+        body.S (12);  // size
+        body.B (2);   // italic
+        body.B (0);
+        body.m.append (c.stored.data(), c.stored.size());
+        auto data = Bdat ([&] (TBytes& b) {
+            Record (b, LYRIC_OBJ, body);
+            EndRecord (b);
+        }, 2);
+        CTrkBar tb;
+        EXPECT_EQ (ReadInto (tb, data), 0);
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (tb.GetNextItem (it, LYRIC_OBJ));
+        auto* l = static_cast<CLyric*> (it);
+        EXPECT_EQ (l->GetText(), c.text);
+        EXPECT_EQ (l->m_dataLength, c.dataLength);
+        EXPECT_EQ (l->GetLength(), c.length);
+        EXPECT_EQ (l->m_verse, c.wantVerse);
+        EXPECT_TRUE (l->Has (CLyric::kIsDash));
+        EXPECT_EQ (l->m_hOffset, 100);
+        EXPECT_EQ (l->m_vOffset, -100);
+        EXPECT_EQ (l->m_font.index, 3);
+        EXPECT_EQ (l->m_font.size, 12);
+        EXPECT_TRUE (tb.GetItems()->IsWellFormed());
+    }
+}
+
+TEST (TextItemsOld, SymbolsTakeTheirGlyphAndPlayback)
+{
+    // the stored character that stands for a glyph
+    auto storedChar = [] (int glyph) {
+        for (int ch = 32; ch < 256; ++ch)
+            if (LegacyCharToGlyph (ch) == glyph)
+                return ch;
+        ADD_FAILURE() << "no character gives " << glyph;
+        return 0;
+    };
+    struct Case
+    {
+        const char* name;
+        bool music;
+        int ch, d;
+        int data, ctrlNum, ctrlValue, playFlags, byte25, pause;
+    } cases[] = {
+        { "pedal down", true, storedChar (0xE650), 0, 0xE650, 65, 127, 0, 0, 0 },
+        { "pedal up", true, storedChar (0xE655), 0, 0xE655, 65, 0, 0, 0, 0 },
+        { "pause without a length", true, storedChar (0xE4C0), 0, 0xE4C0, 0, 0, 0x20, 10, 0 },
+        { "pause of 5", true, storedChar (0xE4C1), 5, 0xE4C1, 0, 0, 0x20, 5, 5 },
+        { "text character", false, 'A', 7, 'A', 0, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TOldFile file (1000, true);
+        TBytes body;
+        body.S (24); // hOffset: 100
+        body.S (0);
+        body.B (StoredFlags (FlipBits11114, (c.music ? CSymbol::kIsMusicChar : 0) | CSymbol::kIsFlipped));
+        body.B (0);
+        body.B (c.ch);
+        body.B (c.d);
+        body.S (3);
+        body.S (24);
+        body.B (0);
+        body.B (0);
+        auto data = Bdat ([&] (TBytes& b) {
+            Record (b, SYMBOL_OBJ, body);
+            EndRecord (b);
+        }, 2);
+        CTrkBar tb;
+        EXPECT_EQ (ReadInto (tb, data), 0);
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (tb.GetNextItem (it, SYMBOL_OBJ));
+        auto* sym = static_cast<CSymbol*> (it);
+        EXPECT_EQ (sym->GetLength(), CSymbol::kLength);
+        EXPECT_EQ (sym->m_data, c.data);
+        EXPECT_FALSE (sym->Has (CSymbol::kIsFlipped));
+        EXPECT_EQ (sym->m_playback.ctrlNum0, c.ctrlNum);
+        EXPECT_EQ (sym->m_playback.ctrlValue0, c.ctrlValue);
+        EXPECT_EQ (sym->m_playback.flags, c.playFlags);
+        EXPECT_EQ (sym->m_byte25, c.byte25);
+        EXPECT_EQ (sym->m_playback.pauseValue, c.pause);
+        EXPECT_EQ (sym->m_hOffset, 100);
+        EXPECT_EQ (sym->m_font.size, 24);
+    }
+}
+
+TEST (TextItemsOld, MeasureNumberOfAMeasureItemChunk)
+{
+    TOldFile file (1280);
+    TBytes rec;
+    rec.Header (BARNUMBER_OBJ, 40);
+    rec.B (1); // showEnclosure
+    rec.B (0); // useChar
+    rec.B (0); // doubleUp
+    rec.B (2); // justification
+    rec.B (1); // position
+    rec.B (0); // track
+    rec.Zeros (2);
+    rec.B (2);   // type
+    rec.B ('a'); // startChar
+    rec.S (24);  // hOffset: 100
+    rec.S (48);  // vOffset: 200
+    rec.S (3);   // numberOffset
+    rec.S (0);
+    rec.S (0); // interval 0: every measure
+    rec.B ('m');
+    rec.B ('.');
+    rec.S (3);
+    rec.S (12);
+    rec.B (1);
+    rec.B (0);
+    rec.B (1); // enclosure type
+    rec.B (0);
+    for (int i = 0; i < 4; ++i)
+        rec.S (24);
+    rec.S (144); // thickness 144 -> 16
+    auto score = ReadMeasureItems (rec);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (score->Bars()[0].GetNextItem (it, BARNUMBER_OBJ));
+    auto* n = static_cast<CBarNumber*> (it);
+    EXPECT_EQ (n->GetLength(), CBarNumber::kLength);
+    EXPECT_TRUE (n->Has (CBarNumber::kShowEnclosure));
+    EXPECT_FALSE (n->Has (CBarNumber::kUseChar));
+    EXPECT_EQ (n->GetJustification(), 2);
+    EXPECT_EQ (n->GetPosition(), 1);
+    EXPECT_EQ (n->m_type, 2);
+    EXPECT_EQ (n->m_startChar, 'a');
+    EXPECT_EQ (n->m_hOffset, 100);
+    EXPECT_EQ (n->m_vOffset, 200);
+    EXPECT_EQ (n->m_numberOffset, 3);
+    EXPECT_EQ (n->m_interval, 1);
+    EXPECT_EQ (n->m_prefix0, 'm');
+    EXPECT_EQ (n->m_font.size, 12);
+    EXPECT_EQ (n->m_enclosure.enclType, 1);
+    EXPECT_EQ (n->m_enclosure.hMargin, 100);
+    EXPECT_EQ (n->m_enclosure.hOffset, 0);
+    EXPECT_EQ (n->m_enclosure.vOffset, 0);
+    EXPECT_EQ (n->m_enclosure.enclThickness, 16);
 }

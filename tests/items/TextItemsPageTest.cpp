@@ -339,3 +339,82 @@ TEST_F (TextItemsPage, ElisionHyphenAndExtender)
     // drawing does not store what it found
     EXPECT_EQ (sis->m_endBar, 1);
 }
+
+namespace
+{
+// The bytes of every record the page drawing could reach: the measures' and track bars' items,
+// the page items and each staff's measure-number offset.
+std::vector<uint8_t> RecordBytes (CScore& s)
+{
+    std::vector<uint8_t> out;
+    auto add = [&out] (const CItemBuffer* items) {
+        if (items == nullptr)
+            return;
+        const auto* p = static_cast<const uint8_t*> (items->getData());
+        const size_t from = out.size();
+        out.insert (out.end(), p, p + items->getSize());
+        // a text's box is the measure its layout keeps of it, drawn or not
+        for (size_t at = 0; at + kBarItemHeaderSize <= items->getSize();)
+        {
+            const auto* rec = reinterpret_cast<const CScoreItem*> (p + at);
+            if (rec->GetStatus() == EOB_OBJ || rec->GetLength() <= 0)
+                break;
+            if (dynamic_cast<const CText*> (rec) != nullptr)
+                std::fill_n (out.begin() + (std::ptrdiff_t) (from + at + 38), 4, (uint8_t) 0);
+            at += (size_t) rec->GetLength();
+        }
+    };
+    for (int b = 0; b < s.GetNumBars(); ++b)
+    {
+        add (s.GetBar (b)->m_pItems);
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            add (s.GetTrkBar (t, b)->m_pItems);
+    }
+    for (int i = 0; i < s.GetNumPageItems(); ++i)
+    {
+        const CScoreItem* item = s.GetPageItem (i);
+        const auto* p = reinterpret_cast<const uint8_t*> (item);
+        const size_t from = out.size();
+        out.insert (out.end(), p + 8, p + item->GetLength());
+        if (dynamic_cast<const CText*> (item) != nullptr)
+            std::fill_n (out.begin() + (std::ptrdiff_t) (from + 38 - 8), 4, (uint8_t) 0);
+    }
+    for (auto& line : s.Lines())
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            if (const CStaff* staff = line.GetStaff (t))
+                out.push_back ((uint8_t) staff->m_barNumOffset);
+    return out;
+}
+} // namespace
+
+// What the drawing finds out of range it draws within range, and stores nothing: a measure
+// number of interval 0, a staff without a number offset, an expression ending past the last
+// measure, a music character without a glyph and an empty text.
+TEST_F (TextItemsPage, DrawingStoresNothing)
+{
+    auto s = MakeTextScore();
+    gScore = gActiveScore = gMainScore = s.get();
+    s->m_zoomPct = 100;
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s->GetBar (0)->GetNextItem (it, BARNUMBER_OBJ));
+    auto* numbers = static_cast<CBarNumber*> (it);
+    numbers->m_type = 2;
+    numbers->m_interval = 0;
+    s->Lines()[0].GetStaff (0)->m_barNumOffset = 0;
+    it = nullptr;
+    ASSERT_TRUE (s->GetBar (1)->GetNextItem (it, EXPRESSION_OBJ));
+    static_cast<CExpression*> (it)->m_endBar = 10;
+    CSymbol sym;
+    sym.IBarItem (0, 480, 256);
+    sym.Set (CSymbol::kIsMusicChar, true);
+    sym.m_data = 'x';
+    s->GetTrkBar (0, 2)->InsertItem (&sym, false);
+    alignas (8) uint8_t room[256] {};
+    CText* empty = MakeText (room, "", 0, 400, TFontInfo { gTextFont.index, 11, 0, 0 }, 480);
+    s->GetTrkBar (0, 3)->InsertItem (empty, false);
+
+    const std::vector<uint8_t> before = RecordBytes (*s);
+    for (int page = 0; page < s->GetPageCount(); ++page)
+        DrawScorePage (*s, page, 420);
+    EXPECT_TRUE (RecordBytes (*s) == before);
+}
