@@ -193,11 +193,59 @@ public:
     // Ties the notes of a pasted range; the running task has saved what changes.
     void TieNote (const TCruiseRange& range);
 
-    // ---- track settings (CDocManagerTracks.cpp)
+    // ---- track settings (CDocManagerTracks.cpp). Each acts on the shown score's track and,
+    // when a linked part is shown, on its main-score track too, marks the main score modified
+    // and repaints what shows the value; none of them is an undo step. Voice -1: all voices.
     CTrack* GetTrack (int track);
     CTrack* GetMainTrack (int track);
+    // Name (isName) or abbreviation of the main-score track; single-track part definitions
+    // built on it take the name.
+    void SetTrackName (int track, const juce::String& text, bool isName);
+    void SetTrackShortName (int track, const juce::String& text);
+    // Playable range; not a change of the document's music, so not marked modified.
+    void SetTrackRangeLow (int track, int value);
+    void SetTrackRangeHigh (int track, int value);
+    // Voice sound settings: voices sharing the output and channel follow (send: the value goes
+    // out now).
+    void SetVoiceVolume (int track, int voice, int value, bool send);
+    void SetVoicePan (int track, int voice, int value, bool send);
+    // The bank bytes (the program byte stays) or the program byte.
+    void SetVoiceBank (int track, int voice, int bank, bool send);
+    void SetVoicePatch (int track, int voice, int patch, bool send);
+    void SetVoicePitch (int track, int voice, int value);
+    void SetTrackChannel (int track, int voice, int channel);
+    // Playback transposition of every voice, without channel following.
+    void SetTrackPitch (int track, int value);
+    // Written transposition; a score showing transposed pitches rewrites the track's keys.
+    void SetTrackTransposeSteps (int track, int value);
+    // Insert slot of the track's mixer bus bypassed (not enabled) or in the chain.
+    void SetTrackInsertEnabled (int track, int slot, bool enabled);
+    // From the mixer and the remote control, on the main-score track: kind 7 volume, 10 pan,
+    // any other that controller, always sent. Nothing on an empty score.
+    void SetVoiceParameter (int track, int voice, int kind, int value);
+    // The track's name (empty without one), voice 0's device and its bus's instrument node.
+    juce::String GetTrackOutputInfo (int track, int& device, int& sourceNode);
     void SetTrackSolo (int track, int voice, bool on, bool allTracks, CScore* score);
     void SetTrackMute (int track, int voice, bool on, bool allTracks, CScore* score);
+
+    // After a playback set-up change: solo and mute recomputed on the main score, the
+    // inspector, track view, track list and mixer shown again.
+    void RefreshPlaySetup();
+
+    // ---- mixer buses and choosers (CDocManagerMixer.cpp)
+    // The track strips' buttons from the main score's solo and mute flags.
+    void RefreshMixerSoloMute();
+    // The group strips' solo and mute applied to their buses and to the tracks routed there.
+    void ApplyBusSoloMute();
+    // Pop-up choosers for the cursor's track: its group bus, its instrument's output pair.
+    void ChooseGroupBus();
+    void ChooseSourceBus();
+    // -1 the master bus, else group bus `bus`: the track's bus output moves there.
+    void SetTrackGroupBus (int track, int bus);
+    // Pop-ups at a screen point for one voice: its MIDI channel (the command key carries the
+    // choice to the voices after it) and the part of a multi-part instrument it plays.
+    void ChooseChannel (juce::Point<int> point, int track, int voice);
+    void ChooseInstrumentPart (juce::Point<int> point, int track, int voice);
     // The shown score's track takes clef as its concert clef (concert) or its transposing
     // clef; clefs 11 and 12 make it a percussion track, 13 a tablature track. Every system is
     // justified again.

@@ -150,12 +150,7 @@ void CDocManager::DoCommand (int id, int param)
     }
     if (id == 13624)
     {
-        // solo and mute recomputed: the track views show them
-        if (gMainView != nullptr)
-        {
-            gMainView->ResizeTrackView();
-            gMainView->RepaintTrackListAndMixer();
-        }
+        RefreshPlaySetup();
         return;
     }
     // 13064 (the guitar frame's chord dialog) and 24576 (the quick-symbol popup) open

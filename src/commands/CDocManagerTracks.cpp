@@ -16,6 +16,10 @@
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
+#include "views/CMixerView.h"
+#include "panels/CToolPanel.h"
+#include "audio/TBus.h"
+#include "app/Helpers.h"
 
 CTrack* CDocManager::GetTrack (int track)
 {
@@ -32,6 +36,241 @@ CTrack* CDocManager::GetMainTrack (int track)
         if (gMainScore->GetTrack (i)->m_uniqueId == t->m_uniqueId)
             return gMainScore->GetTrack (i);
     return nullptr;
+}
+
+namespace
+{
+// The shown score's track and, when the shown score is a linked part, its main-score track
+// (null otherwise): setters apply to both.
+struct TTrackPair
+{
+    CTrack* shown = nullptr;
+    CTrack* main = nullptr; // only for a part
+    int mainIndex = -1;
+
+    template <typename F>
+    void ForBoth (F&& f) const
+    {
+        f (shown, main == nullptr);
+        if (main != nullptr)
+            f (main, true);
+    }
+};
+
+TTrackPair TracksOf (int track)
+{
+    TTrackPair p;
+    p.shown = gActiveScore != nullptr && track >= 0 ? gActiveScore->GetTrack (track) : nullptr;
+    if (p.shown == nullptr)
+        return p;
+    CTrack* main = gActiveScore->GetMainTrack (track);
+    if (main != nullptr && main != p.shown)
+        p.main = main;
+    p.mainIndex = main != nullptr ? main->m_number : -1;
+    return p;
+}
+
+CScore* MainOfShown()
+{
+    if (gActiveScore == nullptr)
+        return nullptr;
+    CScore* main = gActiveScore->GetMainScore();
+    return main != nullptr ? main : gActiveScore;
+}
+
+bool ShowsPart() { return MainOfShown() != gActiveScore; }
+} // namespace
+
+void CDocManager::RefreshPlaySetup()
+{
+    if (CScore* main = MainOfShown())
+        main->ApplySoloMute();
+    if (gMainView == nullptr)
+        return;
+    if (CPane* inspector = gMainView->GetPanel (CMainView::kInspector))
+        inspector->repaint();
+    gMainView->ResizeTrackView();
+    gMainView->RepaintTrackListAndMixer();
+}
+
+void CDocManager::SetTrackName (int track, const juce::String& text, bool isName)
+{
+    CTrack* t = GetMainTrack (track);
+    CScore* main = MainOfShown();
+    if (t == nullptr || main == nullptr)
+        return;
+    if (isName)
+        t->SetName (text);
+    else
+        t->SetAbbr (text);
+    // a part of several tracks keeps its own name: one of them must not rename the whole part
+    const juce::String name = t->GetName (true);
+    for (int i = 0; i < main->GetNumParts(); ++i)
+        if (TPartInfo* part = main->GetPart (i); part != nullptr && part->m_numTracks == 1 && part->m_tracks[0].trackId == t->m_uniqueId)
+            StringCopyStr (part->m_name, name, (int) sizeof (part->m_name));
+    main->RecalcNameOffsets (true);
+    MarkModified (main);
+    if (ShowsPart())
+        main->UpdatePartsPanel();
+    else
+        Repaint (false);
+    if (isName && gMainView != nullptr)
+    {
+        if (gToolPanel != nullptr)
+            gToolPanel->repaint();
+        gMainView->RepaintTrackListAndMixer();
+    }
+}
+
+void CDocManager::SetTrackShortName (int track, const juce::String& text)
+{
+    CTrack* t = GetMainTrack (track);
+    if (t == nullptr)
+        return;
+    t->SetShortName (text);
+    MarkModified (MainOfShown());
+    Repaint (false);
+}
+
+void CDocManager::SetTrackRangeLow (int track, int value)
+{
+    if (CTrack* t = GetMainTrack (track))
+        t->m_rangeLow = value;
+}
+
+void CDocManager::SetTrackRangeHigh (int track, int value)
+{
+    if (CTrack* t = GetMainTrack (track))
+        t->m_rangeHigh = value;
+}
+
+namespace
+{
+// One voice setter on both tracks: the value goes out once (from the main-score track), the
+// voices sharing its output and channel follow in each score.
+template <typename F>
+void SetVoiceValue (int track, int voice, F&& set)
+{
+    const TTrackPair p = TracksOf (track);
+    if (p.shown == nullptr)
+        return;
+    p.ForBoth (set);
+    CScore* main = MainOfShown();
+    main->SyncSharedChannels (p.mainIndex, voice);
+    if (main != gActiveScore)
+        gActiveScore->SyncSharedChannels (track, voice);
+    main->m_bModified = true;
+    main->m_bAutoSaveDirty = true;
+    gDocManager.RefreshPlaySetup();
+}
+} // namespace
+
+void CDocManager::SetVoiceVolume (int track, int voice, int value, bool send)
+{
+    SetVoiceValue (track, voice, [&] (CTrack* t, bool sends) { t->SetVolume (voice, value, send && sends); });
+}
+
+void CDocManager::SetVoicePan (int track, int voice, int value, bool send)
+{
+    SetVoiceValue (track, voice, [&] (CTrack* t, bool sends) { t->SetPan (voice, value, send && sends); });
+}
+
+void CDocManager::SetVoiceBank (int track, int voice, int bank, bool send)
+{
+    SetVoiceValue (track, voice, [&] (CTrack* t, bool sends) { t->SetBank (voice, bank, send && sends); });
+}
+
+void CDocManager::SetVoicePatch (int track, int voice, int patch, bool send)
+{
+    SetVoiceValue (track, voice, [&] (CTrack* t, bool sends) { t->SetPatch (voice, patch, send && sends); });
+}
+
+void CDocManager::SetVoicePitch (int track, int voice, int value)
+{
+    SetVoiceValue (track, voice, [&] (CTrack* t, bool) { t->SetVoicePitch (voice, value); });
+}
+
+void CDocManager::SetTrackChannel (int track, int voice, int channel)
+{
+    const TTrackPair p = TracksOf (track);
+    if (p.shown == nullptr)
+        return;
+    p.ForBoth ([&] (CTrack* t, bool) { t->SetChannel (voice, channel); });
+    MarkModified (MainOfShown());
+    RefreshPlaySetup();
+}
+
+void CDocManager::SetTrackPitch (int track, int value)
+{
+    const TTrackPair p = TracksOf (track);
+    if (p.shown == nullptr)
+        return;
+    p.ForBoth ([&] (CTrack* t, bool) { t->SetVoicePitch (-1, value); });
+    MarkModified (MainOfShown());
+    RefreshPlaySetup();
+}
+
+void CDocManager::SetTrackTransposeSteps (int track, int value)
+{
+    const TTrackPair p = TracksOf (track);
+    CScore* main = MainOfShown();
+    if (p.shown == nullptr || p.mainIndex < 0)
+        return;
+    CTrack* t = main->GetTrack (p.mainIndex);
+    // the key signatures shown are rewritten through concert pitch
+    const bool shownTransposed = main->m_bTransposed;
+    if (shownTransposed)
+        main->SetTrackTransposed (p.mainIndex, false);
+    t->m_transposeSteps = value;
+    if (shownTransposed)
+        main->SetTrackTransposed (p.mainIndex, true);
+    MarkModified (main);
+    if (ShowsPart())
+        main->UpdatePartsPanel();
+}
+
+void CDocManager::SetTrackInsertEnabled (int track, int slot, bool enabled)
+{
+    const TTrackPair p = TracksOf (track);
+    if (p.shown == nullptr)
+        return;
+    p.ForBoth ([&] (CTrack* t, bool) { t->SetInsertEnabled (slot, enabled); });
+    MarkModified (MainOfShown());
+    RefreshPlaySetup();
+    if (gMixerView != nullptr)
+        gMixerView->repaint();
+}
+
+void CDocManager::SetVoiceParameter (int track, int voice, int kind, int value)
+{
+    if (gActiveScore == nullptr || gActiveScore->IsEmpty())
+        return;
+    CTrack* t = GetMainTrack (track);
+    if (t == nullptr)
+        return;
+    if (kind == 7)
+        t->SetVolume (voice, value, true);
+    else if (kind == 10)
+        t->SetPan (voice, value, true);
+    else
+        t->SetController (voice, kind, value, true);
+    MainOfShown()->SyncSharedChannels (t->m_number, voice);
+    // the track's list cell and mixer strip show the new value
+    if (gMainView != nullptr)
+        gMainView->RepaintTrackListAndMixer();
+}
+
+juce::String CDocManager::GetTrackOutputInfo (int track, int& device, int& sourceNode)
+{
+    device = -1;
+    sourceNode = -1;
+    CTrack* t = GetTrack (track);
+    if (t == nullptr)
+        return {};
+    device = t->m_voices[0].deviceId;
+    if (const TBus* bus = t->GetEngineInstrument())
+        sourceNode = bus->GetSourceNode();
+    return t->GetName (true);
 }
 
 namespace
@@ -69,11 +308,14 @@ void SetSoloMute (CScore* score, int track, int voice, bool on, bool allTracks, 
     CScore* marked = main != nullptr ? main : score;
     marked->m_bModified = true;
     marked->m_bAutoSaveDirty = true;
+    gDocManager.RefreshMixerSoloMute();
     marked->ApplySoloMute();
     if (marked != score)
         score->ApplySoloMute();
     if (gMainView != nullptr)
     {
+        if (CPane* inspector = gMainView->GetPanel (CMainView::kInspector))
+            inspector->repaint();
         gMainView->ResizeTrackView();
         gMainView->RepaintTrackListAndMixer();
         gMainView->repaint();

@@ -10,6 +10,7 @@
 #include "commands/CDocManager.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "views/PageViewGlobals.h"
@@ -56,6 +57,19 @@ protected:
         const juce::File f = File (name);
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
         return f;
+    }
+
+    // A saved score of `tracks` tracks named T0, T1 ... opened as the shown score.
+    CScore* OpenNamedTracks (const juce::String& name, int tracks, int bars = 2)
+    {
+        CScore s;
+        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
+        for (int t = 0; t < tracks; ++t)
+            s.GetTrack (t)->SetName ("T" + juce::String (t));
+        const juce::File f = File (name);
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        EXPECT_TRUE (gDocManager.OpenScore (f, false));
+        return gActiveScore;
     }
 
     // The document's bytes as the writer puts them on disk.

@@ -1,3 +1,4 @@
+#include <functional>
 #include "DocManagerFixture.h"
 #include "app/Flags.h"
 #include "controls/CYesNoCancel.h"
@@ -17,6 +18,27 @@ TEST_F (DocManagerTest, OpenErrorsAreReportedByCodeAndKeepTheShownScore)
     WriteDocumentText ("Later.kstx", "<Score version=\"5.82\" minVersion=\"6.0\"/>");
     const char pc[12] = { 'K', 'S', 'P', '1', 0, 0, 0, 0, 0, 0, 0, 0 };
     File ("Old.kst").replaceWithData (pc, sizeof pc);
+    {
+        // a measure record where a track bar may hold only items
+        CScore s;
+        ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+        juce::XmlElement root ("Score");
+        s.WriteXml (root);
+        juce::XmlElement* trkBar = nullptr;
+        const std::function<void (juce::XmlElement&)> find = [&] (juce::XmlElement& e) {
+            for (auto* c : e.getChildIterator())
+                if (trkBar == nullptr)
+                    c->hasTagName ("TrkBar") ? (void) (trkBar = c) : find (*c);
+        };
+        find (root);
+        ASSERT_NE (trkBar, nullptr);
+        juce::XmlElement* items = trkBar->getChildByName ("Items");
+        if (items == nullptr)
+            items = trkBar->createNewChildElement ("Items");
+        items->createNewChildElement ("item")->setAttribute ("status", BAR_OBJ);
+        items->setAttribute ("numItems", items->getNumChildElements());
+        WriteDocument ("Broken.kstx", root);
+    }
 
     ASSERT_TRUE (gDocManager.OpenScore (first, true));
     CScore* shown = gActiveScore;
@@ -33,6 +55,7 @@ TEST_F (DocManagerTest, OpenErrorsAreReportedByCodeAndKeepTheShownScore)
         { first, { "File Open Error|First.kstx is already open." } },
         { File ("Text.kstx"), { "File Open Error|Unknown file type" } },
         { File ("Missing.kstx"), { "File Open Error|" + File ("Missing.kstx").getFullPathName() + " was not Found!" } },
+        { File ("Broken.kstx"), { "File Open Error|The file is corrupted and can not be read!" } },
         { File ("Later.kstx"),
           { "File Open Error|This score was created with a later version than the program you have.\n"
             "You need to update your program to the later version to read this score." } },
@@ -71,6 +94,20 @@ TEST_F (DocManagerTest, FourScoresAtMost)
     EXPECT_EQ (gActiveScore, gDocManager.GetScore (1));
     EXPECT_EQ (gDocManager.GetScoreName (1), "S1");
     EXPECT_EQ (gDocManager.GetScoreName (4), "");
+}
+
+TEST_F (DocManagerTest, AppendTakesOnlyAnotherOpenScore)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("A.kstx", 2, 2), false));
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("B.kstx", 2, 3), false));
+    CScore* shown = gActiveScore;
+    gDocManager.DoFileCommand (8201, -1); // no third score
+    gDocManager.DoFileCommand (8200, -1); // the shown score itself
+    EXPECT_EQ (shown->GetNumBars(), 3);
+    EXPECT_EQ (shown->GetUndoCount(), 0);
+    gDocManager.DoFileCommand (8199, -1);
+    EXPECT_EQ (shown->GetUndoText(), "Undo Append Score");
+    EXPECT_EQ (shown->GetUndoCount(), 1);
 }
 
 TEST_F (DocManagerTest, QuitAsksLaterOpenedFirstAndCancelKeepsBoth)

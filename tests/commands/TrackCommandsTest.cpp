@@ -22,17 +22,7 @@ class TrackCommandsTest : public DocManagerTest
 {
 protected:
     // A saved score of `tracks` tracks named T0, T1 ... opened as the shown score.
-    CScore* Open (int tracks, int bars = 2)
-    {
-        CScore s;
-        EXPECT_TRUE (s.SetupNewScore (tracks, bars, true));
-        for (int t = 0; t < tracks; ++t)
-            s.GetTrack (t)->SetName ("T" + juce::String (t));
-        const juce::File f = File ("Tracks" + juce::String (m_opened++) + ".kstx");
-        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
-        EXPECT_TRUE (gDocManager.OpenScore (f, false));
-        return gActiveScore;
-    }
+    CScore* Open (int tracks, int bars = 2) { return OpenNamedTracks ("Tracks" + juce::String (m_opened++) + ".kstx", tracks, bars); }
 
     static std::vector<juce::String> Names (CScore* s)
     {
