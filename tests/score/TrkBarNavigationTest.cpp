@@ -1,6 +1,8 @@
 #include "TrkBarPassFixture.h"
 #include "items/COttava.h"
 #include "items/CLyric.h"
+#include "score/CBar.h"
+#include "support/PagePicture.h"
 
 namespace
 {
@@ -213,4 +215,38 @@ TEST_F (Navigation, NextLyricXCountsTheNotesPassed)
     EXPECT_EQ (x, score->GetBar (1)->SlotToXOffset (l->m_slot, 0));
     EXPECT_EQ (Bar (0)->FindNextLyricX ({ 0, 0 }, 0, 3, &x, &notes), nullptr);
     EXPECT_EQ (notes, 3) << "every note up to the score's end";
+}
+
+namespace
+{
+using NavigationOnPage = OneTrackPageFixture;
+} // namespace
+
+// Left of a measure's first slot the clock is the measure's start, never the slot taken as a
+// clock; in a pickup measure that start is the pickup's offset.
+TEST_F (NavigationOnPage, AClockLeftOfTheMeasureIsItsStart)
+{
+    CBar* pickup = s->GetBar (0);
+    pickup->m_flags |= CBar::kPickup;
+    AddLayoutNote (Bar (0), 0, 0, 0, 0, 71, 0, 3);
+    Bar (0)->RedoClocks (nullptr, nullptr);
+    ASSERT_EQ (pickup->GetPickupOffset(), 1440);
+    AddLayoutNote (Bar (1), 0, 480, 256, 0, 71, 0, 3);
+    LayOutFirstPage();
+    struct Case
+    {
+        int bar, clock;
+    };
+    for (const Case c : { Case { 1, 0 }, Case { 0, 1440 } })
+    {
+        SCOPED_TRACE (c.bar);
+        CBar* bar = s->GetBar (c.bar);
+        ASSERT_LT (bar->XToSlot (bar->GetLeft() - 20, true), 0) << "the point lies left of the measure's slots";
+        EXPECT_EQ (Bar (c.bar)->XToClock (bar->GetLeft() - 20), c.clock);
+    }
+    // Inside, between the start and the first note, the clock runs with the slots.
+    CBar* bar = s->GetBar (1);
+    const int mid = Bar (1)->XToClock (bar->SlotToX (128));
+    EXPECT_GT (mid, 0);
+    EXPECT_LT (mid, 480);
 }
