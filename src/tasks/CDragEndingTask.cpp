@@ -8,6 +8,7 @@
 #include "items/CEnding.h"
 #include "platform/PointerSeam.h"
 #include "score/CBar.h"
+#include "score/CItemBuffer.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -66,6 +67,14 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
             hit->SetCurrent();
         }
         m_pEnding = static_cast<CEnding*> (m_pCurItem);
+        // The ending is removed and re-inserted by address: it must be the start measure's own.
+        if (m_pStartBar == nullptr || m_pStartBar->m_pItems == nullptr || ! m_pStartBar->m_pItems->Holds (m_pEnding))
+        {
+            m_pStartBar = nullptr;
+            for (int b = 0; b < s->GetNumBars() && m_pStartBar == nullptr; ++b)
+                if (CBar* bar = s->GetBar (b); bar->m_pItems != nullptr && bar->m_pItems->Holds (m_pEnding))
+                    m_pStartBar = m_pBar = bar;
+        }
         if (m_pStartBar != nullptr)
             SaveBar (m_pStartBar->m_number);
     }
