@@ -968,3 +968,49 @@ TEST_F (BarItemDrop, AnExpressionTakesItsLineAlongAndItsEndHandleMovesOnlyTheEnd
     EXPECT_EQ (gDraggedExpression, nullptr);
     EXPECT_EQ (gExprDragStart, 0);
 }
+
+TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
+{
+    UseBars (16);
+    LayOutFirstPage();
+    CLine* second = s->GetLine (1);
+    ASSERT_NE (second, nullptr) << "two systems";
+    const int f = second->m_firstBar;
+    // Its end dragged down into the second measure of the next system.
+    {
+        const CEnding e0 = FirstEnding (1);
+        s->GetBar (f - 2)->AddItem (&e0);
+        LayOutFirstPage();
+        auto* e = Live<CEnding> (f - 2, ENDING_OBJ, true)[0];
+        Bar (f - 2)->LinkChain();
+        TPoint start, end;
+        e->GetEndPoints (start, end);
+        const TPoint from = PointOfKind (e, f - 2, end, 2);
+        CBar* target = s->GetBar (f + 1);
+        auto task = Drag (e, f - 2, from, { target->GetRight() - 10, target->GetLine()->GetTopY() - 20 });
+        ASSERT_TRUE (task->IsUndoable());
+        const auto live = Live<CEnding> (f - 2, ENDING_OBJ, true);
+        ASSERT_EQ (live.size(), 1u);
+        EXPECT_EQ (live[0]->m_targetBar, 4) << "from two before the break to the second after it";
+        EXPECT_TRUE (HasRepeat (*s, f + 1));
+        task->UndoRedo();
+    }
+    // An ending starting the second system: its start dropped left of the system goes to the
+    // measure before the system.
+    {
+        const CEnding e0 = FirstEnding (1);
+        s->GetBar (f)->AddItem (&e0);
+        s->GetBar (f)->AddEndRepeat();
+        LayOutFirstPage();
+        auto* e = Live<CEnding> (f, ENDING_OBJ, true)[0];
+        Bar (f)->LinkChain();
+        TPoint start, end;
+        e->GetEndPoints (start, end);
+        const TPoint from = PointOfKind (e, f, start, 1);
+        Drag (e, f, from, { s->GetBar (f)->GetLeft() - 30, from.y });
+        ASSERT_EQ (Live<CEnding> (f - 1, ENDING_OBJ, true).size(), 1u);
+        EXPECT_TRUE (Live<CEnding> (f, ENDING_OBJ, true).empty());
+        EXPECT_EQ (Live<CEnding> (f - 1, ENDING_OBJ, true)[0]->m_targetBar, 2) << "it still ends where it ended";
+        EXPECT_TRUE (HasRepeat (*s, f));
+    }
+}
