@@ -14,6 +14,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "tasks/SaveSystemBars.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -322,11 +323,16 @@ void CDragEndingTask::EndDrag (TDragInfo* info)
         MoveEnd (info);
     else
         e->EndDrag (*info);
+    // the margins re-justify the start measure's system
+    SaveSystemBars (*this, *s, m_pStartBar->m_number, m_pStartBar->m_number);
     m_pStartBar->CalcMargins();
     m_pStartBar->SetCurrent();
     s->Renumber (false);
     s->Relayout();
     m_pStartBar->LinkItems();
+    // the timing follows the endings: recalculated now, and by undo and redo
+    m_bWholeScore = true;
+    m_bUpdateAll = true;
     info->pItem = m_pEnding;
     m_pCurItem = m_pEnding;
     Update();

@@ -500,6 +500,11 @@ void CScoreTask::ExchangeRecords()
             CItemBuffer* const items = live->m_pItems;
             live->m_pItems = m.items;
             m.items = items;
+            // The measure's links to its ending, number and beat chart point into the buffer
+            // just exchanged: relink them, leaving the restored data as it was saved.
+            const std::vector<uint8_t> data (bytes + kBarDataStart, bytes + kBarDataStart + m.data.size());
+            live->LinkItems();
+            std::copy (data.begin(), data.end(), bytes + kBarDataStart);
         }
     for (auto& s : m_savedTrkBars)
         if (CTrkBar* live = m_pScore->GetTrkBar (s.track, s.bar))

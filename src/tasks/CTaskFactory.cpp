@@ -3,6 +3,7 @@
 #include "tasks/CAddAccidentalTask.h"
 #include "tasks/CAddBendTask.h"
 #include "tasks/CAddDotTask.h"
+#include "tasks/CAddEndingTask.h"
 #include "tasks/CAddExprTask.h"
 #include "tasks/CAddGroupTask.h"
 #include "tasks/CAddIntervalTask.h"
@@ -52,6 +53,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddAccidentalTask", &Make<CAddAccidentalTask> },
     { "CAddBendTask", &Make<CAddBendTask> },
     { "CAddDotTask", &Make<CAddDotTask> },
+    { "CAddEndingTask", &Make<CAddEndingTask> },
     { "CAddExprTask", &Make<CAddExprTask> },
     { "CAddGroupTask", &Make<CAddGroupTask> },
     { "CAddIntervalTask", &Make<CAddIntervalTask> },

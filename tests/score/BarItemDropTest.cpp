@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
@@ -82,6 +83,13 @@ protected:
         return static_cast<T*> (Bar (bar)->InsertItem (&item, false));
     }
     int BarWidth (int bar) { return s->GetBar (bar)->GetRight() - s->GetBar (bar)->GetLeft(); }
+    // The score as its document text.
+    std::string Document()
+    {
+        juce::XmlElement root ("Score");
+        s->WriteXml (root);
+        return root.toString().toStdString();
+    }
     // A 40 x 30 picture of the score's image list at slot 100 of measure 0, laid out.
     CGraphicImage* PutPicture (const CGraphicImage& placed)
     {
@@ -671,6 +679,7 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         ASSERT_EQ (s->GetBar (4)->GetLine(), s->GetBar (0)->GetLine()) << "one system";
         auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
         const auto before = BytesOf (e);
+        const std::string docBefore = Document();
         Bar (0)->LinkChain();
         TPoint start, end;
         e->GetEndPoints (start, end);
@@ -678,6 +687,11 @@ TEST_F (BarItemDrop, AnEndingsEndLandsInTheMeasureItIsDroppedIn)
         const int toX = c.toBar < 0 ? s->GetBar (4)->GetLine()->GetRight() + 40 : s->GetBar (c.toBar)->GetRight() - c.fromRight;
         auto task = Drag (e, 0, from, { toX, from.y });
         ASSERT_TRUE (task->IsUndoable());
+        const std::string docAfter = Document();
+        task->UndoRedo();
+        EXPECT_TRUE (docBefore == Document()) << "undo gives the document back (the measure relinks its ending)";
+        task->UndoRedo();
+        EXPECT_TRUE (docAfter == Document()) << "redo gives the dragged document";
         const auto live = Live<CEnding> (0, ENDING_OBJ, true);
         ASSERT_EQ (live.size(), 1u);
         EXPECT_EQ (live[0]->m_targetBar, c.span);

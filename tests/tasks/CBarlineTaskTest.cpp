@@ -2,6 +2,8 @@
 #include "TaskTestFixture.h"
 #include "items/CJumper.h"
 #include "score/CBar.h"
+#include "items/CEnding.h"
+#include "tasks/CAddEndingTask.h"
 #include "tasks/CBarlineTask.h"
 
 namespace
@@ -30,6 +32,14 @@ protected:
         CheckUndoRedo (task, expectChange);
     }
     CBar* Bar (int i) { return m_score->GetBar (i); }
+    // "First Ending" with the cursor in `bar` and nothing selected, checking undo and redo.
+    void AddFirstEnding (int bar)
+    {
+        m_score->SetCurrentBar (bar, 0);
+        auto* task = new CAddEndingTask();
+        task->BeginCruise (m_score.get(), "First Ending", 13321, -1);
+        CheckUndoRedo (task);
+    }
     bool EndsRepeat (int bar)
     {
         for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, JUMPER_OBJ);)
@@ -129,4 +139,43 @@ TEST_F (BarlineTest, EveryKindCanBeHadAtTheEndOfTheLastMeasure)
     m_score->Undo();
     EXPECT_TRUE (m_score->m_bDoubleBarAtEnd);
     EXPECT_EQ (Bar (last)->GetRightType(), 1);
+}
+
+namespace
+{
+const CEnding* EndingIn (CBar* bar) { return static_cast<const CEnding*> (bar->GetEnding()); }
+} // namespace
+
+TEST_F (BarlineTest, FirstEndingCoversTheCursorsMeasureAndTheNextWithAFinalEndingAfter)
+{
+    OpenBars();
+    AddFirstEnding (2);
+    const CEnding* first = EndingIn (Bar (2));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->m_kind, CJumper::kFirstEnding);
+    EXPECT_EQ (first->m_targetBar, 2);
+    EXPECT_EQ (first->m_numPasses, 1);
+    EXPECT_EQ (first->m_endHOffset, -48);
+    EXPECT_TRUE (EndsRepeat (3));
+    const CEnding* final = EndingIn (Bar (4));
+    ASSERT_NE (final, nullptr);
+    EXPECT_EQ (final->m_kind, CJumper::kFinalEnding);
+    EXPECT_EQ (final->GetText(), "2");
+    EXPECT_EQ (final->m_numPasses, 2);
+    EXPECT_EQ (final->m_endHeight, 0);
+    EXPECT_EQ (final->m_targetBar, 1);
+    for (int b : { 0, 1, 3, 5 })
+        EXPECT_EQ (EndingIn (Bar (b)), nullptr) << b;
+}
+
+TEST_F (BarlineTest, FirstEndingInTheLastMeasureHasNoFinalEnding)
+{
+    OpenBars();
+    AddFirstEnding (5);
+    const CEnding* first = EndingIn (Bar (5));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->m_targetBar, 1);
+    EXPECT_TRUE (EndsRepeat (5));
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ (EndingIn (Bar (b)), nullptr) << b;
 }
