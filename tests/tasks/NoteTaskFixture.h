@@ -48,13 +48,17 @@ struct NoteTaskTest : ClipTest
             Select (n, 0, bar);
     }
 
-    // Runs a command through the document layer: one undo step named undoName that undoes to
-    // the document before and redoes to the one after. Returns the edited document.
-    std::string Run (int id, const char* undoName, int param = -1)
+    // Runs a command through the document layer (or its Notes handler): one undo step named
+    // undoName that undoes to the document before and redoes to the one after. Returns the
+    // edited document.
+    std::string Run (int id, const char* undoName, int param = -1, bool notesHandler = false)
     {
         const std::string before = Saved (*score);
         const int count = score->GetUndoCount();
-        gDocManager.DoCommand (id, param);
+        if (notesHandler)
+            gDocManager.DoNotesCommand (id, param);
+        else
+            gDocManager.DoCommand (id, param);
         const std::string after = Saved (*score);
         EXPECT_NE (after, before) << "the edit changed nothing";
         EXPECT_EQ (score->GetUndoCount(), count + 1);

@@ -143,8 +143,18 @@ TEST_F (PasteTest, PasteIntoASecondScore)
     other->DoTask (t);
     EXPECT_EQ (ViewOf (other->GetTrkBar (0, 5)), source0);
     EXPECT_EQ (ViewOf (other->GetTrkBar (1, 6)), source1);
+    const std::string pasted = TaskCheck::Saved (*other);
     other->Undo();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*other), before));
+    other->Redo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*other), pasted));
+    // saved and read back, the second score holds the pasted measures
+    auto xml = juce::parseXML (juce::String (pasted));
+    ASSERT_NE (xml, nullptr);
+    CScore reread;
+    ASSERT_EQ (reread.ReadXml (*xml), 0);
+    EXPECT_EQ (ViewOf (reread.GetTrkBar (0, 5)), source0);
+    EXPECT_EQ (ViewOf (reread.GetTrkBar (1, 6)), source1);
     gActiveScore = score.get();
 }
 

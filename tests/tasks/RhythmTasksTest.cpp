@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include "NoteTaskFixture.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
@@ -449,4 +450,50 @@ TEST_F (RhythmTest, ATupletNoteTurnedRestKeepsItsTuplet)
         restInTuplet = restInTuplet || (r->GetClock() == 160 && r->m_tupletTop == 3);
     EXPECT_TRUE (restInTuplet);
     EXPECT_EQ (Notes (0)[1]->GetClock(), 320);
+}
+
+// The value, tremolo, grouping, voice and copy commands no other test runs: each is one undo step
+// that undoes to the bytes before it and redoes to the edited ones.
+TEST_F (RhythmTest, EveryOtherValueBeamVoiceAndCopyCommandIsOneUndoStep)
+{
+    struct Case
+    {
+        int id;
+        const char* undoName;
+        std::function<void()> setUp;
+    };
+    auto halfNote = [this] { Select (NoteIn (0, 0, 0, -6, 60, 2), 0, 0); };
+    auto twoEighths = [this] {
+        Eighths (0, { 0, 240 });
+        SelectAllNotes (0);
+    };
+    auto beamAlone = [this] {
+        CBeam* beam = FourBeamed (0);
+        ASSERT_NE (beam, nullptr);
+        Select (beam, 0, 0);
+    };
+    auto quickCopy = [this] {
+        Select (NoteIn (0, 0, 0, -6, 60, 1), 0, 0);
+        score->SetCurrent (0, 0, 2, 0);
+    };
+    std::vector<Case> cases;
+    for (int id : { 20481, 20482, 20485, 20486, 20487 })
+        cases.push_back ({ id, "Change Note Value", halfNote });
+    for (int id : { 9568, 9571 })
+        cases.push_back ({ id, "Beam", twoEighths });
+    // groups of 2 to 8 (a group of 1 is the beam as it stands)
+    for (int id = 13076; id <= 13082; ++id)
+        cases.push_back ({ id, "Beam", beamAlone });
+    for (int id : { 20482, 20485, 20486, 20487 })
+        cases.push_back ({ id, "Beam", beamAlone });
+    cases.push_back ({ 9687, "Set Voice", halfNote });
+    cases.push_back ({ 8468, "Paste", quickCopy });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " " << c.undoName);
+        Make (4, 1);
+        c.setUp();
+        // the beam-group commands come through the Notes handler
+        Run (c.id, c.undoName, -1, c.id >= 13075 && c.id <= 13082);
+    }
 }
