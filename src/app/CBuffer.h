@@ -6,7 +6,8 @@
 class CScoreItem;
 
 // A growable byte block of variable-length items. Only add and insert change the count;
-// the item lengths are the caller's business.
+// the item lengths are the caller's business. The block keeps spare room and grows by half
+// its size, so appending items one at a time stays linear.
 class CBuffer
 {
 public:
@@ -24,12 +25,17 @@ public:
     // address in the possibly moved block, or null when `at` is outside or growth fails.
     void* InsertItem (void* at, const void* src, int len);
 
-    void* GetData() { return m_data.getData(); }
-    const void* GetData() const { return m_data.getData(); }
-    size_t GetSize() const { return m_data.getSize(); }
+    // Null while the block is empty.
+    void* GetData() { return m_size > 0 ? m_data.getData() : nullptr; }
+    const void* GetData() const { return m_size > 0 ? m_data.getData() : nullptr; }
+    size_t GetSize() const { return m_size; }
     int GetCount() const { return m_count; }
 
 private:
-    juce::MemoryBlock m_data;
+    // Makes room for `bytes` in all; throws std::bad_alloc when it cannot.
+    void Reserve (size_t bytes);
+
+    juce::MemoryBlock m_data; // m_size bytes in use, the rest spare
+    size_t m_size = 0;
     int32_t m_count = 0;
 };

@@ -119,6 +119,7 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
     seq.clockCounter = (int64_t) sixteenths * 120;
     seq.clockSentTick = INT64_MIN;
     seq.retryEvent = nullptr;
+    seq.droppedEvents = 0;
     gCurMidi->SendSongPosition (gPrefs.m_syncDeviceIndex, 0, sixteenths);
 
     seq.codaArmed = seq.fineArmed = 0;

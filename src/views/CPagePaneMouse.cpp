@@ -34,9 +34,28 @@ constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTo
 constexpr int kChordsPage = 2;
 
 // A drag held still keeps producing drag events, so a task near the view's edge keeps scrolling.
-class TDragRepeat : public juce::Timer
+// Made on first use and deleted with JUCE's other shutdown objects: a timer destroyed at
+// program exit would reach the timer thread after it is gone.
+class TDragRepeat : public juce::Timer, private juce::DeletedAtShutdown
 {
 public:
+    static TDragRepeat& Get()
+    {
+        if (s_instance == nullptr)
+            s_instance = new TDragRepeat();
+        return *s_instance;
+    }
+    static void StopIfRunning()
+    {
+        if (s_instance != nullptr)
+            s_instance->Stop();
+    }
+    ~TDragRepeat() override
+    {
+        stopTimer();
+        s_instance = nullptr;
+    }
+
     void Start (CPagePane* pane, const juce::MouseEvent& e)
     {
         m_pane = pane;
@@ -60,10 +79,11 @@ public:
     }
 
 private:
+    TDragRepeat() = default;
+    static inline TDragRepeat* s_instance = nullptr;
     juce::Component::SafePointer<CPagePane> m_pane;
     juce::Point<int> m_last;
 };
-TDragRepeat gDragRepeat;
 
 bool IsNoteTool() { return gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0; }
 
@@ -393,12 +413,12 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
         gDragTask->MouseDrag ({ e.x, e.y });
     else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
         gScoreViewPort->DragScroll (e);
-    gDragRepeat.Start (this, e);
+    TDragRepeat::Get().Start (this, e);
 }
 
 void CPagePane::OnMouseUp (const juce::MouseEvent& e)
 {
-    gDragRepeat.Stop();
+    TDragRepeat::StopIfRunning();
     gFlags[kFlagDragging] = 0;
     CScore* s = GetScore();
     if (s == nullptr || ! m_bPainted)

@@ -274,8 +274,9 @@ TEST_F (MidiHub, RefusedNoteIsTriedOnceMoreThenDroppedAndTheClockIsNotRepeated)
     CRefusingHub hub;
     TTimeRange r;
     r.endBar = 399;
+    gSeqState.droppedEvents = 7; // left from an earlier run: each run counts its own
     StartPlay (gSeqState, *score, r, 0, 0, 0, false, true);
-    gSeqState.droppedEvents = 0;
+    EXPECT_EQ (gSeqState.droppedEvents, 0);
     EXPECT_FALSE (PlayTick (gSeqState)); // refused: the tick waits
     EXPECT_EQ (gSeqState.currentTick, 0);
     EXPECT_TRUE (PlayTick (gSeqState)); // refused again: dropped, counted, the tick goes on
