@@ -101,12 +101,12 @@ protected:
         Bar (0)->LinkChain();
         return Live<CGraphicImage> (0, GRAPHICIMAGE_OBJ)[0];
     }
-    // A fresh one-track score of n measures in place of the fixture's two.
-    void UseBars (int n)
+    // A fresh score of n measures (one track unless asked) in place of the fixture's two.
+    void UseBars (int n, int tracks = 1)
     {
         s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
-        s->SetupNewScore (1, n, false);
+        s->SetupNewScore (tracks, n, false);
         s->m_zoomPct = 100;
     }
     // A point near `around` where the item's own hit test answers `kind` (hit tests differ in
@@ -768,28 +768,50 @@ TEST_F (BarItemDrop, AnEndingClickedWithoutAMoveChangesNothing)
     EXPECT_EQ (BytesOf (Live<CEnding> (0, ENDING_OBJ, true)[0]), before);
 }
 
-TEST_F (BarItemDrop, AltDraggingAnEndingsHeightGivesItToEveryEnding)
+TEST_F (BarItemDrop, AltDraggingAnEndingGivesItsHeightOrTextPlaceToEveryEnding)
 {
-    UseBars (3);
-    const CEnding first = FirstEnding (1);
-    CEnding final = FirstEnding (1);
-    final.m_kind = CJumper::kFinalEnding;
-    s->GetBar (0)->AddItem (&first);
-    s->GetBar (1)->AddItem (&final);
-    LayOutFirstPage();
-    auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
-    Bar (0)->LinkChain();
-    TPoint start, end;
-    e->GetEndPoints (start, end);
-    const TPoint from = PointOfKind (e, 0, { (start.x + end.x) / 2, start.y }, 5);
-    gFlags[kFlagOption] = 1;
-    auto task = Drag (e, 0, from, { from.x, from.y - 12 });
-    gFlags[kFlagOption] = 0;
-    const int height = Live<CEnding> (0, ENDING_OBJ, true)[0]->m_vOffset;
-    EXPECT_GT (height, 400) << "dragged up";
-    EXPECT_EQ (Live<CEnding> (1, ENDING_OBJ, true)[0]->m_vOffset, height);
-    task->UndoRedo();
-    EXPECT_EQ (Live<CEnding> (1, ENDING_OBJ, true)[0]->m_vOffset, 400);
+    for (const int kind : { 5, 4 }) // the line, the number text
+    {
+        SCOPED_TRACE (kind);
+        UseBars (3);
+        const CEnding first = FirstEnding (1);
+        CEnding final = FirstEnding (1);
+        final.m_kind = CJumper::kFinalEnding;
+        s->GetBar (0)->AddItem (&first);
+        s->GetBar (1)->AddItem (&final);
+        LayOutFirstPage();
+        auto* e = Live<CEnding> (0, ENDING_OBJ, true)[0];
+        Bar (0)->LinkChain();
+        TPoint start, end;
+        e->GetEndPoints (start, end);
+        const int space = (int) gStaff->GetSpaceSize (0);
+        const TPoint guess = kind == 5 ? TPoint { (start.x + end.x) / 2, start.y } : TPoint { start.x + space, start.y + 2 * space };
+        const TPoint from = PointOfKind (e, 0, guess, kind);
+        gFlags[kFlagOption] = 1;
+        auto task = Drag (e, 0, from, { from.x + (kind == 4 ? 8 : 0), from.y - 12 });
+        gFlags[kFlagOption] = 0;
+        const CEnding* a = Live<CEnding> (0, ENDING_OBJ, true)[0];
+        const CEnding* b = Live<CEnding> (1, ENDING_OBJ, true)[0];
+        if (kind == 5)
+        {
+            EXPECT_GT (a->m_vOffset, 400) << "dragged up";
+            EXPECT_EQ (b->m_vOffset, a->m_vOffset);
+            EXPECT_EQ (b->m_textVOffset, -250);
+        }
+        else
+        {
+            EXPECT_GT (a->m_textVOffset, -250) << "the text dragged up";
+            EXPECT_GT (a->m_textHOffset, 50);
+            EXPECT_EQ (b->m_textHOffset, a->m_textHOffset);
+            EXPECT_EQ (b->m_textVOffset, a->m_textVOffset);
+            EXPECT_EQ (b->m_vOffset, 400);
+        }
+        task->UndoRedo();
+        b = Live<CEnding> (1, ENDING_OBJ, true)[0];
+        EXPECT_EQ (b->m_vOffset, 400);
+        EXPECT_EQ (b->m_textHOffset, 50);
+        EXPECT_EQ (b->m_textVOffset, -250);
+    }
 }
 
 TEST_F (BarItemDrop, TheFirstEndingToolMakesAnEndingToTheRelease)
@@ -1027,4 +1049,31 @@ TEST_F (BarItemDrop, EndingsDraggedAcrossASystemBreak)
         EXPECT_EQ (Live<CEnding> (f - 1, ENDING_OBJ, true)[0]->m_targetBar, 2) << "it still ends where it ended";
         EXPECT_TRUE (HasRepeat (*s, f));
     }
+}
+
+TEST_F (BarItemDrop, AnExpressionDroppedOnAnotherTrackTakesThatTracksPlayback)
+{
+    UseBars (2, 2);
+    // The second track plays "Custom 1." on channel 5.
+    TPlayback& custom = s->Tracks()[1].m_expressions.entries[8];
+    std::memset ((void*) &custom, 0, sizeof custom);
+    custom.channelNumber = 5;
+    TExprRecord rec;
+    Bar (0)->InsertItem (rec.Make ("Custom 1.", 0, 0), false);
+    LayOutFirstPage();
+    CExpression* x = Live<CExpression> (0, EXPRESSION_OBJ)[0];
+    Bar (0)->LinkChain();
+    TPoint a0, b0;
+    x->GetEndPoints (a0, b0);
+    const TPoint from = PointOfKind (x, 0, { a0.x + 4, a0.y - 4 }, -32767);
+    CLine* line = s->GetBar (0)->GetLine();
+    const int down = line->GetStaff (1)->GetStaffY (0) - line->GetStaff (0)->GetStaffY (0);
+    Drag (x, 0, from, { from.x, from.y + down });
+    EXPECT_TRUE (Live<CExpression> (0, EXPRESSION_OBJ).empty());
+    CScoreItem* p = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (1, 0)->GetNextItem (p, EXPRESSION_OBJ)) << "on the second track now";
+    const auto* e = static_cast<CExpression*> (p);
+    EXPECT_EQ (e->GetText(), "Custom 1.");
+    EXPECT_EQ (e->GetType(), 2);
+    EXPECT_EQ (e->m_playback.channelNum, 5);
 }
