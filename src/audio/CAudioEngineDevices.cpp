@@ -143,7 +143,8 @@ void CAudioEngine::ShowAudioSettings()
     dlg.SetDialogSize (500, 360);
     dlg.CreateControls();
     dlg.HideCancelButton();
-    dlg.AddChildInRect (&selector, { 0, 0, 500, 320 });
+    // the selector keeps left of the Done button: its own buttons sit at its right edge
+    dlg.AddChildInRect (&selector, { 0, 0, dlg.m_doneBtn.getX() - 10, 360 });
     dlg.RunModal (TRANS ("Audio Settings"));
     if (m_settings != nullptr)
     {

@@ -1,4 +1,5 @@
 #include "dialogs/CFontListBox.h"
+#include <algorithm>
 #include "app/TFontInfo.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
@@ -49,6 +50,13 @@ int CFontListBox::Run (juce::Button& button, int current, int height)
         parent->removeChildComponent (&list);
     button.setToggleState (false, juce::dontSendNotification);
     return result >= 0 && result < gFontNames.size() ? result : -1;
+}
+
+int CFontListBox::HeightBelow (const juce::Component& button)
+{
+    const auto* parent = button.getParentComponent();
+    const int rest = parent != nullptr ? parent->getHeight() - button.getBottom() : 0;
+    return std::max (16, rest / 16 * 16);
 }
 
 void CFontListBox::mouseUp (const juce::MouseEvent&)

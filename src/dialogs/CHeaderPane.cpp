@@ -1,5 +1,6 @@
 #include "dialogs/CHeaderPane.h"
 #include <algorithm>
+#include "dialogs/CFontListBox.h"
 #include "dialogs/FontControls.h"
 #include "score/CScore.h"
 #include "tasks/CEditHeaderTask.h"
@@ -69,7 +70,7 @@ void CHeaderPane::buttonClicked (juce::Button* b)
         m_item.allPages = m_flip.getToggleState() ? 1 : 0;
     else if (b == &m_fontBtn)
     {
-        const int index = ChooseFontFromList (m_fontBtn, m_font.index);
+        const int index = CFontListBox::Run (m_fontBtn, m_font.index, CFontListBox::HeightBelow (m_fontBtn));
         if (index < 0)
             return;
         m_font.index = (int16_t) index;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
+#include "dialogs/CFontListBox.h"
 #include "dialogs/FontControls.h"
 #include "items/CText.h"
 #include "score/CBar.h"
@@ -477,7 +478,7 @@ void CTextEditDlg::buttonClicked (juce::Button* b)
     }
     if (b == &m_fontBtn)
     {
-        const int index = ChooseFontFromList (m_fontBtn, m_caretFont.index);
+        const int index = CFontListBox::Run (m_fontBtn, m_caretFont.index, CFontListBox::HeightBelow (m_fontBtn));
         if (index >= 0)
         {
             m_caretFont.index = (int16_t) index;
@@ -566,10 +567,35 @@ bool RunTextEditDlg (CEditTextTask* task, CText* item, juce::Point<int> click)
     }
     CTextEditDlg dlg;
     dlg.Init (task, item, click);
+    // the working copy is drawn live over its measure, page or track bar while the dialog is open
+    CScoreItem** live = nullptr;
+    switch (dlg.GetKind())
+    {
+        case CText::kSystemText:
+        case CText::kRehearsalText:
+            if (CBar* bar = s->GetBar (c.m_bar))
+                live = &bar->m_pPendingItem;
+            break;
+        case CText::kPageText:
+            task->SetUpdateAll (true);
+            if (CPage* page = s->GetPage (c.m_page))
+                live = &page->m_pOverlayItem;
+            break;
+        default:
+            if (CTrkBar* tb = s->GetTrkBar (c.m_track, c.m_bar))
+                live = &tb->m_pPendingItem;
+            break;
+    }
+    if (live != nullptr)
+        *live = dlg.GetCopy();
+    const auto clearLive = juce::ScopeGuard { [live] { if (live != nullptr) *live = nullptr; } };
     dlg.CreateControls();
     const juce::String title = TRANS (kTitles[dlg.GetKind()]);
     task->SetName (title);
-    if (dlg.RunPointingAt (title, task->m_anchor) <= 0)
+    const int result = dlg.RunPointingAt (title, task->m_anchor);
+    if (live != nullptr)
+        *live = nullptr;
+    if (result <= 0)
     {
         if (item != nullptr)
             item->m_flags = (uint8_t) (item->m_flags & ~CBarItem::kDeleted);

@@ -1,5 +1,6 @@
 #include "dialogs/CTitleItemDlg.h"
 #include <algorithm>
+#include "dialogs/CFontListBox.h"
 #include "dialogs/FontControls.h"
 #include "score/CScore.h"
 #include "tasks/CEditTitleItemTask.h"
@@ -99,7 +100,7 @@ void CTitleItemDlg::buttonClicked (juce::Button* b)
     }
     else if (b == &m_fontBtn)
     {
-        const int index = ChooseFontFromList (m_fontBtn, m_font.index);
+        const int index = CFontListBox::Run (m_fontBtn, m_font.index, 208);
         if (index >= 0)
         {
             m_font.index = (int16_t) index;

@@ -6,7 +6,6 @@
 #include "controls/CNumeric.h"
 #include "controls/CPane.h"
 #include "controls/ComboFillers.h"
-#include "platform/CModalSeam.h"
 
 void TFontRow::Add (CPane& pane, int x, int y, int buttonWidth)
 {
@@ -26,16 +25,4 @@ void TFontRow::Show (const TFontInfo& f)
     button.setButtonText (GetFontName (gFontNames, f.index));
     size.SetValue (f.size);
     style.setSelectedItemIndex (std::clamp<int> (f.style & 3, 0, 3), juce::dontSendNotification);
-}
-
-int ChooseFontFromList (juce::Component& button, int currentIndex)
-{
-    juce::PopupMenu menu;
-    InitPopupMenu (&menu);
-    const int count = GetFontCount (gFontNames);
-    for (int i = 0; i < count; ++i)
-        menu.addItem (i + 1, GetFontName (gFontNames, i), true, i == currentIndex);
-    const int chosen = CModalSeam::PopupMenu (
-        menu, juce::PopupMenu::Options().withTargetComponent (&button).withMinimumWidth (button.getWidth()));
-    return chosen >= 1 && chosen <= count ? chosen - 1 : -1;
 }

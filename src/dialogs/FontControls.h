@@ -24,8 +24,3 @@ struct TFontRow
     // Shows a font: its face on the button, size and style.
     void Show (const TFontInfo& f);
 };
-
-// The list of installed fonts opened under a dialog's font button, the current one ticked;
-// the index into gFontNames of the chosen font, or -1 when dismissed. Runs through the modal
-// seam. Message thread.
-int ChooseFontFromList (juce::Component& button, int currentIndex);

@@ -62,11 +62,13 @@ TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo&
         return { 0, 0, 0, 0 };
     const int numPages = m_pScore != nullptr ? m_pScore->GetPageCount() : 1;
     juce::String text = rawText;
-    while (text.contains ("#P") || text.contains ("#D") || text.contains ("#T") || text.contains ("#L"))
-        text = text.replace ("#P", juce::String (m_number + pageOffset + 1))
-                   .replace ("#D", GetDateString (0))
-                   .replace ("#T", GetTimeString (true))
-                   .replace ("#L", juce::String (numPages));
+    // the codes are read in either case
+    while (text.containsIgnoreCase ("#P") || text.containsIgnoreCase ("#D") || text.containsIgnoreCase ("#T")
+           || text.containsIgnoreCase ("#L"))
+        text = text.replace ("#P", juce::String (m_number + pageOffset + 1), true)
+                   .replace ("#D", GetDateString (0), true)
+                   .replace ("#T", GetTimeString (true), true)
+                   .replace ("#L", juce::String (numPages), true);
     const TRect R = GetPrintableRect();
     gArtist->PushFont();
     SelectScaled (*this, font);

@@ -11,6 +11,7 @@
 #include "tasks/CAddSlurTask.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CBarlineTask.h"
+#include "tasks/CBreakBarlineTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CExplodeTask.h"
@@ -61,6 +62,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CAddSlurTask", &Make<CAddSlurTask> },
     { "CAddTieTask", &Make<CAddTieTask> },
     { "CBarlineTask", &Make<CBarlineTask> },
+    { "CBreakBarlineTask", &Make<CBreakBarlineTask> },
     { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
     { "CMoveTask", &Make<CMoveTask> },

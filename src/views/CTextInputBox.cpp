@@ -110,7 +110,8 @@ void CTextInputBox::FitToText (const juce::String& text)
 void CTextInputBox::ApplyFont()
 {
     m_pixelSize = (int) Scaled ((float) m_font.size);
-    m_juceFont = MakeFont (gFontNames, m_font).withHeight ((float) std::max (1, m_pixelSize));
+    // as tall as the page draws the item's text
+    m_juceFont = MakeFont (gFontNames, m_font).withHeight ((float) std::max (1, m_pixelSize) * kFontHeightFactor);
     setFont (m_juceFont);
     applyFontToAllText (m_juceFont);
 }

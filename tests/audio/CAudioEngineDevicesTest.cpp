@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include "TestPaths.h"
 #include "app/PrefsFile.h"
@@ -209,18 +212,42 @@ TEST_F (DevicesTest, AudioSettingsRunTheDeviceSelectorAndStoreTheState)
     Open();
     juce::Component* shown = nullptr;
     bool selector = false;
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> buttons;
     CScopedModalScript script ([&] (const TModalRequest& r)
     {
         shown = r.component;
-        if (r.component != nullptr)
-            for (auto* c : r.component->getChildren())
-                selector = selector || dynamic_cast<juce::AudioDeviceSelectorComponent*> (c) != nullptr;
+        if (r.component == nullptr)
+            return TModalAnswer {};
+        for (auto* c : r.component->getChildren())
+            selector = selector || dynamic_cast<juce::AudioDeviceSelectorComponent*> (c) != nullptr;
+        // every button shown, in the dialog's coordinates
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+            for (auto* c : parent.getChildren())
+            {
+                if (! c->isVisible())
+                    continue;
+                if (auto* b = dynamic_cast<juce::Button*> (c))
+                    buttons.push_back ({ b->getButtonText(), r.component->getLocalArea (&parent, b->getBounds()) });
+                collect (*c);
+            }
+        };
+        collect (*r.component);
+        const auto picture = r.component->createComponentSnapshot (r.component->getLocalBounds());
+        juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio-settings.png");
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        juce::PNGImageFormat().writeImageToStream (picture, stream);
         return TModalAnswer {};
     });
     SettingsFile().deleteFile();
     engine->ShowAudioSettings();
     EXPECT_NE (shown, nullptr);
     EXPECT_TRUE (selector);
+    EXPECT_TRUE (std::any_of (buttons.begin(), buttons.end(), [] (const auto& b) { return b.first == "Done"; }));
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE (buttons[i].second.intersects (buttons[j].second))
+                << buttons[i].first << " overlaps " << buttons[j].first;
     EXPECT_NE (Stored ("audioDeviceState"), nullptr);
 }
 

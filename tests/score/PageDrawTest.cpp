@@ -30,6 +30,10 @@ TEST_F (PageDraw, HeaderPageNumbers)
     EXPECT_GT (r.w, 0);
 
     m_artist.Clear();
+    p->DrawHeaderFooterText ("page #p of #l", TextFont(), 1, 0, 10, 0, 0, false, 0);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "page 13 of 5" })) << "lower-case codes";
+
+    m_artist.Clear();
     const TRect none = s.GetPage (0)->DrawHeaderFooterText ("Page #P", TextFont(), 1, 1, 0, 0, 0, false, 0);
     EXPECT_TRUE (m_artist.Drawn().isEmpty());
     EXPECT_EQ (none.w, 0);

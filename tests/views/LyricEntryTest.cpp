@@ -2,6 +2,7 @@
 // keys that end a syllable store it as one undo step and move on to the next note.
 #include "PageMouseFixture.h"
 #include "app/Flags.h"
+#include "drawing/CImageArtist.h"
 #include "items/CLyric.h"
 #include "panels/CToolPanel.h"
 #include "score/CBar.h"
@@ -136,6 +137,10 @@ TEST_F (LyricEntryTest, SyllablesTypedWithHyphenSpaceAndReturnEachStoreOneStepAn
     ASSERT_NE (Box(), nullptr);
     EXPECT_EQ (CursorClock(), 960);
     Type ("lu");
+    // seen as a user sees it: the box under the third note, over the verse's line
+    const juce::File out (KESTRUNE_TEST_OUTPUT_DIR);
+    out.createDirectory();
+    CImageArtist::SavePng (Pane()->createComponentSnapshot ({ 0, 0, Pane()->getWidth(), 300 }), out.getChildFile ("lyric-entry.png"));
     Key (juce::KeyPress::returnKey);
     EXPECT_EQ (Box(), nullptr) << "Return moves on without a new box";
     EXPECT_EQ (CursorClock(), 1440);

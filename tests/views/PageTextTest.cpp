@@ -8,6 +8,7 @@
 #include "panels/ToolExtra.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
+#include "score/CTrkBar.h"
 
 namespace
 {
@@ -148,6 +149,39 @@ TEST_F (PageTextTest, CancelAndAnEmptyNewTextLeaveTheScoreAsItWas)
     EXPECT_TRUE (TrackTexts (1).empty());
     EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (PageTextTest, TheTextIsDrawnOnThePageWhileItsDialogIsOpen)
+{
+    CScore* s = OpenNotes();
+    TextPencil (0);
+    auto picture = [] {
+        juce::Image image (juce::Image::ARGB, Pane()->getWidth(), Pane()->getHeight(), true);
+        juce::Graphics g (image);
+        Pane()->paintEntireComponent (g, false);
+        return image;
+    };
+    auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    juce::Image before, typed;
+    bool live = false;
+    AnswerText ([&] (CTextEditDlg& d) {
+        before = picture();
+        Type (d, "espressivo");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the field's change notice
+        live = s->GetTrkBar (0, 1)->m_pPendingItem == d.GetCopy();
+        typed = picture();
+    }, false);
+    Click (Bar1());
+    EXPECT_TRUE (live);
+    EXPECT_GT (differing (before, typed), 40) << "the typed text shows on the page";
+    EXPECT_EQ (s->GetTrkBar (0, 1)->m_pPendingItem, nullptr);
+    EXPECT_EQ (differing (before, picture()), 0) << "cancelled: nothing left drawn";
 }
 
 TEST_F (PageTextTest, ALineBreakOrASecondFontGivesTheStyledForm)

@@ -1,0 +1,181 @@
+// Which task a press on the page starts, by tool, tool-panel page, palette and what lies under
+// the pointer; and the eraser's barline and rubber-band cases.
+#include <typeindex>
+#include "PageMouseFixture.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "tasks/CBracketTool.h"
+#include "tasks/CDragNoteTask.h"
+#include "tasks/CDragScaleTask.h"
+#include "tasks/CDragSelect.h"
+#include "tasks/CInsertDynamicTask.h"
+#include "tasks/CInsertNoteTask.h"
+#include "tasks/CInsertTask.h"
+#include "tasks/CSymbolTool.h"
+#include "views/CTextInputBox.h"
+
+namespace
+{
+enum ETarget { kNote, kStaff, kPaper };
+
+class PageToolsTest : public PageMouseTest
+{
+protected:
+    void SetUp() override
+    {
+        PageMouseTest::SetUp();
+        m_saved = { gToolPanelPage, gToolSet, gTool };
+        m_prefs = gPrefs;
+        gPrefs.m_bAutoCorrect = 0;
+    }
+    void TearDown() override
+    {
+        CloseTextInputBox();
+        gToolPanelPage = m_saved[0];
+        gToolSet = m_saved[1];
+        gTool = m_saved[2];
+        gPrefs = m_prefs;
+        PageMouseTest::TearDown();
+    }
+
+    // A point of the one-track fixture: the first note's head, the staff's middle line in bar 2
+    // (nothing there but its rest's space), or the paper above the staff.
+    static juce::Point<int> PointOf (ETarget t)
+    {
+        if (t == kNote)
+            return HeadOf (Notes()[0]);
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
+        CBar* bar = gActiveScore->GetBar (1);
+        const int x = bar->GetLeft() + (bar->GetRight() - bar->GetLeft()) / 4;
+        if (t == kStaff)
+            return { x, st->GetTopLineY (0) };
+        return { x, st->GetTopLineY (0) - 6 * (int) st->GetSpaceSize (0) };
+    }
+
+    std::array<int32_t, 3> m_saved {};
+    TPreferences m_prefs;
+};
+
+struct TNoTask {};
+} // namespace
+
+TEST_F (PageToolsTest, EachToolMakesItsTask)
+{
+    struct Row
+    {
+        const char* what;
+        int mode, page, palette, tool;
+        ETarget target;
+        std::type_index task; // TNoTask: the press starts no drag task
+    };
+    const Row rows[] = {
+        { "select on paper: rubber band", 0, 0, 0, 0, kPaper, typeid (CDragSelect) },
+        { "select on a note: the note's drag", 0, 0, 0, 0, kNote, typeid (CDragNoteTask) },
+        { "zoom acts as select", 5, 0, 0, 0, kPaper, typeid (CDragSelect) },
+        { "pencil over a note drags it", 1, 0, 0, 0, kNote, typeid (CDragNoteTask) },
+        { "pencil, Notes palette", 1, 0, 0, 0, kStaff, typeid (CInsertNoteTask) },
+        { "pencil, Groups palette tool 0", 1, 0, 1, 0, kStaff, typeid (CInsertTask) },
+        { "pencil, Note Heads palette", 1, 0, 4, 0, kStaff, typeid (CInsertTask) },
+        { "pencil, Dynamics palette", 1, 0, 8, 3, kStaff, typeid (CInsertDynamicTask) },
+        { "pencil, Graphics palette picture band", 1, 0, 9, 12, kStaff, typeid (CDragSelect) },
+        { "pencil, Bar Lines palette repeat sign", 1, 0, 11, 4, kStaff, typeid (CSymbolTool) },
+        { "pencil, Bar Lines palette bracket", 1, 0, 11, 9, kStaff, typeid (CBracketTool) },
+        { "pencil, Chords page: entry box, no task", 1, 2, 16, 0, kStaff, typeid (TNoTask) },
+        { "pencil, Lyrics page: entry box, no task", 1, 3, 17, 0, kStaff, typeid (TNoTask) },
+        { "eraser on paper: rubber band", 2, 0, 0, 0, kPaper, typeid (CDragSelect) },
+        { "scale on a note", 3, 0, 0, 0, kNote, typeid (CDragScaleTask) },
+        { "hand on the staff scrolls", 4, 0, 0, 0, kStaff, typeid (TNoTask) },
+    };
+    CScore* s = OpenNotes();
+    const std::string before = TaskCheck::Saved (*s);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        gCursorMode = r.mode;
+        gToolPanelPage = r.page;
+        gToolSet = r.palette;
+        gTool = r.tool;
+        const auto p = PointOf (r.target);
+        Pane()->mouseMove (At (p, {}));
+        Pane()->mouseDown (At (p));
+        const std::type_index made = gDragTask != nullptr ? std::type_index (typeid (*gDragTask)) : std::type_index (typeid (TNoTask));
+        EXPECT_EQ (made, r.task) << made.name();
+        Pane()->mouseUp (At (p, {}));
+        CloseTextInputBox();
+        gDocManager.SetZoom (100, false); // the zoom tool's release zooms in
+        for (int64_t pos = s->GetUndoPos(); pos > 0; --pos)
+            s->Undo();
+        gDocManager.DeselectAll();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    }
+}
+
+TEST_F (PageToolsTest, TheEraserBreaksABarlineBetweenConnectedStavesOnlyRightOnIt)
+{
+    {
+        // two tracks, the first one's barlines running on to the second's staff
+        CScore two;
+        ASSERT_TRUE (two.SetupNewScore (2, 2, true));
+        for (int l = 0; l < two.GetLineCount(); ++l)
+            two.GetLine (l)->GetStaff (0)->m_flags |= CStaff::kConnected;
+        const juce::File f = File ("Two.kstx");
+        ASSERT_EQ (two.Save (f.getFullPathName()), 0);
+        ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    }
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    {
+        juce::Image image (juce::Image::ARGB, Pane()->getWidth(), Pane()->getHeight(), true);
+        juce::Graphics g (image);
+        Pane()->paintEntireComponent (g, false);
+    }
+    gCursorMode = 2;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CLine* line = s->GetLine (0);
+    const int gapY = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    const int barline = s->GetBar (0)->GetRight();
+
+    // 4 pixels off the barline: a rubber band named "Erase" that clears what it selects
+    Pane()->mouseMove (At ({ barline - 4, gapY }, {}));
+    Pane()->mouseDown (At ({ barline - 4, gapY }));
+    ASSERT_NE (dynamic_cast<CDragSelect*> (gDragTask), nullptr);
+    EXPECT_EQ (gDragTask->GetName(), "Erase");
+    EXPECT_EQ (gDragTask->m_nextCmd, 8467);
+    Pane()->mouseUp (At ({ barline - 4, gapY }, {}));
+    EXPECT_NE (line->GetStaff (0)->m_flags & CStaff::kConnected, 0);
+
+    // 2 pixels off it: "Break Barline" for the staff above the gap, in every system
+    Pane()->mouseMove (At ({ barline - 2, gapY }, {}));
+    Pane()->mouseDown (At ({ barline - 2, gapY }));
+    EXPECT_EQ (gDragTask, nullptr);
+    Pane()->mouseUp (At ({ barline - 2, gapY }, {}));
+    EXPECT_EQ (s->GetUndoText(), "Undo Break Barline");
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        EXPECT_EQ (s->GetLine (l)->GetStaff (0)->m_flags & CStaff::kConnected, 0) << "system " << l;
+    s->Undo();
+    EXPECT_NE (s->GetLine (0)->GetStaff (0)->m_flags & CStaff::kConnected, 0);
+}
+
+TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
+{
+    CScore* s = OpenNotes();
+    gCursorMode = 2;
+    const auto a = HeadOf (Notes()[0]);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const juce::Point<int> from { a.x - 20, st->GetTopLineY (0) - 5 * (int) st->GetSpaceSize (0) };
+    const juce::Point<int> to { a.x + 10, st->GetBottomLineY (0) + 30 };
+    Pane()->mouseMove (At (from, {}));
+    Pane()->mouseDown (At (from));
+    for (int i = 1; i <= 4; ++i)
+        Pane()->mouseDrag (At (from + (to - from) * i / 4, juce::ModifierKeys::leftButtonModifier, from));
+    Pane()->mouseUp (At (to, {}, from));
+    EXPECT_EQ (s->GetUndoText(), "Undo Clear Items");
+    std::vector<CNote*> live;
+    for (CNote* n : Notes())
+        if (! n->IsDeleted())
+            live.push_back (n);
+    ASSERT_EQ (live.size(), 1u) << "the note inside the band is gone";
+    EXPECT_EQ (live[0]->GetHead (0)->pitch, 67);
+}
