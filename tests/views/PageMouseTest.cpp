@@ -86,6 +86,53 @@ TEST_F (PageMouseTest, AMiddleClickCopiesTheSelectionAndPastesItThere)
     EXPECT_TRUE (s->GetTrkBar (0, 1)->GetNextNoteAll (it));
 }
 
+TEST_F (PageMouseTest, DraggingARestRepaintsItsTrackBarGrownByHalfItsHeightAndAnInch)
+{
+    CScore* s = OpenNotes();
+    ASSERT_EQ (s->GetZoom(), 100);
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    CBarItem* rest = nullptr;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it) && rest == nullptr;)
+        if (it->IsRest())
+            rest = static_cast<CBarItem*> (it);
+    ASSERT_NE (rest, nullptr);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    tb->LinkChain();
+    const TRect restRect = rest->GetRect();
+    const TRect bar = tb->GetRect();
+    const juce::Point<int> from { restRect.x + restRect.w / 2, restRect.y + restRect.h / 2 };
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+
+    std::vector<std::vector<TRepaintRec>> painted;
+    gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) { painted.push_back (r); });
+    Pane()->mouseDown (At (from));
+    auto q = from;
+    for (int i = 0; (float) i < space; ++i)
+    {
+        q.y += 1;
+        Pane()->mouseDrag (At (q, juce::ModifierKeys::leftButtonModifier, from));
+    }
+    gDocManager.SetRepaintSpy ({});
+    Pane()->mouseUp (At (q, {}, from));
+
+    constexpr int inch = 93; // one inch at zoom 100
+    const juce::Rectangle<int> grown (bar.x - inch, bar.y - bar.h / 2 - inch, bar.w + 2 * inch, bar.h + 2 * (bar.h / 2) + 2 * inch);
+    int steps = 0;
+    for (const auto& step : painted)
+    {
+        if (step.empty())
+            continue; // a step that moved nothing
+        ++steps;
+        ASSERT_EQ (step.size(), 1u) << "one page only";
+        EXPECT_EQ (step[0].page, 0);
+        const juce::Rectangle<int> r (step[0].x, step[0].y, step[0].w, step[0].h);
+        EXPECT_TRUE (r.contains (grown)) << r.toString() << " holds " << grown.toString();
+        EXPECT_LE (r.getHeight(), grown.getHeight() + 2 * inch) << "no more than the bar and the rest's own area";
+    }
+    EXPECT_GT (steps, 0) << "the drag steps repaint";
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+}
+
 namespace
 {
 // The pencil with the Notes palette on a value; everything it touches is put back.
