@@ -42,7 +42,19 @@ public:
     // The MIDI settings dialog on copies of the two device lists; OK stores them.
     // The MIDI settings dialog on copies of the two device lists; Done stores them.
     void ShowMidiSettings();
-    void ShowPluginManager() {}
+    // "Plugin Manager" on the known list (sorted by name while it shows, by maker after);
+    // its changes and the search paths it edits are stored, the definitions read again.
+    void ShowPluginManager();
+    // The known list under "pluginList" in "Audio.settings"; nothing without the file.
+    void SaveKnownPluginList();
+    // Scans the folders of format 0 Audio Unit, 1 VST 2 or 2 VST 3 (VST 3 searches its own
+    // paths, the others the VST 2 paths) on this thread, storing the list before each new
+    // file; a file named in the crash record is black-listed and skipped. Later entries equal
+    // to an earlier one by name, format and maker go. The files that failed to load are
+    // reported and answered (names without folder); none for a format this build lacks.
+    juce::StringArray ScanPlugins (juce::Component* listView, int format);
+    // "RecentlyCrashedPluginsList" beside "Audio.settings": the file being scanned.
+    juce::File GetCrashRecordFile() const;
     // The device's load, 0..1; 0 without a device.
     double GetCpuUsage() const { return m_deviceManager.getCpuUsage(); }
     void AddAudioCallback (juce::AudioIODeviceCallback* callback) { m_deviceManager.addAudioCallback (callback); }

@@ -6,6 +6,7 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiInputCallback.h"
+#include "audio/CSoundMaps.h"
 #include "dialogs/CAudioSetupDlg.h"
 #include "dialogs/CMIDISettingsDlg.h"
 #include "platform/CModalSeam.h"
@@ -98,6 +99,8 @@ void CAudioEngine::OpenDevices()
     LoadMidiDeviceState (gMidiInputList, gMidiOutputList);
     if (! m_settingsRead)
         SaveMidiDeviceState (TMidiDeviceList (gMidiInputList), TMidiDeviceList (gMidiOutputList));
+    else
+        gSoundMaps.LoadInstrumentDefinitions();
     if (gPrefs.m_bLocalOff != 0)
         SendLocalControl (false);
 }
@@ -231,4 +234,6 @@ void CAudioEngine::SaveMidiDeviceState (const TMidiDeviceList& inputs, const TMi
         m_settings->setValue ("midiDeviceState", &state);
         m_settings->save();
     }
+    // which definition documents apply depends on the devices present
+    gSoundMaps.LoadInstrumentDefinitions();
 }

@@ -1,5 +1,9 @@
 #include "audio/CGMCore.h"
+#include <limits>
+#include <map>
+#include <mutex>
 #include "app/Helpers.h"
+#include "synth/MSynErrors.h"
 
 CGMCore::CGMCore() : MSynModuleGs (1, 16, 2, 128, 2, 4, 8)
 {
@@ -7,7 +11,34 @@ CGMCore::CGMCore() : MSynModuleGs (1, 16, 2, 128, 2, 4, 8)
     // Without a bank the player still exists and renders silence.
     const juce::File bank = GetBankFile();
     if (bank.existsAsFile())
-        LoadBank (0, bank.getFullPathName().toRawUTF8());
+        m_bankImage = GetBankImage (bank);
+    if (m_bankImage != nullptr && LoadBankMemory (0, m_bankImage->getData(), (int32_t) m_bankImage->getSize()) != SYN_OK)
+        m_bankImage.reset();
+}
+
+CGMCore::~CGMCore()
+{
+    // the reader lets go of the shared bytes before they may go
+    UnloadBank (0);
+}
+
+std::shared_ptr<const juce::MemoryBlock> CGMCore::GetBankImage (const juce::File& file)
+{
+    static std::mutex lock;
+    static std::map<juce::String, std::weak_ptr<const juce::MemoryBlock>> images;
+    const juce::String key = file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
+                             + juce::String (file.getLastModificationTime().toMilliseconds());
+    const std::lock_guard<std::mutex> guard (lock);
+    for (auto it = images.begin(); it != images.end();)
+        it = it->second.expired() ? images.erase (it) : std::next (it);
+    if (auto image = images[key].lock())
+        return image;
+    auto block = std::make_shared<juce::MemoryBlock>();
+    // the reader counts in 32 bits
+    if (file.getSize() > std::numeric_limits<int32_t>::max() || ! file.loadFileAsData (*block))
+        return nullptr;
+    images[key] = block;
+    return block;
 }
 
 int32_t CGMCore::CreateParts()

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "synth/MSynModuleGs.h"
 
@@ -9,6 +10,7 @@ class CGMCore : public MSynModuleGs
 {
 public:
     CGMCore();
+    ~CGMCore() override;
 
     // Applies every message of the buffer in order before the block renders (sample positions
     // are not used). System exclusive is skipped; a note-on with velocity 0 is a note-off.
@@ -18,9 +20,15 @@ public:
 
     // Where the GM Players read their bank.
     static juce::File GetBankFile();
+    // The bytes of a bank file that every player reads in place: read once and kept while a
+    // player holds them (a file changed on disk is read anew). Null when it cannot be read.
+    static std::shared_ptr<const juce::MemoryBlock> GetBankImage (const juce::File& file);
+    const juce::MemoryBlock* GetBankImage() const { return m_bankImage.get(); }
 
 private:
     // The parts of the one port, then the module's initialisation and GS reset; -1 when a part
     // could not be made (its messages are then ignored).
     int32_t CreateParts();
+
+    std::shared_ptr<const juce::MemoryBlock> m_bankImage;
 };

@@ -8,6 +8,8 @@ CSoundMaps gSoundMaps;
 
 void CSoundMaps::Shutdown() {}
 
+void CSoundMaps::LoadInstrumentDefinitions() {}
+
 bool CSoundMaps::GetControllers (int, int, const char*, const uint8_t*, CBuffer&, bool, bool) { return false; }
 bool CSoundMaps::GetKeySwitches (int, int, const char*, const uint8_t*, CBuffer&) { return false; }
 bool CSoundMaps::GetBank (int, int, int, int&, juce::String&) { return false; }

@@ -17,6 +17,10 @@ class CSoundMaps
 public:
     // Does nothing; called at quit.
     static void Shutdown();
+    // Reads the instrument definition documents that apply to the devices and plug-ins
+    // present: at start-up and after the MIDI set-up or the known plug-ins changed. No
+    // document reader exists yet, so the lists handed over with SetInstruments stay as they are.
+    void LoadInstrumentDefinitions();
 
     // Controller names: 76-byte entries (64-byte name first); by number: 128 entries.
     bool GetControllers (int device, int library, const char* instrument, const uint8_t patchKey[16],

@@ -81,6 +81,16 @@ int32_t MSynVoicesWtbl::SetBlockSize (int64_t size)
 
 int32_t MSynVoicesWtbl::LoadBank (int32_t reader, const char* path)
 {
+    return OpenBank (reader, [path] (MWtblReader& r) { return path != nullptr ? r.Open (path) : SYN_BAD_ARG; });
+}
+
+int32_t MSynVoicesWtbl::LoadBankMemory (int32_t reader, const void* data, int32_t size)
+{
+    return OpenBank (reader, [data, size] (MWtblReader& r) { return r.OpenMemory (data, size); });
+}
+
+int32_t MSynVoicesWtbl::OpenBank (int32_t reader, const std::function<int32_t (MWtblReader&)>& open)
+{
     if (reader < 0 || reader >= m_readerCount)
         return SYN_BAD_ARG;
     if (m_readers[reader] == nullptr)
@@ -88,7 +98,7 @@ int32_t MSynVoicesWtbl::LoadBank (int32_t reader, const char* path)
     FreeAllVoices();
     ClearRings();
     m_caches[reader].Clear();
-    int32_t err = path != nullptr ? m_readers[reader]->Open (path) : SYN_BAD_ARG;
+    int32_t err = open (*m_readers[reader]);
     if (err == SYN_OK)
     {
         err = m_caches[reader].Build (m_readers[reader].get(), m_sampleRate);

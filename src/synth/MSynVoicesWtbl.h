@@ -4,6 +4,7 @@
 // exclusive classes decide which sounding voices give way.
 #pragma once
 #include <atomic>
+#include <functional>
 #include "synth/MSynVoices.h"
 #include "synth/MSynVoiceWtbl.h"
 #include "synth/MSynPresetCache.h"
@@ -36,6 +37,9 @@ public:
     // 22 index out of range, -1 no reader, else the reader's code. Frees every voice; parts
     // playing from the reader select their program again. Not while rendering.
     virtual int32_t LoadBank (int32_t reader, const char* path);
+    // The same from a bank image in memory, read in place: it must outlive the bank's use
+    // (UnloadBank, another load or the pool's end).
+    int32_t LoadBankMemory (int32_t reader, const void* data, int32_t size);
     virtual void UnloadBank (int32_t reader);
 
     MWtblReader* GetReader (int32_t i) const { return i >= 0 && i < m_readerCount ? m_readers[i].get() : nullptr; }
@@ -58,6 +62,7 @@ protected:
         const MSynRegionWtbl* regions = nullptr;
     };
 
+    int32_t OpenBank (int32_t reader, const std::function<int32_t (MWtblReader&)>& open);
     TPartSelection* Selection (const MSynVoiceInfo* info);
     void Resolve (TPartSelection& s, int32_t reader);
     void ResolveParts (int32_t reader);

@@ -8,6 +8,7 @@
 #include "app/PrefsFile.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CGMProcessor.h"
+#include "dialogs/CScanDialog.h"
 #include "platform/CModalSeam.h"
 
 namespace
@@ -269,4 +270,149 @@ TEST_F (DevicesTest, TheInternalFormatMakesTheGMPlayerByItsExactName)
     juce::String error;
     EXPECT_EQ (engine->GetFormatManager().createPluginInstance (d, 44100.0, 512, error), nullptr);
     EXPECT_TRUE (error.isNotEmpty());
+}
+
+namespace
+{
+juce::PluginDescription Plugin (const juce::String& name, const juce::String& maker, const juce::String& file)
+{
+    juce::PluginDescription d;
+    d.name = d.descriptiveName = name;
+    d.manufacturerName = maker;
+    d.pluginFormatName = "VST3";
+    d.fileOrIdentifier = file;
+    d.uniqueId = file.hashCode();
+    d.isInstrument = true;
+    return d;
+}
+
+// "name file, ..." in list order.
+juce::String Names (const juce::KnownPluginList& list)
+{
+    juce::StringArray out;
+    for (const auto& t : list.getTypes())
+        out.add (t.name + " " + t.fileOrIdentifier);
+    return out.joinIntoString (", ");
+}
+} // namespace
+
+TEST_F (DevicesTest, TheKnownPluginsAreStoredAndReadBackByMaker)
+{
+    Open();
+    auto& list = engine->GetKnownPlugins();
+    list.addType (Plugin ("Zither", "Acme", "/p/z.vst3"));
+    list.addType (Plugin ("Alto", "Zeta", "/p/a.vst3"));
+    list.addToBlacklist ("/p/crashing.vst3");
+    engine->SaveKnownPluginList();
+    const auto stored = Stored ("pluginList");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->hasTagName ("KNOWNPLUGINS"));
+
+    Open();
+    EXPECT_EQ (Names (engine->GetKnownPlugins()), "Zither /p/z.vst3, Alto /p/a.vst3");
+    EXPECT_TRUE (engine->GetKnownPlugins().getBlacklistedFiles().contains ("/p/crashing.vst3"));
+}
+
+TEST_F (DevicesTest, ScansFindNothingInEmptyFoldersAndDropRepeatedEntries)
+{
+    const auto folder = m_home.getChildFile ("vst3");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    WriteState ("<midiDeviceState/>");
+    {
+        juce::PropertiesFile file (SettingsFile(), SettingsFileOptions());
+        file.setValue ("pluginPathsV3", folder.getFullPathName());
+        ASSERT_TRUE (file.save());
+    }
+    Open();
+    auto& list = engine->GetKnownPlugins();
+    // three entries alike by name, format and maker leave two after a scan; two leave one
+    for (const char* f : { "/p/1.vst3", "/p/2.vst3", "/p/3.vst3" })
+        list.addType (Plugin ("Same", "Acme", f));
+    for (const char* f : { "/p/4.vst3", "/p/5.vst3" })
+        list.addType (Plugin ("Pair", "Beta", f));
+    CModalSeam::SetScript ([] (const TModalRequest&) { return TModalAnswer {}; });
+    EXPECT_TRUE (engine->ScanPlugins (nullptr, 2).isEmpty());
+    EXPECT_TRUE (CModalSeam::GetLog().empty()) << "no failed file, no message";
+    // which of the alike entries stays is the sort's choice
+    juce::StringArray names;
+    for (const auto& t : list.getTypes())
+        names.add (t.name);
+    EXPECT_EQ (names.joinIntoString (","), "Pair,Same,Same");
+    const auto stored = Stored ("pluginList");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getNumChildElements(), 3);
+
+    // a format this build does not host scans nothing
+    EXPECT_TRUE (engine->ScanPlugins (nullptr, 0).isEmpty());
+    EXPECT_EQ (list.getNumTypes(), 3);
+}
+
+TEST_F (DevicesTest, AFileThatFailsIsReportedAndACrashedOneBlackListed)
+{
+    const auto folder = m_home.getChildFile ("vst3");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Broken.vst3").replaceWithText ("not a plug-in"));
+    ASSERT_TRUE (folder.getChildFile ("Crashed.vst3").replaceWithText ("not a plug-in either"));
+    WriteState ("<midiDeviceState/>");
+    {
+        juce::PropertiesFile file (SettingsFile(), SettingsFileOptions());
+        file.setValue ("pluginPathsV3", folder.getFullPathName());
+        ASSERT_TRUE (file.save());
+    }
+    Open();
+    // the last scan died on Crashed.vst3
+    const juce::String crashed = folder.getChildFile ("Crashed.vst3").getFullPathName();
+    ASSERT_TRUE (engine->GetCrashRecordFile().replaceWithText (crashed));
+    std::vector<TModalRequest> shown;
+    CModalSeam::SetScript ([&] (const TModalRequest& r) {
+        shown.push_back (r);
+        return TModalAnswer {};
+    });
+    EXPECT_EQ (engine->ScanPlugins (nullptr, 2), juce::StringArray ({ "Broken.vst3" }));
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Scan complete");
+    EXPECT_EQ (shown[0].message, "Note: The following files appeared to be plugin files, but failed to load correctly:\n\nBroken.vst3");
+    EXPECT_TRUE (engine->GetKnownPlugins().getBlacklistedFiles().contains (crashed));
+    EXPECT_EQ (engine->GetKnownPlugins().getNumTypes(), 0);
+}
+
+TEST_F (DevicesTest, ThePluginManagerShowsTheListAndKeepsItsPaths)
+{
+    WriteState ("<midiDeviceState/>");
+    Open();
+    auto& list = engine->GetKnownPlugins();
+    list.addType (Plugin ("Beta", "Zeta", "/p/b.vst3"));
+    list.addType (Plugin ("Alpha", "Zeta", "/p/a.vst3"));
+    list.addType (Plugin ("Gamma", "Acme", "/p/g.vst3"));
+    juce::AudioPluginFormat* vst3 = nullptr;
+    for (auto* f : engine->GetFormatManager().getFormats())
+        vst3 = f->getName() == "VST3" ? f : vst3;
+    ASSERT_NE (vst3, nullptr);
+    juce::String whileShown;
+    bool listShown = false;
+    CModalSeam::SetScript ([&] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CScanDialog*> (r.component))
+        {
+            listShown = gScanDialog == dlg && dlg->GetList().getParentComponent() != nullptr;
+            whileShown = Names (list);
+            // the dialog scans the engine's folders; a folder added there stays the engine's
+            EXPECT_EQ (juce::PluginListComponent::getLastSearchPath (*engine->GetSettings(), *vst3).toString(), "/opt/own-vst3");
+            juce::PluginListComponent::setLastSearchPath (*engine->GetSettings(), *vst3, juce::FileSearchPath ("/opt/edited"));
+        }
+        return TModalAnswer { 1, {} };
+    });
+    engine->ShowPluginManager();
+    ASSERT_EQ (CModalSeam::GetLog().size(), 1u);
+    EXPECT_EQ (CModalSeam::GetLog()[0].title, "Plugin Manager");
+    EXPECT_TRUE (listShown);
+    EXPECT_EQ (gScanDialog, nullptr);
+    EXPECT_EQ (whileShown, "Alpha /p/a.vst3, Beta /p/b.vst3, Gamma /p/g.vst3") << "by name while shown";
+    EXPECT_EQ (Names (list), "Gamma /p/g.vst3, Alpha /p/a.vst3, Beta /p/b.vst3") << "by maker after";
+    const auto stored = Stored ("pluginList");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getNumChildElements(), 3);
+    ASSERT_EQ (engine->GetVst3Paths().getNumPaths(), 1);
+    EXPECT_EQ (engine->GetVst3Paths()[0], juce::File ("/opt/edited"));
+    Open();
+    EXPECT_EQ (engine->GetVst3Paths()[0], juce::File ("/opt/edited")) << "stored";
 }

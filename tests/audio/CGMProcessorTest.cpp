@@ -2,7 +2,9 @@
 #include <atomic>
 #include <thread>
 #include "AudioTestSupport.h"
+#include "audio/CGMCore.h"
 #include "audio/CGMProcessor.h"
+#include "synth/MWtblReader.h"
 
 using namespace audiotest;
 
@@ -71,6 +73,40 @@ TEST (GMPlayer, PlaysANoteHandedOverBeforeTheBlock)
     // Sound from the first block on: the message took effect at the block's start.
     EXPECT_GT (Rms (out, 0, 0, kBlock), 1e-4);
     EXPECT_EQ (p->GetPendingMidi().GetDropped(), 0);
+}
+
+TEST (GMPlayer, PlayersShareOneBankImageThatOutlivesEachOfThem)
+{
+    ASSERT_TRUE (CGMCore::GetBankFile().existsAsFile());
+    auto a = MakePlayer();
+    auto b = MakePlayer();
+    const juce::MemoryBlock* image = a->GetCore()->GetBankImage();
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (b->GetCore()->GetBankImage(), image);
+    EXPECT_EQ ((const void*) b->GetCore()->GetReader (0)->GetSf2()->GetData(), image->getData()) << "read in place";
+
+    a.reset();
+    Send (*b, juce::MidiMessage::noteOn (1, 60, (uint8_t) 100));
+    const auto heard = Render (*b, 20);
+    auto c = MakePlayer();
+    Send (*c, juce::MidiMessage::noteOn (1, 60, (uint8_t) 100));
+    EXPECT_GT (Rms (heard, 0, 0, 20 * kBlock), 1e-3);
+    EXPECT_TRUE (SameSamples (heard, Render (*c, 20)));
+}
+
+TEST (GMPlayer, ABankChangedOnDiskIsReadAgain)
+{
+    const auto folder = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("synth/changed-bank");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const juce::File bank = folder.getChildFile ("GM Sounds");
+    ASSERT_TRUE (CGMCore::GetBankFile().copyFileTo (bank));
+    ScopedResources resources (folder);
+    auto a = MakePlayer();
+    ASSERT_NE (a->GetCore()->GetBankImage(), nullptr);
+    bank.setLastModificationTime (bank.getLastModificationTime() + juce::RelativeTime::seconds (10));
+    auto b = MakePlayer();
+    ASSERT_NE (b->GetCore()->GetBankImage(), nullptr);
+    EXPECT_NE (b->GetCore()->GetBankImage(), a->GetCore()->GetBankImage());
 }
 
 TEST (GMPlayer, NoteOnWithVelocityZeroEndsTheNoteAsANoteOff)
