@@ -473,6 +473,27 @@ TEST (AutoBeamPlacement, FlatBeamsAndShortValues)
     EXPECT_EQ (pos[1][1], pos[0][1] + 2);
 }
 
+// Four notes going to and fro (2, 5, 2, 5) lie flat. That rule asks the span of the beam
+// being placed, so an engine that has subdivided nothing yet places it the same way.
+TEST (AutoBeamPlacement, ToAndFroBeamIsFlatWhateverTheEngineDidBefore)
+{
+    TKeepStems keep;
+    TBeamScore s;
+    for (int k = 0; k < 4; ++k)
+        s.Note (k * 240, 4, k % 2 == 0 ? 2 : 5)->SetStemUp (true);
+    ASSERT_TRUE (s.BeamBar());
+    auto beams = s.Beams();
+    ASSERT_EQ (beams.size(), 1u);
+    EXPECT_EQ (beams[0]->m_startSPos, beams[0]->m_endSPos);
+
+    auto fresh = std::make_unique<CAutoBeam>();
+    fresh->Init (s.score.get(), &s.Bar (0), true, 0, false);
+    CBeam* placed = fresh->RebuildBeam (beams[0], 1);
+    ASSERT_NE (placed, nullptr);
+    EXPECT_EQ (placed->m_startSPos, placed->m_endSPos);
+    EXPECT_EQ (placed->m_startSPos, beams[0]->m_startSPos);
+}
+
 TEST (AutoBeamPlacement, AutomaticStemsPointAwayFromTheFartherExtreme)
 {
     TBeamScore s;
