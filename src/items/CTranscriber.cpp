@@ -1,4 +1,5 @@
 #include "items/CTranscriber.h"
+#include <vector>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -401,16 +402,25 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
     if (! MergeAcrossVoices (fromBar, toBar))
         return fail();
 
-    for (int bar = fromBar; bar <= std::min (notatedTo, lastScoreBar); ++bar)
+    // A line is respaced once after its measures' beat charts are built, not once per
+    // measure: a line of many measures (an import before its systems are formatted) would
+    // otherwise be respaced as often as it has measures, for every track notated.
+    const int lastNotated = std::min (notatedTo, lastScoreBar);
+    std::vector<CLine*> lines;
+    for (int bar = fromBar; bar <= lastNotated; ++bar)
     {
-        CTrkBar* tb = BarAt (bar);
-        Link (tb);
+        Link (BarAt (bar));
         if (CBar* b = m_score->GetBar (bar))
         {
             b->BuildBeatChart (true);
-            if (CLine* line = b->GetLine())
-                line->Respace (false, true);
+            if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
+                lines.push_back (line);
         }
+    }
+    for (CLine* line : lines)
+        line->Respace (false, true);
+    for (int bar = fromBar; bar <= lastNotated; ++bar)
+    {
         Link (BarAt (bar));
         for (CScoreItem* p = nullptr; BarAt (bar)->GetNextNoteAll (p);)
         {

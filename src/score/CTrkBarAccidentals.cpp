@@ -125,20 +125,6 @@ void CTrkBar::RedoAccidentals()
     const int numStaves = (m_ossiaAbove != 0 || m_ossiaBelow != 0) ? kStaves
                         : std::clamp (track != nullptr ? track->GetNumStaves() : 1, 1, kStaves);
 
-    int clefs[kStaves] = {}, keys[kStaves] = {};
-    for (int i = 0; i < numStaves; ++i)
-    {
-        if (i == 3)
-        {
-            clefs[3] = clefs[0];
-            keys[3] = keys[0];
-            continue;
-        }
-        FindClefAndKey (0, i, &clefs[i], &keys[i], nullptr);
-        if (m_bAtonal != 0)
-            keys[i] = 0;
-    }
-
     // Notes in clock order; clefs and key signatures before everything else at their clock.
     struct TEntry
     {
@@ -161,6 +147,31 @@ void CTrkBar::RedoAccidentals()
     std::stable_sort (list.begin(), list.end(), [] (const TEntry& a, const TEntry& b) {
         return a.clock != b.clock ? a.clock < b.clock : a.rank < b.rank;
     });
+
+    // A measure without notes has nothing to spell (an import meets thousands of them).
+    const bool anyNote = std::any_of (list.begin(), list.end(), [] (const TEntry& e) {
+        const int status = e.item->GetStatus();
+        return status == NOTE_OBJ || status == RAWNOTE_OBJ;
+    });
+    if (! anyNote)
+    {
+        LinkChain();
+        return;
+    }
+
+    int clefs[kStaves] = {}, keys[kStaves] = {};
+    for (int i = 0; i < numStaves; ++i)
+    {
+        if (i == 3)
+        {
+            clefs[3] = clefs[0];
+            keys[3] = keys[0];
+            continue;
+        }
+        FindClefAndKey (0, i, &clefs[i], &keys[i], nullptr);
+        if (m_bAtonal != 0)
+            keys[i] = 0;
+    }
 
     std::vector<TStepState> steps ((size_t) (kStaves * kSteps));
     LinkChain();
