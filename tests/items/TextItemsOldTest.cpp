@@ -230,6 +230,19 @@ int ReadInto (CTrkBar& tb, const juce::MemoryBlock& data)
     tb.ReadItems (nullptr, file);
     return messages;
 }
+
+// One record of `kind` read from an old chunk (no message asked for); the item, or null.
+CScoreItem* ReadOneRecord (CTrkBar& tb, int kind, const TBytes& body)
+{
+    auto data = Bdat ([&] (TBytes& b) {
+        Record (b, kind, body);
+        EndRecord (b);
+    }, 2);
+    if (ReadInto (tb, data) != 0)
+        return nullptr;
+    CScoreItem* it = nullptr;
+    return tb.GetNextItem (it, kind) ? it : nullptr;
+}
 } // namespace
 
 TEST (TextItemsOld, TempoOfAnOldVersionIsScaled)
@@ -530,15 +543,9 @@ TEST (TextItemsOld, LyricsTakeTheirSyllableVerseAndFont)
         body.B (2);   // italic
         body.B (0);
         body.m.append (c.stored.data(), c.stored.size());
-        auto data = Bdat ([&] (TBytes& b) {
-            Record (b, LYRIC_OBJ, body);
-            EndRecord (b);
-        }, 2);
         CTrkBar tb;
-        EXPECT_EQ (ReadInto (tb, data), 0);
-        CScoreItem* it = nullptr;
-        ASSERT_TRUE (tb.GetNextItem (it, LYRIC_OBJ));
-        auto* l = static_cast<CLyric*> (it);
+        auto* l = static_cast<CLyric*> (ReadOneRecord (tb, LYRIC_OBJ, body));
+        ASSERT_NE (l, nullptr);
         EXPECT_EQ (l->GetText(), c.text);
         EXPECT_EQ (l->m_dataLength, c.dataLength);
         EXPECT_EQ (l->GetLength(), c.length);
@@ -590,15 +597,9 @@ TEST (TextItemsOld, SymbolsTakeTheirGlyphAndPlayback)
         body.S (24);
         body.B (0);
         body.B (0);
-        auto data = Bdat ([&] (TBytes& b) {
-            Record (b, SYMBOL_OBJ, body);
-            EndRecord (b);
-        }, 2);
         CTrkBar tb;
-        EXPECT_EQ (ReadInto (tb, data), 0);
-        CScoreItem* it = nullptr;
-        ASSERT_TRUE (tb.GetNextItem (it, SYMBOL_OBJ));
-        auto* sym = static_cast<CSymbol*> (it);
+        auto* sym = static_cast<CSymbol*> (ReadOneRecord (tb, SYMBOL_OBJ, body));
+        ASSERT_NE (sym, nullptr);
         EXPECT_EQ (sym->GetLength(), CSymbol::kLength);
         EXPECT_EQ (sym->m_data, c.data);
         EXPECT_FALSE (sym->Has (CSymbol::kIsFlipped));
