@@ -65,7 +65,7 @@ bool SeqSendEvent (TSeqState& seq, const TSeqEvent& event, const juce::MidiMessa
 bool PlayTick (TSeqState& seq)
 {
     SeqStore (seq.ticking, (uint8_t) 1);
-    if (seq.endReached != 0)
+    if (SeqLoad (seq.endReached) != 0)
     {
         if (seq.tickInBar == seq.barLength)
         {
@@ -182,7 +182,7 @@ bool PlayTick (TSeqState& seq)
                     CBar* bar = (e->value >= 0 && score != nullptr) ? score->GetBar ((int) e->value) : nullptr;
                     if (bar == nullptr)
                     {
-                        seq.endReached = 1;
+                        SeqStore (seq.endReached, (uint8_t) 1); // an export waits for it on another thread
                         SeqStore (seq.tickInBar, (int16_t) 0);
                         SeqStore (seq.currentBar, (int16_t) (score != nullptr ? score->GetNumBars() : 0));
                         SeqWriteRing (seq, seq.currentBar, seq.currentTick);
