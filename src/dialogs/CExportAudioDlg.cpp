@@ -417,7 +417,7 @@ void CExportAudioDlg::timerCallback()
     {
         const CBar* last = m_pScore->GetBar (bars - 1);
         const double end = (double) last->m_scoreTime + last->GetTotalClocks();
-        const double now = (double) gSeqState.currentTick + last->GetBeatClocks();
+        const double now = (double) SeqLoad (gSeqState.currentTick) + last->GetBeatClocks(); // the render thread moves it
         m_progress = end > 0.0 ? std::min (1.0, now / end) : 1.0;
         return;
     }
