@@ -589,18 +589,13 @@ void CScoreTask::AddUpdateRec (const TUpdateRec& rec)
         {
             // A page keeps one rectangle that covers every area asked for on it, so that an
             // item repainting several systems of one page loses none of them.
-            if (rec.kind == 8 && rec.w > 0 && rec.h > 0)
+            if (rec.kind == 8)
             {
-                if (r.w <= 0 || r.h <= 0)
-                    r = rec;
-                else
-                {
-                    const int right = std::max (r.x + r.w, rec.x + rec.w), bottom = std::max (r.y + r.h, rec.y + rec.h);
-                    r.x = std::min (r.x, rec.x);
-                    r.y = std::min (r.y, rec.y);
-                    r.w = right - r.x;
-                    r.h = bottom - r.y;
-                }
+                const auto u = juce::Rectangle<int> (r.x, r.y, r.w, r.h).getUnion ({ rec.x, rec.y, rec.w, rec.h });
+                r.x = u.getX();
+                r.y = u.getY();
+                r.w = u.getWidth();
+                r.h = u.getHeight();
             }
             return;
         }
