@@ -1,13 +1,14 @@
 #include "libraries/ChordNameLookup.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
-// Pitch class of a letter a-g at the start of text (with "#" or "b" after it); the number of
-// characters read, 0 when the text does not start with a letter.
-int ReadNote (const juce::String& text, int& pitch)
+// Pitch class of a letter a-g at the start of text (with "#" or "b" after it, the latter setting
+// flat); the number of characters read, 0 when the text does not start with a letter.
+int ReadNote (const juce::String& text, int& pitch, bool& flat)
 {
     static const int letters[7] = { 9, 11, 0, 2, 4, 5, 7 }; // a b c d e f g
     if (text.isEmpty())
@@ -24,6 +25,7 @@ int ReadNote (const juce::String& text, int& pitch)
     if (text.length() > 1 && (text[1] == 'b' || text[1] == 'B'))
     {
         pitch = (pitch + 11) % 12;
+        flat = true;
         return 2;
     }
     return 1;
@@ -42,20 +44,16 @@ juce::String ShortenPrefix (const juce::String& text, const juce::String& word, 
 }
 } // namespace
 
-int LookupChordName (const juce::String& name, int tuning)
+TChordNameParts ParseChordNameParts (const juce::String& text)
 {
-    int root = 0;
-    const int used = ReadNote (name, root);
-    if (used == 0)
-        return -1;
-    int bass = root;
-    juce::String kind = name.substring (used).toLowerCase();
+    TChordNameParts parts;
+    const int used = ReadNote (text, parts.root, parts.rootFlat);
+    parts.hasRoot = used > 0;
+    juce::String kind = text.substring (used).toLowerCase();
     const int slash = kind.indexOfChar ('/');
     if (slash >= 0 && (slash == 0 || kind[slash - 1] != '6'))
     {
-        int b = 0;
-        if (ReadNote (kind.substring (slash + 1), b) > 0)
-            bass = b;
+        parts.hasBass = ReadNote (kind.substring (slash + 1), parts.bass, parts.bassFlat) > 0;
         kind = kind.substring (0, slash);
     }
     if (! kind.contains ("(5)"))
@@ -66,27 +64,42 @@ int LookupChordName (const juce::String& name, int tuning)
             { "majo", "major" }, { "^", "major" }, { "maj", "major" }, { "ma", "major" }, { "mino", "minor" }, { "min", "minor" },
             { "mi", "minor" },   { "m", "minor" }, { "-", "minor" },   { "o", "diminished" }, { "+", "augmented" },
         };
+        const juce::String halfDimSign = GetChordWord (kWordHalfDim, 1).toLowerCase();
+        bool replaced = false;
         for (const auto& [from, to] : abbreviations)
             if (kind.startsWith (from))
             {
                 kind = to + kind.substring ((int) std::strlen (from));
+                replaced = true;
                 break;
             }
+        if (! replaced && kind.startsWith (halfDimSign))
+            kind = "half-dim" + kind.substring (halfDimSign.length());
     }
     kind = ShortenPrefix (kind, "augmented", "aug");
     kind = ShortenPrefix (kind, "diminished", "dim");
-    int type = 0;
+    parts.kindText = kind;
     if (kind.isNotEmpty())
         for (int k = 0; k < kNumChordKinds; ++k)
             if (Squeeze (GetChordTypeName (k)) == kind)
             {
-                type = k;
+                parts.kind = k;
                 break;
             }
+    return parts;
+}
+
+int LookupChordName (const juce::String& name, int tuning)
+{
+    const TChordNameParts parts = ParseChordNameParts (name);
+    if (! parts.hasRoot)
+        return -1;
+    const int type = std::max (0, parts.kind);
+    const int bass = parts.hasBass ? parts.bass : parts.root;
     for (int i = 0; i < gGuitarLib.GetCount(); ++i)
     {
         const CGuitarFrame* f = gGuitarLib.GetFrame (i);
-        if (f != nullptr && f->tuning == tuning && f->root == root && f->type == type && f->bass == bass)
+        if (f != nullptr && f->tuning == tuning && f->root == parts.root && f->type == type && f->bass == bass)
             return i;
     }
     return -1;

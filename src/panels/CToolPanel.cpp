@@ -1,18 +1,53 @@
 #include "panels/CToolPanel.h"
-#include <algorithm>
-#include "app/Flags.h"
 #include "controls/CTheme.h"
-#include "score/CScore.h"
-#include "score/TScoreFontSet.h"
+#include "panels/CChordPanel.h"
+#include "panels/CLyricPanel.h"
 #include "views/CTransport.h"
-#include "views/LyricEntry.h"
 #include "views/PageViewGlobals.h"
 
 CToolPanel* gToolPanel = nullptr;
 int gLastPaletteCommand = -1;
-juce::String CToolPanel::s_lyricPosition;
 
-CToolPanel::CToolPanel() { setName ("Tool Panel"); }
+namespace
+{
+constexpr int kChordsPage = 2;
+constexpr int kPencil = 1;
+} // namespace
+
+class CToolPanel::CTabs : public juce::TabbedComponent
+{
+public:
+    explicit CTabs (CToolPanel& owner) : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), m_owner (owner) {}
+    void currentTabChanged (int index, const juce::String&) override { m_owner.PageChanged (index); }
+
+private:
+    CToolPanel& m_owner;
+};
+
+CToolPanel::CToolPanel()
+{
+    setName ("Tool Panel");
+    m_symbolPage = std::make_unique<CPane>();
+    m_textPage = std::make_unique<CPane>();
+    m_chordPanel = std::make_unique<CChordPanel>();
+    m_lyricPanel = std::make_unique<CLyricPanel>();
+    m_tabs = std::make_unique<CTabs> (*this);
+    m_tabs->setTabBarDepth (26);
+    const juce::Colour tab = juce::Colours::grey;
+    m_tabs->addTab (TRANS ("Symbols"), tab, m_symbolPage.get(), false);
+    m_tabs->addTab (TRANS ("Text"), tab, m_textPage.get(), false);
+    m_tabs->addTab (TRANS ("Chords"), tab, m_chordPanel.get(), false);
+    m_tabs->addTab (TRANS ("Lyrics"), tab, m_lyricPanel.get(), false);
+    addAndMakeVisible (m_tabs.get());
+    m_shownPage = m_tabs->getCurrentTabIndex();
+    startTimer (kPollMs);
+}
+
+CToolPanel::~CToolPanel()
+{
+    stopTimer();
+    m_tabs.reset();
+}
 
 void CToolPanel::paint (juce::Graphics& g)
 {
@@ -21,10 +56,52 @@ void CToolPanel::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds());
 }
 
+void CToolPanel::resized() { m_tabs->setBounds (getLocalBounds().reduced (1)); }
+
+int CToolPanel::GetShownPage() const { return m_tabs->getCurrentTabIndex(); }
+
+void CToolPanel::ShowPage (int page)
+{
+    if (page < 0 || page > 3)
+        return;
+    if (page == m_tabs->getCurrentTabIndex())
+        gToolPanelPage = page;
+    else
+        m_tabs->setCurrentTabIndex (page); // PageChanged follows
+}
+
+void CToolPanel::PageChanged (int page)
+{
+    gToolPanelPage = page;
+    auto* old = dynamic_cast<CPane*> (m_shownPage >= 0 ? m_tabs->getTabContentComponent (m_shownPage) : nullptr);
+    m_shownPage = page;
+    if (old != nullptr)
+        old->PageActivated (false);
+    if (auto* shown = dynamic_cast<CPane*> (m_tabs->getTabContentComponent (page)))
+        shown->PageActivated (true);
+}
+
+void CToolPanel::timerCallback()
+{
+    if (gToolPanelPage == kChordsPage)
+        m_chordPanel->PollMidiChord();
+}
+
+bool CToolPanel::HandleKey (const juce::KeyPress& key)
+{
+    if (gCursorMode != kPencil || gToolPanelPage != kChordsPage)
+        return false;
+    const bool used = m_chordPanel->KeyPressed (key);
+    return used || key.getKeyCode() == juce::KeyPress::backspaceKey;
+}
+
 void SelectTool (int set)
 {
     // the text, chord and lyric sets live on their own pages of the panel
-    gToolPanelPage = set == 15 ? 1 : set == 16 ? 2 : set == 17 ? 3 : 0;
+    const int page = set == 15 ? 1 : set == 16 ? 2 : set == 17 ? 3 : 0;
+    gToolPanelPage = page;
+    if (gToolPanel != nullptr)
+        gToolPanel->ShowPage (page);
     if (gTransport != nullptr)
         gTransport->SelectToolSet (set, true);
     else
@@ -32,21 +109,3 @@ void SelectTool (int set)
 }
 
 void DoPaletteCommand (int id) { gLastPaletteCommand = id; }
-
-void CToolPanel::SetShowVerse (bool on)
-{
-    gFlags[kFlagShowVerse] = on ? 1 : 0;
-    if (gToolPanel != nullptr)
-        gToolPanel->repaint();
-}
-
-void CToolPanel::ShowLyricPosition (const TScoreCursor& c, const TFontInfo& font)
-{
-    s_lyricPosition = TRANS ("Track") + " " + juce::String (c.m_track + 1) + ", " + TRANS ("Measure") + " "
-                      + juce::String (c.m_bar + 1) + ", " + TRANS ("Voice") + " " + juce::String (c.m_voice + 1) + ", "
-                      + TRANS ("Verse") + " " + juce::String (gLyricVerse + 1);
-    if (CScore* s = gActiveScore)
-        s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric] = font;
-    if (gToolPanel != nullptr)
-        gToolPanel->repaint();
-}

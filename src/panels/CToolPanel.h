@@ -1,40 +1,52 @@
 #pragma once
-#include "app/TFontInfo.h"
+#include <memory>
 #include "controls/CPane.h"
 
-struct TScoreCursor;
+class CChordPanel;
+class CLyricPanel;
 
-// The tool panel on the main view's left edge: palettes of symbols and the step-input and
-// add-articulation switches. A shell for now: an empty container that the main view opens,
-// closes and slides; the palettes come with the panel's own work.
-class CToolPanel : public CPane
+// The tool panel on the main view's left edge, in four pages: Symbols, Text, Chords and Lyrics
+// (gToolPanelPage 0-3). The symbol palettes and the Text page are not built: those pages are
+// empty. Its timer polls the Chords page's MIDI chord input while that page is shown.
+// Message thread only.
+class CToolPanel : public CPane, private juce::Timer
 {
 public:
     CToolPanel();
+    ~CToolPanel() override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     void ToggleStepInput() {}
     void ToggleAddArticulation() {}
-    // A key the main view passes on; true when the panel used it. The shell uses none.
-    bool HandleKey (const juce::KeyPress&) { return false; }
+    // A key the main view passes on; true when the panel used it: typed chord names while the
+    // pencil is the tool and the Chords page is shown (backspace counts as used there).
+    bool HandleKey (const juce::KeyPress& key);
+    // Shows page 0-3 (the pages hear PageActivated); gToolPanelPage follows.
+    void ShowPage (int page);
+    int GetShownPage() const;
 
-    // ---- the Lyrics page's state (its controls come with the panel's pages)
-    // The show-verse toggle, which the next new lyric copies (state flag 26).
-    static void SetShowVerse (bool on);
-    // Shows where lyric entry is (track, measure, voice, verse, each from 1) and its font; the
-    // font becomes the lyric font of the active score's current font set.
-    static void ShowLyricPosition (const TScoreCursor& cursor, const TFontInfo& font);
-    // What the Lyrics page shows of the position: "Track 1, Measure 2, Voice 1, Verse 1".
-    static juce::String GetLyricPositionText() { return s_lyricPosition; }
+    CChordPanel& GetChordPanel() { return *m_chordPanel; }
+    CLyricPanel& GetLyricPanel() { return *m_lyricPanel; }
+
+    static constexpr int kPollMs = 50;
 
 private:
-    static juce::String s_lyricPosition;
+    class CTabs;
+    void timerCallback() override;
+    void PageChanged (int page);
+
+    std::unique_ptr<CPane> m_symbolPage, m_textPage;
+    std::unique_ptr<CChordPanel> m_chordPanel;
+    std::unique_ptr<CLyricPanel> m_lyricPanel;
+    std::unique_ptr<CTabs> m_tabs;
+    int m_shownPage = -1;
 };
 
 extern CToolPanel* gToolPanel; // the main view's tool panel, null without a main view
 
 // Shows tool set `set` of the panel (0-12 palettes, 15 text, 16 chords, 17 lyrics): the
-// transport switches to the pencil with that set and opens the panel.
+// transport switches to the pencil with that set and opens the panel on the set's page.
 void SelectTool (int set);
 // Selects the palette tool of a palette id (a key stroke or menu of the palettes).
 // The palettes are not built: the id is only noted.

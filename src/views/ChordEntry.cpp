@@ -5,6 +5,7 @@
 #include "controls/MakeSnapshotTask.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
+#include "libraries/ChordNameLookup.h"
 #include "panels/CChordPanel.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -24,8 +25,8 @@ constexpr TItemSV kFirstStaff { 0, -1 }; // chord symbols stand on a track's fir
 
 void ShowOnChordPage (const CGuitarFrame& frame)
 {
-    if (gToolPanelPage == kChordsPage)
-        gChordPanel.ShowFrame (frame);
+    if (gToolPanelPage == kChordsPage && gChordPanel != nullptr)
+        gChordPanel->ShowFrame (frame);
 }
 
 // Clocks of the interval chosen on the Chords page (-1 none).
@@ -236,7 +237,12 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
     tb->LinkChain();
 
     CGuitarFrame f;
-    const int index = gChordPanel.ParseChordText (text);
+    // the Chords page reads the name (and shows it); without the page the library is asked.
+    // A text without a root letter ("N.C.") names no chord: it stays the symbol's own text.
+    const juce::String name = text.trim();
+    int index = -1;
+    if (ParseChordNameParts (name).hasRoot)
+        index = gChordPanel != nullptr ? (gChordPanel->ParseChordName (name) ? gCurChordIndex : -1) : LookupChordName (name);
     if (const CGuitarFrame* entry = index >= 0 ? gGuitarLib.GetFrame (index) : nullptr)
         f = *entry;
     else
@@ -267,8 +273,8 @@ CGuitarFrame* InsertChordText (const juce::String& text, CGuitarFrame* replaced)
     f.velocity = 80;
     f.SetMute (true);
     f.flags = (uint8_t) ((f.flags & ~CGuitarFrame::kBassOnly) | (text.startsWithChar ('/') && text.length() > 1 ? CGuitarFrame::kBassOnly : 0));
-    f.enharmonic = gChordPanel.m_enharmonic;
-    f.bassEnharmonic = gChordPanel.m_bassEnharmonic;
+    f.enharmonic = gChordRootEnharmonic ? 1 : 0;
+    f.bassEnharmonic = gChordBassEnharmonic ? 1 : 0;
     s->SetCurrentSlot (slot);
     auto* stored = static_cast<CGuitarFrame*> (tb->InsertItem (&f, true));
     if (stored == nullptr)

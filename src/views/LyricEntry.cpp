@@ -6,7 +6,7 @@
 #include "items/CHead.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
-#include "panels/CToolPanel.h"
+#include "panels/CLyricPanel.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -26,6 +26,24 @@ TItemSV StreamOf (const TScoreCursor& c) { return { c.m_staffRow, c.m_voice }; }
 TFontInfo ScoreLyricFont (const CScore& s)
 {
     return s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric];
+}
+
+// The Lyrics page's verse-number box and state flag 26 (the flag alone without the page).
+void SetVerseNumberFlag (bool on)
+{
+    if (gLyricPanel != nullptr)
+        gLyricPanel->SetVerseNumberFlag (on);
+    else
+        gFlags[kFlagShowVerse] = on ? 1 : 0;
+}
+
+// The Lyrics page shows where entry is and its font, which becomes the score's lyric font.
+void ShowLyric (CScore& s, const TScoreCursor& c, const TFontInfo& font)
+{
+    if (gLyricPanel != nullptr)
+        gLyricPanel->ShowLyric (c, font);
+    else
+        s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric] = font;
 }
 
 // The text a box shows for a stored syllable: the syllable, its extender as "_" per note and
@@ -102,9 +120,9 @@ void BeginLyricEntry (CPagePane* pane)
             font = lyric->m_font;
         lyric->SetHidden (true);
         lyric->SetSelectBit (false);
-        CToolPanel::SetShowVerse (lyric->Has (CLyric::kShowVerse));
+        SetVerseNumberFlag (lyric->Has (CLyric::kShowVerse));
     }
-    CToolPanel::ShowLyricPosition (c, font);
+    ShowLyric (*s, c, font);
 
     CStaff* st = c.m_pStaff;
     const int row = c.m_staffRow;
@@ -232,6 +250,6 @@ CLyric* InsertLyricText (const juce::String& text)
         }
     if (stored != nullptr)
         s->SetCurrentSlot (stored->m_slot);
-    CToolPanel::SetShowVerse (false);
+    SetVerseNumberFlag (false);
     return stored;
 }

@@ -2,6 +2,9 @@
 // Space stores the chord and moves a beat (or the chosen interval) on.
 #include "PageMouseFixture.h"
 #include "items/CGuitarFrame.h"
+#include "libraries/CGuitarLib.h"
+#include "playback/CMidi.h"
+#include "playback/CQueue.h"
 #include "panels/CChordPanel.h"
 #include "score/CBar.h"
 #include "views/CTextInputBox.h"
@@ -172,4 +175,53 @@ TEST_F (ChordEntryTest, SpaceOnTheLastBeatOfTheScoreAppendsAMeasure)
     ASSERT_NE (Box(), nullptr) << "the next box opens at the new measure's start";
     ASSERT_EQ (Chords (1).size(), 1u);
     EXPECT_EQ (Chords (1)[0]->GetClock(), 1440);
+}
+
+TEST_F (ChordEntryTest, AChordPlayedOnTheMidiInputFinishesTheOpenBox)
+{
+    const int libraryCount = gGuitarLib.GetCount();
+    CGuitarFrame dm;
+    dm.root = dm.bass = 2;
+    dm.type = 1; // minor
+    dm.tuning = 0;
+    gGuitarLib.SetChordUniqueId (dm);
+    ASSERT_NE (gGuitarLib.AddChord (dm), nullptr);
+    CScore* s = OpenNotes();
+    ChordPencil();
+    gToolPanel->ShowPage (2);
+    gCursorMode = 1;
+    CChordPanel& panel = gToolPanel->GetChordPanel();
+    ASSERT_TRUE (panel.ParseChordName ("dm"));
+    panel.buttonClicked (&panel.m_midiBtn);
+    ASSERT_TRUE (panel.IsMidiInputOn());
+
+    // no box open: the chord only becomes the page's current chord
+    gCurMidiQueue->Reset();
+    for (int n : { 50, 53, 57 })
+        gMidi.HandleIncomingMessage (nullptr, juce::MidiMessage::noteOn (1, n, (uint8_t) 90));
+    for (int n : { 50, 53, 57 })
+        gMidi.HandleIncomingMessage (nullptr, juce::MidiMessage::noteOff (1, n, (uint8_t) 64));
+    panel.PollMidiChord();
+    EXPECT_TRUE (Chords (0).empty());
+
+    Click (Above (0, 0));
+    ASSERT_NE (Box(), nullptr);
+    for (int n : { 62, 65, 69 })
+        gMidi.HandleIncomingMessage (nullptr, juce::MidiMessage::noteOn (1, n, (uint8_t) 90));
+    for (int n : { 62, 65, 69 })
+        gMidi.HandleIncomingMessage (nullptr, juce::MidiMessage::noteOff (1, n, (uint8_t) 64));
+    panel.PollMidiChord();
+    const auto chords = Chords (0);
+    ASSERT_EQ (chords.size(), 1u);
+    EXPECT_EQ (chords[0]->GetClock(), 0);
+    EXPECT_EQ (chords[0]->root, 2);
+    EXPECT_EQ (chords[0]->type, 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    EXPECT_EQ ((int) Cursor().m_clock, 960) << "as Space: on to the next note";
+    EXPECT_NE (Box(), nullptr);
+
+    panel.buttonClicked (&panel.m_midiBtn);
+    gCurMidiQueue->Reset();
+    while (gGuitarLib.GetCount() > libraryCount)
+        gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
 }
