@@ -178,15 +178,9 @@ void CTie::GetEndPoints (TPoint& start, TPoint& end)
     }
     else
     {
-        // A tie arriving from the previous bar ends at the note at clock 0 that it ties into.
+        // A tie arriving from the previous bar: its end slot is its note's, set when the score
+        // is read or edited.
         start.x = gBar->SlotToXOffset (m_slot, h0);
-        if (gTrkBar != nullptr)
-            for (CScoreItem* it = nullptr; gTrkBar->GetNextNote (it, GetItemSV());)
-            {
-                auto* n = static_cast<CRawNote*> (it);
-                if (n->m_clock == 0 && n->HasTieIn())
-                    endSlot = n->m_slot;
-            }
         end.x = gBar->GetSpanX (endBar, endSlot, h1, true);
     }
     const int yOffset = IsAbove() ? v - gEngraver.tieYOffset : v + gEngraver.tieYOffset;

@@ -16,7 +16,6 @@
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/CSlur.h"
-#include "items/CTie.h"
 #include "items/TMark.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -25,6 +24,7 @@
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
+#include "score/RelinkTies.h"
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
@@ -178,26 +178,6 @@ CScoreItem* ConvertMarks (CRawHead* item)
     return item;
 }
 
-// A tie stored before its bar's start arrives from the previous bar: the note at clock 0 it
-// ties into carries tieIn on the head of its position and pitch.
-void LinkArrivingTie (CTrkBar& tb, CTie& tie)
-{
-    if (tie.m_slot >= 0)
-        return;
-    for (CScoreItem* it = nullptr; tb.GetNextNote (it, tie.GetItemSV());)
-    {
-        auto* n = static_cast<CRawNote*> (it);
-        if (n->m_clock != 0 || n->HasTieIn())
-            continue;
-        for (int h = 0; h < n->GetNumParts(); ++h)
-            if (CHead* head = n->GetHead (h); head->sPos == tie.m_startSPos && head->pitch == tie.GetPitch())
-            {
-                head->Set (CHead::kTieIn, true);
-                return;
-            }
-    }
-}
-
 void ConvertItems (CScore& s, int numTracks, int numBars)
 {
     for (int t = 0; t < numTracks && t < s.GetNumTracks(); ++t)
@@ -248,8 +228,6 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
                     tb.LinkChain();
                     static_cast<CSlur*> (item)->FixEndOffsets (gReadVersion);
                 }
-                if (item->IsTie())
-                    LinkArrivingTie (tb, *static_cast<CTie*> (item));
                 if (item->IsHitPoint())
                 {
                     // the record may be built as a plain bar item: take its bytes into a hit point
@@ -736,6 +714,8 @@ int CScore::ReadXml (const juce::XmlElement& root)
     for (auto& bar : Bars())
         bar.CalcActualClocks();
     ConvertItems (*this, numTracks, numBars);
+    // before the layout moves notes by their tie bits
+    RelinkTies (*this);
     if (! preview)
         gEngraver = m_engraver;
     Recalc();

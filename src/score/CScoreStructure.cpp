@@ -7,6 +7,7 @@
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/RelinkTies.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -17,6 +18,25 @@ void DeleteStaff (CLine& line, int index)
         return;
     line.m_pStaves->RemoveRange (index, 1);
     line.RenumberStaves();
+}
+
+// An item of measure start whose end lies in measures [at, at + n) about to be removed ends at
+// the last slot of measure at - 1; one ending after them keeps its end measure.
+void ClipEndToRemoved (CBarItem& item, int start, int at, int n)
+{
+    // a beam is rebuilt from its notes, not cut
+    if (item.IsBeam() || ! item.HasEndPoint() || start >= at)
+        return;
+    const int end = start + item.GetEndBar();
+    if (end < at)
+        return;
+    if (end >= at + n)
+    {
+        item.SetEndBar (item.GetEndBar() - n);
+        return;
+    }
+    item.SetEndBar (at - 1 - start);
+    item.SetEndSlot (1023);
 }
 } // namespace
 
@@ -243,6 +263,18 @@ CBar* CScore::AppendBar()
 
 void CScore::DeleteBars (int at, int n)
 {
+    const int removed = std::clamp (std::min (n, GetNumBars() - at), 0, GetNumBars());
+    if (at >= 0 && removed > 0)
+        for (int b = 0; b < at; ++b)
+        {
+            CBar* bar = GetBar (b);
+            for (CScoreItem* it = nullptr; bar != nullptr && bar->GetNextItem (it, 0);)
+                ClipEndToRemoved (*static_cast<CBarItem*> (it), b, at, removed);
+            for (auto& t : *m_pTracks)
+                if (CTrkBar* tb = t.GetTrkBar (b))
+                    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                        ClipEndToRemoved (*static_cast<CBarItem*> (it), b, at, removed);
+        }
     for (int i = 0; i < n && at >= 0 && at < GetNumBars(); ++i)
     {
         (*m_pBars)[at].FreeData();
@@ -267,6 +299,8 @@ void CScore::DeleteBars (int at, int n)
     }
     m_numBars = m_pBars->size();
     Renumber (false);
+    if (removed > 0)
+        RelinkTies (*this); // a note after the removed measures may have been tied from them
     if (GetNumBars() > 0)
     {
         FormatPages (true, false, nullptr);

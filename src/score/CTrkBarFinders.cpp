@@ -113,22 +113,17 @@ bool SuitsKind (const CBarItem* spanner, const CBarItem* cand, bool bStart)
     return false;
 }
 
-// Pulls an end that lies past the last measure back into it.
-void ClampEnd (CBarItem* spanner, const CTrkBar* tb, const CScore* score)
+// The end measure (relative) as the finders read it: an end past the last measure is looked
+// for in the last one. The record keeps what it holds; finders run while drawing.
+int EndBarIn (const CBarItem* spanner, const CTrkBar* tb, const CScore* score)
 {
+    const int endBar = EndBarOf (spanner);
     if (score == nullptr || ! (IsTieKind (spanner->GetStatus()) || spanner->IsBeam()))
-        return;
+        return endBar;
     const int numBars = const_cast<CScore*> (score)->GetNumBars();
-    if (tb->m_number + EndBarOf (spanner) < numBars)
-        return;
-    const int endBar = std::max (0, numBars - 1 - tb->m_number);
-    if (spanner->IsBeam())
-        spanner->SetEnd (endBar, spanner->GetEndSlot(), 0);
-    else
-    {
-        if (CTieType* t = CTieType::From (spanner))
-            t->m_endBar = (int16_t) endBar;
-    }
+    if (tb->m_number + endBar < numBars)
+        return endBar;
+    return std::max (0, numBars - 1 - tb->m_number);
 }
 
 template <typename Pred>
@@ -236,8 +231,8 @@ CBarItem* EndNoteIn (CTrkBar* tb, CBarItem* spanner, bool withRests)
     if (st != BEAM_OBJ && ! IsTieKind (st))
         return nullptr;
     CScore* score = tb->m_pScore;
-    ClampEnd (spanner, tb, score);
-    CTrkBar* end = score != nullptr ? score->GetTrkBar (tb->m_track, tb->m_number + EndBarOf (spanner)) : (EndBarOf (spanner) == 0 ? tb : nullptr);
+    const int endBar = EndBarIn (spanner, tb, score);
+    CTrkBar* end = score != nullptr ? score->GetTrkBar (tb->m_track, tb->m_number + endBar) : (endBar == 0 ? tb : nullptr);
     if (end == nullptr)
         return nullptr;
     const int endSlot = EndSlotOf (spanner);
@@ -279,8 +274,7 @@ CRawNote* CTrkBar::FindTieNote (CBarItem* spanner, int* pPart, bool bStart)
     }
     else
     {
-        ClampEnd (spanner, this, m_pScore);
-        where[0] = m_pScore != nullptr ? m_pScore->GetTrkBar (m_track, m_number + EndBarOf (spanner)) : this;
+        where[0] = m_pScore != nullptr ? m_pScore->GetTrkBar (m_track, m_number + EndBarIn (spanner, this, m_pScore)) : this;
         slot = EndSlotOf (spanner);
         staff = EndStaffOf (spanner);
         sPos = EndSPosOf (spanner);

@@ -3,6 +3,7 @@
 #include "score/CTrkBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/RelinkTies.h"
 #include "score/TVoiceRange.h"
 #include "score/ScoreGlobals.h"
 #include "app/TEngraverSettings.h"
@@ -320,10 +321,12 @@ void CTrkBar::AutoBeam (TItemSV sv, int fromClock)
 
 void CTrkBar::RelinkTieNotes()
 {
+    // ties join the head of their pitch, not head 0
+    RelinkTies (*this);
     for (CScoreItem* it = nullptr; GetNextItem (it, 0);)
     {
         auto* bi = static_cast<CBarItem*> (it);
-        CTieType* tt = bi->IsTieType() ? CTieType::From (bi) : nullptr;
+        CTieType* tt = bi->IsTieType() && bi->GetStatus() != TIE_OBJ ? CTieType::From (bi) : nullptr;
         if (tt == nullptr)
             continue;
         const TItemSV sv = bi->GetItemSV();

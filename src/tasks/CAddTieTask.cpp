@@ -1,4 +1,5 @@
 #include "tasks/CAddTieTask.h"
+#include "score/RelinkTies.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "items/CTie.h"
@@ -303,6 +304,8 @@ void CAddTieTask::AddSingleTie()
     }
     e.pTrkBar->LinkChain();
     MakeTie (e, endBar, e.aboveNote, false);
+    if (e.slot < 0)
+        RelinkTies (*e.pTrkBar); // the arriving tie ends at its note's slot
     e.pTrkBar->RedoAccidentals();
     e.pTrkBar->RepairSlashNotes();
     if (endBar != nullptr && endBar != e.pTrkBar)

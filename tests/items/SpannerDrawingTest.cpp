@@ -5,6 +5,7 @@
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "score/CItemBuffer.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
@@ -15,15 +16,7 @@ class SpannerDrawing : public SpannerFixture
 protected:
     void Tie (int bar, int from, int endBar, int to)
     {
-        CNote* a = Notes (bar)[(size_t) from];
-        CNote* b = Notes (bar + endBar)[(size_t) to];
-        a->GetHead (0)->Set (CHead::kTieOut, true);
-        b->GetHead (0)->Set (CHead::kTieIn, true);
-        const int clock = a->m_clock, slot = a->m_slot, endSlot = b->m_slot, sPos = a->GetHead (0)->sPos;
-        const int pitch = a->GetHead (0)->pitch;
-        auto* t = static_cast<CTie*> (Bar (bar)->CreateItem (TIE_OBJ, clock, true));
-        t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, endBar == 1, true, false);
-        t->SetPitch (pitch);
+        TieHeads (bar, from, endBar, to);
         Bar (bar)->LinkChain();
         Notes (bar)[(size_t) from]->AlignTies (0, true);
     }
@@ -85,4 +78,46 @@ TEST_F (SpannerDrawing, TiesSlursAndBracketsAcrossASystemBreakMatchReviewedPictu
     const auto output = OutputFile ("items-spanners-systems.png");
     ASSERT_TRUE (CImageArtist::SavePng (crop, output));
     ExpectMatchesReference (crop, output, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("items/spanners-systems.png"), 48, 40);
+}
+
+// Drawing reads the records and stores nothing: not the tie bits or end slot of a tie arriving
+// from before its bar, not an end clipped to the score, not a default tie thickness.
+TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
+{
+    Build ({ { { 0, 3, -2 }, { 480, 3, -1 }, { 960, 4, 0, 0, 0, false, 3, 2 }, { 1120, 4, 1, 0, 0, false, 3, 2 },
+               { 1280, 4, 2, 0, 0, false, 3, 2 }, { 1440, 3, 2 } },
+             { { 0, 3, -2 }, { 480, 3, -2 }, { 960, 2, -3 } },
+             { { 0, 2, 1 }, { 960, 2, 1 } } },
+           2, 100);
+    CScore* s = score.get();
+    Tie (0, 0, 0, 1);
+    Tie (0, 5, 1, 0);
+    Slur (1, 0, 0, 2, true);
+    Tuplet (0, 2, 4, 3, 2);
+    AddArrivingTie (2); // bar 2's first head has no tieIn
+    // a slur reaching past the last measure
+    {
+        auto* past = static_cast<CSlur*> (Bar (2)->CreateItem (SLUR_OBJ, 960, true));
+        past->IBarItem (0, 960, Notes (2)[1]->m_slot);
+        past->SetEnd (4, 500, 2);
+        past->SetAbove (true);
+        past->m_ctrlX0 = 256;
+        past->m_ctrlX1 = 768;
+    }
+    gEngraver.tieThickness = 0;
+    auto bytes = [s] {
+        std::vector<uint8_t> out;
+        for (int b = 0; b < s->GetNumBars(); ++b)
+        {
+            const CItemBuffer* items = s->GetTrkBar (0, b)->GetItems();
+            const auto* p = static_cast<const uint8_t*> (items->getData());
+            out.insert (out.end(), p, p + items->getSize());
+        }
+        return out;
+    };
+    const std::vector<uint8_t> before = bytes();
+    gFlags[kFlagPageImage] = 1;
+    DrawScorePage (*s);
+    EXPECT_TRUE (bytes() == before);
+    EXPECT_EQ (gEngraver.tieThickness, 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 #include "NoteFixture.h"
 #include "items/CNote.h"
+#include "items/CTie.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
@@ -94,6 +95,32 @@ protected:
     }
 
     CTrkBar* Bar (int b) { return score->GetTrkBar (0, b); }
+    // A tie from note `from` of bar `bar` to note `to` of bar + endBar (0 or 1) on their first
+    // heads, which get their tie bits.
+    CTie* TieHeads (int bar, int from, int endBar, int to)
+    {
+        CNote* a = Notes (bar)[(size_t) from];
+        CNote* b = Notes (bar + endBar)[(size_t) to];
+        a->GetHead (0)->Set (CHead::kTieOut, true);
+        b->GetHead (0)->Set (CHead::kTieIn, true);
+        const int clock = a->m_clock, slot = a->m_slot, endSlot = b->m_slot, sPos = a->GetHead (0)->sPos;
+        const int pitch = a->GetHead (0)->pitch;
+        auto* t = static_cast<CTie*> (Bar (bar)->CreateItem (TIE_OBJ, clock, true));
+        t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, endBar == 1, true, false);
+        t->SetPitch (pitch);
+        return t;
+    }
+    // A tie stored before bar `bar`'s start (slot -256), arriving at its first note's first head,
+    // with an end slot 300 past that note's: a stale end. The head's bits are left alone.
+    CTie* AddArrivingTie (int bar)
+    {
+        CNote* n = Notes (bar)[0];
+        const int sPos = n->GetHead (0)->sPos, pitch = n->GetHead (0)->pitch, staleEnd = n->m_slot + 300;
+        auto* t = static_cast<CTie*> (Bar (bar)->CreateItem (TIE_OBJ, 0, false));
+        t->FillIn (0, 0, 0, -256, staleEnd, sPos, 0, false, true, false);
+        t->SetPitch (pitch);
+        return t;
+    }
     // The notes of a bar in clock order.
     std::vector<CNote*> Notes (int b)
     {

@@ -162,13 +162,15 @@ TEST_F (FinderTest, EveryOneOfManySlursAtANoteIsCollected)
     EXPECT_TRUE (Bar (0)->GetLinkedItems (n, 10).empty());
 }
 
-TEST_F (FinderTest, EndPastTheLastMeasureIsPulledBack)
+// An end past the last measure is looked for in the last one; the record keeps its end (the
+// finders run while drawing, which stores nothing).
+TEST_F (FinderTest, EndPastTheLastMeasureIsFoundInTheLastOne)
 {
     CBarItem* slur = AddSpanner (Bar (4), SLUR_OBJ, 0, 100, 0, 0, 9, 300);
     CRawNote* end = AddNote (Bar (5), 0, 300, 0, 60);
     end->SetStartSlur (true);
     EXPECT_EQ (Bar (4)->FindEndNote (slur), end);
-    EXPECT_EQ (EndBarOffset (slur), 1);
+    EXPECT_EQ (EndBarOffset (slur), 9);
     EXPECT_EQ (gFoundTrkBar, Bar (5));
 }
 
