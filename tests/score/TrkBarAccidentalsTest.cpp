@@ -169,3 +169,21 @@ TEST_F (Accidentals, PercussionAndTablatureTakeNoKeySignature)
     CScoreItem* it = nullptr;
     EXPECT_FALSE (Bar (1)->GetNextItem (it, KEYSIG_OBJ));
 }
+
+// A measure holding more notes than a fixed list of 512 would: the last ones are spelled too.
+TEST_F (Accidentals, EveryNoteOfAVeryFullMeasureIsSpelled)
+{
+    SystemStaff()->SetKey (8);
+    constexpr int kNotes = 600;
+    for (int i = 0; i < kNotes; ++i)
+        Note (0, i * 3, -3, i % 2 == 0 ? 65 : 66);
+    Bar (0)->RedoAccidentals();
+    const auto n = Notes (0);
+    ASSERT_EQ (n.size(), (size_t) kNotes);
+    for (size_t i = 0; i < n.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (Head (n[i]).code, i % 2 == 0 ? 3 : 1);
+        EXPECT_TRUE (Head (n[i]).shown);
+    }
+}

@@ -6,15 +6,6 @@
 namespace
 {
 using Across = TrkBarPassTest;
-
-void SetMeter (CScore& s, int bar, int top, int bot)
-{
-    CBar* b = s.GetBar (bar);
-    b->m_meter.topNum = (uint8_t) top;
-    b->m_meter.botNum = (uint8_t) bot;
-    b->m_meter.Recalc();
-    b->m_actualClocks = (int16_t) b->m_meter.barClocks;
-}
 } // namespace
 
 TEST_F (Across, HalfAtBeatFourBecomesTiedQuarters)
@@ -43,7 +34,7 @@ TEST_F (Across, HalfAtBeatFourBecomesTiedQuarters)
 TEST_F (Across, WholeInThreeFourSplitsIntoHalves)
 {
     for (int b = 0; b < 4; ++b)
-        SetMeter (*score, b, 3, 4);
+        SetMeter (b, 3, 4);
     Note (0, 480, 0, 71, 0, 0, 1);
     ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
     ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (Notes (0)[0]));
@@ -69,7 +60,7 @@ TEST_F (Across, NotePastTheMeasureMovesOnAndPastTheScoreStaysLive)
 TEST_F (Across, SpanClocksEndAtTheNoteBeforeTheEndSlot)
 {
     for (int b = 0; b < 2; ++b)
-        SetMeter (*score, b, 3, 4);
+        SetMeter (b, 3, 4);
     auto* h = static_cast<CHairpin*> (Bar (0)->CreateItem (HAIRPIN_OBJ, 0));
     h->IBarItem (0, 0, 0);
     h->m_endBar = 1;

@@ -7,6 +7,7 @@
 #include "items/CKeySig.h"
 #include "items/CClef.h"
 #include "items/CNote.h"
+#include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
@@ -28,6 +29,14 @@ struct TrkBarPassTest : ::testing::Test
     void TearDown() override { score.reset(); }
 
     CTrkBar* Bar (int i, int track = 0) { return score->GetTrkBar (track, i); }
+    void SetMeter (int bar, int top, int bot)
+    {
+        CBar* b = score->GetBar (bar);
+        b->m_meter.topNum = (uint8_t) top;
+        b->m_meter.botNum = (uint8_t) bot;
+        b->m_meter.Recalc();
+        b->m_actualClocks = (int16_t) b->m_meter.barClocks;
+    }
     CStaff* SystemStaff (int track = 0) { return score->Lines()[0].GetStaff (track); }
 
     CNote* Note (int bar, int clock, int sPos, int pitch, uint32_t headFlags = 0, int voice = 0, int index = 3)

@@ -73,3 +73,24 @@ TEST_F (Placement, PlaceItemsClearsOldRepelFirst)
     Bar (0)->AutoPlaceItems();
     EXPECT_EQ (dynamic->m_repelVOffset, 0);
 }
+
+// More obstacles than a fixed table of 512 holds: 520 copies of the first note come before the
+// note under the dynamic, which still pushes it clear.
+TEST_F (Placement, NoteBehindHundredsOfOtherObstaclesStillMovesTheDynamic)
+{
+    ASSERT_NE (overlapAt, 99999);
+    gPrefs.m_bAutoCollisions = 1;
+    const auto* first = reinterpret_cast<const uint8_t*> (Notes (0)[0]);
+    const std::vector<uint8_t> bytes (first, first + Notes (0)[0]->GetLength());
+    for (int i = 0; i < 520; ++i)
+        ASSERT_NE (Bar (0)->InsertItem (reinterpret_cast<const CScoreItem*> (bytes.data()), false), nullptr);
+    // the record moved with the buffer's growth
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (Bar (0)->GetNextItem (it, DYNAMIC_OBJ));
+    dynamic = static_cast<CDynamic*> (it);
+    ASSERT_EQ (Notes (0)[521]->GetClock(), 480);
+    Bar (0)->AutoPlaceItem (dynamic);
+    Bar (0)->LinkChain();
+    EXPECT_NE (dynamic->m_repelVOffset, 0);
+    EXPECT_FALSE (Notes (0)[521]->IsInRect (dynamic->GetRect()));
+}

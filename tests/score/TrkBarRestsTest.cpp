@@ -154,3 +154,46 @@ TEST_F (Repair, ClockPassRunsOnlyForAMarkedTuplet)
         EXPECT_EQ (Notes (0)[1]->GetClock(), marked ? 320 : 700);
     }
 }
+
+
+// More gaps in a measure than a fixed table of 128 holds: a 32nd note every 16th of a
+// 200/16 measure leaves 200 gaps, each filled with a 32nd rest.
+TEST_F (Rests, EveryGapOfAMeasureWithHundredsOfGapsIsFilled)
+{
+    SetMeter (0, 200, 16);
+    ASSERT_EQ (Bar (0)->GetBarClocks(), 24000);
+    for (int c = 0; c < 24000; c += 120)
+        Note (0, c, 0, 71, 0, 0, 6);
+    std::vector<TGap> gaps;
+    ASSERT_EQ (Bar (0)->FindGaps ({ 0, 0 }, gaps, 32767, 32767), 200);
+    EXPECT_EQ (gaps.back().start, 23940);
+    EXPECT_EQ (gaps.back().end, 24000);
+    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    const auto rests = RestsOf (Bar (0));
+    ASSERT_EQ (rests.size(), 200u);
+    for (size_t i = 0; i < rests.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (rests[i].clock, (int) i * 120 + 60);
+        EXPECT_EQ (rests[i].index, 6);
+    }
+}
+
+// One gap needing more rests than a fixed 64 a gap: after a 16th in 200/16, a 16th rest and
+// then 99 eighth rests fill the measure to its end.
+TEST_F (Rests, AGapNeedingHundredsOfRestsIsFilledToTheEnd)
+{
+    SetMeter (0, 200, 16);
+    Note (0, 0, 0, 71, 0, 0, 5);
+    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767));
+    const auto rests = RestsOf (Bar (0));
+    ASSERT_EQ (rests.size(), 100u);
+    EXPECT_EQ (rests[0].clock, 120);
+    EXPECT_EQ (rests[0].index, 5);
+    int end = 0;
+    for (const R& r : rests)
+        end = std::max (end, r.clock + (r.index == 5 ? 120 : 240));
+    EXPECT_EQ (end, 24000);
+    EXPECT_EQ (rests.back().clock, 23760);
+    EXPECT_EQ (rests.back().index, 4);
+}
