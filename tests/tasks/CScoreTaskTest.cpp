@@ -10,6 +10,10 @@
 #include "score/ConstructItem.h"
 #include "tasks/CScoreTask.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 // Appends a controller item with a value to one track bar, saving the track bars it names
@@ -19,6 +23,10 @@ struct EditTask : CCruise
     std::vector<std::pair<int, int>> bars; // (track, bar) changed in order
     int value = 1;
     bool throwAfter = false;
+    static inline int live = 0; // tasks not yet deleted
+
+    EditTask() { ++live; }
+    ~EditTask() override { --live; }
 
     void Execute() override
     {
@@ -101,6 +109,12 @@ TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
     ASSERT_EQ (CModalSeam::GetLog().size(), 1u);
     EXPECT_EQ (CModalSeam::GetLog()[0].message, "Memory Error!");
     EXPECT_EQ (s.GetCurrentTask(), nullptr);
+    EXPECT_EQ (EditTask::live, 1) << "only the first edit, in the undo list, is left";
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build runs this test with leak detection on (its own ctest entry): the
+    // thrown task and the copies it saved are freed, not merely forgotten.
+    EXPECT_EQ (__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 // A save that cannot be made stops the task before its change: nothing is left edited and
