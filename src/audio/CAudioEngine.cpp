@@ -623,7 +623,9 @@ void CAudioEngine::StopAudioExport()
         setup.sampleRate = gExportSavedRate;
         m_deviceManager.setAudioDeviceSetup (setup, true);
     }
-    SetSampleRate (gExportSavedRate);
+    // The clock counts at the rate the device runs at now: none when it went during the export.
+    juce::AudioIODevice* device = m_deviceManager.getCurrentAudioDevice();
+    SetSampleRate (device != nullptr ? (float) device->getCurrentSampleRate() : 0.0f);
     gExportSavedRate = 0.0f;
     gFlags[kFlagExporting] = 0;
     if (offline)

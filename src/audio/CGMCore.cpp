@@ -1,9 +1,15 @@
 #include "audio/CGMCore.h"
+#include <atomic>
 #include <limits>
 #include <map>
 #include <mutex>
 #include "app/Helpers.h"
 #include "synth/MSynErrors.h"
+
+namespace
+{
+std::atomic<int> gBankReads { 0 };
+} // namespace
 
 CGMCore::CGMCore() : MSynModuleGs (1, 16, 2, 128, 2, 4, 8)
 {
@@ -22,6 +28,8 @@ CGMCore::~CGMCore()
     UnloadBank (0);
 }
 
+int CGMCore::CountBankReads() { return gBankReads.load(); }
+
 std::shared_ptr<const juce::MemoryBlock> CGMCore::GetBankImage (const juce::File& file)
 {
     static std::mutex lock;
@@ -34,6 +42,7 @@ std::shared_ptr<const juce::MemoryBlock> CGMCore::GetBankImage (const juce::File
     if (auto image = images[key].lock())
         return image;
     auto block = std::make_shared<juce::MemoryBlock>();
+    ++gBankReads;
     // the reader counts in 32 bits
     if (file.getSize() > std::numeric_limits<int32_t>::max() || ! file.loadFileAsData (*block))
         return nullptr;

@@ -23,6 +23,8 @@ public:
     // The bytes of a bank file that every player reads in place: read once and kept while a
     // player holds them (a file changed on disk is read anew). Null when it cannot be read.
     static std::shared_ptr<const juce::MemoryBlock> GetBankImage (const juce::File& file);
+    // How many times a bank file was read from disk since the program started. Any thread.
+    static int CountBankReads();
     const juce::MemoryBlock* GetBankImage() const { return m_bankImage.get(); }
 
 private:

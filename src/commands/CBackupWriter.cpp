@@ -1,4 +1,5 @@
 #include "commands/CBackupWriter.h"
+#include "commands/CBackupSnapshot.h"
 #include "formats/KstxFile.h"
 
 CBackupWriter::~CBackupWriter()
@@ -12,11 +13,11 @@ CBackupWriter::~CBackupWriter()
         m_thread.join();
 }
 
-void CBackupWriter::Write (std::unique_ptr<juce::XmlElement> root, const juce::File& file, TDone done)
+void CBackupWriter::Write (std::unique_ptr<CBackupSnapshot> snapshot, const juce::File& file, TDone done)
 {
     {
         std::lock_guard<std::mutex> g (m_lock);
-        m_jobs.push_back ({ std::move (root), file, std::move (done) });
+        m_jobs.push_back ({ std::move (snapshot), file, std::move (done) });
         if (! m_thread.joinable())
             m_thread = std::thread ([this] { Run(); });
     }
@@ -43,8 +44,12 @@ void CBackupWriter::Run()
             m_jobs.pop_front();
             m_busy = true;
         }
-        const juce::MemoryBlock data = KstxFile::Compress (*job.root);
-        job.root.reset();
+        juce::MemoryBlock data;
+        {
+            const std::unique_ptr<juce::XmlElement> root = job.snapshot->BuildXml();
+            job.snapshot.reset();
+            data = KstxFile::Compress (*root);
+        }
         const int err = KstxFile::WriteAtomically (job.file, data.getData(), data.getSize());
         if (job.done)
             job.done (err);

@@ -7,9 +7,11 @@
 #include <thread>
 #include <juce_core/juce_core.h>
 
-// Writes automatic backups on a thread of its own. The score is turned into its XML on the
-// message thread (a snapshot the editor may change right after); compressing the text and
-// writing the file, most of the time on a large score, happen here, in the order given.
+class CBackupSnapshot;
+
+// Writes automatic backups on a thread of its own. The message thread only takes a snapshot
+// of the score (the editor may change the score right after); building most of the document
+// from it, compressing the text and writing the file happen here, in the order given.
 class CBackupWriter
 {
 public:
@@ -21,14 +23,14 @@ public:
     CBackupWriter (const CBackupWriter&) = delete;
     CBackupWriter& operator= (const CBackupWriter&) = delete;
 
-    void Write (std::unique_ptr<juce::XmlElement> root, const juce::File& file, TDone done);
+    void Write (std::unique_ptr<CBackupSnapshot> snapshot, const juce::File& file, TDone done);
     // Returns once every queued backup is on disk (or failed).
     void WaitUntilDone();
 
 private:
     struct TJob
     {
-        std::unique_ptr<juce::XmlElement> root;
+        std::unique_ptr<CBackupSnapshot> snapshot;
         juce::File file;
         TDone done;
     };

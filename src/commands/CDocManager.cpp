@@ -2,6 +2,7 @@
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "commands/CDocManager.h"
+#include "commands/CBackupSnapshot.h"
 #include "commands/CBackupWriter.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -50,20 +51,6 @@ juce::String OpenErrorText (int code, const juce::File& file)
         case kErrCorrupted: return TRANS ("The file is corrupted and can not be read!");
         default: return TRANS ("Unknown Error!");
     }
-}
-
-// The document as a backup copy in page mode: the score keeps its file, its name and its
-// saved state. Only the XML is made here; the writer compresses and writes it off this thread.
-std::unique_ptr<juce::XmlElement> BackupXml (CScore& score)
-{
-    const bool scroll = score.m_bScrollMode;
-    score.m_bScrollMode = false;
-    gFlags[kFlagSaving] = 1;
-    auto root = std::make_unique<juce::XmlElement> ("Score");
-    score.WriteXml (*root);
-    gFlags[kFlagSaving] = 0;
-    score.m_bScrollMode = scroll;
-    return root;
 }
 
 // One file name for a backup: never a path, never "." or "..", never empty.
@@ -535,7 +522,7 @@ void CDocManager::AutoSave (CScore* score)
             score->m_bModified = true;
             score->m_bAutoSaveDirty = false;
             // a backup that could not be written is tried again at the next interval
-            m_backups->Write (BackupXml (*score), GetAutoSaveFile (score), [score] (int err) {
+            m_backups->Write (CBackupSnapshot::Take (*score), GetAutoSaveFile (score), [score] (int err) {
                 if (err != kErrNone)
                     juce::MessageManager::callAsync ([score] {
                         for (int i = 0; i < gDocManager.GetNumScores(); ++i)

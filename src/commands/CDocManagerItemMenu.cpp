@@ -1,6 +1,7 @@
 // The context menu of one notation item: built apart from showing it, so that what it
 // offers can be checked without a person.
 #include <algorithm>
+#include <memory>
 #include "commands/CDocManager.h"
 #include "controls/CEncPane.h"
 #include "platform/CModalSeam.h"
@@ -136,13 +137,24 @@ void CDocManager::DuplicateItem (TScoreCursor& cursor, int result)
         from = to = t + 1;
     else if (result == 4)
         from = t + 1, to = last;
-    CScoreTask* task = BeginTask ("Duplicate Expression");
-    if (task == nullptr)
-        return;
-    for (int track = std::max (0, from); track <= std::min (to, last); ++track)
+    from = std::max (0, from);
+    to = std::min (to, last);
+    // No measure: an item outside any measure, or a score without measures.
+    auto target = [score, &cursor] (int track) { return cursor.m_bar >= 0 ? score->GetTrkBar (track, cursor.m_bar) : nullptr; };
+    // Every track bar is saved before any changes: when one cannot be, undo could not give the
+    // edit back, so nothing is changed and the undo list stays as it was.
+    auto task = std::make_unique<CScoreTask>();
+    task->Begin (score, "Duplicate Expression");
+    for (int track = from; track <= to; ++track)
+        if (target (track) != nullptr && ! task->SaveTrkBar (track, cursor.m_bar))
+        {
+            CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(), TRANS ("Memory Error!"));
+            return;
+        }
+    score->AddTask (task.release());
+    for (int track = from; track <= to; ++track)
     {
-        task->SaveTrkBar (track, cursor.m_bar);
-        CTrkBar* tb = score->GetTrkBar (track, cursor.m_bar);
+        CTrkBar* tb = target (track);
         CScoreItem* copy = tb != nullptr ? tb->InsertItem (cursor.m_pItem, false) : nullptr;
         // a copy that could not be inserted has no channel to take
         if (copy != nullptr && copy->IsBarAttached())

@@ -13,6 +13,7 @@
 #include "items/CGraphicImage.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CTrkBarXmlDeferral.h"
 
 int16_t gReadVersion = 0;
 int16_t gReadRelease = 0;
@@ -188,12 +189,16 @@ void WriteStructure (CScore& s, juce::XmlElement& root)
     for (const auto& b : s.Bars())
         b.WriteXML (*measures);
     auto* data = root.createNewChildElement ("TrackData");
+    CTrkBarXmlDeferral* deferral = CTrkBarXmlDeferral::Current();
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         auto* te = data->createNewChildElement ("Track");
         te->setAttribute ("number", t);
         for (const auto& tb : s.Tracks()[t].m_trkBars)
-            tb.WriteXMLTo (*te);
+            if (deferral != nullptr)
+                deferral->Defer (*te, tb);
+            else
+                tb.WriteXMLTo (*te);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "TestPaths.h"
 #include "app/PrefsFile.h"
 #include "audio/CAudioEngine.h"
+#include "audio/CGMCore.h"
 #include "audio/CGMProcessor.h"
+#include "audio/InternalPluginFormat.h"
 #include "dialogs/CScanDialog.h"
 #include "platform/CModalSeam.h"
 
@@ -270,6 +272,25 @@ TEST_F (DevicesTest, TheInternalFormatMakesTheGMPlayerByItsExactName)
     juce::String error;
     EXPECT_EQ (engine->GetFormatManager().createPluginInstance (d, 44100.0, 512, error), nullptr);
     EXPECT_TRUE (error.isNotEmpty());
+}
+
+// Start-up lists the GM Player among the internal types without making one: making one reads
+// the whole bank.
+TEST_F (DevicesTest, StartUpDescribesTheGMPlayerWithoutReadingTheBank)
+{
+    ASSERT_TRUE (CGMCore::GetBankFile().existsAsFile()) << CGMCore::GetBankFile().getFullPathName();
+    const int reads = CGMCore::CountBankReads();
+    Open();
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (auto* format : engine->GetFormatManager().getFormats())
+        if (format->getName() == "Internal")
+            for (const auto& d : static_cast<InternalPluginFormat*> (format)->GetDescriptions())
+                found.add (new juce::PluginDescription (d));
+    ASSERT_TRUE (std::any_of (found.begin(), found.end(), [] (auto* d) { return d->name == "GM Player"; }));
+    EXPECT_EQ (CGMCore::CountBankReads(), reads);
+    // the count does see a player being made
+    CGMProcessor player (0);
+    EXPECT_EQ (CGMCore::CountBankReads(), reads + 1);
 }
 
 namespace

@@ -1,7 +1,9 @@
 #include "DocManagerFixture.h"
 #include "controls/CEncPane.h"
+#include "items/CText.h"
 #include "score/CBarItem.h"
 #include "score/TPartInfo.h"
+#include "tasks/CScoreTask.h"
 
 namespace
 {
@@ -42,6 +44,17 @@ protected:
         Flatten (gDocManager.BuildItemMenu (cursor, panes), lines);
         return lines;
     }
+
+    // A text with its font and style block, as the text tools make them.
+    CScoreItem* MakeText (const char* words, bool onPage = false)
+    {
+        CText* text = onPage ? new (m_text) CPageText() : new (m_text) CText();
+        text->SetText (words);
+        text->AddFont (TFontInfo { 0, 12, 0, 0 });
+        return text;
+    }
+
+    alignas (8) uint8_t m_text[256] {};
 };
 } // namespace
 
@@ -113,4 +126,43 @@ TEST_F (ItemMenuTest, DuplicateIsOneUndoStepAndDismissingIsNone)
     gDocManager.DoEditCommand (8448, -1);
     CScoreItem* it = nullptr;
     EXPECT_FALSE (gActiveScore->GetTrkBar (1, 0)->GetNextItem (it, TEXT_OBJ));
+}
+
+// A track bar whose copy cannot be kept for undo stops the whole edit before it changes
+// anything: no track gets a duplicate, the undo list stays as it was and the user is told.
+TEST_F (ItemMenuTest, DuplicateThatCouldNotBeUndoneChangesNothing)
+{
+    CScoreItem* item = gActiveScore->GetTrkBar (0, 0)->InsertItem (MakeText ("dolce"), false);
+    ASSERT_NE (item, nullptr);
+    TScoreCursor cursor = *gActiveScore->ValidateCurrent();
+    cursor.m_pItem = item;
+    cursor.m_track = 0;
+    cursor.m_bar = 0;
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int steps = gActiveScore->GetUndoCount();
+    TakeRequests();
+    CScoreTask::FailCopyAfter (1); // track 1 is saved, track 2 is not
+    gDocManager.HandleItemMenuResult (cursor, 4);
+    CScoreTask::FailCopyAfter (-1);
+    EXPECT_TRUE (SavedBytes (gActiveScore) == before);
+    EXPECT_EQ (gActiveScore->GetUndoCount(), steps);
+    EXPECT_EQ (TakeRequests(), std::vector<juce::String> ({ "|Memory Error!" }));
+}
+
+// On a score without measures a page text's duplicates have no track bar to go into: every
+// track is passed over and the document stays as it was.
+TEST_F (ItemMenuTest, DuplicateOfAPageTextWithoutMeasuresChangesNothing)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("NoMeasures.kstx", 3, 0), false));
+    ASSERT_EQ (gActiveScore->GetNumBars(), 0);
+    CScoreItem* item = gActiveScore->AddPageItem (MakeText ("Title", true));
+    ASSERT_NE (item, nullptr);
+    TScoreCursor cursor = *gActiveScore->ValidateCurrent();
+    cursor.m_pItem = item;
+    cursor.m_track = 0;
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    for (int result : { 3, 4 })
+        gDocManager.HandleItemMenuResult (cursor, result);
+    EXPECT_TRUE (SavedBytes (gActiveScore) == before);
+    EXPECT_EQ (gActiveScore->GetNumPageItems(), 1);
 }
