@@ -508,10 +508,13 @@ void CScore::Activate()
 {
     gEngraver = m_engraver;
     m_cursor.m_bScrollMode = m_bScrollMode ? 1 : 0;
-    // chord symbols and fret frames draw with the shown score's fonts
+    // chord symbols and fret frames draw with the shown score's fonts; a font stored without
+    // a size leaves the program's, which stand in for such fonts of every later score
     const TScoreFontSet& set = m_fontSets[std::clamp<int> (m_fontType, 0, 2)];
-    gChordFont = set.fonts[TScoreFontSet::kGuitar];
-    gChordSmallFont = set.fonts[TScoreFontSet::kGuitarFret];
+    if (set.fonts[TScoreFontSet::kGuitar].size > 0)
+        gChordFont = set.fonts[TScoreFontSet::kGuitar];
+    if (set.fonts[TScoreFontSet::kGuitarFret].size > 0)
+        gChordSmallFont = set.fonts[TScoreFontSet::kGuitarFret];
     gDocManager.KeepChordOptions (*this);
     BindScoreToMainView (this);
     if (m_pMainScore == nullptr && gAudioEngine != nullptr)

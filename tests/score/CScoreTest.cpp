@@ -331,3 +331,34 @@ TEST (CScore, ActivatingAScoreKeepsItsChordOptionsForTheTimeWithoutAScore)
     EXPECT_EQ (gDocManager.GetChordBelowStyle(), 0);
     gScore = nullptr;
 }
+
+TEST (CScore, AScoresChordFontsReplaceTheProgramsOnlyWhenTheyHaveASize)
+{
+    const TFontInfo chord = gChordFont, fret = gChordSmallFont;
+    gChordFont = { 0, 10, 0, 0 };
+    gChordSmallFont = { 0, 7, 0, 0 };
+    auto sized = std::make_unique<CScore>();
+    auto unsized = std::make_unique<CScore>();
+    ASSERT_TRUE (sized->SetupNewScore (1, 2, true));
+    ASSERT_TRUE (unsized->SetupNewScore (1, 2, true));
+    for (auto& set : unsized->m_fontSets)
+        set.fonts[TScoreFontSet::kGuitar].size = set.fonts[TScoreFontSet::kGuitarFret].size = 0;
+    for (auto& set : sized->m_fontSets)
+    {
+        set.fonts[TScoreFontSet::kGuitar].size = 14;
+        set.fonts[TScoreFontSet::kGuitarFret].size = 9;
+    }
+    // a score stored without chord font sizes leaves the stand-ins for the next one
+    gActiveScore = unsized.get();
+    unsized->Activate();
+    EXPECT_EQ (gChordFont.size, 10);
+    EXPECT_EQ (gChordSmallFont.size, 7);
+    gActiveScore = sized.get();
+    sized->Activate();
+    EXPECT_EQ (gChordFont.size, 14);
+    EXPECT_EQ (gChordSmallFont.size, 9);
+    gActiveScore = nullptr;
+    gScore = nullptr;
+    gChordFont = chord;
+    gChordSmallFont = fret;
+}
