@@ -31,10 +31,10 @@ void CDragSelect::ForEachPageStaff (const std::function<void (CLine*, int, CStaf
     }
 }
 
-void CDragSelect::RepaintBand (const TRect& r)
+TRepaintRec CDragSelect::BandOutline (const TRect& r) const
 {
     // One pixel round the band for its outline.
-    gDocManager.AddUpdateRect ({ r.x - 1, r.y - 1, r.w + 2, r.h + 2 }, m_curPage);
+    return { m_curPage, r.x - 1, r.y - 1, r.w + 2, r.h + 2 };
 }
 
 void CDragSelect::StartDrag (TDragInfo* info)
@@ -45,10 +45,12 @@ void CDragSelect::StartDrag (TDragInfo* info)
 
 void CDragSelect::Drag (TDragInfo* info)
 {
-    RepaintBand (GetBand());
+    const TRect old = GetBand();
     gDragRect = { std::min (info->start.x, info->point.x), std::min (info->start.y, info->point.y),
                   std::abs (info->point.x - info->start.x), std::abs (info->point.y - info->start.y) };
-    RepaintBand (GetBand());
+    // at once: a band step changes no record, so the task's update would never show it
+    const TRepaintRec rects[2] = { BandOutline (old), BandOutline (GetBand()) };
+    gDocManager.RepaintRects (rects, 2);
 }
 
 void CDragSelect::EndDrag (TDragInfo* info)

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include "tasks/CDragTask.h"
+#include "tasks/TUpdateRec.h"
 
 class CLine;
 class CStaff;
@@ -19,6 +20,6 @@ protected:
     // The shown staves of the task's page, system by system: (system, staff index, staff).
     void ForEachPageStaff (const std::function<void (CLine*, int, CStaff*)>& fn) const;
     TRect GetBand() const;
-    // Repaints a band rectangle on the task's page pane.
-    void RepaintBand (const TRect& r);
+    // The area a band rectangle and its outline cover on the task's page pane.
+    TRepaintRec BandOutline (const TRect& r) const;
 };

@@ -2,6 +2,7 @@
 // the window's peer as the X event loop hands them, so hit tests, click counts and the
 // selection act as for a user.
 #include "PageMouseFixture.h"
+#include "playback/CMidi.h"
 
 namespace
 {
@@ -11,8 +12,7 @@ protected:
     void SetUp() override
     {
         PageMouseTest::SetUp();
-        OpenNotes (120); // laid out over three pages and more
-        ASSERT_GE (gActiveScore->GetPageCount(), 3);
+        OpenScore();
         m_content->setBounds (0, 0, 1280, 720);
         m_content->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         m_content->setVisible (true);
@@ -21,9 +21,15 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         ASSERT_TRUE (Pane()->IsPainted());
     }
+    virtual void OpenScore()
+    {
+        OpenNotes (120); // laid out over three pages and more
+        ASSERT_GE (gActiveScore->GetPageCount(), 3);
+    }
     void TearDown() override
     {
         juce::ModifierKeys::currentModifiers = {};
+        gDocManager.SetRepaintSpy ({});
         if (m_content != nullptr)
             m_content->removeFromDesktop();
         PageMouseTest::TearDown();
@@ -48,7 +54,60 @@ protected:
         Send (p, keys);
     }
 
+    // A press, one-pixel moves by `delta` and a release, through the peer.
+    void PeerDrag (juce::Point<int> from, juce::Point<int> delta, juce::ModifierKeys keys = {})
+    {
+        m_time += 2000;
+        const auto held = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
+        Send (from, held);
+        const int steps = std::max (std::abs (delta.x), std::abs (delta.y));
+        auto q = from;
+        for (int i = 1; i <= steps; ++i)
+        {
+            q = from + juce::Point<int> (delta.x * i / steps, delta.y * i / steps);
+            Send (q, held);
+        }
+        Send (q, keys);
+    }
+    // A point of the first page pane in the window's peer.
+    juce::Point<float> InPeer (juce::Point<int> panePoint) const
+    {
+        return m_content->getLocalPoint (Pane(), panePoint).toFloat();
+    }
+
     juce::int64 m_time = juce::Time::currentTimeMillis();
+};
+
+// The note messages sent to MIDI outputs: (pitch, whether it is a note-on).
+class CNoteSpy : public CMidi
+{
+public:
+    CNoteSpy() { gCurMidi = this; }
+    ~CNoteSpy() override { gCurMidi = &gMidi; }
+    bool SendMessage (int, int, const juce::MidiMessage& m) override
+    {
+        if (m.isNoteOnOrOff())
+            notes.push_back ({ m.getNoteNumber(), m.isNoteOn() });
+        return true;
+    }
+    std::vector<std::pair<int, bool>> notes;
+};
+
+// The page of a score without measures.
+class EmptyPagePeerTest : public PagePeerTest
+{
+protected:
+    void OpenScore() override
+    {
+        CScore s;
+        ASSERT_TRUE (s.SetupNewScore (1, 0, true));
+        ASSERT_TRUE (s.IsEmpty());
+        m_file = File ("Empty.kstx");
+        ASSERT_EQ (s.Save (m_file.getFullPathName()), 0);
+        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
+        ASSERT_NE (Pane(), nullptr);
+    }
+    juce::File m_file;
 };
 } // namespace
 
@@ -102,5 +161,126 @@ TEST_F (PagePeerTest, APressAndReleaseWithinTwoPixelsChangesNothing)
     EXPECT_EQ (gDragTask, nullptr);
     // only the selection differs: deselected, the document is as it was
     gDocManager.DeselectAll();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
+{
+    CScore* s = gActiveScore;
+    Notes()[0]->GetHead (0)->onVelocity = 80;
+    const std::string before = TaskCheck::Saved (*s);
+    ASSERT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const uint8_t dragNote = gPrefs.m_bDragNote;
+    gPrefs.m_bDragNote = 1;
+    CNoteSpy spy;
+    // one-pixel steps up to a whole space: more than half a space past the press
+    PeerDrag (HeadOf (Notes()[0]), { 0, -(int) space });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // the stop comes 50 ms later
+    gPrefs.m_bDragNote = dragNote;
+
+    EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 65);
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    ASSERT_GE (spy.notes.size(), 2u);
+    EXPECT_EQ (spy.notes.front(), std::make_pair (64, true)) << "the pressed pitch sounds";
+    EXPECT_EQ (spy.notes.back(), std::make_pair (65, false)) << "the dragged-to pitch is stopped";
+    EXPECT_NE (std::find (spy.notes.begin(), spy.notes.end(), std::make_pair (65, true)), spy.notes.end());
+
+    // undo gives back the document (the press left the note selected)
+    s->Undo();
+    gDocManager.DeselectAll();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    s->Redo();
+    // in the saved document too
+    const juce::File saved = File ("Dragged.kstx");
+    ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
+    CScore reread;
+    ASSERT_EQ (reread.Open (saved), 0);
+    CScoreItem* first = nullptr;
+    ASSERT_TRUE (reread.GetTrkBar (0, 0)->GetNextNoteAll (first));
+    EXPECT_EQ (static_cast<CNote*> (first)->GetHead (0)->pitch, 65);
+    gScore = gActiveScore;
+}
+
+TEST_F (PagePeerTest, EachRubberBandStepRepaintsTheOldAndTheNewBandOnly)
+{
+    const auto a = HeadOf (Notes()[0]);
+    const juce::Point<int> from { a.x - 30, 12 }; // empty paper above the first system
+    std::vector<std::vector<TRepaintRec>> painted;
+    std::vector<juce::Rectangle<int>> bands;
+    gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) {
+        painted.push_back (r);
+        bands.push_back (gDragRect);
+    });
+    m_time += 2000;
+    Send (from, juce::ModifierKeys::leftButtonModifier);
+    for (int i = 1; i <= 12; ++i)
+        Send (from + juce::Point<int> (4 * i, 3 * i), juce::ModifierKeys::leftButtonModifier);
+    gDocManager.SetRepaintSpy ({});
+    Send (from + juce::Point<int> (48, 36), {});
+
+    int checked = 0;
+    for (size_t i = 1; i < painted.size(); ++i)
+    {
+        if (painted[i].empty() || bands[i - 1].isEmpty())
+            continue;
+        // the band's outline is one pixel outside it
+        const auto old = bands[i - 1].expanded (1), now = bands[i].expanded (1);
+        juce::Rectangle<int> all;
+        for (const auto& r : painted[i])
+        {
+            EXPECT_EQ (r.page, 0);
+            const juce::Rectangle<int> rect (r.x, r.y, r.w, r.h);
+            EXPECT_TRUE (old.getUnion (now).contains (rect)) << rect.toString() << " outside " << old.getUnion (now).toString();
+            all = all.isEmpty() ? rect : all.getUnion (rect);
+        }
+        EXPECT_TRUE (all.contains (old)) << "the old band is cleared";
+        EXPECT_TRUE (all.contains (now)) << "the new band is drawn";
+        ++checked;
+    }
+    EXPECT_GE (checked, 8);
+}
+
+TEST_F (PagePeerTest, CtrlWheelAndAMagnifyThroughThePeerZoomAtThePointer)
+{
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetZoom(), 100);
+    const auto at = InPeer ({ 200, 200 });
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.5f;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::ctrlModifier;
+    m_content->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_time += 10, wheel);
+    EXPECT_EQ (s->GetZoom(), 110);
+    juce::ModifierKeys::currentModifiers = {};
+    m_content->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_time += 10, wheel);
+    EXPECT_EQ (s->GetZoom(), 110) << "a wheel without Ctrl scrolls";
+
+    // the magnify gesture: zoom, and the staff under the pointer becomes current
+    CScoreView::sLastMagnifyMs -= 2000;
+    const auto head = HeadOf (Notes()[1]);
+    m_content->getPeer()->handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, InPeer (head), m_time += 10,
+                                                1.5f);
+    EXPECT_EQ (s->GetZoom(), 165);
+    EXPECT_EQ (s->GetCursor().m_bar, 0);
+    EXPECT_EQ (s->GetCursor().m_track, 0);
+    m_content->getPeer()->handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, InPeer ({ 10, 10 }),
+                                                m_time += 10, 5.0f);
+    EXPECT_EQ (s->GetZoom(), 165) << "beyond 800 % is ignored";
+}
+
+TEST_F (EmptyPagePeerTest, PressesOnAScoreWithoutMeasuresSelectAndInsertNothing)
+{
+    CScore* s = gActiveScore;
+    const std::string before = TaskCheck::Saved (*s);
+    const juce::Point<int> middle { Pane()->getWidth() / 2, Pane()->getHeight() / 3 };
+    for (const int mode : { 0, 1, 2 }) // select, pencil, eraser
+    {
+        gCursorMode = mode;
+        PeerClick (middle);
+        PeerDrag (middle, { 40, 30 });
+        EXPECT_EQ (s->GetUndoCount(), 0) << mode;
+        EXPECT_EQ (gDragTask, nullptr);
+    }
+    gCursorMode = 0;
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
