@@ -2,6 +2,7 @@
 // with the reviewed picture.
 #include <gtest/gtest.h>
 #include "SpannerFixture.h"
+#include "items/CHairpin.h"
 #include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -81,7 +82,8 @@ TEST_F (SpannerDrawing, TiesSlursAndBracketsAcrossASystemBreakMatchReviewedPictu
 }
 
 // Drawing reads the records and stores nothing: not the tie bits or end slot of a tie arriving
-// from before its bar, not an end clipped to the score, not a default tie thickness.
+// from before its bar, not a slur's or hairpin's end clipped to the score, not a default tie
+// thickness.
 TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
 {
     Build ({ { { 0, 3, -2 }, { 480, 3, -1 }, { 960, 4, 0, 0, 0, false, 3, 2 }, { 1120, 4, 1, 0, 0, false, 3, 2 },
@@ -103,6 +105,14 @@ TEST_F (SpannerDrawing, DrawingAPageStoresNothing)
         past->SetAbove (true);
         past->m_ctrlX0 = 256;
         past->m_ctrlX1 = 768;
+    }
+    // a hairpin reaching past the last measure
+    {
+        CHairpin hp;
+        hp.IBarItem (0, 0, Notes (1)[0]->m_slot);
+        hp.m_endBar = 5;
+        hp.m_endSlot = 400;
+        Bar (1)->InsertItem (&hp, false);
     }
     gEngraver.tieThickness = 0;
     auto bytes = [s] {
