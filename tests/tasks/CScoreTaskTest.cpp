@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <dlfcn.h>
 #include <vector>
 #include "TaskTestFixture.h"
 #include "app/TError.h"
@@ -9,10 +11,6 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "tasks/CScoreTask.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace
 {
@@ -45,13 +43,31 @@ struct EditTask : CCruise
     }
 };
 
-EditTask* Edit (CScore& s, std::vector<std::pair<int, int>> bars, int value = 1)
+EditTask* Edit (CScore& s, std::vector<std::pair<int, int>> bars, int value = 1, bool throwAfter = false)
 {
     auto* t = new EditTask();
     t->BeginCruise (&s, "Edit", 0, 0);
     t->bars = std::move (bars);
     t->value = value;
+    t->throwAfter = throwAfter;
     return t;
+}
+
+// Bytes allocated and not yet freed as AddressSanitizer's allocator counts them (the sanitizer
+// build, or a run with its runtime preloaded); -1 without it. The C library's counts would not
+// do: they keep the freed blocks of its per-thread caches as in use. (Its leak checker would
+// not either: the records' packed pointer fields hide what they own from it.)
+int64_t SanitizerHeapInUse()
+{
+    using TAllocated = size_t (*)();
+    auto allocated = reinterpret_cast<TAllocated> (dlsym (RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+    return allocated != nullptr ? (int64_t) allocated() : -1;
+}
+
+// Runs an edit that throws after changing two track bars.
+void RunThrowingEdit (CScore& s)
+{
+    s.DoTask (Edit (s, { { 0, 0 }, { 1, 1 } }, 1, true));
 }
 } // namespace
 
@@ -100,9 +116,7 @@ TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
     s.m_bModified = false;
     const std::string before = Saved (s);
     CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
-    auto* task = Edit (s, { { 0, 0 }, { 1, 1 } });
-    task->throwAfter = true;
-    s.DoTask (task);
+    RunThrowingEdit (s);
     EXPECT_TRUE (SameDocument (Saved (s), before));
     EXPECT_EQ (s.GetUndoCount(), 1);
     EXPECT_FALSE (s.IsModified());
@@ -110,11 +124,19 @@ TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
     EXPECT_EQ (CModalSeam::GetLog()[0].message, "Memory Error!");
     EXPECT_EQ (s.GetCurrentTask(), nullptr);
     EXPECT_EQ (EditTask::live, 1) << "only the first edit, in the undo list, is left";
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer build runs this test with leak detection on (its own ctest entry): the
-    // thrown task and the copies it saved are freed, not merely forgotten.
-    EXPECT_EQ (__lsan_do_recoverable_leak_check(), 0);
-#endif
+    // Nothing the thrown task allocated is left behind: run alike twice (the first run makes what
+    // stays, such as the log's room), the second leaves the heap as it found it.
+    if (SanitizerHeapInUse() >= 0)
+    {
+        auto run = [&s] {
+            CScopedModalScript again ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+            RunThrowingEdit (s);
+        };
+        run();
+        const int64_t heap = SanitizerHeapInUse();
+        run();
+        EXPECT_EQ (SanitizerHeapInUse(), heap);
+    }
 }
 
 // A save that cannot be made stops the task before its change: nothing is left edited and
