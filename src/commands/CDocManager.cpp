@@ -15,6 +15,9 @@
 #include "controls/CYesNoWithArrow.h"
 #include "dialogs/CNewScoreDlg.h"
 #include "formats/KstxFile.h"
+#include "panels/CChordPanel.h"
+#include "panels/CLyricPanel.h"
+#include "score/TScoreFontSet.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -318,6 +321,8 @@ void CDocManager::SetActiveScore (CScore* score)
         return;
     score->Activate();
     LoadChordOptions();
+    if (gChordPanel != nullptr)
+        gChordPanel->UpdateFromSettings();
     score->Relayout();
     if (gMainView != nullptr)
     {
@@ -330,6 +335,8 @@ void CDocManager::SetActiveScore (CScore* score)
         if (gMainView != nullptr)
             gMainView->SetZoom (score->GetZoom());
         SetCurrentPosition (true, -1, -1, -1);
+        if (gLyricPanel != nullptr)
+            gLyricPanel->SetLyricFont (score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric]);
         if (gMainView != nullptr)
             gMainView->RebuildMixer();
     }
@@ -582,6 +589,8 @@ void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffR
     gMainView->SelectTrack (score->GetCursor().m_track, false);
     if (! changed)
         return;
+    if (gLyricPanel != nullptr && ! score->IsEmpty())
+        gLyricPanel->ShowPosition (*score->ValidateCurrent());
     if (! PreviewOpen())
         gMainView->RebuildMixer();
     gMainView->UpdateBarSlider();

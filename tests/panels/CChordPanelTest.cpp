@@ -367,3 +367,14 @@ TEST_F (ChordPanelTest, TheSettingsPageWritesTheScoresChordOptions)
     EXPECT_FALSE (p.m_belowStyleBtn[1].getToggleState());
     EXPECT_TRUE (p.m_belowStyleBtn[2].getToggleState());
 }
+
+TEST_F (ChordPanelTest, TheSettingsPageShowsTheShownScoresOptions)
+{
+    OpenNotes (2, [] (CScore& s) {
+        s.m_chordSpelling[0] = 3;
+        s.m_bBassBelow = true;
+    });
+    EXPECT_EQ (Panel().m_typeBox.getSelectedItemIndex(), 0);
+    EXPECT_EQ (Panel().m_spellingBox.getSelectedItemIndex(), 3);
+    EXPECT_TRUE (Panel().m_bassBelowBox.getToggleState());
+}

@@ -3,6 +3,7 @@
 #include "../views/LyricScoreFixture.h"
 #include "app/Flags.h"
 #include "panels/CLyricPanel.h"
+#include "score/TScoreFontSet.h"
 #include "views/LyricEntry.h"
 
 namespace
@@ -220,4 +221,17 @@ TEST_F (LyricPanelTest, TheFieldsAndButtonsWorkOnTheCursorAndTheText)
 
     gToolPanel->ShowPage (2);
     EXPECT_FALSE (s->GetCursor().m_bShowLyricLines);
+}
+
+TEST_F (LyricPanelTest, ThePageFollowsTheShownScoresLyricFontAndTheCursor)
+{
+    CScore* s = OpenNotes (3, [] (CScore& score) {
+        for (auto& set : score.m_fontSets)
+            set.fonts[TScoreFontSet::kLyric] = { 0, 17, 2, 0 };
+    });
+    EXPECT_EQ (Panel().m_lyricFont.size, 17);
+    EXPECT_EQ (Panel().m_fontPanel.GetFont().style, 2);
+    gDocManager.SetCurrentPosition (true, -1, 2, -1);
+    EXPECT_EQ (s->GetCursor().m_bar, 2);
+    EXPECT_EQ (Panel().m_measureField.GetValue(), 3);
 }
