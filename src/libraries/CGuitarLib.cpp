@@ -356,6 +356,20 @@ CGuitarFrame* CGuitarLib::AddChord (const CGuitarFrame& frame)
     return &m_chords.back();
 }
 
+void CGuitarLib::MoveChord (int from, int to)
+{
+    const int n = (int) m_chords.size();
+    if (! juce::isPositiveAndBelow (from, n) || n == 0)
+        return;
+    to = std::clamp (to, 0, n - 1);
+    if (from == to)
+        return;
+    const CGuitarFrame moved = m_chords[(size_t) from];
+    m_chords.erase (m_chords.begin() + from);
+    m_chords.insert (m_chords.begin() + to, moved);
+    m_findCursor = -1;
+}
+
 int CGuitarLib::CountChords (int root, int bass, int kind, int tuning) const
 {
     int n = 0;

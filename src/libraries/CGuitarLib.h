@@ -56,6 +56,9 @@ public:
 
     // Appends a copy unless a record with the same identity exists; the new record or null.
     CGuitarFrame* AddChord (const CGuitarFrame& frame);
+    // Takes record `from` out and puts it at `to` (clamped to the last record); the records
+    // between move by one. Nothing for a bad `from`.
+    void MoveChord (int from, int to);
     // Records matching all four (-1 matches anything).
     int CountChords (int root, int bass, int kind, int tuning) const;
     // Iterate the records of one chord (tuning, root, kind, bass) in order; null at the end.

@@ -4,7 +4,9 @@
 #include "controls/CTheme.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
+#include "libraries/CGuitarLib.h"
 #include "panels/CChordPanel.h"
+#include "panels/CDragFrame.h"
 
 void DrawChordPreview (juce::Graphics& g, int w, int h, CGuitarFrame frame)
 {
@@ -45,4 +47,22 @@ void CChordBox::paint (juce::Graphics& g)
     copy.enharmonic = gChordRootEnharmonic ? 1 : 0;
     copy.bassEnharmonic = gChordBassEnharmonic ? 1 : 0;
     DrawChordPreview (g, getWidth(), getHeight(), copy);
+}
+
+void CChordBox::mouseDown (const juce::MouseEvent&)
+{
+    if (gDragFrame == nullptr)
+        return;
+    if (const CGuitarFrame* f = gGuitarLib.GetFrame (gCurChordIndex))
+        SetDragFrame (*f);
+    gDragFrame->setBounds (95, -5, 150, 100);
+}
+
+void CChordBox::mouseDrag (const juce::MouseEvent& e) { StartFrameDrag (*this, *this, e); }
+
+void CChordBox::mouseUp (const juce::MouseEvent&) { EndFrameDrag (*this); }
+
+bool CChordBox::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString() == "FrameDrop";
 }

@@ -74,6 +74,8 @@ CChordPanel::CChordPanel()
 {
     setName ("Chords");
     gChordPanel = this;
+    m_dragFrame = std::make_unique<CDragFrame>();
+    gDragFrame = m_dragFrame.get();
     m_bLoading = true;
     m_bMidiInput = false;
     BuildEntryPage();
@@ -94,6 +96,9 @@ CChordPanel::CChordPanel()
 CChordPanel::~CChordPanel()
 {
     m_tabs.reset();
+    if (gDragFrame == m_dragFrame.get())
+        gDragFrame = nullptr;
+    m_dragFrame.reset();
     if (gChordPanel == this)
         gChordPanel = nullptr;
 }

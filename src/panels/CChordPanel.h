@@ -16,6 +16,7 @@
 #include "panels/CChordBox.h"
 #include "panels/CChordBox1.h"
 #include "panels/CChordView.h"
+#include "panels/CDragFrame.h"
 #include "panels/CKBBtn.h"
 
 // The tool panel's "Chords" page: the current chord (root, bass, kind, tuning and library
@@ -81,6 +82,7 @@ public:
     CTempoBtns m_intervalBtns;
     CKBBtn m_midiBtn;
     std::unique_ptr<juce::TabbedComponent> m_tabs;
+    std::unique_ptr<CDragFrame> m_dragFrame; // gDragFrame
     bool m_bLoading = true;
     bool m_bMidiInput = false;
 

@@ -7,6 +7,7 @@
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNames.h"
 #include "panels/CChordPanel.h"
+#include "panels/CDragFrame.h"
 #include "platform/CModalSeam.h"
 
 void CChordView::Refill (bool bAddIfMissing)
@@ -127,6 +128,8 @@ void CChordView::paint (juce::Graphics& g)
 
 void CChordView::mouseDown (const juce::MouseEvent& e)
 {
+    if (gDragFrame != nullptr)
+        gDragFrame->setVisible (false);
     const int i = CellAt (e.getPosition());
     if (i < 0)
         return;
@@ -145,6 +148,13 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
         if (chosen == 2 && gCurChordIndex >= 0 && gCurChordIndex < gGuitarLib.GetCount())
             gGuitarLib.DeleteItem (gCurChordIndex);
     }
+    else if (gDragFrame != nullptr)
+    {
+        // ready to be dragged out
+        gDragFrame->setBounds (CellRect (i));
+        if (const CGuitarFrame* f = i < m_numMatches ? gGuitarLib.GetFrame (m_matches[(size_t) i]) : nullptr)
+            SetDragFrame (*f);
+    }
     Refill (false);
     // a removed record shifts the library: the chosen cell's voicing is looked up again
     gCurChordIndex = m_selIndex >= 0 && m_selIndex < m_numMatches ? m_matches[(size_t) m_selIndex] : -1;
@@ -152,4 +162,25 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
     if (auto* parent = getParentComponent())
         parent->repaint();
     gDocManager.ChangeChord (gCurChordIndex);
+}
+
+void CChordView::mouseDrag (const juce::MouseEvent& e) { StartFrameDrag (*this, *this, e); }
+
+void CChordView::mouseUp (const juce::MouseEvent&) { EndFrameDrag (*this); }
+
+bool CChordView::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString() == "FrameDrop";
+}
+
+void CChordView::itemDropped (const SourceDetails& details)
+{
+    const int i = CellAt (details.localPosition);
+    if (i < 0 || i >= m_numMatches || m_selIndex < 0 || m_selIndex >= m_numMatches)
+        return;
+    const int a = m_matches[(size_t) m_selIndex], b = m_matches[(size_t) i];
+    if (a != b)
+        gGuitarLib.MoveChord (a, b);
+    Refill (false);
+    repaint();
 }

@@ -5,7 +5,7 @@
 // The Chords page's grid of the library's voicings of the current chord (4 columns, 5 rows):
 // the chosen cell's voicing becomes the current chord symbol gCurChordFrame. Also holds the
 // identity of the current chord. Message thread only.
-class CChordView : public CPane
+class CChordView : public CPane, public juce::DragAndDropContainer, public juce::DragAndDropTarget
 {
 public:
     static constexpr int kMaxMatches = 8192;
@@ -21,6 +21,12 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    // 11 pixels from the press, the chosen voicing is dragged ("FrameDrop"): onto a page to be
+    // inserted there, or onto another cell of this grid to go before that voicing.
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
 
     int32_t m_cellSize = 50; // pixels
     int32_t m_columns = 4;

@@ -378,3 +378,60 @@ TEST_F (ChordPanelTest, TheSettingsPageShowsTheShownScoresOptions)
     EXPECT_EQ (Panel().m_spellingBox.getSelectedItemIndex(), 3);
     EXPECT_TRUE (Panel().m_bassBelowBox.getToggleState());
 }
+
+TEST_F (ChordPanelTest, TheVoicingGridChoosesRemovesAndReordersTheChordsVoicings)
+{
+    // three more shapes of G, user records after the one of SetUp
+    for (int fret : { 3, 5, 7 })
+    {
+        CGuitarFrame f;
+        f.root = f.bass = 7;
+        f.type = 0;
+        f.tuning = 0;
+        f.fretPos[0] = (int8_t) fret;
+        gGuitarLib.SetChordUniqueId (f);
+        ASSERT_NE (gGuitarLib.AddChord (f), nullptr);
+    }
+    ASSERT_TRUE (Panel().ParseChordName ("g"));
+    auto& grid = Panel().m_frameView;
+    grid.setSize (4 * grid.m_cellSize + 4, 5 * grid.m_cellSize + 4);
+    grid.Refill (false);
+    ASSERT_EQ (grid.m_numMatches, 4);
+    auto at = [&] (int cell, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) {
+        const auto p = grid.CellRect (cell).getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &grid, &grid, now, p, now, 1, false);
+    };
+    auto fretOf = [] (int libraryIndex) { return (int) gGuitarLib.GetFrame (libraryIndex)->fretPos[0]; };
+
+    grid.mouseDown (at (2));
+    EXPECT_EQ (grid.m_selIndex, 2);
+    EXPECT_EQ (fretOf (gCurChordIndex), 5);
+    EXPECT_EQ (gCurChordFrame.fretPos[0], 5);
+    grid.mouseUp (at (2));
+
+    // an empty cell: no voicing, the chord's default frame
+    grid.mouseDown (at (6));
+    EXPECT_EQ (gCurChordIndex, -1);
+    EXPECT_EQ (gCurChordFrame.root, 7);
+    grid.mouseUp (at (6));
+
+    // the voicing of cell 3 dropped on cell 0 goes first
+    grid.mouseDown (at (3));
+    grid.mouseUp (at (3));
+    grid.itemDropped ({ "FrameDrop", &grid, grid.CellRect (0).getCentre() });
+    ASSERT_EQ (grid.m_numMatches, 4);
+    EXPECT_EQ (fretOf (grid.m_matches[0]), 7);
+    EXPECT_EQ (fretOf (grid.m_matches[1]), 0);
+    EXPECT_EQ (fretOf (grid.m_matches[3]), 5);
+    EXPECT_FALSE (grid.isInterestedInDragSource ({ "Something", &grid, {} }));
+
+    // "Remove Frame" from the menu of a cell
+    {
+        CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 2, {} }; });
+        grid.mouseDown (at (0, juce::ModifierKeys::rightButtonModifier));
+    }
+    EXPECT_EQ (grid.m_numMatches, 3);
+    EXPECT_EQ (fretOf (grid.m_matches[0]), 0);
+}
