@@ -1,4 +1,4 @@
-// Speed of the sequencer: look-ahead generation of a dense bar (and how long it holds the
+// Speed of the sequencer: look-ahead generation in a dense bar (and how long it holds the
 // hub's lock against the audio thread), the tick with many sounding notes, a start (with
 // chase) deep inside a long score, and a long run of one-bar repeat signs.
 #include <benchmark/benchmark.h>
@@ -73,26 +73,61 @@ std::unique_ptr<CScore> Score (int tracks, int bars, int chordsPerBar, bool hair
     return s;
 }
 
-// One FillAhead call generating one bar of 64 tracks of chords (32nds, or fewer a bar).
+// Starts playback and fills the first bar, so that what is timed fills the second one behind a
+// queue already holding a bar, as the packing timer does during playback.
+void StartWithOneBarQueued (CScore& s, const TTimeRange& range)
+{
+    StartPlay (gSeqState, s, range, 0, 0, 0, false, false);
+    for (int i = 0; i < 100 && gSeqState.queuedBars < 1; ++i)
+        FillAhead (gSeqState, 480);
+}
+
+// One FillAhead call of the packing timer (a 480-tick window) into a bar of 64 tracks of
+// four-note chords (32nds, or fewer a bar).
 void BM_FillAhead (benchmark::State& state)
 {
     const int chords = (int) state.range (0);
     auto s = Score (64, 4, chords, true);
     const TTimeRange range { 0, 0, 0, 63, 4, 0 };
+    int queued = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        StartPlay (gSeqState, *s, range, 0, 0, 0, false, false);
+        StartWithOneBarQueued (*s, range);
+        const int before = gSeqState.queue.Count();
         state.ResumeTiming();
         FillAhead (gSeqState, 480);
-        benchmark::DoNotOptimize (gSeqState.queue.Count());
+        queued = gSeqState.queue.Count() - before;
     }
-    state.counters["events"] = gSeqState.queue.Count();
+    state.counters["events"] = queued;
 }
 BENCHMARK (BM_FillAhead)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
 
+// Every call that fills that bar, and how many there were: how queue insertion grows with
+// the bar's density.
+void BM_FillAheadBar (benchmark::State& state)
+{
+    const int chords = (int) state.range (0);
+    auto s = Score (64, 4, chords, true);
+    const TTimeRange range { 0, 0, 0, 63, 4, 0 };
+    int calls = 0, queued = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        StartWithOneBarQueued (*s, range);
+        const int before = gSeqState.queue.Count();
+        state.ResumeTiming();
+        for (calls = 0; calls < 100 && gSeqState.queuedBars < 2; ++calls)
+            FillAhead (gSeqState, 480);
+        queued = gSeqState.queue.Count() - before;
+    }
+    state.counters["calls"] = calls;
+    state.counters["events"] = queued;
+}
+BENCHMARK (BM_FillAheadBar)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
+
 // The longest time the audio thread would wait for the hub's lock while one FillAhead call
-// generates a bar: a second thread takes the lock as often as it can, as PlayTick does, and
+// fills its window: a second thread takes the lock as often as it can, as PlayTick does, and
 // keeps its longest wait (lock hold plus scheduling: a loaded machine inflates it).
 void BM_FillAheadLockHold (benchmark::State& state)
 {
@@ -122,7 +157,7 @@ void BM_FillAheadLockHold (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        StartPlay (gSeqState, *s, range, 0, 0, 0, false, false);
+        StartWithOneBarQueued (*s, range);
         measuring.store (true, std::memory_order_release);
         state.ResumeTiming();
         FillAhead (gSeqState, 480);

@@ -146,6 +146,9 @@ bool SeqWalkTrack (TSeqState& seq)
         cursor = (int64_t) ((uint8_t*) item - base);
         if (item->IsDeleted() || seq.curTrack->generated == 0)
             continue;
+        // live items are in clock order: the rest waits for a later window
+        if (seq.genBarTick + item->GetClock() >= seq.windowEnd)
+            return true;
         ExpireChannels (seq, seq.genBarTick + item->GetClock());
         const int status = item->GetStatus();
         bool ok = true;
@@ -197,6 +200,7 @@ void SeqWalkRepeatedBar (TSeqState& seq, int bar, int64_t tick)
     const int64_t genBarTick = seq.genBarTick;
     const int64_t cursor = seq.itemCursor[seq.genTrack];
     const int64_t barLevel = seq.itemCursor[kBarLevel];
+    const int64_t windowEnd = seq.windowEnd;
     CBar* curBar = seq.curBar;
     CTrkBar* curTrkBar = seq.curTrkBar;
     TSeqTrack* curTrack = seq.curTrack;
@@ -204,7 +208,9 @@ void SeqWalkRepeatedBar (TSeqState& seq, int bar, int64_t tick)
     seq.genBarTick = tick;
     seq.itemCursor[seq.genTrack] = 0;
     seq.itemCursor[kBarLevel] = -1; // tempo and bar-level items are the repeating bar's own
+    seq.windowEnd = INT64_MAX;      // the repeated bar is played whole, as its sign is
     SeqWalkTrack (seq); // what does not fit is not repeated
+    seq.windowEnd = windowEnd;
     seq.genBar = genBar;
     seq.genBarTick = genBarTick;
     seq.itemCursor[seq.genTrack] = cursor;
@@ -214,24 +220,28 @@ void SeqWalkRepeatedBar (TSeqState& seq, int bar, int64_t tick)
     seq.curTrack = curTrack;
 }
 
-void FillAhead (TSeqState& seq, int)
+void FillAhead (TSeqState& seq, int ticks)
 {
     if (seq.generationDone != 0 || seq.filling != 0 || SeqLoad (seq.queuedBars) > 1 || seq.score == nullptr)
         return;
     seq.filling = 1;
+    seq.windowEnd = std::max (seq.fillTick, SeqLoad (seq.currentTick)) + std::max (1, ticks);
     const int tracks = std::min (seq.score->GetNumTracks(), TSeqState::kMaxTracks - 1);
     for (seq.genTrack = 0; seq.genTrack < tracks; ++seq.genTrack)
         if (! SeqWalkTrack (seq))
         {
             seq.filling = 0;
-            return;
+            return; // the window is not done: the next call asks for it again
         }
     seq.filling = 0;
-    for (int t = 0; t < tracks; ++t)
-        if (seq.itemCursor[t] != -1)
-            return;
-    if (seq.itemCursor[kBarLevel] != -1)
+    bool barDone = seq.itemCursor[kBarLevel] == -1;
+    for (int t = 0; t < tracks && barDone; ++t)
+        barDone = seq.itemCursor[t] == -1;
+    if (! barDone)
+    {
+        seq.fillTick = seq.windowEnd;
         return;
+    }
     // The end-of-bar marker must not be lost: finish the bar only when its node is free.
     if (! seq.queue.HasRoom (0))
         return;
@@ -246,6 +256,7 @@ void FillAhead (TSeqState& seq, int)
     ++bar->m_playCount;
     seq.genTrack = 0;
     seq.genBarTick += bar->GetTotalClocks();
+    seq.fillTick = std::min (seq.windowEnd, seq.genBarTick);
     CBar* next = SeqNextBar (seq, *bar);
     TSeqEvent e {};
     e.tick = seq.genBarTick;

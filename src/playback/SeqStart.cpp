@@ -165,6 +165,8 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
         c = 0;
     seq.genTrack = 0;
     seq.genBarTick = 0;
+    seq.fillTick = 0;
+    seq.windowEnd = 0;
     seq.ringIndex = 0;
     SeqWriteRing (seq, startBar, 0);
     seq.filling = 0;

@@ -39,9 +39,13 @@ void SeqGetPosition (const TSeqState& seq, TSeqPosition& position);
 int SeqGetTrackActivity (int track);
 
 // ---- generation
-// Generates at most one bar; `ticks` is only a request size and is not used.
+// Queues the items of the bar being generated that start inside the window: `ticks` past
+// where the last fill stopped, or past the play position when playback has caught up with it.
+// Each track resumes where it stopped; a bar whose items are all queued is finished (its end
+// marker queued, the next bar chosen) and the call ends there: at most one bar per call.
 void FillAhead (TSeqState& seq, int ticks);
-// The rest of genTrack's track bar of genBar; false when the pool ran out (resumed later).
+// The rest of genTrack's track bar of genBar up to the window's end; false when the pool ran
+// out (resumed later).
 bool SeqWalkTrack (TSeqState& seq);
 // The bar after `bar` in playback order, or null at the end of playback.
 CBar* SeqNextBar (TSeqState& seq, const CBar& bar);

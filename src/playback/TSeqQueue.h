@@ -5,9 +5,9 @@
 // The time-ordered event queue over a fixed pool of nodes. Events with equal ticks leave in
 // the order they were queued.
 // Threads: Insert runs on the generating (message) thread and takes the current hub's spin
-// lock around the linking only, after the node is filled, so the dispatcher never sees a
-// half-written node. The cursor operations and RemoveNext are the dispatcher's: they run
-// under the same lock (PlayTick is called with it held) or on a single thread.
+// lock around taking, filling and linking its node (a short walk, see StartFor). The cursor
+// operations and RemoveNext are the dispatcher's: they run under the same lock (PlayTick is
+// called with it held) or on a single thread.
 class TSeqQueue
 {
 public:
@@ -33,12 +33,20 @@ public:
     TSeqEvent* First() const { return m_list.next; }
 
 private:
+    // Ticks are grouped in buckets of 16; m_last keeps, for each bucket (its number modulo the
+    // table), the last listed node of that bucket, or null when unknown. An insertion starts
+    // from the last node of its own or an earlier bucket instead of walking the list from the
+    // front: the generator queues track after track, each from the start of the window, into
+    // a list that may hold two bars of events already.
+    static constexpr int kBucketShift = 4;
+    static constexpr int kBuckets = 4096;
+    static constexpr int kBucketScan = 256; // earlier buckets looked at before walking from the front
+
+    static int64_t BucketOf (int64_t tick) { return tick >> kBucketShift; }
+    TSeqEvent* StartFor (int64_t tick);
+
     int16_t m_count = 0;
-    // The node queued last: the next insertion of a later tick walks on from it, as long as
-    // no node has left the list since (a generator queues each track in time order).
-    TSeqEvent* m_hint = nullptr;
-    uint32_t m_hintStamp = 0;
-    uint32_t m_removals = 0;
+    TSeqEvent* m_last[kBuckets] {};
     TSeqEvent m_pool[SEQ_QUEUE_NODES] {};
     TSeqEvent m_free {};
     TSeqEvent m_list {};

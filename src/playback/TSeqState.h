@@ -132,6 +132,10 @@ struct TSeqState
     int64_t genBarTick;
     int16_t genTrack;
     int64_t itemCursor[kMaxTracks]; // byte offsets; -1 done; [128] the bar-level buffer (item number)
+    // Look-ahead window: every track's items of genBar before fillTick are queued; a walk
+    // stops at the first item at or after windowEnd (the end of the call's window).
+    int64_t fillTick;
+    int64_t windowEnd;
     TSeqTrack tracks[kMaxTracks];
     TSeqTrack* curTrack;
     CTrkBar* curTrkBar;

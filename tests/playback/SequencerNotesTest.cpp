@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "SeqFixture.h"
 #include "app/Flags.h"
 #include "items/TMark.h"
@@ -183,6 +184,96 @@ TEST_F (SeqNotes, FullPoolAtTheBarEndLosesNoEndOfBar)
     EXPECT_EQ (markers, 1);
     EXPECT_EQ (gSeqState.genBar, 1);
     EXPECT_EQ (score->GetBar (0)->m_playCount, 1);
+}
+
+// Two tracks of eighths over two bars, filled in windows of 300 ticks without playing: each
+// call queues the notes starting inside its window, the bar's end marker comes with the call
+// that reaches the end of its items, and every note is queued once.
+TEST_F (SeqNotes, ShortWindowsQueueTheirOwnNotesAndTheNextGoesOnWithoutGapOrRepeat)
+{
+    score = MakePlayScore (2, 2);
+    score->m_playStyle = 2;
+    for (int t = 0; t < 2; ++t)
+        for (int b = 0; b < 2; ++b)
+            for (int i = 0; i < 8; ++i)
+                AddPlayNote (score->GetTrkBar (t, b), 240 * i, 128 * i, 60 + 12 * t + i, 1, 4);
+    StartPlay (gSeqState, *score, TTimeRange { 0, 0, 0, 1, 2, 0 }, 0, 0, 0, false, false);
+    struct Call
+    {
+        std::vector<int64_t> noteTicks; // each for both tracks
+        int endOfBar;                   // tick of a marker queued by the call, or -1
+    };
+    // windows end at 300, 600, ...; the last note of a bar ends its walk, so that call finishes the bar
+    const std::vector<Call> calls { { { 0, 240 }, -1 }, { { 480 }, -1 },   { { 720 }, -1 },         { { 960 }, -1 },
+                                    { { 1200, 1440 }, -1 }, { { 1680 }, 1920 }, { { 1920 }, -1 }, { { 2160 }, -1 },
+                                    { { 2400, 2640 }, -1 }, { { 2880 }, -1 },   { { 3120 }, -1 },        { { 3360 }, -1 },
+                                    { { 3600 }, 3840 } };
+    std::vector<const TSeqEvent*> seen;
+    for (size_t k = 0; k < calls.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        FillAhead (gSeqState, 300);
+        std::vector<int64_t> ticks;
+        int endOfBar = -1;
+        for (const TSeqEvent* e = gSeqState.queue.First(); e != nullptr; e = e->next)
+        {
+            if (std::find (seen.begin(), seen.end(), e) != seen.end())
+                continue;
+            seen.push_back (e);
+            if (e->code == SEQ_NOTE_ON)
+                ticks.push_back (e->tick);
+            else if (e->code == SEQ_END_OF_BAR)
+                endOfBar = (int) e->tick;
+        }
+        std::vector<int64_t> expected;
+        for (int64_t t : calls[k].noteTicks)
+            expected.insert (expected.end(), { t, t });
+        EXPECT_EQ (ticks, expected);
+        EXPECT_EQ (endOfBar, calls[k].endOfBar);
+    }
+    FillAhead (gSeqState, 300);
+    EXPECT_EQ (gSeqState.generationDone, 1);
+    EXPECT_EQ (gSeqState.queue.Count(), 32 + 2);
+}
+
+// What is played does not depend on how far each fill looks ahead: chords, a note tied across
+// the barline and notes of two tracks on one tick come out alike for windows of 1 to 1920 ticks.
+TEST_F (SeqNotes, WindowSizeChangesNothingThatIsPlayed)
+{
+    score = MakePlayScore (2, 3);
+    score->m_playStyle = 2;
+    for (int b = 0; b < 3; ++b)
+    {
+        AddPlayNote (score->GetTrkBar (0, b), 0, 0, 48 + b, 3);
+        AddPlayNote (score->GetTrkBar (0, b), 960, 512, 55 + b, 2, 4);
+        AddPlayNote (score->GetTrkBar (1, b), 0, 0, 72 + b, 1, 4);
+        AddPlayNote (score->GetTrkBar (1, b), 700, 400, 74 + b, 1, 5);
+    }
+    CRawNote* from = AddPlayNote (score->GetTrkBar (1, 0), 1440, 700, 67);
+    CRawNote* to = AddPlayNote (score->GetTrkBar (1, 1), 1440, 700, 67);
+    score->GetTrkBar (1, 0)->LinkChain();
+    AddPlayTie (score->GetTrkBar (1, 0), from, 1, to);
+    std::vector<juce::String> first;
+    for (const int window : { 1920, 480, 7, 1 })
+    {
+        SCOPED_TRACE (window);
+        log.clear();
+        TTimeRange range { 0, 0, 0, 1, 3, 0 };
+        StartPlay (gSeqState, *score, range, 0, 0, 0, false, false);
+        for (int i = 0; i < 20000 && ! (gSeqState.endReached != 0 && gSeqState.queue.Count() == 0); ++i)
+        {
+            FillAhead (gSeqState, window);
+            PlayTick (gSeqState);
+        }
+        const std::vector<juce::String> got = Lines();
+        if (first.empty())
+        {
+            first = got;
+            ASSERT_EQ (got.size(), 2u * (3 * (3 + 2 + 1 + 1) + 1));
+        }
+        else
+            EXPECT_EQ (got, first);
+    }
 }
 
 TEST_F (SeqNotes, StopResetsEachUsedChannelOnce)
