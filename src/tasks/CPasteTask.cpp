@@ -253,6 +253,22 @@ void CPasteTask::GetTargetRange (TSelPos& start, TSelPos& end)
     end.bar = b;
 }
 
+// A paste changes the systems it respaces (those of its measures) and, when it appends
+// measures, the layout of all: MakeRoom then saves every system. What the pass after the paste
+// works out again in later systems (clefs and keys in force) is worked out again by undo and
+// redo, since the paste updates the whole score.
+bool CPasteTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar)
+{
+    if (IsHosted() || m_pScore->IsScrollMode())
+        return CScoreTask::SaveRange (firstTrack, firstBar, lastTrack, lastBar);
+    if (! SavePages())
+        return false;
+    for (int b = std::max (0, firstBar); b <= lastBar && b < m_pScore->GetNumBars(); ++b)
+        if (const CLine* line = m_pScore->GetBar (b)->GetLine(); line != nullptr && ! SaveSystem (line->m_number))
+            return false;
+    return SaveBars (firstBar, lastBar) && SaveTrkBars (firstTrack, firstBar, lastTrack, lastBar);
+}
+
 void CPasteTask::Execute()
 {
     SetUpdateAll (true);
@@ -306,6 +322,7 @@ void CPasteTask::MakeRoom()
         const CLine* last = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
         SaveAllTrkBars (std::min (m_firstBar, last != nullptr ? (int) last->m_firstBar : 0), m_pScore->GetNumBars() - 1);
         // the new measure re-lays out the systems: every measure's layout fields change
+        SaveLines();
         SaveBars (0, m_pScore->GetNumBars() - 1);
         SaveBarArray();
         CBar* added = m_pScore->AppendBar();
@@ -518,6 +535,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                     targetPassed += BarClocks (curBar);
                     if (++curBar >= m_pScore->GetNumBars())
                     {
+                        SaveLines();
                         SaveBars (0, m_pScore->GetNumBars() - 1);
                         const CLine* lastLine = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
                         SaveAllTrkBars (lastLine != nullptr ? (int) lastLine->m_firstBar : 0, m_pScore->GetNumBars() - 1);
@@ -1082,7 +1100,9 @@ void CPasteTask::Respace()
         for (int l : lines)
             if (CLine* line = m_pScore->GetLine (l))
             {
-                SaveLine (l);
+                // as SaveLine, without copying every other system
+                SaveSystem (l);
+                SaveAllTrkBars (line->m_firstBar, line->m_firstBar + line->m_numBars + 1);
                 line->Respace (true, false);
             }
 }

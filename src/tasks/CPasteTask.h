@@ -24,6 +24,8 @@ public:
     bool PrepareBlock (bool bSave);
     // First and last track and measure the paste will touch.
     void GetTargetRange (TSelPos& start, TSelPos& end);
+    // The base's range, with only the systems of the range's measures saved, not all of them.
+    bool SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar) override;
 
     // ---- repair of one target staff after its items went in
     void RedoClefs (int track, int staff);

@@ -344,8 +344,31 @@ bool CScoreTask::SaveLines()
     if (m_pHost != nullptr)
         return m_pHost->SaveLines();
     if (m_pSavedLines == nullptr && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
+    {
         m_pSavedLines = std::make_unique<CLineArray> (*m_pScore->m_pLines);
+        // systems saved one by one may have changed since: the whole copy takes them as saved
+        for (auto& sys : m_savedSystems)
+            if (sys.line < m_pSavedLines->size())
+                (*m_pSavedLines)[sys.line].Assign (*sys.copy);
+        m_savedSystems.clear();
+    }
     return m_pSavedLines != nullptr || Fail();
+}
+
+bool CScoreTask::SaveSystem (int line)
+{
+    if (m_pHost != nullptr)
+        return m_pHost->SaveSystem (line);
+    if (m_pSavedLines != nullptr)
+        return true;
+    CLine* live = m_pScore != nullptr ? m_pScore->GetLine (line) : nullptr;
+    if (live == nullptr)
+        return Fail();
+    for (const auto& sys : m_savedSystems)
+        if (sys.line == line)
+            return true;
+    m_savedSystems.push_back ({ line, std::make_unique<CLine> (*live) });
+    return true;
 }
 
 bool CScoreTask::SaveAll()
@@ -413,6 +436,7 @@ void CScoreTask::DiscardSaves()
     m_pSavedSelection.reset();
     m_pSavedPages.reset();
     m_pSavedLines.reset();
+    m_savedSystems.clear();
     m_pSavedPageItems.reset();
     m_pSavedHitPoints.reset();
     m_pSavedGroupNames.reset();
@@ -447,6 +471,7 @@ size_t CScoreTask::GetSavedBytes() const
         n += sizeof (CPage) * (size_t) m_pSavedPages->size();
     if (m_pSavedLines != nullptr)
         n += sizeof (CLine) * (size_t) m_pSavedLines->size();
+    n += sizeof (CLine) * m_savedSystems.size();
     return n;
 }
 
@@ -475,6 +500,18 @@ void CScoreTask::ExchangeStructure()
         s->m_pLines = m_pSavedLines.release();
         m_pSavedLines.reset (live);
     }
+    // in place: the measures keep pointing at their systems
+    for (auto& sys : m_savedSystems)
+        if (CLine* live = s->GetLine (sys.line))
+        {
+            // the record after its vtable, staves pointer included
+            uint8_t tmp[CLine::kLength];
+            uint8_t* a = live->Bytes();
+            uint8_t* b = sys.copy->Bytes();
+            std::memcpy (tmp, a + 8, CLine::kLength - 8);
+            std::memcpy (a + 8, b + 8, CLine::kLength - 8);
+            std::memcpy (b + 8, tmp, CLine::kLength - 8);
+        }
     if (m_pSavedPageItems != nullptr)
     {
         CPageItemArray* live = s->m_pPageItems;
@@ -535,7 +572,7 @@ void CScoreTask::UndoRedo()
     }
     m_bUndone = ! m_bUndone;
     // the saved systems and pages are exact: they are re-linked, not laid out again
-    const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr || appended;
+    const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr || ! m_savedSystems.empty() || appended;
     if (structure)
         m_pScore->Renumber (false);
     // records saved one by one come back exact; what is derived across the score (start

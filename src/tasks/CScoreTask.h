@@ -58,6 +58,7 @@ public:
     // A task run as part of another: its saves and repaint entries go to the host, which
     // alone is undone. Null: its own.
     void SaveInto (CScoreTask* host) { m_pHost = host; }
+    bool IsHosted() const { return m_pHost != nullptr; }
 
     // ---- saves. Each returns false when the copy cannot be made. While the task runs inside
     // CScore::DoTask a failed save throws the out-of-memory error instead, before anything is
@@ -83,6 +84,10 @@ public:
     // track bars) out again, redo puts them back. The first call counts.
     void SaveBarArray();
     virtual bool SaveLines();
+    // One system with its staves, for a task that changes a few systems of a long score:
+    // exchanged in place at undo and redo. Once the whole system array is saved (before or
+    // after), that copy holds the system as it was saved here.
+    bool SaveSystem (int line);
     // Every measure and track bar, the systems and the pages; undo re-lays out the score.
     virtual bool SaveAll();
     void SaveHitPoints();
@@ -194,8 +199,14 @@ private:
         std::vector<uint8_t> data; // the measure record from its flags up to its pointers
         CItemBuffer* items;        // owned while saved
     };
+    struct TSavedSystem
+    {
+        int line;
+        std::unique_ptr<CLine> copy;
+    };
     std::vector<TSavedTrkBar> m_savedTrkBars;
     std::vector<TSavedBar> m_savedMeasures;
+    std::vector<TSavedSystem> m_savedSystems;
     std::unique_ptr<CPageArray> m_pSavedPages;
     std::unique_ptr<CLineArray> m_pSavedLines;
     std::unique_ptr<CPageItemArray> m_pSavedPageItems;
