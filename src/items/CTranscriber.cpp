@@ -80,6 +80,7 @@ void CTranscriber::Init (CScore* score, int g, bool bAll, bool bBeam, bool bVoic
     m_bAll = bAll;
     m_bBeam = bBeam;
     m_bVoices = bVoices;
+    m_bChartsLater = false;
     m_lastBar = -1;
 }
 
@@ -412,6 +413,13 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         Link (BarAt (bar));
         if (CBar* b = m_score->GetBar (bar))
         {
+            // a measure's chart spans every track: rebuilt for each track notated, an import
+            // would rebuild it as often as the file has tracks
+            if (m_bChartsLater)
+            {
+                BarAt (bar)->RedoSlots (0, 32767);
+                continue;
+            }
             b->BuildBeatChart (true);
             if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
                 lines.push_back (line);

@@ -31,6 +31,10 @@ public:
     // grid: quantisation grid in clocks (at least 2). bAll converts every raw note (else those
     // with a selected head); bBeam beams the voices afterwards; bVoices separates two voices.
     void Init (CScore* score, int grid, bool bAll, bool bBeam, bool bVoices);
+    // True: Notate gives only the track's own items their places in the measures as their beat
+    // charts stand, and the caller rebuilds every measure's chart and respaces the systems once
+    // all its tracks are notated (a file import). Init sets it false.
+    void SetChartsLater (bool b) { m_bChartsLater = b; }
     // 0 on success, 2 when an item cannot be created or grown; the bars done stay converted.
     int Notate (int track, int fromBar, int toBar, int fromStaff, int toStaff, int firstVoice);
 
@@ -93,7 +97,7 @@ private:
     bool MergeAcrossVoices (int fromBar, int toBar);
 
     CScore* m_score = nullptr;
-    bool m_bAll = true, m_bBeam = true, m_bVoices = false;
+    bool m_bAll = true, m_bBeam = true, m_bVoices = false, m_bChartsLater = false;
     int m_track = 0, m_voice = 0, m_staff = 0, m_fromStaff = 0, m_toStaff = 0;
     int m_lastBar = -1;
     int64_t m_acc = 0;

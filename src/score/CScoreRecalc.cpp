@@ -31,6 +31,18 @@ void SetJTarget (CScoreItem* j, int v) { AsJumper (j)->m_targetBar = (int16_t) v
 void SetJCount (CScoreItem* j, int v) { AsJumper (j)->m_numEndings = (uint8_t) v; }
 int JCount (CScoreItem* j) { return AsJumper (j)->m_numEndings; }
 
+// A key signature that repeats the key in force goes. CKeySig::Delete takes the key signatures
+// at its slot from the current track bar: that must be its own, not whichever measure was
+// current (it took a key change of the next measure at the same slot with it).
+void DeleteKeySig (CTrkBar* tb, CKeySig* ks)
+{
+    CTrkBar* const saved = gTrkBar;
+    tb->LinkChain();
+    ks->Delete();
+    if (saved != nullptr)
+        saved->LinkChain();
+}
+
 struct TPausePoint
 {
     int32_t clock;
@@ -312,7 +324,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                     }
                     ks->SetKeyFlag (CKeySig::kDontShow, false);
                     if (ks->m_key == ts.key && ks->IsAtonal() == ts.atonal)
-                        ks->Delete();
+                        DeleteKeySig (tb, ks);
                     else if (p == 0 && ! s.IsScrollMode())
                     {
                         // the system start shows the change
@@ -323,7 +335,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                             st->m_flags = ks->IsAtonal() ? (uint16_t) (st->m_flags | CStaff::kAtonal) : (uint16_t) (st->m_flags & ~CStaff::kAtonal);
                         }
                         if (k == 0 && ks->m_key == 0)
-                            ks->Delete();
+                            DeleteKeySig (tb, ks);
                         else if (ks->IsWarning() && before != nullptr)
                             before->m_flags |= CBar::kHasWarning;
                     }

@@ -154,17 +154,34 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
     EXPECT_EQ (err, 0);
     EXPECT_LE (s->GetNumBars(), 65); // events past the bars the pre-scan found are not followed
 
-    // damaged files found by fuzzing: notes running past the measures made so far (appending
-    // measures moves them, and the import once kept reading the old place), and a note thousands
-    // of measures on (once appended one measure at a time, the whole score formatted each time)
-    for (const char* name : { "midi-bars-appended.mid", "midi-far-note.mid" })
+    // files found by fuzzing: notes running past the measures made so far (appending measures
+    // moves them, and the import once kept reading the old place); a note thousands of measures
+    // on (once appended one measure at a time, the whole score formatted each time); 200 tracks
+    // of one note each, of which 128 are taken (once notated with every measure's chart rebuilt
+    // for each track: a fuzzing time-out), the note of the 118th ending thousands of measures on
+    struct Finding
     {
-        SCOPED_TRACE (name);
+        const char* name;
+        int tracks;    // -1: the file may be refused (3) or open with any number
+        int noNoteTrack; // the one track without a note, or -1
+    };
+    for (const Finding f : { Finding { "midi-bars-appended.mid", -1, -1 }, Finding { "midi-far-note.mid", -1, -1 },
+                             Finding { "midi-129-one-note-tracks.mid", 128, 117 } })
+    {
+        SCOPED_TRACE (f.name);
         juce::MemoryBlock found;
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name).loadFileAsData (found));
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (f.name).loadFileAsData (found));
         const auto* p = static_cast<const uint8_t*> (found.getData());
         err = -1;
         s = Import (Bytes (p, p + found.getSize()), &err);
-        EXPECT_TRUE (err == 0 || err == 3) << err;
+        if (f.tracks < 0)
+        {
+            EXPECT_TRUE (err == 0 || err == 3) << err;
+            continue;
+        }
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetNumTracks(), f.tracks);
+        for (int t = 0; t < f.tracks; ++t)
+            EXPECT_EQ (Heads (*s, t).size(), t == f.noNoteTrack ? 0u : 1u) << "track " << t;
     }
 }

@@ -581,6 +581,35 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
     EXPECT_EQ (+s.GetTrkBar (0, 3)->m_stickyKey, 10);
 }
 
+// A repeated key goes while another measure is the current one: a key change of that measure
+// at the same slot stays (the deletion once took it, working on the current measure).
+TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
+{
+    CScore s;
+    s.SetupNewScore (1, 4, false);
+    auto addKey = [&] (int bar, int key) {
+        auto* k = static_cast<CKeySig*> (s.GetTrkBar (0, bar)->CreateItem (KEYSIG_OBJ, 0));
+        k->IBarItem (0, 0, 0);
+        std::memset (k->Bytes() + kBarItemHeaderSize, 0, CKeySig::kLength - kBarItemHeaderSize);
+        k->m_key = (int8_t) key;
+    };
+    addKey (0, 0);  // the opening key again: goes
+    addKey (1, 10); // a change, at the same slot
+    for (int current : { 1, 3 })
+    {
+        SCOPED_TRACE (current);
+        s.GetTrkBar (0, current)->LinkChain();
+        s.Recalc();
+        CScoreItem* it = nullptr;
+        EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, KEYSIG_OBJ));
+        it = nullptr;
+        ASSERT_TRUE (s.GetTrkBar (0, 1)->GetNextItem (it, KEYSIG_OBJ));
+        EXPECT_EQ (static_cast<CKeySig*> (it)->m_key, 10);
+        EXPECT_EQ (+s.GetTrkBar (0, 2)->m_stickyKey, 10);
+        EXPECT_EQ (gTrkBar, s.GetTrkBar (0, current)); // the current measure stays current
+    }
+}
+
 // ---- vertical justification
 
 TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
