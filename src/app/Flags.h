@@ -42,3 +42,6 @@ enum EFlag : int
 
 constexpr int kNumFlags = 64;
 extern uint8_t gFlags[kNumFlags];
+
+// A print job is drawing pages: drawing leaves out what only the screen shows.
+inline bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }

@@ -62,6 +62,10 @@ int Latin1ToUtf8 (char* text, int capacity);
 // ---- arithmetic and geometry
 // (a*b + (c/2 - 1)) / c with a 64-bit product; exact a*b for c == 1, 0 for c <= 0.
 int MulDiv (int a, int b, int c);
+// Truncation toward zero, as the drawing sums were written for.
+inline int Trunc (double v) { return (int) v; }
+// Moves a stored 16-bit offset by d, stopping at the type's limits.
+inline void AddClamped (int16_t& offset, int d) { offset = (int16_t) juce::jlimit (-32768, 32767, offset + d); }
 float FMulDiv (float a, float b, float c);
 bool PointsNear (TPoint a, TPoint b, int tolerance);
 TRect NormalizeRect (TRect& r);

@@ -22,10 +22,13 @@ public:
     // document reader exists yet, so the lists handed over with SetInstruments stay as they are.
     void LoadInstrumentDefinitions();
 
-    // Controller names: 76-byte entries (64-byte name first); by number: 128 entries.
+    // Controller names: 76-byte entries (64-byte name, int16 controller, separator byte, padding);
+    // by number: 128 entries.
+    static constexpr int kControllerEntry = 76;
     bool GetControllers (int device, int library, const char* instrument, const uint8_t patchKey[16],
                          CBuffer& result, bool byNumber, bool useInstrument);
     // Key switches: 70-byte entries, 64-byte name then the int16 note number.
+    static constexpr int kKeySwitchEntry = 70;
     bool GetKeySwitches (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
     bool GetBank (int device, int library, int n, int& patchWord, juce::String& name);
     bool GetPatchName (int device, int library, int channel, int bankWord, int program, juce::String& name,

@@ -80,6 +80,8 @@ CScore* CDocManager::GetScore (int index) const
     return index >= 0 && index < (int) m_scores.size() ? m_scores[(size_t) index].get() : nullptr;
 }
 
+CScore* CDocManager::MainOfShown() { return MainOf (gActiveScore); }
+
 void CDocManager::ShowAlert (int icon, const juce::String& title, const juce::String& message)
 {
     // the main window stays above every other window while the alert is up

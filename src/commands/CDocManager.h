@@ -50,6 +50,9 @@ public:
     void SelectScore (int index);
     int GetNumScores() const { return (int) m_scores.size(); }
     CScore* GetScore (int index) const;
+    // The main score of the shown score (the shown one itself when it is not a part); null when
+    // no score is shown.
+    static CScore* MainOfShown();
     int GetActiveIndex() const { return m_activeIndex; }
     // Display name of open score `index`; empty when out of range.
     juce::String GetScoreName (int index) const;

@@ -24,8 +24,8 @@
 
 namespace
 {
-// The folder of the last export; empty until the first one.
-juce::File gExportFolder;
+// The folder of the last MIDI or MusicXML export; empty until the first one.
+juce::File sScoreExportFolder;
 } // namespace
 
 bool CDocManager::ChooseScoreFile()
@@ -106,7 +106,7 @@ void CDocManager::ExportFile (bool midi)
     if (score == nullptr)
         return;
     const juce::String ext = midi ? "mid" : "xml";
-    const juce::File folder = gExportFolder.isDirectory() ? gExportFolder : GetDocumentsFolder();
+    const juce::File folder = sScoreExportFolder.isDirectory() ? sScoreExportFolder : GetDocumentsFolder();
     juce::String name = score->GetFile().getFileNameWithoutExtension();
     if (name.isEmpty())
         name = juce::File::createLegalFileName (score->GetName());
@@ -126,7 +126,7 @@ void CDocManager::ExportFile (bool midi)
         score->m_bScrollMode = scroll;
         EnableAutoSaveTimer (true);
     }
-    gExportFolder = path.getParentDirectory();
+    sScoreExportFolder = path.getParentDirectory();
 }
 
 void CDocManager::LoadImage (bool onPage)

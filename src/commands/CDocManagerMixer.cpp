@@ -17,14 +17,6 @@
 
 namespace
 {
-CScore* MainOfShown()
-{
-    if (gActiveScore == nullptr)
-        return nullptr;
-    CScore* main = gActiveScore->GetMainScore();
-    return main != nullptr ? main : gActiveScore;
-}
-
 int RunMenu (const juce::PopupMenu& menu, const juce::Point<int>* at)
 {
     auto options = juce::PopupMenu::Options();
@@ -45,7 +37,7 @@ juce::String GroupStripName (int bus)
 
 void CDocManager::RefreshMixerSoloMute()
 {
-    CScore* main = MainOfShown();
+    CScore* main = CDocManager::MainOfShown();
     if (main == nullptr)
         return;
     if (gMixerView != nullptr)
@@ -71,7 +63,7 @@ void CDocManager::RefreshMixerSoloMute()
 
 void CDocManager::ApplyBusSoloMute()
 {
-    CScore* main = MainOfShown();
+    CScore* main = CDocManager::MainOfShown();
     if (gMixerView == nullptr || gAudioEngine == nullptr || main == nullptr)
         return;
     const int groups = std::min (gAudioEngine->CountGroupBuses(), (int) CMixerView::kNumGroupStrips);
@@ -124,7 +116,7 @@ void CDocManager::ChooseGroupBus()
     if (r <= 0)
         return;
     SetTrackGroupBus (track, r - 2);
-    MarkModified (MainOfShown());
+    MarkModified (CDocManager::MainOfShown());
 }
 
 void CDocManager::SetTrackGroupBus (int track, int bus)
@@ -188,7 +180,7 @@ void CDocManager::ChooseSourceBus()
     t->SetSourceBus (r - 1);
     if (gMainView != nullptr)
         gMainView->RebuildMixer();
-    MarkModified (MainOfShown());
+    MarkModified (CDocManager::MainOfShown());
 }
 
 void CDocManager::ChooseChannel (juce::Point<int> point, int track, int voice)
@@ -220,7 +212,7 @@ void CDocManager::ChooseInstrumentPart (juce::Point<int> point, int track, int v
         t->SetPort (voice, part);
         if (main != nullptr)
             main->SetPort (voice, part);
-        MarkModified (MainOfShown());
+        MarkModified (CDocManager::MainOfShown());
     };
     const int parts = t->GetEnginePartCount();
     if (parts <= 0)

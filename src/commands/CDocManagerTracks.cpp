@@ -70,20 +70,12 @@ TTrackPair TracksOf (int track)
     return p;
 }
 
-CScore* MainOfShown()
-{
-    if (gActiveScore == nullptr)
-        return nullptr;
-    CScore* main = gActiveScore->GetMainScore();
-    return main != nullptr ? main : gActiveScore;
-}
-
-bool ShowsPart() { return MainOfShown() != gActiveScore; }
+bool ShowsPart() { return CDocManager::MainOfShown() != gActiveScore; }
 } // namespace
 
 void CDocManager::RefreshPlaySetup()
 {
-    if (CScore* main = MainOfShown())
+    if (CScore* main = CDocManager::MainOfShown())
         main->ApplySoloMute();
     if (gMainView == nullptr)
         return;
@@ -96,7 +88,7 @@ void CDocManager::RefreshPlaySetup()
 void CDocManager::SetTrackName (int track, const juce::String& text, bool isName)
 {
     CTrack* t = GetMainTrack (track);
-    CScore* main = MainOfShown();
+    CScore* main = CDocManager::MainOfShown();
     if (t == nullptr || main == nullptr)
         return;
     if (isName)
@@ -128,7 +120,7 @@ void CDocManager::SetTrackShortName (int track, const juce::String& text)
     if (t == nullptr)
         return;
     t->SetShortName (text);
-    MarkModified (MainOfShown());
+    MarkModified (CDocManager::MainOfShown());
     Repaint (false);
 }
 
@@ -155,7 +147,7 @@ void SetVoiceValue (int track, int voice, F&& set)
     if (p.shown == nullptr)
         return;
     p.ForBoth (set);
-    CScore* main = MainOfShown();
+    CScore* main = CDocManager::MainOfShown();
     main->SyncSharedChannels (p.mainIndex, voice);
     if (main != gActiveScore)
         gActiveScore->SyncSharedChannels (track, voice);
@@ -196,7 +188,7 @@ void CDocManager::SetTrackChannel (int track, int voice, int channel)
     if (p.shown == nullptr)
         return;
     p.ForBoth ([&] (CTrack* t, bool) { t->SetChannel (voice, channel); });
-    MarkModified (MainOfShown());
+    MarkModified (CDocManager::MainOfShown());
     RefreshPlaySetup();
 }
 
@@ -206,14 +198,14 @@ void CDocManager::SetTrackPitch (int track, int value)
     if (p.shown == nullptr)
         return;
     p.ForBoth ([&] (CTrack* t, bool) { t->SetVoicePitch (-1, value); });
-    MarkModified (MainOfShown());
+    MarkModified (CDocManager::MainOfShown());
     RefreshPlaySetup();
 }
 
 void CDocManager::SetTrackTransposeSteps (int track, int value)
 {
     const TTrackPair p = TracksOf (track);
-    CScore* main = MainOfShown();
+    CScore* main = CDocManager::MainOfShown();
     if (p.shown == nullptr || p.mainIndex < 0)
         return;
     CTrack* t = main->GetTrack (p.mainIndex);
@@ -235,7 +227,7 @@ void CDocManager::SetTrackInsertEnabled (int track, int slot, bool enabled)
     if (p.shown == nullptr)
         return;
     p.ForBoth ([&] (CTrack* t, bool) { t->SetInsertEnabled (slot, enabled); });
-    MarkModified (MainOfShown());
+    MarkModified (CDocManager::MainOfShown());
     RefreshPlaySetup();
     if (gMixerView != nullptr)
         gMixerView->repaint();
@@ -254,7 +246,7 @@ void CDocManager::SetVoiceParameter (int track, int voice, int kind, int value)
         t->SetPan (voice, value, true);
     else
         t->SetController (voice, kind, value, true);
-    MainOfShown()->SyncSharedChannels (t->m_number, voice);
+    CDocManager::MainOfShown()->SyncSharedChannels (t->m_number, voice);
     // the track's list cell and mixer strip show the new value
     if (gMainView != nullptr)
         gMainView->RepaintTrackListAndMixer();

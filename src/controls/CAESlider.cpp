@@ -6,9 +6,6 @@ juce::Image CAESlider::sThumbImage;
 
 namespace
 {
-const juce::Colour kGrey (0xFF808080u);
-const juce::Colour kDarkGrey (0xFF555555u);
-const juce::Colour kSilver (0xFFC0C0C0u);
 const juce::Colour kLightGrey (0xFFD3D3D3u);
 } // namespace
 
@@ -16,11 +13,11 @@ void CAESlider::CSliderLook::drawLinearSliderBackground (juce::Graphics& g, int,
                                                          float, const juce::Slider::SliderStyle, juce::Slider& s)
 {
     const juce::Rectangle<int> r (width / 2 - 2, 5, 4, s.getHeight() - 11);
-    g.setColour (s.isEnabled() ? juce::Colours::black : kGrey.darker (0.3f));
+    g.setColour (s.isEnabled() ? juce::Colours::black : CTheme::kGrey.darker (0.3f));
     g.fillRect (r);
-    g.setColour (kDarkGrey);
+    g.setColour (CTheme::kDarkGrey);
     g.drawRect (r, 1);
-    g.setColour (kGrey.withAlpha (0.3f));
+    g.setColour (CTheme::kGrey.withAlpha (0.3f));
     g.drawVerticalLine (r.getX() + 4, (float) (r.getY() + 1), (float) r.getBottom());
     g.drawHorizontalLine (r.getY() + r.getHeight(), (float) (r.getX() + 1), (float) r.getRight());
 }
@@ -58,17 +55,17 @@ void CAESlider::Setup (juce::Slider::Listener* listener, const char* name, int s
 void CAESlider::SetColours (int scheme)
 {
     setColour (juce::Slider::backgroundColourId, juce::Colour (0x00000000u));
-    setColour (juce::Slider::textBoxBackgroundColourId, kSilver);
-    setColour (juce::Slider::textBoxOutlineColourId, kSilver);
+    setColour (juce::Slider::textBoxBackgroundColourId, CTheme::kSilver);
+    setColour (juce::Slider::textBoxOutlineColourId, CTheme::kSilver);
     if (scheme == 1)
     {
         setColour (juce::Slider::trackColourId, juce::Colour (0xFF778899u));
-        setColour (juce::Slider::thumbColourId, kDarkGrey);
+        setColour (juce::Slider::thumbColourId, CTheme::kDarkGrey);
     }
     else if (scheme == 0)
     {
-        setColour (juce::Slider::trackColourId, kGrey.darker (0.1f));
-        setColour (juce::Slider::thumbColourId, kGrey);
+        setColour (juce::Slider::trackColourId, CTheme::kGrey.darker (0.1f));
+        setColour (juce::Slider::thumbColourId, CTheme::kGrey);
     }
 }
 
@@ -80,7 +77,7 @@ void CAESlider::SetTitle (const juce::String& text)
     m_title.setFont (juce::Font (11.0f));
     m_title.attachToComponent (this, false);
     m_title.setJustificationType (juce::Justification::centredBottom);
-    m_title.setColour (juce::Label::textColourId, kDarkGrey.darker (0.5f));
+    m_title.setColour (juce::Label::textColourId, CTheme::kDarkGrey.darker (0.5f));
 }
 
 juce::String CAESlider::GetBubbleString() const
@@ -138,7 +135,7 @@ void CAEKnob::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight(), b = w - 4;
     const float pi = juce::MathConstants<float>::pi;
     const float p = (float) valueToProportionOfLength (getValue());
-    g.setGradientFill (juce::ColourGradient (kSilver.darker (0.2f), 0.0f, 0.0f, juce::Colours::black, 0.0f,
+    g.setGradientFill (juce::ColourGradient (CTheme::kSilver.darker (0.2f), 0.0f, 0.0f, juce::Colours::black, 0.0f,
                                              (float) (h - 4), false));
     g.fillEllipse (1.0f, 2.0f, (float) (b + 1), (float) (b + 1));
     g.setColour (juce::Colour (0xFF4682B4u).brighter (0.5f));
@@ -147,7 +144,7 @@ void CAEKnob::paint (juce::Graphics& g)
     g.drawEllipse (2.0f, 2.0f, (float) b, (float) b, 1.5f);
 
     const float c = (float) b / 2.0f + 2.0f;
-    g.setColour (kGrey.darker (0.2f));
+    g.setColour (CTheme::kGrey.darker (0.2f));
     for (int i = 0; i <= 10; ++i)
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -166,8 +163,8 @@ CAEPillSlider::CAEPillSlider()
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setPopupDisplayEnabled (true, false, nullptr);
     setColour (juce::Slider::backgroundColourId, juce::Colour (0x00000000u));
-    setColour (juce::Slider::trackColourId, kGrey);
-    setColour (juce::Slider::thumbColourId, kGrey);
+    setColour (juce::Slider::trackColourId, CTheme::kGrey);
+    setColour (juce::Slider::thumbColourId, CTheme::kGrey);
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xFFE0E0E0u));
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xFFE0E0E0u));
 }
@@ -200,9 +197,9 @@ void CAEPillSlider::paint (juce::Graphics& g)
     }
     else
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, kGrey, 0.0f, (float) h, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, CTheme::kGrey, 0.0f, (float) h, false));
         g.fillRoundedRectangle (r, 3.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, kDarkGrey, 0.0f, (float) h, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, 0.0f, CTheme::kDarkGrey, 0.0f, (float) h, false));
         g.drawRoundedRectangle (r, 3.0f, 1.5f);
         font = font.withHeight (10.0f);
     }

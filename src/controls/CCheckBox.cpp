@@ -3,19 +3,18 @@
 
 namespace
 {
-const juce::Colour kGrey (0xFF808080u);
 const juce::Colour kE0 (0xFFE0E0E0u);
 } // namespace
 
 CCheckBox::TColours CCheckBox::GetColours() const
 {
     if (! isEnabled())
-        return { CTheme::Colour (5).withAlpha (0.25f), CTheme::Colour (5), kGrey.brighter (0.2f), kGrey.brighter (0.2f),
+        return { CTheme::Colour (5).withAlpha (0.25f), CTheme::Colour (5), CTheme::kGrey.brighter (0.2f), CTheme::kGrey.brighter (0.2f),
                  juce::Colour (0x00FFFFFFu), juce::Colour (0x00FFFFFFu) };
     if (m_bWantsFocus)
         return { CTheme::Colour (6).withAlpha (0.25f), CTheme::Colour (5).withAlpha (0.5f), juce::Colours::white,
                  juce::Colours::white, kE0.withAlpha (0.75f), kE0.withAlpha (0.1f) };
-    return { kGrey.withAlpha (0.3f), kE0.withAlpha (0.5f), CTheme::Colour (15), CTheme::Colour (15),
+    return { CTheme::kGrey.withAlpha (0.3f), kE0.withAlpha (0.5f), CTheme::Colour (15), CTheme::Colour (15),
              kE0.withAlpha (0.75f), kE0.withAlpha (0.1f) };
 }
 

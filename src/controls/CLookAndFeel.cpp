@@ -8,9 +8,6 @@ CLookAndFeel* gLookAndFeel = nullptr;
 
 namespace
 {
-const juce::Colour kGrey (0xFF808080u);
-const juce::Colour kDarkGrey (0xFF555555u);
-const juce::Colour kSilver (0xFFC0C0C0u);
 const juce::Colour kLine (0xFF404040u);
 } // namespace
 
@@ -30,7 +27,7 @@ void CLookAndFeel::drawScrollbarButton (juce::Graphics& g, juce::ScrollBar& bar,
 {
     juce::Colour c1 = juce::Colours::white, c2 = CTheme::Colour (57).brighter (0.4f);
     if (! bar.isEnabled())
-        c1 = kGrey.brighter (0.4f), c2 = kGrey;
+        c1 = CTheme::kGrey.brighter (0.4f), c2 = CTheme::kGrey;
     if (vertical)
         g.setGradientFill (juce::ColourGradient (c1, 0.0f, 0.0f, c2, (float) width, 0.0f, false));
     else
@@ -51,7 +48,7 @@ void CLookAndFeel::drawScrollbarButton (juce::Graphics& g, juce::ScrollBar& bar,
         g.drawVerticalLine (direction == 3 ? 0 : width - 1, 0.0f, (float) height);
     }
 
-    g.setColour (isDown ? kDarkGrey : kGrey);
+    g.setColour (isDown ? CTheme::kDarkGrey : CTheme::kGrey);
     if (vertical)
     {
         if (direction == 2)
@@ -72,12 +69,12 @@ void CLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x
                                   bool vertical, int thumbStart, int thumbSize, bool, bool)
 {
     const bool buttons = areScrollbarButtonsVisible();
-    g.setColour (buttons ? CTheme::Colour (57) : kDarkGrey);
+    g.setColour (buttons ? CTheme::Colour (57) : CTheme::kDarkGrey);
     g.fillRect (x, y, width, height);
 
     juce::Colour c1 = juce::Colours::white, c2 = CTheme::Colour (57), outline = kLine;
     if (! bar.isEnabled())
-        c1 = kGrey.brighter (0.4f), c2 = kGrey, outline = juce::Colour (0xFF696969u).darker (0.1f);
+        c1 = CTheme::kGrey.brighter (0.4f), c2 = CTheme::kGrey, outline = juce::Colour (0xFF696969u).darker (0.1f);
 
     juce::Rectangle<float> thumb;
     if (vertical)
@@ -168,7 +165,7 @@ void CLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int he
     const float opacity = CTheme::DialogOpacity() * 1.15f;
     g.setColour (CTheme::Colour (2).withAlpha (juce::jlimit (0.0f, 1.0f, opacity)));
     g.fillRect (0, 0, width, height);
-    g.setColour (kSilver);
+    g.setColour (CTheme::kSilver);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.5f);
 }
 
@@ -273,11 +270,11 @@ void CLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int w, in
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFFFFF00u), 0.0f, 0.0f, juce::Colour (0xFFFFA500u),
                                                  0.0f, (float) h, false));
     else
-        g.setGradientFill (juce::ColourGradient (kDarkGrey, 0.0f, 0.0f, juce::Colour (0xFFB0B0B0u).brighter (0.1f),
+        g.setGradientFill (juce::ColourGradient (CTheme::kDarkGrey, 0.0f, 0.0f, juce::Colour (0xFFB0B0B0u).brighter (0.1f),
                                                  0.0f, (float) h, false));
     g.fillRect (0, 0, w, h);
     const float cx = (float) (w / 2), cy = (float) (h / 2), t = 0.4f * (float) juce::jmin (w, h);
-    g.setGradientFill (juce::ColourGradient (kSilver, cx + 0.1f * t, cy + t, juce::Colours::black, cx, cy - 4.0f * t, true));
+    g.setGradientFill (juce::ColourGradient (CTheme::kSilver, cx + 0.1f * t, cy + t, juce::Colours::black, cx, cy - 4.0f * t, true));
     g.fillEllipse (cx - t, cy - t, 2.0f * t, 2.0f * t);
 }
 
@@ -347,7 +344,7 @@ void CLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphi
 
 void CLookAndFeel::drawLevelMeter (juce::Graphics& g, int width, int height, float level)
 {
-    g.setColour (kDarkGrey);
+    g.setColour (CTheme::kDarkGrey);
     g.fillRect (0, 0, width, height);
     LookAndFeel_V2::drawLevelMeter (g, width, height, level);
 }

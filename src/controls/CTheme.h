@@ -6,6 +6,11 @@
 class CTheme
 {
 public:
+    // Greys of the control faces that stay the same in every theme.
+    static inline const juce::Colour kGrey { 0xFF808080u };
+    static inline const juce::Colour kDarkGrey { 0xFF555555u };
+    static inline const juce::Colour kSilver { 0xFFC0C0C0u };
+
     static constexpr int kNumColours = 93;
 
     // Theme colour n (0-93); transparent black for an index outside the theme.

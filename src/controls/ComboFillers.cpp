@@ -12,8 +12,6 @@
 namespace
 {
 constexpr int kNoneTranspose = 0x7FFF;
-constexpr int kControllerEntry = 76;
-constexpr int kKeySwitchEntry = 70;
 constexpr int kNameBytes = 64;
 constexpr int kListEntry = 68;
 
@@ -145,7 +143,7 @@ void FillNoteCombo (CComboBox* box, int device, int library, const char* instrum
     const bool hasSwitches = gSoundMaps.GetKeySwitches (device, library, instrument, patchKey, list);
     if (hasSwitches)
     {
-        ForEachNumberedEntry (list, kKeySwitchEntry,
+        ForEachNumberedEntry (list, CSoundMaps::kKeySwitchEntry,
                               [&switches] (int note, const juce::String& name) { switches[note] = name; });
     }
     for (int pitch = 0; pitch <= 125; ++pitch)
@@ -185,10 +183,10 @@ void FillControllerCombo (CComboBox* box, int device, int library, const char* i
     if (! found)
         return;
     const auto* data = (const uint8_t*) names.GetData();
-    const size_t available = names.GetSize() / kControllerEntry;
+    const size_t available = names.GetSize() / CSoundMaps::kControllerEntry;
     for (int c = 0; c < 128; ++c)
     {
-        juce::String name = (size_t) c < available ? EntryName (data + (size_t) c * kControllerEntry) : juce::String();
+        juce::String name = (size_t) c < available ? EntryName (data + (size_t) c * CSoundMaps::kControllerEntry) : juce::String();
         if (name.isEmpty() && showAll)
             if (const char* standard = juce::MidiMessage::getControllerName (c))
                 name = standard;

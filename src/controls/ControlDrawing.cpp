@@ -2,10 +2,6 @@
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
 
-namespace
-{
-const juce::Colour kGrey (0xFF808080u);
-} // namespace
 
 void DrawButtonBackground (juce::Graphics& g, int x, int y, int width, int height, bool enabled,
                            bool selected, bool down, bool arrow, bool rounded, bool connectedLeft,
@@ -15,7 +11,7 @@ void DrawButtonBackground (juce::Graphics& g, int x, int y, int width, int heigh
     if (enabled && down)
         top = CTheme::Colour (41), bottom = CTheme::Colour (42);
     else if (! enabled)
-        top = CTheme::Colour (38).interpolatedWith (kGrey, 0.5f), bottom = CTheme::Colour (39).interpolatedWith (kGrey, 0.5f);
+        top = CTheme::Colour (38).interpolatedWith (CTheme::kGrey, 0.5f), bottom = CTheme::Colour (39).interpolatedWith (CTheme::kGrey, 0.5f);
     else if (selected)
         top = CTheme::Colour (41), bottom = CTheme::Colour (42);
     else if (light)
@@ -85,7 +81,7 @@ void DrawMenuButton (juce::Graphics& g, const juce::String& text, juce::Rectangl
     {
         DrawButtonBackground (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), enabled, false,
                               highlighted, arrow, true, false, false, false);
-        g.setColour (enabled ? CTheme::Colour (40) : CTheme::Colour (40).interpolatedWith (kGrey, 0.5f));
+        g.setColour (enabled ? CTheme::Colour (40) : CTheme::Colour (40).interpolatedWith (CTheme::kGrey, 0.5f));
         g.drawFittedText (text, area.getX() + 3, area.getY(), area.getWidth() - 6, area.getHeight(),
                           juce::Justification::left, 2, 0.7f);
         return;
@@ -104,7 +100,7 @@ void DrawMenuButton (juce::Graphics& g, const juce::String& text, juce::Rectangl
     {
         top = CTheme::Colour (5).withAlpha (0.5f);
         bottom = CTheme::Colour (6).withAlpha (0.75f);
-        arrowColour = kGrey;
+        arrowColour = CTheme::kGrey;
     }
     auto r = area.toFloat();
     g.setGradientFill (juce::ColourGradient (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false));
@@ -134,7 +130,7 @@ void DrawMenuButton (juce::Graphics& g, const juce::String& text, juce::Rectangl
         DrawTriangle (g, textArea.getX() + textArea.getWidth() - 10, textArea.getY() + textArea.getHeight() / 3 + 1, 10, 6, false);
         textArea.setWidth (textArea.getWidth() - 10);
     }
-    g.setColour (enabled ? juce::Colour (0xFFEEEEEEu) : kGrey);
+    g.setColour (enabled ? juce::Colour (0xFFEEEEEEu) : CTheme::kGrey);
     g.drawText (text, juce::Rectangle<int> (textArea.getX() + 4, textArea.getY(), juce::jmax (0, textArea.getWidth() - 4),
                                             textArea.getHeight() - 2), justification, true);
 }
@@ -197,7 +193,7 @@ void DrawFlatButton (juce::Graphics& g, int x, int y, int width, int height, con
         g.setColour (arrowColour);
         DrawTriangle (g, x + width - 10, y + height / 3 + 1, 10, 6, false);
     }
-    g.setColour (enabled ? juce::Colours::white : kGrey);
+    g.setColour (enabled ? juce::Colours::white : CTheme::kGrey);
     if (justification == 1)
         g.drawText (text, 4, 0, width - 8, height, juce::Justification::centredLeft, true);
     else if (justification == 2)

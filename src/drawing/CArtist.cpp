@@ -30,7 +30,6 @@ constexpr uint32_t kPaletteRgb[kPaletteColours] = {
     // 122-143 black
 };
 
-bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }
 } // namespace
 
 CArtist::CArtist() { RebuildPalette(); }

@@ -14,6 +14,9 @@ struct TFontSpec
     int16_t style; // 1 bold, 2 italic
 };
 
+// The text of one glyph code of a music or text font.
+inline juce::String CharString (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
+
 // Everything the program draws goes through one artist over a juce::Graphics context.
 // Coordinates are float view pixels, y downward; rectangles are int x, y, width, height.
 // Primitive operations (those a print artist overrides) draw on the context directly;

@@ -6,9 +6,7 @@
 
 namespace
 {
-bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }
 
-juce::String CharString (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 
 juce::Rectangle<float> RectF (const int r[4])
 {

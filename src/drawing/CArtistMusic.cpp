@@ -7,7 +7,6 @@
 
 namespace
 {
-bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }
 
 // Measures a glyph in the font it maps to; a mapping switches fonts, so the artist's font is
 // put back afterwards.
@@ -36,7 +35,7 @@ constexpr int kFlag16Up = 0xE242, kFlag16Down = 0xE243;
 constexpr int kFlagInternalUp = 0xE250, kFlagInternalDown = 0xE251;
 constexpr int kFirstRest = 0xE4E2;
 
-float Trunc (float v) { return (float) (int) v; }
+float TruncF (float v) { return (float) (int) v; }
 } // namespace
 
 // ---------------------------------------------------------------- glyphs
@@ -154,7 +153,7 @@ void CArtist::DrawNote (int y, int index, bool up, float x)
     }
     const int w = GetCharWidth (kBlackHead);
     DrawGlyph (up ? kNoteUp[3] : kNoteDown[3], x, (float) y);
-    const float fx = up ? Trunc (x + (float) w - 1.0f) : Trunc (x);
+    const float fx = up ? TruncF (x + (float) w - 1.0f) : TruncF (x);
     // Flags stack away from the head: upward on an up stem, downward on a down stem.
     const int sign = up ? -1 : 1;
     const int y0 = (int) ((float) y + (float) sign * 2.9f * (float) w);
@@ -245,7 +244,7 @@ int CArtist::DrawGlyphLine (TPoint& a, TPoint& b, int code)
 
 void CArtist::DrawStaffLines (int16_t lineMap, float x, float yMiddle, float width, float space, float thickness)
 {
-    const float sp = Trunc (space + 0.499f);
+    const float sp = TruncF (space + 0.499f);
     if ((uint16_t) lineMap == 0x7C0)
     {
         float y = yMiddle - 2.0f * sp;
@@ -257,8 +256,8 @@ void CArtist::DrawStaffLines (int16_t lineMap, float x, float yMiddle, float wid
     for (int bit = 15; bit >= 0; --bit)
     {
         if (((uint16_t) lineMap >> bit) & 1)
-            FillRectF (x, Trunc (y), width, thickness);
-        y = Trunc (y) + sp;
+            FillRectF (x, TruncF (y), width, thickness);
+        y = TruncF (y) + sp;
     }
 }
 
@@ -267,7 +266,7 @@ void CArtist::DrawLedgerLines (int yMiddle, int staffPos, int headWidth, float x
     const float t = std::max (0.25f, thickness);
     const float e = (float) (1 + headWidth) / 3.0f;
     const float length = (float) headWidth + 2.0f * e;
-    const float sp = Trunc (space + 0.4999f);
+    const float sp = TruncF (space + 0.4999f);
     auto line = [&] (float y) {
         if (m_bGroove)
             FillRectAlt (x - e, y, length, t, std::max (1.0f, t));
@@ -279,8 +278,8 @@ void CArtist::DrawLedgerLines (int yMiddle, int staffPos, int headWidth, float x
         float y = (float) yMiddle - 3.0f * sp;
         do
         {
-            line (Trunc (y));
-            y = Trunc (y) - sp;
+            line (TruncF (y));
+            y = TruncF (y) - sp;
             staffPos -= 2;
         } while (staffPos > 5);
     }
@@ -289,8 +288,8 @@ void CArtist::DrawLedgerLines (int yMiddle, int staffPos, int headWidth, float x
         float y = (float) yMiddle + 3.0f * sp;
         do
         {
-            line (Trunc (y));
-            y = Trunc (y) + sp;
+            line (TruncF (y));
+            y = TruncF (y) + sp;
             staffPos += 2;
         } while (staffPos < -5);
     }
@@ -378,7 +377,7 @@ void CArtist::DrawBeamPath (TPoint& lineStart, TPoint& lineEnd, TPoint& segStart
         FillPath (p);
         return;
     }
-    const float g = Trunc (0.4f * thickness);
+    const float g = TruncF (0.4f * thickness);
     p.startNewSubPath (sx - g, sy);
     p.lineTo (ex, ey);
     p.lineTo (ex + g / 2.0f, ey + thickness);
@@ -402,7 +401,7 @@ void CArtist::DrawBarline (int kind, int align, float x, float top, float bottom
         case 0: DrawVLine (align, x, top, bottom, thickness); break;
         case 1:
         {
-            const float d = Trunc (2.0f * thickness + (float) H);
+            const float d = TruncF (2.0f * thickness + (float) H);
             DrawVLine (align, x, top, bottom, thickness);
             DrawVLine (align, align == 2 ? x - d : x + d, top, bottom, thickness);
             break;
@@ -413,7 +412,7 @@ void CArtist::DrawBarline (int kind, int align, float x, float top, float bottom
         {
             if (kind == 9)
             {
-                const float xw = align == 1 ? Trunc (x) - (float) H : Trunc (x);
+                const float xw = align == 1 ? TruncF (x) - (float) H : TruncF (x);
                 DrawGlyph (kBracketTop, xw, top);
                 DrawGlyph (kBracketBottom, xw, bottom);
             }
@@ -436,7 +435,7 @@ void CArtist::DrawBarline (int kind, int align, float x, float top, float bottom
             const int rx = align == 2 ? (int) (x - (float) W) : align == 1 ? (int) (x - (float) H) : (int) x;
             const int rect[4] = { rx, (int) top, Wp, height };
             FillRect (rect);
-            DrawVLine (0, Trunc ((float) rx - ((float) H + thickness)), top, bottom, thickness);
+            DrawVLine (0, TruncF ((float) rx - ((float) H + thickness)), top, bottom, thickness);
             break;
         }
         case 8: DrawVLine (align, x, top, bottom, (float) W); break;
@@ -450,9 +449,9 @@ void CArtist::DrawLayoutMark (int kind, float x, float y, float size, float thic
 {
     SaveState();
     SetColour (juce::Colour ((juce::uint8) 70, (juce::uint8) 130, (juce::uint8) 180).withAlpha (0.25f));
-    const float g = Trunc (6.0f * size);
+    const float g = TruncF (6.0f * size);
     const float h = (float) ((int) g / 2);
-    const float a = Trunc (7.0f * size);
+    const float a = TruncF (7.0f * size);
     const float ym = y - size / 2.0f;
     auto head = [&] (float fromX, float toX) {
         juce::Point<float> from (fromX, ym), to (toX, ym);
@@ -462,30 +461,30 @@ void CArtist::DrawLayoutMark (int kind, float x, float y, float size, float thic
     {
         case 0:
         {
-            const float s = Trunc (x - g);
+            const float s = TruncF (x - g);
             DrawHLine (0, s, ym, s + g - 1.0f, thickness);
             head (s, s - g);
             break;
         }
         case 1:
         {
-            const float e = Trunc (x + g);
+            const float e = TruncF (x + g);
             DrawHLine (0, x, ym, e - 1.0f, thickness);
             head (e, e + g);
             break;
         }
         case 2:
         {
-            const float l = Trunc (x - g), r = Trunc (x) + g;
+            const float l = TruncF (x - g), r = TruncF (x) + g;
             head (l, x);
             head (r, x);
             DrawHLine (0, l - g, ym, l - 1.0f, thickness);
-            DrawHLine (0, r, ym, Trunc (x) + 2.0f * g, thickness);
+            DrawHLine (0, r, ym, TruncF (x) + 2.0f * g, thickness);
             break;
         }
         case 3:
         {
-            const float e = Trunc (0.8f * g);
+            const float e = TruncF (0.8f * g);
             DrawVLine (0, x - h, y - e, ym, thickness);
             DrawHLine (0, x - h, ym, x + e, thickness);
             head (x + e, x + e + g);
@@ -495,7 +494,7 @@ void CArtist::DrawLayoutMark (int kind, float x, float y, float size, float thic
         {
             DrawVLine (0, x, y - g, ym + thickness, thickness);
             DrawHLine (0, x - g, ym, x + thickness - 1.0f, thickness);
-            const float s = Trunc (x - g);
+            const float s = TruncF (x - g);
             head (s, s - g);
             break;
         }
@@ -505,7 +504,7 @@ void CArtist::DrawLayoutMark (int kind, float x, float y, float size, float thic
             break;
         case 6:
         {
-            const float xr = Trunc (x - size / 2.0f);
+            const float xr = TruncF (x - size / 2.0f);
             DrawHLine (0, x - h + size / 2.0f, y, xr, size);
             DrawVLine (0, xr, y, y + h, size);
             break;
@@ -513,7 +512,7 @@ void CArtist::DrawLayoutMark (int kind, float x, float y, float size, float thic
         case 7:
         {
             const float c = 1.3f * g;
-            const float left = x - c, top = y - g, right = Trunc (x), bottom = Trunc (y - g + 1.75f * g);
+            const float left = x - c, top = y - g, right = TruncF (x), bottom = TruncF (y - g + 1.75f * g);
             const float fold = 2.5f * size;
             juce::Path p;
             p.startNewSubPath (left, top);
@@ -535,7 +534,7 @@ void CArtist::DrawLayoutMark (int kind, float x, float y, float size, float thic
             shackle.addArc (x + l / 2.0f + q, y - g / 4.0f, h - l - 2.0f * q, h, -juce::MathConstants<float>::halfPi,
                             juce::MathConstants<float>::halfPi, true);
             StrokePath (shackle, 0, 0, 0, l);
-            FillRectF (Trunc (x), Trunc (y), h, Trunc (0.75f * h));
+            FillRectF (TruncF (x), TruncF (y), h, TruncF (0.75f * h));
             break;
         }
     }

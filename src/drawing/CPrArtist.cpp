@@ -12,7 +12,6 @@ CPrArtist gPrintArtist (gPrintContext);
 
 namespace
 {
-juce::String CharString (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 } // namespace
 
 CPrArtist::CPrArtist (CPrintContext& context) : m_context (context) {}

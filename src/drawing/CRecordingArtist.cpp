@@ -19,7 +19,6 @@ bool IsStateCall (const juce::String& name)
     return kState.contains (name);
 }
 
-juce::String CharString (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 } // namespace
 
 juce::String CRecordingArtist::Encode (const juce::String& s)

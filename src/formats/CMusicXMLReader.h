@@ -178,6 +178,10 @@ public:
     static constexpr int kMaxParts = 128;
     static constexpr int kMaxVoices = 8;
     static constexpr int kMaxClefStaves = 4;
+    // Positions inside a measure stay far inside the 16-bit clock fields.
+    static constexpr int kMaxClock = 30000;
+    // Spanners a file opens and never closes are not kept without limit.
+    static constexpr size_t kMaxPending = 256;
 
     CMusicXMLReader();
     ~CMusicXMLReader();

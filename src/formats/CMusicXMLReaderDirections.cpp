@@ -38,8 +38,6 @@ using namespace MusicXMLValues;
 
 namespace
 {
-constexpr int kMaxClock = 30000;
-constexpr size_t kMaxPending = 256;
 constexpr size_t kMaxItems = 1000000;
 constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655;
 

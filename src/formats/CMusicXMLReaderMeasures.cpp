@@ -24,8 +24,6 @@ namespace
 {
 // Measures past this index are not read (measure numbers are 16-bit).
 constexpr int kMaxMeasures = 32000;
-// Positions inside a measure stay far inside the 16-bit clock fields.
-constexpr int kMaxClock = 30000;
 
 struct TClefSign
 {

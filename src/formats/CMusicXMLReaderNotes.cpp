@@ -23,8 +23,6 @@ using namespace MusicXMLValues;
 
 namespace
 {
-constexpr int kMaxClock = 30000;
-
 int ValueIndex (const juce::String& type)
 {
     static const char* const names[] = { "breve", "whole", "half", "quarter", "eighth", "16th", "32nd", "64th" };

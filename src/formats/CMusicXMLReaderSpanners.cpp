@@ -21,8 +21,6 @@ using namespace MusicXMLValues;
 
 namespace
 {
-// Spanners a file opens and never closes are not kept without limit.
-constexpr size_t kMaxPending = 256;
 // Numbers of slurs, tuplets and glissandi a file may use at once.
 constexpr int kMaxNumber = 16;
 

@@ -22,7 +22,6 @@ constexpr int kBlackHead = 0xE0A4;
 constexpr int kFirstRestGlyph = 0xE4E2; // breve rest; 128th rest at + 8
 constexpr int kTupletDigit0 = 0xE880;
 
-bool Printing() { return gFlags[kFlagPrinting] != 0; }
 
 float HeadWidth (bool grace)
 {
@@ -261,7 +260,7 @@ void CBeam::Draw()
             rangeR = rangeL + m.W;
     }
 
-    const bool selected = IsSelected() && ! Printing();
+    const bool selected = IsSelected() && ! IsPrinting();
     gArtist->SetColorIndex (selected ? gPrefs.m_selectColorIndex : GetColor());
 
     // Stems.
@@ -417,7 +416,7 @@ void CBeam::Draw()
         }
     }
 
-    if (IsSelected() && gFlags[kFlagSeqRunning] == 0 && ! Printing() && gFlags[kFlagExporting] == 0
+    if (IsSelected() && gFlags[kFlagSeqRunning] == 0 && ! IsPrinting() && gFlags[kFlagExporting] == 0
         && gFlags[kFlagPageImage] == 0)
     {
         gArtist->DrawHandle (line.x1, line.y1, 3, true);

@@ -21,8 +21,8 @@ using namespace TextItemDraw;
 namespace
 {
 constexpr int kNatural[7] = { 0, 2, 4, 5, 7, 9, 11 };
-const CChord* sDragged = nullptr;
-int sDragDX = 0;
+const CChord* sDraggedChord = nullptr;
+int sChordDragDX = 0;
 
 int Mod (int v, int m) { return ((v % m) + m) % m; }
 int Alter (int code) { return code == 1 ? 1 : code == 2 ? -1 : code == 4 ? 2 : code == 5 ? -2 : 0; }
@@ -69,7 +69,7 @@ int ChordRowY (const CChord& c)
 
 int ChordX (const CChord& c)
 {
-    return gBar != nullptr ? gBar->SlotToXOffset (c.m_slot, c.m_hOffset + (sDragged == &c ? sDragDX : 0)) : 0;
+    return gBar != nullptr ? gBar->SlotToXOffset (c.m_slot, c.m_hOffset + (sDraggedChord == &c ? sChordDragDX : 0)) : 0;
 }
 } // namespace
 
@@ -119,9 +119,9 @@ void CChord::RespellInKey()
 
 void CChord::DragBy (int dx, int dy)
 {
-    if (sDragged != this)
-        sDragged = this, sDragDX = 0;
-    sDragDX += dx;
+    if (sDraggedChord != this)
+        sDraggedChord = this, sChordDragDX = 0;
+    sChordDragDX += dx;
     m_vOffset = (int16_t) (m_vOffset + dy);
 }
 

@@ -35,8 +35,8 @@ namespace
 constexpr int kLeftParen = 0xE092, kRightParen = 0xE093;
 
 // The dynamic being dragged and its running horizontal movement (page units).
-const CDynamic* sDragged = nullptr;
-int sDragDX = 0;
+const CDynamic* sDraggedDynamic = nullptr;
+int sDynamicDragDX = 0;
 
 bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
 
@@ -91,8 +91,8 @@ TPoint CDynamic::GetAnchor() const
         d = m_childOffset[0];
         e = m_childOffset[1];
     }
-    else if (sDragged == this)
-        d = sDragDX;
+    else if (sDraggedDynamic == this)
+        d = sDynamicDragDX;
     const int staff = GetStaff();
     const int line = gStaff->m_dynamicOffsets[std::clamp (staff, 0, 3)];
     return { gBar->SlotToXOffset (m_slot, m_hOffset + m_repelHOffset + d),
@@ -204,8 +204,8 @@ void CDynamic::RemapChannels (const CTrack& track)
 
 void CDynamic::BeginDrag()
 {
-    sDragged = this;
-    sDragDX = 0;
+    sDraggedDynamic = this;
+    sDynamicDragDX = 0;
 }
 
 void CDynamic::DragBy (int dx, int dy)
@@ -216,16 +216,16 @@ void CDynamic::DragBy (int dx, int dy)
         m_childOffset[1] = (int16_t) (m_childOffset[1] + dy);
         return;
     }
-    sDragDX += dx;
+    sDynamicDragDX += dx;
     m_vOffset = (int16_t) (m_vOffset + dy);
 }
 
 void CDynamic::EndDrag()
 {
-    if (sDragged == this && ! PartOffsetsApply())
-        m_hOffset = (int16_t) std::clamp (m_hOffset + sDragDX, -32768, 32767);
-    sDragged = nullptr;
-    sDragDX = 0;
+    if (sDraggedDynamic == this && ! PartOffsetsApply())
+        m_hOffset = (int16_t) std::clamp (m_hOffset + sDynamicDragDX, -32768, 32767);
+    sDraggedDynamic = nullptr;
+    sDynamicDragDX = 0;
 }
 
 void CDynamic::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
@@ -245,8 +245,8 @@ void CDynamic::EndDrag (TDragInfo& drag)
 CBarItem* CDynamic::DragTo (TScoreCursor& a, TScoreCursor& b)
 {
     const TRect dragged = GetRect();
-    if (sDragged == this)
-        sDragDX = 0;
+    if (sDraggedDynamic == this)
+        sDynamicDragDX = 0;
     const CTrkBar* from = gTrkBar;
     a.m_point.y += dragged.h / 2;
     auto* moved = static_cast<CDynamic*> (CBarItem::DragTo (a, b));

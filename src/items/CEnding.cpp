@@ -29,8 +29,8 @@ using namespace TextItemDraw;
 namespace
 {
 // The ending being dragged and the running movement of its start (page units).
-const CEnding* sDragged = nullptr;
-int sDragDX = 0;
+const CEnding* sDraggedEnding = nullptr;
+int sEndingDragDX = 0;
 
 struct TStaffScope
 {
@@ -122,7 +122,7 @@ void CEnding::GetEndPoints (TPoint& start, TPoint& end)
                     break;
                 }
     }
-    int x = gBar->GetLeft() + PageToPixels16 (m_startHOffset + (sDragged == this ? sDragDX : 0));
+    int x = gBar->GetLeft() + PageToPixels16 (m_startHOffset + (sDraggedEnding == this ? sEndingDragDX : 0));
     if (gBar->m_leftGap > 0)
         x += gBar->GetMeterX() - gBar->GetLeft();
     if (gSpanIndex > 0)
@@ -256,7 +256,7 @@ void CEnding::AddUpdateRect()
     CPage* lastPage = last != nullptr ? last->GetPage() : nullptr;
     if (last == nullptr || firstPage == nullptr || lastPage == nullptr)
         return;
-    const int dragDX = sDragged == this ? sDragDX : 0;
+    const int dragDX = sDraggedEnding == this ? sEndingDragDX : 0;
     const int top = first->GetLine()->GetTopY() - Units (m_vOffset);
     const int startX = first->GetLeft() + PageToPixels16 (m_startHOffset + dragDX);
     if (m_text[0] != 0)
@@ -304,8 +304,8 @@ void CEnding::Edit() { RunItemCommand (13060); }
 
 void CEnding::BeginDrag()
 {
-    sDragged = this;
-    sDragDX = 0;
+    sDraggedEnding = this;
+    sEndingDragDX = 0;
 }
 
 void CEnding::DragBy (TDragInfo& drag)
@@ -328,7 +328,7 @@ void CEnding::DragBy (TDragInfo& drag)
                 m_endHeight = m_startHeight;
             break;
         case 1:
-            sDragDX += dx;
+            sEndingDragDX += dx;
             add (m_vOffset, -dy);
             break;
         case 2:
@@ -361,10 +361,10 @@ void CEnding::DragBy (TDragInfo& drag)
 
 void CEnding::EndDrag()
 {
-    if (sDragged == this && (gHitInfo.kind == 0 || gHitInfo.kind == 1))
-        m_startHOffset = (int16_t) std::clamp (m_startHOffset + sDragDX, -32768, 32767);
-    sDragged = nullptr;
-    sDragDX = 0;
+    if (sDraggedEnding == this && (gHitInfo.kind == 0 || gHitInfo.kind == 1))
+        m_startHOffset = (int16_t) std::clamp (m_startHOffset + sEndingDragDX, -32768, 32767);
+    sDraggedEnding = nullptr;
+    sEndingDragDX = 0;
 }
 
 void CEnding::EndDrag (TDragInfo& drag)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include "app/Flags.h"
+#include "app/Helpers.h"
 #include "formats/CChunkFile.h"
 #include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
@@ -22,8 +23,8 @@ namespace
 {
 // The shape being dragged, the running movements of its start and end (page units) and its
 // flip bit when the drag began.
-const CGraphic* sDragged = nullptr;
-int sStartDX = 0, sEndDX = 0;
+const CGraphic* sDraggedGraphic = nullptr;
+int sGraphicStartDX = 0, sGraphicEndDX = 0;
 bool sDragFlip = false;
 
 constexpr int kRadiusAt = 76, kMidSlotAt = 76, kMidVOffsetAt = 80;
@@ -51,7 +52,6 @@ void SetField (CGraphic& g, int at, int v)
     std::memcpy (FieldAt (g, at), &s, 2);
 }
 
-void Add (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); }
 
 bool Dragging() { return gFlags[kFlagDragging] != 0; }
 
@@ -151,9 +151,9 @@ void CGraphic::GetEndPoints (TPoint& start, TPoint& end)
         endBar = numBars - gBar->m_number - 1;
         endSlot = 1023;
     }
-    const bool dragged = sDragged == this;
-    start = { gBar->SlotToXOffset (m_slot, m_startHOffset + (dragged ? sStartDX : 0)), gStaff->OffsetToY (m_startVOffset, GetStaff()) };
-    end = { gBar->GetSpanX (endBar, endSlot, m_endHOffset + (dragged ? sEndDX : 0), true),
+    const bool dragged = sDraggedGraphic == this;
+    start = { gBar->SlotToXOffset (m_slot, m_startHOffset + (dragged ? sGraphicStartDX : 0)), gStaff->OffsetToY (m_startVOffset, GetStaff()) };
+    end = { gBar->GetSpanX (endBar, endSlot, m_endHOffset + (dragged ? sGraphicEndDX : 0), true),
             gStaff->OffsetToY (m_endVOffset, std::clamp<int> (m_endStaff, 0, 3)) };
 }
 
@@ -394,8 +394,8 @@ void CGraphic::Edit() { RunItemCommand (13063); }
 void CGraphic::BeginDrag()
 {
     sDragFlip = Has (kFlipH);
-    sDragged = this;
-    sStartDX = sEndDX = 0;
+    sDraggedGraphic = this;
+    sGraphicStartDX = sGraphicEndDX = 0;
 }
 
 void CGraphic::DragBy (int dx, int dy)
@@ -418,8 +418,8 @@ void CGraphic::DragBy (int dx, int dy)
         switch (kind)
         {
             case 0:
-                sStartDX += dx;
-                Add (m_startVOffset, dy);
+                sGraphicStartDX += dx;
+                AddClamped (m_startVOffset, dy);
                 // the control points keep their place on the page
                 for (int i = 0; i < 2; ++i)
                     SetMidPoint (i, GetMidSlot (i), GetMidVOffset (i) - dy);
@@ -427,8 +427,8 @@ void CGraphic::DragBy (int dx, int dy)
             case 1:
             case 2: SetMidPoint (kind - 1, GetMidSlot (kind - 1) + slots, GetMidVOffset (kind - 1) + dy); return;
             case 3:
-                sEndDX += dx;
-                Add (m_endVOffset, dy);
+                sGraphicEndDX += dx;
+                AddClamped (m_endVOffset, dy);
                 return;
             case 4:
                 for (int i = 0; i < 2; ++i)
@@ -440,52 +440,52 @@ void CGraphic::DragBy (int dx, int dy)
     switch (kind)
     {
         case -0x7fff:
-            sStartDX += dx;
-            sEndDX += dx;
-            Add (m_startVOffset, dy);
-            Add (m_endVOffset, dy);
+            sGraphicStartDX += dx;
+            sGraphicEndDX += dx;
+            AddClamped (m_startVOffset, dy);
+            AddClamped (m_endVOffset, dy);
             break;
         case 0:
-            sStartDX += dx;
-            Add (m_endVOffset, dy);
+            sGraphicStartDX += dx;
+            AddClamped (m_endVOffset, dy);
             break;
         case 1:
-            sStartDX += dx;
-            Add (m_startVOffset, dy);
+            sGraphicStartDX += dx;
+            AddClamped (m_startVOffset, dy);
             break;
         case 2:
-            sEndDX += dx;
-            Add (m_startVOffset, dy);
+            sGraphicEndDX += dx;
+            AddClamped (m_startVOffset, dy);
             break;
         case 3:
             if (gFlags[kFlagShift] != 0 && m_type != kLine && m_type != kCurve)
             {
-                sEndDX += dx + dy;
-                Add (m_endVOffset, dx + dy);
+                sGraphicEndDX += dx + dy;
+                AddClamped (m_endVOffset, dx + dy);
             }
             else
             {
-                sEndDX += dx;
-                Add (m_endVOffset, dy);
+                sGraphicEndDX += dx;
+                AddClamped (m_endVOffset, dy);
             }
             break;
-        case 5: sStartDX += dx; break;
-        case 6: sEndDX += dx; break;
-        case 7: Add (m_startVOffset, dy); break;
-        case 8: Add (m_endVOffset, dy); break;
+        case 5: sGraphicStartDX += dx; break;
+        case 6: sGraphicEndDX += dx; break;
+        case 7: AddClamped (m_startVOffset, dy); break;
+        case 8: AddClamped (m_endVOffset, dy); break;
         default: break;
     }
 }
 
 void CGraphic::EndDrag()
 {
-    if (sDragged == this)
+    if (sDraggedGraphic == this)
     {
-        Add (m_startHOffset, sStartDX);
-        Add (m_endHOffset, sEndDX);
+        AddClamped (m_startHOffset, sGraphicStartDX);
+        AddClamped (m_endHOffset, sGraphicEndDX);
     }
-    sDragged = nullptr;
-    sStartDX = sEndDX = 0;
+    sDraggedGraphic = nullptr;
+    sGraphicStartDX = sGraphicEndDX = 0;
 }
 
 void CGraphic::BeginDrag (TDragInfo& drag)
@@ -513,7 +513,7 @@ void CGraphic::EndDrag (TDragInfo& drag)
 {
     // placed again, the shape's movements are in its new place; else they go to the offsets
     if (DropDragged (*this, drag))
-        sStartDX = sEndDX = 0;
+        sGraphicStartDX = sGraphicEndDX = 0;
     EndDrag();
 }
 
@@ -567,14 +567,14 @@ CBarItem* CGraphic::DragTo (TScoreCursor& a, TScoreCursor& b)
 
 void CGraphic::NudgeBy (int dx, int dy)
 {
-    Add (m_startHOffset, dx);
-    Add (m_endHOffset, dx);
+    AddClamped (m_startHOffset, dx);
+    AddClamped (m_endHOffset, dx);
     if (dy == 0)
         return;
     if (gStaff == nullptr)
     {
-        Add (m_startVOffset, -dy);
-        Add (m_endVOffset, -dy);
+        AddClamped (m_startVOffset, -dy);
+        AddClamped (m_endVOffset, -dy);
         return;
     }
     m_startVOffset = (int16_t) gStaff->StepOffset (m_startVOffset, -dy);

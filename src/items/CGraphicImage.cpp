@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
+#include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -40,7 +41,6 @@ TRect Place (CGraphicImage& p)
              MulDiv (p.m_height, zoom, 100) };
 }
 
-void Add (int16_t& f, int d) { f = (int16_t) std::clamp (f + d, -32768, 32767); }
 } // namespace
 
 CGraphicImage::CGraphicImage()
@@ -145,30 +145,30 @@ void CGraphicImage::DragBy (int dx, int dy, int dW, int dH)
     switch (gHitInfo.kind)
     {
         case 1:
-            Add (m_hOffset, dx);
-            Add (m_vOffset, dy);
-            Add (m_width, -dW);
-            Add (m_height, keepShape ? -dW : -dH);
+            AddClamped (m_hOffset, dx);
+            AddClamped (m_vOffset, dy);
+            AddClamped (m_width, -dW);
+            AddClamped (m_height, keepShape ? -dW : -dH);
             atLeast10();
             break;
         case 3:
-            Add (m_width, dW);
-            Add (m_height, keepShape ? dW : dH);
+            AddClamped (m_width, dW);
+            AddClamped (m_height, keepShape ? dW : dH);
             atLeast10();
             break;
         case 6:
-            Add (m_hOffset, dx);
-            Add (m_width, -dW);
+            AddClamped (m_hOffset, dx);
+            AddClamped (m_width, -dW);
             break;
-        case 7: Add (m_width, dW); break;
+        case 7: AddClamped (m_width, dW); break;
         case 8:
-            Add (m_vOffset, dy);
-            Add (m_height, -dH);
+            AddClamped (m_vOffset, dy);
+            AddClamped (m_height, -dH);
             break;
-        case 9: Add (m_height, dH); break;
+        case 9: AddClamped (m_height, dH); break;
         default:
-            Add (m_hOffset, dx);
-            Add (m_vOffset, dy);
+            AddClamped (m_hOffset, dx);
+            AddClamped (m_vOffset, dy);
             break;
     }
 }

@@ -25,8 +25,8 @@ using namespace TextItemDraw;
 namespace
 {
 // One drag at a time: the frame being dragged and its running horizontal offset.
-const CGuitarFrame* sDragged = nullptr;
-int sDragDX = 0;
+const CGuitarFrame* sDraggedFrame = nullptr;
+int sFrameDragDX = 0;
 
 bool ShowsFrames() { return gDocManager.GetShowGuitarFrames(); }
 bool BassWrittenBelow (const CGuitarFrame& f) { return f.bassBelow != 0 || gDocManager.GetChordBassBelow(); }
@@ -43,8 +43,8 @@ TPlace Place (const CGuitarFrame& f)
     int partDX = 0, partDY = 0;
     if (InLinkedPart() && gFlags[kFlagBuildingPart] == 0)
         partDX = f.childOffset[0], partDY = f.childOffset[1];
-    else if (sDragged == &f)
-        h += sDragDX;
+    else if (sDraggedFrame == &f)
+        h += sFrameDragDX;
     TPlace p {};
     if (f.IsPageAttached())
     {
@@ -384,8 +384,8 @@ TRect CGuitarFrame::GetRect()
 void CGuitarFrame::BeginDrag (TDragInfo& drag)
 {
     drag.saved = (hOffset & 0xffff) | (vOffset << 16);
-    sDragged = this;
-    sDragDX = 0;
+    sDraggedFrame = this;
+    sFrameDragDX = 0;
 }
 
 void CGuitarFrame::DragBy (TDragInfo& drag)
@@ -399,7 +399,7 @@ void CGuitarFrame::DragBy (TDragInfo& drag)
         return;
     }
     if (! drag.vLock)
-        sDragDX += drag.dx;
+        sFrameDragDX += drag.dx;
     if (! drag.hLock)
         vOffset = (int16_t) (vOffset + drag.dy);
 }
@@ -408,7 +408,7 @@ void CGuitarFrame::EndDrag (TDragInfo&)
 {
     if (IsPageAttached())
     {
-        int h = hOffset + (sDragged == this ? sDragDX : 0);
+        int h = hOffset + (sDraggedFrame == this ? sFrameDragDX : 0);
         int v = vOffset;
         if (gFlags[kFlagOption] == 0)
         {
@@ -418,10 +418,10 @@ void CGuitarFrame::EndDrag (TDragInfo&)
         hOffset = (int16_t) h;
         vOffset = (int16_t) v;
     }
-    else if (sDragged == this)
+    else if (sDraggedFrame == this)
     {
-        hOffset = (int16_t) (hOffset + sDragDX);
+        hOffset = (int16_t) (hOffset + sFrameDragDX);
     }
-    sDragged = nullptr;
-    sDragDX = 0;
+    sDraggedFrame = nullptr;
+    sFrameDragDX = 0;
 }

@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
+#include "items/TextItemDraw.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
@@ -16,7 +17,6 @@ constexpr int kFlat = 0xE260, kSharp = 0xE262, kDim = 0xE870, kHalfDim = 0xE871,
 constexpr juce::juce_wchar kHalfDimChar = 0x00F8; // "ø" as typed in chord texts
 
 bool IsMusicCode (int code) { return (code >= kFlat && code <= kSharp) || (code >= kDim && code <= kMaj7); }
-bool Jazz() { return gScore != nullptr && gScore->m_fontType == 1; }
 
 // Collects elements; never writes past the array (the last slot is kept for the end mark).
 struct TLayout
@@ -87,7 +87,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
     TLayout lay { out };
     lay.base = gArtist->GetFont();
     const float s = (float) std::max (1, size);
-    const bool jazz = Jazz();
+    const bool jazz = TextItemDraw::Jazz();
     auto groupSize = [&] (int g) { return s * (float) gDocManager.GetChordScale (g) / 100.0f; };
     auto baseline = [] (int g) { return gDocManager.GetChordBaseline (g) != 0; };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "app/Flags.h"
+#include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
@@ -27,8 +28,8 @@ using namespace TextItemDraw;
 namespace
 {
 // The hairpin being dragged and the running movements of its start and end (page units).
-const CHairpin* sDragged = nullptr;
-int sStartDX = 0, sEndDX = 0;
+const CHairpin* sDraggedHairpin = nullptr;
+int sHairpinStartDX = 0, sHairpinEndDX = 0;
 
 bool PartOffsetsApply() { return InLinkedPart() && gFlags[kFlagBuildingPart] == 0; }
 
@@ -61,7 +62,6 @@ void DrawGlyph (const CHairpin& h, int kind, int x, int y)
     gArtist->PopFont();
 }
 
-void Add (int16_t& field, int d) { field = (int16_t) std::clamp (field + d, -32768, 32767); }
 
 // A point on the segment a-b strictly... within the stroke: distance along the normal.
 bool Near (TPoint p, TPoint q, int d) { return std::abs (p.x - q.x) <= d && std::abs (p.y - q.y) <= d; }
@@ -137,10 +137,10 @@ void CHairpin::GetOffsets (int* startX, int* y, int* endX) const
         yy += m_childOffsets[1];
         ex += m_childOffsets[2];
     }
-    else if (sDragged == this)
+    else if (sDraggedHairpin == this)
     {
-        sx += sStartDX;
-        ex += sEndDX;
+        sx += sHairpinStartDX;
+        ex += sHairpinEndDX;
     }
     *startX = sx + m_repelHOffset;
     *endX = ex + m_repelHOffset;
@@ -437,8 +437,8 @@ void CHairpin::Edit() { RunItemCommand (13065); }
 
 void CHairpin::Repel (int dx, int dy)
 {
-    Add (m_repelHOffset, dx);
-    Add (m_repelVOffset, dy);
+    AddClamped (m_repelHOffset, dx);
+    AddClamped (m_repelVOffset, dy);
 }
 
 void CHairpin::Flip()
@@ -493,7 +493,7 @@ void CHairpin::NudgeBy (int dx, int dy)
         return;
     if (gStaff == nullptr)
     {
-        Add (m_vOffset, -dy);
+        AddClamped (m_vOffset, -dy);
         return;
     }
     const int staff = GetStaff();
@@ -502,10 +502,10 @@ void CHairpin::NudgeBy (int dx, int dy)
     // the opening follows in whole screen steps so both lines move visibly
     const int topY = gStaff->OffsetToY (line + m_vOffset - m_topVOffset, staff);
     for (int guard = 0; guard < 1000 && gStaff->OffsetToY (line + m_vOffset - m_topVOffset, staff) == topY; ++guard)
-        Add (m_topVOffset, dy);
+        AddClamped (m_topVOffset, dy);
     const int botY = gStaff->OffsetToY (line + m_vOffset + m_botVOffset, staff);
     for (int guard = 0; guard < 1000 && gStaff->OffsetToY (line + m_vOffset + m_botVOffset, staff) == botY; ++guard)
-        Add (m_botVOffset, -dy);
+        AddClamped (m_botVOffset, -dy);
 }
 
 void CHairpin::ApplyFontMap (const CStdArray<TFontStorage>& table)
@@ -518,8 +518,8 @@ void CHairpin::ApplyFontMap (const CStdArray<TFontStorage>& table)
 // ---- dragging
 void CHairpin::BeginDrag()
 {
-    sDragged = this;
-    sStartDX = sEndDX = 0;
+    sDraggedHairpin = this;
+    sHairpinStartDX = sHairpinEndDX = 0;
 }
 
 void CHairpin::DragBy (int dx, int dy)
@@ -533,84 +533,84 @@ void CHairpin::DragBy (int dx, int dy)
         int16_t* c = m_childOffsets;
         if (kind == -32767)
         {
-            Add (c[0], dx);
-            Add (c[1], dy);
+            AddClamped (c[0], dx);
+            AddClamped (c[1], dy);
         }
         else if (kind == 1 || kind == 100)
         {
             // the end follows the pointer one to one, as in the main score
-            Add (c[2], dx);
+            AddClamped (c[2], dx);
             if (dy != 0)
             {
                 if (option)
-                    kind == 1 ? Add (c[3], -dy) : Add (c[4], dy);
+                    kind == 1 ? AddClamped (c[3], -dy) : AddClamped (c[4], dy);
                 else if (dragging)
                 {
-                    Add (c[3], -dy);
-                    Add (c[4], -dy);
+                    AddClamped (c[3], -dy);
+                    AddClamped (c[4], -dy);
                 }
                 else
-                    Add (c[1], dy);
+                    AddClamped (c[1], dy);
             }
         }
         else if (kind == 0)
         {
-            Add (IsCrescendo() ? c[0] : c[2], dx);
-            Add (c[1], dy);
-            Add (c[3], dy);
-            Add (c[4], -dy);
+            AddClamped (IsCrescendo() ? c[0] : c[2], dx);
+            AddClamped (c[1], dy);
+            AddClamped (c[3], dy);
+            AddClamped (c[4], -dy);
         }
         return;
     }
     if (kind == -32767)
     {
-        sStartDX += dx;
-        sEndDX += dx;
-        Add (m_vOffset, dy);
+        sHairpinStartDX += dx;
+        sHairpinEndDX += dx;
+        AddClamped (m_vOffset, dy);
     }
     else if (kind == 100 || kind == 1)
     {
-        sEndDX += dx;
+        sHairpinEndDX += dx;
         if (dy != 0 && ! shift)
         {
             if (option)
-                kind == 100 ? Add (m_botVOffset, dy) : Add (m_topVOffset, -dy);
+                kind == 100 ? AddClamped (m_botVOffset, dy) : AddClamped (m_topVOffset, -dy);
             else if (dragging)
             {
                 if (kind == 1)
                 {
-                    Add (m_topVOffset, -dy);
-                    Add (m_botVOffset, -dy);
+                    AddClamped (m_topVOffset, -dy);
+                    AddClamped (m_botVOffset, -dy);
                 }
                 else if (! IsCrescendo())
                 {
-                    Add (m_vOffset, dy);
-                    Add (m_topVOffset, dy);
-                    Add (m_botVOffset, -dy);
+                    AddClamped (m_vOffset, dy);
+                    AddClamped (m_topVOffset, dy);
+                    AddClamped (m_botVOffset, -dy);
                 }
                 else
                 {
-                    Add (m_topVOffset, -dy);
-                    Add (m_botVOffset, -dy);
+                    AddClamped (m_topVOffset, -dy);
+                    AddClamped (m_botVOffset, -dy);
                 }
             }
             else
-                Add (m_vOffset, dy);
+                AddClamped (m_vOffset, dy);
         }
     }
     else if (kind == 0)
     {
-        sStartDX += dx;
+        sHairpinStartDX += dx;
         if (IsCrescendo())
         {
-            Add (m_vOffset, dy);
-            Add (m_topVOffset, dy);
-            Add (m_botVOffset, -dy);
+            AddClamped (m_vOffset, dy);
+            AddClamped (m_topVOffset, dy);
+            AddClamped (m_botVOffset, -dy);
         }
         else
         {
-            Add (m_topVOffset, -dy);
-            Add (m_botVOffset, -dy);
+            AddClamped (m_topVOffset, -dy);
+            AddClamped (m_botVOffset, -dy);
         }
     }
     // the opening never turns inside out
@@ -624,13 +624,13 @@ void CHairpin::DragBy (int dx, int dy)
 
 void CHairpin::EndDrag()
 {
-    if (sDragged == this && ! PartOffsetsApply())
+    if (sDraggedHairpin == this && ! PartOffsetsApply())
     {
-        Add (m_startHOffset, sStartDX);
-        Add (m_endHOffset, sEndDX);
+        AddClamped (m_startHOffset, sHairpinStartDX);
+        AddClamped (m_endHOffset, sHairpinEndDX);
     }
-    sDragged = nullptr;
-    sStartDX = sEndDX = 0;
+    sDraggedHairpin = nullptr;
+    sHairpinStartDX = sHairpinEndDX = 0;
 }
 
 void CHairpin::DragBy (TDragInfo& drag) { DragBy (drag.dx, drag.dy); }
@@ -646,7 +646,7 @@ void CHairpin::EndDrag (TDragInfo& drag)
     }
     // placed again, the hairpin's movements are in its new place; else they go to the offsets
     if (DropDragged (*this, drag))
-        sStartDX = sEndDX = 0;
+        sHairpinStartDX = sHairpinEndDX = 0;
     EndDrag();
 }
 

@@ -23,8 +23,8 @@ using namespace TextItemDraw;
 namespace
 {
 // The ottava being dragged and the running movements of its start and end (page units).
-const COttava* sDragged = nullptr;
-int sStartDX = 0, sEndDX = 0;
+const COttava* sDraggedOttava = nullptr;
+int sOttavaStartDX = 0, sOttavaEndDX = 0;
 
 int Segment() { return std::clamp (gSpanIndex, 0, 15); }
 
@@ -48,14 +48,14 @@ TSegment Measure (const COttava& o)
     s.lw = std::max (1, gStaff->UnitsToScreen (16, staff));
     const int k = Segment();
     if (k == 0)
-        s.x0 = gBar->SlotToXOffset (o.m_slot, sDragged == &o ? sStartDX : 0);
+        s.x0 = gBar->SlotToXOffset (o.m_slot, sDraggedOttava == &o ? sOttavaStartDX : 0);
     else
     {
         CBar* first = gLine != nullptr ? gLine->GetFirstBar() : nullptr;
         s.x0 = (first != nullptr ? first : gBar)->SlotToXOffset (0, o.m_lineXOffsets[k]);
     }
     s.y = gStaff->OffsetToY (o.GetLineVOffset (k), staff);
-    s.endX = gBar->GetSpanX (std::max<int> (0, o.m_endBar), o.m_endSlot, sDragged == &o ? sEndDX : 0, true);
+    s.endX = gBar->GetSpanX (std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
     return s;
 }
 
@@ -229,8 +229,8 @@ void COttava::Edit() { RunItemCommand (13068); }
 // ---- dragging
 void COttava::BeginDrag()
 {
-    sDragged = this;
-    sStartDX = sEndDX = 0;
+    sDraggedOttava = this;
+    sOttavaStartDX = sOttavaEndDX = 0;
 }
 
 void COttava::DragBy (TDragInfo& drag)
@@ -245,7 +245,7 @@ void COttava::DragBy (TDragInfo& drag)
     }
     else if (kind == 1)
     {
-        sStartDX += drag.dx;
+        sOttavaStartDX += drag.dx;
         add (m_vOffset, drag.dy);
     }
     else if (kind == 2)
@@ -267,7 +267,7 @@ void COttava::DragBy (TDragInfo& drag)
             slot = std::max (slot, m_slot + 150);
         m_endSlot = (int16_t) std::min (slot, 1024);
         m_endClock = (int16_t) under->SlotToClock (std::min (slot, 1023));
-        sEndDX = 0;
+        sOttavaEndDX = 0;
     }
     else
         add (m_vOffset, drag.dy);
@@ -275,8 +275,8 @@ void COttava::DragBy (TDragInfo& drag)
 
 void COttava::EndDrag()
 {
-    sDragged = nullptr;
-    sStartDX = sEndDX = 0;
+    sDraggedOttava = nullptr;
+    sOttavaStartDX = sOttavaEndDX = 0;
 }
 
 void COttava::EndDrag (TDragInfo& drag)

@@ -159,6 +159,10 @@ public:
     uint8_t m_valueByte;  // bit 0 tremolo beam; bits 1-3 marks; bits 4-7 note-value index
 };
 
+// An item of a head kind seen as its head record; the caller has checked the kind.
+inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
+inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
+
 #pragma pack(pop)
 
 KS_PIN_OFFSET (CRawHead, m_tupletTop, 20)

@@ -8,20 +8,13 @@
 #include "items/ItemXml.h"
 #include "formats/CChunkFile.h"
 #include "items/CDurationUtil.h"
+#include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
 #include "score/CItemAltered.h"
 #include "score/CScore.h"
 
 namespace
 {
-// The score's tempo or metronome font of its current font set; the text font without a score.
-TFontInfo ScoreFont (int which)
-{
-    if (gScore != nullptr)
-        return gScore->m_fontSets[std::clamp<int> (gScore->m_fontType, 0, 2)].fonts[which];
-    return gTextFont;
-}
-
 juce::String FromField (const char* s, int capacity)
 {
     return juce::String::fromUTF8 (s, (int) strnlen (s, (size_t) capacity));
@@ -86,9 +79,9 @@ CTempo::CTempo (int value, int beat, bool dotted) : CTempo()
     m_displayedValue = (uint16_t) std::clamp (value, 0, 65535);
     m_musicFontSize = 14;
     m_vOffset = -400;
-    m_font = ScoreFont (TScoreFontSet::kTempo);
+    m_font = TextItemDraw::ScoreFont (TScoreFontSet::kTempo);
     m_metroHOffset = 50;
-    m_metroFont = ScoreFont (TScoreFontSet::kMetronome);
+    m_metroFont = TextItemDraw::ScoreFont (TScoreFontSet::kMetronome);
     Set2 (kIsReal, true);
     SetEndNoteHead (4);
 }

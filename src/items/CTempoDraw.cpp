@@ -17,7 +17,6 @@ namespace
 constexpr int kNoteGlyphs[9] = { 0xE1D0, 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9, 0xE1DB, 0xE1DD, 0xE1DF };
 constexpr int kDotGlyph = 0xE4A2;
 
-int Trunc (float v) { return (int) v; }
 
 // Sizes of the music font at the mark's size.
 struct TMusic

@@ -53,6 +53,9 @@ public:
     int grid = 120, tol = 59;
 
 private:
+    // The slot of `clock` in the measure of `tb`; 0 without a score or measure.
+    static int SlotOf (CScore* score, const CTrkBar* tb, int clock);
+
     struct TVoiceSlot
     {
         int64_t start = 0, quantisedEnd = 0, headStart = 0, headEnd = 0;

@@ -30,12 +30,6 @@ struct TEntry
 };
 
 int PlayedStart (const CRawNote* n) { return n->GetPartClock (ALL_PARTS); }
-
-int SlotOf (CScore* score, const CTrkBar* tb, int clock)
-{
-    CBar* bar = score != nullptr ? score->GetBar (tb->m_number) : nullptr;
-    return bar != nullptr ? bar->ClockToSlot (clock, true) : 0;
-}
 } // namespace
 
 bool CTranscriber::DetectTuplets()

@@ -25,13 +25,13 @@ bool IsPercussion (CScore* score, int track)
     CTrack* t = score != nullptr ? score->GetTrack (track) : nullptr;
     return t != nullptr && t->m_trackType == 3;
 }
+} // namespace
 
-int SlotOf (CScore* score, const CTrkBar* tb, int clock)
+int CTranscriber::SlotOf (CScore* score, const CTrkBar* tb, int clock)
 {
     CBar* bar = score != nullptr ? score->GetBar (tb->m_number) : nullptr;
     return bar != nullptr ? bar->ClockToSlot (clock, true) : 0;
 }
-} // namespace
 
 bool CTranscriber::NotateVoice()
 {

@@ -35,7 +35,6 @@ int gChordInterval = -1;
 
 namespace
 {
-constexpr int kChordsPage = 2;
 constexpr int kKeyWindowMs = 750;
 
 juce::Font CaptionFont() { return juce::Font (15.0f); }

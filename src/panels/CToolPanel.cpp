@@ -8,12 +8,6 @@
 CToolPanel* gToolPanel = nullptr;
 int gLastPaletteCommand = -1;
 
-namespace
-{
-constexpr int kChordsPage = 2;
-constexpr int kPencil = 1;
-} // namespace
-
 class CToolPanel::CTabs : public juce::TabbedComponent
 {
 public:

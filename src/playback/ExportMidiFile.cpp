@@ -68,7 +68,7 @@ void WriteMeter (CMidiFile& w, const TMeter& m)
     w.WriteMeta (0x58, body, 4);
 }
 
-struct TPoint
+struct TTempoPoint
 {
     int64_t clock;
     int bar;
@@ -88,7 +88,7 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     WriteText (w, 0x03, TTitleItem::GetLine (title, 0));
 
     // tempo points in playback order, a later point replacing one at the same clock
-    std::vector<TPoint> points;
+    std::vector<TTempoPoint> points;
     const auto add = [&points] (int64_t clock, int bar, int quarter) {
         if (! points.empty() && points.back().clock == clock)
             points.back() = { clock, bar, quarter };
@@ -123,10 +123,10 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
         }
         start += bar->GetTotalClocks();
     }
-    std::stable_sort (points.begin(), points.end(), [] (const TPoint& a, const TPoint& b) { return a.clock < b.clock; });
+    std::stable_sort (points.begin(), points.end(), [] (const TTempoPoint& a, const TTempoPoint& b) { return a.clock < b.clock; });
     const TMeter* lastMeter = nullptr;
     int lastTempo = -1;
-    for (const TPoint& p : points)
+    for (const TTempoPoint& p : points)
     {
         w.m_now = p.clock;
         const TMeter& m = score.GetBar (p.bar)->m_meter;

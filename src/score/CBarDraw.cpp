@@ -18,17 +18,9 @@
 
 namespace
 {
-int Trunc (double v) { return (int) v; }
-bool Printing() { return gFlags[kFlagPrinting] != 0; }
 bool LayoutMarksShown() { return gFlags[kFlagPrinting] == 0 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0; }
 bool HandlesShown() { return gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0; }
 
-bool StaffShown (CScore* score, CLine* line, int i)
-{
-    CStaff* st = line->GetStaff (i);
-    CTrack* tr = score->GetTrack (i);
-    return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore());
-}
 } // namespace
 
 CBar* CBar::GetNextBar() const { return m_pScore != nullptr ? m_pScore->GetBar (m_number + 1) : nullptr; }
@@ -47,7 +39,7 @@ void CBar::Draw()
     SetCurrent();
     if (gLine == nullptr || m_pScore == nullptr)
         return;
-    if (gLoopDisplay != 0 && ! Printing())
+    if (gLoopDisplay != 0 && ! IsPrinting())
     {
         // The loop markers belong to the transport, which the page view supplies.
     }
@@ -81,7 +73,7 @@ void CBar::DrawBarline (int x, int kind, int side)
     const int n = line->m_numStaves;
     auto draws = [&] (int i) {
         CStaff* st = line->GetStaff (i);
-        return StaffShown (score, line, i) && (st->m_flags & CStaff::kDrawBarline) != 0;
+        return score->IsStaffShown (line, i) && (st->m_flags & CStaff::kDrawBarline) != 0;
     };
 
     int i = 0;
@@ -114,7 +106,7 @@ void CBar::DrawBarline (int x, int kind, int side)
                 break;
             case 5: gArtist->DrawStyledLine (2, fx, top, fx, bottom, t); break;
             case 6:
-                if (! Printing() && score->m_bShowInvisibles)
+                if (! IsPrinting() && score->m_bShowInvisibles)
                 {
                     gArtist->SetColorIndex (16);
                     const float lx = side == 2 ? fx - t / 2.0f : side == 1 ? fx : fx + t / 2.0f;
@@ -140,7 +132,7 @@ void CBar::DrawBarline (int x, int kind, int side)
                        - (side == 2 ? w34 : w34 / 2.0f);
             for (int k = start; k <= j; ++k)
             {
-                if (! StaffShown (score, line, k))
+                if (! score->IsStaffShown (line, k))
                     continue;
                 CStaff* st = line->GetStaff (k);
                 for (int s = 0; s < st->GetNumStaves(); ++s)
@@ -295,7 +287,7 @@ void CBar::DrawItems()
     {
         if (IsHidden() && ! (it->IsJumper() && ! it->IsEnding()))
             continue;
-        if (it->IsBeatChart() && ((m_flags & kShowChart) == 0 || Printing() || m_multiBarAmount != 0))
+        if (it->IsBeatChart() && ((m_flags & kShowChart) == 0 || IsPrinting() || m_multiBarAmount != 0))
             continue;
         auto* bi = dynamic_cast<CBarItem*> (it);
         if (bi != nullptr && bi->IsHidden() && ! m_pScore->m_bShowInvisibles)
@@ -403,7 +395,7 @@ void CBar::DrawCarriedItems()
     if (prev != nullptr && prev->GetPage() != page)
         for (int t = 0; t < m_pScore->GetNumTracks() && t < m_pLine->m_numStaves; ++t)
         {
-            if (! StaffShown (m_pScore, m_pLine, t))
+            if (! m_pScore->IsStaffShown (m_pLine, t))
                 continue;
             CTrkBar* from = m_pScore->GetTrkBar (t, prev->m_number);
             CTrkBar* here = m_pScore->GetTrkBar (t, m_number);

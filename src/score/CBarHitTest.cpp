@@ -19,13 +19,6 @@
 
 namespace
 {
-bool StaffShown (CScore* score, CLine* line, int i)
-{
-    CStaff* st = line->GetStaff (i);
-    CTrack* tr = score->GetTrack (i);
-    return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore());
-}
-
 bool InBox (TPoint pt, int x, int y, int w, int h) { return pt.x >= x && pt.x < x + w && pt.y >= y && pt.y < y + h; }
 } // namespace
 
@@ -61,7 +54,7 @@ bool CBar::PtInItem (TPoint pt)
     {
         const int tolerance = std::max (1, (int) PageToPixels (2.0f));
         for (int i = 0; i < line->m_numStaves; ++i)
-            if (StaffShown (score, line, i)
+            if (score->IsStaffShown (line, i)
                 && PointsNear (pt, TPoint { GetRight(), line->GetStaff (i)->GetTopLineY (-1) }, tolerance))
                 return hit (0, i, true);
         if (m_makeSystem != 0)
@@ -236,7 +229,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
     else if (gInsertController == -1)
         for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
         {
-            if (! StaffShown (score, line, t))
+            if (! score->IsStaffShown (line, t))
                 continue;
             CTrkBar* tb = score->GetTrkBar (t, m_number);
             if (tb == nullptr)

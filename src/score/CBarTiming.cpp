@@ -10,12 +10,6 @@
 #include "items/CJumper.h"
 #include "items/CRawHead.h"
 #include "items/CTuplet.h"
-
-namespace
-{
-inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
-inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
-} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace

@@ -18,7 +18,6 @@
 
 namespace
 {
-bool Printing() { return gFlags[kFlagPrinting] != 0; }
 
 void WidenClip (int m, int sign)
 {
@@ -40,7 +39,7 @@ TRect CPage::GetPrintableRect() const
 void CPage::DrawMarginFrame()
 {
     CScore* score = m_pScore;
-    if (score == nullptr || Printing() || score->IsScrollMode() || ! score->m_bShowMargins)
+    if (score == nullptr || IsPrinting() || score->IsScrollMode() || ! score->m_bShowMargins)
         return;
     const int zoom = score->GetZoom();
     const int e = zoom <= 100 ? 2 : zoom <= 200 ? 1 : 0;
@@ -191,7 +190,7 @@ void CPage::Draw()
         for (const auto& d : gDeferredItems)
         {
             auto* bi = dynamic_cast<CBarItem*> (d.pItem);
-            gDrawHidden = (uint8_t) (! Printing() && bi != nullptr
+            gDrawHidden = (uint8_t) (! IsPrinting() && bi != nullptr
                                      && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
             if (d.pTrkBar != nullptr)
                 d.pTrkBar->LinkChain();

@@ -28,7 +28,6 @@ CScore* gMainScore = nullptr;
 namespace
 {
 constexpr int kZoomOffset = 25;
-bool Printing() { return gFlags[kFlagPrinting] != 0; }
 } // namespace
 
 CScore::CScore()
@@ -529,28 +528,28 @@ void CScore::Activate()
 
 float CScore::PageToScreen (float v) const
 {
-    if (Printing())
+    if (IsPrinting())
         return v * 4.0f * 0.0625f;
     return v * (float) (GetZoom() + kZoomOffset) / 1600.0f;
 }
 
 float CScore::ScaleToScreenF (float v) const
 {
-    if (Printing())
+    if (IsPrinting())
         return v * 4.0f;
     return v * (float) (GetZoom() + kZoomOffset) / 100.0f;
 }
 
 int CScore::ScaleToScreen (int v) const
 {
-    if (Printing())
+    if (IsPrinting())
         return v * 4;
     return (int) ((float) v * (float) (GetZoom() + kZoomOffset) / 100.0f);
 }
 
 float CScore::ScreenToScaleF (float v) const
 {
-    if (Printing())
+    if (IsPrinting())
         return v * 0.25f;
     return v * 100.0f / (float) (GetZoom() + kZoomOffset);
 }

@@ -91,6 +91,8 @@ public:
 
     // ---- record lookup (-1 = the cursor's; out of range = null)
     CTrack* GetTrack (int i);
+    // Staff row i of the system is shown: its staff is visible and its track not hidden in the score.
+    bool IsStaffShown (CLine* line, int i);
     CTrkBar* GetTrkBar (int track, int bar);
     CBar* GetBar (int i);
     CLine* GetLine (int i);

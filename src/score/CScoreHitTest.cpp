@@ -19,13 +19,6 @@
 
 namespace
 {
-bool StaffShown (CScore* score, CLine* line, int i)
-{
-    CStaff* st = line->GetStaff (i);
-    CTrack* tr = score->GetTrack (i);
-    return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore());
-}
-
 bool InRect (TPoint p, const TRect& r) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
 
 // The system that holds the cursor's measure on a page walk: scroll mode has only its own.
@@ -65,6 +58,13 @@ void FillTrack (CScore* s, TScoreCursor* hit, CLine* line, int track)
     hit->m_pTrkBar = s->GetTrkBar (track, hit->m_bar);
 }
 } // namespace
+
+bool CScore::IsStaffShown (CLine* line, int i)
+{
+    CStaff* st = line->GetStaff (i);
+    CTrack* tr = GetTrack (i);
+    return st != nullptr && st->IsVisibleFlag() && (tr == nullptr || ! tr->IsHiddenInScore());
+}
 
 void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
 {
@@ -107,7 +107,7 @@ void CScore::FindStaffAt (TPoint pt, TScoreCursor* hit)
         const int dx = pt.x < left ? left - pt.x : (pt.x > right ? pt.x - right : 0);
         for (int i = 0; i < line->m_numStaves && ! done; ++i)
         {
-            if (! StaffShown (this, line, i))
+            if (! IsStaffShown (line, i))
                 continue;
             CStaff* st = line->GetStaff (i);
             int row = 0, dist = 32767;
@@ -345,7 +345,7 @@ int CScore::HitTestBaselines (TPoint pt, TScoreCursor* hit)
             break;
         for (int i = 0; i < line->m_numStaves; ++i)
         {
-            if (! StaffShown (this, line, i))
+            if (! IsStaffShown (line, i))
                 continue;
             CStaff* st = line->GetStaff (i);
             for (const TRow& row : rows)
@@ -456,7 +456,7 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
         for (int i = 0; i < line->m_numStaves; ++i)
         {
             CTrack* tr = GetTrack (i);
-            if (tr != nullptr && StaffShown (this, line, i) && tr->PtInItem (pt))
+            if (tr != nullptr && IsStaffShown (line, i) && tr->PtInItem (pt))
             {
                 FillTrack (this, hit, line, i);
                 hit->m_pItem = tr;

@@ -14,12 +14,6 @@
 #include "items/CSymbol.h"
 #include "items/CTempo.h"
 #include "score/RecalcMeasures.h"
-
-namespace
-{
-inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
-inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
-} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace

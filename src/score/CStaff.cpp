@@ -12,7 +12,6 @@
 
 namespace
 {
-int Trunc (double v) { return (int) v; }
 float PageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
 float ScaleToScreenF (float v) { return gScore != nullptr ? gScore->ScaleToScreenF (v) : v; }
 int PageY (int v) { return gPage != nullptr ? gPage->PageToScreenY (v) : Trunc (PageToScreen ((float) v)); }

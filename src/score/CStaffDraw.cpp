@@ -14,7 +14,6 @@
 
 namespace
 {
-int Trunc (double v) { return (int) v; }
 bool ScreenOnlyHidden() { return gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagPrinting] != 0 || gFlags[kFlagPageImage] != 0; }
 bool InScrollMode() { return gScore != nullptr && gScore->IsScrollMode(); }
 float ViewPageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }

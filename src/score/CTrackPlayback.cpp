@@ -14,7 +14,6 @@
 namespace
 {
 constexpr int kArticulationPaletteCommand = 21248; // command of articulation 0 in the palette
-constexpr int kKeySwitchEntry = 70;               // 64-byte name, int16 key
 
 bool IsArticulationEntry (int index) { return (index >= 0 && index <= 35) || index == 40 || index == 41; }
 
@@ -110,10 +109,10 @@ void CTrack::LoadPlaybackFromSoundMaps()
     CBuffer list;
     if (gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), reinterpret_cast<const uint8_t*> (soundId), list))
     {
-        const int count = std::min (64, (int) (list.GetSize() / kKeySwitchEntry));
+        const int count = std::min (64, (int) (list.GetSize() / CSoundMaps::kKeySwitchEntry));
         for (int i = 0; i < count; ++i)
         {
-            const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * kKeySwitchEntry;
+            const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * CSoundMaps::kKeySwitchEntry;
             std::memcpy (m_keySwitches[i].name, e, 64);
             m_keySwitches[i].name[63] = 0;
             int16_t key = 0;

@@ -383,8 +383,6 @@ void CTrack::ShowInstrumentWindow()
 
 namespace
 {
-constexpr int kControllerEntry = 76; // 64-byte name, int16 controller, separator byte, padding
-constexpr int kKeySwitchEntry = 70;  // 64-byte name, int16 key
 } // namespace
 
 int CTrack::AddControllerMenuItems (int voice, juce::PopupMenu& menu, int firstId) const
@@ -395,10 +393,10 @@ int CTrack::AddControllerMenuItems (int voice, juce::PopupMenu& menu, int firstI
     if (! gSoundMaps.GetControllers (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
                                      name.toRawUTF8(), reinterpret_cast<const uint8_t*> (m_soundIds[v]), list, false, true))
         return 0;
-    const int count = (int) (list.GetSize() / kControllerEntry);
+    const int count = (int) (list.GetSize() / CSoundMaps::kControllerEntry);
     for (int i = 0; i < count; ++i)
     {
-        const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * kControllerEntry;
+        const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * CSoundMaps::kControllerEntry;
         const juce::String label = Text64 (reinterpret_cast<const char*> (e));
         int16_t controller = 0;
         std::memcpy (&controller, e + 64, 2);
@@ -418,10 +416,10 @@ int CTrack::AddKeySwitchMenuItems (int voice, juce::PopupMenu& menu, int firstId
     if (! gSoundMaps.GetKeySwitches (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
                                      name.toRawUTF8(), reinterpret_cast<const uint8_t*> (m_soundIds[v]), list))
         return 0;
-    const int count = (int) (list.GetSize() / kKeySwitchEntry);
+    const int count = (int) (list.GetSize() / CSoundMaps::kKeySwitchEntry);
     for (int i = 0; i < count; ++i)
     {
-        const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * kKeySwitchEntry;
+        const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * CSoundMaps::kKeySwitchEntry;
         int16_t key = 0;
         std::memcpy (&key, e + 64, 2);
         menu.addItem (firstId + i, Text64 (reinterpret_cast<const char*> (e)), key != -1, false);

@@ -40,6 +40,9 @@ struct TGap
 class CTrkBar : public CArrayItem
 {
 public:
+    // Grace notes before one note that slotting and spacing take into account.
+    static constexpr int kMaxGraces = 32;
+
     CTrkBar();
     explicit CTrkBar (TNoInit t) : CArrayItem (t) {}
     ~CTrkBar() override;

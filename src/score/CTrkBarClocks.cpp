@@ -14,12 +14,6 @@
 #include "score/CStaff.h"
 #include "items/CTuplet.h"
 #include "score/PlacedBySlot.h"
-
-namespace
-{
-inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
-inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
-} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -49,7 +43,7 @@ int ShiftSlots (const CTrkBar* tb, CBar* bar)
     return MulDiv ((int) space, 1024, bar->GetContentWidth());
 }
 
-int StreamOf (const CBarItem* i) { return (i->GetVoice() + 8 * i->GetStaff()) & (kStreams - 1); }
+int StreamIndexOf (const CBarItem* i) { return (i->GetVoice() + 8 * i->GetStaff()) & (kStreams - 1); }
 
 int SortKey (const CBarItem* i)
 {
@@ -173,7 +167,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
         const int status = item->GetStatus();
         if (status == RAWNOTE_OBJ || item->IsData() || (status == TEMPO_OBJ && item->IsHidden()))
             continue;
-        TStream& s = streams[StreamOf (item)];
+        TStream& s = streams[StreamIndexOf (item)];
         if (status == NOTE_OBJ || status == REST_OBJ)
         {
             s.last = item;
@@ -199,7 +193,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
                 {
                     std::vector<CNote*> run;
                     for (int j = s.firstGrace; j < k; ++j)
-                        if (items[j]->IsNote() && items[j]->IsGrace() && StreamOf (items[j]) == StreamOf (item))
+                        if (items[j]->IsNote() && items[j]->IsGrace() && StreamIndexOf (items[j]) == StreamIndexOf (item))
                             run.push_back (static_cast<CNote*> (items[j]));
                     const CHead* h0 = static_cast<CRawNote*> (item)->GetHead (0);
                     SpaceGraceNotes (run.data(), (int) run.size(), h0 != nullptr ? h0->offsetTime : 0);
@@ -255,7 +249,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
                 continue;
             std::vector<CNote*> run;
             for (int j = s.firstGrace; j < n; ++j)
-                if (items[j]->IsNote() && items[j]->IsGrace() && StreamOf (items[j]) == st)
+                if (items[j]->IsNote() && items[j]->IsGrace() && StreamIndexOf (items[j]) == st)
                     run.push_back (static_cast<CNote*> (items[j]));
             SpaceGraceNotes (run.data(), (int) run.size(), 0);
         }

@@ -15,7 +15,6 @@
 
 namespace
 {
-bool Printing() { return gFlags[kFlagPrinting] != 0; }
 
 // The staff an item is drawn on: its track's, or the system's first visible one.
 void SelectItemStaff (CScoreItem* item, int track)
@@ -54,7 +53,7 @@ void CTrkBar::Draw()
     if (bar == nullptr || staff == nullptr || gLine == nullptr)
         return;
     const bool editMidi = gFlags[kFlagEditMidiData] != 0;
-    const bool showInvisible = score->m_bShowInvisibles && ! Printing();
+    const bool showInvisible = score->m_bShowInvisibles && ! IsPrinting();
     TScoreCursor* cursor = score->ValidateCurrent();
     const bool allVoices = cursor->m_bAllVoices != 0;
     const bool normal = score->m_bFilledRests && bar->m_multiBarAmount == 0 && ! bar->IsHidden();
@@ -170,7 +169,7 @@ void CTrkBar::Draw()
                 gArtist->SetFontSize (f);
             else
                 gArtist->SetFontSizePercent (std::max (pct, 25), f);
-            gDrawHidden = (uint8_t) (! Printing() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
+            gDrawHidden = (uint8_t) (! IsPrinting() && (! score->IsActiveVoice (bi->GetVoice()) || (bi->IsHidden() && ! bi->IsSelected())));
             if (it->IsExpression() || it->IsText() || it->IsGraphicImage() || it->IsGraphic())
             {
                 if (it->IsExpression())
@@ -210,7 +209,7 @@ void CTrkBar::Draw()
         }
     }
 
-    if (! Printing() && gFlags[kFlagPageImage] == 0 && gFlags[kFlagPreview] == 0)
+    if (! IsPrinting() && gFlags[kFlagPageImage] == 0 && gFlags[kFlagPreview] == 0)
     {
         if (IsStaffSelected (-32767))
         {

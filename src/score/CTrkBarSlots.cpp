@@ -12,17 +12,10 @@
 #include "items/CClef.h"
 #include "items/CTieType.h"
 #include "score/PlacedBySlot.h"
-
-namespace
-{
-inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
-inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
-} // namespace
 #include "score/ScoreGlobals.h"
 
 namespace
 {
-constexpr int kMaxGraces = 32;
 constexpr int kMaxRemaps = 256;
 constexpr int kMaxAttached = 1204;
 constexpr uint8_t kCollisionMark = 0x20; // in the note's link byte, only during a slot pass

@@ -9,19 +9,12 @@
 #include "items/CRawNote.h"
 #include "libraries/TNoteSpacing.h"
 #include "items/CTuplet.h"
-
-namespace
-{
-inline CRawHead* AsHead (CBarItem* i) { return static_cast<CRawHead*> (i); }
-inline const CRawHead* AsHead (const CBarItem* i) { return static_cast<const CRawHead*> (i); }
-} // namespace
 #include "score/ScoreGlobals.h"
 #include "score/TSpacingEntry.h"
 
 namespace
 {
 constexpr int kWorkEntries = 256;
-constexpr int kMaxGraces = 32;
 constexpr int kMaxOpenTuplets = 4;
 
 int NoteWidth (const CScore* score, int index, int dots, bool tuplet)

@@ -49,7 +49,7 @@ struct TPartTables
     }
 };
 
-const TPartTables& Tables()
+const TPartTables& PartTables()
 {
     static const TPartTables tables; // built once, thread-safe
     return tables;
@@ -64,11 +64,11 @@ int32_t FloorDiv (int64_t a, int64_t b)
 }
 }
 
-const int16_t* MSynPartBase::VolumeTable() { return Tables().volume; }
-const int16_t* MSynPartBase::VelocityTable() { return Tables().volume; }
-const int16_t* MSynPartBase::SendTable() { return Tables().send; }
-const int16_t* MSynPartBase::PanLeftTable (bool gs) { return Tables().panLeft[gs ? 1 : 0]; }
-const int16_t* MSynPartBase::PanRightTable (bool gs) { return Tables().panRight[gs ? 1 : 0]; }
+const int16_t* MSynPartBase::VolumeTable() { return PartTables().volume; }
+const int16_t* MSynPartBase::VelocityTable() { return PartTables().volume; }
+const int16_t* MSynPartBase::SendTable() { return PartTables().send; }
+const int16_t* MSynPartBase::PanLeftTable (bool gs) { return PartTables().panLeft[gs ? 1 : 0]; }
+const int16_t* MSynPartBase::PanRightTable (bool gs) { return PartTables().panRight[gs ? 1 : 0]; }
 
 void MSynPartBase::BuildVolumeTable() { m_volumeTable = VolumeTable(); }
 void MSynPartBase::BuildVelocityTable() { m_velocityTable = VelocityTable(); }

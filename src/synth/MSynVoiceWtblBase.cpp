@@ -35,16 +35,16 @@ struct TVoiceTables
     }
 };
 
-const TVoiceTables& Tables()
+const TVoiceTables& VoiceTables()
 {
     static const TVoiceTables tables; // built once, thread-safe
     return tables;
 }
 }
 
-const float* MSynVoiceWtblBase::GainTable() { return Tables().gain; }
-const int64_t* MSynVoiceWtblBase::PitchStepTable() { return Tables().pitchStep; }
-const int16_t* MSynVoiceWtblBase::VibDepthTable() { return Tables().vibDepth; }
+const float* MSynVoiceWtblBase::GainTable() { return VoiceTables().gain; }
+const int64_t* MSynVoiceWtblBase::PitchStepTable() { return VoiceTables().pitchStep; }
+const int16_t* MSynVoiceWtblBase::VibDepthTable() { return VoiceTables().vibDepth; }
 
 MSynVoiceWtblBase::MSynVoiceWtblBase (int32_t outputs, int32_t buses)
     : MSynVoice (std::min (std::max (outputs, 1), 2), std::min (std::max (buses, 1), (int32_t) MSynVoiceInfo::kBusCount))

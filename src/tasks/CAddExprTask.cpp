@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int kControllerEntry = 76; // name[64], cc, value, instrument flag, on, off, spare
-constexpr int kKeySwitchEntry = 70;  // name[64], int16 pitch, ...
 
 juce::String Name64 (const uint8_t* p) { return juce::String::fromUTF8 ((const char*) p, (int) strnlen ((const char*) p, 64)); }
 } // namespace
@@ -52,9 +50,9 @@ void CAddExprTask::Execute()
     juce::String name;
     if (m_cmd == 13621 && gSoundMaps.GetControllers (device, library, voiceName.toRawUTF8(), key, list, false, true))
     {
-        if (m_param >= 0 && (size_t) (m_param + 1) * kControllerEntry <= list.GetSize())
+        if (m_param >= 0 && (size_t) (m_param + 1) * CSoundMaps::kControllerEntry <= list.GetSize())
         {
-            const auto* e = static_cast<const uint8_t*> (list.GetData()) + m_param * kControllerEntry;
+            const auto* e = static_cast<const uint8_t*> (list.GetData()) + m_param * CSoundMaps::kControllerEntry;
             int16_t cc = 0, value = 0;
             std::memcpy (&cc, e + 64, 2);
             std::memcpy (&value, e + 66, 2);
@@ -65,9 +63,9 @@ void CAddExprTask::Execute()
     }
     else if (m_cmd == 13622 && gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), key, list))
     {
-        if (m_param >= 0 && (size_t) (m_param + 1) * kKeySwitchEntry <= list.GetSize())
+        if (m_param >= 0 && (size_t) (m_param + 1) * CSoundMaps::kKeySwitchEntry <= list.GetSize())
         {
-            const auto* e = static_cast<const uint8_t*> (list.GetData()) + m_param * kKeySwitchEntry;
+            const auto* e = static_cast<const uint8_t*> (list.GetData()) + m_param * CSoundMaps::kKeySwitchEntry;
             int16_t pitch = 0;
             std::memcpy (&pitch, e + 64, 2);
             expr->m_playback.ksPitch = (uint8_t) std::clamp (pitch + 1, 0, 128);

@@ -22,7 +22,6 @@ const juce::Colour kPreviewGrey (0xff808080);
 
 bool NoteTool() { return gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0; }
 
-int Trunc (float v) { return (int) v; }
 
 // Draws into a context for the length of one paint and puts the artist back.
 struct TArtistScope

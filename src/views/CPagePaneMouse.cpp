@@ -30,8 +30,6 @@
 
 namespace
 {
-constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
-constexpr int kChordsPage = 2;
 
 // A drag held still keeps producing drag events, so a task near the view's edge keeps scrolling.
 // Made on first use and deleted with JUCE's other shutdown objects: a timer destroyed at

@@ -15,8 +15,6 @@ CTextInputBox* gTextInputBox = nullptr;
 
 namespace
 {
-constexpr int kPencil = 1;
-constexpr int kChordsPage = 2, kLyricsPage = 3;
 
 // The active score's cursor: the box sits at it and takes its staff's size.
 const TScoreCursor* Cursor()

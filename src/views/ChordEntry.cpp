@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int kChordsPage = 2;
 constexpr TItemSV kFirstStaff { 0, -1 }; // chord symbols stand on a track's first staff, any voice
 
 void ShowOnChordPage (const CGuitarFrame& frame)

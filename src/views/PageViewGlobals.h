@@ -10,10 +10,12 @@ class CDragTask;
 // AppGlobals: what the pencil inserts). The page view's cursor tool: 0 select, 1 pencil,
 // 2 eraser, 3 scale, 4 hand, 5 zoom; and the tool before the last change.
 extern int32_t gCursorMode;
+constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
 extern int32_t gPrevCursorMode;
 // The tool panel's shown page (0 Symbols), its tool set (0-12 palettes, 15 text, 16 chords,
 // 17 lyrics) and the value of the selected tool in its palette.
 extern int32_t gToolPanelPage;
+constexpr int kChordsPage = 2, kLyricsPage = 3;
 extern int32_t gToolSet;
 extern int32_t gTool;
 

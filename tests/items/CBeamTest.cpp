@@ -13,12 +13,12 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "../score/ScoreFixture.h"
+#include "support/ItemRecords.h"
 #include "../score/LayoutItems.h"
 #include "OldChunkBuilder.h"
 
 namespace
 {
-juce::String ToText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()); }
 
 // A beam record built in a scratch block big enough for any segment count.
 struct TBeamScratch

@@ -24,13 +24,6 @@ struct TReadDynamic
     }
 };
 
-std::unique_ptr<juce::XmlElement> Write (const CScoreItem& item)
-{
-    auto e = std::make_unique<juce::XmlElement> (item.GetXMLName());
-    item.WriteXML (*e);
-    return e;
-}
-
 class DynamicTest : public MarkItemsFixture
 {
 protected:

@@ -29,13 +29,6 @@ struct TRead
     }
 };
 
-std::unique_ptr<juce::XmlElement> Write (const CScoreItem& item)
-{
-    auto e = std::make_unique<juce::XmlElement> (item.GetXMLName());
-    item.WriteXML (*e);
-    return e;
-}
-
 class GraphicTest : public MarkItemsFixture
 {
 protected:

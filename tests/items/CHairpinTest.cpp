@@ -26,13 +26,6 @@ struct TReadHairpin
     }
 };
 
-std::unique_ptr<juce::XmlElement> Write (const CScoreItem& item)
-{
-    auto e = std::make_unique<juce::XmlElement> (item.GetXMLName());
-    item.WriteXML (*e);
-    return e;
-}
-
 CHairpin MakeHairpin (int type, bool both)
 {
     CHairpin h;

@@ -17,7 +17,6 @@
 
 namespace
 {
-juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 
 template <typename T>
 T Made (int kind)
@@ -179,7 +178,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     segno->Draw();
     EXPECT_EQ (artist.Texts().size(), 1u);
     ASSERT_EQ (artist.Calls ("TextLeft").size(), 1u);
-    EXPECT_EQ (artist.Calls ("TextLeft")[0].text, Glyph (0xE047));
+    EXPECT_EQ (artist.Calls ("TextLeft")[0].text, CharString (0xE047));
     const auto at = artist.Calls ("TextLeft")[0].args;
     ASSERT_TRUE (segno->PtInItem ({ (int) at[0] + 2, (int) at[1] - 2 }));
     EXPECT_EQ (gHitInfo.kind, 5);
@@ -195,7 +194,7 @@ TEST_F (JumperTest, ALoneSegnoDrawsOnlyItsGlyphAndDragsItsText)
     const auto texts = artist.Calls ("TextLeft");
     ASSERT_EQ (texts.size(), 2u);
     EXPECT_EQ (texts[0].text, "To Coda ");
-    EXPECT_EQ (texts[1].text, Glyph (0xE048));
+    EXPECT_EQ (texts[1].text, CharString (0xE048));
     const TRect r = toCoda->GetRect();
     EXPECT_NEAR (r.x + r.w, gBar->GetRight(), 2 + gArtist->GetGlyphWidth (0xE048));
 }

@@ -8,7 +8,6 @@
 
 namespace
 {
-juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
 
 COttava MakeOttava (int type, int slot, int vOffset, int endBar, int endSlot, bool brackets)
 {
@@ -97,7 +96,7 @@ TEST_F (OttavaTest, An8vbHooksTowardsTheStaff)
         else
             EXPECT_GT (hook.args[3], hook.args[1]);
         EXPECT_EQ (artist.Calls ("StrokePath").size(), 1u);
-        EXPECT_EQ (Glyphs (artist)[0].text, Glyph (0xE512));
+        EXPECT_EQ (Glyphs (artist)[0].text, CharString (0xE512));
         o->Delete();
     }
 }
@@ -116,7 +115,7 @@ TEST_F (OttavaTest, WithoutBracketsOnlyTheSignIsDrawnOnEverySystem)
         o->DrawAll();
         int signs = 0;
         for (const auto& g : Glyphs (artist))
-            signs += g.text == Glyph (0xE511) ? 1 : 0;
+            signs += g.text == CharString (0xE511) ? 1 : 0;
         EXPECT_EQ (signs, 3) << "one sign per system";
         EXPECT_EQ (artist.Calls ("StrokePath").empty(), ! brackets);
         o->Delete();
@@ -134,7 +133,7 @@ TEST_F (OttavaTest, ContinuationSegmentsAreHitAndDraggedOnTheirOwn)
     o->DrawAll();
     std::vector<TGlyph> signs;
     for (const auto& g : Glyphs (artist))
-        if (g.text == Glyph (0xE511))
+        if (g.text == CharString (0xE511))
             signs.push_back (g);
     ASSERT_EQ (signs.size(), 2u);
     ASSERT_GT (signs[1].y, signs[0].y) << "the continuation stands on the lower system";

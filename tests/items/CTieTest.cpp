@@ -13,7 +13,6 @@
 
 namespace
 {
-juce::String ToText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()); }
 
 struct TTieScratch
 {

@@ -12,7 +12,6 @@
 
 namespace
 {
-juce::String ToText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()); }
 
 struct TTupletScratch
 {

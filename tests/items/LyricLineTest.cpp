@@ -10,24 +10,10 @@
 #include "score/CItemArray.h"
 #include "score/ScoreGlobals.h"
 #include "../score/ScoreFixture.h"
+#include "OldChunkBuilder.h"
 
 namespace
 {
-struct TBig
-{
-    juce::MemoryBlock m;
-    void B (int v)
-    {
-        const uint8_t b = (uint8_t) v;
-        m.append (&b, 1);
-    }
-    void S (int v)
-    {
-        B (v >> 8);
-        B (v);
-    }
-};
-
 struct TSyl
 {
     int start, length, run;

@@ -17,6 +17,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
+#include "support/ItemRecords.h"
 
 struct TSpanNote
 {

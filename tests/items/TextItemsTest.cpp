@@ -15,6 +15,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "../score/ScoreFixture.h"
+#include "support/ItemRecords.h"
 
 namespace
 {
@@ -50,12 +51,6 @@ struct TRoomy
     T* item = new (bytes) T();
 };
 
-std::unique_ptr<juce::XmlElement> Write (const CScoreItem& item)
-{
-    auto e = std::make_unique<juce::XmlElement> (item.GetXMLName());
-    item.WriteXML (*e);
-    return e;
-}
 } // namespace
 
 // ---------------------------------------------------------------- texts

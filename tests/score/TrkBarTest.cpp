@@ -38,7 +38,7 @@ std::vector<int> Statuses (CTrkBar& tb)
     return v;
 }
 
-juce::String ToText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader()); }
+juce::String ToIndentedText (const juce::XmlElement& e) { return e.toString (juce::XmlElement::TextFormat().withoutHeader()); }
 } // namespace
 
 TEST (TrkBar, NewTrackBarIsEmpty)
@@ -250,7 +250,7 @@ TEST (TrkBarXml, RoundTripOfSeveralClassesIsStable)
     EXPECT_TRUE (back.GetItems()->IsWellFormed());
     juce::XmlElement second ("Track");
     back.WriteXMLTo (second);
-    EXPECT_EQ (ToText (first), ToText (second));
+    EXPECT_EQ (ToIndentedText (first), ToIndentedText (second));
     EXPECT_EQ (back.GetTotalLength(), tb.GetTotalLength());
 }
 
