@@ -8,10 +8,10 @@
 struct TPlayback;
 
 // The sound-map queries of the playback devices (device id, library index of the map).
-// The documents are not read yet: a library knows only the instruments handed to it with
-// SetInstruments, and every other query answers "no such map" (false, an empty result,
-// outputs left unchanged); reading and keeping the documents come with the audio engine's own
-// work.
+// No sound-map documents are read: a library knows only the instruments handed to it with
+// SetInstruments; the General MIDI outputs (devices 0 and 1) name their programs and drum kits
+// as General MIDI does; every other query answers "no such map" (false, an empty result,
+// outputs left unchanged).
 class CSoundMaps
 {
 public:
@@ -31,8 +31,11 @@ public:
     static constexpr int kKeySwitchEntry = 70;
     bool GetKeySwitches (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
     bool GetBank (int device, int library, int n, int& patchWord, juce::String& name);
+    // Name and number text of a program (channel 9: the drum kits); true when the map names
+    // its programs.
     bool GetPatchName (int device, int library, int channel, int bankWord, int program, juce::String& name,
                        juce::String& number);
+    // Programs the map lists in a bank (0 when it names none).
     int CountPatches (int device, int library, int channel, int bankWord);
     // Named numbered entries: 68 bytes (64-byte name, int16 number, int16 value).
     // Sound-map libraries of a device: count, name of library i ("" out of range), index of
@@ -52,8 +55,9 @@ public:
     juce::String FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const;
 
     // Lookups keyed by an instrument of a library (device, library, voice name, sound id).
-    // Until the documents are read they answer as a library without maps: volume on the
-    // device's controller, values unmapped, no switches, names, entries or banks.
+    // Without documents they answer as a library without maps: volume on the device's
+    // controller, values unmapped, no switches, entries or banks; the General MIDI outputs
+    // name the drums of their kits ("Drum Set", "Percussion" and the kit names).
     int GetVolumeController (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
     int MapControllerValue (int device, int library, int value) const;
     // Fills out from the library's switch of that name ("pizz" and "pizzicato" are one).

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "controls/CComboBox.h"
 #include "controls/CComboPopupBox.h"
+#include "audio/CSoundMaps.h"
 #include "controls/ComboFillers.h"
 #include "controls/ControlTestUtil.h"
 #include "platform/CModalSeam.h"
@@ -109,6 +111,48 @@ TEST (ComboFillers, WithoutSoundMaps)
     EXPECT_EQ (juce::String ("128. Gunshot"), box.getItemText (128));
 }
 
+// The General MIDI outputs name their programs, and on the drum channel their kits.
+TEST (ComboFillers, GeneralMidiProgramsAreNamed)
+{
+    TThemeScope theme;
+    const uint8_t key[16] = {};
+    CComboBox box;
+    FillProgramCombo (&box, 0, 0, 0, 0, "", key, false);
+    ASSERT_EQ (129, box.getNumItems());
+    EXPECT_EQ (juce::String ("Acoustic Grand Piano"), box.getItemText (1));
+    EXPECT_EQ (juce::String ("Gunshot"), box.getItemText (128));
+
+    FillProgramCombo (&box, 1, 0, 9, 0, "", key, false);
+    ASSERT_EQ (58, box.getNumItems());
+    EXPECT_EQ (juce::String ("Standard Kit"), box.getItemText (1));
+    EXPECT_EQ (juce::String ("2"), box.getItemText (2));
+    EXPECT_EQ (juce::String ("Brush Kit"), box.getItemText (41));
+    EXPECT_EQ (juce::String ("SFX Kit"), box.getItemText (57));
+}
+
+TEST (CSoundMaps, PatchNamesOfTheGeneralMidiMapOnly)
+{
+    struct TCase { int device, channel, program; const char* name; const char* number; bool named; };
+    const TCase cases[] = {
+        { 0, 0, 0, "Acoustic Grand Piano", "1", true },
+        { 1, 3, 40, "Violin", "41", true },
+        { 0, 9, 0, "Standard Kit", "1", true },
+        { 0, 9, 3, "4", "4", true },      // no kit on that program: its number
+        { 0, 0, -1, "0", "0", true },     // no program
+        { 2, 0, 5, "None", "5", false },  // a device without a map
+        { 2000, 0, 5, "None", "5", false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String name, number;
+        EXPECT_EQ (c.named, gSoundMaps.GetPatchName (c.device, 0, c.channel, 0, c.program, name, number))
+            << c.device << " " << c.program;
+        EXPECT_EQ (juce::String (c.name), name) << c.device << " " << c.program;
+        EXPECT_EQ (juce::String (c.number), number) << c.device << " " << c.program;
+    }
+    EXPECT_EQ (0, gSoundMaps.CountPatches (2, 0, 0, 0));
+}
+
 TEST (CComboPopupBox, SeparatorKeepsNumberingAndChoiceSelects)
 {
     TThemeScope theme;
@@ -160,4 +204,24 @@ TEST (CComboBox, WheelStepsWithinTheList)
     box.EndWheel();
     EXPECT_FALSE (box.isTimerRunning());
     EXPECT_EQ (1, box.getSelectedItemIndex());
+}
+
+// A percussion track on a General MIDI output finds its drums' names and places in the kit.
+TEST (CSoundMaps, GeneralMidiKitNamesItsDrums)
+{
+    std::vector<TNoteName> kit;
+    const int16_t soundId[8] = {};
+    ASSERT_TRUE (gSoundMaps.GetNoteNames (0, 0, "Standard Kit", soundId, kit));
+    ASSERT_EQ (47u, kit.size()); // keys 35 to 81
+    const auto find = [&kit] (int key) { return *std::find_if (kit.begin(), kit.end(), [key] (const TNoteName& n) { return n.pitch == key; }); };
+    EXPECT_STREQ ("Acoustic Snare", find (38).name);
+    EXPECT_EQ (1, find (38).staffPos); // the third space
+    EXPECT_EQ (1, find (36).voice);    // the feet below
+    EXPECT_EQ (4, find (42).head);     // a cross above the staff
+    EXPECT_EQ (5, find (42).staffPos);
+
+    EXPECT_TRUE (gSoundMaps.GetNoteNames (1, 0, "Drum Set", soundId, kit));
+    EXPECT_FALSE (gSoundMaps.GetNoteNames (0, 0, "Violin", soundId, kit));
+    EXPECT_TRUE (kit.empty());
+    EXPECT_FALSE (gSoundMaps.GetNoteNames (2, 0, "Standard Kit", soundId, kit));
 }
