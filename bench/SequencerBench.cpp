@@ -73,61 +73,46 @@ std::unique_ptr<CScore> Score (int tracks, int bars, int chordsPerBar, bool hair
     return s;
 }
 
-// Starts playback and fills the first bar, so that what is timed fills the second one behind a
-// queue already holding a bar, as the packing timer does during playback.
-void StartWithOneBarQueued (CScore& s, const TTimeRange& range)
-{
-    StartPlay (gSeqState, s, range, 0, 0, 0, false, false);
-    for (int i = 0; i < 100 && gSeqState.queuedBars < 1; ++i)
-        FillAhead (gSeqState, 480);
-}
-
-// One FillAhead call of the packing timer (a 480-tick window) into a bar of 64 tracks of
-// four-note chords (32nds, or fewer a bar).
+// Playback as the packing timer drives it: a FillAhead (480) call every 96 ticks (100 ms at
+// 120 beats a minute) with the ticks played in between, over the first two bars of 64 tracks
+// of four-note chords (32nds, or fewer a bar) under controller hairpins. The time is that of
+// the calls alone; the counters give a call's mean and longest time.
 void BM_FillAhead (benchmark::State& state)
 {
     const int chords = (int) state.range (0);
     auto s = Score (64, 4, chords, true);
     const TTimeRange range { 0, 0, 0, 63, 4, 0 };
-    int queued = 0;
+    const double perSecond = (double) juce::Time::getHighResolutionTicksPerSecond();
+    double total = 0.0, longest = 0.0;
+    int64_t calls = 0, events = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        StartWithOneBarQueued (*s, range);
-        const int before = gSeqState.queue.Count();
-        state.ResumeTiming();
-        FillAhead (gSeqState, 480);
-        queued = gSeqState.queue.Count() - before;
-    }
-    state.counters["events"] = queued;
-}
-BENCHMARK (BM_FillAhead)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
-
-// Every call that fills that bar, and how many there were: how queue insertion grows with
-// the bar's density.
-void BM_FillAheadBar (benchmark::State& state)
-{
-    const int chords = (int) state.range (0);
-    auto s = Score (64, 4, chords, true);
-    const TTimeRange range { 0, 0, 0, 63, 4, 0 };
-    int calls = 0, queued = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        StartWithOneBarQueued (*s, range);
-        const int before = gSeqState.queue.Count();
-        state.ResumeTiming();
-        for (calls = 0; calls < 100 && gSeqState.queuedBars < 2; ++calls)
+        StartPlay (gSeqState, *s, range, 0, 0, 0, false, false);
+        double time = 0.0;
+        while (gSeqState.currentTick < 2 * 1920 && gSeqState.endReached == 0)
+        {
+            const int before = gSeqState.queue.Count();
+            const int64_t t0 = juce::Time::getHighResolutionTicks();
             FillAhead (gSeqState, 480);
-        queued = gSeqState.queue.Count() - before;
+            const double t = (double) (juce::Time::getHighResolutionTicks() - t0) / perSecond;
+            events += gSeqState.queue.Count() - before;
+            time += t;
+            longest = std::max (longest, t);
+            ++calls;
+            for (int i = 0; i < 96; ++i)
+                PlayTick (gSeqState);
+        }
+        total += time;
+        state.SetIterationTime (time);
     }
-    state.counters["calls"] = calls;
-    state.counters["events"] = queued;
+    state.counters["mean_call_us"] = calls > 0 ? total * 1.0e6 / (double) calls : 0.0;
+    state.counters["longest_call_us"] = longest * 1.0e6;
+    state.counters["events_per_call"] = calls > 0 ? (double) events / (double) calls : 0.0;
 }
-BENCHMARK (BM_FillAheadBar)->Arg (8)->Arg (16)->Arg (32)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FillAhead)->Arg (8)->Arg (16)->Arg (32)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
-// The longest time the audio thread would wait for the hub's lock while one FillAhead call
-// fills its window: a second thread takes the lock as often as it can, as PlayTick does, and
+// The longest time the audio thread would wait for the hub's lock while the first FillAhead
+// call of a playback fills its window: a second thread takes the lock as often as it can, as PlayTick does, and
 // keeps its longest wait (lock hold plus scheduling: a loaded machine inflates it).
 void BM_FillAheadLockHold (benchmark::State& state)
 {
@@ -157,7 +142,7 @@ void BM_FillAheadLockHold (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        StartWithOneBarQueued (*s, range);
+        StartPlay (gSeqState, *s, range, 0, 0, 0, false, false);
         measuring.store (true, std::memory_order_release);
         state.ResumeTiming();
         FillAhead (gSeqState, 480);
