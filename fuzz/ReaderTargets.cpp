@@ -28,6 +28,7 @@
 #include "synth/MWtblReader.h"
 #include "synth/Sf2Builder.h"
 #include "score/ScoreFixture.h"
+#include "support/OldScoreWriter.h"
 
 namespace
 {
@@ -443,6 +444,41 @@ void RunOldChunk (const TBytes& input)
     gOldFile = 0;
 }
 
+// ---- binary score documents ("KSSC"), opened as the user would
+std::vector<TBytes> OldScoreSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    for (const auto& f : fixtures.getChildFile ("score").findChildFiles (juce::File::findFiles, false, "*.kst"))
+        seeds.push_back (ReadFile (f));
+    for (auto& found : Findings (fixtures, "*.kst"))
+        seeds.push_back (std::move (found));
+    // an older version without chunked tracks, and a braced pair of piano tracks
+    for (const int version : { 1000, 1040 })
+    {
+        TOldScoreSpec spec;
+        spec.version = version;
+        spec.braced = version == 1040;
+        spec.items = [version] (int t, int b, std::vector<TOldBytes>& out) { out.push_back (OldNoteRecord (version, 0, 60 + t + b, 0)); };
+        seeds.push_back (ToBytes (WriteOldScore (spec)));
+    }
+    return seeds;
+}
+
+void RunOldScore (const TBytes& input)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.kst");
+    WriteFile (file, input);
+    CScopedModalScript accept ([] (const TModalRequest&) {
+        TModalAnswer a;
+        a.result = 1;
+        return a;
+    });
+    OpenAndDraw (file);
+    gFileVersion = 0;
+    gOldFile = 0;
+    gMacFile = 0;
+}
+
 // ---- pictures inside score documents
 std::vector<TBytes> PictureSeeds (const juce::File&)
 {
@@ -585,6 +621,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "musicxml", true, MusicXmlSeeds, RunMusicXml },
         { "mxl", false, MxlSeeds, RunMxl },
         { "midi", false, MidiSeeds, RunMidi },
+        { "oldscore", false, OldScoreSeeds, RunOldScore },
     };
     return targets;
 }

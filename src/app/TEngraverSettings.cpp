@@ -2,6 +2,7 @@
 #include <cstring>
 #include "app/Helpers.h"
 #include "app/SafeXml.h"
+#include "formats/CChunkFile.h"
 #include "platform/CModalSeam.h"
 
 TEngraverSettings gEngraver;
@@ -133,4 +134,39 @@ bool SaveEngraverFileAs (const TEngraverSettings& settings)
     if (file == juce::File())
         return false;
     return SaveEngraverFile (settings, file);
+}
+
+void TEngraverSettings::ReadOld (TEngraverSettings& e, CChunkFile& file, int32_t tag)
+{
+    if (file.BeginChunk (tag) <= 0)
+        return;
+    e.barsPerLine = file.GetShort();
+    e.linesPerPage = file.GetShort();
+    // staffSpace up to the five values after bracketToName lie in the file's order
+    file.ReadCoords (&e.staffSpace, 30);
+    file.ReadCoords (&e.accToNote, 2);
+    file.ReadShorts (&e.gracePct, 4);
+    for (int i = 0; i < 3; ++i)
+        file.GetCoord();
+    e.tieThickness = file.GetCoord();
+    e.slurThickness = file.GetCoord();
+    file.EndChunk();
+
+    for (int16_t* v : { &e.stemLineUnits, &e.staffLineUnits, &e.legerLineUnits })
+        if (*v <= 10)
+            *v = 11;
+    e.tupletSide = 0;
+    e.tupletAvoidStaff = 1;
+    e.dynamicAlign = 1;
+    e.dynamicHOffset = 0;
+    e.clefToNote = (int16_t) (e.clefToNote - 275);
+    e.clefToOther = (int16_t) (e.clefToOther - 275);
+    for (int16_t* v : { &e.slurThickness, &e.tieThickness, &e.hairpinThickness })
+        if (*v == 0)
+            *v = 16;
+    if (e.tupletThickness == 0)
+        e.tupletThickness = 12;
+    if (gFileVersion < 1024)
+        e.endOfBarSpace = 100;
+    e.hyphenSpaces = 8;
 }

@@ -68,6 +68,10 @@ struct TEngraverSettings
     // Reads the attributes present; absent ones leave their field unchanged.
     void ReadXml (const juce::XmlElement& element);
 
+    // The "ENGR" chunk of an older binary document (coordinates in old units), with the
+    // corrections older files need.
+    static void ReadOld (TEngraverSettings& e, class CChunkFile& file, int32_t tag);
+
     // Value k (1..55) as the preferences file stores it.
     int16_t GetValue (int k) const;
     void SetValue (int k, int16_t v);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <juce_core/juce_core.h>
@@ -57,6 +58,8 @@ public:
     void ReadPString (char* buf, int maxLen);
     void ReadRect (TRect* out);
     int64_t GetPosition() const;
+    // Bytes in the whole file (0 without a stream); readers bound counts taken from it.
+    int64_t GetFileSize() const { return m_stream != nullptr ? std::max<int64_t> (0, m_stream->getTotalLength()) : 0; }
     // whence 1: from the next unread byte; 2: from the end of the file; else absolute.
     void Seek (int offset, int whence);
 

@@ -307,23 +307,12 @@ void CRawHead::ReadMarks (const juce::XmlElement& e)
 }
 
 // ---- older files
-namespace
-{
-uint8_t ReverseByte (uint8_t v)
-{
-    uint8_t r = 0;
-    for (int b = 0; b < 8; ++b)
-        if (v & (1 << b))
-            r |= (uint8_t) (1 << (7 - b));
-    return r;
-}
-} // namespace
 
 void CRawHead::ConvertOldHead()
 {
     CBarItem::ConvertOld();
     if (gMacFile)
-        m_valueFlags = ReverseByte (m_valueFlags);
+        m_valueFlags = ReverseBits (m_valueFlags);
 }
 void CRawHead::ConvertOld2 (int version)
 {
@@ -382,5 +371,49 @@ void CRawHead::ConvertOld2 (int version)
         }
         m->playback.keySwitchVel0 = 0;
         m->playback.keySwitchVel1 = 0;
+    }
+}
+
+void CRawHead::ConvertOldGuitarMarks()
+{
+    const int n = GetNumMarks();
+    for (int i = 0; i < n; ++i)
+    {
+        TMark* m = GetMark (i);
+        if (m == nullptr)
+            break;
+        const int t = m->type;
+        if (t < 100 || t > 115)
+            continue;
+        m->glyph.symbol = (uint16_t) gGuitarMarkGlyphs[t - 100];
+        m->hOffset = (int16_t) (m->hOffset + 100);
+        int v = m->vOffset;
+        if (StemIsUp())
+        {
+            if (t >= 108)
+            {
+                m->hOffset = (int16_t) (m->hOffset - 100);
+                v += 75;
+            }
+            else if (t == 100)
+                v += 570;
+            else
+            {
+                // fingerings stood at the stem's end: measured from the note now
+                const int parts = GetNumParts();
+                const int h = IsRest() ? 0 : (GetStemHeight (false) / 2 + GetScalePos (0) - GetScalePos (std::max (parts - 1, 0))) * 50;
+                v = -v - h;
+            }
+        }
+        else if (t >= 108)
+        {
+            m->hOffset = (int16_t) (m->hOffset - 100);
+            v -= 50;
+        }
+        else if (t == 100)
+            v += 310;
+        else
+            v = -v - 30;
+        m->vOffset = (int16_t) v;
     }
 }

@@ -149,6 +149,8 @@ public:
     // Header conversion of an old note or rest: the bar-item conversion, then (Mac files) the
     // old bit order of the value flags.
     void ConvertOldHead();
+    // Glyphs and offsets of guitar marks (types 100-115) of an older document.
+    void ConvertOldGuitarMarks();
     // Checks the stored marks against the record (older files): lengths are reset to their
     // types' and a list that does not fit is cut where it stops fitting.
     void NormalizeMarks();

@@ -12,15 +12,6 @@
 
 namespace
 {
-uint8_t ReverseByte (uint8_t v)
-{
-    uint8_t r = 0;
-    for (int b = 0; b < 8; ++b)
-        if (v & (1 << b))
-            r |= (uint8_t) (1 << (7 - b));
-    return r;
-}
-
 bool IsKnownHeadType (int t) { return (t >= 0 && t <= 17) || (t >= 32 && t <= 58); }
 
 void Flag (juce::XmlElement& e, const char* name, bool b)
@@ -637,9 +628,9 @@ void CRawNote::ConvertOld()
         m_numParts = (uint8_t) std::max (0, room);
     if (gMacFile)
     {
-        m_stemByte = ReverseByte (m_stemByte);
-        m_shapeByte = ReverseByte (m_shapeByte);
-        m_linkByte = ReverseByte (m_linkByte);
+        m_stemByte = ReverseBits (m_stemByte);
+        m_shapeByte = ReverseBits (m_shapeByte);
+        m_linkByte = ReverseBits (m_linkByte);
     }
     static const int kOldHeadTypes[24] = { 0, 1, 2, 8, 4, 2, 3, 3, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 18, 18 };
     for (int i = 0; i < m_numParts; ++i)

@@ -33,7 +33,8 @@ public:
     virtual ~CArray() { Clear(); }
 
     // Reads one list chunk of an old binary score: tag, int16 count, then each record reads
-    // itself. A wrong tag is TError 3; a negative count or one the chunk cannot hold is 10.
+    // itself. A wrong tag is TError 3; a negative count or one the chunk (or the rest of the
+    // file) cannot hold is 10.
     virtual void ReadOld (CScore* score, CChunkFile& file, int tag)
     {
         if (file.GetTag() != tag)
@@ -41,6 +42,9 @@ public:
         const int n = file.GetShort();
         // every record takes at least one byte of the chunk
         if (n < 0 || (file.IsBounded() && n > file.GetWindowLeft()))
+            ThrowOnError (kErrCorrupted);
+        // a list outside a chunk: every record takes at least a chunk header of the file
+        if (! file.IsBounded() && (int64_t) n * 8 > file.GetFileSize() - file.GetPosition())
             ThrowOnError (kErrCorrupted);
         Resize (n);
         for (int i = 0; i < n; ++i)

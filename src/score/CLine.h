@@ -28,6 +28,9 @@ public:
 
     void Reset (CScore* score, int numStaves);
     void Init (CScore* score, int number, int pageNumber, int numStaves);
+    // One record of an older binary document's system list with its staff records
+    // (CLineReadOld.cpp).
+    void ReadOld (CScore* score, CChunkFile& file) override;
     // Copies every field and deep-copies the staves of other.
     void Assign (const CLine& other);
 

@@ -25,6 +25,8 @@ public:
     // Clears the page and stores its score (InitEmpty in the page's own terms).
     void Reset (CScore* score);
     void Init (CScore* score, int number, int topLine, int numLines);
+    // One record of an older binary document's page list (CPageReadOld.cpp).
+    void ReadOld (CScore* score, CChunkFile& file) override;
     // Makes this page and its score current.
     void SetCurrent();
 

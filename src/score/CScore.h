@@ -646,6 +646,16 @@ public:
     // document into m_oldDevices. Another tag reads as an empty list; a cut chunk or a count
     // beyond its body throws TError 10 and leaves the list empty (CScoreTidy.cpp).
     void ReadDeviceList (CChunkFile& file);
+    // ---- repairs after reading an older document (CScoreOldRepair.cpp)
+    // The used entries 32-255 of the file's per-character font map become font-map records.
+    void ConvertOldFontMap (const struct TOldFontMap& map);
+    // Ottavas stored one segment per measure are joined; slur end offsets are fixed.
+    void RepairOldSpanners();
+    // Braced treble-and-bass track pairs become two-staff tracks.
+    void MergeBracedStaves();
+    // Staff scale percentages become staff sizes; staff and system offsets are measured from
+    // today's reference points.
+    void ConvertOldStaffSizes();
     void ReadMacDeviceList (CChunkFile& file);
 
     // ---- small operations beside the layout (CScoreTidy.cpp)

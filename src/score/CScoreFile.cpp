@@ -6,6 +6,7 @@
 #include "audio/CSoundMaps.h"
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"
+#include "formats/ReadOldScoreFile.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "playback/ImportMidiFile.h"
 #include "platform/CModalSeam.h"
@@ -85,12 +86,19 @@ int CScore::Open (const juce::File& file)
                                     "Kestrune may even crash!"))
                     return kErrCancelled;
             }
-            else if (tag != CChunkFile::MakeTag ("KSSC"))
+            else if (tag == CChunkFile::MakeTag ("KSSC"))
+            {
+                // converts its fonts and records, devices and version stamps as it ends
+                if (const int err = ReadOldScoreFile (*this, file))
+                    return err;
+            }
+            else
                 return kErrUnknownFileType;
-            // The readers of the older binary documents (ReadOldScoreFile, ReadMacScoreFile,
-            // ReadPCScoreFile) come with the legacy formats; they end with ConvertOldFonts and,
-            // for "KSSC", ConvertOldScore. Until they exist such a file is not recognised.
-            return kErrUnknownFileType;
+            // The readers of the old Mac and PC version-2 documents (ReadMacScoreFile,
+            // ReadPCScoreFile) come with those formats; until they exist such a file is not
+            // recognised.
+            if (tag != CChunkFile::MakeTag ("KSSC"))
+                return kErrUnknownFileType;
         }
         else if (EndsWith (file, ".xml") || EndsWith (file, ".mxl") || EndsWith (file, ".musicxml"))
         {

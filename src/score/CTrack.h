@@ -333,6 +333,8 @@ public:
     void SavePlayState();
     void RestorePlayState();
     void ConvertOldArticulations();
+    // One record of an older binary document's track list (CTrackReadOld.cpp).
+    void ReadOld (CScore* score, CChunkFile& file) override;
 
     // ---- the "Track" element (CTrackXml.cpp)
     // Creates the "Track" child of parent and writes the track into it.

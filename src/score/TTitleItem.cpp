@@ -1,7 +1,9 @@
 #include "score/TTitleItem.h"
+#include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"
+#include "formats/CChunkFile.h"
 
 namespace
 {
@@ -82,4 +84,31 @@ void TTitleItem::ReadXml (TTitleItem& item, const juce::XmlElement& e)
         SetLines (item, i, e.getStringAttribute ("line-" + juce::String (i + 1)));
     for (int i = 0; i < kNumLines; ++i)
         GetFontAttribute (e, ("font-" + juce::String (i + 1)).toRawUTF8(), item.fonts[i]);
+}
+
+void TTitleItem::ReadOld (TTitleItem& item, CChunkFile& file)
+{
+    file.BeginChunk (CChunkFile::MakeTag ("TITL"));
+    item.allPages = (uint8_t) (file.GetBool() && gFileVersion >= 1024 ? 1 : 0);
+    const int placement = file.GetByte();
+    file.GetShort();
+    item.xOffset = file.GetCoord();
+    item.yOffset = file.GetCoord();
+    // placements other than 3 measured their offset from a point one conversion further
+    if (placement != 3)
+        item.yOffset = item.yOffset * 100 / 120;
+    std::memset (item.lines, 0, sizeof item.lines);
+    for (int i = 0; i < kNumLines; ++i)
+    {
+        const int stored = file.GetShort();
+        const int kept = std::clamp (stored, 0, kTextSize - 1);
+        file.ReadChars (item.lines[i], kept);
+        for (int k = kept; k < stored && file.GetWindowLeft() > 0; ++k)
+            file.GetByte();
+        item.lines[i][kTextSize - 1] = 0;
+        Latin1ToUtf8 (item.lines[i], kTextSize);
+        file.ReadFont (&item.fonts[i]);
+        item.fonts[i].size = (int16_t) (item.fonts[i].size * 1.1);
+    }
+    file.EndChunk();
 }

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
 
+class CChunkFile;
+
 // One title-page text (Title, Instructions, Composer or Copyright): up to four lines of
 // UTF-8 text, each with its font. Held by value in the score.
 struct TTitleItem
@@ -37,4 +39,7 @@ struct TTitleItem
     static void WriteXml (const TTitleItem& item, juce::XmlElement& e);
     // Absent numbers and fonts keep their values; an absent line reads as empty.
     static void ReadXml (TTitleItem& item, const juce::XmlElement& e);
+    // One "TITL" chunk of an older binary document: the four lines are cleared first; a
+    // stored line longer than the field is cut to it and its rest skipped.
+    static void ReadOld (TTitleItem& item, CChunkFile& file);
 };

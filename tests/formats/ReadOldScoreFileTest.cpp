@@ -1,0 +1,477 @@
+// Binary score documents ("KSSC") built in code: read into a score, opened and saved, and
+// damaged in many ways.
+#include <gtest/gtest.h>
+#include "app/AppGlobals.h"
+#include "app/TError.h"
+#include "formats/CChunkFile.h"
+#include "formats/ReadOldScoreFile.h"
+#include "items/CDynamic.h"
+#include "items/CNote.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/TTitleItem.h"
+#include "platform/CModalSeam.h"
+#include "support/OldScoreWriter.h"
+
+namespace
+{
+TOldBytes OldTextBody (const char* text)
+{
+    const int n = (int) std::strlen (text) + 1;
+    TOldBytes b;
+    b.B (0x20); // one font for the whole text: the third field from the top
+    b.B (0);
+    b.Zeros (16);
+    b.B (0);
+    b.B (0);
+    b.Zeros (8);
+    b.S (0);
+    b.S (0);
+    b.S (n);
+    b.m.append (text, (size_t) n);
+    b.Font (1, 12, 0);
+    return b;
+}
+
+TOldBytes OldDynamicBody (int kind)
+{
+    TOldBytes b;
+    b.Zeros (4);
+    b.S (0);
+    b.S (kind);
+    b.S (80);
+    b.Zeros (12);
+    b.Zeros (4);
+    return b;
+}
+
+TOldBytes OldTempoBody (int value)
+{
+    TOldBytes b;
+    b.B (0x12);
+    b.B (14);
+    b.S (0);
+    b.S (value);
+    b.Zeros (96);
+    return b;
+}
+
+// Two tracks of two measures: notes in both, a text, a dynamic and a tempo mark in the first.
+TOldScoreSpec SmallScore()
+{
+    TOldScoreSpec spec;
+    spec.items = [v = spec.version] (int t, int b, std::vector<TOldBytes>& out) {
+        out.push_back (OldNoteRecord (v, 0, t == 0 ? 72 : 48, 0));
+        out.push_back (OldNoteRecord (v, 960, t == 0 ? 74 + b : 50 + b, 1));
+        if (t == 0 && b == 0)
+        {
+            out.push_back (OldItemRecord (v, TEXT_OBJ, OldTextBody ("Allegro")));
+            out.push_back (OldItemRecord (v, DYNAMIC_OBJ, OldDynamicBody (6)));
+            out.push_back (OldItemRecord (v, TEMPO_OBJ, OldTempoBody (12000)));
+        }
+    };
+    return spec;
+}
+
+struct TOldScoreFile
+{
+    explicit TOldScoreFile (const juce::MemoryBlock& data, const char* name = "old.kst")
+    {
+        file = dir.getChildFile (name);
+        dir.createDirectory();
+        file.replaceWithData (data.getData(), data.getSize());
+    }
+    ~TOldScoreFile() { dir.deleteRecursively(); }
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kst-old-" + juce::String::toHexString (juce::Random().nextInt64()));
+    juce::File file;
+};
+
+// The code ReadOldScoreFile throws, 0 when it reads.
+int ReadCode (CScore& score, const juce::File& f)
+{
+    try
+    {
+        return ReadOldScoreFile (score, f);
+    }
+    catch (TError e)
+    {
+        return (int) e;
+    }
+    catch (int e)
+    {
+        return e;
+    }
+}
+
+std::vector<std::pair<int, int>> NotesOf (CTrkBar& tb)
+{
+    std::vector<std::pair<int, int>> out;
+    for (CScoreItem* p = nullptr; tb.GetNextItem (p, NOTE_OBJ);)
+        if (! p->IsDeleted())
+            out.push_back ({ static_cast<CBarItem*> (p)->GetClock(), static_cast<CNote*> (p)->GetHead (0)->pitch });
+    return out;
+}
+
+// The score being read is the current one; messages are counted, never shown.
+struct TCurrentScore
+{
+    explicit TCurrentScore (CScore& s)
+        : script ([this] (const TModalRequest& r) {
+              messages.add (r.message);
+              return TModalAnswer { answer, {} };
+          })
+    {
+        gScore = gActiveScore = gMainScore = &s;
+    }
+    ~TCurrentScore() { gScore = gActiveScore = gMainScore = nullptr; }
+    juce::StringArray messages;
+    int answer = 1; // the first button
+    CScopedModalScript script;
+};
+} // namespace
+
+TEST (ReadOldScoreFile, ReadsHeaderListsAndItems)
+{
+    TOldScoreFile f (WriteOldScore (SmallScore()));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    EXPECT_TRUE (current.messages.isEmpty()) << current.messages.joinIntoString ("|");
+
+    ASSERT_EQ (score.GetNumTracks(), 2);
+    ASSERT_EQ (score.GetNumBars(), 2);
+    EXPECT_EQ (score.Tracks()[0].GetName (true), "Violin\\I");
+    EXPECT_EQ (score.Tracks()[1].GetName (true), "Bass");
+    // versions become the program's; a print size of 0 becomes 100
+    EXPECT_EQ (score.m_version, gProgramVersion);
+    EXPECT_EQ (score.m_printPct, 100);
+    EXPECT_EQ (gFileVersion, 1040);
+    EXPECT_EQ (gOldFile, 0);
+    EXPECT_EQ (gMacFile, 0);
+    // header settings: inverted flags, the view type, paper from 1/1440 inch
+    EXPECT_FALSE (score.m_bLeftEdge);
+    EXPECT_TRUE (score.m_bDoubleBarAtEnd);
+    EXPECT_EQ (score.m_viewType, 1);
+    EXPECT_EQ (score.m_paperWidth, 10200);
+    EXPECT_EQ (score.m_paperHeight, 13200);
+    EXPECT_FALSE (score.m_bLandscape);
+    EXPECT_EQ (score.m_timeCodeType, 3);
+    EXPECT_EQ (score.m_timeCodeFrames, 25);
+
+    // track records: voice 0's volume 255 is 96, pans centre at 64, heads mapped, staff size
+    const CTrack& violin = score.Tracks()[0];
+    EXPECT_EQ (violin.m_voices[0].volume, 96);
+    EXPECT_EQ ((uint8_t) violin.m_voices[1].volume, 255);
+    EXPECT_EQ (violin.m_voices[0].pan, 64);
+    EXPECT_EQ (violin.m_staffSize, 18);
+    EXPECT_EQ (score.Tracks()[1].m_staffSize, 24);
+    EXPECT_EQ (violin.GetVoiceName (0), "Lead");
+    // no device list: every track on the built-in player
+    EXPECT_EQ (violin.m_voices[0].deviceId, 0);
+    EXPECT_NE (violin.m_uniqueId, score.Tracks()[1].m_uniqueId);
+
+    // systems and pages
+    ASSERT_EQ (score.Lines().size(), 1);
+    EXPECT_EQ (score.Lines()[0].m_numStaves, 2);
+    EXPECT_EQ (score.Lines()[0].m_endHOffset, 100);
+    EXPECT_EQ (score.Pages().size(), 1);
+    EXPECT_EQ (score.Pages()[0].m_numLines, 1);
+
+    // items: two notes per track bar, the first measure of the first track has the rest
+    EXPECT_EQ (NotesOf (*score.GetTrkBar (0, 0)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 3840, 74 } }));
+    EXPECT_EQ (NotesOf (*score.GetTrkBar (1, 1)), (std::vector<std::pair<int, int>> { { 0, 48 }, { 3840, 51 } }));
+    CTrkBar& first = *score.GetTrkBar (0, 0);
+    CScoreItem* p = nullptr;
+    ASSERT_TRUE (first.GetNextItem (p, TEXT_OBJ));
+    EXPECT_EQ (static_cast<CText*> (p)->GetText(), "Allegro");
+    p = nullptr;
+    ASSERT_TRUE (first.GetNextItem (p, DYNAMIC_OBJ));
+    EXPECT_EQ (static_cast<CDynamic*> (p)->m_index, 6);
+    p = nullptr;
+    ASSERT_TRUE (first.GetNextItem (p, TEMPO_OBJ));
+    EXPECT_EQ (static_cast<CTempo*> (p)->GetValue(), 12000);
+    p = nullptr;
+    EXPECT_FALSE (score.GetTrkBar (1, 0)->GetNextItem (p, TEXT_OBJ));
+}
+
+TEST (ReadOldScoreFile, HeaderFields)
+{
+    struct TCase
+    {
+        int version, multiRestPct, printPct;
+        int paper[6];
+        int width, height;
+        bool landscape;
+    } cases[] = {
+        // landscape paper is stored turned
+        { 1100, 90, 85, { 0, 0, 0, 0, 14400, 11520 }, 9600, 12000, true },
+        // below 1024 the page values were scaled by the print size
+        { 1000, 90, 20, { 0, 0, 0, 0, 12240, 15840 }, 10200, 13200, false },
+        { 1000, 90, 40, { 0, 0, 0, 0, 12240, 15840 }, 20400, 26400, false },
+        // no multi-measure-rest font stored: the bytes after it are the next fields
+        { 1040, 0, 100, { 0, 0, 0, 0, 12240, 15840 }, 10200, 13200, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.version * 1000 + c.printPct);
+        TOldScoreSpec spec = SmallScore();
+        spec.version = c.version;
+        spec.multiRestPct = c.multiRestPct;
+        spec.printPct = c.printPct;
+        std::copy (std::begin (c.paper), std::end (c.paper), spec.paper);
+        spec.items = [v = c.version] (int, int, std::vector<TOldBytes>& out) { out.push_back (OldNoteRecord (v, 0, 60, 0)); };
+        TOldScoreFile f (WriteOldScore (spec));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        EXPECT_EQ (score.m_paperWidth, c.width);
+        EXPECT_EQ (score.m_paperHeight, c.height);
+        EXPECT_EQ (score.m_bLandscape, c.landscape);
+        EXPECT_EQ (score.m_multiRestPct, 90);
+        EXPECT_EQ (score.m_hollywoodLineWidth, 12);
+        EXPECT_EQ (NotesOf (*score.GetTrkBar (1, 1)).size(), 1u);
+    }
+}
+
+TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
+{
+    TOldScoreFile f (WriteOldScore (SmallScore()));
+    juce::File saved;
+    {
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (score.Open (f.file), 0);
+        EXPECT_TRUE (score.IsConverted());
+        EXPECT_EQ (score.GetNumTracks(), 2);
+        saved = f.dir.getChildFile ("old.kstx");
+        current.answer = 2; // "Save" the converted score
+        ASSERT_EQ (score.Save (saved.getFullPathName()), 0);
+        EXPECT_TRUE (current.messages.joinIntoString ("|").contains ("converted"));
+    }
+    CScore again;
+    TCurrentScore current (again);
+    ASSERT_EQ (again.Open (saved), 0);
+    ASSERT_EQ (again.GetNumTracks(), 2);
+    EXPECT_EQ (again.Tracks()[0].GetName (true), "Violin\\I");
+    EXPECT_EQ (NotesOf (*again.GetTrkBar (0, 1)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 3840, 75 } }));
+}
+
+TEST (ReadOldScoreFile, BracedPianoTracksBecomeOneTwoStaffTrack)
+{
+    TOldScoreSpec spec = SmallScore();
+    spec.braced = true;
+    TOldScoreFile f (WriteOldScore (spec));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    ASSERT_EQ (score.GetNumTracks(), 1);
+    EXPECT_EQ (score.Tracks()[0].m_trackType, 1);
+    EXPECT_TRUE (score.m_bLeftEdge);
+    EXPECT_EQ (score.Lines()[0].m_numStaves, 1);
+    // the bass notes sit on the second staff of the merged track
+    int onSecond = 0;
+    for (CScoreItem* p = nullptr; score.GetTrkBar (0, 1)->GetNextItem (p, NOTE_OBJ);)
+        if (static_cast<CBarItem*> (p)->GetStaff() == 1)
+            ++onSecond;
+    EXPECT_EQ (onSecond, 2);
+}
+
+TEST (ReadOldScoreFile, RefusedFiles)
+{
+    {
+        TOldScoreSpec spec = SmallScore();
+        spec.minVersion = 1363;
+        TOldScoreFile f (WriteOldScore (spec));
+        CScore score;
+        TCurrentScore current (score);
+        EXPECT_EQ (ReadCode (score, f.file), kErrNewerVersion);
+    }
+    {
+        TOldScoreSpec spec = SmallScore();
+        spec.minVersion = 1362;
+        TOldScoreFile f (WriteOldScore (spec));
+        CScore score;
+        TCurrentScore current (score);
+        EXPECT_EQ (ReadCode (score, f.file), 0);
+    }
+    {
+        juce::MemoryBlock data = WriteOldScore (SmallScore());
+        static_cast<char*> (data.getData())[0] = 'Q';
+        TOldScoreFile f (data);
+        CScore score;
+        TCurrentScore current (score);
+        EXPECT_EQ (ReadCode (score, f.file), kErrUnknownFileType);
+    }
+}
+
+// Every cut of the document before its tagged chunks, and damaged lengths and counts, end
+// in an error code; none reads outside the file or the records (checked under ASan).
+TEST (ReadOldScoreFile, DamagedFilesGiveTheirErrorCode)
+{
+    const TOldScoreSpec spec = SmallScore();
+    const juce::MemoryBlock whole = WriteOldScore (spec);
+    const int tagged = spec.boundaries.back();
+    std::vector<int> cuts;
+    for (int b : spec.boundaries)
+        for (int d : { 0, 1, 2, 5, 9 })
+            if (b + d < tagged)
+                cuts.push_back (b + d);
+    for (int cut : cuts)
+    {
+        SCOPED_TRACE (cut);
+        juce::MemoryBlock data (whole.getData(), (size_t) cut);
+        TOldScoreFile f (data);
+        CScore score;
+        TCurrentScore current (score);
+        const int code = ReadCode (score, f.file);
+        EXPECT_TRUE (code == kErrUnknownFileType || code == kErrCorrupted) << code;
+    }
+
+    // a huge count or a length past the end at each list and chunk
+    const auto bytes = [&] { return juce::MemoryBlock (whole.getData(), whole.getSize()); };
+    struct TPatch
+    {
+        const char* what;
+        int offset;
+        int value; // stored as int16 at the offset
+        int code;
+    };
+    const int trkl = spec.boundaries[1];
+    std::vector<TPatch> patches {
+        { "track count", trkl + 4, 0x7fff, kErrCorrupted },
+        { "negative track count", trkl + 4, -1, kErrCorrupted },
+        { "header track count", 8 + 2 + 2 + 1 + 1 + 16 + 2 + 2 + 2 + 10, 300, kErrCorrupted },
+        { "header measure count", 8 + 2 + 2 + 1 + 1 + 16 + 2 + 2 + 2 + 10 + 6, 0x7fff, kErrCorrupted },
+    };
+    for (const auto& p : patches)
+    {
+        SCOPED_TRACE (p.what);
+        juce::MemoryBlock data = bytes();
+        auto* d = static_cast<uint8_t*> (data.getData());
+        d[p.offset] = (uint8_t) (p.value >> 8);
+        d[p.offset + 1] = (uint8_t) p.value;
+        TOldScoreFile f (data);
+        CScore score;
+        TCurrentScore current (score);
+        EXPECT_EQ (ReadCode (score, f.file), p.code);
+    }
+
+    // every chunk length set past the end of the file
+    for (size_t i = 0; i + 1 < spec.boundaries.size(); ++i)
+    {
+        const int at = spec.boundaries[i];
+        auto* d = static_cast<const uint8_t*> (whole.getData());
+        const bool isChunk = std::memcmp (d + at, "TRKL", 4) != 0 && std::memcmp (d + at, "PAGL", 4) != 0
+                             && std::memcmp (d + at, "LINL", 4) != 0 && std::memcmp (d + at, "BARL", 4) != 0
+                             && at + 8 <= tagged;
+        if (! isChunk)
+            continue;
+        SCOPED_TRACE (at);
+        juce::MemoryBlock data = bytes();
+        auto* w = static_cast<uint8_t*> (data.getData());
+        w[at + 4] = 0x00;
+        w[at + 5] = 0x7f;
+        w[at + 6] = 0xff;
+        w[at + 7] = 0xff;
+        TOldScoreFile f (data);
+        CScore score;
+        TCurrentScore current (score);
+        const int code = ReadCode (score, f.file);
+        EXPECT_TRUE (code == kErrUnknownFileType || code == kErrCorrupted) << code;
+    }
+}
+
+TEST (ReadOldScoreFile, TaggedChunks)
+{
+    TOldScoreSpec spec = SmallScore();
+    spec.tagged = [] (TOldBytes& doc) {
+        // an unknown chunk is skipped
+        TOldBytes unknown;
+        unknown.Zeros (10);
+        doc.Chunk ("ZZZZ", unknown);
+        // engraver settings: staff lines of 2 old units become 11
+        TOldBytes e;
+        e.S (4);
+        e.S (8);
+        for (int i = 0; i < 30; ++i)
+            e.S (i == 10 ? 2 : 24);
+        e.Zeros (4);
+        e.S (60);
+        e.S (100);
+        e.S (3);
+        e.S (8);
+        e.Zeros (6);
+        e.S (0);
+        e.S (0);
+        e.Zeros (10);
+        doc.Chunk ("ENGR", e);
+        // titles (placement 3 keeps its offset) and four header/footer chunks
+        for (int i = 0; i < 8; ++i)
+        {
+            TOldBytes t;
+            if (i < 4)
+            {
+                t.B (1);
+                t.B (i == 0 ? 3 : 0);
+                t.S (0);
+                t.S (0);
+                t.S (120);
+                for (int line = 0; line < 4; ++line)
+                {
+                    const char* text = line == 0 && i == 0 ? "Sonata" : "";
+                    t.S ((int) std::strlen (text));
+                    t.m.append (text, std::strlen (text));
+                    t.Font (1, 20, 0);
+                }
+            }
+            else
+                t.Zeros (20);
+            doc.Chunk ("TITL", t);
+        }
+    };
+    TOldScoreFile f (WriteOldScore (spec));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    EXPECT_EQ (score.m_engraver.staffLineUnits, 11);
+    EXPECT_EQ (score.m_engraver.hyphenSpaces, 8);
+    EXPECT_EQ (score.m_engraver.tieThickness, 16);
+    EXPECT_EQ (TTitleItem::GetLine (score.m_titleItems[0], 0), "Sonata");
+    EXPECT_EQ (score.m_titleItems[0].yOffset, 500);
+    EXPECT_EQ (score.m_titleItems[1].yOffset, 416);
+    // the title fonts are enlarged by a tenth and then shrunk with every old document's
+    EXPECT_LT (score.m_titleItems[0].fonts[0].size, 22);
+}
+
+TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
+{
+    const std::pair<int, TOldBytes> kinds[] = {
+        { TEXT_OBJ, OldTextBody ("Allegro") },
+        { DYNAMIC_OBJ, OldDynamicBody (6) },
+        { TEMPO_OBJ, OldTempoBody (12000) },
+    };
+    for (const auto& [kind, body] : kinds)
+    {
+        SCOPED_TRACE (kind);
+        TOldScoreSpec spec = SmallScore();
+        spec.items = [&, kind = kind] (int t, int b, std::vector<TOldBytes>& out) {
+            if (t == 0 && b == 0)
+                out.push_back (OldItemRecord (spec.version, kind, body));
+        };
+        TOldScoreFile f (WriteOldScore (spec));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        EXPECT_TRUE (current.messages.isEmpty());
+        CScoreItem* p = nullptr;
+        EXPECT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, kind));
+    }
+}
