@@ -174,8 +174,10 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     const uint8_t dragNote = gPrefs.m_bDragNote;
     gPrefs.m_bDragNote = 1;
     CNoteSpy spy;
-    // one-pixel steps up to a whole space: more than half a space past the press
-    PeerDrag (HeadOf (Notes()[0]), { 0, -(int) space });
+    ASSERT_LT (space / 2, 6.0f);
+    // one-pixel steps: the first 2 px are the drag threshold, then 4 steps fill the dead zone
+    // (1.25 px each at zoom 100 against half a space of about 3.9 px)
+    PeerDrag (HeadOf (Notes()[0]), { 0, -6 });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // the stop comes 50 ms later
     gPrefs.m_bDragNote = dragNote;
 
@@ -200,6 +202,49 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     ASSERT_TRUE (reread.GetTrkBar (0, 0)->GetNextNoteAll (first));
     EXPECT_EQ (static_cast<CNote*> (first)->GetHead (0)->pitch, 65);
     gScore = gActiveScore;
+}
+
+// The pitch follows drag steps, not pointer distance: the threshold ignores moves within 2 px of
+// the press, and each later step adds the zoom's scale of one pixel until half a space is reached.
+TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchOnceTheThresholdAndTheDeadZoneArePassed)
+{
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetZoom(), 100);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    ASSERT_GT (space / 2, 3.75f);
+    ASSERT_LT (space / 2, 5.0f);
+    struct Case
+    {
+        int dy;        // pixels, one-pixel events (negative: up)
+        bool oneEvent; // a single move there instead
+        int pitch;
+    };
+    const Case cases[] = {
+        { -5, false, 64 },  // threshold at 3 px, then only 3 steps: 3.75 px of dead zone
+        { -6, false, 65 },  // the fourth step passes half a space: F4
+        { -9, false, 65 },  // the dead zone starts again after each pitch step
+        { -10, false, 67 }, // G4
+        { 6, false, 62 },   // D4 downwards
+        { -10, true, 64 },  // one step past the threshold fills a quarter of the dead zone
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.dy << (c.oneEvent ? " in one move" : " in one-pixel moves"));
+        const auto head = HeadOf (Notes()[0]);
+        if (c.oneEvent)
+        {
+            m_time += 2000;
+            Send (head, juce::ModifierKeys::leftButtonModifier);
+            Send (head + juce::Point<int> (0, c.dy), juce::ModifierKeys::leftButtonModifier);
+            Send (head + juce::Point<int> (0, c.dy), {});
+        }
+        else
+            PeerDrag (head, { 0, c.dy });
+        EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, c.pitch);
+        EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+        s->Undo();
+        ASSERT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
+    }
 }
 
 TEST_F (PagePeerTest, EachRubberBandStepRepaintsTheOldAndTheNewBandOnly)
