@@ -32,6 +32,13 @@ void CModalSeam::SetScript (Script script)
     CurrentScript() = std::move (script);
 }
 
+CModalSeam::Script CModalSeam::ExchangeScript (Script script)
+{
+    Script previous = std::move (CurrentScript());
+    SetScript (std::move (script));
+    return previous;
+}
+
 bool CModalSeam::IsScripted() { return static_cast<bool> (CurrentScript()); }
 
 const std::vector<TModalRequest>& CModalSeam::GetLog() { return Log(); }

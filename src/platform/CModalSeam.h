@@ -34,6 +34,8 @@ public:
 
     // Installs a script that answers every modal run; an empty function restores real runs.
     static void SetScript (Script script);
+    // Installs a script and answers the one it replaces.
+    static Script ExchangeScript (Script script);
     static bool IsScripted();
 
     // Requests seen since the script was installed, oldest first (tests read them).
@@ -48,10 +50,43 @@ public:
                                   const juce::String& patterns, bool saving);
 };
 
-// Installs a script for the lifetime of the object (tests).
+// Installs a script for the lifetime of the object (tests), then puts back the one it replaced:
+// a test's own script inside a fixture's must not leave later runs unanswered (a real modal
+// loop in a test waits for ever). Scopes may end out of order (a fixture's script replaced by
+// a new one): the later scope then inherits what the ended one would have put back.
 class CScopedModalScript
 {
 public:
-    explicit CScopedModalScript (CModalSeam::Script script) { CModalSeam::SetScript (std::move (script)); }
-    ~CScopedModalScript() { CModalSeam::SetScript ({}); }
+    explicit CScopedModalScript (CModalSeam::Script script)
+        : m_previous (CModalSeam::ExchangeScript (std::move (script))), m_outer (Innermost())
+    {
+        Innermost() = this;
+    }
+    ~CScopedModalScript()
+    {
+        if (Innermost() == this)
+        {
+            Innermost() = m_outer;
+            CModalSeam::SetScript (std::move (m_previous));
+            return;
+        }
+        for (CScopedModalScript* s = Innermost(); s != nullptr; s = s->m_outer)
+            if (s->m_outer == this)
+            {
+                s->m_outer = m_outer;
+                s->m_previous = std::move (m_previous);
+                break;
+            }
+    }
+    CScopedModalScript (const CScopedModalScript&) = delete;
+    CScopedModalScript& operator= (const CScopedModalScript&) = delete;
+
+private:
+    static CScopedModalScript*& Innermost()
+    {
+        static CScopedModalScript* innermost = nullptr;
+        return innermost;
+    }
+    CModalSeam::Script m_previous;
+    CScopedModalScript* m_outer;
 };

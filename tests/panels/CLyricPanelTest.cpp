@@ -235,3 +235,116 @@ TEST_F (LyricPanelTest, ThePageFollowsTheShownScoresLyricFontAndTheCursor)
     EXPECT_EQ (s->GetCursor().m_bar, 2);
     EXPECT_EQ (Panel().m_measureField.GetValue(), 3);
 }
+
+// The "Lyric Font" section as a user works it: size, style and the font list change the font new
+// syllables get and the score's lyric font at once; "Replace in score" gives it to the lyrics
+// already there as one undo step.
+TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItInItsLyrics)
+{
+    ASSERT_GE (GetFontCount (gFontNames), 2);
+    CScore* s = OpenQuarters();
+    CursorOn (0, 0);
+    Panel().ApplyLyrics ("one two");
+    const TFontInfo old = Lyrics (0)[0]->m_font;
+    const int undos = s->GetUndoCount();
+    CLyricFontPanel& section = Panel().m_fontPanel;
+    const auto scoreFont = [s] { return s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric]; };
+
+    section.m_sizeField.SetValue (20);
+    section.labelTextChanged (&section.m_sizeField);
+    section.m_styleBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Bold Italic"
+    EXPECT_EQ (scoreFont().size, 20);
+    EXPECT_EQ (scoreFont().style, 3);
+
+    // the font list opens under the button on the current font; a row chosen is the font
+    const int from = section.GetFont().index;
+    const int chosen = from == 0 ? 1 : 0;
+    {
+        CScopedModalScript script ([&] (const TModalRequest& r) {
+            TModalAnswer a;
+            if (auto* list = dynamic_cast<juce::ListBox*> (r.component))
+            {
+                EXPECT_EQ (list->getSelectedRow(), from);
+                EXPECT_EQ (list->getY(), section.m_fontBtn.getBottom());
+                a.result = chosen + 1;
+            }
+            return a;
+        });
+        section.buttonClicked (&section.m_fontBtn);
+        EXPECT_EQ (CModalSeam::GetLog().size(), 1u);
+    }
+    EXPECT_EQ (scoreFont().index, chosen);
+    EXPECT_EQ (section.m_fontBtn.getButtonText(), GetFontName (gFontNames, chosen));
+    EXPECT_FALSE (section.m_fontBtn.getToggleState());
+    {
+        CScopedModalScript closed ([] (const TModalRequest&) { return TModalAnswer {}; });
+        section.buttonClicked (&section.m_fontBtn);
+    }
+    const TFontInfo font = scoreFont();
+    EXPECT_EQ (font.index, chosen) << "closing the list without a row keeps the font";
+    EXPECT_EQ (Panel().m_lyricFont, font);
+
+    // the lyrics on the score keep theirs; a new syllable takes the section's font
+    EXPECT_EQ (s->GetUndoCount(), undos);
+    EXPECT_EQ (Lyrics (0)[0]->m_font, old);
+    CursorOn (0, 2);
+    Panel().ApplyLyrics ("three");
+    ASSERT_EQ (Lyrics (0).size(), 3u);
+    EXPECT_EQ (Lyrics (0)[2]->m_font, font);
+
+    const std::string before = TaskCheck::Saved (*s);
+    section.buttonClicked (&section.m_replaceBtn);
+    EXPECT_EQ (s->GetUndoText(), "Undo Change Lyric Font");
+    EXPECT_EQ (s->GetUndoCount(), undos + 2);
+    const juce::File saved = File ("LyricFont.kstx");
+    ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
+    CScore reread;
+    ASSERT_EQ (reread.Open (saved), 0);
+    int lyrics = 0;
+    for (CScoreItem* it = nullptr; reread.GetTrkBar (0, 0)->GetNextItem (it, LYRIC_OBJ); ++lyrics)
+        EXPECT_EQ (static_cast<CLyric*> (it)->m_font, font) << static_cast<CLyric*> (it)->GetText();
+    EXPECT_EQ (lyrics, 3);
+    gScore = gActiveScore;
+    s->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+// The wheel over the font button steps through the installed fonts, and stops at either end.
+TEST_F (LyricPanelTest, TheWheelOverTheFontButtonStepsTheFont)
+{
+    CScore* s = OpenQuarters();
+    CLyricFontPanel& section = Panel().m_fontPanel;
+    const int count = GetFontCount (gFontNames);
+    ASSERT_GE (count, 2);
+    const auto wheel = [&section] (float deltaY) {
+        juce::MouseWheelDetails w {};
+        w.deltaY = deltaY;
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &section.m_fontBtn, &section.m_fontBtn, now, {}, now, 0, false);
+        section.m_fontBtn.mouseWheelMove (e, w);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
+    struct Case
+    {
+        int start;
+        float deltaY;
+        int index;
+    };
+    const Case cases[] = {
+        { 0, -1.0f, 1 },                 // down: the next font
+        { 1, 1.0f, 0 },                  // up: the one before
+        { 0, 1.0f, 0 },                  // up at the first font
+        { count - 1, -1.0f, count - 1 }, // down at the last
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.start << " by " << c.deltaY);
+        TFontInfo f = section.GetFont();
+        f.index = (int16_t) c.start;
+        section.SetFont (f);
+        wheel (c.deltaY);
+        EXPECT_EQ (section.GetFont().index, c.index);
+        EXPECT_EQ (s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric].index, c.index);
+    }
+}
