@@ -126,6 +126,13 @@ int CText::CalcLength() const
     return kFixedLength + m_dataLength + 4 + 8 * GetNumStyles() + 8 * GetNumBreaks();
 }
 
+void CText::IBarItem (int voice, int clock, int slot)
+{
+    const int length = GetLength();
+    CBarItem::IBarItem (voice, clock, slot);
+    SetLength (std::max (length, (int) kFixedLength));
+}
+
 void CText::Edit() { EditTextItem (this); }
 
 bool CText::IsOnTrackStaff() const

@@ -95,6 +95,9 @@ public:
     // to 70 % and line breaks made smaller.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 
+    // The header fields as for every item; the length stays (the text and its font or style
+    // block are kept), never below the fixed part.
+    void IBarItem (int voice, int clock, int slot) override;
     bool IsRehearsal() const override { return m_type == kRehearsalText; }
     bool IsSystemText() const override { return m_type == kSystemText; }
     bool IsPageAnchored() const override { return m_type == kPageText; }

@@ -15,6 +15,8 @@ CTrkBar* gTrkBar = nullptr;
 namespace
 {
 constexpr int kTrkBarLength = 84;
+// Zeroed room after a new record's fixed part, enough for what an empty record adds to it.
+constexpr int kEmptyRecordSlack = 64;
 
 // A zeroed record area for one record being read.
 struct TScratch
@@ -256,9 +258,16 @@ CScoreItem* CTrkBar::CreateItem (int type, int clock, bool bAfterSame)
     CBarItem templ;
     templ.SetStatus (type);
     templ.SetLength (templ.GetSizeForStatus());
-    const int size = templ.GetLength();
-    if (size < kBarItemHeaderSize)
+    const int fixed = templ.GetLength();
+    if (fixed < kBarItemHeaderSize)
         return nullptr;
+    // An empty record of some classes is longer than their fixed part (a text's empty style
+    // block): the new record is as long as its own layout says, so nothing reads past it.
+    std::vector<uint8_t> empty ((size_t) fixed + kEmptyRecordSlack, 0);
+    auto* shape = new (empty.data()) CBarItem();
+    shape->SetStatus (type);
+    shape->SetLength (fixed);
+    const int size = std::clamp (ConstructItem (type, shape)->CalcLength(), fixed, (int) empty.size());
     CScoreItem* r = m_pItems->InsertAt (std::max (clock, 0), size, bAfterSame);
     if (r == nullptr)
         return nullptr;

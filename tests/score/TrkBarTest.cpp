@@ -73,6 +73,30 @@ TEST (TrkBar, CreateItemOrderAtSameClock)
     EXPECT_EQ (tb.GetTotalLength(), 20 + 4 * 20);
 }
 
+// Every record the track bar creates holds all that its own layout describes, even on its
+// own: a record copied to a block of exactly its length is read without a byte beyond it.
+TEST (TrkBar, CreatedRecordsAreWellFormed)
+{
+    for (int status = 1; status < 256; ++status)
+    {
+        if (! IsBarItemStatus (status) || status == OLDJUMPER_OBJ || status == OLDGRAPHIC_OBJ)
+            continue;
+        SCOPED_TRACE (status);
+        CTrkBar tb;
+        tb.Init (nullptr, 0, 0);
+        CScoreItem* r = tb.CreateItem (status, 0);
+        if (r == nullptr)
+            continue;
+        static_cast<CBarItem*> (r)->IBarItem (0, 0, 0);
+        EXPECT_TRUE (tb.GetItems()->IsWellFormed());
+        std::vector<uint8_t> alone ((const uint8_t*) r, (const uint8_t*) r + r->GetLength());
+        CScoreItem* copy = ConstructItem (status, alone.data());
+        EXPECT_LE (copy->CalcLength(), (int) alone.size());
+        juce::XmlElement e ("Item");
+        copy->WriteXML (e);
+    }
+}
+
 TEST (TrkBar, DeletedRecordsAreSkippedAndPassedByInsertion)
 {
     CTrkBar tb;
