@@ -1,6 +1,7 @@
 #include "dialogs/CTextEditDlg.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include "app/AppGlobals.h"
 #include "dialogs/CFontListBox.h"
 #include "dialogs/FontControls.h"
@@ -567,34 +568,36 @@ bool RunTextEditDlg (CEditTextTask* task, CText* item, juce::Point<int> click)
     }
     CTextEditDlg dlg;
     dlg.Init (task, item, click);
-    // the working copy is drawn live over its measure, page or track bar while the dialog is open
-    CScoreItem** live = nullptr;
+    // the working copy is drawn live over its measure, page or track bar while the dialog is
+    // open; the records are packed, so their pointer fields are set by name, never through a
+    // pointer to them
+    std::function<void (CScoreItem*)> setLive;
     switch (dlg.GetKind())
     {
         case CText::kSystemText:
         case CText::kRehearsalText:
             if (CBar* bar = s->GetBar (c.m_bar))
-                live = &bar->m_pPendingItem;
+                setLive = [bar] (CScoreItem* item) { bar->m_pPendingItem = item; };
             break;
         case CText::kPageText:
             task->SetUpdateAll (true);
             if (CPage* page = s->GetPage (c.m_page))
-                live = &page->m_pOverlayItem;
+                setLive = [page] (CScoreItem* item) { page->m_pOverlayItem = item; };
             break;
         default:
             if (CTrkBar* tb = s->GetTrkBar (c.m_track, c.m_bar))
-                live = &tb->m_pPendingItem;
+                setLive = [tb] (CScoreItem* item) { tb->m_pPendingItem = item; };
             break;
     }
-    if (live != nullptr)
-        *live = dlg.GetCopy();
-    const auto clearLive = juce::ScopeGuard { [live] { if (live != nullptr) *live = nullptr; } };
+    if (setLive)
+        setLive (dlg.GetCopy());
+    const auto clearLive = juce::ScopeGuard { [&setLive] { if (setLive) setLive (nullptr); } };
     dlg.CreateControls();
     const juce::String title = TRANS (kTitles[dlg.GetKind()]);
     task->SetName (title);
     const int result = dlg.RunPointingAt (title, task->m_anchor);
-    if (live != nullptr)
-        *live = nullptr;
+    if (setLive)
+        setLive (nullptr);
     if (result <= 0)
     {
         if (item != nullptr)

@@ -3,6 +3,7 @@
 #include "score/CScore.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
@@ -43,7 +44,8 @@ int FindTitleLineAt (const CScore& s, int kind, TPoint pt)
         return -1;
     for (int i = 0; i < TTitleItem::kNumLines; ++i)
     {
-        const int32_t* r = s.m_titleItems[kind].lineRects[i];
+        int32_t r[4]; // unaligned inside the packed record
+        std::memcpy (r, s.m_titleItems[kind].lineRects[i], sizeof r);
         if (InRect (pt, TRect { r[0], r[1], r[2], r[3] }))
             return i;
     }

@@ -3,6 +3,7 @@
 #include "views/CPagePane.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include "app/AppGlobals.h"
@@ -583,9 +584,11 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
 namespace
 {
 // The rectangle (view pixels) a title text or a header was last drawn in, grown by 4 on every
-// side; the dialog points at it.
-juce::Rectangle<int> DrawnRect (const int32_t r[4], int dy)
+// side; the dialog points at it. The page record is packed: the rectangle is copied out.
+juce::Rectangle<int> DrawnRect (const void* packed, int dy)
 {
+    int32_t r[4];
+    std::memcpy (r, packed, sizeof r);
     return { r[0] - 4, r[1] + dy - 4, std::max (0, r[2] + 8), std::max (0, r[3] + 8) };
 }
 

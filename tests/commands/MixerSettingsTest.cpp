@@ -128,6 +128,9 @@ TEST_F (MixerSettingsTest, APartsTrackSettingsReachTheMainScoreTrack)
     gDocManager.SetTrackShortName (0, "V");
     EXPECT_EQ (mainTrack->GetShortName (false), "V");
 
+    // a rename rebuilds the shown part score
+    ASSERT_NE (gActiveScore, main);
+    part = gActiveScore->GetTrack (0);
     gDocManager.SetVoiceVolume (0, -1, 90, false);
     gDocManager.SetVoicePan (0, 1, 20, false);
     gDocManager.SetTrackChannel (0, 2, 5);

@@ -127,9 +127,9 @@ TEST_F (StemVoiceTest, DirectionFlipsATieOnceWhenItsNoteIsSelectedToo)
     // the tie follows its note's stem; selecting the tie as well must not turn it back
     auto flipped = [this] (bool withTie) {
         Make (4, 1);
-        CNote* a = NoteIn (0, 0, 0, -6, 60, 2);
-        CNote* b = NoteIn (0, 0, 960, -6, 60, 2);
-        TieIn (0, 0, a, 0, b);
+        NoteIn (0, 0, 0, -6, 60, 2);
+        NoteIn (0, 0, 960, -6, 60, 2); // moves the first note's record
+        TieIn (0, 0, Notes (0)[0], 0, Notes (0)[1]);
         Notes (0)[0]->SetStemUp (true);
         Select (Notes (0)[0], 0, 0);
         if (withTie)

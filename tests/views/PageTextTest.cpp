@@ -1,5 +1,6 @@
 // Free texts entered and edited from the page: the pencil on the Text page, the context menu's
 // text rows and a double click on a text all run the text dialog as one undo step.
+#include <cstring>
 #include "PageMouseFixture.h"
 #include "dialogs/CHeaderItemDlg.h"
 #include "dialogs/CTextEditDlg.h"
@@ -180,7 +181,7 @@ TEST_F (PageTextTest, TheTextIsDrawnOnThePageWhileItsDialogIsOpen)
     Click (Bar1());
     EXPECT_TRUE (live);
     EXPECT_GT (differing (before, typed), 40) << "the typed text shows on the page";
-    EXPECT_EQ (s->GetTrkBar (0, 1)->m_pPendingItem, nullptr);
+    EXPECT_TRUE (s->GetTrkBar (0, 1)->m_pPendingItem == nullptr);
     EXPECT_EQ (differing (before, picture()), 0) << "cancelled: nothing left drawn";
 }
 
@@ -322,8 +323,14 @@ TEST_F (PageTextTest, ANewRehearsalMarkWithoutAutoIncrementStartsAsA)
 
 namespace
 {
-// A rectangle the page drew a title text or header in: its centre.
-juce::Point<int> CentreOfDrawn (const int32_t r[4]) { return { r[0] + r[2] / 2, r[1] + r[3] / 2 }; }
+// A rectangle the page drew a title text or header in: its centre. The rectangles sit
+// unaligned in the page's packed record, so they are copied out before they are read.
+juce::Point<int> CentreOfDrawn (const void* packed)
+{
+    int32_t r[4];
+    std::memcpy (r, packed, sizeof r);
+    return { r[0] + r[2] / 2, r[1] + r[3] / 2 };
+}
 } // namespace
 
 TEST_F (PageTextTest, ADoubleClickOnTheTitleEditsItAsOneUndoStepAndCancelPutsItBack)
@@ -335,7 +342,7 @@ TEST_F (PageTextTest, ADoubleClickOnTheTitleEditsItAsOneUndoStepAndCancelPutsItB
         score.SetTitleItem (0, t);
     });
     CPage* page = s->GetPage (0);
-    ASSERT_GT (page->m_titleRects[0][2], 0);
+    ASSERT_GT ((int) page->m_titleRects[0][2], 0);
     const auto title = CentreOfDrawn (page->m_titleRects[0]);
     const std::string before = TaskCheck::Saved (*s);
     const int undo = s->GetUndoCount();
@@ -390,7 +397,7 @@ TEST_F (PageTextTest, ADoubleClickOnAFooterEditsItsFirstPage)
         score.SetHeaderFooter (2, h);
     });
     CPage* page = s->GetPage (0);
-    ASSERT_GT (page->m_headerFooterRects[2][2], 0);
+    ASSERT_GT ((int) page->m_headerFooterRects[2][2], 0);
     const std::string before = TaskCheck::Saved (*s);
     juce::String shown;
     answer = [&shown] (const TModalRequest& r) {
