@@ -42,12 +42,13 @@ struct TDeviceMapEntry
     juce::StringArray libraries;
 };
 
-// "5.82" -> 0x552; text that is no number reads as 0, so does a missing attribute.
+// "5.82" -> 0x552; text that is no number reads as 0, so does a missing attribute. Both parts
+// are bounded before they are combined, so any text gives a version a record can hold.
 int ParseVersion (const juce::String& s)
 {
-    const int major = s.upToFirstOccurrenceOf (".", false, false).getIntValue();
-    const int minor = s.containsChar ('.') ? s.fromFirstOccurrenceOf (".", false, false).getIntValue() : 0;
-    return (int16_t) (major * 256 + minor);
+    const int major = std::clamp (s.upToFirstOccurrenceOf (".", false, false).getIntValue(), -128, 127);
+    const int minor = s.containsChar ('.') ? std::clamp (s.fromFirstOccurrenceOf (".", false, false).getIntValue(), 0, 255) : 0;
+    return major * 256 + minor;
 }
 
 int CountChildren (const juce::XmlElement* e) { return e != nullptr ? e->getNumChildElements() : 0; }

@@ -104,6 +104,8 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              EXPECT_GT (notes, 0);
          } },
         { "hitlength.kstx", kErrNone, nullptr },
+        // version numbers far out of range: an older minimum stays older, it does not wrap
+        { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
              EXPECT_LE (s.GetLine (0)->GetStaff (0)->GetSpaceUnitsF(), 1600.0f);
          } },
