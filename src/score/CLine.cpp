@@ -41,11 +41,26 @@ void CLine::Reset (CScore* score, int numStaves)
     m_vOffset = gEngraver.systemSpace;
     m_pStaves = new CStaffArray();
     numStaves = std::clamp (numStaves, 0, kMaxStaves);
+    // the staves appended as InsertStaff appends one, numbered and laid out once: staff by
+    // staff, every system of a wide score was laid out once per track
+    auto& st = *m_pStaves;
     for (int i = 0; i < numStaves; ++i)
     {
         CTrack* t = score != nullptr ? score->GetTrack (i) : nullptr;
-        InsertStaff (i, t != nullptr ? t->m_trackType : 0, t != nullptr ? t->GetClef() : 0);
+        CStaff fresh;
+        fresh.Init (0, t != nullptr ? t->m_trackType : 0);
+        fresh.SetClef (t != nullptr ? t->GetClef() : 0, 0);
+        st.Add (fresh);
+        if (i == 0)
+            st[0].SetVOffset (0);
+        else
+        {
+            st[i].SetVOffset (gEngraver.staffSpace + 200);
+            st[i].SetPointSize (st[i - 1].GetPointSize());
+        }
     }
+    RenumberStaves();
+    LayoutStaves();
     m_numStaves = numStaves;
 }
 

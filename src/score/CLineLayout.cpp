@@ -102,7 +102,12 @@ void CLine::Justify()
             sum += w;
         }
         else
-            sum += (float) (b->IsHidden() ? 16 : b->GetMinWidth());
+        {
+            // kept for the second pass: each asks the next measure for its courtesy width,
+            // which looks through every track
+            widths[(size_t) i] = (float) (b->IsHidden() ? 16 : b->GetMinWidth());
+            sum += widths[(size_t) i];
+        }
     }
     if (! evenly)
         sum = sum * (float) m_maxSpacing / 100.0f;
@@ -130,7 +135,7 @@ void CLine::Justify()
             b->CalcMargins();
             continue;
         }
-        const float w = evenly ? widths[(size_t) i] : (float) MulDiv (b->GetMinWidth(), m_maxSpacing, 100);
+        const float w = evenly ? widths[(size_t) i] : (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
         const float nw = w * (float) avail / sum;
         b->m_xPos = x;
         b->m_width = (int) nw;

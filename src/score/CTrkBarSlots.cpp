@@ -271,7 +271,9 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 slurEnds.push_back ({ sl, n });
     }
 
-    auto attached = std::make_unique<TAttachedList>();
+    // not value-initialised: zeroing its thousand entries for every measure of every track
+    // was much of a wide import's time
+    std::unique_ptr<TAttachedList> attached (new TAttachedList);
     TSlotRemap remaps[kMaxRemaps];
     for (int staff = 0; staff < staves; ++staff)
     {
