@@ -40,9 +40,15 @@ void ApplyNoteSpacingMode (TNoteSpacing& s, int mode, float factor)
 
 void SetDefaultNoteSpacing (TNoteSpacing& s)
 {
-    ApplyNoteSpacingMode (s, kSpacingNormal, 1.0f);
-    s.graceSpaceAround = 50;
-    s.graceSpaceAfter = 0;
+    // worked out once: every measure of every track asks for it in each spacing pass
+    static const TNoteSpacing defaults = [] {
+        TNoteSpacing d {};
+        ApplyNoteSpacingMode (d, kSpacingNormal, 1.0f);
+        d.graceSpaceAround = 50;
+        d.graceSpaceAfter = 0;
+        return d;
+    }();
+    s = defaults;
 }
 
 int GetNoteSpacing (const TNoteSpacing& s, int durationIndex, bool bDotted, bool bTriplet)

@@ -397,8 +397,9 @@ int ConvertMidiImport (TImportInfo& info)
         line->CalcNameWidth();
         if (! line->Respace (false, true))
             return 2;
-        for (int t = 0; t < s.GetNumTracks(); ++t)
-            line->ResetStaffSpacing (t);
+        const int tracks = s.GetNumTracks();
+        for (int t = 0; t < tracks; ++t)
+            line->ResetStaffSpacing (t, t == tracks - 1);
     }
     s.FormatPages (false, false, nullptr);
     s.Renumber (false);

@@ -134,12 +134,14 @@ int CBar::GetCourtesyWidth() const
         if (staff == nullptr || (staff->m_flags & CStaff::kShowKeySig) == 0)
             continue;
         CTrkBar* tb = GetTrkBar (t);
-        if (tb == nullptr)
+        CItemBuffer* items = tb != nullptr ? tb->GetItems() : nullptr;
+        if (items == nullptr)
             continue;
-        CScoreItem* it = nullptr;
-        while (tb->GetNextItem (it, KEYSIG_OBJ))
-            if (it->IsKeySigChange() && KeySigWarning (it))
-                k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (it)));
+        // a plain walk: every justification of a system asks this of each measure, for every
+        // track
+        for (CBarItem* r = items->First(); r != nullptr && r->m_status != EOB_OBJ; r = r->NextItem())
+            if (r->m_status == KEYSIG_OBJ && ! r->IsDeleted() && r->IsKeySigChange() && KeySigWarning (r))
+                k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (r)));
     }
     int a = 90 * k;
     if (gGrooveFontSet != 0)

@@ -268,7 +268,7 @@ void CLine::RepairStaves()
 
 // ---- vertical layout
 
-void CLine::ResetStaffSpacing (int index)
+void CLine::ResetStaffSpacing (int index, bool bLayout)
 {
     if (m_pStaves == nullptr)
         return;
@@ -303,7 +303,8 @@ void CLine::ResetStaffSpacing (int index)
     const CStaff* first = GetStaff (-0x7fff);
     if (! m_bFirstOnPage && first != nullptr && ! first->IsLocked())
         m_vOffset = std::max ((int) gEngraver.systemSpace, m_vOffset);
-    LayoutStaves();
+    if (bLayout)
+        LayoutStaves();
 }
 
 void CLine::LayoutStaves()

@@ -144,7 +144,9 @@ public:
     int GetLowestY (bool bItems) const { return GetBottomExtent (bItems); }
 
     // ---- vertical layout
-    void ResetStaffSpacing (int index);
+    // bLayout false leaves the staves' places to a later call (one that resets several staves
+    // of a system lays them out once, with its last).
+    void ResetStaffSpacing (int index, bool bLayout = true);
     void LayoutStaves();
     int GetTopY() const;
     int GetBottomY() const;

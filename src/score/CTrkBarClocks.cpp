@@ -1,5 +1,6 @@
 #include "score/CTrkBar.h"
 #include <algorithm>
+#include <new>
 #include "app/AppGlobals.h"
 #include "app/CBuffer.h"
 #include "score/CBar.h"
@@ -122,7 +123,7 @@ int CTrkBar::CollectBySlot (CBuffer& list)
     std::vector<CBarItem*> items;
     try
     {
-        items.reserve (1024);
+        items.reserve (64);
         CScoreItem* it = nullptr;
         while (GetNextItem (it, 0))
             if (! it->IsData())
@@ -154,7 +155,19 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
     if (n < 0)
         return 0;
     auto** items = static_cast<CBarItem**> (list.GetData());
-    TStream streams[kStreams];
+    // a stream is set up when an item first needs it: most measures use one or two of them,
+    // and clocks are redone for every measure of every track in many passes
+    alignas (TStream) unsigned char room[sizeof (TStream) * kStreams];
+    auto* streams = reinterpret_cast<TStream*> (room);
+    uint64_t opened = 0;
+    auto streamAt = [&] (int i) -> TStream& {
+        if ((opened >> i & 1) == 0)
+        {
+            new (&streams[i]) TStream();
+            opened |= uint64_t { 1 } << i;
+        }
+        return streams[i];
+    };
     const int barClocks = GetBarClocks();
     int maxEnd = barClocks;
     bool firstEnd = true;
@@ -167,7 +180,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
         const int status = item->GetStatus();
         if (status == RAWNOTE_OBJ || item->IsData() || (status == TEMPO_OBJ && item->IsHidden()))
             continue;
-        TStream& s = streams[StreamIndexOf (item)];
+        TStream& s = streamAt (StreamIndexOf (item));
         if (status == NOTE_OBJ || status == REST_OBJ)
         {
             s.last = item;
@@ -244,6 +257,8 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
     if (! hold)
         for (int st = 0; st < kStreams; ++st)
         {
+            if ((opened >> st & 1) == 0)
+                continue;
             TStream& s = streams[st];
             if (s.graces < 2 || s.firstGrace < 0)
                 continue;
@@ -369,7 +384,7 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
     const bool pickup = bar != nullptr && (bar->m_flags & CBar::kPickup) != 0;
     for (int i = 0; i < kStreams; ++i)
     {
-        const TStream& s = streams[i];
+        const TStream s = (opened >> i & 1) != 0 ? streams[i] : TStream();
         const int end = (int) s.clock;
         const bool report = pickup ? end > barClocks
                                    : (end != 0 && end != barClocks && (s.notes > 0 || s.rests > 1));

@@ -116,7 +116,7 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
         {
             if (! voiceUsed[voice])
                 continue;
-            std::memset (copy, 0, sizeof copy);
+            std::memset (copy, 0, sizeof (TSpacingEntry) * (size_t) work); // only these are read
             for (int i = 0; i < work; ++i)
             {
                 copy[i].index = (int16_t) i;
