@@ -8,7 +8,7 @@
 
 // Copy and paste through the clipboard block: 8 bars x 20 tracks inside a 1,000-measure score,
 // one bar of 30 staves pasted into bar 1 of a 2,000-measure score (the repair must not walk
-// the measures after it), and 8 bars holding 1,000 controller events each.
+// the measures after it, nor must its undo), and 8 bars holding 1,000 controller events each.
 namespace
 {
 void SelectRange (CScore& s, int t1, int b1, int t2, int b2)
@@ -80,6 +80,27 @@ void BM_PasteOneBarThirtyStaves (benchmark::State& state)
     gActiveScore = nullptr;
 }
 
+// Undo of that paste: it works out again only the measures the paste did.
+void BM_UndoPasteOneBarThirtyStaves (benchmark::State& state)
+{
+    auto s = MakeQuarterNotesScore (30, (int) state.range (0));
+    gActiveScore = s.get();
+    SelectRange (*s, 0, 5, 29, 5);
+    CopyToClipboard (gCopyRecord);
+    s->GetSelection()->DeselectAll();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Paste (*s, 0, 1);
+        state.ResumeTiming();
+        s->Undo();
+        state.PauseTiming();
+        s->ClearUndo();
+        state.ResumeTiming();
+    }
+    gActiveScore = nullptr;
+}
+
 // 8 bars of one track holding 1,000 controller events each, pasted at bar 20.
 void BM_PasteControllerEvents (benchmark::State& state)
 {
@@ -115,6 +136,7 @@ void BM_PasteControllerEvents (benchmark::State& state)
 
 BENCHMARK (BM_CopyEightBarsTwentyTracks)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PasteEightBarsTwentyTracks)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_PasteOneBarThirtyStaves)->Arg (200)->Arg (2000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PasteOneBarThirtyStaves)->Arg (200)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_UndoPasteOneBarThirtyStaves)->Arg (200)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PasteControllerEvents)->Unit (benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -200,9 +200,19 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     // its courtesy warnings from the changed system's first.
     int firstLine = 0;
     if (bounded)
-        for (int k = 0; k < s.GetLineCount(); ++k)
-            if (s.GetLine (k)->m_firstBar <= firstBar)
-                firstLine = std::max (0, k - 1);
+    {
+        // the changed measure's own system: the last whose first measure is not after it
+        const CBar* bar = s.GetBar (firstBar);
+        const CLine* own = bar != nullptr ? bar->GetLine() : nullptr;
+        const int n = own != nullptr ? (int) own->m_number : -1;
+        const CLine* next = s.GetLine (n + 1);
+        if (n >= 0 && s.GetLine (n) == own && own->m_firstBar <= firstBar && (next == nullptr || next->m_firstBar > firstBar))
+            firstLine = std::max (0, n - 1);
+        else
+            for (int k = 0; k < s.GetLineCount(); ++k)
+                if (s.GetLine (k)->m_firstBar <= firstBar)
+                    firstLine = std::max (0, k - 1);
+    }
     int barIndex = firstLine == 0 ? 0 : s.GetLine (firstLine)->m_firstBar;
     // running clefs (per sub-staff row), key and atonal state of each track
     struct TTrackState
@@ -385,7 +395,8 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     }
     if (! bounded || timing)
         TimeScore (&s, true);
-    s.RenumberRehearsalMarks (nullptr);
+    if (! bounded)
+        s.RenumberRehearsalMarks (nullptr);
     // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing.
     // One before the changed measures may reach into them; those after reach only later notes.
     for (int t = 0; t < numTracks; ++t)

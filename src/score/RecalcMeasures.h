@@ -7,7 +7,9 @@ class CScore;
 // (lastBar -1: the whole score, as CScore::Recalc). Clefs, keys and meters are carried from the
 // system before the changed one until, past lastBar, a system's staves hold the state the pass
 // arrives with; the tempo map and times are rebuilt only with `timing` (the edit changed
-// measure lengths, tempo marks or pauses). Needs a whole CScore::Recalc done before the edit.
+// measure lengths, tempo marks or pauses). Rehearsal marks are numbered again only by a whole
+// pass: the caller of a bounded one does it when the edit added or removed one. Needs a whole
+// CScore::Recalc done before the edit.
 void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing);
 
 // What the tempo map takes from measures firstBar..lastBar: their lengths, tempo marks and

@@ -14,6 +14,7 @@ void MWtblReaderBase::GetName (char* destination, int32_t length) const
 void MWtblReaderBase::SetName (const char* name)
 {
     std::memset (m_name, 0, sizeof (m_name));
+    // memcpy of the measured length: strncpy's truncation warning stops the Release build
     if (name != nullptr)
-        std::strncpy (m_name, name, sizeof (m_name) - 1);
+        std::memcpy (m_name, name, strnlen (name, sizeof (m_name) - 1));
 }

@@ -39,15 +39,23 @@ int32_t ReadInt32 (const uint8_t* p)
 
 // A copy of a block record with a live dispatch pointer, so its operations can be asked.
 // The block's own pointers are never called: the bytes may come from anywhere.
+// The room past the record stays zero: only the bytes the last record took are cleared, so
+// that a block of many small records costs its size, not 8 KB a record.
 struct TScratch
 {
     std::vector<uint8_t> bytes;
+    size_t used = 0;
     CBarItem* Take (const uint8_t* record)
     {
         int16_t len;
         std::memcpy (&len, record + 8, sizeof (len));
-        bytes.assign ((size_t) len + kMaxMarkBytes, 0);
-        std::memcpy (bytes.data(), record, (size_t) len);
+        const size_t n = (size_t) std::max<int16_t> (len, 0);
+        if (bytes.size() < n + kMaxMarkBytes)
+            bytes.assign (n + kMaxMarkBytes, 0);
+        else
+            std::memset (bytes.data(), 0, used);
+        std::memcpy (bytes.data(), record, n);
+        used = n;
         return static_cast<CBarItem*> (ConstructItem (record[10], bytes.data()));
     }
 };
@@ -254,15 +262,13 @@ void CPasteTask::GetTargetRange (TSelPos& start, TSelPos& end)
 }
 
 // A paste changes the systems it respaces (those of its measures) and, when it appends
-// measures, the layout of all: MakeRoom then saves every system. What the pass after the paste
-// works out again in later systems (clefs and keys in force) is worked out again by undo and
-// redo, since the paste updates the whole score.
+// measures, the layout of all: the pages and every system are saved where a measure is
+// appended. What the pass after the paste works out again in later systems (clefs and keys in
+// force) is worked out again by undo and redo over the same measures.
 bool CPasteTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar)
 {
     if (IsHosted() || m_pScore->IsScrollMode())
         return CScoreTask::SaveRange (firstTrack, firstBar, lastTrack, lastBar);
-    if (! SavePages())
-        return false;
     for (int b = std::max (0, firstBar); b <= lastBar && b < m_pScore->GetNumBars(); ++b)
         if (const CLine* line = m_pScore->GetBar (b)->GetLine(); line != nullptr && ! SaveSystem (line->m_number))
             return false;
@@ -279,6 +285,8 @@ void CPasteTask::Execute()
     const int changedLast = std::min (m_lastBar + 2, m_pScore->GetNumBars() - 1);
     const int barsBefore = m_pScore->GetNumBars();
     const std::vector<int> timingBefore = TimingInputs (*m_pScore, changedFirst, changedLast);
+    m_recalcLast = -1;
+    m_bMarksPasted = false;
     MakeRoom();
     // last target track
     int t = m_firstTrack;
@@ -304,12 +312,32 @@ void CPasteTask::Execute()
         if (barsBefore != m_pScore->GetNumBars() || TimingInputs (*m_pScore, changedFirst, changedLast) != timingBefore)
             m_pScore->Recalc();
         else
-            RecalcMeasures (*m_pScore, changedFirst, std::max (m_endBar, changedLast), false);
+        {
+            m_recalcFirst = changedFirst;
+            m_recalcLast = std::max (m_endBar, changedLast);
+            RecalcChanged();
+        }
         Advance();
     }
     if (CSelect* sel = m_pScore->GetSelection())
         sel->CountSelection();
     m_block.setSize (0);
+}
+
+void CPasteTask::RecalcChanged()
+{
+    RecalcMeasures (*m_pScore, m_recalcFirst, m_recalcLast, false);
+    // later marks count on from a pasted one; otherwise none changes its letter
+    if (m_bMarksPasted)
+        m_pScore->RenumberRehearsalMarks (nullptr);
+}
+
+void CPasteTask::RecalcAfterExchange()
+{
+    if (m_recalcLast < 0 || m_bSaveAll)
+        m_pScore->Recalc();
+    else
+        RecalcChanged();
 }
 
 void CPasteTask::MakeRoom()
@@ -322,6 +350,7 @@ void CPasteTask::MakeRoom()
         const CLine* last = m_pScore->GetLine (m_pScore->GetLineCount() - 1);
         SaveAllTrkBars (std::min (m_firstBar, last != nullptr ? (int) last->m_firstBar : 0), m_pScore->GetNumBars() - 1);
         // the new measure re-lays out the systems: every measure's layout fields change
+        SavePages();
         SaveLines();
         SaveBars (0, m_pScore->GetNumBars() - 1);
         SaveBarArray();
@@ -441,6 +470,7 @@ bool CPasteTask::PasteBarItems()
                 continue;
             SaveBar (target);
             it->SetSelected (false);
+            m_bMarksPasted = m_bMarksPasted || it->IsRehearsal();
             if (bar->AddItem (it) == nullptr)
                 return false;
         }
@@ -535,6 +565,7 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
                     targetPassed += BarClocks (curBar);
                     if (++curBar >= m_pScore->GetNumBars())
                     {
+                        SavePages();
                         SaveLines();
                         SaveBars (0, m_pScore->GetNumBars() - 1);
                         const CLine* lastLine = m_pScore->GetLine (m_pScore->GetLineCount() - 1);

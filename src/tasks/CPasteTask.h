@@ -26,6 +26,8 @@ public:
     void GetTargetRange (TSelPos& start, TSelPos& end);
     // The base's range, with only the systems of the range's measures saved, not all of them.
     bool SaveRange (int firstTrack, int firstBar, int lastTrack, int lastBar) override;
+    // Undo and redo work out again only the measures the paste worked out again.
+    void RecalcAfterExchange() override;
 
     // ---- repair of one target staff after its items went in
     void RedoClefs (int track, int staff);
@@ -76,6 +78,8 @@ private:
     void ReattachEnd (CTrkBar* tb, CBarItem* spanner);
     void MakeCue (CTrkBar* tb, int staff, const bool voiceUsed[8]);
     void Respace();
+    // The measures after the paste, as far as it changed them (m_recalcFirst..m_recalcLast).
+    void RecalcChanged();
     bool PastePageItems();
     void Advance();
     bool Kept (const CBarItem* item) const;
@@ -89,4 +93,7 @@ private:
     int m_numRuns = 0;
     std::vector<TCtrlEnd> m_ctrlEnd; // [track][controller]
     int m_headOffset = 0;            // staff of the note being pasted, in its source track
+    // measures the paste worked out again; -1: the whole score
+    int m_recalcFirst = 0, m_recalcLast = -1;
+    bool m_bMarksPasted = false; // a rehearsal mark went in
 };

@@ -578,7 +578,7 @@ void CScoreTask::UndoRedo()
     // records saved one by one come back exact; what is derived across the score (start
     // clocks, tempo map) is rebuilt when the task changed the structure or recalculated
     if (m_bSaveAll || m_bUpdateAll)
-        m_pScore->Recalc();
+        RecalcAfterExchange();
     m_pScore->ValidateCurrent();
     std::swap (m_cursor, m_pScore->m_cursor);
     m_pScore->ValidateCurrent();
@@ -614,6 +614,8 @@ void CScoreTask::UndoRedo()
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
         m_pScore->GetSelection()->DeselectAll();
 }
+
+void CScoreTask::RecalcAfterExchange() { m_pScore->Recalc(); }
 
 // ---- repaint entries
 

@@ -53,6 +53,9 @@ public:
     bool SavedOK() const { return m_bSavedOK; }
     // Exchanges every saved copy with the live record; nothing when a save failed.
     virtual void UndoRedo();
+    // What undo and redo work out again after the exchange, when the task saved everything or
+    // updates the whole score: the whole score (CScore::Recalc).
+    virtual void RecalcAfterExchange();
     // Frees every saved copy and releases the orphan audio nodes; safe to call again.
     virtual void DiscardSaves();
     // A task run as part of another: its saves and repaint entries go to the host, which

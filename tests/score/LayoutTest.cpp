@@ -46,6 +46,14 @@ std::vector<int> ClocksOf (CTrkBar* tb, int status)
 struct LayoutTest : ::testing::Test
 {
     void SetUp() override { gEngraver.SetDefaults(); }
+    // A key signature of `key` at slot 0 of track 0's measure `bar`.
+    static void AddKey (CScore& s, int bar, int key)
+    {
+        auto* k = static_cast<CKeySig*> (s.GetTrkBar (0, bar)->CreateItem (KEYSIG_OBJ, 0));
+        k->IBarItem (0, 0, 0);
+        std::memset (k->Bytes() + kBarItemHeaderSize, 0, CKeySig::kLength - kBarItemHeaderSize);
+        k->m_key = (int8_t) key;
+    }
 };
 } // namespace
 
@@ -565,14 +573,8 @@ TEST_F (LayoutTest, KeyChangesInsideASystemReserveRoomAndRepeatsGo)
 {
     CScore s;
     s.SetupNewScore (1, 4, false);
-    auto addKey = [&] (int bar, int key) {
-        auto* k = static_cast<CKeySig*> (s.GetTrkBar (0, bar)->CreateItem (KEYSIG_OBJ, 0));
-        k->IBarItem (0, 0, 0);
-        std::memset (k->Bytes() + kBarItemHeaderSize, 0, CKeySig::kLength - kBarItemHeaderSize);
-        k->m_key = (int8_t) key;
-    };
-    addKey (1, 10); // three sharps inside the system
-    addKey (2, 10); // the same key again
+    AddKey (s, 1, 10); // three sharps inside the system
+    AddKey (s, 2, 10); // the same key again
     s.Recalc();
     EXPECT_EQ (+s.GetBar (1)->m_keyWidth, 3 * 97);
     EXPECT_EQ (+s.GetBar (2)->m_keyWidth, 0);
@@ -587,14 +589,8 @@ TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
 {
     CScore s;
     s.SetupNewScore (1, 4, false);
-    auto addKey = [&] (int bar, int key) {
-        auto* k = static_cast<CKeySig*> (s.GetTrkBar (0, bar)->CreateItem (KEYSIG_OBJ, 0));
-        k->IBarItem (0, 0, 0);
-        std::memset (k->Bytes() + kBarItemHeaderSize, 0, CKeySig::kLength - kBarItemHeaderSize);
-        k->m_key = (int8_t) key;
-    };
-    addKey (0, 0);  // the opening key again: goes
-    addKey (1, 10); // a change, at the same slot
+    AddKey (s, 0, 0);  // the opening key again: goes
+    AddKey (s, 1, 10); // a change, at the same slot
     for (int current : { 1, 3 })
     {
         SCOPED_TRACE (current);

@@ -656,9 +656,66 @@ TEST_F (PasteTest, MeasuresAfterThePasteAreAsAWholeRecalculationLeavesThem)
         const TRecalcView afterPaste = RecalcView (*score);
         score->Recalc();
         EXPECT_TRUE (afterPaste == RecalcView (*score));
+        // undo and redo work out again only what the paste did, with the same result
         score->Undo();
-        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*score), before));
+        const TRecalcView undone = RecalcView (*score);
+        EXPECT_TRUE (TaskCheck::SameDocument (undone.saved, before));
+        score->Recalc();
+        EXPECT_TRUE (undone == RecalcView (*score)) << "undo";
+        score->Redo();
+        const TRecalcView redone = RecalcView (*score);
+        EXPECT_TRUE (redone == afterPaste) << "redo";
+        score->Recalc();
+        EXPECT_TRUE (redone == RecalcView (*score)) << "redo";
     }
+}
+
+// A paste works the rehearsal letters out again only when it pastes a mark: the later marks
+// then count on from it, and undo gives them their letters back.
+TEST_F (PasteTest, PastedRehearsalMarkLettersTheLaterOnesAgain)
+{
+    Make (12, 1);
+    auto addMark = [this] (int bar) {
+        alignas (8) uint8_t bytes[2048] {};
+        auto* mark = new (bytes) CText();
+        mark->m_type = CText::kRehearsalText;
+        mark->m_sequenceStart = 0;
+        mark->AddFont (TFontInfo { 0, 12, 0, 0 });
+        score->Bars()[bar].AddItem (mark);
+    };
+    addMark (3);
+    addMark (9);
+    NoteIn (0, 3, 0, -6, 60);
+    NoteIn (0, 5, 0, -4, 64);
+    score->Recalc();
+    auto letters = [this] {
+        std::vector<std::pair<int, int>> out; // measure, index
+        for (int b = 0; b < score->GetNumBars(); ++b)
+            for (CScoreItem* it = nullptr; score->Bars()[b].GetNextItem (it, TEXT_OBJ);)
+                if (it->IsRehearsal())
+                    out.emplace_back (b, static_cast<CText*> (it)->m_sequenceIndex);
+        return out;
+    };
+    using L = std::vector<std::pair<int, int>>;
+    ASSERT_EQ (letters(), (L { { 3, 0 }, { 9, 1 } }));
+    // notes only
+    CopyBars (0, 5, 0, 5);
+    score->DoTask (Paste (0, 1, 0));
+    EXPECT_EQ (letters(), (L { { 3, 0 }, { 9, 1 } }));
+    // measure 3 with its mark selected
+    ClearSelection();
+    SelectBars (0, 3, 0, 3);
+    CBar* bar3 = &score->Bars()[3];
+    for (CScoreItem* it = nullptr; bar3->GetNextItem (it, TEXT_OBJ);)
+        score->GetSelection()->AddBarItem (it, CSelect::kAllParts, bar3);
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+    ClearSelection();
+    score->DoTask (Paste (0, 1, 0));
+    EXPECT_EQ (letters(), (L { { 1, 0 }, { 3, 1 }, { 9, 2 } }));
+    score->Undo();
+    EXPECT_EQ (letters(), (L { { 3, 0 }, { 9, 1 } }));
+    score->Redo();
+    EXPECT_EQ (letters(), (L { { 1, 0 }, { 3, 1 }, { 9, 2 } }));
 }
 
 TEST_F (PasteTest, RunsAreReadFromTheTrackAndMeasureTheyWereWrittenFor)
