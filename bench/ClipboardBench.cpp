@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
 #include "items/CRawNote.h"
+#include "score/CData.h"
 #include "tasks/CClipboard.h"
 #include "tasks/CPasteTask.h"
 #include "tasks/CSelect.h"
@@ -111,12 +112,11 @@ void BM_PasteControllerEvents (benchmark::State& state)
         CTrkBar* tb = s->GetTrkBar (0, b);
         for (int e = 0; e < 1000; ++e)
         {
-            auto* ev = static_cast<CBarItem*> (tb->CreateItem (CONTROLLER_OBJ, e * 1920 / 1000, true));
+            auto* ev = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, e * 1920 / 1000, true));
             if (ev == nullptr)
                 break;
             ev->IBarItem (0, e * 1920 / 1000, 0);
-            ev->SetCtrlNum (7);
-            ev->SetCtrlValue (e % 128);
+            ev->SetData (7, e % 128); // controller 7, the bytes live in the slot field
         }
     }
     SelectRange (*s, 0, 0, 0, 7);

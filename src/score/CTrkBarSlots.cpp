@@ -292,7 +292,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
             while (GetNextItem (it, 0))
             {
                 auto* item = static_cast<CBarItem*> (it);
-                if (item->m_clock < fromClock || item->m_clock > toClock)
+                // MIDI data keeps its two bytes in the slot field
+                if (item->m_clock < fromClock || item->m_clock > toClock || item->IsData())
                     continue;
                 voiceUsed[item->GetVoice()] = true;
                 const int status = it->GetStatus();

@@ -511,6 +511,8 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
 {
     const TClipHeader& h = m_header;
     CTrack* track = m_pScore->GetTrack (j);
+    // the repair of the last staff unmarked its pasted events: they count as the target's now
+    m_ctrlHeld.clear();
     SaveTrkBars (j, m_firstBar, j, m_lastBar);
     CTrkBar* cur = m_pScore->GetTrkBar (j, m_firstBar);
     cur->PackItems();
@@ -612,6 +614,22 @@ bool CPasteTask::PasteStaff (int i, int w, int j, int s)
     return true;
 }
 
+const std::bitset<128>& CPasteTask::HeldControllers (CTrkBar* tb)
+{
+    const int64_t key = (int64_t) tb->m_track << 32 | (uint32_t) tb->m_number;
+    auto found = m_ctrlHeld.find (key);
+    if (found != m_ctrlHeld.end())
+        return found->second;
+    std::bitset<128> held;
+    for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
+    {
+        auto* it = static_cast<CBarItem*> (si);
+        if (it->IsData() && (it->m_flags & CBarItem::kPartMark) == 0)
+            held.set ((size_t) (it->GetCtrlNum() & 127));
+    }
+    return m_ctrlHeld.emplace (key, held).first->second;
+}
+
 void CPasteTask::ClearControllers (int track, int ctrl, int bar, int clock)
 {
     TCtrlEnd& last = m_ctrlEnd[(size_t) track * 128 + (size_t) (ctrl & 127)];
@@ -621,6 +639,10 @@ void CPasteTask::ClearControllers (int track, int ctrl, int bar, int clock)
             CTrkBar* tb = m_pScore->GetTrkBar (track, b);
             if (tb == nullptr)
                 break;
+            // a track bar without events of the controller but the pasted ones is not walked
+            // for every pasted event
+            if (! HeldControllers (tb).test ((size_t) (ctrl & 127)))
+                continue;
             SaveTrkBar (tb);
             for (CScoreItem* si = nullptr; tb->GetNextItem (si, 0);)
             {
@@ -725,10 +747,12 @@ bool CPasteTask::PasteItem (const CBarItem* src, int srcTrack, int w, int j, int
         SetUpdateAll (true);
         return true;
     }
+    if (it->IsData())
+        return true; // plays in no clef
     int tgtClef = 0, key = 0;
     const int slot = it->GetSlot();
     target->FindClefAndKey (slot, s, &tgtClef, &key, nullptr);
-    if (tgtClef != m_lastClef && tgtClef != m_srcClef && ! it->IsData())
+    if (tgtClef != m_lastClef && tgtClef != m_srcClef)
     {
         // a clef never shown: the repair moves the following pasted heads from the copied
         // staff's clef to the target's

@@ -1,4 +1,6 @@
 #pragma once
+#include <bitset>
+#include <unordered_map>
 #include <vector>
 #include "tasks/CCruise.h"
 #include "tasks/TClipHeader.h"
@@ -73,6 +75,9 @@ private:
     bool PasteItem (const CBarItem* src, int srcTrack, int srcStaff, int tgtTrack, int row, int voice, int clock,
                     CTrkBar* target);
     void ClearControllers (int track, int ctrl, int bar, int clock);
+    // The controllers of the track bar's events that were not pasted (those deleted since
+    // may still be named), looked up once per staff pasted.
+    const std::bitset<128>& HeldControllers (CTrkBar* tb);
     void PlaceDrumHeads (CTrack* track, CTrkBar* tb, class CRawNote* note);
     void ReattachTie (CTrkBar* tb, class CTieType* tie);
     void ReattachEnd (CTrkBar* tb, CBarItem* spanner);
@@ -92,6 +97,7 @@ private:
     size_t m_pageItemSize = 0;
     int m_numRuns = 0;
     std::vector<TCtrlEnd> m_ctrlEnd; // [track][controller]
+    std::unordered_map<int64_t, std::bitset<128>> m_ctrlHeld; // by track and measure
     int m_headOffset = 0;            // staff of the note being pasted, in its source track
     // measures the paste worked out again; -1: the whole score
     int m_recalcFirst = 0, m_recalcLast = -1;

@@ -6,6 +6,7 @@
 #include "items/CPitchUtil.h"
 #include "items/CText.h"
 #include "platform/CModalSeam.h"
+#include "score/CData.h"
 #include "score/CTrack.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CPasteTask.h"
@@ -853,4 +854,41 @@ TEST_F (PasteTest, PastedNotesTakeTheStemsOfTheirNewPlaces)
             }
         EXPECT_EQ (seen, 8);
     }
+}
+
+// Pasted controller events replace the target's events of their controller between the first
+// and the last pasted one; events of other controllers, before the first pasted one, after the
+// last one or in other measures stay, and every event keeps its controller and value.
+TEST_F (PasteTest, PastedControllerEventsReplaceOnlyTheTargetsBetweenThem)
+{
+    auto event = [this] (int bar, int clock, int ctrl, int value) {
+        auto* ev = static_cast<CData*> (Bar (bar)->CreateItem (CONTROLLER_OBJ, clock, true));
+        ev->IBarItem (0, clock, 0);
+        ev->SetData (ctrl, value);
+    };
+    event (1, 0, 7, 10);
+    event (1, 480, 10, 11);
+    event (1, 960, 7, 12);
+    event (5, 0, 7, 50);
+    event (5, 480, 7, 51);
+    event (5, 960, 10, 52);
+    event (5, 1500, 7, 53);
+    event (6, 0, 7, 60);
+    ClearSelection();
+    for (CScoreItem* it = nullptr; Bar (1)->GetNextItem (it, CONTROLLER_OBJ);)
+        Select (it, 0, 1);
+    ASSERT_TRUE (CopyToClipboard (gCopyRecord));
+    ClearSelection();
+    auto values = [this] (int bar) {
+        std::vector<std::pair<int, int>> out; // clock, value
+        for (CScoreItem* it = nullptr; Bar (bar)->GetNextItem (it, CONTROLLER_OBJ);)
+            out.emplace_back (it->GetClock(), static_cast<CBarItem*> (it)->GetCtrlValue());
+        std::sort (out.begin(), out.end());
+        return out;
+    };
+    using V = std::vector<std::pair<int, int>>;
+    // as cue notes: nothing is cleared beforehand
+    TaskCheck::UndoRedo (*score, Paste (0, 5, 0, 2, "Paste as cue"));
+    EXPECT_EQ (values (5), (V { { 0, 10 }, { 0, 50 }, { 480, 11 }, { 960, 12 }, { 960, 52 }, { 1500, 53 } }));
+    EXPECT_EQ (values (6), (V { { 0, 60 } }));
 }
