@@ -311,9 +311,11 @@ void CRawHead::ReadMarks (const juce::XmlElement& e)
 void CRawHead::ConvertOldHead()
 {
     CBarItem::ConvertOld();
-    if (gMacFile)
-        m_valueFlags = ReverseBits (m_valueFlags);
+    // both editions stored the two value bytes with their fields from the top bit down
+    m_valueFlags = FlipBits1111112 (m_valueFlags);
+    m_valueByte = FlipBits134 (m_valueByte);
 }
+
 void CRawHead::ConvertOld2 (int version)
 {
     if (gFileVersion > 0x4FF)

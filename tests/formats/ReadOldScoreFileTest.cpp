@@ -20,6 +20,8 @@
 #include "score/TTitleItem.h"
 #include "platform/CModalSeam.h"
 #include "support/OldScoreWriter.h"
+#include "score/ScoreFixture.h"
+#include "score/TMeter.h"
 
 namespace
 {
@@ -70,7 +72,7 @@ TOldScoreSpec SmallScore()
     TOldScoreSpec spec;
     spec.items = [v = spec.version] (int t, int b, std::vector<TOldBytes>& out) {
         out.push_back (OldNoteRecord (v, 0, t == 0 ? 72 : 48, 0));
-        out.push_back (OldNoteRecord (v, 960, t == 0 ? 74 + b : 50 + b, 1));
+        out.push_back (OldNoteRecord (v, 480, t == 0 ? 74 + b : 50 + b, 1));
         if (t == 0 && b == 0)
         {
             out.push_back (OldItemRecord (v, TEXT_OBJ, OldTextBody ("Allegro")));
@@ -131,7 +133,13 @@ struct TCurrentScore
     {
         gScore = gActiveScore = gMainScore = &s;
     }
-    ~TCurrentScore() { gScore = gActiveScore = gMainScore = nullptr; }
+    ~TCurrentScore()
+    {
+        gScore = gActiveScore = gMainScore = nullptr;
+        // the reader leaves the file's version published; later tests start clean
+        gFileVersion = gFileRelease = 0;
+        gOldFile = gMacFile = 0;
+    }
     juce::StringArray messages;
     int answer = 1; // the first button
     CScopedModalScript script;
@@ -186,8 +194,9 @@ TEST (ReadOldScoreFile, ReadsHeaderListsAndItems)
     EXPECT_EQ (score.Pages()[0].m_numLines, 1);
 
     // items: two notes per track bar, the first measure of the first track has the rest
-    EXPECT_EQ (NotesOf (*score.GetTrkBar (0, 0)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 3840, 74 } }));
-    EXPECT_EQ (NotesOf (*score.GetTrkBar (1, 1)), (std::vector<std::pair<int, int>> { { 0, 48 }, { 3840, 51 } }));
+    EXPECT_EQ (score.Bars()[0].m_meter.barClocks, 1920);
+    EXPECT_EQ (NotesOf (*score.GetTrkBar (0, 0)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 480, 74 } }));
+    EXPECT_EQ (NotesOf (*score.GetTrkBar (1, 1)), (std::vector<std::pair<int, int>> { { 0, 48 }, { 480, 51 } }));
     CTrkBar& first = *score.GetTrkBar (0, 0);
     CScoreItem* p = nullptr;
     ASSERT_TRUE (first.GetNextItem (p, TEXT_OBJ));
@@ -261,7 +270,7 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
     ASSERT_EQ (again.Open (saved), 0);
     ASSERT_EQ (again.GetNumTracks(), 2);
     EXPECT_EQ (again.Tracks()[0].GetName (true), "Violin\\I");
-    EXPECT_EQ (NotesOf (*again.GetTrkBar (0, 1)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 3840, 75 } }));
+    EXPECT_EQ (NotesOf (*again.GetTrkBar (0, 1)), (std::vector<std::pair<int, int>> { { 0, 72 }, { 480, 75 } }));
 }
 
 TEST (ReadOldScoreFile, BracedPianoTracksBecomeOneTwoStaffTrack)
@@ -474,4 +483,51 @@ TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
         CScoreItem* p = nullptr;
         EXPECT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, kind));
     }
+}
+
+TEST (ReadOldScoreFile, MeasureChunkReadsTheWholeMeterRecord)
+{
+    gFileVersion = 1040;
+    TOldBytes body;
+    body.S (1);
+    body.B (3);
+    body.B (4);
+    body.B (2); // unit space, in quarters of what is kept
+    body.B (0);
+    body.S (480);
+    body.S (1440);
+    body.S (0);
+    body.S (0);
+    body.B (1); // common time
+    body.B (0);
+    body.B (1); // alternate font
+    body.B (3); // colour
+    for (int flag : { 1, 0, 0, 0, 1, 0, 0, 0 })
+        body.B (flag);
+    body.Zeros (6);
+    body.B (2);
+    body.B (1);
+    body.Zeros (4);
+    body.Append (OldItemRecord (1040, TEXT_OBJ, OldTextBody ("Tutti")));
+    TOldBytes chunk;
+    chunk.Chunk ("COND", body);
+    auto score = MakeScore (1, 1);
+    juce::MemoryInputStream in (chunk.m, false);
+    CChunkFile file (in);
+    CBar& bar = score->Bars()[0];
+    bar.ReadOldItems (file);
+    gFileVersion = 0;
+    EXPECT_EQ (bar.m_meter.topNum, 3);
+    EXPECT_EQ (bar.m_meter.barClocks, 1440);
+    EXPECT_EQ (bar.m_meter.color, 3);
+    EXPECT_EQ (bar.m_meter.beamPat[0], 2);
+    EXPECT_EQ (bar.m_meter.beamPat[1], 1);
+    EXPECT_TRUE (bar.m_meter.flags & TMeter::kCommonTime);
+    EXPECT_TRUE (bar.m_meter.flags & TMeter::kAlternateFont);
+    EXPECT_TRUE (bar.m_meter.flags & TMeter::kShowMain);
+    EXPECT_TRUE (bar.m_meter.flags & TMeter::kShowAtBreaks);
+    // the item after the meter record is read whole
+    CScoreItem* p = nullptr;
+    ASSERT_TRUE (bar.GetNextItem (p, TEXT_OBJ));
+    EXPECT_EQ (static_cast<CText*> (p)->GetText(), "Tutti");
 }

@@ -309,6 +309,8 @@ juce::MemoryBlock Cond (const juce::MemoryBlock& record, int count, size_t cut)
     body.S (count);
     body.B (4);
     body.B (4);
+    for (int i = 0; i < 34; ++i)
+        body.B (0); // the rest of the meter record
     body.m.append (record.getData(), std::min (cut, record.getSize()));
     TBig chunk;
     chunk.m.append ("COND", 4);

@@ -199,6 +199,7 @@ std::unique_ptr<CScore> ReadMeasureItems (const TBytes& record)
     body.S (1);
     body.B (4);
     body.B (4);
+    body.Zeros (34); // the rest of the meter record
     body.m.append (record.m.getData(), record.m.getSize());
     TBytes chunk;
     chunk.m.append ("COND", 4);

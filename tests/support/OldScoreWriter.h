@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <juce_core/juce_core.h>
+#include "formats/CChunkFile.h"
 
 struct TOldBytes
 {
@@ -104,6 +105,15 @@ inline TOldBytes OldItemRecord (int version, int status, const TOldBytes& body, 
     return r;
 }
 
+// The stored flag byte that a bit-order conversion turns into `want`.
+inline uint8_t StoredByte (uint8_t (*flip) (uint8_t), int want)
+{
+    for (int b = 0; b < 256; ++b)
+        if (flip ((uint8_t) b) == want)
+            return (uint8_t) b;
+    return 0;
+}
+
 // A note of one head: tuplet bytes, the two value flag bytes, stem, shape and link bytes, the
 // head count, then the 16-byte head as the program lays it out in memory.
 inline TOldBytes OldNoteRecord (int version, int clock, int pitch, int sPos)
@@ -112,7 +122,7 @@ inline TOldBytes OldNoteRecord (int version, int clock, int pitch, int sPos)
     b.B (0);
     b.B (0);
     b.B (0);
-    b.B (0x04); // value index 4 in the low four bits of the stored byte
+    b.B (StoredByte (FlipBits134, 3 << 4)); // a quarter note (value index 3), no marks
     b.B (0);
     b.B (0);
     b.B (0);
@@ -280,7 +290,8 @@ inline void WriteOldMeter (TOldBytes& b)
     b.B (0);
     b.B (0);
     b.B (0);
-    b.Zeros (8);
+    b.B (1); // shows its main numbers
+    b.Zeros (7);
     b.Zeros (12);
 }
 
