@@ -28,6 +28,7 @@
 #include "synth/MWtblReader.h"
 #include "synth/Sf2Builder.h"
 #include "score/ScoreFixture.h"
+#include "support/OldScoreBuilders.h"
 #include "support/OldScoreWriter.h"
 
 namespace
@@ -284,6 +285,33 @@ void RunMidi (const TBytes& input)
         a.result = 1;
         return a;
     });
+    OpenAndDraw (file);
+}
+
+// ---- old Mac and PC version-2 score documents, opened as File > Open does with the warning
+// answered "Yes"
+std::vector<TBytes> MacPcScoreSeeds (const juce::File& fixtures, const char* magic, const char* findings,
+                                   const std::vector<uint8_t>& built)
+{
+    std::vector<TBytes> seeds { built };
+    auto files = fixtures.getChildFile ("oldscores").findChildFiles (juce::File::findFiles, false, "*.kst");
+    files.sort();
+    for (const auto& f : files)
+    {
+        auto b = ReadFile (f);
+        if (b.size() >= 4 && std::memcmp (b.data(), magic, 4) == 0)
+            seeds.push_back (std::move (b));
+    }
+    for (auto& b : Findings (fixtures, findings))
+        seeds.push_back (std::move (b));
+    return seeds;
+}
+
+void RunMacPcScore (const TBytes& input)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.kst");
+    WriteFile (file, input);
+    CScopedModalScript accept ([] (const TModalRequest&) { return TModalAnswer { 2, {} }; });
     OpenAndDraw (file);
 }
 
@@ -622,6 +650,12 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "mxl", false, MxlSeeds, RunMxl },
         { "midi", false, MidiSeeds, RunMidi },
         { "oldscore", false, OldScoreSeeds, RunOldScore },
+        { "macscore", false,
+          [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSDC", "*-mac.kst", oldfiles::BuildMac().file.b); },
+          RunMacPcScore },
+        { "pcscore", false,
+          [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSP1", "*-pc.kst", oldfiles::BuildPc().file.b); },
+          RunMacPcScore },
     };
     return targets;
 }

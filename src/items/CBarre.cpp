@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr int kWhole = -0x7fff;
 
 // Numerator and denominator of the strings barred: 1/6, 1/3, 1/2, 2/3, then n/6.
 void Fraction (int amount, int& num, int& den)
@@ -175,7 +174,7 @@ bool CBarre::HitTest (TPoint pt)
     if (pt.x <= start.x + space && pt.y >= start.y - space && pt.y <= start.y)
         kind = 0;
     else if (PointsNear (pt, TPoint { start.x + (end.x - start.x) / 2, start.y }, tol))
-        kind = kWhole;
+        kind = kHitWholeItem;
     else if (PointsNear (pt, end, tol))
         kind = 100;
     else
@@ -187,12 +186,12 @@ bool CBarre::HitTest (TPoint pt)
 void CBarre::DragBy (TDragInfo& drag)
 {
     if (gFlags[kFlagOption] != 0)
-        gHitInfo.kind = kWhole;
+        gHitInfo.kind = kHitWholeItem;
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     switch (gHitInfo.kind)
     {
         case 0: add (m_startHOffset, drag.dx); break;
-        case kWhole:
+        case kHitWholeItem:
             add (m_startHOffset, drag.dx);
             add (m_endHOffset, drag.dx);
             add (m_startVOffset, drag.dy);

@@ -16,7 +16,6 @@
 namespace
 {
 constexpr int kWavyGlyphs[7] = { 0xEAB4, 0xEAB5, 0xEAB8, 0xEAB9, 0xEABA, 0xEABB, 0xEAAA };
-constexpr int kWhole = -32767;
 
 bool FirstPointAboveStart (int type) { return type == 0 || type == 2 || type == 4; }
 
@@ -170,7 +169,7 @@ bool CBend::HitTest (TPoint pt)
     if (PointsNear (pt, pts[0], tol))
         return hit (0, 0);
     if (IsSlide() && n == 3 && PointsNear (pt, pts[1], Tolerance (4)))
-        return hit (kWhole, 0);
+        return hit (kHitWholeItem, 0);
     if (PointsNear (pt, pts[n - 1], tol))
         return hit (100, 0);
     const int mids = std::min (PointsInRecord(), n - 2);
@@ -233,8 +232,8 @@ void CBend::DragBy (TDragInfo& drag)
     const int kind = gHitInfo.kind;
     const bool text = gHitInfo.part == 1;
     if (gFlags[kFlagOption] != 0 || (kind == 0 && ! text && ! IsSlide()))
-        gHitInfo.kind = kWhole; // the drop moves the whole item
-    if (gFlags[kFlagCommand] != 0 && kind != kWhole)
+        gHitInfo.kind = kHitWholeItem; // the drop moves the whole item
+    if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)
     {
         NudgePoint (drag);
         return;
@@ -281,7 +280,7 @@ void CBend::DragBy (TDragInfo& drag)
         else
             add (p->vOffset, drag.dy);
     }
-    else if (kind == kWhole)
+    else if (kind == kHitWholeItem)
     {
         if (drag.hLock)
         {

@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int kWhole = -0x7fff;
 constexpr int kParenLeft = 0xE094, kParenRight = 0xE095, kBrace = 0xE000;
 
 juce::String Glyph (int code) { return juce::String::charToString ((juce::juce_wchar) code); }
@@ -182,7 +181,7 @@ bool CGroup::HitTest (TPoint pt)
         else if (PointsNear (pt, end, tol))
             kind = 1;
         else if (PointsNear (pt, TPoint { (start.x + end.x) / 2, (start.y + end.y) / 2 }, tol))
-            kind = kWhole;
+            kind = kHitWholeItem;
         else
             return false;
     }
@@ -209,7 +208,7 @@ void CGroup::DragBy (TDragInfo& drag)
     auto add = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, -32768, 32767); };
     auto slotBy = [] (int16_t& v, int d) { v = (int16_t) std::clamp (v + d, 0, 1023); };
     const int step = drag.dy > 0 ? 1 : drag.dy < 0 ? -1 : 0;
-    if (gFlags[kFlagOption] != 0 || hit == kWhole)
+    if (gFlags[kFlagOption] != 0 || hit == kHitWholeItem)
     {
         slotBy (m_slot, drag.slotDX);
         slotBy (m_endSlot, drag.slotDX);

@@ -16,7 +16,7 @@ namespace
 {
 constexpr int kBasePitchClass[CHarpPed::kNumPedals] = { 2, 0, 11, 4, 5, 7, 9 };
 constexpr char kLetters[CHarpPed::kNumPedals + 1] = "DCBEFGA";
-constexpr int kNatural = 0xE261, kFlat = 0xE260, kSharp = 0xE262;
+constexpr int kHarpNatural = 0xE261, kHarpFlat = 0xE260, kHarpSharp = 0xE262;
 
 struct TMeasures
 {
@@ -161,8 +161,8 @@ void CHarpPed::Draw()
         gArtist->TextLeft (letter, (float) xp, (float) yp);
         const int lw = gArtist->GetStrWidth (letter);
         gArtist->UseMusicFont (-1, signSize);
-        const int code = m_data[i] < 0 ? kFlat : m_data[i] > 0 ? kSharp : kNatural;
-        const int up = code == kFlat ? raise - m.h : raise;
+        const int code = m_data[i] < 0 ? kHarpFlat : m_data[i] > 0 ? kHarpSharp : kHarpNatural;
+        const int up = code == kHarpFlat ? raise - m.h : raise;
         gArtist->DrawGlyph (code, (float) (xp + lw), (float) (yp - up));
         xp += step;
     }

@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr int kWhole = -32767;
 constexpr int kLine = -2;
 constexpr int kPedalGlyph = 0xE650, kSostenutoGlyph = 0xE659;
 
@@ -329,7 +328,7 @@ bool CPedal::HitTest (TPoint pt)
     if (m_type == 2)
     {
         if (pt.x >= p0.x && pt.x < p0.x + 3 * space && pt.y >= p0.y - 2 * space && pt.y < p0.y)
-            return hit (kWhole);
+            return hit (kHitWholeItem);
         if (pt.x >= last.x && pt.x < last.x + 8 * space && pt.y >= last.y - 2 * space && pt.y < last.y)
             return hit (100);
     }
@@ -357,10 +356,10 @@ void CPedal::DragBy (TDragInfo& drag)
 {
     int kind = gHitInfo.kind;
     if (gFlags[kFlagOption] != 0 || kind == 0)
-        gHitInfo.kind = kWhole;
+        gHitInfo.kind = kHitWholeItem;
     if (gFlags[kFlagOption] != 0)
-        kind = kWhole;
-    if (gFlags[kFlagCommand] != 0 && kind != kWhole)
+        kind = kHitWholeItem;
+    if (gFlags[kFlagCommand] != 0 && kind != kHitWholeItem)
     {
         NudgePoint (drag);
         return;
@@ -369,7 +368,7 @@ void CPedal::DragBy (TDragInfo& drag)
     const bool horizontal = drag.hLock || (! drag.vLock && drag.dx != 0);
     const bool vertical = drag.vLock || (! drag.hLock && drag.dy != 0);
     const int n = PointsInRecord();
-    if (kind == kWhole)
+    if (kind == kHitWholeItem)
     {
         if (drag.hLock)
         {

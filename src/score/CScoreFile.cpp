@@ -6,7 +6,9 @@
 #include "audio/CSoundMaps.h"
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"
+#include "formats/ReadMacScoreFile.h"
 #include "formats/ReadOldScoreFile.h"
+#include "formats/ReadPCScoreFile.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "playback/ImportMidiFile.h"
 #include "platform/CModalSeam.h"
@@ -79,12 +81,18 @@ int CScore::Open (const juce::File& file)
             {
                 if (! AskOldFormat ("Opening old version 2 files is not complete and only basic symbols can be read."))
                     return kErrCancelled;
+                if (const int err = ReadPCScoreFile (*this, file))
+                    return err;
+                SetFile (file.withFileExtension (".kstx"));
             }
             else if (tag == CChunkFile::MakeTag ("KSDC"))
             {
                 if (! AskOldFormat ("Opening old Mac files is not complete and only basic symbols can be read.\n"
                                     "Kestrune may even crash!"))
                     return kErrCancelled;
+                if (const int err = ReadMacScoreFile (*this, file))
+                    return err;
+                SetFile (file.withFileExtension (".kstx"));
             }
             else if (tag == CChunkFile::MakeTag ("KSSC"))
             {
@@ -93,11 +101,6 @@ int CScore::Open (const juce::File& file)
                     return err;
             }
             else
-                return kErrUnknownFileType;
-            // The readers of the old Mac and PC version-2 documents (ReadMacScoreFile,
-            // ReadPCScoreFile) come with those formats; until they exist such a file is not
-            // recognised.
-            if (tag != CChunkFile::MakeTag ("KSSC"))
                 return kErrUnknownFileType;
         }
         else if (EndsWith (file, ".xml") || EndsWith (file, ".mxl") || EndsWith (file, ".musicxml"))

@@ -91,3 +91,5 @@ inline constexpr TNoInit kNoInit {};
 
 // Largest record an old-format reader reads in place; longer stored lengths are corrupt.
 constexpr int kMaxOldRecordSize = 16384;
+// Hit kind of a press on the body of an item with handles: a drag moves the whole item.
+constexpr int kHitWholeItem = -32767;

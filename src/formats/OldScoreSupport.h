@@ -1,0 +1,24 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+class CChunkFile;
+class CScore;
+struct TMeter;
+
+// Helpers shared by the readers of the old Mac and PC version-2 score documents.
+
+// Widths and offsets of measures taken from an old file are kept inside this (page units).
+constexpr int kOldMaxWidth = 30000;
+
+// A name or text field of an old file: UTF-8 when the bytes are valid UTF-8, else Latin-1.
+juce::String OldBytesToString (const char* bytes, int length);
+// The drum-map head codes of the old formats as today's heads.
+int OldDrumHead (int oldHead);
+// The Mac form of a measure's time signature.
+void ReadMacMeter (TMeter& meter, CChunkFile& file);
+// The page and system arrays at the counts of the file's header (at least one each), every
+// record a default one; systems get one staff per track.
+void ResizeOldPagesAndSystems (CScore& score, int pages, int systems);
+// The systems and pages as read must cover every measure and system once, in order; when they
+// do not (a damaged or inconsistent file), the score is laid out into systems and pages anew.
+void RepairOldLayout (CScore& score);

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include "../score/DocumentFixture.h"
+#include "app/Flags.h"
+#include "formats/ReadMacScoreFile.h"
+#include "items/CText.h"
+#include "items/CLyricLine.h"
+#include "platform/CModalSeam.h"
+#include "score/CBar.h"
+#include "score/CItemArray.h"
+#include "score/CLine.h"
+#include "score/CPageItemArray.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/THeaderItem.h"
+#include "score/TTitleItem.h"
+#include "support/OldScoreBuilders.h"
+
+using namespace oldfiles;
+
+namespace
+{
+
+class OldMacScoreTest : public DocumentTest
+{
+protected:
+    juce::File Write (const TBytes& b, const char* name = "old.kst")
+    {
+        const auto file = File (name);
+        file.replaceWithData (b.b.data(), b.b.size());
+        return file;
+    }
+    // As the opener sees it: a code thrown by a score operation is the result.
+    int Read (CScore& s, const TBytes& b)
+    {
+        try
+        {
+            return ReadMacScoreFile (s, Write (b));
+        }
+        catch (TError e)
+        {
+            return (int) e;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
+{
+    gFlags[kFlagPreview] = 1;
+    CScore s;
+    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac().file)), 0);
+    EXPECT_EQ (s.m_marginLeft, 300);
+    EXPECT_EQ (s.m_marginRight, 300);
+    EXPECT_EQ (s.m_marginTop, 300);
+    EXPECT_EQ (s.m_marginBottom, 666);
+    EXPECT_EQ (s.m_paperWidth, 10200);
+    EXPECT_EQ (s.m_paperHeight, 13200);
+    ASSERT_EQ (s.GetNumTracks(), 1);
+    ASSERT_EQ (s.GetNumBars(), 2);
+    const CTrack& t = *s.GetTrack (0);
+    EXPECT_EQ (t.GetName (true), "Flute");
+    EXPECT_EQ (t.m_staffSize, 18);
+    EXPECT_EQ (t.m_voices[0].volume, 96);
+    EXPECT_EQ (t.m_voices[1].pan, 64);
+    EXPECT_EQ (t.m_drumParts[0].head, 10);
+    EXPECT_EQ (t.m_numVoices, 2);
+    EXPECT_EQ (s.GetBar (0)->m_meter.topNum, 3);
+    EXPECT_EQ (s.GetBar (0)->m_tempo, 12000);
+
+    // the text at slot 1030 of measure 0 moved to slot 0 of measure 1, offset -100
+    CScoreItem* it = nullptr;
+    EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, TEXT_OBJ));
+    it = nullptr;
+    ASSERT_TRUE (s.GetTrkBar (0, 1)->GetNextItem (it, TEXT_OBJ));
+    auto* moved = static_cast<CText*> (it);
+    EXPECT_EQ (moved->GetText(), "Moved");
+    EXPECT_EQ (moved->GetSlot(), 0);
+    EXPECT_EQ (moved->GetHOffset(), -100);
+    EXPECT_EQ (moved->GetVoice(), 1);
+
+    // the centred text at y 200 is the title; "#p" at y 1200 the first footer
+    TTitleItem title;
+    s.GetTitleItem (0, &title);
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), "Sonata");
+    // 20 points at 80 %, then the 70 % of fonts from older versions
+    EXPECT_EQ (title.fonts[0].size, 11);
+    THeaderItem footer;
+    s.GetFooter (0, &footer);
+    EXPECT_EQ (THeaderItem::GetText (footer), "page #p");
+    // the text low on the page stays a page text
+    ASSERT_EQ (s.PageItems().GetCount(), 1);
+    EXPECT_EQ (static_cast<CText*> (s.PageItems().GetItem (0))->GetText(), "Left note");
+
+    ASSERT_EQ (OldLyricLines().GetCount(), 1);
+    auto* line = static_cast<CLyricLine*> (OldLyricLines().GetItem (0));
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) line->GetTextPtr(), 5), "la la");
+    EXPECT_EQ (line->GetFontRun (0).font.size, 20);
+}
+
+TEST_F (OldMacScoreTest, ItemPastTheEndStaysInTheLastMeasure)
+{
+    gFlags[kFlagPreview] = 1;
+    CScore s;
+    TMacOptions o;
+    o.measures = 1;
+    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file)), 0);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, TEXT_OBJ));
+    EXPECT_EQ (static_cast<CText*> (it)->GetSlot(), 1030);
+}
+
+TEST_F (OldMacScoreTest, OpensWithConsentAndSavesAsDocument)
+{
+    const auto file = Write (BuildMac().file);
+    int asked = 0;
+    CScopedModalScript answer ([&asked] (const TModalRequest&) {
+        ++asked;
+        return TModalAnswer { 2, {} };
+    });
+    int code = -1;
+    auto s = OpenScore (file, &code);
+    ASSERT_EQ (code, 0);
+    EXPECT_EQ (asked, 1);
+    EXPECT_TRUE (s->m_bConverted);
+    EXPECT_EQ (s->GetFile().getFileExtension(), ".kstx");
+    ASSERT_EQ (s->Save (s->GetFile().getFullPathName()), 0);
+    int again = -1;
+    auto reread = OpenScore (s->GetFile(), &again);
+    ASSERT_EQ (again, 0);
+    EXPECT_EQ (reread->GetTrack (0)->GetName (true), "Flute");
+    EXPECT_EQ (reread->GetNumBars(), 2);
+}
+
+TEST_F (OldMacScoreTest, CancelledConsentReadsNothing)
+{
+    const auto file = Write (BuildMac().file);
+    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    int code = -1;
+    auto s = OpenScore (file, &code);
+    EXPECT_EQ (code, kErrCancelled);
+    EXPECT_EQ (s->GetNumBars(), 0);
+}
+
+TEST_F (OldMacScoreTest, DamagedFilesGiveTheirCode)
+{
+    gFlags[kFlagPreview] = 1;
+    const TMacFile good = BuildMac();
+    // cut at every chunk boundary and inside each chunk: before the lyric lines end the file
+    // is damaged (10), after them the tables are optional
+    const int lyrcEnd = good.chunkStarts[good.chunkStarts.size() - 2];
+    const int kdev = good.chunkStarts.back();
+    std::vector<int> cuts;
+    for (int at : good.chunkStarts)
+        for (int d : { 0, 3, 9 })
+            if (at + d < good.file.Size())
+                cuts.push_back (at + d);
+    for (int cut : cuts)
+    {
+        TBytes b = good.file;
+        b.b.resize ((size_t) cut);
+        CScore s;
+        // the device list's reader reports a list cut inside its body
+        const int expected = cut < 8 ? 3 : (cut < lyrcEnd || cut == kdev + 9 ? 10 : 0);
+        EXPECT_EQ (Read (s, b), expected) << "cut at " << cut;
+    }
+
+    struct TCase
+    {
+        const char* name;
+        int offset; // of an int16 in the file
+        int value;
+        int expected;
+    };
+    const int header = 8;
+    const int trak = good.chunkStarts[1] + 8;
+    const std::vector<TCase> cases {
+        { "tracks 0", header + 4, 0, 10 },
+        { "tracks huge", header + 4, 30000, 10 },
+        { "measures huge", header + 10, 32000, 10 },
+        { "measures negative", header + 10, -5, 10 },
+        { "track list count beyond the tracks", trak + 2, 40, 10 },
+        { "track list count negative", trak + 2, -1, 10 },
+    };
+    for (const auto& c : cases)
+    {
+        TBytes b = good.file;
+        b.PutS16 (c.offset, c.value);
+        CScore s;
+        EXPECT_EQ (Read (s, b), c.expected) << c.name;
+    }
+
+    // a chunk length past the end of the file, and a first chunk of another kind
+    TBytes longChunk = good.file;
+    longChunk.PutS16 (good.chunkStarts[2] + 4, 0x7fff);
+    CScore s1;
+    EXPECT_EQ (Read (s1, longChunk), 10);
+    TBytes other = good.file;
+    std::memcpy (other.b.data(), "KSSC", 4);
+    CScore s2;
+    EXPECT_EQ (Read (s2, other), 3);
+}

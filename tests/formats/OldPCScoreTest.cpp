@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include "../score/DocumentFixture.h"
+#include "app/Flags.h"
+#include "formats/ReadPCScoreFile.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "platform/CModalSeam.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TTitleItem.h"
+#include "support/OldScoreBuilders.h"
+
+using namespace oldfiles;
+
+namespace
+{
+
+class OldPCScoreTest : public DocumentTest
+{
+protected:
+    juce::File Write (const TBytes& b)
+    {
+        const auto file = File ("old2.kst");
+        file.replaceWithData (b.b.data(), b.b.size());
+        return file;
+    }
+    int Read (CScore& s, const TBytes& b)
+    {
+        try
+        {
+            return ReadPCScoreFile (s, Write (b));
+        }
+        catch (TError e)
+        {
+            return (int) e;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F (OldPCScoreTest, ReadsTracksMeasuresNotesAndTitles)
+{
+    gFlags[kFlagPreview] = 1;
+    CScore s;
+    ASSERT_EQ (Read (s, BuildPc().file), 0);
+    EXPECT_FALSE (s.m_bSeparations);
+    EXPECT_EQ (s.m_multiRestPct, 80);
+    ASSERT_EQ (s.GetNumTracks(), 1);
+    ASSERT_EQ (s.GetNumBars(), 2);
+    const CTrack& t = *s.GetTrack (0);
+    EXPECT_EQ (t.GetName (true), "Oboe");
+    EXPECT_EQ (t.m_trackType, 4);
+    EXPECT_EQ (t.m_numVoices, 3);
+    EXPECT_EQ (t.m_capo, 2);
+    EXPECT_EQ (t.m_numStrings, 5);
+    EXPECT_EQ (t.m_staffFlags & 0xff, 0xff);
+    EXPECT_EQ (s.GetBar (0)->m_meter.topNum, 3);
+    EXPECT_EQ (s.GetBar (0)->m_tempo, 9000);
+    EXPECT_EQ (s.GetLine (0)->GetStaff (0)->m_lyricOffsets[0], -5);
+
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, NOTE_OBJ));
+    auto* note = static_cast<CRawNote*> (it);
+    EXPECT_EQ (note->GetVoice(), 1);
+    EXPECT_TRUE (note->StemIsUp());
+    ASSERT_EQ (note->m_numParts, 1);
+    EXPECT_EQ (note->GetHead (0)->pitch, 72);
+    EXPECT_EQ (note->GetHead (0)->onVelocity, 100);
+    EXPECT_EQ (note->GetHead (0)->clocks, 480);
+    EXPECT_EQ (note->GetLength(), note->CalcLength());
+    it = nullptr;
+    EXPECT_TRUE (s.GetTrkBar (0, 1)->GetNextItem (it, REST_OBJ));
+
+    // the unknown chunk before the titles is skipped
+    TTitleItem title;
+    s.GetTitleItem (0, &title);
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), "Etude");
+}
+
+TEST_F (OldPCScoreTest, OpensWithConsentCancelReadsNothing)
+{
+    const auto file = Write (BuildPc().file);
+    {
+        CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+        int code = -1;
+        auto s = OpenScore (file, &code);
+        EXPECT_EQ (code, kErrCancelled);
+        EXPECT_EQ (s->GetNumBars(), 0);
+    }
+    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 2, {} }; });
+    int code = -1;
+    auto s = OpenScore (file, &code);
+    ASSERT_EQ (code, 0);
+    ASSERT_EQ (s->Save (s->GetFile().getFullPathName()), 0);
+    int again = -1;
+    auto reread = OpenScore (s->GetFile(), &again);
+    ASSERT_EQ (again, 0);
+    EXPECT_EQ (reread->GetTrack (0)->GetName (true), "Oboe");
+    CScoreItem* it = nullptr;
+    EXPECT_TRUE (reread->GetTrkBar (0, 0)->GetNextItem (it, NOTE_OBJ));
+}
+
+TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
+{
+    gFlags[kFlagPreview] = 1;
+    const TPcFile good = BuildPc();
+    // a file cut anywhere is read as far as it goes or refused; never read past
+    for (int at : good.arrayStarts)
+        for (int d : { 0, 1, 7, 15, 40 })
+        {
+            if (at + d >= good.file.Size())
+                continue;
+            TBytes b = good.file;
+            b.b.resize ((size_t) (at + d));
+            CScore s;
+            const int code = Read (s, b);
+            EXPECT_TRUE (code == 0 || code == 3) << "cut at " << at + d << " gave " << code;
+        }
+    TBytes noScore = good.file;
+    std::memcpy (noScore.b.data() + good.arrayStarts[0], "SCOX", 4);
+    CScore s0;
+    EXPECT_EQ (Read (s0, noScore), 3);
+
+    struct TCase
+    {
+        const char* name;
+        int offset;
+        int value;
+    };
+    const int scor = good.arrayStarts[0] + 8;
+    const std::vector<TCase> cases {
+        { "header size huge", 4, 0x7fff },
+        { "score record size huge", good.arrayStarts[0] + 6, 0x7fff },
+        { "tracks 0", scor + 16, 0 },
+        { "tracks huge", scor + 16, 20000 },
+        { "measures huge", scor + 22, 30000 },
+        { "track array count beyond the tracks", good.arrayStarts[1] + 6, 5 },
+        { "measure array count negative", good.arrayStarts[4] + 6, -1 },
+        { "track-bar bytes past the end", good.arrayStarts[5] + 16 + 4, 0x7fff },
+    };
+    for (const auto& c : cases)
+    {
+        TBytes b = good.file;
+        b.PutS16 (c.offset, c.value);
+        CScore s;
+        EXPECT_EQ (Read (s, b), 3) << c.name;
+    }
+}

@@ -1,0 +1,456 @@
+#pragma once
+// Small old Mac and PC version-2 score documents for the reader tests and the fuzz seeds: one
+// track, one page and system, a few measures with a note, a rest or a text, page texts or
+// title chunks, lyric lines and font tables.
+#include "support/OldScoreFiles.h"
+
+namespace oldfiles
+{
+
+inline TBytes BE() { return TBytes { {}, true }; }
+
+inline void ListHeader (TBytes& b, int count, int bytes)
+{
+    b.S16 (0);
+    b.S16 (count);
+    b.S32 (bytes);
+}
+
+inline TBytes MacHeader (int tracks, int pages, int systems, int measures)
+{
+    TBytes h = BE();
+    h.S16 (700);
+    h.S16 (600);
+    h.S16 (tracks);
+    h.S16 (pages);
+    h.S16 (systems);
+    h.S16 (measures);
+    h.U8 (0);
+    h.U8 (3);
+    h.S16 (100);
+    h.S16 (0);
+    h.U8 (0);
+    h.U8 (0);
+    h.Zero (10 + 8);
+    for (int v : { 0, 0, 734, 576 }) // printable: top, left, bottom, right
+        h.S16 (v);
+    for (int v : { -18, -18, 774, 594 }) // paper
+        h.S16 (v);
+    for (int f = 0; f < 5; ++f)
+    {
+        h.S16 (1);
+        h.S16 (9 + f);
+        h.U8 (0);
+        h.U8 (0);
+    }
+    return h;
+}
+
+inline TBytes MacTrack (const std::string& name, int staffSize, int volume0, int drumHead0)
+{
+    TBytes t = BE();
+    t.Zero (10);
+    t.Text (name, 32);
+    t.Text ("Abr", 32);
+    t.Zero (8);
+    t.U8 (0);
+    t.U8 (0);
+    t.U8 (0);
+    t.U8 (2 << 3); // two voices, a plain staff
+    t.U8 (0);
+    t.U8 (0);
+    t.U8 (127);
+    t.U8 (0);
+    t.U8 (0);
+    t.U8 (0);
+    t.U8 (0);
+    t.U8 (staffSize);
+    t.U8 (0);
+    t.U8 (0);
+    t.S16 (1984);
+    t.Zero (8);
+    for (int v = 0; v < 8; ++v)
+    {
+        t.S16 (0);
+        t.S16 (0);
+        t.U8 (0);
+        t.U8 (v);
+        t.U8 (0);
+        t.U8 (v == 0 ? volume0 : 100);
+        t.U8 (0);
+        t.U8 (0);
+        t.S32 (v);
+    }
+    t.Zero (8);
+    t.Zero (16);
+    t.U8 (drumHead0);
+    t.Zero (15);
+    t.Zero (32);
+    t.Zero (16);
+    return t;
+}
+
+inline TBytes MacPage (int topLine, int numLines)
+{
+    TBytes p = BE();
+    p.Zero (10);
+    p.S16 (topLine);
+    p.S16 (numLines);
+    p.Zero (20 + 6);
+    p.S16 (2);
+    p.S16 (1);
+    p.Zero (6);
+    return p;
+}
+
+inline TBytes MacLine (int firstBar, int numBars, int staves)
+{
+    TBytes l = BE();
+    l.Zero (8);
+    l.S16 (0);
+    l.S16 (firstBar);
+    l.S16 (numBars);
+    l.S16 (staves);
+    l.Zero (4);
+    l.S16 (0);
+    l.S16 (0);
+    l.S16 (-24); // end offset -100: its absolute value is kept
+    l.Zero (8);
+    l.S16 (0);
+    l.Zero (14);
+    l.S16 (0);
+    l.Zero (18);
+    return l;
+}
+
+inline TBytes MacStaves (int n)
+{
+    TBytes s = BE();
+    s.S16 (0);
+    s.S16 (n);
+    s.S32 (0);
+    for (int i = 0; i < n; ++i)
+    {
+        s.Zero (10 + 3);
+        s.U8 (24);
+        s.U8 (0);
+        s.U8 (2); // clef
+        s.U8 (0);
+        s.U8 (0);
+        s.S16 (1984);
+        s.Zero (2);
+        s.S16 (0);
+        s.S16 (0);
+        s.Zero (8 + 32 + 16 + 2 + 4);
+    }
+    return s;
+}
+
+inline TBytes MacBar()
+{
+    TBytes b = BE();
+    b.Zero (8);
+    b.Zero (2);
+    // meter 3/4: numbers, four clocks, unit space and pulses, two flag bytes, 12 bytes
+    b.U8 (3);
+    b.U8 (4);
+    b.Zero (8);
+    b.U8 (4);
+    b.U8 (3);
+    b.Zero (2 + 12);
+    b.S16 (120);
+    b.S16 (1440);
+    b.S16 (0);
+    b.Zero (6 + 12 + 4 + 8);
+    b.S16 (0);
+    b.S16 (0);
+    b.S16 (1200);
+    b.U8 (0);
+    b.U8 (0);
+    b.S16 (0);
+    b.Zero (2 + 12);
+    b.Zero (16); // no jumpers, beat chart or measure number chunk
+    return b;
+}
+
+struct TMacOptions
+{
+    int measures = 2;
+    int trackCount = 1;
+    int textSlot = 1030; // a text item of measure 0 at this slot
+    bool lyricLines = true;
+    bool fonts = true;
+};
+
+inline TMacFile BuildMac (const TMacOptions& o = {})
+{
+    TMacFile f;
+    f.file.big = true;
+    f.Chunk ("KSDC", MacHeader (1, 1, 1, o.measures));
+    TBytes tracks = BE();
+    ListHeader (tracks, o.trackCount, 306);
+    tracks.Append (MacTrack ("Flute", 75, 255, 5));
+    f.Chunk ("TRAK", tracks);
+    TBytes pages = BE();
+    ListHeader (pages, 1, 50);
+    pages.Append (MacPage (0, 1));
+    f.Chunk ("PAGE", pages);
+    TBytes lines = BE();
+    ListHeader (lines, 1, 0);
+    f.Chunk ("LINL", lines);
+    f.Chunk ("LINE", MacLine (0, o.measures, 1));
+    f.Chunk ("STAF", MacStaves (1));
+    TBytes bars = BE();
+    ListHeader (bars, o.measures, 0);
+    f.Chunk ("BARS", bars);
+    for (int m = 0; m < o.measures; ++m)
+    {
+        f.Chunk ("BAR ", MacBar());
+        TBytes items = BE();
+        if (m == 0)
+        {
+            items.Append (MacItem (29, 0, 1, 0, o.textSlot, MacTextBody ("Moved", 0, 0, 0, 0, 1, 12)));
+            TBytes end = BE();
+            end.Zero (2);
+            end.S16 (12);
+            end.U8 (255);
+            end.Zero (7);
+            items.Append (end);
+        }
+        f.Chunk ("ITEM", items);
+    }
+    TBytes texts = BE();
+    ListHeader (texts, 3, 0);
+    TBytes title = MacItem (12, 0, 0, 0, 0, MacTextBody ("Sonata", 0, 200, 0, 0, 1, 20));
+    // centred page text at y 200: pageAlign 1 through the second flag byte
+    TBytes centred = MacItem (12, 0, 0, 0, 0, MacTextBody ("Sonata", 0, 200, 1, 0, 1, 20));
+    TBytes footer = MacItem (12, 0, 0, 0, 0, MacTextBody ("page #p", 0, 1200, 0, 0, 1, 10));
+    (void) title;
+    texts.Append (centred);
+    texts.Append (footer);
+    texts.Append (MacItem (12, 0, 0, 0, 0, MacTextBody ("Left note", 0, 5000, 0, 0, 1, 10)));
+    f.Chunk ("PGTX", texts);
+    TBytes lyrics = BE();
+    if (o.lyricLines)
+    {
+        ListHeader (lyrics, 1, 0);
+        const std::string text = "la\rla";
+        TBytes line = BE();
+        line.S16 (0);
+        const int at = line.Size();
+        line.S16 (0);
+        line.U8 (13);
+        line.U8 (100);
+        line.Zero (6);
+        line.Text ("verse", 32);
+        line.S16 (1); // one syllable
+        line.S16 ((int) text.size() + 1);
+        line.Raw (text);
+        line.U8 (0);
+        line.S16 (1); // one font entry: start, two int16, font, style, size, 6 bytes
+        line.S32 (0);
+        line.S16 (0);
+        line.S16 (0);
+        line.S16 (1);
+        line.S16 (0);
+        line.S16 (16);
+        line.Zero (6);
+        line.S16 (0);
+        line.S16 (0);
+        line.U8 (2);
+        line.U8 (0);
+        line.PutS16 (at, line.Size());
+        lyrics.Append (line);
+    }
+    else
+        ListHeader (lyrics, 0, 0);
+    f.Chunk ("LYRC", lyrics);
+    if (o.fonts)
+    {
+        TBytes fonts = BE();
+        ListHeader (fonts, 1, 34);
+        fonts.S16 (1);
+        fonts.Text ("Times New Roman", 32);
+        f.Chunk ("FNTS", fonts);
+        TBytes devices = BE();
+        ListHeader (devices, 0, 0);
+        f.Chunk ("KDEV", devices);
+    }
+    return f;
+}
+
+inline TBytes LE() { return TBytes { {}, false }; }
+
+inline void ArrayHeader (TBytes& b, int count)
+{
+    b.S32 (0);
+    b.S16 (0);
+    b.S16 (count);
+    b.Zero (8);
+}
+
+struct TPcOptions
+{
+    int version = 1023;
+    int separations = 2;
+    bool titles = true;
+};
+
+inline TPcFile BuildPc (const TPcOptions& o = {})
+{
+    TPcFile f;
+    TBytes& b = f.file;
+    b.Raw ("KSP1");
+    b.S32 (26);
+    b.S16 (o.version);
+    b.S16 (1000);
+    b.S16 (3);
+    b.S16 (100);
+    b.S16 (0);
+    b.Zero (8);
+    b.S32 (10200);
+    b.S32 (13200);
+    f.Mark();
+    b.Raw ("SCOR");
+    b.S32 (24);
+    b.Zero (6);
+    b.U8 (o.separations);
+    b.Zero (4);
+    b.U8 (80); // multi-measure rest width
+    b.Zero (4);
+    for (int v : { 1, 1, 1, 2 }) // tracks, pages, systems, measures
+        b.S16 (v);
+
+    f.Mark();
+    ArrayHeader (b, 1);
+    b.Zero (8);
+    b.Text ("Oboe", 32);
+    b.Text ("Ob.", 32);
+    b.Zero (8 + 2);
+    b.S16 (0x4600); // tablature, three voices
+    b.Zero (1 + 3 + 3);
+    b.U8 (100);
+    b.S16 (0x52ff); // 5 strings, capo 2, staff flags low byte 0xff
+    b.S16 (1984);
+    b.Zero (8 + 112 + 8 + 64 + 12);
+    f.Mark();
+    ArrayHeader (b, 1);
+    b.Zero (8);
+    b.S16 (0);
+    b.S16 (1);
+    b.Zero (4 + 32 + 6);
+    b.S16 (2);
+    b.S16 (1);
+    b.Zero (6);
+    f.Mark();
+    ArrayHeader (b, 1);
+    b.Zero (8);
+    for (int v : { 0, 0, 2, 1 }) // page, first measure, measures, staves
+        b.S16 (v);
+    b.Zero (90 - 16);
+    // the staff: lyric offset 0 is the PC coordinate -7
+    b.Zero (8 + 4);
+    b.U8 (0);
+    b.U8 (2);
+    b.S16 (24);
+    b.S16 (1984);
+    b.Zero (2 + 2 + 2 + 16 + 40);
+    b.S16 (-7);
+    b.Zero (14 + 2 + 4);
+    f.Mark();
+    ArrayHeader (b, 2);
+    for (int m = 0; m < 2; ++m)
+    {
+        b.Zero (8 + 2);
+        b.U8 (3);
+        b.U8 (4);
+        b.Zero (8);
+        b.U8 (10); // unit space
+        b.U8 (3);
+        b.Zero (2 + 12);
+        b.S16 (90);
+        b.S16 (1440);
+        b.Zero (4 + 4 + 16 + 8 + 4 + 2 + 2 + 2 + 32);
+        b.S16 (0);
+        b.S32 (0);
+    }
+    f.Mark();
+    ArrayHeader (b, 2);
+    for (int m = 0; m < 2; ++m)
+    {
+        b.S16 (2);
+        TBytes items = LE();
+        if (m == 0)
+        {
+            TBytes note = LE();
+            note.Zero (4);
+            note.U8 (1);  // stem up
+            note.Zero (2);
+            note.U8 (1);  // one head
+            note.S32 (0); // the head: flags, 6 bytes, sounding clocks, offset, 2 bytes
+            for (int v : { 0, 0, 0, 72, 100, 64 }) // accidental shift, position, scale, pitch, velocities
+                note.U8 (v);
+            note.S16 (480);
+            note.S16 (0);
+            note.Zero (2);
+            items.Append (PcItem (144, 1, 480, 512, note));
+        }
+        else
+        {
+            TBytes rest = LE();
+            rest.Zero (6);
+            items.Append (PcItem (128, 0, 0, 0, rest));
+        }
+        items.S16 (10);
+        items.U8 (255);
+        items.Zero (7);
+        b.S32 (items.Size());
+        b.Append (items);
+    }
+    for (int block = 0; block < 5; ++block)
+    {
+        f.Mark();
+        b.S32 (0);
+        b.S16 (0);
+        b.S16 (0);
+        b.S32 (0);
+    }
+    if (o.titles)
+    {
+        f.Mark();
+        b.Raw ("JUNK");
+        b.S32 (10);
+        b.Zero (10);
+        f.Mark();
+        TBytes t = LE();
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            t.Zero (4);
+            t.S16 (0);
+            t.S16 (0);
+            for (int line = 0; line < 4; ++line)
+            {
+                const std::string text = kind == 0 && line == 0 ? "Etude" : "";
+                t.S16 ((int) text.size());
+                t.Raw (text);
+                t.S16 (1);
+                t.S16 (24);
+                t.U8 (1);
+                t.U8 (0);
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            t.Zero (2);
+            t.Zero (14);
+            t.S16 (0);
+            t.Zero (6);
+        }
+        b.Raw ("TITL");
+        b.S32 (t.Size());
+        b.Append (t);
+    }
+    return f;
+}
+
+} // namespace oldfiles
