@@ -7,7 +7,13 @@
 #include "app/AppGlobals.h"
 #include "formats/CChunkFile.h"
 #include "formats/OldScoreSupport.h"
+#include "items/CBarNumber.h"
 #include "items/CDynamic.h"
+#include "items/CGuitarFrame.h"
+#include "libraries/CGuitarLib.h"
+#include "items/CEnding.h"
+#include "items/CJumper.h"
+#include "items/CTextJumper.h"
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
@@ -143,6 +149,84 @@ void ConvertMacLyric (CLyric& lyric, const uint8_t* rec)
     lyric.SetLength (CLyric::kFixedLength);
 }
 
+// A frame of the chord library for the chord: of tuning 0 and the kind, the one with the same
+// root and bass, else one with the same root, else the first; null when the kind has none.
+const CGuitarFrame* FindLibraryFrame (int root, int bass, int kind)
+{
+    const CGuitarFrame* sameRoot = nullptr;
+    const CGuitarFrame* first = nullptr;
+    for (int i = 0; i < gGuitarLib.GetCount(); ++i)
+    {
+        const CGuitarFrame* f = gGuitarLib.GetFrame (i);
+        if (f == nullptr || f->tuning != 0 || f->type != kind)
+            continue;
+        if (f->root == root && f->bass == bass)
+            return f;
+        if (sameRoot == nullptr && f->root == root)
+            sameRoot = f;
+        if (first == nullptr)
+            first = f;
+    }
+    return sameRoot != nullptr ? sameRoot : first;
+}
+
+// A Mac chord symbol becomes a guitar frame of the chord library; false when the library has
+// no chord of its kind.
+bool ConvertMacChord (CBar& bar, CBarItem*& item, const uint8_t* rec, int len, uint8_t* scratch)
+{
+    if (len < 20)
+        return false;
+    const int w = FlipBits1133 (rec[12]) | (rec[13] << 8);
+    const int vOffset = MacCoordAt (rec + 14);
+    const int kind = MacShortAt (rec + 16);
+    static const int kSemitones[7] = { 0, 2, 4, 5, 7, 9, 11 };
+    int root = kSemitones[rec[18] % 7];
+    bool flat = false;
+    const int rootAcc = (w >> 2) & 7;
+    if (rootAcc == 2)
+    {
+        --root;
+        flat = true;
+    }
+    else if (rootAcc == 1)
+        ++root;
+    int bass = root;
+    if (rec[19] != 255)
+    {
+        bass = kSemitones[rec[19] % 7];
+        const int acc = (w >> 5) & 7;
+        bass += acc == 2 ? -1 : acc == 1 ? 1 : 0;
+    }
+    root = (root + 12) % 12;
+    bass = (bass + 12) % 12;
+    const int clock = bar.SlotToClock (item->GetSlot());
+    const int slot = bar.ClockToSlot (clock, true);
+    const CGuitarFrame* model = FindLibraryFrame (root, bass, kind);
+    if (model == nullptr || model->GetLength() > kMacScratchSize / 2)
+        return false;
+    const bool mute = item->IsMute(), hidden = item->IsHidden();
+    const int voice = item->GetVoice();
+    std::memset (scratch, 0, kMacScratchSize);
+    std::memcpy (scratch, model->Bytes(), (size_t) model->GetLength());
+    auto* frame = static_cast<CGuitarFrame*> (ConstructItem (GUITARFRAME_OBJ, scratch));
+    frame->root = (uint8_t) root;
+    frame->bass = (uint8_t) bass;
+    frame->alwaysShow = 0;
+    frame->frameOnly = 0;
+    frame->SetSelected (false);
+    frame->SetMute (mute);
+    frame->SetHidden (hidden);
+    frame->SetVoice (voice);
+    frame->SetClock (clock, false);
+    frame->ChangeSlot (slot);
+    frame->bassBelow = (uint8_t) ((w >> 1) & 1);
+    frame->vOffset = (int16_t) vOffset;
+    frame->flags = (uint8_t) ((frame->flags & ~CGuitarFrame::kShowParen) | ((w & 0x100) != 0 ? CGuitarFrame::kShowParen : 0));
+    frame->enharmonic = flat ? 1 : 0;
+    item = frame;
+    return true;
+}
+
 // Old play types: the stored value picks the controller and whether it plays by controller.
 void MapOldPlayType (int stored, int& playType, int& controller)
 {
@@ -265,8 +349,10 @@ void ReadMacItems (CScore& score, CBar& bar, int measure, const std::vector<uint
             case HAIRPIN_OBJ:
                 ConvertMacHairpin (score, *static_cast<CHairpin*> (item), rec, len);
                 break;
+            case CHORD_OBJ:
+                keep = ConvertMacChord (bar, item, rec, len, scratch.data());
+                break;
             case MULTIREST_OBJ: // made from the measure record
-            case CHORD_OBJ:     // its guitar frame needs the chord library's conversion
                 keep = false;
                 break;
             default:
@@ -276,6 +362,124 @@ void ReadMacItems (CScore& score, CBar& bar, int measure, const std::vector<uint
         if (keep)
             PlaceMacItem (score, bar, measure, track, item);
     }
+}
+
+// A Mac measure-number record: its bytes from the item's fields on, flag bits in the Mac
+// order, int16 fields big-endian.
+void ReadMacBarNumber (CBar& bar, const std::vector<uint8_t>& body)
+{
+    if (body.size() < 6)
+        return;
+    std::vector<uint8_t> mem (128, 0);
+    auto* number = static_cast<CBarNumber*> (ConstructItem (BARNUMBER_OBJ, mem.data()));
+    number->IBarItem (0, 0, 0);
+    const int len = std::clamp<int> (MacShortAt (body.data() + 2) - 6, 0, std::min<int> ((int) body.size() - 4, CBarNumber::kLength - 20));
+    std::memcpy (mem.data() + 20, body.data() + 4, (size_t) len);
+    const uint8_t old = mem[20];
+    auto bit = [old] (int b) { return (old >> b) & 1; };
+    mem[20] = (uint8_t) (bit (7) | (bit (6) << 1) | (bit (5) << 2) | (old & 0x18) | (bit (1) << 5) | (bit (2) << 6) | (old & 0x80));
+    for (int at : { 24, 26, 28, 30, 32, 36, 38, 42, 44, 46, 48, 50 })
+        std::swap (mem[(size_t) at], mem[(size_t) at + 1]);
+    int v = number->m_vOffset + 100;
+    v += v > 0 ? 200 : -200;
+    number->m_vOffset = (int16_t) v;
+    number->SetLength (CBarNumber::kLength);
+    bar.SetBarNumberItem (number);
+}
+
+// Text of 32 bytes as stored, made UTF-8 in place (at most 32 bytes with its terminator).
+void OldTextToUtf8 (char* text, int size)
+{
+    const int n = (int) (std::find (text, text + size, 0) - text);
+    const juce::String s = OldBytesToString (text, n);
+    std::memset (text, 0, (size_t) size);
+    s.copyToUTF8 (text, (size_t) size);
+}
+
+// A Mac repeat, ending or text jumper body (len bytes from record position 6) over item.
+CBarItem* ConvertMacJumper (uint8_t* mem, const uint8_t* src, int len)
+{
+    std::memcpy (mem + 20, src, (size_t) std::clamp (len, 0, CEnding::kLength - 20));
+    for (int at : { 24, 26, 28 })
+        std::swap (mem[at], mem[at + 1]);
+    auto coords = [mem] (int from, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            uint8_t* p = mem + from + 2 * i;
+            const int16_t v = (int16_t) ScaleOldCoord (MacShortAt (p));
+            std::memcpy (p, &v, 2);
+        }
+    };
+    auto font = [mem] (int at) {
+        std::swap (mem[at], mem[at + 1]);
+        std::swap (mem[at + 2], mem[at + 3]);
+    };
+    const int type = mem[20];
+    if (type == 8)
+    {
+        auto* j = static_cast<CBarItem*> (ConstructItem (JUMPER_OBJ, mem));
+        j->SetLength (CJumper::kLength);
+        return j;
+    }
+    if (type == 9 || type == 10)
+    {
+        auto* e = static_cast<CEnding*> (ConstructItem (ENDING_OBJ, mem));
+        coords (30, 7);
+        font (44);
+        OldTextToUtf8 (e->m_text, CEnding::kTextSize);
+        std::memset (e->m_lineVOffsets, 0, sizeof e->m_lineVOffsets);
+        e->m_textVOffset = (int16_t) (e->m_textVOffset - 500);
+        e->SetLength (CEnding::kLength);
+        return e;
+    }
+    auto* t = static_cast<CTextJumper*> (ConstructItem (TEXTJUMPER_OBJ, mem));
+    coords (30, 6);
+    font (42);
+    font (48);
+    OldTextToUtf8 (t->m_text, CTextJumper::kTextSize);
+    t->SetLength (CTextJumper::kLength);
+    return t;
+}
+
+void ReadMacJumpers (CBar& bar, const std::vector<uint8_t>& body)
+{
+    if (body.size() < 8)
+        return;
+    const int n = MacShortAt (body.data() + 2);
+    std::vector<uint8_t> mem (256, 0);
+    size_t pos = 8;
+    for (int i = 0; i < n && pos + 6 <= body.size(); ++i)
+    {
+        const uint8_t* rec = body.data() + pos;
+        const int len = MacShortAt (rec + 2);
+        if (len == 0)
+            continue;
+        if (len < 6 || pos + (size_t) len > body.size())
+            break;
+        pos += (size_t) len;
+        const int status = rec[4];
+        if (status < JUMPER_OBJ || status > ENDING_OBJ)
+            continue;
+        std::fill (mem.begin(), mem.end(), 0);
+        mem[10] = (uint8_t) status;
+        auto* item = static_cast<CBarItem*> (ConstructItem (status, mem.data()));
+        item->SetLength (20);
+        item->ConvertOld();
+        bar.InsertItem (ConvertMacJumper (mem.data(), rec + 6, len - 6));
+    }
+}
+
+// The body of the next chunk, whatever its tag; false when there is none.
+bool ReadNextChunkBody (CChunkFile& file, std::vector<uint8_t>& body)
+{
+    int32_t head[2] = {};
+    file.NextChunk (head);
+    if (head[0] == 0)
+        return false;
+    body.assign ((size_t) std::max (0, file.GetWindowLeft()), 0);
+    file.ReadBytes (body.data(), (int) body.size());
+    file.EndChunk();
+    return true;
 }
 
 void AddMacMultiRest (CScore& score, int measure)
@@ -469,15 +673,13 @@ bool ReadMacMeasure (CScore& score, int index, CChunkFile& file)
     if (bar.m_multiBarAmount > 0)
         AddMacMultiRest (score, index);
 
+    std::vector<uint8_t> body;
     if (chart)
     {
-        int32_t head[2] = {};
-        if (file.NextChunk (head) <= 0)
+        if (! ReadNextChunkBody (file, body))
             return false;
-        std::vector<uint8_t> body ((size_t) std::max (0, file.GetWindowLeft()));
-        file.ReadBytes (body.data(), (int) body.size());
-        file.EndChunk();
-        // int16, int16 length, then the chart: count and entries of four int16
+        // int16, int16 length, then the chart: count and entries of four int16; the chart
+        // itself is built again from the measure, its widths are kept
         if (body.size() >= 6)
         {
             const int n = std::clamp<int> (MacShortAt (body.data() + 4), 0, (int) (body.size() - 6) / 8);
@@ -489,17 +691,15 @@ bool ReadMacMeasure (CScore& score, int index, CChunkFile& file)
     }
     if (number)
     {
-        int32_t head[2] = {};
-        if (file.NextChunk (head) <= 0)
+        if (! ReadNextChunkBody (file, body))
             return false;
-        file.EndChunk();
+        ReadMacBarNumber (bar, body);
     }
     if (jumpers)
     {
-        if (! NextTagIs (file, CChunkFile::MakeTag ("BJMP")))
+        if (! NextTagIs (file, CChunkFile::MakeTag ("BJMP")) || ! ReadNextChunkBody (file, body))
             return false;
-        file.BeginChunk (CChunkFile::MakeTag ("BJMP"));
-        file.EndChunk();
+        ReadMacJumpers (bar, body);
     }
     bar.SetLength (CBar::kLength);
     return true;

@@ -94,3 +94,15 @@ void RepairOldLayout (CScore& score)
     score.FormatSystems (false, false, 0, nullptr);
     score.FormatPages (false, false, nullptr);
 }
+
+TOldFontTableScope::TOldFontTableScope (CScore& s) : score (s) { score.m_pFontStorage = &table; }
+TOldFontTableScope::~TOldFontTableScope() { score.m_pFontStorage = nullptr; }
+
+void GrowOldSetFonts (CScore& score)
+{
+    for (int k : { 3, 5, 6, 15, 10 })
+    {
+        auto& f = score.m_fontSets[0].fonts[k];
+        f.size = (int16_t) (f.size * 1.4);
+    }
+}

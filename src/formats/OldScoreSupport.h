@@ -1,18 +1,20 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include "app/CStdArray.h"
+#include "libraries/TFontStorage.h"
 
 class CChunkFile;
 class CScore;
 struct TMeter;
 
-// Helpers shared by the readers of the old Mac and PC version-2 score documents.
+// Helpers shared by the readers of the older score documents.
 
 // Widths and offsets of measures taken from an old file are kept inside this (page units).
 constexpr int kOldMaxWidth = 30000;
 
 // A name or text field of an old file: UTF-8 when the bytes are valid UTF-8, else Latin-1.
 juce::String OldBytesToString (const char* bytes, int length);
-// The drum-map head codes of the old formats as today's heads.
+// The drum-map head codes of the older formats as today's heads (0 for a code outside 0-15).
 int OldDrumHead (int oldHead);
 // The Mac form of a measure's time signature.
 void ReadMacMeter (TMeter& meter, CChunkFile& file);
@@ -22,3 +24,14 @@ void ResizeOldPagesAndSystems (CScore& score, int pages, int systems);
 // The systems and pages as read must cover every measure and system once, in order; when they
 // do not (a damaged or inconsistent file), the score is laid out into systems and pages anew.
 void RepairOldLayout (CScore& score);
+// Gives the score the file's font-name table for the read; the table lives as long as this.
+struct TOldFontTableScope
+{
+    explicit TOldFontTableScope (CScore& s);
+    ~TOldFontTableScope();
+    CScore& score;
+    CStdArray<TFontStorage> table { 128 };
+};
+// The old Mac and PC version-2 documents stored these fonts of the first font set (guitar,
+// multi-measure rest, alternate meter, lyric, time code) smaller: they grow by 40 %.
+void GrowOldSetFonts (CScore& score);

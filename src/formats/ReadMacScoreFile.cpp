@@ -296,7 +296,13 @@ void MoveLateItems (CScore& score)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* item = static_cast<CBarItem*> (it);
-                if (item->IsDeleted() || item->GetSlot() < 1024 || next == nullptr)
+                if (item->IsDeleted())
+                    continue;
+                // a frame sounds with the note or rest at its slot
+                if (item->GetStatus() == GUITARFRAME_OBJ)
+                    if (CBarItem* note = tb->FindNoteAtSlot (item->GetItemSV(), item->GetSlot(), 40, false))
+                        item->SetClock (score.GetBar (b)->ChartSlotToClock (note->GetSlot()), false);
+                if (item->GetSlot() < 1024 || next == nullptr)
                     continue;
                 std::vector<uint8_t> copy ((size_t) item->GetLength());
                 std::memcpy (copy.data(), item->Bytes(), copy.size());
@@ -314,24 +320,6 @@ void MoveLateItems (CScore& score)
             tb->PackItems();
         }
 }
-
-void GrowOldFonts (CScore& score)
-{
-    for (int k : { 3, 5, 6, 15, 10 })
-    {
-        auto& f = score.m_fontSets[0].fonts[k];
-        f.size = (int16_t) (f.size * 1.4);
-    }
-}
-
-// The score's old-font table lives only for the read.
-struct TFontTableScope
-{
-    CScore& score;
-    CStdArray<TFontStorage> table { 128 };
-    explicit TFontTableScope (CScore& s) : score (s) { score.m_pFontStorage = &table; }
-    ~TFontTableScope() { score.m_pFontStorage = nullptr; }
-};
 
 } // namespace
 
@@ -353,7 +341,7 @@ int ReadMacScoreFile (CScore& score, const juce::File& file)
     if (! score.SetupNewScore (counts[0], counts[3], false))
         return kErrOutOfMemory;
     ResizeOldPagesAndSystems (score, counts[1], counts[2]);
-    TFontTableScope fontTable (score);
+    TOldFontTableScope fontTable (score);
 
     // tracks and pages
     if (chunks.BeginChunk (Tag ("TRAK")) == 0)
@@ -409,8 +397,11 @@ int ReadMacScoreFile (CScore& score, const juce::File& file)
     MoveLateItems (score);
     RepairOldLayout (score);
     score.Renumber (true);
+    score.RepairOldSpanners();
+    score.MergeBracedStaves();
+    score.ConvertOldStaffSizes();
     score.AttachOldLyrics (OldLyricLines());
-    GrowOldFonts (score);
+    GrowOldSetFonts (score);
     score.ConvertOldFonts();
     score.Recalc();
     if (gFlags[kFlagPreview] == 0)

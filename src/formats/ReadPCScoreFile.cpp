@@ -11,7 +11,11 @@
 #include "formats/ConvertOldRecord.h"
 #include "formats/OldScoreSupport.h"
 #include "formats/ReadMacScoreFile.h"
+#include "items/CBarNumber.h"
+#include "items/CEnding.h"
+#include "items/CJumper.h"
 #include "items/CLyricLine.h"
+#include "items/CTextJumper.h"
 #include "items/CText.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
@@ -252,6 +256,104 @@ bool ReadPcSystem (CScore& score, CLine& line, TPcIn& in)
     return true;
 }
 
+int16_t PcShortAt (const uint8_t* p) { return (int16_t) (p[0] | (p[1] << 8)); }
+
+// A text field of 32 bytes: up to its first zero byte, stored as UTF-8 of at most 32 bytes.
+void PcTextField (char* dst, const uint8_t* src)
+{
+    const char* s = reinterpret_cast<const char*> (src);
+    const int n = (int) (std::find (s, s + 32, 0) - s);
+    std::memset (dst, 0, 32);
+    OldBytesToString (s, n).copyToUTF8 (dst, 32);
+}
+
+void ReadPcBarNumber (CScore& score, CBar& bar, const uint8_t* rec)
+{
+    std::vector<uint8_t> mem (128, 0);
+    auto* number = static_cast<CBarNumber*> (ConstructItem (BARNUMBER_OBJ, mem.data()));
+    number->IBarItem (0, 0, 0);
+    number->m_flags2 = (uint8_t) (rec[10] & 0x7f);
+    number->m_type = rec[12];
+    number->m_startChar = rec[13];
+    number->m_hOffset = PcShortAt (rec + 14);
+    number->m_vOffset = PcShortAt (rec + 16);
+    number->m_numberOffset = PcShortAt (rec + 18);
+    number->m_textWidth = PcShortAt (rec + 20);
+    number->m_interval = PcShortAt (rec + 22);
+    number->m_prefix0 = (int8_t) rec[24];
+    number->m_prefix1 = (int8_t) rec[25];
+    number->m_font.index = PcShortAt (rec + 26);
+    number->m_font.size = PcShortAt (rec + 28);
+    std::memcpy (&number->m_font.style, rec + 30, 2);
+    std::memcpy (mem.data() + 42, rec + 32, 2);
+    std::memcpy (mem.data() + 44, rec + 34, 10);
+    number->m_track = 0;
+    number->SetLength (CBarNumber::kLength);
+    bar.SetBarNumberItem (number);
+    if (CTrack* t = score.GetTrack (0))
+        t->m_staffFlags |= CTrack::kDrawBarNumbers;
+}
+
+void ReadPcJumper (CBar& bar, const uint8_t* rec)
+{
+    std::vector<uint8_t> mem (256, 0);
+    std::memcpy (mem.data() + 20, rec + 10, 4);
+    std::memcpy (mem.data() + 24, rec + 14, 6);
+    const int type = rec[10];
+    CBarItem* item = nullptr;
+    if (type == 8)
+    {
+        item = static_cast<CBarItem*> (ConstructItem (JUMPER_OBJ, mem.data()));
+        item->SetLength (CJumper::kLength);
+    }
+    else if (type == 9 || type == 10)
+    {
+        auto* e = static_cast<CEnding*> (ConstructItem (ENDING_OBJ, mem.data()));
+        std::memcpy (mem.data() + 30, rec + 20, 14);
+        std::memcpy (mem.data() + 44, rec + 34, 4);
+        std::memcpy (mem.data() + 48, rec + 38, 2);
+        PcTextField (e->m_text, rec + 44);
+        e->SetLength (CEnding::kLength);
+        item = e;
+    }
+    else
+    {
+        auto* t = static_cast<CTextJumper*> (ConstructItem (TEXTJUMPER_OBJ, mem.data()));
+        std::memcpy (mem.data() + 30, rec + 20, 10);
+        std::memcpy (mem.data() + 42, rec + 32, 4);
+        std::memcpy (mem.data() + 46, rec + 36, 2);
+        PcTextField (t->m_text, rec + 44);
+        t->SetLength (CTextJumper::kLength);
+        item = t;
+    }
+    bar.InsertItem (item);
+}
+
+// Bar-level items: measure numbers and jumpers are taken, beat charts are built again from
+// the measure and everything else is dropped.
+void ReadPcBarItems (CScore& score, CBar& bar, const std::vector<uint8_t>& block)
+{
+    size_t pos = 0;
+    while (pos + 3 <= block.size())
+    {
+        const uint8_t* rec = block.data() + pos;
+        const int len = PcShortAt (rec);
+        if (len <= 0 || (len & 1) != 0 || len > 4096 || pos + (size_t) len > block.size())
+            break;
+        pos += (size_t) len;
+        const int status = rec[2];
+        if (status == BARNUMBER_OBJ && len >= 44)
+            ReadPcBarNumber (score, bar, rec);
+        else if (status >= JUMPER_OBJ && status <= ENDING_OBJ && len >= 20)
+        {
+            // the text and font fields lie at 32-75: a shorter record gives zeros there
+            std::vector<uint8_t> padded (rec, rec + len);
+            padded.resize (std::max<size_t> ((size_t) len, 76), 0);
+            ReadPcJumper (bar, padded.data());
+        }
+    }
+}
+
 bool ReadPcMeasure (CScore& score, CBar& bar, int index, TPcIn& in)
 {
     bar.ResetItems (true);
@@ -283,8 +385,9 @@ bool ReadPcMeasure (CScore& score, CBar& bar, int index, TPcIn& in)
     const int bytes = in.S32();
     if (bytes < 0 || bytes > in.Left())
         return false;
-    // the bar-level items (beat chart, measure number, jumpers) are rebuilt from the measure
-    in.Skip (bytes);
+    std::vector<uint8_t> block ((size_t) bytes);
+    in.Bytes (block.data(), bytes);
+    ReadPcBarItems (score, bar, block);
     bar.SetLength (CBar::kLength);
     return true;
 }
@@ -486,14 +589,6 @@ void ReadPcTitles (CScore& score, TPcIn& in, int64_t end)
     }
 }
 
-struct TPcFontTableScope
-{
-    CScore& score;
-    CStdArray<TFontStorage> table { 128 };
-    explicit TPcFontTableScope (CScore& s) : score (s) { score.m_pFontStorage = &table; }
-    ~TPcFontTableScope() { score.m_pFontStorage = nullptr; }
-};
-
 } // namespace
 
 int ReadPCScoreFile (CScore& score, const juce::File& file)
@@ -560,7 +655,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     if (! score.SetupNewScore (tracks, measures, false))
         return kErrOutOfMemory;
     ResizeOldPagesAndSystems (score, pages, systems);
-    TPcFontTableScope fonts (score);
+    TOldFontTableScope fonts (score);
 
     int n = 0;
     if (! ReadArrayHeader (in, score.GetNumTracks(), kPcTrackBytes, n))
@@ -595,11 +690,12 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
 
     RepairOldLayout (score);
     score.Renumber (true);
-    for (int k : { 3, 5, 6, 15, 10 })
-    {
-        auto& f = score.m_fontSets[0].fonts[k];
-        f.size = (int16_t) (f.size * 1.4);
-    }
+    score.RepairOldSpanners();
+    score.MergeBracedStaves();
+    score.ConvertOldStaffSizes();
+    // the guitar marks took their glyphs and offsets in ConvertOldRecord: a second pass of
+    // the binary document's guitar-mark repair would move them twice
+    GrowOldSetFonts (score);
 
     std::vector<uint8_t> block;
     if (! ReadPcBlock (in, block))

@@ -41,7 +41,7 @@ TMarkInfo InfoFor (const TMark* m)
     return r;
 }
 
-float Px (int units, int staff) { return gStaff != nullptr ? gStaff->PageToPixelsF (units, staff) : (float) units / 16.0f; }
+float MarkPx (int units, int staff) { return gStaff != nullptr ? gStaff->PageToPixelsF (units, staff) : (float) units / 16.0f; }
 } // namespace
 
 int CRawHead::GetMarkGlyph (const TMark* m, bool above)
@@ -165,7 +165,7 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
     }
 
     const int glyph = GetMarkGlyph (mark, above);
-    float X = x + Px (mark->hOffset, staff);
+    float X = x + MarkPx (mark->hOffset, staff);
     if (s.align == 0 || s.align == 2)
         X -= gArtist->GetGlyphWidthF (s.glyphAbove);
     else if (s.align == 1)
@@ -176,18 +176,18 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
     if (! above)
     {
         if (mark->type == 21)
-            Y -= Px (60, staff);
+            Y -= MarkPx (60, staff);
         if (flip && (s.glyphBelow == 0xE611 || s.glyphBelow == 0xE613))
-            Y += Px (StemIsUp() ? 150 : 125, staff);
-        Y += Px (mark->vOffset, staff);
+            Y += MarkPx (StemIsUp() ? 150 : 125, staff);
+        Y += MarkPx (mark->vOffset, staff);
         if (mark->IsSymbol())
             Y += space;
     }
     else
     {
         if (mark->type == 21)
-            Y -= Px (25, staff);
-        Y -= Px (mark->vOffset, staff);
+            Y -= MarkPx (25, staff);
+        Y -= MarkPx (mark->vOffset, staff);
         if (mark->IsSymbol())
             Y -= space;
     }
@@ -230,20 +230,20 @@ TPoint CRawHead::GetMarkPlacement (float x, int staff, TMark* mark)
 TPoint CRawHead::GetJazzMarkPos (float x, int staff, TMark* mark)
 {
     const TMarkInfo s = InfoFor (mark);
-    float X = x + Px (mark->hOffset, staff);
+    float X = x + MarkPx (mark->hOffset, staff);
     if (s.align == 0 || s.align == 2)
         X -= gArtist->GetGlyphWidthF (s.glyphAbove) + gStemWidth;
     else if (s.align == 1)
         X += 1.25f * gStemWidth + gHeadWidth;
     float Y = gStaff != nullptr ? (float) gStaff->SPosToY (GetTopSPos(), staff, 0) : 0.0f;
-    Y -= Px (mark->vOffset, staff);
+    Y -= MarkPx (mark->vOffset, staff);
     if (mark->type == 70)
-        Y -= Px (150, staff), X += gStemWidth;
+        Y -= MarkPx (150, staff), X += gStemWidth;
     else if (mark->type >= 71 && mark->type <= 73)
         Y += 2 * gStemWidth;
     else if (mark->type == 74)
-        Y -= Px (125, staff);
-    Y += Px (s.height, staff);
+        Y -= MarkPx (125, staff);
+    Y += MarkPx (s.height, staff);
     return TPoint { (int) X, (int) Y };
 }
 
@@ -299,7 +299,7 @@ void CRawHead::DrawArticulation (float x, TMark* mark, float fontSize)
         gArtist->UseMusicFont (-1, fontSize);
         return;
     }
-    const float w = Px (16, staff);
+    const float w = MarkPx (16, staff);
     float y = (float) p.y;
     if (! mark->DrawsAbove() && (glyph == 0xE4B0 || glyph == 0xE4B4) && gScore != nullptr && gScore->m_fontType == 1)
         y += 2 * w;
@@ -338,8 +338,8 @@ TRect CRawHead::GetMarkRect (float x, TMark* mark)
         w *= 0.6f;
     // A rectangle is a question: the mark keeps the side it was drawn on.
     mark->flags = savedFlags;
-    const int top = p.y - (int) Px (s.height, staff);
-    TRect r { p.x, top, (int) w, (int) Px (s.height + s.depth, staff) };
+    const int top = p.y - (int) MarkPx (s.height, staff);
+    TRect r { p.x, top, (int) w, (int) MarkPx (s.height + s.depth, staff) };
     NormalizeRect (r);
     return r;
 }

@@ -5,13 +5,11 @@
 #include "audio/CSoundMaps.h"
 #include "drawing/SymbolTables.h"
 #include "formats/CChunkFile.h"
+#include "formats/OldScoreSupport.h"
 #include "score/CTrack.h"
 
 namespace
 {
-// Older drum heads by their stored code.
-constexpr int16_t kOldDrumHeads[16] = { 0, 1, 2, 4, 4, 10, 3, 3, 11, 11, 12, 12, 13, 13, 14, 14 };
-
 // A 32-byte name field of 8-bit text; commas were the old line break of names.
 juce::String OldTrackName (CChunkFile& file)
 {
@@ -100,7 +98,7 @@ void CTrack::ReadOld (CScore* score, CChunkFile& file)
     for (int i = 0; i < 16; ++i)
     {
         const int head = file.GetChar();
-        m_drumParts[i].head = head >= 0 && head < 16 ? kOldDrumHeads[head] : 0;
+        m_drumParts[i].head = (int16_t) OldDrumHead (head);
     }
     for (int i = 0; i < 16; ++i)
         m_drumParts[i].pitch = file.GetChar();

@@ -2,7 +2,11 @@
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
 #include "formats/ReadMacScoreFile.h"
+#include "items/CBarNumber.h"
+#include "items/CEnding.h"
+#include "items/CGuitarFrame.h"
 #include "items/CText.h"
+#include "libraries/CGuitarLib.h"
 #include "items/CLyricLine.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
@@ -108,6 +112,67 @@ TEST_F (OldMacScoreTest, ItemPastTheEndStaysInTheLastMeasure)
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, TEXT_OBJ));
     EXPECT_EQ (static_cast<CText*> (it)->GetSlot(), 1030);
+}
+
+TEST_F (OldMacScoreTest, MeasureNumberAndEndingChunks)
+{
+    gFlags[kFlagPreview] = 1;
+    CScore s;
+    TMacOptions o;
+    o.barExtras = true;
+    ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file)), 0);
+    CBar& bar = *s.GetBar (0);
+    CBarNumber* number = CBarNumber::GetRulingItem (&bar, true);
+    ASSERT_NE (number, nullptr);
+    EXPECT_EQ (number->m_vOffset, -250); // -150 + 100, then 200 further from 0
+    EXPECT_TRUE (number->Has (CBarNumber::kShowEnclosure));
+    EXPECT_EQ (number->m_interval, 1);
+    EXPECT_EQ (number->m_font.size, 8); // 12 points, shrunk to 70 % as older fonts are
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (bar.GetNextItem (it, ENDING_OBJ));
+    auto* ending = static_cast<CEnding*> (it);
+    EXPECT_EQ (ending->GetLength(), CEnding::kLength);
+    EXPECT_EQ (juce::String (ending->m_text), "1.");
+    EXPECT_EQ (ending->m_numPasses, 1);
+    EXPECT_EQ (ending->m_startHeight, 200);
+    EXPECT_EQ (ending->m_textVOffset, 1000 - 500);
+}
+
+TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
+{
+    gFlags[kFlagPreview] = 1;
+    const int kind = 37; // a kind no other test's library entries use
+    TMacOptions o;
+    o.chordKind = kind;
+    {
+        // without a chord of that kind in the library the symbol is dropped
+        CScore s;
+        ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac (o).file)), 0);
+        CScoreItem* it = nullptr;
+        EXPECT_FALSE (s.GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ));
+    }
+    const int count = gGuitarLib.GetCount();
+    CGuitarFrame model;
+    model.root = model.bass = 4;
+    model.type = (uint8_t) kind;
+    model.tuning = 0;
+    gGuitarLib.SetChordUniqueId (model);
+    ASSERT_NE (gGuitarLib.AddChord (model), nullptr);
+    CScore s;
+    const int code = ReadMacScoreFile (s, Write (BuildMac (o).file));
+    CScoreItem* it = nullptr;
+    const bool found = s.GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ);
+    for (int i = gGuitarLib.GetCount() - 1; i >= count; --i)
+        gGuitarLib.DeleteItem (i);
+    ASSERT_EQ (code, 0);
+    ASSERT_TRUE (found);
+    auto* frame = static_cast<CGuitarFrame*> (it);
+    EXPECT_EQ (frame->root, 4); // F flat
+    EXPECT_EQ (frame->bass, 4);
+    EXPECT_EQ (frame->enharmonic, 1);
+    EXPECT_EQ (frame->vOffset, 400);
+    EXPECT_NE (frame->flags & CGuitarFrame::kShowParen, 0);
+    EXPECT_EQ (frame->GetLength(), CGuitarFrame::kLength);
 }
 
 TEST_F (OldMacScoreTest, OpensWithConsentAndSavesAsDocument)

@@ -2,7 +2,10 @@
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
 #include "formats/ReadPCScoreFile.h"
+#include "items/CBarNumber.h"
+#include "items/CEnding.h"
 #include "items/CHead.h"
+#include "items/CTextJumper.h"
 #include "items/CRawNote.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
@@ -79,6 +82,36 @@ TEST_F (OldPCScoreTest, ReadsTracksMeasuresNotesAndTitles)
     TTitleItem title;
     s.GetTitleItem (0, &title);
     EXPECT_EQ (TTitleItem::GetLine (title, 0), "Etude");
+}
+
+TEST_F (OldPCScoreTest, MeasureNumbersAndJumpers)
+{
+    gFlags[kFlagPreview] = 1;
+    CScore s;
+    TPcOptions o;
+    o.barItems = true;
+    ASSERT_EQ (Read (s, BuildPc (o).file), 0);
+    CBar& bar = *s.GetBar (0);
+    CBarNumber* number = CBarNumber::GetRulingItem (&bar, true);
+    ASSERT_NE (number, nullptr);
+    EXPECT_EQ (number->m_track, 0);
+    EXPECT_EQ (number->m_vOffset, -300);
+    EXPECT_TRUE (number->Has (CBarNumber::kShowEnclosure));
+    EXPECT_NE (s.GetTrack (0)->m_staffFlags & CTrack::kDrawBarNumbers, 0);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (bar.GetNextItem (it, ENDING_OBJ));
+    auto* ending = static_cast<CEnding*> (it);
+    EXPECT_EQ (ending->GetLength(), 114);
+    EXPECT_EQ (juce::String (ending->m_text), "1.");
+    EXPECT_EQ (ending->m_startHOffset, 10);
+    EXPECT_EQ (ending->m_textVOffset, 70);
+    it = nullptr;
+    ASSERT_TRUE (bar.GetNextItem (it, TEXTJUMPER_OBJ));
+    auto* jumper = static_cast<CTextJumper*> (it);
+    EXPECT_EQ (jumper->GetLength(), 86);
+    EXPECT_EQ (juce::String (jumper->m_text), "D.C.");
+    EXPECT_EQ (jumper->m_font.size, 8); // 12 points, shrunk to 70 % as older fonts are
+    EXPECT_EQ (jumper->m_codaHOffset, 50);
 }
 
 TEST_F (OldPCScoreTest, OpensWithConsentCancelReadsNothing)

@@ -91,17 +91,17 @@ void TextBody (TBytes& b, const char* text, int storedLength)
     b.Zeros (6);
 }
 
-struct TOldFile
+struct TOldTextFile
 {
     // oldLayout: the records lack the colour and offset bytes, as below version 1024
-    explicit TOldFile (int version, bool oldLayout = false, int release = 0)
+    explicit TOldTextFile (int version, bool oldLayout = false, int release = 0)
     {
         gFileVersion = version;
         gFileRelease = release;
         gOldFile = oldLayout ? 1 : 0;
         gMacFile = 0;
     }
-    ~TOldFile()
+    ~TOldTextFile()
     {
         gFileVersion = 0;
         gFileRelease = 0;
@@ -248,7 +248,7 @@ CScoreItem* ReadOneRecord (CTrkBar& tb, int kind, const TBytes& body)
 
 TEST (TextItemsOld, TempoOfAnOldVersionIsScaled)
 {
-    TOldFile file (1023);
+    TOldTextFile file (1023);
     auto data = Bdat ([] (TBytes& b) {
         b.Header (TEMPO_OBJ, 102);
         b.B (0x12); // flag byte: top fields first
@@ -269,7 +269,7 @@ TEST (TextItemsOld, TempoOfAnOldVersionIsScaled)
 
 TEST (TextItemsOld, TextBodiesAreCheckedBeforeUse)
 {
-    TOldFile file (1280);
+    TOldTextFile file (1280);
     {
         auto data = Bdat ([] (TBytes& b) {
             TextBody (b, "Hi", 4);
@@ -311,7 +311,7 @@ TEST (TextItemsOld, TextBodiesAreCheckedBeforeUse)
 
 TEST (TextItemsOld, RecordsCutAtEveryLength)
 {
-    TOldFile file (1280);
+    TOldTextFile file (1280);
     TBytes full;
     TextBody (full, "Allegro", 8);
     for (size_t cut = 0; cut < full.m.getSize(); ++cut)
@@ -325,7 +325,7 @@ TEST (TextItemsOld, RecordsCutAtEveryLength)
 
 TEST (TextItemsOld, TextsOfAMeasureItemChunkBelongToTheMeasure)
 {
-    TOldFile file (1280);
+    TOldTextFile file (1280);
     TBytes rec;
     TextBody (rec, "Coda", 6);
     auto score = ReadMeasureItems (rec);
@@ -341,7 +341,7 @@ TEST (TextItemsOld, FontsShrinkBelowVersion1280)
     for (const int version : { 1279, 1280 })
     {
         SCOPED_TRACE (version);
-        TOldFile file (version);
+        TOldTextFile file (version);
         const int expected = version < 1280 ? 14 : 20;
         alignas (8) uint8_t room[256] {};
         auto* text = new (room) CText();
@@ -391,7 +391,7 @@ TEST (TextItemsOld, ExpressionsTakeTheirPlaybackFromTheStoredBytes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TOldFile file (c.version, c.version < 1024, c.release);
+        TOldTextFile file (c.version, c.version < 1024, c.release);
         TOldExpression e;
         e.flags = CExpression::kHasText | CExpression::kPrintText | CExpression::kShowEnclosure | (c.type << 4);
         e.ksByte = c.ksByte;
@@ -436,7 +436,7 @@ TEST (TextItemsOld, OldExpressionLineSwitchBecomesASolidLine)
     for (const bool line : { false, true })
     {
         SCOPED_TRACE (line);
-        TOldFile file (1000, true);
+        TOldTextFile file (1000, true);
         TOldExpression e;
         e.flags = (1 << 4) | (line ? CExpression::kBarLevel : 0);
         CTrkBar tb;
@@ -454,7 +454,7 @@ TEST (TextItemsOld, OldExpressionLineSwitchBecomesASolidLine)
 
 TEST (TextItemsOld, BrokenExpressionRecordsAreCutOrReported)
 {
-    TOldFile file (1280);
+    TOldTextFile file (1280);
     auto read = [] (const TOldExpression& e, CTrkBar& tb) { return ReadInto (tb, OldExpressionChunk (e)); };
     TOldExpression e;
     e.flags = CExpression::kHasText;
@@ -495,7 +495,7 @@ TEST (TextItemsOld, ExpressionRecordsCutAtEveryLength)
 {
     for (const int version : { 1000, 1280 })
     {
-        TOldFile file (version, version < 1024);
+        TOldTextFile file (version, version < 1024);
         TOldExpression e;
         e.flags = CExpression::kHasText | (2 << 4);
         e.text = Text ("pizz.");
@@ -529,7 +529,7 @@ TEST (TextItemsOld, LyricsTakeTheirSyllableVerseAndFont)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TOldFile file (1280);
+        TOldTextFile file (1280);
         TBytes body;
         body.B (StoredFlags (FlipBits1111112, c.flags | CLyric::kIsDash));
         body.B (0);   // numNotes
@@ -586,7 +586,7 @@ TEST (TextItemsOld, SymbolsTakeTheirGlyphAndPlayback)
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TOldFile file (1000, true);
+        TOldTextFile file (1000, true);
         TBytes body;
         body.S (24); // hOffset: 100
         body.S (0);
@@ -616,7 +616,7 @@ TEST (TextItemsOld, SymbolsTakeTheirGlyphAndPlayback)
 
 TEST (TextItemsOld, MeasureNumberOfAMeasureItemChunk)
 {
-    TOldFile file (1280);
+    TOldTextFile file (1280);
     TBytes rec;
     rec.Header (BARNUMBER_OBJ, 40);
     rec.B (1); // showEnclosure

@@ -146,7 +146,7 @@ inline TBytes MacStaves (int n)
     return s;
 }
 
-inline TBytes MacBar()
+inline TBytes MacBar (bool extras = false)
 {
     TBytes b = BE();
     b.Zero (8);
@@ -169,7 +169,9 @@ inline TBytes MacBar()
     b.U8 (0);
     b.S16 (0);
     b.Zero (2 + 12);
-    b.Zero (16); // no jumpers, beat chart or measure number chunk
+    // jumpers, beat chart and measure number chunks announced; reserved
+    for (int v : { extras ? 1 : 0, 0, extras ? 1 : 0, 0 })
+        b.S32 (v);
     return b;
 }
 
@@ -180,7 +182,65 @@ struct TMacOptions
     int textSlot = 1030; // a text item of measure 0 at this slot
     bool lyricLines = true;
     bool fonts = true;
+    bool barExtras = false; // a measure number and an ending on measure 0
+    int chordKind = -1;     // a chord symbol of this kind (F flat, no bass) in measure 0
 };
+
+// Measure-number chunk body: int16, length, then the item's fields from its flag byte on.
+inline TBytes MacBarNumber (int vOffset)
+{
+    TBytes b = BE();
+    b.S16 (0);
+    b.S16 (42);
+    b.U8 (0x80); // showEnclosure, stored in the top bit
+    b.U8 (0);
+    b.U8 (1);
+    b.U8 (0);
+    b.S16 (0);
+    b.S16 (vOffset);
+    b.S16 (0);
+    b.S16 (0);
+    b.S16 (1);
+    b.U8 (0);
+    b.U8 (0);
+    b.S16 (1);
+    b.S16 (12);
+    b.U8 (0);
+    b.U8 (0);
+    b.Zero (14);
+    return b;
+}
+
+// "BJMP" body with one ending of the first pass, text "1."
+inline TBytes MacEnding()
+{
+    TBytes r = BE();
+    r.S16 (0);
+    r.S16 (100);
+    r.U8 (50);
+    r.U8 (0);
+    r.U8 (9);   // type: ending
+    r.U8 (0);
+    r.U8 (0);
+    r.U8 (1);   // passes
+    r.S16 (0);
+    r.S16 (1);  // measures spanned
+    r.S16 (0);
+    for (int v : { 0, 48, 0, 48, 96, 24, 240 }) // seven coordinates in old units
+        r.S16 (v);
+    r.S16 (1);
+    r.S16 (10);
+    r.U8 (0);
+    r.U8 (0);
+    r.Text ("1.", 32);
+    r.Zero (32);
+    TBytes b = BE();
+    b.S16 (0);
+    b.S16 (1);
+    b.S32 (r.Size());
+    b.Append (r);
+    return b;
+}
 
 inline TMacFile BuildMac (const TMacOptions& o = {})
 {
@@ -205,11 +265,23 @@ inline TMacFile BuildMac (const TMacOptions& o = {})
     f.Chunk ("BARS", bars);
     for (int m = 0; m < o.measures; ++m)
     {
-        f.Chunk ("BAR ", MacBar());
+        f.Chunk ("BAR ", MacBar (o.barExtras && m == 0));
         TBytes items = BE();
         if (m == 0)
         {
             items.Append (MacItem (29, 0, 1, 0, o.textSlot, MacTextBody ("Moved", 0, 0, 0, 0, 1, 12)));
+            if (o.chordKind >= 0)
+            {
+                // flag byte: root accidental 2 (flat) in the Mac order of widths 1,1,3,3
+                TBytes chord = BE();
+                chord.U8 (2 << 3);
+                chord.U8 (1); // parentheses
+                chord.S16 (96); // vertical offset, old units
+                chord.S16 (o.chordKind);
+                chord.U8 (3);   // F
+                chord.U8 (255); // bass as the root
+                items.Append (MacItem (17, 0, 0, 0, 512, chord));
+            }
             TBytes end = BE();
             end.Zero (2);
             end.S16 (12);
@@ -218,6 +290,11 @@ inline TMacFile BuildMac (const TMacOptions& o = {})
             items.Append (end);
         }
         f.Chunk ("ITEM", items);
+        if (o.barExtras && m == 0)
+        {
+            f.Chunk ("BNUM", MacBarNumber (-150));
+            f.Chunk ("BJMP", MacEnding());
+        }
     }
     TBytes texts = BE();
     ListHeader (texts, 3, 0);
@@ -294,7 +371,55 @@ struct TPcOptions
     int version = 1023;
     int separations = 2;
     bool titles = true;
+    bool barItems = false; // a measure number, an ending and a text jumper on measure 0
 };
+
+// A PC jumper record: type, endings, a byte, passes, three int16, seven offsets, font, text.
+inline TBytes PcJumper (int type, const std::string& text)
+{
+    TBytes f = LE();
+    f.U8 (type);
+    f.U8 (0);
+    f.U8 (0);
+    f.U8 (1);
+    f.S16 (0);
+    f.S16 (1);
+    f.S16 (0);
+    const bool ending = type == 9 || type == 10;
+    // an ending has seven offsets and its font at 34, a text jumper five and its font at 32
+    for (int v : { 10, 20, 30, 40, 50, 60, 70 })
+        if (ending || v <= 50)
+            f.S16 (v);
+    if (! ending)
+        f.S16 (0);
+    f.S32 (1 | (12 << 16));
+    f.S16 (0);
+    f.Zero (ending ? 4 : 6);
+    f.Text (text, 32);
+    return PcItem (type == 8 ? 48 : 50, 0, 0, 0, f);
+}
+
+inline TBytes PcBarItems()
+{
+    TBytes number = LE();
+    number.U8 (1); // showEnclosure
+    number.U8 (0);
+    number.U8 (1);
+    number.U8 (0);
+    for (int v : { 0, -300, 0, 0, 1 })
+        number.S16 (v);
+    number.U8 (0);
+    number.U8 (0);
+    number.S32 (1 | (12 << 16));
+    number.S16 (0);
+    number.U8 (0);
+    number.U8 (0);
+    number.Zero (10);
+    TBytes b = PcItem (10, 0, 0, 0, number);
+    b.Append (PcJumper (9, "1."));
+    b.Append (PcJumper (3, "D.C."));
+    return b;
+}
 
 inline TPcFile BuildPc (const TPcOptions& o = {})
 {
@@ -371,8 +496,10 @@ inline TPcFile BuildPc (const TPcOptions& o = {})
         b.S16 (90);
         b.S16 (1440);
         b.Zero (4 + 4 + 16 + 8 + 4 + 2 + 2 + 2 + 32);
-        b.S16 (0);
-        b.S32 (0);
+        const TBytes items = o.barItems && m == 0 ? PcBarItems() : LE();
+        b.S16 (o.barItems && m == 0 ? 3 : 0);
+        b.S32 (items.Size());
+        b.Append (items);
     }
     f.Mark();
     ArrayHeader (b, 2);
