@@ -4,6 +4,7 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "formats/OldScoreSupport.h"
 #include "items/CLyric.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
@@ -235,7 +236,7 @@ void ConvertPcText (CText& text, const uint8_t* rec, int len)
     }
     text.m_noStyles = 1;
     text.m_dataLength = 0;
-    text.SetText (juce::String::createStringFromData (rec + 60, n));
+    text.SetText (OldBytesToString (reinterpret_cast<const char*> (rec + 60), std::min (n, kOldMaxTextBytes)));
     text.SetTextFont (&font);
     text.SetLength (text.CalcLength());
 }

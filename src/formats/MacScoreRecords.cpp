@@ -338,7 +338,9 @@ void ReadMacItems (CScore& score, CBar& bar, int measure, const std::vector<uint
         switch (status)
         {
             case LYRIC_OBJ:
-                ConvertMacLyric (*static_cast<CLyric*> (item), rec);
+                keep = len >= 26;
+                if (keep)
+                    ConvertMacLyric (*static_cast<CLyric*> (item), rec);
                 break;
             case TEXT_OBJ: case PAGETEXT_OBJ:
                 ConvertMacText (*static_cast<CText*> (item), rec + 12, len - 12);
@@ -754,7 +756,7 @@ void ConvertMacText (CText& text, const uint8_t* b, int len)
         text.m_lineSpacing = 100;
         text.m_pageNumber = MacShortAt (b + 22);
         const int n = std::clamp<int> (MacShortAt (b + 28), 0, len - 30);
-        const juce::String s = OldBytesToString (reinterpret_cast<const char*> (b + 30), n);
+        const juce::String s = OldBytesToString (reinterpret_cast<const char*> (b + 30), std::min (n, kOldMaxTextBytes));
         text.SetText (s);
         // the first style entry gives the font: one font for the whole text
         TFontInfo font = gTextFont;

@@ -11,6 +11,9 @@ struct TMeter;
 
 // Widths and offsets of measures taken from an old file are kept inside this (page units).
 constexpr int kOldMaxWidth = 30000;
+// Bytes of an old text that are taken: made UTF-8 (at most three bytes each) the text still
+// fits the scratch record it is converted in.
+constexpr int kOldMaxTextBytes = 1000;
 
 // A name or text field of an old file: UTF-8 when the bytes are valid UTF-8, else Latin-1.
 juce::String OldBytesToString (const char* bytes, int length);

@@ -502,6 +502,10 @@ void ReadPcLyricLines (const std::vector<uint8_t>& block)
         std::memcpy (scratch.data() + 8, rec, (size_t) len);
         auto* line = static_cast<CLyricLine*> (ConstructItem (LYRICLINE_OBJ, scratch.data()));
         line->SetStatus (LYRICLINE_OBJ);
+        // the run count after the text must lie inside the record before it is read
+        if (line->m_textLength < 0 || line->m_numSyllables < 0
+            || CLyricLine::kFixedLength + line->m_textLength + 2 > len + 8)
+            return false;
         const int length = line->CalcLength();
         // the tables must lie inside the record as stored
         if (length > len + 8 || ! line->IsWellFormed())
