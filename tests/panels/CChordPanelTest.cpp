@@ -7,6 +7,7 @@
 #include "panels/CChordPanel.h"
 #include "playback/CMidi.h"
 #include "playback/CQueue.h"
+#include "support/ToolPanelPageFixture.h"
 
 namespace
 {
@@ -18,13 +19,13 @@ int KindOf (const juce::String& name)
     return -1;
 }
 
-class ChordPanelTest : public PageMouseTest
+class ChordPanelTest : public ToolPanelPageTest<PageMouseTest, CChordPanel, &gChordPanel, 2>
 {
 protected:
     void SetUp() override
     {
-        PageMouseTest::SetUp();
-        m_saved = { gToolPanelPage, gToolSet, gChordInterval, gPlayState };
+        ToolPanelPageTest::SetUp();
+        m_saved = { gChordInterval, gPlayState };
         // a small library: C, D minor, G, C over E, Eb minor seventh over Gb, G seventh
         m_libraryCount = gGuitarLib.GetCount();
         for (auto [root, kind, bass] : { std::tuple { 0, 0, 0 }, { 2, 1, 2 }, { 7, 0, 7 }, { 0, 0, 4 }, { 3, KindOf ("minor7"), 6 },
@@ -42,24 +43,20 @@ protected:
         gChordKeyBuffer.clear();
         gChordKeyDeadline = 0;
         gCurMidiQueue->Reset();
-        ASSERT_NE (gToolPanel, nullptr);
         ASSERT_EQ (gChordPanel, &gToolPanel->GetChordPanel());
     }
     void TearDown() override
     {
         gCurMidiQueue->Reset();
-        gToolPanelPage = m_saved[0];
-        gToolSet = m_saved[1];
-        gChordInterval = m_saved[2];
-        gPlayState = m_saved[3];
+        gChordInterval = m_saved[0];
+        gPlayState = m_saved[1];
         gChordRootEnharmonic = gChordBassEnharmonic = false;
         gChordKeyBuffer.clear();
-        PageMouseTest::TearDown();
+        ToolPanelPageTest::TearDown();
         // the records added here and the blank voicings the page added for chords it lacked
         while (gGuitarLib.GetCount() > m_libraryCount)
             gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
     }
-    static CChordPanel& Panel() { return *gChordPanel; }
     static const CChordView& Chord() { return gChordPanel->m_frameView; }
 
     // Keys as the tool panel hands them on (pencil, Chords page shown).
@@ -79,15 +76,14 @@ protected:
     void MidiOn()
     {
         gCursorMode = 1;
-        gToolPanel->ShowPage (2);
-        ASSERT_EQ (gToolPanelPage, 2);
+        ShowPanel();
         if (! Panel().IsMidiInputOn())
             Panel().buttonClicked (&Panel().m_midiBtn);
         ASSERT_TRUE (Panel().IsMidiInputOn());
         ASSERT_TRUE (Panel().m_midiBtn.getToggleState());
     }
 
-    std::array<int32_t, 4> m_saved {};
+    std::array<int32_t, 2> m_saved {};
     int m_libraryCount = 0;
 };
 } // namespace
@@ -177,9 +173,11 @@ TEST_F (ChordPanelTest, ATypedNameBecomesTheCurrentChordAndItsLibraryVoicing)
 
 TEST_F (ChordPanelTest, AFailedNameDoesNotMakeTheNextOneFail)
 {
-    // a chord without any voicing (C with bass C# as a 13th chord is not in the library)
-    if (Panel().ParseChordName ("C13#11/C#"))
-        GTEST_SKIP() << "the library holds that chord";
+    // a chord without any voicing: the library has C and C over E, not C over C# (a name with a
+    // kind would not do: choosing the kind gives the chord a blank voicing)
+    const int count = gGuitarLib.GetCount();
+    EXPECT_FALSE (Panel().ParseChordName ("C/C#"));
+    EXPECT_EQ (gGuitarLib.GetCount(), count);
     EXPECT_EQ (gCurChordIndex, -1);
     EXPECT_TRUE (Panel().ParseChordName ("G7"));
     EXPECT_GE (gCurChordIndex, 0);
@@ -189,7 +187,7 @@ TEST_F (ChordPanelTest, AFailedNameDoesNotMakeTheNextOneFail)
 TEST_F (ChordPanelTest, KeysTypedQuicklyBuildOneNameAndAPauseStartsANewOne)
 {
     gCursorMode = 1;
-    gToolPanel->ShowPage (2);
+    ShowPanel();
     TypeKeys ("ebm7");
     EXPECT_EQ (gChordKeyBuffer, "ebm7");
     EXPECT_EQ (Chord().m_root, 3);

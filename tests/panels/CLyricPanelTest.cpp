@@ -4,33 +4,28 @@
 #include "app/Flags.h"
 #include "panels/CLyricPanel.h"
 #include "score/TScoreFontSet.h"
+#include "support/ToolPanelPageFixture.h"
 #include "views/LyricEntry.h"
 
 namespace
 {
-class LyricPanelTest : public LyricScoreTest
+class LyricPanelTest : public ToolPanelPageTest<LyricScoreTest, CLyricPanel, &gLyricPanel, 3>
 {
 protected:
     void SetUp() override
     {
-        LyricScoreTest::SetUp();
-        m_saved = { gToolPanelPage, gToolSet, gTool };
+        ToolPanelPageTest::SetUp();
         m_skip = gPrefs.m_bSkipTiedNotes;
         m_showVerse = gFlags[kFlagShowVerse];
         gLyricVerse = 0;
-        ASSERT_NE (gLyricPanel, nullptr);
     }
     void TearDown() override
     {
-        gToolPanelPage = m_saved[0];
-        gToolSet = m_saved[1];
-        gTool = m_saved[2];
         gPrefs.m_bSkipTiedNotes = m_skip;
         gFlags[kFlagShowVerse] = m_showVerse;
         gLyricVerse = 0;
-        LyricScoreTest::TearDown();
+        ToolPanelPageTest::TearDown();
     }
-    static CLyricPanel& Panel() { return *gLyricPanel; }
 
     // The cursor on note `i` of measure `bar`.
     static void CursorOn (int bar, int i)
@@ -67,7 +62,6 @@ protected:
         return out.joinIntoString ("|");
     }
 
-    std::array<int32_t, 3> m_saved {};
     uint8_t m_skip = 0;
     uint8_t m_showVerse = 0;
 };
@@ -190,8 +184,7 @@ TEST_F (LyricPanelTest, LoadFromScoreReadsTheVerseBack)
 TEST_F (LyricPanelTest, TheFieldsAndButtonsWorkOnTheCursorAndTheText)
 {
     CScore* s = OpenQuarters (true);
-    gToolPanel->ShowPage (3);
-    EXPECT_EQ (gToolPanelPage, 3);
+    ShowPanel();
     EXPECT_EQ (gToolSet, 17);
     EXPECT_TRUE (s->GetCursor().m_bShowLyricLines);
 
