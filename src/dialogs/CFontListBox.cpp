@@ -22,12 +22,20 @@ CFontListBox::~CFontListBox()
     setLookAndFeel (nullptr);
 }
 
-int CFontListBox::Run (juce::Button& button, int current, int height)
+int CFontListBox::Run (juce::Button& button, int current, int height, juce::Component* host)
 {
     CFontListBox list;
-    if (auto* parent = button.getParentComponent())
-        parent->addAndMakeVisible (list);
-    list.setBounds (button.getX(), button.getBottom(), button.getWidth(), height);
+    auto* parent = button.getParentComponent();
+    if (host == nullptr)
+        host = parent;
+    juce::Rectangle<int> under = button.getBounds();
+    if (host != nullptr)
+    {
+        if (parent != nullptr && host != parent)
+            under = host->getLocalArea (parent, under);
+        host->addAndMakeVisible (list);
+    }
+    list.setBounds (under.getX(), under.getBottom(), under.getWidth(), height);
     if (current >= 0 && current < gFontNames.size())
     {
         list.selectRow (current);

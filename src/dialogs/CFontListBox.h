@@ -11,9 +11,10 @@ public:
     CFontListBox();
     ~CFontListBox() override;
 
-    // Shows the list under `button` in its parent (height pixels), the current font selected,
-    // and runs it; the chosen font index or -1. The button's toggle state is cleared after.
-    static int Run (juce::Button& button, int current, int height);
+    // Shows the list under `button` in `host` (the button's parent when null; height pixels),
+    // the current font selected, and runs it; the chosen font index or -1. The button's toggle
+    // state is cleared after.
+    static int Run (juce::Button& button, int current, int height, juce::Component* host = nullptr);
     // The height of a list that fills the button's parent below the button in whole rows of
     // 16 pixels (at least one row).
     static int HeightBelow (const juce::Component& button);

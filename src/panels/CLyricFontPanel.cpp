@@ -103,7 +103,8 @@ void CLyricFontPanel::buttonClicked (juce::Button* b)
 {
     if (b == &m_fontBtn)
     {
-        const int chosen = CFontListBox::Run (m_fontBtn, m_font.index, 320);
+        // in the Lyrics page itself: the section is too short for a list 320 high
+        const int chosen = CFontListBox::Run (m_fontBtn, m_font.index, 320, getParentComponent());
         if (chosen >= 0)
         {
             TFontInfo f = m_font;

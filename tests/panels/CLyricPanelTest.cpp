@@ -258,7 +258,10 @@ TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItIn
             if (auto* list = dynamic_cast<juce::ListBox*> (r.component))
             {
                 EXPECT_EQ (list->getSelectedRow(), from);
-                EXPECT_EQ (list->getY(), section.m_fontBtn.getBottom());
+                // on the Lyrics page under the button, not clipped by the section's 180 pixels
+                EXPECT_EQ (list->getParentComponent(), &Panel());
+                const auto button = Panel().getLocalArea (&section, section.m_fontBtn.getBounds());
+                EXPECT_EQ (list->getBounds(), button.withY (button.getBottom()).withHeight (320));
                 a.result = chosen + 1;
             }
             return a;
