@@ -31,6 +31,27 @@
 namespace
 {
 
+// One drag step of the task in gDragTask. A step that throws (a record that could not grow)
+// undoes what the task did and drops it, so the release finds no task and the score is as it
+// was before the press; the pointer a note drag hid is shown again.
+void FeedPageDragStep (juce::Point<int> p)
+{
+    CDragTask* task = gDragTask;
+    try
+    {
+        task->MouseDrag ({ p.x, p.y });
+    }
+    catch (...)
+    {
+        if (gDragTask == task)
+            gDragTask = nullptr;
+        task->UndoRedo();
+        delete task;
+        ShowCursor (true);
+        gDocManager.Repaint (false);
+    }
+}
+
 // A drag held still keeps producing drag events, so a task near the view's edge keeps scrolling.
 // Made on first use and deleted with JUCE's other shutdown objects: a timer destroyed at
 // program exit would reach the timer thread after it is gone.
@@ -73,7 +94,7 @@ public:
             Stop();
             return;
         }
-        gDragTask->MouseDrag ({ m_last.x, m_last.y });
+        FeedPageDragStep (m_last);
     }
 
 private:
@@ -408,7 +429,7 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
         gMainView->MoveRulerMarks (e.getPosition());
     gArtist->SetGraphics (GetMeasureGraphics());
     if (gDragTask != nullptr)
-        gDragTask->MouseDrag ({ e.x, e.y });
+        FeedPageDragStep (e.getPosition());
     else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
         gScoreViewPort->DragScroll (e);
     TDragRepeat::Get().Start (this, e);

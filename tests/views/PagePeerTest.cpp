@@ -3,6 +3,7 @@
 // selection act as for a user.
 #include "PageMouseFixture.h"
 #include "playback/CMidi.h"
+#include "tasks/CDragTask.h"
 
 namespace
 {
@@ -91,6 +92,23 @@ public:
         return true;
     }
     std::vector<std::pair<int, bool>> notes;
+};
+
+// A drag task whose steps change the first note's pitch and then fail as a record that cannot
+// grow does.
+class CThrowingDragStep : public CDragTask
+{
+public:
+    void Drag (TDragInfo*) override
+    {
+        ++steps;
+        SaveTrkBar (0, 0);
+        CScoreItem* it = nullptr;
+        if (m_pScore->GetTrkBar (0, 0)->GetNextNoteAll (it))
+            static_cast<CNote*> (it)->GetHead (0)->pitch = 40;
+        throw std::bad_alloc();
+    }
+    static inline int steps = 0;
 };
 
 // The page of a score without measures.
@@ -245,6 +263,38 @@ TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchOnceTheThresholdAndTheDeadZo
         s->Undo();
         ASSERT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
     }
+}
+
+TEST_F (PagePeerTest, ADragStepThatThrowsIsUndoneAndTheTaskDropped)
+{
+    CScore* s = gActiveScore;
+    const std::string before = TaskCheck::Saved (*s);
+    const int undos = s->GetUndoCount();
+    const auto a = HeadOf (Notes()[0]);
+    const juce::Point<int> paper { a.x - 30, 12 };
+    m_time += 2000;
+    Send (paper, juce::ModifierKeys::leftButtonModifier);
+    // the page's rubber band gives way to a task that fails at its first step
+    ASSERT_NE (gDragTask, nullptr);
+    CDragTask* band = gDragTask;
+    gDragTask = nullptr;
+    band->UndoRedo();
+    delete band;
+    auto* failing = new CThrowingDragStep();
+    ASSERT_TRUE (failing->Begin (s, "Drag"));
+    failing->MouseDown ({ paper.x, paper.y });
+    gDragTask = failing;
+    CThrowingDragStep::steps = 0;
+
+    for (int i = 1; i <= 6; ++i)
+        Send (paper + juce::Point<int> (i, i), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (CThrowingDragStep::steps, 1) << "the task is gone after its failed step";
+    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
+    Send (paper + juce::Point<int> (6, 6), {});
+    EXPECT_EQ (s->GetUndoCount(), undos);
+    gDocManager.DeselectAll();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
 TEST_F (PagePeerTest, EachRubberBandStepRepaintsTheOldAndTheNewBandOnly)
