@@ -35,6 +35,10 @@ int CFontListBox::Run (juce::Button& button, int current, int height, juce::Comp
             under = host->getLocalArea (parent, under);
         host->addAndMakeVisible (list);
     }
+    // never past the host's bottom edge, in whole rows: a list cut off there hides the chosen
+    // font and the end of its scroll bar
+    if (host != nullptr)
+        height = std::max (16, std::min (height, (host->getHeight() - under.getBottom()) / 16 * 16));
     list.setBounds (under.getX(), under.getBottom(), under.getWidth(), height);
     if (current >= 0 && current < gFontNames.size())
     {

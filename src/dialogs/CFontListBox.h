@@ -11,8 +11,8 @@ public:
     CFontListBox();
     ~CFontListBox() override;
 
-    // Shows the list under `button` in `host` (the button's parent when null; height pixels),
-    // the current font selected, and runs it; the chosen font index or -1. The button's toggle
+    // Shows the list under `button` in `host` (the button's parent when null; height pixels, less
+    // when the host ends sooner), the current font selected and scrolled to, and runs it; the chosen font index or -1. The button's toggle
     // state is cleared after.
     static int Run (juce::Button& button, int current, int height, juce::Component* host = nullptr);
     // The height of a list that fills the button's parent below the button in whole rows of

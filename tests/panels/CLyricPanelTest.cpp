@@ -249,19 +249,27 @@ TEST_F (LyricPanelTest, TheLyricFontSectionSetsTheScoresLyricFontAndReplacesItIn
     EXPECT_EQ (scoreFont().size, 20);
     EXPECT_EQ (scoreFont().style, 3);
 
-    // the font list opens under the button on the current font; a row chosen is the font
-    const int from = section.GetFont().index;
-    const int chosen = from == 0 ? 1 : 0;
+    // the font list opens under the button on the current font (the last one: far down the
+    // list); a row chosen is the font
+    const int from = GetFontCount (gFontNames) - 1;
+    const int chosen = 0;
+    TFontInfo last = section.GetFont();
+    last.index = (int16_t) from;
+    section.SetFont (last);
     {
         CScopedModalScript script ([&] (const TModalRequest& r) {
             TModalAnswer a;
             if (auto* list = dynamic_cast<juce::ListBox*> (r.component))
             {
                 EXPECT_EQ (list->getSelectedRow(), from);
-                // on the Lyrics page under the button, not clipped by the section's 180 pixels
+                // on the Lyrics page under the button (the section is 180 pixels high), up to
+                // 320 high in whole rows and not past the page's bottom
                 EXPECT_EQ (list->getParentComponent(), &Panel());
                 const auto button = Panel().getLocalArea (&section, section.m_fontBtn.getBounds());
-                EXPECT_EQ (list->getBounds(), button.withY (button.getBottom()).withHeight (320));
+                EXPECT_EQ (list->getBounds().withHeight (0), button.withY (button.getBottom()).withHeight (0));
+                EXPECT_EQ (list->getHeight(), std::min (320, (Panel().getHeight() - button.getBottom()) / 16 * 16));
+                // the current font's row is in sight
+                EXPECT_TRUE (list->getLocalBounds().contains (list->getRowPosition (from, true))) << list->getRowPosition (from, true).toString();
                 a.result = chosen + 1;
             }
             return a;
