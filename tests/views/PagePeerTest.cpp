@@ -127,6 +127,90 @@ protected:
     }
     juce::File m_file;
 };
+// The first note a chord of E4 and B4.
+class ChordPagePeerTest : public PagePeerTest
+{
+protected:
+    void OpenScore() override
+    {
+        OpenNotes (120, [] (CScore& s) {
+            CTrkBar* tb = s.GetTrkBar (0, 0);
+            gTrkBar = tb;
+            CScoreItem* it = nullptr;
+            ASSERT_TRUE (tb->GetNextNoteAll (it));
+            CNote* n = AddChordHeads (*tb, static_cast<CNote*> (it), { -4, 0 });
+            n->GetHead (1)->pitch = 71;
+            n->RedoHeads();
+        });
+    }
+    static juce::Point<int> HeadPoint (int head)
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        gActiveScore->GetTrkBar (0, 0)->LinkChain();
+        const TRect r = Notes()[0]->GetExtraRect (head);
+        return { r.x + r.w / 2, r.y + r.h / 2 };
+    }
+    static std::pair<bool, bool> Selected()
+    {
+        CNote* n = Notes()[0];
+        return { n->GetHead (0)->IsSelected(), n->GetHead (1)->IsSelected() };
+    }
+};
+
+// The pencil through the window: the note tool's preview follows the pointer over the staff,
+// and the press still reaches the page under it.
+class PencilPeerTest : public PagePeerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_state = { gToolPanelPage, gToolSet, gNoteValue, gNoteDots, gNoteAccidental };
+        m_prefs = gPrefs;
+        PagePeerTest::SetUp();
+        gCursorMode = 1;
+        gToolPanelPage = 0;
+        gToolSet = 0;
+        gNoteValue = 3; // quarter
+        gNoteDots = 0;
+        gNoteAccidental = 0;
+        gPrefs.m_bAutoCorrect = 0;
+        gPrefs.m_bAutoSpace = 0;
+    }
+    void TearDown() override
+    {
+        PagePeerTest::TearDown();
+        gToolPanelPage = m_state[0];
+        gToolSet = m_state[1];
+        gNoteValue = m_state[2];
+        gNoteDots = m_state[3];
+        gNoteAccidental = m_state[4];
+        gPrefs = m_prefs;
+    }
+    // The point of a clock of bar `bar` at a staff position of the first staff.
+    static juce::Point<int> SlotPoint (int bar, int clock, int sPos)
+    {
+        gArtist->SetGraphics (GetMeasureGraphics());
+        CBar* b = gActiveScore->GetBar (bar);
+        CStaff* st = gActiveScore->GetLine (0)->GetStaff (0);
+        return { b->SlotToX (b->ClockToSlot (clock, false)), st->SPosToY (sPos, 0, 0) };
+    }
+    // The pointer moved there, then a click.
+    void PencilClick (juce::Point<int> p)
+    {
+        Send (p + juce::Point<int> (-3, 2), {});
+        Send (p, {});
+        PeerClick (p);
+    }
+    static CNote* NoteAt (CScore& s, int clock)
+    {
+        for (CScoreItem* it = nullptr; s.GetTrkBar (0, 0)->GetNextNoteAll (it);)
+            if (it->GetClock() == clock && ! it->IsDeleted())
+                return static_cast<CNote*> (it);
+        return nullptr;
+    }
+    std::array<int32_t, 5> m_state {};
+    TPreferences m_prefs {};
+};
 } // namespace
 
 TEST_F (PagePeerTest, ClicksThroughTheWindowSelectAddAndDeselect)
@@ -377,5 +461,64 @@ TEST_F (EmptyPagePeerTest, PressesOnAScoreWithoutMeasuresSelectAndInsertNothing)
         EXPECT_EQ (gDragTask, nullptr);
     }
     gCursorMode = 0;
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (ChordPagePeerTest, CtrlClickOnASelectedHeadTakesOutThatHeadOnly)
+{
+    ASSERT_EQ (Notes()[0]->GetNumParts(), 2);
+    const auto e4 = HeadPoint (0), b4 = HeadPoint (1);
+    ASSERT_GT (e4.y - b4.y, 8);
+    PeerClick (e4);
+    EXPECT_EQ (Selected(), std::make_pair (true, false));
+    PeerClick (b4, juce::ModifierKeys::ctrlModifier); // adds the other head
+    EXPECT_EQ (Selected(), std::make_pair (true, true));
+    PeerClick (e4, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (Selected(), std::make_pair (false, true));
+    // a plain click on the chord's unselected head starts over with that head
+    PeerClick (e4);
+    EXPECT_EQ (Selected(), std::make_pair (true, false));
+}
+
+TEST_F (PencilPeerTest, AClickInBarOneInsertsAQuarterThereInTheSavedDocument)
+{
+    CScore* s = gActiveScore;
+    const std::string before = TaskCheck::Saved (*s);
+    const int undos = s->GetUndoCount();
+    PencilClick (SlotPoint (0, 480, 2)); // on the rest after E4, at D5
+    EXPECT_EQ (s->GetUndoCount(), undos + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+
+    const juce::File saved = File ("Pencil.kstx");
+    ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
+    CScore reread;
+    ASSERT_EQ (reread.Open (saved), 0);
+    gScore = gActiveScore;
+    const CNote* n = NoteAt (reread, 480);
+    ASSERT_NE (n, nullptr);
+    EXPECT_EQ (n->GetHead (0)->sPos, 2);
+    EXPECT_EQ (n->GetHead (0)->pitch, 74);
+    EXPECT_EQ (n->GetDuration(), 480.0);
+
+    s->Undo();
+    gDocManager.DeselectAll();
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+TEST_F (PencilPeerTest, NoToTheTooManyBeatsQuestionLeavesTheFileAsItWas)
+{
+    CScore* s = gActiveScore;
+    gPrefs.m_bAutoCorrect = 1;
+    gNoteValue = 2; // a half note on the last beat of the full first measure
+    const std::string before = TaskCheck::Saved (*s);
+    const int undos = s->GetUndoCount();
+    answer = [] (const TModalRequest&) { return TModalAnswer { 2, {} }; }; // No
+    m_requests.clear();
+    PencilClick (SlotPoint (0, 1440, 0));
+    ASSERT_EQ (m_requests.size(), 1u);
+    EXPECT_EQ (m_requests[0].message,
+               "Inserting this note places too many beats\nfor this voice in the current measure.\nDo you wish to continue?");
+    EXPECT_EQ (s->GetUndoCount(), undos);
+    gDocManager.DeselectAll();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
