@@ -75,7 +75,9 @@ void CDragGroupTask::Drag (TDragInfo* info)
     int step = 0;
     if (info->vLock)
     {
-        m_vAccum += (int) m_pScore->ScaleToScreenF (1.0f);
+        // at least one a step: below 75 % the whole-pixel zoom scale is 0 and the dead zone
+        // would never fill
+        m_vAccum += std::max (1, (int) m_pScore->ScaleToScreenF (1.0f));
         if (m_pStaff != nullptr && (int) (m_pStaff->GetSpaceSize (0) / 2.0f) > m_vAccum)
             return;
         m_vAccum = 0;

@@ -427,37 +427,44 @@ TEST_F (DragTask, GroupDragStepsEverySelectedNote)
     AddQuarter (0, -4);
     AddQuarter (480, -2);
     Layout();
-    CSelect* sel = s->GetSelection();
-    sel->DeselectAll();
-    for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
-        sel->AddItem (it, -32767, Bar(), false);
-    sel->CountSelection();
-    const auto before = BytesOf (Bar());
-    CNote* n = FirstNote();
-    const TPoint p = HeadPoint (n);
-    TScoreCursor c = *s->ValidateCurrent();
-    s->FindStaffAt (p, &c);
-    c.m_pItem = n;
-    s->SetCursor (c);
-    gHitInfo = {};
-    CDragGroupTask task;
-    ASSERT_TRUE (task.Begin (s.get(), "Drag Symbols", n));
-    task.MouseDown (p);
-    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
-    int y = p.y;
-    for (int i = 0; (float) i < space; ++i)
-        task.MouseDrag ({ p.x, --y });
-    task.MouseUp ({ p.x, y });
-    std::vector<int> pitches;
-    for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
-        pitches.push_back (static_cast<CNote*> (it)->GetHead (0)->pitch);
-    ASSERT_EQ (pitches.size(), 2u);
-    EXPECT_GT (pitches[0], 64);
-    EXPECT_GT (pitches[1], 67);
-    EXPECT_TRUE (task.IsUndoable());
-    task.SetAutoDeselect (false); // compare the selection marks too
-    task.UndoRedo();
-    EXPECT_EQ (BytesOf (Bar()), before);
+    // below 75 % one pixel is less than one whole pixel of the dead zone
+    for (const int zoom : { 100, 50 })
+    {
+        SCOPED_TRACE (zoom);
+        s->SetZoom (zoom);
+        CSelect* sel = s->GetSelection();
+        sel->DeselectAll();
+        for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
+            sel->AddItem (it, -32767, Bar(), false);
+        sel->CountSelection();
+        const auto before = BytesOf (Bar());
+        CNote* n = FirstNote();
+        const TPoint p = HeadPoint (n);
+        TScoreCursor c = *s->ValidateCurrent();
+        s->FindStaffAt (p, &c);
+        c.m_pItem = n;
+        s->SetCursor (c);
+        gHitInfo = {};
+        CDragGroupTask task;
+        ASSERT_TRUE (task.Begin (s.get(), "Drag Symbols", n));
+        task.MouseDown (p);
+        const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+        int y = p.y;
+        for (int i = 0; (float) i < space; ++i)
+            task.MouseDrag ({ p.x, --y });
+        task.MouseUp ({ p.x, y });
+        std::vector<int> pitches;
+        for (CScoreItem* it = nullptr; Bar()->GetNextNoteAll (it);)
+            pitches.push_back (static_cast<CNote*> (it)->GetHead (0)->pitch);
+        ASSERT_EQ (pitches.size(), 2u);
+        EXPECT_GT (pitches[0], 64);
+        EXPECT_GT (pitches[1], 67);
+        EXPECT_TRUE (task.IsUndoable());
+        task.SetAutoDeselect (false); // compare the selection marks too
+        task.UndoRedo();
+        EXPECT_EQ (BytesOf (Bar()), before);
+    }
+    s->SetZoom (100);
 }
 
 namespace
