@@ -73,6 +73,16 @@ void CToolPanel::PageChanged (int page)
         old->PageActivated (false);
     if (auto* shown = dynamic_cast<CPane*> (m_tabs->getTabContentComponent (page)))
         shown->PageActivated (true);
+    // the Symbols page republishes its tool: after the Lyrics or Chords page the pencil
+    // would otherwise keep their set and insert nothing there
+    if (page == 0)
+        RefreshToolSet();
+}
+
+void CToolPanel::RefreshToolSet()
+{
+    const int page = gToolPanelPage;
+    gToolSet = gCursorMode == 1 && page >= 1 && page <= 3 ? 14 + page : 0;
 }
 
 void CToolPanel::timerCallback()

@@ -24,6 +24,9 @@ public:
     bool HandleKey (const juce::KeyPress& key);
     // Shows page 0-3 (the pages hear PageActivated); gToolPanelPage follows.
     void ShowPage (int page);
+    // Publishes the tool set of the shown page: 15, 16, 17 for the Text, Chords and Lyrics pages
+    // with the pencil, else the Notes palette's (0: the palettes are not built).
+    void RefreshToolSet();
     int GetShownPage() const;
 
     CChordPanel& GetChordPanel() { return *m_chordPanel; }

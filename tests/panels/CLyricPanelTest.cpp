@@ -352,3 +352,25 @@ TEST_F (LyricPanelTest, TheWheelOverTheFontButtonStepsTheFont)
         EXPECT_EQ (s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric].index, c.index);
     }
 }
+
+// With the pencil, the Lyrics page makes the page's clicks lyric entry; back on the Symbols page
+// the pencil enters notes again.
+TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
+{
+    CScore* s = OpenQuarters();
+    gCursorMode = 1;
+    ShowPanel();
+    EXPECT_EQ (gToolSet, 17);
+    gToolPanel->ShowPage (0);
+    EXPECT_EQ (gToolPanelPage, 0);
+    EXPECT_EQ (gToolSet, 0);
+    // the second measure is empty: a click there with the pencil inserts a note
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* bar = s->GetBar (1);
+    ASSERT_NE (bar, nullptr);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int undos = s->GetUndoCount();
+    Click ({ bar->SlotToX (bar->ClockToSlot (480, false)), st->SPosToY (0, 0, 0) });
+    EXPECT_EQ (s->GetUndoCount(), undos + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Note");
+}
