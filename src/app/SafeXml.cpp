@@ -100,6 +100,25 @@ size_t SkipPast (const uint8_t* p, size_t n, size_t i, const char* end)
     return n;
 }
 
+// The parser's white space and name characters (names are ASCII here: other characters in
+// a tag are refused).
+bool IsXmlSpace (uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsXmlNameChar (uint8_t c) { return std::isalnum (c) || c == '_' || c == '-' || c == ':' || c == '.'; }
+
+size_t SkipSpace (const uint8_t* p, size_t n, size_t i)
+{
+    while (i < n && IsXmlSpace (p[i]))
+        ++i;
+    return i;
+}
+
+size_t SkipName (const uint8_t* p, size_t n, size_t i)
+{
+    while (i < n && p[i] < 0x80 && IsXmlNameChar (p[i]))
+        ++i;
+    return i;
+}
+
 // Walks the markup as the parser will, counting open elements; it may count more than the
 // parser nests, never fewer.
 bool IsSafeMarkup (const uint8_t* p, size_t n)
@@ -145,33 +164,55 @@ bool IsSafeMarkup (const uint8_t* p, size_t n)
         }
         else
         {
-            // a start tag: its end is the first '>' outside a quoted value
-            uint8_t quote = 0;
-            size_t k = i + 1;
-            for (; k < n; ++k)
+            // a start tag, read as the parser reads it: a name, then name="value" pairs, then
+            // '>' or "/>". The parser gives up on a tag at anything else and reads the rest as
+            // text, where this walk would no longer follow it: such text is refused.
+            size_t k = SkipSpace (p, n, i + 1);
+            const size_t nameEnd = SkipName (p, n, k);
+            if (nameEnd == k && nameEnd < n)
+                return false;
+            k = nameEnd;
+            bool empty = false;
+            while (k < n)
             {
-                const uint8_t t = p[k];
-                if (quote != 0)
+                k = SkipSpace (p, n, k);
+                if (k >= n)
+                    break;
+                if (p[k] == '>' || (p[k] == '/' && k + 1 < n && p[k + 1] == '>'))
                 {
-                    if (t == quote)
-                        quote = 0;
-                    else if (t == '&')
+                    empty = p[k] == '/';
+                    k += empty ? 2 : 1;
+                    break;
+                }
+                const size_t attEnd = SkipName (p, n, k);
+                if (attEnd == k)
+                    return false;
+                k = SkipSpace (p, n, attEnd);
+                if (k >= n)
+                    break;
+                if (p[k] != '=')
+                    return false;
+                k = SkipSpace (p, n, k + 1);
+                if (k >= n)
+                    break;
+                const uint8_t quote = p[k];
+                if (quote != '"' && quote != '\'')
+                    return false;
+                for (++k; k < n && p[k] != quote; ++k)
+                    if (p[k] == '&')
                     {
                         const size_t len = EntityLength (p + k, n - k);
                         if (len == 0)
                             return false;
                         k += len - 1;
                     }
-                }
-                else if (t == '"' || t == '\'')
-                    quote = t;
-                else if (t == '>')
-                    break;
+                if (k < n)
+                    ++k; // the closing quote
             }
-            if (k >= n || p[k - 1] != '/')
+            if (! empty)
                 if (++depth > kMaxXmlDepth)
                     return false;
-            i = k + 1;
+            i = k;
         }
     }
     return true;

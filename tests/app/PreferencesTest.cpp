@@ -290,7 +290,7 @@ TEST_F (PrefsTest, OldLayoutStaysWhenTheCopyFails)
 TEST_F (PrefsTest, DamagedFilesFoundByFuzzingAreDropped)
 {
     for (const char* name : { "null-attribute-name.settings", "binary-in-quoted-value-hang.settings",
-                              "prefs-utf8-tail.settings" })
+                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings" })
     {
         SCOPED_TRACE (name);
         ResetGlobals();

@@ -54,6 +54,13 @@ TEST (SafeXml, TextTheParserCanTakeSafely)
         { "nesting at the limit", Nested ((int) kMaxXmlDepth), true },
         { "nesting beyond the limit", Nested ((int) kMaxXmlDepth + 1), false },
         { "deep nesting in a quoted value is not nesting", "<A t=\"" + Nested (1000) + "\"/>", true },
+        { "ampersand inside a tag", "<A><B&#x", false },
+        { "quote where a name belongs", "<A \"" + Nested ((int) kMaxXmlDepth + 1) + "\"/>", false },
+        { "attribute without a value", "<A b><C/></A>", false },
+        { "unquoted value", "<A b=1/>", false },
+        { "'<' inside a tag", "<A <B/>/>", false },
+        { "space around '=' and between attributes", "<A t = \"1\"\tu='2'\n/>", true },
+        { "space before the name", "< A/>", true },
         { "empty", "", false },
     };
     for (const auto& c : cases)

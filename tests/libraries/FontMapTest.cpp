@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "TempHome.h"
+#include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "app/TFontInfo.h"
 #include "libraries/CGuitarLib.h"
@@ -101,6 +102,11 @@ TEST (FontMap, FileRoundTripAndBadIndex)
         EXPECT_FALSE (LoadFontMapFile (back, bad)) << text;
         EXPECT_EQ (back.size(), 2);
     }
+    // found by fuzzing: the parser once read past its text here
+    const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/fontmap-ampersand-in-tag.xml");
+    ASSERT_TRUE (finding.existsAsFile());
+    EXPECT_FALSE (LoadFontMapFile (back, finding));
+    EXPECT_EQ (back.size(), 2);
 }
 
 TEST (StoredFonts, Conversion)
