@@ -62,6 +62,15 @@ void OnTimeout (int)
     ::_exit (3);
 }
 
+// UBSan runs in its own runtime, which never calls the address sanitizer's death callback: it
+// is made to abort instead, and the abort writes the input.
+void OnAbort (int)
+{
+    DumpCurrent();
+    std::signal (SIGABRT, SIG_DFL);
+    std::raise (SIGABRT);
+}
+
 // ---- mutations
 const int64_t kInterestingInts[] = { 0, 1, -1, 127, 128, 255, 256, 32767, -32768, 65535, 65536,
                                      2147483647, -2147483647 - 1, 4294967295LL, 100000000 };
@@ -226,6 +235,8 @@ void RunGuarded (const TFuzzTarget& target, const TBytes& input, unsigned timeou
 
 juce::File FuzzWorkFolder() { return gWorkFolder; }
 
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
+
 int main (int argc, char** argv)
 {
     ToleranceForXErrors(); // imports may open a progress window
@@ -292,6 +303,7 @@ int main (int argc, char** argv)
     const auto artifact = artifacts.getChildFile (juce::String ("fuzz-finding-") + target->name + ".bin").getFullPathName();
     std::snprintf (gArtifactPath, sizeof gArtifactPath, "%s", artifact.toRawUTF8());
     std::signal (SIGALRM, OnTimeout);
+    std::signal (SIGABRT, OnAbort);
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback (DumpCurrent);
 #endif

@@ -9,6 +9,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
+#include "app/XmlHelpers.h"
 #include "items/CBarNumber.h"
 #include "items/CRawHead.h"
 #include "items/CText.h"
@@ -37,7 +38,7 @@ int32_t OldPageUnits (int32_t v, int printPct, bool older)
     // 1/1440 inch to 1/1200; the oldest files stored them scaled by the print size
     if (older)
         v = MulDiv (v, printPct * 20, 400);
-    return v * 100 / 120;
+    return (int32_t) ((int64_t) v * 100 / 120);
 }
 
 // The font table and lyric lines live only while one document is read; the score points at
@@ -233,9 +234,10 @@ int ReadOldScoreHeader (CScore& score, CChunkFile& file)
     score.m_numLines = file.GetShort();
     score.m_numBars = file.GetShort();
 
+    // margins, then the paper: bounded as the document reader bounds them
     int32_t page[6];
-    for (auto& v : page)
-        v = OldPageUnits (file.GetLong(), score.m_printPct, gFileVersion < 1024);
+    for (int i = 0; i < 6; ++i)
+        page[i] = std::clamp (OldPageUnits (file.GetLong(), score.m_printPct, gFileVersion < 1024), i < 4 ? 0 : 1200, kMaxPageUnits);
     const int32_t left = page[0], top = page[1], right = page[2], bottom = page[3], width = page[4], height = page[5];
     score.SetPaperWidth (width, false);
     score.SetPaperHeight (height, false);

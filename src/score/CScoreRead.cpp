@@ -651,10 +651,10 @@ int CScore::ReadXml (const juce::XmlElement& root)
             TGroupName g;
             g.topTrack = c.getIntAttribute ("topTrack", 0);
             g.bottomTrack = c.getIntAttribute ("bottomTrack", 0);
-            g.nameHOffset = c.getIntAttribute ("nameHOffset", 0);
-            g.nameVOffset = c.getIntAttribute ("nameVOffset", 0);
-            g.abbrHOffset = c.getIntAttribute ("abbrHOffset", 0);
-            g.abbrVOffset = c.getIntAttribute ("abbrVOffset", 0);
+            g.nameHOffset = GetXmlIntInRange (c, "nameHOffset", 0, -kMaxPageUnits, kMaxPageUnits);
+            g.nameVOffset = GetXmlIntInRange (c, "nameVOffset", 0, -kMaxPageUnits, kMaxPageUnits);
+            g.abbrHOffset = GetXmlIntInRange (c, "abbrHOffset", 0, -kMaxPageUnits, kMaxPageUnits);
+            g.abbrVOffset = GetXmlIntInRange (c, "abbrVOffset", 0, -kMaxPageUnits, kMaxPageUnits);
             g.name = c.getStringAttribute ("name");
             g.abbr = c.getStringAttribute ("abbr");
             m_groupNames.push_back (g);

@@ -278,10 +278,11 @@ void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
 
     if (const auto* st = e.getChildByName ("Settings"))
     {
-        m_nameHOffset = st->getIntAttribute ("nameHOffset", m_nameHOffset);
-        m_nameVOffset = st->getIntAttribute ("nameVOffset", m_nameVOffset);
-        m_abbrHOffset = st->getIntAttribute ("abbrHOffset", m_abbrHOffset);
-        m_abbrVOffset = st->getIntAttribute ("abbrVOffset", m_abbrVOffset);
+        // offsets on the page: bounded as the page is
+        m_nameHOffset = GetXmlIntInRange (*st, "nameHOffset", m_nameHOffset, -kMaxPageUnits, kMaxPageUnits);
+        m_nameVOffset = GetXmlIntInRange (*st, "nameVOffset", m_nameVOffset, -kMaxPageUnits, kMaxPageUnits);
+        m_abbrHOffset = GetXmlIntInRange (*st, "abbrHOffset", m_abbrHOffset, -kMaxPageUnits, kMaxPageUnits);
+        m_abbrVOffset = GetXmlIntInRange (*st, "abbrVOffset", m_abbrVOffset, -kMaxPageUnits, kMaxPageUnits);
         for (const auto& f : kSettingsFlags)
             SetBit (m_flags, f.bit, st->getBoolAttribute (f.name, (m_flags & f.bit) != 0));
         if (! bPreset)

@@ -1,8 +1,10 @@
 // Binary score documents ("KSSC") built in code: read into a score, opened and saved, and
 // damaged in many ways.
+#include <cstdint>
 #include <gtest/gtest.h>
 #include "app/AppGlobals.h"
 #include "app/TError.h"
+#include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "formats/ReadOldScoreFile.h"
 #include "items/CDynamic.h"
@@ -227,6 +229,8 @@ TEST (ReadOldScoreFile, HeaderFields)
         { 1000, 90, 40, { 0, 0, 0, 0, 12240, 15840 }, 20400, 26400, false },
         // no multi-measure-rest font stored: the bytes after it are the next fields
         { 1040, 0, 100, { 0, 0, 0, 0, 12240, 15840 }, 10200, 13200, false },
+        // damaged sizes and margins are bounded as a document's are (found by fuzzing)
+        { 1100, 90, 85, { INT32_MIN, INT32_MIN, 0, 0, INT32_MAX, INT32_MIN }, 1200, kMaxPageUnits, true },
     };
     for (const auto& c : cases)
     {

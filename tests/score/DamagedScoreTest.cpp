@@ -104,6 +104,11 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              EXPECT_GT (notes, 0);
          } },
         { "hitlength.kstx", kErrNone, nullptr },
+        // track name offsets at the ends of the integer range
+        { "label-offset.kstx", kErrNone, [] (CScore& s) {
+             EXPECT_EQ (s.GetTrack (0)->GetLabelHOffset (true), -kMaxPageUnits);
+             EXPECT_EQ (s.GetTrack (0)->GetLabelHOffset (false), kMaxPageUnits);
+         } },
         // version numbers far out of range: an older minimum stays older, it does not wrap
         { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
