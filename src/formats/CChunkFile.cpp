@@ -302,8 +302,9 @@ void CChunkFile::ReadRect (TRect* out)
     const int32_t bottom = GetLong();
     out->x = left;
     out->y = top;
-    out->w = right - left;
-    out->h = bottom - top;
+    // any four values give a size without overflow
+    out->w = (int) std::clamp<int64_t> ((int64_t) right - left, INT32_MIN, INT32_MAX);
+    out->h = (int) std::clamp<int64_t> ((int64_t) bottom - top, INT32_MIN, INT32_MAX);
 }
 
 int64_t CChunkFile::GetPosition() const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdint>
 #include "formats/CChunkFile.h"
 
 namespace
@@ -117,6 +118,22 @@ TEST (ChunkFile, ValuesAndStrings)
     f.ReadPString (s, 3);
     EXPECT_STREQ (s, "wx");
     EXPECT_EQ (f.GetPosition(), (int64_t) m.getSize());
+}
+
+// Sides at the ends of the range (found by fuzzing an old score's page list): the size stays
+// in range instead of overflowing.
+TEST (ChunkFile, RectOfExtremeSides)
+{
+    // left, top, right, bottom
+    auto m = Bytes ({ 0x80, 0, 0, 0, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x80, 0, 0, 0 });
+    juce::MemoryInputStream in (m, false);
+    CChunkFile f (in);
+    TRect r;
+    f.ReadRect (&r);
+    EXPECT_EQ (r.x, INT32_MIN);
+    EXPECT_EQ (r.y, INT32_MAX);
+    EXPECT_EQ (r.w, INT32_MAX);
+    EXPECT_EQ (r.h, INT32_MIN);
 }
 
 TEST (ChunkFile, BitOrderConversions)

@@ -109,6 +109,9 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              EXPECT_EQ (s.GetTrack (0)->GetLabelHOffset (true), -kMaxPageUnits);
              EXPECT_EQ (s.GetTrack (0)->GetLabelHOffset (false), kMaxPageUnits);
          } },
+        // an old document, cut short, whose page list holds a rectangle with sides at the ends of
+        // the range
+        { "oldscore-page-rect.kst", kErrUnknownFileType, nullptr },
         // version numbers far out of range: an older minimum stays older, it does not wrap
         { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
