@@ -49,7 +49,7 @@ bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem*
 
 void CDragGroupTask::StartDrag (TDragInfo* info)
 {
-    m_vAccum = 0;
+    m_vAccum = 0.0f;
     m_noteIndex = -1;
     m_noteBar = m_curBar;
     auto* item = static_cast<CBarItem*> (m_pCurItem);
@@ -75,13 +75,10 @@ void CDragGroupTask::Drag (TDragInfo* info)
     int step = 0;
     if (info->vLock)
     {
-        // at least one a step: below 75 % the whole-pixel zoom scale is 0 and the dead zone
-        // would never fill
-        m_vAccum += std::max (1, (int) m_pScore->ScaleToScreenF (1.0f));
-        if (m_pStaff != nullptr && (int) (m_pStaff->GetSpaceSize (0) / 2.0f) > m_vAccum)
+        step = m_pStaff != nullptr ? StaffStepFromTravel (*info, m_vAccum, m_pStaff->GetSpaceSize (0) / 2.0f)
+                                   : (info->pixelDY < 0 ? 1 : -1);
+        if (step == 0)
             return;
-        m_vAccum = 0;
-        step = info->pixelDY < 0 ? 1 : -1;
     }
     const bool chromatic = gPrefs.m_bDragChromatic != 0;
     for (int t = m_firstTrack; t <= m_lastTrack; ++t)

@@ -14,7 +14,7 @@ public:
 
 private:
     int m_firstBar = 0x7fff, m_lastBar = -1, m_firstTrack = 0x7fff, m_lastTrack = -1;
-    int m_vAccum = 0;
+    float m_vAccum = 0.0f;
     int m_noteIndex = -1;
     int m_noteBar = 0;
     int m_selCount = 0;

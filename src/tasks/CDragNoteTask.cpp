@@ -197,11 +197,11 @@ void CDragNoteTask::Drag (TDragInfo* info)
         Update();
         return;
     }
-    if (info->vLock)
+    int pitchStep = 0;
+    if (info->vLock && m_pStaff != nullptr)
     {
-        m_vAccum += m_pScore->ScaleToScreenF (1.0f);
-        CStaff* st = m_pStaff;
-        if (st != nullptr && st->GetSpaceSize (m_pNote->GetStaff()) / 2.0f > m_vAccum)
+        pitchStep = StaffStepFromTravel (*info, m_vAccum, m_pStaff->GetSpaceSize (m_pNote->GetStaff()) / 2.0f);
+        if (pitchStep == 0)
             return;
     }
     if (m_bFirstStep)
@@ -236,9 +236,8 @@ void CDragNoteTask::Drag (TDragInfo* info)
     }
     else if (info->vLock)
     {
-        m_vAccum = 0.0f;
         Sound (false);
-        const bool up = info->pixelDY <= 0;
+        const bool up = pitchStep != 0 ? pitchStep > 0 : info->pixelDY <= 0;
         const bool chromatic = gPrefs.m_bDragChromatic != 0;
         for (int b = m_firstBar; b <= m_lastBar; ++b)
         {

@@ -282,6 +282,17 @@ void CDragTask::MouseDrag (TPoint p)
     d.prev = p;
 }
 
+int CDragTask::StaffStepFromTravel (const TDragInfo& info, float& travel, float halfSpace)
+{
+    travel += (float) info.pixelDY;
+    if (halfSpace <= 0.0f || std::abs (travel) < halfSpace)
+        return 0;
+    const int step = travel < 0.0f ? 1 : -1;
+    // one step a move; what a long move has left over waits for the next, at most one more step
+    travel = std::clamp (travel + (float) step * halfSpace, -halfSpace, halfSpace);
+    return step;
+}
+
 void CDragTask::ChooseTargetStaff (const TScoreCursor& old)
 {
     CScoreItem* item = m_pCurItem;

@@ -52,6 +52,10 @@ public:
 protected:
     // The target staff of a bar item while dragging: refused moves put the hit cursor back.
     void ChooseTargetStaff (const TScoreCursor& old);
+    // A vertical drag's pointer travel as staff-position steps: one once the pointer has gone
+    // half a space (view pixels) up or down since the last step, whatever the size of its moves
+    // and the zoom; 1 up, -1 down, 0 none. `travel` carries the rest to the next move.
+    static int StaffStepFromTravel (const TDragInfo& info, float& travel, float halfSpace);
     // Copy on the first step of an option-drag (not notes and rests).
     void CopyItemOnce();
     bool m_bWholeScore = false;

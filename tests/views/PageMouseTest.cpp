@@ -42,7 +42,8 @@ TEST_F (PageMouseTest, DraggingE4UpMakesF4WithAnUndoEntry)
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
     Pane()->mouseDown (At (p));
     auto q = p;
-    for (int i = 0; (float) i < space; ++i)
+    // one-pixel moves to the first whole pixel past half a space: one staff position
+    for (int i = 0; i < (int) (space / 2) + 1; ++i)
     {
         q.y -= 1;
         Pane()->mouseDrag (At (q, juce::ModifierKeys::leftButtonModifier, p));
@@ -254,7 +255,8 @@ TEST_F (PencilTest, TheSamePressDragsTheNewNote)
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
     Pane()->mouseDown (PageMouseTest::At (p));
     auto q = p;
-    for (int i = 0; (float) i < space; ++i)
+    // one-pixel moves to the first whole pixel past half a space: one staff position
+    for (int i = 0; i < (int) (space / 2) + 1; ++i)
     {
         q.y -= 1;
         Pane()->mouseDrag (PageMouseTest::At (q, juce::ModifierKeys::leftButtonModifier, p));

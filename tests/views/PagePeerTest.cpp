@@ -276,10 +276,9 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     const uint8_t dragNote = gPrefs.m_bDragNote;
     gPrefs.m_bDragNote = 1;
     CNoteSpy spy;
-    ASSERT_LT (space / 2, 6.0f);
-    // one-pixel steps: the first 2 px are the drag threshold, then 4 steps fill the dead zone
-    // (1.25 px each at zoom 100 against half a space of about 3.9 px)
-    PeerDrag (HeadOf (Notes()[0]), { 0, -6 });
+    ASSERT_LT (space / 2, 4.0f);
+    // one-pixel steps to the first whole pixel past half a space
+    PeerDrag (HeadOf (Notes()[0]), { 0, -4 });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // the stop comes 50 ms later
     gPrefs.m_bDragNote = dragNote;
 
@@ -306,15 +305,15 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     gScore = gActiveScore;
 }
 
-// The pitch follows drag steps, not pointer distance: the threshold ignores moves within 2 px of
-// the press, and each later step adds the zoom's scale of one pixel until half a space is reached.
-TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchOnceTheThresholdAndTheDeadZoneArePassed)
+// The pitch follows the pointer: a staff position for every half space it travels, whatever the
+// size of the moves; moves within 2 px of the press are the drag threshold.
+TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchForEveryHalfSpaceOfPointerTravel)
 {
     CScore* s = gActiveScore;
     ASSERT_EQ (s->GetZoom(), 100);
     const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
-    ASSERT_GT (space / 2, 3.75f);
-    ASSERT_LT (space / 2, 5.0f);
+    ASSERT_GT (space / 2, 3.0f);
+    ASSERT_LT (space / 2, 4.0f);
     struct Case
     {
         int dy;        // pixels, one-pixel events (negative: up)
@@ -322,12 +321,13 @@ TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchOnceTheThresholdAndTheDeadZo
         int pitch;
     };
     const Case cases[] = {
-        { -5, false, 64 },  // threshold at 3 px, then only 3 steps: 3.75 px of dead zone
-        { -6, false, 65 },  // the fourth step passes half a space: F4
-        { -9, false, 65 },  // the dead zone starts again after each pitch step
-        { -10, false, 67 }, // G4
-        { 6, false, 62 },   // D4 downwards
-        { -10, true, 64 },  // one step past the threshold fills a quarter of the dead zone
+        { -3, false, 64 },  // past the threshold, not yet half a space
+        { -4, false, 65 },  // half a space: F4
+        { -7, false, 65 },  // the next half space counts from the step
+        { -8, false, 67 },  // G4
+        { 3, false, 64 },
+        { 4, false, 62 },   // D4 downwards
+        { -10, true, 65 },  // one long move: one step at once
     };
     for (const auto& c : cases)
     {
