@@ -123,6 +123,12 @@ bool CTrkBar::CopyItemsTo (CTrkBar* dst) const
 
 int CTrkBar::GetTotalLength() const { return m_pItems != nullptr ? (int) m_pItems->getSize() : 0; }
 
+bool CTrkBar::HoldsNoItems() const
+{
+    const CBarItem* first = m_pItems != nullptr ? m_pItems->First() : nullptr;
+    return first == nullptr || first->m_status == EOB_OBJ;
+}
+
 // ---- iteration
 template <typename Pred>
 bool CTrkBar::Next (CScoreItem*& pItem, Pred pred)

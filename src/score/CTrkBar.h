@@ -153,6 +153,8 @@ public:
     void SplitStaves (int splitPitch);
 
     CItemBuffer* GetItems() { return m_pItems; }
+    // No record at all, deleted ones included: the measure passes have nothing to do here.
+    bool HoldsNoItems() const;
 
     // ---- drawing (CTrkBarDraw.cpp)
     // Paints the track's contents in its measure inside a page paint; sets the current chain.

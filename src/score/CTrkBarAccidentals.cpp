@@ -120,6 +120,11 @@ void CTrkBar::RedoAccidentals()
 {
     if (m_pItems == nullptr)
         return;
+    if (HoldsNoItems())
+    {
+        LinkChain(); // as a measure without notes below
+        return;
+    }
     const CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
     const bool normal = IsNormalStaff (track);
     const int numStaves = (m_ossiaAbove != 0 || m_ossiaBelow != 0) ? kStaves

@@ -150,6 +150,8 @@ bool IsPlacedBySlot (int st)
 
 int CTrkBar::RedoClocks (int* pTrack, int* pStream)
 {
+    if (HoldsNoItems())
+        return 0; // the passes below would find nothing to place or report
     CBuffer list;
     const int n = CollectBySlot (list);
     if (n < 0)

@@ -242,7 +242,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
 {
     LinkChain();
     CBar* bar = gBar;
-    if (bar == nullptr)
+    if (bar == nullptr || HoldsNoItems())
         return;
     const int16_t savedActual = bar->m_actualClocks;
     bar->m_actualClocks = (int16_t) bar->GetTotalClocks();

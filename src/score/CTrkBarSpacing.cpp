@@ -86,7 +86,7 @@ int GraceRoom (CBarItem* main, CBarItem* const* graces, int numGraces, const TNo
 void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
 {
     LinkChain();
-    if (table == nullptr || count <= 0)
+    if (table == nullptr || count <= 0 || HoldsNoItems())
         return;
     CBar* bar = gBar;
     CTrack* track = gTrack;
