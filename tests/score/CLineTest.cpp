@@ -186,3 +186,36 @@ TEST (CLine, SystemRangesOutsideTheScoreAreRepaired)
         EXPECT_LE (+line.m_numPhysicalBars, +line.m_numBars);
     }
 }
+
+// A system set up for a score at once must match one given its staves one at a time, and
+// staff spacing reset staff by staff with one layout at the end must match a layout per staff.
+TEST (CLine, StavesSetUpAtOnceMatchStavesInsertedOneByOne)
+{
+    auto score = MakeScore (4, 1);
+    score->Tracks()[1].m_trackType = 1; // two staves
+    score->Tracks()[2].m_trackType = 3; // percussion
+    score->Tracks()[3].m_clef = 1;
+    CLine whole, single;
+    whole.Init (score.get(), 0, 0, 4);
+    single.Init (score.get(), 0, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        single.InsertStaff (i, score->Tracks()[i].m_trackType, score->Tracks()[i].GetClef());
+    auto describe = [] (const CLine& l) {
+        std::vector<std::vector<int>> v;
+        for (const auto& s : *l.m_pStaves)
+            v.push_back ({ s.GetVOffset(), s.GetPointSize(), s.GetClef (0), s.GetNumStaves(), s.m_number, s.IsLast() ? 1 : 0, s.m_yPos });
+        v.push_back ({ l.m_numStaves, l.m_maxSpacing });
+        return v;
+    };
+    EXPECT_EQ (describe (whole), describe (single));
+
+    (*whole.m_pStaves)[3].SetPointSize (16); // a smaller staff below: its gap scales
+    (*single.m_pStaves)[3].SetPointSize (16);
+    for (int t = 0; t < 4; ++t)
+    {
+        whole.ResetStaffSpacing (t, t == 3);
+        single.ResetStaffSpacing (t);
+    }
+    EXPECT_EQ (describe (whole), describe (single));
+    EXPECT_NE ((*whole.m_pStaves)[3].m_yPos, (*whole.m_pStaves)[2].m_yPos);
+}
