@@ -419,3 +419,148 @@ void CRawHead::ConvertOldGuitarMarks()
         m->vOffset = (int16_t) v;
     }
 }
+
+void CRawHead::ConvertOldMarks()
+{
+    const int n = GetNumMarks();
+    int off = GetMarksOffset();
+    auto swapAt = [this] (int at) {
+        int16_t v;
+        std::memcpy (&v, Bytes() + at, 2);
+        Swap16 (v);
+        std::memcpy (Bytes() + at, &v, 2);
+    };
+    auto coordAt = [this] (int at) {
+        int16_t v;
+        std::memcpy (&v, Bytes() + at, 2);
+        Swap16Units (v);
+        std::memcpy (Bytes() + at, &v, 2);
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        // every mark must lie whole inside the record; a broken one ends the list
+        if (off + 8 > GetLength())
+        {
+            SetNumMarks (i);
+            return;
+        }
+        auto* m = (TMark*) (Bytes() + off);
+        int16_t length = m->length;
+        Swap16 (length);
+        m->length = length;
+        if (length < 8 || off + length > GetLength())
+        {
+            SetNumMarks (i);
+            return;
+        }
+        if (m->type == 48)
+            m->type = 7;
+        else if (m->type >= 7 && m->type <= 47)
+            ++m->type;
+        const int want = m->GetLengthForType();
+        if (gFileVersion <= 1023 && m->length != want)
+        {
+            // these files stored no playback record in their marks
+            const int grow = want - m->length;
+            if (grow < 0 || GetLength() + grow > kMaxOldRecordSize)
+            {
+                SetNumMarks (i);
+                return;
+            }
+            InsertBytes (Bytes() + off + 8, grow);
+            m = (TMark*) (Bytes() + off);
+            m->length = (int16_t) want;
+        }
+        const int len = m->length;
+        if (len < TMark::kBaseLength || len > TMark::kMaxLength || off + len > GetLength())
+        {
+            SetNumMarks (i);
+            return;
+        }
+        m->flags = FlipBits111122 (m->flags);
+        coordAt (off + 4);
+        coordAt (off + 6);
+        for (int k = 32; k < 40; k += 2)
+            swapAt (off + k);
+        const bool above = m->DrawsAbove();
+        const int t = m->type;
+        auto has = [len] (int at) { return at + 2 <= len; };
+        if (m->IsArpeggio())
+        {
+            if (has (40))
+                swapAt (off + 40);
+            if (has (42))
+                coordAt (off + 42);
+        }
+        else if (m->IsTremolo())
+        {
+            if (m_valueByte > 31)
+            {
+                if (t <= 34)
+                    m->vOffset = (int16_t) (m->vOffset - 72 / (t - 31));
+            }
+            else if (above)
+                m->vOffset = (int16_t) (m->vOffset + (t <= 33 ? -12 : 12));
+            else
+                m->vOffset = (int16_t) (m->vOffset + (t == 35 ? 36 : t == 34 ? 25 : t == 33 ? 12 : 0));
+        }
+        else if (m->IsJazz())
+        {
+            if (has (42))
+                coordAt (off + 42);
+            if (has (44))
+                coordAt (off + 44);
+            static const uint8_t kNewJazz[12] = { 71, 73, 72, 75, 76, 77, 78, 79, 80, 74, 70, 82 };
+            static const int kJazzShift[12] = { 0, 0, 0, -100, -100, -100, 0, 0, 0, -150, 25, 0 };
+            if (t <= 81)
+            {
+                m->type = kNewJazz[t - 70];
+                m->hOffset = (int16_t) (m->hOffset + kJazzShift[t - 70]);
+                if (t == 81 && len > 41)
+                {
+                    static const uint8_t kChoice[16] = { 1, 0, 1, 0, 4, 5, 6, 7, 8, 8, 0, 0, 0, 1, 1, 2 };
+                    uint8_t& choice = Bytes()[off + 41];
+                    choice = choice < 16 ? kChoice[choice] : 0;
+                }
+            }
+        }
+        else if (m->HasGlyphFields())
+        {
+            if (has (40))
+                swapAt (off + 40);
+            if (has (44))
+            {
+                swapAt (off + 42);
+                swapAt (off + 44);
+            }
+        }
+        else if (m->IsTrillType())
+        {
+            for (int at : { 40, 42 })
+                if (has (at))
+                    coordAt (off + at);
+            for (int at : { 44, 46 })
+                if (has (at))
+                    swapAt (off + at);
+            m->vOffset = (int16_t) (m->vOffset + (above ? 75 : -25));
+        }
+        else if (t >= 7 && t <= 12)
+        {
+            m->hOffset = (int16_t) (m->hOffset - 12);
+            const bool shifted = (m_valueFlags & 8) != 0;
+            if (t == 7)
+                m->vOffset = (int16_t) (m->vOffset + (shifted ? (above ? 50 : -50) : (above ? -25 : -100)));
+            else if (shifted)
+                m->vOffset = (int16_t) (m->vOffset + (above ? 0 : -12));
+            else if (above)
+                m->vOffset = (int16_t) (m->vOffset - 25);
+            else
+                m->vOffset = 100;
+        }
+        else if (m->IsMordentOrTurn())
+            m->vOffset = (int16_t) (m->vOffset + (above ? 50 : -25));
+        else
+            m->vOffset = 0;
+        off += len;
+    }
+}

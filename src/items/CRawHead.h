@@ -149,6 +149,9 @@ public:
     // Header conversion of an old note or rest: the bar-item conversion, then (Mac files) the
     // old bit order of the value flags.
     void ConvertOldHead();
+    // The marks of an older record: byte order, numbering, flags, units and the placements
+    // older builds measured from elsewhere; a mark that does not fit ends the list.
+    void ConvertOldMarks();
     // Glyphs and offsets of guitar marks (types 100-115) of an older document.
     void ConvertOldGuitarMarks();
     // Checks the stored marks against the record (older files): lengths are reset to their

@@ -666,6 +666,7 @@ void CRawNote::ConvertOld()
         if (h->offVelocity == 0)
             h->offVelocity = 64;
     }
+    ConvertOldMarks();
     NormalizeMarks();
 }
 

@@ -139,6 +139,7 @@ void CRest::ConvertOld()
         m_linkFlags = (uint8_t) (((old >> 7) & 1) | (((old >> 6) & 1) << 1) | (((old >> 5) & 1) << 2)
                                  | (((old >> 4) & 1) << 3) | (((old >> 3) & 1) << 4) | ((old & 7) << 5));
     }
+    ConvertOldMarks();
     NormalizeMarks();
     // The old glyph origins sat differently.
     const int index = GetNoteIndex();

@@ -9,6 +9,7 @@
 #include "formats/ReadOldScoreFile.h"
 #include "items/CDynamic.h"
 #include "items/CNote.h"
+#include "items/TMark.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "score/CBar.h"
@@ -297,6 +298,26 @@ TEST (ReadOldScoreFile, BracedPianoTracksBecomeOneTwoStaffTrack)
     EXPECT_EQ (onSecond, 2);
 }
 
+TEST (ReadOldScoreFile, ExtremePaperSizesDoNotOverflow)
+{
+    for (const int version : { 1000, 1040 })
+    {
+        TOldScoreSpec spec = SmallScore();
+        spec.version = version;
+        spec.printPct = 100;
+        for (int& v : spec.paper)
+            v = 0x7fffffff;
+        spec.paper[5] = -0x7fffffff;
+        TOldScoreFile f (WriteOldScore (spec));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        // bounded as a document's are: no paper smaller than an inch
+        EXPECT_GE (score.m_paperHeight, 1200);
+        EXPECT_GE (score.m_paperWidth, 1200);
+    }
+}
+
 TEST (ReadOldScoreFile, RefusedFiles)
 {
     {
@@ -534,4 +555,79 @@ TEST (ReadOldScoreFile, MeasureChunkReadsTheWholeMeterRecord)
     CScoreItem* p = nullptr;
     ASSERT_TRUE (bar.GetNextItem (p, TEXT_OBJ));
     EXPECT_EQ (static_cast<CText*> (p)->GetText(), "Tutti");
+}
+
+// A note of one head and one mark, as the writer of that version stored it.
+TOldBytes OldNoteWithMark (int version, int type, int flags, int hOffset, int vOffset, int typeBytes)
+{
+    TOldBytes mark;
+    const int base = version >= 1024 ? 40 : 8;
+    mark.S (base + typeBytes);
+    mark.B (type);
+    mark.B (StoredByte (FlipBits111122, flags));
+    mark.S (hOffset);
+    mark.S (vOffset);
+    if (version >= 1024)
+        mark.Zeros (32);
+    mark.Zeros (typeBytes);
+
+    TOldBytes b;
+    b.B (0);
+    b.B (0);
+    b.B (0);
+    b.B (StoredByte (FlipBits134, (3 << 4) | (1 << 1))); // a quarter with one mark
+    b.Zeros (3);
+    b.B (1);
+    b.Zeros (4);
+    b.B (0);
+    b.B (0);
+    b.B (0);
+    b.B (64);
+    b.B (80);
+    b.B (64);
+    b.Zeros (6);
+    b.Append (mark);
+    return OldItemRecord (version, NOTE_OBJ, b);
+}
+
+TEST (ReadOldScoreFile, NoteMarksOfOlderVersions)
+{
+    struct TCase
+    {
+        const char* what;
+        int version, type, flags, hOffset, vOffset, typeBytes;
+        int typeOut, hOut, vOut, lengthOut;
+    } cases[] = {
+        // no playback record before 1024: the mark grows by it; old type 48 is type 7 now
+        { "old fermata", 1023, 48, 0, 0, 0, 0, 7, -12, -100, 40 },
+        { "jazz fall", 1040, 79, 0, 48, 0, 6, 74, 50, 0, 46 },
+        { "trill above", 1040, 0, TMark::kDrawAbove, 0, 24, 14, 0, 0, 175, 54 },
+        { "mordent below", 1040, 3, 0, 0, 0, 0, 3, 0, -25, 40 },
+        { "staccato", 1040, 20, 0, 0, 24, 0, 21, 0, 0, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TOldScoreSpec spec = SmallScore();
+        spec.version = c.version;
+        spec.items = [&c] (int t, int b, std::vector<TOldBytes>& out) {
+            if (t == 0 && b == 0)
+                out.push_back (OldNoteWithMark (c.version, c.type, c.flags, c.hOffset, c.vOffset, c.typeBytes));
+        };
+        TOldScoreFile f (WriteOldScore (spec));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        EXPECT_TRUE (current.messages.isEmpty());
+        CScoreItem* p = nullptr;
+        ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, NOTE_OBJ));
+        auto* note = static_cast<CNote*> (p);
+        ASSERT_EQ (note->GetNumMarks(), 1);
+        const TMark* m = note->GetMark (0);
+        EXPECT_EQ (m->type, c.typeOut);
+        EXPECT_EQ (m->hOffset, c.hOut);
+        EXPECT_EQ (m->vOffset, c.vOut);
+        EXPECT_EQ (m->length, c.lengthOut);
+        EXPECT_EQ (note->GetLength(), note->CalcLength());
+    }
 }
