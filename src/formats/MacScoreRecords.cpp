@@ -758,18 +758,48 @@ void ConvertMacText (CText& text, const uint8_t* b, int len)
         const int n = std::clamp<int> (MacShortAt (b + 28), 0, len - 30);
         const juce::String s = OldBytesToString (reinterpret_cast<const char*> (b + 30), std::min (n, kOldMaxTextBytes));
         text.SetText (s);
-        // the first style entry gives the font: one font for the whole text
-        TFontInfo font = gTextFont;
+        text.m_enclosure = TEnclosure {};
+        text.m_enclosure.enclType = (int8_t) b[6];
+        text.m_enclosure.pad = b[7];
+        text.m_enclosure.enclThickness = (int16_t) (16 * MacShortAt (b + 16) / 144);
+        // style entries of 20 bytes, then the line breaks of four int16
         const int stylesAt = 30 + n;
-        if (stylesAt + 2 + 20 <= len && MacShortAt (b + stylesAt) >= 1)
+        const int k = stylesAt + 2 <= len ? std::clamp<int> (MacShortAt (b + stylesAt), 0, (len - stylesAt - 2) / 20) : 0;
+        const int breaksAt = stylesAt + 2 + 20 * k;
+        const int m = breaksAt + 2 <= len ? std::clamp<int> (MacShortAt (b + breaksAt), 0, (len - breaksAt - 2) / 8) : 0;
+        auto style = [b, stylesAt] (int i) {
+            const uint8_t* e = b + stylesAt + 2 + 20 * i;
+            TTextStyle st {};
+            st.startPosition = MacShortAt (e + 2);
+            st.font.index = MacShortAt (e + 8);
+            st.font.style = e[10];
+            st.font.size = MacShortAt (e + 12);
+            return st;
+        };
+        if (k <= 1 && m <= 1)
         {
-            const uint8_t* e = b + stylesAt + 2;
-            font.index = MacShortAt (e + 8);
-            font.style = e[10];
-            font.size = MacShortAt (e + 12);
+            // one font for the whole text
+            text.m_noStyles = 1;
+            const TFontInfo font = k == 1 ? style (0).font : gTextFont;
+            text.SetTextFont (&font);
         }
-        text.m_noStyles = 1;
-        text.SetTextFont (&font);
+        else
+        {
+            std::vector<TTextStyle> styles;
+            for (int i = 0; i < std::min (k, (int) CText::kMaxRuns); ++i)
+                styles.push_back (style (i));
+            std::vector<TTextBreak> breaks;
+            for (int i = 0; i < std::min (m, (int) CText::kMaxRuns); ++i)
+            {
+                const uint8_t* e = b + breaksAt + 2 + 8 * i;
+                const int position = MacShortAt (e);
+                if (position >= n || (! breaks.empty() && position <= breaks.back().position))
+                    break;
+                breaks.push_back (TTextBreak { (int16_t) position, (int16_t) (MacShortAt (e + 2) * 16), (int16_t) (MacShortAt (e + 4) * 16),
+                                               (int16_t) (MacShortAt (e + 6) * 16) });
+            }
+            text.AddStyles (styles, breaks);
+        }
     }
     else
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
+#include "formats/MacScoreRecords.h"
 #include "formats/ReadMacScoreFile.h"
 #include "items/CBarNumber.h"
 #include "items/CEnding.h"
@@ -100,6 +101,64 @@ TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
     auto* line = static_cast<CLyricLine*> (OldLyricLines().GetItem (0));
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) line->GetTextPtr(), 5), "la la");
     EXPECT_EQ (line->GetFontRun (0).font.size, 20);
+}
+
+TEST_F (OldMacScoreTest, TextWithSeveralStylesKeepsItsRunsAndBreaks)
+{
+    gFlags[kFlagPreview] = 1;
+    // a text of two style runs and two lines, then a break past the text that is dropped
+    TBytes body = BE();
+    body.U8 (0);
+    body.U8 (0);
+    body.Zero (4);
+    body.U8 (1); // enclosure type
+    body.U8 (0);
+    body.Zero (8);
+    body.S16 (144); // thickness in 1/144: 16 page units
+    body.S16 (0);
+    body.S16 (0);
+    body.S16 (0);
+    body.Zero (4);
+    const std::string text = "ab\rcd";
+    body.S16 ((int) text.size());
+    body.Raw (text);
+    body.S16 (2);
+    for (int i = 0; i < 2; ++i)
+    {
+        body.S32 (i * 3);
+        body.S16 (12);
+        body.S16 (10);
+        body.S16 (i + 1); // font
+        body.U8 (i);     // style
+        body.U8 (0);
+        body.S16 (10 + i);
+        body.Zero (6);
+    }
+    body.S16 (3);
+    for (int position : { 0, 3, 9 })
+    {
+        body.S16 (position);
+        body.S16 (2);
+        body.S16 (1);
+        body.S16 (1);
+    }
+    std::vector<uint8_t> record = MacItem (29, 0, 0, 0, 0, body).b;
+    std::vector<uint8_t> scratch (8196);
+    CBarItem* item = ConvertMacItemHead (record.data(), scratch.data(), false);
+    ASSERT_NE (item, nullptr);
+    auto& t = *static_cast<CText*> (item);
+    ConvertMacText (t, record.data() + 12, (int) record.size() - 12);
+    EXPECT_EQ (t.m_noStyles, 0);
+    ASSERT_EQ (t.GetNumStyles(), 2);
+    EXPECT_EQ (t.GetStyle (1).startPosition, 3);
+    EXPECT_EQ (t.GetStyle (1).font.index, 2);
+    EXPECT_EQ (t.GetStyle (1).font.size, 11);
+    ASSERT_EQ (t.GetNumBreaks(), 2);
+    EXPECT_EQ (t.GetBreak (1).position, 3);
+    EXPECT_EQ (t.GetBreak (1).width, 32);
+    EXPECT_EQ (t.m_enclosure.enclType, 1);
+    EXPECT_EQ (t.m_enclosure.enclThickness, 16);
+    EXPECT_EQ (t.GetLength(), t.CalcLength());
 }
 
 TEST_F (OldMacScoreTest, ItemPastTheEndStaysInTheLastMeasure)
