@@ -245,7 +245,9 @@ void ConvertPcText (CText& text, const uint8_t* rec, int len)
 bool ConvertPcCopy (CBarItem& item, const uint8_t* rec, int len, int room)
 {
     const int status = item.GetStatus();
-    if (len + 8 + 32 > room)
+    // the record must hold the fields the class takes from it
+    const int need = status == TIE_OBJ ? 30 : status == SLUR_OBJ ? 36 : status == LYRIC_OBJ ? 24 : status == DYNAMIC_OBJ ? 14 : 10;
+    if (len < need || len + 8 + 32 > room)
         return false;
     uint8_t* b = item.Bytes() + 8;
     std::memcpy (b, rec, (size_t) len);

@@ -12,8 +12,9 @@ juce::String OldBytesToString (const char* bytes, int length)
 {
     if (length <= 0)
         return {};
+    // the field need not end with a zero byte: read it by its byte count
     if (juce::CharPointer_UTF8::isValidString (bytes, length))
-        return juce::String (juce::CharPointer_UTF8 (bytes), (size_t) length);
+        return juce::String::fromUTF8 (bytes, length);
     juce::String s;
     s.preallocateBytes ((size_t) length * 2);
     for (int i = 0; i < length; ++i)

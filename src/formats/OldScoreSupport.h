@@ -11,6 +11,8 @@ struct TMeter;
 
 // Widths and offsets of measures taken from an old file are kept inside this (page units).
 constexpr int kOldMaxWidth = 30000;
+// A stored zoom is kept inside the page view's range: a stray value makes layout loop for long.
+inline int16_t OldZoom (int percent) { return (int16_t) juce::jlimit (25, 800, percent); }
 // Bytes of an old text that are taken: made UTF-8 (at most three bytes each) the text still
 // fits the scratch record it is converted in.
 constexpr int kOldMaxTextBytes = 1000;

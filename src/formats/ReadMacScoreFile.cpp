@@ -77,7 +77,7 @@ void ReadMacHeader (CScore& score, CChunkFile& file, int counts[4])
     counts[3] = file.GetShort(); // measures
     const uint8_t a = FlipBits111122 (file.GetByte());
     score.m_release = file.GetByte();
-    score.m_zoomPct = file.GetShort();
+    score.m_zoomPct = OldZoom (file.GetShort());
     score.m_viewType = file.GetShort();
     const uint8_t b = FlipBits17 (file.GetByte());
     file.GetByte();

@@ -618,7 +618,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     gOldFile = score.m_version < 1024 ? 1 : 0;
     score.m_minVersion = hs (2);
     gFileRelease = hs (4);
-    score.m_zoomPct = hs (6);
+    score.m_zoomPct = OldZoom (hs (6));
     score.m_viewType = hs (8);
     // paper beyond about 8 m would only make page drawing overflow
     score.SetPaperWidth (std::clamp (hl (18), 1200, 320000), false);

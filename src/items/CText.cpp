@@ -95,9 +95,11 @@ void CText::AddStyles (const std::vector<TTextStyle>& styles, const std::vector<
     const int nb = std::min ((int) breaks.size(), (int) kMaxRuns);
     uint8_t* p = GetStyles();
     WriteAt (p, (int16_t) ns);
-    std::memcpy (p + 2, styles.data(), (size_t) ns * 8);
+    if (ns > 0)
+        std::memcpy (p + 2, styles.data(), (size_t) ns * 8);
     WriteAt (p + 2 + 8 * ns, (int16_t) nb);
-    std::memcpy (p + 4 + 8 * ns, breaks.data(), (size_t) nb * 8);
+    if (nb > 0)
+        std::memcpy (p + 4 + 8 * ns, breaks.data(), (size_t) nb * 8);
     SetLength (CalcLength());
 }
 

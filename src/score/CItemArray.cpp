@@ -47,9 +47,10 @@ CScoreItem* CItemArray::InsertItem (int index, const CScoreItem* item)
     }
     // Room before record `index`, walking at most m_count records.
     auto* base = (uint8_t*) m_items.getData();
-    CBarItem* r = (CBarItem*) base;
+    // the records need not be bar items (older lyric lines are not): step by their lengths
+    auto* r = (CScoreItem*) base;
     for (int i = 0; i < index && i < m_count && r->m_status != EOB_OBJ; ++i)
-        r = r->NextItem();
+        r = (CScoreItem*) ((uint8_t*) r + r->GetLength());
     const size_t off = (size_t) ((uint8_t*) r - base);
     std::vector<uint8_t> copy ((const uint8_t*) item, (const uint8_t*) item + item->GetLength());
     const size_t old = m_items.getSize();

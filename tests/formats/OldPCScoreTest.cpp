@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
+#include "formats/ReadMacScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
 #include "items/CBarNumber.h"
 #include "items/CEnding.h"
@@ -35,6 +36,17 @@ protected:
         try
         {
             return ReadPCScoreFile (s, Write (b));
+        }
+        catch (TError e)
+        {
+            return (int) e;
+        }
+    }
+    int ReadMac (CScore& s, const TBytes& b)
+    {
+        try
+        {
+            return ReadMacScoreFile (s, Write (b));
         }
         catch (TError e)
         {
@@ -181,5 +193,23 @@ TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
         b.PutS16 (c.offset, c.value);
         CScore s;
         EXPECT_EQ (Read (s, b), 3) << c.name;
+    }
+}
+
+// Inputs that once made a reader fail under the sanitizers: each is read to an answer.
+TEST_F (OldPCScoreTest, FuzzFindingsReadToAnAnswer)
+{
+    gFlags[kFlagPreview] = 1;
+    auto files = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").findChildFiles (juce::File::findFiles, false, "*-pc.kst;*-mac.kst");
+    ASSERT_FALSE (files.isEmpty());
+    for (const auto& f : files)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (f.loadFileAsData (data));
+        TBytes b;
+        b.b.assign ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize());
+        CScore s;
+        const int code = f.getFileName().endsWith ("-pc.kst") ? Read (s, b) : ReadMac (s, b);
+        EXPECT_TRUE (code == 0 || code == 3 || code == 10) << f.getFileName() << " gave " << code;
     }
 }
