@@ -431,7 +431,8 @@ void CText::ReadOldBody (CChunkFile& file)
         return;
     }
     const int w = FlipBits11123 (b[0]) + 256 * FlipBits1232 (b[1]);
-    const int h = s32 (2), v = s32 (6), x = s32 (10);
+    // offsets and width end up in 16 bits: bounded to them before they are adjusted
+    const int h = Short (s32 (2)), v = Short (s32 (6)), x = Short (s32 (10));
     TEnclosure encl {};
     encl.enclType = (int8_t) b[18];
     encl.pad = b[19];

@@ -112,6 +112,8 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         // an old document, cut short, whose page list holds a rectangle with sides at the ends of
         // the range
         { "oldscore-page-rect.kst", kErrUnknownFileType, nullptr },
+        // an old text whose offsets and width are at the ends of the range
+        { "oldscore-text-offsets.kst", kErrNone, nullptr },
         // version numbers far out of range: an older minimum stays older, it does not wrap
         { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
