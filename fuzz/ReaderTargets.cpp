@@ -276,15 +276,19 @@ std::vector<TBytes> MidiSeeds (const juce::File& fixtures)
     return seeds;
 }
 
+// Questions before reading (import options, old-format warnings) answered with OK.
+TModalAnswer AnswerOk (const TModalRequest&)
+{
+    TModalAnswer a;
+    a.result = 1;
+    return a;
+}
+
 void RunMidi (const TBytes& input)
 {
     const auto file = FuzzWorkFolder().getChildFile ("input.mid");
     WriteFile (file, input);
-    CScopedModalScript accept ([] (const TModalRequest&) {
-        TModalAnswer a;
-        a.result = 1;
-        return a;
-    });
+    CScopedModalScript accept (AnswerOk);
     OpenAndDraw (file);
 }
 
@@ -496,11 +500,7 @@ void RunOldScore (const TBytes& input)
 {
     const auto file = FuzzWorkFolder().getChildFile ("input.kst");
     WriteFile (file, input);
-    CScopedModalScript accept ([] (const TModalRequest&) {
-        TModalAnswer a;
-        a.result = 1;
-        return a;
-    });
+    CScopedModalScript accept (AnswerOk);
     OpenAndDraw (file);
     gFileVersion = 0;
     gOldFile = 0;

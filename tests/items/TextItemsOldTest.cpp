@@ -15,32 +15,12 @@
 #include "items/CText.h"
 #include "platform/CModalSeam.h"
 #include "score/CTrkBar.h"
+#include "support/OldScoreWriter.h"
 
 namespace
 {
-struct TBytes
+struct TBytes : TOldBytes
 {
-    juce::MemoryBlock m;
-    void B (int v)
-    {
-        uint8_t b = (uint8_t) v;
-        m.append (&b, 1);
-    }
-    void S (int v)
-    {
-        B (v >> 8);
-        B (v);
-    }
-    void L (int v)
-    {
-        S (v >> 16);
-        S (v);
-    }
-    void Zeros (int n)
-    {
-        for (int i = 0; i < n; ++i)
-            B (0);
-    }
     // Item header of a record whose body has `body` bytes.
     void Header (int status, int body)
     {
