@@ -200,6 +200,9 @@ void CTempo::ConvertOld2 (int version)
     m_metroText[sizeof m_metroText - 1] = 0;
     Latin1ToUtf8 (m_metroText, (int) sizeof m_metroText);
     m_valueText[sizeof m_valueText - 1] = 0;
+    // the note values index a nine-glyph table; an old file's four bits may hold up to 15
+    SetNoteHead (GetNoteHead());
+    SetEndNoteHead (GetEndNoteHead());
     SetLength (kLength);
 }
 

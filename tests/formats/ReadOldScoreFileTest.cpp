@@ -510,6 +510,29 @@ TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
     }
 }
 
+// A tempo mark's note values index a nine-glyph table when the page is drawn: all-ones flag
+// bytes read as the largest value there is.
+TEST (ReadOldScoreFile, TempoNoteValuesAreBoundedAsRead)
+{
+    TOldBytes body = OldTempoBody (12000);
+    static_cast<uint8_t*> (body.m.getData())[0] = 0xff;
+    static_cast<uint8_t*> (body.m.getData())[1] = 0xff;
+    TOldScoreSpec spec = SmallScore();
+    spec.items = [&] (int t, int b, std::vector<TOldBytes>& out) {
+        if (t == 0 && b == 0)
+            out.push_back (OldItemRecord (spec.version, TEMPO_OBJ, body));
+    };
+    TOldScoreFile f (WriteOldScore (spec));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    CScoreItem* p = nullptr;
+    ASSERT_TRUE (score.GetTrkBar (0, 0)->GetNextItem (p, TEMPO_OBJ));
+    const auto* tempo = static_cast<CTempo*> (p);
+    EXPECT_EQ (tempo->GetNoteHead(), 8);
+    EXPECT_LE (tempo->GetEndNoteHead(), 8);
+}
+
 TEST (ReadOldScoreFile, MeasureChunkReadsTheWholeMeterRecord)
 {
     gFileVersion = 1040;
