@@ -360,9 +360,9 @@ TEST_F (PagePeerTest, ADragStepThatThrowsIsUndoneAndTheTaskDropped)
     Send (paper, juce::ModifierKeys::leftButtonModifier);
     // the page's rubber band gives way to a task that fails at its first step
     ASSERT_NE (gDragTask, nullptr);
+    // dropped as it is: undoing it would put back the systems the press's hit points into
     CDragTask* band = gDragTask;
     gDragTask = nullptr;
-    band->UndoRedo();
     delete band;
     auto* failing = new CThrowingDragStep();
     ASSERT_TRUE (failing->Begin (s, "Drag"));
