@@ -487,11 +487,11 @@ std::vector<TBytes> OldScoreSeeds (const juce::File& fixtures)
     // an older version without chunked tracks, and a braced pair of piano tracks
     for (const int version : { 1000, 1040 })
     {
-        TOldScoreSpec spec;
-        spec.version = version;
-        spec.braced = version == 1040;
-        spec.items = [version] (int t, int b, std::vector<TOldBytes>& out) { out.push_back (OldNoteRecord (version, 0, 60 + t + b, 0)); };
-        seeds.push_back (ToBytes (WriteOldScore (spec)));
+        TOldScoreContent content;
+        content.version = version;
+        content.braced = version == 1040;
+        content.items = [version] (int t, int b, std::vector<TOldBytes>& out) { out.push_back (OldNoteRecord (version, 0, 60 + t + b, 0)); };
+        seeds.push_back (ToBytes (WriteOldScore (content)));
     }
     return seeds;
 }

@@ -70,10 +70,10 @@ TOldBytes OldTempoBody (int value)
 }
 
 // Two tracks of two measures: notes in both, a text, a dynamic and a tempo mark in the first.
-TOldScoreSpec SmallScore()
+TOldScoreContent SmallScore()
 {
-    TOldScoreSpec spec;
-    spec.items = [v = spec.version] (int t, int b, std::vector<TOldBytes>& out) {
+    TOldScoreContent content;
+    content.items = [v = content.version] (int t, int b, std::vector<TOldBytes>& out) {
         out.push_back (OldNoteRecord (v, 0, t == 0 ? 72 : 48, 0));
         out.push_back (OldNoteRecord (v, 480, t == 0 ? 74 + b : 50 + b, 1));
         if (t == 0 && b == 0)
@@ -83,7 +83,7 @@ TOldScoreSpec SmallScore()
             out.push_back (OldItemRecord (v, TEMPO_OBJ, OldTempoBody (12000)));
         }
     };
-    return spec;
+    return content;
 }
 
 struct TOldScoreFile
@@ -236,13 +236,13 @@ TEST (ReadOldScoreFile, HeaderFields)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.version * 1000 + c.printPct);
-        TOldScoreSpec spec = SmallScore();
-        spec.version = c.version;
-        spec.multiRestPct = c.multiRestPct;
-        spec.printPct = c.printPct;
-        std::copy (std::begin (c.paper), std::end (c.paper), spec.paper);
-        spec.items = [v = c.version] (int, int, std::vector<TOldBytes>& out) { out.push_back (OldNoteRecord (v, 0, 60, 0)); };
-        TOldScoreFile f (WriteOldScore (spec));
+        TOldScoreContent content = SmallScore();
+        content.version = c.version;
+        content.multiRestPct = c.multiRestPct;
+        content.printPct = c.printPct;
+        std::copy (std::begin (c.paper), std::end (c.paper), content.paper);
+        content.items = [v = c.version] (int, int, std::vector<TOldBytes>& out) { out.push_back (OldNoteRecord (v, 0, 60, 0)); };
+        TOldScoreFile f (WriteOldScore (content));
         CScore score;
         TCurrentScore current (score);
         ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -280,9 +280,9 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
 
 TEST (ReadOldScoreFile, BracedPianoTracksBecomeOneTwoStaffTrack)
 {
-    TOldScoreSpec spec = SmallScore();
-    spec.braced = true;
-    TOldScoreFile f (WriteOldScore (spec));
+    TOldScoreContent content = SmallScore();
+    content.braced = true;
+    TOldScoreFile f (WriteOldScore (content));
     CScore score;
     TCurrentScore current (score);
     ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -302,13 +302,13 @@ TEST (ReadOldScoreFile, ExtremePaperSizesDoNotOverflow)
 {
     for (const int version : { 1000, 1040 })
     {
-        TOldScoreSpec spec = SmallScore();
-        spec.version = version;
-        spec.printPct = 100;
-        for (int& v : spec.paper)
+        TOldScoreContent content = SmallScore();
+        content.version = version;
+        content.printPct = 100;
+        for (int& v : content.paper)
             v = 0x7fffffff;
-        spec.paper[5] = -0x7fffffff;
-        TOldScoreFile f (WriteOldScore (spec));
+        content.paper[5] = -0x7fffffff;
+        TOldScoreFile f (WriteOldScore (content));
         CScore score;
         TCurrentScore current (score);
         ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -321,17 +321,17 @@ TEST (ReadOldScoreFile, ExtremePaperSizesDoNotOverflow)
 TEST (ReadOldScoreFile, RefusedFiles)
 {
     {
-        TOldScoreSpec spec = SmallScore();
-        spec.minVersion = 1363;
-        TOldScoreFile f (WriteOldScore (spec));
+        TOldScoreContent content = SmallScore();
+        content.minVersion = 1363;
+        TOldScoreFile f (WriteOldScore (content));
         CScore score;
         TCurrentScore current (score);
         EXPECT_EQ (ReadCode (score, f.file), kErrNewerVersion);
     }
     {
-        TOldScoreSpec spec = SmallScore();
-        spec.minVersion = 1362;
-        TOldScoreFile f (WriteOldScore (spec));
+        TOldScoreContent content = SmallScore();
+        content.minVersion = 1362;
+        TOldScoreFile f (WriteOldScore (content));
         CScore score;
         TCurrentScore current (score);
         EXPECT_EQ (ReadCode (score, f.file), 0);
@@ -350,11 +350,11 @@ TEST (ReadOldScoreFile, RefusedFiles)
 // in an error code; none reads outside the file or the records (checked under ASan).
 TEST (ReadOldScoreFile, DamagedFilesGiveTheirErrorCode)
 {
-    const TOldScoreSpec spec = SmallScore();
-    const juce::MemoryBlock whole = WriteOldScore (spec);
-    const int tagged = spec.boundaries.back();
+    const TOldScoreContent content = SmallScore();
+    const juce::MemoryBlock whole = WriteOldScore (content);
+    const int tagged = content.boundaries.back();
     std::vector<int> cuts;
-    for (int b : spec.boundaries)
+    for (int b : content.boundaries)
         for (int d : { 0, 1, 2, 5, 9 })
             if (b + d < tagged)
                 cuts.push_back (b + d);
@@ -378,7 +378,7 @@ TEST (ReadOldScoreFile, DamagedFilesGiveTheirErrorCode)
         int value; // stored as int16 at the offset
         int code;
     };
-    const int trkl = spec.boundaries[1];
+    const int trkl = content.boundaries[1];
     std::vector<TPatch> patches {
         { "track count", trkl + 4, 0x7fff, kErrCorrupted },
         { "negative track count", trkl + 4, -1, kErrCorrupted },
@@ -399,9 +399,9 @@ TEST (ReadOldScoreFile, DamagedFilesGiveTheirErrorCode)
     }
 
     // every chunk length set past the end of the file
-    for (size_t i = 0; i + 1 < spec.boundaries.size(); ++i)
+    for (size_t i = 0; i + 1 < content.boundaries.size(); ++i)
     {
-        const int at = spec.boundaries[i];
+        const int at = content.boundaries[i];
         auto* d = static_cast<const uint8_t*> (whole.getData());
         const bool isChunk = std::memcmp (d + at, "TRKL", 4) != 0 && std::memcmp (d + at, "PAGL", 4) != 0
                              && std::memcmp (d + at, "LINL", 4) != 0 && std::memcmp (d + at, "BARL", 4) != 0
@@ -425,8 +425,8 @@ TEST (ReadOldScoreFile, DamagedFilesGiveTheirErrorCode)
 
 TEST (ReadOldScoreFile, TaggedChunks)
 {
-    TOldScoreSpec spec = SmallScore();
-    spec.tagged = [] (TOldBytes& doc) {
+    TOldScoreContent content = SmallScore();
+    content.tagged = [] (TOldBytes& doc) {
         // an unknown chunk is skipped
         TOldBytes unknown;
         unknown.Zeros (10);
@@ -471,7 +471,7 @@ TEST (ReadOldScoreFile, TaggedChunks)
             doc.Chunk ("TITL", t);
         }
     };
-    TOldScoreFile f (WriteOldScore (spec));
+    TOldScoreFile f (WriteOldScore (content));
     CScore score;
     TCurrentScore current (score);
     ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -485,6 +485,17 @@ TEST (ReadOldScoreFile, TaggedChunks)
     EXPECT_LT (score.m_titleItems[0].fonts[0].size, 22);
 }
 
+// The small score's layout with one item record, in its first measure of track 0.
+TOldScoreContent OneItemScore (int kind, const TOldBytes& body)
+{
+    TOldScoreContent content = SmallScore();
+    content.items = [kind, body, version = content.version] (int t, int b, std::vector<TOldBytes>& out) {
+        if (t == 0 && b == 0)
+            out.push_back (OldItemRecord (version, kind, body));
+    };
+    return content;
+}
+
 TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
 {
     const std::pair<int, TOldBytes> kinds[] = {
@@ -495,12 +506,7 @@ TEST (ReadOldScoreFile, EachItemKindReadsWithoutDamage)
     for (const auto& [kind, body] : kinds)
     {
         SCOPED_TRACE (kind);
-        TOldScoreSpec spec = SmallScore();
-        spec.items = [&, kind = kind] (int t, int b, std::vector<TOldBytes>& out) {
-            if (t == 0 && b == 0)
-                out.push_back (OldItemRecord (spec.version, kind, body));
-        };
-        TOldScoreFile f (WriteOldScore (spec));
+        TOldScoreFile f (WriteOldScore (OneItemScore (kind, body)));
         CScore score;
         TCurrentScore current (score);
         ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -517,12 +523,7 @@ TEST (ReadOldScoreFile, TempoNoteValuesAreBoundedAsRead)
     TOldBytes body = OldTempoBody (12000);
     static_cast<uint8_t*> (body.m.getData())[0] = 0xff;
     static_cast<uint8_t*> (body.m.getData())[1] = 0xff;
-    TOldScoreSpec spec = SmallScore();
-    spec.items = [&] (int t, int b, std::vector<TOldBytes>& out) {
-        if (t == 0 && b == 0)
-            out.push_back (OldItemRecord (spec.version, TEMPO_OBJ, body));
-    };
-    TOldScoreFile f (WriteOldScore (spec));
+    TOldScoreFile f (WriteOldScore (OneItemScore (TEMPO_OBJ, body)));
     CScore score;
     TCurrentScore current (score);
     ASSERT_EQ (ReadCode (score, f.file), 0);
@@ -631,13 +632,13 @@ TEST (ReadOldScoreFile, NoteMarksOfOlderVersions)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        TOldScoreSpec spec = SmallScore();
-        spec.version = c.version;
-        spec.items = [&c] (int t, int b, std::vector<TOldBytes>& out) {
+        TOldScoreContent content = SmallScore();
+        content.version = c.version;
+        content.items = [&c] (int t, int b, std::vector<TOldBytes>& out) {
             if (t == 0 && b == 0)
                 out.push_back (OldNoteWithMark (c.version, c.type, c.flags, c.hOffset, c.vOffset, c.typeBytes));
         };
-        TOldScoreFile f (WriteOldScore (spec));
+        TOldScoreFile f (WriteOldScore (content));
         CScore score;
         TCurrentScore current (score);
         ASSERT_EQ (ReadCode (score, f.file), 0);

@@ -64,7 +64,7 @@ struct TOldBytes
 };
 
 // What the test document holds; the defaults make a small, valid score.
-struct TOldScoreSpec
+struct TOldScoreContent
 {
     int version = 1040;
     int minVersion = 1024;
@@ -151,10 +151,10 @@ inline TOldBytes OldEndRecord (int version)
     return r;
 }
 
-inline void WriteOldTrack (TOldBytes& out, const TOldScoreSpec& spec, int t)
+inline void WriteOldTrack (TOldBytes& out, const TOldScoreContent& content, int t)
 {
     TOldBytes b;
-    b.Name (spec.trackNames[(size_t) t].c_str(), 32);
+    b.Name (content.trackNames[(size_t) t].c_str(), 32);
     b.Name ("", 32);
     for (int i = 0; i < 4; ++i)
         b.S (0);
@@ -171,7 +171,7 @@ inline void WriteOldTrack (TOldBytes& out, const TOldScoreSpec& spec, int t)
     b.B (0);                                // transpose
     b.B (127);
     b.B (0);
-    b.B (spec.trackClefs[(size_t) t]);      // clef
+    b.B (content.trackClefs[(size_t) t]);      // clef
     b.B (0);
     b.B (0);                                // key
     b.B (t == 0 ? 75 : 100);                // staff scale percentage
@@ -199,18 +199,18 @@ inline void WriteOldTrack (TOldBytes& out, const TOldScoreSpec& spec, int t)
         b.B (5); // drum heads, old code 5
     b.Zeros (16);
     b.Zeros (16);
-    if (spec.version >= 1024)
+    if (content.version >= 1024)
     {
         for (int v = 0; v < 8; ++v)
             b.PString (v == 0 ? "Lead" : "");
         b.S (0);
         b.S (0);
-        if (spec.version > 1025)
+        if (content.version > 1025)
         {
             b.S (0);
             b.S (0); // no articulation records
         }
-        if (spec.version >= 1280)
+        if (content.version >= 1280)
         {
             b.B (0);
             b.B (0);
@@ -222,7 +222,7 @@ inline void WriteOldTrack (TOldBytes& out, const TOldScoreSpec& spec, int t)
         out.Append (b);
 }
 
-inline void WriteOldStaff (TOldBytes& out, const TOldScoreSpec& spec, int t)
+inline void WriteOldStaff (TOldBytes& out, const TOldScoreContent& content, int t)
 {
     TOldBytes b;
     b.S (0);
@@ -231,7 +231,7 @@ inline void WriteOldStaff (TOldBytes& out, const TOldScoreSpec& spec, int t)
     b.B (0);
     b.B (24);
     b.B (0);
-    b.B (spec.trackClefs[(size_t) t]);
+    b.B (content.trackClefs[(size_t) t]);
     b.B (0);
     b.B (0);
     for (int flag : { 0, 1, 0, 1, 0, 0, 1, 1, 1, 1 })
@@ -241,27 +241,27 @@ inline void WriteOldStaff (TOldBytes& out, const TOldScoreSpec& spec, int t)
     b.S (t == 0 ? 0 : 192); // vertical offset
     b.Zeros (16);
     b.S (0);
-    if (spec.version >= 0x400)
+    if (content.version >= 0x400)
     {
         b.Zeros (6);
         b.S (0);
     }
     for (int k = 0; k < 4; ++k)
     {
-        b.B (k == 0 && t == 0 && spec.braced ? 1 : 0);
-        b.B (k == 0 && t == 0 && spec.braced ? 1 : 0);
+        b.B (k == 0 && t == 0 && content.braced ? 1 : 0);
+        b.B (k == 0 && t == 0 && content.braced ? 1 : 0);
         b.Zeros (8);
     }
     out.Chunk ("STAF", b);
 }
 
-inline void WriteOldMeasure (TOldBytes& out, const TOldScoreSpec& spec, int bar)
+inline void WriteOldMeasure (TOldBytes& out, const TOldScoreContent& content, int bar)
 {
     TOldBytes b;
     b.Zeros (8);
     b.B (0);
     b.B (0);
-    b.S (spec.version < 1024 ? 120 : 12000);
+    b.S (content.version < 1024 ? 120 : 12000);
     b.S (1920);
     b.S (0);
     b.S (0);
@@ -270,7 +270,7 @@ inline void WriteOldMeasure (TOldBytes& out, const TOldScoreSpec& spec, int bar)
     b.S (0);
     b.S (bar + 1);
     b.S (0);
-    if (spec.version >= 1040)
+    if (content.version >= 1040)
         b.Zeros (14);
     b.S (0);
     out.Chunk ("MEAS", b);
@@ -295,19 +295,19 @@ inline void WriteOldMeter (TOldBytes& b)
     b.Zeros (12);
 }
 
-// The whole document; spec.boundaries gets the offset of every chunk and list.
-inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
+// The whole document; content.boundaries gets the offset of every chunk and list.
+inline juce::MemoryBlock WriteOldScore (const TOldScoreContent& content)
 {
-    const int numTracks = (int) spec.trackNames.size();
+    const int numTracks = (int) content.trackNames.size();
     TOldBytes doc;
-    spec.boundaries.clear();
-    auto mark = [&] { spec.boundaries.push_back (doc.Size()); };
+    content.boundaries.clear();
+    auto mark = [&] { content.boundaries.push_back (doc.Size()); };
 
     TOldBytes h;
-    h.S (spec.version);
-    h.S (spec.minVersion);
-    h.B (spec.release);
-    h.B (spec.fileType);
+    h.S (content.version);
+    h.S (content.minVersion);
+    h.B (content.release);
+    h.B (content.fileType);
     h.B (0);
     h.B (1);     // showMargins
     h.B (1);     // leftEdge, stored inverted
@@ -319,27 +319,27 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
     h.B (0);
     h.B (0);
     h.B (0);     // doubleBarAtEnd, stored inverted
-    h.B (spec.multiRestPct);
+    h.B (content.multiRestPct);
     h.B (0);
     h.B (0);
     h.B (0);
     h.B (0);
     h.S (150);   // zoom
-    h.S (spec.viewType);
-    h.S (spec.printPct);
+    h.S (content.viewType);
+    h.S (content.printPct);
     for (int i = 0; i < 5; ++i)
         h.S (0);
     h.S (numTracks);
     h.S (1);
     h.S (1);
-    h.S (spec.bars);
-    for (int v : spec.paper)
+    h.S (content.bars);
+    for (int v : content.paper)
         h.L (v);
     for (int i = 0; i < 4; ++i)
         h.Font (1, 12, 0);
-    if (spec.multiRestPct != 0)
+    if (content.multiRestPct != 0)
         h.Font (1, 14, 1);
-    if (spec.version >= 1024)
+    if (content.version >= 1024)
     {
         h.B (1); // pos
         h.B (0);
@@ -351,7 +351,7 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
         h.L (0);
         h.Font (1, 10, 0);
     }
-    if (spec.version >= 1040)
+    if (content.version >= 1040)
     {
         h.Font (1, 30, 0);
         for (int v : { 12, 0, 0, 0, 0 })
@@ -366,7 +366,7 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
     for (int t = 0; t < numTracks; ++t)
     {
         mark();
-        WriteOldTrack (doc, spec, t);
+        WriteOldTrack (doc, content, t);
     }
     mark();
     doc.Tag ("PAGL");
@@ -388,7 +388,7 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
         TOldBytes l;
         l.S (0);
         l.S (0);
-        l.S (spec.bars);
+        l.S (content.bars);
         l.S (numTracks);
         l.Zeros (4);
         l.S (240); // vOffset: 1000 page units
@@ -398,14 +398,14 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
         l.S (0);
         doc.Chunk ("LINE", l);
         for (int t = 0; t < numTracks; ++t)
-            WriteOldStaff (doc, spec, t);
+            WriteOldStaff (doc, content, t);
     }
     mark();
     doc.Tag ("BARL");
-    doc.S (spec.bars);
-    for (int b = 0; b < spec.bars; ++b)
-        WriteOldMeasure (doc, spec, b);
-    for (int b = 0; b < spec.bars; ++b)
+    doc.S (content.bars);
+    for (int b = 0; b < content.bars; ++b)
+        WriteOldMeasure (doc, content, b);
+    for (int b = 0; b < content.bars; ++b)
     {
         mark();
         TOldBytes c;
@@ -414,12 +414,12 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
         doc.Chunk ("COND", c);
     }
     for (int t = 0; t < numTracks; ++t)
-        for (int b = 0; b < spec.bars; ++b)
+        for (int b = 0; b < content.bars; ++b)
         {
             std::vector<TOldBytes> records;
-            if (spec.items)
-                spec.items (t, b, records);
-            records.push_back (OldEndRecord (spec.version));
+            if (content.items)
+                content.items (t, b, records);
+            records.push_back (OldEndRecord (content.version));
             TOldBytes body;
             body.S ((int) records.size());
             for (const auto& r : records)
@@ -428,8 +428,8 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreSpec& spec)
             doc.Chunk ("BDAT", body);
         }
     mark();
-    if (spec.tagged)
-        spec.tagged (doc);
+    if (content.tagged)
+        content.tagged (doc);
     mark();
     doc.L (-1);
     return doc.m;
