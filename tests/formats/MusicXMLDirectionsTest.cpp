@@ -23,17 +23,6 @@
 namespace
 {
 template <class T>
-std::vector<T*> Items (CScore& s, int type, int track = 0)
-{
-    std::vector<T*> out;
-    for (int b = 0; b < s.GetNumBars(); ++b)
-        if (CTrkBar* tb = s.GetTrkBar (track, b))
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
-                out.push_back (static_cast<T*> (it));
-    return out;
-}
-
-template <class T>
 std::vector<std::pair<int, T*>> BarItems (CScore& s, int type)
 {
     std::vector<std::pair<int, T*>> out;
@@ -92,16 +81,16 @@ TEST_F (MusicXMLDirectionsTest, WordsBecomeTextsExpressionsTempoMarksOrHairpins)
         EXPECT_EQ (CountItems (*s, 0, HAIRPIN_OBJ), c.hairpin);
     }
     auto s = OpenMeasures ({ Direction (Type ("<words>cresc.</words>")) + Whole() });
-    const auto pins = Items<CHairpin> (*s, HAIRPIN_OBJ);
+    const auto pins = TrackItems<CHairpin> (*s, HAIRPIN_OBJ);
     ASSERT_EQ (pins.size(), 1u);
     EXPECT_TRUE (pins[0]->UsesText());
     EXPECT_EQ (pins[0]->GetText(), "cresc.");
     auto a = OpenMeasures ({ Direction (Type ("<words>arco</words>")) + Whole() });
-    const auto expr = Items<CExpression> (*a, EXPRESSION_OBJ);
+    const auto expr = TrackItems<CExpression> (*a, EXPRESSION_OBJ);
     ASSERT_EQ (expr.size(), 1u);
     EXPECT_EQ (expr[0]->GetText(), "arco");
     auto p = OpenMeasures ({ Direction (Type ("<words>pizz.</words>")) + Whole() });
-    const auto texts = Items<CText> (*p, TEXT_OBJ);
+    const auto texts = TrackItems<CText> (*p, TEXT_OBJ);
     ASSERT_EQ (texts.size(), 1u);
     EXPECT_EQ (texts[0]->GetText(), "pizz.");
 }
@@ -154,14 +143,14 @@ TEST_F (MusicXMLDirectionsTest, DynamicsAndWedges)
                              Direction (Type ("<wedge type=\"diminuendo\" number=\"2\"/>")) + Note ("C", 5, 2, "half") + Note ("D", 5, 2, "half"),
                              Direction (Type ("<wedge type=\"stop\" number=\"2\"/>")) + Direction (Type ("<dynamics><sfz/></dynamics>")) + Whole() });
     ASSERT_NE (s, nullptr);
-    const auto dyn = Items<CDynamic> (*s, DYNAMIC_OBJ);
+    const auto dyn = TrackItems<CDynamic> (*s, DYNAMIC_OBJ);
     ASSERT_EQ (dyn.size(), 2u);
     EXPECT_EQ (dyn[0]->GetKind(), 6);  // f
     EXPECT_EQ (dyn[1]->GetKind(), 12); // sfz
     // a three-letter name stands 50 units further right than a one-letter one
     EXPECT_EQ (dyn[1]->m_hOffset - dyn[0]->m_hOffset, 50);
     EXPECT_EQ (dyn[0]->GetPlayType(), 1);
-    const auto pins = Items<CHairpin> (*s, HAIRPIN_OBJ);
+    const auto pins = TrackItems<CHairpin> (*s, HAIRPIN_OBJ);
     ASSERT_EQ (pins.size(), 2u);
     EXPECT_TRUE (pins[0]->IsCrescendo());
     EXPECT_EQ (pins[0]->GetClock(), 0);
@@ -201,7 +190,7 @@ TEST_F (MusicXMLDirectionsTest, OctaveShiftsWriteTheNotesAnOctaveAway)
         EXPECT_EQ (rows[0].pitch, 12 * (c.written + 1));
         EXPECT_EQ (rows[2].pitch, 12 * (c.written + 1) + 4);
         EXPECT_EQ (rows[3].pitch, 12 * 7 + 5); // after the stop as written
-        const auto ottavas = Items<COttava> (*s, OTTAVA_OBJ);
+        const auto ottavas = TrackItems<COttava> (*s, OTTAVA_OBJ);
         ASSERT_EQ (ottavas.size(), 1u);
         EXPECT_EQ (ottavas[0]->GetSubType(), c.kind);
         EXPECT_EQ (ottavas[0]->m_pitchOffset, c.pitchOffset);
@@ -213,7 +202,7 @@ TEST_F (MusicXMLDirectionsTest, OctaveShiftsWriteTheNotesAnOctaveAway)
                                   Direction (Type ("<octave-shift type=\"down\"/>")) + Whole ("C", 6), Whole ("C", 6) });
     EXPECT_EQ (Notes (*broken, 0)[0].pitch, 84);
     EXPECT_EQ (Notes (*broken, 0)[2].pitch, 72);
-    const auto open = Items<COttava> (*broken, OTTAVA_OBJ);
+    const auto open = TrackItems<COttava> (*broken, OTTAVA_OBJ);
     ASSERT_EQ (open.size(), 1u);
     EXPECT_EQ (open[0]->m_endBar, 1);
 }
@@ -223,7 +212,7 @@ TEST_F (MusicXMLDirectionsTest, PedalsWithoutLineGiveDownAndUpSymbols)
     auto s = OpenMeasures ({ Direction (Type ("<pedal type=\"start\"/>")) + Whole(), Direction (Type ("<pedal type=\"start\"/>")) + Whole(),
                              Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"stop\"/>")) + Note ("C", 5, 2, "half") });
     ASSERT_NE (s, nullptr);
-    const auto symbols = Items<CSymbol> (*s, SYMBOL_OBJ);
+    const auto symbols = TrackItems<CSymbol> (*s, SYMBOL_OBJ);
     ASSERT_EQ (symbols.size(), 2u); // the second start while one runs is ignored
     EXPECT_EQ (symbols[0]->m_data, 0xE650);
     EXPECT_EQ (symbols[0]->m_playback.ctrlValue0, 127);
@@ -247,7 +236,7 @@ TEST_F (MusicXMLDirectionsTest, PedalLineStoppedTwoMeasuresLaterSpansTwoBars)
                              Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"stop\" line=\"yes\"/>")) + Note ("C", 5, 2, "half") });
     ASSERT_NE (s, nullptr);
     EXPECT_EQ (CountItems (*s, 0, SYMBOL_OBJ), 0);
-    const auto pedals = Items<CPedal> (*s, PEDAL_OBJ);
+    const auto pedals = TrackItems<CPedal> (*s, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     const CPedal* p = pedals[0];
     EXPECT_EQ (p->m_endBar, 2);
@@ -261,7 +250,7 @@ TEST_F (MusicXMLDirectionsTest, PedalLineStoppedTwoMeasuresLaterSpansTwoBars)
 
     // a line never stopped ends where it starts
     auto open = OpenMeasures ({ Direction (Type ("<pedal type=\"start\" line=\"yes\"/>")) + Whole(), Whole() });
-    const auto one = Items<CPedal> (*open, PEDAL_OBJ);
+    const auto one = TrackItems<CPedal> (*open, PEDAL_OBJ);
     ASSERT_EQ (one.size(), 1u);
     EXPECT_EQ (one[0]->m_endBar, 0);
 }
@@ -304,7 +293,7 @@ TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
     auto s = OpenMeasures ({ Note ("C", 5, 2, "half", lyric1) + Note ("D", 5, 2, "half", lyric2),
                              Note ("E", 5, 4, "whole", "<lyric number=\"0\"><text>x</text></lyric><lyric number=\"verse\"><text>y</text></lyric><lyric number=\"99\"><text>z</text></lyric>") });
     ASSERT_NE (s, nullptr);
-    const auto lyrics = Items<CLyric> (*s, LYRIC_OBJ);
+    const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ);
     ASSERT_EQ (lyrics.size(), 3u);
     EXPECT_EQ (lyrics[0]->GetText(), "Hal");
     EXPECT_TRUE (lyrics[0]->Has (CLyric::kIsDash));
@@ -354,7 +343,7 @@ TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
     while (gGuitarLib.GetCount() > before)
         gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
     ASSERT_NE (s, nullptr);
-    const auto frames = Items<CGuitarFrame> (*s, GUITARFRAME_OBJ);
+    const auto frames = TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ);
     ASSERT_EQ (frames.size(), 2u); // the third has no root
     for (const CGuitarFrame* f : frames)
     {

@@ -9,17 +9,6 @@
 
 namespace
 {
-template <class T>
-std::vector<std::pair<int, T*>> Items (CScore& s, int type)
-{
-    std::vector<std::pair<int, T*>> out;
-    for (int b = 0; b < s.GetNumBars(); ++b)
-        if (CTrkBar* tb = s.GetTrkBar (0, b))
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
-                out.emplace_back (b, static_cast<T*> (it));
-    return out;
-}
-
 juce::String Tied (const char* type) { return juce::String ("<notations><tied type=\"") + type + "\"/></notations>"; }
 juce::String Slur (const char* type, const juce::String& attrs = {})
 {
@@ -49,7 +38,7 @@ TEST_F (MusicXMLSpannersTest, TiesJoinHeadsOfOnePitch)
                              Note ("C", 5, 2, "half", Tied ("stop")) + Note ("E", 4, 2, "half", Tied ("start")) + Note ("G", 4, 2, "half", "<chord/>" + Tied ("start")),
                              Note ("E", 4, 4, "whole", Tied ("stop")) + Note ("G", 4, 4, "whole", "<chord/>" + Tied ("stop")) });
     ASSERT_NE (s, nullptr);
-    const auto ties = Items<CTie> (*s, TIE_OBJ);
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
     ASSERT_EQ (ties.size(), 4u);
     EXPECT_EQ (ties[0].first, 0);
     EXPECT_EQ (ties[0].second->GetEndBar(), 0);
@@ -73,7 +62,7 @@ TEST_F (MusicXMLSpannersTest, TieOverAnEmptyMeasureEndsAtTheStartOfTheNext)
     auto s = OpenMeasures ({ Note ("C", 5, 4, "whole"), Note ("C", 5, 4, "whole"), Note ("D", 5, 4, "whole", Tied ("start")),
                              "<note><rest/><duration>4</duration><voice>2</voice></note>", Note ("D", 5, 4, "whole", Tied ("stop")) });
     ASSERT_NE (s, nullptr);
-    const auto ties = Items<CTie> (*s, TIE_OBJ);
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
     ASSERT_EQ (ties.size(), 1u);
     EXPECT_EQ (ties[0].first, 2);
     EXPECT_EQ (ties[0].second->GetEndBar(), 1);
@@ -112,7 +101,7 @@ TEST_F (MusicXMLSpannersTest, SlursRunFromStartToStopOfTheirNumber)
                                  + Note ("E", 5, 1, "quarter", Slur ("stop", " number=\"2\"")) + Note ("F", 5, 1, "quarter"),
                              Note ("G", 5, 1, "quarter", Slur ("stop") + Slur ("start")) + Note ("A", 5, 1, "quarter") + Note ("B", 5, 2, "half", Slur ("stop")) });
     ASSERT_NE (s, nullptr);
-    const auto slurs = Items<CSlur> (*s, SLUR_OBJ);
+    const auto slurs = TrackItemsByBar<CSlur> (*s, SLUR_OBJ);
     ASSERT_EQ (slurs.size(), 3u);
     EXPECT_EQ (slurs[0].first, 0);
     EXPECT_EQ (slurs[0].second->GetClock(), 0);
@@ -132,7 +121,7 @@ TEST_F (MusicXMLSpannersTest, SlurPlacementAndBrokenSlurs)
 {
     auto above = OpenMeasures ({ Note ("C", 4, 2, "half", Slur ("start", " placement=\"above\"")) + Note ("D", 4, 2, "half", Slur ("stop")) });
     ASSERT_NE (above, nullptr);
-    auto slurs = Items<CSlur> (*above, SLUR_OBJ);
+    auto slurs = TrackItemsByBar<CSlur> (*above, SLUR_OBJ);
     ASSERT_EQ (slurs.size(), 1u);
     EXPECT_TRUE (slurs[0].second->IsAbove());
 
@@ -169,7 +158,7 @@ TEST_F (MusicXMLSpannersTest, TupletsCoverOnlyTheirNotes)
     auto s = OpenMeasures ({ Note ("C", 5, 2, "quarter") + Note ("D", 5, 2, "quarter") + Note ("E", 5, 1, "eighth", tm + tuplet ("start", " bracket=\"no\" show-number=\"both\""))
                              + Note ("F", 5, 1, "eighth", tm) + Note ("G", 5, 1, "eighth", tm + tuplet ("stop")) + Note ("A", 5, 2, "quarter") });
     ASSERT_NE (s, nullptr);
-    const auto tuplets = Items<CTuplet> (*s, TUPLET_OBJ);
+    const auto tuplets = TrackItemsByBar<CTuplet> (*s, TUPLET_OBJ);
     ASSERT_EQ (tuplets.size(), 1u);
     CTuplet* t = tuplets[0].second;
     EXPECT_EQ (t->GetClock(), 960);
@@ -194,7 +183,7 @@ TEST_F (MusicXMLSpannersTest, GlissandoAcrossABarline)
     auto s = OpenMeasures ({ Note ("C", 4, 2, "half") + Note ("C", 4, 2, "half", "<notations><glissando type=\"start\" line-type=\"wavy\"/></notations>"),
                              Note ("G", 4, 4, "whole", "<notations><glissando type=\"stop\"/></notations>") });
     ASSERT_NE (s, nullptr);
-    const auto gl = Items<CGlissando> (*s, GLISSANDO_OBJ);
+    const auto gl = TrackItemsByBar<CGlissando> (*s, GLISSANDO_OBJ);
     ASSERT_EQ (gl.size(), 1u);
     EXPECT_EQ (gl[0].first, 0);
     EXPECT_EQ (gl[0].second->GetClock(), 960);

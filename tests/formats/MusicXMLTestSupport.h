@@ -12,6 +12,27 @@
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
 
+// Items of one kind in a track, with the measure each is in, in measure order.
+template <class T>
+std::vector<std::pair<int, T*>> TrackItemsByBar (CScore& s, int type, int track = 0)
+{
+    std::vector<std::pair<int, T*>> out;
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        if (CTrkBar* tb = s.GetTrkBar (track, b))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
+                out.emplace_back (b, static_cast<T*> (it));
+    return out;
+}
+
+template <class T>
+std::vector<T*> TrackItems (CScore& s, int type, int track = 0)
+{
+    std::vector<T*> out;
+    for (const auto& [bar, item] : TrackItemsByBar<T> (s, type, track))
+        out.push_back (item);
+    return out;
+}
+
 class MusicXMLFixture : public DrawingFixture
 {
 public:
