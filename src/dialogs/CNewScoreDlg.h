@@ -4,10 +4,9 @@
 class CScore;
 
 // The new-score dialog: choose a template, a recent or existing score, or a file to import.
-// Stand-in for now: the dialog shows only Done and Cancel and offers nothing to choose, so a
-// real run ends without a choice (kind 0 with no template file opens nothing); the chooser
-// lists, the preview and the settings it applies to a new score come with its own work.
-// Tests answer through the modal seam and fill m_kind and m_file.
+// Stand-in for now: the dialog offers nothing to choose and shows only Cancel, so a real run
+// ends without a choice; the chooser pages, the preview and the settings it applies to a new
+// score come with its own work. Tests answer through the modal seam and fill m_kind and m_file.
 class CNewScoreDlg : public CDialog
 {
 public:
@@ -19,6 +18,8 @@ public:
     int Run();
     // Applies the chosen settings (title, tracks, page) to the score opened from a template.
     void ApplySettings (CScore* score) const;
+    void CreateControls() override;
+    void buttonClicked (juce::Button* button) override;
 
     int m_kind;
     juce::File m_file; // template, recent or existing score, or the file to import
