@@ -46,6 +46,21 @@ TMeterShape ShapeOf (const CTrkBar* tb)
     return m;
 }
 
+// True when the bar holds nothing but rests that no beam or tuplet takes: beaming such a bar
+// changes nothing.
+bool HoldsOnlyPlainRests (CTrkBar* tb)
+{
+    for (CScoreItem* p = nullptr; tb->GetNextItem (p, 0);)
+    {
+        if (! p->IsRest())
+            return false;
+        const auto* rest = static_cast<const CRawHead*> (static_cast<CBarItem*> (p));
+        if (rest->HasBeam() || rest->m_tupletTop != 0 || rest->IsGrace())
+            return false;
+    }
+    return true;
+}
+
 CTrkBar* NextBar (CTrkBar* tb)
 {
     if (tb == nullptr || tb->IsLast() || tb->m_pScore == nullptr)
@@ -321,6 +336,13 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         CTrkBar* tb = BarAt (bar);
         if (tb == nullptr)
             break;
+        if (tb->HoldsNoItems())
+        {
+            // nothing to quantise, move or chord: the passes would only count no voices
+            tb->CountVoices();
+            m_acc += tb->GetBarClocks();
+            continue;
+        }
         for (m_staff = fromStaff; m_staff <= toStaff; ++m_staff)
         {
             Link (tb);
@@ -361,27 +383,33 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             std::fill (std::begin (m_voicesPresent), std::end (m_voicesPresent), (uint8_t) 0);
             m_voicesPresent[firstVoice] = 1;
             const int lastVoice = m_bVoices ? 7 : firstVoice;
+            // A bar nothing was played or carried into (most of a wide import) has no notes
+            // to find tuplets in or to notate: it only gets its rests.
+            const bool empty = tb->HoldsNoItems();
             for (int v = firstVoice; v <= lastVoice; ++v)
             {
                 if (! m_voicesPresent[v])
                     continue;
                 m_voice = v;
-                Link (BarAt (bar));
-                if (gPrefs.m_bRecTuplets && ! DetectTuplets())
-                    return fail();
-                Link (BarAt (bar));
-                if (! NotateVoice())
-                    return fail();
-                Link (BarAt (bar));
-                if (gPrefs.m_bRecTuplets && ! ExtendHeldTriplets())
-                    return fail();
-                tb = BarAt (bar);
-                Link (tb);
+                if (! empty)
+                {
+                    Link (BarAt (bar));
+                    if (gPrefs.m_bRecTuplets && ! DetectTuplets())
+                        return fail();
+                    Link (BarAt (bar));
+                    if (! NotateVoice())
+                        return fail();
+                    Link (BarAt (bar));
+                    if (gPrefs.m_bRecTuplets && ! ExtendHeldTriplets())
+                        return fail();
+                    tb = BarAt (bar);
+                    Link (tb);
+                }
                 if (! tb->FillGaps (SV(), 32767, false, true, 32767))
                     return fail();
             }
             tb = BarAt (bar);
-            if (m_bBeam)
+            if (m_bBeam && ! (empty && HoldsOnlyPlainRests (tb)))
                 for (int v = firstVoice; v <= lastVoice; ++v)
                     if (m_voicesPresent[v])
                     {
@@ -410,16 +438,18 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
     std::vector<CLine*> lines;
     for (int bar = fromBar; bar <= lastNotated; ++bar)
     {
-        Link (BarAt (bar));
+        CTrkBar* tb = BarAt (bar);
+        // a measure's chart spans every track: rebuilt for each track notated, an import
+        // would rebuild it as often as the file has tracks (the slots link the bar themselves)
+        if (m_bChartsLater)
+        {
+            if (m_score->GetBar (bar) != nullptr)
+                tb->RedoSlots (0, 32767);
+            continue;
+        }
+        Link (tb);
         if (CBar* b = m_score->GetBar (bar))
         {
-            // a measure's chart spans every track: rebuilt for each track notated, an import
-            // would rebuild it as often as the file has tracks
-            if (m_bChartsLater)
-            {
-                BarAt (bar)->RedoSlots (0, 32767);
-                continue;
-            }
             b->BuildBeatChart (true);
             if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
                 lines.push_back (line);
@@ -429,8 +459,11 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         line->Respace (false, true);
     for (int bar = fromBar; bar <= lastNotated; ++bar)
     {
+        CScoreItem* p = nullptr;
+        if (bar != lastNotated && ! BarAt (bar)->GetNextNoteAll (p))
+            continue; // no notes, no ties (the run still ends linked to its last bar)
         Link (BarAt (bar));
-        for (CScoreItem* p = nullptr; BarAt (bar)->GetNextNoteAll (p);)
+        for (p = nullptr; BarAt (bar)->GetNextNoteAll (p);)
         {
             auto* n = static_cast<CNote*> (p);
             if (n->HasTieIn() || n->HasTieOut())
@@ -687,6 +720,9 @@ bool CTranscriber::MergeAcrossVoices (int fromBar, int toBar)
         CTrkBar* tb = BarAt (bar);
         if (tb == nullptr)
             break;
+        CScoreItem* probe = nullptr;
+        if (! tb->GetNextNoteAll (probe))
+            continue; // nothing to merge
         Link (tb);
         for (bool merged = true; merged;)
         {
