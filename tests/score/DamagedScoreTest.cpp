@@ -8,6 +8,7 @@
 #include "app/TError.h"
 #include "app/XmlHelpers.h"
 #include "drawing/CImageArtist.h"
+#include "platform/CModalSeam.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -45,14 +46,15 @@ protected:
     }
 
     // The first two pages through a fixed-size artist: a damaged size must not size the surface.
+    // The size is the fuzz target's, so that a finding is clipped as it was when found.
     static void DrawFirstPages (CScore& s)
     {
         s.m_zoomPct = 100;
         for (int p = 0; p < std::min (2, s.GetPageCount()); ++p)
         {
-            CImageArtist artist (800, 1000);
+            CImageArtist artist (600, 800);
             gArtist = &artist;
-            gClipRect = { 0, 0, 800, 1000 };
+            gClipRect = { 0, 0, 600, 800 };
             s.GetPage (p)->Draw();
         }
         gArtist = &gScreenArtist;
@@ -114,6 +116,17 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         { "oldscore-page-rect.kst", kErrUnknownFileType, nullptr },
         // an old text whose offsets and width are at the ends of the range
         { "oldscore-text-offsets.kst", kErrNone, nullptr },
+        // an old document whose track name is drawn so large that its glyphs cross the page's
+        // clip (the framework's edge table copies one unused int onto itself: scripts/asan.supp);
+        // its first measure is damaged too, and the repair is reported
+        { "oldscore-large-track-name.kst", kErrNone, [] (CScore& s) {
+             EXPECT_EQ (s.GetTrack (0)->GetName (false), "Violin\\I");
+             TFontInfo f {};
+             s.GetTrackNameFont (&f);
+             EXPECT_EQ (f.size, 153); // 219 points, stored before the sizes became 70 %
+             ASSERT_FALSE (CModalSeam::GetLog().empty());
+             EXPECT_EQ (CModalSeam::GetLog()[0].message, "Track 1 measure 1 was damaged and needed repair.");
+         } },
         // version numbers far out of range: an older minimum stays older, it does not wrap
         { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
@@ -123,6 +136,8 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file);
+        // a damaged old measure is reported in a message box: answered "OK" here
+        CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
         const int code = s->Open (Finding (c.file));
