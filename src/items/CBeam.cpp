@@ -324,7 +324,8 @@ void CBeam::ConvertOld2 (int version)
     CBarItem::ConvertOld2 (version);
     const bool shortLayout = version <= 1023;
     const int fixed = shortLayout ? kFixedLength - 8 : kFixedLength;
-    if (m_numSegments > kMaxSegments || fixed + 16 * m_numSegments > GetLength())
+    // a beam keeps its slot and ends in its first segment: a record without one is damaged
+    if (m_numSegments == 0 || m_numSegments > kMaxSegments || fixed + 16 * m_numSegments > GetLength())
         ThrowOnError (kErrCorrupted);
     if (shortLayout)
         InsertBytes (Bytes() + 26, 8);

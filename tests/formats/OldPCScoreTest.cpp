@@ -196,6 +196,45 @@ TEST_F (OldPCScoreTest, DamagedFilesGiveTheirCode)
     }
 }
 
+// A beam keeps its slot and ends in its first segment: a record without one, or with more than
+// it holds, refuses the file (a beam of none wrote its slot over the record after it).
+TEST_F (OldPCScoreTest, BeamRecordsHoldTheirSegments)
+{
+    gFlags[kFlagPreview] = 1;
+    struct TCase
+    {
+        int segments;
+        int fieldBytes; // from position 10; the first segment starts at field byte 6
+        int code;
+    };
+    const TCase cases[] = { { 1, 22, 0 }, { 0, 22, 10 }, { 0, 6, 10 }, { 2, 22, 10 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.segments << " segments in " << c.fieldBytes << " bytes");
+        TBytes fields = LE();
+        fields.S16 (0); // beam flags
+        fields.U8 (c.segments);
+        fields.Zero (c.fieldBytes - 3);
+        TPcOptions o;
+        o.trackItems = PcItem (BEAM_OBJ, 1, 0, 0, fields);
+        CScore s;
+        const int code = Read (s, BuildPc (o).file);
+        ASSERT_EQ (code, c.code);
+        if (code != 0)
+            continue;
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (s.GetTrkBar (0, 0)->GetNextItem (it, BEAM_OBJ));
+        EXPECT_EQ (it->GetNumParts(), 1);
+        EXPECT_EQ (it->GetLength(), it->CalcLength());
+        it = nullptr;
+        int items = 0;
+        while (s.GetTrkBar (0, 0)->GetNextItem (it, 0))
+            ++items;
+        EXPECT_EQ (items, 2); // the note and the beam, then the end record
+        EXPECT_TRUE (static_cast<CBarItem*> (it)->IsEOB());
+    }
+}
+
 // Inputs that once made a reader fail under the sanitizers: each is read to an answer.
 TEST_F (OldPCScoreTest, FuzzFindingsReadToAnAnswer)
 {

@@ -372,6 +372,7 @@ struct TPcOptions
     int separations = 2;
     bool titles = true;
     bool barItems = false; // a measure number, an ending and a text jumper on measure 0
+    TBytes trackItems = LE(); // item records after the note of track bar 0
 };
 
 // A PC jumper record: type, endings, a byte, passes, three int16, seven offsets, font, text.
@@ -521,6 +522,7 @@ inline TPcFile BuildPc (const TPcOptions& o = {})
             note.S16 (0);
             note.Zero (2);
             items.Append (PcItem (144, 1, 480, 512, note));
+            items.Append (o.trackItems);
         }
         else
         {
