@@ -286,6 +286,22 @@ KS_PIN_OFFSET (CBar, m_xPos, 116)
 KS_PIN_OFFSET (CBar, m_pItems, 160)
 KS_PIN_OFFSET (CBar, m_pScore, 208)
 
+// While one lives on this thread, a measure's courtesy key-signature width is looked up once
+// per system it stands in. For layout passes that change no items or staff flags (laying out
+// pages): they justify each system many times, and every justification asks each measure's
+// courtesy width of every track. Nested scopes share the outermost one's table.
+class CCourtesyWidthCache
+{
+public:
+    CCourtesyWidthCache();
+    ~CCourtesyWidthCache();
+    CCourtesyWidthCache (const CCourtesyWidthCache&) = delete;
+    CCourtesyWidthCache& operator= (const CCourtesyWidthCache&) = delete;
+
+private:
+    bool m_owner;
+};
+
 // "hh:mm:ss:ff" of offsetMs + timeMs at a frame rate (0 23.976, 1 24, 2 25, 3 29.97, else 30
 // frames a second); hours above 99 take more digits.
 juce::String SmpteTimeString (int frameRateKind, int64_t offsetMs, int64_t timeMs);

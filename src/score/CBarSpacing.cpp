@@ -1,6 +1,7 @@
 #include "score/CBar.h"
 #include <cstring>
 #include <algorithm>
+#include <unordered_map>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
@@ -124,16 +125,19 @@ int CBar::GetMeterWidth() const
     return w;
 }
 
-int CBar::GetCourtesyWidth() const
+namespace
+{
+// The most accidentals of a warning key change the measure shows on any staff.
+int CourtesyAccidentals (const CBar& bar)
 {
     int k = 0;
-    const int tracks = GetNumTracks();
+    const int tracks = bar.GetNumTracks();
     for (int t = 0; t < tracks; ++t)
     {
-        CStaff* staff = GetStaff (t);
+        CStaff* staff = bar.GetStaff (t);
         if (staff == nullptr || (staff->m_flags & CStaff::kShowKeySig) == 0)
             continue;
-        CTrkBar* tb = GetTrkBar (t);
+        CTrkBar* tb = bar.GetTrkBar (t);
         CItemBuffer* items = tb != nullptr ? tb->GetItems() : nullptr;
         if (items == nullptr)
             continue;
@@ -142,6 +146,43 @@ int CBar::GetCourtesyWidth() const
         for (CBarItem* r = items->First(); r != nullptr && r->m_status != EOB_OBJ; r = r->NextItem())
             if (r->m_status == KEYSIG_OBJ && ! r->IsDeleted() && r->IsKeySigChange() && KeySigWarning (r))
                 k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (r)));
+    }
+    return k;
+}
+
+struct TCourtesyEntry
+{
+    const CLine* line; // the system it was found in: its staves decide which tracks show keys
+    int accidentals;
+};
+thread_local std::unordered_map<const CBar*, TCourtesyEntry>* tCourtesyCache = nullptr;
+} // namespace
+
+CCourtesyWidthCache::CCourtesyWidthCache() : m_owner (tCourtesyCache == nullptr)
+{
+    if (m_owner)
+        tCourtesyCache = new std::unordered_map<const CBar*, TCourtesyEntry>();
+}
+
+CCourtesyWidthCache::~CCourtesyWidthCache()
+{
+    if (! m_owner)
+        return;
+    delete tCourtesyCache;
+    tCourtesyCache = nullptr;
+}
+
+int CBar::GetCourtesyWidth() const
+{
+    int k;
+    if (tCourtesyCache == nullptr)
+        k = CourtesyAccidentals (*this);
+    else if (auto found = tCourtesyCache->find (this); found != tCourtesyCache->end() && found->second.line == m_pLine)
+        k = found->second.accidentals;
+    else
+    {
+        k = CourtesyAccidentals (*this);
+        (*tCourtesyCache)[this] = TCourtesyEntry { m_pLine, k };
     }
     int a = 90 * k;
     if (gGrooveFontSet != 0)

@@ -214,6 +214,7 @@ void CScore::Renumber (bool bRepair)
 
 void CScore::Relayout()
 {
+    const CCourtesyWidthCache courtesy; // systems are justified again and again, no item changes
     Renumber (false);
     if (CPage* p0 = GetPage (0))
         p0->SetCurrent();
@@ -427,6 +428,8 @@ void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
 bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
 {
     const TPartLayoutScope partLayout (*this, part);
+    // filling a page lays out its systems again for each one added; no item changes here
+    const CCourtesyWidthCache courtesy;
     if (IsEmpty())
         return true;
     const int systemSpace = gEngraver.systemSpace;

@@ -222,7 +222,10 @@ CBar* CScore::InsertBars (int at, int n, bool bFormat)
     const int formerLast = std::max (0, m_pLines->size() - 1);
     for (int i = 0; i < n; ++i)
     {
-        if (InsertBar (pos) == nullptr)
+        // each after the one made before it: made all at one index, every insertion moved
+        // the measures (and every track's bars) made so far, and a file calling for thousands
+        // of them took minutes
+        if (InsertBar (pos + i) == nullptr)
             return nullptr;
         CLine& last = (*m_pLines)[m_pLines->size() - 1];
         if (! m_bScrollMode && last.m_numBars > 0 && last.m_numPhysicalBars >= gEngraver.barsPerLine)
