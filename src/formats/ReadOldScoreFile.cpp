@@ -9,6 +9,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
+#include "formats/OldScoreSupport.h"
 #include "app/XmlHelpers.h"
 #include "items/CBarNumber.h"
 #include "items/CRawHead.h"
@@ -221,7 +222,7 @@ int ReadOldScoreHeader (CScore& score, CChunkFile& file)
     score.m_capoTextPos = file.GetByte();
     score.m_bRightJustifyTrackNames = file.GetBool();
     file.GetBool();
-    score.m_zoomPct = file.GetShort();
+    score.m_zoomPct = OldZoom (file.GetShort());
     const int view = file.GetShort();
     score.m_viewType = (int16_t) (view == 2 ? 1 : view == 1 ? 0 : view);
     score.m_printPct = file.GetShort();

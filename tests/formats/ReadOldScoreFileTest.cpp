@@ -255,6 +255,25 @@ TEST (ReadOldScoreFile, HeaderFields)
     }
 }
 
+// A stored zoom is kept inside the page view's range: at -25 every length on the screen was 0
+// and turning a track name's width back into page units searched without end.
+TEST (ReadOldScoreFile, ZoomIsBoundedAsRead)
+{
+    const int cases[][2] = { { 150, 150 }, { -25, 25 }, { 0, 25 }, { -32768, 25 }, { 32767, 800 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c[0]);
+        TOldScoreContent content = SmallScore();
+        content.zoomPct = c[0];
+        TOldScoreFile f (WriteOldScore (content));
+        CScore score;
+        TCurrentScore current (score);
+        ASSERT_EQ (ReadCode (score, f.file), 0);
+        EXPECT_EQ (score.m_zoomPct, c[1]);
+        EXPECT_EQ (score.m_scrollZoomPct, c[1]);
+    }
+}
+
 TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
 {
     TOldScoreFile f (WriteOldScore (SmallScore()));

@@ -127,6 +127,9 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              ASSERT_FALSE (CModalSeam::GetLog().empty());
              EXPECT_EQ (CModalSeam::GetLog()[0].message, "Track 1 measure 1 was damaged and needed repair.");
          } },
+        // an old document whose stored zoom made every screen length 0: laying out its track
+        // names never ended
+        { "oldscore-zoom-hang.kst", kErrNone, [] (CScore& s) { EXPECT_EQ (s.m_zoomPct, 25); } },
         // version numbers far out of range: an older minimum stays older, it does not wrap
         { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {

@@ -72,6 +72,7 @@ struct TOldScoreContent
     int fileType = 0;
     int multiRestPct = 90;
     int printPct = 0;
+    int zoomPct = 150;
     int viewType = 2;
     int paper[6] = { 720, 720, 720, 720, 12240, 15840 }; // left, top, right, bottom, width, height (1/1440 inch)
     std::vector<std::string> trackNames { "Violin,I", "Bass" };
@@ -324,7 +325,7 @@ inline juce::MemoryBlock WriteOldScore (const TOldScoreContent& content)
     h.B (0);
     h.B (0);
     h.B (0);
-    h.S (150);   // zoom
+    h.S (content.zoomPct);
     h.S (content.viewType);
     h.S (content.printPct);
     for (int i = 0; i < 5; ++i)
