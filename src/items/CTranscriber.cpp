@@ -46,21 +46,6 @@ TMeterShape ShapeOf (const CTrkBar* tb)
     return m;
 }
 
-// True when the bar holds nothing but rests that no beam or tuplet takes: beaming such a bar
-// changes nothing.
-bool HoldsOnlyPlainRests (CTrkBar* tb)
-{
-    for (CScoreItem* p = nullptr; tb->GetNextItem (p, 0);)
-    {
-        if (! p->IsRest())
-            return false;
-        const auto* rest = static_cast<const CRawHead*> (static_cast<CBarItem*> (p));
-        if (rest->HasBeam() || rest->m_tupletTop != 0 || rest->IsGrace())
-            return false;
-    }
-    return true;
-}
-
 CTrkBar* NextBar (CTrkBar* tb)
 {
     if (tb == nullptr || tb->IsLast() || tb->m_pScore == nullptr)
@@ -383,33 +368,39 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             std::fill (std::begin (m_voicesPresent), std::end (m_voicesPresent), (uint8_t) 0);
             m_voicesPresent[firstVoice] = 1;
             const int lastVoice = m_bVoices ? 7 : firstVoice;
-            // A bar nothing was played or carried into (most of a wide import) has no notes
-            // to find tuplets in or to notate: it only gets its rests.
-            const bool empty = tb->HoldsNoItems();
+            if (tb->HoldsNoItems())
+            {
+                // Nothing was played or carried into the bar (most of a wide import): no
+                // tuplets, values or beams to find, and an empty stream gets no rests. What
+                // the passes below would leave is the packed bar with no voices.
+                m_voice = firstVoice;
+                m_acc += tb->GetBarClocks();
+                tb->PackItems();
+                tb->CountVoices();
+                notatedTo = std::max (notatedTo, bar);
+                continue;
+            }
             for (int v = firstVoice; v <= lastVoice; ++v)
             {
                 if (! m_voicesPresent[v])
                     continue;
                 m_voice = v;
-                if (! empty)
-                {
-                    Link (BarAt (bar));
-                    if (gPrefs.m_bRecTuplets && ! DetectTuplets())
-                        return fail();
-                    Link (BarAt (bar));
-                    if (! NotateVoice())
-                        return fail();
-                    Link (BarAt (bar));
-                    if (gPrefs.m_bRecTuplets && ! ExtendHeldTriplets())
-                        return fail();
-                    tb = BarAt (bar);
-                    Link (tb);
-                }
+                Link (BarAt (bar));
+                if (gPrefs.m_bRecTuplets && ! DetectTuplets())
+                    return fail();
+                Link (BarAt (bar));
+                if (! NotateVoice())
+                    return fail();
+                Link (BarAt (bar));
+                if (gPrefs.m_bRecTuplets && ! ExtendHeldTriplets())
+                    return fail();
+                tb = BarAt (bar);
+                Link (tb);
                 if (! tb->FillGaps (SV(), 32767, false, true, 32767))
                     return fail();
             }
             tb = BarAt (bar);
-            if (m_bBeam && ! (empty && HoldsOnlyPlainRests (tb)))
+            if (m_bBeam)
                 for (int v = firstVoice; v <= lastVoice; ++v)
                     if (m_voicesPresent[v])
                     {

@@ -249,10 +249,14 @@ bool CBar::BuildBeatChart (bool bStore)
     int firstClock = -32768;
     bool chordOnly = false;
     const int tracks = GetNumTracks();
+    // A track bar without items gives the chart nothing, and its clocks, spacing and slots
+    // only link it as current: the last track's is still visited, so the current-record
+    // chain ends as it always did (a wide import asks this of thousands of empty ones).
+    auto skipped = [tracks] (const CTrkBar* tb, int t) { return tb->HoldsNoItems() && t != tracks - 1; };
     for (int t = 0; t < tracks; ++t)
     {
         CTrkBar* tb = GetTrkBar (t);
-        if (tb == nullptr)
+        if (tb == nullptr || skipped (tb, t))
             continue;
         tb->RedoClocks (nullptr, nullptr);
         bool hasNoteRest = false;
@@ -369,10 +373,12 @@ bool CBar::BuildBeatChart (bool bStore)
     {
         for (int t = 0; t < tracks; ++t)
         {
+            CTrkBar* tb = GetTrkBar (t);
+            if (tb == nullptr || skipped (tb, t))
+                continue;
             CTrack* track = GetTrack (t);
             CStaff* staff = GetStaff (t);
-            CTrkBar* tb = GetTrkBar (t);
-            if (track == nullptr || tb == nullptr || track->m_trackType == 4 || track->IsHiddenInScore())
+            if (track == nullptr || track->m_trackType == 4 || track->IsHiddenInScore())
                 continue;
             if (m_pLine != nullptr && ! m_pLine->IsStaffVisible (t))
                 continue;
@@ -422,7 +428,7 @@ bool CBar::BuildBeatChart (bool bStore)
                 chart->BuildFromSpacing (table.data(), total);
         SetCurrent();
         for (int t = 0; t < tracks; ++t)
-            if (CTrkBar* tb = GetTrkBar (t))
+            if (CTrkBar* tb = GetTrkBar (t); tb != nullptr && ! skipped (tb, t))
                 tb->RedoSlots (0, 32767);
     }
     gTrkBar = savedTrkBar;
