@@ -263,7 +263,9 @@ public:
     // ---- structure (CScoreStructure.cpp); null or -1 when refused or out of memory
     CPage* InsertPage (int index);
     CLine* InsertLine (int index, CPage* page);
-    CBar* InsertBar (int index);
+    // bRenumber false leaves the measures' numbers and last flags to the caller (a batch
+    // renumbers once at its end).
+    CBar* InsertBar (int index, bool bRenumber = true);
     CBar* InsertBarInLine (int index, int system);
     void DeleteLine (int system, bool bWithBars);
     void DeletePage (int page);
@@ -668,6 +670,8 @@ public:
     // Gives every lyric item read from an older file its syllable from the file's lyric
     // lines (CLyric::TakeOldSyllable), then its font through the file's font table.
     void AttachOldLyrics (CItemArray& lyricLines);
+    // Numbers the measure array by position and flags its last measure.
+    void RenumberBarArray();
 
     TScoreFontSet m_fontSets[3] { TScoreFontSet::MakeStandard(), TScoreFontSet::MakeGroove(), TScoreFontSet::MakeStandard() };
     TTitleItem m_titleItems[4] { MakeTitleItem (0), MakeTitleItem (1), MakeTitleItem (2), MakeTitleItem (3) };

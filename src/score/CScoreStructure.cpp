@@ -84,7 +84,7 @@ CLine* CScore::InsertLine (int index, CPage* page)
     return l;
 }
 
-CBar* CScore::InsertBar (int index)
+CBar* CScore::InsertBar (int index, bool bRenumber)
 {
     const int n = GetNumBars();
     index = std::clamp (index, 0, n);
@@ -110,13 +110,19 @@ CBar* CScore::InsertBar (int index)
         CBar* later = index > 0 ? bar : from;
         later->m_meter.flags &= (uint16_t) ~(TMeter::kShowMain | TMeter::kShowComp);
     }
+    if (bRenumber)
+        RenumberBarArray();
+    m_numBars = m_pBars->size();
+    return bar;
+}
+
+void CScore::RenumberBarArray()
+{
     for (int i = 0; i < m_pBars->size(); ++i)
     {
         (*m_pBars)[i].m_number = (int16_t) i;
         (*m_pBars)[i].SetLast (i == m_pBars->size() - 1);
     }
-    m_numBars = m_pBars->size();
-    return bar;
 }
 
 CBar* CScore::InsertBarInLine (int index, int system)
@@ -225,14 +231,20 @@ CBar* CScore::InsertBars (int at, int n, bool bFormat)
         // each after the one made before it: made all at one index, every insertion moved
         // the measures (and every track's bars) made so far, and a file calling for thousands
         // of them took minutes
-        if (InsertBar (pos + i) == nullptr)
+        if (InsertBar (pos + i, false) == nullptr)
+        {
+            RenumberBarArray();
             return nullptr;
+        }
         CLine& last = (*m_pLines)[m_pLines->size() - 1];
         if (! m_bScrollMode && last.m_numBars > 0 && last.m_numPhysicalBars >= gEngraver.barsPerLine)
         {
             CLine* added = InsertLine (m_pLines->size(), GetPage (last.m_pageNumber));
             if (added == nullptr)
+            {
+                RenumberBarArray();
                 return nullptr;
+            }
             added->m_numBars = added->m_numPhysicalBars = 1;
         }
         else
@@ -241,6 +253,8 @@ CBar* CScore::InsertBars (int at, int n, bool bFormat)
             ++last.m_numPhysicalBars;
         }
     }
+    if (n > 0)
+        RenumberBarArray(); // once for the batch: for each measure it made the batch quadratic
     Renumber (false);
     for (int k = formerLast; k < GetLineCount(); ++k)
     {
