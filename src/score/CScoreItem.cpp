@@ -308,7 +308,10 @@ float CScoreItem::PageToPixels (float units)
     return gScore != nullptr ? gScore->ScaleToScreenF (units) : units;
 }
 
-float CScoreItem::PixelsToPage (float pixels) { return pixels; }
+float CScoreItem::PixelsToPage (float pixels)
+{
+    return gScore != nullptr ? gScore->ScreenToScaleF (pixels) : pixels;
+}
 
 int CScoreItem::PageToPixels16 (int v) { return (int) PageToPixels ((float) v / 16.0f); }
 

@@ -405,3 +405,32 @@ TEST (BarItem, RescaleStepsToTheNextPixelOfTheMeasureAndStaff)
     gBar = nullptr;
     gStaff = nullptr;
 }
+
+TEST (ScoreItem, PixelsToPageStartsFromTheZoomsInverse)
+{
+    // The search starts at the zoom's inverse and keeps it when that already gives the pixels:
+    // at 100 % (a factor of 1.25) 100 pixels are 1280, not the 1292 found from above.
+    CScore s;
+    s.SetupNewScore (1, 1, false);
+    CData item;
+    const struct
+    {
+        int zoom, pixels, units;
+    } cases[] = {
+        { 100, 100, 1280 },
+        { 175, 101, 808 },  // a factor of 2: 815 from above
+        { 25, 100, 3200 },  // a factor of 0.5
+        { 100, 0, 0 },
+    };
+    gScore = &s;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.zoom);
+        s.m_zoomPct = (int16_t) c.zoom;
+        EXPECT_FLOAT_EQ (item.PixelsToPage ((float) c.pixels), (float) c.pixels * 100.0f / (float) (c.zoom + 25));
+        EXPECT_EQ (item.PixelsToPage16 (c.pixels), c.units);
+        EXPECT_LE (item.PageToPixels16 (c.units), c.pixels);
+    }
+    gScore = nullptr;
+    EXPECT_EQ (item.PixelsToPage16 (7), 112); // without a score, units are pixels
+}
