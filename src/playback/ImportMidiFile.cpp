@@ -344,6 +344,10 @@ int ConvertMidiImport (TImportInfo& info)
         return 2;
     if (const int r = ConvertImportTracks (info))
         return r;
+    // The systems are justified many times over below, each time asking every measure's
+    // courtesy width of every track; only the measure pass deletes key signatures (it forgets
+    // their measures).
+    const CCourtesyWidthCache courtesy;
     s.Recalc();
     s.RecalcSystemWidths();
 

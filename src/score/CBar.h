@@ -287,9 +287,11 @@ KS_PIN_OFFSET (CBar, m_pItems, 160)
 KS_PIN_OFFSET (CBar, m_pScore, 208)
 
 // While one lives on this thread, a measure's courtesy key-signature width is looked up once
-// per system it stands in. For layout passes that change no items or staff flags (laying out
-// pages): they justify each system many times, and every justification asks each measure's
-// courtesy width of every track. Nested scopes share the outermost one's table.
+// per system it stands in. For layout passes that change no key signatures or staff flags
+// (laying out pages, formatting an import): they justify each system many times, and every
+// justification asks each measure's courtesy width of every track. Nested scopes share the
+// outermost one's table. What deletes a key signature while one may live (the measure pass)
+// forgets its measure, and the table is forgotten when systems are made or removed.
 class CCourtesyWidthCache
 {
 public:
@@ -297,6 +299,11 @@ public:
     ~CCourtesyWidthCache();
     CCourtesyWidthCache (const CCourtesyWidthCache&) = delete;
     CCourtesyWidthCache& operator= (const CCourtesyWidthCache&) = delete;
+
+    // Empties the living table, if any.
+    static void Forget();
+    // Drops one measure's entry (a key signature of it went).
+    static void Forget (const CBar* bar);
 
 private:
     bool m_owner;

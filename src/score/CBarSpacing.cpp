@@ -131,19 +131,25 @@ namespace
 int CourtesyAccidentals (const CBar& bar)
 {
     int k = 0;
-    const int tracks = bar.GetNumTracks();
+    CScore* score = bar.m_pScore;
+    const CLine* line = bar.m_pLine;
+    if (score == nullptr || line == nullptr)
+        return 0; // no staff shows a key
+    const int tracks = score->GetNumTracks();
     for (int t = 0; t < tracks; ++t)
     {
-        CStaff* staff = bar.GetStaff (t);
+        // a plain walk, the track bar's items first (most hold none): every justification
+        // of a system asks this of each measure, for every track
+        CTrack* track = score->GetTrack (t);
+        CTrkBar* tb = track != nullptr ? track->GetTrkBar (bar.m_number) : nullptr;
+        CItemBuffer* items = tb != nullptr ? tb->GetItems() : nullptr;
+        CBarItem* first = items != nullptr ? items->First() : nullptr;
+        if (first == nullptr || first->m_status == EOB_OBJ)
+            continue;
+        CStaff* staff = line->GetStaff (t);
         if (staff == nullptr || (staff->m_flags & CStaff::kShowKeySig) == 0)
             continue;
-        CTrkBar* tb = bar.GetTrkBar (t);
-        CItemBuffer* items = tb != nullptr ? tb->GetItems() : nullptr;
-        if (items == nullptr)
-            continue;
-        // a plain walk: every justification of a system asks this of each measure, for every
-        // track
-        for (CBarItem* r = items->First(); r != nullptr && r->m_status != EOB_OBJ; r = r->NextItem())
+        for (CBarItem* r = first; r != nullptr && r->m_status != EOB_OBJ; r = r->NextItem())
             if (r->m_status == KEYSIG_OBJ && ! r->IsDeleted() && r->IsKeySigChange() && KeySigWarning (r))
                 k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (r)));
     }
@@ -170,6 +176,18 @@ CCourtesyWidthCache::~CCourtesyWidthCache()
         return;
     delete tCourtesyCache;
     tCourtesyCache = nullptr;
+}
+
+void CCourtesyWidthCache::Forget()
+{
+    if (tCourtesyCache != nullptr)
+        tCourtesyCache->clear();
+}
+
+void CCourtesyWidthCache::Forget (const CBar* bar)
+{
+    if (tCourtesyCache != nullptr)
+        tCourtesyCache->erase (bar);
 }
 
 int CBar::GetCourtesyWidth() const

@@ -33,6 +33,10 @@ void DeleteKeySig (CTrkBar* tb, CKeySig* ks)
     CTrkBar* const saved = gTrkBar;
     tb->LinkChain();
     ks->Delete();
+    // its measure's courtesy width may have counted it (the other key flags set here it does
+    // not read)
+    if (tb->m_pScore != nullptr)
+        CCourtesyWidthCache::Forget (tb->m_pScore->GetBar (tb->m_number));
     if (saved != nullptr)
         saved->LinkChain();
 }

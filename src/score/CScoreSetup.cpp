@@ -58,6 +58,7 @@ bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
     for (auto& l : *m_pLines)
         l.FreeData();
     m_pLines->Resize (S);
+    CCourtesyWidthCache::Forget();
     const int width = GetPageWidth (true) - m_marginLeft - m_marginRight;
     for (int i = 0; i < S; ++i)
     {

@@ -70,6 +70,7 @@ CLine* CScore::InsertLine (int index, CPage* page)
     if (neighbour != nullptr)
         fresh.Assign (*neighbour);
     m_pLines->InsertAt (index, fresh);
+    CCourtesyWidthCache::Forget(); // the systems may have moved
     CLine* l = m_pLines->Get (index);
     if (l == nullptr)
         return nullptr;
@@ -169,6 +170,7 @@ void CScore::DeleteLine (int system, bool bWithBars)
     }
     (*m_pLines)[system].FreeData();
     m_pLines->RemoveRange (system, 1);
+    CCourtesyWidthCache::Forget();
     m_numLines = m_pLines->size();
 }
 

@@ -606,6 +606,27 @@ TEST_F (LayoutTest, RepeatedKeyGoesAloneWhateverMeasureIsCurrent)
     }
 }
 
+// A courtesy width found while layout caches them is found again once the measure pass has
+// deleted the warning key it counted (a stale one would keep the room of a deleted signature).
+TEST_F (LayoutTest, CachedCourtesyWidthIsFoundAgainAfterTheMeasurePass)
+{
+    CScore s;
+    s.SetupNewScore (1, 4, false);
+    AddKey (s, 1, 10);
+    AddKey (s, 2, 10); // repeats the key in force: the measure pass deletes it
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
+    static_cast<CKeySig*> (it)->SetKeyFlag (CKeySig::kWarning, true);
+    const int bare = s.GetBar (3)->GetCourtesyWidth();
+    const CCourtesyWidthCache cache;
+    const int warned = s.GetBar (2)->GetCourtesyWidth();
+    ASSERT_GT (warned, bare);
+    s.Recalc();
+    it = nullptr;
+    ASSERT_FALSE (s.GetTrkBar (0, 2)->GetNextItem (it, KEYSIG_OBJ));
+    EXPECT_EQ (s.GetBar (2)->GetCourtesyWidth(), bare);
+}
+
 // ---- vertical justification
 
 TEST_F (LayoutTest, OverfullPageIsSqueezedUpNeverPushedDown)
