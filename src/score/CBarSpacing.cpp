@@ -2,6 +2,7 @@
 #include <cstring>
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
@@ -269,12 +270,16 @@ bool CBar::BuildBeatChart (bool bStore)
     const int tracks = GetNumTracks();
     // A track bar without items gives the chart nothing, and its clocks, spacing and slots
     // only link it as current: the last track's is still visited, so the current-record
-    // chain ends as it always did (a wide import asks this of thousands of empty ones).
-    auto skipped = [tracks] (const CTrkBar* tb, int t) { return tb->HoldsNoItems() && t != tracks - 1; };
+    // chain ends as it always did (a wide import asks this of thousands of empty ones). The
+    // passes below add no items to a track bar, so which are visited is found once.
+    std::vector<CTrkBar*> visited ((size_t) tracks, nullptr);
+    for (int t = 0; t < tracks; ++t)
+        if (CTrkBar* tb = GetTrkBar (t); tb != nullptr && (! tb->HoldsNoItems() || t == tracks - 1))
+            visited[(size_t) t] = tb;
     for (int t = 0; t < tracks; ++t)
     {
-        CTrkBar* tb = GetTrkBar (t);
-        if (tb == nullptr || skipped (tb, t))
+        CTrkBar* tb = visited[(size_t) t];
+        if (tb == nullptr)
             continue;
         tb->RedoClocks (nullptr, nullptr);
         bool hasNoteRest = false;
@@ -391,8 +396,8 @@ bool CBar::BuildBeatChart (bool bStore)
     {
         for (int t = 0; t < tracks; ++t)
         {
-            CTrkBar* tb = GetTrkBar (t);
-            if (tb == nullptr || skipped (tb, t))
+            CTrkBar* tb = visited[(size_t) t];
+            if (tb == nullptr)
                 continue;
             CTrack* track = GetTrack (t);
             CStaff* staff = GetStaff (t);
@@ -445,8 +450,8 @@ bool CBar::BuildBeatChart (bool bStore)
             if (n > 0)
                 chart->BuildFromSpacing (table.data(), total);
         SetCurrent();
-        for (int t = 0; t < tracks; ++t)
-            if (CTrkBar* tb = GetTrkBar (t); tb != nullptr && ! skipped (tb, t))
+        for (CTrkBar* tb : visited)
+            if (tb != nullptr)
                 tb->RedoSlots (0, 32767);
     }
     gTrkBar = savedTrkBar;
