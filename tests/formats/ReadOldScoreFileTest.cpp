@@ -556,6 +556,7 @@ TEST (ReadOldScoreFile, TempoNoteValuesAreBoundedAsRead)
 TEST (ReadOldScoreFile, MeasureChunkReadsTheWholeMeterRecord)
 {
     gFileVersion = 1040;
+    gOldFile = gMacFile = 0; // a file of this program's own byte order, whatever was read before
     TOldBytes body;
     body.S (1);
     body.B (3);
