@@ -17,7 +17,9 @@ namespace
 {
 
 int16_t PcShort (const uint8_t* p) { return (int16_t) (p[0] | (p[1] << 8)); }
-void PutShort (uint8_t* p, int v)
+// Not inlined: the marks it writes lie past the item's own header, in the record room after it,
+// which an optimiser tracking the item object takes for an overflow.
+[[gnu::noinline]] void PutShort (uint8_t* p, int v)
 {
     const auto s = (int16_t) v;
     std::memcpy (p, &s, 2);
