@@ -62,14 +62,21 @@ void BM_PasteEightBarsTwentyTracks (benchmark::State& state)
     gActiveScore = nullptr;
 }
 
-// One bar of 30 staves into bar 1: the time must not grow with the measures after it.
-void BM_PasteOneBarThirtyStaves (benchmark::State& state)
+// A score of 30 staves and `bars` measures, active, with bar 5 of every staff on the clipboard.
+std::unique_ptr<CScore> ThirtyStavesWithBarFiveCopied (int bars)
 {
-    auto s = MakeQuarterNotesScore (30, (int) state.range (0));
+    auto s = MakeQuarterNotesScore (30, bars);
     gActiveScore = s.get();
     SelectRange (*s, 0, 5, 29, 5);
     CopyToClipboard (gCopyRecord);
     s->GetSelection()->DeselectAll();
+    return s;
+}
+
+// One bar of 30 staves into bar 1: the time must not grow with the measures after it.
+void BM_PasteOneBarThirtyStaves (benchmark::State& state)
+{
+    auto s = ThirtyStavesWithBarFiveCopied ((int) state.range (0));
     for (auto _ : state)
     {
         Paste (*s, 0, 1);
@@ -84,11 +91,7 @@ void BM_PasteOneBarThirtyStaves (benchmark::State& state)
 // Undo of that paste: it works out again only the measures the paste did.
 void BM_UndoPasteOneBarThirtyStaves (benchmark::State& state)
 {
-    auto s = MakeQuarterNotesScore (30, (int) state.range (0));
-    gActiveScore = s.get();
-    SelectRange (*s, 0, 5, 29, 5);
-    CopyToClipboard (gCopyRecord);
-    s->GetSelection()->DeselectAll();
+    auto s = ThirtyStavesWithBarFiveCopied ((int) state.range (0));
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -2,6 +2,7 @@
 // events built for that pane as the window's peer would deliver them.
 #pragma once
 #include <functional>
+#include <optional>
 #include "MainViewFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "app/TPreferences.h"
@@ -18,6 +19,45 @@
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"
 #include "../items/NoteFixture.h"
+
+// Keeps the pencil's globals and the preferences from its construction and puts them back when
+// it goes; `Apply` arms the pencil with a plain quarter note, without automatic correction or
+// spacing.
+class TQuarterNotePencil
+{
+public:
+    TQuarterNotePencil()
+        : m_saved { gToolPanelPage, gToolSet, gNoteValue, gNoteDots, gNoteAccidental }, m_prefs (gPrefs)
+    {
+    }
+    ~TQuarterNotePencil()
+    {
+        gToolPanelPage = m_saved[0];
+        gToolSet = m_saved[1];
+        gNoteValue = m_saved[2];
+        gNoteDots = m_saved[3];
+        gNoteAccidental = m_saved[4];
+        gPrefs = m_prefs;
+    }
+    TQuarterNotePencil (const TQuarterNotePencil&) = delete;
+    TQuarterNotePencil& operator= (const TQuarterNotePencil&) = delete;
+
+    static void Apply()
+    {
+        gCursorMode = 1;
+        gToolPanelPage = 0;
+        gToolSet = 0;
+        gNoteValue = 3; // quarter
+        gNoteDots = 0;
+        gNoteAccidental = 0;
+        gPrefs.m_bAutoCorrect = 0;
+        gPrefs.m_bAutoSpace = 0;
+    }
+
+private:
+    int32_t m_saved[5];
+    TPreferences m_prefs;
+};
 
 
 class PageMouseTest : public MainViewTest

@@ -143,25 +143,12 @@ protected:
     void SetUp() override
     {
         PageMouseTest::SetUp();
-        m_saved = { gToolPanelPage, gToolSet, gNoteValue, gNoteDots, gNoteAccidental };
-        m_prefs = gPrefs;
-        gCursorMode = 1;
-        gToolPanelPage = 0;
-        gToolSet = 0;
-        gNoteValue = 3;
-        gNoteDots = 0;
-        gNoteAccidental = 0;
-        gPrefs.m_bAutoCorrect = 0;
-        gPrefs.m_bAutoSpace = 0;
+        m_pencil.emplace();
+        TQuarterNotePencil::Apply();
     }
     void TearDown() override
     {
-        gToolPanelPage = m_saved[0];
-        gToolSet = m_saved[1];
-        gNoteValue = m_saved[2];
-        gNoteDots = m_saved[3];
-        gNoteAccidental = m_saved[4];
-        gPrefs = m_prefs;
+        m_pencil.reset();
         PageMouseTest::TearDown();
     }
     // The notes fixture with the pencil chosen (opening a score sets the tool block).
@@ -196,8 +183,7 @@ protected:
                 return static_cast<CNote*> (r);
         return nullptr;
     }
-    std::array<int32_t, 5> m_saved {};
-    TPreferences m_prefs {};
+    std::optional<TQuarterNotePencil> m_pencil;
 };
 } // namespace
 

@@ -164,27 +164,14 @@ class PencilPeerTest : public PagePeerTest
 protected:
     void SetUp() override
     {
-        m_state = { gToolPanelPage, gToolSet, gNoteValue, gNoteDots, gNoteAccidental };
-        m_prefs = gPrefs;
+        m_pencil.emplace();
         PagePeerTest::SetUp();
-        gCursorMode = 1;
-        gToolPanelPage = 0;
-        gToolSet = 0;
-        gNoteValue = 3; // quarter
-        gNoteDots = 0;
-        gNoteAccidental = 0;
-        gPrefs.m_bAutoCorrect = 0;
-        gPrefs.m_bAutoSpace = 0;
+        TQuarterNotePencil::Apply();
     }
     void TearDown() override
     {
         PagePeerTest::TearDown();
-        gToolPanelPage = m_state[0];
-        gToolSet = m_state[1];
-        gNoteValue = m_state[2];
-        gNoteDots = m_state[3];
-        gNoteAccidental = m_state[4];
-        gPrefs = m_prefs;
+        m_pencil.reset();
     }
     // The point of a clock of bar `bar` at a staff position of the first staff.
     static juce::Point<int> SlotPoint (int bar, int clock, int sPos)
@@ -208,8 +195,7 @@ protected:
                 return static_cast<CNote*> (it);
         return nullptr;
     }
-    std::array<int32_t, 5> m_state {};
-    TPreferences m_prefs {};
+    std::optional<TQuarterNotePencil> m_pencil;
 };
 } // namespace
 
