@@ -1,6 +1,7 @@
 #include "commands/CBackupSnapshot.h"
 #include <cstring>
 #include "app/Flags.h"
+#include "app/TXmlAppender.h"
 #include "score/CItemBuffer.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -82,11 +83,18 @@ std::unique_ptr<juce::XmlElement> CBackupSnapshot::BuildXml()
         CTrkBar& tb;
         ~TForget() { tb.m_pItems = nullptr; }
     } forget { shell };
+    // one track's bars come in a run: each run is linked to its element at once
+    std::unique_ptr<TXmlAppender> track;
     for (auto& copy : m_trkBars)
     {
+        if (track == nullptr || &track->Parent() != copy.track)
+        {
+            track.reset();
+            track = std::make_unique<TXmlAppender> (*copy.track);
+        }
         if (copy.written != nullptr)
         {
-            copy.track->addChildElement (copy.written.release());
+            track->Add (std::move (copy.written));
             continue;
         }
         const uint8_t* record = m_bytes.data() + copy.offset;
@@ -99,8 +107,9 @@ std::unique_ptr<juce::XmlElement> CBackupSnapshot::BuildXml()
                 std::memcpy (items.getData(), record + sizeof (CTrkBar), copy.itemsSize);
             shell.m_pItems = &items;
         }
-        shell.WriteXMLTo (*copy.track);
+        track->Write ([&shell] (juce::XmlElement& e) { shell.WriteXMLTo (e); });
     }
+    track.reset();
     m_trkBars.clear();
     std::vector<uint8_t>().swap (m_bytes);
     return std::move (m_root);

@@ -23,7 +23,7 @@ void OnOutput (j_common_ptr) {}
 
 // libjpeg's state lives here, outside the frame that calls setjmp, so nothing that a jump
 // skips needs destroying.
-struct TDecoder
+struct TJpegDecoder
 {
     jpeg_decompress_struct info {};
     TErrors errors {};
@@ -31,7 +31,7 @@ struct TDecoder
     std::vector<uint8_t> pixels;
     JDIMENSION width = 0, height = 0;
 
-    ~TDecoder()
+    ~TJpegDecoder()
     {
         if (created)
             jpeg_destroy_decompress (&info);
@@ -78,7 +78,7 @@ juce::Image DecodeJpeg (const void* data, size_t size)
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (bytes == nullptr || size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || size > (size_t) UINT32_MAX)
         return {};
-    TDecoder d;
+    TJpegDecoder d;
     if (! d.Decode (bytes, size))
         return {};
     juce::Image image (juce::Image::RGB, (int) d.width, (int) d.height, false);

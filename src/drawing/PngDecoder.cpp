@@ -32,7 +32,7 @@ void OnWarning (png_structp, png_const_charp) {}
 
 // libpng's state lives here, outside the frame that calls setjmp, so nothing that a jump
 // skips needs destroying.
-struct TDecoder
+struct TPngDecoder
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -40,7 +40,7 @@ struct TDecoder
     std::vector<png_bytep> rows;
     png_uint_32 width = 0, height = 0;
 
-    ~TDecoder() { png_destroy_read_struct (&png, &info, nullptr); }
+    ~TPngDecoder() { png_destroy_read_struct (&png, &info, nullptr); }
 
     // false on any libpng error; locals here are plain values only
     bool Decode (TSource& src)
@@ -78,7 +78,7 @@ juce::Image DecodePng (const void* data, size_t size)
 {
     if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
         return {};
-    TDecoder d;
+    TPngDecoder d;
     d.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (d.png == nullptr)
         return {};

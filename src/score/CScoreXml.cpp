@@ -2,6 +2,7 @@
 #include "app/AppGlobals.h"
 #include <algorithm>
 #include "app/TPreferences.h"
+#include "app/TXmlAppender.h"
 #include "app/XmlHelpers.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
@@ -173,32 +174,33 @@ void WriteStructure (CScore& s, juce::XmlElement& root)
     auto* tracks = root.createNewChildElement ("Tracks");
     for (const auto& t : s.Tracks())
         t.WriteXML (*tracks);
-    auto* pages = root.createNewChildElement ("Pages");
+    TXmlAppender pages (*root.createNewChildElement ("Pages"));
     if (s.m_bScrollMode)
-        s.m_scrollPage.WriteXML (*pages);
+        s.m_scrollPage.WriteXML (pages.Parent());
     else
         for (const auto& p : s.Pages())
-            p.WriteXML (*pages);
-    auto* systems = root.createNewChildElement ("Systems");
+            pages.Write ([&p] (juce::XmlElement& e) { p.WriteXML (e); });
+    TXmlAppender systems (*root.createNewChildElement ("Systems"));
     if (s.m_bScrollMode)
-        s.m_scrollLine.WriteXML (*systems);
+        s.m_scrollLine.WriteXML (systems.Parent());
     else
         for (const auto& l : s.Lines())
-            l.WriteXML (*systems);
-    auto* measures = root.createNewChildElement ("Measures");
+            systems.Write ([&l] (juce::XmlElement& e) { l.WriteXML (e); });
+    TXmlAppender measures (*root.createNewChildElement ("Measures"));
     for (const auto& b : s.Bars())
-        b.WriteXML (*measures);
+        measures.Write ([&b] (juce::XmlElement& e) { b.WriteXML (e); });
     auto* data = root.createNewChildElement ("TrackData");
     CTrkBarXmlDeferral* deferral = CTrkBarXmlDeferral::Current();
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         auto* te = data->createNewChildElement ("Track");
         te->setAttribute ("number", t);
+        TXmlAppender bars (*te);
         for (const auto& tb : s.Tracks()[t].m_trkBars)
             if (deferral != nullptr)
                 deferral->Defer (*te, tb);
             else
-                tb.WriteXMLTo (*te);
+                bars.Write ([&tb] (juce::XmlElement& e) { tb.WriteXMLTo (e); });
     }
 }
 
