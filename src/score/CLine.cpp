@@ -145,11 +145,17 @@ void CLine::RenumberStaves()
         return;
     auto& st = *m_pStaves;
     m_numStaves = st.size();
-    for (int i = 0; i < st.size(); ++i)
+    // every renumbering of the score comes here for each system: staves already numbered are
+    // only read
+    CStaff* const staves = st.GetData();
+    for (int i = 0; i < m_numStaves; ++i)
     {
-        st[i].m_number = (int16_t) i;
-        st[i].SetLast (i == m_numStaves - 1);
-        for (auto& b : st[i].m_brackets)
+        CStaff& s = staves[i];
+        if (s.m_number != (int16_t) i)
+            s.m_number = (int16_t) i;
+        if (s.IsLast() != (i == m_numStaves - 1))
+            s.SetLast (i == m_numStaves - 1);
+        for (auto& b : s.m_brackets)
             while (b.staffSpan > 0 && i + b.staffSpan >= m_numStaves)
                 --b.staffSpan;
     }
@@ -273,14 +279,27 @@ void CLine::ResetStaffSpacing (int index, bool bLayout)
     if (m_pStaves == nullptr)
         return;
     auto& st = *m_pStaves;
-    const CStaff* prev = nullptr;
+    const int n = st.size();
+    if (n > 0)
+        st[0].SetVOffset (0);
+    // All staves, or only staff index + 1: an import resets each staff of each system in turn,
+    // and a walk over all of them for each made that quadratic in the tracks.
+    int from = 1, to = n;
+    const CStaff* prev = n > 0 && st[0].IsVisibleFlag() ? &st[0] : nullptr;
+    if (index != -1)
+    {
+        from = std::max (1, index + 1);
+        to = std::min (n, index + 2);
+        prev = nullptr;
+        for (int j = std::min (from, n) - 1; j >= 0 && prev == nullptr; --j)
+            if (st[j].IsVisibleFlag())
+                prev = &st[j];
+    }
     int groupEnd = -1;
-    for (int i = 0; i < st.size(); ++i)
+    for (int i = from; i < to; ++i)
     {
         CStaff& s = st[i];
-        if (i == 0)
-            s.SetVOffset (0);
-        else if (! s.IsLocked() && (index == -1 || i == index + 1))
+        if (! s.IsLocked())
         {
             for (int k = 0; k < s.GetNumStaves(); ++k)
             {

@@ -29,26 +29,29 @@ void CLine::CalcStartSymbols()
     m_clefWidth = 0;
     m_maxKeyAccidentals = 0;
     m_bHasClef = m_bHasMeter = m_bHasKey = 0;
-    for (int i = 0; i < m_numStaves; ++i)
+    // one walk over the staves: every justification of a system of a wide score starts here
+    const int count = m_pStaves != nullptr ? std::min (m_numStaves, m_pStaves->size()) : 0;
+    const CStaff* staves = count > 0 ? m_pStaves->GetData() : nullptr;
+    int widestClef = 0;
+    for (int i = 0; i < count; ++i)
     {
-        const CStaff* s = GetStaff (i);
-        if (s == nullptr)
-            continue;
-        if ((s->m_flags & CStaff::kShowKeySig) != 0 && (s->m_flags & (1 << 9)) == 0)
-            m_maxKeyAccidentals = std::max (m_maxKeyAccidentals, gPitchUtil.GetNumAccidentals (s->GetKey()));
-        if ((s->m_flags & CStaff::kShowMeter) != 0)
+        const CStaff& s = staves[i];
+        if ((s.m_flags & CStaff::kShowKeySig) != 0 && (s.m_flags & (1 << 9)) == 0)
+            m_maxKeyAccidentals = std::max (m_maxKeyAccidentals, gPitchUtil.GetNumAccidentals (s.GetKey()));
+        if ((s.m_flags & CStaff::kShowMeter) != 0)
             m_bHasMeter = 1;
+        if ((s.m_flags & CStaff::kShowClef) != 0)
+        {
+            m_bHasClef = 1;
+            const int clef = s.GetClef (0);
+            widestClef = std::max (widestClef, (clef == 11 || clef == 12) ? 100 : 275);
+        }
     }
-    for (int i = 0; i < m_numStaves; ++i)
+    if (m_bHasClef)
     {
-        const CStaff* s = GetStaff (i);
-        if (s == nullptr || (s->m_flags & CStaff::kShowClef) == 0)
-            continue;
-        m_bHasClef = 1;
-        const int clef = s->GetClef (0);
-        const int w = (clef == 11 || clef == 12) ? 100 : 275;
+        // the gap after the clefs is the same for every staff
         const int gap = (m_maxKeyAccidentals > 0 || m_bHasMeter) ? e.clefToOther : e.clefToNote;
-        m_clefWidth = std::max (m_clefWidth, w + gap);
+        m_clefWidth = std::max (0, widestClef + gap);
     }
     m_startGap = m_bHasClef ? e.barToClef : 0;
     const CBar* first = GetFirstBar();
@@ -188,7 +191,7 @@ void CLine::UpdateGeometry()
     CPage* page = GetPage();
     const int printable = page != nullptr ? page->GetPrintableWidth() : m_pScore->GetPrintableWidth (false);
     m_width = printable - m_xPos - m_endHOffset;
-    CalcStartSymbols();
+    // the start symbols are measured by Justify, after the staves give the spacing
     LayoutStaves();
     Justify();
 }

@@ -80,13 +80,21 @@ void CScore::Renumber (bool bRepair)
         t.m_number = (int16_t) i;
         t.m_pScore = this;
         t.SetLast (i == numTracks - 1);
-        for (int j = 0; j < t.m_trkBars.size(); ++j)
+        // Every layout pass comes here, and a wide score has a track bar per track and measure:
+        // records already numbered are only read, not written again.
+        CTrkBar* const trkBars = t.m_trkBars.GetData();
+        const int count = t.m_trkBars.size();
+        for (int j = 0; j < count; ++j)
         {
-            CTrkBar& tb = t.m_trkBars[j];
-            tb.m_track = i;
-            tb.m_number = (int16_t) j;
-            tb.SetLast (j == numBars - 1);
-            tb.m_pScore = this;
+            CTrkBar& tb = trkBars[j];
+            const bool last = j == numBars - 1;
+            if (tb.m_track != i || tb.m_number != (int16_t) j || tb.IsLast() != last || tb.m_pScore != this)
+            {
+                tb.m_track = i;
+                tb.m_number = (int16_t) j;
+                tb.SetLast (last);
+                tb.m_pScore = this;
+            }
         }
     }
     // scroll mode walks its own page and system, which hold every measure
@@ -260,17 +268,52 @@ void CScore::RecalcNameOffsets (bool)
 
 namespace
 {
-bool HoldsOnlyRests (CScore* score, int bar)
+bool HoldsOnlyRests (CTrkBar* tb)
 {
-    for (int t = 0; t < score->GetNumTracks(); ++t)
-    {
-        CTrkBar* tb = score->GetTrkBar (t, bar);
-        CScoreItem* it = nullptr;
-        while (tb != nullptr && tb->GetNextItem (it, 0))
-            if (! it->IsRest())
-                return false;
-    }
+    CScoreItem* it = nullptr;
+    while (tb != nullptr && tb->GetNextItem (it, 0))
+        if (! it->IsRest())
+            return false;
     return true;
+}
+
+// The layout width of each measure the system pass places (from start; the measures a
+// multi-measure rest covers are skipped), raised to the empty-measure minimum where that
+// applies. Only a measure narrower than the minimum needs the scan of its track bars for
+// anything but rests; that scan runs track by track, over each track's bars in order, as
+// they lie in memory.
+std::vector<int> SystemPassWidths (CScore& score, int start, int numBars)
+{
+    const int minSpace = gEngraver.emptyBarMinSpace;
+    std::vector<int> widths ((size_t) (numBars - start), 0);
+    std::vector<int> scan;
+    for (int i = start; i < numBars; ++i)
+    {
+        CBar* bar = score.GetBar (i);
+        int w = bar->GetLayoutWidth();
+        const bool multi = bar->m_multiBarAmount > 0;
+        if (bar->IsHidden() || (bar->m_flags & CBar::kLocked) != 0 || multi)
+            w = std::max (w, minSpace);
+        else if (w < minSpace)
+            scan.push_back (i);
+        widths[(size_t) (i - start)] = w;
+        if (multi)
+            i += std::min (bar->m_multiBarAmount - 1, numBars - 1 - i);
+    }
+    std::vector<uint8_t> onlyRests (scan.size(), 1);
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+    {
+        CTrack* track = score.GetTrack (t);
+        if (track == nullptr)
+            continue;
+        for (size_t k = 0; k < scan.size(); ++k)
+            if (onlyRests[k] != 0 && ! HoldsOnlyRests (track->GetTrkBar (scan[k])))
+                onlyRests[k] = 0;
+    }
+    for (size_t k = 0; k < scan.size(); ++k)
+        if (onlyRests[k] != 0)
+            widths[(size_t) (scan[k] - start)] = minSpace;
+    return widths;
 }
 } // namespace
 
@@ -297,14 +340,12 @@ bool CScore::FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, vo
     int acc = 0;
     int curBars = 0, curPhysical = 0;
     int groupEnd = -1;
-    const int minSpace = gEngraver.emptyBarMinSpace;
+    const std::vector<int> widths = SystemPassWidths (*this, start, numBars);
     for (int i = start; i < numBars; ++i)
     {
         CBar* bar = GetBar (i);
-        int w = bar->GetLayoutWidth();
+        const int w = widths[(size_t) (i - start)];
         const bool multi = bar->m_multiBarAmount > 0;
-        if (bar->IsHidden() || (bar->m_flags & CBar::kLocked) != 0 || multi || HoldsOnlyRests (this, i))
-            w = std::max (w, (int) minSpace);
         bool request = false, held = false;
         if (i > 0)
         {
@@ -419,8 +460,9 @@ void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
     for (int i = 0; i < n; ++i)
         (*m_pLines)[i].Justify();
     Renumber (false);
-    FormatPages (bRedraw, false, nullptr);
-    Renumber (false);
+    // the page pass renumbers after its last change unless it failed half-way
+    if (! FormatPages (bRedraw, false, nullptr))
+        Renumber (false);
     Recalc();
 }
 
@@ -543,7 +585,8 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
             return false;
         blank->m_isBlank = 1;
     }
-    Renumber (false);
+    if (trailingBlank > 0)
+        Renumber (false);
     for (auto& p : *m_pPages)
     {
         if (p.m_isBlank != 0 || p.m_numLines <= 0)
