@@ -47,31 +47,73 @@ struct TPausePoint
     int32_t tenths; // tenths of a second
 };
 
-// Fermatas of the measure's notes and rests that play a pause.
-void AddPauses (CScore* s, int barIndex, int barClock, std::vector<TPausePoint>& out)
+// The track bars holding records (deleted ones too), as the measure pass found them in the
+// measures it walked. The later passes of a recalculation over every track bar (pauses, lyric
+// extenders) visit only these there: a wide import has thousands of empty track bars per track,
+// each its own item buffer elsewhere in memory. Nothing in the recalculation adds a record to a
+// track bar; one emptied meanwhile is visited and gives nothing.
+class CFilledTrkBars
 {
-    for (int t = 0; t < s->GetNumTracks(); ++t)
+public:
+    explicit CFilledTrkBars (int numBars) : m_walked ((size_t) std::max (0, numBars), 0), m_tracks (m_walked.size()) {}
+
+    // A measure walked again is found afresh.
+    void Walk (int bar)
     {
-        CTrkBar* tb = s->GetTrkBar (t, barIndex);
-        if (tb == nullptr)
-            continue;
-        for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+        if (bar < 0 || bar >= (int) m_walked.size())
+            return;
+        m_walked[(size_t) bar] = 1;
+        m_tracks[(size_t) bar].clear();
+    }
+    void Add (int bar, int track)
+    {
+        if (Known (bar))
+            m_tracks[(size_t) bar].push_back (track);
+    }
+    // Whether the measure pass walked the measure (else every track bar must be asked).
+    bool Known (int bar) const { return bar >= 0 && bar < (int) m_walked.size() && m_walked[(size_t) bar] != 0; }
+    // The tracks whose track bar of a walked measure holds records, in track order.
+    const std::vector<int>& Tracks (int bar) const { return m_tracks[(size_t) bar]; }
+
+private:
+    std::vector<uint8_t> m_walked;
+    std::vector<std::vector<int>> m_tracks;
+};
+
+// Fermatas of the track bar's notes and rests that play a pause.
+void AddTrkBarPauses (CTrkBar* tb, int barClock, std::vector<TPausePoint>& out)
+{
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+    {
+        const auto* head = static_cast<const CRawHead*> (it);
+        for (int m = 0; m < head->GetNumMarks(); ++m)
         {
-            const auto* head = static_cast<const CRawHead*> (it);
-            for (int m = 0; m < head->GetNumMarks(); ++m)
-            {
-                const TMark* mark = head->GetMark (m);
-                if (mark != nullptr && ! mark->IsDeleted() && mark->IsFermata() && (mark->playback.flags & 0x20) != 0)
-                    out.push_back ({ barClock + head->GetHeadClock (0), mark->playback.pauseValue });
-            }
-        }
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
-        {
-            const auto* sym = static_cast<const CSymbol*> (it);
-            if (sym->IsPauseSymbol() && ! sym->IsMute() && (sym->m_playback.flags & 0x20) != 0)
-                out.push_back ({ barClock + sym->GetPlayClock(), sym->m_playback.pauseValue });
+            const TMark* mark = head->GetMark (m);
+            if (mark != nullptr && ! mark->IsDeleted() && mark->IsFermata() && (mark->playback.flags & 0x20) != 0)
+                out.push_back ({ barClock + head->GetHeadClock (0), mark->playback.pauseValue });
         }
     }
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, SYMBOL_OBJ);)
+    {
+        const auto* sym = static_cast<const CSymbol*> (it);
+        if (sym->IsPauseSymbol() && ! sym->IsMute() && (sym->m_playback.flags & 0x20) != 0)
+            out.push_back ({ barClock + sym->GetPlayClock(), sym->m_playback.pauseValue });
+    }
+}
+
+// Fermatas of the measure's notes and rests that play a pause, track by track.
+void AddPauses (CScore* s, int barIndex, int barClock, std::vector<TPausePoint>& out, const CFilledTrkBars* filled = nullptr)
+{
+    if (filled != nullptr && filled->Known (barIndex))
+    {
+        for (int t : filled->Tracks (barIndex))
+            if (CTrkBar* tb = s->GetTrkBar (t, barIndex))
+                AddTrkBarPauses (tb, barClock, out);
+        return;
+    }
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+        if (CTrkBar* tb = s->GetTrkBar (t, barIndex))
+            AddTrkBarPauses (tb, barClock, out);
 }
 
 bool HasTempoPointAt (const CBuffer& map, int clock)
@@ -83,7 +125,7 @@ bool HasTempoPointAt (const CBuffer& map, int clock)
     return false;
 }
 
-void TimeScore (CScore* s, bool exact)
+void TimeScore (CScore* s, bool exact, const CFilledTrkBars* filled = nullptr)
 {
     const int numBars = s->GetNumBars();
     if (numBars == 0)
@@ -101,7 +143,7 @@ void TimeScore (CScore* s, bool exact)
         // measure that already has a point there keeps it.
         if (i > 0 && ! HasTempoPointAt (out, bar->m_scoreTime))
             AddTempoPoint (&out, i, bar->m_scoreTime, 0, 0);
-        AddPauses (s, i, bar->m_scoreTime, pauses);
+        AddPauses (s, i, bar->m_scoreTime, pauses, filled);
         CScoreItem* it = nullptr;
         while (bar->GetNextItem (it, 0))
         {
@@ -257,6 +299,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     };
     bool stopped = false;
     int doneBar = s.GetNumBars() - 1;
+    CFilledTrkBars filled (s.GetNumBars());
     for (int k = firstLine; k < s.GetLineCount() && ! stopped; ++k)
     {
         CLine* line = s.GetLine (k);
@@ -302,6 +345,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
             bar->m_warningWidth = 0;
             bar->m_keyWidth = 0;
             CBar* before = s.GetBar (bar->m_number - 1);
+            filled.Walk (bar->m_number);
             for (int i = 0; i < numTracks; ++i)
             {
                 CTrkBar* tb = s.GetTrkBar (i, bar->m_number);
@@ -310,6 +354,9 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                 TTrackState& ts = state[(size_t) i];
                 tb->m_stickyKey = ts.key;
                 tb->m_bAtonal = ts.atonal ? 1 : 0;
+                if (tb->HoldsNoItems())
+                    continue;
+                filled.Add (bar->m_number, i);
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     if (it->GetStatus() == CLEF_OBJ)
@@ -398,16 +445,24 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
             last->Justify();
     }
     if (! bounded || timing)
-        TimeScore (&s, true);
+        TimeScore (&s, true, &filled);
     if (! bounded)
         s.RenumberRehearsalMarks (nullptr);
     // lyric extenders: how far each reaches is a matter of notes, stored here, never by drawing.
     // One before the changed measures may reach into them; those after reach only later notes.
-    for (int t = 0; t < numTracks; ++t)
-        for (int b = 0; b <= doneBar; ++b)
-            if (CTrkBar* tb = s.GetTrkBar (t, b))
-                for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
-                    static_cast<CLyric*> (it)->UpdateExtender (tb);
+    // Each lyric sets only its own reach, so the order of the visits does not matter.
+    const auto updateExtenders = [] (CTrkBar* tb) {
+        if (tb != nullptr)
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+                static_cast<CLyric*> (it)->UpdateExtender (tb);
+    };
+    for (int b = 0; b <= doneBar; ++b)
+        if (filled.Known (b))
+            for (int t : filled.Tracks (b))
+                updateExtenders (s.GetTrkBar (t, b));
+        else
+            for (int t = 0; t < numTracks; ++t)
+                updateExtenders (s.GetTrkBar (t, b));
 }
 
 std::vector<int> TimingInputs (CScore& s, int firstBar, int lastBar)

@@ -6,6 +6,7 @@
 #include "app/TEngraverSettings.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
+#include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
@@ -16,6 +17,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/RecalcMeasures.h"
 #include "score/ScoreGlobals.h"
 #include "ScoreFixture.h"
 
@@ -368,13 +370,13 @@ namespace
 {
 // A five-measure 4/4 score at quarter = 120 whose measure `bar` holds a quarter with a fermata
 // pausing `tenths` tenths of a second.
-void AddFermata (CScore& s, int bar, int tenths)
+void AddFermata (CScore& s, int bar, int tenths, int track = 0)
 {
-    auto* note = static_cast<CRawHead*> (AddRhythm (s.GetTrkBar (0, bar), NOTE_OBJ, 0, 0, 3));
+    auto* note = static_cast<CRawHead*> (AddRhythm (s.GetTrkBar (track, bar), NOTE_OBJ, 0, 0, 3));
     TMark mark {};
     note->InitMark (&mark, 39, 0);
     mark.playback.pauseValue = (uint8_t) tenths;
-    CTrkBar* tb = s.GetTrkBar (0, bar);
+    CTrkBar* tb = s.GetTrkBar (track, bar);
     gTrkBar = tb;
     ASSERT_NE (note->AddMark (&mark), nullptr);
 }
@@ -399,6 +401,51 @@ TEST_F (LayoutTest, FermataPauseDelaysTheLaterMeasures)
         EXPECT_EQ (starts, c.starts);
         EXPECT_EQ (s.m_totalTime, c.total);
     }
+}
+
+// A pass bounded to a later system still times the whole score and renews every lyric reach
+// before the changed measures, measures it does not walk (which tracks hold items there it does
+// not know) included: a pause and an extender in the first measure of the last of three tracks.
+TEST_F (LayoutTest, BoundedRecalcTimesAndExtendsMeasuresBeforeTheChangedSystem)
+{
+    CScore s;
+    s.SetupNewScore (3, 6, false);
+    for (auto& b : s.Bars())
+        b.m_tempo = 12000, b.m_tempoNoteHead = 3, b.m_tempoNoteDot = 0;
+    AddFermata (s, 0, 15, 2);
+    alignas (8) uint8_t room[128] {};
+    auto* lyric = new (room) CLyric();
+    lyric->IBarItem (0, 960, 0);
+    lyric->SetText ("la");
+    lyric->m_flags2 = CLyric::kHasUnderline;
+    lyric->m_numNotes = 1;
+    s.GetTrkBar (2, 0)->InsertItem (lyric, false);
+    AddRhythm (s.GetTrkBar (2, 1), NOTE_OBJ, 0, 0, 3);
+    s.ApplySystemBreaks (false, { 2, 2, 2 });
+    const std::vector<int> starts { 0, 3500, 5500, 7500, 9500, 11500 };
+    const auto times = [&s] {
+        std::vector<int> out;
+        for (int i = 0; i < s.GetNumBars(); ++i)
+            out.push_back (s.GetBar (i)->m_smpteTime);
+        return out;
+    };
+    ASSERT_EQ (times(), starts);
+    ASSERT_EQ (s.m_totalTime, 13500);
+
+    for (auto& b : s.Bars())
+        b.m_smpteTime = 0;
+    s.m_totalTime = 0;
+    CLyric* stored = nullptr;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (2, 0)->GetNextItem (it, LYRIC_OBJ);)
+        stored = static_cast<CLyric*> (it);
+    ASSERT_NE (stored, nullptr);
+    stored->m_endBar = 0;
+    stored->m_flags2 = CLyric::kHasUnderline;
+    RecalcMeasures (s, 4, 4, true);
+    EXPECT_EQ (times(), starts);
+    EXPECT_EQ (s.m_totalTime, 13500);
+    EXPECT_EQ (stored->m_endBar, 1);
+    EXPECT_TRUE (stored->Has (CLyric::kCrossesBar));
 }
 
 TEST_F (LayoutTest, TimesAtQuarter120)
