@@ -46,6 +46,19 @@ TMeterShape ShapeOf (const CTrkBar* tb)
     return m;
 }
 
+// A track bar holding nothing whose buffer is already what packing makes of it (the bare
+// end record): packing it again would only build the same bytes in a new block.
+bool IsPackedEmpty (CTrkBar* tb)
+{
+    CItemBuffer* items = tb->GetItems();
+    if (items == nullptr)
+        return true;
+    if (items->getSize() != (size_t) kBarItemHeaderSize)
+        return false;
+    const CBarItem end;
+    return std::memcmp (items->getData(), (const void*) &end, (size_t) kBarItemHeaderSize) == 0;
+}
+
 CTrkBar* NextBar (CTrkBar* tb)
 {
     if (tb == nullptr || tb->IsLast() || tb->m_pScore == nullptr)
@@ -57,7 +70,7 @@ CTrkBar* NextBar (CTrkBar* tb)
 
 CTrkBar* CTranscriber::BarAt (int bar) const
 {
-    return m_score != nullptr && bar >= 0 && bar < m_score->GetNumBars() ? m_score->GetTrkBar (m_track, bar) : nullptr;
+    return m_trackRec != nullptr && bar >= 0 && bar < m_score->GetNumBars() ? m_trackRec->GetTrkBar (bar) : nullptr;
 }
 
 void CTranscriber::Link (CTrkBar* tb)
@@ -302,6 +315,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         return 0;
     CTrkBar* const saved = gTrkBar;
     m_track = track;
+    m_trackRec = m_score->GetTrack (track); // a run adds or removes no tracks
     m_fromStaff = fromStaff;
     m_toStaff = toStaff;
     m_voice = firstVoice = std::clamp (firstVoice, 0, 7);
@@ -324,7 +338,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         if (tb->HoldsNoItems())
         {
             // nothing to quantise, move or chord: the passes would only count no voices
-            tb->CountVoices();
+            std::memset (tb->m_voiceUsed, 0, sizeof tb->m_voiceUsed);
             m_acc += tb->GetBarClocks();
             continue;
         }
@@ -361,25 +375,30 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
     {
         m_acc = 0;
         m_lastBar = toBar;
+        CTrkBar* unlinked = nullptr; // an empty bar passed last, linked only if the run ends on it
         for (int bar = fromBar; bar <= std::min (m_lastBar, lastScoreBar); ++bar)
         {
             CTrkBar* tb = BarAt (bar);
-            Link (tb);
-            std::fill (std::begin (m_voicesPresent), std::end (m_voicesPresent), (uint8_t) 0);
+            std::memset (m_voicesPresent, 0, sizeof m_voicesPresent);
             m_voicesPresent[firstVoice] = 1;
             const int lastVoice = m_bVoices ? 7 : firstVoice;
             if (tb->HoldsNoItems())
             {
                 // Nothing was played or carried into the bar (most of a wide import): no
                 // tuplets, values or beams to find, and an empty stream gets no rests. What
-                // the passes below would leave is the packed bar with no voices.
+                // the passes below would leave is the packed bar with no voices. Nothing
+                // here reads the current-record chain, so it is not linked to each such bar.
                 m_voice = firstVoice;
                 m_acc += tb->GetBarClocks();
-                tb->PackItems();
-                tb->CountVoices();
+                if (! IsPackedEmpty (tb))
+                    tb->PackItems();
+                std::memset (tb->m_voiceUsed, 0, sizeof tb->m_voiceUsed); // no voices counted
                 notatedTo = std::max (notatedTo, bar);
+                unlinked = tb;
                 continue;
             }
+            unlinked = nullptr;
+            Link (tb);
             for (int v = firstVoice; v <= lastVoice; ++v)
             {
                 if (! m_voicesPresent[v])
@@ -416,6 +435,8 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                 tb->RedoStems (m_staff, true);
             notatedTo = std::max (notatedTo, bar);
         }
+        if (unlinked != nullptr)
+            Link (unlinked);
     }
     m_voice = firstVoice;
 
@@ -434,7 +455,8 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         // would rebuild it as often as the file has tracks (the slots link the bar themselves)
         if (m_bChartsLater)
         {
-            if (m_score->GetBar (bar) != nullptr)
+            // an empty bar has no slots to place (the ties below link the run again)
+            if (m_score->GetBar (bar) != nullptr && ! tb->HoldsNoItems())
                 tb->RedoSlots (0, 32767);
             continue;
         }

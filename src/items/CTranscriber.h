@@ -4,6 +4,7 @@
 #include "score/TItemSV.h"
 
 class CScore;
+class CTrack;
 class CTrkBar;
 class CRawNote;
 class CNote;
@@ -100,6 +101,7 @@ private:
     bool MergeAcrossVoices (int fromBar, int toBar);
 
     CScore* m_score = nullptr;
+    CTrack* m_trackRec = nullptr; // the track of m_track during a run
     bool m_bAll = true, m_bBeam = true, m_bVoices = false, m_bChartsLater = false;
     int m_track = 0, m_voice = 0, m_staff = 0, m_fromStaff = 0, m_toStaff = 0;
     int m_lastBar = -1;

@@ -823,7 +823,9 @@ int ImportTrack (CMidiFile& f, int fileTrack, int scoreTrack, int channel, int s
     for (int b = 0; b < s.GetNumBars(); ++b)
         if (CTrkBar* tb = s.GetTrkBar (scoreTrack, b))
         {
-            gTrkBar = tb;
+            gTrkBar = tb; // the transcription comes back to the last one
+            if (tb->HoldsNoItems())
+                continue; // nothing to split or sort (most bars of a wide file)
             if (split > 0)
                 tb->SplitStaves (split);
             tb->SortItems();
@@ -836,16 +838,17 @@ bool NeedsTwoVoices (TImportInfo& info, int slot, int grid)
     CScore& s = *info.score;
     int cases = 0;
     grid = std::max (1, grid);
+    struct TSounding
+    {
+        int start, end, length;
+    };
+    std::vector<TSounding> sounding; // of one bar
     for (int b = 0; b < s.GetNumBars(); ++b)
     {
         CTrkBar* tb = s.GetTrkBar (slot, b);
-        if (tb == nullptr)
+        if (tb == nullptr || tb->HoldsNoItems())
             continue;
-        struct TSounding
-        {
-            int start, end, length;
-        };
-        std::vector<TSounding> sounding;
+        sounding.clear();
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, RAWNOTE_OBJ);)
         {
             const auto* n = static_cast<CRawNote*> (it);

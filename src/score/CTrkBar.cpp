@@ -71,11 +71,17 @@ void CTrkBar::FreeData()
 
 void CTrkBar::InitItems (CScore* score)
 {
+    // the end record alone, as an insertion into an empty buffer builds it; a new score makes
+    // one for every measure of every track, so its bytes are copied, not built each time
+    static const CItemBuffer empty = [] {
+        CItemBuffer b;
+        b.InsertAt (0, kBarItemHeaderSize, false);
+        return b;
+    }();
     FreeData();
     Clear();
     m_pScore = score;
-    m_pItems = new CItemBuffer();
-    m_pItems->InsertAt (0, kBarItemHeaderSize, false);
+    m_pItems = new CItemBuffer (empty);
     m_ossiaAbove = m_ossiaBelow = 0;
     m_bAtonal = 0;
     m_lineMap = 1984;
