@@ -1,6 +1,7 @@
 #include "score/CBar.h"
 #include <cstring>
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 #include "app/AppGlobals.h"
@@ -137,13 +138,23 @@ int CourtesyAccidentals (const CBar& bar)
     if (score == nullptr || line == nullptr)
         return 0; // no staff shows a key
     const int tracks = score->GetNumTracks();
+    // a plain walk, the track bar's items first (most hold none): every justification of a
+    // system asks this of each measure, for every track. The item buffers, each a block of its
+    // own, are all asked for before any is read.
+    std::vector<CItemBuffer*> buffers ((size_t) tracks, nullptr);
     for (int t = 0; t < tracks; ++t)
     {
-        // a plain walk, the track bar's items first (most hold none): every justification
-        // of a system asks this of each measure, for every track
         CTrack* track = score->GetTrack (t);
         CTrkBar* tb = track != nullptr ? track->GetTrkBar (bar.m_number) : nullptr;
-        CItemBuffer* items = tb != nullptr ? tb->GetItems() : nullptr;
+        if (tb != nullptr && tb->GetItems() != nullptr)
+        {
+            buffers[(size_t) t] = tb->GetItems();
+            __builtin_prefetch (buffers[(size_t) t]);
+        }
+    }
+    for (int t = 0; t < tracks; ++t)
+    {
+        CItemBuffer* items = buffers[(size_t) t];
         CBarItem* first = items != nullptr ? items->First() : nullptr;
         if (first == nullptr || first->m_status == EOB_OBJ)
             continue;
@@ -262,8 +273,11 @@ bool CBar::BuildBeatChart (bool bStore)
     if (m_actualClocks != barClocks)
         CalcActualClocks();
 
-    std::vector<TSpacingEntry> table ((size_t) kMaxSpacingEntries);
-    std::memset (table.data(), 0, sizeof (TSpacingEntry) * table.size());
+    // zeroed in one pass: a value-initialised vector is zeroed entry by entry in a debug build,
+    // and every measure of a wide import builds its chart three times
+    const std::unique_ptr<TSpacingEntry[]> room (new TSpacingEntry[kMaxSpacingEntries]);
+    TSpacingEntry* const table = room.get();
+    std::memset (table, 0, sizeof (TSpacingEntry) * kMaxSpacingEntries);
     int n = 0;
     int firstClock = -32768;
     bool chordOnly = false;
@@ -272,10 +286,18 @@ bool CBar::BuildBeatChart (bool bStore)
     // only link it as current: the last track's is still visited, so the current-record
     // chain ends as it always did (a wide import asks this of thousands of empty ones). The
     // passes below add no items to a track bar, so which are visited is found once.
+    // Each item buffer is a block of its own far from the next track's: all are asked for before
+    // any is read, so that the memory fetches overlap.
     std::vector<CTrkBar*> visited ((size_t) tracks, nullptr);
     for (int t = 0; t < tracks; ++t)
-        if (CTrkBar* tb = GetTrkBar (t); tb != nullptr && (! tb->HoldsNoItems() || t == tracks - 1))
+        if (CTrkBar* tb = GetTrkBar (t))
+        {
             visited[(size_t) t] = tb;
+            __builtin_prefetch (tb->GetItems());
+        }
+    for (int t = 0; t < tracks - 1; ++t)
+        if (visited[(size_t) t] != nullptr && visited[(size_t) t]->HoldsNoItems())
+            visited[(size_t) t] = nullptr;
     for (int t = 0; t < tracks; ++t)
     {
         CTrkBar* tb = visited[(size_t) t];
@@ -296,7 +318,7 @@ bool CBar::BuildBeatChart (bool bStore)
             const auto* bi = static_cast<const CBarItem*> (it);
             if (it->IsNoteOrRest() && ! bi->IsGrace())
             {
-                InsertClock (table.data(), n, bi->m_clock);
+                InsertClock (table, n, bi->m_clock);
                 if (firstClock == -32768)
                     firstClock = bi->m_clock;
             }
@@ -306,7 +328,7 @@ bool CBar::BuildBeatChart (bool bStore)
                     chordOnly = false;
                 else
                 {
-                    InsertClock (table.data(), n, bi->m_clock);
+                    InsertClock (table, n, bi->m_clock);
                     if (firstClock == -32768)
                         firstClock = bi->m_clock;
                     chordOnly = true;
@@ -406,7 +428,7 @@ bool CBar::BuildBeatChart (bool bStore)
             if (m_pLine != nullptr && ! m_pLine->IsStaffVisible (t))
                 continue;
             (void) staff;
-            tb->CalcSpacing (table.data(), n);
+            tb->CalcSpacing (table, n);
         }
         SetCurrent();
     }
@@ -448,7 +470,7 @@ bool CBar::BuildBeatChart (bool bStore)
     {
         if (CBeatChart* chart = GetBeatChart())
             if (n > 0)
-                chart->BuildFromSpacing (table.data(), total);
+                chart->BuildFromSpacing (table, total);
         SetCurrent();
         for (CTrkBar* tb : visited)
             if (tb != nullptr)

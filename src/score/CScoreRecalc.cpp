@@ -300,6 +300,11 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     bool stopped = false;
     int doneBar = s.GetNumBars() - 1;
     CFilledTrkBars filled (s.GetNumBars());
+    // looked up once: the measure walk asks each track for every measure
+    std::vector<CTrack*> tracks ((size_t) numTracks);
+    for (int i = 0; i < numTracks; ++i)
+        tracks[(size_t) i] = s.GetTrack (i);
+    std::vector<CTrkBar*> row ((size_t) numTracks);
     for (int k = firstLine; k < s.GetLineCount() && ! stopped; ++k)
     {
         CLine* line = s.GetLine (k);
@@ -346,9 +351,18 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
             bar->m_keyWidth = 0;
             CBar* before = s.GetBar (bar->m_number - 1);
             filled.Walk (bar->m_number);
+            // each item buffer is a block of its own far from the next track's: all are asked
+            // for before any is read, so that the memory fetches overlap
             for (int i = 0; i < numTracks; ++i)
             {
-                CTrkBar* tb = s.GetTrkBar (i, bar->m_number);
+                CTrkBar* tb = tracks[(size_t) i] != nullptr ? tracks[(size_t) i]->GetTrkBar (bar->m_number) : nullptr;
+                row[(size_t) i] = tb;
+                if (tb != nullptr)
+                    __builtin_prefetch (tb->GetItems());
+            }
+            for (int i = 0; i < numTracks; ++i)
+            {
+                CTrkBar* tb = row[(size_t) i];
                 if (tb == nullptr)
                     continue;
                 TTrackState& ts = state[(size_t) i];
