@@ -286,12 +286,13 @@ KS_PIN_OFFSET (CBar, m_xPos, 116)
 KS_PIN_OFFSET (CBar, m_pItems, 160)
 KS_PIN_OFFSET (CBar, m_pScore, 208)
 
-// While one lives on this thread, a measure's courtesy key-signature width is looked up once
-// per system it stands in. For layout passes that change no key signatures or staff flags
+// While one lives on this thread, the warning key changes of a score's measures are found once,
+// for all its measures at the first one asked, track by track; which of them a measure shows is
+// asked of its system's staves each time. For layout passes that change no key signatures
 // (laying out pages, formatting an import): they justify each system many times, and every
 // justification asks each measure's courtesy width of every track. Nested scopes share the
 // outermost one's table. What deletes a key signature while one may live (the measure pass)
-// forgets its measure, and the table is forgotten when systems are made or removed.
+// forgets its measure; measures added or removed make the score's table found again.
 class CCourtesyWidthCache
 {
 public:

@@ -129,57 +129,145 @@ int CBar::GetMeterWidth() const
 
 namespace
 {
-// The most accidentals of a warning key change the measure shows on any staff.
-int CourtesyAccidentals (const CBar& bar)
+// A track whose track bar holds warning key changes, and the most accidentals among them.
+struct TKeyWarning
 {
+    int track;
+    int accidentals;
+};
+
+// The most accidentals of the track bar's live warning key changes; 0 when none.
+int WarningAccidentals (CTrkBar* tb)
+{
+    CItemBuffer* items = tb != nullptr ? tb->GetItems() : nullptr;
     int k = 0;
+    for (CBarItem* r = items != nullptr ? items->First() : nullptr; r != nullptr && r->m_status != EOB_OBJ; r = r->NextItem())
+        if (r->m_status == KEYSIG_OBJ && ! r->IsDeleted() && r->IsKeySigChange() && KeySigWarning (r))
+            k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (r)));
+    return k;
+}
+
+// The tracks of the measure whose track bars hold warning key changes, in track order.
+std::vector<TKeyWarning> FindKeyWarnings (const CBar& bar)
+{
+    std::vector<TKeyWarning> found;
     CScore* score = bar.m_pScore;
-    const CLine* line = bar.m_pLine;
-    if (score == nullptr || line == nullptr)
-        return 0; // no staff shows a key
-    const int tracks = score->GetNumTracks();
-    // a plain walk, the track bar's items first (most hold none): every justification of a
-    // system asks this of each measure, for every track. The item buffers, each a block of its
-    // own, are all asked for before any is read.
-    std::vector<CItemBuffer*> buffers ((size_t) tracks, nullptr);
+    const int tracks = score != nullptr ? score->GetNumTracks() : 0;
+    // The item buffers, each a block of its own, are all asked for before any is read.
+    std::vector<CTrkBar*> trkBars ((size_t) tracks, nullptr);
     for (int t = 0; t < tracks; ++t)
     {
         CTrack* track = score->GetTrack (t);
         CTrkBar* tb = track != nullptr ? track->GetTrkBar (bar.m_number) : nullptr;
+        trkBars[(size_t) t] = tb;
         if (tb != nullptr && tb->GetItems() != nullptr)
-        {
-            buffers[(size_t) t] = tb->GetItems();
-            __builtin_prefetch (buffers[(size_t) t]);
-        }
+            __builtin_prefetch (tb->GetItems());
     }
     for (int t = 0; t < tracks; ++t)
+        if (const int k = WarningAccidentals (trkBars[(size_t) t]); k > 0)
+            found.push_back ({ t, k });
+    return found;
+}
+
+// The most accidentals of the warnings whose track shows keys on a staff of the measure's system.
+int ShownAccidentals (const CBar& bar, const TKeyWarning* begin, const TKeyWarning* end)
+{
+    const CLine* line = bar.m_pLine;
+    if (bar.m_pScore == nullptr || line == nullptr)
+        return 0; // no staff shows a key
+    const int tracks = bar.m_pScore->GetNumTracks();
+    int k = 0;
+    for (const TKeyWarning* w = begin; w != end; ++w)
     {
-        CItemBuffer* items = buffers[(size_t) t];
-        CBarItem* first = items != nullptr ? items->First() : nullptr;
-        if (first == nullptr || first->m_status == EOB_OBJ)
+        if (w->accidentals <= k || w->track >= tracks)
             continue;
-        CStaff* staff = line->GetStaff (t);
-        if (staff == nullptr || (staff->m_flags & CStaff::kShowKeySig) == 0)
-            continue;
-        for (CBarItem* r = first; r != nullptr && r->m_status != EOB_OBJ; r = r->NextItem())
-            if (r->m_status == KEYSIG_OBJ && ! r->IsDeleted() && r->IsKeySigChange() && KeySigWarning (r))
-                k = std::max (k, gPitchUtil.GetNumAccidentals (KeySigKey (r)));
+        const CStaff* staff = line->GetStaff (w->track);
+        if (staff != nullptr && (staff->m_flags & CStaff::kShowKeySig) != 0)
+            k = w->accidentals;
     }
     return k;
 }
 
-struct TCourtesyEntry
+// The most accidentals of a warning key change the measure shows on any staff.
+int CourtesyAccidentals (const CBar& bar)
 {
-    const CLine* line; // the system it was found in: its staves decide which tracks show keys
-    int accidentals;
+    if (bar.m_pScore == nullptr || bar.m_pLine == nullptr)
+        return 0;
+    const std::vector<TKeyWarning> found = FindKeyWarnings (bar);
+    return ShownAccidentals (bar, found.data(), found.data() + found.size());
+}
+
+// The warning key changes of every measure of one score, found track by track: a wide score has
+// a track bar per track and measure, and visiting them in the order they lie in memory is what
+// makes filling the table cheap.
+struct TCourtesyTable
+{
+    std::vector<const CBar*> bars; // the measure each entry was found for; null once forgotten
+    std::vector<int> first;        // entry n: warnings[first[n]] up to warnings[first[n + 1]]
+    std::vector<TKeyWarning> warnings;
+
+    void Fill (CScore& score)
+    {
+        const int numBars = score.GetNumBars();
+        std::vector<std::pair<int, TKeyWarning>> found; // measure, warning
+        for (int t = 0; t < score.GetNumTracks(); ++t)
+        {
+            CTrack* track = score.GetTrack (t);
+            if (track == nullptr)
+                continue;
+            CTrkBar* trkBars = track->m_trkBars.GetData();
+            const int n = std::min (numBars, track->m_trkBars.size());
+            for (int b = 0; b < n; ++b)
+                if (const int k = WarningAccidentals (trkBars + b); k > 0)
+                    found.push_back ({ b, { t, k } });
+        }
+        bars.resize ((size_t) numBars);
+        for (int b = 0; b < numBars; ++b)
+            bars[(size_t) b] = score.GetBar (b);
+        first.assign ((size_t) numBars + 1, 0);
+        for (const auto& f : found)
+            ++first[(size_t) f.first + 1];
+        for (size_t b = 1; b < first.size(); ++b)
+            first[b] += first[b - 1];
+        warnings.resize (found.size());
+        std::vector<int> next (first.begin(), first.end() - 1);
+        for (const auto& f : found) // in track order within each measure
+            warnings[(size_t) next[(size_t) f.first]++] = f.second;
+    }
+    // The entry's warnings, or false when the table holds none for the measure.
+    bool Find (const CBar& bar, const TKeyWarning** begin, const TKeyWarning** end) const
+    {
+        const int n = bar.m_number;
+        if (n < 0 || n >= (int) bars.size() || bars[(size_t) n] != &bar)
+            return false;
+        *begin = warnings.data() + first[(size_t) n];
+        *end = warnings.data() + first[(size_t) n + 1];
+        return true;
+    }
+    void Forget (const CBar* bar)
+    {
+        const int n = bar->m_number;
+        if (n >= 0 && n < (int) bars.size() && bars[(size_t) n] == bar)
+            bars[(size_t) n] = nullptr;
+        else
+            std::replace (bars.begin(), bars.end(), bar, static_cast<const CBar*> (nullptr));
+    }
 };
-thread_local std::unordered_map<const CBar*, TCourtesyEntry>* tCourtesyCache = nullptr;
+
+struct TCourtesyCache
+{
+    // a pass lays out one score, seldom more: a short list to search
+    std::vector<std::pair<const CScore*, TCourtesyTable>> scores;
+    // measures found one by one: forgotten since their score's table was filled, or not in it
+    std::unordered_map<const CBar*, std::vector<TKeyWarning>> single;
+};
+thread_local TCourtesyCache* tCourtesyCache = nullptr;
 } // namespace
 
 CCourtesyWidthCache::CCourtesyWidthCache() : m_owner (tCourtesyCache == nullptr)
 {
     if (m_owner)
-        tCourtesyCache = new std::unordered_map<const CBar*, TCourtesyEntry>();
+        tCourtesyCache = new TCourtesyCache();
 }
 
 CCourtesyWidthCache::~CCourtesyWidthCache()
@@ -192,27 +280,58 @@ CCourtesyWidthCache::~CCourtesyWidthCache()
 
 void CCourtesyWidthCache::Forget()
 {
-    if (tCourtesyCache != nullptr)
-        tCourtesyCache->clear();
+    if (tCourtesyCache == nullptr)
+        return;
+    tCourtesyCache->scores.clear();
+    tCourtesyCache->single.clear();
 }
 
 void CCourtesyWidthCache::Forget (const CBar* bar)
 {
-    if (tCourtesyCache != nullptr)
-        tCourtesyCache->erase (bar);
+    if (tCourtesyCache == nullptr || bar == nullptr)
+        return;
+    tCourtesyCache->single.erase (bar);
+    for (auto& [score, table] : tCourtesyCache->scores)
+        table.Forget (bar);
 }
 
 int CBar::GetCourtesyWidth() const
 {
-    int k;
-    if (tCourtesyCache == nullptr)
+    int k = 0;
+    if (m_pScore == nullptr || m_pLine == nullptr)
+        k = 0; // no staff shows a key
+    else if (tCourtesyCache == nullptr)
         k = CourtesyAccidentals (*this);
-    else if (auto found = tCourtesyCache->find (this); found != tCourtesyCache->end() && found->second.line == m_pLine)
-        k = found->second.accidentals;
     else
     {
-        k = CourtesyAccidentals (*this);
-        (*tCourtesyCache)[this] = TCourtesyEntry { m_pLine, k };
+        // The first measure asked fills its score's table; one forgotten since is found alone.
+        // Measures added or removed meanwhile moved the others: all are found again.
+        auto& scores = tCourtesyCache->scores;
+        TCourtesyTable* table = nullptr;
+        for (size_t i = 0, n = scores.size(); i < n && table == nullptr; ++i)
+            if (scores[i].first == m_pScore)
+                table = &scores[i].second;
+        bool fill = table == nullptr;
+        if (fill)
+            table = &scores.emplace_back (m_pScore, TCourtesyTable()).second;
+        else if ((int) table->bars.size() != m_pScore->GetNumBars())
+        {
+            tCourtesyCache->single.clear();
+            fill = true;
+        }
+        if (fill)
+            table->Fill (*m_pScore);
+        const TKeyWarning* begin = nullptr;
+        const TKeyWarning* end = nullptr;
+        if (! table->Find (*this, &begin, &end))
+        {
+            auto one = tCourtesyCache->single.find (this);
+            if (one == tCourtesyCache->single.end())
+                one = tCourtesyCache->single.emplace (this, FindKeyWarnings (*this)).first;
+            begin = one->second.data();
+            end = begin + one->second.size();
+        }
+        k = ShownAccidentals (*this, begin, end);
     }
     int a = 90 * k;
     if (gGrooveFontSet != 0)

@@ -438,7 +438,6 @@ void CScore::ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts)
     {
         (*m_pLines)[m_pLines->size() - 1].FreeData();
         m_pLines->RemoveRange (m_pLines->size() - 1, 1);
-        CCourtesyWidthCache::Forget();
     }
     while (m_pLines->size() < n)
         if (InsertLine (m_pLines->size(), nullptr) == nullptr)

@@ -70,7 +70,6 @@ CLine* CScore::InsertLine (int index, CPage* page)
     if (neighbour != nullptr)
         fresh.Assign (*neighbour);
     m_pLines->InsertAt (index, fresh);
-    CCourtesyWidthCache::Forget(); // the systems may have moved
     CLine* l = m_pLines->Get (index);
     if (l == nullptr)
         return nullptr;
