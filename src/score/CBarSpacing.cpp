@@ -408,15 +408,19 @@ bool CBar::BuildBeatChart (bool bStore)
     // Each item buffer is a block of its own far from the next track's: all are asked for before
     // any is read, so that the memory fetches overlap.
     std::vector<CTrkBar*> visited ((size_t) tracks, nullptr);
+    CTrkBar** const row = visited.data();
     for (int t = 0; t < tracks; ++t)
-        if (CTrkBar* tb = GetTrkBar (t))
+    {
+        CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (t) : nullptr;
+        if (CTrkBar* tb = track != nullptr ? track->GetTrkBar (m_number) : nullptr)
         {
-            visited[(size_t) t] = tb;
+            row[t] = tb;
             __builtin_prefetch (tb->GetItems());
         }
+    }
     for (int t = 0; t < tracks - 1; ++t)
-        if (visited[(size_t) t] != nullptr && visited[(size_t) t]->HoldsNoItems())
-            visited[(size_t) t] = nullptr;
+        if (row[t] != nullptr && row[t]->HoldsNoItems())
+            row[t] = nullptr;
     for (int t = 0; t < tracks; ++t)
     {
         CTrkBar* tb = visited[(size_t) t];

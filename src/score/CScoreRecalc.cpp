@@ -366,8 +366,12 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                 if (tb == nullptr)
                     continue;
                 TTrackState& ts = state[(size_t) i];
-                tb->m_stickyKey = ts.key;
-                tb->m_bAtonal = ts.atonal ? 1 : 0;
+                // written only when changed: a pass over a wide score then leaves the records'
+                // memory clean, nothing to write back
+                if (tb->m_stickyKey != ts.key)
+                    tb->m_stickyKey = ts.key;
+                if (tb->m_bAtonal != (ts.atonal ? 1 : 0))
+                    tb->m_bAtonal = ts.atonal ? 1 : 0;
                 if (tb->HoldsNoItems())
                     continue;
                 filled.Add (bar->m_number, i);

@@ -336,6 +336,14 @@ void CTrkBar::PackItems()
 {
     if (m_pItems == nullptr)
         return;
+    // A buffer of nothing but a fresh end record is what packing would make of it: the
+    // transcription packs every measure of every track it notates, most of them empty.
+    if (m_pItems->getSize() == (size_t) kBarItemHeaderSize)
+    {
+        const CBarItem fresh;
+        if (std::memcmp (m_pItems->getData(), (const void*) &fresh, (size_t) kBarItemHeaderSize) == 0)
+            return;
+    }
     CItemBuffer packed;
     for (CScoreItem* p = nullptr; GetNextItem (p, 0);)
         packed.Append (p);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 #include "score/CTrkBar.h"
 #include "score/CData.h"
@@ -109,6 +110,26 @@ TEST (TrkBar, DeletedRecordsAreSkippedAndPassedByInsertion)
     tb.PackItems();
     EXPECT_EQ (tb.GetTotalLength(), 40);
     EXPECT_TRUE (tb.GetItems()->IsWellFormed());
+}
+
+// A track bar that holds nothing packs to a fresh end record alone, whatever its end record
+// carried before and whatever deleted records lay before it.
+TEST (TrkBar, PackingAnEmptyTrackBarLeavesAFreshEndRecord)
+{
+    const CBarItem fresh;
+    for (const int kind : { 0, 1, 2 }) // fresh, end record moved, a deleted record
+    {
+        SCOPED_TRACE (kind);
+        CTrkBar tb;
+        tb.Init (nullptr, 0, 0);
+        if (kind == 1)
+            tb.GetFirstItem()->m_clock = 960;
+        if (kind == 2)
+            Make (tb, CONTROLLER_OBJ, 0)->Delete();
+        tb.PackItems();
+        ASSERT_EQ (tb.GetTotalLength(), kBarItemHeaderSize);
+        EXPECT_EQ (std::memcmp (tb.GetFirstItem(), (const void*) &fresh, (size_t) kBarItemHeaderSize), 0);
+    }
 }
 
 TEST (TrkBar, StreamFiltersAndAlterIds)
