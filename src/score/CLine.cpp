@@ -10,6 +10,7 @@
 #include "score/CScore.h"
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
+#include "score/CTrackArray.h"
 #include "score/ScoreGlobals.h"
 
 CLine::CLine()
@@ -335,13 +336,18 @@ void CLine::LayoutStaves()
     float y = (float) m_baseY;
     bool first = true;
     const int n = st.size();
+    // what IsStaffVisible asks, with the tracks looked up once: every layout of a system of a
+    // wide score walks all its staves
+    const int numTracks = m_pScore != nullptr ? m_pScore->GetNumTracks() : 0;
+    const CTrack* tracks = numTracks > 0 ? m_pScore->Tracks().GetData() : nullptr;
+    CStaff* const staves = st.GetData();
     for (int i = 0; i < n; ++i)
     {
-        CStaff& s = st[i];
+        CStaff& s = staves[i];
         s.m_number = (int16_t) i;
         s.SetLast (i == n - 1);
         s.SetXAndWidth (m_xPos, m_width);
-        if (! IsStaffVisible (i))
+        if (! s.IsVisibleFlag() || (i < numTracks && tracks[i].IsHiddenInScore()))
         {
             s.m_yPos = (int) y;
             continue;

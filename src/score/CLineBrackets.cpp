@@ -289,11 +289,12 @@ void CLine::CalcNameWidth()
         CStaff* s = GetStaff (i);
         s->m_bracketExtent = 100;
         const CTrack* t = GetTrack (i);
+        const bool multiStaff = t != nullptr && t->GetNumStaves() > 1;
         for (const TBracket& b : s->m_brackets)
         {
             if (! IsBracketGroup (b))
             {
-                if (t != nullptr && t->GetNumStaves() > 1)
+                if (multiStaff)
                     m_bracketWidth = std::max (m_bracketWidth, 135);
                 continue;
             }
@@ -301,13 +302,12 @@ void CLine::CalcNameWidth()
             s->m_bracketExtent = (int16_t) std::max<int> (s->m_bracketExtent, v);
             m_bracketWidth = std::max (m_bracketWidth, v);
         }
-        if (t == nullptr || ! IsStaffVisible (i) || FindGroupName (i, nullptr))
+        // the track's own flag first: on most systems most tracks show no name, and every
+        // system of a wide score comes here for each track
+        const int shown = firstSystem ? CTrack::kShowName : CTrack::kShowAbbr;
+        if (t == nullptr || (t->m_flags & shown) == 0 || ! IsStaffVisible (i) || FindGroupName (i, nullptr))
             continue;
-        juce::String text;
-        if (firstSystem && (t->m_flags & CTrack::kShowName) != 0)
-            text = t->GetName (false);
-        else if (! firstSystem && (t->m_flags & CTrack::kShowAbbr) != 0)
-            text = t->GetAbbr (false);
+        juce::String text = firstSystem ? t->GetName (false) : t->GetAbbr (false);
         if (text.isEmpty())
             continue;
         // centred names leave their bracketed part to the right of the staff

@@ -33,17 +33,25 @@ void CLine::CalcStartSymbols()
     const int count = m_pStaves != nullptr ? std::min (m_numStaves, m_pStaves->size()) : 0;
     const CStaff* staves = count > 0 ? m_pStaves->GetData() : nullptr;
     int widestClef = 0;
+    int lastKey = 0, lastKeyAccidentals = gPitchUtil.GetNumAccidentals (0); // most staves share a key
     for (int i = 0; i < count; ++i)
     {
         const CStaff& s = staves[i];
         if ((s.m_flags & CStaff::kShowKeySig) != 0 && (s.m_flags & (1 << 9)) == 0)
-            m_maxKeyAccidentals = std::max (m_maxKeyAccidentals, gPitchUtil.GetNumAccidentals (s.GetKey()));
+        {
+            if (s.m_key != lastKey)
+            {
+                lastKey = s.m_key;
+                lastKeyAccidentals = gPitchUtil.GetNumAccidentals (lastKey);
+            }
+            m_maxKeyAccidentals = std::max (m_maxKeyAccidentals, lastKeyAccidentals);
+        }
         if ((s.m_flags & CStaff::kShowMeter) != 0)
             m_bHasMeter = 1;
         if ((s.m_flags & CStaff::kShowClef) != 0)
         {
             m_bHasClef = 1;
-            const int clef = s.GetClef (0);
+            const int clef = s.m_clefs[0]; // GetClef (0)
             widestClef = std::max (widestClef, (clef == 11 || clef == 12) ? 100 : 275);
         }
     }

@@ -87,12 +87,12 @@ void CScore::Renumber (bool bRepair)
         for (int j = 0; j < count; ++j)
         {
             CTrkBar& tb = trkBars[j];
-            const bool last = j == numBars - 1;
-            if (tb.m_track != i || tb.m_number != (int16_t) j || tb.IsLast() != last || tb.m_pScore != this)
+            const uint8_t flags = (uint8_t) (j == numBars - 1 ? (tb.m_flags | CArrayItem::kLastFlag) : (tb.m_flags & ~CArrayItem::kLastFlag));
+            if (tb.m_track != i || tb.m_number != (int16_t) j || tb.m_flags != flags || tb.m_pScore != this)
             {
                 tb.m_track = i;
                 tb.m_number = (int16_t) j;
-                tb.SetLast (last);
+                tb.m_flags = flags;
                 tb.m_pScore = this;
             }
         }
@@ -244,8 +244,14 @@ void CScore::Relayout()
             for (int m = 0; m < line->m_numBars; ++m)
                 if (CBar* bar = GetBar (b + m))
                     bar->m_pLine = line;
-            line->UpdateGeometry();
-            line->Justify();
+            // Outside scroll mode the name offsets below measure every system again
+            // (CLine::CalcNameWidth ends with CLine::UpdateGeometry), and nothing between
+            // reads what measuring it here would give.
+            if (m_bScrollMode)
+            {
+                line->UpdateGeometry();
+                line->Justify();
+            }
             b += line->m_numBars;
         }
     }
