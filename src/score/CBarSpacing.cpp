@@ -313,7 +313,8 @@ int CBar::GetCourtesyWidth() const
                 table = &scores[i].second;
         bool fill = table == nullptr;
         if (fill)
-            table = &scores.emplace_back (m_pScore, TCourtesyTable()).second;
+            // the packed member is copied out: a reference to it would be misaligned
+            table = &scores.emplace_back (static_cast<CScore*> (m_pScore), TCourtesyTable()).second;
         else if ((int) table->bars.size() != m_pScore->GetNumBars())
         {
             tCourtesyCache->single.clear();
