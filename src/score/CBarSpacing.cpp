@@ -416,7 +416,7 @@ bool CBar::BuildBeatChart (bool bStore)
         if (CTrkBar* tb = track != nullptr ? track->GetTrkBar (m_number) : nullptr)
         {
             row[t] = tb;
-            __builtin_prefetch (tb->GetItems());
+            __builtin_prefetch (tb->m_pItems);
         }
     }
     for (int t = 0; t < tracks - 1; ++t)
@@ -424,7 +424,7 @@ bool CBar::BuildBeatChart (bool bStore)
             row[t] = nullptr;
     for (int t = 0; t < tracks; ++t)
     {
-        CTrkBar* tb = visited[(size_t) t];
+        CTrkBar* tb = row[t];
         if (tb == nullptr)
             continue;
         tb->RedoClocks (nullptr, nullptr);
@@ -542,7 +542,7 @@ bool CBar::BuildBeatChart (bool bStore)
     {
         for (int t = 0; t < tracks; ++t)
         {
-            CTrkBar* tb = visited[(size_t) t];
+            CTrkBar* tb = row[t];
             if (tb == nullptr)
                 continue;
             CTrack* track = GetTrack (t);
@@ -596,9 +596,9 @@ bool CBar::BuildBeatChart (bool bStore)
             if (n > 0)
                 chart->BuildFromSpacing (table, total);
         SetCurrent();
-        for (CTrkBar* tb : visited)
-            if (tb != nullptr)
-                tb->RedoSlots (0, 32767);
+        for (int t = 0; t < tracks; ++t)
+            if (row[t] != nullptr)
+                row[t]->RedoSlots (0, 32767);
     }
     gTrkBar = savedTrkBar;
     gStaff = savedStaff;

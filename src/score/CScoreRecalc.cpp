@@ -305,6 +305,10 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     for (int i = 0; i < numTracks; ++i)
         tracks[(size_t) i] = s.GetTrack (i);
     std::vector<CTrkBar*> row ((size_t) numTracks);
+    // plain pointers: the walk runs once per track and measure, also in unoptimised builds
+    CTrack* const* const trackAt = tracks.data();
+    CTrkBar** const rowAt = row.data();
+    TTrackState* const stateAt = state.data();
     for (int k = firstLine; k < s.GetLineCount() && ! stopped; ++k)
     {
         CLine* line = s.GetLine (k);
@@ -355,17 +359,17 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
             // for before any is read, so that the memory fetches overlap
             for (int i = 0; i < numTracks; ++i)
             {
-                CTrkBar* tb = tracks[(size_t) i] != nullptr ? tracks[(size_t) i]->GetTrkBar (bar->m_number) : nullptr;
-                row[(size_t) i] = tb;
+                CTrkBar* tb = trackAt[i] != nullptr ? trackAt[i]->GetTrkBar (bar->m_number) : nullptr;
+                rowAt[i] = tb;
                 if (tb != nullptr)
-                    __builtin_prefetch (tb->GetItems());
+                    __builtin_prefetch (tb->m_pItems);
             }
             for (int i = 0; i < numTracks; ++i)
             {
-                CTrkBar* tb = row[(size_t) i];
+                CTrkBar* tb = rowAt[i];
                 if (tb == nullptr)
                     continue;
-                TTrackState& ts = state[(size_t) i];
+                TTrackState& ts = stateAt[i];
                 // written only when changed: a pass over a wide score then leaves the records'
                 // memory clean, nothing to write back
                 if (tb->m_stickyKey != ts.key)
