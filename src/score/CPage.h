@@ -56,8 +56,11 @@ public:
     bool HitInstrumentNames (TPoint p, int* pIndex) const;
 
     // ---- page layout (CPageLayout.cpp); page units
-    // Places the page's systems; returns the bottom of the last one.
-    int LayoutLines();
+    // Places the page's systems; returns the bottom of the last one. Without bJustify (outside
+    // scroll mode) the systems are placed one below the other but their measures are not spaced:
+    // for a pass that measures each system again (CLine::UpdateGeometry) before anything reads
+    // where its measures stand.
+    int LayoutLines (bool bJustify = true);
     // Measures the items of every system again, sets the repel distances and squeezes a
     // lone system that then overflows the page; bKeep keeps room measured before.
     void AutoSpace (bool bKeep);

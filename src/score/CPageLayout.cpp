@@ -37,7 +37,7 @@ CLine* CPage::GetFirstLine() const
     return (m_numLines != 0 && m_pScore != nullptr) ? m_pScore->GetLine (m_topLine) : nullptr;
 }
 
-int CPage::LayoutLines()
+int CPage::LayoutLines (bool bJustify)
 {
     if (m_isBlank != 0 || m_numLines <= 0 || m_pScore == nullptr)
         return 0;
@@ -91,7 +91,8 @@ int CPage::LayoutLines()
         if (l == nullptr)
             break;
         l->SetWidth (GetPrintableWidth() - l->GetEndHOffset() - l->m_xPos);
-        l->Justify();
+        if (bJustify)
+            l->Justify();
         if (l->m_split != 0 && i > 0)
         {
             l->m_baseY = prevBase;

@@ -233,7 +233,8 @@ void CScore::Relayout()
         CPage* page = GetPage (j);
         page->m_topLine = (int16_t) k;
         page->SetLast (j == GetPageCount() - 1);
-        page->LayoutLines();
+        // outside scroll mode every system is measured again by the name offsets below
+        page->LayoutLines (false);
         for (int l = 0; l < page->m_numLines && b < numBars; ++l, ++k)
         {
             CLine* line = GetLine (k);
@@ -540,7 +541,8 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
             {
                 page->m_topLine = (int16_t) pageFirst;
                 page->m_numLines = (int16_t) (m + 1);
-                page->LayoutLines();
+                // a trial of heights: every system is measured again at the end of the pass
+                page->LayoutLines (false);
                 full = line.GetLowestY (false) > page->GetContentBottom();
             }
         }
@@ -596,7 +598,7 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
     {
         if (p.m_isBlank != 0 || p.m_numLines <= 0)
             continue;
-        p.LayoutLines();
+        p.LayoutLines (false); // each system is measured below
         if (CLine* last = GetLine (p.m_topLine + p.m_numLines - 1))
         {
             const int e = last->GetLowestY (false) - p.GetContentBottom();
