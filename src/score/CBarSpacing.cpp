@@ -393,11 +393,10 @@ bool CBar::BuildBeatChart (bool bStore)
     if (m_actualClocks != barClocks)
         CalcActualClocks();
 
-    // zeroed in one pass: a value-initialised vector is zeroed entry by entry in a debug build,
-    // and every measure of a wide import builds its chart three times
+    // Only entries [0, n) are ever read, and each is zeroed as it is added: every measure of a
+    // wide import builds its chart three times, most with a handful of entries.
     const std::unique_ptr<TSpacingEntry[]> room (new TSpacingEntry[kMaxSpacingEntries]);
     TSpacingEntry* const table = room.get();
-    std::memset (table, 0, sizeof (TSpacingEntry) * kMaxSpacingEntries);
     int n = 0;
     int firstClock = -32768;
     bool chordOnly = false;
@@ -509,6 +508,7 @@ bool CBar::BuildBeatChart (bool bStore)
             const int width = m_pScore != nullptr ? m_pScore->GetNoteWidth (3, false, false) : 200;
             for (int c = pickupOffset; c < barClocks && n < kMaxSpacingEntries; c += step)
             {
+                std::memset (&table[(size_t) n], 0, sizeof (TSpacingEntry));
                 table[(size_t) n].clock = (int16_t) c;
                 table[(size_t) n].width = (int16_t) width;
                 ++n;
