@@ -1,6 +1,6 @@
 // Standard MIDI File speed: the import of a format-1 file (pre-scan, conversion, transcription
-// and layout) by note count, and the export of a 40-track score by its length in minutes.
-// Both should grow linearly with the size.
+// and layout) by note count and of a wide, almost empty one by its measures, and the export of
+// a 40-track score by its length in minutes. Each should grow linearly with the size.
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
 #include "BenchScores.h"
@@ -86,6 +86,46 @@ juce::File WriteNotesFile (int notes)
     return f;
 }
 
+// A format-1 file as wide as an import takes (128 tracks) and almost empty: each track plays
+// one note from the start until ten measures before the end of `measures` 4/4 measures.
+juce::File WriteWideFile (int measures)
+{
+    juce::MemoryBlock file;
+    juce::MemoryOutputStream out (file, false);
+    constexpr int kTracks = 128;
+    out.write ("MThd", 4);
+    Put32 (out, 6);
+    Put16 (out, 1);
+    Put16 (out, kTracks + 1);
+    Put16 (out, 480);
+    {
+        juce::MemoryBlock body;
+        juce::MemoryOutputStream c (body, false);
+        c.write ("\x00\xff\x51\x03\x07\xa1\x20", 7);
+        c.flush();
+        PutTrack (out, body);
+    }
+    for (int t = 0; t < kTracks; ++t)
+    {
+        juce::MemoryBlock body;
+        juce::MemoryOutputStream b (body, false);
+        PutVlq (b, 0);
+        b.writeByte ((char) (0x90 | (t % 16)));
+        b.writeByte (60);
+        b.writeByte (64);
+        PutVlq (b, (uint32_t) (measures - 10) * 1920u);
+        b.writeByte ((char) (0x80 | (t % 16)));
+        b.writeByte (60);
+        b.writeByte (0);
+        b.flush();
+        PutTrack (out, body);
+    }
+    out.flush();
+    const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MidiFileBench-wide-" + juce::String (measures) + ".mid");
+    f.replaceWithData (file.getData(), file.getSize());
+    return f;
+}
+
 void SetUpOnce()
 {
     static bool done = false;
@@ -117,6 +157,33 @@ void BM_ImportFormat1 (benchmark::State& state)
     file.deleteFile();
 }
 BENCHMARK (BM_ImportFormat1)->Arg (12500)->Arg (25000)->Arg (50000)->Arg (100000)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// Most of such an import's measures are empty in every track: the work per empty measure and
+// track decides its time.
+void BM_ImportWideMostlyEmpty (benchmark::State& state)
+{
+    SetUpOnce();
+    const int measures = (int) state.range (0);
+    const auto file = WriteWideFile (measures);
+    for (auto _ : state)
+    {
+        auto score = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = score.get();
+        if (score->Open (file) != 0 || score->GetNumTracks() != 128)
+        {
+            state.SkipWithError ("the import failed");
+            break;
+        }
+        benchmark::DoNotOptimize (score->GetNumBars());
+        gScore = gActiveScore = gMainScore = nullptr;
+        state.PauseTiming(); // freeing the score is not the import
+        score.reset();
+        state.ResumeTiming();
+    }
+    state.counters["track bars/s"] = benchmark::Counter (128.0 * measures * (double) state.iterations(), benchmark::Counter::kIsRate);
+    file.deleteFile();
+}
+BENCHMARK (BM_ImportWideMostlyEmpty)->Arg (2500)->Arg (5000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 // 40 tracks of quarter notes at 120: 30 bars a minute.
 void BM_ExportFortyTracks (benchmark::State& state)
