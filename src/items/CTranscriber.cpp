@@ -46,19 +46,6 @@ TMeterShape ShapeOf (const CTrkBar* tb)
     return m;
 }
 
-// A track bar holding nothing whose buffer is already what packing makes of it (the bare
-// end record): packing it again would only build the same bytes in a new block.
-bool IsPackedEmpty (CTrkBar* tb)
-{
-    CItemBuffer* items = tb->GetItems();
-    if (items == nullptr)
-        return true;
-    if (items->getSize() != (size_t) kBarItemHeaderSize)
-        return false;
-    const CBarItem end;
-    return std::memcmp (items->getData(), (const void*) &end, (size_t) kBarItemHeaderSize) == 0;
-}
-
 CTrkBar* NextBar (CTrkBar* tb)
 {
     if (tb == nullptr || tb->IsLast() || tb->m_pScore == nullptr)
@@ -390,8 +377,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                 // here reads the current-record chain, so it is not linked to each such bar.
                 m_voice = firstVoice;
                 m_acc += tb->GetBarClocks();
-                if (! IsPackedEmpty (tb))
-                    tb->PackItems();
+                tb->PackItems();
                 std::memset (tb->m_voiceUsed, 0, sizeof tb->m_voiceUsed); // no voices counted
                 notatedTo = std::max (notatedTo, bar);
                 unlinked = tb;
@@ -440,41 +426,49 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
     }
     m_voice = firstVoice;
 
-    if (! MergeAcrossVoices (fromBar, toBar))
+    // The passes below change only bars that hold something (merging, placing, tying what is
+    // there), so a bar empty now stays empty: they walk these bars, found once, not every
+    // bar of the run three times over.
+    const int lastNotated = std::min (notatedTo, lastScoreBar);
+    std::vector<int> filled;
+    for (int bar = fromBar; bar <= lastNotated; ++bar) // toBar <= lastNotated
+        if (CTrkBar* tb = BarAt (bar); tb != nullptr && ! tb->HoldsNoItems())
+            filled.push_back (bar);
+
+    if (! MergeAcrossVoices (filled, toBar))
         return fail();
 
-    // A line is respaced once after its measures' beat charts are built, not once per
-    // measure: a line of many measures (an import before its systems are formatted) would
-    // otherwise be respaced as often as it has measures, for every track notated.
-    const int lastNotated = std::min (notatedTo, lastScoreBar);
-    std::vector<CLine*> lines;
-    for (int bar = fromBar; bar <= lastNotated; ++bar)
+    if (m_bChartsLater)
     {
-        CTrkBar* tb = BarAt (bar);
         // a measure's chart spans every track: rebuilt for each track notated, an import
         // would rebuild it as often as the file has tracks (the slots link the bar themselves)
-        if (m_bChartsLater)
-        {
-            // an empty bar has no slots to place (the ties below link the run again)
-            if (m_score->GetBar (bar) != nullptr && ! tb->HoldsNoItems())
-                tb->RedoSlots (0, 32767);
-            continue;
-        }
-        Link (tb);
-        if (CBar* b = m_score->GetBar (bar))
-        {
-            b->BuildBeatChart (true);
-            if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
-                lines.push_back (line);
-        }
+        for (const int bar : filled)
+            if (bar <= lastNotated && m_score->GetBar (bar) != nullptr)
+                BarAt (bar)->RedoSlots (0, 32767);
     }
-    for (CLine* line : lines)
-        line->Respace (false, true);
-    for (int bar = fromBar; bar <= lastNotated; ++bar)
+    else
     {
+        // A line is respaced once after its measures' beat charts are built, not once per
+        // measure: a line of many measures (an import before its systems are formatted)
+        // would otherwise be respaced as often as it has measures, for every track notated.
+        std::vector<CLine*> lines;
+        for (int bar = fromBar; bar <= lastNotated; ++bar)
+        {
+            Link (BarAt (bar));
+            if (CBar* b = m_score->GetBar (bar))
+            {
+                b->BuildBeatChart (true);
+                if (CLine* line = b->GetLine(); line != nullptr && (lines.empty() || lines.back() != line))
+                    lines.push_back (line);
+            }
+        }
+        for (CLine* line : lines)
+            line->Respace (false, true);
+    }
+    const auto alignTies = [this] (int bar, bool always) {
         CScoreItem* p = nullptr;
-        if (bar != lastNotated && ! BarAt (bar)->GetNextNoteAll (p))
-            continue; // no notes, no ties (the run still ends linked to its last bar)
+        if (! always && ! BarAt (bar)->GetNextNoteAll (p))
+            return; // no notes, no ties
         Link (BarAt (bar));
         for (p = nullptr; BarAt (bar)->GetNextNoteAll (p);)
         {
@@ -482,7 +476,12 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
             if (n->HasTieIn() || n->HasTieOut())
                 n->AlignTies (m_track, true);
         }
-    }
+    };
+    for (const int bar : filled)
+        if (bar < lastNotated)
+            alignTies (bar, false);
+    if (fromBar <= lastNotated)
+        alignTies (lastNotated, true); // the run ends linked to its last bar
     if (saved != nullptr)
         saved->LinkChain();
     return result;
@@ -725,12 +724,12 @@ void CTranscriber::SeparateVoices (int firstVoice)
 }
 
 // ---- merging across voices: a plain note beside a tied chord of the same value joins it
-bool CTranscriber::MergeAcrossVoices (int fromBar, int toBar)
+bool CTranscriber::MergeAcrossVoices (const std::vector<int>& filled, int toBar)
 {
     std::vector<std::pair<int, TItemSV>> refill;
-    for (int bar = fromBar; bar <= toBar; ++bar)
+    for (const int bar : filled)
     {
-        CTrkBar* tb = BarAt (bar);
+        CTrkBar* tb = bar <= toBar ? BarAt (bar) : nullptr;
         if (tb == nullptr)
             break;
         CScoreItem* probe = nullptr;

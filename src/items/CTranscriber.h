@@ -98,7 +98,9 @@ private:
     int Alternation (const void* entries, int n, const std::vector<CRawNote*>& list, int lastIndex);
     bool ExtendHeldTriplets();
 
-    bool MergeAcrossVoices (int fromBar, int toBar);
+    // Merges equal tied notes of different voices into chords in the bars listed (those
+    // holding items, ascending) up to toBar.
+    bool MergeAcrossVoices (const std::vector<int>& filled, int toBar);
 
     CScore* m_score = nullptr;
     CTrack* m_trackRec = nullptr; // the track of m_track during a run
