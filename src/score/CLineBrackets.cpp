@@ -287,9 +287,9 @@ void CLine::CalcNameWidth()
     for (int i = 0; i < m_numStaves; ++i)
     {
         CStaff* s = GetStaff (i);
-        s->m_bracketExtent = 100;
         const CTrack* t = GetTrack (i);
         const bool multiStaff = t != nullptr && t->GetNumStaves() > 1;
+        int16_t extent = 100;
         for (const TBracket& b : s->m_brackets)
         {
             if (! IsBracketGroup (b))
@@ -299,9 +299,11 @@ void CLine::CalcNameWidth()
                 continue;
             }
             const int v = b.width - b.hOffset;
-            s->m_bracketExtent = (int16_t) std::max<int> (s->m_bracketExtent, v);
+            extent = (int16_t) std::max<int> (extent, v);
             m_bracketWidth = std::max (m_bracketWidth, v);
         }
+        if (s->m_bracketExtent != extent) // a staff already measured is only read
+            s->m_bracketExtent = extent;
         // the track's own flag first: on most systems most tracks show no name, and every
         // system of a wide score comes here for each track
         const int shown = firstSystem ? CTrack::kShowName : CTrack::kShowAbbr;
