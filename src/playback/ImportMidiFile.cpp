@@ -821,7 +821,7 @@ int ImportTrack (CMidiFile& f, int fileTrack, int scoreTrack, int channel, int s
         }
     }
     for (int b = 0; b < s.GetNumBars(); ++b)
-        if (CTrkBar* tb = s.GetTrkBar (scoreTrack, b))
+        if (CTrkBar* tb = track->GetTrkBar (b))
         {
             gTrkBar = tb; // the transcription comes back to the last one
             if (tb->HoldsNoItems())
@@ -843,9 +843,10 @@ bool NeedsTwoVoices (TImportInfo& info, int slot, int grid)
         int start, end, length;
     };
     std::vector<TSounding> sounding; // of one bar
-    for (int b = 0; b < s.GetNumBars(); ++b)
+    CTrack* track = s.GetTrack (slot);
+    for (int b = 0; track != nullptr && b < s.GetNumBars(); ++b)
     {
-        CTrkBar* tb = s.GetTrkBar (slot, b);
+        CTrkBar* tb = track->GetTrkBar (b);
         if (tb == nullptr || tb->HoldsNoItems())
             continue;
         sounding.clear();

@@ -317,6 +317,31 @@ TEST_F (Notate, TieCrossesTheBarLine)
     EXPECT_EQ (static_cast<CTie*> (p)->m_endBar, 1);
 }
 
+TEST_F (Notate, NoteHeldIntoEmptyBarsIsTiedThroughEachWhenChartsWait)
+{
+    // An import leaves the charts for later and notates bar 0 only: the bars the held note
+    // reaches hold nothing until it is notated, and their ties are still aligned (a whole
+    // note's tie is drawn 96 units from its head; 100 as it is made).
+    Bars (4, 4, 4);
+    Played (0, 0, 60, 3 * 1920);
+    gTranscriber.Init (score.get(), 120, true, false, false);
+    gTranscriber.SetChartsLater (true);
+    const int result = gTranscriber.Notate (0, 0, 0, 0, 0, 0);
+    gTranscriber.SetChartsLater (false);
+    ASSERT_EQ (result, 0);
+    for (int bar = 0; bar < 3; ++bar)
+    {
+        SCOPED_TRACE (bar);
+        const auto notes = Notes (bar);
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_EQ (notes[0], (TOut { 0, 1, 0, 1, bar < 2, false, 0 }));
+        EXPECT_EQ (Count (bar, TIE_OBJ), bar < 2 ? 1 : 0);
+        for (CScoreItem* p = nullptr; Bar (bar)->GetNextItem (p, TIE_OBJ);)
+            EXPECT_EQ (std::abs (static_cast<CTie*> (p)->m_height), 96);
+    }
+    EXPECT_EQ (Count (3, 0), 0);
+}
+
 TEST_F (Notate, ShortPlayedNoteGetsAStaccato)
 {
     Bars (4, 4, 1);
