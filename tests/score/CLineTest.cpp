@@ -35,6 +35,34 @@ TEST (CLine, ResetStaffSpacingGivesStaffAndGroupGaps)
     EXPECT_EQ (+(*line.m_pStaves)[2].GetVOffset(), 1234);
 }
 
+// Resetting one staff (index + 1) changes that staff alone, its gap scaled by the nearest visible
+// staff above it: a hidden staff between them does not count, and staves elsewhere keep theirs.
+TEST (CLine, ResetStaffSpacingOfOneStaffScalesByTheVisibleStaffAbove)
+{
+    auto score = MakeScore (5, 1);
+    CLine& line = score->Lines()[0];
+    CStaff* staves = line.m_pStaves->GetData();
+    staves[1].SetPointSize (12); // half size
+    staves[2].SetPointSize (48);
+    staves[2].m_flags &= (uint16_t) ~CStaff::kVisible;
+    for (int i = 1; i < 5; ++i)
+        staves[i].SetVOffset (5000 + i);
+    struct Case
+    {
+        int index;
+        std::vector<int> offsets;
+    };
+    for (const Case& c : { Case { 2, { 0, 5001, 5002, 350, 5004 } }, // staff 3: scaled by staff 1
+                           Case { 0, { 0, 700, 5002, 350, 5004 } },  // staff 1: by staff 0
+                           Case { 1, { 0, 700, 350, 350, 5004 } },   // staff 2 (hidden itself): by staff 1
+                           Case { 4, { 0, 700, 350, 350, 5004 } } }) // past the last staff: none
+    {
+        SCOPED_TRACE (c.index);
+        line.ResetStaffSpacing (c.index, false);
+        EXPECT_EQ (VOffsets (line), c.offsets);
+    }
+}
+
 TEST (CLine, ResetStaffSpacingRaisesTheSystemGapUnlessFirstOnPage)
 {
     auto score = MakeScore (2, 1);
