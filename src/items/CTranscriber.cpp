@@ -75,6 +75,7 @@ bool CTranscriber::Converts (const CRawNote* note) const
 void CTranscriber::Init (CScore* score, int g, bool bAll, bool bBeam, bool bVoices)
 {
     m_score = score;
+    m_trackRec = nullptr; // found again by the next run, in this score
     grid = std::max (2, g);
     tol = grid / 2 - 1;
     m_bAll = bAll;
