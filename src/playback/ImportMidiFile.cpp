@@ -556,14 +556,15 @@ int ImportConductor (CMidiFile& f, juce::String& title, juce::String& copyright)
                 const int us = (b[0] << 16) | (b[1] << 8) | b[2];
                 if (us == 0)
                     break;
-                const int quarter = 600000000 / us * 10;
+                // 64 bits: a tempo of one or two microseconds a quarter passes an int
+                const int64_t quarter = 600000000 / us * int64_t (10);
                 // the mark counts the meter's denominator note, so its figure is converted
                 const int den = std::max<int> (1, bar->m_meter.botNum);
                 int beat = 1;
                 while ((1 << (beat - 1)) < den && beat < 8)
                     ++beat;
                 const bool dotted = false;
-                const int value = std::clamp ((int) ((int64_t) quarter * den / 4) & ~1, 1000, 30000);
+                const int value = (int) std::clamp<int64_t> ((quarter * den / 4) & ~int64_t (1), 1000, 30000);
                 CTempo t (value, beat, dotted);
                 t.IBarItem (0, clock, bar->ClockToSlot (clock, false));
                 t.SetValue (value);

@@ -21,7 +21,9 @@ TEST_F (MidiImport, TempoMarksFromMicroseconds)
         uint32_t us;
         int tempo;
     };
-    for (const Case c : { Case { 500000, 12000 }, Case { 428571, 14000 } })
+    // a tempo faster than a mark can show takes the fastest (one or two microseconds a
+    // quarter once overflowed the tempo's arithmetic)
+    for (const Case c : { Case { 500000, 12000 }, Case { 428571, 14000 }, Case { 2, 30000 }, Case { 1, 30000 } })
     {
         SCOPED_TRACE (c.us);
         int err = -1;
