@@ -311,7 +311,9 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     const TPoint pt { e.x, e.y };
     if (gFlags[kFlagSeqRunning] != 0)
     {
-        // During playback a click only moves the current position.
+        // During playback a click only moves the current position; it hits no item, and an
+        // item hovered before may since have been deleted or closed with its score.
+        gHitRecord.m_pItem = nullptr;
         gHitRecord.m_page = m_page;
         gHitRecord.m_pPagePane = this;
         s->FindStaffAt (pt, &gHitRecord);

@@ -530,6 +530,22 @@ TEST_F (PageEditTest, ARightClickOnAnItemSelectsItAndOpensItsOwnMenu)
     EXPECT_TRUE (Notes()[1]->GetHead (0)->IsSelected());
 }
 
+// The hit record still names the item clicked before playback (deleted since, or of a score
+// closed since): a click during playback must not take it for the item clicked.
+TEST_F (PageEditTest, ARightClickDuringPlaybackForgetsTheItemClickedBefore)
+{
+    OpenNotes();
+    Click (HeadOf (Notes()[1]));
+    ASSERT_NE (gHitRecord.m_pItem, nullptr);
+    gFlags[kFlagSeqRunning] = 1;
+    AnswerMenu (0);
+    RightClick (Paper());
+    gFlags[kFlagSeqRunning] = 0;
+    EXPECT_EQ (gHitRecord.m_pItem, nullptr);
+    ASSERT_TRUE (m_menu.has_value());
+    EXPECT_TRUE (Entry (5).has_value());
+}
+
 TEST_F (PageEditTest, DuringPlaybackOnlyAClickOnTheStaffLinesShowsTheTrackRows)
 {
     OpenNotes();
