@@ -2,6 +2,7 @@
 // and layout) by note count and of a wide, almost empty one by its measures, and the export of
 // a 40-track score by its length in minutes. Each should grow linearly with the size.
 #include <benchmark/benchmark.h>
+#include <functional>
 #include "BenchMain.h"
 #include "BenchScores.h"
 #include "MusicXmlTool.h"
@@ -41,29 +42,43 @@ void PutTrack (juce::MemoryOutputStream& out, const juce::MemoryBlock& body)
     out.write ("\x00\xff\x2f\x00", 4);
 }
 
-// A format-1 file at 480 ticks a quarter: a conductor (4/4 at 120) and eight tracks of
-// sixteenth notes on their own channels, `notes` notes in all.
-juce::File WriteNotesFile (int notes)
+// A format-1 file at 480 ticks a quarter: the conductor's events, then `tracks` tracks whose
+// events `writeTrack` writes; saved in the temporary folder as `name`.
+juce::File WriteFormat1 (const juce::String& name, const char* conductor, size_t conductorSize, int tracks,
+                         const std::function<void (juce::MemoryOutputStream&, int)>& writeTrack)
 {
     juce::MemoryBlock file;
     juce::MemoryOutputStream out (file, false);
-    constexpr int kTracks = 8;
     out.write ("MThd", 4);
     Put32 (out, 6);
     Put16 (out, 1);
-    Put16 (out, kTracks + 1);
+    Put16 (out, (uint16_t) (tracks + 1));
     Put16 (out, 480);
-    {
-        juce::MemoryBlock body;
-        juce::MemoryOutputStream c (body, false);
-        c.write ("\x00\xff\x58\x04\x04\x02\x18\x08\x00\xff\x51\x03\x07\xa1\x20", 15);
-        c.flush();
-        PutTrack (out, body);
-    }
-    for (int t = 0; t < kTracks; ++t)
+    for (int t = -1; t < tracks; ++t)
     {
         juce::MemoryBlock body;
         juce::MemoryOutputStream b (body, false);
+        if (t < 0)
+            b.write (conductor, conductorSize);
+        else
+            writeTrack (b, t);
+        b.flush();
+        PutTrack (out, body);
+    }
+    out.flush();
+    const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    f.replaceWithData (file.getData(), file.getSize());
+    return f;
+}
+
+// Eight tracks of sixteenth notes on their own channels, `notes` notes in all, under a
+// conductor of 4/4 at 120.
+juce::File WriteNotesFile (int notes)
+{
+    constexpr int kTracks = 8;
+    return WriteFormat1 ("MidiFileBench-" + juce::String (notes) + ".mid",
+                         "\x00\xff\x58\x04\x04\x02\x18\x08\x00\xff\x51\x03\x07\xa1\x20", 15, kTracks,
+                         [notes] (juce::MemoryOutputStream& b, int t) {
         for (int n = 0; n < notes / kTracks; ++n)
         {
             const int pitch = 48 + (n * 7 + t * 3) % 36;
@@ -77,38 +92,16 @@ juce::File WriteNotesFile (int notes)
             b.writeByte (0);
             PutVlq (b, 10);
         }
-        b.flush();
-        PutTrack (out, body);
-    }
-    out.flush();
-    const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MidiFileBench-" + juce::String (notes) + ".mid");
-    f.replaceWithData (file.getData(), file.getSize());
-    return f;
+    });
 }
 
-// A format-1 file as wide as an import takes (128 tracks) and almost empty: each track plays
-// one note from the start until ten measures before the end of `measures` 4/4 measures.
+// As wide as an import takes (128 tracks) and almost empty: each track plays one note from the
+// start until ten measures before the end of `measures` 4/4 measures.
 juce::File WriteWideFile (int measures)
 {
-    juce::MemoryBlock file;
-    juce::MemoryOutputStream out (file, false);
-    constexpr int kTracks = 128;
-    out.write ("MThd", 4);
-    Put32 (out, 6);
-    Put16 (out, 1);
-    Put16 (out, kTracks + 1);
-    Put16 (out, 480);
-    {
-        juce::MemoryBlock body;
-        juce::MemoryOutputStream c (body, false);
-        c.write ("\x00\xff\x51\x03\x07\xa1\x20", 7);
-        c.flush();
-        PutTrack (out, body);
-    }
-    for (int t = 0; t < kTracks; ++t)
-    {
-        juce::MemoryBlock body;
-        juce::MemoryOutputStream b (body, false);
+    return WriteFormat1 ("MidiFileBench-wide-" + juce::String (measures) + ".mid",
+                         "\x00\xff\x51\x03\x07\xa1\x20", 7, 128,
+                         [measures] (juce::MemoryOutputStream& b, int t) {
         PutVlq (b, 0);
         b.writeByte ((char) (0x90 | (t % 16)));
         b.writeByte (60);
@@ -117,13 +110,7 @@ juce::File WriteWideFile (int measures)
         b.writeByte ((char) (0x80 | (t % 16)));
         b.writeByte (60);
         b.writeByte (0);
-        b.flush();
-        PutTrack (out, body);
-    }
-    out.flush();
-    const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MidiFileBench-wide-" + juce::String (measures) + ".mid");
-    f.replaceWithData (file.getData(), file.getSize());
-    return f;
+    });
 }
 
 void SetUpOnce()
