@@ -326,7 +326,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         if (tb->HoldsNoItems())
         {
             // nothing to quantise, move or chord: the passes would only count no voices
-            std::memset (tb->m_voiceUsed, 0, sizeof tb->m_voiceUsed);
+            tb->CountVoices();
             m_acc += tb->GetBarClocks();
             continue;
         }
@@ -379,7 +379,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
                 m_voice = firstVoice;
                 m_acc += tb->GetBarClocks();
                 tb->PackItems();
-                std::memset (tb->m_voiceUsed, 0, sizeof tb->m_voiceUsed); // no voices counted
+                tb->CountVoices(); // none
                 notatedTo = std::max (notatedTo, bar);
                 unlinked = tb;
                 continue;
@@ -444,7 +444,7 @@ int CTranscriber::Notate (int track, int fromBar, int toBar, int fromStaff, int 
         // a measure's chart spans every track: rebuilt for each track notated, an import
         // would rebuild it as often as the file has tracks (the slots link the bar themselves)
         for (const int bar : filled)
-            if (bar <= lastNotated && m_score->GetBar (bar) != nullptr)
+            if (m_score->GetBar (bar) != nullptr)
                 BarAt (bar)->RedoSlots (0, 32767);
     }
     else

@@ -153,16 +153,9 @@ std::vector<TKeyWarning> FindKeyWarnings (const CBar& bar)
     std::vector<TKeyWarning> found;
     CScore* score = bar.m_pScore;
     const int tracks = score != nullptr ? score->GetNumTracks() : 0;
-    // The item buffers, each a block of its own, are all asked for before any is read.
-    std::vector<CTrkBar*> trkBars ((size_t) tracks, nullptr);
-    for (int t = 0; t < tracks; ++t)
-    {
-        CTrack* track = score->GetTrack (t);
-        CTrkBar* tb = track != nullptr ? track->GetTrkBar (bar.m_number) : nullptr;
-        trkBars[(size_t) t] = tb;
-        if (tb != nullptr && tb->GetItems() != nullptr)
-            __builtin_prefetch (tb->GetItems());
-    }
+    std::vector<CTrkBar*> trkBars;
+    if (score != nullptr)
+        score->GetTrkBarRow (bar.m_number, trkBars);
     for (int t = 0; t < tracks; ++t)
         if (const int k = WarningAccidentals (trkBars[(size_t) t]); k > 0)
             found.push_back ({ t, k });
@@ -191,8 +184,6 @@ int ShownAccidentals (const CBar& bar, const TKeyWarning* begin, const TKeyWarni
 // The most accidentals of a warning key change the measure shows on any staff.
 int CourtesyAccidentals (const CBar& bar)
 {
-    if (bar.m_pScore == nullptr || bar.m_pLine == nullptr)
-        return 0;
     const std::vector<TKeyWarning> found = FindKeyWarnings (bar);
     return ShownAccidentals (bar, found.data(), found.data() + found.size());
 }
@@ -405,19 +396,10 @@ bool CBar::BuildBeatChart (bool bStore)
     // only link it as current: the last track's is still visited, so the current-record
     // chain ends as it always did (a wide import asks this of thousands of empty ones). The
     // passes below add no items to a track bar, so which are visited is found once.
-    // Each item buffer is a block of its own far from the next track's: all are asked for before
-    // any is read, so that the memory fetches overlap.
-    std::vector<CTrkBar*> visited ((size_t) tracks, nullptr);
+    std::vector<CTrkBar*> visited; // one per track (none without a score)
+    if (m_pScore != nullptr)
+        m_pScore->GetTrkBarRow (m_number, visited);
     CTrkBar** const row = visited.data();
-    for (int t = 0; t < tracks; ++t)
-    {
-        CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (t) : nullptr;
-        if (CTrkBar* tb = track != nullptr ? track->GetTrkBar (m_number) : nullptr)
-        {
-            row[t] = tb;
-            __builtin_prefetch (tb->m_pItems);
-        }
-    }
     for (int t = 0; t < tracks - 1; ++t)
         if (row[t] != nullptr && row[t]->HoldsNoItems())
             row[t] = nullptr;

@@ -144,6 +144,19 @@ CTrkBar* CScore::GetTrkBar (int track, int bar)
     return t->GetTrkBar (bar == -1 ? m_cursor.m_bar : bar);
 }
 
+void CScore::GetTrkBarRow (int bar, std::vector<CTrkBar*>& row)
+{
+    const int n = GetNumTracks();
+    row.assign ((size_t) n, nullptr);
+    CTrack* const tracks = n > 0 ? m_pTracks->GetData() : nullptr;
+    for (int t = 0; t < n; ++t)
+        if (CTrkBar* tb = tracks[t].GetTrkBar (bar))
+        {
+            row[(size_t) t] = tb;
+            __builtin_prefetch (tb->m_pItems);
+        }
+}
+
 CBar* CScore::GetBar (int i)
 {
     if (i == -1)

@@ -94,6 +94,10 @@ public:
     // Staff row i of the system is shown: its staff is visible and its track not hidden in the score.
     bool IsStaffShown (CLine* line, int i);
     CTrkBar* GetTrkBar (int track, int bar);
+    // Every track's track bar of measure `bar` (null where a track has none), their item buffers
+    // asked for before any is read: each is a block of its own far from the next track's, and
+    // passes over a wide score read them measure by measure.
+    void GetTrkBarRow (int bar, std::vector<CTrkBar*>& row);
     CBar* GetBar (int i);
     CLine* GetLine (int i);
     CPage* GetPage (int i);

@@ -87,12 +87,12 @@ void CScore::Renumber (bool bRepair)
         for (int j = 0; j < count; ++j)
         {
             CTrkBar& tb = trkBars[j];
-            const uint8_t flags = (uint8_t) (j == numBars - 1 ? (tb.m_flags | CArrayItem::kLastFlag) : (tb.m_flags & ~CArrayItem::kLastFlag));
-            if (tb.m_track != i || tb.m_number != (int16_t) j || tb.m_flags != flags || tb.m_pScore != this)
+            const bool last = j == numBars - 1;
+            if (tb.m_track != i || tb.m_number != (int16_t) j || tb.IsLast() != last || tb.m_pScore != this)
             {
                 tb.m_track = i;
                 tb.m_number = (int16_t) j;
-                tb.m_flags = flags;
+                tb.SetLast (last);
                 tb.m_pScore = this;
             }
         }

@@ -300,14 +300,8 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
     bool stopped = false;
     int doneBar = s.GetNumBars() - 1;
     CFilledTrkBars filled (s.GetNumBars());
-    // looked up once: the measure walk asks each track for every measure
-    std::vector<CTrack*> tracks ((size_t) numTracks);
-    for (int i = 0; i < numTracks; ++i)
-        tracks[(size_t) i] = s.GetTrack (i);
-    std::vector<CTrkBar*> row ((size_t) numTracks);
+    std::vector<CTrkBar*> row;
     // plain pointers: the walk runs once per track and measure, also in unoptimised builds
-    CTrack* const* const trackAt = tracks.data();
-    CTrkBar** const rowAt = row.data();
     TTrackState* const stateAt = state.data();
     for (int k = firstLine; k < s.GetLineCount() && ! stopped; ++k)
     {
@@ -355,15 +349,8 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
             bar->m_keyWidth = 0;
             CBar* before = s.GetBar (bar->m_number - 1);
             filled.Walk (bar->m_number);
-            // each item buffer is a block of its own far from the next track's: all are asked
-            // for before any is read, so that the memory fetches overlap
-            for (int i = 0; i < numTracks; ++i)
-            {
-                CTrkBar* tb = trackAt[i] != nullptr ? trackAt[i]->GetTrkBar (bar->m_number) : nullptr;
-                rowAt[i] = tb;
-                if (tb != nullptr)
-                    __builtin_prefetch (tb->m_pItems);
-            }
+            s.GetTrkBarRow (bar->m_number, row);
+            CTrkBar* const* const rowAt = row.data();
             for (int i = 0; i < numTracks; ++i)
             {
                 CTrkBar* tb = rowAt[i];
