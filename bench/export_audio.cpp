@@ -3,12 +3,14 @@
 //   export_audio SCORE.kstx OUT.wav|.aiff|.mp3 [--rate R] [--bits B] [--mono]
 // Each track gets a bus (as opening a score will); the score plays from its first bar to its
 // end, then two seconds of tail. Prints the audio length, the wall-clock time and the real-time
-// factor.
+// factor. Exit codes: 0 success, 2 the score cannot be opened, 3 the export failed, 4 no General
+// MIDI bank can be read (the file would be silent); 64 for wrong arguments.
 #include <chrono>
 #include <cstdio>
 #include <thread>
 #include <juce_events/juce_events.h>
 #include "ExportTool.h"
+#include "audio/CGMCore.h"
 
 int main (int argc, char** argv)
 {
@@ -42,6 +44,13 @@ int main (int argc, char** argv)
         return 2;
     }
     const juce::File out { juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2])) };
+    // the built-in players sound through their bank: without it the file would be silence
+    if (CGMCore().GetBankImage() == nullptr)
+    {
+        std::fprintf (stderr, "export_audio: no General MIDI bank could be read (%s): nothing is exported\n",
+                      CGMCore::GetBankFile().getFullPathName().toRawUTF8());
+        return 4;
+    }
     CAudioEngine engine;
     const auto result = ExportScore (engine, *score, out, options);
     if (! result.ok)

@@ -68,7 +68,7 @@ void WriteMeter (CMidiFile& w, const TMeter& m)
     w.WriteMeta (0x58, body, 4);
 }
 
-struct TTempoPoint
+struct TConductorPoint
 {
     int64_t clock;
     int bar;
@@ -87,13 +87,15 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     score.GetTitleItem (0, &title);
     WriteText (w, 0x03, TTitleItem::GetLine (title, 0));
 
-    // tempo points in playback order, a later point replacing one at the same clock
-    std::vector<TTempoPoint> points;
-    const auto add = [&points] (int64_t clock, int bar, int quarter) {
-        if (! points.empty() && points.back().clock == clock)
-            points.back() = { clock, bar, quarter };
+    // In playback order: each bar's start (its meter) and the tempo points, a later tempo point
+    // replacing one at the same clock. As in playback, the first bar's tempo starts the score and
+    // a later bar without a mark keeps the tempo in force.
+    std::vector<TConductorPoint> bars, tempos;
+    const auto add = [&tempos] (int64_t clock, int bar, int quarter) {
+        if (! tempos.empty() && tempos.back().clock == clock)
+            tempos.back() = { clock, bar, quarter };
         else
-            points.push_back ({ clock, bar, quarter });
+            tempos.push_back ({ clock, bar, quarter });
     };
     int64_t start = 0;
     int head = 3;
@@ -101,7 +103,9 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     int walked = 0;
     for (CBar* bar = score.GetBar (0); bar != nullptr && walked < kMaxPlayedBars; bar = SeqNextBar (gSeqState, *bar), ++walked)
     {
-        add (start, bar->m_number, CalcQuarterTempo (bar->m_tempo, head, dot));
+        if (walked == 0)
+            add (start, bar->m_number, CalcQuarterTempo (bar->m_tempo, head, dot));
+        bars.push_back ({ start, bar->m_number, 0 });
         CBuffer map;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         {
@@ -116,30 +120,40 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
             {
                 map.Clear();
                 static_cast<const CExpression*> (it)->AddTempoPoints (&map, bar, head, dot);
-                const auto* p = static_cast<const TTempoPoint*> (map.GetData());
-                for (size_t k = 0; k < map.GetSize() / sizeof (TTempoPoint); ++k)
+                // the map holds the score's tempo points, not this file's conductor points
+                const auto* p = static_cast<const ::TTempoPoint*> (map.GetData());
+                for (size_t k = 0; k < map.GetSize() / sizeof (::TTempoPoint); ++k)
                     add (start + p[k].clock - bar->m_scoreTime, bar->m_number, p[k].quarterTempo);
             }
         }
         start += bar->GetTotalClocks();
     }
-    std::stable_sort (points.begin(), points.end(), [] (const TTempoPoint& a, const TTempoPoint& b) { return a.clock < b.clock; });
+    std::stable_sort (tempos.begin(), tempos.end(), [] (const TConductorPoint& a, const TConductorPoint& b) { return a.clock < b.clock; });
     const TMeter* lastMeter = nullptr;
     int lastTempo = -1;
-    for (const TTempoPoint& p : points)
+    size_t t = 0;
+    for (size_t b = 0; b < bars.size() || t < tempos.size();)
     {
-        w.m_now = p.clock;
-        const TMeter& m = score.GetBar (p.bar)->m_meter;
-        if (lastMeter == nullptr || lastMeter->topNum != m.topNum || lastMeter->botNum != m.botNum)
+        // at one clock the meter goes first
+        if (b < bars.size() && (t >= tempos.size() || bars[b].clock <= tempos[t].clock))
         {
-            WriteMeter (w, m);
-            lastMeter = &m;
+            w.m_now = bars[b].clock;
+            const TMeter& m = score.GetBar (bars[b].bar)->m_meter;
+            if (lastMeter == nullptr || lastMeter->topNum != m.topNum || lastMeter->botNum != m.botNum)
+            {
+                WriteMeter (w, m);
+                lastMeter = &m;
+            }
+            ++b;
+            continue;
         }
-        if (p.quarterTempo != lastTempo)
+        w.m_now = tempos[t].clock;
+        if (tempos[t].quarterTempo != lastTempo)
         {
-            WriteTempo (w, p.quarterTempo);
-            lastTempo = p.quarterTempo;
+            WriteTempo (w, tempos[t].quarterTempo);
+            lastTempo = tempos[t].quarterTempo;
         }
+        ++t;
     }
     return EndTrack (w, out);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -282,6 +283,8 @@ int ImportMidiFile (TImportInfo& info, CMidiFile& file, const juce::String& name
     info.fileName = name.substring (0, 1024);
     if (! showDialog)
         return 0;
+    // without a screen there is no window to ask in: the options keep their defaults
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
     {
         CImportDlg dlg (info);
         if (! dlg.RunImportDialog (name))
@@ -573,7 +576,8 @@ int ImportConductor (CMidiFile& f, juce::String& title, juce::String& copyright)
                     t.SetHidden (true);
                 if (bar->AddItem (&t) == nullptr)
                     return 2;
-                for (int b2 = e.bar; b2 < s.GetNumBars(); ++b2)
+                // a bar's own tempo is the one at its start: a change inside the bar holds from the next
+                for (int b2 = clock == 0 ? e.bar : e.bar + 1; b2 < s.GetNumBars(); ++b2)
                 {
                     CBar* later = s.GetBar (b2);
                     later->m_tempo = (uint16_t) value;
