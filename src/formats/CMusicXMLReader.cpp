@@ -89,6 +89,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
         return err;
     if (m_numParts == 0)
         return kMusicXmlUnreadable;
+    AssignChannels();
     if (! FinishScore())
         return kMusicXmlNotBuilt;
     m_pScore->Recalc();

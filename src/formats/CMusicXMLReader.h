@@ -5,6 +5,7 @@
 #include "app/TFontInfo.h"
 
 class CBar;
+class CHairpin;
 class CScore;
 class CTrack;
 class CTrkBar;
@@ -46,6 +47,10 @@ struct TXmlNote
     bool accidentalGiven = false, accidentalParen = false;
     bool beamed = false, rest = false, hiddenRest = false;
     bool beamEnd = false;     // an "end" beam element: the group may be complete
+    bool hidden = false;      // print-object "no": not shown, still played
+    bool unpitched = false;
+    int key = -1;             // the sounding key of an unpitched note, -1 from its display position
+    juce::String instrument;  // the score-instrument it sounds with
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] {};      // 0 = empty slot
 };
@@ -142,6 +147,7 @@ struct TXmlItem
     int beatUnit = -1, perMinute = 0;
     bool dotted = false, parens = false, showMetro = false;
     bool hyphen = false, extender = false;
+    bool hidden = false; // plays without being shown (a sound's dynamics with no mark)
     // spans (ottavas, hairpins)
     int number = 0, endMeasure = 0, endClock = 0, endX = 0, size = 0, endPlayOffset = 0;
     int hairpinKind = 0; // 0 crescendo, 1 diminuendo
@@ -155,6 +161,7 @@ struct TXmlPart
     int channel = 0;  // 1-based as read; 0 = not given
     int program = 0;  // 1-based as read; 0 = not given
     int octaveShift = 0; // size of the octave shift in force: 8, 15, 22 down, negative up
+    std::vector<std::pair<juce::String, int>> unpitchedKeys; // midi-instrument id, key 0-127
     int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
     int lyricOffsets[8] {};
     uint8_t showName = 0;
@@ -182,6 +189,8 @@ public:
     static constexpr int kMaxClock = 30000;
     // Spanners a file opens and never closes are not kept without limit.
     static constexpr size_t kMaxPending = 256;
+    // The velocity imported notes carry, in force until a dynamic.
+    static constexpr int kImportedNoteVelocity = 80;
 
     CMusicXMLReader();
     ~CMusicXMLReader();
@@ -203,6 +212,9 @@ private:
     int ReadScorePartwise (const juce::XmlElement& root);
     int ReadPart (const juce::XmlElement& part);
     bool FinishScore();
+    // Parts the file gives no channel: percussion on channel 10, the others each their own in
+    // part order, past 10.
+    void AssignChannels();
     int FormatScore();
     void ApplyTitles();
     bool Progress (const juce::String& title, double value, int ms);
@@ -275,6 +287,11 @@ private:
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
     bool MakeHairpin (const TXmlItem& r);
+    // The value of the track's last dynamic at or before (measure, clock), or with after of its
+    // first at or after it in that measure or the next; -1 when there is none.
+    int DynamicLevelAt (int track, int measure, int clock, bool after) const;
+    // A velocity wedge runs from the level in force to the dynamic at its end (or a step on).
+    void HairpinLevels (const TXmlItem& r, CHairpin& h) const;
     bool MakeOttava (const TXmlItem& r);
     bool MakePedalSymbol (const TXmlItem& r);
     bool MakePedal (const TXmlItem& r);

@@ -31,6 +31,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 
@@ -131,6 +132,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
                 d.soundTempo = (int) std::lround (std::min (tempo, 1000.0));
             }
         }
+    bool markedDynamic = false;
     for (const auto* type : e.getChildWithTagNameIterator ("direction-type"))
     {
         const juce::XmlElement* c = type->getFirstChildElement();
@@ -163,6 +165,29 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         if (err != 0)
             return err;
         m_lastDirectionType = tag;
+        markedDynamic = markedDynamic || tag == "dynamics";
+    }
+    // a sound's dynamics with no mark plays as the nearest level of the track's table, unseen
+    if (const auto* sound = e.getChildByName ("sound"); sound != nullptr && ! markedDynamic && sound->hasAttribute ("dynamics")
+                                                        && m_items.size() < kMaxItems)
+    {
+        // a percentage of the forte velocity 90
+        const double velocity = std::clamp (AttrReal (*sound, "dynamics", 0) * 0.9, 0.0, 127.0);
+        int kind = 0;
+        for (int k = 1; k < 10; ++k)
+            if (std::abs (m_pTrack->m_dynamics[k] - velocity) < std::abs (m_pTrack->m_dynamics[kind] - velocity))
+                kind = k;
+        TXmlItem r;
+        r.kind = TXmlItem::kDynamic;
+        r.track = m_partIndex;
+        r.measure = m_measure;
+        r.clock = DirectionClock (d);
+        r.staff = d.staff;
+        r.value = kind;
+        r.playOffset = d.playOffset;
+        r.hidden = true;
+        r.text = gDynamicNames[kind];
+        m_items.push_back (r);
     }
     return 0;
 }
@@ -578,10 +603,11 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
 bool CMusicXMLReader::MakeItems()
 {
     bool ok = true;
-    for (size_t i = 0; i < m_items.size() && ok; ++i)
+    // hairpins last: each starts from the level of the dynamics before it and ends on the one after
+    for (size_t i = 0; i < 2 * m_items.size() && ok; ++i)
     {
-        const TXmlItem& r = m_items[i];
-        if (m_pScore->GetTrkBar (r.track, r.measure) == nullptr)
+        const TXmlItem& r = m_items[i % m_items.size()];
+        if (m_pScore->GetTrkBar (r.track, r.measure) == nullptr || (r.kind == TXmlItem::kHairpin) != (i >= m_items.size()))
             continue;
         if (IsPlacedOnStaff (r))
         {
@@ -707,10 +733,25 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     dyn.m_hOffset = Short (h);
     dyn.m_vOffset = Short (r.y);
     dyn.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
-    dyn.SetPlayType (1);
-    dyn.m_ctrl = 7;
-    dyn.m_value = (int16_t) std::clamp<int> (gPrefs.m_dynamicVelocities[r.value], 0, 127);
-    return tb->InsertItem (&dyn, false) != nullptr;
+    dyn.SetHidden (r.hidden);
+    // the level comes from the track's dynamics table, as for a dynamic entered by hand
+    const CTrack& track = *m_pScore->GetTrack (r.track);
+    dyn.SetValue (track.m_dynamics[std::clamp (r.value, 0, kNumDynamicKinds - 1)]);
+    dyn.UpdateChannel (track);
+    if (tb->InsertItem (&dyn, false) == nullptr)
+        return false;
+    // a velocity fp or sfp strikes its note loud; what follows it plays at the track's p
+    if (dyn.GetPlayType() != 0 || (r.value != kDynamicKindFp && r.value != kDynamicKindSfp))
+        return true;
+    const int clock = std::min (r.clock + 1, kMaxClock);
+    CDynamic after;
+    after.IBarItem (0, clock, std::max<int> (dyn.m_slot, bar->ClockToSlot (clock, false)));
+    after.SetStaff (r.staff);
+    after.SetKind (kDynamicKindP);
+    after.SetHidden (true);
+    after.SetValue (track.m_dynamics[kDynamicKindP]);
+    after.UpdateChannel (track);
+    return tb->InsertItem (&after, false) != nullptr;
 }
 
 bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
@@ -743,8 +784,54 @@ bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
     h.m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
     h.m_endHOffset = Short ((int64_t) r.endX * 100 / 10);
     h.SetDefaultVelocities();
-    h.m_controller = 7;
+    h.UpdateChannel (*m_pScore->GetTrack (r.track));
+    HairpinLevels (r, h);
     return tb->InsertItem (&h, false) != nullptr;
+}
+
+int CMusicXMLReader::DynamicLevelAt (int track, int measure, int clock, bool after) const
+{
+    // the last dynamic at or before the place, or the first at or after it (in this measure or the next)
+    const int last = after ? std::min (measure + 1, m_pScore->GetNumBars() - 1) : 0;
+    for (int b = measure; after ? b <= last : b >= last; b += after ? 1 : -1)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (track, b);
+        int bestClock = -1, level = -1;
+        // before a place an earlier wedge's last level counts too
+        for (const int type : { HAIRPIN_OBJ, DYNAMIC_OBJ })
+            for (CScoreItem* it = nullptr; tb != nullptr && (type == DYNAMIC_OBJ || ! after) && tb->GetNextItem (it, type);)
+            {
+                const auto* item = static_cast<const CBarItem*> (it);
+                const int c = item->GetClock();
+                if (b == measure && (after ? c < clock : c > clock))
+                    continue;
+                if (bestClock < 0 || (after ? c < bestClock : c >= bestClock))
+                {
+                    bestClock = c;
+                    level = type == DYNAMIC_OBJ ? item->GetValue() : static_cast<const CHairpin*> (item)->m_values[6];
+                }
+            }
+        if (level >= 0)
+            return level;
+    }
+    return -1;
+}
+
+void CMusicXMLReader::HairpinLevels (const TXmlItem& r, CHairpin& h) const
+{
+    if (h.IsBoth())
+        return;
+    // with no mark before it the notes' own velocity is in force
+    int from = DynamicLevelAt (r.track, r.measure, r.clock, false);
+    if (from < 0)
+        from = kImportedNoteVelocity;
+    int to = DynamicLevelAt (r.track, r.endMeasure, r.endClock, true);
+    const int step = r.hairpinKind == 0 ? 20 : -20;
+    if (to < 0 || (to - from) * step <= 0)
+        to = from + step;
+    h.m_values[0] = (int16_t) std::clamp (from, 1, 127);
+    h.m_values[6] = (int16_t) std::clamp (to, 1, 127);
+    h.InterpolateValues();
 }
 
 bool CMusicXMLReader::MakeOttava (const TXmlItem& r)

@@ -219,6 +219,13 @@ void CMusicXMLReader::ReadScorePart (const juce::XmlElement& e)
                 p.channel = ClampInt (ChildInt (*c, "midi-channel"), 0, 16);
             if (c->getChildByName ("midi-program") != nullptr)
                 p.program = ClampInt (ChildInt (*c, "midi-program"), 0, 128);
+            // 1-based as the file counts: the key a percussion note of this instrument sounds
+            if (c->getChildByName ("midi-unpitched") != nullptr && p.unpitchedKeys.size() < 128)
+            {
+                const int key = ClampInt (ChildInt (*c, "midi-unpitched"), 0, 128);
+                if (key >= 1)
+                    p.unpitchedKeys.emplace_back (c->getStringAttribute ("id"), key - 1);
+            }
         }
     }
 }
@@ -283,4 +290,27 @@ int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)
         }
     }
     return 0;
+}
+
+void CMusicXMLReader::AssignChannels()
+{
+    constexpr int kDrumChannel = 9;
+    int next = 0;
+    for (int i = 0; i < m_numParts && i < m_pScore->GetNumTracks(); ++i)
+    {
+        const TXmlPart& p = m_parts[(size_t) i];
+        if (p.channel >= 1)
+            continue;
+        CTrack* t = m_pScore->GetTrack (i);
+        int channel = kDrumChannel;
+        if (t->m_trackType != 3 && p.unpitchedKeys.empty())
+        {
+            if (next == kDrumChannel)
+                ++next;
+            channel = next;
+            next = (next + 1) % 16;
+        }
+        for (auto& v : t->m_voices)
+            v.channel = (uint8_t) channel;
+    }
 }

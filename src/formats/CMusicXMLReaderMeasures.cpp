@@ -303,7 +303,9 @@ int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
         else if (tag == "transpose" && m_measure == 0)
         {
             const int chromatic = ClampInt (ChildInt (*c, "chromatic"), -48, 48);
-            m_pTrack->m_transposeSteps = -chromatic;
+            // sounding = written + chromatic + 12 x octave-change
+            const int octaves = ClampInt (ChildInt (*c, "octave-change"), -4, 4);
+            m_pTrack->m_transposeSteps = -(chromatic + 12 * octaves);
             m_pTrack->m_flags |= CTrack::kTransposed;
             m_pScore->m_bTransposed = true;
             const int key = gPitchUtil.TransposeKey (m_pTrack->GetKey(), -chromatic);

@@ -95,10 +95,10 @@ int CMusicXMLReader::CountGraceRun (const juce::XmlElement& e)
 int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
 {
     const bool invisible = e.getStringAttribute ("print-object") == "no";
-    if (invisible && e.getChildByName ("rest") == nullptr)
-        return 0;
     m_graceOffset = 0;
     TXmlNote n;
+    // a note not shown still sounds and takes its time
+    n.hidden = invisible;
     const juce::XmlElement* beams[8] {};
     int numBeams = 0;
     const juce::XmlElement* notations[8] {};
@@ -162,8 +162,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.alter = ClampInt (ChildInt (*c, "alter"), -2, 2);
             n.octave = ClampInt (ChildInt (*c, "octave") - ShiftOctaves (m_parts[(size_t) m_partIndex].octaveShift), 0, 9);
         }
+        else if (tag == "instrument")
+            n.instrument = c->getStringAttribute ("id");
         else if (tag == "unpitched")
         {
+            n.unpitched = true;
             n.step = m_pTrack->m_lineMap == 256 ? 6 : StepIndex (ChildText (*c, "display-step"));
             n.octave = ClampInt (ChildInt (*c, "display-octave"), 0, 9);
         }
@@ -208,6 +211,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     if (! n.grace)
         m_graceRunLeft = 0;
+    if (n.unpitched)
+    {
+        // its instrument's key; a note naming none takes the part's only instrument
+        const auto& keys = m_parts[(size_t) m_partIndex].unpitchedKeys;
+        for (const auto& [id, key] : keys)
+            if (id == n.instrument || (n.instrument.isEmpty() && keys.size() == 1))
+                n.key = key;
+    }
     n.clock = std::max (0, m_clock - m_graceOffset);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
@@ -542,8 +553,12 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     }
     if (n.step < 0)
         return true; // a note without pitch has nothing to show
-    const int pitch = std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127);
+    int pitch = std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127);
     const int sPos = std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60);
+    if (n.key >= 0)
+        pitch = n.key;
+    else if (n.unpitched && m_pTrack->m_trackType == 3 && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
+        pitch = m_pTrack->SPosToPitch (sPos, n.voice, clef, 0); // the drum map's sound at that line
 
     CRawNote* note = nullptr;
     if (n.chord)
@@ -581,7 +596,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         rec.pitch = pitch;
         rec.stemDir = n.stem;
         rec.headClocks = n.clocks;
-        rec.onVelocity = 80;
+        rec.onVelocity = kImportedNoteVelocity;
         rec.offVelocity = 1;
         created->IBarItemAt (rec);
         note = created;
@@ -592,6 +607,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
             note->SetScalePct (60);
         note->SetValueFlag (CRawHead::kBeamed, n.beamed);
         note->SetStemHeight (0);
+        note->SetHidden (n.hidden);
         note->m_shapeByte |= CRawNote::kWasRecorded;
         h = note->GetHead (0);
     }
@@ -610,7 +626,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     h->sPos = (int8_t) sPos;
     h->scalePct = 0;
     h->pitch = (uint8_t) pitch;
-    h->onVelocity = 80;
+    h->onVelocity = kImportedNoteVelocity;
     h->offVelocity = 1;
     h->clocks = (uint16_t) std::clamp (n.clocks, 0, 65535);
     h->offsetTime = 0;

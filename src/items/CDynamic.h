@@ -14,6 +14,8 @@ struct TDynamicGlyph
     int below;
 };
 constexpr int kNumDynamicKinds = 16;
+// Kinds playback treats apart: p is the level an fp or sfp falls back to.
+constexpr int kDynamicKindP = 3, kDynamicKindFp = 14, kDynamicKindSfp = 15;
 // pppp, ppp, pp, p, mp, mf, f, ff, fff, ffff, sf, fz, sfz, sffz, fp, sfp.
 extern const TDynamicGlyph gDynamicGlyphs[kNumDynamicKinds];
 extern const char* const gDynamicNames[kNumDynamicKinds];

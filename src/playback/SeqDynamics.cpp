@@ -15,10 +15,8 @@
 namespace
 {
 constexpr int kOpen = 32767;
-constexpr int kDynamicP = 3;
-constexpr int kDynamicFp = 14, kDynamicSfp = 15;
 
-int PVelocity (const TSeqTrack& t) { return t.trackRecord != nullptr ? t.trackRecord->m_dynamics[kDynamicP] : 60; }
+int PVelocity (const TSeqTrack& t) { return t.trackRecord != nullptr ? t.trackRecord->m_dynamics[kDynamicKindP] : 60; }
 
 // Queues one controller per voice channel not served yet.
 bool QueueController (TSeqState& seq, int v, unsigned voices, unsigned& channelsDone, int64_t tick, int ctrl, int value)
@@ -104,7 +102,7 @@ bool GenDynamic (TSeqState& seq, CDynamic& d)
             }
         return true;
     }
-    const bool fp = d.GetKind() == kDynamicFp || d.GetKind() == kDynamicSfp;
+    const bool fp = d.GetKind() == kDynamicKindFp || d.GetKind() == kDynamicKindSfp;
     if (! SeqHasRoomFor (seq, VoiceCount (voices) * (fp ? 2 : 1)))
         return false;
     SeqSetVoiceChannel (seq, d.m_channelNum, v, all);
@@ -153,7 +151,7 @@ bool GenHairpin (TSeqState& seq, CHairpin& hp)
     const double step = std::max (1.0, len <= 480 ? (double) (len / 4) : len / 120.0);
     const int positions = len > 0 ? (int) (len / step) + 2 : 1;
     const int endKind = hp.GetGlyphKind (2);
-    const bool fp = endKind == kDynamicFp || endKind == kDynamicSfp;
+    const bool fp = endKind == kDynamicKindFp || endKind == kDynamicKindSfp;
     if (! SeqHasRoomFor (seq, VoiceCount (voices) * (positions + (fp ? 1 : 0))))
         return false;
     SeqSetVoiceChannel (seq, hp.m_channelNum, v, all);

@@ -149,7 +149,9 @@ TEST_F (MusicXMLDirectionsTest, DynamicsAndWedges)
     EXPECT_EQ (dyn[1]->GetKind(), 12); // sfz
     // a three-letter name stands 50 units further right than a one-letter one
     EXPECT_EQ (dyn[1]->m_hOffset - dyn[0]->m_hOffset, 50);
-    EXPECT_EQ (dyn[0]->GetPlayType(), 1);
+    // a velocity from the track's table, as a dynamic entered on a track without a volume controller
+    EXPECT_EQ (dyn[0]->GetPlayType(), 0);
+    EXPECT_EQ (dyn[0]->GetValue(), s->GetTrack (0)->m_dynamics[6]);
     const auto pins = TrackItems<CHairpin> (*s, HAIRPIN_OBJ);
     ASSERT_EQ (pins.size(), 2u);
     EXPECT_TRUE (pins[0]->IsCrescendo());

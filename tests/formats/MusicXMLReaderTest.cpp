@@ -357,11 +357,18 @@ TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
     EXPECT_EQ (m1Rows[4].pitch, 64);
     EXPECT_EQ (m1Rows[5].heads, 3);
     EXPECT_EQ (m1Rows[5].clock, 960);
-    ASSERT_EQ (m2Rows.size(), 3u);
-    EXPECT_EQ (m2Rows[0].clock, 0); // the invisible note left no trace
-    EXPECT_EQ (m2Rows[0].clocks, 160); // divisions 3, duration 1
-    EXPECT_EQ (m2Rows[1].clock, 240);
-    EXPECT_EQ (m2Rows[2].clock, 480); // the dotted eighth in 3:2 moved on by 240
+    ASSERT_EQ (m2Rows.size(), 4u);
+    // the invisible note is kept, hidden: it sounds and takes its time
+    EXPECT_EQ (m2Rows[0].clock, 0);
+    EXPECT_EQ (m2Rows[0].pitch, 69);
+    const auto items = TrackItemsByBar<CRawNote> (*s, NOTE_OBJ);
+    const auto firstOfM2 = std::find_if (items.begin(), items.end(), [] (const auto& i) { return i.first == 1; });
+    ASSERT_NE (firstOfM2, items.end());
+    EXPECT_TRUE (firstOfM2->second->IsHidden());
+    EXPECT_EQ (m2Rows[1].clock, 480);
+    EXPECT_EQ (m2Rows[1].clocks, 160); // divisions 3, duration 1
+    EXPECT_EQ (m2Rows[2].clock, 720);
+    EXPECT_EQ (m2Rows[3].clock, 960); // the dotted eighth in 3:2 moved on by 240
     // an untyped whole-measure rest makes no item in 4/4
     EXPECT_EQ (CountItems (*s, 0, REST_OBJ), 0);
     auto b = Open (Write ("breve.xml", OnePart ("<measure number=\"1\">" + Attr (1, 6, 4) + "<note><rest/><duration>6</duration><voice>1</voice></note>"
