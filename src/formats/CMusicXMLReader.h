@@ -299,6 +299,8 @@ private:
     bool MakeChord (const TXmlItem& r);
     // the direction position: current clock + offset - grace offset of the last note
     int DirectionClock (const TXmlDirection& d) const;
+    // An item of the current part and measure at clock, with the direction's staff and play offset.
+    TXmlItem DirectionItem (TXmlItem::EKind kind, const TXmlDirection& d, int clock) const;
     // tenths of default-y (else relative-y) to hundredths of an inch; def without either
     int ConvertY (const juce::XmlElement& e, int def) const;
     // slot of an item with a default-x in tenths, or the clock's slot

@@ -74,6 +74,18 @@ int CMusicXMLReader::DirectionClock (const TXmlDirection& d) const
     return std::clamp (m_clock + d.offset - m_graceOffset, 0, kMaxClock);
 }
 
+TXmlItem CMusicXMLReader::DirectionItem (TXmlItem::EKind kind, const TXmlDirection& d, int clock) const
+{
+    TXmlItem r;
+    r.kind = kind;
+    r.track = m_partIndex;
+    r.measure = m_measure;
+    r.clock = clock;
+    r.staff = d.staff;
+    r.playOffset = d.playOffset;
+    return r;
+}
+
 int CMusicXMLReader::ConvertY (const juce::XmlElement& e, int def) const
 {
     const char* attr = e.hasAttribute ("default-y") ? "default-y" : e.hasAttribute ("relative-y") ? "relative-y" : nullptr;
@@ -177,14 +189,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         for (int k = 1; k < 10; ++k)
             if (std::abs (m_pTrack->m_dynamics[k] - velocity) < std::abs (m_pTrack->m_dynamics[kind] - velocity))
                 kind = k;
-        TXmlItem r;
-        r.kind = TXmlItem::kDynamic;
-        r.track = m_partIndex;
-        r.measure = m_measure;
-        r.clock = DirectionClock (d);
-        r.staff = d.staff;
+        TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, DirectionClock (d));
         r.value = kind;
-        r.playOffset = d.playOffset;
         r.hidden = true;
         r.text = gDynamicNames[kind];
         m_items.push_back (r);
@@ -217,13 +223,7 @@ int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& 
     }
     else if ((type == "crescendo" || type == "diminuendo") && m_pendingWedges.size() < kMaxPending)
     {
-        TXmlItem w;
-        w.kind = TXmlItem::kHairpin;
-        w.track = m_partIndex;
-        w.measure = m_measure;
-        w.clock = DirectionClock (d);
-        w.playOffset = d.playOffset;
-        w.staff = d.staff;
+        TXmlItem w = DirectionItem (TXmlItem::kHairpin, d, DirectionClock (d));
         w.hairpinKind = type == "crescendo" ? 0 : 1;
         w.hasX = e.hasAttribute ("default-x");
         w.x = defaultX + (m_lastDirectionType == "dynamics" ? 20 : 0);
@@ -284,15 +284,9 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
     const int kind = DynamicKind (child->getTagName());
     if (kind < 0)
         return 0; // a dynamic the item cannot show
-    TXmlItem r;
-    r.kind = TXmlItem::kDynamic;
-    r.track = m_partIndex;
-    r.measure = m_measure;
-    r.clock = clock;
-    r.staff = d.staff;
+    TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, clock);
     r.above = d.above;
     r.value = kind;
-    r.playOffset = d.playOffset;
     int y = ConvertY (e, -60);
     y = d.above ? -10 * y - 600 : -10 * y - 300;
     r.y = y < -400 ? y - 150 : y + 150;
