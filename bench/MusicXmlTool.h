@@ -8,6 +8,7 @@
 #include "../tests/support/XErrorTolerance.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
 #include "commands/PrintJob.h"
 #include "dialogs/CPrintDlg.h"
 #include "dialogs/CProgressDlg.h"
@@ -29,6 +30,8 @@ inline void SetUp()
     gTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
+    // the fonts of words, lyrics and tempo marks, as start-up gives them without a preferences file
+    TPreferences::SetDefaults (gPrefs);
     CProgressDlg::SetSeam ([] (CProgressDlg&) {});
 }
 

@@ -85,6 +85,8 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     Progress (TRANS ("Converting") + " " + m_fileName, 0, 100);
     if (! root.hasTagName ("score-partwise"))
         return kMusicXmlUnreadable;
+    // chord symbols show their names; the few the file gives a frame show it themselves
+    m_pScore->m_bShowFrames = false;
     if (const int err = ReadScorePartwise (root))
         return err;
     if (m_numParts == 0)
@@ -221,6 +223,12 @@ bool CMusicXMLReader::FinishScore()
         ok = MakeSpanners();
     if (ok)
         ok = MakeItems();
+    // the accidentals shown follow the key and clef in force and the notes before in the
+    // measure; the ones the file writes stay
+    for (int t = 0; t < s.GetNumTracks() && ok; ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+                tb->RedoAccidentals();
     // a note marked beamed that no beam holds (a group the file never ended) shows its flag
     std::unordered_set<const CBarItem*> held;
     for (int t = 0; t < s.GetNumTracks(); ++t)

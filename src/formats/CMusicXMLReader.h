@@ -9,6 +9,7 @@ class CHairpin;
 class CScore;
 class CTrack;
 class CTrkBar;
+class CRawHead;
 class CRawNote;
 
 // One measure of a part as read (a new record is all zero).
@@ -52,7 +53,8 @@ struct TXmlNote
     int key = -1;             // the sounding key of an unpitched note, -1 from its display position
     juce::String instrument;  // the score-instrument it sounds with
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
-    int markType[4] {};      // 0 = empty slot
+    int markType[4] { -1, -1, -1, -1 }; // -1 = empty slot (0 is the trill)
+    int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
 };
 
 // A tie waiting for its stop: a note of the same staff, voice and pitch.
@@ -148,6 +150,12 @@ struct TXmlItem
     bool dotted = false, parens = false, showMetro = false;
     bool hyphen = false, extender = false;
     bool hidden = false; // plays without being shown (a sound's dynamics with no mark)
+    bool frame = false; // a chord symbol the file draws with its guitar frame
+    // a chord symbol the library does not hold: root, kind and bass as named, and the file's
+    // frame (strings, frets, first fret; per string from the highest: -1 muted, 0 open, fret)
+    int chordRoot = 0, chordKind = 0, chordBass = 0, rootColumn = 0, bassColumn = 0;
+    int frameStrings = 0, frameFrets = 0, firstFret = 1;
+    std::vector<int> frameFretOf;
     // spans (ottavas, hairpins)
     int number = 0, endMeasure = 0, endClock = 0, endX = 0, size = 0, endPlayOffset = 0;
     int hairpinKind = 0; // 0 crescendo, 1 diminuendo
@@ -262,8 +270,8 @@ private:
     void ReadBeam (TXmlNote& n, const juce::XmlElement& e);
     // Makes a complete beam group's beam and rebuilds it from its notes (slots must be known).
     bool MakeBeam (const TXmlBeamGroup& group);
-    // the note's new address: adding marks may move the record
-    CRawNote* AddMarks (CRawNote* note, const TXmlNote& n);
+    // the note's or rest's new address: adding marks may move the record
+    CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
     int CountGraceRun (const juce::XmlElement& e);
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);

@@ -67,6 +67,14 @@ int16_t Short (int64_t v) { return (int16_t) std::clamp<int64_t> (v, -32000, 320
 
 // A position attribute in tenths, kept where the arithmetic on it cannot overflow.
 int Tenths (const juce::XmlElement& e, const char* name, int def = 0) { return ClampInt (AttrInt (e, name, def), -100000, 100000); }
+// Letter index 0-6 (C-B) of a step text; 0 for anything else.
+int StepOf (const juce::String& step)
+{
+    const int i = juce::String ("CDEFGAB").indexOfChar (juce::CharacterFunctions::toUpperCase (step[0]));
+    return std::max (0, i);
+}
+// Baseline to baseline of lyric lines the file does not place (1/100 space), as the staff's own.
+constexpr int kLyricLineSpacing = 200;
 } // namespace
 
 int CMusicXMLReader::DirectionClock (const TXmlDirection& d) const
@@ -483,9 +491,8 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
     r.font = m_lyricFont;
     ReadFont (e, r.font);
     r.x = Tenths (e, "default-x");
+    // 0: the file does not place the line; it keeps the staff's own line for its verse
     r.y = Tenths (e, "default-y");
-    if (r.y == 0)
-        r.y = 40;
     for (const auto* c : e.getChildIterator())
     {
         if (c->hasTagName ("syllabic"))
@@ -530,16 +537,39 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
         name += kind->hasAttribute ("text") ? kind->getStringAttribute ("text") : ChordKindTextOf (kind->getAllSubText().trim());
     if (bassStep.isNotEmpty())
         name += "/" + bassStep.substring (0, 1) + alter (bassAlter);
-    const int index = LookupChordName (name);
-    if (index < 0)
+    // the library's chord of that name, else the chord as the file names it
+    const TChordNameParts parts = ParseChordNameParts (name);
+    if (! parts.hasRoot)
         return 0;
     TXmlItem r;
     r.kind = TXmlItem::kChord;
     r.track = m_partIndex;
     r.measure = m_measure;
     r.clock = std::clamp (m_clock, 0, kMaxClock);
-    r.value = index;
+    r.value = LookupChordName (name);
     r.text = name;
+    r.chordRoot = parts.root;
+    r.chordKind = parts.kind;
+    r.chordBass = parts.hasBass ? parts.bass : parts.root;
+    int pc = 0;
+    FindSpelledNote (StepOf (rootStep), rootAlter, &pc, &r.rootColumn);
+    if (bassStep.isNotEmpty())
+        FindSpelledNote (StepOf (bassStep), bassAlter, &pc, &r.bassColumn);
+    if (const auto* frame = e.getChildByName ("frame"))
+    {
+        r.frame = true;
+        r.frameStrings = ClampInt (ChildInt (*frame, "frame-strings", 6), 1, CGuitarFrame::kMaxStrings);
+        r.frameFrets = ClampInt (ChildInt (*frame, "frame-frets", 4), 1, 24);
+        if (const auto* first = frame->getChildByName ("first-fret"))
+            r.firstFret = ClampInt (ParseInt (first->getAllSubText(), 1), 1, 24);
+        r.frameFretOf.assign ((size_t) r.frameStrings, -1);
+        for (const auto* fn : frame->getChildWithTagNameIterator ("frame-note"))
+        {
+            const int64_t string = ChildInt (*fn, "string", 0);
+            if (string >= 1 && string <= r.frameStrings)
+                r.frameFretOf[(size_t) string - 1] = ClampInt (ChildInt (*fn, "fret", 0), 0, 24);
+        }
+    }
     m_items.push_back (r);
     return 0;
 }
@@ -933,28 +963,64 @@ bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
     l->SetTextFont (r.font);
     l->SetText (r.text);
     tb->InsertItem (l, true); // a lyric that cannot be added is dropped
-    // the line's offset in this staff, from the first syllable that places it
+    // The line's offset in this staff, from the first syllable that places it (default-y is
+    // measured up from the top line, the offset down from the middle line). A verse the file
+    // does not place keeps the staff's own line, which lies under the staff and under the
+    // verse before it.
     TXmlPart& part = m_parts[(size_t) r.track];
-    if (part.lyricOffsets[r.value] == 0)
+    if (part.lyricOffsets[r.value] == 0 && r.y != 0)
         part.lyricOffsets[r.value] = r.y * -100 / 10 - 200;
-    if (CLine* line = bar->GetLine())
-        if (CStaff* st = line->GetStaff (r.track))
-            st->m_lyricOffsets[r.value] = Short (part.lyricOffsets[r.value]);
+    CLine* line = bar->GetLine();
+    CStaff* st = line != nullptr ? line->GetStaff (r.track) : nullptr;
+    if (st == nullptr)
+        return true;
+    for (int v = 0; v < CLyric::kNumVerses; ++v)
+    {
+        int offset = part.lyricOffsets[v] != 0 ? part.lyricOffsets[v] : st->m_lyricOffsets[v];
+        if (v > 0 && part.lyricOffsets[v] == 0)
+            offset = std::max (offset, st->m_lyricOffsets[v - 1] + kLyricLineSpacing);
+        st->m_lyricOffsets[v] = Short (offset);
+    }
     return true;
 }
 
 bool CMusicXMLReader::MakeChord (const TXmlItem& r)
 {
-    const CGuitarFrame* entry = gGuitarLib.GetFrame (r.value);
+    const CGuitarFrame* entry = r.value >= 0 ? gGuitarLib.GetFrame (r.value) : nullptr;
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
-    if (entry == nullptr)
-        return true;
     tb->LinkChain();
-    CGuitarFrame f = *entry;
+    CGuitarFrame f;
+    if (entry != nullptr)
+        f = *entry;
+    else
+    {
+        f.root = (uint8_t) r.chordRoot;
+        f.bass = (uint8_t) r.chordBass;
+        f.type = (uint8_t) std::max (0, r.chordKind);
+        // a kind the library does not name shows as the file writes it
+        if (r.chordKind < 0)
+        {
+            f.SetText (r.text);
+            f.SetUseInternalText (true);
+        }
+    }
+    f.enharmonic = (uint8_t) r.rootColumn;
+    f.bassEnharmonic = (uint8_t) r.bassColumn;
+    if (r.frame && (entry == nullptr || ! r.frameFretOf.empty()))
+    {
+        // the file's own diagram
+        f.numStrings = (uint8_t) r.frameStrings;
+        f.numFrets = f.minNumFrets = (uint8_t) r.frameFrets;
+        f.startFret = (uint8_t) (r.firstFret - 1);
+        std::memset (f.barre, 0, sizeof (f.barre));
+        for (int j = 0; j < CGuitarFrame::kMaxStrings; ++j)
+            f.fretPos[j] = (int8_t) (j < (int) r.frameFretOf.size() ? r.frameFretOf[(size_t) j] : -1);
+    }
     f.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, true));
     f.SetStaff (0);
-    f.alwaysShow = 0;
+    // the score shows chord names alone; a frame only where the file draws one
+    f.alwaysShow = r.frame ? 1 : 0;
     f.bassBelow = 0;
     f.capo = 0;
     f.flags = (uint8_t) (f.flags & ~(3 | CGuitarFrame::kShowParen));

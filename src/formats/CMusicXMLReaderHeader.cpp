@@ -1,5 +1,6 @@
 // The MusicXML importer's score-level elements: work, identification, defaults, credits and
 // the part list.
+#include <algorithm>
 #include "formats/CMusicXMLReader.h"
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
@@ -109,7 +110,10 @@ void CMusicXMLReader::ReadFont (const juce::XmlElement& e, TFontInfo& font) cons
 {
     if (e.hasAttribute ("font-family"))
         font.index = (int16_t) FindFontIndex (gFontNames, e.getStringAttribute ("font-family"), true);
-    font.size = (int16_t) ClampInt (AttrInt (e, "font-size", font.size), 1, 999);
+    // a size the file does not give (or gives in words) stays: 0 lets the item take the score's font
+    const int64_t size = AttrInt (e, "font-size", 0);
+    if (size > 0)
+        font.size = (int16_t) std::min<int64_t> (size, 999);
     // bold and italic are separate bits: bold italic keeps both
     font.style = 0;
     if (e.getStringAttribute ("font-weight") == "bold")

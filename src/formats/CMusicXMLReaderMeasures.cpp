@@ -33,6 +33,27 @@ struct TClefSign
 // The sign table; its index is what the part record keeps per staff.
 const TClefSign kClefSigns[] = { { "G", 0 }, { "F", 1 }, { "C", 2 }, { "A", 3 }, { "Percussion", 11 }, { "Tablature", 13 }, { "Tab", 13 } };
 
+// The clef kind of a sign on its line (1 bottom to 5 top; -1 not given). The C clefs stand on
+// any line; an F clef on the middle line reads as the C clef on the top line (the baritone
+// clef, the same staff positions). The score has no G clef on the bottom line and no F clef
+// on the top line: they take the G and F clefs on their usual lines (the notes keep their
+// pitches and sit where those clefs put them).
+int ClefKind (int clef, int64_t line, int64_t octave)
+{
+    if (clef == 0 && octave != 0)
+        return octave > 0 ? 7 : 9;
+    if (clef == 1 && line == 3)
+        return 6;
+    if (clef == 1 && octave != 0)
+        return octave > 0 ? 8 : 10;
+    if (clef == 2)
+    {
+        static const int kCClefOnLine[6] = { 2, 4, 5, 2, 3, 6 };
+        return kCClefOnLine[line >= 1 && line <= 5 ? line : 0];
+    }
+    return clef;
+}
+
 int BarlineType (const juce::String& style, int current)
 {
     if (style == "light-light")
@@ -330,9 +351,9 @@ int CMusicXMLReader::ReadKey (const juce::XmlElement& e)
 {
     if (e.getChildByName ("fifths") == nullptr)
         return 0;
-    const int64_t fifths = ChildInt (e, "fifths");
-    if (fifths < -7 || fifths > 7)
-        return 0; // the key table holds seven flats to seven sharps
+    // The score's keys hold seven flats to seven sharps: a key beyond takes the nearest of
+    // them, and its notes show the accidentals that key lacks.
+    const int64_t fifths = std::clamp<int64_t> (ChildInt (e, "fifths"), -7, 7);
     const int key = fifths < 0 ? (int) -fifths : fifths > 0 ? (int) fifths + 7 : 0;
     TXmlMeasure& rec = m_parts[(size_t) m_partIndex].measures[(size_t) m_measure];
     rec.key = key;
@@ -408,13 +429,7 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
             signIndex = i;
     if (signIndex < 0)
         return 0;
-    int clef = kClefSigns[signIndex].clef;
-    if (clef == 0 && octave != 0)
-        clef = octave > 0 ? 7 : 9;
-    else if (clef == 1 && octave != 0)
-        clef = octave > 0 ? 8 : 10;
-    else if (clef == 2 && line == 4)
-        clef = 3;
+    const int clef = ClefKind (kClefSigns[signIndex].clef, line, octave);
     m_parts[(size_t) m_partIndex].clefSign[staff] = signIndex;
 
     if (m_clock != 0 || m_measure != 0)

@@ -52,29 +52,45 @@ int AccidentalCode (int alter, bool given)
     }
 }
 
-// Marks by element name; 0 for elements that give none.
+// Marks by element name; -1 for elements that give none.
 int MarkType (const juce::String& tag)
 {
     static const std::pair<const char*, int> table[] = {
         { "accent", 16 }, { "strong-accent", 19 }, { "detached-legato", 22 }, { "spiccato", 23 },
         { "staccatissimo", 24 }, { "staccato", 25 }, { "tenuto", 26 }, { "breath-mark", 43 },
-        { "caesura", 44 }, { "plop", 140 }, { "scoop", 141 }, { "doit", 144 }, { "falloff", 145 },
+        { "caesura", 44 }, { "plop", 70 }, { "scoop", 71 }, { "doit", 74 }, { "falloff", 75 },
+        // ornaments
+        { "trill-mark", 0 }, { "shake", 0 }, { "inverted-mordent", 3 }, { "mordent", 4 },
+        { "turn", 6 }, { "delayed-turn", 6 }, { "inverted-turn", 6 }, { "delayed-inverted-turn", 6 },
+        // technical
+        { "up-bow", 27 }, { "down-bow", 28 }, { "harmonic", 36 }, { "open-string", 7 }, { "snap-pizzicato", 52 },
+        { "toe", 45 }, { "heel", 46 }, { "stopped", 38 },
     };
     for (const auto& [name, type] : table)
         if (tag == name)
             return type;
-    return 0;
+    return -1;
 }
 
-void AddMarkSlot (TXmlNote& n, int placement, int type)
+void AddMarkSlot (TXmlNote& n, int placement, int type, int variant = 0)
 {
     for (int i = 0; i < 4; ++i)
-        if (n.markType[i] == 0)
+        if (n.markType[i] < 0)
         {
             n.markType[i] = type;
             n.markPlacement[i] = placement;
+            n.markVariant[i] = variant;
             return;
         }
+}
+
+// The form of a mark element: the short and long fermatas, the inverted turns, the long
+// mordents.
+int MarkVariant (const juce::XmlElement& e)
+{
+    if (e.hasTagName ("inverted-turn") || e.hasTagName ("delayed-inverted-turn"))
+        return 1;
+    return 0;
 }
 } // namespace
 
@@ -281,11 +297,14 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
             AddMarkSlot (n, 0, 31);
         else if (tag == "fermata")
         {
-            const juce::String dir = c->getStringAttribute ("direction") + c->getStringAttribute ("type");
-            if (dir.contains ("up"))
-                AddMarkSlot (n, 1, 39);
+            // upright (also when the type is not given) above, inverted below; the angled
+            // and square shapes are the short and long forms
+            const juce::String shape = c->getAllSubText().trim();
+            const int form = shape == "angled" ? 1 : shape == "square" ? 2 : 0;
+            if (c->getStringAttribute ("type") == "inverted")
+                AddMarkSlot (n, -1, 40, form);
             else
-                AddMarkSlot (n, -1, 40);
+                AddMarkSlot (n, 1, 39, form);
         }
         else if (tag == "technical")
         {
@@ -298,8 +317,14 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
                     const int64_t s = ParseInt (t->getAllSubText(), 0) - 1;
                     n.string = s >= 0 && s < 8 ? (int) s : -1;
                 }
-                else if (t->hasTagName ("stopped"))
-                    AddMarkSlot (n, 0, 38);
+                else if (t->hasTagName ("fingering"))
+                {
+                    const int64_t finger = ParseInt (t->getAllSubText(), 0);
+                    if (finger >= 1 && finger <= 5)
+                        AddMarkSlot (n, Placement (t->getStringAttribute ("placement")), 7 + (int) finger);
+                }
+                else if (MarkType (t->getTagName()) >= 0)
+                    AddMarkSlot (n, Placement (t->getStringAttribute ("placement")), MarkType (t->getTagName()));
             }
         }
     }
@@ -318,7 +343,18 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
                 AddMarkSlot (n, placement, 31 + (int) strokes);
             continue;
         }
+        if (tag == "accidental-mark")
+        {
+            // the accidental of a trill's upper note
+            const juce::String a = c->getAllSubText().trim();
+            const int type = a == "flat" ? 13 : a == "sharp" ? 14 : a == "natural" ? 15 : -1;
+            if (type >= 0)
+                AddMarkSlot (n, placement, type);
+            continue;
+        }
         int type = MarkType (tag);
+        if ((type == 3 || type == 4) && c->getStringAttribute ("long") == "yes")
+            type = 5;
         // an accent directly paired with a staccato is one mark
         const auto* next = c->getNextElement();
         if (next != nullptr && ((tag == "accent" && next->hasTagName ("staccato")) || (tag == "staccato" && next->hasTagName ("accent"))))
@@ -326,8 +362,8 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
             type = 17;
             c = next;
         }
-        if (type != 0)
-            AddMarkSlot (n, placement, type);
+        if (type >= 0)
+            AddMarkSlot (n, placement, type, MarkVariant (*c));
     }
 }
 
@@ -481,15 +517,19 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     return true;
 }
 
-CRawNote* CMusicXMLReader::AddMarks (CRawNote* note, const TXmlNote& n)
+CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
 {
+    // a mark grows the item in the track bar being drawn or edited: the one it was made in
+    CTrkBar* const savedTrkBar = gTrkBar;
+    gTrkBar = m_pTrkBar;
     for (int i = 0; i < 4; ++i)
     {
-        if (n.markType[i] == 0)
+        if (n.markType[i] < 0)
             continue;
         alignas (8) uint8_t bytes[TMark::kMaxLength] {};
         auto* mark = reinterpret_cast<TMark*> (bytes);
-        note->InitMark (mark, n.markType[i], 0, false);
+        item->InitMark (mark, n.markType[i], 0, false);
+        mark->SetVariant (n.markVariant[i]);
         int placement = n.markPlacement[i];
         if (placement == 0 && m_pTrack->m_trackType == 3 && n.voice == 0)
             placement = 1;
@@ -497,10 +537,11 @@ CRawNote* CMusicXMLReader::AddMarks (CRawNote* note, const TXmlNote& n)
             mark->flags = (uint8_t) ((mark->flags | TMark::kDrawAbove) & ~TMark::kFlip);
         else if (placement == -1)
             mark->flags = (uint8_t) (mark->flags & ~TMark::kDrawAbove);
-        if (CRawHead* moved = note->AddMark (mark))
-            note = static_cast<CRawNote*> (moved);
+        if (CRawHead* moved = item->AddMark (mark))
+            item = moved;
     }
-    return note;
+    gTrkBar = savedTrkBar;
+    return item;
 }
 
 bool CMusicXMLReader::MakeNote (TXmlNote& n)
@@ -532,7 +573,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         m_lastRestSPos = sPos;
         bool hasMark = false;
         for (int t : n.markType)
-            hasMark = hasMark || t != 0;
+            hasMark = hasMark || t >= 0;
         // a whole-measure rest is left to the measure's own display
         if (n.valueIndex == 0 && m_pBar->GetBarClocks() <= 1920 && ! hasMark)
             return true;
@@ -549,6 +590,8 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         r->SetHidden (n.hiddenRest || m_pTrack->m_trackType == 4);
         if (n.step < 0)
             m_provisionalRests.emplace_back (n.staff * 8 + n.voice, n.clock);
+        // a rest keeps its fermatas and pauses; it refuses other marks
+        AddMarks (r, n);
         return true;
     }
     if (n.step < 0)
@@ -640,7 +683,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
             h->sPos = positions[n.string];
     }
     if (note->m_numParts == 1)
-        note = AddMarks (note, n); // adding may move the record
+        note = static_cast<CRawNote*> (AddMarks (note, n)); // adding may move the record
     note->RedoHeads();
     return true;
 }

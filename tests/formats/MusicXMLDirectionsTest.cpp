@@ -304,8 +304,8 @@ TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
     EXPECT_TRUE (lyrics[1]->Has (CLyric::kHasUnderline));
     EXPECT_EQ (lyrics[2]->GetVerse(), 1);
     const CStaff* st = s->GetBar (0)->GetLine()->GetStaff (0);
-    EXPECT_EQ (st->m_lyricOffsets[0], -600); // no default-y: 40 tenths
-    EXPECT_EQ (st->m_lyricOffsets[1], 600);
+    EXPECT_EQ (st->m_lyricOffsets[0], 500); // no default-y: the staff's own first line, under it
+    EXPECT_EQ (st->m_lyricOffsets[1], 600); // -80 tenths from the top line
 }
 
 TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)

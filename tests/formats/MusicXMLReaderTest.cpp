@@ -400,11 +400,22 @@ TEST_F (MusicXMLFixture, ArticulationsBecomeMarks)
         const char* notations;
         int type;
         bool above;
+        int variant = 0;
     } cases[] = {
         { "<articulations><accent/><staccato/></articulations>", 17, false },
         { "<articulations><staccato/></articulations>", 25, false },
-        { "<fermata/>", 40, false },
+        { "<fermata/>", 39, true },
         { "<fermata type=\"upright\"/>", 39, true },
+        { "<fermata type=\"inverted\"/>", 40, false },
+        { "<fermata type=\"upright\">angled</fermata>", 39, true, 1 },
+        { "<fermata>square</fermata>", 39, true, 2 },
+        { "<ornaments><trill-mark/></ornaments>", 0, false },
+        { "<ornaments><inverted-turn/></ornaments>", 6, false, 1 },
+        { "<ornaments><mordent long=\"yes\"/></ornaments>", 5, false },
+        { "<ornaments><accidental-mark>sharp</accidental-mark></ornaments>", 14, false },
+        { "<articulations><doit/></articulations>", 74, false },
+        { "<technical><up-bow/></technical>", 27, false },
+        { "<technical><fingering>3</fingering></technical>", 10, false },
     };
     for (const auto& c : cases)
     {
@@ -417,6 +428,7 @@ TEST_F (MusicXMLFixture, ArticulationsBecomeMarks)
         auto* n = static_cast<CRawNote*> (it);
         ASSERT_EQ (n->GetNumMarks(), 1);
         EXPECT_EQ (n->GetMark (0)->type, c.type);
+        EXPECT_EQ (n->GetMark (0)->GetVariant(), c.variant);
         if (c.above)
         {
             EXPECT_TRUE (n->GetMark (0)->DrawsAbove());

@@ -1,0 +1,329 @@
+// Small MusicXML files of real-world notation imported and drawn as their first page: what the
+// model holds, where the drawing puts it, and the picture compared with a reviewed one.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include "formats/MusicXMLTestSupport.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+#include "commands/PrintJob.h"
+#include "dialogs/CPrintDlg.h"
+#include "platform/CModalSeam.h"
+#include "drawing/CRecordingArtist.h"
+#include "items/CGuitarFrame.h"
+#include "items/CHead.h"
+#include "items/CKeySig.h"
+#include "items/CLyric.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/PageDrawState.h"
+#include "support/PagePicture.h"
+#include "support/ReferenceImage.h"
+
+namespace
+{
+// A text the page drew: where, and at which font size (view pixels).
+struct TDrawnText
+{
+    juce::String text;
+    float x = 0, y = 0, size = 0;
+};
+} // namespace
+
+class MusicXMLLooksTest : public MusicXMLFixture
+{
+protected:
+    void SetUp() override
+    {
+        MusicXMLFixture::SetUp();
+        gEngraver.SetDefaults();
+        TPreferences::SetDefaults (gPrefs);
+        gDeferredItems.clear();
+        gFlags[kFlagPageImage] = 1;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagPageImage] = 0;
+        MusicXMLFixture::TearDown();
+    }
+
+    std::unique_ptr<CScore> OpenLooks (const char* name)
+    {
+        int err = -1;
+        auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name), &err);
+        EXPECT_EQ (err, 0) << name;
+        gScore = gActiveScore = gMainScore = s.get();
+        s->m_zoomPct = 100;
+        return s;
+    }
+
+    // Draws the first page through a recording artist: the picture and the texts it drew.
+    juce::Image DrawFirstPage (CScore& s)
+    {
+        const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+        CRecordingArtist artist (w, h);
+        CArtist* saved = gArtist;
+        gArtist = &artist;
+        gClipRect = { 0, 0, w, h };
+        s.GetPage (0)->Draw();
+        gArtist = saved;
+        m_texts.clear();
+        float size = 0;
+        for (const auto& c : artist.Calls())
+        {
+            if (c.name == "SetFont" && c.args.size() >= 3)
+                size = (float) c.args[2];
+            else if ((c.name == "TextLeft" || c.name == "TextCenter" || c.name == "TextRight") && c.args.size() >= 2)
+                m_texts.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size });
+        }
+        return artist.GetImage().createCopy();
+    }
+
+    std::vector<TDrawnText> TextsNamed (const juce::String& text) const
+    {
+        std::vector<TDrawnText> out;
+        for (const auto& t : m_texts)
+            if (t.text == text)
+                out.push_back (t);
+        return out;
+    }
+
+    // The systems of the first page, written for review and compared with the reviewed picture.
+    void ExpectPicture (CScore& s, const juce::Image& page, const char* name)
+    {
+        CPage* p = s.GetPage (0);
+        ASSERT_NE (p, nullptr);
+        CLine* first = s.GetLine (p->m_topLine);
+        CLine* last = s.GetLine (p->m_topLine + std::max (1, (int) p->m_numLines) - 1);
+        ASSERT_TRUE (first != nullptr && last != nullptr);
+        // the whole width: the name column and the end of the last system are part of the picture
+        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - 110);
+        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (0) + 150);
+        const juce::Image crop = page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
+        const juce::File out = OutputFile (juce::String ("musicxml-looks-") + name + ".png");
+        out.deleteFile();
+        {
+            juce::FileOutputStream stream (out);
+            ASSERT_TRUE (stream.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, stream));
+        }
+        ExpectMatchesReference (crop, out,
+                                juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (juce::String (name) + ".png"),
+                                48, 200);
+    }
+
+    std::vector<TDrawnText> m_texts;
+};
+
+// Two verses without default-y and a first and second ending.
+TEST_F (MusicXMLLooksTest, LyricsStandUnderTheStaffOneLinePerVerseAtTheLyricFontSize)
+{
+    auto s = OpenLooks ("lyrics.musicxml");
+    ASSERT_NE (s, nullptr);
+    const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ);
+    ASSERT_EQ (lyrics.size(), 16u);
+    int verses[2] = {};
+    for (const CLyric* l : lyrics)
+    {
+        ASSERT_TRUE (l->GetVerse() == 0 || l->GetVerse() == 1);
+        ++verses[l->GetVerse()];
+        EXPECT_EQ (l->m_font.size, gPrefs.m_fonts[kFontLyricText].size);
+    }
+    EXPECT_EQ (verses[0], 8);
+    EXPECT_EQ (verses[1], 8);
+    CStaff* staff = s->GetLine (0)->GetStaff (0);
+    // 1/100 space under the middle line: the bottom line is at 200
+    EXPECT_GT (staff->m_lyricOffsets[0], 200);
+    EXPECT_GT (staff->m_lyricOffsets[1], staff->m_lyricOffsets[0]);
+
+    const juce::Image page = DrawFirstPage (*s);
+    const int bottom = staff->GetBottomLineY (0);
+    const float lyricSize = s->ScaleToScreenF ((float) gPrefs.m_fonts[kFontLyricText].size);
+    const float endingSize = s->ScaleToScreenF ((float) gPrefs.m_fonts[kFontEnding].size);
+    const char* const verse1[] = { "Sing", "to", "morn", "light", "glows", "end" };
+    const char* const verse2[] = { "Hail", "new", "day", "dawn", "bright", "done" };
+    float line1 = -1, line2 = -1;
+    for (const char* word : verse1)
+    {
+        const auto drawn = TextsNamed (word);
+        ASSERT_FALSE (drawn.empty()) << word;
+        EXPECT_GT (drawn.back().y, (float) bottom) << word;
+        EXPECT_NEAR (drawn.back().size, lyricSize, 1.0f) << word;
+        if (line1 < 0)
+            line1 = drawn.back().y;
+        EXPECT_FLOAT_EQ (drawn.back().y, line1) << word;
+    }
+    for (const char* word : verse2)
+    {
+        const auto drawn = TextsNamed (word);
+        ASSERT_FALSE (drawn.empty()) << word;
+        EXPECT_NEAR (drawn.back().size, lyricSize, 1.0f) << word;
+        if (line2 < 0)
+            line2 = drawn.back().y;
+        EXPECT_FLOAT_EQ (drawn.back().y, line2) << word;
+    }
+    // the second line lies a full text line under the first
+    EXPECT_GE (line2 - line1, lyricSize);
+    for (const char* number : { "1", "2" })
+    {
+        const auto drawn = TextsNamed (number);
+        ASSERT_EQ (drawn.size(), 1u) << number;
+        EXPECT_NEAR (drawn[0].size, endingSize, 1.0f) << number;
+    }
+    ExpectPicture (*s, page, "lyrics");
+}
+
+namespace
+{
+juce::String RunLooksTool (const juce::StringArray& args)
+{
+    juce::ChildProcess p;
+    if (! p.start (args))
+        return {};
+    const juce::String out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (30000);
+    return out;
+}
+} // namespace
+
+// The lyrics and ending numbers printed to PDF through the print job: every syllable is text
+// of the PDF, at the size of its font (pdftotext's word box is ascent plus descent high, 0.891 +
+// 0.216 of an em in Liberation Serif).
+TEST_F (MusicXMLLooksTest, PrintedLyricsAndEndingNumbersHaveTheirFontSizes)
+{
+    auto s = OpenLooks ("lyrics.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (gTextFont.index, FindFontIndex (gFontNames, "Liberation Serif", false));
+    const juce::File pdf = OutputFile ("musicxml-looks-lyrics.pdf");
+    pdf.deleteFile();
+    CScopedModalScript script ([&pdf] (const TModalRequest& r) {
+        if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
+        {
+            d->m_destination = -1;
+            return TModalAnswer { 1, {} };
+        }
+        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
+    });
+    TPrinterSettings settings;
+    s->GetPrinterSettings (&settings);
+    gFlags[kFlagPageImage] = 0;
+    ASSERT_TRUE (PrintScore (settings, s->GetName(), s->GetPageCount()));
+    ASSERT_TRUE (pdf.existsAsFile());
+
+    const auto doc = juce::parseXML (RunLooksTool ({ "pdftotext", "-bbox", pdf.getFullPathName(), "-" }));
+    ASSERT_NE (doc, nullptr);
+    std::map<juce::String, std::vector<double>> sizes; // word: its sizes in points
+    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
+        if (e.hasTagName ("word"))
+            sizes[e.getAllSubText().trim()].push_back ((e.getDoubleAttribute ("yMax") - e.getDoubleAttribute ("yMin")) / (0.891 + 0.216));
+        for (const auto* c : e.getChildIterator())
+            walk (*c);
+    };
+    walk (*doc);
+    const double lyric = gPrefs.m_fonts[kFontLyricText].size, ending = gPrefs.m_fonts[kFontEnding].size;
+    const char* const syllables[] = { "Sing", "to", "the", "morn", "ing", "light", "glows", "end",
+                                      "Hail", "new", "day", "dawn", "bright", "done" };
+    for (const char* syllable : syllables)
+    {
+        ASSERT_EQ (sizes.count (syllable), 1u) << syllable;
+        for (double size : sizes[syllable])
+            EXPECT_NEAR (size, lyric, 0.2 * lyric) << syllable;
+    }
+    for (const char* number : { "1", "2" })
+    {
+        ASSERT_EQ (sizes[number].size(), 1u) << number;
+        EXPECT_NEAR (sizes[number][0], ending, 0.2 * ending) << number;
+    }
+}
+
+// One measure per clef, each holding the note its clef names: the clef kinds of the score and
+// the note on the clef's own line. G on line 1 and F on line 5 have no kind of their own and
+// read as the G and F clefs on their usual lines.
+TEST_F (MusicXMLLooksTest, EveryClefSignAndLineGivesItsClefKind)
+{
+    auto s = OpenLooks ("clefs.musicxml");
+    ASSERT_NE (s, nullptr);
+    const int kinds[] = { 0, 0, 1, 6, 4, 5, 2, 3, 6, 1, 9 };
+    const int positions[] = { -2, -2, 2, 0, -4, -2, 0, 2, 4, 2, -2 };
+    const auto rows = Notes (*s, 0);
+    ASSERT_EQ (rows.size(), std::size (kinds));
+    ASSERT_EQ (s->GetNumBars(), (int) std::size (kinds));
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        SCOPED_TRACE (b);
+        CTrkBar* tb = s->GetTrkBar (0, b);
+        const auto notes = TrackItemsByBar<CRawNote> (*s, NOTE_OBJ);
+        const CRawNote* n = notes[(size_t) b].second;
+        int clef = -1, key = -1;
+        tb->FindClefAndKey (n->m_slot, 0, &clef, &key, nullptr);
+        EXPECT_EQ (clef, kinds[b]);
+        EXPECT_EQ (n->GetHead (0)->sPos, positions[b]);
+    }
+    const juce::Image page = DrawFirstPage (*s);
+    ExpectPicture (*s, page, "clefs");
+}
+
+// Seven flats with a C natural and a D written without its accidental, then keys of nine
+// sharps and ten flats, which the score holds as seven.
+TEST_F (MusicXMLLooksTest, KeysBeyondSevenTakeTheNearestAndAccidentalsFollowTheKey)
+{
+    auto s = OpenLooks ("keys.musicxml");
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetKey(), 7);
+    const auto keys = TrackItemsByBar<CKeySig> (*s, KEYSIG_OBJ);
+    ASSERT_EQ (keys.size(), 2u);
+    EXPECT_EQ (keys[0].first, 1);
+    EXPECT_EQ (keys[0].second->m_key, 14);
+    EXPECT_EQ (keys[1].first, 2);
+    EXPECT_EQ (keys[1].second->m_key, 7);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 12u);
+    struct TShown
+    {
+        int accidental; // 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat
+        bool shown;
+    } const expected[] = { { 3, true }, { 2, true }, { 3, true }, { 2, false }, // the C flat after the C natural shows its flat
+                           { 4, true }, { 1, false }, { 4, true }, { 1, true },
+                           { 2, false }, { 5, true }, { 5, true }, { 2, false } };
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const CHead* h = notes[i]->GetHead (0);
+        EXPECT_EQ (h->GetAccidental(), expected[i].accidental);
+        EXPECT_EQ (h->Has (CHead::kShowAcc), expected[i].shown);
+    }
+    const juce::Image page = DrawFirstPage (*s);
+    ExpectPicture (*s, page, "keys");
+}
+
+// Five chord symbols in three measures, one of them with a frame: each at its note, only that
+// one with its grid.
+TEST_F (MusicXMLLooksTest, EveryHarmonyIsAChordSymbolAtItsPlace)
+{
+    auto s = OpenLooks ("harmony.musicxml");
+    ASSERT_NE (s, nullptr);
+    EXPECT_FALSE (s->m_bShowFrames);
+    const auto chords = TrackItemsByBar<CGuitarFrame> (*s, GUITARFRAME_OBJ);
+    ASSERT_EQ (chords.size(), 5u);
+    const int bars[] = { 0, 0, 1, 1, 2 };
+    const int clocks[] = { 0, 960, 0, 960, 0 };
+    for (size_t i = 0; i < chords.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (chords[i].first, bars[i]);
+        EXPECT_EQ (chords[i].second->GetClock(), clocks[i]);
+        EXPECT_EQ (chords[i].second->alwaysShow, i == 4 ? 1 : 0);
+    }
+    const char* const names[] = { "C", "Am", "Dm7", "G7/B", "Bb" };
+    for (size_t i = 0; i < chords.size(); ++i)
+        EXPECT_EQ (chords[i].second->GetChordName(), names[i]);
+    // the file's diagram: string 1 is the highest
+    const CGuitarFrame* bflat = chords[4].second;
+    EXPECT_EQ (bflat->numStrings, 6);
+    const int frets[] = { 1, 3, 3, 3, 1, -1 };
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ (bflat->fretPos[j], frets[j]) << j;
+    const juce::Image page = DrawFirstPage (*s);
+    ExpectPicture (*s, page, "harmony");
+}
