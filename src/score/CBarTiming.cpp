@@ -106,9 +106,15 @@ int CBar::GetQuarterTempo() const
     return CalcQuarterTempo (m_tempo, m_tempoNoteHead, m_tempoNoteDot != 0);
 }
 
-void CBar::RepairBeams (int)
+void CBar::RepairBeams (int flags)
 {
-    // Beam repair belongs to the track bar's repair passes, built with the beam items.
+    if (m_pScore == nullptr)
+        return;
+    std::vector<CTrkBar*> row;
+    m_pScore->GetTrkBarRow (m_number, row);
+    for (CTrkBar* tb : row)
+        if (tb != nullptr)
+            tb->RepairBeams (flags);
 }
 
 // ---- jumpers
