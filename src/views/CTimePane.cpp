@@ -1,6 +1,7 @@
 #include "views/CTimePane.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "audio/CAudioEngine.h"
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
 #include "controls/CTheme.h"
@@ -311,8 +312,7 @@ void CTimePane::Update()
     Field (CDigitPane::kBar).SetValue (bar + 1);
     Field (CDigitPane::kBeat).SetValue (beat + 1);
     Field (CDigitPane::kClock).SetValue (clock);
-    // the audio engine reports no load yet
-    Field (CDigitPane::kLoad).SetValue (0);
+    Field (CDigitPane::kLoad).SetValue (gAudioEngine != nullptr ? juce::roundToInt (gAudioEngine->GetCpuUsage() * 100.0) : 0);
 
     if (gShowTempoMeter && score != nullptr)
     {
