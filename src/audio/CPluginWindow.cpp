@@ -1,5 +1,7 @@
 #include "audio/CPluginWindow.h"
 #include "audio/CAudioEngine.h"
+#include "app/TPreferences.h"
+#include "views/CMainWindow.h"
 
 namespace
 {
@@ -56,6 +58,19 @@ bool CPluginWindow::Show (int node, const juce::String& title)
 }
 
 void CPluginWindow::CloseAll() { Windows().clear(); }
+
+void CPluginWindow::ArrangeWindows()
+{
+    if (gPrefs.m_bPluginsOnTop == 0 || gMainWindow == nullptr)
+        return;
+    for (auto* w : Windows())
+    {
+        if (w->isVisible())
+            w->toFront (false);
+        else
+            w->toBehind (gMainWindow);
+    }
+}
 
 void CPluginWindow::closeButtonPressed()
 {

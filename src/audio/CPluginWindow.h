@@ -15,6 +15,8 @@ public:
     // Closes the window of a processor about to be deleted (its editor must go first).
     static void CloseFor (const juce::AudioProcessor* processor);
     static void CloseAll();
+    // With "plug-ins on top": shown windows in front of the main window, hidden ones behind it.
+    static void ArrangeWindows();
 
     void closeButtonPressed() override;
 

@@ -11,6 +11,7 @@
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
+#include "audio/CPluginWindow.h"
 #include "controls/CYesNoCancel.h"
 #include "controls/CYesNoWithArrow.h"
 #include "dialogs/CNewScoreDlg.h"
@@ -24,6 +25,7 @@
 #include "score/TPartInfo.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
+#include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
 
 CDocManager gDocManager;
@@ -227,9 +229,10 @@ bool CDocManager::CloseAll()
     if (gFlags[kFlagSaving] != 0 || gFlags[kFlagAutoSaving] != 0)
         return false;
     gFlags[kFlagClosingAll] = 1;
-    // The transport's Stop and the plug-in editor windows come with the sequencer and the
-    // audio engine; nothing plays or shows an editor before they exist.
+    if (gFlags[kFlagSeqRunning] != 0)
+        CTransport::DoCommand (12291);
     EnableAutoSaveTimer (false);
+    CPluginWindow::CloseAll();
     for (int i = (int) m_scores.size() - 1; i >= 0; --i)
     {
         if (i >= (int) m_scores.size())

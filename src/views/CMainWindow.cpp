@@ -1,4 +1,5 @@
 #include "views/CMainWindow.h"
+#include "audio/CPluginWindow.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -137,7 +138,7 @@ bool CMainWindow::keyPressed (const juce::KeyPress& key)
 
 void CMainWindow::broughtToFront()
 {
-    // plug-in editor windows are re-stacked by the audio engine once it hosts plug-ins
+    CPluginWindow::ArrangeWindows();
 }
 
 void CMainWindow::closeButtonPressed()
