@@ -278,11 +278,10 @@ int CAudioEngine::CreateFromDescription (const juce::PluginDescription& descript
 std::optional<juce::PluginDescription> CAudioEngine::FindKnown (int n, bool instrument) const
 {
     // getTypes() hands out a copy: the entry is copied out of it, not pointed into it.
-    int k = 0;
-    for (const auto& t : m_knownPlugins.getTypes())
-        if (t.isInstrument == instrument && k++ == n)
-            return t;
-    return std::nullopt;
+    const int i = KnownIndex (n, instrument);
+    if (i < 0)
+        return std::nullopt;
+    return m_knownPlugins.getTypes()[i];
 }
 
 int CAudioEngine::CreatePluginNode (int knownIndex)
@@ -293,10 +292,21 @@ int CAudioEngine::CreatePluginNode (int knownIndex)
     return CreateFromDescription (types.getReference (knownIndex));
 }
 
+int CAudioEngine::KnownIndex (int n, bool instrument) const
+{
+    int k = 0, i = 0;
+    for (const auto& t : m_knownPlugins.getTypes())
+    {
+        if (t.isInstrument == instrument && k++ == n)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
 int CAudioEngine::CreateInstrumentNode (int n)
 {
-    const auto d = FindKnown (n, true);
-    return d ? CreateFromDescription (*d) : -1;
+    return CreatePluginNode (KnownIndex (n, true));
 }
 
 int CAudioEngine::CreateEffectNode (int choice)
@@ -305,8 +315,7 @@ int CAudioEngine::CreateEffectNode (int choice)
         return AddNode (new CReverbProcessor(), 0);
     if (choice == 2001)
         return AddNode (new CEQProcessor(), 0);
-    const auto d = FindKnown (choice, false);
-    return d ? CreateFromDescription (*d) : -1;
+    return CreatePluginNode (KnownIndex (choice, false));
 }
 
 int CAudioEngine::ClonePluginNode (int node)

@@ -148,6 +148,8 @@ public:
     int CountInstrumentPlugins() const;
     // Entry n of the known list among instruments (true) or effects (false); none when missing.
     std::optional<juce::PluginDescription> FindKnown (int n, bool instrument) const;
+    // Index in the known list of its n-th instrument (or effect) entry; -1 when none.
+    int KnownIndex (int n, bool instrument) const;
     int CountEffectPlugins() const;
 
     // ---- buses of the selected graph
