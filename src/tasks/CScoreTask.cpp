@@ -1,4 +1,5 @@
 #include "tasks/CScoreTask.h"
+#include "audio/CAudioEngine.h"
 #include "items/TAttachedItems.h"
 #include <algorithm>
 #include <cstddef>
@@ -456,7 +457,16 @@ void CScoreTask::DiscardSaves()
     }
     m_takenBars.clear();
     m_takenTrkBars.clear();
-    // the audio graph has no node release yet: the ids are only forgotten
+    // Plug-in nodes the tracks let go of leave the graph unless a track uses them again (an
+    // undone task). Only the score's own graph is asked: the ids mean nothing in another, and a
+    // graph not selected keeps its nodes until its score closes.
+    if (! m_orphanNodes.empty() && gAudioEngine != nullptr && m_pScore != nullptr)
+    {
+        const CScore* main = m_pScore->GetMainScore() != nullptr ? m_pScore->GetMainScore() : m_pScore;
+        if (main->m_audioGraphSlot >= 0 && main->m_audioGraphSlot == gAudioEngine->GetCurrentSlot())
+            for (int node : m_orphanNodes)
+                gAudioEngine->ReleaseNode (node);
+    }
     m_orphanNodes.clear();
 }
 
