@@ -9,6 +9,7 @@
 #include "controls/CTheme.h"
 #include "dialogs/CNewScoreDlg.h"
 #include "score/CScore.h"
+#include "score/TPartInfo.h"
 #include "views/CMainView.h"
 #include "views/CProgressBar.h"
 #include "views/CTimePane.h"
@@ -358,11 +359,7 @@ void CTransport::buttonClicked (juce::Button* button)
             button == &m_undoBtn ? gMainScore->Undo() : gMainScore->Redo();
     }
     else if (button == &m_partsViewBtn)
-    {
-        // the parts panel is not built: only the switch follows the shown score
-        if (gActiveScore != nullptr)
-            m_partsViewBtn.setToggleState (gActiveScore->GetMainScore() != nullptr, juce::dontSendNotification);
-    }
+        TogglePartsView();
     else if (button == &m_loopBtn)
         (m_loopBtn.m_mouseDownMods.isCommandDown()) ? SetReplay() : SetLoop();
     else if (button == &m_selectBtn)
@@ -459,10 +456,10 @@ void CTransport::UpdatePartsButton()
 {
     if (gActiveScore == nullptr)
         return;
-    // linked part scores are not built yet, so a shown score is always the master score
-    m_partsMenu.setButtonText (TRANS ("Master Score"));
-    const int parts = gMainScore != nullptr && gMainScore->m_pParts != nullptr ? (int) gMainScore->m_pParts->size() : 0;
-    m_partsMenu.setEnabled (parts > 1);
+    const TPartInfo* shown = gMainScore != nullptr && gActiveScore->GetMainScore() != nullptr
+                                 ? gMainScore->GetPart (gMainScore->m_curPart) : nullptr;
+    m_partsMenu.setButtonText (shown != nullptr ? juce::String (shown->m_name) : TRANS ("Master Score"));
+    m_partsMenu.setEnabled (gMainScore != nullptr && gMainScore->GetNumParts() > 1);
 }
 
 void CTransport::AdvanceProgress (float step)

@@ -70,6 +70,11 @@ public:
     void ShowToolMenu();
     void ShowInsertMenu();
     void ShowPartsMenu();
+    // Shows row `row` of the parts table's order: 0 the master score, n + 1 part n.
+    void ShowPartRow (int row);
+    // The parts-view switch: a shown part goes back to the master score; the master score
+    // shows the part holding the cursor's track.
+    void TogglePartsView();
     void ShowViewMenu();
     void ShowVoiceMenu();
     // View commands 9984-9992, 10000-10008, 10016-10030; nothing without a shown score.

@@ -9,6 +9,7 @@
 #include "controls/ComboFillers.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
@@ -96,10 +97,37 @@ void CTransport::ShowPartsMenu()
     if (gMainScore->m_pParts != nullptr)
         for (int n = 0; n < (int) gMainScore->m_pParts->size(); ++n)
             menu.addItem (n + 2, juce::String ((*gMainScore->m_pParts)[(size_t) n].m_name), true, gMainScore->m_curPart == n);
-    // the parts panel is not built: the chosen part is only remembered
     const int r = ShowMenu (menu, &m_partsMenu);
     if (r > 0)
-        gMainScore->m_curPart = r - 2;
+        ShowPartRow (r - 1);
+}
+
+// Row 0 is the master score, row n + 1 part n (the rows of the parts table).
+void CTransport::ShowPartRow (int row)
+{
+    if (gMainScore == nullptr || row < 0)
+        return;
+    gMainScore->ShowPart (row == 0 ? -1 : row - 1, false);
+    UpdatePartsButton();
+    m_partsViewBtn.setToggleState (gActiveScore != nullptr && gActiveScore->GetMainScore() != nullptr,
+                                   juce::dontSendNotification);
+}
+
+void CTransport::TogglePartsView()
+{
+    if (gActiveScore == nullptr || gMainScore == nullptr)
+        return;
+    if (gActiveScore->GetMainScore() != nullptr)
+        ShowPartRow (0);
+    else if (gMainScore->GetNumParts() >= 2)
+    {
+        const CTrack* t = gMainScore->GetTrack (-1);
+        const int part = t != nullptr ? gMainScore->FindPartOfTrack (t->m_number) : -1;
+        if (part >= 0)
+            ShowPartRow (part + 1);
+    }
+    m_partsViewBtn.setToggleState (gActiveScore != nullptr && gActiveScore->GetMainScore() != nullptr,
+                                   juce::dontSendNotification);
 }
 
 void CTransport::ShowViewMenu()
