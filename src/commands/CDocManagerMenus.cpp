@@ -114,7 +114,12 @@ void CDocManager::Nudge (int id, int param)
     if (sel != nullptr)
         sel->Recount();
     if (sel == nullptr || sel->IsEmpty() || gFlags[kFlagRedoPitches] != 0)
-        return; // moving the selection to a neighbouring note comes with the selection model
+    {
+        // the arrows move the selection instead: left and right along the notes, up and
+        // down through the heads of the chord
+        score->SelectNeighbourNote (id == 8593 || id == 8595, id == 8594 || id == 8595, gFlags[kFlagRedoPitches] != 0);
+        return;
+    }
     const int64_t now = juce::Time::currentTimeMillis();
     auto* current = dynamic_cast<CCruise*> (score->GetCurrentTask());
     if (gFlags[kFlagNudging] != 0 && current != nullptr && current == m_nudgeTask)
