@@ -346,6 +346,9 @@ private:
     void MarkModified (CScore* score);
     void Nudge (int id, int param);
     void DuplicateItem (TScoreCursor& cursor, int result);
+    // Edit Enclosure: the enclosure choice `result` of the item menu on the menu's item and every
+    // selected text, page text and expression, as one undo step.
+    void EditEnclosure (TScoreCursor& cursor, int result);
     void LockMeasures (bool lock);
 
     std::vector<std::unique_ptr<CScore>> m_scores; // in opening order

@@ -4,16 +4,68 @@
 #include <memory>
 #include "commands/CDocManager.h"
 #include "controls/CEncPane.h"
+#include "items/CExpression.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
+#include "items/CText.h"
 #include "platform/CModalSeam.h"
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CPageItemArray.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
 
 namespace
 {
 bool HasEnclosure (const CScoreItem* item) { return item->IsText() || item->IsExpression(); }
+
+// The frame of a text, page text or expression; null for other items.
+TEnclosure* EnclosureOf (CScoreItem* item)
+{
+    if (item->IsText())
+        return &static_cast<CText*> (item)->m_enclosure;
+    if (item->IsExpression())
+        return &static_cast<CExpression*> (item)->m_enclosure;
+    return nullptr;
+}
+
+// Edit Enclosure's change r on one item: 1000 off, 100-1999 on with type r - 100, 2000 and
+// above the thickness 16 + 4 (r - 2000).
+void ApplyEnclosureChoice (CScoreItem* item, int r)
+{
+    TEnclosure* encl = EnclosureOf (item);
+    if (encl == nullptr)
+        return;
+    if (r >= 2000)
+        encl->enclThickness = (int16_t) (16 + 4 * (r - 2000));
+    else
+    {
+        const bool on = r != 1000;
+        if (on)
+            encl->enclType = (int8_t) (r - 100);
+        if (item->IsText())
+            static_cast<CText*> (item)->m_showEnclosure = on ? 1 : 0;
+        else
+            static_cast<CExpression*> (item)->Set (CExpression::kShowEnclosure, on);
+    }
+}
+
+// The channel the first selected note stores: its first selected head's (0 the track's); -1
+// when no note is selected.
+int SelectedNoteChannel (CScore* score)
+{
+    CSelect* sel = score->GetSelection();
+    auto* note = sel != nullptr ? static_cast<CRawNote*> (sel->GetFirstSelectedNote (true, nullptr)) : nullptr;
+    if (note == nullptr)
+        return -1;
+    for (int p = 0; p < note->GetNumParts(); ++p)
+        if (CHead* h = note->GetHead (p); h->IsSelected())
+            return h->channel;
+    return note->GetNumParts() > 0 ? note->GetHead (0)->channel : -1;
+}
 } // namespace
 
 juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArray<CEncPane>& panes)
@@ -39,11 +91,11 @@ juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArr
 
     if (item->IsNote() || item->IsRawNote())
     {
-        // the channel a selected note stores is ticked once notes keep one (the note work)
+        const int stored = SelectedNoteChannel (score);
         juce::PopupMenu channels;
-        channels.addItem (9696, TRANS ("Default"));
+        channels.addItem (9696, TRANS ("Default"), true, stored == 0);
         for (int c = 0; c < 16; ++c)
-            channels.addItem (9697 + c, TRANS ("Channel") + " " + juce::String (c + 1));
+            channels.addItem (9697 + c, TRANS ("Channel") + " " + juce::String (c + 1), true, stored == c + 1);
         menu.addSubMenu (TRANS ("Set Playback Channel"), channels);
     }
 
@@ -69,8 +121,9 @@ juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArr
         types.addSeparator();
         menu.addSubMenu (TRANS ("Set enclosure type"), types);
         juce::PopupMenu widths;
+        const int thickness = EnclosureOf (item)->enclThickness;
         for (int j = 0; j < 12; ++j)
-            widths.addItem (2000 + j, juce::String (1.0 + 0.25 * j) + " " + TRANS ("point"));
+            widths.addItem (2000 + j, juce::String (1.0 + 0.25 * j) + " " + TRANS ("point"), true, thickness == 16 + 4 * j);
         menu.addSubMenu (TRANS ("Set enclosure thickness"), widths);
     }
 
@@ -122,8 +175,54 @@ void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)
         DuplicateItem (cursor, result);
         return;
     }
-    // Edit Enclosure (ids 100 and above) sets the enclosure through the text items' own
-    // accessors (the text item work)
+    if (result >= 100 && result <= 2011)
+        EditEnclosure (cursor, result);
+}
+
+void CDocManager::EditEnclosure (TScoreCursor& cursor, int result)
+{
+    CScore* score = gActiveScore;
+    auto task = std::make_unique<CScoreTask>();
+    task->Begin (score, "Edit Enclosure");
+    const bool saved = cursor.m_bar == -1 ? task->SaveAll() : task->SaveTrkBars (cursor.m_track, cursor.m_bar, cursor.m_track, cursor.m_bar);
+    if (! saved)
+    {
+        CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(), TRANS ("Memory Error!"));
+        return;
+    }
+    CSelect* sel = score->GetSelection();
+    if (sel != nullptr && ! sel->IsEmpty())
+        task->SetUpdateAll (true);
+    CScoreTask* t = task.release();
+    score->AddTask (t);
+
+    CScoreItem* const clicked = cursor.m_pItem;
+    const auto wanted = [clicked] (CScoreItem* it) { return HasEnclosure (it) && (it == clicked || it->IsSelected()); };
+    if (score->m_pPageItems != nullptr)
+    {
+        bool pageSaved = false;
+        for (int i = 0; i < score->PageItems().GetCount(); ++i)
+            if (CScoreItem* it = score->PageItems().GetItem (i);
+                it != nullptr && ! it->IsDeleted() && wanted (it) && (pageSaved || (pageSaved = t->SavePageItems())))
+                ApplyEnclosureChoice (it, result);
+    }
+    for (int b = 0; b < score->GetNumBars(); ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        bool barSaved = false;
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (wanted (it) && (barSaved || (barSaved = t->SaveBar (b))))
+                ApplyEnclosureChoice (it, result);
+        for (int track = 0; track < score->GetNumTracks(); ++track)
+        {
+            CTrkBar* tb = score->GetTrkBar (track, b);
+            bool tbSaved = false;
+            for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, 0);)
+                if (wanted (it) && (tbSaved || (tbSaved = t->SaveTrkBar (track, b))))
+                    ApplyEnclosureChoice (it, result);
+        }
+    }
+    Repaint (false);
 }
 
 void CDocManager::DuplicateItem (TScoreCursor& cursor, int result)

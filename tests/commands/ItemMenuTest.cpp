@@ -166,3 +166,53 @@ TEST_F (ItemMenuTest, DuplicateOfAPageTextWithoutMeasuresChangesNothing)
     EXPECT_TRUE (SavedBytes (gActiveScore) == before);
     EXPECT_EQ (gActiveScore->GetNumPageItems(), 1);
 }
+
+// Edit Enclosure changes the clicked text and every selected text or expression of the score
+// as one undo step; the thickness menu ticks the item's own thickness.
+TEST_F (ItemMenuTest, EnclosureChoicesEditTheClickedAndSelectedTexts)
+{
+    gActiveScore->GetTrkBar (0, 0)->InsertItem (MakeText ("dolce"), false);
+    gActiveScore->GetTrkBar (2, 1)->InsertItem (MakeText ("cantabile"), false);
+    auto texts = [] {
+        std::vector<CText*> out;
+        for (int t = 0; t < 3; ++t)
+            for (int b = 0; b < 2; ++b)
+                for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (t, b)->GetNextItem (it, TEXT_OBJ);)
+                    out.push_back (static_cast<CText*> (it));
+        return out;
+    };
+    ASSERT_EQ (texts().size(), 2u);
+    texts()[1]->SetSelected (true); // the other text is selected, the first one clicked
+    texts()[0]->m_enclosure.enclThickness = texts()[1]->m_enclosure.enclThickness = 24;
+    TScoreCursor cursor = *gActiveScore->ValidateCurrent();
+    cursor.m_pItem = texts()[0];
+    cursor.m_track = 0;
+    cursor.m_bar = 0;
+    EXPECT_TRUE (MenuFor (texts()[0], 0).contains ("  2002 1.5 point *"));
+
+    struct Case
+    {
+        int result;
+        bool shown;
+        int type, thickness;
+    };
+    const Case cases[] { { 104, true, 4, 24 }, { 2003, true, 4, 28 }, { 1000, false, 4, 28 }, { 100, true, 0, 28 } };
+    int steps = gActiveScore->GetUndoCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.result);
+        cursor.m_pItem = texts()[0];
+        gDocManager.HandleItemMenuResult (cursor, c.result);
+        EXPECT_EQ (gActiveScore->GetUndoCount(), ++steps);
+        EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Edit Enclosure");
+        const auto now = texts();
+        ASSERT_EQ (now.size(), 2u);
+        EXPECT_EQ (now[0]->m_showEnclosure != 0, c.shown);
+        EXPECT_EQ (now[0]->m_enclosure.enclType, c.type);
+        EXPECT_EQ (now[1]->m_showEnclosure != 0, c.shown);
+        EXPECT_EQ (now[1]->m_enclosure.enclThickness, c.thickness);
+    }
+    gDocManager.DoEditCommand (8448, -1);
+    EXPECT_EQ (texts()[0]->m_enclosure.enclType, 4);
+    EXPECT_FALSE (texts()[1]->m_showEnclosure != 0);
+}
