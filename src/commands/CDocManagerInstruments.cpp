@@ -404,7 +404,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
     // the track records change, and when inserting the track and measure arrays too
     task->SavePages();
     task->SaveLines();
-    task->SaveTrackArrays();
+    task->SaveTracks();
     task->SaveGroupNames();
     AdvanceProgress (0.0f);
 

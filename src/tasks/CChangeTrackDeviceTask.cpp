@@ -21,7 +21,7 @@ void CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
     // the track record itself changes (device, names, clefs): the whole arrays are kept
     SavePages();
     SaveLines();
-    SaveTrackArrays();
+    SaveTracks();
     SetUpdateAll (true);
     m_bUpdateLinear = true;
     score->AddTask (this);

@@ -8,7 +8,7 @@ void CDeleteTrackTask::Execute()
     const int t = m_curTrack;
     SetLayoutChanged (true);
     // the whole arrays: the track's bars go with it and every later track moves up
-    if (! SavePages() || ! SaveLines() || ! SaveTrackArrays())
+    if (! SavePages() || ! SaveLines() || ! SaveTracks())
         ThrowMemError();
     SaveGroupNames();
     m_bSavedOK = true;

@@ -14,7 +14,7 @@ void CInsertTrackTask::SetInsert (int track, bool after, int count)
 void CInsertTrackTask::SaveForInsert()
 {
     m_bUpdateLinear = true;
-    if (! SavePages() || ! SaveLines() || ! SaveTrackArrays())
+    if (! SavePages() || ! SaveLines() || ! SaveTracks())
         ThrowMemError();
     SaveGroupNames();
     m_bSavedOK = true;

@@ -14,7 +14,7 @@ bool CRemapSoundsTask::DoDialog()
     CSoundsDlg dlg (m_pScore);
     dlg.CreateControls();
     // the track records change, not only their measures: the whole arrays are kept
-    if (! SavePages() || ! SaveLines() || ! SaveTrackArrays())
+    if (! SavePages() || ! SaveLines() || ! SaveTracks())
     {
         gRemapTask = nullptr;
         ThrowMemError();

@@ -175,6 +175,8 @@ bool CScoreTask::SaveBar (int bar)
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveBar (bar);
+    if (m_tracksSaved.IsSaved())
+        return true;
     // a measure the task appended comes and goes whole with undo and redo
     if (m_barsBefore >= 0 && bar >= m_barsBefore)
         return true;
@@ -204,6 +206,8 @@ bool CScoreTask::SaveTrkBar (int track, int bar)
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveTrkBar (track, bar);
+    if (m_tracksSaved.IsSaved())
+        return true;
     if (m_pScore == nullptr || track < 0 || track >= kMaxTracks || bar < 0 || bar >= m_pScore->GetNumBars())
         return Fail();
     if (track >= m_pScore->GetNumTracks() || (m_barsBefore >= 0 && bar >= m_barsBefore))
@@ -384,6 +388,17 @@ bool CScoreTask::SaveAll()
     return SaveTrkBars (0, 0, m_pScore->GetNumTracks() - 1, m_pScore->GetNumBars() - 1);
 }
 
+bool CScoreTask::SaveTracks()
+{
+    if (m_pHost != nullptr)
+        return m_pHost->SaveTracks();
+    if (m_pScore == nullptr || ! CopyAllowed() || ! m_tracksSaved.Save (*m_pScore))
+        return Fail();
+    // undo re-numbers and recomputes the whole score
+    m_bSaveAll = true;
+    return true;
+}
+
 void CScoreTask::SaveHitPoints()
 {
     if (m_pSavedHitPoints != nullptr || m_pScore == nullptr)
@@ -442,6 +457,7 @@ void CScoreTask::DiscardSaves()
     m_pSavedHitPoints.reset();
     m_pSavedGroupNames.reset();
     m_pSavedParts.reset();
+    m_tracksSaved.Reset();
     // measures held while undone own their item buffers
     for (auto& bar : m_takenBars)
     {
@@ -482,7 +498,7 @@ size_t CScoreTask::GetSavedBytes() const
     if (m_pSavedLines != nullptr)
         n += sizeof (CLine) * (size_t) m_pSavedLines->size();
     n += sizeof (CLine) * m_savedSystems.size();
-    return n;
+    return n + m_tracksSaved.GetBytes();
 }
 
 // ---- undo and redo
@@ -564,6 +580,8 @@ void CScoreTask::UndoRedo()
         return;
     CScore* previous = gActiveScore;
     gActiveScore = m_pScore;
+    // the arrays first: the exchanges below re-number and recompute the score on them
+    m_tracksSaved.Exchange (*m_pScore);
     // undo runs the steps one way, redo the other way back: each step undoes itself
     const bool appended = m_barsBefore >= 0 && (m_bUndone ? ! m_takenBars.empty() : m_pScore->GetNumBars() > m_barsBefore);
     if (! m_bUndone)
@@ -589,6 +607,8 @@ void CScoreTask::UndoRedo()
     // clocks, tempo map) is rebuilt when the task changed the structure or recalculated
     if (m_bSaveAll || m_bUpdateAll)
         RecalcAfterExchange();
+    if (m_bRelayoutOnUndo)
+        m_pScore->RecalcSystemWidths();
     m_pScore->ValidateCurrent();
     std::swap (m_cursor, m_pScore->m_cursor);
     m_pScore->ValidateCurrent();
@@ -602,7 +622,7 @@ void CScoreTask::UndoRedo()
     m_savedSpacing = spacing;
     m_zoom = m_pScore->GetZoom();
     gActiveScore = previous;
-    if (structure)
+    if (structure || m_bRelayoutOnUndo)
         RebindPageView (m_pScore);
     if (m_pSavedParts != nullptr && m_pScore->m_pMainScore == nullptr)
     {

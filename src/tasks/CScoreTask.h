@@ -8,6 +8,7 @@
 #include "score/CArray.h"
 #include "score/TPartInfo.h"
 #include "score/TScoreCursor.h"
+#include "tasks/CTrackSnapshot.h"
 #include "tasks/TUpdateRec.h"
 
 class CBar;
@@ -93,6 +94,12 @@ public:
     bool SaveSystem (int line);
     // Every measure and track bar, the systems and the pages; undo re-lays out the score.
     virtual bool SaveAll();
+    // The whole track and measure arrays (the first call counts), for an edit that adds or
+    // removes tracks or measures: undo and redo exchange the arrays whole, and once they are
+    // kept no track bar or measure needs a copy of its own. Inside CScore::DoTask a copy that
+    // cannot be made throws the out-of-memory error.
+    bool SaveTracks();
+    bool TracksSaved() const { return m_tracksSaved.IsSaved(); }
     void SaveHitPoints();
     void SaveGroupNames();
     // Clears the selected flags of the items and track bars saved one by one, so that undoing
@@ -164,6 +171,8 @@ public:
     bool m_bExtendable = false;
     bool m_bAutoDeselect = true;
     bool m_bLayoutChanged = false;
+    // Undo and redo recalculate the systems' widths and rebuild the page view.
+    bool m_bRelayoutOnUndo = false;
 
     // the cursor's records and numbers at Begin (the walk moves them)
     CPage* m_pPage = nullptr;
@@ -222,6 +231,7 @@ private:
     TNoteSpacing m_savedSpacing {};
     std::vector<int> m_orphanNodes;
     CScoreTask* m_pHost = nullptr; // not owned
+    CTrackSnapshot m_tracksSaved;
     // measures appended by the task, held while it is undone
     int m_barsBefore = -1;
     std::vector<std::vector<uint8_t>> m_takenBars, m_takenTrkBars;
