@@ -178,6 +178,7 @@ void CDialog::PressDone() { m_doneBtn.triggerClick(); }
 
 void CDialog::EndDialog (int result)
 {
+    m_endResult = result;
     // The result first: hiding a modal component cancels its run with 0.
     m_frame.exitModalState (result);
     m_frame.setVisible (false);

@@ -69,6 +69,7 @@ public:
     static std::function<void (bool)> sSetFloatingWindowsOnTop;
 
     CLabel* m_editOnOpen = nullptr;
+    int m_endResult = -1; // the result EndDialog was last given; -1 while not ended
     juce::Component* m_focusOnOpen = nullptr;
     CDlgFrame m_frame;
     CButton m_doneBtn;

@@ -20,6 +20,7 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/CSelect.h"
 #include "views/MainViewHooks.h"
+#include "playback/CMidi.h"
 
 namespace
 {
@@ -386,6 +387,11 @@ bool CScoreTask::SaveAll()
     if (! SavePages() || ! SaveLines() || ! SaveBars (0, m_pScore->GetNumBars() - 1))
         return false;
     return SaveTrkBars (0, 0, m_pScore->GetNumTracks() - 1, m_pScore->GetNumBars() - 1);
+}
+
+bool CScoreTask::CanEditStructure() const
+{
+    return m_pScore != nullptr && ! m_pScore->IsEmpty() && gPlayState == 0;
 }
 
 bool CScoreTask::SaveTracks()

@@ -46,6 +46,9 @@ public:
     const juce::String& GetName() const { return m_name; }
     CScore* GetScore() const { return m_pScore; }
 
+    // False on an empty score and while playing or recording: the score's structure is left
+    // alone then.
+    bool CanEditStructure() const;
     // The options dialog; false on Cancel ends the task.
     virtual bool DoDialog() { return true; }
     // Repaints what the task touched (or the whole view, or the cursor's page).

@@ -15,6 +15,7 @@
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CExplodeTask.h"
+#include "tasks/CInsertMeasureTask.h"
 #include "tasks/CInstrumentChangeTask.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CNewPitchTask.h"
@@ -87,6 +88,8 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CExplodeTask", &Make<CExplodeTask> },
     { "CInstrumentChangeTask", &Make<CInstrumentChangeTask> },
     { "CRemapSoundsTask", &Make<CRemapSoundsTask> },
+    // score structure
+    { "CInsertMeasureTask", &Make<CInsertMeasureTask> },
     { nullptr, nullptr } // end
 };
 

@@ -1,0 +1,287 @@
+// Measures inserted and deleted from the Measures menu through the document layer: the
+// dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
+#include "../commands/DocManagerFixture.h"
+#include "app/BeepCount.h"
+#include "dialogs/CAddBarDlg.h"
+#include "items/CHairpin.h"
+#include "items/CKeySig.h"
+#include "playback/CMidi.h"
+#include "score/CBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
+
+namespace
+{
+class InsertMeasureTest : public DocManagerTest
+{
+protected:
+    // A saved score of two tracks and `bars` measures, edited by `build` before saving, opened
+    // as the shown score with the cursor in `cursorBar`.
+    CScore* Open (int bars, const std::function<void (CScore&)>& build = {}, int cursorBar = 0)
+    {
+        CScore s;
+        EXPECT_TRUE (s.SetupNewScore (2, bars, true));
+        if (build)
+            build (s);
+        const juce::File f = File ("Measures" + juce::String (m_opened++) + ".kstx");
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        EXPECT_TRUE (gDocManager.OpenScore (f, false));
+        gDocManager.SetCurrentPosition (true, 0, cursorBar, 0);
+        return gActiveScore;
+    }
+
+    // Runs `cmd`; the dialog, when one opens, gets `fill` and then Done (or Cancel).
+    void Run (int cmd, const std::function<void (CAddBarDlg&)>& fill = {}, bool done = true)
+    {
+        m_dialogs = 0;
+        answer = [this, fill, done] (const TModalRequest& r) {
+            auto* dlg = dynamic_cast<CAddBarDlg*> (r.component);
+            if (dlg == nullptr)
+                return TModalAnswer {};
+            ++m_dialogs;
+            if (fill)
+                fill (*dlg);
+            dlg->buttonClicked (done ? &dlg->m_doneBtn : &dlg->m_cancelBtn);
+            return TModalAnswer { dlg->m_endResult > 0 ? 1 : 0, {} };
+        };
+        gDocManager.DoCommand (cmd, 0);
+        answer = nullptr;
+    }
+
+    static void Type (CNumeric& field, int value, CAddBarDlg& dlg)
+    {
+        field.setText (juce::String (value), juce::dontSendNotification);
+        dlg.labelTextChanged (&field);
+    }
+
+    static CHairpin* AddHairpin (CScore& s, int bar, int endBar, int endSlot)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        tb->LinkChain();
+        auto* h = static_cast<CHairpin*> (tb->CreateItem (HAIRPIN_OBJ, 0));
+        h->SetEndBar (endBar);
+        h->SetEndSlot (endSlot);
+        return h;
+    }
+    static std::vector<CHairpin*> Hairpins (CScore* s, int bar)
+    {
+        std::vector<CHairpin*> out;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, bar)->GetNextItem (it, HAIRPIN_OBJ);)
+            if (! it->IsDeleted())
+                out.push_back (static_cast<CHairpin*> (it));
+        return out;
+    }
+    static int LiveCount (CScore* s, int track, int bar, int status)
+    {
+        int n = 0;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (track, bar)->GetNextItem (it, status);)
+            n += it->IsDeleted() ? 0 : 1;
+        return n;
+    }
+    static int Notes (CScore* s, int track, int bar) { return LiveCount (s, track, bar, NOTE_OBJ); }
+
+    int m_opened = 0;
+    int m_dialogs = 0;
+};
+} // namespace
+
+TEST_F (InsertMeasureTest, InsertingAfterTheCursorAddsEmptyMeasuresAsOneUndoStep)
+{
+    CScore* s = Open (8, {}, 3);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (9216, [] (CAddBarDlg& d) {
+        EXPECT_EQ (d.m_bAfter, false); // it opens on "Before current measure"
+        Type (d.m_count, 2, d);
+        d.buttonClicked (&d.m_afterBtn);
+        EXPECT_TRUE (d.m_afterBtn.getToggleState());
+        EXPECT_FALSE (d.m_before.getToggleState());
+    });
+    EXPECT_EQ (m_requests.back().title, "Insert Measure");
+    ASSERT_EQ (s->GetNumBars(), 10);
+    for (int t = 0; t < 2; ++t)
+        for (int b : { 4, 5 })
+            EXPECT_EQ (Notes (s, t, b), 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Measure(s)");
+    CheckUndoRedo (s, before);
+}
+
+TEST_F (InsertMeasureTest, TheCommandsWithoutDialogInsertOneMeasure)
+{
+    CScore* s = Open (4, {}, 3);
+    Run (9218); // after the last measure: appended
+    EXPECT_EQ (m_dialogs, 0);
+    EXPECT_EQ (s->GetNumBars(), 5);
+    EXPECT_TRUE (s->GetBar (4)->IsLast());
+    s->SetCurrentBar (0, 0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (9217);
+    EXPECT_EQ (s->GetNumBars(), 6);
+    EXPECT_EQ (s->GetBar (0)->m_meter.topNum, s->GetBar (1)->m_meter.topNum);
+    CheckUndoRedo (s, before);
+}
+
+TEST_F (InsertMeasureTest, TypedCountsAreClampedToTheFieldsRange)
+{
+    const struct
+    {
+        int typed, inserted;
+    } cases[] = { { 0, 1 }, { 101, 100 }, { 7, 7 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        CScore* s = Open (2);
+        Run (9216, [&] (CAddBarDlg& d) { Type (d.m_count, c.typed, d); });
+        EXPECT_EQ (s->GetNumBars(), 2 + c.inserted);
+        CloseAllUnsaved();
+    }
+}
+
+TEST_F (InsertMeasureTest, CancelLeavesTheScoreAndTheUndoList)
+{
+    CScore* s = Open (4, {}, 1);
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int undo = s->GetUndoCount();
+    for (int cmd : { 9216, 9219 })
+    {
+        Run (cmd, {}, false);
+        EXPECT_EQ (SavedBytes (s), before);
+        EXPECT_EQ (s->GetUndoCount(), undo);
+    }
+}
+
+TEST_F (InsertMeasureTest, DeletingShortensOrCutsSpannersAndDropsTiesIntoTheRange)
+{
+    // measures 2..9 are indices 1..8; 5-7 are 4..6
+    CScore* s = Open (10, [] (CScore& sc) {
+        AddHairpin (sc, 1, 7, 300); // measure 2 to 9
+        AddHairpin (sc, 2, 3, 500); // measure 3 to 6
+        CTrkBar* tb = sc.GetTrkBar (0, 3);
+        auto* tie = static_cast<CBarItem*> (tb->CreateItem (TIE_OBJ, 1440));
+        tie->SetEndBar (1); // from measure 4 into 5
+    });
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (9219, [] (CAddBarDlg& d) {
+        EXPECT_EQ (d.m_from.GetValue(), 1); // the cursor's measure
+        EXPECT_EQ (d.m_to.GetValue(), 1);
+        Type (d.m_from, 5, d);
+        Type (d.m_to, 7, d);
+    });
+    EXPECT_EQ (m_requests.back().title, "Delete Measure");
+    ASSERT_EQ (s->GetNumBars(), 7);
+    auto h1 = Hairpins (s, 1), h2 = Hairpins (s, 2);
+    ASSERT_EQ (h1.size(), 1u);
+    ASSERT_EQ (h2.size(), 1u);
+    EXPECT_EQ (h1[0]->GetEndBar(), 4); // ends in measure 6 of 7 (was 9 of 10)
+    EXPECT_EQ (h1[0]->GetEndSlot(), 300);
+    EXPECT_EQ (h2[0]->GetEndBar(), 1); // cut to the end of measure 4
+    EXPECT_EQ (h2[0]->GetEndSlot(), 1023);
+    EXPECT_EQ (LiveCount (s, 0, 3, TIE_OBJ), 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Delete Measure(s)");
+    CheckUndoRedo (s, before);
+}
+
+TEST_F (InsertMeasureTest, InsertingKeepsTheMusicOfASpannerReachingTheInsertionPoint)
+{
+    CScore* s = Open (6, [] (CScore& sc) { AddHairpin (sc, 1, 2, 200); }, 2);
+    Run (9216, [] (CAddBarDlg& d) { Type (d.m_count, 3, d); }); // before measure 3
+    auto h = Hairpins (s, 1);
+    ASSERT_EQ (h.size(), 1u);
+    EXPECT_EQ (h[0]->GetEndBar(), 5);
+    EXPECT_EQ (h[0]->GetEndSlot(), 200);
+}
+
+TEST_F (InsertMeasureTest, AKeyChangedInsideTheRangeReachesTheNextMeasure)
+{
+    const auto withKeyIn = [] (int bar) {
+        return [bar] (CScore& sc) {
+            for (int t = 0; t < 2; ++t)
+            {
+                gTrkBar = sc.GetTrkBar (t, bar);
+                gTrkBar->LinkChain();
+                ASSERT_TRUE (gTrkBar->AddKeySig (0, bar, 2, false, 0, false, 0, false, false, 0));
+            }
+        };
+    };
+    // a key in measure 6 with 5-8 deleted: it starts measure 9 (now 5)
+    CScore* s = Open (10, withKeyIn (5));
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (9219, [] (CAddBarDlg& d) {
+        Type (d.m_from, 5, d);
+        Type (d.m_to, 8, d);
+    });
+    ASSERT_EQ (s->GetNumBars(), 6);
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ (LiveCount (s, t, 4, KEYSIG_OBJ), 1) << t;
+    CheckUndoRedo (s, before);
+    CloseAllUnsaved();
+
+    // a key before the range adds nothing after it
+    s = Open (10, withKeyIn (1));
+    Run (9219, [] (CAddBarDlg& d) {
+        Type (d.m_from, 5, d);
+        Type (d.m_to, 8, d);
+    });
+    ASSERT_EQ (s->GetNumBars(), 6);
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ (LiveCount (s, t, 4, KEYSIG_OBJ), 0) << t;
+}
+
+TEST_F (InsertMeasureTest, TheSelectionSetsTheRangeAndTheEndOfScoreButtonReachesTheEnd)
+{
+    CScore* s = Open (8, [] (CScore& sc) {
+        AddHairpin (sc, 2, 0, 500);
+        AddHairpin (sc, 4, 0, 500);
+    });
+    for (int b : { 2, 4 })
+        Hairpins (s, b)[0]->SetSelected (true);
+    Run (9219, [s] (CAddBarDlg& d) {
+        EXPECT_EQ (d.m_from.GetValue(), 3);
+        EXPECT_EQ (d.m_to.GetValue(), 5);
+        EXPECT_EQ (s->ValidateCurrent()->m_bar, 2);
+        d.buttonClicked (&d.m_endBtn);
+        EXPECT_EQ (d.m_to.GetValue(), 8);
+        EXPECT_TRUE (d.m_endBtn.m_image.isValid());
+    });
+    EXPECT_EQ (s->GetNumBars(), 2);
+}
+
+TEST_F (InsertMeasureTest, DeletingEveryMeasureIsRefused)
+{
+    CScore* s = Open (3);
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int beeps = GetBeepCount();
+    int ended = 0;
+    Run (9219, [&] (CAddBarDlg& d) {
+        d.buttonClicked (&d.m_endBtn); // 1 to 3
+        d.buttonClicked (&d.m_doneBtn);
+        ended = d.m_endResult;
+        // the dialog stays open; the user then cancels
+    }, false);
+    EXPECT_EQ (ended, -1);
+    EXPECT_EQ (GetBeepCount(), beeps + 1);
+    EXPECT_EQ (SavedBytes (s), before);
+}
+
+TEST_F (InsertMeasureTest, NothingHappensDuringPlayback)
+{
+    CScore* s = Open (3);
+    const juce::MemoryBlock before = SavedBytes (s);
+    gPlayState = 1;
+    Run (9217);
+    Run (9216);
+    gPlayState = 0;
+    EXPECT_EQ (m_dialogs, 0);
+    EXPECT_EQ (SavedBytes (s), before);
+}
+
+TEST_F (InsertMeasureTest, AFailedSnapshotChangesNothing)
+{
+    CScore* s = Open (4, {}, 1);
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int undo = s->GetUndoCount();
+    CScoreTask::FailCopyAfter (0);
+    Run (9217);
+    CScoreTask::FailCopyAfter (-1);
+    EXPECT_EQ (SavedBytes (s), before);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+}
