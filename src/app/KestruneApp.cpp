@@ -1,4 +1,5 @@
 #include "app/KestruneApp.h"
+#include "dialogs/CNewScoreDlg.h"
 #include "app/AppGlobals.h"
 #include "app/CSplashScreen.h"
 #include "app/Helpers.h"
@@ -145,6 +146,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
     LoadPrefs();
 
     gGuitarLib.Load();
+    CNewScoreDlg::InstallTemplates();
 
     SetSplashStatus (TRANS ("Creating Audio Engine"));
     gAudioEngine = new CAudioEngine();

@@ -406,44 +406,48 @@ bool CDocManager::RunNewScoreDialog()
     }
     for (;;)
     {
-        auto dlg = std::make_unique<CNewScoreDlg> (m_lastNewScoreKind);
-        if (dlg->Run() <= 0)
+        auto dlg = std::make_unique<CNewScoreDlg>();
+        gNewScoreInfo.m_page = gNewScorePage;
+        if (! dlg->Run())
             break;
         if (gMainView != nullptr)
             gMainView->StashPanels (true);
-        m_lastNewScoreKind = dlg->m_kind;
+        gNewScorePage = gNewScoreInfo.m_page;
+        const juce::File file = juce::File::isAbsolutePath (dlg->m_path) ? juce::File (dlg->m_path) : juce::File();
         bool done = false;
-        switch (dlg->m_kind)
+        switch (gNewScorePage)
         {
-            case CNewScoreDlg::kTemplate:
+            case CNewScoreDlg::kCreatePage:
             {
                 const juce::String musicFolder = gPrefs.m_musicFolder;
-                if (OpenScore (dlg->m_file, false) && gActiveScore != nullptr)
+                if (OpenScore (file, false) && gActiveScore != nullptr)
                 {
                     CScore* s = gActiveScore;
-                    dlg->ApplySettings (s);
-                    s->m_file = juce::File();
-                    s->SetName (s->GetDisplayName (CNewScoreDlg::sUntitledCounter++));
+                    s->ApplyNewScoreInfo (gNewScoreInfo);
+                    s->SetFile (juce::File());
+                    s->SetName (TRANS ("Untitled") + "-" + juce::String (++gUntitledCount));
+                    UpdateWindowTitle();
                     if (gLanguage == 5 || gLanguage == 6)
                     {
                         const int16_t ui = (int16_t) FindFontIndex (gFontNames, gUIFontName, true);
                         auto& set = s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)];
-                        for (int entry : { 1, 15 })
+                        for (int entry : { (int) TScoreFontSet::kTrackName, (int) TScoreFontSet::kLyric })
                             set.fonts[entry] = { ui, gTextFont.size, gTextFont.style, 0 };
+                        if (gLyricPanel != nullptr)
+                            gLyricPanel->SetLyricFont (set.fonts[TScoreFontSet::kLyric]);
                     }
-                    UpdateWindowTitle();
                 }
                 gPrefs.m_musicFolder = musicFolder;
-                done = true; // a template run always ends the dialog
+                done = true; // a template that fails to open ends the wizard all the same
                 break;
             }
-            case CNewScoreDlg::kRecent:
-                done = OpenScore (dlg->m_file, true);
+            case CNewScoreDlg::kRecentPage:
+                done = OpenScore (file, true);
                 if (! done && gLastError != kErrCancelled)
-                    gRecentFiles.removeFile (dlg->m_file);
+                    gRecentFiles.removeFile (file);
                 break;
-            case CNewScoreDlg::kExisting: done = OpenScore (dlg->m_file, true); break;
-            case CNewScoreDlg::kImport: done = ImportFile (dlg->m_file.getFullPathName()); break;
+            case CNewScoreDlg::kOpenPage: done = OpenScore (file, true); break;
+            case CNewScoreDlg::kImportPage: done = ImportFile (dlg->m_path); break;
             default: break;
         }
         gLastError = 0;
@@ -455,9 +459,7 @@ bool CDocManager::RunNewScoreDialog()
             return true;
         }
     }
-    if (PreviewOpen())
-        CloseScore (false);
-    gFlags[kFlagPreview] = 0;
+    ClosePreview();
     if (gMainView != nullptr)
         gMainView->ShowPreview (false);
     if (CScore* s = GetScore (m_activeIndex))
@@ -466,7 +468,8 @@ bool CDocManager::RunNewScoreDialog()
         if (gMainView != nullptr)
             gMainView->ScoreChanged (zoom);
     }
-    if (gMainView != nullptr)
+    // the side panels come back only beside a score
+    if (gMainView != nullptr && ! m_scores.empty())
         gMainView->StashPanels (true);
     return false;
 }

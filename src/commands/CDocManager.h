@@ -39,6 +39,8 @@ public:
     // Opens a score as the new-score dialog's preview (never in the list).
     void OpenPreview (const juce::File& file);
     void ClosePreview();
+    // The new-score wizard's preview score; null when none is open.
+    CScore* GetPreviewScore() const { return m_preview.get(); }
     // Closes the shown score, asking to save a modified one; false when refused or cancelled.
     bool CloseScore (bool quitting);
     // Closes every score, last opened first (quit); false when one stayed open.
@@ -355,7 +357,6 @@ private:
     std::unique_ptr<CBackupWriter> m_backups;     // automatic backups, written off the message thread
     std::unique_ptr<CScore> m_preview;             // the new-score dialog's preview, outside the list
     int m_activeIndex = -1;
-    int m_lastNewScoreKind = 0;
     int64_t m_lastNudgeMs = 0;
     CScoreTask* m_nudgeTask = nullptr; // the task of the running nudge series
     RepaintSpy m_repaintSpy;

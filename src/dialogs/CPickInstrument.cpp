@@ -1,6 +1,7 @@
 #include "dialogs/CPickInstrument.h"
 #include <algorithm>
 #include <cstring>
+#include "score/TrackVoiceLoop.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
 #include "controls/ComboFillers.h"
@@ -17,14 +18,12 @@ namespace
 {
 int KindOf (int device) { return device >= 3000 ? 1 : (device >= 2000 ? 2 : 0); }
 
-juce::String EntryName (const TSoundMapEntry& e) { return juce::String::fromUTF8 (e.name, (int) strnlen (e.name, sizeof e.name)); }
-
 // Index of the library's instrument of that name; -1 none.
 int FindByName (int device, int library, const juce::String& name, TSoundMapEntry* out)
 {
     TSoundMapEntry e {};
     for (int i = 0; name.isNotEmpty() && gSoundMaps.GetInstrument (device, library, i, &e, false); ++i)
-        if (EntryName (e) == name)
+        if (Text64 (e.name) == name)
         {
             *out = e;
             return i;
@@ -188,7 +187,7 @@ void CPickInstrument::Refresh()
             m_instrument = -1;
     }
     else if (! (m_instrument >= 0 && gSoundMaps.GetInstrument (m_device, m_library, m_instrument, &e, false)
-                && EntryName (e) == EntryName (m_entry)))
+                && Text64 (e.name) == Text64 (m_entry.name)))
         m_instrument = -1; // an instrument without a sound id is kept only in its own library
     gLastPickDevice = m_device;
     m_browser.Fill();

@@ -1,6 +1,7 @@
 #include "dialogs/CSoundsDlg.h"
 #include <algorithm>
 #include <cstring>
+#include "score/TrackVoiceLoop.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
 #include "commands/CDocManager.h"
@@ -41,12 +42,10 @@ int KeyMatch (const int16_t a[8], const int16_t b[8], int limit)
     return m;
 }
 
-juce::String EntryName (const TSoundMapEntry& e) { return juce::String::fromUTF8 (e.name, (int) strnlen (e.name, sizeof e.name)); }
-
 juce::String InstrumentName (int device, int library, int index)
 {
     TSoundMapEntry e {};
-    return gSoundMaps.GetInstrument (device, library, index, &e, false) ? EntryName (e) : juce::String();
+    return gSoundMaps.GetInstrument (device, library, index, &e, false) ? Text64 (e.name) : juce::String();
 }
 
 juce::String DeviceName (int device)
@@ -120,7 +119,7 @@ int FindMapInstrumentByName (int device, int library, const juce::String& name, 
 {
     TSoundMapEntry e {};
     for (int i = 0; gSoundMaps.GetInstrument (device, library, i, &e, false); ++i)
-        if (name.isNotEmpty() ? EntryName (e) == name : (program >= 0 && e.program == program))
+        if (name.isNotEmpty() ? Text64 (e.name) == name : (program >= 0 && e.program == program))
         {
             std::copy (e.soundId, e.soundId + 8, key);
             return i;

@@ -390,8 +390,14 @@ void CMainView::SetScore (CScore* score)
 {
     if (IsPreview())
     {
+        if (m_preview != nullptr)
+            m_preview->m_score = score;
         if (score == nullptr)
+        {
+            if (m_preview != nullptr)
+                m_preview->repaint();
             return;
+        }
         const int W = getWidth(), H = getHeight();
         const int D = W <= H ? score->GetPageWidth (true) : score->GetPageHeight (true);
         if (D / 16 > 0)

@@ -1,5 +1,12 @@
 #include "views/CPreviewPane.h"
+#include "drawing/CArtist.h"
+#include "panels/PaintPaper.h"
+#include "score/CPage.h"
+#include "score/CScore.h"
+#include "score/PageDrawState.h"
+#include "score/ScoreGlobals.h"
 #include "views/CMainView.h"
+#include "views/PageViewGlobals.h"
 
 void CPreviewPane::paint (juce::Graphics& g)
 {
@@ -8,4 +15,26 @@ void CPreviewPane::paint (juce::Graphics& g)
     else
         g.setColour (juce::Colours::grey);
     g.fillRect (getLocalBounds());
+    CScore* s = m_score;
+    CPage* page = s != nullptr ? s->GetPage (0) : nullptr;
+    if (page == nullptr || gArtist == nullptr)
+        return;
+
+    g.saveState();
+    g.setOrigin (20, 20);
+    const auto clip = g.getClipBounds();
+    gClipRect = { clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight() };
+    juce::Graphics* saved = gArtist->GetGraphics();
+    gArtist->SetGraphics (&g);
+    gArtist->SetPaper (s->m_background);
+    PaintPaper (g, s->m_background);
+    g.fillRect (0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight());
+    const uint8_t groove = gArtist->m_bGroove;
+    gArtist->m_bGroove = s->m_fontType == 1 ? 1 : 0;
+    page->SetCurrent();
+    g.setColour (juce::Colours::black);
+    page->Draw();
+    gArtist->m_bGroove = groove;
+    gArtist->SetGraphics (saved);
+    g.restoreState();
 }

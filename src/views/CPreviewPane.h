@@ -1,11 +1,15 @@
 #pragma once
 #include "controls/CPane.h"
 
-// The new-score dialog's page preview over the main view. A shell for now: it paints the
-// score background; the previewed page comes with the linear views' own work.
+class CScore;
+
+// The new-score wizard's preview area over the main view: the first page of the preview
+// score at the preview zoom, on the score background.
 class CPreviewPane : public CPane
 {
 public:
     CPreviewPane() { setName ("Preview"); }
     void paint (juce::Graphics& g) override;
+
+    CScore* m_score = nullptr; // not owned; null shows the background only
 };

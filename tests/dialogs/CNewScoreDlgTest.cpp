@@ -1,24 +1,395 @@
-// The new-score dialog as it stands: nothing to choose, but a user can always leave it.
+// The new-score wizard: the template tree, the file pages, the recent filters, the live preview
+// and what Done and Cancel hand to the document layer. Templates and files live in a temporary
+// home; the dialog runs through the modal seam.
 #include "../commands/DocManagerFixture.h"
+#include "../libraries/TempHome.h"
+#include "app/BeepCount.h"
+#include "app/Helpers.h"
 #include "dialogs/CNewScoreDlg.h"
+#include "items/CKeySig.h"
+#include "items/CTempo.h"
+#include "score/CBar.h"
+#include "score/TTitleItem.h"
 
-TEST_F (DocManagerTest, TheNewScoreDialogCanBeLeftWithItsCancelButton)
+namespace
 {
-    int runs = 0;
-    answer = [&runs] (const TModalRequest& r) {
-        auto* dlg = dynamic_cast<CNewScoreDlg*> (r.component);
-        if (dlg == nullptr)
-            return TModalAnswer {};
-        ++runs;
-        EXPECT_EQ (r.title, "New Score");
-        // Cancel is shown inside the dialog; Done is not, as it would confirm nothing.
-        EXPECT_EQ (dlg->m_cancelBtn.getParentComponent(), dlg);
-        EXPECT_TRUE (dlg->m_cancelBtn.isVisible());
-        EXPECT_TRUE (dlg->getLocalBounds().contains (dlg->m_cancelBtn.getBounds()));
-        EXPECT_FALSE (dlg->m_doneBtn.isVisible());
-        return TModalAnswer {};
+class NewScoreWizardTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        m_home = std::make_unique<TempHome>();
+        gNewScoreInfo = TNewScoreInfo();
+        gNewScorePage = 0;
+        gTemplateRow = 0;
+        gUntitledCount = 0;
+        gRecentFilter = 0;
+        gOpenFolder = gImportFolder = {};
+        gBrowseRoot = gLastBrowseFolder = juce::File();
+        CNewScoreDlg::sNowForFilters = juce::Time();
+        gPrefs.m_musicFolder = gPrefs.m_importInputFolder = {};
+    }
+
+    void TearDown() override
+    {
+        gDocManager.ClosePreview();
+        CNewScoreDlg::sNowForFilters = juce::Time();
+        DocManagerTest::TearDown();
+        m_home.reset();
+    }
+
+    static juce::File Templates() { return CNewScoreDlg::GetTemplatesFolder(); }
+
+    // A template of `tracks` tracks saved by the program at Templates/relative.
+    juce::File MakeTemplate (const juce::String& relative, int tracks = 1)
+    {
+        const juce::File f = Templates().getChildFile (relative);
+        f.getParentDirectory().createDirectory();
+        CScore s;
+        EXPECT_TRUE (s.SetupNewScore (tracks, 4, true));
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        return f;
+    }
+
+    static void WriteBytes (const juce::File& f, const char* bytes, size_t n)
+    {
+        f.getParentDirectory().createDirectory();
+        ASSERT_TRUE (f.replaceWithData (bytes, n));
+    }
+
+    static juce::MouseEvent Click (juce::Component& c, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now, clicks, false);
+    }
+
+    // Clicks a row of a file or template list as the mouse does: select, then the click.
+    static void ClickRow (CTemplatePane& list, int row, int clicks = 1)
+    {
+        list.selectRow (row, false, true);
+        list.listBoxItemClicked (row, Click (list, clicks));
+    }
+
+    static juce::String Rows (const CListBox& list) { return list.m_texts.joinIntoString ("|"); }
+    static juce::String Join (const juce::StringArray& a) { return a.joinIntoString ("|"); }
+
+    // Runs the wizard driver; `inside` acts on the dialog and answers it (1 Done, 0 Cancel).
+    bool RunWizard (std::function<int (CNewScoreDlg&)> inside)
+    {
+        int runs = 0;
+        answer = [&] (const TModalRequest& r) {
+            if (auto* dlg = dynamic_cast<CNewScoreDlg*> (r.component))
+            {
+                ++runs;
+                EXPECT_EQ (r.title, "New Score");
+                return TModalAnswer { inside (*dlg), {} };
+            }
+            return TModalAnswer { 1, {} };
+        };
+        const bool result = gDocManager.RunNewScoreDialog();
+        answer = nullptr;
+        m_runs = runs;
+        return result;
+    }
+
+    // Presses Done as the user does: true when the dialog ended (no beep).
+    static int PressDone (CNewScoreDlg& dlg)
+    {
+        const int beeps = GetBeepCount();
+        dlg.buttonClicked (&dlg.m_doneBtn);
+        return GetBeepCount() == beeps ? 1 : 0;
+    }
+
+    std::unique_ptr<TempHome> m_home;
+    int m_runs = 0;
+};
+} // namespace
+
+TEST_F (NewScoreWizardTest, TemplateTreeListsTemplatesByExtensionAndMagic)
+{
+    MakeTemplate ("Loose.kstx"); // directly in the template folder: never listed
+    const juce::File a = Templates().getChildFile ("A");
+    WriteBytes (a.getChildFile ("Song.kst"), "KSSC....", 8);
+    MakeTemplate ("A/Song.kstx");
+    WriteBytes (a.getChildFile ("Upper.KST"), "KSSC....", 8);
+    MakeTemplate ("A/SONG.KSTX");
+    WriteBytes (a.getChildFile ("Tiny.kst"), "KSS", 3);
+    WriteBytes (a.getChildFile ("Sibling.kst"), "QXSC....", 8);
+    WriteBytes (a.getChildFile ("Other.kst"), "XXXX....", 8);
+    WriteBytes (a.getChildFile ("Notes.txt"), "KSSC", 4);
+
+    CNewScoreDlg dlg;
+    dlg.ScanTemplates();
+    dlg.RebuildTemplateRows();
+    ASSERT_EQ (Rows (dlg.m_folderList), "A");
+    dlg.SelectFolder (0);
+    // sorted by name, letter case aside
+    EXPECT_EQ (Join (dlg.m_templateList.m_names), "Sibling.kst|Song.kst|Song|SONG");
+    EXPECT_EQ (Rows (dlg.m_templateList), Join (dlg.m_templateList.m_names));
+    ASSERT_EQ (dlg.m_templateList.m_paths.size(), 4);
+    EXPECT_EQ (dlg.m_templateList.m_paths[2], a.getChildFile ("Song.kstx").getFullPathName());
+}
+
+TEST_F (NewScoreWizardTest, FolderWithSubFoldersOpensAndClosesAndListsAllItsTemplates)
+{
+    MakeTemplate ("Band/Brass/Horns.kstx");
+    MakeTemplate ("Band/Winds/Flutes.kstx");
+    MakeTemplate ("Band/Full.kstx");
+    MakeTemplate ("Solo/Violin.kstx");
+    // a link back to the template folder: the scan ends instead of going round
+    ASSERT_TRUE (Templates().createSymbolicLink (Templates().getChildFile ("Band/Winds/Loop"), true));
+
+    CNewScoreDlg dlg;
+    dlg.ScanTemplates();
+    dlg.RebuildTemplateRows();
+    ASSERT_EQ (Rows (dlg.m_folderList), "Band|Solo");
+    const juce::String band = "Horns|Full|Flutes"; // Brass, Full, Winds
+    dlg.SelectFolder (0); // opens
+    EXPECT_EQ (Rows (dlg.m_folderList), "Band|Brass|Winds|Solo");
+    EXPECT_EQ (dlg.m_folderRows[1]->getIntAttribute ("level"), 1);
+    EXPECT_EQ (Rows (dlg.m_templateList), band);
+    dlg.SelectFolder (0); // closes
+    EXPECT_EQ (Rows (dlg.m_folderList), "Band|Solo");
+    EXPECT_EQ (Rows (dlg.m_templateList), band);
+    dlg.SelectFolder (1);
+    EXPECT_EQ (Rows (dlg.m_templateList), "Violin");
+    dlg.SelectFolder (7); // beyond the rows: nothing
+    EXPECT_EQ (Rows (dlg.m_templateList), "Violin");
+}
+
+TEST_F (NewScoreWizardTest, FilePagesListTheirKindsAndADoubleClickedFolderRootsBothBrowsers)
+{
+    const juce::File folder = File ("Files");
+    for (const char* name : { "a.mid", "b.XML", "c.musicxml", "d.mxl", "e.kst", "f.kstx", "g.qxv", "h.qxvx", "i.txt" })
+        WriteBytes (folder.getChildFile (name), "x", 1);
+    const juce::File sub = folder.getChildFile ("More");
+    WriteBytes (sub.getChildFile ("z.mid"), "x", 1);
+    WriteBytes (sub.getChildFile ("y.kstx"), "x", 1);
+    gPrefs.m_musicFolder = folder.getFullPathName();
+    gPrefs.m_importInputFolder = folder.getFullPathName();
+    gNewScorePage = CNewScoreDlg::kImportPage;
+
+    RunWizard ([&] (CNewScoreDlg& dlg) {
+        EXPECT_EQ (gNewScoreInfo.m_page, CNewScoreDlg::kImportPage);
+        EXPECT_EQ (Rows (dlg.m_importFileList), "a.mid|b.XML|c.musicxml|d.mxl");
+        EXPECT_EQ (Rows (dlg.m_scoreFileList), "e.kst|f");
+        dlg.SelectPage (CNewScoreDlg::kOpenPage);
+        EXPECT_EQ (Rows (dlg.m_scoreFileList), "e.kst|f");
+        dlg.m_openBrowser->fileDoubleClicked (sub);
+        EXPECT_EQ (dlg.m_openBrowser->getRoot(), sub);
+        EXPECT_EQ (dlg.m_importBrowser->getRoot(), sub);
+        EXPECT_EQ (Rows (dlg.m_scoreFileList), "y");
+        EXPECT_EQ (Rows (dlg.m_importFileList), "z.mid");
+        EXPECT_EQ (gOpenFolder, sub.getFullPathName());
+        return 0;
+    });
+    EXPECT_EQ (m_runs, 1);
+    EXPECT_EQ (gBrowseRoot, sub);
+}
+
+TEST_F (NewScoreWizardTest, RecentFiltersDeleteButtonsAndCancelBringsEntriesBack)
+{
+    const juce::Time now (2026, 11, 16, 12, 0, 0, 0, true);
+    ASSERT_EQ (now.getDayOfWeek(), 3); // a Wednesday
+    CNewScoreDlg::sNowForFilters = now;
+    struct TEntry
+    {
+        const char* name;
+        juce::RelativeTime before;
     };
-    EXPECT_FALSE (gDocManager.RunNewScoreDialog());
-    EXPECT_EQ (runs, 1);
+    const TEntry entries[] = { { "Today.kstx", juce::RelativeTime::hours (1) },
+                               { "Monday.kstx", juce::RelativeTime::days (2) },
+                               { "Saturday.kstx", juce::RelativeTime::days (4) },
+                               { "November.kstx", juce::RelativeTime::days (26) },
+                               { "Gone.kstx", juce::RelativeTime::hours (1) } };
+    for (int i = 4; i >= 0; --i)
+    {
+        const juce::File f = File (entries[i].name);
+        WriteBytes (f, "x", 1);
+        ASSERT_TRUE (f.setLastModificationTime (now - entries[i].before));
+        ASSERT_TRUE (f.setLastAccessTime (now - entries[i].before));
+        gRecentFiles.addFile (f);
+    }
+    File ("Gone.kstx").deleteFile(); // since deleted: under All only
+    ASSERT_EQ (gRecentFiles.getNumFiles(), 5);
+    gNewScorePage = CNewScoreDlg::kRecentPage;
+
+    RunWizard ([&] (CNewScoreDlg& dlg) {
+        EXPECT_TRUE (dlg.m_pageBtns[1].isVisible());
+        const juce::StringArray expected[4] = { { "Today", "Monday", "Saturday", "November", "Gone" },
+                                                { "Today" },
+                                                { "Today", "Monday" },
+                                                { "Today", "Monday", "Saturday" } };
+        
+        for (int k = 0; k < 4; ++k)
+        {
+            SCOPED_TRACE (k);
+            dlg.buttonClicked (&dlg.m_filterBtns[(size_t) k]);
+            EXPECT_EQ (gRecentFilter, k);
+            EXPECT_EQ (Rows (dlg.m_recentList), Join (expected[k]));
+            int shown = 0;
+            for (const auto& b : dlg.m_deleteBtns)
+                shown += b.isVisible() ? 1 : 0;
+            EXPECT_EQ (shown, expected[k].size());
+        }
+        // a "now" with nothing opened that day: an empty list and no delete button
+        CNewScoreDlg::sNowForFilters = now + juce::RelativeTime::days (400);
+        dlg.buttonClicked (&dlg.m_filterBtns[1]);
+        EXPECT_EQ (dlg.m_recentList.getNumRows(), 0);
+        for (const auto& b : dlg.m_deleteBtns)
+            EXPECT_FALSE (b.isVisible());
+        CNewScoreDlg::sNowForFilters = now;
+
+        dlg.buttonClicked (&dlg.m_filterBtns[0]);
+        const int rowY = dlg.m_deleteBtns[1].getY();
+        EXPECT_EQ (dlg.m_deleteBtns[1].getWidth(), dlg.m_recentList.getRowHeight() - 2);
+        EXPECT_EQ (dlg.m_deleteBtns[1].getX(), dlg.m_recentList.getRight() + 8);
+        dlg.buttonClicked (&dlg.m_deleteBtns[1]); // Monday
+        EXPECT_EQ (Rows (dlg.m_recentList), "Today|Saturday|November|Gone");
+        EXPECT_FALSE (dlg.m_deleteBtns[4].isVisible());
+        EXPECT_EQ (dlg.m_deleteBtns[1].getY(), rowY); // the later rows moved up one
+        EXPECT_EQ (gRecentFiles.getNumFiles(), 4);
+        dlg.buttonClicked (&dlg.m_cancelBtn);
+        return 0;
+    });
+    EXPECT_EQ (gRecentFiles.getNumFiles(), 5);
+    EXPECT_EQ (gRecentFiles.getFile (1), File ("Monday.kstx"));
+
+    // Done keeps a deletion
+    {
+        CNewScoreDlg dlg;
+        dlg.CreateControls();
+        dlg.buttonClicked (&dlg.m_deleteBtns[0]);
+        EXPECT_EQ (PressDone (dlg), 1);
+    }
+    EXPECT_EQ (gRecentFiles.getNumFiles(), 4);
+    EXPECT_EQ (gRecentFiles.getFile (0), File ("Monday.kstx"));
+}
+
+TEST_F (NewScoreWizardTest, WithoutABasicFolderNothingIsSelectedAndDoneBeeps)
+{
+    MakeTemplate ("Other/Piano.kstx");
+    const int beeps = GetBeepCount();
+    RunWizard ([&] (CNewScoreDlg& dlg) {
+        EXPECT_EQ (Rows (dlg.m_folderList), "Other");
+        EXPECT_EQ (dlg.m_folderList.getSelectedRow(), -1);
+        EXPECT_EQ (dlg.m_templateList.getNumRows(), 0);
+        EXPECT_EQ (gDocManager.GetPreviewScore(), nullptr);
+        EXPECT_EQ (PressDone (dlg), 0);
+        return 0;
+    });
+    EXPECT_EQ (GetBeepCount(), beeps + 1);
     EXPECT_EQ (gDocManager.GetNumScores(), 0);
+}
+
+TEST_F (NewScoreWizardTest, CancelPutsThePreviousScoreBackAndThePreviewTouchedNothing)
+{
+    MakeTemplate ("Basic/Piano.kstx", 1);
+    MakeTemplate ("Basic/Strings.kstx", 4);
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Mine.kstx"), true));
+    CScore* mine = gActiveScore;
+    mine->SetZoom (140);
+    const juce::MemoryBlock before = SavedBytes (mine);
+    gPrefs.m_musicFolder = "/music";
+    const int recent = gRecentFiles.getNumFiles();
+
+    EXPECT_FALSE (RunWizard ([&] (CNewScoreDlg& dlg) {
+        EXPECT_EQ (dlg.m_folderList.getSelectedRow(), 0);
+        EXPECT_EQ (dlg.m_templateList.getSelectedRow(), 0); // "Piano"
+        CScore* preview = gDocManager.GetPreviewScore();
+        EXPECT_NE (preview, nullptr);
+        EXPECT_EQ (gActiveScore, preview);
+        EXPECT_EQ (gDocManager.GetNumScores(), 1);
+        ClickRow (dlg.m_templateList, 1);
+        if (gDocManager.GetPreviewScore() == nullptr)
+        {
+            ADD_FAILURE() << "no preview of the clicked template";
+            return 0;
+        }
+        EXPECT_EQ (gDocManager.GetPreviewScore()->GetNumTracks(), 4);
+        dlg.m_titleField.setText ("Preview only", juce::sendNotificationSync);
+        TTitleItem title;
+        gDocManager.GetPreviewScore()->GetTitleItem (0, &title);
+        EXPECT_EQ (TTitleItem::GetLine (title, 0), "Preview only");
+
+        // without a preview, settings and title edits reach no score
+        gDocManager.ClosePreview();
+        gActiveScore = mine;
+        dlg.buttonClicked (&dlg.m_pickupBox);
+        dlg.m_titleField.setText ("Not mine", juce::sendNotificationSync);
+        dlg.m_tempoField.SetValue (20000);
+        dlg.labelTextChanged (&dlg.m_tempoField);
+        dlg.buttonClicked (&dlg.m_cancelBtn);
+        return 0;
+    }));
+    EXPECT_EQ (gActiveScore, mine);
+    EXPECT_EQ (mine->GetZoom(), 140);
+    EXPECT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (gDocManager.GetPreviewScore(), nullptr);
+    EXPECT_EQ (gFlags[kFlagPreview], 0);
+    EXPECT_EQ (gRecentFiles.getNumFiles(), recent);
+    EXPECT_EQ (gPrefs.m_musicFolder, "/music");
+    EXPECT_EQ (SavedBytes (mine), before);
+}
+
+TEST_F (NewScoreWizardTest, ATruncatedTemplateShowsTheOpenMessageAndLeavesNoPreview)
+{
+    const juce::File good = MakeTemplate ("Basic/Piano.kstx");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (good.loadFileAsData (bytes));
+    WriteBytes (Templates().getChildFile ("Basic/Broken.kstx"), (const char*) bytes.getData(), bytes.getSize() / 2);
+
+    RunWizard ([&] (CNewScoreDlg& dlg) {
+        EXPECT_NE (gDocManager.GetPreviewScore(), nullptr);
+        TakeRequests();
+        ClickRow (dlg.m_templateList, 0); // "Broken"
+        const auto shown = TakeRequests();
+        EXPECT_EQ (shown.size(), 1u);
+        for (const auto& text : shown)
+            EXPECT_TRUE (text.startsWith ("File Open Error|")) << text;
+        EXPECT_EQ (gDocManager.GetPreviewScore(), nullptr);
+        EXPECT_EQ (gFlags[kFlagPreview], 0);
+        dlg.ApplyPreviewSettings(); // nothing to act on
+        return 0;
+    });
+    EXPECT_EQ (gDocManager.GetNumScores(), 0);
+}
+
+TEST_F (NewScoreWizardTest, ARecentScoreSinceDeletedIsDroppedAndTheWizardShownAgain)
+{
+    const juce::File kept = MakeScoreFile ("Kept.kstx");
+    const juce::File gone = MakeScoreFile ("Gone.kstx");
+    gRecentFiles.addFile (kept);
+    gRecentFiles.addFile (gone);
+    gone.deleteFile();
+    gNewScorePage = CNewScoreDlg::kRecentPage;
+    int round = 0;
+    EXPECT_TRUE (RunWizard ([&] (CNewScoreDlg& dlg) {
+        ++round;
+        EXPECT_EQ (gNewScoreInfo.m_page, CNewScoreDlg::kRecentPage);
+        if (round == 1)
+        {
+            EXPECT_EQ (Rows (dlg.m_recentList), "Gone|Kept");
+            ClickRow (dlg.m_recentList, 0, 2);
+            EXPECT_EQ (dlg.m_path, gone.getFullPathName());
+            EXPECT_TRUE (dlg.m_nameValue.isVisible());
+            EXPECT_EQ (dlg.m_nameValue.getText(), "Gone.kstx");
+            return PressDone (dlg);
+        }
+        EXPECT_EQ (Rows (dlg.m_recentList), "Kept");
+        ClickRow (dlg.m_recentList, 0);
+        EXPECT_NE (gDocManager.GetPreviewScore(), nullptr); // a single click previews
+        EXPECT_EQ (gDocManager.GetNumScores(), 0);
+        return PressDone (dlg);
+    }));
+    EXPECT_EQ (round, 2);
+    EXPECT_EQ (gRecentFiles.getNumFiles(), 1);
+    ASSERT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (gDocManager.GetScore (0)->GetFile(), kept);
+    bool told = false;
+    for (const auto& r : TakeRequests())
+        told = told || r.startsWith ("File Open Error|");
+    EXPECT_TRUE (told);
 }

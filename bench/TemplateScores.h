@@ -1,0 +1,70 @@
+// The factory templates of the new-score wizard, built with the program's own score code:
+// the template maker writes them under resources/Templates and the wizard's benchmark uses
+// the orchestra.
+#pragma once
+#include <memory>
+#include <vector>
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/ScoreGlobals.h"
+
+namespace TemplateScores
+{
+struct TInstrument
+{
+    const char* name;
+    const char* abbr;
+    int clef;     // 0 treble, 1 bass, 2 alto
+    int program;  // General MIDI program
+    int staves;   // 1, or 2 for a keyboard's grand staff
+};
+
+constexpr int kTemplateBars = 32;
+
+inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments, int bars = kTemplateBars)
+{
+    auto s = std::make_unique<CScore>();
+    gScore = s.get();
+    if (! s->SetupNewScore ((int) instruments.size(), bars, false))
+        return nullptr;
+    for (int t = 0; t < (int) instruments.size(); ++t)
+    {
+        const TInstrument& in = instruments[(size_t) t];
+        CTrack* track = s->GetTrack (t);
+        track->m_trackType = in.staves == 2 ? 1 : 0;
+        track->SetName (in.name);
+        track->SetAbbr (in.abbr);
+        track->SetClef (in.clef, true);
+        track->SetPatch (-1, in.program, false);
+        track->SetChannel (-1, t < 9 ? t : t + 1); // channel 10 is the drums'
+    }
+    s->FormatSystems (true, false, 0, nullptr);
+    s->RecalcNameOffsets (true);
+    s->Relayout();
+    s->Recalc();
+    s->m_bModified = false;
+    return s;
+}
+
+inline std::unique_ptr<CScore> Piano() { return Make ({ { "Piano", "Pno.", 0, 0, 2 } }); }
+
+inline std::unique_ptr<CScore> StringQuartet()
+{
+    return Make ({ { "Violin I", "Vln. I", 0, 40, 1 },
+                   { "Violin II", "Vln. II", 0, 40, 1 },
+                   { "Viola", "Vla.", 2, 41, 1 },
+                   { "Cello", "Vc.", 1, 42, 1 } });
+}
+
+// Winds, brass, timpani and strings, written at concert pitch.
+inline std::unique_ptr<CScore> Orchestra()
+{
+    return Make ({ { "Flute", "Fl.", 0, 73, 1 },      { "Oboe", "Ob.", 0, 68, 1 },
+                   { "Clarinet", "Cl.", 0, 71, 1 },   { "Bassoon", "Bsn.", 1, 70, 1 },
+                   { "Horn", "Hn.", 0, 60, 1 },       { "Trumpet", "Tpt.", 0, 56, 1 },
+                   { "Trombone", "Tbn.", 1, 57, 1 },  { "Tuba", "Tba.", 1, 58, 1 },
+                   { "Timpani", "Timp.", 1, 47, 1 },  { "Violin I", "Vln. I", 0, 40, 1 },
+                   { "Violin II", "Vln. II", 0, 40, 1 }, { "Viola", "Vla.", 2, 41, 1 },
+                   { "Cello", "Vc.", 1, 42, 1 },      { "Contrabass", "Cb.", 1, 43, 1 } });
+}
+} // namespace TemplateScores
