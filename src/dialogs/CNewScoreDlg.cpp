@@ -147,6 +147,9 @@ void CNewScoreDlg::CreateControls()
     p0.AddGroupBox (&m_groups[2], { 420, 106, W - 440, 206 }, true, TRANS ("First Measure"));
     p0.AddLabel (&m_keyLabel, { 432, 126, 60, 18 }, true, TRANS ("Key") + ":", 1);
     p0.AddButton (&m_keyBtn, this, { 574, 146, 150, 21 }, true, {});
+    // until the key chooser exists the key stays as remembered
+    m_keyBtn.setEnabled (false);
+    m_keyBtn.setTooltip (TRANS ("The key chooser is not available yet"));
     p0.AddButton (&m_pickupBox, this, { 574, 180, 200, 16 }, false, TRANS ("Pickup Measure"));
     m_pickupBox.setToggleState (false, juce::dontSendNotification);
     p0.AddLabel (&m_meterLabel, { 432, 232, 60, 18 }, true, TRANS ("Meter") + ":", 1);

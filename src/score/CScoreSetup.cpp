@@ -183,31 +183,28 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info)
     for (CScoreItem* it = nullptr; first->GetNextItem (it, 0);)
         if (it->IsTempo() || it->IsKeySig())
             static_cast<CBarItem*> (it)->Delete();
-    if (! info.m_bFromTemplate)
+    auto field = [] (const char* text, size_t size) { return juce::String::fromUTF8 (text, (int) strnlen (text, size)); };
+    const juce::String texts[4] = { field (info.m_title, sizeof info.m_title),
+                                    field (info.m_instructions, sizeof info.m_instructions),
+                                    field (info.m_composer, sizeof info.m_composer),
+                                    field (info.m_copyright, sizeof info.m_copyright) };
+    for (int kind = 0; kind < 4; ++kind)
     {
-        auto field = [] (const char* text, size_t size) { return juce::String::fromUTF8 (text, (int) strnlen (text, size)); };
-        const juce::String texts[4] = { field (info.m_title, sizeof info.m_title),
-                                        field (info.m_instructions, sizeof info.m_instructions),
-                                        field (info.m_composer, sizeof info.m_composer),
-                                        field (info.m_copyright, sizeof info.m_copyright) };
-        for (int kind = 0; kind < 4; ++kind)
-        {
-            TTitleItem t;
-            GetTitleItem (kind, &t);
-            TTitleItem::SetLines (t, 0, texts[kind].upToFirstOccurrenceOf ("\n", false, false));
-            SetTitleItem (kind, t);
-        }
-        if (info.m_fontSet != 0)
-            SetFontType (info.m_fontSet);
-        CTempo tempo (info.m_tempo, info.m_tempoNote + 1, info.m_bDotted);
-        tempo.Set (CTempo::kShowMetro, info.m_bShowMetro);
-        SetStartTempo (tempo);
-        SetStartMeter (info.m_meterPreset, true, info.m_bPickup);
-        const int k = info.m_keyChoice;
-        if (k != 0)
-            SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
-        Recalc();
+        TTitleItem t;
+        GetTitleItem (kind, &t);
+        TTitleItem::SetLines (t, 0, texts[kind].upToFirstOccurrenceOf ("\n", false, false));
+        SetTitleItem (kind, t);
     }
+    if (info.m_fontSet != 0)
+        SetFontType (info.m_fontSet);
+    CTempo tempo (info.m_tempo, info.m_tempoNote + 1, info.m_bDotted);
+    tempo.Set (CTempo::kShowMetro, info.m_bShowMetro);
+    SetStartTempo (tempo);
+    SetStartMeter (info.m_meterPreset, true, info.m_bPickup);
+    const int k = info.m_keyChoice;
+    if (k != 0)
+        SetStartKey (k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
+    Recalc();
     Renumber (false);
     return true;
 }

@@ -19,5 +19,4 @@ struct TNewScoreInfo
     char m_instructions[128] {};
     char m_composer[128] {};
     char m_copyright[128] {};
-    bool m_bFromTemplate = false; // the score came from a template: texts, tempo and meter stay
 };

@@ -398,7 +398,9 @@ void CMainView::SetScore (CScore* score)
                 m_preview->repaint();
             return;
         }
-        const int W = getWidth(), H = getHeight();
+        // the page fits the preview area it is drawn in
+        const int W = m_preview != nullptr ? m_preview->getWidth() : getWidth();
+        const int H = m_preview != nullptr ? m_preview->getHeight() : getHeight();
         const int D = W <= H ? score->GetPageWidth (true) : score->GetPageHeight (true);
         if (D / 16 > 0)
             score->SetZoom ((juce::jmin (W, H) * 100 - 9000) / (D / 16) - 25);

@@ -393,3 +393,112 @@ TEST_F (NewScoreWizardTest, ARecentScoreSinceDeletedIsDroppedAndTheWizardShownAg
         told = told || r.startsWith ("File Open Error|");
     EXPECT_TRUE (told);
 }
+
+namespace
+{
+int MeterSelectionOf (CNewScoreDlg& dlg) { return dlg.MeterSelection(); }
+
+// The key and meter chosen as the user chooses them on page 0.
+void ChooseKeyAndMeter (CNewScoreDlg& dlg, int keyCode, int meterPreset)
+{
+    gNewScoreInfo.m_keyChoice = keyCode;
+    gNewScoreInfo.m_bNoKey = keyCode == 8;
+    gNewScoreInfo.m_meterPreset = meterPreset;
+    dlg.ApplyPreviewSettings();
+}
+
+int CountLiveItems (CTrkBar* tb, int status)
+{
+    int n = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
+        n += it->IsLive() ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F (NewScoreWizardTest, DoneMakesAnUntitledScoreFromTheTemplateWithTheChosenSettings)
+{
+    CNewScoreDlg::InstallTemplates(); // the shipped templates
+    ASSERT_TRUE (Templates().getChildFile ("Basic/String Quartet.kstx").existsAsFile());
+    EXPECT_TRUE (RunWizard ([&] (CNewScoreDlg& dlg) {
+        // first use: the defaults
+        EXPECT_EQ (gNewScoreInfo.m_page, 0);
+        EXPECT_EQ (MeterSelectionOf (dlg), 4);
+        EXPECT_EQ (dlg.m_tempoField.GetValue(), 9600);
+        EXPECT_EQ (gNewScoreInfo.m_keyChoice, 0);
+        EXPECT_FALSE (dlg.m_pickupBox.getToggleState());
+        EXPECT_TRUE (dlg.m_fontBtns[0].getToggleState());
+        EXPECT_TRUE (dlg.m_titleField.getText().isEmpty());
+        EXPECT_EQ (dlg.m_folderList.getSelectedRow(), 0);
+        EXPECT_EQ (Rows (dlg.m_templateList), "Piano|String Quartet");
+        EXPECT_EQ (dlg.m_templateList.getSelectedRow(), 0);
+        EXPECT_NE (gDocManager.GetPreviewScore(), nullptr);
+
+        ClickRow (dlg.m_templateList, 1);
+        dlg.m_titleField.setText ("Sonata", juce::sendNotificationSync);
+        dlg.m_tempoField.SetValue (12000);
+        dlg.labelTextChanged (&dlg.m_tempoField);
+        ChooseKeyAndMeter (dlg, 9, 8);
+        return PressDone (dlg);
+    }));
+    CScore* s = gActiveScore;
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (gDocManager.GetScore (0), s);
+    EXPECT_EQ (s->GetFile(), juce::File());
+    EXPECT_EQ (s->GetDisplayName (0), "Untitled-1");
+    ASSERT_EQ (s->GetNumTracks(), 4);
+    for (int t = 0; t < 4; ++t)
+    {
+        SCOPED_TRACE (t);
+        EXPECT_EQ (s->GetTrack (t)->GetKey(), 8); // one sharp
+        EXPECT_LE (CountLiveItems (s->GetTrkBar (t, 0), KEYSIG_OBJ), 1);
+    }
+    EXPECT_GT (s->GetNumBars(), 1);
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        EXPECT_EQ (s->GetBar (b)->m_meter.topNum, 6);
+        EXPECT_EQ (s->GetBar (b)->m_meter.botNum, 8);
+    }
+    int tempos = 0;
+    for (CScoreItem* it = nullptr; s->GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+        if (it->IsLive())
+        {
+            ++tempos;
+            EXPECT_EQ (static_cast<CTempo*> (it)->m_displayedValue, 12000);
+        }
+    EXPECT_EQ (tempos, 1);
+    TTitleItem title;
+    s->GetTitleItem (0, &title);
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), "Sonata");
+    EXPECT_EQ (gRecentFiles.getNumFiles(), 0);
+    EXPECT_EQ (gFlags[kFlagPreview], 0);
+
+    // the next is Untitled-2; titles are cut to 63 bytes of whole characters
+    const juce::String euros = juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 25);
+    for (const juce::String& text : { juce::String::repeatedString ("a", 70), euros })
+    {
+        EXPECT_TRUE (RunWizard ([&] (CNewScoreDlg& dlg) {
+            dlg.m_titleField.setText (text, juce::sendNotificationSync);
+            return PressDone (dlg);
+        }));
+        EXPECT_EQ (std::strlen (gNewScoreInfo.m_title), 63u); // 21 characters of three bytes
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (gNewScoreInfo.m_title, 64));
+        EXPECT_TRUE (text.startsWith (juce::String::fromUTF8 (gNewScoreInfo.m_title)));
+    }
+    EXPECT_EQ (gActiveScore->GetDisplayName (0), "Untitled-3");
+    EXPECT_EQ (gDocManager.GetScore (1)->GetDisplayName (0), "Untitled-2");
+}
+
+TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
+{
+    CScore s;
+    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    TNewScoreInfo info;
+    std::memset (info.m_title, 'T', sizeof info.m_title); // no terminator
+    std::strcpy (info.m_instructions, "spill");
+    ASSERT_TRUE (s.ApplyNewScoreInfo (info));
+    TTitleItem title;
+    s.GetTitleItem (0, &title);
+    EXPECT_EQ (TTitleItem::GetLine (title, 0), juce::String::repeatedString ("T", 64));
+}
