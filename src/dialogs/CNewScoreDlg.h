@@ -85,6 +85,10 @@ public:
     static void InstallTemplates();
 
     // ---- pages 1 to 3 (CNewScoreDlgPages.cpp)
+    // Page 2 or 3: a folder browser on the page's folder and the list of its files.
+    void BuildBrowserPage (CNewScorePane& page, juce::String& folderPath, const juce::String& start,
+                           std::unique_ptr<CBrowser>& browser, CGroupBox* groups, const juce::String& listTitle,
+                           CTemplatePane& list);
     void BuildOpenPage();
     void BuildImportPage();
     void BuildRecentPage();

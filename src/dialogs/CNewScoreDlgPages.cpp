@@ -44,42 +44,37 @@ void CNewScoreDlg::CDeleteBtn::paintButton (juce::Graphics& g, bool, bool)
     g.drawLine (w - 2.0f, 2.0f, 2.0f, h - 2.0f);
 }
 
+void CNewScoreDlg::BuildBrowserPage (CNewScorePane& page, juce::String& folderPath, const juce::String& start,
+                                     std::unique_ptr<CBrowser>& browser, CGroupBox* groups, const juce::String& listTitle,
+                                     CTemplatePane& list)
+{
+    AddChildInRect (&page, { 10, 50, 790, getHeight() - 100 });
+    page.setVisible (false);
+    page.AddGroupBox (&groups[0], { 8, 0, 460, 370 }, true, TRANS ("Choose Folder"));
+    if (folderPath.isEmpty())
+        folderPath = start;
+    const juce::File folder = FolderOrNone (folderPath);
+    browser = std::make_unique<CBrowser> (folder);
+    if (folder.isDirectory())
+        browser->setRoot (folder);
+    page.AddChildInRect (browser.get(), { 10, 23, 450, 342 });
+    browser->addListener (this);
+    page.AddGroupBox (&groups[1], { 470, 0, 316, 370 }, true, listTitle);
+    page.AddChildInRect (&list, { 478, 20, 306, 342 });
+    SetUpFileList (list);
+    page.FrameList (&list);
+}
+
 void CNewScoreDlg::BuildOpenPage()
 {
-    AddChildInRect (&m_openPage, { 10, 50, 790, getHeight() - 100 });
-    m_openPage.setVisible (false);
-    m_openPage.AddGroupBox (&m_groups[4], { 8, 0, 460, 370 }, true, TRANS ("Choose Folder"));
-    if (gOpenFolder.isEmpty())
-        gOpenFolder = gPrefs.m_musicFolder;
-    const juce::File folder = FolderOrNone (gOpenFolder);
-    m_openBrowser = std::make_unique<CBrowser> (folder);
-    if (folder.isDirectory())
-        m_openBrowser->setRoot (folder);
-    m_openPage.AddChildInRect (m_openBrowser.get(), { 10, 23, 450, 342 });
-    m_openBrowser->addListener (this);
-    m_openPage.AddGroupBox (&m_groups[6], { 470, 0, 360 - 50, 370 }, true, TRANS ("Choose Kestrune File"));
-    m_openPage.AddChildInRect (&m_scoreFileList, { 478, 20, 306 - 20, 342 });
-    SetUpFileList (m_scoreFileList);
-    m_openPage.FrameList (&m_scoreFileList);
+    BuildBrowserPage (m_openPage, gOpenFolder, gPrefs.m_musicFolder, m_openBrowser, &m_groups[4],
+                      TRANS ("Choose Kestrune File"), m_scoreFileList);
 }
 
 void CNewScoreDlg::BuildImportPage()
 {
-    AddChildInRect (&m_importPage, { 10, 50, 790, getHeight() - 100 });
-    m_importPage.setVisible (false);
-    m_importPage.AddGroupBox (&m_groups[5], { 8, 0, 460, 370 }, true, TRANS ("Choose Folder"));
-    if (gImportFolder.isEmpty())
-        gImportFolder = gPrefs.m_importInputFolder;
-    const juce::File folder = FolderOrNone (gImportFolder);
-    m_importBrowser = std::make_unique<CBrowser> (folder);
-    if (folder.isDirectory())
-        m_importBrowser->setRoot (folder);
-    m_importPage.AddChildInRect (m_importBrowser.get(), { 10, 23, 450, 342 });
-    m_importBrowser->addListener (this);
-    m_importPage.AddGroupBox (&m_groups[7], { 470, 0, 360 - 50, 370 }, true, TRANS ("Choose MIDI or MusicXML File"));
-    m_importPage.AddChildInRect (&m_importFileList, { 478, 20, 306 - 20, 342 });
-    SetUpFileList (m_importFileList);
-    m_importPage.FrameList (&m_importFileList);
+    BuildBrowserPage (m_importPage, gImportFolder, gPrefs.m_importInputFolder, m_importBrowser, &m_groups[6],
+                      TRANS ("Choose MIDI or MusicXML File"), m_importFileList);
 }
 
 void CNewScoreDlg::BuildRecentPage()
