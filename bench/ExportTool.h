@@ -69,7 +69,8 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
     range.endBar = score.GetNumBars();
     range.endTick = 0;
     score.ApplySoloMute(); // as the transport's start does: the voices' play flags follow solo and mute
-    StartPlay (gSeqState, score, range, 0, 0, 0, true, true);
+    // as the transport's Play from Start: a pickup bar plays from its first note
+    StartPlay (gSeqState, score, range, 0, score.GetBar (0)->GetPickupOffset(), 0, true, true);
     gMidi.SetCountIn (0);
     gMidi.Start();
     while (! (SeqLoad (gSeqState.endReached) != 0 && gSeqState.queue.Count() == 0))

@@ -68,6 +68,13 @@ void WriteMeter (CMidiFile& w, const TMeter& m)
     w.WriteMeta (0x58, body, 4);
 }
 
+// Where playback from the start begins in the first bar: after a pickup bar's empty beats.
+int PickupOffset (CScore& score)
+{
+    const CBar* first = score.GetBar (0);
+    return first != nullptr ? first->GetPickupOffset() : 0;
+}
+
 struct TConductorPoint
 {
     int64_t clock;
@@ -92,12 +99,14 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     // a later bar without a mark keeps the tempo in force.
     std::vector<TConductorPoint> bars, tempos;
     const auto add = [&tempos] (int64_t clock, int bar, int quarter) {
+        clock = std::max<int64_t> (0, clock);
         if (! tempos.empty() && tempos.back().clock == clock)
             tempos.back() = { clock, bar, quarter };
         else
             tempos.push_back ({ clock, bar, quarter });
     };
-    int64_t start = 0;
+    // a pickup bar starts the file with its first note, as playback starts there
+    int64_t start = -PickupOffset (score);
     int head = 3;
     bool dot = false;
     int walked = 0;
@@ -105,7 +114,7 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     {
         if (walked == 0)
             add (start, bar->m_number, CalcQuarterTempo (bar->m_tempo, head, dot));
-        bars.push_back ({ start, bar->m_number, 0 });
+        bars.push_back ({ std::max<int64_t> (0, start), bar->m_number, 0 });
         CBuffer map;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         {
@@ -177,7 +186,7 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
     TTimeRange only;
     only.startTrack = only.endTrack = t;
     only.endBar = only.endTick = TTimeRange::kEnd;
-    StartPlay (gSeqState, score, only, 0, 0, 0, false, true);
+    StartPlay (gSeqState, score, only, 0, PickupOffset (score), 0, false, true);
     const int numBars = score.GetNumBars();
     while (gSeqState.currentBar < numBars && w.m_now < kMaxTicks)
     {
