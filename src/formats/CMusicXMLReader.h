@@ -49,6 +49,7 @@ struct TXmlNote
     bool beamed = false, rest = false, hiddenRest = false;
     bool beamEnd = false;     // an "end" beam element: the group may be complete
     bool hidden = false;      // print-object "no": not shown, still played
+    int breves = 0;           // a long (2) or maxima (4): made of that many tied breves
     bool unpitched = false;
     int key = -1;             // the sounding key of an unpitched note, -1 from its display position
     juce::String instrument;  // the score-instrument it sounds with
@@ -63,6 +64,7 @@ struct TXmlTie
     int track = 0;
     int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
     int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
+    int endVoice = 0;  // a tie into another voice is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
     bool grace = false;
 };
@@ -136,7 +138,7 @@ struct TXmlDirection
 // A point item of a direction, lyric or harmony, made once the measures' slots are settled.
 struct TXmlItem
 {
-    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal };
+    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal, kPitchShift };
     EKind kind = kText;
     int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
     bool above = true;
@@ -170,6 +172,7 @@ struct TXmlPart
     int program = 0;  // 1-based as read; 0 = not given
     int octaveShift = 0; // size of the octave shift in force: 8, 15, 22 down, negative up
     std::vector<std::pair<juce::String, int>> unpitchedKeys; // midi-instrument id, key 0-127
+    int transposeSteps = 0; // sounding minus written, as the last transpose element said
     int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
     int lyricOffsets[8] {};
     uint8_t showName = 0;
@@ -197,6 +200,8 @@ public:
     static constexpr int kMaxClock = 30000;
     // Spanners a file opens and never closes are not kept without limit.
     static constexpr size_t kMaxPending = 256;
+    // Items made once every part is read.
+    static constexpr size_t kMaxItems = 1000000;
     // The velocity imported notes carry, in force until a dynamic.
     static constexpr int kImportedNoteVelocity = 80;
 
@@ -295,6 +300,8 @@ private:
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
     bool MakeHairpin (const TXmlItem& r);
+    // An unseen playback expression: from its place every voice sounds value steps higher.
+    bool MakePitchShift (const TXmlItem& r);
     // The value of the track's last dynamic at or before (measure, clock), or with after of its
     // first at or after it in that measure or the next; -1 when there is none.
     int DynamicLevelAt (int track, int measure, int clock, bool after) const;

@@ -39,7 +39,6 @@ using namespace MusicXMLValues;
 
 namespace
 {
-constexpr size_t kMaxItems = 1000000;
 constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655;
 
 int BeatUnitIndex (const juce::String& t, int current)
@@ -358,8 +357,15 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
             return 0;
         TXmlItem o = *it;
         m_pendingOctaves.erase (it);
+        // the line ends before the stop: a note standing at the stop is not under it
         o.endMeasure = m_measure;
-        o.endClock = DirectionClock (d);
+        o.endClock = DirectionClock (d) - 1;
+        if (o.endClock < 0 && m_measure > o.measure)
+        {
+            o.endMeasure = m_measure - 1;
+            o.endClock = std::max (0, m_pScore->GetBar (o.endMeasure)->GetBarClocks() - 1);
+        }
+        o.endClock = std::max (o.endClock, o.endMeasure == o.measure ? o.clock : 0);
         if (m_items.size() < kMaxItems)
             m_items.push_back (o);
     }
@@ -649,6 +655,7 @@ bool CMusicXMLReader::MakeItems()
             case TXmlItem::kChord: ok = MakeChord (r); break;
             case TXmlItem::kOttava: ok = MakeOttava (r); break;
             case TXmlItem::kHairpin: ok = MakeHairpin (r); break;
+            case TXmlItem::kPitchShift: ok = MakePitchShift (r); break;
         }
     }
     m_items.clear();
@@ -716,6 +723,24 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     x->Set (CExpression::kPrintText, true);
     // the record ends after its text: measured within the room the text may take
     x->SetLength (CExpression::kFixedLength + CExpression::kMaxText);
+    x->SetLength (x->CalcLength());
+    return tb->InsertItem (x, true) != nullptr;
+}
+
+bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    CBar* bar = m_pScore->GetBar (r.measure);
+    tb->LinkChain();
+    alignas (8) uint8_t room[CExpression::kFixedLength + CExpression::kMaxText + 8] {};
+    auto* x = new (room) CExpression();
+    TExprPlayback playback;
+    playback.Reset();
+    playback.pitchOffset = (int8_t) std::clamp (r.value, -127, 127);
+    x->IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    x->Init (2, playback);
+    x->SetAllVoices();
+    x->SetHidden (true);
     x->SetLength (x->CalcLength());
     return tb->InsertItem (x, true) != nullptr;
 }

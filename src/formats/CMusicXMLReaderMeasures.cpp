@@ -321,12 +321,30 @@ int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
             err = ReadClef (*c);
         else if (tag == "staff-details")
             err = ReadStaffDetails (*c);
-        else if (tag == "transpose" && m_measure == 0)
+        else if (tag == "transpose" && (m_measure != 0 || m_clock != 0))
+        {
+            // the track keeps its first transposition: a later one plays as a pitch offset from it
+            const int steps = ClampInt (ChildInt (*c, "chromatic"), -48, 48) + 12 * ClampInt (ChildInt (*c, "octave-change"), -4, 4);
+            TXmlPart& part = m_parts[(size_t) m_partIndex];
+            if (steps != part.transposeSteps && m_items.size() < kMaxItems)
+            {
+                TXmlItem r;
+                r.kind = TXmlItem::kPitchShift;
+                r.track = m_partIndex;
+                r.measure = m_measure;
+                r.clock = std::clamp (m_clock, 0, kMaxClock);
+                r.value = std::clamp (steps + m_pTrack->m_transposeSteps, -127, 127);
+                m_items.push_back (r);
+                part.transposeSteps = steps;
+            }
+        }
+        else if (tag == "transpose")
         {
             const int chromatic = ClampInt (ChildInt (*c, "chromatic"), -48, 48);
             // sounding = written + chromatic + 12 x octave-change
             const int octaves = ClampInt (ChildInt (*c, "octave-change"), -4, 4);
             m_pTrack->m_transposeSteps = -(chromatic + 12 * octaves);
+            m_parts[(size_t) m_partIndex].transposeSteps = chromatic + 12 * octaves;
             m_pTrack->m_flags |= CTrack::kTransposed;
             m_pScore->m_bTransposed = true;
             const int key = gPitchUtil.TransposeKey (m_pTrack->GetKey(), -chromatic);

@@ -155,6 +155,12 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             const juce::String t = c->getAllSubText().trim();
             if (t == "?")
                 n.clocks = 0;
+            else if (t == "long" || t == "maxima")
+            {
+                // the longest value a note holds is the breve: tied breves last as long
+                n.valueIndex = 0;
+                n.breves = t == "long" ? 2 : 4;
+            }
             else
                 n.valueIndex = ValueIndex (t);
         }
@@ -238,7 +244,16 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     n.clock = std::max (0, m_clock - m_graceOffset);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
-    const int nominal = (int) gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    int nominal = (int) gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    const int breveClocks = gDurationUtil.GetClocks (0);
+    int pieces = 1;
+    if (n.breves > 0)
+    {
+        pieces = n.dots > 0 ? n.breves * 3 / 2 : n.breves;
+        n.dots = 0;
+        n.clocks = breveClocks;
+        nominal = breveClocks * pieces;
+    }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;
     for (int i = 0; i < numBeams; ++i)
@@ -250,6 +265,27 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         CloseSpanners (n, *notations[i]);
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
+    for (int k = 1; k < pieces; ++k)
+    {
+        TXmlNote piece = n;
+        piece.clock = std::min (kMaxClock, n.clock + k * breveClocks);
+        std::fill (std::begin (piece.markType), std::end (piece.markType), 0);
+        if (! MakeNote (piece))
+            return kMusicXmlNotBuilt;
+        if (n.rest || n.step < 0)
+            continue;
+        TXmlTie t;
+        t.track = m_partIndex;
+        t.startMeasure = t.endMeasure = n.measure;
+        t.startClock = piece.clock - breveClocks;
+        t.endClock = piece.clock;
+        t.staff = n.staff;
+        t.voice = t.endVoice = n.voice;
+        t.step = n.step;
+        t.octave = n.octave;
+        t.alter = n.alter;
+        m_completeTies.push_back (t);
+    }
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
     if (! n.rest)

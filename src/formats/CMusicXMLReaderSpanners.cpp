@@ -108,15 +108,22 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
     const juce::String type = e.getStringAttribute ("type");
     if (bStops && type == "stop")
     {
-        const auto it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n] (const TXmlTie& t) {
-            return t.staff == n.staff && t.voice == n.voice && t.step == n.step && t.octave == n.octave && t.alter == n.alter;
+        // the same sound (an enharmonic spelling too) on the staff, in its own voice first
+        const int pitch = Pitch (n.step, n.alter, n.octave);
+        auto it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n, pitch] (const TXmlTie& t) {
+            return t.staff == n.staff && t.voice == n.voice && Pitch (t.step, t.alter, t.octave) == pitch;
         });
+        if (it == m_pendingTies.end())
+            it = std::find_if (m_pendingTies.begin(), m_pendingTies.end(), [&n, pitch] (const TXmlTie& t) {
+                return t.staff == n.staff && Pitch (t.step, t.alter, t.octave) == pitch;
+            });
         if (it == m_pendingTies.end())
             return;
         TXmlTie t = *it;
         m_pendingTies.erase (it);
         t.endMeasure = n.measure;
         t.endClock = n.clock;
+        t.endVoice = n.voice;
         m_completeTies.push_back (t);
     }
     else if (! bStops && type == "start" && m_pendingTies.size() < kMaxPending)
@@ -126,7 +133,7 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         t.startMeasure = t.endMeasure = n.measure;
         t.startClock = t.endClock = n.clock;
         t.staff = n.staff;
-        t.voice = n.voice;
+        t.voice = t.endVoice = n.voice;
         t.step = n.step;
         t.octave = n.octave;
         t.alter = n.alter;
@@ -308,7 +315,21 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     const int part = HeadWithPitch (start, pitch);
     if (part < 0)
         return true;
-    int endSlot;
+    if (t.endVoice != t.voice)
+    {
+        // a tie item joins one voice: the first note sounds on through the second, which is
+        // not struck again
+        CRawNote* end = cut ? nullptr : NoteAt (etb, { t.staff, t.endVoice }, false, endClock);
+        const int endPart = HeadWithPitch (end, pitch);
+        if (endPart < 0)
+            return true;
+        CHead* h = start->GetHead (part);
+        h->clocks = (uint16_t) std::min (65535, h->clocks + end->GetHead (endPart)->clocks);
+        if (end->m_numParts == 1)
+            end->SetMute (true);
+        return true;
+    }
+    int endSlot, endSPos = -1000;
     if (cut)
         endSlot = s.GetBar (t.startMeasure + 1)->ClockToSlot (0, false);
     else
@@ -325,6 +346,7 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
                 return true;
         }
         endSlot = end->m_slot;
+        endSPos = end->GetHead (endPart)->sPos;
         end->GetHead (endPart)->Set (CHead::kTieIn, true);
     }
     const CHead* h = start->GetHead (part);
@@ -338,6 +360,9 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     tie->m_endBar = (int16_t) span;
     tie->m_height = (int16_t) (above ? 100 : -75);
     tie->SetPitch (pitch);
+    // an enharmonic tie ends on its own line
+    if (endSPos != -1000)
+        tie->SetEndSPos (endSPos);
     if (t.placement == 0)
         if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, t.startClock)))
             note->AlignTies (t.track, true);

@@ -4,6 +4,8 @@
 // events are read back by a reader of the test's own.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
+#include <set>
 #include "MidiImportFixture.h"
 #include "SmfEvents.h"
 #include "../audio/AudioTestSupport.h"
@@ -78,10 +80,37 @@ protected:
     static juce::String Measure (int number, const juce::String& body) { return "<measure number=\"" + juce::String (number) + "\">" + body + "</measure>"; }
     static juce::String Dyn (const char* mark) { return juce::String ("<direction placement=\"below\"><direction-type><dynamics><") + mark + "/></dynamics></direction-type></direction>"; }
     static juce::String Wedge (const char* type) { return juce::String ("<direction><direction-type><wedge type=\"") + type + "\"/></direction-type></direction>"; }
-    static juce::String C5 (int duration, const char* type, const juce::String& extra = {})
+    static juce::String C5 (int duration, const char* type, const juce::String& extra = {}) { return N ("C", 5, duration, type, extra); }
+    // A note of voice 1; extra follows its type, head goes before its pitch.
+    static juce::String N (const char* step, int octave, int duration, const char* type, const juce::String& extra = {}, const juce::String& head = {},
+                           const char* attributes = "")
     {
-        return "<note><pitch><step>C</step><octave>5</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>1</voice><type>" + type
-               + "</type>" + extra + "</note>";
+        return juce::String ("<note") + attributes + ">" + head + "<pitch><step>" + step + "</step><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><voice>1</voice><type>" + type + "</type>" + extra + "</note>";
+    }
+    static juce::String Tuplet (int actual, int normal)
+    {
+        return "<time-modification><actual-notes>" + juce::String (actual) + "</actual-notes><normal-notes>" + juce::String (normal)
+               + "</normal-notes></time-modification>";
+    }
+    static juce::String Tremolo (int strokes)
+    {
+        return "<notations><ornaments><tremolo type=\"single\">" + juce::String (strokes) + "</tremolo></ornaments></notations>";
+    }
+    // A tied note: type "start" or "stop", in the given voice, with an alter.
+    static juce::String Tied (const char* step, int alter, int octave, int duration, const char* type, const char* tie, int voice)
+    {
+        return juce::String ("<note><pitch><step>") + step + "</step><alter>" + juce::String (alter) + "</alter><octave>" + juce::String (octave)
+               + "</octave></pitch><duration>" + juce::String (duration) + "</duration><tie type=\"" + tie + "\"/><voice>" + juce::String (voice)
+               + "</voice><type>" + type + "</type><notations><tied type=\"" + tie + "\"/></notations></note>";
+    }
+    // (start tick, key, length) of every exported note, by start and key.
+    static std::vector<std::array<int, 3>> Played (const smf_test::TFile& f)
+    {
+        std::vector<std::array<int, 3>> out;
+        for (const auto& n : f.Sorted())
+            out.push_back ({ (int) n.on, n.key, (int) (n.off - n.on) });
+        return out;
     }
 };
 } // namespace
@@ -237,6 +266,145 @@ TEST_F (PlaybackFindings, UnpitchedNotesSoundTheirInstrumentsKeys)
         keys.insert (n.key);
     }
     EXPECT_EQ (keys, (std::set<int> { 36, 38, 42 }));
+}
+
+// ---- each fault on a file of its own
+
+TEST_F (PlaybackFindings, FpStrikesLoudThenFallsToP)
+{
+    const auto f = ExportedXml ("fp.xml", Part (Measure (1, "ATTR" + Dyn ("mf") + C5 (4, "quarter") + Dyn ("fp") + C5 (4, "quarter") + C5 (4, "quarter")
+                                                             + Dyn ("sfp") + C5 (4, "quarter"))
+                                            + Measure (2, C5 (16, "whole"))));
+    // the track's mf, fp, p, sfp, p
+    EXPECT_EQ (Velocities (f.Sorted()), (std::vector<int> { 80, 110, 60, 110, 60 }));
+}
+
+TEST_F (PlaybackFindings, ASoundsDynamicsWithoutAMarkPlaysTheNearestLevel)
+{
+    auto s = Converted (Write ("sound.xml", Part (Measure (1, "ATTR<direction><sound dynamics=\"40\"/></direction>" + C5 (8, "half")
+                                                                  + "<direction><sound dynamics=\"120\"/></direction>" + C5 (8, "half")))));
+    ASSERT_NE (s, nullptr);
+    // 36 and 108 of 127: ppp and fff, not shown
+    EXPECT_EQ (Velocities (Exported (*s).Sorted()), (std::vector<int> { 40, 110 }));
+    const auto dyn = TrackItems<CDynamic> (*s, DYNAMIC_OBJ);
+    ASSERT_EQ (dyn.size(), 2u);
+    EXPECT_TRUE (dyn[0]->IsHidden() && dyn[1]->IsHidden());
+}
+
+TEST_F (PlaybackFindings, ACrescendoRunsFromTheLevelInForceToTheMarkAtItsEnd)
+{
+    const auto f = ExportedXml ("cresc.xml", Part (Measure (1, "ATTR" + C5 (4, "quarter") + Wedge ("crescendo") + C5 (4, "quarter") + C5 (4, "quarter") + C5 (4, "quarter"))
+                                               + Measure (2, Wedge ("stop") + Dyn ("ff") + C5 (16, "whole"))));
+    const auto v = Velocities (f.Sorted());
+    ASSERT_EQ (v.size(), 5u);
+    EXPECT_EQ (v[0], 80);
+    EXPECT_EQ (v[1], 80);
+    EXPECT_LT (v[2], v[3]);
+    EXPECT_GT (v[2], 80);
+    EXPECT_EQ (v[4], 100);
+}
+
+TEST_F (PlaybackFindings, NotesPlayWhereTheFileWritesThem)
+{
+    struct TCase
+    {
+        const char* name;
+        juce::String xml;
+        std::vector<std::array<int, 3>> played; // start tick, key, length
+    };
+    const juce::String down = "<direction><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>";
+    const juce::String stop = "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction>";
+    const juce::String transposeBy2 = "<attributes><transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose></attributes>";
+    const juce::String transposeBy3 = "<attributes><transpose><diatonic>-2</diatonic><chromatic>-3</chromatic></transpose></attributes>";
+    const std::vector<TCase> cases {
+        { "the note after an octave shift's stop sounds as written", Part (Measure (1, "ATTR" + down + N ("C", 6, 4, "quarter") + N ("D", 6, 4, "quarter") + stop
+                                                                                        + N ("E", 5, 4, "quarter") + N ("F", 5, 4, "quarter"))),
+          { { 0, 84, 480 }, { 480, 86, 480 }, { 960, 76, 480 }, { 1440, 77, 480 } } },
+        { "a transposition changed inside the part", Part (Measure (1, "ATTR" + C5 (16, "whole")) + Measure (2, transposeBy2 + C5 (16, "whole"))
+                                                           + Measure (3, transposeBy3 + C5 (16, "whole"))),
+          { { 0, 72, 1920 }, { 1920, 70, 1920 }, { 3840, 69, 1920 } } },
+        { "a pickup plays as long as its notes", Part (Measure (0, "ATTR" + N ("G", 4, 4, "quarter")).replace ("<measure", "<measure implicit=\"yes\"")
+                                                       + Measure (1, C5 (16, "whole"))),
+          { { 0, 67, 480 }, { 480, 72, 1920 } } },
+        { "nested tuplets", Part (Measure (1, "ATTR" + N ("C", 5, 10, "quarter", Tuplet (3, 2)) + N ("D", 5, 2, "16th", Tuplet (15, 8)) + N ("E", 5, 2, "16th", Tuplet (15, 8))
+                                                  + N ("F", 5, 2, "16th", Tuplet (15, 8)) + N ("G", 5, 2, "16th", Tuplet (15, 8)) + N ("A", 5, 2, "16th", Tuplet (15, 8))
+                                                  + N ("B", 5, 10, "quarter", Tuplet (3, 2)) + N ("C", 6, 30, "half")),
+                                  15),
+          { { 0, 72, 320 }, { 320, 74, 64 }, { 384, 76, 64 }, { 448, 77, 64 }, { 512, 79, 64 }, { 576, 81, 64 }, { 640, 83, 320 }, { 960, 84, 960 } } },
+        { "long and maxima last 16 and 32 quarters",
+          Part (Measure (1, "<attributes><divisions>1</divisions><time><beats>32</beats><beat-type>4</beat-type></time></attributes>" + C5 (32, "maxima"))
+                    + Measure (2, N ("D", 5, 16, "long") + N ("E", 5, 16, "long")),
+                1),
+          { { 0, 72, 15360 }, { 15360, 74, 7680 }, { 23040, 76, 7680 } } },
+        { "a hidden note sounds and takes its time", Part (Measure (1, "ATTR" + C5 (4, "quarter") + N ("D", 5, 4, "quarter", {}, {}, " print-object=\"no\"")
+                                                                           + N ("E", 5, 8, "half"))),
+          { { 0, 72, 480 }, { 480, 74, 480 }, { 960, 76, 960 } } },
+        { "a tie into another voice and an enharmonic tie are not struck again",
+          Part (Measure (1, "ATTR" + C5 (12, "half", "<dot/>") + Tied ("D", 0, 5, 4, "quarter", "start", 1))
+                + Measure (2, Tied ("D", 0, 5, 4, "quarter", "stop", 2) + Tied ("E", 0, 5, 4, "quarter", "start", 2) + Tied ("F", -1, 5, 8, "half", "stop", 2))),
+          { { 0, 72, 1440 }, { 1440, 74, 960 }, { 2400, 76, 1440 } } },
+    };
+    ASSERT_EQ (cases.size(), 7u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (Played (ExportedXml ("case.xml", c.xml)), c.played);
+    }
+}
+
+TEST_F (PlaybackFindings, ATremoloRepeatsAtTheValueItsStrokesGive)
+{
+    // four strokes on a quarter: 64ths; two: 16ths; two in a triplet: triplet 16ths
+    const auto f = ExportedXml ("tremolo.xml", Part (Measure (1, "ATTR" + N ("C", 5, 12, "quarter", Tremolo (4)) + N ("D", 5, 12, "quarter", Tremolo (2))
+                                                                     + N ("E", 5, 8, "quarter", Tuplet (3, 2) + Tremolo (2)) + N ("F", 5, 8, "quarter", Tuplet (3, 2))
+                                                                     + N ("G", 5, 8, "quarter", Tuplet (3, 2))),
+                                                     12));
+    std::map<int, std::vector<int>> starts;
+    for (const auto& n : f.Sorted())
+        starts[n.key].push_back ((int) n.on);
+    ASSERT_EQ (starts.size(), 5u);
+    const auto every = [] (int from, int step, int count) {
+        std::vector<int> v;
+        for (int k = 0; k < count; ++k)
+            v.push_back (from + k * step);
+        return v;
+    };
+    EXPECT_EQ (starts[72], every (0, 30, 16));
+    EXPECT_EQ (starts[74], every (480, 120, 4));
+    EXPECT_EQ (starts[76], every (960, 80, 4));
+    EXPECT_EQ (starts[77], every (1280, 0, 1));
+}
+
+TEST_F (PlaybackFindings, GraceNotesSound)
+{
+    const juce::String grace = "<note><grace slash=\"yes\"/><pitch><step>D</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>";
+    const juce::String chord = "<note><grace/><pitch><step>F</step><octave>5</octave></pitch><voice>1</voice><type>16th</type></note>"
+                               "<note><grace/><chord/><pitch><step>A</step><octave>5</octave></pitch><voice>1</voice><type>16th</type></note>";
+    const auto f = ExportedXml ("graces.xml", Part (Measure (1, "ATTR" + C5 (4, "quarter") + grace + N ("E", 5, 4, "quarter") + chord + N ("G", 5, 8, "half"))));
+    std::set<int> keys;
+    for (const auto& n : f.notes)
+        keys.insert (n.key);
+    EXPECT_EQ (keys, (std::set<int> { 72, 74, 76, 77, 79, 81 }));
+    EXPECT_EQ (f.notes.size(), 6u);
+}
+
+TEST_F (PlaybackFindings, APercussionPartWithoutMidiUsesItsDrumMap)
+{
+    const juce::String notes = "<note><unpitched><display-step>C</display-step><display-octave>5</display-octave></unpitched><duration>4</duration><voice>1</voice><type>quarter</type></note>"
+                               "<note><unpitched><display-step>G</display-step><display-octave>5</display-octave></unpitched><duration>4</duration><voice>1</voice><type>quarter</type></note>";
+    auto s = Converted (Write ("kit.xml", Part (Measure (1, "<attributes><divisions>4</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+                                                            "<clef><sign>percussion</sign></clef></attributes>" + notes))));
+    ASSERT_NE (s, nullptr);
+    const auto f = Exported (*s);
+    ASSERT_EQ (f.notes.size(), 2u);
+    // the snare and the closed hi-hat of the track's kit on those lines, on the drum channel
+    std::set<int> keys;
+    for (const auto& n : f.notes)
+    {
+        EXPECT_EQ (n.channel, 10);
+        keys.insert (n.key);
+    }
+    EXPECT_EQ (keys, (std::set<int> { 38, 42 }));
 }
 
 // ---- the tools themselves
