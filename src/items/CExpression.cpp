@@ -459,3 +459,9 @@ void CExpression::ReadXML (const juce::XmlElement& e)
 }
 
 void CExpression::Edit() { RunItemCommand (13061); }
+
+void CExpression::UpdateLinkedItem()
+{
+    const int16_t values[3] = { m_hOffset, m_vOffset, m_endHOffset };
+    RecordPartAlteration (EXPRESSION_OBJ, Has (kBarLevel) ? 1 : 0, 3, values);
+}

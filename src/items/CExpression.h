@@ -75,6 +75,7 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     // Linked parts: keep the main offsets; the alteration's values 0-2 (when given) replace h, v, end h.
     void ApplyPartAlter (const CItemAltered* alt) override;
+    void UpdateLinkedItem() override;
 
     // ---- drawing (CExpressionDraw.cpp), on the current system, measure and staff
     // Start and end of the text and line (view pixels); the end is never left of the text's end.

@@ -533,3 +533,9 @@ void CText::ReadOldBody (CChunkFile& file)
         m_flags |= kDeleted;
     SetLength (CalcLength());
 }
+
+void CText::UpdateLinkedItem()
+{
+    const int16_t values[2] = { Short (m_hOffset - m_mainHOffset), Short (m_vOffset - m_mainVOffset) };
+    RecordPartAlteration (TEXT_OBJ, m_inConductor != 0 ? 1 : 0, 2, values);
+}

@@ -129,6 +129,7 @@ public:
     void ReadXML (const juce::XmlElement& e) override;
     // Linked parts: keep the main offsets; the alteration's values 0-1 (when given) are added.
     void ApplyPartAlter (const CItemAltered* alt) override;
+    void UpdateLinkedItem() override;
 
     // ---- layout and drawing (CTextDraw.cpp), on the current page, measure and staff
     // Top-left of the block in view pixels.

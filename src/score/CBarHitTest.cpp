@@ -7,6 +7,8 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TScoreCursor.h"
+#include "score/TPartInfo.h"
+#include "tasks/TDragInfo.h"
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CHitPointDlg.h"
@@ -122,6 +124,38 @@ void CBar::DragBarlineBy (int d, bool bControl)
         }
     }
     line->Justify();
+}
+
+void CBar::BeginDrag (TDragInfo& drag)
+{
+    CScoreItem::BeginDrag (drag);
+    drag.saved = m_userWidth;
+}
+
+void CBar::DragBy (TDragInfo& drag)
+{
+    if (drag.dx != 0)
+        DragBarlineBy (drag.dx, gFlags[kFlagControl] != 0);
+}
+
+void CBar::EndDrag (TDragInfo& drag)
+{
+    CScore* score = gScore;
+    if (score != nullptr && score->GetMainScore() != nullptr)
+    {
+        CScore* part = gActiveScore;
+        if (part == nullptr || part->GetMainScore() == nullptr || gTrack == nullptr || ! drag.moved)
+            return;
+        const int mainTrack = part->FindMainTrackIndex (gTrack->m_uniqueId);
+        const int16_t widths[2] = { m_bcWidth, m_userWidth };
+        if (mainTrack >= 0)
+            part->SetPartAlteration (8, m_number, 2, widths, MakeAlterLocation (mainTrack, m_number, 0, 0));
+        return;
+    }
+    if (! drag.moved || m_pLine == nullptr)
+        return;
+    m_pLine->Justify();
+    m_pLine->AddUpdateRect();
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "score/CBarItem.h"
+#include "score/TPartInfo.h"
 #include "app/TPreferences.h"
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
@@ -250,4 +251,14 @@ void CBarItem::UpdateLinkedItem()
     const int mainTrack = gScore->FindMainTrackIndex (gTrack->m_uniqueId);
     if (CBarItem* linked = gScore->FindMainItem (mainTrack, gBar->m_number, GetVoice(), this))
         linked->CopyLinkedData (this);
+}
+
+void CBarItem::RecordPartAlteration (int kind, int index, int count, const int16_t* values)
+{
+    if (gScore == nullptr || gScore->m_pMainScore == nullptr || gScore->m_pMainScore == gScore || gTrack == nullptr || gBar == nullptr)
+        return;
+    const int mainTrack = gScore->FindMainTrackIndex (gTrack->m_uniqueId);
+    if (mainTrack < 0)
+        return;
+    gScore->SetPartAlteration (kind, index, count, values, MakeAlterLocation (mainTrack, gBar->m_number, GetVoice(), GetAlterId()));
 }

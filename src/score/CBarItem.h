@@ -125,6 +125,10 @@ public:
     // the main track behind gTrack). Nothing in a main score or without a match.
     virtual void UpdateLinkedItem();
     virtual void CopyLinkedData (const CBarItem*) {}
+    // In a part score (gScore): records `count` values of this item as a part alteration of
+    // `kind` in the main score, keyed by the main track behind gTrack, gBar, the voice and the
+    // alteration id. Nothing in a main score.
+    void RecordPartAlteration (int kind, int index, int count, const int16_t* values);
     virtual void SyncDirection() {}
     // Opens `count` zero bytes at `at` inside this record (older records gained fields).
     virtual void InsertBytes (uint8_t* at, int count);

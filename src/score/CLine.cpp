@@ -1,4 +1,5 @@
 #include "score/CLine.h"
+#include "score/TPartInfo.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -482,8 +483,14 @@ void CLine::SetCurrent()
 
 void CLine::StoreOffsetsInPart()
 {
-    // Linked part scores record their system offsets with the part definition; the part
-    // machinery is not built yet, so a main score has nothing to store.
+    CScore* part = gActiveScore;
+    if (part == nullptr || part->m_pMainScore == nullptr || gTrack == nullptr || gBar == nullptr)
+        return;
+    const int mainTrack = part->FindMainTrackIndex (gTrack->m_uniqueId);
+    if (mainTrack < 0)
+        return;
+    const int16_t values[4] = { (int16_t) GetHOffset(), (int16_t) GetVOffset(), (int16_t) GetEndHOffset(), (int16_t) m_repel };
+    part->SetPartAlteration (1, m_number, 4, values, MakeAlterLocation (mainTrack, gBar->m_number, 0, 1));
 }
 
 void CLine::SetOffsets (const CItemAltered* alt)

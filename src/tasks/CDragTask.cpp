@@ -145,6 +145,13 @@ bool CDragTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int last
             m_name = "Drag Staff";
             m_bLayoutChanged = true;
         }
+        else if (item->IsBar())
+        {
+            // a barline drag changes the widths of its system's measures and the system
+            const CLine* line = static_cast<CBar*> (item)->m_pLine;
+            if (line != nullptr)
+                return SaveBars (line->m_firstBar, line->m_firstBar + line->m_numBars - 1) && SaveSystem (line->m_number);
+        }
     }
     return CScoreTask::SaveRange (firstTrack, firstBar, lastTrack, lastBar);
 }

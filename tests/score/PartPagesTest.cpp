@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "items/CRawNote.h"
+#include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CItemAltered.h"
 #include "score/CLine.h"
@@ -20,6 +21,7 @@
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/TDragInfo.h"
 #include "LayoutItems.h"
 
 namespace
@@ -272,3 +274,56 @@ TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
     EXPECT_FALSE (rebuilt->GetBar (1)->IsLastInLine());
 }
 } // namespace
+
+// What the drags in a part record through the items (a text moved, a barline dragged, a system
+// moved) is kept in the main score and given back when the part is built again; the main
+// score's own items stay where they were.
+TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
+{
+    alignas (8) uint8_t textBytes[256] {};
+    auto* made = new (textBytes) CText();
+    made->SetText ("dolce");
+    made->AddFont (TFontInfo { 0, 12, 0, 0 });
+    made->m_hOffset = 100;
+    ASSERT_NE (m_main->GetTrkBar (1, 2)->InsertItem (made, false), nullptr);
+    auto textIn = [] (CScore& s, int track) {
+        CScoreItem* it = nullptr;
+        return s.GetTrkBar (track, 2)->GetNextItem (it, TEXT_OBJ) ? static_cast<CText*> (it) : nullptr;
+    };
+
+    CScore* part = Show (*m_main, 1); // the Oboe: its track 0 is the main score's track 1
+    ASSERT_NE (part, nullptr);
+    gActiveScore = part;
+    CText* text = textIn (*part, 0);
+    ASSERT_NE (text, nullptr);
+    part->GetTrkBar (0, 2)->LinkChain();
+    text->m_hOffset = (int16_t) (text->m_hOffset + 150);
+    const int moved = text->m_hOffset;
+    text->UpdateLinkedItem();
+    EXPECT_NE (m_main->FindPartAlteration (TEXT_OBJ, 0, MakeAlterLocation (1, 2, text->GetVoice(), text->GetAlterId()), false), nullptr);
+
+    CBar* bar = part->GetBar (2);
+    bar->SetCurrent();
+    part->GetTrkBar (0, 2)->LinkChain();
+    bar->m_bcWidth = 1111;
+    bar->m_userWidth = 1222;
+    TDragInfo drag;
+    drag.moved = true;
+    bar->EndDrag (drag);
+
+    CLine* line = part->GetLine (0);
+    line->SetCurrent();
+    line->m_vOffset += 300;
+    const int vOffset = line->m_vOffset;
+    line->StoreOffsetsInPart();
+
+    EXPECT_EQ (textIn (*m_main, 1)->m_hOffset, 100) << "the main score's text stays";
+    part = Show (*m_main, 1);
+    ASSERT_NE (part, nullptr);
+    ASSERT_NE (textIn (*part, 0), nullptr);
+    EXPECT_EQ (textIn (*part, 0)->m_hOffset, moved);
+    EXPECT_EQ (part->GetBar (2)->m_bcWidth, 1111);
+    EXPECT_EQ (part->GetBar (2)->m_userWidth, 1222);
+    EXPECT_EQ (part->GetLine (0)->m_vOffset, vOffset);
+    gActiveScore = m_main.get();
+}

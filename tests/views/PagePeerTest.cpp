@@ -291,6 +291,31 @@ TEST_F (PagePeerTest, DraggingE4UpHalfASpaceMakesItF4AndSoundsThePitches)
     gScore = gActiveScore;
 }
 
+// A barline dragged to the right widens its measure; the following measures of the system pay
+// for it, and one undo gives the document back.
+TEST_F (PagePeerTest, DraggingABarlineWidensItsMeasureAsOneUndoStep)
+{
+    CScore* s = gActiveScore;
+    CLine* line = s->GetLine (0);
+    ASSERT_GE (line->m_numBars, 3);
+    CBar* bar = s->GetBar (0);
+    const int width = bar->m_bcWidth, right = bar->GetRight();
+    const int nextWidth = s->GetBar (1)->m_bcWidth;
+    const std::string before = TaskCheck::Saved (*s);
+    const int steps = s->GetUndoCount();
+
+    PeerDrag ({ right, line->GetStaff (0)->GetTopLineY (-1) }, { 24, 0 });
+
+    EXPECT_GT (bar->m_bcWidth, width);
+    EXPECT_LT (s->GetBar (1)->m_bcWidth, nextWidth);
+    EXPECT_GT (bar->GetRight(), right);
+    EXPECT_EQ (s->GetUndoCount(), steps + 1);
+    s->Undo();
+    gDocManager.DeselectAll();
+    EXPECT_EQ (s->GetBar (0)->m_bcWidth, width);
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
 // The pitch follows the pointer: a staff position for every half space it travels, whatever the
 // size of the moves; moves within 2 px of the press are the drag threshold.
 TEST_F (PagePeerTest, AVerticalNoteDragStepsThePitchForEveryHalfSpaceOfPointerTravel)
