@@ -1,4 +1,6 @@
 #include "tasks/CPasteTask.h"
+#include "commands/CDocManager.h"
+#include "tasks/TCruiseRange.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -1101,7 +1103,7 @@ void CPasteTask::MergeNotes (int track, int staff)
             {
                 CHead* h = note->GetHead (p);
                 if (h->Has (CHead::kTieOut) || h->Has (CHead::kTieIn))
-                    h->SetSelected (true);
+                    note->SelectPart (p); // the head and the note: the re-tie walks selected notes
                 h->Set (CHead::kTieOut | CHead::kTieIn | CHead::kGlissIn | CHead::kGlissOut | CHead::kSlideIn | CHead::kSlideOut,
                         false);
             }
@@ -1129,7 +1131,14 @@ void CPasteTask::MergeNotes (int track, int staff)
         tb->PackItems();
         tb->RedoClocks (nullptr, nullptr);
     }
-    (void) anyMerged;
+    if (! anyMerged)
+        return;
+    // the heads whose ties the parking took off were selected: they are tied again
+    TCruiseRange range;
+    range.start.track = range.end.track = track;
+    range.start.bar = m_firstBar;
+    range.end.bar = std::min (m_endBar, m_pScore->GetNumBars() - 1);
+    gDocManager.TieNote (range);
 }
 
 void CPasteTask::Respace()

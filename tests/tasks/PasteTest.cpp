@@ -353,6 +353,29 @@ TEST_F (PasteTest, MergeJoinsChordsMovesOverlapsAndDropsWhenFull)
     EXPECT_EQ (Notes (1).size(), before);
 }
 
+// Merging parks the pasted notes and takes their ties off; the tied heads are tied again once
+// the notes stand in their voices.
+TEST_F (PasteTest, MergeTiesThePastedTiedNotesAgain)
+{
+    FillSource(); // bar 1's half note at 960 is tied to bar 2's first note
+    CopyBars (0, 1, 0, 2);
+    TaskCheck::UndoRedo (*score, Paste (0, 4, 0, 1, "Merge"));
+    CRawNote* from = nullptr;
+    CRawNote* to = nullptr;
+    for (CNote* n : Notes (4))
+        if (n->GetClock() == 960)
+            from = n;
+    for (CNote* n : Notes (5))
+        if (n->GetClock() == 0)
+            to = n;
+    ASSERT_NE (from, nullptr);
+    ASSERT_NE (to, nullptr);
+    EXPECT_TRUE (from->HasTieOut());
+    EXPECT_TRUE (to->HasTieIn());
+    CScoreItem* tie = nullptr;
+    EXPECT_TRUE (Bar (4)->GetNextItem (tie, TIE_OBJ));
+}
+
 TEST_F (PasteTest, PastedTempoReplacesOnlyTempoMarks)
 {
     auto* tempo = static_cast<CBarItem*> (Bar (0)->CreateItem (TEMPO_OBJ, 0));
