@@ -39,4 +39,6 @@ void CLine::ReadOld (CScore* score, CChunkFile& file)
     m_repel = 0;
     m_vScale = 0;
     SetLength (kLength);
+    // older files stored zeros for sizes and offsets they did not know yet
+    RepairStaves();
 }

@@ -214,6 +214,25 @@ TEST (ReadOldScoreFile, ReadsHeaderListsAndItems)
     EXPECT_FALSE (score.GetTrkBar (1, 0)->GetNextItem (p, TEXT_OBJ));
 }
 
+// Staff values the file stored as zeros (dynamic and time-code offsets) take their defaults.
+TEST (ReadOldScoreFile, StavesStoredWithZerosGetTheirDefaults)
+{
+    TOldScoreFile f (WriteOldScore (SmallScore()));
+    CScore score;
+    TCurrentScore current (score);
+    ASSERT_EQ (ReadCode (score, f.file), 0);
+    ASSERT_EQ (score.Lines().size(), 1);
+    const CLine& line = score.Lines()[0];
+    ASSERT_EQ (line.m_numStaves, 2);
+    for (int i = 0; i < line.m_numStaves; ++i)
+    {
+        const CStaff* staff = const_cast<CLine&> (line).GetStaff (i);
+        EXPECT_EQ (staff->m_timeCodeVOffset, -500) << i;
+        for (int d : staff->m_dynamicOffsets)
+            EXPECT_EQ (d, 400) << i;
+    }
+}
+
 TEST (ReadOldScoreFile, HeaderFields)
 {
     struct TCase
