@@ -116,7 +116,6 @@ private:
     void ZeroCounts();
     void Widen (CScoreItem* item, CTrkBar* trkBar);
     void CountItem (CScoreItem* item, CTrkBar* trkBar);
-    void ApplyColour (CScoreItem* item, int64_t countBefore);
 
     CScore* m_pScore = nullptr;
 };
