@@ -318,7 +318,7 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
     gFlags[kFlagDragging] = 0;
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
-    menu.addItem (1, TRANS ("New Expression"), false); // the expression definition dialog is not built
+    menu.addItem (1, TRANS ("New Expression"));
     menu.addSeparator();
     for (int i = 0; i < gExpressionLib.GetCount(); ++i)
         menu.addItem (100 + i, gExpressionLib[i].GetName());
@@ -326,9 +326,11 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
     const int chosen = CModalSeam::PopupMenu (
         menu, juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
                   .withMaximumNumColumns (std::max (1, (int) std::sqrt ((double) gExpressionLib.GetCount() + 2) / 2)));
-    if (! juce::isPositiveAndBelow (chosen - 100, gExpressionLib.GetCount()))
+    // "New Expression": the definition dialog, and OK places the new library entry
+    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - 100;
+    if (! juce::isPositiveAndBelow (index, gExpressionLib.GetCount()))
         return nullptr;
-    const TExpressionDef def = gExpressionLib[chosen - 100];
+    const TExpressionDef def = gExpressionLib[index];
     auto* task = new CInsertExpression (s, def, above);
     if (task->IsRefused())
     {

@@ -10,6 +10,7 @@
 #include "items/CClef.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"
+#include "dialogs/CEditExprDlg.h"
 #include "items/CExpression.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/ToolExtra.h"
@@ -869,4 +870,33 @@ TEST_F (PageToolTest, AShiftClickChoosesTheExpressionFromTheLibraryMenu)
     EXPECT_EQ (Expressions (1)[0]->GetText(), "ppp sotto voce");
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
     EXPECT_EQ (gDragTask, nullptr);
+}
+
+// "New Expression" in the Shift-click menu runs the definition dialog; OK places the new entry.
+TEST_F (PageToolTest, NewExpressionFromTheShiftClickMenuDefinesAndPlacesIt)
+{
+    CScore* s = OpenNotes();
+    const CExpressionLib saved = gExpressionLib;
+    Pencil (1, 15, 4);
+    const auto shift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
+    juce::String menuFirst;
+    answer = [&menuFirst] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kPopupMenu && r.menu != nullptr)
+        {
+            juce::PopupMenu::MenuItemIterator it (*r.menu);
+            if (it.next() && it.getItem().isEnabled)
+                menuFirst = it.getItem().text;
+            return TModalAnswer { 1, {} };
+        }
+        if (auto* dlg = dynamic_cast<CEditExprDlg*> (r.component))
+            dlg->m_work.SetName ("dolcissimo");
+        return TModalAnswer { 1, {} };
+    };
+    Click (Paper(), shift);
+    EXPECT_EQ (menuFirst, "New Expression");
+    ASSERT_EQ (Expressions (1).size(), 1u);
+    EXPECT_EQ (Expressions (1)[0]->GetText(), "dolcissimo");
+    EXPECT_GE (FindExpressionDef (gExpressionLib, "dolcissimo"), 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+    gExpressionLib = saved;
 }
