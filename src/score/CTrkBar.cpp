@@ -1,4 +1,5 @@
 #include "score/CTrkBar.h"
+#include "items/CRawNote.h"
 #include "score/ApplyItemFontMap.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
@@ -32,6 +33,12 @@ struct TScratch
 
 bool IsClefKeyOttava (const CBarItem* r) { return r->IsClef() || r->IsKeySig() || r->IsOttava(); }
 
+// The play-start offset of a note's first head.
+int FirstHeadOffset (const CBarItem* note)
+{
+    return const_cast<CRawNote*> (static_cast<const CRawNote*> (note))->GetHead (0)->offsetTime;
+}
+
 // B must stand before A (A directly precedes B).
 bool MustSwap (const CBarItem* a, const CBarItem* b)
 {
@@ -43,8 +50,14 @@ bool MustSwap (const CBarItem* a, const CBarItem* b)
     if (aDur && ! bDur)
         return true;
     if (aDur && bDur)
-        // Notes on one staff order by their first head's play start once notes carry heads.
-        return b->GetStaff() < a->GetStaff();
+    {
+        if (b->GetStaff() != a->GetStaff())
+            return b->GetStaff() < a->GetStaff();
+        // notes of one staff by the play start of their first head
+        if (! a->IsAnyNote() || ! b->IsAnyNote() || a->GetNumParts() == 0 || b->GetNumParts() == 0)
+            return false;
+        return FirstHeadOffset (b) < FirstHeadOffset (a);
+    }
     if (IsClefKeyOttava (b) && ! IsClefKeyOttava (a))
         return true;
     if (a->IsTuplet() && b->IsTuplet())
