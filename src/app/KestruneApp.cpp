@@ -62,6 +62,12 @@ void KestruneApp::initialise (const juce::String& commandLine)
     InstallModalScriptFromEnvironment();
     gMakerName = "Tellwick";
     gAppName = getApplicationName();
+    // another copy runs for this user: it keeps the scores and the preferences
+    if (! m_instanceLock.Acquire (GetSupportFolder().getChildFile ("Instance.lock")))
+    {
+        QuitFramework();
+        return;
+    }
 
     OpenPrefsFile();
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "platform/CInstanceLock.h"
 #include "views/CListWnd.h"
 
 // The application object: the framework creates it, then drives start-up (initialise), the
@@ -12,7 +13,9 @@ public:
 
     const juce::String getApplicationName() override { return "Kestrune 5"; }
     const juce::String getApplicationVersion() override { return "5.5.2"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // One copy per user: initialise takes the lock in the user's own folder (the framework's
+    // lock would be one for the whole machine).
+    bool moreThanOneInstanceAllowed() override { return true; }
     // Builds the program: preferences, splash, fonts, preferences again, libraries, audio
     // engine, main window, the files named on the command line (at most four scores), then
     // the 100 ms start timer. Quits at once when the music font is not installed.
@@ -31,4 +34,5 @@ protected:
     virtual void QuitFramework();
 
     CListWnd m_listWnd;
+    CInstanceLock m_instanceLock;
 };

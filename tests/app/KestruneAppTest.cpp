@@ -4,6 +4,7 @@
 #include "app/KestruneApp.h"
 #include "controls/CRedPlayLine.h"
 #include "formats/KstxFile.h"
+#include "platform/CInstanceLock.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "views/CMainWindow.h"
@@ -161,6 +162,36 @@ TEST_F (AppTest, MusicFontMissingShowsBoxAndQuitsWithoutWriting)
     m_app->shutdown();
     m_app.reset();
     EXPECT_FALSE (PrefsFilePath().exists());
+}
+
+TEST_F (AppTest, TheOneCopyLockIsPerUser)
+{
+    // not the framework's lock, which is one file in a folder shared by every user
+    EXPECT_TRUE (m_app->moreThanOneInstanceAllowed());
+    const juce::File mine = SupportFolder().getChildFile ("Instance.lock");
+    {
+        // a copy of the program runs for this user: a second one quits before it reads anything
+        CInstanceLock running;
+        ASSERT_TRUE (running.Acquire (mine));
+        ASSERT_TRUE (running.IsHeld());
+        m_app->initialise ({});
+        EXPECT_EQ (m_app->quitCalls, 1);
+        EXPECT_EQ (gMainWindow, nullptr);
+        m_app->shutdown();
+        m_app.reset();
+        EXPECT_FALSE (PrefsFilePath().exists());
+    }
+
+    ResetGlobals();
+    m_app = std::make_unique<TestApp>();
+    CInstanceLock otherUser;
+    ASSERT_TRUE (otherUser.Acquire (m_home.getChildFile ("other/.config/Tellwick/Kestrune 5/Instance.lock")));
+    ASSERT_TRUE (otherUser.IsHeld());
+    m_app->initialise ({});
+    EXPECT_EQ (m_app->quitCalls, 0) << "another user's copy does not stop this one";
+    EXPECT_NE (gMainWindow, nullptr);
+    CInstanceLock second;
+    EXPECT_FALSE (second.Acquire (mine)) << "the program holds its user's lock while it runs";
 }
 
 TEST_F (AppTest, UnreadablePrefsFileIsNotWrittenAtQuit)
