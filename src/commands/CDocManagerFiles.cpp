@@ -30,8 +30,9 @@ juce::File sScoreExportFolder;
 
 bool CDocManager::ChooseScoreFile()
 {
+    // every kind the program reads, imports and older documents too
     const juce::File chosen = CModalSeam::ChooseFile (TRANS ("Load Score"), juce::File (gPrefs.m_musicFolder),
-                                                      "*.kst; *.kstx; *.qxv; *.qxvx;", false);
+                                                      CScore::ReadablePatterns(), false);
     if (chosen == juce::File())
         return false;
     return OpenScore (chosen, true);
@@ -43,7 +44,7 @@ bool CDocManager::ImportFile (const juce::String& path)
         return juce::File::isAbsolutePath (path) && OpenScore (juce::File (path), true);
     const juce::File chosen = CModalSeam::ChooseFile (TRANS ("Import MIDI or MusicXML File"),
                                                       juce::File (gPrefs.m_importInputFolder),
-                                                      "*.mid; *.xml; *.mxl; *.musicxml", false);
+                                                      "*.mid;*.midi;*.xml;*.mxl;*.musicxml", false);
     if (chosen == juce::File())
         return false;
     return OpenScore (chosen, true);
@@ -122,9 +123,16 @@ void CDocManager::ExportFile (bool midi)
         EnableAutoSaveTimer (false);
         const bool scroll = score->IsScrollMode();
         score->m_bScrollMode = false; // the export writes the page layout
-        WriteMusicXMLFile (score, path);
+        const bool written = WriteMusicXMLFile (score, path);
         score->m_bScrollMode = scroll;
         EnableAutoSaveTimer (true);
+        if (! written)
+        {
+            // an export never ends without a file or a word
+            CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, TRANS ("File Write Error"),
+                                    TRANS ("The file could not be written.") + "\n" + path.getFullPathName());
+            return;
+        }
     }
     sScoreExportFolder = path.getParentDirectory();
 }

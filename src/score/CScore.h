@@ -581,6 +581,8 @@ public:
     // ---- files: codes are TError values
     // Opens a file into this freshly constructed score by its extension and first tag.
     int Open (const juce::File& file);
+    // The name patterns of every file Open reads, for the choosers.
+    static juce::String ReadablePatterns();
     // Reads the compressed XML document (".kstx", ".qxvx").
     int ReadDocument (const juce::File& file);
     void RepairAfterRead();

@@ -54,6 +54,11 @@ juce::String CScore::GetDisplayName (int untitledNumber) const
     return s;
 }
 
+juce::String CScore::ReadablePatterns()
+{
+    return "*.kstx;*.kst;*.kxml;*.qxv;*.qxvx;*.xml;*.musicxml;*.mxl;*.mid;*.midi";
+}
+
 int CScore::Open (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -111,7 +116,7 @@ int CScore::Open (const juce::File& file)
                 return err;
             converted = true;
         }
-        else if (EndsWith (file, ".mid"))
+        else if (EndsWith (file, ".mid") || EndsWith (file, ".midi"))
         {
             const int err = ImportMidiScore (*this, file, true);
             gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();

@@ -61,7 +61,7 @@ juce::PopupMenu FileMenu()
     menu.addSubMenu (TRANS ("Append Score"), append);
     AddItems (menu, { kSeparator, 8194, 8195, 8196, 8198, 8197, kSeparator, 8208 });
     menu.addSubMenu (TRANS ("Export"), Items ({ 8209, 8210 }));
-    AddItems (menu, { kSeparator, 8224, 8225, kSeparator, 8241, kSeparator });
+    AddItems (menu, { kSeparator, 8224, 8225, kSeparator, 8241, kSeparator, 8288 });
     return menu;
 }
 

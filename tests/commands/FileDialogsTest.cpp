@@ -1,5 +1,6 @@
 #include "../views/CommandFixture.h"
 #include <cstdlib>
+#include "TestPaths.h"
 #include "app/Helpers.h"
 #include "items/CGraphicImage.h"
 #include "score/CTrkBar.h"
@@ -58,10 +59,25 @@ TEST_F (FileDialogsTest, OpenAsksForAScoreInTheMusicFolder)
     ASSERT_EQ (choosers.size(), 1u);
     EXPECT_EQ (choosers[0].title, "Load Score");
     EXPECT_EQ (choosers[0].start, File ("music"));
-    EXPECT_EQ (choosers[0].patterns, "*.kst; *.kstx; *.qxv; *.qxvx;");
+    // one filter of every kind the program reads
+    auto patterns = juce::StringArray::fromTokens (choosers[0].patterns, ";", {});
+    patterns.trim();
+    EXPECT_EQ (patterns, juce::StringArray ({ "*.kstx", "*.kst", "*.kxml", "*.qxv", "*.qxvx", "*.xml", "*.musicxml", "*.mxl",
+                                              "*.mid", "*.midi" }));
     EXPECT_FALSE (choosers[0].saving);
     ASSERT_EQ (gDocManager.GetNumScores(), 1);
     EXPECT_EQ (gMainWindow->getName(), gAppName + " - [engraved]");
+}
+
+TEST_F (FileDialogsTest, OpenReadsAMidiFileNamedDotMidi)
+{
+    const juce::File midi = File ("song.midi");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("midi/type0_two_channels.mid").copyFileTo (midi));
+    AnswerWith (midi);
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8193, false));
+    ASSERT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_GE (gActiveScore->GetNumTracks(), 1);
+    EXPECT_EQ (gMainWindow->getName(), gAppName + " - [song]");
 }
 
 TEST_F (FileDialogsTest, SaveOfAnotherKindWritesKstxBesideAndAsksBeforeReplacing)

@@ -71,6 +71,9 @@ TEST_F (MainWindowTest, TenMenusAndTheFileMenuWithoutRecentScores)
     EXPECT_EQ (file[1], "Open...");
     EXPECT_EQ (file[2], "Append Score >");
     EXPECT_TRUE (file.contains ("Export >"));
+    EXPECT_EQ (file[file.size() - 1], "Quit");
+    EXPECT_EQ (file[file.size() - 2], "---");
+    EXPECT_EQ (gCommandManager->getKeyMappings()->findCommandForKeyPress (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)), 8288);
     EXPECT_EQ (Texts (Menu (9)).joinIntoString ("|"), "About " + gAppName + "|" + gAppName + " Quick Help");
     EXPECT_TRUE (Texts (Menu (10)).isEmpty());
 
@@ -136,8 +139,8 @@ TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
     EXPECT_EQ (gTransportState, 0);
 
     gFlags[kFlagShift] = gFlags[kFlagCommand] = 1;
-    ASSERT_TRUE (gCommandManager->invokeDirectly (21257, false));
-    EXPECT_EQ (gLastPaletteCommand, 21257);
+    ASSERT_TRUE (gCommandManager->invokeDirectly (20483, false));
+    EXPECT_EQ (gLastPaletteCommand, 20483);
     EXPECT_EQ (gFlags[kFlagShift], 0);
     EXPECT_EQ (gFlags[kFlagCommand], 0);
 
