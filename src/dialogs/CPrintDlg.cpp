@@ -8,7 +8,10 @@ CPrintDlg::CPrintDlg (std::vector<CPrintSystem::TDestination> destinations, int 
         if (m_destinations[i].isDefault)
             m_destination = (int) i;
 
-    SetDialogSize (360, 200);
+    // the fields on the left, Print and Cancel in the dialog's usual place on the right
+    SetDialogSize (470, 200);
+    CDialog::CreateControls();
+    m_doneBtn.setButtonText (TRANS ("Print"));
     const int labelW = 110, x = 120;
     AddLabel (&m_destLabel, { 0, 10, labelW, 22 }, true, TRANS ("Printer:"), 2);
     AddComboBox (&m_destCombo, this, { x, 10, 230, 22 }, true);
@@ -43,6 +46,19 @@ CPrintDlg::CPrintDlg (std::vector<CPrintSystem::TDestination> destinations, int 
 }
 
 int CPrintDlg::Run() { return RunModal (TRANS ("Print")); }
+
+void CPrintDlg::buttonClicked (juce::Button* button)
+{
+    if (button == &m_doneBtn)
+    {
+        // a field being typed in counts as it stands
+        for (CNumeric* field : { &m_copiesField, &m_firstField, &m_lastField })
+            field->hideEditor (false);
+        EndDialog (1);
+    }
+    else if (button == &m_cancelBtn)
+        EndDialog (0);
+}
 
 void CPrintDlg::comboBoxChanged (juce::ComboBox* box)
 {

@@ -16,7 +16,7 @@ public:
     // PDF when there is none, is chosen first. Pages 1 to pageCount are preset.
     CPrintDlg (std::vector<CPrintSystem::TDestination> destinations, int pageCount, bool landscape, int duplex);
 
-    // Modal run titled "Print"; > 0 OK.
+    // Modal run titled "Print"; 1 Print (the button or Return), 0 Cancel (or Escape).
     int Run();
     bool IsPdf() const { return m_destination < 0 || m_destination >= (int) m_destinations.size(); }
     juce::String GetPrinter() const { return IsPdf() ? juce::String() : m_destinations[(size_t) m_destination].name; }
@@ -29,6 +29,7 @@ public:
     bool m_landscape = false;
     int m_duplex = 1; // 1 one-sided, 2 long edge, 3 short edge
 
+    void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
     void labelTextChanged (juce::Label* label) override;
 

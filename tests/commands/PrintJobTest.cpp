@@ -7,6 +7,7 @@
 #include "drawing/CPrArtist.h"
 #include "platform/CPrintSystem.h"
 #include "score/CPage.h"
+#include "score/TTitleItem.h"
 #include "score/PageDrawState.h"
 #include "support/ReferenceImage.h"
 
@@ -49,7 +50,12 @@ TPdfInfo PdfInfo (const juce::File& pdf)
 class CFakePrintSystem : public CPrintSystem
 {
 public:
-    std::vector<TDestination> GetDestinations() override { return { { "Office", false }, { "Lab", true } }; }
+    std::vector<TDestination> GetDestinations() override
+    {
+        if (m_noPrinters)
+            return {};
+        return { { "Office", false }, { "Lab", true } };
+    }
     bool GetDefaultPaper (const juce::String& dest, double& w, double& h) override
     {
         w = 595.28; // A4
@@ -75,6 +81,7 @@ public:
     }
 
     juce::File m_keep;
+    bool m_noPrinters = false;
     int m_jobId = 7;
     juce::String m_dest, m_title;
     TOptions m_options;
@@ -93,6 +100,8 @@ protected:
         answer = [this] (const TModalRequest& r) {
             if (auto* dlg = dynamic_cast<CPrintDlg*> (r.component))
             {
+                if (m_drive)
+                    return TModalAnswer { m_drive (*dlg), {} };
                 if (m_configure)
                     m_configure (*dlg);
                 return TModalAnswer { m_dialogResult, {} };
@@ -131,7 +140,13 @@ protected:
     int m_dialogResult = 1;
     int m_count = 0;
     std::function<void (CPrintDlg&)> m_configure;
+    std::function<int (CPrintDlg&)> m_drive; // runs the dialog itself, for tests through its window
 };
+
+juce::String PdfText (const juce::File& pdf)
+{
+    return Run ({ "pdftotext", pdf.getFullPathName(), "-" });
+}
 } // namespace
 
 TEST_F (PrintJobTest, LetterPageFillsLetterPaper)
@@ -226,6 +241,67 @@ TEST_F (PrintJobTest, PrinterGetsTheDialogsOptionsAndItsOwnPaper)
     EXPECT_EQ (m_fake.m_dest, "Office");
     EXPECT_EQ (m_fake.Option ("orientation-requested"), "4");
     EXPECT_EQ (m_fake.Option ("sides"), "one-sided");
+}
+
+// The dialog in its own window, run modally, answered by a key or a click through its peer as
+// the X event loop hands them on.
+TEST_F (PrintJobTest, TheDialogsPrintButtonAndReturnWriteThePdfAndCancelAndEscapeDoNot)
+{
+    CScore* s = OpenScore (1, 4);
+    TTitleItem title;
+    s->GetTitleItem (0, &title);
+    TTitleItem::SetLines (title, 0, "Evening Chorale");
+    title.bShow = 1;
+    s->SetTitleItem (0, title);
+    m_fake.m_noPrinters = true; // no printer: "Save as PDF" comes first
+
+    enum Act { kReturn, kPrintClick, kEscape, kCancelClick };
+    struct Case { const char* name; Act act; bool written; };
+    const Case cases[] = { { "Return", kReturn, true }, { "Print button", kPrintClick, true },
+                           { "Escape", kEscape, false }, { "Cancel button", kCancelClick, false } };
+    int runs = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        m_pdf.deleteFile();
+        int64_t time = juce::Time::currentTimeMillis();
+        m_drive = [&] (CPrintDlg& dlg) {
+            ++runs;
+            EXPECT_TRUE (dlg.IsPdf());
+            EXPECT_TRUE (dlg.m_doneBtn.isVisible());
+            EXPECT_EQ (dlg.m_doneBtn.getButtonText(), "Print");
+            EXPECT_TRUE (dlg.m_cancelBtn.isVisible());
+            for (auto* child : dlg.getChildren())
+                EXPECT_TRUE (child == &dlg.m_doneBtn || ! child->isVisible()
+                             || ! dlg.m_doneBtn.getBounds().intersects (child->getBounds()));
+            auto& frame = dlg.m_frame;
+            juce::MessageManager::callAsync ([&frame, &dlg, &time, act = c.act] {
+                auto* peer = frame.getPeer();
+                ASSERT_NE (peer, nullptr);
+                if (act == kReturn || act == kEscape)
+                {
+                    peer->handleKeyPress (juce::KeyPress (act == kReturn ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+                    return;
+                }
+                CButton& button = act == kPrintClick ? dlg.m_doneBtn : dlg.m_cancelBtn;
+                const auto at = frame.getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat();
+                for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 10);
+            });
+            return frame.runModalLoop();
+        };
+        gDocManager.PrintParts();
+        if (c.written)
+        {
+            ASSERT_TRUE (m_pdf.existsAsFile());
+            EXPECT_TRUE (PdfText (m_pdf).contains ("Evening Chorale"));
+        }
+        else
+            EXPECT_FALSE (m_pdf.exists());
+    }
+    EXPECT_EQ (runs, 4);
 }
 
 TEST_F (PrintJobTest, TwoSidedChoiceIsKeptOnlyAfterAGoodJob)
