@@ -492,6 +492,8 @@ juce::File GetSupportFolder (const juce::String& sub)
     return sub.isEmpty() ? folder : folder.getChildFile (sub);
 }
 
+juce::File GetQuickHelpPage() { return GetSupportFolder ("Quick Help").getChildFile (gAppName + ".html"); }
+
 juce::File GetLibraryFolder (const juce::String& sub)
 {
     auto folder = GetSupportFolder ("Libraries");

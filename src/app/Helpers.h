@@ -100,6 +100,8 @@ void SwapMemory (void* a, void* b, size_t n);
 juce::File GetHomeFolder();
 juce::File GetAppDataFolder(); // user application data: ~/.config on Linux
 juce::File GetSupportFolder (const juce::String& sub = {});
+// "<support>/Quick Help/<program name>.html", the page Help > Quick Help opens.
+juce::File GetQuickHelpPage();
 juce::File GetLibraryFolder (const juce::String& sub = {});
 juce::File GetResourcesFolder();
 juce::File GetScoreBackgroundFile();

@@ -95,6 +95,10 @@ public:
 
     // ---- dispatch (CDocManagerDispatch.cpp)
     void DoCommand (int id, int param);
+    // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
+    // not built), for its disabled menu entry; empty when it can. A task class counts as soon
+    // as the task factory makes it.
+    static juce::String GetMissingWork (int id);
     // Starts a plain task on the shown score and puts it on the undo list at once; null
     // without a shown score. BeginTaskRange first saves the track bars of the rectangle
     // (firstBar -1: the whole score).

@@ -7,6 +7,9 @@
 #include "commands/CDocManager.h"
 #include "audio/CAudioEngine.h"
 #include "dialogs/CExportAudioDlg.h"
+#include "dialogs/SettingsDialogs.h"
+#include "formats/WriteMusicXMLFile.h"
+#include "app/Helpers.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "commands/CommandTables.h"
@@ -78,6 +81,37 @@ void CDocManager::RunTask (int id, CCruise* task)
         gLastCommand = id;
     gActiveScore->DoTask (task);
     RepaintLinearViews();
+}
+
+juce::String CDocManager::GetMissingWork (int id)
+{
+    // the handlers of these run nothing yet
+    switch (id)
+    {
+        case 8198: // Extract Parts: its dialog is not reached from here
+        case 8496: // Select All, Current Track, the filters, Find and the inspector need
+        case 8497: // the selection model's operations
+        case 8528:
+        case 8529:
+        case 8548:
+            return TRANS ("Not available in this version");
+        case 8210:
+            return CanWriteMusicXML() ? juce::String() : TRANS ("Not available in this version");
+        case 9840:
+        case 9856:
+            return HasSettingsDialogs() ? juce::String() : TRANS ("Not available in this version");
+        case 10561:
+            return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");
+        default: break;
+    }
+    if (id >= 8499 && id <= 8515)
+        return TRANS ("Not available in this version");
+    // the Notes handler runs the grace-note id's row for the palette's grace note
+    const int rowId = id == 20502 ? 9657 : id;
+    for (const TCommandTable* table : kAllCommandTables)
+        if (const TCommandRow* row = table->Find (rowId))
+            return CTaskFactory::IsBuilt (row->taskClass) ? juce::String() : TRANS ("Not available in this version");
+    return {};
 }
 
 void CDocManager::DoCommand (int id, int param)

@@ -5,3 +5,5 @@ bool gKeyBindingsDlgOpen = false;
 void RunKeyBindingsDlg() {}
 
 void RunPrefDlg() {}
+
+bool HasSettingsDialogs() { return false; }

@@ -118,6 +118,14 @@ void ContentComp::getCommandInfo (juce::CommandID id, juce::ApplicationCommandIn
         GetNavigationInfo (id, info);
     else if (In (id, 20480, 22016) || id == 13824 || id == 13825)
         GetPaletteInfo (id, info);
+    // a command whose work is not built is shown disabled with the reason, never run as an
+    // empty step
+    const juce::String missing = CDocManager::GetMissingWork (id);
+    if (missing.isNotEmpty())
+    {
+        info.setActive (false);
+        info.description = missing;
+    }
 }
 
 bool ContentComp::perform (const InvocationInfo& invocation)
@@ -215,7 +223,7 @@ bool ContentComp::perform (const InvocationInfo& invocation)
 
 void ContentComp::ShowHelp()
 {
-    const juce::File page = GetSupportFolder ("Quick Help").getChildFile (gAppName + ".html");
+    const juce::File page = GetQuickHelpPage();
     if (page.existsAsFile())
         page.startAsProcess();
 }

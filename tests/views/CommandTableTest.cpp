@@ -3,7 +3,12 @@
 #include <set>
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "commands/CommandTables.h"
+#include "dialogs/SettingsDialogs.h"
+#include "app/Helpers.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "tasks/CScoreTask.h"
+#include "tasks/CTaskFactory.h"
 
 namespace
 {
@@ -174,7 +179,7 @@ TEST_F (CommandTest, EditTracksAndMeasuresStates)
     EXPECT_FALSE (Enabled (9001));
     score->m_trackSets.push_back ({ "Strings", {} });
     EXPECT_EQ (Info (8993).shortName, "Strings");
-    EXPECT_TRUE (Enabled (8993));
+    EXPECT_EQ (Enabled (8993), CTaskFactory::IsBuilt ("CApplyTrackSetTask"));
 
     score->GetTrack (0)->m_flags |= CTrack::kSolo;
     EXPECT_TRUE (Ticked (8966));
@@ -229,9 +234,11 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
         int id;
         bool enabledWithoutScore;
     };
+    // the settings dialogs and the help page count once they exist
+    const bool settings = HasSettingsDialogs(), help = GetQuickHelpPage().existsAsFile();
     const Case cases[] = {
-        { 9840, true },   { 9856, true },   { 9729, false }, { 9748, false }, { 9812, false },
-        { 10240, true },  { 10243, false }, { 10528, false }, { 10560, true }, { 10561, true },
+        { 9840, settings }, { 9856, settings }, { 9729, false }, { 9748, false }, { 9812, false },
+        { 10240, true },  { 10243, false }, { 10528, false }, { 10560, true }, { 10561, help },
         { 9986, false },  { 10022, false }, { 12290, true },  { 14086, false }, { 20483, true },
     };
     for (const auto& c : cases)
@@ -250,6 +257,47 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
     gFlags[kFlagSeqRunning] = 1;
     EXPECT_FALSE (Enabled (14086)) << "navigation waits while playing";
     EXPECT_TRUE (Enabled (12290)) << "the transport never does";
-    EXPECT_TRUE (Enabled (9840));
+    EXPECT_EQ (Enabled (9840), settings);
     EXPECT_FALSE (Enabled (9748));
+}
+
+// Every command that is offered does its work: a command whose edit task is not built, or
+// whose handler runs nothing yet, is disabled with the reason as its description, and running
+// it leaves the undo list alone.
+TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
+{
+    Register();
+    OpenScores (1);
+    AddItem (NOTE_OBJ, true); // the selection conditions hold
+    const auto ids = RegisteredIds (*m_content);
+    ASSERT_GT (ids.size(), 300u);
+    // the handlers that run nothing yet
+    const std::set<int> idle { 8198, 8496, 8497, 8499, 8515, 8528, 8529, 8548 };
+    int withRow = 0, unbuilt = 0;
+    for (const int id : ids)
+    {
+        SCOPED_TRACE (id);
+        const TCommandRow* row = nullptr;
+        for (const TCommandTable* table : kAllCommandTables)
+            if (row == nullptr)
+                row = table->Find (id == 20502 ? 9657 : id);
+        const bool built = row != nullptr ? CTaskFactory::IsBuilt (row->taskClass) : idle.count (id) == 0;
+        withRow += row != nullptr ? 1 : 0;
+        if (built)
+            continue;
+        ++unbuilt;
+        EXPECT_FALSE (Enabled (id));
+        EXPECT_EQ (Info (id).description, "Not available in this version");
+        const int undo = gActiveScore->GetUndoCount();
+        EXPECT_FALSE (m_manager->invokeDirectly (id, false));
+        EXPECT_EQ (gActiveScore->GetUndoCount(), undo);
+    }
+    EXPECT_GT (withRow, 100);
+    EXPECT_GE (unbuilt, (int) idle.size());
+    // the stand-ins of the settings dialogs, the MusicXML writer and the help page
+    EXPECT_EQ (Enabled (9840), HasSettingsDialogs());
+    EXPECT_EQ (Enabled (9856), HasSettingsDialogs());
+    EXPECT_EQ (Enabled (8210), CanWriteMusicXML());
+    EXPECT_EQ (Enabled (10561), GetQuickHelpPage().existsAsFile());
+    EXPECT_TRUE (GetQuickHelpPage().existsAsFile() || Info (10561).description == "The Quick Help page is not installed");
 }
