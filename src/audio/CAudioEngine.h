@@ -10,6 +10,7 @@
 #include "audio/CAudioPlayHead.h"
 #include "audio/CAudioProcessorGraph.h"
 #include "audio/CAudioProcessorPlayer.h"
+#include "audio/CDeviceFreeClock.h"
 #include "audio/CMidiOutputSink.h"
 #include "audio/COfflineDevice.h"
 #include "audio/TMidiDevice.h"
@@ -207,6 +208,14 @@ public:
     // The rate the sequencer clock counts with: the device's, or the export's; 0 = none.
     float GetSampleRate() const { return m_sampleRate; }
     void SetSampleRate (float rate);
+    // The devices were opened and no audio device is open: the built-in players are silent
+    // and no device callback drives the sequencer.
+    bool HasNoAudioOutput() const { return m_devicesOpened && m_deviceManager.getCurrentAudioDevice() == nullptr; }
+    // Playback starts or ends: while there is no audio output (and no export renders) the
+    // stand-in clock ticks the sequencer, so the position moves and MIDI outputs play.
+    void StartDeviceFreeClock();
+    void StopDeviceFreeClock() { m_deviceFreeClock.Stop(); }
+    bool IsDeviceFreeClockRunning() const { return m_deviceFreeClock.IsRunning(); }
 
     // ---- audio export
     // Switches the device to sampleRate (the rate it accepts is the one used), starts the
@@ -259,6 +268,8 @@ private:
     std::unique_ptr<COfflineDevice> m_offlineDevice;
     std::atomic<bool> m_offline { false };
     std::atomic<int64_t> m_exportedSamples { 0 };
+    bool m_devicesOpened = false;
+    CDeviceFreeClock m_deviceFreeClock;
 };
 
 extern float gExportSavedRate; // device rate before the export; 0 when none runs

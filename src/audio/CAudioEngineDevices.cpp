@@ -1,6 +1,7 @@
 // The engine's settings file, audio device, MIDI devices and their lists.
 #include <juce_audio_utils/juce_audio_utils.h>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/PrefsFile.h"
 #include "app/TPreferences.h"
@@ -70,6 +71,7 @@ juce::String InputIdentifier (int index)
 
 void CAudioEngine::OpenDevices()
 {
+    m_devicesOpened = true;
     OpenSettingsFile();
     ReadPluginPaths();
 
@@ -162,6 +164,15 @@ void CAudioEngine::ShowAudioSettings()
         m_curGraph->removeIllegalConnections();
     auto* device = m_deviceManager.getCurrentAudioDevice();
     SetSampleRate (device != nullptr ? (float) device->getCurrentSampleRate() : 0.0f);
+    // a device chosen during playback is the clock from now on
+    if (device != nullptr)
+        StopDeviceFreeClock();
+}
+
+void CAudioEngine::StartDeviceFreeClock()
+{
+    if (HasNoAudioOutput() && gFlags[kFlagExporting] == 0)
+        m_deviceFreeClock.Start();
 }
 
 void CAudioEngine::ShowMidiSettings()

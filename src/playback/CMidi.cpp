@@ -304,6 +304,8 @@ void CMidi::Start()
     delete gPackTimer;
     gPackTimer = new CPackTimer();
     gPackTimer->startTimer (gFlags[kFlagExporting] != 0 ? 50 : 100);
+    if (gAudioEngine != nullptr)
+        gAudioEngine->StartDeviceFreeClock();
 }
 
 void CMidi::StopPacking()
@@ -315,6 +317,8 @@ void CMidi::StopPacking()
         gPackTimer = nullptr;
     }
     gFlags[kFlagSeqRunning] = 0;
+    if (gAudioEngine != nullptr)
+        gAudioEngine->StopDeviceFreeClock();
 }
 
 void CMidi::Stop()

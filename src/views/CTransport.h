@@ -129,6 +129,8 @@ extern bool gWideView;       // the main view is at least 3400 pixels wide
 // 4 fast forward, 5 rewind, 6 record strobe, 7 record exit). Posted by the MIDI input
 // thread, taken whole by the timer: a later post replaces one not yet taken.
 void PostTransportRequest (int request);
+// The next start of playback without an audio output asks again (tests; a new run).
+void ResetNoAudioOutputNotice();
 int PeekTransportRequest();
 
 // The result of every transport popup menu; kind 0 view and voice, 2 tool, 3 insert,

@@ -5,6 +5,7 @@
 #include "views/CTransport.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
+#include "audio/CAudioEngine.h"
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
 #include "platform/CModalSeam.h"
@@ -22,7 +23,29 @@ namespace
 std::atomic<int> sTransportRequest { 0 };
 
 bool ScoreUsable() { return gActiveScore != nullptr && ! gActiveScore->IsEmpty(); }
+
+// Asked at the first start of playback of a run while no audio output is open; afterwards the
+// time display says it.
+bool sNoAudioOutputTold = false;
+
+// Playback without an audio device: told once, with the way to Audio Settings. False when the
+// user dismissed the question (nothing plays).
+bool ConfirmPlayWithoutAudioOutput()
+{
+    if (gAudioEngine == nullptr || ! gAudioEngine->HasNoAudioOutput() || sNoAudioOutputTold)
+        return true;
+    sNoAudioOutputTold = true;
+    const int answer = CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("No audio output is open"),
+                                               TRANS ("The built-in players are silent; the score plays on its MIDI outputs only.\n"
+                                                      "Choose an audio device in Audio Settings."),
+                                               TRANS ("Play"), TRANS ("Audio Settings"), TRANS ("Cancel"));
+    if (answer == 2)
+        gAudioEngine->ShowAudioSettings();
+    return answer == 1 || answer == 2;
+}
 } // namespace
+
+void ResetNoAudioOutputNotice() { sNoAudioOutputTold = false; }
 
 void PostTransportRequest (int request) { sTransportRequest.store (request); }
 int PeekTransportRequest() { return sTransportRequest.load(); }
@@ -86,6 +109,9 @@ void CTransport::DoCommand (int id)
         gTapeDeck->SetRange (range);
     }
     const int command = id == 12290 && gFlags[kFlagSeqRunning] != 0 ? 12291 : id;
+    if ((command == 12289 || command == 12290 || command == 12292) && gTransportState == 0
+        && ! ConfirmPlayWithoutAudioOutput())
+        return;
     if (gPrefs.m_bPlayInFullScreen != 0)
     {
         gFlags[kFlagFullScreenPlay] = command == 12289 || command == 12290 ? 1 : 0;

@@ -1,7 +1,9 @@
 #include "MainViewFixture.h"
 #include <atomic>
 #include <thread>
+#include "audio/CAudioEngine.h"
 #include "dialogs/CGotoDlg.h"
+#include "score/CTrack.h"
 #include "controls/CRedPlayLine.h"
 #include "playback/CMidi.h"
 #include "playback/TSeqState.h"
@@ -303,4 +305,74 @@ TEST_F (TransportTest, ToolCommandsReturnToThePreviousTool)
     EXPECT_EQ (gInsertController, 7);
     EXPECT_TRUE (Bar().m_eraserBtn.getToggleState());
     gInsertController = -1;
+}
+
+namespace
+{
+// Counts what reaches one MIDI output.
+class CCountingOutput : public CMidiOutputSink
+{
+public:
+    void Send (int, int, const juce::MidiMessage&) override { ++m_count; }
+    std::atomic<int> m_count { 0 };
+};
+} // namespace
+
+// On a machine without a sound card: Play says that no audio output is open, offers Audio
+// Settings, and plays the score on its MIDI outputs with the position moving.
+TEST_F (TransportTest, PlayWithoutAnAudioOutputSaysSoAndStillPlaysTheMidiOutputs)
+{
+    ::setenv ("KESTRUNE_HOME", File ("home").getFullPathName().toRawUTF8(), 1);
+    auto engine = std::make_unique<CAudioEngine>();
+    engine->OpenDevices();
+    ::unsetenv ("KESTRUNE_HOME");
+    if (! engine->HasNoAudioOutput())
+        GTEST_SKIP() << "an audio device is open here";
+    CAudioEngine* const saved = gAudioEngine;
+    gAudioEngine = engine.get();
+    auto* output = new CCountingOutput();
+    engine->SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (output)); // device id 2
+    ResetNoAudioOutputNotice();
+
+    OpenBars (8);
+    for (int t = 0; t < gActiveScore->GetNumTracks(); ++t)
+        gActiveScore->GetTrack (t)->SetDeviceId (2);
+    m_requests.clear();
+    answer = [] (const TModalRequest& r)
+    {
+        // "Audio Settings" in the question; the settings dialog closed with Done
+        return TModalAnswer { r.kind == TModalRequest::kMessageBox ? 2 : 1, {} };
+    };
+    CTransport::DoCommand (12290);
+    ASSERT_EQ (m_requests.size(), 2u);
+    EXPECT_EQ (m_requests[0].kind, TModalRequest::kMessageBox);
+    EXPECT_EQ (m_requests[0].title, "No audio output is open");
+    EXPECT_EQ (m_requests[1].kind, TModalRequest::kDialog);
+    EXPECT_EQ (m_requests[1].title, "Audio Settings");
+    ASSERT_EQ (gTransportState, 1);
+    EXPECT_TRUE (engine->IsDeviceFreeClockRunning());
+
+    const double startMs = gPlayTimeMs;
+    for (int i = 0; i < 50 && (output->m_count.load() == 0 || gPlayTimeMs - startMs < 200.0); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_GT (output->m_count.load(), 0) << "the MIDI output heard the score";
+    EXPECT_GE (gPlayTimeMs - startMs, 200.0) << "the position moves";
+    CTransport::DoCommand (12291);
+    EXPECT_EQ (gTransportState, 0);
+    EXPECT_FALSE (engine->IsDeviceFreeClockRunning());
+
+    // told once: the next Play starts at once
+    m_requests.clear();
+    CTransport::DoCommand (12290);
+    EXPECT_TRUE (m_requests.empty());
+    EXPECT_EQ (gTransportState, 1);
+    CTransport::DoCommand (12291);
+
+    // dismissing the question plays nothing
+    ResetNoAudioOutputNotice();
+    answer = [] (const TModalRequest&) { return TModalAnswer { 0, {} }; };
+    CTransport::DoCommand (12290);
+    EXPECT_EQ (gTransportState, 0);
+    ResetNoAudioOutputNotice();
+    gAudioEngine = saved;
 }
