@@ -201,6 +201,8 @@ bool CMusicXMLReader::FinishScore()
 {
     CScore& s = *m_pScore;
     s.Renumber (true);
+    // a file's repeats, endings and jumps are part of what it says to play
+    s.m_bPlayRepeats = true;
     CArtist* savedArtist = gArtist;
     CScore* savedActive = gActiveScore;
     gActiveScore = &s;
