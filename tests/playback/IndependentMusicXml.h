@@ -1,0 +1,278 @@
+// A small MusicXML reader of the tests' own, sharing nothing with the program's importer: the
+// notes a score-partwise file sounds, as (key, onset, length) in quarter notes, with repeats and
+// endings unfolded, ties joined, transposition applied and unpitched notes on their MIDI keys.
+// Grace notes and notes whose playing is interpretation (ornaments, trills, tremolos, arpeggios,
+// glissandi and slides) are left out, each with the span of played notes it may stand for.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+#include <juce_core/juce_core.h>
+
+namespace independent_xml
+{
+struct TNote
+{
+    int key;
+    double onset, length; // quarters; the length of an articulated note (staccato ...) is -1: interpretation
+};
+
+// Played notes a left-out note may stand for: keys within `keys` of its key, starting in [from, to).
+struct TLeftOut
+{
+    int key, keys;
+    double from, to;
+    bool Covers (int k, double onset) const { return std::abs (k - key) <= keys && onset >= from - 1e-9 && onset < to; }
+};
+
+struct TScore
+{
+    bool ok = false;
+    std::vector<TNote> notes; // by onset, then key
+    std::vector<TLeftOut> leftOut;
+};
+
+namespace detail
+{
+inline double Number (const juce::XmlElement* e, double fallback = 0.0)
+{
+    return e != nullptr ? e->getAllSubText().trim().getDoubleValue() : fallback;
+}
+
+struct TRawNote
+{
+    int key;
+    double onset, length; // in the measure, quarters
+    bool tieStart, tieStop, interpretive, grace, articulated;
+};
+
+struct TMeasure
+{
+    std::vector<TRawNote> notes;
+    double length = 0.0; // what its contents reach
+};
+
+// Measures of one part, in file order: each note's key and place.
+inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::map<juce::String, int>& unpitched)
+{
+    std::vector<TMeasure> out;
+    double divisions = 1.0;
+    int transpose = 0;
+    for (const auto* m : part.getChildWithTagNameIterator ("measure"))
+    {
+        TMeasure measure;
+        double pos = 0.0, lastOnset = 0.0;
+        for (const auto* c : m->getChildIterator())
+        {
+            if (c->hasTagName ("attributes"))
+            {
+                if (const auto* d = c->getChildByName ("divisions"); d != nullptr && Number (d) > 0)
+                    divisions = Number (d);
+                if (const auto* t = c->getChildByName ("transpose"))
+                    transpose = (int) Number (t->getChildByName ("chromatic")) + 12 * (int) Number (t->getChildByName ("octave-change"));
+            }
+            else if (c->hasTagName ("backup"))
+                pos -= Number (c->getChildByName ("duration")) / divisions;
+            else if (c->hasTagName ("forward"))
+                pos += Number (c->getChildByName ("duration")) / divisions;
+            else if (c->hasTagName ("note"))
+            {
+                if (c->getChildByName ("cue") != nullptr)
+                    continue;
+                const bool grace = c->getChildByName ("grace") != nullptr;
+                const double length = grace ? 0.0 : Number (c->getChildByName ("duration")) / divisions;
+                const bool chord = c->getChildByName ("chord") != nullptr;
+                const double onset = chord && ! grace ? lastOnset : pos;
+                if (! chord)
+                    pos += length;
+                lastOnset = onset;
+                measure.length = std::max (measure.length, pos);
+                int key = -1;
+                if (const auto* p = c->getChildByName ("pitch"))
+                {
+                    const juce::String name = p->getChildElementAllSubText ("step", {}).trim();
+                    const int step = name.length() == 1 ? juce::String ("C D EF G A B").indexOf (name) : -1;
+                    if (step < 0)
+                        continue;
+                    key = step + (int) std::lround (Number (p->getChildByName ("alter"))) + 12 * ((int) Number (p->getChildByName ("octave")) + 1) + transpose;
+                }
+                else if (c->getChildByName ("unpitched") != nullptr)
+                {
+                    const auto* inst = c->getChildByName ("instrument");
+                    const auto it = unpitched.find (inst != nullptr ? inst->getStringAttribute ("id") : juce::String());
+                    if (it == unpitched.end())
+                        continue;
+                    key = it->second;
+                }
+                else
+                    continue; // a rest
+                bool tieStart = false, tieStop = false, interpretive = false, articulated = false;
+                for (const auto* t : c->getChildWithTagNameIterator ("tie"))
+                {
+                    tieStart = tieStart || t->getStringAttribute ("type") == "start";
+                    tieStop = tieStop || t->getStringAttribute ("type") == "stop";
+                }
+                if (const auto* n = c->getChildByName ("notations"))
+                {
+                    interpretive = n->getChildByName ("ornaments") != nullptr || n->getChildByName ("arpeggiate") != nullptr
+                                   || n->getChildByName ("glissando") != nullptr || n->getChildByName ("slide") != nullptr;
+                    articulated = n->getChildByName ("articulations") != nullptr;
+                }
+                measure.notes.push_back ({ key, onset, length, tieStart, tieStop, interpretive, grace, articulated });
+            }
+        }
+        out.push_back (measure);
+    }
+    return out;
+}
+
+// The measures in playing order: repeats taken as often as they say, endings on their passes.
+inline std::vector<int> PlayingOrder (const juce::XmlElement& part)
+{
+    std::vector<const juce::XmlElement*> measures;
+    for (const auto* m : part.getChildWithTagNameIterator ("measure"))
+        measures.push_back (m);
+    const int n = (int) measures.size();
+    std::vector<std::set<int>> endings ((size_t) n);
+    std::vector<bool> forward ((size_t) n), backward ((size_t) n);
+    std::vector<int> times ((size_t) n, 2);
+    std::set<int> open;
+    for (int i = 0; i < n; ++i)
+    {
+        std::set<int> stopping;
+        for (const auto* b : measures[(size_t) i]->getChildWithTagNameIterator ("barline"))
+        {
+            if (const auto* r = b->getChildByName ("repeat"))
+            {
+                if (r->getStringAttribute ("direction") == "forward")
+                    forward[(size_t) i] = true;
+                else
+                {
+                    backward[(size_t) i] = true;
+                    times[(size_t) i] = std::max (2, r->getIntAttribute ("times", 2));
+                }
+            }
+            if (const auto* e = b->getChildByName ("ending"))
+            {
+                std::set<int> numbers;
+                for (const auto& s : juce::StringArray::fromTokens (e->getStringAttribute ("number"), ", ", {}))
+                    if (s.getIntValue() > 0)
+                        numbers.insert (s.getIntValue());
+                if (e->getStringAttribute ("type") == "start")
+                    open = numbers;
+                else
+                    stopping = open;
+            }
+        }
+        endings[(size_t) i] = open.empty() ? stopping : open;
+        if (! stopping.empty())
+            open.clear();
+    }
+    std::vector<int> order;
+    int pass = 1, start = 0;
+    for (int i = 0, guard = 0; i < n && guard < 100000; ++guard)
+    {
+        if (forward[(size_t) i] && i != start)
+        {
+            start = i;
+            pass = 1;
+        }
+        if (! endings[(size_t) i].empty() && endings[(size_t) i].count (pass) == 0)
+        {
+            ++i;
+            continue;
+        }
+        order.push_back (i);
+        if (backward[(size_t) i] && pass < times[(size_t) i])
+        {
+            ++pass;
+            i = start;
+            continue;
+        }
+        if (backward[(size_t) i])
+        {
+            pass = 1;
+            start = i + 1;
+        }
+        ++i;
+    }
+    return order;
+}
+} // namespace detail
+
+inline TScore Read (const juce::File& file)
+{
+    TScore score;
+    const auto root = juce::XmlDocument::parse (file);
+    if (root == nullptr || ! root->hasTagName ("score-partwise"))
+        return score;
+    std::map<juce::String, int> unpitched;
+    if (const auto* list = root->getChildByName ("part-list"))
+        for (const auto* sp : list->getChildWithTagNameIterator ("score-part"))
+            for (const auto* mi : sp->getChildWithTagNameIterator ("midi-instrument"))
+                if (const auto* u = mi->getChildByName ("midi-unpitched"))
+                    unpitched[mi->getStringAttribute ("id")] = (int) detail::Number (u) - 1;
+    std::vector<std::vector<detail::TMeasure>> parts;
+    const juce::XmlElement* first = nullptr;
+    for (const auto* p : root->getChildWithTagNameIterator ("part"))
+    {
+        first = first != nullptr ? first : p;
+        parts.push_back (detail::ReadPart (*p, unpitched));
+    }
+    if (first == nullptr)
+        return score;
+    // a measure lasts as long as the longest part's contents in it
+    std::vector<double> lengths;
+    for (const auto& part : parts)
+        for (size_t m = 0; m < part.size(); ++m)
+        {
+            lengths.resize (std::max (lengths.size(), part.size()), 0.0);
+            lengths[m] = std::max (lengths[m], part[m].length);
+        }
+    std::vector<detail::TRawNote> all;
+    double at = 0.0;
+    for (const int m : detail::PlayingOrder (*first))
+    {
+        for (const auto& part : parts)
+            if (m < (int) part.size())
+                for (auto note : part[(size_t) m].notes)
+                {
+                    note.onset += at;
+                    all.push_back (note);
+                }
+        at += lengths[(size_t) m];
+    }
+    std::stable_sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.onset < b.onset; });
+    // a tie stop lengthens the note it continues
+    std::vector<detail::TRawNote> joined;
+    for (const auto& note : all)
+    {
+        auto held = std::find_if (joined.rbegin(), joined.rend(), [&note] (const auto& j) {
+            return j.tieStart && j.key == note.key && std::abs (j.onset + j.length - note.onset) < 1e-6;
+        });
+        if (note.tieStop && held != joined.rend())
+        {
+            held->length += note.length;
+            held->tieStart = note.tieStart;
+            continue;
+        }
+        joined.push_back (note);
+    }
+    for (const auto& j : joined)
+    {
+        if (j.grace)
+            score.leftOut.push_back ({ j.key, 0, j.onset - 1.0, j.onset + 1e-6 }); // before or on its main note
+        else if (j.interpretive)
+            score.leftOut.push_back ({ j.key, 2, j.onset, j.onset + j.length }); // and its neighbours
+        else
+            score.notes.push_back ({ j.key, j.onset, j.articulated ? -1.0 : j.length });
+    }
+    std::stable_sort (score.notes.begin(), score.notes.end(), [] (const auto& a, const auto& b) {
+        return a.onset < b.onset - 1e-9 || (std::abs (a.onset - b.onset) < 1e-9 && a.key < b.key);
+    });
+    score.ok = true;
+    return score;
+}
+} // namespace independent_xml

@@ -1,0 +1,70 @@
+// Every MusicXML file among the test fixtures, converted and exported as the measuring tools do
+// (musicxml_convert, then midi_export), sounds the notes a reader of the test's own finds in it:
+// the same keys at the same onsets for the same lengths, in quarter notes.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "IndependentMusicXml.h"
+#include "MidiImportFixture.h"
+#include "SmfEvents.h"
+#include "playback/ExportMidiFile.h"
+
+namespace
+{
+class MusicXmlRoundTrip : public MidiImport
+{
+protected:
+    smf_test::TFile ConvertAndExport (const juce::File& xml)
+    {
+        int err = -1;
+        auto imported = Open (xml, &err);
+        EXPECT_EQ (err, 0);
+        if (err != 0)
+            return {};
+        const juce::File doc = m_dir.getChildFile (xml.getFileNameWithoutExtension() + ".kstx");
+        EXPECT_EQ (imported->SaveDocument (doc.getFullPathName()), 0);
+        imported.reset();
+        auto s = Open (doc, &err);
+        EXPECT_EQ (err, 0);
+        const juce::File mid = m_dir.getChildFile ("round-trip.mid");
+        EXPECT_TRUE (err == 0 && ExportMidiFile (s.get(), mid));
+        return smf_test::Read (mid);
+    }
+};
+} // namespace
+
+TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
+{
+    std::vector<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (KESTRUNE_FIXTURES_DIR), true, "*.xml;*.musicxml"))
+        if (independent_xml::Read (entry.getFile()).ok)
+            files.push_back (entry.getFile());
+    std::sort (files.begin(), files.end());
+    ASSERT_GE (files.size(), 9u);
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto expected = independent_xml::Read (file);
+        const auto f = ConvertAndExport (file);
+        EXPECT_TRUE (f.ok);
+        std::vector<independent_xml::TNote> played;
+        for (const auto& n : f.Sorted())
+        {
+            const double onset = n.on / 480.0;
+            if (std::none_of (expected.leftOut.begin(), expected.leftOut.end(), [&] (const auto& l) { return l.Covers (n.key, onset); }))
+                played.push_back ({ n.key, onset, (double) (n.off - n.on) / 480.0 });
+        }
+        EXPECT_FALSE (played.empty());
+        EXPECT_EQ (played.size(), expected.notes.size());
+        for (size_t i = 0; i < std::min (played.size(), expected.notes.size()); ++i)
+        {
+            const auto& a = played[i];
+            const auto& b = expected.notes[i];
+            if (a.key != b.key || std::abs (a.onset - b.onset) > 1e-3 || (b.length >= 0 && std::abs (a.length - b.length) > 1e-3))
+            {
+                ADD_FAILURE() << "note " << i << ": played " << a.key << " at " << a.onset << " for " << a.length << ", written " << b.key << " at "
+                              << b.onset << " for " << b.length;
+                break; // the rest follows from it
+            }
+        }
+    }
+}
