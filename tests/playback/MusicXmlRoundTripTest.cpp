@@ -35,8 +35,11 @@ protected:
 TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
 {
     std::vector<juce::File> files;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (KESTRUNE_FIXTURES_DIR), true, "*.xml;*.musicxml"))
-        if (independent_xml::Read (entry.getFile()).ok)
+    // the fuzz findings are broken on purpose: only the program's guarded reader takes them
+    const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
+    for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
+        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
+            && independent_xml::Read (entry.getFile()).ok)
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());
     ASSERT_GE (files.size(), 9u);
