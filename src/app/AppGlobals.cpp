@@ -38,5 +38,3 @@ juce::String gScoreExtX { ".kstx" };
 juce::String gVersionText;
 uint8_t gOpenFileRequested = 0;
 
-int32_t gInsertController = -1;
-TInsertOptions gInsertOptions { 1, 0, 0, 0, 0, { 16, -1, -1, 0 }, 0, 90, 480, 80, { -1, 60 } };

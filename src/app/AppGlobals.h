@@ -47,20 +47,3 @@ extern char gVoiceNameSlots[8][128];
 extern juce::String gVersionText;
 extern uint8_t gOpenFileRequested;
 
-// Tool-panel insertion state.
-extern int32_t gInsertController;
-struct TInsertOptions
-{
-    uint8_t stepTranspose;
-    uint8_t reserved1;
-    uint8_t stepVelocityAsPlayed;
-    uint8_t reserved3;
-    uint8_t splitStaves;
-    int32_t values1[4];    // 16, -1, -1, 0
-    int32_t stepStemDir;
-    int32_t stepDurationPct;
-    int32_t stepDuration;  // clocks
-    int32_t stepVelocity;
-    int32_t values2[2];    // -1, 60
-};
-extern TInsertOptions gInsertOptions;

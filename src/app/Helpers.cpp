@@ -40,10 +40,21 @@ struct TResource
     int size;
 };
 
-std::map<juce::String, TResource>& Resources()
+std::map<juce::String, TResource>& ResourceMap()
 {
     static std::map<juce::String, TResource> resources;
     return resources;
+}
+
+// The map with the compiled-in pictures registered (on first use).
+std::map<juce::String, TResource>& Resources()
+{
+    static const bool embedded = [] {
+        RegisterEmbeddedImages();
+        return true;
+    }();
+    (void) embedded;
+    return ResourceMap();
 }
 
 // The component may go (a closed score's page) while its cursor is remembered.
@@ -55,7 +66,7 @@ juce::MouseCursor gCursorTable[kNumCursors];
 
 void RegisterResource (const char* name, const void* data, int size)
 {
-    Resources()[juce::String (name)] = { data, size };
+    ResourceMap()[juce::String (name)] = { data, size };
 }
 
 juce::Image GetResourceImage (const juce::String& name)

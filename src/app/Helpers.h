@@ -28,6 +28,8 @@ void Beep();
 juce::Image GetResourceImage (const juce::String& name);
 // Registers an embedded resource (binary data linked into the program).
 void RegisterResource (const char* name, const void* data, int size);
+// Registers the pictures compiled into the program (generated from resources/palettes).
+void RegisterEmbeddedImages();
 void LoadCursors();
 void FreeCursors();
 constexpr int kNumCursors = 12;

@@ -1,5 +1,6 @@
 #include "app/KestruneApp.h"
 #include "dialogs/CNewScoreDlg.h"
+#include "panels/tools/TToolState.h"
 #include "app/AppGlobals.h"
 #include "app/CSplashScreen.h"
 #include "app/Helpers.h"
@@ -122,22 +123,9 @@ void KestruneApp::initialise (const juce::String& commandLine)
         gScreenWidth = display->totalArea.getWidth();
     gWideLayout = 1;
 
-    gInsertController = -1;
-    gInsertOptions.stepTranspose = 1;
-    gInsertOptions.stepVelocityAsPlayed = 0;
-    gInsertOptions.reserved3 = 0;
-    gInsertOptions.splitStaves = 0;
-    gInsertOptions.values1[0] = 16;
-    gInsertOptions.values1[1] = -1;
-    gInsertOptions.values1[2] = -1;
-    gInsertOptions.values1[3] = 0;
-    gInsertOptions.stepStemDir = 0;
-    gInsertOptions.stepDurationPct = 90;
-    gInsertOptions.stepDuration = 480;
-    gInsertOptions.stepVelocity = 80;
-    gInsertOptions.values2[0] = -1;
-    gInsertOptions.values2[1] = 60;
+    ResetToolState();
     gToolFont = gMusicFont;
+    gToolState.m_symbolFont = gToolFont;
     gGraphicSetting = 16;
     gLastMarkValue = 6;
     gBendSubType = 0;

@@ -1,4 +1,5 @@
 #include "app/PrefsFile.h"
+#include "panels/tools/TToolState.h"
 #include "dialogs/MetaKeys.h"
 #include "views/ContentComp.h"
 #include <memory>
@@ -394,13 +395,13 @@ void ReadPrefsElement (const juce::XmlElement& xml, TPreferences& p)
 
     if (auto* e = xml.getChildByName ("StepInput"))
     {
-        auto& o = gInsertOptions;
-        o.stepDurationPct = e->getIntAttribute ("StepDurationPct", o.stepDurationPct);
-        o.stepVelocity = e->getIntAttribute ("StepVelocity", o.stepVelocity);
-        o.stepVelocityAsPlayed = ReadFlag (*e, "StepVelocityAsPlayed", o.stepVelocityAsPlayed);
-        o.stepTranspose = (uint8_t) e->getIntAttribute ("StepTranspose", o.stepTranspose);
-        o.stepStemDir = e->getIntAttribute ("StepStemDir", o.stepStemDir);
-        o.splitStaves = ReadFlag (*e, "SplitStaves", o.splitStaves);
+        auto& o = gToolState;
+        o.m_stepDurationPct = e->getIntAttribute ("StepDurationPct", o.m_stepDurationPct);
+        o.m_stepVelocity = e->getIntAttribute ("StepVelocity", o.m_stepVelocity);
+        o.m_bStepVelocityAsPlayed = ReadFlag (*e, "StepVelocityAsPlayed", o.m_bStepVelocityAsPlayed);
+        o.m_bStepTranspose = (uint8_t) e->getIntAttribute ("StepTranspose", o.m_bStepTranspose);
+        o.m_stepStemDir = e->getIntAttribute ("StepStemDir", o.m_stepStemDir);
+        o.m_bSplitStaves = ReadFlag (*e, "SplitStaves", o.m_bSplitStaves);
         p.m_bStepEnterTypedPitch = ReadFlag (*e, "StepEnterTypedPitch", p.m_bStepEnterTypedPitch);
     }
 
@@ -494,13 +495,13 @@ std::unique_ptr<juce::XmlElement> CreatePrefsXml (TPreferences& p)
         WriteFlag (*filter, kFilterKeys[i], p.m_recordFilter[i]);
 
     auto* step = xml->createNewChildElement ("StepInput");
-    const auto& o = gInsertOptions;
-    step->setAttribute ("StepDurationPct", o.stepDurationPct);
-    step->setAttribute ("StepVelocity", o.stepVelocity);
-    WriteFlag (*step, "StepVelocityAsPlayed", o.stepVelocityAsPlayed);
-    step->setAttribute ("StepTranspose", o.stepTranspose);
-    step->setAttribute ("StepStemDir", o.stepStemDir);
-    WriteFlag (*step, "SplitStaves", o.splitStaves);
+    const auto& o = gToolState;
+    step->setAttribute ("StepDurationPct", o.m_stepDurationPct);
+    step->setAttribute ("StepVelocity", o.m_stepVelocity);
+    WriteFlag (*step, "StepVelocityAsPlayed", o.m_bStepVelocityAsPlayed);
+    step->setAttribute ("StepTranspose", o.m_bStepTranspose);
+    step->setAttribute ("StepStemDir", o.m_stepStemDir);
+    WriteFlag (*step, "SplitStaves", o.m_bSplitStaves);
     WriteFlag (*step, "StepEnterTypedPitch", p.m_bStepEnterTypedPitch);
 
     auto* libraries = xml->createNewChildElement ("Libraries");
@@ -582,9 +583,10 @@ bool GetKeyMappingsXml (juce::XmlElement& element)
     return true;
 }
 
-void SetToolPanelXml()
+juce::XmlElement& SetToolPanelXml()
 {
-    // the layout comes from the tool panel (SavePaletteLayout) once the panel exists
+    gToolPanelXml = std::make_unique<juce::XmlElement> ("ToolPanel");
+    return *gToolPanelXml;
 }
 
 bool GetToolPanelXml (juce::XmlElement& element)

@@ -48,9 +48,8 @@ void ReadPrefsElement (const juce::XmlElement& xml, TPreferences& prefs);
 // Copies the stored key mappings or palette layout into `element`; false when there are none.
 bool GetKeyMappingsXml (juce::XmlElement& element);
 bool GetToolPanelXml (juce::XmlElement& element);
-// Replaces the stored "ToolPanel" element by the tool panel's palette layout. Without a tool
-// panel the stored element is kept as it is.
-void SetToolPanelXml();
+// Stores a new, empty "ToolPanel" element for the tool panel to fill with its palette layout.
+juce::XmlElement& SetToolPanelXml();
 
 // Name of language `index` (0-9; "English" for any other), translated when asked.
 juce::String GetLanguageName (int index, bool translate);

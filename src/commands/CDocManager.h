@@ -187,7 +187,7 @@ public:
     void ShowItemMenu (TScoreCursor& cursor);
 
     // ---- step entry (CDocManagerEntry.cpp), at the active score's cursor with the note-entry
-    // settings (value gTool mod 9, gEntryDots, the entry tuplet, gInsertOptions)
+    // settings (value gTool mod 9, m_dots, the tuplet, the step-input settings of gToolState)
     // Writes one note (every event's key a head, on the staff row its flag names) or one rest
     // as the undo step "Insert Note" / "Insert Rest" and moves the cursor past it; a note
     // reaching past the bar line is tied on into the next measures, measures are appended at

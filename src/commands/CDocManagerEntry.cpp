@@ -10,7 +10,7 @@
 #include "items/CDurationUtil.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
-#include "panels/NoteEntryState.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -46,11 +46,11 @@ TEntrySettings ReadSettings()
 {
     TEntrySettings s;
     s.index = ((gTool % 9) + 9) % 9;
-    s.dots = gEntryDots;
-    s.tupletTop = gEntryTupletTop;
-    s.tupletBot = gEntryTupletBot;
+    s.dots = gToolState.m_dots;
+    s.tupletTop = gToolState.m_tupletTop;
+    s.tupletBot = gToolState.m_tupletBottom;
     s.length = (int) std::lround (gDurationUtil.GetDuration (s.index, s.dots, s.tupletTop, s.tupletBot));
-    s.play = (int) std::lround (s.length * gInsertOptions.stepDurationPct / 100.0);
+    s.play = (int) std::lround (s.length * gToolState.m_stepDurationPct / 100.0);
     return s;
 }
 
@@ -93,11 +93,11 @@ void FillHead (CRawNote* n, CHead* h, const TChordNote& e, TInsertRecord& rec, c
     h->SetHeadTypeBits (first != nullptr && first != h ? first->GetHeadType() : h->GetHeadType());
     h->clocks = (uint16_t) juce::jlimit (0, 65535, rec.headClocks);
     h->SetStaff (rec.staff);
-    const bool played = gInsertOptions.stepVelocityAsPlayed != 0;
-    h->onVelocity = (uint8_t) juce::jlimit (1, 127, played ? (int) e.velocity : gInsertOptions.stepVelocity);
+    const bool played = gToolState.m_bStepVelocityAsPlayed != 0;
+    h->onVelocity = (uint8_t) juce::jlimit (1, 127, played ? (int) e.velocity : gToolState.m_stepVelocity);
     h->offVelocity = (uint8_t) (played ? e.release : 64);
     int key = e.note;
-    if (gInsertOptions.stepTranspose != 0 && score.m_bTransposed && track != nullptr)
+    if (gToolState.m_bStepTranspose != 0 && score.m_bTransposed && track != nullptr)
         key += track->GetTransposeSteps();
     rec.pitch = juce::jlimit (0, 127, key);
     h->pitch = (uint8_t) rec.pitch;
@@ -225,7 +225,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), row);
             rec.spelling = SpellingOf (events.accidentalMode);
             tb->FindClefAndKey (rec.slot, row, &rec.clef, &rec.key, nullptr);
-            const int stem = gInsertOptions.stepStemDir != 0 && gInsertOptions.stepStemDir != 3 ? gInsertOptions.stepStemDir
+            const int stem = gToolState.m_stepStemDir != 0 && gToolState.m_stepStemDir != 3 ? gToolState.m_stepStemDir
                                                                                                  : trackRec->GetStemDir (voice);
             rec.stemDir = stem;
 
@@ -289,7 +289,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                         if (CSelect* sel = score->GetSelection())
                             sel->AddItem (n, p, tb, true);
             n->SetStemDir (stem, false);
-            if (gInsertOptions.stepStemDir == 0 && voice < trackRec->m_numVoices)
+            if (gToolState.m_stepStemDir == 0 && voice < trackRec->m_numVoices)
                 tb->RedoStems (row, true);
 
             tb->FillGaps (sv, clock, false, true, 0x7fff);
@@ -392,8 +392,8 @@ bool CDocManager::InsertAtCursor (bool isNote, int clock, CScoreTask* task)
         clock -= clock % std::max (1, s.length);
     }
     TInsertRecord rec = RecordAt (s, c->m_voice, clock, tb->ClockToSlotOf (clock), c->m_staffRow);
-    rec.pitch = juce::jlimit (0, 127, gInsertOptions.values2[1]);
-    rec.onVelocity = gInsertOptions.stepVelocity;
+    rec.pitch = juce::jlimit (0, 127, gToolState.m_stepPitch);
+    rec.onVelocity = gToolState.m_stepVelocity;
     rec.offVelocity = 64;
     rec.bByPitch = true;
     tb->LinkChain();

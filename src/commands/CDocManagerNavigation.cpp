@@ -9,6 +9,7 @@
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {
@@ -92,7 +93,7 @@ void CDocManager::DoNavigationCommand (int id, int)
     Repaint (false);
 }
 
-int CDocManager::GetEntryLength() { return gInsertOptions.stepDuration > 0 ? gInsertOptions.stepDuration : 480; }
+int CDocManager::GetEntryLength() { return gToolState.m_stepDuration > 0 ? gToolState.m_stepDuration : 480; }
 
 void CDocManager::MoveInsertionPoint (bool forward)
 {

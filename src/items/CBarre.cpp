@@ -8,7 +8,7 @@
 #include "drawing/CArtist.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"

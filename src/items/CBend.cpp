@@ -11,7 +11,7 @@
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "items/ItemXml.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"

@@ -2,7 +2,7 @@
 #include "app/AppGlobals.h"
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"
-#include "panels/ToolSymbol.h"
+#include "panels/tools/TToolState.h"
 #include <cstring>
 
 const int gGuitarMarkGlyphs[16] = { 0xED17, 0xED19, 0xED1A, 0xED1B, 0xED1C, 0xED24, 0xED25, 0xED26,
@@ -62,8 +62,8 @@ int TMark::Init (int request, int index)
     {
         case 250:
             type = 250;
-            glyph.symbol = gToolSymbol.glyph;
-            glyph.font = gToolSymbol.font;
+            glyph.symbol = gToolState.m_symbolChar;
+            glyph.font = gToolState.m_symbolFont;
             break;
         case 230:
             type = (uint8_t) (100 + i);

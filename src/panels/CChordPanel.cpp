@@ -9,7 +9,7 @@
 #include "libraries/ChordNameLookup.h"
 #include "libraries/ChordNames.h"
 #include "items/CPitchUtil.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "playback/CMidi.h"
 #include "playback/CQueue.h"

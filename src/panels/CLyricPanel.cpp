@@ -9,7 +9,7 @@
 #include "controls/MakeSnapshotTask.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"

@@ -1,115 +1,368 @@
 #include "panels/CToolPanel.h"
-#include "controls/CTheme.h"
+#include "app/Flags.h"
+#include "app/PrefsFile.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
 #include "panels/CChordPanel.h"
 #include "panels/CLyricPanel.h"
+#include "panels/PaletteCommands.h"
+#include "panels/tools/CSymbolPanel.h"
+#include "panels/tools/TToolState.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
+#include "items/CNote.h"
+#include "items/CHead.h"
+#include "views/CMainView.h"
 #include "views/CTransport.h"
+#include "views/CommandTexts.h"
+#include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
 
 CToolPanel* gToolPanel = nullptr;
-int gLastPaletteCommand = -1;
 
-class CToolPanel::CTabs : public juce::TabbedComponent
+namespace
 {
-public:
-    explicit CTabs (CToolPanel& owner) : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), m_owner (owner) {}
-    void currentTabChanged (int index, const juce::String&) override { m_owner.PageChanged (index); }
-
-private:
-    CToolPanel& m_owner;
-};
+constexpr int kNumToolPages = 4;
+constexpr int kQuickSymbolsCommand = 0x6000;
+} // namespace
 
 CToolPanel::CToolPanel()
 {
     setName ("Tool Panel");
-    m_symbolPage = std::make_unique<CPane>();
+    m_symbolPanel = std::make_unique<CSymbolPanel>();
     m_textPage = std::make_unique<CPane>();
+    m_textPage->setName ("Text");
     m_chordPanel = std::make_unique<CChordPanel>();
     m_lyricPanel = std::make_unique<CLyricPanel>();
-    m_tabs = std::make_unique<CTabs> (*this);
-    m_tabs->setTabBarDepth (26);
-    const juce::Colour tab = juce::Colours::grey;
-    m_tabs->addTab (TRANS ("Symbols"), tab, m_symbolPage.get(), false);
-    m_tabs->addTab (TRANS ("Text"), tab, m_textPage.get(), false);
-    m_tabs->addTab (TRANS ("Chords"), tab, m_chordPanel.get(), false);
-    m_tabs->addTab (TRANS ("Lyrics"), tab, m_lyricPanel.get(), false);
-    addAndMakeVisible (m_tabs.get());
-    m_shownPage = m_tabs->getCurrentTabIndex();
-    startTimer (kPollMs);
+    gToolPanel = this;
+    m_activeToolSet = 0;
+    m_pActiveBox = nullptr;
+    m_numTabs = kNumToolPages;
+    addAndMakeVisible (m_symbolPanel.get());
+    addChildComponent (m_textPage.get());
+    addChildComponent (m_chordPanel.get());
+    addChildComponent (m_lyricPanel.get());
+    gToolState.m_noteValue = 3;
+    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+        notes->SelectCell (3);
+    SetCurrentPage (m_symbolPanel.get(), kTabHeight, true);
+    juce::XmlElement stored ("ToolPanel");
+    if (GetToolPanelXml (stored))
+    {
+        m_symbolPanel->ReadLayout (stored);
+        if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+            notes->Reselect();
+    }
+    else
+        SavePaletteLayout (SetToolPanelXml());
+    m_activeToolSet = 0;
+    m_pActiveBox = m_symbolPanel->GetNoteTools();
+    if (m_pActiveBox != nullptr)
+        m_pActiveBox->repaint();
 }
 
 CToolPanel::~CToolPanel()
 {
     stopTimer();
-    m_tabs.reset();
+    SavePaletteLayout (SetToolPanelXml());
+    if (gToolPanel == this)
+        gToolPanel = nullptr;
 }
 
-void CToolPanel::paint (juce::Graphics& g)
+juce::String CToolPanel::GetTabName (int index)
 {
-    g.fillAll (CTheme::Colour (2));
-    g.setColour (CTheme::Colour (38));
-    g.drawRect (getLocalBounds());
+    static const char* const kNames[kNumToolPages] = { "Symbols", "Text", "Chords", "Lyrics" };
+    return juce::isPositiveAndBelow (index, kNumToolPages) ? TRANS (kNames[index]) : juce::String();
 }
 
-void CToolPanel::resized() { m_tabs->setBounds (getLocalBounds().reduced (1)); }
-
-int CToolPanel::GetShownPage() const { return m_tabs->getCurrentTabIndex(); }
-
-void CToolPanel::ShowPage (int page)
+juce::Component* CToolPanel::GetPage (int index)
 {
-    if (page < 0 || page > 3)
+    switch (index)
+    {
+        case 0: return m_symbolPanel.get();
+        case 1: return m_textPage.get();
+        case 2: return m_chordPanel.get();
+        case 3: return m_lyricPanel.get();
+        default: return nullptr;
+    }
+}
+
+void CToolPanel::SelectTab (int index, bool animate)
+{
+    m_currentTab = index;
+    repaint();
+    juce::Component* page = GetPage (index);
+    if (page == nullptr)
         return;
-    if (page == m_tabs->getCurrentTabIndex())
-        gToolPanelPage = page;
+    const int old = gToolPanelPage;
+    gToolPanelPage = index;
+    if (page == m_pCurrentPage)
+        return;
+    m_currentTab = index;
+    if (animate && isShowing())
+        AnimatePageChange (index > old, page);
     else
-        m_tabs->setCurrentTabIndex (page); // PageChanged follows
+    {
+        juce::Component* was = m_pCurrentPage;
+        if (was != nullptr)
+            was->setVisible (false);
+        page->setVisible (true);
+        if (auto* pane = dynamic_cast<CPane*> (was))
+            pane->PageActivated (false);
+        m_pCurrentPage = page;
+        if (auto* pane = dynamic_cast<CPane*> (page))
+            pane->PageActivated (true);
+        resized();
+    }
 }
 
-void CToolPanel::PageChanged (int page)
+void CToolPanel::resized()
 {
-    gToolPanelPage = page;
-    auto* old = dynamic_cast<CPane*> (m_shownPage >= 0 ? m_tabs->getTabContentComponent (m_shownPage) : nullptr);
-    m_shownPage = page;
-    if (old != nullptr)
-        old->PageActivated (false);
-    if (auto* shown = dynamic_cast<CPane*> (m_tabs->getTabContentComponent (page)))
-        shown->PageActivated (true);
-    // the Symbols page republishes its tool: after the Lyrics or Chords page the pencil
-    // would otherwise keep their set and insert nothing there
-    if (page == 0)
-        RefreshToolSet();
+    CPanelContainer::resized();
+    const juce::Rectangle<int> r (0, kTabHeight, getWidth(), std::max (0, getHeight() - 23));
+    for (int i = 0; i < kNumToolPages; ++i)
+        GetPage (i)->setBounds (r);
+    m_symbolPanel->LayoutPalettes();
+}
+
+void CToolPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const int w = getWidth() / kNumToolPages;
+    const int tab = w > 0 && e.y < kTabHeight ? e.x / w : -1;
+    if (tab >= 0 && tab < kNumToolPages)
+        if (const TCommandText* t = FindCommandText (12800 + tab))
+            setTooltip (TRANS (t->name) + GetCommandKeyText (12800 + tab));
+}
+
+void CToolPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // a swipe to the left hides the panel as its toolbar button does
+    const int dx = (int) (wheel.deltaX * 256), dy = (int) (wheel.deltaY * 256);
+    if (std::abs (dx) > std::abs (dy) && dx < 0 && 2 * dy > dx && gMainView != nullptr)
+    {
+        gMainView->DoWindowCommand (10528);
+        return;
+    }
+    CPanelContainer::mouseWheelMove (e, wheel);
+}
+
+void CToolPanel::PageActivated (bool shown)
+{
+    if (shown || gActiveScore == nullptr)
+        return;
+    TScoreCursor c = gActiveScore->GetCursor();
+    c.m_bShowChordRows = c.m_bShowLyricLines = c.m_bShowSlashChords = c.m_bShowDynamicRows = 0;
+    gActiveScore->SetCursor (c);
+    gDocManager.Repaint (false);
+}
+
+void CToolPanel::PanelActivated (bool active)
+{
+    if (auto* page = dynamic_cast<CPane*> (GetPage (gToolPanelPage)))
+        page->PanelActivated (active);
+}
+
+CToolBox* CToolPanel::SetActiveBox (int toolSet, int cell)
+{
+    if (toolSet == kMixerPalette)
+        return nullptr;
+    m_activeToolSet = toolSet;
+    CToolBox* box = m_symbolPanel->GetBox (toolSet);
+    if (box == nullptr)
+        return m_pActiveBox;
+    if (m_pActiveBox != nullptr && m_pActiveBox != box)
+        m_pActiveBox->repaint();
+    m_pActiveBox = box;
+    box->repaint();
+    if (cell != -1)
+    {
+        box->SelectCell (cell);
+        SelectTool (toolSet);
+    }
+    return m_pActiveBox;
+}
+
+int CToolPanel::GetCurrentSymbol (int& code, int& extra)
+{
+    code = gTool;
+    extra = gToolExtra;
+    if (gCursorMode != kPencil || gToolPanelPage != 0)
+        return gCursorMode != kPencil ? gCursorMode : gToolPanelPage;
+    switch (gToolSet)
+    {
+        case 2: GetPaletteSymbolCode (kArticulationsCommands + gTool, code, extra); break;
+        case 3: GetPaletteSymbolCode (kOrnamentsCommands + gTool, code, extra); break;
+        case 7: code += 70; break;
+        case 5:
+            if (code >= 0 && code <= 25)
+            {
+                static constexpr int kBases[4] = { 0, 8, 16, 24 };
+                const int group = code <= 7 ? 0 : code <= 15 ? 1 : code <= 23 ? 2 : 3;
+                extra = code - kBases[group];
+                code = 230 + group;
+            }
+            break;
+        default: break;
+    }
+    if (gToolSet == 9 && code == 6)
+    {
+        code = 250;
+        extra = 0;
+    }
+    return gToolPanelPage;
 }
 
 void CToolPanel::RefreshToolSet()
 {
     const int page = gToolPanelPage;
-    gToolSet = gCursorMode == 1 && page >= 1 && page <= 3 ? 14 + page : 0;
+    if (gCursorMode == kPencil && page >= 1 && page <= 3)
+        gToolSet = 14 + page;
+    else if (m_pActiveBox != nullptr)
+        m_pActiveBox->PublishTool();
 }
 
-void CToolPanel::timerCallback()
+void CToolPanel::SavePaletteLayout (juce::XmlElement& element) const { m_symbolPanel->WriteLayout (element); }
+
+void CToolPanel::LoadPaletteLayout (const juce::XmlElement& element) { m_symbolPanel->ReadLayout (element); }
+
+void CToolPanel::ClearAccidentalTools()
 {
-    if (gToolPanelPage == kChordsPage)
+    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+        notes->ClearAccidentals();
+}
+
+void CToolPanel::ToggleStepInput()
+{
+    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+        notes->ToggleStepInput();
+}
+
+void CToolPanel::ToggleArticulationMode()
+{
+    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+        notes->ToggleArticulationMode();
+}
+
+void CToolPanel::OnTimer()
+{
+    if (gToolPanelPage == 0 && gCursorMode == kPencil && gToolSet == 0 && gTool <= 9)
+    {
+        if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+            notes->StepInputPoll();
+    }
+    else if (gToolPanelPage == kChordsPage)
         m_chordPanel->PollMidiChord();
 }
 
-bool CToolPanel::HandleKey (const juce::KeyPress& key)
+bool CToolPanel::KeyPressed (const juce::KeyPress& key)
 {
-    if (gCursorMode != kPencil || gToolPanelPage != kChordsPage)
+    const int code = key.getKeyCode();
+    const auto ch = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
+    const bool del = code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey;
+    if (gCursorMode == kPencil)
+    {
+        if (gToolPanelPage == kChordsPage)
+        {
+            if (m_chordPanel->KeyPressed (key) || del)
+                return true;
+        }
+        else if (gToolPanelPage == kLyricsPage)
+        {
+            if (del || code == juce::KeyPress::spaceKey)
+                return true;
+        }
+        else if (gToolPanelPage == 1 && del)
+            return true;
+    }
+    if (code == juce::KeyPress::escapeKey)
+    {
+        if (gTransport != nullptr)
+            gTransport->SetCursorMode (kSelectTool, -1);
+        else
+            gCursorMode = kSelectTool;
+        CTransport::DoViewCommand (10000);
+        gDocManager.DeselectAll();
+        return true;
+    }
+    if (ch == 'P' && ! key.getModifiers().isShiftDown() && ! key.getModifiers().isCommandDown())
+    {
+        gDocManager.DoCommand (kQuickSymbolsCommand, -1);
+        return true;
+    }
+    const bool notesPencil = gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 0
+                             && gFlags[kFlagStepInput] != 0 && gFlags[kFlagSeqRunning] != 1;
+    CScore* score = gActiveScore;
+    CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
+    const bool selected = sel != nullptr && ! sel->IsEmpty();
+    if (! notesPencil)
         return false;
-    const bool used = m_chordPanel->KeyPressed (key);
-    return used || key.getKeyCode() == juce::KeyPress::backspaceKey;
+    if (selected
+        && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey || code == juce::KeyPress::leftKey
+            || code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+        return false;
+    if (ch == '+' || ch == '-')
+    {
+        const int by = ch == '+' ? 1 : -1;
+        if (gPrefs.m_bStepEnterTypedPitch != 0 && selected)
+        {
+            CTrkBar* tb = nullptr;
+            auto* note = static_cast<CRawNote*> (sel->GetFirstSelectedNote (true, &tb));
+            int bar = -1;
+            for (int b = 0; tb != nullptr && b < score->GetNumBars() && bar < 0; ++b)
+                if (score->GetTrkBar (tb->m_track, b) == tb)
+                    bar = b;
+            if (note != nullptr && bar >= 0)
+            {
+                // the track bar that holds the note is saved, wherever the cursor is
+                if (CScoreTask* task = gDocManager.BeginTask ("Transpose"))
+                    task->SaveTrkBar (tb->m_track, bar);
+                note->TransposeBy (by, 2, false);
+                if (sel->m_numSelected == 1)
+                    if (CTrack* track = score->GetTrack (tb->m_track))
+                        if (CHead* h = note->GetHead (0))
+                            track->PlayNote (h->pitch, h->onVelocity, note->GetVoice(), true);
+                tb->RedoAccidentals();
+                gDocManager.Repaint (false);
+            }
+        }
+        else
+            gToolState.m_stepPitch = juce::jlimit (0, 127, gToolState.m_stepPitch + by);
+        repaint();
+        if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+            notes->repaint();
+        return true;
+    }
+    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+        return notes->KeyPressed (key);
+    return false;
 }
 
 void SelectTool (int set)
 {
-    // the text, chord and lyric sets live on their own pages of the panel
-    const int page = set == 15 ? 1 : set == 16 ? 2 : set == 17 ? 3 : 0;
-    gToolPanelPage = page;
-    if (gToolPanel != nullptr)
-        gToolPanel->ShowPage (page);
     if (gTransport != nullptr)
-        gTransport->SelectToolSet (set, true);
+        gTransport->SelectToolSet (set, false);
     else
+    {
+        gCursorMode = kPencil;
         gToolSet = set;
+    }
+    const int page = set == 17 ? 3 : set == 15 ? 1 : set == 16 ? 2 : 0;
+    if (gToolPanel != nullptr)
+        gToolPanel->SelectTab (page, true);
+    else
+        gToolPanelPage = page;
+    if (CScore* score = gActiveScore)
+    {
+        TScoreCursor c = score->GetCursor();
+        const uint8_t flag = gCursorMode == kPencil && gToolPanelPage == 0 && gToolSet == 8 ? 1 : 0;
+        if (c.m_bShowDynamicRows != flag)
+        {
+            gDocManager.Repaint (false);
+            c.m_bShowDynamicRows = flag;
+            score->SetCursor (c);
+        }
+    }
 }
-
-void DoPaletteCommand (int id) { gLastPaletteCommand = id; }

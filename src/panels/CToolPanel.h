@@ -1,57 +1,68 @@
 #pragma once
 #include <memory>
-#include "controls/CPane.h"
+#include "panels/CPanelContainer.h"
 
 class CChordPanel;
 class CLyricPanel;
+class CSymbolPanel;
+class CToolBox;
 
-// The tool panel on the main view's left edge, in four pages: Symbols, Text, Chords and Lyrics
-// (gToolPanelPage 0-3). The symbol palettes and the Text page are not built: those pages are
-// empty. Its timer polls the Chords page's MIDI chord input while that page is shown.
-// Message thread only.
-class CToolPanel : public CPane, private juce::Timer
+// The tool panel on the main view's left edge, in four pages: Symbols (the palettes), Text,
+// Chords and Lyrics (gToolPanelPage 0-3). What is chosen in it is published in gToolState. Its
+// timer polls the step input of the Notes palette and the Chords page's MIDI chord input.
+// The Text page is not built: it is empty. Message thread only.
+class CToolPanel : public CPanelContainer
 {
 public:
+    static constexpr int kStepPollMs = 100;
+
     CToolPanel();
     ~CToolPanel() override;
-    void paint (juce::Graphics& g) override;
+
+    juce::String GetTabName (int index) override;
+    void SelectTab (int index, bool animate) override;
+    juce::Component* GetPage (int index) override;
+    void OnTimer() override;
     void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void PageActivated (bool shown) override;
+    void PanelActivated (bool active) override;
 
-    void ToggleStepInput() {}
-    void ToggleAddArticulation() {}
-    // A key the main view passes on; true when the panel used it: typed chord names while the
-    // pencil is the tool and the Chords page is shown (backspace counts as used there).
-    bool HandleKey (const juce::KeyPress& key);
-    // Shows page 0-3 (the pages hear PageActivated); gToolPanelPage follows.
-    void ShowPage (int page);
-    // Publishes the tool set of the shown page: 15, 16, 17 for the Text, Chords and Lyrics pages
-    // with the pencil, else the Notes palette's (0: the palettes are not built).
+    // Makes a palette's box the active one (the Mixer never is) and, with a cell, selects it
+    // and activates its tool set. The active box (the previous one when the id has none).
+    CToolBox* SetActiveBox (int toolSet, int cell);
+    int GetActiveToolSet() const { return m_activeToolSet; }
+    CToolBox* GetActiveBox() const { return m_pActiveBox; }
+    // The symbol code (and extra value) the pencil's insertion tools create; returns the page
+    // in pencil mode, else the cursor mode.
+    static int GetCurrentSymbol (int& code, int& extra);
+    // Publishes the tool set of the shown page: 15, 16, 17 for the Text, Chords and Lyrics
+    // pages with the pencil, else the active palette's tool.
     void RefreshToolSet();
-    int GetShownPage() const;
+    void SavePaletteLayout (juce::XmlElement& element) const;
+    void LoadPaletteLayout (const juce::XmlElement& element);
+    void ClearAccidentalTools();
+    void ToggleStepInput();
+    void ToggleArticulationMode();
+    // A key the main view passes on; true when the panel used it.
+    bool KeyPressed (const juce::KeyPress& key);
 
+    CSymbolPanel& GetSymbolPanel() { return *m_symbolPanel; }
     CChordPanel& GetChordPanel() { return *m_chordPanel; }
     CLyricPanel& GetLyricPanel() { return *m_lyricPanel; }
 
-    static constexpr int kPollMs = 50;
-
 private:
-    class CTabs;
-    void timerCallback() override;
-    void PageChanged (int page);
-
-    std::unique_ptr<CPane> m_symbolPage, m_textPage;
+    std::unique_ptr<CSymbolPanel> m_symbolPanel;
+    std::unique_ptr<CPane> m_textPage;
     std::unique_ptr<CChordPanel> m_chordPanel;
     std::unique_ptr<CLyricPanel> m_lyricPanel;
-    std::unique_ptr<CTabs> m_tabs;
-    int m_shownPage = -1;
+    int32_t m_activeToolSet = 0;
+    CToolBox* m_pActiveBox = nullptr;
 };
 
 extern CToolPanel* gToolPanel; // the main view's tool panel, null without a main view
 
-// Shows tool set `set` of the panel (0-12 palettes, 15 text, 16 chords, 17 lyrics): the
-// transport switches to the pencil with that set and opens the panel on the set's page.
+// Activates tool set `set` from anywhere (0-12 palettes, 15 text, 16 chords, 17 lyrics): the
+// transport switches to the pencil with that set and the panel shows the set's page.
 void SelectTool (int set);
-// Selects the palette tool of a palette id (a key stroke or menu of the palettes).
-// The palettes are not built: the id is only noted.
-void DoPaletteCommand (int id);
-extern int gLastPaletteCommand; // the last palette id asked for (-1 none)

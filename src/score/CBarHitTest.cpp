@@ -18,6 +18,7 @@
 #include "score/CBarItem.h"
 #include "tasks/CDragTask.h"
 #include "tasks/CDragEndingTask.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "drawing/MeasureGraphics.h"
 #include "score/CBarItem.h"
 #include "views/CScoreView.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

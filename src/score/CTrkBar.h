@@ -316,10 +316,10 @@ public:
     // ---- note and rest entry (CTrkBarEntry.cpp). The caller has saved this track bar for
     // undo. rec describes the item: voice, clock, slot and staff row of the insertion point,
     // pitch and staff position, value index, dots and ratio (dots and ratio as the entry state
-    // gEntryDots / gEntryTupletTop / gEntryTupletBot hold them), grace flag, velocities, play
+    // gToolState.m_dots / gToolState.m_tupletTop / gToolState.m_tupletBottom hold them), grace flag, velocities, play
     // length and stem code. The cursor (may be null) gives the all-voices flag and the click's
     // horizontal distance from the slot (m_hOffset, page units), and takes the advanced clock
-    // and slot. A waiting accidental (gEntryAccidental) is used and cleared on every exit.
+    // and slot. A waiting accidental (gToolState.m_accidental) is used and cleared on every exit.
     //
     // A note at the insertion point: a further head of the note clicked (its ratio must agree
     // with rec's, else the alert sounds and nothing changes), or a new note that pushes the

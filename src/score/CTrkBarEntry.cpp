@@ -13,7 +13,7 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CTuplet.h"
-#include "panels/NoteEntryState.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
 #include "score/CScore.h"
@@ -31,7 +31,7 @@ constexpr int kClickReach = 49; // page units between a click and a slot that st
 
 int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
 
-double EntryDuration (int index) { return gDurationUtil.GetDuration (index, gEntryDots, gEntryTupletTop, gEntryTupletBot); }
+double EntryDuration (int index) { return gDurationUtil.GetDuration (index, gToolState.m_dots, gToolState.m_tupletTop, gToolState.m_tupletBottom); }
 
 bool ClickOnSlot (const TScoreCursor* cursor) { return cursor == nullptr || std::abs (cursor->m_hOffset) <= kClickReach; }
 
@@ -454,10 +454,10 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
         h->SetHeadTypeBits ((int) firstType);
 
     // both re-lay the heads, which may reorder them
-    if (gEntryAccidental != 0)
+    if (gToolState.m_accidental != 0)
     {
         gFlags[kFlagOption] = 1;
-        note->SetHeadAccidental (part, gEntryAccidental % 6, gEntryAccidentalFlag);
+        note->SetHeadAccidental (part, gToolState.m_accidental % 6, gToolState.m_bCautionAcci);
         ClearEntryAccidental();
     }
     else
@@ -549,9 +549,9 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     CHead* h = n->GetHead (0);
     if (TrackType() != 3)
         n->InitHead (h, rec);
-    if (gEntryAccidental != 0)
+    if (gToolState.m_accidental != 0)
     {
-        n->SetHeadAccidental (0, gEntryAccidental % 6, gEntryAccidentalFlag);
+        n->SetHeadAccidental (0, gToolState.m_accidental % 6, gToolState.m_bCautionAcci);
         gFlags[kFlagOption] = 0;
     }
     n->SetStemDir (StemCode (rec.stemDir), false);

@@ -69,7 +69,7 @@ void CAddAccidentalTask::DoItem()
     SaveTrkBars (m_curTrack, bar, m_curTrack, bar + note->GetEndBar());
     const int e = m_cmd == kDeleteAccidental ? -1 : m_param;
     // a caution tool of the palette asks for the accidental in parentheses
-    const bool caution = gAccidentalParens;
+    const bool caution = gToolState.m_bCautionAcci;
     for (int i = 0; i < note->GetNumParts(); ++i)
     {
         CHead* h = note->GetHead (i);

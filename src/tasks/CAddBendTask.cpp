@@ -1,7 +1,7 @@
 #include "tasks/CAddBendTask.h"
 #include <new>
 #include "items/CBend.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/TInsertRecord.h"
 

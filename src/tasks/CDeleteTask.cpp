@@ -14,6 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
 #include "tasks/CSelect.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ void CDurationTask::BeginCruise (CScore* score, const juce::String& name, int cm
 void CDurationTask::SetValues (int valueIndex)
 {
     m_valueIndex = std::clamp (valueIndex, 0, 8);
-    m_playDuration = (int16_t) (gDurationUtil.GetClocks (m_valueIndex) * gInsertOptions.stepDurationPct / 100);
+    m_playDuration = (int16_t) (gDurationUtil.GetClocks (m_valueIndex) * gToolState.m_stepDurationPct / 100);
     m_fromClock = -1;
     SetAutoDeselect (false);
     m_bUpdateLinear = true;

@@ -9,7 +9,7 @@
 #include "items/CHead.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
-#include "panels/NoteEntryState.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -22,35 +22,6 @@
 namespace
 {
 constexpr int kPercussion = 3, kTablature = 4;
-
-// The track bar's insertion reads its duration and waiting accidental from the entry state; for
-// one click that state is the note tool's, and the entry state is put back afterwards.
-class TToolEntryState
-{
-public:
-    TToolEntryState()
-        : m_dots (gEntryDots), m_top (gEntryTupletTop), m_bot (gEntryTupletBot), m_acc (gEntryAccidental),
-          m_accFlag (gEntryAccidentalFlag)
-    {
-        gEntryDots = gNoteDots;
-        gEntryTupletTop = gTupletTop;
-        gEntryTupletBot = gTupletBottom;
-        gEntryAccidental = gNoteAccidental;
-        gEntryAccidentalFlag = gAccidentalParens;
-    }
-    ~TToolEntryState()
-    {
-        gEntryDots = m_dots;
-        gEntryTupletTop = m_top;
-        gEntryTupletBot = m_bot;
-        gEntryAccidental = m_acc;
-        gEntryAccidentalFlag = m_accFlag;
-    }
-
-private:
-    int32_t m_dots, m_top, m_bot, m_acc;
-    bool m_accFlag;
-};
 
 // The insertion marks the record it adds; the first marked and selected one is the new item.
 CBarItem* TakeNewItem (CTrkBar& tb)
@@ -97,19 +68,19 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
 
     TScoreCursor cursor = score->GetCursor();
     const int trackType = m_pTrack->m_trackType;
-    const bool rest = gNoteValue >= 9;
-    const int index = juce::jlimit (0, 8, gNoteValue % 9);
+    const bool rest = gToolState.m_noteValue >= 9;
+    const int index = juce::jlimit (0, 8, gToolState.m_noteValue % 9);
     TInsertRecord rec;
     rec.voice = cursor.m_voice;
     rec.slot = cursor.m_slot;
     rec.staff = cursor.m_staffRow;
     rec.sPos = cursor.m_sPos;
     rec.value = rest ? index + 9 : index;
-    rec.dots = gNoteDots;
-    rec.tupletTop = gTupletTop;
-    rec.tupletBot = gTupletBottom;
-    rec.bGrace = gGraceNote && ! rest;
-    rec.accidental = juce::jlimit (0, 5, gNoteAccidental);
+    rec.dots = gToolState.m_dots;
+    rec.tupletTop = gToolState.m_tupletTop;
+    rec.tupletBot = gToolState.m_tupletBottom;
+    rec.bGrace = gToolState.m_bGrace && ! rest;
+    rec.accidental = juce::jlimit (0, 5, gToolState.m_accidental);
     rec.pitch = gHitPitch;
     rec.track = m_pTrack;
     rec.trkBar = m_pTrkBar;
@@ -124,10 +95,10 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
         rec.headType = 32;  // fret 0
         rec.pitch = m_pTrack->GetStringPitch (m_pTrack->GetStringForSPos (rec.sPos));
     }
-    const double duration = gDurationUtil.GetDuration (index, gNoteDots, gTupletTop, gTupletBottom);
+    const double duration = gDurationUtil.GetDuration (index, gToolState.m_dots, gToolState.m_tupletTop, gToolState.m_tupletBottom);
     const double sounding = rec.bGrace ? duration / 2 : duration;
-    rec.headClocks = (int) std::lround (sounding * gInsertOptions.stepDurationPct / 100.0);
-    rec.onVelocity = juce::jlimit (1, 127, gInsertOptions.stepVelocity);
+    rec.headClocks = (int) std::lround (sounding * gToolState.m_stepDurationPct / 100.0);
+    rec.onVelocity = juce::jlimit (1, 127, gToolState.m_stepVelocity);
     rec.offVelocity = 64;
     rec.clock = m_pTrkBar->SlotToClock ({ rec.staff, rec.voice }, rec.slot, true);
     m_bGrace = rec.bGrace;
@@ -140,10 +111,7 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
     if (gFlags[kFlagShift] != 0)
         gPrefs.m_bAdvanceCursor = 0;
     bool ok;
-    {
-        TToolEntryState entry;
-        ok = rest ? m_pTrkBar->InsertRest (&cursor, rec, true) : m_pTrkBar->InsertNote (&cursor, rec, true);
-    }
+    ok = rest ? m_pTrkBar->InsertRest (&cursor, rec, true) : m_pTrkBar->InsertNote (&cursor, rec, true);
     gPrefs.m_bAdvanceCursor = advance;
     m_pTrkBar->LinkChain();
     CBarItem* item = ok ? TakeNewItem (*m_pTrkBar) : nullptr;
@@ -162,7 +130,7 @@ bool CInsertNoteTask::Begin (CScore* score, const juce::String& name, CScoreItem
         gHitInfo.part = FirstSelectedHead (note);
     m_hit = gHitInfo;
 
-    m_bCarryAccidental = gNoteAccidental == 0;
+    m_bCarryAccidental = rec.accidental == 0; // the insertion has used up the tool's accidental
     if (m_bCarryAccidental && trackType != kPercussion && note != nullptr)
     {
         CHead* h = note->GetHead (gHitInfo.part);

@@ -80,10 +80,10 @@ void CCursorComponent::paint (juce::Graphics& g)
     float headWidth = (float) gArtist->GetGlyphWidth (kBlackHead);
     if (row >= 3)
         headWidth *= 0.75f;
-    if (gGraceNote)
+    if (gToolState.m_bGrace)
         headWidth *= 0.75f;
 
-    if (gNoteValue >= 0 && gNoteValue <= 8)
+    if (gToolState.m_noteValue >= 0 && gToolState.m_noteValue <= 8)
     {
         int drumHead = 0;
         if (track->m_trackType == kPercussionTrack)
@@ -97,17 +97,17 @@ void CCursorComponent::paint (juce::Graphics& g)
             drumHead = track->GetHeadForPitch (r.m_value60, voice, 0);
         }
         gArtist->PushFont();
-        DrawNotePreview (x, y, gNoteValue, drumHead, gGraceNote, r.m_sPos < 0);
+        DrawNotePreview (x, y, gToolState.m_noteValue, drumHead, gToolState.m_bGrace, r.m_sPos < 0);
         gArtist->PopFont();
     }
-    else if (gNoteValue >= 9 && gNoteValue <= 17)
-        gArtist->DrawRest (y, gNoteValue - 9, (float) x);
+    else if (gToolState.m_noteValue >= 9 && gToolState.m_noteValue <= 17)
+        gArtist->DrawRest (y, gToolState.m_noteValue - 9, (float) x);
 
-    if (juce::isPositiveAndBelow (gNoteAccidental, kNumAccidentalGlyphs) && gNoteAccidental != 0)
+    if (juce::isPositiveAndBelow (gToolState.m_accidental, kNumAccidentalGlyphs) && gToolState.m_accidental != 0)
     {
-        const int a = gAccidentalGlyphs[gNoteAccidental];
+        const int a = gAccidentalGlyphs[gToolState.m_accidental];
         const int wa = gArtist->GetGlyphWidth (a);
-        if (! gAccidentalParens)
+        if (! gToolState.m_bCautionAcci)
             gArtist->DrawGlyph (a, (float) (x - wa), (float) y);
         else
         {
@@ -121,15 +121,15 @@ void CCursorComponent::paint (juce::Graphics& g)
     }
 
     int d0 = Trunc ((float) x + sp);
-    for (int i = 0; i < gNoteDots; ++i)
+    for (int i = 0; i < gToolState.m_dots; ++i)
     {
         d0 = Trunc ((float) d0 + sp / 2.0f);
         gArtist->DrawDot (Trunc ((float) y - sp / 2.0f), (float) d0);
     }
-    if (gTupletTop != 0)
+    if (gToolState.m_tupletTop != 0)
     {
         gArtist->SetFont (gTextFont.index, 0, size / 2.0f);
-        gArtist->TextLeft (juce::String (gTupletTop), (float) Trunc ((float) d0 + sp / 2.0f), (float) y);
+        gArtist->TextLeft (juce::String (gToolState.m_tupletTop), (float) Trunc ((float) d0 + sp / 2.0f), (float) y);
     }
     if (! tablature)
         gArtist->DrawLedgerLines (mid, r.m_sPos, (int) headWidth, (float) x, sp, s->ScaleToScreenF (0.75f));

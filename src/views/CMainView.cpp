@@ -795,8 +795,8 @@ bool CMainView::HandleKey (const juce::KeyPress& key)
     }
     const bool plainEscape = key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown();
     if (plainEscape)
-        m_toolPanel->HandleKey (key);
-    if (! plainEscape && m_toolPanel->HandleKey (key))
+        m_toolPanel->KeyPressed (key);
+    if (! plainEscape && m_toolPanel->KeyPressed (key))
         return true;
     return gDocManager.HandleEditKey (key);
 }

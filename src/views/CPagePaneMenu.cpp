@@ -9,7 +9,7 @@
 #include "controls/ComboFillers.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "items/CDynamic.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "score/CBarItem.h"
 #include "score/CLine.h"

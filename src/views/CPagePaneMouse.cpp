@@ -26,7 +26,7 @@
 #include "views/CScoreViewPort.h"
 #include "views/ChordEntry.h"
 #include "views/PageViewGlobals.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "controls/ComboFillers.h"
 #include "libraries/CExpressionLib.h"
 #include "platform/CModalSeam.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "tasks/CScoreTask.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"

@@ -7,6 +7,7 @@
 #include "audio/CAudioEngine.h"
 #include "commands/CDocManager.h"
 #include "panels/CToolPanel.h"
+#include "panels/PaletteCommands.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
@@ -204,7 +205,7 @@ bool ContentComp::perform (const InvocationInfo& invocation)
                     SelectTool (kToolSets[id - 12800]);
                 }
                 else if (gToolPanel != nullptr)
-                    id == 12928 ? gToolPanel->ToggleStepInput() : gToolPanel->ToggleAddArticulation();
+                    id == 12928 ? gToolPanel->ToggleStepInput() : gToolPanel->ToggleArticulationMode();
             }
             else if (In (id, 20480, 22016) || id == 13824 || id == 13825)
             {

@@ -1,5 +1,6 @@
 // Command information of the Notes and Options menus, and the Options commands themselves.
 #include "views/ContentComp.h"
+#include "panels/CToolPanel.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
 #include "app/TPreferences.h"
@@ -131,7 +132,10 @@ void ContentComp::DoOptionsCommand (int id)
         case 9810: if (gAudioEngine != nullptr) gAudioEngine->SendLocalControl (false); return;
         case 9811: if (gAudioEngine != nullptr) gAudioEngine->SendAllNotesOff(); return;
         case 9840: RunKeyBindingsDlg(); return;
-        case 9841: SetToolPanelXml(); return;
+        case 9841:
+            if (gToolPanel != nullptr)
+                gToolPanel->SavePaletteLayout (SetToolPanelXml());
+            return;
         case 9856: RunPrefDlg(); return;
         default: break;
     }

@@ -14,12 +14,12 @@ protected:
         DocManagerTest::SetUp();
         ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("N.kstx", 2, 4), false));
         m_score = gActiveScore;
-        m_entry = gInsertOptions.stepDuration;
+        m_entry = gToolState.m_stepDuration;
     }
 
     void TearDown() override
     {
-        gInsertOptions.stepDuration = m_entry;
+        gToolState.m_stepDuration = m_entry;
         gFlags[kFlagSeqRunning] = 0;
         DocManagerTest::TearDown();
     }
@@ -75,11 +75,11 @@ TEST_F (NavigationTest, MeasureAndEndCommands)
 
 TEST_F (NavigationTest, InsertionPointMovesByTheEntryLength)
 {
-    gInsertOptions.stepDuration = 480;
+    gToolState.m_stepDuration = 480;
     At (0, 1800);
     gDocManager.MoveInsertionPoint (true);
     EXPECT_EQ (Where(), std::make_pair (1, 360));
-    gInsertOptions.stepDuration = 960;
+    gToolState.m_stepDuration = 960;
     At (0, 480);
     gDocManager.MoveInsertionPoint (false);
     EXPECT_EQ (Where(), std::make_pair (0, 0));

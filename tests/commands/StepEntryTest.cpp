@@ -2,7 +2,7 @@
 #include "commands/TNoteEvents.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
-#include "panels/NoteEntryState.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CTrack.h"
 #include "score/TScoreCursor.h"
@@ -18,7 +18,7 @@ protected:
         DocManagerTest::SetUp();
         m_tool = gTool;
         gTool = 3;
-        gEntryDots = gEntryTupletTop = gEntryTupletBot = 0;
+        gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_tupletBottom = 0;
         gPrefs.m_bAutoRests = 1;
         gPrefs.m_bAutoBeam = 1;
         gPrefs.m_bLeaveHilighted = 0;
@@ -71,12 +71,12 @@ TEST_F (StepEntry, QuarterAtTheLastBeatAndAHalfTiesIntoTheNextBar)
     // a dotted half and a dotted eighth bring the cursor to clock 1800
     Place (s, 0, 0);
     gTool = 2;
-    gEntryDots = 1;
+    gToolState.m_dots = 1;
     ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 60, 0 } }), true, false));
     gTool = 4;
     ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 62, 0 } }), true, false));
     gTool = 3;
-    gEntryDots = 0;
+    gToolState.m_dots = 0;
     ASSERT_EQ (s->GetCursor().m_clock, 1800.0);
     ASSERT_EQ (s->GetTrkBar (0, 0)->SlotToClock ({ 0, 0 }, s->GetCursor().m_slot, true), 1800);
     const juce::String before = XmlOf (s);

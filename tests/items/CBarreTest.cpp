@@ -5,7 +5,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CBarre.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"
 #include "tasks/TDragInfo.h"

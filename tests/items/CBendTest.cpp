@@ -8,7 +8,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CBend.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"

@@ -9,7 +9,7 @@
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
 #include "items/CPedal.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/TInsertRecord.h"
 #include "items/CGuitarFrame.h"
 #include "support/PagePicture.h"

@@ -63,7 +63,7 @@ protected:
     static void TypeKeys (const juce::String& keys)
     {
         for (auto c : keys)
-            ASSERT_TRUE (gToolPanel->HandleKey (juce::KeyPress (c, {}, c)));
+            ASSERT_TRUE (gToolPanel->KeyPressed (juce::KeyPress (c, {}, c)));
     }
     // Notes pressed together and released on the MIDI input.
     static void Play (std::initializer_list<int> notes)
@@ -208,11 +208,11 @@ TEST_F (ChordPanelTest, KeysTypedQuicklyBuildOneNameAndAPauseStartsANewOne)
     EXPECT_EQ (Chord().m_root, 9);
 
     // backspace clears and counts as used; Ctrl keys and other pages are left alone
-    EXPECT_TRUE (gToolPanel->HandleKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_TRUE (gToolPanel->KeyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
     EXPECT_TRUE (gChordKeyBuffer.isEmpty());
-    EXPECT_FALSE (gToolPanel->HandleKey (juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 'd')));
-    gToolPanel->ShowPage (3);
-    EXPECT_FALSE (gToolPanel->HandleKey (juce::KeyPress ('d', {}, 'd')));
+    EXPECT_FALSE (gToolPanel->KeyPressed (juce::KeyPress ('d', juce::ModifierKeys::commandModifier, 'd')));
+    gToolPanel->SelectTab (3, false);
+    EXPECT_FALSE (gToolPanel->KeyPressed (juce::KeyPress ('d', {}, 'd')));
     EXPECT_TRUE (gChordKeyBuffer.isEmpty());
 }
 

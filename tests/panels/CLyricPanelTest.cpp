@@ -212,7 +212,7 @@ TEST_F (LyricPanelTest, TheFieldsAndButtonsWorkOnTheCursorAndTheText)
     gLyricVerse = 2;
     EXPECT_EQ (Placed (2), "||||||sung|");
 
-    gToolPanel->ShowPage (2);
+    gToolPanel->SelectTab (2, false);
     EXPECT_FALSE (s->GetCursor().m_bShowLyricLines);
 }
 
@@ -361,7 +361,7 @@ TEST_F (LyricPanelTest, BackOnTheSymbolsPageThePencilInsertsNotesAgain)
     gCursorMode = 1;
     ShowPanel();
     EXPECT_EQ (gToolSet, 17);
-    gToolPanel->ShowPage (0);
+    gToolPanel->SelectTab (0, false);
     EXPECT_EQ (gToolPanelPage, 0);
     EXPECT_EQ (gToolSet, 0);
     // the second measure is empty: a click there with the pencil inserts a note

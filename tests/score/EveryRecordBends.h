@@ -3,7 +3,7 @@
 #include "items/CBend.h"
 #include "items/CGroup.h"
 #include "items/CPedal.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"

@@ -6,7 +6,7 @@
 #include "app/TPreferences.h"
 #include "items/CRest.h"
 #include "items/CTuplet.h"
-#include "panels/NoteEntryState.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
@@ -28,7 +28,7 @@ struct Entry : TrkBarPassTest
         gPrefs.m_bAdvanceCursor = 0;
         gPrefs.m_runtimeFlags[0] = 1;
         gPrefs.m_runtimeFlags[1] = 0;
-        gEntryDots = gEntryTupletTop = gEntryTupletBot = 0;
+        gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_tupletBottom = 0;
         ClearEntryAccidental();
         gFlags[kFlagCommand] = 0;
         gFlags[kFlagOption] = 0;
@@ -36,7 +36,7 @@ struct Entry : TrkBarPassTest
     void TearDown() override
     {
         gPrefs = savedPrefs;
-        gEntryDots = gEntryTupletTop = gEntryTupletBot = 0;
+        gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_tupletBottom = 0;
         ClearEntryAccidental();
         TrkBarPassTest::TearDown();
     }
@@ -100,8 +100,8 @@ TEST_F (Entry, TripletEighthBeforeNotesPushesThemByTheWholeGroup)
     Note (0, 960, 0, 71);
     Fill (0);
     UndoCheck undo (*this, 0, 0);
-    gEntryTupletTop = 3;
-    gEntryTupletBot = 2;
+    gToolState.m_tupletTop = 3;
+    gToolState.m_tupletBottom = 2;
     TInsertRecord rec = Click (0, 4);
     rec.tupletTop = 3;
     rec.tupletBot = 2;
@@ -154,7 +154,7 @@ TEST_F (Entry, TupletMismatchOnAClickedNoteIsRefused)
 {
     Note (0, 480, 0, 71);
     const auto before = BytesOf (Bar (0));
-    gEntryAccidental = 1;
+    gToolState.m_accidental = 1;
     const int beeps = GetBeepCount();
     TInsertRecord rec = Click (480, 4, 2, 74);
     rec.tupletTop = 3;
@@ -162,7 +162,7 @@ TEST_F (Entry, TupletMismatchOnAClickedNoteIsRefused)
     EXPECT_FALSE (Bar (0)->InsertNote (nullptr, rec, false));
     EXPECT_EQ (GetBeepCount(), beeps + 1);
     EXPECT_EQ (BytesOf (Bar (0)), before);
-    EXPECT_EQ (gEntryAccidental, 0);
+    EXPECT_EQ (gToolState.m_accidental, 0);
 }
 
 TEST_F (Entry, ClickOnANoteAddsAHeadWithTheWaitingAccidental)
@@ -170,7 +170,7 @@ TEST_F (Entry, ClickOnANoteAddsAHeadWithTheWaitingAccidental)
     Note (0, 480, 0, 71); // B4 on the middle line
     Fill (0);
     UndoCheck undo (*this, 0, 0);
-    gEntryAccidental = 1;
+    gToolState.m_accidental = 1;
     TInsertRecord rec = Click (480, 3, 2, 74); // D5
     ASSERT_TRUE (Bar (0)->InsertNote (nullptr, rec, true));
     auto notes = Notes (0);
@@ -183,7 +183,7 @@ TEST_F (Entry, ClickOnANoteAddsAHeadWithTheWaitingAccidental)
     EXPECT_TRUE (added->Has (CHead::kShowAcc));
     EXPECT_TRUE (added->IsSelected());
     EXPECT_FALSE (added->Has (CHead::kDragHeld));
-    EXPECT_EQ (gEntryAccidental, 0);
+    EXPECT_EQ (gToolState.m_accidental, 0);
     undo.Verify();
 }
 

@@ -29,7 +29,7 @@ protected:
     // The page brought to the front as a click on its tab does.
     static void ShowPanel()
     {
-        gToolPanel->ShowPage (kPageIndex);
+        gToolPanel->SelectTab (kPageIndex, false);
         ASSERT_EQ (gToolPanelPage, kPageIndex);
     }
 

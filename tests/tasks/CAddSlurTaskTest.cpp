@@ -4,7 +4,7 @@
 #include "items/CGroup.h"
 #include "items/CPedal.h"
 #include "items/TAttachedItems.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/TInsertRecord.h"
 #include "tasks/CAddBendTask.h"
 #include "tasks/CAddGroupTask.h"

@@ -14,7 +14,7 @@ struct PitchTaskTest : NoteTaskTest
     void TearDown() override
     {
         gFlags[kFlagCommand] = 0;
-        gAccidentalParens = false;
+        gToolState.m_bCautionAcci = false;
         NoteTaskTest::TearDown();
     }
     CNewPitchTask* Redo (std::vector<int> pitches)
@@ -110,7 +110,7 @@ TEST_F (PitchTaskTest, CautionToolParenthesisesTheAccidental)
 {
     NoteIn (0, 0, 0, -6, 60);
     SelectAllNotes (0);
-    gAccidentalParens = true;
+    gToolState.m_bCautionAcci = true;
     Run (20503, "Change Accidental");
     const CHead* h = Notes (0)[0]->GetHead (0);
     EXPECT_TRUE (h->Has (CHead::kCourtesy));

@@ -14,7 +14,7 @@ struct RhythmTest : NoteTaskTest
     void SetUp() override
     {
         NoteTaskTest::SetUp();
-        gInsertOptions.stepDurationPct = 90;
+        gToolState.m_stepDurationPct = 90;
         keptTuplet = gTupletInfo;
         keptPrefs = gPrefs;
     }

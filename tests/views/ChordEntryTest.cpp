@@ -188,7 +188,7 @@ TEST_F (ChordEntryTest, AChordPlayedOnTheMidiInputFinishesTheOpenBox)
     ASSERT_NE (gGuitarLib.AddChord (dm), nullptr);
     CScore* s = OpenNotes();
     ChordPencil();
-    gToolPanel->ShowPage (2);
+    gToolPanel->SelectTab (2, false);
     gCursorMode = 1;
     CChordPanel& panel = gToolPanel->GetChordPanel();
     ASSERT_TRUE (panel.ParseChordName ("dm"));

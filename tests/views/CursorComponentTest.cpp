@@ -115,9 +115,9 @@ protected:
         gToolPanelPage = 0;
         gToolSet = 0;
         gInsertController = -1;
-        gNoteValue = 3;
-        gNoteDots = gTupletTop = gNoteAccidental = 0;
-        gAccidentalParens = gGraceNote = false;
+        gToolState.m_noteValue = 3;
+        gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_accidental = 0;
+        gToolState.m_bCautionAcci = gToolState.m_bGrace = false;
         m_preview.setSize (60, 90);
         m_preview.setVisible (true);
     }
@@ -126,9 +126,9 @@ protected:
     {
         gCursorMode = 0;
         gInsertController = -1;
-        gNoteValue = 3;
-        gNoteDots = gTupletTop = gNoteAccidental = 0;
-        gAccidentalParens = gGraceNote = false;
+        gToolState.m_noteValue = 3;
+        gToolState.m_dots = gToolState.m_tupletTop = gToolState.m_accidental = 0;
+        gToolState.m_bCautionAcci = gToolState.m_bGrace = false;
         PageFixture::TearDown();
     }
 
@@ -182,9 +182,9 @@ TEST_F (CursorComponentTest, QuarterNoteIsTheBlackHeadInTranslucentGrey)
 
 TEST_F (CursorComponentTest, DotsAndTupletNumberFollowTheNote)
 {
-    gNoteValue = 4; // eighth
-    gNoteDots = 1;
-    gTupletTop = 3;
+    gToolState.m_noteValue = 4; // eighth
+    gToolState.m_dots = 1;
+    gToolState.m_tupletTop = 3;
     Paint (-1);
     const float sp = Staff()->GetSpaceSize (0);
     const auto dots = m_spy.Of ("dot");
@@ -197,7 +197,7 @@ TEST_F (CursorComponentTest, DotsAndTupletNumberFollowTheNote)
     EXPECT_EQ (texts[0].text, "3");
     EXPECT_NEAR (texts[0].x - dots[0].x, sp / 2.0f, 1.0f) << "half a space after the dot";
 
-    gNoteDots = 2;
+    gToolState.m_dots = 2;
     Paint (-1);
     ASSERT_EQ (m_spy.Of ("dot").size(), 2u);
     EXPECT_NEAR (m_spy.Of ("dot")[1].x - m_spy.Of ("dot")[0].x, sp / 2.0f, 1.0f);
@@ -227,9 +227,9 @@ TEST_F (CursorComponentTest, TablatureMovesOddPositionsDownWithoutLedgerLines)
 
 TEST_F (CursorComponentTest, ParenthesisedFlatStandsLeftOfTheNote)
 {
-    gNoteAccidental = 2; // flat
-    gAccidentalParens = true;
-    gNoteDots = 1;
+    gToolState.m_accidental = 2; // flat
+    gToolState.m_bCautionAcci = true;
+    gToolState.m_dots = 1;
     Paint (0);
     const auto glyphs = m_spy.Of ("glyph");
     ASSERT_EQ (glyphs.size(), 3u);
@@ -240,7 +240,7 @@ TEST_F (CursorComponentTest, ParenthesisedFlatStandsLeftOfTheNote)
     EXPECT_LT (glyphs[1].x, glyphs[2].x);
     EXPECT_LE (glyphs[2].x, 30.0f) << "the closing parenthesis ends before the note";
     // after the opening parenthesis, a flat sits at least a pixel further right than a sharp
-    gNoteAccidental = 1;
+    gToolState.m_accidental = 1;
     Paint (0);
     const auto sharp = m_spy.Of ("glyph");
     ASSERT_EQ (sharp.size(), 3u);
@@ -250,8 +250,8 @@ TEST_F (CursorComponentTest, ParenthesisedFlatStandsLeftOfTheNote)
 
 TEST_F (CursorComponentTest, RestsGraceNotesAndOtherTools)
 {
-    gNoteValue = 12; // quarter rest
-    gNoteAccidental = 1;
+    gToolState.m_noteValue = 12; // quarter rest
+    gToolState.m_accidental = 1;
     Paint (0);
     ASSERT_EQ (m_spy.Of ("rest").size(), 1u);
     EXPECT_EQ (m_spy.Of ("rest")[0].code, 3);
@@ -259,9 +259,9 @@ TEST_F (CursorComponentTest, RestsGraceNotesAndOtherTools)
     ASSERT_EQ (m_spy.Of ("glyph").size(), 1u) << "the accidental is drawn with a rest too";
     EXPECT_LT (m_spy.Of ("glyph")[0].x, 30.0f);
 
-    gNoteValue = 5; // sixteenth as a grace note: a slashed eighth at 70 % with its stem up
-    gNoteAccidental = 0;
-    gGraceNote = true;
+    gToolState.m_noteValue = 5; // sixteenth as a grace note: a slashed eighth at 70 % with its stem up
+    gToolState.m_accidental = 0;
+    gToolState.m_bGrace = true;
     Paint (4);
     ASSERT_EQ (m_spy.Of ("head").size(), 1u);
     const auto head = m_spy.Of ("head")[0];
@@ -274,8 +274,8 @@ TEST_F (CursorComponentTest, RestsGraceNotesAndOtherTools)
     EXPECT_TRUE (slash);
 
     // a controller on the pencil: visible, nothing drawn
-    gGraceNote = false;
-    gNoteValue = 3;
+    gToolState.m_bGrace = false;
+    gToolState.m_noteValue = 3;
     gInsertController = 7;
     Paint (0);
     EXPECT_TRUE (m_spy.m_calls.empty());

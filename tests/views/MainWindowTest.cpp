@@ -138,9 +138,13 @@ TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
     EXPECT_EQ (gTextInputBox, nullptr);
     EXPECT_EQ (gTransportState, 0);
 
+    ASSERT_NE (gToolPanel, nullptr);
+    gToolPanel->SetActiveBox (0, 5); // sixteenth
     gFlags[kFlagShift] = gFlags[kFlagCommand] = 1;
     ASSERT_TRUE (gCommandManager->invokeDirectly (20483, false));
-    EXPECT_EQ (gLastPaletteCommand, 20483);
+    // nothing selected: the quarter note of the Notes palette is chosen
+    EXPECT_EQ (gToolSet, 0);
+    EXPECT_EQ (gTool, 3);
     EXPECT_EQ (gFlags[kFlagShift], 0);
     EXPECT_EQ (gFlags[kFlagCommand], 0);
 

@@ -13,7 +13,7 @@
 #include "dialogs/CEditExprDlg.h"
 #include "items/CExpression.h"
 #include "libraries/CExpressionLib.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "items/CPitchUtil.h"
 #include "playback/CMidi.h"
 #include "score/CBar.h"

@@ -6,7 +6,7 @@
 #include "MainViewFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "app/TPreferences.h"
-#include "panels/NoteEntryState.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
@@ -27,16 +27,16 @@ class TQuarterNotePencil
 {
 public:
     TQuarterNotePencil()
-        : m_saved { gToolPanelPage, gToolSet, gNoteValue, gNoteDots, gNoteAccidental }, m_prefs (gPrefs)
+        : m_saved { gToolPanelPage, gToolSet, gToolState.m_noteValue, gToolState.m_dots, gToolState.m_accidental }, m_prefs (gPrefs)
     {
     }
     ~TQuarterNotePencil()
     {
         gToolPanelPage = m_saved[0];
         gToolSet = m_saved[1];
-        gNoteValue = m_saved[2];
-        gNoteDots = m_saved[3];
-        gNoteAccidental = m_saved[4];
+        gToolState.m_noteValue = m_saved[2];
+        gToolState.m_dots = m_saved[3];
+        gToolState.m_accidental = m_saved[4];
         gPrefs = m_prefs;
     }
     TQuarterNotePencil (const TQuarterNotePencil&) = delete;
@@ -47,9 +47,9 @@ public:
         gCursorMode = 1;
         gToolPanelPage = 0;
         gToolSet = 0;
-        gNoteValue = 3; // quarter
-        gNoteDots = 0;
-        gNoteAccidental = 0;
+        gToolState.m_noteValue = 3; // quarter
+        gToolState.m_dots = 0;
+        gToolState.m_accidental = 0;
         gPrefs.m_bAutoCorrect = 0;
         gPrefs.m_bAutoSpace = 0;
     }

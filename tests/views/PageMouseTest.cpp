@@ -207,23 +207,22 @@ TEST_F (PencilTest, AClickInsertsTheToolsNoteAtTheSlotAndStaffPositionAsOneUndoS
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
-TEST_F (PencilTest, TheNoteTakesTheToolsDotsAndLeavesTheEntryStateAsItWas)
+TEST_F (PencilTest, TheNoteTakesTheToolsDotsAndTheToolKeepsThem)
 {
     Open();
-    gNoteDots = 1;
-    gEntryDots = 2;
+    gToolState.m_dots = 1;
     Click (At (1, 0, 0));
     const auto notes = NotesIn (1);
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0]->GetDuration(), 720.0);
-    EXPECT_EQ (gEntryDots, 2);
-    gEntryDots = 0;
+    EXPECT_EQ (gToolState.m_dots, 1);
+    gToolState.m_dots = 0;
 }
 
 TEST_F (PencilTest, ARestToolInsertsARest)
 {
     CScore* s = Open();
-    gNoteValue = 9 + 2; // half rest
+    gToolState.m_noteValue = 9 + 2; // half rest
     Click (At (1, 0, 0));
     int rests = 0;
     for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextNoteRestAll (it);)
@@ -271,19 +270,19 @@ TEST_F (PencilTest, AnAccidentalEarlierInTheBarCarriesUnlessTheToolNamesOne)
     EXPECT_EQ (carried->GetHead (0)->pitch, 63);
     s->Undo();
 
-    gNoteAccidental = 3; // natural
+    gToolState.m_accidental = 3; // natural
     Click (At (0, 480, -4));
     CNote* natural = NoteAt (0, 480);
     ASSERT_NE (natural, nullptr);
     EXPECT_EQ (natural->GetHead (0)->pitch, 64);
-    EXPECT_EQ (gEntryAccidental, 0);
+    EXPECT_EQ (gToolState.m_accidental, 0);
 }
 
 TEST_F (PencilTest, AutoCorrectAsksBeforeOverfillingAMeasure)
 {
     CScore* s = Open();
     gPrefs.m_bAutoCorrect = 1;
-    gNoteValue = 2; // a half note on the last beat of the full first measure
+    gToolState.m_noteValue = 2; // a half note on the last beat of the full first measure
     const std::string before = TaskCheck::Saved (*s);
     const int undo = s->GetUndoCount();
     for (const int answer : { 2, 1 }) // No, then Yes
@@ -311,7 +310,7 @@ TEST_F (PencilTest, AutoCorrectAsksBeforeOverfillingAMeasure)
     }
     // a note that fits asks nothing
     m_requests.clear();
-    gNoteValue = 5;
+    gToolState.m_noteValue = 5;
     Click (At (1, 0, 0));
     EXPECT_TRUE (m_requests.empty());
     EXPECT_EQ (NotesIn (1).size(), 1u);

@@ -520,7 +520,7 @@ TEST_F (PencilPeerTest, NoToTheTooManyBeatsQuestionLeavesTheFileAsItWas)
 {
     CScore* s = gActiveScore;
     gPrefs.m_bAutoCorrect = 1;
-    gNoteValue = 2; // a half note on the last beat of the full first measure
+    gToolState.m_noteValue = 2; // a half note on the last beat of the full first measure
     const std::string before = TaskCheck::Saved (*s);
     const int undos = s->GetUndoCount();
     answer = [] (const TModalRequest&) { return TModalAnswer { 2, {} }; }; // No

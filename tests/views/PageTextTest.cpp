@@ -6,7 +6,7 @@
 #include "dialogs/CTextEditDlg.h"
 #include "dialogs/CTitleItemDlg.h"
 #include "items/CText.h"
-#include "panels/ToolExtra.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CTrkBar.h"

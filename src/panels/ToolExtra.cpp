@@ -1,3 +1,0 @@
-#include "panels/ToolExtra.h"
-
-int32_t gToolExtra = 0;
