@@ -6,6 +6,7 @@
 #include "tasks/CRecordingTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CTaskFactory.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "playback/TSeqState.h"
 #include "score/CBar.h"
 #include "tasks/CRecordingTask.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "playback/CMidi.h"
 #include "playback/CQueue.h"
 #include "support/ToolPanelPageFixture.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

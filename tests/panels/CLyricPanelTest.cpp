@@ -6,6 +6,7 @@
 #include "score/TScoreFontSet.h"
 #include "support/ToolPanelPageFixture.h"
 #include "views/LyricEntry.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

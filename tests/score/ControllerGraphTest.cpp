@@ -2,6 +2,7 @@
 #include "PageDrawFixture.h"
 #include "score/CData.h"
 #include "score/CTrkBar.h"
+#include "panels/tools/TToolState.h"
 
 class ControllerGraph : public PageDrawFixture
 {

@@ -6,6 +6,7 @@
 #include "items/CAutoBeam.h"
 #include "score/CTrack.h"
 #include "tasks/CEditTupletTask.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "score/CBar.h"
 #include "views/CTextInputBox.h"
 #include "views/ChordEntry.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

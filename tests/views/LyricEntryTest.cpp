@@ -8,6 +8,7 @@
 #include "score/CBar.h"
 #include "views/CTextInputBox.h"
 #include "views/LyricEntry.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
 #include "PageMouseFixture.h"
+#include "panels/tools/TToolState.h"
 
 TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
 {

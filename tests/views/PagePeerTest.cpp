@@ -4,6 +4,7 @@
 #include "PageMouseFixture.h"
 #include "playback/CMidi.h"
 #include "tasks/CDragTask.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

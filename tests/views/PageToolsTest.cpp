@@ -14,6 +14,7 @@
 #include "tasks/CInsertTask.h"
 #include "tasks/CSymbolTool.h"
 #include "views/CTextInputBox.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {

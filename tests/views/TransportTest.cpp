@@ -11,6 +11,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/CTimePane.h"
+#include "panels/tools/TToolState.h"
 
 namespace
 {
