@@ -55,6 +55,7 @@ const std::vector<TStrip> kStrips = {
         "P:opacity", "P:arrows", "T:IN", "T:OUT" } },
     { "ClefTools24.png",
       { "G:E050", "G:E062", "G:E05C", "G:E053", "G:E05C", "G:E05C", "G:E052", "G:E06A", "G:E069", "G:E069" } },
+    { "Tuplet_Styles.png", { "P:tuplet0", "P:tuplet1", "P:tuplet2", "P:tuplet3", "P:tuplet4" } },
     { "BarlineTools24.png",
       { "G:E030", "G:E031", "G:E032", "G:E041", "G:E037", "G:E500", "G:E501", "T:1.", "T:2.", "G:E002", "G:E003",
         "G:E000", "G:E004", "P:crossstaff" } },
@@ -112,7 +113,43 @@ void DrawShape (juce::Graphics& g, const juce::String& name, juce::Rectangle<flo
         a.addArrow ({ x1, y1, x2, y2 }, 1.5f, 6.0f, 5.0f);
         g.fillPath (a);
     };
-    if (name == "tie")
+    if (name.startsWith ("tuplet"))
+    {
+        // the five tuplet styles: number, slur, broken slur, bracket, broken bracket
+        const int style = name.getLastCharacters (1).getIntValue();
+        g.setFont (juce::Font (juce::Font::getDefaultSerifFontName(), 12.0f, juce::Font::bold | juce::Font::italic));
+        g.drawText ("3", juce::Rectangle<float> (mx - 5, b - 13, 10, 12), juce::Justification::centred);
+        const bool broken = style == 2 || style == 4;
+        const float top = y + 6;
+        if (style == 1 || style == 2)
+        {
+            juce::Path a;
+            a.startNewSubPath (x + 2, top + 6);
+            a.quadraticTo (mx, top - 5, r - 2, top + 6);
+            if (broken)
+            {
+                g.saveState();
+                g.excludeClipRegion (juce::Rectangle<int> ((int) mx - 5, 0, 10, kIcon));
+                g.strokePath (a, thin);
+                g.restoreState();
+            }
+            else
+                g.strokePath (a, thin);
+        }
+        else if (style == 3 || style == 4)
+        {
+            g.drawLine (x + 2, top + 6, x + 2, top, 1.5f);
+            g.drawLine (r - 2, top + 6, r - 2, top, 1.5f);
+            if (broken)
+            {
+                g.drawLine (x + 2, top, mx - 6, top, 1.5f);
+                g.drawLine (mx + 6, top, r - 2, top, 1.5f);
+            }
+            else
+                g.drawLine (x + 2, top, r - 2, top, 1.5f);
+        }
+    }
+    else if (name == "tie")
         arc (false, false, 8);
     else if (name == "dottedtie")
         arc (false, true, 8);

@@ -1,5 +1,6 @@
 #include "app/KestruneApp.h"
 #include "dialogs/CNewScoreDlg.h"
+#include "panels/CToolPanel.h"
 #include "panels/tools/TToolState.h"
 #include "app/AppGlobals.h"
 #include "app/CSplashScreen.h"
@@ -224,6 +225,8 @@ void KestruneApp::systemRequestedQuit()
         gPrefs.m_mainWindowBounds = gMainWindow->getBounds();
     }
     CSoundMaps::Shutdown();
+    if (gToolPanel != nullptr)
+        gToolPanel->SavePaletteLayout (SetToolPanelXml());
     SavePrefs();
     QuitFramework();
 }

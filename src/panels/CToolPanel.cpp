@@ -67,7 +67,6 @@ CToolPanel::CToolPanel()
 CToolPanel::~CToolPanel()
 {
     stopTimer();
-    SavePaletteLayout (SetToolPanelXml());
     if (gToolPanel == this)
         gToolPanel = nullptr;
 }
@@ -350,6 +349,9 @@ void SelectTool (int set)
         gToolSet = set;
     }
     const int page = set == 17 ? 3 : set == 15 ? 1 : set == 16 ? 2 : 0;
+    // the Symbols page republishes its active palette when it is shown: make it this one
+    if (gToolPanel != nullptr && page == 0)
+        gToolPanel->SetActiveBox (set, -1);
     if (gToolPanel != nullptr)
         gToolPanel->SelectTab (page, true);
     else

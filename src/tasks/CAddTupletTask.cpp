@@ -12,7 +12,8 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CTuplet.h"
-#include "platform/CModalSeam.h"
+#include "app/TPreferences.h"
+#include "dialogs/CTupletDlg.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -51,16 +52,13 @@ bool CAddTupletTask::DoDialog()
             case 7: gTupletInfo.tupletTop = 7; gTupletInfo.tupletBot = 4; break;
             default: break;
         }
-        // the tuplet dialog comes with the notation dialogs; until then the seam answers
-        TModalRequest request;
-        request.kind = TModalRequest::kDialog;
-        request.title = "Set Tuplet";
-        const TModalAnswer answer = CModalSeam::Run (request, [] { return TModalAnswer {}; });
-        if (answer.result == 0 || gTupletInfo.tupletTop <= 0 || gTupletInfo.tupletBot <= 0)
+        gTupletInfo.style = juce::jlimit (0, 4, (int) gPrefs.m_grid);
+        if (! RunAddTupletDlg (nullptr, nullptr, nullptr) || gTupletInfo.tupletTop <= 0 || gTupletInfo.tupletBot <= 0)
         {
             gTupletInfo = kept;
             return false;
         }
+        gPrefs.m_grid = gTupletInfo.style;
         return true;
     }
     gTupletInfo.tupletBot = 2;

@@ -1,5 +1,6 @@
 #include "tasks/CColorTask.h"
-#include "platform/CModalSeam.h"
+#include "dialogs/CColorPicker.h"
+#include "views/CMainWindow.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -31,21 +32,27 @@ int SelectionColor (CScore* score)
                 return it->GetColor();
     return -1;
 }
+// Where the picker points: the middle of the main window (the selection may lie anywhere).
+juce::Point<int> PickerPoint()
+{
+    if (gMainWindow != nullptr)
+        return gMainWindow->getScreenBounds().getCentre();
+    return {};
+}
 } // namespace
 
 bool CColorTask::DoDialog()
 {
     SetAutoDeselect (false);
-    m_color = SelectionColor (m_pScore) + 1;
-    // the colour picker comes with the notation dialogs; until then the seam answers, and a
-    // real run is a Cancel
-    TModalRequest request;
-    request.kind = TModalRequest::kDialog;
-    request.title = "Set Color";
-    const TModalAnswer answer = CModalSeam::Run (request, [] { return TModalAnswer {}; });
-    if (answer.result <= 0)
+    const int stored = SelectionColor (m_pScore);
+    m_color = stored + 1;
+    // items keep the swatch + 1: the picker highlights the swatch of the one selected item
+    CColorPicker picker (ClampColourIndex (stored - 1), true);
+    picker.setBounds (0, 20, 350, 220);
+    const int result = picker.RunAt (TRANS ("Set Color"), PickerPoint());
+    if (result <= 0)
         return false;
-    m_color = answer.result;
+    m_color = result;
     return true;
 }
 

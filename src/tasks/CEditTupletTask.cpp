@@ -1,6 +1,6 @@
 #include "tasks/CEditTupletTask.h"
 #include <cstring>
-#include "platform/CModalSeam.h"
+#include "dialogs/CTupletDlg.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
@@ -19,12 +19,7 @@ bool CEditTupletTask::DoDialog()
     m_pTarget = static_cast<CTuplet*> (item);
     std::memcpy (m_tuplet.Bytes() + kDispatch, m_pTarget->Bytes() + kDispatch, CTuplet::kLength - kDispatch);
     m_bApplyToAll = false;
-    // the tuplet dialog comes with the notation dialogs; until then the seam answers, and a
-    // real run is a Cancel
-    TModalRequest request;
-    request.kind = TModalRequest::kDialog;
-    request.title = "Edit Tuplet";
-    return CModalSeam::Run (request, [] { return TModalAnswer {}; }).result != 0;
+    return RunAddTupletDlg (&m_tuplet, nullptr, &m_bApplyToAll);
 }
 
 void CEditTupletTask::Execute()

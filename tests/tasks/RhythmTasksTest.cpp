@@ -311,9 +311,11 @@ TEST_F (RhythmTest, TupletDialogPresetsTheRatioAndCancelRunsNothing)
     SelectAllNotes (0);
     gTupletInfo.tupletTop = 3;
     gTupletInfo.tupletBot = 2;
-    // no dialog is built: an unscripted run is a Cancel
     const std::string before = Saved (*score);
-    gDocManager.DoCommand (9592, -1);
+    {
+        CScopedModalScript cancel ([] (const TModalRequest&) { return TModalAnswer { 0, {} }; });
+        gDocManager.DoCommand (9592, -1);
+    }
     EXPECT_EQ (score->GetUndoCount(), 0);
     EXPECT_EQ (gTupletInfo.tupletTop, 3);
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));

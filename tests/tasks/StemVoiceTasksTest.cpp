@@ -452,7 +452,10 @@ TEST_F (StemVoiceTest, SetColorStoresTheSwatchAndCancelLeavesNoStep)
 {
     Select (NoteIn (0, 0, 0, -6, 60), 0, 0);
     Select (NoteIn (0, 1, 0, -6, 60), 0, 1);
-    gDocManager.DoCommand (8546, -1); // no picker is built: a Cancel
+    {
+        CScopedModalScript cancel ([] (const TModalRequest&) { return TModalAnswer { 0, {} }; });
+        gDocManager.DoCommand (8546, -1);
+    }
     EXPECT_EQ (score->GetUndoCount(), 0);
     int offered = -1;
     {

@@ -5,6 +5,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
+#include "dialogs/CTupletDlg.h"
 #include "drawing/SymbolTables.h"
 #include "items/CPitchUtil.h"
 #include "items/CTuplet.h"
@@ -124,7 +125,13 @@ void CNoteTools::SelectCell (int cell)
             break;
         case kTupletCell:
             ts.m_dots = 0;
-            // a double click would first ask for the ratio: the tuplet dialog is not built yet
+            if (gClickCount == 2)
+            {
+                const auto r = GetCellBounds (cell);
+                const juce::Point<int> at = localPointToGlobal (juce::Point<int> (r.getCentreX(), r.getBottom()));
+                if (RunAddTupletDlg (nullptr, &at, nullptr))
+                    ts.m_tupletTop = ts.m_tupletBottom = 0; // the toggle below turns the new ratio on
+            }
             if (ts.m_tupletTop != 0)
                 ts.m_tupletTop = ts.m_tupletBottom = 0;
             else

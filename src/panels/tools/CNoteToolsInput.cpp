@@ -48,7 +48,7 @@ void CNoteTools::SplitHands (TChordNote* notes, int count)
     for (int i = 0; i < count; ++i)
         notes[i].flag = 0;
     CScore* s = gActiveScore;
-    const TScoreCursor* c = s != nullptr ? &s->GetCursor() : nullptr;
+    const TScoreCursor* c = s != nullptr ? s->ValidateCurrent() : nullptr;
     const CTrack* track = c != nullptr ? c->m_pTrack : nullptr;
     if (gToolState.m_bSplitStaves == 0 || track == nullptr || track->GetNumStaves() < 2)
         return;

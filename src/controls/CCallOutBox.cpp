@@ -1,0 +1,65 @@
+#include "controls/CCallOutBox.h"
+#include "controls/CTheme.h"
+#include "platform/CModalSeam.h"
+#include "views/CMainWindow.h"
+
+CCallOutBox::CCallOutBox (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent,
+                          const juce::String& title)
+    : juce::CallOutBox (content, area, parent), m_content (content)
+{
+    setName (title);
+    m_tick.startTimer (250);
+}
+
+CCallOutBox::~CCallOutBox()
+{
+    m_tick.stopTimer();
+    if (gMainWindow != nullptr && gMainWindow->isShowing())
+        gMainWindow->grabKeyboardFocus();
+}
+
+int CCallOutBox::Run()
+{
+    TModalRequest request;
+    request.kind = TModalRequest::kDialog;
+    request.title = getName();
+    request.component = &m_content;
+    return CModalSeam::Run (request, [this] { return TModalAnswer { runModalLoop(), {} }; }).result;
+}
+
+bool CCallOutBox::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        exitModalState (-1);
+        return true;
+    }
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+    {
+        exitModalState (1);
+        return true;
+    }
+    return false;
+}
+
+void CCallOutBox::inputAttemptWhenModal()
+{
+    toFront (true);
+    if (m_bCloseOnOutsideClick)
+        m_bOutsidePress = true;
+}
+
+void CCallOutBox::Tick()
+{
+    if (m_bOutsidePress && isCurrentlyModal())
+        exitModalState (-1);
+    m_bOutsidePress = false;
+}
+
+void CCallOutBox::paintOverChildren (juce::Graphics& g)
+{
+    const auto r = m_content.getBounds().withHeight (kTitleHeight);
+    g.setColour (juce::Colours::white);
+    g.setFont (CTheme::UIFont (13.0f, juce::Font::bold));
+    g.drawText (getName(), r, juce::Justification::centred, true);
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "controls/CPane.h"
+
+// A colour swatch of a dialog or panel: a press opens the colour picker beside it; a chosen
+// colour becomes m_colour and m_pTarget hears the command message 13620.
+class CPickColor : public CPane
+{
+public:
+    static constexpr int kColorChangedMsg = 13620;
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    int32_t m_colour = 0;
+    juce::Component* m_pTarget = nullptr;
+};

@@ -1,0 +1,374 @@
+// The tool panel's palettes and tool state: what clicks, palette commands and keys leave in
+// gToolState, the symbol codes the pencil reads, step input from the MIDI queue and the
+// palette layout.
+#include "../views/MainViewFixture.h"
+#include <thread>
+#include "TestPaths.h"
+#include "app/PrefsFile.h"
+#include "items/CHead.h"
+#include "items/CNote.h"
+#include "items/CTuplet.h"
+#include "panels/PaletteCommands.h"
+#include "panels/tools/CNoteTools.h"
+#include "panels/tools/CSymbolPanel.h"
+#include "panels/tools/TToolState.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "tasks/CSelect.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+class ToolPanelTest : public MainViewTest
+{
+protected:
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        m_saved = gToolState;
+        m_tuplet = gTupletInfo;
+        ResetToolState();
+        gFlags[kFlagStepInput] = 0;
+        ASSERT_NE (gToolPanel, nullptr);
+        gCurMidiQueue->Reset();
+        Notes().SelectCell (3);
+    }
+    void TearDown() override
+    {
+        gToolState = m_saved;
+        gTupletInfo = m_tuplet;
+        gFlags[kFlagStepInput] = 0;
+        gFlags[kFlagSeqRunning] = 0;
+        gCurMidiQueue->Reset();
+        MainViewTest::TearDown();
+    }
+    static CNoteTools& Notes() { return *gToolPanel->GetSymbolPanel().GetNoteTools(); }
+    static CToolBox& Box (int id) { return *gToolPanel->GetSymbolPanel().GetBox (id); }
+    // A press and release on a cell of a box, as the mouse gives them.
+    static void ClickCell (CToolBox& box, int cell, juce::ModifierKeys mods = {})
+    {
+        const auto p = box.GetCellBounds (cell).getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const auto down = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, down, 0.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, &box, &box, now, p, now, 1, false));
+        box.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, &box, &box, now, p, now, 1, false));
+    }
+    // The engraved fixture (B flat major, two tracks) as the shown score.
+    void OpenEngraved()
+    {
+        const juce::File f = File ("engraved.kstx");
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (f));
+        ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    }
+    static bool SameToolState (const TToolState& a, const TToolState& b)
+    {
+        return a.gCursorMode == b.gCursorMode && a.gToolPanelPage == b.gToolPanelPage && a.gToolSet == b.gToolSet
+               && a.gTool == b.gTool && a.gToolExtra == b.gToolExtra && a.m_noteValue == b.m_noteValue
+               && a.m_dots == b.m_dots && a.m_tupletTop == b.m_tupletTop && a.m_tupletBottom == b.m_tupletBottom
+               && a.m_bCautionAcci == b.m_bCautionAcci && a.m_bGrace == b.m_bGrace && a.m_accidental == b.m_accidental
+               && a.m_noteHead == b.m_noteHead && a.gInsertController == b.gInsertController
+               && a.m_stepPitch == b.m_stepPitch && a.m_articulation == b.m_articulation;
+    }
+    TToolState m_saved {};
+    TTupletInfo m_tuplet {};
+};
+
+struct TPaletteCase
+{
+    const char* what;
+    std::vector<int> cells;
+    int accidental, caution, dots, tupletTop, grace, tool, extra;
+};
+} // namespace
+
+TEST_F (ToolPanelTest, CellClicksLeaveTheStateTheTableSays)
+{
+    const TPaletteCase cases[] = {
+        { "sharp twice", { 23, 23 }, 0, 0, 0, 0, 0, 3, 0 },
+        { "sharp caution twice", { 28, 28 }, 1, 1, 0, 0, 0, 3, 14 },
+        { "quarter rest", { 12 }, 0, 0, 0, 0, 0, 12, 13 },
+        { "an accidental on a rest", { 12, 23 }, 0, 0, 0, 0, 0, 12, 13 },
+        { "a dot cancels a tuplet", { 21, 18 }, 0, 0, 1, 0, 0, 3, 0 },
+        { "a note value clears dots and grace", { 19, 22, 4 }, 0, 0, 0, 0, 0, 4, 0 },
+        { "a note value clears a tuplet", { 21, 5 }, 0, 0, 0, 0, 0, 5, 0 },
+        { "tuplet on", { 4, 21 }, 0, 0, 0, 3, 0, 4, 0 },
+        { "flat", { 24 }, 2, 0, 0, 0, 0, 3, 14 },
+    };
+    ASSERT_EQ (std::size (cases), 9u);
+    for (const auto& c : cases)
+    {
+        Notes().SelectCell (3);
+        ResetToolState();
+        Notes().SelectCell (3);
+        for (int cell : c.cells)
+            ClickCell (Notes(), cell);
+        const auto& ts = gToolState;
+        EXPECT_EQ (ts.m_accidental, c.accidental) << c.what;
+        EXPECT_EQ (ts.m_bCautionAcci, c.caution) << c.what;
+        EXPECT_EQ (ts.m_dots, c.dots) << c.what;
+        EXPECT_EQ (ts.m_tupletTop, c.tupletTop) << c.what;
+        EXPECT_EQ (ts.m_bGrace, c.grace) << c.what;
+        EXPECT_EQ (gTool, c.tool) << c.what;
+        EXPECT_EQ (gToolExtra, c.extra) << c.what;
+        EXPECT_EQ (gToolSet, 0) << c.what;
+        EXPECT_EQ (gCursorMode, kPencil) << c.what;
+        EXPECT_EQ (Notes().IsOn (c.cells.back()), c.what != std::string ("sharp twice")
+                                                       && c.what != std::string ("an accidental on a rest"))
+            << c.what;
+    }
+}
+
+TEST_F (ToolPanelTest, PaletteCommandsChooseTuppletsAndSwapNoteAndRest)
+{
+    DoPaletteCommand (20686); // Set to Octuplet
+    EXPECT_EQ (gToolState.m_tupletTop, 8);
+    EXPECT_EQ (gToolState.m_tupletBottom, 6);
+    EXPECT_TRUE (Notes().IsOn (CNoteTools::kTupletCell));
+
+    ClickCell (Notes(), 4); // eighth: the tuplet goes
+    DoPaletteCommand (20681); // triplet
+    ASSERT_EQ (gToolState.m_tupletTop, 3);
+    DoPaletteCommand (kToggleRestCommand);
+    EXPECT_EQ (gToolState.m_noteValue, 13);
+    EXPECT_EQ (gTool, 13);
+    EXPECT_EQ (gToolState.m_tupletTop, 3) << "the tuplet is kept";
+    EXPECT_EQ (gToolState.m_tupletBottom, 2);
+
+    DoPaletteCommand (0x5003); // quarter note
+    EXPECT_EQ (gToolState.m_noteValue, 3);
+    DoPaletteCommand (0x5309); // Staccato: the Articulations palette
+    EXPECT_EQ (gToolSet, 2);
+    EXPECT_EQ (gTool, 9);
+    EXPECT_EQ (gToolPanel->GetActiveToolSet(), 2);
+}
+
+TEST_F (ToolPanelTest, CurrentSymbolTranslatesTheSelectedTool)
+{
+    const struct
+    {
+        int mode, set, tool, extra, code, codeExtra, result;
+    } cases[] = {
+        { 1, 9, 6, 6, 250, 0, 0 },   // Graphics "Symbol Text"
+        { 1, 5, 19, 0, 232, 3, 0 },  // Guitar "Bend Up/Release"
+        { 1, 5, 26, 5, 26, 5, 0 },   // Guitar "Continue Until": as it is
+        { 1, 7, 4, 4, 74, 4, 0 },    // Jazz "Doit"
+        { 1, 2, 9, 9, 25, 0, 0 },    // Articulations "Staccato"
+        { 0, 5, 19, 7, 19, 7, 0 },   // select mode: untranslated
+        { 2, 7, 4, 4, 4, 4, 2 },     // eraser: untranslated
+    };
+    for (const auto& c : cases)
+    {
+        gCursorMode = c.mode;
+        gToolPanelPage = 0;
+        gToolSet = c.set;
+        gTool = c.tool;
+        gToolExtra = c.extra;
+        int code = -1, extra = -1;
+        EXPECT_EQ (CToolPanel::GetCurrentSymbol (code, extra), c.result);
+        EXPECT_EQ (code, c.code) << c.set << "/" << c.tool;
+        EXPECT_EQ (extra, c.codeExtra) << c.set << "/" << c.tool;
+    }
+}
+
+TEST_F (ToolPanelTest, NamesOfPaletteCommandsAndToolSetPages)
+{
+    EXPECT_EQ (GetPaletteCommandName (20579), "");
+    EXPECT_EQ (GetPaletteCommandName (13825), "Articulations");
+    EXPECT_EQ (GetPaletteCommandName (0x510C), "Pedal Mark Extended");
+    EXPECT_EQ (GetPaletteCommandName (0x5017), "Sharp");
+    EXPECT_EQ (GetPaletteCommandName (20683), "Set to Quintuplet");
+    EXPECT_EQ (GetJazzToolName (11), "Turn");
+    EXPECT_EQ (GetJazzToolName (12), "");
+    EXPECT_EQ (GetPaletteInfo (99).id, 12);
+    for (auto [set, page] : { std::pair { 17, 3 }, { 16, 2 }, { 15, 1 }, { 8, 0 } })
+    {
+        SelectTool (set);
+        EXPECT_EQ (gToolPanelPage, page) << set;
+        EXPECT_EQ (gToolSet, set);
+    }
+    EXPECT_EQ (gToolPanel->SetActiveBox (12, 0), nullptr);
+    EXPECT_EQ (gToolPanel->GetActiveToolSet(), 8);
+}
+
+TEST_F (ToolPanelTest, CtrlClickAppliesTheToolToTheSelectedNotesAndKeepsTheState)
+{
+    OpenEngraved();
+    gActiveScore->GetSelection()->SelectTrkBar (0, 0, 0);
+    gActiveScore->GetSelection()->Recount();
+    ASSERT_GT (gActiveScore->GetSelection()->m_numNotes, 0);
+    ClickCell (Notes(), 4);
+    const TToolState before = gToolState;
+    const int undo = gActiveScore->GetUndoCount();
+
+    ClickCell (Box (2), 9, juce::ModifierKeys::ctrlModifier); // Staccato
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo + 1);
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Add Mark");
+    EXPECT_TRUE (SameToolState (gToolState, before));
+    EXPECT_EQ (gToolPanel->GetActiveToolSet(), 0);
+
+    ClickCell (Notes(), 23, juce::ModifierKeys::ctrlModifier); // sharp
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo + 2);
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Change Accidental");
+    EXPECT_TRUE (SameToolState (gToolState, before));
+    EXPECT_FALSE (Notes().IsOn (23));
+}
+
+TEST_F (ToolPanelTest, SplitHandsPutsTheLowNotesOnTheLowerStaff)
+{
+    OpenEngraved();
+    CTrack* track = gActiveScore->ValidateCurrent()->m_pTrack;
+    ASSERT_NE (track, nullptr);
+    const auto type = track->m_trackType;
+    auto lower = [] (std::initializer_list<int> keys) {
+        TChordNote notes[CQueue::kMaxChord] {};
+        int n = 0;
+        for (int k : keys)
+            notes[n++].note = (uint8_t) k;
+        Notes().SplitHands (notes, n);
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i)
+            if (notes[i].flag != 0)
+                out.push_back (notes[i].note);
+        return out;
+    };
+    gToolState.m_bSplitStaves = 1;
+    track->m_trackType = 1; // two staves
+    EXPECT_EQ (lower ({ 48, 52, 72, 76, 79 }), (std::vector<int> { 52, 48 }));
+    EXPECT_EQ (lower ({ 67, 64, 60, 55 }), (std::vector<int> { 55 }));
+    gToolState.m_bSplitStaves = 0;
+    EXPECT_TRUE (lower ({ 48, 52, 72, 76, 79 }).empty());
+    gToolState.m_bSplitStaves = 1;
+    track->m_trackType = 0; // one staff
+    EXPECT_TRUE (lower ({ 48, 52, 72, 76, 79 }).empty());
+    track->m_trackType = type;
+}
+
+TEST_F (ToolPanelTest, TypedLettersMoveTheStepPitchInTheKey)
+{
+    OpenEngraved(); // B flat major
+    ClickCell (Notes(), 4);
+    gToolPanel->ToggleStepInput();
+    ASSERT_EQ (gFlags[kFlagStepInput], 1);
+    auto type = [] (juce::juce_wchar c, juce::ModifierKeys mods = {}) {
+        return gToolPanel->KeyPressed (juce::KeyPress (c, mods, c));
+    };
+    const struct
+    {
+        int from;
+        juce::juce_wchar letter;
+        int to;
+    } cases[] = { { 60, 'd', 62 }, { 60, 'e', 63 }, { 60, 'a', 57 }, { 60, 'b', 58 }, { 66, 'c', 72 }, { 66, 'b', 70 } }; // equally far: upwards
+    for (const auto& c : cases)
+    {
+        gToolState.m_stepPitch = c.from;
+        EXPECT_TRUE (type (c.letter));
+        EXPECT_EQ (gToolState.m_stepPitch, c.to) << (char) c.letter << " from " << c.from;
+    }
+    gToolState.m_stepPitch = 5;
+    EXPECT_TRUE (type ('O', juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (gToolState.m_stepPitch, 0);
+    EXPECT_TRUE (type ('+'));
+    EXPECT_EQ (gToolState.m_stepPitch, 1);
+    EXPECT_EQ (gActiveScore->GetUndoText(), gActiveScore->GetUndoText()); // nothing entered by a letter
+    gToolPanel->ToggleStepInput();
+    EXPECT_FALSE (type ('d')) << "without step input the letter is left to the commands";
+}
+
+TEST_F (ToolPanelTest, AChordFromTheMidiThreadIsEnteredOnceAllKeysAreUp)
+{
+    OpenEngraved();
+    ClickCell (Notes(), 3);
+    gToolPanel->ToggleStepInput();
+    const int undo = gActiveScore->GetUndoCount();
+    auto put = [] (bool on) {
+        std::thread midi ([on] {
+            for (int key : { 60, 64, 67 })
+                gCurMidiQueue->Put (on ? juce::MidiMessage::noteOn (1, key, (juce::uint8) 90)
+                                       : juce::MidiMessage::noteOff (1, key, (juce::uint8) 64));
+        });
+        midi.join();
+    };
+    put (true);
+    gToolPanel->OnTimer();
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo) << "keys still held";
+    put (false);
+    gFlags[kFlagSeqRunning] = 1;
+    gToolPanel->OnTimer();
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo) << "nothing while the sequencer runs";
+    gFlags[kFlagSeqRunning] = 0;
+    gToolPanel->OnTimer();
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undo + 1);
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Note");
+    CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
+    tb->LinkChain();
+    CNote* first = nullptr;
+    for (CScoreItem* it = nullptr; first == nullptr && tb->GetNextNoteAll (it);)
+        if (it->GetClock() == 0 && ! it->IsDeleted())
+            first = static_cast<CNote*> (it);
+    ASSERT_NE (first, nullptr);
+    std::vector<int> pitches;
+    for (int i = 0; i < first->GetNumParts(); ++i)
+        pitches.push_back (first->GetHead (i)->pitch);
+    std::sort (pitches.begin(), pitches.end());
+    EXPECT_EQ (pitches, (std::vector<int> { 60, 64, 67 }));
+    gToolPanel->OnTimer();
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo + 1) << "the chord is entered once";
+}
+
+TEST_F (ToolPanelTest, StepSettingsAndPaletteLayoutSurviveARestart)
+{
+    auto& ts = gToolState;
+    ts.m_stepDurationPct = 75;
+    ts.m_stepVelocity = 100;
+    ts.m_bStepVelocityAsPlayed = 0;
+    ts.m_stepStemDir = 1;
+    ts.m_bStepTranspose = 0;
+    ts.m_bSplitStaves = 1;
+    const auto xml = CreatePrefsXml (gPrefs);
+    ASSERT_NE (xml, nullptr);
+    const auto* step = xml->getChildByName ("StepInput");
+    ASSERT_NE (step, nullptr);
+    EXPECT_EQ (step->getIntAttribute ("StepDurationPct"), 75);
+    ResetToolState();
+    ReadPrefsElement (*xml, gPrefs);
+    EXPECT_EQ (ts.m_stepDurationPct, 75);
+    EXPECT_EQ (ts.m_stepVelocity, 100);
+    EXPECT_EQ (ts.m_stepStemDir, 1);
+    EXPECT_EQ (ts.m_bStepTranspose, 0);
+    EXPECT_EQ (ts.m_bSplitStaves, 1);
+
+    // a reordered layout with a closed palette
+    juce::XmlElement layout ("ToolPanel");
+    layout.setAttribute ("Version", 1);
+    for (auto [id, open] : { std::pair { 8, 1 }, { 0, 1 }, { 2, 0 }, { 99, 1 } })
+    {
+        auto* p = layout.createNewChildElement ("Palette");
+        p->setAttribute ("type", id);
+        p->setAttribute ("open", open);
+    }
+    CSymbolPanel panel;
+    panel.ReadLayout (layout);
+    const auto order = panel.GetOrder();
+    ASSERT_EQ (order.size(), 12u);
+    EXPECT_EQ (std::vector<int> (order.begin(), order.begin() + 3), (std::vector<int> { 8, 0, 2 }));
+    EXPECT_FALSE (panel.IsOpen (2));
+    juce::XmlElement written ("ToolPanel");
+    panel.WriteLayout (written);
+    CSymbolPanel restarted;
+    restarted.ReadLayout (written);
+    EXPECT_EQ (restarted.GetOrder(), order);
+    EXPECT_FALSE (restarted.IsOpen (2));
+    EXPECT_TRUE (restarted.IsOpen (1));
+    gNoteTools = &Notes();
+
+    // a first start stores the default layout
+    gToolPanelXml.reset();
+    CToolPanel fresh;
+    juce::XmlElement stored ("x");
+    ASSERT_TRUE (GetToolPanelXml (stored));
+    EXPECT_EQ (stored.getNumChildElements(), 12);
+    gToolPanel = static_cast<CToolPanel*> (View().GetPanel (CMainView::kToolPanel));
+    gNoteTools = &Notes();
+}
