@@ -34,6 +34,7 @@ struct TImportTrack
     int32_t channel = 0;
     int32_t volume = -1;
     uint8_t transcribe = 1, import = 1, hasName = 0, sustainAsPedal = 0, volumeOption = 0, hasLyrics = 0;
+    uint8_t clefFixed = 0;       // the analysis took the clef from the program
     TImportChannel channels[16];
 
     // The initial values of slot n (0-based): "Track n+1", file track n+1.

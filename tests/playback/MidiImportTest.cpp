@@ -187,3 +187,22 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
             EXPECT_EQ (Heads (*s, t).size(), t == f.noNoteTrack ? 0u : 1u) << "track " << t;
     }
 }
+
+// The clef of a staff comes from its track's instrument and range: a cello line reads in the
+// bass clef, a violin line above it in the treble clef.
+TEST_F (MidiImport, ACelloTrackGetsTheBassClefAndAViolinTrackTheTreble)
+{
+    Bytes cello { 0x00, 0xff, 0x03, 0x05, 'C', 'e', 'l', 'l', 'o', 0x00, 0xc0, 42 };
+    Bytes violin { 0x00, 0xff, 0x03, 0x06, 'V', 'i', 'o', 'l', 'i', 'n', 0x00, 0xc1, 40 };
+    for (const uint8_t pitch : { 36, 43, 48, 52, 55 })
+        midi_test::Append (cello, { 0x00, 0x90, pitch, 80, 0x83, 0x60, 0x80, pitch, 0 });
+    for (const uint8_t pitch : { 67, 72, 76, 79, 84 })
+        midi_test::Append (violin, { 0x00, 0x91, pitch, 80, 0x83, 0x60, 0x81, pitch, 0 });
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, cello, violin }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    EXPECT_EQ (s->GetTrack (0)->GetName (true), "Cello");
+    EXPECT_EQ (s->GetTrack (0)->GetClef(), 1);
+    EXPECT_EQ (s->GetTrack (1)->GetClef(), 0);
+}
