@@ -1,4 +1,5 @@
 #include "views/CGraphicViewContainer.h"
+#include "controls/CTheme.h"
 
 CGraphicViewContainer::CGraphicViewContainer()
 {
@@ -42,7 +43,10 @@ void CGraphicViewContainer::resized()
     m_info.setBounds (0, 0, 280, h);
     m_header.setBounds (280, 0, w - 297, 40);
     m_lanes.setSize (juce::jmax (0, m_lanesWidth), juce::jmax (0, m_viewport.getHeight() - 18));
-    m_mixer.setSize (m_mixer.getWidth(), h);
+    // the mixer shell fills the view
+    m_mixer.setSize (m_viewport.getMaximumVisibleWidth(), h);
     m_mixerInfo.setBounds (0, 0, 280, h);
     m_viewport.setScrollBarsShown (! mixer, true, mixer, mixer);
 }
+
+void CGraphicViewContainer::paint (juce::Graphics& g) { g.fillAll (CTheme::Colour (1).darker (0.3f)); }

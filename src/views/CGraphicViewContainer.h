@@ -10,6 +10,8 @@ class CGraphicViewContainer : public CPane
 public:
     CGraphicViewContainer();
     void resized() override;
+    // The whole area in the lower view's colour, so no part of it is left unpainted.
+    void paint (juce::Graphics& g) override;
     // Shows the mixer (true) or the graphic view's own parts.
     void ShowMixer (bool show);
     bool IsMixerShown() const { return m_bMixer; }
