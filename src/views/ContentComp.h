@@ -35,6 +35,8 @@ public:
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
     void menuItemSelected (int itemId, int menuIndex) override;
+    // A menu closed (chosen from or dismissed with Escape): the keyboard goes back to the page.
+    void menuBarActivated (bool isActive) override;
 
     // ---- component
     bool keyStateChanged (bool isKeyDown) override;

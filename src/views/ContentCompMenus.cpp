@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CLookAndFeel.h"
 #include "score/CScore.h"
+#include "views/CMainView.h"
 #include "views/CommandState.h"
 
 namespace
@@ -179,6 +180,16 @@ juce::PopupMenu ContentComp::getMenuForIndex (int index, const juce::String&)
     }
     menu.setLookAndFeel (gLookAndFeel);
     return menu;
+}
+
+void ContentComp::menuBarActivated (bool isActive)
+{
+    // the popup had the keyboard; without this the keys went nowhere until a click. A dialog a
+    // menu command opened keeps it.
+    if (isActive || gMainView == nullptr || ! gMainView->isShowing()
+        || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    gMainView->grabKeyboardFocus();
 }
 
 void ContentComp::menuItemSelected (int, int)

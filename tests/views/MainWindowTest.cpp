@@ -3,7 +3,10 @@
 #include "app/AppGlobals.h"
 #include "panels/CToolPanel.h"
 #include "score/CScore.h"
+#include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
+#include "views/CMiddleContainer.h"
+#include "views/CTrackViewContainer.h"
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
 #include "views/CTextInputBox.h"
@@ -221,4 +224,138 @@ TEST_F (MainWindowTest, WindowPicture)
         }
     EXPECT_GT (dark, 100);
     EXPECT_GT (light, 600 * 20 / 2);
+}
+
+// Switching between the score, the data view and the mixer with the toolbar's buttons, clicked
+// through the window's peer: after each switch the middle area is painted to its edges (the
+// window behind it is black).
+TEST_F (MainWindowTest, EveryViewFillsTheMiddleAreaOnSwitching)
+{
+    // the program's colours, as start-up sets them (the fixture's are transparent)
+    TPreferences::SetDefaults (gPrefs);
+    ApplyTheme (gPrefs);
+    MakeWindow();
+    OpenScores (1);
+    m_window->setBounds (0, 0, 1280, 720);
+    auto* peer = m_window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_NE (gMainView, nullptr);
+    int64_t time = juce::Time::currentTimeMillis();
+    const auto click = [&] (juce::Component* button)
+    {
+        ASSERT_NE (button, nullptr);
+        const auto at = m_window->getLocalPoint (button, button->getLocalBounds().getCentre()).toFloat();
+        time += 1000;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    };
+    // black pixels of a pane, as the window paints it (the window behind the views is black)
+    const auto blackIn = [&] (juce::Component* pane)
+    {
+        const auto image = m_window->createComponentSnapshot (m_window->getLocalArea (pane, pane->getLocalBounds()));
+        int black = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                black += (image.getPixelAt (x, y).getARGB() & 0xffffff) == 0 ? 1 : 0;
+        return black;
+    };
+    struct Step { const char* name; juce::Component* button; bool dataView, mixer; };
+    const Step steps[] = {
+        { "data view", gDataViewBtn, true, false },  { "mixer under the data", gMixerBtn, true, true },
+        { "score view", gScoreViewBtn, false, true }, { "mixer off", gMixerBtn, false, false },
+        { "mixer under the score", gMixerBtn, false, true }, { "data view again", gDataViewBtn, true, true },
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        click (s.button);
+        EXPECT_EQ (gMainView->IsDataViewShown(), s.dataView);
+        EXPECT_EQ (gFlags[kFlagMixerShown] != 0, s.mixer);
+        // the upper view, and the lower one when shown, fill the middle area between them
+        auto* middle = gMainView->GetMiddle();
+        const auto inner = middle->getLocalBounds().reduced (2);
+        juce::Component* upper = s.dataView ? static_cast<juce::Component*> (gMainView->GetTrackView()) : gMainView->GetPageArea();
+        juce::Component* lower = gMainView->GetGraphicView();
+        const bool lowerShown = s.dataView || s.mixer;
+        EXPECT_TRUE (upper->isVisible());
+        EXPECT_EQ (lower->isVisible(), lowerShown);
+        EXPECT_EQ (upper->getBounds().getY(), inner.getY());
+        EXPECT_EQ ((lowerShown ? lower : upper)->getBounds().getBottom(), inner.getBottom());
+        EXPECT_GT (upper->getHeight(), 100);
+        if (lowerShown)
+        {
+            EXPECT_GT (lower->getHeight(), 100);
+            EXPECT_EQ (blackIn (lower), 0);
+        }
+        EXPECT_TRUE (! s.dataView || blackIn (upper) == 0);
+    }
+}
+
+// A menu of the bar opened and closed with Escape (through the popup's own window): the keys go
+// to the page again, so Ctrl+O asks for a score without a click first.
+TEST_F (MainWindowTest, EscapeOnAMenuGivesTheKeysBackToThePage)
+{
+    MakeWindow();
+    OpenScores (1);
+    auto* peer = m_window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (m_window->getMenuBarComponent());
+    ASSERT_NE (bar, nullptr);
+    const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+    // a menu stays open only while the program has the X focus
+    m_window->toFront (true);
+    pump (200);
+    // the open menu's window, on the desktop or inside the main window
+    const std::function<juce::Component* (juce::Component&)> find = [&find] (juce::Component& c) -> juce::Component*
+    {
+        if (c.getName() == "menu" && c.isShowing())
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    const auto popup = [&find]() -> juce::Component*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* found = find (*desktop.getComponent (i)))
+                return found;
+        return nullptr;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        // a menu shown while another window held the X focus closes at once: shown again
+        juce::Component* menu = nullptr;
+        for (int attempt = 0; attempt < 10 && menu == nullptr; ++attempt)
+        {
+            m_window->toFront (true);
+            pump (50);
+            bar->showMenu (0);
+            for (int i = 0; i < 10 && menu == nullptr; ++i)
+            {
+                pump (40);
+                menu = popup();
+            }
+        }
+        ASSERT_NE (menu, nullptr);
+        ASSERT_NE (menu->getPeer(), nullptr);
+        // the key goes to the menu's window (the peer hands it to the focused menu)
+        menu->grabKeyboardFocus();
+        menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        pump (200);
+        EXPECT_EQ (popup(), nullptr);
+        EXPECT_TRUE (gMainView->hasKeyboardFocus (true));
+
+        m_requests.clear();
+        peer->handleKeyPress (juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0));
+        pump (100);
+        ASSERT_EQ (m_requests.size(), 1u);
+        EXPECT_EQ (m_requests[0].title, "Load Score");
+    }
 }
