@@ -453,9 +453,14 @@ bool CreateImportTracks (TImportInfo& info)
             for (int v = 0; v < 8; ++v)
                 t->SetStemDir (v, 1);
         }
+        // every system's staff of the track takes its clef and key
         for (int l = 0; l < s.GetLineCount(); ++l)
             if (CStaff* st = s.GetLine (l)->GetStaff (i))
+            {
                 st->SetKey (slot.key);
+                if (slot.split <= 0)
+                    s.GetLine (l)->SetStaffClef (i, clef);
+            }
     }
     s.InitAudioEngine (true);
     return true;

@@ -4,6 +4,8 @@
 #include "TestPaths.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/TTitleItem.h"
 
@@ -205,4 +207,11 @@ TEST_F (MidiImport, ACelloTrackGetsTheBassClefAndAViolinTrackTheTreble)
     EXPECT_EQ (s->GetTrack (0)->GetName (true), "Cello");
     EXPECT_EQ (s->GetTrack (0)->GetClef(), 1);
     EXPECT_EQ (s->GetTrack (1)->GetClef(), 0);
+    // and so do their staves in every system, as the page draws them
+    ASSERT_GE (s->GetLineCount(), 1);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+    {
+        EXPECT_EQ (s->GetLine (l)->GetStaff (0)->GetClef (0), 1) << l;
+        EXPECT_EQ (s->GetLine (l)->GetStaff (1)->GetClef (0), 0) << l;
+    }
 }
