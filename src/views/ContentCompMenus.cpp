@@ -182,14 +182,26 @@ juce::PopupMenu ContentComp::getMenuForIndex (int index, const juce::String&)
     return menu;
 }
 
-void ContentComp::menuBarActivated (bool isActive)
+namespace
 {
-    // the popup had the keyboard; without this the keys went nowhere until a click. A dialog a
-    // menu command opened keeps it.
-    if (isActive || gMainView == nullptr || ! gMainView->isShowing()
+// The page takes the keyboard unless a dialog holds it or something of the window has it.
+void ReturnKeysToPage()
+{
+    if (gMainView == nullptr || ! gMainView->isShowing() || gMainView->hasKeyboardFocus (true)
         || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;
     gMainView->grabKeyboardFocus();
+}
+} // namespace
+
+void ContentComp::menuBarActivated (bool isActive)
+{
+    // the popup had the keyboard; without this the keys went nowhere until a click. The X focus
+    // may move again while the menu's window goes: asked once more a moment later.
+    if (isActive)
+        return;
+    ReturnKeysToPage();
+    juce::Timer::callAfterDelay (50, [] { ReturnKeysToPage(); });
 }
 
 void ContentComp::menuItemSelected (int, int)

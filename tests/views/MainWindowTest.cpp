@@ -297,7 +297,15 @@ TEST_F (MainWindowTest, EveryViewFillsTheMiddleAreaOnSwitching)
 
 // A menu of the bar opened and closed with Escape (through the popup's own window): the keys go
 // to the page again, so Ctrl+O asks for a score without a click first.
-TEST_F (MainWindowTest, EscapeOnAMenuGivesTheKeysBackToThePage)
+namespace
+{
+// Window tests that need the X focus: run alone on the shared test display.
+class MainWindowFocusTest : public MainWindowTest
+{
+};
+} // namespace
+
+TEST_F (MainWindowFocusTest, EscapeOnAMenuGivesTheKeysBackToThePage)
 {
     MakeWindow();
     OpenScores (1);
@@ -348,7 +356,8 @@ TEST_F (MainWindowTest, EscapeOnAMenuGivesTheKeysBackToThePage)
         // the key goes to the menu's window (the peer hands it to the focused menu)
         menu->grabKeyboardFocus();
         menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-        pump (200);
+        for (int i = 0; i < 25 && ! gMainView->hasKeyboardFocus (true); ++i)
+            pump (40);
         EXPECT_EQ (popup(), nullptr);
         EXPECT_TRUE (gMainView->hasKeyboardFocus (true));
 
