@@ -33,8 +33,12 @@ const TGroupTag kTables[4] = { { "Dynamics", &gDynamicsKeys },
 
 void SetMetaKey (juce::Array<juce::KeyPress>& table, int i, const juce::KeyPress& key)
 {
-    if (i < 0)
+    // an index from a file may be anything: the tables hold at most kMaxMetaKeys entries
+    if (i < 0 || i >= kMaxMetaKeys)
         return;
+    // entries before i stay empty, so that every key keeps its own index
+    while (table.size() < i)
+        table.add (juce::KeyPress());
     if (i < table.size())
         table.set (i, key);
     else

@@ -10,7 +10,10 @@ extern juce::Array<juce::KeyPress> gExpressionKeys; // expression-library entrie
 extern juce::Array<juce::KeyPress> gArticulationKeys; // articulation palette tools (0x5300 + i)
 extern juce::Array<juce::KeyPress> gOrnamentKeys;   // ornament palette tools (0x5200 + i)
 
-// Replaces entry i; i at or past the end appends one entry; a negative i is ignored.
+// Entries a table can hold; the look-ups use at most 64.
+constexpr int kMaxMetaKeys = 256;
+// Replaces entry i; past the end the table grows with empty entries up to i. A negative i,
+// or one of kMaxMetaKeys and more, is ignored.
 void SetMetaKey (juce::Array<juce::KeyPress>& table, int i, const juce::KeyPress& key);
 // Empties both tables of a group and fills them with layout 0 (standard) or 1 (alternative);
 // another layout leaves them empty.

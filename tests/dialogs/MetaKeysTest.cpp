@@ -62,9 +62,25 @@ TEST_F (MetaKeysTest, StoredEntriesOverTheDefaults)
     EXPECT_FALSE (gDynamicsKeys[3].isValid()) << "an empty description clears the entry";
     EXPECT_EQ (gDynamicsKeys[5], juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (gDynamicsKeys[0], juce::KeyPress ('1'));
-    // a negative index is ignored; an index past the end appends one entry
-    ASSERT_EQ (gOrnamentKeys.size(), 17);
-    EXPECT_EQ (gOrnamentKeys[16], juce::KeyPress ('z'));
+    // a negative index is ignored; an index past the end grows the table up to it
+    ASSERT_EQ (gOrnamentKeys.size(), 100);
+    EXPECT_EQ (gOrnamentKeys[99], juce::KeyPress ('z'));
+    EXPECT_FALSE (gOrnamentKeys[16].isValid());
+}
+
+TEST_F (MetaKeysTest, AnEntryPastTheEndKeepsItsIndexAndHugeIndexesAreIgnored)
+{
+    juce::Array<juce::KeyPress> table;
+    SetMetaKey (table, 5, kCtrl1);
+    ASSERT_EQ (table.size(), 6);
+    EXPECT_EQ (table[5], kCtrl1);
+    EXPECT_FALSE (table[0].isValid());
+    SetMetaKey (table, 2, juce::KeyPress ('x'));
+    EXPECT_EQ (table[2], juce::KeyPress ('x'));
+    EXPECT_EQ (table.size(), 6);
+    SetMetaKey (table, kMaxMetaKeys, kCtrl1);
+    SetMetaKey (table, 2000000000, kCtrl1);
+    EXPECT_EQ (table.size(), 6);
 }
 
 TEST_F (MetaKeysTest, AlternativeLayout)

@@ -9,6 +9,7 @@
 #include "items/CNote.h"
 #include "items/CTuplet.h"
 #include "panels/PaletteCommands.h"
+#include "panels/tools/CInputPane.h"
 #include "panels/tools/CNoteTools.h"
 #include "panels/tools/CSymbolPanel.h"
 #include "panels/tools/TToolState.h"
@@ -371,4 +372,43 @@ TEST_F (ToolPanelTest, StepSettingsAndPaletteLayoutSurviveARestart)
     EXPECT_EQ (stored.getNumChildElements(), 12);
     gToolPanel = static_cast<CToolPanel*> (View().GetPanel (CMainView::kToolPanel));
     gNoteTools = &Notes();
+}
+
+TEST_F (ToolPanelTest, InputSettingsTakeEffectAndGoToThePreferences)
+{
+    bool shown = false;
+    {
+        CScopedModalScript answer ([&shown] (const TModalRequest& r) {
+            auto* pane = dynamic_cast<CInputPane*> (r.component);
+            EXPECT_NE (pane, nullptr);
+            EXPECT_EQ (r.title, "Input Settings");
+            if (pane == nullptr)
+                return TModalAnswer {};
+            shown = true;
+            EXPECT_EQ (pane->getWidth(), 240);
+            EXPECT_EQ (pane->getHeight(), 330);
+            EXPECT_EQ (pane->m_durationNum.GetValue(), 90);
+            pane->m_durationNum.setText ("75", juce::sendNotificationSync);
+            pane->buttonClicked (&pane->m_constantBtn);
+            pane->m_velocityNum.setText ("100", juce::sendNotificationSync);
+            pane->buttonClicked (&pane->m_stemBtns[1]); // Force Up
+            pane->m_transposeBox.setToggleState (false, juce::dontSendNotification);
+            pane->buttonClicked (&pane->m_transposeBox);
+            pane->m_bothHandsBox.setToggleState (true, juce::dontSendNotification);
+            pane->buttonClicked (&pane->m_bothHandsBox);
+            pane->buttonClicked (&pane->m_doneBtn);
+            return TModalAnswer { pane->m_endResult, {} };
+        });
+        Notes().buttonClicked (&Notes().GetSettingsButton());
+    }
+    ASSERT_TRUE (shown);
+    const auto xml = CreatePrefsXml (gPrefs);
+    const auto* step = xml != nullptr ? xml->getChildByName ("StepInput") : nullptr;
+    ASSERT_NE (step, nullptr);
+    EXPECT_EQ (step->getIntAttribute ("StepDurationPct"), 75);
+    EXPECT_EQ (step->getIntAttribute ("StepVelocity"), 100);
+    EXPECT_EQ (step->getIntAttribute ("StepStemDir"), 1);
+    EXPECT_EQ (step->getIntAttribute ("StepTranspose"), 0);
+    EXPECT_EQ (step->getIntAttribute ("SplitStaves", 0), 1);
+    EXPECT_EQ (step->getIntAttribute ("StepVelocityAsPlayed", 0), 0);
 }

@@ -11,6 +11,7 @@
 #include "items/CTuplet.h"
 #include "panels/CToolPanel.h"
 #include "panels/PaletteCommands.h"
+#include "panels/tools/CInputPane.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -48,9 +49,7 @@ void CNoteTools::AddControls()
     }
     m_settingsBtn.Create (this, this, 0x2609, false);
     m_settingsBtn.m_fontHeight = 14;
-    // the input settings popover is not built yet
     m_settingsBtn.setTooltip (TRANS ("Show Settings"));
-    m_settingsBtn.setEnabled (false);
     m_settingsBtn.setConnectedEdges (juce::Button::ConnectedOnLeft);
     m_stepBtn.Create (this, this, 0x2615, false);
     m_stepBtn.m_fontHeight = 14;
@@ -273,7 +272,12 @@ void CNoteTools::paint (juce::Graphics& g)
 void CNoteTools::buttonClicked (juce::Button* b)
 {
     gCurMidiQueue->Reset();
-    if (b == &m_stepBtn)
+    if (b == &m_settingsBtn)
+    {
+        CInputPane pane;
+        pane.RunBeside (&m_settingsBtn, TRANS ("Input Settings"));
+    }
+    else if (b == &m_stepBtn)
         ToggleStepInput();
     else if (b == &m_articulationBtn)
     {
