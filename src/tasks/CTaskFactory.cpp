@@ -15,7 +15,16 @@
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CExplodeTask.h"
+#include "tasks/CBreaksTask.h"
+#include "tasks/CFillRestTask.h"
+#include "tasks/CHideRedundantRestTask.h"
 #include "tasks/CInsertMeasureTask.h"
+#include "tasks/CKeySigTask.h"
+#include "tasks/CMeterTask.h"
+#include "tasks/CTempoTask.h"
+#include "tasks/CToggleOssiaTask.h"
+#include "tasks/CWrapBarTask.h"
+#include "tasks/CWrapLineTask.h"
 #include "tasks/CInstrumentChangeTask.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CNewPitchTask.h"
@@ -89,7 +98,16 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CInstrumentChangeTask", &Make<CInstrumentChangeTask> },
     { "CRemapSoundsTask", &Make<CRemapSoundsTask> },
     // score structure
+    { "CBreaksTask", &Make<CBreaksTask> },
+    { "CFillRestTask", &Make<CFillRestTask> },
+    { "CHideRedundantRestTask", &Make<CHideRedundantRestTask> },
     { "CInsertMeasureTask", &Make<CInsertMeasureTask> },
+    { "CKeySigTask", &Make<CKeySigTask> },
+    { "CMeterTask", &Make<CMeterTask> },
+    { "CTempoTask", &Make<CTempoTask> },
+    { "CToggleOssiaTask", &Make<CToggleOssiaTask> },
+    { "CWrapBarTask", &Make<CWrapBarTask> },
+    { "CWrapLineTask", &Make<CWrapLineTask> },
     { nullptr, nullptr } // end
 };
 
