@@ -16,6 +16,11 @@
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CExplodeTask.h"
 #include "tasks/CBreaksTask.h"
+#include "tasks/CDeletePageTask.h"
+#include "tasks/CInsertPageTask.h"
+#include "tasks/CJustifyTask.h"
+#include "tasks/CRecalcLayoutTask.h"
+#include "tasks/CRespaceStavesTask.h"
 #include "tasks/CFillRestTask.h"
 #include "tasks/CHideRedundantRestTask.h"
 #include "tasks/CInsertMeasureTask.h"
@@ -99,6 +104,11 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CRemapSoundsTask", &Make<CRemapSoundsTask> },
     // score structure
     { "CBreaksTask", &Make<CBreaksTask> },
+    { "CDeletePageTask", &Make<CDeletePageTask> },
+    { "CInsertPageTask", &Make<CInsertPageTask> },
+    { "CJustifyTask", &Make<CJustifyTask> },
+    { "CRecalcLayoutTask", &Make<CRecalcLayoutTask> },
+    { "CRespaceStavesTask", &Make<CRespaceStavesTask> },
     { "CFillRestTask", &Make<CFillRestTask> },
     { "CHideRedundantRestTask", &Make<CHideRedundantRestTask> },
     { "CInsertMeasureTask", &Make<CInsertMeasureTask> },
