@@ -1,5 +1,6 @@
 // "Fill in Rests", "Hide Redundant Rests" and the ossia toggles through the document layer.
 #include "StructureFixture.h"
+#include "app/Flags.h"
 #include "../score/LayoutItems.h"
 #include "items/CRest.h"
 #include "playback/CMidi.h"
@@ -104,10 +105,18 @@ TEST_F (RestsTest, NothingChangesDuringPlaybackOrWithoutAScore)
     CScore* s = OpenBuilt (1, 3, 1);
     const juce::MemoryBlock before = SavedBytes (s);
     const int undo = s->GetUndoCount();
-    gPlayState = 1;
-    for (int cmd : { 9266, 9268, 9253, 9236, 9221, 8720, 9217 })
-        gDocManager.DoCommand (cmd, 0);
-    gPlayState = 0;
+    for (int way : { 0, 1 })
+    {
+        // the transport's state, or the sequencer's own flag while it runs
+        if (way == 0)
+            gPlayState = 1;
+        else
+            gFlags[kFlagSeqRunning] = 1;
+        for (int cmd : { 9266, 9268, 9253, 9236, 9221, 8720, 9217, 9267, 8737, 8705 })
+            gDocManager.DoCommand (cmd, 0);
+        gPlayState = 0;
+        gFlags[kFlagSeqRunning] = 0;
+    }
     EXPECT_EQ (SavedBytes (s), before);
     EXPECT_EQ (s->GetUndoCount(), undo);
 }
