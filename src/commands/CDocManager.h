@@ -149,6 +149,15 @@ public:
     // grown by two staff spaces; nothing when its page is not showing.
     void RepaintCaret();
 
+    // ---- where dialogs point (CDocManagerScreen.cpp); the main display's centre when the
+    // cursor's page is not on screen
+    // Screen point at the middle line of the cursor's staff: kind 1 the start of its measure's
+    // content, 2 the measure's left edge, else three staff spaces left of its right edge.
+    juce::Point<int> GetCursorScreenPoint (int kind);
+    // The item's rectangle (an item of measure `bar`) grown by 4, in screen coordinates;
+    // empty when that page is not on screen.
+    juce::Rectangle<int> GetItemScreenRect (class CScoreItem* item, int bar);
+
     // ---- navigation and cursor queries (CDocManagerNavigation.cpp)
     // Moves the cursor clock by the note-entry length, across measures.
     void MoveInsertionPoint (bool forward);

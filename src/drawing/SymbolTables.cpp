@@ -141,17 +141,18 @@ constexpr TSymbolInfo kSymbols250[4] = {
 constexpr int kLineGlyphs[7] = { 0xEAB4, 0xEAB5, 0xEAB8, 0xEAB9, 0xEABA, 0xEABB, 0xEAAA };
 
 // Decimal text of a time-signature number; in glyph mode each digit becomes U+E080 + digit.
-juce::String MeterText (int value, bool asText)
+} // namespace
+
+juce::String MeterDigits (int number, bool plain)
 {
-    const juce::String digits (value);
-    if (asText)
+    const juce::String digits (number);
+    if (plain)
         return digits;
     juce::String out;
     for (auto c : digits)
         out += juce::String::charToString ((juce::juce_wchar) (c + 0xE050));
     return out;
 }
-} // namespace
 
 int LegacyCharToGlyph (int ch)
 {
@@ -252,7 +253,7 @@ int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asT
         return x + w;
     }
 
-    const juce::String rows[2] = { MeterText (top, ! glyphs), showBottom ? MeterText (bottom, ! glyphs) : juce::String() };
+    const juce::String rows[2] = { MeterDigits (top, ! glyphs), showBottom ? MeterDigits (bottom, ! glyphs) : juce::String() };
     int rowWidth[2] = { 0, 0 };
     for (int r = 0; r < 2; ++r)
         for (auto c : rows[r])

@@ -37,6 +37,8 @@ int GetLineGlyph (int index);
 // Page units kept after a barline of that kind by end-of-system courtesy signs.
 int GetBarlineGap (int barlineKind);
 // Draws a time signature's numbers through gArtist (a bottom of 0 is not drawn); returns the x after them.
+// The decimal digits of number; unless plain, as the time-signature digit glyphs U+E080-E089.
+juce::String MeterDigits (int number, bool plain);
 int DrawMeterDigits (int x, int yTop, int yBottom, int top, int bottom, bool asText);
 // A time-signature parenthesis spanning top-bottom; returns the x after it.
 int DrawParenthesis (int x, int top, int bottom, bool left);

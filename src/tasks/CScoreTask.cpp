@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include "app/Flags.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "items/CHead.h"
@@ -391,7 +392,7 @@ bool CScoreTask::SaveAll()
 
 bool CScoreTask::CanEditStructure() const
 {
-    return m_pScore != nullptr && ! m_pScore->IsEmpty() && gPlayState == 0;
+    return m_pScore != nullptr && ! m_pScore->IsEmpty() && gPlayState == 0 && gFlags[kFlagSeqRunning] == 0;
 }
 
 bool CScoreTask::SaveTracks()

@@ -15,7 +15,21 @@
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CExplodeTask.h"
+#include "tasks/CBreaksTask.h"
+#include "tasks/CDeletePageTask.h"
+#include "tasks/CInsertPageTask.h"
+#include "tasks/CJustifyTask.h"
+#include "tasks/CRecalcLayoutTask.h"
+#include "tasks/CRespaceStavesTask.h"
+#include "tasks/CFillRestTask.h"
+#include "tasks/CHideRedundantRestTask.h"
 #include "tasks/CInsertMeasureTask.h"
+#include "tasks/CKeySigTask.h"
+#include "tasks/CMeterTask.h"
+#include "tasks/CTempoTask.h"
+#include "tasks/CToggleOssiaTask.h"
+#include "tasks/CWrapBarTask.h"
+#include "tasks/CWrapLineTask.h"
 #include "tasks/CInstrumentChangeTask.h"
 #include "tasks/CMoveTask.h"
 #include "tasks/CNewPitchTask.h"
@@ -89,7 +103,21 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CInstrumentChangeTask", &Make<CInstrumentChangeTask> },
     { "CRemapSoundsTask", &Make<CRemapSoundsTask> },
     // score structure
+    { "CBreaksTask", &Make<CBreaksTask> },
+    { "CDeletePageTask", &Make<CDeletePageTask> },
+    { "CInsertPageTask", &Make<CInsertPageTask> },
+    { "CJustifyTask", &Make<CJustifyTask> },
+    { "CRecalcLayoutTask", &Make<CRecalcLayoutTask> },
+    { "CRespaceStavesTask", &Make<CRespaceStavesTask> },
+    { "CFillRestTask", &Make<CFillRestTask> },
+    { "CHideRedundantRestTask", &Make<CHideRedundantRestTask> },
     { "CInsertMeasureTask", &Make<CInsertMeasureTask> },
+    { "CKeySigTask", &Make<CKeySigTask> },
+    { "CMeterTask", &Make<CMeterTask> },
+    { "CTempoTask", &Make<CTempoTask> },
+    { "CToggleOssiaTask", &Make<CToggleOssiaTask> },
+    { "CWrapBarTask", &Make<CWrapBarTask> },
+    { "CWrapLineTask", &Make<CWrapLineTask> },
     { nullptr, nullptr } // end
 };
 

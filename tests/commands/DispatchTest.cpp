@@ -66,6 +66,8 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         { 13056, 2, "CBarNumberTask", "Set Measure Number", 13056, 2 },
         { 20993, 7, "CAddMarkTask", "Add Mark", 20993, 0 },
     };
+    // a task's options dialog is confirmed as it opens
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kDialog ? 1 : 0, {} }; };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
@@ -229,9 +231,10 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                     // a real task: it ran and went on the list under its name
                     CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
                     ASSERT_NE (last, nullptr);
-                    // the group task names itself by its kind
-                    const bool renamed = std::string (row.taskClass) == "CAddGroupTask"
-                                         && (last->GetName() == "Add Brace" || last->GetName() == "Add Bracket");
+                    // the group task names itself by its kind, the break task splitting a system too
+                    const bool renamed = (std::string (row.taskClass) == "CAddGroupTask"
+                                          && (last->GetName() == "Add Brace" || last->GetName() == "Add Bracket"))
+                                         || (std::string (row.taskClass) == "CBreaksTask" && last->GetName() == "Split System");
                     EXPECT_TRUE (renamed || last->GetName().startsWith (row.undoName)) << last->GetName();
                     // a real delete took the selected note: the next rows need one
                     m_score->GetSelection()->Recount();

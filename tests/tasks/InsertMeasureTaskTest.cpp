@@ -1,6 +1,6 @@
 // Measures inserted and deleted from the Measures menu through the document layer: the
 // dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
-#include "../commands/DocManagerFixture.h"
+#include "StructureFixture.h"
 #include "app/BeepCount.h"
 #include "dialogs/CAddBarDlg.h"
 #include "items/CHairpin.h"
@@ -12,40 +12,18 @@
 
 namespace
 {
-class InsertMeasureTest : public DocManagerTest
+class InsertMeasureTest : public StructureTest
 {
 protected:
-    // A saved score of two tracks and `bars` measures, edited by `build` before saving, opened
-    // as the shown score with the cursor in `cursorBar`.
     CScore* Open (int bars, const std::function<void (CScore&)>& build = {}, int cursorBar = 0)
     {
-        CScore s;
-        EXPECT_TRUE (s.SetupNewScore (2, bars, true));
-        if (build)
-            build (s);
-        const juce::File f = File ("Measures" + juce::String (m_opened++) + ".kstx");
-        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
-        EXPECT_TRUE (gDocManager.OpenScore (f, false));
-        gDocManager.SetCurrentPosition (true, 0, cursorBar, 0);
-        return gActiveScore;
+        return OpenBuilt (2, bars, cursorBar, build);
     }
 
     // Runs `cmd`; the dialog, when one opens, gets `fill` and then Done (or Cancel).
     void Run (int cmd, const std::function<void (CAddBarDlg&)>& fill = {}, bool done = true)
     {
-        m_dialogs = 0;
-        answer = [this, fill, done] (const TModalRequest& r) {
-            auto* dlg = dynamic_cast<CAddBarDlg*> (r.component);
-            if (dlg == nullptr)
-                return TModalAnswer {};
-            ++m_dialogs;
-            if (fill)
-                fill (*dlg);
-            dlg->buttonClicked (done ? &dlg->m_doneBtn : &dlg->m_cancelBtn);
-            return TModalAnswer { dlg->m_endResult > 0 ? 1 : 0, {} };
-        };
-        gDocManager.DoCommand (cmd, 0);
-        answer = nullptr;
+        m_dialogs = RunWith<CAddBarDlg> (cmd, 0, fill, done);
     }
 
     static void Type (CNumeric& field, int value, CAddBarDlg& dlg)
@@ -80,7 +58,6 @@ protected:
     }
     static int Notes (CScore* s, int track, int bar) { return LiveCount (s, track, bar, NOTE_OBJ); }
 
-    int m_opened = 0;
     int m_dialogs = 0;
 };
 } // namespace

@@ -1,0 +1,44 @@
+#include "tasks/CFillRestTask.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TVoiceRange.h"
+#include "tasks/CSelect.h"
+
+void CFillRestTask::Execute()
+{
+    if (! CanEditStructure())
+    {
+        SetUndoable (false);
+        return;
+    }
+    SetAutoDeselect (false);
+    SetUpdateAll (true);
+    Cruise();
+    if (CSelect* sel = m_pScore->GetSelection())
+        sel->DeselectAll();
+}
+
+int CFillRestTask::CursorStaffRow() const
+{
+    const int staves = m_pTrack != nullptr ? m_pTrack->GetNumStaves() : 1;
+    return std::clamp (m_cursor.m_staffRow, 0, std::max (0, staves - 1));
+}
+
+void CFillRestTask::CruiseTrkBar()
+{
+    CTrkBar* tb = m_pTrkBar;
+    const int bar = tb->m_number;
+    // a track bar that cannot be saved is left as it is
+    if (! SaveTrkBar (m_curTrack, bar))
+        return;
+    const int staff = CursorStaffRow();
+    TVoiceRange ranges {};
+    tb->GetVoiceRanges (staff, &ranges, false);
+    m_pScore->SetCurrentRecords (m_curTrack, bar);
+    for (int v = 0; v < 8; ++v)
+        if (m_pScore->IsActiveVoice (v) && ranges.voices[v].count > 0)
+            tb->FillGaps (TItemSV { staff, v }, -1, false, true, 0x7fff);
+    m_pScore->RespaceBar (bar);
+    AddTrkBarRect (tb);
+}

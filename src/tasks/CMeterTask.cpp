@@ -1,0 +1,189 @@
+#include "tasks/CMeterTask.h"
+#include <utility>
+#include "app/TError.h"
+#include "commands/CDocManager.h"
+#include "dialogs/CMeterDlg.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "tasks/CSelect.h"
+
+namespace
+{
+constexpr int kMeterTablatureTrack = 4;
+
+TFontInfo& AltMeterFont (CScore* s) { return s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kAltMeter]; }
+
+int16_t* HollywoodLineField (CScore* s, int i)
+{
+    int16_t* fields[5] = { &s->m_hollywoodLineWidth, &s->m_hollywoodLineXOffset, &s->m_hollywoodLineYOffset,
+                           &s->m_hollywoodTopGap, &s->m_hollywoodBottomGap };
+    return fields[i];
+}
+} // namespace
+
+void CMeterTask::TakeTrackBlock()
+{
+    CScore* s = m_pScore;
+    m_drawMeters.clear();
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+        m_drawMeters.push_back ((s->GetTrack (t)->m_staffFlags & CTrack::kDrawMeters) != 0 ? 1 : 0);
+    m_altFont = m_savedAltFont = AltMeterFont (s);
+    if (CBar* bar = s->GetBar (s->ValidateCurrent()->m_bar))
+        m_hollywood = bar->m_hollywood;
+    for (int i = 0; i < 5; ++i)
+        m_savedLines[i] = *HollywoodLineField (s, i);
+}
+
+bool CMeterTask::DoDialog()
+{
+    if (! CanEditStructure())
+        return false;
+    CScore* s = m_pScore;
+    const int n = s->GetNumBars();
+    const int cursorBar = s->ValidateCurrent()->m_bar;
+    CBar* bar = s->GetBar (cursorBar);
+    m_bPickup = (bar->m_flags & CBar::kPickup) != 0;
+    CMeterDlg::s_meter = bar->m_meter;
+    TMeter previous {};
+    if (cursorBar > 0)
+        previous = s->GetBar (cursorBar - 1)->m_meter;
+    m_first = cursorBar;
+    m_last = n - 1;
+    for (int b = cursorBar + 1; b < n; ++b)
+    {
+        CBar* later = s->GetBar (b);
+        if (! later->m_meter.Equals (bar->m_meter) || (later->m_flags & CBar::kShowMeter) != 0)
+        {
+            m_last = b - 1;
+            break;
+        }
+    }
+    int first = -1, last = -1;
+    if (s->GetSelection() != nullptr && s->GetSelection()->GetSelectedBarRange (&first, &last))
+    {
+        m_first = first;
+        m_last = last;
+    }
+    TakeTrackBlock();
+    CMeterDlg dlg (this, previous, n);
+    dlg.CreateControls();
+    return dlg.RunAtPoint (TRANS ("Set Meter"), gDocManager.GetCursorScreenPoint (1)) > 0;
+}
+
+void CMeterTask::SwapScoreSettings()
+{
+    std::swap (AltMeterFont (m_pScore), m_savedAltFont);
+    for (int i = 0; i < 5; ++i)
+        std::swap (*HollywoodLineField (m_pScore, i), m_savedLines[i]);
+}
+
+void CMeterTask::UndoRedo()
+{
+    if (m_pScore != nullptr && SavedOK())
+        SwapScoreSettings();
+    CCruise::UndoRedo();
+}
+
+void CMeterTask::Execute()
+{
+    CScore* s = m_pScore;
+    const int n = s->GetNumBars();
+    const int f = std::clamp (m_first, 0, n - 1);
+    const int l = std::clamp (m_last, f, n - 1);
+    m_bRelayoutOnUndo = true;
+    // every track bar of the range and after it changes its slots and clocks
+    if (! SaveTracks() || ! SavePages() || ! SaveLines())
+        ThrowMemError();
+    struct TScrollBack
+    {
+        CScore* s;
+        bool was;
+        ~TScrollBack() { s->SetScrollMode (was, true); }
+    } scrollBack { s, s->SetScrollMode (false, false) };
+
+    // the score takes the track block; the undo copies go back with the exchange
+    AltMeterFont (s) = m_altFont;
+    const int16_t lines[5] = { m_hollywood.width, m_hollywood.xOffset, m_hollywood.yOffset, m_hollywood.topGapOffset,
+                               m_hollywood.bottomGapOffset };
+    for (int i = 0; i < 5; ++i)
+        *HollywoodLineField (s, i) = lines[i];
+    TMeter meter = CMeterDlg::s_meter;
+    meter.Recalc();
+    const bool hollywood = (meter.flags & TMeter::kHollywood) != 0;
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+    {
+        CTrack* track = s->GetTrack (t);
+        if (track->m_trackType == kMeterTablatureTrack)
+            continue;
+        const bool draw = ! hollywood || (t < (int) m_drawMeters.size() && m_drawMeters[(size_t) t] != 0);
+        track->m_staffFlags = (uint16_t) (draw ? (track->m_staffFlags | CTrack::kDrawMeters)
+                                               : (track->m_staffFlags & ~CTrack::kDrawMeters));
+    }
+
+    CBar* first = s->GetBar (f);
+    const bool changed = first->m_meter.topNum != meter.topNum || first->m_meter.botNum != meter.botNum
+                         || first->m_meter.numPulses != meter.numPulses
+                         || ((first->m_flags & CBar::kPickup) != 0) != m_bPickup;
+    const auto setFlag = [] (CBar* b, uint16_t bit, bool on) {
+        b->m_flags = (uint16_t) (on ? (b->m_flags | bit) : (b->m_flags & ~bit));
+    };
+    if (f < l)
+    {
+        setFlag (first, CBar::kPickup, m_bPickup);
+        first->m_hollywood = m_hollywood;
+        for (int b = f; b <= l; ++b)
+        {
+            CBar* bar = s->GetBar (b);
+            bar->m_meter = meter;
+            if (b > f)
+                bar->m_meter.flags &= (uint16_t) ~TMeter::kShowAtBreaks;
+            bar->CalcActualClocks();
+            setFlag (bar, CBar::kAlwaysShowMeter, b == f);
+        }
+        if (CBar* next = s->GetBar (l + 1); next != nullptr && next->m_meter.Equals (meter))
+        {
+            next->m_meter.flags &= (uint16_t) ~TMeter::kShowMain;
+            setFlag (next, CBar::kAlwaysShowMeter, false);
+        }
+    }
+    else
+    {
+        setFlag (first, CBar::kAlwaysShowMeter | CBar::kPickup, false);
+        setFlag (first, CBar::kPickup, m_bPickup);
+        first->m_hollywood = m_hollywood;
+        if (f > 0 && first->m_meter.Equals (s->GetBar (f - 1)->m_meter))
+            setFlag (first, CBar::kAlwaysShowMeter, (meter.flags & TMeter::kShowMain) != 0);
+        first->m_meter = meter;
+        first->CalcActualClocks();
+        if (CBar* next = s->GetBar (f + 1); next != nullptr && next->m_meter.Equals (meter))
+        {
+            next->m_meter.flags &= (uint16_t) ~(TMeter::kShowMain | TMeter::kShowAtBreaks);
+            setFlag (next, CBar::kAlwaysShowMeter, false);
+        }
+    }
+    s->Renumber (false);
+    s->Recalc();
+    for (int b = f; b <= l; ++b)
+    {
+        CBar* bar = s->GetBar (b);
+        if (changed)
+        {
+            const bool locked = (bar->m_flags & CBar::kLocked) != 0;
+            setFlag (bar, CBar::kLocked, false);
+            if (bar->BuildBeatChart (true))
+            {
+                if (CLine* line = bar->GetLine())
+                    line->Respace (true, false);
+                for (int t = 0; t < s->GetNumTracks(); ++t)
+                    if (CTrkBar* tb = s->GetTrkBar (t, b))
+                        tb->RedoSlots (0, 0x7fff);
+            }
+            setFlag (bar, CBar::kLocked, locked);
+        }
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+            if (CTrkBar* tb = s->GetTrkBar (t, b))
+                tb->RedoClocks (nullptr, nullptr);
+    }
+}

@@ -1,0 +1,53 @@
+#include "tasks/CToggleOssiaTask.h"
+#include "app/TError.h"
+#include "score/CBarItem.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "tasks/CSelect.h"
+
+void CToggleOssiaTask::Execute()
+{
+    if (! CanEditStructure())
+    {
+        SetUndoable (false);
+        return;
+    }
+    CScore* s = m_pScore;
+    const TScoreCursor c = *s->ValidateCurrent();
+    int first = c.m_bar, last = c.m_bar;
+    int f = -1, l = -1;
+    if (s->GetSelection() != nullptr && s->GetSelection()->GetSelectedBarRange (&f, &l))
+    {
+        first = f;
+        last = l;
+    }
+    SetAutoDeselect (true);
+    const bool above = GetCommand() == 9253;
+    const int firstStaff = above ? 3 : 5;
+    for (int b = first; b <= last; ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (c.m_track, b);
+        if (tb == nullptr)
+            continue;
+        if (! SaveTrkBar (c.m_track, b))
+            ThrowMemError();
+        int32_t& flag = above ? tb->m_ossiaAbove : tb->m_ossiaBelow;
+        if (flag == 0)
+        {
+            flag = 1;
+            continue;
+        }
+        flag = 0;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            if (! item->IsDeleted() && (item->GetStaff() == firstStaff || item->GetStaff() == firstStaff + 1))
+                item->Delete();
+        }
+    }
+    if (CSelect* sel = s->GetSelection())
+    {
+        sel->ClearSelection();
+        sel->DeselectAll();
+    }
+}

@@ -1,0 +1,139 @@
+// "Set Time Signature" through the document layer: the proposed range, the redundant
+// signature after the range, the refused fields, the presets' keys and undo to the saved bytes.
+#include "StructureFixture.h"
+#include "app/BeepCount.h"
+#include "dialogs/CMeterDlg.h"
+#include "score/CBar.h"
+
+namespace
+{
+class MeterTest : public StructureTest
+{
+protected:
+    // Four 4/4 measures, one 3/4 and three 4/4, two tracks; measure 2 keeps Hollywood values
+    // the score's line settings do not have.
+    CScore* Open (int cursorBar)
+    {
+        return OpenBuilt (2, 8, cursorBar, [] (CScore& s) {
+            s.GetBar (4)->m_meter.Init (3, false);
+            s.GetBar (4)->m_flags |= CBar::kAlwaysShowMeter;
+            s.GetBar (5)->m_meter.Init (4, false);
+            s.GetBar (5)->m_flags |= CBar::kAlwaysShowMeter;
+            s.GetBar (1)->m_hollywood.width = 30;
+            for (int b : { 4, 5 })
+                s.GetBar (b)->CalcActualClocks();
+        });
+    }
+
+    void Run (const std::function<void (CMeterDlg&)>& fill, bool done = true) { RunWith<CMeterDlg> (9249, 0, fill, done); }
+    static void Type (CNumeric& field, int value, CMeterDlg& d)
+    {
+        field.SetValue (value);
+        d.labelTextChanged (&field);
+    }
+};
+} // namespace
+
+TEST_F (MeterTest, ThreeFourBeforeAThreeFourMeasureMakesItsSignatureRedundant)
+{
+    CScore* s = Open (1);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run ([] (CMeterDlg& d) {
+        EXPECT_EQ (d.m_region.m_from.GetValue(), 2);
+        EXPECT_EQ (d.m_region.m_to.GetValue(), 4);
+        EXPECT_EQ (d.m_presets.m_selection, 4);
+        d.ChoosePreset (3);
+    });
+    EXPECT_EQ (m_requests.back().title, "Set Meter");
+    for (int b = 1; b <= 3; ++b)
+    {
+        EXPECT_EQ (s->GetBar (b)->m_meter.topNum, 3) << b;
+        EXPECT_EQ (s->GetBar (b)->m_meter.barClocks, 1440) << b;
+    }
+    EXPECT_EQ (s->GetBar (0)->m_meter.topNum, 4);
+    EXPECT_EQ (s->GetBar (4)->m_meter.flags & TMeter::kShowMain, 0);
+    EXPECT_EQ (s->GetBar (4)->m_flags & CBar::kAlwaysShowMeter, 0);
+    EXPECT_EQ (s->m_hollywoodLineWidth, 30);
+    EXPECT_EQ (s->GetUndoText(), "Undo Set Time Signature");
+    CheckUndoRedo (s, before);
+    s->Undo();
+    EXPECT_EQ (s->m_hollywoodLineWidth, 12);
+}
+
+TEST_F (MeterTest, RefusedFieldsBeepAndKeepTheDialogOpen)
+{
+    const struct
+    {
+        const char* what;
+        int top, bottom, compBottom, pulses;
+        bool refused;
+    } cases[] = {
+        { "bottom 3", 4, 3, 0, 4, true },     { "composite bottom 1", 4, 4, 1, 4, true },
+        { "pulses 2 of 6", 6, 8, 0, 2, false }, { "pulses 4 of 6", 6, 8, 0, 4, true },
+        { "composite bottom 8", 4, 4, 8, 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CScore* s = Open (1);
+        const juce::MemoryBlock before = SavedBytes (s);
+        const int beeps = GetBeepCount();
+        int ended = 0;
+        Run ([&] (CMeterDlg& d) {
+            Type (d.m_top, c.top, d);
+            Type (d.m_bottom, c.bottom, d);
+            d.m_compTop[0].SetValue (c.compBottom != 0 ? 1 : 0);
+            d.m_compBot[0].SetValue (c.compBottom);
+            Type (d.m_pulses, c.pulses, d);
+            d.buttonClicked (&d.m_doneBtn);
+            ended = d.m_endResult;
+        }, ! c.refused);
+        EXPECT_EQ (GetBeepCount(), beeps + (c.refused ? 1 : 0));
+        if (c.refused)
+        {
+            EXPECT_EQ (ended, -1);
+            EXPECT_EQ (SavedBytes (s), before);
+        }
+        else
+            EXPECT_EQ (s->GetBar (1)->m_meter.topNum, c.top);
+        CloseAllUnsaved();
+    }
+}
+
+TEST_F (MeterTest, TheArrowKeysStepThroughThePresetsRoundTheEnds)
+{
+    Open (0);
+    Run ([] (CMeterDlg& d) {
+        d.ChoosePreset (10);
+        EXPECT_TRUE (d.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+        EXPECT_EQ (d.m_preset, 0);
+        EXPECT_TRUE ((CMeterDlg::s_meter.flags & TMeter::kCommonTime) != 0);
+        EXPECT_TRUE (d.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+        EXPECT_EQ (d.m_preset, 10);
+        EXPECT_EQ (d.m_top.GetValue(), 12);
+        EXPECT_EQ (d.m_bottom.GetValue(), 8);
+    }, false);
+}
+
+TEST_F (MeterTest, APresetEqualToThePreviousMeasureIsNotShown)
+{
+    Open (5); // after the 3/4 measure
+    Run ([] (CMeterDlg& d) {
+        d.ChoosePreset (3);
+        EXPECT_FALSE (d.m_showMain.getToggleState());
+        d.ChoosePreset (2);
+        EXPECT_TRUE (d.m_showMain.getToggleState());
+    }, false);
+}
+
+TEST_F (MeterTest, APickupWithTheSameMeterRebuildsTheRange)
+{
+    CScore* s = Open (0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run ([] (CMeterDlg& d) {
+        d.m_region.m_to.SetValue (1);
+        d.buttonClicked (&d.m_pickup);
+    });
+    EXPECT_NE (s->GetBar (0)->m_flags & CBar::kPickup, 0);
+    CheckUndoRedo (s, before);
+}

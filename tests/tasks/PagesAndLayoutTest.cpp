@@ -1,0 +1,165 @@
+// Pages inserted and deleted, "Justify", "Recalc Layout" and "Re-space Staves" through the
+// document layer.
+#include "StructureFixture.h"
+#include "dialogs/CAddPageDlg.h"
+#include "dialogs/CRespaceDlg.h"
+#include "items/CText.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "tasks/CScoreTask.h"
+
+namespace
+{
+class PagesTest : public StructureTest
+{
+protected:
+    void SetUp() override
+    {
+        StructureTest::SetUp();
+        CRespaceDlg::ResetSettings();
+    }
+    void TearDown() override
+    {
+        CRespaceDlg::ResetSettings();
+        StructureTest::TearDown();
+    }
+    // Pages of `systemsPerPage` systems of three measures each.
+    CScore* OpenPages (int pages, int systemsPerPage, int cursorBar)
+    {
+        const int bars = pages * systemsPerPage * 3;
+        return OpenBuilt (2, bars, cursorBar, [=] (CScore& s) {
+            s.ApplySystemBreaks (false, std::vector<int> ((size_t) (pages * systemsPerPage), 3));
+            std::vector<int> perPage ((size_t) pages, systemsPerPage);
+            for (int p = 0; p < s.GetPageCount(); ++p)
+                s.GetPage (p)->m_numLines = (int16_t) systemsPerPage;
+            s.FormatPages (false, true, nullptr);
+        });
+    }
+    int InsertPage (int cmd, bool after, int addToPage = 0, bool done = true)
+    {
+        return RunWith<CAddPageDlg> (cmd, 1, [=] (CAddPageDlg& d) {
+            EXPECT_TRUE (d.m_before.getToggleState());
+            d.buttonClicked (after ? &d.m_after : &d.m_before);
+            if (cmd == 8706)
+                d.buttonClicked (&d.m_add[addToPage]);
+        }, done);
+    }
+};
+} // namespace
+
+TEST_F (PagesTest, InsertPageAfterAddsAPageOfEmptyMeasuresLikeTheCursorsPage)
+{
+    CScore* s = OpenPages (3, 4, 13); // measure 14 is on page 2
+    ASSERT_GE (s->GetPageCount(), 3);
+    ASSERT_EQ (s->GetPageOfBar (13), 1);
+    const int bars = s->GetNumBars();
+    const juce::MemoryBlock before = SavedBytes (s);
+    EXPECT_EQ (InsertPage (8704, true), 1);
+    EXPECT_EQ (m_requests.back().title, "Insert Page");
+    EXPECT_EQ (s->GetNumBars(), bars + 12);
+    EXPECT_EQ (s->GetPage (2)->m_numLines, 4);
+    EXPECT_EQ (s->ValidateCurrent()->m_bar, 24);
+    EXPECT_EQ (s->GetPageOfBar (24), 2);
+    for (int b = 24; b < 36; ++b)
+        for (int t = 0; t < 2; ++t)
+        {
+            int notes = 0;
+            for (CScoreItem* it = nullptr; s->GetTrkBar (t, b)->GetNextItem (it, NOTE_OBJ);)
+                ++notes;
+            EXPECT_EQ (notes, 0);
+        }
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Page");
+    CheckUndoRedo (s, before);
+}
+
+TEST_F (PagesTest, ABlankPageWithInstrumentationNamesTheTracks)
+{
+    CScore* s = OpenPages (2, 2, 0);
+    s->GetTrack (0)->SetName ("Flute");
+    s->GetTrack (1)->SetName ("Cello");
+    const int pages = s->GetPageCount();
+    EXPECT_EQ (InsertPage (8706, true, 2), 1);
+    EXPECT_EQ (m_requests.back().title, "Insert Blank Page");
+    ASSERT_EQ (s->GetPageCount(), pages + 1);
+    EXPECT_NE (s->GetPage (1)->m_isBlank, 0);
+    juce::String texts;
+    for (int i = 0; i < s->GetNumPageItems(); ++i)
+        if (CScoreItem* it = s->GetPageItem (i); it != nullptr && it->IsPageText() && it->GetPageNumber() == 1)
+            texts << static_cast<CText*> (it)->GetText() << "|";
+    EXPECT_TRUE (texts.contains ("INSTRUMENTATION")) << texts;
+    EXPECT_TRUE (texts.contains ("Flute")) << texts;
+    EXPECT_TRUE (texts.contains ("Cello")) << texts;
+}
+
+TEST_F (PagesTest, DeletePageTakesItsMeasuresAndTheOnlyPageStays)
+{
+    CScore* s = OpenPages (2, 2, 7);
+    const int bars = s->GetNumBars(), pages = s->GetPageCount();
+    const int page = s->GetPageOfBar (7);
+    ASSERT_GT (pages, 1);
+    const int onPage = (page + 1 < pages ? s->GetFirstBarOfPage (page + 1) : bars) - s->GetFirstBarOfPage (page);
+    ASSERT_GT (onPage, 0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    gDocManager.DoCommand (8705, 1);
+    EXPECT_EQ (s->GetNumBars(), bars - onPage);
+    EXPECT_EQ (s->GetPageCount(), pages - 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Delete Page");
+    CheckUndoRedo (s, before);
+    s->Undo();
+    s->Undo();
+    // one page: nothing to delete, no step
+    CloseAllUnsaved();
+    s = OpenPages (1, 2, 0);
+    const juce::MemoryBlock one = SavedBytes (s);
+    const int undo = s->GetUndoCount();
+    gDocManager.DoCommand (8705, 1);
+    EXPECT_EQ (SavedBytes (s), one);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+TEST_F (PagesTest, CancelInsertsNoPage)
+{
+    CScore* s = OpenPages (2, 2, 0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    InsertPage (8704, true, 0, false);
+    EXPECT_EQ (SavedBytes (s), before);
+}
+
+TEST_F (PagesTest, JustifySkipsLockedMeasures)
+{
+    CScore* s = OpenPages (1, 2, 1);
+    CBar* locked = s->GetBar (1);
+    locked->m_flags |= CBar::kLocked;
+    locked->m_userWidth = 2000;
+    gDocManager.DoCommand (9267, 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Justify");
+    EXPECT_EQ (s->GetBar (1)->m_userWidth, 2000);
+    // a failed snapshot changes nothing
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int undo = s->GetUndoCount();
+    CScoreTask::FailCopyAfter (0);
+    gDocManager.DoCommand (9267, 0);
+    CScoreTask::FailCopyAfter (-1);
+    EXPECT_EQ (SavedBytes (s), before);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+TEST_F (PagesTest, RespaceOpensOnTheCurrentSystemAndKeepsTheChoices)
+{
+    CScore* s = OpenPages (1, 2, 0);
+    EXPECT_EQ (RunWith<CRespaceDlg> (8736, 0, [] (CRespaceDlg& d) {
+        EXPECT_TRUE (d.m_scope[1].getToggleState());
+        EXPECT_TRUE (d.m_reflow.getToggleState());
+        EXPECT_FALSE (d.m_fill.getToggleState());
+        d.buttonClicked (&d.m_scope[3]);
+        d.buttonClicked (&d.m_fill);
+    }), 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Respace Staves");
+    RunWith<CRespaceDlg> (8736, 0, [] (CRespaceDlg& d) {
+        EXPECT_TRUE (d.m_scope[3].getToggleState());
+        EXPECT_TRUE (d.m_fill.getToggleState());
+    }, false);
+    gDocManager.DoCommand (8737, 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Recalc Layout");
+}

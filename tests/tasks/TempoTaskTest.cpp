@@ -1,0 +1,130 @@
+// "Set Tempo" through the document layer: the tempo map, the radio texts, marks kept before
+// the cursor, and a hit mark previewed and put back on Cancel.
+#include "StructureFixture.h"
+#include "app/BeepCount.h"
+#include "dialogs/CTempoDlg.h"
+#include "items/CTempo.h"
+#include "score/CBar.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+class TempoTest : public StructureTest
+{
+protected:
+    CScore* Open (int cursorBar, const std::function<void (CScore&)>& build = {}) { return OpenBuilt (1, 4, cursorBar, build); }
+    void Run (int param, const std::function<void (CTempoDlg&)>& fill, bool done = true)
+    {
+        RunWith<CTempoDlg> (9250, param, fill, done);
+    }
+    static void Type (CNumeric& field, int value, CTempoDlg& d)
+    {
+        field.SetValue (value);
+        d.labelTextChanged (&field);
+    }
+    static void AddMark (CScore& s, int bar, int value, int clock = 0)
+    {
+        CTempo t (value, 3, false);
+        t.SetClock (clock, false);
+        ASSERT_NE (s.GetBar (bar)->AddItem (&t), nullptr);
+    }
+    static std::vector<CTempo*> Marks (CScore* s, int bar)
+    {
+        std::vector<CTempo*> out;
+        for (CScoreItem* it = nullptr; s->GetBar (bar)->GetNextItem (it, TEMPO_OBJ);)
+            if (! it->IsDeleted())
+                out.push_back (static_cast<CTempo*> (it));
+        return out;
+    }
+};
+} // namespace
+
+TEST_F (TempoTest, TheRadioTextsShowTheHundredths)
+{
+    EXPECT_EQ (CTempoDlg::TempoText (12050, false), "= 120.50");
+    EXPECT_EQ (CTempoDlg::TempoText (12000, false), "= 120(.00)");
+    EXPECT_EQ (CTempoDlg::TempoText (12005, false), "= 120.05");
+    EXPECT_EQ (CTempoDlg::TempoText (12050, true), "= 120");
+}
+
+TEST_F (TempoTest, ADottedQuarterAtSixtyIsNinetyQuartersAMinute)
+{
+    CScore* s = Open (0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (0, [] (CTempoDlg& d) {
+        EXPECT_EQ (d.m_region.m_to.GetValue(), 4); // no later tempo: to the end
+        d.m_beat.m_mouseDownPos[0] = 6 * 25 + 13; // the dot cell (seven cells of 26 sharing edges)
+        d.m_beat.m_mouseDownPos[1] = 5;
+        d.buttonClicked (&d.m_beat);
+        EXPECT_TRUE (d.m_pWork->HasDot());
+        Type (d.m_tempo, 6000, d);
+        EXPECT_EQ (d.m_type[0].getButtonText(), "= 60(.00)");
+    });
+    EXPECT_EQ (m_requests.back().title, "Set Tempo");
+    auto marks = Marks (s, 0);
+    ASSERT_EQ (marks.size(), 1u);
+    EXPECT_EQ (marks[0]->GetQuarterTempo(), 9000);
+    ASSERT_GE (s->m_tempoMap.GetCount(), 1);
+    const auto* map = static_cast<const TTempoPoint*> (s->m_tempoMap.GetData());
+    EXPECT_EQ (map[0].quarterTempo, 9000);
+    EXPECT_EQ (s->GetUndoText(), "Undo Set Tempo");
+    CheckUndoRedo (s, before);
+}
+
+TEST_F (TempoTest, TheRangeStopsBeforeTheNextTempoChange)
+{
+    CScore* s = Open (0, [] (CScore& sc) { AddMark (sc, 2, 9000); });
+    Run (0, [] (CTempoDlg& d) {
+        EXPECT_EQ (d.m_region.m_to.GetValue(), 2);
+        Type (d.m_tempo, 10000, d);
+        d.m_region.m_to.SetValue (4);
+    });
+    // the whole range takes the new mark; the later one goes
+    EXPECT_EQ (Marks (s, 0).size(), 1u);
+    EXPECT_TRUE (Marks (s, 2).empty());
+    EXPECT_EQ (s->GetBar (3)->m_tempo, 10000);
+}
+
+TEST_F (TempoTest, CancelOnAHitMarkLeavesItAsItWas)
+{
+    CScore* s = Open (1, [] (CScore& sc) { AddMark (sc, 1, 9000); });
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int undo = s->GetUndoCount();
+    CTempo* mark = Marks (s, 1)[0];
+    std::vector<uint8_t> bytes (mark->Bytes(), mark->Bytes() + CTempo::kLength);
+    gHitInfo.item = mark;
+    bool previewed = false;
+    Run (-1, [&] (CTempoDlg& d) {
+        Type (d.m_tempo, 15000, d);
+        previewed = mark->m_displayedValue == 15000;
+    }, false);
+    gHitInfo.item = nullptr;
+    EXPECT_TRUE (previewed);
+    EXPECT_TRUE (std::equal (bytes.begin(), bytes.end(), Marks (s, 1)[0]->Bytes()));
+    EXPECT_EQ (SavedBytes (s), before);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+TEST_F (TempoTest, EditingAHitMarkInOneMeasureChangesItInPlace)
+{
+    CScore* s = Open (1, [] (CScore& sc) { AddMark (sc, 1, 9000); });
+    gHitInfo.item = Marks (s, 1)[0];
+    Run (-1, [] (CTempoDlg& d) {
+        d.m_region.m_to.SetValue (2);
+        Type (d.m_tempo, 7000, d);
+    });
+    gHitInfo.item = nullptr;
+    auto marks = Marks (s, 1);
+    ASSERT_EQ (marks.size(), 1u);
+    EXPECT_EQ (marks[0]->m_displayedValue, 7000);
+}
+
+TEST_F (TempoTest, AStaleHitFromAnotherCommandIsIgnored)
+{
+    CScore* s = Open (0, [] (CScore& sc) { AddMark (sc, 2, 9000); });
+    gHitInfo.item = Marks (s, 2)[0];
+    Run (0, [] (CTempoDlg& d) { Type (d.m_tempo, 7000, d); });
+    gHitInfo.item = nullptr;
+    EXPECT_EQ (Marks (s, 0).size(), 1u);
+    EXPECT_EQ (Marks (s, 2)[0]->m_displayedValue, 9000);
+}
