@@ -276,11 +276,11 @@ std::vector<TBytes> MidiSeeds (const juce::File& fixtures)
     return seeds;
 }
 
-// Questions before reading (import options, old-format warnings) answered with OK.
-TModalAnswer AnswerOk (const TModalRequest&)
+// Questions before reading (import options, old-format warnings) answered with OK or Yes.
+TModalAnswer AnswerOk (const TModalRequest& r)
 {
     TModalAnswer a;
-    a.result = 1;
+    a.result = r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1;
     return a;
 }
 
@@ -315,7 +315,7 @@ void RunMacPcScore (const TBytes& input)
 {
     const auto file = FuzzWorkFolder().getChildFile ("input.kst");
     WriteFile (file, input);
-    CScopedModalScript accept ([] (const TModalRequest&) { return TModalAnswer { 2, {} }; });
+    CScopedModalScript accept (AnswerOk);
     OpenAndDraw (file);
 }
 

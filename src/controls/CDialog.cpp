@@ -140,6 +140,7 @@ int CDialog::RunDialog()
     request.kind = TModalRequest::kDialog;
     request.title = m_frame.getName();
     request.component = this;
+    request.results = m_results;
     return CModalSeam::Run (request, [this]
     {
         TModalAnswer answer;

@@ -140,7 +140,7 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
     {
         SCOPED_TRACE (c.file);
         // a damaged old measure is reported in a message box: answered "OK" here
-        CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+        CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
         const int code = s->Open (Finding (c.file));
