@@ -194,6 +194,8 @@ std::vector<TBytes> MusicXmlSeeds (const juce::File& fixtures)
     std::vector<TBytes> seeds;
     for (const auto& f : fixtures.getChildFile ("musicxml").findChildFiles (juce::File::findFiles, false, "*.musicxml"))
         seeds.push_back (ReadFile (f));
+    for (auto& b : Findings (fixtures, "*.musicxml"))
+        seeds.push_back (std::move (b));
     // a small document touching what the fixture lacks: header, grace and cue notes, chords,
     // marks, repeats, tablature
     seeds.push_back (ToBytes (juce::String (

@@ -170,6 +170,12 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
         int noNoteTrack; // the one track without a note, or -1
     };
     for (const Finding f : { Finding { "midi-bars-appended.mid", -1, -1 }, Finding { "midi-far-note.mid", -1, -1 },
+                             // a key signature, then a note thousands of measures on (the measures
+                             // made at once moved the track bar the import was writing to); a
+                             // repeated key signature beside a marker (deleting it moved the items
+                             // the recalculation was walking)
+                             Finding { "midi-keysig-far-event-uaf.mid", -1, -1 },
+                             Finding { "midi-keysig-marker-deleted-keysig-read.mid", -1, -1 },
                              Finding { "midi-129-one-note-tracks.mid", 128, 117 } })
     {
         SCOPED_TRACE (f.name);
