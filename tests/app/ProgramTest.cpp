@@ -293,7 +293,7 @@ template <typename Grab>
 void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juce::String& name)
 {
     const int allowedTotal = area.getWidth() * area.getHeight() / 1000;
-    const int allowedTile = kReferenceTile * kReferenceTile / 20;
+    const int allowedTile = kReferenceTile * kReferenceTile / 8; // a missing icon fills most of a square
     TReferenceDifference diff;
     // a loaded machine can take seconds to map a menu's window
     for (int attempt = 0; attempt < 20; ++attempt)

@@ -50,12 +50,15 @@ protected:
                + (data != nullptr ? data->toString() : juce::String());
     }
 
-    // Answers every chooser with `file` and every message box with its button `button` (1 = first).
+    // Answers every chooser with `file`, every message box with its button `button` (1 = first)
+    // and every dialog with `button` (1: its OK).
     void AnswerWith (const juce::File& file, int button = 1)
     {
         answer = [file, button] (const TModalRequest& r)
         {
-            return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, file } : TModalAnswer { r.Button (button), {} };
+            if (r.kind == TModalRequest::kFileChooser)
+                return TModalAnswer { 1, file };
+            return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (button) : button, {} };
         };
     }
 };
