@@ -100,7 +100,7 @@ std::unique_ptr<CScore> OpenSong()
 {
     static const juce::File song = [] {
         MusicXmlTool::SetUp();
-        CModalSeam::SetScript ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+        CModalSeam::SetScript ([] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} }; });
         return WriteSong();
     }();
     auto score = std::make_unique<CScore>();

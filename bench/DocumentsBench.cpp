@@ -142,7 +142,7 @@ int main (int argc, char** argv)
     gFontNames = juce::StringArray ({ "Arial", "FerunelU", "Times New Roman" });
     gPrefs.m_autoSaveFolder = BenchFolder().getChildFile ("Backups").getFullPathName();
     // nothing asks while measuring
-    CModalSeam::SetScript ([] (const TModalRequest&) { return TModalAnswer { -1, {} }; });
+    CModalSeam::SetScript ([] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : -1, {} }; });
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

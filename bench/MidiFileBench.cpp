@@ -120,7 +120,7 @@ void SetUpOnce()
         return;
     done = true;
     MusicXmlTool::SetUp();
-    CModalSeam::SetScript ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CModalSeam::SetScript ([] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} }; });
 }
 
 void BM_ImportFormat1 (benchmark::State& state)

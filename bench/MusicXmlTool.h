@@ -62,7 +62,7 @@ inline bool PrintToPdf (CScore& s, const juce::File& pdf)
     CScopedModalScript script ([&pdf] (const TModalRequest& r) {
         if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
             d->m_destination = -1;
-        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
+        return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
     });
     TPrinterSettings settings;
     s.GetPrinterSettings (&settings);

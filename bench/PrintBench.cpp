@@ -26,7 +26,7 @@ static void BM_PrintToPdf (benchmark::State& state)
     CScopedModalScript script ([&pdf] (const TModalRequest& r) {
         if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
             d->m_destination = -1;
-        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
+        return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
     });
     const int pages = s->GetPageCount();
     for (auto _ : state)

@@ -7,7 +7,7 @@
 int main (int argc, char** argv)
 {
     // the options dialog is answered with its defaults
-    CScopedModalScript accept ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript accept ([] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} }; });
     return MusicXmlTool::OpenAndRun (argc, argv, 3, 3, "IN.mid OUT.kstx",
                                      [] (CScore& score, const std::vector<juce::File>& files) {
                                          return score.SaveDocument (files[0].getFullPathName()) != 0 ? 11 : 0;

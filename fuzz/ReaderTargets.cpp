@@ -194,6 +194,8 @@ std::vector<TBytes> MusicXmlSeeds (const juce::File& fixtures)
     std::vector<TBytes> seeds;
     for (const auto& f : fixtures.getChildFile ("musicxml").findChildFiles (juce::File::findFiles, false, "*.musicxml"))
         seeds.push_back (ReadFile (f));
+    for (auto& b : Findings (fixtures, "*.musicxml"))
+        seeds.push_back (std::move (b));
     // a small document touching what the fixture lacks: header, grace and cue notes, chords,
     // marks, repeats, tablature
     seeds.push_back (ToBytes (juce::String (
@@ -276,11 +278,11 @@ std::vector<TBytes> MidiSeeds (const juce::File& fixtures)
     return seeds;
 }
 
-// Questions before reading (import options, old-format warnings) answered with OK.
-TModalAnswer AnswerOk (const TModalRequest&)
+// Questions before reading (import options, old-format warnings) answered with OK or Yes.
+TModalAnswer AnswerOk (const TModalRequest& r)
 {
     TModalAnswer a;
-    a.result = 1;
+    a.result = r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1;
     return a;
 }
 
@@ -315,7 +317,7 @@ void RunMacPcScore (const TBytes& input)
 {
     const auto file = FuzzWorkFolder().getChildFile ("input.kst");
     WriteFile (file, input);
-    CScopedModalScript accept ([] (const TModalRequest&) { return TModalAnswer { 2, {} }; });
+    CScopedModalScript accept (AnswerOk);
     OpenAndDraw (file);
 }
 

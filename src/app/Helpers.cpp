@@ -433,7 +433,12 @@ bool SegmentMeetsRect (float rx, float ry, float rw, float rh, float x1, float y
 }
 
 // ---------------------------------------------------------------- byte order and old units
-float ScaleOldCoord (int v) { return (float) (int) ((float) v * 5.0f * 100.0f / 120.0f); }
+// Truncated without a cast to int: a large value of an old file leaves the int range.
+float ScaleOldCoord (int v) { return std::trunc ((float) v * 5.0f * 100.0f / 120.0f); }
+
+// Old coordinates are kept to the width of their field: the low bits of the scaled value.
+int16_t ScaleOldCoord16 (int v) { return (int16_t) (uint16_t) (int64_t) ScaleOldCoord (v); }
+int32_t ScaleOldCoord32 (int v) { return (int32_t) (uint32_t) (int64_t) ScaleOldCoord (v); }
 
 void Swap16 (int16_t& v) { v = (int16_t) juce::ByteOrder::swap ((uint16_t) v); }
 
@@ -454,7 +459,7 @@ void SwapPoint16 (int16_t v[2]) { Swap16Array (v, 2); }
 void Swap16Units (int16_t& v)
 {
     Swap16 (v);
-    v = (int16_t) ScaleOldCoord (v);
+    v = ScaleOldCoord16 (v);
 }
 
 void Swap16ArrayUnits (int16_t* v, int n)
@@ -466,7 +471,7 @@ void Swap16ArrayUnits (int16_t* v, int n)
 void Swap32Units (int32_t& v)
 {
     Swap32 (v);
-    v = (int32_t) ScaleOldCoord (v);
+    v = ScaleOldCoord32 (v);
 }
 
 void Swap64 (void*& a, void*& b) { std::swap (a, b); }

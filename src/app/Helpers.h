@@ -84,6 +84,8 @@ bool SegmentMeetsRect (float rx, float ry, float rw, float rh, float x1, float y
 
 // ---- byte order and old units
 float ScaleOldCoord (int v);
+int16_t ScaleOldCoord16 (int v); // scaled, kept to 16 bits
+int32_t ScaleOldCoord32 (int v); // scaled, kept to 32 bits
 void Swap16 (int16_t& v);
 void Swap16Array (int16_t* v, int n);
 int32_t Swap32 (int32_t& v);

@@ -119,6 +119,24 @@ size_t SkipName (const uint8_t* p, size_t n, size_t i)
     return i;
 }
 
+// True when, after white space, comments and further instructions from i, text comes (what
+// the parser skips before it looks for the next element).
+bool TextFollowsInstruction (const uint8_t* p, size_t n, size_t i)
+{
+    for (;;)
+    {
+        i = SkipSpace (p, n, i);
+        if (i >= n)
+            return false;
+        if (StartsWith (p + i, n - i, "<!--"))
+            i = SkipPast (p, n, i + 4, "-->");
+        else if (StartsWith (p + i, n - i, "<?"))
+            i = SkipPast (p, n, i + 2, "?>");
+        else
+            return p[i] != '<';
+    }
+}
+
 // Walks the markup as the parser will, counting open elements; it may count more than the
 // parser nests, never fewer.
 bool IsSafeMarkup (const uint8_t* p, size_t n)
@@ -148,7 +166,13 @@ bool IsSafeMarkup (const uint8_t* p, size_t n)
         else if (StartsWith (q, left, "<![CDATA["))
             i = SkipPast (p, n, i + 9, "]]>");
         else if (StartsWith (q, left, "<?"))
+        {
             i = SkipPast (p, n, i + 2, "?>");
+            // inside an element, text after an instruction sends the parser back to the
+            // instruction for ever (it skips it, finds text, rolls back before it)
+            if (depth > 0 && TextFollowsInstruction (p, n, i))
+                return false;
+        }
         else if (StartsWith (q, left, "<!"))
         {
             // a document type: the parser balances angle brackets up to its end

@@ -65,8 +65,9 @@ bool CDocManager::SaveScoreAs (bool ask)
             if (score->GetName().isNotEmpty())
                 start = start.getChildFile (juce::File::createLegalFileName (score->GetName()));
         }
-        // the chooser asks before replacing an existing file
-        const juce::File chosen = CModalSeam::ChooseFile (TRANS ("Save Score As"), start, "*" + gScoreExtX, true);
+        // the question below asks before a file is replaced: the chooser would not know the
+        // name the extension makes
+        const juce::File chosen = CModalSeam::ChooseFile (TRANS ("Save Score As"), start, "*" + gScoreExtX, true, false);
         if (chosen == juce::File())
             return false;
         target = chosen;
@@ -74,10 +75,11 @@ bool CDocManager::SaveScoreAs (bool ask)
     }
     target = target.withFileExtension (".kstx");
     const juce::File keep = score->GetFile();
-    if (! ask && target != keep && target.exists() && ! score->IsConverted())
+    // Only the score's own document is written without asking; the file beside an imported or
+    // older document, or any other chosen, may be another score.
+    const bool own = target == keep && ! score->IsConverted();
+    if (! own && target.exists())
     {
-        // Save of an older document kind writes beside it: another score of that name is
-        // not replaced without asking
         if (CModalSeam::MessageBox (juce::MessageBoxIconType::QuestionIcon, TRANS ("Save Score"),
                                     TRANS ("\"%s\" already exists. Do you want to replace it?").replace ("%s", target.getFileName()),
                                     TRANS ("Replace"), TRANS ("Cancel"))

@@ -1,6 +1,7 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
 #include "app/AppGlobals.h"
+#include "score/ScoreGlobals.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TError.h"
@@ -298,6 +299,12 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
                 c.m_clock = item->GetClock();
                 c.m_slot = item->GetSlot();
                 score->SetCursor (c);
+                // the whole note or rest is erased
+                gHitInfo = THitInfo {};
+                gHitInfo.item = item;
+                gHitInfo.part = -32767;
+                gHitInfo.trkBar = score->GetTrkBar (c.m_track, bar);
+                gHitInfo.bar = score->GetBar (bar);
                 DoCommand (13318, 0);
             }
             else

@@ -27,7 +27,9 @@ CDialog::CDialog (const juce::String& title) : m_frame (this)
 {
     m_frame.setOpaque (false);
     m_frame.addAndMakeVisible (this);
-    m_frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    // without a screen the dialog is only answered through the modal seam
+    if (CTheme::HasDisplay())
+        m_frame.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     m_frame.setName (title);
     setVisible (true);
     if (gOpenDialogs.isEmpty() && sSetFloatingWindowsOnTop)
@@ -48,7 +50,11 @@ CDialog::~CDialog()
 
 void CDialog::SetDialogSize (int width, int height)
 {
-    m_frame.centreWithSize (width + 20, height + 50);
+    // centring needs a display to centre on
+    if (CTheme::HasDisplay())
+        m_frame.centreWithSize (width + 20, height + 50);
+    else
+        m_frame.setSize (width + 20, height + 50);
 }
 
 void CDialog::CreateControls()
@@ -140,6 +146,7 @@ int CDialog::RunDialog()
     request.kind = TModalRequest::kDialog;
     request.title = m_frame.getName();
     request.component = this;
+    request.results = m_results;
     return CModalSeam::Run (request, [this]
     {
         TModalAnswer answer;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <functional>
 #include <cstdint>
 #include "controls/CButton.h"
@@ -71,6 +72,7 @@ public:
     CLabel* m_editOnOpen = nullptr;
     int m_endResult = -1; // the result EndDialog was last given; -1 while not ended
     juce::Component* m_focusOnOpen = nullptr;
+    std::vector<int> m_results; // every result the dialog's controls can end it with; empty: not listed
     CDlgFrame m_frame;
     CButton m_doneBtn;
     CButton m_cancelBtn;

@@ -34,6 +34,8 @@ int CTheme::MainDisplayWidth()
     return 0;
 }
 
+bool CTheme::HasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
 void CTheme::SetMainDisplayWidth (int width) { DisplayWidth() = width; }
 
 void CTheme::SetColour (int n, juce::Colour c)

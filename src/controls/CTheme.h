@@ -21,6 +21,8 @@ public:
     static juce::String UIFontName(); // "Arial" unless the interface language needs another face
     static juce::Font UIFont (float height, int style = juce::Font::plain);
     static int MainDisplayWidth(); // width of the main display's total area, pixels
+    // False without a screen (an import run by a tool): windows are then not made.
+    static bool HasDisplay();
     // Text, background, outline and highlight colours of an editable field (label + editor),
     // from the dialog or the panel rows of the theme.
     static void ApplyFieldColours (juce::Component& field, bool dialog);

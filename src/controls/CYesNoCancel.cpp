@@ -16,6 +16,7 @@ CYesNoCancel::CYesNoCancel (const juce::String& heading, const juce::String& mes
     AddButton (&m_cancelBtn2, this, { W - 2 * B - 30, 120, B, 21 }, true, TRANS ("Cancel"));
     AddButton (&m_yesBtn, this, { W - B - 20, 120, B, 21 }, true, TRANS ("Yes"));
     m_yesBtn.m_bHighlighted = true;
+    m_results = { kNo, kCancel, kYes };
 }
 
 void CYesNoCancel::paint (juce::Graphics& g)

@@ -1,4 +1,5 @@
 #include "dialogs/CProgressDlg.h"
+#include "controls/CTheme.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 CProgressDlg* gProgressDlg = nullptr;
@@ -73,9 +74,10 @@ bool CProgressDlg::Pump (int ms)
     const juce::int64 now = juce::Time::currentTimeMillis();
     if (m_lastPumpMs != 0 && now - m_lastPumpMs < kMinPumpIntervalMs)
         return ! m_bCancelled;
-    if (m_pWindow == nullptr)
+    if (m_pWindow == nullptr && CTheme::HasDisplay())
         m_pWindow = std::make_unique<Window> (*this);
-    m_pWindow->Update();
+    if (m_pWindow != nullptr)
+        m_pWindow->Update();
 #if JUCE_MODAL_LOOPS_PERMITTED
     mm->runDispatchLoopUntil (std::max (1, ms));
 #else

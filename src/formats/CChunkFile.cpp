@@ -233,14 +233,14 @@ int16_t CChunkFile::GetCoord()
     uint8_t b[2];
     if (! Take (b, 2))
         return 0;
-    return (int16_t) ScaleOldCoord (FromBig16 (b));
+    return ScaleOldCoord16 (FromBig16 (b));
 }
 
 void CChunkFile::ReadCoord (int16_t* out)
 {
     uint8_t b[2];
     if (Take (b, 2))
-        *out = (int16_t) ScaleOldCoord (FromBig16 (b));
+        *out = ScaleOldCoord16 (FromBig16 (b));
 }
 
 void CChunkFile::ReadCoords (int16_t* out, int count)

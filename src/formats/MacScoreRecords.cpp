@@ -33,7 +33,7 @@ namespace
 {
 
 int16_t MacShortAt (const uint8_t* p) { return (int16_t) (((unsigned) p[0] << 8) | p[1]); }
-int16_t MacCoordAt (const uint8_t* p) { return (int16_t) ScaleOldCoord (MacShortAt (p)); }
+int16_t MacCoordAt (const uint8_t* p) { return ScaleOldCoord16 (MacShortAt (p)); }
 
 void ReadMacHead (CScoreItem& rec, CChunkFile& file, bool longHead)
 {
@@ -408,7 +408,7 @@ CBarItem* ConvertMacJumper (uint8_t* mem, const uint8_t* src, int len)
         for (int i = 0; i < n; ++i)
         {
             uint8_t* p = mem + from + 2 * i;
-            const int16_t v = (int16_t) ScaleOldCoord (MacShortAt (p));
+            const int16_t v = ScaleOldCoord16 (MacShortAt (p));
             std::memcpy (p, &v, 2);
         }
     };
@@ -685,10 +685,10 @@ bool ReadMacMeasure (CScore& score, int index, CChunkFile& file)
         if (body.size() >= 6)
         {
             const int n = std::clamp<int> (MacShortAt (body.data() + 4), 0, (int) (body.size() - 6) / 8);
-            int width = 0;
+            int64_t width = 0; // thousands of slots of the largest width pass the int range
             for (int i = 0; i < n; ++i)
-                width += ScaleOldCoord (MacShortAt (body.data() + 6 + 8 * i + 4));
-            bar.m_userWidth = bar.m_bcWidth = (int16_t) std::clamp (width, 0, kOldMaxWidth);
+                width += (int64_t) ScaleOldCoord (MacShortAt (body.data() + 6 + 8 * i + 4));
+            bar.m_userWidth = bar.m_bcWidth = (int16_t) std::clamp<int64_t> (width, 0, kOldMaxWidth);
         }
     }
     if (number)

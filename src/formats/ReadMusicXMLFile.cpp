@@ -82,11 +82,12 @@ juce::String WithoutDoctype (const juce::String& text)
     const int start = text.indexOf ("<!DOCTYPE");
     if (start < 0)
         return text;
+    // walked by pointer: text[i] and length() count the UTF-8 text from its start every time
     int bracket = 0;
     juce::juce_wchar quote = 0;
-    for (int i = start + 9; i < text.length(); ++i)
+    for (auto p = text.getCharPointer() + (start + 9); ! p.isEmpty(); ++p)
     {
-        const juce::juce_wchar c = text[i];
+        const juce::juce_wchar c = *p;
         if (quote != 0)
         {
             if (c == quote)
@@ -99,7 +100,7 @@ juce::String WithoutDoctype (const juce::String& text)
         else if (c == ']')
             bracket = std::max (0, bracket - 1);
         else if (c == '>' && bracket == 0)
-            return text.substring (0, start) + text.substring (i + 1);
+            return text.substring (0, start) + juce::String (p + 1);
     }
     return {};
 }

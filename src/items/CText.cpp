@@ -440,7 +440,7 @@ void CText::ReadOldBody (CChunkFile& file)
     for (int i = 0; i < 4; ++i)
     {
         bounds[i] = s16 (20 + 2 * i);
-        bounds[i] = (int16_t) ScaleOldCoord (bounds[i]);
+        bounds[i] = ScaleOldCoord16 (bounds[i]);
     }
     encl.hMargin = bounds[0];
     encl.vMargin = bounds[1];

@@ -1,4 +1,6 @@
 #include "platform/CModalSeam.h"
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -21,7 +23,13 @@ TModalAnswer CModalSeam::Run (const TModalRequest& request, const std::function<
     if (auto& script = CurrentScript())
     {
         Log().push_back (request);
-        return script (request);
+        TModalAnswer answer = script (request);
+        // a script answering what no person could makes a test pass on a road that never runs
+        if (! request.results.empty()
+            && std::find (request.results.begin(), request.results.end(), answer.result) == request.results.end())
+            throw std::logic_error (("scripted answer " + juce::String (answer.result) + " to \"" + request.title
+                                     + "\" is none the real run gives").toStdString());
+        return answer;
     }
     return real ? real() : TModalAnswer {};
 }
@@ -43,6 +51,15 @@ bool CModalSeam::IsScripted() { return static_cast<bool> (CurrentScript()); }
 
 const std::vector<TModalRequest>& CModalSeam::GetLog() { return Log(); }
 
+std::vector<int> CModalSeam::MessageBoxResults (int buttons)
+{
+    if (buttons <= 1)
+        return { 0 };
+    if (buttons == 2)
+        return { 1, 0 };
+    return { 1, 2, 0 };
+}
+
 int CModalSeam::MessageBox (juce::MessageBoxIconType icon, const juce::String& title,
                             const juce::String& message, const juce::String& button1,
                             const juce::String& button2, const juce::String& button3)
@@ -51,6 +68,7 @@ int CModalSeam::MessageBox (juce::MessageBoxIconType icon, const juce::String& t
     request.kind = TModalRequest::kMessageBox;
     request.title = title;
     request.message = message;
+    request.results = MessageBoxResults (button1.isEmpty() ? 1 : button2.isEmpty() ? 1 : button3.isEmpty() ? 2 : 3);
     return Run (request, [&]
     {
         TModalAnswer answer;
@@ -61,7 +79,7 @@ int CModalSeam::MessageBox (juce::MessageBoxIconType icon, const juce::String& t
         if (button1.isEmpty())
             options = options.withButton (TRANS ("OK"));
        #if JUCE_MODAL_LOOPS_PERMITTED
-        // 1 for the first button, 2 for the second, ... ; 0 when the box was dismissed.
+        // as MessageBoxResults says: the look and feel binds Escape to the last button
         answer.result = juce::AlertWindow::show (options);
        #endif
         return answer;
@@ -84,7 +102,7 @@ int CModalSeam::PopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::O
 }
 
 juce::File CModalSeam::ChooseFile (const juce::String& title, const juce::File& start,
-                                   const juce::String& patterns, bool saving)
+                                   const juce::String& patterns, bool saving, bool warnAboutOverwriting)
 {
     TModalRequest request;
     request.kind = TModalRequest::kFileChooser;
@@ -92,12 +110,13 @@ juce::File CModalSeam::ChooseFile (const juce::String& title, const juce::File& 
     request.saving = saving;
     request.start = start;
     request.patterns = patterns;
+    request.warnAboutOverwriting = warnAboutOverwriting;
     return Run (request, [&]
     {
         TModalAnswer answer;
        #if JUCE_MODAL_LOOPS_PERMITTED
         juce::FileChooser chooser (title, start, patterns);
-        if (saving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
+        if (saving ? chooser.browseForFileToSave (warnAboutOverwriting) : chooser.browseForFileToOpen())
             answer.file = chooser.getResult();
        #endif
         return answer;

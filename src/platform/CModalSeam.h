@@ -16,6 +16,12 @@ struct TModalRequest
     bool saving = false;                   // file chooser: save rather than open
     juce::File start;                      // file chooser: start folder or file
     juce::String patterns;                 // file chooser: wildcard patterns
+    bool warnAboutOverwriting = true;      // file chooser: the chooser asks before replacing a file
+    // The results the real run can give; a script's answer must be one of them (empty: any).
+    std::vector<int> results;
+
+    // A message box's answer for button n (1 = the first), as the real box gives it.
+    int Button (int n) const { return n >= 1 && n <= (int) results.size() ? results[(size_t) n - 1] : 0; }
 };
 
 struct TModalAnswer
@@ -41,13 +47,17 @@ public:
     // Requests seen since the script was installed, oldest first (tests read them).
     static const std::vector<TModalRequest>& GetLog();
 
+    // What a JUCE message box with this many buttons answers, first button first: one button
+    // 0; two 1 and 0; three 1, 2 and 0. The last button also answers a dismissal (Escape).
+    static std::vector<int> MessageBoxResults (int buttons);
+
     // Convenience runs through the seam.
     static int MessageBox (juce::MessageBoxIconType icon, const juce::String& title,
                            const juce::String& message, const juce::String& button1 = {},
                            const juce::String& button2 = {}, const juce::String& button3 = {});
     static int PopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options = {});
     static juce::File ChooseFile (const juce::String& title, const juce::File& start,
-                                  const juce::String& patterns, bool saving);
+                                  const juce::String& patterns, bool saving, bool warnAboutOverwriting = true);
 };
 
 // Installs a script for the lifetime of the object (tests), then puts back the one it replaced:

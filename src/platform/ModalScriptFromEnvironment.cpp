@@ -35,7 +35,7 @@ void InstallModalScriptFromEnvironment()
         log.appendText (juce::String ((int) request.kind) + "\t" + request.title + "\n", false, false, "\n");
         TModalAnswer answer;
         if (answers == juce::File() || ! FindAnswer (answers, request, answer))
-            answer.result = request.kind == TModalRequest::kMessageBox ? 1 : 0;
+            answer.result = request.kind == TModalRequest::kMessageBox ? request.Button (1) : 0;
         return answer;
     });
 }

@@ -80,6 +80,9 @@ bool FollowBars (CScore& s, TMidiEvent& e, int limit, bool endsNote)
             const int first = s.GetNumBars();
             const bool wasScroll = s.m_bScrollMode;
             s.m_bScrollMode = false;
+            // the insertion may move every track bar: the current-record chain must not
+            // point into the old ones (the caller links the event's track bar afresh)
+            gTrkBar = nullptr;
             const bool made = s.InsertBars (first, count, true) != nullptr;
             s.m_bScrollMode = wasScroll;
             if (! made)

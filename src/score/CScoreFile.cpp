@@ -28,10 +28,10 @@ bool AskOldFormat (const juce::String& heading)
 {
     if (gFlags[kFlagPreview] != 0)
         return true;
-    // buttons "Cancel" (1) and "Yes" (2)
+    // "Yes" first: a two-button box answers 1 for it, and Escape gives the second, "Cancel"
     return CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, "Warning",
-                                   heading + "\n" + "Do you wish to continue?", "Cancel", "Yes")
-           == 2;
+                                   heading + "\n" + "Do you wish to continue?", "Yes", "Cancel")
+           == 1;
 }
 
 } // namespace
@@ -264,20 +264,6 @@ int CScore::SaveDocument (const juce::String& path)
 
 int CScore::Save (const juce::String& path)
 {
-    const juce::File target (path);
-    if (m_bConverted)
-    {
-        // A converted document never silently replaces another document; its own file (the
-        // converted name beside the original) is written once the user agrees.
-        if (target.exists() && target != m_file)
-            return kErrSaveFailed;
-        if (CModalSeam::MessageBox (juce::MessageBoxIconType::QuestionIcon, "Save",
-                                    "The score was converted from an older format. Save it as \"" + target.getFileName()
-                                        + "\"?",
-                                    "Cancel", "Save")
-            != 2)
-            return kErrCancelled;
-    }
     const bool scroll = m_bScrollMode;
     m_bScrollMode = false;
     const int err = SaveDocument (path);
@@ -285,7 +271,7 @@ int CScore::Save (const juce::String& path)
     if (err == kErrNone)
     {
         m_bConverted = false;
-        SetFile (target);
+        SetFile (juce::File (path));
     }
     return err;
 }

@@ -28,11 +28,26 @@ int JCount (CScoreItem* j) { return AsJumper (j)->m_numEndings; }
 // A key signature that repeats the key in force goes. CKeySig::Delete takes the key signatures
 // at its slot from the current track bar: that must be its own, not whichever measure was
 // current (it took a key change of the next measure at the same slot with it).
-void DeleteKeySig (CTrkBar* tb, CKeySig* ks)
+// A key signature repeating the key in force goes, with its partners of the same slot. Only
+// marked here: the walk over the track bar's items goes on, and deleting outright redoes the
+// bar (a recalculation of its own inside this one) and can move every item to a new buffer.
+void MarkKeySigDeleted (CTrkBar* tb, CKeySig* ks)
+{
+    const int slot = ks->GetSlot();
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, KEYSIG_OBJ);)
+        if (it->GetSlot() == slot)
+            static_cast<CBarItem*> (it)->CBarItem::Delete();
+    ks->CBarItem::Delete();
+}
+
+// After the walk over a track bar whose key signatures were marked deleted: its clocks and
+// accidentals as a deletion redoes them.
+void FinishKeySigDeletions (CTrkBar* tb)
 {
     CTrkBar* const saved = gTrkBar;
     tb->LinkChain();
-    ks->Delete();
+    tb->RedoClocks (nullptr, nullptr);
+    tb->RedoAccidentals();
     // its measure's courtesy width may have counted it (the other key flags set here it does
     // not read)
     if (tb->m_pScore != nullptr)
@@ -366,6 +381,7 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                 if (tb->HoldsNoItems())
                     continue;
                 filled.Add (bar->m_number, i);
+                bool keyDeleted = false;
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
                     if (it->GetStatus() == CLEF_OBJ)
@@ -388,7 +404,10 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                     }
                     ks->SetKeyFlag (CKeySig::kDontShow, false);
                     if (ks->m_key == ts.key && ks->IsAtonal() == ts.atonal)
-                        DeleteKeySig (tb, ks);
+                    {
+                        MarkKeySigDeleted (tb, ks);
+                        keyDeleted = true;
+                    }
                     else if (p == 0 && ! s.IsScrollMode())
                     {
                         // the system start shows the change
@@ -399,7 +418,10 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                             st->m_flags = ks->IsAtonal() ? (uint16_t) (st->m_flags | CStaff::kAtonal) : (uint16_t) (st->m_flags & ~CStaff::kAtonal);
                         }
                         if (k == 0 && ks->m_key == 0)
-                            DeleteKeySig (tb, ks);
+                        {
+                            MarkKeySigDeleted (tb, ks);
+                            keyDeleted = true;
+                        }
                         else if (ks->IsWarning() && before != nullptr)
                             before->m_flags |= CBar::kHasWarning;
                     }
@@ -417,6 +439,8 @@ void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing)
                     tb->m_stickyKey = ts.key;
                     tb->m_bAtonal = ts.atonal ? 1 : 0;
                 }
+                if (keyDeleted)
+                    FinishKeySigDeletions (tb);
             }
             if (before != nullptr)
                 prevMeter = &before->m_meter;

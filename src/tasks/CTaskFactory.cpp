@@ -12,6 +12,7 @@
 #include "tasks/CAddTieTask.h"
 #include "tasks/CBarlineTask.h"
 #include "tasks/CBreakBarlineTask.h"
+#include "tasks/CEraseTask.h"
 #include "tasks/CDeleteTask.h"
 #include "tasks/CEnharmonicTask.h"
 #include "tasks/CExplodeTask.h"
@@ -80,6 +81,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CBreakBarlineTask", &Make<CBreakBarlineTask> },
     { "CDeleteTask", &Make<CDeleteTask> },
     { "CEnharmonicTask", &Make<CEnharmonicTask> },
+    { "CEraseTask", &Make<CEraseTask> },
     { "CMoveTask", &Make<CMoveTask> },
     { "CNewPitchTask", &Make<CNewPitchTask> },
     { "CPasteTask", &Make<CPasteTask> },

@@ -10,6 +10,9 @@ struct FontNameTable : ::testing::Test
     void SetUp() override
     {
         LoadFontNames (gFontNames);
+        // the checks below hold for an empty table too: the core names must be there
+        ASSERT_TRUE (gFontNames.contains ("Arial"));
+        ASSERT_TRUE (gFontNames.contains ("Times New Roman"));
         savedText = gTextFont;
         gTextFont.index = (int16_t) FindFontIndex (gFontNames, "Times New Roman", false);
     }
@@ -29,6 +32,7 @@ TEST_F (FontNameTable, CoreNamesStandInTheTableAndDrawWithTheirStandIns)
 
 TEST_F (FontNameTable, SortedIgnoringCaseWithoutDotNames)
 {
+    ASSERT_GT (gFontNames.size(), 2);
     for (int i = 1; i < gFontNames.size(); ++i)
         EXPECT_LE (gFontNames[i - 1].compareIgnoreCase (gFontNames[i]), 0) << gFontNames[i].toStdString();
     for (const auto& name : gFontNames)

@@ -148,7 +148,7 @@ TEST_F (AppTest, FirstStartThenQuitWritesDefaults)
 TEST_F (AppTest, MusicFontMissingShowsBoxAndQuitsWithoutWriting)
 {
     m_app->musicFontInstalled = false;
-    CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript script ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     m_app->initialise ({});
     const auto& log = CModalSeam::GetLog();
     ASSERT_EQ (log.size(), 1u);

@@ -290,7 +290,8 @@ TEST_F (PrefsTest, OldLayoutStaysWhenTheCopyFails)
 TEST_F (PrefsTest, DamagedFilesFoundByFuzzingAreDropped)
 {
     for (const char* name : { "null-attribute-name.settings", "binary-in-quoted-value-hang.settings",
-                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings" })
+                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings",
+                              "xml-pi-before-text-hang.settings" })
     {
         SCOPED_TRACE (name);
         ResetGlobals();

@@ -233,56 +233,81 @@ protected:
 };
 } // namespace
 
-// Writes part of the screen to build/test-output/<name> and counts the pixels that differ
-// clearly from the reviewed picture tests/fixtures/views/<name>; -1 when either is missing or
-// their sizes differ.
-int DifferingFromReference (const juce::Image& shot, const juce::Rectangle<int>& area, const juce::String& name)
+// How a screen part differs from its reviewed picture: the pixels that differ clearly, in all
+// and in the worst square of kReferenceTile pixels (a missing icon or label shows there however
+// small it is against the whole).
+struct TReferenceDifference
 {
+    int total = -1; // -1: no grab, or the picture missing or of another size
+    int worstTile = 0;
+    juce::Point<int> worstAt;
+};
+constexpr int kReferenceTile = 32;
+
+// Writes part of the screen to build/test-output/<name> and compares it with the reviewed
+// picture tests/fixtures/views/<name>.
+TReferenceDifference DifferingFromReference (const juce::Image& shot, const juce::Rectangle<int>& area, const juce::String& name)
+{
+    TReferenceDifference out;
     if (! shot.isValid())
-        return -1;
+        return out;
     const juce::Image part = shot.getClippedImage (area);
     const juce::File dir (KESTRUNE_TEST_OUTPUT_DIR);
     dir.createDirectory();
     {
-        juce::FileOutputStream out (dir.getChildFile (name));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (part, out);
+        juce::FileOutputStream stream (dir.getChildFile (name));
+        stream.setPosition (0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream (part, stream);
     }
     const juce::Image reference = juce::ImageFileFormat::loadFrom (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/" + name));
     if (! reference.isValid() || reference.getBounds() != part.getBounds())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < part.getHeight(); ++y)
-        for (int x = 0; x < part.getWidth(); ++x)
+        return out;
+    out.total = 0;
+    for (int ty = 0; ty < part.getHeight(); ty += kReferenceTile)
+        for (int tx = 0; tx < part.getWidth(); tx += kReferenceTile)
         {
-            const auto a = part.getPixelAt (x, y), b = reference.getPixelAt (x, y);
-            const int d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                        + std::abs (a.getBlue() - b.getBlue());
-            differing += d > 48 ? 1 : 0;
+            int tile = 0;
+            for (int y = ty; y < std::min (ty + kReferenceTile, part.getHeight()); ++y)
+                for (int x = tx; x < std::min (tx + kReferenceTile, part.getWidth()); ++x)
+                {
+                    const auto a = part.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                    const int d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                + std::abs (a.getBlue() - b.getBlue());
+                    tile += d > 48 ? 1 : 0;
+                }
+            out.total += tile;
+            // a menu title lights while the pointer rests on it
+            if (ty >= kReferenceTile && tile > out.worstTile)
+            {
+                out.worstTile = tile;
+                out.worstAt = { tx, ty };
+            }
         }
-    return differing;
+    return out;
 }
 
-// The screen part looks like the reviewed picture; a window or menu still being drawn gets a
-// few more grabs before the comparison counts.
+// The screen part looks like the reviewed picture: text rendering may move a few pixels
+// between font versions, spread thinly; a missing or misdrawn control changes one place
+// clearly. A window or menu still being drawn gets a few more grabs before the comparison counts.
 template <typename Grab>
 void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juce::String& name)
 {
-    // text rendering may move a few pixels between font versions
-    const int allowed = area.getWidth() * area.getHeight() / 100;
-    int differing = -1;
+    const int allowedTotal = area.getWidth() * area.getHeight() / 500;
+    const int allowedTile = kReferenceTile * kReferenceTile / 8; // a missing icon fills most of a square
+    TReferenceDifference diff;
     // a loaded machine can take seconds to map a menu's window
     for (int attempt = 0; attempt < 20; ++attempt)
     {
         if (attempt > 0)
             juce::Thread::sleep (500);
-        differing = DifferingFromReference (grab(), area, name);
-        if (differing >= 0 && differing < allowed)
+        diff = DifferingFromReference (grab(), area, name);
+        if (diff.total >= 0 && diff.total < allowedTotal && diff.worstTile < allowedTile)
             break;
     }
-    ASSERT_GE (differing, 0) << "no screen grab, or tests/fixtures/views/" << name << " missing or of another size";
-    EXPECT_LT (differing, allowed) << "see build/test-output/" << name;
+    ASSERT_GE (diff.total, 0) << "no screen grab, or tests/fixtures/views/" << name << " missing or of another size";
+    EXPECT_LT (diff.total, allowedTotal) << "see build/test-output/" << name;
+    EXPECT_LT (diff.worstTile, allowedTile) << "near " << diff.worstAt.toString() << " of build/test-output/" << name;
 }
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)

@@ -62,6 +62,14 @@ TEST (SafeXml, TextTheParserCanTakeSafely)
         { "space around '=' and between attributes", "<A t = \"1\"\tu='2'\n/>", true },
         { "space before the name", "< A/>", true },
         { "empty", "", false },
+        // the parser reads text after an instruction inside an element from the instruction
+        // again, for ever
+        { "instruction then text", "<a><?p?>y</a>", false },
+        { "instruction, comment, instruction, then text", "<a><?p?> <!-- c --><?q?>\ny</a>", false },
+        { "text, instruction, text", "<a>x<?p?>y</a>", false },
+        { "instruction then an element", "<a><?p?>\n<b/></a>", true },
+        { "instruction before the end tag", "<a>x<?p?> </a>", true },
+        { "instruction before the document", "<?xml version=\"1.0\"?><?p?>\n<a>y</a>", true },
     };
     for (const auto& c : cases)
     {

@@ -177,7 +177,7 @@ TEST_F (ExportTest, StopWithoutAnExportDoesNothingAndAnUndeletableTargetWritesNo
     target.deleteRecursively();
     ASSERT_TRUE (target.createDirectory().wasOk());
     ASSERT_TRUE (target.getChildFile ("inside").replaceWithText ("x"));
-    CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript script ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     ASSERT_EQ (engine->CreateScoreGraph(), 0);
     engine->StartAudioExport (target.getFullPathName(), 1, 44100, 16);
     EXPECT_EQ (CModalSeam::GetLog().size(), 1u);

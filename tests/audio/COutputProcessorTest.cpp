@@ -200,7 +200,7 @@ TEST (OutputProcessor, AnUndeletableTargetGivesAMessageAndWritesNothing)
     target.deleteRecursively();
     ASSERT_TRUE (target.createDirectory().wasOk());
     ASSERT_TRUE (target.getChildFile ("inside").replaceWithText ("x"));
-    CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript script ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     COutputProcessor p;
     p.StartRecording (target.getFullPathName(), 1, 44100, 16);
     ASSERT_EQ (CModalSeam::GetLog().size(), 1u);

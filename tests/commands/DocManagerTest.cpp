@@ -63,7 +63,8 @@ TEST_F (DocManagerTest, OpenErrorsAreReportedByCodeAndKeepTheShownScore)
         { File ("Old.kst"), { "Warning|Opening old version 2 files is not complete and only basic symbols can be read.\n"
                               "Do you wish to continue?" } },
     };
-    answer = [] (const TModalRequest&) { return TModalAnswer { 1, {} }; };
+    // the last button: OK, or the question's Cancel
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.Button ((int) r.results.size()), {} }; };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file.getFileName());
@@ -158,7 +159,7 @@ TEST_F (DocManagerTest, FailedSaveKeepsTheScoreOpenAndModified)
     gDocManager.DoMeasuresCommand (9238, -1);
     // its folder went away: the save cannot write
     gActiveScore->m_file = File ("Gone").getChildFile ("Kept.kstx");
-    answer = [] (const TModalRequest&) { return TModalAnswer { CYesNoCancel::kYes, {} }; };
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.component != nullptr ? (int) CYesNoCancel::kYes : r.Button (1), {} }; };
     EXPECT_FALSE (gDocManager.CloseScore (false));
     EXPECT_EQ (gDocManager.GetNumScores(), 1);
     EXPECT_TRUE (gActiveScore->IsModified());

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include "TestPaths.h"
 #include "app/Helpers.h"
+#include "controls/CYesNoCancel.h"
 #include "items/CGraphicImage.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreLists.h"
@@ -38,12 +39,26 @@ protected:
         return out;
     }
 
-    // Answers every chooser with `file` and every question with button `button`.
+    // The notes and items of every track bar, as the document stores them (the layout is
+    // worked out again on opening).
+    static juce::String MusicOf (CScore* s)
+    {
+        juce::XmlElement root ("Score");
+        s->WriteXml (root);
+        const auto* data = root.getChildByName ("TrackData");
+        return juce::String (s->GetNumTracks()) + " " + juce::String (s->GetNumBars()) + " "
+               + (data != nullptr ? data->toString() : juce::String());
+    }
+
+    // Answers every chooser with `file`, every message box with its button `button` (1 = first)
+    // and every dialog with `button` (1: its OK).
     void AnswerWith (const juce::File& file, int button = 1)
     {
         answer = [file, button] (const TModalRequest& r)
         {
-            return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, file } : TModalAnswer { button, {} };
+            if (r.kind == TModalRequest::kFileChooser)
+                return TModalAnswer { 1, file };
+            return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (button) : button, {} };
         };
     }
 };
@@ -98,13 +113,87 @@ TEST_F (FileDialogsTest, SaveOfAnotherKindWritesKstxBesideAndAsksBeforeReplacing
     // x.kstx is there now: the next Save asks first; Cancel writes nothing
     const auto before = File ("x.kstx").getLastModificationTime();
     gActiveScore->m_bModified = true;
-    AnswerWith ({}, 2);
+    AnswerWith ({}, 2); // "Cancel"
     m_requests.clear();
     EXPECT_FALSE (gDocManager.SaveScoreAs (false));
     ASSERT_EQ (m_requests.size(), 1u);
     EXPECT_EQ (m_requests[0].title, "Save Score");
     EXPECT_EQ (File ("x.kstx").getLastModificationTime(), before);
     EXPECT_TRUE (gActiveScore->IsModified());
+}
+
+// An imported score has no document yet: Save asks for a name, writes it, and the file opens
+// with the same music; "Yes" to the question at closing does the same.
+TEST_F (FileDialogsTest, ImportedScoreIsSavedAndOpensAgain)
+{
+    const juce::File xml = File ("two-parts.musicxml");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts.musicxml").copyFileTo (xml));
+    for (const bool atClose : { false, true })
+    {
+        SCOPED_TRACE (atClose ? "Yes at closing" : "Save");
+        ASSERT_TRUE (gDocManager.OpenScore (xml, false));
+        ASSERT_TRUE (gActiveScore->IsConverted());
+        ASSERT_TRUE (gActiveScore->IsModified());
+        const juce::String music = MusicOf (gActiveScore);
+        ASSERT_TRUE (music.contains ("<Note"));
+        const juce::File target = File (atClose ? "closed" : "saved");
+        answer = [target] (const TModalRequest& r)
+        {
+            if (r.kind == TModalRequest::kFileChooser)
+                return TModalAnswer { 1, target };
+            return TModalAnswer { r.component != nullptr ? (int) CYesNoCancel::kYes : r.Button (1), {} };
+        };
+        m_requests.clear();
+        if (atClose)
+            ASSERT_TRUE (gDocManager.CloseScore (true));
+        else
+        {
+            ASSERT_TRUE (gCommandManager->invokeDirectly (8195, false));
+            EXPECT_FALSE (gActiveScore->IsModified());
+            EXPECT_EQ (gActiveScore->GetFile(), target.withFileExtension (".kstx"));
+            CloseAllUnsaved();
+        }
+        // no alert: the chooser, and the question at closing
+        ASSERT_EQ (m_requests.size(), atClose ? 2u : 1u);
+        EXPECT_EQ (m_requests.back().title, "Save Score As");
+        EXPECT_EQ (gDocManager.GetNumScores(), 0);
+        ASSERT_TRUE (gDocManager.OpenScore (target.withFileExtension (".kstx"), false));
+        EXPECT_EQ (MusicOf (gActiveScore), music);
+        CloseAllUnsaved();
+    }
+}
+
+// Save As onto another score's file asks first; Cancel leaves it, Replace writes it.
+TEST_F (FileDialogsTest, SaveAsOverAnotherFileAsksToReplaceIt)
+{
+    const juce::File other = File ("other.kstx");
+    ASSERT_TRUE (other.replaceWithText ("another score"));
+    const juce::File xml = File ("two-parts.musicxml");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/two-parts.musicxml").copyFileTo (xml));
+    ASSERT_TRUE (gDocManager.OpenScore (xml, false));
+    for (const int button : { 2, 1 })
+    {
+        SCOPED_TRACE (button);
+        answer = [other, button] (const TModalRequest& r)
+        {
+            // the name without extension: the extension added makes the other file's name
+            return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, other.withFileExtension ("") }
+                                                         : TModalAnswer { r.Button (button), {} };
+        };
+        m_requests.clear();
+        EXPECT_EQ (gDocManager.SaveScoreAs (true), button == 1);
+        ASSERT_EQ (m_requests.size(), 2u);
+        EXPECT_FALSE (m_requests[0].warnAboutOverwriting);
+        EXPECT_EQ (m_requests[1].title, "Save Score");
+        EXPECT_EQ (m_requests[1].message, "\"other.kstx\" already exists. Do you want to replace it?");
+        EXPECT_EQ (other.loadFileAsString() == "another score", button == 2);
+    }
+    EXPECT_EQ (gActiveScore->GetFile(), other);
+    // its own file from now on: Save writes without asking
+    m_requests.clear();
+    gActiveScore->m_bModified = true;
+    EXPECT_TRUE (gDocManager.SaveScoreAs (false));
+    EXPECT_TRUE (m_requests.empty());
 }
 
 TEST_F (FileDialogsTest, SaveAsOfAnUntitledScoreStartsInTheDocumentsFolder)

@@ -130,13 +130,22 @@ TEST_F (NavigationTest, BackspaceDeletesTheNoteBeforeTheCursor)
     EXPECT_EQ (m_score->GetUndoCount(), 0) << "nothing during playback";
     gFlags[kFlagSeqRunning] = 0;
 
+    const auto notesIn = [this] (int bar) {
+        int n = 0;
+        for (CScoreItem* p = nullptr; m_score->GetTrkBar (0, bar)->GetNextItem (p, NOTE_OBJ);)
+            ++n;
+        return n;
+    };
+    ASSERT_EQ (notesIn (1), 1);
     EXPECT_TRUE (gDocManager.HandleEditKey (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    auto* task = dynamic_cast<CRecordingTask*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
-    ASSERT_NE (task, nullptr);
-    EXPECT_EQ (task->GetName(), "Delete Items");
-    EXPECT_EQ (task->GetCommand(), 13318);
-    EXPECT_EQ (m_score->GetCursor().m_pItem, note);
+    ASSERT_EQ (m_score->GetUndoCount(), 1);
+    EXPECT_EQ (m_score->GetUndoText(), "Undo Delete Items");
+    EXPECT_EQ (notesIn (1), 0) << "the note is deleted";
     EXPECT_EQ (Where(), std::make_pair (1, 0));
+    m_score->Undo();
+    EXPECT_EQ (notesIn (1), 1) << "and comes back with undo";
+    m_score->Redo();
+    EXPECT_EQ (notesIn (1), 0);
 
     // Delete looks at or after the cursor: nothing there, the slot goes to 0
     const int tasks = m_score->GetUndoCount();

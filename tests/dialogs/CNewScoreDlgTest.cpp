@@ -86,7 +86,7 @@ protected:
                 EXPECT_EQ (r.title, "New Score");
                 return TModalAnswer { inside (*dlg), {} };
             }
-            return TModalAnswer { 1, {} };
+            return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} };
         };
         const bool result = gDocManager.RunNewScoreDialog();
         answer = nullptr;

@@ -14,6 +14,7 @@
 namespace
 {
 juce::File Fixture (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/" + name); }
+juce::File MusicXmlFinding (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/" + name); }
 
 juce::String NoteList (CScore& s)
 {
@@ -95,6 +96,10 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
         { "undefined entity", [&] { return Write ("o.xml", "<score-partwise><work><work-title>&bogus;</work-title></work><part-list/></score-partwise>"); } },
         { "bad character reference", [&] { return Write ("p.xml", "<score-partwise><work><work-title>&#xD800;</work-title></work><part-list/></score-partwise>"); } },
         { "doctype never closed", [&] { return Write ("q.xml", "<?xml version=\"1.0\"?><!DOCTYPE score-partwise [<!ENTITY a \"b\">"); } },
+        // found by fuzzing: an instruction followed by text (the framework's parser never
+        // ended), and 40 KB of a document type never closed (once read in quadratic time)
+        { "instruction then text", [&] { return MusicXmlFinding ("xml-pi-before-text-hang.musicxml"); } },
+        { "long doctype never closed", [&] { return MusicXmlFinding ("musicxml-doctype-unclosed-quadratic.musicxml"); } },
     };
     for (const auto& c : cases)
     {

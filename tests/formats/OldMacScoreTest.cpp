@@ -238,9 +238,9 @@ TEST_F (OldMacScoreTest, OpensWithConsentAndSavesAsDocument)
 {
     const auto file = Write (BuildMac().file);
     int asked = 0;
-    CScopedModalScript answer ([&asked] (const TModalRequest&) {
+    CScopedModalScript answer ([&asked] (const TModalRequest& r) {
         ++asked;
-        return TModalAnswer { 2, {} };
+        return TModalAnswer { r.Button (1), {} }; // "Yes"
     });
     int code = -1;
     auto s = OpenScore (file, &code);
@@ -259,7 +259,7 @@ TEST_F (OldMacScoreTest, OpensWithConsentAndSavesAsDocument)
 TEST_F (OldMacScoreTest, CancelledConsentReadsNothing)
 {
     const auto file = Write (BuildMac().file);
-    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (2), {} }; });
     int code = -1;
     auto s = OpenScore (file, &code);
     EXPECT_EQ (code, kErrCancelled);

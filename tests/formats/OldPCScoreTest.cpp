@@ -130,13 +130,13 @@ TEST_F (OldPCScoreTest, OpensWithConsentCancelReadsNothing)
 {
     const auto file = Write (BuildPc().file);
     {
-        CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+        CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (2), {} }; });
         int code = -1;
         auto s = OpenScore (file, &code);
         EXPECT_EQ (code, kErrCancelled);
         EXPECT_EQ (s->GetNumBars(), 0);
     }
-    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 2, {} }; });
+    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     int code = -1;
     auto s = OpenScore (file, &code);
     ASSERT_EQ (code, 0);

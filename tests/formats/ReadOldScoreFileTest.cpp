@@ -131,7 +131,7 @@ struct TCurrentScore
     explicit TCurrentScore (CScore& s)
         : script ([this] (const TModalRequest& r) {
               messages.add (r.message);
-              return TModalAnswer { answer, {} };
+              return TModalAnswer { r.Button (answer), {} };
           })
     {
         gScore = gActiveScore = gMainScore = &s;
@@ -304,9 +304,8 @@ TEST (ReadOldScoreFile, OpensAndSavesAsDocument)
         EXPECT_TRUE (score.IsConverted());
         EXPECT_EQ (score.GetNumTracks(), 2);
         saved = f.dir.getChildFile ("old.kstx");
-        current.answer = 2; // "Save" the converted score
         ASSERT_EQ (score.Save (saved.getFullPathName()), 0);
-        EXPECT_TRUE (current.messages.joinIntoString ("|").contains ("converted"));
+        EXPECT_FALSE (score.IsConverted());
     }
     CScore again;
     TCurrentScore current (again);

@@ -444,7 +444,7 @@ TEST (BeamRecord, OldRecordCutAtEveryLength)
         juce::MemoryInputStream in (data, false);
         CChunkFile file (in);
         int warnings = 0;
-        CScopedScript script ([&] (const TModalRequest&) { ++warnings; return TModalAnswer { 1, {} }; });
+        CScopedScript script ([&] (const TModalRequest& r) { ++warnings; return TModalAnswer { r.Button (1), {} }; });
         CTrkBar tb;
         tb.Init (nullptr, 0, 0);
         tb.ReadItems (nullptr, file);
@@ -460,7 +460,7 @@ TEST (BeamRecord, OldRecordCutAtEveryLength)
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
     int warnings = 0;
-    CScopedScript script ([&] (const TModalRequest&) { ++warnings; return TModalAnswer { 1, {} }; });
+    CScopedScript script ([&] (const TModalRequest& r) { ++warnings; return TModalAnswer { r.Button (1), {} }; });
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
     tb.ReadItems (nullptr, file);

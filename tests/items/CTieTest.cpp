@@ -248,14 +248,17 @@ TEST (TieDirection, TwoVoicesTieOutward)
     CNote* high = nb.Note ({ 4 }, false, 3, 480);
     high->SetVoice (0);
     // the stems do not matter: the upper voice ties above, the lower below
+    int seen = 0;
     for (CScoreItem* p = nullptr; nb.tb.GetNextNote (p, TItemSV { 0, -1 });)
     {
+        ++seen;
         auto* n = static_cast<CNote*> (p);
         const bool upper = n->GetVoice() == 0;
         EXPECT_EQ (n->GetTieDir (n->GetHead (0)->sPos, 0), upper);
         n->SetStemUp (! n->StemIsUp());
         EXPECT_EQ (n->GetTieDir (n->GetHead (0)->sPos, 1), upper);
     }
+    EXPECT_EQ (seen, 2);
 }
 
 TEST (TieDirection, ChordMiddleHeadBySideOfTheMiddleLine)

@@ -254,9 +254,9 @@ std::unique_ptr<CTrkBar> ReadChunk (const juce::MemoryBlock& data, int* warnings
 {
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
-    CScopedScript script ([warnings] (const TModalRequest&) {
+    CScopedScript script ([warnings] (const TModalRequest& r) {
         ++*warnings;
-        return TModalAnswer { 1, {} };
+        return TModalAnswer { r.Button (1), {} };
     });
     auto tb = std::make_unique<CTrkBar>();
     tb->Init (nullptr, 0, 0);

@@ -203,9 +203,9 @@ int ReadInto (CTrkBar& tb, const juce::MemoryBlock& data)
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
     int messages = 0;
-    CScopedModalScript script ([&] (const TModalRequest&) {
+    CScopedModalScript script ([&] (const TModalRequest& r) {
         ++messages;
-        return TModalAnswer { 1, {} };
+        return TModalAnswer { r.Button (1), {} };
     });
     tb.Init (nullptr, 0, 0);
     tb.ReadItems (nullptr, file);

@@ -17,7 +17,7 @@ protected:
         MusicXMLFixture::SetUp();
         m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
             TModalAnswer a;
-            a.result = 1;
+            a.result = r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1; // the first button, the dialog's OK
             if (auto* dlg = dynamic_cast<CImportDlg*> (r.component))
             {
                 ++m_dialogs;

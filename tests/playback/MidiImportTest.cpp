@@ -150,7 +150,25 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
         SCOPED_TRACE (n);
         int err = -1;
         auto s = Import (Bytes (good.begin(), good.begin() + (long) n), &err);
-        EXPECT_TRUE (err == 0 || err == 3) << err;
+        if (n < 14) // inside the header: no file to read
+        {
+            EXPECT_EQ (err, 3);
+            continue;
+        }
+        ASSERT_TRUE (err == 0 || err == 3) << err;
+        if (err != 0)
+            continue;
+        // what was read is the file's start: its one note, whole or not yet
+        ASSERT_GE (s->GetNumBars(), 1);
+        ASSERT_GE (s->GetNumTracks(), 1);
+        const auto heads = Heads (*s, 0);
+        ASSERT_LE (heads.size(), 1u);
+        if (! heads.empty())
+        {
+            EXPECT_EQ (heads[0][0], 0);
+            EXPECT_EQ (heads[0][1], 0);
+            EXPECT_EQ (heads[0][2], 60);
+        }
     }
     const Bytes hugeDelta { 0xff, 0xff, 0xff, 0x7f, 0x90, 60, 64, 0x10, 0x80, 60, 0 };
     int err = -1;
@@ -170,6 +188,12 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
         int noNoteTrack; // the one track without a note, or -1
     };
     for (const Finding f : { Finding { "midi-bars-appended.mid", -1, -1 }, Finding { "midi-far-note.mid", -1, -1 },
+                             // a key signature, then a note thousands of measures on (the measures
+                             // made at once moved the track bar the import was writing to); a
+                             // repeated key signature beside a marker (deleting it moved the items
+                             // the recalculation was walking)
+                             Finding { "midi-keysig-far-event-uaf.mid", -1, -1 },
+                             Finding { "midi-keysig-marker-deleted-keysig-read.mid", -1, -1 },
                              Finding { "midi-129-one-note-tracks.mid", 128, 117 } })
     {
         SCOPED_TRACE (f.name);
@@ -180,7 +204,14 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
         s = Import (Bytes (p, p + found.getSize()), &err);
         if (f.tracks < 0)
         {
-            EXPECT_TRUE (err == 0 || err == 3) << err;
+            ASSERT_TRUE (err == 0 || err == 3) << err;
+            // an opened score lays out and draws
+            if (err == 0)
+            {
+                EXPECT_GE (s->GetNumBars(), 1);
+                EXPECT_GE (s->GetNumTracks(), 1);
+                EXPECT_GE (s->GetPageCount(), 1);
+            }
             continue;
         }
         ASSERT_EQ (err, 0);

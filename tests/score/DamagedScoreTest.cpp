@@ -127,6 +127,10 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              ASSERT_FALSE (CModalSeam::GetLog().empty());
              EXPECT_EQ (CModalSeam::GetLog()[0].message, "Track 1 measure 1 was damaged and needed repair.");
          } },
+        // old coordinates scaled beyond the range of their fields: kept to the field's width (the
+        // first file is cut short after its tracks, the second damaged after its text)
+        { "oldscore-track-name-offset-float-cast.kst", kErrUnknownFileType, nullptr },
+        { "oldscore-text-offset-scale-int-overflow.kst", kErrCorrupted, nullptr },
         // an old document whose stored zoom made every screen length 0: laying out its track
         // names never ended
         { "oldscore-zoom-hang.kst", kErrNone, [] (CScore& s) { EXPECT_EQ (s.m_zoomPct, 25); } },
@@ -140,7 +144,7 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
     {
         SCOPED_TRACE (c.file);
         // a damaged old measure is reported in a message box: answered "OK" here
-        CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+        CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
         const int code = s->Open (Finding (c.file));

@@ -1,8 +1,11 @@
 // A stored document opened from disk and drawn as engraved pages, compared with reviewed pictures.
+#include <algorithm>
 #include <cstring>
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <set>
+#include "items/CPitchUtil.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CImageArtist.h"
@@ -41,6 +44,10 @@ const char* const kFixture = "score/engraved-pages.kstx";
 
 juce::File FixtureFile (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (name); }
 
+// The fixture's key and each track's clef: the heads' pitches follow from their positions.
+constexpr int kEngravedKey = 2; // B flat major
+int EngravedClef (const CTrkBar* tb) { return tb->m_track == 1 ? 1 : 0; }
+
 CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, int clock)
 {
     CTrkBar* saved = gTrkBar;
@@ -53,6 +60,8 @@ CNote* AddNote (CTrkBar* tb, std::initializer_list<int> positions, int index, in
     rec.stemDir = 0;
     n->IBarItemAt (rec);
     n = AddChordHeads (*tb, n, positions);
+    for (int i = 0; i < n->GetNumParts(); ++i)
+        n->GetHead (i)->pitch = (uint8_t) gPitchUtil.SPosToPitch (n->GetHead (i)->sPos, EngravedClef (tb), kEngravedKey);
     n->SetStemUp (*positions.begin() < 0);
     n->RedoHeads();
     gTrkBar = saved;
@@ -71,7 +80,7 @@ void AddRest (CTrkBar* tb, int index, int clock)
     gTrkBar = saved;
 }
 
-// Two tracks (treble and bass clef, two sharps, 4/4) of quarter notes, chords, half notes and
+// Two tracks (treble and bass clef, two flats, 4/4) of quarter notes, chords, half notes and
 // rests over two systems, with a title, composer, copyright, header and footer.
 std::unique_ptr<CScore> MakeEngravedScore()
 {
@@ -83,9 +92,9 @@ std::unique_ptr<CScore> MakeEngravedScore()
     s->Tracks()[1].SetClef (1, true);
     for (int t = 0; t < 2; ++t)
     {
-        s->Tracks()[t].SetKey (2);
+        s->Tracks()[t].SetKey (kEngravedKey);
         for (auto& line : s->Lines())
-            line.GetStaff (t)->SetKey (2);
+            line.GetStaff (t)->SetKey (kEngravedKey);
     }
     for (int b = 0; b < 8; ++b)
     {
@@ -150,6 +159,41 @@ TEST_F (EngravedPages, DISABLED_WriteFixture)
     auto s = MakeEngravedScore();
     gScore = gActiveScore = s.get();
     ASSERT_EQ (s->Save (FixtureFile (kFixture).getFullPathName()), 0);
+}
+
+// Each head's pitch is the one its staff position means under the clef and key: the notes
+// export as their written pitches, and redoing the accidentals (as any edit does) adds none.
+TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
+{
+    CScore s;
+    gScore = gActiveScore = &s;
+    ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
+    int heads = 0;
+    std::set<int> pitches;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            ASSERT_NE (tb, nullptr);
+            tb->LinkChain();
+            tb->RedoAccidentals();
+            for (CScoreItem* p = nullptr; tb->GetNextItem (p, NOTE_OBJ);)
+            {
+                auto* n = static_cast<CNote*> (p);
+                for (int i = 0; i < n->GetNumParts(); ++i)
+                {
+                    const CHead* h = n->GetHead (i);
+                    ++heads;
+                    pitches.insert (h->pitch);
+                    EXPECT_EQ (h->pitch, gPitchUtil.SPosToPitch (h->sPos, EngravedClef (tb), kEngravedKey)) << t << " " << b;
+                    EXPECT_FALSE (h->ShowsAccidental()) << t << " " << b;
+                }
+            }
+        }
+    EXPECT_EQ (heads, 51);
+    EXPECT_EQ (pitches.size(), 10u);
+    EXPECT_TRUE (std::any_of (pitches.begin(), pitches.end(), [] (int p) { return p % 12 == 10; })) << "a B flat";
+    EXPECT_FALSE (std::any_of (pitches.begin(), pitches.end(), [] (int p) { return p % 12 == 11; })) << "no B natural";
 }
 
 TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)

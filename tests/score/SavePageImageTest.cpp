@@ -11,7 +11,7 @@ protected:
         DocManagerTest::SetUp();
         ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Img.kstx", 2, 8), false));
         answer = [this] (const TModalRequest& r) {
-            return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? m_choice : juce::File() };
+            return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, m_choice } : TModalAnswer { r.Button (1), {} };
         };
     }
 

@@ -187,7 +187,7 @@ TEST_F (DocumentTest, OldFormatsAskBeforeReading)
     std::vector<juce::String> asked;
     CScopedModalScript script ([&] (const TModalRequest& r) {
         asked.push_back (r.message);
-        return TModalAnswer { 1, {} };
+        return TModalAnswer { r.Button (2), {} }; // "Cancel"
     });
     int code = -1;
     OpenScore (File ("Pc.kst"), &code);
@@ -576,57 +576,22 @@ TEST_F (DocumentTest, FailedSaveKeepsThePreviousFile)
     EXPECT_TRUE (foreign.existsAsFile());
 }
 
-TEST_F (DocumentTest, ConvertedDocumentIsNotSavedOverAnother)
+// The document manager asks before another file is replaced; the score's own save just writes.
+TEST_F (DocumentTest, ConvertedDocumentSavesWithoutAQuestion)
 {
     auto s = MakeScore (1, 1);
-    const juce::File other = File ("Other.kstx");
-    other.replaceWithText ("precious");
     s->m_bConverted = true;
-    EXPECT_NE (s->Save (other.getFullPathName()), 0);
-    EXPECT_EQ (other.loadFileAsString(), "precious");
-
-    int asked = 0;
-    CScopedModalScript script ([&] (const TModalRequest&) {
-        ++asked;
-        return TModalAnswer { 2, {} };
+    CScopedModalScript never ([] (const TModalRequest&) {
+        ADD_FAILURE() << "asked";
+        return TModalAnswer {};
     });
-    EXPECT_EQ (s->Save (File ("New.kstx").getFullPathName()), 0);
-    EXPECT_EQ (asked, 1);
+    const juce::File f = File ("Converted.kstx");
+    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
     EXPECT_FALSE (s->IsConverted());
-}
-
-TEST_F (DocumentTest, ConvertedDocumentIsSavedOverItsOwnFileWhenTheUserAgrees)
-{
-    auto s = MakeScore (1, 1);
-    const juce::File own = File ("Song.kstx");
-    own.replaceWithText ("an earlier conversion");
-    s->SetFile (own);
-    s->m_bConverted = true;
-    for (int answer : { 1, 2 })
-    {
-        SCOPED_TRACE (answer);
-        int asked = 0;
-        CScopedModalScript script ([&] (const TModalRequest&) {
-            ++asked;
-            return TModalAnswer { answer, {} };
-        });
-        const int code = s->Save (own.getFullPathName());
-        EXPECT_EQ (asked, 1);
-        if (answer == 1)
-        {
-            EXPECT_EQ (code, kErrCancelled);
-            EXPECT_EQ (own.loadFileAsString(), "an earlier conversion");
-            EXPECT_TRUE (s->IsConverted());
-        }
-        else
-        {
-            EXPECT_EQ (code, 0);
-            EXPECT_FALSE (s->IsConverted());
-            int openCode = -1;
-            OpenScore (own, &openCode);
-            EXPECT_EQ (openCode, 0);
-        }
-    }
+    EXPECT_EQ (s->GetFile(), f);
+    int openCode = -1;
+    OpenScore (f, &openCode);
+    EXPECT_EQ (openCode, 0);
 }
 
 TEST_F (DocumentTest, VoicesWithAProgramButNoSoundGetTheGeneralMidiSound)

@@ -138,7 +138,7 @@ TEST (ScorePlaySettings, ReplacingTrackDefaultsAsksOnceAndNoChangesNothing)
         CScopedModalScript no ([&] (const TModalRequest& r) {
             ++asked;
             EXPECT_TRUE (r.message.startsWith ("Do you wish to replace the current track's\n"));
-            return TModalAnswer { 2, {} };
+            return TModalAnswer { r.Button (2), {} };
         });
         EXPECT_FALSE (s->ApplyTrackArticulations (0, true, nullptr));
     }

@@ -155,7 +155,7 @@ TEST_F (TrackDeviceTest, NoToTheArticulationQuestionLeavesTheTable)
         CScopedModalScript no ([&] (const TModalRequest& r) {
             ++asked;
             EXPECT_TRUE (r.message.contains ("articulation: pizz\n"));
-            return TModalAnswer { 2, {} };
+            return TModalAnswer { r.Button (2), {} };
         });
         t.SetVoiceInstrument (0, 1, 0, false, true);
     }

@@ -1,3 +1,4 @@
+#include <iterator>
 #include "TrkBarPassFixture.h"
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
@@ -27,6 +28,7 @@ TEST_F (Accidentals, NaturalSharpNaturalInGMajorAllShow)
     Bar (0)->RedoAccidentals();
     const auto n = Notes (0);
     const Shown expected[] = { { 3, true }, { 1, true }, { 3, true }, { 1, true } };
+    ASSERT_EQ (n.size(), std::size (expected));
     for (size_t i = 0; i < n.size(); ++i)
     {
         SCOPED_TRACE (i);
@@ -129,6 +131,7 @@ TEST_F (Accidentals, KeySignatureReplacesALaterKeyChangeAndRespells)
     for (int b : { 12, 15, 18, 20 })
     {
         SCOPED_TRACE (b);
+        ASSERT_EQ (Notes (b).size(), 1u);
         const CHead* h = Notes (b)[0]->GetHead (0);
         EXPECT_EQ (h->pitch, 66);
         EXPECT_EQ (CRawNote::PitchFromSPos (h->sPos, h->GetAccidental(), 0, 2), 66);
@@ -157,8 +160,11 @@ TEST_F (Accidentals, ClefChangeMovesHeadsUpToTheNextClef)
     EXPECT_EQ (Notes (1)[1]->GetHead (0)->sPos, -2); // after the treble clef again
     EXPECT_EQ (Notes (2)[0]->GetHead (0)->sPos, -2);
     for (int b = 0; b < 2; ++b)
+    {
+        ASSERT_EQ (Notes (b).size(), 2u);
         for (CNote* n : Notes (b))
             EXPECT_EQ (n->GetHead (0)->pitch, 67);
+    }
     undo.Verify();
 }
 

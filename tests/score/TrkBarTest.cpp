@@ -414,7 +414,7 @@ TEST (TrkBarOld, DamagedRecordEndsTheBarWithWarning)
         b.Item (CONTROLLER_OBJ, 10, 0);
     }, 3);
     std::vector<TModalRequest> seen;
-    CScopedModalScript script ([&] (const TModalRequest& r) { seen.push_back (r); return TModalAnswer { 1, {} }; });
+    CScopedModalScript script ([&] (const TModalRequest& r) { seen.push_back (r); return TModalAnswer { r.Button (1), {} }; });
     {
         juce::MemoryInputStream in (data, false);
         CChunkFile file (in);
@@ -462,7 +462,7 @@ TEST (TrkBarOld, BadLengthsAndCounts)
         juce::MemoryInputStream in (data, false);
         CChunkFile file (in);
         int messages = 0;
-        CScopedModalScript script ([&] (const TModalRequest&) { ++messages; return TModalAnswer { 1, {} }; });
+        CScopedModalScript script ([&] (const TModalRequest& r) { ++messages; return TModalAnswer { r.Button (1), {} }; });
         CTrkBar tb;
         tb.Init (nullptr, 0, 0);
         tb.ReadItems (nullptr, file);

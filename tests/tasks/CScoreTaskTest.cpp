@@ -115,7 +115,7 @@ TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
     s.DoTask (Edit (s, { { 0, 1 } }));
     s.m_bModified = false;
     const std::string before = Saved (s);
-    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     RunThrowingEdit (s);
     EXPECT_TRUE (SameDocument (Saved (s), before));
     EXPECT_EQ (s.GetUndoCount(), 1);
@@ -129,7 +129,7 @@ TEST_F (TaskTest, TaskThatThrowsIsUndoneAndDroppedWithOneMessage)
     if (SanitizerHeapInUse() >= 0)
     {
         auto run = [&s] {
-            CScopedModalScript again ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+            CScopedModalScript again ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
             RunThrowingEdit (s);
         };
         run();
@@ -146,7 +146,7 @@ TEST_F (TaskTest, FailedSaveLeavesTheDocumentUnchanged)
     OpenFixture ("score/EveryRecord.xml");
     CScore& s = *m_score;
     const std::string before = Saved (s);
-    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     CScoreTask::FailCopyAfter (1); // the second track-bar copy fails
     s.DoTask (Edit (s, { { 0, 0 }, { 1, 0 }, { 2, 0 } }));
     CScoreTask::FailCopyAfter (-1);

@@ -538,7 +538,7 @@ TEST_F (PasteTest, TablaturePasteGivesEveryHeadAStringAndAFret)
     ChordIn (0, 0, 960, { { -4, 64 }, { -2, 67 } }, 2);
     NoteIn (0, 1, 0, -13, 40, 1); // below the lowest string
     CopyBars (0, 0, 0, 1);
-    CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer { 1, {} }; });
+    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     score->SetCurrent (1, 0, 4, 0);
     auto* t = new CPasteTask();
     t->BeginCruise (score.get(), "Paste", 8466, 0);

@@ -122,6 +122,7 @@ TEST_F (RhythmTest, BreakInMiddleHidesTheInnerNotesOfALongBeamOnly)
     // a second use takes it back
     Select (beam, 0, 0);
     gDocManager.DoCommand (9554, -1);
+    ASSERT_EQ (Notes (0).size(), 4u);
     for (CNote* n : Notes (0))
         EXPECT_FALSE (n->IsHidden());
 }
@@ -138,6 +139,7 @@ TEST_F (RhythmTest, BreakInMiddleOnTwoNotesAndHideTupletOnlyToggleFlags)
     Select (Items (0, BEAM_OBJ)[0], 0, 0);
     Run (9554, "Beam");
     EXPECT_TRUE (Items<CBeam> (0, BEAM_OBJ)[0]->Has (CBeam::kBroken));
+    ASSERT_EQ (Notes (0).size(), 2u);
     for (CNote* n : Notes (0))
         EXPECT_FALSE (n->IsHidden());
     Select (Items (0, BEAM_OBJ)[0], 0, 0);
@@ -169,8 +171,11 @@ TEST_F (RhythmTest, ManualBeamsCrossTheBarLineWhileMeterBeamsStayInTheirBars)
             EXPECT_EQ (second.size(), 1u);
         }
         for (int b : { 0, 1 })
+        {
+            ASSERT_EQ (Notes (b).size(), 2u);
             for (CNote* n : Notes (b))
                 EXPECT_TRUE (n->HasBeam());
+        }
     }
 }
 
@@ -257,6 +262,7 @@ TEST_F (RhythmTest, TripletWithChangedPlaybackPlaysEachNoteForItsShare)
     Eighths (0, { 0, 240, 480 });
     SelectAllNotes (0);
     Run (9593, "Add Triplet");
+    ASSERT_EQ (Notes (0).size(), 3u);
     for (CNote* n : Notes (0))
     {
         EXPECT_EQ (n->GetHead (0)->clocks, 160);
@@ -275,6 +281,7 @@ TEST_F (RhythmTest, TripletOnTheUpperStaffOfAPianoTrackUndoesAndReplacesTheOldOn
     SelectAllNotes (0);
     Run (9593, "Add Triplet");
     EXPECT_EQ (Items (0, TUPLET_OBJ).size(), 1u);
+    ASSERT_EQ (Notes (0).size(), 3u);
     for (CNote* n : Notes (0))
         EXPECT_EQ (n->m_tupletTop, 3);
 }

@@ -289,7 +289,7 @@ TEST_F (PencilTest, AutoCorrectAsksBeforeOverfillingAMeasure)
     for (const int answer : { 2, 1 }) // No, then Yes
     {
         SCOPED_TRACE (answer == 1 ? "Yes" : "No");
-        this->answer = [answer] (const TModalRequest&) { return TModalAnswer { answer, {} }; };
+        this->answer = [answer] (const TModalRequest& r) { return TModalAnswer { r.Button (answer), {} }; };
         m_requests.clear();
         Click (At (0, 1440, 0));
         ASSERT_EQ (m_requests.size(), 1u);
