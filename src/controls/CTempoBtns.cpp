@@ -48,7 +48,7 @@ void CTempoBtns::paint (juce::Graphics& g)
         juce::Graphics* previous = gArtist->GetGraphics();
         gArtist->SetGraphics (&g);
         gArtist->PushFont();
-        gArtist->UseMusicFont (m_musicFont, n < 7 ? 16.0f : 14.0f);
+        UseChooserMusicFont (m_musicFont, n < 7 ? 16.0f : 14.0f);
         const int h = getHeight();
         for (int i = 0; i < n; ++i)
         {

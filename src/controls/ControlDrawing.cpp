@@ -1,6 +1,8 @@
 #include "controls/ControlDrawing.h"
+#include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
+#include "drawing/CArtist.h"
 
 
 void DrawButtonBackground (juce::Graphics& g, int x, int y, int width, int height, bool enabled,
@@ -262,4 +264,15 @@ void DrawGoUpButton (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour t
     path.addArrow ({ w / 2.0f, r.getHeight() - 3.0f, w / 2.0f, 2.0f }, 6.0f, 14.0f, 12.0f);
     g.setColour (arrow);
     g.fillPath (path);
+}
+
+void UseChooserMusicFont (int set, float size)
+{
+    if (gArtist == nullptr)
+        return;
+    const TFontInfo* font = set == 0 ? &gDefaultMusicFont : set == 1 ? &gGrooveMusicFont : set == 2 ? &gBravuraFont : nullptr;
+    if (font == nullptr || font->index < 0)
+        gArtist->UseMusicFont (-1, size);
+    else
+        gArtist->SetFont (font->index, 0, size);
 }

@@ -150,10 +150,10 @@ void CNewScoreDlg::CreateControls()
     // until the key chooser exists the key stays as remembered
     m_keyBtn.setEnabled (false);
     m_keyBtn.setTooltip (TRANS ("The key chooser is not available yet"));
-    p0.AddButton (&m_pickupBox, this, { 574, 180, 200, 16 }, false, TRANS ("Pickup Measure"));
+    p0.AddButton (&m_pickupBox, this, { 574, 180, 200, 18 }, false, TRANS ("Pickup Measure"));
     m_pickupBox.setToggleState (false, juce::dontSendNotification);
     p0.AddLabel (&m_meterLabel, { 432, 232, 60, 18 }, true, TRANS ("Meter") + ":", 1);
-    p0.AddButton (&m_showTempoBox, this, { 432, 278, 110, 16 }, false, TRANS ("Show Tempo"));
+    p0.AddButton (&m_showTempoBox, this, { 432, 277, 110, 18 }, false, TRANS ("Show Tempo"));
     m_showTempoBox.setToggleState (gNewScoreInfo.m_bShowMetro, juce::dontSendNotification);
     m_tempoBtns.m_numCells = 6;
     m_tempoBtns.m_bHasDot = true;
@@ -178,7 +178,7 @@ void CNewScoreDlg::CreateControls()
         p0.AddButton (&m_fontBtns[(size_t) i], this, fontRects[i], false, fontNames[i]);
         m_fontBtns[(size_t) i].setToggleState (gNewScoreInfo.m_fontSet == i, juce::dontSendNotification);
     }
-    p0.AddButton (&m_atStartupBox, this, { 4, 380, 300, 16 }, false, TRANS ("Open this dialog at startup"));
+    p0.AddButton (&m_atStartupBox, this, { 4, 379, 300, 18 }, false, TRANS ("Open this dialog at startup"));
     m_atStartupBox.setToggleState (gPrefs.m_bNewDialog != 0, juce::dontSendNotification);
 
     m_tree = std::make_unique<juce::XmlElement> ("MainTree");

@@ -55,6 +55,7 @@ void CNewScoreDlg::ScanTemplates()
 {
     if (m_tree == nullptr)
         m_tree = std::make_unique<juce::XmlElement> ("MainTree");
+    m_folderRows.clear(); // they point into the tree
     m_tree->deleteAllChildElements();
     const juce::File folder = GetTemplatesFolder();
     std::set<juce::String> visited;

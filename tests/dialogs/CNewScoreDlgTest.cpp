@@ -439,6 +439,18 @@ TEST_F (NewScoreWizardTest, DoneMakesAnUntitledScoreFromTheTemplateWithTheChosen
         dlg.m_tempoField.SetValue (12000);
         dlg.labelTextChanged (&dlg.m_tempoField);
         ChooseKeyAndMeter (dlg, 9, 8);
+        // seen live in the preview
+        if (CScore* preview = gDocManager.GetPreviewScore())
+        {
+            EXPECT_EQ (preview->GetNumTracks(), 4);
+            EXPECT_EQ (preview->GetTrack (3)->GetKey(), 8);
+            EXPECT_EQ (preview->GetBar (preview->GetNumBars() - 1)->m_meter.topNum, 6);
+            TTitleItem shown;
+            preview->GetTitleItem (0, &shown);
+            EXPECT_EQ (TTitleItem::GetLine (shown, 0), "Sonata");
+        }
+        else
+            ADD_FAILURE() << "no preview";
         return PressDone (dlg);
     }));
     CScore* s = gActiveScore;
