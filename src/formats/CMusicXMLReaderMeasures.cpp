@@ -474,6 +474,8 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
     else if (clef == 13 && m_pTrack->m_trackType != 4)
     {
         m_pTrack->SetStaffType (4, clef, clef, false);
+        // the staves of every system take the strings' lines
+        m_pTrack->SetNumStrings (std::max<int> (1, m_pTrack->m_numStrings));
         m_pTrack->SetStaffSize (m_pTrack->m_staffSize * 125 / 100, true);
     }
     if (staff == 0 || clef == 11 || clef == 13)
@@ -516,7 +518,8 @@ int CMusicXMLReader::ReadStaffDetails (const juce::XmlElement& e)
                 m_pTrack->SetLineMap (256, true);
             else
             {
-                m_pTrack->m_numStrings = (uint8_t) std::max (1, n);
+                // a tablature staff has a line per string, in every system
+                m_pTrack->SetNumStrings (std::max (1, n));
                 lineCount = std::max (1, n);
             }
         }

@@ -473,3 +473,41 @@ TEST_F (MusicXMLLooksTest, LongValuesAreBrevesThatKeepTheirLength)
     ExpectNothingOnTheTimeSignatures();
     ExpectPicture (*s, page, "long-values");
 }
+
+// A guitar part on a tablature staff: every fret number stands on its string, in the score's
+// tablature font, none over another, and the part is named.
+TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
+{
+    auto s = OpenLooks ("tablature.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetTrack (0)->m_trackType, 4);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 8u);
+    EXPECT_EQ (notes[0]->m_numParts, 5);
+    const juce::Image page = DrawFirstPage (*s);
+    TFontInfo fretFont {};
+    s->GetTablatureFont (&fretFont);
+    const float fretSize = s->ScaleToScreenF ((float) fretFont.size);
+    std::vector<TDrawnText> frets;
+    for (const auto& t : m_texts)
+        if (t.text.containsOnly ("0123456789") && t.font == fretFont.index && t.size < 2 * fretSize)
+            frets.push_back (t);
+    ASSERT_EQ (frets.size(), 14u);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float space = staff->GetSpaceSize (0);
+
+    for (size_t i = 0; i < frets.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_NEAR (frets[i].size, fretSize, 1.0f);
+        // the digits fit between the lines around their string
+        EXPECT_LE (frets[i].size, 1.5f * space);
+        EXPECT_GE (frets[i].y, (float) staff->GetTopLineY (0));
+        EXPECT_LE (frets[i].y - frets[i].size, (float) staff->GetBottomLineY (0));
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE (std::abs (frets[i].x - frets[j].x) < 1.0f && std::abs (frets[i].y - frets[j].y) < 0.75f * space)
+                << "fret " << frets[i].text << " over fret " << frets[j].text;
+    }
+    EXPECT_EQ (TextsNamed ("Guitar").size(), 1u);
+    ExpectPicture (*s, page, "tablature");
+}
