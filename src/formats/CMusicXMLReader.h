@@ -178,6 +178,7 @@ struct TXmlPart
     int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
     int lyricOffsets[8] {};
     uint8_t showName = 0;
+    bool showAbbreviation = false;
     bool bRead = false; // its part element has been read (a second one is skipped)
     std::vector<TXmlMeasure> measures;
 };

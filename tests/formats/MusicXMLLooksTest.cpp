@@ -450,16 +450,17 @@ TEST_F (MusicXMLLooksTest, BarlineStylesBecomeTheirKinds)
     ExpectPicture (*s, page, "barlines");
 }
 
-// A long fills an 8/2 measure as a breve lasting two; a dotted breve and two breves follow.
+// A long fills an 8/2 measure as two tied breves; a dotted breve keeps its length (the rests
+// that hold it in the layout are not shown); two breves follow.
 TEST_F (MusicXMLLooksTest, LongValuesAreBrevesThatKeepTheirLength)
 {
     auto s = OpenLooks ("long-values.musicxml");
     ASSERT_NE (s, nullptr);
     const auto rows = Notes (*s, 0);
-    ASSERT_EQ (rows.size(), 6u);
-    const int measures[] = { 0, 1, 1, 1, 2, 2 };
-    const int clocks[] = { 0, 0, 5760, 6720, 0, 3840 };
-    const int lengths[] = { 7680, 5760, 960, 960, 3840, 3840 };
+    ASSERT_EQ (rows.size(), 7u);
+    const int measures[] = { 0, 0, 1, 1, 1, 2, 2 };
+    const int clocks[] = { 0, 3840, 0, 5760, 6720, 0, 3840 };
+    const int lengths[] = { 3840, 3840, 5760, 960, 960, 3840, 3840 };
     for (size_t i = 0; i < rows.size(); ++i)
     {
         SCOPED_TRACE (i);
@@ -467,6 +468,9 @@ TEST_F (MusicXMLLooksTest, LongValuesAreBrevesThatKeepTheirLength)
         EXPECT_EQ (rows[i].clock, clocks[i]);
         EXPECT_EQ (rows[i].clocks, lengths[i]);
     }
+    EXPECT_EQ (CountItems (*s, 0, TIE_OBJ), 1);
+    for (const CRest* r : TrackItems<CRest> (*s, REST_OBJ))
+        EXPECT_TRUE (r->IsHidden());
     const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
     EXPECT_EQ (notes[0]->GetNoteIndex(), 0);
     const juce::Image page = DrawFirstPage (*s);
@@ -510,4 +514,55 @@ TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
     }
     EXPECT_EQ (TextsNamed ("Guitar").size(), 1u);
     ExpectPicture (*s, page, "tablature");
+}
+
+// Grace notes written on the other staff than the notes they lead to: each stands on its own
+// staff in that staff's clef, without ledger lines into the other staff, and shows a slash
+// only where the file writes one.
+TEST_F (MusicXMLLooksTest, GraceNotesAcrossStavesStandOnTheirOwnStaff)
+{
+    auto s = OpenLooks ("grace-cross-staff.musicxml");
+    ASSERT_NE (s, nullptr);
+    std::vector<CRawNote*> graces;
+    for (CRawNote* n : TrackItems<CRawNote> (*s, NOTE_OBJ))
+        if (n->IsGrace())
+            graces.push_back (n);
+    ASSERT_EQ (graces.size(), 4u);
+    struct TGrace
+    {
+        int staff, sPos;
+        bool slash;
+    } const expected[] = { { 1, 3, false }, { 0, -5, true }, { 1, -1, false }, { 1, -3, false } };
+    for (size_t i = 0; i < graces.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (graces[i]->GetHead (0)->GetStaff(), expected[i].staff);
+        EXPECT_EQ (graces[i]->GetHead (0)->sPos, expected[i].sPos);
+        EXPECT_EQ ((graces[i]->m_shapeByte & CRawNote::kHideSlash) == 0, expected[i].slash);
+    }
+    const juce::Image page = DrawFirstPage (*s);
+    ExpectNothingOnTheTimeSignatures();
+    ExpectPicture (*s, page, "grace-cross-staff");
+}
+
+// Two parts with names and abbreviations on an A4 page of the file's margins, broken into two
+// systems: the names at the first system, the abbreviations at the second.
+TEST_F (MusicXMLLooksTest, PartNamesAbbreviationsAndThePageOfTheDefaults)
+{
+    auto s = OpenLooks ("names-and-page.musicxml");
+    ASSERT_NE (s, nullptr);
+    // 1190.88 by 1683.36 tenths of 7.0556 mm per 40: 210 by 297 mm in 1/1200 inch
+    EXPECT_NEAR (s->GetPageWidth (true), 9921, 5);
+    EXPECT_NEAR (s->GetPageHeight (true), 14031, 5);
+    EXPECT_EQ (s->GetLineCount(), 2);
+    for (int t = 0; t < 2; ++t)
+    {
+        EXPECT_NE (s->GetTrack (t)->m_flags & CTrack::kShowName, 0);
+        EXPECT_NE (s->GetTrack (t)->m_flags & CTrack::kShowAbbr, 0);
+    }
+    const juce::Image page = DrawFirstPage (*s);
+    ExpectNothingOnTheTimeSignatures();
+    for (const char* name : { "Violin", "Violoncello", "Vln.", "Vc." })
+        EXPECT_EQ (TextsNamed (name).size(), 1u) << name;
+    ExpectPicture (*s, page, "names-and-page");
 }
