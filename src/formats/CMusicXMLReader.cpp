@@ -193,6 +193,8 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pendingOctaves.clear();
     if (p.showName != 0)
         m_pTrack->m_flags |= CTrack::kShowName;
+    if (p.showAbbreviation)
+        m_pTrack->m_flags |= CTrack::kShowAbbr;
     ++m_partsRead;
     return 0;
 }

@@ -56,6 +56,8 @@ struct TXmlNote
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] { -1, -1, -1, -1 }; // -1 = empty slot (0 is the trill)
     int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
+    int headType = 0;        // the head's shape (0 standard); -1 no head shown
+    bool graceSlash = false; // a grace note written with its slash
 };
 
 // A tie waiting for its stop: a note of the same staff, voice and pitch.
@@ -176,6 +178,7 @@ struct TXmlPart
     int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
     int lyricOffsets[8] {};
     uint8_t showName = 0;
+    bool showAbbreviation = false;
     bool bRead = false; // its part element has been read (a second one is skipped)
     std::vector<TXmlMeasure> measures;
 };

@@ -196,11 +196,19 @@ void CMusicXMLReader::ReadScorePart (const juce::XmlElement& e)
     for (const auto* c : e.getChildIterator())
     {
         if (c->hasTagName ("part-name"))
+        {
             p.name = c->getAllSubText();
+            if (c->getStringAttribute ("print-object") == "no")
+                p.showName = 0;
+        }
         else if (c->hasTagName ("part-name-display"))
             p.showName = 1;
         else if (c->hasTagName ("part-abbreviation"))
+        {
+            // the later systems show it
             p.abbreviation = c->getAllSubText();
+            p.showAbbreviation = c->getStringAttribute ("print-object") != "no" && p.abbreviation.trim().isNotEmpty();
+        }
         else if (c->hasTagName ("score-instrument"))
         {
             p.scoreInstrumentId = c->getStringAttribute ("id");

@@ -66,6 +66,9 @@ int BarlineType (const juce::String& style, int current)
         return 6;
     if (style == "heavy-light")
         return 7;
+    // the score has one heavy line; two heavy lines show as one
+    if (style == "heavy" || style == "heavy-heavy")
+        return 8;
     return current;
 }
 } // namespace
@@ -202,6 +205,7 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
     struct TGap
     {
         int staff, voice, from, to;
+        int hiddenTo; // the rests before it keep a long note's time unseen
     };
     std::vector<TGap> gaps;
     for (int staff = 0; staff < 8; ++staff)
@@ -209,15 +213,20 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
         {
             if ((voicesWithNotes[staff] & (1 << voice)) == 0)
                 continue;
-            int expected = 0;
+            int expected = 0, sounding = 0;
             for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteRest (it, TItemSV { staff, voice });)
             {
                 const auto* h = static_cast<const CRawHead*> (it);
                 if (h->IsGrace())
                     continue;
                 if (h->GetClock() > expected)
-                    gaps.push_back ({ staff, voice, expected, h->GetClock() });
+                    gaps.push_back ({ staff, voice, expected, h->GetClock(), sounding });
                 expected = std::max (expected, h->GetClock() + (int) h->GetDuration());
+                // a breve counts as one whatever its dots or length (a long is shown as one):
+                // the rests that keep its time are not shown
+                sounding = expected;
+                if (h->GetNoteIndex() == 0 && ! h->IsRest())
+                    sounding = std::max<int> (expected, h->GetClock() + static_cast<const CRawNote*> (h)->GetHead (0)->clocks);
             }
         }
     static const int kValues[] = { 1920, 960, 480, 240, 120, 60, 30, 15 };
@@ -242,6 +251,7 @@ void CMusicXMLReader::FillGaps (const uint8_t* voicesWithNotes)
             rec.sPos = g.voice == 0 ? 0 : -4;
             rec.bSPosChosen = true;
             r->IBarItemAt (rec);
+            r->SetHidden (clock < g.hiddenTo);
             m_provisionalRests.emplace_back (g.staff * 8 + g.voice, clock);
             clock += kValues[v];
         }
@@ -421,10 +431,12 @@ int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
         m.flags |= TMeter::kCutTime;
     else if (rec.timeSymbol == 2)
         m.flags |= TMeter::kCommonTime;
-    m.numPulses = 0;
-    m.Recalc();
+    // shown before the meter is measured: a meter measured hidden has no width, and the first
+    // notes would stand on it
     if (e.getStringAttribute ("print-object") != "no")
         m.flags |= TMeter::kShowMain;
+    m.numPulses = 0;
+    m.Recalc();
     m.SetDefaultBeamPattern();
     m_pBar->InitBeatChart (m.numPulses, true);
     return 0;
@@ -462,6 +474,8 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
     else if (clef == 13 && m_pTrack->m_trackType != 4)
     {
         m_pTrack->SetStaffType (4, clef, clef, false);
+        // the staves of every system take the strings' lines
+        m_pTrack->SetNumStrings (std::max<int> (1, m_pTrack->m_numStrings));
         m_pTrack->SetStaffSize (m_pTrack->m_staffSize * 125 / 100, true);
     }
     if (staff == 0 || clef == 11 || clef == 13)
@@ -504,7 +518,8 @@ int CMusicXMLReader::ReadStaffDetails (const juce::XmlElement& e)
                 m_pTrack->SetLineMap (256, true);
             else
             {
-                m_pTrack->m_numStrings = (uint8_t) std::max (1, n);
+                // a tablature staff has a line per string, in every system
+                m_pTrack->SetNumStrings (std::max (1, n));
                 lineCount = std::max (1, n);
             }
         }

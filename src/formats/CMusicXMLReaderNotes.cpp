@@ -32,6 +32,22 @@ int ValueIndex (const juce::String& type)
     return 8;
 }
 
+// Head type of a notehead element's text: the score's shape nearest to it; 0 standard, -1 no
+// head. Arrows, clusters and the inverted triangle show as standard heads.
+int NoteheadType (const juce::String& text)
+{
+    static const std::pair<const char*, int> table[] = {
+        { "slash", 2 }, { "x", 4 }, { "circle-x", 4 }, { "cross", 8 }, { "slashed", 5 }, { "back slashed", 6 },
+        { "circle dot", 7 }, { "triangle", 9 }, { "diamond", 10 }, { "do", 11 }, { "re", 12 }, { "mi", 13 },
+        { "fa", 14 }, { "fa up", 14 }, { "so", 15 }, { "la", 16 }, { "square", 16 }, { "rectangle", 16 }, { "ti", 17 },
+        { "none", -1 },
+    };
+    for (const auto& [name, type] : table)
+        if (text == name)
+            return type;
+    return 0;
+}
+
 int StepIndex (const juce::String& text)
 {
     const juce::String t = text.trim();
@@ -164,6 +180,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             else
                 n.valueIndex = ValueIndex (t);
         }
+        else if (tag == "notehead")
+            n.headType = NoteheadType (c->getAllSubText().trim());
         else if (tag == "chord")
         {
             n.chord = true;
@@ -200,6 +218,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         else if (tag == "grace")
         {
             n.grace = true;
+            n.graceSlash = c->getStringAttribute ("slash") == "yes";
             // the run is counted once, at its first note
             if (m_graceRunLeft <= 0)
                 m_graceRunLeft = CountGraceRun (e);
@@ -269,7 +288,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     {
         TXmlNote piece = n;
         piece.clock = std::min (kMaxClock, n.clock + k * breveClocks);
-        std::fill (std::begin (piece.markType), std::end (piece.markType), 0);
+        std::fill (std::begin (piece.markType), std::end (piece.markType), -1);
         if (! MakeNote (piece))
             return kMusicXmlNotBuilt;
         if (n.rest || n.step < 0)
@@ -688,6 +707,9 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         note->SetStemHeight (0);
         note->SetHidden (n.hidden);
         note->m_shapeByte |= CRawNote::kWasRecorded;
+        // a grace note shows its slash only where the file writes one
+        if (n.grace && ! n.graceSlash)
+            note->m_shapeByte |= CRawNote::kHideSlash;
         h = note->GetHead (0);
     }
     h->flags = 0;
@@ -709,6 +731,10 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     h->offVelocity = 1;
     h->clocks = (uint16_t) std::clamp (n.clocks, 0, 65535);
     h->offsetTime = 0;
+    if (n.headType > 0)
+        h->SetHeadTypeBits (n.headType);
+    else if (n.headType < 0)
+        h->Set (CHead::kHidden, true);
     if (n.string >= 0 && n.fret >= 0 && m_pTrack->m_trackType == 4)
     {
         note->m_shapeByte |= CRawNote::kIsTablature;

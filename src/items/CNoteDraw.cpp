@@ -26,6 +26,9 @@ constexpr TAttach kAttach[] = { { 2, -60, -60, 0, 0 },     { 3, -84, -84, -84, -
 
 bool IsTabTrack() { return gTrack != nullptr && gTrack->m_trackType == 4; }
 float Px (int units, int staff) { return gStaff->PageToPixelsF (units, staff); }
+// A fret number's baseline lies this much of its font size under its string: the digits'
+// middle on the line.
+constexpr float kFretBaselineFactor = 0.45f;
 } // namespace
 
 int CNote::GetMarkStaff (const TMark* mark) const
@@ -158,6 +161,18 @@ void CNote::DrawHead (float x, int part, float W, float S)
     const int t = h->GetHeadType();
     if (IsTablature() && t >= 32)
     {
+        // the fret number in the score's tablature font at its view size and the note's or
+        // head's scale (the music font's digits would fill the staff)
+        TFontInfo font = gTextFont;
+        if (gScore != nullptr)
+            gScore->GetTablatureFont (&font);
+        float size = gScore != nullptr ? gScore->ScaleToScreenF ((float) font.size) : (float) font.size;
+        const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
+        if (scale != 0)
+            size = size * (float) scale / 100.0f;
+        font.size = (int16_t) std::max (1.0f, size);
+        gArtist->PushFont();
+        gArtist->SetFontInfo (font);
         const juce::String fret (t - 32);
         const float cx = x + gStaff->GetSpaceSize (staff) / 2.0f;
         const float w = gArtist->GetStrWidth (fret);
@@ -167,7 +182,9 @@ void CNote::DrawHead (float x, int part, float W, float S)
                                  (int) gStaff->GetSpaceSize (staff) };
             gArtist->EraseRect (box);
         }
-        gArtist->TextCenter (fret, cx, (float) y + gStaff->GetSpaceSize (staff) / 2.0f);
+        // centred on the string: the digits' middle on its line
+        gArtist->TextCenter (fret, cx, (float) y + (float) font.size * kFretBaselineFactor);
+        gArtist->PopFont();
         return;
     }
 

@@ -104,7 +104,11 @@ void CBar::DrawBarline (int x, int kind, int side)
             case 0: case 1: case 2: case 7: case 9: case 3: case 4: case 10: case 8:
                 gArtist->DrawBarline (kind, side, fx, top, bottom, t);
                 break;
-            case 5: gArtist->DrawStyledLine (2, fx, top, fx, bottom, t); break;
+            case 5:
+                // dots a fifth of a space wide at the least: a barline's own thickness makes
+                // them too faint to read
+                gArtist->DrawStyledLine (2, fx, top, fx, bottom, std::max (t, first->GetSpaceSize (0) / 5.0f));
+                break;
             case 6:
                 if (! IsPrinting() && score->m_bShowInvisibles)
                 {
