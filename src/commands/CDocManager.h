@@ -364,6 +364,9 @@ private:
     // Edit Enclosure: the enclosure choice `result` of the item menu on the menu's item and every
     // selected text, page text and expression, as one undo step.
     void EditEnclosure (TScoreCursor& cursor, int result);
+    // The item menu's "Change pitch to" on a percussion track: the clicked note joins the
+    // selection when none of its heads is in it.
+    void AddDrumPitchMenu (juce::PopupMenu& menu, CScore& score, const CTrack& track, TScoreCursor& cursor);
     void LockMeasures (bool lock);
 
     std::vector<std::unique_ptr<CScore>> m_scores; // in opening order

@@ -15,6 +15,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 
@@ -145,8 +146,40 @@ juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArr
                 menu.addItem (4, TRANS ("Duplicate on all staves below"));
         }
     }
-    // the drum-pitch submenu of percussion tracks comes with the tracks' drum maps
+    const CTrack* track = score->GetTrack (t);
+    if (track != nullptr && track->m_trackType == 3)
+        AddDrumPitchMenu (menu, *score, *track, cursor);
     return menu;
+}
+
+void CDocManager::AddDrumPitchMenu (juce::PopupMenu& menu, CScore& score, const CTrack& track, TScoreCursor& cursor)
+{
+    CScoreItem* item = cursor.m_pItem;
+    CSelect* sel = score.GetSelection();
+    if (sel != nullptr && item->IsNote() && ! item->HasSelection())
+    {
+        const int parts = item->GetNumParts();
+        sel->AddItem (item, parts > 0 ? std::clamp ((int) gHitInfo.part, 0, parts - 1) : 0, cursor.m_pTrkBar, true);
+    }
+    // the selected heads of the selection's notes: the one pitch is ticked when a single head is
+    int heads = 0, pitch = -1;
+    if (sel != nullptr && ! sel->IsEmpty())
+        for (int tr = std::max (0, sel->m_start.track); tr <= std::min (sel->m_end.track, score.GetNumTracks() - 1); ++tr)
+            for (int b = std::max (0, sel->m_start.bar); b <= std::min (sel->m_end.bar, score.GetNumBars() - 1); ++b)
+                for (CScoreItem* it = nullptr; score.GetTrkBar (tr, b) != nullptr && score.GetTrkBar (tr, b)->GetNextNoteAll (it);)
+                {
+                    auto* note = static_cast<CRawNote*> (it);
+                    for (int p = 0; p < note->GetNumParts(); ++p)
+                        if (note->GetHead (p)->IsSelected())
+                        {
+                            ++heads;
+                            pitch = note->GetHead (p)->pitch;
+                        }
+                }
+    menu.addSeparator();
+    juce::PopupMenu drums;
+    if (track.AddDrumMenuItems (cursor.m_voice, drums, 3000, heads == 1 ? pitch : -1) > 0)
+        menu.addSubMenu (TRANS ("Change pitch to"), drums);
 }
 
 void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)

@@ -243,10 +243,11 @@ void CTrack::ReadXML (const juce::XmlElement& e, bool bPreset)
     {
         const int d = e.getIntAttribute ("deviceId", 0);
         m_uniqueId = e.getIntAttribute ("uniqueId", m_uniqueId);
-        // an engine bus takes the built-in player as its source once the audio engine keeps buses
+        // every voice takes the device; a track that has an engine bus plays a General MIDI
+        // player (0 or 1) through it
+        SetDeviceId (d);
         for (auto& v : m_voices)
         {
-            v.deviceId = d;
             if (d >= 3000)
                 v.instrumentId = d - 3000;
             else if (d >= 2000)

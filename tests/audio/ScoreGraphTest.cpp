@@ -169,3 +169,24 @@ TEST_F (ScoreGraphTest, DeviceNamesAndPluginLookups)
     EXPECT_EQ (t.m_voices[0].deviceId, 0) << "a plug-in id is stored only once it plays";
     EXPECT_EQ (gDevices.GetBankPatch (0, 0, 0), -256);
 }
+
+// A track record read again over a track with a bus (a preset or a pasted track's settings)
+// routes the bus to the General MIDI player its "deviceId" names.
+TEST_F (ScoreGraphTest, TrackReadOverABusTakesItsGMPlayerAsTheSource)
+{
+    auto s = MakePlayScore (1, 1);
+    s->InitAudioEngine (true);
+    CTrack& track = s->Tracks()[0];
+    TBus* bus = track.GetEngineInstrument();
+    ASSERT_NE (bus, nullptr);
+    const int second = gAudioEngine->GetGMPlayerNode (1);
+    ASSERT_GT (second, 0);
+    ASSERT_NE (bus->GetSourceNode(), second);
+    auto e = std::make_unique<juce::XmlElement> ("Tracks");
+    track.WriteXML (*e);
+    auto* written = e->getChildElement (0);
+    ASSERT_NE (written, nullptr);
+    written->setAttribute ("deviceId", 1);
+    track.ReadXML (*written, false);
+    EXPECT_EQ (bus->GetSourceNode(), second);
+}

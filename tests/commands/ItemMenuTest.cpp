@@ -1,6 +1,9 @@
 #include "DocManagerFixture.h"
+#include "../score/LayoutItems.h"
 #include "controls/CEncPane.h"
+#include "items/CRawNote.h"
 #include "items/CText.h"
+#include "score/CTrack.h"
 #include "score/CBarItem.h"
 #include "score/TPartInfo.h"
 #include "tasks/CScoreTask.h"
@@ -215,4 +218,27 @@ TEST_F (ItemMenuTest, EnclosureChoicesEditTheClickedAndSelectedTexts)
     gDocManager.DoEditCommand (8448, -1);
     EXPECT_EQ (texts()[0]->m_enclosure.enclType, 4);
     EXPECT_FALSE (texts()[1]->m_showEnclosure != 0);
+}
+
+// On a percussion track the menu offers the track's drums under "Change pitch to"; the clicked
+// note joins the selection and, being the one selected head, has its drum ticked.
+TEST_F (ItemMenuTest, PercussionNoteOffersItsDrums)
+{
+    gActiveScore->GetTrack (0)->m_trackType = 3;
+    const int pitch = gActiveScore->GetTrack (0)->m_drumParts[0].pitch;
+    ASSERT_GE (pitch, 0);
+    CRawNote* note = AddLayoutNote (gActiveScore->GetTrkBar (0, 0), 0, 0, 0, 0, pitch);
+    ASSERT_NE (note, nullptr);
+    ASSERT_EQ (note->GetNumParts(), 1);
+    const auto lines = MenuFor (note, 0);
+    const int at = lines.indexOf ("Change pitch to:");
+    ASSERT_GE (at, 0);
+    EXPECT_TRUE (note->HasSelection());
+    juce::StringArray ticked;
+    for (int i = at + 1; i < lines.size() && lines[i].startsWith ("  "); ++i)
+        if (lines[i].endsWith (" *"))
+            ticked.add (lines[i].trim().upToFirstOccurrenceOf (" ", false, false));
+    EXPECT_EQ (ticked, juce::StringArray (juce::String (3000 + pitch)));
+    // other tracks have no drums to offer
+    EXPECT_FALSE (MenuFor (note, 1).contains ("Change pitch to:"));
 }

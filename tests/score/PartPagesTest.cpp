@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "items/CRawNote.h"
+#include "items/CExpression.h"
 #include "items/CText.h"
 #include "score/CBar.h"
 #include "score/CItemAltered.h"
@@ -291,9 +292,30 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
         return s.GetTrkBar (track, 2)->GetNextItem (it, TEXT_OBJ) ? static_cast<CText*> (it) : nullptr;
     };
 
+    alignas (8) uint8_t exprBytes[256] {};
+    auto* expr = new (exprBytes) CExpression();
+    expr->IBarItem (0, 0, 0);
+    TExprPlayback pb;
+    pb.Reset();
+    expr->Init (0, pb);
+    expr->Set (CExpression::kHasText, true);
+    expr->SetLength (CExpression::kFixedLength + CExpression::TextArea (6));
+    expr->SetText ("cresc.");
+    expr->m_vOffset = 700;
+    ASSERT_NE (m_main->GetTrkBar (1, 3)->InsertItem (expr, false), nullptr);
+    auto exprIn = [] (CScore& s, int track) {
+        CScoreItem* it = nullptr;
+        return s.GetTrkBar (track, 3)->GetNextItem (it, EXPRESSION_OBJ) ? static_cast<CExpression*> (it) : nullptr;
+    };
+
     CScore* part = Show (*m_main, 1); // the Oboe: its track 0 is the main score's track 1
     ASSERT_NE (part, nullptr);
     gActiveScore = part;
+    CExpression* partExpr = exprIn (*part, 0);
+    ASSERT_NE (partExpr, nullptr);
+    part->GetTrkBar (0, 3)->LinkChain();
+    partExpr->m_vOffset = 1000;
+    partExpr->UpdateLinkedItem();
     CText* text = textIn (*part, 0);
     ASSERT_NE (text, nullptr);
     part->GetTrkBar (0, 2)->LinkChain();
@@ -325,5 +347,8 @@ TEST_F (PartPagesTest, MovesInAPartComeBackWhenThePartIsBuiltAgain)
     EXPECT_EQ (part->GetBar (2)->m_bcWidth, 1111);
     EXPECT_EQ (part->GetBar (2)->m_userWidth, 1222);
     EXPECT_EQ (part->GetLine (0)->m_vOffset, vOffset);
+    ASSERT_NE (exprIn (*part, 0), nullptr);
+    EXPECT_EQ (exprIn (*part, 0)->m_vOffset, 1000);
+    EXPECT_EQ (exprIn (*m_main, 1)->m_vOffset, 700);
     gActiveScore = m_main.get();
 }
