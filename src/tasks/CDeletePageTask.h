@@ -1,4 +1,5 @@
 #pragma once
+#include "score/CScore.h"
 #include "tasks/CCruise.h"
 
 // "Delete Page" (8705): the cursor's page goes with its systems, measures and page items.
