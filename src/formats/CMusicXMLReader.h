@@ -174,6 +174,7 @@ struct TXmlPart
     int program = 0;  // 1-based as read; 0 = not given
     int octaveShift = 0; // size of the octave shift in force: 8, 15, 22 down, negative up
     std::vector<std::pair<juce::String, int>> unpitchedKeys; // midi-instrument id, key 0-127
+    std::vector<std::pair<juce::String, juce::String>> instruments; // score-instrument id, name
     int transposeSteps = 0; // sounding minus written, as the last transpose element said
     int clefSign[4] { -1, -1, -1, -1 }; // index into the clef-sign table per staff
     int lyricOffsets[8] {};
@@ -303,6 +304,8 @@ private:
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
     bool MakeHairpin (const TXmlItem& r);
+    // A sound's tempo with no mark shown: an unseen tempo mark at clock of the current measure.
+    void SoundTempo (int quarterTempo, int clock);
     // An unseen playback expression: from its place every voice sounds value steps higher.
     bool MakePitchShift (const TXmlItem& r);
     // The value of the track's last dynamic at or before (measure, clock), or with after of its

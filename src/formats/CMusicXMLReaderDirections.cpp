@@ -151,7 +151,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
                 d.soundTempo = (int) std::lround (std::min (tempo, 1000.0));
             }
         }
-    bool markedDynamic = false;
+    bool markedDynamic = false, markedTempo = false;
     for (const auto* type : e.getChildWithTagNameIterator ("direction-type"))
     {
         const juce::XmlElement* c = type->getFirstChildElement();
@@ -185,7 +185,10 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             return err;
         m_lastDirectionType = tag;
         markedDynamic = markedDynamic || tag == "dynamics";
+        markedTempo = markedTempo || tag == "metronome" || (tag == "words" && d.hasSoundTempo);
     }
+    if (d.hasSoundTempo && ! markedTempo)
+        SoundTempo (d.soundTempo, DirectionClock (d));
     // a sound's dynamics with no mark plays as the nearest level of the track's table, unseen
     if (const auto* sound = e.getChildByName ("sound"); sound != nullptr && ! markedDynamic && sound->hasAttribute ("dynamics")
                                                         && m_items.size() < kMaxItems)
@@ -203,6 +206,21 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         m_items.push_back (r);
     }
     return 0;
+}
+
+void CMusicXMLReader::SoundTempo (int quarterTempo, int clock)
+{
+    if (m_items.size() >= kMaxItems || quarterTempo < 1)
+        return;
+    TXmlItem r;
+    r.kind = TXmlItem::kTempo;
+    r.track = m_partIndex;
+    r.measure = m_measure;
+    r.clock = clock;
+    r.beatUnit = 3;
+    r.perMinute = quarterTempo;
+    r.hidden = true;
+    m_items.push_back (r);
 }
 
 int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& d)
@@ -748,6 +766,10 @@ bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
 bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
 {
     CBar* bar = m_pScore->GetBar (r.measure);
+    // an unseen tempo (a sound's) gives way to a mark at its place: each part may repeat it
+    for (CScoreItem* it = nullptr; r.hidden && bar->GetNextItem (it, 0);)
+        if (it->IsTempo() && static_cast<const CBarItem*> (it)->GetClock() == r.clock)
+            return true;
     // the mark holds its own beat unit's figure; the tempo map turns it into quarter tempo
     CTempo t (std::clamp (r.perMinute, 10, 300) * 100, std::clamp (r.beatUnit, 0, 8), r.dotted);
     t.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
@@ -763,6 +785,7 @@ bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
     if (size != 0)
         t.m_font.size = r.font.size;
     t.SetValue (std::clamp (r.perMinute, 10, 300) * 100);
+    t.SetHidden (r.hidden);
     t.SetText (r.text);
     return bar->AddItem (&t) != nullptr;
 }

@@ -213,6 +213,8 @@ void CMusicXMLReader::ReadScorePart (const juce::XmlElement& e)
         {
             p.scoreInstrumentId = c->getStringAttribute ("id");
             p.instrumentName = ChildText (*c, "instrument-name");
+            if (p.instruments.size() < 128)
+                p.instruments.emplace_back (p.scoreInstrumentId, p.instrumentName.trim());
             const juce::String sound = ChildText (*c, "instrument-sound").trim();
             if (sound.isNotEmpty())
             {

@@ -1,5 +1,6 @@
 // The MusicXML importer's measures: print, barlines, attributes and clef changes.
 #include "formats/CMusicXMLReader.h"
+#include <cmath>
 #include <cstring>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
@@ -146,6 +147,8 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             err = ReadAttributes (*c);
         else if (tag == "note")
             err = ReadNote (*c);
+        else if (tag == "sound" && AttrReal (*c, "tempo", 0) >= 1)
+            SoundTempo ((int) std::lround (std::min (AttrReal (*c, "tempo", 0), 1000.0)), std::clamp (m_clock, 0, kMaxClock));
         else if (tag == "direction")
             err = ReadDirection (*c);
         else if (tag == "harmony")

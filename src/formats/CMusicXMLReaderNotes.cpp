@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CAutoBeam.h"
@@ -46,6 +47,15 @@ int NoteheadType (const juce::String& text)
         if (text == name)
             return type;
     return 0;
+}
+
+// The key of the General MIDI drum of that name, -1 when none is.
+int GMDrumKey (const juce::String& name)
+{
+    for (int key = 35; key <= 81; ++key)
+        if (name.equalsIgnoreCase (juce::MidiMessage::getRhythmInstrumentName (key)))
+            return key;
+    return -1;
 }
 
 int StepIndex (const juce::String& text)
@@ -255,10 +265,15 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (n.unpitched)
     {
         // its instrument's key; a note naming none takes the part's only instrument
-        const auto& keys = m_parts[(size_t) m_partIndex].unpitchedKeys;
+        const TXmlPart& part = m_parts[(size_t) m_partIndex];
+        const auto& keys = part.unpitchedKeys;
         for (const auto& [id, key] : keys)
             if (id == n.instrument || (n.instrument.isEmpty() && keys.size() == 1))
                 n.key = key;
+        // without a MIDI key: the General MIDI drum its instrument is named after
+        for (const auto& [id, name] : part.instruments)
+            if (n.key < 0 && (id == n.instrument || (n.instrument.isEmpty() && part.instruments.size() == 1)))
+                n.key = GMDrumKey (name);
     }
     n.clock = std::max (0, m_clock - m_graceOffset);
     if (n.clocks == 0)

@@ -30,6 +30,17 @@ std::vector<int> Velocities (const std::vector<smf_test::TNote>& notes)
     return v;
 }
 
+// The file's tempo changes: (tick, beats a minute) each.
+void ExpectTempos (const smf_test::TFile& f, const std::vector<std::pair<int, double>>& expected)
+{
+    ASSERT_EQ (f.tempos.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (f.tempos[i].tick, expected[i].first) << "tempo " << i;
+        EXPECT_NEAR (f.tempos[i].Bpm(), expected[i].second, 0.01) << "tempo " << i;
+    }
+}
+
 class PlaybackFindings : public MidiImport
 {
 protected:
@@ -183,12 +194,8 @@ TEST_F (PlaybackFindings, AWedgeWithoutAMarkStartsFromTheLevelInForce)
 
 TEST_F (PlaybackFindings, BarsWithoutAMarkKeepTheTempoInForce)
 {
-    const auto f = Exported (Finding ("tempo_60_120.xml"));
-    ASSERT_EQ (f.tempos.size(), 2u);
-    EXPECT_EQ (f.tempos[0].tick, 0);
-    EXPECT_NEAR (f.tempos[0].Bpm(), 60.0, 0.01);
-    EXPECT_EQ (f.tempos[1].tick, 3840); // bar 3
-    EXPECT_NEAR (f.tempos[1].Bpm(), 120.0, 0.01);
+    // 120 from bar 3 on
+    ExpectTempos (Exported (Finding ("tempo_60_120.xml")), { { 0, 60.0 }, { 3840, 120.0 } });
 }
 
 TEST_F (PlaybackFindings, AMidBarTempoChangeKeepsItsBeat)
@@ -198,12 +205,7 @@ TEST_F (PlaybackFindings, AMidBarTempoChangeKeepsItsBeat)
     EXPECT_EQ (m_dialogs, 1);
     // the second bar starts at the first tempo: the change is inside it
     EXPECT_NEAR (s->GetBar (1)->GetQuarterTempo(), 12000, 1);
-    const auto f = Exported (*s);
-    ASSERT_EQ (f.tempos.size(), 2u);
-    EXPECT_EQ (f.tempos[0].tick, 0);
-    EXPECT_NEAR (f.tempos[0].Bpm(), 120.0, 0.01);
-    EXPECT_EQ (f.tempos[1].tick, 2400);
-    EXPECT_NEAR (f.tempos[1].Bpm(), 60.0, 0.01);
+    ExpectTempos (Exported (*s), { { 0, 120.0 }, { 2400, 60.0 } });
 }
 
 TEST_F (PlaybackFindings, ATempoLineExportsItsStepsAtTheirTimes)
@@ -405,6 +407,29 @@ TEST_F (PlaybackFindings, APercussionPartWithoutMidiUsesItsDrumMap)
         keys.insert (n.key);
     }
     EXPECT_EQ (keys, (std::set<int> { 38, 42 }));
+}
+
+TEST_F (PlaybackFindings, ASoundsTempoWithoutAMarkIsKept)
+{
+    const auto f = ExportedXml ("sound-tempo.xml", Part (Measure (1, "ATTR<direction><sound tempo=\"90\"/></direction>" + C5 (16, "whole"))
+                                                         + Measure (2, "<sound tempo=\"60\"/>" + C5 (16, "whole"))));
+    ExpectTempos (f, { { 0, 90.0 }, { 1920, 60.0 } });
+}
+
+TEST_F (PlaybackFindings, AnUnpitchedNoteWithoutAKeySoundsTheDrumItsInstrumentNames)
+{
+    const juce::String list = "<score-part id=\"P1\"><part-name>Kit</part-name><score-instrument id=\"K1\"><instrument-name>Acoustic Bass Drum</instrument-name>"
+                              "</score-instrument><score-instrument id=\"K2\"><instrument-name>Acoustic Snare</instrument-name></score-instrument></score-part>";
+    const auto note = [] (const char* step, const char* id) {
+        return juce::String ("<note><unpitched><display-step>") + step + "</display-step><display-octave>4</display-octave></unpitched><duration>4</duration>"
+               + "<instrument id=\"" + id + "\"/><voice>1</voice><type>quarter</type></note>";
+    };
+    const auto f = ExportedXml ("named-kit.xml", Part (Measure (1, "<attributes><divisions>4</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+                                                                   "<clef><sign>percussion</sign></clef></attributes>" + note ("F", "K1") + note ("C", "K2")),
+                                                       4, list));
+    ASSERT_EQ (f.notes.size(), 2u);
+    EXPECT_EQ (Played (f), (std::vector<std::array<int, 3>> { { 0, 35, 480 }, { 480, 38, 480 } }));
+    EXPECT_EQ (f.notes[0].channel, 10);
 }
 
 // ---- the tools themselves
