@@ -26,7 +26,7 @@ juce::File BenchHome()
 }
 
 // The meter chooser's selection, as a click on a preset cell leaves it.
-void SetMeterChoice (CNewScoreDlg&, int preset) { gNewScoreInfo.m_meterPreset = preset; }
+void SetMeterChoice (CNewScoreDlg& dlg, int preset) { dlg.m_meterBtns.m_selection = preset; }
 
 void WriteTemplate (const juce::File& file, CScore& score)
 {

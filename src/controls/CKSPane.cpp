@@ -1,4 +1,5 @@
 #include "controls/CKSPane.h"
+#include "controls/ControlDrawing.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
@@ -63,7 +64,7 @@ void CKSPane::paint (juce::Graphics& g)
     juce::Graphics* previous = gArtist->GetGraphics();
     gArtist->SetGraphics (&g);
     gArtist->PushFont();
-    gArtist->UseMusicFont (m_musicFont, 3.0f * (float) s);
+    UseChooserMusicFont (m_musicFont, 3.0f * (float) s);
     gArtist->SetColour (isEnabled() ? juce::Colours::white : juce::Colours::grey);
     gArtist->DrawStaffLines (kFiveLines, 2.0f, (float) m, (float) (w - 4), (float) s, 1.0f);
     gArtist->DrawGlyph (gPitchUtil.GetClefGlyph (0), (float) s, (float) (m + s));

@@ -42,7 +42,7 @@ void CMeterBtns::paint (juce::Graphics& g)
         juce::Graphics* previous = gArtist->GetGraphics();
         gArtist->SetGraphics (&g);
         gArtist->PushFont();
-        gArtist->UseMusicFont (m_musicFont, 18.0f);
+        UseChooserMusicFont (m_musicFont, 18.0f);
         const juce::Colour dg = juce::Colours::darkgrey;
         const juce::Colour darkened ((uint8_t) (dg.getRed() / 1.5), (uint8_t) (dg.getGreen() / 1.5), (uint8_t) (dg.getBlue() / 1.5));
         for (int i = 0; i < kNumCells; ++i)

@@ -7,6 +7,7 @@
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
+#include "dialogs/CChooseKeyDlg.h"
 #include "items/CTempo.h"
 #include "score/CScore.h"
 #include "score/TTitleItem.h"
@@ -146,13 +147,15 @@ void CNewScoreDlg::CreateControls()
 
     p0.AddGroupBox (&m_groups[2], { 420, 106, W - 440, 206 }, true, TRANS ("First Measure"));
     p0.AddLabel (&m_keyLabel, { 432, 126, 60, 18 }, true, TRANS ("Key") + ":", 1);
-    p0.AddButton (&m_keyBtn, this, { 574, 146, 150, 21 }, true, {});
-    // until the key chooser exists the key stays as remembered
-    m_keyBtn.setEnabled (false);
-    m_keyBtn.setTooltip (TRANS ("The key chooser is not available yet"));
+    p0.AddChildInRect (&m_keyPane, { 432, 146, 130, 80 });
+    m_keyPane.SetKey (gNewScoreInfo.m_keyChoice);
+    p0.AddButton (&m_keyBtn, this, { 574, 146, 150, 21 }, true, GetKeyName (gNewScoreInfo.m_keyChoice));
     p0.AddButton (&m_pickupBox, this, { 574, 180, 200, 18 }, false, TRANS ("Pickup Measure"));
     m_pickupBox.setToggleState (false, juce::dontSendNotification);
     p0.AddLabel (&m_meterLabel, { 432, 232, 60, 18 }, true, TRANS ("Meter") + ":", 1);
+    m_meterBtns.m_selection = gNewScoreInfo.m_meterPreset;
+    p0.AddChildInRect (&m_meterBtns, { 492, 226, 11 * 31, 31 });
+    m_meterBtns.addListener (this);
     p0.AddButton (&m_showTempoBox, this, { 432, 277, 110, 18 }, false, TRANS ("Show Tempo"));
     m_showTempoBox.setToggleState (gNewScoreInfo.m_bShowMetro, juce::dontSendNotification);
     m_tempoBtns.m_numCells = 6;
@@ -377,14 +380,33 @@ void CNewScoreDlg::DoCancel()
     EndDialog (0);
 }
 
-int CNewScoreDlg::MeterSelection() const { return gNewScoreInfo.m_meterPreset; }
+int CNewScoreDlg::MeterSelection() const { return m_meterBtns.m_selection; }
 
-bool CNewScoreDlg::ChooseKey() { return false; }
+bool CNewScoreDlg::ChooseKey()
+{
+    const int code = RunChooseKeyDlg (m_keyBtn.getScreenBounds().getCentre(), gNewScoreInfo.m_keyChoice);
+    if (code < 0)
+        return false;
+    gNewScoreInfo.m_keyChoice = code;
+    gNewScoreInfo.m_bNoKey = code == 8;
+    m_keyPane.SetKey (code);
+    m_keyBtn.setButtonText (GetKeyName (code));
+    return true;
+}
 
 void CNewScoreDlg::SetChooserFonts (int set)
 {
-    m_tempoBtns.m_musicFont = (int16_t) set;
+    m_keyPane.m_musicFont = m_meterBtns.m_musicFont = m_tempoBtns.m_musicFont = (int16_t) set;
+    m_keyPane.repaint();
+    m_meterBtns.repaint();
     m_tempoBtns.repaint();
 }
 
-bool CNewScoreDlg::ClickChooser (juce::Button*) { return false; }
+bool CNewScoreDlg::ClickChooser (juce::Button* button)
+{
+    if (button != &m_meterBtns)
+        return false;
+    m_meterBtns.setToggleState (false, juce::dontSendNotification);
+    m_meterBtns.ApplyClick();
+    return true;
+}

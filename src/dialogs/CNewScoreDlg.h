@@ -7,7 +7,9 @@
 #include "controls/CDialog.h"
 #include "controls/CEditBox.h"
 #include "controls/CGroupBox.h"
+#include "controls/CKSPane.h"
 #include "controls/CLabel.h"
+#include "controls/CMeterBtns.h"
 #include "controls/CNumeric.h"
 #include "controls/CTempoBtns.h"
 #include "dialogs/CBrowser.h"
@@ -113,7 +115,9 @@ public:
     std::unique_ptr<juce::XmlElement> m_tree;
     std::array<CGroupBox, 12> m_groups;
     CLabel m_folderLabel, m_templateLabel;
+    CKSPane m_keyPane;
     CButton m_keyBtn;
+    CMeterBtns m_meterBtns;
     CTempoBtns m_tempoBtns;
     CNumeric m_tempoField;
     CLabel m_equalsLabel;

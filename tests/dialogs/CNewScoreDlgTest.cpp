@@ -398,13 +398,26 @@ namespace
 {
 int MeterSelectionOf (CNewScoreDlg& dlg) { return dlg.MeterSelection(); }
 
-// The key and meter chosen as the user chooses them on page 0.
+// The key chosen in "Choose Key" from the key button and a meter cell clicked, as on page 0.
 void ChooseKeyAndMeter (CNewScoreDlg& dlg, int keyCode, int meterPreset)
 {
-    gNewScoreInfo.m_keyChoice = keyCode;
-    gNewScoreInfo.m_bNoKey = keyCode == 8;
-    gNewScoreInfo.m_meterPreset = meterPreset;
-    dlg.ApplyPreviewSettings();
+    {
+        CScopedModalScript picker ([keyCode] (const TModalRequest& r) {
+            return TModalAnswer { r.title == "Choose Key" ? keyCode + 1 : 0, {} };
+        });
+        dlg.buttonClicked (&dlg.m_keyBtn);
+    }
+    EXPECT_EQ (dlg.m_keyPane.m_keyCode, keyCode);
+    EXPECT_EQ (dlg.m_keyBtn.getButtonText(), GetKeyName (keyCode));
+    // the cells are where the chooser last painted them
+    juce::Image image (juce::Image::ARGB, dlg.m_meterBtns.getWidth(), dlg.m_meterBtns.getHeight(), true);
+    juce::Graphics g (image);
+    dlg.m_meterBtns.paint (g);
+    const auto centre = dlg.m_meterBtns.m_cells[meterPreset].getCentre();
+    dlg.m_meterBtns.m_mouseDownPos[0] = centre.x;
+    dlg.m_meterBtns.m_mouseDownPos[1] = centre.y;
+    dlg.buttonClicked (&dlg.m_meterBtns);
+    EXPECT_EQ (dlg.m_meterBtns.m_selection, meterPreset);
 }
 
 int CountLiveItems (CTrkBar* tb, int status)
