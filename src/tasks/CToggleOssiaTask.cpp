@@ -31,13 +31,15 @@ void CToggleOssiaTask::Execute()
             continue;
         if (! SaveTrkBar (c.m_track, b))
             ThrowMemError();
-        int32_t& flag = above ? tb->m_ossiaAbove : tb->m_ossiaBelow;
+        // The track bar is packed: its flags are copied, never bound by reference.
+        const int32_t flag = above ? tb->m_ossiaAbove : tb->m_ossiaBelow;
+        const int32_t next = flag == 0 ? 1 : 0;
+        if (above)
+            tb->m_ossiaAbove = next;
+        else
+            tb->m_ossiaBelow = next;
         if (flag == 0)
-        {
-            flag = 1;
             continue;
-        }
-        flag = 0;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* item = static_cast<CBarItem*> (it);
