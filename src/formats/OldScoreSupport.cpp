@@ -104,6 +104,7 @@ void GrowOldSetFonts (CScore& score)
     for (int k : { 3, 5, 6, 15, 10 })
     {
         auto& f = score.m_fontSets[0].fonts[k];
-        f.size = (int16_t) (f.size * 1.4);
+        // A stored size near the 16-bit limit would not fit once grown.
+        f.size = (int16_t) juce::jlimit (-32768, 32767, (int) (f.size * 1.4));
     }
 }
