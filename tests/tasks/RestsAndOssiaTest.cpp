@@ -88,16 +88,16 @@ TEST_F (RestsTest, ChangeOssiaAboveTwiceLeavesItOnAndEmpty)
     });
     const juce::MemoryBlock before = SavedBytes (s);
     gDocManager.DoCommand (9253, 0);
-    EXPECT_EQ (s->GetTrkBar (0, 1)->m_ossiaAbove, 0);
+    EXPECT_EQ (int (s->GetTrkBar (0, 1)->m_ossiaAbove), 0);
     EXPECT_TRUE (Voice (s->GetTrkBar (0, 1), 0).empty());
     EXPECT_EQ (s->GetUndoText(), "Undo Change Ossia Above");
     CheckUndoRedo (s, before);
     gDocManager.DoCommand (9253, 0);
-    EXPECT_NE (s->GetTrkBar (0, 1)->m_ossiaAbove, 0);
+    EXPECT_NE (int (s->GetTrkBar (0, 1)->m_ossiaAbove), 0);
     EXPECT_TRUE (Voice (s->GetTrkBar (0, 1), 0).empty());
     // below: its own flag
     gDocManager.DoCommand (9254, 0);
-    EXPECT_NE (s->GetTrkBar (0, 1)->m_ossiaBelow, 0);
+    EXPECT_NE (int (s->GetTrkBar (0, 1)->m_ossiaBelow), 0);
 }
 
 TEST_F (RestsTest, NothingChangesDuringPlaybackOrWithoutAScore)
