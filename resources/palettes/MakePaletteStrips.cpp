@@ -61,10 +61,10 @@ const std::vector<TStrip> kStrips = {
         "G:E000", "G:E004", "P:crossstaff" } },
 };
 
-juce::String CodePoints (const juce::String& spec)
+juce::String CodePoints (const juce::String& cellText)
 {
     juce::String s;
-    for (auto& token : juce::StringArray::fromTokens (spec, " ", ""))
+    for (auto& token : juce::StringArray::fromTokens (cellText, " ", ""))
         s += juce::String::charToString ((juce::juce_wchar) token.getHexValue32());
     return s;
 }
@@ -288,15 +288,15 @@ int main (int argc, char** argv)
         g.setColour (juce::Colours::white);
         for (size_t i = 0; i < strip.cells.size(); ++i)
         {
-            const juce::String spec (strip.cells[i]);
+            const juce::String cellText (strip.cells[i]);
             const juce::Rectangle<float> cell ((float) (kIcon * (int) i), 0.0f, (float) kIcon, (float) kIcon);
-            const juce::String body = spec.substring (2);
-            if (spec.startsWith ("G:"))
+            const juce::String body = cellText.substring (2);
+            if (cellText.startsWith ("G:"))
                 DrawFitted (g, music.withPointHeight (20.0f), CodePoints (body), cell, 2.2f);
-            else if (spec.startsWith ("T:") && body.isNotEmpty())
+            else if (cellText.startsWith ("T:") && body.isNotEmpty())
                 DrawFitted (g, juce::Font (juce::Font::getDefaultSansSerifFontName(), 13.0f, juce::Font::bold), body,
                             cell.reduced (2.0f, 5.0f), 1.0f);
-            else if (spec.startsWith ("P:"))
+            else if (cellText.startsWith ("P:"))
                 DrawShape (g, body, cell);
         }
         juce::PNGImageFormat png;
