@@ -1,4 +1,5 @@
 #include "app/AppGlobals.h"
+#include "app/ToolOptions.h"
 
 uint8_t gFlags[kNumFlags] = {};
 int16_t gProgramVersion = 0x552;
@@ -33,6 +34,13 @@ juce::String gMakerName { "Tellwick" };
 int32_t gBendSubType = 0;
 int32_t gLastMarkValue = 6;
 int32_t gGraceNoteKind = 1;
+int32_t gPenArrows = 0;
+int32_t gPenOpaque = 0;
+int32_t gPenStyle = 0;
+int32_t gPenWidth = 16;
+int32_t gGuitarWave = 0;
+int32_t gJazzWave = 6;
+int32_t gGraceCount = 1;
 juce::String gScoreExt { ".kst" };
 juce::String gScoreExtX { ".kstx" };
 juce::String gVersionText;

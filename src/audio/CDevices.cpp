@@ -3,6 +3,8 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TBus.h"
+#include "controls/ComboFillers.h"
+#include "platform/CModalSeam.h"
 #include "score/CTrack.h"
 
 CDevices gDevices;
@@ -257,4 +259,47 @@ bool CDevices::QueryPluginParts (int, int&, const juce::String&, const juce::Str
 bool CDevices::LoadSamplerPatches (int, const juce::String&, const juce::String&, const juce::String&, const juce::String&) const
 {
     return false;
+}
+
+bool CDevices::FillPatchMenu (int id, int library, int channel, int* patchWord, bool withNone) const
+{
+    if (patchWord == nullptr)
+        return false;
+    constexpr int kNoneItem = 1000; // menu ids are the program + 1
+    const int current = *patchWord;
+    const int bank = current == -1 ? 0 : (int) ((uint32_t) current & 0xffffff00u);
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    if (withNone)
+    {
+        menu.addItem (kNoneItem, TRANS ("None"), true, current == -1);
+        menu.addSeparator();
+    }
+    const int named = gSoundMaps.CountPatches (id, library, channel, bank);
+    for (int program = 0; program < (named > 0 ? named : 128); ++program)
+    {
+        juce::String name, number;
+        if (named > 0 && gSoundMaps.GetPatchName (id, library, channel, bank, program, name, number))
+        {
+            if (name == "-")
+            {
+                menu.addSeparator();
+                continue;
+            }
+            if (name == number)
+                continue; // a drum kit number without a kit
+            name = number + " - " + name;
+        }
+        else
+            name = juce::String (program + 1);
+        menu.addItem (program + 1, name, true, current != -1 && (current & 0xff) == program);
+    }
+    const int r = CModalSeam::PopupMenu (menu);
+    if (r == kNoneItem)
+        *patchWord = -1;
+    else if (r >= 1 && r <= 128)
+        *patchWord = bank | (r - 1);
+    else
+        return false;
+    return true;
 }

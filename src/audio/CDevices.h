@@ -40,6 +40,12 @@ public:
     // and gives true; a dismissed menu leaves *id and gives false.
     bool ChooseDevice (juce::Component* at, int* id, int kind, bool withNone) const;
 
+    // The patch menu of a voice's device, library and channel in the bank of *patchWord (with
+    // "None" when asked, and the programs the map names, else 128 numbered ones), the current
+    // program ticked. A choice goes into the program byte of *patchWord (-1 for "None") and
+    // gives true; a dismissed menu leaves it and gives false.
+    bool FillPatchMenu (int id, int library, int channel, int* patchWord, bool withNone) const;
+
     // Sound-map libraries of a device.
     juce::String GetLibraryName (int id, int n) const;
     // Adds the instruments of library lib of device id to menu in entry order, entry i with

@@ -18,6 +18,7 @@
 #include "formats/KstxFile.h"
 #include "panels/CChordPanel.h"
 #include "panels/CLyricPanel.h"
+#include "panels/CToolPanel.h"
 #include "score/TScoreFontSet.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
@@ -599,6 +600,8 @@ void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffR
         return;
     if (gLyricPanel != nullptr && ! score->IsEmpty())
         gLyricPanel->ShowPosition (*score->ValidateCurrent());
+    if (gToolPanel != nullptr)
+        gToolPanel->UpdateMixerTools();
     if (! PreviewOpen())
         gMainView->RebuildMixer();
     gMainView->UpdateBarSlider();

@@ -247,6 +247,8 @@ void CDocManager::SetVoiceParameter (int track, int voice, int kind, int value)
     else
         t->SetController (voice, kind, value, true);
     CDocManager::MainOfShown()->SyncSharedChannels (t->m_number, voice);
+    if (gToolPanel != nullptr && (kind == 7 || kind == 10) && track == gActiveScore->GetCursor().m_track)
+        gToolPanel->SetMixerValue (kind, value);
     // the track's list cell and mixer strip show the new value
     if (gMainView != nullptr)
         gMainView->RepaintTrackListAndMixer();
@@ -301,6 +303,8 @@ void SetSoloMute (CScore* score, int track, int voice, bool on, bool allTracks, 
     marked->m_bModified = true;
     marked->m_bAutoSaveDirty = true;
     gDocManager.RefreshMixerSoloMute();
+    if (gToolPanel != nullptr)
+        gToolPanel->UpdateMixerTools();
     marked->ApplySoloMute();
     if (marked != score)
         score->ApplySoloMute();

@@ -1,4 +1,5 @@
 #include "dialogs/CImportDlg.h"
+#include "dialogs/CChooseClef.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "controls/CTheme.h"
@@ -173,12 +174,10 @@ void CImportDlg::cellClicked (int row, int column, const juce::MouseEvent& e)
         }
         case kColQuantize:
         {
-            // the note values of the grid, from the half note down
-            juce::PopupMenu menu;
-            for (int v = 2; v <= 8; ++v)
-                menu.addItem (v, TRANS (kImportQuantize[v - 2]), true, clicked.quantize == v);
-            const int result = CModalSeam::PopupMenu (menu);
-            if (result != 0)
+            // the note values of the grid, from the half note down, under the cell
+            const juce::Point<int> at = m_table.localPointToGlobal (m_table.getCellPosition (column, row, true).getBottomLeft());
+            int result = clicked.quantize;
+            if (PickNoteValue (&at, &result))
                 apply ([result] (TImportTrack& t) { t.quantize = result; t.quantizeTuplets = 0; t.unused = 0; });
             break;
         }

@@ -1,4 +1,5 @@
 #include "dialogs/CKeySigDlg.h"
+#include "dialogs/CColorPicker.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "controls/CTheme.h"
@@ -117,10 +118,9 @@ void CKeySigDlg::CreateControls()
     AddButton (&m_warning, this, { 20, 392, 220, 18 }, false, TRANS ("Warning at system breaks"));
     AddButton (&m_courtesy, this, { 170, 370, 200, 18 }, false, TRANS ("Just courtesy at end of bar"));
     AddLabel (&m_colourLabel, { 250, 392, 50, 18 }, true, TRANS ("Color"), 1, &font);
-    AddButton (&m_colourBtn, this, { 340, 380, 30, 30 }, false, {});
-    // the colour chooser is not built: the swatch shows the colour and cannot change it
-    m_colourBtn.setEnabled (false);
-    m_colourBtn.setTooltip (TRANS ("Choosing a colour is not available yet"));
+    m_colourSwatch.m_colour = ClampColourIndex (m_colour);
+    m_colourSwatch.m_pTarget = this;
+    AddChildAt (&m_colourSwatch, 340, 380, 30, 30);
     ShowSettings();
     startTimer (100);
 }
@@ -150,6 +150,7 @@ void CKeySigDlg::buttonClicked (juce::Button* button)
             return;
         m_pTask->m_first = m_region.First() - 1;
         m_pTask->m_last = m_region.Last() - 1;
+        m_colour = ClampColourIndex (m_colourSwatch.m_colour);
         m_pTask->m_colour = m_colour + 1;
         m_pTask->m_bCourtesy = m_bCourtesy;
         EndDialog (1);

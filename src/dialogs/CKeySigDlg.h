@@ -1,6 +1,7 @@
 #pragma once
 #include "controls/CCheckBox.h"
 #include "controls/CDialog.h"
+#include "dialogs/CPickColor.h"
 #include "controls/CGroupBox.h"
 #include "controls/CImageBtn.h"
 #include "controls/CKSPane.h"
@@ -50,7 +51,8 @@ public:
     CCheckBox m_allStaves, m_transpose, m_changeAll, m_opaque, m_warning, m_courtesy;
     CRadioBtn m_up, m_down, m_cancel[3], m_before, m_after;
     CKSPane m_picture;
-    CButton m_keyBtn, m_colourBtn;
+    CButton m_keyBtn;
+    CPickColor m_colourSwatch;
 
 private:
     void ShowSettings();

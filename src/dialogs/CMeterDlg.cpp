@@ -1,4 +1,6 @@
 #include "dialogs/CMeterDlg.h"
+#include "dialogs/CColorPicker.h"
+#include "dialogs/CFontDlg.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "controls/CTheme.h"
@@ -112,16 +114,13 @@ void CMeterDlg::CreateControls()
 
     AddGroupBox (&m_displayBox, { 10, 362, 380, 110 }, true, TRANS ("Display"));
     AddLabel (&m_colourLabel, { 20, 386, 50, 18 }, true, TRANS ("Color"), 1, &font);
-    AddButton (&m_colourBtn, this, { 74, 380, 30, 30 }, false, {});
-    // the colour chooser is not built: the swatch cannot change the colour
-    m_colourBtn.setEnabled (false);
-    m_colourBtn.setTooltip (TRANS ("Choosing a colour is not available yet"));
+    m_colourSwatch.m_colour = ClampColourIndex (m.GetColor());
+    m_colourSwatch.m_pTarget = this;
+    AddChildAt (&m_colourSwatch, 74, 380, 30, 30);
     check (m_opaque, { 120, 386, 100, 18 }, "Opaque");
     check (m_atBreaks, { 20, 414, 240, 18 }, "Show before system breaks");
     check (m_altFont, { 20, 440, 130, 18 }, "Alternate font");
     AddButton (&m_fontBtn, this, { 150, 438, 80, 22 }, true, TRANS ("Font") + "...");
-    m_fontBtn.setEnabled (false);
-    m_fontBtn.setTooltip (TRANS ("Choosing a font is not available yet"));
     check (m_hollywood, { 240, 414, 140, 18 }, "Hollywood lines");
     AddButton (&m_settingsBtn, this, { 260, 438, 100, 22 }, true, TRANS ("Settings") + "...");
     m_settingsBtn.setEnabled (false);
@@ -222,6 +221,9 @@ void CMeterDlg::buttonClicked (juce::Button* button)
             m.beamPat[i] = (uint8_t) m_beams[i].GetValue();
         m.secondaryPat = (uint8_t) m_secondary.GetValue();
         m.secondaryPat32 = (uint8_t) m_secondary32.GetValue();
+        // a meter without a colour keeps none unless another one was picked
+        if (ClampColourIndex (m_colourSwatch.m_colour) != m.GetColor())
+            m.SetColor (ClampColourIndex (m_colourSwatch.m_colour));
         m_pTask->m_first = m_region.First() - 1;
         m_pTask->m_last = m_region.Last() - 1;
         EndDialog (1);
@@ -234,6 +236,13 @@ void CMeterDlg::buttonClicked (juce::Button* button)
     }
     if (m_region.HandleClick (button))
         return;
+    if (button == &m_fontBtn)
+    {
+        if (ChooseFont (m_pTask->m_altFont))
+            m.flags |= TMeter::kAlternateFont;
+        ShowFlags();
+        return;
+    }
     if (button == &m_pickup)
     {
         m_pTask->m_bPickup = ! m_pTask->m_bPickup;

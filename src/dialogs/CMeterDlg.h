@@ -2,6 +2,7 @@
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"
 #include "controls/CDialog.h"
+#include "dialogs/CPickColor.h"
 #include "controls/CGroupBox.h"
 #include "controls/CImageBtn.h"
 #include "controls/CLabel.h"
@@ -45,7 +46,8 @@ public:
     CCheckBox m_pickup, m_showMain, m_mainParen, m_showComp, m_compParen, m_breakSecondary, m_break32, m_opaque,
         m_atBreaks, m_altFont, m_hollywood;
     CMeterBtns m_presets;
-    CButton m_colourBtn, m_fontBtn, m_settingsBtn;
+    CPickColor m_colourSwatch;
+    CButton m_fontBtn, m_settingsBtn;
 
 private:
     void ShowMeter();

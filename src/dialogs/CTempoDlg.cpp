@@ -1,4 +1,5 @@
 #include "dialogs/CTempoDlg.h"
+#include "dialogs/CFontDlg.h"
 #include "app/Helpers.h"
 #include "items/CTempo.h"
 #include "tasks/CTempoTask.h"
@@ -67,12 +68,6 @@ void CTempoDlg::CreateControls()
     AddGroupBox (&m_fontBox, { 10, 318, 370, 46 }, true, TRANS ("Fonts"));
     AddButton (&m_textFont, this, { 20, 336, 150, 22 }, true, TRANS ("Text Font") + "...");
     AddButton (&m_metroFont, this, { 180, 336, 170, 22 }, true, TRANS ("Metronome Font") + "...");
-    // the font chooser is not built: both fonts stay as they are
-    for (CButton* b : { &m_textFont, &m_metroFont })
-    {
-        b->setEnabled (false);
-        b->setTooltip (TRANS ("Choosing a font is not available yet"));
-    }
     ShowMark();
     startTimer (100);
 }
@@ -148,6 +143,21 @@ void CTempoDlg::buttonClicked (juce::Button* button)
         w.Set (CTempo::kHasParen, ! w.Has (CTempo::kHasParen));
     else if (button == &m_swing)
         w.Set2 (CTempo::kShowSwing, ! w.Has2 (CTempo::kShowSwing));
+    else if (button == &m_textFont || button == &m_metroFont)
+    {
+        // the record is packed: the chooser works on a copy
+        TFontInfo f = button == &m_textFont ? w.m_font : w.m_metroFont;
+        if (ChooseFont (f))
+        {
+            if (button == &m_textFont)
+                w.m_font = f;
+            else
+            {
+                w.m_metroFont = f;
+                w.m_musicFontSize = (uint8_t) juce::jlimit (0, 255, (int) (f.size * 1.4));
+            }
+        }
+    }
     for (int i = 0; i < 4; ++i)
         if (button == &m_type[i])
             w.m_showMetroType = (uint8_t) kTypeOfRadio[i];

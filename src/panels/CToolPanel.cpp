@@ -6,6 +6,7 @@
 #include "panels/CChordPanel.h"
 #include "panels/CLyricPanel.h"
 #include "panels/PaletteCommands.h"
+#include "panels/tools/CMixerTools.h"
 #include "panels/tools/CSymbolPanel.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
@@ -367,4 +368,24 @@ void SelectTool (int set)
             score->SetCursor (c);
         }
     }
+}
+
+void CToolPanel::UpdateMixerTools()
+{
+    if (gActiveScore == nullptr)
+        return;
+    if (CMixerTools* mixer = m_symbolPanel->GetMixerTools())
+        mixer->Update();
+}
+
+void CToolPanel::RepaintMixerTools()
+{
+    if (CMixerTools* mixer = m_symbolPanel->GetMixerTools())
+        mixer->repaint();
+}
+
+void CToolPanel::SetMixerValue (int controller, int value)
+{
+    if (CMixerTools* mixer = m_symbolPanel->GetMixerTools())
+        mixer->SetControllerValue (controller, value);
 }

@@ -43,6 +43,11 @@ public:
     void SavePaletteLayout (juce::XmlElement& element) const;
     void LoadPaletteLayout (const juce::XmlElement& element);
     void ClearAccidentalTools();
+    // The Mixer palette: shows the cursor's track and voice (while a score is open), repaints,
+    // and follows a controller value changed elsewhere (7 volume, 10 pan).
+    void UpdateMixerTools();
+    void RepaintMixerTools();
+    void SetMixerValue (int controller, int value);
     void ToggleStepInput();
     void ToggleArticulationMode();
     // A key the main view passes on; true when the panel used it.

@@ -1,4 +1,5 @@
 #include "panels/PaletteCommands.h"
+#include "dialogs/CGetMetaKeyDlg.h"
 #include <array>
 #include "commands/CDocManager.h"
 #include "panels/CToolPanel.h"
@@ -150,7 +151,7 @@ void DoPaletteCommand (int id)
 {
     if (id == kExpressionKeysCommand || id == kArticulationKeysCommand)
     {
-        // the key-stroke dialog that picks the symbol is not built yet: nothing is chosen
+        RunMetaKeysDlg (id);
         return;
     }
     CScore* score = gActiveScore;

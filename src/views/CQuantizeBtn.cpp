@@ -5,8 +5,8 @@
 
 int CQuantizeBtn::NoteGlyph (int quantizeIndex)
 {
-    // whole, half, quarter, 8th, 16th, 32nd, 64th, 128th, 256th notes with the stem up
-    static const int kGlyphs[] = { 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9, 0xE1DB, 0xE1DD, 0xE1DF, 0xE1E1 };
+    // by duration index: double whole, whole, half, quarter ... 128th notes with the stem up
+    static const int kGlyphs[] = { 0xE1D0, 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9, 0xE1DB, 0xE1DD, 0xE1DF };
     return kGlyphs[juce::jlimit (0, 8, quantizeIndex)];
 }
 

@@ -6,7 +6,7 @@ class CQuantizeBtn : public CFontCharBtn
 {
 public:
     void DrawGlyph (juce::Graphics& g, bool isMouseOver, bool isDown) override;
-    // The music-font code point of a quantize value index (0 whole note ... 8 and above the
-    // smallest value).
+    // The music-font code point of a quantize value, a duration index (0 double whole ... 8
+    // the 128th note).
     static int NoteGlyph (int quantizeIndex);
 };

@@ -1,4 +1,5 @@
 #include "views/CTransport.h"
+#include "dialogs/CChooseClef.h"
 #include "dialogs/CProgressDlg.h"
 #include "platform/CModalSeam.h"
 #include "app/AppGlobals.h"
@@ -406,14 +407,11 @@ void CTransport::buttonClicked (juce::Button* button)
     else if (button == &m_quantizeBtn)
     {
         m_quantizeBtn.setToggleState (true, juce::dontSendNotification);
-        juce::PopupMenu menu;
-        static const char* const kValues[] = { "Whole", "Half", "Quarter", "Eighth", "16th", "32nd", "64th" };
-        for (int i = 0; i < 7; ++i)
-            menu.addItem (i + 1, TRANS (kValues[i]), true, gPrefs.m_quantizeIndex == i);
-        const int r = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&m_quantizeBtn));
-        if (r > 0)
+        const juce::Point<int> at = m_quantizeBtn.getScreenBounds().getBottomLeft();
+        int value = gPrefs.m_quantizeIndex;
+        if (PickNoteValue (&at, &value))
         {
-            gPrefs.m_quantizeIndex = r - 1;
+            gPrefs.m_quantizeIndex = value;
             repaint();
         }
         m_quantizeBtn.setToggleState (false, juce::dontSendNotification);

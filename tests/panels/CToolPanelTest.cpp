@@ -5,6 +5,13 @@
 #include <thread>
 #include "TestPaths.h"
 #include "app/PrefsFile.h"
+#include "app/ToolOptions.h"
+#include "commands/CDocManager.h"
+#include "panels/tools/CMixerTools.h"
+#include "dialogs/CGetMetaKeyDlg.h"
+#include "dialogs/MetaKeys.h"
+#include "libraries/CExpressionLib.h"
+#include "score/ScoreTypes.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
@@ -352,7 +359,7 @@ TEST_F (ToolPanelTest, StepSettingsAndPaletteLayoutSurviveARestart)
     CSymbolPanel panel;
     panel.ReadLayout (layout);
     const auto order = panel.GetOrder();
-    ASSERT_EQ (order.size(), 12u);
+    ASSERT_EQ (order.size(), 13u); // every palette, the Mixer among them
     EXPECT_EQ (std::vector<int> (order.begin(), order.begin() + 3), (std::vector<int> { 8, 0, 2 }));
     EXPECT_FALSE (panel.IsOpen (2));
     juce::XmlElement written ("ToolPanel");
@@ -369,7 +376,7 @@ TEST_F (ToolPanelTest, StepSettingsAndPaletteLayoutSurviveARestart)
     CToolPanel fresh;
     juce::XmlElement stored ("x");
     ASSERT_TRUE (GetToolPanelXml (stored));
-    EXPECT_EQ (stored.getNumChildElements(), 12);
+    EXPECT_EQ (stored.getNumChildElements(), 13);
     gToolPanel = static_cast<CToolPanel*> (View().GetPanel (CMainView::kToolPanel));
     gNoteTools = &Notes();
 }
@@ -411,4 +418,255 @@ TEST_F (ToolPanelTest, InputSettingsTakeEffectAndGoToThePreferences)
     EXPECT_EQ (step->getIntAttribute ("StepTranspose"), 0);
     EXPECT_EQ (step->getIntAttribute ("SplitStaves", 0), 1);
     EXPECT_EQ (step->getIntAttribute ("StepVelocityAsPlayed", 0), 0);
+}
+
+namespace
+{
+// Answers the next popup menus with `answers` in turn (0 dismissed), noting each menu's items
+// and the id ticked in it.
+struct TMenuScript
+{
+    explicit TMenuScript (std::vector<int> answers)
+        : m_answers (std::move (answers)),
+          m_script ([this] (const TModalRequest& r) {
+              EXPECT_EQ (r.kind, TModalRequest::kPopupMenu);
+              int items = 0, ticked = 0;
+              if (r.menu != nullptr)
+                  for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                      if (! it.getItem().isSeparator)
+                      {
+                          ++items;
+                          if (it.getItem().isTicked)
+                              ticked = it.getItem().itemID;
+                      }
+              m_items.push_back (items);
+              m_ticked.push_back (ticked);
+              const int a = m_next < m_answers.size() ? m_answers[m_next] : 0;
+              ++m_next;
+              return TModalAnswer { a, {} };
+          })
+    {
+    }
+    std::vector<int> m_answers;
+    size_t m_next = 0;
+    std::vector<int> m_items, m_ticked;
+    CScopedModalScript m_script;
+};
+} // namespace
+
+TEST_F (ToolPanelTest, GraphicsMenusSetThePenAndApplyItToTheSelection)
+{
+    const int32_t width = gPenWidth, style = gPenStyle;
+    auto& graf = Box (9);
+    {
+        TMenuScript menus ({ 4, 7, 0 });
+        ClickCell (graf, 8); // ".75 point"
+        EXPECT_EQ (gPenWidth, 12);
+        ClickCell (graf, 8); // "3 points"
+        EXPECT_EQ (gPenWidth, 48);
+        ClickCell (graf, 8); // dismissed: the 3 points are ticked
+        EXPECT_EQ (gPenWidth, 48);
+        ASSERT_EQ (menus.m_items.size(), 3u);
+        EXPECT_EQ (menus.m_items[0], 12);
+        EXPECT_EQ (menus.m_ticked[2], 7);
+    }
+    EXPECT_NE (gToolSet, 9) << "an option cell is no tool";
+    OpenEngraved();
+    const int undo = gActiveScore->GetUndoCount();
+    gLastCommand = -1;
+    {
+        TMenuScript menus ({ 2 });
+        ClickCell (graf, 7); // "Dashed" with nothing selected: only the pen
+    }
+    EXPECT_EQ (gPenStyle, 1);
+    EXPECT_EQ (gLastCommand, -1);
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo);
+    gActiveScore->GetSelection()->SelectTrkBar (0, 0, 0);
+    gActiveScore->GetSelection()->Recount();
+    {
+        TMenuScript menus ({ 2 });
+        ClickCell (graf, 7);
+    }
+    EXPECT_EQ (gLastCommand, 13592) << "the selection takes the dashed pen";
+    gPenWidth = width;
+    gPenStyle = style;
+}
+
+TEST_F (ToolPanelTest, PedalWaveAndGraceMenusKeepTheirChoice)
+{
+    // the pedal menu opens only from the marker in the cell's lower right corner
+    auto& groups = Box (1);
+    const auto cell = groups.GetCellBounds (12);
+    const int kind = gToolState.m_pedalKind;
+    {
+        TMenuScript menus ({ 2 });
+        ClickCell (groups, 12);
+        EXPECT_TRUE (menus.m_items.empty());
+        const auto p = juce::Point<float> ((float) cell.getRight() - 3.0f, (float) cell.getBottom() - 3.0f);
+        const auto now = juce::Time::getCurrentTime();
+        groups.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &groups,
+                                            &groups, now, p, now, 1, false));
+        ASSERT_EQ (menus.m_items.size(), 1u);
+        EXPECT_EQ (menus.m_items[0], 3);
+        EXPECT_EQ (gToolState.m_pedalKind, 1); // "Sostenuto"
+    }
+    EXPECT_EQ (gToolSet, 1);
+    EXPECT_EQ (gTool, 12);
+    gToolState.m_pedalKind = kind;
+
+    const int32_t wave = gGuitarWave, count = gGraceCount;
+    {
+        TMenuScript menus ({ 0, 3, 0 });
+        ClickCell (Box (5), 24); // vibrato: the wave menu dismissed
+        EXPECT_EQ (gGuitarWave, wave);
+        EXPECT_EQ (gTool, 24);
+        EXPECT_EQ (Box (5).GetExtra(), 7);
+        ClickCell (Box (6), 0); // grace notes: three
+        EXPECT_EQ (gGraceCount, 3);
+        ClickCell (Box (6), 0); // dismissed: kept
+        EXPECT_EQ (gGraceCount, 3);
+        ASSERT_EQ (menus.m_items.size(), 3u);
+        EXPECT_EQ (menus.m_items[0], 7);
+        EXPECT_EQ (menus.m_ticked[0], wave + 1);
+        EXPECT_EQ (menus.m_items[1], 8);
+    }
+    gGuitarWave = wave;
+    gGraceCount = count;
+}
+
+TEST_F (ToolPanelTest, MixerPaletteDrivesTheCursorVoice)
+{
+    auto* mixer = gToolPanel->GetSymbolPanel().GetMixerTools();
+    ASSERT_NE (mixer, nullptr);
+    EXPECT_EQ (gToolPanel->GetSymbolPanel().GetBox (12), nullptr);
+    mixer->m_volumeSlider.setValue (90.0, juce::sendNotificationSync); // no score: nothing
+    OpenEngraved();
+    gDocManager.SetCurrentPosition (true, 1, 0, -1);
+    CTrack* track = gActiveScore->GetTrack (1);
+    ASSERT_NE (track, nullptr);
+    const int voice = gActiveScore->GetCursor().m_voice;
+    EXPECT_EQ ((int) mixer->m_volumeSlider.getValue(), track->GetVolume (voice));
+    mixer->m_volumeSlider.setValue (90.0, juce::sendNotificationSync);
+    EXPECT_EQ (track->GetVolume (voice), 90);
+    mixer->m_panKnob.setValue (20.0, juce::sendNotificationSync);
+    EXPECT_EQ (track->GetPan (voice), 20);
+    mixer->buttonClicked (&mixer->m_muteBtn);
+    EXPECT_TRUE (track->IsMuted (voice));
+    mixer->buttonClicked (&mixer->m_muteBtn);
+    EXPECT_FALSE (track->IsMuted (voice));
+    // the program menu: the voice takes the chosen patch
+    {
+        TMenuScript menus ({ 41 });
+        mixer->buttonClicked (&mixer->m_programBtn);
+        ASSERT_EQ (menus.m_items.size(), 1u);
+    }
+    EXPECT_EQ (track->GetPatch (voice) & 0xff, 40);
+    juce::String name;
+    track->GetPatchName (voice, name);
+    EXPECT_EQ (mixer->m_programBtn.getButtonText(), name);
+    EXPECT_FALSE (mixer->m_programBtn.getToggleState());
+}
+
+namespace
+{
+// Runs the key-stroke dialog of `command`, `act` working it; the run ends as the dialog ended.
+void RunKeys (int command, std::function<void (CGetMetaKeyDlg&)> act)
+{
+    CScopedModalScript answer ([act] (const TModalRequest& r) {
+        auto* dlg = dynamic_cast<CGetMetaKeyDlg*> (r.component);
+        EXPECT_NE (dlg, nullptr);
+        if (dlg == nullptr)
+            return TModalAnswer {};
+        act (*dlg);
+        return TModalAnswer { std::max (0, dlg->m_endResult), {} };
+    });
+    DoPaletteCommand (command);
+}
+int CountItems (CScore& s, int type)
+{
+    int n = 0;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            if (CTrkBar* tb = s.GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
+                    n += it->IsDeleted() ? 0 : 1;
+    return n;
+}
+} // namespace
+
+TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
+{
+    SetDefaultMetaKeys (0, 0);
+    SetDefaultMetaKeys (0, 1);
+    OpenEngraved();
+    CScore& s = *gActiveScore;
+    s.SetCurrent (0, 0, 3, 0);
+    const TScoreCursor before = *s.ValidateCurrent();
+    s.GetSelection()->SelectTrkBar (0, 0, 1);
+    s.GetSelection()->Recount();
+    ASSERT_GT (s.GetSelection()->m_numNotes, 0);
+    const int undo = s.GetUndoCount(), dynamics = CountItems (s, DYNAMIC_OBJ);
+
+    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
+        EXPECT_EQ (d.getWidth(), 320);
+        d.keyPressed (juce::KeyPress ('3', 0, '3'));
+    });
+    EXPECT_EQ (s.GetUndoCount(), undo + 1);
+    EXPECT_EQ (s.GetUndoText(), "Undo Insert Dynamic");
+    EXPECT_EQ (CountItems (s, DYNAMIC_OBJ), dynamics + 1);
+    EXPECT_EQ (s.GetCursor().m_bar, before.m_bar) << "the cursor is put back";
+    EXPECT_EQ (s.GetCursor().m_track, before.m_track);
+
+    gLastCommand = -1;
+    RunKeys (kArticulationKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('0', 0, '0')); });
+    EXPECT_EQ (gLastCommand, 21257);
+    EXPECT_EQ (s.GetUndoText(), "Undo Add Mark");
+
+    // Escape performs nothing; a key without a symbol neither
+    const int steps = s.GetUndoCount();
+    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('q', 0, 'q')); });
+    EXPECT_EQ (s.GetUndoCount(), steps);
+
+    // Ctrl+1: expression 0 of the library at the cursor, one undo step
+    ASSERT_GT (gExpressionLib.GetCount(), 0);
+    s.GetSelection()->DeselectAll();
+    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
+        d.keyPressed (juce::KeyPress ('1', juce::ModifierKeys::ctrlModifier, '1'));
+    });
+    EXPECT_EQ (s.GetUndoCount(), steps + 1);
+    EXPECT_EQ (s.GetUndoText(), "Undo Insert Expression");
+}
+
+TEST_F (ToolPanelTest, TheKeyEditorSetsClearsAndResetsKeys)
+{
+    SetDefaultMetaKeys (0, 0);
+    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
+        d.buttonClicked (&d.m_editKeysButton);
+        EXPECT_TRUE (d.m_editing);
+        EXPECT_EQ (d.getWidth(), 830);
+        juce::Image image (juce::Image::ARGB, 830, 406, true);
+        juce::Graphics g (image);
+        d.paintEntireComponent (g, false);
+        ASSERT_EQ (d.m_cells.size(), 21);
+        d.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), d.m_cells[12].getCentre().toFloat(),
+                                       juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &d, &d,
+                                       juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
+        EXPECT_EQ (d.m_selected, 12);
+        const juce::KeyPress before = gDynamicsKeys[12];
+        d.keyPressed (juce::KeyPress ('1', 0, '1')); // already entry 0's: refused
+        EXPECT_EQ (gDynamicsKeys[12], before);
+        d.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+        EXPECT_EQ (gDynamicsKeys[12], juce::KeyPress());
+        d.keyPressed (juce::KeyPress ('k', 0, 'k'));
+        EXPECT_EQ (gDynamicsKeys[12], juce::KeyPress ('k', 0, 'k'));
+        d.buttonClicked (&d.m_altLayoutButton);
+        EXPECT_EQ (d.m_altLayoutButton.getButtonText(), "Alternative");
+        EXPECT_EQ (gDynamicsKeys[0], juce::KeyPress ('0', 0, '0'));
+        EXPECT_EQ (gDynamicsKeys[1], juce::KeyPress ('9', 0, '9'));
+        EXPECT_TRUE (gExpressionKeys.isEmpty());
+        d.buttonClicked (&d.m_cancelBtn);
+    });
+    SetDefaultMetaKeys (0, 0);
 }

@@ -5,14 +5,17 @@
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
+#include "controls/ComboFillers.h"
 #include "dialogs/CTupletDlg.h"
 #include "drawing/SymbolTables.h"
 #include "items/CPitchUtil.h"
 #include "items/CTuplet.h"
 #include "panels/CToolPanel.h"
 #include "panels/PaletteCommands.h"
+#include "panels/tools/CDrawMarkPane.h"
 #include "panels/tools/CInputPane.h"
 #include "panels/tools/TToolState.h"
+#include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreCursor.h"
@@ -311,11 +314,18 @@ void CNoteTools::SetArticulationGlyph (int code)
 void CNoteTools::ShowArticulationMenu()
 {
     juce::PopupMenu menu;
+    InitPopupMenu (&menu);
     const auto& rows = GetToolTips (2);
+    juce::OwnedArray<CDrawMarkPane> panes; // deleted when the menu has closed
     for (int i = 0; i < 18 && i < (int) rows.size(); ++i)
-        menu.addItem (rows[(size_t) i].code, TRANS (rows[(size_t) i].name), true,
-                      rows[(size_t) i].code == gToolState.m_articulation);
-    const int code = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&m_articulationBtn));
+    {
+        auto* pane = panes.add (new CDrawMarkPane (i));
+        pane->setTitle (TRANS (rows[(size_t) i].name));
+        pane->m_bHover = rows[(size_t) i].code == gToolState.m_articulation;
+        menu.addCustomItem (rows[(size_t) i].code, *pane, 32, 32, true);
+    }
+    const auto corner = m_articulationBtn.getScreenBounds().getBottomLeft();
+    const int code = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetScreenArea ({ corner.x, corner.y, 1, 1 }));
     if (code <= 0)
         return;
     if (code == gToolState.m_articulation && gToolState.m_bArticulationMode != 0)

@@ -4,6 +4,13 @@
 #include "app/PrefsFile.h"
 #include "panels/CToolPanel.h"
 #include "panels/PaletteCommands.h"
+#include "panels/tools/CDrumTools.h"
+#include "panels/tools/CGrafTools.h"
+#include "panels/tools/CGroupTools.h"
+#include "panels/tools/CGuitarTools.h"
+#include "panels/tools/CHeadTools.h"
+#include "panels/tools/CJazzTools.h"
+#include "panels/tools/CMixerTools.h"
 #include "panels/tools/TToolState.h"
 
 namespace
@@ -12,6 +19,22 @@ constexpr int kLayoutVersion = 1;
 
 // Cells of each palette id 0-11.
 constexpr int kPaletteCells[12] = { 36, 17, 36, 16, 45, 27, 8, 13, 21, 13, 9, 14 };
+
+// The box of a palette other than Notes: the palettes with menus or their own drawing have
+// their own class.
+std::unique_ptr<CToolBox> MakeToolBox (int id)
+{
+    switch (id)
+    {
+        case 1: return std::make_unique<CGroupTools>();
+        case 4: return std::make_unique<CHeadTools>();
+        case 5: return std::make_unique<CGuitarTools>();
+        case 6: return std::make_unique<CDrumTools>();
+        case 7: return std::make_unique<CJazzTools>();
+        case 9: return std::make_unique<CGrafTools>();
+        default: return std::make_unique<CToolBox>();
+    }
+}
 } // namespace
 
 // The title bar of one palette: a click opens or closes it.
@@ -47,20 +70,24 @@ CSymbolPanel::CSymbolPanel()
     addAndMakeVisible (m_viewport);
     for (const auto& row : gPaletteTable)
     {
-        if (row.id == kMixerPalette)
-            continue;
         TPalette p;
         p.id = row.id;
-        if (row.id == 0)
+        if (row.id == kMixerPalette)
+        {
+            auto mixer = std::make_unique<CMixerTools>();
+            m_mixerTools = mixer.get();
+            p.box = std::move (mixer);
+        }
+        else if (row.id == 0)
         {
             auto notes = std::make_unique<CNoteTools>();
             m_noteTools = notes.get();
             p.box = std::move (notes);
         }
         else
-            p.box = std::make_unique<CToolBox>();
+            p.box = MakeToolBox (row.id);
         const int selected = row.id == 0 ? 3 : row.id == 8 ? 5 : 0;
-        p.box->Init ({ kMargin, kMargin }, row.id, kPaletteCells[row.id], 9, selected);
+        p.box->Init ({ kMargin, kMargin }, row.id, row.id == kMixerPalette ? 1 : kPaletteCells[row.id], 9, selected);
         p.box->ResizeBox();
         p.title = std::make_unique<CSection> (*this, row.id);
         m_column.addAndMakeVisible (p.title.get());
@@ -81,7 +108,7 @@ CSymbolPanel::~CSymbolPanel()
 CToolBox* CSymbolPanel::GetBox (int toolSet) const
 {
     for (const auto& p : m_palettes)
-        if (p.id == toolSet)
+        if (p.id == toolSet && p.id != kMixerPalette)
             return p.box.get();
     return nullptr;
 }

@@ -4,6 +4,8 @@
 #include "controls/CPane.h"
 #include "panels/tools/CNoteTools.h"
 
+class CMixerTools;
+
 // The Symbols page of the tool panel: one tool box per palette, each under a title bar that
 // opens and closes it, in a scrolling column. The order and the open states are the palette
 // layout the preferences and the scores keep.
@@ -18,6 +20,7 @@ public:
     // The box of a palette id; null for the Mixer and unknown ids.
     CToolBox* GetBox (int toolSet) const;
     CNoteTools* GetNoteTools() const { return m_noteTools; }
+    CMixerTools* GetMixerTools() const { return m_mixerTools; }
     // Layout XML: "Version", then a "Palette" child per palette with "type" (id) and "open".
     void WriteLayout (juce::XmlElement& element) const;
     void ReadLayout (const juce::XmlElement& element);
@@ -42,4 +45,5 @@ private:
     juce::Component m_column;
     std::vector<TPalette> m_palettes;
     CNoteTools* m_noteTools = nullptr;
+    CMixerTools* m_mixerTools = nullptr;
 };
