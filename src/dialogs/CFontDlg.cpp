@@ -67,7 +67,14 @@ void CFontDlg::BuildControls (const TFontInfo& font)
         m_sizeList.AddItem (juce::String (s), 0);
     m_sizeList.m_editLabel.setText (juce::String (font.size), juce::dontSendNotification);
     SelectListRow (m_sizeList, m_sizeList.m_texts.indexOf (juce::String (font.size)));
-    m_focusOnOpen = &m_fontList;
+    // The dialog takes the keys first: Return and Escape end it, the rest goes to the typeface
+    // list (arrows, pages) or picks a typeface by its first letter.
+    for (CListBox* list : { &m_fontList, &m_styleList, &m_sizeList })
+        list->setWantsKeyboardFocus (false);
+    setWantsKeyboardFocus (true);
+    m_focusOnOpen = this;
+    m_results = { -1, 0, 1 };
+    startTimer (100);
 }
 
 void CFontDlg::ReadChoice()

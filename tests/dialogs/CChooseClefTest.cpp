@@ -3,24 +3,41 @@
 #include <gtest/gtest.h>
 #include "dialogs/CChooseClef.h"
 #include "platform/CModalSeam.h"
+#include "controls/ControlTestUtil.h"
+#include "support/DrawingFixture.h"
+#include "TestPaths.h"
 
 namespace
 {
-juce::MouseEvent PressAt (juce::Component& c, juce::Point<int> p, int clicks)
+juce::MouseEvent ClefPress (juce::Component& c, juce::Point<int> p, int clicks)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(),
                              juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
                              p.toFloat(), now, clicks, false);
 }
-void PaintOnce (juce::Component& c)
+void PaintClefDlg (juce::Component& c)
 {
     juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
     juce::Graphics g (image);
     c.paintEntireComponent (g, false);
 }
 
-bool RunClef (int& clef, bool all, std::function<void (CChooseClef&)> act)
+// The dialog's window as it shows, for review.
+void WriteClefPicture (juce::Component& c, const char* name)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
+    {
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, false);
+    }
+    const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name);
+    f.deleteFile();
+    juce::FileOutputStream out (f);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+bool RunClefScript (int& clef, bool all, std::function<void (CChooseClef&)> act)
 {
     CScopedModalScript answer ([act] (const TModalRequest& r) {
         auto* dlg = dynamic_cast<CChooseClef*> (r.component);
@@ -28,48 +45,54 @@ bool RunClef (int& clef, bool all, std::function<void (CChooseClef&)> act)
         EXPECT_EQ (r.title, "Choose Clef");
         if (dlg == nullptr)
             return TModalAnswer {};
-        PaintOnce (*dlg);
+        PaintClefDlg (*dlg);
         act (*dlg);
         return TModalAnswer { dlg->m_endResult >= 0 ? dlg->m_endResult : 0, {} };
     });
     const juce::Point<int> at (300, 300);
     return RunChooseClef (&at, &clef, all);
 }
+class ChooseClef : public DrawingFixture
+{
+protected:
+    TThemeScope m_theme;
+};
 } // namespace
 
-TEST (ChooseClef, DoubleClickDoneAndCancel)
+TEST_F (ChooseClef, DoubleClickDoneAndCancel)
 {
     int clef = 0;
-    EXPECT_TRUE (RunClef (clef, true, [] (CChooseClef& d) {
+    EXPECT_TRUE (RunClefScript (clef, true, [] (CChooseClef& d) {
         EXPECT_EQ (d.getWidth(), 450);
-        d.mouseDown (PressAt (d, d.m_clefCells[1].getCentre(), 2)); // the bass clef
+        WriteClefPicture (d.m_frame, "choose-clef.png");
+        d.mouseDown (ClefPress (d, d.m_clefCells[1].getCentre(), 2)); // the bass clef
     }));
     EXPECT_EQ (clef, 1);
-    EXPECT_TRUE (RunClef (clef, true, [] (CChooseClef& d) {
-        d.mouseDown (PressAt (d, d.m_clefCells[9].getCentre(), 1));
+    EXPECT_TRUE (RunClefScript (clef, true, [] (CChooseClef& d) {
+        d.mouseDown (ClefPress (d, d.m_clefCells[9].getCentre(), 1));
         EXPECT_EQ (d.m_endResult, -1); // one click only chooses
         EXPECT_EQ (d.m_clef, 9);
         d.buttonClicked (&d.m_doneBtn);
     }));
     EXPECT_EQ (clef, 9);
-    EXPECT_FALSE (RunClef (clef, true, [] (CChooseClef& d) {
-        d.mouseDown (PressAt (d, d.m_clefCells[4].getCentre(), 1));
+    EXPECT_FALSE (RunClefScript (clef, true, [] (CChooseClef& d) {
+        d.mouseDown (ClefPress (d, d.m_clefCells[4].getCentre(), 1));
         d.buttonClicked (&d.m_cancelBtn);
     }));
     EXPECT_EQ (clef, 9);
-    EXPECT_FALSE (RunClef (clef, true, [] (CChooseClef& d) { d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }));
+    EXPECT_FALSE (RunClefScript (clef, true, [] (CChooseClef& d) { d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }));
     EXPECT_EQ (clef, 9);
 }
 
-TEST (ChooseClef, APercussionTrackOffersOnlyThePercussionClefs)
+TEST_F (ChooseClef, APercussionTrackOffersOnlyThePercussionClefs)
 {
     int clef = 0;
     int reacting = 0;
-    EXPECT_TRUE (RunClef (clef, false, [&reacting] (CChooseClef& d) {
+    EXPECT_TRUE (RunClefScript (clef, false, [&reacting] (CChooseClef& d) {
         for (int i = 0; i < CChooseClef::kNumClefs; ++i)
         {
             d.m_clef = 0;
-            d.mouseDown (PressAt (d, d.m_clefCells[i].getCentre(), 1));
+            d.mouseDown (ClefPress (d, d.m_clefCells[i].getCentre(), 1));
             if (d.m_clef == i && i != 0)
             {
                 ++reacting;
@@ -77,7 +100,7 @@ TEST (ChooseClef, APercussionTrackOffersOnlyThePercussionClefs)
             }
         }
         d.m_clef = 0;
-        d.mouseDown (PressAt (d, { 5, 5 }, 2)); // outside every cell
+        d.mouseDown (ClefPress (d, { 5, 5 }, 2)); // outside every cell
         EXPECT_EQ (d.m_endResult, -1);
         d.buttonClicked (&d.m_doneBtn); // a non-percussion clef the track had stays
     }));
@@ -85,11 +108,11 @@ TEST (ChooseClef, APercussionTrackOffersOnlyThePercussionClefs)
     EXPECT_EQ (clef, 0);
 }
 
-TEST (ChooseClef, PressesBeforeThePaintChooseNothing)
+TEST_F (ChooseClef, PressesBeforeThePaintChooseNothing)
 {
     CChooseClef d;
     d.SetDialogSize (450, 180);
-    d.mouseDown (PressAt (d, CChooseClef::CellBounds (1).getCentre(), 2));
+    d.mouseDown (ClefPress (d, CChooseClef::CellBounds (1).getCentre(), 2));
     EXPECT_EQ (d.m_clef, 0);
     EXPECT_EQ (d.m_endResult, -1);
 }

@@ -3,19 +3,36 @@
 #include <gtest/gtest.h>
 #include "dialogs/CFontDlg.h"
 #include "platform/CModalSeam.h"
+#include "controls/ControlTestUtil.h"
+#include "support/DrawingFixture.h"
+#include "TestPaths.h"
 
 namespace
 {
-void PaintOnce (juce::Component& c)
+void PaintFontDlg (juce::Component& c)
 {
     juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
     juce::Graphics g (image);
     c.paintEntireComponent (g, false);
 }
 
+// The dialog's window as it shows, for review.
+void WriteFontDlgPicture (juce::Component& c, const char* name)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
+    {
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, false);
+    }
+    const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name);
+    f.deleteFile();
+    juce::FileOutputStream out (f);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 // Runs ChooseFont on `font`; `act` works the dialog, then the run ends as the dialog ended
 // itself (or 0 when it did not).
-bool Choose (TFontInfo& font, std::function<void (CFontDlg&)> act)
+bool ChooseWithScript (TFontInfo& font, std::function<void (CFontDlg&)> act)
 {
     CScopedModalScript answer ([act] (const TModalRequest& r) {
         auto* dlg = dynamic_cast<CFontDlg*> (r.component);
@@ -23,23 +40,23 @@ bool Choose (TFontInfo& font, std::function<void (CFontDlg&)> act)
         EXPECT_EQ (r.title, "Choose Font");
         if (dlg == nullptr)
             return TModalAnswer {};
-        PaintOnce (*dlg);
+        PaintFontDlg (*dlg);
         act (*dlg);
         return TModalAnswer { dlg->m_endResult >= 0 ? dlg->m_endResult : 0, {} };
     });
     return ChooseFont (font);
 }
 
-class FontDlgTest : public ::testing::Test
+class FontDlgTest : public DrawingFixture
 {
 protected:
     void SetUp() override
     {
-        if (gFontNames.isEmpty())
-            LoadFontNames (gFontNames);
+        DrawingFixture::SetUp();
         ASSERT_GT (gFontNames.size(), 3);
         m_font = { 1, 13, 1, 0 };
     }
+    TThemeScope m_theme;
     TFontInfo m_font {};
 };
 } // namespace
@@ -47,9 +64,10 @@ protected:
 TEST_F (FontDlgTest, AnUnlistedSizeIsShownAndKept)
 {
     bool seen = false;
-    EXPECT_TRUE (Choose (m_font, [&seen] (CFontDlg& d) {
+    EXPECT_TRUE (ChooseWithScript (m_font, [&seen] (CFontDlg& d) {
         seen = true;
         EXPECT_EQ (d.getWidth(), 500);
+        WriteFontDlgPicture (d.m_frame, "choose-font.png");
         EXPECT_EQ (d.m_fontList.getNumRows(), gFontNames.size());
         EXPECT_EQ (d.m_fontList.getSelectedRow(), 1);
         EXPECT_EQ (d.m_styleList.getSelectedRow(), 1);
@@ -63,13 +81,13 @@ TEST_F (FontDlgTest, AnUnlistedSizeIsShownAndKept)
 
 TEST_F (FontDlgTest, TypedSizeSelectsItsRowAndClicksChooseFaceAndStyle)
 {
-    EXPECT_TRUE (Choose (m_font, [] (CFontDlg& d) {
+    EXPECT_TRUE (ChooseWithScript (m_font, [] (CFontDlg& d) {
         d.m_sizeList.m_editLabel.setText ("24", juce::sendNotificationSync);
         EXPECT_EQ (d.m_sizeList.getSelectedRow(), 12);
         EXPECT_EQ (d.m_sizeList.m_texts[12], "24");
         d.m_fontList.selectRow (2);
         d.m_styleList.selectRow (3);
-        PaintOnce (d); // the preview reads the lists
+        PaintFontDlg (d); // the preview reads the lists
         EXPECT_EQ (d.m_result, (TFontInfo { 2, 24, 3, 0 }));
         d.buttonClicked (&d.m_doneBtn);
     }));
@@ -79,19 +97,19 @@ TEST_F (FontDlgTest, TypedSizeSelectsItsRowAndClicksChooseFaceAndStyle)
 TEST_F (FontDlgTest, EscapeCancelAndBadSizesChangeNothing)
 {
     const TFontInfo before = m_font;
-    EXPECT_FALSE (Choose (m_font, [] (CFontDlg& d) {
+    EXPECT_FALSE (ChooseWithScript (m_font, [] (CFontDlg& d) {
         d.m_fontList.selectRow (3);
         EXPECT_TRUE (d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         EXPECT_EQ (d.m_endResult, -1);
     }));
     EXPECT_EQ (m_font, before);
-    EXPECT_FALSE (Choose (m_font, [] (CFontDlg& d) { d.buttonClicked (&d.m_cancelBtn); }));
+    EXPECT_FALSE (ChooseWithScript (m_font, [] (CFontDlg& d) { d.buttonClicked (&d.m_cancelBtn); }));
     EXPECT_EQ (m_font, before);
     // a size that is no number, and no typeface row, keep what the record had
     const char* const bad[3] = { "abc", "0", "-5" };
     for (const char* text : bad)
     {
-        EXPECT_TRUE (Choose (m_font, [text] (CFontDlg& d) {
+        EXPECT_TRUE (ChooseWithScript (m_font, [text] (CFontDlg& d) {
             d.m_sizeList.m_editLabel.setText (text, juce::sendNotificationSync);
             d.m_fontList.deselectAllRows();
             d.buttonClicked (&d.m_doneBtn);
@@ -107,7 +125,7 @@ TEST_F (FontDlgTest, ALetterSelectsTheFirstFaceStartingWithIt)
         if (gFontNames[i].startsWithChar ('D'))
             expected = i;
     ASSERT_GE (expected, 0) << "a typeface whose name starts with D (DejaVu) is installed";
-    EXPECT_FALSE (Choose (m_font, [expected] (CFontDlg& d) {
+    EXPECT_FALSE (ChooseWithScript (m_font, [expected] (CFontDlg& d) {
         EXPECT_TRUE (d.keyPressed (juce::KeyPress ('d', 0, 'd')));
         EXPECT_EQ (d.m_fontList.getSelectedRow(), expected);
         d.buttonClicked (&d.m_cancelBtn);

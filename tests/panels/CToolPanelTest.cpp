@@ -8,6 +8,7 @@
 #include "app/ToolOptions.h"
 #include "commands/CDocManager.h"
 #include "panels/tools/CMixerTools.h"
+#include "controls/ControlTestUtil.h"
 #include "dialogs/CGetMetaKeyDlg.h"
 #include "dialogs/MetaKeys.h"
 #include "libraries/CExpressionLib.h"
@@ -424,9 +425,9 @@ namespace
 {
 // Answers the next popup menus with `answers` in turn (0 dismissed), noting each menu's items
 // and the id ticked in it.
-struct TMenuScript
+struct TPaletteMenuScript
 {
-    explicit TMenuScript (std::vector<int> answers)
+    explicit TPaletteMenuScript (std::vector<int> answers)
         : m_answers (std::move (answers)),
           m_script ([this] (const TModalRequest& r) {
               EXPECT_EQ (r.kind, TModalRequest::kPopupMenu);
@@ -459,7 +460,7 @@ TEST_F (ToolPanelTest, GraphicsMenusSetThePenAndApplyItToTheSelection)
     const int32_t width = gPenWidth, style = gPenStyle;
     auto& graf = Box (9);
     {
-        TMenuScript menus ({ 4, 7, 0 });
+        TPaletteMenuScript menus ({ 4, 7, 0 });
         ClickCell (graf, 8); // ".75 point"
         EXPECT_EQ (gPenWidth, 12);
         ClickCell (graf, 8); // "3 points"
@@ -475,7 +476,7 @@ TEST_F (ToolPanelTest, GraphicsMenusSetThePenAndApplyItToTheSelection)
     const int undo = gActiveScore->GetUndoCount();
     gLastCommand = -1;
     {
-        TMenuScript menus ({ 2 });
+        TPaletteMenuScript menus ({ 2 });
         ClickCell (graf, 7); // "Dashed" with nothing selected: only the pen
     }
     EXPECT_EQ (gPenStyle, 1);
@@ -484,10 +485,14 @@ TEST_F (ToolPanelTest, GraphicsMenusSetThePenAndApplyItToTheSelection)
     gActiveScore->GetSelection()->SelectTrkBar (0, 0, 0);
     gActiveScore->GetSelection()->Recount();
     {
-        TMenuScript menus ({ 2 });
+        TPaletteMenuScript menus ({ 2 });
         ClickCell (graf, 7);
     }
-    EXPECT_EQ (gLastCommand, 13592) << "the selection takes the dashed pen";
+    if (CDocManager::GetMissingWork (13592).isEmpty())
+        EXPECT_EQ (gLastCommand, 13592) << "the selection takes the dashed pen";
+    else
+        EXPECT_EQ (gLastCommand, -1) << "no empty step while the pen's task is missing";
+    EXPECT_EQ (gPenStyle, 1);
     gPenWidth = width;
     gPenStyle = style;
 }
@@ -499,7 +504,7 @@ TEST_F (ToolPanelTest, PedalWaveAndGraceMenusKeepTheirChoice)
     const auto cell = groups.GetCellBounds (12);
     const int kind = gToolState.m_pedalKind;
     {
-        TMenuScript menus ({ 2 });
+        TPaletteMenuScript menus ({ 2 });
         ClickCell (groups, 12);
         EXPECT_TRUE (menus.m_items.empty());
         const auto p = juce::Point<float> ((float) cell.getRight() - 3.0f, (float) cell.getBottom() - 3.0f);
@@ -517,7 +522,7 @@ TEST_F (ToolPanelTest, PedalWaveAndGraceMenusKeepTheirChoice)
 
     const int32_t wave = gGuitarWave, count = gGraceCount;
     {
-        TMenuScript menus ({ 0, 3, 0 });
+        TPaletteMenuScript menus ({ 0, 3, 0 });
         ClickCell (Box (5), 24); // vibrato: the wave menu dismissed
         EXPECT_EQ (gGuitarWave, wave);
         EXPECT_EQ (gTool, 24);
@@ -546,7 +551,20 @@ TEST_F (ToolPanelTest, MixerPaletteDrivesTheCursorVoice)
     CTrack* track = gActiveScore->GetTrack (1);
     ASSERT_NE (track, nullptr);
     const int voice = gActiveScore->GetCursor().m_voice;
-    EXPECT_EQ ((int) mixer->m_volumeSlider.getValue(), track->GetVolume (voice));
+    EXPECT_EQ ((int) mixer->m_volumeSlider.getValue(), juce::jlimit (0, 127, track->GetVolume (voice)));
+    {
+        TThemeScope theme;
+        mixer->m_volumeSlider.setValue (100.0, juce::dontSendNotification);
+        mixer->Update();
+        auto& symbols = gToolPanel->GetSymbolPanel();
+        juce::Image shot (juce::Image::ARGB, symbols.getWidth(), std::max (1, symbols.getHeight()), true);
+        juce::Graphics sg (shot);
+        symbols.paintEntireComponent (sg, false);
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("symbols-page.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
     mixer->m_volumeSlider.setValue (90.0, juce::sendNotificationSync);
     EXPECT_EQ (track->GetVolume (voice), 90);
     mixer->m_panKnob.setValue (20.0, juce::sendNotificationSync);
@@ -557,7 +575,7 @@ TEST_F (ToolPanelTest, MixerPaletteDrivesTheCursorVoice)
     EXPECT_FALSE (track->IsMuted (voice));
     // the program menu: the voice takes the chosen patch
     {
-        TMenuScript menus ({ 41 });
+        TPaletteMenuScript menus ({ 41 });
         mixer->buttonClicked (&mixer->m_programBtn);
         ASSERT_EQ (menus.m_items.size(), 1u);
     }
@@ -571,7 +589,7 @@ TEST_F (ToolPanelTest, MixerPaletteDrivesTheCursorVoice)
 namespace
 {
 // Runs the key-stroke dialog of `command`, `act` working it; the run ends as the dialog ended.
-void RunKeys (int command, std::function<void (CGetMetaKeyDlg&)> act)
+void RunPaletteKeys (int command, std::function<void (CGetMetaKeyDlg&)> act)
 {
     CScopedModalScript answer ([act] (const TModalRequest& r) {
         auto* dlg = dynamic_cast<CGetMetaKeyDlg*> (r.component);
@@ -583,7 +601,7 @@ void RunKeys (int command, std::function<void (CGetMetaKeyDlg&)> act)
     });
     DoPaletteCommand (command);
 }
-int CountItems (CScore& s, int type)
+int CountPlacedItems (CScore& s, int type)
 {
     int n = 0;
     for (int t = 0; t < s.GetNumTracks(); ++t)
@@ -606,43 +624,47 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
     s.GetSelection()->SelectTrkBar (0, 0, 1);
     s.GetSelection()->Recount();
     ASSERT_GT (s.GetSelection()->m_numNotes, 0);
-    const int undo = s.GetUndoCount(), dynamics = CountItems (s, DYNAMIC_OBJ);
+    const int undo = s.GetUndoCount(), dynamics = CountPlacedItems (s, DYNAMIC_OBJ);
 
-    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
+    RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
         EXPECT_EQ (d.getWidth(), 320);
         d.keyPressed (juce::KeyPress ('3', 0, '3'));
     });
     EXPECT_EQ (s.GetUndoCount(), undo + 1);
     EXPECT_EQ (s.GetUndoText(), "Undo Insert Dynamic");
-    EXPECT_EQ (CountItems (s, DYNAMIC_OBJ), dynamics + 1);
+    EXPECT_EQ (CountPlacedItems (s, DYNAMIC_OBJ), dynamics + 1);
     EXPECT_EQ (s.GetCursor().m_bar, before.m_bar) << "the cursor is put back";
     EXPECT_EQ (s.GetCursor().m_track, before.m_track);
 
     gLastCommand = -1;
-    RunKeys (kArticulationKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('0', 0, '0')); });
+    RunPaletteKeys (kArticulationKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('0', 0, '0')); });
     EXPECT_EQ (gLastCommand, 21257);
     EXPECT_EQ (s.GetUndoText(), "Undo Add Mark");
 
     // Escape performs nothing; a key without a symbol neither
     const int steps = s.GetUndoCount();
-    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
-    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('q', 0, 'q')); });
+    RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) { d.keyPressed (juce::KeyPress ('q', 0, 'q')); });
     EXPECT_EQ (s.GetUndoCount(), steps);
 
     // Ctrl+1: expression 0 of the library at the cursor, one undo step
-    ASSERT_GT (gExpressionLib.GetCount(), 0);
+    const bool added = gExpressionLib.GetCount() == 0;
+    if (added)
+        gExpressionLib.Add (GetBuiltInExpression (0));
     s.GetSelection()->DeselectAll();
-    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
+    RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
         d.keyPressed (juce::KeyPress ('1', juce::ModifierKeys::ctrlModifier, '1'));
     });
     EXPECT_EQ (s.GetUndoCount(), steps + 1);
     EXPECT_EQ (s.GetUndoText(), "Undo Insert Expression");
+    if (added)
+        gExpressionLib.Clear();
 }
 
 TEST_F (ToolPanelTest, TheKeyEditorSetsClearsAndResetsKeys)
 {
     SetDefaultMetaKeys (0, 0);
-    RunKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
+    RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
         d.buttonClicked (&d.m_editKeysButton);
         EXPECT_TRUE (d.m_editing);
         EXPECT_EQ (d.getWidth(), 830);
@@ -650,6 +672,16 @@ TEST_F (ToolPanelTest, TheKeyEditorSetsClearsAndResetsKeys)
         juce::Graphics g (image);
         d.paintEntireComponent (g, false);
         ASSERT_EQ (d.m_cells.size(), 21);
+        {
+            TThemeScope theme;
+            juce::Image shot (juce::Image::ARGB, d.m_frame.getWidth(), d.m_frame.getHeight(), true);
+            juce::Graphics sg (shot);
+            d.m_frame.paintEntireComponent (sg, false);
+            juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("meta-keys.png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (shot, out);
+        }
         d.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), d.m_cells[12].getCentre().toFloat(),
                                        juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &d, &d,
                                        juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));

@@ -106,8 +106,8 @@ void CMixerTools::paint (juce::Graphics& g)
     g.setColour (juce::Colours::lightgrey);
     g.setFont (CTheme::UIFont (8.0f));
     const auto k = m_panKnob.getBounds();
-    g.drawText ("L", k.getX() - 2 - 20, k.getBottom() - 2 - 8, 20, 10, juce::Justification::bottomLeft, false);
-    g.drawText ("R", k.getRight() + 3, k.getBottom() - 2 - 8, 20, 10, juce::Justification::bottomLeft, false);
+    g.drawSingleLineText ("L", k.getX() - 2, k.getBottom() - 2, juce::Justification::left);
+    g.drawSingleLineText ("R", k.getRight() + 3, k.getBottom() - 2, juce::Justification::right);
     const auto& s = m_volumeSlider;
     const int y = s.getBottom() + 6;
     const double step = 32.0 * s.getInterval();
@@ -119,6 +119,9 @@ void CMixerTools::paint (juce::Graphics& g)
 
 void CMixerTools::Update()
 {
+    // the theme's slider colours, also after the theme changed
+    m_volumeSlider.setColour (juce::Slider::trackColourId, CTheme::Colour (65));
+    m_volumeSlider.setColour (juce::Slider::thumbColourId, CTheme::Colour (66));
     int voice = 0;
     CTrack* track = CursorTrack (nullptr, &voice);
     if (track == nullptr)
