@@ -1,10 +1,11 @@
 // MusicXML import speed: MusicXmlBench RUNS FILE...
 // For each file (written by bench/musicxml_score.py), RUNS times: import through the score
-// opener (which lays the score out), a full layout again, and every page printed to a PDF;
-// each step timed in milliseconds. Release builds only give figures worth recording.
+// opener (which lays the score out), a full layout again, the MusicXML export of the score and
+// every page printed to a PDF; each step timed in milliseconds. Release builds only give figures worth recording.
 // Needs a display (the "Printing" window): run under xvfb-run.
 #include <cstdio>
 #include "MusicXmlTool.h"
+#include "formats/WriteMusicXMLFile.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     MusicXmlTool::SetUp();
     const int runs = std::max (1, juce::String (argv[1]).getIntValue());
-    std::printf ("%-28s %4s %8s %8s %10s %10s %10s\n", "file", "run", "bars", "pages", "import ms", "layout ms", "print ms");
+    std::printf ("%-28s %4s %8s %8s %10s %10s %10s %10s\n", "file", "run", "bars", "pages", "import ms", "layout ms", "export ms", "print ms");
     for (int a = 2; a < argc; ++a)
     {
         const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[a]);
@@ -40,6 +41,16 @@ int main (int argc, char** argv)
             t = juce::Time::getHighResolutionTicks();
             score->FormatSystems (false, false, 0, nullptr);
             const double layoutMs = Ms (t);
+            const juce::File xml = juce::File::createTempFile (".musicxml");
+            t = juce::Time::getHighResolutionTicks();
+            const bool exported = WriteMusicXMLFile (score.get(), xml);
+            const double exportMs = Ms (t);
+            xml.deleteFile();
+            if (! exported)
+            {
+                std::fprintf (stderr, "%s: export failed\n", argv[a]);
+                return 11;
+            }
             t = juce::Time::getHighResolutionTicks();
             const juce::File pdf = juce::File::createTempFile (".pdf");
             const bool printed = MusicXmlTool::PrintToPdf (*score, pdf);
@@ -50,8 +61,8 @@ int main (int argc, char** argv)
                 std::fprintf (stderr, "%s: printing failed\n", argv[a]);
                 return 12;
             }
-            std::printf ("%-28s %4d %8d %8d %10.1f %10.1f %10.1f\n", file.getFileName().toRawUTF8(), r + 1, score->GetNumBars(),
-                         score->GetPageCount(), importMs, layoutMs, pagesMs);
+            std::printf ("%-28s %4d %8d %8d %10.1f %10.1f %10.1f %10.1f\n", file.getFileName().toRawUTF8(), r + 1, score->GetNumBars(),
+                         score->GetPageCount(), importMs, layoutMs, exportMs, pagesMs);
             gScore = gActiveScore = gMainScore = nullptr;
         }
     }

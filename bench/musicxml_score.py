@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes a large MusicXML score for the import benchmark.
 
-usage: musicxml_score.py PARTS MEASURES OUT.musicxml
+usage: musicxml_score.py PARTS MEASURES OUT.musicxml [VERSES]
 
 Every measure holds four notes (two beamed eighths under a slur, a quarter and a half), every
-fourth measure a dynamic, and the first part has a lyric syllable on each note.
+fourth measure a dynamic, and the first part has a lyric syllable on each note in each of
+VERSES verses (1 when not given).
 """
 import sys
 
@@ -15,6 +16,9 @@ def note(step, octave, duration, kind, extra="", notations="", lyric=""):
     return (f"<note><pitch><step>{step}</step><octave>{octave}</octave></pitch>"
             f"<duration>{duration}</duration><voice>1</voice><type>{kind}</type>{extra}"
             f"{notations}{lyric}</note>")
+
+
+VERSES = 1
 
 
 def measure(part, index):
@@ -28,7 +32,8 @@ def measure(part, index):
         out.append(f'<direction placement="below"><direction-type><dynamics><{mark}/></dynamics>'
                    f'</direction-type></direction>')
     base = (index * 3 + part) % 7
-    lyric = (lambda n: f'<lyric number="1"><syllabic>single</syllabic><text>la{n}</text></lyric>') if part == 0 else (lambda n: "")
+    lyric = (lambda n: "".join(f'<lyric number="{v + 1}"><syllabic>single</syllabic><text>la{n}</text></lyric>'
+                               for v in range(VERSES))) if part == 0 else (lambda n: "")
     out.append(note(STEPS[base], 4, 1, "eighth", '<beam number="1">begin</beam>',
                     '<notations><slur type="start" number="1"/></notations>', lyric(1)))
     out.append(note(STEPS[(base + 1) % 7], 4, 1, "eighth", '<beam number="1">end</beam>',
@@ -40,9 +45,12 @@ def measure(part, index):
 
 
 def main():
-    if len(sys.argv) != 4:
+    global VERSES
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     parts, measures, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    if len(sys.argv) == 5:
+        VERSES = int(sys.argv[4])
     with open(path, "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<score-partwise version="3.1">\n')
         f.write("<work><work-title>Benchmark</work-title></work>\n<part-list>\n")

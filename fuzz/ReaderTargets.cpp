@@ -10,6 +10,7 @@
 #include "drawing/CImageArtist.h"
 #include "drawing/PictureDecoder.h"
 #include "formats/CChunkFile.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "libraries/CExpressionLib.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/TFontMap.h"
@@ -234,6 +235,25 @@ void RunMusicXml (const TBytes& text)
     const auto file = FuzzWorkFolder().getChildFile ("input.musicxml");
     WriteFile (file, text);
     OpenAndDraw (file);
+    // every score the importer builds is exported and the export imported again
+    SetUpDrawing();
+    CProgressDlg::SetSeam ([] (CProgressDlg&) {});
+    {
+        auto s = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = s.get();
+        if (s->Open (file) == 0)
+        {
+            const auto exported = FuzzWorkFolder().getChildFile ("exported.musicxml");
+            if (WriteMusicXMLFile (s.get(), exported))
+            {
+                auto again = std::make_unique<CScore>();
+                gScore = gActiveScore = gMainScore = again.get();
+                again->Open (exported);
+            }
+        }
+        ClearScoreGlobals();
+    }
+    CProgressDlg::SetSeam ({});
 }
 
 TBytes ZipArchive (const std::vector<std::pair<const char*, TBytes>>& entries)

@@ -8,7 +8,6 @@
 #include "audio/CAudioEngine.h"
 #include "dialogs/CExportAudioDlg.h"
 #include "dialogs/SettingsDialogs.h"
-#include "formats/WriteMusicXMLFile.h"
 #include "app/Helpers.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -95,8 +94,6 @@ juce::String CDocManager::GetMissingWork (int id)
         case 8529:
         case 8548:
             return TRANS ("Not available in this version");
-        case 8210:
-            return CanWriteMusicXML() ? juce::String() : TRANS ("Not available in this version");
         case 9840:
         case 9856:
             return HasSettingsDialogs() ? juce::String() : TRANS ("Not available in this version");

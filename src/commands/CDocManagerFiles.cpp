@@ -123,16 +123,16 @@ void CDocManager::ExportFile (bool midi)
     else
     {
         EnableAutoSaveTimer (false);
-        const bool scroll = score->IsScrollMode();
-        score->m_bScrollMode = false; // the export writes the page layout
+        // the export reads the page layout: a score shown in scroll mode lays out its pages for it
+        const bool scroll = score->SetScrollMode (false, false);
         const bool written = WriteMusicXMLFile (score, path);
-        score->m_bScrollMode = scroll;
+        score->SetScrollMode (scroll, true);
         EnableAutoSaveTimer (true);
         if (! written)
         {
             // an export never ends without a file or a word
-            CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, TRANS ("File Write Error"),
-                                    TRANS ("The file could not be written.") + "\n" + path.getFullPathName());
+            CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("File Save Error"),
+                                    TRANS ("The score could not be exported as \"%s\".").replace ("%s", path.getFullPathName()));
             return;
         }
     }

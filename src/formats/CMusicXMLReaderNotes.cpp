@@ -26,9 +26,8 @@ namespace
 {
 int ValueIndex (const juce::String& type)
 {
-    static const char* const names[] = { "breve", "whole", "half", "quarter", "eighth", "16th", "32nd", "64th" };
     for (int i = 0; i < 8; ++i)
-        if (type == names[i])
+        if (type == gXmlTypeNames[i])
             return i;
     return 8;
 }

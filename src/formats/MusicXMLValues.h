@@ -76,3 +76,20 @@ inline int Placement (const juce::String& s)
     return 0;
 }
 } // namespace MusicXMLValues
+
+// Names both directions share: step letters by diatonic step, note types by the program's
+// value index (0 breve .. 8 128th), and the clef of each clef code.
+inline constexpr const char* gXmlStepNames[7] = { "C", "D", "E", "F", "G", "A", "B" };
+inline constexpr const char* gXmlTypeNames[9] = { "breve", "whole", "half", "quarter", "eighth", "16th", "32nd", "64th", "128th" };
+
+struct TXmlClef
+{
+    const char* sign;
+    int line;
+    int octaveChange;
+};
+// The tablature sign is the schema's "TAB".
+inline constexpr TXmlClef gXmlClefs[14] = {
+    { "G", 2, 0 }, { "F", 4, 0 }, { "C", 3, 0 }, { "C", 4, 0 }, { "C", 1, 0 }, { "C", 2, 0 }, { "C", 5, 0 },
+    { "G", 2, 1 }, { "F", 4, 1 }, { "G", 2, -1 }, { "F", 4, -1 }, { "percussion", 1, 0 }, { "percussion", 1, 0 }, { "TAB", 1, 0 },
+};

@@ -3,9 +3,7 @@
 
 class CScore;
 
-// Writes the score as a MusicXML file.
-// Stand-in for now: the MusicXML writer comes with the interchange work; nothing is written
-// and false is returned.
+// Writes the score as an uncompressed MusicXML file: the document goes to a temporary file in
+// the target's folder that is renamed over the target. True when written; on failure the old
+// file stays as it was. The score must be in page layout (not in scroll mode) for the call.
 bool WriteMusicXMLFile (CScore* score, const juce::File& path);
-// False while the writer is the stand-in: the export command is disabled.
-bool CanWriteMusicXML();

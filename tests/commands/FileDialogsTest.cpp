@@ -251,6 +251,47 @@ TEST_F (FileDialogsTest, ExportStartsInTheFolderOfTheLastExport)
     EXPECT_EQ (choosers[1].start, File ("exports").getChildFile ("e"));
 }
 
+TEST_F (FileDialogsTest, MusicXmlExportWritesTheScoreOrSaysWhyNot)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("x.kstx"), false));
+    AnswerWith (File ("exported"));
+    gDocManager.ExportFile (false);
+    const juce::File written = File ("exported.xml");
+    ASSERT_TRUE (written.existsAsFile());
+    EXPECT_TRUE (written.loadFileAsString().contains ("<score-partwise version=\"3.0\">"));
+    EXPECT_FALSE (gActiveScore->IsScrollMode());
+
+    // a folder that cannot be written: a plain file stands where the folder should be
+    const juce::File locked = File ("locked");
+    ASSERT_TRUE (locked.replaceWithText ("a file, not a folder"));
+    m_requests.clear();
+    AnswerWith (locked.getChildFile ("out"));
+    gDocManager.ExportFile (false);
+    bool reported = false;
+    for (const auto& r : m_requests)
+        if (r.kind == TModalRequest::kMessageBox)
+        {
+            EXPECT_EQ (r.title, "File Save Error");
+            EXPECT_EQ (r.message, "The score could not be exported as \"" + locked.getChildFile ("out.xml").getFullPathName() + "\".");
+            reported = true;
+        }
+    EXPECT_TRUE (reported);
+
+    // a read-only folder keeps the file that was there
+    const juce::File dir = File ("readonly");
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const juce::File old = dir.getChildFile ("old.xml");
+    ASSERT_TRUE (old.replaceWithText ("old contents"));
+    dir.setReadOnly (true);
+    AnswerWith (old);
+    gDocManager.ExportFile (false);
+    const bool writable = dir.getChildFile ("probe").create().wasOk();
+    dir.setReadOnly (false);
+    if (writable)
+        GTEST_SKIP() << "the folder could not be made read-only (running as root)";
+    EXPECT_EQ (old.loadFileAsString(), "old contents");
+}
+
 TEST_F (FileDialogsTest, LoadImageOffersJpgNames)
 {
     ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("i.kstx"), false));

@@ -6,7 +6,6 @@
 #include "commands/CommandTables.h"
 #include "dialogs/SettingsDialogs.h"
 #include "app/Helpers.h"
-#include "formats/WriteMusicXMLFile.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskFactory.h"
 
@@ -294,10 +293,10 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
     }
     EXPECT_GT (withRow, 100);
     EXPECT_GE (unbuilt, (int) idle.size());
-    // the stand-ins of the settings dialogs, the MusicXML writer and the help page
+    // the stand-ins of the settings dialogs and the help page; the MusicXML export is built
     EXPECT_EQ (Enabled (9840), HasSettingsDialogs());
     EXPECT_EQ (Enabled (9856), HasSettingsDialogs());
-    EXPECT_EQ (Enabled (8210), CanWriteMusicXML());
+    EXPECT_TRUE (Enabled (8210));
     EXPECT_EQ (Enabled (10561), GetQuickHelpPage().existsAsFile());
     EXPECT_TRUE (GetQuickHelpPage().existsAsFile() || Info (10561).description == "The Quick Help page is not installed");
 }

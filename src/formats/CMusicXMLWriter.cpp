@@ -1,0 +1,250 @@
+#include "formats/CMusicXMLWriter.h"
+#include <algorithm>
+#include <cmath>
+#include "app/AppGlobals.h"
+#include "app/Helpers.h"
+#include "app/TEngraverSettings.h"
+#include "formats/WriteMusicXMLFile.h"
+#include "score/CScore.h"
+#include "items/CLyric.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TScoreFontSet.h"
+#include "score/TTitleItem.h"
+
+namespace
+{
+// The encoding's software: the program's own name.
+constexpr const char* kWriterSoftware = "Kestrune 5";
+
+} // namespace
+
+CMusicXMLWriter::CMusicXMLWriter() = default;
+
+juce::XmlElement& CMusicXMLWriter::TextChild (juce::XmlElement& parent, const char* name, const juce::String& text)
+{
+    juce::XmlElement* e = parent.createNewChildElement (name);
+    e->addTextElement (text);
+    return *e;
+}
+CMusicXMLWriter::~CMusicXMLWriter() = default;
+
+juce::String CMusicXMLWriter::FormatTenths (int units, bool bWhole)
+{
+    // single precision, integer product first: 75 units are exactly 10 tenths
+    const float v = (float) (units * kTenths) / kMillimeters * 25.4f / 1200.0f;
+    if (! bWhole && v != std::trunc (v))
+        return juce::String::formatted ("%.2f", (double) v);
+    return juce::String ((int) v);
+}
+
+juce::XmlElement::TextFormat CMusicXMLWriter::DocumentFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.dtd = "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.0 Partwise//EN\" "
+                 "\"http://www.musicxml.org/dtds/partwise.dtd\">";
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+    return format;
+}
+
+std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score)
+{
+    m_pScore = score;
+    const int fontSet = std::clamp<int> (score->m_fontType, 0, 2);
+    m_wordFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kMeasure];
+    m_lyricFont = score->m_fontSets[fontSet].fonts[TScoreFontSet::kLyric];
+    m_musicFont = gMusicFont;
+    m_millimeters = kMillimeters;
+    m_tenths = kTenths;
+    m_numVerses = 0;
+    for (int t = 0; t < score->GetNumTracks(); ++t)
+        for (int b = 0; b < score->GetNumBars(); ++b)
+            if (CTrkBar* tb = score->GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+                    m_numVerses = std::max (m_numVerses, static_cast<CLyric*> (it)->GetVerse() + 1);
+
+    auto root = std::make_unique<juce::XmlElement> ("score-partwise");
+    root->setAttribute ("version", "3.0");
+    WriteHeader (*root);
+    WritePartList (*root);
+    std::fill (std::begin (m_lastKey), std::end (m_lastKey), 0);
+    std::fill (std::begin (m_lastClef), std::end (m_lastClef), 0);
+    for (int p = 0; p < score->GetNumTracks(); ++p)
+    {
+        m_part = p;
+        WritePart (*root);
+    }
+    return root;
+}
+
+int CMusicXMLWriter::WriteScore (CScore* score, const juce::File& file)
+{
+    const std::unique_ptr<juce::XmlElement> root = BuildDocument (score);
+    const juce::File folder = file.getParentDirectory();
+    if (! folder.isDirectory() || file.isDirectory())
+        return 1;
+    // the text streams into a temporary file beside the target, renamed over it when complete
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (! out.openedOk())
+            return 1;
+        root->writeTo (out, DocumentFormat());
+        out.flush();
+        if (out.getStatus().failed())
+            return 1;
+    }
+    return temp.overwriteTargetFileWithTemporary() ? 0 : 1;
+}
+
+void CMusicXMLWriter::WriteHeader (juce::XmlElement& root)
+{
+    TTitleItem title {};
+    m_pScore->GetTitleItem (0, &title);
+    const juce::String workTitle = TTitleItem::GetLine (title, 0);
+    if (workTitle.isNotEmpty())
+        TextChild (*root.createNewChildElement ("work"), "work-title", workTitle);
+
+    juce::XmlElement& ident = *root.createNewChildElement ("identification");
+    const std::pair<int, const char*> creators[] = { { 2, "composer" }, { 1, "lyricist" } };
+    for (const auto& [kind, type] : creators)
+    {
+        TTitleItem item {};
+        m_pScore->GetTitleItem (kind, &item);
+        const juce::String line = TTitleItem::GetLine (item, 0);
+        if (line.isNotEmpty())
+            TextChild (ident, "creator", line).setAttribute ("type", type);
+    }
+    TTitleItem rights {};
+    m_pScore->GetTitleItem (3, &rights);
+    if (TTitleItem::GetLine (rights, 0).isNotEmpty())
+        TextChild (ident, "rights", TTitleItem::GetLine (rights, 0));
+    juce::XmlElement& encoding = *ident.createNewChildElement ("encoding");
+    TextChild (encoding, "software", kWriterSoftware);
+    TextChild (encoding, "encoding-date", GetDateString (1));
+    for (const char* attribute : { "new-system", "new-page" })
+    {
+        juce::XmlElement* supports = encoding.createNewChildElement ("supports");
+        supports->setAttribute ("element", "print");
+        supports->setAttribute ("type", "yes");
+        supports->setAttribute ("value", "yes");
+        supports->setAttribute ("attribute", attribute);
+    }
+
+    juce::XmlElement& defaults = *root.createNewChildElement ("defaults");
+    juce::XmlElement& scaling = *defaults.createNewChildElement ("scaling");
+    TextChild (scaling, "millimeters", "6.35");
+    TextChild (scaling, "tenths", "40");
+    juce::XmlElement& page = *defaults.createNewChildElement ("page-layout");
+    TextChild (page, "page-height", FormatTenths (m_pScore->GetPageHeight (true), true));
+    TextChild (page, "page-width", FormatTenths (m_pScore->GetPageWidth (true), true));
+    juce::XmlElement& margins = *page.createNewChildElement ("page-margins");
+    TextChild (margins, "left-margin", FormatTenths (m_pScore->GetLeftMargin (true), true));
+    TextChild (margins, "right-margin", FormatTenths (m_pScore->GetRightMargin (true), true));
+    TextChild (margins, "top-margin", FormatTenths (m_pScore->GetTopMargin (true), true));
+    TextChild (margins, "bottom-margin", FormatTenths (m_pScore->GetBottomMargin (true), true));
+    WriteAppearance (defaults);
+    WriteFont (*defaults.createNewChildElement ("music-font"), m_musicFont);
+    WriteFont (*defaults.createNewChildElement ("word-font"), m_wordFont);
+    WriteFont (*defaults.createNewChildElement ("lyric-font"), m_lyricFont);
+}
+
+void CMusicXMLWriter::WriteAppearance (juce::XmlElement& defaults)
+{
+    TEngraverSettings e {};
+    m_pScore->GetEngraver (&e);
+    juce::XmlElement& appearance = *defaults.createNewChildElement ("appearance");
+    const std::pair<const char*, int> widths[] = {
+        { "stem", e.stemLineUnits }, { "beam", e.beamLineUnits }, { "staff", e.staffLineUnits },
+        { "leger", e.legerLineUnits }, { "light barline", e.barLineUnits }, { "wedge", e.hairpinThickness },
+        { "tuplet bracket", e.tupletThickness },
+    };
+    for (const auto& [type, units] : widths)
+        TextChild (appearance, "line-width", FormatTenths (units, false)).setAttribute ("type", type);
+    TextChild (appearance, "note-size", juce::String (e.gracePct)).setAttribute ("type", "grace");
+    TextChild (appearance, "distance", FormatTenths (e.beamGapUnits + e.beamLineUnits - 16, false)).setAttribute ("type", "beam");
+}
+
+void CMusicXMLWriter::WriteFont (juce::XmlElement& e, const TFontInfo& font)
+{
+    // an unknown face writes no family: the schema refuses an empty one
+    const juce::String family = GetFontName (gFontNames, font.index);
+    if (family.isNotEmpty())
+        e.setAttribute ("font-family", family);
+    e.setAttribute ("font-size", (int) font.size);
+    // style bits: 1 bold, 2 italic, both for 3
+    if ((font.style & 1) != 0)
+        e.setAttribute ("font-weight", "bold");
+    if ((font.style & 2) != 0)
+        e.setAttribute ("font-style", "italic");
+}
+
+void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
+{
+    juce::XmlElement& list = *root.createNewChildElement ("part-list");
+    for (int i = 0; i < m_pScore->GetNumTracks(); ++i)
+    {
+        const CTrack* track = m_pScore->GetTrack (i);
+        if (track == nullptr)
+            continue;
+        const juce::String id = "P" + juce::String (i + 1);
+        const juce::String name = track->GetName (false);
+        juce::XmlElement& part = *list.createNewChildElement ("score-part");
+        part.setAttribute ("id", id);
+        TextChild (part, "part-name", name);
+        juce::XmlElement& instrument = *part.createNewChildElement ("score-instrument");
+        instrument.setAttribute ("id", id + "-I1");
+        TextChild (instrument, "instrument-name", name);
+        juce::XmlElement& midi = *part.createNewChildElement ("midi-instrument");
+        midi.setAttribute ("id", id + "-I1");
+        // the schema's channels are 1-16
+        TextChild (midi, "midi-channel", juce::String (std::clamp ((int) (uint8_t) track->GetChannel (0), 0, 15) + 1));
+        const int program = (int8_t) track->GetProgram (0);
+        if (program >= 0)
+            TextChild (midi, "midi-program", juce::String (program + 1));
+        const int volume = (int8_t) track->GetVolume (0);
+        if (volume >= 0)
+            TextChild (midi, "volume", juce::String (volume * 100 / 127));
+        const int pan = (int8_t) track->GetPan (0);
+        TextChild (midi, "pan", juce::String (pan * 90 / 64));
+    }
+}
+
+void CMusicXMLWriter::WritePart (juce::XmlElement& root)
+{
+    m_pTrack = m_pScore->GetTrack (m_part);
+    if (m_pTrack == nullptr)
+        return;
+    juce::XmlElement& part = *root.createNewChildElement ("part");
+    part.setAttribute ("id", "P" + juce::String (m_part + 1));
+    std::fill (std::begin (m_octaveShift), std::end (m_octaveShift), 0);
+    m_measure = 0;
+    m_pBeam = m_pGraceBeam = nullptr;
+    m_pEnding = nullptr;
+    m_endingStop = -1;
+    m_lyricStates.assign (8, {});
+    for (int m = 0; m < m_pScore->GetNumBars(); ++m)
+    {
+        m_measure = m;
+        WriteMeasure (part);
+    }
+    // spans a part never closed do not reach the next part, where their numbers would clash
+    m_tuplets.clear();
+    m_tupletNumbers.clear();
+    m_slurs.clear();
+    m_slurNumbers.clear();
+    m_ties.clear();
+    m_wedgeStops.clear();
+    m_pedalStops.clear();
+    m_octaveStops.clear();
+    m_messaDiVoce.clear();
+}
+
+bool WriteMusicXMLFile (CScore* score, const juce::File& path)
+{
+    if (score == nullptr)
+        return false;
+    auto writer = std::make_unique<CMusicXMLWriter>();
+    return writer->WriteScore (score, path) == 0;
+}

@@ -1,0 +1,442 @@
+#include <algorithm>
+#include <cmath>
+#include "app/Helpers.h"
+#include "formats/CMusicXMLWriter.h"
+#include "formats/MusicXMLValues.h"
+#include "items/CDynamic.h"
+#include "items/CExpression.h"
+#include "items/CHairpin.h"
+#include "items/CHarpPed.h"
+#include "items/COttava.h"
+#include "items/CPedal.h"
+#include "items/CRawNote.h"
+#include "items/CSymbol.h"
+#include "items/CTempo.h"
+#include "items/CText.h"
+#include "items/CTextJumper.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+constexpr int kXdPedalDown = 0xE650, kXdPedalUp = 0xE655;
+
+// A direction with one direction-type holding one element of name: that element.
+juce::XmlElement& XdDirection (juce::XmlElement& measure, const char* name, juce::XmlElement** pDirection, const char* placement = nullptr)
+{
+    juce::XmlElement& direction = *measure.createNewChildElement ("direction");
+    if (placement != nullptr)
+        direction.setAttribute ("placement", placement);
+    *pDirection = &direction;
+    return *direction.createNewChildElement ("direction-type")->createNewChildElement (name);
+}
+
+juce::String XdNumber (double v)
+{
+    return juce::String::formatted ("%g", v);
+}
+
+void XdFontAttributes (juce::XmlElement& e, const TFontInfo& font)
+{
+    e.setAttribute ("font-size", (int) font.size);
+    if ((font.style & 1) != 0)
+        e.setAttribute ("font-weight", "bold");
+    if ((font.style & 2) != 0)
+        e.setAttribute ("font-style", "italic");
+}
+} // namespace
+
+float CMusicXMLWriter::ScaleToStaff (float v) const
+{
+    return m_pStaff != nullptr ? m_pStaff->ScaleUnits (v) : v;
+}
+
+int CMusicXMLWriter::RelativeX (int slot, int hOffset)
+{
+    if (m_pStaff == nullptr)
+        return 0;
+    m_pTrkBar->LinkChain();
+    const float space = m_pStaff->GetSpaceSize (0);
+    if (space <= 0.0f)
+        return 0;
+    return (int) std::trunc ((float) (m_pBar->SlotToXOffset (slot, hOffset) - m_pBar->ClockToX (m_position)) / space) * 10;
+}
+
+void CMusicXMLWriter::WriteDirectionItem (juce::XmlElement& measure, CBarItem* item)
+{
+    switch (item->GetStatus())
+    {
+        case DYNAMIC_OBJ: WriteDynamic (measure, static_cast<CDynamic*> (item)); break;
+        case EXPRESSION_OBJ: WriteExpression (measure, static_cast<CExpression*> (item)); break;
+        case SYMBOL_OBJ: WritePedalSymbol (measure, static_cast<CSymbol*> (item)); break;
+        case HAIRPIN_OBJ: WriteWedge (measure, static_cast<CHairpin*> (item), true, 0); break;
+        case HARPPED_OBJ: WriteHarpPedals (measure, static_cast<CHarpPed*> (item)); break;
+        case PEDAL_OBJ: WritePedalLine (measure, static_cast<CPedal*> (item), -1); break;
+        case GUITARFRAME_OBJ: WriteHarmony (measure, item); break;
+        case OTTAVA_OBJ: WriteOctaveShift (measure, static_cast<COttava*> (item)); break;
+        case PAGETEXT_OBJ:
+        case TEXT_OBJ: WriteBarText (measure, item); break;
+        default: break;
+    }
+}
+
+void CMusicXMLWriter::WriteBarText (juce::XmlElement& measure, CBarItem* item)
+{
+    auto* t = static_cast<CText*> (item);
+    if (t->m_noStyles == 0)
+        return; // a text of several styles has no single font to write
+    const float space = m_pStaff != nullptr ? m_pStaff->GetSpaceUnits() : 100.0f;
+    const int y1 = (int) std::trunc ((float) -t->GetVOffset() - 3.0f * space);
+    const int y2 = (int) std::trunc (ScaleToStaff ((float) y1));
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& words = XdDirection (measure, t->IsRehearsal() ? "rehearsal" : "words", &direction, y2 > 0 ? "above" : "below");
+    words.setAttribute ("relative-x", RelativeX (t->GetSlot(), t->GetHOffset()));
+    words.setAttribute ("default-y", FormatTenths (y2, false));
+    XdFontAttributes (words, *t->GetTextFontC());
+    if (t->m_showEnclosure != 0)
+    {
+        static const char* const shapes[] = { "square", "square", "circle", "triangle", "diamond", "diamond" };
+        const int type = t->m_enclosure.enclType;
+        if (type >= 0 && type <= 5)
+            words.setAttribute ("enclosure", shapes[type]);
+    }
+    words.addTextElement (t->GetDisplayText (m_measure));
+}
+
+void CMusicXMLWriter::WriteMetronome (juce::XmlElement& measure, CBarItem* item)
+{
+    auto* tempo = static_cast<CTempo*> (item);
+    const int unit = std::clamp (tempo->m_flags1 >> 4, 0, 8);
+    const bool dotted = (tempo->m_flags1 & CTempo::kHasDot) != 0;
+    // per-minute counts the beat unit; the sound's tempo counts quarter notes
+    const double perMinute = tempo->GetValue() / 100.0;
+    double unitClocks = 1920.0 * 2.0 / std::pow (2.0, unit);
+    if (dotted)
+        unitClocks *= 1.5;
+    const juce::String quarterTempo = XdNumber (std::round (perMinute * unitClocks / 480.0 * 100.0) / 100.0);
+    if (tempo->IsHidden())
+    {
+        // a tempo that is heard and not shown
+        measure.createNewChildElement ("sound")->setAttribute ("tempo", quarterTempo);
+        return;
+    }
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& metronome = XdDirection (measure, "metronome", &direction, "above");
+    metronome.setAttribute ("default-y", FormatTenths (tempo->GetVOffset() + 500, true));
+    const juce::String family = GetFontName (gFontNames, tempo->m_metroFont.index);
+    if (family.isNotEmpty())
+        metronome.setAttribute ("font-family", family);
+    metronome.setAttribute ("font-size", (int) tempo->m_metroFont.size);
+    if ((tempo->m_flags1 & CTempo::kHasParen) != 0)
+        metronome.setAttribute ("parentheses", "yes");
+    TextChild (metronome, "beat-unit", gXmlTypeNames[unit]);
+    if (dotted)
+        metronome.createNewChildElement ("beat-unit-dot");
+    TextChild (metronome, "per-minute", XdNumber (perMinute));
+    TextChild (*direction, "staff", "1");
+    direction->createNewChildElement ("sound")->setAttribute ("tempo", quarterTempo);
+}
+
+void CMusicXMLWriter::WriteSegnoCoda (juce::XmlElement& measure, CBarItem* item)
+{
+    auto* jumper = static_cast<CTextJumper*> (item);
+    const bool segno = jumper->m_kind == CJumper::kSegno;
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& sign = XdDirection (measure, segno ? "segno" : "coda", &direction, "above");
+    sign.setAttribute ("relative-x", FormatTenths (jumper->GetHOffset() - 100, true));
+    sign.setAttribute ("relative-y", FormatTenths (jumper->GetVOffset(), true));
+}
+
+void CMusicXMLWriter::WriteHarpPedals (juce::XmlElement& measure, CHarpPed* harp)
+{
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& pedals = XdDirection (measure, "harp-pedals", &direction);
+    pedals.setAttribute ("relative-x", FormatTenths (harp->m_hOffset - 100, true));
+    pedals.setAttribute ("default-y", FormatTenths (-harp->m_vOffset - 200, true));
+    static const char* const steps[] = { "D", "C", "B", "E", "F", "G", "A" };
+    for (int i = 0; i < CHarpPed::kNumPedals; ++i)
+    {
+        juce::XmlElement& tuning = *pedals.createNewChildElement ("pedal-tuning");
+        TextChild (tuning, "pedal-step", steps[i]);
+        TextChild (tuning, "pedal-alter", juce::String ((int) harp->m_data[i]));
+    }
+    if (m_pTrack->GetNumStaves() > 1 && harp->GetStaff() != 0)
+        TextChild (*direction, "staff", juce::String (harp->GetStaff() + 1));
+}
+
+void CMusicXMLWriter::WriteDynamic (juce::XmlElement& measure, CDynamic* d)
+{
+    const int c = std::max (d->GetClock(), m_measureStart);
+    WriteMove (measure, c - m_position);
+    const int y = d->m_vOffset, x = d->m_hOffset;
+    juce::XmlElement* direction = nullptr;
+    const int previous = m_lastDynamic;
+    m_lastDynamic = d->m_index;
+    // the fall after fp and sfp is part of that mark: a reader makes it again
+    if (d->IsHidden() && (previous == kDynamicKindFp || previous == kDynamicKindSfp))
+    {
+        WriteMove (measure, m_position - c);
+        return;
+    }
+    if (d->IsHidden())
+    {
+        // a level that is heard and not shown: a sound without a mark
+        direction = measure.createNewChildElement ("direction");
+        direction->createNewChildElement ("direction-type")->createNewChildElement ("words");
+        TextChild (*direction, "staff", juce::String (d->GetStaff() + 1));
+        direction->createNewChildElement ("sound")->setAttribute ("dynamics", (int) std::lround (d->GetValue() * 100.0 / 90.0));
+        WriteMove (measure, m_position - c);
+        return;
+    }
+    juce::XmlElement& dynamics = XdDirection (measure, "dynamics", &direction, y < 0 ? "above" : "below");
+    dynamics.setAttribute ("halign", "left");
+    dynamics.setAttribute ("default-y", MulDiv ((int) std::trunc (ScaleToStaff ((float) ((y < 0 ? 75 : 0) - y - 275))), 10, 100));
+    dynamics.setAttribute ("relative-x", x / 10);
+    dynamics.createNewChildElement (gDynamicNames[std::clamp<int> (d->m_index, 0, kNumDynamicKinds - 1)]);
+    TextChild (*direction, "staff", juce::String (d->GetStaff() + 1));
+    // the sound's dynamics are percent of velocity 90
+    direction->createNewChildElement ("sound")->setAttribute ("dynamics", (int) std::lround (d->GetValue() * 100.0 / 90.0));
+    WriteMove (measure, m_position - c);
+}
+
+void CMusicXMLWriter::WriteExpression (juce::XmlElement& measure, CExpression* e)
+{
+    const float space = m_pStaff != nullptr ? m_pStaff->GetSpaceUnits() : 100.0f;
+    const int y = (int) std::trunc (ScaleToStaff (std::trunc ((float) -e->m_vOffset - 2.0f * space)));
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& words = XdDirection (measure, "words", &direction, y > 0 ? "above" : "below");
+    words.setAttribute ("default-y", FormatTenths (y, false));
+    XdFontAttributes (words, e->m_font);
+    words.setAttribute ("relative-x", RelativeX (e->GetSlot(), e->m_hOffset));
+    words.addTextElement (e->GetText());
+}
+
+void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
+{
+    if (s->m_data != kXdPedalDown && s->m_data != kXdPedalUp)
+        return;
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction, "below");
+    pedal.setAttribute ("type", s->m_data == kXdPedalDown ? "start" : "stop");
+    pedal.setAttribute ("sign", "yes");
+    pedal.setAttribute ("line", "no");
+    pedal.setAttribute ("default-x", FormatTenths (s->m_hOffset, true));
+    pedal.setAttribute ("default-y", FormatTenths (-s->m_vOffset - 75, true));
+    if (s->GetClock() != m_position)
+        TextChild (*direction, "offset", juce::String (s->GetClock() - m_position));
+}
+
+int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (m_part, measure);
+    CBar* bar = m_pScore->GetBar (measure);
+    if (tb == nullptr || bar == nullptr)
+        return 0;
+    tb->LinkChain();
+    const int clock = tb->SlotToClock (item->GetItemSV(), std::clamp (endSlot, 0, 1023), true);
+    m_pTrkBar->LinkChain();
+    return std::clamp (clock, 0, bar->GetTotalClocks());
+}
+
+void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool bStart, int clock)
+{
+    const int c = std::max (bStart ? h->GetClock() : clock, m_measureStart);
+    WriteMove (measure, c - m_position);
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (h->m_vOffset < 0 ? "above" : "below") : nullptr);
+    const int y = h->m_vOffset;
+    const int defaultY = MulDiv ((int) std::trunc (ScaleToStaff ((float) (-y - 200))), 10, 100);
+    const int spread = std::abs (MulDiv ((int) std::trunc (ScaleToStaff ((float) (h->m_topVOffset + h->m_botVOffset))), 10, 100));
+    const bool diminuendo = h->GetSubType() != 0;
+    if (bStart)
+    {
+        wedge.setAttribute ("type", diminuendo ? "diminuendo" : "crescendo");
+        if (diminuendo)
+            wedge.setAttribute ("spread", spread);
+    }
+    else
+    {
+        wedge.setAttribute ("type", "stop");
+        if (! diminuendo)
+            wedge.setAttribute ("spread", spread);
+    }
+    wedge.setAttribute ("default-y", defaultY);
+    TextChild (*direction, "staff", juce::String (h->GetStaff() + 1));
+    WriteMove (measure, m_position - c);
+
+    const int last = m_pScore->GetNumBars() - 1;
+    if (bStart)
+    {
+        const int n = std::min (m_measure + h->GetEndBar(), last);
+        const int e = EndClock (h, n, h->GetEndSlot());
+        if (! h->IsBoth())
+        {
+            m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), n, h->GetEndSlot(), e });
+            return;
+        }
+        // a swell: its middle is a stop of its own, then the opposite wedge to the end
+        int span = e;
+        for (int k = m_measure; k < n; ++k)
+            if (const CBar* bar = m_pScore->GetBar (k))
+                span += bar->GetTotalClocks();
+        span -= c;
+        int middle = c + span / 2, k = 0;
+        for (int b = m_measure; b < last; ++b)
+        {
+            const CBar* bar = m_pScore->GetBar (b);
+            if (bar == nullptr || middle < bar->GetTotalClocks())
+                break;
+            middle -= bar->GetTotalClocks();
+            ++k;
+        }
+        m_messaDiVoce.push_back ({ h, std::min (m_measure + h->GetEndBar(), last) });
+        m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), m_measure + k, h->GetEndSlot(), std::max (0, middle - 1) });
+        return;
+    }
+    const auto swell = std::find_if (m_messaDiVoce.begin(), m_messaDiVoce.end(), [h] (const auto& p) { return p.first == h; });
+    if (swell == m_messaDiVoce.end())
+        return;
+    const int w = std::min (swell->second, last);
+    m_messaDiVoce.erase (swell);
+    juce::XmlElement* second = nullptr;
+    juce::XmlElement& opposite = XdDirection (measure, "wedge", &second, "below");
+    opposite.setAttribute ("type", diminuendo ? "crescendo" : "diminuendo");
+    if (! diminuendo)
+        opposite.setAttribute ("spread", spread);
+    opposite.setAttribute ("default-y", defaultY);
+    TextChild (*second, "staff", juce::String (h->GetStaff() + 1));
+    m_wedgeStops.push_back ({ h, h->GetStaff(), h->GetVoice(), w, h->GetEndSlot(), EndClock (h, w, h->GetEndSlot()) });
+}
+
+void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int index)
+{
+    juce::XmlElement* direction = nullptr;
+    if (index < 0)
+    {
+        juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction, "below");
+        pedal.setAttribute ("type", "start");
+        pedal.setAttribute ("line", "yes");
+        if (p->GetSubType() == 2)
+            pedal.setAttribute ("sign", "yes");
+        pedal.setAttribute ("default-y", FormatTenths (p->GetScalePos (0) * 50 - p->GetVOffset() - 100, true));
+        int bar = 0, clock = 0, value = 0;
+        p->GetPointPosition (m_pTrkBar, 0, &bar, &clock, &value);
+        m_pTrkBar->LinkChain();
+        if (clock != m_position)
+            TextChild (*direction, "offset", juce::String (clock - m_position));
+        if (p->GetStaff() != 0)
+            TextChild (*direction, "staff", juce::String (p->GetStaff() + 1));
+        // one pedal line is pending at a time
+        m_pedalStops.clear();
+        const int points = p->GetNumPoints();
+        for (int i = 1; i < points; ++i)
+        {
+            p->GetPointPosition (m_pTrkBar, i, &bar, &clock, &value);
+            m_pedalStops.push_back ({ p, i == points - 1 ? 2 : 1, p->GetStaff(), p->GetVoice(), bar, clock });
+        }
+        m_pTrkBar->LinkChain();
+        return;
+    }
+    const TXmlPedalPoint& e = m_pedalStops[(size_t) index];
+    juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction);
+    pedal.setAttribute ("type", e.kind == 1 ? "change" : "stop");
+    pedal.setAttribute ("line", "yes");
+    if (e.measure == m_measure && e.clock != m_position)
+        TextChild (*direction, "offset", juce::String (e.clock - m_position));
+    if (e.staff != 0)
+        TextChild (*direction, "staff", juce::String (e.staff + 1));
+}
+
+void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
+{
+    juce::XmlElement* direction = nullptr;
+    // the line's side is the sign of its offset (below the middle line is positive)
+    int n = std::abs (o->m_vOffset) / 100;
+    const bool under = o->m_vOffset > 0;
+    n = under ? -n - 2 : n - 2;
+    juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction, under ? "below" : "above");
+    const int type = o->GetSubType();
+    static const int sizes[] = { 8, 8, 15, 15 };
+    static const int shifts[] = { -1, 1, -2, 2 };
+    const int t = std::clamp (type, 0, 3);
+    shift.setAttribute ("type", (t % 2) == 0 ? "down" : "up");
+    shift.setAttribute ("size", sizes[t]);
+    shift.setAttribute ("default-y", n * 10);
+    if (m_pTrack->GetNumStaves() > 1 && o->GetStaff() != 0)
+        TextChild (*direction, "staff", juce::String (o->GetStaff() + 1));
+    m_octaveShift[std::clamp (o->GetStaff(), 0, 7)] = shifts[t];
+    // the shift lasts to its end measure and slot
+    const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff() });
+}
+
+void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
+{
+    const TXmlOctaveStop e = m_octaveStops[index];
+    m_octaveStops.erase (m_octaveStops.begin() + (std::ptrdiff_t) index);
+    m_octaveShift[std::clamp (e.staff, 0, 7)] = 0;
+    juce::XmlElement* direction = nullptr;
+    juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction);
+    shift.setAttribute ("type", "stop");
+    if (bAtEnd && m_pStaff != nullptr)
+    {
+        m_pTrkBar->LinkChain();
+        const float space = m_pStaff->GetSpaceSize (0);
+        if (space > 0.0f)
+            shift.setAttribute ("default-x", -10 * (int) std::trunc ((float) (m_pBar->GetRight() - m_pBar->SlotToX (e.endSlot)) / space));
+    }
+    if (m_pTrack->GetNumStaves() > 1 && e.staff != 0)
+        TextChild (*direction, "staff", juce::String (e.staff + 1));
+}
+
+void CMusicXMLWriter::WriteOctaveStopsBefore (juce::XmlElement& measure, CRawNote* note)
+{
+    for (size_t i = 0; i < m_octaveStops.size();)
+    {
+        const TXmlOctaveStop& e = m_octaveStops[i];
+        if (e.staff == note->GetStaff() && (e.measure < m_measure || (e.measure == m_measure && e.endSlot < note->GetSlot())))
+            WriteOctaveStop (measure, i, false);
+        else
+            ++i;
+    }
+}
+
+void CMusicXMLWriter::WriteOctaveStops (juce::XmlElement& measure, int staff)
+{
+    for (size_t i = 0; i < m_octaveStops.size();)
+        if (m_octaveStops[i].staff == staff && m_octaveStops[i].measure <= m_measure)
+            WriteOctaveStop (measure, i, true);
+        else
+            ++i;
+}
+
+void CMusicXMLWriter::WritePendingStops (juce::XmlElement& measure, int staff, int voice, bool bEnd)
+{
+    for (size_t i = 0; i < m_wedgeStops.size(); ++i)
+    {
+        const TXmlWedgeStop e = m_wedgeStops[i];
+        if (e.staff != staff || e.voice != voice)
+            continue;
+        if (bEnd ? e.measure <= m_measure : (e.measure == m_measure && e.clock <= m_position))
+        {
+            m_wedgeStops.erase (m_wedgeStops.begin() + (std::ptrdiff_t) i);
+            WriteWedge (measure, e.hairpin, false, e.measure == m_measure ? e.clock : m_position);
+            break;
+        }
+    }
+    for (size_t i = 0; i < m_pedalStops.size();)
+    {
+        const TXmlPedalPoint& e = m_pedalStops[i];
+        if (e.staff == staff && e.voice == voice && e.measure == m_measure && (bEnd || e.clock <= m_position))
+        {
+            WritePedalLine (measure, e.pedal, (int) i);
+            m_pedalStops.erase (m_pedalStops.begin() + (std::ptrdiff_t) i);
+            i = 0;
+        }
+        else
+            ++i;
+    }
+}

@@ -1,0 +1,355 @@
+#include <algorithm>
+#include "app/Helpers.h"
+#include "formats/CMusicXMLWriter.h"
+#include "formats/MusicXMLValues.h"
+#include "items/CBarNumber.h"
+#include "items/CEnding.h"
+#include "items/CKeySig.h"
+#include "items/CPitchUtil.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+// MusicXML fifths of a key code (1-7 flats, 8-14 sharps).
+int XwFifths (int key)
+{
+    if (key > 7)
+        return std::min (key, 14) - 7;
+    return key >= 1 ? -key : 0;
+}
+
+// Right barline styles by barline type; null for types that write none here.
+const char* XwBarStyle (int type)
+{
+    switch (type)
+    {
+        case 1: return "light-light";
+        case 4: return "light-heavy";
+        case 5: return "dashed";
+        case 6: return "none";
+        case 7: return "heavy-light";
+        case 8: return "heavy";
+        default: return nullptr;
+    }
+}
+
+// The passes an ending plays as the schema's number list ("1", "2", "1, 2").
+juce::String XwEndingNumbers (const CEnding& ending)
+{
+    juce::StringArray numbers;
+    for (int b = 0; b < 8; ++b)
+        if ((ending.m_numPasses & (1 << b)) != 0)
+            numbers.add (juce::String (b + 1));
+    if (numbers.isEmpty())
+        numbers.add (ending.m_kind == CJumper::kFinalEnding ? "2" : "1");
+    return numbers.joinIntoString (", ");
+}
+} // namespace
+
+juce::XmlElement& CMusicXMLWriter::Barline (juce::XmlElement& measure, const char* location)
+{
+    for (auto* child : measure.getChildWithTagNameIterator ("barline"))
+        if (child->getStringAttribute ("location") == location)
+            return *child;
+    juce::XmlElement* barline = measure.createNewChildElement ("barline");
+    barline->setAttribute ("location", location);
+    return *barline;
+}
+
+juce::XmlElement& CMusicXMLWriter::BarlineChild (juce::XmlElement& barline, const char* name)
+{
+    static const char* const order[] = { "bar-style", "ending", "repeat" };
+    const auto rank = [] (const juce::String& n) {
+        for (int i = 0; i < 3; ++i)
+            if (n == order[i])
+                return i;
+        return 3;
+    };
+    const int own = rank (name);
+    if (own != 1)
+        if (juce::XmlElement* found = barline.getChildByName (name))
+            return *found;
+    // before the first child that comes later in the schema
+    int index = 0;
+    for (auto* child : barline.getChildIterator())
+    {
+        if (rank (child->getTagName()) > own)
+            break;
+        ++index;
+    }
+    auto* e = new juce::XmlElement (name);
+    barline.insertChildElement (e, index);
+    return *e;
+}
+
+void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
+{
+    m_pBar = m_pScore->GetBar (m_measure);
+    m_pTrkBar = m_pScore->GetTrkBar (m_part, m_measure);
+    if (m_pBar == nullptr || m_pTrkBar == nullptr)
+        return;
+    m_pLine = m_pBar->GetLine();
+    m_pStaff = m_pLine != nullptr ? m_pLine->GetStaff (m_part) : nullptr;
+    m_position = m_prevPosition = 0;
+    m_measureStart = std::max (0, m_pBar->GetPickupOffset());
+    // the clefs and keys at the measure's start may stand a little right of slot 0
+    m_startSlot = 0;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && (it->GetStatus() == CLEF_OBJ || it->GetStatus() == KEYSIG_OBJ) && it->GetClock() <= m_measureStart)
+            m_startSlot = std::max (m_startSlot, (int) it->GetSlot());
+
+    juce::XmlElement& measure = *part.createNewChildElement ("measure");
+    measure.setAttribute ("number", m_measure + 1);
+    if ((m_pBar->m_flags & CBar::kPickup) != 0)
+        measure.setAttribute ("implicit", "yes");
+    WriteMeasureStart (measure);
+    measure.setAttribute ("width", FormatTenths (m_pBar->m_width, true));
+
+    if (m_pStaff != nullptr && m_pLine != nullptr && m_pStaff->m_number == m_pLine->GetFirstVisibleStaff())
+        for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, 0);)
+            if (it->GetStatus() == PAGETEXT_OBJ || it->GetStatus() == TEXT_OBJ)
+                WriteBarText (measure, static_cast<CBarItem*> (it));
+
+    WriteRightBarlines (measure);
+    if (m_pBar->IsFirstInLine() && m_pLine != nullptr)
+        WritePrint (measure);
+    WriteAttributes (measure);
+    if (m_pBar->HasEndRepeat())
+        WriteRepeat (measure, false);
+    if (m_part == 0)
+        for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, TEMPO_OBJ);)
+            WriteMetronome (measure, static_cast<CBarItem*> (it));
+    WriteMeasureContent (measure);
+}
+
+void CMusicXMLWriter::WriteRightBarlines (juce::XmlElement& measure)
+{
+    // every part carries the barlines: a reader keeps them per part
+    const bool last = m_measure == m_pScore->GetNumBars() - 1;
+    const char* style = nullptr;
+    if (! last)
+        if (const CBar* next = m_pScore->GetBar (m_measure + 1))
+            style = XwBarStyle (next->GetLeftType());
+    // this measure's own end type wins over the next one's start
+    const int end = m_pBar->GetRightType();
+    if (const char* own = XwBarStyle (end))
+        style = own;
+    else if (end == 0 && last && m_pScore->m_bDoubleBarAtEnd)
+        style = "light-heavy";
+    if (style != nullptr)
+        BarlineChild (Barline (measure, "right"), "bar-style").addTextElement (style);
+}
+
+void CMusicXMLWriter::WritePrint (juce::XmlElement& measure)
+{
+    juce::XmlElement& print = *measure.createNewChildElement ("print");
+    const bool pageStart = m_pLine->m_bFirstOnPage != 0;
+    if (pageStart)
+    {
+        if (m_pLine->m_number > 0)
+            print.setAttribute ("new-page", "yes");
+        print.setAttribute ("page-number", m_pBar->GetPageNumber() + 1);
+    }
+    else
+        print.setAttribute ("new-system", "yes");
+    juce::XmlElement& layout = *print.createNewChildElement ("system-layout");
+    juce::XmlElement& margins = *layout.createNewChildElement ("system-margins");
+    TextChild (margins, "left-margin", FormatTenths (m_pLine->m_xPos - 100, true));
+    TextChild (margins, "right-margin", FormatTenths (m_pLine->m_endHOffset, true));
+    if (m_part == 0)
+        TextChild (layout, "top-system-distance", FormatTenths (pageStart ? m_pLine->m_vOffset : m_pLine->m_vOffset - 400, true));
+    else if (m_pStaff != nullptr)
+        for (int i = 0; i < m_pTrack->GetNumStaves(); ++i)
+        {
+            float d = (float) (i == 0 ? m_pStaff->m_vOffset : m_pStaff->GetDistance (i));
+            if (m_pLine->m_vScale != 0.0f)
+                d = std::trunc (d * m_pLine->m_vScale);
+            juce::XmlElement& staffLayout = *print.createNewChildElement ("staff-layout");
+            staffLayout.setAttribute ("number", i + 1);
+            TextChild (staffLayout, "staff-distance", FormatTenths ((int) d, true));
+        }
+    const CBarNumber* number = CBarNumber::GetRulingItem (m_pBar, true);
+    if (number != nullptr && m_pStaff != nullptr && m_pStaff->IsVisibleFlag() && (m_pTrack->m_staffFlags & (1 << 12)) != 0)
+    {
+        // the schema has no "page" numbering: such numbers are shown once a system
+        static const char* const words[] = { "system", "system", "measure" };
+        const int type = number->GetSubType();
+        if (type >= 0 && type <= 2)
+        {
+            juce::XmlElement& numbering = TextChild (print, "measure-numbering", words[type]);
+            if (number->GetVOffset() + m_pBar->m_measureNumber.vOffset > 0)
+                numbering.setAttribute ("default-y", -60);
+        }
+    }
+}
+
+void CMusicXMLWriter::WriteMeasureStart (juce::XmlElement& measure)
+{
+    if (m_pBar->HasStartRepeat())
+        WriteRepeat (measure, true);
+    if (auto* ending = static_cast<CEnding*> (m_pBar->GetEnding()))
+    {
+        m_pEnding = ending;
+        m_endingStop = m_measure + ending->GetSpan() - 1;
+        WriteEnding (measure, true);
+    }
+    if (m_pEnding != nullptr && m_endingStop == m_measure)
+        WriteEnding (measure, false);
+    for (int i = 0; i < m_pBar->CountJumpers(); ++i)
+        if (auto* jumper = static_cast<CJumper*> (m_pBar->GetJumper (i)))
+            if (jumper->m_kind == CJumper::kSegno || jumper->m_kind == CJumper::kCoda)
+                WriteSegnoCoda (measure, jumper);
+}
+
+void CMusicXMLWriter::WriteRepeat (juce::XmlElement& measure, bool bForward)
+{
+    juce::XmlElement& barline = Barline (measure, bForward ? "left" : "right");
+    juce::XmlElement& style = BarlineChild (barline, "bar-style");
+    style.deleteAllTextElements();
+    style.addTextElement (bForward ? "heavy-light" : "light-heavy");
+    juce::XmlElement& repeat = BarlineChild (barline, "repeat");
+    repeat.setAttribute ("direction", bForward ? "forward" : "backward");
+    const int type = bForward ? m_pBar->GetLeftType() : m_pBar->GetRightType();
+    if (m_pScore->m_bWingedRepeats || type == 9 || type == 10)
+        repeat.setAttribute ("winged", "curved");
+}
+
+void CMusicXMLWriter::WriteEnding (juce::XmlElement& measure, bool bStart)
+{
+    if (m_pEnding == nullptr)
+        return;
+    juce::XmlElement& ending = BarlineChild (Barline (measure, bStart ? "left" : "right"), "ending");
+    ending.setAttribute ("number", XwEndingNumbers (*m_pEnding));
+    if (bStart)
+    {
+        ending.setAttribute ("type", "start");
+        // the height above the staff in tenths: the line stands 1/100 space units above it
+        ending.setAttribute ("default-y", (m_pEnding->m_vOffset - 100) / 10);
+        ending.setAttribute ("text-x", FormatTenths (m_pEnding->m_textHOffset, false));
+        ending.setAttribute ("text-y", FormatTenths (m_pEnding->m_startHeight + m_pEnding->m_textVOffset, false));
+        ending.addTextElement (m_pEnding->GetText());
+        return;
+    }
+    ending.setAttribute ("type", m_pEnding->m_endHeight != 0 ? "stop" : "discontinue");
+    m_pEnding = nullptr;
+    m_endingStop = -1;
+}
+
+juce::XmlElement* CMusicXMLWriter::AddKey (juce::XmlElement& attributes, int key, const CScoreItem* item)
+{
+    juce::XmlElement& e = *attributes.createNewChildElement ("key");
+    if (const auto* keySig = static_cast<const CKeySig*> (item); keySig != nullptr && keySig->GetCancelType() != 0)
+    {
+        juce::XmlElement& cancel = TextChild (e, "cancel", juce::String (XwFifths (keySig->m_prevKey)));
+        if ((keySig->m_keyFlags & CKeySig::kBeforeBar) != 0)
+            cancel.setAttribute ("location", "before-barline");
+    }
+    TextChild (e, "fifths", juce::String (XwFifths (key)));
+    TextChild (e, "mode", "major");
+    return &e;
+}
+
+void CMusicXMLWriter::AddClef (juce::XmlElement& attributes, int staff, int clef)
+{
+    const TXmlClef& c = gXmlClefs[std::clamp (clef, 0, 13)];
+    juce::XmlElement& e = *attributes.createNewChildElement ("clef");
+    if (m_pTrack->GetNumStaves() > 1)
+        e.setAttribute ("number", staff + 1);
+    TextChild (e, "sign", c.sign);
+    TextChild (e, "line", juce::String (c.line));
+    if (c.octaveChange != 0)
+        TextChild (e, "clef-octave-change", juce::String (c.octaveChange));
+}
+
+void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
+{
+    juce::XmlElement* attributes = nullptr;
+    const auto need = [&]() -> juce::XmlElement& {
+        if (attributes == nullptr)
+            attributes = measure.createNewChildElement ("attributes");
+        return *attributes;
+    };
+    if (m_measure == 0)
+        TextChild (need(), "divisions", "480");
+
+    int clef = 0, key = 0;
+    CKeySig* keySig = nullptr;
+    m_pTrkBar->FindClefAndKey (m_startSlot, 0, &clef, &key, &keySig);
+    if (m_measure == 0 || key != m_lastKey[0])
+        AddKey (need(), key, keySig);
+    if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter))
+    {
+        juce::XmlElement& time = *need().createNewChildElement ("time");
+        TextChild (time, "beats", juce::String (m_pBar->m_meter.topNum));
+        TextChild (time, "beat-type", juce::String (m_pBar->m_meter.botNum));
+    }
+    m_lastMeter = m_pBar->m_meter;
+    const int staves = m_pTrack->GetNumStaves();
+    if (staves > 1 && attributes != nullptr)
+        TextChild (*attributes, "staves", juce::String (staves));
+    const bool tablature = m_pTrack->m_trackType == 4;
+    for (int i = 0; i < std::min (staves, 4); ++i)
+    {
+        m_pTrkBar->FindClefAndKey (m_startSlot, i, &clef, &key, nullptr);
+        if (m_measure == 0 || clef != m_lastClef[i])
+            AddClef (need(), i, clef);
+        if (tablature && m_measure == 0)
+        {
+            juce::XmlElement& details = *need().createNewChildElement ("staff-details");
+            const int n = m_pTrack->m_numStrings;
+            TextChild (details, "staff-lines", juce::String (n));
+            for (int j = 0; j < n; ++j)
+            {
+                const int t = m_pTrack->GetStringPitch (n - 1 - j);
+                juce::XmlElement& tuning = *details.createNewChildElement ("staff-tuning");
+                tuning.setAttribute ("line", j + 1);
+                TextChild (tuning, "tuning-step", gXmlStepNames[gPitchUtil.GetPitchStep (t, 0)]);
+                const int accidental = gPitchUtil.GetKeyAccidental (t, 0);
+                if (accidental == 1 || accidental == 2)
+                    TextChild (tuning, "tuning-alter", accidental == 2 ? "-1" : "1");
+                TextChild (tuning, "tuning-octave", juce::String (t / 12 - 2));
+            }
+        }
+        m_lastKey[i] = key;
+        m_lastClef[i] = clef;
+    }
+    if (m_measure == 0 && ! tablature)
+        for (int i = 0; i < staves; ++i)
+        {
+            juce::XmlElement& details = *need().createNewChildElement ("staff-details");
+            details.setAttribute ("number", i + 1);
+            TextChild (details, "staff-size", juce::String (MulDiv (m_pTrack->m_staffSize, 100, 24)));
+        }
+}
+
+void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)
+{
+    // a change at the measure's start is part of the measure's attributes
+    // a change at the measure's start is part of the measure's attributes
+    if (item->GetClock() <= m_measureStart)
+        return;
+    const int clock = item->GetClock();
+    WriteMove (measure, clock - m_position);
+    juce::XmlElement& attributes = *measure.createNewChildElement ("attributes");
+    const int staff = std::min (item->GetStaff(), 3);
+    int clef = 0, key = 0;
+    CKeySig* keySig = nullptr;
+    m_pTrkBar->FindClefAndKey (item->GetSlot(), staff, &clef, &key, &keySig);
+    // the next measure compares its start with what is in force now
+    if (item->GetStatus() == KEYSIG_OBJ)
+    {
+        AddKey (attributes, key, item);
+        m_lastKey[staff] = key;
+    }
+    else
+    {
+        AddClef (attributes, staff, clef);
+        m_lastClef[staff] = clef;
+    }
+    WriteMove (measure, m_position - clock);
+}

@@ -1,0 +1,326 @@
+#include <algorithm>
+#include "formats/CMusicXMLWriter.h"
+#include "formats/MusicXMLValues.h"
+#include "items/CGuitarFrame.h"
+#include "items/CHead.h"
+#include "items/CLyric.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "items/TMark.h"
+#include "libraries/ChordKinds.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+juce::XmlElement& XsChild (juce::XmlElement& parent, const char* name)
+{
+    if (juce::XmlElement* found = parent.getChildByName (name))
+        return *found;
+    return *parent.createNewChildElement (name);
+}
+
+// The number in a degree word ("b9" 9, "#11" 11); 0 when it holds none.
+int XsDegreeNumber (const juce::String& word)
+{
+    return word.retainCharacters ("0123456789").getIntValue();
+}
+} // namespace
+
+void CMusicXMLWriter::AddSlur (CTieType* slur)
+{
+    m_pTrkBar->LinkChain();
+    CBarItem* start = m_pTrkBar->FindStartNote (slur);
+    CBarItem* end = m_pTrkBar->FindEndNote (slur);
+    m_pTrkBar->LinkChain();
+    m_slurs.push_back ({ slur, start, end });
+    m_slurNumbers.push_back (0);
+}
+
+void CMusicXMLWriter::WriteSlurs (juce::XmlElement& note, CRawNote* n)
+{
+    // stops first: a note that ends one slur and starts the next may reuse its number; the
+    // entries' notes decide (the note's link bits may lag behind its slurs)
+    for (size_t i = 0; i < m_slurs.size(); ++i)
+            if (m_slurs[i].end == n && m_slurNumbers[i] != 0)
+            {
+                juce::XmlElement& slur = *Notations (note).createNewChildElement ("slur");
+                slur.setAttribute ("number", m_slurNumbers[i]);
+                slur.setAttribute ("type", "stop");
+                m_slurs.erase (m_slurs.begin() + (std::ptrdiff_t) i);
+                m_slurNumbers.erase (m_slurNumbers.begin() + (std::ptrdiff_t) i);
+                break;
+            }
+    for (size_t i = 0; i < m_slurs.size(); ++i)
+        if (m_slurs[i].start == n && m_slurNumbers[i] == 0 && m_slurs[i].end != n)
+        {
+            const int number = FreeNumber (m_slurNumbers);
+            if (number == 0)
+            {
+                // more open slurs than the schema numbers: this one is left out
+                m_slurs.erase (m_slurs.begin() + (std::ptrdiff_t) i);
+                m_slurNumbers.erase (m_slurNumbers.begin() + (std::ptrdiff_t) i);
+                --i;
+                continue;
+            }
+            m_slurNumbers[i] = number;
+            juce::XmlElement& slur = *Notations (note).createNewChildElement ("slur");
+            slur.setAttribute ("number", number);
+            slur.setAttribute ("type", "start");
+            slur.setAttribute ("placement", m_slurs[i].item->IsAbove() ? "above" : "below");
+        }
+}
+
+void CMusicXMLWriter::WriteGlissandi (juce::XmlElement& note, CRawNote* n, int h)
+{
+    const CHead* head = n->GetHead (h);
+    if (head == nullptr)
+        return;
+    if (head->Has (CHead::kGlissIn) && m_pTrkBar->FindGlissandoTo (n, h) != nullptr)
+        WriteGlissando (note, std::min (h + 1, 16), false);
+    if (head->Has (CHead::kGlissOut) && m_pTrkBar->FindGlissandoFrom (n, h) != nullptr)
+        WriteGlissando (note, std::min (h + 1, 16), true);
+    m_pTrkBar->LinkChain();
+}
+
+void CMusicXMLWriter::WriteGlissando (juce::XmlElement& note, int number, bool bStart)
+{
+    juce::XmlElement& gliss = *Notations (note).createNewChildElement ("glissando");
+    gliss.setAttribute ("line-type", "wavy");
+    gliss.setAttribute ("number", number);
+    gliss.setAttribute ("type", bStart ? "start" : "stop");
+}
+
+void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
+{
+    const int count = n->GetNumMarks();
+    for (int i = 0; i < count; ++i)
+    {
+        const TMark* mark = n->GetMark (i);
+        if (mark == nullptr || (mark->flags & TMark::kDeleted) != 0)
+            continue;
+        const int type = mark->type;
+        if (h > 0)
+        {
+            if (type == 31)
+                WriteArticulation (note, *mark);
+            continue;
+        }
+        if (type <= 15 || (type >= 32 && type <= 35))
+            WriteOrnament (note, *mark);
+        else if (type <= 69)
+            WriteArticulation (note, *mark);
+    }
+}
+
+void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)
+{
+    const int type = mark.type;
+    const char* name = nullptr;
+    juce::String text;
+    bool isLong = false;
+    switch (type)
+    {
+        case 0:
+        case 1: name = "trill-mark"; break; // the schema's name of a trill
+        case 3: name = "inverted-mordent"; break;
+        case 4: name = "mordent"; break;
+        case 5: name = "inverted-mordent"; isLong = true; break;
+        case 6: name = "turn"; break;
+        case 13: name = "accidental-mark"; text = "flat"; break;
+        case 14:
+        case 15: name = "accidental-mark"; text = "sharp"; break;
+        default:
+            if (type >= 32 && type <= 35)
+            {
+                name = "tremolo";
+                text = juce::String (type - 31);
+            }
+            break;
+    }
+    if (name == nullptr)
+        return;
+    juce::XmlElement& ornaments = XsChild (Notations (note), "ornaments");
+    auto* e = new juce::XmlElement (name);
+    // accidental marks follow every other ornament
+    ornaments.insertChildElement (e, e->hasTagName ("accidental-mark") ? -1 : IndexOfFirst (ornaments, "accidental-mark"));
+    e->setAttribute ("default-x", FormatTenths (mark.hOffset, true));
+    e->setAttribute ("default-y", FormatTenths (mark.vOffset, true));
+    if (isLong)
+        e->setAttribute ("long", "yes");
+    e->setAttribute ("placement", (mark.flags & TMark::kDrawAbove) != 0 ? "above" : "below");
+    if (text.isNotEmpty())
+        e->addTextElement (text);
+}
+
+void CMusicXMLWriter::WriteArticulation (juce::XmlElement& note, const TMark& mark)
+{
+    const int type = mark.type;
+    if (type == 31)
+    {
+        juce::XmlElement& arpeggio = *Notations (note).createNewChildElement ("arpeggiate");
+        arpeggio.setAttribute ("default-x", FormatTenths (mark.hOffset, true));
+        const int arrows = (mark.flags >> 4) & 3;
+        if (arrows == 2)
+            arpeggio.setAttribute ("direction", "up");
+        else if (arrows == 1)
+            arpeggio.setAttribute ("direction", "down");
+        return;
+    }
+    const char* name = nullptr;
+    switch (type)
+    {
+        case 16:
+        case 17: name = "accent"; break;
+        case 22: name = "detached-legato"; break;
+        case 23: name = "spiccato"; break;
+        case 24: name = "staccatissimo"; break;
+        case 25: name = "staccato"; break;
+        case 26: name = "tenuto"; break;
+        case 43: name = "breath-mark"; break;
+        case 44: name = "caesura"; break;
+        default: return;
+    }
+    juce::XmlElement& articulations = XsChild (Notations (note), "articulations");
+    for (const char* element : { name, type == 17 ? "staccato" : nullptr })
+    {
+        if (element == nullptr)
+            break;
+        juce::XmlElement& e = *articulations.createNewChildElement (element);
+        e.setAttribute ("default-x", FormatTenths (mark.hOffset, true));
+        e.setAttribute ("default-y", FormatTenths (mark.vOffset, true));
+        e.setAttribute ("placement", (mark.flags & TMark::kDrawAbove) != 0 ? "above" : "below");
+    }
+}
+
+void CMusicXMLWriter::CollectLyrics()
+{
+    m_measureLyrics.clear();
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && it->GetStatus() == LYRIC_OBJ)
+            m_measureLyrics.push_back (it);
+}
+
+void CMusicXMLWriter::WriteLyrics (juce::XmlElement& note, CRawNote* n)
+{
+    for (int verse = 0; verse < m_numVerses; ++verse)
+    {
+        CBarItem* found = nullptr;
+        for (CBarItem* it : m_measureLyrics)
+            if (it->GetSlot() == n->GetSlot() && static_cast<CLyric*> (it)->GetVerse() == verse
+                && (found == nullptr || (it->GetVoice() == n->GetVoice() && found->GetVoice() != n->GetVoice())))
+                found = it;
+        TXmlLyricState& state = m_lyricStates[(size_t) verse];
+        if (found != nullptr)
+        {
+            WriteLyric (note, found, false);
+            continue;
+        }
+        // a note under a running extender
+        if (state.extends && state.last != nullptr && state.measure >= m_measure - 1 && ! n->IsGrace())
+            WriteLyric (note, state.last, true);
+    }
+}
+
+void CMusicXMLWriter::WriteLyric (juce::XmlElement& note, CBarItem* item, bool bExtendOnly)
+{
+    juce::XmlElement& lyric = NoteChild (note, "lyric");
+    auto* l = static_cast<CLyric*> (item);
+    const int verse = l->GetVerse();
+    lyric.setAttribute ("name", "verse");
+    lyric.setAttribute ("number", verse + 1);
+    if (bExtendOnly)
+    {
+        lyric.createNewChildElement ("extend")->setAttribute ("type", "stop");
+        return;
+    }
+    const bool underline = l->Has (CLyric::kHasUnderline);
+    const bool dash = l->Has (CLyric::kIsDash);
+    lyric.setAttribute ("justify", underline || l->Has (CLyric::kTieOut) ? "left" : "center");
+    TXmlLyricState& state = m_lyricStates[(size_t) verse];
+    const char* syllabic = dash ? (state.dash ? "middle" : "begin") : (state.dash ? "end" : "single");
+    TextChild (lyric, "syllabic", syllabic);
+    TextChild (lyric, "text", l->GetText());
+    if (underline)
+        lyric.createNewChildElement ("extend")->setAttribute ("type", "start");
+    state.dash = dash;
+    state.extends = underline;
+    state.measure = m_measure;
+    state.last = item;
+}
+
+void CMusicXMLWriter::WriteHarmony (juce::XmlElement& measure, CBarItem* item)
+{
+    auto* g = static_cast<CGuitarFrame*> (item);
+    const int clock = std::max (g->GetClock(), m_measureStart);
+    WriteMove (measure, clock - m_position);
+    juce::XmlElement& harmony = *measure.createNewChildElement ("harmony");
+    harmony.setAttribute ("default-y", FormatTenths (300 - g->vOffset, true));
+    // the schema asks for a root and a kind even where frames are shown
+    int step = 0, alter = 0;
+    ParseSpelledNote (g->root % 12, std::clamp<int> (g->enharmonic, 0, 2), &step, &alter);
+    juce::XmlElement& root = *harmony.createNewChildElement ("root");
+    TextChild (root, "root-step", gXmlStepNames[std::clamp (step, 0, 6)]);
+    if (alter != 0)
+        TextChild (root, "root-alter", juce::String (alter));
+    juce::String kindValue, degree1, degree2;
+    GetChordKindInfo (g->type, kindValue, degree1, degree2);
+    juce::XmlElement& kind = TextChild (harmony, "kind", kindValue.isNotEmpty() ? kindValue : juce::String ("none"));
+    kind.setAttribute ("halign", "center");
+    kind.setAttribute ("use-symbols", "no");
+    if (g->bass != g->root)
+    {
+        ParseSpelledNote (g->bass % 12, std::clamp<int> (g->bassEnharmonic, 0, 2), &step, &alter);
+        juce::XmlElement& bass = *harmony.createNewChildElement ("bass");
+        TextChild (bass, "bass-step", gXmlStepNames[std::clamp (step, 0, 6)]);
+        if (alter != 0)
+            TextChild (bass, "bass-alter", juce::String (alter));
+    }
+    const int16_t* parens = m_pScore->m_chordParentheses;
+    bool parenthesesDegrees = false;
+    for (int d = 0; d < 2; ++d)
+    {
+        const juce::String word = d == 0 ? degree1 : degree2;
+        if (word.isEmpty())
+            continue;
+        juce::String value, degreeAlter = "0", type = "add";
+        int option = parens[1];
+        if (word == "no 3" || word == "no 5")
+        {
+            value = word.substring (3);
+            type = "subtract";
+            option = parens[0];
+        }
+        else if (word == "suspended-fourth")
+        {
+            value = "4";
+            type = "suspend";
+        }
+        else if (word == "suspended-second")
+        {
+            value = "2";
+            option = parens[2];
+        }
+        else if (word == "major-seventh")
+            value = "7";
+        else if (word.startsWith ("b") || word.containsChar ('#'))
+        {
+            value = juce::String (XsDegreeNumber (word));
+            degreeAlter = word.startsWith ("b") ? "-1" : "1";
+            type = d == 1 ? "alter" : "add";
+            option = parens[0];
+        }
+        else
+            value = juce::String (std::max (1, XsDegreeNumber (word)));
+        if (value.getIntValue() <= 0)
+            continue;
+        juce::XmlElement& degree = *harmony.createNewChildElement ("degree");
+        TextChild (degree, "degree-value", value);
+        TextChild (degree, "degree-alter", degreeAlter);
+        TextChild (degree, "degree-type", type);
+        parenthesesDegrees |= option != 0;
+    }
+    if (parenthesesDegrees)
+        kind.setAttribute ("parentheses-degrees", "yes");
+    WriteMove (measure, m_position - clock);
+}

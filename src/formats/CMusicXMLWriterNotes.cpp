@@ -1,0 +1,510 @@
+#include <algorithm>
+#include <cmath>
+#include "formats/CMusicXMLWriter.h"
+#include "formats/MusicXMLValues.h"
+#include "items/CBeam.h"
+#include "items/CHead.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "items/CTieType.h"
+#include "items/CTuplet.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+// The children of a note in the schema's order.
+int XnRank (const juce::String& name)
+{
+    static const char* const order[] = { "grace", "cue", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot",
+                                         "accidental", "time-modification", "stem", "staff", "beam", "notations", "lyric" };
+    for (int i = 0; i < (int) std::size (order); ++i)
+        if (name == order[i])
+            return i;
+    return (int) std::size (order);
+}
+
+// A rest's duration: up to six significant digits, no trailing zeros (480, 213.333).
+juce::String XnDuration (double clocks)
+{
+    return juce::String::formatted ("%g", clocks);
+}
+
+const char* const kXnAccidentals[] = { nullptr, "sharp", "flat", "natural", "double-sharp", "flat-flat", nullptr, nullptr };
+} // namespace
+
+juce::XmlElement& CMusicXMLWriter::NoteChild (juce::XmlElement& note, const char* name)
+{
+    const int own = XnRank (name);
+    int index = 0;
+    for (auto* child : note.getChildIterator())
+    {
+        if (XnRank (child->getTagName()) > own)
+            break;
+        ++index;
+    }
+    auto* e = new juce::XmlElement (name);
+    note.insertChildElement (e, index);
+    return *e;
+}
+
+int CMusicXMLWriter::IndexOfFirst (const juce::XmlElement& parent, const char* tag)
+{
+    int index = 0;
+    for (auto* child : parent.getChildIterator())
+    {
+        if (child->hasTagName (tag))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+juce::XmlElement& CMusicXMLWriter::Notations (juce::XmlElement& note)
+{
+    if (juce::XmlElement* found = note.getChildByName ("notations"))
+        return *found;
+    return NoteChild (note, "notations");
+}
+
+int CMusicXMLWriter::FreeNumber (const std::vector<int>& used)
+{
+    for (int n = 1; n <= kMaxSpanNumbers; ++n)
+        if (std::find (used.begin(), used.end(), n) == used.end())
+            return n;
+    return 0;
+}
+
+void CMusicXMLWriter::WriteMove (juce::XmlElement& measure, int clocks)
+{
+    if (clocks == 0)
+        return;
+    juce::XmlElement& move = *measure.createNewChildElement (clocks > 0 ? "forward" : "backup");
+    TextChild (move, "duration", juce::String (std::abs (clocks)));
+}
+
+void CMusicXMLWriter::MoveTo (juce::XmlElement& measure, int clock)
+{
+    clock = std::max (clock, m_measureStart);
+    // a voice that enters late, or after a gap, is moved there; the reader takes its clocks
+    // from the running position
+    WriteMove (measure, clock - m_position);
+    m_position = clock;
+}
+
+void CMusicXMLWriter::ClefAndKeyAt (int slot, int staff, int* pClef, int* pKey)
+{
+    const int s = std::clamp (staff, 0, 3);
+    if (! m_bInnerChanges)
+    {
+        *pClef = m_lastClef[s];
+        *pKey = m_lastKey[s];
+        return;
+    }
+    m_pTrkBar->FindClefAndKey (slot, s, pClef, pKey, nullptr);
+}
+
+void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
+{
+    // a short pickup's content begins late in the measure: the document starts there
+    m_measureStart = std::max (0, m_pBar->GetPickupOffset());
+    m_position = m_prevPosition = m_measureStart;
+    m_bInnerChanges = false;
+    m_lastDynamic = -1;
+    CollectLyrics();
+    CBarItem* const first = m_pTrkBar->GetFirstItem();
+    for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && (it->GetStatus() == CLEF_OBJ || it->GetStatus() == KEYSIG_OBJ) && it->GetClock() > 0)
+            m_bInnerChanges = true;
+
+    const int staves = m_pTrack->GetNumStaves();
+    for (int s = 0; s < staves; ++s)
+    {
+        bool present[8] = { true, false, false, false, false, false, false, false };
+        for (int v = 0; v < 8; ++v)
+        {
+            if (! present[v])
+                continue;
+            if (m_position != m_measureStart)
+            {
+                WriteMove (measure, m_measureStart - m_position);
+                m_position = m_measureStart;
+            }
+            for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
+            {
+                if (it->IsDeleted())
+                    continue;
+                const int status = it->GetStatus();
+                if (status == CLEF_OBJ || status == KEYSIG_OBJ)
+                {
+                    // once per staff, in its first voice's walk
+                    if (v == 0 && std::min (it->GetStaff(), 3) == s)
+                        WriteInnerChange (measure, it);
+                    continue;
+                }
+                if (it->GetVoice() == v && it->GetStaff() == s)
+                    WriteItem (measure, it, s, v);
+                WritePendingStops (measure, s, v, false);
+                if (it->GetStaff() == s)
+                    present[it->GetVoice()] = true;
+            }
+            WritePendingStops (measure, s, v, true);
+        }
+        WriteOctaveStops (measure, s);
+    }
+}
+
+void CMusicXMLWriter::WriteItem (juce::XmlElement& measure, CBarItem* it, int, int)
+{
+    switch (it->GetStatus())
+    {
+        case NOTE_OBJ: WriteNote (measure, static_cast<CRawNote*> (it)); break;
+        case REST_OBJ:
+            // a hidden rest only pads a voice: the document moves over the time instead
+            if (! static_cast<CRawHead*> (it)->IsHidden())
+                WriteRest (measure, static_cast<CRawHead*> (it));
+            break;
+        case BEAM_OBJ: AddBeam (static_cast<CBeam*> (it)); break;
+        case TUPLET_OBJ: AddTuplet (static_cast<CTuplet*> (it)); break;
+        case SLUR_OBJ: AddSlur (static_cast<CTieType*> (it)); break;
+        case TIE_OBJ: AddTie (static_cast<CTieType*> (it)); break;
+        default: WriteDirectionItem (measure, it); break;
+    }
+}
+
+void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
+{
+    WriteOctaveStopsBefore (measure, n);
+    const bool grace = n->IsGrace();
+    const bool cue = n->GetScalePct() == 75 && n->IsMute();
+    MoveTo (measure, n->GetClock());
+    const double d = n->GetDuration();
+    const int staves = m_pTrack->GetNumStaves();
+    const bool tablature = n->IsTablature();
+    for (int h = 0; h < n->m_numParts; ++h)
+    {
+        const CHead* head = n->GetHead (h);
+        const int si = head->GetStaff();
+        juce::String step;
+        int alter = 0, octave = 0;
+        const int pitch = head->pitch;
+        if (tablature)
+        {
+            step = gXmlStepNames[gPitchUtil.GetPitchStep (pitch, 0)];
+            const int code = gPitchUtil.GetKeyAccidental (pitch, 0);
+            alter = code == 2 ? -1 : code == 1 ? 1 : 0;
+            // the sounding octave, as a reader takes a tablature note's pitch
+            octave = (pitch - alter) / 12 - 1;
+        }
+        else
+        {
+            int clef = 0, key = 0;
+            ClefAndKeyAt (n->GetSlot(), si, &clef, &key);
+            gPitchUtil.GetStepName (head->sPos, pitch, clef, key, &step, &alter, &octave);
+            // the octave belongs to the written letter: C flat 4 sounds as B 3
+            const int natural = gPitchUtil.SPosToPitch (head->sPos, clef, 0);
+            octave = natural / 12 - 1;
+            if (alter < -2 || alter > 2)
+            {
+                // a head whose position does not hold its pitch is spelled from the pitch
+                int letter = 0;
+                gPitchUtil.GetPitchStepAndAlter (pitch, &letter, &alter, key);
+                step = gXmlStepNames[std::clamp (letter, 0, 6)];
+                octave = (pitch - alter) / 12 - 1;
+            }
+        }
+        octave -= m_octaveShift[std::clamp (si, 0, 7)];
+
+        juce::XmlElement& note = *measure.createNewChildElement ("note");
+        if (grace)
+            note.createNewChildElement ("grace");
+        else if (cue)
+            note.createNewChildElement ("cue");
+        if (h > 0)
+            note.createNewChildElement ("chord");
+        juce::XmlElement& p = *note.createNewChildElement ("pitch");
+        TextChild (p, "step", step);
+        if (alter != 0)
+            TextChild (p, "alter", juce::String (alter));
+        TextChild (p, "octave", juce::String (std::clamp (octave, 0, 9)));
+        if (! grace)
+            TextChild (note, "duration", juce::String ((int) d));
+        if (! cue)
+        {
+            if (head->Has (CHead::kTieOut))
+                note.createNewChildElement ("tie")->setAttribute ("type", "start");
+            if (head->Has (CHead::kTieIn))
+                note.createNewChildElement ("tie")->setAttribute ("type", "stop");
+        }
+        TextChild (note, "voice", juce::String (n->GetVoice() + 1));
+        TextChild (note, "type", gXmlTypeNames[std::clamp (n->GetNoteIndex(), 0, 8)]);
+        for (int i = 0; i < n->GetNumDots(); ++i)
+            note.createNewChildElement ("dot");
+        const int accidental = head->GetAccidental();
+        if (accidental != 0 && head->Has (CHead::kShowAcc) && ! n->IsRhythmic() && kXnAccidentals[accidental] != nullptr)
+        {
+            juce::XmlElement& acc = TextChild (note, "accidental", kXnAccidentals[accidental]);
+            if (head->Has (CHead::kCourtesy))
+                acc.setAttribute ("parentheses", "yes");
+        }
+        if (n->m_tupletTop != 0 && n->m_tupletBot != 0)
+        {
+            juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
+            TextChild (mod, "actual-notes", juce::String (n->m_tupletTop));
+            TextChild (mod, "normal-notes", juce::String (n->m_tupletBot));
+        }
+        juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
+        if (h == 0)
+            stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (false) * 12, true));
+        if (staves > 1)
+            TextChild (note, "staff", juce::String (si + 1));
+        if (tablature)
+        {
+            juce::XmlElement& notations = Notations (note);
+            juce::XmlElement* technical = notations.getChildByName ("technical");
+            if (technical == nullptr)
+                technical = notations.createNewChildElement ("technical");
+            TextChild (*technical, "string", juce::String (m_pTrack->GetStringForSPos (head->sPos) + 1));
+            TextChild (*technical, "fret", juce::String (std::max (0, head->GetHeadType() - 32)));
+        }
+        if (h == 0)
+        {
+            if (n->HasBeam())
+                WriteBeam (note, n);
+            else
+                m_pBeam = m_pGraceBeam = nullptr;
+            WriteTuplets (note, n);
+            if (! m_slurs.empty())
+                WriteSlurs (note, n);
+        }
+        WriteMarks (note, n, h);
+        if (h == n->m_numParts - 1)
+            WriteLyrics (note, n);
+        WriteGlissandi (note, n, h);
+        if (head->Has (CHead::kTieIn) || head->Has (CHead::kTieOut))
+            WriteTied (note, n, h);
+    }
+    m_prevPosition = m_position;
+    if (! grace)
+        m_position = n->GetClock() + (int) d;
+}
+
+void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
+{
+    MoveTo (measure, r->GetClock());
+    int clef = 0, key = 0;
+    const int staff = r->GetStaff();
+    ClefAndKeyAt (r->GetSlot(), staff, &clef, &key);
+    juce::String step;
+    int alter = 0, octave = 0;
+    gPitchUtil.GetStepName (r->GetSPos(), 0, clef, key, &step, &alter, &octave);
+
+    juce::XmlElement& note = *measure.createNewChildElement ("note");
+    juce::XmlElement& rest = *note.createNewChildElement ("rest");
+    TextChild (rest, "display-step", step);
+    TextChild (rest, "display-octave", juce::String (std::clamp (octave, 0, 9)));
+    const double d = r->GetDuration();
+    TextChild (note, "duration", XnDuration (d));
+    TextChild (note, "voice", juce::String (r->GetVoice() + 1));
+    TextChild (note, "type", gXmlTypeNames[std::clamp (r->GetNoteIndex(), 0, 8)]);
+    for (int i = 0; i < r->GetNumDots(); ++i)
+        note.createNewChildElement ("dot");
+    if (r->m_tupletTop != 0 && r->m_tupletBot != 0)
+    {
+        juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
+        TextChild (mod, "actual-notes", juce::String (r->m_tupletTop));
+        TextChild (mod, "normal-notes", juce::String (r->m_tupletBot));
+    }
+    if (m_pTrack->GetNumStaves() > 1)
+        TextChild (note, "staff", juce::String (staff + 1));
+    if (r->HasBeam())
+        WriteBeam (note, r);
+    else
+        m_pBeam = m_pGraceBeam = nullptr;
+    // a tuplet may begin or end on a rest
+    WriteTuplets (note, r);
+    m_prevPosition = m_position;
+    m_position = r->GetClock() + (int) d;
+}
+
+std::vector<CBarItem*> CMusicXMLWriter::GetBeamNotes (CBeam* b, int segment)
+{
+    // the beam's notes and rests, here and in the measures it reaches, that lie inside the
+    // segment's range (bar offset, slot)
+    std::vector<CBarItem*> out;
+    const TBeamSegment* seg = b->GetSegment (segment);
+    const int endBar = b->GetEndBar();
+    CTrkBar* tb = m_pTrkBar;
+    for (int k = 0; k <= endBar && tb != nullptr; ++k)
+    {
+        for (CBarItem* it = tb->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        {
+            if (it->IsDeleted() || ! b->Contains (it, m_pTrkBar, tb))
+                continue;
+            const bool afterStart = k > seg->startBar || (k == seg->startBar && it->GetSlot() >= seg->startSlot);
+            const bool beforeEnd = k < seg->endBar || (k == seg->endBar && it->GetSlot() <= seg->endSlot);
+            if (segment == 0 || b->IsGrace() || (afterStart && beforeEnd))
+                out.push_back (it);
+        }
+        if (tb->IsLast())
+            break;
+        tb = tb->GetNextTrkBar();
+    }
+    return out;
+}
+
+void CMusicXMLWriter::AddBeam (CBeam* b)
+{
+    const bool grace = b->IsGrace();
+    (grace ? m_pGraceBeam : m_pBeam) = b;
+    auto& lists = grace ? m_graceBeamNotes : m_beamNotes;
+    lists.assign ((size_t) b->m_numSegments, {});
+    for (int i = 0; i < b->m_numSegments; ++i)
+    {
+        lists[(size_t) i] = GetBeamNotes (b, i);
+        const auto& notes = lists[(size_t) i];
+        // a tuplet item of its own already gives the notes their tuplet
+        if (b->GetSegment (i)->tuplet != 0 && notes.size() > 1 && ! static_cast<CRawHead*> (notes.front())->HasTuplet())
+            m_tuplets.push_back ({ false, nullptr, b, notes.front(), notes.back() });
+    }
+}
+
+void CMusicXMLWriter::WriteBeam (juce::XmlElement& note, CBarItem* x)
+{
+    const bool grace = x->IsGrace();
+    CBeam* b = grace ? m_pGraceBeam : m_pBeam;
+    if (b == nullptr)
+        return;
+    const auto& lists = grace ? m_graceBeamNotes : m_beamNotes;
+    for (int i = 0; i < (int) lists.size() && i < b->m_numSegments; ++i)
+    {
+        const auto& list = lists[(size_t) i];
+        const auto found = std::find (list.begin(), list.end(), x);
+        if (found == list.end())
+            continue;
+        const size_t j = (size_t) (found - list.begin());
+        const TBeamSegment* seg = b->GetSegment (i);
+        const char* text = "continue";
+        if (j == 0 && list.size() > 1)
+            text = "begin";
+        else if (j == 0)
+            text = seg->Has (TBeamSegment::kFractionalLeft) ? "backward hook" : "forward hook";
+        else if (j == list.size() - 1)
+            text = "end";
+        juce::XmlElement& beam = NoteChild (note, "beam");
+        beam.setAttribute ("number", std::clamp (seg->GetLevel(), 1, 8));
+        beam.addTextElement (text);
+    }
+}
+
+void CMusicXMLWriter::AddTuplet (CTuplet* t)
+{
+    std::vector<CBarItem*> notes;
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && it->IsNoteOrRest() && it->IsInSV (t->GetItemSV()) && ! it->IsGrace()
+            && it->GetSlot() >= t->GetSlot() && it->GetSlot() <= t->GetEndSlot())
+            notes.push_back (it);
+    if (notes.size() > 1)
+        m_tuplets.push_back ({ false, t, nullptr, notes.front(), notes.back() });
+}
+
+void CMusicXMLWriter::WriteTuplets (juce::XmlElement& note, CBarItem* x)
+{
+    for (int i = 0; i < (int) m_tuplets.size(); ++i)
+    {
+        if (m_tuplets[(size_t) i].first == x)
+            WriteTuplet (note, i, true);
+        else if (m_tuplets[(size_t) i].last == x)
+            WriteTuplet (note, i, false);
+    }
+    for (int i = (int) m_tuplets.size() - 1; i >= 0; --i)
+        if (m_tuplets[(size_t) i].done)
+        {
+            m_tuplets.erase (m_tuplets.begin() + i);
+            m_tupletNumbers.erase (m_tupletNumbers.begin() + i);
+        }
+}
+
+void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStart)
+{
+    m_tupletNumbers.resize (m_tuplets.size(), 0);
+    TXmlTupletEntry& e = m_tuplets[(size_t) index];
+    int& number = m_tupletNumbers[(size_t) index];
+    if (bStart)
+    {
+        std::vector<int> used;
+        for (size_t k = 0; k < m_tuplets.size(); ++k)
+            if (m_tupletNumbers[k] != 0)
+                used.push_back (m_tupletNumbers[k]);
+        number = FreeNumber (used);
+        if (number == 0)
+            return; // more open tuplets than the schema numbers: this one is not written
+        juce::XmlElement& tuplet = *Notations (note).createNewChildElement ("tuplet");
+        tuplet.setAttribute ("number", number);
+        tuplet.setAttribute ("type", "start");
+        if (e.tuplet != nullptr)
+        {
+            if (e.tuplet->Has (CTuplet::kShowSecond))
+                tuplet.setAttribute ("show-type", "both");
+            tuplet.setAttribute ("bracket", e.tuplet->Has (CTuplet::kHasBracket) || e.tuplet->Has (CTuplet::kHasSlur) ? "yes" : "no");
+            tuplet.setAttribute ("placement", e.tuplet->IsAbove() ? "above" : "below");
+        }
+        else if (e.beam != nullptr)
+        {
+            tuplet.setAttribute ("bracket", "no");
+            if (e.beam->Has (CBeam::kHideTuplet))
+                tuplet.setAttribute ("show-number", "none");
+            tuplet.setAttribute ("placement", e.beam->IsRightUp() ? "above" : "below");
+        }
+        return;
+    }
+    e.done = true;
+    if (number == 0)
+        return;
+    juce::XmlElement& tuplet = *Notations (note).createNewChildElement ("tuplet");
+    tuplet.setAttribute ("number", number);
+    tuplet.setAttribute ("type", "stop");
+}
+
+void CMusicXMLWriter::AddTie (CTieType* t)
+{
+    m_pTrkBar->LinkChain();
+    CBarItem* start = m_pTrkBar->FindStartNote (t);
+    CBarItem* end = m_pTrkBar->FindEndNote (t);
+    m_pTrkBar->LinkChain();
+    m_ties.push_back ({ t, start, end });
+}
+
+void CMusicXMLWriter::WriteTied (juce::XmlElement& note, CRawNote* n, int h)
+{
+    const CHead* head = n->GetHead (h);
+    bool started = false, stopped = false;
+    for (size_t i = 0; i < m_ties.size();)
+    {
+        const TXmlSpanEntry& e = m_ties[i];
+        if (e.item->GetPitch() == head->pitch)
+        {
+            // a head may end one tie and start the next: it gets both, the stop first
+            if (! stopped && head->Has (CHead::kTieIn) && e.end == n)
+            {
+                juce::XmlElement& notations = Notations (note);
+                auto* tied = new juce::XmlElement ("tied");
+                tied->setAttribute ("type", "stop");
+                notations.insertChildElement (tied, IndexOfFirst (notations, "tied"));
+                m_ties.erase (m_ties.begin() + (std::ptrdiff_t) i);
+                stopped = true;
+                continue;
+            }
+            if (! started && head->Has (CHead::kTieOut) && e.start == n && e.item->GetSPos() == head->sPos)
+            {
+                juce::XmlElement& tied = *Notations (note).createNewChildElement ("tied");
+                tied.setAttribute ("type", "start");
+                tied.setAttribute ("orientation", e.item->IsAbove() ? "over" : "under");
+                started = true;
+            }
+        }
+        ++i;
+    }
+}

@@ -1,0 +1,493 @@
+// The MusicXML export: what the writer puts in the document, that every document it writes
+// validates against the schema, and that the importer reads the same music back.
+#include "formats/MusicXMLTestSupport.h"
+#include "MusicXmlSchema.h"
+#include "app/TFontInfo.h"
+#include "formats/CMusicXMLWriter.h"
+#include "formats/MusicXMLValues.h"
+#include "items/CPitchUtil.h"
+#include "formats/WriteMusicXMLFile.h"
+#include <map>
+#include "items/CHead.h"
+#include "items/CTie.h"
+#include "items/CTuplet.h"
+#include "score/CTrack.h"
+#include "score/TScoreFontSet.h"
+
+namespace
+{
+// Every element of a tag below root, in document order.
+void CollectTag (juce::XmlElement& e, const juce::String& tag, std::vector<juce::XmlElement*>& out)
+{
+    for (auto* child : e.getChildIterator())
+    {
+        if (child->hasTagName (tag))
+            out.push_back (child);
+        CollectTag (*child, tag, out);
+    }
+}
+
+std::vector<juce::XmlElement*> All (juce::XmlElement& root, const juce::String& tag)
+{
+    std::vector<juce::XmlElement*> out;
+    CollectTag (root, tag, out);
+    return out;
+}
+
+juce::String Text (juce::XmlElement* e, const char* child)
+{
+    auto* c = e != nullptr ? e->getChildByName (child) : nullptr;
+    return c != nullptr ? c->getAllSubText() : juce::String ("<none>");
+}
+
+// The tag names of an element's children.
+juce::StringArray ChildTags (juce::XmlElement& e)
+{
+    juce::StringArray tags;
+    for (auto* child : e.getChildIterator())
+        tags.add (child->getTagName());
+    return tags;
+}
+
+juce::XmlElement* Measure (juce::XmlElement& root, int part, int number)
+{
+    int p = 0;
+    for (auto* partElement : root.getChildWithTagNameIterator ("part"))
+        if (p++ == part)
+            for (auto* m : partElement->getChildWithTagNameIterator ("measure"))
+                if (m->getIntAttribute ("number") == number)
+                    return m;
+    return nullptr;
+}
+
+std::vector<juce::XmlElement*> Children (juce::XmlElement* e, const char* tag)
+{
+    std::vector<juce::XmlElement*> out;
+    if (e != nullptr)
+        for (auto* c : e->getChildWithTagNameIterator (tag))
+            out.push_back (c);
+    return out;
+}
+
+const juce::String kQuarterAttr = "<attributes><divisions>480</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                                  "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+
+juce::String N (const char* step, int octave, int duration, const char* type, const juce::String& extra = {}, const juce::String& after = {},
+                int voice = 1)
+{
+    return juce::String ("<note>") + extra + "<pitch><step>" + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"
+           + juce::String (duration) + "</duration>" + after + "<voice>" + juce::String (voice) + "</voice><type>" + type + "</type></note>";
+}
+} // namespace
+
+class MusicXMLExport : public MusicXMLFixture
+{
+protected:
+    // Writes the score through the export, checks the file against the schema and returns it.
+    std::unique_ptr<juce::XmlElement> Export (CScore& s, const juce::String& name = "out.musicxml")
+    {
+        const juce::File f = m_dir.getChildFile (name);
+        EXPECT_TRUE (WriteMusicXMLFile (&s, f));
+        EXPECT_EQ (musicxml_schema::Validate (f), "");
+        m_last = f;
+        return juce::parseXML (f);
+    }
+
+    std::unique_ptr<CScore> Import (const juce::String& text, const juce::String& name = "in.musicxml")
+    {
+        int err = -1;
+        auto s = Open (Write (name, text), &err);
+        EXPECT_EQ (err, 0);
+        return s;
+    }
+
+    // The document of parts, each a list of measures.
+    static juce::String Parts (const std::vector<juce::String>& parts)
+    {
+        juce::String list, body;
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            const juce::String id = "P" + juce::String ((int) i + 1);
+            list += "<score-part id=\"" + id + "\"><part-name>Part " + juce::String ((int) i + 1) + "</part-name></score-part>";
+            body += "<part id=\"" + id + "\">" + parts[i] + "</part>";
+        }
+        return "<?xml version=\"1.0\"?>\n<score-partwise><part-list>" + list + "</part-list>" + body + "</score-partwise>";
+    }
+
+    juce::File m_last;
+};
+
+TEST_F (MusicXMLExport, HeaderFromAMadeScore)
+{
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 1920, "whole") + "</measure>",
+                              "<measure number=\"1\">" + kQuarterAttr + N ("E", 4, 1920, "whole") + "</measure>" }));
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    s->m_paperWidth = 10200;
+    s->m_paperHeight = 13200;
+    s->m_bLandscape = false;
+    s->m_marginTop = s->m_marginLeft = s->m_marginBottom = s->m_marginRight = 600;
+    s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kMeasure].style = 3;
+    s->GetTrack (0)->SetName ("");
+    s->GetTrack (0)->m_voices[0].volume = -1;
+    s->GetTrack (0)->m_voices[0].pan = -64;
+    s->GetTrack (1)->m_voices[0].volume = 127;
+    s->GetTrack (1)->m_voices[0].pan = 63;
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->getStringAttribute ("version"), "3.0");
+    EXPECT_EQ (doc->getChildByName ("work"), nullptr); // no title
+    auto* page = doc->getChildByName ("defaults")->getChildByName ("page-layout");
+    EXPECT_EQ (Text (page, "page-height"), "1760");
+    EXPECT_EQ (Text (page, "page-width"), "1360");
+    for (const char* margin : { "left-margin", "right-margin", "top-margin", "bottom-margin" })
+        EXPECT_EQ (Text (page->getChildByName ("page-margins"), margin), "80") << margin;
+    auto* word = doc->getChildByName ("defaults")->getChildByName ("word-font");
+    EXPECT_EQ (word->getStringAttribute ("font-weight"), "bold");
+    EXPECT_EQ (word->getStringAttribute ("font-style"), "italic");
+    EXPECT_EQ (Text (doc->getChildByName ("identification")->getChildByName ("encoding"), "software"), "Kestrune 5");
+
+    const auto parts = All (*doc, "score-part");
+    ASSERT_EQ (parts.size(), 2u);
+    const juce::String unnamed = "Track " + juce::String (s->GetTrack (0)->m_uniqueId + 1);
+    EXPECT_EQ (Text (parts[0], "part-name"), unnamed);
+    EXPECT_EQ (Text (parts[0]->getChildByName ("score-instrument"), "instrument-name"), unnamed);
+    auto* midi0 = parts[0]->getChildByName ("midi-instrument");
+    EXPECT_EQ (midi0->getChildByName ("volume"), nullptr);
+    EXPECT_EQ (Text (midi0, "pan"), "-90");
+    auto* midi1 = parts[1]->getChildByName ("midi-instrument");
+    EXPECT_EQ (Text (midi1, "volume"), "100");
+    EXPECT_EQ (Text (midi1, "pan"), "88");
+}
+
+TEST_F (MusicXMLExport, TwelfthTrackIsP12)
+{
+    std::vector<juce::String> parts (12, "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 1920, "whole") + "</measure>");
+    auto s = Import (Parts (parts));
+    ASSERT_EQ (s->GetNumTracks(), 12);
+    auto doc = Export (*s);
+    const auto scoreParts = All (*doc, "score-part");
+    ASSERT_EQ (scoreParts.size(), 12u);
+    EXPECT_EQ (scoreParts[11]->getStringAttribute ("id"), "P12");
+    EXPECT_EQ (scoreParts[11]->getChildByName ("score-instrument")->getStringAttribute ("id"), "P12-I1");
+    EXPECT_EQ (scoreParts[11]->getChildByName ("midi-instrument")->getStringAttribute ("id"), "P12-I1");
+    EXPECT_EQ (All (*doc, "part").size(), 12u);
+}
+
+TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
+{
+    const juce::String attr = kQuarterAttr.replace ("<beats>4</beats>", "<beats>4</beats>");
+    const auto part = [&] (const char* step) {
+        return "<measure number=\"0\" implicit=\"yes\">" + attr + N (step, 4, 480, "quarter") + "</measure>"
+               "<measure number=\"1\"><barline location=\"left\"><bar-style>heavy-light</bar-style><repeat direction=\"forward\"/></barline>"
+               + N (step, 4, 1920, "whole") + "</measure>"
+               "<measure number=\"2\"><barline location=\"left\"><ending number=\"1\" type=\"start\">1.</ending></barline>"
+               + N (step, 4, 1920, "whole")
+               + "<barline location=\"right\"><bar-style>light-heavy</bar-style><ending number=\"1\" type=\"stop\"/>"
+                 "<repeat direction=\"backward\"/></barline></measure>"
+                 "<measure number=\"3\"><barline location=\"left\"><ending number=\"2\" type=\"start\">2.</ending></barline>"
+               + N (step, 4, 1920, "whole") + "<barline location=\"right\"><ending number=\"2\" type=\"discontinue\"/></barline></measure>";
+    };
+    auto s = Import (Parts ({ part ("C"), part ("E") }));
+    ASSERT_EQ (s->GetNumBars(), 4);
+    auto doc = Export (*s);
+    auto* m1 = Measure (*doc, 0, 1);
+    ASSERT_NE (m1, nullptr);
+    EXPECT_EQ (m1->getStringAttribute ("implicit"), "yes");
+    auto* m3 = Measure (*doc, 0, 3);
+    const auto m3Bars = Children (m3, "barline");
+    ASSERT_EQ (m3Bars.size(), 2u);
+    EXPECT_EQ (m3Bars[0]->getStringAttribute ("location"), "left");
+    EXPECT_EQ (ChildTags (*m3Bars[0]).joinIntoString (","), "ending");
+    EXPECT_EQ (m3Bars[0]->getChildByName ("ending")->getStringAttribute ("type"), "start");
+    EXPECT_EQ (m3Bars[1]->getStringAttribute ("location"), "right");
+    EXPECT_EQ (ChildTags (*m3Bars[1]).joinIntoString (","), "bar-style,ending,repeat");
+    EXPECT_EQ (Text (m3Bars[1], "bar-style"), "light-heavy");
+    EXPECT_EQ (m3Bars[1]->getChildByName ("ending")->getStringAttribute ("type"), "stop");
+    EXPECT_EQ (m3Bars[1]->getChildByName ("repeat")->getStringAttribute ("direction"), "backward");
+    auto* m4 = Measure (*doc, 0, 4);
+    const auto endings = All (*m4, "ending");
+    ASSERT_EQ (endings.size(), 2u);
+    EXPECT_EQ (endings[1]->getStringAttribute ("number"), "2");
+    EXPECT_EQ (endings[1]->getStringAttribute ("type"), "discontinue");
+    // the second part has its barlines too
+    auto* p2m3 = Measure (*doc, 1, 3);
+    bool backward = false;
+    for (auto* b : Children (p2m3, "barline"))
+        backward |= b->getChildByName ("repeat") != nullptr && Text (b, "bar-style") == "light-heavy";
+    EXPECT_TRUE (backward);
+    EXPECT_FALSE (Children (Measure (*doc, 1, 4), "barline").empty());
+}
+
+TEST_F (MusicXMLExport, TwoStavesAndTablature)
+{
+    const juce::String piano = "<measure number=\"1\"><attributes><divisions>480</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                               "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                               "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                               + N ("C", 5, 1920, "whole", {}, "", 1).replace ("</type>", "</type><staff>1</staff>")
+                               + "<backup><duration>1920</duration></backup>"
+                               + N ("C", 3, 1920, "whole", {}, "", 5).replace ("</type>", "</type><staff>2</staff>") + "</measure>";
+    juce::String tuning;
+    const char* steps[] = { "E", "A", "D", "G", "B", "E" };
+    const int octaves[] = { 2, 2, 3, 3, 3, 4 };
+    for (int i = 0; i < 6; ++i)
+        tuning += "<staff-tuning line=\"" + juce::String (i + 1) + "\"><tuning-step>" + steps[i] + "</tuning-step><tuning-octave>"
+                  + juce::String (octaves[i]) + "</tuning-octave></staff-tuning>";
+    const juce::String tab = "<measure number=\"1\"><attributes><divisions>480</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                             "<beat-type>4</beat-type></time><clef><sign>TAB</sign><line>5</line></clef><staff-details><staff-lines>6</staff-lines>"
+                             + tuning + "</staff-details></attributes>"
+                             + N ("G", 2, 1920, "whole", {}, "", 1).replace ("</type>", "</type><notations><technical><string>6</string><fret>3</fret></technical></notations>")
+                             + "</measure>";
+    auto s = Import (Parts ({ piano, tab }));
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    ASSERT_EQ (s->GetTrack (1)->m_trackType, 4);
+    auto doc = Export (*s);
+    auto* attributes = Measure (*doc, 0, 1)->getChildByName ("attributes");
+    EXPECT_EQ (Text (attributes, "staves"), "2");
+    const auto clefs = Children (attributes, "clef");
+    ASSERT_EQ (clefs.size(), 2u);
+    EXPECT_EQ (clefs[0]->getStringAttribute ("number"), "1");
+    EXPECT_EQ (Text (clefs[0], "sign"), "G");
+    EXPECT_EQ (clefs[1]->getStringAttribute ("number"), "2");
+    EXPECT_EQ (Text (clefs[1], "sign"), "F");
+
+    auto* tabAttributes = Measure (*doc, 1, 1)->getChildByName ("attributes");
+    auto* details = tabAttributes->getChildByName ("staff-details");
+    ASSERT_NE (details, nullptr);
+    EXPECT_EQ (Text (details, "staff-lines"), "6");
+    const auto tunings = Children (details, "staff-tuning");
+    ASSERT_EQ (tunings.size(), 6u);
+    const CTrack* t = s->GetTrack (1);
+    EXPECT_EQ (Text (tunings[0], "tuning-step"), gXmlStepNames[gPitchUtil.GetPitchStep (t->GetStringPitch (5), 0)]);
+    EXPECT_EQ (Text (tunings[0], "tuning-octave"), juce::String (t->GetStringPitch (5) / 12 - 2));
+    EXPECT_EQ (Text (tunings[5], "tuning-octave"), juce::String (t->GetStringPitch (0) / 12 - 2));
+    struct Case
+    {
+        int pitch;
+        const char* step;
+        int octave;
+    };
+    for (const Case c : { Case { 64, "E", 3 }, Case { 40, "E", 1 } })
+    {
+        s->GetTrack (1)->m_capo = 0;
+        s->GetTrack (1)->m_tunings[0] = (uint8_t) c.pitch;
+        auto again = Export (*s, "tab.musicxml");
+        const auto lines = All (*Measure (*again, 1, 1), "staff-tuning");
+        ASSERT_EQ (lines.size(), 6u);
+        EXPECT_EQ (Text (lines[5], "tuning-step"), c.step);
+        EXPECT_EQ (Text (lines[5], "tuning-octave"), juce::String (c.octave));
+    }
+}
+
+TEST_F (MusicXMLExport, NotesVoicesAndTies)
+{
+    const juce::String beam = "<beam number=\"1\">%</beam>";
+    const auto b = [&] (const char* t) { return beam.replace ("%", t); };
+    const juce::String triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+    const juce::String measures =
+        // a chord and four beamed eighths
+        "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 960, "half") + N ("E", 4, 960, "half", "<chord/>") + N ("G", 4, 960, "half", "<chord/>")
+        + N ("C", 5, 240, "eighth", {}, {}).replace ("</type>", "</type>" + b ("begin"))
+        + N ("D", 5, 240, "eighth").replace ("</type>", "</type>" + b ("continue"))
+        + N ("E", 5, 240, "eighth").replace ("</type>", "</type>" + b ("continue"))
+        + N ("F", 5, 240, "eighth").replace ("</type>", "</type>" + b ("end")) + "</measure>"
+        // two voices, the second entering at the half
+        + "<measure number=\"2\">" + N ("C", 5, 720, "quarter").replace ("</type>", "</type><dot/>") + N ("D", 5, 240, "eighth")
+        + N ("E", 5, 960, "half") + "<backup><duration>1920</duration></backup><forward><duration>960</duration><voice>2</voice></forward>"
+        + N ("C", 4, 960, "half", {}, {}, 2) + "</measure>"
+        // triplet eighths, a grace note, C flat 4 and B sharp 3
+        + "<measure number=\"3\">"
+        + N ("C", 5, 160, "eighth").replace ("</type>", "</type>" + triplet + "<notations><tuplet type=\"start\"/></notations>")
+        + N ("D", 5, 160, "eighth").replace ("</type>", "</type>" + triplet)
+        + N ("E", 5, 160, "eighth").replace ("</type>", "</type>" + triplet + "<notations><tuplet type=\"stop\"/></notations>")
+        + "<note><grace/><pitch><step>G</step><octave>4</octave></pitch><voice>1</voice><type>eighth</type></note>"
+        + N ("A", 4, 480, "quarter") + "<note><pitch><step>C</step><alter>-1</alter><octave>4</octave></pitch><duration>480</duration><voice>1</voice>"
+          "<type>quarter</type><accidental>flat</accidental></note>"
+          "<note><pitch><step>B</step><alter>1</alter><octave>3</octave></pitch><duration>480</duration><voice>1</voice>"
+          "<type>quarter</type><accidental>sharp</accidental></note></measure>"
+        // a clef change at beat 3
+        + "<measure number=\"4\">" + N ("C", 5, 960, "half") + "<attributes><clef><sign>F</sign><line>4</line></clef></attributes>"
+        + N ("C", 3, 960, "half") + "</measure>"
+        // a tie chain of three notes
+        + "<measure number=\"5\">" + N ("G", 3, 1920, "whole", {}, "<tie type=\"start\"/>").replace ("</type>", "</type><notations><tied type=\"start\"/></notations>")
+        + "</measure><measure number=\"6\">"
+        + N ("G", 3, 960, "half", {}, "<tie type=\"stop\"/><tie type=\"start\"/>")
+              .replace ("</type>", "</type><notations><tied type=\"stop\"/><tied type=\"start\"/></notations>")
+        + N ("G", 3, 960, "half", {}, "<tie type=\"stop\"/>").replace ("</type>", "</type><notations><tied type=\"stop\"/></notations>")
+        + "</measure>";
+    auto s = Import (Parts ({ measures }));
+    ASSERT_EQ (s->GetNumBars(), 6);
+    // the second voice of measure 2 enters late: no rest before it
+    int removed = 0;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 1)->GetNextItem (it, REST_OBJ);)
+        if (static_cast<CBarItem*> (it)->GetVoice() == 1)
+        {
+            static_cast<CBarItem*> (it)->Delete();
+            ++removed;
+        }
+    EXPECT_LE (removed, 1);
+    auto doc = Export (*s);
+
+    const auto notes1 = Children (Measure (*doc, 0, 1), "note");
+    ASSERT_EQ (notes1.size(), 7u);
+    EXPECT_EQ (notes1[0]->getChildByName ("chord"), nullptr);
+    EXPECT_NE (notes1[1]->getChildByName ("chord"), nullptr);
+    EXPECT_NE (notes1[2]->getChildByName ("chord"), nullptr);
+    EXPECT_TRUE (notes1[0]->getChildByName ("stem")->hasAttribute ("default-y"));
+    EXPECT_FALSE (notes1[1]->getChildByName ("stem")->hasAttribute ("default-y"));
+    juce::StringArray beams;
+    for (size_t i = 3; i < 7; ++i)
+        beams.add (Text (notes1[i], "beam"));
+    EXPECT_EQ (beams.joinIntoString (","), "begin,continue,continue,end");
+
+    auto* m2 = Measure (*doc, 0, 2);
+    const auto notes2 = Children (m2, "note");
+    ASSERT_EQ (notes2.size(), 4u);
+    EXPECT_EQ (Text (notes2[0], "duration"), "720");
+    EXPECT_EQ (Children (notes2[0], "dot").size(), 1u);
+    EXPECT_EQ (Text (Children (m2, "backup").at (0), "duration"), "1920");
+    ASSERT_EQ (Children (m2, "forward").size(), 1u);
+    EXPECT_EQ (Text (Children (m2, "forward")[0], "duration"), "960");
+    EXPECT_EQ (Text (notes2[3], "voice"), "2");
+
+    const auto notes3 = Children (Measure (*doc, 0, 3), "note");
+    ASSERT_EQ (notes3.size(), 7u);
+    EXPECT_EQ (Text (notes3[0], "duration"), "160");
+    EXPECT_EQ (Text (notes3[0]->getChildByName ("time-modification"), "actual-notes"), "3");
+    EXPECT_EQ (Text (notes3[0]->getChildByName ("time-modification"), "normal-notes"), "2");
+    EXPECT_EQ (Text (notes3[0], "type"), "eighth");
+    EXPECT_EQ (All (*notes3[0], "tuplet").size(), 1u);
+    EXPECT_EQ (All (*notes3[2], "tuplet").size(), 1u);
+    EXPECT_NE (notes3[3]->getChildByName ("grace"), nullptr);
+    EXPECT_EQ (notes3[3]->getChildByName ("duration"), nullptr);
+    auto* cFlat = notes3[5]->getChildByName ("pitch");
+    EXPECT_EQ (Text (cFlat, "step") + Text (cFlat, "alter") + Text (cFlat, "octave"), "C-14");
+    auto* bSharp = notes3[6]->getChildByName ("pitch");
+    EXPECT_EQ (Text (bSharp, "step") + Text (bSharp, "alter") + Text (bSharp, "octave"), "B13");
+
+    auto* m4 = Measure (*doc, 0, 4);
+    const juce::StringArray tags = ChildTags (*m4);
+    const int clefAt = tags.indexOf ("attributes", false, tags.indexOf ("note"));
+    EXPECT_GT (clefAt, tags.indexOf ("note")); // written between the two notes
+    const auto notes4 = Children (m4, "note");
+    ASSERT_EQ (notes4.size(), 2u);
+    EXPECT_EQ (Text (notes4[1]->getChildByName ("pitch"), "step") + Text (notes4[1]->getChildByName ("pitch"), "octave"), "C3");
+
+    const auto middle = Children (Measure (*doc, 0, 6), "note").at (0);
+    juce::StringArray tieTypes, tiedTypes;
+    for (auto* t : Children (middle, "tie"))
+        tieTypes.add (t->getStringAttribute ("type"));
+    for (auto* t : All (*middle, "tied"))
+        tiedTypes.add (t->getStringAttribute ("type"));
+    tieTypes.sort (false);
+    EXPECT_EQ (tieTypes.joinIntoString (","), "start,stop");
+    EXPECT_EQ (tiedTypes.joinIntoString (","), "stop,start");
+
+    // and the importer reads the same notes back
+    auto again = Import (m_last.loadFileAsString(), "again.musicxml");
+    EXPECT_EQ (Notes (*again, 0).size(), Notes (*s, 0).size());
+    const auto a = Notes (*s, 0), b2 = Notes (*again, 0);
+    for (size_t i = 0; i < std::min (a.size(), b2.size()); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (a[i].measure, b2[i].measure);
+        EXPECT_EQ (a[i].clock, b2[i].clock);
+        EXPECT_EQ (a[i].pitch, b2[i].pitch);
+        EXPECT_EQ (a[i].voice, b2[i].voice);
+        EXPECT_EQ (a[i].clocks, b2[i].clocks);
+    }
+    EXPECT_EQ (CountItems (*again, 0, TIE_OBJ), CountItems (*s, 0, TIE_OBJ));
+    EXPECT_EQ (CountItems (*again, 0, TUPLET_OBJ), CountItems (*s, 0, TUPLET_OBJ));
+    EXPECT_EQ (CountItems (*again, 0, BEAM_OBJ), CountItems (*s, 0, BEAM_OBJ));
+}
+
+namespace
+{
+// What a score holds of music, track by track: every note's and rest's place, value and
+// pitches, and the counts of the items that hang on them.
+juce::StringArray MusicOf (CScore& s)
+{
+    juce::StringArray out;
+    out.add ("measures " + juce::String (s.GetNumBars()) + ", tracks " + juce::String (s.GetNumTracks()));
+    for (int b = 0; b < s.GetNumBars(); ++b)
+    {
+        const CBar* bar = s.GetBar (b);
+        out.add ("bar " + juce::String (b) + " meter " + juce::String (bar->m_meter.topNum) + "/" + juce::String (bar->m_meter.botNum)
+                 + " barlines " + juce::String (bar->GetLeftType()) + " " + juce::String (bar->GetRightType()));
+    }
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            std::map<int, int> counts;
+            juce::StringArray lines;
+            for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, 0);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                if (item->IsNote())
+                {
+                    auto* n = static_cast<CRawNote*> (item);
+                    juce::String heads;
+                    for (int h = 0; h < n->m_numParts; ++h)
+                        heads << " " << (int) n->GetHead (h)->pitch << (n->GetHead (h)->Has (CHead::kTieOut) ? "~" : "");
+                    lines.add (juce::String::formatted ("t%d b%d s%d v%d @%d note %d.%d %d:%d%s", t, b, n->GetStaff(), n->GetVoice(), n->GetClock(),
+                                                      n->GetNoteIndex(), n->GetNumDots(), n->m_tupletTop, n->m_tupletBot, n->IsGrace() ? " grace" : "")
+                             + heads);
+                }
+                else if (item->IsRest())
+                {
+                    auto* r = static_cast<CRawHead*> (item);
+                    if (! r->IsHidden())
+                        lines.add (juce::String::formatted ("t%d b%d s%d v%d @%d rest %d.%d %d:%d", t, b, r->GetStaff(), r->GetVoice(), r->GetClock(),
+                                                          r->GetNoteIndex(), r->GetNumDots(), r->m_tupletTop, r->m_tupletBot));
+                }
+                else
+                    ++counts[item->GetStatus()];
+            }
+            for (const auto& [status, count] : counts)
+                lines.add (juce::String::formatted ("t%d b%d items %d: %d", t, b, status, count));
+            // items of one clock may come in either order
+            lines.sort (false);
+            out.addArray (lines);
+        }
+    return out;
+}
+} // namespace
+
+TEST_F (MusicXMLExport, FixturesValidateAndReadBackWithTheSameMusic)
+{
+    std::vector<juce::File> files;
+    const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
+    for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
+        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise"))
+            files.push_back (entry.getFile());
+    std::sort (files.begin(), files.end());
+    ASSERT_GE (files.size(), 10u);
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        int err = -1;
+        auto first = Open (file, &err);
+        if (err != 0)
+            continue; // the importer refuses it: nothing to export
+        const auto expected = MusicOf (*first);
+        auto doc = Export (*first, file.getFileNameWithoutExtension() + ".musicxml");
+        ASSERT_NE (doc, nullptr);
+        auto second = Open (m_last, &err);
+        ASSERT_EQ (err, 0);
+        // what the export does not carry, each with its reason: these files only validate
+        static const std::pair<const char*, const char*> kNotCarried[] = {
+            { "transpose_mid.musicxml", "a transposition heard and not shown (an unseen playback expression) has no MusicXML form here" },
+            { "long-values.musicxml", "a dotted breve lasts as a breve in the score (a hidden rest fills the rest of its time)" },
+        };
+        if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
+            continue;
+        const auto got = MusicOf (*second);
+        EXPECT_EQ (got.size(), expected.size());
+        for (int i = 0; i < std::min (got.size(), expected.size()); ++i)
+            if (got[i] != expected[i])
+            {
+                ADD_FAILURE() << "line " << i << ": read back " << got[i] << ", first import " << expected[i];
+                break; // the rest follows from it
+            }
+    }
+}
