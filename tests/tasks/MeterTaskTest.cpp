@@ -2,7 +2,9 @@
 // signature after the range, the refused fields, the presets' keys and undo to the saved bytes.
 #include "StructureFixture.h"
 #include "app/BeepCount.h"
+#include "dialogs/CFontDlg.h"
 #include "dialogs/CMeterDlg.h"
+#include "platform/CModalSeam.h"
 #include "score/CBar.h"
 
 namespace
@@ -136,4 +138,36 @@ TEST_F (MeterTest, APickupWithTheSameMeterRebuildsTheRange)
     });
     EXPECT_NE (s->GetBar (0)->m_flags & CBar::kPickup, 0);
     CheckUndoRedo (s, before);
+}
+
+TEST_F (MeterTest, TheFontButtonAndTheSwatchChooseTheAlternateFontAndTheColour)
+{
+    CScore* s = Open (1);
+    if (gFontNames.isEmpty())
+        LoadFontNames (gFontNames);
+    ASSERT_GT (gFontNames.size(), 2);
+    int fontDialogs = 0;
+    Run ([&fontDialogs] (CMeterDlg& d) {
+        EXPECT_TRUE (d.m_fontBtn.isEnabled());
+        CScopedModalScript font ([&fontDialogs] (const TModalRequest& r) {
+            auto* dlg = dynamic_cast<CFontDlg*> (r.component);
+            EXPECT_NE (dlg, nullptr);
+            if (dlg == nullptr)
+                return TModalAnswer {};
+            ++fontDialogs;
+            EXPECT_EQ (r.title, "Choose Font");
+            dlg->m_fontList.selectRow (2);
+            dlg->m_sizeList.m_editLabel.setText ("20", juce::sendNotificationSync);
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return TModalAnswer { dlg->m_endResult, {} };
+        });
+        d.buttonClicked (&d.m_fontBtn);
+        d.m_colourSwatch.m_colour = 5; // as the colour picker leaves it
+    });
+    EXPECT_EQ (fontDialogs, 1);
+    const TFontInfo alt = s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)].fonts[TScoreFontSet::kAltMeter];
+    EXPECT_EQ (alt.index, 2);
+    EXPECT_EQ (alt.size, 20);
+    EXPECT_NE (s->GetBar (1)->m_meter.flags & TMeter::kAlternateFont, 0);
+    EXPECT_EQ (s->GetBar (1)->m_meter.GetColor(), 5);
 }

@@ -2,7 +2,9 @@
 // the cursor, and a hit mark previewed and put back on Cancel.
 #include "StructureFixture.h"
 #include "app/BeepCount.h"
+#include "dialogs/CFontDlg.h"
 #include "dialogs/CTempoDlg.h"
+#include "platform/CModalSeam.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
@@ -127,4 +129,36 @@ TEST_F (TempoTest, AStaleHitFromAnotherCommandIsIgnored)
     gHitInfo.item = nullptr;
     EXPECT_EQ (Marks (s, 0).size(), 1u);
     EXPECT_EQ (Marks (s, 2)[0]->m_displayedValue, 9000);
+}
+
+TEST_F (TempoTest, TheFontButtonsChooseTheTextAndMetronomeFonts)
+{
+    CScore* s = Open (0);
+    if (gFontNames.isEmpty())
+        LoadFontNames (gFontNames);
+    ASSERT_GT (gFontNames.size(), 3);
+    int confirmed = 0;
+    Run (0, [&confirmed] (CTempoDlg& d) {
+        CScopedModalScript font ([&confirmed] (const TModalRequest& r) {
+            auto* dlg = dynamic_cast<CFontDlg*> (r.component);
+            EXPECT_NE (dlg, nullptr);
+            if (dlg == nullptr)
+                return TModalAnswer {};
+            dlg->m_fontList.selectRow (3);
+            dlg->m_sizeList.m_editLabel.setText (confirmed == 0 ? "18" : "20", juce::sendNotificationSync);
+            ++confirmed;
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return TModalAnswer { dlg->m_endResult, {} };
+        });
+        d.buttonClicked (&d.m_textFont);
+        d.buttonClicked (&d.m_metroFont);
+    });
+    EXPECT_EQ (confirmed, 2);
+    auto marks = Marks (s, 0);
+    ASSERT_EQ (marks.size(), 1u);
+    const TFontInfo text = marks[0]->m_font, metro = marks[0]->m_metroFont;
+    EXPECT_EQ (text.index, 3);
+    EXPECT_EQ (text.size, 18);
+    EXPECT_EQ (metro.size, 20);
+    EXPECT_EQ (marks[0]->m_musicFontSize, 28); // 1.4 times the metronome font
 }
