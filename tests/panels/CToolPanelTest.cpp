@@ -13,6 +13,7 @@
 #include "dialogs/MetaKeys.h"
 #include "libraries/CExpressionLib.h"
 #include "score/ScoreTypes.h"
+#include "items/CDynamic.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "items/CTuplet.h"
@@ -601,14 +602,16 @@ void RunPaletteKeys (int command, std::function<void (CGetMetaKeyDlg&)> act)
     });
     DoPaletteCommand (command);
 }
-int CountPlacedItems (CScore& s, int type)
+// Items of a type in the score's track bars; dynamics only of one kind when kind >= 0.
+int CountPlacedItems (CScore& s, int type, int kind = -1)
 {
     int n = 0;
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (int b = 0; b < s.GetNumBars(); ++b)
             if (CTrkBar* tb = s.GetTrkBar (t, b))
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
-                    n += it->IsDeleted() ? 0 : 1;
+                    if (! it->IsDeleted() && (kind < 0 || static_cast<CDynamic*> (it)->GetKind() == kind))
+                        ++n;
     return n;
 }
 } // namespace
@@ -625,6 +628,7 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
     s.GetSelection()->Recount();
     ASSERT_GT (s.GetSelection()->m_numNotes, 0);
     const int undo = s.GetUndoCount(), dynamics = CountPlacedItems (s, DYNAMIC_OBJ);
+    const int pp = CountPlacedItems (s, DYNAMIC_OBJ, 2);
 
     RunPaletteKeys (kExpressionKeysCommand, [] (CGetMetaKeyDlg& d) {
         EXPECT_EQ (d.getWidth(), 320);
@@ -633,6 +637,7 @@ TEST_F (ToolPanelTest, AKeyStrokeInThePaletteDialogPlacesItsSymbol)
     EXPECT_EQ (s.GetUndoCount(), undo + 1);
     EXPECT_EQ (s.GetUndoText(), "Undo Insert Dynamic");
     EXPECT_EQ (CountPlacedItems (s, DYNAMIC_OBJ), dynamics + 1);
+    EXPECT_EQ (CountPlacedItems (s, DYNAMIC_OBJ, 2), pp + 1) << "3 is the third dynamic, pp";
     EXPECT_EQ (s.GetCursor().m_bar, before.m_bar) << "the cursor is put back";
     EXPECT_EQ (s.GetCursor().m_track, before.m_track);
 
