@@ -23,6 +23,7 @@ struct TXmlMeasure
     int beats = 0;
     int beatType = 0;
     int width = 0;        // tenths; 0 when absent
+    int reach = 0;        // clocks the measure's contents reach
 };
 
 // Everything one "note" element says, gathered before its item is made.
@@ -229,6 +230,8 @@ private:
     int ReadScorePartwise (const juce::XmlElement& root);
     int ReadPart (const juce::XmlElement& part);
     bool FinishScore();
+    void MarkShortMeasures();
+    void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.
     void AssignChannels();

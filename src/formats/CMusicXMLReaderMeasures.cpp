@@ -166,6 +166,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         }
         if (err != 0)
             return err;
+        part.measures[(size_t) index].reach = std::max (part.measures[(size_t) index].reach, m_clock);
     }
     FinishMeasure();
     return 0;

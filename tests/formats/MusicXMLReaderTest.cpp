@@ -339,7 +339,7 @@ TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
     const juce::String m2 = "<measure number=\"2\"><attributes><divisions>3</divisions></attributes>"
                             "<note print-object=\"no\"><pitch><step>A</step><octave>4</octave></pitch><duration>3</duration><type>quarter</type></note>"
                             + Note ("A", 4, 1, "eighth") + "<note><pitch><step>B</step><octave>4</octave></pitch><duration>2</duration><type>eighth</type><dot/><time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>"
-                            + Note ("C", 5, 3, "quarter") + "</measure>";
+                            + Note ("C", 5, 3, "quarter") + Note ("D", 5, 3, "quarter") + "</measure>";
     const juce::String m3 = "<measure number=\"3\"><note><rest/><duration>4</duration></note></measure>";
     int err = -1;
     auto s = Open (Write ("notes.xml", OnePart (m1 + m2 + m3)), &err);
@@ -362,7 +362,7 @@ TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
     EXPECT_EQ (m1Rows[4].pitch, 64);
     EXPECT_EQ (m1Rows[5].heads, 3);
     EXPECT_EQ (m1Rows[5].clock, 960);
-    ASSERT_EQ (m2Rows.size(), 4u);
+    ASSERT_EQ (m2Rows.size(), 5u);
     // the invisible note is kept, hidden: it sounds and takes its time
     EXPECT_EQ (m2Rows[0].clock, 0);
     EXPECT_EQ (m2Rows[0].pitch, 69);
