@@ -386,6 +386,13 @@ private:
     // system and page breaks of the first part: break code per measure (1 new page, 2 new system)
     std::vector<int> m_breaks;
     bool m_bHasBreaks = false;
+    // per measure of the first part: the system margins its print element gives, page units
+    struct TSystemMargins
+    {
+        bool given = false;
+        int left = 0, right = 0;
+    };
+    std::vector<TSystemMargins> m_systemMargins;
     int m_keyInForce = 0;
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     // rests placed provisionally in the current measure: staff * 8 + voice at clock

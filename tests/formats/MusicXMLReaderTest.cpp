@@ -267,6 +267,43 @@ TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasures)
     }
 }
 
+// A print element's system margins place its system: a wide right margin leaves the last
+// system short instead of stretched to the page's width.
+TEST_F (MusicXMLFixture, SystemMarginsLeaveTheLastSystemShort)
+{
+    const auto measure = [] (int number, const juce::String& print) {
+        juce::String m;
+        m << "<measure number=\"" << number << "\">" << print << (number == 1 ? Attr() : juce::String());
+        for (const char* step : { "C", "E", "G", "B" })
+            m << Note (step, 4, 1, "quarter");
+        return m + "</measure>";
+    };
+    const juce::String header = "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling></defaults>";
+    for (const bool margins : { false, true })
+    {
+        SCOPED_TRACE (margins);
+        const juce::String last = margins ? "<print new-system=\"yes\"><system-layout><system-margins><left-margin>0</left-margin>"
+                                            "<right-margin>800</right-margin></system-margins></system-layout></print>"
+                                          : "<print new-system=\"yes\"/>";
+        int err = -1;
+        auto s = Open (Write ("short.xml", OnePart (measure (1, {}) + measure (2, {}) + measure (3, last), header)), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetLineCount(), 2);
+        CLine* first = s->GetLine (0);
+        CLine* second = s->GetLine (1);
+        ASSERT_EQ (second->m_firstBar, 2);
+        EXPECT_EQ (first->GetEndHOffset(), 0);
+        // 800 tenths of 7/40 mm: 140 mm, 6614 page units
+        EXPECT_EQ (second->GetEndHOffset(), margins ? 6614 : 0);
+        EXPECT_EQ (first->m_xPos + first->m_width - (second->m_xPos + second->m_width), margins ? 6614 : 0);
+        // the last measure ends at its system's right edge
+        if (margins)
+            EXPECT_LT (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight() - 300);
+        else
+            EXPECT_EQ (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight());
+    }
+}
+
 TEST_F (MusicXMLFixture, MeasureAttributesAndBarlines)
 {
     juce::String measures = "<measure number=\"0\" implicit=\"yes\">" + Attr() + Note ("C", 4, 1, "quarter") + "</measure>";
