@@ -287,6 +287,10 @@ public:
     // tracks in all), at the request's track (after it with insertAfter), set up with its
     // device, channel and instrument, as one undo step. Returns the tracks inserted.
     int InsertTracks (const TTrackRequest& request);
+    // "Duplicate Track Above/Below": a track of the same instrument and device set-up next to
+    // `track`, taking all its settings (names, staff, voices, playback tables), without its
+    // music. Returns the new track's index, -1 when none was made.
+    int DuplicateTrack (int track, bool below);
     // Asks, then deletes the current track; nothing in a linked part score.
     void DeleteTrack();
     // "Delete Track" without asking; false when there is no such track or the task failed.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include "app/AppGlobals.h"
+#include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
@@ -323,6 +324,46 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
         gMainView->SelectTrack (first, true);
     RepaintMainView();
     return inserted;
+}
+
+int CDocManager::DuplicateTrack (int track, bool below)
+{
+    CScore* score = gMainScore;
+    if (score == nullptr || score->m_pMainScore != nullptr || score->GetTrack (track) == nullptr)
+        return -1;
+    CTrack* source = score->GetTrack (track);
+    TTrackRequest request;
+    request.track = track;
+    request.insertAfter = below ? 1 : 0;
+    request.device = source->m_voices[0].deviceId;
+    // a plug-in the track made for itself is shared by its copy, not made again
+    if (request.device >= 2000 && request.device < 3000 && source->GetInstrumentId() != -1)
+        request.device = 3000 + source->GetInstrumentId();
+    request.libraryIndex = source->GetLibraryIndex (0);
+    request.channel = source->m_voices[0].channel;
+    if (InsertTracks (request) != 1)
+        return -1;
+    const int copy = below ? track + 1 : track;
+    CTrack* from = score->GetTrack (below ? track : track + 1);
+    CTrack* to = score->GetTrack (copy);
+    from->CopySettings (to);
+    // the systems' staves of the copy take its type, clefs, lines and size
+    to->UpdateStaffType (to->m_trackType, true);
+    to->SetClef (to->GetClef(), true);
+    to->SetTransposeClef (to->m_transposeClef, true);
+    to->SetLineMap (to->m_lineMap, true);
+    to->SetStaffSize (to->m_staffSize, true);
+    for (int l = 0; l < score->GetLineCount(); ++l)
+    {
+        CLine* line = score->GetLine (l);
+        if (l > 0)
+            line->SetVOffset (gEngraver.systemSpace);
+        line->ResetStaffSpacing (-1);
+    }
+    SetCurrentPosition (true, copy, -1, -1);
+    score->FormatPages (true, false, nullptr);
+    RepaintMainView();
+    return copy;
 }
 
 // ---- deleting tracks

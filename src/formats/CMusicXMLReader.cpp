@@ -208,6 +208,8 @@ bool CMusicXMLReader::FinishScore()
     CArtist* savedArtist = gArtist;
     CScore* savedActive = gActiveScore;
     gActiveScore = &s;
+    MarkShortMeasures();
+    OpenVoicesInUse();
     bool ok = true;
     for (int b = 0; b < s.GetNumBars() && ok; ++b)
     {
@@ -273,6 +275,45 @@ bool CMusicXMLReader::FinishScore()
     return ok;
 }
 
+// A note in a voice past the track's playback voices would be silent: the track plays as many
+// voices as its notes use, the added ones set up as its first.
+void CMusicXMLReader::OpenVoicesInUse()
+{
+    for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+    {
+        CTrack* track = m_pScore->GetTrack (t);
+        int used = 1;
+        for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+            if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
+                for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+                    used = std::max (used, (static_cast<CBarItem*> (it)->GetVoice() & 7) + 1);
+        for (int v = track->m_numVoices; v < used; ++v)
+        {
+            track->m_voices[v] = track->m_voices[0];
+            track->m_voices[v].voiceSoloMute = 0;
+        }
+        if (used > track->m_numVoices)
+            track->SetNumVoices (used);
+    }
+}
+
+// A measure whose contents end before its meter in every part (a pickup, or the first half of
+// a measure split around a repeat) lasts as long as they do: it is made a pickup measure, which
+// plays from its first note.
+void CMusicXMLReader::MarkShortMeasures()
+{
+    for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+    {
+        int reach = 0;
+        for (const TXmlPart& p : m_parts)
+            if (b < (int) p.measures.size())
+                reach = std::max (reach, p.measures[(size_t) b].reach);
+        CBar* bar = m_pScore->GetBar (b);
+        if (reach > 0 && reach < bar->m_meter.barClocks)
+            bar->m_flags |= CBar::kPickup;
+    }
+}
+
 void CMusicXMLReader::ApplyTitles()
 {
     CScore& s = *m_pScore;
@@ -322,6 +363,14 @@ int CMusicXMLReader::FormatScore()
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
+        if (line->m_firstBar >= 0 && line->m_firstBar < (int) m_systemMargins.size() && m_systemMargins[(size_t) line->m_firstBar].given)
+        {
+            const TSystemMargins& m = m_systemMargins[(size_t) line->m_firstBar];
+            // margins that leave less than an inch of system are not taken whole
+            const int room = std::max (0, s.GetPrintableWidth (false) - 1200);
+            line->SetHOffset (std::min (m.left, room));
+            line->m_endHOffset = std::min (m.right, room - line->GetHOffset());
+        }
         line->CalcNameWidth();
         if (! line->Respace (false, true))
             return kMusicXmlNotBuilt;

@@ -23,6 +23,7 @@ struct TXmlMeasure
     int beats = 0;
     int beatType = 0;
     int width = 0;        // tenths; 0 when absent
+    int reach = 0;        // clocks the measure's contents reach
 };
 
 // Everything one "note" element says, gathered before its item is made.
@@ -229,6 +230,8 @@ private:
     int ReadScorePartwise (const juce::XmlElement& root);
     int ReadPart (const juce::XmlElement& part);
     bool FinishScore();
+    void MarkShortMeasures();
+    void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.
     void AssignChannels();
@@ -383,6 +386,13 @@ private:
     // system and page breaks of the first part: break code per measure (1 new page, 2 new system)
     std::vector<int> m_breaks;
     bool m_bHasBreaks = false;
+    // per measure of the first part: the system margins its print element gives, page units
+    struct TSystemMargins
+    {
+        bool given = false;
+        int left = 0, right = 0;
+    };
+    std::vector<TSystemMargins> m_systemMargins;
     int m_keyInForce = 0;
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     // rests placed provisionally in the current measure: staff * 8 + voice at clock

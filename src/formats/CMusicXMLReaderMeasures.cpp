@@ -166,6 +166,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         }
         if (err != 0)
             return err;
+        part.measures[(size_t) index].reach = std::max (part.measures[(size_t) index].reach, m_clock);
     }
     FinishMeasure();
     return 0;
@@ -265,6 +266,17 @@ int CMusicXMLReader::ReadPrint (const juce::XmlElement& e)
 {
     const bool newSystem = e.getStringAttribute ("new-system") == "yes";
     const bool newPage = e.getStringAttribute ("new-page") == "yes";
+    // the margins of the system starting here: a short last system keeps a wide right margin
+    const auto* margins = e.getChildByName ("system-layout") != nullptr ? e.getChildByName ("system-layout")->getChildByName ("system-margins") : nullptr;
+    if (m_partsRead == 0 && margins != nullptr)
+    {
+        if ((int) m_systemMargins.size() <= m_measure)
+            m_systemMargins.resize ((size_t) m_measure + 1);
+        TSystemMargins& m = m_systemMargins[(size_t) m_measure];
+        m.given = true;
+        m.left = std::clamp (Convert (ParseReal (ChildText (*margins, "left-margin"), 0)), 0, 60000);
+        m.right = std::clamp (Convert (ParseReal (ChildText (*margins, "right-margin"), 0)), 0, 60000);
+    }
     // breaks come from the first part; the first measure never starts a system or page here
     if (m_partsRead != 0 || m_measure == 0 || ! (newSystem || newPage))
         return 0;

@@ -98,23 +98,26 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     // replacing one at the same clock. As in playback, the first bar's tempo starts the score and
     // a later bar without a mark keeps the tempo in force.
     std::vector<TConductorPoint> bars, tempos;
-    const auto add = [&tempos] (int64_t clock, int bar, int quarter) {
-        clock = std::max<int64_t> (0, clock);
+    int64_t played = 0;
+    // a tempo in a pickup bar's empty beats takes effect at its first note
+    const auto add = [&tempos, &played] (int64_t clock, int bar, int quarter) {
+        clock = std::max<int64_t> (played, clock);
         if (! tempos.empty() && tempos.back().clock == clock)
             tempos.back() = { clock, bar, quarter };
         else
             tempos.push_back ({ clock, bar, quarter });
     };
-    // a pickup bar starts the file with its first note, as playback starts there
-    int64_t start = -PickupOffset (score);
+    // a pickup bar plays from its first note, as playback does: its clocks count from `start`
+    // less its empty beats, wherever it stands
     int head = 3;
     bool dot = false;
     int walked = 0;
     for (CBar* bar = score.GetBar (0); bar != nullptr && walked < kMaxPlayedBars; bar = SeqNextBar (gSeqState, *bar), ++walked)
     {
+        const int64_t start = played - bar->GetPickupOffset();
         if (walked == 0)
             add (start, bar->m_number, CalcQuarterTempo (bar->m_tempo, head, dot));
-        bars.push_back ({ std::max<int64_t> (0, start), bar->m_number, 0 });
+        bars.push_back ({ played, bar->m_number, 0 });
         CBuffer map;
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         {
@@ -135,7 +138,7 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
                     add (start + p[k].clock - bar->m_scoreTime, bar->m_number, p[k].quarterTempo);
             }
         }
-        start += bar->GetTotalClocks();
+        played = start + bar->GetTotalClocks();
     }
     std::stable_sort (tempos.begin(), tempos.end(), [] (const TConductorPoint& a, const TConductorPoint& b) { return a.clock < b.clock; });
     const TMeter* lastMeter = nullptr;

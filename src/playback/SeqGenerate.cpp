@@ -24,6 +24,7 @@
 #include "score/CData.h"
 #include "score/CItemBuffer.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 
@@ -100,6 +101,49 @@ void OttavaSpan (TSeqState& seq, COttava& item)
     span.endPos = item.GetEndSlot();
     span.voice = -1;
 }
+// A tablature track below a notation track mostly shows that track's own notes: the tablature
+// command and pasting copy them there (as sounding pitches, the ottava taken in). Such a copy is
+// not played twice. Every other note on tablature sounds: a part written only as tablature plays.
+bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
+{
+    const TSeqTrack& t = *seq.curTrack;
+    if (t.trackRecord == nullptr || t.trackRecord->m_trackType != 4 || seq.genTrack == 0)
+        return false;
+    const CTrack* above = seq.score->GetTrack (seq.genTrack - 1);
+    CTrkBar* tb = seq.score->GetTrkBar (seq.genTrack - 1, seq.genBar);
+    if (above == nullptr || above->m_trackType < 0 || above->m_trackType > 2 || tb == nullptr)
+        return false;
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+    {
+        auto* other = static_cast<CRawNote*> (it);
+        if (other->GetClock() != note.GetClock() || other->GetVoice() != note.GetVoice() || other->IsGrace() != note.IsGrace()
+            || other->GetDuration() != note.GetDuration())
+            continue;
+        int shift = 0;
+        bool shiftKnown = false;
+        bool all = true;
+        for (int i = 0; i < note.GetNumParts() && all; ++i)
+        {
+            const int pitch = note.GetHead (i)->pitch;
+            bool found = false;
+            for (int j = 0; j < other->GetNumParts() && ! found; ++j)
+            {
+                const int written = other->GetHead (j)->pitch;
+                if (written != pitch && ! shiftKnown)
+                {
+                    shift = tb->GetOttavaShift (other);
+                    shiftKnown = true;
+                }
+                found = written == pitch || written + shift == pitch;
+            }
+            all = found;
+        }
+        if (all && note.GetNumParts() > 0)
+            return true;
+    }
+    return false;
+}
+
 // Velocity dynamics and hairpins are spans the notes read when they are generated. One at the
 // note's clock and at or before its slot belongs to the note even when it was stored after it
 // (a note entered later at a dynamic's clock goes in front of it): it takes effect first.
@@ -152,6 +196,8 @@ bool SeqWalkTrack (TSeqState& seq)
         ExpireChannels (seq, seq.genBarTick + item->GetClock());
         const int status = item->GetStatus();
         bool ok = true;
+        if ((status == NOTE_OBJ || status == RAWNOTE_OBJ) && CopiesNoteAbove (seq, *static_cast<CRawNote*> (item)))
+            continue;
         if (status == NOTE_OBJ || status == RAWNOTE_OBJ)
         {
             VelocitySpansAtNote (seq, *static_cast<CRawNote*> (item));

@@ -56,8 +56,9 @@ void FillBlock (TSeqState& seq, TSeqTrack& b, CTrack& tr, int index)
     b.track = (uint8_t) index;
     b.trackRecord = &tr;
     b.voiceCount = tr.m_numVoices;
-    b.generated = tr.m_trackType != 4 ? 1 : 0;
-    b.audible = (b.generated != 0 && (tr.m_flags & CTrack::kPlay) != 0) ? 1 : 0;
+    // tablature plays too: the notes it copies from the track above are left out as it is walked
+    b.generated = 1;
+    b.audible = (tr.m_flags & CTrack::kPlay) != 0 ? 1 : 0;
     b.recording = (tr.m_flags & CTrack::kRecord) != 0 ? 1 : 0;
     for (int v = 0; v < 8; ++v)
     {

@@ -190,6 +190,7 @@ void CDeleteTask::DoItem()
 
 void CDeleteTask::EndVoice()
 {
+    bool barItems = false;
     if (m_pBar != nullptr && m_pBar->m_pItems != nullptr)
         for (CScoreItem* it = nullptr; m_pBar->GetNextItem (it, 0);)
         {
@@ -200,6 +201,7 @@ void CDeleteTask::EndVoice()
             SaveBar (m_curBar);
             m_pCurItem = it;
             DoItem();
+            barItems = true;
         }
     if (m_bChanged && m_pTrkBar != nullptr)
     {
@@ -252,5 +254,8 @@ void CDeleteTask::EndVoice()
         }
         SetChanged (false);
     }
+    // the part layouts of the measure items just deleted go with them
+    if (barItems)
+        DeleteOrphanPartAlters();
     m_bNotesErased = m_bRestsErased = false;
 }

@@ -8,10 +8,12 @@
 #include "items/CTieType.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemAltered.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/TPartInfo.h"
 #include "score/ScoreGlobals.h"
 #include "score/ScoreTypes.h"
 
@@ -67,7 +69,11 @@ void CEraseTask::Execute()
     else if (status == PARTALTER_OBJ)
     {
         SaveAll();
-        barItem->CBarItem::Delete();
+        // the record is looked up in the main score's measure; a linked part finds none
+        auto* alt = static_cast<CItemAltered*> (item);
+        const int64_t where = MakeAlterLocation (m_curTrack, m_curBar, alt->GetVoice(), alt->GetAlterId());
+        if (CItemAltered* found = m_pScore->FindPartAlteration (alt->m_type, alt->m_index, where, false))
+            found->CBarItem::Delete();
         SetUpdateAll (true);
     }
     else if (status == KEYSIG_OBJ || status == CLEF_OBJ)

@@ -448,6 +448,39 @@ void CScoreTask::AddOrphanNode (int nodeId)
         m_orphanNodes.push_back (nodeId);
 }
 
+void CScoreTask::DeleteOrphanPartAlters()
+{
+    if (m_pScore == nullptr || m_pBar == nullptr || (m_pScore->m_pMainScore != nullptr && m_pScore->m_pMainScore != m_pScore))
+        return;
+    const auto holds = [] (CItemBuffer* items, int status, int alterId) {
+        if (items == nullptr)
+            return false;
+        for (CBarItem* it = items->First(); it != nullptr && it->m_status != EOB_OBJ; it = it->NextItem())
+            if (! it->IsDeleted() && it->m_status == status && it->GetAlterId() == alterId)
+                return true;
+        return false;
+    };
+    for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (t, m_curBar);
+        if (tb == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, PARTALTER_OBJ);)
+        {
+            auto* alt = static_cast<CBarItem*> (it);
+            const int kind = alt->GetSubType();
+            // the system, the measure and the page texts are no items of a measure: never orphans
+            if (kind <= BAR_OBJ || kind >= PARTALTER_OBJ)
+                continue;
+            if (holds (m_pBar->m_pItems, kind, alt->GetAlterId()) || holds (tb->GetItems(), kind, alt->GetAlterId()))
+                continue;
+            if (! SaveTrkBar (tb))
+                throw kErrOutOfMemory;
+            alt->Delete();
+        }
+    }
+}
+
 void CScoreTask::DiscardSaves()
 {
     for (auto& s : m_savedTrkBars)

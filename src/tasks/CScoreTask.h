@@ -110,6 +110,10 @@ public:
     void DeselectSaves();
     // An audio-graph node released when the task goes (-1 and repeats are ignored).
     void AddOrphanNode (int nodeId);
+    // On a main score: the part-layout records of the current measure whose item is gone
+    // (no live item of their kind and alteration id in the measure or the track bar) are
+    // deleted, each track bar saved first.
+    void DeleteOrphanPartAlters();
 
     // ---- repaint entries (see TUpdateRec)
     // Listed once per kind, a and b; a further rectangle for a page already listed widens

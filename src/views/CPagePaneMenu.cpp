@@ -78,11 +78,12 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
     menu.addItem (kSolo, TRANS ("Solo Track"), true, track->IsSoloed (voice));
     menu.addItem (kMute, TRANS ("Mute Track"), true, track->IsMuted (voice));
     menu.addItem (kClearSoloMute, TRANS ("Clear Solo and Mute on all tracks"));
-    // duplicating a track needs track insertion, which the page cannot reach yet
     if (stopped)
     {
-        menu.addItem (kDuplicateAbove, TRANS ("Duplicate Track Above"), false);
-        menu.addItem (kDuplicateBelow, TRANS ("Duplicate Track Below"), false);
+        // a linked part score adds no tracks
+        const bool main = s->GetMainScore() == nullptr;
+        menu.addItem (kDuplicateAbove, TRANS ("Duplicate Track Above"), main);
+        menu.addItem (kDuplicateBelow, TRANS ("Duplicate Track Below"), main);
     }
     const TScoreCursor c = s->GetCursor();
     CStaff* st = c.m_pStaff;
@@ -343,6 +344,10 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         }
         case kDynamic: InsertChosenDynamic (p); return;
         case kHideStaff: HideCursorStaffRow(); return;
+        case kDuplicateAbove:
+        case kDuplicateBelow:
+            gDocManager.DuplicateTrack (c.m_track, result == kDuplicateBelow);
+            return;
         case kShowHiddenStaves:
             if (CScoreTask* task = gDocManager.BeginTask ("Show Hidden Staff"))
             {

@@ -499,6 +499,38 @@ TEST_F (NewScoreWizardTest, DoneMakesAnUntitledScoreFromTheTemplateWithTheChosen
     EXPECT_EQ (gRecentFiles.getNumFiles(), 0);
     EXPECT_EQ (gFlags[kFlagPreview], 0);
 
+    // Save of the untitled score asks for a name through the chooser; the document written
+    // holds what the wizard made
+    const juce::File saved = File ("Quartet.kstx");
+    answer = [saved] (const TModalRequest& r) {
+        return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, saved } : TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} };
+    };
+    ASSERT_TRUE (gDocManager.SaveScoreAs (false));
+    answer = nullptr;
+    ASSERT_TRUE (saved.existsAsFile());
+    {
+        CScore back;
+        CScore* const active = gActiveScore;
+        gScore = gActiveScore = &back;
+        const int err = back.Open (saved);
+        gScore = gActiveScore = active;
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (back.GetNumTracks(), 4);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (back.GetTrack (t)->GetKey(), 8) << "track " << t;
+        ASSERT_EQ (back.GetNumBars(), s->GetNumBars());
+        for (int b = 0; b < back.GetNumBars(); ++b)
+            EXPECT_TRUE (back.GetBar (b)->m_meter.topNum == 6 && back.GetBar (b)->m_meter.botNum == 8) << "measure " << b;
+        std::vector<int> tempos;
+        for (CScoreItem* it = nullptr; back.GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+            if (it->IsLive())
+                tempos.push_back (static_cast<CTempo*> (it)->m_displayedValue);
+        EXPECT_EQ (tempos, std::vector<int> { 12000 });
+        TTitleItem savedTitle;
+        back.GetTitleItem (0, &savedTitle);
+        EXPECT_EQ (TTitleItem::GetLine (savedTitle, 0), "Sonata");
+    }
+
     // the next is Untitled-2; titles are cut to 63 bytes of whole characters
     const juce::String euros = juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 25);
     for (const juce::String& text : { juce::String::repeatedString ("a", 70), euros })

@@ -11,6 +11,7 @@
 #include "commands/PrintJob.h"
 #include "dialogs/CPrintDlg.h"
 #include "platform/CModalSeam.h"
+#include "drawing/CImageArtist.h"
 #include "drawing/CRecordingArtist.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHead.h"
@@ -62,7 +63,7 @@ protected:
     {
         int err = -1;
         juce::File f = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name);
-        // kept out of the playback round trip until it plays them as written: opened from a copy
+        // kept out of the playback round trip until it plays as written: opened from a copy
         if (! f.existsAsFile() && f.withFileExtension ("musicxml.in").existsAsFile())
             f = Write (name, f.getSiblingFile (juce::String (name) + ".in").loadFileAsString());
         auto s = Open (f, &err);
@@ -569,4 +570,86 @@ TEST_F (MusicXMLLooksTest, PartNamesAbbreviationsAndThePageOfTheDefaults)
     for (const char* name : { "Violin", "Violoncello", "Vln.", "Vc." })
         EXPECT_EQ (TextsNamed (name).size(), 1u) << name;
     ExpectPicture (*s, page, "names-and-page");
+}
+
+// Each track bar of every fixture's first page drawn alone, with the items it defers: its ink
+// stays off the lines of every other track's staff, and within ten staff spaces of its own.
+TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
+{
+    const char* const fixtures[] = { "barlines.musicxml", "clefs.musicxml", "grace-cross-staff.musicxml", "harmony.musicxml",
+                                      "keys.musicxml", "long-values.musicxml", "lyrics.musicxml", "marks.musicxml",
+                                      "names-and-page.musicxml", "noteheads.musicxml", "tablature.musicxml" };
+    int checked = 0;
+    for (const char* name : fixtures)
+    {
+        SCOPED_TRACE (name);
+        auto s = OpenLooks (name);
+        ASSERT_NE (s, nullptr);
+        DrawFirstPage (*s); // lays the page out and marks the staves drawn
+        CPage* page = s->GetPage (0);
+        ASSERT_NE (page, nullptr);
+        const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+        for (int l = page->m_topLine; l < page->m_topLine + page->m_numLines; ++l)
+        {
+            CLine* line = s->GetLine (l);
+            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
+            {
+                CBar* bar = s->GetBar (b);
+                for (int t = 0; t < s->GetNumTracks() && t < line->m_numStaves; ++t)
+                {
+                    CStaff* own = line->GetStaff (t);
+                    CTrkBar* tb = s->GetTrkBar (t, b);
+                    if ((own->m_flags & 1) == 0 || tb == nullptr)
+                        continue;
+                    CImageArtist artist (w, h);
+                    CArtist* saved = gArtist;
+                    gArtist = &artist;
+                    gClipRect = { 0, 0, w, h };
+                    gDeferredItems.clear();
+                    bar->SetCurrent();
+                    gArtist->UseMusicFont (-1, -1);
+                    tb->Draw();
+                    for (const auto& d : gDeferredItems)
+                    {
+                        if (d.pTrkBar != nullptr)
+                            d.pTrkBar->LinkChain();
+                        else if (d.pBar != nullptr)
+                            d.pBar->SetCurrent();
+                        d.pItem->Draw();
+                    }
+                    gDeferredItems.clear();
+                    gArtist = saved;
+                    // the rows its ink reaches, over the measure and a little either side
+                    const juce::Image::BitmapData data (artist.GetImage(), juce::Image::BitmapData::readOnly);
+                    const int x1 = std::max (0, bar->GetLeft() - 40), x2 = std::min (w, bar->GetRight() + 40);
+                    std::vector<bool> inked ((size_t) h, false);
+                    for (int y = 0; y < h; ++y)
+                        for (int x = x1; x < x2 && ! inked[(size_t) y]; ++x)
+                            inked[(size_t) y] = data.getPixelColour (x, y) != juce::Colours::white;
+                    ++checked;
+                    const float space = own->GetSpaceSize (0);
+                    const int top = own->GetTopLineY (-1) - (int) (10 * space), bottom = own->GetBottomLineY (-1) + (int) (10 * space);
+                    for (int y = 0; y < h; ++y)
+                        if (inked[(size_t) y] && (y < top || y > bottom))
+                        {
+                            ADD_FAILURE() << "track " << t << " measure " << b << " draws at y " << y << ", its staff spans " << top << "-" << bottom;
+                            break;
+                        }
+                    for (int u = 0; u < line->m_numStaves; ++u)
+                    {
+                        CStaff* other = line->GetStaff (u);
+                        if (u == t || (other->m_flags & 1) == 0)
+                            continue;
+                        for (int y = other->GetTopLineY (-1) + 1; y < other->GetBottomLineY (-1); ++y)
+                            if (y >= 0 && y < h && inked[(size_t) y])
+                            {
+                                ADD_FAILURE() << "track " << t << " measure " << b << " draws on the staff of track " << u << " at y " << y;
+                                break;
+                            }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE (checked, 40);
 }

@@ -267,6 +267,43 @@ TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasures)
     }
 }
 
+// A print element's system margins place its system: a wide right margin leaves the last
+// system short instead of stretched to the page's width.
+TEST_F (MusicXMLFixture, SystemMarginsLeaveTheLastSystemShort)
+{
+    const auto measure = [] (int number, const juce::String& print) {
+        juce::String m;
+        m << "<measure number=\"" << number << "\">" << print << (number == 1 ? Attr() : juce::String());
+        for (const char* step : { "C", "E", "G", "B" })
+            m << Note (step, 4, 1, "quarter");
+        return m + "</measure>";
+    };
+    const juce::String header = "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling></defaults>";
+    for (const bool margins : { false, true })
+    {
+        SCOPED_TRACE (margins);
+        const juce::String last = margins ? "<print new-system=\"yes\"><system-layout><system-margins><left-margin>0</left-margin>"
+                                            "<right-margin>800</right-margin></system-margins></system-layout></print>"
+                                          : "<print new-system=\"yes\"/>";
+        int err = -1;
+        auto s = Open (Write ("short.xml", OnePart (measure (1, {}) + measure (2, {}) + measure (3, last), header)), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetLineCount(), 2);
+        CLine* first = s->GetLine (0);
+        CLine* second = s->GetLine (1);
+        ASSERT_EQ (second->m_firstBar, 2);
+        EXPECT_EQ (first->GetEndHOffset(), 0);
+        // 800 tenths of 7/40 mm: 140 mm, 6614 page units
+        EXPECT_EQ (second->GetEndHOffset(), margins ? 6614 : 0);
+        EXPECT_EQ (first->m_xPos + first->m_width - (second->m_xPos + second->m_width), margins ? 6614 : 0);
+        // the last measure ends at its system's right edge
+        if (margins)
+            EXPECT_LT (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight() - 300);
+        else
+            EXPECT_EQ (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight());
+    }
+}
+
 TEST_F (MusicXMLFixture, MeasureAttributesAndBarlines)
 {
     juce::String measures = "<measure number=\"0\" implicit=\"yes\">" + Attr() + Note ("C", 4, 1, "quarter") + "</measure>";
@@ -339,7 +376,7 @@ TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
     const juce::String m2 = "<measure number=\"2\"><attributes><divisions>3</divisions></attributes>"
                             "<note print-object=\"no\"><pitch><step>A</step><octave>4</octave></pitch><duration>3</duration><type>quarter</type></note>"
                             + Note ("A", 4, 1, "eighth") + "<note><pitch><step>B</step><octave>4</octave></pitch><duration>2</duration><type>eighth</type><dot/><time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>"
-                            + Note ("C", 5, 3, "quarter") + "</measure>";
+                            + Note ("C", 5, 3, "quarter") + Note ("D", 5, 3, "quarter") + "</measure>";
     const juce::String m3 = "<measure number=\"3\"><note><rest/><duration>4</duration></note></measure>";
     int err = -1;
     auto s = Open (Write ("notes.xml", OnePart (m1 + m2 + m3)), &err);
@@ -362,7 +399,7 @@ TEST_F (MusicXMLFixture, NotesChordsGracesAndRests)
     EXPECT_EQ (m1Rows[4].pitch, 64);
     EXPECT_EQ (m1Rows[5].heads, 3);
     EXPECT_EQ (m1Rows[5].clock, 960);
-    ASSERT_EQ (m2Rows.size(), 4u);
+    ASSERT_EQ (m2Rows.size(), 5u);
     // the invisible note is kept, hidden: it sounds and takes its time
     EXPECT_EQ (m2Rows[0].clock, 0);
     EXPECT_EQ (m2Rows[0].pitch, 69);

@@ -345,13 +345,54 @@ TEST_F (PlaybackFindings, NotesPlayWhereTheFileWritesThem)
           Part (Measure (1, "ATTR" + C5 (12, "half", "<dot/>") + Tied ("D", 0, 5, 4, "quarter", "start", 1))
                 + Measure (2, Tied ("D", 0, 5, 4, "quarter", "stop", 2) + Tied ("E", 0, 5, 4, "quarter", "start", 2) + Tied ("F", -1, 5, 8, "half", "stop", 2))),
           { { 0, 72, 1440 }, { 1440, 74, 960 }, { 2400, 76, 1440 } } },
+        { "a short measure in the middle plays as long as its notes, and the implicit one after it",
+          Part (Measure (1, "ATTR" + C5 (16, "whole")) + Measure (2, N ("D", 5, 4, "quarter") + N ("E", 5, 4, "quarter") + N ("F", 5, 4, "quarter"))
+                + Measure (3, N ("G", 5, 4, "quarter")).replace ("<measure", "<measure implicit=\"yes\"") + Measure (4, C5 (16, "whole"))),
+          { { 0, 72, 1920 }, { 1920, 74, 480 }, { 2400, 76, 480 }, { 2880, 77, 480 }, { 3360, 79, 480 }, { 3840, 72, 1920 } } },
+        { "a measure whose last beat only a forward fills keeps that beat",
+          Part (Measure (1, "ATTR" + N ("D", 5, 4, "quarter") + "<forward><duration>12</duration></forward>") + Measure (2, C5 (16, "whole"))),
+          { { 0, 74, 480 }, { 1920, 72, 1920 } } },
+        { "notes on a tablature staff sound",
+          Part (Measure (1, "<attributes><divisions>4</divisions><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>TAB</sign><line>5</line></clef>"
+                            "<staff-details><staff-lines>6</staff-lines></staff-details></attributes>"
+                            + N ("C", 3, 8, "half", "<notations><technical><string>5</string><fret>3</fret></technical></notations>")
+                            + N ("E", 4, 8, "half", "<notations><technical><string>1</string><fret>0</fret></technical></notations>"))),
+          { { 0, 48, 960 }, { 960, 64, 960 } } },
+        { "a note in a fifth voice sounds",
+          Part (Measure (1, "ATTR" + C5 (16, "whole") + "<backup><duration>16</duration></backup>"
+                                + N ("E", 4, 16, "whole").replace ("<voice>1</voice>", "<voice>5</voice>"))),
+          { { 0, 64, 1920 }, { 0, 72, 1920 } } },
     };
-    ASSERT_EQ (cases.size(), 7u);
+    ASSERT_EQ (cases.size(), 11u);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (Played (ExportedXml ("case.xml", c.xml)), c.played);
     }
+}
+
+// Tablature below a notation track shows that track's notes (the tablature command and pasting
+// copy them there): a copy plays once, a note of the tablature's own plays.
+TEST_F (PlaybackFindings, TablatureCopyingTheTrackAbovePlaysOnlyItsOwnNotes)
+{
+    const juce::String tab = "<attributes><divisions>4</divisions><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>TAB</sign><line>5</line></clef>"
+                             "<staff-details><staff-lines>6</staff-lines></staff-details></attributes>";
+    const auto fret = [] (int string, int f) {
+        return "<notations><technical><string>" + juce::String (string) + "</string><fret>" + juce::String (f) + "</fret></technical></notations>";
+    };
+    const juce::String parts = "<score-part id=\"P1\"><part-name>Guitar</part-name></score-part><score-part id=\"P2\"><part-name>Tab</part-name></score-part>";
+    const juce::String notation = "<part id=\"P1\">" + Measure (1, "ATTR" + N ("C", 4, 4, "quarter") + N ("E", 4, 4, "quarter") + N ("G", 4, 8, "half")) + "</part>";
+    // the first two copy the notes above; the third is another pitch, the fourth another value
+    const juce::String tablature = "<part id=\"P2\">"
+                                   + Measure (1, tab + N ("C", 4, 4, "quarter", fret (2, 1)) + N ("E", 4, 4, "quarter", fret (1, 0)) + N ("A", 3, 4, "quarter", fret (3, 2))
+                                                     + N ("G", 4, 4, "quarter", fret (1, 3)))
+                                   + "</part>";
+    const juce::String xml = Part ("", 4, parts).replace ("<part id=\"P1\"></part>", notation + tablature);
+    auto s = Converted (Write ("copied.xml", xml));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    ASSERT_EQ (s->GetTrack (1)->m_trackType, 4);
+    EXPECT_EQ (Played (Exported (*s)), (std::vector<std::array<int, 3>> { { 0, 60, 480 }, { 480, 64, 480 }, { 960, 57, 480 }, { 960, 67, 960 }, { 1440, 67, 480 } }));
 }
 
 TEST_F (PlaybackFindings, ATremoloRepeatsAtTheValueItsStrokesGive)

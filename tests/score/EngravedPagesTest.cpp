@@ -90,6 +90,7 @@ std::unique_ptr<CScore> MakeEngravedScore()
     s->Tracks()[0].SetName ("Flute");
     s->Tracks()[1].SetName ("Cello");
     s->Tracks()[1].SetClef (1, true);
+    s->Tracks()[1].SetTransposeClef (1, true); // an untransposed track shows its concert clef
     for (int t = 0; t < 2; ++t)
     {
         s->Tracks()[t].SetKey (kEngravedKey);
@@ -170,6 +171,13 @@ TEST_F (EngravedPages, PitchesFollowTheWrittenPositions)
     ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
     int heads = 0;
     std::set<int> pitches;
+    ASSERT_EQ (s.GetNumTracks(), 2);
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+    {
+        // neither track is transposing: the clef shown transposed is the concert clef
+        EXPECT_EQ (s.GetTrack (t)->GetClef(), t == 1 ? 1 : 0) << t;
+        EXPECT_EQ (s.GetTrack (t)->GetTransposedClef(), s.GetTrack (t)->GetClef()) << t;
+    }
     for (int t = 0; t < s.GetNumTracks(); ++t)
         for (int b = 0; b < s.GetNumBars(); ++b)
         {

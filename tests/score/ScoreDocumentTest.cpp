@@ -36,17 +36,7 @@ int CountTag (const juce::XmlElement& e, const juce::String& tag)
 }
 } // namespace
 
-// Run with KESTRUNE_REGEN_FIXTURES=1 to rewrite the fixture after adding records to it.
-TEST_F (DocumentTest, RegenerateEveryRecordFixture)
-{
-    if (std::getenv ("KESTRUNE_REGEN_FIXTURES") == nullptr)
-        GTEST_SKIP() << "fixture kept";
-    auto s = MakeEveryRecordScore();
-    const juce::File f = File ("every.kstx");
-    ASSERT_EQ (s->Save (f.getFullPathName()), 0);
-    juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("tests/fixtures/score/EveryRecord.xml").replaceWithText (Text (Inflate (f)));
-}
-
+// bench/make_every_record writes the fixture again after records are added to the score.
 TEST_F (DocumentTest, SavedFileIsZlibStreamOfCrLfXml)
 {
     auto s = MakeEveryRecordScore();

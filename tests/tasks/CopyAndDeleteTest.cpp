@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "ClipboardFixture.h"
 #include "tasks/CDeleteTask.h"
+#include "items/CTempo.h"
+#include "score/CItemAltered.h"
+#include <algorithm>
 
 namespace
 {
@@ -200,4 +203,52 @@ TEST_F (ClipTest, DeleteMarksUndoes)
     Select (Notes (0)[0], 0, 0);
     TaskCheck::UndoRedo (*score, Task<CDeleteTask> ("Delete", 9536, 0));
     EXPECT_EQ (Notes (0)[0]->GetNumMarks(), 0);
+}
+
+// Deleting a measure item takes along the part-layout record of that item, and only that one:
+// a record whose item is still in the measure, and the measure's own width record, stay.
+TEST_F (ClipTest, DeletingAMeasureItemDeletesItsPartLayoutRecord)
+{
+    CTempo mark (9000, 3, false);
+    mark.SetAlterId (3);
+    auto* tempo = score->GetBar (0)->AddItem (&mark);
+    ASSERT_NE (tempo, nullptr);
+    CTempo other (12000, 3, false);
+    other.SetAlterId (5);
+    other.SetClock (960, false);
+    ASSERT_NE (score->GetBar (0)->AddItem (&other), nullptr);
+    const auto record = [this] (int kind, int alterId) {
+        CItemAltered a;
+        a.IBarItem (0, 0, 0);
+        a.m_type = (int16_t) kind;
+        a.SetAlterId (alterId);
+        return Bar (0, 0)->InsertItem (&a, false) != nullptr;
+    };
+    ASSERT_TRUE (record (TEMPO_OBJ, 3)); // the deleted mark's
+    ASSERT_TRUE (record (TEMPO_OBJ, 5)); // the other mark's
+    ASSERT_TRUE (record (BAR_OBJ, 0));   // the measure's widths
+    const auto kinds = [this] () {
+        std::vector<std::pair<int, int>> out;
+        for (CScoreItem* it = nullptr; Bar (0, 0)->GetNextItem (it, PARTALTER_OBJ);)
+            out.emplace_back (static_cast<CItemAltered*> (it)->m_type, static_cast<CItemAltered*> (it)->GetAlterId());
+        std::sort (out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::pair<int, int>> all { { BAR_OBJ, 0 }, { TEMPO_OBJ, 3 }, { TEMPO_OBJ, 5 } };
+    ASSERT_EQ (kinds(), all);
+    NoteIn (0, 0, 0, -6, 60);
+    score->Recalc();
+    score->BuildTempoMap();
+    for (CScoreItem* it = nullptr; score->GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+        if (static_cast<CBarItem*> (it)->GetAlterId() == 3)
+            it->SetSelected (true);
+    Select (Notes (0)[0], 0, 0);
+    TaskCheck::UndoRedo (*score, Task<CDeleteTask> ("Clear Items", 8467, 0));
+    int marks = 0;
+    for (CScoreItem* it = nullptr; score->GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+        marks += it->IsDeleted() ? 0 : 1;
+    EXPECT_EQ (marks, 1);
+    EXPECT_EQ (kinds(), (std::vector<std::pair<int, int>> { { BAR_OBJ, 0 }, { TEMPO_OBJ, 5 } }));
+    score->Undo();
+    EXPECT_EQ (kinds(), all);
 }

@@ -405,6 +405,53 @@ TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBac
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
 }
 
+// "Duplicate Track Below/Above" from the page's menu: a new track with the source's settings
+// (name, clef, key, staff lines, playback tables) and none of its music, as one undo step.
+TEST_F (PageEditTest, DuplicateTrackMakesATrackWithTheSettingsAndWithoutTheMusic)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) {
+        CTrack* t = score.GetTrack (0);
+        t->SetName ("Cello");
+        t->SetAbbr ("Vc.");
+        t->SetClef (1, true);
+        t->SetTransposeClef (1, true);
+        t->m_dynamics[5] = 77;
+        t->m_voices[0].pan = 33;
+    });
+    const std::string before = TaskCheck::Saved (*s);
+    for (const int id : { 12, 11 })
+    {
+        SCOPED_TRACE (id);
+        AnswerMenu (id);
+        RightClick (Paper());
+        EXPECT_EQ (Entry (id), std::optional<bool> (true));
+        ASSERT_EQ (s->GetNumTracks(), 2);
+        const int copy = id == 12 ? 1 : 0, source = 1 - copy;
+        const CTrack* t = s->GetTrack (copy);
+        EXPECT_EQ (t->GetName (true), "Cello");
+        EXPECT_EQ (t->GetClef(), 1);
+        EXPECT_EQ (t->m_dynamics[5], 77);
+        EXPECT_EQ (t->m_voices[0].pan, 33);
+        EXPECT_NE (t->m_uniqueId, s->GetTrack (source)->m_uniqueId);
+        ASSERT_GE (s->GetLineCount(), 1);
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            EXPECT_EQ (s->GetLine (l)->GetStaff (copy)->GetClef (0), 1) << "system " << l;
+        int notes = 0, copied = 0;
+        for (int b = 0; b < s->GetNumBars(); ++b)
+        {
+            for (CScoreItem* it = nullptr; s->GetTrkBar (source, b)->GetNextItem (it, NOTE_OBJ);)
+                ++notes;
+            for (CScoreItem* it = nullptr; s->GetTrkBar (copy, b)->GetNextItem (it, NOTE_OBJ);)
+                ++copied;
+        }
+        EXPECT_EQ (notes, 2);
+        EXPECT_EQ (copied, 0);
+        s->Undo();
+        EXPECT_EQ (s->GetNumTracks(), 1);
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    }
+}
+
 TEST_F (PageEditTest, ASingleStaffTrackOffersNoStaffRows)
 {
     OpenNotes();
