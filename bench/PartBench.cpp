@@ -78,7 +78,14 @@ static void BM_WriteTenParts (benchmark::State& state)
     const juce::File folder = juce::File::createTempFile ("parts");
     folder.createDirectory();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (CExtractDlg::WriteParts (*s, folder, CExtractDlg::kDefaultPattern, {}));
+        // an existing file would be asked about
+        state.PauseTiming();
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.kstx"))
+            f.deleteFile();
+        state.ResumeTiming();
+    }
     folder.deleteRecursively();
 }
 BENCHMARK (BM_WriteTenParts)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -87,11 +87,8 @@ juce::String CDocManager::GetMissingWork (int id)
     // the handlers of these run nothing yet
     switch (id)
     {
-        case 8198: // Extract Parts: its dialog is not reached from here
-        case 8496: // Select All, Current Track, the filters, Find and the inspector need
+        case 8496: // Select All, Current Track, the other selections and the inspector need
         case 8497: // the selection model's operations
-        case 8528:
-        case 8529:
         case 8548:
             return TRANS ("Not available in this version");
         case 9840:
@@ -101,7 +98,7 @@ juce::String CDocManager::GetMissingWork (int id)
             return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");
         default: break;
     }
-    if (id >= 8499 && id <= 8515)
+    if (id >= 8501 && id <= 8515)
         return TRANS ("Not available in this version");
     // the Notes handler runs the grace-note id's row for the palette's grace note
     const int rowId = id == 20502 ? 9657 : id;

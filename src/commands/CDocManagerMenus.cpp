@@ -16,6 +16,7 @@
 #include "score/ScoreTypes.h"
 #include "tasks/CAddSlurTask.h"
 #include "tasks/CCruise.h"
+#include "dialogs/CExtractDlg.h"
 #include "tasks/CSelect.h"
 #include "tasks/TCopyRecord.h"
 #include "views/CMainView.h"
@@ -100,7 +101,8 @@ void CDocManager::DoFileCommand (int id, int param)
         }
         return;
     }
-    // 8198 (Extract Parts) runs the extraction dialog, which is not built yet
+    if (id == 8198)
+        RunExtractDlg();
 }
 
 // ---- Edit
@@ -160,6 +162,16 @@ void CDocManager::DoEditCommand (int id, int param)
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
                 gActiveScore->GetSelection()->DeselectAll();
             return;
+        case CSelect::kNoteFilterCommand:
+        case CSelect::kDataFilterCommand:
+            if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
+                gActiveScore->GetSelection()->FilterSelection (id);
+            return;
+        case CSelect::kFindItemCommand:
+        case CSelect::kFindNextCommand:
+            if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr && ! gActiveScore->GetSelection()->FindItem (id))
+                Beep();
+            return;
         case 8530:
             if (gLastCommand != -1)
                 DoCommand (gLastCommand, gLastCommand);
@@ -176,7 +188,7 @@ void CDocManager::DoEditCommand (int id, int param)
         return;
     }
     // Copy fills the clipboard; Cut and Quick Copy copy the selection before their task.
-    // The selection commands 8496, 8497, 8499-8515, Find (8528, 8529) and Open Inspector
+    // The selection commands 8496, 8497, 8501-8515 and Open Inspector
     // (8548) need the selection model and the items' edit operations
     if (id == 8465 || id == 8464 || id == 8468)
     {

@@ -187,11 +187,10 @@ int CEditExprDlg::RunDialog()
 
 bool CEditExprDlg::keyPressed (const juce::KeyPress& key)
 {
-    if (key.isKeyCode (juce::KeyPress::returnKey) && key.getModifiers().withoutMouseButtons() == juce::ModifierKeys())
-    {
-        // the copy as it stands, factory mark kept
-        EndDialog (1);
-    }
+    const int code = key.getKeyCode();
+    // Return is Done: a bare copy would keep the factory mark and let an empty name through
+    if ((code == juce::KeyPress::returnKey || code == 0x50003) && key.getModifiers().withoutMouseButtons() == juce::ModifierKeys())
+        buttonClicked (&m_doneBtn);
     return true;
 }
 

@@ -12,7 +12,7 @@
 // The expression definition dialog: edits a copy of a definition (text and font, line, parts
 // of a multi-part staff, playback as a tempo change or MIDI sent and notes altered). Done
 // clears the factory mark and writes the copy back (an empty text counts as Cancel); Return
-// writes it back as it is; a result of 2 (the library's delete) is the caller's. The track
+// and Enter do the same; a result of 2 (the library's delete) is the caller's. The track
 // context (device, library, channel, sound id) fills the MIDI lists. Message thread.
 class CEditExprDlg : public CDialog
 {

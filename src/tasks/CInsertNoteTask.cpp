@@ -205,7 +205,8 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
     if (gPrefs.m_bAutoCorrect != 0 && ! m_bGrace && item != nullptr)
     {
         m_pTrkBar->LinkChain();
-        if (VoiceEnd (*m_pTrkBar, item->GetItemSV()) > m_pTrkBar->GetBarClocks() && ! AskTooManyBeats())
+        if (VoiceEnd (*m_pTrkBar, item->GetItemSV()) > m_pTrkBar->GetBarClocks()
+            && AskTooManyBeats() == CTooManyBeats::kNo)
         {
             UndoRedo();
             Update();

@@ -79,6 +79,13 @@ void CMeterTask::SwapScoreSettings()
         std::swap (*HollywoodLineField (m_pScore, i), m_savedLines[i]);
 }
 
+void CMeterTask::SetScoreLines (const THollywoodLine& line)
+{
+    const int16_t lines[5] = { line.width, line.xOffset, line.yOffset, line.topGapOffset, line.bottomGapOffset };
+    for (int i = 0; i < 5; ++i)
+        *HollywoodLineField (m_pScore, i) = lines[i];
+}
+
 void CMeterTask::UndoRedo()
 {
     if (m_pScore != nullptr && SavedOK())
@@ -105,10 +112,7 @@ void CMeterTask::Execute()
 
     // the score takes the track block; the undo copies go back with the exchange
     AltMeterFont (s) = m_altFont;
-    const int16_t lines[5] = { m_hollywood.width, m_hollywood.xOffset, m_hollywood.yOffset, m_hollywood.topGapOffset,
-                               m_hollywood.bottomGapOffset };
-    for (int i = 0; i < 5; ++i)
-        *HollywoodLineField (s, i) = lines[i];
+    SetScoreLines (m_hollywood);
     TMeter meter = CMeterDlg::s_meter;
     meter.Recalc();
     const bool hollywood = (meter.flags & TMeter::kHollywood) != 0;

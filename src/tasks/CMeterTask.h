@@ -28,6 +28,8 @@ protected:
     TFontInfo m_savedAltFont {};
     int16_t m_savedLines[5] {};
     void SwapScoreSettings();
+    // The score's Hollywood line settings take the block's values.
+    void SetScoreLines (const THollywoodLine& line);
     // Fills the track block and the undo copies from the score and the cursor's measure.
     void TakeTrackBlock();
 };

@@ -97,6 +97,17 @@ public:
     CScoreItem* GetFirstSelectedItem (CTrkBar** pTrkBar);
     bool IsEmpty() const { return m_numSelected == 0; }
 
+    static constexpr int kNoteFilterCommand = 8499;
+    static constexpr int kDataFilterCommand = 8500;
+    static constexpr int kFindItemCommand = 8528;
+    static constexpr int kFindNextCommand = 8529;
+    // Note Filter or Data Filter: runs its dialog; on Done keeps selected only what passes
+    // (what passes in the whole score when nothing was selected). False when cancelled.
+    bool FilterSelection (int command);
+    // Find Item runs its dialog, Find Next reuses the criteria: selects the next match after
+    // the cursor and scrolls to it. False when cancelled or nothing matches.
+    bool FindItem (int command);
+
     std::vector<TRepaintRec> m_rects;
     int64_t m_numSelected = 0; // every kind
     int64_t m_numNotes = 0;    // notes on standard staves and rests

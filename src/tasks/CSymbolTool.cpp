@@ -2,12 +2,11 @@
 #include <cstdlib>
 #include "app/TError.h"
 #include "items/CSymbol.h"
+#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "views/PageViewGlobals.h"
-
-TChosenSymbol gChosenSymbol;
 
 namespace
 {
@@ -75,8 +74,8 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId)
         sym.Set (CSymbol::kIsBarType, true);
     else
     {
-        sym.m_data = gChosenSymbol.glyph;
-        sym.m_font = gChosenSymbol.font;
+        sym.m_data = gToolState.m_symbolChar;
+        sym.m_font = gToolState.m_symbolFont;
         sym.Set (CSymbol::kIsBarType, false);
         sym.m_vOffset = (int16_t) c.m_vOffset;
         bool mute = true;

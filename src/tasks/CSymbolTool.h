@@ -3,16 +3,9 @@
 #include "app/TFontInfo.h"
 #include "tasks/CDragTask.h"
 
-// The symbol the symbol chooser gave last: what the graphics palette's symbol tool places.
-struct TChosenSymbol
-{
-    uint16_t glyph = 0xE4C0;
-    TFontInfo font {};
-};
-extern TChosenSymbol gChosenSymbol;
-
 // "Insert Symbol": the graphics palette's symbol tool and the bar-line palette's tools 4-6
-// (a barline inside the measure, one- and two-measure repeats). With an item given it drags
+// (a barline inside the measure, one- and two-measure repeats); the graphics tool places the
+// tool state's symbol (the symbol chooser's last choice). With an item given it drags
 // that item; otherwise it places a new symbol at the click (the score cursor) and drags it.
 class CSymbolTool : public CDragTask
 {

@@ -26,6 +26,7 @@
 #include "tasks/CHideRedundantRestTask.h"
 #include "tasks/CInsertMeasureTask.h"
 #include "tasks/CKeySigTask.h"
+#include "tasks/CHollywoodTask.h"
 #include "tasks/CMeterTask.h"
 #include "tasks/CTempoTask.h"
 #include "tasks/CToggleOssiaTask.h"
@@ -113,6 +114,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CRespaceStavesTask", &Make<CRespaceStavesTask> },
     { "CFillRestTask", &Make<CFillRestTask> },
     { "CHideRedundantRestTask", &Make<CHideRedundantRestTask> },
+    { "CHollywoodTask", &Make<CHollywoodTask> },
     { "CInsertMeasureTask", &Make<CInsertMeasureTask> },
     { "CKeySigTask", &Make<CKeySigTask> },
     { "CMeterTask", &Make<CMeterTask> },

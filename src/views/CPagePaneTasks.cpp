@@ -41,6 +41,7 @@
 #include "tasks/CInsertNoteTask.h"
 #include "tasks/CInsertTask.h"
 #include "tasks/CSelect.h"
+#include "dialogs/CPickSymbolDlg.h"
 #include "tasks/CSymbolTool.h"
 #include "panels/CToolPanel.h"
 #include "views/CMainView.h"
@@ -200,6 +201,8 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
 
 namespace
 {
+constexpr int kSymbolTextTool = 6; // of the Graphics palette
+
 // Before a band tool's press: nothing selected, the cursor's records current, the band in
 // insertion mode.
 void PrepareInsert (CScore* s)
@@ -416,9 +419,26 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             break;
         }
         case 9:
-            // the rubber band that saves a picture of the page; the symbol, image and shape tools
-            // come with their dialogs and tools
-            if (gTool == 12)
+            // the rubber band that saves a picture of the page; the image and shape tools come
+            // with their dialogs and tools
+            if (gTool == kSymbolTextTool)
+            {
+                int chosen = gToolState.m_symbolChar;
+                if (! RunPickSymbolDlg (&gToolState.m_symbolFont, &chosen, true))
+                    return nullptr;
+                gToolState.m_symbolChar = (uint16_t) chosen;
+                // on a note or rest the symbol becomes its mark: that tool is not built yet
+                if (item != nullptr)
+                    return nullptr;
+                auto* tool = new CSymbolTool (s, nullptr, 13614);
+                if (tool->IsRefused())
+                {
+                    delete tool;
+                    return nullptr;
+                }
+                task = tool;
+            }
+            else if (gTool == 12)
             {
                 TScoreCursor pc = s->GetCursor();
                 pc.m_pPagePane = this;

@@ -48,35 +48,48 @@ TEST (EditExprDlg, AnEmptyNameOpensAsNewExpressionAndEmptyTextIsNeverAccepted)
     EXPECT_EQ (named.GetName(), "rit.") << "the caller's record is untouched";
 }
 
-TEST (EditExprDlg, DoneClearsTheFactoryMarkAndReturnKeepsIt)
+TEST (EditExprDlg, ReturnAndEnterAreDone)
 {
-    struct Case
+    // Return once kept the factory mark and accepted an empty name: it is Done now
+    for (const int key : { (int) juce::KeyPress::returnKey, 0x50003 })
     {
-        bool done;
-        int factoryMark;
-    };
-    for (const Case c : { Case { true, 0 }, Case { false, 1 } })
-    {
-        SCOPED_TRACE (c.done);
+        SCOPED_TRACE (key);
         TExpressionDef def;
         def.SetName ("arco");
         ASSERT_EQ (def.bDefault, 1);
         EXPECT_EQ (RunOn (def, [&] (CEditExprDlg& d) {
                        d.m_text.setText ("arco 2", juce::dontSendNotification);
                        d.labelTextChanged (&d.m_text);
-                       if (c.done)
-                           d.buttonClicked (&d.m_doneBtn);
-                       else
-                           d.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                       d.keyPressed (juce::KeyPress (key));
+                       EXPECT_EQ (d.m_endResult, 1);
                    }),
                    1);
         EXPECT_EQ (def.GetName(), "arco 2");
-        EXPECT_EQ (def.bDefault, c.factoryMark);
+        EXPECT_EQ (def.bDefault, 0);
     }
     TExpressionDef kept;
     kept.SetName ("pizz.");
     EXPECT_EQ (RunOn (kept, [] (CEditExprDlg& d) { d.buttonClicked (&d.m_extract); }, 0), 0);
     EXPECT_EQ (kept.extract, 0) << "Cancel copies nothing";
+}
+
+TEST (EditExprDlg, ALongNameIsCutAtACodePoint)
+{
+    // 35 two-byte characters: 70 bytes, cut to 62 so the 63-byte limit splits no character
+    const juce::String longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 35);
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 70u);
+    TExpressionDef def;
+    def.SetName ("x");
+    EXPECT_EQ (RunOn (def, [&] (CEditExprDlg& d) {
+                   d.m_text.setText (longName, juce::dontSendNotification);
+                   d.labelTextChanged (&d.m_text);
+                   d.buttonClicked (&d.m_doneBtn);
+               }),
+               1);
+    const size_t bytes = strnlen (def.name, sizeof def.name);
+    EXPECT_EQ (bytes, 62u);
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (def.name, (int) bytes));
+    EXPECT_EQ (def.GetName(), longName.substring (0, 31));
 }
 
 TEST (EditExprDlg, ControlsSetThePlaybackKind)

@@ -7,6 +7,7 @@
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "dialogs/CExtractDlg.h"
+#include "DialogSnapshot.h"
 #include "drawing/CImageArtist.h"
 #include "items/CNote.h"
 #include "platform/CModalSeam.h"
@@ -163,5 +164,148 @@ TEST_F (ExtractPartsTest, BadNamesPatternsAndMissingTracks)
     m_main->GetPart (2)->m_tracks[0].trackId = 99;
     EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, "%i", {}), 2);
     EXPECT_FALSE (m_folder.getChildFile ("3.kstx").exists());
+}
+
+// The fixture of the dialog tests, written from this test's score when fixtures are remade.
+TEST_F (ExtractPartsTest, ThreePartsFixtureIsThisScore)
+{
+    const juce::File fixture = FixtureFile ("score/three-parts.kstx");
+    if (std::getenv ("KESTRUNE_REGEN_FIXTURES") != nullptr)
+    {
+        ASSERT_EQ (m_main->Save (fixture.getFullPathName()), 0);
+    }
+    CScore s;
+    gScore = gActiveScore = &s;
+    ASSERT_EQ (s.Open (fixture), 0);
+    ASSERT_EQ (s.GetNumParts(), 3);
+    EXPECT_EQ (CExtractDlg::ExpandPartName (s, CExtractDlg::kDefaultPattern, 2, false), "Sonata-P3-Cello");
+    s.Release();
+    gScore = gActiveScore = m_main.get();
+}
+
+TEST_F (ExtractPartsTest, SameNamesAndOpenDocumentsAreNeverOverwritten)
+{
+    // two parts named "Violin", and an empty part name: "%f%p" gives the first two one file and
+    // the third the main score's own name
+    StringCopyStr (m_main->GetPart (0)->m_name, "Violin", 64);
+    StringCopyStr (m_main->GetPart (1)->m_name, "Violin", 64);
+    std::memset (m_main->GetPart (2)->m_name, 0, 64);
+    const juce::File mainFile = m_folder.getChildFile ("Main.kstx");
+    ASSERT_EQ (m_main->Save (mainFile.getFullPathName()), 0);
+    const juce::String mainBytes = mainFile.loadFileAsString();
+    std::vector<juce::String> messages;
+    CScopedModalScript script ([&] (const TModalRequest& r) {
+        messages.push_back (r.message);
+        return TModalAnswer { r.Button (1), {} };
+    });
+    EXPECT_EQ (m_main->GetDisplayName (-1), "Main");
+    EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, "%f%p", {}), 1);
+    EXPECT_TRUE (m_folder.getChildFile ("MainViolin.kstx").existsAsFile());
+    EXPECT_EQ (mainFile.loadFileAsString(), mainBytes) << "the open main document is not replaced";
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_TRUE (messages[0].contains ("2 Violin")) << messages[0];
+    EXPECT_TRUE (messages[0].contains ("3 ")) << messages[0];
+
+    // an existing file is replaced only when the user agrees
+    messages.clear();
+    const juce::File one = m_folder.getChildFile ("1.kstx");
+    ASSERT_TRUE (one.replaceWithText ("mine"));
+    CScopedModalScript skip ([&] (const TModalRequest& r) {
+        messages.push_back (r.message);
+        return TModalAnswer { r.Button (2), {} };
+    });
+    EXPECT_EQ (CExtractDlg::WriteParts (*m_main, m_folder, "%i", { true, false, false }), 0);
+    EXPECT_EQ (one.loadFileAsString(), "mine");
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_TRUE (messages[0].contains ("already exists"));
+}
+
+TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
+{
+    const juce::File fixture = FixtureFile ("score/three-parts.kstx");
+    const juce::File copy = m_folder.getChildFile ("Score.kstx");
+    ASSERT_TRUE (fixture.copyFileTo (copy));
+    m_main.reset();
+    CScore doc;
+    gScore = gActiveScore = gMainScore = &doc;
+    ASSERT_EQ (doc.Open (copy), 0);
+    const juce::File out = m_folder.getChildFile ("out");
+    ASSERT_TRUE (out.createDirectory().wasOk());
+
+    struct Case
+    {
+        const char* what;
+        bool checkNone;
+        int expectedFiles;
+    };
+    for (const Case c : { Case { "all", false, 3 }, Case { "none", true, 0 } })
+    {
+        SCOPED_TRACE (c.what);
+        out.deleteRecursively();
+        out.createDirectory();
+        doc.m_extractPath = {};
+        int rows = 0, ticked = 0;
+        juce::String example;
+        CScopedModalScript script ([&] (const TModalRequest& r) {
+            if (r.kind == TModalRequest::kFileChooser)
+                return TModalAnswer { 1, out };
+            auto* dlg = dynamic_cast<CExtractDlg*> (r.component);
+            if (dlg == nullptr)
+                return TModalAnswer {};
+            EXPECT_EQ (r.title, "Extract parts");
+            EXPECT_EQ (dlg->getWidth(), 500);
+            rows = dlg->m_table.m_numRows;
+            for (bool b : dlg->Checked())
+                ticked += b ? 1 : 0;
+            example = dlg->m_exampleLabel.getText();
+            WriteDialogSnapshot (*dlg, "extract-parts");
+            dlg->buttonClicked (&dlg->m_folderBtn);
+            if (c.checkNone)
+                dlg->buttonClicked (&dlg->m_checkNoneBtn);
+            dlg->m_patternBox.setText ("%t-P%i-%p", juce::dontSendNotification);
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return TModalAnswer { dlg->m_endResult, {} };
+        });
+        RunExtractDlg();
+        EXPECT_EQ (rows, 3);
+        EXPECT_EQ (ticked, 3);
+        EXPECT_EQ (example, "Eg. Sonata-P1-Flute");
+        EXPECT_EQ (out.findChildFiles (juce::File::findFiles, false, "*.kstx").size(), c.expectedFiles);
+        const char* names[3] = { "Flute", "Violin", "Cello" };
+        for (int i = 0; i < c.expectedFiles; ++i)
+            EXPECT_TRUE (out.getChildFile ("Sonata-P" + juce::String (i + 1) + "-" + names[i] + ".kstx").existsAsFile()) << i;
+        EXPECT_EQ (doc.m_extractPath, out.getFullPathName());
+        EXPECT_EQ (doc.m_extractNames, "%t-P%i-%p");
+    }
+    // the pattern is kept in the saved main document
+    ASSERT_EQ (doc.Save (copy.getFullPathName()), 0);
+    {
+        CScore reread;
+        gScore = gActiveScore = &reread;
+        ASSERT_EQ (reread.Open (copy), 0);
+        EXPECT_EQ (reread.m_extractNames, "%t-P%i-%p");
+        reread.Release();
+    }
+    gScore = gActiveScore = gMainScore = &doc;
+
+    // a folder chosen and then Cancel: the folder stays
+    const juce::File other = m_folder.getChildFile ("other");
+    ASSERT_TRUE (other.createDirectory().wasOk());
+    CScopedModalScript cancel ([&] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kFileChooser)
+            return TModalAnswer { 1, other };
+        auto* dlg = dynamic_cast<CExtractDlg*> (r.component);
+        if (dlg == nullptr)
+            return TModalAnswer {};
+        dlg->buttonClicked (&dlg->m_folderBtn);
+        dlg->buttonClicked (&dlg->m_cancelBtn);
+        return TModalAnswer { dlg->m_endResult, {} };
+    });
+    RunExtractDlg();
+    EXPECT_EQ (doc.m_extractPath, other.getFullPathName());
+    EXPECT_EQ (other.findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+    doc.DestroyPartScores();
+    doc.Release();
+    gScore = gActiveScore = gMainScore = nullptr;
 }
 } // namespace

@@ -1,7 +1,11 @@
 // Editing a note's or rest's mark in its dialog ("Edit Mark"), the dialogs answered by script,
 // every edit undone and redone to the saved bytes.
 #include "NoteTaskFixture.h"
+#include "dialogs/DialogSnapshot.h"
+#include "dialogs/CEditMarkDlg.h"
 #include "dialogs/CFermataDlg.h"
+#include "dialogs/CMordentDlg.h"
+#include "dialogs/CTrillDlg.h"
 #include "items/CMultiRest.h"
 #include "items/TMark.h"
 #include "score/CTrack.h"
@@ -215,27 +219,33 @@ TEST_F (EditMarkTest, ChangeAllInScoreReachesEveryNoteAndTheTrackTables)
     ASSERT_EQ (Rests (1)[0]->GetNumMarks(), 1);
 
     CEditMarkTask* task = MakeTask (Notes (0)[0], 0, 0);
-    answer = [task] (const TModalRequest& r) {
+    answer = [] (const TModalRequest& r) {
         EXPECT_EQ (r.title, "Edit Articulation");
-        CopiedMark (task)->playback.velocityType = 7;
-        task->m_info.scope = MARK_SCOPE_SCORE;
-        return 1;
+        auto* dlg = dynamic_cast<CEditMarkDlg*> (r.component);
+        if (dlg == nullptr)
+            return 0;
+        CMarkPlaybackPane& pane = dlg->m_playbackPane;
+        pane.buttonClicked (&pane.m_velKinds[2]);
+        pane.m_scoreBox.setToggleState (true, juce::dontSendNotification);
+        pane.buttonClicked (&pane.m_scoreBox);
+        dlg->buttonClicked (&dlg->m_doneBtn);
+        return dlg->m_endResult;
     };
     const std::string before = Saved (*score);
     score->DoTask (task);
     const std::string after = Saved (*score);
     ASSERT_NE (after, before);
-    EXPECT_EQ (Notes (0)[0]->GetMark (0)->playback.velocityType, 7);
-    EXPECT_EQ (Notes (1)[0]->GetMark (0)->playback.velocityType, 7);
+    EXPECT_EQ (Notes (0)[0]->GetMark (0)->playback.velocityType, 2);
+    EXPECT_EQ (Notes (1)[0]->GetMark (0)->playback.velocityType, 2);
     CScoreItem* it = nullptr;
     ASSERT_TRUE (Bar (0, 1)->GetNextNoteAll (it));
-    EXPECT_EQ (static_cast<CNote*> (it)->GetMark (0)->playback.velocityType, 7);
-    EXPECT_NE (Rests (1)[0]->GetMark (0)->playback.velocityType, 7) << "rests keep theirs";
+    EXPECT_EQ (static_cast<CNote*> (it)->GetMark (0)->playback.velocityType, 2);
+    EXPECT_NE (Rests (1)[0]->GetMark (0)->playback.velocityType, 2) << "rests keep theirs";
     for (int t = 0; t < 2; ++t)
     {
         TPlaybackTable table;
         score->GetTrack (t)->CopyArticulationsTo (table);
-        EXPECT_EQ (table.entries[kType - 16].velocityType, 7) << "track " << t;
+        EXPECT_EQ (table.entries[kType - 16].velocityType, 2) << "track " << t;
     }
     for (int round = 0; round < 2; ++round)
     {
@@ -253,20 +263,26 @@ TEST_F (EditMarkTest, MordentInTrackKeepsTheOtherMordentsTypes)
     TPlaybackTable tableBefore;
     score->GetTrack (0)->CopyArticulationsTo (tableBefore);
     CEditMarkTask* task = MakeTask (Notes (0)[0], 0, 0);
-    answer = [task] (const TModalRequest& r) {
+    answer = [] (const TModalRequest& r) {
         EXPECT_EQ (r.title, "Set Mordent/Turn");
-        EXPECT_EQ (task->m_info.value2, 1);
-        task->m_info.value1 = 2; // a play type: the edited mordent becomes type 5
-        task->m_info.value5 = 1;
-        task->m_info.scope = MARK_SCOPE_TRACK;
-        return 1;
+        auto* dlg = dynamic_cast<CMordentDlg*> (r.component);
+        if (dlg == nullptr)
+            return 0;
+        EXPECT_TRUE (dlg->IsMordent());
+        dlg->Choose (2); // the second figure: the edited mordent becomes type 5
+        dlg->m_playBox.setToggleState (false, juce::dontSendNotification);
+        dlg->buttonClicked (&dlg->m_playBox);
+        dlg->m_trackBox.setToggleState (true, juce::dontSendNotification);
+        dlg->buttonClicked (&dlg->m_trackBox);
+        dlg->buttonClicked (&dlg->m_doneBtn);
+        return dlg->m_endResult;
     };
     const std::string before = Saved (*score);
     score->DoTask (task);
     EXPECT_EQ (Notes (0)[0]->GetMark (0)->type, 5);
     const TMark* other = Notes (1)[0]->GetMark (0);
     EXPECT_EQ (other->type, 3);
-    EXPECT_EQ (other->GetPlayType(), 2);
+    EXPECT_EQ (other->GetPlayType(), 1);
     EXPECT_NE (other->flags & 0x20, 0);
     TPlaybackTable tableAfter;
     score->GetTrack (0)->CopyArticulationsTo (tableAfter);
@@ -301,13 +317,20 @@ TEST_F (EditMarkTest, TrillIntervalRenotatesTheTieChain)
     {
         SCOPED_TRACE (c.what);
         CEditMarkTask* task = MakeTask (Notes (0)[0], 0, 0);
-        answer = [task, c] (const TModalRequest& r) {
+        answer = [c] (const TModalRequest& r) {
             EXPECT_EQ (r.title, "Edit Trill");
+            auto* dlg = dynamic_cast<CTrillDlg*> (r.component);
+            if (dlg == nullptr)
+                return 0;
             if (c.clocks >= 0)
-                task->m_info.value4 = c.clocks;
+            {
+                dlg->m_clocksNum.setText (juce::String (c.clocks), juce::dontSendNotification);
+                dlg->labelTextChanged (&dlg->m_clocksNum);
+            }
             if (c.interval >= 0)
-                task->m_info.value1 = c.interval;
-            return 1;
+                dlg->buttonClicked (&dlg->m_intervalBtns[c.interval]);
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return dlg->m_endResult;
         };
         const std::string before = Saved (*score);
         score->DoTask (task);
@@ -341,4 +364,194 @@ TEST_F (EditMarkTest, MultiRestEditRunsTheMultiRestCommand)
     mr->Edit();
     ASSERT_GT (score->GetUndoCount(), count);
     EXPECT_EQ (score->GetUndoText(), "Undo Create Multi-Measure Rest");
+}
+
+namespace
+{
+// Adds a mark of type to a note of track t in measure bar.
+CNote* Marked (EditMarkTest& f, int t, int bar, int clock, int type)
+{
+    CNote* n = f.NoteIn (t, bar, clock, -6, 60);
+    f.Bar (bar, t)->LinkChain();
+    alignas (8) uint8_t bytes[TMark::kMaxLength] = {};
+    auto* m = reinterpret_cast<TMark*> (bytes);
+    n->InitMark (m, type, 0);
+    return static_cast<CNote*> (n->AddMark (m));
+}
+} // namespace
+
+TEST_F (EditMarkTest, ArticulationDialogCancelKeepsAndDoneReachesEveryStaccato)
+{
+    constexpr int kStaccato = 25;
+    Make (2, 2);
+    Marked (*this, 0, 0, 0, kStaccato);
+    Marked (*this, 0, 1, 480, kStaccato);
+    Marked (*this, 1, 1, 0, kStaccato);
+    int pressed = 0;
+    answer = [&pressed] (const TModalRequest& r) {
+        auto* dlg = dynamic_cast<CEditMarkDlg*> (r.component);
+        if (dlg == nullptr)
+            return 0;
+        EXPECT_EQ (dlg->getWidth(), 630);
+        EXPECT_EQ (dlg->m_markType, 25);
+        CMarkPlaybackPane& pane = dlg->m_playbackPane;
+        EXPECT_FALSE (pane.m_pauseBox.getToggleState());
+        pane.m_pauseBox.setToggleState (true, juce::dontSendNotification);
+        pane.buttonClicked (&pane.m_pauseBox);
+        pane.m_pause.setText ("300", juce::dontSendNotification);
+        pane.labelTextChanged (&pane.m_pause);
+        pane.m_scoreBox.setToggleState (true, juce::dontSendNotification);
+        pane.buttonClicked (&pane.m_scoreBox);
+        WriteDialogSnapshot (*dlg, "edit-articulation");
+        dlg->buttonClicked (pressed++ < 2 ? &dlg->m_cancelBtn : &dlg->m_doneBtn);
+        return juce::jmax (0, dlg->m_endResult);
+    };
+    // Cancel: the record and the caller's scope as they were, and through the task no change
+    TPlayback record = Notes (0)[0]->GetMark (0)->playback;
+    int scope = 5;
+    EXPECT_FALSE (RunEditMarkDlg (&record, kStaccato, score->ValidateCurrent(), &scope));
+    EXPECT_EQ (scope, 5);
+    EXPECT_EQ (record.flags & 0x20, 0);
+    EXPECT_FALSE (Edit (Notes (0)[0], 0, 0));
+
+    ASSERT_TRUE (Edit (Notes (0)[0], 0, 0));
+    int reached = 0;
+    for (int t = 0; t < 2; ++t)
+        for (int b = 0; b < 2; ++b)
+            for (CScoreItem* it = nullptr; Bar (b, t)->GetNextNoteAll (it);)
+            {
+                const TMark* m = static_cast<CNote*> (it)->GetMark (0);
+                ASSERT_NE (m, nullptr);
+                EXPECT_EQ (m->playback.flags & 0x20, 0x20);
+                EXPECT_EQ (m->playback.pauseValue, 255) << "the field's limit";
+                ++reached;
+            }
+    EXPECT_EQ (reached, 3);
+}
+
+TEST_F (EditMarkTest, MordentAndTurnDialogs)
+{
+    Make (4, 1);
+    Marked (*this, 0, 0, 0, 3); // a mordent
+    Marked (*this, 0, 1, 0, 6); // a turn
+    int figures = 0;
+    answer = [&figures] (const TModalRequest& r) {
+        auto* dlg = dynamic_cast<CMordentDlg*> (r.component);
+        if (dlg == nullptr)
+            return 0;
+        figures = 0;
+        for (CMordentDlg::CMordentBtn& b : dlg->m_btns)
+            figures += b.m_index >= 1 && b.getParentComponent() != nullptr ? 1 : 0;
+        dlg->m_playBox.setToggleState (false, juce::dontSendNotification);
+        dlg->buttonClicked (&dlg->m_playBox);
+        dlg->m_lowerBox.setToggleState (true, juce::dontSendNotification);
+        dlg->buttonClicked (&dlg->m_lowerBox);
+        dlg->m_btns[0].mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
+                                                    0.0f, 0.0f, 0.0f, &dlg->m_btns[0], &dlg->m_btns[0], juce::Time(), {},
+                                                    juce::Time(), 1, false));
+        EXPECT_EQ (dlg->m_info.value1, 0) << "the preview chooses nothing";
+        dlg->Choose (dlg->IsMordent() ? 2 : 4);
+        WriteDialogSnapshot (*dlg, dlg->IsMordent() ? "mordent" : "turn");
+        dlg->buttonClicked (&dlg->m_doneBtn);
+        return dlg->m_endResult;
+    };
+    ASSERT_TRUE (Edit (Notes (0)[0], 0, 0));
+    EXPECT_EQ (figures, 2);
+    const TMark* mordent = Notes (0)[0]->GetMark (0);
+    EXPECT_EQ (mordent->type, 5);
+    EXPECT_NE (mordent->flags & 0x20, 0) << "not played";
+
+    ASSERT_TRUE (Edit (Notes (1)[0], 1, 0));
+    EXPECT_EQ (figures, 4);
+    const TMark* turn = Notes (1)[0]->GetMark (0);
+    EXPECT_EQ (turn->type, 6);
+    EXPECT_EQ (turn->GetPlayType(), 3);
+    EXPECT_NE (turn->flags & 0x10, 0) << "lower";
+
+    // reopened, the turn's preview is the lower one
+    int glyph = 0;
+    answer = [&glyph] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CMordentDlg*> (r.component))
+            glyph = CMordentDlg::PreviewGlyph (dlg->m_info);
+        return 0;
+    };
+    EXPECT_FALSE (Edit (Notes (1)[0], 1, 0));
+    EXPECT_EQ (glyph, 0xE568);
+}
+
+TEST_F (EditMarkTest, MordentScopeBoxes)
+{
+    struct Case
+    {
+        std::vector<int> clicks; // 1 track box, 2 score box
+        int scope;
+    };
+    for (const Case& c : { Case { { 1 }, 1 }, Case { { 1, 1 }, 0 }, Case { { 2 }, 2 }, Case { { 1, 2, 1 }, 1 } })
+    {
+        CMordentDlg dlg;
+        TMarkEditInfo info {};
+        info.value2 = 1;
+        info.scope = 9;
+        CScopedModalScript script ([&] (const TModalRequest& r) {
+            auto* d = dynamic_cast<CMordentDlg*> (r.component);
+            for (int k : c.clicks)
+                d->buttonClicked (k == 1 ? &d->m_trackBox : &d->m_scoreBox);
+            d->buttonClicked (&d->m_doneBtn);
+            return TModalAnswer { d->m_endResult, {} };
+        });
+        ASSERT_TRUE (RunMordentDlg (dlg, &info));
+        EXPECT_EQ (info.scope, c.scope);
+    }
+}
+
+TEST_F (EditMarkTest, TrillDialog)
+{
+    CNote* n = Marked (*this, 0, 0, 0, 1);
+    n->GetMark (0)->trill.style = 0x22;
+    n->GetMark (0)->trill.clocks = 60;
+    n->GetMark (0)->playback.ctrlValue0 = 11;
+    juce::String shownRate, shownAccel, dontTrillShows;
+    int clocksAfter32 = 0, typed300 = 0, typed5 = 0, dontTrillStores = 0;
+    answer = [&] (const TModalRequest& r) {
+        auto* dlg = dynamic_cast<CTrillDlg*> (r.component);
+        if (dlg == nullptr)
+            return 0;
+        for (CRadioBtn& b : dlg->m_rateBtns)
+            if (b.getToggleState())
+                shownRate += b.getButtonText();
+        for (CRadioBtn& b : dlg->m_accelBtns)
+            if (b.getToggleState())
+                shownAccel += b.getButtonText();
+        dlg->buttonClicked (&dlg->m_rateBtns[3]);
+        clocksAfter32 = dlg->m_info.value4;
+        dlg->m_clocksNum.setText ("300", juce::dontSendNotification);
+        dlg->labelTextChanged (&dlg->m_clocksNum);
+        typed300 = dlg->m_info.value4;
+        dlg->m_clocksNum.setText ("5", juce::dontSendNotification);
+        dlg->labelTextChanged (&dlg->m_clocksNum);
+        typed5 = dlg->m_info.value4;
+        dlg->buttonClicked (&dlg->m_rateBtns[0]);
+        dontTrillShows = dlg->m_clocksNum.getText();
+        dontTrillStores = dlg->m_info.value4;
+        dlg->buttonClicked (&dlg->m_rateBtns[4]); // 1/64: 15 clocks
+        dlg->buttonClicked (&dlg->m_endBtn);
+        dlg->m_valueNum.setText ("64", juce::dontSendNotification);
+        dlg->labelTextChanged (&dlg->m_valueNum);
+        WriteDialogSnapshot (*dlg, "edit-trill");
+        dlg->buttonClicked (&dlg->m_doneBtn);
+        return dlg->m_endResult;
+    };
+    ASSERT_TRUE (Edit (n, 0, 0));
+    EXPECT_EQ (shownRate, "1/16");
+    EXPECT_EQ (shownAccel, "Medium");
+    EXPECT_EQ (clocksAfter32, 30);
+    EXPECT_EQ (typed300, 240);
+    EXPECT_EQ (typed5, 15);
+    EXPECT_EQ (dontTrillShows, "0");
+    EXPECT_EQ (dontTrillStores, 15);
+    const TMark* m = Notes (0)[0]->GetMark (0);
+    EXPECT_EQ (m->trill.style, 0x42);
+    EXPECT_EQ (m->trill.clocks, 15);
+    EXPECT_EQ (m->playback.ctrlValue1, 64);
+    EXPECT_EQ (m->playback.ctrlValue0, 11) << "the start's value is kept";
 }

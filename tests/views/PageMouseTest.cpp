@@ -1,5 +1,6 @@
 // The page's mouse road: presses, drags and releases on a page pane select, drag notes and
 // leave undo entries as a user's mouse would.
+#include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
 #include "panels/tools/TToolState.h"
 
@@ -286,23 +287,28 @@ TEST_F (PencilTest, AutoCorrectAsksBeforeOverfillingAMeasure)
     gToolState.m_noteValue = 2; // a half note on the last beat of the full first measure
     const std::string before = TaskCheck::Saved (*s);
     const int undo = s->GetUndoCount();
-    for (const int answer : { 2, 1 }) // No, then Yes
+    for (const int answer : { 2, 1, 0 }) // No, Yes, Escape
     {
-        SCOPED_TRACE (answer == 1 ? "Yes" : "No");
-        this->answer = [answer] (const TModalRequest& r) { return TModalAnswer { r.Button (answer), {} }; };
+        SCOPED_TRACE (answer);
+        juce::String shown;
+        this->answer = [answer, &shown] (const TModalRequest& r) {
+            if (auto* dlg = dynamic_cast<CTooManyBeats*> (r.component))
+                shown = dlg->m_lines[0] + "\n" + dlg->m_lines[1] + "\n" + dlg->m_lines[2];
+            return TModalAnswer { answer, {} };
+        };
         m_requests.clear();
         Click (At (0, 1440, 0));
         ASSERT_EQ (m_requests.size(), 1u);
-        const TModalRequest& r = m_requests[0];
-        EXPECT_EQ (r.title, "Caution");
-        EXPECT_EQ (r.message, "Inserting this note places too many beats\nfor this voice in the current measure.\nDo you wish to continue?");
-        if (answer == 2)
+        EXPECT_EQ (m_requests[0].title, "Caution");
+        EXPECT_EQ (shown, "Inserting this note places too many beats\nfor this voice in the current measure.\nDo you wish to continue?");
+        if (answer == CTooManyBeats::kNo)
         {
             EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
             EXPECT_EQ (s->GetUndoCount(), undo);
         }
         else
         {
+            // only No takes the note back
             EXPECT_EQ (s->GetUndoCount(), undo + 1);
             EXPECT_FALSE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
             s->Undo();

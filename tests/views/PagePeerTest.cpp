@@ -1,6 +1,7 @@
 // The page under real input: the main view in a window on the X display, mouse events handed to
 // the window's peer as the X event loop hands them, so hit tests, click counts and the
 // selection act as for a user.
+#include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
 #include "playback/CMidi.h"
 #include "tasks/CDragTask.h"
@@ -19,8 +20,9 @@ protected:
         m_content->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         m_content->setVisible (true);
         ASSERT_NE (m_content->getPeer(), nullptr);
-        // the first paint: presses count only after it
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        // the first paint: presses count only after it (a busy machine may take a while)
+        for (int wait = 0; wait < 30 && ! Pane()->IsPainted(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         ASSERT_TRUE (Pane()->IsPainted());
     }
     virtual void OpenScore()
@@ -524,12 +526,16 @@ TEST_F (PencilPeerTest, NoToTheTooManyBeatsQuestionLeavesTheFileAsItWas)
     gToolState.m_noteValue = 2; // a half note on the last beat of the full first measure
     const std::string before = TaskCheck::Saved (*s);
     const int undos = s->GetUndoCount();
-    answer = [] (const TModalRequest&) { return TModalAnswer { 2, {} }; }; // No
+    bool caution = false;
+    answer = [&caution] (const TModalRequest& r) {
+        caution = dynamic_cast<CTooManyBeats*> (r.component) != nullptr;
+        return TModalAnswer { CTooManyBeats::kNo, {} };
+    };
     m_requests.clear();
     PencilClick (SlotPoint (0, 1440, 0));
     ASSERT_EQ (m_requests.size(), 1u);
-    EXPECT_EQ (m_requests[0].message,
-               "Inserting this note places too many beats\nfor this voice in the current measure.\nDo you wish to continue?");
+    EXPECT_EQ (m_requests[0].title, "Caution");
+    EXPECT_TRUE (caution);
     EXPECT_EQ (s->GetUndoCount(), undos);
     gDocManager.DeselectAll();
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));

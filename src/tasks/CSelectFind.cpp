@@ -1,0 +1,250 @@
+// The selection's find and filter operations: "Find Item", "Find Next", "Note Filter" and
+// "Data Filter", each with its criteria record.
+#include <vector>
+#include "commands/CDocManager.h"
+#include "dialogs/CFindDataDlg.h"
+#include "dialogs/CNoteFilterDlg.h"
+#include "drawing/SymbolTables.h"
+#include "items/CExpression.h"
+#include "items/CHairpin.h"
+#include "items/CRawNote.h"
+#include "items/TMark.h"
+#include "score/CData.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "tasks/CSelect.h"
+
+namespace
+{
+struct TFoundItem
+{
+    CBarItem* item;
+    CTrkBar* trkBar;
+    int track, bar;
+};
+
+bool InRange (int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A mark of the note drawn with an enabled filter glyph.
+bool HasFilterArticulation (const CRawNote& note, const bool enabled[8])
+{
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+    {
+        const TMark* m = note.GetMark (i);
+        const TSymbolInfo* info = m != nullptr ? GetSymbolInfo (m->type) : nullptr;
+        if (info == nullptr)
+            continue;
+        for (int k = 0; k < 8; ++k)
+            if (enabled[k] && ((info->glyph & 0xFFFF) == gFilterArticulations[k] || (info->otherGlyph & 0xFFFF) == gFilterArticulations[k]))
+                return true;
+    }
+    return false;
+}
+
+// The written value and dot of the note against a filter's value (mod 7: whole 0 to 64th 6; 7-13 dotted).
+bool SameNoteValue (const CRawNote& note, int value)
+{
+    return note.GetNoteIndex() == value % 7 + 1 && (note.GetNumDots() > 0) == (value > 6);
+}
+
+bool ExpressionOfType (const CExpression& e, int type)
+{
+    const TExprPlayback& p = e.m_playback;
+    switch (type)
+    {
+        case 1: return e.GetType() == 1;
+        case 2: return e.GetType() == 2 && p.bank != 0;
+        case 3: return e.GetType() == 2 && p.prgChg != 0;
+        case 4: return e.GetType() == 2 && p.ctrlNum != 0;
+        case 5: return e.GetType() == 2 && p.channelNum != 0;
+        case 6: return e.GetType() == 2 && p.ksPitch != 0;
+        default: return false;
+    }
+}
+
+// A MIDI-data or playback item passing the criteria; false for any other kind.
+bool PassesData (const CBarItem& it, const TFindCriteria& c)
+{
+    switch (it.m_status)
+    {
+        case CONTROLLER_OBJ:
+            return c.m_bController && (! c.m_bControllerNumber || it.GetCtrlNum() == c.m_controllerNumber)
+                   && (! c.m_bControllerValue || InRange (it.GetValue(), c.m_controllerValueMin, c.m_controllerValueMax));
+        case PATCHCHANGE_OBJ: return c.m_bProgramChange && (! c.m_bProgramValue || it.GetValue() == c.m_program);
+        case PITCHBEND_OBJ:
+            return c.m_bPitchBend && (! c.m_bPitchBendValue || InRange (it.GetValue(), c.m_pitchBendMin, c.m_pitchBendMax));
+        case TEMPO_OBJ: return c.m_bTempo && (! c.m_bTempoAmount || InRange (it.GetValue(), c.m_tempoMin, c.m_tempoMax));
+        case HAIRPIN_OBJ:
+            return c.m_bHairpin
+                   && (! c.m_bHairpinAmount
+                       || InRange (static_cast<const CHairpin&> (it).GetVelocity (6), c.m_hairpinMin, c.m_hairpinMax));
+        case DYNAMIC_OBJ: return c.m_bDynamic && (! c.m_bDynamicAmount || InRange (it.GetValue(), c.m_dynamicMin, c.m_dynamicMax));
+        case EXPRESSION_OBJ:
+            return c.m_bExpression
+                   && (! c.m_bExpressionType || ExpressionOfType (static_cast<const CExpression&> (it), c.m_expressionType));
+        default: return false;
+    }
+}
+
+// Every part of the note passes the enabled note tests of Find Item.
+bool PassesNote (const CRawNote& n, const TFindCriteria& c)
+{
+    if (! c.m_bNote)
+        return false;
+    for (int i = 0; i < n.GetNumParts(); ++i)
+    {
+        const CHead* h = n.GetHead (i);
+        if ((c.m_bPitch && ! InRange (h->pitch, c.m_pitchMin, c.m_pitchMax))
+            || (c.m_bDuration && ! InRange (h->clocks, c.m_durationMin, c.m_durationMax))
+            || (c.m_bVelocity && ! InRange (h->onVelocity, c.m_velocityMin, c.m_velocityMax)))
+            return false;
+    }
+    return (! c.m_bNoteHead || SameNoteValue (n, c.m_noteValue)) && (! c.m_bArticulations || HasFilterArticulation (n, c.m_articulations));
+}
+
+bool OnPosition (int clock, int barClocks, const TNoteFilter& f)
+{
+    const int p = SliderValueToClocks (f.m_position), q = SliderValueToClocks (f.m_multiple);
+    if (clock == p)
+        return true;
+    return f.m_bMultiples && q >= 1 && clock > p && clock < barClocks && (clock - p) % q == 0;
+}
+
+// Applies the note filter to one note, selected whole before: failing heads or the whole note go.
+void FilterNote (CSelect& sel, CRawNote& n, CTrkBar* tb, const TNoteFilter& f)
+{
+    sel.SelectItem (&n, CSelect::kAllParts, tb);
+    for (int i = 0; i < n.GetNumParts(); ++i)
+    {
+        const CHead* h = n.GetHead (i);
+        if ((f.m_bPitch && ! InRange (h->pitch, f.m_pitchMin, f.m_pitchMax))
+            || (f.m_bDuration && ! InRange (h->clocks, f.m_durationMin, f.m_durationMax))
+            || (f.m_bVelocity && ! InRange (h->onVelocity, f.m_velocityMin, f.m_velocityMax)))
+            sel.RemoveItem (&n, i, tb, false);
+    }
+    const bool whole = (f.m_bNoteHead && ! SameNoteValue (n, f.m_noteValue))
+                       || (f.m_bPosition && ! OnPosition (n.GetClock(), tb->GetBarClocks(), f))
+                       || (f.m_bArticulations && ! HasFilterArticulation (n, f.m_articulations));
+    if (whole)
+        sel.RemoveItem (&n, CSelect::kAllParts, tb, false);
+}
+
+// The items a filter works on: the selected ones, or those of the active voices when none is.
+std::vector<TFoundItem> FilterCandidates (CScore& s)
+{
+    std::vector<TFoundItem> all, selected;
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                if (item->IsDeleted())
+                    continue;
+                if (item->HasSelection())
+                    selected.push_back ({ item, tb, t, b });
+                else if (s.IsActiveVoice (item->GetVoice()) && item->IsSelectable())
+                    all.push_back ({ item, tb, t, b });
+            }
+        }
+    return selected.empty() ? all : selected;
+}
+} // namespace
+
+bool CSelect::FilterSelection (int command)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || s->IsEmpty())
+        return false;
+    const bool data = command == kDataFilterCommand;
+    if (data)
+    {
+        CFindDataDlg dlg;
+        if (! RunFindDataDlg (dlg, gFindCriteria, true))
+            return false;
+    }
+    else
+    {
+        CNoteFilterDlg dlg;
+        if (! RunNoteFilterDlg (dlg, gNoteFilter))
+            return false;
+    }
+    const std::vector<TFoundItem> candidates = FilterCandidates (*s);
+    DeselectAll();
+    for (const TFoundItem& f : candidates)
+    {
+        f.trkBar->LinkChain();
+        if (data)
+        {
+            if (PassesData (*f.item, gFindCriteria))
+                SelectItem (f.item, kAllParts, f.trkBar);
+        }
+        else if (f.item->IsNote())
+            FilterNote (*this, *static_cast<CRawNote*> (static_cast<CScoreItem*> (f.item)), f.trkBar, gNoteFilter);
+    }
+    Recount();
+    gDocManager.Repaint (false);
+    return true;
+}
+
+bool CSelect::FindItem (int command)
+{
+    CScore* s = m_pScore;
+    if (s == nullptr || s->IsEmpty())
+        return false;
+    if (command == kFindItemCommand)
+    {
+        CFindDataDlg dlg;
+        if (! RunFindDataDlg (dlg, gFindCriteria, false))
+            return false;
+    }
+    const TScoreCursor& c = *s->ValidateCurrent();
+    const TFindCriteria& crit = gFindCriteria;
+    // the next match in (measure, clock, track) order after the cursor's
+    const auto after = [&c] (int bar, int clock, int track) {
+        if (bar != c.m_bar)
+            return bar > c.m_bar;
+        if (clock != (int) c.m_clock)
+            return clock > (int) c.m_clock;
+        return track > c.m_track;
+    };
+    TFoundItem best { nullptr, nullptr, 0, 0 };
+    for (int b = juce::jmax (0, (int) c.m_bar); b < s->GetNumBars() && best.item == nullptr; ++b)
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                if (item->IsDeleted() || ! after (b, item->GetClock(), t))
+                    continue;
+                const bool match = item->IsNote() ? PassesNote (*static_cast<CRawNote*> (it), crit) : PassesData (*item, crit);
+                if (! match)
+                    continue;
+                if (best.item == nullptr || item->GetClock() < best.item->GetClock())
+                    best = { item, tb, t, b };
+                break; // items run in clock order: the first match is this track's earliest
+            }
+        }
+    if (best.item == nullptr)
+        return false;
+    DeselectAll();
+    best.trkBar->LinkChain();
+    AddItem (best.item, kAllParts, best.trkBar, true);
+    Recount();
+    gDocManager.SetCurrentPosition (true, best.track, best.bar, -1);
+    s->SetCurrentBar (best.bar, best.item->GetSlot());
+    TScoreCursor moved = s->GetCursor();
+    moved.m_clock = best.item->GetClock();
+    s->SetCursor (moved);
+    gDocManager.ScrollToPosition (best.track, best.bar, moved.m_staffRow, best.item->GetSlot());
+    gDocManager.Repaint (false);
+    return true;
+}

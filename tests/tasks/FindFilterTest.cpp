@@ -1,0 +1,227 @@
+// Find Item, Find Next and the note and data filters through the document layer, their
+// dialogs answered as a person would.
+#include "NoteTaskFixture.h"
+#include "dialogs/CFindDataDlg.h"
+#include "dialogs/CNoteFilterDlg.h"
+#include "dialogs/DialogSnapshot.h"
+#include "score/CData.h"
+
+namespace
+{
+struct FindFilterTest : NoteTaskTest
+{
+    std::function<int (CDialog&)> fill;
+    std::vector<juce::String> titles;
+    std::unique_ptr<CScopedModalScript> script;
+
+    void SetUp() override
+    {
+        NoteTaskTest::SetUp();
+        gFindCriteria = {};
+        gNoteFilter = {};
+        script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
+            titles.push_back (r.title);
+            auto* dlg = dynamic_cast<CDialog*> (r.component);
+            return TModalAnswer { dlg != nullptr && fill ? fill (*dlg) : 0, {} };
+        });
+    }
+    void TearDown() override
+    {
+        script.reset();
+        gFindCriteria = {};
+        gNoteFilter = {};
+        NoteTaskTest::TearDown();
+    }
+    static int Done (CDialog& d)
+    {
+        d.buttonClicked (&d.m_doneBtn);
+        return d.m_endResult;
+    }
+    static void Type (CNumeric& field, CDialog& d, const char* text)
+    {
+        field.setText (text, juce::dontSendNotification);
+        d.labelTextChanged (&field);
+    }
+    static void Tick (CCheckBox& box, CDialog& d)
+    {
+        box.setToggleState (! box.getToggleState(), juce::dontSendNotification);
+        d.buttonClicked (&box);
+    }
+    std::vector<int> SelectedClocks (int bar)
+    {
+        std::vector<int> out;
+        for (CNote* n : Notes (bar))
+            if (n->HasSelection())
+                out.push_back (n->GetClock());
+        return out;
+    }
+    CData* DataIn (int bar, int clock, int type, int d1, int d2)
+    {
+        auto* d = static_cast<CData*> (Bar (bar)->CreateItem (type, clock));
+        d->IBarItem (0, clock, 0);
+        d->SetData (d1, d2);
+        return d;
+    }
+};
+} // namespace
+
+TEST_F (FindFilterTest, FindItemDialogKeepsOnlyConfirmedCriteria)
+{
+    Eighths (0, { 0, 240 });
+    bool firstLook = true;
+    fill = [&firstLook] (CDialog& d) {
+        auto& f = dynamic_cast<CFindDataDlg&> (d);
+        if (firstLook)
+        {
+            EXPECT_EQ (f.getWidth(), 730);
+            EXPECT_EQ (f.getHeight(), 356);
+            EXPECT_EQ (f.m_noteValue.m_selection, 3) << "the eighth";
+            EXPECT_FALSE (f.m_noteValue.m_bDotted);
+            WriteDialogSnapshot (f, "find-item");
+            firstLook = false;
+        }
+        Tick (f.m_checks[0], f); // "Note"
+        Type (f.m_fields[0], f, "61"); // pitch minimum
+        f.buttonClicked (&f.m_cancelBtn);
+        return f.m_endResult;
+    };
+    gDocManager.DoCommand (8528, 0);
+    ASSERT_EQ (titles.size(), 1u);
+    EXPECT_EQ (titles[0], "Find Item");
+    EXPECT_FALSE (gFindCriteria.m_bNote) << "Cancel keeps the criteria";
+    EXPECT_EQ (gFindCriteria.m_pitchMin, 0);
+
+    // confirmed: the dotted quarter and pitch 61, shown again on reopening
+    fill = [] (CDialog& d) {
+        auto& f = dynamic_cast<CFindDataDlg&> (d);
+        Type (f.m_fields[0], f, "61");
+        int x = f.m_noteValue.getWidth() - 1;
+        while (x > 0 && f.m_noteValue.CellAt ({ x, 10 }) != 7)
+            --x;
+        f.m_noteValue.m_mouseDownPos[0] = x;
+        f.m_noteValue.m_mouseDownPos[1] = 10;
+        f.buttonClicked (&f.m_noteValue);
+        return Done (f);
+    };
+    gDocManager.DoCommand (8528, 0);
+    EXPECT_EQ (gFindCriteria.m_pitchMin, 61);
+    EXPECT_EQ (gFindCriteria.m_noteValue, 10) << "the eighth, dotted";
+    int shownPitch = 0;
+    bool shownDot = false;
+    fill = [&] (CDialog& d) {
+        auto& f = dynamic_cast<CFindDataDlg&> (d);
+        shownPitch = f.m_fields[0].GetValue();
+        shownDot = f.m_noteValue.m_bDotted;
+        return 0;
+    };
+    gDocManager.DoCommand (8528, 0);
+    EXPECT_EQ (shownPitch, 61);
+    EXPECT_TRUE (shownDot);
+}
+
+TEST_F (FindFilterTest, FindNextSelectsTheNextMatchAfterTheCursor)
+{
+    Eighths (0, { 0, 240, 480 });
+    Eighths (1, { 0 });
+    Notes (0)[1]->GetHead (0)->pitch = 70;
+    Notes (1)[0]->GetHead (0)->pitch = 70;
+    gFindCriteria.m_bNote = gFindCriteria.m_bPitch = true;
+    gFindCriteria.m_pitchMin = 70;
+    score->SetCurrentBar (0, 0);
+    gDocManager.DoCommand (8529, 0);
+    EXPECT_TRUE (titles.empty()) << "Find Next asks nothing";
+    EXPECT_EQ (SelectedClocks (0), std::vector<int> { 240 });
+    EXPECT_EQ (score->GetCursor().m_bar, 0);
+    gDocManager.DoCommand (8529, 0);
+    EXPECT_TRUE (SelectedClocks (0).empty());
+    EXPECT_EQ (SelectedClocks (1), std::vector<int> { 0 });
+    EXPECT_EQ (score->GetCursor().m_bar, 1);
+}
+
+TEST_F (FindFilterTest, NoteFilterByPositionAndArticulations)
+{
+    struct Case
+    {
+        const char* what;
+        int multiple;
+        bool multiples, articulations;
+        std::vector<int> kept;
+    };
+    for (const Case& c : { Case { "beats", 10, true, false, { 0, 480, 960, 1440 } }, Case { "slider 0", 0, true, false, { 0 } },
+                           Case { "no articulation box", 0, false, true, {} } })
+    {
+        SCOPED_TRACE (c.what);
+        Make (1, 1);
+        Eighths (0, { 0, 240, 480, 720, 960, 1200, 1440, 1680 });
+        ASSERT_EQ (Notes (0).size(), 8u);
+        gNoteFilter = {};
+        fill = [&c] (CDialog& d) {
+            auto& f = dynamic_cast<CNoteFilterDlg&> (d);
+            EXPECT_FALSE (f.m_positionBox.getToggleState());
+            Tick (f.m_positionBox, f);
+            if (c.multiples)
+            {
+                f.m_multipleSlider.setValue (c.multiple, juce::sendNotificationSync);
+                if (c.multiple == 0)
+                    Tick (f.m_multiplesBox, f);
+                EXPECT_TRUE (f.m_multiplesBox.getToggleState());
+            }
+            if (c.articulations)
+                Tick (f.m_articulationsBox, f);
+            WriteDialogSnapshot (f, "note-filter");
+            return Done (f);
+        };
+        gDocManager.DoCommand (8499, 0);
+        EXPECT_EQ (titles.back(), "Note Filter");
+        EXPECT_EQ (SelectedClocks (0), c.kept);
+    }
+}
+
+TEST_F (FindFilterTest, NoteFilterFieldsAndSlidersOpenQuietly)
+{
+    gNoteFilter.m_position = 4;
+    gNoteFilter.m_bPosition = false;
+    int typed = 0;
+    bool tickedAtOpening = true;
+    fill = [&] (CDialog& d) {
+        auto& f = dynamic_cast<CNoteFilterDlg&> (d);
+        tickedAtOpening = f.m_positionBox.getToggleState() || f.m_work.m_bPosition;
+        Type (f.m_fields[2], f, "10"); // duration minimum
+        typed = f.m_work.m_durationMin;
+        f.buttonClicked (&f.m_cancelBtn);
+        return f.m_endResult;
+    };
+    gDocManager.DoCommand (8499, 0);
+    EXPECT_FALSE (tickedAtOpening);
+    EXPECT_EQ (typed, 15);
+    EXPECT_EQ (gNoteFilter.m_durationMin, 120) << "cancelled";
+    EXPECT_EQ (SliderValueToClocks (10), 480);
+    EXPECT_EQ (SliderValueToClocks (15), 2880);
+    EXPECT_EQ (SliderValueToClocks (1), 15);
+}
+
+TEST_F (FindFilterTest, DataFilterKeepsTheControllerAsked)
+{
+    DataIn (0, 0, CONTROLLER_OBJ, 7, 100);
+    DataIn (0, 480, CONTROLLER_OBJ, 11, 90);
+    DataIn (1, 0, CONTROLLER_OBJ, 7, 50);
+    Eighths (0, { 960 });
+    fill = [] (CDialog& d) {
+        auto& f = dynamic_cast<CFindDataDlg&> (d);
+        EXPECT_EQ (f.getHeight(), 196);
+        for (int i : { 0, 1 }) // "Controller", "Number"
+            Tick (f.m_checks[i], f);
+        Type (f.m_fields[0], f, "7");
+        WriteDialogSnapshot (f, "data-filter");
+        return Done (f);
+    };
+    gDocManager.DoCommand (8500, 0);
+    EXPECT_EQ (titles.back(), "Data Filter");
+    std::vector<std::pair<int, int>> kept; // (number, bar) of the selected controllers
+    for (int b = 0; b < 2; ++b)
+        for (auto* it : Items (b, CONTROLLER_OBJ))
+            if (it->IsSelected())
+                kept.push_back ({ static_cast<CData*> (it)->GetData1(), b });
+    EXPECT_EQ (kept, (std::vector<std::pair<int, int>> { { 7, 0 }, { 7, 1 } }));
+    EXPECT_TRUE (SelectedClocks (0).empty()) << "notes are not MIDI data";
+}
