@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
+#include "app/ToolOptions.h"
 #include "app/Flags.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -16,8 +17,6 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
 #include "score/TVoiceRange.h"
-
-int CDrumTask::s_graceCount = 1;
 
 namespace
 {
@@ -83,7 +82,7 @@ void CDrumTask::InsertGraceNotes()
         throw kErrOutOfMemory;
     auto* note = static_cast<CNote*> (m_pCurItem);
     note->DeSelect();
-    const int n = std::max (1, s_graceCount);
+    const int n = juce::jlimit (1, 8, (int) gGraceCount);
     // one record, copied from the note and its first head, for each grace note
     alignas (8) uint8_t rec[kGraceRecord] {};
     std::memcpy (rec, note->Bytes(), CRawNote::kFixedLength);

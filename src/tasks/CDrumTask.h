@@ -11,7 +11,4 @@ public:
     void EndVoice() override;
     // N one-head eighth grace notes, beamed when N is 2 or more, played just before the note.
     void InsertGraceNotes();
-
-    // The grace notes "Insert Grace Note" puts before a note (the palette's count).
-    static int s_graceCount;
 };

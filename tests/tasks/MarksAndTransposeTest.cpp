@@ -4,7 +4,7 @@
 #include "dialogs/CAddOttavaDlg.h"
 #include "dialogs/CTransposeDlg.h"
 #include "items/COttava.h"
-#include "tasks/CDrumTask.h"
+#include "app/ToolOptions.h"
 #include "items/TMark.h"
 #include "panels/tools/TToolState.h"
 #include "score/CTrack.h"
@@ -363,11 +363,11 @@ TEST_F (MarksTest, DrumMarksParenthesesAndSymbolGlyphs)
 
 TEST_F (MarksTest, InsertGraceNotesBeforeTheNote)
 {
-    CDrumTask::s_graceCount = 3;
+    gGraceCount = 3; // the percussion palette's count
     NoteIn (0, 0, 960, -6, 60)->GetHead (0)->onVelocity = 77;
     SelectAllNotes (0);
     Run (13582, "Add Drum Mark");
-    CDrumTask::s_graceCount = 1;
+    gGraceCount = 1;
     std::vector<CNote*> graces;
     for (CNote* n : Notes (0))
         if (n->IsGrace())
