@@ -354,6 +354,9 @@ public:
     // values answered while no score is open.
     void KeepChordOptions (const CScore& score);
 
+    // The clock of nudge series in milliseconds (the wall clock when empty).
+    std::function<int64_t()> m_nudgeClock;
+
 private:
     // Selection condition of a command row on the shown score (recounting the selection).
     bool ConditionHolds (int condition);

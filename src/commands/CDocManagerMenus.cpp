@@ -4,6 +4,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "tasks/ComposerTools.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/ChordNames.h"
 #include "tasks/CScoreTask.h"
@@ -122,12 +123,12 @@ void CDocManager::Nudge (int id, int param)
         score->SelectNeighbourNote (id == 8593 || id == 8595, id == 8594 || id == 8595, gFlags[kFlagRedoPitches] != 0);
         return;
     }
-    const int64_t now = juce::Time::currentTimeMillis();
+    const int64_t now = m_nudgeClock ? m_nudgeClock() : juce::Time::currentTimeMillis();
     auto* current = dynamic_cast<CCruise*> (score->GetCurrentTask());
     if (gFlags[kFlagNudging] != 0 && current != nullptr && current == m_nudgeTask)
     {
         // one undo step for the whole series of a held key
-        if (now - m_lastNudgeMs <= kNudgeRepeatMs)
+        if (now - m_lastNudgeMs < kNudgeRepeatMs)
             return;
         m_lastNudgeMs = now;
         current->SetCommand (id, current->GetParam());
@@ -332,7 +333,13 @@ void CDocManager::DoNotesCommand (int id, int param)
             RunTask (id, task);
         return;
     }
-    // 9489 (Composer Tools) runs a dialog of the note editing work, which is not built yet
+    if (id == 9489 && ConditionHolds (TCommandRow::kSelection))
+    {
+        // Repeat Last Command hands the id as its parameter: the remembered tool runs again
+        if (CCruise* task = CreateComposerTask (param == id))
+            RunTask (id, task);
+        return;
+    }
 }
 
 void CDocManager::ExtendSlurCommand()

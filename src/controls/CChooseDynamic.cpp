@@ -8,18 +8,15 @@ namespace
 constexpr int kWidth = 320, kHeight = 140, kCell = 36, kCellStep = 35;
 } // namespace
 
-CChooseDynamic::CChooseDynamic (bool withNone) : CDialog ({}), m_bWithNone (withNone) {}
-
-void CChooseDynamic::CreateControls()
+CChooseDynamic::CChooseDynamic (bool withNone) : m_bWithNone (withNone)
 {
-    SetDialogSize (kWidth, kHeight);
-    CDialog::CreateControls();
+    setSize (kWidth, kHeight);
     // a click on a mark answers; only "None" is a button
-    HideDoneButton();
-    HideCancelButton();
     if (m_bWithNone)
         AddButton (&m_noneBtn, this, { getWidth() / 2 - 30, getHeight() - 24, 70, 21 }, true, TRANS ("None"));
 }
+
+CChooseDynamic::~CChooseDynamic() = default;
 
 juce::Rectangle<int> CChooseDynamic::GetCellRect (int i) const
 {
@@ -29,7 +26,6 @@ juce::Rectangle<int> CChooseDynamic::GetCellRect (int i) const
 
 void CChooseDynamic::paint (juce::Graphics& g)
 {
-    CDialog::paint (g);
     juce::Graphics* previous = gArtist->GetGraphics();
     gArtist->SetGraphics (&g);
     gArtist->PushFont();
@@ -55,7 +51,7 @@ void CChooseDynamic::mouseUp (const juce::MouseEvent& e)
         if (GetCellRect (i).contains (e.getPosition()))
         {
             m_selected = i;
-            EndDialog (i + 1);
+            EndRun (i + 1);
             return;
         }
 }
@@ -63,5 +59,5 @@ void CChooseDynamic::mouseUp (const juce::MouseEvent& e)
 void CChooseDynamic::buttonClicked (juce::Button* button)
 {
     if (button == &m_noneBtn)
-        EndDialog (0);
+        EndRun (0);
 }

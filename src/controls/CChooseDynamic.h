@@ -1,14 +1,16 @@
 #pragma once
-#include "controls/CDialog.h"
+#include "controls/CButton.h"
+#include "dialogs/CPopover.h"
 
-// A call-out of the sixteen dynamics marks in two rows of eight; a click on one ends it with
-// that mark's kind + 1, "None" (when shown) with 0, a dismissal with 0 or less. Message thread.
-class CChooseDynamic : public CDialog
+// A call-out of the sixteen dynamics marks in two rows of eight, run by RunAt; a click on one
+// ends it with that mark's kind + 1, "None" (when shown) with 0, a dismissal with -1.
+// Message thread.
+class CChooseDynamic : public CPopover
 {
 public:
     explicit CChooseDynamic (bool withNone);
+    ~CChooseDynamic() override;
 
-    void CreateControls() override;
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void buttonClicked (juce::Button* button) override;

@@ -1,39 +1,65 @@
 #include "controls/CYesNoCancel.h"
+#include "controls/CTheme.h"
 
-CYesNoCancel::CYesNoCancel (const juce::String& heading, const juce::String& message)
+namespace
+{
+juce::StringArray Lines (const juce::String& text)
+{
+    return text.isEmpty() ? juce::StringArray() : juce::StringArray::fromLines (text);
+}
+} // namespace
+
+CYesNoCancel::CYesNoCancel (const juce::String& heading, const juce::String& message, const juce::String& middle,
+                            const juce::String& left, const juce::String& right)
     : CDialog ({}), m_heading (heading), m_message (message)
 {
-    const juce::Font font (14.0f);
-    int textWidth = font.getStringWidth (heading);
-    for (const auto& line : juce::StringArray::fromLines (message))
-        textWidth = juce::jmax (textWidth, font.getStringWidth (line));
-    const int W = juce::jmax (textWidth, 320) + 40;
-    SetDialogSize (W, 150);
+    const juce::Font font = CTheme::UIFont (15.0f);
+    juce::StringArray lines = Lines (heading);
+    lines.addArray (Lines (message));
+    int widest = 0;
+    for (const auto& line : lines)
+        widest = juce::jmax (widest, font.getStringWidth (line));
+    const int W = juce::jmax (widest, 400) + 40;
+    const int H = 110 + 20 * lines.size();
+    SetDialogSize (W, H);
     HideDoneButton();
     HideCancelButton();
-    const int B = 80;
-    AddButton (&m_noBtn, this, { 20, 120, B, 21 }, true, TRANS ("No"));
-    AddButton (&m_cancelBtn2, this, { W - 2 * B - 30, 120, B, 21 }, true, TRANS ("Cancel"));
-    AddButton (&m_yesBtn, this, { W - B - 20, 120, B, 21 }, true, TRANS ("Yes"));
-    m_yesBtn.m_bHighlighted = true;
-    m_results = { kNo, kCancel, kYes };
+    int B = 0;
+    for (const auto& t : { left, middle, right })
+        B = juce::jmax (B, font.getStringWidth (t));
+    B += 40;
+    const bool three = right.isNotEmpty();
+    const int leftAt = three ? W / 4 : W / 3, middleAt = three ? W / 2 : 2 * (W / 3);
+    AddButton (&m_leftBtn, this, { leftAt - B / 2, H - 40, B, 24 }, true, left);
+    AddButton (&m_middleBtn, this, { middleAt - B / 2, H - 40, B, 24 }, true, middle);
+    if (three)
+        AddButton (&m_rightBtn, this, { 3 * (W / 4) - B / 2, H - 40, B, 24 }, true, right);
+    m_leftBtn.setExplicitFocusOrder (1);
+    m_middleBtn.setExplicitFocusOrder (2);
+    setWantsKeyboardFocus (false);
+    m_results = { kYes, kNo, kCancel };
 }
 
 void CYesNoCancel::paint (juce::Graphics& g)
 {
     CDialog::paint (g);
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (16.0f, juce::Font::bold));
-    g.drawFittedText (m_heading, 20, 20, getWidth() - 40, 24, juce::Justification::centred, 1, 1.0f);
-    g.setFont (juce::Font (14.0f));
-    g.drawFittedText (m_message, 20, 50, getWidth() - 40, 56, juce::Justification::centred, 3, 1.0f);
+    g.setFont (juce::Font (16.0f));
+    juce::StringArray lines = Lines (m_heading);
+    lines.addArray (Lines (m_message));
+    int y = 10;
+    for (const auto& line : lines)
+    {
+        g.drawFittedText (line, 0, y, getWidth(), 30, juce::Justification::centred, 1, 0.7f);
+        y += 30;
+    }
 }
 
 void CYesNoCancel::buttonClicked (juce::Button* b)
 {
-    if (b == &m_yesBtn)
+    if (b == &m_leftBtn)
         EndDialog (kYes);
-    else if (b == &m_noBtn)
+    else if (b == &m_middleBtn)
         EndDialog (kNo);
     else
         EndDialog (kCancel);
@@ -41,6 +67,6 @@ void CYesNoCancel::buttonClicked (juce::Button* b)
 
 int CYesNoCancel::Ask (const juce::String& title, const juce::String& heading, const juce::String& message)
 {
-    CYesNoCancel dlg (heading, message);
+    CYesNoCancel dlg (heading, message, TRANS ("No"), TRANS ("Yes"), TRANS ("Cancel"));
     return dlg.RunModal (title);
 }

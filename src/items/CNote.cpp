@@ -75,8 +75,9 @@ void CNote::CycleDots()
 
 CRawHead* CNote::AddMark (const TMark* mark)
 {
+    // a full list takes no more: the note stays as it is
     if (GetNumMarks() >= kMaxMarks)
-        return nullptr;
+        return this;
     TMark copy;
     std::memcpy ((void*) &copy, (const void*) mark, (size_t) TMark::LengthForType (mark->type));
     if (copy.IsTrillType() && copy.trill.clocks == 0)

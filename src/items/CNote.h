@@ -41,7 +41,7 @@ public:
 
     // ---- CRawHead
     void CycleDots() override;
-    // Refused (null) with 7 marks; a trill without a speed gets the note value's.
+    // Unchanged with 7 marks; a trill without a speed gets the note value's.
     CRawHead* AddMark (const TMark* mark) override;
     // Hundredths of a staff space beyond the note on one side.
     int GetOuterPos (bool bAbove, bool bAtHead = false) override;

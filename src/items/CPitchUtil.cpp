@@ -591,3 +591,12 @@ juce::String CPitchUtil::GetRootDegreeText (juce::String& text, int key) const
     text = degree + rest;
     return degree;
 }
+
+int CPitchUtil::MapToScale (int* pSPos, int* pCode, int clef, int key, const int alterations[12]) const
+{
+    const int from = SPosToPitch (*pSPos, clef, key);
+    const int pitch = juce::jlimit (0, 127, from + alterations[from % 12]);
+    *pSPos = PitchToSPos (pitch, clef, key);
+    *pCode = GetKeyAccidental (pitch, key);
+    return pitch;
+}

@@ -87,6 +87,10 @@ public:
     // Shifts the pitch of a staff position by a per-pitch-class offset and respells it;
     // returns the new pitch.
     int RemapPitch (int* pSPos, int* pCode, int clef, int fromKey, int toKey, const int offsets[12]) const;
+    // The pitch of a staff position in a key moved by the alteration of its pitch class
+    // (alterations[12], 0 = C) and spelled in the same key: the new staff position and
+    // accidental code go back through the pointers; returns the new pitch (0-127).
+    int MapToScale (int* pSPos, int* pCode, int clef, int key, const int alterations[12]) const;
     // Replaces the root letter at the start of a chord name by its scale degree; returns the
     // degree text.
     juce::String GetRootDegreeText (juce::String& text, int key) const;

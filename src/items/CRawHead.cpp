@@ -152,8 +152,9 @@ CRawHead* CRawHead::AddMark (const TMark* mark)
     if (IsRest() && (mark->type < 39 || mark->type > 44))
         return this;
     for (int i = 0; i < n; ++i)
-        if (const TMark* m = GetMark (i); m != nullptr && m->type == mark->type)
-            return DeleteMark (i);
+        if (const TMark* m = GetMark (i); m != nullptr && m->type == mark->type
+                                          && (! mark->IsSymbol() || m->glyph.symbol == mark->glyph.symbol))
+            return DeleteMark (i); // symbol marks share a type: their glyph tells them apart
 
     if (gTrkBar == nullptr)
         return nullptr;

@@ -128,6 +128,8 @@ public:
     void GetEndingSpan (int* start, int* end) const { GetEndingRange (start, end); }
     void DeleteJumper (CScoreItem* jumper);
     void DeleteJumperOfType (int kind);
+    // Removes the measure's own measure-number item (nothing without one).
+    void DeleteBarNumberItem();
     // An end repeat on this measure (the last one of a multi-measure rest); false when the
     // record could not be added.
     bool AddEndRepeat();

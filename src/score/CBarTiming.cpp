@@ -200,6 +200,15 @@ void CBar::DeleteJumper (CScoreItem* j)
     LinkItems();
 }
 
+void CBar::DeleteBarNumberItem()
+{
+    CScoreItem* it = nullptr;
+    if (m_pItems == nullptr || ! GetNextItem (it, BARNUMBER_OBJ))
+        return;
+    m_pItems->RemoveItem (it);
+    LinkItems();
+}
+
 // The barline changes only with a jumper found: a measure without one keeps its barline.
 void CBar::DeleteJumperOfType (int kind)
 {

@@ -53,6 +53,23 @@
 #include "tasks/CPlayChannelTask.h"
 #include "tasks/CVisibleTask.h"
 #include "tasks/CVoiceTask.h"
+// marks, transposition and the other Notes and Edit commands
+#include "tasks/CAddMarkTask.h"
+#include "tasks/CAddOttavaTask.h"
+#include "tasks/CDrumTask.h"
+#include "tasks/CEraseBarTask.h"
+#include "tasks/CEraseBracketTask.h"
+#include "tasks/CFlipTransposeTask.h"
+#include "tasks/CHumanizeTask.h"
+#include "tasks/CModifyTask.h"
+#include "tasks/CNoteHeadTask.h"
+#include "tasks/COffsetTimeTask.h"
+#include "tasks/CPenTask.h"
+#include "tasks/CQuantizeTask.h"
+#include "tasks/CScaleItemTask.h"
+#include "tasks/CStemTask.h"
+#include "tasks/CNudgeTask.h"
+#include "tasks/CTransposeTask.h"
 
 namespace
 {
@@ -122,6 +139,23 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CToggleOssiaTask", &Make<CToggleOssiaTask> },
     { "CWrapBarTask", &Make<CWrapBarTask> },
     { "CWrapLineTask", &Make<CWrapLineTask> },
+    // marks, transposition and the other Notes and Edit commands
+    { "CAddMarkTask", &Make<CAddMarkTask> },
+    { "CAddOttavaTask", &Make<CAddOttavaTask> },
+    { "CDrumTask", &Make<CDrumTask> },
+    { "CEraseBarTask", &Make<CEraseBarTask> },
+    { "CEraseBracketTask", &Make<CEraseBracketTask> },
+    { "CHumanizeTask", &Make<CHumanizeTask> },
+    { "CModifyTask", &Make<CModifyTask> },
+    { "CNoteHeadTask", &Make<CNoteHeadTask> },
+    { "COffsetTimeTask", &Make<COffsetTimeTask> },
+    { "CPenTask", &Make<CPenTask> },
+    { "CQuantizeTask", &Make<CQuantizeTask> },
+    { "CScaleItemTask", &Make<CScaleItemTask> },
+    { "CStemTask", &Make<CStemTask> },
+    { "CFlipTransposeTask", &Make<CFlipTransposeTask> },
+    { "CNudgeTask", &Make<CNudgeTask> },
+    { "CTransposeTask", &Make<CTransposeTask> },
     { nullptr, nullptr } // end
 };
 

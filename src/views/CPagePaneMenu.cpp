@@ -390,8 +390,7 @@ void CPagePane::InsertChosenDynamic (juce::Point<int> p)
     int d = 0;
     {
         CChooseDynamic chooser (false);
-        chooser.CreateControls();
-        d = chooser.RunAtPoint (TRANS ("Choose Dynamic"), localPointToGlobal (p));
+        d = chooser.RunAt (TRANS ("Choose Dynamic"), localPointToGlobal (p));
     }
     const TScoreCursor c = s->GetCursor();
     if (d <= 0 || c.m_pTrkBar == nullptr || c.m_pTrack == nullptr)

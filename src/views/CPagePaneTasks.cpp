@@ -1,6 +1,7 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "tasks/CEraseInstrumentNameTask.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -491,6 +492,18 @@ CDragTask* CPagePane::MakeEraserTask (const juce::MouseEvent& e, CScoreItem* ite
 {
     CScore* s = GetScore();
     const TScoreCursor& c = s->GetCursor();
+    if (m_hoverKind == 11)
+    {
+        // the title page's instrument names
+        auto task = std::make_unique<CEraseInstrumentNameTask>();
+        if (task->Begin (s, "Erase"))
+        {
+            task->Erase();
+            task->Update();
+            s->AddTask (task.release());
+        }
+        return nullptr;
+    }
     if (m_hoverKind == 6)
     {
         RemoveGroupName (gHitInfo.part);

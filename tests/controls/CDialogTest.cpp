@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "controls/CDialog.h"
+#include "controls/CYesNoCancel.h"
 #include "controls/CYesNoWithArrow.h"
 #include "controls/ControlTestUtil.h"
 #include "platform/CModalSeam.h"
@@ -132,4 +133,37 @@ TEST (CYesNoWithArrow, LayoutAndResult)
     EXPECT_EQ (1, shortQuestion.RunAtPoint ("Sure", { 400, 300 }));
     juce::MessageManager::callAsync ([&] { shortQuestion.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
     EXPECT_EQ (0, shortQuestion.RunModal ("Sure"));
+}
+
+TEST (CYesNoCancel, LayoutByLinesAndButtons)
+{
+    TThemeScope theme;
+    CYesNoCancel two ("Problem", {}, "Cancel", "Yes", {});
+    EXPECT_EQ (460, two.m_frame.getWidth()); // a 440 wide dialog
+    EXPECT_EQ (130, two.getHeight() - 6);
+    const int W = 440;
+    const int B = two.m_leftBtn.getWidth();
+    EXPECT_EQ (W / 3 - B / 2, two.m_leftBtn.getX());
+    EXPECT_EQ (2 * (W / 3) - B / 2, two.m_middleBtn.getX());
+    EXPECT_EQ (130 - 40, two.m_leftBtn.getY());
+    EXPECT_EQ (24, two.m_leftBtn.getHeight());
+    EXPECT_FALSE (two.m_rightBtn.isVisible());
+
+    CYesNoCancel five ("a\nb\nc", "d\ne", "No", "Yes", "Cancel");
+    EXPECT_EQ (210, five.getHeight() - 6);
+    EXPECT_EQ (3 * (W / 4) - five.m_rightBtn.getWidth() / 2, five.m_rightBtn.getX());
+    struct Case
+    {
+        CButton* button;
+        int result;
+    };
+    for (const Case& c : { Case { &five.m_leftBtn, 1 }, Case { &five.m_middleBtn, -1 }, Case { &five.m_rightBtn, 0 } })
+    {
+        five.m_endResult = -2;
+        five.buttonClicked (c.button);
+        EXPECT_EQ (five.m_endResult, c.result);
+    }
+    five.m_endResult = -2;
+    five.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (five.m_endResult, 0);
 }

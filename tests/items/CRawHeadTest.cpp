@@ -78,7 +78,7 @@ TEST (CRawHead, EighthMarkIsRefused)
     const int len = n->GetLength();
     TMark m {};
     m.Init (25, 0);
-    EXPECT_EQ (n->AddMark (&m), nullptr); // a notated note refuses
+    EXPECT_EQ (n->AddMark (&m), n); // a full list takes no more
     EXPECT_EQ (n->GetLength(), len);
     CRawHead* r = bar.Rest (3, 0);
     for (int type : { 39, 40, 41, 42, 43, 44 })

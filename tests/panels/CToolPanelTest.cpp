@@ -489,10 +489,8 @@ TEST_F (ToolPanelTest, GraphicsMenusSetThePenAndApplyItToTheSelection)
         TPaletteMenuScript menus ({ 2 });
         ClickCell (graf, 7);
     }
-    if (CDocManager::GetMissingWork (13592).isEmpty())
-        EXPECT_EQ (gLastCommand, 13592) << "the selection takes the dashed pen";
-    else
-        EXPECT_EQ (gLastCommand, -1) << "no empty step while the pen's task is missing";
+    EXPECT_EQ (gLastCommand, 13592) << "the selection takes the dashed pen";
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undo) << "notes take no pen: no empty step";
     EXPECT_EQ (gPenStyle, 1);
     gPenWidth = width;
     gPenStyle = style;

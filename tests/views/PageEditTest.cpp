@@ -347,7 +347,7 @@ TEST_F (PageEditTest, TheDynamicRowInsertsTheChosenMarkAtTheCursor)
 
     // a dismissed chooser inserts nothing and pushes nothing
     const int undo = s->GetUndoCount();
-    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 5005 : 0, {} }; };
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 5005 : -1, {} }; };
     RightClick (Paper());
     EXPECT_EQ (s->GetUndoCount(), undo);
 }
@@ -355,7 +355,6 @@ TEST_F (PageEditTest, TheDynamicRowInsertsTheChosenMarkAtTheCursor)
 TEST_F (PageEditTest, AClickOnAChoosersCellAnswersThatMark)
 {
     CChooseDynamic chooser (true);
-    chooser.CreateControls();
     EXPECT_TRUE (chooser.m_noneBtn.isVisible());
     // the two rows of eight overlap by one pixel and stay inside the chooser
     EXPECT_EQ (chooser.GetCellRect (1).getX() - chooser.GetCellRect (0).getRight(), -1);
@@ -367,6 +366,9 @@ TEST_F (PageEditTest, AClickOnAChoosersCellAnswersThatMark)
     chooser.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), ff.toFloat(), {}, 0.0f, 0.0f,
                                        0.0f, 0.0f, 0.0f, &chooser, &chooser, now, ff.toFloat(), now, 1, false));
     EXPECT_EQ (chooser.m_selected, 7);
+    EXPECT_EQ (chooser.m_endResult, 8) << "\"ff\" answers 8";
+    chooser.buttonClicked (&chooser.m_noneBtn);
+    EXPECT_EQ (chooser.m_endResult, 0) << "\"None\" answers 0";
 }
 
 TEST_F (PageEditTest, HideStaffHidesOnlyAnEmptyRowAndShowHiddenStavesBringsItBack)

@@ -71,8 +71,8 @@ void CGrafTools::ApplyOption (int cell, int a)
     }
     CScore* score = gActiveScore;
     CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
-    // the selected shapes take the pen too, once the pen's edit task is built
-    if (sel != nullptr && ! sel->IsEmpty() && CDocManager::GetMissingWork (command).isEmpty())
+    // the selected shapes take the pen too
+    if (sel != nullptr && ! sel->IsEmpty())
         gDocManager.DoCommand (command, -1);
     switch (cell)
     {

@@ -1,0 +1,10 @@
+#pragma once
+#include "tasks/CCruise.h"
+
+// "Delete Bracket" (13316): the eraser on a bracket or brace of the current track; the level
+// is the last hit's part.
+class CEraseBracketTask : public CCruise
+{
+public:
+    void Execute() override;
+};

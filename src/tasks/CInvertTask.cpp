@@ -1,0 +1,51 @@
+#include "tasks/CInvertTask.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+#include "tasks/ComposerTools.h"
+
+void CInvertTask::DoItem()
+{
+    if (m_pCurItem == nullptr || m_pTrkBar == nullptr)
+        return;
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    if (item->GetStatus() == SLUR_OBJ || item->GetStatus() == BEAM_OBJ)
+    {
+        item->SetRepairMark (true);
+        return;
+    }
+    if (! item->IsNote())
+        return;
+    auto* note = static_cast<CRawNote*> (item);
+    int clef = 0, key = 0;
+    m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+    for (int i = 0; i < note->GetNumParts(); ++i)
+    {
+        CHead* h = note->GetHead (i);
+        if (h->IsSelected())
+        {
+            const int mirrored = 2 * gComposerSettings.pivot - h->sPos;
+            int p = gPitchUtil.SPosToPitch (mirrored, clef, key);
+            if (h->GetAccidental() == 1)
+                --p;
+            else if (h->GetAccidental() == 2)
+                ++p;
+            // the semitone may step outside the MIDI range at its ends
+            p = juce::jlimit (0, 127, p);
+            h->pitch = (uint8_t) p;
+            h->sPos = (int8_t) gPitchUtil.PitchToSPos (p, clef, key);
+            h->SetAccidental (gPitchUtil.GetKeyAccidental (p, key));
+        }
+        note->SetStemDir (3, false);
+    }
+    SetChanged (true);
+}
+
+void CInvertTask::EndVoice()
+{
+    if (m_pTrkBar == nullptr)
+        return;
+    m_pTrkBar->RedoAccidentals();
+    m_pTrkBar->RepairBeams (3);
+}

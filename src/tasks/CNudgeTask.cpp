@@ -1,0 +1,182 @@
+#include "tasks/CNudgeTask.h"
+#include <algorithm>
+#include "app/Flags.h"
+#include "app/TPreferences.h"
+#include "items/CNote.h"
+#include "items/CRawNote.h"
+#include "items/CRest.h"
+#include "items/CTieType.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/ScoreTypes.h"
+
+namespace
+{
+bool gPlayNudged = false; // the next nudged note of the step sounds
+
+bool HasSelectedHead (const CRawNote* n)
+{
+    for (int i = 0; i < n->GetNumParts(); ++i)
+        if (n->GetHead (i)->IsSelected())
+            return true;
+    return false;
+}
+
+// The nearest slot of a note or rest before (dir -1) or after (dir 1) slot; slot itself when
+// there is none.
+int NeighbourSlot (CTrkBar* tb, int slot, int dir)
+{
+    int best = slot;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->IsDeleted() || (bi->GetStatus() != NOTE_OBJ && bi->GetStatus() != REST_OBJ))
+            continue;
+        const int s = bi->GetSlot();
+        if (dir > 0 && s > slot && (best == slot || s < best))
+            best = s;
+        if (dir < 0 && s < slot && (best == slot || s > best))
+            best = s;
+    }
+    return best;
+}
+} // namespace
+
+void CNudgeTask::BeginCruise (CScore* score, const juce::String& name, int cmd, int param)
+{
+    CCruise::BeginCruise (score, name, cmd, param);
+    m_bFirstStep = true;
+    CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
+    m_numAtStart = sel != nullptr ? (int) sel->m_numSelected : 0;
+}
+
+void CNudgeTask::CruiseTracks()
+{
+    if (m_bFirstStep && IsVertical())
+        SaveTiedBars();
+    m_bFirstStep = false;
+    m_bShiftedTie = false;
+    m_bWalking = true;
+    gPlayNudged = true;
+    CCruise::CruiseTracks();
+    m_bWalking = false;
+    Update();
+}
+
+void CNudgeTask::NudgeNote (CRawNote* note)
+{
+    if (note->IsNote())
+        for (int i = 0; i < note->GetNumParts(); ++i)
+            if (note->GetHead (i)->GetHOffset() != 0 && note->HasTie (true, i))
+                m_bShiftedTie = true;
+    if (m_cmd == 13376 || m_cmd == 13377)
+    {
+        const int by = m_cmd == 13376 ? -m_param : m_param;
+        for (int i = 0; i < note->GetNumParts(); ++i)
+            if (CHead* h = note->GetHead (i); h->IsSelected())
+                h->offsetTime = (int16_t) juce::jlimit (-32768, 32767, h->offsetTime + by);
+        return;
+    }
+    if (IsVertical())
+    {
+        const bool up = m_cmd == 8594;
+        const bool chromatic = (gPrefs.m_bDragChromatic != 0) != (gFlags[kFlagShift] != 0);
+        int clef = 0, key = 0;
+        m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+        for (int i = 0; i < note->GetNumParts(); ++i)
+            if (note->GetHead (i)->IsSelected())
+                note->StepPitch (i, clef, key, up, chromatic);
+    }
+    else
+        note->ChangeSlot (NeighbourSlot (m_pTrkBar, note->GetSlot(), m_cmd == 8592 ? -1 : 1));
+    Sound (note);
+}
+
+void CNudgeTask::Sound (CRawNote* note)
+{
+    if (note->IsTablature() || (! gPlayNudged && m_numAtStart != 1))
+        return;
+    PlayNoteParts (note, ALL_PARTS);
+    juce::Thread::sleep (10);
+    StopNoteParts (note, ALL_PARTS);
+    gPlayNudged = false;
+}
+
+void CNudgeTask::DoItem()
+{
+    if (! m_bWalking || m_pCurItem == nullptr || m_pTrkBar == nullptr)
+        return;
+    m_pTrkBar->LinkChain();
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    item->AddLinkedUpdateRects();
+    const int dx = m_cmd == 8592 ? -1 : m_cmd == 8593 ? 1 : 0;
+    const int dy = m_cmd == 8594 ? 1 : m_cmd == 8595 ? -1 : 0;
+    if (item->IsAnyNote())
+        NudgeNote (static_cast<CRawNote*> (item));
+    else if (m_cmd == 13376 || m_cmd == 13377)
+        return;
+    else if (item->IsTieType())
+    {
+        // a spanner whose note moves follows it
+        if (dx != 0)
+        {
+            CBarItem* from = m_pTrkBar->FindStartNote (item);
+            CBarItem* to = m_pTrkBar->FindEndNote (item);
+            if ((from != nullptr && from->IsSelected()) || (to != nullptr && to->IsSelected()))
+                return;
+        }
+        static_cast<CTieType*> (item)->NudgeBy (dx, dy);
+    }
+    else if (item->GetStatus() == REST_OBJ)
+    {
+        auto* rest = static_cast<CRest*> (item);
+        if (dy != 0)
+            rest->m_sPos = (int8_t) juce::jlimit (-40, 40, rest->m_sPos + dy);
+        else
+            rest->ChangeSlot (NeighbourSlot (m_pTrkBar, rest->GetSlot(), dx));
+    }
+    else
+        return;
+    AddTrkBarRect (m_pTrkBar);
+    SetChanged (true);
+}
+
+void CNudgeTask::EndVoice()
+{
+    m_bExtendable = true;
+    if (m_pTrkBar == nullptr)
+        return;
+    m_pTrkBar->LinkChain();
+    for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it);)
+    {
+        auto* n = static_cast<CRawNote*> (it);
+        if (n->IsDeleted() || ! HasSelectedHead (n))
+            continue;
+        n->RedoHeads();
+        if (n->IsNote())
+            static_cast<CNote*> (n)->AlignTies (m_curTrack, true);
+    }
+    const int vertical = IsVertical() ? 1 : 0;
+    for (int b = std::max (0, m_curBar - 8); b < m_curBar; ++b)
+        if (CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b))
+        {
+            bool marked = false;
+            for (CScoreItem* it = nullptr; ! marked && tb->GetNextItem (it, 0);)
+                marked = static_cast<CBarItem*> (it)->HasRepairMark();
+            if (marked)
+            {
+                tb->LinkChain();
+                tb->RepairBeams (vertical);
+            }
+        }
+    m_pTrkBar->LinkChain();
+    m_pTrkBar->RepairBeams (vertical);
+    m_pTrkBar->RedoAccidentals();
+    if (m_bShiftedTie && vertical != 0 && m_curTrack == m_end.track && m_pBar != nullptr)
+        m_pBar->BuildBeatChart (true);
+    m_pTrkBar->AutoPlaceItems();
+    SetUpdateAll (true);
+}

@@ -1,0 +1,48 @@
+#include "tasks/CPentatonicTask.h"
+#include "items/CPitchUtil.h"
+#include "items/CRawNote.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+#include "tasks/ComposerTools.h"
+
+void CPentatonicTask::DoItem()
+{
+    if (m_pCurItem == nullptr || m_pTrkBar == nullptr)
+        return;
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    if (item->GetStatus() == SLUR_OBJ || item->GetStatus() == BEAM_OBJ)
+    {
+        item->SetRepairMark (true);
+        return;
+    }
+    if (! item->IsNote())
+        return;
+    auto* note = static_cast<CRawNote*> (item);
+    int clef = 0, key = 0;
+    m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+    const int scale = juce::jlimit (0, 4, m_param);
+    for (int i = 0; i < note->GetNumParts(); ++i)
+    {
+        CHead* h = note->GetHead (i);
+        if (h->IsSelected())
+        {
+            int sPos = h->sPos, code = 0;
+            const int pitch = gPitchUtil.MapToScale (&sPos, &code, clef, key, gComposerScales[scale]);
+            h->pitch = (uint8_t) pitch;
+            h->sPos = (int8_t) sPos;
+            h->SetAccidental (code);
+            if (scale == 0 && code == 1)
+                note->RespellInKey();
+        }
+        note->SetStemDir (3, false);
+    }
+    SetChanged (true);
+}
+
+void CPentatonicTask::EndVoice()
+{
+    if (m_pTrkBar == nullptr)
+        return;
+    m_pTrkBar->RedoAccidentals();
+    m_pTrkBar->RepairBeams (3);
+}

@@ -1,0 +1,82 @@
+#include "tasks/CScaleItemTask.h"
+#include "app/TError.h"
+#include "dialogs/CPctDlg.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/ScoreTypes.h"
+
+int CScaleItemTask::s_percent = 100;
+
+bool CScaleItemTask::DoDialog()
+{
+    if (m_pScore != nullptr)
+        if (CScoreItem* item = m_pScore->GetCursor().m_pItem; item != nullptr && item->GetScalePct() != 0)
+            s_percent = juce::jlimit (25, 250, item->GetScalePct());
+    CPctDlg dlg (&s_percent);
+    dlg.CreateControls();
+    return dlg.RunModal (TRANS ("Set Scale Factor")) > 0;
+}
+
+void CScaleItemTask::Execute()
+{
+    if (m_pScore == nullptr || m_pScore->IsEmpty())
+        return;
+    SetAutoDeselect (true);
+    m_pct = s_percent == 100 ? 0 : s_percent;
+    if (m_cmd == 13319)
+    {
+        CruiseStaves();
+        DeselectSaves();
+        SetUpdateAll (true);
+        return;
+    }
+    const TScoreCursor& c = m_pScore->GetCursor();
+    if (! SaveTrkBars (c.m_track, c.m_bar, c.m_track, c.m_bar))
+        throw kErrOutOfMemory;
+    if (CScoreItem* hit = gHitInfo.item)
+    {
+        const bool staff = hit->GetStatus() == STAFF_OBJ;
+        if (staff ? ! SaveAll() : (gHitInfo.trkBar != nullptr && ! SaveTrkBar (static_cast<CTrkBar*> (gHitInfo.trkBar))))
+            throw kErrOutOfMemory;
+        hit->AddUpdateRect();
+        hit->SetScalePct (m_pct);
+        hit->AddUpdateRect();
+        hit->DeSelect();
+        SetChanged (true);
+    }
+    bool pageItemsSaved = false;
+    for (int i = 0; i < m_pScore->GetNumPageItems(); ++i)
+    {
+        CScoreItem* item = m_pScore->GetPageItem (i);
+        if (item == nullptr || item->IsDeleted() || ! item->IsSelected())
+            continue;
+        if (! pageItemsSaved && ! SavePageItems())
+            throw kErrOutOfMemory;
+        pageItemsSaved = true;
+        item = m_pScore->GetPageItem (i);
+        item->SetScalePct (m_pct);
+        SetChanged (true);
+    }
+    Cruise();
+    DeselectSaves();
+}
+
+void CScaleItemTask::DoItem()
+{
+    if (m_pCurItem == nullptr)
+        return;
+    m_pCurItem->AddUpdateRect();
+    m_pCurItem->AddLinkedUpdateRects();
+    m_pCurItem->SetScalePct (m_pct);
+    m_pCurItem->AddUpdateRect();
+    if (m_pCurItem->GetStatus() == BEAM_OBJ)
+        static_cast<CBarItem*> (m_pCurItem)->SetRepairMark (true);
+    SetChanged (true);
+}
+
+void CScaleItemTask::EndVoice()
+{
+    if (m_pTrkBar != nullptr)
+        m_pTrkBar->RepairBeams (1);
+}

@@ -1,0 +1,54 @@
+#include "tasks/CStemTask.h"
+#include "dialogs/CStemDlg.h"
+#include "items/CNote.h"
+#include "score/CTrkBar.h"
+
+int CStemTask::s_stemHeight = 14;
+
+bool CStemTask::DoDialog()
+{
+    if (m_cmd != 9620)
+        return true;
+    SetAutoDeselect (false);
+    CStemDlg dlg (&s_stemHeight);
+    dlg.CreateControls();
+    return dlg.RunModal (TRANS ("Set Stem Height")) > 0;
+}
+
+void CStemTask::DoItem()
+{
+    if (m_pCurItem == nullptr || ! m_pCurItem->IsNote() || m_pTrkBar == nullptr)
+        return;
+    auto* note = static_cast<CNote*> (m_pCurItem);
+    AddItemRect (note, m_pTrkBar);
+    CBarItem* beam = note->HasBeam() ? m_pTrkBar->FindBeam (note) : nullptr;
+    switch (m_cmd)
+    {
+        case 9619: note->m_shapeByte &= (uint8_t) ~CRawNote::kHideStem; break;
+        case 9618:
+            if (beam != nullptr)
+                beam->Delete();
+            note->SetBeamed (false);
+            note->m_shapeByte |= CRawNote::kHideStem;
+            break;
+        case 9620:
+            if (beam != nullptr)
+            {
+                beam->SetRepairMark (true);
+                beam->m_flags |= 0x20;
+                SetChanged (true);
+            }
+            note->SetStemHeight (s_stemHeight - 14);
+            break;
+        default: break;
+    }
+}
+
+void CStemTask::EndVoice()
+{
+    if (! m_bChanged || m_pTrkBar == nullptr)
+        return;
+    m_pTrkBar->RedoClocks (nullptr, nullptr);
+    m_pTrkBar->RepairBeams (1);
+    SetChanged (false);
+}

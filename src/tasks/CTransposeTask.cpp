@@ -1,0 +1,99 @@
+#include "tasks/CTransposeTask.h"
+#include "tasks/TTransposeSettings.h"
+#include "dialogs/CTransposeDlg.h"
+#include "items/CChord.h"
+#include "items/CGuitarFrame.h"
+#include "items/CRawNote.h"
+#include "score/CScore.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+TTransposeSettings gTransposeSettings;
+
+namespace
+{
+bool gTransposedNote = false; // a note moved in the current voice pass
+}
+
+bool CTransposeTask::DoDialog()
+{
+    SetAutoDeselect (false);
+    gTransposedNote = false;
+    if (m_cmd == 9473 || m_cmd == 9474)
+    {
+        gTransposeSettings.bUp = m_cmd == 9473;
+        gTransposeSettings.bDiatonic = false;
+        gTransposeSettings.diatonicInterval = 7;
+        gTransposeSettings.chromaticInterval = 18; // "Perfect Octave"
+        return true;
+    }
+    CTransposeDlg dlg;
+    dlg.m_pTask = this;
+    dlg.m_bUp = gTransposeSettings.bUp;
+    dlg.m_bDiatonic = gTransposeSettings.bDiatonic;
+    dlg.m_diatonicInterval = gTransposeSettings.diatonicInterval;
+    dlg.m_chromaticInterval = gTransposeSettings.chromaticInterval;
+    dlg.CreateControls();
+    if (dlg.RunModal (TRANS ("Transpose")) <= 0)
+        return false;
+    gTransposeSettings.bUp = dlg.m_bUp;
+    gTransposeSettings.bDiatonic = dlg.m_bDiatonic;
+    gTransposeSettings.diatonicInterval = (int16_t) dlg.m_diatonicInterval;
+    gTransposeSettings.chromaticInterval = (int16_t) dlg.m_chromaticInterval;
+    return true;
+}
+
+int CTransposeTask::GetAmount()
+{
+    const auto& s = gTransposeSettings;
+    const int amount = s.bDiatonic ? s.diatonicInterval : s.chromaticInterval + 1;
+    return s.bUp ? amount : -amount;
+}
+
+void CTransposeTask::Execute()
+{
+    m_bAny = false;
+    Cruise();
+    // nothing was selected: no undo step
+    if (! m_bAny)
+        SetUndoable (false);
+}
+
+void CTransposeTask::DoItem()
+{
+    if (m_pCurItem == nullptr)
+        return;
+    m_bAny = true;
+    const CTrack* track = m_pScore->GetTrack (m_curTrack);
+    if (track == nullptr || track->m_trackType == 3 || track->m_trackType == 4)
+        return;
+    const int amount = GetAmount();
+    const int mode = gTransposeSettings.bDiatonic ? 1 : 0;
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    switch (item->GetStatus())
+    {
+        case NOTE_OBJ:
+        case RAWNOTE_OBJ:
+            static_cast<CRawNote*> (item)->TransposeBy (amount, mode, true);
+            if (item->IsNote())
+                gTransposedNote = true;
+            break;
+        case CHORD_OBJ: static_cast<CChord*> (item)->TransposeBy (amount, mode); break;
+        case GUITARFRAME_OBJ: static_cast<CGuitarFrame*> (item)->TransposeBy (amount, mode); break;
+        case BEAM_OBJ: item->SetRepairMark (true); break;
+        default: return;
+    }
+    SetChanged (true);
+}
+
+void CTransposeTask::EndVoice()
+{
+    if (m_pTrkBar == nullptr)
+        return;
+    m_pTrkBar->RedoAccidentals();
+    m_pTrkBar->RepairBeams (3);
+    if (gTransposedNote)
+        m_pTrkBar->AutoPlaceItems();
+    gTransposedNote = false;
+}
