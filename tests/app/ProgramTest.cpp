@@ -4,7 +4,11 @@
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include "formats/MusicXmlSchema.h"
+#include "items/CRawNote.h"
 #include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
 #include "support/PagePicture.h"
 
 namespace
@@ -363,4 +367,56 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
     ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
     EXPECT_EQ (m_process.getExitCode(), 0u);
     EXPECT_EQ (Count ("1\tClose Score"), 2);
+}
+
+TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
+{
+    // the score opened from the File menu
+    Click (20, 12);
+    Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
+    Keys ("Down Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    juce::Thread::sleep (1000);
+
+    // File > Export > As MusicXML file, the chooser answered with out.xml
+    const juce::File out = m_home.getChildFile ("out.xml");
+    Answer ({ "Export as Music Xml file\t1\t" + out.getFullPathName() });
+    Click (20, 12);
+    // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
+    Keys ("Up Up Up Up Up Right Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tExport as Music Xml file", 1));
+    for (int waited = 0; waited < 10000 && ! out.existsAsFile(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (out.existsAsFile());
+    EXPECT_EQ (musicxml_schema::Validate (out), "");
+
+    // the measuring tool reads it to a score with the same notes
+    const juce::File tool = juce::File (m_app).getParentDirectory().getChildFile ("musicxml_convert");
+    ASSERT_TRUE (tool.existsAsFile());
+    const juce::File converted = m_home.getChildFile ("converted.kstx");
+    juce::ChildProcess convert;
+    ASSERT_TRUE (convert.start (juce::StringArray { tool.getFullPathName(), out.getFullPathName(), converted.getFullPathName() }));
+    convert.waitForProcessToFinish (60000);
+    ASSERT_EQ (convert.getExitCode(), 0u);
+    const auto notesOf = [] (const juce::File& f) {
+        juce::StringArray notes;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        if (s.Open (f) != 0)
+            return notes;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            for (int b = 0; b < s.GetNumBars(); ++b)
+                if (CTrkBar* tb = s.GetTrkBar (t, b))
+                    for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+                    {
+                        auto* n = static_cast<CRawNote*> (it);
+                        for (int h = 0; h < n->m_numParts; ++h)
+                            notes.add (juce::String::formatted ("%d %d %d %d %d", t, b, n->GetClock(), n->GetVoice(), (int) n->GetHead (h)->pitch));
+                    }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return notes;
+    };
+    const auto expected = notesOf (m_score);
+    EXPECT_FALSE (expected.isEmpty());
+    EXPECT_EQ (notesOf (converted).joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }

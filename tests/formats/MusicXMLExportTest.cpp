@@ -8,6 +8,8 @@
 #include "items/CPitchUtil.h"
 #include "formats/WriteMusicXMLFile.h"
 #include <map>
+#include "items/CHairpin.h"
+#include "items/CHarpPed.h"
 #include "items/CHead.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -490,4 +492,196 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackWithTheSameMusic)
                 break; // the rest follows from it
             }
     }
+}
+
+TEST_F (MusicXMLExport, DirectionsAndNotations)
+{
+    const juce::String tempo = "<direction placement=\"above\"><direction-type><metronome><beat-unit>quarter</beat-unit><beat-unit-dot/>"
+                               "<per-minute>120</per-minute></metronome></direction-type><sound tempo=\"180\"/></direction>";
+    const auto slur = [] (int number, const char* type) { return juce::String ("<slur number=\"") + juce::String (number) + "\" type=\"" + type + "\"/>"; };
+    const auto lyric = [] (const char* syllabic, const char* text, bool extend) {
+        return juce::String ("<lyric number=\"1\"><syllabic>") + syllabic + "</syllabic><text>" + text + "</text>"
+               + (extend ? "<extend type=\"start\"/>" : "") + "</lyric>";
+    };
+    const juce::String one =
+        // tempo, a dynamic at the half after a quarter, overlapping slurs and lyrics
+        "<measure number=\"1\">" + kQuarterAttr + tempo
+        + N ("C", 5, 480, "quarter").replace ("</type>", "</type><notations>" + slur (1, "start") + "</notations>" + lyric ("begin", "Hal", false))
+        + "<forward><duration>480</duration><voice>1</voice></forward>"
+        + "<direction placement=\"below\"><direction-type><dynamics><mf/></dynamics></direction-type><sound dynamics=\"80\"/></direction>"
+        + N ("D", 5, 480, "quarter").replace ("</type>", "</type><notations>" + slur (2, "start") + "</notations>" + lyric ("end", "lo", false))
+        + N ("E", 5, 480, "quarter").replace ("</type>", "</type><notations>" + slur (1, "stop") + "</notations>" + lyric ("single", "all", true))
+        + "</measure>"
+        // an 8va over two measures, a pedal line with two changes
+        + "<measure number=\"2\"><direction placement=\"above\"><direction-type><octave-shift type=\"down\" size=\"8\"/></direction-type></direction>"
+        + "<direction placement=\"below\"><direction-type><pedal type=\"start\" line=\"yes\"/></direction-type></direction>"
+        + N ("C", 6, 480, "quarter").replace ("</type>", "</type><notations>" + slur (2, "stop") + "</notations>")
+        + "<direction placement=\"below\"><direction-type><pedal type=\"change\" line=\"yes\"/></direction-type></direction>"
+        + N ("D", 6, 480, "quarter")
+        + "<direction placement=\"below\"><direction-type><pedal type=\"change\" line=\"yes\"/></direction-type></direction>"
+        + N ("E", 6, 960, "half") + "<direction placement=\"below\"><direction-type><pedal type=\"stop\" line=\"yes\"/></direction-type></direction>"
+        + "</measure>"
+        + "<measure number=\"3\">" + N ("F", 6, 960, "half")
+        + "<direction><direction-type><octave-shift type=\"stop\" size=\"8\"/></direction-type></direction>" + N ("G", 5, 960, "half") + "</measure>"
+        // a chord symbol B flat 7 and a crescendo made a swell
+        + "<measure number=\"4\"><harmony><root><root-step>B</root-step><root-alter>-1</root-alter></root><kind>dominant</kind></harmony>"
+        + "<direction placement=\"below\"><direction-type><wedge type=\"crescendo\"/></direction-type></direction>" + N ("C", 5, 1920, "whole")
+        + "<direction placement=\"below\"><direction-type><wedge type=\"stop\"/></direction-type></direction></measure>";
+    const juce::String two = "<measure number=\"1\">" + kQuarterAttr + N ("C", 4, 1920, "whole") + "</measure>"
+                             + "<measure number=\"2\">" + N ("C", 4, 1920, "whole") + "</measure><measure number=\"3\">" + N ("C", 4, 1920, "whole")
+                             + "</measure><measure number=\"4\">" + N ("C", 4, 1920, "whole") + "</measure>";
+    auto s = Import (Parts ({ one, two }));
+    ASSERT_EQ (s->GetNumBars(), 4);
+    // the first voice has nothing between its quarter and the dynamic
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, REST_OBJ);)
+        static_cast<CBarItem*> (it)->Delete();
+    const auto hairpins = TrackItems<CHairpin> (*s, HAIRPIN_OBJ);
+    ASSERT_EQ (hairpins.size(), 1u);
+    hairpins[0]->m_isBoth = 1;
+    auto doc = Export (*s);
+
+    // tempo: the beat unit's count, the quarter notes' tempo, first part only
+    const auto metronomes = All (*doc, "metronome");
+    ASSERT_EQ (metronomes.size(), 1u);
+    EXPECT_EQ (Text (metronomes[0], "beat-unit"), "quarter");
+    EXPECT_NE (metronomes[0]->getChildByName ("beat-unit-dot"), nullptr);
+    EXPECT_EQ (Text (metronomes[0], "per-minute"), "120");
+    const auto sounds = All (*doc, "sound");
+    bool tempo180 = false;
+    for (auto* snd : sounds)
+        tempo180 |= snd->getStringAttribute ("tempo") == "180";
+    EXPECT_TRUE (tempo180);
+    EXPECT_TRUE (All (*Measure (*doc, 1, 1), "metronome").empty());
+
+    // the dynamic between forward 480 and backup 480
+    const juce::StringArray tags = ChildTags (*Measure (*doc, 0, 1));
+    const int dynamicAt = [&] {
+        int i = 0;
+        for (auto* c : Measure (*doc, 0, 1)->getChildIterator())
+        {
+            if (c->hasTagName ("direction") && ! All (*c, "dynamics").empty())
+                return i;
+            ++i;
+        }
+        return -1;
+    }();
+    ASSERT_GT (dynamicAt, 0);
+    EXPECT_EQ (tags[dynamicAt - 1], "forward");
+    EXPECT_EQ (tags[dynamicAt + 1], "backup");
+    auto* m1 = Measure (*doc, 0, 1);
+    int i = 0;
+    for (auto* c : m1->getChildIterator())
+    {
+        if (i == dynamicAt - 1 || i == dynamicAt + 1)
+        {
+            EXPECT_EQ (Text (c, "duration"), "480");
+        }
+        ++i;
+    }
+
+    // overlapping slurs take numbers 1 and 2
+    juce::StringArray slurs;
+    for (auto* sl : All (*doc, "slur"))
+        slurs.add (sl->getStringAttribute ("number") + sl->getStringAttribute ("type"));
+    EXPECT_EQ (slurs.joinIntoString (","), "1start,2start,1stop,2stop");
+
+    // lyrics: begin, end, single with an extender, then its stop on the next note
+    juce::StringArray syllables;
+    for (auto* l : All (*doc, "lyric"))
+        syllables.add (l->getChildByName ("syllabic") != nullptr ? Text (l, "syllabic") : "extend-" + l->getChildByName ("extend")->getStringAttribute ("type"));
+    ASSERT_GE (syllables.size(), 4);
+    EXPECT_EQ (syllables[0], "begin");
+    EXPECT_EQ (syllables[1], "end");
+    EXPECT_EQ (syllables[2], "single");
+    EXPECT_EQ (syllables[3], "extend-stop");
+
+    // the 8va: size 8 "down", its notes written an octave above their stored pitch, stopped in measure 3
+    const auto shifts = All (*doc, "octave-shift");
+    ASSERT_EQ (shifts.size(), 2u);
+    EXPECT_EQ (shifts[0]->getStringAttribute ("type"), "down");
+    EXPECT_EQ (shifts[0]->getStringAttribute ("size"), "8");
+    EXPECT_EQ (shifts[1]->getStringAttribute ("type"), "stop");
+    EXPECT_EQ (All (*Measure (*doc, 0, 3), "octave-shift").size(), 1u);
+    const auto shifted = Children (Measure (*doc, 0, 2), "note");
+    ASSERT_FALSE (shifted.empty());
+    EXPECT_EQ (Text (shifted[0]->getChildByName ("pitch"), "octave"), "6");
+    const auto stored = TrackItemsByBar<CRawNote> (*s, NOTE_OBJ);
+    for (const auto& [bar, note] : stored)
+        if (bar == 1)
+        {
+            EXPECT_EQ (note->GetHead (0)->pitch / 12 - 1, 5); // stored an octave below what is written
+            break;
+        }
+
+    // the pedal line: start, change, change, stop
+    juce::StringArray pedals;
+    for (auto* p : All (*doc, "pedal"))
+        pedals.add (p->getStringAttribute ("type"));
+    EXPECT_EQ (pedals.joinIntoString (","), "start,change,change,stop");
+
+    // the swell: crescendo, its middle stop, diminuendo, stop
+    juce::StringArray wedges;
+    for (auto* w : All (*doc, "wedge"))
+        wedges.add (w->getStringAttribute ("type"));
+    EXPECT_EQ (wedges.joinIntoString (","), "crescendo,stop,diminuendo,stop");
+
+    // B flat 7 spelled as written, with its root and kind also when frames are shown
+    for (const bool frames : { false, true })
+    {
+        s->m_bShowFrames = frames;
+        auto again = Export (*s, "frames.musicxml");
+        const auto harmonies = All (*again, "harmony");
+        ASSERT_EQ (harmonies.size(), 1u);
+        auto* root = harmonies[0]->getChildByName ("root");
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (Text (root, "root-step"), "B");
+        EXPECT_EQ (Text (root, "root-alter"), "-1");
+        EXPECT_EQ (Text (harmonies[0], "kind"), "dominant");
+    }
+}
+
+TEST_F (MusicXMLExport, OctaveShiftSizesAndHarpPedals)
+{
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr
+                              + "<direction placement=\"above\"><direction-type><octave-shift type=\"down\" size=\"15\"/></direction-type></direction>"
+                              + N ("C", 6, 1920, "whole") + "<direction><direction-type><octave-shift type=\"stop\" size=\"15\"/></direction-type></direction>"
+                              + "</measure>" }));
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    tb->LinkChain();
+    auto* harp = static_cast<CHarpPed*> (tb->CreateItem (HARPPED_OBJ, 0));
+    ASSERT_NE (harp, nullptr);
+    harp->IBarItem (0, 0, 0);
+    const int8_t alters[7] = { -1, 0, 1, 0, -1, 0, 1 };
+    std::copy (std::begin (alters), std::end (alters), harp->m_data);
+    auto doc = Export (*s);
+    const auto shifts = All (*doc, "octave-shift");
+    ASSERT_FALSE (shifts.empty());
+    EXPECT_EQ (shifts[0]->getStringAttribute ("size"), "15");
+    const auto tunings = All (*doc, "pedal-tuning");
+    ASSERT_EQ (tunings.size(), 7u);
+    juce::StringArray steps, values;
+    for (auto* t : tunings)
+    {
+        steps.add (Text (t, "pedal-step"));
+        values.add (Text (t, "pedal-alter"));
+    }
+    EXPECT_EQ (steps.joinIntoString (""), "DCBEFGA");
+    EXPECT_EQ (values.joinIntoString (","), "-1,0,1,0,-1,0,1");
+}
+
+TEST_F (MusicXMLExport, GeneratedScoreValidates)
+{
+    const juce::File script = juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("bench/musicxml_score.py");
+    const juce::File generated = m_dir.getChildFile ("generated.musicxml");
+    juce::ChildProcess p;
+    ASSERT_TRUE (p.start (juce::StringArray { "python3", script.getFullPathName(), "3", "20", generated.getFullPathName() }));
+    p.waitForProcessToFinish (60000);
+    ASSERT_TRUE (generated.existsAsFile());
+    int err = -1;
+    auto s = Open (generated, &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    auto doc = Export (*s, "generated-export.musicxml");
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (All (*doc, "measure").size(), 60u);
 }
