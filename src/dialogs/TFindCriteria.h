@@ -1,25 +1,12 @@
 #pragma once
-#include <cstdint>
+#include "dialogs/TNoteCriteria.h"
 
 // The search criteria of "Find Item" and "Data Filter": one record for the whole program,
 // kept between runs and scores while it runs (not saved).
-struct TFindCriteria
+struct TFindCriteria : TNoteCriteria
 {
     bool m_bDataFilter = false;
     bool m_bNote = false;
-    bool m_bPitch = false;
-    int16_t m_pitchMin = 0;
-    int16_t m_pitchMax = 127;
-    bool m_bDuration = false;
-    int16_t m_durationMin = 120;
-    int16_t m_durationMax = 480;
-    bool m_bVelocity = false;
-    int16_t m_velocityMin = 1;
-    int16_t m_velocityMax = 127;
-    bool m_bNoteHead = false;
-    int16_t m_noteValue = 3; // mod 7: whole (0) to 64th (6); 7-13 dotted
-    bool m_bArticulations = false;
-    bool m_articulations[8] = {};
     bool m_bController = false;
     bool m_bControllerNumber = false;
     int16_t m_controllerNumber = 0;

@@ -94,9 +94,7 @@ bool PassesNote (const CRawNote& n, const TFindCriteria& c)
     for (int i = 0; i < n.GetNumParts(); ++i)
     {
         const CHead* h = n.GetHead (i);
-        if ((c.m_bPitch && ! InRange (h->pitch, c.m_pitchMin, c.m_pitchMax))
-            || (c.m_bDuration && ! InRange (h->clocks, c.m_durationMin, c.m_durationMax))
-            || (c.m_bVelocity && ! InRange (h->onVelocity, c.m_velocityMin, c.m_velocityMax)))
+        if (! c.HeadPasses (h->pitch, h->clocks, h->onVelocity))
             return false;
     }
     return (! c.m_bNoteHead || SameNoteValue (n, c.m_noteValue)) && (! c.m_bArticulations || HasFilterArticulation (n, c.m_articulations));
@@ -117,9 +115,7 @@ void FilterNote (CSelect& sel, CRawNote& n, CTrkBar* tb, const TNoteFilter& f)
     for (int i = 0; i < n.GetNumParts(); ++i)
     {
         const CHead* h = n.GetHead (i);
-        if ((f.m_bPitch && ! InRange (h->pitch, f.m_pitchMin, f.m_pitchMax))
-            || (f.m_bDuration && ! InRange (h->clocks, f.m_durationMin, f.m_durationMax))
-            || (f.m_bVelocity && ! InRange (h->onVelocity, f.m_velocityMin, f.m_velocityMax)))
+        if (! f.HeadPasses (h->pitch, h->clocks, h->onVelocity))
             sel.RemoveItem (&n, i, tb, false);
     }
     const bool whole = (f.m_bNoteHead && ! SameNoteValue (n, f.m_noteValue))
