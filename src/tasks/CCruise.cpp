@@ -392,3 +392,16 @@ void CCruise::DeselectRange()
         sel->m_numBeams = sel->m_numFrames = sel->m_numLyrics = 0;
     }
 }
+
+CRawNote* CCruise::CurrentNoteMarkingSpanners()
+{
+    if (m_pCurItem == nullptr || m_pTrkBar == nullptr)
+        return nullptr;
+    auto* item = static_cast<CBarItem*> (m_pCurItem);
+    if (item->GetStatus() == SLUR_OBJ || item->GetStatus() == BEAM_OBJ)
+    {
+        item->SetRepairMark (true);
+        return nullptr;
+    }
+    return item->IsNote() ? static_cast<CRawNote*> (item) : nullptr;
+}

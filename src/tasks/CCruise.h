@@ -3,6 +3,8 @@
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 
+class CRawNote;
+
 // A task that acts on the selected items. It saves the track bars of the selection range and
 // walks them track by track, measure by measure, voice by voice (from the cursor's voice
 // upward) and staff by staff, handing every selected item of the pass to DoItem once.
@@ -62,6 +64,9 @@ protected:
     bool VisitItem (CScoreItem*& item, bool inPass);
     void ClearStaffFlags();
     void StepToTrkBar (int bar);
+    // The current item as a note for tasks that rewrite notes; a slur or beam met on the way is
+    // marked for repair (its notes change under it) and gives nullptr, as does any other item.
+    CRawNote* CurrentNoteMarkingSpanners();
     bool m_bRepair = false;
     bool m_bSaveFailed = false;
 };

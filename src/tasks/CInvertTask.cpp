@@ -7,17 +7,9 @@
 
 void CInvertTask::DoItem()
 {
-    if (m_pCurItem == nullptr || m_pTrkBar == nullptr)
+    CRawNote* note = CurrentNoteMarkingSpanners();
+    if (note == nullptr)
         return;
-    auto* item = static_cast<CBarItem*> (m_pCurItem);
-    if (item->GetStatus() == SLUR_OBJ || item->GetStatus() == BEAM_OBJ)
-    {
-        item->SetRepairMark (true);
-        return;
-    }
-    if (! item->IsNote())
-        return;
-    auto* note = static_cast<CRawNote*> (item);
     int clef = 0, key = 0;
     m_pTrkBar->FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
     for (int i = 0; i < note->GetNumParts(); ++i)

@@ -21,15 +21,8 @@ void CReverseTask::CruiseVoiceTrack()
 
 void CReverseTask::DoItem()
 {
-    if (m_pCurItem == nullptr || m_pTrkBar == nullptr)
-        return;
-    auto* item = static_cast<CBarItem*> (m_pCurItem);
-    if (item->GetStatus() == SLUR_OBJ || item->GetStatus() == BEAM_OBJ)
-    {
-        item->SetRepairMark (true);
-        return;
-    }
-    if (! item->IsNote())
+    CRawNote* item = CurrentNoteMarkingSpanners();
+    if (item == nullptr)
         return;
     if (CBarItem* slur = m_pTrkBar->FindSpannerEndingAt (item, SLUR_OBJ, false))
         slur->SetRepairMark (true);
