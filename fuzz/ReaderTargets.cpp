@@ -125,13 +125,7 @@ void SetUpDrawing()
 void ClearScoreGlobals()
 {
     gActiveScore = gMainScore = nullptr;
-    gScore = nullptr;
-    gBar = nullptr;
-    gLine = nullptr;
-    gPage = nullptr;
-    gStaff = nullptr;
-    gTrack = nullptr;
-    gTrkBar = nullptr;
+    ClearCurrentRecords();
     gFontMap = nullptr;
     gArtist = &gScreenArtist;
 }

@@ -61,15 +61,7 @@ CScore::~CScore()
     Release();
     // no current-record global may outlive the score it points into
     if (gScore == this)
-    {
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
-    }
+        ClearCurrentRecords();
     if (gActiveScore == this)
         gActiveScore = nullptr;
     if (gMainScore == this)

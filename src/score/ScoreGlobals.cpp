@@ -1,4 +1,6 @@
 #include "score/ScoreGlobals.h"
+#include "score/CScoreItem.h"
+#include "score/CTrkBar.h"
 
 CBar* gBar = nullptr;
 CLine* gLine = nullptr;
@@ -9,3 +11,14 @@ int gSpanIndex = 0;
 THitInfo gHitInfo {};
 THitRecord gHitRecord {};
 THitRecord gHitCursor {};
+
+void ClearCurrentRecords()
+{
+    gScore = nullptr;
+    gBar = nullptr;
+    gLine = nullptr;
+    gPage = nullptr;
+    gStaff = nullptr;
+    gTrack = nullptr;
+    gTrkBar = nullptr;
+}

@@ -17,6 +17,8 @@ extern CLine* gLine;
 extern CPage* gPage;
 extern CStaff* gStaff;
 extern CTrack* gTrack;
+// Clears the current records and gScore and gTrkBar: none may outlive the score they point into.
+void ClearCurrentRecords();
 // System index of the pass over a spanning item (0: the system where it starts).
 extern int gSpanIndex;
 

@@ -16,27 +16,6 @@ juce::MouseEvent ClefPress (juce::Component& c, juce::Point<int> p, int clicks)
                              juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
                              p.toFloat(), now, clicks, false);
 }
-void PaintClefDlg (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-}
-
-// The dialog's window as it shows, for review.
-void WriteClefPicture (juce::Component& c, const char* name)
-{
-    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
-    {
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-    }
-    const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name);
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 bool RunClefScript (int& clef, bool all, std::function<void (CChooseClef&)> act)
 {
     CScopedModalScript answer ([act] (const TModalRequest& r) {
@@ -45,7 +24,7 @@ bool RunClefScript (int& clef, bool all, std::function<void (CChooseClef&)> act)
         EXPECT_EQ (r.title, "Choose Clef");
         if (dlg == nullptr)
             return TModalAnswer {};
-        PaintClefDlg (*dlg);
+        DrawingFixture::PaintComponent (*dlg);
         act (*dlg);
         return TModalAnswer { dlg->m_endResult >= 0 ? dlg->m_endResult : 0, {} };
     });
@@ -64,7 +43,7 @@ TEST_F (ChooseClef, DoubleClickDoneAndCancel)
     int clef = 0;
     EXPECT_TRUE (RunClefScript (clef, true, [] (CChooseClef& d) {
         EXPECT_EQ (d.getWidth(), 450);
-        WriteClefPicture (d.m_frame, "choose-clef.png");
+        DrawingFixture::WritePicture (DrawingFixture::PaintComponent (d.m_frame), "choose-clef.png");
         d.mouseDown (ClefPress (d, d.m_clefCells[1].getCentre(), 2)); // the bass clef
     }));
     EXPECT_EQ (clef, 1);

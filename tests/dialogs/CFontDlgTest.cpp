@@ -9,27 +9,6 @@
 
 namespace
 {
-void PaintFontDlg (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-}
-
-// The dialog's window as it shows, for review.
-void WriteFontDlgPicture (juce::Component& c, const char* name)
-{
-    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
-    {
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-    }
-    const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name);
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 // Runs ChooseFont on `font`; `act` works the dialog, then the run ends as the dialog ended
 // itself (or 0 when it did not).
 bool ChooseWithScript (TFontInfo& font, std::function<void (CFontDlg&)> act)
@@ -40,7 +19,7 @@ bool ChooseWithScript (TFontInfo& font, std::function<void (CFontDlg&)> act)
         EXPECT_EQ (r.title, "Choose Font");
         if (dlg == nullptr)
             return TModalAnswer {};
-        PaintFontDlg (*dlg);
+        DrawingFixture::PaintComponent (*dlg);
         act (*dlg);
         return TModalAnswer { dlg->m_endResult >= 0 ? dlg->m_endResult : 0, {} };
     });
@@ -67,7 +46,7 @@ TEST_F (FontDlgTest, AnUnlistedSizeIsShownAndKept)
     EXPECT_TRUE (ChooseWithScript (m_font, [&seen] (CFontDlg& d) {
         seen = true;
         EXPECT_EQ (d.getWidth(), 500);
-        WriteFontDlgPicture (d.m_frame, "choose-font.png");
+        DrawingFixture::WritePicture (DrawingFixture::PaintComponent (d.m_frame), "choose-font.png");
         EXPECT_EQ (d.m_fontList.getNumRows(), gFontNames.size());
         EXPECT_EQ (d.m_fontList.getSelectedRow(), 1);
         EXPECT_EQ (d.m_styleList.getSelectedRow(), 1);
@@ -87,7 +66,7 @@ TEST_F (FontDlgTest, TypedSizeSelectsItsRowAndClicksChooseFaceAndStyle)
         EXPECT_EQ (d.m_sizeList.m_texts[12], "24");
         d.m_fontList.selectRow (2);
         d.m_styleList.selectRow (3);
-        PaintFontDlg (d); // the preview reads the lists
+        DrawingFixture::PaintComponent (d); // the preview reads the lists
         EXPECT_EQ (d.m_result, (TFontInfo { 2, 24, 3, 0 }));
         d.buttonClicked (&d.m_doneBtn);
     }));

@@ -76,14 +76,7 @@ protected:
     {
         CProgressDlg::SetSeam ({});
         m_dir.deleteRecursively();
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
+        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 

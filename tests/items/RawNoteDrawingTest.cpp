@@ -32,13 +32,7 @@ struct RawNoteDrawing : DrawingFixture
     void TearDown() override
     {
         gFlags[kFlagEditMidiData] = 0;
-        gScore = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gTrkBar = nullptr;
+        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
     CRawNote* Raw (int clocks, int velocity = 64)

@@ -39,14 +39,7 @@ protected:
     {
         gFlags[kFlagOption] = 0;
         gFlags[kFlagPageImage] = 0;
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
+        ClearScoreGlobals();
         score.reset();
         DrawingFixture::TearDown();
     }

@@ -34,14 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
+        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 

@@ -177,13 +177,7 @@ struct LayoutCollisionTest : DrawingFixture
 {
     void TearDown() override
     {
-        gScore = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gTrkBar = nullptr;
+        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 };

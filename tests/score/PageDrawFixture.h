@@ -42,13 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
+        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
     // Marks every staff of the measure's system for painting.

@@ -2,9 +2,12 @@
 // filled as start-up fills them, printing off, gArtist restored afterwards.
 #pragma once
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
 
 class DrawingFixture : public ::testing::Test
 {
@@ -49,6 +52,33 @@ protected:
         return info;
     }
 
+public:
+    // The current-score and layout-walk globals a test's score set, cleared before it goes.
+    static void ClearScoreGlobals()
+    {
+        gActiveScore = gMainScore = nullptr;
+        ClearCurrentRecords();
+    }
+
+    // A component drawn whole, as its window shows it.
+    static juce::Image PaintComponent (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, false);
+        return image;
+    }
+
+    // Writes `image` as a PNG into the test output folder, for review.
+    static void WritePicture (const juce::Image& image, const juce::String& name)
+    {
+        const juce::File f = OutputFile (name);
+        f.deleteFile();
+        juce::FileOutputStream out (f);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+protected:
     // Where a test writes the images it draws.
     static juce::File OutputFile (const juce::String& name)
     {

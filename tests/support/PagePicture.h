@@ -54,14 +54,7 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagPageImage] = 0;
-        gActiveScore = gMainScore = nullptr;
-        gScore = nullptr;
-        gBar = nullptr;
-        gLine = nullptr;
-        gPage = nullptr;
-        gStaff = nullptr;
-        gTrack = nullptr;
-        gTrkBar = nullptr;
+        ClearScoreGlobals();
         DrawingFixture::TearDown();
     }
 };

@@ -31,15 +31,6 @@ struct MarksTest : NoteTaskTest
             out.push_back (item->GetMark (i)->type);
         return out;
     }
-    // The command leaves no undo step and the document as it was.
-    void RunsIdle (int id)
-    {
-        const std::string before = Saved (*score);
-        const int count = score->GetUndoCount();
-        gDocManager.DoCommand (id, -1);
-        EXPECT_EQ (score->GetUndoCount(), count);
-        EXPECT_EQ (Saved (*score), before);
-    }
 };
 } // namespace
 

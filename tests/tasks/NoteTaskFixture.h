@@ -72,5 +72,14 @@ struct NoteTaskTest : ClipTest
         }
         return after;
     }
+    // The command leaves no undo step and the document as it was.
+    void RunsIdle (int id)
+    {
+        const std::string before = Saved (*score);
+        const int count = score->GetUndoCount();
+        gDocManager.DoCommand (id, -1);
+        EXPECT_EQ (score->GetUndoCount(), count);
+        EXPECT_EQ (Saved (*score), before);
+    }
     static std::string Saved (CScore& s) { return TaskCheck::Saved (s); }
 };

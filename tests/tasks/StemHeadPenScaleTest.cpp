@@ -30,14 +30,6 @@ struct LookTasksTest : NoteTaskTest
             n += b->IsDeleted() ? 0 : 1;
         return n;
     }
-    void RunsIdle (int id)
-    {
-        const std::string before = Saved (*score);
-        const int count = score->GetUndoCount();
-        gDocManager.DoCommand (id, -1);
-        EXPECT_EQ (score->GetUndoCount(), count);
-        EXPECT_EQ (Saved (*score), before);
-    }
 };
 } // namespace
 
