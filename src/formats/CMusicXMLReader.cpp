@@ -363,9 +363,10 @@ int CMusicXMLReader::FormatScore()
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
         CLine* line = s.GetLine (l);
-        if (line->m_firstBar >= 0 && line->m_firstBar < (int) m_systemMargins.size() && m_systemMargins[(size_t) line->m_firstBar].given)
+        const bool own = line->m_firstBar >= 0 && line->m_firstBar < (int) m_systemMargins.size() && m_systemMargins[(size_t) line->m_firstBar].given;
+        if (own || m_defaultSystemMargins.given)
         {
-            const TSystemMargins& m = m_systemMargins[(size_t) line->m_firstBar];
+            const TSystemMargins& m = own ? m_systemMargins[(size_t) line->m_firstBar] : m_defaultSystemMargins;
             // margins that leave less than an inch of system are not taken whole
             const int room = std::max (0, s.GetPrintableWidth (false) - 1200);
             line->SetHOffset (std::min (m.left, room));

@@ -30,7 +30,9 @@ struct TXmlMeasure
 struct TXmlNote
 {
     int measure = 0;
-    int staff = 0;        // 0-based
+    int staff = 0;        // 0-based: the staff of the stream it is placed and played in
+    int headStaff = 0;    // the staff its head is written on (a grace note may lead into a note
+                          // of its voice on the other staff)
     int voice = 0;        // 0-based
     int octave = 0;
     int alter = 0;
@@ -59,6 +61,7 @@ struct TXmlNote
     int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
     bool graceSlash = false; // a grace note written with its slash
+    bool afterGrace = false; // a grace note made after the one before it in its run, at its clock
 };
 
 // A tie waiting for its stop: a note of the same staff, voice and pitch.
@@ -285,6 +288,7 @@ private:
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
     int CountGraceRun (const juce::XmlElement& e);
+    int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
     void OpenSpanners (const TXmlNote& n, const juce::XmlElement& notations);
@@ -379,6 +383,8 @@ private:
     int m_divisions = 0;
     int m_lastDuration = 0;
     int m_lastVoice = 0;
+    int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
+    int m_lastGraceClock = -1; // the clock of the grace note just made, -1 after another note
     int m_lastRestSPos = 0; // rests of voices 3-8 keep the position of the item made before
 
     TFontInfo m_wordFont {}, m_lyricFont {}, m_tempoFont {};
@@ -393,6 +399,8 @@ private:
         int left = 0, right = 0;
     };
     std::vector<TSystemMargins> m_systemMargins;
+    TSystemMargins m_defaultSystemMargins; // the defaults' system layout
+    TSystemMargins ReadSystemMargins (const juce::XmlElement& e) const;
     int m_keyInForce = 0;
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     // rests placed provisionally in the current measure: staff * 8 + voice at clock

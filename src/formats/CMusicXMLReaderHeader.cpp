@@ -98,6 +98,18 @@ void CMusicXMLReader::ReadSystemLayout (const juce::XmlElement& e)
         m_systemDistance = Convert (ParseReal (d->getAllSubText(), 0));
     if (const auto* d = e.getChildByName ("top-system-distance"))
         m_topSystemDistance = Convert (ParseReal (d->getAllSubText(), 0));
+    // the margins of every system whose first measure's print gives none
+    if (const auto* margins = e.getChildByName ("system-margins"))
+        m_defaultSystemMargins = ReadSystemMargins (*margins);
+}
+
+CMusicXMLReader::TSystemMargins CMusicXMLReader::ReadSystemMargins (const juce::XmlElement& e) const
+{
+    TSystemMargins m;
+    m.given = true;
+    m.left = std::clamp (Convert (ParseReal (ChildText (e, "left-margin"), 0)), 0, 60000);
+    m.right = std::clamp (Convert (ParseReal (ChildText (e, "right-margin"), 0)), 0, 60000);
+    return m;
 }
 
 void CMusicXMLReader::ReadStaffLayout (const juce::XmlElement& e)

@@ -116,6 +116,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     if (index >= kMaxMeasures)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = 0;
+    m_lastGraceClock = -1;
     m_provisionalRests.clear();
     TXmlPart& part = m_parts[(size_t) m_partIndex];
     if ((int) part.measures.size() <= index)
@@ -272,10 +273,7 @@ int CMusicXMLReader::ReadPrint (const juce::XmlElement& e)
     {
         if ((int) m_systemMargins.size() <= m_measure)
             m_systemMargins.resize ((size_t) m_measure + 1);
-        TSystemMargins& m = m_systemMargins[(size_t) m_measure];
-        m.given = true;
-        m.left = std::clamp (Convert (ParseReal (ChildText (*margins, "left-margin"), 0)), 0, 60000);
-        m.right = std::clamp (Convert (ParseReal (ChildText (*margins, "right-margin"), 0)), 0, 60000);
+        m_systemMargins[(size_t) m_measure] = ReadSystemMargins (*margins);
     }
     // breaks come from the first part; the first measure never starts a system or page here
     if (m_partsRead != 0 || m_measure == 0 || ! (newSystem || newPage))

@@ -133,6 +133,24 @@ int CMusicXMLReader::CountGraceRun (const juce::XmlElement& e)
     return count;
 }
 
+// The staff of the note a grace note leads into: the next note of its voice after the run (in
+// the measure, before any backup), else its own staff.
+int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const
+{
+    for (const juce::XmlElement* s = e.getNextElement(); s != nullptr; s = s->getNextElement())
+    {
+        if (s->hasTagName ("backup") || s->hasTagName ("forward"))
+            break;
+        if (! s->hasTagName ("note") || s->getChildByName ("grace") != nullptr || s->getChildByName ("cue") != nullptr)
+            continue;
+        if (ParseInt (s->getChildElementAllSubText ("voice", "1"), 1) - 1 != voice)
+            break;
+        const int64_t target = ParseInt (s->getChildElementAllSubText ("staff", "1"), 1) - 1;
+        return target >= 0 && target < numStaves ? (int) target : staff;
+    }
+    return staff;
+}
+
 int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
 {
     const bool invisible = e.getStringAttribute ("print-object") == "no";
@@ -261,6 +279,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     if (! n.grace)
         m_graceRunLeft = 0;
+    // a grace note stands in the stream of the note it leads into, so it plays before that
+    // note; its head stays on the staff it is written on
+    n.headStaff = n.staff;
+    if (n.grace && ! n.chord)
+        n.staff = GraceTargetStaff (e, n.voice, n.staff, numStaves);
+    else if (n.grace)
+        n.staff = m_lastStaff;
+    m_lastStaff = n.staff;
     if (n.unpitched)
     {
         // its instrument's key; a note naming none takes the part's only instrument
@@ -296,8 +322,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     // stops first: a note that ends one slur or tie and starts the next closes the old one
     for (int i = 0; i < numNotations; ++i)
         CloseSpanners (n, *notations[i]);
+    // a run squeezed onto one clock (at the measure's start) keeps its order
+    n.afterGrace = n.grace && ! n.chord && m_lastGraceClock == n.clock;
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
+    m_lastGraceClock = n.grace ? n.clock : -1;
     for (int k = 1; k < pieces; ++k)
     {
         TXmlNote piece = n;
@@ -448,7 +477,7 @@ void CMusicXMLReader::ReadBeam (TXmlNote& n, const juce::XmlElement& e)
     auto endAt = [&n] (TXmlBeamSegment& seg) {
         seg.endMeasure = n.measure;
         seg.endClock = n.clock;
-        seg.endStaff = n.staff;
+        seg.endStaff = n.headStaff;
     };
     auto add = [&] (bool ended, int hook) {
         if (g.numSegments >= TXmlBeamGroup::kMaxSegments)
@@ -472,7 +501,7 @@ void CMusicXMLReader::ReadBeam (TXmlNote& n, const juce::XmlElement& e)
         seg.hook = hook;
         seg.startMeasure = n.measure;
         seg.startClock = n.clock;
-        seg.startStaff = n.staff;
+        seg.startStaff = n.headStaff;
         endAt (seg);
     };
     auto openAt = [&g] (int lvl) -> TXmlBeamSegment* {
@@ -616,7 +645,7 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
 bool CMusicXMLReader::MakeNote (TXmlNote& n)
 {
     CTrkBar* tb = m_pTrkBar;
-    const int clef = ClefInForce (n.staff);
+    const int clef = ClefInForce (n.headStaff);
     TInsertRecord rec;
     rec.voice = n.voice;
     rec.clock = n.clock;
@@ -700,7 +729,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     else
     {
         // a chord note on another staff than its first note becomes a note of its own
-        auto* created = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock, ! n.grace));
+        auto* created = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, n.clock, ! n.grace || n.afterGrace));
         if (created == nullptr)
             return false;
         rec.value = n.valueIndex;
@@ -730,7 +759,7 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     // tie and glissando bits are set by their items, once made
     h->Set (CHead::kSlideIn, n.slideStop);
     h->Set (CHead::kSlideOut, n.slideStart);
-    h->SetStaff (n.staff);
+    h->SetStaff (n.headStaff);
     h->Set (CHead::kLockAcc, n.accidentalGiven);
     h->Set (CHead::kCourtesy, n.accidentalParen);
     const int acc = AccidentalCode (n.alter, n.accidentalGiven);

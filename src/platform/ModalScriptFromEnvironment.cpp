@@ -1,9 +1,12 @@
 #include "platform/ModalScriptFromEnvironment.h"
 #include "platform/CModalSeam.h"
+#include "controls/CDialog.h"
 
 namespace
 {
 // The scripted answer of `request` from the answers file, when it has a line for its title.
+// "real" shows a dialog and runs it as the seam's own road does: the events the test sends
+// its window answer it.
 bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModalAnswer& answer)
 {
     juce::StringArray lines;
@@ -14,6 +17,14 @@ bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModal
         if (fields.size() < 2 || fields[0] != request.title)
             continue;
         answer.result = fields[1].getIntValue();
+        if (fields[1] == "real")
+        {
+            answer.result = 0;
+           #if JUCE_MODAL_LOOPS_PERMITTED
+            if (auto* dialog = dynamic_cast<CDialog*> (request.component); dialog != nullptr && request.kind == TModalRequest::kDialog)
+                answer.result = dialog->m_frame.runModalLoop();
+           #endif
+        }
         if (fields.size() > 2 && juce::File::isAbsolutePath (fields[2]))
             answer.file = juce::File (fields[2]);
         return true;

@@ -6,7 +6,9 @@
 #include <juce_graphics/juce_graphics.h>
 #include "formats/MusicXmlSchema.h"
 #include "items/CRawNote.h"
+#include "score/CBar.h"
 #include "score/CScore.h"
+#include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "support/PagePicture.h"
@@ -158,13 +160,14 @@ protected:
         m_answers = m_home.getChildFile ("answers.txt");
         m_score = m_home.getChildFile ("engraved-pages.kstx");
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_score));
-        // no New Score dialog at start; the window at a known place
+        // the window at a known place, the New Score dialog at start only when asked for
         const auto prefs = m_home.getChildFile (".config/Tellwick/Kestrune 5/Preferences.settings");
         ASSERT_TRUE (prefs.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (prefs.replaceWithText (
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
-            "MainWindowBounds=\"0 0 1280 720\"><AutoFlags NewDialog=\"0\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
-        Answer ({});
+            "MainWindowBounds=\"0 0 1280 720\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
+            + "\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
+        Answer (m_startAnswers);
         ASSERT_TRUE (m_process.start (juce::StringArray { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
                                                           "KESTRUNE_MODAL_LOG=" + m_log.getFullPathName(),
                                                           "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app },
@@ -230,6 +233,8 @@ protected:
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
 
+    bool m_wizardAtStart = false;     // the New Score dialog opens when the program starts
+    juce::StringArray m_startAnswers; // the answers in place when the program starts
     juce::String m_app, m_window;
     juce::File m_home, m_log, m_answers, m_score;
     juce::ChildProcess m_process;
@@ -421,4 +426,150 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
     const auto expected = notesOf (m_score);
     EXPECT_FALSE (expected.isEmpty());
     EXPECT_EQ (notesOf (converted).joinIntoString ("\n"), expected.joinIntoString ("\n"));
+}
+
+namespace
+{
+// The program started without a file and with the New Score dialog at start: the dialog and the
+// key chooser are shown for real and clicked through their windows like a person does.
+class WizardProgramTest : public ProgramTest
+{
+protected:
+    WizardProgramTest()
+    {
+        m_wizardAtStart = true;
+        m_startAnswers = { "New Score\treal", "Choose Key\treal" };
+    }
+
+    // The screen place of the window named `name` once it shows (waits up to 20 s).
+    juce::Point<int> WindowAt (const juce::String& name)
+    {
+        for (int waited = 0; waited < 20000; waited += 250)
+        {
+            const auto id = Xdo ({ "search", "--onlyvisible", "--name", "^" + name + "$" }).upToFirstOccurrenceOf ("\n", false, false);
+            if (id.isNotEmpty())
+            {
+                juce::StringArray lines;
+                lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
+                juce::Point<int> at { -1, -1 };
+                for (const auto& l : lines)
+                {
+                    if (l.startsWith ("X="))
+                        at.x = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                    else if (l.startsWith ("Y="))
+                        at.y = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                }
+                if (at.x >= 0 && at.y >= 0)
+                {
+                    juce::Thread::sleep (800); // drawn
+                    return at;
+                }
+            }
+            juce::Thread::sleep (250);
+        }
+        return { -1, -1 };
+    }
+
+    // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
+    void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
+    {
+        Xdo ({ "mousemove", "--sync", juce::String (frame.x + 10 + x), juce::String (frame.y + 34 + y) });
+        Xdo ({ "click", "--repeat", juce::String (clicks), "--delay", "60", "1" });
+        juce::Thread::sleep (600);
+    }
+
+    bool WaitForTitle (const juce::String& title)
+    {
+        for (int waited = 0; waited < 20000; waited += 250)
+        {
+            if (Title() == title)
+                return true;
+            juce::Thread::sleep (250);
+        }
+        return false;
+    }
+};
+
+// The dialog's page 0 places (its own coordinates): the lists from (220, 98) with rows of 18,
+// the key button, the meter cells (31 wide at a pitch of 30) and Done at the top right.
+constexpr int kListTop = 98, kRow = 18;
+const juce::Point<int> kFolderList { 22, kListTop }, kTemplateList { 220, kListTop };
+const juce::Point<int> kKeyButton { 659, 218 }, kSixEight { 502 + 8 * 30 + 15, 303 }, kDone { 830, 21 };
+} // namespace
+
+TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheScore)
+{
+    auto dialog = WindowAt ("New Score");
+    ASSERT_GE (dialog.x, 0) << "no New Score window";
+    {
+        // page 0: "Basic" and "Piano" selected (their rows lit against the lists' own rows), and
+        // the preview's page drawn in the main window beside the dialog
+        const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+        ASSERT_TRUE (shot.isValid());
+        DifferingFromReference (shot, shot.getBounds(), "wizard-at-start.png"); // written for review
+        const auto at = [&] (juce::Point<int> list, int row) {
+            return shot.getPixelAt (dialog.x + 10 + list.x + 150, dialog.y + 34 + list.y + row * kRow + kRow / 2);
+        };
+        EXPECT_NE (at (kFolderList, 0), at (kFolderList, 1)) << "Basic not selected";
+        EXPECT_NE (at (kTemplateList, 0), at (kTemplateList, 1)) << "Piano not selected";
+        EXPECT_EQ (at (kTemplateList, 1), at (kTemplateList, 5)) << "a second template selected";
+        int paper = 0, ink = 0;
+        for (int y = 80; y < std::min (dialog.y, 700); ++y)
+            for (int x = 0; x < 1270; ++x)
+            {
+                const float b = shot.getPixelAt (x, y).getBrightness();
+                paper += b > 0.97f ? 1 : 0;
+                ink += b < 0.3f ? 1 : 0;
+            }
+        EXPECT_GT (paper, 20000) << "no page in the preview area";
+        EXPECT_GT (ink, 200) << "nothing drawn on the preview's page";
+    }
+
+    // String Quartet, the key button, cell 10 of Choose Key (one sharp), the 6/8 cell, Done
+    ClickIn (dialog, kTemplateList.x + 95, kTemplateList.y + kRow + kRow / 2);
+    ClickIn (dialog, kKeyButton.x, kKeyButton.y);
+    const auto chooser = WindowAt ("Choose Key");
+    ASSERT_GE (chooser.x, 0) << "no Choose Key window";
+    ClickIn (chooser, 10 + 90 + 44, 130 + 45); // the second cell of the second row ends the chooser
+    ClickIn (dialog, kSixEight.x, kSixEight.y);
+    ClickIn (dialog, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+
+    // the document saved through the chooser holds the choices
+    const juce::File saved = m_home.getChildFile ("Quartet.kstx");
+    Answer ({ "New Score\treal", "Save Score As\t1\t" + saved.getFullPathName() });
+    Keys ("ctrl+s");
+    ASSERT_TRUE (WaitFor ("3\tSave Score As", 1));
+    for (int waited = 0; waited < 10000 && ! saved.existsAsFile(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (saved.existsAsFile());
+    {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (saved), 0);
+        ASSERT_EQ (s.GetNumTracks(), 4);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (s.GetTrack (t)->GetKey(), 8) << "track " << t << ": one sharp";
+        ASSERT_GT (s.GetNumBars(), 1);
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            EXPECT_TRUE (s.GetBar (b)->m_meter.topNum == 6 && s.GetBar (b)->m_meter.botNum == 8) << "measure " << b;
+        gScore = gActiveScore = gMainScore = nullptr;
+    }
+
+    // a fixture opened and closed, the last score closed: the wizard again, with the recent page
+    Answer ({ "New Score\treal", "Load Score\t1\t" + m_score.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    Keys ("ctrl+w");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Quartet]")) << Title();
+    Keys ("ctrl+w");
+    dialog = WindowAt ("New Score");
+    ASSERT_GE (dialog.x, 0) << "no New Score window after the last score closed";
+    // four page buttons now: "Open Recent Score" second, its list's first row the fixture
+    ClickIn (dialog, 90 + 170 + 80, 22);
+    const auto recentShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    DifferingFromReference (recentShot, recentShot.getBounds(), "wizard-recent.png"); // written for review
+    ClickIn (dialog, 50 + 145 + 10 + 100, 50 + 21 + kRow / 2, 2);
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
 }

@@ -62,10 +62,7 @@ protected:
     std::unique_ptr<CScore> OpenLooks (const char* name)
     {
         int err = -1;
-        juce::File f = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name);
-        // kept out of the playback round trip until it plays as written: opened from a copy
-        if (! f.existsAsFile() && f.withFileExtension ("musicxml.in").existsAsFile())
-            f = Write (name, f.getSiblingFile (juce::String (name) + ".in").loadFileAsString());
+        const juce::File f = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name);
         auto s = Open (f, &err);
         EXPECT_EQ (err, 0) << name;
         gScore = gActiveScore = gMainScore = s.get();
@@ -537,7 +534,7 @@ TEST_F (MusicXMLLooksTest, GraceNotesAcrossStavesStandOnTheirOwnStaff)
     {
         int staff, sPos;
         bool slash;
-    } const expected[] = { { 1, 3, false }, { 0, -5, true }, { 1, -1, false }, { 1, -3, false } };
+    } const expected[] = { { 1, 3, false }, { 0, -5, true }, { 1, -3, false }, { 1, -1, false } };
     for (size_t i = 0; i < graces.size(); ++i)
     {
         SCOPED_TRACE (i);

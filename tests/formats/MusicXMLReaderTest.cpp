@@ -271,13 +271,7 @@ TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasures)
 // system short instead of stretched to the page's width.
 TEST_F (MusicXMLFixture, SystemMarginsLeaveTheLastSystemShort)
 {
-    const auto measure = [] (int number, const juce::String& print) {
-        juce::String m;
-        m << "<measure number=\"" << number << "\">" << print << (number == 1 ? Attr() : juce::String());
-        for (const char* step : { "C", "E", "G", "B" })
-            m << Note (step, 4, 1, "quarter");
-        return m + "</measure>";
-    };
+    const auto measure = [] (int number, const juce::String& print) { return FourQuarters (number, print); };
     const juce::String header = "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling></defaults>";
     for (const bool margins : { false, true })
     {
@@ -301,6 +295,42 @@ TEST_F (MusicXMLFixture, SystemMarginsLeaveTheLastSystemShort)
             EXPECT_LT (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight() - 300);
         else
             EXPECT_EQ (s->GetBar (2)->GetRight(), s->GetBar (1)->GetRight());
+    }
+}
+
+// The defaults' system margins place every system whose print element gives none.
+TEST_F (MusicXMLFixture, TheDefaultsSystemMarginsPlaceSystemsWithoutTheirOwn)
+{
+    const auto measure = [] (int number, const juce::String& print) { return FourQuarters (number, print); };
+    const auto margins = [] (int left, int right) {
+        return "<system-layout><system-margins><left-margin>" + juce::String (left) + "</left-margin><right-margin>" + juce::String (right)
+               + "</right-margin></system-margins></system-layout>";
+    };
+    // 800 tenths of 7/40 mm: 140 mm, 6614 page units; 40 tenths 330 (truncated)
+    struct TCase
+    {
+        const char* name;
+        juce::String defaults, lastPrint;
+        int firstLeft, firstRight, lastLeft, lastRight;
+    } const cases[] = {
+        { "defaults alone", margins (40, 800), "<print new-system=\"yes\"/>", 330, 6614, 330, 6614 },
+        { "a print of its own", margins (40, 800), "<print new-system=\"yes\">" + margins (0, 0) + "</print>", 330, 6614, 0, 0 },
+        { "no margins", {}, "<print new-system=\"yes\"/>", 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String header = "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling>" + c.defaults + "</defaults>";
+        int err = -1;
+        auto s = Open (Write ("defaults.xml", OnePart (measure (1, {}) + measure (2, {}) + measure (3, c.lastPrint), header)), &err);
+        ASSERT_EQ (err, 0);
+        ASSERT_EQ (s->GetLineCount(), 2);
+        CLine* first = s->GetLine (0);
+        CLine* last = s->GetLine (1);
+        EXPECT_EQ (first->GetHOffset(), c.firstLeft);
+        EXPECT_EQ (first->GetEndHOffset(), c.firstRight);
+        EXPECT_EQ (last->GetHOffset(), c.lastLeft);
+        EXPECT_EQ (last->GetEndHOffset(), c.lastRight);
     }
 }
 

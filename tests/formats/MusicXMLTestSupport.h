@@ -112,6 +112,16 @@ protected:
                + "<clef><sign>G</sign><line>2</line></clef></attributes>";
     }
 
+    // A measure of four quarters, its print element first (the first measure with the attributes).
+    static juce::String FourQuarters (int number, const juce::String& print)
+    {
+        juce::String m;
+        m << "<measure number=\"" << number << "\">" << print << (number == 1 ? Attr() : juce::String());
+        for (const char* step : { "C", "E", "G", "B" })
+            m << Note (step, 4, 1, "quarter");
+        return m + "</measure>";
+    }
+
     static juce::String Note (const char* step, int octave, int duration, const char* type, const juce::String& extra = {})
     {
         return juce::String ("<note><pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch><duration>"

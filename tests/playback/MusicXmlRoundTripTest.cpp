@@ -3,6 +3,8 @@
 // the same keys at the same onsets for the same lengths, in quarter notes.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <map>
+#include <set>
 #include "IndependentMusicXml.h"
 #include "MidiImportFixture.h"
 #include "SmfEvents.h"
@@ -30,14 +32,50 @@ protected:
         return smf_test::Read (mid);
     }
 };
+
+// A MIDI file cannot tell which of two sounding notes of one key and channel a note-off ends.
+// Where such notes overlap (a held note and its unison in another voice), each note-on takes
+// the note-off at the written note's end when the file holds one there, else the earliest left.
+std::vector<smf_test::TNote> PairUnisons (std::vector<smf_test::TNote> notes, const independent_xml::TScore& written)
+{
+    std::map<std::pair<int, int>, std::vector<size_t>> byKey;
+    for (size_t i = 0; i < notes.size(); ++i)
+        byKey[{ notes[i].channel, notes[i].key }].push_back (i);
+    for (auto& [channelKey, list] : byKey)
+    {
+        std::sort (list.begin(), list.end(), [&] (size_t a, size_t b) { return notes[a].on < notes[b].on; });
+        bool overlap = false;
+        for (size_t k = 1; k < list.size(); ++k)
+            overlap = overlap || notes[list[k]].on < notes[list[k - 1]].off;
+        if (! overlap)
+            continue;
+        std::multiset<int64_t> offs;
+        for (size_t i : list)
+            offs.insert (notes[i].off);
+        for (size_t i : list)
+        {
+            auto& n = notes[i];
+            auto off = offs.end();
+            for (const auto& w : written.notes)
+                if (w.key == n.key && w.length >= 0 && std::abs (w.onset - n.on / 480.0) < 1e-3)
+                    off = offs.find ((int64_t) std::llround ((w.onset + w.length) * 480.0));
+            if (off == offs.end())
+                off = offs.upper_bound (n.on);
+            if (off == offs.end())
+                off = offs.begin();
+            n.off = *off;
+            offs.erase (off);
+        }
+    }
+    return notes;
+}
 } // namespace
 
 TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
 {
     std::vector<juce::File> files;
     // the fuzz findings are broken on purpose: only the program's guarded reader takes them;
-    // the export's round-trip score holds tablature (not played) and octave shifts, which the
-    // test's reader does not model
+    // the export's round-trip score holds octave shifts, which the test's reader does not model
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
     for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
         if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings"))
@@ -53,7 +91,7 @@ TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
         const auto f = ConvertAndExport (file);
         EXPECT_TRUE (f.ok);
         std::vector<independent_xml::TNote> played;
-        for (const auto& n : f.Sorted())
+        for (const auto& n : PairUnisons (f.Sorted(), expected))
         {
             const double onset = n.on / 480.0;
             if (std::none_of (expected.leftOut.begin(), expected.leftOut.end(), [&] (const auto& l) { return l.Covers (n.key, onset); }))

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <map>
 #include "MidiImportFixture.h"
 #include "SmfEvents.h"
 #include "../audio/AudioTestSupport.h"
@@ -429,6 +430,41 @@ TEST_F (PlaybackFindings, GraceNotesSound)
         keys.insert (n.key);
     EXPECT_EQ (keys, (std::set<int> { 72, 74, 76, 77, 79, 81 }));
     EXPECT_EQ (f.notes.size(), 6u);
+}
+
+// A grace note written on the other staff leads into the next note of its voice: it sounds with
+// or just before that note, not with the next note of the staff it is written on.
+TEST_F (PlaybackFindings, AGraceNoteOnTheOtherStaffPlaysBeforeTheNextNoteOfItsVoice)
+{
+    const auto f = Exported (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks/grace-cross-staff.musicxml"));
+    std::map<int, std::vector<int>> starts;
+    for (const auto& n : f.Sorted())
+        starts[n.key].push_back ((int) n.on);
+    // the grace notes G3 (to C5 on beat 2), D4 (to C3 on beat 3), A2 and C3 (to F5 of measure 2)
+    struct TGrace
+    {
+        int key, index, before;
+    } const graces[] = { { 55, 0, 480 }, { 62, 0, 960 }, { 45, 0, 1920 }, { 48, 2, 1920 } };
+    ASSERT_EQ (starts[55].size(), 1u);
+    ASSERT_EQ (starts[62].size(), 1u);
+    ASSERT_EQ (starts[45].size(), 1u);
+    ASSERT_EQ (starts[48].size(), 3u); // the whole note, the quarter on beat 3 and the grace
+    for (const auto& g : graces)
+    {
+        SCOPED_TRACE (g.key);
+        const int at = starts[g.key][(size_t) g.index];
+        EXPECT_LE (at, g.before);
+        EXPECT_GE (at, g.before - 240);
+    }
+    // a run sounds in its written order
+    EXPECT_LT (starts[45][0], starts[48][2]);
+    // the notes keep their beats
+    EXPECT_EQ (starts[76], (std::vector<int> { 0, 2880 }));
+    EXPECT_EQ (starts[72], (std::vector<int> { 480 }));
+    EXPECT_EQ (starts[48][0], 0);
+    EXPECT_EQ (starts[48][1], 960);
+    EXPECT_EQ (starts[67], (std::vector<int> { 1440 }));
+    EXPECT_EQ (starts[77], (std::vector<int> { 1920 }));
 }
 
 TEST_F (PlaybackFindings, APercussionPartWithoutMidiUsesItsDrumMap)
