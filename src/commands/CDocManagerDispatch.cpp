@@ -91,7 +91,6 @@ juce::String CDocManager::GetMissingWork (int id)
         case 8497: // the selection model's operations
         case 8548:
             return TRANS ("Not available in this version");
-        case 9840:
         case 9856:
             return HasSettingsDialogs() ? juce::String() : TRANS ("Not available in this version");
         case 10561:

@@ -25,7 +25,14 @@ constexpr int kPlayFromStart = 12289, kPlay = 12290, kStop = 12291;
 const char* const kModeTexts[] = { "Current score to one file", "Selected tracks to one file",
                                    "Selected tracks to individual files" };
 const char* const kRenderTexts[] = { "Offline", "Real Time (Silent)", "Real Time (Monitor)" };
-const char* const kExtensions[] = { ".aiff", ".wav", ".mp3" };
+const char* const kExtensions[] = { ".aiff", ".wav" };
+
+// A typed name or a track name as part of a file name: no folder separators and no "..", so
+// the file stays in the chosen folder.
+juce::String SafeNamePart (const juce::String& text)
+{
+    return text.replaceCharacters ("/\\", "__").replace ("..", "_");
+}
 
 juce::File ChooseFolder (const juce::String& title, const juce::File& start)
 {
@@ -112,8 +119,9 @@ void CExportAudioDlg::CreateControls()
     AddComboBox (&m_formatList, this, { 330, 194, 150, 20 }, true);
     m_formatList.addItem (TRANS ("AIFF File"), 1);
     m_formatList.addItem (TRANS ("WAV File"), 2);
-    // MP3 too: the writer has it, and Debian's "lame" encodes it.
-    m_formatList.addItem (TRANS ("MP3 File"), 3);
+    // a stored format other than these two is read as AIFF
+    if (gExportFormat != 1)
+        gExportFormat = 0;
     m_formatList.setSelectedItemIndex (gExportFormat, juce::sendNotificationAsync);
     AddLabel (&m_rateLabel, { 530, 130, 100, 19 }, true, TRANS ("Sample Rate"), 1);
     AddComboBox (&m_rateList, this, { 530, 150, 150, 20 }, true);
@@ -169,10 +177,6 @@ void CExportAudioDlg::FillRateLists()
             m_sampleRates = { 8000, 11025, 12000, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
             m_bitDepths = { 8, 16, 24, 32 };
             break;
-        case 2:
-            m_sampleRates = { 44100 };
-            m_bitDepths = { 16, 24, 32, 64 };
-            break;
         default: break;
     }
     m_rateList.clear (juce::sendNotificationAsync);
@@ -183,6 +187,13 @@ void CExportAudioDlg::FillRateLists()
         m_bitsList.addItem (juce::String (b), b);
     m_rateList.setSelectedId (gExportSampleRate, juce::sendNotificationAsync);
     m_bitsList.setSelectedId (gExportBits, juce::sendNotificationAsync);
+    UpdateControls();
+}
+
+bool CExportAudioDlg::CanStart() const
+{
+    // a rate or depth the new format lacks leaves its list without a selection
+    return gExportFileName.isNotEmpty() && m_rateList.getSelectedId() != 0 && m_bitsList.getSelectedId() != 0;
 }
 
 void CExportAudioDlg::comboBoxChanged (juce::ComboBox* box)
@@ -193,10 +204,14 @@ void CExportAudioDlg::comboBoxChanged (juce::ComboBox* box)
         gExportFormat = m_formatList.getSelectedItemIndex();
         FillRateLists();
     }
-    else if (box == &m_rateList)
-        gExportSampleRate = m_rateList.getSelectedId();
-    else if (box == &m_bitsList)
-        gExportBits = m_bitsList.getSelectedId();
+    else if (box == &m_rateList || box == &m_bitsList)
+    {
+        if (box == &m_rateList)
+            gExportSampleRate = m_rateList.getSelectedId();
+        else
+            gExportBits = m_bitsList.getSelectedId();
+        UpdateControls();
+    }
     else if (box == &m_channelList)
         gExportChannels = m_channelList.getSelectedItemIndex();
 }
@@ -204,7 +219,7 @@ void CExportAudioDlg::comboBoxChanged (juce::ComboBox* box)
 void CExportAudioDlg::labelTextChanged (juce::Label*)
 {
     gExportFileName = m_fileName.getText();
-    m_startBtn.setEnabled (gExportFileName.isNotEmpty());
+    m_startBtn.setEnabled (CanStart());
 }
 
 void CExportAudioDlg::buttonClicked (juce::Button* button)
@@ -322,13 +337,14 @@ juce::String CExportAudioDlg::MakeExportFileName (const juce::String& suffix) co
     const juce::File folder (gExportFolder);
     for (int n = 0;; ++n)
     {
-        auto name = folder.getChildFile (gExportFileName).getFullPathName();
+        juce::String leaf = SafeNamePart (gExportFileName);
         if (suffix.isNotEmpty())
-            name << "_" << suffix;
+            leaf << "_" << SafeNamePart (suffix);
         if (n > 0)
-            name << "(" << n << ")";
-        name << kExtensions[gExportFormat == 0 ? 0 : gExportFormat == 1 ? 1 : 2];
-        const juce::File file (name);
+            leaf << "(" << n << ")";
+        leaf << kExtensions[gExportFormat == 1 ? 1 : 0];
+        const juce::File file = folder.getChildFile (leaf);
+        const juce::String name = file.getFullPathName();
         if (gExportReplace && file.exists())
             file.deleteFile();
         if (! file.exists())
@@ -435,7 +451,7 @@ void CExportAudioDlg::UpdateControls()
              &m_modeRadios[0], &m_modeRadios[1], &m_modeRadios[2], &m_renderRadios[0], &m_renderRadios[1],
              &m_renderRadios[2], &m_playFromRadios[0], &m_playFromRadios[1] })
         c->setEnabled (! running);
-    m_startBtn.setEnabled (gExportFileName.isNotEmpty());
+    m_startBtn.setEnabled (running || CanStart());
     m_startBtn.setButtonText (TRANS (running ? "Stop Recording" : "Start Recording"));
     m_status.setVisible (running);
     if (m_progressBar != nullptr)

@@ -10,8 +10,8 @@
 #include "controls/CLabel.h"
 #include "score/CScore.h"
 
-// "Export Audio": renders the main score, its ticked tracks, or each ticked track into WAV,
-// AIFF or MP3 files through the audio engine and the transport, polling the play position
+// "Export Audio": renders the main score, its ticked tracks, or each ticked track into
+// AIFF or WAV files through the audio engine and the transport, polling the play position
 // every 100 ms; after every file the tracks' mute and solo and the cursor are put back.
 // Message thread.
 class CExportAudioDlg : public CDialog
@@ -35,6 +35,8 @@ public:
 
     // The sample rates and bit depths offered for gExportFormat.
     void FillRateLists();
+    // A file name, a sample rate and a bit depth are chosen.
+    bool CanStart() const;
     // The first free path for the typed name, the suffix ("_" + suffix) and the format; with
     // Replace Existing Files an existing file is deleted and its name used.
     juce::String MakeExportFileName (const juce::String& suffix) const;
@@ -72,7 +74,7 @@ private:
 
 // What the dialog remembers for the rest of the run.
 extern int gExportMode;      // 0 score to one file, 1 ticked tracks to one file, 2 a file per ticked track
-extern int gExportFormat;    // 0 AIFF, 1 WAV, 2 MP3
+extern int gExportFormat;    // 0 AIFF, 1 WAV
 extern int gExportChannels;  // 0 mono, 1 stereo
 extern int gExportSampleRate;
 extern int gExportBits;

@@ -1,9 +1,5 @@
 #include "dialogs/SettingsDialogs.h"
 
-bool gKeyBindingsDlgOpen = false;
-
-void RunKeyBindingsDlg() {}
-
 void RunPrefDlg() {}
 
 bool HasSettingsDialogs() { return false; }

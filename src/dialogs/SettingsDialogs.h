@@ -1,12 +1,7 @@
 #pragma once
 
-// Entry points of the settings dialogs that the Options menu runs.
-// Stand-ins for now: the key-binding and preferences dialogs come with the settings dialogs'
-// own work; both runs return at once without changing anything.
-void RunKeyBindingsDlg();
+// Entry point of the preferences dialog that the Options menu runs (the key bindings dialog
+// is CKeyBindingslDlg). A stand-in for now: the run returns at once without changing anything.
 void RunPrefDlg();
-// False while the two runs are stand-ins: their commands are disabled.
+// False while the preferences run is a stand-in: its command is disabled.
 bool HasSettingsDialogs();
-
-// True while the key-binding dialog runs (the open-score commands then keep plain names).
-extern bool gKeyBindingsDlgOpen;

@@ -335,6 +335,14 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         for (int i = 1; i < points; ++i)
         {
             p->GetPointPosition (m_pTrkBar, i, &bar, &clock, &value);
+            if (i < points - 1)
+            {
+                // a change may fall inside a long note of the pedal's voice: its clock is
+                // the measure's at that slot, not the end of the note it falls in
+                const int slot = p->GetSlot() + p->GetBendPointSlot (i - 1);
+                if (CBar* at = m_pScore->GetBar (bar); at != nullptr && slot >= 0)
+                    clock = at->ChartSlotToClock (slot % 1024);
+            }
             m_pedalStops.push_back ({ p, i == points - 1 ? 2 : 1, p->GetStaff(), p->GetVoice(), bar, clock });
         }
         m_pTrkBar->LinkChain();

@@ -126,7 +126,7 @@ void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)
         case 3: name = "inverted-mordent"; break;
         case 4: name = "mordent"; break;
         case 5: name = "inverted-mordent"; isLong = true; break;
-        case 6: name = "turn"; break;
+        case 6: name = (mark.flags & TMark::kPlayLower) != 0 ? "inverted-turn" : "turn"; break; // the lower form reads back
         case 13: name = "accidental-mark"; text = "flat"; break;
         case 14:
         case 15: name = "accidental-mark"; text = "sharp"; break;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include "formats/CMusicXMLWriter.h"
 #include "formats/MusicXMLValues.h"
 #include "items/CBeam.h"
@@ -30,6 +31,21 @@ int XnRank (const juce::String& name)
 juce::String XnDuration (double clocks)
 {
     return juce::String::formatted ("%g", clocks);
+}
+
+// The items a reader inserts before the others of their clock.
+bool XnInsertedBefore (int status)
+{
+    switch (status)
+    {
+        case DYNAMIC_OBJ:
+        case HAIRPIN_OBJ:
+        case OTTAVA_OBJ:
+        case PEDAL_OBJ:
+        case SYMBOL_OBJ:
+        case GUITARFRAME_OBJ: return true;
+        default: return false;
+    }
 }
 
 const char* const kXnAccidentals[] = { nullptr, "sharp", "flat", "natural", "double-sharp", "flat-flat", nullptr, nullptr };
@@ -123,6 +139,13 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     for (int s = 0; s < staves; ++s)
     {
         bool present[8] = { true, false, false, false, false, false, false, false };
+        // a reader takes a clef or key change in document order: it goes into the walk of
+        // the staff's first voice with notes, between the notes before and after it
+        int changeVoice = 0;
+        for (int v = 7; v >= 0; --v)
+            for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
+                if (! it->IsDeleted() && (it->IsNote() || it->IsRest()) && it->GetStaff() == s && it->GetVoice() == v)
+                    changeVoice = v;
         for (int v = 0; v < 8; ++v)
         {
             if (! present[v])
@@ -132,6 +155,28 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
                 WriteMove (measure, m_measureStart - m_position);
                 m_position = m_measureStart;
             }
+            // A reader puts each dynamic, wedge, octave shift, pedal, pedal mark and chord
+            // symbol before what its track bar already holds at that clock: runs of them at one
+            // clock are written last first, so that they read back in their stored order.
+            std::map<CBarItem*, CBarItem*> readBackOrder;
+            {
+                std::vector<CBarItem*> run;
+                const auto flush = [&run, &readBackOrder] {
+                    for (size_t i = 0; i < run.size(); ++i)
+                        readBackOrder[run[i]] = run[run.size() - 1 - i];
+                    run.clear();
+                };
+                for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
+                {
+                    if (it->IsDeleted() || it->GetVoice() != v || it->GetStaff() != s)
+                        continue;
+                    if (! XnInsertedBefore (it->GetStatus()) || (! run.empty() && run.back()->GetClock() != it->GetClock()))
+                        flush();
+                    if (XnInsertedBefore (it->GetStatus()))
+                        run.push_back (it);
+                }
+                flush();
+            }
             for (CBarItem* it = first; it != nullptr && ! it->IsEOB(); it = it->NextItem())
             {
                 if (it->IsDeleted())
@@ -139,13 +184,16 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
                 const int status = it->GetStatus();
                 if (status == CLEF_OBJ || status == KEYSIG_OBJ)
                 {
-                    // once per staff, in its first voice's walk
-                    if (v == 0 && std::min (it->GetStaff(), 3) == s)
+                    // once per staff
+                    if (v == changeVoice && std::min (it->GetStaff(), 3) == s)
                         WriteInnerChange (measure, it);
                     continue;
                 }
                 if (it->GetVoice() == v && it->GetStaff() == s)
-                    WriteItem (measure, it, s, v);
+                {
+                    const auto swapped = readBackOrder.find (it);
+                    WriteItem (measure, swapped != readBackOrder.end() ? swapped->second : it, s, v);
+                }
                 WritePendingStops (measure, s, v, false);
                 if (it->GetStaff() == s)
                     present[it->GetVoice()] = true;
@@ -218,8 +266,10 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         octave -= m_octaveShift[std::clamp (si, 0, 7)];
 
         juce::XmlElement& note = *measure.createNewChildElement ("note");
+        if (n->IsHidden())
+            note.setAttribute ("print-object", "no");
         if (grace)
-            note.createNewChildElement ("grace");
+            note.createNewChildElement ("grace")->setAttribute ("slash", (n->m_shapeByte & CRawNote::kHideSlash) != 0 ? "no" : "yes");
         else if (cue)
             note.createNewChildElement ("cue");
         if (h > 0)
@@ -299,7 +349,9 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     ClefAndKeyAt (r->GetSlot(), staff, &clef, &key);
     juce::String step;
     int alter = 0, octave = 0;
-    gPitchUtil.GetStepName (r->GetSPos(), 0, clef, key, &step, &alter, &octave);
+    // a rest's display step names the line a step below its stored position, as the
+    // importer reads it back
+    gPitchUtil.GetStepName (r->GetSPos() - 1, 0, clef, key, &step, &alter, &octave);
 
     juce::XmlElement& note = *measure.createNewChildElement ("note");
     juce::XmlElement& rest = *note.createNewChildElement ("rest");

@@ -6,6 +6,7 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "commands/CDocManager.h"
+#include "dialogs/CKeyBindingslDlg.h"
 #include "dialogs/SettingsDialogs.h"
 #include "score/CBar.h"
 #include "score/CScore.h"

@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "dialogs/CKeyBindingslDlg.h"
 #include "dialogs/SettingsDialogs.h"
 #include "panels/PaletteCommands.h"
 #include "score/CScore.h"
@@ -41,7 +42,7 @@ void ContentComp::GetWindowsInfo (int id, juce::ApplicationCommandInfo& info)
         const int n = id - 10495;
         juce::String name = TRANS ("Score") + " " + juce::String (n);
         bool ticked = false;
-        if (gDocManager.GetNumScores() > 0 && ! gKeyBindingsDlgOpen && n <= gDocManager.GetNumScores())
+        if (gDocManager.GetNumScores() > 0 && ! gKeyBindingsOpen && n <= gDocManager.GetNumScores())
         {
             name = gDocManager.GetScoreName (n - 1);
             ticked = gDocManager.GetActiveIndex() == n - 1;

@@ -92,7 +92,10 @@ TEST_F (ExportAudioDlgTest, NamesCountUpOrReplace)
         { 1, "Piano", false, "Song_Piano(1).wav", "Song_Piano(2).wav" },
         { 1, "Piano", true, nullptr, "Song_Piano.wav" },
         { 0, "", false, nullptr, "Song.aiff" },
-        { 2, "", false, nullptr, "Song.mp3" },
+        // a track's name that names another folder stays a name inside this one
+        { 1, "../x", false, nullptr, "Song___x.wav" },
+        { 1, "a/b", false, nullptr, "Song_a_b.wav" },
+        { 1, "a\\b", false, nullptr, "Song_a_b.wav" },
     };
     for (const auto& c : cases)
     {
@@ -121,8 +124,25 @@ TEST_F (ExportAudioDlgTest, FormatsOfferTheirRatesAndAForeignRateIsDropped)
     EXPECT_EQ (gExportFormat, 0);
     EXPECT_EQ (dlg.m_sampleRates.size(), 8u);
     EXPECT_EQ (dlg.m_rateList.getSelectedId(), 0);
+    EXPECT_FALSE (dlg.m_startBtn.isEnabled()) << "no rate chosen";
     dlg.comboBoxChanged (&dlg.m_rateList);
     EXPECT_EQ (gExportSampleRate, 0);
+    dlg.m_rateList.setSelectedId (44100, juce::dontSendNotification);
+    dlg.comboBoxChanged (&dlg.m_rateList);
+    EXPECT_TRUE (dlg.m_startBtn.isEnabled());
+}
+
+TEST_F (ExportAudioDlgTest, OnlyAiffAndWavAreOffered)
+{
+    Open (1, 1);
+    gExportFormat = 2; // stored by an older version that wrote MP3
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    ASSERT_EQ (dlg.m_formatList.getNumItems(), 2);
+    EXPECT_EQ (dlg.m_formatList.getItemText (0), "AIFF File");
+    EXPECT_EQ (dlg.m_formatList.getItemText (1), "WAV File");
+    EXPECT_EQ (gExportFormat, 0);
+    EXPECT_EQ (dlg.m_formatList.getSelectedItemIndex(), 0);
 }
 
 TEST_F (ExportAudioDlgTest, OnlyTracksThatSoundInTheGraphCanBeTicked)

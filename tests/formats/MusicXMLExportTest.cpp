@@ -4,6 +4,7 @@
 #include "MusicXmlSchema.h"
 #include "app/TFontInfo.h"
 #include "formats/CMusicXMLWriter.h"
+#include "formats/KstxFile.h"
 #include "formats/MusicXMLValues.h"
 #include "items/CPitchUtil.h"
 #include "formats/WriteMusicXMLFile.h"
@@ -404,58 +405,145 @@ TEST_F (MusicXMLExport, NotesVoicesAndTies)
 
 namespace
 {
-// What a score holds of music, track by track: every note's and rest's place, value and
-// pitches, and the counts of the items that hang on them.
-juce::StringArray MusicOf (CScore& s)
+// What the export does not carry back to the importer, and what the importer computes anew
+// from what it reads (positions from the page layout), taken out of both saved documents
+// before they are compared. An attribute row names its element ("*" any element) and
+// attributes; a row with a mark type list removes those marks.
+struct TDocumentRule
 {
-    juce::StringArray out;
-    out.add ("measures " + juce::String (s.GetNumBars()) + ", tracks " + juce::String (s.GetNumTracks()));
-    for (int b = 0; b < s.GetNumBars(); ++b)
+    const char* element;
+    std::initializer_list<const char*> attributes;
+    const char* why;
+};
+
+const TDocumentRule kLayoutRules[] = {
+    { "Paper", { "width", "height", "margin" }, "page size and margins are written in tenths and read back through the scaling" },
+    { "System", { "xPos", "width", "baseY", "vScale", "hOffset", "vOffset", "endHOffset", "nameOffset" },
+      "system positions: the margins and distances the print element gives in tenths" },
+    { "Measure", { "xPos", "width", "bcWidth", "userWidth", "firstSlotSpace" }, "measure widths in tenths, spread again by the layout" },
+    { "*", { "hOffset", "vOffset", "startHOffset", "startVOffset", "endHOffset", "endVOffset", "metroHOffset", "childOffset", "childOffsets",
+             "topVOffset", "botVOffset", "ctrlX0", "ctrlY0", "ctrlX1", "ctrlY1", "height", "textHOffset", "textVOffset" },
+      "item offsets: default-x, default-y and relative-x are tenths" },
+    { "Staff", { "distance", "dynamicOffsets", "lyricOffsets" }, "staff distances and the lines' heights below the staff" },
+    { "Track", { "abbr" }, "no part-abbreviation is written" },
+    { "Settings", { "showAbbr" }, "no part-abbreviation is written: nothing to show" },
+    { "Tempo", { "showText", "showMetro", "font", "metroText", "valueText" }, "the tempo mark is written as its metronome only" },
+    { "Settings", { "lineBreak" },
+      "every system's start is written as a new system and read back as a forced break (where systems begin is compared in the systems)" },
+    { "GuitarFrame", { "alwaysShow", "fretPos" }, "a chord symbol is written as its root, kind and bass, without its frame diagram" },
+    { "Head", { "lockAcc" }, "every shown accidental is written, and an accidental the file gives reads back as set by hand" },
+};
+
+// Mark types the export writes: the ornaments, tremolos, accents, staccatos, tenutos,
+// breath marks, caesuras and arpeggios; fermatas and every other mark are left out.
+bool IsWrittenMark (int type)
+{
+    return type <= 1 || (type >= 3 && type <= 6) || (type >= 13 && type <= 17) || (type >= 22 && type <= 26) || type == 31
+           || (type >= 32 && type <= 35) || type == 43 || type == 44;
+}
+
+// Fixtures whose files the comparison leaves as they are, by name, with the reason.
+struct TFixtureRule
+{
+    const char* file;
+    std::initializer_list<const char*> rules; // "Element.attribute" removed from both documents
+    const char* why;
+};
+
+const TFixtureRule kFixtureRules[] = {
+    { "default-x.musicxml", { "Text.clock", "Text.slot", "Text@", "Dynamic.slot", "Crescendo.values" },
+      "places the first import took from default-x, and the hairpin levels between the dynamics so placed" },
+    { "noteheads.musicxml", { "Head.headType", "Head.hidden" }, "note head shapes are not written (\"none\" among them)" },
+    { "drums_unpitched.xml", { "Head.sPos", "Head.accidental" }, "unpitched notes are written as pitched ones and placed by their pitch" },
+    { "tievoices.musicxml", { "Head.clocks", "Note.mute" },
+      "a tie from one voice to another is only heard (the first note lasts on, the second is muted): there is no tie item to write" },
+};
+
+void RemoveAttributes (juce::XmlElement& e, const juce::String& file, bool& removedMarks)
+{
+    for (const auto& rule : kLayoutRules)
+        if (juce::String (rule.element) == "*" || e.hasTagName (rule.element))
+            for (const char* a : rule.attributes)
+                e.removeAttribute (a);
+    if (e.hasTagName ("Items"))
     {
-        const CBar* bar = s.GetBar (b);
-        out.add ("bar " + juce::String (b) + " meter " + juce::String (bar->m_meter.topNum) + "/" + juce::String (bar->m_meter.botNum)
-                 + " barlines " + juce::String (bar->GetLeftType()) + " " + juce::String (bar->GetRightType()));
+        // Items of one clock in different voices: the importer puts a voice's rest made for a
+        // forward before the other voices' items of its clock, a written rest after them.
+        std::vector<juce::XmlElement*> items;
+        for (auto* child : e.getChildIterator())
+            items.push_back (child);
+        std::stable_sort (items.begin(), items.end(), [] (juce::XmlElement* a, juce::XmlElement* b) {
+            return std::make_pair (a->getIntAttribute ("clock"), a->getIntAttribute ("voice"))
+                   < std::make_pair (b->getIntAttribute ("clock"), b->getIntAttribute ("voice"));
+        });
+        for (auto* child : items)
+            e.removeChildElement (child, false);
+        for (auto* child : items)
+            e.addChildElement (child);
     }
-    for (int t = 0; t < s.GetNumTracks(); ++t)
-        for (int b = 0; b < s.GetNumBars(); ++b)
-        {
-            CTrkBar* tb = s.GetTrkBar (t, b);
-            std::map<int, int> counts;
-            juce::StringArray lines;
-            for (CScoreItem* it = nullptr; tb != nullptr && tb->GetNextItem (it, 0);)
+    for (const auto& rule : kFixtureRules)
+        if (file == rule.file)
+            for (const char* r : rule.rules)
             {
-                auto* item = static_cast<CBarItem*> (it);
-                if (item->IsNote())
+                const juce::String name (r);
+                if (name.endsWithChar ('@'))
                 {
-                    auto* n = static_cast<CRawNote*> (item);
-                    juce::String heads;
-                    for (int h = 0; h < n->m_numParts; ++h)
-                        heads << " " << (int) n->GetHead (h)->pitch << (n->GetHead (h)->Has (CHead::kTieOut) ? "~" : "");
-                    lines.add (juce::String::formatted ("t%d b%d s%d v%d @%d note %d.%d %d:%d%s", t, b, n->GetStaff(), n->GetVoice(), n->GetClock(),
-                                                      n->GetNoteIndex(), n->GetNumDots(), n->m_tupletTop, n->m_tupletBot, n->IsGrace() ? " grace" : "")
-                             + heads);
+                    // the element's place in its list: moved to the list's end
+                    std::vector<juce::XmlElement*> moved;
+                    for (auto* child : e.getChildWithTagNameIterator (name.dropLastCharacters (1)))
+                        moved.push_back (child);
+                    for (auto* child : moved)
+                    {
+                        e.removeChildElement (child, false);
+                        e.addChildElement (child);
+                    }
                 }
-                else if (item->IsRest())
-                {
-                    auto* r = static_cast<CRawHead*> (item);
-                    if (! r->IsHidden())
-                        lines.add (juce::String::formatted ("t%d b%d s%d v%d @%d rest %d.%d %d:%d", t, b, r->GetStaff(), r->GetVoice(), r->GetClock(),
-                                                          r->GetNoteIndex(), r->GetNumDots(), r->m_tupletTop, r->m_tupletBot));
-                }
-                else
-                    ++counts[item->GetStatus()];
+                else if (e.hasTagName (name.upToFirstOccurrenceOf (".", false, false)))
+                    e.removeAttribute (name.fromFirstOccurrenceOf (".", false, false));
             }
-            for (const auto& [status, count] : counts)
-                lines.add (juce::String::formatted ("t%d b%d items %d: %d", t, b, status, count));
-            // items of one clock may come in either order
-            lines.sort (false);
-            out.addArray (lines);
+    if (auto* marks = e.getChildByName ("Marks"))
+    {
+        for (int i = marks->getNumChildElements(); --i >= 0;)
+        {
+            auto* m = marks->getChildElement (i);
+            if (! m->hasTagName ("Mark") || ! IsWrittenMark (m->getIntAttribute ("type")))
+            {
+                // the record's length counts its marks
+                e.setAttribute ("length", e.getIntAttribute ("length") - m->getIntAttribute ("length"));
+                marks->removeChildElement (m, true);
+                removedMarks = true;
+            }
         }
-    return out;
+        if (marks->getNumChildElements() == 0)
+            e.removeChildElement (marks, true);
+    }
+    for (auto* child : e.getChildIterator())
+        RemoveAttributes (*child, file, removedMarks);
+}
+
+// The score saved as the program saves it, less what the comparison leaves out.
+juce::StringArray SavedDocument (CScore& s, const juce::File& file, const juce::String& fixture)
+{
+    EXPECT_EQ (s.SaveDocument (file.getFullPathName()), 0);
+    std::unique_ptr<juce::XmlElement> root;
+    EXPECT_EQ (KstxFile::Read (file, root), 0);
+    if (root == nullptr)
+        return {};
+    bool removedMarks = false;
+    RemoveAttributes (*root, fixture, removedMarks);
+    if (removedMarks)
+        for (auto* bars : root->getChildWithTagNameIterator ("Measures"))
+            for (auto* bar : bars->getChildIterator())
+                if (auto* settings = bar->getChildByName ("Settings"))
+                    settings->removeAttribute ("smpteTime"); // the unwritten fermatas' pauses lengthen it
+    // an element a line
+    auto format = juce::XmlElement::TextFormat().withoutHeader();
+    format.lineWrapLength = 1 << 20;
+    return juce::StringArray::fromLines (root->toString (format));
 }
 } // namespace
 
-TEST_F (MusicXMLExport, FixturesValidateAndReadBackWithTheSameMusic)
+TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
 {
     std::vector<juce::File> files;
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
@@ -463,7 +551,8 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackWithTheSameMusic)
         if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise"))
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());
-    ASSERT_GE (files.size(), 10u);
+    ASSERT_GE (files.size(), 30u);
+    int compared = 0;
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFullPathName());
@@ -471,27 +560,74 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackWithTheSameMusic)
         auto first = Open (file, &err);
         if (err != 0)
             continue; // the importer refuses it: nothing to export
-        const auto expected = MusicOf (*first);
-        auto doc = Export (*first, file.getFileNameWithoutExtension() + ".musicxml");
+        const juce::String name = file.getFileNameWithoutExtension();
+        const auto expected = SavedDocument (*first, m_dir.getChildFile (name + "-first.kstx"), file.getFileName());
+        auto doc = Export (*first, name + ".musicxml");
         ASSERT_NE (doc, nullptr);
         auto second = Open (m_last, &err);
         ASSERT_EQ (err, 0);
         // what the export does not carry, each with its reason: these files only validate
         static const std::pair<const char*, const char*> kNotCarried[] = {
-            { "transpose_mid.musicxml", "a transposition heard and not shown (an unseen playback expression) has no MusicXML form here" },
-            { "long-values.musicxml", "a dotted breve lasts as a breve in the score (a hidden rest fills the rest of its time)" },
+            // a transposition heard and not shown is a hidden expression without words that
+            // only shifts the pitch played; an expression is written as its words alone
+            { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
+            { "transpose_octave_change.xml", "no transpose element is written: the transposing tracks read back untransposed" },
+            // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
+            // for the other half; the note is written with that time and the document moves
+            // over the hidden rest, which the importer fills with a rest that shows
+            { "long-values.musicxml", "a dotted breve reads back as a dotted breve of a breve's time and a rest that shows" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;
-        const auto got = MusicOf (*second);
+        ++compared;
+        const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
+        ASSERT_GT (expected.size(), 100);
         EXPECT_EQ (got.size(), expected.size());
         for (int i = 0; i < std::min (got.size(), expected.size()); ++i)
             if (got[i] != expected[i])
             {
-                ADD_FAILURE() << "line " << i << ": read back " << got[i] << ", first import " << expected[i];
+                ADD_FAILURE() << "line " << i << ": read back\n" << got[i] << "\nfirst import\n" << expected[i] << "\nbefore it\n" << got[std::max (0, i - 1)];
                 break; // the rest follows from it
             }
     }
+    EXPECT_GE (compared, 25);
+}
+
+// The measuring tool's compressed archive holds the same document: it reads back to the same
+// saved score as the plain file.
+TEST_F (MusicXMLExport, ArchiveReadsBackAsThePlainDocument)
+{
+    const juce::File tool = juce::File (juce::SystemStats::getEnvironmentVariable ("KESTRUNE_APP", {})).getSiblingFile ("musicxml_export");
+    // the sanitizer build leaves the bench tools out
+    if (! tool.existsAsFile())
+        GTEST_SKIP() << "musicxml_export is not built";
+    int err = -1;
+    auto first = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/export/round-trip.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    const juce::File source = m_dir.getChildFile ("source.kstx");
+    ASSERT_EQ (first->SaveDocument (source.getFullPathName()), 0);
+    juce::StringArray saved;
+    for (const char* extension : { ".musicxml", ".mxl" })
+    {
+        SCOPED_TRACE (extension);
+        const juce::File sub = m_dir.getChildFile (juce::String (extension).substring (1));
+        ASSERT_TRUE (sub.createDirectory());
+        const juce::File out = sub.getChildFile (juce::String ("score") + extension);
+        juce::ChildProcess p;
+        ASSERT_TRUE (p.start (juce::StringArray { tool.getFullPathName(), source.getFullPathName(), out.getFullPathName() }));
+        p.waitForProcessToFinish (120000);
+        ASSERT_EQ (p.getExitCode(), 0u);
+        auto read = Open (out, &err);
+        ASSERT_EQ (err, 0);
+        const juce::File kstx = sub.getChildFile ("score.kstx");
+        ASSERT_EQ (read->SaveDocument (kstx.getFullPathName()), 0);
+        std::unique_ptr<juce::XmlElement> root;
+        ASSERT_EQ (KstxFile::Read (kstx, root), 0);
+        saved.add (root->toString());
+    }
+    ASSERT_EQ (saved.size(), 2);
+    EXPECT_GT (saved[0].length(), 10000);
+    EXPECT_EQ (saved[1], saved[0]);
 }
 
 TEST_F (MusicXMLExport, DirectionsAndNotations)

@@ -236,7 +236,7 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
     // the settings dialogs and the help page count once they exist
     const bool settings = HasSettingsDialogs(), help = GetQuickHelpPage().existsAsFile();
     const Case cases[] = {
-        { 9840, settings }, { 9856, settings }, { 9729, false }, { 9748, false }, { 9812, false },
+        { 9840, true }, { 9856, settings }, { 9729, false }, { 9748, false }, { 9812, false },
         { 10240, true },  { 10243, false }, { 10528, false }, { 10560, true }, { 10561, help },
         { 9986, false },  { 10022, false }, { 12290, true },  { 14086, false }, { 20483, true },
     };
@@ -256,7 +256,7 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
     gFlags[kFlagSeqRunning] = 1;
     EXPECT_FALSE (Enabled (14086)) << "navigation waits while playing";
     EXPECT_TRUE (Enabled (12290)) << "the transport never does";
-    EXPECT_EQ (Enabled (9840), settings);
+    EXPECT_TRUE (Enabled (9840));
     EXPECT_FALSE (Enabled (9748));
 }
 
@@ -293,8 +293,9 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
     }
     EXPECT_GT (withRow, 100);
     EXPECT_GE (unbuilt, (int) idle.size());
-    // the stand-ins of the settings dialogs and the help page; the MusicXML export is built
-    EXPECT_EQ (Enabled (9840), HasSettingsDialogs());
+    // the stand-in of the preferences dialog and the help page; the key bindings dialog and
+    // the MusicXML export are built
+    EXPECT_TRUE (Enabled (9840));
     EXPECT_EQ (Enabled (9856), HasSettingsDialogs());
     EXPECT_TRUE (Enabled (8210));
     EXPECT_EQ (Enabled (10561), GetQuickHelpPage().existsAsFile());
