@@ -12,6 +12,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "commands/CommandTables.h"
+#include "panels/tools/CQuickSymbols.h"
 #include "score/CScore.h"
 #include "tasks/CCruise.h"
 #include "tasks/CSelect.h"
@@ -180,8 +181,13 @@ void CDocManager::DoCommand (int id, int param)
         RefreshPlaySetup();
         return;
     }
-    // 13064 (the guitar frame's chord dialog) and 24576 (the quick-symbol popup) open
-    // windows of the chord and tool panels, which are not built yet
+    if (id == kQuickSymbolsCommand)
+    {
+        RunQuickSymbolsCommand();
+        return;
+    }
+    // 13064 (the guitar frame's chord dialog) opens a window of the chord panel, which is not
+    // built yet
 }
 
 CScoreTask* CDocManager::BeginTask (const juce::String& undoName)

@@ -53,6 +53,8 @@ public:
     void WriteChordLibrary (juce::XmlElement& root, bool bFactory) const;
     // Writes the file of the given kind; false when it could not be written.
     bool Save (bool bFactory) const;
+    // The user's chord file: what the user added, edited, removed or reordered survives a restart.
+    bool SaveUserFile() const { return Save (false); }
 
     // Appends a copy unless a record with the same identity exists; the new record or null.
     CGuitarFrame* AddChord (const CGuitarFrame& frame);

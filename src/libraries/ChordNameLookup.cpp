@@ -49,7 +49,15 @@ TChordNameParts ParseChordNameParts (const juce::String& text)
     TChordNameParts parts;
     const int used = ReadNote (text, parts.root, parts.rootFlat);
     parts.hasRoot = used > 0;
-    juce::String kind = text.substring (used).toLowerCase();
+    // an upper-case M names a major chord ("CM7", "CMaj7", "CMA7"); the rest is read lowercased
+    const juce::String raw = text.substring (used);
+    juce::String kind = raw.toLowerCase();
+    for (const char* major : { "Maj", "MA", "M" })
+        if (raw.startsWith (major) && ! (std::strlen (major) == 1 && (raw[1] == 'i' || raw[1] == 'I')))
+        {
+            kind = "major" + raw.substring ((int) std::strlen (major)).toLowerCase();
+            break;
+        }
     const int slash = kind.indexOfChar ('/');
     if (slash >= 0 && (slash == 0 || kind[slash - 1] != '6'))
     {

@@ -1,4 +1,5 @@
 #include "panels/CChordPanel.h"
+#include "controls/TypedSearch.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TPreferences.h"
@@ -29,13 +30,18 @@ CGuitarFrame gCurChordFrame;
 int gCurChordIndex = -1;
 bool gChordRootEnharmonic = false;
 bool gChordBassEnharmonic = false;
-juce::String gChordKeyBuffer;
-juce::int64 gChordKeyDeadline = 0;
+namespace
+{
+TTypedSearch gChordKeys;
+} // namespace
+juce::String& gChordKeyBuffer = gChordKeys.text;
+juce::int64& gChordKeyDeadline = gChordKeys.deadline;
 int gChordInterval = -1;
 
 namespace
 {
 constexpr int kKeyWindowMs = 750;
+constexpr int kMaxTypedName = 64;
 
 juce::Font CaptionFont() { return juce::Font (15.0f); }
 int TextWidth (const juce::String& s) { return CaptionFont().getStringWidth (s); }
@@ -132,6 +138,11 @@ void CChordPanel::BuildEntryPage()
 
     m_entryPreview.setBounds (10, 50, 212, 100);
     page.addAndMakeVisible (m_entryPreview);
+    m_midiStatus.setBounds (10, 36, 212, 14);
+    m_midiStatus.setJustificationType (juce::Justification::centredRight);
+    m_midiStatus.setFont (juce::Font (11.0f));
+    m_midiStatus.setInterceptsMouseClicks (false, false);
+    page.addAndMakeVisible (m_midiStatus);
 
     AddCaption (page, { x0, 160, lw, 19 }, TRANS ("Root"), 2);
     m_rootBtn.setBounds (x0 + lw + 2, 160, 60, 20);
@@ -340,6 +351,7 @@ void CChordPanel::resized()
     else
         m_frameView.setSize (4 * c + 4, 10);
     m_entryPreview.setBounds (10, m_entryPreview.getY(), W - 20, m_entryPreview.getHeight());
+    m_midiStatus.setBounds (10, m_midiStatus.getY(), W - 20, m_midiStatus.getHeight());
     m_settingsPreview.setBounds (10, m_settingsPreview.getY(), W - 20, m_settingsPreview.getHeight());
     m_fontPreview.setBounds (10, m_settingsPreview.getY(), W - 20, m_settingsPreview.getHeight());
     // the MIDI button ends the interval row; the note cells give way to it on a narrow panel
@@ -606,23 +618,9 @@ void CChordPanel::PageActivated (bool active)
 
 bool CChordPanel::KeyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (mods.isCommandDown() || mods.isAltDown())
-        return false;
-    const int code = key.getKeyCode();
-    if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::escapeKey || code == juce::KeyPress::deleteKey
-        || code == juce::KeyPress::backspaceKey)
-    {
-        gChordKeyBuffer.clear();
-        return false;
-    }
-    const auto ch = key.getTextCharacter();
+    const juce::juce_wchar ch = gChordKeys.Take (key, juce::Time::currentTimeMillis(), kKeyWindowMs);
     if (ch == 0)
         return false;
-    const juce::int64 now = juce::Time::currentTimeMillis();
-    if (now > gChordKeyDeadline)
-        gChordKeyBuffer.clear();
-    gChordKeyDeadline = now + kKeyWindowMs;
     if (ch == 'H' || ch == 'h')
     {
         if (ch == 'H')
@@ -632,6 +630,9 @@ bool CChordPanel::KeyPressed (const juce::KeyPress& key)
         m_entryPreview.repaint();
         return true;
     }
+    // a name longer than any chord's is not read further
+    if (gChordKeyBuffer.length() >= kMaxTypedName - 1)
+        return true;
     if (ch >= 'A' && ch <= 'G')
         gChordKeyBuffer << "/";
     gChordKeyBuffer << juce::String::charToString (ch);
@@ -706,12 +707,16 @@ void CChordPanel::PollMidiChord()
     for (int i = 0; i < n; ++i)
         pitches[i] = notes[i].note;
     int root = 0, bass = 0, mask = 0;
-    int index = gGuitarLib.IdentifyChord (pitches, n, root, bass, mask);
-    if (index < 0)
-        index = std::min (gCurChordIndex, gGuitarLib.GetCount() - 1);
+    const int index = gGuitarLib.IdentifyChord (pitches, n, root, bass, mask);
     const CGuitarFrame* entry = gGuitarLib.GetFrame (index);
-    if (entry == nullptr)
+    if (index < 0 || entry == nullptr)
+    {
+        // a chord the library does not know is dropped, not taken for the previous one
+        gCurMidiQueue->Reset();
+        m_midiStatus.setText (TRANS ("not recognised"), juce::dontSendNotification);
         return;
+    }
+    m_midiStatus.setText ({}, juce::dontSendNotification);
     CGuitarFrame copy (*entry);
     copy.alwaysShow = 0;
     gCurChordIndex = index;

@@ -81,6 +81,7 @@ public:
     CLabel m_intervalLabel;
     CTempoBtns m_intervalBtns;
     CKBBtn m_midiBtn;
+    CLabel m_midiStatus; // "not recognised" after a played chord the library does not know
     std::unique_ptr<juce::TabbedComponent> m_tabs;
     std::unique_ptr<CDragFrame> m_dragFrame; // gDragFrame
     bool m_bLoading = true;
@@ -107,8 +108,8 @@ extern CGuitarFrame gCurChordFrame;     // the current chord as a complete recor
 extern int gCurChordIndex;              // library index of its voicing, -1 none
 extern bool gChordRootEnharmonic;       // spell the root (a black key) with its flat name
 extern bool gChordBassEnharmonic;       // and the bass
-extern juce::String gChordKeyBuffer;    // chord name typed so far
-extern juce::int64 gChordKeyDeadline;   // ms; a key after it starts a new name
+extern juce::String& gChordKeyBuffer;   // chord name typed so far
+extern juce::int64& gChordKeyDeadline;  // ms; a key after it starts a new name
 
 // The interval between chords set on the Chords page: -1 none, else a note-value cell 0-4
 // (double whole to eighth: 3840 >> cell clocks) plus 8 when dotted.

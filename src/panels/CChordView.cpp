@@ -146,7 +146,10 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
         if (chosen == 0)
             return;
         if (chosen == 2 && gCurChordIndex >= 0 && gCurChordIndex < gGuitarLib.GetCount())
+        {
             gGuitarLib.DeleteItem (gCurChordIndex);
+            gGuitarLib.SaveUserFile();
+        }
     }
     else if (gDragFrame != nullptr)
     {
@@ -180,7 +183,10 @@ void CChordView::itemDropped (const SourceDetails& details)
         return;
     const int a = m_matches[(size_t) m_selIndex], b = m_matches[(size_t) i];
     if (a != b)
+    {
         gGuitarLib.MoveChord (a, b);
+        gGuitarLib.SaveUserFile();
+    }
     Refill (false);
     repaint();
 }

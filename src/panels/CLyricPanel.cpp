@@ -9,6 +9,7 @@
 #include "controls/MakeSnapshotTask.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
+#include "platform/CModalSeam.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -166,7 +167,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
                 return nullptr;
             c.m_pTrkBar->LinkChain();
             bar = c.m_bar;
-            return c.m_pTrkBar->FindNextLyricPlace (StreamOf (c), slot, gLyricVerse, &bar, skipTied);
+            return c.m_pTrkBar->FindNextLyricTarget (StreamOf (c), slot, gLyricVerse, &bar, skipTied);
         };
         // the cursor onto a target; a syllable of the verse there is taken off
         bool deleted = false;
@@ -183,7 +184,9 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
 
         std::vector<int> touched;
         juce::String syllable;
-        int notes = 1; // notes the syllable covers: 1 + the underscores after it
+        int notes = 1;        // notes the syllable covers: 1 + the underscores after it
+        bool noMore = false;  // the track has no further note: the rest is counted, not placed
+        int notPlaced = 0;
         const int length = text.length();
         for (int i = 0; i < length; ++i)
         {
@@ -215,13 +218,15 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             }
 
             int bar = 0;
-            CBarItem* target = nextTarget (s->GetCursor().m_slot - 20, bar);
+            CBarItem* target = noMore ? nullptr : nextTarget (s->GetCursor().m_slot - 20, bar);
             if (target == nullptr)
             {
-                // what was placed stays, inside the step; a step that changed nothing goes
-                if (touched.empty() && ! deleted)
-                    s->DeleteLastTask();
-                return;
+                noMore = true;
+                if (syllable.trim().isNotEmpty())
+                    ++notPlaced;
+                syllable.clear();
+                notes = 1;
+                continue;
             }
             moveOnto (target, bar);
             if (syllable.isNotEmpty())
@@ -243,7 +248,11 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
             {
                 CBarItem* next = nextTarget (s->GetCursor().m_slot, bar);
                 if (next == nullptr)
+                {
+                    // the last note keeps its syllable: what follows has no note
+                    noMore = true;
                     break;
+                }
                 moveOnto (next, bar);
             }
             notes = 1;
@@ -256,6 +265,10 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
         else
             for (const int bar : touched)
                 s->RespaceBar (bar);
+        if (notPlaced > 0)
+            CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Apply"),
+                                    TRANS ("There are no more notes: %d syllables were not placed.")
+                                        .replace ("%d", juce::String (notPlaced)));
     }
 
     SetVerseNumberFlag (verseNumber);

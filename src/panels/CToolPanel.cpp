@@ -7,7 +7,9 @@
 #include "panels/CLyricPanel.h"
 #include "panels/PaletteCommands.h"
 #include "panels/tools/CMixerTools.h"
+#include "panels/tools/CQuickSymbols.h"
 #include "panels/tools/CSymbolPanel.h"
+#include "panels/tools/CTextPanel.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -27,15 +29,13 @@ CToolPanel* gToolPanel = nullptr;
 namespace
 {
 constexpr int kNumToolPages = 4;
-constexpr int kQuickSymbolsCommand = 0x6000;
 } // namespace
 
 CToolPanel::CToolPanel()
 {
     setName ("Tool Panel");
     m_symbolPanel = std::make_unique<CSymbolPanel>();
-    m_textPage = std::make_unique<CPane>();
-    m_textPage->setName ("Text");
+    m_textPanel = std::make_unique<CTextPanel>();
     m_chordPanel = std::make_unique<CChordPanel>();
     m_lyricPanel = std::make_unique<CLyricPanel>();
     gToolPanel = this;
@@ -43,26 +43,21 @@ CToolPanel::CToolPanel()
     m_pActiveBox = nullptr;
     m_numTabs = kNumToolPages;
     addAndMakeVisible (m_symbolPanel.get());
-    addChildComponent (m_textPage.get());
+    addChildComponent (m_textPanel.get());
     addChildComponent (m_chordPanel.get());
     addChildComponent (m_lyricPanel.get());
     gToolState.m_noteValue = 3;
-    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
-        notes->SelectCell (3);
+    m_symbolPanel->GetNoteTools()->SelectCell (3);
     SetCurrentPage (m_symbolPanel.get(), kTabHeight, true);
     juce::XmlElement stored ("ToolPanel");
     if (GetToolPanelXml (stored))
     {
         m_symbolPanel->ReadLayout (stored);
-        if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
-            notes->Reselect();
+        m_symbolPanel->GetNoteTools()->Reselect();
     }
     else
         SavePaletteLayout (SetToolPanelXml());
-    m_activeToolSet = 0;
-    m_pActiveBox = m_symbolPanel->GetNoteTools();
-    if (m_pActiveBox != nullptr)
-        m_pActiveBox->repaint();
+    ShowPalette (0, -1);
 }
 
 CToolPanel::~CToolPanel()
@@ -83,7 +78,7 @@ juce::Component* CToolPanel::GetPage (int index)
     switch (index)
     {
         case 0: return m_symbolPanel.get();
-        case 1: return m_textPage.get();
+        case 1: return m_textPanel.get();
         case 2: return m_chordPanel.get();
         case 3: return m_lyricPanel.get();
         default: return nullptr;
@@ -125,7 +120,7 @@ void CToolPanel::resized()
     const juce::Rectangle<int> r (0, kTabHeight, getWidth(), std::max (0, getHeight() - 23));
     for (int i = 0; i < kNumToolPages; ++i)
         GetPage (i)->setBounds (r);
-    m_symbolPanel->LayoutPalettes();
+    m_symbolPanel->StackSections();
 }
 
 void CToolPanel::mouseMove (const juce::MouseEvent& e)
@@ -165,6 +160,14 @@ void CToolPanel::PanelActivated (bool active)
         page->PanelActivated (active);
 }
 
+CToolBox* CToolPanel::ShowPalette (int toolSet, int cell)
+{
+    if (toolSet == kMixerPalette)
+        return nullptr;
+    m_symbolPanel->SelectPalette (toolSet);
+    return SetActiveBox (toolSet, cell);
+}
+
 CToolBox* CToolPanel::SetActiveBox (int toolSet, int cell)
 {
     if (toolSet == kMixerPalette)
@@ -176,6 +179,7 @@ CToolBox* CToolPanel::SetActiveBox (int toolSet, int cell)
     if (m_pActiveBox != nullptr && m_pActiveBox != box)
         m_pActiveBox->repaint();
     m_pActiveBox = box;
+    m_symbolPanel->MarkPalette (toolSet);
     box->repaint();
     if (cell != -1)
     {
@@ -274,8 +278,11 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
             if (del || code == juce::KeyPress::spaceKey)
                 return true;
         }
-        else if (gToolPanelPage == 1 && del)
-            return true;
+        else if (gToolPanelPage == 1)
+        {
+            if (del || m_textPanel->HandleKey (key))
+                return true;
+        }
     }
     if (code == juce::KeyPress::escapeKey)
     {

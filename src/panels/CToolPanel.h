@@ -5,12 +5,13 @@
 class CChordPanel;
 class CLyricPanel;
 class CSymbolPanel;
+class CTextPanel;
 class CToolBox;
 
 // The tool panel on the main view's left edge, in four pages: Symbols (the palettes), Text,
 // Chords and Lyrics (gToolPanelPage 0-3). What is chosen in it is published in gToolState. Its
 // timer polls the step input of the Notes palette and the Chords page's MIDI chord input.
-// The Text page is not built: it is empty. Message thread only.
+// Message thread only.
 class CToolPanel : public CPanelContainer
 {
 public:
@@ -32,6 +33,8 @@ public:
     // Makes a palette's box the active one (the Mixer never is) and, with a cell, selects it
     // and activates its tool set. The active box (the previous one when the id has none).
     CToolBox* SetActiveBox (int toolSet, int cell);
+    // SetActiveBox after the palette's section is highlighted and its tool published.
+    CToolBox* ShowPalette (int toolSet, int cell);
     int GetActiveToolSet() const { return m_activeToolSet; }
     CToolBox* GetActiveBox() const { return m_pActiveBox; }
     // The symbol code (and extra value) the pencil's insertion tools create; returns the page
@@ -54,12 +57,13 @@ public:
     bool KeyPressed (const juce::KeyPress& key);
 
     CSymbolPanel& GetSymbolPanel() { return *m_symbolPanel; }
+    CTextPanel& GetTextPanel() { return *m_textPanel; }
     CChordPanel& GetChordPanel() { return *m_chordPanel; }
     CLyricPanel& GetLyricPanel() { return *m_lyricPanel; }
 
 private:
     std::unique_ptr<CSymbolPanel> m_symbolPanel;
-    std::unique_ptr<CPane> m_textPage;
+    std::unique_ptr<CTextPanel> m_textPanel;
     std::unique_ptr<CChordPanel> m_chordPanel;
     std::unique_ptr<CLyricPanel> m_lyricPanel;
     int32_t m_activeToolSet = 0;

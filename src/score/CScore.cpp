@@ -7,6 +7,8 @@
 #include "views/MainViewHooks.h"
 #include "views/VideoControl.h"
 #include "app/TPreferences.h"
+#include "app/PrefsFile.h"
+#include "panels/CToolPanel.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -527,8 +529,26 @@ void CScore::Activate()
         gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
     SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
+    if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr && gToolPanel != nullptr)
+        gToolPanel->LoadPaletteLayout (*m_pToolPanelXml);
     gFontMap = &m_fontMap;
     SetFontType (m_fontType);
+}
+
+void CScore::SavePaletteLayout()
+{
+    if (gPrefs.m_bPalettesWithScore == 0)
+        return;
+    if (m_pToolPanelXml != nullptr)
+    {
+        m_pToolPanelXml = std::make_unique<juce::XmlElement> ("ToolPanel");
+        if (gToolPanel != nullptr)
+            gToolPanel->SavePaletteLayout (*m_pToolPanelXml);
+        return;
+    }
+    juce::XmlElement stored ("ToolPanel");
+    if (GetToolPanelXml (stored))
+        m_pToolPanelXml = std::make_unique<juce::XmlElement> (stored);
 }
 
 // ---- view scale

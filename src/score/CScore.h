@@ -174,6 +174,9 @@ public:
     void RecalcDuringTask();
     // Makes the score current; a main score's graph becomes the one the player renders.
     void Activate();
+    // With "PalettesWithScore": the score's palette layout becomes the tool panel's (a score
+    // without one takes the preferences' copy).
+    void SavePaletteLayout();
     // Gives the score its mixer graph in the audio engine (when it has none), selects it and
     // makes a bus for every track; with resetDevices every track plays GM Player 1. Nothing
     // without an engine or for a preview.

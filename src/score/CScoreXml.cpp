@@ -1,5 +1,6 @@
 // Writing the score document's root element "Score".
 #include "app/AppGlobals.h"
+#include "panels/CToolPanel.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "app/TXmlAppender.h"
@@ -122,10 +123,11 @@ void WriteSettings (CScore& s, juce::XmlElement& root)
 
     if (gPrefs.m_bPalettesWithScore)
     {
-        // The symbol panel writes its palette layout here once it exists; until then the
-        // layout the score holds is kept as it is.
+        // the tool panel's layout; without a tool panel the layout the score holds is kept
         auto* tp = e->createNewChildElement ("ToolPanel");
-        if (s.m_pToolPanelXml != nullptr)
+        if (gToolPanel != nullptr)
+            gToolPanel->SavePaletteLayout (*tp);
+        else if (s.m_pToolPanelXml != nullptr)
         {
             for (int i = 0; i < s.m_pToolPanelXml->getNumAttributes(); ++i)
                 tp->setAttribute (s.m_pToolPanelXml->getAttributeName (i), s.m_pToolPanelXml->getAttributeValue (i));

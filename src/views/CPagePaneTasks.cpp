@@ -302,11 +302,27 @@ CDragTask* MakeBarLineTool (CScore* s)
 // Shift one chosen from the library menu, placed and finished at once.
 CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, bool above)
 {
-    if (gCursorMode != kPencil || gToolPanelPage != 1 || gTool != 4)
+    if (gCursorMode != kPencil || gToolPanelPage != 1 || (gTool != 4 && gTool != 5))
         return nullptr;
     TScoreCursor c = s->GetCursor();
     c.m_pPagePane = pane;
     s->SetCursor (c);
+    if (gTool == 5)
+    {
+        // a part-extraction word: an expression of the word carrying its kind
+        if (gExtractionWord.isEmpty())
+            return nullptr;
+        TExpressionDef def;
+        def.SetName (gExtractionWord);
+        def.unisonType = (uint8_t) juce::jlimit (0, 6, gExtractionKind);
+        auto* task = new CInsertExpression (s, def, above);
+        if (task->IsRefused())
+        {
+            delete task;
+            return nullptr;
+        }
+        return task;
+    }
     if (gFlags[kFlagShift] == 0)
     {
         if (! juce::isPositiveAndBelow (gToolExtra, gExpressionLib.GetCount()))

@@ -202,6 +202,8 @@ bool ContentComp::perform (const InvocationInfo& invocation)
                 if (In (id, 12800, 12803))
                 {
                     static const int kToolSets[4] = { 0, 15, 16, 17 };
+                    if (gMainView != nullptr)
+                        gMainView->ShowPanel (CMainView::kToolPanel, true); // the page shows in the opened panel
                     SelectTool (kToolSets[id - 12800]);
                 }
                 else if (gToolPanel != nullptr)

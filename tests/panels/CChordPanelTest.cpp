@@ -109,7 +109,11 @@ TEST (ChordNameParts, ReadsRootBassAndKindText)
         { "c6/9", true, 0, false, -1, "6/9" },
         { "c/e", true, 0, false, 4, "" },
         { "Ebm7/Gb", true, 3, true, 6, "minor7" },
-        { "cM7", true, 0, false, -1, "minor7" }, // lowered before the abbreviations
+        { "cM7", true, 0, false, -1, "major7" }, // an upper-case M is major, before lowering
+        { "CMaj7", true, 0, false, -1, "major7" },
+        { "CMA7", true, 0, false, -1, "major7" },
+        { "cm7", true, 0, false, -1, "minor7" },
+        { "CMin7", true, 0, false, -1, "minor7" },
         { "c(b5)", true, 0, false, -1, "b5" },
         { "Cmaj7", true, 0, false, -1, "major7" },
         { "Co7", true, 0, false, -1, "dim7" },
@@ -241,6 +245,33 @@ TEST_F (ChordPanelTest, APlayedChordBecomesTheCurrentChordOnceEveryKeyIsUp)
     EXPECT_EQ (Chord().m_root, 0);
     EXPECT_EQ (Chord().m_suffix, 0);
     EXPECT_EQ (Chord().m_bass, 4);
+}
+
+TEST_F (ChordPanelTest, APlayedChordTheLibraryDoesNotKnowChangesNothing)
+{
+    ASSERT_TRUE (Panel().ParseChordName ("g"));
+    const int index = gCurChordIndex;
+    MidiOn();
+    Play ({ 60, 61, 62 });
+    Panel().PollMidiChord();
+    EXPECT_EQ (Chord().m_root, 7);
+    EXPECT_EQ (gCurChordIndex, index);
+    EXPECT_EQ (gCurChordFrame.root, 7);
+    EXPECT_EQ (Panel().m_midiStatus.getText(), "not recognised");
+    EXPECT_EQ (gCurMidiQueue->GetQueuedEvents(), 0);
+    Play ({ 62, 65, 69 });
+    Panel().PollMidiChord();
+    EXPECT_EQ (Chord().m_root, 2);
+    EXPECT_EQ (Panel().m_midiStatus.getText(), "");
+}
+
+TEST_F (ChordPanelTest, ATypedNameIsBoundedInLength)
+{
+    gCursorMode = 1;
+    ShowPanel();
+    for (int i = 0; i < 200; ++i)
+        TypeKeys ("7");
+    EXPECT_LE (gChordKeyBuffer.length(), 64);
 }
 
 TEST_F (ChordPanelTest, PlayedChordsWaitWhilePlayingAndAreDroppedWithMidiOff)
@@ -433,4 +464,28 @@ TEST_F (ChordPanelTest, TheVoicingGridChoosesRemovesAndReordersTheChordsVoicings
     }
     EXPECT_EQ (grid.m_numMatches, 3);
     EXPECT_EQ (fretOf (grid.m_matches[0]), 0);
+
+    // the user chord file holds the library as the grid left it
+    CGuitarLib stored;
+    ASSERT_TRUE (stored.LoadChordLibrary (false));
+    std::vector<int> frets;
+    for (int i = 0; i < stored.GetCount(); ++i)
+        if (const CGuitarFrame* f = stored.GetFrame (i))
+            if (f->root == 7 && f->bass == 7 && f->type == 0 && f->tuning == 0)
+                frets.push_back (f->fretPos[0]);
+    EXPECT_EQ (frets, (std::vector<int> { 0, 3, 5 })) << "7 removed, the rest in the grid's order";
+}
+
+TEST_F (ChordPanelTest, PaintingTheVoicingGridLeavesTheScoreUnmodified)
+{
+    CScore* s = OpenNotes();
+    ASSERT_NE (s, nullptr);
+    s->m_bModified = false;
+    ASSERT_TRUE (Panel().ParseChordName ("g"));
+    auto& grid = Panel().m_frameView;
+    grid.setSize (4 * grid.m_cellSize + 4, 5 * grid.m_cellSize + 4);
+    juce::Image image (juce::Image::ARGB, grid.getWidth(), grid.getHeight(), true);
+    juce::Graphics g (image);
+    grid.paintEntireComponent (g, false);
+    EXPECT_FALSE (s->IsModified());
 }

@@ -84,7 +84,7 @@ TEST_F (LyricPanelTest, ApplyHangsTheSyllablesOnTheNotesAsOneUndoStep)
         { "a b c d e", 1, "|a|b|c|d|e||" }, // on into the next measure
         { "x\xc2\xa0y z", 0, "x\xc2\xa0y|z||||||" },
         { "last one", 6, "||||||last|one" },
-        { "a b c", 6, "||||||a|c" }, // more syllables than notes: the last replaces
+        { "a b c", 6, "||||||a|b" }, // more syllables than notes: what fits is placed
     };
     for (const auto& c : cases)
     {
@@ -104,6 +104,35 @@ TEST_F (LyricPanelTest, ApplyHangsTheSyllablesOnTheNotesAsOneUndoStep)
         EXPECT_EQ (TaskCheck::Saved (*s), before);
         CloseAllUnsaved();
     }
+}
+
+TEST_F (LyricPanelTest, SyllablesWithoutANoteAreCountedAndTheRestIsPlacedAndRespaced)
+{
+    CScore* s = OpenQuarters (true);
+    TakeRequests();
+    CursorOn (1, 2);
+    const TScoreCursor start = s->GetCursor();
+    const int undos = s->GetUndoCount();
+    Panel().ApplyLyrics ("a b-c d__e");
+    EXPECT_EQ (Placed (2), "||||||a|b-");
+    EXPECT_EQ (s->GetUndoCount(), undos + 1);
+    EXPECT_EQ (s->GetCursor().m_bar, start.m_bar) << "the cursor comes back";
+    EXPECT_EQ (s->GetCursor().m_slot, start.m_slot);
+    const auto said = TakeRequests();
+    ASSERT_EQ (said.size(), 1u);
+    EXPECT_TRUE (said[0].contains ("3 syllables")) << said[0];
+
+    // a cursor after the last note: nothing is placed, no step, the count of all
+    TScoreCursor after = *s->ValidateCurrent();
+    after.m_slot = 1023;
+    after.m_clock = 1900;
+    s->SetCursor (after);
+    Panel().ApplyLyrics ("x y");
+    EXPECT_EQ (s->GetUndoCount(), undos + 1);
+    EXPECT_EQ (s->GetCursor().m_slot, 1023);
+    const auto again = TakeRequests();
+    ASSERT_EQ (again.size(), 1u);
+    EXPECT_TRUE (again[0].contains ("2 syllables")) << again[0];
 }
 
 TEST_F (LyricPanelTest, ASyllableOnANoteWithOneOfTheVerseReplacesItAndOtherVersesStay)

@@ -370,7 +370,8 @@ TEST_F (ToolPanelTest, StepSettingsAndPaletteLayoutSurviveARestart)
     restarted.ReadLayout (written);
     EXPECT_EQ (restarted.GetOrder(), order);
     EXPECT_FALSE (restarted.IsOpen (2));
-    EXPECT_TRUE (restarted.IsOpen (1));
+    EXPECT_TRUE (restarted.IsOpen (0));
+    EXPECT_FALSE (restarted.IsOpen (1)) << "a palette the layout did not name follows closed";
     gNoteTools = &Notes();
 
     // a first start stores the default layout
@@ -704,4 +705,100 @@ TEST_F (ToolPanelTest, TheKeyEditorSetsClearsAndResetsKeys)
         d.buttonClicked (&d.m_cancelBtn);
     });
     SetDefaultMetaKeys (0, 0);
+}
+
+namespace
+{
+// A "ToolPanel" element: the version (none when 0) and (type, open) children.
+std::unique_ptr<juce::XmlElement> LayoutXml (int version, std::vector<std::pair<juce::String, int>> palettes)
+{
+    auto e = std::make_unique<juce::XmlElement> ("ToolPanel");
+    if (version != 0)
+        e->setAttribute ("Version", version);
+    for (const auto& [type, open] : palettes)
+    {
+        auto* p = e->createNewChildElement ("Palette");
+        if (type.isNotEmpty())
+            p->setAttribute ("type", type);
+        p->setAttribute ("open", open);
+    }
+    return e;
+}
+
+std::vector<int> OpenFlags (const CSymbolPanel& panel)
+{
+    std::vector<int> open;
+    for (int id : panel.GetOrder())
+        open.push_back (panel.IsOpen (id) ? 1 : 0);
+    return open;
+}
+} // namespace
+
+TEST_F (ToolPanelTest, PaletteLayoutIsWrittenAndReadAsStored)
+{
+    {
+        CSymbolPanel fresh;
+        juce::XmlElement written ("ToolPanel");
+        written.setAttribute ("Other", "kept");
+        written.createNewChildElement ("Old");
+        fresh.WriteLayout (written);
+        EXPECT_EQ (written.getIntAttribute ("Version"), 1);
+        EXPECT_EQ (written.getStringAttribute ("Other"), "kept");
+        ASSERT_EQ (written.getNumChildElements(), 13);
+        std::vector<int> types, open;
+        for (auto* p : written.getChildIterator())
+        {
+            EXPECT_TRUE (p->hasTagName ("Palette"));
+            types.push_back (p->getIntAttribute ("type"));
+            open.push_back (p->getIntAttribute ("open"));
+        }
+        EXPECT_EQ (types, (std::vector<int> { 12, 0, 1, 2, 3, 8, 11, 10, 9, 4, 5, 7, 6 }));
+        EXPECT_EQ (open, (std::vector<int> { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    }
+    struct TLayoutCase
+    {
+        const char* what;
+        std::unique_ptr<juce::XmlElement> xml;
+        std::vector<int> order, open;
+    };
+    std::vector<TLayoutCase> cases;
+    cases.push_back ({ "version 2 resets, then applies", LayoutXml (2, { { "3", 1 } }),
+                       { 3, 12, 0, 1, 2, 8, 11, 10, 9, 4, 5, 7, 6 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } });
+    cases.push_back ({ "a duplicate Notes counts once", LayoutXml (1, { { "0", 0 }, { "0", 1 }, { "8", 1 } }),
+                       { 0, 8, 12, 1, 2, 3, 11, 10, 9, 4, 5, 7, 6 }, { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } });
+    cases.push_back ({ "type 13 and none are skipped", LayoutXml (1, { { "13", 1 }, { "", 1 }, { "9", 1 } }),
+                       { 9, 12, 0, 1, 2, 3, 8, 11, 10, 4, 5, 7, 6 }, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } });
+    cases.push_back ({ "an empty element closes all", std::make_unique<juce::XmlElement> ("ToolPanel"),
+                       { 12, 0, 1, 2, 3, 8, 11, 10, 9, 4, 5, 7, 6 }, std::vector<int> (13, 0) });
+    // junk: a word for a type, 40 children (without "open": a section keeps its flag), nested elements
+    auto junk = LayoutXml (1, { { "x", 1 }, { "-1", 1 }, { "2", 1 } });
+    for (int i = 0; i < 40; ++i)
+        junk->createNewChildElement ("Palette")->setAttribute ("type", i % 13);
+    junk->getChildElement (0)->createNewChildElement ("Palette")->setAttribute ("type", 5);
+    cases.push_back ({ "junk still yields every palette once", std::move (junk),
+                       { 2, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 } });
+    ASSERT_EQ (cases.size(), 5u);
+    for (const auto& c : cases)
+    {
+        CSymbolPanel panel;
+        panel.ReadLayout (*c.xml);
+        EXPECT_EQ (panel.GetOrder(), c.order) << c.what;
+        EXPECT_EQ (OpenFlags (panel), c.open) << c.what;
+    }
+    gNoteTools = &Notes();
+}
+
+TEST_F (ToolPanelTest, SelectPaletteHighlightsItsSectionButNeverTheMixer)
+{
+    CSymbolPanel& symbols = gToolPanel->GetSymbolPanel();
+    EXPECT_EQ (symbols.SelectPalette (12), nullptr);
+    for (int i = 0; i < kNumPalettes; ++i)
+        EXPECT_EQ (symbols.GetSection (i).m_bHighlighted, symbols.GetSection (i).m_type == 0) << i;
+    EXPECT_EQ (symbols.SelectPalette (8), symbols.GetBox (8));
+    EXPECT_EQ (gToolSet, 8);
+    EXPECT_EQ (gTool, 5) << "the dynamics box starts on mezzo-forte";
+    int highlighted = 0;
+    for (int i = 0; i < kNumPalettes; ++i)
+        highlighted += symbols.GetSection (i).m_bHighlighted ? 1 : 0;
+    EXPECT_EQ (highlighted, 1);
 }

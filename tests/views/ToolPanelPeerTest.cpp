@@ -8,7 +8,11 @@
 #include "items/CNote.h"
 #include "panels/CToolPanel.h"
 #include "panels/tools/CNoteTools.h"
+#include "panels/tools/CQuickSymbols.h"
 #include "panels/tools/CSymbolPanel.h"
+#include "panels/tools/CTextPanel.h"
+#include "items/CDynamic.h"
+#include "libraries/CExpressionLib.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -151,6 +155,54 @@ protected:
         gScore = gActiveScore = shown;
     }
 
+    // Two presses in quick succession: the second is a double click.
+    void PeerDoubleClick (juce::Component* c, juce::Point<int> p)
+    {
+        m_time += 2000;
+        Send (c, p, {});
+        for (int i = 0; i < 2; ++i)
+        {
+            Send (c, p, juce::ModifierKeys::leftButtonModifier);
+            Send (c, p, {});
+        }
+    }
+    // A press at p, moves to p + by in steps, the release there (points where c was at the press:
+    // a dragged component moves with the mouse).
+    void PeerDrag (juce::Component* c, juce::Point<int> p, juce::Point<int> by)
+    {
+        m_time += 2000;
+        const auto down = juce::ModifierKeys::leftButtonModifier;
+        const auto start = gMainWindow->getLocalPoint (c, p);
+        Send (gMainWindow, start, {});
+        Send (gMainWindow, start, down);
+        for (int i = 1; i <= 4; ++i)
+            Send (gMainWindow, start + by * i / 4, down);
+        Send (gMainWindow, start + by, {});
+    }
+    // Waits for the panel's and the page's slides to end.
+    void Settle()
+    {
+        for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+    }
+    static CSymbolPanel& Symbols() { return gToolPanel->GetSymbolPanel(); }
+    // A layout of the palettes in table order with the given ones open.
+    static std::unique_ptr<juce::XmlElement> TableLayout (std::initializer_list<int> open)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("ToolPanel");
+        for (const auto& row : gPaletteTable)
+        {
+            auto* p = e->createNewChildElement ("Palette");
+            p->setAttribute ("type", row.id);
+            p->setAttribute ("open", std::find (open.begin(), open.end(), row.id) != open.end() ? 1 : 0);
+        }
+        return e;
+    }
+    // The title bar of section i, away from its toggle mark.
+    static juce::Point<int> Title (int i) { return { 30, 10 }; }
+    static juce::Point<int> Toggle (int i) { return { Symbols().GetSection (i).getWidth() - 10, 10 }; }
+
     TToolState m_saved {};
     juce::File m_file;
     int m_undoCount = 0;
@@ -209,4 +261,238 @@ TEST_F (ToolPanelPeerTest, TypedLettersEnterEighthsInTheKey)
     EXPECT_EQ (clocks, (std::vector<int> { 0, 240, 480, 720, 960, 1200, 1440, 1680 }));
     EXPECT_EQ (gActiveScore->GetUndoCount() - m_undoCount, 8);
     EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Note");
+}
+
+TEST_F (ToolPanelPeerTest, SectionTitlesOpenCloseAndReorderThePalettes)
+{
+    OpenToolPanel();
+    gSymbolScroll = 0;
+    Symbols().ReadLayout (juce::XmlElement ("ToolPanel")); // every section closed
+    CTBContainer& dynamics = Symbols().GetSection (5);
+    ASSERT_EQ (dynamics.m_type, 8);
+    ASSERT_FALSE (dynamics.m_bOpen);
+    PeerClick (&dynamics, Title (5));
+    EXPECT_TRUE (dynamics.m_bOpen) << "a click on a closed title opens it";
+    EXPECT_EQ (gToolSet, 8) << "and makes the palette current";
+    EXPECT_TRUE (dynamics.m_bHighlighted);
+    EXPECT_GT (dynamics.getHeight(), CTBContainer::kTitleHeight + 1);
+    PeerClick (&dynamics, Title (5));
+    EXPECT_TRUE (dynamics.m_bOpen) << "a click on an open title keeps it open";
+    PeerClick (&dynamics, Toggle (5));
+    EXPECT_FALSE (dynamics.m_bOpen) << "the toggle mark flips it";
+    PeerClick (&dynamics, Toggle (5));
+    EXPECT_TRUE (dynamics.m_bOpen);
+    PeerDoubleClick (&dynamics, Title (5));
+    EXPECT_FALSE (dynamics.m_bOpen) << "a double click closes it";
+    EXPECT_EQ (dynamics.getHeight(), CTBContainer::kTitleHeight + 1);
+
+    // under 3 pixels a drag moves nothing
+    const auto order = Symbols().GetOrder();
+    PeerDrag (&Symbols().GetSection (2), Title (2), { 0, 2 });
+    EXPECT_EQ (Symbols().GetOrder(), order);
+    // section 2 dragged with its top into section 4 goes there, highlighted
+    Symbols().StackSections();
+    const int moved = Symbols().GetSection (2).m_type;
+    const int by = Symbols().GetSection (4).getY() + 5 - Symbols().GetSection (2).getY();
+    PeerDrag (&Symbols().GetSection (2), Title (2), { 0, by });
+    const auto after = Symbols().GetOrder();
+    ASSERT_EQ (after.size(), 13u);
+    EXPECT_EQ (after[4], moved);
+    EXPECT_EQ (after[2], order[3]);
+    EXPECT_EQ (after[3], order[4]);
+    for (int i = 0; i < kNumPalettes; ++i)
+        EXPECT_EQ (Symbols().GetSection (i).m_bHighlighted, i == 4) << i;
+    for (int i = 0; i < kNumPalettes; ++i)
+        EXPECT_EQ (Symbols().GetSection (i).getY(), i == 0 ? 8 : Symbols().GetSection (i - 1).getBottom() + 6) << "stacked";
+
+    // twenty wheel steps down from the top
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    const auto at = gMainWindow->getLocalPoint (&Symbols().GetSection (0), Title (0)).toFloat();
+    for (int i = 0; i < 20; ++i)
+        gMainWindow->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, m_time += 50, wheel);
+    EXPECT_EQ (gSymbolScroll, -400);
+    EXPECT_EQ (Symbols().GetSection (0).getY(), 8 - 400);
+    gSymbolScroll = 0;
+}
+
+TEST_F (ToolPanelPeerTest, QuickSymbolsShowTheOpenPalettesAndChooseOnThePanel)
+{
+    OpenToolPanel();
+    // Notes, Dynamics and Clefs open
+    auto layout = TableLayout ({ 0, 8, 10 });
+    Symbols().ReadLayout (*layout);
+    {
+        CQuickSymbols quick;
+        std::vector<int> shown;
+        int y = 0;
+        for (int i = 0; i < kNumPalettes; ++i)
+        {
+            CTBContainer& s = quick.GetSection (i);
+            if (! s.isVisible())
+                continue;
+            shown.push_back (s.m_type);
+            EXPECT_EQ (s.getY(), y);
+            y = s.getBottom() + 6;
+            CToolBox* box = quick.GetToolBox (s.m_type);
+            for (int cell = 0; cell < box->GetCount(); ++cell)
+                EXPECT_FALSE (box->IsOn (cell)) << s.m_type << " " << cell;
+        }
+        EXPECT_EQ (shown, (std::vector<int> { 0, 8, 10 }));
+        EXPECT_EQ (quick.getWidth(), 280);
+        EXPECT_EQ (quick.getHeight(), y);
+    }
+    Symbols().ReadLayout (juce::XmlElement ("ToolPanel"));
+    {
+        CQuickSymbols closed;
+        EXPECT_EQ (closed.getHeight(), 0);
+    }
+
+    // the key P opens the call-out at the mouse; a cell chosen in it closes it
+    Symbols().ReadLayout (*TableLayout ({ 2 }));
+    ASSERT_TRUE (Symbols().IsOpen (2));
+    Send (gScoreView->GetPagePane (0), { 100, 100 }, {});
+    Type ('p');
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    auto findQuick = [] () -> CQuickSymbols* {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                for (auto* child : box->getChildren())
+                    if (auto* q = dynamic_cast<CQuickSymbols*> (child))
+                        return q;
+        return nullptr;
+    };
+    CQuickSymbols* quick = findQuick();
+    ASSERT_NE (quick, nullptr);
+    CToolBox* articulations = quick->GetToolBox (2);
+    ASSERT_TRUE (articulations->isShowing());
+    auto* peer = articulations->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto p = peer->getComponent().getLocalPoint (articulations, articulations->GetCellBounds (4).getCentre()).toFloat();
+    for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods, 0.0f, 0.0f, m_time += 20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (findQuick(), nullptr) << "the call-out closed";
+    EXPECT_EQ (Symbols().GetBox (2)->GetSelected(), 4);
+    EXPECT_EQ (gToolPanel->GetActiveToolSet(), 2);
+    EXPECT_EQ (gToolSet, 2);
+    EXPECT_EQ (gTool, 4);
+}
+
+TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
+{
+    OpenToolPanel();
+    Key (juce::KeyPress ('t', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'T'));
+    Settle();
+    ASSERT_EQ (gToolPanelPage, 1);
+    CTextPanel& text = gToolPanel->GetTextPanel();
+    ASSERT_TRUE (text.isShowing());
+    EXPECT_EQ (gToolSet, 15);
+    EXPECT_EQ (gCursorMode, kPencil);
+    for (int i = 5; i >= 0; --i)
+    {
+        PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * i + 10 });
+        EXPECT_EQ (gTool, i);
+        EXPECT_EQ (text.GetTextType(), i);
+        EXPECT_EQ (text.m_fontPanel.isVisible(), i < 4) << i;
+        EXPECT_EQ (text.m_exprPanel.isVisible(), i == 4) << i;
+        EXPECT_EQ (text.m_extractionPanel.isVisible(), i == 5) << i;
+    }
+    // the 4-pixel gap below a row does nothing
+    PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * 2 + 22 });
+    EXPECT_EQ (gTool, 0);
+    EXPECT_EQ (text.m_typeSection.m_selRow, 0);
+
+    // part-extraction words: tutti and unison share their kind
+    PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * 5 + 10 });
+    for (int cell : { 2, 1 })
+    {
+        PeerClick (&text.m_extractionPanel, text.m_extractionPanel.CellRect (cell).getCentre());
+        EXPECT_EQ (gExtractionKind, 1);
+        EXPECT_EQ (gExtractionWord, gExtractionTexts[cell]);
+        EXPECT_EQ (gToolExtra, cell);
+    }
+    PeerClick (&text.m_extractionPanel, text.m_extractionPanel.CellRect (8).getCentre()); // the empty ninth place
+    EXPECT_EQ (gExtractionWord, "unison");
+    PeerDrag (&text.m_extractionPanel, text.m_extractionPanel.CellRect (5).getCentre(), { 0, 3 });
+    EXPECT_EQ (gExtractionWord, "a2");
+    EXPECT_EQ (gExtractionKind, 4);
+
+    // expressions: a drag starts 11 pixels from the press, not 10
+    PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * 4 + 10 });
+    CExprPanel& expr = text.m_exprPanel;
+    ASSERT_TRUE (expr.isShowing());
+    const CExpressionLib library = gExpressionLib;
+    TExpressionDef def;
+    def.SetName ("poco a poco");
+    gExpressionLib.Add (def);
+    text.resized(); // the list's height follows the library
+    juce::Image shot (juce::Image::ARGB, expr.getWidth(), expr.getHeight(), true);
+    {
+        juce::Graphics g (shot);
+        expr.paintEntireComponent (g, false); // lays the cells out
+    }
+    ASSERT_FALSE (expr.m_cells.empty());
+    const auto cell = expr.CellRect (expr.m_cells[0].cell).getCentre();
+    const auto down = juce::ModifierKeys::leftButtonModifier;
+    m_time += 2000;
+    Send (&expr, cell, {});
+    Send (&expr, cell, down);
+    Send (&expr, cell + juce::Point<int> (10, 0), down);
+    EXPECT_FALSE (expr.IsDragging());
+    Send (&expr, cell + juce::Point<int> (11, 0), down);
+    EXPECT_TRUE (expr.IsDragging());
+    EXPECT_EQ (expr.getCurrentDragDescription().toString(), "ExprDrop");
+    EXPECT_EQ (expr.GetDraggedExpression().GetName(), gExpressionLib[expr.m_cells[0].index].GetName());
+    Send (&expr, cell + juce::Point<int> (11, 0), {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_FALSE (expr.isDragAndDropActive());
+    gExpressionLib = library;
+    EXPECT_TRUE (CTextPanel::IsExtractionText ("a3"));
+    EXPECT_FALSE (CTextPanel::IsExtractionText ("A3"));
+    EXPECT_FALSE (CTextPanel::IsExtractionText ("a3 "));
+}
+
+TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote)
+{
+    OpenToolPanel();
+    Key (juce::KeyPress ('t', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'T'));
+    Settle();
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'S'));
+    Settle();
+    ASSERT_EQ (gToolPanelPage, 0);
+    ASSERT_TRUE (Symbols().isShowing());
+    const int index = Symbols().FindSection (8);
+    ASSERT_GE (index, 0);
+    CTBContainer& dynamics = Symbols().GetSection (index);
+    ASSERT_EQ (dynamics.m_title, "Dynamics");
+    if (dynamics.m_bOpen)
+        PeerClick (&dynamics, Toggle (index));
+    PeerClick (&dynamics, Title (index));
+    ASSERT_TRUE (dynamics.m_bOpen);
+    CToolBox* box = Symbols().GetBox (8);
+    PeerClick (box, box->GetCellBounds (5).getCentre());
+    EXPECT_EQ (gToolSet, 8);
+    EXPECT_EQ (gTool, 5);
+    EXPECT_EQ (gCursorMode, kPencil);
+    PeerClick (gScoreView->GetPagePane (0), SlotPoint (0, 0, -9));
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Dynamic");
+    const juce::File saved = File ("dynamic.kstx");
+    ASSERT_EQ (gActiveScore->Save (saved.getFullPathName()), 0);
+    CScore* shown = gActiveScore;
+    {
+        CScore s;
+        ASSERT_EQ (s.Open (saved), 0);
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        tb->LinkChain();
+        int found = 0;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
+            if (! it->IsDeleted())
+            {
+                ++found;
+                EXPECT_EQ (static_cast<CDynamic*> (it)->GetClock(), 0);
+            }
+        EXPECT_EQ (found, 1);
+    }
+    gScore = gActiveScore = shown;
 }

@@ -41,8 +41,9 @@ bool IsAccidentalValue (int v) { return v >= CNoteTools::kFirstAccidental && v <
 
 void CNoteTools::AddControls()
 {
-    gFlags[kFlagStepInput] = 0;
-    if (! m_bStandalone)
+    if (! m_bQuick)
+        gFlags[kFlagStepInput] = 0;
+    if (! m_bStandalone && ! m_bQuick)
     {
         m_articulationBtn.Create (this, this, 0xE4A0, false);
         m_articulationBtn.m_fontHeight = 24;
@@ -70,7 +71,9 @@ juce::Rectangle<int> CNoteTools::ResizeBox()
     m_stepBtn.setBounds (getWidth() - 44, y, 22, 22);
     m_settingsBtn.setBounds (getWidth() - 23, y, 22, 22);
     m_articulationBtn.setBounds (getWidth() - 68, y, 22, 22);
-    m_articulationBtn.setVisible (! m_bStandalone);
+    m_articulationBtn.setVisible (! m_bStandalone && ! m_bQuick);
+    m_stepBtn.setVisible (! m_bQuick);
+    m_settingsBtn.setVisible (! m_bQuick);
     return r;
 }
 
@@ -176,7 +179,7 @@ void CNoteTools::SelectCell (int cell)
     RepaintPageAtMouse();
 }
 
-void CNoteTools::SyncCells()
+void CNoteTools::UpdateMarkedCells()
 {
     const auto& ts = gToolState;
     for (int i = 0; i < m_count; ++i)
@@ -209,7 +212,7 @@ void CNoteTools::UpdateCells()
     gTool = index;
     if (gTransport != nullptr && ! m_bStandalone)
         gTransport->SetCursorMode (kPencil, -1);
-    SyncCells();
+    UpdateMarkedCells();
     m_extra = gToolState.m_accidental != 0 ? 14 : index > 8 ? 13 : 0;
     gToolExtra = m_extra;
 }
@@ -240,7 +243,7 @@ void CNoteTools::ApplyToSelection (int cell)
     gToolState = saved; // the cursor mode's change touches the insertion kind
     m_extra = gToolExtra;
     m_selected = saved.m_noteValue;
-    SyncCells();
+    UpdateMarkedCells();
 }
 
 void CNoteTools::paint (juce::Graphics& g)

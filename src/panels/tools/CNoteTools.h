@@ -23,6 +23,8 @@ public:
     void buttonClicked (juce::Button* b) override;
 
     void ClearAccidentals();
+    // Marks the cells of the note value and input options from the tool state, nothing published.
+    void UpdateMarkedCells();
     void ToggleArticulationMode();
     void ToggleStepInput();
     // The timer's step: a chord played on the MIDI keyboard, once every key is up, is entered.
@@ -42,8 +44,6 @@ private:
     void ShowArticulationMenu();
     void RepaintPageAtMouse();
 
-    // The on states from the tool state, nothing published.
-    void SyncCells();
 
     // Remembers when it was pressed: a long press opens the articulation menu.
     class CArticulationBtn : public CFontCharBtn

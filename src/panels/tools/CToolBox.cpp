@@ -97,13 +97,14 @@ void CToolBox::SetCellValue (int cell, int value)
         m_values[cell] = value;
 }
 
-void CToolBox::CopyStateTo (CToolBox& other) const
+void CToolBox::CopyState (const CToolBox& source)
 {
-    std::copy (std::begin (m_on), std::end (m_on), std::begin (other.m_on));
-    std::copy (std::begin (m_enabled), std::end (m_enabled), std::begin (other.m_enabled));
-    other.m_bQuickCopy = true;
-    other.m_extra = m_extra;
-    other.m_selected = m_selected;
+    std::copy (std::begin (source.m_on), std::end (source.m_on), std::begin (m_on));
+    std::copy (std::begin (source.m_enabled), std::end (source.m_enabled), std::begin (m_enabled));
+    m_bQuickCopy = true;
+    m_extra = source.m_extra;
+    m_selected = source.m_selected;
+    repaint();
 }
 
 juce::Rectangle<int> CToolBox::GetCellBounds (int cell) const
@@ -177,12 +178,12 @@ void CToolBox::mouseDown (const juce::MouseEvent& e)
     {
         if (m_bQuickCopy && gToolPanel != nullptr)
         {
-            if (CToolBox* active = gToolPanel->SetActiveBox (m_toolSet, -1))
+            if (CToolBox* active = gToolPanel->ShowPalette (m_toolSet, -1))
                 active->SelectCell (cell);
         }
         else
             SelectCell (cell);
-        if (! m_bStandalone && ! (m_toolSet == 9 && cell >= 7 && cell <= 10))
+        if (! m_bStandalone && ! m_bQuick && ! (m_toolSet == 9 && cell >= 7 && cell <= 10))
             SelectTool (m_toolSet);
     }
     if (gScoreView != nullptr)
@@ -193,10 +194,11 @@ void CToolBox::mouseDown (const juce::MouseEvent& e)
 
 void CToolBox::mouseUp (const juce::MouseEvent&)
 {
-    for (auto* child : getChildren())
-        if (child->isCurrentlyModal())
+    // a box in a modal call-out ends it: the tool is chosen
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (parent->isCurrentlyModal())
         {
-            child->exitModalState (1);
+            parent->exitModalState (1);
             break;
         }
 }
@@ -307,7 +309,7 @@ void CToolBox::PaintCell (juce::Graphics& g, int cell)
         return;
     const auto r = GetCellBounds (cell);
     const juce::Rectangle<int> inner (r.getX() + 1, r.getY() + 1, m_cellSize - 1, m_cellSize - 1);
-    const bool active = m_bStandalone || (gToolPanel != nullptr && gToolPanel->GetActiveToolSet() == m_toolSet);
+    const bool active = m_bStandalone || m_bQuick || (gToolPanel != nullptr && gToolPanel->GetActiveToolSet() == m_toolSet);
     if (m_on[cell] && active)
     {
         const juce::Colour c = CTheme::Colour (3);

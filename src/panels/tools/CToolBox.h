@@ -28,7 +28,12 @@ public:
     void Reselect();
     void SetCellState (int cell, bool on);
     void SetCellValue (int cell, int value);
-    void CopyStateTo (CToolBox& other) const;
+    // Takes the source's marked and enabled cells, selected cell and extra value; this box
+    // becomes a copy whose clicks choose the cell in the tool panel's own box.
+    void CopyState (const CToolBox& source);
+    // A box of the quick-symbols call-out: marks its own cells, never switches the tool set.
+    virtual void SetQuick (bool quick) { m_bQuick = quick; }
+    bool IsQuick() const { return m_bQuick; }
     // The cell under a point of the box whose value is not -1, or -1.
     int CellAt (juce::Point<int> p) const;
     int CellAt (const juce::MouseEvent& e) const { return CellAt (e.getPosition()); }
@@ -55,6 +60,7 @@ protected:
     bool m_on[kMaxCells] {};
     bool m_enabled[kMaxCells] {};
     bool m_bQuickCopy = false;
+    bool m_bQuick = false;
     int32_t m_toolSet = 0;
     int32_t m_columns = 9;
     int32_t m_rows = 0;

@@ -8,6 +8,8 @@ int32_t& gToolSet = gToolState.gToolSet;
 int32_t& gTool = gToolState.gTool;
 int32_t& gToolExtra = gToolState.gToolExtra;
 int32_t& gInsertController = gToolState.gInsertController;
+juce::String& gExtractionWord = gToolState.m_extractionWord;
+int32_t& gExtractionKind = gToolState.m_extractionKind;
 int32_t gStepSpelling = 0;
 CNoteTools* gNoteTools = nullptr;
 

@@ -25,8 +25,8 @@ struct TToolState
     int32_t m_noteHead;     // 0 normal, 3 slash, 2 rhythmic
     int32_t gInsertController; // -1 symbols, else the controller number the pencil draws
     int32_t m_pedalKind;    // 0 "Pedal", 1 "Sostenuto", 2 "Una Corda"
-    juce::String m_text;
-    int32_t m_textKind;
+    juce::String m_extractionWord; // the Text page's part-extraction word the pencil inserts
+    int32_t m_extractionKind;      // its kind: 0 none, 1 unison/tutti, 2 solo, 3-6 a1-a4
     // the step-input settings, copied as one unit by the graphic view
     uint8_t m_bStepTranspose;
     uint8_t m_bStepVelocityAsPlayed;
@@ -52,6 +52,8 @@ extern int32_t& gToolSet;
 extern int32_t& gTool;
 extern int32_t& gToolExtra;
 extern int32_t& gInsertController;
+extern juce::String& gExtractionWord;
+extern int32_t& gExtractionKind;
 constexpr int kSelectTool = 0, kPencil = 1, kEraser = 2, kScaleTool = 3, kHandTool = 4, kZoomTool = 5;
 constexpr int kChordsPage = 2, kLyricsPage = 3;
 
