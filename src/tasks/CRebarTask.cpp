@@ -173,8 +173,8 @@ void CRebarTask::FindTarget (int64_t a)
                 ThrowMemError();
             m_runEnd = s->GetNumBars() - 1;
         }
-        else if (! m_pTarget->BuildBeatChart (true))
-            ThrowMemError();
+        else if (m_curTrack == s->GetNumTracks() - 1 && ! m_pTarget->BuildBeatChart (true))
+            ThrowMemError(); // once per measure: with the last track laid in
         ++m_target;
         m_pTarget = s->GetBar (m_target);
         m_pTargetTrkBar = s->GetTrkBar (m_curTrack, m_target);
