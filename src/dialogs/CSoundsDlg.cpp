@@ -400,6 +400,12 @@ void CSoundsDlg::Apply()
                     aria = 1;
                 else if (device >= 3000)
                     ++aria;
+                else if (lastNode < 0)
+                {
+                    // the previous track got no instance to share: this one starts its own
+                    aria = 1;
+                    channel = 0;
+                }
                 else if (aria + 1 == 16)
                 {
                     aria = 0;

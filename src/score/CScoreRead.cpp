@@ -507,6 +507,13 @@ void CScore::ReadMeasuresXml (const juce::XmlElement& root, int numBars)
     for (int i = 0; i < numBars; ++i)
         Bars()[i].Reset (this);
     ForChildren (section, numBars, [&] (int i, const juce::XmlElement& c) { Bars()[i].ReadXML (c); });
+    // a multi-measure rest ends with the score; its saved system length is a measure count
+    for (int i = 0; i < numBars; ++i)
+    {
+        CBar& bar = Bars()[i];
+        bar.m_multiBarAmount = (int16_t) std::clamp<int> (bar.m_multiBarAmount, 0, numBars - i);
+        bar.m_numMBLineBars = (int16_t) std::clamp<int> (bar.m_numMBLineBars, 0, numBars);
+    }
 }
 
 void CScore::ReadTrackDataXml (const juce::XmlElement& root, int numTracks, int numBars)

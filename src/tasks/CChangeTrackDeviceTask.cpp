@@ -11,17 +11,22 @@ void CChangeTrackDeviceTask::Run (const TTrackRequest& request)
         return;
     auto* task = new CChangeTrackDeviceTask();
     task->Begin (score, "Change Track's Instrument");
-    task->Apply (request);
+    if (! task->Apply (request))
+    {
+        // no snapshot, no change and no step
+        if (score->GetCurrentTask() == task)
+            score->SetCurrentTask (nullptr);
+        delete task;
+    }
 }
 
-void CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
+bool CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
 {
     CScore* score = m_pScore;
     m_track = request.track;
     // the track record itself changes (device, names, clefs): the whole arrays are kept
-    SavePages();
-    SaveLines();
-    SaveTracks();
+    if (! SaveTracks() || ! SavePages() || ! SaveLines())
+        return false;
     SetUpdateAll (true);
     m_bUpdateLinear = true;
     score->AddTask (this);
@@ -44,6 +49,7 @@ void CChangeTrackDeviceTask::Apply (const TTrackRequest& request)
     if (transposed)
         score->SetTrackTransposed (m_track, true);
     Finish();
+    return true;
 }
 
 void CChangeTrackDeviceTask::Finish()

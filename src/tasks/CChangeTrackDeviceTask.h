@@ -12,7 +12,9 @@ public:
     // The only entry point; the task then belongs to the main score's undo list. Nothing
     // without a main score or for a track it does not have.
     static void Run (const TTrackRequest& request);
-    void Apply (const TTrackRequest& request);
+    // Saves the score's arrays, puts the task on the undo list and changes the track; false
+    // (nothing changed, nothing pushed) when the arrays could not be saved.
+    bool Apply (const TTrackRequest& request);
     void Finish();
     void UndoRedo() override;
 

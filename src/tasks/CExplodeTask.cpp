@@ -74,6 +74,13 @@ void CExplodeTask::Execute()
         SetUndoable (false);
         return;
     }
+    if (o.placement != 2 && kMaxTracks - m_pScore->GetNumTracks() < 2)
+    {
+        // a group of fewer than two new staves explodes nothing
+        Beep();
+        SetUndoable (false);
+        return;
+    }
     m_bHadPartList = m_pScore->m_pParts != nullptr;
     SaveForInsert();
     if (o.placement == 2)

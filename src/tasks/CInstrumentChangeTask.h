@@ -1,12 +1,11 @@
 #pragma once
 #include "tasks/CCruise.h"
 
-// "Instrument Change" (command 8965): asks in CInstrumentChangeDlg and, on Done, puts the step
-// on the undo list without changing the score; the whole view repaints on undo and redo.
-// Message thread only.
+// "Instrument Change" (command 8965): asks in CInstrumentChangeDlg. The choice changes
+// nothing in the score, so no undo step is left. Message thread only.
 class CInstrumentChangeTask : public CCruise
 {
 public:
     bool DoDialog() override;
-    void Execute() override {}
+    void Execute() override { SetUndoable (false); }
 };

@@ -37,6 +37,9 @@
 #include "tasks/CNewPitchTask.h"
 #include "tasks/CPasteTask.h"
 #include "tasks/CRecordingTask.h"
+#include "tasks/CRebarTask.h"
+#include "tasks/CMultiBarTask.h"
+#include "tasks/CBarNumberTask.h"
 #include "tasks/CRemapSoundsTask.h"
 // rhythm, tuplets, stems, grace notes, voices
 #include "tasks/CAddTupletTask.h"
@@ -133,6 +136,9 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CHideRedundantRestTask", &Make<CHideRedundantRestTask> },
     { "CHollywoodTask", &Make<CHollywoodTask> },
     { "CInsertMeasureTask", &Make<CInsertMeasureTask> },
+    { "CRebarTask", &Make<CRebarTask> },
+    { "CMultiBarTask", &Make<CMultiBarTask> },
+    { "CBarNumberTask", &Make<CBarNumberTask> },
     { "CKeySigTask", &Make<CKeySigTask> },
     { "CMeterTask", &Make<CMeterTask> },
     { "CTempoTask", &Make<CTempoTask> },

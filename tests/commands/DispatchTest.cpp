@@ -63,7 +63,7 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         { 8480, -1, "CPasteTask", "Merge", 8480, 1 },
         { 8704, -1, "CInsertPageTask", "Insert Page", 8704, 1 },
         { 9217, 2, "CInsertMeasureTask", "Insert Measure(s)", 9217, 2 },
-        { 13056, 2, "CBarNumberTask", "Set Measure Number", 13056, 2 },
+        { 9252, 2, "CBarNumberTask", "Set Measure Number", 9252, 2 },
     };
     // a task's options dialog is confirmed as it opens
     answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kDialog ? 1 : 0, {} }; };

@@ -434,3 +434,24 @@ TEST_F (TrackCommandsTest, ExpressionDefinitionsAreAddedReplacedAndRemoved)
     EXPECT_EQ (file->getNumChildElements(), 6) << "every change is saved";
     gExpressionLib = saved;
 }
+
+// The whole-score copy a change of instrument takes first cannot be made: the track keeps its
+// device and no step is left to undo.
+TEST_F (TrackCommandsTest, AnInstrumentChangeWhoseSnapshotFailsChangesNothing)
+{
+    CScore* s = Open (2);
+    ASSERT_NE (s, nullptr);
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int undo = s->GetUndoCount();
+    const int device = s->GetTrack (1)->m_voices[0].deviceId;
+    AnswerChooser ([device] (CPickInstrument& c) { c.m_device = device == 1 ? 0 : 1; });
+    CScoreTask::FailCopyAfter (0);
+    gDocManager.ChooseTrackInstrument (1, -1, nullptr);
+    CScoreTask::FailCopyAfter (-1);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+    EXPECT_EQ (s->GetTrack (1)->m_voices[0].deviceId, device);
+    EXPECT_EQ (SavedBytes (s), before);
+    // the dropped task is not left as the score's current one
+    const CScoreTask* current = s->GetCurrentTask();
+    EXPECT_TRUE (current == nullptr || current->GetName() != "Change Track's Instrument");
+}

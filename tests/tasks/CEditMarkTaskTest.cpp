@@ -361,7 +361,11 @@ TEST_F (EditMarkTest, MultiRestEditRunsTheMultiRestCommand)
     TScoreCursor c = score->GetCursor();
     c.m_pItem = mr;
     score->SetCursor (c);
+    // the rest's dialog is confirmed as it opens
+    answer = [] (const TModalRequest& r) { return r.title == "Create Multi-Measure Rest" ? 1 : 0; };
     mr->Edit();
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_EQ (seen[0].title, "Create Multi-Measure Rest");
     ASSERT_GT (score->GetUndoCount(), count);
     EXPECT_EQ (score->GetUndoText(), "Undo Create Multi-Measure Rest");
 }

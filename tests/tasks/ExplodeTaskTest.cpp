@@ -2,6 +2,7 @@
 // group goes, the clef field, the track limit, and undo to the saved bytes.
 #include "../commands/DocManagerFixture.h"
 #include "../items/NoteFixture.h"
+#include "app/BeepCount.h"
 #include "dialogs/CExplodeDlg.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -236,13 +237,39 @@ TEST_F (ExplodeTest, ExistingStavesAndTheTrackLimitCutTheGroup)
         CloseAllUnsaved();
     }
     {
-        SCOPED_TRACE ("127 tracks");
-        CScore* s = Open (127, 126, { 0, 2, 4 });
+        SCOPED_TRACE ("126 tracks: two new staves fit");
+        CScore* s = Open (126, 125, { 0, 2, 4 });
         ASSERT_NE (s, nullptr);
         Explode (Options (3));
         EXPECT_EQ (s->GetNumTracks(), 128);
-        // a group of one staff takes the whole chord
-        EXPECT_EQ (Heads (s, 127), (std::vector<int> { 4, 2, 0 }));
+        EXPECT_EQ (Heads (s, 127), (std::vector<int> { 2, 0 }));
+        CloseAllUnsaved();
+    }
+    for (const int placement : { 0, 1 })
+    {
+        SCOPED_TRACE ("127 tracks: one new staff is no group");
+        CScore* s = Open (127, 126, { 0, 2, 4 });
+        ASSERT_NE (s, nullptr);
+        const juce::MemoryBlock before = SavedBytes (s);
+        const int beeps = GetBeepCount();
+        Explode (Options (3, 1, placement));
+        EXPECT_EQ (GetBeepCount(), beeps + 1);
+        EXPECT_EQ (s->GetNumTracks(), 127);
+        EXPECT_EQ (s->GetUndoCount(), 0);
+        EXPECT_EQ (SavedBytes (s), before);
+        CloseAllUnsaved();
+    }
+    {
+        SCOPED_TRACE ("existing staves with no track to start at");
+        // a one-track score offers no other track: the choice stays empty
+        CScore* s = Open (1, 0, { 0, 2, 4 });
+        ASSERT_NE (s, nullptr);
+        const juce::MemoryBlock before = SavedBytes (s);
+        Explode (Options (2, 1, 2));
+        EXPECT_EQ (gExplodeOptions.existingTarget, -1);
+        EXPECT_EQ (s->GetNumTracks(), 1);
+        EXPECT_EQ (s->GetUndoCount(), 0);
+        EXPECT_EQ (SavedBytes (s), before);
         CloseAllUnsaved();
     }
 }

@@ -372,7 +372,7 @@ TEST_F (RemapSoundsTest, SettingAllDevicesMatchesEveryRowInTheNewLibrary)
     gAudioEngine = saved;
 }
 
-TEST_F (RemapSoundsTest, InstrumentChangeIsAnUndoStepThatLeavesTheScore)
+TEST_F (RemapSoundsTest, InstrumentChangeLeavesTheScoreAndNoUndoStep)
 {
     gSoundMaps.SetInstruments (0, 0, { Entry ("Flute", {}), Entry ("Oboe", {}) });
     CScore* s = Open (2);
@@ -399,14 +399,55 @@ TEST_F (RemapSoundsTest, InstrumentChangeIsAnUndoStepThatLeavesTheScore)
     gDocManager.DoCommand (8965, -1);
     EXPECT_EQ (title, "Instrument Change");
     EXPECT_EQ (menuItems, (std::vector<juce::String> { "1 Flute", "2 Oboe" }));
-    ASSERT_EQ (s->GetUndoCount(), undo + 1);
-    EXPECT_EQ (s->GetUndoText(), "Undo Instrument Change");
+    // nothing changed: no step to undo
+    EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_EQ (SavedBytes (s), before);
-    s->Undo();
-    EXPECT_EQ (SavedBytes (s), before);
-    s->Redo();
 
     answer = [] (const TModalRequest&) { return TModalAnswer { 0, {} }; };
     gDocManager.DoCommand (8965, -1);
-    EXPECT_EQ (s->GetUndoCount(), undo + 1) << "Cancel leaves no step";
+    EXPECT_EQ (s->GetUndoCount(), undo) << "Cancel leaves no step";
+}
+
+// An "ARIA Player" whose instance cannot be made (as on a machine without it): no track gets
+// an instance to share, so each track asks for a new one, and none is sent to the device id
+// below the existing nodes' range.
+TEST_F (RemapSoundsTest, TracksAfterOneWithoutAnAriaInstanceAskForANewOne)
+{
+    CAudioEngine engine;
+    CAudioEngine* saved = gAudioEngine;
+    gAudioEngine = &engine;
+    juce::PluginDescription d;
+    d.name = d.descriptiveName = "ARIA Player";
+    d.fileOrIdentifier = "/nowhere/ARIA Player.vst3";
+    d.pluginFormatName = "VST3";
+    d.isInstrument = true;
+    engine.GetKnownPlugins().addType (d);
+    int aria = -1;
+    for (int id = 2000; id < 2010 && aria < 0; ++id)
+        if (gDevices.GetDeviceName (id, false).startsWith ("ARIA Player"))
+            aria = id;
+    ASSERT_GE (aria, 2000);
+    gSoundMaps.SetInstruments (aria, 0, { Entry ("Strings", { 7, 3 }) });
+    CScore* s = Open (3);
+    ASSERT_NE (s, nullptr);
+    Remap ([aria] (CSoundsDlg& dlg) {
+        for (int r = 0; r < 3; ++r)
+        {
+            dlg.m_newDevice[r] = aria;
+            dlg.m_newLibrary[r] = 0;
+            dlg.m_newInstrument[r] = 0;
+            dlg.m_newChannel[r] = r;
+        }
+    });
+    for (int t = 0; t < 3; ++t)
+    {
+        SCOPED_TRACE (t);
+        // the library entry of the device asked for: a device without the map gives none
+        EXPECT_EQ (s->GetTrack (t)->m_soundIds[0][0], 7);
+        EXPECT_EQ (s->GetTrack (t)->m_soundIds[0][1], 3);
+        EXPECT_EQ (s->GetTrack (t)->GetInstrumentId(), -1);
+    }
+    CloseAllUnsaved();
+    gSoundMaps.SetInstruments (aria, 0, {});
+    gAudioEngine = saved;
 }

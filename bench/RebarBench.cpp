@@ -1,0 +1,102 @@
+#include <benchmark/benchmark.h>
+#include "BenchMain.h"
+#include "BenchScores.h"
+#include "tasks/CMultiBarDlg.h"
+#include "items/CAutoBeam.h"
+#include "platform/CModalSeam.h"
+#include "score/CBar.h"
+#include "tasks/CMultiBarTask.h"
+#include "tasks/CRebarTask.h"
+#include "tasks/CSelect.h"
+
+// "Rebar" of a 4/4 score of eighths whose first measure became 3/4 (counter `measures`:
+// the measure count after the run), and "Create Multi-Measure Rest" over a long empty score,
+// both through CScore::DoTask and undone between runs.
+namespace
+{
+std::unique_ptr<CScore> MakeEighthsScore (int tracks, int bars)
+{
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (tracks, bars, true);
+    for (int t = 0; t < tracks; ++t)
+        for (int b = 0; b < bars; ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            tb->LinkChain();
+            for (int e = 0; e < 8; ++e)
+            {
+                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, e * 240));
+                TInsertRecord rec;
+                rec.clock = e * 240;
+                rec.slot = e * 128;
+                rec.value = 4;
+                rec.headClocks = 240;
+                rec.sPos = e % 5;
+                n->IBarItemAt (rec);
+            }
+            gAutoBeam.Init (s.get(), tb, true, 0, false);
+            gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
+        }
+    s->GetBar (0)->m_meter.Init (3, false);
+    for (int b = 0; b < bars; ++b)
+        s->GetBar (b)->CalcActualClocks();
+    gTrkBar = nullptr;
+    return s;
+}
+} // namespace
+
+static void BM_RebarAfterTheFirstMeasureBecameThreeFour (benchmark::State& state)
+{
+    auto s = MakeEighthsScore (20, 1000);
+    gActiveScore = s.get();
+    int measures = 0;
+    for (auto _ : state)
+    {
+        s->SetCurrentBar (0, 0);
+        auto* task = new CRebarTask();
+        task->BeginCruise (s.get(), "Rebar", 9264, 0);
+        s->DoTask (task);
+        state.PauseTiming();
+        measures = s->GetNumBars();
+        s->Undo();
+        s->ClearUndo();
+        state.ResumeTiming();
+    }
+    state.counters["measures"] = (double) measures;
+    gActiveScore = nullptr;
+}
+BENCHMARK (BM_RebarAfterTheFirstMeasureBecameThreeFour)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void BM_MultiRestOverFiveHundredEmptyMeasures (benchmark::State& state)
+{
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (40, 500, true);
+    gActiveScore = s.get();
+    CScopedModalScript script ([] (const TModalRequest& r) {
+        auto* dlg = dynamic_cast<CMultiBarDlg*> (r.component);
+        if (dlg == nullptr)
+            return TModalAnswer {};
+        dlg->m_count.SetValue (500);
+        dlg->labelTextChanged (&dlg->m_count);
+        dlg->buttonClicked (&dlg->m_doneBtn);
+        return TModalAnswer { dlg->m_endResult, {} };
+    });
+    int amount = 0;
+    for (auto _ : state)
+    {
+        s->SetCurrentBar (0, 0);
+        auto* task = new CMultiBarTask();
+        task->BeginCruise (s.get(), "Create Multi-Measure Rest", 9265, 0);
+        s->DoTask (task);
+        state.PauseTiming();
+        amount = s->GetBar (0)->m_multiBarAmount;
+        s->Undo();
+        s->ClearUndo();
+        state.ResumeTiming();
+    }
+    state.counters["restMeasures"] = (double) amount;
+    gActiveScore = nullptr;
+}
+BENCHMARK (BM_MultiRestOverFiveHundredEmptyMeasures)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+KESTRUNE_BENCH_GUI_MAIN();

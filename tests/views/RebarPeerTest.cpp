@@ -1,0 +1,122 @@
+// "Rebar" as a user runs it: the main window on the X display, the cursor moved by keys
+// through the window's peer, the Measures menu's command, then Ctrl+Z.
+#include "../commands/DocManagerFixture.h"
+#include "../tasks/MeasureMusic.h"
+#include "TestPaths.h"
+#include <juce_gui_extra/juce_gui_extra.h>
+#include "views/CMainWindow.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
+#include "views/ContentComp.h"
+#include "views/PageViewGlobals.h"
+
+using namespace measure_music;
+
+namespace
+{
+class RebarPeerTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        gMainWindow = new CMainWindow();
+        gMainWindow->setBounds (0, 0, 1280, 800);
+        m_file = File ("rebar-3-4.kstx");
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/rebar-3-4.kstx").copyFileTo (m_file));
+        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
+        ASSERT_NE (gMainWindow->getPeer(), nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
+    }
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        delete gMainWindow;
+        gMainWindow = nullptr;
+        gCanCloseWindow = true;
+        gCommandManager = nullptr;
+        DocManagerTest::TearDown();
+    }
+    void Key (const juce::KeyPress& k)
+    {
+        gMainWindow->getPeer()->handleKeyPress (k);
+        gMainWindow->getPeer()->handleKeyUpOrDown (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    // The entry of the Measures menu with this text, as the menu bar shows it.
+    static juce::PopupMenu::Item MenuItem (const juce::String& text)
+    {
+        ContentComp& content = *gMainWindow->GetContent();
+        const int index = content.getMenuBarNames().indexOf ("Measures");
+        EXPECT_GE (index, 0);
+        const juce::PopupMenu menu = content.getMenuForIndex (index, "Measures");
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem();
+        return {};
+    }
+    // The first page as the page view paints it.
+    static void SavePage (const juce::String& name)
+    {
+        CPagePane* pane = gScoreView->GetPagePane (0);
+        ASSERT_NE (pane, nullptr);
+        juce::Image image (juce::Image::RGB, pane->getWidth(), pane->getHeight(), true);
+        juce::Graphics g (image);
+        pane->paintEntireComponent (g, false);
+        const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name);
+        f.deleteFile();
+        juce::FileOutputStream out (f);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    juce::File m_file;
+};
+} // namespace
+
+TEST_F (RebarPeerTest, TheMenusRebarMovesTheMusicOnAndCtrlZPutsItBack)
+{
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetNumBars(), 6);
+    ASSERT_EQ (s->GetBar (2)->GetBarClocks(), 1440);
+    ASSERT_EQ (NotesOf (*s, 0, 2).size(), 4u) << "the fixture's measure 3 holds four quarters";
+    const juce::MemoryBlock before = SavedBytes (s);
+    SavePage ("rebar-before.png");
+
+    // Home, then Ctrl+Right twice: the cursor on measure 3
+    Key (juce::KeyPress (juce::KeyPress::homeKey));
+    for (int i = 0; i < 2; ++i)
+        Key (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_EQ (s->ValidateCurrent()->m_bar, 2);
+
+    const juce::PopupMenu::Item rebar = MenuItem ("Rebar");
+    ASSERT_EQ (rebar.itemID, 9264);
+    ASSERT_TRUE (rebar.isEnabled);
+    ASSERT_NE (rebar.commandManager, nullptr);
+    juce::ApplicationCommandTarget::InvocationInfo info (rebar.itemID);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    ASSERT_TRUE (rebar.commandManager->invoke (info, false));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_EQ (s->GetNumBars(), 7);
+    for (int t = 0; t < 2; ++t)
+    {
+        SCOPED_TRACE (t);
+        EXPECT_EQ (NotesOf (*s, t, 2).size(), 3u);
+        // each measure from the fourth on starts with the last beat of the one before
+        for (int b = 3; b < 7; ++b)
+            EXPECT_EQ (NotesOf (*s, t, b)[0].pitch, PitchOf (4 * (b - 1) + 3)) << b;
+    }
+    SavePage ("rebar-after.png");
+    // the saved document holds the new measure
+    const juce::File saved = File ("rebarred.kstx");
+    ASSERT_EQ (s->SaveDocument (saved.getFullPathName()), 0);
+    {
+        CScore reread;
+        ASSERT_EQ (reread.Open (saved), 0);
+        EXPECT_EQ (reread.GetNumBars(), 7);
+    }
+
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (s->GetNumBars(), 6);
+    EXPECT_EQ (SavedBytes (s), before);
+}
