@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kPedalLine = -2; // the hit kind of the pedal's line
+constexpr int kPedalLine = -2; // the hit part of the pedal's line
 }
 
 bool CDragPedalTask::Begin (CScore* score, const juce::String&, CScoreItem* item)
@@ -16,7 +16,7 @@ bool CDragPedalTask::Begin (CScore* score, const juce::String&, CScoreItem* item
     if (score == nullptr || item == nullptr || item->GetStatus() != PEDAL_OBJ)
         return false;
     auto* pedal = static_cast<CPedal*> (item);
-    m_bAddPoint = gFlags[kFlagOption] != 0 && pedal->m_type != 0 && gHitInfo.kind == kPedalLine;
+    m_bAddPoint = gFlags[kFlagOption] != 0 && pedal->m_type != 0 && gHitInfo.part == kPedalLine;
     if (! CDragTask::Begin (score, m_bAddPoint ? "add pedal point" : "drag pedal position", item))
         return false;
     if (! m_bAddPoint)

@@ -319,3 +319,36 @@ TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
     EXPECT_EQ (m->vOffset, 0);
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Mark");
 }
+
+TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
+{
+    CScore* s = OpenNotes();
+    UseTool (1, 11); // a pedal line with change notches
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    const int points = pedals[0]->GetNumMidPoints();
+    // a point of its line
+    gArtist->SetGraphics (GetMeasureGraphics());
+    s->GetTrkBar (0, 0)->LinkChain();
+    const TRect r = pedals[0]->GetRect();
+    juce::Point<int> onLine { -1, -1 };
+    for (int y = r.y; y < r.y + r.h && onLine.x < 0; ++y)
+        for (int x = r.x; x < r.x + r.w && onLine.x < 0; ++x)
+            if (pedals[0]->HitTest ({ x, y }) && gHitInfo.kind == -2)
+                onLine = { x, y };
+    ASSERT_GE (onLine.x, 0);
+    gCursorMode = 0;
+    const int undo = s->GetUndoCount();
+    Pane()->mouseMove (At (onLine, juce::ModifierKeys::altModifier));
+    Pane()->mouseDown (At (onLine, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    Pane()->mouseUp (At (onLine, juce::ModifierKeys::altModifier));
+    pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    EXPECT_EQ (pedals[0]->GetNumMidPoints(), points + 1);
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo add pedal point");
+    s->Undo();
+    EXPECT_EQ (ItemsOf<CPedal> (s, 0, PEDAL_OBJ)[0]->GetNumMidPoints(), points);
+}
