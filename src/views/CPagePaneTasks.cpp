@@ -246,6 +246,30 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     return task;
 }
 
+int ShowExpressionMenu (juce::Point<int> screen, bool forNew, bool withRemove)
+{
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    if (forNew || withRemove)
+    {
+        menu.addItem (1, forNew ? TRANS ("New Expression") : TRANS ("Remove"));
+        menu.addSeparator();
+    }
+    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
+    {
+        const juce::String name = gExpressionLib[i].GetName();
+        bool articulation = false;
+        for (const char* a : gArticulationNames)
+            articulation = articulation || name.equalsIgnoreCase (a);
+        // outside insertion the articulations are not offered
+        menu.addItem (kFirstExpressionItem + i, name, forNew || ! articulation);
+    }
+    const int items = gExpressionLib.GetCount() + (forNew || withRemove ? 1 : 0);
+    return CModalSeam::PopupMenu (menu, juce::PopupMenu::Options()
+                                            .withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
+                                            .withMaximumNumColumns (std::max (1, (int) (std::sqrt ((double) items) / 2.0))));
+}
+
 CDragTask* MakePageItemDragTask (CPagePane* pane)
 {
     CScore* s = gActiveScore;
@@ -425,18 +449,9 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
         return task;
     }
     gFlags[kFlagDragging] = 0;
-    juce::PopupMenu menu;
-    InitPopupMenu (&menu);
-    menu.addItem (1, TRANS ("New Expression"));
-    menu.addSeparator();
-    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
-        menu.addItem (100 + i, gExpressionLib[i].GetName());
-    const auto screen = pane->localPointToGlobal (p);
-    const int chosen = CModalSeam::PopupMenu (
-        menu, juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
-                  .withMaximumNumColumns (std::max (1, (int) std::sqrt ((double) gExpressionLib.GetCount() + 2) / 2)));
+    const int chosen = ShowExpressionMenu (pane->localPointToGlobal (p), true, false);
     // "New Expression": the definition dialog, and OK places the new library entry
-    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - 100;
+    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - kFirstExpressionItem;
     if (! juce::isPositiveAndBelow (index, gExpressionLib.GetCount()))
         return nullptr;
     const TExpressionDef def = gExpressionLib[index];

@@ -6,6 +6,7 @@
 #include "score/CPage.h"
 #include "score/ScoreTypes.h"
 #include "views/CBlankPagePane.h"
+#include "libraries/CExpressionLib.h"
 
 namespace
 {
@@ -254,4 +255,40 @@ TEST_F (BlankPageTest, TheErasersClickDeletesThePageItemItPresses)
     EXPECT_EQ (s->GetUndoText(), "Undo Delete Items");
     EXPECT_EQ (pane->FindPageItemAt (at), nullptr);
     (void) live;
+}
+
+TEST_F (PageGridTest, TheExpressionMenuOffersNewOnlyForInsertionAndGreysArticulationsElsewhere)
+{
+    const CExpressionLib saved = gExpressionLib;
+    TExpressionDef staccato {}, soft {};
+    staccato.SetName ("Staccato");
+    soft.SetName ("softly");
+    gExpressionLib.Add (staccato);
+    gExpressionLib.Add (soft);
+    std::vector<std::pair<juce::String, bool>> items;
+    CScopedModalScript script ([&] (const TModalRequest& r) {
+        items.clear();
+        if (r.menu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                if (it.getItem().itemID != 0)
+                    items.emplace_back (it.getItem().text, it.getItem().isEnabled);
+        return TModalAnswer { 0, {} };
+    });
+    auto entry = [&] (const juce::String& name) {
+        for (const auto& [text, enabled] : items)
+            if (text == name)
+                return std::optional<bool> (enabled);
+        return std::optional<bool>();
+    };
+    EXPECT_EQ (ShowExpressionMenu ({ 100, 100 }, true, false), 0);
+    ASSERT_FALSE (items.empty());
+    EXPECT_EQ (items.front().first, "New Expression");
+    EXPECT_EQ (entry ("Staccato"), std::optional<bool> (true));
+    ShowExpressionMenu ({ 100, 100 }, false, true);
+    ASSERT_FALSE (items.empty());
+    EXPECT_EQ (items.front().first, "Remove");
+    EXPECT_FALSE (entry ("New Expression").has_value());
+    EXPECT_EQ (entry ("Staccato"), std::optional<bool> (false)) << "named like an articulation, in any case";
+    EXPECT_EQ (entry ("softly"), std::optional<bool> (true));
+    gExpressionLib = saved;
 }
