@@ -7,6 +7,7 @@
 #include "score/ScoreTypes.h"
 #include "views/CBlankPagePane.h"
 #include "libraries/CExpressionLib.h"
+#include "items/CGuitarFrame.h"
 
 namespace
 {
@@ -291,4 +292,24 @@ TEST_F (PageGridTest, TheExpressionMenuOffersNewOnlyForInsertionAndGreysArticula
     EXPECT_EQ (entry ("Staccato"), std::optional<bool> (false)) << "named like an articulation, in any case";
     EXPECT_EQ (entry ("softly"), std::optional<bool> (true));
     gExpressionLib = saved;
+}
+
+TEST_F (BlankPageTest, AChordSymbolOnABlankPageLandsOnThe300UnitGridAsOneStep)
+{
+    CBlankPagePane* pane = OpenWithBlankPage();
+    ASSERT_NE (pane, nullptr);
+    CScore* s = gActiveScore;
+    CGuitarFrame frame;
+    frame.SetDefaults();
+    const int items = s->GetNumPageItems(), undo = s->GetUndoCount();
+    pane->DropChordSymbol (frame, { 217, 333 });
+    ASSERT_EQ (s->GetNumPageItems(), items + 1);
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    auto* placed = static_cast<CGuitarFrame*> (s->GetPageItem (s->GetNumPageItems() - 1));
+    ASSERT_TRUE (placed->IsGuitarFrame());
+    EXPECT_EQ (placed->hOffset % 300, 0);
+    EXPECT_EQ (placed->vOffset % 300, 0);
+    EXPECT_GT (placed->hOffset, 0);
+    EXPECT_EQ (placed->pageNumber, 1);
 }
