@@ -609,8 +609,8 @@ bool SaveModifierKeys (const juce::ModifierKeys& m)
     gFlags[kFlagShift] = m.isShiftDown() ? 1 : 0;
     gFlags[kFlagOption] = m.isAltDown() ? 1 : 0;
     gFlags[kFlagCommand] = m.isCommandDown() ? 1 : 0;
-    // The Control modifier stands on the Meta/Super key, which the framework does not report on
-    // Linux, so it is never held here; Command is the Ctrl key.
-    gFlags[kFlagControl] = 0;
+    // Command is the Ctrl key; the framework reports no key of its own for Control on Linux,
+    // so Ctrl and Alt held together stand for it.
+    gFlags[kFlagControl] = m.isCtrlDown() && m.isAltDown() ? 1 : 0;
     return false;
 }

@@ -1,4 +1,5 @@
 #include "items/CPedal.h"
+#include "tasks/CDragPedalTask.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -424,3 +425,5 @@ void CPedal::EndDrag (TDragInfo& drag)
     CTieType::EndDrag (drag);
     SortPoints();
 }
+
+CDragTask* CPedal::MakeDragTask (int) { return new CDragPedalTask(); }

@@ -54,6 +54,8 @@ public:
     void DragBy (TDragInfo& drag) override;
     void EndDrag (TDragInfo& drag) override;
     void Flip() override { SetAbove (! IsAbove()); }
+    // The pedal's own drag (CDragPedalTask): it adds change points too.
+    CDragTask* MakeDragTask (int hitKind) override;
     void Edit() override {}
 
 private:

@@ -16,6 +16,9 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CSelect.h"
+#include "controls/CBubble.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
 #include "views/CScoreViewPort.h"
 
 namespace
@@ -56,6 +59,21 @@ CDragTask::~CDragTask()
     // A companion that was never pushed on the main score's list is ours.
     delete m_pCompanion;
 }
+
+void CDragTask::CreateBubble()
+{
+    if (m_pBubble == nullptr && gScoreView != nullptr)
+        m_pBubble = gScoreView->CreatePositionBubble();
+}
+
+void CDragTask::ShowBubble (TPoint p, int placement, bool fromLeft)
+{
+    auto* pane = static_cast<CPagePane*> (m_cursor.m_pPagePane);
+    if (m_pBubble != nullptr && pane != nullptr && gScoreView != nullptr)
+        gScoreView->ShowPositionBubble (*m_pBubble, *pane, { p.x, p.y }, placement, fromLeft);
+}
+
+void CDragTask::HideBubble() { m_pBubble.reset(); }
 
 int CDragTask::ClampToPage (int x) const { return std::clamp (x, m_pageRect.x, m_pageRect.x + m_pageRect.w); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "tasks/CScoreTask.h"
 #include "tasks/TDragInfo.h"
 #include "score/ScoreGlobals.h"
@@ -33,6 +34,13 @@ public:
     // The system under the pointer changed.
     virtual void TargetChanged() {}
 
+    // The position bubble of a layout drag: made once, shown at a page-pane point (placement
+    // flags of the bubble: 1 above, 2 below, 4 left, 8 right) with the distance from the page's
+    // left (or right) edge and top, hidden at the release.
+    void CreateBubble();
+    void ShowBubble (TPoint p, int placement, bool fromLeft);
+    void HideBubble();
+
     // x limited to the task's page.
     int ClampToPage (int x) const;
     const TDragInfo& GetInfo() const { return m_info; }
@@ -59,4 +67,5 @@ protected:
     // Copy on the first step of an option-drag (not notes and rests).
     void CopyItemOnce();
     bool m_bWholeScore = false;
+    std::unique_ptr<class CBubble> m_pBubble;
 };

@@ -1,4 +1,5 @@
 #include "views/CPagePane.h"
+#include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
@@ -13,6 +14,9 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
+#include "commands/CDocManager.h"
+#include "controls/MakeSnapshotTask.h"
+#include "items/CGuitarFrame.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
@@ -70,7 +74,7 @@ CScore* CPagePane::GetScore() const
     return gScoreView != nullptr && gScoreView->GetScore() == gActiveScore ? gActiveScore : nullptr;
 }
 
-// ---- a MIDI file dropped on the page
+// ---- drops
 
 namespace
 {
@@ -79,17 +83,118 @@ bool IsMidiFile (const juce::String& path)
     const juce::File f (path);
     return f.hasFileExtension ("mid;midi;smf") && f.existsAsFile();
 }
+
+// A dropped file: a MIDI file into the score at the point, a score document opened.
+void DropFile (CPagePane& pane, CScore* s, const juce::File& file, juce::Point<int> p)
+{
+    if (IsMidiFile (file.getFullPathName()))
+    {
+        if (! pane.IsBlank())
+            s->ImportDroppedMidi ({ p.x, p.y }, pane.GetPage(), file);
+    }
+    else if (file.existsAsFile() && gDocManager.GetNumScores() < CDocManager::kMaxScores)
+        gDocManager.OpenScore (file, true);
+}
 } // namespace
 
 bool CPagePane::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return GetScore() != nullptr && ! m_bBlank && files.size() == 1 && IsMidiFile (files[0]);
+    if (GetScore() == nullptr || files.isEmpty())
+        return false;
+    const juce::File f (files[0]);
+    return f.hasFileExtension ("mid;kstx");
 }
 
 void CPagePane::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    if (CScore* s = GetScore(); s != nullptr && files.size() == 1 && IsMidiFile (files[0]))
-        s->ImportDroppedMidi ({ x, y }, m_page, juce::File (files[0]));
+    if (CScore* s = GetScore(); s != nullptr && ! files.isEmpty())
+        DropFile (*this, s, juce::File (files[0]), { x, y });
+}
+
+bool CPagePane::isInterestedInDragSource (const SourceDetails& details)
+{
+    const juce::String d = details.description.toString();
+    if (d == "InstrumentDrop")
+        return ! m_bBlank;
+    return d == "FrameDrop" || d == "ExprDrop" || d == "FileTree" || d == "UserPresetDrop";
+}
+
+void CPagePane::itemDropped (const SourceDetails& details)
+{
+    CScore* s = GetScore();
+    if (s == nullptr)
+        return;
+    const juce::String d = details.description.toString();
+    const juce::Point<int> p = details.localPosition.toInt();
+    // on an empty score only instruments could be dropped; instrument and preset drops, and
+    // expressions, wait for their panels' drag records
+    if (s->IsEmpty())
+        return;
+    if (d == "FrameDrop")
+    {
+        CScoreItem* item = s->GetCursor().m_pItem;
+        if (item != nullptr && item->IsGuitarFrame())
+        {
+            // a copy: the carried record belongs to the Chords page
+            alignas (8) uint8_t room[sizeof (CGuitarFrame)] {};
+            std::memcpy (room, item, sizeof room);
+            DropChordSymbol (*reinterpret_cast<const CGuitarFrame*> (room), p);
+        }
+    }
+    else if (d == "FileTree")
+    {
+        if (auto* tree = dynamic_cast<juce::FileTreeComponent*> (details.sourceComponent.get()))
+            DropFile (*this, s, tree->getSelectedFile (0), p);
+    }
+}
+
+void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
+{
+    CScore* s = GetScore();
+    if (s == nullptr || s->IsEmpty())
+        return;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    TScoreCursor c = s->GetCursor();
+    c.m_pPagePane = this;
+    c.m_page = m_page;
+    c.m_pPage = s->GetPage (m_page);
+    c.m_pItem = nullptr;
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    CStaff* st = c.m_pStaff;
+    if (st == nullptr || c.m_pBar == nullptr)
+        return;
+    // half a space right, located again
+    p.x += (int) (st->GetSpaceSize (0) / 2.0f);
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    st = c.m_pStaff;
+    CBar* bar = c.m_pBar;
+    CTrkBar* tb = c.m_pTrkBar;
+    if (st == nullptr || bar == nullptr || tb == nullptr)
+        return;
+    CGuitarFrame f = frame;
+    f.pageNumber = -1;
+    int row = 0;
+    const int offset = st->YToOffset (p.y, 0);
+    for (int k = 1; k < std::min (4, st->m_numChordRows); ++k)
+        if (offset < st->m_chordVOffsets[k] + 100)
+            row = k;
+    f.row = (uint8_t) row;
+    const int t = bar->DistanceToSlots ((int) (2.0f * st->GetSpaceSize (0)));
+    if (CBarItem* n = tb->FindNoteAtSlot (c.m_itemSV, c.m_slot, t, false))
+    {
+        c.m_slot = n->GetSlot();
+        c.m_clock = n->GetClock();
+    }
+    s->SetCursor (c);
+    if (MakeSnapshotTask ("Insert Chord Symbol", c.m_track, c.m_bar) == nullptr)
+        return;
+    f.IBarItem (c.m_voice, (int) c.m_clock, c.m_slot);
+    f.SetStaff (0);
+    f.SetMute (true);
+    tb->LinkChain();
+    if (tb->InsertItem (&f, true) != nullptr)
+        tb->RedoClocks (nullptr, nullptr);
+    repaint();
 }
 
 // ---- painting
@@ -119,6 +224,8 @@ void CPagePane::paint (juce::Graphics& g)
         g.drawHorizontalLine (h + e - 3, (float) i, (float) (w + e - 2));
     }
 
+    if (page != nullptr && s->m_bShowGrid)
+        DrawPageGrid (g, m_bBlank ? w : w - 2, m_bBlank ? h : h - 2);
     if (page != nullptr)
     {
         const uint8_t groove = gArtist->m_bGroove;

@@ -11,7 +11,7 @@ class CScoreItem;
 // the current tool and the note tool's preview. The pane is 2 pixels wider and higher than the
 // page (the shadow); its pixels are the page's view pixels. The mouse road (hit test, presses,
 // drags and releases) lives in CPagePaneMouse.cpp. Message thread only.
-class CPagePane : public CPane, public juce::FileDragAndDropTarget
+class CPagePane : public CPane, public juce::FileDragAndDropTarget, public juce::DragAndDropTarget
 {
 public:
     // Mouse cursor numbers of the page view (entries of the cursor table).
@@ -44,9 +44,18 @@ public:
     void mouseUp (const juce::MouseEvent& e) override { OnMouseUp (e); }
     void mouseDoubleClick (const juce::MouseEvent& e) override { OnMouseDoubleClick (e); }
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override { OnMouseWheel (e, w); }
-    // A standard MIDI file dropped on a page is poured into the staff under the point.
+    // Files dropped on a page: only the first counts; a standard MIDI file is poured into the
+    // staff under the point, a score document opens (while fewer than four are open).
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    // Drags from the panels: a chord symbol from the Chords page ("FrameDrop"), a file of the
+    // browser ("FileTree"); instruments, presets and expressions are offered ("InstrumentDrop",
+    // "UserPresetDrop", "ExprDrop": a blank page takes no instrument).
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    // A chord symbol dropped at p: at the nearest note of the staff under p, on the chord row
+    // under it, as one step "Insert Chord Symbol".
+    virtual void DropChordSymbol (const class CGuitarFrame& frame, juce::Point<int> p);
 
     // ---- the mouse road (CPagePaneMouse.cpp); points in pane pixels
     // The hit test under the pointer and the cursor it shows.
@@ -99,7 +108,7 @@ public:
     bool m_bMouseDown = false;           // a press reached the tool choice; cleared at release
     CScoreItem* m_pPressedItem = nullptr; // the item under the pointer at the press
 
-private:
+protected:
     // An item of the hit measure, or of a neighbour whose items reach into it, under pt: fills
     // gHitRecord and gives hover kind 1; 0 when none.
     int FindItemNear (CScore* s, struct TPoint pt);
@@ -113,6 +122,30 @@ private:
     bool m_bPainted = false; // presses are ignored until the first paint
     CCursorComponent m_cursor;
 };
+
+// The pencil's controller curve (gInsertController): the press starts it on the staff row under
+// the point, each drag step extends it (moving back over drawn positions takes them away), the
+// release replaces the controller's values between its ends by the curve, as "Insert Data".
+// Nothing while the sequencer runs.
+void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e);
+void ExtendDataCurve (CPagePane& pane, const juce::MouseEvent& e);
+void CommitDataCurve (CPagePane& pane);
+
+// The expression library as a pop-up menu at a screen point: with forNew "New Expression"
+// first (answered 1), else with withRemove "Remove" (1); then the library's definitions
+// (answered kFirstExpressionItem + index), those named like the six articulations greyed unless
+// forNew. 0 when dismissed.
+constexpr int kFirstExpressionItem = 100;
+int ShowExpressionMenu (juce::Point<int> screen, bool forNew, bool withRemove);
+
+// The drag of the title text (hover kind 9), header or footer (10) or instrument list (11) the
+// pane's last hit test found, begun on the active score; null for any other kind.
+class CDragTask* MakePageItemDragTask (CPagePane* pane);
+
+// The page grid in pane pixels from the pane's top-left corner, over w x h: centimetres (major
+// lines FFB0B0B0, three minor FFD3D3D3 between) when the score measures in centimetres, else
+// inches (seven minor lines between). Only lines that meet the clip are drawn.
+void DrawPageGrid (juce::Graphics& g, int w, int h);
 
 // The track rows of the page menu for a track and the cursor's voice (-1 all voices): solo and
 // mute ticked by state, then by the sequencer's state and the cursor's staff the duplicate,

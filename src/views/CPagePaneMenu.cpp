@@ -92,12 +92,11 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
         menu.addSeparator();
         if (stopped)
         {
-            // a staff row's channel is shown; changing it waits for undo of the track records
             const int row = std::clamp (c.m_staffRow, 0, 7);
             juce::PopupMenu channels;
-            channels.addItem (kChannelDefault, TRANS ("Default"), false, track->m_channels[row] == 0);
+            channels.addItem (kChannelDefault, TRANS ("Default"), true, track->m_channels[row] == 0);
             for (int ch = 1; ch <= 16; ++ch)
-                channels.addItem (kChannelDefault + ch, TRANS ("Channel") + " " + juce::String (ch), false,
+                channels.addItem (kChannelDefault + ch, TRANS ("Channel") + " " + juce::String (ch), true,
                                   track->m_channels[row] == ch);
             menu.addSubMenu (TRANS ("Set Playback Channel"), channels);
 
@@ -119,9 +118,9 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
     }
     menu.addSeparator();
     menu.addItem (kShowInspector, TRANS ("Show Track's Inspector"));
-    // the instrument chooser and the plug-in's instrument name come with track set-up
     if (stopped)
-        menu.addItem (kChooseInstrument, TRANS ("Choose Track's Instrument"), false);
+        menu.addItem (kChooseInstrument, TRANS ("Choose Track's Instrument"));
+    // handing the track's name to a plug-in instrument is not built
     menu.addItem (kShowInstrument, TRANS ("Show Track's Instrument"), false);
     menu.addSeparator();
 }
@@ -373,7 +372,28 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
             if (gMainView != nullptr)
                 gMainView->ShowPanel (CMainView::kInspector, true);
             return;
+        case kChooseInstrument:
+        {
+            const auto screen = localPointToGlobal (p);
+            gDocManager.ChooseTrackInstrument (c.m_track, std::max (0, c.m_voice), &screen);
+            return;
+        }
         default:
+            if (result >= kChannelDefault && result <= kChannelDefault + 16)
+            {
+                CTrack* track = c.m_pTrack;
+                if (track == nullptr)
+                    return;
+                if (CScoreTask* task = gDocManager.BeginTask ("Set Playback Channel"))
+                {
+                    task->SaveTracks();
+                    track = s->GetTrack (c.m_track);
+                    if (track != nullptr)
+                        track->m_channels[std::clamp (c.m_staffRow, 0, 7)] = result - kChannelDefault;
+                    task->m_bUpdateLinear = true;
+                }
+                return;
+            }
             if (result >= kByController && result <= kByController + 128)
                 gDocManager.DoCommand (13621, result - kByController);
             else if (result >= kByKeySwitch && result <= kByKeySwitch + 128)

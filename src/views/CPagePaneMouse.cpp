@@ -322,7 +322,10 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     }
     gClickCount = e.getNumberOfClicks();
     if (gInsertController != -1 && gCursorMode != kEraser)
-        return; // controller data is drawn by the tool panel's curve
+    {
+        BeginDataCurve (*this, e);
+        return;
+    }
     if (! s->IsEmpty())
     {
         gHitRecord.m_page = m_page;
@@ -427,9 +430,17 @@ void CPagePane::OnMouseDrag (const juce::MouseEvent& e)
     CScore* s = GetScore();
     if (s == nullptr || gFlags[kFlagSeqRunning] != 0 || e.mods.isRightButtonDown() || IsShiftExpressionTool (e))
         return;
+    if (! gDataCurve.empty())
+    {
+        ExtendDataCurve (*this, e);
+        return;
+    }
     if (gMainView != nullptr)
         gMainView->MoveRulerMarks (e.getPosition());
     gArtist->SetGraphics (GetMeasureGraphics());
+    // layout drags spread by the keys held at each step
+    gFlags[kFlagCommand] = e.mods.isCommandDown() ? 1 : 0;
+    gFlags[kFlagOption] = e.mods.isAltDown() ? 1 : 0;
     if (gDragTask != nullptr)
         FeedPageDragStep (e.getPosition());
     else if (gCursorMode == kHandTool && gScoreViewPort != nullptr)
@@ -445,6 +456,12 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     if (s == nullptr || ! m_bPainted)
         return;
     SaveModifierKeys (e.mods);
+    if (! gDataCurve.empty())
+    {
+        m_bMouseDown = false;
+        CommitDataCurve (*this);
+        return;
+    }
     bool zoom = gCursorMode == kZoomTool
                 || (gCursorMode == kSelectTool && e.mods.isAltDown() && e.getDistanceFromDragStart() > 2);
     const juce::Rectangle<int> band = gDragRect;

@@ -30,6 +30,24 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CBracketTool.h"
+#include "tasks/CDragBracket.h"
+#include "tasks/CDragGroupNameTask.h"
+#include "tasks/CDragHeaderTask.h"
+#include "tasks/CDragIndicatorTask.h"
+#include "tasks/CDragInstrumentNameTask.h"
+#include "tasks/CDragOssiaTask.h"
+#include "tasks/CDragStaffTask.h"
+#include "tasks/CDragTitleTask.h"
+#include "tasks/CDragTrackNameTask.h"
+#include "tasks/CMoveTrackTask.h"
+#include "app/TPreferences.h"
+#include "tasks/CClefTool.h"
+#include "tasks/CDrumTool.h"
+#include "tasks/CGraphicTool.h"
+#include "tasks/CMarkTool.h"
+#include "tasks/COttavaTool.h"
+#include "tasks/CPedalTool.h"
+#include "tasks/CSlurTool.h"
 #include "tasks/CDragEndingTask.h"
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragScaleTask.h"
@@ -179,7 +197,33 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
                 else if (c.m_pBar != nullptr)
                     task = c.m_pBar->MakeDragTask (gHitInfo.kind);
                 break;
-            default: break; // the drags of brackets, names, staves and page texts come later
+            case 3: task = new CDragBracket(); break;
+            case 4: task = new CDragIndicatorTask(); break;
+            case 5: task = new CDragTrackNameTask(); break;
+            case 6: task = new CDragGroupNameTask(); break;
+            case 7:
+            case 16:
+            {
+                auto* staff = new CDragStaffTask();
+                staff->m_bLabel = m_hoverKind == 16;
+                item = c.m_pStaff;
+                task = staff;
+                break;
+            }
+            case 8:
+            {
+                auto* ossia = new CDragOssiaTask();
+                gHitInfo.trkBar = nullptr;
+                item = nullptr;
+                const bool above = c.m_pStaff != nullptr && e.y < c.m_pStaff->GetStaffY (0);
+                ossia->m_row = c.m_staffRow == 3 || c.m_staffRow == 5 ? c.m_staffRow : (above ? 3 : 5);
+                task = ossia;
+                break;
+            }
+            case 9:
+            case 10:
+            case 11: return MakePageItemDragTask (this);
+            default: break; // the large time signature is not drawn, so nothing hits its lines
         }
     }
     if (task == nullptr)
@@ -197,7 +241,62 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
         delete task;
         return nullptr;
     }
+    if (m_hoverKind == 5 || m_hoverKind == 7)
+        task->SetUpdateAll (true);
     return task;
+}
+
+int ShowExpressionMenu (juce::Point<int> screen, bool forNew, bool withRemove)
+{
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    if (forNew || withRemove)
+    {
+        menu.addItem (1, forNew ? TRANS ("New Expression") : TRANS ("Remove"));
+        menu.addSeparator();
+    }
+    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
+    {
+        const juce::String name = gExpressionLib[i].GetName();
+        bool articulation = false;
+        for (const char* a : gArticulationNames)
+            articulation = articulation || name.equalsIgnoreCase (a);
+        // outside insertion the articulations are not offered
+        menu.addItem (kFirstExpressionItem + i, name, forNew || ! articulation);
+    }
+    const int items = gExpressionLib.GetCount() + (forNew || withRemove ? 1 : 0);
+    return CModalSeam::PopupMenu (menu, juce::PopupMenu::Options()
+                                            .withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
+                                            .withMaximumNumColumns (std::max (1, (int) (std::sqrt ((double) items) / 2.0))));
+}
+
+CDragTask* MakePageItemDragTask (CPagePane* pane)
+{
+    CScore* s = gActiveScore;
+    if (s == nullptr)
+        return nullptr;
+    TScoreCursor c = s->GetCursor();
+    c.m_pPagePane = pane;
+    s->SetCursor (c);
+    switch (pane->m_hoverKind)
+    {
+        case 9:
+        {
+            auto task = std::make_unique<CDragTitleTask>();
+            return task->BeginItem (s, gHitInfo.kind) ? task.release() : nullptr;
+        }
+        case 10:
+        {
+            auto task = std::make_unique<CDragHeaderTask>();
+            return task->BeginItem (s, gHitInfo.kind) ? task.release() : nullptr;
+        }
+        case 11:
+        {
+            auto task = std::make_unique<CDragInstrumentNameTask>();
+            return task->BeginItem (s) ? task.release() : nullptr;
+        }
+        default: return nullptr;
+    }
 }
 
 namespace
@@ -222,13 +321,43 @@ void PrepareInsert (CScore* s)
         sel->SetMode (1);
 }
 
+// An insertion tool begun at the click; null when it placed nothing.
+template <typename Tool>
+CDragTask* StartTool (CScore* s, const char* name, int value)
+{
+    auto tool = std::make_unique<Tool>();
+    if (! tool->Start (s, name, value))
+    {
+        tool->UndoRedo();
+        return nullptr;
+    }
+    return tool.release();
+}
+
 // The Groups palette: ties, glissandi, tuplets and brackets by a band; parentheses at once on a
-// clicked note. The slur, ottava, pedal and harp-pedal tools do not exist yet.
+// clicked note; slurs by a band; ottavas and pedals placed at the click. The freehand slur and
+// the harp-pedal tool are not built.
 CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
 {
     int id = 0;
     switch (gTool)
     {
+        case 2:
+        case 3:
+        {
+            // the freehand slur of the "ManualSlurs" preference is not built
+            if (gPrefs.m_bManualSlurs != 0)
+                return nullptr;
+            gDocManager.DeselectAll();
+            if (CSelect* sel = s->GetSelection())
+                sel->SetMode (0);
+            return new CSlurTool (s, gTool == 2 ? 9588 : 9587);
+        }
+        case 8:
+        case 9: return StartTool<COttavaTool> (s, "Insert Ottava", 13560 + gTool);
+        case 10:
+        case 11:
+        case 12: return StartTool<CPedalTool> (s, "Insert Pedal", 13560 + gTool);
         case 0: id = 9586; break;
         case 1: id = 9584; break;
         case 4: id = 9590; break;
@@ -336,18 +465,9 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
         return task;
     }
     gFlags[kFlagDragging] = 0;
-    juce::PopupMenu menu;
-    InitPopupMenu (&menu);
-    menu.addItem (1, TRANS ("New Expression"));
-    menu.addSeparator();
-    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
-        menu.addItem (100 + i, gExpressionLib[i].GetName());
-    const auto screen = pane->localPointToGlobal (p);
-    const int chosen = CModalSeam::PopupMenu (
-        menu, juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
-                  .withMaximumNumColumns (std::max (1, (int) std::sqrt ((double) gExpressionLib.GetCount() + 2) / 2)));
+    const int chosen = ShowExpressionMenu (pane->localPointToGlobal (p), true, false);
     // "New Expression": the definition dialog, and OK places the new library entry
-    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - 100;
+    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - kFirstExpressionItem;
     if (! juce::isPositiveAndBelow (index, gExpressionLib.GetCount()))
         return nullptr;
     const TExpressionDef def = gExpressionLib[index];
@@ -373,6 +493,18 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
     else
         delete task;
     return nullptr;
+}
+
+// The note or rest a mark tool acts on; null for anything else.
+CScoreItem* NoteOrRest (CScoreItem* item)
+{
+    return item != nullptr && (item->IsNote() || item->IsRest()) ? item : nullptr;
+}
+
+// The mark palettes' tool: on a note or rest its mark, elsewhere a band or a free symbol.
+CDragTask* MakeMarkTool (CScore* s, CScoreItem* item)
+{
+    return new CMarkTool (s, NoteOrRest (item), 13613);
 }
 
 // Whether p lies above the middle line of the cursor's staff row.
@@ -423,7 +555,16 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             break;
         }
         case 1: task = MakeGroupTool (s, item); break;
+        case 2:
+        case 3:
+        case 7: task = MakeMarkTool (s, item); break;
         case 4: task = new CInsertTask (s, item, 13615); break;
+        case 5:
+            if (gTool < 16)
+                task = MakeMarkTool (s, item);
+            break; // the bend tool is not built yet
+        case 6: task = new CDrumTool (s, NoteOrRest (item)); break;
+        case 10: task = StartTool<CClefTool> (s, "Insert Clef", 10); break;
         case 8:
         {
             auto* dyn = new CInsertDynamicTask();
@@ -444,9 +585,9 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
                 if (! RunPickSymbolDlg (&gToolState.m_symbolFont, &chosen, true))
                     return nullptr;
                 gToolState.m_symbolChar = (uint16_t) chosen;
-                // on a note or rest the symbol becomes its mark: that tool is not built yet
+                // on a note or rest the symbol becomes its mark; on another item nothing
                 if (item != nullptr)
-                    return nullptr;
+                    return NoteOrRest (item) != nullptr ? MakeMarkTool (s, item) : nullptr;
                 auto* tool = new CSymbolTool (s, nullptr, 13614);
                 if (tool->IsRefused())
                 {
@@ -455,7 +596,14 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
                 }
                 task = tool;
             }
-            else if (gTool == 12)
+            else if (gTool == 11)
+            {
+                gDocManager.LoadImage (false);
+                return nullptr;
+            }
+            else if (gTool != 12)
+                task = StartTool<CGraphicTool> (s, "Insert Graphic Item", 0);
+            else
             {
                 TScoreCursor pc = s->GetCursor();
                 pc.m_pPagePane = this;
@@ -624,8 +772,20 @@ CDragTask* CPagePane::MakeHandTask (const juce::MouseEvent& e)
             TScoreCursor pc = c;
             pc.m_pItem = c.m_pStaff;
             s->SetCursor (pc);
-            return MakeSelectTask (e, c.m_pStaff); // the staff drag comes with its own work
+            return MakeSelectTask (e, c.m_pStaff);
         }
+    }
+    else if (c.m_pStaff != nullptr && e.x >= r.x - 100 && e.x < r.x && e.y >= r.y && e.y < r.y + r.h)
+    {
+        // near the staff's start the hand reorders the tracks
+        TScoreCursor pc = c;
+        pc.m_pPagePane = this;
+        s->SetCursor (pc);
+        auto task = std::make_unique<CMoveTrackTask>();
+        if (! task->Begin (s, "Reorder Tracks", nullptr))
+            return nullptr;
+        task->SetUpdateAll (true);
+        return task.release();
     }
     if (gScoreViewPort != nullptr)
         gScoreViewPort->SetDragOrigin (e.getEventRelativeTo (gScoreViewPort).getPosition());

@@ -1,4 +1,5 @@
 #include "views/CScoreView.h"
+#include "views/CBlankPagePane.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
@@ -49,7 +50,7 @@ int CScoreView::PageCount() const { return m_pScore != nullptr ? m_pScore->GetPa
 
 CPagePane* CScoreView::MakePane (int page, bool blank)
 {
-    auto* pane = new CPagePane();
+    CPagePane* pane = blank ? new CBlankPagePane() : new CPagePane();
     pane->SetPage (page, blank);
     addAndMakeVisible (pane);
     return pane;

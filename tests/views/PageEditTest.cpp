@@ -949,3 +949,27 @@ TEST_F (PageToolTest, NewExpressionFromTheShiftClickMenuDefinesAndPlacesIt)
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
     gExpressionLib = saved;
 }
+
+TEST_F (PageEditTest, ChannelThreeOnTheLowerRowOfATwoStaffTrackIsStoredThereAsOneStep)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) { score.GetTrack (0)->SetStaffType (1, 0, 0, true); });
+    ASSERT_EQ (s->GetLine (0)->GetStaff (0)->GetNumStaves(), 2);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* b = s->GetBar (1);
+    const juce::Point<int> lower { (b->GetLeft() + b->GetRight()) / 2, s->GetLine (0)->GetStaff (0)->GetTopLineY (1) + 1 };
+    const int undo = s->GetUndoCount();
+    AnswerMenu (103); // "Channel 3"
+    RightClick (lower);
+    EXPECT_EQ (Entry (103), std::optional<bool> (true));
+    EXPECT_EQ (s->GetTrack (0)->m_channels[1], 3);
+    EXPECT_EQ (s->GetTrack (0)->m_channels[0], 0) << "the upper row keeps the track's default";
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Set Playback Channel");
+    s->Undo();
+    EXPECT_EQ (s->GetTrack (0)->m_channels[1], 0);
+
+    // "Show Track's Instrument" only for a plug-in voice: this track plays on a GM player
+    AnswerMenu (0);
+    RightClick (lower);
+    EXPECT_EQ (Entry (9), std::optional<bool> (false));
+}

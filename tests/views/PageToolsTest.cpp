@@ -13,12 +13,25 @@
 #include "tasks/CInsertNoteTask.h"
 #include "tasks/CInsertTask.h"
 #include "tasks/CSymbolTool.h"
+#include "tasks/CClefTool.h"
+#include "tasks/CDrumTool.h"
+#include "tasks/CGraphicTool.h"
+#include "tasks/CMarkTool.h"
+#include "tasks/CMoveTrackTask.h"
+#include "tasks/CDragStaffTask.h"
+#include "tasks/COttavaTool.h"
+#include "tasks/CPedalTool.h"
+#include "items/CClef.h"
+#include "items/COttava.h"
+#include "items/CPedal.h"
+#include "items/TMark.h"
+#include "score/ScoreTypes.h"
 #include "views/CTextInputBox.h"
 #include "panels/tools/TToolState.h"
 
 namespace
 {
-enum ETarget { kNote, kStaff, kPaper };
+enum ETarget { kNote, kStaff, kPaper, kLeftOfStaff };
 
 class PageToolsTest : public PageMouseTest
 {
@@ -52,6 +65,8 @@ protected:
         const int x = bar->GetLeft() + (bar->GetRight() - bar->GetLeft()) / 4;
         if (t == kStaff)
             return { x, st->GetTopLineY (0) };
+        if (t == kLeftOfStaff)
+            return { st->GetLeft() - 50, st->GetStaffY (0) };
         return { x, st->GetTopLineY (0) - 6 * (int) st->GetSpaceSize (0) };
     }
 
@@ -83,11 +98,22 @@ TEST_F (PageToolsTest, EachToolMakesItsTask)
         { "pencil, Graphics palette picture band", 1, 0, 9, 12, kStaff, typeid (CDragSelect) },
         { "pencil, Bar Lines palette repeat sign", 1, 0, 11, 4, kStaff, typeid (CSymbolTool) },
         { "pencil, Bar Lines palette bracket", 1, 0, 11, 9, kStaff, typeid (CBracketTool) },
+        { "pencil, Articulations on a note: its mark", 1, 0, 2, 0, kNote, typeid (CMarkTool) },
+        { "pencil, Ornaments on the staff: band or free mark", 1, 0, 3, 0, kStaff, typeid (CMarkTool) },
+        { "pencil, Jazz palette", 1, 0, 7, 0, kNote, typeid (CMarkTool) },
+        { "pencil, Guitar palette below 16: a mark", 1, 0, 5, 0, kNote, typeid (CMarkTool) },
+        { "pencil, Drums palette", 1, 0, 6, 0, kNote, typeid (CDrumTool) },
+        { "pencil, Groups palette ottava above", 1, 0, 1, 8, kStaff, typeid (COttavaTool) },
+        { "pencil, Groups palette pedal", 1, 0, 1, 10, kStaff, typeid (CPedalTool) },
+        { "pencil, Graphics palette rectangle", 1, 0, 9, 0, kStaff, typeid (CGraphicTool) },
+        { "pencil, Clefs palette", 1, 0, 10, 1, kStaff, typeid (CClefTool) },
+        { "hand 50 pixels left of the staff reorders", 4, 0, 0, 0, kLeftOfStaff, typeid (CMoveTrackTask) },
         { "pencil, Chords page: entry box, no task", 1, 2, 16, 0, kStaff, typeid (TNoTask) },
         { "pencil, Lyrics page: entry box, no task", 1, 3, 17, 0, kStaff, typeid (TNoTask) },
         { "eraser on paper: rubber band", 2, 0, 0, 0, kPaper, typeid (CDragSelect) },
         { "scale on a note", 3, 0, 0, 0, kNote, typeid (CDragScaleTask) },
-        { "hand on the staff scrolls", 4, 0, 0, 0, kStaff, typeid (TNoTask) },
+        { "hand on the staff's lines drags the staff", 4, 0, 0, 0, kStaff, typeid (CDragStaffTask) },
+        { "hand on the paper scrolls", 4, 0, 0, 0, kPaper, typeid (TNoTask) },
     };
     CScore* s = OpenNotes();
     const std::string before = TaskCheck::Saved (*s);
@@ -179,4 +205,150 @@ TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
             live.push_back (n);
     ASSERT_EQ (live.size(), 1u) << "the note inside the band is gone";
     EXPECT_EQ (live[0]->GetHead (0)->pitch, 67);
+}
+
+namespace
+{
+// The pencil on the Symbols page with one palette's tool, clicked (or dragged) at p.
+void UseTool (int palette, int tool)
+{
+    gCursorMode = 1;
+    gToolPanelPage = 0;
+    gToolSet = palette;
+    gTool = tool;
+}
+
+template <typename Item>
+std::vector<Item*> ItemsOf (CScore* s, int bar, int status)
+{
+    std::vector<Item*> out;
+    CTrkBar* tb = s->GetTrkBar (0, bar);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
+        if (! it->IsDeleted())
+            out.push_back (static_cast<Item*> (it));
+    return out;
+}
+
+juce::Point<int> InBar (CScore* s, int bar, int quarter, int y)
+{
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* b = s->GetBar (bar);
+    return { b->GetLeft() + (b->GetRight() - b->GetLeft()) * quarter / 4, y };
+}
+} // namespace
+
+TEST_F (PageToolsTest, APedalPastTheLastMeasureEndsInsideIt)
+{
+    CScore* s = OpenNotes();
+    UseTool (1, 10);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const auto p = InBar (s, 1, 2, st->GetBottomLineY (0) + 20);
+    Click (p);
+    const auto pedals = ItemsOf<CPedal> (s, 1, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u) << s->GetNumBars();
+    EXPECT_GT (pedals[0]->GetSlot(), 324) << "clicked late enough to pass the end";
+    EXPECT_EQ (pedals[0]->GetEndBar(), 0);
+    EXPECT_EQ (pedals[0]->GetEndSlot(), 924);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Pedal");
+
+    // in the first measure it runs 700 slots on, into the next one
+    const auto q = InBar (s, 0, 2, st->GetBottomLineY (0) + 20);
+    Click (q);
+    const auto first = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_EQ (first[0]->GetEndBar(), 1);
+    EXPECT_EQ (first[0]->GetEndSlot(), first[0]->GetSlot() + 700 - 1024);
+}
+
+TEST_F (PageToolsTest, AnOttavaInAnEmptyMeasureSpans250Slots)
+{
+    CScore* s = OpenNotes();
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    for (auto [tool, offset] : { std::pair { 8, -500 }, std::pair { 9, 500 } })
+    {
+        SCOPED_TRACE (tool);
+        UseTool (1, tool);
+        Click (InBar (s, 1, 1, st->GetStaffY (0)));
+        const auto ottavas = ItemsOf<COttava> (s, 1, OTTAVA_OBJ);
+        ASSERT_EQ (ottavas.size(), 1u);
+        EXPECT_EQ (ottavas[0]->m_endSlot - ottavas[0]->GetSlot(), 250);
+        EXPECT_EQ (ottavas[0]->m_vOffset, offset);
+        s->Undo();
+    }
+}
+
+TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
+{
+    CScore* s = OpenNotes();
+    UseTool (10, 1); // bass clef
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const int x = s->GetBar (0)->SlotToX (0);
+    Click ({ x, st->GetStaffY (0) });
+    EXPECT_TRUE (ItemsOf<CClef> (s, 0, CLEF_OBJ).empty()) << "no clef item at the start";
+    EXPECT_NE (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Clef");
+    s->Undo();
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetClef (0), 0);
+
+    // later in the measure: a clef item
+    Click (InBar (s, 0, 2, st->GetStaffY (0)));
+    EXPECT_EQ (ItemsOf<CClef> (s, 0, CLEF_OBJ).size(), 1u);
+}
+
+TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
+{
+    CScore* s = OpenNotes();
+    UseTool (2, 0);
+    CNote* n = Notes()[0];
+    const auto head = HeadOf (n);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int space = (int) st->GetSpaceSize (0);
+    DragBy (head, { 0, 0 });
+    ASSERT_EQ (Notes()[0]->GetNumMarks(), 1);
+    const bool above = Notes()[0]->GetMark (0)->DrawsAbove();
+    s->Undo();
+    // pressed on the head and pulled a space and a half to the other side in one move
+    const juce::Point<int> to = head + juce::Point<int> (0, (above ? 3 : -3) * space / 2);
+    Pane()->mouseDown (At (head));
+    Pane()->mouseDrag (At (to, juce::ModifierKeys::leftButtonModifier, head));
+    Pane()->mouseUp (At (to, {}, head));
+    const TMark* m = Notes()[0]->GetMark (0);
+    ASSERT_NE (m, nullptr);
+    EXPECT_NE (m->DrawsAbove(), above);
+    EXPECT_EQ (m->vOffset, 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Mark");
+}
+
+TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
+{
+    CScore* s = OpenNotes();
+    UseTool (1, 11); // a pedal line with change notches
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    const int points = pedals[0]->GetNumMidPoints();
+    // a point of its line
+    gArtist->SetGraphics (GetMeasureGraphics());
+    s->GetTrkBar (0, 0)->LinkChain();
+    const TRect r = pedals[0]->GetRect();
+    juce::Point<int> onLine { -1, -1 };
+    for (int y = r.y; y < r.y + r.h && onLine.x < 0; ++y)
+        for (int x = r.x; x < r.x + r.w && onLine.x < 0; ++x)
+            if (pedals[0]->HitTest ({ x, y }) && gHitInfo.kind == -2)
+                onLine = { x, y };
+    ASSERT_GE (onLine.x, 0);
+    gCursorMode = 0;
+    const int undo = s->GetUndoCount();
+    Pane()->mouseMove (At (onLine, juce::ModifierKeys::altModifier));
+    Pane()->mouseDown (At (onLine, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    Pane()->mouseUp (At (onLine, juce::ModifierKeys::altModifier));
+    pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    EXPECT_EQ (pedals[0]->GetNumMidPoints(), points + 1);
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo add pedal point");
+    s->Undo();
+    EXPECT_EQ (ItemsOf<CPedal> (s, 0, PEDAL_OBJ)[0]->GetNumMidPoints(), points);
 }

@@ -1,0 +1,58 @@
+#include "tasks/COttavaTool.h"
+#include <algorithm>
+#include "app/TError.h"
+#include "items/CNote.h"
+#include "items/COttava.h"
+#include "score/CBar.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+
+bool COttavaTool::PlaceItem()
+{
+    const bool above = m_toolId != 13569;
+    const int row = m_cursor.m_staffRow;
+    CStaff* st = m_pStaff;
+    int vOffset = above ? -500 : 500;
+    int last = -1;
+    for (CScoreItem* it = nullptr; st != nullptr && m_pTrkBar->GetNextNoteAll (it);)
+    {
+        auto* note = static_cast<CNote*> (it);
+        if (note->GetStaff() != row)
+            continue;
+        const int pos = note->GetAttachSPos (above, false) + (above ? 4 : -4);
+        const int offset = st->YToOffset (st->SPosToY (pos, row, 0), row); // down positive
+        vOffset = above ? std::min (vOffset, offset) : std::max (vOffset, offset);
+        last = std::max (last, (int) note->GetSlot());
+    }
+    const int slot = m_cursor.m_slot;
+    int endSlot = slot + 250;
+    if (last >= 0 && m_pBar != nullptr)
+        endSlot = last + m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28));
+    endSlot = std::clamp (endSlot, slot, 1023);
+    if (! SaveTrkBar (m_pTrkBar))
+        ThrowMemError();
+    COttava* o = m_pScore->AddOttava (m_cursor.m_bar, slot, m_cursor.m_bar, endSlot, m_cursor.m_track, vOffset, above ? 0 : 1,
+                                      true, true, true, true, 0, row);
+    if (o == nullptr)
+    {
+        UndoRedo();
+        ThrowMemError();
+    }
+    m_pPlaced = o;
+    m_pCurItem = o;
+    m_info.pItem = o;
+    AddItemRect (o, m_pTrkBar);
+    DragPart (2);
+    return true;
+}
+
+void COttavaTool::EndDrag (TDragInfo* info)
+{
+    if (m_pCurItem != nullptr && m_pCurItem->GetStatus() == OTTAVA_OBJ && m_pTrkBar != nullptr)
+    {
+        m_pTrkBar->LinkChain();
+        m_pTrkBar->FitOttava (static_cast<COttava*> (m_pCurItem));
+    }
+    CEditTool::EndDrag (info);
+}

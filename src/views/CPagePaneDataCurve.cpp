@@ -1,0 +1,200 @@
+// The pencil's third use: with a controller chosen (gInsertController), a drag under a staff
+// draws that controller's values, committed at the release as one "Insert Data" step.
+#include "views/CPagePane.h"
+#include <algorithm>
+#include "app/AppGlobals.h"
+#include "app/Flags.h"
+#include "app/Helpers.h"
+#include "app/TPreferences.h"
+#include "commands/CDocManager.h"
+#include "items/CDurationUtil.h"
+#include "score/CBar.h"
+#include "score/CData.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "score/ScoreTypes.h"
+#include "tasks/CScoreTask.h"
+#include "views/PageViewGlobals.h"
+
+namespace
+{
+juce::Point<int> sCurveStart;
+CLine* sCurveLine = nullptr;
+int sCurveTrack = 0;
+int sCurveVoice = 0;
+
+bool Playing() { return gFlags[kFlagSeqRunning] != 0; }
+
+// x between the staves' left and the staff's right, y between the row's top and bottom lines.
+juce::Point<int> ClampToStaff (juce::Point<int> p)
+{
+    if (gDataCurveStaff == nullptr || sCurveLine == nullptr)
+        return p;
+    const int bottom = gDataCurveStaff->GetBottomLineY (gDataCurveRow);
+    const int top = bottom - gDataCurveStaff->GetHeight (gDataCurveRow);
+    return { std::clamp (p.x, sCurveLine->GetStavesLeft(), std::max (sCurveLine->GetStavesLeft(), gDataCurveStaff->GetRight())),
+             std::clamp (p.y, top, bottom) };
+}
+
+// The measure of the curve's system under x (filled into c).
+bool MeasureAt (CScore* s, int x, TScoreCursor& c)
+{
+    c = s->GetCursor();
+    c.m_track = sCurveTrack;
+    c.m_pBar = nullptr;
+    const int pt[2] = { x, 0 };
+    sCurveLine->XToPosition (pt, &c);
+    return c.m_pBar != nullptr && c.m_pTrkBar != nullptr;
+}
+} // namespace
+
+void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e)
+{
+    CScore* s = gActiveScore;
+    gDataCurve.clear();
+    if (s == nullptr || s->IsEmpty() || Playing())
+        return;
+    TScoreCursor c = s->GetCursor();
+    c.m_page = pane.GetPage();
+    c.m_pPagePane = &pane;
+    c.m_pItem = nullptr;
+    s->FindStaffAt ({ e.x, e.y }, &c);
+    if (c.m_pStaff == nullptr || c.m_pLine == nullptr)
+        return;
+    gDataCurveStraight = e.mods.isShiftDown();
+    sCurveStart = e.getPosition();
+    gHitRecord = c;
+    gDataCurveStaff = c.m_pStaff;
+    gDataCurveRow = std::clamp (c.m_staffRow, 0, 2);
+    sCurveLine = c.m_pLine;
+    sCurveTrack = c.m_track;
+    sCurveVoice = c.m_voice;
+    s->SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
+    gDataCurve.push_back (ClampToStaff (e.getPosition()));
+}
+
+void ExtendDataCurve (CPagePane& pane, const juce::MouseEvent& e)
+{
+    if (Playing() || gDataCurve.empty())
+        return;
+    const auto p = ClampToStaff (e.getPosition());
+    const int start = sCurveStart.x;
+    if (p.x == start)
+    {
+        gDataCurve.assign (1, p);
+        return;
+    }
+    // moving back over drawn positions takes them away
+    if (p.x < start)
+    {
+        gDataCurve.erase (std::remove_if (gDataCurve.begin(), gDataCurve.end(),
+                                          [&] (const juce::Point<int>& q) { return ! (p.x < q.x && q.x <= start); }),
+                          gDataCurve.end());
+        gDataCurve.insert (gDataCurve.begin(), p);
+    }
+    else
+    {
+        gDataCurve.erase (std::remove_if (gDataCurve.begin(), gDataCurve.end(),
+                                          [&] (const juce::Point<int>& q) { return ! (start <= q.x && q.x < p.x); }),
+                          gDataCurve.end());
+        gDataCurve.push_back (p);
+    }
+    pane.repaint();
+}
+
+void CommitDataCurve (CPagePane& pane)
+{
+    CScore* s = gActiveScore;
+    std::vector<juce::Point<int>> pts;
+    pts.swap (gDataCurve);
+    pane.repaint();
+    if (s == nullptr || Playing() || sCurveLine == nullptr || gDataCurveStaff == nullptr || pts.empty())
+        return;
+    std::vector<juce::Point<int>> kept;
+    for (const auto& p : pts)
+        if (kept.empty() || kept.back().x != p.x)
+            kept.push_back (p);
+    TScoreCursor a, b;
+    if (! MeasureAt (s, kept.front().x, a) || ! MeasureAt (s, kept.back().x, b))
+        return;
+    CScoreTask* task = gDocManager.BeginTaskRange ("Insert Data", sCurveTrack, a.m_bar, sCurveTrack, b.m_bar);
+    if (task == nullptr)
+        return;
+    task->SetUpdateAll (true);
+    task->m_bUpdateLinear = true;
+    const int controller = gInsertController;
+    const int x0 = kept.front().x, x1 = kept.back().x;
+    // the curve's span takes the place of the controller's values there
+    for (int bar = a.m_bar; bar <= b.m_bar; ++bar)
+    {
+        CBar* measure = s->GetBar (bar);
+        CTrkBar* tb = s->GetTrkBar (sCurveTrack, bar);
+        if (measure == nullptr || tb == nullptr)
+            continue;
+        task->SaveTrkBar (tb);
+        bool any = false;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            const int x = measure->ClockToX (item->GetClock());
+            if (item->IsControllerNum (controller) && x >= x0 && x <= x1)
+            {
+                item->Delete();
+                any = true;
+            }
+        }
+        if (any)
+            tb->PackItems();
+    }
+    const int bottom = gDataCurveStaff->GetBottomLineY (gDataCurveRow);
+    const int height = std::max (1, gDataCurveStaff->GetHeight (gDataCurveRow));
+    const int grid = std::max (1, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex));
+    int lastClock = -1, lastValue = -1, lastBar = -1;
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        TScoreCursor c;
+        if (! MeasureAt (s, kept[i].x, c))
+            continue;
+        int bar = c.m_bar;
+        CBar* measure = c.m_pBar;
+        int clock = measure->XToClock (kept[i].x);
+        if (i > 0)
+        {
+            const int below = clock / grid * grid;
+            clock = clock - below > grid - (clock - below) ? below + grid : below; // halfway rounds down
+        }
+        if (clock >= measure->GetTotalClocks())
+        {
+            // into the next measure; past the score's last measure the point is dropped
+            if (s->GetBar (bar + 1) == nullptr)
+                continue;
+            ++bar;
+            measure = s->GetBar (bar);
+            clock = 0;
+        }
+        int y = kept[i].y;
+        if (gDataCurveStraight && kept.size() > 1)
+            y = YOnLinePts ({ kept.front().x, kept.front().y }, { kept.back().x, kept.back().y }, measure->ClockToX (clock));
+        const int value = std::clamp ((bottom - y) * 128 / height, 0, 127);
+        if (bar == lastBar && (clock == lastClock || value == lastValue))
+            continue;
+        CTrkBar* tb = s->GetTrkBar (sCurveTrack, bar);
+        if (tb == nullptr || ! task->SaveTrkBar (tb))
+            continue;
+        tb->LinkChain();
+        auto* d = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, clock, true));
+        if (d == nullptr)
+            continue;
+        d->IBarItem (sCurveVoice, clock, 0);
+        d->SetStaff (0);
+        d->SetData (controller, value);
+        lastClock = clock;
+        lastValue = value;
+        lastBar = bar;
+    }
+    task->Update();
+    pane.repaint();
+}
