@@ -1,5 +1,6 @@
 #include "NoteTaskFixture.h"
 #include "items/CRawNote.h"
+#include "tasks/CNotateTask.h"
 #include "tasks/CTaskFactory.h"
 
 // "Notes to Raw" and "Transcribe" on the selection.
@@ -81,4 +82,21 @@ TEST_F (NotesToRawTest, AFailedCopyUndoesTheWholeTaskWithAMessage)
     EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before)) << "nothing lost";
     EXPECT_EQ (score->GetUndoCount(), 0);
     EXPECT_EQ (message, "Memory Error!");
+}
+
+TEST_F (NotesToRawTest, TranscribeNotatesThePlayedNotesAgain)
+{
+    // a quarter written at 0 that plays late and short, and a rest after it
+    CNote* n = NoteIn (0, 0, 0, -6, 60);
+    n->GetHead (0)->offsetTime = 240;
+    n->GetHead (0)->clocks = 216;
+    SelectAllNotes (0);
+    auto* task = Task<CNotateTask> ("Transcribe", 9664, -1);
+    task->SetResolution (120);
+    TaskCheck::UndoRedo (*score, task);
+    EXPECT_TRUE (Raw (0).empty()) << "no played note is left";
+    const auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0]->GetHead (0)->pitch, 60);
+    EXPECT_EQ (notes[0]->GetClock(), 240) << "written where it plays, on the sixteenth grid";
 }
