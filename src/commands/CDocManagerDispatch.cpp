@@ -98,8 +98,6 @@ juce::String CDocManager::GetMissingWork (int id)
             return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");
         default: break;
     }
-    if (id >= 8501 && id <= 8515)
-        return TRANS ("Not available in this version");
     // the Notes handler runs the grace-note id's row for the palette's grace note
     const int rowId = id == 20502 ? 9657 : id;
     for (const TCommandTable* table : kAllCommandTables)

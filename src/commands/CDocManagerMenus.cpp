@@ -183,13 +183,19 @@ void CDocManager::DoEditCommand (int id, int param)
             return;
         default: break;
     }
+    if (id >= CSelect::kFirstKindFilter && id <= CSelect::kLastKindFilter)
+    {
+        if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
+            gActiveScore->GetSelection()->FilterSelection (id);
+        return;
+    }
     if (id >= 8592 && id <= 8595)
     {
         Nudge (id, param);
         return;
     }
     // Copy fills the clipboard; Cut and Quick Copy copy the selection before their task.
-    // The selection commands 8496, 8497, 8501-8515 and Open Inspector
+    // The selection commands 8496, 8497 and Open Inspector
     // (8548) need the selection model and the items' edit operations
     if (id == 8465 || id == 8464 || id == 8468)
     {

@@ -129,6 +129,12 @@ public:
     }
     // Removes the selected heads.
     void Erase();
+    // Puts head `part` on the staff delta away (0-2), spelled for that staff's clef and key
+    // (percussion keeps its position); the ends of its tie, glissando and slide follow, and for
+    // head 0 the note's tuplet, slurs and beam shift and get the repair mark. With bMoveItems
+    // the items starting at the head change staff too, and head 0 takes the note along. False
+    // when the head stays. Needs the current-record chain of the note's track bar.
+    bool ChangeHeadStaff (int part, int delta, bool bMoveItems);
 
     // ---- non-virtual
     CHead* GetHead (int i) { return i >= 0 && i < m_numParts ? (CHead*) (Bytes() + kFixedLength + 16 * i) : nullptr; }

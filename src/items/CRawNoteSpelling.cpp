@@ -367,3 +367,71 @@ bool CRawNote::StepPitch (int part, int clef, int key, bool bUp, bool bChromatic
     h->Set (CHead::kShowAcc, false);
     return true;
 }
+
+bool CRawNote::ChangeHeadStaff (int part, int delta, bool bMoveItems)
+{
+    CHead* h = GetHead (part);
+    const int to = h != nullptr ? h->GetStaff() + delta : -1;
+    if (h == nullptr || delta == 0 || to < 0 || to > 2)
+        return false;
+    const int oldSPos = h->sPos;
+    h->SetStaff (to);
+    if (TrackType() != 3)
+    {
+        int clef = 0, key = 0;
+        ClefAndKey (this, to, &clef, &key);
+        SpellHead (h, clef, key);
+    }
+    const int shift = h->sPos - oldSPos;
+    CTrkBar* tb = gTrkBar;
+    if (tb == nullptr || tb->GetItems() == nullptr || ! tb->GetItems()->Holds (this))
+    {
+        if (bMoveItems && part == 0)
+            CBarItem::SetStaff (to);
+        return true;
+    }
+    const auto endHere = [&] (CBarItem* item)
+    {
+        if (item == nullptr)
+            return;
+        item->SetEndStaff (to);
+        item->SetEndSPos (h->sPos);
+    };
+    const auto startHere = [&] (CBarItem* item)
+    {
+        if (item == nullptr)
+            return;
+        if (bMoveItems)
+            item->SetStaff (to);
+        item->SetStartStaff (to);
+        item->SetSPos (h->sPos);
+    };
+    if (h->Has (CHead::kTieIn))
+        endHere (tb->FindTieTo (this, part));
+    if (h->Has (CHead::kGlissIn))
+        endHere (tb->FindGlissandoTo (this, part));
+    if (h->Has (CHead::kSlideIn))
+        endHere (tb->FindSlideTo (this, part));
+    if (h->Has (CHead::kTieOut))
+        startHere (tb->FindTieFrom (this, part, false));
+    if (h->Has (CHead::kGlissOut))
+        startHere (tb->FindGlissandoFrom (this, part));
+    if (h->Has (CHead::kSlideOut))
+        startHere (tb->FindSlideFrom (this, part));
+    if (part == 0)
+    {
+        std::vector<CBarItem*> moved;
+        for (int mode : { 2, 3, 8, 9 })
+            for (CBarItem* item : tb->GetLinkedItems (this, mode))
+                moved.push_back (item);
+        for (CBarItem* item : moved)
+        {
+            item->SetSPos (item->GetSPos() + shift);
+            item->SetEndSPos (item->GetEndSPos() + shift);
+            item->SetRepairMark (true);
+        }
+        if (bMoveItems)
+            CBarItem::SetStaff (to);
+    }
+    return true;
+}

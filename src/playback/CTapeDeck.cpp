@@ -18,6 +18,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CNoteToRawTask.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 #include "views/CTransport.h"
@@ -357,8 +358,21 @@ void CTapeDeck::Transcribe (int stopBar)
     const int lastRow = BothHands() ? track->GetNumStaves() - 1 : (m_staffRow == 1 ? 1 : 0);
     if (track->m_trackType == 3 && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
     {
-        // Every drum voice is notated; "Notes to Raw" and "Notate As" over the take follow
-        // once those tasks exist.
+        // What the pass held turns into played notes first, so that every drum voice is
+        // notated afresh with the new take; "Notate As" over the take follows once that task
+        // exists.
+        if (CSelect* sel = score.GetSelection())
+        {
+            sel->DeselectAll();
+            for (int b = m_startBar; b <= stopBar; ++b)
+                sel->SelectTrkBar (m_track, -32767, b);
+            sel->Recount();
+            CNoteToRawTask toRaw;
+            toRaw.BeginCruise (&score, TRANS ("Notes to Raw"), 9665, 0);
+            toRaw.SaveInto (m_task); // the take's undo step holds what it changes
+            toRaw.Execute();
+            sel->DeselectAll();
+        }
         for (int v = 0; v < 8; ++v)
             gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, v);
     }

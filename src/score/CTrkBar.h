@@ -351,7 +351,7 @@ public:
     void AutoPlaceItem (CScoreItem* item, int = 0);
     // Start, end and turning levels of a hairpin from the dynamics and hairpins around it, kept
     // in 0-127.
-    void FitHairpinLevels (class CHairpin* hairpin);
+    void MatchHairpinValues (class CHairpin* hairpin);
 
     // ---- rests (CTrkBarRests.cpp)
     // Missing time of a stream: each gap's clocks and what lies before it (the value, ratio and

@@ -51,7 +51,7 @@ TRect ItemRect (CTrkBar* own, CScoreItem* item)
 }
 } // namespace
 
-void CTrkBar::FitHairpinLevels (CHairpin* hairpin)
+void CTrkBar::MatchHairpinValues (CHairpin* hairpin)
 {
     const int start = hairpin->m_slot + m_number * 1024;
     const int end = hairpin->m_endSlot + (m_number + hairpin->m_endBar) * 1024;

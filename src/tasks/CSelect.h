@@ -99,9 +99,12 @@ public:
 
     static constexpr int kNoteFilterCommand = 8499;
     static constexpr int kDataFilterCommand = 8500;
+    static constexpr int kFirstKindFilter = 8501; // "Notes" ... "Pedal Off": one kind, no dialog
+    static constexpr int kLastKindFilter = 8515;
     static constexpr int kFindItemCommand = 8528;
     static constexpr int kFindNextCommand = 8529;
-    // Note Filter or Data Filter: runs its dialog; on Done keeps selected only what passes
+    // Note Filter or Data Filter: runs its dialog; on Done keeps selected only what passes;
+    // the kind filters keep their kind without a dialog
     // (what passes in the whole score when nothing was selected). False when cancelled.
     bool FilterSelection (int command);
     // Find Item runs its dialog, Find Next reuses the criteria: selects the next match after

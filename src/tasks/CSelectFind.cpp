@@ -8,6 +8,7 @@
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
 #include "items/CRawNote.h"
+#include "items/CSymbol.h"
 #include "items/TMark.h"
 #include "score/CData.h"
 #include "score/CScore.h"
@@ -149,6 +150,31 @@ std::vector<TFoundItem> FilterCandidates (CScore& s)
         }
     return selected.empty() ? all : selected;
 }
+// The item is of the kind of a plain filter command (8501-8515).
+bool IsOfFilterKind (const CBarItem& it, int command)
+{
+    const int status = it.m_status;
+    const auto pedalGlyph = [&it, status] (int glyph) { return status == SYMBOL_OBJ && static_cast<const CSymbol&> (it).m_data == glyph; };
+    switch (command)
+    {
+        case 8501: return status == NOTE_OBJ;
+        case 8502: return status == REST_OBJ;
+        case 8503: return status == GUITARFRAME_OBJ;
+        case 8504: return status == SLUR_OBJ;
+        case 8505: return status == TIE_OBJ;
+        case 8506: return status == LYRIC_OBJ;
+        case 8507: return status == DYNAMIC_OBJ;
+        case 8508: return status == EXPRESSION_OBJ;
+        case 8509: return status == HAIRPIN_OBJ;
+        case 8510: return status >= GRAPHIC_OBJ && status <= GRWEDGE_OBJ;
+        case 8511: return status == TUPLET_OBJ;
+        case 8512: return status == SYMBOL_OBJ;
+        case 8513: return status == PEDAL_OBJ || pedalGlyph (0xE650) || pedalGlyph (0xE655);
+        case 8514: return pedalGlyph (0xE650);
+        case 8515: return pedalGlyph (0xE655);
+        default: return false;
+    }
+}
 } // namespace
 
 bool CSelect::FilterSelection (int command)
@@ -157,13 +183,14 @@ bool CSelect::FilterSelection (int command)
     if (s == nullptr || s->IsEmpty())
         return false;
     const bool data = command == kDataFilterCommand;
+    const bool kind = command >= kFirstKindFilter && command <= kLastKindFilter;
     if (data)
     {
         CFindDataDlg dlg;
         if (! RunFindDataDlg (dlg, gFindCriteria, true))
             return false;
     }
-    else
+    else if (! kind)
     {
         CNoteFilterDlg dlg;
         if (! RunNoteFilterDlg (dlg, gNoteFilter))
@@ -174,7 +201,12 @@ bool CSelect::FilterSelection (int command)
     for (const TFoundItem& f : candidates)
     {
         f.trkBar->LinkChain();
-        if (data)
+        if (kind)
+        {
+            if (IsOfFilterKind (*f.item, command))
+                SelectItem (f.item, kAllParts, f.trkBar);
+        }
+        else if (data)
         {
             if (PassesData (*f.item, gFindCriteria))
                 SelectItem (f.item, kAllParts, f.trkBar);

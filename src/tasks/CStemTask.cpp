@@ -1,5 +1,6 @@
 #include "tasks/CStemTask.h"
 #include "dialogs/CStemDlg.h"
+#include "items/CBeam.h"
 #include "items/CNote.h"
 #include "score/CTrkBar.h"
 
@@ -35,7 +36,7 @@ void CStemTask::DoItem()
             if (beam != nullptr)
             {
                 beam->SetRepairMark (true);
-                beam->m_flags |= 0x20;
+                static_cast<CBeam*> (beam)->m_beamFlags |= CBeam::kNeedsPlacement;
                 SetChanged (true);
             }
             note->SetStemHeight (s_stemHeight - 14);

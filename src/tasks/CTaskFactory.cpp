@@ -64,6 +64,8 @@
 #include "tasks/CEraseBracketTask.h"
 #include "tasks/CFlipTransposeTask.h"
 #include "tasks/CHumanizeTask.h"
+#include "tasks/CModifyCtrlTask.h"
+#include "tasks/CModifyHairpinsTask.h"
 #include "tasks/CModifyTask.h"
 #include "tasks/CNoteHeadTask.h"
 #include "tasks/COffsetTimeTask.h"
@@ -72,6 +74,10 @@
 #include "tasks/CScaleItemTask.h"
 #include "tasks/CStemTask.h"
 #include "tasks/CNudgeTask.h"
+#include "tasks/CMoveToStaffTask.h"
+#include "tasks/CNewStaffTask.h"
+#include "tasks/CNotateTask.h"
+#include "tasks/CNoteToRawTask.h"
 #include "tasks/CTransposeTask.h"
 
 namespace
@@ -152,6 +158,8 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CEraseBarTask", &Make<CEraseBarTask> },
     { "CEraseBracketTask", &Make<CEraseBracketTask> },
     { "CHumanizeTask", &Make<CHumanizeTask> },
+    { "CModifyCtrlTask", &Make<CModifyCtrlTask> },
+    { "CModifyHairpinsTask", &Make<CModifyHairpinsTask> },
     { "CModifyTask", &Make<CModifyTask> },
     { "CNoteHeadTask", &Make<CNoteHeadTask> },
     { "COffsetTimeTask", &Make<COffsetTimeTask> },
@@ -161,6 +169,10 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CStemTask", &Make<CStemTask> },
     { "CFlipTransposeTask", &Make<CFlipTransposeTask> },
     { "CNudgeTask", &Make<CNudgeTask> },
+    { "CMoveToStaffTask", &Make<CMoveToStaffTask> },
+    { "CNewStaffTask", &Make<CNewStaffTask> },
+    { "CNotateTask", &Make<CNotateTask> },
+    { "CNoteToRawTask", &Make<CNoteToRawTask> },
     { "CTransposeTask", &Make<CTransposeTask> },
     { nullptr, nullptr } // end
 };

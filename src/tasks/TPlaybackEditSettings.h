@@ -34,3 +34,19 @@ struct TModifySettings
 extern TQuantizeSettings gQuantizeSettings;
 extern THumanizeSettings gHumanizeSettings;
 extern TModifySettings gModifySettings;
+
+// The Modify Controller dialog's last choices.
+struct TModifyCtrlSettings
+{
+    int fromCtrl = 0;
+    int toCtrl = 0;
+    bool bReassign = false;
+    bool bModifyValue = false;
+    int operation = 1; // 0 set, 1 scale, 2 add, 3 subtract
+    int setValue = 0;
+    int scalePct = 100;
+    int addAmount = 0;
+    int subtractAmount = 0;
+};
+
+extern TModifyCtrlSettings gModifyCtrlSettings;

@@ -180,14 +180,14 @@ TEST_F (DispatchTest, RepeatLastCommand)
     gDocManager.DoEditCommand (8530, -1); // right after start: nothing to repeat
     EXPECT_EQ (m_score->GetUndoCount(), 0);
     AddItem (NOTE_OBJ, true);
-    gDocManager.DoCommand (9664, 3);
+    gDocManager.DoCommand (9654, 3);
     gDocManager.DoEditCommand (8530, -1);
     ASSERT_EQ (m_score->GetUndoCount(), 2);
-    EXPECT_EQ (LastTask()->GetName(), "Transcribe");
-    EXPECT_EQ (LastTask()->GetParam(), 9664); // the id is passed as parameter
-    EXPECT_EQ (gLastCommand, 9664);
+    EXPECT_EQ (LastTask()->GetName(), "Notate As Cue");
+    EXPECT_EQ (LastTask()->GetParam(), 9654); // the id is passed as parameter
+    EXPECT_EQ (gLastCommand, 9654);
     gDocManager.DoCommand (8530, -1);
-    EXPECT_EQ (gLastCommand, 9664); // never stored itself
+    EXPECT_EQ (gLastCommand, 9654); // never stored itself
 
     // switching scores forgets it until a task has run
     ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Other.kstx"), false));
@@ -230,8 +230,14 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                         continue;
                     }
                     // a real task that found nothing to change for this selection leaves no step
+                    // (and may still have cleared the selection)
                     if (m_score->GetUndoCount() == before)
+                    {
+                        m_score->GetSelection()->Recount();
+                        if (m_score->GetSelection()->IsEmpty())
+                            AddItem (NOTE_OBJ, true);
                         continue;
+                    }
                     // a real task: it ran and went on the list under its name
                     CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
                     ASSERT_NE (last, nullptr);

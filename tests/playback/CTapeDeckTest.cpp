@@ -284,3 +284,33 @@ TEST_F (TapeDeckTest, WhatARecordingReplaces)
         EXPECT_EQ (IsRecordedKind (pb), c.replacesBend);
     }
 }
+
+// A drum take with replay over all voices: what the measures held turns into played notes and is
+// notated again with the take, so no raw note is left and undo gives the score back.
+TEST_F (TapeDeckTest, ADrumTakeWithReplayNotatesTheOldNotesAgain)
+{
+    CScore& s = Open (4);
+    s.GetTrack (0)->m_trackType = 3;
+    AddPlayNote (s.GetTrkBar (0, 0), 960, 512, 38);
+    s.Relayout();
+    s.Recalc();
+    s.BuildTempoMap();
+    const auto before = Document (s);
+    Cursor (0, 0.0);
+    TScoreCursor c = m_score->GetCursor();
+    c.m_bAllVoices = true;
+    m_score->SetCursor (c);
+    gFlags[kFlagReplay] = 1;
+    m_deck.DoCommand (12292);
+    Key (36, 0, 470);
+    gSeqState.currentBar = 0;
+    gSeqState.tickInBar = 1900;
+    m_deck.DoCommand (12291);
+    EXPECT_EQ (Notes (0, RAWNOTE_OBJ), "");
+    const juce::String notes = Notes (0);
+    EXPECT_TRUE (notes.contains ("36@0")) << notes;
+    EXPECT_TRUE (notes.contains ("38@960")) << notes;
+    ASSERT_EQ (s.GetUndoCount(), 1);
+    s.Undo();
+    EXPECT_EQ (Document (s), before);
+}

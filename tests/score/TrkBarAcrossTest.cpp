@@ -125,7 +125,7 @@ TEST_F (Across, HairpinLevelsFollowTheDynamicsAndStayInRange)
         }
         CScoreItem* it = nullptr;
         ASSERT_TRUE (Bar (0)->GetNextItem (it, HAIRPIN_OBJ));
-        Bar (0)->FitHairpinLevels (static_cast<CHairpin*> (it));
+        Bar (0)->MatchHairpinValues (static_cast<CHairpin*> (it));
         EXPECT_EQ (static_cast<CHairpin*> (it)->m_values[0], c.start);
         EXPECT_EQ (static_cast<CHairpin*> (it)->m_values[6], c.end);
     }

@@ -225,3 +225,38 @@ TEST_F (FindFilterTest, DataFilterKeepsTheControllerAsked)
     EXPECT_EQ (kept, (std::vector<std::pair<int, int>> { { 7, 0 }, { 7, 1 } }));
     EXPECT_TRUE (SelectedClocks (0).empty()) << "notes are not MIDI data";
 }
+
+TEST_F (FindFilterTest, TheNotesFilterSelectsTheActiveVoicesNotesOrKeepsTheSelectedOnes)
+{
+    Eighths (0, { 0, 240 });
+    NoteIn (0, 1, 480, -6, 60, 3, 1); // voice 1: not active
+    RestIn (1, 0, 3);
+    auto* d = static_cast<CBarItem*> (Bar (1)->CreateItem (DYNAMIC_OBJ, 0, true));
+    d->IBarItem (0, 0, 0);
+    TScoreCursor cursor = score->GetCursor();
+    cursor.m_voice = 0;
+    cursor.m_bAllVoices = false;
+    score->SetCursor (cursor);
+    ClearSelection();
+    gDocManager.DoCommand (8501, -1);
+    EXPECT_TRUE (titles.empty()) << "no dialog";
+    EXPECT_EQ (SelectedClocks (0), std::vector<int> ({ 0, 240 }));
+    EXPECT_FALSE (Notes (1)[0]->HasSelection()) << "voice 1 is not active";
+    EXPECT_FALSE (Rests (1)[0]->IsSelected());
+    EXPECT_EQ (score->GetUndoCount(), 0);
+    // with a selection: only its notes stay
+    ClearSelection();
+    Select (Notes (0)[1], 0, 0);
+    Select (Rests (1)[0], 0, 1);
+    Select (d, 0, 1);
+    gDocManager.DoCommand (8501, -1);
+    EXPECT_EQ (SelectedClocks (0), std::vector<int> ({ 240 }));
+    EXPECT_FALSE (Rests (1)[0]->IsSelected());
+    EXPECT_FALSE (d->IsSelected());
+    // "Dynamics" keeps the dynamic alone
+    Select (d, 0, 1);
+    gDocManager.DoCommand (8507, -1);
+    EXPECT_TRUE (d->IsSelected());
+    EXPECT_TRUE (SelectedClocks (0).empty());
+    EXPECT_TRUE (gDocManager.GetMissingWork (8501).isEmpty());
+}

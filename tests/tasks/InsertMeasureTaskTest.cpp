@@ -1,6 +1,7 @@
 // Measures inserted and deleted from the Measures menu through the document layer: the
 // dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "TestPaths.h"
 #include "app/BeepCount.h"
 #include "dialogs/CAddBarDlg.h"
 #include "items/CHairpin.h"
@@ -261,4 +262,54 @@ TEST_F (InsertMeasureTest, AFailedSnapshotChangesNothing)
     CScoreTask::FailCopyAfter (-1);
     EXPECT_EQ (SavedBytes (s), before);
     EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+// The stored fixture (written by bench/make_spanners_keys): hairpins from measure 2 to 9 and 3
+// into 6, a tie from 4 into 5 in both tracks, key changes at 3 and 6.
+TEST_F (InsertMeasureTest, DeletingFromTheSpannersAndKeysFixture)
+{
+    const auto open = [this] {
+        const juce::File f = File ("spanners-keys.kstx");
+        EXPECT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/spanners-keys.kstx").copyFileTo (f));
+        EXPECT_TRUE (gDocManager.OpenScore (f, false));
+        gActiveScore->Recalc();
+        gDocManager.SetCurrentPosition (true, 0, 0, 0);
+        return gActiveScore;
+    };
+    CScore* s = open();
+    ASSERT_EQ (s->GetNumBars(), 10);
+    ASSERT_EQ (Hairpins (s, 1).size(), 1u);
+    ASSERT_EQ (Hairpins (s, 2).size(), 1u);
+    for (int t = 0; t < 2; ++t)
+    {
+        ASSERT_EQ (LiveCount (s, t, 3, TIE_OBJ), 1) << t;
+        ASSERT_EQ (LiveCount (s, t, 5, KEYSIG_OBJ), 1) << t;
+        ASSERT_EQ (LiveCount (s, t, 7, KEYSIG_OBJ), 0) << t;
+    }
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (9219, [] (CAddBarDlg& d) {
+        Type (d.m_from, 5, d);
+        Type (d.m_to, 7, d);
+    });
+    ASSERT_EQ (s->GetNumBars(), 7);
+    EXPECT_EQ (Hairpins (s, 1)[0]->GetEndBar(), 4) << "measure 2 to 9 now ends 3 measures earlier, in 6";
+    EXPECT_EQ (Hairpins (s, 2)[0]->GetEndBar(), 1) << "cut at the end of measure 4";
+    EXPECT_EQ (Hairpins (s, 2)[0]->GetEndSlot(), 1023);
+    for (int t = 0; t < 2; ++t)
+    {
+        EXPECT_EQ (LiveCount (s, t, 3, TIE_OBJ), 0) << "the tie into the range is gone, track " << t;
+        EXPECT_EQ (LiveCount (s, t, 4, KEYSIG_OBJ), 1) << "measure 6's key starts measure 8, now 5, track " << t;
+    }
+    CheckUndoRedo (s, before);
+    CloseAllUnsaved();
+
+    // only measure 4 goes: the key of measure 3 lies before it and adds nothing
+    s = open();
+    Run (9219, [] (CAddBarDlg& d) {
+        Type (d.m_from, 4, d);
+        Type (d.m_to, 4, d);
+    });
+    ASSERT_EQ (s->GetNumBars(), 9);
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ (LiveCount (s, t, 3, KEYSIG_OBJ), 0) << t;
 }

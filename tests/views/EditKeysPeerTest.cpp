@@ -1,7 +1,5 @@
 // Note editing as a user does it: the main window on the X display, the keys through its peer.
-#include "../commands/DocManagerFixture.h"
-#include "TestPaths.h"
-#include <juce_gui_extra/juce_gui_extra.h>
+#include "MainWindowPeerFixture.h"
 #include "items/CNote.h"
 #include "score/CTrkBar.h"
 #include "tasks/CSelect.h"
@@ -13,39 +11,13 @@
 
 namespace
 {
-class EditKeysPeerTest : public DocManagerTest
+class EditKeysPeerTest : public MainWindowPeerTest
 {
 protected:
     void SetUp() override
     {
-        DocManagerTest::SetUp();
-        gFlags[kFlagStepInput] = 0;
+        MainWindowPeerTest::SetUp();
         gPrefs.m_bDragChromatic = 0;
-        gMainWindow = new CMainWindow();
-        gMainWindow->setBounds (0, 0, 1280, 800);
-        m_file = File ("engraved-pages.kstx");
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_file));
-        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
-        ASSERT_NE (gMainWindow->getPeer(), nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
-    }
-    void TearDown() override
-    {
-        juce::ModifierKeys::currentModifiers = {};
-        delete gMainWindow;
-        gMainWindow = nullptr;
-        gCanCloseWindow = true;
-        CloseTextInputBox();
-        gFlags[kFlagNudging] = 0;
-        gCommandManager = nullptr;
-        DocManagerTest::TearDown();
-    }
-    void Key (const juce::KeyPress& k)
-    {
-        gMainWindow->getPeer()->handleKeyPress (k);
-        // a key's release ends a nudge series
-        gMainWindow->getPeer()->handleKeyUpOrDown (false);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
     static CNote* FirstNote (CScore& s, int bar)
     {
@@ -56,8 +28,6 @@ protected:
                 return static_cast<CNote*> (it);
         return nullptr;
     }
-
-    juce::File m_file;
 };
 } // namespace
 
