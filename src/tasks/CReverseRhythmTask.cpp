@@ -4,6 +4,7 @@
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
+#include "score/CScore.h"
 #include "score/CTrkBar.h"
 
 void CReverseRhythmTask::ReverseNotes()
