@@ -118,16 +118,16 @@ static void BM_RedoAccidentals64 (benchmark::State& state)
 }
 BENCHMARK (BM_RedoAccidentals64)->Unit (benchmark::kMicrosecond);
 
-static void BM_FitHairpinLevels990 (benchmark::State& state)
+static void BM_MatchHairpinValues990 (benchmark::State& state)
 {
     CScore& s = PassScore();
     CTrkBar* tb = s.GetTrkBar (15, 990);
     CScoreItem* hp = nullptr;
     tb->GetNextItem (hp, HAIRPIN_OBJ);
     for (auto _ : state)
-        tb->FitHairpinLevels (static_cast<CHairpin*> (hp));
+        tb->MatchHairpinValues (static_cast<CHairpin*> (hp));
 }
-BENCHMARK (BM_FitHairpinLevels990)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MatchHairpinValues990)->Unit (benchmark::kMicrosecond);
 
 static void BM_GetOttavaShift990 (benchmark::State& state)
 {
