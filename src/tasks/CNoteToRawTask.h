@@ -18,7 +18,7 @@ public:
     int16_t m_notateStaves[8] {};
 
 protected:
-    // The raw notes of one marked note; false when the note had no heads left.
+    // One marked note becomes a raw note per head (nothing when it has no heads left).
     void Convert (CNote* note, int clef, int key);
     // The tie chain leaving head h of the note joins its played length.
     void AbsorbTiedHeads (CNote* note, int h);

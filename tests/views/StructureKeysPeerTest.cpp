@@ -3,6 +3,7 @@
 #include "MainWindowPeerFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "dialogs/CAddBarDlg.h"
+#include <functional>
 #include "score/CTrkBar.h"
 
 namespace
@@ -17,11 +18,25 @@ protected:
         ASSERT_NE (peer, nullptr);
         const auto at = dlg.m_frame.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
         m_time += 1000; // never a double click
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, m_time);
+        const juce::ModifierKeys down (juce::ModifierKeys::leftButtonModifier);
+        // the pointer arrives first, as a real one does, then presses and lets go
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, m_time - 100);
+        juce::ModifierKeys::currentModifiers = down;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, down, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, m_time);
+        juce::ModifierKeys::currentModifiers = {};
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, m_time + 10);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    // Runs the message loop until `ready` holds (the X server maps and focuses windows in its
+    // own time), at most two seconds; whether it held.
+    static bool WaitFor (const std::function<bool()>& ready)
+    {
+        for (int i = 0; i < 40 && ! ready(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return ready();
     }
     static int LiveNotes (CScore& s, int bar)
     {
@@ -53,10 +68,16 @@ TEST_F (StructureKeysPeerTest, CtrlIInsertsTwoMeasuresAfterTheCurrentOne)
         ++dialogs;
         juce::MessageManager::callAsync ([this, dlg] {
             dlg->m_frame.setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            dlg->m_frame.toFront (true);
+            EXPECT_TRUE (WaitFor ([dlg] { return dlg->m_frame.isShowing() && dlg->m_frame.getPeer() != nullptr; }));
             EXPECT_FALSE (dlg->m_bAfter) << "it opens on \"Before current measure\"";
-            Click (*dlg, dlg->m_count); // the field opens for typing
             auto* peer = dlg->m_frame.getPeer();
+            WaitFor ([peer] { return peer->isFocused(); }); // the window manager's focus comes in its own time
+            Click (*dlg, dlg->m_count); // the field opens for typing
+            EXPECT_TRUE (WaitFor ([dlg] {
+                auto* editor = dlg->m_count.getCurrentTextEditor();
+                return editor != nullptr && editor->hasKeyboardFocus (true);
+            })) << "the click opens the field";
             peer->handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
             peer->handleKeyPress (juce::KeyPress ('2', {}, '2'));
             peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
