@@ -518,8 +518,8 @@ TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
     ExpectPicture (*s, page, "tablature");
 }
 
-// Grace notes written on the other staff than the notes they lead to: each stands on its own
-// staff in that staff's clef, without ledger lines into the other staff, and shows a slash
+// Grace notes written on the other staff than the notes they lead to: each head stands on its
+// own staff in that staff's clef, without ledger lines into the other staff, and shows a slash
 // only where the file writes one.
 TEST_F (MusicXMLLooksTest, GraceNotesAcrossStavesStandOnTheirOwnStaff)
 {
@@ -530,14 +530,18 @@ TEST_F (MusicXMLLooksTest, GraceNotesAcrossStavesStandOnTheirOwnStaff)
         if (n->IsGrace())
             graces.push_back (n);
     ASSERT_EQ (graces.size(), 4u);
+    // each stands in the stream of the note it leads into (the next note of its voice), so it
+    // is placed and played before that note
     struct TGrace
     {
         int staff, sPos;
         bool slash;
-    } const expected[] = { { 1, 3, false }, { 0, -5, true }, { 1, -3, false }, { 1, -1, false } };
+        int stream;
+    } const expected[] = { { 1, 3, false, 0 }, { 0, -5, true, 1 }, { 1, -3, false, 0 }, { 1, -1, false, 0 } };
     for (size_t i = 0; i < graces.size(); ++i)
     {
         SCOPED_TRACE (i);
+        EXPECT_EQ (graces[i]->GetStaff(), expected[i].stream);
         EXPECT_EQ (graces[i]->GetHead (0)->GetStaff(), expected[i].staff);
         EXPECT_EQ (graces[i]->GetHead (0)->sPos, expected[i].sPos);
         EXPECT_EQ ((graces[i]->m_shapeByte & CRawNote::kHideSlash) == 0, expected[i].slash);
