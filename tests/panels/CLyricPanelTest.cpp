@@ -135,6 +135,23 @@ TEST_F (LyricPanelTest, SyllablesWithoutANoteAreCountedAndTheRestIsPlacedAndResp
     EXPECT_TRUE (again[0].contains ("2 syllables")) << again[0];
 }
 
+TEST_F (LyricPanelTest, ALongSyllableIsCutBetweenCharacters)
+{
+    OpenQuarters();
+    CursorOn (0, 0);
+    juce::String word;
+    for (int i = 0; i < 100; ++i)
+        word << juce::String::fromUTF8 ("\xc3\xa9"); // 200 bytes of two-byte characters
+    Panel().ApplyLyrics (word);
+    const auto lyrics = Lyrics (0);
+    ASSERT_EQ (lyrics.size(), 1u);
+    const juce::String kept = lyrics[0]->GetText();
+    EXPECT_GT (kept.length(), 10);
+    EXPECT_LE ((int) kept.getNumBytesAsUTF8(), 32);
+    EXPECT_TRUE (word.startsWith (kept)) << "whole characters only";
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (kept.toRawUTF8(), 64));
+}
+
 TEST_F (LyricPanelTest, ASyllableOnANoteWithOneOfTheVerseReplacesItAndOtherVersesStay)
 {
     CScore* s = OpenQuarters();

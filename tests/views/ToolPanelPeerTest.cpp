@@ -12,6 +12,8 @@
 #include "panels/tools/CSymbolPanel.h"
 #include "panels/tools/CTextPanel.h"
 #include "items/CDynamic.h"
+#include "items/CLyric.h"
+#include "panels/CLyricPanel.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
@@ -495,4 +497,72 @@ TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote
         EXPECT_EQ (found, 1);
     }
     gScore = gActiveScore = shown;
+}
+
+TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
+{
+    OpenToolPanel();
+    gActiveScore->SetCurrent (0, 0, 0, 0);
+    Key (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'L'));
+    Settle();
+    ASSERT_EQ (gToolPanelPage, 3);
+    CLyricPanel& lyrics = gToolPanel->GetLyricPanel();
+    ASSERT_TRUE (lyrics.m_editor.isShowing());
+    lyrics.m_editor.clear();
+    PeerClick (&lyrics.m_editor, { 20, 20 });
+    ASSERT_TRUE (lyrics.m_editor.hasKeyboardFocus (true));
+    for (juce::juce_wchar c : juce::String ("one two"))
+        Type (c);
+    EXPECT_EQ (lyrics.m_editor.getText(), "one two");
+    PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Lyric");
+    const juce::File saved = File ("lyrics.kstx");
+    ASSERT_EQ (gActiveScore->Save (saved.getFullPathName()), 0);
+    CScore* shown = gActiveScore;
+    {
+        CScore s;
+        ASSERT_EQ (s.Open (saved), 0);
+        std::vector<int> noteClocks;
+        for (CRawHead* r : Items (s, 0))
+            if (r->IsAnyNote())
+                noteClocks.push_back ((int) r->GetClock());
+        ASSERT_GE (noteClocks.size(), 2u);
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        tb->LinkChain();
+        juce::StringArray placed;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+        {
+            auto* l = static_cast<CLyric*> (it);
+            placed.add (l->GetText() + "@" + juce::String (l->GetClock()));
+        }
+        EXPECT_EQ (placed.joinIntoString (" "), "one@" + juce::String (noteClocks[0]) + " two@" + juce::String (noteClocks[1]));
+    }
+    gScore = gActiveScore = shown;
+}
+
+TEST_F (ToolPanelPeerTest, WithPalettesInTheScoreAReorderComesBackWithTheScore)
+{
+    gPrefs.m_bPalettesWithScore = 1;
+    OpenToolPanel();
+    auto reordered = std::make_unique<juce::XmlElement> ("ToolPanel");
+    for (auto [type, open] : { std::pair { 9, 1 }, { 0, 1 }, { 8, 0 } })
+    {
+        auto* p = reordered->createNewChildElement ("Palette");
+        p->setAttribute ("type", type);
+        p->setAttribute ("open", open);
+    }
+    Symbols().ReadLayout (*reordered);
+    const auto order = Symbols().GetOrder();
+    // a title click stores the layout with the score
+    PeerClick (&Symbols().GetSection (0), Title (0));
+    ASSERT_EQ (gActiveScore->Save (m_file.getFullPathName()), 0);
+    gActiveScore->m_bModified = false;
+    ASSERT_TRUE (gDocManager.CloseScore (false));
+    Symbols().ReadLayout (*TableLayout ({ 0 }));
+    EXPECT_NE (Symbols().GetOrder(), order);
+    ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (Symbols().GetOrder(), order);
+    EXPECT_TRUE (Symbols().IsOpen (9));
+    EXPECT_FALSE (Symbols().IsOpen (8));
 }
