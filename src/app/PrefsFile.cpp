@@ -448,6 +448,10 @@ void ReadPrefsElement (const juce::XmlElement& xml, TPreferences& p)
     if (auto* e = xml.getChildByName ("ToolPanel"))
         gToolPanelXml = std::make_unique<juce::XmlElement> (*e);
 
+    // the note-name kind indexes the name tables: a stored value past them reads as standard
+    if (p.m_noteNameType < 0 || p.m_noteNameType > 2)
+        p.m_noteNameType = 0;
+
     ApplyTheme (p);
 }
 

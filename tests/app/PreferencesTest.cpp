@@ -101,7 +101,7 @@ TEST_F (PrefsTest, MissingPlaybackKeepsItsFields)
 
 TEST_F (PrefsTest, BadValuesAreRepairedOrIgnored)
 {
-    WritePrefsFile ("<Prefs VoiceColors=\"1,2,300,250\"/>",
+    WritePrefsFile ("<Prefs VoiceColors=\"1,2,300,250\"><Playback NoteNameType=\"7\"/></Prefs>",
                     "<VALUE name=\"RecentList\"><RecentList RecentFile_1=\"relative/score.kstx\" RecentFile_2=\"/abs/b.kstx\"/></VALUE>"
                     "<VALUE name=\"Language\" val=\"42\"/>");
     StartPrefs();
@@ -109,6 +109,7 @@ TEST_F (PrefsTest, BadValuesAreRepairedOrIgnored)
     EXPECT_EQ (gPrefs.m_voiceColors[0], 1);
     EXPECT_EQ (gPrefs.m_voiceColors[3], kDefaultVoiceColors[3]);
     EXPECT_EQ (gPrefs.m_language, 0);
+    EXPECT_EQ (gPrefs.m_noteNameType, 0);
     ASSERT_EQ (gRecentFiles.getNumFiles(), 1);
     EXPECT_EQ (gRecentFiles.getFile (0).getFullPathName(), "/abs/b.kstx");
 }
