@@ -455,6 +455,8 @@ const TFixtureRule kFixtureRules[] = {
       "places the first import took from default-x, and the hairpin levels between the dynamics so placed" },
     { "noteheads.musicxml", { "Head.headType", "Head.hidden" }, "note head shapes are not written (\"none\" among them)" },
     { "drums_unpitched.xml", { "Head.sPos", "Head.accidental" }, "unpitched notes are written as pitched ones and placed by their pitch" },
+    { "grace-cross-staff.musicxml", { "Part.startSlot", "Part.endSlot" },
+      "the slots of a grace beam's segments come from the spacing of grace notes drawn on the other staff, laid out again on reading" },
     { "tievoices.musicxml", { "Head.clocks", "Note.mute" },
       "a tie from one voice to another is only heard (the first note lasts on, the second is muted): there is no tie item to write" },
 };
