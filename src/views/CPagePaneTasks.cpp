@@ -1,6 +1,8 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "views/ExpressionMenu.h"
+#include "panels/CTrackInfoPanel.h"
 #include "tasks/CEraseInstrumentNameTask.h"
 #include <algorithm>
 #include <cmath>
@@ -142,6 +144,14 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
         }
         if (EditOnDoubleClick (e.getPosition(), item) || (option && m_hoverKind != 0))
             return nullptr;
+    }
+    // a note of a percussion track shows its drum-map entry in the inspector
+    if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == 3 && gTrackInfoPanel != nullptr)
+    {
+        auto* note = static_cast<CRawNote*> (item);
+        const CHead* head = note->GetHead (juce::jlimit (0, juce::jmax (0, note->GetNumParts() - 1), (int) gHitInfo.part));
+        if (head != nullptr)
+            gTrackInfoPanel->SelectDrumPitch (head->pitch);
     }
     const juce::String name = "Drag";
     gPage = c.m_pPage;
@@ -320,26 +330,33 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
         return task;
     }
     gFlags[kFlagDragging] = 0;
-    juce::PopupMenu menu;
-    InitPopupMenu (&menu);
-    menu.addItem (1, TRANS ("New Expression"));
-    menu.addSeparator();
-    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
-        menu.addItem (100 + i, gExpressionLib[i].GetName());
-    const auto screen = pane->localPointToGlobal (p);
-    const int chosen = CModalSeam::PopupMenu (
-        menu, juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
-                  .withMaximumNumColumns (std::max (1, (int) std::sqrt ((double) gExpressionLib.GetCount() + 2) / 2)));
+    const int chosen = ShowExpressionMenu (pane->localPointToGlobal (p), true, false);
     // "New Expression": the definition dialog, and OK places the new library entry
-    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - 100;
+    const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - 2;
     if (! juce::isPositiveAndBelow (index, gExpressionLib.GetCount()))
         return nullptr;
-    const TExpressionDef def = gExpressionLib[index];
+    DropExpression (pane, p, gExpressionLib[index], above);
+    return nullptr;
+}
+
+// Whether p lies above the middle line of the cursor's staff row.
+bool AboveStaff (CScore* s, juce::Point<int> p)
+{
+    const TScoreCursor& c = s->GetCursor();
+    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_staffRow);
+}
+} // namespace
+
+bool DropExpression (CPagePane* pane, juce::Point<int> p, const TExpressionDef& def, bool above)
+{
+    CScore* s = gActiveScore; // the shown score: the one its panes show
+    if (s == nullptr || s->IsEmpty())
+        return false;
     auto* task = new CInsertExpression (s, def, above);
     if (task->IsRefused())
     {
         delete task;
-        return nullptr;
+        return false;
     }
     try
     {
@@ -352,20 +369,31 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
         delete task;
         throw;
     }
-    if (task->IsUndoable())
-        (s->GetMainScore() != nullptr ? s->GetMainScore() : s)->AddTask (task);
-    else
+    if (! task->IsUndoable())
+    {
         delete task;
-    return nullptr;
+        return false;
+    }
+    (s->GetMainScore() != nullptr ? s->GetMainScore() : s)->AddTask (task);
+    return true;
 }
 
-// Whether p lies above the middle line of the cursor's staff row.
-bool AboveStaff (CScore* s, juce::Point<int> p)
+bool DropExpressionAt (CPagePane* pane, juce::Point<int> p, const TExpressionDef& def)
 {
-    const TScoreCursor& c = s->GetCursor();
-    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_staffRow);
+    CScore* s = gActiveScore; // the shown score: the one its panes show
+    if (s == nullptr || s->IsEmpty())
+        return false;
+    // the place under the drop becomes the cursor, as a pencil press makes it
+    TScoreCursor c = s->GetCursor();
+    c.m_page = pane->GetPage();
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    if (c.m_pStaff == nullptr)
+        return false;
+    gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
+    c.m_pPagePane = pane;
+    s->SetCursor (c);
+    return DropExpression (pane, p, def, AboveStaff (s, p));
 }
-} // namespace
 
 CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
 {
