@@ -271,8 +271,11 @@ void CExpressionPanel::ShowRecord()
     CScore* s = gActiveScore;
     if (s == nullptr || s->IsEmpty())
         return;
-    // stored at once, outside the undo list
+    // stored at once, outside the undo list; an unchanged record leaves the score unmodified
     const int slot = m_curExpression;
+    TPlayback stored {};
+    if (CTrack* t = ExpressionTrack(); t != nullptr && t->GetExpression (slot, &stored) && std::memcmp (&stored, &r, sizeof r) == 0)
+        return;
     ForShownAndMain ([&r, slot] (CTrack& t) { t.SetExpression (slot, &r); });
 }
 
