@@ -221,7 +221,9 @@ void CExpressionPanel::Refresh()
     {
         if (! IsShownSlot (i))
             continue;
-        m_exprButtons[i].setButtonText (t->GetExpressionName (i));
+        const juce::String name = t->GetExpressionName (i);
+        // a fixed expression that a file left unnamed keeps its standard name
+        m_exprButtons[i].setButtonText (name.isEmpty() && i < 6 ? juce::String (gArticulationNames[i]) : name);
         m_exprButtons[i].m_exprIndex = i;
         t->GetExpression (i, &m_expressionPlayback[i]);
     }

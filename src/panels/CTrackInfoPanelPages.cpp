@@ -275,7 +275,8 @@ void CTrackInfoPanel::UpdateTypePage()
         return;
     if (t->m_trackType == 0 || t->m_trackType == 4)
     {
-        if (t->GetTuning (0) == 0)
+        // a track never tuned gets the default tuning when the inspector shows it
+        if (t->GetTuning (0) == 0 && isShowing())
             t->SetDefaultTunings();
         const int row = FindTabTuning (*t);
         if (row >= 0)
