@@ -206,7 +206,7 @@ void CExpressionPanel::Refresh()
     if (! filled)
     {
         std::memset ((void*) m_expressionPlayback, 0, sizeof m_expressionPlayback);
-        ShowRecord();
+        ShowRecord (false);
         return;
     }
     CTrack* t = ExpressionTrack();
@@ -228,7 +228,7 @@ void CExpressionPanel::Refresh()
         t->GetExpression (i, &m_expressionPlayback[i]);
     }
     LoadMidiLists();
-    ShowRecord();
+    ShowRecord (false); // showing changes nothing in the score
 }
 
 void CExpressionPanel::LoadMidiLists()
@@ -255,12 +255,12 @@ void CExpressionPanel::LoadMidiLists()
     SetControllerCombo (&m_volumeList, t->m_volumeController < 0 ? 0 : t->m_volumeController + 1);
 }
 
-void CExpressionPanel::ShowRecord()
+void CExpressionPanel::ShowRecord (bool store)
 {
     TPlayback& r = Record();
     m_durationBox.setToggleState ((r.flags & kExprDurationBit) != 0, juce::dontSendNotification);
     m_velocityBox.setToggleState ((r.flags & kExprVelocityBit) != 0, juce::dontSendNotification);
-    if ((r.flags & kExprVelocityBit) == 0)
+    if ((r.flags & kExprVelocityBit) == 0 && store)
         r.velocityType = 0;
     m_duration.SetValue (r.durValue);
     m_velocity.SetValue (r.velValue);
@@ -271,7 +271,7 @@ void CExpressionPanel::ShowRecord()
     for (int i = 0; i < 16; ++i)
         m_exprButtons[i].setToggleState (i == m_curExpression, juce::dontSendNotification);
     CScore* s = gActiveScore;
-    if (s == nullptr || s->IsEmpty())
+    if (! store || s == nullptr || s->IsEmpty())
         return;
     // stored at once, outside the undo list; an unchanged record leaves the score unmodified
     const int slot = m_curExpression;

@@ -51,7 +51,8 @@ public:
 
     void Refresh();
     void LoadMidiLists();
-    void ShowRecord();
+    // Shows the current record; with store (after an edit) it goes into the track.
+    void ShowRecord (bool store = true);
     // The current record into the track's expression items of its name; the items changed.
     int ApplyToItems (bool expressions, bool dynamics);
     void CopySettingsToAllTracks (bool expressions, bool dynamics);
