@@ -261,6 +261,39 @@ bool CDevices::LoadSamplerPatches (int, const juce::String&, const juce::String&
     return false;
 }
 
+bool CDevices::FillBankMenu (int id, int library, int, int* bankWord, bool withNone) const
+{
+    if (bankWord == nullptr)
+        return false;
+    constexpr int kNoneItem = 1000; // bank entries are their index + 1
+    const int current = *bankWord == -1 ? -1 : (int) ((uint32_t) *bankWord & 0xffffff00u);
+    juce::PopupMenu menu;
+    InitPopupMenu (&menu);
+    if (withNone)
+        menu.addItem (kNoneItem, TRANS ("None"), true, current == -1);
+    int words[128] {};
+    int count = 0;
+    for (int j = 0; j < 128; ++j)
+    {
+        int word = 0;
+        juce::String name;
+        if (gSoundMaps.GetBank (id, library, j, word, name))
+        {
+            words[count] = (int) ((uint32_t) word & 0xffffff00u);
+            menu.addItem (count + 1, name, true, words[count] == current);
+            ++count;
+        }
+    }
+    const int r = CModalSeam::PopupMenu (menu);
+    if (r == kNoneItem)
+        *bankWord = -1;
+    else if (r >= 1 && r <= count)
+        *bankWord = words[r - 1];
+    else
+        return false;
+    return true;
+}
+
 bool CDevices::FillPatchMenu (int id, int library, int channel, int* patchWord, bool withNone) const
 {
     if (patchWord == nullptr)

@@ -46,6 +46,11 @@ public:
     // gives true; a dismissed menu leaves it and gives false.
     bool FillPatchMenu (int id, int library, int channel, int* patchWord, bool withNone) const;
 
+    // The bank menu of a voice's device and library: "None" (ticked for -1) when asked and the
+    // library's banks, the one of *bankWord ticked. A choice goes into *bankWord (-1 for
+    // "None") and gives true; a dismissed menu leaves it and gives false.
+    bool FillBankMenu (int id, int library, int channel, int* bankWord, bool withNone) const;
+
     // Sound-map libraries of a device.
     juce::String GetLibraryName (int id, int n) const;
     // Adds the instruments of library lib of device id to menu in entry order, entry i with

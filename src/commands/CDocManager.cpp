@@ -2,6 +2,7 @@
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "commands/CDocManager.h"
+#include "panels/CInfoPanel.h"
 #include "commands/CBackupSnapshot.h"
 #include "commands/CBackupWriter.h"
 #include <algorithm>
@@ -596,6 +597,18 @@ void CDocManager::SetCurrentPosition (bool force, int track, int bar, int staffR
     if (gMainView == nullptr)
         return;
     gMainView->SelectTrack (score->GetCursor().m_track, false);
+    {
+        // a new current track (or score) shows in the inspector
+        static const CScore* shownScore = nullptr;
+        static int shownTrack = -1;
+        if (score != shownScore || score->GetCursor().m_track != shownTrack)
+        {
+            shownScore = score;
+            shownTrack = score->GetCursor().m_track;
+            if (gInfoPanel != nullptr)
+                gInfoPanel->Refresh();
+        }
+    }
     if (! changed)
         return;
     if (gLyricPanel != nullptr && ! score->IsEmpty())

@@ -31,6 +31,7 @@ void CEditBox::editorAboutToBeHidden (juce::TextEditor* ed)
 {
     m_caretPos = ed->getCaretPosition();
     m_editor = nullptr;
+    juce::Label::editorAboutToBeHidden (ed);
 }
 
 void CEditBox::ThemeChanged()

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 #include "app/CStdArray.h"
 
 // The built-in table of 196 instruments: name, picture, family, General MIDI program and
@@ -31,6 +32,10 @@ extern TInstrumentSoundList gInstrumentSounds;
 juce::String GetInstrumentName (int row);
 juce::String GetInstrumentImageName (int row);
 int GetInstrumentProgram (int row);
+// The row's picture: the embedded image of its name, or, where none is embedded (the artwork
+// has no public source), a 50 x 50 placeholder tile with the picture's initials. Null outside
+// the table.
+juce::Image GetInstrumentImage (int row);
 // Appends one row per distinct picture, families in display order.
 void GetInstrumentImageRows (CStdArray<int>& out);
 // Row for a track name (numbers and a plural or Roman-numeral ending ignored), then by

@@ -333,6 +333,17 @@ void CMarkPlaybackPane::WriteBack()
     if (m_bDialog || m_tableIndex < 0 || m_pRecord == nullptr || s == nullptr || s->IsEmpty())
         return;
     const int t = gDocManager.GetCurrentTrackIndex();
-    if (t >= 0 && t < s->GetNumTracks())
-        s->GetTrack (t)->SetPlayback (m_tableIndex, m_pRecord);
+    if (t < 0 || t >= s->GetNumTracks())
+        return;
+    // a part's track stands for the main score's, which is saved: both take it
+    CTrack* shown = s->GetTrack (t);
+    CTrack* main = gDocManager.GetMainTrack (t);
+    shown->SetPlayback (m_tableIndex, m_pRecord);
+    if (main != nullptr && main != shown)
+        main->SetPlayback (m_tableIndex, m_pRecord);
+    if (CScore* owner = gMainScore)
+    {
+        owner->m_bModified = true;
+        owner->m_bAutoSaveDirty = true;
+    }
 }

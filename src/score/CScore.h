@@ -250,6 +250,9 @@ public:
     void Renumber (bool bRepair);
     // Re-links a layout whose breaks are stored.
     void Relayout();
+    // Deletes the items (and note heads) on one staff of a track in every measure and moves
+    // those of the staves below it up by one.
+    void DeleteStaffItems (int track, int staff);
     bool FormatSystems (bool bRedraw, bool bStrictBreaks, int fromSystem, void* part);
     // Throws the out-of-memory error when a system cannot be appended.
     void ApplySystemBreaks (bool bRedraw, const std::vector<int>& counts);

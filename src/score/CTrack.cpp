@@ -286,7 +286,7 @@ juce::Image CTrack::GetImage() const
 {
     if (m_imageIndex < 0)
         return {};
-    return GetResourceImage (GetInstrumentImageName (m_imageIndex));
+    return GetInstrumentImage (m_imageIndex);
 }
 
 bool CTrack::IsTransposing() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "views/ExpressionMenu.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CPane.h"
 #include "views/CCursorComponent.h"
@@ -131,12 +132,6 @@ void BeginDataCurve (CPagePane& pane, const juce::MouseEvent& e);
 void ExtendDataCurve (CPagePane& pane, const juce::MouseEvent& e);
 void CommitDataCurve (CPagePane& pane);
 
-// The expression library as a pop-up menu at a screen point: with forNew "New Expression"
-// first (answered 1), else with withRemove "Remove" (1); then the library's definitions
-// (answered kFirstExpressionItem + index), those named like the six articulations greyed unless
-// forNew. 0 when dismissed.
-constexpr int kFirstExpressionItem = 100;
-int ShowExpressionMenu (juce::Point<int> screen, bool forNew, bool withRemove);
 
 // The drag of the title text (hover kind 9), header or footer (10) or instrument list (11) the
 // pane's last hit test found, begun on the active score; null for any other kind.

@@ -1,6 +1,8 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "views/ExpressionMenu.h"
+#include "panels/CTrackInfoPanel.h"
 #include "tasks/CEraseInstrumentNameTask.h"
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,14 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
         if (EditOnDoubleClick (e.getPosition(), item) || (option && m_hoverKind != 0))
             return nullptr;
     }
+    // a note of a percussion track shows its drum-map entry in the inspector
+    if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == 3 && gTrackInfoPanel != nullptr)
+    {
+        auto* note = static_cast<CRawNote*> (item);
+        const CHead* head = note->GetHead (juce::jlimit (0, juce::jmax (0, note->GetNumParts() - 1), (int) gHitInfo.part));
+        if (head != nullptr)
+            gTrackInfoPanel->SelectDrumPitch (head->pitch);
+    }
     const juce::String name = "Drag";
     gPage = c.m_pPage;
     CDragTask* task = nullptr;
@@ -244,30 +254,6 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
     if (m_hoverKind == 5 || m_hoverKind == 7)
         task->SetUpdateAll (true);
     return task;
-}
-
-int ShowExpressionMenu (juce::Point<int> screen, bool forNew, bool withRemove)
-{
-    juce::PopupMenu menu;
-    InitPopupMenu (&menu);
-    if (forNew || withRemove)
-    {
-        menu.addItem (1, forNew ? TRANS ("New Expression") : TRANS ("Remove"));
-        menu.addSeparator();
-    }
-    for (int i = 0; i < gExpressionLib.GetCount(); ++i)
-    {
-        const juce::String name = gExpressionLib[i].GetName();
-        bool articulation = false;
-        for (const char* a : gArticulationNames)
-            articulation = articulation || name.equalsIgnoreCase (a);
-        // outside insertion the articulations are not offered
-        menu.addItem (kFirstExpressionItem + i, name, forNew || ! articulation);
-    }
-    const int items = gExpressionLib.GetCount() + (forNew || withRemove ? 1 : 0);
-    return CModalSeam::PopupMenu (menu, juce::PopupMenu::Options()
-                                            .withTargetScreenArea ({ screen.x, screen.y, 10, 1 })
-                                            .withMaximumNumColumns (std::max (1, (int) (std::sqrt ((double) items) / 2.0))));
 }
 
 CDragTask* MakePageItemDragTask (CPagePane* pane)
@@ -470,12 +456,28 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
     const int index = chosen == 1 ? gDocManager.EditExpressionDef (pane, -1) : chosen - kFirstExpressionItem;
     if (! juce::isPositiveAndBelow (index, gExpressionLib.GetCount()))
         return nullptr;
-    const TExpressionDef def = gExpressionLib[index];
+    DropExpression (pane, p, gExpressionLib[index], above);
+    return nullptr;
+}
+
+// Whether p lies above the middle line of the cursor's staff row.
+bool AboveStaff (CScore* s, juce::Point<int> p)
+{
+    const TScoreCursor& c = s->GetCursor();
+    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_staffRow);
+}
+} // namespace
+
+bool DropExpression (CPagePane* pane, juce::Point<int> p, const TExpressionDef& def, bool above)
+{
+    CScore* s = gActiveScore; // the shown score: the one its panes show
+    if (s == nullptr || s->IsEmpty())
+        return false;
     auto* task = new CInsertExpression (s, def, above);
     if (task->IsRefused())
     {
         delete task;
-        return nullptr;
+        return false;
     }
     try
     {
@@ -488,13 +490,17 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
         delete task;
         throw;
     }
-    if (task->IsUndoable())
-        (s->GetMainScore() != nullptr ? s->GetMainScore() : s)->AddTask (task);
-    else
+    if (! task->IsUndoable())
+    {
         delete task;
-    return nullptr;
+        return false;
+    }
+    (s->GetMainScore() != nullptr ? s->GetMainScore() : s)->AddTask (task);
+    return true;
 }
 
+namespace
+{
 // The note or rest a mark tool acts on; null for anything else.
 CScoreItem* NoteOrRest (CScoreItem* item)
 {
@@ -506,14 +512,24 @@ CDragTask* MakeMarkTool (CScore* s, CScoreItem* item)
 {
     return new CMarkTool (s, NoteOrRest (item), 13613);
 }
-
-// Whether p lies above the middle line of the cursor's staff row.
-bool AboveStaff (CScore* s, juce::Point<int> p)
-{
-    const TScoreCursor& c = s->GetCursor();
-    return c.m_pStaff != nullptr && p.y < c.m_pStaff->GetStaffY (c.m_staffRow);
-}
 } // namespace
+
+bool DropExpressionAt (CPagePane* pane, juce::Point<int> p, const TExpressionDef& def)
+{
+    CScore* s = gActiveScore; // the shown score: the one its panes show
+    if (s == nullptr || s->IsEmpty())
+        return false;
+    // the place under the drop becomes the cursor, as a pencil press makes it
+    TScoreCursor c = s->GetCursor();
+    c.m_page = pane->GetPage();
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    if (c.m_pStaff == nullptr)
+        return false;
+    gDocManager.SetCurrentPosition (false, c.m_track, c.m_bar, c.m_staffRow);
+    c.m_pPagePane = pane;
+    s->SetCursor (c);
+    return DropExpression (pane, p, def, AboveStaff (s, p));
+}
 
 CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
 {

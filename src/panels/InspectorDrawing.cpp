@@ -1,0 +1,16 @@
+#include "panels/InspectorDrawing.h"
+#include "app/AppGlobals.h"
+#include "app/TFontInfo.h"
+
+juce::Font InspectorMusicFont (float size)
+{
+    TFontInfo info = gMusicFont;
+    info.size = (int16_t) juce::roundToInt (size);
+    info.style = 0;
+    return MakeFont (gFontNames, info).withHeight (size);
+}
+
+void DrawMusicChar (juce::Graphics& g, int code, float x, float y)
+{
+    g.drawSingleLineText (juce::String::charToString ((juce::juce_wchar) code), juce::roundToInt (x), juce::roundToInt (y));
+}
