@@ -8,6 +8,7 @@
 #include "panels/CTrackInfoPanel.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
+#include "views/ContentComp.h"
 #include "views/CTransport.h"
 #include "views/CTextInputBox.h"
 
