@@ -913,7 +913,7 @@ TEST_F (PageToolTest, AShiftClickChoosesTheExpressionFromTheLibraryMenu)
     ASSERT_FALSE (m_requests.empty());
     EXPECT_EQ (m_requests.back().kind, TModalRequest::kPopupMenu);
 
-    answer = [index] (const TModalRequest&) { return TModalAnswer { 2 + index, {} }; };
+    answer = [index] (const TModalRequest&) { return TModalAnswer { kFirstExpressionItem + index, {} }; };
     Click (Paper(), shift);
     ASSERT_EQ (Expressions (1).size(), 1u);
     EXPECT_EQ (Expressions (1)[0]->GetText(), "ppp sotto voce");
