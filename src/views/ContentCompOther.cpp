@@ -138,7 +138,7 @@ void ContentComp::GetNavigationInfo (int id, juce::ApplicationCommandInfo& info)
 
 void ContentComp::GetPaletteInfo (int id, juce::ApplicationCommandInfo& info)
 {
-    // The registered palette ids are named from the command table until the tool panel exists;
+    // A palette id the palettes give no name keeps its category's name from the command table:
     // the framework refuses a command without a name.
     juce::String category;
     if (id == 13824 || id == 13825)
