@@ -2,6 +2,7 @@
 // name field typed into and the tabs clicked through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include <functional>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "panels/CExpressionPanel.h"
 #include "panels/CInfoPanel.h"
@@ -70,6 +71,13 @@ protected:
         for (auto c : text)
             Key (juce::KeyPress (c, {}, c));
     }
+    // Runs the message loop until `ready` holds, at most two seconds; whether it held.
+    static bool WaitFor (const std::function<bool()>& ready)
+    {
+        for (int i = 0; i < 40 && ! ready(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return ready();
+    }
     static void WaitForSlide()
     {
         for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
@@ -100,10 +108,16 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
 
     CScore* s = gActiveScore;
     const int steps = s->GetUndoCount();
+    // the X server hands the focus on in its own time, and other tests' windows share the display
+    gMainWindow->toFront (true);
+    WaitFor ([] { return gMainWindow->getPeer()->isFocused(); });
     PeerClick (&track.m_nameEdit, track.m_nameEdit.getLocalBounds().getCentre());
     ASSERT_TRUE (track.m_nameEdit.isBeingEdited());
-    if (auto* editor = track.m_nameEdit.getCurrentTextEditor())
-        editor->selectAll();
+    ASSERT_TRUE (WaitFor ([&track] {
+        auto* editor = track.m_nameEdit.getCurrentTextEditor();
+        return editor != nullptr && editor->hasKeyboardFocus (true);
+    })) << "the click opens the name for typing";
+    track.m_nameEdit.getCurrentTextEditor()->selectAll();
     TypeText ("Oboe");
     Key (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
