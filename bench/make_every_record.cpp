@@ -10,6 +10,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
 #include "../tests/score/EveryRecordScore.h"
+#include "../tests/score/DocumentFonts.h"
 
 int main (int argc, char** argv)
 {
@@ -19,12 +20,7 @@ int main (int argc, char** argv)
         return 64;
     }
     juce::ScopedJuceInitialiser_GUI juce;
-    // the font table and fonts the document tests read the fixture with
-    gFontNames = juce::StringArray ({ "Arial", "Bravura", "FerunelU", "Ferunel GrooveU", "Times New Roman" });
-    gTextFont = TFontInfo { 4, 10, 0, 0 };
-    gDefaultMusicFont = TFontInfo { 2, 18, 0, 0 };
-    gMusicFont = gDefaultMusicFont;
-    gBravuraFont = TFontInfo { 1, 17, 0, 0 };
+    SetDocumentFonts();
     gEngraver.SetDefaults();
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const juce::File saved = juce::File::createTempFile (".kstx");

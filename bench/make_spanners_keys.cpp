@@ -12,6 +12,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "../tests/score/LayoutItems.h"
+#include "../tests/score/DocumentFonts.h"
 
 namespace
 {
@@ -62,11 +63,7 @@ int main (int argc, char** argv)
         return 64;
     }
     juce::ScopedJuceInitialiser_GUI juce;
-    gFontNames = juce::StringArray ({ "Arial", "Bravura", "FerunelU", "Ferunel GrooveU", "Times New Roman" });
-    gTextFont = TFontInfo { 4, 10, 0, 0 };
-    gDefaultMusicFont = TFontInfo { 2, 18, 0, 0 };
-    gMusicFont = gDefaultMusicFont;
-    gBravuraFont = TFontInfo { 1, 17, 0, 0 };
+    SetDocumentFonts();
     gEngraver.SetDefaults();
     CScore s;
     if (! s.SetupNewScore (2, 10, true))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "TestPaths.h"
+#include "DocumentFonts.h"
 #include <memory>
 #include <zlib.h>
 #include "app/AppGlobals.h"
@@ -21,11 +22,7 @@ protected:
         m_music = gDefaultMusicFont;
         m_current = gMusicFont;
         m_bravura = gBravuraFont;
-        gFontNames = juce::StringArray ({ "Arial", "Bravura", "FerunelU", "Ferunel GrooveU", "Times New Roman" });
-        gTextFont = TFontInfo { 4, 10, 0, 0 };
-        gDefaultMusicFont = TFontInfo { 2, 18, 0, 0 };
-        gMusicFont = gDefaultMusicFont;
-        gBravuraFont = TFontInfo { 1, 17, 0, 0 };
+        SetDocumentFonts();
         gFlags[kFlagPreview] = 0;
         gFlags[kFlagPrinting] = 0;
         m_folder = juce::File (KESTRUNE_TEST_OUTPUT_DIR)
