@@ -18,6 +18,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CNotateAsTask.h"
 #include "tasks/CNoteToRawTask.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
@@ -359,22 +360,32 @@ void CTapeDeck::Transcribe (int stopBar)
     if (track->m_trackType == 3 && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
     {
         // What the pass held turns into played notes first, so that every drum voice is
-        // notated afresh with the new take; "Notate As" over the take follows once that task
-        // exists.
-        if (CSelect* sel = score.GetSelection())
-        {
+        // notated afresh with the new take; the take's notes are then re-notated with rests
+        // folded in. The take's undo step holds what both change.
+        CSelect* sel = score.GetSelection();
+        const auto selectTake = [&] {
             sel->DeselectAll();
             for (int b = m_startBar; b <= stopBar; ++b)
                 sel->SelectTrkBar (m_track, -32767, b);
             sel->Recount();
+        };
+        if (sel != nullptr)
+        {
+            selectTake();
             CNoteToRawTask toRaw;
             toRaw.BeginCruise (&score, TRANS ("Notes to Raw"), 9665, 0);
-            toRaw.SaveInto (m_task); // the take's undo step holds what it changes
+            toRaw.SaveInto (m_task);
             toRaw.Execute();
             sel->DeselectAll();
         }
         for (int v = 0; v < 8; ++v)
             gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, v);
+        if (sel != nullptr)
+        {
+            selectTake();
+            CNotateAsTask::ReduceRests (&score, TRANS ("Notate As"), m_task);
+            sel->DeselectAll();
+        }
     }
     else
         gTranscriber.Notate (m_track, m_startBar, stopBar, m_staffRow, lastRow, m_cursor.m_voice);

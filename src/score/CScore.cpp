@@ -1,4 +1,5 @@
 #include "score/CScore.h"
+#include <new>
 #include "audio/CAudioEngine.h"
 #include "app/Flags.h"
 #include "playback/CMidi.h"
@@ -378,6 +379,11 @@ void CScore::DoTask (CCruise* task)
             if (code != kErrCancelled)
                 CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(),
                                         code == kErrOutOfMemory ? TRANS ("Memory Error!") : TRANS ("Unknown Error!"));
+        }
+        catch (const std::bad_alloc&)
+        {
+            // a record buffer that could not grow
+            CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(), TRANS ("Memory Error!"));
         }
         catch (...)
         {

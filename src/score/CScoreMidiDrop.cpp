@@ -16,6 +16,7 @@
 #include "score/CBar.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "tasks/CNotateAsTask.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 
@@ -127,6 +128,8 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
     {
         m_pSelect->ClearRects();
         m_pSelect->SelectSpan (track, first, 0, track, last, GetBar (last)->GetTotalClocks());
+        TMeasuring measuring;
+        CNotateAsTask::ReduceRests (this, "Import", task);
     }
     for (int m = first; m <= last; ++m)
     {

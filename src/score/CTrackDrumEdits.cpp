@@ -15,6 +15,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "tasks/CNotateAsTask.h"
 #include "tasks/CSelect.h"
 #include "tasks/CVoiceTask.h"
 
@@ -237,7 +238,10 @@ void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
             tb->PlaceRest (static_cast<CRest*> (it));
     }
     if (CSelect* sel = m_pScore->GetSelection())
+    {
         sel->SelectTracks (m_number, 0, m_number, 0, false);
+        CNotateAsTask::ReduceRests (m_pScore, juce::String(), nullptr);
+    }
 }
 
 void CTrack::AssignDrumVoices()

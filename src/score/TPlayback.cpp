@@ -121,15 +121,19 @@ int MarkTypeToPlaybackIndex (int t)
     if (t >= 32 && t <= 35) return t - 13;
     if (t >= 36 && t <= 38) return t - 20;
     if (t == 52) return 15;
-    if (t >= 70 && t <= 81) return t - 45;
+    // the jazz marks' entries follow the articulations' (the track's file names them so)
+    if (t >= 70 && t <= 81) return t - 46;
     return -1;
 }
 
 int ArticulationToMarkType (int row)
 {
-    if (row >= 0 && row <= 23) return row + 16;
-    if (row == 24) return 40;
-    if (row == 25) return 41;
+    // the mark played by the entry the row edits: rows 0-23 are the palette's articulations
+    static const int kPaletteTypes[24] = { 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                           28, 29, 30, 52, 36, 37, 38, 32, 33, 34, 35, 31 };
+    if (row >= 0 && row <= 23) return kPaletteTypes[row];
+    if (row == 24) return 0;
+    if (row == 25) return 1;
     if (row >= 26 && row <= 37) return row + 44;
     return -1;
 }

@@ -78,6 +78,7 @@
 #include "tasks/CNewStaffTask.h"
 #include "tasks/CNotateTask.h"
 #include "tasks/CNoteToRawTask.h"
+#include "tasks/CNotateAsTask.h"
 #include "tasks/CTransposeTask.h"
 
 namespace
@@ -173,6 +174,7 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CNewStaffTask", &Make<CNewStaffTask> },
     { "CNotateTask", &Make<CNotateTask> },
     { "CNoteToRawTask", &Make<CNoteToRawTask> },
+    { "CNotateAsTask", &Make<CNotateAsTask> },
     { "CTransposeTask", &Make<CTransposeTask> },
     { nullptr, nullptr } // end
 };

@@ -181,10 +181,13 @@ TEST_F (DispatchTest, RepeatLastCommand)
     EXPECT_EQ (m_score->GetUndoCount(), 0);
     AddItem (NOTE_OBJ, true);
     gDocManager.DoCommand (9654, 3);
+    AddItem (NOTE_OBJ, true); // the task deselected what it changed
     gDocManager.DoEditCommand (8530, -1);
     ASSERT_EQ (m_score->GetUndoCount(), 2);
-    EXPECT_EQ (LastTask()->GetName(), "Notate As Cue");
-    EXPECT_EQ (LastTask()->GetParam(), 9654); // the id is passed as parameter
+    const auto* last = dynamic_cast<CCruise*> (m_score->GetUndoEntry (1));
+    ASSERT_NE (last, nullptr);
+    EXPECT_EQ (last->GetName(), "Notate As Cue");
+    EXPECT_EQ (last->GetParam(), 9654); // the id is passed as parameter
     EXPECT_EQ (gLastCommand, 9654);
     gDocManager.DoCommand (8530, -1);
     EXPECT_EQ (gLastCommand, 9654); // never stored itself

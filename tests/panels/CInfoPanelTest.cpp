@@ -523,6 +523,35 @@ TEST_F (InfoPanelTest, AJazzCellEditsItsTableEntryWhichIsSaved)
     page.m_table.m_bJazz = false;
 }
 
+TEST_F (InfoPanelTest, EveryCellEditsTheEntryThatPlaysItsMark)
+{
+    // the cell's mark, the entry it edits and the entry that plays that mark agree
+    int rows = 0;
+    for (int row = 0; row <= 37; ++row, ++rows)
+    {
+        const int type = ArticulationToMarkType (row);
+        ASSERT_GE (type, 0) << row;
+        EXPECT_EQ (MarkTypeToPlaybackIndex (type), ArticulationToTableIndex (row)) << row;
+    }
+    EXPECT_EQ (rows, 38);
+
+    // a jazz mark placed after the edit plays it
+    CScore* s = Open (1, [] (CScore& sc) { AddNote (sc, 0, 0, 0, 0, 64); });
+    CArticulationPanel& page = gInfoPanel->GetArticulationPage();
+    page.m_table.m_bJazz = true;
+    page.handleCommandMessage (3);
+    Type (page.m_pane.m_velocity, "-77");
+    page.m_table.m_bJazz = false;
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, NOTE_OBJ));
+    tb->LinkChain();
+    TMark mark {};
+    static_cast<CNote*> (it)->InitMark (&mark, ArticulationToMarkType (29), 0);
+    EXPECT_EQ (mark.type, 73);
+    EXPECT_EQ (mark.playback.velValue, -77);
+}
+
 TEST_F (InfoPanelTest, ApplyCopiesThePlaybackIntoEveryMarkOfTheKindAsOneStep)
 {
     CScore* s = Open (1, [] (CScore& sc) {

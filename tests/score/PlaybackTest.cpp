@@ -68,9 +68,10 @@ TEST (Playback, TablesAndTranslations)
     EXPECT_EQ (expr[5].offsetClock0, 0);
     EXPECT_EQ (expr[0].velValue, 30);
     EXPECT_EQ (MarkTypeToPlaybackIndex (31), 23);
-    EXPECT_EQ (ArticulationToMarkType (15), 31);
-    EXPECT_EQ (MarkTypeToPlaybackIndex (70), 25);
-    EXPECT_EQ (ArticulationToMarkType (25), 41);
+    EXPECT_EQ (ArticulationToMarkType (15), 52);
+    EXPECT_EQ (MarkTypeToPlaybackIndex (70), 24);
+    EXPECT_EQ (MarkTypeToPlaybackIndex (81), 35);
+    EXPECT_EQ (ArticulationToMarkType (25), 1);
     EXPECT_EQ (MarkTypeToPlaybackIndex (37), 17);
     EXPECT_EQ (MarkTypeToPlaybackIndex (2), -1);
     EXPECT_EQ (ArticulationToMarkType (38), -1);

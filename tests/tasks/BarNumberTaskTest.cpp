@@ -163,3 +163,24 @@ TEST_F (BarNumberTest, TheEditOfANumberNeedsAMeasureThatHasOne)
     gPlayState = 0;
     EXPECT_EQ (dialogs, 0);
 }
+
+TEST_F (BarNumberTest, NothingOpensOnAnEmptyScoreOrDuringPlayback)
+{
+    for (int cmd : { 9252, 13056 })
+    {
+        SCOPED_TRACE (cmd);
+        CScore* empty = OpenBuilt (1, 0, 0);
+        ASSERT_TRUE (empty->IsEmpty());
+        EXPECT_EQ (Run (cmd, {}), 0) << "no dialog";
+        EXPECT_EQ (empty->GetUndoCount(), 0);
+        EXPECT_TRUE (empty->IsEmpty());
+        CloseAllUnsaved();
+    }
+    CScore* s = OpenBuilt (2, 8, 2);
+    const int steps = s->GetUndoCount();
+    gPlayState = 1;
+    const int dialogs = Run (9252, [] (CBarNumDlg& d) { d.m_start.SetValue (5); });
+    gPlayState = 0;
+    EXPECT_EQ (dialogs, 0);
+    EXPECT_EQ (s->GetUndoCount(), steps);
+}
