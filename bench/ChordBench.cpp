@@ -71,7 +71,7 @@ void FillLibrary (int count)
     for (int i = 0; i < count; ++i)
     {
         Shape (f, i);
-        gGuitarLib.AddChord (f);
+        gGuitarLib.AddFrame (f);
     }
 }
 } // namespace

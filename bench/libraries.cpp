@@ -23,7 +23,7 @@ void Fill (CGuitarLib& lib, int n)
             f.fretPos[s] = (int8_t) ((i + s) % 5 - 1);
         f.bDefault = 1;
         f.uniqueID = (int16_t) GetChordKindMask (f.type);
-        lib.AddChord (f);
+        lib.AddFrame (f);
     }
 }
 
@@ -43,16 +43,16 @@ void BM_ChordLibraryRead (benchmark::State& state)
 }
 BENCHMARK (BM_ChordLibraryRead)->Arg (500)->Arg (2000)->Arg (8000)->Unit (benchmark::kMillisecond);
 
-void BM_IdentifyChord (benchmark::State& state)
+void BM_RecognizeChord (benchmark::State& state)
 {
     CGuitarLib lib;
     Fill (lib, 2000);
     const int pitches[] = { 64, 67, 72, 76 }; // a C major chord over E: found on the second try
     int root = 0, bass = 0, mask = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize (lib.IdentifyChord (pitches, 4, root, bass, mask));
+        benchmark::DoNotOptimize (lib.RecognizeChord (pitches, 4, root, bass, mask));
 }
-BENCHMARK (BM_IdentifyChord);
+BENCHMARK (BM_RecognizeChord);
 
 void BM_FindInstrumentSound (benchmark::State& state)
 {

@@ -347,7 +347,7 @@ void CGuitarLib::DeleteItem (int i)
     }
 }
 
-CGuitarFrame* CGuitarLib::AddChord (const CGuitarFrame& frame)
+CGuitarFrame* CGuitarLib::AddFrame (const CGuitarFrame& frame)
 {
     for (const auto& c : m_chords)
         if (c.IsSameFrame (frame))
@@ -558,7 +558,7 @@ int CGuitarLib::FindChordIndex (int root, const int pitches[], int count) const
     return -1;
 }
 
-int CGuitarLib::IdentifyChord (const int pitches[], int count, int& root, int& bass, int& mask) const
+int CGuitarLib::RecognizeChord (const int pitches[], int count, int& root, int& bass, int& mask) const
 {
     if (count <= 0 || pitches == nullptr)
         return -1;

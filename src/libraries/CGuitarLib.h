@@ -57,7 +57,7 @@ public:
     bool SaveUserFile() const { return Save (false); }
 
     // Appends a copy unless a record with the same identity exists; the new record or null.
-    CGuitarFrame* AddChord (const CGuitarFrame& frame);
+    CGuitarFrame* AddFrame (const CGuitarFrame& frame);
     // Takes record `from` out and puts it at `to` (clamped to the last record); the records
     // between move by one. Nothing for a bad `from`.
     void MoveChord (int from, int to);
@@ -80,7 +80,7 @@ public:
 
     // Chord recognition from played pitches; both give a record index or -1.
     int FindChordIndex (int root, const int pitches[], int count) const;
-    int IdentifyChord (const int pitches[], int count, int& root, int& bass, int& mask) const;
+    int RecognizeChord (const int pitches[], int count, int& root, int& bass, int& mask) const;
 
     static juce::File GetChordLibraryFile (bool bFactory);
 

@@ -707,7 +707,7 @@ void CChordPanel::PollMidiChord()
     for (int i = 0; i < n; ++i)
         pitches[i] = notes[i].note;
     int root = 0, bass = 0, mask = 0;
-    const int index = gGuitarLib.IdentifyChord (pitches, n, root, bass, mask);
+    const int index = gGuitarLib.RecognizeChord (pitches, n, root, bass, mask);
     const CGuitarFrame* entry = gGuitarLib.GetFrame (index);
     if (index < 0 || entry == nullptr)
     {

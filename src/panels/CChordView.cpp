@@ -43,7 +43,7 @@ void CChordView::Refill (bool bAddIfMissing)
         if (m_numMatches == 0 && bAddIfMissing)
         {
             m_selIndex = 0;
-            gGuitarLib.AddChord (gCurChordFrame);
+            gGuitarLib.AddFrame (gCurChordFrame);
         }
     }
     gCurChordFrame.enharmonic = gChordRootEnharmonic ? 1 : 0;

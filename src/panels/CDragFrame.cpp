@@ -1,4 +1,5 @@
 #include "panels/CDragFrame.h"
+#include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "panels/CChordPanel.h"
@@ -40,6 +41,7 @@ void StartFrameDrag (juce::DragAndDropContainer& container, juce::Component& sou
         return;
     source.addChildComponent (gDragFrame);
     gDragFrame->toFront (false);
+    SetCursor (&source, 0);
     if (CScore* s = gActiveScore)
     {
         TScoreCursor c = *s->ValidateCurrent();
@@ -51,6 +53,7 @@ void StartFrameDrag (juce::DragAndDropContainer& container, juce::Component& sou
 
 void EndFrameDrag (juce::Component& source)
 {
+    SetCursor (&source, 1);
     if (gDragFrame != nullptr && gDragFrame->getParentComponent() == &source)
     {
         gDragFrame->setVisible (false);

@@ -15,11 +15,93 @@
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
+#include "views/CTransport.h"
+#include "views/TTimeRange.h"
 
 namespace
 {
 bool LayoutMarksShown() { return gFlags[kFlagPrinting] == 0 && gFlags[kFlagSeqRunning] == 0 && gFlags[kFlagPageImage] == 0; }
 bool HandlesShown() { return gActiveScore != nullptr && gActiveScore->GetCursor().m_bShowHandles != 0; }
+
+// The transport's loop range over a measure: the band above the system with its end flags,
+// moved by the offsets of a loop end being dragged; a range inside one measure, an arrow.
+void DrawLoopRange (CBar& bar, const TTimeRange& range)
+{
+    juce::Graphics* g = gArtist != nullptr ? gArtist->GetGraphics() : nullptr;
+    CLine* line = bar.m_pLine;
+    if (g == nullptr || line == nullptr)
+        return;
+    const float h = bar.PageToPixels (6.0f);
+    const float left = (float) bar.GetLeft(), top = (float) line->GetTopY();
+    const float width = (float) (bar.GetRight() - bar.GetLeft());
+    const juce::Colour yellow (255, 255, 0), orange (255, 165, 0);
+    juce::Path path;
+    float gradientTop = 0.0f, gradientBottom = 0.0f;
+    if (range.startBar == bar.m_number && range.endBar == bar.m_number)
+    {
+        // a range inside one measure: an arrow down onto its start
+        const float x = (float) bar.ClockToChartX (range.startTick, false) - h;
+        juce::Path arrow;
+        arrow.addArrow ({ x, top - 2.0f * h, x, top }, h / 2.0f, h, 1.25f * h);
+        path = arrow;
+        gradientTop = top;
+        gradientBottom = (float) line->GetBottomY();
+    }
+    else
+    {
+        if (! range.Contains (bar.m_number, 0))
+            return;
+        float x0 = left - 0.5f + (bar.IsLastInLine() ? 0.0f : bar.PageToPixels (1.0f));
+        float w = std::max (width + 1.0f, 0.0f);
+        const bool start = bar.m_number == range.startBar, end = bar.m_number == range.endBar - 1;
+        if (start)
+        {
+            x0 += (float) gLoopDragOffsets[0];
+            w = std::max (0.0f, w - (float) gLoopDragOffsets[0]);
+        }
+        if (end)
+            w += (float) gLoopDragOffsets[1];
+        const float b = top - 0.5f - 3.0f * h, r = x0 + w, c = h / 2.0f;
+        const auto endFlag = [&] {
+            path.lineTo (r - h, b);
+            path.quadraticTo (r, b, r, b + c);
+            path.lineTo (r, b + 2.0f * h);
+            path.lineTo (r - h, b + h);
+        };
+        if (start)
+        {
+            path.startNewSubPath (x0, b + 2.0f * h);
+            path.lineTo (x0, b + h);
+            path.quadraticTo (x0, b, x0 + c, b);
+            if (end)
+                endFlag();
+            else
+            {
+                path.lineTo (r, b);
+                path.lineTo (r, b + h);
+            }
+            path.lineTo (x0 + h, b + h);
+            path.closeSubPath();
+        }
+        else if (end)
+        {
+            path.startNewSubPath (x0, b);
+            endFlag();
+            path.lineTo (x0, b + h);
+            path.closeSubPath();
+        }
+        else
+            path.addRectangle (x0, b, w, h);
+        gradientTop = b;
+        gradientBottom = b + 2.0f * h;
+    }
+    g->setGradientFill (juce::ColourGradient (yellow, 0.0f, gradientTop, orange, 0.0f, gradientBottom, false));
+    g->fillPath (path);
+    g->setColour (juce::Colours::red);
+    g->strokePath (path, juce::PathStrokeType (0.75f));
+    g->setColour (juce::Colours::black);
+}
+
 
 } // namespace
 
@@ -39,9 +121,11 @@ void CBar::Draw()
     SetCurrent();
     if (gLine == nullptr || m_pScore == nullptr)
         return;
-    if (gLoopDisplay != 0 && ! IsPrinting())
+    if (gFlags[kFlagLoop] != 0 && ! IsPrinting())
     {
-        // The loop markers belong to the transport, which the page view supplies.
+        TTimeRange range;
+        CTransport::GetLoopRange (&range);
+        DrawLoopRange (*this, range);
     }
     if ((m_flags & kShowMeter) != 0)
         DrawMeters();

@@ -18,10 +18,16 @@
 #include "score/CBarItem.h"
 #include "tasks/CDragTask.h"
 #include "tasks/CDragEndingTask.h"
+#include "tasks/CDragBeatChartTask.h"
+#include "tasks/CDragLoopTask.h"
+#include "score/PageDrawState.h"
+#include "views/CTransport.h"
+#include "score/CBeatChart.h"
 #include "panels/tools/TToolState.h"
 
 namespace
 {
+constexpr int kLoopEndHit = 7; // the hit kind of a loop range end
 bool InBox (TPoint pt, int x, int y, int w, int h) { return pt.x >= x && pt.x < x + w && pt.y >= y && pt.y < y + h; }
 } // namespace
 
@@ -55,6 +61,25 @@ bool CBar::PtInItem (TPoint pt)
     }
     else
     {
+        // the ends of the transport's loop range, while the page shows it
+        if (gFlags[kFlagLoop] != 0 && ! IsPrinting())
+        {
+            TTimeRange range;
+            CTransport::GetLoopRange (&range);
+            if (range.Contains (m_number, 0))
+            {
+                const float s = PageToPixels (6.0f);
+                const float x0 = (float) GetLeft() - 0.5f;
+                const float top = (float) line->GetTopY() - 0.5f - 3.0f * s;
+                const auto inMarker = [&] (float left) {
+                    return (float) pt.x >= left && (float) pt.x < left + s && (float) pt.y >= top && (float) pt.y < top + 2.0f * s;
+                };
+                if (m_number == range.startBar && inMarker (x0))
+                    return hit (7, 0, false);
+                if (m_number == range.endBar - 1 && inMarker (x0 + (float) std::max (GetRight() - GetLeft() + 1, 0) - s))
+                    return hit (7, 1, false);
+            }
+        }
         const int tolerance = std::max (1, (int) PageToPixels (2.0f));
         for (int i = 0; i < line->m_numStaves; ++i)
             if (score->IsStaffShown (line, i)
@@ -68,6 +93,21 @@ bool CBar::PtInItem (TPoint pt)
         }
         if (m_lineBreak != 0 && breakBox (this))
             return hit (6, 0, false);
+        // the beat chart's pulse handles, while it is shown
+        if ((m_flags & kShowChart) != 0 && m_multiBarAmount == 0)
+            if (CBeatChart* chart = GetBeatChart())
+            {
+                const int y0 = GetChartY (*this);
+                const int t = score->ScaleToScreen (6);
+                const int beat = std::max<int> (1, m_meter.beatClocks);
+                for (int j = 0; (m_flags & kShowChart) != 0 && j < chart->GetNumPulses(); ++j)
+                {
+                    const TPulse& pulse = chart->Pulses()[j];
+                    const int top = y0 + (pulse.clock % beat == 0 ? t : 2 * t);
+                    if (InBox (pt, SlotToX (pulse.slot) - t / 2, top, t, t))
+                        return hit (1, j, true);
+                }
+            }
         if (GetLeftType() == 2 || GetLeftType() == 9)
         {
             const int first = line->GetFirstVisibleStaff();
@@ -127,15 +167,101 @@ void CBar::DragBarlineBy (int d, bool bControl)
     line->Justify();
 }
 
+namespace
+{
+// A loop range end (drag.aux2: 0 the start, 1 the end) follows the pointer over the measures of
+// `bar`'s system; dragged past the other end, the range becomes the one measure beyond and the
+// other end is dragged on. The transport keeps the range.
+void DragLoopEnd (CBar& bar, TDragInfo& drag)
+{
+    CLine* line = bar.m_pLine;
+    CScore* score = bar.m_pScore;
+    if (line == nullptr || score == nullptr || line->m_numBars <= 0)
+        return;
+    TTimeRange range;
+    CTransport::GetLoopRange (&range);
+    int first = range.startBar, last = range.endBar - 1;
+    const int x = drag.point.x;
+    // the first measure of the system whose right edge lies at or right of the pointer
+    CBar* firstBar = score->GetBar (line->m_firstBar);
+    CBar* lastBar = score->GetBar (line->m_firstBar + line->m_numBars - 1);
+    const bool leftOfSystem = firstBar != nullptr && x < firstBar->GetLeft();
+    int found = line->m_firstBar + line->m_numBars;
+    CBar* foundBar = nullptr;
+    if (leftOfSystem)
+        found = line->m_firstBar - 1;
+    else
+        for (int n = line->m_firstBar; n < line->m_firstBar + line->m_numBars; ++n)
+            if (CBar* b = score->GetBar (n); b != nullptr && b->GetRight() >= x)
+            {
+                found = n;
+                foundBar = b;
+                break;
+            }
+    CBar* edgeBar = foundBar != nullptr ? foundBar : lastBar;
+    int part = drag.aux2;
+    const int heldOffset = gLoopDragOffsets[part & 1];
+    bool swapped = false;
+    if (part == 0)
+    {
+        first = found;
+        gLoopDragOffsets[0] = edgeBar != nullptr ? x - edgeBar->GetLeft() : 0;
+        if (first > last)
+        {
+            first = last = range.endBar; // the measure after the old range; the end is dragged on
+            part = 1;
+            swapped = true;
+            gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;
+        }
+    }
+    else
+    {
+        last = found;
+        gLoopDragOffsets[1] = edgeBar != nullptr ? x - edgeBar->GetRight() : 0;
+        if (last < first)
+        {
+            first = last = range.startBar - 1; // the measure before the old start; the start is dragged on
+            part = 0;
+            swapped = true;
+            gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;
+        }
+    }
+    if (leftOfSystem && ! swapped)
+        gLoopDragOffsets[part] = heldOffset + drag.pixelDX;
+    drag.aux2 = part;
+    if (first < 0)
+    {
+        first = 0;
+        gLoopDragOffsets[0] = 0;
+    }
+    if (last > score->GetNumBars() - 1)
+    {
+        last = score->GetNumBars() - 1;
+        gLoopDragOffsets[1] = 0;
+    }
+    range.startBar = first;
+    range.endBar = last + 1;
+    CTransport::SetLoopRange (&range);
+}
+} // namespace
+
 void CBar::BeginDrag (TDragInfo& drag)
 {
     CScoreItem::BeginDrag (drag);
-    drag.saved = m_userWidth;
+    // the part pressed, for the rest of the drag: a loop end (kind 7) or the barline
+    drag.aux1 = gHitInfo.kind;
+    drag.aux2 = gHitInfo.part;
+    if (drag.aux1 == kLoopEndHit)
+        gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;
+    else
+        drag.saved = m_userWidth;
 }
 
 void CBar::DragBy (TDragInfo& drag)
 {
-    if (drag.dx != 0)
+    if (drag.aux1 == kLoopEndHit)
+        DragLoopEnd (*this, drag);
+    else if (drag.dx != 0)
         DragBarlineBy (drag.dx, gFlags[kFlagControl] != 0);
 }
 
@@ -153,7 +279,8 @@ void CBar::EndDrag (TDragInfo& drag)
             part->SetPartAlteration (8, m_number, 2, widths, MakeAlterLocation (mainTrack, m_number, 0, 0));
         return;
     }
-    if (! drag.moved || m_pLine == nullptr)
+    gLoopDragOffsets[0] = gLoopDragOffsets[1] = 0;
+    if (! drag.moved || m_pLine == nullptr || drag.aux1 == kLoopEndHit)
         return;
     m_pLine->Justify();
     m_pLine->AddUpdateRect();
@@ -191,9 +318,12 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
 
 CDragTask* CBar::MakeDragTask (int hitKind)
 {
-    // The beat-chart and loop drags (kinds 1, 7) have no task yet.
+    if (hitKind == 1)
+        return new CDragBeatChartTask();
     if (hitKind == 4)
         return new CDragEndingTask();
+    if (hitKind == kLoopEndHit)
+        return new CDragLoopTask();
     return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
 }
 

@@ -28,8 +28,17 @@ public:
     explicit CBeatChart (TNoInit t) : CBarItem (t) {}
 
     int CalcLength() const override { return 22 + 8 * std::max (0, (int) m_numPulses); }
-    // An editing aid drawn by the measure drawing; nothing of its own yet.
-    void Draw() override {}
+    // An editing aid, drawn while the measure shows its chart: a band above the measure's
+    // staff with one handle a pulse (higher on a beat), and while a pulse is dragged its line
+    // down the system. Never printed.
+    void Draw() override;
+    // The drag of the pulse the press hit (gHitInfo's part, kept in `saved`): by the drag's
+    // slotDX between its neighbours (slot within 0..1024), or for pulse 0 the measure's space
+    // before its first slot (never below 0, never pushing the last pulse to the content's
+    // right edge). The measure is gBar.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
     // Reads n and the pulses; TError 10 when n is negative or cannot fit the record.
     void ReadOldBody (CChunkFile& file) override;
     void WriteXML (juce::XmlElement& e) const override;
@@ -59,6 +68,14 @@ public:
 };
 
 #pragma pack(pop)
+
+// The chart whose pulse is being dragged (its line is drawn); null otherwise.
+extern CBeatChart* gDragBeatChart;
+
+class CBar;
+// y of the measure's beat-chart row, between its chart staff and the staff shown above; 0 (and
+// the measure's chart display flag cleared) when the chart staff is hidden.
+int GetChartY (CBar& bar);
 
 KS_PIN_OFFSET (CBeatChart, m_numPulses, 20)
 KS_PIN_OFFSET (CBeatChart, m_firstPulse, 22)

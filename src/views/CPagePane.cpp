@@ -17,6 +17,8 @@
 #include "commands/CDocManager.h"
 #include "controls/MakeSnapshotTask.h"
 #include "items/CGuitarFrame.h"
+#include "panels/CDragExprFrame.h"
+#include "views/ExpressionMenu.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
@@ -126,10 +128,19 @@ void CPagePane::itemDropped (const SourceDetails& details)
         return;
     const juce::String d = details.description.toString();
     const juce::Point<int> p = details.localPosition.toInt();
-    // on an empty score only instruments could be dropped; instrument and preset drops, and
-    // expressions, wait for their panels' drag records
+    // on an empty score only instruments could be dropped; instrument and preset drops wait
+    // for the library panel's drag records
     if (s->IsEmpty())
         return;
+    if (d == CDragExprFrame::kDescription)
+    {
+        if (auto* frame = dynamic_cast<CDragExprFrame*> (details.sourceComponent.get()))
+        {
+            const TExpressionDef def = frame->m_expression; // the panel may change it meanwhile
+            DropExpressionAt (this, p, def);
+        }
+        return;
+    }
     if (d == "FrameDrop")
     {
         CScoreItem* item = s->GetCursor().m_pItem;

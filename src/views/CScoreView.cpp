@@ -1,7 +1,5 @@
 #include "views/CScoreView.h"
 #include "views/CBlankPagePane.h"
-#include "panels/CDragExprFrame.h"
-#include "views/ExpressionMenu.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
@@ -450,8 +448,6 @@ void CScoreView::OnWheel (const juce::MouseEvent& e, const juce::MouseWheelDetai
 
 bool CScoreView::isInterestedInDragSource (const SourceDetails& details)
 {
-    if (details.description.toString() == CDragExprFrame::kDescription)
-        return dynamic_cast<CDragExprFrame*> (details.sourceComponent.get()) != nullptr;
     auto* tree = dynamic_cast<juce::FileTreeComponent*> (details.sourceComponent.get());
     if (tree == nullptr || tree->getNumSelectedFiles() == 0)
         return false;
@@ -471,23 +467,6 @@ void CScoreView::itemDragExit (const SourceDetails&) { repaint(); }
 
 void CScoreView::itemDropped (const SourceDetails& details)
 {
-    if (auto* frame = dynamic_cast<CDragExprFrame*> (details.sourceComponent.get());
-        frame != nullptr && details.description.toString() == CDragExprFrame::kDescription)
-    {
-        const TExpressionDef def = frame->m_expression;
-        for (int i = 0; i < m_panes.size(); ++i)
-            if (CPagePane* pane = GetPagePane (i))
-            {
-                const juce::Point<int> local = pane->getLocalPoint (this, details.localPosition);
-                if (pane->getLocalBounds().contains (local))
-                {
-                    DropExpressionAt (pane, local, def);
-                    break;
-                }
-            }
-        repaint();
-        return;
-    }
     if (auto* tree = dynamic_cast<juce::FileTreeComponent*> (details.sourceComponent.get()))
         tree->clearSelectedItems();
     repaint();

@@ -125,7 +125,7 @@ TEST_F (DocManagerTest, ChangeChordTakesTheLibraryChordAsOneUndoStep)
     CGuitarFrame chord;
     chord.root = chord.bass = 9;
     chord.fretPos[1] = 2;
-    CGuitarFrame* added = gGuitarLib.AddChord (chord);
+    CGuitarFrame* added = gGuitarLib.AddFrame (chord);
     ASSERT_NE (added, nullptr);
     const int index = (int) (added - gGuitarLib.GetFrame (0));
     const juce::String before = XmlOf (s);

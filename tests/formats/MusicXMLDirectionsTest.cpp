@@ -325,8 +325,8 @@ TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
     cm7g.bass = 7;
     cm7g.type = (uint8_t) minor7;
     // the library may hold them already
-    gGuitarLib.AddChord (c);
-    gGuitarLib.AddChord (cm7g);
+    gGuitarLib.AddFrame (c);
+    gGuitarLib.AddFrame (cm7g);
     const auto findIndex = [] (int root, int type, int bass) {
         for (int i = gGuitarLib.GetCount() - 1; i >= 0; --i)
             if (const CGuitarFrame* f = gGuitarLib.GetFrame (i); f->tuning == 0 && f->root == root && f->type == type && f->bass == bass)

@@ -216,7 +216,7 @@ TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
     model.type = (uint8_t) kind;
     model.tuning = 0;
     gGuitarLib.SetChordUniqueId (model);
-    ASSERT_NE (gGuitarLib.AddChord (model), nullptr);
+    ASSERT_NE (gGuitarLib.AddFrame (model), nullptr);
     CScore s;
     const int code = ReadMacScoreFile (s, Write (BuildMac (o).file));
     CScoreItem* it = nullptr;

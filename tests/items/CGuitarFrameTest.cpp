@@ -240,8 +240,8 @@ TEST (GuitarFrame, LibraryShapeNearestTheOldPositionIsTaken)
     high.startFret = 9;
     high.fretPos[0] = 1;
     high.SetText ("G high");
-    ASSERT_NE (gGuitarLib.AddChord (low), nullptr);
-    ASSERT_NE (gGuitarLib.AddChord (high), nullptr);
+    ASSERT_NE (gGuitarLib.AddFrame (low), nullptr);
+    ASSERT_NE (gGuitarLib.AddFrame (high), nullptr);
 
     CGuitarFrame f = Frame (5);
     f.type = 82;

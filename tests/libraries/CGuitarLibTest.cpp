@@ -81,9 +81,9 @@ TEST (CGuitarLib, SaveAndLoadRoundTrip)
     c.startFret = 2;
     c.SetText ("C");
     c.SetUseInternalText (true);
-    ASSERT_NE (lib.AddChord (c), nullptr);
-    ASSERT_NE (lib.AddChord (MakeFrame (9, 42, 9, { 0, 1, 0, 2, 0, -1 }, true)), nullptr);
-    ASSERT_NE (lib.AddChord (MakeFrame (9, 42, 9, { 3, 1, 0, 2, 0, -1 }, false)), nullptr);
+    ASSERT_NE (lib.AddFrame (c), nullptr);
+    ASSERT_NE (lib.AddFrame (MakeFrame (9, 42, 9, { 0, 1, 0, 2, 0, -1 }, true)), nullptr);
+    ASSERT_NE (lib.AddFrame (MakeFrame (9, 42, 9, { 3, 1, 0, 2, 0, -1 }, false)), nullptr);
     ASSERT_TRUE (lib.Save (true));
     ASSERT_TRUE (lib.Save (false));
 
@@ -117,13 +117,13 @@ TEST (CGuitarLib, UserChordSameAsFactoryAddsNothing)
     TempHome home;
     CGuitarLib lib;
     DropDefaultFrame (lib);
-    lib.AddChord (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, true));
+    lib.AddFrame (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, true));
     lib.Save (true);
     auto user = MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, true);
-    lib.AddChord (user); // refused: same frame
+    lib.AddFrame (user); // refused: same frame
     CGuitarLib other;
     DropDefaultFrame (other);
-    other.AddChord (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, false));
+    other.AddFrame (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }, false));
     other.Save (false);
 
     CGuitarLib back;
@@ -235,8 +235,8 @@ TEST (CGuitarLib, DeleteKeepsFactoryChords)
 {
     CGuitarLib lib;
     DropDefaultFrame (lib);
-    lib.AddChord (MakeFrame (2, 0, 2, { 2, 3, 2, 0, -1, -1 }, true));
-    lib.AddChord (MakeFrame (2, 1, 2, { 1, 3, 2, 0, -1, -1 }, false));
+    lib.AddFrame (MakeFrame (2, 0, 2, { 2, 3, 2, 0, -1, -1 }, true));
+    lib.AddFrame (MakeFrame (2, 1, 2, { 1, 3, 2, 0, -1, -1 }, false));
     lib.DeleteItem (0);
     lib.DeleteItem (-1);
     lib.DeleteItem (99);
@@ -250,9 +250,9 @@ TEST (CGuitarLib, IterationAndSameFrame)
 {
     CGuitarLib lib;
     DropDefaultFrame (lib);
-    lib.AddChord (MakeFrame (2, 0, 2, { 2, 3, 2, 0, -1, -1 }));
-    lib.AddChord (MakeFrame (7, 0, 7, { 3, 0, 0, 0, 2, 3 }));
-    lib.AddChord (MakeFrame (2, 0, 2, { 5, 7, 7, 7, 5, -1 }));
+    lib.AddFrame (MakeFrame (2, 0, 2, { 2, 3, 2, 0, -1, -1 }));
+    lib.AddFrame (MakeFrame (7, 0, 7, { 3, 0, 0, 0, 2, 3 }));
+    lib.AddFrame (MakeFrame (2, 0, 2, { 5, 7, 7, 7, 5, -1 }));
     EXPECT_EQ (lib.CountChords (-1, -1, -1, 0), 3);
     EXPECT_EQ (lib.CountChords (2, -1, -1, -1), 2);
 
@@ -277,8 +277,8 @@ TEST (CGuitarLib, FrameForChord)
 {
     CGuitarLib lib;
     DropDefaultFrame (lib);
-    lib.AddChord (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }));
-    lib.AddChord (MakeFrame (7, 0, 7, { 3, 0, 0, 0, 2, 3 }));
+    lib.AddFrame (MakeFrame (0, 0, 0, { 0, 1, 0, 2, 3, -1 }));
+    lib.AddFrame (MakeFrame (7, 0, 7, { 3, 0, 0, 0, 2, 3 }));
     CGuitarFrame out;
     lib.FindFrameForChord (out, 0, 7, 7, 0x091);
     EXPECT_EQ (out.fretPos[0], 3);
@@ -289,7 +289,7 @@ TEST (CGuitarLib, FrameForChord)
     EXPECT_EQ (out.root, 2);
     EXPECT_EQ (out.fretPos[4], 3); // the C shape, moved to D
     // Old files carry the first published mask of a corrected kind.
-    lib.AddChord (MakeFrame (5, 23, 5, { 1, 2, 1, 2, 0, -1 }));
+    lib.AddFrame (MakeFrame (5, 23, 5, { 1, 2, 1, 2, 0, -1 }));
     lib.FindFrameForChord (out, 0, 5, 5, 0x2A2);
     EXPECT_EQ (out.type, 23);
     EXPECT_EQ (out.uniqueID, 0x513);

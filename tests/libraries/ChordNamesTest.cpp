@@ -161,16 +161,16 @@ TEST (ChordRecognition, FromPitches)
     lib.DeleteItem (0);
     for (auto c : { Chord (0, 0, 0), Chord (0, 0, 4), Chord (2, 1, 2), Chord (0, 5, 0), Chord (0, 43, 0),
                     Chord (0, 78, 0) })
-        lib.AddChord (c);
+        lib.AddFrame (c);
     int root = -1, bass = -1, mask = -1;
     const int major[] = { 60, 64, 67 };
-    EXPECT_EQ (lib.IdentifyChord (major, 3, root, bass, mask), 0);
+    EXPECT_EQ (lib.RecognizeChord (major, 3, root, bass, mask), 0);
     EXPECT_EQ (root, 0);
     EXPECT_EQ (bass, 0);
     EXPECT_EQ (mask, 0x091);
 
     const int inversion[] = { 64, 67, 72 };
-    EXPECT_EQ (lib.IdentifyChord (inversion, 3, root, bass, mask), 1);
+    EXPECT_EQ (lib.RecognizeChord (inversion, 3, root, bass, mask), 1);
     EXPECT_EQ (bass, 4);
 
     const int twoNotes[] = { 60, 64 };
@@ -190,6 +190,6 @@ TEST (ChordRecognition, FromPitches)
     EXPECT_EQ (lib.FindChordIndex (60, halfDim, 4), 5);
 
     const int nothing[] = { 61 };
-    EXPECT_EQ (lib.IdentifyChord (nothing, 1, root, bass, mask), -1);
-    EXPECT_EQ (lib.IdentifyChord (nothing, 0, root, bass, mask), -1);
+    EXPECT_EQ (lib.RecognizeChord (nothing, 1, root, bass, mask), -1);
+    EXPECT_EQ (lib.RecognizeChord (nothing, 0, root, bass, mask), -1);
 }

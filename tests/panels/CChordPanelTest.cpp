@@ -38,7 +38,7 @@ protected:
             f.bass = (uint8_t) bass;
             f.tuning = 0;
             gGuitarLib.SetChordUniqueId (f);
-            gGuitarLib.AddChord (f);
+            gGuitarLib.AddFrame (f);
         }
         gChordRootEnharmonic = gChordBassEnharmonic = false;
         gChordKeyBuffer.clear();
@@ -420,7 +420,7 @@ TEST_F (ChordPanelTest, TheVoicingGridChoosesRemovesAndReordersTheChordsVoicings
         f.tuning = 0;
         f.fretPos[0] = (int8_t) fret;
         gGuitarLib.SetChordUniqueId (f);
-        ASSERT_NE (gGuitarLib.AddChord (f), nullptr);
+        ASSERT_NE (gGuitarLib.AddFrame (f), nullptr);
     }
     ASSERT_TRUE (Panel().ParseChordName ("g"));
     auto& grid = Panel().m_frameView;

@@ -186,7 +186,7 @@ TEST_F (ChordEntryTest, AChordPlayedOnTheMidiInputFinishesTheOpenBox)
     dm.type = 1; // minor
     dm.tuning = 0;
     gGuitarLib.SetChordUniqueId (dm);
-    ASSERT_NE (gGuitarLib.AddChord (dm), nullptr);
+    ASSERT_NE (gGuitarLib.AddFrame (dm), nullptr);
     CScore* s = OpenNotes();
     ChordPencil();
     gToolPanel->SelectTab (2, false);

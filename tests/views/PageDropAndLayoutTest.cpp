@@ -3,7 +3,11 @@
 #include "PageMouseFixture.h"
 #include "TestPaths.h"
 #include "items/CGuitarFrame.h"
+#include "items/CDynamic.h"
 #include "score/CBar.h"
+#include "score/CBeatChart.h"
+#include "views/CTransport.h"
+#include "app/Flags.h"
 #include "score/ScoreTypes.h"
 
 namespace
@@ -12,11 +16,11 @@ class PageDropTest : public PageMouseTest
 {
 protected:
     // A two-track score, the tracks bracketed together in every system.
-    CScore* OpenBracketed()
+    CScore* OpenBracketed (int bars = 8)
     {
         {
             CScore two;
-            EXPECT_TRUE (two.SetupNewScore (2, 8, true));
+            EXPECT_TRUE (two.SetupNewScore (2, bars, true));
             for (int l = 0; l < two.GetLineCount(); ++l)
                 two.GetLine (l)->SetBracket (2, 0, 1, true);
             const juce::File f = File ("Two.kstx");
@@ -129,6 +133,27 @@ TEST_F (PageDropTest, ABracketDraggedRightStopsAtMinusItsWidthAndCtrlReachesLate
         EXPECT_EQ (s->GetLine (l)->GetStaff (0)->m_brackets[0].hOffset, -b.width) << "system " << l;
 }
 
+TEST_F (PageDropTest, AnAltBracketDragReachesTheRestOfItsPageOnly)
+{
+    CScore* s = OpenBracketed (240);
+    int firstOnPage1 = -1;
+    for (int l = 0; l < s->GetLineCount() && firstOnPage1 < 0; ++l)
+        if (s->GetLine (l)->m_pageNumber == 1)
+            firstOnPage1 = l;
+    ASSERT_GE (firstOnPage1, 2) << "two systems on the first page, more on the next";
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CLine* line = s->GetLine (0);
+    CStaff* st = line->GetStaff (0);
+    const TBracket b = st->m_brackets[0];
+    const int x = st->GetLeft() + (int) s->PageToScreen (b.hOffset + b.width / 2);
+    const int y = (st->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    const int later = s->GetLine (firstOnPage1)->GetStaff (0)->m_brackets[0].hOffset;
+    DragFrom ({ x, y }, { 40, 0 }, juce::ModifierKeys::altModifier);
+    for (int l = 0; l < firstOnPage1; ++l)
+        EXPECT_EQ (s->GetLine (l)->GetStaff (0)->m_brackets[0].hOffset, -b.width) << "system " << l;
+    EXPECT_EQ (s->GetLine (firstOnPage1)->GetStaff (0)->m_brackets[0].hOffset, later) << "the next page keeps its own";
+}
+
 TEST_F (PageDropTest, ALyricLineStopsAHundredAndFiftyUnitsBelowTheOneAbove)
 {
     CScore* s = OpenNotes();
@@ -149,4 +174,169 @@ TEST_F (PageDropTest, ALyricLineStopsAHundredAndFiftyUnitsBelowTheOneAbove)
     EXPECT_LT (now->m_lyricOffsets[1], second);
     EXPECT_EQ (now->m_lyricOffsets[2] - third, now->m_lyricOffsets[1] - second) << "line 3 follows";
     EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+}
+
+namespace
+{
+// The middle of a beat-chart pulse's handle, in page-pane pixels.
+juce::Point<int> PulseHandle (CScore& s, CBar& bar, int pulse)
+{
+    CBeatChart* chart = bar.GetBeatChart();
+    const TPulse& p = chart->Pulses()[pulse];
+    const int t = s.ScaleToScreen (6);
+    const int top = GetChartY (bar) + (p.clock % std::max<int> (1, bar.m_meter.beatClocks) == 0 ? t : 2 * t);
+    return { bar.SlotToX (p.slot), top + t / 2 };
+}
+} // namespace
+
+TEST_F (PageDropTest, ABeatChartPulseStopsEightPixelsFromItsNeighboursAndPulseZeroKeepsItsSpace)
+{
+    CScore* s = OpenNotes();
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* bar = s->GetBar (0);
+    bar->m_flags |= CBar::kShowChart;
+    bar->m_bcStaff = 0;
+    CBeatChart* chart = bar->GetBeatChart();
+    ASSERT_NE (chart, nullptr);
+    ASSERT_GE (chart->GetNumPulses(), 3);
+    const std::vector<TPulse> before (chart->Pulses(), chart->Pulses() + chart->GetNumPulses());
+    const auto x = [&] (int i) { return s->GetBar (0)->SlotToX (s->GetBar (0)->GetBeatChart()->Pulses()[i].slot); };
+    const int x0 = x (0), x1 = x (1), x2 = x (2);
+
+    // the handle is what the press hits
+    const auto handle = PulseHandle (*s, *bar, 1);
+    ASSERT_TRUE (bar->PtInItem ({ handle.x, handle.y }));
+    EXPECT_EQ (gHitInfo.kind, 1);
+    EXPECT_EQ (gHitInfo.part, 1);
+
+    struct Case
+    {
+        int dx;
+        int wantX; // where pulse 1 stops
+    };
+    for (const Case& c : { Case { 300, x2 - 8 }, Case { -300, x0 + 8 } })
+    {
+        SCOPED_TRACE (c.dx);
+        DragFrom (PulseHandle (*s, *s->GetBar (0), 1), { c.dx, 0 });
+        EXPECT_NEAR (x (1), c.wantX, 2);
+        const TPulse* p = s->GetBar (0)->GetBeatChart()->Pulses();
+        EXPECT_EQ (p[0].slot + p[0].numSlots, p[1].slot) << "the pulse before ends where it starts";
+        EXPECT_EQ (p[1].slot + p[1].numSlots, p[2].slot);
+        EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+        s->Undo();
+        EXPECT_EQ (x (1), x1);
+        EXPECT_EQ (s->GetBar (0)->GetBeatChart()->Pulses()[1].slot, before[1].slot);
+    }
+
+    // pulse 0 moves the space before the first slot, never below nothing
+    if (s->GetBar (0)->m_firstSlotSpace <= 0)
+        s->GetBar (0)->m_firstSlotSpace = 60;
+    DragFrom (PulseHandle (*s, *s->GetBar (0), 0), { -300, 0 });
+    EXPECT_EQ (s->GetBar (0)->m_firstSlotSpace, 0);
+}
+
+TEST_F (PageDropTest, ALoopEndFollowsThePointerAndUndoRestoresTheTransportsRange)
+{
+    CScore* s = OpenNotes (4);
+    ASSERT_EQ (s->GetLine (0)->m_numBars, 4);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    struct LoopShown
+    {
+        LoopShown() : was (gFlags[kFlagLoop]) { gFlags[kFlagLoop] = 1; }
+        ~LoopShown() { gFlags[kFlagLoop] = was; }
+        uint8_t was;
+    } shown;
+    const auto range = [] {
+        TTimeRange r;
+        CTransport::GetLoopRange (&r);
+        return std::pair { r.startBar, r.endBar };
+    };
+    // the end marker sits at the right end of the range's last measure, over the system
+    const auto endMarker = [&] (int lastBar) {
+        CBar* b = s->GetBar (lastBar);
+        const int m = (int) b->PageToPixels (6.0f);
+        return juce::Point<int> (b->GetRight() - m / 2, s->GetLine (0)->GetTopY() - 3 * m + m / 2);
+    };
+    struct Case
+    {
+        int first, last;  // the range before, by measures
+        int toBar;        // the end dropped in the middle of this measure
+        std::pair<int, int> want;
+    };
+    // dragged before the start, the range becomes the one measure before it
+    for (const Case& c : { Case { 0, 1, 2, { 0, 3 } }, Case { 1, 2, 0, { 0, 1 } } })
+    {
+        SCOPED_TRACE (c.toBar);
+        TTimeRange r;
+        r.startBar = c.first;
+        r.endBar = c.last + 1;
+        CTransport::SetLoopRange (&r);
+        const auto from = endMarker (c.last);
+        ASSERT_TRUE (s->GetBar (c.last)->PtInItem ({ from.x, from.y }));
+        EXPECT_EQ (gHitInfo.kind, 7);
+        EXPECT_EQ (gHitInfo.part, 1);
+        DragFrom (from, { s->GetBar (c.toBar)->GetCenterX() - from.x, 0 });
+        EXPECT_EQ (range(), c.want);
+        s->Undo();
+        EXPECT_EQ (range(), (std::pair { c.first, c.last + 1 }));
+        s->Redo();
+        EXPECT_EQ (range(), c.want);
+    }
+}
+
+TEST_F (PageDropTest, AShiftClickOnTheDynamicsRowResetsItsMarksAsOneStep)
+{
+    CScore* s = OpenNotes();
+    gDocManager.DoCommand (22016 + 4, -1); // an mp from the palette, at the cursor
+    std::vector<CDynamic*> marks;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ);)
+        marks.push_back (static_cast<CDynamic*> (it));
+    ASSERT_EQ (marks.size(), 1u);
+    marks[0]->SetVOffset (123); // moved off the row below the staff
+    const int undo = s->GetUndoCount();
+    TScoreCursor c = s->GetCursor();
+    c.m_bShowDynamicRows = 1;
+    s->SetCursor (c);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const TRect r = s->GetLine (0)->GetStaff (0)->GetIndicatorRect (4);
+    ASSERT_GT (r.w, 0);
+    DragFrom ({ r.x + r.w / 2, r.y + r.h / 2 }, { 0, 0 }, juce::ModifierKeys::shiftModifier);
+    CDynamic* mark = nullptr;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ);)
+        mark = static_cast<CDynamic*> (it);
+    ASSERT_NE (mark, nullptr);
+    EXPECT_EQ (mark->GetVOffset(), 0) << "back on the row";
+    ASSERT_EQ (s->GetUndoCount(), undo + 1) << "a Shift release without a move is a step";
+    s->Undo();
+    mark = nullptr;
+    for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ);)
+        mark = static_cast<CDynamic*> (it);
+    ASSERT_NE (mark, nullptr);
+    EXPECT_EQ (mark->GetVOffset(), 123);
+}
+
+TEST_F (PageDropTest, ALockedStaffStaysAndAGrandStaffsLowerStaffStopsEightHundredBelow)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) { score.GetTrack (0)->SetStaffType (1, 0, 0, true); });
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    ASSERT_EQ (st->GetNumStaves(), 2);
+    const int distance = st->m_distance[0];
+    ASSERT_GT (distance, 900);
+    // the lower staff dragged far up stops 800 units below the upper one
+    DragFrom ({ st->GetRight() - 1, st->GetStaffY (1) }, { 0, -200 });
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], 800);
+    s->Undo();
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], distance);
+
+    // a locked staff does not move, and leaves no step
+    st = s->GetLine (0)->GetStaff (0);
+    st->m_flags |= CStaff::kLocked;
+    const int undo = s->GetUndoCount();
+    const int vOffset = s->GetLine (0)->m_vOffset;
+    DragFrom ({ st->GetRight() - 1, st->GetStaffY (0) }, { 0, 40 });
+    DragFrom ({ st->GetRight() - 1, st->GetStaffY (1) }, { 0, -40 });
+    EXPECT_EQ (s->GetLine (0)->m_vOffset, vOffset);
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], distance);
+    EXPECT_EQ (s->GetUndoCount(), undo);
 }

@@ -352,3 +352,21 @@ TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
     s->Undo();
     EXPECT_EQ (ItemsOf<CPedal> (s, 0, PEDAL_OBJ)[0]->GetNumMidPoints(), points);
 }
+
+TEST_F (PageToolsTest, ATrillLineCellOnATrilledNoteGivesThatTrillItsSection)
+{
+    OpenNotes();
+    const auto head = HeadOf (Notes()[0]);
+    UseTool (3, 0); // "Major Trill"
+    DragBy (head, { 0, 0 });
+    ASSERT_EQ (Notes()[0]->GetNumMarks(), 1);
+    ASSERT_TRUE (Notes()[0]->GetMark (0)->IsTrill());
+    EXPECT_FALSE (Notes()[0]->GetMark (0)->HasSection());
+    UseTool (3, 2); // "Trill Section"
+    DragBy (head, { 0, 0 });
+    ASSERT_EQ (Notes()[0]->GetNumMarks(), 1) << "the line joins the trill, no second mark";
+    const TMark* trill = Notes()[0]->GetMark (0);
+    EXPECT_TRUE (trill->HasSection());
+    EXPECT_EQ (trill->trill.sectionHOffset, 200);
+    EXPECT_EQ (trill->trill.endSlot, Notes()[0]->GetSlot() + 128);
+}

@@ -2,6 +2,7 @@
 // Notes palette's cells, the page and the keyboard driven through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
@@ -12,6 +13,7 @@
 #include "panels/tools/CSymbolPanel.h"
 #include "panels/tools/CTextPanel.h"
 #include "items/CDynamic.h"
+#include "items/CExpression.h"
 #include "items/CLyric.h"
 #include "panels/CLyricPanel.h"
 #include "libraries/CExpressionLib.h"
@@ -445,10 +447,32 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     Send (&expr, cell + juce::Point<int> (11, 0), down);
     EXPECT_TRUE (expr.IsDragging());
     EXPECT_EQ (expr.getCurrentDragDescription().toString(), "ExprDrop");
-    EXPECT_EQ (expr.GetDraggedExpression().GetName(), gExpressionLib[expr.m_cells[0].index].GetName());
-    Send (&expr, cell + juce::Point<int> (11, 0), {});
+    const juce::String dragged = gExpressionLib[expr.m_cells[0].index].GetName();
+    EXPECT_EQ (expr.GetDraggedExpression().GetName(), dragged);
+    // carried over the page and let go above the first staff's first note: the expression goes in there
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    const juce::Point<int> target = SlotPoint (0, 0, 14);
+    const juce::Point<int> over = pane->getLocalPoint (nullptr, pane->localPointToGlobal (target));
+    for (int step = 1; step <= 4; ++step)
+    {
+        const auto at = expr.getLocalPoint (pane, over) * step / 4 + (cell + juce::Point<int> (11, 0)) * (4 - step) / 4;
+        Send (&expr, at, down);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
+    Send (&expr, expr.getLocalPoint (pane, over), {});
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
     EXPECT_FALSE (expr.isDragAndDropActive());
+    EXPECT_FALSE (expr.IsDragging());
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Expression");
+    int found = 0; // in the track's measure, or the measure's own items for a score-wide one
+    const auto count = [&] (CScoreItem* it) {
+        found += it->IsExpression() && ! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == dragged ? 1 : 0;
+    };
+    for (CScoreItem* it = nullptr; gActiveScore->GetTrkBar (0, 0)->GetNextItem (it, 0);)
+        count (it);
+    for (CScoreItem* it = nullptr; gActiveScore->GetBar (0)->GetNextItem (it, 0);)
+        count (it);
+    EXPECT_EQ (found, 1);
     gExpressionLib = library;
     EXPECT_TRUE (CTextPanel::IsExtractionText ("a3"));
     EXPECT_FALSE (CTextPanel::IsExtractionText ("A3"));
@@ -516,6 +540,20 @@ TEST_F (ToolPanelPeerTest, LyricsTypedOnTheLyricsPageGoUnderTheFirstNotes)
     EXPECT_EQ (lyrics.m_editor.getText(), "one two");
     PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
     EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Lyric");
+    // the upper half of the page as the window shows it, the syllables under the first notes
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        CPagePane* pane = gScoreView->GetPagePane (0);
+        ASSERT_NE (pane, nullptr);
+        const juce::Image shot = pane->createComponentSnapshot ({ 0, 0, pane->getWidth(), pane->getHeight() / 2 }, false);
+        const juce::File out = File ("lyrics-page-pane.png");
+        {
+            juce::FileOutputStream stream (out);
+            ASSERT_TRUE (stream.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, stream));
+        }
+        ExpectMatchesReference (shot, out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/lyrics-page-pane.png"), 48, 200);
+    }
     const juce::File saved = File ("lyrics.kstx");
     ASSERT_EQ (gActiveScore->Save (saved.getFullPathName()), 0);
     CScore* shown = gActiveScore;

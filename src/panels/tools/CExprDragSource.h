@@ -1,25 +1,30 @@
 #pragma once
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "libraries/TExpressionDef.h"
 
+class CDragExprFrame;
+
 // What a drag of an expression ("ExprDrop") carries: the definition to place. The Text page's
-// lists are such sources; a drop target reads the definition from the drag's source component.
+// lists are such sources; the drag's source component is their CDragExprFrame, the one kind of
+// expression drag the page takes.
 class CExprDragSource
 {
 public:
     static constexpr const char* kDescription = "ExprDrop";
 
-    virtual ~CExprDragSource() = default;
+    CExprDragSource();
+    virtual ~CExprDragSource();
     const TExpressionDef& GetDraggedExpression() const { return m_dragDef; }
-    bool IsDragging() const { return m_bDragging; }
-    // The definition a drag of `details` carries; null for other drags.
-    static const TExpressionDef* FindDragged (const juce::DragAndDropTarget::SourceDetails& details);
+    bool IsDragging() const;
 
 protected:
-    // Starts the drag from `source` (itself a drag container, or inside one) with a picture of `cell`.
+    // Starts the drag from `source` (itself a drag container, or inside one): the frame, over
+    // `cell`, carries a copy of m_dragDef and the pointer is hidden while it travels.
     void StartExprDrag (juce::Component& source, juce::Rectangle<int> cell);
-    void EndExprDrag() { m_bDragging = false; }
+    // The normal pointer again; the frame leaves the panel.
+    void EndExprDrag();
 
     TExpressionDef m_dragDef;
-    bool m_bDragging = false;
+    std::unique_ptr<CDragExprFrame> m_dragFrame;
 };

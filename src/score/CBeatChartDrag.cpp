@@ -1,0 +1,112 @@
+#include "score/CBeatChart.h"
+#include <algorithm>
+#include "drawing/CArtist.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/TDragInfo.h"
+
+CBeatChart* gDragBeatChart = nullptr;
+
+int GetChartY (CBar& bar)
+{
+    CLine* line = bar.m_pLine;
+    CScore* score = bar.m_pScore;
+    if (line == nullptr || score == nullptr || line->m_numStaves <= 0)
+        return 0;
+    if (bar.m_bcStaff >= line->m_numStaves)
+        bar.m_bcStaff = (uint8_t) (line->m_numStaves - 1);
+    if (! score->IsStaffShown (line, bar.m_bcStaff))
+    {
+        bar.m_flags = (uint16_t) (bar.m_flags & ~CBar::kShowChart);
+        return 0;
+    }
+    const auto rowAbove = [] (CStaff* st) { return (int) ((float) st->GetTopLineY (-1) - 6.0f * st->GetSpaceSize (0)); };
+    const int y = rowAbove (line->GetStaff (bar.m_bcStaff));
+    // halfway up to the next staff shown above, in this system or the one before on the page
+    const auto between = [y] (CStaff* above) { return y - (y - above->GetBottomLineY (-1)) / 2; };
+    for (int k = bar.m_bcStaff - 1; k >= 0; --k)
+        if (score->IsStaffShown (line, k))
+            return between (line->GetStaff (k));
+    CLine* prev = line->m_number > 0 ? score->GetLine (line->m_number - 1) : nullptr;
+    if (prev == nullptr || prev->m_pageNumber != line->m_pageNumber)
+        return rowAbove (line->GetStaff (0));
+    for (int k = prev->m_numStaves - 1; k >= 0; --k)
+        if (score->IsStaffShown (prev, k))
+            return between (prev->GetStaff (k));
+    return y;
+}
+
+void CBeatChart::Draw()
+{
+    CBar* bar = gBar;
+    if (bar == nullptr || bar->m_pScore == nullptr || bar->GetLine() == nullptr || gArtist == nullptr)
+        return;
+    const int top = GetChartY (*bar);
+    if ((bar->m_flags & CBar::kShowChart) == 0)
+        return; // its staff is hidden
+    const int s = bar->m_pScore->ScaleToScreen (6);
+    const int beat = std::max<int> (1, bar->m_meter.beatClocks);
+    const int left = bar->GetLeft();
+    gArtist->SaveState();
+    gArtist->SetColour (juce::Colours::grey.withAlpha (0.1f));
+    gArtist->FillRectF ((float) left, (float) top, (float) (bar->GetRight() - left), (float) (4 * s));
+    gArtist->SetColour (juce::Colours::grey);
+    const int band[4] = { left, top, bar->GetRight() - left, 4 * s };
+    gArtist->FrameRect (band, 1.0f);
+    const TPulse* p = Pulses();
+    for (int j = 0; j < m_numPulses; ++j)
+    {
+        const int x = bar->SlotToX (p[j].slot);
+        const int y = top + (p[j].clock % beat == 0 ? s : 2 * s);
+        const int handle[4] = { x - s / 2, y, s, s };
+        gArtist->FrameRect (handle, 1.0f);
+        if (this == gDragBeatChart && j == gHitInfo.part)
+            gArtist->DrawLine ((float) x, (float) (y + s), (float) x, (float) bar->GetLine()->GetBottomY(), 1.0f);
+    }
+    gArtist->RestoreState();
+}
+
+void CBeatChart::BeginDrag (TDragInfo& drag)
+{
+    drag.saved = gHitInfo.part;
+    gDragBeatChart = this;
+}
+
+void CBeatChart::DragBy (TDragInfo& drag)
+{
+    CBar* bar = gBar;
+    const int i = drag.saved;
+    if (bar == nullptr || i < 0 || i >= m_numPulses)
+        return;
+    TPulse* p = Pulses();
+    if (i > 0)
+    {
+        const int d = std::clamp (drag.slotDX, -(int) p[i].slot, 1024 - (int) p[i].slot);
+        drag.slotDX = d;
+        if (d == 0)
+            return;
+        p[i].slot = (int16_t) (p[i].slot + d);
+        p[i].numSlots = (int16_t) (p[i].numSlots - d);
+        p[i - 1].numSlots = (int16_t) (p[i - 1].numSlots + d);
+        bar->SetCurrent();
+        for (int t = 0; t < bar->GetNumTracks(); ++t)
+            if (CTrkBar* tb = bar->GetTrkBar (t))
+                tb->RedoSlots (-1, 32767);
+        return;
+    }
+    const int32_t before = bar->m_firstSlotSpace;
+    bar->m_firstSlotSpace += drag.slotDX;
+    if (bar->SlotToX (p[m_numPulses - 1].slot) >= bar->GetContentRight())
+        bar->m_firstSlotSpace = before;
+    bar->m_firstSlotSpace = std::max<int32_t> (0, bar->m_firstSlotSpace);
+}
+
+void CBeatChart::EndDrag (TDragInfo&)
+{
+    if (gDragBeatChart == this)
+        gDragBeatChart = nullptr;
+}

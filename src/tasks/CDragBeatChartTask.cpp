@@ -1,0 +1,69 @@
+#include "tasks/CDragBeatChartTask.h"
+#include <algorithm>
+#include "score/CBar.h"
+#include "score/CBeatChart.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+
+namespace
+{
+constexpr int kPulseGap = 8; // pixels a pulse stays away from its neighbours
+
+CBar* DraggedMeasure (CScoreItem* item) { return item != nullptr && item->IsBar() ? static_cast<CBar*> (item) : nullptr; }
+} // namespace
+
+void CDragBeatChartTask::StartDrag (TDragInfo* info)
+{
+    CBar* bar = DraggedMeasure (m_pCurItem);
+    CBeatChart* chart = bar != nullptr ? bar->GetBeatChart() : nullptr;
+    const int i = m_hit.part;
+    if (chart == nullptr || i < 0 || i >= chart->GetNumPulses())
+    {
+        m_pCurItem = nullptr;
+        return;
+    }
+    // Begin saved the measures of the system; the pulses move the notes of every track
+    SaveAllTrkBars (bar->m_number, bar->m_number);
+    bar->SetCurrent();
+    const TPulse* p = chart->Pulses();
+    const int n = chart->GetNumPulses();
+    info->aux1 = bar->SlotToX (p[i].slot);
+    info->aux2 = GetChartY (*bar);
+    const int right = (i < n - 1 ? bar->SlotToX (p[i + 1].slot) : bar->SlotToX (1023)) - kPulseGap;
+    const int left = std::min (i == 0 ? bar->SlotToX (0) : bar->SlotToX (p[i - 1].slot) + kPulseGap, right);
+    m_pageRect.x = left;
+    m_pageRect.w = right - left;
+    AddLineRect (bar->GetLine());
+    gHitInfo.part = i; // the pulse the chart moves and draws its line for
+    chart->BeginDrag (*info);
+    Update();
+}
+
+void CDragBeatChartTask::Drag (TDragInfo* info)
+{
+    CBar* bar = DraggedMeasure (m_pCurItem);
+    CBeatChart* chart = bar != nullptr ? bar->GetBeatChart() : nullptr;
+    if (chart == nullptr)
+        return;
+    bar->SetCurrent();
+    // a pulse after the first moves by the slots between the clamped pointer positions; the
+    // first takes the drag's own slot step
+    if (info->saved > 0)
+        info->slotDX = bar->XToSlot (ClampToPage (info->point.x), false) - bar->XToSlot (ClampToPage (info->prev.x), false);
+    chart->DragBy (*info);
+    AddLineRect (bar->GetLine());
+    Update();
+}
+
+void CDragBeatChartTask::EndDrag (TDragInfo* info)
+{
+    if (CBar* bar = DraggedMeasure (m_pCurItem))
+    {
+        if (CBeatChart* chart = bar->GetBeatChart())
+            chart->EndDrag (*info);
+        AddLineRect (bar->GetLine());
+    }
+    if (! info->moved)
+        m_bUndoable = false;
+    Update();
+}
