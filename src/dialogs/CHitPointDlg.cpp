@@ -8,30 +8,42 @@
 
 namespace
 {
-int FrameDivisor (int rate)
-{
-    static const int div[4] = { 24, 24, 25, 30 };
-    return rate >= 0 && rate < 4 ? div[rate] : 30;
-}
-
 constexpr int kFieldLeft = 100, kFieldTop = 56, kFieldWidth = 30, kFieldStep = 31;
 } // namespace
 
 void SplitTimeCode (int ms, int rate, int* hours, int* minutes, int* seconds, int* frames)
 {
     TTimeCode tc {};
-    // 29.97 is shown as the plain count at that rate; the drop-frame labels are added below
-    MsToTimeCode (ms, rate == 3 ? 2 : rate, tc);
+    // 29.97 drop frame is labelled as video shows it: frames 0 and 1 skipped at each minute
+    // but every tenth, so no frame above 29 and the labels keep step with the clock
+    MsToTimeCode (ms, rate, tc);
     *hours = tc.hours;
     *minutes = tc.minutes;
     *seconds = tc.seconds;
     *frames = tc.frames;
-    if (rate != 3)
-        return;
-    *frames = (int) ((float) (ms % 1000) * 29.97f / 1000.0f);
-    // two frame labels are skipped at each minute but every tenth
-    if (ms % 3600000 >= 60000 && *minutes % 10 != 0)
-        *frames += 2;
+}
+
+int JoinTimeCode (int hours, int minutes, int seconds, int frames, int rate)
+{
+    if (rate == 3)
+    {
+        const int64_t totalMinutes = 60 * (int64_t) hours + minutes;
+        const int64_t label = ((int64_t) hours * 3600 + minutes * 60 + seconds) * 30 + frames;
+        const int64_t count = juce::jmax<int64_t> (0, label - 2 * (totalMinutes - totalMinutes / 10));
+        // the first millisecond of that frame
+        return (int) ((count * 1001 + 29) / 30);
+    }
+    const int base = hours * 3600000 + minutes * 60000 + seconds * 1000;
+    // the first millisecond the split shows with this frame (a frame is not a whole number
+    // of milliseconds at most rates)
+    for (int q = 0; q < 1000; ++q)
+    {
+        TTimeCode tc {};
+        MsToTimeCode (base + q, rate, tc);
+        if (tc.seconds != seconds || tc.frames >= frames)
+            return base + q;
+    }
+    return base + 999;
 }
 
 CHitPointDlg::CHitPointDlg() : CDialog ({}) {}
@@ -102,8 +114,16 @@ void RunEditHitPointDlg (int index, const int* pt)
     task->SaveHitPoints();
     score->AddTask (task.release());
     hp.SetText (dlg.m_title.getText());
-    hp.m_videoPosition = dlg.m_fields[0].GetValue() * 3600000.0 + dlg.m_fields[1].GetValue() * 60000.0
-                         + dlg.m_fields[2].GetValue() * 1000.0 + dlg.m_fields[3].GetValue() * 1000 / FrameDivisor (rate);
+    int typed[4];
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+    {
+        typed[i] = dlg.m_fields[i].GetValue();
+        same = same && typed[i] == parts[i];
+    }
+    // untouched fields keep the time: the shown frame is truncated
+    if (! same)
+        hp.m_videoPosition = JoinTimeCode (typed[0], typed[1], typed[2], typed[3], rate);
     score->SetHitPoint (index, hp);
     gDocManager.Repaint (false);
 }

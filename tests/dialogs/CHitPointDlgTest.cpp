@@ -10,7 +10,8 @@ TEST (HitPointTimeCode, SplitsAtTheScoresRate)
         int h, m, s, f;
     } cases[] = {
         { 3723500, 2, 1, 2, 3, 12 },  // 12.5 frames truncated
-        { 90000, 3, 0, 1, 30, 2 },    // a minute that drops two labels
+        { 60060, 3, 0, 1, 0, 2 },     // the first label of a minute that drops two
+        { 90000, 3, 0, 1, 29, 29 },   // drop-frame labels run behind the clock
         { 600000, 3, 0, 10, 0, 0 },   // every tenth minute drops none
         { 59999, 4, 0, 0, 59, 29 },
         { 1001, 0, 0, 0, 1, 0 },
@@ -25,6 +26,37 @@ TEST (HitPointTimeCode, SplitsAtTheScoresRate)
         EXPECT_EQ (s, c.s);
         EXPECT_EQ (f, c.f);
     }
+}
+
+TEST (HitPointTimeCode, ReadingTheFieldsBackGivesTheSameFields)
+{
+    const int times[] = { 0, 999, 1001, 41, 42, 59999, 60000, 60059, 60060, 90000, 599999, 600000, 660066, 3723500, 7199999 };
+    for (int rate = 0; rate <= 4; ++rate)
+        for (int ms : times)
+        {
+            SCOPED_TRACE (juce::String (rate) + " " + juce::String (ms));
+            int f[4], g[4];
+            SplitTimeCode (ms, rate, &f[0], &f[1], &f[2], &f[3]);
+            const int back = JoinTimeCode (f[0], f[1], f[2], f[3], rate);
+            EXPECT_LE (back, ms) << "the first millisecond of the shown frame";
+            SplitTimeCode (back, rate, &g[0], &g[1], &g[2], &g[3]);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ (g[i], f[i]) << i;
+        }
+    // no drop-frame label past 29 over the first eleven minutes
+    int highest = 0, frames = 0, h, m, sec;
+    for (int ms = 0; ms < 660000; ms += 7)
+    {
+        SplitTimeCode (ms, 3, &h, &m, &sec, &frames);
+        highest = std::max (highest, frames);
+    }
+    EXPECT_EQ (highest, 29);
+    // minute 1 starts at label 2, minute 10 at label 0
+    SplitTimeCode (JoinTimeCode (0, 1, 0, 2, 3) - 1, 3, &h, &m, &sec, &frames);
+    EXPECT_EQ (m, 0);
+    SplitTimeCode (JoinTimeCode (0, 10, 0, 0, 3) - 1, 3, &h, &m, &sec, &frames);
+    EXPECT_EQ (m, 9);
+    EXPECT_EQ (frames, 29);
 }
 
 namespace
@@ -79,12 +111,32 @@ TEST_F (HitPointDlgTest, DoneStoresTheTitleAndTimeAsOneUndoStep)
     CHitPoint hp;
     ASSERT_TRUE (s->GetHitPoint (0, &hp));
     EXPECT_EQ (hp.GetText(), "Window");
-    EXPECT_DOUBLE_EQ (hp.m_videoPosition, 3723480.0); // 12 frames at 25 a second
+    EXPECT_DOUBLE_EQ (hp.m_videoPosition, 3723500.0) << "untouched fields keep the time";
     EXPECT_EQ (s->GetUndoText(), "Undo Edit Hit Point");
     s->Undo();
     ASSERT_TRUE (s->GetHitPoint (0, &hp));
     EXPECT_EQ (hp.GetText(), "Door");
     EXPECT_DOUBLE_EQ (hp.m_videoPosition, 3723500.0);
+}
+
+TEST_F (HitPointDlgTest, AChangedFrameIsReadBackAtItsFirstMillisecond)
+{
+    CScore* s = Open();
+    AnswerDialog (true, [] (CHitPointDlg& d) { d.m_fields[3].SetValue (13); });
+    RunEditHitPointDlg (0, pt);
+    CHitPoint hp;
+    ASSERT_TRUE (s->GetHitPoint (0, &hp));
+    EXPECT_DOUBLE_EQ (hp.m_videoPosition, 3723520.0);
+
+    // at 29.97 drop frame a time that is not changed stays where it was
+    s->m_timeCodeFrames = 3;
+    hp.m_videoPosition = 90000.0;
+    s->SetHitPoint (0, hp);
+    AnswerDialog (true);
+    RunEditHitPointDlg (0, pt);
+    EXPECT_EQ (shown[3], 29);
+    ASSERT_TRUE (s->GetHitPoint (0, &hp));
+    EXPECT_DOUBLE_EQ (hp.m_videoPosition, 90000.0);
 }
 
 TEST_F (HitPointDlgTest, CancelAndANegativeIndexChangeNothingAndAnIndexPastTheEndAppends)
