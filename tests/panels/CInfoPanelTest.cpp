@@ -4,6 +4,7 @@
 #include "../views/MainViewFixture.h"
 #include "../items/NoteFixture.h"
 #include "../tasks/TaskTestFixture.h"
+#include "../score/RecordingHub.h"
 #include "TestPaths.h"
 #include "app/BeepCount.h"
 #include "app/Helpers.h"
@@ -21,6 +22,7 @@
 #include "items/TMark.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/CDragExprFrame.h"
+#include "playback/CNoteOffTimer.h"
 #include "score/TPlayback.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -615,6 +617,44 @@ TEST_F (InfoPanelTest, DraggingAnExpressionButtonCarriesTheTracksPlayback)
     EXPECT_EQ (gDragExprFrame->m_expression.GetName(), "pizz");
     EXPECT_EQ (gDragExprFrame->m_expression.playback.prgChg, 46);
     EXPECT_EQ (gDragExprFrame->m_expression.playback.ksPitch, 25);
+}
+
+TEST_F (InfoPanelTest, AMiddleClickOnAnExpressionSendsItsSwitchesAndTheKeyOffAfterTenMs)
+{
+    CScore* s = Open (1, [] (CScore& sc) {
+        TPlayback pizz {};
+        sc.GetTrack (0)->GetExpression (3, &pizz);
+        pizz.prgSwitch0 = 46; // program 45
+        pizz.keySwitch0 = 25; // key 24
+        pizz.ctrlNum0 = 2;    // controller 1
+        pizz.ctrlValue0 = 7;
+        sc.GetTrack (0)->SetExpression (3, &pizz);
+    });
+    CExpressionPanel& page = gInfoPanel->GetExpressionPage();
+    CRecordingHub hub;
+    page.m_exprButtons[3].m_mouseDownMods = juce::ModifierKeys::middleButtonModifier;
+    page.buttonClicked (&page.m_exprButtons[3]);
+    page.m_exprButtons[3].m_mouseDownMods = {};
+    const auto find = [&hub] (int kind, int data1, int data2) {
+        for (size_t i = 0; i < hub.sent.size(); ++i)
+        {
+            const auto& b = hub.sent[i].bytes;
+            if (b.size() >= 2 && (b[0] & 0xF0) == kind && b[1] == data1 && (data2 < 0 || (b.size() > 2 && b[2] == data2)))
+                return (int) i;
+        }
+        return -1;
+    };
+    EXPECT_GE (find (0xC0, 45, -1), 0) << hub.Text();
+    EXPECT_GE (find (0xB0, 1, 7), 0) << hub.Text();
+    const int on = find (0x90, 24, 100);
+    ASSERT_GE (on, 0) << hub.Text();
+    for (int i = 0; i < 100 && find (0x80, 24, -1) < 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    const int off = find (0x80, 24, -1);
+    ASSERT_GE (off, 0) << "the key switch is let go";
+    EXPECT_GE (hub.sent[(size_t) off].ms - hub.sent[(size_t) on].ms, 10.0);
+    EXPECT_EQ (s->GetUndoCount(), 0) << "an audition changes nothing";
+    CNoteOffTimer::Get().Flush();
 }
 
 // ---- bad input

@@ -236,3 +236,25 @@ TEST_F (NotateAsTest, CueNotesMakeTheNotesCueSized)
     for (CNote* n : Notes (0))
         EXPECT_TRUE (n->IsCue());
 }
+
+TEST_F (NotateAsTest, TurnShowsTheSecondNoteOfFourAndTheFirstOfFive)
+{
+    Line (0, { 0, 480, 960, 1440 }, 3, 400); // C D E F
+    Line (1, { 0, 240, 480, 720, 960 }, 4, 200); // C D E F G
+    SelectAllNotes (0);
+    SelectAllNotes (1);
+    Run (9653, "Notate As Turn", -1, true);
+    for (auto [bar, shown] : { std::pair { 0, 62 }, std::pair { 1, 60 } })
+    {
+        SCOPED_TRACE (bar);
+        const auto notes = Notes (bar);
+        ASSERT_EQ (notes.size(), 1u);
+        std::vector<int> visible;
+        for (int h = 0; h < notes[0]->m_numParts; ++h)
+            if (! notes[0]->GetHead (h)->IsHidden())
+                visible.push_back (notes[0]->GetHead (h)->pitch);
+        EXPECT_EQ (visible, std::vector<int> { shown });
+        ASSERT_EQ (notes[0]->GetNumMarks(), 1);
+        EXPECT_EQ (notes[0]->GetMark (0)->type, 6);
+    }
+}
