@@ -19,6 +19,10 @@
 #include "items/CGuitarFrame.h"
 #include "panels/CDragExprFrame.h"
 #include "views/ExpressionMenu.h"
+#include "views/CInstrumentDropSource.h"
+#include "audio/CDevices.h"
+#include "controls/CYesNoCancel.h"
+#include "commands/TTrackRequest.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"
@@ -121,6 +125,100 @@ bool CPagePane::isInterestedInDragSource (const SourceDetails& details)
     return d == "FrameDrop" || d == "ExprDrop" || d == "FileTree" || d == "UserPresetDrop";
 }
 
+CInstrumentDropSource* gInstrumentDropSource = nullptr;
+
+namespace
+{
+// An instrument of the library dropped at p: on a staff it changes that track's instrument,
+// beside a staff it is inserted above or below it, into an empty score as its first track.
+// A device without a free channel asks first.
+void DropInstrument (CPagePane& pane, CScore* s, juce::Point<int> p)
+{
+    TTrackRequest request;
+    if (gInstrumentDropSource == nullptr || ! gInstrumentDropSource->GetDropSettings (request))
+        return;
+    request.voice = -1;
+    if (s->IsEmpty())
+    {
+        request.track = 0;
+        request.channel = 0;
+        request.insertAfter = 0;
+        gDocManager.InsertTracks (request);
+        return;
+    }
+    gArtist->SetGraphics (GetMeasureGraphics());
+    TScoreCursor c = s->GetCursor();
+    c.m_pPagePane = &pane;
+    c.m_page = pane.GetPage();
+    c.m_pPage = s->GetPage (c.m_page);
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    CStaff* st = c.m_pStaff;
+    CTrack* track = c.m_pTrack;
+    if (st == nullptr || track == nullptr)
+        return;
+    s->SetCursor (c);
+    const int at[2] = { p.x, p.y };
+    int row = 0;
+    const bool onStaff = st->HitTest (at, &row);
+    const bool below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
+    CScore* main = s->GetMainScore() != nullptr ? s->GetMainScore() : s;
+    const int own = track->m_voices[0].deviceId;
+    const bool sameDevice = request.device >= 3000 ? request.device - 3000 == track->GetInstrumentId()
+                                                   : request.device < 2000 && request.device == own;
+    if (onStaff && sameDevice)
+        request.channel = track->GetChannel (0);
+    else if (request.device >= 2000 && request.device < 3000)
+        request.channel = 0; // a new instance of a plug-in
+    else
+    {
+        bool free[16];
+        const int channel = main->FindFreeChannel (request.device, free);
+        const juce::String name = gDevices.GetDeviceName (request.device, false);
+        if (channel >= 0 || name.contains ("Vienna") || name.contains ("Kontakt"))
+            request.channel = channel;
+        else
+        {
+            request.channel = 0;
+            juce::String message = TRANS ("Do you want to continue and use channel '1'");
+            if (request.device >= 3000)
+            {
+                request.device = main->ResolveDeviceId (request.device);
+                message = TRANS ("Do you want to create a new instance of the plugin");
+            }
+            else if (request.device == 0 || request.device == 1)
+            {
+                // the other built-in player may have room
+                const int other = 1 - request.device;
+                const int otherChannel = main->FindFreeChannel (other, free);
+                if (otherChannel >= 0)
+                {
+                    request.device = other;
+                    request.channel = otherChannel;
+                    message = TRANS ("Do you want to use") + (other == 0 ? TRANS (" GM Player 1") : TRANS (" GM Player 2"));
+                }
+            }
+            message += " " + TRANS ("or cancel?");
+            CYesNoCancel question (TRANS ("There are no free channels for this device."), message, TRANS ("Cancel"), TRANS ("Yes"), {});
+            if (question.RunModal (TRANS ("Problem")) != CYesNoCancel::kYes)
+                return;
+        }
+    }
+    request.track = c.m_track;
+    if (onStaff)
+    {
+        request.changeDevice = 1;
+        gDocManager.ChangeTrackInstrument (request);
+    }
+    else if (c.m_track <= 126)
+    {
+        request.insertAfter = below ? 1 : 0;
+        gDocManager.InsertTracks (request);
+    }
+    pane.repaint();
+    gDocManager.Repaint (true);
+}
+} // namespace
+
 void CPagePane::itemDropped (const SourceDetails& details)
 {
     CScore* s = GetScore();
@@ -128,8 +226,14 @@ void CPagePane::itemDropped (const SourceDetails& details)
         return;
     const juce::String d = details.description.toString();
     const juce::Point<int> p = details.localPosition.toInt();
-    // on an empty score only instruments could be dropped; instrument and preset drops wait
-    // for the library panel's drag records
+    if (d == "InstrumentDrop")
+    {
+        if (! m_bBlank)
+            DropInstrument (*this, s, p);
+        return;
+    }
+    // on an empty score only instruments could be dropped; preset drops wait for the library
+    // panel's drag records
     if (s->IsEmpty())
         return;
     if (d == CDragExprFrame::kDescription)

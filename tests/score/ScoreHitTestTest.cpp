@@ -15,7 +15,10 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include <typeinfo>
 #include "tasks/CDragEndingTask.h"
+#include "tasks/CDragBeatChartTask.h"
+#include "tasks/CDragLoopTask.h"
 #include "tasks/CDragTask.h"
 #include "tasks/TDragInfo.h"
 #include "support/PagePicture.h"
@@ -240,13 +243,19 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     bar->m_multiBarAmount = 0;
 }
 
-TEST_F (ScoreHitTest, AMeasureMakesADragForItsBarlineItemsAndNumberOnly)
+TEST_F (ScoreHitTest, AMeasureMakesTheDragOfThePartHit)
 {
     CBar* bar = BarOf (Line (0), 0);
     for (const int kind : { 0, 2, 3 })
-        EXPECT_NE (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
+    {
+        std::unique_ptr<CDragTask> task (bar->MakeDragTask (kind));
+        ASSERT_NE (task, nullptr) << kind;
+        EXPECT_EQ (typeid (*task), typeid (CDragTask)) << kind;
+    }
+    EXPECT_NE (dynamic_cast<CDragBeatChartTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (1)).get()), nullptr);
     EXPECT_NE (dynamic_cast<CDragEndingTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (4)).get()), nullptr);
-    for (const int kind : { 1, 5, 7, 9, -1 })
+    EXPECT_NE (dynamic_cast<CDragLoopTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (7)).get()), nullptr);
+    for (const int kind : { 5, 9, -1 })
         EXPECT_EQ (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
 }
 

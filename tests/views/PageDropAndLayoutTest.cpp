@@ -7,6 +7,10 @@
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
 #include "views/CTransport.h"
+#include "views/CInstrumentDropSource.h"
+#include "controls/CYesNoCancel.h"
+#include "platform/CModalSeam.h"
+#include "score/CTrack.h"
 #include "app/Flags.h"
 #include "score/ScoreTypes.h"
 
@@ -339,4 +343,80 @@ TEST_F (PageDropTest, ALockedStaffStaysAndAGrandStaffsLowerStaffStopsEightHundre
     EXPECT_EQ (s->GetLine (0)->m_vOffset, vOffset);
     EXPECT_EQ (s->GetLine (0)->GetStaff (0)->m_distance[0], distance);
     EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+namespace
+{
+// The library page as a drop asks it: always this device's first instrument.
+class TFakeLibrary : public CInstrumentDropSource
+{
+public:
+    explicit TFakeLibrary (int device) : m_device (device) { gInstrumentDropSource = this; }
+    ~TFakeLibrary() override { gInstrumentDropSource = nullptr; }
+    bool GetDropSettings (TTrackRequest& request) override
+    {
+        request.device = m_device;
+        request.libraryIndex = 0;
+        request.number = 0;
+        return true;
+    }
+    int m_device;
+};
+
+// Every channel of a device taken by the score's two tracks, eight voices each.
+void FillDevice (CScore& s, int device)
+{
+    for (int t = 0; t < 2; ++t)
+    {
+        CTrack* track = s.GetTrack (t);
+        track->m_voices[0].deviceId = device;
+        for (int v = 0; v < 8; ++v)
+            track->m_voices[v].channel = t * 8 + v;
+    }
+}
+} // namespace
+
+TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt)
+{
+    CScore* s = OpenBracketed();
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CLine* line = s->GetLine (0);
+    // between the two staves: a new track goes in there
+    const juce::Point<int> between { (s->GetBar (1)->GetLeft() + s->GetBar (1)->GetRight()) / 2,
+                                     (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2 };
+    std::vector<juce::String> asked;
+    int answer = CYesNoCancel::kNo; // the "Cancel" button
+    CScopedModalScript script ([&] (const TModalRequest& r) {
+        if (auto* q = dynamic_cast<CYesNoCancel*> (r.component))
+            asked.push_back (r.title + "|" + q->m_heading + "|" + q->m_message);
+        return TModalAnswer { answer, {} };
+    });
+
+    struct Case
+    {
+        int full, dropped;
+        const char* question; // the second player offered only while it has a free channel
+    };
+    for (const Case& c : { Case { 2, 2, "Do you want to continue and use channel '1' or cancel?" },
+                           Case { 1, 1, "Do you want to use GM Player 1 or cancel?" } })
+    {
+        SCOPED_TRACE (c.question);
+        FillDevice (*s, c.full);
+        TFakeLibrary library (c.dropped);
+        const int undo = s->GetUndoCount();
+        asked.clear();
+        answer = CYesNoCancel::kNo;
+        Pane()->itemDropped (Drop ("InstrumentDrop", between));
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0], juce::String ("Problem|There are no free channels for this device.|") + c.question);
+        EXPECT_EQ (s->GetNumTracks(), 2) << "Cancel changes nothing";
+        EXPECT_EQ (s->GetUndoCount(), undo);
+
+        answer = CYesNoCancel::kYes;
+        Pane()->itemDropped (Drop ("InstrumentDrop", between));
+        ASSERT_EQ (s->GetNumTracks(), 3) << "Yes inserts the track between the two";
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Track");
+        s->Undo();
+        ASSERT_EQ (s->GetNumTracks(), 2);
+    }
 }
