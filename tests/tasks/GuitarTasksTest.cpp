@@ -1,6 +1,7 @@
 // Guitar frame capo, barres and the chord frame editor on a one-track score, their dialogs
 // answered through the modal seam.
 #include "NoteTaskFixture.h"
+#include "TestPaths.h"
 #include "items/CBarre.h"
 #include "items/CGuitarFrame.h"
 #include "tasks/CBarreDlg.h"
@@ -365,4 +366,35 @@ TEST_F (ChordFrameTest, AFrameWithTooManyStringsShowsSixteenColumns)
         juce::Graphics g (img);
         d.m_pane.paint (g);
     });
+}
+
+TEST_F (ChordFrameTest, ThePanePaintsTheFrameLargeWithItsFingeringBoxes)
+{
+    frame->fretPos[5] = -1;
+    frame->fretPos[4] = 3;
+    frame->fretPos[3] = 2;
+    frame->fretPos[2] = 0;
+    frame->fingerPos[1] = 4;
+    const std::vector<uint8_t> before (frame->Bytes(), frame->Bytes() + CGuitarFrame::kLength);
+    CFramePane pane;
+    pane.m_pFrame = frame;
+    pane.setSize (300, 200);
+    juce::Image img (juce::Image::RGB, 300, 200, true);
+    {
+        juce::Graphics g (img);
+        pane.paint (g);
+    }
+    EXPECT_EQ (std::vector<uint8_t> (frame->Bytes(), frame->Bytes() + CGuitarFrame::kLength), before)
+        << "painting puts the fingering and the options back";
+    EXPECT_EQ (img.getPixelAt (5, 5), juce::Colour (0xFFEEEEEE));
+    // the leftmost string line runs through the grid
+    const int x = pane.m_gridX, y = pane.m_gridY - 30;
+    int dark = 0;
+    for (int dx = -1; dx <= 2; ++dx)
+        dark += img.getPixelAt (x + dx, y).getBrightness() < 0.5f ? 1 : 0;
+    EXPECT_GT (dark, 0);
+    const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("chord-frame-pane.png");
+    f.deleteFile();
+    juce::FileOutputStream out (f);
+    juce::PNGImageFormat().writeImageToStream (img, out);
 }
