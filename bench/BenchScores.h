@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "items/CAutoBeam.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
@@ -31,6 +32,35 @@ inline std::unique_ptr<CScore> MakeQuarterNotesScore (int tracks, int bars, bool
                 if (selected)
                     n->SetSelected (true);
             }
+        }
+    gTrkBar = nullptr;
+    return s;
+}
+
+// `tracks` x `bars` measures of eight beamed eighth notes each, climbing through five staff
+// positions.
+inline std::unique_ptr<CScore> MakeEighthNotesScore (int tracks, int bars)
+{
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (tracks, bars, true);
+    for (int t = 0; t < tracks; ++t)
+        for (int b = 0; b < bars; ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            tb->LinkChain();
+            for (int e = 0; e < 8; ++e)
+            {
+                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, e * 240));
+                TInsertRecord rec;
+                rec.clock = e * 240;
+                rec.slot = e * 128;
+                rec.value = 4;
+                rec.headClocks = 240;
+                rec.sPos = e % 5;
+                n->IBarItemAt (rec);
+            }
+            gAutoBeam.Init (s.get(), tb, true, 0, false);
+            gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
         }
     gTrkBar = nullptr;
     return s;

@@ -16,31 +16,10 @@ namespace
 {
 std::unique_ptr<CScore> MakeEighthsScore (int tracks, int bars)
 {
-    auto s = std::make_unique<CScore>();
-    s->SetupNewScore (tracks, bars, true);
-    for (int t = 0; t < tracks; ++t)
-        for (int b = 0; b < bars; ++b)
-        {
-            CTrkBar* tb = s->GetTrkBar (t, b);
-            tb->LinkChain();
-            for (int e = 0; e < 8; ++e)
-            {
-                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, e * 240));
-                TInsertRecord rec;
-                rec.clock = e * 240;
-                rec.slot = e * 128;
-                rec.value = 4;
-                rec.headClocks = 240;
-                rec.sPos = e % 5;
-                n->IBarItemAt (rec);
-            }
-            gAutoBeam.Init (s.get(), tb, true, 0, false);
-            gAutoBeam.BeamVoice (t, { 0, 0 }, 0, 0x7fff);
-        }
+    auto s = MakeEighthNotesScore (tracks, bars);
     s->GetBar (0)->m_meter.Init (3, false);
     for (int b = 0; b < bars; ++b)
         s->GetBar (b)->CalcActualClocks();
-    gTrkBar = nullptr;
     return s;
 }
 } // namespace

@@ -17,6 +17,9 @@
 #include "tasks/CCruise.h"
 #include "tasks/CSelect.h"
 #include "tasks/CInsertDynamicTask.h"
+#include "items/CGuitarFrame.h"
+#include "score/ScoreTypes.h"
+#include "tasks/CGuitarFrameDlg.h"
 #include "tasks/CTaskFactory.h"
 #include "views/CMainView.h"
 #include "views/CTransport.h"
@@ -184,8 +187,17 @@ void CDocManager::DoCommand (int id, int param)
         RunQuickSymbolsCommand();
         return;
     }
-    // 13064 (the guitar frame's chord dialog) opens a window of the chord panel, which is not
-    // built yet
+    if (id == 13064)
+    {
+        // the guitar frame under the cursor, edited in place
+        if (gActiveScore == nullptr)
+            return;
+        const TScoreCursor* c = gActiveScore->ValidateCurrent();
+        if (c->m_pItem == nullptr || c->m_pItem->GetStatus() != GUITARFRAME_OBJ)
+            return;
+        RunEditChordDlg (gActiveScore, static_cast<CGuitarFrame*> (c->m_pItem), GetItemScreenRect (c->m_pItem, c->m_bar));
+        return;
+    }
 }
 
 CScoreTask* CDocManager::BeginTask (const juce::String& undoName)

@@ -1,4 +1,5 @@
 #include "panels/CChordView.h"
+#include <cstring>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
@@ -9,6 +10,7 @@
 #include "panels/CChordPanel.h"
 #include "panels/CDragFrame.h"
 #include "platform/CModalSeam.h"
+#include "tasks/CGuitarFrameDlg.h"
 
 void CChordView::Refill (bool bAddIfMissing)
 {
@@ -139,13 +141,14 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
     {
         juce::PopupMenu menu;
         InitPopupMenu (&menu);
-        // the chord editor dialog is not part of the program yet: editing stays unavailable
-        menu.addItem (1, TRANS ("Edit Frame"), false);
+        menu.addItem (1, TRANS ("Edit Frame"));
         menu.addItem (2, TRANS ("Remove Frame"));
         const int chosen = CModalSeam::PopupMenu (menu);
         if (chosen == 0)
             return;
-        if (chosen == 2 && gCurChordIndex >= 0 && gCurChordIndex < gGuitarLib.GetCount())
+        if (chosen == 1)
+            EditFrame (gCurChordIndex, CellRect (i));
+        else if (chosen == 2 && gCurChordIndex >= 0 && gCurChordIndex < gGuitarLib.GetCount())
         {
             gGuitarLib.DeleteItem (gCurChordIndex);
             gGuitarLib.SaveUserFile();
@@ -165,6 +168,21 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
     if (auto* parent = getParentComponent())
         parent->repaint();
     gDocManager.ChangeChord (gCurChordIndex);
+}
+
+void CChordView::EditFrame (int index, const juce::Rectangle<int>& cell)
+{
+    CGuitarFrame* f = index >= 0 ? gGuitarLib.GetFrame (index) : nullptr;
+    if (f == nullptr)
+        return;
+    const CGuitarFrame before (*f);
+    // a library entry: no score, no undo
+    if (! RunEditChordDlg (nullptr, f, localAreaToGlobal (cell)))
+        return;
+    // an edited entry counts as the user's own
+    f->bDefault = 0;
+    if (std::memcmp (f->Bytes(), before.Bytes(), CGuitarFrame::kLength) != 0)
+        gGuitarLib.SaveUserFile();
 }
 
 void CChordView::mouseDrag (const juce::MouseEvent& e) { StartFrameDrag (*this, *this, e); }

@@ -18,6 +18,9 @@ public:
     juce::Rectangle<int> CellRect (int i) const;
     // The cell under a local point, -1 outside the grid.
     int CellAt (juce::Point<int> p) const;
+    // "Edit Chord" on library voicing `index`, pointing at a cell; a changed voicing becomes
+    // the user's and the user chord file is written. A negative index does nothing.
+    void EditFrame (int index, const juce::Rectangle<int>& cell);
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

@@ -7,14 +7,13 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "tasks/CFlipTask.h"
+#include "tasks/TabStringChoice.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 namespace
 {
-constexpr int kMaxFret = 26; // frets 0-25 have a head type
-
 // The strings of a tablature track as the fitting sees them.
 struct TStrings
 {
@@ -32,32 +31,12 @@ struct TStrings
         return -1;
     }
 
-    // The string for a head of `pitch`, -1 when none is free and in range. Without a
-    // remembered string the lowest fret wins; with one, a lower fret wins only when its
-    // string lies no farther from the remembered one.
+    // The string for a head of `pitch`, -1 when none is free and in range; a remembered
+    // string (-1 none) keeps a lower fret from a string farther from it.
     int Choose (int pitch, const bool used[8], int remembered) const
     {
-        int best = -1, bestFret = 0;
-        for (int s = 0; s < count; ++s)
-        {
-            const int fret = pitch - tuning[s];
-            if (used[s] || fret < capo || fret < position || fret >= kMaxFret)
-                continue;
-            if (best < 0)
-            {
-                best = s;
-                bestFret = fret;
-                continue;
-            }
-            if (fret >= bestFret)
-                continue;
-            if (remembered >= 0
-                && std::abs (sPos[s] - sPos[remembered]) > std::abs (sPos[best] - sPos[remembered]))
-                continue;
-            best = s;
-            bestFret = fret;
-        }
-        return best;
+        return ChooseTabString (pitch, count, tuning, sPos, used, capo, position,
+                                remembered >= 0 ? sPos[remembered] : kNoTabRef);
     }
 };
 

@@ -40,6 +40,9 @@
 #include "tasks/CRebarTask.h"
 #include "tasks/CMultiBarTask.h"
 #include "tasks/CBarNumberTask.h"
+#include "tasks/CCapoTask.h"
+#include "tasks/CEditBarreTask.h"
+#include "tasks/CTablatureTask.h"
 #include "tasks/CRemapSoundsTask.h"
 // rhythm, tuplets, stems, grace notes, voices
 #include "tasks/CAddTupletTask.h"
@@ -146,6 +149,10 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CRebarTask", &Make<CRebarTask> },
     { "CMultiBarTask", &Make<CMultiBarTask> },
     { "CBarNumberTask", &Make<CBarNumberTask> },
+    // guitar
+    { "CCapoTask", &Make<CCapoTask> },
+    { "CEditBarreTask", &Make<CEditBarreTask> },
+    { "CTablatureTask", &Make<CTablatureTask> },
     { "CKeySigTask", &Make<CKeySigTask> },
     { "CMeterTask", &Make<CMeterTask> },
     { "CTempoTask", &Make<CTempoTask> },

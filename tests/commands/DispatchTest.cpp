@@ -97,12 +97,15 @@ TEST_F (DispatchTest, SelectionConditions)
     EXPECT_EQ (m_score->GetUndoCount(), 0);
     EXPECT_EQ (gLastCommand, -1);
     // without a selection these run
+    m_requests.clear();
     gDocManager.DoCommand (9666, -1);
-    EXPECT_EQ (LastTask()->GetName(), "Tablature Settings");
+    ASSERT_FALSE (m_requests.empty());
+    EXPECT_EQ (m_requests.back().title, "Problem") << "Notes to Tablature asks for its track";
     // a selected beam is a selection but not a note
     AddItem (BEAM_OBJ, true);
+    const int undo = m_score->GetUndoCount();
     gDocManager.DoCommand (9618, -1);
-    EXPECT_EQ (m_score->GetUndoCount(), 1);
+    EXPECT_EQ (m_score->GetUndoCount(), undo);
     gDocManager.DoCommand (9584, -1);
     EXPECT_EQ (m_score->GetUndoText(), "Undo Add Tie");
 }

@@ -1,0 +1,323 @@
+// "Notes to Tablature" on a one-track score: the question for a missing tablature track, the
+// settings dialog, the string and fret of each head, what comes along with the spanner option,
+// and the undo step.
+#include "NoteTaskFixture.h"
+#include "items/COttava.h"
+#include "panels/TabTunings.h"
+#include "score/CTrack.h"
+#include "tasks/CTabDlg.h"
+#include "tasks/CTablatureTask.h"
+#include "tasks/CTaskFactory.h"
+
+namespace
+{
+struct TablatureTest : NoteTaskTest
+{
+    void SetUp() override
+    {
+        NoteTaskTest::SetUp();
+        gTabFingerSpan = 4;
+        gTabShowStems = true;
+        gTabIncludeSpanners = false;
+        // the guitar's strings
+        score->GetTrack (0)->SetDefaultTunings();
+    }
+    void TearDown() override
+    {
+        gTabIncludeSpanners = false;
+        NoteTaskTest::TearDown();
+    }
+
+    // Runs the command answering the questions (Yes unless `no` holds for the question's
+    // title) and the dialog (fill, then Done or Cancel). Answers how many questions came.
+    int Convert (const std::function<void (CTabDlg&)>& fill, bool done = true,
+                 const std::function<bool (const juce::String&)>& no = {})
+    {
+        int questions = 0;
+        CScopedModalScript script ([&] (const TModalRequest& r) {
+            if (r.kind == TModalRequest::kMessageBox)
+            {
+                ++questions;
+                questionTexts.push_back (r.title + "|" + r.message);
+                return TModalAnswer { r.Button (no && no (r.title) ? 2 : 1), {} };
+            }
+            auto* dlg = dynamic_cast<CTabDlg*> (r.component);
+            EXPECT_NE (dlg, nullptr);
+            if (dlg == nullptr)
+                return TModalAnswer { 0, {} };
+            ++dialogs;
+            if (fill)
+                fill (*dlg);
+            dlg->buttonClicked (done ? &dlg->m_doneBtn : &dlg->m_cancelBtn);
+            return TModalAnswer { dlg->m_endResult > 0 ? 1 : 0, {} };
+        });
+        gDocManager.DoNotesCommand (9666, 0);
+        return questions;
+    }
+    // Fixed fret position `position` (1 = open strings allowed) and the capo.
+    static std::function<void (CTabDlg&)> Fixed (int position, int capo)
+    {
+        return [=] (CTabDlg& d) {
+            d.buttonClicked (&d.m_fixed);
+            d.m_fixedFret.SetValue (position);
+            d.m_capo.SetValue (capo);
+        };
+    }
+    std::vector<CNote*> TabNotes (int bar) { return Notes (bar, 1); }
+    // String of a head on a six-line tablature staff (string 0 the top line).
+    static int StringOf (const CHead* h) { return (4 - h->sPos) / 2; }
+
+    int dialogs = 0;
+    std::vector<juce::String> questionTexts;
+};
+} // namespace
+
+TEST_F (TablatureTest, TheCommandIsBuilt)
+{
+    EXPECT_TRUE (CTaskFactory::IsBuilt ("CTablatureTask"));
+    EXPECT_TRUE (CDocManager::GetMissingWork (9666).isEmpty());
+}
+
+TEST_F (TablatureTest, ANewTrackIsMadeBelowAndTheHeadsGetStringsAndFrets)
+{
+    NoteIn (0, 0, 0, -2, 64);
+    NoteIn (0, 0, 480, -1, 65);
+    SelectAllNotes (0);
+    const std::string before = Saved (*score);
+    EXPECT_EQ (Convert ([] (CTabDlg& d) {
+                   EXPECT_EQ (d.m_frame.getHeight() - 50, 250) << "a new track offers the instruments";
+                   EXPECT_EQ (d.m_instrument.getSelectedItemIndex(), 16);
+                   EXPECT_EQ (d.m_instrument.getText(), "Guitar");
+                   EXPECT_TRUE (d.m_floating.getToggleState());
+                   EXPECT_FALSE (d.m_fixedFret.isEnabled());
+                   EXPECT_TRUE (d.m_pitches[5].isVisible());
+                   EXPECT_FALSE (d.m_pitches[6].isVisible());
+                   EXPECT_EQ (d.m_pitches[0].GetValue(), 76);
+               }),
+               1);
+    ASSERT_EQ (questionTexts.size(), 1u);
+    EXPECT_EQ (questionTexts[0], "Problem|There is no tablature track below current track!\nDo you want to create one now?");
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    const CTrack* tab = score->GetTrack (1);
+    EXPECT_EQ (tab->m_trackType, 4);
+    EXPECT_EQ (tab->GetName (true), "Tablature");
+    EXPECT_EQ (tab->GetAbbr (true), "Tab.");
+    EXPECT_EQ (tab->m_tablatureSize, 30);
+    EXPECT_EQ (tab->m_numStrings, 6);
+    EXPECT_EQ (tab->m_lineMap, 2016);
+    const auto notes = TabNotes (0);
+    ASSERT_EQ (notes.size(), 2u);
+    for (CNote* n : notes)
+    {
+        EXPECT_TRUE (n->IsTablature());
+        EXPECT_FALSE (n->StemIsUp());
+    }
+    // floating position: pitches 64 and 65 lie on the fourth string at frets 2 and 3
+    EXPECT_EQ (StringOf (notes[0]->GetHead (0)), 3);
+    EXPECT_EQ (notes[0]->GetHead (0)->GetHeadType(), 34);
+    EXPECT_EQ (notes[1]->GetHead (0)->GetHeadType(), 35);
+    EXPECT_EQ (score->GetUndoText(), "Undo Tablature Settings");
+    const std::string after = Saved (*score);
+    score->Undo();
+    EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
+    score->Redo();
+    EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after));
+}
+
+TEST_F (TablatureTest, StringChoiceByPitchCapoAndFretPosition)
+{
+    const struct
+    {
+        int pitch, capo, string, headType;
+    } cases[] = {
+        { 64, 0, 3, 34 },  // the lowest fret wins
+        { 64, 2, 3, 32 },  // the fret counts from the capo
+        { 62, 2, 4, 35 },  // the open string lies below the capo
+        { 101, 0, 0, 57 }, // fret 25 is the last
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pitch * 100 + c.capo);
+        SetUp();
+        NoteIn (0, 0, 0, 0, c.pitch);
+        SelectAllNotes (0);
+        Convert (Fixed (1, c.capo));
+        const auto notes = TabNotes (0);
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_EQ (StringOf (notes[0]->GetHead (0)), c.string);
+        EXPECT_EQ (notes[0]->GetHead (0)->GetHeadType(), c.headType);
+        EXPECT_EQ (score->GetTrack (1)->m_capo, c.capo);
+        TearDown();
+    }
+}
+
+TEST_F (TablatureTest, AHeadNoStringTakesIsAskedAboutAndNoLeavesTheDocument)
+{
+    // fret 26 with the capo on 2 would be 24 above it: still past the last fret
+    ChordIn (0, 0, 0, { { 6, 101 }, { 5, 100 } });
+    NoteIn (0, 1, 0, 0, 103);
+    SelectAllNotes (0);
+    SelectAllNotes (1);
+    const std::string before = Saved (*score);
+    const int undo = score->GetUndoCount();
+    const auto isRange = [] (const juce::String& title) { return title.startsWith ("There is a note"); };
+    EXPECT_EQ (Convert (Fixed (1, 2), true, isRange), 2);
+    ASSERT_EQ (questionTexts.size(), 2u);
+    EXPECT_EQ (questionTexts[1],
+               "There is a note in measure 1\nthat is not in the string range specified!|Do you want to continue?");
+    EXPECT_EQ (score->GetNumTracks(), 1);
+    EXPECT_EQ (score->GetUndoCount(), undo);
+    EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
+
+    // "Yes" passes over the heads that fit nowhere: they keep their notation head
+    questionTexts.clear();
+    SelectAllNotes (0);
+    SelectAllNotes (1);
+    EXPECT_EQ (Convert (Fixed (1, 2)), 3);
+    const auto chord = TabNotes (0);
+    ASSERT_EQ (chord.size(), 1u);
+    ASSERT_EQ (chord[0]->GetNumParts(), 2);
+    int onString = 0;
+    for (int p = 0; p < 2; ++p)
+        if (chord[0]->GetHead (p)->GetHeadType() >= 32)
+        {
+            ++onString;
+            EXPECT_EQ (StringOf (chord[0]->GetHead (p)), 0);
+        }
+    EXPECT_EQ (onString, 1) << "the first head visited takes the only string";
+    const auto high = TabNotes (1);
+    ASSERT_EQ (high.size(), 1u);
+    EXPECT_LT (high[0]->GetHead (0)->GetHeadType(), 32);
+}
+
+TEST_F (TablatureTest, UnderAnOttavaTheFretComesFromTheSoundingPitch)
+{
+    NoteIn (0, 0, 0, 0, 76);
+    SelectAllNotes (0);
+    Run (13569, "Edit Ottava", -1, true); // 8vb over the note
+    ASSERT_EQ (Items<COttava> (0, OTTAVA_OBJ).size(), 1u);
+    ASSERT_EQ (Items<COttava> (0, OTTAVA_OBJ)[0]->m_pitchOffset, -12);
+    SelectAllNotes (0);
+    Convert (Fixed (1, 0));
+    const auto notes = TabNotes (0);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0]->GetHead (0)->pitch, 64) << "the copy holds the sounding pitch";
+    EXPECT_EQ (notes[0]->GetHead (0)->GetHeadType(), 34);
+    EXPECT_EQ (StringOf (notes[0]->GetHead (0)), 3);
+}
+
+TEST_F (TablatureTest, ATrackMatchingNoRowOpensOnTheDulcimer)
+{
+    score->GetTrack (0)->SetTuning (0, 77);
+    ASSERT_EQ (FindTabTuning (*score->GetTrack (0)), -1);
+    NoteIn (0, 0, 0, 0, 69);
+    SelectAllNotes (0);
+    Convert ([] (CTabDlg& d) {
+        EXPECT_EQ (d.m_instrument.getSelectedItemIndex(), 15);
+        EXPECT_TRUE (d.m_pitches[2].isVisible());
+        EXPECT_FALSE (d.m_pitches[3].isVisible());
+        EXPECT_EQ (d.m_tuningBox.getHeight(), 3 * 24 + 40);
+    });
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    EXPECT_EQ (score->GetTrack (1)->m_numStrings, 3);
+    EXPECT_EQ (score->GetTrack (1)->GetTuning (2), 74);
+}
+
+TEST_F (TablatureTest, WithoutSpannersATiedContinuationIsDeletedAndNoTieCopied)
+{
+    NoteIn (0, 0, 0, -2, 64);
+    NoteIn (0, 0, 960, -2, 64);
+    // the first note moves when the second goes in: both are looked up again
+    TieIn (0, 0, Notes (0)[0], 0, Notes (0)[1]);
+    SelectAllNotes (0);
+    Convert (Fixed (1, 0));
+    EXPECT_TRUE (Items (0, TIE_OBJ, 1).empty());
+    int deleted = 0, live = 0;
+    for (CBarItem* it = Bar (0, 1)->GetFirstItem(); it->GetStatus() != 255; it = it->NextItem())
+        if (it->GetStatus() == NOTE_OBJ)
+            ++(it->IsDeleted() ? deleted : live);
+    EXPECT_EQ (live, 1);
+    EXPECT_EQ (deleted, 1);
+    for (CNote* n : TabNotes (0))
+        EXPECT_FALSE (n->GetHead (0)->Has (CHead::kTieOut));
+}
+
+TEST_F (TablatureTest, WithSpannersTheTieIsCopiedOntoTheStringLine)
+{
+    NoteIn (0, 0, 0, -2, 64);
+    NoteIn (0, 0, 960, -2, 64);
+    // the first note moves when the second goes in: both are looked up again
+    TieIn (0, 0, Notes (0)[0], 0, Notes (0)[1]);
+    SelectAllNotes (0);
+    Convert ([] (CTabDlg& d) {
+        Fixed (1, 0) (d);
+        d.m_spanners.setToggleState (true, juce::dontSendNotification);
+    });
+    EXPECT_TRUE (gTabIncludeSpanners);
+    const auto ties = Items<CTie> (0, TIE_OBJ, 1);
+    ASSERT_EQ (ties.size(), 1u);
+    EXPECT_EQ (ties[0]->GetStartSPos(), -2) << "the fourth string's line";
+    EXPECT_EQ (ties[0]->GetEndSPos(), -2);
+    EXPECT_EQ (ties[0]->m_startHOffset, 0);
+    EXPECT_EQ (ties[0]->m_endHOffset, -25);
+    EXPECT_EQ (TabNotes (0).size(), 2u);
+}
+
+TEST_F (TablatureTest, AnExistingTracksStringsComeBackOnUndoAndOnNo)
+{
+    NoteIn (0, 0, 0, 0, 64);
+    SelectAllNotes (0);
+    Convert (Fixed (1, 0));
+    ASSERT_EQ (score->GetNumTracks(), 2);
+    NoteIn (0, 1, 0, 0, 110); // fits no string
+    SelectAllNotes (1);
+    const std::string before = Saved (*score);
+    const int undo = score->GetUndoCount();
+    Convert ([] (CTabDlg& d) {
+        EXPECT_EQ (d.m_frame.getHeight() - 50, 210);
+        d.m_capo.SetValue (3);
+        d.m_pitches[0].SetValue (75);
+    }, true, [] (const juce::String&) { return true; });
+    EXPECT_EQ (score->GetUndoCount(), undo);
+    EXPECT_EQ (score->GetTrack (1)->m_capo, 0);
+    EXPECT_EQ (score->GetTrack (1)->GetTuning (0), 76);
+    EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before));
+
+    NoteIn (0, 2, 0, 0, 67);
+    SelectAllNotes (2);
+    const std::string before2 = Saved (*score);
+    Convert ([] (CTabDlg& d) { d.m_capo.SetValue (3); });
+    EXPECT_EQ (score->GetTrack (1)->m_capo, 3);
+    score->Undo();
+    EXPECT_EQ (score->GetTrack (1)->m_capo, 0);
+    EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before2));
+}
+
+TEST_F (TablatureTest, ASpannerIsCopiedAtItsOwnLengthAndALongerOneIsRefused)
+{
+    NoteIn (0, 0, 0, -2, 64);
+    NoteIn (0, 0, 960, -2, 64);
+    CTie* tie = TieIn (0, 0, Notes (0)[0], 0, Notes (0)[1]);
+    std::vector<CTablatureTask::TCopy> copies;
+    ASSERT_TRUE (CTablatureTask::CopySpanner (tie, CTie::kLength, copies, Bar (0)));
+    ASSERT_EQ (copies.size(), 1u);
+    EXPECT_EQ (copies[0].bytes.size(), (size_t) CTie::kLength);
+    EXPECT_EQ (std::memcmp (copies[0].bytes.data(), tie->Bytes(), CTie::kLength), 0);
+
+    // a damaged record claiming more bytes than its class has
+    alignas (8) uint8_t damaged[CTie::kLength + 40] {};
+    std::memcpy (damaged, tie->Bytes(), CTie::kLength);
+    reinterpret_cast<CTie*> (damaged)->SetLength (CTie::kLength + 40);
+    EXPECT_FALSE (CTablatureTask::CopySpanner (reinterpret_cast<CTie*> (damaged), CTie::kLength, copies, Bar (0)));
+    EXPECT_EQ (copies.size(), 1u);
+}
+
+TEST (TabStrings, SixteenLineBitsGiveEightStrings)
+{
+    CTrack t;
+    t.m_lineMap = 0xFFFF;
+    int8_t pos[8];
+    EXPECT_EQ (t.GetStringSPositions (pos), 8);
+    EXPECT_EQ (pos[0], 14);
+    EXPECT_EQ (pos[7], 0);
+}
