@@ -8,30 +8,17 @@
 
 namespace
 {
-int FrameDivisor (int rate)
-{
-    static const int div[4] = { 24, 24, 25, 30 };
-    return rate >= 0 && rate < 4 ? div[rate] : 30;
-}
-
 constexpr int kFieldLeft = 100, kFieldTop = 56, kFieldWidth = 30, kFieldStep = 31;
 } // namespace
 
 void SplitTimeCode (int ms, int rate, int* hours, int* minutes, int* seconds, int* frames)
 {
     TTimeCode tc {};
-    // 29.97 is shown as the plain count at that rate; the drop-frame labels are added below
-    MsToTimeCode (ms, rate == 3 ? 2 : rate, tc);
+    MsToTimeCode (ms, rate, tc);
     *hours = tc.hours;
     *minutes = tc.minutes;
     *seconds = tc.seconds;
     *frames = tc.frames;
-    if (rate != 3)
-        return;
-    *frames = (int) ((float) (ms % 1000) * 29.97f / 1000.0f);
-    // two frame labels are skipped at each minute but every tenth
-    if (ms % 3600000 >= 60000 && *minutes % 10 != 0)
-        *frames += 2;
 }
 
 CHitPointDlg::CHitPointDlg() : CDialog ({}) {}
@@ -102,8 +89,9 @@ void RunEditHitPointDlg (int index, const int* pt)
     task->SaveHitPoints();
     score->AddTask (task.release());
     hp.SetText (dlg.m_title.getText());
-    hp.m_videoPosition = dlg.m_fields[0].GetValue() * 3600000.0 + dlg.m_fields[1].GetValue() * 60000.0
-                         + dlg.m_fields[2].GetValue() * 1000.0 + dlg.m_fields[3].GetValue() * 1000 / FrameDivisor (rate);
+    const TTimeCode tc { dlg.m_fields[0].GetValue(), dlg.m_fields[1].GetValue(), dlg.m_fields[2].GetValue(),
+                         dlg.m_fields[3].GetValue() };
+    hp.m_videoPosition = (double) TimeCodeToMs (tc, rate);
     score->SetHitPoint (index, hp);
     gDocManager.Repaint (false);
 }

@@ -10,7 +10,8 @@ TEST (HitPointTimeCode, SplitsAtTheScoresRate)
         int h, m, s, f;
     } cases[] = {
         { 3723500, 2, 1, 2, 3, 12 },  // 12.5 frames truncated
-        { 90000, 3, 0, 1, 30, 2 },    // a minute that drops two labels
+        { 90000, 3, 0, 1, 29, 29 },   // fewer real frames pass at 29.97 than 30 a second
+        { 61500, 3, 0, 1, 1, 15 },    // the minute's first two labels are skipped
         { 600000, 3, 0, 10, 0, 0 },   // every tenth minute drops none
         { 59999, 4, 0, 0, 59, 29 },
         { 1001, 0, 0, 0, 1, 0 },
