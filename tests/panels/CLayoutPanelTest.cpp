@@ -59,9 +59,9 @@ protected:
     }
     static void Type (juce::Label& field, const juce::String& text) { field.setText (text, juce::sendNotificationSync); }
     static void Row (int row) { Parts().SelectPartRow (row); }
-    static juce::MouseEvent Mouse (juce::Component* c, juce::Point<int> p, int clicks)
+    static juce::MouseEvent Mouse (juce::Component* c, juce::Point<int> p, int clicks, juce::ModifierKeys mods = {})
     {
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f,
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods, 0.0f, 0.0f, 0.0f, 0.0f,
                                  0.0f, c, c, juce::Time::getCurrentTime(), p.toFloat(), juce::Time::getCurrentTime(),
                                  clicks, false);
     }
@@ -353,6 +353,19 @@ TEST_F (LayoutPanelTest, VoiceMenuAndDialogsOfTheTable)
     Parts().PartCellClicked (1, 1, dbl);
     ASSERT_EQ (m_requests.size(), 1u);
     EXPECT_EQ (m_requests[0].kind, TModalRequest::kDialog) << "the part name dialog";
+
+    const juce::MouseEvent right = Mouse (&Parts(), {}, 1, juce::ModifierKeys::rightButtonModifier);
+    int menuItems = -1;
+    answer = [&menuItems] (const TModalRequest& r)
+    {
+        if (r.menu != nullptr)
+            menuItems = r.menu->getNumItems();
+        return TModalAnswer {};
+    };
+    Parts().PartCellClicked (0, 1, right);
+    EXPECT_EQ (menuItems, -1) << "no menu on the main score's row";
+    Parts().PartCellClicked (1, 1, right);
+    EXPECT_EQ (menuItems, 7);
 }
 
 // ---- titles, headers and footers

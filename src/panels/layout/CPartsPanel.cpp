@@ -123,13 +123,13 @@ void CPartsPanel::BuildPartsArea()
         const char* tip;
     };
     const TToolBtn kButtons[] = {
-        { &m_printBtn, 18, 6, "Print Part" },
-        { &m_saveBtn, 44, 2, "Save part" },
-        { &m_createBtn, 70, 0, "Create new part" },
-        { &m_deleteBtn, 96, 7, "Delete part or instrument" },
-        { &m_addInstrumentBtn, 122, 4, "Add Instrument to part" },
-        { &m_upBtn, 158, 8, "Move part or instrument up" },
-        { &m_downBtn, 184, 9, "Move part or instrument down" },
+        { &m_printBtn, 18, 6, gPartsToolTips[0] },
+        { &m_saveBtn, 44, 2, gPartsToolTips[1] },
+        { &m_createBtn, 70, 0, gPartsToolTips[2] },
+        { &m_deleteBtn, 96, 7, gPartsToolTips[3] },
+        { &m_addInstrumentBtn, 122, 4, gPartsToolTips[4] },
+        { &m_upBtn, 158, 8, gPartsToolTips[5] },
+        { &m_downBtn, 184, 9, gPartsToolTips[6] },
     };
     for (const auto& b : kButtons)
     {
@@ -340,7 +340,7 @@ void CPartsPanel::PartCellClicked (int row, int column, const juce::MouseEvent& 
         InitPopupMenu (&menu);
         juce::Button* const buttons[7] = { &m_printBtn, &m_saveBtn, &m_createBtn, &m_deleteBtn, &m_addInstrumentBtn, &m_upBtn, &m_downBtn };
         for (int i = 0; i < 7; ++i)
-            menu.addItem (i + 1, buttons[i]->getTooltip());
+            menu.addItem (i + 1, TRANS (gPartsToolTips[i]));
         const int r = CModalSeam::PopupMenu (menu);
         if (r >= 1 && r <= 7)
             buttonClicked (buttons[r - 1]);

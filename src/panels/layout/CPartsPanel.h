@@ -161,3 +161,5 @@ private:
 };
 
 extern CPartsPanel* gPartsPanel;
+// The part toolbar's tooltips, also the texts of the parts table's context menu.
+extern const char* const gPartsToolTips[7];
