@@ -41,7 +41,8 @@ CPartsPanel::CPartsPanel()
     BuildHeaderFooterPage (m_footerPage, m_footer, false);
     BuildHeaderFooterPage (m_headerPage, m_header, true);
 
-    m_tabs = std::make_unique<CTabbedComponent> (0, 0);
+    // each page shows whole: the tabs take the height of the page shown
+    m_tabs = std::make_unique<CTabbedComponent> (0, 1);
     m_tabs->setComponentID ("In Panel");
     addAndMakeVisible (m_tabs.get());
     m_tabs->setBounds (8, m_table.getBottom() + 10, 284, 300);

@@ -511,7 +511,8 @@ void CPartsPanel::RefreshScorePages()
     m_leftNum.setText (FormatPageValue (s->GetLeftMargin (true)), juce::dontSendNotification);
     m_bottomNum.setText (FormatPageValue (s->GetBottomMargin (true)), juce::dontSendNotification);
     m_rightNum.setText (FormatPageValue (s->GetRightMargin (true)), juce::dontSendNotification);
-    m_table.m_list.updateContent();
+    // the panel may have been sized while it had no score
+    ResizePartsTable (true);
     if (gMainScore != m_pShownMain)
     {
         // another score: its rows, and the row of what it shows

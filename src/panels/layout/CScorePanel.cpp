@@ -53,7 +53,8 @@ CScorePanel::CScorePanel()
         setLookAndFeel (gLookAndFeel);
     BuildStylePage();
     BuildBackgroundPage();
-    m_pageTabs = std::make_unique<CTabbedComponent> (0, 0);
+    // each page shows whole: the tabs take the height of the page shown
+    m_pageTabs = std::make_unique<CTabbedComponent> (0, 1);
     m_pageTabs->setComponentID ("In Panel");
     AddChildAt (m_pageTabs.get(), 8, 6, 284, 540);
     const juce::Colour grey = juce::Colours::grey;
