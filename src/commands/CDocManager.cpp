@@ -346,6 +346,7 @@ void CDocManager::SetActiveScore (CScore* score)
             gLyricPanel->SetLyricFont (score->m_fontSets[std::clamp<int> (score->m_fontType, 0, 2)].fonts[TScoreFontSet::kLyric]);
         if (gMainView != nullptr)
             gMainView->RebuildMixer();
+        RefreshLayoutPanels();
     }
     gLastCommand = -1;
     UpdateWindowTitle();

@@ -1,6 +1,7 @@
 // The shown score's chord-symbol options, some of its fonts and its music font family. Each
 // option keeps a process-wide copy, so that chord naming and drawing work without a score.
 #include <algorithm>
+#include "panels/CLayoutPanel.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
@@ -59,9 +60,11 @@ void CDocManager::SetMusicFontSet (int family)
 
 void CDocManager::RefreshLayoutPanels()
 {
-    // the layout and tool panels come with the panels' work; a preview leaves them alone
+    // a preview leaves the panels alone
     if (gFlags[kFlagPreview] != 0)
         return;
+    if (gLayoutPanel != nullptr)
+        gLayoutPanel->Refresh();
 }
 
 bool CDocManager::GetReplaceOmit() { return Get (&CScore::m_bReplaceOmit, gCaches.replaceOmit); }

@@ -14,20 +14,48 @@ juce::TabbedButtonBar::Orientation TabOrientation (int orientation)
 }
 } // namespace
 
-CTabbedComponent::CTabbedComponent (int orientation, int setting)
-    : juce::TabbedComponent (TabOrientation (orientation)), m_setting (setting)
+CTabbedComponent::CTabbedComponent (int orientation, int fitToPage)
+    : juce::TabbedComponent (TabOrientation (orientation)), m_bFitToPage (fitToPage)
 {
     setTabBarDepth (kTabDepth);
+    setIndent (-1);
 }
 
 void CTabbedComponent::AddPage (const juce::String& name, juce::Colour tabColour, juce::Component* page)
 {
-    addTab (name, tabColour, page, false);
-    if ((int) m_pages.size() < getNumTabs())
+    if (getNumTabs() >= (int) m_pages.size())
         m_pages.push_back ({ page, page != nullptr ? page->getHeight() : 0 });
+    addTab (name, tabColour, page, false);
 }
 
 int CTabbedComponent::GetPageHeight (int index) const
 {
     return index >= 0 && index < (int) m_pages.size() ? m_pages[(size_t) index].height : 0;
+}
+
+int CTabbedComponent::GetTallestPageHeight() const
+{
+    int h = 0;
+    for (const auto& p : m_pages)
+        h = std::max (h, p.height);
+    return h;
+}
+
+void CTabbedComponent::FitToPage()
+{
+    if (getOrientation() != juce::TabbedButtonBar::TabsAtTop)
+        return;
+    juce::Component* shown = getCurrentContentComponent();
+    for (const auto& p : m_pages)
+        if (p.page == shown && shown != nullptr)
+        {
+            setSize (getWidth(), p.height + 20);
+            return;
+        }
+}
+
+void CTabbedComponent::currentTabChanged (int, const juce::String&)
+{
+    if (m_bFitToPage != 0)
+        FitToPage();
 }

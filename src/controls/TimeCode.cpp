@@ -50,3 +50,24 @@ float MsToTimeCode (int64_t ms, int type, TTimeCode& tc)
     tc.hours = (int32_t) (totalSeconds / 3600);
     return (float) ((double) tc.frames + fraction);
 }
+
+int64_t TimeCodeToMs (const TTimeCode& tc, int type)
+{
+    const int64_t seconds = (int64_t) tc.hours * 3600 + (int64_t) tc.minutes * 60 + tc.seconds;
+    if (type != 3)
+    {
+        // the first whole millisecond whose frame count reaches tc.frames
+        const double rate = (double) FrameRate (type);
+        int64_t ms = (int64_t) std::ceil ((double) tc.frames * 1000.0 / rate - 1e-9);
+        while (ms > 0 && (float) (ms - 1) * FrameRate (type) / 1000.0f >= (float) tc.frames)
+            --ms;
+        while ((float) ms * FrameRate (type) / 1000.0f < (float) tc.frames)
+            ++ms;
+        return seconds * 1000 + ms;
+    }
+    const int64_t minutes = (int64_t) tc.hours * 60 + tc.minutes;
+    const int64_t label = seconds * 30 + tc.frames;
+    const int64_t count = std::max<int64_t> (0, label - 2 * (minutes - minutes / 10));
+    // the first millisecond whose real frame count reaches count
+    return (int64_t) std::ceil ((double) count * 1001.0 / 30.0 - 1e-9);
+}

@@ -15,3 +15,7 @@ struct TTimeCode
 // number before truncation. Drop-frame labels skip frames 0 and 1 at the start of every
 // minute except each tenth, so the label stays in step with the clock.
 float MsToTimeCode (int64_t ms, int type, TTimeCode& tc);
+
+// The inverse: the first millisecond that MsToTimeCode shows as tc (fields taken as they
+// are; a drop-frame label that does not exist counts as the next one).
+int64_t TimeCodeToMs (const TTimeCode& tc, int type);

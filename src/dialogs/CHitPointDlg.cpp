@@ -23,29 +23,6 @@ void SplitTimeCode (int ms, int rate, int* hours, int* minutes, int* seconds, in
     *frames = tc.frames;
 }
 
-int JoinTimeCode (int hours, int minutes, int seconds, int frames, int rate)
-{
-    if (rate == 3)
-    {
-        const int64_t totalMinutes = 60 * (int64_t) hours + minutes;
-        const int64_t label = ((int64_t) hours * 3600 + minutes * 60 + seconds) * 30 + frames;
-        const int64_t count = juce::jmax<int64_t> (0, label - 2 * (totalMinutes - totalMinutes / 10));
-        // the first millisecond of that frame
-        return (int) ((count * 1001 + 29) / 30);
-    }
-    const int base = hours * 3600000 + minutes * 60000 + seconds * 1000;
-    // the first millisecond the split shows with this frame (a frame is not a whole number
-    // of milliseconds at most rates)
-    for (int q = 0; q < 1000; ++q)
-    {
-        TTimeCode tc {};
-        MsToTimeCode (base + q, rate, tc);
-        if (tc.seconds != seconds || tc.frames >= frames)
-            return base + q;
-    }
-    return base + 999;
-}
-
 CHitPointDlg::CHitPointDlg() : CDialog ({}) {}
 
 void CHitPointDlg::CreateControls()
@@ -114,16 +91,11 @@ void RunEditHitPointDlg (int index, const int* pt)
     task->SaveHitPoints();
     score->AddTask (task.release());
     hp.SetText (dlg.m_title.getText());
-    int typed[4];
-    bool same = true;
-    for (int i = 0; i < 4; ++i)
-    {
-        typed[i] = dlg.m_fields[i].GetValue();
-        same = same && typed[i] == parts[i];
-    }
+    const TTimeCode typed { dlg.m_fields[0].GetValue(), dlg.m_fields[1].GetValue(), dlg.m_fields[2].GetValue(),
+                            dlg.m_fields[3].GetValue() };
     // untouched fields keep the time: the shown frame is truncated
-    if (! same)
-        hp.m_videoPosition = JoinTimeCode (typed[0], typed[1], typed[2], typed[3], rate);
+    if (typed.hours != parts[0] || typed.minutes != parts[1] || typed.seconds != parts[2] || typed.frames != parts[3])
+        hp.m_videoPosition = (double) TimeCodeToMs (typed, rate);
     score->SetHitPoint (index, hp);
     gDocManager.Repaint (false);
 }

@@ -23,8 +23,6 @@ public:
 // A time in milliseconds as hours, minutes, seconds and frames at a score's time-code rate
 // (0 23.976, 1 24, 2 25, 3 29.97 drop frame, 4 and above 30). ms >= 0.
 void SplitTimeCode (int ms, int rate, int* hours, int* minutes, int* seconds, int* frames);
-// The first millisecond SplitTimeCode shows as these four fields (its inverse).
-int JoinTimeCode (int hours, int minutes, int seconds, int frames, int rate);
 
 // Edits hit point `index` of the main score at `pt` (screen pixels x, y): on Done the title and
 // time are stored as an undoable "Edit Hit Point". An index at or past the end appends a new

@@ -1,12 +1,40 @@
 #pragma once
-#include "controls/CPane.h"
+#include <memory>
+#include "panels/CChildPanel.h"
+#include "panels/CPanelContainer.h"
 
-// The score layout panel on the main view's right edge.
-// A shell for now: an empty container that the main view opens, closes and slides; its
-// pages come with the panel's own work.
-class CLayoutPanel : public CPane
+class CPartsPanel;
+class CScorePanel;
+
+// The score layout panel on the main view's right edge: the tabs "Score" (score-wide style,
+// font map, time code, paper), "Active Parts" (the parts and the page and layout settings of
+// the score and its parts) and "Engraver". One instance, gLayoutPanel, made by the main view.
+// Message thread only.
+class CLayoutPanel : public CPanelContainer
 {
 public:
     CLayoutPanel();
-    void paint (juce::Graphics& g) override;
+    ~CLayoutPanel() override;
+
+    void resized() override;
+    void Show (bool show) override;
+    void PanelActivated (bool active) override;
+    juce::String GetTabName (int index) override;
+    void SelectTab (int index, bool animate) override;
+    juce::Component* GetPage (int index) override;
+
+    // Reloads every page from the active score.
+    void Refresh();
+    int GetCurTab() const { return m_curTab; }
+
+    std::unique_ptr<CPartsPanel> m_partsPanel;
+    std::unique_ptr<CScorePanel> m_scorePanel;
+    // the engraver settings page comes with the engraver panel; an empty page until then
+    std::unique_ptr<CChildPanel> m_engraverPanel;
+    int32_t m_curTab = 0;
+
+private:
+    bool m_bRefreshing = false;
 };
+
+extern CLayoutPanel* gLayoutPanel;

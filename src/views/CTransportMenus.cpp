@@ -1,6 +1,7 @@
 // Cursor tools, the tool, insert, view, voice and part menus, the menu callback and the
 // view commands of the transport bar.
 #include "views/CTransport.h"
+#include "panels/layout/CPartsPanel.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -107,7 +108,16 @@ void CTransport::ShowPartRow (int row)
 {
     if (gMainScore == nullptr || row < 0)
         return;
-    gMainScore->ShowPart (row == 0 ? -1 : row - 1, false);
+    if (gPartsPanel != nullptr)
+    {
+        // the parts table's row of the part: its first instrument entry
+        const int tableRow = row == 0 ? 0 : CPartsPanel::GetPartRow (row - 1);
+        gPartsPanel->ResizePartsTable (false);
+        if (tableRow >= 0)
+            gPartsPanel->SelectPartRow (tableRow);
+    }
+    else
+        gMainScore->ShowPart (row == 0 ? -1 : row - 1, false);
     UpdatePartsButton();
     m_partsViewBtn.setToggleState (gActiveScore != nullptr && gActiveScore->GetMainScore() != nullptr,
                                    juce::dontSendNotification);

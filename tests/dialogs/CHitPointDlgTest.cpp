@@ -1,6 +1,15 @@
 // The hit point dialog: the time-code split and the undoable edit of one hit point.
 #include "../commands/DocManagerFixture.h"
+#include "controls/TimeCode.h"
 #include "dialogs/CHitPointDlg.h"
+
+namespace
+{
+int JoinFields (int h, int m, int s, int f, int rate)
+{
+    return (int) TimeCodeToMs (TTimeCode { h, m, s, f }, rate);
+}
+} // namespace
 
 TEST (HitPointTimeCode, SplitsAtTheScoresRate)
 {
@@ -12,6 +21,7 @@ TEST (HitPointTimeCode, SplitsAtTheScoresRate)
         { 3723500, 2, 1, 2, 3, 12 },  // 12.5 frames truncated
         { 60060, 3, 0, 1, 0, 2 },     // the first label of a minute that drops two
         { 90000, 3, 0, 1, 29, 29 },   // drop-frame labels run behind the clock
+        { 61500, 3, 0, 1, 1, 15 },
         { 600000, 3, 0, 10, 0, 0 },   // every tenth minute drops none
         { 59999, 4, 0, 0, 59, 29 },
         { 1001, 0, 0, 0, 1, 0 },
@@ -37,7 +47,7 @@ TEST (HitPointTimeCode, ReadingTheFieldsBackGivesTheSameFields)
             SCOPED_TRACE (juce::String (rate) + " " + juce::String (ms));
             int f[4], g[4];
             SplitTimeCode (ms, rate, &f[0], &f[1], &f[2], &f[3]);
-            const int back = JoinTimeCode (f[0], f[1], f[2], f[3], rate);
+            const int back = JoinFields (f[0], f[1], f[2], f[3], rate);
             EXPECT_LE (back, ms) << "the first millisecond of the shown frame";
             SplitTimeCode (back, rate, &g[0], &g[1], &g[2], &g[3]);
             for (int i = 0; i < 4; ++i)
@@ -52,9 +62,9 @@ TEST (HitPointTimeCode, ReadingTheFieldsBackGivesTheSameFields)
     }
     EXPECT_EQ (highest, 29);
     // minute 1 starts at label 2, minute 10 at label 0
-    SplitTimeCode (JoinTimeCode (0, 1, 0, 2, 3) - 1, 3, &h, &m, &sec, &frames);
+    SplitTimeCode (JoinFields (0, 1, 0, 2, 3) - 1, 3, &h, &m, &sec, &frames);
     EXPECT_EQ (m, 0);
-    SplitTimeCode (JoinTimeCode (0, 10, 0, 0, 3) - 1, 3, &h, &m, &sec, &frames);
+    SplitTimeCode (JoinFields (0, 10, 0, 0, 3) - 1, 3, &h, &m, &sec, &frames);
     EXPECT_EQ (m, 9);
     EXPECT_EQ (frames, 29);
 }
