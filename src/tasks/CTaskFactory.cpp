@@ -79,6 +79,18 @@
 #include "tasks/CNotateTask.h"
 #include "tasks/CNoteToRawTask.h"
 #include "tasks/CTransposeTask.h"
+// item dialogs
+#include "tasks/CDynamicTask.h"
+#include "tasks/CHairpinTask.h"
+#include "tasks/CEditNavigationTask.h"
+#include "tasks/CEditRepeatTask.h"
+#include "tasks/CEndingTask.h"
+#include "tasks/CHarpTask.h"
+#include "tasks/CApplyTrackSetTask.h"
+#include "tasks/COptimizeTask.h"
+#include "tasks/CEditPlaybackTask.h"
+#include "tasks/CEditExprTask.h"
+#include "tasks/CEditGlissTask.h"
 
 namespace
 {
@@ -174,6 +186,19 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CNotateTask", &Make<CNotateTask> },
     { "CNoteToRawTask", &Make<CNoteToRawTask> },
     { "CTransposeTask", &Make<CTransposeTask> },
+    // item dialogs
+    { "CDynamicTask", &Make<CDynamicTask> },
+    { "CHairpinTask", &Make<CHairpinTask> },
+    { "CEditNavigationTask", &Make<CEditNavigationTask> },
+    { "CEditRepeatTask", &Make<CEditRepeatTask> },
+    { "CEndingTask", &Make<CEndingTask> },
+    { "CHarpTask", &Make<CHarpTask> },
+    { "COptimizeTask", &Make<COptimizeTask> },
+    { "CTrackSetTask", &Make<CTrackSetTask> },
+    { "CApplyTrackSetTask", &Make<CApplyTrackSetTask> },
+    { "CEditPlaybackTask", &Make<CEditPlaybackTask> },
+    { "CEditExprTask", &Make<CEditExprTask> },
+    { "CEditGlissTask", &Make<CEditGlissTask> },
     { nullptr, nullptr } // end
 };
 
