@@ -6,6 +6,9 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "controls/CChooseDynamic.h"
 #include "dialogs/CDynamicDlg.h"
+#include "dialogs/CLineMapBarDlg.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
@@ -84,6 +87,26 @@ protected:
     juce::int64 m_time = juce::Time::currentTimeMillis();
 };
 
+// The first page as the page view paints it.
+juce::Image PageImage()
+{
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    juce::Image image (juce::Image::RGB, pane->getWidth(), pane->getHeight(), true);
+    juce::Graphics g (image);
+    pane->paintEntireComponent (g, false);
+    return image;
+}
+
+// Pixels that differ between two images inside an area.
+int Differing (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
 class MarksFixtureTest : public DocManagerTest
 {
 };
@@ -144,6 +167,47 @@ TEST_F (ItemDialogPeerTest, ADoubleClickedMfMadeFInThisTrackIsOneUndoStep)
         d->SetKind (kMf);
     gDocManager.DeselectAll();
     EXPECT_EQ (SavedBytes (s), before);
+}
+
+TEST_F (ItemDialogPeerTest, AStaffMapFromHalfTheMeasureRedrawsOnlyItsRightHalf)
+{
+    CScore* s = gActiveScore;
+    gDocManager.SetCurrentPosition (true, 1, 5, 0);
+    const juce::Image before = PageImage();
+    int dialogs = 0;
+    answer = [&dialogs] (const TModalRequest& r) {
+        auto* d = dynamic_cast<CLineMapBarDlg*> (r.component);
+        if (d == nullptr)
+            return TModalAnswer {};
+        ++dialogs;
+        d->m_start.SetValue (50);
+        for (int row : { 5, 6, 8, 9 }) // the middle line alone
+            d->m_box.ToggleRow (row);
+        d->buttonClicked (&d->m_doneBtn);
+        return TModalAnswer { d->m_endResult, {} };
+    };
+    gScoreView->GetPagePane (0)->DoPageMenuResult (13, {}); // the page menu's "Staff Map..."
+    answer = nullptr;
+    ASSERT_EQ (dialogs, 1);
+    ASSERT_EQ (s->GetTrkBar (1, 5)->m_lineMap, 256);
+    gDocManager.DeselectAll(); // the mapped track bar is left selected
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const juce::Image after = PageImage();
+    const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("staff-map-half.png");
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (after, stream);
+
+    CBar* bar = s->GetBar (5);
+    CStaff* staff = bar->GetLine()->GetStaff (1);
+    const int top = staff->GetTopLineY (0) - 2, bottom = staff->GetBottomLineY (0) + 3;
+    const int mid = bar->SlotToX (512);
+    const juce::Rectangle<int> left (bar->GetContentLeft() + 2, top, mid - 6 - bar->GetContentLeft(), bottom - top);
+    const juce::Rectangle<int> right (mid + 6, top, bar->GetRight() - 4 - mid - 6, bottom - top);
+    ASSERT_GT (left.getWidth(), 10);
+    ASSERT_GT (right.getWidth(), 10);
+    EXPECT_EQ (Differing (before, after, left), 0) << "the left half keeps its five lines";
+    EXPECT_GT (Differing (before, after, right), 0) << "the right half draws the middle line only";
 }
 
 // Writes tests/fixtures/score/marks.kstx again: 2 tracks, 8 measures, an mf in every measure
