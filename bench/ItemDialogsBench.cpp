@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "BenchScores.h"
 #include "controls/CChooseDynamic.h"
 #include "dialogs/CDynamicDlg.h"
@@ -96,4 +97,4 @@ void BM_ShowTrackSetThenAllTracks (benchmark::State& state)
 
 BENCHMARK (BM_DynamicInEntireScore)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ShowTrackSetThenAllTracks)->Unit (benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KESTRUNE_BENCH_GUI_MAIN()
