@@ -27,6 +27,9 @@ void CDynamicTask::Execute()
     const int oldKind = m_pLive->GetKind();
     m_bUpdateLinear = true;
     const TScoreCursor& c = m_pScore->GetCursor();
+    // a walk over many track bars keeps the whole arrays once rather than a copy of each
+    if ((CDynamicDlg::s_bInThisTrack || CDynamicDlg::s_bInEntireScore) && ! SaveTracks())
+        ThrowMemError();
     if (! SaveTrkBar (c.m_track, c.m_bar))
         ThrowMemError();
     std::memcpy ((void*) m_pLive, (const void*) &m_copy, sizeof (CDynamic));

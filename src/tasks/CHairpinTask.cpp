@@ -28,6 +28,9 @@ void CHairpinTask::Execute()
     const int oldKind = m_pLive->m_type;
     m_bUpdateLinear = true;
     const TScoreCursor& c = m_pScore->GetCursor();
+    // a walk over many track bars keeps the whole arrays once rather than a copy of each
+    if ((CHairpinDlg::s_bInThisTrack || CHairpinDlg::s_bInEntireScore) && ! SaveTracks())
+        ThrowMemError();
     if (! SaveTrkBar (c.m_track, c.m_bar))
         ThrowMemError();
     std::memcpy ((void*) m_pLive, (const void*) &m_copy, sizeof (CHairpin));

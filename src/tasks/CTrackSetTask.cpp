@@ -8,7 +8,8 @@ bool CTrackSetTask::DoDialog()
 {
     if (! CanEditStructure() || m_pScore->GetMainScore() != nullptr)
         return false;
-    if (! SaveAll())
+    // the whole arrays first: the track bars then need no copies of their own
+    if (! SaveTracks() || ! SaveAll())
         return false;
     const std::vector<TTrackSet> before = m_pScore->m_trackSets;
     COptimizeDlg dlg;
@@ -51,8 +52,9 @@ void CTrackSetTask::Execute()
         }
     }
     SetUpdateAll (true);
-    // the tracks' hidden flags live in the track records
-    if (! SaveAll() || ! SaveTracks())
+    // the tracks' hidden flags live in the track records; with the whole arrays kept first the
+    // track bars need no copies of their own
+    if (! SaveTracks() || ! SaveAll())
         ThrowMemError();
     const bool scroll = s.SetScrollMode (false, false);
     for (int t = 0; t < s.GetNumTracks(); ++t)
