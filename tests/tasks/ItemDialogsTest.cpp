@@ -181,3 +181,40 @@ TEST_F (DynamicDlgTest, AnEditWhoseItemIsOfAnotherClassOrDeletedOpensNothing)
     EXPECT_EQ (Edit ({}), 0) << "another class";
     EXPECT_EQ (s->GetUndoCount(), 0);
 }
+
+TEST_F (DynamicDlgTest, TheMarkButtonDrawsItsGlyphOnAGreyFace)
+{
+    CDynamic mark;
+    mark.SetKind (kF);
+    CDynamicDlg dlg;
+    dlg.m_pDynamic = &mark;
+    dlg.CreateControls();
+    const auto paint = [&dlg] {
+        juce::Image image (juce::Image::RGB, dlg.getWidth(), dlg.getHeight(), true);
+        juce::Graphics g (image);
+        dlg.paintEntireComponent (g, false);
+        return image.getClippedImage (dlg.m_markBtn.getBounds());
+    };
+    const auto dark = [] (const juce::Image& im) {
+        int n = 0;
+        for (int y = 2; y < im.getHeight() - 2; ++y)
+            for (int x = 2; x < im.getWidth() - 2; ++x)
+                n += im.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+        return n;
+    };
+    const juce::Image withMark = paint();
+    EXPECT_EQ (withMark.getPixelAt (3, 3), juce::Colour (224, 224, 224)) << "the grey face";
+    EXPECT_GT (dark (withMark), 10) << "the f glyph";
+    dlg.m_markBtn.m_index = -1;
+    EXPECT_EQ (dark (paint()), 0);
+    const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("dynamic-dialog.png");
+    out.deleteFile();
+    juce::Image whole (juce::Image::RGB, dlg.getWidth(), dlg.getHeight(), true);
+    {
+        dlg.m_markBtn.m_index = kF;
+        juce::Graphics g (whole);
+        dlg.paintEntireComponent (g, false);
+    }
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (whole, stream);
+}
