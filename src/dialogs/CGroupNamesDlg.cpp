@@ -1,4 +1,5 @@
 #include "dialogs/CGroupNamesDlg.h"
+#include <utility>
 #include "controls/CTheme.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
@@ -148,6 +149,9 @@ bool RunGroupNameDlg (TGroupName& g, bool create, juce::Point<int> screenPoint)
     if (! PushGroupNamesStep (title))
         return false;
     g = dlg.m_group;
+    // a group runs downwards: a top chosen below the bottom is taken as the other end
+    if (g.topTrack > g.bottomTrack)
+        std::swap (g.topTrack, g.bottomTrack);
     score->m_bShowGroupNames = true;
     score->m_bShowGroupAbbr = dlg.m_showAbbr.getToggleState();
     return true;

@@ -2,7 +2,9 @@
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
+#include "controls/CComboBox.h"
 #include "controls/ComboFillers.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "score/CTrack.h"
 
 void TVoiceSound::Load (CTrack* track, int voice)
@@ -45,4 +47,20 @@ void TVoiceSound::FillControllers (CComboBox* box) const
     if (box != nullptr)
         FillControllerCombo (box, deviceId, libraryIndex, name, reinterpret_cast<const uint8_t*> (soundId),
                              TRANS ("None"), gPrefs.m_bShowAllPopupNames != 0);
+}
+
+void TVoiceSound::FillControllerList (CComboBox* box, const juce::String& noneText) const
+{
+    if (box == nullptr)
+        return;
+    FillControllerCombo (box, deviceId, libraryIndex, name, reinterpret_cast<const uint8_t*> (soundId), noneText,
+                         gPrefs.m_bShowAllPopupNames != 0);
+    const int offset = noneText.isNotEmpty() ? 2 : 1;
+    if (box->getNumItems() > offset - 1)
+        return;
+    for (int c = 0; c < 128; ++c)
+    {
+        const char* standard = juce::MidiMessage::getControllerName (c);
+        box->addItem (FormatProgramNumber (c) + (standard != nullptr ? juce::String (standard) : juce::String()), c + offset);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <juce_core/juce_core.h>
 
 class CComboBox;
 class CTrack;
@@ -18,6 +19,10 @@ struct TVoiceSound
     void FillPrograms (CComboBox* box) const { FillPrograms (box, bankWord); }
     void FillPrograms (CComboBox* box, int bank) const;
     void FillControllers (CComboBox* box) const;
+    // Controllers 0-127 (after noneText when it is not empty), as FillControllerCombo lists
+    // them; with no names from the sound (no sound map for it) every controller by its
+    // standard name, so that one can still be chosen.
+    void FillControllerList (CComboBox* box, const juce::String& noneText) const;
 
     int32_t deviceId = -1;
     int32_t libraryIndex = 0;

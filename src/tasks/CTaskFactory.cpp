@@ -83,6 +83,18 @@
 #include "tasks/CNoteToRawTask.h"
 #include "tasks/CNotateAsTask.h"
 #include "tasks/CTransposeTask.h"
+// item dialogs
+#include "tasks/CDynamicTask.h"
+#include "tasks/CHairpinTask.h"
+#include "tasks/CEditNavigationTask.h"
+#include "tasks/CEditRepeatTask.h"
+#include "tasks/CEndingTask.h"
+#include "tasks/CHarpTask.h"
+#include "tasks/CApplyTrackSetTask.h"
+#include "tasks/COptimizeTask.h"
+#include "tasks/CEditPlaybackTask.h"
+#include "tasks/CEditExprTask.h"
+#include "tasks/CEditGlissTask.h"
 
 namespace
 {
@@ -183,6 +195,19 @@ constexpr TTaskClass kTaskClasses[] = {
     { "CNoteToRawTask", &Make<CNoteToRawTask> },
     { "CNotateAsTask", &Make<CNotateAsTask> },
     { "CTransposeTask", &Make<CTransposeTask> },
+    // item dialogs
+    { "CDynamicTask", &Make<CDynamicTask> },
+    { "CHairpinTask", &Make<CHairpinTask> },
+    { "CEditNavigationTask", &Make<CEditNavigationTask> },
+    { "CEditRepeatTask", &Make<CEditRepeatTask> },
+    { "CEndingTask", &Make<CEndingTask> },
+    { "CHarpTask", &Make<CHarpTask> },
+    { "COptimizeTask", &Make<COptimizeTask> },
+    { "CTrackSetTask", &Make<CTrackSetTask> },
+    { "CApplyTrackSetTask", &Make<CApplyTrackSetTask> },
+    { "CEditPlaybackTask", &Make<CEditPlaybackTask> },
+    { "CEditExprTask", &Make<CEditExprTask> },
+    { "CEditGlissTask", &Make<CEditGlissTask> },
     { nullptr, nullptr } // end
 };
 

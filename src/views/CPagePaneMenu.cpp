@@ -7,6 +7,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CChooseDynamic.h"
 #include "controls/ComboFillers.h"
+#include "tasks/CTrkLineMapTask.h"
 #include "dialogs/CGroupNamesDlg.h"
 #include "items/CDynamic.h"
 #include "panels/tools/TToolState.h"
@@ -30,7 +31,7 @@ namespace
 enum EPageMenuId
 {
     kSolo = 5, kMute = 6, kClearSoloMute = 7, kChooseInstrument = 8, kShowInstrument = 9, kShowInspector = 10,
-    kDuplicateAbove = 11, kDuplicateBelow = 12, kHideStaff = 14, kShowHiddenStaves = 15,
+    kDuplicateAbove = 11, kDuplicateBelow = 12, kStaffMap = 13, kHideStaff = 14, kShowHiddenStaves = 15,
     kLockStaff = 30, kAddChordRow = 31,
     kDoubleBarline = 42, kStartRepeat = 43, kEndRepeat = 44, kFinalBarline = 45,
     kChannelDefault = 100, kByController = 1000, kByKeySwitch = 2000,
@@ -169,6 +170,7 @@ juce::PopupMenu CPagePane::BuildPageMenu (bool trackEntriesOnly)
     measure.addSeparator();
     measure.addItem (9238, TRANS ("Lock Measure(s)"));
     measure.addItem (9239, TRANS ("Unlock Measure(s)"));
+    measure.addItem (kStaffMap, Dots ("Staff Map"));
     measure.addItem (kLockStaff, TRANS ("Lock Staff"), true, c.m_pStaff != nullptr && c.m_pStaff->IsLocked());
     menu.addSubMenu (TRANS ("Measure"), measure);
 
@@ -265,6 +267,14 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
         case 9217: case 9218: case 9219: case 9248: case 9249: case 9250:
             gDocManager.DoCommand (result, 0);
             return;
+        case kStaffMap:
+        {
+            auto* task = new CTrkLineMapTask();
+            task->BeginCruise (s, "Staff Map", 0, 0);
+            s->DoTask (task);
+            gDocManager.Repaint (false);
+            return;
+        }
         case kDoubleBarline: gDocManager.DoCommand (13346, -1); return;
         case kFinalBarline: gDocManager.DoCommand (13347, -1); return;
         case kStartRepeat:

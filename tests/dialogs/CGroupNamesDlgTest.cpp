@@ -113,3 +113,19 @@ TEST_F (GroupNamesDlgTest, RemovingTheLastGroupHidesGroupNamesAndUndoBringsItBac
     ASSERT_TRUE (s->GetGroupName (0, &back));
     EXPECT_EQ (back.name, "Choir");
 }
+
+TEST_F (GroupNamesDlgTest, ATopTrackChosenBelowTheBottomIsStoredSwapped)
+{
+    Open();
+    TGroupName g;
+    g.topTrack = 0;
+    g.bottomTrack = 1;
+    g.name = "Brass";
+    AnswerDialog (true, [] (CGroupNamesDlg& d) {
+        d.m_top.setSelectedItemIndex (2, juce::sendNotificationSync);
+        d.m_bottom.setSelectedItemIndex (0, juce::sendNotificationSync);
+    });
+    ASSERT_TRUE (RunGroupNameDlg (g, true, { 50, 50 }));
+    EXPECT_EQ (g.topTrack, 0);
+    EXPECT_EQ (g.bottomTrack, 2);
+}

@@ -1,0 +1,93 @@
+#include "tasks/COptimizeTask.h"
+#include "dialogs/COptimizeDlg.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
+
+namespace
+{
+bool HoldsOnlyData (CTrkBar* tb)
+{
+    if (tb == nullptr)
+        return true;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        const int status = it->GetStatus();
+        const bool midiData = status >= AFTERTOUCH_OBJ && status <= PITCHBEND_OBJ;
+        if (! midiData && status != KEYSIG_OBJ)
+            return false;
+    }
+    return true;
+}
+
+void SetStaffShown (CStaff* st, bool on)
+{
+    if (st != nullptr)
+        st->m_flags = (uint16_t) (on ? st->m_flags | CStaff::kVisible : st->m_flags & ~CStaff::kVisible);
+}
+} // namespace
+
+void COptimizeTask::HideEmptyStaves (CScore& score, CLine& line)
+{
+    const int tracks = score.GetNumTracks();
+    for (int t = 0; t < tracks; ++t)
+    {
+        bool empty = true;
+        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars && empty; ++b)
+            empty = HoldsOnlyData (score.GetTrkBar (t, b));
+        if (empty)
+            SetStaffShown (line.GetStaff (t), false);
+    }
+    if (line.CountVisibleStaves() == 0)
+        SetStaffShown (line.GetStaff (0), true);
+    line.LayoutStaves();
+}
+
+bool COptimizeTask::DoDialog()
+{
+    if (! CanEditStructure() || m_pScore->GetMainScore() != nullptr)
+        return false;
+    COptimizeDlg dlg;
+    dlg.m_pMain = m_pScore;
+    dlg.m_pVisible = &m_visible;
+    dlg.m_pMode = &m_mode;
+    dlg.m_cursorLine = m_curLine;
+    SetUpdateAll (true);
+    dlg.CreateControls();
+    if (dlg.RunModal (TRANS ("Hide/Show Staves")) <= 0)
+        return false;
+    return SaveAll();
+}
+
+void COptimizeTask::Execute()
+{
+    CScore& s = *m_pScore;
+    const int lines = s.GetLineCount();
+    if (m_mode == 1 || m_mode == 2)
+    {
+        const int from = s.IsScrollMode() ? 0 : m_curLine, to = s.IsScrollMode() ? 0 : lines - 1;
+        for (int l = from; l <= to; ++l)
+            if (CLine* line = s.GetLine (l))
+            {
+                if (m_mode == 1)
+                    HideEmptyStaves (s, *line);
+                else
+                    line->ShowAllStaves();
+            }
+    }
+    else if (CLine* line = s.GetLine (m_curLine))
+    {
+        for (int t = 0; t < s.GetNumTracks() && (size_t) t < m_visible.size(); ++t)
+            SetStaffShown (line->GetStaff (t), m_visible[(size_t) t] != 0);
+        if (line->CountVisibleStaves() == 0)
+            SetStaffShown (line->GetStaff (0), true);
+        line->LayoutStaves();
+    }
+    s.FormatPages (true, false, nullptr);
+    const TScoreCursor& c = s.GetCursor();
+    s.SetCurrent (c.m_track, c.m_staffRow, c.m_bar, c.m_clock);
+}

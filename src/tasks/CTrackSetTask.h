@@ -1,0 +1,18 @@
+#pragma once
+#include <vector>
+#include "score/TScoreLists.h"
+#include "tasks/CCruise.h"
+
+// "Track Set" (command 8964): the track-set dialog, then the current set shown (every other
+// track hidden in the whole score). Execute also shows a set for CApplyTrackSetTask.
+// Message thread.
+class CTrackSetTask : public CCruise
+{
+public:
+    static constexpr int kAllTracks = 8992, kFirstSet = 8993;
+
+    bool DoDialog() override;
+    void Execute() override;
+
+    std::vector<uint8_t> m_visible;
+};
