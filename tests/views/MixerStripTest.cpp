@@ -15,6 +15,7 @@
 #include "playback/CMidi.h"
 #include "score/CTrack.h"
 #include "views/CBusComponent.h"
+#include "views/CBusOutline.h"
 #include "views/CMixerInfo.h"
 #include "views/CMixerView.h"
 #include "tasks/CDragBusTask.h"
@@ -806,4 +807,42 @@ TEST_F (MixerPeerTest, MidiModeShowsTheDeviceAndClickingAGroupNameRenamesIt)
     result = -1; // a click outside
     PeerClick (group, group.m_nameArea.getCentre());
     EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
+}
+
+TEST_F (MixerPeerTest, CtrlDragOfATrackStripOntoAnotherDuplicatesItOntoItselfNothing)
+{
+    CScore& s = Show (3, 0, false);
+    const int node0 = Plug (0);
+    Plug (1);
+    m_mixer->RebuildStrips();
+    TBus* from = s.GetTrack (0)->GetEngineInstrument();
+    from->SetInsertEffect (0, 2000);
+    from->SetInsertEffect (1, 2001);
+    const auto ctrlDrag = [&] (CBusComponent& strip, juce::Point<int> to)
+    {
+        m_time += 2000;
+        const juce::Point<int> at (strip.getWidth() / 2, 12); // the source box
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+        Send (strip, at, held);
+        for (int i = 1; i <= 10; ++i)
+            Send (strip, at + (to - at) * i / 10, held);
+        Send (strip, to, juce::ModifierKeys::ctrlModifier);
+    };
+    const int undoSteps = s.GetUndoCount();
+    ctrlDrag (Track (0), { 20, 12 }); // onto itself
+    EXPECT_EQ (s.GetUndoCount(), undoSteps) << "no step";
+    EXPECT_EQ (gBusOutline, nullptr);
+
+    ctrlDrag (Track (0), { 80 + 40, 12 }); // onto the second strip
+    TBus* to = s.GetTrack (1)->GetEngineInstrument();
+    EXPECT_EQ (s.GetUndoCount(), undoSteps + 1);
+    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[0], false), "Reverb");
+    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[1], false), "Equalizer");
+    EXPECT_NE (to->m_inserts[0], from->m_inserts[0]);
+    EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
+
+    // a track that plays a MIDI device has no instrument to lend
+    ctrlDrag (Track (2), { 40, 12 });
+    EXPECT_EQ (s.GetUndoCount(), undoSteps + 1);
+    EXPECT_EQ (s.GetTrack (0)->GetInstrumentId(), node0);
 }
