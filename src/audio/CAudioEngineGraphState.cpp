@@ -47,9 +47,27 @@ bool ApplyStateText (juce::AudioProcessor& p, const juce::String& text, double r
     return true;
 }
 
+// Documents of version 1 stored modulation under controller 11 and expression under 1.
+void ReadInsertOf (TBus& bus, const juce::XmlElement& insert, bool swappedControllers)
+{
+    if (! swappedControllers)
+    {
+        bus.ReadInsert (insert);
+        return;
+    }
+    juce::XmlElement copy (insert);
+    for (const char* name : { "midiCtrl-1", "midiCtrl-11" })
+        copy.removeAttribute (name);
+    if (insert.hasAttribute ("midiCtrl-11"))
+        copy.setAttribute ("midiCtrl-1", insert.getStringAttribute ("midiCtrl-11"));
+    if (insert.hasAttribute ("midiCtrl-1"))
+        copy.setAttribute ("midiCtrl-11", insert.getStringAttribute ("midiCtrl-1"));
+    bus.ReadInsert (copy);
+}
+
 // Resized to "numInserts", but never past the records the document holds: a bus without a
 // record would only be a reset one.
-void ReadBusList (std::vector<TBus>& list, const juce::XmlElement* element, int type, int maxCount)
+void ReadBusList (std::vector<TBus>& list, const juce::XmlElement* element, int type, int maxCount, bool swappedControllers)
 {
     if (element == nullptr)
         return;
@@ -68,7 +86,7 @@ void ReadBusList (std::vector<TBus>& list, const juce::XmlElement* element, int 
     {
         if (i >= count)
             break;
-        list[(size_t) i++].ReadInsert (*insert);
+        ReadInsertOf (list[(size_t) i++], *insert, swappedControllers);
     }
 }
 
@@ -89,7 +107,7 @@ void CAudioEngine::SaveGraphState (juce::XmlElement* parent, CScore* score)
     if (parent == nullptr || g == nullptr)
         return;
     AdvanceProgress (0.1f);
-    parent->createNewChildElement ("Header")->setAttribute ("version", 1.0);
+    parent->createNewChildElement ("Header")->setAttribute ("version", 2.0);
 
     std::vector<int> ids;
     for (int id : { g->m_audioOutputNode, g->m_gmPlayerNodes[0], g->m_gmPlayerNodes[1] })
@@ -231,12 +249,14 @@ void CAudioEngine::LoadGraphState (const juce::XmlElement& parent)
     }
 
     AdvanceProgress (0.1f);
-    ReadBusList (g->m_trackBuses, parent.getChildByName ("TRACK_INSERTS"), TBus::kTrack, kMaxTrackBuses);
-    ReadBusList (g->m_groupBuses, parent.getChildByName ("GROUP_INSERTS"), TBus::kGroup, kMaxOtherBuses);
-    ReadBusList (g->m_effectBuses, parent.getChildByName ("EFFECT_INSERTS"), TBus::kEffect, kMaxOtherBuses);
+    const auto* header = parent.getChildByName ("Header");
+    const bool swapped = header == nullptr || header->getDoubleAttribute ("version", 1.0) < 2.0;
+    ReadBusList (g->m_trackBuses, parent.getChildByName ("TRACK_INSERTS"), TBus::kTrack, kMaxTrackBuses, swapped);
+    ReadBusList (g->m_groupBuses, parent.getChildByName ("GROUP_INSERTS"), TBus::kGroup, kMaxOtherBuses, swapped);
+    ReadBusList (g->m_effectBuses, parent.getChildByName ("EFFECT_INSERTS"), TBus::kEffect, kMaxOtherBuses, swapped);
     if (const auto* master = parent.getChildByName ("MASTER_INSERT"))
         if (const auto* insert = master->getFirstChildElement())
-            g->m_masterBus.ReadInsert (*insert);
+            ReadInsertOf (g->m_masterBus, *insert, swapped);
     // A bus whose output processor did not load gets a new one, so that it still sounds.
     if (g->m_masterBus.GetOutputProcessor() == nullptr)
     {

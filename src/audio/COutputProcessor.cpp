@@ -73,8 +73,11 @@ void COutputProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     buffer.applyGain (g);
 
     const bool clear = buffer.hasBeenCleared();
-    m_levelLeft = c >= 1 && ! clear ? buffer.getMagnitude (0, 0, n) : 0.0f;
-    m_levelRight = c >= 2 && ! clear ? buffer.getMagnitude (1, 0, n) : 0.0f;
+    // the mixer's meters read these on the message thread
+    const float levelL = c >= 1 && ! clear ? buffer.getMagnitude (0, 0, n) : 0.0f;
+    const float levelR = c >= 2 && ! clear ? buffer.getMagnitude (1, 0, n) : 0.0f;
+    __atomic_store (&m_levelLeft, &levelL, __ATOMIC_RELAXED);
+    __atomic_store (&m_levelRight, &levelR, __ATOMIC_RELAXED);
 
     if (! m_bRecording.load())
         return;

@@ -8,6 +8,10 @@ namespace
 {
 CAudioEngine* Engine() { return gAudioEngine; }
 
+// The controller number each strip value is stored under: volume, pan, reverb, chorus,
+// modulation, expression.
+constexpr int kStoredControllers[6] = { 7, 10, 91, 93, 1, 11 };
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 float GetParam (juce::AudioProcessor* p, int index) { return p != nullptr ? p->getParameter (index) : 0.0f; }
 void SetParam (juce::AudioProcessor* p, int index, float v)
@@ -207,8 +211,8 @@ void TBus::GetLevels (float& left, float& right) const
 {
     if (auto* out = dynamic_cast<COutputProcessor*> (GetOutputProcessor()))
     {
-        left = out->m_levelLeft;
-        right = out->m_levelRight;
+        __atomic_load (&out->m_levelLeft, &left, __ATOMIC_RELAXED);
+        __atomic_load (&out->m_levelRight, &right, __ATOMIC_RELAXED);
     }
 }
 
@@ -347,7 +351,7 @@ std::unique_ptr<juce::XmlElement> TBus::WriteInsert() const
     for (int i = 0; i < kNumSends; ++i)
         xml->setAttribute ("sendNode-" + juce::String (i), m_sends[i]);
     for (int i = 0; i < 6; ++i)
-        xml->setAttribute ("midiCtrl-" + juce::String (m_ctrlNumbers[i]), m_ctrlValues[i]);
+        xml->setAttribute ("midiCtrl-" + juce::String (kStoredControllers[i]), m_ctrlValues[i]);
     return xml;
 }
 
@@ -375,7 +379,7 @@ void TBus::ReadInsert (const juce::XmlElement& element)
     for (int i = 0; i < kNumSends; ++i)
         m_sends[i] = remap (element.getIntAttribute ("sendNode-" + juce::String (i), -1));
     for (int i = 0; i < 6; ++i)
-        m_ctrlValues[i] = element.getIntAttribute ("midiCtrl-" + juce::String (m_ctrlNumbers[i]), m_ctrlValues[i]);
+        m_ctrlValues[i] = element.getIntAttribute ("midiCtrl-" + juce::String (kStoredControllers[i]), m_ctrlValues[i]);
     if (type == kTrack && m_sources[0] != -1 && (gAudioEngine == nullptr || ! gAudioEngine->HasNodeProcessor (m_sources[0])))
     {
         if (gAudioEngine != nullptr)

@@ -47,11 +47,13 @@ void CDocManager::RefreshMixerSoloMute()
             anySolo = main->GetTrack (t)->IsSoloed (-1);
         // while a track is soloed every other one is silent: its strip shows it muted
         for (int t = 0; t < main->GetNumTracks(); ++t)
-            if (CMixerView::TStripButtons* strip = gMixerView->GetTrackStrip (t))
+            if (CBusComponent* strip = gMixerView->GetTrackStrip (t))
             {
                 const CTrack* track = main->GetTrack (t);
-                strip->solo = anySolo && track->IsSoloed (-1);
-                strip->mute = anySolo ? ! track->IsSoloed (-1) : track->IsMuted (-1);
+                strip->m_solo = anySolo && track->IsSoloed (-1);
+                strip->m_mute = anySolo ? ! track->IsSoloed (-1) : track->IsMuted (-1);
+                strip->m_soloButton.setToggleState (strip->m_solo, juce::dontSendNotification);
+                strip->m_muteButton.setToggleState (strip->m_mute, juce::dontSendNotification);
             }
         gMixerView->repaint();
     }
@@ -69,30 +71,30 @@ void CDocManager::ApplyBusSoloMute()
     const int groups = std::min (gAudioEngine->CountGroupBuses(), (int) CMixerView::kNumGroupStrips);
     bool anySolo = false;
     for (int g = 0; g < groups; ++g)
-        anySolo = anySolo || gMixerView->GetGroupStrip (g)->solo;
+        anySolo = anySolo || gMixerView->GetGroupStrip (g)->m_solo;
     for (int g = 0; g < groups; ++g)
     {
-        const CMixerView::TStripButtons* strip = gMixerView->GetGroupStrip (g);
+        CBusComponent* strip = gMixerView->GetGroupStrip (g);
         TBus* bus = gAudioEngine->GetGroupBus (g);
-        bus->SetOutputMode (anySolo && ! strip->solo);
+        strip->SetSuspended (anySolo && ! strip->m_solo);
         // a muted group bus stays disconnected
         bus->Disconnect();
-        if (! strip->mute)
+        if (! strip->m_mute)
             bus->Connect();
     }
     // the tracks routed to a group take its solo and mute; leaving them clears nothing
     for (int g = 0; g < groups; ++g)
     {
-        const CMixerView::TStripButtons strip = *gMixerView->GetGroupStrip (g);
-        if (! strip.solo && ! strip.mute)
+        const CBusComponent& strip = *gMixerView->GetGroupStrip (g);
+        if (! strip.m_solo && ! strip.m_mute)
             continue;
         for (int t = 0; t < main->GetNumTracks(); ++t)
         {
             if (main->GetTrack (t)->m_groupBus != g)
                 continue;
-            if (strip.solo)
+            if (strip.m_solo)
                 SetTrackSolo (t, -1, true, false, main);
-            if (strip.mute)
+            if (strip.m_mute)
                 SetTrackMute (t, -1, true, false, main);
         }
     }

@@ -10,6 +10,7 @@ CGraphicViewContainer::CGraphicViewContainer()
     addChildComponent (m_mixerInfo);
     m_viewport.setViewedComponent (&m_lanes, false);
     m_mixer.setVisible (false);
+    m_mixer.SetViewport (&m_viewport);
 }
 
 void CGraphicViewContainer::ShowMixer (bool show)
@@ -43,8 +44,10 @@ void CGraphicViewContainer::resized()
     m_info.setBounds (0, 0, 280, h);
     m_header.setBounds (280, 0, w - 297, 40);
     m_lanes.setSize (juce::jmax (0, m_lanesWidth), juce::jmax (0, m_viewport.getHeight() - 18));
-    // the mixer shell fills the view
+    // the mixer's strips stand on the view's bottom edge: a new height places them again
     m_mixer.setSize (m_viewport.getMaximumVisibleWidth(), h);
+    if (mixer)
+        m_mixer.RebuildStrips();
     m_mixerInfo.setBounds (0, 0, 280, h);
     m_viewport.setScrollBarsShown (! mixer, true, mixer, mixer);
 }

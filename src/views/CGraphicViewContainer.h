@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/CPane.h"
+#include "views/CMixerInfo.h"
 #include "views/CMixerView.h"
 
 // The main view's lower area: the graphic view (info column, data header and the lanes of
@@ -18,12 +19,14 @@ public:
     // Lays the parts out for lanes `lanesWidth` pixels wide.
     void Layout (int lanesWidth);
     CMixerView& GetMixer() { return m_mixer; }
+    CMixerInfo& GetMixerInfo() { return m_mixerInfo; }
     void SetCurrentBar (int bar) { m_currentBar = bar; }
     int GetCurrentBar() const { return m_currentBar; }
 
 private:
     CMixerView m_mixer;
-    CPane m_lanes, m_info, m_header, m_mixerInfo;
+    CPane m_lanes, m_info, m_header;
+    CMixerInfo m_mixerInfo; // the mixer's info bar, beside it in place of the info column
     juce::Viewport m_viewport;
     bool m_bMixer = false;
     int m_lanesWidth = 0;

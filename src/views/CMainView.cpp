@@ -730,7 +730,11 @@ void CMainView::LayoutMiddle()
 
 // ---- document-layer hooks
 
-void CMainView::RebuildMixer() { m_graphicView->GetMixer().RebuildStrips(); }
+void CMainView::RebuildMixer()
+{
+    m_graphicView->GetMixer().RebuildStrips();
+    m_graphicView->GetMixerInfo().Refresh();
+}
 void CMainView::RepaintTrackData() { m_trackView->repaint(); }
 void CMainView::RepaintGraphicData() { m_graphicView->repaint(); }
 void CMainView::ResizeTrackView() { m_trackView->Layout (m_trackView->GetContentWidth()); }

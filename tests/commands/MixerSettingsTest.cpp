@@ -224,19 +224,19 @@ TEST_F (MixerSettingsTest, TrackStripsShowSoloedTracksAndSilenceTheRest)
     CScore* s = Open (3);
     ASSERT_NE (s, nullptr);
     gDocManager.SetTrackMute (0, -1, true, false, s);
-    EXPECT_TRUE (mixer.GetTrackStrip (0)->mute);
-    EXPECT_FALSE (mixer.GetTrackStrip (1)->mute);
+    EXPECT_TRUE (mixer.GetTrackStrip (0)->m_mute);
+    EXPECT_FALSE (mixer.GetTrackStrip (1)->m_mute);
 
     gDocManager.SetTrackSolo (1, -1, true, false, s);
     const std::vector<std::pair<bool, bool>> soloed = { { false, true }, { true, false }, { false, true } };
     for (int t = 0; t < 3; ++t)
-        EXPECT_EQ (std::make_pair (mixer.GetTrackStrip (t)->solo, mixer.GetTrackStrip (t)->mute), soloed[(size_t) t]) << t;
+        EXPECT_EQ (std::make_pair (mixer.GetTrackStrip (t)->m_solo, mixer.GetTrackStrip (t)->m_mute), soloed[(size_t) t]) << t;
 
     gDocManager.SetTrackSolo (1, -1, false, false, s);
     for (int t = 0; t < 3; ++t)
     {
-        EXPECT_FALSE (mixer.GetTrackStrip (t)->solo) << t;
-        EXPECT_EQ (mixer.GetTrackStrip (t)->mute, t == 0) << "each strip its own mute again";
+        EXPECT_FALSE (mixer.GetTrackStrip (t)->m_solo) << t;
+        EXPECT_EQ (mixer.GetTrackStrip (t)->m_mute, t == 0) << "each strip its own mute again";
     }
     CloseAllUnsaved();
 }
@@ -285,21 +285,21 @@ TEST_F (MixerSettingsTest, GroupBusSoloAndMuteReachTheirTracks)
     gDocManager.SetTrackGroupBus (1, 0);
     gDocManager.SetTrackGroupBus (2, 1);
 
-    mixer.GetGroupStrip (0)->solo = true;
+    mixer.GetGroupStrip (0)->m_solo = true;
     gDocManager.ApplyBusSoloMute();
     EXPECT_TRUE (s.GetTrack (0)->IsSoloed (-1));
     EXPECT_TRUE (s.GetTrack (1)->IsSoloed (-1));
     EXPECT_FALSE (s.GetTrack (2)->IsSoloed (-1));
     EXPECT_EQ (m_engine.GetGroupBus (0)->m_outputSuspended, 0);
     EXPECT_EQ (m_engine.GetGroupBus (1)->m_outputSuspended, 1) << "silent beside a soloed group";
-    EXPECT_TRUE (mixer.GetTrackStrip (2)->mute) << "the strips follow";
+    EXPECT_TRUE (mixer.GetTrackStrip (2)->m_mute) << "the strips follow";
 
     // a soloed and muted group mutes its tracks as well; leaving the solo clears nothing
-    mixer.GetGroupStrip (0)->mute = true;
+    mixer.GetGroupStrip (0)->m_mute = true;
     gDocManager.ApplyBusSoloMute();
     EXPECT_TRUE (s.GetTrack (0)->IsMuted (-1));
-    mixer.GetGroupStrip (0)->solo = mixer.GetGroupStrip (0)->mute = false;
-    mixer.GetGroupStrip (1)->mute = true;
+    mixer.GetGroupStrip (0)->m_solo = mixer.GetGroupStrip (0)->m_mute = false;
+    mixer.GetGroupStrip (1)->m_mute = true;
     gDocManager.ApplyBusSoloMute();
     EXPECT_TRUE (s.GetTrack (0)->IsMuted (-1));
     EXPECT_TRUE (s.GetTrack (2)->IsMuted (-1));

@@ -9,6 +9,8 @@
 #include "views/CTrackViewContainer.h"
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
+#include "views/CMixerInfoBtn.h"
+#include "views/CVUMeter.h"
 #include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
 #include "playback/CTapeDeck.h"
@@ -253,14 +255,29 @@ TEST_F (MainWindowTest, EveryViewFillsTheMiddleAreaOnSwitching)
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 10);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     };
-    // black pixels of a pane, as the window paints it (the window behind the views is black)
+    // black pixels of a pane, as the window paints it (the window behind the views is black);
+    // the mixer's level meters, faders and filter buttons draw black of their own and are left out
     const auto blackIn = [&] (juce::Component* pane)
     {
-        const auto image = m_window->createComponentSnapshot (m_window->getLocalArea (pane, pane->getLocalBounds()));
+        const auto area = m_window->getLocalArea (pane, pane->getLocalBounds());
+        const auto image = m_window->createComponentSnapshot (area);
+        juce::RectangleList<int> meters;
+        std::function<void (juce::Component*)> findMeters = [&] (juce::Component* c)
+        {
+            for (auto* child : c->getChildren())
+            {
+                if ((dynamic_cast<CVUMeter*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr
+                     || dynamic_cast<CMixerInfoBtn*> (child) != nullptr)
+                    && child->isShowing())
+                    meters.add (m_window->getLocalArea (child, child->getLocalBounds()) - area.getPosition());
+                findMeters (child);
+            }
+        };
+        findMeters (pane);
         int black = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                black += (image.getPixelAt (x, y).getARGB() & 0xffffff) == 0 ? 1 : 0;
+                black += (image.getPixelAt (x, y).getARGB() & 0xffffff) == 0 && ! meters.containsPoint ({ x, y }) ? 1 : 0;
         return black;
     };
     struct Step { const char* name; juce::Component* button; bool dataView, mixer; };

@@ -1,0 +1,848 @@
+// The mixer: strips' layout and faces, the view's row, meters, controls, the info bar and
+// the group-bus and strip-drag edits.
+#include <cmath>
+#include "TestPaths.h"
+#include "commands/DocManagerFixture.h"
+#include "controls/ControlTestUtil.h"
+#include "support/ReferenceImage.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CDevices.h"
+#include "audio/CMidiOutputSink.h"
+#include "audio/CPluginInstance.h"
+#include "audio/CPluginWindow.h"
+#include "audio/TBus.h"
+#include "controls/CLookAndFeel.h"
+#include "playback/CMidi.h"
+#include "score/CTrack.h"
+#include "views/CBusComponent.h"
+#include "views/CBusOutline.h"
+#include "views/CMixerInfo.h"
+#include "views/CMixerView.h"
+#include "tasks/CDragBusTask.h"
+
+namespace
+{
+// An instrument plug-in with two output pairs, so strips of tracks playing it work in audio mode.
+class CStripInstrument : public CPluginInstance
+{
+public:
+    CStripInstrument() { setPlayConfigDetails (0, 4, 44100.0, 512); }
+    const juce::String getName() const override { return "Strip Tester"; }
+    void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = getName(); }
+    void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.clear(); }
+    int getNumParts() override { return 2; }
+};
+
+// What reaches one MIDI output, as raw bytes.
+class CMixerCapture : public CMidiOutputSink
+{
+public:
+    void Send (int, int, const juce::MidiMessage& m) override
+    {
+        messages.push_back ({ m.getRawData(), m.getRawData() + m.getRawDataSize() });
+    }
+    std::vector<std::vector<juce::uint8>> messages;
+};
+
+class MixerStripTest : public DocManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        DocManagerTest::SetUp();
+        gStripWidth = 80;
+        gNarrowStrips = false;
+    }
+
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        m_info.reset();
+        m_mixer.reset();
+        gActiveScore = gMainScore = nullptr;
+        m_score.reset();
+        gAudioEngine = m_savedEngine;
+        gStripWidth = 80;
+        gNarrowStrips = false;
+        DocManagerTest::TearDown();
+    }
+
+    // A score of `tracks` with its own graph, `groups` group buses, and the mixer with its info
+    // bar rebuilt for it (MIDI mode as given).
+    CScore& WithMixer (int tracks, int groups, bool midiMode = false)
+    {
+        gAudioEngine = &m_engine;
+        m_score = std::make_unique<CScore>();
+        EXPECT_TRUE (m_score->SetupNewScore (tracks, 2, true));
+        m_score->InitAudioEngine (true);
+        for (int g = 0; g < groups; ++g)
+            m_engine.AddGroupBus();
+        gActiveScore = gMainScore = m_score.get();
+        m_mixer = std::make_unique<CMixerView>();
+        m_info = std::make_unique<CMixerInfo>();
+        m_mixer->setBounds (0, 0, 1000, 430);
+        m_info->setBounds (0, 0, 280, 430);
+        m_mixer->m_midiMode = midiMode;
+        m_mixer->RebuildStrips();
+        return *m_score;
+    }
+
+    // The track plays a new test instrument: its strip is no MIDI-only strip.
+    int Plug (int track)
+    {
+        CTrack* t = m_score->GetTrack (track);
+        const int node = m_engine.AddNode (new CStripInstrument(), 0);
+        TBus* bus = t->GetEngineInstrument();
+        EXPECT_NE (bus, nullptr);
+        bus->m_deviceRouted = 0;
+        bus->RemoveSource (-1);
+        EXPECT_EQ (gDevices.SetTrackToNode (t, 3000 + node), node);
+        t->SetNodeId (node);
+        return node;
+    }
+
+    CBusComponent& Track (int i) { return *m_mixer->GetTrackStrip (i); }
+    CBusComponent& Group (int j) { return *m_mixer->GetGroupStrip (j); }
+
+    int VisibleTrackStrips()
+    {
+        int n = 0;
+        for (int i = 0; i < CMixerView::kNumTrackStrips; ++i)
+            n += Track (i).getParentComponent() == m_mixer.get() && Track (i).isVisible() ? 1 : 0;
+        return n;
+    }
+
+    CAudioEngine* m_savedEngine = gAudioEngine;
+    CAudioEngine m_engine;
+    std::unique_ptr<CScore> m_score;
+    std::unique_ptr<CMixerView> m_mixer;
+    std::unique_ptr<CMixerInfo> m_info;
+};
+
+juce::Image Snapshot (juce::Component& c)
+{
+    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+} // namespace
+
+TEST (MixerStripLayout, ControlsSitWhereTheStripWidthPutsThem)
+{
+    struct TCase
+    {
+        int width;
+        int type;
+        juce::Rectangle<int> inserts, pan, fader, meter;
+        int muteX, soloX; // -1: hidden
+    };
+    const TCase cases[] = {
+        { 80, CBusComponent::kTrack, { 4, 26, 72, 54 }, { 20, 188, 38, 38 }, { 19, 224, 40, 145 }, { 56, 229, 12, 135 }, 17, 44 },
+        { 50, CBusComponent::kGroup, { 4, 26, 42, 54 }, { 7, 188, 34, 34 }, { 0, 224, 40, 145 }, { 35, 229, 10, 135 }, 7, 24 },
+        { 90, CBusComponent::kMaster, { 4, 26, 82, 54 }, { 25, 188, 38, 38 }, { 24, 224, 40, 145 }, { 63, 229, 12, 135 }, 36, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        gStripWidth = c.type == CBusComponent::kMaster ? 80 : c.width;
+        CBusComponent strip;
+        strip.SetType (c.type);
+        strip.setBounds (0, 0, c.width, 404);
+        SCOPED_TRACE (c.width);
+        EXPECT_EQ (strip.m_effects.getBounds(), c.inserts);
+        EXPECT_EQ (strip.m_pan.getBounds(), c.pan);
+        EXPECT_EQ (strip.m_fader.getBounds(), c.fader);
+        EXPECT_EQ (strip.m_meter.getBounds(), c.meter);
+        EXPECT_EQ (strip.m_muteButton.getBounds(), juce::Rectangle<int> (c.muteX, 158, 18, 18));
+        EXPECT_EQ (strip.m_soloButton.isVisible(), c.soloX != -1);
+        if (c.soloX != -1)
+        {
+            EXPECT_EQ (strip.m_soloButton.getX(), c.soloX);
+            const int sendY[4] = { 86, 103, 120, 137 };
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ (strip.m_sends[i].getBounds(), juce::Rectangle<int> (4, sendY[i], c.width - 8, 16));
+        }
+    }
+    gStripWidth = 80;
+}
+
+// Six faces side by side: a track strip "Violin\I" in audio mode, an unnamed group strip
+// (the second), the master strip in MIDI mode, a narrow MIDI track strip, a track on output
+// pair 3/4 and a suspended (shared) track strip.
+TEST_F (MixerStripTest, FacesMatchTheReviewedPicture)
+{
+    TThemeScope theme;
+    CLookAndFeel lf;
+    CScore& s = WithMixer (4, 2);
+    s.GetTrack (0)->SetName ("Violin\\I");
+    for (int t : { 0, 2, 3 })
+        Plug (t);
+    s.GetTrack (2)->GetEngineInstrument()->leftChannel = 2;
+    m_mixer->RebuildStrips();
+    ASSERT_FALSE (Track (0).m_midiOnly);
+    EXPECT_EQ (Group (1).GetName(), "Group Bus 2");
+
+    juce::Image faces (juce::Image::RGB, 80 + 80 + 90 + 50 + 80 + 80, 404, true);
+    juce::Graphics g (faces);
+    int x = 0;
+    const auto put = [&] (juce::Component& c)
+    {
+        c.setLookAndFeel (&lf);
+        g.drawImageAt (Snapshot (c), x, 0);
+        x += c.getWidth();
+        c.setLookAndFeel (nullptr);
+    };
+    put (Track (0));
+    put (Group (1));
+    m_mixer->m_midiMode = true;
+    m_mixer->RebuildStrips();
+    put (m_info->m_masterStrip);
+    EXPECT_EQ (m_info->m_masterStrip.m_outputLabel, "Audio Out");
+    gNarrowStrips = true;
+    gStripWidth = 50;
+    m_mixer->RebuildStrips();
+    put (Track (1));
+    gNarrowStrips = false;
+    gStripWidth = 80;
+    m_mixer->m_midiMode = false;
+    m_mixer->RebuildStrips();
+    put (Track (2));
+    Track (3).SetSuspended (true);
+    put (Track (3));
+
+    const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("mixer-faces.png");
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (faces, stream));
+    stream.flush();
+    ExpectMatchesReference (faces, out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/mixer-faces.png"), 8, 200);
+}
+
+TEST_F (MixerStripTest, TheRowHoldsAtMost128TracksThenGroupsThenEffects)
+{
+    // a score holds at most 128 tracks: every one has its strip
+    WithMixer (128, 0);
+    EXPECT_EQ (VisibleTrackStrips(), 128);
+    EXPECT_EQ (m_mixer->getWidth(), 4 + 128 * 80 + 4 + 4 + 4 * 80 + 4);
+
+    // no tracks: 8 pixels; groups add 4 and their strips; effects 4 and four strips' room
+    CScore empty;
+    gActiveScore = gMainScore = &empty;
+    m_engine.AddGroupBus();
+    m_engine.AddGroupBus();
+    m_engine.AddGroupBus();
+    m_engine.GetCurrentGraph()->m_effectBuses.resize (2);
+    struct TRow
+    {
+        bool groups, effects, midi;
+        int width, effectStrips;
+    };
+    const TRow rows[] = { { false, false, false, 8, 0 },
+                          { true, false, false, 8 + 4 + 3 * 80, 0 },
+                          { false, true, false, 8 + 4 + 4 * 80, 2 },
+                          { true, true, true, 8 + 4 + 3 * 80, 0 } };
+    for (const auto& r : rows)
+    {
+        m_mixer->m_showGroups = r.groups;
+        m_mixer->m_showEffects = r.effects;
+        m_mixer->m_midiMode = r.midi;
+        m_mixer->RebuildStrips();
+        EXPECT_EQ (VisibleTrackStrips(), 0);
+        EXPECT_EQ (m_mixer->getWidth(), r.width) << r.groups << r.effects << r.midi;
+        int shown = 0;
+        for (int k = 0; k < 4; ++k)
+            shown += m_mixer->GetEffectStrip (k)->isVisible() ? 1 : 0;
+        EXPECT_EQ (shown, r.effectStrips);
+    }
+}
+
+TEST_F (MixerStripTest, BankStepsStayBetweenNoneAndTheLastBank)
+{
+    WithMixer (20, 0);
+    const auto barPixel = [&] {
+        m_mixer->m_showTracks = true;
+        return Snapshot (*m_mixer).getPixelAt (10, m_mixer->getHeight() - 21);
+    };
+    EXPECT_NE (barPixel(), juce::Colours::orange);
+    const int forward[] = { 0, 1, 2, 2 };
+    for (int bank : forward)
+    {
+        m_mixer->StepBank (true);
+        EXPECT_EQ (m_mixer->m_bank, bank);
+    }
+    m_mixer->StepBank (false);
+    m_mixer->StepBank (false);
+    EXPECT_EQ (m_mixer->m_bank, 0);
+    m_mixer->m_showTracks = false; // the bar alone at the row's start
+    m_mixer->RebuildStrips();
+    EXPECT_EQ (Snapshot (*m_mixer).getPixelAt (10, m_mixer->getHeight() - 21), juce::Colours::orange);
+    m_mixer->StepBank (false);
+    EXPECT_EQ (m_mixer->m_bank, -1);
+    m_mixer->StepBank (false);
+    EXPECT_EQ (m_mixer->m_bank, -1);
+    EXPECT_NE (Snapshot (*m_mixer).getPixelAt (10, m_mixer->getHeight() - 21), juce::Colours::orange);
+}
+
+TEST (MixerMeter, FullScaleLightsTheLampAndFillsTheBarSilenceDrawsNone)
+{
+    CVUMeter meter;
+    meter.setBounds (0, 0, 12, 135);
+    EXPECT_FLOAT_EQ (CVUMeter::ClipZone (135), 10.546875f);
+    EXPECT_FLOAT_EQ (CVUMeter::ClipZone (127), 10.0f);
+    meter.SetLevels (1.0f, 0.0005f);
+    const juce::Image image = Snapshot (meter);
+    const auto lamp = image.getPixelAt (2, 4);
+    EXPECT_GT (lamp.getRed(), 150) << "clip lamp";
+    EXPECT_LT (lamp.getGreen(), 120);
+    // the full bar reaches the top of its span (135 - 10.55 - 4 = 120.45 pixels up from 131)
+    const auto top = image.getPixelAt (2, 11);
+    EXPECT_GT (top.getGreen(), 110) << "bar";
+    // the right channel has no bar: its zone colours show, and no lamp
+    EXPECT_EQ (image.getPixelAt (8, 131), juce::Colour (40, 69, 0));
+    EXPECT_EQ (image.getPixelAt (8, 4), juce::Colour (69, 45, 0));
+}
+
+TEST_F (MixerStripTest, MidiActivityLightsThePannedSideAndFallsBack)
+{
+    WithMixer (2, 0, true);
+    CBusComponent& strip = Track (0);
+    ASSERT_TRUE (strip.m_midiMode);
+    strip.m_pan.setValue (0.0, juce::dontSendNotification);
+    m_mixer->SetTrackActivity (0, 127);
+    strip.UpdateMeter();
+    EXPECT_FLOAT_EQ (strip.m_meter.m_levelL, 1.0f);
+    EXPECT_NEAR (strip.m_meter.m_levelR, 0.0f, 1e-6f);
+
+    m_mixer->SetTrackActivity (0, 100);
+    m_mixer->SetTrackActivity (0, 0);
+    std::vector<int> released;
+    for (int i = 0; i < 3; ++i)
+    {
+        strip.StepMidiDecay();
+        released.push_back (strip.m_midiLevel);
+    }
+    EXPECT_EQ (released, (std::vector<int> { 10, 1, 0 }));
+
+    m_mixer->SetTrackActivity (0, 100);
+    for (int i = 0; i < 49; ++i)
+        strip.StepMidiDecay();
+    EXPECT_EQ (strip.m_midiLevel, 2);
+    strip.StepMidiDecay();
+    EXPECT_EQ (strip.m_midiLevel, 0) << "held: 50 ticks";
+
+    m_mixer->SetTrackActivity (0, 90);
+    strip.UpdateMeter();
+    EXPECT_GT (strip.m_meter.m_levelL, 0.0f);
+    strip.m_mute = true;
+    strip.UpdateMeter();
+    EXPECT_EQ (strip.m_meter.m_levelL, 0.0f) << "muted: silent at the next tick";
+    EXPECT_EQ (strip.m_meter.m_levelR, 0.0f);
+}
+
+TEST_F (MixerStripTest, FaderAndSendsDriveTheBusOrTheTracksControllers)
+{
+    CScore& s = WithMixer (3, 1);
+    Plug (0);
+    m_mixer->RebuildStrips();
+    TBus* bus = s.GetTrack (0)->GetEngineInstrument();
+    ASSERT_NE (bus, nullptr);
+    Track (0).m_fader.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (bus->GetVolume(), 0.5f);
+    Track (0).m_pan.setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (bus->GetPan(), 0.25f);
+
+    // MIDI mode: tracks 1 and 2 play MIDI output device 2, track 2 through group bus 0
+    {
+        // the hub goes with this block; the one before comes back however the block ends
+        struct THubScope
+        {
+            CMidi* saved = gCurMidi;
+            ~THubScope() { gCurMidi = saved; }
+        } hubScope;
+        CMidi hub;
+        auto* capture = new CMixerCapture();
+        m_engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
+        for (int t : { 1, 2 })
+        {
+            s.GetTrack (t)->SetDeviceId (2);
+            s.GetTrack (t)->m_voices[0].channel = (juce::uint8) (t + 2);
+        }
+        gDocManager.SetTrackGroupBus (2, 0);
+        m_mixer->m_midiMode = true;
+        m_mixer->RebuildStrips();
+        capture->messages.clear();
+        Track (1).m_fader.setValue (100.0, juce::sendNotificationSync);
+        ASSERT_EQ (capture->messages.size(), 1u);
+        EXPECT_EQ (capture->messages[0], (std::vector<juce::uint8> { 0xB3, 7, 100 }));
+
+        capture->messages.clear();
+        Group (0).m_fader.setValue (60.0, juce::sendNotificationSync);
+        ASSERT_EQ (capture->messages.size(), 1u) << "the group's one track";
+        EXPECT_EQ (capture->messages[0], (std::vector<juce::uint8> { 0xB4, 7, 60 }));
+
+        // "Expression" at -1: the strip shows 0, the track's controller is unset and 0 goes out once
+        capture->messages.clear();
+        EXPECT_EQ (Track (1).m_sends[3].getName(), "Expression");
+        Track (1).m_sends[3].setValue (-1.0, juce::sendNotificationSync);
+        EXPECT_EQ (Track (1).m_sends[3].getValue(), 0.0);
+        EXPECT_EQ (s.GetTrack (1)->GetEngineInstrument()->GetController (5), 0);
+        EXPECT_EQ (s.GetTrack (1)->m_voices[0].expression, -1) << "not set";
+        // each voice of the track sends 0 once, voice 0 on its own channel
+        ASSERT_EQ (capture->messages.size(), 8u);
+        EXPECT_EQ (capture->messages[0], (std::vector<juce::uint8> { 0xB3, 11, 0 }));
+        for (const auto& m : capture->messages)
+            EXPECT_EQ (std::vector<juce::uint8> (m.begin() + 1, m.end()), (std::vector<juce::uint8> { 11, 0 }));
+        m_engine.SetMidiOutput (4, nullptr);
+    }
+
+    // remote 127: 1.0 in audio mode, 127 in MIDI mode
+    m_mixer->m_midiMode = false;
+    m_mixer->RebuildStrips();
+    Track (0).SetFaderFromRemote (127);
+    EXPECT_DOUBLE_EQ (Track (0).m_fader.getValue(), 1.0);
+    m_mixer->m_midiMode = true;
+    m_mixer->RebuildStrips();
+    Track (0).SetFaderFromRemote (127);
+    EXPECT_DOUBLE_EQ (Track (0).m_fader.getValue(), 127.0);
+}
+
+TEST_F (MixerStripTest, InfoBarAddsGroupBusesFiltersAndSwitchesTheMode)
+{
+    WithMixer (2, 0, true);
+    m_info->Refresh();
+    for (int n = 1; n <= 8; ++n)
+    {
+        EXPECT_TRUE (m_info->m_addGroupButton.isEnabled()) << n;
+        m_info->buttonClicked (&m_info->m_addGroupButton);
+        EXPECT_EQ (m_engine.CountGroupBuses(), n);
+    }
+    EXPECT_FALSE (m_info->m_addGroupButton.isEnabled());
+    m_info->buttonClicked (&m_info->m_addGroupButton);
+    EXPECT_EQ (m_engine.CountGroupBuses(), 8);
+
+    std::vector<juce::String> items;
+    int choice = 0;
+    answer = [&] (const TModalRequest& r) {
+        items.clear();
+        if (r.menu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                items.push_back (it.getItem().text);
+        return TModalAnswer { choice, {} };
+    };
+    ShowMixerOptionsMenu();
+    EXPECT_EQ (items, std::vector<juce::String> { "Narrow channel strips" }) << "no ninth group bus";
+    choice = 1;
+    ShowMixerOptionsMenu();
+    EXPECT_EQ (gStripWidth, 50);
+    EXPECT_EQ (Track (0).getWidth(), 50);
+    ShowMixerOptionsMenu();
+    EXPECT_EQ (gStripWidth, 80);
+    EXPECT_EQ (Track (0).getWidth(), 80);
+
+    // the switch's right half: audio mode, the effect strips come and the groups get decibels
+    auto& mode = m_info->m_filterButtons[CMixerInfoBtn::kMode];
+    mode.m_mouseDownPos[0] = mode.getWidth() - 5;
+    m_info->buttonClicked (&mode);
+    EXPECT_FALSE (m_mixer->m_midiMode);
+    EXPECT_TRUE (m_mixer->GetEffectStrip (0)->isVisible());
+    EXPECT_FALSE (Group (0).m_midiMode);
+    mode.m_mouseDownPos[0] = 5;
+    m_info->buttonClicked (&mode);
+    EXPECT_TRUE (m_mixer->m_midiMode);
+    EXPECT_FALSE (m_mixer->GetEffectStrip (0)->isVisible());
+
+    // "Groups" off and on
+    auto& groups = m_info->m_filterButtons[CMixerInfoBtn::kGroups];
+    m_info->buttonClicked (&groups);
+    EXPECT_FALSE (Group (0).isVisible());
+    EXPECT_FALSE (groups.getToggleState());
+    m_info->buttonClicked (&groups);
+    EXPECT_TRUE (Group (7).isVisible());
+
+    m_engine.GetMasterBus()->name = {};
+    m_info->setBounds (0, 0, 281, 430);
+    EXPECT_EQ (m_engine.GetMasterBus()->name, "Master Bus");
+    EXPECT_EQ (m_info->m_masterStrip.getBounds(), juce::Rectangle<int> (281 - 244, 6, 90, 404));
+}
+
+TEST_F (MixerStripTest, RemovingAGroupBusRoutesItsTracksAndUndoBringsItAllBack)
+{
+    CScore& s = WithMixer (4, 3);
+    for (int t = 0; t < 3; ++t)
+        gDocManager.SetTrackGroupBus (t, t);
+    TBus* bus1 = m_engine.GetGroupBus (1);
+    bus1->name = "Strings";
+    bus1->SetInsertEffect (0, 2000);
+    bus1->SetInsertEffect (2, 2001);
+    const int reverb = bus1->m_inserts[0], eq = bus1->m_inserts[2];
+    ASSERT_NE (reverb, -1);
+    ASSERT_NE (eq, -1);
+    const int out1 = s.GetTrack (1)->GetEngineInstrument()->outputNode;
+    const int out2 = s.GetTrack (2)->GetEngineInstrument()->outputNode;
+    const auto connections = [&] { return m_engine.GetCurrentGraph()->getConnections().size(); };
+    const auto before = connections();
+    const auto has = [] (const TBus* bus, int node) {
+        return std::find (std::begin (bus->m_sources), std::end (bus->m_sources), node) != std::end (bus->m_sources);
+    };
+
+    m_mixer->DeleteGroupBus (1);
+    EXPECT_EQ (m_engine.CountGroupBuses(), 2);
+    EXPECT_EQ (s.GetTrack (0)->m_groupBus, 0);
+    EXPECT_EQ (s.GetTrack (1)->m_groupBus, -1);
+    EXPECT_EQ (s.GetTrack (2)->m_groupBus, 1);
+    EXPECT_TRUE (has (m_engine.GetMasterBus(), out1));
+    EXPECT_TRUE (has (m_engine.GetGroupBus (1), out2)) << "bus 2's record moved down with its tracks";
+    EXPECT_FALSE (m_engine.HasNodeProcessor (reverb));
+    EXPECT_TRUE (s.GetUndoText().contains ("Delete Group Bus"));
+
+    s.Undo();
+    ASSERT_EQ (m_engine.CountGroupBuses(), 3);
+    bus1 = m_engine.GetGroupBus (1);
+    EXPECT_EQ (bus1->name, "Strings");
+    EXPECT_EQ (s.GetTrack (1)->m_groupBus, 1);
+    EXPECT_EQ (s.GetTrack (2)->m_groupBus, 2);
+    EXPECT_EQ (bus1->m_inserts[0], reverb);
+    EXPECT_TRUE (m_engine.HasNodeProcessor (reverb)) << "made again from its saved state";
+    EXPECT_TRUE (m_engine.HasNodeProcessor (eq));
+    EXPECT_TRUE (has (bus1, out1));
+    EXPECT_FALSE (has (m_engine.GetMasterBus(), out1));
+    EXPECT_TRUE (has (m_engine.GetGroupBus (2), out2));
+    EXPECT_EQ (connections(), before) << "the graph is connected as before";
+    EXPECT_EQ (m_mixer->GetGroupStripName (1), "Strings");
+
+    s.Redo();
+    EXPECT_EQ (m_engine.CountGroupBuses(), 2);
+    EXPECT_EQ (s.GetTrack (1)->m_groupBus, -1);
+    EXPECT_FALSE (m_engine.HasNodeProcessor (reverb));
+    EXPECT_TRUE (has (m_engine.GetMasterBus(), out1));
+}
+
+TEST_F (MixerStripTest, DroppingAStripDuplicatesItsInsertsAndInstrumentAndUndoes)
+{
+    CScore& s = WithMixer (3, 0, false);
+    const int node0 = Plug (0);
+    const int node1 = Plug (1);
+    m_mixer->RebuildStrips();
+    TBus* from = s.GetTrack (0)->GetEngineInstrument();
+    TBus* to = s.GetTrack (1)->GetEngineInstrument();
+    from->SetInsertEffect (0, 2000);
+    from->SetInsertEffect (1, 2001);
+    const TBus savedTarget = *to;
+
+    // what the drop does: the task keeps the target, then its copies and routing
+    new CDragBusTask (0, 1);
+    Track (0).CopySettings (Track (1), true);
+    to->RemoveSource (-1);
+    s.GetTrack (1)->SetNodeId (gDevices.SetTrackToNode (s.GetTrack (1), 3000 + node0));
+    ASSERT_NE (to->m_inserts[0], -1);
+    EXPECT_NE (to->m_inserts[0], from->m_inserts[0]) << "new instances";
+    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[0], false), "Reverb");
+    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[1], false), "Equalizer");
+    EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
+    EXPECT_TRUE (s.GetUndoText().contains ("Duplicate bus"));
+
+    s.Undo();
+    to = s.GetTrack (1)->GetEngineInstrument();
+    EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node1) << "the target's track comes back";
+    EXPECT_EQ (to->m_sources[0], savedTarget.m_sources[0]);
+    EXPECT_EQ (to->m_inserts[0], -1);
+    EXPECT_TRUE (m_engine.GetCurrentGraph()->isConnected (juce::AudioProcessorGraph::NodeID ((juce::uint32) node1),
+                                                          juce::AudioProcessorGraph::NodeID ((juce::uint32) to->outputNode)))
+        << "its instrument plays into its bus again";
+}
+
+TEST_F (MixerStripTest, ModulationAndExpressionKeepTheirPlacesInStoredDocuments)
+{
+    CScore& s = WithMixer (1, 0);
+    TBus* bus = s.GetTrack (0)->GetEngineInstrument();
+    bus->SetBusController (4, 33); // modulation
+    bus->SetBusController (5, 44); // expression
+    juce::XmlElement doc ("MIXER");
+    m_engine.SaveGraphState (&doc, &s);
+    EXPECT_EQ (doc.getChildByName ("Header")->getDoubleAttribute ("version"), 2.0);
+    auto* insert = doc.getChildByName ("TRACK_INSERTS")->getFirstChildElement();
+    ASSERT_NE (insert, nullptr);
+    EXPECT_EQ (insert->getIntAttribute ("midiCtrl-1"), 33);
+    EXPECT_EQ (insert->getIntAttribute ("midiCtrl-11"), 44);
+
+    struct TCase
+    {
+        double version;
+        int under1, under11;
+    };
+    // version 1 wrote modulation under 11 and expression under 1
+    const TCase cases[] = { { 2.0, 33, 44 }, { 1.0, 44, 33 } };
+    for (const auto& c : cases)
+    {
+        doc.getChildByName ("Header")->setAttribute ("version", c.version);
+        insert->setAttribute ("midiCtrl-1", c.under1);
+        insert->setAttribute ("midiCtrl-11", c.under11);
+        m_engine.LoadGraphState (doc);
+        const TBus* loaded = m_engine.GetTrackBus (0);
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_EQ (loaded->GetController (4), 33) << c.version;
+        EXPECT_EQ (loaded->GetController (5), 44) << c.version;
+    }
+}
+
+namespace
+{
+// The mixer and its info bar in a window on the X display; mouse events go to the window's
+// peer as the X event loop hands them.
+class MixerPeerTest : public MixerStripTest
+{
+protected:
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        if (m_window != nullptr)
+            m_window->removeFromDesktop();
+        m_window.reset();
+        MixerStripTest::TearDown();
+    }
+
+    CScore& Show (int tracks, int groups, bool midiMode)
+    {
+        CScore& s = WithMixer (tracks, groups, midiMode);
+        m_window = std::make_unique<juce::Component>();
+        m_window->setBounds (0, 0, 1280, 430);
+        m_window->addAndMakeVisible (*m_mixer);
+        m_window->addAndMakeVisible (*m_info);
+        m_info->setBounds (1000, 0, 280, 430);
+        m_window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        m_window->setVisible (true);
+        EXPECT_NE (m_window->getPeer(), nullptr);
+        m_mixer->RebuildStrips();
+        m_info->Refresh();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return s;
+    }
+
+    void Send (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        const auto at = m_window->getLocalPoint (&c, p).toFloat();
+        m_time += 10;
+        juce::ModifierKeys::currentModifiers = mods;
+        m_window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                               juce::MouseInputSource::defaultPressure,
+                                               juce::MouseInputSource::defaultOrientation, m_time);
+    }
+    void PeerClick (juce::Component& c, juce::Point<int> p, juce::ModifierKeys keys = {}, bool again = false)
+    {
+        if (! again)
+            m_time += 2000;
+        const auto button = keys.isPopupMenu() ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+        Send (c, p, keys.withFlags (button));
+        Send (c, p, keys.withoutMouseButtons());
+    }
+    void PeerDrag (juce::Component& c, juce::Point<int> from, juce::Point<int> to)
+    {
+        m_time += 2000;
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        Send (c, from, held);
+        for (int i = 1; i <= 10; ++i)
+            Send (c, from + (to - from) * i / 10, held);
+        Send (c, to, {});
+    }
+    void Wait (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    std::unique_ptr<juce::Component> m_window;
+    juce::int64 m_time = juce::Time::currentTimeMillis();
+};
+
+// An effect that reports itself as a VST3 plug-in.
+class CVst3Gain : public CPluginInstance
+{
+public:
+    CVst3Gain() { setPlayConfigDetails (2, 2, 44100.0, 512); }
+    const juce::String getName() const override { return "KT Gain"; }
+    void fillInPluginDescription (juce::PluginDescription& d) const override
+    {
+        d.name = getName();
+        d.pluginFormatName = "VST3";
+    }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+};
+} // namespace
+
+TEST_F (MixerPeerTest, FaderDragSetsTheBusVolumeAndAltMuteMutesEveryTrack)
+{
+    CScore& s = Show (3, 0, false);
+    Plug (0);
+    m_mixer->RebuildStrips();
+    TBus* bus = s.GetTrack (0)->GetEngineInstrument();
+    auto& fader = Track (0).m_fader;
+    const double before = fader.getValue();
+    const int thumbY = (int) fader.getPositionOfValue (before);
+    PeerDrag (fader, { fader.getWidth() / 2, thumbY }, { fader.getWidth() / 2, thumbY + 40 });
+    EXPECT_LT (fader.getValue(), before);
+    EXPECT_NEAR (bus->GetVolume(), fader.getValue(), 1e-6);
+
+    auto& mute = Track (1).m_muteButton;
+    PeerClick (mute, mute.getLocalBounds().getCentre(), juce::ModifierKeys::altModifier);
+    for (int t = 0; t < 3; ++t)
+    {
+        EXPECT_TRUE (s.GetTrack (t)->IsMuted (-1)) << t;
+        EXPECT_TRUE (Track (t).m_muteButton.getToggleState()) << t;
+    }
+}
+
+TEST_F (MixerPeerTest, GroupSoloSuspendsTheOthersAndMuteDisconnects)
+{
+    CScore& s = Show (3, 3, false);
+    for (int t = 0; t < 3; ++t)
+        gDocManager.SetTrackGroupBus (t, t);
+    m_mixer->RebuildStrips();
+    auto& solo = Group (1).m_soloButton;
+    PeerClick (solo, solo.getLocalBounds().getCentre());
+    EXPECT_TRUE (Group (1).m_solo);
+    EXPECT_EQ (m_engine.GetGroupBus (0)->m_outputSuspended, 1);
+    EXPECT_EQ (m_engine.GetGroupBus (1)->m_outputSuspended, 0);
+    EXPECT_EQ (m_engine.GetGroupBus (2)->m_outputSuspended, 1);
+    EXPECT_TRUE (s.GetTrack (1)->IsSoloed (-1));
+    EXPECT_TRUE (Track (0).m_muteButton.getToggleState()) << "shown muted beside the soloed track";
+    EXPECT_TRUE (Track (2).m_muteButton.getToggleState());
+    PeerClick (solo, solo.getLocalBounds().getCentre());
+    EXPECT_EQ (m_engine.GetGroupBus (0)->m_outputSuspended, 0);
+
+    // a muted group: its bus is cut off from the master and its tracks muted
+    const int out = m_engine.GetGroupBus (2)->outputNode;
+    const int track2 = s.GetTrack (2)->GetEngineInstrument()->outputNode;
+    const auto linked = [&] { return m_engine.GetCurrentGraph()->isConnected (juce::AudioProcessorGraph::NodeID ((juce::uint32) track2),
+                                                                           juce::AudioProcessorGraph::NodeID ((juce::uint32) out)); };
+    EXPECT_TRUE (linked());
+    auto& mute = Group (2).m_muteButton;
+    PeerClick (mute, mute.getLocalBounds().getCentre());
+    EXPECT_TRUE (Group (2).m_mute);
+    EXPECT_FALSE (linked());
+    EXPECT_TRUE (s.GetTrack (2)->IsMuted (-1));
+
+    auto& master = m_info->m_masterStrip.m_muteButton;
+    PeerClick (master, master.getLocalBounds().getCentre());
+    EXPECT_EQ (m_engine.GetMasterBus()->m_outputSuspended, 1);
+    EXPECT_TRUE (m_engine.GetNodeProcessor (m_engine.GetMasterBus()->outputNode)->isSuspended()) << "the export is silent";
+}
+
+TEST_F (MixerPeerTest, InsertSlotsOpenTheMenuLaterOrTheWindowAndToggleBypass)
+{
+    Show (2, 1, false);
+    CBusComponent& group = Group (0);
+    TBus* bus = m_engine.GetGroupBus (0);
+    std::vector<TModalRequest> menus;
+    int choice = 2001; // "Reverb"
+    answer = [&] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kPopupMenu)
+            menus.push_back (r);
+        return TModalAnswer { choice, {} };
+    };
+    auto& pane = group.m_effects;
+    const juce::Point<int> slot1Name (40, 1 + 13 + 6);
+    PeerClick (pane, slot1Name);
+    EXPECT_TRUE (menus.empty()) << "not at once";
+    Wait (400);
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (gInsertSlot, 1);
+    ASSERT_NE (bus->m_inserts[1], -1);
+    EXPECT_EQ (m_engine.GetPluginName (bus->m_inserts[1], false), "Reverb");
+    EXPECT_FALSE (bus->IsInsertBypassed (1));
+
+    // the lamp toggles bypass
+    PeerClick (pane, { 6, 1 + 13 + 6 });
+    EXPECT_TRUE (bus->IsInsertBypassed (1));
+    PeerClick (pane, { 6, 1 + 13 + 6 });
+    EXPECT_FALSE (bus->IsInsertBypassed (1));
+
+    // a double click opens the window, and no menu follows
+    menus.clear();
+    PeerClick (pane, slot1Name);
+    PeerClick (pane, slot1Name, {}, true);
+    Wait (400);
+    EXPECT_TRUE (menus.empty());
+    EXPECT_NE (CPluginWindow::Find (m_engine.GetNodeProcessor (bus->m_inserts[1])), nullptr);
+    CPluginWindow::CloseAll();
+
+    // "Remove": empty and bypassed
+    choice = -2;
+    PeerClick (pane, slot1Name);
+    Wait (400);
+    EXPECT_EQ (bus->m_inserts[1], -1);
+    EXPECT_TRUE (bus->IsInsertBypassed (1));
+
+    // a VST3 effect reads with its format
+    const int vst = m_engine.AddNode (new CVst3Gain(), 0);
+    bus->Disconnect();
+    bus->m_inserts[2] = vst;
+    bus->Connect();
+    EXPECT_EQ (m_engine.GetPluginName (bus->m_inserts[2], false), "KT Gain (VST3)");
+}
+
+TEST_F (MixerPeerTest, MidiModeShowsTheDeviceAndClickingAGroupNameRenamesIt)
+{
+    Show (2, 1, true);
+    juce::String port;
+    EXPECT_EQ (Track (0).GetDeviceLabel (port), "GM Player 1");
+    EXPECT_EQ (port, "") << "a player without parts";
+    Plug (1);
+    m_mixer->RebuildStrips();
+    EXPECT_TRUE (Track (1).GetDeviceLabel (port).isNotEmpty());
+    EXPECT_EQ (port, "Port 1");
+
+    CBusComponent& group = Group (0);
+    group.repaint();
+    Wait (100); // the name box is known after the first paint
+    ASSERT_FALSE (group.m_nameArea.isEmpty());
+    int result = 1;
+    answer = [&] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kDialog)
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (r.component); editor != nullptr && result == 1)
+            {
+                EXPECT_EQ (editor->getText(), "Group Bus 1");
+                editor->setText ("Brass");
+            }
+        return TModalAnswer { result, {} };
+    };
+    PeerClick (group, group.m_nameArea.getCentre());
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass");
+    EXPECT_EQ (group.GetName(), "Brass");
+    result = -1; // a click outside
+    PeerClick (group, group.m_nameArea.getCentre());
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
+}
+
+TEST_F (MixerPeerTest, CtrlDragOfATrackStripOntoAnotherDuplicatesItOntoItselfNothing)
+{
+    CScore& s = Show (3, 0, false);
+    const int node0 = Plug (0);
+    Plug (1);
+    m_mixer->RebuildStrips();
+    TBus* from = s.GetTrack (0)->GetEngineInstrument();
+    from->SetInsertEffect (0, 2000);
+    from->SetInsertEffect (1, 2001);
+    const auto ctrlDrag = [&] (CBusComponent& strip, juce::Point<int> to)
+    {
+        m_time += 2000;
+        const juce::Point<int> at (strip.getWidth() / 2, 12); // the source box
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+        Send (strip, at, held);
+        for (int i = 1; i <= 10; ++i)
+            Send (strip, at + (to - at) * i / 10, held);
+        Send (strip, to, juce::ModifierKeys::ctrlModifier);
+    };
+    const int undoSteps = s.GetUndoCount();
+    ctrlDrag (Track (0), { 20, 12 }); // onto itself
+    EXPECT_EQ (s.GetUndoCount(), undoSteps) << "no step";
+    EXPECT_EQ (gBusOutline, nullptr);
+
+    ctrlDrag (Track (0), { 80 + 40, 12 }); // onto the second strip
+    TBus* to = s.GetTrack (1)->GetEngineInstrument();
+    EXPECT_EQ (s.GetUndoCount(), undoSteps + 1);
+    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[0], false), "Reverb");
+    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[1], false), "Equalizer");
+    EXPECT_NE (to->m_inserts[0], from->m_inserts[0]);
+    EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
+
+    // a track that plays a MIDI device has no instrument to lend
+    ctrlDrag (Track (2), { 40, 12 });
+    EXPECT_EQ (s.GetUndoCount(), undoSteps + 1);
+    EXPECT_EQ (s.GetTrack (0)->GetInstrumentId(), node0);
+}
