@@ -1,6 +1,7 @@
 // Cursor tools, the tool, insert, view, voice and part menus, the menu callback and the
 // view commands of the transport bar.
 #include "views/CTransport.h"
+#include "views/linear/CGraphicInfo.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -51,6 +52,8 @@ void CTransport::SetCursorMode (int mode, int insertKind)
         gInsertController = insertKind;
         RecolourPencil();
     }
+    if (gGraphicInfo != nullptr)
+        gGraphicInfo->SyncToolMode();
 }
 
 void CTransport::SelectToolSet (int toolSet, bool openPanel)
