@@ -94,6 +94,12 @@ CGraphicInfo::CGraphicInfo (CGraphicViewContainer* container) : m_keys (containe
     m_timeLabel.setText (juce::String::formatted ("%d:%d:%03d", 1, 1, 0), juce::dontSendNotification);
     m_noteLabel.setText ("C3", juce::dontSendNotification);
     gGraphicInfo = this;
+    m_notesSection.m_title = TRANS ("Notes");
+    m_notesSection.setBounds (4, 128, 117, 164);
+    addAndMakeVisible (m_notesSection);
+    m_notesSection.addAndMakeVisible (m_noteBox);
+    m_noteBox.setTopLeftPosition (4, 22);
+    gNoteBox = &m_noteBox;
     m_autoTranscribeBox.setButtonText (TRANS ("Auto-transcribe edits"));
     m_diamondHeadsBox.setButtonText (TRANS ("Diamond note heads"));
     for (auto* b : { &m_autoTranscribeBox, &m_diamondHeadsBox })
@@ -118,6 +124,8 @@ CGraphicInfo::~CGraphicInfo()
 {
     if (gGraphicInfo == this)
         gGraphicInfo = nullptr;
+    if (gNoteBox == &m_noteBox)
+        gNoteBox = nullptr;
 }
 
 void CGraphicInfo::resized()
@@ -127,10 +135,29 @@ void CGraphicInfo::resized()
     m_pencilBtn.setBounds (33, 70, 30, 30);
     m_eraserBtn.setBounds (62, 70, 30, 30);
     m_auditionBtn.setBounds (91, 70, 30, 30);
-    const int sectionBottom = 104 + 164;
+    m_notesSection.setTopLeftPosition (4, 104);
+    const int sectionBottom = m_notesSection.getBottom();
     m_autoTranscribeBox.setBounds (6, sectionBottom + 10, 230, 16);
     m_diamondHeadsBox.setBounds (6, sectionBottom + 30, 230, 16);
     m_keys.setBounds (w - 82, 41, 80, m_container->m_graphicData.GetPianoViewHeight());
+}
+
+TToolState CGraphicInfo::GetNoteToolState() const
+{
+    TToolState ts = m_noteBox.m_toolState;
+    const TToolState& now = gToolState;
+    ts.m_extractionKind = now.m_extractionKind;
+    ts.m_bStepTranspose = now.m_bStepTranspose;
+    ts.m_bStepVelocityAsPlayed = now.m_bStepVelocityAsPlayed;
+    ts.m_bArticulationMode = now.m_bArticulationMode;
+    ts.m_bSplitStaves = now.m_bSplitStaves;
+    ts.m_articulation = now.m_articulation;
+    ts.m_stepStemDir = now.m_stepStemDir;
+    ts.m_stepDurationPct = now.m_stepDurationPct;
+    ts.m_stepVelocity = now.m_stepVelocity;
+    ts.m_chordTool = now.m_chordTool;
+    ts.m_stepPitch = now.m_stepPitch;
+    return ts;
 }
 
 void CGraphicInfo::SetKeysScroll (int y)

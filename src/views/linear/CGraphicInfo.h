@@ -6,7 +6,9 @@
 #include "controls/CLabel.h"
 #include "controls/CNumeric.h"
 #include "controls/CPane.h"
+#include "controls/CSectionPane.h"
 #include "views/linear/CGraphicPianoKeys.h"
+#include "views/linear/CNoteBox.h"
 
 class CGraphicViewContainer;
 
@@ -71,6 +73,9 @@ public:
     bool IsDiamondHeads() const { return m_diamondHeadsBox.getToggleState(); }
     // Chooses piano roll (true) or staff view, as the view tabs do.
     void ShowPianoRoll (bool on);
+    // The note strip's copy of the tool state, its step-input settings refreshed from the
+    // program's: the lanes insert notes with it.
+    TToolState GetNoteToolState() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -88,6 +93,8 @@ public:
     CNumeric m_tempoFromField, m_tempoToField;
     CLabel m_fromLabel, m_toLabel;
     CGraphicPianoKeys m_keys;
+    CSectionPane m_notesSection; // "Notes", holding the note strip
+    CNoteBox m_noteBox;
     CGraphicViewContainer* m_container;
 
 private:

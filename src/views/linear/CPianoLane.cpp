@@ -202,6 +202,14 @@ CRawNote* CPianoLane::InsertNote (CGraphicLane& lane, const TLanePos& pos, CScor
     const int pickup = score->GetBar (pos.bar)->GetPickupOffset();
     const int clock = std::max (0, info.SnapClock (pos.clock) - pickup);
     info.m_bEnableQuantize = quantizeWas;
+    // the strip mirrors the tool panel's note value, dots, tuplet and accidental
+    const TToolState strip = info.GetNoteToolState();
+    gToolState.m_noteValue = strip.m_noteValue;
+    gToolState.m_dots = strip.m_dots;
+    gToolState.m_tupletTop = strip.m_tupletTop;
+    gToolState.m_tupletBottom = strip.m_tupletBottom;
+    gToolState.m_bGrace = strip.m_bGrace;
+    gToolState.m_accidental = strip.m_accidental;
     gToolState.m_stepPitch = pos.pitch;
     task->SaveTrkBar (track, pos.bar);
     score->SetCurrent (track, pos.staff, pos.bar, clock);

@@ -78,6 +78,10 @@ TEST_F (GraphicViewPeerTest, ShiftDShowsTheInfoBarRulerAndGreyLanes)
     EXPECT_EQ (m_view->m_info.getWidth(), 280);
     EXPECT_EQ (m_view->m_ruler.getHeight(), 40);
     EXPECT_EQ (m_view->m_viewPort.getY(), 40);
+    // the note strip: 17 cells of 27 pixels in 4 columns inside the "Notes" section
+    EXPECT_EQ (m_view->m_info.m_noteBox.getWidth(), 4 * 27);
+    EXPECT_EQ (m_view->m_info.m_noteBox.getHeight(), 5 * 27);
+    EXPECT_TRUE (m_view->m_info.m_notesSection.getLocalBounds().contains (m_view->m_info.m_noteBox.getBounds()));
     const auto shot = gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
     juce::PNGImageFormat png;
     juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("graphic-view.png"));

@@ -7,6 +7,8 @@
 #include "views/linear/CGestureTarget.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/CGraphicLane.h"
+#include "views/linear/CNoteBox.h"
+#include "panels/tools/TToolState.h"
 #include "views/linear/CStaffLane.h"
 #include "views/linear/LinearBars.h"
 #include "views/linear/TTouchTracker.h"
@@ -275,5 +277,51 @@ TEST_F (TouchTrackerTest, AReleaseInThePressMillisecondFlingsABoundedDistance)
     ASSERT_EQ (m_parent.wheel.size(), 1u);
     EXPECT_FLOAT_EQ (m_parent.wheel[0].first, 0.0f);
     EXPECT_FLOAT_EQ (m_parent.wheel[0].second, 50.0f * 1000.0f / (float) TTouchTracker::kShortestFlingMs);
+}
+} // namespace
+
+namespace
+{
+TEST (NoteBoxTest, CellsPerformTheNotePaletteCommandOfTheirValue)
+{
+    struct Case { int cell, command; };
+    const Case cases[] = { { 0, 0x5001 }, { 7, 0x5008 }, { 8, 0x5012 }, { 13, 20503 }, { 16, 0x501A }, { -1, 0 }, { 17, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (CNoteBox::CommandOfCell (c.cell), c.command) << c.cell;
+}
+
+TEST (NoteBoxTest, APressOnSharpTakesThePencil)
+{
+    const int mode = gCursorMode;
+    gCursorMode = 0;
+    CNoteBox box;
+    const auto at = box.GetCellBounds (13).getCentre().toFloat();
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Time t (1000000);
+    box.mouseDown (juce::MouseEvent (source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, t, at, t, 1, false));
+    EXPECT_EQ (gCursorMode, 1);
+    // a press between the cells leaves everything as it was
+    gCursorMode = 0;
+    const juce::Point<float> outside (-5.0f, -5.0f);
+    box.mouseDown (juce::MouseEvent (source, outside, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, t, outside, t, 1, false));
+    EXPECT_EQ (gCursorMode, 0);
+    gCursorMode = mode;
+}
+
+TEST (NoteBoxTest, TheStripMarksTheDotsAccidentalAndValueItMirrors)
+{
+    CNoteBox box;
+    box.m_toolState.m_dots = 3;
+    box.m_toolState.m_accidental = 2;
+    box.m_toolState.m_noteValue = 4; // the eighth
+    box.UpdateCells();
+    std::vector<int> on;
+    for (int i = 0; i < CNoteBox::kCells; ++i)
+        if (box.IsOn (i))
+            on.push_back (i);
+    EXPECT_EQ (on, (std::vector<int> { 3, 10, 14 }));
+    box.m_toolState.m_dots = 0;
+    box.UpdateCells();
+    EXPECT_FALSE (box.IsOn (8) || box.IsOn (9) || box.IsOn (10));
 }
 } // namespace
