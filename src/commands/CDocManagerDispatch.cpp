@@ -132,6 +132,11 @@ void CDocManager::DoCommand (int id, int param)
         DoNotesCommand (id, param);
         return;
     }
+    if (id == 13376 || id == 13377)
+    {
+        DoEditCommand (id, param); // the graphic view's nudge in time
+        return;
+    }
     if (id >= 12289 && id <= 12291)
     {
         CTransport::DoCommand (id); // Play from Start, Play and Stop

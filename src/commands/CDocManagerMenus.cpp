@@ -189,7 +189,7 @@ void CDocManager::DoEditCommand (int id, int param)
             gActiveScore->GetSelection()->FilterSelection (id);
         return;
     }
-    if (id >= 8592 && id <= 8595)
+    if ((id >= 8592 && id <= 8595) || id == 13376 || id == 13377)
     {
         Nudge (id, param);
         return;

@@ -182,7 +182,8 @@ void CDocManager::FollowPlayback()
     else if (gMainView != nullptr)
         gMainView->ScrollToPosition (c.m_track, pos.bar, c.m_staffRow, -1);
 
-    // The linear views are shells without a play position of their own yet.
+    if (gMainView != nullptr)
+        gMainView->SetPlayPosition (pos.bar, pos.clock);
     const int top = line->GetTopY(), bottom = line->GetBottomY();
     if (gRedPlayLine->getParentComponent() != gScoreView)
         gScoreView->addChildComponent (gRedPlayLine);

@@ -60,6 +60,7 @@ const TCommandRow kEditRows[] = {
     { 8563, 8563, "CModifyCtrlTask", "Modify Controller", I, 0, F, 0, A, 0 },
     { 8565, 8565, "CModifyHairpinsTask", "Match Hairpin Values", I, 0, F, 0, A, 0 },
     { 8592, 8595, "CNudgeTask", "Nudge", I, 0, P, 0, A, ND },
+    { 13376, 13377, "CNudgeTask", "Nudge", I, 0, P, 0, A, ND },
 };
 
 const TCommandRow kScoreRows[] = {

@@ -28,6 +28,7 @@
 #include "views/CScoreViewPort.h"
 #include "views/CSplitter.h"
 #include "views/CTrackViewContainer.h"
+#include "views/linear/LinearBars.h"
 #include "views/CTransport.h"
 #include "views/ContentComp.h"
 
@@ -540,7 +541,7 @@ void CMainView::UpdateLinearEdge()
     m_linearEdge->setBounds (-8, IsFullScreen() ? 3 - pos.y : -pos.y, width, pos.y + vvh);
 }
 
-void CMainView::SplitterMoved()
+void CMainView::ToggleLowerPane()
 {
     const int s = (int) m_layout.getItemCurrentPosition (1);
     const int upper = m_bPageViewShown ? m_pageArea->getHeight() : m_trackView->getHeight();
@@ -548,7 +549,10 @@ void CMainView::SplitterMoved()
     if (total <= 0)
         return;
     if (s < total - 2)
+    {
         m_splitPct = (float) s * 100.0f / (float) total;
+        m_layout.setItemPosition (1, total);
+    }
     else
         m_layout.setItemPosition (1, (int) ((float) total * m_splitPct / 100.0f));
     resized();
@@ -672,7 +676,7 @@ void CMainView::resized()
     m_middle->setBounds (X, Y, MW, PH);
     LayoutMiddle();
 
-    const int cw = m_trackView->GetContentWidth();
+    const int cw = LayoutLinearBars ((float) GetLinearZoom());
     auto& area = *m_pageArea;
     if (scroll)
         m_linearHeader.setBounds (36, 1, cw, 18);
@@ -736,7 +740,22 @@ void CMainView::RebuildMixer()
     m_graphicView->GetMixerInfo().Refresh();
 }
 void CMainView::RepaintTrackData() { m_trackView->repaint(); }
-void CMainView::RepaintGraphicData() { m_graphicView->repaint(); }
+void CMainView::RepaintGraphicData()
+{
+    m_graphicView->m_ruler.repaint();
+    m_graphicView->m_graphicData.Repaint();
+}
+int CMainView::GetLinearZoom() const { return m_graphicView->m_viewPort.GetZoom(); }
+void CMainView::SetLinearZoom (int zoom)
+{
+    m_graphicView->m_viewPort.SetZoomValue (zoom, true);
+    m_trackView->repaint();
+}
+void CMainView::StepLinearZoom (bool horizontal, bool zoomIn) { m_graphicView->m_viewPort.StepZoom (horizontal, zoomIn); }
+void CMainView::SetPlayPosition (int bar, int clock) { m_graphicView->m_graphicData.SetPlayPosition (bar, clock); }
+void CMainView::RepaintGraphicInfo() { m_graphicView->m_info.repaint(); }
+void CMainView::RefreshGraphicInfo() { m_graphicView->m_info.SetDataType (-1, -1); }
+void CMainView::PassMouseMoveToLane (const juce::MouseEvent& e) { m_graphicView->m_graphicData.PassMouseMove (e); }
 void CMainView::ResizeTrackView() { m_trackView->Layout (m_trackView->GetContentWidth()); }
 void CMainView::RepaintTrackListAndMixer()
 {
@@ -801,6 +820,10 @@ bool CMainView::HandleKey (const juce::KeyPress& key)
     if (plainEscape)
         m_toolPanel->KeyPressed (key);
     if (! plainEscape && m_toolPanel->KeyPressed (key))
+        return true;
+    // the arrows nudge in time while the graphic view has the keys
+    if (auto* focus = juce::Component::getCurrentlyFocusedComponent();
+        focus != nullptr && m_graphicView->isParentOf (focus) && ! m_graphicView->IsMixerShown() && NudgeSelection (key))
         return true;
     return gDocManager.HandleEditKey (key);
 }

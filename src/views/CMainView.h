@@ -78,7 +78,9 @@ public:
     void RepaintRulers();
     void MoveRulerMarks (juce::Point<int> pagePoint);
     void UpdateLinearEdge();
-    void SplitterMoved();
+    // The splitter's double click: collapses the lower pane, or restores it to the share of the
+    // height it had.
+    void ToggleLowerPane();
     // Scrolls the page view and the track view to a track and measure.
     void ScrollToPosition (int track, int bar, int staffRow, int slot);
 
@@ -113,6 +115,15 @@ public:
     void RepaintGraphicData();
     void ResizeTrackView();
     void RepaintTrackListAndMixer();
+    // The linear views' horizontal zoom, kept by the graphic viewport (2..200).
+    int GetLinearZoom() const;
+    void SetLinearZoom (int zoom);
+    void StepLinearZoom (bool horizontal, bool zoomIn);
+    // Moves the play lines of the linear views (bar -1 takes them away).
+    void SetPlayPosition (int bar, int clock);
+    void RepaintGraphicInfo();
+    void RefreshGraphicInfo();
+    void PassMouseMoveToLane (const juce::MouseEvent& e);
 
     // ---- colour listeners
     void AddColorListener (CColorListener* listener);

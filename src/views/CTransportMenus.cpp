@@ -2,6 +2,7 @@
 // view commands of the transport bar.
 #include "views/CTransport.h"
 #include "panels/layout/CPartsPanel.h"
+#include "views/linear/CGraphicInfo.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -52,6 +53,8 @@ void CTransport::SetCursorMode (int mode, int insertKind)
         gInsertController = insertKind;
         RecolourPencil();
     }
+    if (gGraphicInfo != nullptr)
+        gGraphicInfo->SyncToolMode();
 }
 
 void CTransport::SelectToolSet (int toolSet, bool openPanel)

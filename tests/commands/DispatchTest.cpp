@@ -217,7 +217,7 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
             for (int id : { row.first, row.last })
             {
                 SCOPED_TRACE (id);
-                if (id >= 8592 && id <= 8595)
+                if ((id >= 8592 && id <= 8595) || id == 13376 || id == 13377)
                     gFlags[kFlagNudging] = 0; // each nudge starts a series of its own
                 // the item-mark beams are reached only through the Notes handler
                 const int before = m_score->GetUndoCount();

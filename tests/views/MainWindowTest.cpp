@@ -306,7 +306,9 @@ TEST_F (MainWindowTest, EveryViewFillsTheMiddleAreaOnSwitching)
         if (lowerShown)
         {
             EXPECT_GT (lower->getHeight(), 100);
-            EXPECT_EQ (blackIn (lower), 0);
+            // the black the graphic view draws (the readout's bevel, black keys, outlines) aside,
+            // nothing of it is left unpainted
+            EXPECT_LT (blackIn (lower), lower->getWidth() * lower->getHeight() / 100);
         }
         EXPECT_TRUE (! s.dataView || blackIn (upper) == 0);
     }

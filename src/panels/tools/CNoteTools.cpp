@@ -1,4 +1,5 @@
 #include "panels/tools/CNoteTools.h"
+#include "views/linear/CNoteBox.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
@@ -196,6 +197,8 @@ void CNoteTools::UpdateMarkedCells()
     if (ts.m_accidental >= 1 && ts.m_accidental <= 5)
         m_on[kFirstAccidental + ts.m_accidental - 1 + (ts.m_bCautionAcci != 0 ? 5 : 0)] = true;
     repaint();
+    if (gNoteBox != nullptr)
+        gNoteBox->SyncToolState();
 }
 
 void CNoteTools::UpdateCells()
