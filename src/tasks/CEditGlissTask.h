@@ -1,4 +1,5 @@
 #pragma once
+#include <juce_graphics/juce_graphics.h>
 #include "items/CGlissando.h"
 #include "tasks/CCruise.h"
 

@@ -6,6 +6,7 @@
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
+#include "tasks/CScoreTask.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
 #include "views/CSplitter.h"
