@@ -342,7 +342,7 @@ TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         ASSERT_EQ (s.Open (m_score), 0);
-        const juce::Image page = DrawScorePage (s, 0);
+        const juce::Image page = DrawScorePage (s, 0, 0, true);
         const auto screen = Screenshot (m_home.getChildFile ("screen.xwd"));
         ASSERT_TRUE (screen.isValid());
         const juce::Image shot = screen.getClippedImage ({ 0, 0, 1280, 716 }); // the window

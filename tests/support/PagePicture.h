@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CImageArtist.h"
+#include "panels/PaintPaper.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -16,10 +17,18 @@
 #include "score/ScoreGlobals.h"
 
 // Page `page` at the score's screen page size (or `height` pixels of it); gArtist is put back.
-inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0)
+// With `onPaper` the page is drawn on the score's paper, as the page pane shows it.
+inline juce::Image DrawScorePage (CScore& s, int page = 0, int height = 0, bool onPaper = false)
 {
     const int w = s.GetScreenPageWidth(), h = height > 0 ? height : s.GetScreenPageHeight();
     CImageArtist artist (w, h);
+    if (onPaper)
+    {
+        juce::Graphics g (artist.GetImage());
+        PaintPaper (g, s.m_background);
+        g.fillAll();
+        artist.SetPaper (s.m_background);
+    }
     CArtist* saved = gArtist;
     gArtist = &artist;
     gClipRect = { 0, 0, w, h };
