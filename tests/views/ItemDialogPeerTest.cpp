@@ -1,7 +1,7 @@
 // An item's dialog as a user opens it: the main window on the X display with the marks
 // fixture, a double click on a dynamic through the window's peer, the dialog answered, then
 // Ctrl+Z through the peer.
-#include "../commands/DocManagerFixture.h"
+#include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "controls/CChooseDynamic.h"
@@ -27,37 +27,13 @@ namespace
 {
 constexpr int kMf = 5, kF = 6;
 
-class ItemDialogPeerTest : public DocManagerTest
+class ItemDialogPeerTest : public MainWindowPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        DocManagerTest::SetUp();
-        gMainWindow = new CMainWindow();
-        gMainWindow->setBounds (0, 0, 1280, 800);
-        m_file = File ("marks.kstx");
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/marks.kstx").copyFileTo (m_file));
-        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
-        ASSERT_NE (gMainWindow->getPeer(), nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
-    }
-    void TearDown() override
-    {
-        juce::ModifierKeys::currentModifiers = {};
-        delete gMainWindow;
-        gMainWindow = nullptr;
-        gCanCloseWindow = true;
-        gCommandManager = nullptr;
-        DocManagerTest::TearDown();
-    }
+    ItemDialogPeerTest() : MainWindowPeerTest ("marks.kstx") {}
     void Send (juce::Point<int> panePoint, juce::ModifierKeys mods)
     {
-        const auto at = gMainWindow->getLocalPoint (gScoreView->GetPagePane (0), panePoint).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
+        MainWindowPeerTest::Send (gScoreView->GetPagePane (0), panePoint, mods);
     }
     void DoubleClick (juce::Point<int> p)
     {
@@ -84,7 +60,6 @@ protected:
     }
 
     juce::File m_file;
-    juce::int64 m_time = juce::Time::currentTimeMillis();
 };
 
 // The first page as the page view paints it.

@@ -1,6 +1,6 @@
 #pragma once
-// The main window on the X display with a copy of the engraved-pages fixture open: what a user
-// types reaches the program through the window's peer.
+// The main window on the X display with a copy of a score fixture open (engraved-pages unless a
+// test names another): what a user types reaches the program through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -11,14 +11,15 @@
 class MainWindowPeerTest : public DocManagerTest
 {
 protected:
+    explicit MainWindowPeerTest (const char* fixture = "engraved-pages.kstx") : m_fixture (fixture) {}
     void SetUp() override
     {
         DocManagerTest::SetUp();
         gFlags[kFlagStepInput] = 0;
         gMainWindow = new CMainWindow();
         gMainWindow->setBounds (0, 0, 1280, 800);
-        m_file = File ("engraved-pages.kstx");
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_file));
+        m_file = File (m_fixture);
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile (m_fixture).copyFileTo (m_file));
         ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
         ASSERT_NE (gMainWindow->getPeer(), nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
@@ -42,5 +43,18 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
+    // A mouse event at `p` in `c`'s pixels through the window's peer, 10 ms after the last one.
+    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        const auto at = gMainWindow->getLocalPoint (c, p).toFloat();
+        m_time += 10;
+        juce::ModifierKeys::currentModifiers = mods;
+        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                                  juce::MouseInputSource::defaultPressure,
+                                                  juce::MouseInputSource::defaultOrientation, m_time);
+    }
+
+    const char* m_fixture;
     juce::File m_file;
+    juce::int64 m_time = juce::Time::currentTimeMillis();
 };

@@ -1,6 +1,6 @@
 // "Rebar" as a user runs it: the main window on the X display, the cursor moved by keys
 // through the window's peer, the Measures menu's command, then Ctrl+Z.
-#include "../commands/DocManagerFixture.h"
+#include "MainWindowPeerFixture.h"
 #include "../tasks/MeasureMusic.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -14,35 +14,10 @@ using namespace measure_music;
 
 namespace
 {
-class RebarPeerTest : public DocManagerTest
+class RebarPeerTest : public MainWindowPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        DocManagerTest::SetUp();
-        gMainWindow = new CMainWindow();
-        gMainWindow->setBounds (0, 0, 1280, 800);
-        m_file = File ("rebar-3-4.kstx");
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/rebar-3-4.kstx").copyFileTo (m_file));
-        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
-        ASSERT_NE (gMainWindow->getPeer(), nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
-    }
-    void TearDown() override
-    {
-        juce::ModifierKeys::currentModifiers = {};
-        delete gMainWindow;
-        gMainWindow = nullptr;
-        gCanCloseWindow = true;
-        gCommandManager = nullptr;
-        DocManagerTest::TearDown();
-    }
-    void Key (const juce::KeyPress& k)
-    {
-        gMainWindow->getPeer()->handleKeyPress (k);
-        gMainWindow->getPeer()->handleKeyUpOrDown (false);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
+    RebarPeerTest() : MainWindowPeerTest ("rebar-3-4.kstx") {}
     // The entry of the Measures menu with this text, as the menu bar shows it.
     static juce::PopupMenu::Item MenuItem (const juce::String& text)
     {

@@ -1,7 +1,7 @@
 // "Notes to Tablature" as a user runs it: the main window on the X display, the guitar
 // fixture's notes selected, the Notes menu's command, the question and the dialog answered,
 // the document saved and read back, then Ctrl+Z through the window's peer.
-#include "../commands/DocManagerFixture.h"
+#include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "items/CHead.h"
@@ -14,35 +14,10 @@
 
 namespace
 {
-class TablaturePeerTest : public DocManagerTest
+class TablaturePeerTest : public MainWindowPeerTest
 {
 protected:
-    void SetUp() override
-    {
-        DocManagerTest::SetUp();
-        gMainWindow = new CMainWindow();
-        gMainWindow->setBounds (0, 0, 1280, 800);
-        m_file = File ("guitar-notes.kstx");
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/guitar-notes.kstx").copyFileTo (m_file));
-        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
-        ASSERT_NE (gMainWindow->getPeer(), nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
-    }
-    void TearDown() override
-    {
-        juce::ModifierKeys::currentModifiers = {};
-        delete gMainWindow;
-        gMainWindow = nullptr;
-        gCanCloseWindow = true;
-        gCommandManager = nullptr;
-        DocManagerTest::TearDown();
-    }
-    void Key (const juce::KeyPress& k)
-    {
-        gMainWindow->getPeer()->handleKeyPress (k);
-        gMainWindow->getPeer()->handleKeyUpOrDown (false);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
+    TablaturePeerTest() : MainWindowPeerTest ("guitar-notes.kstx") {}
     // The entry of the Notes menu whose text starts with `text`, as the menu bar shows it.
     static juce::PopupMenu::Item MenuItem (const juce::String& text)
     {

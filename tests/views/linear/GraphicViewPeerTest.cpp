@@ -23,15 +23,6 @@ protected:
         m_view = gMainView->GetGraphicView();
         ASSERT_NE (m_view, nullptr);
     }
-    void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods)
-    {
-        const auto at = gMainWindow->getLocalPoint (c, p).toFloat();
-        m_time += 10;
-        juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
-    }
     void Click (juce::Component* c, juce::Point<int> p)
     {
         m_time += 1000;
@@ -70,7 +61,6 @@ protected:
     }
 
     CGraphicViewContainer* m_view = nullptr;
-    juce::int64 m_time = 0;
 };
 
 TEST_F (GraphicViewPeerTest, ShiftDShowsTheInfoBarRulerAndGreyLanes)
