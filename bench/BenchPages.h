@@ -6,6 +6,16 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 
+// Draws page `page` of `s` whole into `artist`; gArtist is put back.
+inline void DrawPageInto (CArtist& artist, CScore& s, int page)
+{
+    CArtist* saved = gArtist;
+    gArtist = &artist;
+    gClipRect = { 0, 0, s.GetScreenPageWidth(), s.GetScreenPageHeight() };
+    s.GetPage (page)->Draw();
+    gArtist = saved;
+}
+
 // A page-sized picture the drawing goes to while it lives.
 class BenchPageArtist
 {

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
 #include "BenchFonts.h"
+#include "BenchPages.h"
 #include "BenchScores.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
@@ -101,11 +102,7 @@ static void BM_NoteDragStepWithRepaint (benchmark::State& state)
         if (++steps % 16 == 0)
             dir = -dir;
         task->MouseDrag ({ p.x, y });
-        CArtist* saved = gArtist;
-        gArtist = &artist;
-        gClipRect = { 0, 0, w, h };
-        s->GetPage (0)->Draw();
-        gArtist = saved;
+        DrawPageInto (artist, *s, 0);
     }
     task->MouseUp ({ p.x, y });
     gActiveScore = gMainScore = gScore = nullptr;
