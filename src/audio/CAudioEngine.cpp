@@ -7,6 +7,7 @@
 #include "audio/CReverbProcessor.h"
 #include "audio/CMidiInputCallback.h"
 #include "audio/InternalPluginFormat.h"
+#include "audio/CHostedPlugin.h"
 #include "audio/COutputProcessor.h"
 #include "audio/CPluginWindow.h"
 #include "playback/CMidi.h"
@@ -51,7 +52,7 @@ CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
 
 CAudioEngine::~CAudioEngine()
 {
-    CPluginWindow::CloseAll();
+    CPluginWindow::CloseAllWindows();
     StopAudioExport();
     if (gPrefs.m_bLocalOn != 0 && m_settings != nullptr)
         SendLocalControl (true);
@@ -272,7 +273,11 @@ int CAudioEngine::CreateFromDescription (const juce::PluginDescription& descript
     juce::String error;
     auto instance = m_formatManager.createPluginInstance (description, m_curGraph->getSampleRate(),
                                                           m_curGraph->getBlockSize(), error);
-    return instance != nullptr ? AddNode (instance.release(), 0) : -1;
+    if (instance == nullptr)
+        return -1;
+    if (description.pluginFormatName != "Internal")
+        return AddNode (new CHostedPlugin (std::move (instance)), 0);
+    return AddNode (instance.release(), 0);
 }
 
 std::optional<juce::PluginDescription> CAudioEngine::FindKnown (int n, bool instrument) const
@@ -390,6 +395,17 @@ juce::AudioProcessor* CAudioEngine::GetNodeProcessor (int node) const
 {
     auto* n = FindNode (node);
     return n != nullptr ? n->getProcessor() : nullptr;
+}
+
+void CAudioEngine::ShowPluginWindow (int node, const juce::String& caption)
+{
+    if (CPluginWindow* w = CPluginWindow::GetWindowFor (node, false))
+    {
+        w->m_titlePrefix = caption;
+        w->repaint();
+        w->SetShown (true);
+        w->toFront (true);
+    }
 }
 
 juce::String CAudioEngine::GetPluginName (int node, bool descriptive) const

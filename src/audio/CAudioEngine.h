@@ -62,6 +62,9 @@ public:
     void RemoveAudioCallback (juce::AudioIODeviceCallback* callback) { m_deviceManager.removeAudioCallback (callback); }
     // Null until OpenDevices.
     juce::PropertiesFile* GetSettings() const { return m_settings.get(); }
+    // The search paths the scans use; the plug-in manager edits them in place.
+    juce::FileSearchPath& GetVstPaths() { return m_vstPaths; }
+    juce::FileSearchPath& GetVst3Paths() { return m_vst3Paths; }
     const juce::FileSearchPath& GetVstPaths() const { return m_vstPaths; }
     const juce::FileSearchPath& GetVst3Paths() const { return m_vst3Paths; }
     juce::AudioPluginFormatManager& GetFormatManager() { return m_formatManager; }
@@ -104,7 +107,8 @@ public:
     // kind -1 every section, 0 MIDI devices, 1 plug-ins other tracks play, 2 instrument
     // plug-ins by manufacturer. The chosen device id, 10000 for "None", -1 when dismissed.
     int ShowDevicePopup (juce::Component* at, int currentId, int kind, bool withNone);
-    // -1 "Open", -2 "Remove", n + 1 the n-th effect plug-in, 2001 the Reverb; 0 when dismissed.
+    // -1 "Open", -2 "Remove", n + 1 the n-th effect plug-in, 2001 the Reverb, 2002 the
+    // Equalizer (each the effect choice + 1); 0 when dismissed.
     int ShowInsertPopup (juce::Component* at, int current, bool canOpenOrRemove);
 
     // ---- graph slots
@@ -130,6 +134,9 @@ public:
     void RemoveNode (int node);
     void ReleaseNode (int node);
     bool HasNodeProcessor (int node) const;
+    // The node's editor window (its own editor, else the generic one), made when missing, in
+    // front and shown with caption before " : " in its bar; nothing without the node.
+    void ShowPluginWindow (int node, const juce::String& caption);
 
     // ---- connections
     bool Connect (int src, int srcChannel, int dst, int dstChannel);
@@ -192,13 +199,15 @@ public:
     void ClearNodeRemap();
 
     // ---- user presets (CAudioEnginePresets.cpp)
-    // Adds a "Patch" ("Info" with name, device and library; the track element; "State" with
-    // the plug-in's state when instrument is a node) to the "Patches" file, made when missing
-    // or unreadable. False when the file cannot be written.
-    bool WritePreset (const juce::File& file, int device, int instrument, const juce::String& library,
-                      const juce::XmlElement& track);
-    // Restores the instrument node's plug-in from a "State" element; false without one.
-    bool ReadPresetState (int instrument, const juce::XmlElement& state);
+    // Adds a "Patch" ("Info" with name, device and library; extra when given; "State" with
+    // the plug-in's state when node is one) to the "Patches" file, made when missing. False
+    // when the file is there but no XML, a plug-in device has no name, or the file cannot be
+    // written.
+    bool SavePatch (const juce::File& file, int deviceId, int node, const juce::String& library,
+                    const juce::XmlElement* extra);
+    // Hands an element's base-64 text to the node's plug-in as its state; false for node -1
+    // or no element, true otherwise (also when the node is missing or the text is no state).
+    bool ApplyNodeState (const juce::XmlElement* state, int node);
 
     // ---- clock and play head
     // Tempo in hundredths of beats per minute; the frame rate follows the active score. Audio thread.

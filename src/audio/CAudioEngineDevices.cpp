@@ -33,12 +33,7 @@ juce::XmlElement* WriteDevices (const TMidiDeviceList& list, const char* tag)
 {
     auto* e = new juce::XmlElement (tag);
     for (const auto& d : list)
-    {
-        auto* c = e->createNewChildElement ("Device");
-        c->setAttribute ("enabled", d.enabled != 0 ? 1 : 0);
-        c->setAttribute ("name", d.name);
-        c->setAttribute ("userName", d.userName);
-    }
+        WriteMidiDevice (d, *e->createNewChildElement ("Device"));
     return e;
 }
 

@@ -2,7 +2,9 @@
 // their state, its connections and every bus record.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include "audio/CAudioEngine.h"
+#include "audio/CHostedPlugin.h"
 #include "audio/CPluginInstance.h"
 #include "audio/CPluginWindow.h"
 #include "audio/TBus.h"
@@ -26,6 +28,36 @@ constexpr int kMaxStoredNodeId = 4095;
 bool IsChannel (int c)
 {
     return (c >= 0 && c < 256) || c == juce::AudioProcessorGraph::midiChannelIndex;
+}
+
+// The description to make for one a document names: the program's own processors by name;
+// other plug-ins only as an entry of the known list that is not black-listed, found by format
+// and uid, else by name and descriptive name (a plug-in that moved), else by name or
+// descriptive name and maker. None for anything else.
+std::optional<juce::PluginDescription> LoadableDescription (const juce::PluginDescription& d,
+                                                            const juce::KnownPluginList& known)
+{
+    if (d.pluginFormatName == "Internal")
+        return d; // made by name; an unknown name makes nothing
+    const auto types = known.getTypes();
+    const auto find = [&] (auto&& same) -> const juce::PluginDescription* {
+        for (const auto& t : types)
+            if (t.pluginFormatName == d.pluginFormatName && same (t))
+                return &t;
+        return nullptr;
+    };
+    const juce::PluginDescription* match = nullptr;
+    if (d.uniqueId != 0)
+        match = find ([&] (const juce::PluginDescription& t) { return t.uniqueId == d.uniqueId; });
+    if (match == nullptr)
+        match = find ([&] (const juce::PluginDescription& t) { return t.name == d.name && t.descriptiveName == d.descriptiveName; });
+    if (match == nullptr)
+        match = find ([&] (const juce::PluginDescription& t) {
+            return t.manufacturerName == d.manufacturerName && (t.name == d.name || t.descriptiveName == d.descriptiveName);
+        });
+    if (match == nullptr || known.getBlacklistedFiles().contains (match->fileOrIdentifier))
+        return std::nullopt;
+    return *match;
 }
 
 juce::String StateText (juce::AudioProcessor& p)
@@ -294,35 +326,28 @@ int CAudioEngine::LoadFilter (const juce::XmlElement& filter, int idOverride)
     juce::PluginDescription d;
     if (g == nullptr || pluginXml == nullptr || ! d.loadFromXml (*pluginXml))
         return -1;
-    const auto types = m_knownPlugins.getTypes();
-    if (d.pluginFormatName == "VST")
-        for (const auto& t : types)
-            if (t.name == d.name && t.descriptiveName == d.descriptiveName)
-            {
-                d = t; // its file is where the plug-in is now
-                break;
-            }
     const int stored = filter.getIntAttribute ("nodeId", 0);
     if (stored < 1 || stored > kMaxStoredNodeId)
         return -1;
 
     const double rate = g->getSampleRate() > 0.0 ? g->getSampleRate() : 44100.0;
     const int block = g->getBlockSize() > 0 ? g->getBlockSize() : 512;
-    juce::String error;
-    auto instance = m_formatManager.createPluginInstance (d, rate, block, error);
-    if (instance == nullptr)
-        for (const auto& t : types)
-            if (t.descriptiveName == d.descriptiveName && t.manufacturerName == d.manufacturerName)
-            {
-                instance = m_formatManager.createPluginInstance (t, rate, block, error);
-                break;
-            }
-    if (instance == nullptr)
+    // A score names plug-ins; only the program's own processors and entries of the known
+    // list are made from it, never a file the document points at.
+    const auto known = LoadableDescription (d, m_knownPlugins);
+    if (! known.has_value())
         return -1;
-
+    d = *known;
     const int id = idOverride != -1 ? idOverride : stored;
     if (id < 1 || g->getNodeForId (NodeID { (juce::uint32) id }) != nullptr)
         return -1;
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance = m_formatManager.createPluginInstance (d, rate, block, error);
+    if (instance == nullptr)
+        return -1;
+    // a hosted plug-in takes the MIDI handed to its node through the program's layer
+    if (d.pluginFormatName != "Internal")
+        instance = std::make_unique<CHostedPlugin> (std::move (instance));
     const bool gmPlayer = d.name == "GM Player";
     if (gmPlayer)
         instance->setPlayConfigDetails (2, 2, rate, block);

@@ -115,6 +115,7 @@ int CAudioEngine::ShowInsertPopup (juce::Component* at, int, bool canOpenOrRemov
     menu.addSeparator();
     juce::PopupMenu own;
     own.addItem (2001, TRANS ("Reverb"));
+    own.addItem (2002, TRANS ("Equalizer"));
     menu.addSubMenu (gMakerName, own);
     return CModalSeam::PopupMenu (menu, At (at));
 }

@@ -29,34 +29,21 @@ juce::AudioPluginFormat* FindFormat (juce::AudioPluginFormatManager& formats, in
     return format >= 0 && format <= 2 ? FindFormatNamed (formats, kNames[format]) : nullptr;
 }
 
-// Later entries equal to an earlier one by name, format and manufacturer go: one for each
-// entry in a pass.
+// Every later entry equal to an earlier one by name, format and manufacturer goes.
 void RemoveDuplicates (juce::KnownPluginList& list)
 {
     for (int i = 0; i < list.getNumTypes(); ++i)
     {
         const auto types = list.getTypes();
-        const auto& a = types.getReference (i);
-        for (int j = i + 1; j < types.size(); ++j)
+        const auto a = types[i];
+        for (int j = types.size(); --j > i;)
         {
             const auto& b = types.getReference (j);
             if (a.name == b.name && a.pluginFormatName == b.pluginFormatName && a.manufacturerName == b.manufacturerName)
-            {
                 list.removeType (b);
-                break;
-            }
         }
     }
 }
-
-// The format's search path in the list component's own store (its scans read it there) and
-// back: the engine's paths are the ones kept under "pluginPaths" and "pluginPathsV3".
-struct TPathKey
-{
-    const char* format;
-    const char* key;
-};
-constexpr TPathKey kPathKeys[] = { { "VST", "pluginPaths" }, { "VST3", "pluginPathsV3" } };
 } // namespace
 
 juce::File CAudioEngine::GetCrashRecordFile() const
@@ -83,6 +70,9 @@ juce::StringArray CAudioEngine::ScanPlugins (juce::Component* listView, int form
     juce::PluginDirectoryScanner scanner (m_knownPlugins, *f, format > 1 ? m_vst3Paths : m_vstPaths, true,
                                           GetCrashRecordFile());
     m_knownPlugins.sort (juce::KnownPluginList::sortByManufacturer, true);
+    CScanDialog* dlg = gScanDialog;
+    if (dlg != nullptr)
+        dlg->ShowProgress (true);
     const auto repaint = [listView] {
         if (listView != nullptr)
             listView->repaint();
@@ -92,6 +82,8 @@ juce::StringArray CAudioEngine::ScanPlugins (juce::Component* listView, int form
         const juce::String next = scanner.getNextPluginFileThatWillBeScanned();
         if (next.isNotEmpty() && ! m_knownPlugins.isListingUpToDate (next, *f))
         {
+            if (dlg != nullptr)
+                dlg->SetProgressTexts (TRANS ("Testing"), next);
             Pump (50);
             // the entries found so far outlive a crash on this file
             SaveKnownPluginList();
@@ -101,7 +93,14 @@ juce::StringArray CAudioEngine::ScanPlugins (juce::Component* listView, int form
         juce::String name;
         if (! scanner.scanNextFile (true, name))
             break;
+        // Cancel hides the pane: the scan ends after the file it was testing
+        if (dlg != nullptr && (gScanDialog != dlg || ! dlg->IsProgressShown()))
+            break;
+        if (dlg != nullptr)
+            dlg->SetProgress (scanner.getProgress());
     }
+    if (dlg != nullptr && gScanDialog == dlg)
+        dlg->ShowProgress (false);
     m_knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
     RemoveDuplicates (m_knownPlugins);
     SaveKnownPluginList();
@@ -120,23 +119,18 @@ juce::StringArray CAudioEngine::ScanPlugins (juce::Component* listView, int form
 
 void CAudioEngine::ShowPluginManager()
 {
-    const auto pathsOf = [this] (const TPathKey& k) -> juce::FileSearchPath& { return juce::String (k.format) == "VST" ? m_vstPaths : m_vst3Paths; };
-    if (m_settings != nullptr)
-        for (const auto& k : kPathKeys)
-            if (auto* f = FindFormatNamed (m_formatManager, k.format))
-                juce::PluginListComponent::setLastSearchPath (*m_settings, *f, pathsOf (k));
     m_knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
     {
-        CScanDialog dlg (m_formatManager, m_knownPlugins, GetCrashRecordFile(), m_settings.get());
+        CScanDialog dlg;
+        dlg.Build (m_knownPlugins, m_vstPaths, m_vst3Paths);
         dlg.RunModal (TRANS ("Plugin Manager"));
     }
+    // the paths the dialog edited are kept for the next start
     if (m_settings != nullptr)
-        for (const auto& k : kPathKeys)
-            if (auto* f = FindFormatNamed (m_formatManager, k.format))
-            {
-                pathsOf (k) = juce::PluginListComponent::getLastSearchPath (*m_settings, *f);
-                m_settings->setValue (k.key, pathsOf (k).toString());
-            }
+    {
+        m_settings->setValue ("pluginPaths", m_vstPaths.toString());
+        m_settings->setValue ("pluginPathsV3", m_vst3Paths.toString());
+    }
     SaveKnownPluginList();
     // which definition documents apply depends on the plug-ins known
     gSoundMaps.LoadInstrumentDefinitions();

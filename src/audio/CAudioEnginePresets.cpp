@@ -4,38 +4,53 @@
 #include <limits>
 #include "app/SafeXml.h"
 
-bool CAudioEngine::WritePreset (const juce::File& file, int device, int instrument, const juce::String& library,
-                                const juce::XmlElement& track)
+bool CAudioEngine::SavePatch (const juce::File& file, int deviceId, int node, const juce::String& library,
+                            const juce::XmlElement* extra)
 {
     std::unique_ptr<juce::XmlElement> root;
     if (file.existsAsFile())
+    {
+        // a file that is there but unreadable is not written over
         root = ParseXmlFileSafely (file);
-    if (root == nullptr || ! root->hasTagName ("Patches"))
+        if (root == nullptr)
+            return false;
+    }
+    else
         root = std::make_unique<juce::XmlElement> ("Patches");
+    juce::String device;
+    if (deviceId >= 2000)
+    {
+        device = HasNodeProcessor (node) ? GetPluginName (node, false) : juce::String();
+        if (device.isEmpty())
+            return false;
+    }
+    else
+        device = gDevices.GetDeviceName (deviceId, false);
     auto* patch = root->createNewChildElement ("Patch");
     auto* info = patch->createNewChildElement ("Info");
     info->setAttribute ("name", file.getFileNameWithoutExtension());
-    info->setAttribute ("device", gDevices.GetDeviceName (device, false));
+    info->setAttribute ("device", device);
     info->setAttribute ("library", library);
-    patch->addChildElement (new juce::XmlElement (track));
-    if (juce::AudioProcessor* processor = instrument >= 0 ? GetNodeProcessor (instrument) : nullptr)
+    if (extra != nullptr)
+        patch->addChildElement (new juce::XmlElement (*extra));
+    if (juce::AudioProcessor* processor = node >= 0 ? GetNodeProcessor (node) : nullptr)
     {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         patch->createNewChildElement ("State")->addTextElement (state.toBase64Encoding());
     }
-    return root->writeTo (file, {}); // UTF-8
+    return root->writeTo (file, {}); // UTF-8, lines wrapped at 60
 }
 
-bool CAudioEngine::ReadPresetState (int instrument, const juce::XmlElement& state)
+bool CAudioEngine::ApplyNodeState (const juce::XmlElement* state, int node)
 {
-    juce::AudioProcessor* processor = instrument >= 0 ? GetNodeProcessor (instrument) : nullptr;
-    if (processor == nullptr)
+    if (state == nullptr || node == -1)
         return false;
+    juce::AudioProcessor* processor = node >= 0 ? GetNodeProcessor (node) : nullptr;
     juce::MemoryBlock data;
-    if (! data.fromBase64Encoding (state.getAllSubText().trim()) || data.getSize() == 0
+    if (processor == nullptr || ! data.fromBase64Encoding (state->getAllSubText().trim()) || data.getSize() == 0
         || data.getSize() > (size_t) std::numeric_limits<int>::max())
-        return false;
+        return true;
     processor->setStateInformation (data.getData(), (int) data.getSize());
     return true;
 }

@@ -42,6 +42,13 @@ CReverbProcessor::CReverbProcessor()
     m_changed = false;
 }
 
+void CReverbProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    CPluginInstance::prepareToPlay (sampleRate, samplesPerBlock);
+    if (sampleRate > 0.0)
+        juce::Reverb::setSampleRate (sampleRate);
+}
+
 void CReverbProcessor::Store (const juce::Reverb::Parameters& p)
 {
     auto copy = p;

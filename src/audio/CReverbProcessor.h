@@ -6,7 +6,7 @@
 // The built-in reverb insert: the framework's reverb with five controls (0 room size,
 // 1 damping, 2 wet level, 3 dry level, 4 width; all 0..1). Controls are set on the message
 // thread and reach the reverb at the start of the next block, so the render thread never sees a
-// half-written set. The reverb keeps the 44,100 Hz tuning it is made with.
+// half-written set. The reverb is tuned to 44,100 Hz until it is prepared for another rate.
 class CReverbProcessor : public CPluginInstance, public juce::Reverb
 {
 public:
@@ -15,6 +15,8 @@ public:
     CReverbProcessor();
 
     const juce::String getName() const override { return "Reverb"; }
+    // Tunes the reverb's delays to the rate, so that it decays alike at every device rate.
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     // Mono buffers through the mono reverb, others through channels 0 and 1. Render thread.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using CPluginInstance::processBlock;

@@ -15,6 +15,10 @@ struct TMidiDevice
 
 using TMidiDeviceList = std::vector<TMidiDevice>;
 
+// One record's "enabled" (1 or 0), "name" and "userName" (present also when empty) into a
+// "Device" element; the present flag is not stored.
+void WriteMidiDevice (const TMidiDevice& device, juce::XmlElement& element);
+
 // The engine's lists; message thread.
 extern TMidiDeviceList gMidiInputList;
 extern TMidiDeviceList gMidiOutputList;

@@ -234,7 +234,7 @@ bool CDocManager::CloseAll()
     if (gFlags[kFlagSeqRunning] != 0)
         CTransport::DoCommand (12291);
     EnableAutoSaveTimer (false);
-    CPluginWindow::CloseAll();
+    CPluginWindow::CloseAllWindows();
     for (int i = (int) m_scores.size() - 1; i >= 0; --i)
     {
         if (i >= (int) m_scores.size())

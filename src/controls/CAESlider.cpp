@@ -49,7 +49,7 @@ void CAESlider::Setup (juce::Slider::Listener* listener, const char* name, int s
     SetColours (scheme);
     addListener (listener);
     setName (name);
-    SetTitle (name);
+    SetCaption (name);
 }
 
 void CAESlider::SetColours (int scheme)
@@ -69,7 +69,7 @@ void CAESlider::SetColours (int scheme)
     }
 }
 
-void CAESlider::SetTitle (const juce::String& text)
+void CAESlider::SetCaption (const juce::String& text)
 {
     if (text.isEmpty())
         return;

@@ -26,7 +26,7 @@ public:
     // Range 0-1 step 0.01, value 0, no text box, colours by scheme, listener, name and caption.
     void Setup (juce::Slider::Listener* listener, const char* name, int scheme);
     void SetColours (int scheme);
-    void SetTitle (const juce::String& text);
+    void SetCaption (const juce::String& text);
     void SetBubbleText (const juce::String& text);
     juce::String GetBubbleString() const;
 

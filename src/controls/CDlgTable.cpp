@@ -1,17 +1,23 @@
 #include "controls/CDlgTable.h"
 #include "controls/CDialog.h"
+#include "controls/CDlgTableHeaderComponent.h"
 
 CDlgTable::CDlgTable()
 {
     m_list.setModel (this);
-    m_list.getHeader().setSize (0, 20);
+    m_list.setHeader (std::make_unique<CDlgTableHeaderComponent>());
     m_list.setHeaderHeight (20);
     m_list.setRowHeight (18);
+    m_list.setLookAndFeel (&m_lookAndFeel);
     m_list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentWhite);
     addAndMakeVisible (m_list);
 }
 
-CDlgTable::~CDlgTable() { m_list.setModel (nullptr); }
+CDlgTable::~CDlgTable()
+{
+    m_list.setModel (nullptr);
+    m_list.setLookAndFeel (nullptr);
+}
 
 CDialog* CDlgTable::Owner() const
 {

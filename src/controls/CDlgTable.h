@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/CDlgTableListBox.h"
+#include "controls/CLookAndFeel.h"
 
 class CDialog;
 
@@ -21,7 +23,8 @@ public:
     void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
     void cellClicked (int row, int columnId, const juce::MouseEvent& e) override;
 
-    juce::TableListBox m_list;
+    CScroLLBarLF m_lookAndFeel; // made before the list and gone after it
+    CDlgTableListBox m_list;
     CDialog* m_owner = nullptr;
     int32_t m_numRows = 0;
 

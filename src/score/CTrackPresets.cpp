@@ -41,7 +41,7 @@ bool WritePatch (CTrack& track, const juce::File& file)
         track.m_voices[0].libraryIndex = 0;
     const int device = track.m_voices[0].deviceId;
     const juce::String library = gDevices.GetLibraryName (device, track.m_voices[0].libraryIndex);
-    return gAudioEngine->WritePreset (file, device, track.GetInstrumentId(), library, written != nullptr ? *written : holder);
+    return gAudioEngine->SavePatch (file, device, track.GetInstrumentId(), library, written != nullptr ? written : &holder);
 }
 } // namespace
 
@@ -142,7 +142,7 @@ bool CTrack::ReadPatch (const juce::XmlElement* patch)
         setTunings (kGuitar, 6);
 
     if (const juce::XmlElement* state = patch->getChildByName ("State"); state != nullptr && gAudioEngine != nullptr)
-        gAudioEngine->ReadPresetState (GetInstrumentId(), *state);
+        gAudioEngine->ApplyNodeState (state, GetInstrumentId());
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
-#include "audio/CPluginWindow.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TBus.h"
 #include "playback/CMidi.h"
@@ -375,8 +374,8 @@ bool CTrack::GetSoundMapFlag (int voice) const
 
 void CTrack::ShowInstrumentWindow()
 {
-    if (m_voices[0].instrumentId != -1)
-        CPluginWindow::Show (m_voices[0].instrumentId, GetName (false));
+    if (m_voices[0].instrumentId != -1 && gAudioEngine != nullptr)
+        gAudioEngine->ShowPluginWindow (m_voices[0].instrumentId, GetName (false));
 }
 
 // ---- menus

@@ -3,7 +3,6 @@
 #include "app/Flags.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
-#include "audio/CPluginWindow.h"
 #include "audio/TBus.h"
 #include "commands/CDocManager.h"
 #include "controls/CCallOutBox.h"
@@ -78,7 +77,7 @@ CBusComponent::CBusComponent()
     m_pan.addListener (this);
     m_fader.m_resetValue = 0.81;
     m_fader.Setup (this, "", 0);
-    m_fader.SetTitle ({});
+    m_fader.SetCaption ({});
     m_fader.setSliderStyle (juce::Slider::LinearVertical);
     addAndMakeVisible (m_fader);
     for (CMuteBtn* b : { &m_muteButton, &m_soloButton })
@@ -478,7 +477,7 @@ void CBusComponent::ClickInsertSlot (const juce::MouseEvent& e, int slot)
         if (bus->m_inserts[slot] != -1)
         {
             const CTrack* t = m_type == kTrack && gMainScore != nullptr ? gMainScore->GetTrack (m_index) : nullptr;
-            CPluginWindow::Show (bus->m_inserts[slot], t != nullptr ? t->GetName (false) : juce::String());
+            gAudioEngine->ShowPluginWindow (bus->m_inserts[slot], t != nullptr ? t->GetName (false) : juce::String());
         }
         return;
     }
@@ -510,7 +509,7 @@ void CBusComponent::ChooseInsert (int slot)
     else if (r == -1)
     {
         if (has)
-            CPluginWindow::Show (bus->m_inserts[slot], {});
+            gAudioEngine->ShowPluginWindow (bus->m_inserts[slot], {});
     }
     else if (r > 0)
     {
@@ -579,7 +578,7 @@ void CBusComponent::ClickInName (const juce::MouseEvent& e)
         if (const TBus* bus = GetBus())
         {
             const CTrack* t = gMainScore != nullptr ? gMainScore->GetTrack (m_index) : nullptr;
-            CPluginWindow::Show (bus->GetSourceNode(), t != nullptr ? t->GetName (false) : juce::String());
+            gAudioEngine->ShowPluginWindow (bus->GetSourceNode(), t != nullptr ? t->GetName (false) : juce::String());
         }
 }
 

@@ -13,79 +13,7 @@
 #include "dialogs/CScanDialog.h"
 #include "platform/CModalSeam.h"
 
-namespace
-{
-// An engine opened as start-up opens it, in a home of its own; modal runs are answered
-// "cancel" and logged.
-class DevicesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home")
-                     .getNonexistentChildFile (juce::String ("devices-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), "");
-        ASSERT_TRUE (m_home.createDirectory().wasOk());
-        ::setenv ("KESTRUNE_HOME", m_home.getFullPathName().toRawUTF8(), 1);
-        m_saved = gAudioEngine;
-        m_script = std::make_unique<CScopedModalScript> ([] (const TModalRequest&) { return TModalAnswer {}; });
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        gAudioEngine = m_saved;
-        m_script.reset();
-        ::unsetenv ("KESTRUNE_HOME");
-    }
-
-    juce::File SettingsFile() const { return m_home.getChildFile (".config/Tellwick/Kestrune 5/Audio.settings"); }
-
-    void Open()
-    {
-        engine.reset();
-        engine = std::make_unique<CAudioEngine>();
-        engine->OpenDevices();
-    }
-
-    int AudioSettingsRuns() const
-    {
-        int n = 0;
-        for (const auto& r : CModalSeam::GetLog())
-            n += r.kind == TModalRequest::kDialog && r.title == "Audio Settings" ? 1 : 0;
-        return n;
-    }
-
-    // The stored values as another reader sees them.
-    std::unique_ptr<juce::XmlElement> Stored (const juce::String& key) const
-    {
-        juce::PropertiesFile file (SettingsFile(), SettingsFileOptions());
-        return file.getXmlValue (key);
-    }
-
-    void WriteState (const juce::String& midiDeviceState)
-    {
-        ASSERT_TRUE (SettingsFile().getParentDirectory().createDirectory().wasOk());
-        juce::PropertiesFile file (SettingsFile(), SettingsFileOptions());
-        const auto xml = juce::parseXML (midiDeviceState);
-        ASSERT_NE (xml, nullptr);
-        file.setValue ("midiDeviceState", xml.get());
-        file.setValue ("pluginPathsV3", "/opt/own-vst3");
-        ASSERT_TRUE (file.save());
-    }
-
-    static const TMidiDevice* Find (const TMidiDeviceList& list, const juce::String& name)
-    {
-        for (const auto& d : list)
-            if (d.name == name)
-                return &d;
-        return nullptr;
-    }
-
-    std::unique_ptr<CAudioEngine> engine;
-    juce::File m_home;
-    CAudioEngine* m_saved = nullptr;
-    std::unique_ptr<CScopedModalScript> m_script;
-};
-} // namespace
+#include "DevicesFixture.h"
 
 TEST_F (DevicesTest, FirstStartShowsTheAudioSettingsAndWritesBothStates)
 {
@@ -346,7 +274,7 @@ TEST_F (DevicesTest, ScansFindNothingInEmptyFoldersAndDropRepeatedEntries)
     }
     Open();
     auto& list = engine->GetKnownPlugins();
-    // three entries alike by name, format and maker leave two after a scan; two leave one
+    // entries alike by name, format and maker leave one after a scan, three as two
     for (const char* f : { "/p/1.vst3", "/p/2.vst3", "/p/3.vst3" })
         list.addType (Plugin ("Same", "Acme", f));
     for (const char* f : { "/p/4.vst3", "/p/5.vst3" })
@@ -358,14 +286,14 @@ TEST_F (DevicesTest, ScansFindNothingInEmptyFoldersAndDropRepeatedEntries)
     juce::StringArray names;
     for (const auto& t : list.getTypes())
         names.add (t.name);
-    EXPECT_EQ (names.joinIntoString (","), "Pair,Same,Same");
+    EXPECT_EQ (names.joinIntoString (","), "Pair,Same");
     const auto stored = Stored ("pluginList");
     ASSERT_NE (stored, nullptr);
-    EXPECT_EQ (stored->getNumChildElements(), 3);
+    EXPECT_EQ (stored->getNumChildElements(), 2);
 
     // a format this build does not host scans nothing
     EXPECT_TRUE (engine->ScanPlugins (nullptr, 0).isEmpty());
-    EXPECT_EQ (list.getNumTypes(), 3);
+    EXPECT_EQ (list.getNumTypes(), 2);
 }
 
 TEST_F (DevicesTest, AFileThatFailsIsReportedAndACrashedOneBlackListed)
@@ -405,20 +333,17 @@ TEST_F (DevicesTest, ThePluginManagerShowsTheListAndKeepsItsPaths)
     list.addType (Plugin ("Beta", "Zeta", "/p/b.vst3"));
     list.addType (Plugin ("Alpha", "Zeta", "/p/a.vst3"));
     list.addType (Plugin ("Gamma", "Acme", "/p/g.vst3"));
-    juce::AudioPluginFormat* vst3 = nullptr;
-    for (auto* f : engine->GetFormatManager().getFormats())
-        vst3 = f->getName() == "VST3" ? f : vst3;
-    ASSERT_NE (vst3, nullptr);
     juce::String whileShown;
     bool listShown = false;
     CModalSeam::SetScript ([&] (const TModalRequest& r) {
         if (auto* dlg = dynamic_cast<CScanDialog*> (r.component))
         {
-            listShown = gScanDialog == dlg && dlg->GetList().getParentComponent() != nullptr;
+            listShown = gScanDialog == dlg && dlg->m_pluginTable.m_numRows == 3;
             whileShown = Names (list);
-            // the dialog scans the engine's folders; a folder added there stays the engine's
-            EXPECT_EQ (juce::PluginListComponent::getLastSearchPath (*engine->GetSettings(), *vst3).toString(), "/opt/own-vst3");
-            juce::PluginListComponent::setLastSearchPath (*engine->GetSettings(), *vst3, juce::FileSearchPath ("/opt/edited"));
+            // the dialog edits the engine's folders; Done keeps what its editor holds
+            EXPECT_EQ (dlg->m_pathPanes[2].m_path.getPath().toString(), "/opt/own-vst3");
+            dlg->m_pathPanes[2].m_path.setPath (juce::FileSearchPath ("/opt/edited"));
+            dlg->buttonClicked (&dlg->m_doneBtn);
         }
         return TModalAnswer { 1, {} };
     });

@@ -158,19 +158,21 @@ TEST_F (DeviceMenuTest, ChooseDeviceStoresOnlyAChoice)
     EXPECT_EQ (id, 1);
 }
 
-TEST_F (DeviceMenuTest, TheInsertMenuListsEffectsByMakerAndTheReverb)
+TEST_F (DeviceMenuTest, TheInsertMenuListsEffectsByMakerAndTheBuiltInOnes)
 {
     int result = 0;
     auto items = Offered (0, [] { return gAudioEngine->ShowInsertPopup (nullptr, -1, false); }, result);
     EXPECT_EQ (result, 0);
     juce::StringArray expected ({ "Open", "Remove", "Alpha / Chorus", "Zeta / Echo" });
     expected.add (gMakerName + " / Reverb");
+    expected.add (gMakerName + " / Equalizer");
     EXPECT_EQ (Paths (items), expected);
     EXPECT_FALSE (items[0].enabled);
     EXPECT_FALSE (items[1].enabled);
     EXPECT_EQ (items[2].id, 1);
     EXPECT_EQ (items[3].id, 2);
     EXPECT_EQ (items[4].id, 2001);
+    EXPECT_EQ (items[5].id, 2002);
     items = Offered (-2, [] { return gAudioEngine->ShowInsertPopup (nullptr, -1, true); }, result);
     EXPECT_TRUE (items[1].enabled);
     EXPECT_EQ (result, -2);

@@ -1,11 +1,14 @@
 // The mixer graph a score document carries: written with the score, read back into the score's
 // graph with the same nodes, states, connections and buses; broken documents leave a working graph.
 #include <gtest/gtest.h>
+#include <set>
+#include "TestPaths.h"
 #include "app/SafeXml.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CEQProcessor.h"
 #include "audio/CGMProcessor.h"
+#include "audio/CPluginInstance.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
 #include "../playback/SeqFixture.h"
@@ -84,6 +87,19 @@ TEST_F (GraphStateTest, AScoresMixerComesBackWithItsNodesStatesAndBuses)
     ExpectSound();
     EXPECT_EQ (gAudioEngine->GetGMPlayerNode (0), gm1) << "the stored players come back, not new ones";
     EXPECT_EQ (gAudioEngine->GetGMPlayerNode (1), gm2);
+    // each comes back on program 0 on every channel
+    for (int player : { gm1, gm2 })
+    {
+        auto* p = dynamic_cast<CPluginInstance*> (gAudioEngine->GetNodeProcessor (player));
+        ASSERT_NE (p, nullptr);
+        juce::MidiBuffer pending;
+        p->GetPendingMidi().DrainInto (pending, 512);
+        std::set<int> channels;
+        for (const auto meta : pending)
+            if (meta.getMessage().isProgramChange() && meta.getMessage().getProgramChangeNumber() == 0)
+                channels.insert (meta.getMessage().getChannel());
+        EXPECT_EQ (channels.size(), 16u) << player;
+    }
     EXPECT_EQ (gAudioEngine->CountGroupBuses(), 2);
 
     TBus* bus = back->Tracks()[0].GetEngineInstrument();
@@ -168,4 +184,37 @@ TEST_F (GraphStateTest, AStoredBusListReplacesTheGraphsOwn)
     gAudioEngine->LoadGraphState (saved);
     EXPECT_EQ (gAudioEngine->CountGroupBuses(), 1);
     ExpectSound();
+}
+
+// A track's sound kept in a "Patches" file: each save adds a "Patch" with the device's name,
+// the caller's element and the plug-in's state; an unreadable file is not written over.
+TEST_F (GraphStateTest, SavePatchAddsAPatchEachTime)
+{
+    auto s = MakePlayScore (1, 1);
+    s->InitAudioEngine (true);
+    const int gm = gAudioEngine->GetGMPlayerNode (0);
+    const auto file = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("save-patch.xml");
+    file.deleteFile();
+    juce::XmlElement track ("Track");
+    track.setAttribute ("name", "Flute");
+    ASSERT_TRUE (gAudioEngine->SavePatch (file, 0, gm, "GM", &track));
+    ASSERT_TRUE (gAudioEngine->SavePatch (file, 0, gm, "GM", nullptr));
+    const auto xml = ParseXmlFileSafely (file);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    const auto* first = xml->getChildElement (0);
+    EXPECT_EQ (first->getChildByName ("Info")->getStringAttribute ("name"), "save-patch");
+    EXPECT_EQ (first->getChildByName ("Info")->getStringAttribute ("library"), "GM");
+    EXPECT_NE (first->getChildByName ("Track"), nullptr);
+    EXPECT_NE (first->getChildByName ("State"), nullptr);
+    EXPECT_EQ (xml->getChildElement (1)->getChildByName ("Track"), nullptr);
+
+    // the stored state goes back to the node; nothing without an element or a node
+    EXPECT_TRUE (gAudioEngine->ApplyNodeState (first->getChildByName ("State"), gm));
+    EXPECT_FALSE (gAudioEngine->ApplyNodeState (nullptr, gm));
+    EXPECT_FALSE (gAudioEngine->ApplyNodeState (first->getChildByName ("State"), -1));
+
+    ASSERT_TRUE (file.replaceWithText ("not xml <"));
+    EXPECT_FALSE (gAudioEngine->SavePatch (file, 0, gm, "GM", nullptr));
+    EXPECT_EQ (file.loadFileAsString(), "not xml <");
 }

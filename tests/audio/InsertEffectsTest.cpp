@@ -1,5 +1,6 @@
 // The built-in Reverb and Equalizer inserts: sound, controls, state and editors.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "AudioTestSupport.h"
 #include "audio/CAudioEngine.h"
@@ -132,6 +133,51 @@ TEST (ReverbTest, AnImpulseRingsOnAndWetZeroIsDry)
     EXPECT_NEAR (db, juce::Decibels::gainToDecibels (0.5 * 2.0), 0.5) << "the dry path alone (dry scale 2)";
     // a mono buffer takes the mono path
     EXPECT_TRUE (std::isfinite (SineLevelDb (r, 440.0, 1)));
+}
+
+// The tail of an impulse falls 60 dB in the same time at every device rate: the reverb is
+// tuned to the rate it is prepared for.
+TEST (ReverbTest, ItDecaysAlikeAt48000And44100)
+{
+    const auto decaySeconds = [] (double rate) {
+        CReverbProcessor r;
+        r.setParameter (2, 1.0f); // all wet
+        r.setParameter (3, 0.0f);
+        r.prepareToPlay (rate, kBlock);
+        const int blocks = (int) (6.0 * rate) / kBlock;
+        std::vector<float> out;
+        juce::AudioBuffer<float> buf (2, kBlock);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buf.clear();
+            if (b == 0)
+                for (int c = 0; c < 2; ++c)
+                    buf.setSample (c, 0, 1.0f);
+            r.processBlock (buf, midi);
+            out.insert (out.end(), buf.getReadPointer (0), buf.getReadPointer (0) + kBlock);
+        }
+        // RMS over 10 ms windows; the time the tail last stands within 60 dB of its loudest
+        const int w = (int) (0.01 * rate);
+        std::vector<double> level;
+        for (size_t i = 0; i + (size_t) w <= out.size(); i += (size_t) w)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < w; ++k)
+                sum += (double) out[i + (size_t) k] * out[i + (size_t) k];
+            level.push_back (std::sqrt (sum / w));
+        }
+        const double peak = *std::max_element (level.begin(), level.end());
+        size_t last = 0;
+        for (size_t i = 0; i < level.size(); ++i)
+            if (level[i] > peak * 1e-3)
+                last = i;
+        EXPECT_LT (last + 10, level.size()) << "the tail ends inside the render at " << rate;
+        return (double) (last * (size_t) w) / rate;
+    };
+    const double at44 = decaySeconds (44100.0), at48 = decaySeconds (48000.0);
+    EXPECT_GT (at44, 0.5);
+    EXPECT_NEAR (at48 / at44, 1.0, 0.05) << at44 << " s against " << at48 << " s";
 }
 
 TEST (EqualizerTest, DefaultsAreFlatAndBandsCut)

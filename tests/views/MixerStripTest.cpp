@@ -758,8 +758,9 @@ TEST_F (MixerPeerTest, InsertSlotsOpenTheMenuLaterOrTheWindowAndToggleBypass)
     PeerClick (pane, slot1Name, {}, true);
     Wait (400);
     EXPECT_TRUE (menus.empty());
-    EXPECT_NE (CPluginWindow::Find (m_engine.GetNodeProcessor (bus->m_inserts[1])), nullptr);
-    CPluginWindow::CloseAll();
+    ASSERT_EQ (CPluginWindow::GetWindows().size(), 1);
+    EXPECT_EQ (CPluginWindow::GetWindows()[0]->GetProcessor(), m_engine.GetNodeProcessor (bus->m_inserts[1]));
+    CPluginWindow::CloseAllWindows();
 
     // "Remove": empty and bypassed
     choice = -2;

@@ -10,7 +10,7 @@ class QuitTest : public MainViewTest
 protected:
     void TearDown() override
     {
-        CPluginWindow::CloseAll();
+        CPluginWindow::CloseAllWindows();
         MainViewTest::TearDown();
     }
     CScopedAudioEngine engine;
@@ -23,9 +23,8 @@ TEST_F (QuitTest, CloseAllStopsPlaybackAndClosesPluginWindows)
     ASSERT_EQ (engine->CreateScoreGraph(), 0);
     const int node = engine->CreateEffectNode (2000);
     ASSERT_GT (node, 0);
-    ASSERT_TRUE (CPluginWindow::Show (node, "Reverb"));
-    const juce::AudioProcessor* processor = engine->GetNodeProcessor (node);
-    ASSERT_NE (CPluginWindow::Find (processor), nullptr);
+    engine->ShowPluginWindow (node, "Reverb");
+    ASSERT_EQ (CPluginWindow::GetWindows().size(), 1);
 
     ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Q.kstx", 1, 4), false));
     CTransport::DoCommand (12290);
@@ -35,6 +34,6 @@ TEST_F (QuitTest, CloseAllStopsPlaybackAndClosesPluginWindows)
     EXPECT_TRUE (gDocManager.CloseAll());
     EXPECT_EQ (gTransportState, 0);
     EXPECT_EQ (gFlags[kFlagSeqRunning], 0);
-    EXPECT_EQ (CPluginWindow::Find (processor), nullptr);
+    EXPECT_TRUE (CPluginWindow::GetWindows().isEmpty());
     EXPECT_EQ (gDocManager.GetNumScores(), 0);
 }

@@ -1,0 +1,3 @@
+#include "controls/CDlgTableListBox.h"
+
+void CDlgTableListBox::paint (juce::Graphics& g) { g.fillAll (findColour (juce::ListBox::backgroundColourId)); }
