@@ -82,6 +82,14 @@ void TBus::Connect()
                 e->Connect (s, leftChannel, to, 0);
                 e->Connect (s, rightChannel, to, 1);
             }
+    // the GM Players play straight into the master bus: through its inserts too
+    if (type == kMaster)
+        for (int p = 0; p < 2; ++p)
+            if (const int gm = e->GetGMPlayerNode (p); gm > 0)
+            {
+                e->Connect (gm, 0, to, 0);
+                e->Connect (gm, 1, to, 1);
+            }
     if (byPass || a == outputNode)
         return;
     int b = outputNode;
@@ -107,6 +115,13 @@ void TBus::Disconnect()
             {
                 e->Disconnect (s, leftChannel, to, 0);
                 e->Disconnect (s, rightChannel, to, 1);
+            }
+    if (to != -1 && type == kMaster)
+        for (int p = 0; p < 2; ++p)
+            if (const int gm = e->GetGMPlayerNode (p); gm > 0)
+            {
+                e->Disconnect (gm, 0, to, 0);
+                e->Disconnect (gm, 1, to, 1);
             }
     for (int node : m_inserts)
         e->DisconnectNode (node);
