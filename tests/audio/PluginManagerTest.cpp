@@ -145,6 +145,11 @@ TEST_F (PluginManagerTest, ScanningFindsTheTestPluginsAndTheMenusOfferThem)
                 cells.add (dlg.GetPluginCellText (row, column));
             (cells[0] == "KT Sine" ? sineRow : gainRow) = cells.joinIntoString ("; ");
         }
+        const auto picture = dlg.m_frame.createComponentSnapshot (dlg.m_frame.getLocalBounds());
+        const auto file = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("plugin-manager.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
         Click (dlg, dlg.m_doneBtn);
     });
     EXPECT_TRUE (paneShownDuringScan);
