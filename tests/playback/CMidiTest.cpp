@@ -6,7 +6,7 @@
 #include "platform/CModalSeam.h"
 #include "playback/CQueue.h"
 #include "playback/TMetronome.h"
-#include "views/VideoControl.h"
+#include "views/CVideo.h"
 
 namespace
 {
@@ -295,12 +295,12 @@ TEST_F (MidiHub, ScoreFarBehindTheVideoCatchesUpABoundedWayEachMillisecond)
     gVideoFromMs = 0;
     gVideoStarted = true;
     gPlayTimeMs = 0.0;
-    gVideoPlayTime = 100.0; // the video is 100 seconds ahead
+    gVideoTime = 100.0; // the video is 100 seconds ahead
     PlayTick (gSeqState);    // playback is ticking
     const int64_t before = gSeqState.currentTick;
     gMidi.Tick (0);
     const int64_t played = gSeqState.currentTick - before;
-    gVideoPlayTime = -1.0;
+    gVideoTime = -1.0;
     EXPECT_GT (played, 1);
     EXPECT_LT (played, 200); // not the 96,000 ticks of the whole gap in one call
 }
