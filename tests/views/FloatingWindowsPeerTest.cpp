@@ -10,6 +10,10 @@
 #include "views/CMidiKeyboardComponent.h"
 #include "views/CTransport.h"
 #include "views/CVideoWindow.h"
+#include "TestPaths.h"
+#include "platform/CMpvPlayer.h"
+#include "views/CVideo.h"
+#include "views/TransportControl.h"
 
 namespace
 {
@@ -248,4 +252,37 @@ TEST_F (FloatingWindowsPeerTest, TheVideoWindowStopsAt320By200)
     gVideoWindow->setBoundsConstrained ({ 100, 100, 120, 90 });
     EXPECT_EQ (gVideoWindow->getWidth(), 320);
     EXPECT_EQ (gVideoWindow->getHeight(), 200);
+}
+
+TEST_F (FloatingWindowsPeerTest, DraggingThePositionSliderMovesTheScoreCursor)
+{
+    CMpvPlayer::sAudioOutput = "null";
+    const juce::File clip = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv");
+    ASSERT_TRUE (gVideo.LoadVideo (clip.getFullPathName()));
+    ShowVideoWindow();
+    auto& slider = gTransportControl->m_positionSlider;
+    auto* peer = gVideoWindow->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = [&] (float fraction) {
+        const auto r = slider.getLocalBounds().toFloat();
+        return gVideoWindow->getLocalPoint (&slider, juce::Point<float> (r.getX() + r.getWidth() * fraction, r.getCentreY()));
+    };
+    const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods) {
+        m_time += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, m_time);
+    };
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    send (at (0.05f), {});
+    send (at (0.05f), left);
+    for (float f = 0.1f; f < 0.5f; f += 0.1f)
+        send (at (f), left);
+    const double value = slider.getValue();
+    send (at (0.4f), {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_GT (value, 1.0);
+    const auto& c = gActiveScore->GetCursor();
+    EXPECT_NEAR (gActiveScore->GetTimeAt (c.m_bar, (int) c.m_clock), value * 1000.0, 250.0);
+    CMpvPlayer::sAudioOutput = {};
 }
