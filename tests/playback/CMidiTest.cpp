@@ -304,3 +304,23 @@ TEST_F (MidiHub, ScoreFarBehindTheVideoCatchesUpABoundedWayEachMillisecond)
     EXPECT_GT (played, 1);
     EXPECT_LT (played, 200); // not the 96,000 ticks of the whole gap in one call
 }
+
+TEST_F (MidiHub, PlaybackSeeksAndStartsTheVideoThroughItsRequests)
+{
+    gVideo.TakePlayRequest();
+    gVideo.TakeStopRequest();
+    gVideo.TakeSeekTime();
+    gMidi.SetTempo (12000);
+    gMidi.m_startPending = 1.0;
+    SequencerTick (gMidi);
+    EXPECT_EQ (gVideo.TakeSeekTime(), 0.0); // to the start time of the pass
+    bool played = false;
+    for (int i = 0; i < 20 && ! played; ++i)
+    {
+        FillAhead (gSeqState, 480);
+        SequencerTick (gMidi);
+        played = gVideo.TakePlayRequest();
+    }
+    EXPECT_TRUE (played);
+    EXPECT_FALSE (gVideo.TakeStopRequest());
+}
