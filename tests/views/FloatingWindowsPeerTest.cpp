@@ -257,6 +257,10 @@ TEST_F (FloatingWindowsPeerTest, TheVideoWindowStopsAt320By200)
 TEST_F (FloatingWindowsPeerTest, DraggingThePositionSliderMovesTheScoreCursor)
 {
     CMpvPlayer::sAudioOutput = "null";
+    // requests that earlier playback posted must not start the movie under the drag
+    gVideo.TakePlayRequest();
+    gVideo.TakeStopRequest();
+    gVideo.TakeSeekTime();
     const juce::File clip = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv");
     ASSERT_TRUE (gVideo.LoadVideo (clip.getFullPathName()));
     ShowVideoWindow();

@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         DocManagerTest::SetUp();
+        // requests that playback in earlier tests posted, with no video view to take them
+        ClearRequests();
         CMpvPlayer::sAudioOutput = "null";
         gVideoWindow = new CVideoWindow();
         ASSERT_NE (gVideoView, nullptr);
@@ -29,12 +31,17 @@ protected:
     {
         delete gVideoWindow;
         gVideoWindow = nullptr;
-        gVideo.TakePlayRequest();
-        gVideo.TakeStopRequest();
-        gVideo.TakeSeekTime();
+        ClearRequests();
         gVideoTime.store (-1.0);
         CMpvPlayer::sAudioOutput = {};
         DocManagerTest::TearDown();
+    }
+
+    static void ClearRequests()
+    {
+        gVideo.TakePlayRequest();
+        gVideo.TakeStopRequest();
+        gVideo.TakeSeekTime();
     }
 
     static juce::File Clip() { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv"); }
