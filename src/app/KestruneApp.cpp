@@ -44,7 +44,7 @@ KestruneApp::~KestruneApp()
 {
     std::free (gScratchBuffer);
     gScratchBuffer = nullptr;
-    DeleteVideoAndKeyboardWindows();
+    DestroyFloatingWindows();
     delete gMainWindow;
     gMainWindow = nullptr;
     delete gRedPlayLine;
@@ -156,7 +156,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
         gRedPlayLine = new CRedPlayLine();
     gMainWindow = new CMainWindow();
     CCloseBox::sCloseActiveScore = [] { gDocManager.CloseScore (false); };
-    CreateVideoAndKeyboardWindows();
+    CreateFloatingWindows();
     m_listWnd.setAlwaysOnTop (true);
 
     if (gSplashScreen != nullptr)

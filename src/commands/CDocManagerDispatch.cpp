@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
+#include "commands/CommandGroups.h"
 #include "audio/CAudioEngine.h"
 #include "dialogs/CExportAudioDlg.h"
 #include "dialogs/SettingsDialogs.h"
@@ -113,12 +114,12 @@ void CDocManager::DoCommand (int id, int param)
 {
     switch (id & ~0xff)
     {
-        case 8192: DoFileCommand (id, param); return;
-        case 8448: DoEditCommand (id, param); return;
-        case 8704: DoScoreCommand (id, param); return;
-        case 8960: DoTracksCommand (id, param); return;
-        case 9216: DoMeasuresCommand (id, param); return;
-        case 9472: DoNotesCommand (id, param); return;
+        case FILE_MENU_GROUP: DoFileCommand (id, param); return;
+        case EDIT_MENU_GROUP: DoEditCommand (id, param); return;
+        case SCORE_MENU_GROUP: DoScoreCommand (id, param); return;
+        case TRACKS_MENU_GROUP: DoTracksCommand (id, param); return;
+        case MEASURES_MENU_GROUP: DoMeasuresCommand (id, param); return;
+        case NOTES_MENU_GROUP: DoNotesCommand (id, param); return;
         default: break;
     }
     if (id == 13056 || id == 13067 || id == 13071 || id == 13320)

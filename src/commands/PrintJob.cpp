@@ -65,8 +65,11 @@ void OpenPrintProgress (TPrintProgress& progress)
     Pump();
 }
 
+juce::StringArray gPrintTempFiles;
+
 void BeginPrintPage (cairo_t* cr, int, int, int paperWidth, int paperHeight, int, int)
 {
+    gPrintTempFiles.clear();
     gFlags[kFlagPrinting] = 1;
     const int w = gActiveScore != nullptr ? gActiveScore->GetScreenPageWidth() : 0;
     const int h = gActiveScore != nullptr ? gActiveScore->GetScreenPageHeight() : 0;
@@ -113,6 +116,9 @@ bool PrintPage (int index, bool first, bool last)
 
 void EndPrintPage()
 {
+    for (const auto& path : gPrintTempFiles)
+        juce::File (path).deleteFile();
+    gPrintTempFiles.clear();
     gFlags[kFlagPrinting] = 0;
     gPrintContext.SetContext (nullptr);
     gArtist = gArtistBeforePage != nullptr ? gArtistBeforePage : &gScreenArtist;

@@ -33,8 +33,12 @@ void BeginPrintPage (cairo_t* cr, int hRes, int vRes, int paperWidth, int paperH
 // Draws page `index` of gActiveScore; opens the progress window when `first` and closes it when
 // `last`. False when the job is to stop (cancelled).
 bool PrintPage (int index, bool first, bool last);
-// Clears the printing flag and restores the artist that was current before the page.
+// Clears the printing flag and restores the artist that was current before the page; deletes
+// the page's temporary files.
 void EndPrintPage();
+// Temporary files written while a page is drawn, deleted when it ends. The print artist draws
+// images from memory, so none are written today.
+extern juce::StringArray gPrintTempFiles;
 // Builds and shows the progress window for gActiveScore.
 void OpenPrintProgress (TPrintProgress& progress);
 // Paper size asked for by the page settings: left unchanged.

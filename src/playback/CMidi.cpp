@@ -11,7 +11,9 @@
 #include "playback/DispatchMidiInput.h"
 #include "playback/Sequencer.h"
 #include "score/CScore.h"
-#include "views/VideoControl.h"
+#include "views/CMIDIkeyboard.h"
+#include "views/CTransport.h"
+#include "views/CVideo.h"
 
 CMidi* gCurMidi = nullptr;
 CMidi gMidi;
@@ -71,36 +73,38 @@ void CMidi::Close()
 
 namespace
 {
+// One pending action: the value goes first, so the timer that takes the action finds its value.
+void PostRemoteAction (int n, int v)
+{
+    gRemoteValue.store (v);
+    gRemoteAction.store (n);
+}
+
 // Press does nothing; release names the control with value 0.
 void ButtonRule (int n, int v)
 {
-    if (v != 0)
-        return;
-    gCtrlNumber = n;
-    gCtrlValue = 0;
+    if (v == 0)
+        PostRemoteAction (n, 0);
 }
 
 // The controller keyboard's buttons and controls; false for a controller it does not map.
 bool ControllerKeyboard (int n, int v)
 {
     if (n == 29)
-        gCtrlHold = v != 0;
+        gRemoteMuteMode.store (v != 0);
     else if (n == 108)
-        gCtrlShift = v != 0;
-    else if (n >= 102 && n <= 107 && gCtrlShift)
+        gRemoteShift.store (v != 0);
+    else if (n >= 102 && n <= 107 && gRemoteShift.load())
         ButtonRule (n, v);
     else if ((n >= 12 && n <= 20) || (n >= 30 && n <= 37))
-    {
-        gCtrlNumber = n;
-        gCtrlValue = v;
-    }
+        PostRemoteAction (n, v);
     else if ((n >= 21 && n <= 28) || n == 102 || (n >= 109 && n <= 115))
         ButtonRule (n, v);
     else if (n >= 103 && n <= 107)
     {
         static const int32_t requests[5] = { 5, 4, 1, 2, 6 };
         if (v == 0)
-            gTransportRequest = requests[n - 103];
+            PostTransportRequest (requests[n - 103]);
     }
     else
         return false;
@@ -136,7 +140,7 @@ void CMidi::HandleIncomingMessage (void* source, const juce::MidiMessage& receiv
     {
         // MIDI Machine Control: F0 7F <device> 06 <command> ... F7
         if (size > 5 && raw[1] == 0x7f && raw[3] == 0x06)
-            gTransportRequest = raw[4];
+            PostTransportRequest (raw[4]);
         return;
     }
     if (status > 0xf0 || status < 0x80)
@@ -145,6 +149,21 @@ void CMidi::HandleIncomingMessage (void* source, const juce::MidiMessage& receiv
     message.setTimeStamp ((double) SeqLoad (gSeqState.currentTick));
 
     const TThruTarget settings = ThruSettings();
+    // While the on-screen keyboard is shown, a device's thru notes go round through its keys:
+    // they come back as input from no device, which is passed on and queued. A note-off whose
+    // key is not down (its note-on came while the window was hidden) takes the direct way, as
+    // the keyboard would swallow it and leave the note hanging.
+    CMIDIkeyboard* keyboard = CMIDIkeyboard::IsShown() ? gKeyboardWindow : nullptr;
+    if (gPrefs.m_bThruOn != 0 && settings.device != -1 && from != nullptr && keyboard != nullptr
+        && (message.isNoteOn()
+            || (message.isNoteOff() && keyboard->GetState().isNoteOn (message.getChannel(), message.getNoteNumber()))))
+    {
+        if (message.isNoteOn())
+            keyboard->NoteOn (message.getChannel(), message.getNoteNumber(), message.getVelocity() / 127.0f);
+        else
+            keyboard->NoteOff (message.getChannel(), message.getNoteNumber());
+        return;
+    }
     if (gPrefs.m_bThruOn != 0 && settings.device != -1)
     {
         juce::MidiMessage copy (message);
@@ -157,7 +176,6 @@ void CMidi::HandleIncomingMessage (void* source, const juce::MidiMessage& receiv
                 gThruTarget = settings;
             copy.setChannel (gThruNoteTarget.channel + 1);
             copy.setNoteNumber ((message.getNoteNumber() + gThruNoteTarget.transpose) & 0x7f);
-            // the on-screen keyboard's hand-over comes with the keyboard window
             if (gThruNoteTarget.device != -1)
                 SendMessage (gThruNoteTarget.device, gThruNoteTarget.port, copy);
         }
@@ -293,7 +311,7 @@ void CMidi::Restart()
 
 void CMidi::Start()
 {
-    gVideoPlayTime = -1.0;
+    gVideoTime.store (-1.0);
     m_tickCount = 0;
     m_startPending = 1.0;
     {
@@ -330,14 +348,14 @@ void CMidi::Stop()
     if (gMainScore != nullptr)
         gMainScore->m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
     StopPacking();
-    StopVideo();
+    gVideo.RequestVideoStop();
     {
         const juce::SpinLock::ScopedLockType lock (*this);
         StopPlay (gSeqState);
     }
     SendRealtime (gPrefs.m_syncDeviceIndex, 0, 0xFC);
     MetronomeSilence (gMetronome);
-    SeekVideo (std::max (0, (int) gPlayTimeMs));
+    gVideo.SeekVideo (std::max (0L, (long) gPlayTimeMs));
 }
 
 void CMidi::SetCountIn (int ticks)
@@ -383,18 +401,19 @@ void CMidi::Tick (int)
                 }
             }
         }
-        SeekVideo (std::max (gVideoSeekMs, 0));
+        gVideo.SeekVideo (std::max (gVideoSeekMs, 0));
     }
     if (gVideoLeadMs < 0)
     {
-        StartVideo();
+        gVideo.RequestVideoPlay();
         gVideoStarted = true;
         gVideoLeadMs += 1;
         return;
     }
-    if (gVideoPlayTime != -1.0 && SeqLoad (seq.ticking) != 0)
+    const double videoTime = gVideoTime.load();
+    if (videoTime != -1.0 && SeqLoad (seq.ticking) != 0)
     {
-        const double target = gVideoPlayTime * 1000.0 - gVideoFromMs;
+        const double target = videoTime * 1000.0 - gVideoFromMs;
         for (int n = 0; target > gPlayTimeMs && n < kMaxCatchUpTicks; ++n)
         {
             PlayTick (seq);
@@ -418,7 +437,7 @@ void CMidi::Tick (int)
         if (! gVideoStarted && gPlayTimeMs >= gVideoLeadMs)
         {
             gVideoStarted = true;
-            StartVideo();
+            gVideo.RequestVideoPlay();
         }
         PlayTick (seq);
         gPlayTimeMs += TickMs();

@@ -1,9 +1,8 @@
 #include "playback/DispatchMidiInput.h"
 #include "playback/CMidi.h"
 
-int32_t gTransportRequest = 0;
-int32_t gCtrlNumber = 0, gCtrlValue = 0;
-bool gCtrlShift = false, gCtrlHold = false;
+std::atomic<int32_t> gRemoteAction { 0 }, gRemoteValue { 0 };
+std::atomic<bool> gRemoteShift { false }, gRemoteMuteMode { false };
 TThruTarget gThruNoteTarget, gThruTarget;
 const char* const kControllerKeyboardName = "Impact LX61";
 

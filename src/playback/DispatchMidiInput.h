@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -26,12 +27,13 @@ struct TThruTarget
     int32_t port = 0;
 };
 
-// The controller keyboard's transport: 0 none, 1 stop, 2 play, 4 next bar, 5 previous bar,
-// 6 record; MIDI Machine Control command bytes are stored as they come. Written by the input
-// path, read and reset by the transport's timer.
-extern int32_t gTransportRequest;
-extern int32_t gCtrlNumber, gCtrlValue; // last mapped control of the controller keyboard (0 none)
-extern bool gCtrlShift, gCtrlHold;
+// The remote control by the controller keyboard, written by the MIDI input thread and taken by
+// the transport's timer: the pending action (the controller number of the control, 0 none) and
+// its value (0-127 for faders and knobs, 0 for buttons); the value is stored before the action.
+// The shift button (controller 108) and the mute/solo switch (controller 29) are held states.
+// Its transport buttons and MIDI Machine Control go to PostTransportRequest.
+extern std::atomic<int32_t> gRemoteAction, gRemoteValue;
+extern std::atomic<bool> gRemoteShift, gRemoteMuteMode;
 // Note-offs follow the target of the last thru note-on, so a changed thru channel does not
 // leave a note hanging; every other thru message takes the current settings.
 extern TThruTarget gThruNoteTarget, gThruTarget;

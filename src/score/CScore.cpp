@@ -6,7 +6,7 @@
 #include "playback/CTapeDeck.h"
 #include "playback/Sequencer.h"
 #include "views/MainViewHooks.h"
-#include "views/VideoControl.h"
+#include "views/CVideo.h"
 #include "app/TPreferences.h"
 #include "app/PrefsFile.h"
 #include "panels/CToolPanel.h"
@@ -286,7 +286,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     for (int b = 0; b <= bar; ++b)
         if (CTrkBar* tb = t->GetTrkBar (b))
             tb->ChasePlayback (b == bar ? c.m_slot : 1024, c.m_staffRow, c.m_voice);
-    SeekVideo ((int) (GetTimeAt (bar, (int) c.m_clock) - m_videoAtTime));
+    gVideo.SeekVideo ((long) (GetTimeAt (bar, (int) c.m_clock) - m_videoAtTime));
 }
 
 void CScore::SetCurrentBar (int bar, int slot)

@@ -23,7 +23,7 @@
 #include "score/CTrkBar.h"
 #include "tasks/CCruise.h"
 #include "views/CMainView.h"
-#include "views/VideoControl.h"
+#include "views/CVideo.h"
 
 void CScore::ApplySoloMute()
 {
@@ -315,4 +315,4 @@ int CScore::GetDataSize()
     return (int) std::min<int64_t> (size, INT32_MAX);
 }
 
-void CScore::SetVideoTime (double seconds) { gVideoPlayTime = seconds; }
+void CScore::SetVideoTime (double seconds) { gVideoTime.store (seconds); }

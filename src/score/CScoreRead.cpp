@@ -28,6 +28,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
+#include "views/CVideo.h"
 
 namespace
 {
@@ -621,7 +622,13 @@ int CScore::ReadXml (const juce::XmlElement& root)
 
     if (! preview)
     {
-        // The video player opens "Video" here once the program has one.
+        if (const auto* video = root.getChildByName ("Video"))
+        {
+            const juce::String path = video->getStringAttribute ("path");
+            if (path.isNotEmpty())
+                gVideo.LoadVideo (path);
+            gVideo.SetVideoVolume (video->getIntAttribute ("volume", 0));
+        }
         m_images.clear();
         if (const auto* images = root.getChildByName ("Images"))
             ForChildren (images, images->getIntAttribute ("numItems", 0), [&] (int, const juce::XmlElement& c) {

@@ -16,6 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CTrkBarXmlDeferral.h"
+#include "views/CVideo.h"
 
 int16_t gReadVersion = 0;
 int16_t gReadRelease = 0;
@@ -339,7 +340,13 @@ void CScore::WriteXml (juce::XmlElement& root)
     TInstrumentNameItem::WriteXml (m_instrumentName, *root.createNewChildElement ("InstrumentName"));
     WriteActiveParts (root);
     WriteDevices (*this, root);
-    // "Video" follows here once the program has a video player.
+    const juce::String videoPath = gVideo.GetVideoPath();
+    if (videoPath.isNotEmpty())
+    {
+        auto* video = root.createNewChildElement ("Video");
+        video->setAttribute ("path", videoPath);
+        video->setAttribute ("volume", gVideo.GetVideoVolume());
+    }
     WriteLists (*this, root);
     WriteNoteSpacing (m_noteSpacing, *root.createNewChildElement ("NoteSpacing"));
     auto* engine = root.createNewChildElement ("AudioEngine");

@@ -1,3 +1,4 @@
+#include "commands/CommandGroups.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
@@ -10,7 +11,7 @@
 namespace
 {
 constexpr int kArticulationCommandBase = 21248;
-constexpr int kOrnamentCommandBase = 20992;
+constexpr int kOrnamentCommandBase = MARK_PALETTE_GROUP;
 
 struct TBitName
 {

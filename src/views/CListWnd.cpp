@@ -3,15 +3,20 @@
 CListWnd* gListWnd = nullptr;
 
 CListWnd::CListWnd()
-    : juce::DocumentWindow (TRANS ("Item List"), juce::Colours::darkgrey, juce::DocumentWindow::closeButton)
+    : juce::DocumentWindow ("List Window", juce::Colours::grey, juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
-    setSize (300, 400);
+    setBounds (800, 100, 800, 400);
+    setResizable (true, true);
+    setWantsKeyboardFocus (false);
+    m_mainView.setSize (800, 400 - getTitleBarHeight());
+    setContentNonOwned (&m_mainView, false);
     gListWnd = this;
 }
 
 CListWnd::~CListWnd()
 {
+    clearContentComponent();
     if (gListWnd == this)
         gListWnd = nullptr;
 }

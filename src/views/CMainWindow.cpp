@@ -9,13 +9,16 @@
 #include "views/CMainView.h"
 #include "views/CTransport.h"
 #include "views/ContentComp.h"
+#include "audio/CAudioEngine.h"
+#include "controls/CDialog.h"
+#include "views/CMIDIkeyboard.h"
+#include "views/CVideo.h"
+#include "views/CVideoWindow.h"
 
 CMainWindow* gMainWindow = nullptr;
 bool gCanCloseWindow = true;
 bool gAppWasForeground = false;
 int64_t gLastSpacePlayTime = 0;
-juce::DocumentWindow* gVideoWindow = nullptr;
-juce::DocumentWindow* gKeyboardWindow = nullptr;
 
 namespace
 {
@@ -164,28 +167,51 @@ void CMainWindow::timerCallback()
     HideFloatingWindows (! foreground);
 }
 
-void CreateVideoAndKeyboardWindows() {}
-
-void DeleteVideoAndKeyboardWindows()
+void CreateFloatingWindows()
 {
-    for (auto** w : { &gVideoWindow, &gKeyboardWindow })
+    if (gVideoWindow == nullptr)
+        gVideoWindow = new CVideoWindow();
+    if (gKeyboardWindow == nullptr)
+        gKeyboardWindow = new CMIDIkeyboard();
+    // a dialog is never covered by them
+    CDialog::sSetFloatingWindowsOnTop = [] (bool onTop)
     {
-        if (*w != nullptr)
-        {
-            (*w)->setVisible (false);
-            delete *w;
-            *w = nullptr;
-        }
+        if (gVideoWindow != nullptr)
+            gVideoWindow->setAlwaysOnTop (onTop);
+        if (gKeyboardWindow != nullptr)
+            gKeyboardWindow->setAlwaysOnTop (onTop);
+    };
+}
+
+void DestroyFloatingWindows()
+{
+    CDialog::sSetFloatingWindowsOnTop = nullptr;
+    if (gVideoWindow != nullptr)
+    {
+        gVideoWindow->setVisible (false);
+        delete gVideoWindow;
+        gVideoWindow = nullptr;
+    }
+    if (gKeyboardWindow != nullptr)
+    {
+        gKeyboardWindow->setVisible (false);
+        delete gKeyboardWindow;
+        gKeyboardWindow = nullptr;
     }
 }
 
 void HideFloatingWindows (bool inactive)
 {
-    static bool videoHidden = false, keyboardHidden = false;
+    static bool videoHidden = false, keyboardHidden = false, lastInactive = false;
+    if (gAudioEngine != nullptr && inactive != lastInactive)
+    {
+        lastInactive = inactive;
+        CPluginWindow::ArrangeWindows();
+    }
     const auto follow = [inactive] (juce::DocumentWindow* w, bool& hidden)
     {
         if (w == nullptr)
-            return;
+            return false;
         if (inactive && w->isVisible())
         {
             w->setVisible (false);
@@ -193,10 +219,29 @@ void HideFloatingWindows (bool inactive)
         }
         else if (! inactive && hidden)
         {
-            w->setVisible (true);
             hidden = false;
+            w->setVisible (true);
+            return true;
         }
+        return false;
     };
-    follow (gVideoWindow, videoHidden);
     follow (gKeyboardWindow, keyboardHidden);
+    if (follow (gVideoWindow, videoHidden))
+        gVideo.RefreshVideoFrame();
+}
+
+bool IsVideoWindowVisible() { return gVideoWindow != nullptr && gVideoWindow->isVisible(); }
+
+void ShowVideoWindow()
+{
+    if (gVideoWindow == nullptr)
+        return;
+    gVideoWindow->setVisible (true);
+    gVideo.RefreshVideoFrame();
+}
+
+void HideVideoWindow()
+{
+    if (gVideoWindow != nullptr)
+        gVideoWindow->setVisible (false);
 }

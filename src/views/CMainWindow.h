@@ -51,12 +51,14 @@ extern bool gCanCloseWindow;      // false while the page view's context popover
 extern bool gAppWasForeground;    // the foreground state seen by the last timer tick
 extern int64_t gLastSpacePlayTime; // ms of the last Space that toggled playback
 
-// The video window and the on-screen keyboard window. Stand-ins for now: neither window
-// exists yet, so both globals stay null; the calls keep their places in start-up and quit.
-extern juce::DocumentWindow* gVideoWindow;
-extern juce::DocumentWindow* gKeyboardWindow;
-void CreateVideoAndKeyboardWindows();
-void DeleteVideoAndKeyboardWindows(); // hides and deletes both, clears the globals
+// The floating video and keyboard windows (gVideoWindow, gKeyboardWindow). Both are made
+// hidden at start-up after the main window and destroyed, video first, before it goes.
+void CreateFloatingWindows();
+void DestroyFloatingWindows();
 // On deactivation hides the visible floating windows and remembers them; on reactivation
 // shows the remembered ones again.
 void HideFloatingWindows (bool inactive);
+bool IsVideoWindowVisible();
+// Shows the video window with the picture at the movie's position drawn again.
+void ShowVideoWindow();
+void HideVideoWindow();

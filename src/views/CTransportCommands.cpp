@@ -15,6 +15,7 @@
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CTimePane.h"
+#include "views/RemoteControl.h"
 
 namespace
 {
@@ -268,7 +269,7 @@ void CTransport::Tick()
         case 6: DoCommand (12292); break;
         default: break;
     }
-    if (gActiveScore == nullptr)
+    if (gActiveScore == nullptr || RunRemoteControl())
         return;
     if (m_timePane != nullptr)
         m_timePane->Update();

@@ -10,6 +10,7 @@
 #include "panels/PaletteCommands.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
+#include "views/CMIDIkeyboard.h"
 #include "views/CTransport.h"
 #include "views/CTextInputBox.h"
 #include "views/PageViewGlobals.h"
@@ -176,8 +177,13 @@ bool ContentComp::perform (const InvocationInfo& invocation)
                 if (gMainView != nullptr)
                     gMainView->DoWindowCommand (id);
             }
-            else if (id == 10534 && gVideoWindow != nullptr)
-                gVideoWindow->setVisible (! gVideoWindow->isVisible());
+            else if (id == 10534)
+            {
+                if (IsVideoWindowVisible())
+                    HideVideoWindow();
+                else
+                    ShowVideoWindow();
+            }
             else if (id == 10535 && gKeyboardWindow != nullptr)
                 gKeyboardWindow->setVisible (! gKeyboardWindow->isVisible());
             else if (In (id, 10496, 10499))

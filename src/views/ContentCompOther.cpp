@@ -11,6 +11,7 @@
 #include "score/CScore.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
+#include "views/CMIDIkeyboard.h"
 #include "views/CommandState.h"
 
 using namespace CommandState;
@@ -53,7 +54,7 @@ void ContentComp::GetWindowsInfo (int id, juce::ApplicationCommandInfo& info)
     }
     bool ticked = false;
     if (id == 10534)
-        ticked = gVideoWindow != nullptr && gVideoWindow->isVisible();
+        ticked = IsVideoWindowVisible();
     else if (id == 10535)
         ticked = gKeyboardWindow != nullptr && gKeyboardWindow->isVisible();
     else if (gMainView != nullptr)

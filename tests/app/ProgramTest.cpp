@@ -233,6 +233,35 @@ protected:
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
 
+    // The screen place of the window named `name` once it shows (waits up to 20 s).
+    juce::Point<int> WindowAt (const juce::String& name)
+    {
+        for (int waited = 0; waited < 20000; waited += 250)
+        {
+            const auto id = Xdo ({ "search", "--onlyvisible", "--name", "^" + name + "$" }).upToFirstOccurrenceOf ("\n", false, false);
+            if (id.isNotEmpty())
+            {
+                juce::StringArray lines;
+                lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
+                juce::Point<int> at { -1, -1 };
+                for (const auto& l : lines)
+                {
+                    if (l.startsWith ("X="))
+                        at.x = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                    else if (l.startsWith ("Y="))
+                        at.y = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                }
+                if (at.x >= 0 && at.y >= 0)
+                {
+                    juce::Thread::sleep (800); // drawn
+                    return at;
+                }
+            }
+            juce::Thread::sleep (250);
+        }
+        return { -1, -1 };
+    }
+
     bool m_wizardAtStart = false;     // the New Score dialog opens when the program starts
     juce::StringArray m_startAnswers; // the answers in place when the program starts
     juce::String m_app, m_window;
@@ -441,35 +470,6 @@ protected:
         m_startAnswers = { "New Score\treal", "Choose Key\treal" };
     }
 
-    // The screen place of the window named `name` once it shows (waits up to 20 s).
-    juce::Point<int> WindowAt (const juce::String& name)
-    {
-        for (int waited = 0; waited < 20000; waited += 250)
-        {
-            const auto id = Xdo ({ "search", "--onlyvisible", "--name", "^" + name + "$" }).upToFirstOccurrenceOf ("\n", false, false);
-            if (id.isNotEmpty())
-            {
-                juce::StringArray lines;
-                lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
-                juce::Point<int> at { -1, -1 };
-                for (const auto& l : lines)
-                {
-                    if (l.startsWith ("X="))
-                        at.x = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-                    else if (l.startsWith ("Y="))
-                        at.y = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-                }
-                if (at.x >= 0 && at.y >= 0)
-                {
-                    juce::Thread::sleep (800); // drawn
-                    return at;
-                }
-            }
-            juce::Thread::sleep (250);
-        }
-        return { -1, -1 };
-    }
-
     // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
     void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
     {
@@ -572,4 +572,54 @@ TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheS
     DifferingFromReference (recentShot, recentShot.getBounds(), "wizard-recent.png"); // written for review
     ClickIn (dialog, 50 + 145 + 10 + 100, 50 + 21 + kRow / 2, 2);
     EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+}
+
+// The floating windows and the video view in the running program: Shift+K and Shift+V show
+// them, Open in the video window loads the clip, and moving the cursor to bar 2 shows the
+// frame of that bar's time.
+TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
+{
+    Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    juce::Thread::sleep (1000);
+
+    Keys ("shift+k");
+    EXPECT_NE (WindowAt ("Keyboard Window"), juce::Point<int> (-1, -1));
+    Keys ("shift+v");
+    const auto video = WindowAt ("Video Window");
+    ASSERT_NE (video, juce::Point<int> (-1, -1));
+
+    // Open sits right of the position slider in the transport's button row (view 320 x 240
+    // under a title bar of 20)
+    const juce::File clip = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv");
+    Answer ({ "Choose Video or Audio file\t1\t" + clip.getFullPathName() });
+    Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
+    ASSERT_TRUE (WaitFor ("3\tChoose Video or Audio file", 1));
+    juce::Thread::sleep (1500);
+
+    Keys ("shift+k"); // the keyboard window, centred too, covers the movie's upper half
+    Keys ("ctrl+Right");
+    juce::Thread::sleep (1500);
+    double ms = 0.0;
+    {
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (m_score), 0);
+        ms = s.GetTimeAt (1, 0) - s.m_videoAtTime;
+        gScore = gActiveScore = gMainScore = nullptr;
+    }
+    const int frame = (int) (ms / 1000.0 * 25.0);
+    // the view is 320 x 320 at the quarter size: the picture's middle is 160, 70 + 90 below the title
+    const auto screen = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (screen.isValid());
+    {
+        juce::FileOutputStream out (m_home.getChildFile ("video-window.png"));
+        juce::PNGImageFormat().writeImageToStream (screen.getClippedImage ({ video.x, video.y, 400, 420 }), out);
+    }
+    const juce::Colour shown = screen.getPixelAt (video.x + 160, video.y + 20 + 70 + 90);
+    EXPECT_NEAR (shown.getRed() + 256 * shown.getGreen(), frame, 1) << "bar 2 starts at " << ms << " ms";
+
+    Keys ("shift+F1");
+    EXPECT_EQ (WindowAt ("List Window"), juce::Point<int> (800, 100));
 }

@@ -361,3 +361,14 @@ TEST_F (PrintJobTest, QueueOfARunningSchedulerAcceptsTheJob)
     };
     EXPECT_TRUE (PrintScore (p, "x", 1));
 }
+
+TEST_F (PrintJobTest, APagesTemporaryFilesAreDeletedWhenItEnds)
+{
+    const juce::File temp = File ("page-image.tmp");
+    ASSERT_TRUE (temp.replaceWithText ("x"));
+    gPrintTempFiles.add (temp.getFullPathName());
+    EndPrintPage();
+    EXPECT_FALSE (temp.existsAsFile());
+    EXPECT_TRUE (gPrintTempFiles.isEmpty());
+    EXPECT_EQ (gArtist, &gScreenArtist);
+}

@@ -6,7 +6,7 @@
 #include "platform/CModalSeam.h"
 #include "playback/CQueue.h"
 #include "playback/TMetronome.h"
-#include "views/VideoControl.h"
+#include "views/CVideo.h"
 
 namespace
 {
@@ -295,12 +295,32 @@ TEST_F (MidiHub, ScoreFarBehindTheVideoCatchesUpABoundedWayEachMillisecond)
     gVideoFromMs = 0;
     gVideoStarted = true;
     gPlayTimeMs = 0.0;
-    gVideoPlayTime = 100.0; // the video is 100 seconds ahead
+    gVideoTime = 100.0; // the video is 100 seconds ahead
     PlayTick (gSeqState);    // playback is ticking
     const int64_t before = gSeqState.currentTick;
     gMidi.Tick (0);
     const int64_t played = gSeqState.currentTick - before;
-    gVideoPlayTime = -1.0;
+    gVideoTime = -1.0;
     EXPECT_GT (played, 1);
     EXPECT_LT (played, 200); // not the 96,000 ticks of the whole gap in one call
+}
+
+TEST_F (MidiHub, PlaybackSeeksAndStartsTheVideoThroughItsRequests)
+{
+    gVideo.TakePlayRequest();
+    gVideo.TakeStopRequest();
+    gVideo.TakeSeekTime();
+    gMidi.SetTempo (12000);
+    gMidi.m_startPending = 1.0;
+    SequencerTick (gMidi);
+    EXPECT_EQ (gVideo.TakeSeekTime(), 0.0); // to the start time of the pass
+    bool played = false;
+    for (int i = 0; i < 20 && ! played; ++i)
+    {
+        FillAhead (gSeqState, 480);
+        SequencerTick (gMidi);
+        played = gVideo.TakePlayRequest();
+    }
+    EXPECT_TRUE (played);
+    EXPECT_FALSE (gVideo.TakeStopRequest());
 }

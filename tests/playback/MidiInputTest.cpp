@@ -6,6 +6,7 @@
 #include "playback/CMidi.h"
 #include "playback/CQueue.h"
 #include "playback/DispatchMidiInput.h"
+#include "views/CTransport.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ protected:
         std::copy (std::begin (gPrefs.m_thruRouting), std::end (gPrefs.m_thruRouting), m_savedRouting);
         hub = std::make_unique<CSendLog>();
         gMidiQueue.Reset();
-        gTransportRequest = 0;
+        PostTransportRequest (0);
         gPrefs.m_bThruOn = 1;
         const int32_t routing[6] = { 5, 0, 0, 0, -1, 0 };
         std::copy (std::begin (routing), std::end (routing), gPrefs.m_thruRouting);
@@ -117,7 +118,7 @@ protected:
         gPrefs.m_bThruOn = m_savedThruOn;
         std::copy (std::begin (m_savedRouting), std::end (m_savedRouting), gPrefs.m_thruRouting);
         gMidiQueue.Reset();
-        gTransportRequest = 0;
+        PostTransportRequest (0);
     }
     std::unique_ptr<CSendLog> hub;
     CMidi* m_savedHub = nullptr;
@@ -130,17 +131,17 @@ TEST_F (MidiDispatch, ControllerKeyboardTransportIsNeitherQueuedNorSent)
 {
     const TMidiSource keyboard { "USB Impact LX61 MIDI 1" };
     DispatchMidiInput (&keyboard, juce::MidiMessage::controllerEvent (1, 106, 127));
-    EXPECT_EQ (gTransportRequest, 0);
+    EXPECT_EQ (PeekTransportRequest(), 0);
     DispatchMidiInput (&keyboard, juce::MidiMessage::controllerEvent (1, 106, 0));
-    EXPECT_EQ (gTransportRequest, 2);
+    EXPECT_EQ (PeekTransportRequest(), 2);
     EXPECT_EQ (gMidiQueue.GetQueuedEvents(), 0);
     EXPECT_TRUE (hub->sent.empty());
 
-    gTransportRequest = 0;
+    PostTransportRequest (0);
     const TMidiSource other { "Other Keys" };
     DispatchMidiInput (&other, juce::MidiMessage::controllerEvent (1, 106, 127));
     DispatchMidiInput (&other, juce::MidiMessage::controllerEvent (1, 106, 0));
-    EXPECT_EQ (gTransportRequest, 0);
+    EXPECT_EQ (PeekTransportRequest(), 0);
     EXPECT_EQ (gMidiQueue.GetQueuedEvents(), 2);
     EXPECT_EQ (hub->sent.size(), 2u);
 }
@@ -150,12 +151,12 @@ TEST_F (MidiDispatch, MachineControlAndSystemMessages)
     const TMidiSource dev { "Keys" };
     const uint8_t play[6] = { 0xf0, 0x7f, 0x7f, 0x06, 0x02, 0xf7 };
     DispatchMidiInput (&dev, juce::MidiMessage (play, 6, 0.0));
-    EXPECT_EQ (gTransportRequest, 2);
-    gTransportRequest = 0;
+    EXPECT_EQ (PeekTransportRequest(), 2);
+    PostTransportRequest (0);
     const uint8_t shortMmc[5] = { 0xf0, 0x7f, 0x7f, 0x06, 0xf7 };
     DispatchMidiInput (&dev, juce::MidiMessage (shortMmc, 5, 0.0));
     DispatchMidiInput (&dev, juce::MidiMessage::midiClock());
-    EXPECT_EQ (gTransportRequest, 0);
+    EXPECT_EQ (PeekTransportRequest(), 0);
     EXPECT_EQ (gMidiQueue.GetQueuedEvents(), 0);
     EXPECT_TRUE (hub->sent.empty());
 }

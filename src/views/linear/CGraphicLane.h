@@ -2,6 +2,7 @@
 #include <functional>
 #include "controls/CPane.h"
 #include "views/linear/CPlayLine.h"
+#include <functional>
 #include <vector>
 
 class CBar;

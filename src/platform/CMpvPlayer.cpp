@@ -1,0 +1,231 @@
+#include "platform/CMpvPlayer.h"
+#include <clocale>
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+juce::String CMpvPlayer::sAudioOutput;
+
+namespace
+{
+constexpr double kLoadTimeoutSeconds = 10.0;
+
+struct TMpvSession
+{
+    mpv_handle* mpv = nullptr;
+    mpv_render_context* render = nullptr;
+};
+
+void DestroySession (TMpvSession& s)
+{
+    // the render context goes first: it holds the video output of the handle
+    if (s.render != nullptr)
+        mpv_render_context_free (s.render);
+    if (s.mpv != nullptr)
+        mpv_terminate_destroy (s.mpv);
+    s = {};
+}
+
+double DoubleProperty (mpv_handle* mpv, const char* name, double fallback)
+{
+    double v = fallback;
+    if (mpv == nullptr || mpv_get_property (mpv, name, MPV_FORMAT_DOUBLE, &v) < 0)
+        return fallback;
+    return v;
+}
+
+int64_t IntProperty (mpv_handle* mpv, const char* name)
+{
+    int64_t v = 0;
+    if (mpv == nullptr || mpv_get_property (mpv, name, MPV_FORMAT_INT64, &v) < 0)
+        return 0;
+    return v;
+}
+
+bool FlagProperty (mpv_handle* mpv, const char* name)
+{
+    int v = 0;
+    if (mpv == nullptr || mpv_get_property (mpv, name, MPV_FORMAT_FLAG, &v) < 0)
+        return false;
+    return v != 0;
+}
+
+void SetMpvFlag (mpv_handle* mpv, const char* name, bool on)
+{
+    int v = on ? 1 : 0;
+    if (mpv != nullptr)
+        mpv_set_property (mpv, name, MPV_FORMAT_FLAG, &v);
+}
+} // namespace
+
+CMpvPlayer::CMpvPlayer() = default;
+
+CMpvPlayer::~CMpvPlayer()
+{
+    cancelPendingUpdate();
+    Close();
+}
+
+bool CMpvPlayer::Load (const juce::File& file)
+{
+    // mpv refuses to start under a locale whose decimal point is not '.'
+    std::setlocale (LC_NUMERIC, "C");
+    TMpvSession s;
+    s.mpv = mpv_create();
+    if (s.mpv == nullptr)
+        return false;
+    const auto option = [&s] (const char* name, const char* value) { mpv_set_option_string (s.mpv, name, value); };
+    option ("config", "no");
+    option ("terminal", "no");
+    option ("load-scripts", "no");
+    option ("ytdl", "no");
+    option ("input-default-bindings", "no");
+    option ("audio-display", "no");
+    option ("sub-auto", "no");
+    option ("vo", "libmpv");
+    option ("hwdec", "no");
+    option ("hr-seek", "yes");
+    option ("keep-open", "yes");
+    option ("pause", "yes");
+    if (sAudioOutput.isNotEmpty())
+        option ("ao", sAudioOutput.toRawUTF8());
+    if (mpv_initialize (s.mpv) < 0)
+    {
+        DestroySession (s);
+        return false;
+    }
+    mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char*> (MPV_RENDER_API_TYPE_SW) },
+                                  { MPV_RENDER_PARAM_INVALID, nullptr } };
+    if (mpv_render_context_create (&s.render, s.mpv, params) < 0)
+    {
+        s.render = nullptr;
+        DestroySession (s);
+        return false;
+    }
+
+    const juce::String path = file.getFullPathName();
+    const char* cmd[] = { "loadfile", path.toRawUTF8(), nullptr };
+    bool loaded = mpv_command (s.mpv, cmd) >= 0;
+    // wait for the file to open or fail; nothing else runs meanwhile
+    const double until = juce::Time::getMillisecondCounterHiRes() + kLoadTimeoutSeconds * 1000.0;
+    bool done = false;
+    while (loaded && ! done)
+    {
+        const double left = (until - juce::Time::getMillisecondCounterHiRes()) / 1000.0;
+        if (left <= 0)
+        {
+            loaded = false;
+            break;
+        }
+        const mpv_event* e = mpv_wait_event (s.mpv, left);
+        if (e->event_id == MPV_EVENT_FILE_LOADED)
+            done = true;
+        else if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_SHUTDOWN)
+            loaded = false;
+    }
+    const double duration = loaded ? DoubleProperty (s.mpv, "duration", 0.0) : 0.0;
+    if (! loaded)
+    {
+        DestroySession (s);
+        return false;
+    }
+
+    // the new movie opened: it replaces the old one
+    Close();
+    m_mpv = s.mpv;
+    m_render = s.render;
+    m_file = file;
+    m_loaded = true;
+    m_duration = duration;
+    m_size = { 0, 0, (int) IntProperty (m_mpv, "width"), (int) IntProperty (m_mpv, "height") };
+    if (m_size.getWidth() <= 0 || m_size.getHeight() <= 0)
+        m_size = {};
+    m_volume = (float) juce::jlimit (0.0, 1.0, DoubleProperty (m_mpv, "volume", 100.0) / 100.0);
+    mpv_set_wakeup_callback (m_mpv, [] (void* p) { static_cast<CMpvPlayer*> (p)->triggerAsyncUpdate(); }, this);
+    mpv_render_context_set_update_callback (m_render, [] (void* p) { static_cast<CMpvPlayer*> (p)->triggerAsyncUpdate(); }, this);
+    triggerAsyncUpdate();
+    return true;
+}
+
+void CMpvPlayer::Close()
+{
+    TMpvSession s { m_mpv, m_render };
+    if (m_render != nullptr)
+        mpv_render_context_set_update_callback (m_render, nullptr, nullptr);
+    if (m_mpv != nullptr)
+        mpv_set_wakeup_callback (m_mpv, nullptr, nullptr);
+    DestroySession (s);
+    m_mpv = nullptr;
+    m_render = nullptr;
+    m_loaded = false;
+    m_file = juce::File();
+    m_duration = 0.0;
+    m_size = {};
+    m_frame = juce::Image();
+}
+
+void CMpvPlayer::Play() { SetMpvFlag (m_mpv, "pause", false); }
+
+void CMpvPlayer::Stop() { SetMpvFlag (m_mpv, "pause", true); }
+
+bool CMpvPlayer::IsPlaying() const { return m_mpv != nullptr && ! FlagProperty (m_mpv, "pause"); }
+
+double CMpvPlayer::GetPosition() const { return DoubleProperty (m_mpv, "time-pos", 0.0); }
+
+void CMpvPlayer::SetPosition (double seconds)
+{
+    if (m_mpv == nullptr)
+        return;
+    const juce::String at (juce::jlimit (0.0, juce::jmax (0.0, m_duration), seconds), 6);
+    const char* cmd[] = { "seek", at.toRawUTF8(), "absolute+exact", nullptr };
+    mpv_command (m_mpv, cmd);
+}
+
+void CMpvPlayer::SetVolume (float volume)
+{
+    m_volume = juce::jlimit (0.0f, 1.0f, volume);
+    double v = m_volume * 100.0;
+    if (m_mpv != nullptr)
+        mpv_set_property (m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void CMpvPlayer::handleAsyncUpdate()
+{
+    if (m_mpv != nullptr)
+        while (mpv_wait_event (m_mpv, 0)->event_id != MPV_EVENT_NONE)
+        {
+        }
+    if (RenderPendingFrame() && onNewFrame)
+        onNewFrame();
+}
+
+bool CMpvPlayer::RenderPendingFrame()
+{
+    if (m_render == nullptr || (mpv_render_context_update (m_render) & MPV_RENDER_UPDATE_FRAME) == 0)
+        return false;
+    Render();
+    return true;
+}
+
+void CMpvPlayer::Render()
+{
+    if (m_size.isEmpty())
+        return;
+    if (! m_frame.isValid() || m_frame.getBounds() != m_size)
+        m_frame = juce::Image (juce::Image::ARGB, m_size.getWidth(), m_size.getHeight(), true);
+    juce::Image::BitmapData data (m_frame, juce::Image::BitmapData::readWrite);
+    int size[2] = { m_size.getWidth(), m_size.getHeight() };
+    size_t stride = (size_t) data.lineStride;
+    mpv_render_param params[] = { { MPV_RENDER_PARAM_SW_SIZE, size },
+                                  { MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*> ("bgr0") },
+                                  { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+                                  { MPV_RENDER_PARAM_SW_POINTER, data.data },
+                                  { MPV_RENDER_PARAM_INVALID, nullptr } };
+    mpv_render_context_render (m_render, params);
+    // the fourth byte is padding to mpv: the image needs it opaque
+    for (int y = 0; y < size[1]; ++y)
+    {
+        auto* p = data.getLinePointer (y) + 3;
+        for (int x = 0; x < size[0]; ++x, p += 4)
+            *p = 0xff;
+    }
+}
