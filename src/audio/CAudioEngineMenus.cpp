@@ -70,7 +70,18 @@ int CAudioEngine::ShowDevicePopup (juce::Component* at, int, int kind, bool with
             devices.addItem (m + 1, text);
         }
         if (kind == 0)
-            return CModalSeam::PopupMenu (devices, At (at)) - 1;
+        {
+            // the outputs alone, with "None" on top when asked
+            juce::PopupMenu outputs;
+            if (withNone)
+            {
+                outputs.addItem (10001, TRANS ("None"));
+                outputs.addSeparator();
+            }
+            for (juce::PopupMenu::MenuItemIterator it (devices); it.next();)
+                outputs.addItem (it.getItem());
+            return CModalSeam::PopupMenu (outputs, At (at)) - 1;
+        }
         if (devices.getNumItems() > 0)
             menu.addSubMenu (TRANS ("MIDI Devices"), devices);
     }

@@ -8,7 +8,7 @@
 #include "commands/CommandGroups.h"
 #include "audio/CAudioEngine.h"
 #include "dialogs/CExportAudioDlg.h"
-#include "dialogs/SettingsDialogs.h"
+#include "dialogs/CPrefDlg.h"
 #include "app/Helpers.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -96,8 +96,6 @@ juce::String CDocManager::GetMissingWork (int id)
         case 8497: // the selection model's operations
         case 8548:
             return TRANS ("Not available in this version");
-        case 9856:
-            return HasSettingsDialogs() ? juce::String() : TRANS ("Not available in this version");
         case 10561:
             return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");
         default: break;

@@ -4,6 +4,7 @@
 #include "audio/CAudioEngine.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
+#include "platform/FolderChooser.h"
 #include "playback/Sequencer.h"
 #include "score/CBar.h"
 #include "score/CTrack.h"
@@ -32,24 +33,6 @@ const char* const kExtensions[] = { ".aiff", ".wav" };
 juce::String SafeNamePart (const juce::String& text)
 {
     return text.replaceCharacters ("/\\", "__").replace ("..", "_");
-}
-
-juce::File ChooseFolder (const juce::String& title, const juce::File& start)
-{
-    TModalRequest request;
-    request.kind = TModalRequest::kFileChooser;
-    request.title = title;
-    request.start = start;
-    return CModalSeam::Run (request, [&]
-    {
-        TModalAnswer answer;
-       #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::FileChooser chooser (title, start);
-        if (chooser.browseForDirectory())
-            answer.file = chooser.getResult();
-       #endif
-        return answer;
-    }).file;
 }
 } // namespace
 

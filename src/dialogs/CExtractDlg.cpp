@@ -1,4 +1,5 @@
 #include "dialogs/CExtractDlg.h"
+#include "platform/FolderChooser.h"
 #include <set>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -258,21 +259,7 @@ void CExtractDlg::buttonClicked (juce::Button* button)
     }
     else if (button == &m_folderBtn)
     {
-        TModalRequest request;
-        request.kind = TModalRequest::kFileChooser;
-        request.title = TRANS ("Choose Folder");
-        request.start = m_folder;
-        const juce::File start = m_folder;
-        const juce::File chosen = CModalSeam::Run (request, [&start] {
-            TModalAnswer answer;
-           #if JUCE_MODAL_LOOPS_PERMITTED
-            // the desktop's own chooser (zenity or kdialog) when one is installed
-            juce::FileChooser chooser (TRANS ("Choose Folder"), start, {}, true);
-            if (chooser.browseForDirectory())
-                answer.file = chooser.getResult();
-           #endif
-            return answer;
-        }).file;
+        const juce::File chosen = ChooseFolder (TRANS ("Choose Folder"), m_folder);
         if (chosen != juce::File() && chosen.isDirectory())
         {
             m_folder = chosen;

@@ -7,7 +7,7 @@
 #include "audio/CAudioEngine.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CKeyBindingslDlg.h"
-#include "dialogs/SettingsDialogs.h"
+#include "dialogs/CPrefDlg.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"

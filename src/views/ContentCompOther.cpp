@@ -6,7 +6,6 @@
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CKeyBindingslDlg.h"
-#include "dialogs/SettingsDialogs.h"
 #include "panels/PaletteCommands.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"

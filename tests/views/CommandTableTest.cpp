@@ -4,7 +4,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "commands/CommandTables.h"
-#include "dialogs/SettingsDialogs.h"
+#include "dialogs/CPrefDlg.h"
 #include "app/Helpers.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskFactory.h"
@@ -233,10 +233,10 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
         int id;
         bool enabledWithoutScore;
     };
-    // the settings dialogs and the help page count once they exist
-    const bool settings = HasSettingsDialogs(), help = GetQuickHelpPage().existsAsFile();
+    // the help page counts once it is installed
+    const bool help = GetQuickHelpPage().existsAsFile();
     const Case cases[] = {
-        { 9840, true }, { 9856, settings }, { 9729, false }, { 9748, false }, { 9812, false },
+        { 9840, true }, { 9856, true }, { 9729, false }, { 9748, false }, { 9812, false },
         { 10240, true },  { 10243, false }, { 10528, false }, { 10560, true }, { 10561, help },
         { 9986, false },  { 10022, false }, { 12290, true },  { 14086, false }, { 20483, true },
     };
@@ -293,10 +293,9 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
     }
     EXPECT_GT (withRow, 100);
     EXPECT_GE (unbuilt, (int) idle.size());
-    // the stand-in of the preferences dialog and the help page; the key bindings dialog and
-    // the MusicXML export are built
+    // the settings dialogs and the MusicXML export are built; the help page needs its file
     EXPECT_TRUE (Enabled (9840));
-    EXPECT_EQ (Enabled (9856), HasSettingsDialogs());
+    EXPECT_TRUE (Enabled (9856));
     EXPECT_TRUE (Enabled (8210));
     EXPECT_EQ (Enabled (10561), GetQuickHelpPage().existsAsFile());
     EXPECT_TRUE (GetQuickHelpPage().existsAsFile() || Info (10561).description == "The Quick Help page is not installed");

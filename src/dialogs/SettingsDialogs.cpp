@@ -1,5 +1,0 @@
-#include "dialogs/SettingsDialogs.h"
-
-void RunPrefDlg() {}
-
-bool HasSettingsDialogs() { return false; }
