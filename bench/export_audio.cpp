@@ -1,10 +1,11 @@
 // Exports a score offline to an audio file through the engine's graph, the way the export
 // dialog does with the offline render mode:
 //   export_audio SCORE.kstx OUT.wav|.aiff|.mp3 [--rate R] [--bits B] [--mono]
-// Each track gets a bus (as opening a score will); the score plays from its first bar to its
-// end, then two seconds of tail. Prints the audio length, the wall-clock time and the real-time
-// factor. Exit codes: 0 success, 2 the score cannot be opened, 3 the export failed, 4 no General
-// MIDI bank can be read (the file would be silent); 64 for wrong arguments.
+// The score's stored mixer is rendered (a score without one gets a bus per track); the score
+// plays from its first bar to its end, then two seconds of tail. Prints the audio length, the
+// wall-clock time and the real-time factor. Exit codes: 0 success, 2 the score cannot be
+// opened, 3 the export failed, 4 no General MIDI bank can be read (the file would be silent);
+// 64 for wrong arguments.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -36,6 +37,9 @@ int main (int argc, char** argv)
             return 64;
         }
     }
+    // the engine first: opening the score then gives it the graph stored with it (its mixer),
+    // not a fresh bus per track
+    CAudioEngine engine;
     auto score = std::make_unique<CScore>();
     const juce::File in { juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1])) };
     if (const int code = score->Open (in); code != 0)
@@ -51,7 +55,6 @@ int main (int argc, char** argv)
                       CGMCore::GetBankFile().getFullPathName().toRawUTF8());
         return 4;
     }
-    CAudioEngine engine;
     const auto result = ExportScore (engine, *score, out, options);
     if (! result.ok)
     {

@@ -606,11 +606,12 @@ juce::String GetTimeString (bool twelveHour) { return FormatTime (juce::Time::ge
 // ---------------------------------------------------------------- modifier keys
 bool SaveModifierKeys (const juce::ModifierKeys& m)
 {
-    gFlags[kFlagShift] = m.isShiftDown() ? 1 : 0;
-    gFlags[kFlagOption] = m.isAltDown() ? 1 : 0;
-    gFlags[kFlagCommand] = m.isCommandDown() ? 1 : 0;
     // Command is the Ctrl key; the framework reports no key of its own for Control on Linux,
-    // so Ctrl and Alt held together stand for it.
-    gFlags[kFlagControl] = m.isCtrlDown() && m.isAltDown() ? 1 : 0;
+    // so Ctrl and Alt held together stand for it, and then for neither Command nor Option.
+    const bool control = m.isCtrlDown() && m.isAltDown();
+    gFlags[kFlagShift] = m.isShiftDown() ? 1 : 0;
+    gFlags[kFlagOption] = m.isAltDown() && ! control ? 1 : 0;
+    gFlags[kFlagCommand] = m.isCommandDown() && ! control ? 1 : 0;
+    gFlags[kFlagControl] = control ? 1 : 0;
     return false;
 }

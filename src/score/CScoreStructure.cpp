@@ -9,6 +9,7 @@
 #include "score/CTrkBar.h"
 #include "score/RelinkTies.h"
 #include "score/ScoreGlobals.h"
+#include "views/CMixerView.h"
 
 namespace
 {
@@ -460,6 +461,10 @@ void CScore::MoveTrack (int from, int to)
     m_pTracks->Move (from, to);
     for (auto& line : *m_pLines)
         line.MoveStaff (from, to);
+    // the mixer's strip goes along, one neighbour exchange at a time
+    if (m_pMainScore == nullptr && gMainScore == this && gMixerView != nullptr)
+        for (int i = from; i != to; i += to > from ? 1 : -1)
+            gMixerView->SwapTrackStrips (i, to > from ? i + 1 : i - 1);
     Renumber (false);
     Relayout();
     m_bScrollMode = wasScroll;

@@ -4,6 +4,7 @@
 #include "views/CMixerView.h"
 #include "views/linear/CGestureTarget.h"
 #include "views/linear/CGraphicData.h"
+#include "views/linear/CGraphicDataHeader.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/CGraphicViewPort.h"
 
@@ -34,7 +35,7 @@ public:
     CGraphicViewPort m_viewPort { this };
     CGraphicData m_graphicData { this };
     CGraphicInfo m_info { this };
-    CPane m_ruler;
+    CGraphicDataHeader m_ruler { this };
     CMixerView m_mixer;
     CMixerInfo m_mixerInfo; // the mixer's info bar, beside it in place of the info bar
 

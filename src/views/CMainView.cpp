@@ -739,6 +739,12 @@ void CMainView::RebuildMixer()
     m_graphicView->GetMixer().RebuildStrips();
     m_graphicView->GetMixerInfo().Refresh();
 }
+void CMainView::SelectTrack (int track, bool scroll)
+{
+    (void) scroll; // the track list that scrolls to it is not built
+    m_selectedTrack = track;
+    m_graphicView->GetMixer().HighlightTrack (track);
+}
 void CMainView::RepaintTrackData() { m_trackView->repaint(); }
 void CMainView::RepaintGraphicData()
 {

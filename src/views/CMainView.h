@@ -110,7 +110,8 @@ public:
 
     // ---- hooks of the document layer
     void RebuildMixer();
-    void SelectTrack (int track, bool scroll) { m_selectedTrack = track; (void) scroll; }
+    // Follows a change of the current track: the mixer's strip highlight.
+    void SelectTrack (int track, bool scroll);
     void RepaintTrackData();
     void RepaintGraphicData();
     void ResizeTrackView();

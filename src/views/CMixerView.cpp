@@ -220,11 +220,13 @@ void CMixerView::timerCallback()
 void CMixerView::HighlightTrack (int current)
 {
     const int tracks = CountTracks();
+    // called on every cursor move: only the strips whose flag changes are drawn again
     for (int i = 0; i < tracks; ++i)
-    {
-        m_trackStrips[i].m_highlight = i == current;
-        m_trackStrips[i].repaint();
-    }
+        if (m_trackStrips[i].m_highlight != (i == current))
+        {
+            m_trackStrips[i].m_highlight = i == current;
+            m_trackStrips[i].repaint();
+        }
 }
 
 CBusComponent* CMixerView::FindTrackStrip (int n)

@@ -256,6 +256,21 @@ TEST_F (MixerStripTest, TheRowHoldsAtMost128TracksThenGroupsThenEffects)
     }
 }
 
+TEST_F (MixerStripTest, AMovedTrackTakesItsStripAlong)
+{
+    CScore& s = WithMixer (3, 0);
+    Plug (2);
+    s.GetTrack (2)->SetName ("Moved");
+    m_mixer->RebuildStrips();
+    ASSERT_FALSE (Track (2).m_midiOnly);
+    ASSERT_TRUE (Track (0).m_midiOnly);
+    s.MoveTrack (2, 0);
+    EXPECT_FALSE (Track (0).m_midiOnly);
+    EXPECT_TRUE (Track (2).m_midiOnly);
+    EXPECT_EQ (Track (0).GetName(), "Moved");
+    EXPECT_EQ (Track (0).GetBus(), s.GetTrack (0)->GetEngineInstrument());
+}
+
 TEST_F (MixerStripTest, BankStepsStayBetweenNoneAndTheLastBank)
 {
     WithMixer (20, 0);

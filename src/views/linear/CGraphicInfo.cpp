@@ -1,9 +1,15 @@
 #include "views/linear/CGraphicInfo.h"
+#include <algorithm>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "app/Flags.h"
+#include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
+#include "score/CData.h"
 #include "score/CScore.h"
+#include "score/CTrkBar.h"
+#include "score/TScoreCursor.h"
 #include "score/CTrack.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
@@ -217,6 +223,85 @@ void CGraphicInfo::SetDataType (int type, int controller)
     m_tempoFromField.SetRangeAndValue (m_tempoMin, 10, m_tempoMax);
     m_tempoToField.SetRangeAndValue (m_tempoMax, m_tempoMin, 300);
     repaint();
+}
+
+void CGraphicInfo::ShowLaneMenu (int track, int measure)
+{
+    CScore* score = gActiveScore;
+    if (score == nullptr)
+        return;
+    CTrkBar* tb = score->GetTrkBar (track, measure);
+    if (tb == nullptr)
+        return;
+    bool afterTouch = false, pressure = false, bend = false, program = false;
+    std::vector<int> controllers;
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        if (static_cast<CBarItem*> (it)->IsDeleted())
+            continue;
+        afterTouch = afterTouch || it->IsAfterTouch();
+        pressure = pressure || it->IsChannelPressure();
+        bend = bend || it->IsPitchBend();
+        program = program || it->IsPatchChange();
+        if (it->IsController())
+        {
+            const int c = static_cast<CData*> (it)->GetData1();
+            if (std::find (controllers.begin(), controllers.end(), c) == controllers.end())
+                controllers.push_back (c);
+        }
+    }
+    std::sort (controllers.begin(), controllers.end());
+
+    const TScoreCursor& cursor = score->GetCursor();
+    const CTrack* current = score->GetTrack (cursor.m_track);
+    juce::PopupMenu menu;
+    menu.addItem (1000, TRANS ("Solo Track"), true, current != nullptr && current->IsSoloed (cursor.m_voice));
+    menu.addItem (1001, TRANS ("Mute Track"), true, current != nullptr && current->IsMuted (cursor.m_voice));
+    menu.addItem (1002, TRANS ("Clear Solo and Mute on all tracks"));
+    menu.addSeparator();
+    for (const auto& [present, type] : { std::pair { afterTouch, 5 }, { pressure, 6 }, { bend, 2 }, { program, 3 } })
+        if (present)
+            menu.addItem (2000 + type, GetDataTypeName (type));
+    const auto name = [] (int c)
+    {
+        const char* standard = juce::MidiMessage::getControllerName (c);
+        return juce::String (c).paddedLeft ('0', 3) + " - " + (standard != nullptr ? TRANS (standard) : juce::String());
+    };
+    if (controllers.size() > 7)
+    {
+        juce::PopupMenu sub;
+        for (int c : controllers)
+            sub.addItem (c + 1, name (c));
+        menu.addSubMenu (TRANS ("Controller"), sub);
+    }
+    else
+    {
+        // no blank between the words in the Chinese interfaces (languages 5 and 6)
+        const bool chinese = gPrefs.m_language == 5 || gPrefs.m_language == 6;
+        for (int c : controllers)
+            menu.addItem (c + 1, TRANS ("Controller") + (chinese ? "" : " ") + name (c));
+    }
+
+    const int r = CModalSeam::PopupMenu (menu);
+    if (r >= 2000)
+        SetDataType (r - 2000, -1);
+    else if (r >= 1 && r < 1000)
+        SetDataType (1, r - 1);
+    else if (r == 1002)
+    {
+        for (int t = 0; t < score->GetNumTracks(); ++t)
+        {
+            gDocManager.SetTrackSolo (t, -1, false, false, score);
+            gDocManager.SetTrackMute (t, -1, false, false, score);
+        }
+    }
+    else if (r == 1001 && current != nullptr)
+        gDocManager.SetTrackMute (cursor.m_track, -1, ! current->IsMuted (-1), false, score);
+    else if (r == 1000 && current != nullptr)
+        gDocManager.SetTrackSolo (cursor.m_track, -1, ! current->IsSoloed (-1), false, score);
+    if (r != 0)
+        RepaintLanes();
 }
 
 void CGraphicInfo::ShowPianoRoll (bool on)

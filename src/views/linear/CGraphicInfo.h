@@ -73,6 +73,9 @@ public:
     bool IsDiamondHeads() const { return m_diamondHeadsBox.getToggleState(); }
     // Chooses piano roll (true) or staff view, as the view tabs do.
     void ShowPianoRoll (bool on);
+    // The context menu of the lanes and the track view for a track's measure: solo, mute, and
+    // the data types and controllers that measure holds.
+    void ShowLaneMenu (int track, int measure);
     // The note strip's copy of the tool state, its step-input settings refreshed from the
     // program's: the lanes insert notes with it.
     TToolState GetNoteToolState() const;

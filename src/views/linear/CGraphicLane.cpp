@@ -5,7 +5,9 @@
 #include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CRawNote.h"
+#include "items/CTempo.h"
 #include "score/CBar.h"
+#include "score/CData.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -145,6 +147,181 @@ float CGraphicLane::ValueAtY (int y)
     return juce::jlimit (0.0f, 127.0f, (bottom - (float) y) / ((bottom - top) / 128.0f));
 }
 
+bool CGraphicLane::IsDataTypeItem (const CScoreItem* item) const
+{
+    const int type = Info().m_dataType;
+    if (type == 1)
+    {
+        const int c = Info().m_controller;
+        if (item->IsControllerNum (c))
+            return true;
+        if (item->IsMute())
+            return false;
+        // an expression stores controller c as c + 1 (a symbol too, which answers it as c)
+        const int n = static_cast<const CBarItem*> (item)->GetCtrlNum();
+        return (item->IsExpression() && n == c + 1) || ((item->IsSymbol() || item->IsDynamic()) && n == c);
+    }
+    switch (type)
+    {
+        case 2: return item->IsPitchBend();
+        case 3: return item->IsPatchChange();
+        case 4: return item->IsTempo();
+        case 5: return item->IsAfterTouch();
+        case 6: return item->IsChannelPressure();
+        default: return false;
+    }
+}
+
+bool CGraphicLane::IsControllerTypeItem (const CScoreItem* item) const
+{
+    const int type = Info().m_dataType;
+    return (type == 1 || type == 3 || type == 5 || type == 6) && IsDataTypeItem (item);
+}
+
+int CGraphicLane::ItemValueToY (const CScoreItem* item)
+{
+    const int e = (int) GetBottomY();
+    const int h = e - (int) GetTopY();
+    const CGraphicInfo& info = Info();
+    const auto* bi = static_cast<const CBarItem*> (item);
+    if (IsControllerTypeItem (item))
+        return e - (int) ((float) h / 128.0f * (float) bi->GetCtrlValue());
+    if (info.m_dataType == 2 && item->IsPitchBend())
+    {
+        const int hh = h / 2, v = bi->GetValue();
+        return v < 0 ? e + (-(hh * v)) / 8192 - hh : e - hh - hh * v / 8192;
+    }
+    if (info.m_dataType == 4 && item->IsTempo())
+    {
+        // a range of no width puts every tempo at the bottom
+        const float range = (float) (info.m_tempoMax - info.m_tempoMin);
+        if (range <= 0.0f || h <= 0)
+            return e;
+        return e - (int) (((float) bi->GetValue() / 100.0f - (float) info.m_tempoMin) * ((float) h / range));
+    }
+    return 0;
+}
+
+namespace
+{
+// y at x on the line through two points (a vertical or one-point line gives a's y).
+int LaneYOnLine (juce::Point<int> a, juce::Point<int> b, int x)
+{
+    if (b.x == a.x)
+        return a.y;
+    return a.y + (int) ((int64_t) (b.y - a.y) * (x - a.x) / (b.x - a.x));
+}
+} // namespace
+
+bool CGraphicLane::ValueAlongStroke (int x, int& value)
+{
+    const CGraphicInfo& info = Info();
+    const bool shift = gFlags[kFlagShift] != 0, option = gFlags[kFlagOption] != 0;
+    int y = 0;
+    if (info.m_toolMode == 2 || (info.m_toolMode == 0 && ! m_bDrawMode))
+    {
+        const auto& r = m_rubberRect;
+        if (x < r.getX() || x > r.getRight() || value < r.getY() || value > r.getBottom())
+            return false;
+        y = value;
+    }
+    else if (info.m_lineShape == 2 || option)
+    {
+        const float length = m_shapePath.getLength();
+        bool found = false;
+        for (float d = 0.0f; d < length && ! found; d += 1.0f)
+        {
+            const auto p = m_shapePath.getPointAlongPath (d);
+            if ((int) p.x == x)
+            {
+                y = (int) p.y;
+                found = true;
+            }
+        }
+        if (! found)
+            return false;
+    }
+    else if (info.m_lineShape == 3)
+    {
+        const auto& r = m_rubberRect;
+        if (x < r.getX() || x > r.getRight())
+            return false;
+        y = r.getHeight() > 0 ? r.getY() + juce::Random::getSystemRandom().nextInt (r.getHeight()) : r.getY();
+    }
+    else if (info.m_lineShape <= 1 || shift)
+    {
+        if (m_points.empty() || x < m_points.front().x || x > m_points.back().x)
+            return false;
+        if (info.m_lineShape == 1 || shift)
+            y = LaneYOnLine (m_points.front(), m_points.back(), x);
+        else
+        {
+            const juce::Point<int>* left = nullptr;
+            const juce::Point<int>* right = nullptr;
+            for (const auto& p : m_points)
+            {
+                if (p.x <= x)
+                    left = &p;
+                if (p.x >= x && right == nullptr)
+                    right = &p;
+            }
+            if (left == nullptr || right == nullptr)
+                return false;
+            y = LaneYOnLine (*left, *right, x);
+        }
+    }
+    else
+        return false;
+    value = (int) ValueAtY (y);
+    return true;
+}
+
+void CGraphicLane::DrawTempoCurve (juce::Graphics& g)
+{
+    if (gActiveScore == nullptr || gActiveScore->IsEmpty())
+        return;
+    const CGraphicInfo& info = Info();
+    const float top = GetTopY(), bottom = GetBottomY();
+    const float range = (float) (info.m_tempoMax - info.m_tempoMin);
+    const float scale = range > 0.0f ? (float) ((int) bottom - (int) top) / range : 0.0f;
+    const auto clip = g.getClipBounds();
+    std::vector<juce::Point<float>> points;
+    float endX = 0.0f;
+    WalkBars ([&]
+    {
+        if ((float) m_x > (float) clip.getRight())
+            return false;
+        endX = (float) m_x + m_barWidth;
+        if (endX < (float) clip.getX())
+            return true;
+        points.push_back ({ (float) m_x, bottom - (float) (int) (((float) m_bar->m_tempo / 100.0f - (float) info.m_tempoMin) * scale) });
+        for (int selected = 0; selected < 2; ++selected)
+            for (CScoreItem* it = nullptr; m_bar->GetNextItem (it, TEMPO_OBJ);)
+                if (it->IsSelected() == (selected == 1))
+                    DrawItem (g, static_cast<CBarItem*> (it), 0);
+        return true;
+    });
+    if (points.empty())
+        return;
+    std::sort (points.begin(), points.end(), [] (auto a, auto b) { return a.x < b.x; });
+    juce::Path path;
+    path.startNewSubPath (points.front().x, bottom);
+    path.lineTo (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        path.lineTo (points[i].x, points[i - 1].y);
+        path.lineTo (points[i]);
+    }
+    path.lineTo (endX, points.back().y + 0.5f);
+    path.lineTo (endX, bottom);
+    path.closeSubPath();
+    const auto colour = juce::Colour (0xff4682b4).darker (0.5f);
+    g.setColour (colour.withAlpha (0.25f));
+    g.fillPath (path);
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (1.0f));
+}
+
 int CGraphicLane::IntValueAtY (int y, int* staff)
 {
     if (staff != nullptr)
@@ -228,8 +405,26 @@ void CGraphicLane::EraseRange (int x1, int x2)
 
 void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* task)
 {
-    if (mode != 0 && mode != 4)
+    if (mode != 0 && mode != 3 && mode != 4 && mode != 5)
         return;
+    // the data-item action: a data item of the lane's type under the band or the stroke is
+    // selected (3) or marked deleted for the values drawn in its place (5)
+    const auto dataItem = [&] (CScoreItem* item, int x, bool onBar)
+    {
+        if ((mode != 3 && mode != 5) || ! IsDataTypeItem (item))
+            return;
+        if (mode == 5 && task != nullptr && ! onBar)
+            task->SaveTrkBar (m_trkBar);
+        int value = ItemValueToY (item);
+        if (! ValueAlongStroke (x, value))
+            return;
+        if (mode == 5)
+            static_cast<CBarItem*> (item)->m_flags |= CBarItem::kDeleted;
+        else if (onBar)
+            m_select->SelectBarItem (item, 0, m_bar);
+        else
+            m_select->AddItem (item, 0, m_trkBar, false);
+    };
     const auto meets = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
     {
         return a.getWidth() > 0 && a.getHeight() > 0 && b.getWidth() > 0 && b.getHeight() > 0 && a.intersects (b);
@@ -242,6 +437,24 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
             return true;
         m_trkBar->LinkChain();
         bool erased = false;
+        if (mode == 3 || mode == 5)
+        {
+            if (Info().m_dataType == 4)
+            {
+                if (mode == 5 && task != nullptr)
+                    task->SaveBar (m_barIndex);
+                for (CScoreItem* it = nullptr; m_bar->GetNextItem (it, TEMPO_OBJ);)
+                    if (! static_cast<CBarItem*> (it)->IsDeleted())
+                        dataItem (it, (int) ClockX (it->GetClock()), true);
+            }
+            for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                if (! item->IsDeleted() && ! item->IsAnyNote() && PassesFilter (item))
+                    dataItem (item, (int) ClockX (item->GetClock()), false);
+            }
+            return true;
+        }
         for (CScoreItem* it = nullptr; m_trkBar->GetNextAnyNote (it);)
         {
             auto* note = static_cast<CRawNote*> (it);
@@ -423,7 +636,10 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     UpdateLanePos (p, true);
     if (e.mods.isPopupMenu())
-        return; // the lane menu comes with the data lane's work
+    {
+        Info().ShowLaneMenu (gActiveScore->GetCursor().m_track, gLanePos.bar);
+        return;
+    }
     delete m_task;
     m_task = nullptr;
     m_hitNote = nullptr;
@@ -447,7 +663,8 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     m_bDrawMode = tool == 0 && Info().m_dataType == 0 && e.mods.isShiftDown();
     CBarItem* hit = HitTest (m_startPos);
     CSelect* sel = gActiveScore->GetSelection();
-    const bool command = e.mods.isCommandDown(), shift = e.mods.isShiftDown();
+    // Ctrl+Alt is Control here, not Command
+    const bool command = gFlags[kFlagCommand] != 0, shift = e.mods.isShiftDown();
     if (hit != nullptr)
     {
         m_bHitWasSelected = hit->IsPartSelected (m_hitPart);
@@ -487,7 +704,7 @@ void CGraphicLane::PressAt (juce::Point<int> p, CBarItem* hit)
     }
     else if (hit != nullptr)
     {
-        if (! (juce::ModifierKeys::currentModifiers.isCommandDown() && m_bHitWasSelected))
+        if (! (gFlags[kFlagCommand] != 0 && m_bHitWasSelected))
             sel->AddItem (hit, m_hitPart, m_hitTrkBar, false);
         if (hit->IsAnyNote())
         {
@@ -575,6 +792,65 @@ void CGraphicLane::DragRubberBand (const juce::MouseEvent& e)
     repaint();
 }
 
+namespace
+{
+// The copies of a Control-drag's first step, every selected head in the selection's measures
+// of every track: a horizontal drag duplicates each chord in place, the first record keeping
+// only its selected heads (they move on as the copy) and the second all of them, deselected;
+// a vertical one gives each selected head an unselected twin without ties in its own chord.
+// False when a chord cannot grow.
+bool CopySelectedHeadsForDrag (CScore& score, CScoreTask* task, bool horizontal)
+{
+    CSelect* sel = score.GetSelection();
+    int first = 0, last = -1;
+    if (sel == nullptr || ! sel->GetBarRange (first, last))
+        return true;
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+        for (int b = std::max (0, first); b <= last && b < score.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = score.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            if (task != nullptr)
+                task->SaveTrkBar (t, b);
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            {
+                auto* note = static_cast<CRawNote*> (it);
+                std::vector<CHead> twins;
+                for (int i = 0; i < note->GetNumParts(); ++i)
+                    if (note->GetHead (i)->IsSelected())
+                        twins.push_back (*note->GetHead (i));
+                if (twins.empty())
+                    continue;
+                if (horizontal)
+                {
+                    auto* moving = static_cast<CRawNote*> (tb->DuplicateItem (note));
+                    auto* staying = reinterpret_cast<CRawNote*> (moving->Bytes() + moving->GetLength());
+                    staying->DeSelect();
+                    // the base removal: the chord that stays keeps the heads' slurs and ties
+                    for (int i = moving->GetNumParts() - 1; i >= 0; --i)
+                        if (! moving->GetHead (i)->IsSelected())
+                            moving->CRawNote::DeletePart (i);
+                    it = staying;
+                    continue;
+                }
+                for (CHead& h : twins)
+                {
+                    h.SetSelected (false);
+                    h.Set (CHead::kTieIn, false);
+                    h.Set (CHead::kTieOut, false);
+                }
+                CRawNote* grown = tb->AddNoteParts (note, twins.data(), (int) twins.size());
+                if (grown == nullptr)
+                    return false;
+                it = grown;
+            }
+        }
+    return true;
+}
+} // namespace
+
 void CGraphicLane::DragNote (const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu())
@@ -585,6 +861,29 @@ void CGraphicLane::DragNote (const juce::MouseEvent& e)
         if (m_hitNote == nullptr)
             return;
         m_bFirstDragStep = false;
+        if (gFlags[kFlagControl] != 0)
+        {
+            const int clock = m_hitNote->GetClock(), slot = m_hitNote->GetSlot();
+            CSelect* sel = gActiveScore->GetSelection();
+            int first = 0, last = -1;
+            const bool ranged = sel != nullptr && sel->GetBarRange (first, last);
+            if (! CopySelectedHeadsForDrag (*gActiveScore, m_task, std::abs (dx) > std::abs (dy)))
+            {
+                m_hitNote = nullptr;
+                return;
+            }
+            // the records moved: the hit note again, in the range's first measure
+            m_hitNote = nullptr;
+            CTrkBar* tb = ranged ? gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, std::max (0, first)) : nullptr;
+            if (tb != nullptr)
+            {
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; m_hitNote == nullptr && tb->GetNextAnyNote (it);)
+                    if (it->GetClock() == clock && static_cast<CRawNote*> (it)->GetSlot() == slot && it->IsSelected())
+                        m_hitNote = static_cast<CRawNote*> (it);
+            }
+            repaint();
+        }
         if (std::abs (dx) > std::abs (dy) && m_bDragPitch)
         {
             m_bDragPitch = false;

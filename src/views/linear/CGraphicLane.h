@@ -11,6 +11,7 @@ class CGraphicInfo;
 class CGraphicViewContainer;
 class CHead;
 class CRawNote;
+class CScoreItem;
 class CScoreTask;
 class CSelect;
 class CTrack;
@@ -71,6 +72,18 @@ public:
     static bool InputRefused();
     // The lane's note-name label of a value (60 is "C3"); empty outside 0..127.
     static juce::String NoteName (int value);
+
+    // ---- data values: the info bar's data type on the lane's scale
+    bool IsDataTypeItem (const CScoreItem* item) const;
+    // The same for controller-like data only (controllers, programs, aftertouch, pressure).
+    bool IsControllerTypeItem (const CScoreItem* item) const;
+    int ItemValueToY (const CScoreItem* item);
+    // Whether the rubber band or the drawn stroke covers x, and the lane's value there; the
+    // band test reads `value` as the item's y.
+    bool ValueAlongStroke (int x, int& value);
+    // The tempo lane: the measures' tempos as a step curve, the tempo marks over it.
+    void DrawTempoCurve (juce::Graphics& g);
+    juce::Path m_shapePath; // a Parabola stroke's curve
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;

@@ -4,12 +4,14 @@
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
 #include "items/CRawNote.h"
+#include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
 #include "views/CSplitter.h"
+#include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
 
 namespace
@@ -239,5 +241,137 @@ TEST_F (GraphicViewPeerTest, APencilPressWithoutQuantizeInsertsANoteSoundingAtTh
             }
     }
     EXPECT_EQ (found, 1);
+}
+} // namespace
+
+namespace
+{
+// Ctrl+Alt stands for Control: a vertical drag of a note body copies its selected heads first.
+TEST_F (GraphicViewPeerTest, AVerticalControlDragLeavesUnselectedCopiesOfTheSelectedHeads)
+{
+    ShowDataView();
+    CRawNote* note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    const int heads = note->GetNumParts();
+    const int pitch = note->GetHead (0)->pitch;
+    CBar* bar = gActiveScore->GetBar (0);
+    const int w = (int) ((float) note->GetHead (0)->clocks * bar->m_linearWidth / bar->m_actualClocks);
+    ASSERT_GE (w, 6);
+    auto p = ShowNoteInRoll (note, w / 2);
+    auto& lane = m_view->m_graphicData.m_pianoLane;
+    const int undoCount = gActiveScore->GetUndoCount();
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+
+    const juce::ModifierKeys control (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    const auto held = control.withFlags (juce::ModifierKeys::leftButtonModifier);
+    m_time += 1000;
+    Send (&lane, p, control);
+    Send (&lane, p, held);
+    for (int i = 0; i < 14; ++i)
+    {
+        p.y -= 1;
+        Send (&lane, p, held);
+    }
+    Send (&lane, p, control);
+    juce::ModifierKeys::currentModifiers = {};
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    ASSERT_EQ (note->GetNumParts(), heads + 1);
+    int stayed = 0, moved = 0;
+    for (int i = 0; i < note->GetNumParts(); ++i)
+    {
+        const CHead* h = note->GetHead (i);
+        stayed += h->pitch == pitch && ! h->IsSelected() ? 1 : 0;
+        moved += h->pitch == pitch + 1 && h->IsSelected() ? 1 : 0;
+    }
+    EXPECT_EQ (stayed, 1) << "the copy stays unselected at the old pitch";
+    EXPECT_EQ (moved, 1) << "the selected head moved a semitone";
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    gActiveScore->Undo();
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+TEST_F (GraphicViewPeerTest, PressesWithoutAScoreChangeNothing)
+{
+    ShowDataView();
+    auto& lane = m_view->m_graphicData.m_pianoLane;
+    const auto p = lane.getLocalBounds().getCentre();
+    gActiveScore->m_bModified = false;
+    ASSERT_TRUE (gDocManager.CloseAll());
+    ASSERT_EQ (gActiveScore, nullptr);
+    for (juce::Component* c : { static_cast<juce::Component*> (&lane), static_cast<juce::Component*> (&m_view->m_graphicData.m_staffLane) })
+    {
+        m_time += 1000;
+        Send (c, p, juce::ModifierKeys::leftButtonModifier);
+        Send (c, p + juce::Point<int> (30, -20), juce::ModifierKeys::leftButtonModifier);
+        Send (c, p + juce::Point<int> (30, -20), {});
+        Send (c, p, juce::ModifierKeys::rightButtonModifier);
+        Send (c, p, {});
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (gActiveScore, nullptr);
+    EXPECT_EQ (gDocManager.GetNumScores(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F (GraphicViewPeerTest, TheCurrentTracksMixerStripIsHighlighted)
+{
+    ASSERT_GE (gActiveScore->GetNumTracks(), 2);
+    for (int current : { 1, 0 })
+    {
+        gDocManager.SetCurrentPosition (false, current, -1, -1);
+        for (int t = 0; t < 2; ++t)
+            EXPECT_EQ (m_view->GetMixer().GetTrackStrip (t)->m_highlight, t == current) << current << " " << t;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (RulerTest, TempoTextsShowWholeOrHundredthBeats)
+{
+    struct Case { int stored; const char* shown; };
+    const Case cases[] = { { 12000, "120" }, { 12050, "120.50" }, { 6005, "60.05" }, { 1000, "10" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (RulerTempoText (c.stored), c.shown) << c.stored;
+}
+
+// A marker's time dropped on an earlier or later position: the tempos between change until that
+// time falls on the drop, as one "Drag Marker"; a target out of the tempo range ends at a limit.
+TEST_F (GraphicViewPeerTest, DraggingAMarkerRetimesTheMusicUpToTheDrop)
+{
+    CScore& s = *gActiveScore;
+    ASSERT_GE (s.GetNumBars(), 3);
+    const double second = s.GetTimeAt (1, 0), third = s.GetTimeAt (2, 0);
+    ASSERT_GT (third, second);
+    const juce::MemoryBlock before = SavedBytes (&s);
+    const int undoCount = s.GetUndoCount();
+
+    CTrackDataHeader::DragMarker (third, 1, 0); // a later time dropped on an earlier measure
+    ASSERT_EQ (s.GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (s.GetUndoEntry (undoCount)->GetName(), "Drag Marker");
+    EXPECT_GE (s.GetTimeAt (1, 0), third);
+    EXPECT_NEAR (s.GetTimeAt (1, 0), third, 5.0);
+    s.Undo();
+    EXPECT_EQ (SavedBytes (&s), before);
+
+    CTrackDataHeader::DragMarker (second, 2, 0); // an earlier time on a later measure
+    EXPECT_LE (s.GetTimeAt (2, 0), second);
+    EXPECT_NEAR (s.GetTimeAt (2, 0), second, 5.0);
+    s.Undo();
+
+    // ten hours cannot be reached: the tempos stop at their floor
+    CTrackDataHeader::DragMarker (36000000.0, 1, 0);
+    EXPECT_LT (s.GetTimeAt (1, 0), 36000000.0);
+    std::vector<int> tempos;
+    for (CScoreItem* it = nullptr; s.GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+        tempos.push_back (static_cast<CTempo*> (it)->GetValue());
+    ASSERT_FALSE (tempos.empty());
+    for (int v : tempos)
+        EXPECT_EQ (v, 1000);
 }
 } // namespace

@@ -1,0 +1,3 @@
+#include "views/linear/CGraphicDataHeader.h"
+
+CGraphicDataHeader::CGraphicDataHeader (CGraphicViewContainer* container) : CTrackDataHeader (0), m_container (container) {}
