@@ -10,6 +10,7 @@
 #include "panels/CToolPanel.h"
 #include "platform/CModalSeam.h"
 #include "platform/FolderChooser.h"
+#include "views/CMIDIkeyboard.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "views/CTransport.h"
@@ -311,6 +312,8 @@ void CPrefDlg::buttonClicked (juce::Button* button)
         if (gTransport != nullptr)
             gTransport->resized();
         RepaintMainWindow();
+        if (gKeyboardWindow != nullptr)
+            gKeyboardWindow->SetMiddleCOctave (gPrefs.m_middleC);
         gLastPrefTab = CurrentTab();
         EndDialog (1);
         return;
