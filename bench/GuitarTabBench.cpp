@@ -11,7 +11,15 @@
 #include "tasks/CSelect.h"
 #include "tasks/CTabDlg.h"
 #include "tasks/CTablatureTask.h"
+#include "dialogs/CTextEditDlg.h"
+#include "items/CText.h"
+#include "panels/tools/TToolState.h"
+#include "tasks/CEditTextTask.h"
 
+// The text dialog's rebuild of its working copy per keystroke, in a 2,000-character page text
+// of 50 lines over a 500-measure score: each iteration types one character and takes it back,
+// two keystrokes.
+//
 // "Notes to Tablature" over a 1,000-measure guitar part of eighths, every note selected, with
 // the fret position floating (worked out again at every measure) and fixed; the new tablature
 // track is undone between runs. Counter `tab_heads`: heads written into the tablature track.
@@ -88,5 +96,40 @@ BENCHMARK (BM_NotesToTablatureFloating)->Unit (benchmark::kMillisecond)->Iterati
 
 static void BM_NotesToTablatureFixed (benchmark::State& state) { RunTablature (state, false); }
 BENCHMARK (BM_NotesToTablatureFixed)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+static void BM_TextDialogKeystroke (benchmark::State& state)
+{
+    auto s = MakeEighthNotesScore (1, 500);
+    gActiveScore = gMainScore = s.get();
+    const int tool = gTool;
+    gTool = CText::kPageText;
+    CEditTextTask task;
+    task.Begin (s.get(), "Page Text");
+    {
+        CTextEditDlg dlg;
+        dlg.Init (&task, nullptr, { 300, 300 });
+        dlg.CreateControls();
+        juce::String text;
+        for (int line = 0; line < 50; ++line)
+            text += juce::String::repeatedString ("abcdefghij", 4).substring (0, 39) + "\n";
+        dlg.m_field.insertTextAtCaret (text);
+        dlg.m_field.textEditorTextChanged (dlg.m_field);
+        dlg.m_field.setCaretPosition (1000);
+        for (auto _ : state)
+        {
+            dlg.m_field.insertTextAtCaret ("x");
+            dlg.m_field.textEditorTextChanged (dlg.m_field);
+            dlg.m_field.deleteBackwards (false);
+            dlg.m_field.textEditorTextChanged (dlg.m_field);
+        }
+        state.counters["chars"] = (double) dlg.m_field.getTotalNumChars();
+        // seconds per keystroke
+        state.counters["keystroke_s"] = benchmark::Counter (
+            (double) state.iterations() * 2, benchmark::Counter::Flags (benchmark::Counter::kIsRate | benchmark::Counter::kInvert));
+    }
+    gTool = tool;
+    gActiveScore = gMainScore = nullptr;
+}
+BENCHMARK (BM_TextDialogKeystroke)->Unit (benchmark::kMillisecond);
 
 KESTRUNE_BENCH_GUI_MAIN()

@@ -92,9 +92,7 @@ juce::String CDocManager::GetMissingWork (int id)
     // the handlers of these run nothing yet
     switch (id)
     {
-        case 8496: // Select All, Current Track, the other selections and the inspector need
-        case 8497: // the selection model's operations
-        case 8548:
+        case 8548: // the inspector needs the items' edit operations
             return TRANS ("Not available in this version");
         case 10561:
             return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");

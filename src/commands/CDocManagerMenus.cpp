@@ -159,6 +159,16 @@ void CDocManager::DoEditCommand (int id, int param)
             if (gMainScore != nullptr)
                 gMainScore->Redo();
             return;
+        case 8496:
+        case 8497:
+            if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
+            {
+                // All: every track; Current Track: the cursor's track; each over every staff row
+                const int last = gActiveScore->GetNumTracks() - 1;
+                const int t = id == 8496 ? 0 : std::clamp (gActiveScore->GetCursor().m_track, 0, std::max (last, 0));
+                gActiveScore->GetSelection()->SelectTracks (t, 0, id == 8496 ? last : t, 8, false);
+            }
+            return;
         case 8498:
             if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
                 gActiveScore->GetSelection()->DeselectAll();
@@ -195,8 +205,7 @@ void CDocManager::DoEditCommand (int id, int param)
         return;
     }
     // Copy fills the clipboard; Cut and Quick Copy copy the selection before their task.
-    // The selection commands 8496, 8497 and Open Inspector
-    // (8548) need the selection model and the items' edit operations
+    // Open Inspector (8548) needs the items' edit operations
     if (id == 8465 || id == 8464 || id == 8468)
     {
         if (gActiveScore != nullptr)

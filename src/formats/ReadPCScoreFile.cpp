@@ -640,6 +640,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     score.m_bPlayRepeats = body[4] != 0;
     score.m_playStyle = body[5];
     score.m_bSeparations = body[6] == 1;
+    score.m_bSeparationsRight = body[6] == 2;
     score.m_bFilledRests = (body[7] & 1) != 0;
     score.m_bShowRulers = (body[8] & 1) != 0;
     score.m_bShowVoiceColors = (body[9] & 1) != 0;

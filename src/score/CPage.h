@@ -90,6 +90,8 @@ public:
     // gClipRect holds the repaint rectangle.
     void Draw() override;
     void DrawMarginFrame();
+    // The system-divider marks between two systems, left and/or right as the score asks.
+    void DrawSeparators (CLine& previous, CLine& line);
     void DrawPageItems();
     // The printable area in view pixels.
     TRect GetPrintableRect() const;

@@ -19,6 +19,7 @@
 
 namespace
 {
+constexpr int kSystemDividerGlyph = 0xE007;
 
 void WidenClip (int m, int sign)
 {
@@ -35,6 +36,25 @@ TRect CPage::GetPrintableRect() const
         return { 0, 0, 0, 0 };
     return { GetScreenLeftEdge(), GetScreenTopMargin(), (int) m_pScore->PageToScreen ((float) GetPrintableWidth()),
              (int) m_pScore->PageToScreen ((float) GetPrintableHeight()) };
+}
+
+void CPage::DrawSeparators (CLine& previous, CLine& line)
+{
+    CScore* score = m_pScore;
+    if (score == nullptr || score->IsScrollMode() || ! (score->m_bSeparations || score->m_bSeparationsRight))
+        return;
+    const float s = PageToPixels ((float) gMusicFont.size);
+    const int T = line.GetTopY(), B = previous.GetBottomY();
+    const float y = (float) (T - (T - B) / 2 + (int) (s / 2.0f));
+    gArtist->UseMusicFont (-1, s);
+    gStaff = line.GetStaff (-32767);
+    const int w = gArtist->GetGlyphWidth (kSystemDividerGlyph);
+    const TRect R = GetPrintableRect();
+    // the mark hugs the system's edge but never leaves the printable area
+    if (score->m_bSeparations)
+        gArtist->DrawGlyph (kSystemDividerGlyph, (float) (std::max (line.GetLeft(), R.x + w) - w), y);
+    if (score->m_bSeparationsRight)
+        gArtist->DrawGlyph (kSystemDividerGlyph, (float) std::min (line.GetRight(), R.x + R.w - w), y);
 }
 
 void CPage::DrawMarginFrame()
@@ -121,6 +141,8 @@ void CPage::Draw()
             if (CBar* first = line->GetFirstBar())
                 first->SetCurrent();
             gPage = this;
+            if (l > 0)
+                DrawSeparators (*score->GetLine (m_topLine + l - 1), *line);
             TRect area = line->GetRect();
             area.w = std::max (0, area.x + area.w);
             area.x = 0;

@@ -473,7 +473,7 @@ public:
     bool m_bFilledRests = true, m_bLandscape = false, m_bTransposed = false, m_bSeparations = false;
     bool m_bRightJustifyTrackNames = false, m_bWingedRepeats = false, m_bLeftEdge = true, m_bShowRulers = false;
     bool m_bShowVoiceColors = false, m_bShowMargins = false, m_bDoubleBarAtEnd = true, m_bCenterSingleNotes = true;
-    bool m_bShowAsBooklet = false, m_bShowGrid = false, m_bPrintCueNotes = true;
+    bool m_bShowAsBooklet = false, m_bShowGrid = false, m_bPrintCueNotes = true, m_bSeparationsRight = false;
     uint8_t m_capoPos = 0, m_capoTextPos = 0, m_numberSystem = 0, m_fileType = 16, m_playStyle = 0;
     bool m_bPlayRepeats = false, m_bShowFrames = false, m_bBassBelow = false, m_bReplaceOmit = false;
     bool m_bLargeChords = false, m_bShowInvisibles = false, m_bSolidBarre = false, m_bShowLegend = false;

@@ -177,6 +177,7 @@ TEST_F (LayoutPanelTest, SizeSliderDragIsOneUndoStep)
     Parts().sliderDragStarted (&slider);
     for (int v : { 80, 70, 60 })
         slider.setValue (v, juce::sendNotificationSync);
+    Parts().sliderDragEnded (&slider); // a drag lays out at its end whatever it skipped
     EXPECT_EQ (gMainScore->GetPart (0)->m_scoreSize, 60);
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
     EXPECT_EQ (s->GetUndoText(), "Undo Change Size");
@@ -188,6 +189,7 @@ TEST_F (LayoutPanelTest, SizeSliderDragIsOneUndoStep)
     Parts().sliderDragStarted (&slider);
     slider.setValue (before - 10, juce::sendNotificationSync);
     slider.setValue (before - 20, juce::sendNotificationSync);
+    Parts().sliderDragEnded (&slider);
     EXPECT_EQ (s->m_printPct, before - 20);
     EXPECT_EQ (s->GetUndoText(), "Undo Change Layout");
     s->Undo();
@@ -474,6 +476,31 @@ TEST_F (LayoutPanelTest, FontRadiosAndTheSwipe)
     }
 }
 
+TEST_F (LayoutPanelTest, SeparationBoxesSetTheirSideAndAreSaved)
+{
+    CScore* s = Open ({ "Flute", "Cello" });
+    auto& right = ScoreTab().m_displayBoxes[2];
+    ASSERT_EQ (right.getButtonText(), "System separations on right");
+    ASSERT_TRUE (right.isEnabled());
+    s->m_bModified = false;
+    ClickScoreTab (right);
+    EXPECT_TRUE (s->m_bSeparationsRight);
+    EXPECT_FALSE (s->m_bSeparations);
+    EXPECT_TRUE (s->IsModified());
+
+    const juce::File saved = File ("Separations.kstx");
+    ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
+    CScore reread;
+    ASSERT_EQ (reread.Open (saved), 0);
+    EXPECT_TRUE (reread.m_bSeparationsRight);
+    EXPECT_FALSE (reread.m_bSeparations);
+    reread.Release();
+
+    s->m_bSeparationsRight = false;
+    ScoreTab().Refresh();
+    EXPECT_FALSE (right.getToggleState()) << "the box shows the score's setting";
+}
+
 TEST_F (LayoutPanelTest, PaperSwatchInAPartSetsThePartsAndTheMainScoresPartPaper)
 {
     Open ({ "Flute", "Cello" });
@@ -516,6 +543,39 @@ TEST_F (LayoutPanelTest, FontMapStoresOnlyGlyphEntriesAscendingAndDragIsLimited)
     answer = [] (const TModalRequest&) { return TModalAnswer {}; }; // "Load..." cancelled
     view.buttonClicked (&view.m_loadBtn);
     EXPECT_EQ (s->m_fontMap.size(), 2);
+}
+
+TEST_F (LayoutPanelTest, FontMapSaveAsWritesAFileThatLoadsBack)
+{
+    CScore* s = Open ({ "Flute", "Cello" });
+    auto& view = ScoreTab().m_fontMapView;
+    view.Entry (40) = { (uint16_t) 0xE062, 0, 24, 0x42, -7, 9 };
+    view.StoreToScore();
+    ASSERT_EQ (s->m_fontMap.size(), 1);
+
+    const juce::File saved = File ("Map.xml");
+    answer = [&] (const TModalRequest& r) { return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? saved : juce::File() }; };
+    view.buttonClicked (&view.m_saveBtn);
+    auto root = juce::parseXML (saved);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "FontMap");
+    ASSERT_EQ (root->getNumChildElements(), 1);
+    EXPECT_EQ (root->getChildElement (0)->getIntAttribute ("fontChar"), 0x42);
+    EXPECT_TRUE (root->getChildElement (0)->hasAttribute ("fontName"));
+
+    // a map with values out of range loads clamped; a file that is no map changes nothing
+    root->getChildElement (0)->setAttribute ("xOffset", 400);
+    root->getChildElement (0)->setAttribute ("fontSize", 900);
+    ASSERT_TRUE (root->writeTo (saved));
+    s->m_fontMap.clear();
+    view.buttonClicked (&view.m_loadBtn);
+    ASSERT_EQ (s->m_fontMap.size(), 1);
+    EXPECT_EQ (s->m_fontMap[0].xOffset, 50);
+    EXPECT_EQ (s->m_fontMap[0].yOffset, 9);
+    EXPECT_EQ (s->m_fontMap[0].fontSize, 127);
+    ASSERT_TRUE (saved.replaceWithText ("<Library/>"));
+    view.buttonClicked (&view.m_loadBtn);
+    EXPECT_EQ (s->m_fontMap.size(), 1);
 }
 
 // ---- time code

@@ -153,3 +153,48 @@ TEST_F (PageDraw, EmptyTextPlaceholdersOnTheFirstPageOnScreenOnly)
     EXPECT_EQ (RectWidth (page->m_headerFooterRects[0]), 0);
     gPrefs.m_bShowTitleHolders = saved;
 }
+
+TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
+{
+    CScore s;
+    s.SetupNewScore (2, 40, true);
+    gScore = gActiveScore = &s;
+    CPage* page = s.GetPage (0);
+    ASSERT_GE (page->m_numLines, 3);
+    const TRect R = page->GetPrintableRect();
+    const juce::String divider = juce::String::charToString ((juce::juce_wchar) 0xE007);
+    const struct
+    {
+        bool left, right;
+        int perGap;
+    } cases[] = { { false, false, 0 }, { true, false, 1 }, { false, true, 1 }, { true, true, 2 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.left) + "," + juce::String ((int) c.right));
+        s.m_bSeparations = c.left;
+        s.m_bSeparationsRight = c.right;
+        m_artist.Clear();
+        gClipRect = { 0, 0, 4000, 4000 };
+        page->Draw();
+        std::vector<CRecordingArtist::TCall> marks;
+        for (const auto& call : m_artist.Calls ("TextLeft"))
+            if (call.text == divider)
+                marks.push_back (call);
+        ASSERT_EQ ((int) marks.size(), c.perGap * (page->m_numLines - 1)) << "none above the first system";
+        gArtist->UseMusicFont (-1, page->PageToPixels ((float) gMusicFont.size));
+        const int w = gArtist->GetGlyphWidth (0xE007);
+        ASSERT_GT (w, 0);
+        for (size_t i = 0; i < marks.size(); ++i)
+        {
+            const int gap = (int) (i / (size_t) c.perGap);
+            const CLine* previous = s.GetLine (page->m_topLine + gap);
+            const CLine* line = s.GetLine (page->m_topLine + gap + 1);
+            const bool onLeft = c.left && (c.perGap == 1 || i % 2 == 0);
+            // the mark sits in the gap between the two systems, against the printable edge
+            EXPECT_GT (marks[i].args[1], previous->GetBottomY());
+            EXPECT_LT (marks[i].args[1], line->GetTopY() + page->PageToPixels ((float) gMusicFont.size));
+            const double expected = onLeft ? std::max (line->GetLeft(), R.x + w) - w : std::min (line->GetRight(), R.x + R.w - w);
+            EXPECT_NEAR (marks[i].args[0], expected, 1.0) << (onLeft ? "left" : "right");
+        }
+    }
+}

@@ -260,3 +260,43 @@ TEST_F (FindFilterTest, TheNotesFilterSelectsTheActiveVoicesNotesOrKeepsTheSelec
     EXPECT_TRUE (SelectedClocks (0).empty());
     EXPECT_TRUE (gDocManager.GetMissingWork (8501).isEmpty());
 }
+
+TEST_F (FindFilterTest, SelectAllAndCurrentTrackSelectWholeTracks)
+{
+    Make (3, 3);
+    std::vector<CNote*> notes;
+    for (int t = 0; t < 3; ++t)
+        for (int b = 0; b < 3; ++b)
+            notes.push_back (NoteIn (t, b, 480, -2, 60 + t));
+    auto selectedTracks = [&] {
+        std::vector<int> out;
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (notes[i]->IsSelected() && (out.empty() || out.back() != (int) i / 3))
+                out.push_back ((int) i / 3);
+        return out;
+    };
+    auto selectedCount = [&] {
+        int n = 0;
+        for (CNote* note : notes)
+            n += note->IsSelected() ? 1 : 0;
+        return n;
+    };
+    const struct
+    {
+        int id, cursorTrack;
+        std::vector<int> tracks;
+    } cases[] = { { 8496, 1, { 0, 1, 2 } }, { 8497, 1, { 1 } }, { 8497, 2, { 2 } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ClearSelection();
+        score->SetCurrentTrack (c.cursorTrack);
+        gDocManager.DoCommand (c.id, -1);
+        EXPECT_EQ (selectedTracks(), c.tracks);
+        EXPECT_EQ (selectedCount(), 3 * (int) c.tracks.size()) << "every measure of each track";
+        EXPECT_EQ (score->GetSelection()->m_start.track, c.tracks.front());
+        EXPECT_EQ (score->GetSelection()->m_end.track, c.tracks.back());
+        EXPECT_EQ (score->GetUndoCount(), 0);
+        EXPECT_TRUE (gDocManager.GetMissingWork (c.id).isEmpty());
+    }
+}

@@ -271,7 +271,7 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
     const auto ids = RegisteredIds (*m_content);
     ASSERT_GT (ids.size(), 300u);
     // the handlers that run nothing yet
-    const std::set<int> idle { 8496, 8497, 8548 };
+    const std::set<int> idle { 8548 };
     int withRow = 0, unbuilt = 0;
     for (const int id : ids)
     {

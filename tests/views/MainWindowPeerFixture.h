@@ -35,6 +35,31 @@ protected:
         gCommandManager = nullptr;
         DocManagerTest::TearDown();
     }
+    // The entry of a menu-bar menu whose text starts with `text` (its id when `id` is given),
+    // as the menu bar shows it.
+    static juce::PopupMenu::Item MenuBarItem (const juce::String& menuName, const juce::String& text, int id = 0)
+    {
+        ContentComp& content = *gMainWindow->GetContent();
+        const int index = content.getMenuBarNames().indexOf (menuName);
+        EXPECT_GE (index, 0) << menuName;
+        const juce::PopupMenu menu = content.getMenuForIndex (index, menuName);
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (id != 0 ? it.getItem().itemID == id : it.getItem().text.startsWith (text))
+                return it.getItem();
+        return {};
+    }
+    // Chooses an enabled menu entry as a click in the menu does; false when it ran nothing.
+    static bool Choose (const juce::PopupMenu::Item& item)
+    {
+        if (! item.isEnabled || item.commandManager == nullptr)
+            return false;
+        juce::ApplicationCommandTarget::InvocationInfo info (item.itemID);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        const bool ran = item.commandManager->invoke (info, false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return ran;
+    }
+
     void Key (const juce::KeyPress& k)
     {
         gMainWindow->getPeer()->handleKeyPress (k);

@@ -18,18 +18,6 @@ class RebarPeerTest : public MainWindowPeerTest
 {
 protected:
     RebarPeerTest() : MainWindowPeerTest ("rebar-3-4.kstx") {}
-    // The entry of the Measures menu with this text, as the menu bar shows it.
-    static juce::PopupMenu::Item MenuItem (const juce::String& text)
-    {
-        ContentComp& content = *gMainWindow->GetContent();
-        const int index = content.getMenuBarNames().indexOf ("Measures");
-        EXPECT_GE (index, 0);
-        const juce::PopupMenu menu = content.getMenuForIndex (index, "Measures");
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().text == text)
-                return it.getItem();
-        return {};
-    }
     // The first page as the page view paints it.
     static void SavePage (const juce::String& name)
     {
@@ -63,14 +51,10 @@ TEST_F (RebarPeerTest, TheMenusRebarMovesTheMusicOnAndCtrlZPutsItBack)
         Key (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier, 0));
     ASSERT_EQ (s->ValidateCurrent()->m_bar, 2);
 
-    const juce::PopupMenu::Item rebar = MenuItem ("Rebar");
+    const juce::PopupMenu::Item rebar = MenuBarItem ("Measures", "Rebar");
+    ASSERT_EQ (rebar.text, "Rebar");
     ASSERT_EQ (rebar.itemID, 9264);
-    ASSERT_TRUE (rebar.isEnabled);
-    ASSERT_NE (rebar.commandManager, nullptr);
-    juce::ApplicationCommandTarget::InvocationInfo info (rebar.itemID);
-    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
-    ASSERT_TRUE (rebar.commandManager->invoke (info, false));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (Choose (rebar));
 
     ASSERT_EQ (s->GetNumBars(), 7);
     for (int t = 0; t < 2; ++t)

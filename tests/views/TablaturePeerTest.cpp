@@ -1,5 +1,5 @@
 // "Notes to Tablature" as a user runs it: the main window on the X display, the guitar
-// fixture's notes selected, the Notes menu's command, the question and the dialog answered,
+// fixture's notes selected by Ctrl+A, the Notes menu's command, the question and the dialog answered,
 // the document saved and read back, then Ctrl+Z through the window's peer.
 #include "MainWindowPeerFixture.h"
 #include "TestPaths.h"
@@ -18,18 +18,6 @@ class TablaturePeerTest : public MainWindowPeerTest
 {
 protected:
     TablaturePeerTest() : MainWindowPeerTest ("guitar-notes.kstx") {}
-    // The entry of the Notes menu whose text starts with `text`, as the menu bar shows it.
-    static juce::PopupMenu::Item MenuItem (const juce::String& text)
-    {
-        ContentComp& content = *gMainWindow->GetContent();
-        const int index = content.getMenuBarNames().indexOf ("Notes");
-        EXPECT_GE (index, 0);
-        const juce::PopupMenu menu = content.getMenuForIndex (index, "Notes");
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().text.startsWith (text))
-                return it.getItem();
-        return {};
-    }
     // Live notes of a track's measure.
     static std::vector<CNote*> NotesOf (CScore& s, int track, int bar)
     {
@@ -50,14 +38,16 @@ TEST_F (TablaturePeerTest, TheNotesMenuMakesATablatureTrackAndCtrlZPutsTheDocume
     ASSERT_EQ (s->GetNumTracks(), 1);
     ASSERT_EQ (s->GetNumBars(), 4);
     const juce::MemoryBlock before = SavedBytes (s);
-    // every note of the track (the program has no Select All yet)
-    int selected = 0;
+    // Ctrl+A selects every note of the track
+    Key (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+    int notes = 0, selected = 0;
     for (int b = 0; b < 4; ++b)
         for (CNote* n : NotesOf (*s, 0, b))
         {
-            s->GetSelection()->AddItem (n, CSelect::kAllParts, s->GetTrkBar (0, b), false);
-            ++selected;
+            ++notes;
+            selected += n->IsSelected() ? 1 : 0;
         }
+    ASSERT_EQ (notes, 12);
     ASSERT_EQ (selected, 12);
 
     int dialogs = 0;
@@ -73,14 +63,9 @@ TEST_F (TablaturePeerTest, TheNotesMenuMakesATablatureTrackAndCtrlZPutsTheDocume
         dlg->buttonClicked (&dlg->m_doneBtn);
         return TModalAnswer { 1, {} };
     };
-    const juce::PopupMenu::Item item = MenuItem ("Notes to Tablature");
+    const juce::PopupMenu::Item item = MenuBarItem ("Notes", "Notes to Tablature");
     ASSERT_EQ (item.itemID, 9666);
-    ASSERT_TRUE (item.isEnabled);
-    ASSERT_NE (item.commandManager, nullptr);
-    juce::ApplicationCommandTarget::InvocationInfo info (item.itemID);
-    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
-    ASSERT_TRUE (item.commandManager->invoke (info, false));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (Choose (item));
     answer = nullptr;
     ASSERT_EQ (dialogs, 1);
     EXPECT_EQ (shownRow, "Guitar");

@@ -39,6 +39,9 @@ public:
     void comboBoxChanged (juce::ComboBox* box) override;
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    // Lays the score or part out again at the slider's size.
+    void ApplyScoreSize();
     void timerCallback() override;
 
     // ---- rows: 0 the main score, then one per instrument entry of the parts in list order
@@ -158,6 +161,9 @@ private:
     int PopupTrackMenu (bool withHeader, const juce::Rectangle<int>* target);
     bool m_bRefreshing = false;
     CScore* m_pShownMain = nullptr; // the main score the table last showed
+    // A size drag lays out at most ten times a second, and once more at its end.
+    bool m_sizeDragging = false, m_sizePending = false;
+    juce::uint32 m_lastSizeLayout = 0;
 };
 
 extern CPartsPanel* gPartsPanel;

@@ -683,6 +683,9 @@ void CPartsPanel::sliderDragStarted (juce::Slider* slider)
 {
     if (slider != &m_sizeSlider)
         return;
+    m_sizeDragging = true;
+    m_sizePending = false;
+    m_lastSizeLayout = 0;
     if (m_row > 0)
     {
         if (gMainScore != nullptr && GetCurrentPart() != nullptr)
@@ -696,6 +699,30 @@ void CPartsPanel::sliderValueChanged (juce::Slider* slider)
 {
     if (slider != &m_sizeSlider || gActiveScore == nullptr)
         return;
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (m_sizeDragging && m_lastSizeLayout != 0 && now - m_lastSizeLayout < 100)
+    {
+        m_sizePending = true;
+        return;
+    }
+    ApplyScoreSize();
+    // counted from the end of a layout, so that a slow one leaves time between them
+    m_lastSizeLayout = std::max<juce::uint32> (juce::Time::getMillisecondCounter(), 1);
+}
+
+void CPartsPanel::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider != &m_sizeSlider)
+        return;
+    m_sizeDragging = false;
+    if (m_sizePending && gActiveScore != nullptr)
+        ApplyScoreSize();
+    m_sizePending = false;
+}
+
+void CPartsPanel::ApplyScoreSize()
+{
+    m_sizePending = false;
     const int b = (int) m_sizeSlider.getValue();
     if (m_row == 0)
     {

@@ -32,6 +32,7 @@ bool* DisplaySetting (CScore& s, int box)
     {
         case kDoubleBar: return &s.m_bDoubleBarAtEnd;
         case kSeparations: return &s.m_bSeparations;
+        case kSeparationsRight: return &s.m_bSeparationsRight;
         case kBooklet: return &s.m_bShowAsBooklet;
         case kVoiceColors: return &s.m_bShowVoiceColors;
         case kCenterSingle: return &s.m_bCenterSingleNotes;
@@ -41,7 +42,7 @@ bool* DisplaySetting (CScore& s, int box)
         case kLoweredAccidentals: return &s.m_bLoweredAccidentals;
         case kWingedRepeats: return &s.m_bWingedRepeats;
         case kPrintCueNotes: return &s.m_bPrintCueNotes;
-        default: return nullptr; // right-hand separations are not kept by the score yet
+        default: return nullptr;
     }
 }
 } // namespace
@@ -97,7 +98,6 @@ void CScorePanel::BuildStylePage()
         const int w = i == kDoubleBar || i == kVoiceColors ? (i == kDoubleBar ? 140 : 130) : (i == kCenterSingle ? 230 : 250);
         p.AddButton (&m_displayBoxes[i], this, { 16, kDisplayY[i], w, 16 }, false, TRANS (kDisplayTexts[i]));
     }
-    m_displayBoxes[kSeparationsRight].setEnabled (false);
     p.AddChildAt (&m_line, 16, 243, 252, 1);
 }
 
