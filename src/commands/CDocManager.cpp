@@ -2,6 +2,7 @@
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "commands/CDocManager.h"
+#include "panels/CLibraryPanel.h"
 #include "panels/CInfoPanel.h"
 #include "commands/CBackupSnapshot.h"
 #include "commands/CBackupWriter.h"
@@ -218,6 +219,8 @@ bool CDocManager::CloseScore (bool quitting)
         }
     }
     RemoveScore (score);
+    if (gLibraryPanel != nullptr)
+        gLibraryPanel->ScoreChanged();
     gPrefs.m_thruRouting[0] = -1;
     if (! PreviewOpen() && ! quitting && gPrefs.m_bNewDialog != 0 && m_scores.empty() && gMainView != nullptr)
         NewScore();
@@ -358,6 +361,8 @@ void CDocManager::SelectScore (int index)
         return;
     m_activeIndex = index;
     SetActiveScore (m_scores[(size_t) index].get());
+    if (gLibraryPanel != nullptr)
+        gLibraryPanel->ScoreChanged();
 }
 
 juce::String CDocManager::GetScoreName (int index) const
@@ -384,7 +389,10 @@ void CDocManager::UpdateWindowTitle()
 void CDocManager::NewScore()
 {
     EnableAutoSaveTimer (false);
-    if (RunNewScoreDialog() && gActiveScore != nullptr && gMainView != nullptr)
+    const bool made = RunNewScoreDialog();
+    if (made && gLibraryPanel != nullptr)
+        gLibraryPanel->ScoreChanged();
+    if (made && gActiveScore != nullptr && gMainView != nullptr)
     {
         gMainView->SetZoom (gActiveScore->GetZoom());
         if (! m_scores.empty())

@@ -4,6 +4,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "dialogs/ScoreStyles.h"
 #include "tasks/ComposerTools.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/ChordNames.h"
@@ -218,7 +219,15 @@ void CDocManager::DoEditCommand (int id, int param)
 
 // ---- Score, Tracks, Measures
 
-void CDocManager::DoScoreCommand (int id, int param) { RunCommandRow (kScoreCommands.Find (id), id, param); }
+void CDocManager::DoScoreCommand (int id, int param)
+{
+    if (id == 8738)
+        LoadScoreStyle (nullptr);
+    else if (id == 8739)
+        SaveScoreStyleAs();
+    else
+        RunCommandRow (kScoreCommands.Find (id), id, param);
+}
 
 void CDocManager::DoTracksCommand (int id, int param)
 {

@@ -30,9 +30,9 @@ int FindByName (int device, int library, const juce::String& name, TSoundMapEntr
         }
     return -1;
 }
+} // namespace
 
 bool IsViennaEnsemblePro (const juce::String& name) { return name.startsWith ("Vienna Ensemble Pro"); }
-} // namespace
 
 void CDeviceText::paint (juce::Graphics& g)
 {
@@ -160,7 +160,7 @@ void CPickInstrument::Refresh()
     m_numLibraries = gSoundMaps.CountLibraries (m_device);
     if (m_device != -1)
     {
-        CLibraryPanel::SetDeviceLibrary (m_device, m_library);
+        CLibraryPanel::SetRememberedLibrary (m_device, m_library);
         m_numLibraries = gSoundMaps.CountLibraries (m_device);
         if (m_library >= m_numLibraries)
             m_library = 0;
@@ -229,8 +229,8 @@ void CPickInstrument::ChooseKind (int kind)
     else
     {
         m_device = id;
-        m_library = CLibraryPanel::GetDeviceLibrary (id);
-        if (m_library == -1)
+        m_library = CLibraryPanel::GetRememberedLibrary (id);
+        if (m_library < 0) // never chosen (-2) or none
             m_library = gSoundMaps.CountLibraries (id) > 0 ? 0 : -1;
         const juce::String name = gDevices.GetDeviceName (id, true);
         if (IsViennaEnsemblePro (name))
@@ -259,7 +259,7 @@ void CPickInstrument::ChooseLibrary()
         return;
     m_library = chosen == CSoundsDlg::kNone ? -1 : chosen - 1;
     if (m_device >= 0)
-        CLibraryPanel::SetDeviceLibrary (m_device, m_library);
+        CLibraryPanel::SetRememberedLibrary (m_device, m_library);
     Refresh();
 }
 

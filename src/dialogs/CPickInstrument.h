@@ -68,3 +68,6 @@ int DefaultDeviceLibrary (int device);
 extern CPickInstrument* gPickInstrument; // the chooser being shown
 extern int32_t gLastPickDevice;          // device of the last refresh; -1 none yet
 extern bool gInsertBelow;                // last "Insert below the current track"
+
+// The sampler host whose instruments are set up inside it: the output device stays.
+bool IsViennaEnsemblePro (const juce::String& name);

@@ -2,6 +2,7 @@
 #include "commands/CDocManager.h"
 #include "panels/layout/TimeCodeHandles.h"
 #include "controls/CLookAndFeel.h"
+#include "panels/CEngraverPanel.h"
 #include "panels/layout/CPartsPanel.h"
 #include "panels/layout/CScorePanel.h"
 #include "score/CScore.h"
@@ -25,8 +26,7 @@ CLayoutPanel::CLayoutPanel()
     setName ("Layout Panel");
     m_partsPanel = std::make_unique<CPartsPanel>();
     m_scorePanel = std::make_unique<CScorePanel>();
-    m_engraverPanel = std::make_unique<CChildPanel>();
-    m_engraverPanel->setName ("Engraver");
+    m_engraverPanel = std::make_unique<CEngraverPanel>();
     if (gLookAndFeel != nullptr)
         setLookAndFeel (gLookAndFeel);
     gLayoutPanel = this;
@@ -108,6 +108,7 @@ void CLayoutPanel::Show (bool show)
         return;
     m_partsPanel->RefreshScorePages();
     m_scorePanel->Refresh();
+    m_engraverPanel->Refresh();
 }
 
 void CLayoutPanel::PanelActivated (bool active)
@@ -124,4 +125,5 @@ void CLayoutPanel::Refresh()
     const juce::ScopedValueSetter<bool> refreshing (m_bRefreshing, true);
     m_scorePanel->Refresh();
     m_partsPanel->RefreshScorePages();
+    m_engraverPanel->Refresh();
 }

@@ -3,6 +3,7 @@
 #include "panels/CChildPanel.h"
 #include "panels/CPanelContainer.h"
 
+class CEngraverPanel;
 class CPartsPanel;
 class CScorePanel;
 
@@ -29,8 +30,7 @@ public:
 
     std::unique_ptr<CPartsPanel> m_partsPanel;
     std::unique_ptr<CScorePanel> m_scorePanel;
-    // the engraver settings page comes with the engraver panel; an empty page until then
-    std::unique_ptr<CChildPanel> m_engraverPanel;
+    std::unique_ptr<CEngraverPanel> m_engraverPanel;
     int32_t m_curTab = 0;
 
 private:

@@ -473,6 +473,8 @@ void CScore::DeleteLastTask()
     CScoreTask* t = m_undoList.back();
     m_undoList.pop_back();
     m_undoPos = (int64_t) m_undoList.size();
+    if (m_pCurTask == t)
+        m_pCurTask = nullptr; // no pointer to the deleted task stays behind
     delete t;
 }
 

@@ -1,4 +1,5 @@
 #include "tasks/CScoreTask.h"
+#include "panels/CEngraverPanel.h"
 #include "audio/CAudioEngine.h"
 #include "items/TAttachedItems.h"
 #include <algorithm>
@@ -683,6 +684,8 @@ void CScoreTask::UndoRedo()
     }
     if (m_bAutoDeselect && m_pScore->GetSelection() != nullptr)
         m_pScore->GetSelection()->DeselectAll();
+    if (m_bRefreshEngraver && gEngraverPanel != nullptr)
+        gEngraverPanel->Refresh();
 }
 
 void CScoreTask::RecalcAfterExchange() { m_pScore->Recalc(); }

@@ -217,6 +217,40 @@ void DropInstrument (CPagePane& pane, CScore* s, juce::Point<int> p)
     pane.repaint();
     gDocManager.Repaint (true);
 }
+
+// The library's chosen user preset dropped at p: on a staff it changes that track, beside a
+// staff new tracks go above or below it, into an empty score as its first tracks.
+void DropUserPreset (CPagePane& pane, CScore* s, juce::Point<int> p)
+{
+    if (gInstrumentDropSource == nullptr)
+        return;
+    const juce::String path = gInstrumentDropSource->GetPresetPath();
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        return;
+    const juce::String text = juce::File (path).loadFileAsString();
+    if (s->IsEmpty())
+    {
+        gDocManager.RemapSounds (0, text.toRawUTF8(), false, false);
+        return;
+    }
+    gArtist->SetGraphics (GetMeasureGraphics());
+    TScoreCursor c = s->GetCursor();
+    c.m_pPagePane = &pane;
+    c.m_page = pane.GetPage();
+    c.m_pPage = s->GetPage (c.m_page);
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    CStaff* st = c.m_pStaff;
+    if (st == nullptr || c.m_pTrack == nullptr)
+        return;
+    s->SetCursor (c);
+    const int at[2] = { p.x, p.y };
+    int row = 0;
+    const bool onStaff = st->HitTest (at, &row);
+    const bool below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
+    gDocManager.RemapSounds (c.m_track, text.toRawUTF8(), onStaff, below);
+    pane.repaint();
+    gDocManager.Repaint (true);
+}
 } // namespace
 
 void CPagePane::itemDropped (const SourceDetails& details)
@@ -232,8 +266,13 @@ void CPagePane::itemDropped (const SourceDetails& details)
             DropInstrument (*this, s, p);
         return;
     }
-    // on an empty score only instruments could be dropped; preset drops wait for the library
-    // panel's drag records
+    if (d == "UserPresetDrop")
+    {
+        if (! m_bBlank)
+            DropUserPreset (*this, s, p);
+        return;
+    }
+    // on an empty score only instruments and presets can be dropped
     if (s->IsEmpty())
         return;
     if (d == CDragExprFrame::kDescription)

@@ -83,6 +83,8 @@ const TCommandText kTexts[] = {
     { 8722, "Hide/Show Staves", "Hides or shows individual staves", D, {} },
     { 8736, "Re-space Staves", "Spreads staves to fit page", D, {} },
     { 8737, "Recalc Layout", "Adjusts bars and systems based on beat charts", _, { { '\\', C } } },
+    { 8738, "Load Score Style", "Applies the fonts, engraver settings and note spacing of a saved style", D, {} },
+    { 8739, "Save Score Style As", "Saves the score's fonts, engraver settings and note spacing as a style", D, {} },
     // Tracks
     { 8960, "Insert Track", "Inserts a new track", D, {} },
     { 8961, "Delete Track", "Deletes the current track", _, {} },

@@ -125,6 +125,8 @@ void ContentComp::GetScoreInfo (int id, juce::ApplicationCommandInfo& info)
         const CPage* page = score->ValidateCurrent()->m_pPage;
         disabled = page != nullptr && page->m_numLines == 1;
     }
+    if (id == 8738 || id == 8739) // styles act on the main score, also from a part or linear view
+        disabled = score == nullptr || Playing();
     SetFlags (info, disabled);
 }
 

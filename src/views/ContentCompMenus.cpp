@@ -168,7 +168,7 @@ juce::PopupMenu ContentComp::getMenuForIndex (int index, const juce::String&)
     {
         case 0: menu = FileMenu(); break;
         case 1: menu = EditMenu(); break;
-        case 2: menu = Items ({ 8704, 8706, 8705, kSeparator, 8720, 8721, 8722, kSeparator, 8736, 8737 }); break;
+        case 2: menu = Items ({ 8704, 8706, 8705, kSeparator, 8720, 8721, 8722, kSeparator, 8736, 8737, kSeparator, 8738, 8739 }); break;
         case 3: menu = TracksMenu(); break;
         case 4: menu = MeasuresMenu(); break;
         case 5: menu = NotesMenu(); break;

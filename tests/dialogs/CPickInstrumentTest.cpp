@@ -157,7 +157,7 @@ TEST_F (PickInstrumentTest, LibrariesKeepTheSoundAndTheChoiceIsRemembered)
     EXPECT_EQ (pick.m_library, 1);
     EXPECT_EQ (pick.m_instrument, 1) << "the flute's sound in the second library";
     EXPECT_EQ (pick.m_browser.m_columns[0].selected, 1);
-    EXPECT_EQ (CLibraryPanel::GetDeviceLibrary (0), 1);
+    EXPECT_EQ (CLibraryPanel::GetRememberedLibrary (0), 1);
 
     // an instrument chosen in the column
     pick.m_browser.RowSelected (0, 0);
@@ -203,7 +203,7 @@ TEST_F (PickInstrumentTest, DeviceKindButtonsChooseNoneOrKeepEverythingWhenDismi
 
     // a software instrument: its remembered library, and loading is offered
     AddPlugin ("Sampler");
-    CLibraryPanel::SetDeviceLibrary (2000, 3);
+    CLibraryPanel::SetRememberedLibrary (2000, 3);
     m_menuAnswer = 2000 + 1;
     pick.buttonClicked (&pick.m_kindBtn[2]);
     EXPECT_EQ (pick.m_device, 2000);

@@ -36,10 +36,10 @@ TEST_F (CommandTest, RegistrationOrderAndEveryCommandNamed)
         ASSERT_NE (command, nullptr) << id;
         EXPECT_TRUE (command->shortName.isNotEmpty()) << id;
         EXPECT_TRUE (command->categoryName.isNotEmpty()) << id;
-        // the Score menu has no score-style commands
+        // the Score block: pages, systems, staves, layout and the two score-style commands
         if (id >= 8704 && id < 8960)
         {
-            EXPECT_TRUE ((id >= 8704 && id <= 8706) || (id >= 8720 && id <= 8722) || id == 8736 || id == 8737) << id;
+            EXPECT_TRUE ((id >= 8704 && id <= 8706) || (id >= 8720 && id <= 8722) || (id >= 8736 && id <= 8739)) << id;
         }
     }
     EXPECT_EQ (ids.size(), seen.size());

@@ -5,6 +5,7 @@
 #include "panels/CLayoutPanel.h"
 #include "panels/PaintPaper.h"
 #include "score/CScore.h"
+#include "dialogs/CChangeFontsDlg.h"
 #include "panels/layout/CChangeFontsTask.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
@@ -89,9 +90,6 @@ void CScorePanel::BuildStylePage()
     m_fontBtns[1].setVisible (groove);
     m_fontBtns[2].setVisible (bravura);
     p.AddButton (&m_settingsBtn, this, { 156, c - 10, 100, 21 }, false, TRANS ("Settings") + "...");
-    // the score-fonts dialog comes with the engraver work
-    m_settingsBtn.setEnabled (false);
-    m_settingsBtn.setTooltip (TRANS ("Not available in this version"));
     p.AddGroupBox (&m_displayGroup, { 8, 98, 268, 282 }, false, TRANS ("Display"));
     for (int i = 0; i < kNumDisplayBoxes; ++i)
     {
@@ -170,6 +168,12 @@ void CScorePanel::StyleClicked (juce::Button* button)
     CScore* s = gActiveScore;
     if (s == nullptr)
         return;
+    if (button == &m_settingsBtn)
+    {
+        if (gMainScore != nullptr && RunChangeFontsDlg (gMainScore->m_fontType) && gLayoutPanel != nullptr)
+            gLayoutPanel->Refresh();
+        return;
+    }
     for (int t = 0; t < 3; ++t)
         if (button == &m_fontBtns[t])
         {
