@@ -86,13 +86,12 @@ CChordPanel::CChordPanel()
     BuildEntryPage();
     BuildSettingsPage();
     BuildFontPage();
-    m_tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
-    m_tabs->setTabBarDepth (26);
+    m_tabs = std::make_unique<CTabbedComponent> (0, 0);
     m_tabs->setComponentID ("In Panel");
     m_tabs->setBounds (8, 6, 234, 400);
-    m_tabs->addTab (TRANS ("Chords"), juce::Colours::grey, &m_entryPage, false);
-    m_tabs->addTab (TRANS ("Settings"), juce::Colours::grey, &m_settingsPage, false);
-    m_tabs->addTab (TRANS ("Font"), juce::Colours::grey, &m_fontPage, false);
+    m_tabs->AddPage (TRANS ("Chords"), juce::Colours::grey, &m_entryPage);
+    m_tabs->AddPage (TRANS ("Settings"), juce::Colours::grey, &m_settingsPage);
+    m_tabs->AddPage (TRANS ("Font"), juce::Colours::grey, &m_fontPage);
     addAndMakeVisible (m_tabs.get());
     m_frameView.Refill (false);
     SelectCurrentVoicing (false);

@@ -10,9 +10,11 @@
 #include "controls/CMenuButton.h"
 #include "controls/CNumeric.h"
 #include "controls/CSectionPane.h"
+#include "controls/CTabbedComponent.h"
 #include "controls/CTempoBtns.h"
 #include "items/CGuitarFrame.h"
 #include "panels/CCPKeyBoard.h"
+#include "panels/CChildPanel.h"
 #include "panels/CChordBox.h"
 #include "panels/CChordBox1.h"
 #include "panels/CChordView.h"
@@ -23,7 +25,7 @@
 // voicing) that the pencil enters, typed and played chord entry, the chord entry interval, and
 // the active score's chord-symbol settings and fonts ("Settings" and "Font" tabs). One panel for
 // the program's life, made by the tool panel. Message thread only.
-class CChordPanel : public CPane
+class CChordPanel : public CChildPanel
 {
 public:
     CChordPanel();
@@ -82,7 +84,7 @@ public:
     CTempoBtns m_intervalBtns;
     CKBBtn m_midiBtn;
     CLabel m_midiStatus; // "not recognised" after a played chord the library does not know
-    std::unique_ptr<juce::TabbedComponent> m_tabs;
+    std::unique_ptr<CTabbedComponent> m_tabs;
     std::unique_ptr<CDragFrame> m_dragFrame; // gDragFrame
     bool m_bLoading = true;
     bool m_bMidiInput = false;

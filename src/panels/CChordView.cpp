@@ -137,18 +137,29 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
         return;
     m_selIndex = i;
     gCurChordIndex = i < m_numMatches ? m_matches[(size_t) i] : -1;
+    int chosen = 0;
     if (e.mods.isPopupMenu() && i < m_numMatches)
     {
         juce::PopupMenu menu;
         InitPopupMenu (&menu);
         menu.addItem (1, TRANS ("Edit Frame"));
         menu.addItem (2, TRANS ("Remove Frame"));
-        const int chosen = CModalSeam::PopupMenu (menu);
+        chosen = CModalSeam::PopupMenu (menu);
         if (chosen == 0)
             return;
-        if (chosen == 1)
+    }
+    else if (! e.mods.isPopupMenu() && e.getNumberOfClicks() == 2)
+        chosen = 1; // a double click edits the cell's voicing
+    if (chosen == 1)
+    {
+        if (i < m_numMatches)
             EditFrame (gCurChordIndex, CellRect (i));
-        else if (chosen == 2 && gCurChordIndex >= 0 && gCurChordIndex < gGuitarLib.GetCount())
+        else
+            AddFrameAt (i);
+    }
+    else if (chosen == 2)
+    {
+        if (gCurChordIndex >= 0 && gCurChordIndex < gGuitarLib.GetCount())
         {
             gGuitarLib.DeleteItem (gCurChordIndex);
             gGuitarLib.SaveUserFile();
@@ -183,6 +194,25 @@ void CChordView::EditFrame (int index, const juce::Rectangle<int>& cell)
     f->bDefault = 0;
     if (std::memcmp (f->Bytes(), before.Bytes(), CGuitarFrame::kLength) != 0)
         gGuitarLib.SaveUserFile();
+}
+
+void CChordView::AddFrameAt (int cell)
+{
+    CGuitarFrame frame;
+    frame.SetDefaults();
+    frame.root = gCurChordFrame.root;
+    frame.type = gCurChordFrame.type;
+    frame.bass = gCurChordFrame.bass;
+    frame.tuning = gCurChordFrame.tuning;
+    frame.numStrings = gCurChordFrame.numStrings;
+    if (! RunEditChordDlg (nullptr, &frame, localAreaToGlobal (CellRect (cell))))
+        return;
+    if (m_selIndex < m_numMatches)
+        return;
+    m_selIndex = m_numMatches;
+    gGuitarLib.SetChordUniqueId (frame);
+    if (gGuitarLib.AddFrame (frame) != nullptr)
+        gGuitarLib.SaveUserFile(); // a new voicing is kept at once
 }
 
 void CChordView::mouseDrag (const juce::MouseEvent& e) { StartFrameDrag (*this, *this, e); }

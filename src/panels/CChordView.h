@@ -21,6 +21,9 @@ public:
     // "Edit Chord" on library voicing `index`, pointing at a cell; a changed voicing becomes
     // the user's and the user chord file is written. A negative index does nothing.
     void EditFrame (int index, const juce::Rectangle<int>& cell);
+    // "Edit Chord" on a new frame of the current chord for an empty cell; confirmed, the frame
+    // is added to the library (and the user chord file) as the chosen voicing.
+    void AddFrameAt (int cell);
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;

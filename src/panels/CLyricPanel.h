@@ -1,4 +1,5 @@
 #pragma once
+#include "panels/CChildPanel.h"
 #include "app/TFontInfo.h"
 #include "controls/CButton.h"
 #include "controls/CCheckBox.h"
@@ -15,7 +16,7 @@ struct TScoreCursor;
 // read back from the score ("Load from Score"). Syllables end at a space or tab, at "-" (a
 // hyphen follows) and at a run of "_" (an extender over one further note per "_"); every extra
 // separator skips a note. One panel for the program's life. Message thread only.
-class CLyricPanel : public CPane
+class CLyricPanel : public CChildPanel
 {
 public:
     CLyricPanel();

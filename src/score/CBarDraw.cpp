@@ -2,6 +2,7 @@
 #include "items/CTie.h"
 #include "score/BarItemSections.h"
 #include "score/CBar.h"
+#include "score/HollywoodLines.h"
 #include <algorithm>
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -333,6 +334,8 @@ void CBar::DrawMeters()
         for (int s = 0; s < st->GetNumStaves(); ++s)
             st->DrawMeter (x, s, &m_meter, &m_hollywood);
     }
+    if ((m_meter.flags & TMeter::kHollywood) != 0 && m_number != m_pLine->m_firstBar)
+        DrawHollywoodLine (*m_pLine, *this);
 }
 
 void CBar::DrawTrkBars()

@@ -1,4 +1,5 @@
 #include "score/CLine.h"
+#include "score/HollywoodLines.h"
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CPage.h"
@@ -386,9 +387,7 @@ int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
 
 int CLine::HitTestLargeMeter (TPoint pt) const
 {
-    // Time signatures between the staves are not drawn by this program: nothing to hit.
-    (void) pt;
-    return -1;
+    return HitTestHollywoodLine (const_cast<CLine&> (*this), pt);
 }
 
 int CLine::HitTestGroupName (TPoint pt) const

@@ -20,6 +20,8 @@ int CLine::GetMeterX() const
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/PageDrawState.h"
+#include "score/HollywoodLines.h"
+#include "score/TMeter.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "app/TEngraverSettings.h"
@@ -104,6 +106,13 @@ void CLine::Draw()
             DrawTrackState (tr, st);
         DrawStartSymbols (st);
     }
+    // the first measure's Hollywood line, when a staff was painted and its signature is in view
+    CBar* first = GetFirstBar();
+    bool any = false;
+    for (int i = 0; i < m_numStaves && ! any; ++i)
+        any = GetStaff (i) != nullptr && (GetStaff (i)->m_flags & 1) != 0;
+    if (first != nullptr && any && (first->m_meter.flags & TMeter::kHollywood) != 0 && ! score->IsScrollMode() && GetMeterX() > C.x)
+        DrawHollywoodLine (*this, *first);
 }
 
 void CLine::DrawTrackState (CTrack* track, CStaff* staff)
@@ -306,4 +315,175 @@ void CLine::DrawTrackName (CTrack* track, CStaff* staff, bool bLabel)
                       ? staff->GetTopLineY (0) + (staff->GetBottomLineY (1) - staff->GetTopLineY (0)) / 2
                       : staff->GetStaffY (0);
     track->DrawName (left - P (m_nameOffset), y, left - P (staff->m_bracketExtent), kind, staff->GetHeight (-1));
+}
+
+// ---- Hollywood lines
+
+namespace
+{
+// The line's width, the corner of its ends and its centre, view pixels.
+struct THollywoodGeometry
+{
+    float w = 0.0f;
+    float corner = 2.0f;
+    int xc = 0;
+};
+
+THollywoodGeometry HollywoodGeometry (CScore* score, const CLine& line, const CBar& bar)
+{
+    // the staff of the largest scale among the shown ones sets the width
+    const CStaff* ref = nullptr;
+    for (int i = 0; i < line.m_numStaves; ++i)
+        if (LineStaffShown (score, &line, i))
+            if (const CStaff* st = line.GetStaff (i); ref == nullptr || st->GetScaledSpaceUnitsF() > ref->GetScaledSpaceUnitsF())
+                ref = st;
+    if (ref == nullptr)
+        ref = line.GetStaff (0);
+    THollywoodGeometry g;
+    if (ref == nullptr)
+        return g;
+    g.w = ref->PageToPixelsF (4 * bar.m_hollywood.width, 0);
+    const int corner = 4 * std::max (1, (int) ref->m_stemWidth);
+    g.corner = corner < 3 ? 2.0f : (float) corner;
+    g.xc = (int) ((float) bar.m_hollywood.centerHPos + (float) score->ScaleToScreen (bar.m_hollywood.xOffset) * 0.25f);
+    return g;
+}
+
+int MeterHalfHeight (const CStaff& st)
+{
+    const float space = st.GetSpaceSize (0);
+    return space <= 1.0f ? 2 : (int) (2.0f * space);
+}
+
+// Where the line ends at a staff's signature: above it (top) or below it.
+int HollywoodEndY (CScore* score, const CStaff& st, const THollywoodLine& h, bool top)
+{
+    const int y = st.GetStaffY (std::max (0, st.GetNumStaves() - 1));
+    const int d = MeterHalfHeight (st);
+    const int g = st.UnitsToScreen ((top ? h.topGapOffset : h.bottomGapOffset) * 4 / 16, 0);
+    const int o = score->ScaleToScreen (h.yOffset) / 4;
+    return top ? y - d - g - o : y + d + g + o;
+}
+
+// The segments of the line between two signatures: f (staff index, top, end) for each gap at
+// least as high as the staff above it. The index of the last staff drawing meters (-1 none)
+// and of the last staff visited come back for the tail below it.
+template <typename F>
+void ForHollywoodSegments (CScore* score, const CLine& line, const CBar& bar, F&& f, int* lastMeters, int* lastVisited)
+{
+    const CStaff* prev = nullptr;
+    int meters = -1, visited = -1;
+    for (int i = 0; i < line.m_numStaves; ++i)
+    {
+        if (! LineStaffShown (score, &line, i))
+            continue;
+        const CStaff* st = line.GetStaff (i);
+        const CTrack* tr = score->GetTrack (i);
+        if (tr != nullptr && (tr->m_staffFlags & CTrack::kDrawMeters) != 0)
+        {
+            if (prev != nullptr)
+            {
+                const int yTop = (prev->m_flags & CStaff::kHideMeter) != 0 ? prev->GetTopLineY (-1)
+                                                                           : HollywoodEndY (score, *prev, bar.m_hollywood, false);
+                const int yEnd = HollywoodEndY (score, *st, bar.m_hollywood, true);
+                if (yEnd - yTop >= prev->GetHeight (-1))
+                    f (i, yTop, yEnd);
+            }
+            prev = nullptr;
+            meters = visited = i;
+        }
+        else
+        {
+            visited = i;
+            if (prev == nullptr)
+                prev = line.GetStaff (meters >= 0 ? meters : i);
+        }
+    }
+    *lastMeters = meters;
+    *lastVisited = visited;
+}
+} // namespace
+
+void DrawHollywoodLine (CLine& line, CBar& bar)
+{
+    CScore* score = line.m_pScore;
+    if (score == nullptr || gArtist == nullptr)
+        return;
+    gArtist->SaveState();
+    gArtist->SetColorIndex (score->m_bShowVoiceColors ? bar.m_meter.GetColor() : 0);
+    const THollywoodGeometry g = HollywoodGeometry (score, line, bar);
+    const float x = (float) (int) ((float) g.xc - g.w * 0.25f);
+    int meters = -1, visited = -1;
+    ForHollywoodSegments (score, line, bar, [&] (int, int yTop, int yEnd) {
+        const float y1 = (float) (int) ((float) yTop + 1.5f * g.w);
+        gArtist->FillRectAlt (x, y1, g.w, (float) (int) ((float) yEnd - g.w) - y1, g.corner);
+    }, &meters, &visited);
+    if (meters >= 0 && visited != meters)
+    {
+        const CStaff* st = line.GetStaff (meters);
+        const CStaff* last = line.GetStaff (visited);
+        const int yTop = HollywoodEndY (score, *st, bar.m_hollywood, false);
+        const int h = last->GetBottomLineY (-1) - yTop;
+        if (h >= last->GetHeight (-1))
+            gArtist->FillRectAlt (x, (float) yTop, g.w, (float) h, g.corner);
+    }
+    gArtist->RestoreState();
+}
+
+int HitTestHollywoodLine (CLine& line, TPoint pt)
+{
+    CScore* score = line.m_pScore;
+    if (score == nullptr)
+        return -1;
+    THollywoodGeometry g;
+    bool first = true;
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        if (bar == nullptr || (bar->m_meter.flags & TMeter::kHollywood) == 0)
+            continue;
+        if (b != line.m_firstBar && ((bar->m_flags & CBar::kShowMeter) == 0 || bar->IsHidden()))
+            continue;
+        if (first)
+            g = HollywoodGeometry (score, line, *bar);
+        first = false;
+        const int w = (int) g.w;
+        const int xc = (int) ((float) bar->m_hollywood.centerHPos + (float) score->ScaleToScreen (bar->m_hollywood.xOffset) * 0.25f);
+        const int left = xc - w / 2;
+        const bool alternate = (bar->m_meter.flags & TMeter::kAlternateFont) != 0;
+        int hitStaff = -1, hitPart = 0;
+        int meters = -1, visited = -1;
+        ForHollywoodSegments (score, line, *bar, [&] (int i, int yTop, int yEnd) {
+            if (hitStaff >= 0)
+                return;
+            if (pt.y >= (int) ((float) yTop + 1.5f * g.w) && pt.x >= left && pt.x < left + w && pt.y < (int) ((float) yEnd - g.w))
+            {
+                hitStaff = i;
+                hitPart = 1;
+                return;
+            }
+            if (! alternate)
+                return;
+            const CStaff* st = line.GetStaff (i);
+            const int d = MeterHalfHeight (*st);
+            const int top = st->GetStaffY (0), bottom = st->GetStaffY (std::max (0, st->GetNumStaves() - 1));
+            if (pt.x >= left && pt.x < left + 2 * w)
+            {
+                if (pt.y >= top - d && pt.y < top)
+                    hitPart = 2;
+                else if (pt.y >= bottom && pt.y < bottom + d)
+                    hitPart = 3;
+                if (hitPart != 0)
+                    hitStaff = i;
+            }
+        }, &meters, &visited);
+        if (hitStaff >= 0)
+        {
+            gHitInfo.part = hitPart;
+            gHitInfo.bar = bar;
+            gBar = bar;
+            return hitStaff;
+        }
+    }
+    return -1;
 }

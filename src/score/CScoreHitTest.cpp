@@ -412,11 +412,14 @@ int CScore::HitTestStaffParts (TPoint pt, TScoreCursor* hit)
         return 16;
     }
     const int large = line->HitTestLargeMeter (pt);
-    if (large >= 0)
+    if (large >= 0 && gHitInfo.bar != nullptr)
     {
-        gHitInfo.kind = 1;
+        // the measure whose line was hit, which need not be the one under the point
+        gHitInfo.kind = gHitInfo.part;
+        hit->m_bar = gHitInfo.bar->m_number;
+        hit->m_pBar = gHitInfo.bar;
         FillTrack (this, hit, line, large);
-        hit->m_pItem = bar;
+        hit->m_pItem = nullptr;
         return 12;
     }
     if (CTrkBar* tb = hit->m_pTrkBar)

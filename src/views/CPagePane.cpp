@@ -1,4 +1,5 @@
 #include "views/CPagePane.h"
+#include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -16,6 +17,7 @@
 #include "score/PageDrawState.h"
 #include "commands/CDocManager.h"
 #include "controls/MakeSnapshotTask.h"
+#include "tasks/CScoreTask.h"
 #include "items/CGuitarFrame.h"
 #include "panels/CDragExprFrame.h"
 #include "views/ExpressionMenu.h"
@@ -302,6 +304,34 @@ void CPagePane::itemDropped (const SourceDetails& details)
     }
 }
 
+namespace
+{
+// The title block at the top of a page's printable area (where page-attached chord symbols
+// hang), view pixels: two rows of the legend's row height, which comes back in page units.
+TRect PageTitleArea (const CScore& s, const CPage& page, int* rowHeight)
+{
+    int h = s.m_fontType == 1 ? 900 : 720;
+    if (s.m_bLargeChords)
+        h = h * 5 / 4;
+    *rowHeight = h;
+    const int left = page.PageToScreenX (0), top = page.PageToScreenY (0);
+    return { left, top, page.PageToScreenX (page.GetPrintableWidth()) - left, page.PageToScreenY (2 * h) - top };
+}
+
+// A black-key root spelled as the key prefers: flats in flat keys, sharps in sharp keys.
+void RespellForKey (CGuitarFrame& f, int key)
+{
+    const int pc = f.root % 12;
+    if (pc != 1 && pc != 3 && pc != 6 && pc != 8 && pc != 10)
+        return;
+    const bool flatKey = (key >= 1 && key <= 7) || key == 15, sharpKey = key >= 8 && key <= 14;
+    if (flatKey && f.enharmonic == 0)
+        f.enharmonic = 1;
+    else if (sharpKey && f.enharmonic == 1)
+        f.enharmonic = 0;
+}
+} // namespace
+
 void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
 {
     CScore* s = GetScore();
@@ -315,8 +345,45 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     c.m_pItem = nullptr;
     s->FindStaffAt ({ p.x, p.y }, &c);
     CStaff* st = c.m_pStaff;
-    if (st == nullptr || c.m_pBar == nullptr)
+    if (st == nullptr || c.m_pBar == nullptr || c.m_pPage == nullptr)
         return;
+    int rowHeight = 0;
+    const TRect title = PageTitleArea (*s, *c.m_pPage, &rowHeight);
+    if (p.y < title.y)
+        return;
+    // the chord legend: on the first system's first shown staff, inside the title block
+    bool firstShown = false;
+    if (c.m_pLine != nullptr && c.m_pLine->m_number == 0)
+        for (int i = 0; i < c.m_pLine->m_numStaves; ++i)
+            if (s->IsStaffShown (c.m_pLine, i))
+            {
+                firstShown = i == c.m_track;
+                break;
+            }
+    if (! s->IsScrollMode() && firstShown && s->m_bShowLegend && p.x >= title.x && p.x < title.x + title.w
+        && p.y < title.y + title.h)
+    {
+        const int rowPixels = c.m_pPage->PageToScreenY (rowHeight) - title.y;
+        const int columnPixels = std::max (1, c.m_pPage->PageToScreenX (600) - title.x);
+        alignas (8) uint8_t room[512] {};
+        std::memcpy (room, &frame, std::min<size_t> (sizeof room, (size_t) frame.GetLength()));
+        auto* copy = reinterpret_cast<CGuitarFrame*> (room);
+        copy->SetSlot (0);
+        copy->SetClock (0, false);
+        copy->SetVOffset (p.y < title.y + rowPixels ? 720 : 1440);
+        copy->SetHOffset (300 + 600 * ((p.x - title.x) / columnPixels));
+        copy->SetPageNumber (m_page);
+        copy->alwaysShow = 1;
+        CScoreTask* task = gDocManager.BeginTask ("Insert Chord Symbol");
+        if (task == nullptr)
+            return;
+        task->SetUpdatePage (true);
+        task->SavePageItems();
+        s->AddPageItem (copy);
+        task->Update();
+        repaint();
+        return;
+    }
     // half a space right, located again
     p.x += (int) (st->GetSpaceSize (0) / 2.0f);
     s->FindStaffAt ({ p.x, p.y }, &c);
@@ -326,6 +393,11 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     if (st == nullptr || bar == nullptr || tb == nullptr)
         return;
     CGuitarFrame f = frame;
+    {
+        int clef = 0, key = 0;
+        tb->FindClefAndKey (c.m_slot, c.m_staffRow, &clef, &key, nullptr);
+        RespellForKey (f, key);
+    }
     f.pageNumber = -1;
     int row = 0;
     const int offset = st->YToOffset (p.y, 0);

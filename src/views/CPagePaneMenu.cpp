@@ -121,8 +121,7 @@ void AddTrackMenuItems (juce::PopupMenu& menu, CTrack* track, int voice)
     menu.addItem (kShowInspector, TRANS ("Show Track's Inspector"));
     if (stopped)
         menu.addItem (kChooseInstrument, TRANS ("Choose Track's Instrument"));
-    // handing the track's name to a plug-in instrument is not built
-    menu.addItem (kShowInstrument, TRANS ("Show Track's Instrument"), false);
+    menu.addItem (kShowInstrument, TRANS ("Show Track's Instrument"), track->m_voices[0].deviceId >= 2000);
     menu.addSeparator();
 }
 
@@ -377,6 +376,11 @@ void CPagePane::DoPageMenuResult (int result, juce::Point<int> p)
                 s->FormatPages (false, false, nullptr);
                 task->Update();
             }
+            return;
+        case kShowInstrument:
+            // the plug-in's window, titled with the track's name
+            if (c.m_pTrack != nullptr && c.m_pTrack->m_voices[0].deviceId >= 2000)
+                c.m_pTrack->ShowInstrumentWindow();
             return;
         case kShowInspector:
             if (gMainView != nullptr)

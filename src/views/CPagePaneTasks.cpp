@@ -35,6 +35,7 @@
 #include "tasks/CDragBracket.h"
 #include "tasks/CDragGroupNameTask.h"
 #include "tasks/CDragHeaderTask.h"
+#include "tasks/CDragHollywood.h"
 #include "tasks/CDragIndicatorTask.h"
 #include "tasks/CDragInstrumentNameTask.h"
 #include "tasks/CDragOssiaTask.h"
@@ -49,6 +50,9 @@
 #include "tasks/CMarkTool.h"
 #include "tasks/COttavaTool.h"
 #include "tasks/CPedalTool.h"
+#include "tasks/CBendTool.h"
+#include "tasks/CHarpTool.h"
+#include "tasks/CManualSlurTool.h"
 #include "tasks/CSlurTool.h"
 #include "tasks/CDragEndingTask.h"
 #include "tasks/CDragGroupTask.h"
@@ -233,7 +237,11 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             case 9:
             case 10:
             case 11: return MakePageItemDragTask (this);
-            default: break; // the large time signature is not drawn, so nothing hits its lines
+            case 12:
+                task = new CDragHollywood();
+                item = nullptr;
+                break;
+            default: break;
         }
     }
     if (task == nullptr)
@@ -321,8 +329,8 @@ CDragTask* StartTool (CScore* s, const char* name, int value)
 }
 
 // The Groups palette: ties, glissandi, tuplets and brackets by a band; parentheses at once on a
-// clicked note; slurs by a band; ottavas and pedals placed at the click. The freehand slur and
-// the harp-pedal tool are not built.
+// clicked note; slurs by a band, or drawn by hand with "ManualSlurs"; ottavas, pedals and harp
+// pedal markings placed at the click.
 CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
 {
     int id = 0;
@@ -331,9 +339,8 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
         case 2:
         case 3:
         {
-            // the freehand slur of the "ManualSlurs" preference is not built
             if (gPrefs.m_bManualSlurs != 0)
-                return nullptr;
+                return StartTool<CManualSlurTool> (s, "Insert Slur", gTool == 2 ? 9588 : 9587);
             gDocManager.DeselectAll();
             if (CSelect* sel = s->GetSelection())
                 sel->SetMode (0);
@@ -344,6 +351,7 @@ CDragTask* MakeGroupTool (CScore* s, CScoreItem* item)
         case 10:
         case 11:
         case 12: return StartTool<CPedalTool> (s, "Insert Pedal", 13560 + gTool);
+        case 14: return StartTool<CHarpTool> (s, "Insert Harp Pedal", 13576);
         case 0: id = 9586; break;
         case 1: id = 9584; break;
         case 4: id = 9590; break;
@@ -576,9 +584,8 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
         case 7: task = MakeMarkTool (s, item); break;
         case 4: task = new CInsertTask (s, item, 13615); break;
         case 5:
-            if (gTool < 16)
-                task = MakeMarkTool (s, item);
-            break; // the bend tool is not built yet
+            task = gTool < 16 ? MakeMarkTool (s, item) : StartTool<CBendTool> (s, "Insert Guitar Bend", 5);
+            break;
         case 6: task = new CDrumTool (s, NoteOrRest (item)); break;
         case 10: task = StartTool<CClefTool> (s, "Insert Clef", 10); break;
         case 8:
@@ -630,7 +637,7 @@ CDragTask* CPagePane::MakeToolTask (const juce::MouseEvent& e, CScoreItem* item)
             }
             break;
         case 11: task = MakeBarLineTool (s); break;
-        default: break; // marks, bends, drum marks and clefs come with their tools
+        default: break;
     }
     return task;
 }

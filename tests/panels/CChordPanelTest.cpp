@@ -5,6 +5,7 @@
 #include "libraries/ChordKinds.h"
 #include "libraries/ChordNameLookup.h"
 #include "panels/CChordPanel.h"
+#include "tasks/CGuitarFrameDlg.h"
 #include "playback/CMidi.h"
 #include "playback/CQueue.h"
 #include "support/ToolPanelPageFixture.h"
@@ -488,4 +489,58 @@ TEST_F (ChordPanelTest, PaintingTheVoicingGridLeavesTheScoreUnmodified)
     juce::Graphics g (image);
     grid.paintEntireComponent (g, false);
     EXPECT_FALSE (s->IsModified());
+}
+
+TEST_F (ChordPanelTest, EditFrameOnAnEmptyCellAddsTheConfirmedVoicing)
+{
+    ASSERT_TRUE (Panel().ParseChordName ("g"));
+    auto& grid = Panel().m_frameView;
+    grid.setSize (4 * grid.m_cellSize + 4, 5 * grid.m_cellSize + 4);
+    grid.Refill (false);
+    ASSERT_EQ (grid.m_numMatches, 1);
+    const int count = gGuitarLib.GetCount();
+    auto doubleClick = [&] (int cell) {
+        const auto p = grid.CellRect (cell).getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        grid.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                          juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &grid, &grid, now,
+                                          p, now, 2, false));
+    };
+    int dialogs = 0;
+    auto answer = [&dialogs] (int result) {
+        return [&dialogs, result] (const TModalRequest& r) {
+            if (auto* dlg = dynamic_cast<CGuitarFrameDlg*> (r.component))
+            {
+                ++dialogs;
+                EXPECT_EQ (dlg->m_pFrame->root, 7) << "a frame of the current chord";
+                dlg->m_pFrame->fretPos[0] = 9;
+            }
+            return TModalAnswer { result, {} };
+        };
+    };
+    {
+        CScopedModalScript script (answer (0)); // cancelled: nothing added
+        doubleClick (5);
+    }
+    EXPECT_EQ (dialogs, 1);
+    EXPECT_EQ (gGuitarLib.GetCount(), count);
+    {
+        CScopedModalScript script (answer (1));
+        doubleClick (5);
+    }
+    EXPECT_EQ (dialogs, 2);
+    ASSERT_EQ (gGuitarLib.GetCount(), count + 1);
+    ASSERT_EQ (grid.m_numMatches, 2);
+    EXPECT_EQ (grid.m_selIndex, 1) << "the new voicing is the chosen one";
+    EXPECT_EQ (gGuitarLib.GetFrame (grid.m_matches[1])->fretPos[0], 9);
+    EXPECT_EQ (gCurChordFrame.fretPos[0], 9);
+
+    // kept in the user chord file at once
+    CGuitarLib stored;
+    ASSERT_TRUE (stored.LoadChordLibrary (false));
+    int found = 0;
+    for (int i = 0; i < stored.GetCount(); ++i)
+        if (const CGuitarFrame* f = stored.GetFrame (i))
+            found += f->root == 7 && f->type == 0 && f->fretPos[0] == 9 ? 1 : 0;
+    EXPECT_EQ (found, 1);
 }

@@ -1,6 +1,7 @@
 // Drops on a page (chord symbols, files) and the layout drags of brackets and row indicators and
 // the page menu's playback channel, each through the page pane's own handlers.
 #include "PageMouseFixture.h"
+#include <algorithm>
 #include "TestPaths.h"
 #include "items/CGuitarFrame.h"
 #include "items/CDynamic.h"
@@ -13,6 +14,9 @@
 #include "score/CTrack.h"
 #include "app/Flags.h"
 #include "score/ScoreTypes.h"
+#include "score/TMeter.h"
+#include "score/CPage.h"
+#include "tasks/CDragHollywood.h"
 
 namespace
 {
@@ -89,6 +93,72 @@ TEST_F (PageDropTest, AChordSymbolDroppedOnAStaffGoesToTheNoteThere)
     Pane()->itemDropped (Drop ("FrameDrop", drop));
     Pane()->itemDropped (Drop ("SomethingElse", drop));
     EXPECT_EQ (s->GetUndoCount(), undo + 1);
+}
+
+TEST_F (PageDropTest, AChordSymbolOnTheTitleBlockJoinsTheLegendUnderThePoint)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) { score.m_bShowLegend = true; });
+    CGuitarFrame frame;
+    frame.SetDefaults();
+    frame.root = 3; // E flat, spelled as a sharp
+    TScoreCursor c = s->GetCursor();
+    c.m_pItem = &frame;
+    s->SetCursor (c);
+    CPage* page = s->GetPage (0);
+    ASSERT_NE (page, nullptr);
+    const int left = page->PageToScreenX (0), top = page->PageToScreenY (0);
+    const int column = page->PageToScreenX (600) - left, row = page->PageToScreenY (720) - top;
+    const int undo = s->GetUndoCount();
+    struct Case
+    {
+        juce::Point<int> at;
+        int hOffset, vOffset;
+    };
+    const Case cases[] = {
+        { { left + 3, top + 3 }, 300, 720 },
+        { { left + column + 3, top + row + 3 }, 900, 1440 },
+        { { left + 2 * column + 3, top + 3 }, 1500, 720 },
+    };
+    for (const Case& k : cases)
+    {
+        const int before = s->GetNumPageItems();
+        Pane()->itemDropped (Drop ("FrameDrop", k.at));
+        ASSERT_EQ (s->GetNumPageItems(), before + 1);
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    }
+    // the legend's entries, wherever the page keeps them in its list
+    std::vector<std::pair<int, int>> placed;
+    for (int i = 0; i < s->GetNumPageItems(); ++i)
+        if (const CScoreItem* item = s->GetPageItem (i); item->IsGuitarFrame())
+        {
+            const auto* f = static_cast<const CGuitarFrame*> (item);
+            EXPECT_EQ (f->pageNumber, 0);
+            EXPECT_EQ (f->alwaysShow, 1);
+            placed.push_back ({ f->GetHOffset(), f->GetVOffset() });
+        }
+    std::sort (placed.begin(), placed.end());
+    EXPECT_EQ (placed, (std::vector<std::pair<int, int>> { { 300, 720 }, { 900, 1440 }, { 1500, 720 } }));
+    EXPECT_EQ (s->GetUndoCount(), undo + 3);
+
+    // above the title block nothing; with the legend hidden the symbol goes to the staff, spelled
+    // for the key (a flat key: E flat)
+    Pane()->itemDropped (Drop ("FrameDrop", { left + 3, top - 4 }));
+    EXPECT_EQ (s->GetUndoCount(), undo + 3);
+    s->m_bShowLegend = false;
+    s->GetLine (0)->GetStaff (0)->SetKey (3); // three flats
+    const auto head = HeadOf (Notes()[0]);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    Pane()->itemDropped (Drop ("FrameDrop", { head.x - 2, st->GetTopLineY (0) - 3 * (int) st->GetSpaceSize (0) }));
+    ASSERT_EQ (s->GetUndoCount(), undo + 4);
+    int found = 0;
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        if (! it->IsDeleted())
+        {
+            ++found;
+            EXPECT_EQ (static_cast<CGuitarFrame*> (it)->enharmonic, 1) << "spelled with a flat";
+        }
+    EXPECT_EQ (found, 1);
 }
 
 TEST_F (PageDropTest, OnlyTheFirstOfSeveralDroppedFilesCountsAndAFifthScoreIsRefused)
@@ -419,4 +489,125 @@ TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt
         s->Undo();
         ASSERT_EQ (s->GetNumTracks(), 2);
     }
+}
+
+namespace
+{
+// Three tracks whose first measure has a Hollywood time signature, shown on the first and the
+// last track only: the line joins them through the middle one.
+CScore* OpenHollywood (CPagePane* (*pane)())
+{
+    {
+        CScore three;
+        EXPECT_TRUE (three.SetupNewScore (3, 4, true));
+        for (int b = 0; b < three.GetNumBars(); ++b)
+            three.GetBar (b)->m_meter.flags |= TMeter::kHollywood;
+        three.GetTrack (1)->m_staffFlags &= (uint16_t) ~CTrack::kDrawMeters;
+        for (int l = 0; l < three.GetLineCount(); ++l)
+            three.GetLine (l)->GetStaff (1)->m_flags |= CStaff::kHideMeter;
+        const juce::File f = juce::File::createTempFile ("Hollywood.kstx");
+        EXPECT_EQ (three.Save (f.getFullPathName()), 0);
+        EXPECT_TRUE (gDocManager.OpenScore (f, false));
+    }
+    juce::Image image (juce::Image::ARGB, pane()->getWidth(), pane()->getHeight(), true);
+    juce::Graphics g (image);
+    pane()->paintEntireComponent (g, false);
+    return gActiveScore;
+}
+
+// A point of the first measure's line, in the gap below the first staff.
+juce::Point<int> OnHollywoodLine (CScore* s)
+{
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CLine* line = s->GetLine (0);
+    const int y = (line->GetStaff (0)->GetBottomLineY (-1) + line->GetStaff (1)->GetTopLineY (-1)) / 2;
+    return { s->GetBar (0)->m_hollywood.centerHPos, y };
+}
+} // namespace
+
+TEST_F (PageDropTest, AHollywoodLineMovesByThePagesUnitsPerPixelOfTheZoom)
+{
+    CScore* s = OpenHollywood (&Pane);
+    ASSERT_GT (s->GetBar (0)->m_hollywood.centerHPos, 0) << "the signature was drawn";
+    gCursorMode = 0;
+    for (auto [zoom, units] : { std::pair { 75, 4 }, { 100, 3 }, { 375, 1 }, { 400, 1 } })
+    {
+        SCOPED_TRACE (zoom);
+        gDocManager.SetZoom (zoom, false);
+        {
+            juce::Image image (juce::Image::ARGB, Pane()->getWidth(), Pane()->getHeight(), true);
+            juce::Graphics g (image);
+            Pane()->paintEntireComponent (g, false);
+        }
+        const auto p = OnHollywoodLine (s);
+        Pane()->mouseMove (At (p, {}));
+        Pane()->mouseDown (At (p));
+        EXPECT_EQ (Pane()->m_hoverKind, 12);
+        auto* task = dynamic_cast<CDragHollywood*> (gDragTask);
+        ASSERT_NE (task, nullptr);
+        EXPECT_EQ (task->m_bar, 0);
+        EXPECT_EQ (task->m_part, 1);
+        Pane()->mouseDrag (At (p + juce::Point<int> (3, 0), juce::ModifierKeys::leftButtonModifier, p));
+        const int before = s->GetBar (0)->m_hollywood.xOffset;
+        Pane()->mouseDrag (At (p + juce::Point<int> (4, 0), juce::ModifierKeys::leftButtonModifier, p));
+        EXPECT_EQ (s->GetBar (0)->m_hollywood.xOffset - before, units);
+        Pane()->mouseUp (At (p + juce::Point<int> (4, 0), {}, p));
+        EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+        s->Undo();
+        EXPECT_EQ (s->GetBar (0)->m_hollywood.xOffset, 0);
+    }
+    gDocManager.SetZoom (100, false);
+}
+
+TEST_F (PageDropTest, HollywoodGapsStayWithinTheirLimitsAndACommandReleaseReachesEveryMeasure)
+{
+    CScore* s = OpenHollywood (&Pane);
+    const int undo = s->GetUndoCount();
+    auto drag = [s] (int part, juce::Point<int> by, bool command) {
+        gFlags[kFlagShift] = 0;
+        gHitInfo.bar = s->GetBar (1);
+        gHitInfo.part = part;
+        auto task = std::make_unique<CDragHollywood>();
+        EXPECT_TRUE (task->Begin (s, "Drag"));
+        const TPoint from { 100, 100 };
+        task->MouseDown (from);
+        for (int i = 1; i <= 10; ++i)
+            task->MouseDrag ({ from.x + by.x * i / 10, from.y + by.y * i / 10 });
+        gFlags[kFlagCommand] = command ? 1 : 0;
+        task->MouseUp ({ from.x + by.x, from.y + by.y });
+        gFlags[kFlagCommand] = 0;
+        if (task->IsUndoable())
+            s->AddTask (task.release());
+    };
+    // without the alternate meter font a gap drag moves the line sideways only
+    drag (2, { 10, -300 }, false);
+    EXPECT_EQ (s->GetBar (1)->m_hollywood.topGapOffset, 0);
+    EXPECT_NE (s->GetBar (1)->m_hollywood.xOffset, 0);
+    s->Undo();
+
+    for (int b = 0; b < s->GetNumBars(); ++b)
+        s->GetBar (b)->m_meter.flags |= TMeter::kAlternateFont;
+    drag (2, { 0, -300 }, false);
+    EXPECT_EQ (s->GetBar (1)->m_hollywood.topGapOffset, 400) << "up widens the gap above, to its limit";
+    s->Undo();
+    drag (3, { 0, -300 }, false);
+    EXPECT_EQ (s->GetBar (1)->m_hollywood.bottomGapOffset, -400);
+    s->Undo();
+
+    // a release with Command gives every measure and the score's default the dragged gap
+    drag (2, { 0, -10 }, true);
+    const int gap = s->GetBar (1)->m_hollywood.topGapOffset;
+    EXPECT_GT (gap, 0);
+    for (int b = 0; b < s->GetNumBars(); ++b)
+        EXPECT_EQ (s->GetBar (b)->m_hollywood.topGapOffset, gap) << "measure " << b;
+    EXPECT_EQ (s->m_hollywoodTopGap, gap);
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    s->Undo();
+    EXPECT_EQ (s->GetBar (0)->m_hollywood.topGapOffset, 0);
+    EXPECT_EQ (s->m_hollywoodTopGap, 0);
+
+    // a press without a move leaves no step
+    const auto pos = s->GetUndoPos();
+    drag (1, { 0, 0 }, false);
+    EXPECT_EQ (s->GetUndoPos(), pos);
 }

@@ -972,4 +972,12 @@ TEST_F (PageEditTest, ChannelThreeOnTheLowerRowOfATwoStaffTrackIsStoredThereAsOn
     AnswerMenu (0);
     RightClick (lower);
     EXPECT_EQ (Entry (9), std::optional<bool> (false));
+    // on a plug-in voice it is offered; a voice whose plug-in is not loaded opens nothing
+    s->GetTrack (0)->m_voices[0].deviceId = 2000;
+    s->GetTrack (0)->m_voices[0].instrumentId = -1;
+    const int steps = s->GetUndoCount();
+    AnswerMenu (9);
+    RightClick (lower);
+    EXPECT_EQ (Entry (9), std::optional<bool> (true));
+    EXPECT_EQ (s->GetUndoCount(), steps) << "showing the instrument is no edit";
 }

@@ -21,6 +21,14 @@
 #include "tasks/CDragStaffTask.h"
 #include "tasks/COttavaTool.h"
 #include "tasks/CPedalTool.h"
+#include "tasks/CBendTool.h"
+#include "tasks/CHarpTool.h"
+#include "tasks/CManualSlurTool.h"
+#include "dialogs/CHarpDlg.h"
+#include "items/CBend.h"
+#include "items/CBarre.h"
+#include "items/CHarpPed.h"
+#include "items/CSlur.h"
 #include "items/CClef.h"
 #include "items/COttava.h"
 #include "items/CPedal.h"
@@ -369,4 +377,140 @@ TEST_F (PageToolsTest, ATrillLineCellOnATrilledNoteGivesThatTrillItsSection)
     EXPECT_TRUE (trill->HasSection());
     EXPECT_EQ (trill->trill.sectionHOffset, 200);
     EXPECT_EQ (trill->trill.endSlot, Notes()[0]->GetSlot() + 128);
+}
+
+TEST_F (PageToolsTest, TheHarpToolKeepsItsMarkingOnlyWhenTheDialogIsDone)
+{
+    CScore* s = OpenNotes();
+    UseTool (1, 14);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const auto p = InBar (s, 1, 1, st->GetStaffY (0));
+    const std::string before = TaskCheck::Saved (*s);
+    const int undo = s->GetUndoCount();
+    std::vector<juce::String> titles;
+    int answer = 0;
+    CScopedModalScript script ([&] (const TModalRequest& r) {
+        if (dynamic_cast<CHarpDlg*> (r.component) != nullptr)
+            titles.push_back (r.title);
+        return TModalAnswer { answer, {} };
+    });
+    Pane()->mouseMove (At (p, {}));
+    Pane()->mouseDown (At (p));
+    EXPECT_NE (dynamic_cast<CHarpTool*> (gDragTask), nullptr);
+    Pane()->mouseUp (At (p, {}));
+    ASSERT_EQ (titles.size(), 1u);
+    EXPECT_EQ (titles[0], "Edit Harp Pedal");
+    EXPECT_EQ (s->GetUndoCount(), undo) << "cancelled: no step";
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before)) << "cancelled: nothing left behind";
+
+    answer = 1;
+    Click (p);
+    ASSERT_EQ (titles.size(), 2u);
+    const auto harps = ItemsOf<CHarpPed> (s, 1, HARPPED_OBJ);
+    ASSERT_EQ (harps.size(), 1u);
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Harp Pedal");
+    s->Undo();
+    EXPECT_TRUE (ItemsOf<CHarpPed> (s, 1, HARPPED_OBJ).empty());
+}
+
+TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
+{
+    CScore* s = OpenNotes();
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int saved = gToolExtra;
+    struct Row
+    {
+        const char* what;
+        int tool, extra, bar;
+        int startSlot, startH, endH; // -1: the click's slot, no note before it
+        bool slide;
+    };
+    const Row rows[] = {
+        { "a bend between the two notes", 16, 0, 0, 0, 160, -60, false },
+        { "a slide marks both heads", 23, CBend::kSlide, 0, 0, 160, -60, true },
+        { "no note before the click: the click's place", 16, 0, 1, -1, 0, 0, false },
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        UseTool (5, r.tool);
+        gToolExtra = r.extra;
+        const auto p = InBar (s, r.bar, 1, st->GetStaffY (0));
+        Click (p);
+        const auto bends = ItemsOf<CBend> (s, r.bar, BEND_OBJ);
+        ASSERT_EQ (bends.size(), 1u);
+        const CBend* b = bends[0];
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Guitar Bend");
+        if (r.startSlot >= 0)
+        {
+            EXPECT_EQ (b->GetSlot(), r.startSlot);
+            EXPECT_EQ (b->GetEndSlot(), Notes()[1]->GetSlot()) << "at the next note";
+            EXPECT_EQ (b->GetEndBar(), 0);
+            EXPECT_EQ (b->m_startSPos, -4);
+            EXPECT_EQ (b->m_endSPos, -2);
+        }
+        else
+            EXPECT_GT (b->GetSlot(), 0);
+        EXPECT_EQ (b->GetHOffset(), r.startH);
+        EXPECT_EQ (b->GetEndHOffset(), r.endH);
+        if (r.slide)
+        {
+            EXPECT_TRUE (Notes()[0]->GetHead (0)->Has (CHead::kSlideOut));
+            EXPECT_TRUE (Notes()[1]->GetHead (0)->Has (CHead::kSlideIn));
+            EXPECT_EQ (b->m_endVOffset, -25) << "raised at its higher end";
+        }
+        s->Undo();
+        EXPECT_TRUE (ItemsOf<CBend> (s, r.bar, BEND_OBJ).empty());
+        EXPECT_FALSE (Notes()[0]->GetHead (0)->Has (CHead::kSlideOut));
+    }
+    // a barre from cell 25 stays on its line while dragged
+    UseTool (5, 25);
+    gToolExtra = 0;
+    const auto p = InBar (s, 1, 1, st->GetTopLineY (0) - 20);
+    DragBy (p, { 30, 0 });
+    auto barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
+    ASSERT_EQ (barres.size(), 1u);
+    const int level = barres[0]->GetEndVOffset(), end = barres[0]->GetEndSlot();
+    EXPECT_GT (end, barres[0]->GetSlot());
+    s->Undo();
+    DragBy (p, { 30, 25 });
+    barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
+    ASSERT_EQ (barres.size(), 1u);
+    EXPECT_EQ (barres[0]->GetEndVOffset(), level) << "the pointer's way down is not followed";
+    EXPECT_EQ (barres[0]->GetEndSlot(), end);
+    gToolExtra = saved;
+}
+
+TEST_F (PageToolsTest, AFreehandSlurIsFittedToTheNotesItSpans)
+{
+    CScore* s = OpenNotes();
+    gPrefs.m_bManualSlurs = 1;
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const int space = (int) st->GetSpaceSize (0);
+    const auto a = HeadOf (Notes()[0]), b = HeadOf (Notes()[1]);
+    for (bool above : { true, false })
+    {
+        SCOPED_TRACE (above ? "above" : "below");
+        UseTool (1, 3);
+        const int y = above ? st->GetTopLineY (0) - 2 * space : st->GetBottomLineY (0) + 3 * space;
+        const juce::Point<int> from { a.x - 4 * space, y }; // before the first note's slot
+        Pane()->mouseMove (At (from, {}));
+        Pane()->mouseDown (At (from));
+        ASSERT_NE (dynamic_cast<CManualSlurTool*> (gDragTask), nullptr);
+        const juce::Point<int> to { b.x + space, y };
+        for (int i = 1; i <= 8; ++i)
+            Pane()->mouseDrag (At (from + (to - from) * i / 8, juce::ModifierKeys::leftButtonModifier, from));
+        Pane()->mouseUp (At (to, {}, from));
+        const auto slurs = ItemsOf<CSlur> (s, 0, SLUR_OBJ);
+        ASSERT_EQ (slurs.size(), 1u);
+        EXPECT_EQ (slurs[0]->GetSlot(), 0) << "starts at the first note";
+        EXPECT_EQ (slurs[0]->GetEndSlot(), Notes()[1]->GetSlot()) << "ends at the last";
+        EXPECT_EQ (slurs[0]->IsAbove(), above);
+        EXPECT_EQ (slurs[0]->m_notePct, 100);
+        EXPECT_TRUE (Notes()[0]->HasEndSlur());
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Slur");
+        s->Undo();
+        EXPECT_TRUE (ItemsOf<CSlur> (s, 0, SLUR_OBJ).empty());
+    }
 }

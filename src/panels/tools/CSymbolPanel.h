@@ -1,4 +1,5 @@
 #pragma once
+#include "panels/CChildPanel.h"
 #include <vector>
 #include "controls/CPane.h"
 #include "panels/tools/CDrumTools.h"
@@ -16,7 +17,7 @@
 // opens and closes; the sections are reordered by dragging their titles and scrolled together
 // (wheel, trackpad or a drag on the empty page). The order and the open states are the palette
 // layout the preferences and the scores keep. Message thread only.
-class CSymbolPanel : public CPane
+class CSymbolPanel : public CChildPanel
 {
 public:
     static constexpr int kSectionGap = 6, kLeft = 8, kMinScroll = -500, kWheelStep = 20;

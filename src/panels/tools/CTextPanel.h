@@ -1,4 +1,5 @@
 #pragma once
+#include "panels/CChildPanel.h"
 #include "controls/CPane.h"
 #include "panels/tools/CExprPanel.h"
 #include "panels/tools/CExtractionPanel.h"
@@ -8,7 +9,7 @@
 // The tool panel's "Text" page: the type of text the pencil inserts (gTool with tool set 15)
 // and, below the type list, the font of plain texts, the expression list or the part-extraction
 // words. One page for the program's life. Message thread only.
-class CTextPanel : public CPane
+class CTextPanel : public CChildPanel
 {
 public:
     enum { kMeasure, kSystem, kRehearsal, kPage, kExpression, kPartExtraction };
