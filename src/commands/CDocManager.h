@@ -186,7 +186,7 @@ public:
     // "Extend Slur" on the first selected item (a note or a slur).
     void ExtendSlurCommand();
     // Replaces the chord of the one selected guitar frame by library chord `libraryIndex`.
-    void ChangeChord (int libraryIndex);
+    void ChangeSelectedFrame (int libraryIndex);
 
     // ---- item context menu (CDocManagerItemMenu.cpp)
     // The menu of the cursor's current item; `panes` keeps the enclosure pictures it shows.

@@ -384,7 +384,7 @@ void CDocManager::ExtendSlurCommand()
     RepaintLinearViews();
 }
 
-void CDocManager::ChangeChord (int libraryIndex)
+void CDocManager::ChangeSelectedFrame (int libraryIndex)
 {
     CScore* score = gActiveScore;
     if (score == nullptr || score->GetSelection() == nullptr)

@@ -396,7 +396,7 @@ void CChordPanel::SelectCurrentVoicing (bool apply)
     if (found < 0)
         m_frameView.m_selIndex = -1;
     else if (apply && ! m_bLoading)
-        gDocManager.ChangeChord (found);
+        gDocManager.ChangeSelectedFrame (found);
 }
 
 void CChordPanel::ChooseNote (bool bass)

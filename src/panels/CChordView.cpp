@@ -178,7 +178,7 @@ void CChordView::mouseDown (const juce::MouseEvent& e)
     repaint();
     if (auto* parent = getParentComponent())
         parent->repaint();
-    gDocManager.ChangeChord (gCurChordIndex);
+    gDocManager.ChangeSelectedFrame (gCurChordIndex);
 }
 
 void CChordView::EditFrame (int index, const juce::Rectangle<int>& cell)

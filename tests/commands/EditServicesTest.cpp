@@ -109,9 +109,9 @@ TEST_F (DocManagerTest, ChangeChordNeedsOneFrameAndAValidChord)
     AddItem (GUITARFRAME_OBJ, true);
     AddItem (GUITARFRAME_OBJ, true, 1);
     const juce::String before = XmlOf (s);
-    gDocManager.ChangeChord (0); // two frames
-    gDocManager.ChangeChord (-1);
-    gDocManager.ChangeChord (gGuitarLib.GetCount());
+    gDocManager.ChangeSelectedFrame (0); // two frames
+    gDocManager.ChangeSelectedFrame (-1);
+    gDocManager.ChangeSelectedFrame (gGuitarLib.GetCount());
     EXPECT_EQ (s->GetUndoCount(), 0);
     EXPECT_EQ (XmlOf (s), before);
 }
@@ -129,7 +129,7 @@ TEST_F (DocManagerTest, ChangeChordTakesTheLibraryChordAsOneUndoStep)
     ASSERT_NE (added, nullptr);
     const int index = (int) (added - gGuitarLib.GetFrame (0));
     const juce::String before = XmlOf (s);
-    gDocManager.ChangeChord (index);
+    gDocManager.ChangeSelectedFrame (index);
     EXPECT_EQ (s->GetUndoText(), "Undo Change Chord");
     CScoreItem* it = nullptr;
     ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (it, GUITARFRAME_OBJ));
