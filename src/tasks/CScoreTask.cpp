@@ -17,6 +17,7 @@
 #include "score/CPageArray.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
+#include "score/CStaffArray.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -596,9 +597,15 @@ size_t CScoreTask::GetSavedBytes() const
         n += m.data.size() + (m.items != nullptr ? m.items->getSize() : 0);
     if (m_pSavedPages != nullptr)
         n += sizeof (CPage) * (size_t) m_pSavedPages->size();
+    // a system's copy holds its staves
+    const auto systemBytes = [] (const CLine& line) {
+        return sizeof (CLine) + (line.m_pStaves != nullptr ? sizeof (CStaff) * (size_t) line.m_pStaves->size() : 0);
+    };
     if (m_pSavedLines != nullptr)
-        n += sizeof (CLine) * (size_t) m_pSavedLines->size();
-    n += sizeof (CLine) * m_savedSystems.size();
+        for (const CLine& line : *m_pSavedLines)
+            n += systemBytes (line);
+    for (const auto& sys : m_savedSystems)
+        n += systemBytes (*sys.copy);
     return n + m_tracksSaved.GetBytes() + m_savedTrackRecords.size();
 }
 
