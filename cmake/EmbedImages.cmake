@@ -1,8 +1,13 @@
-# Writes OUT: the pictures of DIR (*.png) as byte arrays and RegisterEmbeddedImages(), which
-# registers each under its file name with "." made "_" (NoteTools24.png: "NoteTools24_png").
-set(body "// Generated from resources/palettes by cmake/EmbedImages.cmake: do not edit.\n#include \"app/Helpers.h\"\n\nnamespace\n{\n")
+# Writes OUT: the pictures of DIR and of DIR2 when given (*.png) as byte arrays and
+# RegisterEmbeddedImages(), which registers each under its file name with "." made "_"
+# (NoteTools24.png: "NoteTools24_png").
+set(body "// Generated from the resources' pictures by cmake/EmbedImages.cmake: do not edit.\n#include \"app/Helpers.h\"\n\nnamespace\n{\n")
 set(calls "")
 file(GLOB FILES ${DIR}/*.png)
+if(DIR2)
+  file(GLOB FILES2 ${DIR2}/*.png)
+  list(APPEND FILES ${FILES2})
+endif()
 list(SORT FILES)
 set(n 0)
 foreach(file ${FILES})

@@ -48,10 +48,7 @@ bool CDocManager::ConditionHolds (int condition)
     CSelect* sel = gActiveScore->GetSelection();
     if (sel == nullptr)
         return false;
-    sel->Recount();
-    if (condition == TCommandRow::kSelection)
-        return sel->m_numSelected > 0;
-    return sel->m_numNotes > 0;
+    return sel->CountForCommand (condition != TCommandRow::kSelection);
 }
 
 CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, const juce::String& undoName)

@@ -115,9 +115,7 @@ void CDocManager::Nudge (int id, int param)
     if (score == nullptr)
         return;
     CSelect* sel = score->GetSelection();
-    if (sel != nullptr)
-        sel->Recount();
-    if (sel == nullptr || sel->IsEmpty() || gFlags[kFlagRedoPitches] != 0)
+    if (sel == nullptr || ! sel->CountForCommand (false) || gFlags[kFlagRedoPitches] != 0)
     {
         // the arrows move the selection instead: left and right along the notes, up and
         // down through the heads of the chord

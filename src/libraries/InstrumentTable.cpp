@@ -250,29 +250,7 @@ juce::String GetInstrumentName (int row)
 juce::Image GetInstrumentImage (int row)
 {
     const juce::String name = GetInstrumentImageName (row);
-    if (name.isEmpty())
-        return {};
-    const juce::Image embedded = GetResourceImage (name);
-    if (embedded.isValid())
-        return embedded;
-    // placeholders live in the framework's image cache, which ends with the framework
-    const juce::int64 hash = (juce::int64) name.hashCode64() ^ 0x5eed;
-    juce::Image cached = juce::ImageCache::getFromHashCode (hash);
-    if (cached.isValid())
-        return cached;
-    juce::String initials;
-    for (const auto& word : juce::StringArray::fromTokens (name.upToLastOccurrenceOf ("_", false, false), "_", {}))
-        if (word.isNotEmpty() && ! juce::CharacterFunctions::isDigit (word[0]) && initials.length() < 3)
-            initials << word.substring (0, 1).toUpperCase();
-    juce::Image tile (juce::Image::ARGB, 50, 50, true);
-    juce::Graphics g (tile);
-    g.setColour (juce::Colour (0xff8a9bb0));
-    g.fillRoundedRectangle (2.0f, 2.0f, 46.0f, 46.0f, 8.0f);
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (20.0f, juce::Font::bold));
-    g.drawText (initials, tile.getBounds(), juce::Justification::centred, false);
-    juce::ImageCache::addImageToCache (tile, hash);
-    return tile;
+    return name.isEmpty() ? juce::Image() : GetResourceImage (name);
 }
 
 juce::String GetInstrumentImageName (int row)

@@ -32,9 +32,8 @@ extern TInstrumentSoundList gInstrumentSounds;
 juce::String GetInstrumentName (int row);
 juce::String GetInstrumentImageName (int row);
 int GetInstrumentProgram (int row);
-// The row's picture: the embedded image of its name, or, where none is embedded (the artwork
-// has no public source), a 50 x 50 placeholder tile with the picture's initials. Null outside
-// the table.
+// The row's picture: the embedded image of its name (a placeholder card: the artwork has no
+// public source). Null outside the table.
 juce::Image GetInstrumentImage (int row);
 // Appends one row per distinct picture, families in display order.
 void GetInstrumentImageRows (CStdArray<int>& out);

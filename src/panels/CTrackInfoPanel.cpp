@@ -502,7 +502,8 @@ void CTrackInfoPanel::labelTextChanged (juce::Label* l)
     }
     if (l == &m_lowNum || l == &m_highNum || l == &m_partTransNum || l == &m_playTransNum)
     {
-        CTrackInfoTask::Push();
+        // a score shown transposed rewrites the track's notes for a new transposition
+        BeginTrackEdit (l == &m_partTransNum, -1);
         auto* field = static_cast<CNumeric*> (l);
         const int v = field->GetValue();
         if (l == &m_lowNum)

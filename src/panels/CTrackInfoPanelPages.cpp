@@ -26,6 +26,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
+#include "tasks/CTablatureTask.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 
@@ -283,6 +284,7 @@ void CTrackInfoPanel::UpdateTypePage()
             m_tuningCombo.setSelectedId (row + 1, juce::dontSendNotification);
         m_numStringsNum.SetValue (t->m_numStrings);
         m_capoNum.SetValue (t->m_capo);
+        m_lowFretNum.SetValue (gTabLowestFret);
         m_tabs->addTab (TRANS ("Tuning"), kTuningTabColour, &m_tuningPage, false);
         m_tabs->setTabBackgroundColour (3, juce::Colours::steelblue.withAlpha (0.5f));
         for (int k = 0; k < 8; ++k)
@@ -504,6 +506,12 @@ void CTrackInfoPanel::TuningFieldChanged (CNumeric* field)
         return;
     CTrack* u = TablatureCompanion (t);
     const int v = field->GetValue();
+    if (field == &m_lowFretNum)
+    {
+        // a setting of the conversion to tablature, not of the score
+        gTabLowestFret = v;
+        return;
+    }
     if (field == &m_capoNum)
     {
         if (t->CanSetCapo (v))

@@ -19,8 +19,14 @@ CTrackInfoTask* CTrackInfoTask::Push()
         return nullptr;
     auto task = std::make_unique<CTrackInfoTask>();
     task->Begin (main, "Edit Track");
-    task->SaveAll();
-    task->SaveTracks(); // the track records themselves are what the inspector edits
+    // What any inspector edit can change: the track records, the measures and the layout. The
+    // track bars an edit rewrites are saved by BeginTrackEdit, only those.
+    task->SaveTrackRecords();
+    task->SavePages();
+    task->SaveLines();
+    task->SaveBars (0, main->GetNumBars() - 1);
+    // undo works the whole score out again
+    task->m_bSaveAll = true;
     task->SetUpdateAll (true);
     task->m_bUpdateLinear = true;
     // an edit that could not be undone is still made: the step is then simply not kept

@@ -1,9 +1,9 @@
 #pragma once
 #include "tasks/CScoreTask.h"
 
-// The undo step "Edit Track" of the track inspector: it snapshots the whole score when it is
-// made and puts itself on the main score's undo list at once; the inspector then writes the
-// track directly. Undo and redo show the restored track in the inspector. Message thread only.
+// The undo step "Edit Track" of the track inspector: it snapshots the track records, the
+// measures and the layout when it is made and puts itself on the main score's undo list at
+// once; the inspector then writes the track directly. Undo and redo show the restored track in the inspector. Message thread only.
 class CTrackInfoTask : public CScoreTask
 {
 public:

@@ -56,7 +56,10 @@ void CCruise::Cruise()
     TakeRange();
     // a save that fails throws while the score runs the task; outside it the walk still runs
     // and the task ends not undoable
-    if (! SaveRange (m_start.track, m_start.bar, m_end.track, m_end.bar))
+    const bool saved = m_bRangeOnly ? SaveRangeSystems() && SaveBars (m_start.bar, m_end.bar)
+                                            && SaveTrkBars (m_start.track, m_start.bar, m_end.track, m_end.bar)
+                                      : SaveRange (m_start.track, m_start.bar, m_end.track, m_end.bar);
+    if (! saved)
     {
         DiscardSaves();
         m_bSaveFailed = true;
@@ -97,6 +100,23 @@ void CCruise::Cruise()
         }
         SetUndoable (false);
     }
+}
+
+bool CCruise::SaveRangeSystems()
+{
+    if (m_pScore->IsScrollMode())
+        return SaveLines();
+    const CBar* first = m_pScore->GetBar (m_start.bar);
+    const CBar* last = m_pScore->GetBar (m_end.bar);
+    const CLine* from = first != nullptr ? first->GetLine() : nullptr;
+    const CLine* to = last != nullptr ? last->GetLine() : nullptr;
+    // measures not laid out yet: every system
+    if (from == nullptr || to == nullptr)
+        return SaveLines();
+    for (int line = from->m_number; line <= to->m_number; ++line)
+        if (! SaveSystem (line))
+            return false;
+    return true;
 }
 
 void CCruise::CruiseTracks()

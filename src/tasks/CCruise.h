@@ -55,11 +55,16 @@ public:
     int m_cmd = 0;
     int m_param = 0;
     bool m_bVoiceMajor = false;
+    // The walk changes only the range's measures and track bars: the saves take the systems
+    // that hold them, not every system and page of the score.
+    bool m_bRangeOnly = false;
     TItemSV m_sv {};
 
 protected:
     // The selection's corners with unset fields made 0 and the end clamped to the score.
     void TakeRange();
+    // The systems holding the range's measures (every system in scroll mode).
+    bool SaveRangeSystems();
     // Bookkeeping and DoItem for one item of a pass; true when the item is deleted after it.
     bool VisitItem (CScoreItem*& item, bool inPass);
     void ClearStaffFlags();

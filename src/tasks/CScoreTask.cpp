@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include "app/Flags.h"
 #include "app/TError.h"
 #include "app/TPreferences.h"
@@ -17,6 +18,7 @@
 #include "score/CPageArray.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
+#include "score/CStaffArray.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -34,6 +36,11 @@ constexpr int kMaxTracks = 128;
 // where the item-buffer pointers of a measure and a track bar lie in their records
 constexpr size_t kBarItemsOffset = 160;
 constexpr size_t kTrkBarItemsOffset = 30;
+// a track's own data: after the array-item head, up to its end, less its track-bar array
+constexpr size_t kTrackDataStart = 16;
+constexpr size_t kTrackBarsStart = 7088; // pinned by the record's layout
+constexpr size_t kTrackBarsEnd = kTrackBarsStart + sizeof (CTrkBarArray);
+constexpr size_t kTrackDataBytes = CTrack::kLength - kTrackDataStart - (kTrackBarsEnd - kTrackBarsStart);
 
 int gCopiesBeforeFailure = -1;
 
@@ -400,11 +407,64 @@ bool CScoreTask::SaveTracks()
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveTracks();
-    if (m_pScore == nullptr || ! CopyAllowed() || ! m_tracksSaved.Save (*m_pScore))
+    if (m_pScore == nullptr || ! CopyAllowed())
         return Fail();
+    // records saved before hold the tracks as they were: the whole copy takes them so
+    const bool records = m_savedTrackRecordCount > 0 && ! m_tracksSaved.IsSaved();
+    if (records)
+        ExchangeTrackRecords();
+    const bool saved = m_tracksSaved.Save (*m_pScore);
+    if (records)
+        ExchangeTrackRecords();
+    if (! saved)
+        return Fail();
+    m_savedTrackRecords.clear();
+    m_savedTrackRecordCount = 0;
     // undo re-numbers and recomputes the whole score
     m_bSaveAll = true;
     return true;
+}
+
+bool CScoreTask::SaveTrackRecords()
+{
+    if (m_pHost != nullptr)
+        return m_pHost->SaveTrackRecords();
+    if (m_pScore == nullptr)
+        return Fail();
+    if (m_tracksSaved.IsSaved() || m_savedTrackRecordCount > 0)
+        return true;
+    const int n = m_pScore->GetNumTracks();
+    try
+    {
+        m_savedTrackRecords.resize ((size_t) n * kTrackDataBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fail();
+    }
+    uint8_t* out = m_savedTrackRecords.data();
+    for (int i = 0; i < n; ++i)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*> (static_cast<const void*> (m_pScore->GetTrack (i)));
+        out = std::copy (bytes + kTrackDataStart, bytes + kTrackBarsStart, out);
+        out = std::copy (bytes + kTrackBarsEnd, bytes + CTrack::kLength, out);
+    }
+    m_savedTrackRecordCount = n;
+    return true;
+}
+
+void CScoreTask::ExchangeTrackRecords()
+{
+    // the tracks are the same ones at undo and redo: later steps that add or remove tracks
+    // are undone before this one
+    const int n = std::min (m_savedTrackRecordCount, m_pScore->GetNumTracks());
+    uint8_t* saved = m_savedTrackRecords.data();
+    for (int i = 0; i < n; ++i)
+    {
+        auto* bytes = reinterpret_cast<uint8_t*> (static_cast<void*> (m_pScore->GetTrack (i)));
+        saved = std::swap_ranges (bytes + kTrackDataStart, bytes + kTrackBarsStart, saved);
+        saved = std::swap_ranges (bytes + kTrackBarsEnd, bytes + CTrack::kLength, saved);
+    }
 }
 
 void CScoreTask::SaveHitPoints()
@@ -499,6 +559,8 @@ void CScoreTask::DiscardSaves()
     m_pSavedGroupNames.reset();
     m_pSavedParts.reset();
     m_tracksSaved.Reset();
+    m_savedTrackRecords.clear();
+    m_savedTrackRecordCount = 0;
     // measures held while undone own their item buffers
     for (auto& bar : m_takenBars)
     {
@@ -536,10 +598,16 @@ size_t CScoreTask::GetSavedBytes() const
         n += m.data.size() + (m.items != nullptr ? m.items->getSize() : 0);
     if (m_pSavedPages != nullptr)
         n += sizeof (CPage) * (size_t) m_pSavedPages->size();
+    // a system's copy holds its staves
+    const auto systemBytes = [] (const CLine& line) {
+        return sizeof (CLine) + (line.m_pStaves != nullptr ? sizeof (CStaff) * (size_t) line.m_pStaves->size() : 0);
+    };
     if (m_pSavedLines != nullptr)
-        n += sizeof (CLine) * (size_t) m_pSavedLines->size();
-    n += sizeof (CLine) * m_savedSystems.size();
-    return n + m_tracksSaved.GetBytes();
+        for (const CLine& line : *m_pSavedLines)
+            n += systemBytes (line);
+    for (const auto& sys : m_savedSystems)
+        n += systemBytes (*sys.copy);
+    return n + m_tracksSaved.GetBytes() + m_savedTrackRecords.size();
 }
 
 // ---- undo and redo
@@ -623,6 +691,7 @@ void CScoreTask::UndoRedo()
     gActiveScore = m_pScore;
     // the arrays first: the exchanges below re-number and recompute the score on them
     m_tracksSaved.Exchange (*m_pScore);
+    ExchangeTrackRecords();
     // undo runs the steps one way, redo the other way back: each step undoes itself
     const bool appended = m_barsBefore >= 0 && (m_bUndone ? ! m_takenBars.empty() : m_pScore->GetNumBars() > m_barsBefore);
     if (! m_bUndone)

@@ -103,6 +103,10 @@ public:
     // cannot be made throws the out-of-memory error.
     bool SaveTracks();
     bool TracksSaved() const { return m_tracksSaved.IsSaved(); }
+    // Every track's own record (names, voices, staff and playback settings) without its track
+    // bars, for an edit of track settings; the first call counts. Undo and redo exchange the
+    // records in place, before the score is worked out again.
+    bool SaveTrackRecords();
     void SaveHitPoints();
     void SaveGroupNames();
     // Clears the selected flags of the items and track bars saved one by one, so that undoing
@@ -239,6 +243,10 @@ private:
     std::vector<int> m_orphanNodes;
     CScoreTask* m_pHost = nullptr; // not owned
     CTrackSnapshot m_tracksSaved;
+    // the tracks' records as SaveTrackRecords took them, one after the other
+    std::vector<uint8_t> m_savedTrackRecords;
+    int m_savedTrackRecordCount = 0;
+    void ExchangeTrackRecords();
     // measures appended by the task, held while it is undone
     int m_barsBefore = -1;
     std::vector<std::vector<uint8_t>> m_takenBars, m_takenTrkBars;

@@ -426,6 +426,20 @@ void CSelect::Recount()
     CountSelection();
 }
 
+bool CSelect::CountForCommand (bool bNotes)
+{
+    const auto found = [this, bNotes] { return bNotes ? m_numNotes > 0 : m_numSelected > 0; };
+    if (m_start.bar != kUnsetStart && m_end.bar >= 0)
+    {
+        CountSelection();
+        if (found())
+            return true;
+    }
+    // items selected one by one, without the range
+    Recount();
+    return found();
+}
+
 int CSelect::CountSelectedTrkBars() const
 {
     int n = 0;

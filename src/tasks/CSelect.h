@@ -82,6 +82,11 @@ public:
     // Recounts over the whole score and rebuilds the range from the items' flags (for
     // selections set item by item without this record).
     void Recount();
+    // Counts for a command's condition: the range's own count when it finds something of the
+    // kind asked for (notes only with bNotes), the whole score's recount only when it does not,
+    // so that a command on a few items of a long score does not walk every measure. True when
+    // something of that kind is selected.
+    bool CountForCommand (bool bNotes);
     int CountSelectedTrkBars() const;
     int CountSelectedTracks() const;
     bool HasSelectionInTrack (int track, bool bAnyBar) const;

@@ -18,6 +18,7 @@
 #include "tasks/TabStringChoice.h"
 
 int gTabFingerSpan = 4;
+int gTabLowestFret = 0;
 bool gTabShowStems = true;
 bool gTabIncludeSpanners = false;
 CTrack gTabScratchTrack;
@@ -89,6 +90,8 @@ void CTablatureTask::CalcFretRange (int firstBar)
     const int lowest = m_stringPitch[std::clamp (m_numStrings - 1, 0, 7)];
     m_reachFret = std::max (0, m_minPitch - lowest);
     m_lowFret = std::max (0, std::min (m_maxPitch - gTabFingerSpan - m_stringPitch[0], m_reachFret));
+    // never so high that the lowest note leaves the lowest string
+    m_lowFret = std::max (m_lowFret, std::min (gTabLowestFret, m_reachFret));
 }
 
 void CTablatureTask::TakeSuffixRanges()

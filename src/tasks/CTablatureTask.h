@@ -67,5 +67,8 @@ private:
 extern int gTabFingerSpan;
 extern bool gTabShowStems;
 extern bool gTabIncludeSpanners;
+// The fret the notes start from when they reach it (the inspector's "Default lowest fret", 0..26):
+// the least position the conversion takes, and the dialog's fixed position at first.
+extern int gTabLowestFret;
 // Stands for a tablature track not made yet while the dialog runs.
 extern CTrack gTabScratchTrack;

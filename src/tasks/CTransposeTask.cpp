@@ -54,6 +54,8 @@ int CTransposeTask::GetAmount()
 void CTransposeTask::Execute()
 {
     m_bAny = false;
+    // pitches change inside the range's track bars only
+    m_bRangeOnly = true;
     Cruise();
     // nothing was selected: no undo step
     if (! m_bAny)

@@ -24,6 +24,7 @@
 #include "panels/CDragExprFrame.h"
 #include "playback/CNoteOffTimer.h"
 #include "score/TPlayback.h"
+#include "tasks/CTablatureTask.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "views/ExpressionMenu.h"
@@ -321,6 +322,13 @@ TEST_F (InfoPanelTest, ImageChooserAnswersRowPlusOneOrMinusOne)
     EXPECT_EQ (result, gTrackImageRows[12] + 1);
     EXPECT_EQ (chosenRow, gTrackImageRows[12]);
     EXPECT_EQ (GetInstrumentImageName (chosenRow), "Flute_01_png");
+    // every picture the chooser shows is in the program, under the table's name
+    for (int k = 0; k < gTrackImageRows.GetCount(); ++k)
+    {
+        const juce::Image picture = GetInstrumentImage (gTrackImageRows[k]);
+        EXPECT_TRUE (picture.isValid()) << GetInstrumentImageName (gTrackImageRows[k]);
+        EXPECT_LE (picture.getWidth(), CPickImage::CImagePane::kCell) << GetInstrumentImageName (gTrackImageRows[k]);
+    }
     answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
     const uint16_t flags = s->GetTrack (0)->m_flags;
     EXPECT_EQ (RunPickImage (-1, {}), -1);
@@ -374,6 +382,23 @@ TEST_F (InfoPanelTest, ChoosingDropDTunesTheTrackAndACapoOnANotationTrackBeeps)
     Type (Track().m_capoNum, "3");
     EXPECT_EQ (GetBeepCount(), beeps + 1);
     EXPECT_EQ (Track().m_capoNum.GetValue(), t->m_capo);
+}
+
+TEST_F (InfoPanelTest, TheDefaultLowestFretIsTheConversionsSettingNotAStep)
+{
+    CScore* s = Open (1);
+    Track().UpdateTypePage();
+    const int steps = s->GetUndoCount();
+    Type (Track().m_lowFretNum, "7");
+    EXPECT_EQ (gTabLowestFret, 7);
+    Type (Track().m_lowFretNum, "40");
+    EXPECT_EQ (gTabLowestFret, 26) << "the field's range";
+    EXPECT_EQ (s->GetUndoCount(), steps);
+    EXPECT_FALSE (s->m_bModified);
+    gTabLowestFret = 3;
+    Track().UpdateTypePage();
+    EXPECT_EQ (Track().m_lowFretNum.GetValue(), 3) << "the page shows the setting";
+    gTabLowestFret = 0;
 }
 
 TEST_F (InfoPanelTest, AStringAFrettedNoteNeedsCannotBeRemoved)

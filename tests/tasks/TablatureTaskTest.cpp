@@ -25,6 +25,7 @@ struct TablatureTest : NoteTaskTest
     void TearDown() override
     {
         gTabIncludeSpanners = false;
+        gTabLowestFret = 0;
         NoteTaskTest::TearDown();
     }
 
@@ -188,6 +189,36 @@ TEST_F (TablatureTest, AHeadNoStringTakesIsAskedAboutAndNoLeavesTheDocument)
     const auto high = TabNotes (1);
     ASSERT_EQ (high.size(), 1u);
     EXPECT_LT (high[0]->GetHead (0)->GetHeadType(), 32);
+}
+
+TEST_F (TablatureTest, TheDefaultLowestFretPlacesTheNotesAsFarAsTheLowestNoteReaches)
+{
+    const struct
+    {
+        int low, high, lowestFret, dialogFret, string, lowHead, highHead;
+    } cases[] = {
+        { 64, 65, 0, 1, 3, 34, 35 }, // no default: the fourth string at frets 2 and 3
+        { 64, 65, 5, 6, 4, 39, 40 }, // from fret 5: the fifth string at frets 7 and 8
+        { 53, 55, 5, 2, 5, 33, 35 }, // the low F is fret 1 on the lowest string: no higher
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.low * 100 + c.lowestFret);
+        SetUp();
+        gTabLowestFret = c.lowestFret;
+        NoteIn (0, 0, 0, -2, c.low);
+        NoteIn (0, 0, 480, -1, c.high);
+        SelectAllNotes (0);
+        int shown = 0;
+        Convert ([&shown] (CTabDlg& d) { shown = d.m_fixedFret.GetValue(); });
+        EXPECT_EQ (shown, c.dialogFret) << "the dialog's fixed position starts there";
+        const auto notes = TabNotes (0);
+        ASSERT_EQ (notes.size(), 2u);
+        EXPECT_EQ (StringOf (notes[0]->GetHead (0)), c.string);
+        EXPECT_EQ (notes[0]->GetHead (0)->GetHeadType(), c.lowHead);
+        EXPECT_EQ (notes[1]->GetHead (0)->GetHeadType(), c.highHead);
+        TearDown();
+    }
 }
 
 TEST_F (TablatureTest, UnderAnOttavaTheFretComesFromTheSoundingPitch)

@@ -4,9 +4,21 @@
 #include "TestPaths.h"
 #include <functional>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "drawing/CArtist.h"
+#include "items/CExpression.h"
 #include "panels/CExpressionPanel.h"
 #include "panels/CInfoPanel.h"
 #include "panels/CTrackInfoPanel.h"
+#include "panels/CVoicePanel.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/TPlayback.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
+#include "views/PageViewGlobals.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "views/ContentComp.h"
@@ -83,6 +95,19 @@ protected:
         for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
+    void OpenInspector()
+    {
+        ASSERT_NE (gInspectorBtn, nullptr);
+        PeerClick (gInspectorBtn, gInspectorBtn->getLocalBounds().getCentre());
+        WaitForSlide();
+        ASSERT_TRUE (gInfoPanel->isShowing());
+    }
+    // Gives the window the keyboard focus, which the X server hands on in its own time.
+    static bool FocusWindow()
+    {
+        gMainWindow->toFront (true);
+        return WaitFor ([] { return gMainWindow->getPeer()->isFocused(); });
+    }
     juce::File m_file;
     juce::int64 m_time = 1000;
 };
@@ -150,4 +175,150 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
     PeerClick (gInfoPanel, { w / 2, 9 });
     EXPECT_EQ (gInfoPanel->GetSelectedTab(), 0);
     EXPECT_LT (track.getX(), 0);
+}
+
+TEST_F (InspectorPeerTest, TheVoiceTableOfAShownPartWritesThePartAndTheMainScore)
+{
+    CScore* main = gActiveScore;
+    main->MakeDefaultParts();
+    main->ShowPart (0, false);
+    CScore* part = gActiveScore;
+    ASSERT_NE (part, main);
+    ASSERT_EQ (part->GetMainScore(), main);
+    OpenInspector();
+    CTrackInfoPanel& track = gInfoPanel->GetTrackPage();
+    track.Refresh();
+    CVoicePanel& table = track.m_voicePanel;
+    ASSERT_TRUE (table.isShowing());
+    CTrack* shown = part->GetTrack (0);
+    CTrack* edited = main->FindTrackById (shown->m_uniqueId);
+    ASSERT_NE (edited, nullptr);
+    ASSERT_NE (edited, shown);
+    // voice 1's cell of a column, scrolled into the port as a user does (the table is wider)
+    const auto cell = [&track] (int column) {
+        track.m_voicePort.setViewPosition (CVoicePanel::ColumnX (column) - 20, 0);
+        return juce::Point<int> (CVoicePanel::ColumnX (column) + gVoiceColumnWidths[column] / 2,
+                                 CVoicePanel::kHeaderHeight + CVoicePanel::kRowHeight / 2);
+    };
+    ASSERT_TRUE (FocusWindow());
+
+    // a quick click on "Vol" opens a field holding the volume; typed and Return store it
+    const int volume = juce::jmax (0, shown->GetVolume (0));
+    PeerClick (&table, cell (5));
+    ASSERT_TRUE (table.m_numeric.isBeingEdited()) << "the click opens a field";
+    EXPECT_EQ (table.m_numeric.GetValue(), volume);
+    ASSERT_TRUE (WaitFor ([&table] {
+        auto* editor = table.m_numeric.getCurrentTextEditor();
+        return editor != nullptr && editor->hasKeyboardFocus (true);
+    }));
+    table.m_numeric.getCurrentTextEditor()->selectAll();
+    TypeText ("90");
+    Key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (shown->GetVolume (0), 90);
+    EXPECT_EQ (edited->GetVolume (0), 90) << "the main score's track too";
+
+    // 3 typed into "Chan" stores channel 2 in both
+    PeerClick (&table, cell (3));
+    ASSERT_TRUE (table.m_numeric.isBeingEdited());
+    ASSERT_TRUE (WaitFor ([&table] {
+        auto* editor = table.m_numeric.getCurrentTextEditor();
+        return editor != nullptr && editor->hasKeyboardFocus (true);
+    }));
+    table.m_numeric.getCurrentTextEditor()->selectAll();
+    TypeText ("3");
+    Key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (shown->GetChannel (0), 2);
+    EXPECT_EQ (edited->GetChannel (0), 2);
+
+    // a press held 250 ms on "Pan" shows the 128 values; "10" stores pan 74 in both
+    int items = 0;
+    answer = [&items] (const TModalRequest& r) {
+        if (r.kind != TModalRequest::kPopupMenu || r.menu == nullptr)
+            return TModalAnswer {};
+        for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+            ++items;
+        return TModalAnswer { 75, {} }; // the item showing 10
+    };
+    m_time += 2000;
+    const auto pan = cell (6);
+    Send (&table, pan, {});
+    Send (&table, pan, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (WaitFor ([&items] { return items > 0; })) << "the hold opens the menu";
+    Send (&table, pan, {});
+    EXPECT_EQ (items, 128);
+    EXPECT_EQ (shown->GetPan (0), 74);
+    EXPECT_EQ (edited->GetPan (0), 74);
+    EXPECT_TRUE (main->m_bModified);
+
+    // closing the document offers to save what the table wrote; Cancel keeps it open
+    part->ShowPart (-2, false);
+    ASSERT_EQ (gActiveScore, main);
+    TakeRequests();
+    answer = [] (const TModalRequest&) { return TModalAnswer { 0, {} }; };
+    EXPECT_FALSE (gDocManager.CloseScore (false));
+    const auto asked = TakeRequests();
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_TRUE (asked[0].startsWith ("Close Score|")) << asked[0];
+    answer = nullptr;
+}
+
+TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
+{
+    CScore* s = gActiveScore;
+    CTrack* flute = s->GetTrack (0);
+    TPlayback pizz {};
+    flute->GetExpression (3, &pizz);
+    pizz.prgSwitch0 = 46;
+    pizz.keySwitch0 = 25;
+    flute->SetExpression (3, &pizz);
+    OpenInspector();
+    const int w = gInfoPanel->getWidth() / 3;
+    PeerClick (gInfoPanel, { 2 * w + w / 2, 9 }); // "Expressions"
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    CExpressionPanel& page = gInfoPanel->GetExpressionPage();
+    CExprRadioBtn& button = page.m_exprButtons[3];
+    ASSERT_TRUE (button.isShowing());
+    ASSERT_EQ (button.getButtonText(), "pizz");
+
+    // pressed, carried over the first staff's first measure and let go there
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    ASSERT_NE (pane, nullptr);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* bar = s->GetBar (0);
+    CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const juce::Point<int> onStaff (bar->SlotToX (bar->ClockToSlot (0, false)), staff->SPosToY (14, 0, 0));
+    const auto over = button.getLocalPoint (pane, onStaff);
+    const auto from = button.getLocalBounds().getCentre();
+    const auto down = juce::ModifierKeys::leftButtonModifier;
+    const int steps = s->GetUndoCount();
+    m_time += 2000;
+    Send (&button, from, {});
+    Send (&button, from, down);
+    for (int step = 1; step <= 6; ++step)
+    {
+        Send (&button, from + (over - from) * step / 6, down);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
+    Send (&button, over, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_EQ (s->GetUndoCount(), steps + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+    std::vector<CExpression*> found;
+    const auto collect = [&found] (CScoreItem* it) {
+        if (it->IsExpression() && ! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == "pizz")
+            found.push_back (static_cast<CExpression*> (it));
+    };
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+    {
+        CTrkBar* tb = s->GetTrkBar (t, 0);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            collect (it);
+    }
+    // or the measure's own items, for an expression of the whole score
+    for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        collect (it);
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_EQ (found[0]->m_playback.prgChg, 46) << "the track's program switch";
+    EXPECT_EQ (found[0]->m_playback.ksPitch, 25) << "the track's key switch";
 }
