@@ -107,7 +107,7 @@ void CGraphicLane::UpdateLanePos (juce::Point<int> p, bool fromY)
     }
 }
 
-template <typename F> void CGraphicLane::ForSelectedNotes (F&& f)
+void CGraphicLane::ForSelectedNotes (const std::function<void (CRawNote*, CTrkBar*)>& f)
 {
     CSelect* sel = gActiveScore->GetSelection();
     int first = 0, last = -1;

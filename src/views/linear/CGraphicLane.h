@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "controls/CPane.h"
 #include "views/linear/CPlayLine.h"
 #include <vector>
@@ -117,7 +118,7 @@ protected:
     void UpdateLanePos (juce::Point<int> p, bool fromY);
     // Every raw or notated note with a selected head in the selection's measure range of every
     // track, its track bar saved in the task first.
-    template <typename F> void ForSelectedNotes (F&& f);
+    void ForSelectedNotes (const std::function<void (CRawNote*, CTrkBar*)>& f);
     void ResetDrag();
     // The drag a press at px on a head from x, w wide starts: its start, body or end third
     // (narrow heads give one pixel to the start); every press on a diamond drags the pitch.
