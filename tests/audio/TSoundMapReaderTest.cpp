@@ -6,6 +6,8 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
+#include "audio/CMidiOutputSink.h"
+#include "playback/CMidi.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TMidiDevice.h"
 #include "audio/TSoundMap.h"
@@ -710,4 +712,37 @@ TEST_F (SoundMapQueriesTest, NestedMenusInThePopupAndTheXml)
     ASSERT_TRUE (gSoundMaps.GetBank (0, 0, 0, word, name));
     EXPECT_EQ ((uint32_t) word, 0x0102ff00u);
     EXPECT_EQ (name, "Strings");
+}
+
+namespace
+{
+class CBytesSink : public CMidiOutputSink
+{
+public:
+    void Send (int, int, const juce::MidiMessage& m) override { messages.push_back ({ m.getRawData(), m.getRawData() + m.getRawDataSize() }); }
+    std::vector<std::vector<juce::uint8>> messages;
+};
+} // namespace
+
+TEST_F (SoundMapQueriesTest, AnInstrumentsBankAndProgramGoOutOnAMidiOutput)
+{
+    Install ("strings.xml");
+    Engine ({});
+    gSoundMaps.LoadInstrumentDefinitions();
+    TSoundMapEntry violin {};
+    ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Violin", &violin));
+    // bankHigh 1, bankLow 2, prgChg 41: the patch word a track takes from the instrument
+    const int32_t patch = (int32_t) ((violin.patchWord & 0xffffff00u) | (uint8_t) violin.program);
+    auto* sink = new CBytesSink();
+    m_engine->SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (sink)); // device 2
+    CMidi* savedHub = gCurMidi;
+    {
+        CMidi hub;
+        gCurMidi = &hub;
+        EXPECT_TRUE (hub.SendPatch (2, 0, 0, patch, true));
+        gCurMidi = savedHub;
+    }
+    const std::vector<std::vector<juce::uint8>> expected { { 0xB0, 0x00, 0x01 }, { 0xB0, 0x20, 0x02 }, { 0xC0, 0x28 } };
+    EXPECT_EQ (sink->messages, expected);
+    m_engine->SetMidiOutput (4, nullptr);
 }
