@@ -15,13 +15,27 @@
 
 CSoundMaps gSoundMaps;
 
+// Text of a document field; bytes that are not UTF-8 become "?" (the framework's conversion
+// must not see them).
+static juce::String DocText (const char* p, int maxBytes = -1)
+{
+    const size_t n = maxBytes < 0 ? std::strlen (p) : strnlen (p, (size_t) maxBytes);
+    if (juce::CharPointer_UTF8::isValidString (p, (int) n))
+        return juce::String::fromUTF8 (p, (int) n);
+    std::string ascii (p, n);
+    for (char& c : ascii)
+        if ((unsigned char) c >= 0x80)
+            c = '?';
+    return juce::String (ascii.c_str());
+}
+
 CSoundMaps::CSoundMaps() { AllocateTable(); }
 
 void CSoundMaps::Shutdown() {}
 
 namespace
 {
-juce::String Text (const char* field, size_t size) { return juce::String::fromUTF8 (field, (int) strnlen (field, size)); }
+juce::String Text (const char* field, size_t size) { return DocText (field, (int) strnlen (field, size)); }
 template <size_t N>
 juce::String Text (const char (&field)[N]) { return Text (field, N); }
 
@@ -432,7 +446,7 @@ void CSoundMaps::LoadFile (const juce::File& file)
             GetTagAttr (tag, "name", value);
             char device[256];
             CopyTextField (device, sizeof device, value[0] != 0 ? value : documentName);
-            if (! IsDevicePresent (juce::String::fromUTF8 (device)))
+            if (! IsDevicePresent (DocText (device)))
                 return;
             if (gSoundMapTable->count >= kMaxSoundMaps)
             {
@@ -481,7 +495,7 @@ constexpr size_t kMaxEntries = 32767;
 
 bool SameName (const char* a, const char* b)
 {
-    return juce::String::fromUTF8 (a).equalsIgnoreCase (juce::String::fromUTF8 (b));
+    return DocText (a).equalsIgnoreCase (DocText (b));
 }
 
 void SetPatchByte (TSoundMapEntry& e, const char* tag, const char* attr, int shift, TSoundMap& map)
@@ -732,7 +746,7 @@ void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoun
     if (GetTagAttr (tag, "soundID", value))
     {
         std::memset (e.soundId, 0, sizeof e.soundId);
-        const auto text = juce::String::fromUTF8 (value);
+        const auto text = DocText (value);
         if (text.startsWith ("keyboard") || text.containsIgnoreCase ("stringed.harp"))
             e.grandStaff = 1;
         ParseNoteValues (text, e.soundId);
@@ -767,7 +781,7 @@ void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoun
     {
         const TArticulationList* names = map.articulationNames.empty() ? nullptr : &map.articulationNames.front();
         juce::StringArray list;
-        list.addTokens (juce::String::fromUTF8 (value), ",", {});
+        list.addTokens (DocText (value), ",", {});
         for (int i = 0; i < list.size() && i < 8; ++i)
         {
             juce::String item = list[i];
@@ -775,7 +789,7 @@ void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoun
                 item = item.substring (1);
             if (names != nullptr)
                 for (size_t k = 0; k < names->entries.size(); ++k)
-                    if (item.equalsIgnoreCase (juce::String::fromUTF8 (names->entries[k].name)))
+                    if (item.equalsIgnoreCase (DocText (names->entries[k].name)))
                         e.articulations[i] = (int16_t) (k + 1);
         }
     }
@@ -1108,7 +1122,7 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
 
 namespace
 {
-juce::String FieldText (const char (&field)[64]) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
+juce::String FieldText (const char (&field)[64]) { return DocText (field, (int) strnlen (field, 64)); }
 
 template <typename Block>
 const Block* BlockAt (const std::vector<Block>& lists, int position)
@@ -1195,7 +1209,7 @@ bool CSoundMaps::GetKeySwitches (int id, int lib, const char* instrument, const 
     if (! map->keySwitchNames.empty())
         for (const auto& k : map->keySwitchNames.front().entries)
             add (k);
-    const TSoundMapEntry* e = FindInstrumentEntry (const_cast<TSoundMap*> (map), juce::String::fromUTF8 (instrument ? instrument : ""), soundId);
+    const TSoundMapEntry* e = FindInstrumentEntry (const_cast<TSoundMap*> (map), DocText (instrument ? instrument : ""), soundId);
     if (e != nullptr)
         if (const TKeySwitchList* list = BlockAt (map->keySwitchLists, e->keySwitchList))
         {
@@ -1248,7 +1262,7 @@ bool CSoundMaps::GetControllers (int id, int lib, const char* instrument, const 
         else if ((int) out->entries.size() < kMaxListEntries)
             out->entries.push_back (c);
     };
-    const juce::String name = juce::String::fromUTF8 (instrument != nullptr ? instrument : "");
+    const juce::String name = DocText (instrument != nullptr ? instrument : "");
     bool skipLibrary = false;
     if (withLibrary && ! map->controllerNames.empty())
     {
@@ -1317,7 +1331,7 @@ int CSoundMaps::MapControllerValue (int id, int lib, int value) const
     if (id < 2000)
         return value;
     const TSoundMap* map = GetMap (id, lib);
-    if (map == nullptr || ! juce::String::fromUTF8 (map->deviceName).contains ("SampleTank"))
+    if (map == nullptr || ! DocText (map->deviceName).contains ("SampleTank"))
         return value;
     static constexpr int y[18] = { 0, 40, 60, 80, 85, 88, 91, 95, 100, 104, 108, 112, 116, 120, 124, 126, 127, 127 };
     const int v = std::clamp (value, 0, 127);
@@ -1452,7 +1466,7 @@ bool CSoundMaps::GetAuxList (int, int, const char*, const int16_t*, CBuffer& out
 
 namespace
 {
-juce::String Name64 (const char (&field)[64]) { return juce::String::fromUTF8 (field, (int) strnlen (field, 64)); }
+juce::String Name64 (const char (&field)[64]) { return DocText (field, (int) strnlen (field, 64)); }
 
 bool OnPath (const TSoundMapEntry& e, int m, int s, int c, int g)
 {

@@ -72,16 +72,16 @@ struct TAuxList
 // One library: the instruments one definition document gives one device.
 struct TSoundMap
 {
-    char deviceName[256];
-    char libraryName[256];
-    uint8_t usesPatchNames;
-    uint8_t isMidiDevice;
-    uint8_t hasBankAttributes;
-    int16_t firstPatchNumber;  // number shown for program 0
-    int16_t reserved;
-    int16_t legatoController;  // library-wide "Legato" controller, -1 none
-    int16_t legatoOn, legatoOff;
-    int16_t legatoKeyOn, legatoKeyOff; // library-wide "Legato" key switch, -1 none
+    char deviceName[256] {};
+    char libraryName[256] {};
+    uint8_t usesPatchNames = 0;
+    uint8_t isMidiDevice = 0;
+    uint8_t hasBankAttributes = 0;
+    int16_t firstPatchNumber = 1; // number shown for program 0
+    int16_t reserved = 0;
+    int16_t legatoController = -1; // library-wide "Legato" controller, -1 none
+    int16_t legatoOn = 127, legatoOff = 0;
+    int16_t legatoKeyOn = -1, legatoKeyOff = -1; // library-wide "Legato" key switch, -1 none
     std::vector<std::array<char, 256>> documentNames;
     std::vector<TSoundMapEntry> menus, subMenus, sections, groups, instruments;
     std::vector<TArticulationList> articulationLists;

@@ -1,6 +1,7 @@
 #include "audio/TSoundMapReader.h"
 #include <cstring>
 #include <cctype>
+#include <juce_core/juce_core.h>
 #include "items/CPitchUtil.h"
 
 namespace
@@ -216,4 +217,9 @@ void CopyTextField (char* field, int size, const char* text)
     }
     std::memcpy (field, text, (size_t) n);
     field[n] = 0;
+    // a field holds UTF-8 only: other bytes become "?"
+    if (! juce::CharPointer_UTF8::isValidString (field, n))
+        for (int i = 0; i < n; ++i)
+            if ((unsigned char) field[i] >= 0x80)
+                field[i] = '?';
 }

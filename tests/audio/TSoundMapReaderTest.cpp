@@ -332,6 +332,9 @@ TEST_F (SoundMapDocumentsTest, AttributeReadersTakeWhatDocumentsWrite)
     EXPECT_STREQ (field, "abcde\xC3\xA9");
     CopyTextField (field, sizeof field, "abcdef\xC3\xA9");
     EXPECT_STREQ (field, "abcdef");
+    // bytes that are not UTF-8 do not reach the framework's text conversion
+    CopyTextField (field, sizeof field, "ab\xFF\xC3z");
+    EXPECT_STREQ (field, "ab??z");
 }
 
 TEST_F (SoundMapDocumentsTest, BrokenDocumentsAreReadWithoutHarm)
