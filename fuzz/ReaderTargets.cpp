@@ -3,9 +3,13 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
 #include "app/AppGlobals.h"
+#include "app/CBuffer.h"
+#include "app/Helpers.h"
 #include "app/PrefsFile.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "audio/CSoundMaps.h"
+#include "audio/TSoundMap.h"
 #include "dialogs/CProgressDlg.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/PictureDecoder.h"
@@ -580,6 +584,32 @@ void RunSoundFont (const TBytes& input)
 }
 } // namespace
 
+// Instrument definition documents: the fixtures, each input parsed as one whole document and
+// then loaded from the support folder as the program loads it.
+std::vector<TBytes> SoundMapSeeds (const juce::File& fixtures)
+{
+    std::vector<TBytes> seeds;
+    for (const auto& entry : juce::RangedDirectoryIterator (fixtures.getChildFile ("soundmaps"), false, "*.xml"))
+        seeds.push_back (ReadFile (entry.getFile()));
+    return seeds;
+}
+
+void RunSoundMap (const TBytes& input)
+{
+    CBuffer text;
+    text.SetSize (input.size() + 1, true);
+    if (! input.empty())
+        std::memcpy (text.GetData(), input.data(), input.size());
+    TSoundMap map;
+    map.Reset();
+    TMenuCursor cursor {};
+    gSoundMaps.ParseDeviceDocument (text, cursor, map);
+    const juce::File folder = GetSupportFolder ("Sound Maps");
+    WriteFile (folder.getChildFile ("input.xml"), input);
+    gSoundMaps.LoadInstrumentDefinitions();
+    folder.deleteRecursively();
+}
+
 const std::vector<TFuzzTarget>& GetFuzzTargets()
 {
     static const std::vector<TFuzzTarget> targets = {
@@ -660,6 +690,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
               LoadEngraverFile (e, WorkFile ("engraver.xml"));
           } },
         { "oldchunks", false, OldChunkSeeds, RunOldChunk },
+        { "soundmap", true, SoundMapSeeds, RunSoundMap },
         { "soundfont", false, SoundFontSeeds, RunSoundFont },
         { "pictures", false, PictureSeeds, RunPicture },
         { "musicxml", true, MusicXmlSeeds, RunMusicXml },

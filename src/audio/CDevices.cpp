@@ -1,5 +1,7 @@
 #include "audio/CDevices.h"
+#include <cmath>
 #include <optional>
+#include <vector>
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TBus.h"
@@ -211,12 +213,131 @@ juce::String CDevices::GetLibraryName (int id, int n) const { return gSoundMaps.
 
 int CDevices::ShowInstrumentMenu (int id, int lib, juce::PopupMenu& menu, int base) const
 {
-    // the libraries know no menu tree: every instrument sits at the top level
+    const CSoundMaps& maps = gSoundMaps;
     int added = 0;
-    TSoundMapEntry e {};
-    for (int i = 0; gSoundMaps.GetInstrument (id, lib, i, &e, false); ++i, ++added)
-        menu.addItem (base + i + 1, juce::String::fromUTF8 (e.name, (int) strnlen (e.name, sizeof e.name)));
+    const auto instruments = [&] (juce::PopupMenu& into, int m, int s, int c, int g) {
+        for (int n = 0, count = maps.CountMenuInstruments (id, lib, m, s, c, g); n < count; ++n)
+        {
+            const int index = maps.GetMenuInstrumentIndex (id, lib, m, s, c, g, n);
+            if (maps.GetMenuInstrumentBreak (id, lib, m, s, c, g, n).isNotEmpty())
+                into.addSeparator();
+            into.addItem (index + base + 1, maps.GetMenuInstrumentName (id, lib, m, s, c, g, n));
+            ++added;
+        }
+    };
+    const auto groups = [&] (juce::PopupMenu& into, int m, int s, int c) {
+        const int count = maps.CountGroups (id, lib, m, s, c);
+        if (count == 0)
+            return instruments (into, m, s, c, -1);
+        for (int g = 0; g < count; ++g)
+        {
+            juce::PopupMenu sub;
+            instruments (sub, m, s, c, g);
+            if (sub.getNumItems() > 0)
+                into.addSubMenu (maps.GetGroupName (id, lib, m, s, c, g), sub);
+        }
+    };
+    const auto sections = [&] (juce::PopupMenu& into, int m, int s) {
+        const int count = maps.CountSections (id, lib, m, s);
+        if (count == 0)
+            return groups (into, m, s, -1);
+        for (int c = 0; c < count; ++c)
+        {
+            juce::PopupMenu sub;
+            groups (sub, m, s, c);
+            if (sub.getNumItems() > 0)
+                into.addSubMenu (maps.GetSectionName (id, lib, m, s, c), sub);
+        }
+    };
+    const int menus = maps.CountMenus (id, lib);
+    if (menus == 0)
+    {
+        sections (menu, -1, -1);
+        return added;
+    }
+    for (int m = 0; m < menus; ++m)
+    {
+        juce::PopupMenu sub;
+        const int subMenus = maps.CountSubMenus (id, lib, m);
+        if (subMenus == 0)
+            sections (sub, m, -1);
+        for (int s = 0; s < subMenus; ++s)
+        {
+            juce::PopupMenu level;
+            sections (level, m, s);
+            if (level.getNumItems() > 0)
+                sub.addSubMenu (maps.GetSubMenuName (id, lib, m, s), level);
+        }
+        menu.addSubMenu (maps.GetMenuName (id, lib, m), sub);
+    }
+    instruments (menu, -1, -1, -1, -1);
     return added;
+}
+
+void CDevices::WriteLibraryXml (int id, int lib, juce::XmlElement& parent) const
+{
+    const CSoundMaps& maps = gSoundMaps;
+    const auto element = [] (juce::XmlElement& into, const char* tag, const juce::String& name) {
+        auto* e = new juce::XmlElement (tag);
+        e->setAttribute ("Name", name);
+        into.addChildElement (e);
+        return e;
+    };
+    // an element that got no children is taken out again
+    const auto keepIfFilled = [] (juce::XmlElement& into, juce::XmlElement* e) {
+        if (e->getNumChildElements() == 0)
+            into.removeChildElement (e, true);
+    };
+    const auto instruments = [&] (juce::XmlElement& into, int m, int s, int c, int g) {
+        juce::XmlElement* current = &into;
+        for (int n = 0, count = maps.CountMenuInstruments (id, lib, m, s, c, g); n < count; ++n)
+        {
+            const juce::String separator = maps.GetMenuInstrumentBreak (id, lib, m, s, c, g, n);
+            if (separator.isNotEmpty())
+                current = element (into, "Separator", separator);
+            auto* e = element (*current, "Instrument", maps.GetMenuInstrumentName (id, lib, m, s, c, g, n));
+            e->setAttribute ("Number", maps.GetMenuInstrumentIndex (id, lib, m, s, c, g, n));
+        }
+    };
+    const auto groups = [&] (juce::XmlElement& into, int m, int s, int c) {
+        for (int g = 0, count = maps.CountGroups (id, lib, m, s, c); g < count; ++g)
+        {
+            auto* e = element (into, "Group", maps.GetGroupName (id, lib, m, s, c, g));
+            instruments (*e, m, s, c, g);
+            keepIfFilled (into, e);
+        }
+        instruments (into, m, s, c, -1);
+    };
+    const auto sections = [&] (juce::XmlElement& into, int m, int s) {
+        const int count = maps.CountSections (id, lib, m, s);
+        if (count == 0)
+            return groups (into, m, s, -1);
+        for (int c = 0; c < count; ++c)
+        {
+            auto* e = element (into, "Section", maps.GetSectionName (id, lib, m, s, c));
+            groups (*e, m, s, c);
+            keepIfFilled (into, e);
+        }
+        instruments (into, m, s, -1, -1);
+    };
+    const auto ensembles = [&] (juce::XmlElement& into, int m) {
+        const int count = maps.CountSubMenus (id, lib, m);
+        if (count == 0)
+            return sections (into, m, -1);
+        for (int s = 0; s < count; ++s)
+        {
+            auto* e = element (into, "Ensemble", maps.GetSubMenuName (id, lib, m, s));
+            sections (*e, m, s);
+            keepIfFilled (into, e);
+        }
+        instruments (into, m, -1, -1, -1);
+    };
+    const int menus = maps.CountMenus (id, lib);
+    if (menus == 0)
+        return ensembles (parent, -1);
+    for (int m = 0; m < menus; ++m)
+        ensembles (*element (parent, "Root", maps.GetMenuName (id, lib, m)), m);
+    instruments (parent, -1, -1, -1, -1);
 }
 
 int CDevices::FindLibraryNamed (int id, const juce::String& name) const
@@ -265,32 +386,28 @@ bool CDevices::FillBankMenu (int id, int library, int, int* bankWord, bool withN
 {
     if (bankWord == nullptr)
         return false;
-    constexpr int kNoneItem = 1000; // bank entries are their index + 1
-    const int current = *bankWord == -1 ? -1 : (int) ((uint32_t) *bankWord & 0xffffff00u);
+    const int current = *bankWord;
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
+    std::vector<int> values;
     if (withNone)
-        menu.addItem (kNoneItem, TRANS ("None"), true, current == -1);
-    int words[128] {};
-    int count = 0;
-    for (int j = 0; j < 128; ++j)
     {
-        int word = 0;
+        values.push_back (-1);
+        menu.addItem (1, TRANS ("None"), true, current == -1);
+    }
+    for (int n = 0, banks = gSoundMaps.HasBanks (id, library); n < banks; ++n)
+    {
+        int word = kNoBank;
         juce::String name;
-        if (gSoundMaps.GetBank (id, library, j, word, name))
-        {
-            words[count] = (int) ((uint32_t) word & 0xffffff00u);
-            menu.addItem (count + 1, name, true, words[count] == current);
-            ++count;
-        }
+        if (! gSoundMaps.GetBank (id, library, n, word, name))
+            word = kNoBank;
+        values.push_back (word);
+        menu.addItem ((int) values.size(), name, true, word == current);
     }
     const int r = CModalSeam::PopupMenu (menu);
-    if (r == kNoneItem)
-        *bankWord = -1;
-    else if (r >= 1 && r <= count)
-        *bankWord = words[r - 1];
-    else
+    if (r < 1 || r > (int) values.size())
         return false;
+    *bankWord = values[(size_t) r - 1];
     return true;
 }
 
@@ -298,38 +415,44 @@ bool CDevices::FillPatchMenu (int id, int library, int channel, int* patchWord, 
 {
     if (patchWord == nullptr)
         return false;
-    constexpr int kNoneItem = 1000; // menu ids are the program + 1
-    const int current = *patchWord;
-    const int bank = current == -1 ? 0 : (int) ((uint32_t) current & 0xffffff00u);
+    constexpr int kNoneItem = 1000; // program items are the program + 1
+    const int bank = (int) ((uint32_t) *patchWord & 0xffffff00u);
+    const int current = *patchWord & 0xff;
+    int k = gSoundMaps.CountPatches (id, library, channel, bank);
+    if (k == 0)
+    {
+        library = 0;
+        k = 128;
+    }
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
     if (withNone)
+        menu.addItem (kNoneItem, TRANS ("None"), true, false);
+    juce::String texts[128];
+    bool listed[128] = {};
+    int items = withNone ? 1 : 0;
+    for (int i = 0; i < k; ++i)
     {
-        menu.addItem (kNoneItem, TRANS ("None"), true, current == -1);
-        menu.addSeparator();
-    }
-    const int named = gSoundMaps.CountPatches (id, library, channel, bank);
-    for (int program = 0; program < (named > 0 ? named : 128); ++program)
-    {
-        juce::String name, number;
-        if (named > 0 && gSoundMaps.GetPatchName (id, library, channel, bank, program, name, number))
+        juce::String name;
+        int q = i;
+        gSoundMaps.GetPatchAt (id, library, channel, bank, i, name, q);
+        if (q >= 0 && q <= 127 && ! listed[q])
         {
-            if (name == "-")
-            {
-                menu.addSeparator();
-                continue;
-            }
-            if (name == number)
-                continue; // a drum kit number without a kit
-            name = number + " - " + name;
+            listed[q] = true;
+            texts[q] = juce::String (q + 1) + "-" + name;
+            ++items;
         }
-        else
-            name = juce::String (program + 1);
-        menu.addItem (program + 1, name, true, current != -1 && (current & 0xff) == program);
     }
-    const int r = CModalSeam::PopupMenu (menu);
+    for (int q = 0; q < 128; ++q)
+        if (listed[q])
+            menu.addItem (q + 1, texts[q], true, q == current);
+    // long lists are shown in columns
+    juce::PopupMenu::Options options;
+    if (const int columns = (int) (0.5 * std::sqrt ((double) items)); columns > 0)
+        options = options.withMaximumNumColumns (columns);
+    const int r = CModalSeam::PopupMenu (menu, options);
     if (r == kNoneItem)
-        *patchWord = -1;
+        *patchWord = (int) (((uint32_t) *patchWord & 0xffffff00u) | 0xffu);
     else if (r >= 1 && r <= 128)
         *patchWord = bank | (r - 1);
     else

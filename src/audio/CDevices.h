@@ -2,7 +2,7 @@
 #include <juce_core/juce_core.h>
 
 class CTrack;
-namespace juce { class Component; class PopupMenu; }
+namespace juce { class Component; class PopupMenu; class XmlElement; }
 
 // Turns device ids into names and back and routes tracks to devices. Device ids: negative
 // none; 0 and 1 the GM Players; 2-1999 entry id of the engine's MIDI output names; 2000-2999
@@ -53,9 +53,13 @@ public:
 
     // Sound-map libraries of a device.
     juce::String GetLibraryName (int id, int n) const;
-    // Adds the instruments of library lib of device id to menu in entry order, entry i with
-    // item id base + i + 1; answers the number added (0 for an unknown library).
+    // Adds the instruments of library lib of device id to menu in its menu levels (nested
+    // submenus), instrument i with item id base + i + 1; answers the number of items added.
     int ShowInstrumentMenu (int id, int lib, juce::PopupMenu& menu, int base) const;
+    // Appends the library's menu tree to parent: "Root", "Ensemble", "Section", "Group",
+    // "Separator" and "Instrument" elements, each with "Name"; an instrument also with "Number",
+    // its position in the library. Levels that hold nothing are left out.
+    void WriteLibraryXml (int id, int lib, juce::XmlElement& parent) const;
     int FindKontaktLibrary (int id) const;
     int FindViennaLibrary (int id) const;
     // Bank word of bank n of a library; -256 when there is none.

@@ -6,93 +6,124 @@
 #include "audio/TSoundMapEntry.h"
 
 struct TPlayback;
+struct TSoundMap;
+struct TMenuCursor;
+struct TKeySwitchList;
+struct TControllerList;
+struct TNoteNameList;
 
-// The sound-map queries of the playback devices (device id, library index of the map).
-// No sound-map documents are read: a library knows only the instruments handed to it with
-// SetInstruments; the General MIDI outputs (devices 0 and 1) name their programs and drum kits
-// as General MIDI does; every other query answers "no such map" (false, an empty result,
-// outputs left unchanged).
+// Adds to values[j] the sum of the lower-cased characters of the j-th "."-separated component
+// of text (blanks and "-" not counted); at most 8 components. The caller zeroes values first.
+void ParseNoteValues (const juce::String& text, int16_t values[8]);
+
+// The instrument definition documents ("Sound Maps" in the support folder) of the devices
+// present, read into gSoundMapTable, and the queries on them by device id and library index
+// (a position in the device's library list). The two GM Players answer from the "General MIDI"
+// document; while none is loaded they name programs, kits and drums as General MIDI does.
+// Queries answer empty, null, false, -1 or 0 instead of failing. Message thread.
 class CSoundMaps
 {
 public:
+    CSoundMaps();
     // Does nothing; called at quit.
     static void Shutdown();
-    // Reads the instrument definition documents that apply to the devices and plug-ins
-    // present: at start-up and after the MIDI set-up or the known plug-ins changed. No
-    // document reader exists yet, so the lists handed over with SetInstruments stay as they are.
+    static void FreeTable();
+    // Empties the table and reads every "*.xml" under the "Sound Maps" folder (recursively)
+    // whose device is "General MIDI", a known instrument plug-in or an output's user name.
     void LoadInstrumentDefinitions();
+    // Fills map from a document's whole text (NUL-terminated).
+    void ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, TSoundMap& map);
+    // The attributes of a Menu, SubMenu, Section, Group, Range or Instrument tag.
+    void ParseInstrumentAttrs (TSoundMapEntry& entry, const char* tag, TSoundMap& map);
+    // Level's list names: the innermost named ones of the levels above.
+    void InheritListNames (int level);
 
-    // Controller names: 76-byte entries (64-byte name, int16 controller, separator byte, padding);
-    // by number: 128 entries.
-    static constexpr int kControllerEntry = 76;
-    bool GetControllers (int device, int library, const char* instrument, const uint8_t patchKey[16],
-                         CBuffer& result, bool byNumber, bool useInstrument);
-    // Key switches: 70-byte entries, 64-byte name then the int16 note number.
-    static constexpr int kKeySwitchEntry = 70;
-    bool GetKeySwitches (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
-    bool GetBank (int device, int library, int n, int& patchWord, juce::String& name);
-    // Name and number text of a program (channel 9: the drum kits); true when the map names
-    // its programs.
-    bool GetPatchName (int device, int library, int channel, int bankWord, int program, juce::String& name,
-                       juce::String& number);
-    // Programs the map lists in a bank (0 when it names none).
-    int CountPatches (int device, int library, int channel, int bankWord);
-    // Named numbered entries: 68 bytes (64-byte name, int16 number, int16 value).
-    // Sound-map libraries of a device: count, name of library i ("" out of range), index of
-    // a name (-1 none).
-    int CountLibraries (int device) const;
-    // Controller that carries an instrument's volume (7 where no map says otherwise).
-    int GetVolumeController (int device, int library) const;
-    // Default key switch pitch of an instrument, -1 none.
-    int GetDefaultKeySwitch (int device, int library) const;
-    juce::String GetLibraryName (int device, int i) const;
-    int FindLibrary (int device, const juce::String& name) const;
-    bool GetEntryList (int device, int library, const char* instrument, const uint8_t patchKey[16], CBuffer& result);
+    // ---- libraries
+    // The device's libraries in order; true when the General MIDI library was put in front.
+    bool GetLibraries (int id, std::vector<TSoundMap*>& list) const;
+    int CountLibraries (int id) const;
+    juce::String GetLibraryName (int id, int n) const;
+    int FindLibrary (int id, const juce::String& name) const;
+    // Library n of the device; past its libraries the n-th "General MIDI" record; null none.
+    TSoundMap* GetMap (int id, int n) const;
+    static bool IsViennaEnsemblePro (const juce::String& name);
+
+    // ---- instruments
+    // The first instrument of that name, or a later one with the exact sound id.
+    static TSoundMapEntry* FindInstrumentEntry (TSoundMap* map, const juce::String& name, const int16_t soundId[8]);
+    bool GetInstrument (int id, int lib, int n, TSoundMapEntry* out, bool preferredOnly) const;
+    bool FindInstrument (int id, int lib, const juce::String& name, TSoundMapEntry* out) const;
+    TSoundMapEntry* GetInstrumentAt (int id, int lib, int n) const;
+    // Index of the best instrument for a sound id (then by program); -1.
+    int FindInstrumentBySoundId (int id, int lib, int program, const int16_t soundId[8], bool preferPreferred) const;
     // The General MIDI instrument of a program (0-127), the one whose name the track name
-    // holds when several share it; fills the eight sound-id word codes and answers the
-    // instrument's name, or "" (codes untouched) for a program without one. Until the
-    // General MIDI sound map is read this answers from the built-in instrument table.
+    // holds when several share it; fills the eight sound-id values and answers the
+    // instrument's name, or "" (values untouched) for a program without one.
     juce::String FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const;
+    bool UsesPatchNames (int id, int lib) const;
+    // which 0 the library's legato controller, 1 its on value, any other its off value.
+    int GetDeviceSetting (int id, int lib, const juce::String& instrument, const int16_t soundId[8], int which) const;
+    bool UsesLegato (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const;
+    void RenameAriaProgram (int id, int lib, juce::String& name) const;
 
-    // Lookups keyed by an instrument of a library (device, library, voice name, sound id).
-    // Without documents they answer as a library without maps: volume on the device's
-    // controller, values unmapped, no switches, entries or banks; the General MIDI outputs
-    // name the drums of their kits ("Drum Set", "Percussion" and the kit names).
-    int GetVolumeController (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
-    int MapControllerValue (int device, int library, int value) const;
-    // Fills out from the library's switch of that name ("pizz" and "pizzicato" are one).
-    bool FindArticulation (int device, int library, const juce::String& instrument, const int16_t soundId[8],
-                           const juce::String& articulation, TPlayback* out) const;
-    // which 0 pedal controller, 1 down value, 2 up value.
-    int GetDeviceSetting (int device, int library, const juce::String& instrument, const int16_t soundId[8], int which) const;
-    int GetSustainController (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
-    bool GetSoundMapFlag (int device, int library, const juce::String& instrument, const int16_t soundId[8]) const;
-    bool GetNoteNames (int device, int library, const juce::String& instrument, const int16_t soundId[8],
+    // ---- switches, controllers, note names
+    bool GetKeySwitches (int id, int lib, const char* instrument, const int16_t soundId[8], TKeySwitchList* out) const;
+    // The key of the plain sustained sound; -1 without key switches.
+    int GetSustainController (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const;
+    // byNumber: 128 slots, slot = controller number; withLibrary: the library-wide names too.
+    bool GetControllers (int id, int lib, const char* instrument, const int16_t soundId[8], TControllerList* out,
+                         bool byNumber, bool withLibrary) const;
+    // Controller for volume; -1: volume is not sent as a controller.
+    int GetVolumeController (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const;
+    int GetVolumeController (int id, int lib) const;
+    int MapControllerValue (int id, int lib, int value) const;
+    bool GetNoteNames (int id, int lib, const juce::String& instrument, const int16_t soundId[8],
                        std::vector<TNoteName>& list) const;
-    // Instrument index of a library, or the one named name (its "name" field).
-    bool FindInstrument (int device, int library, const juce::String& name, TSoundMapEntry* out) const;
-    bool GetInstrument (int device, int library, int index, TSoundMapEntry* out, bool bMenuOnly) const;
-    // The instruments of one library, as a sound-map document lists them (replaces the list).
-    void SetInstruments (int device, int library, std::vector<TSoundMapEntry> list);
-    // Names library `library` of a device as its document does; a device counts the libraries
-    // up to its highest named one (unnamed lists stay uncounted).
-    void SetLibraryName (int device, int library, const juce::String& name);
-    // Number of banks of a library.
-    int HasBanks (int device, int library) const;
-    // The library names its programs: the GM Players always do.
-    bool UsesPatchNames (int device, int library) const;
+    // How the articulation is switched on the instrument, in the track's convention.
+    bool FindArticulation (int id, int lib, const juce::String& instrument, const int16_t soundId[8],
+                           const juce::String& articulation, TPlayback* out) const;
+    // Named numbered entries: no document gives any; always empty and false.
+    bool GetAuxList (int id, int lib, const char* instrument, const int16_t soundId[8], CBuffer& out) const;
+    // Default key switch pitch of a library's instruments, -1 none.
+    int GetDefaultKeySwitch (int id, int lib) const;
+
+    // ---- menus, banks and patches
+    int CountMenus (int id, int lib) const;
+    juce::String GetMenuName (int id, int lib, int n) const;
+    int CountSubMenus (int id, int lib, int m) const;
+    juce::String GetSubMenuName (int id, int lib, int m, int n) const;
+    int CountSections (int id, int lib, int m, int s) const;
+    juce::String GetSectionName (int id, int lib, int m, int s, int n) const;
+    int CountGroups (int id, int lib, int m, int s, int c) const;
+    juce::String GetGroupName (int id, int lib, int m, int s, int c, int n) const;
+    int CountMenuInstruments (int id, int lib, int m, int s, int c, int g) const;
+    int GetMenuInstrumentIndex (int id, int lib, int m, int s, int c, int g, int n) const;
+    juce::String GetMenuInstrumentName (int id, int lib, int m, int s, int c, int g, int n) const;
+    juce::String GetMenuInstrumentBreak (int id, int lib, int m, int s, int c, int g, int n) const;
+    // Banks the bank popup offers.
+    int HasBanks (int id, int lib) const;
+    bool GetBank (int id, int lib, int n, int& bankWord, juce::String& name) const;
+    int CountPatches (int id, int lib, int channel, int bankWord) const;
+    bool GetPatchName (int id, int lib, int channel, int bankWord, int program, juce::String& name,
+                       juce::String& number) const;
+    bool GetPatchAt (int id, int lib, int channel, int bankWord, int n, juce::String& name, int& program) const;
 
 private:
-    struct TLibrary
-    {
-        int device;
-        int library;
-        std::vector<TSoundMapEntry> instruments;
-        juce::String name;
-    };
-    TLibrary& GetLibraryList (int device, int library);
-    const TLibrary* FindLibraryList (int device, int library) const;
-    std::vector<TLibrary> m_libraries;
+    static void AllocateTable();
+    static bool IsDevicePresent (const juce::String& device);
+    void LoadFile (const juce::File& file);
+    void ClearListNamesFrom (int level);
+    void ReadListNameAttrs (const char* tag, int level);
+    // GetMap, or null for a library without documents where the built-in General MIDI names
+    // of devices 0 and 1 answer instead.
+    bool IsBuiltInGM (int id, int lib) const;
+
+    // names of the lists in force at each level while a document is parsed
+    char m_keySwitchListNames[5][128] {};
+    char m_ctrlSwitchListNames[5][128] {};
+    char m_articulationListNames[5][128] {};
+    char m_noteNameListNames[5][128] {};
+    bool m_tableFullNoted = false;
 };
 
 extern CSoundMaps gSoundMaps;

@@ -1,6 +1,8 @@
 #include "audio/TSoundMapReader.h"
 #include <cstring>
 #include <cctype>
+#include <juce_core/juce_core.h>
+#include "items/CPitchUtil.h"
 
 namespace
 {
@@ -118,4 +120,106 @@ bool GetTagAttrLong (const char* tag, const char* attr, int64_t* out)
         return false;
     *out = ParseDecimal (value);
     return true;
+}
+
+bool GetTagAttrByte (const char* tag, const char* attr, int8_t* out)
+{
+    char value[kTagBufferSize];
+    if (! GetTagAttr (tag, attr, value))
+        return false;
+    *out = (int8_t) (uint8_t) (uint64_t) ParseDecimal (value);
+    return true;
+}
+
+namespace
+{
+bool SameText (const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b)
+        if (std::tolower ((unsigned char) *a) != std::tolower ((unsigned char) *b))
+            return false;
+    return *a == *b;
+}
+
+// 1 on, 0 off, -1 neither.
+int ReadSwitch (const char* value, bool numbers)
+{
+    if (SameText (value, "on") || SameText (value, "yes") || (numbers && std::strcmp (value, "1") == 0))
+        return 1;
+    if (SameText (value, "off") || SameText (value, "no") || (numbers && std::strcmp (value, "0") == 0))
+        return 0;
+    return -1;
+}
+} // namespace
+
+bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out)
+{
+    char value[kTagBufferSize];
+    if (! GetTagAttr (tag, attr, value))
+        return false;
+    if (const int v = ReadSwitch (value, true); v >= 0)
+        *out = (int8_t) v;
+    return true;
+}
+
+bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out)
+{
+    char value[kTagBufferSize];
+    if (! GetTagAttr (tag, attr, value))
+        return false;
+    if (const int v = ReadSwitch (value, false); v >= 0)
+        *out = (int16_t) v;
+    return true;
+}
+
+bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out)
+{
+    char value[kTagBufferSize];
+    if (! GetTagAttr (tag, attr, value))
+        return false;
+    *out = (int16_t) gPitchUtil.ParsePitchText (value, 0);
+    return true;
+}
+
+bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out)
+{
+    int16_t v = 0;
+    if (! GetTagAttrPitch (tag, attr, &v))
+        return false;
+    *out = (int8_t) v;
+    return true;
+}
+
+void SkipComment (TSoundMapReader& reader, const char (&tag)[kTagBufferSize])
+{
+    if (tag[256] != 0)
+        return;
+    for (const char* p = reader.pos; *p != 0; ++p)
+        if (p[0] == '-' && p[1] == '>')
+        {
+            reader.pos = p + 2;
+            return;
+        }
+    reader.pos += std::strlen (reader.pos);
+}
+
+void CopyTextField (char* field, int size, const char* text)
+{
+    if (size <= 0)
+        return;
+    int n = (int) strnlen (text, (size_t) size);
+    if (n >= size)
+    {
+        n = size - 1;
+        // step back over continuation bytes so that no character is cut in two
+        while (n > 0 && ((unsigned char) text[n] & 0xc0) == 0x80)
+            --n;
+    }
+    std::memcpy (field, text, (size_t) n);
+    field[n] = 0;
+    // a field holds UTF-8 only: other bytes become "?"
+    if (! juce::CharPointer_UTF8::isValidString (field, n))
+        for (int i = 0; i < n; ++i)
+            if ((unsigned char) field[i] >= 0x80)
+                field[i] = '?';
 }

@@ -30,3 +30,17 @@ bool GetTagAttr (const char* tag, const char* attr, char (&value)[kTagBufferSize
 // when the attribute is present; answers whether it was.
 bool GetTagAttrInt (const char* tag, const char* attr, int16_t* out);
 bool GetTagAttrLong (const char* tag, const char* attr, int64_t* out);
+bool GetTagAttrByte (const char* tag, const char* attr, int8_t* out);
+// "on", "yes", "1" give 1, "off", "no", "0" give 0 (any case); another value leaves out as it
+// is. Answers whether the attribute is present.
+bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out);
+// The same with "on"/"yes" and "off"/"no" only.
+bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out);
+// A note name ("C#3", octave by the middle-C preference) or a number, 0-127.
+bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out);
+bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out);
+// After a "<!" tag that was not closed by "-" or "/": moves past the next "->", so that a
+// comment may hold ">".
+void SkipComment (TSoundMapReader& reader, const char (&tag)[kTagBufferSize]);
+// Copies text into a field of size bytes, cut at a UTF-8 character boundary, NUL-terminated.
+void CopyTextField (char* field, int size, const char* text);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "app/CBuffer.h"
 #include "audio/CSoundMaps.h"
+#include "audio/TSoundMap.h"
 #include "controls/CComboBox.h"
 #include "controls/CLookAndFeel.h"
 #include "app/TPreferences.h"
@@ -139,13 +140,13 @@ void FillNoteCombo (CComboBox* box, int device, int library, const char* instrum
         box->addItem (TRANS ("None"), 1);
 
     juce::String switches[128];
-    CBuffer list;
-    const bool hasSwitches = gSoundMaps.GetKeySwitches (device, library, instrument, patchKey, list);
-    if (hasSwitches)
-    {
-        ForEachNumberedEntry (list, CSoundMaps::kKeySwitchEntry,
-                              [&switches] (int note, const juce::String& name) { switches[note] = name; });
-    }
+    int16_t soundId[8];
+    std::memcpy (soundId, patchKey, sizeof soundId);
+    TKeySwitchList list;
+    const bool hasSwitches = gSoundMaps.GetKeySwitches (device, library, instrument, soundId, &list);
+    for (const auto& k : list.entries)
+        if (k.key >= 0 && k.key < 128)
+            switches[k.key] = EntryName (reinterpret_cast<const uint8_t*> (k.name));
     for (int pitch = 0; pitch <= 125; ++pitch)
     {
         juce::String text = gPitchUtil.GetPitchText (pitch, 0, 0, gPrefs.m_middleC);
@@ -172,21 +173,20 @@ void FillControllerCombo (CComboBox* box, int device, int library, const char* i
         box->addItem (noneText, 1);
         offset = 2;
     }
-    CBuffer names;
-    bool found = gSoundMaps.GetControllers (device, library, instrument, patchKey, names, true, true);
+    int16_t soundId[8];
+    std::memcpy (soundId, patchKey, sizeof soundId);
+    TControllerList names;
+    bool found = gSoundMaps.GetControllers (device, library, instrument, soundId, &names, true, true);
     if (! found)
     {
-        const uint8_t noKey[16] = {};
-        names.Clear();
-        found = gSoundMaps.GetControllers (0, 0, "", noKey, names, true, true);
+        const int16_t noKey[8] = {};
+        found = gSoundMaps.GetControllers (0, 0, "", noKey, &names, true, true);
     }
     if (! found)
         return;
-    const auto* data = (const uint8_t*) names.GetData();
-    const size_t available = names.GetSize() / CSoundMaps::kControllerEntry;
     for (int c = 0; c < 128; ++c)
     {
-        juce::String name = (size_t) c < available ? EntryName (data + (size_t) c * CSoundMaps::kControllerEntry) : juce::String();
+        juce::String name = (size_t) c < names.entries.size() ? EntryName (reinterpret_cast<const uint8_t*> (names.entries[(size_t) c].name)) : juce::String();
         if (name.isEmpty() && showAll)
             if (const char* standard = juce::MidiMessage::getControllerName (c))
                 name = standard;
@@ -203,7 +203,9 @@ void FillProgramCombo (CComboBox* box, int device, int library, int channel, int
     box->addItem (TRANS ("None"), 1);
 
     CBuffer entries;
-    if (gSoundMaps.GetEntryList (device, library, instrument, patchKey, entries))
+    int16_t soundId[8];
+    std::memcpy (soundId, patchKey, sizeof soundId);
+    if (gSoundMaps.GetAuxList (device, library, instrument, soundId, entries))
     {
         juce::StringArray names[128];
         ForEachNumberedEntry (entries, kListEntry,

@@ -100,7 +100,7 @@ CPickInstrument::CPickInstrument (const TTrackRequest& request, const juce::Stri
         deviceName = TRANS ("None");
     m_instrument = FindByName (m_device, m_library, instrumentName, &m_entry);
     if (m_instrument >= 0)
-        m_menu = m_subMenu = m_section = m_group = -1;
+        TakeMenuPath();
     else
     {
         m_menu = m_subMenu = m_section = m_group = 0;
@@ -178,20 +178,31 @@ void CPickInstrument::Refresh()
     if (hasSound)
     {
         // the same sound in the new device or library, when it has one
-        int16_t key[8];
-        std::copy (m_entry.soundId, m_entry.soundId + 8, key);
-        m_instrument = FindMapInstrument (m_device, m_library, m_entry.program, key);
-        if (m_instrument >= 0 && gSoundMaps.GetInstrument (m_device, m_library, m_instrument, &e, false))
+        const int found = gSoundMaps.FindInstrumentBySoundId (m_device, m_library, m_entry.program, m_entry.soundId, true);
+        m_instrument = -1;
+        if (gSoundMaps.GetInstrument (m_device, m_library, found, &e, false))
+        {
             m_entry = e;
-        else
-            m_instrument = -1;
+            m_instrument = found;
+            TakeMenuPath();
+        }
     }
-    else if (! (m_instrument >= 0 && gSoundMaps.GetInstrument (m_device, m_library, m_instrument, &e, false)
-                && Text64 (e.name) == Text64 (m_entry.name)))
-        m_instrument = -1; // an instrument without a sound id is kept only in its own library
+    else if (m_instrument >= 0 && gSoundMaps.GetInstrument (m_device, m_library, m_instrument, &e, false)
+             && Text64 (e.name) == Text64 (m_entry.name))
+        TakeMenuPath(); // an instrument without a sound id is kept only in its own library
+    else
+        m_instrument = -1;
     gLastPickDevice = m_device;
     m_browser.Fill();
     m_browser.repaint();
+}
+
+void CPickInstrument::TakeMenuPath()
+{
+    m_menu = m_entry.menuIndex;
+    m_subMenu = m_entry.subMenuIndex;
+    m_section = m_entry.sectionIndex;
+    m_group = m_entry.groupIndex;
 }
 
 void CPickInstrument::UpdateDeviceTexts()

@@ -42,6 +42,8 @@ public:
     bool IsTrackMode() const { return m_voice < 0; }
 
     int32_t m_device = -1, m_voice = -1;
+    // The menu path of the entry copy becomes the chooser's.
+    void TakeMenuPath();
     int32_t m_menu = -1, m_subMenu = -1, m_section = -1, m_group = -1; // path in the library's menus
     int32_t m_instrument = -1;
     int32_t m_numLibraries = 0, m_library = -1;

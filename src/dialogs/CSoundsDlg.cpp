@@ -70,49 +70,12 @@ juce::PopupMenu::Options At (juce::Component* c) { return juce::PopupMenu::Optio
 
 int FindMapInstrument (int device, int library, int program, int16_t key[8])
 {
-    TSoundMapEntry e {};
-    if (! gSoundMaps.GetInstrument (device, library, 0, nullptr, false))
-        return -1;
-    const int L = KeyLength (key);
-    int best = 0;
-    if (L > 0)
-    {
-        for (int i = 0; gSoundMaps.GetInstrument (device, library, i, &e, false); ++i)
-        {
-            const int m = KeyMatch (key, e.soundId, L);
-            if (m == L && KeyLength (e.soundId) == L)
-                return i;
-            best = std::max (best, m);
-        }
-    }
-    if (best >= 2)
-    {
-        // the family's own entry (its key no longer than the shared part) or its preferred one
-        int first = -1;
-        for (int i = 0; gSoundMaps.GetInstrument (device, library, i, &e, false); ++i)
-        {
-            if (KeyMatch (key, e.soundId, L) != best)
-                continue;
-            if (KeyLength (e.soundId) == best || e.preferred != 0)
-                return i;
-            if (first < 0)
-                first = i;
-        }
-        return first;
-    }
-    if (program < 0)
-        return -1;
-    int found = -1;
-    for (int i = 0; gSoundMaps.GetInstrument (device, library, i, &e, false); ++i)
-    {
-        if (e.program != program)
-            continue;
-        std::copy (e.soundId, e.soundId + 8, key);
-        if (e.preferred != 0)
-            return i;
-        found = i;
-    }
-    return found;
+    const int i = gSoundMaps.FindInstrumentBySoundId (device, library, program, key, false);
+    // an instrument found by its program hands its sound id back
+    if (const TSoundMapEntry* e = gSoundMaps.GetInstrumentAt (device, library, i))
+        if (KeyMatch (key, e->soundId, KeyLength (key)) < 2)
+            std::copy (e->soundId, e->soundId + 8, key);
+    return i;
 }
 
 int FindMapInstrumentByName (int device, int library, const juce::String& name, int program, int16_t key[8])

@@ -232,12 +232,12 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
         }
     }
     SendSetup();
-    SetVoicePitch (voice, (int8_t) ((entry.transposition >> 16) & 0xff));
+    SetVoicePitch (voice, (int8_t) entry.pitchOffset);
 }
 
 void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
 {
-    const int8_t pitchOffset = (int8_t) ((entry.transposition >> 16) & 0xff);
+    const int8_t pitchOffset = (int8_t) entry.pitchOffset;
     if (voice <= 0)
     {
         if (! bEntryClefs)
@@ -251,7 +251,7 @@ void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
         SetAbbr (Text64 (entry.abbr));
         m_rangeHigh = entry.highNote;
         m_rangeLow = entry.lowNote;
-        m_transposeSteps = (int16_t) (entry.transposition & 0xffff);
+        m_transposeSteps = entry.transpose;
 
         SetStemDir (voice, 0);
         SetVoicePitch (voice, pitchOffset);
@@ -273,12 +273,12 @@ void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
 
         const int type = (entry.clef == 11 || entry.clef == 12) ? 3 : (entry.grandStaff != 0 ? 1 : 0);
         SetStaffType (type, entry.clef, entry.transposeClef, true);
-        if (entry.staffLines < 5)
-            m_lineMap = kLineMaps[entry.staffLines];
-        if (entry.clef == 11 && entry.firstDrumNote != 0)
+        if (entry.numLines >= 0 && entry.numLines < 5)
+            m_lineMap = kLineMaps[entry.numLines];
+        if (entry.clef == 11 && entry.staffPitch != 0)
         {
             std::memset ((void*) m_drumParts, 0, sizeof m_drumParts);
-            m_drumParts[0].pitch = entry.firstDrumNote;
+            m_drumParts[0].pitch = entry.staffPitch;
         }
         // A new pitch offset sounds the written notes elsewhere; moving them up and back again
         // would only re-place their rests and beams, so only the clef is repaired.
@@ -290,7 +290,7 @@ void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
     else if (entry.channel != -1)
         SetChannel (voice, std::max<int> (entry.channel, 0));
 
-    const int32_t patch = (int32_t) (((uint32_t) entry.bankWord & 0xffffff00u) | entry.program);
+    const int32_t patch = (int32_t) ((entry.patchWord & 0xffffff00u) | (uint8_t) entry.program);
     SetPatchId (voice, patch, false);
     const int shown = std::max (voice, 0);
     if (patch != -1 && gCurMidi != nullptr)

@@ -5,6 +5,7 @@
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
 #include "audio/CSoundMaps.h"
+#include "audio/TSoundMap.h"
 #include "drawing/SymbolTables.h"
 #include "libraries/TExpressionDef.h"
 #include "panels/PaletteCommands.h"
@@ -106,18 +107,15 @@ void CTrack::LoadPlaybackFromSoundMaps()
         gSoundMaps.FindArticulation (device, library, voiceName, soundId, ArticulationSoundName (i), &m_articulations.entries[i]);
 
     std::memset ((void*) m_keySwitches, 0, sizeof m_keySwitches);
-    CBuffer list;
-    if (gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), reinterpret_cast<const uint8_t*> (soundId), list))
+    TKeySwitchList list;
+    if (gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), soundId, &list))
     {
-        const int count = std::min (64, (int) (list.GetSize() / CSoundMaps::kKeySwitchEntry));
+        const int count = std::min (64, (int) list.entries.size());
         for (int i = 0; i < count; ++i)
         {
-            const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * CSoundMaps::kKeySwitchEntry;
-            std::memcpy (m_keySwitches[i].name, e, 64);
+            std::memcpy (m_keySwitches[i].name, list.entries[(size_t) i].name, 64);
             m_keySwitches[i].name[63] = 0;
-            int16_t key = 0;
-            std::memcpy (&key, e + 64, 2);
-            m_keySwitches[i].key = key;
+            m_keySwitches[i].key = list.entries[(size_t) i].key;
         }
     }
 

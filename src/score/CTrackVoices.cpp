@@ -7,6 +7,7 @@
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
+#include "audio/TSoundMap.h"
 #include "audio/TBus.h"
 #include "playback/CMidi.h"
 #include "score/CTrack.h"
@@ -368,7 +369,7 @@ int CTrack::GetSustainController (int voice) const
 bool CTrack::GetSoundMapFlag (int voice) const
 {
     const int v = Voice (voice);
-    return gSoundMaps.GetSoundMapFlag (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
+    return gSoundMaps.UsesLegato (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
                                        GetVoiceNameForLookup (v), m_soundIds[v]);
 }
 
@@ -387,22 +388,18 @@ namespace
 int CTrack::AddControllerMenuItems (int voice, juce::PopupMenu& menu, int firstId) const
 {
     const int v = Voice (voice);
-    CBuffer list;
+    TControllerList list;
     const juce::String name = GetVoiceNameForLookup (v);
     if (! gSoundMaps.GetControllers (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
-                                     name.toRawUTF8(), reinterpret_cast<const uint8_t*> (m_soundIds[v]), list, false, true))
+                                     name.toRawUTF8(), m_soundIds[v], &list, false, true))
         return 0;
-    const int count = (int) (list.GetSize() / CSoundMaps::kControllerEntry);
+    const int count = (int) list.entries.size();
     for (int i = 0; i < count; ++i)
     {
-        const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * CSoundMaps::kControllerEntry;
-        const juce::String label = Text64 (reinterpret_cast<const char*> (e));
-        int16_t controller = 0;
-        std::memcpy (&controller, e + 64, 2);
+        const TControllerDef& e = list.entries[(size_t) i];
+        const juce::String label = Text64 (e.name);
         if (label.isNotEmpty())
-            menu.addItem (firstId + i, label, controller != -1, false);
-        if (e[66] != 0)
-            menu.addSeparator();
+            menu.addItem (firstId + i, label, e.cc != -1, false);
     }
     return count;
 }
@@ -410,18 +407,13 @@ int CTrack::AddControllerMenuItems (int voice, juce::PopupMenu& menu, int firstI
 int CTrack::AddKeySwitchMenuItems (int voice, juce::PopupMenu& menu, int firstId) const
 {
     const int v = Voice (voice);
-    CBuffer list;
+    TKeySwitchList list;
     const juce::String name = GetVoiceNameForLookup (v);
     if (! gSoundMaps.GetKeySwitches (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
-                                     name.toRawUTF8(), reinterpret_cast<const uint8_t*> (m_soundIds[v]), list))
+                                     name.toRawUTF8(), m_soundIds[v], &list))
         return 0;
-    const int count = (int) (list.GetSize() / CSoundMaps::kKeySwitchEntry);
+    const int count = (int) list.entries.size();
     for (int i = 0; i < count; ++i)
-    {
-        const auto* e = static_cast<const uint8_t*> (list.GetData()) + i * CSoundMaps::kKeySwitchEntry;
-        int16_t key = 0;
-        std::memcpy (&key, e + 64, 2);
-        menu.addItem (firstId + i, Text64 (reinterpret_cast<const char*> (e)), key != -1, false);
-    }
+        menu.addItem (firstId + i, Text64 (list.entries[(size_t) i].name), list.entries[(size_t) i].key != -1, false);
     return count;
 }

@@ -5,6 +5,7 @@
 #include "app/TError.h"
 #include "app/TPreferences.h"
 #include "audio/CSoundMaps.h"
+#include "audio/TSoundMap.h"
 #include "items/CExpression.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -45,31 +46,27 @@ void CAddExprTask::Execute()
     const int device = track->m_voices[0].deviceId;
     const int library = track->m_voices[v].libraryIndex > 1000 ? 0 : track->m_voices[v].libraryIndex;
     const juce::String voiceName = track->GetVoiceNameForLookup (v);
-    const auto* key = reinterpret_cast<const uint8_t*> (track->m_soundIds[v]);
-    CBuffer list;
+    const int16_t* key = track->m_soundIds[v];
     juce::String name;
-    if (m_cmd == 13621 && gSoundMaps.GetControllers (device, library, voiceName.toRawUTF8(), key, list, false, true))
+    TControllerList controllers;
+    TKeySwitchList switches;
+    if (m_cmd == 13621 && gSoundMaps.GetControllers (device, library, voiceName.toRawUTF8(), key, &controllers, false, true))
     {
-        if (m_param >= 0 && (size_t) (m_param + 1) * CSoundMaps::kControllerEntry <= list.GetSize())
+        if (m_param >= 0 && m_param < (int) controllers.entries.size())
         {
-            const auto* e = static_cast<const uint8_t*> (list.GetData()) + m_param * CSoundMaps::kControllerEntry;
-            int16_t cc = 0, value = 0;
-            std::memcpy (&cc, e + 64, 2);
-            std::memcpy (&value, e + 66, 2);
-            expr->m_playback.ctrlNum = (uint8_t) std::clamp (cc + 1, 0, 128);
-            expr->m_playback.ctrlValue = (uint8_t) std::clamp<int> (value, 0, 127);
-            name = Name64 (e);
+            const TControllerDef& e = controllers.entries[(size_t) m_param];
+            expr->m_playback.ctrlNum = (uint8_t) std::clamp (e.cc + 1, 0, 128);
+            expr->m_playback.ctrlValue = (uint8_t) std::clamp<int> (e.value, 0, 127);
+            name = Name64 (reinterpret_cast<const uint8_t*> (e.name));
         }
     }
-    else if (m_cmd == 13622 && gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), key, list))
+    else if (m_cmd == 13622 && gSoundMaps.GetKeySwitches (device, library, voiceName.toRawUTF8(), key, &switches))
     {
-        if (m_param >= 0 && (size_t) (m_param + 1) * CSoundMaps::kKeySwitchEntry <= list.GetSize())
+        if (m_param >= 0 && m_param < (int) switches.entries.size())
         {
-            const auto* e = static_cast<const uint8_t*> (list.GetData()) + m_param * CSoundMaps::kKeySwitchEntry;
-            int16_t pitch = 0;
-            std::memcpy (&pitch, e + 64, 2);
-            expr->m_playback.ksPitch = (uint8_t) std::clamp (pitch + 1, 0, 128);
-            name = Name64 (e);
+            const TKeySwitchEntry& e = switches.entries[(size_t) m_param];
+            expr->m_playback.ksPitch = (uint8_t) std::clamp (e.key + 1, 0, 128);
+            name = Name64 (reinterpret_cast<const uint8_t*> (e.name));
         }
     }
     if (name.isNotEmpty())

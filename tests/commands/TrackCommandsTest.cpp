@@ -15,6 +15,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "tasks/CScoreTask.h"
+#include "support/SoundMapFixtures.h"
 
 namespace
 {
@@ -207,7 +208,7 @@ TEST_F (TrackCommandsTest, EqualSingleStaffNeighboursShareABracket)
     std::strcpy (flute.name, "Flute");
     const int16_t id[8] = { 11, 22, 0, 0, 0, 0, 0, 0 };
     std::copy (id, id + 8, flute.soundId);
-    gSoundMaps.SetInstruments (0, 0, { flute });
+    SoundMapFixtures::SetInstruments (0, 0, { flute });
     struct Case
     {
         const char* what;
@@ -243,7 +244,7 @@ TEST_F (TrackCommandsTest, EqualSingleStaffNeighboursShareABracket)
         }
         CloseAllUnsaved();
     }
-    gSoundMaps.SetInstruments (0, 0, {});
+    SoundMapFixtures::Clear();
 }
 
 TEST_F (TrackCommandsTest, DeleteTrackAsksAndLeavesTheCursorOnTheTrackBefore)

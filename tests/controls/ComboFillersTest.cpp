@@ -138,9 +138,9 @@ TEST (CSoundMaps, PatchNamesOfTheGeneralMidiMapOnly)
         { 1, 3, 40, "Violin", "41", true },
         { 0, 9, 0, "Standard Kit", "1", true },
         { 0, 9, 3, "4", "4", true },      // no kit on that program: its number
-        { 0, 0, -1, "0", "0", true },     // no program
-        { 2, 0, 5, "None", "5", false },  // a device without a map
-        { 2000, 0, 5, "None", "5", false },
+        { 0, 0, -1, "None", "", true },   // no program
+        { 2, 0, 5, "None", "", false },   // a device without a map
+        { 2000, 0, 5, "None", "", false },
     };
     for (const auto& c : cases)
     {

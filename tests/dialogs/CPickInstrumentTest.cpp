@@ -9,6 +9,8 @@
 #include "dialogs/CPickInstrument.h"
 #include "panels/CLibraryPanel.h"
 #include "platform/CModalSeam.h"
+#include "support/SoundMapFixtures.h"
+#include "TestPaths.h"
 
 namespace
 {
@@ -31,10 +33,10 @@ protected:
         gLastPickDevice = -1;
         gInsertBelow = true;
         // GM Player 1: two libraries; the second has the flute under another index
-        gSoundMaps.SetInstruments (0, 0, { Entry ("Flute", 3, 1), Entry ("Oboe", 3, 2), Entry ("Bell", 0, 0) });
-        gSoundMaps.SetInstruments (0, 1, { Entry ("Oboe II", 3, 2), Entry ("Flute II", 3, 1) });
-        gSoundMaps.SetLibraryName (0, 0, "First");
-        gSoundMaps.SetLibraryName (0, 1, "Second");
+        SoundMapFixtures::SetInstruments (0, 0, { Entry ("Flute", 3, 1), Entry ("Oboe", 3, 2), Entry ("Bell", 0, 0) });
+        SoundMapFixtures::SetInstruments (0, 1, { Entry ("Oboe II", 3, 2), Entry ("Flute II", 3, 1) });
+        SoundMapFixtures::SetLibraryName (0, 0, "First");
+        SoundMapFixtures::SetLibraryName (0, 1, "Second");
         m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
             m_titles.add (r.title);
             return TModalAnswer { m_menuAnswer, {} };
@@ -43,11 +45,7 @@ protected:
     void TearDown() override
     {
         m_script.reset();
-        for (int lib = 0; lib < 2; ++lib)
-        {
-            gSoundMaps.SetInstruments (0, lib, {});
-            gSoundMaps.SetLibraryName (0, lib, {});
-        }
+        SoundMapFixtures::Clear();
         gAudioEngine = m_savedEngine;
         gLastPickDevice = -1;
         gInsertBelow = true;
@@ -217,4 +215,68 @@ TEST_F (PickInstrumentTest, DeviceKindButtonsChooseNoneOrKeepEverythingWhenDismi
     insert.m_insertBelow.setToggleState (false, juce::dontSendNotification);
     EXPECT_TRUE (insert.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_FALSE (gInsertBelow);
+}
+
+TEST_F (PickInstrumentTest, TheBrowserWalksTheLibrarysMenuLevels)
+{
+    // the strings document: menu "Strings", section "Solo", group "Violins" with two violins,
+    // and a viola beside the group
+    const juce::File home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home").getNonexistentChildFile ("pick-levels", "");
+    const juce::File folder = home.getChildFile (".config/Tellwick/Kestrune 5/Sound Maps");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("soundmaps/strings.xml").copyFileTo (folder.getChildFile ("strings.xml")));
+    ::setenv ("KESTRUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
+    gSoundMaps.LoadInstrumentDefinitions();
+    ::unsetenv ("KESTRUNE_HOME");
+    ASSERT_EQ (gSoundMaps.CountLibraries (0), 1);
+
+    const auto names = [] (const CBrowsePane::TBrowseColumn& c) {
+        juce::StringArray out;
+        for (int r = 0; r < c.numRows; ++r)
+            out.add (c.rows[(size_t) r].name);
+        return out.joinIntoString (",");
+    };
+    CPickInstrument pick (Request (0, 0), "Violin Pizz", false);
+    const CBrowsePane& b = pick.m_browser;
+    // opened on an instrument in a group: every level shows, its row selected; the viola sits
+    // in the menu itself, so the submenu level shows it
+    EXPECT_EQ (pick.m_instrument, 1);
+    ASSERT_EQ (b.m_numColumns, 5);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ (b.m_columns[c].kind, c);
+    EXPECT_EQ (names (b.m_columns[0]), "Strings");
+    EXPECT_EQ (names (b.m_columns[1]), "Viola");
+    EXPECT_EQ (names (b.m_columns[2]), "Solo");
+    EXPECT_EQ (names (b.m_columns[3]), "Violins");
+    EXPECT_EQ (names (b.m_columns[4]), "Violin,Violin Pizz");
+    const int selected[5] = { 0, -1, 0, 0, 1 };
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ (b.m_columns[c].selected, selected[c]) << c;
+
+    // an instrument row: chosen, its level's folder choice cleared, the columns stay
+    pick.m_browser.RowSelected (1, 0);
+    EXPECT_EQ (pick.m_instrument, 2);
+    EXPECT_EQ (b.m_numColumns, 5);
+    EXPECT_EQ (b.m_columns[1].selected, 0);
+    // a menu row resets the levels below it to their first entries and rebuilds the columns
+    pick.m_section = pick.m_group = -1;
+    pick.m_browser.Fill();
+    EXPECT_EQ (b.m_numColumns, 3);
+    pick.m_browser.RowSelected (0, 0);
+    EXPECT_EQ (pick.m_menu, 0);
+    EXPECT_EQ (pick.m_subMenu, -1); // the menu has no submenus
+    EXPECT_EQ (pick.m_section, 0);
+    EXPECT_EQ (pick.m_group, 0);
+    EXPECT_EQ (b.m_numColumns, 5);
+    // the group's instruments column: a row chooses by its place in the group
+    pick.m_browser.RowSelected (4, 0);
+    EXPECT_EQ (pick.m_instrument, 0);
+    pick.m_browser.RowSelected (4, 5);
+    EXPECT_EQ (pick.m_instrument, 0);
+
+    // no library: no column, the message
+    m_menuAnswer = 10000;
+    pick.buttonClicked (&pick.m_libraryBtn);
+    EXPECT_EQ (b.m_numColumns, 0);
+    SoundMapFixtures::Clear();
 }

@@ -15,6 +15,7 @@
 #include "score/TrackPresets.h"
 #include "tasks/CSelect.h"
 #include "../playback/SeqFixture.h"
+#include "support/SoundMapFixtures.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ TSoundMapEntry Entry (const char* name, int clef, bool grand = false)
     e.lowNote = 20;
     e.highNote = 100;
     e.channel = -1;
-    e.bankWord = (int32_t) 0xffffff00;
+    e.patchWord = 0xffffffffu;
     e.program = 4;
     return e;
 }
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        gSoundMaps.SetInstruments (0, 0, {});
+        SoundMapFixtures::Clear();
         ::unsetenv ("KESTRUNE_HOME");
     }
     juce::File m_home;
@@ -131,7 +132,8 @@ TEST_F (TrackDeviceTest, ANewPitchOffsetLeavesTheWrittenNotesWhereTheyAre)
     AddPlayNote (s->GetTrkBar (0, 1), 480, 250, 64);
     const auto bar0 = BarBytes (s->GetTrkBar (0, 0)), bar1 = BarBytes (s->GetTrkBar (0, 1));
     TSoundMapEntry e = Entry ("Clarinet", 0);
-    e.transposition = (5 << 16) | 0xfffe; // voice pitch 5, written 2 steps down
+    e.pitchOffset = 5; // voice pitch 5, written 2 steps down
+    e.transpose = -2;
     t.ApplyInstrument (0, true, e);
     EXPECT_EQ (t.GetVoicePitch (0), 5);
     EXPECT_EQ (t.m_transposeSteps, -2);
@@ -146,7 +148,7 @@ TEST_F (TrackDeviceTest, NoToTheArticulationQuestionLeavesTheTable)
     TSoundMapEntry e = Entry ("Violin pizz", 0);
     e.articulations[0] = 21;
     e.articulations[1] = 3;
-    gSoundMaps.SetInstruments (0, 0, { e });
+    SoundMapFixtures::SetInstruments (0, 0, { e });
     t.m_articulations.entries[2].keySwitch0 = 12;
     TPlaybackTable before;
     t.CopyArticulationsTo (before);

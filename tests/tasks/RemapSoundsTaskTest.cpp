@@ -11,6 +11,8 @@
 #include "dialogs/CSoundsDlg.h"
 #include "score/CTrack.h"
 #include "tasks/CScoreTask.h"
+#include "support/SoundMapFixtures.h"
+#include "support/ScopedAudioEngine.h"
 
 namespace
 {
@@ -31,12 +33,7 @@ class RemapSoundsTest : public DocManagerTest
 protected:
     void TearDown() override
     {
-        for (int lib = 0; lib < 3; ++lib)
-            for (int device : { 0, 1, 2000, 2001 })
-            {
-                gSoundMaps.SetInstruments (device, lib, {});
-                gSoundMaps.SetLibraryName (device, lib, {});
-            }
+        SoundMapFixtures::Clear();
         gRemapUseNewName = true;
         DocManagerTest::TearDown();
     }
@@ -130,8 +127,8 @@ TEST_F (RemapSoundsTest, ANewInstrumentKeepsTheTrackNameUnlessTheNewNameIsWanted
     TSoundMapEntry oboe = Entry ("Oboe", { 5, 6 }, 68);
     std::strcpy (oboe.title, "Oboe");
     std::strcpy (oboe.abbr, "Ob.");
-    gSoundMaps.SetInstruments (0, 0, { Entry ("Flute", { 5, 7 }, 73), oboe });
-    gSoundMaps.SetLibraryName (0, 0, "General MIDI");
+    SoundMapFixtures::SetInstruments (0, 0, { Entry ("Flute", { 5, 7 }, 73), oboe });
+    SoundMapFixtures::SetLibraryName (0, 0, "General MIDI");
     for (bool useNew : { false, true })
     {
         SCOPED_TRACE (useNew);
@@ -219,10 +216,10 @@ TEST_F (RemapSoundsTest, TableCellsChooseDevicesChannelsAndInstruments)
         EXPECT_EQ (dlg.m_newChannel[1], -1);
 
         // two libraries of the track's device: ids run on from one library to the next
-        gSoundMaps.SetInstruments (0, 0, { Entry ("A", {}), Entry ("B", {}) });
-        gSoundMaps.SetInstruments (0, 1, { Entry ("C", {}), Entry ("D", {}), Entry ("E", {}) });
-        gSoundMaps.SetLibraryName (0, 0, "First");
-        gSoundMaps.SetLibraryName (0, 1, "Second");
+        SoundMapFixtures::SetInstruments (0, 0, { Entry ("A", {}), Entry ("B", {}) });
+        SoundMapFixtures::SetInstruments (0, 1, { Entry ("C", {}), Entry ("D", {}), Entry ("E", {}) });
+        SoundMapFixtures::SetLibraryName (0, 0, "First");
+        SoundMapFixtures::SetLibraryName (0, 1, "Second");
         struct Pick
         {
             int id, library, instrument;
@@ -246,7 +243,14 @@ TEST_F (RemapSoundsTest, TableCellsChooseDevicesChannelsAndInstruments)
 
 TEST_F (RemapSoundsTest, FindMapInstrumentPrefersTheSameKeyThenTheFamilyThenTheProgram)
 {
-    gSoundMaps.SetInstruments (2000, 0,
+    CScopedAudioEngine engine;
+    juce::PluginDescription d;
+    d.name = d.descriptiveName = "Sampler";
+    d.fileOrIdentifier = "/nowhere/Sampler.vst3";
+    d.pluginFormatName = "VST3";
+    d.isInstrument = true;
+    engine->GetKnownPlugins().addType (d);
+    SoundMapFixtures::SetInstruments (2000, 0,
                                { Entry ("Violin Solo", { 1, 2, 3 }, 40), Entry ("Violins", { 1, 2 }, 40),
                                  Entry ("Viola", { 1, 4 }, 41), Entry ("Horn A", { 7, 1 }, 60),
                                  Entry ("Horn B", { 7, 2 }, 60, true), Entry ("Horn C", { 7, 3 }, 60),
@@ -309,11 +313,11 @@ TEST_F (RemapSoundsTest, SettingAllDevicesMatchesEveryRowInTheNewLibrary)
     ASSERT_GE (sampler, 2000);
     ASSERT_GE (aria, 2000);
     // each track's instrument found in its own map, then in the sampler's second library
-    gSoundMaps.SetInstruments (0, 0, { Entry ("Flute", { 3, 1 }), Entry ("Oboe", { 3, 2 }) });
-    gSoundMaps.SetInstruments (sampler, 0, {});
-    gSoundMaps.SetInstruments (sampler, 1, { Entry ("Solo Oboe", { 3, 2 }), Entry ("Solo Flute", { 3, 1 }) });
-    gSoundMaps.SetLibraryName (sampler, 0, "Basic");
-    gSoundMaps.SetLibraryName (sampler, 1, "Solo");
+    SoundMapFixtures::SetInstruments (0, 0, { Entry ("Flute", { 3, 1 }), Entry ("Oboe", { 3, 2 }) });
+    SoundMapFixtures::SetInstruments (sampler, 0, {});
+    SoundMapFixtures::SetInstruments (sampler, 1, { Entry ("Solo Oboe", { 3, 2 }), Entry ("Solo Flute", { 3, 1 }) });
+    SoundMapFixtures::SetLibraryName (sampler, 0, "Basic");
+    SoundMapFixtures::SetLibraryName (sampler, 1, "Solo");
     {
         LooseDialog d (18);
         CSoundsDlg& dlg = *d.dlg;
@@ -374,7 +378,7 @@ TEST_F (RemapSoundsTest, SettingAllDevicesMatchesEveryRowInTheNewLibrary)
 
 TEST_F (RemapSoundsTest, InstrumentChangeLeavesTheScoreAndNoUndoStep)
 {
-    gSoundMaps.SetInstruments (0, 0, { Entry ("Flute", {}), Entry ("Oboe", {}) });
+    SoundMapFixtures::SetInstruments (0, 0, { Entry ("Flute", {}), Entry ("Oboe", {}) });
     CScore* s = Open (2);
     ASSERT_NE (s, nullptr);
     const juce::MemoryBlock before = SavedBytes (s);
@@ -427,7 +431,7 @@ TEST_F (RemapSoundsTest, TracksAfterOneWithoutAnAriaInstanceAskForANewOne)
         if (gDevices.GetDeviceName (id, false).startsWith ("ARIA Player"))
             aria = id;
     ASSERT_GE (aria, 2000);
-    gSoundMaps.SetInstruments (aria, 0, { Entry ("Strings", { 7, 3 }) });
+    SoundMapFixtures::SetInstruments (aria, 0, { Entry ("Strings", { 7, 3 }) });
     CScore* s = Open (3);
     ASSERT_NE (s, nullptr);
     Remap ([aria] (CSoundsDlg& dlg) {
@@ -448,6 +452,6 @@ TEST_F (RemapSoundsTest, TracksAfterOneWithoutAnAriaInstanceAskForANewOne)
         EXPECT_EQ (s->GetTrack (t)->GetInstrumentId(), -1);
     }
     CloseAllUnsaved();
-    gSoundMaps.SetInstruments (aria, 0, {});
+    SoundMapFixtures::Clear();
     gAudioEngine = saved;
 }
