@@ -327,17 +327,6 @@ void CLibraryPanel::ScoreChanged()
     ShowOutputMode();
 }
 
-void WriteLibraryXml (int device, int library, juce::XmlElement& root)
-{
-    TSoundMapEntry e {};
-    for (int n = 0; gSoundMaps.GetInstrument (device, library, n, &e, true); ++n)
-    {
-        auto* item = root.createNewChildElement ("Instrument");
-        item->setAttribute ("Name", juce::String::fromUTF8 (e.name, (int) strnlen (e.name, sizeof e.name)));
-        item->setAttribute ("Number", n);
-    }
-}
-
 void CLibraryPanel::RebuildTree (bool openFirst)
 {
     juce::XmlElement root ("Root");
@@ -370,7 +359,7 @@ void CLibraryPanel::RebuildTree (bool openFirst)
     gPrefs.m_lastLibrary = gSoundMaps.GetLibraryName (m_deviceId, m_libraryIndex);
 
     m_root->clearSubItems();
-    WriteLibraryXml (m_deviceId, m_libraryIndex, root);
+    gDevices.WriteLibraryXml (m_deviceId, m_libraryIndex, root);
     m_nextId = 0;
     AddItems (m_root.get(), root);
 

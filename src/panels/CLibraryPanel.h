@@ -85,9 +85,6 @@ extern CLibraryPanel* gLibraryPanel;
 extern juce::String gLibrarySearchText;
 extern int32_t gLibrarySearchPos;
 
-// Appends the instruments of a device's sound library to `root`: "Instrument" elements with
-// "Name" and "Number" (the entry's index), in the library's order.
-void WriteLibraryXml (int device, int library, juce::XmlElement& root);
 // The first item at or below `item` in build order whose name holds `text` (case ignored)
 // and whose id lies after gLibrarySearchPos; null when none.
 CLibraryItem* FindLibraryItem (CLibraryItem* item, const juce::String& text);

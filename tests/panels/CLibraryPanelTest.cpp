@@ -6,6 +6,8 @@
 #include <cstring>
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
+#include "audio/TMidiDevice.h"
+#include "../support/SoundMapFixtures.h"
 #include "panels/CLibraryPanel.h"
 #include "tasks/CScoreTask.h"
 
@@ -30,10 +32,16 @@ protected:
         const juce::File presets = CLibraryPanel::GetPresetFolder();
         WriteTestFile (presets.getChildFile ("Strings/Viola.xml"), "<Patches/>");
         ASSERT_TRUE (presets.getChildFile ("Old").createDirectory().wasOk());
-        gSoundMaps.SetInstruments (0, 0, { NamedEntry ("Violin"), NamedEntry ("Cello") });
-        gSoundMaps.SetLibraryName (0, 0, "Strings Library");
-        gSoundMaps.SetLibraryName (1, 0, "One");
-        gSoundMaps.SetLibraryName (1, 1, "Two");
+        // device 1 is an output of its own name, so that its documents are not device 0's
+        m_savedOutputs = gMidiOutputList;
+        if (gMidiOutputList.size() < 2)
+            gMidiOutputList.resize (2);
+        gMidiOutputList[1].userName = "Second Output";
+        SoundMapFixtures::Clear();
+        SoundMapFixtures::SetInstruments (0, 0, { NamedEntry ("Violin"), NamedEntry ("Cello") });
+        SoundMapFixtures::SetLibraryName (0, 0, "Strings Library");
+        SoundMapFixtures::SetLibraryName (1, 0, "One");
+        SoundMapFixtures::SetLibraryName (1, 1, "Two");
         CLibraryPanel::ForgetRememberedLibraries();
         Panel().m_deviceId = 0;
         Panel().m_libraryIndex = 0;
@@ -49,12 +57,8 @@ protected:
     }
     void TearDown() override
     {
-        for (int d = 0; d < 2; ++d)
-            for (int lib = 0; lib < 2; ++lib)
-            {
-                gSoundMaps.SetInstruments (d, lib, {});
-                gSoundMaps.SetLibraryName (d, lib, {});
-            }
+        SoundMapFixtures::Clear();
+        gMidiOutputList = m_savedOutputs;
         CLibraryPanel::ForgetRememberedLibraries();
         gLibrarySearchPos = 0;
         gLibrarySearchText = {};
@@ -78,6 +82,7 @@ protected:
 
     TempHome m_home;
     CAudioEngine m_engine;
+    TMidiDeviceList m_savedOutputs;
     CAudioEngine* m_savedEngine = nullptr;
     std::vector<int> m_answers;
     juce::StringArray m_seen;
@@ -200,7 +205,6 @@ TEST_F (LibraryPanelTest, SearchSteps)
 
 TEST_F (LibraryPanelTest, FirstDeviceChoiceTakesItsOnlyLibrary)
 {
-    gSoundMaps.SetLibraryName (0, 0, "Strings Library");
     Panel().m_deviceId = 5;
     m_answers = { 1 }; // device 0: one library
     Panel().buttonClicked (&Panel().m_outputBtns[0]);
