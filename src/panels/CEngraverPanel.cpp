@@ -1,4 +1,5 @@
 #include "panels/CEngraverPanel.h"
+#include <functional>
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
 #include "controls/CLookAndFeel.h"
@@ -375,23 +376,30 @@ bool CEngraverPanel::ApplyToPart()
     return true;
 }
 
+namespace
+{
+// Runs a change of the page layout with the score out of scroll mode, which lays pages out,
+// and puts scroll mode back after.
+void OutsideScrollMode (CScore& s, const std::function<void()>& change)
+{
+    const bool scroll = s.IsScrollMode();
+    if (scroll)
+        s.SetScrollMode (false, false);
+    change();
+    if (scroll)
+        s.SetScrollMode (true, true);
+}
+} // namespace
+
 void CEngraverPanel::ApplyEngraver (CScoreTask* task, bool relayout)
 {
     CScore* s = task != nullptr ? task->GetScore() : gActiveScore;
     if (s == nullptr)
         return;
-    if (s->IsScrollMode())
-    {
-        s->SetScrollMode (false, false);
+    OutsideScrollMode (*s, [&] {
         s->SetEngraver (m_engraverCopy, relayout);
         s->RecalcNameOffsets (true);
-        s->SetScrollMode (true, true);
-    }
-    else
-    {
-        s->SetEngraver (m_engraverCopy, relayout);
-        s->RecalcNameOffsets (true);
-    }
+    });
     RepaintScoreView();
 }
 
@@ -400,14 +408,7 @@ void CEngraverPanel::ApplyNoteSpacing (CScoreTask* task)
     CScore* s = task != nullptr ? task->GetScore() : gActiveScore;
     if (s == nullptr)
         return;
-    if (s->IsScrollMode())
-    {
-        s->SetScrollMode (false, false);
-        s->SetNoteSpacingTable (m_noteSpacingCopy, true);
-        s->SetScrollMode (true, true);
-    }
-    else
-        s->SetNoteSpacingTable (m_noteSpacingCopy, true);
+    OutsideScrollMode (*s, [&] { s->SetNoteSpacingTable (m_noteSpacingCopy, true); });
     RepaintScoreView();
 }
 

@@ -131,6 +131,18 @@ CInstrumentDropSource* gInstrumentDropSource = nullptr;
 
 namespace
 {
+// The score's cursor moved to the staff under a point of the pane (no staff: m_pStaff null).
+TScoreCursor CursorAt (CPagePane& pane, CScore* s, juce::Point<int> p)
+{
+    gArtist->SetGraphics (GetMeasureGraphics());
+    TScoreCursor c = s->GetCursor();
+    c.m_pPagePane = &pane;
+    c.m_page = pane.GetPage();
+    c.m_pPage = s->GetPage (c.m_page);
+    s->FindStaffAt ({ p.x, p.y }, &c);
+    return c;
+}
+
 // An instrument of the library dropped at p: on a staff it changes that track's instrument,
 // beside a staff it is inserted above or below it, into an empty score as its first track.
 // A device without a free channel asks first.
@@ -148,12 +160,7 @@ void DropInstrument (CPagePane& pane, CScore* s, juce::Point<int> p)
         gDocManager.InsertTracks (request);
         return;
     }
-    gArtist->SetGraphics (GetMeasureGraphics());
-    TScoreCursor c = s->GetCursor();
-    c.m_pPagePane = &pane;
-    c.m_page = pane.GetPage();
-    c.m_pPage = s->GetPage (c.m_page);
-    s->FindStaffAt ({ p.x, p.y }, &c);
+    TScoreCursor c = CursorAt (pane, s, p);
     CStaff* st = c.m_pStaff;
     CTrack* track = c.m_pTrack;
     if (st == nullptr || track == nullptr)
@@ -235,12 +242,7 @@ void DropUserPreset (CPagePane& pane, CScore* s, juce::Point<int> p)
         gDocManager.RemapSounds (0, text.toRawUTF8(), false, false);
         return;
     }
-    gArtist->SetGraphics (GetMeasureGraphics());
-    TScoreCursor c = s->GetCursor();
-    c.m_pPagePane = &pane;
-    c.m_page = pane.GetPage();
-    c.m_pPage = s->GetPage (c.m_page);
-    s->FindStaffAt ({ p.x, p.y }, &c);
+    TScoreCursor c = CursorAt (pane, s, p);
     CStaff* st = c.m_pStaff;
     if (st == nullptr || c.m_pTrack == nullptr)
         return;
