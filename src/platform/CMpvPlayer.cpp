@@ -159,6 +159,7 @@ void CMpvPlayer::Close()
     m_loaded = false;
     m_file = juce::File();
     m_duration = 0.0;
+    m_seeking = false;
     m_size = {};
     m_frame = juce::Image();
 }
@@ -169,15 +170,25 @@ void CMpvPlayer::Stop() { SetMpvFlag (m_mpv, "pause", true); }
 
 bool CMpvPlayer::IsPlaying() const { return m_mpv != nullptr && ! FlagProperty (m_mpv, "pause"); }
 
-double CMpvPlayer::GetPosition() const { return DoubleProperty (m_mpv, "time-pos", 0.0); }
+// mpv moves "time-pos" only when a seek has finished: until then the place asked for is the
+// position, so that nothing shows the old time in between.
+double CMpvPlayer::GetPosition() const
+{
+    return m_seeking ? m_seekTarget : DoubleProperty (m_mpv, "time-pos", 0.0);
+}
 
 void CMpvPlayer::SetPosition (double seconds)
 {
     if (m_mpv == nullptr)
         return;
-    const juce::String at (juce::jlimit (0.0, juce::jmax (0.0, m_duration), seconds), 6);
+    const double target = juce::jlimit (0.0, juce::jmax (0.0, m_duration), seconds);
+    const juce::String at (target, 6);
     const char* cmd[] = { "seek", at.toRawUTF8(), "absolute+exact", nullptr };
-    mpv_command (m_mpv, cmd);
+    if (mpv_command (m_mpv, cmd) >= 0)
+    {
+        m_seekTarget = target;
+        m_seeking = true;
+    }
 }
 
 void CMpvPlayer::SetVolume (float volume)
@@ -191,9 +202,9 @@ void CMpvPlayer::SetVolume (float volume)
 void CMpvPlayer::handleAsyncUpdate()
 {
     if (m_mpv != nullptr)
-        while (mpv_wait_event (m_mpv, 0)->event_id != MPV_EVENT_NONE)
-        {
-        }
+        for (auto id = mpv_wait_event (m_mpv, 0)->event_id; id != MPV_EVENT_NONE; id = mpv_wait_event (m_mpv, 0)->event_id)
+            if (id == MPV_EVENT_PLAYBACK_RESTART)
+                m_seeking = false;
     if (RenderPendingFrame() && onNewFrame)
         onNewFrame();
 }

@@ -48,6 +48,8 @@ private:
     juce::File m_file;
     bool m_loaded = false;
     double m_duration = 0.0;
+    double m_seekTarget = 0.0;
+    bool m_seeking = false;
     juce::Rectangle<int> m_size;
     float m_volume = 1.0f;
     juce::Image m_frame;
