@@ -1,12 +1,17 @@
 // Offline audio export speed: a three-minute, 16-track General MIDI song (the notes of
 // synth_song.py: chords, bass, pads, two melodies, drums, program bursts every 30 s) built in
 // code, imported as a score and exported to WAV through the GM Players. Also the time and
-// memory it takes to give 1 and 5 open scores their audio graphs.
+// memory it takes to give 1 and 5 open scores their audio graphs, and the longest step the
+// export dialog takes on the message thread while it writes one file per track.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include "BenchMain.h"
 #include "ExportTool.h"
 #include "MusicXmlTool.h"
+#include "../tests/playback/SeqFixture.h"
+#include "app/Flags.h"
+#include "dialogs/CExportAudioDlg.h"
+#include "playback/CTapeDeck.h"
 #include "platform/CModalSeam.h"
 
 namespace
@@ -182,6 +187,67 @@ void BM_OpenScoresGraphs (benchmark::State& state)
     gScore = gActiveScore = gMainScore = nullptr;
 }
 BENCHMARK (BM_OpenScoresGraphs)->Arg (1)->Arg (5)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// "One file per track" from the export dialog for 16 one-bar tracks, its timer run by hand as
+// the message loop would: the longest single call (Start, a timer step, the end of a file and
+// the start of the next) is how long the window stops answering.
+void BM_DialogExportStall (benchmark::State& state)
+{
+    SeqFixture seq;
+    CTapeDeck deck;
+    gTapeDeck = &deck;
+    const TPreferences saved = gPrefs;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("AudioExportBench-dialog");
+    gPrefs.m_audioExportFolder = folder.getFullPathName();
+    gPrefs.m_renderType = 0;
+    gFlags[kFlagLoop] = 0;
+    gPlayState = 0;
+    gExportMode = 2;
+    gExportFormat = 1;
+    gExportSampleRate = 44100;
+    gExportBits = 16;
+    gExportReplace = true;
+    gExportFileName = "Stall";
+    auto score = seq.MakePlayScore (16, 1);
+    for (int t = 0; t < 16; ++t)
+        AddPlayNote (score->GetTrkBar (t, 0), 0, 1, 48 + 2 * t, 1, 3, 100);
+    score->InitAudioEngine (true);
+    gActiveScore = gMainScore = score.get();
+    double longest = 0.0, total = 0.0;
+    for (auto _ : state)
+    {
+        folder.deleteRecursively();
+        CExportAudioDlg dlg;
+        dlg.CreateControls();
+        const auto begin = std::chrono::steady_clock::now();
+        auto timed = [&longest] (auto&& step) {
+            const auto t0 = std::chrono::steady_clock::now();
+            step();
+            longest = std::max (longest, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count());
+        };
+        timed ([&] { dlg.buttonClicked (&dlg.m_startBtn); });
+        for (int i = 0; i < 100000 && dlg.IsExporting(); ++i)
+        {
+            juce::Thread::sleep (10);
+            timed ([&] { dlg.timerCallback(); });
+        }
+        const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
+        total += wall;
+        state.SetIterationTime (wall);
+        if (folder.getNumberOfChildFiles (juce::File::findFiles) != 16)
+        {
+            state.SkipWithError ("not every track was written");
+            break;
+        }
+    }
+    state.counters["longest_step_ms"] = longest;
+    state.counters["files"] = 16;
+    folder.deleteRecursively();
+    gActiveScore = gMainScore = nullptr;
+    gTapeDeck = nullptr;
+    gPrefs = saved;
+}
+BENCHMARK (BM_DialogExportStall)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);
 } // namespace
 
 KESTRUNE_BENCH_GUI_MAIN()

@@ -24,7 +24,7 @@ constexpr int kPageFrames = 200;
 void SetFonts()
 {
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gEngraver.SetDefaults();
 }
 

@@ -55,7 +55,7 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
     }
     const auto savedPrefs = gPrefs;
     gPrefs.m_renderType = 0;
-    gPrefs.m_bMonoExport = o.mono ? 1 : 0;
+    gPrefs.m_bExportMono = o.mono ? 1 : 0;
     gPrefs.m_bSendSync = 0;
     gCurMidi = &gMidi;
     gPlayState = 1;

@@ -37,7 +37,7 @@ int CountItems (CTrkBar* tb)
 std::unique_ptr<CScore> MakePageScore (int* itemsOnPage)
 {
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (20, 40);

@@ -27,7 +27,7 @@ inline void SetUp()
     ToleranceForXErrors();
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
     gGrooveMusicFont = BenchFont ("Ferunel GrooveU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
     // the fonts of words, lyrics and tempo marks, as start-up gives them without a preferences file

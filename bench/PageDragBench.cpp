@@ -22,7 +22,7 @@ namespace
 std::unique_ptr<CScore> MakeScore (int tracks)
 {
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
     auto s = MakeQuarterNotesScore (tracks, 4);

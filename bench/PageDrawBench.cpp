@@ -19,7 +19,7 @@ namespace
 std::unique_ptr<CScore> MakeScore()
 {
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gEngraver.SetDefaults();
     auto s = std::make_unique<CScore>();
     // Two tracks: five systems of seven measures per page.

@@ -22,7 +22,7 @@ namespace
 void SetFonts()
 {
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gEngraver.SetDefaults();
 }
 

@@ -98,7 +98,7 @@ BENCHMARK (BM_PlayedNoteToEnteredNote)->Unit (benchmark::kMillisecond)->Iteratio
 
 void BM_ChooseFontOpening (benchmark::State& state)
 {
-    TFontInfo font = gTextFont;
+    TFontInfo font = gDefaultTextFont;
     font.size = 12;
     for (auto _ : state)
     {

@@ -163,7 +163,7 @@ std::unique_ptr<CScore> MakeSpannerScore()
 {
     gEngraver.SetDefaults();
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     auto s = std::make_unique<CScore>();
     s->SetupNewScore (1, 20, false);
     gScore = gActiveScore = gMainScore = s.get();

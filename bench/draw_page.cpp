@@ -17,7 +17,7 @@ void SetUpFonts()
     if (! gFontNames.isEmpty())
         return;
     LoadFontNames (gFontNames);
-    gTextFont = BenchFont ("Liberation Serif", 10);
+    gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", (int) (3 * kSpace));
 }
@@ -26,7 +26,7 @@ void DrawPage (CArtist& artist)
 {
     const int rect[4] = { 0, 0, kPageWidth, kPageHeight };
     artist.EraseRect (rect);
-    artist.SetFontInfo (gTextFont);
+    artist.SetFontInfo (gDefaultTextFont);
     artist.SetFontSize (24.0f);
     artist.TextCenter ("Sonata in D", kPageWidth / 2.0f, 60.0f);
     const float left = 60.0f, width = (float) kPageWidth - 120.0f;

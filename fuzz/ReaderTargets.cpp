@@ -118,7 +118,7 @@ void SetUpDrawing()
         info.size = (int16_t) size;
         return info;
     };
-    gTextFont = record ("Liberation Serif", 10);
+    gDefaultTextFont = record ("Liberation Serif", 10);
     gLabelFont = record ("Liberation Sans", 10);
     gDefaultMusicFont = gMusicFont = record ("FerunelU", 30);
     gGrooveMusicFont = record ("Ferunel GrooveU", 30);
@@ -479,7 +479,7 @@ void RunOldChunk (const TBytes& input)
                 if (input[1] % 2 == 0)
                     ReadFontTableChunk (table, file, CChunkFile::MakeTag ("FNTS"));
                 else
-                    ReadOldMacFontTableChunk (table, file, CChunkFile::MakeTag ("FNTS"));
+                    ReadOldMacFontNames (table, file, CChunkFile::MakeTag ("FNTS"));
                 for (int i = 0; i < table.GetCount(); ++i)
                 {
                     TFontInfo font { table[i].id, 10, 0, 0 };

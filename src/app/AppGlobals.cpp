@@ -10,7 +10,7 @@ int32_t gScreenWidth = 0;
 uint8_t gWideLayout = 1;
 
 TFontInfo gLabelFont { -1, 7, 0, 0 };
-TFontInfo gTextFont { -1, 10, 0, 0 };
+TFontInfo gDefaultTextFont { -1, 10, 0, 0 };
 TFontInfo gDefaultMusicFont { -1, 18, 0, 0 };
 TFontInfo gBravuraFont { -1, 17, 0, 0 };
 TFontInfo gMusicFont { -1, 18, 0, 0 };
@@ -28,7 +28,7 @@ uint8_t* gScratchBuffer = nullptr;
 char gCurVoiceName[64] = {};
 char gVoiceNameSlots[8][128] = {};
 uint8_t gShowGuitarFrames = 1;
-int32_t gLanguage = 0;
+int32_t gUILanguage = 0;
 juce::String gAppName;
 juce::String gMakerName { "Tellwick" };
 int32_t gBendSubType = 0;

@@ -15,7 +15,7 @@ extern int32_t gScreenWidth;
 extern uint8_t gWideLayout;
 
 extern TFontInfo gLabelFont;
-extern TFontInfo gTextFont;
+extern TFontInfo gDefaultTextFont;
 extern TFontInfo gDefaultMusicFont;
 extern TFontInfo gBravuraFont;
 extern TFontInfo gMusicFont;
@@ -32,7 +32,7 @@ extern int32_t gPlaySpeed;       // percent
 constexpr int kScratchBufferSize = 64000;
 extern uint8_t* gScratchBuffer;  // scratch space of item sorting and the old-file readers
 extern uint8_t gShowGuitarFrames;
-extern int32_t gLanguage;
+extern int32_t gUILanguage;
 extern juce::String gAppName;
 extern juce::String gMakerName;
 extern int32_t gBendSubType;

@@ -90,7 +90,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
 
     LoadInstalledFontNames (gFontNames);
     gLabelFont = FontRecord (FindFontIndex (gFontNames, "Arial", true), 7);
-    gTextFont = FontRecord (FindFontIndex (gFontNames, "Times New Roman", true), 10);
+    gDefaultTextFont = FontRecord (FindFontIndex (gFontNames, "Times New Roman", true), 10);
     gDefaultMusicFont = FontRecord (FindFontIndex (gFontNames, "FerunelU", false), 18);
 
     if (gDefaultMusicFont.index == -1)
@@ -109,16 +109,16 @@ void KestruneApp::initialise (const juce::String& commandLine)
 
     gGrooveMusicFont = FontRecord (FindFontIndex (gFontNames, "Ferunel GrooveU", false), 16);
     const int grooveText = FindFontIndex (gFontNames, "Ferunel Groove Text", false);
-    gGrooveTextFont = FontRecord (grooveText != -1 ? grooveText : gTextFont.index, 10);
+    gGrooveTextFont = FontRecord (grooveText != -1 ? grooveText : gDefaultTextFont.index, 10);
     gBravuraFont = FontRecord (FindFontIndex (gFontNames, "Bravura", false), 17);
 
     gBravuraFontSet = 0;
     gMusicFont = gDefaultMusicFont;
     gShowGuitarFrames = 1;
-    gChordFont = { gTextFont.index, 10, gTextFont.style, 0 };
-    gBendFont = { gTextFont.index, 9, gTextFont.style, 0 };
-    gChordSmallFont = { gTextFont.index, 7, gTextFont.style, 0 };
-    gImportTextFont = { gTextFont.index, 10, gTextFont.style, 0 };
+    gChordFont = { gDefaultTextFont.index, 10, gDefaultTextFont.style, 0 };
+    gBendFont = { gDefaultTextFont.index, 9, gDefaultTextFont.style, 0 };
+    gChordSmallFont = { gDefaultTextFont.index, 7, gDefaultTextFont.style, 0 };
+    gImportTextFont = { gDefaultTextFont.index, 10, gDefaultTextFont.style, 0 };
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         gScreenWidth = display->totalArea.getWidth();

@@ -85,7 +85,7 @@ const TField kMetronomeFlags[] = {
 const char* const kClickKeys[5] = { "Pitch", "Velocity", "Duration", "Device", "Channel" };
 const TField kRecord[] = {
     Flag ("SplitEnabled", &P::m_bSplitEnabled), Int ("SplitPitch", &P::m_splitPitch),
-    Flag ("OneVoice", &P::m_bRecOneVoice), Flag ("Tuplets", &P::m_bRecTuplets),
+    Flag ("OneVoice", &P::m_bOneVoice), Flag ("Tuplets", &P::m_bRecTuplets),
     Flag ("Staccato", &P::m_bRecStaccato), Flag ("Tenuto", &P::m_bRecTenuto),
     Int ("StaccatoValue", &P::m_recStaccatoValue), Int ("TenutoValue", &P::m_recTenutoValue),
 };
@@ -275,7 +275,7 @@ void OpenPrefsFile()
     // The stored choice of the preferences dialog; a first start is English.
     gPrefs.m_language = StoredLanguage();
     gUIFontName = "Arial";
-    gLanguage = 0;
+    gUILanguage = 0;
     const int language = gPrefs.m_language;
     if (language == 0)
         return;
@@ -286,7 +286,7 @@ void OpenPrefsFile()
         gPrefs.m_language = 0;
         return;
     }
-    gLanguage = language;
+    gUILanguage = language;
     const auto path = GetResourcesFolder().getChildFile ("Languages").getChildFile (kLanguages[language].file);
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (path, false));
     SetVersionText(); // now in the chosen language
@@ -425,7 +425,7 @@ void ReadPrefsElement (const juce::XmlElement& xml, TPreferences& p)
             const auto name = e->getStringAttribute (key, GetFontName (gFontNames, font.index));
             int index = FindFontIndex (gFontNames, name, true);
             if (index == 0)
-                index = gTextFont.index;
+                index = gDefaultTextFont.index;
             font.index = (int16_t) index;
             font.size = (int16_t) e->getIntAttribute (key + "-size", font.size);
             if (font.size == 0)

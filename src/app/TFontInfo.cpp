@@ -55,13 +55,13 @@ int FindFontIndex (const juce::StringArray& names, const juce::String& name, boo
     index = names.indexOf (substitute, false);
     if (index >= 0)
         return index;
-    return useDefault ? gTextFont.index : -1;
+    return useDefault ? gDefaultTextFont.index : -1;
 }
 
 juce::Font MakeFontFromIndex (const juce::StringArray& names, int index, int style, float size)
 {
     if (! juce::isPositiveAndBelow (index, names.size()))
-        index = gTextFont.index;
+        index = gDefaultTextFont.index;
     juce::String typeface = ResolveFontAlias (GetFontName (names, index));
     juce::Font font = typeface.isEmpty() ? juce::Font (1.0f, style) : juce::Font (typeface, 1.0f, style);
     font = font.withPointHeight (size);

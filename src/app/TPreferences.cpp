@@ -135,7 +135,7 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_bLargeTools = 0;
     p.m_themeIndex = 0;
     p.m_bSplitEnabled = 1;
-    p.m_bRecOneVoice = 1;
+    p.m_bOneVoice = 1;
     p.m_filterType = 0;
     p.m_splitPitch = 60;
     p.m_bRecTuplets = 1;
@@ -187,24 +187,24 @@ void TPreferences::SetDefaults (TPreferences& p)
     p.m_autoSaveFolder = GetDocumentsFolder ("Auto Save").getFullPathName();
     p.m_syncDevice = {};
 
-    auto text = [] (int size, int style = 0) { return TFontInfo { gTextFont.index, (int16_t) size, (uint8_t) style, 0 }; };
-    const int textSize = gTextFont.size;
+    auto text = [] (int size, int style = 0) { return TFontInfo { gDefaultTextFont.index, (int16_t) size, (uint8_t) style, 0 }; };
+    const int textSize = gDefaultTextFont.size;
     p.m_fonts[kFontBarText] = text (10);
     p.m_fonts[kFontSystemText] = text (10);
     p.m_fonts[kFontRehearsalText] = text (10);
     p.m_fonts[kFontPageText] = text (10);
     p.m_fonts[kFontLyricText] = text (10);
     p.m_fonts[kFontBarNumber] = text (11);
-    p.m_fonts[kFontTrackName] = gTextFont;
-    p.m_fonts[kFontTrackAbbr] = gTextFont;
-    p.m_fonts[kFontTablature] = text (textSize * 3 / 4, gTextFont.style);
+    p.m_fonts[kFontTrackName] = gDefaultTextFont;
+    p.m_fonts[kFontTrackAbbr] = gDefaultTextFont;
+    p.m_fonts[kFontTablature] = text (textSize * 3 / 4, gDefaultTextFont.style);
     p.m_fonts[kFontEnding] = text (12);
     p.m_fonts[kFontTempo] = text (10);
     p.m_fonts[kFontMeter] = gMusicFont;
     p.m_fonts[kFontMultiRest] = text (textSize, 1);
-    p.m_fonts[kFontMetronome] = gTextFont;
+    p.m_fonts[kFontMetronome] = gDefaultTextFont;
     p.m_fonts[kFontChord] = text (15);
-    p.m_fonts[kFontGuitar] = gTextFont;
+    p.m_fonts[kFontGuitar] = gDefaultTextFont;
     p.m_fonts[kFontGuitarFret] = text (7);
 
     std::fill (std::begin (p.m_chordKindBytes), std::end (p.m_chordKindBytes), uint8_t (0));

@@ -88,7 +88,7 @@ struct TPreferences
     uint8_t m_bLargeTools = 0;
     int32_t m_themeIndex = 0; // 0-5; other stored values keep only the shared colours
     uint8_t m_bSplitEnabled = 0;
-    uint8_t m_bRecOneVoice = 0;
+    uint8_t m_bOneVoice = 0;
     int32_t m_filterType = 0; // record filter: 0 all, 1 only, 2 all except
     int32_t m_splitPitch = 0; // MIDI pitch
     uint8_t m_bRecTuplets = 0;
@@ -98,7 +98,7 @@ struct TPreferences
     int32_t m_recTenutoValue = 0;   // percent
     uint8_t m_recordFilter[kNumRecordFilters] = {};
     int32_t m_renderType = 0;
-    uint8_t m_bMonoExport = 0; // audio export writes one channel; set by the export dialog, not stored
+    uint8_t m_bExportMono = 0; // audio export writes one channel; set by the export dialog, not stored
     uint8_t m_bClickEnabled = 0;
     uint8_t m_bClickInRecord = 0;
     uint8_t m_bClickInPlay = 0;
@@ -148,7 +148,7 @@ struct TPreferences
     uint8_t m_bLeaveHilighted = 0;
 
     // Every field to its default; also caps gRecentFiles at 10, drops the stored tool-panel
-    // layout and copies m_engraver into gEngraver. Needs the start-up fonts (gTextFont,
+    // layout and copies m_engraver into gEngraver. Needs the start-up fonts (gDefaultTextFont,
     // gMusicFont) to be set. Creates the documents folders it names when missing.
     static void SetDefaults (TPreferences& prefs);
 

@@ -94,7 +94,7 @@ void COutputProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
     if (m_bRecording.load() && m_writer != nullptr && c >= 1)
     {
-        if (gPrefs.m_bMonoExport != 0)
+        if (gPrefs.m_bExportMono != 0)
         {
             for (int done = 0; done < n;)
             {
@@ -240,7 +240,7 @@ void COutputProcessor::StartRecording (const juce::String& path, int formatIndex
     m_writer.reset(); // completes the previous file
     m_file = file;
     auto stream = std::make_unique<juce::FileOutputStream> (m_file, 16384);
-    const int channels = gPrefs.m_bMonoExport != 0 ? 1 : 2;
+    const int channels = gPrefs.m_bExportMono != 0 ? 1 : 2;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (stream->openedOk())
     {

@@ -438,12 +438,12 @@ bool CDocManager::RunNewScoreDialog()
                     s->SetFile (juce::File());
                     s->SetName (TRANS ("Untitled") + "-" + juce::String (++gUntitledCount));
                     UpdateWindowTitle();
-                    if (gLanguage == 5 || gLanguage == 6)
+                    if (gUILanguage == 5 || gUILanguage == 6)
                     {
                         const int16_t ui = (int16_t) FindFontIndex (gFontNames, gUIFontName, true);
                         auto& set = s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)];
                         for (int entry : { (int) TScoreFontSet::kTrackName, (int) TScoreFontSet::kLyric })
-                            set.fonts[entry] = { ui, gTextFont.size, gTextFont.style, 0 };
+                            set.fonts[entry] = { ui, gDefaultTextFont.size, gDefaultTextFont.style, 0 };
                         if (gLyricPanel != nullptr)
                             gLyricPanel->SetLyricFont (set.fonts[TScoreFontSet::kLyric]);
                     }

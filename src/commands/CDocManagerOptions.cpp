@@ -160,7 +160,7 @@ void CDocManager::SetChordParentheses (int index, int v)
 TFontInfo CDocManager::GetGuitarFont()
 {
     const TFontInfo* f = CurrentSetFont (TScoreFontSet::kGuitar);
-    return f != nullptr ? *f : gTextFont;
+    return f != nullptr ? *f : gDefaultTextFont;
 }
 
 void CDocManager::SetGuitarFont (const TFontInfo& font)
@@ -175,7 +175,7 @@ void CDocManager::SetGuitarFont (const TFontInfo& font)
 TFontInfo CDocManager::GetGuitarFretFont()
 {
     const TFontInfo* f = CurrentSetFont (TScoreFontSet::kGuitarFret);
-    return f != nullptr ? *f : gTextFont;
+    return f != nullptr ? *f : gDefaultTextFont;
 }
 
 void CDocManager::SetGuitarFretFont (const TFontInfo& font)
@@ -190,13 +190,13 @@ void CDocManager::SetGuitarFretFont (const TFontInfo& font)
 TFontInfo CDocManager::GetTempoFont()
 {
     const TFontInfo* f = CurrentSetFont (TScoreFontSet::kTempo);
-    return f != nullptr ? *f : gTextFont;
+    return f != nullptr ? *f : gDefaultTextFont;
 }
 
 TFontInfo CDocManager::GetTempoTextFont()
 {
     const TFontInfo* f = CurrentSetFont (TScoreFontSet::kMetronome);
-    return f != nullptr ? *f : gTextFont;
+    return f != nullptr ? *f : gDefaultTextFont;
 }
 
 void CDocManager::KeepChordOptions (const CScore& score)

@@ -53,9 +53,9 @@ public:
     virtual void HideCancelButton();
     virtual void PressDone();
     virtual void EndDialog (int result);
-    virtual void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) {}
-    virtual void PaintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) {}
-    virtual void PaintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) {}
+    virtual void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) {}
+    virtual void PaintTableCell (juce::Graphics&, int row, int column, int width, int height, bool selected) {}
+    virtual void PaintTableRow (juce::Graphics&, int row, int width, int height, bool selected) {}
     void timerCallback() override;
 
     bool keyPressed (const juce::KeyPress& key) override;

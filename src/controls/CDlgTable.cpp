@@ -35,17 +35,17 @@ void CDlgTable::resized() { m_list.setBounds (getLocalBounds().reduced (2)); }
 void CDlgTable::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
     if (auto* owner = Owner())
-        owner->PaintRowBackground (g, row, width, height, selected);
+        owner->PaintTableRow (g, row, width, height, selected);
 }
 
 void CDlgTable::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
 {
     if (auto* owner = Owner())
-        owner->PaintCell (g, row, columnId, width, height, selected);
+        owner->PaintTableCell (g, row, columnId, width, height, selected);
 }
 
 void CDlgTable::cellClicked (int row, int columnId, const juce::MouseEvent& e)
 {
     if (auto* owner = Owner())
-        owner->CellClicked (row, columnId, e.getEventRelativeTo (&m_list).getPosition(), e.mods);
+        owner->TableCellClicked (row, columnId, e.getEventRelativeTo (&m_list).getPosition(), e.mods);
 }

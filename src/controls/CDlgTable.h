@@ -6,8 +6,8 @@
 
 class CDialog;
 
-// A table whose rows its owner dialog draws and handles (CDialog's PaintRowBackground,
-// PaintCell and CellClicked): the owner is m_owner, else the parent when that is a dialog;
+// A table whose rows its owner dialog draws and handles (CDialog's PaintTableRow,
+// PaintTableCell and TableCellClicked): the owner is m_owner, else the parent when that is a dialog;
 // without one nothing is drawn and clicks are ignored. The owner sets m_numRows and then
 // calls updateContent on m_list. Message thread.
 class CDlgTable : public juce::Component, public juce::TableListBoxModel

@@ -31,7 +31,7 @@ void CEncPane::paint (juce::Graphics& g)
     gArtist->SetGraphics (&g);
     gArtist->SetColour (juce::Colours::white);
     gArtist->PushFont();
-    TFontInfo font = gTextFont;
+    TFontInfo font = gDefaultTextFont;
     font.size = 16;
     gArtist->SetFontInfo (font);
     const int w = getWidth(), h = getHeight();

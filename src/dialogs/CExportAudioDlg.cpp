@@ -134,7 +134,7 @@ void CExportAudioDlg::CreateControls()
     for (int i = 0; i < NumTracks(); ++i)
     {
         CTrack& t = m_pScore->Tracks()[i];
-        t.SavePlayState();
+        t.SaveMuteSolo();
         const bool renderable = t.m_trackType != 4
                                 && (t.m_voices[0].instrumentId != -1 || t.m_voices[0].deviceId == 0 || t.m_voices[0].deviceId == 1);
         m_exportTrack[(size_t) i] = renderable;
@@ -215,7 +215,7 @@ void CExportAudioDlg::buttonClicked (juce::Button* button)
     if (button == &m_startBtn)
     {
         m_progress = 0.0;
-        gPrefs.m_bMonoExport = gExportChannels == 0 ? 1 : 0;
+        gPrefs.m_bExportMono = gExportChannels == 0 ? 1 : 0;
         if (! isTimerRunning())
         {
             m_curTrack = 0;
@@ -272,7 +272,7 @@ void CExportAudioDlg::buttonClicked (juce::Button* button)
     }
 }
 
-void CExportAudioDlg::CellClicked (int row, int, juce::Point<int>, juce::ModifierKeys)
+void CExportAudioDlg::TableCellClicked (int row, int, juce::Point<int>, juce::ModifierKeys)
 {
     if (row < 0 || row >= NumTracks() || m_trackDisabled[(size_t) row])
         return;
@@ -281,14 +281,14 @@ void CExportAudioDlg::CellClicked (int row, int, juce::Point<int>, juce::Modifie
     m_trackTable.repaint();
 }
 
-void CExportAudioDlg::PaintRowBackground (juce::Graphics& g, int, int width, int height, bool)
+void CExportAudioDlg::PaintTableRow (juce::Graphics& g, int, int width, int height, bool)
 {
     g.fillAll (CTheme::Colour (22));
     g.setColour (juce::Colour (0xffeeeeeeu).withAlpha (0.2f));
     g.drawHorizontalLine (height - 1, 0.0f, (float) width);
 }
 
-void CExportAudioDlg::PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+void CExportAudioDlg::PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool)
 {
     if (row < 0 || row >= NumTracks())
         return;
@@ -393,7 +393,7 @@ void CExportAudioDlg::ExportNextTrack()
 void CExportAudioDlg::StopExport()
 {
     stopTimer();
-    WaitMs (250);
+    m_tailUntil = 0;
     CTransport::DoCommand (kStop);
     if (gAudioEngine != nullptr)
         gAudioEngine->StopAudioExport();
@@ -402,7 +402,7 @@ void CExportAudioDlg::StopExport()
     UpdateControls();
     ++m_curTrack;
     for (int i = 0; i < NumTracks(); ++i)
-        m_pScore->Tracks()[i].RestorePlayState();
+        m_pScore->Tracks()[i].RestoreMuteSolo();
 }
 
 void CExportAudioDlg::timerCallback()
@@ -420,6 +420,13 @@ void CExportAudioDlg::timerCallback()
         m_progress = end > 0.0 ? std::min (1.0, now / end) : 1.0;
         return;
     }
+    // the last sounds die away for a quarter of a second before the file closes; the window
+    // goes on answering meanwhile
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (m_tailUntil == 0)
+        m_tailUntil = now + 250;
+    if (now < m_tailUntil)
+        return;
     StopExport();
     if (gExportMode == 2)
         ExportNextTrack();

@@ -26,9 +26,9 @@ public:
     void buttonClicked (juce::Button* button) override;
     void labelTextChanged (juce::Label* label) override;
     void comboBoxChanged (juce::ComboBox* box) override;
-    void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
-    void PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
-    void PaintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
+    void PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void PaintTableRow (juce::Graphics& g, int row, int width, int height, bool selected) override;
     // Every 100 ms while a file is written: the progress, and the end of the file once
     // playback has passed the last measure.
     void timerCallback() override;
@@ -49,6 +49,7 @@ public:
     std::vector<int> m_sampleRates, m_bitDepths;
     int m_curTrack = 0;
     double m_progress = 0.0;
+    juce::uint32 m_tailUntil = 0; // the end played: the file closes at this time (0: still playing)
     CEditBox m_fileName;
     CButton m_folderBtn, m_startBtn;
     CComboBox m_channelList, m_formatList, m_rateList, m_bitsList;

@@ -214,7 +214,7 @@ void CExtractDlg::CreateControls()
     labelTextChanged (&m_patternBox);
 }
 
-void CExtractDlg::PaintCell (juce::Graphics& g, int row, int column, int, int height, bool)
+void CExtractDlg::PaintTableCell (juce::Graphics& g, int row, int column, int, int height, bool)
 {
     if (row < 0 || row >= (int) m_checks.size() || m_pMain == nullptr)
         return;
@@ -232,7 +232,7 @@ void CExtractDlg::PaintCell (juce::Graphics& g, int row, int column, int, int he
     }
 }
 
-void CExtractDlg::CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys)
+void CExtractDlg::TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys)
 {
     // the first column starts at the list's left edge
     if (column != 1 || row < 0 || row >= (int) m_checks.size() || position.x < 10 || position.x > 10 + 16)

@@ -23,8 +23,8 @@ public:
     void CreateControls() override;
     void buttonClicked (juce::Button* button) override;
     void labelTextChanged (juce::Label* label) override;
-    void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
-    void PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
+    void PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
 
     // The folder the dialog opens on: the score's extraction folder, else its file's folder,
     // else the music folder of the preferences.

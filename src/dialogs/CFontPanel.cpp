@@ -21,7 +21,7 @@ void CFontPanel::SetFont (TFontInfo* font)
     if (font == nullptr)
         return;
     if (font->index < 0 || font->index >= GetFontCount (gFontNames))
-        *font = gTextFont;
+        *font = gDefaultTextFont;
     m_sizeNum.SetValue (font->size);
     m_fontBtn.setButtonText (GetFontName (gFontNames, font->index));
     FillFontStyleCombo (m_styleCombo);

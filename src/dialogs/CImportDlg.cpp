@@ -64,9 +64,10 @@ void CImportDlg::CreateControls()
     m_table.setHeaderHeight (20);
     m_table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     m_table.setModel (this);
-    AddChildInRect (&m_table, { 16, 80, width + (m_info.header.numTracks > 20 ? 18 : 0), tableHeight });
+    // the file's own count: the read keeps at most 129 tracks, the note tells how many it left
+    const int declared = std::max<int> (m_info.declaredTracks, m_info.header.numTracks);
+    AddChildInRect (&m_table, { 16, 80, width + (declared > 20 ? 18 : 0), tableHeight });
 
-    const int declared = m_info.header.numTracks;
     if (declared >= 129)
         AddLabel (&m_label, { 190, contentHeight - 18, 300, 19 }, true,
                   TRANS ("Note: The number of tracks that can be read was reduced by") + " " + juce::String (declared - n), 1);
@@ -122,9 +123,8 @@ void CImportDlg::paintCell (juce::Graphics& g, int row, int column, int width, i
         if (m_info.slots[row].import != 0)
         {
             // the import arrow
-            g.drawLine (20.0f, 10.0f, 24.0f, 10.0f);
             juce::Path head;
-            head.addTriangle (24.0f, 6.0f, 28.0f, 10.0f, 24.0f, 14.0f);
+            head.addTriangle (20.0f, 6.0f, 28.0f, 10.0f, 20.0f, 14.0f);
             g.fillPath (head);
         }
     }

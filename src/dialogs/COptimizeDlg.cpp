@@ -140,20 +140,20 @@ void COptimizeDlg::ClickShow (int row, bool toEnd)
     m_table.m_list.repaint();
 }
 
-void COptimizeDlg::CellClicked (int row, int column, juce::Point<int>, juce::ModifierKeys mods)
+void COptimizeDlg::TableCellClicked (int row, int column, juce::Point<int>, juce::ModifierKeys mods)
 {
     if (column == 3)
         ClickShow (row, mods.isCtrlDown() || mods.isCommandDown());
 }
 
-void COptimizeDlg::PaintRowBackground (juce::Graphics& g, int, int width, int height, bool)
+void COptimizeDlg::PaintTableRow (juce::Graphics& g, int, int width, int height, bool)
 {
     g.fillAll (CTheme::Colour (22).withAlpha (0.75f));
     g.setColour (CTheme::Colour (24).withAlpha (0.2f));
     g.drawHorizontalLine (height - 1, 0.0f, (float) width);
 }
 
-void COptimizeDlg::PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+void COptimizeDlg::PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool)
 {
     if (row < 0 || row >= m_pMain->GetNumTracks())
         return;

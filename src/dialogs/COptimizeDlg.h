@@ -23,9 +23,9 @@ public:
     void CreateControls() override;
     void buttonClicked (juce::Button* button) override;
     void labelTextChanged (juce::Label* label) override;
-    void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
-    void PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
-    void PaintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
+    void PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void PaintTableRow (juce::Graphics& g, int row, int width, int height, bool selected) override;
     // A set of every track, appended and made current.
     void AddAllTracksSet();
     // The Show column of a row, with the rules of a click.

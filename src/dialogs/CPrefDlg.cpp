@@ -61,7 +61,7 @@ const TCheck kPlaybackChecks[CPrefDlg::kPlaybackChecks] = {
 const TCheck kRecordChecks[CPrefDlg::kRecordChecks] = {
     { "Split point is", &TPreferences::m_bSplitEnabled, 0 },
     { "Auto transcribe", &TPreferences::m_bAutoTranscribe, 270 },
-    { "One voice per staff", &TPreferences::m_bRecOneVoice, 270 },
+    { "One voice per staff", &TPreferences::m_bOneVoice, 270 },
     { "Tuplets", &TPreferences::m_bRecTuplets, 270 },
     { "Add stacatto on notes shorter than", &TPreferences::m_bRecStaccato, 0 },
     { "Add tenuto on notes longer than", &TPreferences::m_bRecTenuto, 0 },
@@ -191,7 +191,7 @@ void CPrefDlg::CreateControls()
     }
     general.AddLabel (&m_noteTypeLabel, { 270, 76, 100, 19 }, true, TRANS ("Note Type") + ":", 1, &font);
     general.AddButton (&m_noteType, this, { m_noteTypeLabel.getRight() + 4, 76, 100, 20 }, false, NoteTypeName (gPrefs.m_noteNameType));
-    const int rightX = gLanguage == 1 || gLanguage == 8 ? 400 : 350;
+    const int rightX = gUILanguage == 1 || gUILanguage == 8 ? 400 : 350;
     for (int i = 0; i < kGeneralChecks; ++i)
         addCheck (general, m_generalChecks[i], ::kGeneralChecks[i], i < 9 ? 16 : rightX, 106 + 20 * (i % 9));
     addCheck (general, m_autoSave, { "Auto save score every", &TPreferences::m_bAutoSaveScores, 0 }, 16, 296);

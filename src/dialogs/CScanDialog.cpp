@@ -222,14 +222,14 @@ void CScanDialog::ClearShownList()
     Refresh();
 }
 
-void CScanDialog::CellClicked (int row, int, juce::Point<int>, juce::ModifierKeys)
+void CScanDialog::TableCellClicked (int row, int, juce::Point<int>, juce::ModifierKeys)
 {
     const bool plugins = CurrentTab() == kTabPlugins;
     MarkRow (plugins ? m_pluginMarks : m_blacklistMarks, row);
     (plugins ? m_pluginTable : m_blacklistTable).repaint();
 }
 
-void CScanDialog::PaintRowBackground (juce::Graphics& g, int, int width, int height, bool)
+void CScanDialog::PaintTableRow (juce::Graphics& g, int, int width, int height, bool)
 {
     g.fillAll (CTheme::Colour (22));
     g.setColour (kCellLine);
@@ -252,7 +252,7 @@ juce::String CScanDialog::GetPluginCellText (int row, int column) const
     }
 }
 
-void CScanDialog::PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+void CScanDialog::PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool)
 {
     if (m_knownList == nullptr)
         return;

@@ -27,9 +27,9 @@ public:
     void Build (juce::KnownPluginList& knownList, juce::FileSearchPath& vstPaths, juce::FileSearchPath& vst3Paths);
 
     void buttonClicked (juce::Button* button) override;
-    void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
-    void PaintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
-    void PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
+    void PaintTableRow (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
 
     // The path editors' paths into the engine's.
     void CopyPaths();

@@ -174,7 +174,7 @@ juce::String CSoundsDlg::GetCellText (int row, int column) const
     }
 }
 
-void CSoundsDlg::PaintRowBackground (juce::Graphics& g, int, int width, int height, bool)
+void CSoundsDlg::PaintTableRow (juce::Graphics& g, int, int width, int height, bool)
 {
     g.fillAll (CTheme::Colour (22));
     g.fillAll (kSeparator);
@@ -182,7 +182,7 @@ void CSoundsDlg::PaintRowBackground (juce::Graphics& g, int, int width, int heig
     g.drawHorizontalLine (height - 1, 0.0f, (float) width);
 }
 
-void CSoundsDlg::PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+void CSoundsDlg::PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool)
 {
     if (row < 0 || row >= NumRows())
         return;
@@ -203,7 +203,7 @@ void CSoundsDlg::ResetRow (int row)
     m_newDevice[row] = m_newLibrary[row] = m_newInstrument[row] = m_newChannel[row] = -1;
 }
 
-void CSoundsDlg::CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods)
+void CSoundsDlg::TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods)
 {
     if (row < 0 || row >= NumRows())
         return;

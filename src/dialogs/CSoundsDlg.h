@@ -20,9 +20,9 @@ public:
     explicit CSoundsDlg (CScore* score);
     void CreateControls() override;
     void buttonClicked (juce::Button* button) override;
-    void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
-    void PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
-    void PaintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
+    void PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void PaintTableRow (juce::Graphics& g, int row, int width, int height, bool selected) override;
 
     // The channel menu of a row; with the control key the choice goes to every row below too.
     void ChooseChannel (int row, juce::Point<int> position, juce::ModifierKeys mods);

@@ -7,7 +7,7 @@ CStemDlg::CStemDlg (int* height) : CDialog ({}), m_pHeight (height) {}
 
 void CStemDlg::CreateControls()
 {
-    SetDialogSize (gLanguage == 1 ? 290 : 260, 90);
+    SetDialogSize (gUILanguage == 1 ? 290 : 260, 90);
     CDialog::CreateControls();
     const juce::Font font = CTheme::UIFont (15.0f);
     AddButton (&m_default, this, { 16, 40, 150, 16 }, false, TRANS ("Set to default height"), &font);

@@ -38,14 +38,14 @@ void CTrackStateDlg::CreateControls()
     }
 }
 
-void CTrackStateDlg::PaintRowBackground (juce::Graphics& g, int, int width, int height, bool)
+void CTrackStateDlg::PaintTableRow (juce::Graphics& g, int, int width, int height, bool)
 {
     g.fillAll (CTheme::Colour (22));
     g.setColour (CTheme::Colour (24).withAlpha (0.2f));
     g.drawHorizontalLine (height - 1, 0.0f, (float) width);
 }
 
-void CTrackStateDlg::PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+void CTrackStateDlg::PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool)
 {
     CScore* s = gActiveScore;
     if (s == nullptr || row < 0 || row >= s->GetNumTracks())
@@ -93,7 +93,7 @@ void CTrackStateDlg::ToggleRow (int row)
     m_table.m_list.repaint();
 }
 
-void CTrackStateDlg::CellClicked (int row, int column, juce::Point<int>, juce::ModifierKeys)
+void CTrackStateDlg::TableCellClicked (int row, int column, juce::Point<int>, juce::ModifierKeys)
 {
     if (column == 3)
         ToggleRow (row);

@@ -15,9 +15,9 @@ public:
     CTrackStateDlg();
     void CreateControls() override;
     void buttonClicked (juce::Button* button) override;
-    void CellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
-    void PaintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
-    void PaintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) override;
+    void PaintTableCell (juce::Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void PaintTableRow (juce::Graphics& g, int row, int width, int height, bool selected) override;
 
     // Inverts the show flag of row; the last one shown stays and beeps.
     void ToggleRow (int row);

@@ -105,7 +105,7 @@ void CPrArtist::TextMirrored (const juce::String& s, float x, float y, bool left
 void CPrArtist::SetFont (int index, int style, float size)
 {
     CArtist::SetFont (index, style, size);
-    const int i = juce::isPositiveAndBelow (index, gFontNames.size()) ? index : gTextFont.index;
+    const int i = juce::isPositiveAndBelow (index, gFontNames.size()) ? index : gDefaultTextFont.index;
     // The screen's fonts have an ascent of size x kFontHeightFactor.
     m_context.SetFont (style, ResolveFontAlias (GetFontName (gFontNames, i)), ScaleHeight (size * kFontHeightFactor));
 }

@@ -840,7 +840,7 @@ bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
     h.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
     h.m_vOffset = Short (r.y);
     h.m_topVOffset = h.m_botVOffset = 50;
-    h.m_font = gTextFont;
+    h.m_font = gDefaultTextFont;
     h.m_type = (int16_t) r.hairpinKind;
     if (r.text.isNotEmpty())
         h.SetText (r.text);

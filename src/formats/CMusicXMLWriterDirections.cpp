@@ -341,7 +341,7 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
                 // the measure's at that slot, not the end of the note it falls in
                 const int slot = p->GetSlot() + p->GetBendPointSlot (i - 1);
                 if (CBar* at = m_pScore->GetBar (bar); at != nullptr && slot >= 0)
-                    clock = at->ChartSlotToClock (slot % 1024);
+                    clock = at->GetChartSlot (slot % 1024);
             }
             m_pedalStops.push_back ({ p, i == points - 1 ? 2 : 1, p->GetStaff(), p->GetVoice(), bar, clock });
         }

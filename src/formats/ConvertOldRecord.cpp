@@ -228,7 +228,7 @@ void ConvertPcText (CText& text, const uint8_t* rec, int len)
     std::memcpy (b + 60, rec + 52, 2);
     PutShort (b + 62, PcShort (rec + 54) * 16 / 9);
     text.m_sequenceStart = -1;
-    TFontInfo font = gTextFont;
+    TFontInfo font = gDefaultTextFont;
     const int fontAt = 60 + n + (oneFont ? 0 : 4);
     if (fontAt + 6 <= len)
     {
@@ -331,7 +331,7 @@ bool ConvertPcCopy (CBarItem& item, const uint8_t* rec, int len, int room)
             lyric.m_dataLength = PcShort (rec + 20);
             lyric.m_verse = PcShort (rec + 22);
             lyric.m_numNotes = 0;
-            lyric.m_font = gTextFont;
+            lyric.m_font = gDefaultTextFont;
             item.SetLength (CLyric::kFixedLength);
             break;
         }

@@ -82,7 +82,7 @@ void ReadMacStaff (CStaff& staff, CChunkFile& file)
     const int clef = file.GetByte();
     for (auto& c : staff.m_clefs)
         c = clef;
-    staff.m_oldClef = (int16_t) clef;
+    staff.m_startClef = (int16_t) clef;
     staff.m_key = file.GetChar();
     staff.m_slashSPos = file.GetChar();
     staff.m_lineMap = (uint16_t) file.GetShort();
@@ -145,7 +145,7 @@ void ConvertMacLyric (CLyric& lyric, const uint8_t* rec)
     lyric.m_endBar = MacShortAt (rec + 20);
     lyric.m_dataLength = MacShortAt (rec + 22);
     lyric.m_verse = MacShortAt (rec + 24);
-    lyric.m_font = gTextFont;
+    lyric.m_font = gDefaultTextFont;
     lyric.SetLength (CLyric::kFixedLength);
 }
 
@@ -620,7 +620,7 @@ bool ReadMacSystem (CScore& score, CLine& line, CChunkFile& file)
     file.EndChunk();
     line.m_numStaves = tracks;
     line.m_repel = 0;
-    line.m_vScale = 0;
+    line.m_vScale = 0; // the old drawing cache index (m_cacheIndex) is not kept: nothing reads it
     line.SetLength (CLine::kLength);
     return true;
 }
@@ -637,7 +637,7 @@ bool ReadMacMeasure (CScore& score, int index, CChunkFile& file)
     const uint8_t f0 = ReverseBits (file.GetByte());
     const uint8_t f1 = FlipBits44 (file.GetByte());
     bar.m_flags = (uint16_t) (f0 | (f1 << 8));
-    ReadMacMeter (bar.m_meter, file);
+    bar.m_meter.ReadOldMac (file);
     bar.m_tempo = (uint16_t) std::clamp (file.GetShort() * 100, 100, 65000);
     bar.m_actualClocks = std::max<int16_t> (file.GetShort(), 0);
     file.GetShort();
@@ -780,7 +780,7 @@ void ConvertMacText (CText& text, const uint8_t* b, int len)
         {
             // one font for the whole text
             text.m_noStyles = 1;
-            const TFontInfo font = k == 1 ? style (0).font : gTextFont;
+            const TFontInfo font = k == 1 ? style (0).font : gDefaultTextFont;
             text.SetTextFont (&font);
         }
         else
@@ -804,7 +804,7 @@ void ConvertMacText (CText& text, const uint8_t* b, int len)
     else
     {
         text.m_noStyles = 1;
-        text.SetTextFont (&gTextFont);
+        text.SetTextFont (&gDefaultTextFont);
     }
     text.m_repelHOffset = text.m_repelVOffset = 0;
     text.m_sequenceStart = -1;

@@ -28,8 +28,9 @@ int OldDrumHead (int oldHead)
     return oldHead >= 0 && oldHead < 16 ? heads[oldHead] : 0;
 }
 
-void ReadMacMeter (TMeter& meter, CChunkFile& file)
+void TMeter::ReadOldMac (CChunkFile& file)
 {
+    TMeter& meter = *this;
     meter.topNum = file.GetByte();
     meter.botNum = file.GetByte();
     meter.beatClocks = file.GetShort();

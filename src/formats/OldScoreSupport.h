@@ -21,8 +21,6 @@ constexpr int kOldMaxTextBytes = 1000;
 juce::String OldBytesToString (const char* bytes, int length);
 // The drum-map head codes of the older formats as today's heads (0 for a code outside 0-15).
 int OldDrumHead (int oldHead);
-// The Mac form of a measure's time signature.
-void ReadMacMeter (TMeter& meter, CChunkFile& file);
 // The page and system arrays at the counts of the file's header (at least one each), every
 // record a default one; systems get one staff per track.
 void ResizeOldPagesAndSystems (CScore& score, int pages, int systems);

@@ -23,10 +23,11 @@
 #include "score/ConstructItem.h"
 #include "score/THeaderItem.h"
 #include "score/TTitleItem.h"
+#include "formats/CLyricArray.h"
 
-CItemArray& OldLyricLines()
+CLyricArray& CLyricArray::Get()
 {
-    static CItemArray lines;
+    static CLyricArray lines;
     return lines;
 }
 
@@ -121,7 +122,7 @@ void ApplyOneTitle (CScore& score, CText& text, int kind, int& used)
     TFontInfo font = *text.GetTextFont();
     font.size = (int16_t) (font.size * 0.8f);
     item.fonts[j] = font;
-    TTitleItem::SortLinesBySize (item);
+    TTitleItem::SortLines (item);
     score.SetTitleItem (kind, item);
 }
 
@@ -244,8 +245,8 @@ bool ReadPageTexts (CScore& score, CChunkFile& file)
 // ---- lyric lines
 bool ReadLyricLines (CScore& score, CChunkFile& file)
 {
-    CItemArray& lines = OldLyricLines();
-    lines = CItemArray();
+    CLyricArray& lines = CLyricArray::Get();
+    lines.Empty();
     if (file.BeginChunk (Tag ("LYRC")) == 0)
         return false;
     const TMacListHeader h = ReadListHeader (file);
@@ -301,7 +302,7 @@ void MoveLateItems (CScore& score)
                 // a frame sounds with the note or rest at its slot
                 if (item->GetStatus() == GUITARFRAME_OBJ)
                     if (CBarItem* note = tb->FindNoteAtSlot (item->GetItemSV(), item->GetSlot(), 40, false))
-                        item->SetClock (score.GetBar (b)->ChartSlotToClock (note->GetSlot()), false);
+                        item->SetClock (score.GetBar (b)->GetChartSlot (note->GetSlot()), false);
                 if (item->GetSlot() < 1024 || next == nullptr)
                     continue;
                 std::vector<uint8_t> copy ((size_t) item->GetLength());
@@ -390,9 +391,9 @@ int ReadMacScoreFile (CScore& score, const juce::File& file)
         return kErrCorrupted;
     // the tables and the two skipped chunks may be missing: a missing one reads as empty
     if (NextTagIs (chunks, Tag ("FNTS")))
-        ReadOldMacFontTableChunk (fontTable.table, chunks, Tag ("FNTS"));
+        ReadOldMacFontNames (fontTable.table, chunks, Tag ("FNTS"));
     if (NextTagIs (chunks, Tag ("KDEV")))
-        score.ReadMacDeviceList (chunks);
+        score.ReadOldMacDevices (chunks);
 
     MoveLateItems (score);
     RepairOldLayout (score);
@@ -400,14 +401,14 @@ int ReadMacScoreFile (CScore& score, const juce::File& file)
     score.RepairOldSpanners();
     score.MergeBracedStaves();
     score.ConvertOldStaffSizes();
-    score.AttachOldLyrics (OldLyricLines());
+    score.AttachOldLyrics (CLyricArray::Get());
     GrowOldSetFonts (score);
-    score.ConvertOldFonts();
+    score.ApplyOldFontTable();
     score.Recalc();
     if (gFlags[kFlagPreview] == 0)
     {
         score.InitAudioEngine (false);
-        score.RemapOldDevices();
+        score.ResolveOldDevices();
     }
     return kErrNone;
 }

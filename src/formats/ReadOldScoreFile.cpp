@@ -348,12 +348,12 @@ void ReadOldScoreBody (CScore& score, CChunkFile& file)
     MovePageTextCodes (score);
 
     score.ConvertOldFontMap (state.fontMap);
-    score.ConvertOldFonts();
+    score.ApplyOldFontTable();
     score.RepairOldSpanners();
     score.MergeBracedStaves();
     score.ConvertOldStaffSizes();
     for (int t = 0; t < score.GetNumTracks(); ++t)
-        score.AssignTrackUniqueId (t);
+        score.AssignTrackId (t);
 
     gMacFile = 0;
     gOldFile = 0;

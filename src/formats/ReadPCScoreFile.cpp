@@ -1,6 +1,7 @@
 // The PC version-2 score document: header, score record, five record arrays, data blocks and
 // tagged chunks, little-endian throughout.
 #include "formats/ReadPCScoreFile.h"
+#include "formats/CLyricArray.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -194,7 +195,7 @@ void ReadPcStaff (CStaff& staff, TPcIn& in)
     const int clef = in.U8();
     for (auto& c : staff.m_clefs)
         c = clef;
-    staff.m_oldClef = (int16_t) clef;
+    staff.m_startClef = (int16_t) clef;
     staff.m_fontSize = in.S16();
     staff.m_lineMap = (uint16_t) in.S16();
     in.Skip (2);
@@ -493,7 +494,7 @@ void ReadPcPageTexts (CScore& score, const std::vector<uint8_t>& block)
 
 void ReadPcLyricLines (const std::vector<uint8_t>& block)
 {
-    CItemArray& lines = OldLyricLines();
+    CItemArray& lines = CLyricArray::Get();
     std::vector<uint8_t> scratch (kPcRecordRoom);
     ForEachPcRecord (block, [&] (const uint8_t* rec, int len) {
         if (len > kPcRecordRoom - 8 || len < CLyricLine::kFixedLength - 8)
@@ -640,7 +641,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     score.m_bPlayRepeats = body[4] != 0;
     score.m_playStyle = body[5];
     score.m_bSeparations = body[6] == 1;
-    score.m_bSeparationsRight = body[6] == 2;
+    score.m_separationsRight = body[6] == 2;
     score.m_bFilledRests = (body[7] & 1) != 0;
     score.m_bShowRulers = (body[8] & 1) != 0;
     score.m_bShowVoiceColors = (body[9] & 1) != 0;
@@ -706,7 +707,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     if (! ReadPcBlock (in, block))
         return kErrUnknownFileType;
     ReadPcPageTexts (score, block);
-    OldLyricLines() = CItemArray();
+    CLyricArray::Get().Empty();
     if (! ReadPcBlock (in, block))
         return kErrUnknownFileType;
     ReadPcLyricLines (block);
@@ -716,7 +717,7 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
     for (int i = 0; i < 2; ++i)
         if (! ReadPcBlock (in, block))
             return kErrUnknownFileType;
-    score.AttachOldLyrics (OldLyricLines());
+    score.AttachOldLyrics (CLyricArray::Get());
 
     while (in.Left() >= 8)
     {
@@ -731,14 +732,14 @@ int ReadPCScoreFile (CScore& score, const juce::File& file)
         in.Seek (at + 8 + length);
     }
 
-    score.ConvertOldFonts();
+    score.ApplyOldFontTable();
     score.Recalc();
     score.Relayout();
     score.FormatPages (false, false, nullptr);
     if (gFlags[kFlagPreview] == 0)
     {
         score.InitAudioEngine (false);
-        score.RemapOldDevices();
+        score.ResolveOldDevices();
     }
     gMacFile = 0;
     gOldFile = 0;

@@ -124,7 +124,7 @@ void CBarre::DrawShape (TPoint* pts, int n)
         gArtist->PushFont();
         TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kGuitar);
         if (font.size <= 0)
-            font = TFontInfo { gTextFont.index, 12, 0, 0 }; // a font set without sizes
+            font = TFontInfo { gDefaultTextFont.index, 12, 0, 0 }; // a font set without sizes
         TextItemDraw::SelectFont (font);
         const float size = (float) gArtist->GetFont().size;
         TFontMetrics m {};

@@ -83,7 +83,7 @@ void CBend::DrawShape (TPoint* pts, int n)
 
     // amount texts
     gArtist->PushFont();
-    TextItemDraw::SelectFont (gBendFont.index >= 0 ? gBendFont : TFontInfo { gTextFont.index, gBendFont.size, 0, 0 });
+    TextItemDraw::SelectFont (gBendFont.index >= 0 ? gBendFont : TFontInfo { gDefaultTextFont.index, gBendFont.size, 0, 0 });
     const TPoint end = pts[n - 1];
     if (m_amount != 0)
         gArtist->TextLeft (AmountText (m_amount), (float) (end.x + gStaff->UnitsToScreen (m_txHOffset, staff)),

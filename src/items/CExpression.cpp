@@ -35,7 +35,7 @@ void CExpression::Init (int type, const TExprPlayback& playback)
     m_unisonType = 0;
     std::memset (&m_enclosure, 0, sizeof m_enclosure);
     m_enclosure.enclThickness = 16;
-    m_font = gTextFont;
+    m_font = gDefaultTextFont;
     m_font.size = 9;
     m_vOffset = -300;
     m_endSlot = m_slot;

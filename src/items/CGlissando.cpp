@@ -87,7 +87,7 @@ TFontInfo CGlissando::GetShownFont() const
 {
     if (m_font.size != 0)
         return m_font;
-    TFontInfo f = gTextFont;
+    TFontInfo f = gDefaultTextFont;
     f.size = 9;
     return f;
 }
@@ -366,7 +366,7 @@ void CGlissando::ConvertOld2 (int version)
         SetLength (kOldLength);
         InsertBytes (Bytes() + kOldLength, kLength - kOldLength);
         m_lineThickness = 16;
-        m_font = gTextFont;
+        m_font = gDefaultTextFont;
         m_font.size = 9;
         SetText (kDefaultText);
         m_style = 0;

@@ -87,7 +87,7 @@ TFontInfo ChordFont (bool fret)
     if (f.size <= 0)
         f.size = (fret ? gChordSmallFont : gChordFont).size;
     if (f.index < 0)
-        f.index = gTextFont.index;
+        f.index = gDefaultTextFont.index;
     return f;
 }
 

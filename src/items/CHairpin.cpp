@@ -773,7 +773,7 @@ void CHairpin::ReadXML (const juce::XmlElement& e)
     GetFontAttribute (e, "font", m_font);
     // a font of size 0 takes the default text font (a fixed face index may not exist)
     if (m_font.size <= 0)
-        m_font = gTextFont;
+        m_font = gDefaultTextFont;
     for (const auto* d : e.getChildWithTagNameIterator ("Dynamic"))
     {
         const int i = d->getIntAttribute ("index", -1);

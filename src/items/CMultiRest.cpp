@@ -179,7 +179,7 @@ void CMultiRest::Draw()
     const int count = RunLength (gBar);
     const bool whole = count >= gScore->GetNumBars();
     // The score's multi-rest font: the text font, bold and larger.
-    TFontInfo font = gTextFont;
+    TFontInfo font = gDefaultTextFont;
     font.size = (int16_t) (font.size + 4);
     font.style = 1;
     DrawBetween ((float) a.x, (float) b.x, count, gBar->m_number, whole, font);

@@ -163,7 +163,7 @@ void CNote::DrawHead (float x, int part, float W, float S)
     {
         // the fret number in the score's tablature font at its view size and the note's or
         // head's scale (the music font's digits would fill the staff)
-        TFontInfo font = gTextFont;
+        TFontInfo font = gDefaultTextFont;
         if (gScore != nullptr)
             gScore->GetTablatureFont (&font);
         float size = gScore != nullptr ? gScore->ScaleToScreenF ((float) font.size) : (float) font.size;

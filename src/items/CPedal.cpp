@@ -278,7 +278,7 @@ void CPedal::DrawShape (TPoint* pts, int n)
         }
         else
         {
-            TFontInfo f = TextItemDraw::Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont : gTextFont;
+            TFontInfo f = TextItemDraw::Jazz() && gGrooveTextFont.index >= 0 ? gGrooveTextFont : gDefaultTextFont;
             gArtist->SetFont (f.index, 0, PageToPixels (10.0f));
             gArtist->TextLeft ("Una Corda", (float) p0.x, (float) p0.y);
             p0.x += gArtist->GetStrWidth ("Una Corda") + space / 2;

@@ -369,7 +369,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b)
         task->SaveBar (c.m_bar);
     const int slot = std::clamp (c.m_slot, 0, 1023);
     c.m_slot = slot;
-    c.m_clock = c.m_pBar->ChartSlotToClock (slot);
+    c.m_clock = c.m_pBar->GetChartSlot (slot);
     SetSlot (slot);
     SetClock ((int) c.m_clock, false);
     SetHOffset (c.m_pBar->XToHOffset (a.m_point.x, slot, (CScoreItem*) c.m_pStaff));

@@ -47,7 +47,7 @@ inline TFontInfo JazzFace (TFontInfo f)
 inline TFontInfo ScoreFont (int which)
 {
     if (gScore == nullptr)
-        return gTextFont;
+        return gDefaultTextFont;
     return gScore->m_fontSets[std::clamp<int> (gScore->m_fontType, 0, 2)].fonts[which];
 }
 

@@ -59,7 +59,7 @@ void WriteStrings (juce::XmlElement& frameXml, const CGuitarFrame& f)
 CGuitarLib::CGuitarLib()
 {
     version = kLibraryVersion;
-    chordFont = gTextFont;
+    chordFont = gDefaultTextFont;
     chordFont.size = 12;
     m_chords.emplace_back(); // one default frame
     fontTable = std::make_unique<CStdArray<TFontStorage>> (kFontTableRoom);

@@ -9,7 +9,7 @@ TExpressionDef::TExpressionDef()
     bDefault = 1;
     printText = 1;
     tempos[0] = tempos[1] = 12000;
-    font = gTextFont;
+    font = gDefaultTextFont;
     playback.Reset();
 }
 

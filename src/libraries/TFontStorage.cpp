@@ -36,7 +36,7 @@ void ReadFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32
     file.EndChunk();
 }
 
-void ReadOldMacFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag)
+void ReadOldMacFontNames (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag)
 {
     if (file.BeginChunk (tag) <= 0)
         return;
@@ -50,7 +50,7 @@ void ReadOldMacFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file,
 bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)
 {
     if (font.size == 0)
-        font.size = gTextFont.size;
+        font.size = gDefaultTextFont.size;
 
     const TFontStorage* entry = nullptr;
     for (int i = 0; i < table.GetCount(); ++i)
@@ -61,7 +61,7 @@ bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)
         }
     if (entry == nullptr)
     {
-        font.index = gTextFont.index;
+        font.index = gDefaultTextFont.index;
         return false;
     }
 
@@ -84,6 +84,6 @@ bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font)
     if (index >= 0)
         font.index = (int16_t) index;
     else
-        font.index = gFlags[kFlagOldFontConversion] != 0 ? (int16_t) -1 : gTextFont.index;
+        font.index = gFlags[kFlagOldFontConversion] != 0 ? (int16_t) -1 : gDefaultTextFont.index;
     return false;
 }

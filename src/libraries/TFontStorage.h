@@ -27,4 +27,4 @@ bool ConvertStoredFont (const CStdArray<TFontStorage>& table, TFontInfo& font);
 // big-endian. A count beyond the entries present is cut to them; a count of 0 (or less)
 // empties the table. Throws CStdArray<TFontStorage>::exception when storage cannot be had.
 void ReadFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag);
-void ReadOldMacFontTableChunk (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag);
+void ReadOldMacFontNames (CStdArray<TFontStorage>& table, CChunkFile& file, int32_t tag);

@@ -355,7 +355,7 @@ void CTapeDeck::Transcribe (int stopBar)
     if (track == nullptr)
         return;
     gTranscriber.Init (&score, std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
-                       gPrefs.m_bRecOneVoice == 0);
+                       gPrefs.m_bOneVoice == 0);
     const int lastRow = BothHands() ? track->GetNumStaves() - 1 : (m_staffRow == 1 ? 1 : 0);
     if (track->m_trackType == 3 && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
     {

@@ -278,6 +278,7 @@ int ImportMidiFile (TImportInfo& info, CMidiFile& file, const juce::String& name
     info.score = file.m_pScore;
     if (! file.ReadHeader (info.header))
         return 3;
+    info.declaredTracks = info.header.numTracks;
     if (info.header.numTracks > 128 || info.header.numTracks < 0)
         info.header.numTracks = info.header.format == 1 ? 129 : 128;
     file.m_bKaraoke = false;

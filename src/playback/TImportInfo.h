@@ -44,7 +44,10 @@ struct TImportTrack
 };
 
 // The import's work record: the pre-scan fills it, the options dialog edits it, the
-// conversion reads it.
+// conversion reads it. The options dialog's own description calls it TMidiImportData, the
+// channel statistics TChannelStats, and names the slot fields m_bImport (import), m_name,
+// m_clef, m_voices, m_splitPitch (split), m_quantize, m_bTranscribe (transcribe),
+// m_bPedalMarks (sustainAsPedal), m_bModWheel (volumeOption) and m_bClefFixed (clefFixed).
 struct TImportInfo
 {
     static constexpr int kMaxSlots = 128;
@@ -52,7 +55,8 @@ struct TImportInfo
     int32_t result = 0;
     CMidiFile* file = nullptr;
     CScore* score = nullptr;
-    TMidiHeader header;
+    TMidiHeader header;          // its track count cut to what the read takes (at most 129)
+    int32_t declaredTracks = 0;  // the track count as the file declares it
     juce::String fileName;       // at most 1,024 bytes
     bool mapChannelsToStaves = false;
     int32_t barCount = 0;

@@ -167,7 +167,7 @@ public:
     int ClockToSlot (int clock, bool bSnap);
     int ClockToSlotProportional (int clock) const;
     int SlotToClock (int slot) const;
-    int ChartSlotToClock (int slot);
+    int GetChartSlot (int slot);
     int ClockToX (int clock) const;
     int ClockToChartX (int clock, bool bSnap) { return SlotToX (ClockToSlot (clock, bSnap)); }
     int XToClock (int x) const;

@@ -46,7 +46,7 @@ void FindDropPlace (CScore& score, TScoreCursor& c, bool onTrackStaff)
             c.m_vOffset = c.m_pStaff->YToOffset (c.m_point.y, 0);
     }
     if (c.m_pBar != nullptr)
-        c.m_clock = c.m_pBar->ChartSlotToClock (c.m_slot);
+        c.m_clock = c.m_pBar->GetChartSlot (c.m_slot);
 }
 
 // Jumpers and measure numbers live in the measure's own item list, and so do the texts, tempo
@@ -161,7 +161,7 @@ CBarItem* CBarItem::DragTo (TScoreCursor& a, TScoreCursor& b)
         if (a.m_pStaff != nullptr)
             a.m_vOffset = a.m_pStaff->YToOffset (a.m_point.y, a.m_staffRow);
         if (a.m_pBar != nullptr)
-            a.m_clock = a.m_pBar->ChartSlotToClock (a.m_slot);
+            a.m_clock = a.m_pBar->GetChartSlot (a.m_slot);
     }
     else
         FindDropPlace (*score, a, IsOnTrackStaff());

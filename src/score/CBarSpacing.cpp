@@ -749,7 +749,7 @@ int CBar::ClockToSlotProportional (int clock) const { return MulDiv (clock, 1024
 
 int CBar::SlotToClock (int slot) const { return MulDiv (slot, m_meter.barClocks, 1024); }
 
-int CBar::ChartSlotToClock (int slot)
+int CBar::GetChartSlot (int slot)
 {
     const CBeatChart* chart = GetBeatChart();
     return chart != nullptr ? chart->SlotToClock (slot, GetTotalClocks(), true) : SlotToClock (slot);

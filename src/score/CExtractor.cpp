@@ -246,7 +246,7 @@ bool CExtractor::ExtractPart (int part)
     s->m_fontSets[partSet].fonts[TScoreFontSet::kAltMeter] = main->m_fontSets[mainSet].fonts[TScoreFontSet::kAltMeter];
     s->SetNoteSpacingTable (m_pPart->m_noteSpacing, false);
     s->SetEngraver (m_pPart->m_engraver, false);
-    s->m_bSeparations = s->m_bSeparationsRight = false;
+    s->m_bSeparations = s->m_separationsRight = false;
     gEngraver = m_pPart->m_engraver;
     s->m_timeCodePos = 0;
     s->m_bTimeCodeAtEnd = s->m_bTimeCodeHideFirst = s->m_bTimeCodeCenterText = false;

@@ -41,7 +41,7 @@ TRect CPage::GetPrintableRect() const
 void CPage::DrawSeparators (CLine& previous, CLine& line)
 {
     CScore* score = m_pScore;
-    if (score == nullptr || score->IsScrollMode() || ! (score->m_bSeparations || score->m_bSeparationsRight))
+    if (score == nullptr || score->IsScrollMode() || ! (score->m_bSeparations || score->m_separationsRight))
         return;
     const float s = PageToPixels ((float) gMusicFont.size);
     const int T = line.GetTopY(), B = previous.GetBottomY();
@@ -53,7 +53,7 @@ void CPage::DrawSeparators (CLine& previous, CLine& line)
     // the mark hugs the system's edge but never leaves the printable area
     if (score->m_bSeparations)
         gArtist->DrawGlyph (kSystemDividerGlyph, (float) (std::max (line.GetLeft(), R.x + w) - w), y);
-    if (score->m_bSeparationsRight)
+    if (score->m_separationsRight)
         gArtist->DrawGlyph (kSystemDividerGlyph, (float) std::min (line.GetRight(), R.x + R.w - w), y);
 }
 

@@ -286,7 +286,7 @@ public:
     // New track index; -1 refused (index 128 or more, or the score is full).
     int InsertTrack (int index, bool bAfter, int staffType);
     void GrowBrackets (int track);
-    void AssignTrackUniqueId (int track);
+    void AssignTrackId (int track);
     void DeleteTrack (int track);
     void MoveTrack (int from, int to);
 
@@ -473,7 +473,7 @@ public:
     bool m_bFilledRests = true, m_bLandscape = false, m_bTransposed = false, m_bSeparations = false;
     bool m_bRightJustifyTrackNames = false, m_bWingedRepeats = false, m_bLeftEdge = true, m_bShowRulers = false;
     bool m_bShowVoiceColors = false, m_bShowMargins = false, m_bDoubleBarAtEnd = true, m_bCenterSingleNotes = true;
-    bool m_bShowAsBooklet = false, m_bShowGrid = false, m_bPrintCueNotes = true, m_bSeparationsRight = false;
+    bool m_bShowAsBooklet = false, m_bShowGrid = false, m_bPrintCueNotes = true, m_separationsRight = false;
     uint8_t m_capoPos = 0, m_capoTextPos = 0, m_numberSystem = 0, m_fileType = 16, m_playStyle = 0;
     bool m_bPlayRepeats = false, m_bShowFrames = false, m_bBassBelow = false, m_bReplaceOmit = false;
     bool m_bLargeChords = false, m_bShowInvisibles = false, m_bSolidBarre = false, m_bShowLegend = false;
@@ -647,11 +647,11 @@ public:
     // ---- older binary documents (CScoreOldConvert.cpp), run by their readers after reading
     // Fonts of the title texts, headers, footers and font sets through the file's font
     // table (m_pFontStorage; nothing without one); older versions' fonts shrink to 70 %.
-    void ConvertOldFonts();
+    void ApplyOldFontTable();
     // Version-dependent record data, devices, version stamps and missing percentages.
     void ConvertOldScore();
     // Maps the devices named by the document (m_oldDevices) onto this machine's outputs.
-    void RemapOldDevices();
+    void ResolveOldDevices();
     // The "VSTD" chunk of a binary document: its plug-in instruments are made again for the
     // tracks that played them, with their saved states; unknown ones leave their tracks on the
     // built-in player. Nothing in a preview.
@@ -670,7 +670,7 @@ public:
     // Staff scale percentages become staff sizes; staff and system offsets are measured from
     // today's reference points.
     void ConvertOldStaffSizes();
-    void ReadMacDeviceList (CChunkFile& file);
+    void ReadOldMacDevices (CChunkFile& file);
 
     // ---- small operations beside the layout (CScoreTidy.cpp)
     // Lowers the print scale in steps of 5 (not below 25) until every page's last system fits.

@@ -196,7 +196,7 @@ int CScore::ReadDocument (const juce::File& file)
 
 void CScore::RepairAfterRead()
 {
-    if (gLanguage == 5)
+    if (gUILanguage == 5)
     {
         const int index = FindFontIndex (gFontNames, gUIFontName, true);
         for (auto& item : m_titleItems)

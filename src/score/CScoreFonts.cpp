@@ -95,8 +95,8 @@ TTitleItem CScore::MakeTitleItem (int kind)
 {
     TTitleItem t;
     t.Clear();
-    TFontInfo f = gTextFont;
-    if (gLanguage == 5)
+    TFontInfo f = gDefaultTextFont;
+    if (gUILanguage == 5)
         f.index = (int16_t) FindFontIndex (gFontNames, gUIFontName, true);
     for (auto& font : t.fonts)
         font = f;
@@ -118,7 +118,7 @@ THeaderItem CScore::MakeHeaderItem()
 {
     THeaderItem h;
     std::memset ((void*) &h, 0, sizeof h);
-    h.font = gTextFont;
+    h.font = gDefaultTextFont;
     return h;
 }
 

@@ -27,7 +27,7 @@ void Convert (const CStdArray<TFontStorage>& table, TFontInfo& f, bool shrink)
 
 } // namespace
 
-void CScore::ConvertOldFonts()
+void CScore::ApplyOldFontTable()
 {
     if (m_pFontStorage == nullptr)
         return;
@@ -132,7 +132,7 @@ void CScore::ConvertOldScore()
             tb.ConvertOld2 (gFileVersion);
     CountOldMelismas (*this);
     if (gFlags[kFlagPreview] == 0)
-        RemapOldDevices();
+        ResolveOldDevices();
     m_version = gProgramVersion;
     m_minVersion = gMinFileVersion;
     m_release = gReleaseNumber;
@@ -143,7 +143,7 @@ void CScore::ConvertOldScore()
     m_bConverted = true;
 }
 
-void CScore::RemapOldDevices()
+void CScore::ResolveOldDevices()
 {
     if (m_oldDevices.empty())
     {

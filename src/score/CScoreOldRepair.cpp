@@ -126,7 +126,7 @@ void CScore::MergeBracedStaves()
                         ThrowMemError();
                 }
             }
-            const int bassClef = lower->m_oldClef;
+            const int bassClef = lower->m_startClef;
             for (auto& line : Lines())
             {
                 CStaff* s = line.GetStaff (b);
@@ -135,7 +135,7 @@ void CScore::MergeBracedStaves()
                     continue;
                 s->m_flags &= (uint16_t) ~CStaff::kConnected;
                 s->m_brackets[braceSlot].type = 0;
-                s->m_clefs[0] = s->m_oldClef;
+                s->m_clefs[0] = s->m_startClef;
                 s->m_clefs[1] = bassClef;
                 const int scale = s->GetScalePct();
                 int distance = scale != 0 ? s1->m_vOffset * 100 / scale : s1->m_vOffset;

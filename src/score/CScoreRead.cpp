@@ -270,7 +270,7 @@ void CScore::ReadSettingsXml (const juce::XmlElement& root)
     ReadFlag (*e, "playRepeats", m_bPlayRepeats);
     ReadInt (*e, "playStyle", m_playStyle);
     ReadFlag (*e, "separations", m_bSeparations);
-    ReadFlag (*e, "separationsRight", m_bSeparationsRight);
+    ReadFlag (*e, "separationsRight", m_separationsRight);
     ReadFlag (*e, "filledRests", m_bFilledRests);
     ReadFlag (*e, "showRulers", m_bShowRulers);
     ReadFlag (*e, "showGrid", m_bShowGrid);

@@ -405,7 +405,7 @@ void CScore::GrowBrackets (int track)
                     ++b.staffSpan;
 }
 
-void CScore::AssignTrackUniqueId (int track)
+void CScore::AssignTrackId (int track)
 {
     if (CTrack* t = GetTrack (track))
         t->m_uniqueId = m_nextUniqueId++;

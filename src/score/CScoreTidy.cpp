@@ -104,7 +104,7 @@ void CScore::ReadDeviceList (CChunkFile& file)
     m_oldDevices = std::move (list);
 }
 
-void CScore::ReadMacDeviceList (CChunkFile& file)
+void CScore::ReadOldMacDevices (CChunkFile& file)
 {
     m_oldDevices.clear();
     TDeviceChunk chunk { file };

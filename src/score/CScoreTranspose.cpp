@@ -76,7 +76,7 @@ void CScore::SetTrackTransposed (int track, bool transposed)
                 if (CStaff* st = bar->GetStaff (track))
                 {
                     st->SetKey (key);
-                    st->m_oldClef = (int16_t) clef;
+                    st->m_startClef = (int16_t) clef;
                 }
             CTrkBar* tb = GetTrkBar (track, b);
             if (tb == nullptr)

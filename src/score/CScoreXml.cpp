@@ -36,7 +36,7 @@ void WriteSettings (CScore& s, juce::XmlElement& root)
     SetFlag (*e, "playRepeats", s.m_bPlayRepeats);
     e->setAttribute ("playStyle", s.m_playStyle);
     SetFlag (*e, "separations", s.m_bSeparations);
-    SetFlag (*e, "separationsRight", s.m_bSeparationsRight);
+    SetFlag (*e, "separationsRight", s.m_separationsRight);
     SetFlag (*e, "filledRests", s.m_bFilledRests);
     SetFlag (*e, "showRulers", s.m_bShowRulers);
     SetFlag (*e, "showGrid", s.m_bShowGrid);

@@ -159,7 +159,7 @@ public:
     int16_t m_timeCodeVOffset;
     int16_t m_keySigColor;
     int16_t m_meterExtent;
-    int16_t m_oldClef;
+    int16_t m_startClef;
     int16_t m_key;
     TBracket m_brackets[4];
     int32_t m_yPos;

@@ -164,7 +164,7 @@ void CStaff::ReadOld (CScore*, CChunkFile& file)
     m_fontSize = file.GetByte();
     file.GetByte();
     const int clef = file.GetByte();
-    m_oldClef = (int16_t) clef;
+    m_startClef = (int16_t) clef;
     int32_t clefs[4] = { clef, clef, clef, clef };
     std::memcpy (m_clefs, clefs, sizeof clefs);
     m_key = file.GetByte();

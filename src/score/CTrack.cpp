@@ -110,7 +110,7 @@ void CTrack::Reset (CScore* score)
     {
         // the first six take the library's fonts; the program's default text font stands in
         // for its default expression font
-        m_expressionFonts[i] = gTextFont;
+        m_expressionFonts[i] = gDefaultTextFont;
         if (i < 6)
         {
             TExpressionDef def;
@@ -467,7 +467,7 @@ void CTrack::SetStaffSize (int size, bool bUpdate)
         });
 }
 
-void CTrack::SavePlayState()
+void CTrack::SaveMuteSolo()
 {
     m_savedMute = (m_flags & kMute) ? 1 : 0;
     m_savedSolo = (m_flags & kSolo) ? 1 : 0;
@@ -475,7 +475,7 @@ void CTrack::SavePlayState()
         m_savedVoiceStates[i] = m_voices[i].voiceSoloMute;
 }
 
-void CTrack::RestorePlayState()
+void CTrack::RestoreMuteSolo()
 {
     m_flags = (uint16_t) ((m_flags & ~(kMute | kSolo)) | (m_savedMute ? kMute : 0) | (m_savedSolo ? kSolo : 0));
     for (int i = 0; i < 8; ++i)

@@ -330,8 +330,8 @@ public:
     void UpdateStaffType (int type, bool bUpdate);
     int GetNumStaves() const { return (m_trackType >= 0 && m_trackType <= 2) ? m_trackType + 1 : 1; }
     void SetStaffSize (int size, bool bUpdate);
-    void SavePlayState();
-    void RestorePlayState();
+    void SaveMuteSolo();
+    void RestoreMuteSolo();
     void ConvertOldArticulations();
     // One record of an older binary document's track list (CTrackReadOld.cpp).
     void ReadOld (CScore* score, CChunkFile& file) override;

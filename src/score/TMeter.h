@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <juce_core/juce_core.h>
 
+class CChunkFile;
+
 #pragma pack(push, 2)
 
 // The time signature of a measure, held by value in the measure record. Plain record.
@@ -34,6 +36,9 @@ struct TMeter
     void SetDefaultBeamPattern();
     int GetColor() const { return color > 1 ? color - 1 : 0; }
     void SetColor (int c) { color = (uint8_t) (c + 1); }
+
+    // Reads the big-endian form of the old Mac documents.
+    void ReadOldMac (CChunkFile& file);
 
     // Child element "Meter" of the measure's element.
     void WriteXML (juce::XmlElement& parent) const;

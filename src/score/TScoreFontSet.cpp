@@ -37,7 +37,7 @@ juce::String TScoreFontSet::AttributeName (int i)
 TScoreFontSet TScoreFontSet::MakeStandard()
 {
     const TFontInfo* pf = gPrefs.m_fonts;
-    const TFontInfo text = gTextFont;
+    const TFontInfo text = gDefaultTextFont;
     TScoreFontSet s;
     s.fonts[kBarNum] = pf[kFontBarNumber];
     s.fonts[kTrackName] = pf[kFontTrackName];

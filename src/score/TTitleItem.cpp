@@ -46,7 +46,7 @@ void TTitleItem::SetLines (TTitleItem& item, int first, const juce::String& text
     }
 }
 
-void TTitleItem::SortLinesBySize (TTitleItem& item)
+void TTitleItem::SortLines (TTitleItem& item)
 {
     for (int pass = 0; pass < 4; ++pass)
         for (int i = 0; i + 1 < kNumLines; ++i)

@@ -33,7 +33,7 @@ struct TTitleItem
     // cut to 127 bytes on a character boundary. Lines after the last stored keep their text.
     static void SetLines (TTitleItem& item, int first, const juce::String& text);
     // Non-empty neighbours are put in order of falling font size, fonts moving with them.
-    static void SortLinesBySize (TTitleItem& item);
+    static void SortLines (TTitleItem& item);
 
     // "allPages", "xOffset", "yOffset", "line-1".."line-4", "font-1".."font-4".
     static void WriteXml (const TTitleItem& item, juce::XmlElement& e);

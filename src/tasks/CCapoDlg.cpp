@@ -9,7 +9,7 @@ CCapoDlg::CCapoDlg (int capoPos, int capoTextPos)
 void CCapoDlg::CreateControls()
 {
     // the French, German and Spanish labels are longer
-    const bool wide = gLanguage == 1 || gLanguage == 3 || gLanguage == 8;
+    const bool wide = gUILanguage == 1 || gUILanguage == 3 || gUILanguage == 8;
     SetDialogSize (wide ? 340 : 300, 120);
     CDialog::CreateControls();
     AddLabel (&m_label, { 16, 30, 150, 19 }, true, TRANS ("Set capo on fret"), 1);

@@ -48,7 +48,7 @@ int SystemSlot (CLine* line, int x)
 void ClockFromSlot (TScoreCursor& c)
 {
     if (c.m_pBar != nullptr)
-        c.m_clock = c.m_pBar->ChartSlotToClock (c.m_slot);
+        c.m_clock = c.m_pBar->GetChartSlot (c.m_slot);
 }
 } // namespace
 

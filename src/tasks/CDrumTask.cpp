@@ -62,7 +62,7 @@ void CDrumTask::DoItem()
             break;
         case 13587:
         case 13588:
-            mark->glyph.font = gTextFont;
+            mark->glyph.font = gDefaultTextFont;
             mark->glyph.symbol = (uint16_t) (m_cmd == 13588 || gFlags[kFlagOption] != 0 ? 'R' : 'L');
             mark->SetFlag (TMark::kFlip, note->StemIsUp());
             break;

@@ -128,7 +128,7 @@ void CCursorComponent::paint (juce::Graphics& g)
     }
     if (gToolState.m_tupletTop != 0)
     {
-        gArtist->SetFont (gTextFont.index, 0, size / 2.0f);
+        gArtist->SetFont (gDefaultTextFont.index, 0, size / 2.0f);
         gArtist->TextLeft (juce::String (gToolState.m_tupletTop), (float) Trunc ((float) d0 + sp / 2.0f), (float) y);
     }
     if (! tablature)

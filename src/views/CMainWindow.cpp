@@ -40,7 +40,7 @@ CMainWindow::CMainWindow()
 {
     m_commandManager = std::make_unique<juce::ApplicationCommandManager>();
     m_lookAndFeel = std::make_unique<CMainLookAndFeel>();
-    if (gLanguage == 5)
+    if (gUILanguage == 5)
         m_lookAndFeel->setDefaultSansSerifTypefaceName (TypefaceName());
 
     setUsingNativeTitleBar (true);

@@ -44,7 +44,7 @@ protected:
         gFlags[kFlagClosingAll] = 0; // closing all stays set after a quit
         gFlags[kFlagPreview] = 0;
         gOpenFileRequested = 0;
-        gLanguage = 0;
+        gUILanguage = 0;
         gAppName = "Kestrune 5";
         gMakerName = "Tellwick";
         juce::LocalisedStrings::setCurrentMappings (nullptr);

@@ -13,10 +13,10 @@ struct FontNameTable : ::testing::Test
         // the checks below hold for an empty table too: the core names must be there
         ASSERT_TRUE (gFontNames.contains ("Arial"));
         ASSERT_TRUE (gFontNames.contains ("Times New Roman"));
-        savedText = gTextFont;
-        gTextFont.index = (int16_t) FindFontIndex (gFontNames, "Times New Roman", false);
+        savedText = gDefaultTextFont;
+        gDefaultTextFont.index = (int16_t) FindFontIndex (gFontNames, "Times New Roman", false);
     }
-    void TearDown() override { gTextFont = savedText; }
+    void TearDown() override { gDefaultTextFont = savedText; }
     TFontInfo savedText {};
 };
 } // namespace
@@ -42,12 +42,12 @@ TEST_F (FontNameTable, SortedIgnoringCaseWithoutDotNames)
 TEST_F (FontNameTable, LookupIsCaseSensitiveAndFallsBackAsAsked)
 {
     EXPECT_EQ (FindFontIndex (gFontNames, "arial", false), FindFontIndex (gFontNames, "STSong", false));
-    EXPECT_EQ (FindFontIndex (gFontNames, "No Such Font", true), gTextFont.index);
+    EXPECT_EQ (FindFontIndex (gFontNames, "No Such Font", true), gDefaultTextFont.index);
 }
 
 TEST_F (FontNameTable, HeightIsEnlargedAndInfoRoundTrips)
 {
-    TFontInfo info { gTextFont.index, 10, 1, 0 };
+    TFontInfo info { gDefaultTextFont.index, 10, 1, 0 };
     const auto font = MakeFont (gFontNames, info);
     const auto plain = juce::Font (font.getTypefaceName(), 1.0f, 1).withPointHeight (10.0f);
     EXPECT_NEAR (font.getHeight(), plain.getHeight() * 1.3f, 0.01f);

@@ -104,9 +104,9 @@ TEST (XmlHelpers, NumberArrays)
 TEST (XmlHelpers, FontAttributeRoundTrip)
 {
     const auto savedNames = gFontNames;
-    const auto savedText = gTextFont;
+    const auto savedText = gDefaultTextFont;
     gFontNames = juce::StringArray { "Arial", "FerunelU", "Times New Roman" };
-    gTextFont = { 2, 10, 0, 0 };
+    gDefaultTextFont = { 2, 10, 0, 0 };
 
     juce::XmlElement e ("E");
     const TFontInfo font { 1, 18, 3, 0 };
@@ -122,7 +122,7 @@ TEST (XmlHelpers, FontAttributeRoundTrip)
     EXPECT_EQ (back, (TFontInfo { 2, 12, 1, 0 }));
 
     gFontNames = savedNames;
-    gTextFont = savedText;
+    gDefaultTextFont = savedText;
 }
 
 TEST (EngraverSettings, AttributeOrderAndPartialRead)

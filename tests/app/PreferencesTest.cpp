@@ -49,7 +49,7 @@ TEST_F (PrefsTest, UnknownThemeChangesOnlySharedColours)
 
 TEST_F (PrefsTest, DefaultsDependOnStartupFonts)
 {
-    gTextFont = { 3, 10, 0, 0 };
+    gDefaultTextFont = { 3, 10, 0, 0 };
     gMusicFont = { 5, 18, 0, 0 };
     TPreferences::SetDefaults (gPrefs);
     EXPECT_EQ (gPrefs.m_fonts[kFontTablature].size, 7);
@@ -221,7 +221,7 @@ TEST_F (PrefsTest, StoredLanguageSelectsItsTranslations)
         ResetGlobals();
         WritePrefsFile ("<Prefs/>", c.stored < 0 ? juce::String() : "<VALUE name=\"Language\" val=\"" + juce::String (c.stored) + "\"/>");
         OpenPrefsFile();
-        EXPECT_EQ (gLanguage, c.language);
+        EXPECT_EQ (gUILanguage, c.language);
         EXPECT_EQ (TRANS ("Initializing"), juce::String (juce::CharPointer_UTF8 (c.initializing)));
         EXPECT_EQ (gUIFontName, c.uiFont);
     }

@@ -233,6 +233,25 @@ protected:
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
 
+    // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
+    void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
+    {
+        Xdo ({ "mousemove", "--sync", juce::String (frame.x + 10 + x), juce::String (frame.y + 34 + y) });
+        Xdo ({ "click", "--repeat", juce::String (clicks), "--delay", "60", "1" });
+        juce::Thread::sleep (600);
+    }
+
+    bool WaitForTitle (const juce::String& title)
+    {
+        for (int waited = 0; waited < 20000; waited += 250)
+        {
+            if (Title() == title)
+                return true;
+            juce::Thread::sleep (250);
+        }
+        return false;
+    }
+
     // The screen place of the window named `name` once it shows (waits up to 20 s).
     juce::Point<int> WindowAt (const juce::String& name)
     {
@@ -470,24 +489,6 @@ protected:
         m_startAnswers = { "New Score\treal", "Choose Key\treal" };
     }
 
-    // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
-    void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
-    {
-        Xdo ({ "mousemove", "--sync", juce::String (frame.x + 10 + x), juce::String (frame.y + 34 + y) });
-        Xdo ({ "click", "--repeat", juce::String (clicks), "--delay", "60", "1" });
-        juce::Thread::sleep (600);
-    }
-
-    bool WaitForTitle (const juce::String& title)
-    {
-        for (int waited = 0; waited < 20000; waited += 250)
-        {
-            if (Title() == title)
-                return true;
-            juce::Thread::sleep (250);
-        }
-        return false;
-    }
 };
 
 // The dialog's page 0 places (its own coordinates): the lists from (220, 98) with rows of 18,
@@ -622,4 +623,50 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
 
     Keys ("shift+F1");
     EXPECT_EQ (WindowAt ("List Window"), juce::Point<int> (800, 100));
+}
+
+// A MIDI file opened from the File menu: the import options show for real, a click on the
+// Violin row's Clef cell gives it the next clef, and the imported score keeps it, also once
+// saved and opened again.
+TEST_F (ProgramTest, MidiImportOptionsClickedThroughTheirWindow)
+{
+    const juce::File mid = m_home.getChildFile ("type1_round_trip.mid");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("midi/type1_round_trip.mid").copyFileTo (mid));
+    Answer ({ "Load Score\t1\t" + mid.getFullPathName(), "Importing type1_round_trip.mid\treal" });
+    Keys ("ctrl+o");
+    const auto dialog = WindowAt ("Importing type1_round_trip.mid");
+    ASSERT_GE (dialog.x, 0) << "no import window";
+
+    // the table at (16, 80) under its 20-px header, rows of 22: the Violin row first, its Clef
+    // cell after the Track (38) and Name (160) columns, 44 wide
+    const juce::Rectangle<int> clefCell { dialog.x + 10 + 16 + 198, dialog.y + 34 + 100, 44, 22 };
+    const auto before = Screenshot (m_home.getChildFile ("screen.xwd")).getClippedImage (clefCell);
+    ClickIn (dialog, 16 + 198 + 22, 100 + 11);
+    const auto after = Screenshot (m_home.getChildFile ("screen.xwd")).getClippedImage (clefCell);
+    ASSERT_TRUE (before.isValid() && after.isValid());
+    int differing = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 20) << "the cell's text did not change";
+
+    // Return is Done; the import ends in the main window
+    Keys ("Return", false);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [type1_round_trip]")) << Title();
+    const juce::File saved = m_home.getChildFile ("Imported.kstx");
+    Answer ({ "Save Score As\t1\t" + saved.getFullPathName() });
+    Keys ("ctrl+s");
+    ASSERT_TRUE (WaitFor ("3\tSave Score As", 1));
+    for (int waited = 0; waited < 10000 && ! saved.existsAsFile(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (saved.existsAsFile());
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.GetNumTracks(), 2);
+    EXPECT_EQ (s.GetTrack (0)->GetName (true), "Violin");
+    EXPECT_EQ (s.GetTrack (0)->GetClef(), 1) << "bass after treble";
+    EXPECT_EQ (s.GetTrack (1)->GetClef(), 1) << "the cello's own";
+    gScore = gActiveScore = gMainScore = nullptr;
 }

@@ -33,7 +33,7 @@ juce::File OutDir()
 
 struct PrefsGuard
 {
-    ~PrefsGuard() { gPrefs.m_bMonoExport = 0; gPrefs.m_renderType = 0; }
+    ~PrefsGuard() { gPrefs.m_bExportMono = 0; gPrefs.m_renderType = 0; }
 };
 } // namespace
 
@@ -171,7 +171,7 @@ TEST (OutputProcessor, WritesWavWithBroadcastMetadataAndSilencesTheOutput)
 TEST (OutputProcessor, MonoAiffAndMonitorMode)
 {
     PrefsGuard guard;
-    gPrefs.m_bMonoExport = 1;
+    gPrefs.m_bExportMono = 1;
     gPrefs.m_renderType = 2;
     const auto file = OutDir().getChildFile ("writer.aiff");
     COutputProcessor p;

@@ -267,8 +267,8 @@ TEST_F (PluginManagerTest, RemoveSelectedRemovesTheMarkedRows)
     FillList (300);
     CScanDialog dlg;
     dlg.Build (engine->GetKnownPlugins(), engine->GetVstPaths(), engine->GetVst3Paths());
-    dlg.CellClicked (280, 1, {}, {});
-    dlg.CellClicked (400, 1, {}, {}); // no such row: nothing
+    dlg.TableCellClicked (280, 1, {}, {});
+    dlg.TableCellClicked (400, 1, {}, {}); // no such row: nothing
     dlg.buttonClicked (&dlg.m_removeBtn);
     ASSERT_EQ (engine->GetKnownPlugins().getNumTypes(), 299);
     EXPECT_FALSE (Names().contains ("P280"));

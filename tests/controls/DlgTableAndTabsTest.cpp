@@ -12,8 +12,8 @@ class RowPainter : public CDialog
 {
 public:
     RowPainter() : CDialog ({}) {}
-    void PaintRowBackground (juce::Graphics& g, int, int, int, bool) override { g.fillAll (juce::Colours::red); }
-    void CellClicked (int row, int, juce::Point<int>, juce::ModifierKeys) override { clicked.add (row); }
+    void PaintTableRow (juce::Graphics& g, int, int, int, bool) override { g.fillAll (juce::Colours::red); }
+    void TableCellClicked (int row, int, juce::Point<int>, juce::ModifierKeys) override { clicked.add (row); }
     juce::Array<int> clicked;
 };
 

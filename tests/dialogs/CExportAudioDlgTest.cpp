@@ -159,10 +159,10 @@ TEST_F (ExportAudioDlgTest, OnlyTracksThatSoundInTheGraphCanBeTicked)
     {
         EXPECT_FALSE (dlg.m_exportTrack[(size_t) t]);
         EXPECT_TRUE (dlg.m_trackDisabled[(size_t) t]);
-        dlg.CellClicked (t, 1, {}, {});
+        dlg.TableCellClicked (t, 1, {}, {});
         EXPECT_FALSE (dlg.m_exportTrack[(size_t) t]);
     }
-    dlg.CellClicked (0, 1, {}, {});
+    dlg.TableCellClicked (0, 1, {}, {});
     EXPECT_FALSE (dlg.m_exportTrack[0]);
 
     Open (1, 1);

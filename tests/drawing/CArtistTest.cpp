@@ -292,14 +292,14 @@ TEST_F (ArtistTest, FontState)
     artist.SetFontSize (10.9f);
     EXPECT_EQ (artist.GetFont().size, 10);
 
-    artist.SetFont (gTextFont.index, 2, 14.5f);
+    artist.SetFont (gDefaultTextFont.index, 2, 14.5f);
     artist.PushFont();
     artist.UseMusicFont (-1, -1.0f);
     EXPECT_EQ (artist.GetFontSpec().index, gMusicFont.index);
     EXPECT_EQ (artist.GetFontSpec().size, 30.0f);
     EXPECT_EQ (artist.GetFontSpec().style, 0);
     artist.PopFont();
-    EXPECT_EQ (artist.GetFontSpec().index, gTextFont.index);
+    EXPECT_EQ (artist.GetFontSpec().index, gDefaultTextFont.index);
     EXPECT_EQ (artist.GetFontSpec().size, 14.5f);
     EXPECT_EQ (artist.GetFontSpec().style, 2);
 
@@ -383,7 +383,7 @@ TEST_F (ArtistTest, BarlineKinds)
 TEST_F (ArtistTest, FontMapSubstitutesAndDisablesBrokenEntries)
 {
     TFontMap map;
-    map.add ({ 0xE050, (uint16_t) gTextFont.index, 15, 'G', 96, 0 });
+    map.add ({ 0xE050, (uint16_t) gDefaultTextFont.index, 15, 'G', 96, 0 });
     map.add ({ 0xE062, (uint16_t) (gFontNames.size() + 5), 30, 'F', 10, 10 });
     gFontMap = &map;
 
@@ -394,7 +394,7 @@ TEST_F (ArtistTest, FontMapSubstitutesAndDisablesBrokenEntries)
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "G" }));
     const auto fonts = artist.Calls ("SetFont");
     ASSERT_EQ (fonts.size(), 2u);
-    EXPECT_EQ (fonts[0].args[0], gTextFont.index);
+    EXPECT_EQ (fonts[0].args[0], gDefaultTextFont.index);
     EXPECT_EQ (fonts[0].args[2], 15); // 15 at the music font's own size
     EXPECT_EQ (artist.Calls ("TextLeft")[0].args[0], 10 + (15 * 96 + 24) / 96); // offsets in 1/96 of the size
     EXPECT_EQ (artist.GetFontSpec().index, gMusicFont.index); // restored
@@ -410,7 +410,7 @@ TEST_F (ArtistTest, FontMapSubstitutesAndDisablesBrokenEntries)
 TEST_F (ArtistTest, SmallOperations)
 {
     CRecordingArtist artist;
-    artist.SetFontInfo (gTextFont);
+    artist.SetFontInfo (gDefaultTextFont);
     artist.Clear();
 
     artist.DrawBrace (10, 50, 50, 20);
@@ -453,7 +453,7 @@ TEST_F (ArtistTest, EraseRectLeavesBlack)
 TEST_F (ArtistTest, FitTextScalesTheContextFontOnly)
 {
     CImageArtist artist (10, 10);
-    artist.SetFontInfo (gTextFont);
+    artist.SetFontInfo (gDefaultTextFont);
     const float plain = artist.GetGraphics()->getCurrentFont().getStringWidthFloat ("Wide");
     artist.FitText ("Wide", plain * 2.0f);
     EXPECT_NEAR (artist.GetGraphics()->getCurrentFont().getStringWidthFloat ("Wide"), plain * 2.0f, plain * 0.11f);

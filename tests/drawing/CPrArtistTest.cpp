@@ -188,7 +188,7 @@ TEST_F (PrArtistTest, PathsOfAnyLengthAreFilledWhole)
 TEST_F (PrArtistTest, TextSitsOnTheScaledBaselineAtTheScreenWidth)
 {
     Geometry (0.96f, 0.96f);
-    m_artist.SetFont (gTextFont.index, 0, 40.0f);
+    m_artist.SetFont (gDefaultTextFont.index, 0, 40.0f);
     const juce::String s ("Engraved Pages");
     m_artist.TextLeft (s, 100.5f, 200.0f);
     m_artist.TextRight (s, 1000.0f, 300.0f);
@@ -205,7 +205,7 @@ TEST_F (PrArtistTest, TextSitsOnTheScaledBaselineAtTheScreenWidth)
 
 TEST_F (PrArtistTest, FittedTextIsStretchedUntilTheNextStateChange)
 {
-    m_artist.SetFont (gTextFont.index, 0, 40.0f);
+    m_artist.SetFont (gDefaultTextFont.index, 0, 40.0f);
     const juce::String s ("Fit");
     const int width = m_artist.GetStrWidth (s);
     m_artist.FitText (s, (float) (2 * width));

@@ -63,7 +63,7 @@ void DrawScene (CImageArtist& artist)
     artist.DrawBarline (4, 2, 590.0f, (float) StaffY (4), (float) StaffY (-4), kLine);
 
     // Text: a tempo word and a chord symbol with a glyph accidental.
-    artist.SetFontInfo (gTextFont);
+    artist.SetFontInfo (gDefaultTextFont);
     artist.SetFontStyle (1);
     artist.TextLeft ("Allegro", 20.0f, 40.0f);
     TFontInfo chord = gLabelFont;

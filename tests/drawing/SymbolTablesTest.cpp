@@ -112,7 +112,7 @@ TEST_F (MeterDigitsTest, SingleDigitsAndText)
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E083>" }));
 
     // As text in a text font: plain digits.
-    artist.SetFontInfo (gTextFont);
+    artist.SetFontInfo (gDefaultTextFont);
     artist.Clear();
     DrawMeterDigits (10, 40, 60, 6, 8, true);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "6", "8" }));
@@ -127,10 +127,10 @@ TEST_F (MeterDigitsTest, ParenthesisRestoresTheFont)
 {
     CRecordingArtist artist;
     gArtist = &artist;
-    artist.SetFontInfo (gTextFont);
+    artist.SetFontInfo (gDefaultTextFont);
     const int end = DrawParenthesis (10, 20, 60, true);
     EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E094>" }));
     EXPECT_EQ (artist.Calls ("TextLeft")[0].args[1], 20 + 41 / 2);
     EXPECT_GT (end, 10);
-    EXPECT_EQ (artist.GetFontSpec().index, gTextFont.index);
+    EXPECT_EQ (artist.GetFontSpec().index, gDefaultTextFont.index);
 }

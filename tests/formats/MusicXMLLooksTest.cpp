@@ -235,7 +235,7 @@ TEST_F (MusicXMLLooksTest, PrintedLyricsAndEndingNumbersHaveTheirFontSizes)
 {
     auto s = OpenLooks ("lyrics.musicxml");
     ASSERT_NE (s, nullptr);
-    ASSERT_EQ (gTextFont.index, FindFontIndex (gFontNames, "Liberation Serif", false));
+    ASSERT_EQ (gDefaultTextFont.index, FindFontIndex (gFontNames, "Liberation Serif", false));
     const juce::File pdf = OutputFile ("musicxml-looks-lyrics.pdf");
     pdf.deleteFile();
     CScopedModalScript script ([&pdf] (const TModalRequest& r) {

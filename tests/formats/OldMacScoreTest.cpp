@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "formats/CLyricArray.h"
 #include "../score/DocumentFixture.h"
 #include "app/Flags.h"
 #include "formats/MacScoreRecords.h"
@@ -97,8 +98,8 @@ TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
     ASSERT_EQ (s.PageItems().GetCount(), 1);
     EXPECT_EQ (static_cast<CText*> (s.PageItems().GetItem (0))->GetText(), "Left note");
 
-    ASSERT_EQ (OldLyricLines().GetCount(), 1);
-    auto* line = static_cast<CLyricLine*> (OldLyricLines().GetItem (0));
+    ASSERT_EQ (CLyricArray::Get().GetCount(), 1);
+    auto* line = static_cast<CLyricLine*> (CLyricArray::Get().GetItem (0));
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) line->GetTextPtr(), 5), "la la");
     EXPECT_EQ (line->GetFontRun (0).font.size, 20);
 }

@@ -63,7 +63,7 @@ TEST_F (OldPCScoreTest, ReadsTracksMeasuresNotesAndTitles)
     CScore s;
     ASSERT_EQ (Read (s, BuildPc().file), 0);
     EXPECT_FALSE (s.m_bSeparations) << "byte 6 of 2: the marks on the right";
-    EXPECT_TRUE (s.m_bSeparationsRight);
+    EXPECT_TRUE (s.m_separationsRight);
     EXPECT_EQ (s.m_multiRestPct, 80);
     ASSERT_EQ (s.GetNumTracks(), 1);
     ASSERT_EQ (s.GetNumBars(), 2);

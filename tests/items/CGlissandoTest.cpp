@@ -54,7 +54,7 @@ TEST_F (GlissandoTest, RecordAndXml)
     g.m_lineThickness = 20;
     g.m_txHOffset = 30;
     g.m_txVOffset = -12;
-    g.m_font = TFontInfo { gTextFont.index, 11, 2, 0 };
+    g.m_font = TFontInfo { gDefaultTextFont.index, 11, 2, 0 };
     g.SetText ("port.");
     g.m_childOffsets[3] = 5;
     juce::XmlElement e ("Glissando");

@@ -399,7 +399,7 @@ TEST_F (GuitarFrameDrawing, NameIsLaidOutWithGlyphAccidentals)
     CRecordingArtist artist;
     gArtist = &artist;
     TChordGlyph glyphs[kMaxChordGlyphs];
-    gArtist->SetFontInfo (gTextFont);
+    gArtist->SetFontInfo (gDefaultTextFont);
     const int w = LayoutChordText (3, 20, "Eb7 b9#11", glyphs, "Eb", {});
     EXPECT_GT (w, 0);
     std::vector<int> codes;

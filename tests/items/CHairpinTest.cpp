@@ -134,7 +134,7 @@ TEST (HairpinRecord, ReaderRepairsBadValues)
                           "<Dynamic index=\"3\" type=\"5\"/><Dynamic index=\"1\" type=\"40\"/>"
                           "<Dynamic index=\"2\" type=\"-2\"/><Dynamic index=\"0\" type=\"16\"/></Crescendo>");
     EXPECT_EQ (h->m_controller, 7);
-    EXPECT_EQ (h->m_font, gTextFont) << "a font of size 0 takes the default text font";
+    EXPECT_EQ (h->m_font, gDefaultTextFont) << "a font of size 0 takes the default text font";
     EXPECT_EQ (h->GetText().length(), 31);
     EXPECT_EQ (h->m_text[31], 0);
     EXPECT_EQ (h->GetGlyphKind (0), 15);
@@ -263,7 +263,7 @@ TEST_F (HairpinTest, TextHairpinDrawsDashesToItsEnd)
     BuildBars (2);
     CHairpin h = MakeHairpin (0, false);
     h.SetText ("cresc.");
-    h.m_font = gTextFont;
+    h.m_font = gDefaultTextFont;
     h.m_endBar = 1;
     h.m_endSlot = 512;
     CHairpin* p = Place (h);

@@ -42,7 +42,7 @@ protected:
         h.m_topVOffset = h.m_botVOffset = 50;
         h.m_endBar = (int16_t) endBar;
         h.m_endSlot = Notes (bar + endBar)[(size_t) endNote]->m_slot;
-        h.m_font = gTextFont;
+        h.m_font = gDefaultTextFont;
         h.m_dynamicType[0] = (int16_t) startGlyph;
         h.m_dynamicType[2] = (int16_t) endGlyph;
         h.SetDefaultVelocities();
@@ -70,7 +70,7 @@ TEST_F (MarksLinesPage, MarksAndLinesAcrossASystemBreakMatchReviewedPicture)
     CHairpin text;
     text.IBarItem (0, 480, Notes (3)[1]->m_slot);
     text.SetSubType (1);
-    text.m_font = gTextFont;
+    text.m_font = gDefaultTextFont;
     text.SetText ("dim.");
     text.m_hasDash = 1;
     text.m_endSlot = Notes (3)[3]->m_slot;
@@ -88,11 +88,11 @@ TEST_F (MarksLinesPage, MarksAndLinesAcrossASystemBreakMatchReviewedPicture)
     ottava.Set (COttava::kDashed, true);
     Insert (1, ottava);
 
-    s->m_fontSets[0].fonts[TScoreFontSet::kEndings] = TFontInfo { gTextFont.index, 11, 1, 0 };
+    s->m_fontSets[0].fonts[TScoreFontSet::kEndings] = TFontInfo { gDefaultTextFont.index, 11, 1, 0 };
     CTextJumper segno;
     segno.IBarItem (0, 0, 0);
     segno.InitJumper (CJumper::kSegno);
-    segno.m_font = TFontInfo { gTextFont.index, 12, 2, 0 };
+    segno.m_font = TFontInfo { gDefaultTextFont.index, 12, 2, 0 };
     segno.m_charFont.size = 24;
     Measure (0, segno);
     CTextJumper toCoda = segno;

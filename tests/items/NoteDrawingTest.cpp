@@ -165,12 +165,12 @@ TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
     r->Set (CMultiRest::kShowRange, true);
     CRecordingArtist artist (600, 400);
     gArtist = &artist;
-    r->DrawBetween (50.0f, 450.0f, 4, 4, false, gTextFont);
+    r->DrawBetween (50.0f, 450.0f, 4, 4, false, gDefaultTextFont);
     EXPECT_EQ (artist.Texts(), (juce::StringArray { "5", "8", "4" }));
     EXPECT_EQ (artist.Calls ("DrawLine").size(), 1u);
 
     artist.Clear();
-    r->DrawBetween (50.0f, 450.0f, 12, 0, true, gTextFont);
+    r->DrawBetween (50.0f, 450.0f, 12, 0, true, gDefaultTextFont);
     EXPECT_TRUE (artist.Texts().contains ("Tacet"));
     EXPECT_FALSE (artist.Texts().contains ("12") && ! artist.Texts().contains ("1"));
 }

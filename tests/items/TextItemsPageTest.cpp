@@ -99,8 +99,8 @@ std::unique_ptr<CScore> MakeTextScore()
     AddLyric (tb0, "we", 480, 1, 0, 0);
 
     alignas (8) uint8_t room[512] {};
-    const TFontInfo plain { gTextFont.index, 11, 0, 0 };
-    CText* dolce = MakeText (room, "dolce", 0, 500, TFontInfo { gTextFont.index, 11, 2, 0 }, 960);
+    const TFontInfo plain { gDefaultTextFont.index, 11, 0, 0 };
+    CText* dolce = MakeText (room, "dolce", 0, 500, TFontInfo { gDefaultTextFont.index, 11, 2, 0 }, 960);
     dolce->m_vOffset = 650;
     tb2->InsertItem (dolce, false);
     std::memset (room, 0, sizeof room);
@@ -117,7 +117,7 @@ std::unique_ptr<CScore> MakeTextScore()
     TExprPlayback pb;
     pb.Reset();
     pizz->Init (0, pb);
-    pizz->m_font = TFontInfo { gTextFont.index, 11, 2, 0 };
+    pizz->m_font = TFontInfo { gDefaultTextFont.index, 11, 2, 0 };
     pizz->Set (CExpression::kHasText, true);
     pizz->SetLength (CExpression::kFixedLength + CExpression::TextArea (6));
     pizz->SetText ("cresc.");
@@ -140,7 +140,7 @@ std::unique_ptr<CScore> MakeTextScore()
     slow.m_vOffset = -900;
     s->GetBar (2)->AddItem (&slow);
     std::memset (room, 0, sizeof room);
-    CText* mark = MakeText (room, "", CText::kRehearsalText, -1300, TFontInfo { gTextFont.index, 14, 1, 0 }, 0);
+    CText* mark = MakeText (room, "", CText::kRehearsalText, -1300, TFontInfo { gDefaultTextFont.index, 14, 1, 0 }, 0);
     mark->m_inConductor = 1;
     mark->m_sequenceStart = 0;
     mark->m_showEnclosure = 1;
@@ -154,7 +154,7 @@ std::unique_ptr<CScore> MakeTextScore()
     rit->Set (CExpression::kHasText, true);
     rit->SetLength (CExpression::kFixedLength + CExpression::TextArea (4));
     rit->SetText ("rit.");
-    rit->m_font = TFontInfo { gTextFont.index, 11, 2, 0 };
+    rit->m_font = TFontInfo { gDefaultTextFont.index, 11, 2, 0 };
     rit->m_startTempo = 12000;
     rit->m_endTempo = 8000;
     rit->m_endBar = 1;
@@ -174,7 +174,7 @@ std::unique_ptr<CScore> MakeTextScore()
     page->m_pageAlign = 2;
     page->m_lineSpacing = 100;
     page->SetText ("Score in C");
-    page->AddFont (TFontInfo { gTextFont.index, 10, 2, 0 });
+    page->AddFont (TFontInfo { gDefaultTextFont.index, 10, 2, 0 });
     s->PageItems().InsertItem (0, page);
 
     s->Renumber (false);
@@ -410,7 +410,7 @@ TEST_F (TextItemsPage, DrawingStoresNothing)
     sym.m_data = 'x';
     s->GetTrkBar (0, 2)->InsertItem (&sym, false);
     alignas (8) uint8_t room[256] {};
-    CText* empty = MakeText (room, "", 0, 400, TFontInfo { gTextFont.index, 11, 0, 0 }, 480);
+    CText* empty = MakeText (room, "", 0, 400, TFontInfo { gDefaultTextFont.index, 11, 0, 0 }, 480);
     s->GetTrkBar (0, 3)->InsertItem (empty, false);
 
     const std::vector<uint8_t> before = RecordBytes (*s);

@@ -14,18 +14,18 @@ namespace
 struct FontNamesGuard
 {
     juce::StringArray saved = gFontNames;
-    TFontInfo text = gTextFont, music = gDefaultMusicFont, current = gMusicFont;
+    TFontInfo text = gDefaultTextFont, music = gDefaultMusicFont, current = gMusicFont;
     FontNamesGuard()
     {
         gFontNames = { "Arial", "FerunelU", "Times New Roman", "Zapf" };
-        gTextFont.index = 2;
+        gDefaultTextFont.index = 2;
         gDefaultMusicFont.index = 1;
         gMusicFont.index = 1;
     }
     ~FontNamesGuard()
     {
         gFontNames = saved;
-        gTextFont = text;
+        gDefaultTextFont = text;
         gDefaultMusicFont = music;
         gMusicFont = current;
     }

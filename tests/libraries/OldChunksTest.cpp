@@ -99,7 +99,7 @@ TEST (OldChunks, MacFontTableAndWrongTag)
         juce::MemoryInputStream in (chunk.block, false);
         CChunkFile file (in);
         CStdArray<TFontStorage> table;
-        ReadOldMacFontTableChunk (table, file, kFnts);
+        ReadOldMacFontNames (table, file, kFnts);
         ASSERT_EQ (table.GetCount(), 1);
         EXPECT_EQ (table[0].id, 3);
         EXPECT_STREQ (table[0].name, "Ferunel");

@@ -484,7 +484,7 @@ TEST_F (LayoutPanelTest, SeparationBoxesSetTheirSideAndAreSaved)
     ASSERT_TRUE (right.isEnabled());
     s->m_bModified = false;
     ClickScoreTab (right);
-    EXPECT_TRUE (s->m_bSeparationsRight);
+    EXPECT_TRUE (s->m_separationsRight);
     EXPECT_FALSE (s->m_bSeparations);
     EXPECT_TRUE (s->IsModified());
 
@@ -492,11 +492,11 @@ TEST_F (LayoutPanelTest, SeparationBoxesSetTheirSideAndAreSaved)
     ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
     CScore reread;
     ASSERT_EQ (reread.Open (saved), 0);
-    EXPECT_TRUE (reread.m_bSeparationsRight);
+    EXPECT_TRUE (reread.m_separationsRight);
     EXPECT_FALSE (reread.m_bSeparations);
     reread.Release();
 
-    s->m_bSeparationsRight = false;
+    s->m_separationsRight = false;
     ScoreTab().Refresh();
     EXPECT_FALSE (right.getToggleState()) << "the box shows the score's setting";
 }

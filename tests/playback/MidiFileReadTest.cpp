@@ -1,5 +1,6 @@
 // Reading Standard MIDI Files: events, time conversion, the pre-scan, and damaged files.
 #include <gtest/gtest.h>
+#include "dialogs/CImportDlg.h"
 #include <memory>
 #include "MidiFileTestSupport.h"
 #include "TestPaths.h"
@@ -123,8 +124,16 @@ TEST (MidiFileRead, TwoHundredTracksReadAs129)
     const auto info = Prescan (LoadFixture ("tracks200.mid"), result);
     ASSERT_EQ (result, 0);
     EXPECT_EQ (info->header.numTracks, 129);
+    EXPECT_EQ (info->declaredTracks, 200);
     EXPECT_EQ (info->slotCount, 128);
     EXPECT_EQ (info->slots[127].fileTrack, 128);
+
+    // the options dialog lists what was read and tells how many tracks the file had beyond it
+    CImportDlg dlg (*info);
+    dlg.CreateControls();
+    EXPECT_EQ (dlg.getWidth(), 708);
+    EXPECT_EQ (dlg.m_table.getBounds(), juce::Rectangle<int> (16, 80, 608, 460));
+    EXPECT_EQ (dlg.m_label.getText(), "Note: The number of tracks that can be read was reduced by 72");
 }
 
 TEST (MidiFileRead, FormatZeroSlotsPerChannelWithOwnVolume)

@@ -222,10 +222,10 @@ TEST (CTrack, PlayStateRoundTrip)
     t.Reset (&score);
     t.m_flags |= CTrack::kMute;
     t.m_voices[2].voiceSoloMute = 3;
-    t.SavePlayState();
+    t.SaveMuteSolo();
     t.m_flags = (uint16_t) ((t.m_flags & ~CTrack::kMute) | CTrack::kSolo | CTrack::kShowAbbr);
     t.m_voices[2].voiceSoloMute = 0;
-    t.RestorePlayState();
+    t.RestoreMuteSolo();
     EXPECT_TRUE (t.m_flags & CTrack::kMute);
     EXPECT_FALSE (t.m_flags & CTrack::kSolo);
     EXPECT_TRUE (t.m_flags & CTrack::kShowAbbr);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         m_names = gFontNames;
-        m_text = gTextFont;
+        m_text = gDefaultTextFont;
         m_music = gDefaultMusicFont;
         m_current = gMusicFont;
         m_bravura = gBravuraFont;
@@ -35,7 +35,7 @@ protected:
     {
         m_folder.deleteRecursively();
         gFontNames = m_names;
-        gTextFont = m_text;
+        gDefaultTextFont = m_text;
         gDefaultMusicFont = m_music;
         gMusicFont = m_current;
         gBravuraFont = m_bravura;

@@ -45,7 +45,7 @@ inline void AddEveryMark (CScore* s)
     cresc.IBarItem (0, 0, 40);
     cresc.m_topVOffset = cresc.m_botVOffset = 50;
     cresc.m_endSlot = 480;
-    cresc.m_font = gTextFont;
+    cresc.m_font = gDefaultTextFont;
     cresc.SetDefaultVelocities();
     cresc.m_dynamicType[0] = 4;  // p
     cresc.m_dynamicType[2] = 7;  // f

@@ -46,7 +46,7 @@ TEST_F (DocumentTest, OldDevicesMapToOutputsOrTheBuiltInPlayer)
     }
 
     s->m_oldDevices.push_back (TOldDevice { 5, "No Such Synth" });
-    s->RemapOldDevices();
+    s->ResolveOldDevices();
     EXPECT_EQ (s->Tracks()[0].m_voices[3].deviceId, 0);
     EXPECT_EQ (s->Tracks()[1].m_voices[0].deviceId, 0);
     EXPECT_EQ (s->Tracks()[2].m_voices[0].deviceId, 7) << "no entry names device 7";
@@ -60,7 +60,7 @@ TEST_F (DocumentTest, OldDevicesMapToOutputsOrTheBuiltInPlayer)
 
     auto none = MakeScore (2, 1);
     none->Tracks()[1].m_voices[0].deviceId = 9;
-    none->RemapOldDevices();
+    none->ResolveOldDevices();
     EXPECT_EQ (none->Tracks()[1].m_voices[0].deviceId, 0);
 }
 
@@ -78,7 +78,7 @@ TEST_F (DocumentTest, OldFontsShrinkByVersion)
             for (auto& f : set.fonts)
                 f = TFontInfo { 3, 20, 0, 0 };
         s.m_headers[0].font = TFontInfo { 3, 20, 0, 0 };
-        s.ConvertOldFonts();
+        s.ApplyOldFontTable();
         EXPECT_EQ (GetFontName (gFontNames, s.m_fontSets[0].fonts[0].index), "Times New Roman");
         EXPECT_EQ (s.m_fontSets[0].fonts[0].size, version < 0x500 ? 14 : 20);
         EXPECT_EQ (s.m_headers[0].font.size, version < 0x500 ? 14 : 20);
@@ -153,7 +153,7 @@ TEST_F (DocumentTest, OldFontsOfMeasureTrackAndPageItemsGoThroughTheTable)
     s->PageItems().InsertItem (0, expr);
 
     gFileVersion = 0x510;
-    s->ConvertOldFonts();
+    s->ApplyOldFontTable();
     gFileVersion = 0;
     CScoreItem* p = nullptr;
     ASSERT_TRUE (s->Tracks()[1].m_trkBars[0].GetNextItem (p, LYRIC_OBJ));
@@ -202,7 +202,7 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
         TFontInfo nameFont {};
         s->GetTrackNameFont (&nameFont);
         gFileVersion = version;
-        s->ConvertOldFonts();
+        s->ApplyOldFontTable();
         gFileVersion = 0;
         const int16_t shrunk = version < 0x500 ? 14 : 20;
         EXPECT_EQ (note->GetMark (0)->glyph.font, (TFontInfo { (int16_t) times, shrunk, 1, 0 })) << "symbol";

@@ -172,7 +172,7 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
     {
         SCOPED_TRACE (juce::String ((int) c.left) + "," + juce::String ((int) c.right));
         s.m_bSeparations = c.left;
-        s.m_bSeparationsRight = c.right;
+        s.m_separationsRight = c.right;
         m_artist.Clear();
         gClipRect = { 0, 0, 4000, 4000 };
         page->Draw();

@@ -368,7 +368,7 @@ TEST_F (DocumentTest, TitleTexts)
         TTitleItem::SetLines (u, i, lines[i]);
         u.fonts[i].size = (int16_t) sizes[i];
     }
-    TTitleItem::SortLinesBySize (u);
+    TTitleItem::SortLines (u);
     EXPECT_EQ (TTitleItem::GetLine (u, 0), "y");
     EXPECT_EQ (TTitleItem::GetLine (u, 1), "x");
     EXPECT_EQ (TTitleItem::GetLine (u, 3), "z");

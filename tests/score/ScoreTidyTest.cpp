@@ -70,7 +70,7 @@ int ReadList (CScore& s, const std::vector<uint8_t>& bytes, bool mac)
     CChunkFile file (in);
     try
     {
-        mac ? s.ReadMacDeviceList (file) : s.ReadDeviceList (file);
+        mac ? s.ReadOldMacDevices (file) : s.ReadDeviceList (file);
     }
     catch (TError e)
     {

@@ -53,7 +53,7 @@ TEST_F (ScoreTrackEditsTest, ClarinetWrittenPitchIsDMajorAndTurnsBackExactly)
     for (int b = 0; b < 4; ++b)
         Note (b, 0, -6, 60);
     // the layout passes the switch runs anyway, so that only the switch itself is compared
-    SystemStaff()->m_oldClef = (int16_t) score->GetTrack (0)->GetClef();
+    SystemStaff()->m_startClef = (int16_t) score->GetTrack (0)->GetClef();
     for (int b = 0; b < 4; ++b)
     {
         Bar (b)->LinkChain();

@@ -14,11 +14,11 @@ class DrawingFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_saved = { gTextFont, gLabelFont, gMusicFont, gDefaultMusicFont, gGrooveMusicFont, gBravuraFont };
+        m_saved = { gDefaultTextFont, gLabelFont, gMusicFont, gDefaultMusicFont, gGrooveMusicFont, gBravuraFont };
         m_savedGroove = gGrooveFontSet;
         if (gFontNames.isEmpty())
             LoadFontNames (gFontNames);
-        gTextFont = Record ("Liberation Serif", 10);
+        gDefaultTextFont = Record ("Liberation Serif", 10);
         gLabelFont = Record ("Liberation Sans", 10);
         gDefaultMusicFont = Record ("FerunelU", 30);
         gGrooveMusicFont = Record ("Ferunel GrooveU", 30);
@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override
     {
-        gTextFont = m_saved[0];
+        gDefaultTextFont = m_saved[0];
         gLabelFont = m_saved[1];
         gMusicFont = m_saved[2];
         gDefaultMusicFont = m_saved[3];

@@ -60,9 +60,9 @@ TEST_F (HollywoodTest, CancelLeavesTheScoreAndTheLastTickStays)
         [] (CTrackStateDlg& d) {
             ASSERT_EQ (d.m_work.show.size(), 1u);
             const uint8_t was = d.m_work.show[0];
-            d.CellClicked (0, 3, {}, {});
+            d.TableCellClicked (0, 3, {}, {});
             if (was == 0)
-                d.CellClicked (0, 3, {}, {});
+                d.TableCellClicked (0, 3, {}, {});
             EXPECT_EQ (d.m_work.show[0], 1) << "the one track stays shown";
             Type (d.m_values[0], "1", d);
         },

@@ -138,7 +138,7 @@ TEST_F (RemapSoundsTest, ANewInstrumentKeepsTheTrackNameUnlessTheNewNameIsWanted
         Remap ([useNew] (CSoundsDlg& d) {
             d.m_useNewName.setToggleState (useNew, juce::dontSendNotification);
             d.buttonClicked (&d.m_useNewName);
-            d.CellClicked (1, 7, { 700, 5 }, {});
+            d.TableCellClicked (1, 7, { 700, 5 }, {});
             EXPECT_EQ (d.m_newLibrary[1], 0);
             EXPECT_EQ (d.m_newInstrument[1], 1);
             EXPECT_EQ (d.GetCellText (1, 7), "Oboe");
@@ -183,35 +183,35 @@ TEST_F (RemapSoundsTest, TableCellsChooseDevicesChannelsAndInstruments)
 
         // device menu items are the device id + 1
         menuAnswer = 2; // GM Player 2
-        dlg.CellClicked (0, 5, { 500, 5 }, {});
+        dlg.TableCellClicked (0, 5, { 500, 5 }, {});
         EXPECT_EQ (dlg.m_newDevice[0], 1);
         EXPECT_TRUE (dlg.IsPending (0, 5));
         menuAnswer = 1; // the track's own device clears the row
-        dlg.CellClicked (0, 5, { 500, 5 }, {});
+        dlg.TableCellClicked (0, 5, { 500, 5 }, {});
         EXPECT_EQ (dlg.m_newDevice[0], -1);
         menuAnswer = 0; // dismissed
-        dlg.CellClicked (1, 5, { 500, 5 }, {});
+        dlg.TableCellClicked (1, 5, { 500, 5 }, {});
         EXPECT_EQ (dlg.m_newDevice[1], -1);
         menuAnswer = 10001; // "None"
-        dlg.CellClicked (1, 5, { 500, 5 }, {});
+        dlg.TableCellClicked (1, 5, { 500, 5 }, {});
         EXPECT_EQ (dlg.m_newDevice[1], CSoundsDlg::kNone);
         EXPECT_EQ (dlg.GetCellText (1, 5), "None");
         // the "X" at the column's right end resets the row without a menu
         m_requests.clear();
         const int right = dlg.m_columns[4][0] + dlg.m_columns[4][1];
-        dlg.CellClicked (1, 5, { right - 4, 5 }, {});
+        dlg.TableCellClicked (1, 5, { right - 4, 5 }, {});
         EXPECT_EQ (dlg.m_newDevice[1], -1);
         EXPECT_TRUE (m_requests.empty());
 
         // channel 5, with the control key for every row from row 2 down
         menuAnswer = 5;
-        dlg.CellClicked (2, 6, { 600, 5 }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+        dlg.TableCellClicked (2, 6, { 600, 5 }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
         EXPECT_EQ (dlg.m_newChannel[1], -1);
         for (int r = 2; r < 5; ++r)
             EXPECT_EQ (dlg.m_newChannel[r], 4) << r;
         EXPECT_EQ (dlg.GetCellText (3, 6), "5");
         menuAnswer = 16;
-        dlg.CellClicked (0, 6, { 600, 5 }, {});
+        dlg.TableCellClicked (0, 6, { 600, 5 }, {});
         EXPECT_EQ (dlg.m_newChannel[0], 15);
         EXPECT_EQ (dlg.m_newChannel[1], -1);
 
@@ -229,13 +229,13 @@ TEST_F (RemapSoundsTest, TableCellsChooseDevicesChannelsAndInstruments)
         {
             SCOPED_TRACE (p.id);
             menuAnswer = p.id;
-            dlg.CellClicked (3, 7, { 700, 5 }, {});
+            dlg.TableCellClicked (3, 7, { 700, 5 }, {});
             EXPECT_EQ (dlg.m_newLibrary[3], p.library);
             EXPECT_EQ (dlg.m_newInstrument[3], p.instrument);
             EXPECT_EQ (dlg.GetCellText (3, 7), p.name);
         }
         menuAnswer = 6; // past the last entry
-        dlg.CellClicked (3, 7, { 700, 5 }, {});
+        dlg.TableCellClicked (3, 7, { 700, 5 }, {});
         EXPECT_EQ (dlg.m_newInstrument[3], 2);
     }
     gAudioEngine = saved;

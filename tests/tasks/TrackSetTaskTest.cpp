@@ -77,11 +77,11 @@ TEST_F (TrackSetTest, CtrlClickSetsEveryRowBelowAndTheLastTickStays)
     RunScripted (8964, [] (const TModalRequest& r) {
         return Press<COptimizeDlg> (r, [] (COptimizeDlg& d) {
             EXPECT_EQ (Ticks (d), (std::vector<uint8_t> { 1, 1, 1, 1 })) << "no selection: the shown tracks";
-            d.CellClicked (1, 3, {}, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+            d.TableCellClicked (1, 3, {}, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
             EXPECT_EQ (Ticks (d), (std::vector<uint8_t> { 1, 0, 0, 0 }));
-            d.CellClicked (0, 3, {}, {});
+            d.TableCellClicked (0, 3, {}, {});
             EXPECT_EQ (Ticks (d), (std::vector<uint8_t> { 1, 0, 0, 0 })) << "one track always shows";
-            d.CellClicked (2, 2, {}, {}); // not the Show column
+            d.TableCellClicked (2, 2, {}, {}); // not the Show column
             EXPECT_EQ (Ticks (d), (std::vector<uint8_t> { 1, 0, 0, 0 }));
         }, false);
     }, 0);

@@ -131,7 +131,7 @@ TEST_F (MainWindowTest, RoutingClosesTheTextBoxAndClearsPaletteModifiers)
 {
     MakeWindow();
     OpenScores (1);
-    gTextInputBox = new CTextInputBox (gTextFont, true);
+    gTextInputBox = new CTextInputBox (gDefaultTextFont, true);
     gDocManager.SetZoom (50, false);
     ASSERT_TRUE (gCommandManager->invokeDirectly (10022, false)); // View 100 %
     EXPECT_NE (gTextInputBox, nullptr);

@@ -19,14 +19,14 @@ protected:
         MainWindowPeerTest::SetUp();
         m_savedPrefs = gPrefs;
         m_savedTab = gLastPrefTab;
-        m_savedLanguage = gLanguage;
+        m_savedLanguage = gUILanguage;
     }
     void TearDown() override
     {
         gPrefs = m_savedPrefs;
         ApplyTheme (gPrefs);
         gLastPrefTab = m_savedTab;
-        gLanguage = m_savedLanguage;
+        gUILanguage = m_savedLanguage;
         MainWindowPeerTest::TearDown();
     }
 
@@ -249,7 +249,7 @@ TEST_F (PrefDlgPeerTest, TheRightColumnMovesForFrenchAndSpanish)
     const std::pair<int, int> cases[] = { { 0, 350 }, { 1, 400 }, { 2, 350 }, { 8, 400 } };
     for (const auto& [language, x] : cases)
     {
-        gLanguage = language;
+        gUILanguage = language;
         CPrefDlg d;
         d.CreateControls();
         EXPECT_EQ (d.m_generalChecks[0].getX(), 16) << language;

@@ -33,7 +33,7 @@ bool* DisplaySetting (CScore& s, int box)
     {
         case kDoubleBar: return &s.m_bDoubleBarAtEnd;
         case kSeparations: return &s.m_bSeparations;
-        case kSeparationsRight: return &s.m_bSeparationsRight;
+        case kSeparationsRight: return &s.m_separationsRight;
         case kBooklet: return &s.m_bShowAsBooklet;
         case kVoiceColors: return &s.m_bShowVoiceColors;
         case kCenterSingle: return &s.m_bCenterSingleNotes;
