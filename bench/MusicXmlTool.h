@@ -64,8 +64,8 @@ inline bool PrintToPdf (CScore& s, const juce::File& pdf)
             d->m_destination = -1;
         return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
     });
-    TPrinterSettings settings;
-    s.GetPrinterSettings (&settings);
+    TPrintSettings settings;
+    s.GetPrintSettings (&settings);
     return PrintScore (settings, s.GetName(), s.GetPageCount());
 }
 // The frame of a converting tool: checks the argument count (usage and 64 when wrong), sets up,

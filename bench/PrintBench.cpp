@@ -31,8 +31,8 @@ static void BM_PrintToPdf (benchmark::State& state)
     const int pages = s->GetPageCount();
     for (auto _ : state)
     {
-        TPrinterSettings settings;
-        s->GetPrinterSettings (&settings);
+        TPrintSettings settings;
+        s->GetPrintSettings (&settings);
         if (! PrintScore (settings, s->GetName(), pages))
             state.SkipWithError ("print failed");
     }

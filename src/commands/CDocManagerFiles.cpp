@@ -207,9 +207,9 @@ void CDocManager::PrintParts()
     CScore* score = gActiveScore;
     if (score == nullptr)
         return;
-    TPrinterSettings settings;
-    score->GetPrinterSettings (&settings);
+    TPrintSettings settings;
+    score->GetPrintSettings (&settings);
     // The dialog's two-sided choice is kept only after a good job.
     if (PrintScore (settings, score->GetName(), score->GetPageCount()))
-        score->SetPrinterSettings (settings);
+        score->SetPrintSettings (settings);
 }

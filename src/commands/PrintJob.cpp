@@ -127,7 +127,7 @@ void EndPrintPage()
 
 void GetPrinterPaperSize (float*) {}
 
-bool PrintScore (TPrinterSettings& settings, const juce::String& name, int pageCount)
+bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCount)
 {
     if (gActiveScore == nullptr)
         return false;

@@ -2,7 +2,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "controls/CPane.h"
-#include "score/TPrinterSettings.h"
+#include "score/TPrintSettings.h"
 
 typedef struct _cairo cairo_t;
 
@@ -24,7 +24,7 @@ extern TPrintProgress gPrintProgress;
 // takes the dialog's choice (1 one-sided, 2 long edge, 3 short edge). True when the job ran
 // and the document ended without error (also when the range held no page); false when the
 // dialog or the chooser was cancelled or the document or printer failed. Message thread.
-bool PrintScore (TPrinterSettings& settings, const juce::String& name, int pageCount);
+bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCount);
 
 // Prepares one page drawn into cr (device units: quarter points, y down, origin at the paper's
 // top-left): sets the printing flag, points gArtist at the print artist and scales the score's

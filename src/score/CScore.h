@@ -18,7 +18,7 @@
 #include "score/THeaderItem.h"
 #include "score/TInstrumentNameItem.h"
 #include "score/TPartInfo.h"
-#include "score/TPrinterSettings.h"
+#include "score/TPrintSettings.h"
 #include "score/TScoreFontSet.h"
 #include "score/TScoreLists.h"
 #include "score/TTitleItem.h"
@@ -581,8 +581,8 @@ public:
     // refused with a message and nothing is written. area (view pixels) keeps only that part
     // when its width and height are above 0. Message thread.
     void SavePageImage (const TRect& area);
-    void GetPrinterSettings (TPrinterSettings* out) const;
-    void SetPrinterSettings (const TPrinterSettings& p);
+    void GetPrintSettings (TPrintSettings* out) const;
+    void SetPrintSettings (const TPrintSettings& p);
 
     // ---- files: codes are TError values
     // Opens a file into this freshly constructed score by its extension and first tag.
@@ -690,7 +690,7 @@ public:
     THeaderItem m_headers[2] { MakeHeaderItem(), MakeHeaderItem() };
     THeaderItem m_footers[2] { MakeHeaderItem(), MakeHeaderItem() };
     TInstrumentNameItem m_instrumentName {};
-    TPrinterSettings m_printer;
+    TPrintSettings m_printer;
     TFontMap m_fontMap;
     std::vector<TTrackSet> m_trackSets;
     std::vector<TScoreImage> m_images;

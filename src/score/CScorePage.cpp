@@ -160,7 +160,7 @@ void CScore::SetLandscape (bool on, bool relayout)
     }
 }
 
-void CScore::GetPrinterSettings (TPrinterSettings* out) const
+void CScore::GetPrintSettings (TPrintSettings* out) const
 {
     if (out == nullptr)
         return;
@@ -171,7 +171,7 @@ void CScore::GetPrinterSettings (TPrinterSettings* out) const
         *out = part->m_printer;
 }
 
-void CScore::SetPrinterSettings (const TPrinterSettings& p)
+void CScore::SetPrintSettings (const TPrintSettings& p)
 {
     if (m_pMainScore == nullptr || m_pMainScore == this)
         m_printer = p;

@@ -170,7 +170,7 @@ void CScore::AddDefaultPart (int track)
     p.m_numTracks = 1;
     p.m_tracks[0].unisonType[0] = 1;
     p.m_showKeySigs = 1;
-    p.m_printer = TPrinterSettings();
+    p.m_printer = TPrintSettings();
     p.m_printer.scale = 100;
     p.m_tracks[0].trackId = tr->m_uniqueId;
     StringCopyStr (p.m_name, tr->GetName (false), (int) sizeof (p.m_name));

@@ -308,7 +308,7 @@ void CScore::ReadSettingsXml (const juce::XmlElement& root)
     GetXmlIntArray (*e, "voiceColors", m_voiceColors, 8);
 
     if (const auto* p = e->getChildByName ("Printer"))
-        TPrinterSettings::ReadXml (m_printer, *p);
+        TPrintSettings::ReadXml (m_printer, *p);
 
     if (const auto* c = e->getChildByName ("Chords"))
     {

@@ -67,7 +67,7 @@ void WriteSettings (CScore& s, juce::XmlElement& root)
     e->setAttribute ("trackHeight", s.m_trackHeight);
     SetXmlIntArray (*e, "voiceColors", s.m_voiceColors, 8);
 
-    TPrinterSettings::WriteXml (s.m_printer, *e->createNewChildElement ("Printer"));
+    TPrintSettings::WriteXml (s.m_printer, *e->createNewChildElement ("Printer"));
 
     auto* chords = e->createNewChildElement ("Chords");
     SetFlag (*chords, "replaceOmit", s.m_bReplaceOmit);

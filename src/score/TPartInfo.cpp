@@ -116,7 +116,7 @@ void TPartInfo::WriteXml (const TPartInfo& p, juce::XmlElement& e)
     page->setAttribute ("viewPct", p.m_viewPct);
     page->setAttribute ("textureIndex", p.m_textureIndex);
     page->setAttribute ("landScape", p.m_landScape);
-    TPrinterSettings::WriteXml (p.m_printer, *page->createNewChildElement ("Printer"));
+    TPrintSettings::WriteXml (p.m_printer, *page->createNewChildElement ("Printer"));
 
     WriteNoteSpacing (p.m_noteSpacing, *e.createNewChildElement ("noteSpacing"));
     p.m_engraver.WriteXml (*e.createNewChildElement ("engraver"));
@@ -225,7 +225,7 @@ void TPartInfo::ReadXml (TPartInfo& p, const juce::XmlElement& e)
     if (printer == nullptr)
         printer = e.getChildByName ("Printer");
     if (printer != nullptr)
-        TPrinterSettings::ReadXml (p.m_printer, *printer);
+        TPrintSettings::ReadXml (p.m_printer, *printer);
     if (const auto* ns = e.getChildByName ("noteSpacing"))
         ReadNoteSpacing (p.m_noteSpacing, *ns);
     if (const auto* eng = e.getChildByName ("engraver"))

@@ -4,7 +4,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
 #include "libraries/TNoteSpacing.h"
-#include "score/TPrinterSettings.h"
+#include "score/TPrintSettings.h"
 
 class CScore;
 
@@ -68,7 +68,7 @@ struct TPartInfo
     int32_t m_viewPct = 100;
     int32_t m_textureIndex = 4;
     uint8_t m_landScape = 0;
-    TPrinterSettings m_printer;
+    TPrintSettings m_printer;
     TNoteSpacing m_noteSpacing {};
     TEngraverSettings m_engraver {};
     int32_t m_fontType = 0;

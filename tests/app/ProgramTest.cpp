@@ -650,8 +650,8 @@ TEST_F (ProgramTest, MidiImportOptionsClickedThroughTheirWindow)
             differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (differing, 20) << "the cell's text did not change";
 
-    // Return is Done; the import ends in the main window
-    Keys ("Return", false);
+    // Done, at the top right of the 690-px wide dialog; the import ends in the main window
+    ClickIn (dialog, 690 - 44, 21);
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [type1_round_trip]")) << Title();
     const juce::File saved = m_home.getChildFile ("Imported.kstx");
     Answer ({ "Save Score As\t1\t" + saved.getFullPathName() });

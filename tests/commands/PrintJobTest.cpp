@@ -314,19 +314,19 @@ TEST_F (PrintJobTest, TwoSidedChoiceIsKeptOnlyAfterAGoodJob)
     };
     m_fake.m_jobId = 0; // the printer refuses the job
     gDocManager.PrintParts();
-    TPrinterSettings p;
-    s->GetPrinterSettings (&p);
+    TPrintSettings p;
+    s->GetPrintSettings (&p);
     EXPECT_EQ (p.duplex, 0);
 
     m_dialogResult = 0; // cancelled
     gDocManager.PrintParts();
-    s->GetPrinterSettings (&p);
+    s->GetPrintSettings (&p);
     EXPECT_EQ (p.duplex, 0);
 
     m_dialogResult = 1;
     m_fake.m_jobId = 12;
     gDocManager.PrintParts();
-    s->GetPrinterSettings (&p);
+    s->GetPrintSettings (&p);
     EXPECT_EQ (p.duplex, 2);
 }
 
@@ -334,8 +334,8 @@ TEST_F (PrintJobTest, CancelledSaveChooserWritesNothing)
 {
     OpenScore (1, 4);
     m_pdf = juce::File();
-    TPrinterSettings p;
-    gActiveScore->GetPrinterSettings (&p);
+    TPrintSettings p;
+    gActiveScore->GetPrintSettings (&p);
     m_configure = [] (CPrintDlg& d) { d.m_destination = -1; };
     EXPECT_FALSE (PrintScore (p, "x", 1));
     EXPECT_EQ (gArtist, &gScreenArtist);
@@ -352,8 +352,8 @@ TEST_F (PrintJobTest, QueueOfARunningSchedulerAcceptsTheJob)
     if (queue.isEmpty())
         GTEST_SKIP() << "no cups-pdf queue: no CUPS scheduler runs here";
     OpenScore (1, 4);
-    TPrinterSettings p;
-    gActiveScore->GetPrinterSettings (&p);
+    TPrintSettings p;
+    gActiveScore->GetPrintSettings (&p);
     m_configure = [queue] (CPrintDlg& d) {
         for (size_t i = 0; i < d.m_destinations.size(); ++i)
             if (d.m_destinations[i].name == queue)

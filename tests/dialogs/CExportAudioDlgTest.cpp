@@ -200,3 +200,64 @@ TEST_F (ExportAudioDlgTest, EachTickedTrackGetsItsFileAndTheMixerIsPutBack)
     EXPECT_TRUE (s.Tracks()[2].IsMuted (-1));
     EXPECT_EQ (gFlags[kFlagExporting], 0);
 }
+
+// The whole score at the chosen rate and depth: eight bars at quarter = 120 give at least 16 s
+// of sound; afterwards, and after the window is closed in the middle of an export (Escape),
+// mute and solo, the cursor and the engine's rate are as before.
+TEST_F (ExportAudioDlgTest, AWholeScoreExportWritesTheChosenRateAndDepthAndClosingPutsTheScoreBack)
+{
+    CScore& s = Open (2, 8);
+    s.Tracks()[1].SetSolo (-1, true);
+    s.SetCurrentBar (3, 0);
+    const TScoreCursor cursor = s.GetCursor();
+    const float engineRate = gAudioEngine->GetSampleRate();
+    gExportSampleRate = 48000;
+    gExportBits = 24;
+    const auto expectPutBack = [&] {
+        EXPECT_FALSE (s.Tracks()[0].IsMuted (-1));
+        EXPECT_FALSE (s.Tracks()[0].IsSoloed (-1));
+        EXPECT_TRUE (s.Tracks()[1].IsSoloed (-1));
+        EXPECT_EQ (s.GetCursor().m_bar, cursor.m_bar);
+        EXPECT_EQ (s.GetCursor().m_clock, cursor.m_clock);
+        EXPECT_EQ (gAudioEngine->GetSampleRate(), engineRate);
+        EXPECT_EQ (gFlags[kFlagExporting], 0);
+    };
+    {
+        CExportAudioDlg dlg;
+        dlg.CreateControls();
+        ASSERT_EQ (dlg.m_rateList.getSelectedId(), 48000);
+        RunExport (dlg);
+    }
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    {
+        std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (m_folder.getChildFile ("Song.wav")));
+        ASSERT_NE (r, nullptr);
+        EXPECT_EQ (r->sampleRate, 48000.0);
+        EXPECT_EQ (r->bitsPerSample, 24u);
+        EXPECT_GE (r->lengthInSamples, 16 * 48000);
+        juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
+        ASSERT_TRUE (r->read (&b, 0, b.getNumSamples(), 0, true, true));
+        EXPECT_GT (b.getMagnitude (0, b.getNumSamples()), 0.01f) << "the soloed track sounds";
+    }
+    expectPutBack();
+
+    // closed while it writes: the file is finished and the score put back
+    gExportFileName = "Closed";
+    {
+        CExportAudioDlg dlg;
+        dlg.CreateControls();
+        dlg.buttonClicked (&dlg.m_startBtn);
+        ASSERT_TRUE (dlg.IsExporting());
+        for (int i = 0; i < 20; ++i)
+        {
+            juce::Thread::sleep (10);
+            dlg.timerCallback();
+        }
+        ASSERT_TRUE (dlg.IsExporting()) << "still writing when the window goes";
+    }
+    expectPutBack();
+    std::unique_ptr<juce::AudioFormatReader> closed (formats.createReaderFor (m_folder.getChildFile ("Closed.wav")));
+    ASSERT_NE (closed, nullptr);
+    EXPECT_GT (closed->lengthInSamples, 0);
+}

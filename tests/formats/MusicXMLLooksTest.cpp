@@ -246,8 +246,8 @@ TEST_F (MusicXMLLooksTest, PrintedLyricsAndEndingNumbersHaveTheirFontSizes)
         }
         return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
     });
-    TPrinterSettings settings;
-    s->GetPrinterSettings (&settings);
+    TPrintSettings settings;
+    s->GetPrintSettings (&settings);
     gFlags[kFlagPageImage] = 0;
     ASSERT_TRUE (PrintScore (settings, s->GetName(), s->GetPageCount()));
     ASSERT_TRUE (pdf.existsAsFile());

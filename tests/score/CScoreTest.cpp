@@ -314,17 +314,17 @@ TEST (ScoreParts, LinkedPartKeepsZoomAndPrintsWithItsDefinition)
     EXPECT_EQ (part.GetZoom(), 150);
     EXPECT_EQ (main.m_pParts->at (1).m_viewPct, 150);
     EXPECT_EQ (main.m_pParts->at (0).m_viewPct, 100);
-    TPrinterSettings p;
+    TPrintSettings p;
     p.scale = 1;
-    part.GetPrinterSettings (&p);
+    part.GetPrintSettings (&p);
     EXPECT_EQ (p.scale, 77);
 
     // Without its definition a part copies nothing out; a main score gives its own settings.
     main.m_curPart = 5;
     p.scale = 1;
-    part.GetPrinterSettings (&p);
+    part.GetPrintSettings (&p);
     EXPECT_EQ (p.scale, 1);
-    main.GetPrinterSettings (&p);
+    main.GetPrintSettings (&p);
     EXPECT_EQ (p.scale, 100);
     part.m_pMainScore = nullptr;
 }

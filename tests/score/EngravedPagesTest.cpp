@@ -260,8 +260,8 @@ TEST_F (EngravedPages, PrintedPdfMatchesTheScreen)
         }
         return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
     });
-    TPrinterSettings settings;
-    s.GetPrinterSettings (&settings);
+    TPrintSettings settings;
+    s.GetPrintSettings (&settings);
     ASSERT_TRUE (PrintScore (settings, s.GetName(), s.GetPageCount()));
     ASSERT_TRUE (pdf.existsAsFile());
 

@@ -6,6 +6,7 @@
 #include "playback/CQueue.h"
 #include "playback/CTapeDeck.h"
 #include "playback/DispatchMidiInput.h"
+#include "views/CListWnd.h"
 #include "views/CMIDIkeyboard.h"
 #include "views/CMidiKeyboardComponent.h"
 #include "views/CTransport.h"
@@ -289,4 +290,20 @@ TEST_F (FloatingWindowsPeerTest, DraggingThePositionSliderMovesTheScoreCursor)
     const auto& c = gActiveScore->GetCursor();
     EXPECT_NEAR (gActiveScore->GetTimeAt (c.m_bar, (int) c.m_clock), value * 1000.0, 250.0);
     CMpvPlayer::sAudioOutput = {};
+}
+
+// Shift+F1 typed into the main window shows the item list where it belongs and a second one
+// hides it; the main window keeps the keys.
+TEST_F (FloatingWindowsPeerTest, ShiftF1ShowsTheListWindowAndHidesItAgain)
+{
+    CListWnd list;
+    ASSERT_EQ (gListWnd, &list);
+    ASSERT_FALSE (list.isVisible());
+    Key (juce::KeyPress (juce::KeyPress::F1Key, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (list.isVisible());
+    EXPECT_EQ (list.getName(), "List Window");
+    EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (800, 100, 800, 400));
+    EXPECT_TRUE (list.isAlwaysOnTop());
+    Key (juce::KeyPress (juce::KeyPress::F1Key, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_FALSE (list.isVisible());
 }

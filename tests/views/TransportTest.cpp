@@ -2,6 +2,11 @@
 #include <atomic>
 #include <thread>
 #include "audio/CAudioEngine.h"
+#include "TestPaths.h"
+#include "platform/CMpvPlayer.h"
+#include "views/CVideo.h"
+#include "views/CVideoWindow.h"
+#include "views/TransportControl.h"
 #include "dialogs/CGotoDlg.h"
 #include "score/CTrack.h"
 #include "controls/CRedPlayLine.h"
@@ -376,4 +381,59 @@ TEST_F (TransportTest, PlayWithoutAnAudioOutputSaysSoAndStillPlaysTheMidiOutputs
     EXPECT_EQ (gTransportState, 0);
     ResetNoAudioOutputNotice();
     gAudioEngine = saved;
+}
+
+// Play with a movie loaded and no audio device: the sequencer, run by the engine's own clock,
+// starts the movie; a second later the published movie time follows the movie within 40 ms and
+// the score is not behind it; Stop stops the movie.
+TEST_F (TransportTest, PlayStartsTheMovieAndTheScoreKeepsToItsTime)
+{
+    ::setenv ("KESTRUNE_HOME", File ("home").getFullPathName().toRawUTF8(), 1);
+    auto engine = std::make_unique<CAudioEngine>();
+    engine->OpenDevices();
+    ::unsetenv ("KESTRUNE_HOME");
+    if (! engine->HasNoAudioOutput())
+        GTEST_SKIP() << "an audio device is open here";
+    CAudioEngine* const saved = gAudioEngine;
+    gAudioEngine = engine.get();
+    ResetNoAudioOutputNotice();
+    OpenBars (8);
+    CMpvPlayer::sAudioOutput = "null";
+    gVideoWindow = new CVideoWindow();
+    const auto cleanUp = [saved] {
+        delete gVideoWindow;
+        gVideoWindow = nullptr;
+        gVideo.TakePlayRequest();
+        gVideo.TakeStopRequest();
+        gVideo.TakeSeekTime();
+        gVideoTime.store (-1.0);
+        CMpvPlayer::sAudioOutput = {};
+        ResetNoAudioOutputNotice();
+        gAudioEngine = saved;
+    };
+    ASSERT_NE (gTransportControl, nullptr);
+    IMoviePlayer& player = gTransportControl->GetPlayer();
+    const juce::File clip = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv");
+    if (! gVideo.LoadVideo (clip.getFullPathName()))
+    {
+        cleanUp();
+        FAIL() << "the clip did not load";
+    }
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? 1 : 0, {} }; };
+    CTransport::DoCommand (12290);
+    EXPECT_EQ (gTransportState, 1);
+    for (int i = 0; i < 250 && ! (player.IsPlaying() && gVideoTime.load() >= 1.0); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (player.IsPlaying());
+    gTransportControl->Tick(); // as the view's timer does: the movie's time published
+    const double published = gVideoTime.load();
+    EXPECT_GE (published, 1.0);
+    EXPECT_NEAR (published, player.GetPosition(), 0.04);
+    EXPECT_GE (gPlayTimeMs, published * 1000.0 - 40.0) << "the score keeps up with the movie";
+
+    CTransport::DoCommand (12291);
+    for (int i = 0; i < 25 && player.IsPlaying(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (player.IsPlaying());
+    cleanUp();
 }

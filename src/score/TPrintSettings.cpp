@@ -1,8 +1,8 @@
-#include "score/TPrinterSettings.h"
+#include "score/TPrintSettings.h"
 #include <cstring>
 #include "app/Helpers.h"
 
-void TPrinterSettings::WriteXml (const TPrinterSettings& p, juce::XmlElement& e)
+void TPrintSettings::WriteXml (const TPrintSettings& p, juce::XmlElement& e)
 {
     e.setAttribute ("duplex", p.duplex);
     e.setAttribute ("sizeIndex", p.sizeIndex);
@@ -11,7 +11,7 @@ void TPrinterSettings::WriteXml (const TPrinterSettings& p, juce::XmlElement& e)
     e.setAttribute ("source", p.source);
 }
 
-void TPrinterSettings::ReadXml (TPrinterSettings& p, const juce::XmlElement& e)
+void TPrintSettings::ReadXml (TPrintSettings& p, const juce::XmlElement& e)
 {
     p.duplex = e.getIntAttribute ("duplex", 0);
     p.sizeIndex = e.getIntAttribute ("sizeIndex", 0);
