@@ -340,6 +340,8 @@ TEST_F (PrefDlgPeerTest, ASlateGreyThemeIsUndoneOnScreenByCancel)
 {
     gPrefs.m_themeIndex = 0;
     ApplyTheme (gPrefs);
+    // what the theme change starts (relayouts, posted repaints) settles before each picture
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     const juce::Image before = MainWindowImage();
     juce::Image slate;
     Run ([&] (CPrefDlg& d) {
@@ -351,6 +353,7 @@ TEST_F (PrefDlgPeerTest, ASlateGreyThemeIsUndoneOnScreenByCancel)
     });
     EXPECT_EQ (gPrefs.m_themeIndex, 0);
     // the pixels the theme changed come back; the transport's clock may tick meanwhile
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     const juce::Image after = MainWindowImage();
     int changed = 0, back = 0;
     for (int y = 0; y < before.getHeight(); ++y)
