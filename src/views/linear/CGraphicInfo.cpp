@@ -114,6 +114,8 @@ CGraphicInfo::CGraphicInfo (CGraphicViewContainer* container) : m_keys (containe
         addAndMakeVisible (b);
     }
     addChildComponent (m_keys);
+    AddButton (&m_dataTypeBtn, this, { 4, 322, 170, 20 }, false, GetDataTypeName (m_dataType));
+    m_dataTypeBtn.setTooltip (TRANS ("Choose data type to edit"));
     const int y = 352;
     AddLabel (&m_fromLabel, { 8, y, 30, 19 }, false, TRANS ("From"), 1);
     AddNumeric (&m_tempoFromField, this, { m_fromLabel.getRight() + 4, y, 30, 19 }, false, false);
@@ -145,6 +147,7 @@ void CGraphicInfo::resized()
     const int sectionBottom = m_notesSection.getBottom();
     m_autoTranscribeBox.setBounds (6, sectionBottom + 10, 230, 16);
     m_diamondHeadsBox.setBounds (6, sectionBottom + 30, 230, 16);
+    m_dataTypeBtn.setBounds (4, sectionBottom + 54, 170, 20);
     m_keys.setBounds (w - 82, 41, 80, m_container->m_graphicData.GetPianoViewHeight());
 }
 
@@ -209,6 +212,7 @@ void CGraphicInfo::SetDataType (int type, int controller)
         m_dataType = type;
     if (controller != -1)
         m_controller = controller;
+    m_dataTypeBtn.setButtonText (GetDataTypeName (m_dataType));
     FillTrackCombo();
     resized();
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
@@ -440,6 +444,26 @@ void CGraphicInfo::ShowShapeMenu()
         m_lineShape = r - 1;
 }
 
+void CGraphicInfo::ShowDataTypeMenu()
+{
+    juce::PopupMenu menu, controllers;
+    for (int c = 0; c < 128; ++c)
+        if (const char* name = juce::MidiMessage::getControllerName (c); name != nullptr || gPrefs.m_bShowAllPopupNames != 0)
+            controllers.addItem (c + 1001, juce::String (c).paddedLeft ('0', 3) + " - " + (name != nullptr ? TRANS (name) : juce::String()));
+    menu.addItem (1, GetDataTypeName (0));
+    menu.addSubMenu (GetDataTypeName (1), controllers);
+    for (int type = 2; type < 7; ++type)
+        menu.addItem (type + 1, GetDataTypeName (type));
+    const int r = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&m_dataTypeBtn));
+    m_dataTypeBtn.setToggleState (false, juce::dontSendNotification);
+    if (r >= 1001)
+        SetDataType (1, r - 1001);
+    else if (r >= 1)
+        SetDataType (r - 1, -1);
+    if (r != 0)
+        RepaintLanes();
+}
+
 void CGraphicInfo::buttonClicked (juce::Button* b)
 {
     if (b == &m_selectBtn || b == &m_eraserBtn || b == &m_pencilBtn)
@@ -465,6 +489,8 @@ void CGraphicInfo::buttonClicked (juce::Button* b)
     }
     else if (b == &m_diamondHeadsBox)
         RepaintLanes();
+    else if (b == &m_dataTypeBtn)
+        ShowDataTypeMenu();
 }
 
 void CGraphicInfo::labelTextChanged (juce::Label*) { ApplyTempoFields(); }

@@ -4,6 +4,7 @@
 #include "controls/CComboBox.h"
 #include "controls/CFontCharBtn.h"
 #include "controls/CLabel.h"
+#include "controls/CMenuButton.h"
 #include "controls/CNumeric.h"
 #include "controls/CPane.h"
 #include "controls/CSectionPane.h"
@@ -91,6 +92,7 @@ public:
 
     CFontCharBtn m_selectBtn, m_pencilBtn, m_eraserBtn, m_auditionBtn;
     CCheckBox m_autoTranscribeBox, m_diamondHeadsBox;
+    CMenuButton m_dataTypeBtn; // the data type's name; a press offers every type
     juce::Label m_timeLabel, m_noteLabel;
     CComboBox m_trackCombo;
     CNumeric m_tempoFromField, m_tempoToField;
@@ -107,6 +109,7 @@ private:
     void ShowGridMenu();
     void ShowQuantizeMenu();
     void ShowShapeMenu();
+    void ShowDataTypeMenu();
 };
 
 extern CGraphicInfo* gGraphicInfo;

@@ -1,6 +1,6 @@
 // The graphic view as a user reaches it: the main window on the X display with the
-// engraved-pages fixture, Shift+D, the info bar's tabs and the piano roll pressed and dragged
-// through the window's peer.
+// engraved-pages fixture, Shift+D, the info bar's tabs, the piano roll pressed and dragged and a
+// velocity bar of the data lane dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
 #include "items/CRawNote.h"
@@ -373,5 +373,108 @@ TEST_F (GraphicViewPeerTest, DraggingAMarkerRetimesTheMusicUpToTheDrop)
     ASSERT_FALSE (tempos.empty());
     for (int v : tempos)
         EXPECT_EQ (v, 1000);
+}
+} // namespace
+
+namespace
+{
+class DataLanePeerTest : public MainWindowPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowPeerTest::SetUp();
+        m_view = gMainView->GetGraphicView();
+        ASSERT_NE (m_view, nullptr);
+        Key (juce::KeyPress ('D', juce::ModifierKeys::shiftModifier, 'D'));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (m_view->isShowing());
+        ASSERT_EQ (m_view->m_info.m_dataType, 0) << "the lane starts on velocities";
+    }
+    static CRawNote* FirstNote (CScore& score)
+    {
+        CTrkBar* tb = score.GetTrkBar (score.GetCursor().m_track, 0);
+        tb->LinkChain();
+        CScoreItem* it = nullptr;
+        return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
+    }
+    // The foot of the first note's velocity bar, in the lane.
+    juce::Point<int> BarFoot (CRawNote* note)
+    {
+        LinearBarAtX (0.0f);
+        const int x = (int) LinearClockToX (*gActiveScore->GetBar (0), note->GetHeadClock (0)) + 1;
+        return { x, (int) Lane().GetBottomY() - 1 };
+    }
+    void Drag (juce::Point<int> from, int toY, juce::ModifierKeys mods = {})
+    {
+        m_time += 1000;
+        auto p = from;
+        const auto held = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        Send (&Lane(), p, mods);
+        Send (&Lane(), p, held);
+        while (p.y > toY)
+        {
+            p.y = std::max (toY, p.y - 7);
+            Send (&Lane(), p, held);
+        }
+        Send (&Lane(), p, mods);
+        juce::ModifierKeys::currentModifiers = {};
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    CDataLane& Lane() { return m_view->m_graphicData.m_dataLane; }
+
+    CGraphicViewContainer* m_view = nullptr;
+};
+
+TEST_F (DataLanePeerTest, TheFirstNotesBarDraggedToTheTopSavesVelocity127)
+{
+    auto& lane = Lane();
+    ASSERT_TRUE (lane.isShowing());
+    ASSERT_GT (lane.GetBottomY(), 20.0f);
+    CRawNote* note = FirstNote (*gActiveScore);
+    ASSERT_NE (note, nullptr);
+    ASSERT_LT (note->GetHead (0)->onVelocity, 127);
+    const auto foot = BarFoot (note);
+    const auto visible = gMainWindow->getLocalArea (&m_view->m_viewPort, m_view->m_viewPort.getLocalBounds());
+    ASSERT_TRUE (visible.contains (gMainWindow->getLocalPoint (&lane, foot))) << "the bar lies in view";
+    const int undoCount = gActiveScore->GetUndoCount();
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+
+    Drag (foot, 0);
+
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Velocity");
+    const juce::File saved = File ("velocity.kstx");
+    ASSERT_EQ (gActiveScore->SaveDocument (saved.getFullPathName()), 0);
+    CScore reread;
+    ASSERT_EQ (reread.Open (saved), 0);
+    CRawNote* stored = FirstNote (reread);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->GetHead (0)->onVelocity, 127);
+    // what the user sees afterwards (kept for a look)
+    {
+        const auto shot = gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("data-lane-velocity.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
+    gActiveScore->Undo();
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+TEST_F (DataLanePeerTest, DragsWhileSavingOrPlayingChangeNothing)
+{
+    CRawNote* note = FirstNote (*gActiveScore);
+    ASSERT_NE (note, nullptr);
+    const auto foot = BarFoot (note);
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    for (int flag : { (int) kFlagSaving, (int) kFlagSeqRunning })
+    {
+        gFlags[flag] = 1;
+        Drag (foot, 0);
+        gFlags[flag] = 0;
+    }
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
 }
 } // namespace
