@@ -5,6 +5,8 @@
 #include "app/Flags.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
+#include "platform/CModalSeam.h"
+#include "score/CData.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
@@ -476,5 +478,75 @@ TEST_F (DataLanePeerTest, DragsWhileSavingOrPlayingChangeNothing)
         gFlags[flag] = 0;
     }
     EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// The data-type button chosen with the mouse, then a pencil stroke down the lane: controller 7
+// values along it, as one "Insert Data".
+TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
+{
+    auto& info = m_view->m_info;
+    ASSERT_TRUE (info.m_dataTypeBtn.isShowing());
+    std::vector<int> offered;
+    CScopedModalScript script ([&] (const TModalRequest& r)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+            offered.push_back (it.getItem().itemID);
+        return TModalAnswer { 1008 }; // controller 7
+    });
+    m_time += 1000;
+    const auto centre = info.m_dataTypeBtn.getLocalBounds().getCentre();
+    Send (&info.m_dataTypeBtn, centre, juce::ModifierKeys::leftButtonModifier);
+    Send (&info.m_dataTypeBtn, centre, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (offered.empty());
+    ASSERT_EQ (info.m_dataType, 1);
+    EXPECT_EQ (info.m_controller, 7);
+
+    m_time += 1000;
+    Send (&info.m_pencilBtn, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+    Send (&info.m_pencilBtn, { 10, 10 }, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (info.m_toolMode, 1);
+    const int track = gActiveScore->GetCursor().m_track;
+    const auto count = [track]
+    {
+        int n = 0;
+        for (int b = 0; b < gActiveScore->GetNumBars(); ++b)
+        {
+            CTrkBar* tb = gActiveScore->GetTrkBar (track, b);
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, CONTROLLER_OBJ);)
+                n += ! static_cast<CBarItem*> (it)->IsDeleted() && static_cast<CData*> (it)->GetData1() == 7 ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = count();
+    const int undoCount = gActiveScore->GetUndoCount();
+    auto& lane = Lane();
+    const int bottom = (int) lane.GetBottomY();
+    juce::Point<int> p (40, 5);
+    m_time += 1000;
+    Send (&lane, p, {});
+    Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    for (int i = 0; i < 30; ++i)
+    {
+        p = { 40 + i * 10, 5 + (bottom - 10) * i / 29 };
+        Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    }
+    Send (&lane, p, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    EXPECT_GT (count(), before + 5) << "a value at each grid step where the line falls";
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Insert Data");
+    {
+        const auto shot = gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("data-lane-controller.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
+    gActiveScore->Undo();
+    EXPECT_EQ (count(), before);
 }
 } // namespace
