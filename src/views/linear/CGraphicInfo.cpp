@@ -72,6 +72,45 @@ std::pair<int, int> CGraphicInfo::TempoRangeOf (int from, int to)
     return { newLo, newHi };
 }
 
+std::vector<std::pair<float, juce::String>> CGraphicInfo::ValueScaleLabels (int type, int t, int b, int tempoMin, int tempoMax)
+{
+    std::vector<std::pair<float, juce::String>> labels;
+    const float span = (float) (b - t);
+    if (span <= 0.0f)
+        return labels;
+    int step = 0, first = 0;
+    float pixelStep = 0.0f, limit = (float) t + 35.0f; // 5 pixels above the lane's top
+    if (type == 2)
+    {
+        // pitch bend in units of 64 values
+        const float p = span / 256.0f;
+        const int units = p >= 1.0f ? 16 : 32;
+        step = units * 64;
+        first = -8192;
+        pixelStep = p * (float) units;
+        limit = (float) t + 40.0f;
+    }
+    else
+    {
+        const int range = type == 4 ? tempoMax - tempoMin : 128;
+        if (range <= 0)
+            return labels;
+        const float p = span / (float) range;
+        step = p > 1.5f ? 10 : 20;
+        first = type == 4 ? tempoMin : 0;
+        pixelStep = p * (float) step;
+    }
+    for (int k = 0; k < 1000; ++k)
+    {
+        const float row = (float) b + 40.0f - (float) k * pixelStep;
+        if (row < limit)
+            break;
+        const int value = first + k * step;
+        labels.push_back ({ row, juce::String::formatted ("%d", type == 2 && value == 8192 ? 8191 : value) });
+    }
+    return labels;
+}
+
 CGraphicInfo::CGraphicInfo (CGraphicViewContainer* container) : m_keys (container), m_container (container)
 {
     setName ("Graphic Info");
@@ -362,6 +401,12 @@ void CGraphicInfo::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.fillRect (bevel.getX(), bevel.getBottom() - 2, bevel.getWidth(), 2);
     g.fillRect (bevel.getRight() - 2, bevel.getY(), 2, bevel.getHeight());
+    // the value scale beside the data lane
+    const auto& data = m_container->m_graphicData;
+    g.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
+    g.setColour (juce::Colour (0xffb0b0b0));
+    for (const auto& [row, text] : ValueScaleLabels (m_dataType, data.GetDataTop(), data.GetDataBottom(), m_tempoMin, m_tempoMax))
+        g.drawSingleLineText (text, w - 4, (int) row + 4, juce::Justification::right);
 }
 
 void CGraphicInfo::mouseMove (const juce::MouseEvent& e)

@@ -56,6 +56,9 @@ public:
     // The tempo range entered as "From" and "to": from rounded down and to rounded up to tens,
     // each then kept within the range the other one sets (10..to, from..300).
     static std::pair<int, int> TempoRangeOf (int from, int to);
+    // The labels of the value scale beside a data lane whose top and bottom are t and b in the
+    // lane stack: each label's row in the bar (the lane sits 40 pixels lower) and its text.
+    static std::vector<std::pair<float, juce::String>> ValueScaleLabels (int type, int t, int b, int tempoMin, int tempoMax);
 
     void SetTimeText (const juce::String& text) { m_timeLabel.setText (text, juce::dontSendNotification); }
     void SetNoteText (const juce::String& text) { m_noteLabel.setText (text, juce::dontSendNotification); }

@@ -714,4 +714,38 @@ TEST_F (DataLaneTest, BarsAndCurvesArePaintedWhereTheirValuesLie)
     EXPECT_EQ (shot.getPixelAt (X (600) + 2, 120).getARGB(), shot.getPixelAt (40, 120).getARGB()) << "no bars for controllers";
     EXPECT_NE (shot.getPixelAt (X (840), 128 - 32).getARGB(), shot.getPixelAt (X (840), 128 - 40).getARGB()) << "the value's dot";
 }
+
+TEST (ValueScaleTest, LabelsStepUpTheLaneFromItsBottomValue)
+{
+    struct Case
+    {
+        const char* name;
+        int type, top, bottom, tempoMin, tempoMax;
+        size_t count;
+        float step;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        { "pitch bend, 300 px", 2, 0, 300, 60, 180, 17, 18.75f, "-8192", "8191" },
+        { "pitch bend, 200 px", 2, 0, 200, 60, 180, 9, 25.0f, "-8192", "8191" },
+        { "velocity, 256 px", 0, 10, 266, 60, 180, 14, 20.0f, "0", "130" },
+        { "velocity, 128 px", 1, 0, 128, 60, 180, 7, 20.0f, "0", "120" },
+        { "tempo 60..180, 240 px", 4, 0, 240, 60, 180, 13, 20.0f, "60", "180" },
+        { "tempo range of no width", 4, 0, 240, 100, 100, 0, 0.0f, "", "" },
+        { "lane of no height", 0, 50, 50, 60, 180, 0, 0.0f, "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto labels = CGraphicInfo::ValueScaleLabels (c.type, c.top, c.bottom, c.tempoMin, c.tempoMax);
+        ASSERT_EQ (labels.size(), c.count) << c.name;
+        if (labels.empty())
+            continue;
+        EXPECT_FLOAT_EQ (labels.front().first, (float) c.bottom + 40.0f) << c.name;
+        EXPECT_FLOAT_EQ (labels.front().first - labels[1].first, c.step) << c.name;
+        EXPECT_EQ (labels.front().second, c.first) << c.name;
+        EXPECT_EQ (labels.back().second, c.last) << c.name;
+        EXPECT_GE (labels.back().first, (float) c.top + 35.0f) << c.name;
+    }
+}
 } // namespace
