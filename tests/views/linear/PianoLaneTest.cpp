@@ -456,6 +456,53 @@ TEST_F (DataLaneTest, ARisingStrokeInsertsAValueAtEachGridStepWhereItChanges)
     }
 }
 
+// A Parabola leaves the press level and meets the mouse upright: from the bottom left to the top
+// right it stays low through the middle of the measure, where a straight line would be halfway.
+TEST_F (DataLaneTest, AParabolaStrokeInsertsValuesAlongItsQuarterEllipse)
+{
+    m_info.m_toolMode = 1;
+    m_info.m_lineShape = 2;
+    m_info.m_dataType = 1;
+    Gesture ({ 2, 128 }, { { 100, 60 }, { 194, 0 } });
+    const auto items = Live (CONTROLLER_OBJ);
+    ASSERT_GE (items.size(), 8u);
+    int middle = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_GT (items[i]->GetValue(), items[i - 1]->GetValue()) << i;
+        }
+        if (items[i]->GetClock() == 960)
+            middle = items[i]->GetValue();
+    }
+    EXPECT_NEAR (middle, 17, 2) << "128 x (1 - cos 30) over the middle of the measure";
+    EXPECT_EQ (LastUndo(), "Insert Data");
+}
+
+// Three selected controller values, a shift-press on the latest dragged to 100: the earliest
+// keeps its value and the middle one moves half as far.
+TEST_F (DataLaneTest, AShiftDragRampsSelectedControllerValues)
+{
+    m_info.m_dataType = 1;
+    for (int i = 0; i < 3; ++i)
+        AddController (0, i * 480, 7, 20 + 20 * i);
+    auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 3u);
+    for (CBarItem* it : items)
+        m_score.GetSelection()->AddItem (it, 0, m_score.GetTrkBar (0, 0), false);
+    Gesture ({ X (960), 128 - 60 }, { { X (960), 60 }, { X (960), 28 } }, juce::ModifierKeys::shiftModifier);
+    items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 3u);
+    const int expected[] = { 20, 60, 100 };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (items[i]->GetValue(), expected[i]) << i;
+        EXPECT_EQ (items[i]->GetClock(), (int) i * 480) << i;
+    }
+    EXPECT_EQ (LastUndo(), "Drag Data Value");
+}
+
 TEST_F (DataLaneTest, APencilClickInsertsOneValueAtItsColumn)
 {
     m_info.m_toolMode = 1;
