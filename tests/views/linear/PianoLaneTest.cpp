@@ -15,6 +15,7 @@
 #include "score/CTrkBar.h"
 #include "views/CGraphicViewContainer.h"
 #include "app/Flags.h"
+#include "items/CDynamic.h"
 #include "items/CHairpin.h"
 #include "score/CBar.h"
 #include "tasks/CScoreTask.h"
@@ -645,6 +646,36 @@ TEST_F (DataLaneTest, AControllerDraggedPastTheMeasureEndMovesIntoTheNext)
             EXPECT_TRUE (it->IsSelected());
         }
     EXPECT_EQ (inNext, 1);
+}
+
+// A dynamic that plays controller 7 shows as a mark of its value: a sideways drag leaves it, an
+// upward one sets the value under the mouse, as "Drag Controller Value".
+TEST_F (DataLaneTest, ADynamicsControllerValueFollowsAVerticalDragOnly)
+{
+    m_info.m_dataType = 1;
+    m_info.m_controller = 7;
+    CDynamic d;
+    d.IBarItem (0, 480, 0);
+    d.SetPlayType (1);
+    d.SetCtrlNum (7);
+    d.SetCtrlValue (64);
+    CTrkBar* tb = m_score.GetTrkBar (0, 0);
+    tb->LinkChain();
+    tb->InsertItem (&d, true);
+    const auto value = [&]
+    {
+        tb->LinkChain();
+        CScoreItem* it = nullptr;
+        return tb->GetNextItem (it, DYNAMIC_OBJ) ? static_cast<CBarItem*> (it)->GetCtrlValue() : -1;
+    };
+    ASSERT_EQ (value(), 64);
+    Gesture ({ X (480), 64 }, { { X (480) + 20, 64 }, { X (480) + 20, 30 } });
+    EXPECT_EQ (value(), 64) << "the drag went sideways first";
+    Gesture ({ X (480), 64 }, { { X (480), 50 }, { X (480) + 3, 28 } });
+    EXPECT_EQ (value(), 100);
+    EXPECT_EQ (LastUndo(), "Drag Controller Value");
+    Gesture ({ X (480), 28 }, { { X (480), 200 } });
+    EXPECT_EQ (value(), 1) << "a controller mark stops at 1";
 }
 
 // The hairpin's end point in the velocity lane: a target less than 64 slots after its start
