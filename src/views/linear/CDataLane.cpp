@@ -26,10 +26,17 @@ namespace
 constexpr juce::uint32 kSelectedRed = 0xffff0000, kMarkGreen = 0xff008000;
 
 // A 6 x 6 mark centred on a point, filled and outlined.
-void DrawMark (juce::Graphics& g, juce::Point<int> c)
+void DrawValueMark (juce::Graphics& g, juce::Point<int> c)
 {
     g.fillRect (c.x - 3, c.y - 3, 6, 6);
     g.drawRect (c.x - 3, c.y - 3, 6, 6, 1);
+}
+
+std::vector<int> Distinct (std::vector<int> v)
+{
+    std::sort (v.begin(), v.end());
+    v.erase (std::unique (v.begin(), v.end()), v.end());
+    return v;
 }
 
 bool InWindow (juce::Point<int> p, juce::Point<int> c, int up, int down)
@@ -209,7 +216,7 @@ bool CDataLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
         g.setColour (juce::Colour (item->IsSelected() ? kSelectedRed : kMarkGreen));
         for (int i = 0; i < 7; ++i)
         {
-            DrawMark (g, pts[i]);
+            DrawValueMark (g, pts[i]);
             if (i > 0)
                 g.drawLine (juce::Line<int> (pts[i - 1], pts[i]).toFloat());
         }
@@ -230,9 +237,9 @@ bool CDataLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
             if (! pedal->GetPointClock (m_trkBar, k, &c, &v))
                 continue;
             const auto at = [&] (int clock) { return (int) ((float) m_x + (float) clock * m_barWidth / (float) m_barClocks); };
-            DrawMark (g, { at (c - 10), (int) LevelY (v) });
+            DrawValueMark (g, { at (c - 10), (int) LevelY (v) });
             if (k > 0 && k < n - 1)
-                DrawMark (g, { at (c + 10), (int) LevelY (127) });
+                DrawValueMark (g, { at (c + 10), (int) LevelY (127) });
         }
         return true;
     }
@@ -241,7 +248,7 @@ bool CDataLane::DrawItem (juce::Graphics& g, CBarItem* item, int)
         if (! ShowsControllerMark (item))
             return false;
         g.setColour (juce::Colour (item->IsSelected() ? kSelectedRed : kMarkGreen));
-        DrawMark (g, { (int) ClockX (item->GetPlayClock()), (int) LevelY (item->GetCtrlValue()) });
+        DrawValueMark (g, { (int) ClockX (item->GetPlayClock()), (int) LevelY (item->GetCtrlValue()) });
         return true;
     }
     g.setColour (item->IsSelected() ? juce::Colour (kSelectedRed) : colour);
@@ -941,9 +948,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
             bars.push_back (bar);
         for (auto [mark, b] : moved)
             bars.push_back (b);
-        std::sort (bars.begin(), bars.end());
-        bars.erase (std::unique (bars.begin(), bars.end()), bars.end());
-        for (int b : bars)
+        for (int b : Distinct (bars))
             gActiveScore->GetBar (b)->SortItems();
         gActiveScore->BuildTempoMap();
     }
@@ -1003,9 +1008,7 @@ void CDataLane::SnapMovedItems (CScoreTask* task)
             bars.push_back (l.first);
         for (auto [item, b] : moved)
             bars.push_back (b);
-        std::sort (bars.begin(), bars.end());
-        bars.erase (std::unique (bars.begin(), bars.end()), bars.end());
-        for (int b : bars)
+        for (int b : Distinct (bars))
             gActiveScore->GetTrkBar (t, b)->SortItems();
     }
 }
