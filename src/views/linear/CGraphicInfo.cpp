@@ -72,6 +72,45 @@ std::pair<int, int> CGraphicInfo::TempoRangeOf (int from, int to)
     return { newLo, newHi };
 }
 
+std::vector<std::pair<float, juce::String>> CGraphicInfo::ValueScaleLabels (int type, int t, int b, int tempoMin, int tempoMax)
+{
+    std::vector<std::pair<float, juce::String>> labels;
+    const float span = (float) (b - t);
+    if (span <= 0.0f)
+        return labels;
+    int step = 0, first = 0;
+    float pixelStep = 0.0f, limit = (float) t + 35.0f; // 5 pixels above the lane's top
+    if (type == 2)
+    {
+        // pitch bend in units of 64 values
+        const float p = span / 256.0f;
+        const int units = p >= 1.0f ? 16 : 32;
+        step = units * 64;
+        first = -8192;
+        pixelStep = p * (float) units;
+        limit = (float) t + 40.0f;
+    }
+    else
+    {
+        const int range = type == 4 ? tempoMax - tempoMin : 128;
+        if (range <= 0)
+            return labels;
+        const float p = span / (float) range;
+        step = p > 1.5f ? 10 : 20;
+        first = type == 4 ? tempoMin : 0;
+        pixelStep = p * (float) step;
+    }
+    for (int k = 0; k < 1000; ++k)
+    {
+        const float row = (float) b + 40.0f - (float) k * pixelStep;
+        if (row < limit)
+            break;
+        const int value = first + k * step;
+        labels.push_back ({ row, juce::String::formatted ("%d", type == 2 && value == 8192 ? 8191 : value) });
+    }
+    return labels;
+}
+
 CGraphicInfo::CGraphicInfo (CGraphicViewContainer* container) : m_keys (container), m_container (container)
 {
     setName ("Graphic Info");
@@ -114,6 +153,8 @@ CGraphicInfo::CGraphicInfo (CGraphicViewContainer* container) : m_keys (containe
         addAndMakeVisible (b);
     }
     addChildComponent (m_keys);
+    AddButton (&m_dataTypeBtn, this, { 4, 322, 170, 20 }, false, GetDataTypeName (m_dataType));
+    m_dataTypeBtn.setTooltip (TRANS ("Choose data type to edit"));
     const int y = 352;
     AddLabel (&m_fromLabel, { 8, y, 30, 19 }, false, TRANS ("From"), 1);
     AddNumeric (&m_tempoFromField, this, { m_fromLabel.getRight() + 4, y, 30, 19 }, false, false);
@@ -145,6 +186,7 @@ void CGraphicInfo::resized()
     const int sectionBottom = m_notesSection.getBottom();
     m_autoTranscribeBox.setBounds (6, sectionBottom + 10, 230, 16);
     m_diamondHeadsBox.setBounds (6, sectionBottom + 30, 230, 16);
+    m_dataTypeBtn.setBounds (4, sectionBottom + 54, 170, 20);
     m_keys.setBounds (w - 82, 41, 80, m_container->m_graphicData.GetPianoViewHeight());
 }
 
@@ -209,6 +251,7 @@ void CGraphicInfo::SetDataType (int type, int controller)
         m_dataType = type;
     if (controller != -1)
         m_controller = controller;
+    m_dataTypeBtn.setButtonText (GetDataTypeName (m_dataType));
     FillTrackCombo();
     resized();
     CTrack* track = gActiveScore->GetTrack (gActiveScore->GetCursor().m_track);
@@ -358,6 +401,12 @@ void CGraphicInfo::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.fillRect (bevel.getX(), bevel.getBottom() - 2, bevel.getWidth(), 2);
     g.fillRect (bevel.getRight() - 2, bevel.getY(), 2, bevel.getHeight());
+    // the value scale beside the data lane
+    const auto& data = m_container->m_graphicData;
+    g.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
+    g.setColour (juce::Colour (0xffb0b0b0));
+    for (const auto& [row, text] : ValueScaleLabels (m_dataType, data.GetDataTop(), data.GetDataBottom(), m_tempoMin, m_tempoMax))
+        g.drawSingleLineText (text, w - 4, (int) row + 4, juce::Justification::right);
 }
 
 void CGraphicInfo::mouseMove (const juce::MouseEvent& e)
@@ -440,6 +489,26 @@ void CGraphicInfo::ShowShapeMenu()
         m_lineShape = r - 1;
 }
 
+void CGraphicInfo::ShowDataTypeMenu()
+{
+    juce::PopupMenu menu, controllers;
+    for (int c = 0; c < 128; ++c)
+        if (const char* name = juce::MidiMessage::getControllerName (c); name != nullptr || gPrefs.m_bShowAllPopupNames != 0)
+            controllers.addItem (c + 1001, juce::String (c).paddedLeft ('0', 3) + " - " + (name != nullptr ? TRANS (name) : juce::String()));
+    menu.addItem (1, GetDataTypeName (0));
+    menu.addSubMenu (GetDataTypeName (1), controllers);
+    for (int type = 2; type < 7; ++type)
+        menu.addItem (type + 1, GetDataTypeName (type));
+    const int r = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&m_dataTypeBtn));
+    m_dataTypeBtn.setToggleState (false, juce::dontSendNotification);
+    if (r >= 1001)
+        SetDataType (1, r - 1001);
+    else if (r >= 1)
+        SetDataType (r - 1, -1);
+    if (r != 0)
+        RepaintLanes();
+}
+
 void CGraphicInfo::buttonClicked (juce::Button* b)
 {
     if (b == &m_selectBtn || b == &m_eraserBtn || b == &m_pencilBtn)
@@ -465,6 +534,8 @@ void CGraphicInfo::buttonClicked (juce::Button* b)
     }
     else if (b == &m_diamondHeadsBox)
         RepaintLanes();
+    else if (b == &m_dataTypeBtn)
+        ShowDataTypeMenu();
 }
 
 void CGraphicInfo::labelTextChanged (juce::Label*) { ApplyTempoFields(); }

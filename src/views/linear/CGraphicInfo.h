@@ -4,6 +4,7 @@
 #include "controls/CComboBox.h"
 #include "controls/CFontCharBtn.h"
 #include "controls/CLabel.h"
+#include "controls/CMenuButton.h"
 #include "controls/CNumeric.h"
 #include "controls/CPane.h"
 #include "controls/CSectionPane.h"
@@ -55,6 +56,9 @@ public:
     // The tempo range entered as "From" and "to": from rounded down and to rounded up to tens,
     // each then kept within the range the other one sets (10..to, from..300).
     static std::pair<int, int> TempoRangeOf (int from, int to);
+    // The labels of the value scale beside a data lane whose top and bottom are t and b in the
+    // lane stack: each label's row in the bar (the lane sits 40 pixels lower) and its text.
+    static std::vector<std::pair<float, juce::String>> ValueScaleLabels (int type, int t, int b, int tempoMin, int tempoMax);
 
     void SetTimeText (const juce::String& text) { m_timeLabel.setText (text, juce::dontSendNotification); }
     void SetNoteText (const juce::String& text) { m_noteLabel.setText (text, juce::dontSendNotification); }
@@ -91,6 +95,7 @@ public:
 
     CFontCharBtn m_selectBtn, m_pencilBtn, m_eraserBtn, m_auditionBtn;
     CCheckBox m_autoTranscribeBox, m_diamondHeadsBox;
+    CMenuButton m_dataTypeBtn; // the data type's name; a press offers every type
     juce::Label m_timeLabel, m_noteLabel;
     CComboBox m_trackCombo;
     CNumeric m_tempoFromField, m_tempoToField;
@@ -107,6 +112,7 @@ private:
     void ShowGridMenu();
     void ShowQuantizeMenu();
     void ShowShapeMenu();
+    void ShowDataTypeMenu();
 };
 
 extern CGraphicInfo* gGraphicInfo;

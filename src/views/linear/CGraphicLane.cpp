@@ -49,13 +49,18 @@ juce::String CGraphicLane::NoteName (int value)
 
 // ---- the measure walk
 
-void CGraphicLane::StartWalk()
+bool CGraphicLane::StartWalk()
 {
+    if (gActiveScore == nullptr || gActiveScore->IsEmpty())
+        return false;
     m_trackIndex = gActiveScore->GetCursor().m_track;
     m_track = gActiveScore->GetTrack (m_trackIndex);
     m_select = gActiveScore->GetSelection();
     m_x = 2;
+    return true;
 }
+
+int CGraphicLane::NumWalkBars() const { return gActiveScore != nullptr ? gActiveScore->GetNumBars() : 0; }
 
 void CGraphicLane::StepToBar (int i, float x)
 {
@@ -68,22 +73,6 @@ void CGraphicLane::StepToBar (int i, float x)
     m_clocksPerPixel = (float) m_barClocks / m_barWidth;
     m_pixelsPerClock = m_barWidth / (float) m_barClocks;
     m_x = (int) x;
-}
-
-template <typename F> void CGraphicLane::WalkBars (F&& f)
-{
-    if (gActiveScore == nullptr || gActiveScore->IsEmpty())
-        return;
-    StartWalk();
-    float x = 2.0f;
-    const int n = gActiveScore->GetNumBars();
-    for (int i = 0; i < n; ++i)
-    {
-        StepToBar (i, x);
-        if (! f())
-            return;
-        x = (float) (int) (x + m_barWidth);
-    }
 }
 
 bool CGraphicLane::PassesFilter (const CBarItem* item) const
@@ -355,11 +344,17 @@ CBarItem* CGraphicLane::HitTest (juce::Point<int> p)
     const bool twice = sel != nullptr && sel->m_numNotes + sel->m_numRawNotes > 0 && Info().m_dataType == 0;
     WalkBars ([&]
     {
-        // only the measure under the point can hold a head there
-        if (m_barIndex < firstBar)
+        // only the measure under the point can hold a head there (a data lane's hairpin
+        // points reach into later measures)
+        if (m_barIndex < firstBar && ! IsDataLane())
             return true;
         if ((float) m_x > px)
             return false;
+        // tempo marks live in the measure's own list
+        if (Info().m_dataType == 4)
+            for (CScoreItem* it = nullptr; found == nullptr && m_bar->GetNextItem (it, TEMPO_OBJ);)
+                if (auto* item = static_cast<CBarItem*> (it); ! item->IsDeleted() && HitTestItem (p, item, false))
+                    found = item;
         m_trkBar->LinkChain();
         for (int pass = twice ? 0 : 1; pass < 2 && found == nullptr; ++pass)
             for (CScoreItem* it = nullptr; m_trkBar->GetNextItem (it, 0);)
@@ -405,7 +400,7 @@ void CGraphicLane::EraseRange (int x1, int x2)
 
 void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* task)
 {
-    if (mode != 0 && mode != 3 && mode != 4 && mode != 5)
+    if (mode < 0 || mode > 5)
         return;
     // the data-item action: a data item of the lane's type under the band or the stroke is
     // selected (3) or marked deleted for the values drawn in its place (5)
@@ -462,8 +457,32 @@ void CGraphicLane::ForEachItemInRange (int mode, int x1, int x2, CScoreTask* tas
                 continue;
             for (int i = note->GetNumParts() - 1; i >= 0; --i)
             {
-                const CHead* h = note->GetHead (i);
+                CHead* h = note->GetHead (i);
                 const int x = (int) ClockX (note->GetHeadClock (i));
+                if (mode == 1)
+                {
+                    const int bottom = (int) GetBottomY(), top = (int) GetTopY();
+                    const int vy = bottom - h->onVelocity * (bottom - top) / 128;
+                    const auto& band = m_rubberRect;
+                    if (x >= band.getX() && x < band.getRight() && vy >= band.getY() && vy < band.getBottom())
+                    {
+                        m_select->AddItem (note, i, m_trkBar, false);
+                        note->Select();
+                        h->SetSelected (true);
+                    }
+                    continue;
+                }
+                if (mode == 2)
+                {
+                    int value = 0;
+                    if (ValueAlongStroke (x, value))
+                    {
+                        if (task != nullptr)
+                            task->SaveTrkBar (m_trkBar);
+                        h->onVelocity = (uint8_t) juce::jlimit (1, 127, value);
+                    }
+                    continue;
+                }
                 const int w = (int) ((float) h->clocks * m_pixelsPerClock);
                 const juce::Rectangle<int> r (x, (int) GetHeadY (*h), std::max (w, 4), GetUnitHeight());
                 if (! meets (r, m_rubberRect))
@@ -625,6 +644,7 @@ void CGraphicLane::ResetDrag()
     m_hitItem = nullptr;
     m_bRubberBand = m_bMoveStart = m_bMoveEnd = m_bDragPitch = m_bDragVelocity = false;
     m_points.clear();
+    m_shapePath.clear();
     m_rubberRect = {};
 }
 
@@ -649,6 +669,7 @@ void CGraphicLane::mouseDown (const juce::MouseEvent& e)
     m_hitPart = -1;
     m_startPos = m_lastPos = p;
     m_pressY = p.y;
+    m_shapePath.clear();
     CBar* bar = gActiveScore->GetBar (gLanePos.bar);
     m_pressClock = bar->m_scoreTime + Info().SnapClock (gLanePos.clock);
 
@@ -1022,7 +1043,13 @@ void CGraphicLane::BaseMouseUp (const juce::MouseEvent& e)
     else
     {
         int x1 = 0, x2 = 0;
-        if (m_rubberRect.getWidth() >= 1 && m_rubberRect.getHeight() >= 1)
+        const auto shape = m_shapePath.getBounds();
+        if (shape.getWidth() > 0.0f)
+        {
+            x1 = (int) shape.getX();
+            x2 = (int) (shape.getX() + shape.getWidth());
+        }
+        else if (m_rubberRect.getWidth() >= 1 && m_rubberRect.getHeight() >= 1)
         {
             x1 = m_rubberRect.getX();
             x2 = m_rubberRect.getRight();

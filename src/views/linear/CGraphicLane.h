@@ -121,8 +121,23 @@ public:
 protected:
     // Walk: the measures of the active score with the current track's track bar; f answers
     // false to stop. Sets the m_ walk fields for each measure.
-    template <typename F> void WalkBars (F&& f);
-    void StartWalk();
+    template <typename F> void WalkBars (F&& f)
+    {
+        if (! StartWalk())
+            return;
+        float x = 2.0f;
+        const int n = NumWalkBars();
+        for (int i = 0; i < n; ++i)
+        {
+            StepToBar (i, x);
+            if (! f())
+                return;
+            x = (float) (int) (x + m_barWidth);
+        }
+    }
+    // False without a score to walk.
+    bool StartWalk();
+    int NumWalkBars() const;
     void StepToBar (int i, float x);
     // The x of a clock of the walked measure.
     float ClockX (int clock) const { return (float) m_x + (float) (clock - m_pickup) * m_pixelsPerClock; }

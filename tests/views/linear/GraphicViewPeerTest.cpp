@@ -1,10 +1,12 @@
 // The graphic view as a user reaches it: the main window on the X display with the
-// engraved-pages fixture, Shift+D, the info bar's tabs and the piano roll pressed and dragged
-// through the window's peer.
+// engraved-pages fixture, Shift+D, the info bar's tabs, the piano roll pressed and dragged and a
+// velocity bar of the data lane dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
+#include "platform/CModalSeam.h"
+#include "score/CData.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
@@ -373,5 +375,178 @@ TEST_F (GraphicViewPeerTest, DraggingAMarkerRetimesTheMusicUpToTheDrop)
     ASSERT_FALSE (tempos.empty());
     for (int v : tempos)
         EXPECT_EQ (v, 1000);
+}
+} // namespace
+
+namespace
+{
+class DataLanePeerTest : public MainWindowPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowPeerTest::SetUp();
+        m_view = gMainView->GetGraphicView();
+        ASSERT_NE (m_view, nullptr);
+        Key (juce::KeyPress ('D', juce::ModifierKeys::shiftModifier, 'D'));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (m_view->isShowing());
+        ASSERT_EQ (m_view->m_info.m_dataType, 0) << "the lane starts on velocities";
+    }
+    static CRawNote* FirstNote (CScore& score)
+    {
+        CTrkBar* tb = score.GetTrkBar (score.GetCursor().m_track, 0);
+        tb->LinkChain();
+        CScoreItem* it = nullptr;
+        return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
+    }
+    // The foot of the first note's velocity bar, in the lane.
+    juce::Point<int> BarFoot (CRawNote* note)
+    {
+        LinearBarAtX (0.0f);
+        const int x = (int) LinearClockToX (*gActiveScore->GetBar (0), note->GetHeadClock (0)) + 1;
+        return { x, (int) Lane().GetBottomY() - 1 };
+    }
+    void Drag (juce::Point<int> from, int toY, juce::ModifierKeys mods = {})
+    {
+        m_time += 1000;
+        auto p = from;
+        const auto held = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        Send (&Lane(), p, mods);
+        Send (&Lane(), p, held);
+        while (p.y > toY)
+        {
+            p.y = std::max (toY, p.y - 7);
+            Send (&Lane(), p, held);
+        }
+        Send (&Lane(), p, mods);
+        juce::ModifierKeys::currentModifiers = {};
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    CDataLane& Lane() { return m_view->m_graphicData.m_dataLane; }
+
+    CGraphicViewContainer* m_view = nullptr;
+};
+
+TEST_F (DataLanePeerTest, TheFirstNotesBarDraggedToTheTopSavesVelocity127)
+{
+    auto& lane = Lane();
+    ASSERT_TRUE (lane.isShowing());
+    ASSERT_GT (lane.GetBottomY(), 20.0f);
+    CRawNote* note = FirstNote (*gActiveScore);
+    ASSERT_NE (note, nullptr);
+    ASSERT_LT (note->GetHead (0)->onVelocity, 127);
+    const auto foot = BarFoot (note);
+    const auto visible = gMainWindow->getLocalArea (&m_view->m_viewPort, m_view->m_viewPort.getLocalBounds());
+    ASSERT_TRUE (visible.contains (gMainWindow->getLocalPoint (&lane, foot))) << "the bar lies in view";
+    const int undoCount = gActiveScore->GetUndoCount();
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+
+    Drag (foot, 0);
+
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Velocity");
+    const juce::File saved = File ("velocity.kstx");
+    ASSERT_EQ (gActiveScore->SaveDocument (saved.getFullPathName()), 0);
+    CScore reread;
+    ASSERT_EQ (reread.Open (saved), 0);
+    CRawNote* stored = FirstNote (reread);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->GetHead (0)->onVelocity, 127);
+    // what the user sees afterwards (kept for a look)
+    {
+        const auto shot = gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("data-lane-velocity.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
+    gActiveScore->Undo();
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+TEST_F (DataLanePeerTest, DragsWhileSavingOrPlayingChangeNothing)
+{
+    CRawNote* note = FirstNote (*gActiveScore);
+    ASSERT_NE (note, nullptr);
+    const auto foot = BarFoot (note);
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    for (int flag : { (int) kFlagSaving, (int) kFlagSeqRunning })
+    {
+        gFlags[flag] = 1;
+        Drag (foot, 0);
+        gFlags[flag] = 0;
+    }
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// The data-type button chosen with the mouse, then a pencil stroke down the lane: controller 7
+// values along it, as one "Insert Data".
+TEST_F (DataLanePeerTest, APencilStrokeAfterChoosingAControllerInsertsItsValues)
+{
+    auto& info = m_view->m_info;
+    ASSERT_TRUE (info.m_dataTypeBtn.isShowing());
+    std::vector<int> offered;
+    CScopedModalScript script ([&] (const TModalRequest& r)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+            offered.push_back (it.getItem().itemID);
+        return TModalAnswer { 1008 }; // controller 7
+    });
+    m_time += 1000;
+    const auto centre = info.m_dataTypeBtn.getLocalBounds().getCentre();
+    Send (&info.m_dataTypeBtn, centre, juce::ModifierKeys::leftButtonModifier);
+    Send (&info.m_dataTypeBtn, centre, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (offered.empty());
+    ASSERT_EQ (info.m_dataType, 1);
+    EXPECT_EQ (info.m_controller, 7);
+
+    m_time += 1000;
+    Send (&info.m_pencilBtn, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+    Send (&info.m_pencilBtn, { 10, 10 }, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (info.m_toolMode, 1);
+    const int track = gActiveScore->GetCursor().m_track;
+    const auto count = [track]
+    {
+        int n = 0;
+        for (int b = 0; b < gActiveScore->GetNumBars(); ++b)
+        {
+            CTrkBar* tb = gActiveScore->GetTrkBar (track, b);
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, CONTROLLER_OBJ);)
+                n += ! static_cast<CBarItem*> (it)->IsDeleted() && static_cast<CData*> (it)->GetData1() == 7 ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = count();
+    const int undoCount = gActiveScore->GetUndoCount();
+    auto& lane = Lane();
+    const int bottom = (int) lane.GetBottomY();
+    juce::Point<int> p (40, 5);
+    m_time += 1000;
+    Send (&lane, p, {});
+    Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    for (int i = 0; i < 30; ++i)
+    {
+        p = { 40 + i * 10, 5 + (bottom - 10) * i / 29 };
+        Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    }
+    Send (&lane, p, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    EXPECT_GT (count(), before + 5) << "a value at each grid step where the line falls";
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Insert Data");
+    {
+        const auto shot = gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("data-lane-controller.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
+    gActiveScore->Undo();
+    EXPECT_EQ (count(), before);
 }
 } // namespace

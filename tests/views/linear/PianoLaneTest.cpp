@@ -1,4 +1,5 @@
-// The piano roll's pitch scale, the lanes' data values and the lane menu, on a graphic view
+// The piano roll's pitch scale, the lanes' data values and the lane menu, and the data lane's
+// scales, ramps, strokes and value drags fed with its own mouse handlers, on a graphic view
 // built on its own.
 #include <gtest/gtest.h>
 #include "audio/CAudioEngine.h"
@@ -13,6 +14,12 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "views/CGraphicViewContainer.h"
+#include "app/Flags.h"
+#include "items/CDynamic.h"
+#include "items/CHairpin.h"
+#include "score/CBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
 
 namespace
 {
@@ -106,7 +113,7 @@ TEST_F (LaneValuesTest, TempoSitsOnTheRangeAndDegenerateScalesGiveTheBottom)
     info.m_lineShape = 1;
     m_lane.m_points = { { 10, 0 }, { 20, 0 } };
     ASSERT_TRUE (m_lane.ValueAlongStroke (15, value));
-    EXPECT_EQ (value, 0);
+    EXPECT_EQ (value, 60) << "the bottom of the tempo range";
 }
 
 TEST_F (LaneValuesTest, EightControllersOfAMeasureGoIntoAControllerSubmenu)
@@ -201,5 +208,622 @@ TEST_F (LaneValuesTest, ANoteUnder60ClocksSoundsFor60ClocksOfTheLinesTravel)
     }
     gCurMidi = savedHub;
     gAudioEngine = savedEngine;
+}
+} // namespace
+
+namespace
+{
+class DataLaneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (m_score.SetupNewScore (1, 2, true));
+        m_saved = gActiveScore;
+        gActiveScore = &m_score;
+        m_lane.setBounds (0, 0, 800, 131); // bottom 128, top 0: a value a pixel
+        LayoutLinearBars (20.0f);          // 10 clocks a pixel, measures at x 2 and 194
+    }
+    void TearDown() override
+    {
+        for (int f : { (int) kFlagShift, (int) kFlagOption, (int) kFlagCommand, (int) kFlagControl, (int) kFlagSaving, (int) kFlagSeqRunning })
+            gFlags[f] = 0;
+        gActiveScore = m_saved;
+    }
+
+    // An event 50 ms after the last one, carrying the time of the press.
+    juce::MouseEvent Event (juce::Point<int> p, juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        m_ms += 50;
+        return juce::MouseEvent (source, p.toFloat(), mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &m_lane, &m_lane,
+                                 juce::Time (m_ms), m_press.toFloat(), juce::Time (m_pressMs), clicks, false);
+    }
+    void Press (juce::Point<int> p, juce::ModifierKeys mods = {})
+    {
+        m_press = p;
+        m_pressMs = m_ms + 50;
+        m_lane.mouseDown (Event (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    }
+    // A press at `from`, drag steps to each point, and the release at the last.
+    void Gesture (juce::Point<int> from, std::vector<juce::Point<int>> steps, juce::ModifierKeys mods = {})
+    {
+        Press (from, mods);
+        for (auto p : steps)
+            m_lane.mouseDrag (Event (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+        m_lane.mouseUp (Event (steps.empty() ? from : steps.back(), mods));
+    }
+    CRawNote* AddNote (int bar, int clock, int velocity)
+    {
+        CTrkBar* tb = m_score.GetTrkBar (0, bar);
+        tb->LinkChain();
+        auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, clock));
+        n->IBarItem (0, clock, 0);
+        std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
+        n->SetNoteIndex (6);
+        n->m_numParts = 1;
+        n->GetHead (0)->pitch = 60;
+        n->GetHead (0)->onVelocity = (uint8_t) velocity;
+        n->GetHead (0)->clocks = 240;
+        return n;
+    }
+    void AddController (int bar, int clock, int controller, int value)
+    {
+        CData d;
+        d.IBarItem (0, clock, 0);
+        d.SetData (controller, value);
+        CTrkBar* tb = m_score.GetTrkBar (0, bar);
+        tb->LinkChain();
+        tb->InsertItem (&d, true);
+    }
+    // The live items of a status on the track, in measure order.
+    std::vector<CBarItem*> Live (int status)
+    {
+        std::vector<CBarItem*> items;
+        for (int b = 0; b < m_score.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = m_score.GetTrkBar (0, b);
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, status);)
+                if (! static_cast<CBarItem*> (it)->IsDeleted())
+                    items.push_back (static_cast<CBarItem*> (it));
+        }
+        return items;
+    }
+    std::vector<CRawNote*> Notes()
+    {
+        std::vector<CRawNote*> notes;
+        CTrkBar* tb = m_score.GetTrkBar (0, 0);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+            notes.push_back (static_cast<CRawNote*> (it));
+        return notes;
+    }
+    void SelectAllNotes()
+    {
+        for (CRawNote* n : Notes())
+        {
+            m_score.GetSelection()->AddItem (n, 0, m_score.GetTrkBar (0, 0), false);
+            n->GetHead (0)->SetSelected (true);
+        }
+    }
+    int UndoCount() { return m_score.GetUndoCount(); }
+    juce::String LastUndo() { return m_score.GetUndoCount() > 0 ? m_score.GetUndoEntry (m_score.GetUndoCount() - 1)->GetName() : juce::String(); }
+    static int X (int clock) { return 2 + clock / 10; }
+
+    CScore m_score;
+    CScore* m_saved = nullptr;
+    CGraphicViewContainer m_view;
+    CGraphicInfo& m_info = m_view.m_info;
+    CDataLane& m_lane = m_view.m_graphicData.m_dataLane;
+    juce::Point<int> m_press;
+    juce::int64 m_ms = 1000000, m_pressMs = 1000000;
+};
+
+TEST_F (DataLaneTest, ScalesMapTheLaneOntoEachDataTypeWithoutFaultOnTinyLanesOrRanges)
+{
+    struct Case
+    {
+        const char* name;
+        int type, height, tempoMin, tempoMax, y;
+        float value;
+    };
+    const Case cases[] = {
+        { "controller at the bottom", 1, 131, 60, 180, 128, 0.0f },
+        { "controller at the top", 1, 131, 60, 180, 0, 127.0f },
+        { "pitch bend bottom of a 256 span", 2, 259, 60, 180, 256, -8192.0f },
+        { "pitch bend middle", 2, 259, 60, 180, 128, 0.0f },
+        { "pitch bend top", 2, 259, 60, 180, 0, 8191.0f },
+        { "60 px lane, middle", 1, 63, 60, 180, 30, 64.0f },
+        { "60 px lane, top", 1, 63, 60, 180, 0, 127.0f },
+        { "2 px lane, bottom", 1, 5, 60, 180, 2, 0.0f },
+        { "2 px lane, top", 1, 5, 60, 180, 0, 127.0f },
+        { "2 px pitch bend lane, middle", 2, 5, 60, 180, 1, 0.0f },
+        { "tempo range of no width", 4, 131, 100, 100, 20, 100.0f },
+        { "tempo mid-range", 4, 131, 60, 180, 64, 120.0f },
+        { "tempo in tenths", 4, 131, 60, 180, 63, 120.9f },
+        { "no height: controller", 1, 3, 60, 180, 0, 0.0f },
+        { "no height: pitch bend", 2, 3, 60, 180, 0, -8192.0f },
+        { "no height: tempo", 4, 3, 60, 180, 0, 60.0f },
+    };
+    for (const auto& c : cases)
+    {
+        m_info.m_dataType = c.type;
+        m_info.m_tempoMin = c.tempoMin;
+        m_info.m_tempoMax = c.tempoMax;
+        m_lane.setBounds (0, 0, 800, c.height);
+        EXPECT_NEAR (m_lane.ValueAtY (c.y), c.value, 0.01f) << c.name;
+        EXPECT_EQ (m_lane.GetValueLabel (c.y), juce::String ((int) c.value)) << c.name;
+    }
+    // what a drag sets: velocities stop at 1, data at 0
+    m_lane.setBounds (0, 0, 800, 131);
+    EXPECT_EQ (m_lane.VelocityAtY (128), 1);
+    EXPECT_EQ (m_lane.DataValueAtY (128), 0);
+    EXPECT_EQ (m_lane.VelocityAtY (0), 127);
+    m_lane.setBounds (0, 0, 800, 3);
+    EXPECT_EQ (m_lane.VelocityAtY (0), 1);
+}
+
+// Three selected velocities a beat apart; a shift-press on one end's bar dragged to 120.
+TEST_F (DataLaneTest, AShiftDragRampsTheSelectedVelocitiesFromTheOppositeEnd)
+{
+    struct Case
+    {
+        const char* name;
+        int pressClock;
+        int expected[3];
+    };
+    const Case cases[] = {
+        { "last quarter", 960, { 60, 90, 120 } },
+        { "first quarter", 0, { 120, 110, 100 } },
+    };
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+            AddNote (0, i * 480, 60 + 20 * i);
+        SelectAllNotes();
+        const int64_t undo = m_score.GetUndoPos();
+        Gesture ({ X (c.pressClock) + 1, 127 }, { { X (c.pressClock) + 1, 60 }, { X (c.pressClock) + 1, 8 } }, juce::ModifierKeys::shiftModifier);
+        const auto notes = Notes();
+        ASSERT_EQ (notes.size(), 3u) << c.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (notes[(size_t) i]->GetHead (0)->onVelocity, c.expected[i]) << c.name << " " << i;
+        ASSERT_EQ (m_score.GetUndoPos(), undo + 1) << c.name;
+        EXPECT_EQ (m_score.GetUndoEntry ((int) undo)->GetName(), "Drag Note Velocity");
+        EXPECT_TRUE (m_lane.m_rampItems.empty());
+        m_score.Undo();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (Notes()[(size_t) i]->GetHead (0)->onVelocity, 60 + 20 * i) << c.name << " undone";
+        m_score.GetSelection()->DeselectAll();
+        for (CRawNote* n : Notes())
+            n->Delete();
+        m_score.GetTrkBar (0, 0)->PackItems();
+    }
+}
+
+// Without shift every selected bar moves by the mouse's change; the bottom gives 1, never 0.
+TEST_F (DataLaneTest, APlainVelocityDragMovesEverySelectedBarAndStopsAtOne)
+{
+    AddNote (0, 0, 60);
+    AddNote (0, 480, 100);
+    SelectAllNotes();
+    Gesture ({ X (0) + 1, 120 }, { { X (0) + 1, 78 } }); // 60 -> 50
+    EXPECT_EQ (Notes()[0]->GetHead (0)->onVelocity, 50);
+    EXPECT_EQ (Notes()[1]->GetHead (0)->onVelocity, 90);
+    Gesture ({ X (0) + 1, 120 }, { { X (0) + 1, 200 } });
+    EXPECT_EQ (Notes()[0]->GetHead (0)->onVelocity, 1);
+    EXPECT_EQ (Notes()[1]->GetHead (0)->onVelocity, 41);
+}
+
+TEST_F (DataLaneTest, AStraightLineInsertsOneItemPerValueAndAgainOnASecondStroke)
+{
+    m_info.m_toolMode = 1;
+    m_info.m_lineShape = 1;
+    m_info.m_dataType = 1;
+    m_info.m_controller = 7;
+    const int undo = UndoCount();
+    Gesture ({ 10, 64 }, { { 200, 64 }, { 350, 64 } });
+    auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 1u) << "a level line changes its value once";
+    EXPECT_EQ (items[0]->GetCtrlNum(), 7);
+    EXPECT_EQ (items[0]->GetValue(), 64);
+    EXPECT_EQ (items[0]->GetClock(), 240) << "the first grid step on the line";
+    ASSERT_EQ (UndoCount(), undo + 1);
+    EXPECT_EQ (LastUndo(), "Insert Data");
+
+    const int firstClock = items[0]->GetClock();
+    Gesture ({ 10, 64 }, { { 350, 64 } });
+    items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 1u) << "the stroke replaces what lay under it";
+    EXPECT_EQ (items[0]->GetValue(), 64);
+    EXPECT_EQ (UndoCount(), undo + 2);
+    m_score.Undo();
+    ASSERT_EQ (Live (CONTROLLER_OBJ).size(), 1u);
+    EXPECT_EQ (Live (CONTROLLER_OBJ)[0]->GetClock(), firstClock);
+}
+
+TEST_F (DataLaneTest, ARisingStrokeInsertsAValueAtEachGridStepWhereItChanges)
+{
+    m_info.m_toolMode = 1;
+    m_info.m_lineShape = 1;
+    m_info.m_dataType = 1;
+    Gesture ({ 2, 128 }, { { 193, 0 } }); // one measure, bottom to top
+    const auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 8u) << "eighths across the measure";
+    for (size_t i = 1; i < items.size(); ++i)
+    {
+        EXPECT_EQ (items[i]->GetClock(), (int) i * 240);
+        EXPECT_GT (items[i]->GetValue(), items[i - 1]->GetValue());
+    }
+}
+
+// A Parabola leaves the press level and meets the mouse upright: from the bottom left to the top
+// right it stays low through the middle of the measure, where a straight line would be halfway.
+TEST_F (DataLaneTest, AParabolaStrokeInsertsValuesAlongItsQuarterEllipse)
+{
+    m_info.m_toolMode = 1;
+    m_info.m_lineShape = 2;
+    m_info.m_dataType = 1;
+    Gesture ({ 2, 128 }, { { 100, 60 }, { 194, 0 } });
+    const auto items = Live (CONTROLLER_OBJ);
+    ASSERT_GE (items.size(), 8u);
+    int middle = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_GT (items[i]->GetValue(), items[i - 1]->GetValue()) << i;
+        }
+        if (items[i]->GetClock() == 960)
+            middle = items[i]->GetValue();
+    }
+    EXPECT_NEAR (middle, 17, 2) << "128 x (1 - cos 30) over the middle of the measure";
+    EXPECT_EQ (LastUndo(), "Insert Data");
+}
+
+// Three selected controller values, a shift-press on the latest dragged to 100: the earliest
+// keeps its value and the middle one moves half as far.
+TEST_F (DataLaneTest, AShiftDragRampsSelectedControllerValues)
+{
+    m_info.m_dataType = 1;
+    for (int i = 0; i < 3; ++i)
+        AddController (0, i * 480, 7, 20 + 20 * i);
+    auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 3u);
+    for (CBarItem* it : items)
+        m_score.GetSelection()->AddItem (it, 0, m_score.GetTrkBar (0, 0), false);
+    Gesture ({ X (960), 128 - 60 }, { { X (960), 60 }, { X (960), 28 } }, juce::ModifierKeys::shiftModifier);
+    items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 3u);
+    const int expected[] = { 20, 60, 100 };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (items[i]->GetValue(), expected[i]) << i;
+        EXPECT_EQ (items[i]->GetClock(), (int) i * 480) << i;
+    }
+    EXPECT_EQ (LastUndo(), "Drag Data Value");
+}
+
+TEST_F (DataLaneTest, APencilClickInsertsOneValueAtItsColumn)
+{
+    m_info.m_toolMode = 1;
+    m_info.m_dataType = 3; // program change
+    Gesture ({ 50, 28 }, {});
+    const auto items = Live (PATCHCHANGE_OBJ);
+    ASSERT_EQ (items.size(), 1u);
+    EXPECT_EQ (items[0]->GetClock(), 480);
+    EXPECT_EQ (items[0]->GetValue(), 100);
+    EXPECT_EQ (LastUndo(), "Insert Data");
+}
+
+TEST_F (DataLaneTest, TheEraserRemovesDataButLeavesVelocitiesAlone)
+{
+    AddNote (0, 0, 60);
+    AddController (0, 480, 7, 50);
+    AddController (0, 960, 7, 90);
+    m_info.m_toolMode = 2;
+    const int undo = UndoCount();
+    Gesture ({ 2, 0 }, { { 300, 130 } });
+    EXPECT_EQ (UndoCount(), undo) << "nothing to erase with Velocity";
+    ASSERT_EQ (Notes().size(), 1u);
+    EXPECT_EQ (Notes()[0]->GetHead (0)->onVelocity, 60);
+    EXPECT_EQ (Live (CONTROLLER_OBJ).size(), 2u);
+
+    m_info.m_dataType = 1;
+    Gesture ({ X (480) - 5, 0 }, { { X (480) + 5, 130 } });
+    ASSERT_EQ (Live (CONTROLLER_OBJ).size(), 1u) << "only the value under the band";
+    EXPECT_EQ (Live (CONTROLLER_OBJ)[0]->GetValue(), 90);
+    EXPECT_EQ (LastUndo(), "Erase Data");
+}
+
+TEST_F (DataLaneTest, ATempoClickInAPickupLandsWhereItWasDrawn)
+{
+    CBar* pickup = m_score.GetBar (0);
+    pickup->m_flags |= CBar::kPickup;
+    pickup->m_actualClocks = 480;
+    ASSERT_EQ (pickup->GetPickupOffset(), 1440);
+    LayoutLinearBars (20.0f);
+    m_info.m_toolMode = 1;
+    m_info.m_dataType = 4;
+    Gesture ({ 20, 64 }, {});
+    std::vector<CTempo*> marks;
+    for (CScoreItem* it = nullptr; pickup->GetNextItem (it, TEMPO_OBJ);)
+        if (! static_cast<CBarItem*> (it)->IsDeleted() && it->GetClock() != 0)
+            marks.push_back (static_cast<CTempo*> (it));
+    ASSERT_EQ (marks.size(), 1u);
+    EXPECT_EQ (marks[0]->GetClock(), 1620);
+    EXPECT_NEAR (LinearClockToX (*pickup, marks[0]->GetClock()), 20.0f, 1.0f);
+    EXPECT_EQ (marks[0]->GetValue(), 12000);
+}
+
+// With shift a step up or down changes the tempo by half a beat per minute; a step along the
+// time axis changes nothing at all.
+TEST_F (DataLaneTest, AShiftTempoStepMovesHalfABeatAndASideStepNothing)
+{
+    m_info.m_dataType = 4;
+    CTempo tempo (12000, 3, false);
+    tempo.SetClock (480, false);
+    auto* mark = static_cast<CTempo*> (m_score.GetBar (0)->AddItem (&tempo));
+    ASSERT_NE (mark, nullptr);
+    m_score.GetSelection()->SelectBarItem (mark, 0, m_score.GetBar (0));
+    const int undo = UndoCount();
+    const juce::Point<int> at (X (480), 64);
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    Press (at, shift);
+    ASSERT_EQ (m_lane.m_hitItem, mark);
+    m_lane.mouseDrag (Event (at.translated (0, -3), shift.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    EXPECT_EQ (mark->GetValue(), 12050);
+    m_lane.mouseDrag (Event (at.translated (20, -3), shift.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    EXPECT_EQ (mark->GetValue(), 12050);
+    EXPECT_EQ (mark->GetClock(), 480);
+    m_lane.mouseDrag (Event (at.translated (20, 0), shift.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    EXPECT_EQ (mark->GetValue(), 12000);
+    m_lane.mouseUp (Event (at.translated (20, 0), shift));
+    ASSERT_EQ (UndoCount(), undo + 1);
+    EXPECT_EQ (LastUndo(), "Drag Tempo Value");
+}
+
+TEST_F (DataLaneTest, ADataPointDroppedOnAnotherOfItsKindReplacesItAtRelease)
+{
+    m_info.m_dataType = 1;
+    AddController (0, 0, 7, 50);
+    AddController (0, 0, 10, 20); // another controller at the same clock stays
+    AddController (0, 480, 7, 90);
+    auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 3u);
+    CBarItem* moving = items[2];
+    m_score.GetSelection()->AddItem (moving, 0, m_score.GetTrkBar (0, 0), false);
+    const int y = 128 - 90;
+    Gesture ({ X (480), y }, { { X (240), y }, { X (0), y } });
+    items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 2u);
+    int seven = 0;
+    for (CBarItem* it : items)
+        if (it->GetCtrlNum() == 7)
+        {
+            ++seven;
+            EXPECT_EQ (it->GetClock(), 0);
+            EXPECT_EQ (it->GetValue(), 90);
+        }
+    EXPECT_EQ (seven, 1);
+    EXPECT_EQ (LastUndo(), "Drag Data Value");
+    m_score.Undo();
+    EXPECT_EQ (Live (CONTROLLER_OBJ).size(), 3u);
+}
+
+TEST_F (DataLaneTest, AControllerDraggedToTheBottomReachesZeroAndMovedItemsSnapToTheGrid)
+{
+    m_info.m_dataType = 1;
+    m_info.m_bSnapToGrid = true; // eighths
+    AddController (0, 480, 7, 90);
+    CBarItem* item = Live (CONTROLLER_OBJ)[0];
+    m_score.GetSelection()->AddItem (item, 0, m_score.GetTrkBar (0, 0), false);
+    // down to the bottom, and 13 pixels (130 clocks) on: the release puts it on the next eighth
+    Gesture ({ X (480), 128 - 90 }, { { X (480) + 13, 140 } });
+    const auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 1u);
+    EXPECT_EQ (items[0]->GetValue(), 0);
+    EXPECT_EQ (items[0]->GetClock(), 720);
+}
+
+TEST_F (DataLaneTest, AControllerDraggedPastTheMeasureEndMovesIntoTheNext)
+{
+    m_info.m_dataType = 1;
+    AddController (0, 1800, 7, 90);
+    CBarItem* item = Live (CONTROLLER_OBJ)[0];
+    m_score.GetSelection()->AddItem (item, 0, m_score.GetTrkBar (0, 0), false);
+    Gesture ({ X (1800), 128 - 90 }, { { X (1800) + 30, 128 - 90 } });
+    const auto items = Live (CONTROLLER_OBJ);
+    ASSERT_EQ (items.size(), 1u);
+    CTrkBar* next = m_score.GetTrkBar (0, 1);
+    next->LinkChain();
+    int inNext = 0;
+    for (CScoreItem* it = nullptr; next->GetNextItem (it, CONTROLLER_OBJ);)
+        if (! static_cast<CBarItem*> (it)->IsDeleted())
+        {
+            ++inNext;
+            EXPECT_EQ (it->GetClock(), 180);
+            EXPECT_TRUE (it->IsSelected());
+        }
+    EXPECT_EQ (inNext, 1);
+}
+
+// A dynamic that plays controller 7 shows as a mark of its value: a sideways drag leaves it, an
+// upward one sets the value under the mouse, as "Drag Controller Value".
+TEST_F (DataLaneTest, ADynamicsControllerValueFollowsAVerticalDragOnly)
+{
+    m_info.m_dataType = 1;
+    m_info.m_controller = 7;
+    CDynamic d;
+    d.IBarItem (0, 480, 0);
+    d.SetPlayType (1);
+    d.SetCtrlNum (7);
+    d.SetCtrlValue (64);
+    CTrkBar* tb = m_score.GetTrkBar (0, 0);
+    tb->LinkChain();
+    tb->InsertItem (&d, true);
+    const auto value = [&]
+    {
+        tb->LinkChain();
+        CScoreItem* it = nullptr;
+        return tb->GetNextItem (it, DYNAMIC_OBJ) ? static_cast<CBarItem*> (it)->GetCtrlValue() : -1;
+    };
+    ASSERT_EQ (value(), 64);
+    Gesture ({ X (480), 64 }, { { X (480) + 20, 64 }, { X (480) + 20, 30 } });
+    EXPECT_EQ (value(), 64) << "the drag went sideways first";
+    Gesture ({ X (480), 64 }, { { X (480), 50 }, { X (480) + 3, 28 } });
+    EXPECT_EQ (value(), 100);
+    EXPECT_EQ (LastUndo(), "Drag Controller Value");
+    Gesture ({ X (480), 28 }, { { X (480), 200 } });
+    EXPECT_EQ (value(), 1) << "a controller mark stops at 1";
+}
+
+// The hairpin's end point in the velocity lane: a target less than 64 slots after its start
+// is refused, one further on taken.
+TEST_F (DataLaneTest, AHairpinEndStaysSixtyFourSlotsAfterItsStart)
+{
+    CHairpin h;
+    h.IBarItem (0, 0, 0);
+    h.m_endBar = 0;
+    h.m_endSlot = 512;
+    for (auto& v : h.m_values)
+        v = 64;
+    CTrkBar* tb = m_score.GetTrkBar (0, 0);
+    tb->LinkChain();
+    tb->InsertItem (&h, true);
+    tb->LinkChain();
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (tb->GetNextItem (it, HAIRPIN_OBJ));
+    auto* hairpin = static_cast<CHairpin*> (it);
+    ASSERT_EQ (hairpin->GetCtrlNum(), -1) << "a velocity hairpin";
+    const juce::Point<int> end (X (960), 64);
+    Press (end);
+    ASSERT_EQ (m_lane.m_hitItem, hairpin);
+    ASSERT_EQ (m_lane.m_hitPart, 6);
+    m_lane.mouseDrag (Event ({ X (60), 64 }, juce::ModifierKeys::leftButtonModifier)); // slot 32
+    EXPECT_EQ (hairpin->m_endSlot, 512);
+    m_lane.mouseDrag (Event ({ X (240), 40 }, juce::ModifierKeys::leftButtonModifier)); // slot 128
+    EXPECT_EQ (hairpin->m_endSlot, 128);
+    EXPECT_EQ (hairpin->m_values[6], 64) << "a horizontal drag keeps the value";
+    m_lane.mouseUp (Event ({ X (240), 40 }));
+    EXPECT_EQ (LastUndo(), "Drag Hairpin Value");
+}
+
+TEST_F (DataLaneTest, PressesWhileSavingPlayingOrWithoutAScoreChangeNothing)
+{
+    AddNote (0, 0, 60);
+    SelectAllNotes();
+    m_info.m_dataType = 0;
+    const int undo = UndoCount();
+    for (int flag : { (int) kFlagSaving, (int) kFlagSeqRunning })
+    {
+        gFlags[flag] = 1;
+        Gesture ({ X (0) + 1, 120 }, { { X (0) + 1, 10 } });
+        gFlags[flag] = 0;
+    }
+    EXPECT_EQ (Notes()[0]->GetHead (0)->onVelocity, 60);
+    EXPECT_EQ (UndoCount(), undo);
+    gActiveScore = nullptr;
+    m_info.m_toolMode = 1;
+    m_info.m_dataType = 1;
+    Gesture ({ 10, 64 }, { { 100, 64 } });
+    m_lane.SelectRange (0, 100);
+    m_lane.EraseRange (0, 100);
+    gActiveScore = &m_score;
+    EXPECT_TRUE (Live (CONTROLLER_OBJ).empty());
+    EXPECT_EQ (UndoCount(), undo);
+}
+
+TEST_F (DataLaneTest, TheDataTypeButtonChoosesAnyTypeAndNamedController)
+{
+    std::vector<int> top, controllers;
+    int answer = 0;
+    CScopedModalScript script ([&] (const TModalRequest& r)
+    {
+        top.clear();
+        controllers.clear();
+        for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+        {
+            top.push_back (it.getItem().itemID);
+            if (it.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator in (*it.getItem().subMenu); in.next();)
+                    controllers.push_back (in.getItem().itemID - 1001);
+        }
+        return TModalAnswer { answer };
+    });
+    answer = 1011; // controller 10
+    m_info.buttonClicked (&m_info.m_dataTypeBtn);
+    EXPECT_EQ (m_info.m_dataType, 1);
+    EXPECT_EQ (m_info.m_controller, 10);
+    EXPECT_EQ (m_info.m_dataTypeBtn.getButtonText(), "Controller");
+    EXPECT_EQ (top, (std::vector<int> { 1, 0, 3, 4, 5, 6, 7 })) << "the Controller submenu sits second";
+    EXPECT_NE (std::find (controllers.begin(), controllers.end(), 7), controllers.end());
+    EXPECT_EQ (std::find (controllers.begin(), controllers.end(), 3), controllers.end()) << "controller 3 has no name";
+    answer = 3;
+    m_info.buttonClicked (&m_info.m_dataTypeBtn);
+    EXPECT_EQ (m_info.m_dataType, 2);
+    EXPECT_EQ (m_info.m_dataTypeBtn.getButtonText(), "Pitch Bend");
+    answer = 0;
+    m_info.buttonClicked (&m_info.m_dataTypeBtn);
+    EXPECT_EQ (m_info.m_dataType, 2) << "a dismissed menu changes nothing";
+}
+
+// The lane as painted: a selected velocity bar red, an unselected one in its voice's colour, and
+// controller values under a filled curve with the lane's grey above it.
+TEST_F (DataLaneTest, BarsAndCurvesArePaintedWhereTheirValuesLie)
+{
+    const juce::uint32 grey = 0xffd3d3d3;
+    CRawNote* selected = AddNote (0, 120, 64);
+    AddNote (0, 600, 100);
+    m_score.GetSelection()->AddItem (selected, 0, m_score.GetTrkBar (0, 0), false);
+    selected->GetHead (0)->SetSelected (true);
+    auto shot = m_lane.createComponentSnapshot (m_lane.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (X (120) + 2, 120).getARGB(), 0xffff0000u) << "the selected bar";
+    EXPECT_EQ (shot.getPixelAt (X (120) + 2, 60).getARGB(), grey) << "above its velocity";
+    EXPECT_NE (shot.getPixelAt (X (600) + 2, 120).getARGB(), grey) << "the unselected bar";
+    EXPECT_NE (shot.getPixelAt (X (600) + 2, 120).getARGB(), 0xffff0000u);
+
+    m_info.m_dataType = 1;
+    AddController (0, 120, 7, 64);
+    AddController (0, 840, 7, 32);
+    shot = m_lane.createComponentSnapshot (m_lane.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (40, 30).getARGB(), grey) << "above the curve";
+    EXPECT_NE (shot.getPixelAt (40, 100).getARGB(), grey) << "under the curve";
+    EXPECT_EQ (shot.getPixelAt (X (600) + 2, 120).getARGB(), shot.getPixelAt (40, 120).getARGB()) << "no bars for controllers";
+    EXPECT_NE (shot.getPixelAt (X (840), 128 - 32).getARGB(), shot.getPixelAt (X (840), 128 - 40).getARGB()) << "the value's dot";
+}
+
+TEST (ValueScaleTest, LabelsStepUpTheLaneFromItsBottomValue)
+{
+    struct Case
+    {
+        const char* name;
+        int type, top, bottom, tempoMin, tempoMax;
+        size_t count;
+        float step;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        { "pitch bend, 300 px", 2, 0, 300, 60, 180, 17, 18.75f, "-8192", "8191" },
+        { "pitch bend, 200 px", 2, 0, 200, 60, 180, 9, 25.0f, "-8192", "8191" },
+        { "velocity, 256 px", 0, 10, 266, 60, 180, 14, 20.0f, "0", "130" },
+        { "velocity, 128 px", 1, 0, 128, 60, 180, 7, 20.0f, "0", "120" },
+        { "tempo 60..180, 240 px", 4, 0, 240, 60, 180, 13, 20.0f, "60", "180" },
+        { "tempo range of no width", 4, 0, 240, 100, 100, 0, 0.0f, "", "" },
+        { "lane of no height", 0, 50, 50, 60, 180, 0, 0.0f, "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto labels = CGraphicInfo::ValueScaleLabels (c.type, c.top, c.bottom, c.tempoMin, c.tempoMax);
+        ASSERT_EQ (labels.size(), c.count) << c.name;
+        if (labels.empty())
+            continue;
+        EXPECT_FLOAT_EQ (labels.front().first, (float) c.bottom + 40.0f) << c.name;
+        EXPECT_FLOAT_EQ (labels.front().first - labels[1].first, c.step) << c.name;
+        EXPECT_EQ (labels.front().second, c.first) << c.name;
+        EXPECT_EQ (labels.back().second, c.last) << c.name;
+        EXPECT_GE (labels.back().first, (float) c.top + 35.0f) << c.name;
+    }
 }
 } // namespace
