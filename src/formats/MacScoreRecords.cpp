@@ -454,8 +454,7 @@ void ReadMacJumpers (CBar& bar, const std::vector<uint8_t>& body)
     {
         const uint8_t* rec = body.data() + pos;
         const int len = MacShortAt (rec + 2);
-        if (len == 0)
-            continue;
+        // a record of no length does not move on: it ends the list like any bad length
         if (len < 6 || pos + (size_t) len > body.size())
             break;
         pos += (size_t) len;
