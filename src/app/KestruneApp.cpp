@@ -142,6 +142,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
 
     gGuitarLib.Load();
     CNewScoreDlg::InstallTemplates();
+    CSoundMaps::InstallShippedDocuments();
 
     SetSplashStatus (TRANS ("Creating Audio Engine"));
     gAudioEngine = new CAudioEngine();

@@ -7,6 +7,7 @@
 #include "audio/CReverbProcessor.h"
 #include "audio/CMidiInputCallback.h"
 #include "audio/InternalPluginFormat.h"
+#include "audio/MidiDeviceSeam.h"
 #include "audio/CHostedPlugin.h"
 #include "audio/COutputProcessor.h"
 #include "audio/CPluginWindow.h"
@@ -33,7 +34,34 @@ private:
 
 using NodeID = juce::AudioProcessorGraph::NodeID;
 NodeID Id (int node) { return NodeID { (juce::uint32) node }; }
+
+TMidiDeviceSeam& DeviceSeam()
+{
+    static TMidiDeviceSeam seam;
+    return seam;
+}
 } // namespace
+
+void SetMidiDeviceSeam (TMidiDeviceSeam seam) { DeviceSeam() = std::move (seam); }
+
+juce::Array<juce::MidiDeviceInfo> GetMidiInputDevices()
+{
+    return DeviceSeam().inputs ? DeviceSeam().inputs() : juce::MidiInput::getAvailableDevices();
+}
+
+juce::Array<juce::MidiDeviceInfo> GetMidiOutputDevices()
+{
+    return DeviceSeam().outputs ? DeviceSeam().outputs() : juce::MidiOutput::getAvailableDevices();
+}
+
+std::unique_ptr<CMidiOutputSink> OpenMidiOutputDevice (const juce::MidiDeviceInfo& info)
+{
+    if (DeviceSeam().openOutput)
+        return DeviceSeam().openOutput (info);
+    if (auto out = juce::MidiOutput::openDevice (info.identifier))
+        return std::make_unique<CSystemMidiOutput> (std::move (out));
+    return nullptr;
+}
 
 CAudioEngine::CAudioEngine() : juce::Thread ("RecordThread")
 {
@@ -82,7 +110,7 @@ void CAudioEngine::OpenMidiOutputs()
     m_outputNames = { "GM Player 1", "GM Player 2" };
     int slot = 4;
     // Without a sequencer device (a machine without sound) the list is empty.
-    for (const auto& info : juce::MidiOutput::getAvailableDevices())
+    for (const auto& info : GetMidiOutputDevices())
     {
         if (info.name.contains ("GS Wavetable"))
             continue;
@@ -93,8 +121,7 @@ void CAudioEngine::OpenMidiOutputs()
                 enabled = d.enabled != 0;
         // A slot per listed output whether it opens or not: device id n stays slot n + 2.
         if (slot < kNumMidiSlots && enabled)
-            if (auto out = juce::MidiOutput::openDevice (info.identifier))
-                m_outputs[(size_t) slot] = std::make_unique<CSystemMidiOutput> (std::move (out));
+            m_outputs[(size_t) slot] = OpenMidiOutputDevice (info);
         ++slot;
     }
 }

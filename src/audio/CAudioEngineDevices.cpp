@@ -8,6 +8,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiInputCallback.h"
 #include "audio/CSoundMaps.h"
+#include "audio/MidiDeviceSeam.h"
 #include "dialogs/CAudioSetupDlg.h"
 #include "dialogs/CMIDISettingsDlg.h"
 #include "platform/CModalSeam.h"
@@ -59,7 +60,7 @@ void MergeStored (TMidiDeviceList& present, const TMidiDeviceList& stored)
 
 juce::String InputIdentifier (int index)
 {
-    const auto inputs = juce::MidiInput::getAvailableDevices();
+    const auto inputs = GetMidiInputDevices();
     return index >= 0 && index < inputs.size() ? inputs[index].identifier : juce::String();
 }
 } // namespace
@@ -76,7 +77,7 @@ void CAudioEngine::OpenDevices()
     if (! m_settingsRead)
     {
         ShowAudioSettings();
-        for (const auto& info : juce::MidiInput::getAvailableDevices())
+        for (const auto& info : GetMidiInputDevices())
             m_deviceManager.setMidiInputDeviceEnabled (info.identifier, true);
     }
 
@@ -91,7 +92,11 @@ void CAudioEngine::OpenDevices()
     m_deviceManager.addAudioCallback (&m_player);
     m_deviceManager.addMidiInputDeviceCallback ({}, &gMidiInputCallback);
 
+    // outputs stored disabled are not opened: their records are read before the outputs open
     gMidiOutputList = { { 1, 1, "GM Player 1", "General MIDI" }, { 1, 1, "GM Player 2", "General MIDI" } };
+    if (auto stored = GetStoredXml ("midiDeviceState"))
+        for (const auto& d : ReadDevices (stored->getChildByName ("Outputs")))
+            gMidiOutputList.push_back (d);
     OpenMidiOutputs();
     LoadMidiDeviceState (gMidiInputList, gMidiOutputList);
     if (! m_settingsRead)
@@ -185,11 +190,11 @@ juce::String CAudioEngine::GetMidiOutputName (int id, bool userName) const
     return id < (int) gMidiOutputList.size() ? gMidiOutputList[(size_t) id].userName : juce::String();
 }
 
-int CAudioEngine::CountMidiInputs() const { return juce::MidiInput::getAvailableDevices().size(); }
+int CAudioEngine::CountMidiInputs() const { return GetMidiInputDevices().size(); }
 
 juce::String CAudioEngine::GetMidiInputName (int index) const
 {
-    const auto inputs = juce::MidiInput::getAvailableDevices();
+    const auto inputs = GetMidiInputDevices();
     return index >= 0 && index < inputs.size() ? inputs[index].name : juce::String();
 }
 
@@ -202,7 +207,7 @@ void CAudioEngine::EnableMidiInputAt (int index, bool on)
 
 void CAudioEngine::EnableMidiInput (const juce::String& name, bool on)
 {
-    for (const auto& info : juce::MidiInput::getAvailableDevices())
+    for (const auto& info : GetMidiInputDevices())
         if (info.name == name)
             m_deviceManager.setMidiInputDeviceEnabled (info.identifier, on);
 }
@@ -210,7 +215,7 @@ void CAudioEngine::EnableMidiInput (const juce::String& name, bool on)
 void CAudioEngine::LoadMidiDeviceState (TMidiDeviceList& inputs, TMidiDeviceList& outputs)
 {
     inputs.clear();
-    for (const auto& info : juce::MidiInput::getAvailableDevices())
+    for (const auto& info : GetMidiInputDevices())
         inputs.push_back ({ 1, 1, info.name, {} });
     outputs.clear();
     for (int i = 0; i < m_outputNames.size(); ++i)

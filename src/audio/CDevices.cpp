@@ -1,7 +1,10 @@
 #include "audio/CDevices.h"
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
+#include "app/Helpers.h"
+#include "audio/AudioUnitProperties.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TBus.h"
@@ -375,10 +378,103 @@ int CDevices::GetBankSelect (int id, int library, int n) const
     return word == kNoBank ? word : (int) ((uint32_t) word & 0xffffff00u);
 }
 
-bool CDevices::QueryPluginParts (int, int&, const juce::String&, const juce::String&) const { return false; }
-
-bool CDevices::LoadSamplerPatches (int, const juce::String&, const juce::String&, const juce::String&, const juce::String&) const
+namespace
 {
+TAUPropertyExchange& AUExchange()
+{
+    static TAUPropertyExchange exchange;
+    return exchange;
+}
+
+int SetAUProperty (juce::AudioProcessor* p, uint32_t property, void* data, uint32_t size)
+{
+    if (AUExchange())
+        return AUExchange() (p, property, data, size);
+    return -10879; // no plug-in unit on this platform: the property is refused
+}
+
+juce::String FieldString (const char* field, size_t size)
+{
+    return juce::String::fromUTF8 (field, (int) ::strnlen (field, size));
+}
+} // namespace
+
+void SetAUPropertyExchange (TAUPropertyExchange exchange) { AUExchange() = std::move (exchange); }
+
+bool QueryAUPartNames (juce::AudioProcessor* p, const juce::String& library, const juce::String& instrument, int* partSlot)
+{
+    if (p == nullptr || partSlot == nullptr)
+        return false;
+    TAUPartQuery q { 1, 0, nullptr };
+    if (SetAUProperty (p, kAULibraries, &q, sizeof q) != 0 || q.count == 0)
+        return false;
+    // the count comes from the plug-in: a sampler offers a few hundred libraries at most
+    std::vector<TAULibraryInfo> libraries (std::min<uint32_t> (q.count, 4096));
+    q = { 1, (uint32_t) libraries.size(), libraries.data() };
+    if (SetAUProperty (p, kAULibraries, &q, sizeof q) != 0 || q.count == 0)
+        return false;
+    const TAULibraryInfo* lib = nullptr;
+    for (size_t i = 0; i < std::min<size_t> (q.count, libraries.size()) && lib == nullptr; ++i)
+        if (FieldString (libraries[i].firstName, 512) + " " + FieldString (libraries[i].secondName, 512) == library)
+            lib = &libraries[i];
+    if (lib == nullptr || lib->instrumentCount <= 0)
+        return false;
+    std::vector<TAUInstrumentInfo> instruments ((size_t) std::min (lib->instrumentCount, 65536));
+    TAUPartQuery q2 { (uint32_t) lib->libraryId, (uint32_t) instruments.size(), instruments.data() };
+    if (SetAUProperty (p, kAUInstruments, &q2, sizeof q2) != 0 || q2.count == 0)
+        return false;
+    const TAUInstrumentInfo* found = nullptr;
+    for (size_t i = 0; i < std::min<size_t> (q2.count, instruments.size()) && found == nullptr; ++i)
+    {
+        const juce::String path = FieldString (instruments[i].path, 512);
+        if (path.fromLastOccurrenceOf ("/", false, true) == instrument)
+            found = &instruments[i];
+    }
+    if (found == nullptr)
+        return false;
+    int slot = *partSlot;
+    if (slot == -1)
+    {
+        for (int s = 0; s < 16 && slot == -1; ++s)
+        {
+            TAUPartRequest r;
+            r.slot = s;
+            if (SetAUProperty (p, kAUFreePart, &r, sizeof r) == 0 && r.status == 2)
+                slot = s;
+        }
+        if (slot == -1)
+            return false;
+        *partSlot = slot;
+    }
+    TAUPartRequest load;
+    load.slot = slot;
+    load.libraryId = lib->libraryId;
+    std::memcpy (load.path, found->path, sizeof load.path - 1);
+    return SetAUProperty (p, kAULoadPart, &load, sizeof load) == 0 && load.status != 0;
+}
+
+bool CDevices::QueryPluginParts (int node, int& channel, const juce::String& library, const juce::String& instrument) const
+{
+    if (node == -1 || gAudioEngine == nullptr)
+        return false;
+    return QueryAUPartNames (gAudioEngine->GetNodeProcessor (node), library, instrument, &channel);
+}
+
+bool CDevices::LoadSamplerPatches (int node, const juce::String& device, const juce::String& library,
+                                   const juce::String& pathFilter, const juce::String& instrument) const
+{
+    if (node == -1 || gAudioEngine == nullptr)
+        return false;
+    juce::File folder = GetSupportFolder ("Sample Instruments").getChildFile (device == "ARIA Player (Multi)" ? juce::String ("ARIA Player") : device);
+    if (library.isNotEmpty())
+        folder = folder.getChildFile (library);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.xml*", juce::File::findFiles))
+    {
+        const juce::File& f = entry.getFile();
+        if (f.getFileNameWithoutExtension().equalsIgnoreCase (instrument)
+            && (pathFilter.isEmpty() || f.getFullPathName().contains (pathFilter)))
+            return gAudioEngine->RestoreFilterState (f, node);
+    }
     return false;
 }
 

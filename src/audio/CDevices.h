@@ -68,7 +68,8 @@ public:
 
     // Hand a library instrument to a plug-in instance: ARIA Player is asked for the part (and
     // answers its channel through channel); other samplers load the patch by its group path.
-    // Until the sampler protocols are built both report that nothing was loaded (false).
+    // Linux hosts no plug-in units, so the ARIA exchange is refused there (false); patches are
+    // state files under "Sample Instruments", named after the instrument.
     bool QueryPluginParts (int node, int& channel, const juce::String& library, const juce::String& instrument) const;
     bool LoadSamplerPatches (int node, const juce::String& device, const juce::String& library,
                              const juce::String& groupPath, const juce::String& instrument) const;

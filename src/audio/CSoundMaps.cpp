@@ -387,6 +387,15 @@ void CSoundMaps::FreeTable()
     gSoundMapTable = nullptr;
 }
 
+void CSoundMaps::InstallShippedDocuments()
+{
+    const juce::File target = GetSoundMapsFolder();
+    const juce::File shipped = GetResourcesFolder().getChildFile ("Sound Maps");
+    if (target.exists() || ! shipped.isDirectory())
+        return;
+    shipped.copyDirectoryTo (target);
+}
+
 void ParseNoteValues (const juce::String& text, int16_t values[8])
 {
     // per component the sum of its lower-cased characters: the sums stored scores hold

@@ -28,6 +28,9 @@ public:
     // Does nothing; called at quit.
     static void Shutdown();
     static void FreeTable();
+    // At the first start (no "Sound Maps" folder yet) the shipped documents are copied from
+    // the program's resources into the support folder.
+    static void InstallShippedDocuments();
     // Empties the table and reads every "*.xml" under the "Sound Maps" folder (recursively)
     // whose device is "General MIDI", a known instrument plug-in or an output's user name.
     void LoadInstrumentDefinitions();

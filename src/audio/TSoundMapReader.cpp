@@ -6,6 +6,9 @@
 
 namespace
 {
+// Tag names and keywords are ASCII: no locale lookup per character (tags are compared often).
+unsigned char LowerAscii (unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char) (c + ('a' - 'A')) : c; }
+
 int64_t ParseDecimal (const char* s)
 {
     while (*s == ' ' || *s == '\t')
@@ -57,7 +60,7 @@ bool ReadNextTag (TSoundMapReader& reader, char (&tag)[kTagBufferSize], const ch
 bool TagIs (const char* tag, const char* start)
 {
     for (; *start != 0; ++tag, ++start)
-        if (std::tolower ((unsigned char) *tag) != std::tolower ((unsigned char) *start))
+        if (LowerAscii ((unsigned char) *tag) != LowerAscii ((unsigned char) *start))
             return false;
     return true;
 }
@@ -136,7 +139,7 @@ namespace
 bool SameText (const char* a, const char* b)
 {
     for (; *a != 0 && *b != 0; ++a, ++b)
-        if (std::tolower ((unsigned char) *a) != std::tolower ((unsigned char) *b))
+        if (LowerAscii ((unsigned char) *a) != LowerAscii ((unsigned char) *b))
             return false;
     return *a == *b;
 }

@@ -1,6 +1,7 @@
 #include "dialogs/CMIDISettingsDlg.h"
 #include "audio/CAudioEngine.h"
 #include "playback/CMidi.h"
+#include <algorithm>
 
 namespace
 {
@@ -48,7 +49,7 @@ void CMIDISettingsDlg::CPlayPane::Release()
         return;
     if (gAudioEngine != nullptr)
         gAudioEngine->SendMidiMessage (m_pressedRow, 0, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0));
-    m_pressed.fill (0);
+    std::fill (m_pressed.begin(), m_pressed.end(), 0);
     repaint();
 }
 
@@ -108,8 +109,9 @@ void CMIDISettingsDlg::CreateControls()
         m_instrumentList.AddItem (d.userName, 0);
     }
     m_activityPane.m_anyLit = 0;
-    m_activityPane.m_lit.fill (0);
-    m_playPane.m_pressed.fill (0);
+    // the lists have no bound of their own: a flag per row
+    m_activityPane.m_lit.assign ((size_t) std::max (256, m_activityPane.m_count), 0);
+    m_playPane.m_pressed.assign ((size_t) std::max (256, m_playPane.m_count), 0);
     if (gCurMidi != nullptr)
         gCurMidi->m_inputActivity = false;
     startTimer (150);
@@ -145,10 +147,9 @@ void CMIDISettingsDlg::buttonClicked (juce::Button* button)
 
 void CMIDISettingsDlg::timerCallback()
 {
-    if (gCurMidi != nullptr && gCurMidi->m_inputActivity)
+    if (gCurMidi != nullptr && gCurMidi->m_inputActivity.exchange (false))
     {
         m_activityPane.m_anyLit = 1;
-        gCurMidi->m_inputActivity = false;
         const int index = gCurMidi->m_inputIndex;
         if (index >= 0 && index < (int) m_activityPane.m_lit.size())
             m_activityPane.m_lit[(size_t) index] = 1;
@@ -157,7 +158,7 @@ void CMIDISettingsDlg::timerCallback()
     }
     else if (m_activityPane.m_anyLit != 0)
     {
-        m_activityPane.m_lit.fill (0);
+        std::fill (m_activityPane.m_lit.begin(), m_activityPane.m_lit.end(), 0);
         m_activityPane.m_anyLit = 0;
         repaint();
         m_activityPane.repaint();

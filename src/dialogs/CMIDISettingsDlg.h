@@ -1,5 +1,5 @@
 #pragma once
-#include <array>
+#include <vector>
 #include <cstdint>
 #include "audio/TMidiDevice.h"
 #include "controls/CDialog.h"
@@ -25,7 +25,7 @@ public:
         int32_t m_count = 0;
         int32_t m_rowHeight = 15;
         int32_t m_pressedRow = -1;
-        std::array<uint8_t, 256> m_pressed {};
+        std::vector<uint8_t> m_pressed; // one flag per row (CreateControls sizes it)
     };
 
     // The lights beside the inputs.
@@ -36,7 +36,7 @@ public:
 
         int32_t m_count = 0;
         int32_t m_rowHeight = 15;
-        std::array<uint8_t, 256> m_lit {};
+        std::vector<uint8_t> m_lit; // one light per row (CreateControls sizes it)
         uint8_t m_anyLit = 0;
     };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -58,13 +59,14 @@ public:
     virtual void Unnamed() {}
 
     double m_startPending = 0.0;
-    bool m_inputActivity = false;
+    // set by the MIDI input thread, read and cleared by the MIDI settings' timer
+    std::atomic<bool> m_inputActivity { false };
     bool m_open = true;
     bool m_inputBlocked = false;
     bool m_inputEnabled = true;
     bool m_clickOn = false;
     int32_t m_countIn = 0;
-    int32_t m_inputIndex = 0;
+    std::atomic<int32_t> m_inputIndex { 0 };
     int32_t m_tickCount = 0;
 };
 

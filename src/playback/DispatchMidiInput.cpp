@@ -1,5 +1,6 @@
 #include "playback/DispatchMidiInput.h"
 #include "playback/CMidi.h"
+#include "audio/MidiDeviceSeam.h"
 
 std::atomic<int32_t> gRemoteAction { 0 }, gRemoteValue { 0 };
 std::atomic<bool> gRemoteShift { false }, gRemoteMuteMode { false };
@@ -26,7 +27,7 @@ int InputIndex (const juce::String& name)
     if (found < 0 && (listedAt == 0 || now - listedAt > 1000))
     {
         names.clear();
-        for (const auto& d : juce::MidiInput::getAvailableDevices())
+        for (const auto& d : GetMidiInputDevices())
             names.add (d.name);
         listedAt = now;
         found = last();
@@ -45,8 +46,9 @@ void DispatchMidiInput (const TMidiSource* source, const juce::MidiMessage& mess
         const int i = InputIndex (source->name);
         if (i >= 0)
         {
-            hub->m_inputActivity = true;
+            // the index first: the settings' timer reads it after seeing the flag
             hub->m_inputIndex = i;
+            hub->m_inputActivity = true;
         }
     }
     juce::MidiMessage copy (message);

@@ -290,7 +290,9 @@ void CTrack::ApplyInstrument (int voice, bool bEntryClefs, TSoundMapEntry entry)
     else if (entry.channel != -1)
         SetChannel (voice, std::max<int> (entry.channel, 0));
 
-    const int32_t patch = (int32_t) ((entry.patchWord & 0xffffff00u) | (uint8_t) entry.program);
+    // the GM Players take no bank: their sounds are General MIDI's whatever the document says
+    const uint32_t bank = m_voices[0].deviceId >= 0 && m_voices[0].deviceId < 2 ? 0xffffff00u : entry.patchWord & 0xffffff00u;
+    const int32_t patch = (int32_t) (bank | (uint8_t) entry.program);
     SetPatchId (voice, patch, false);
     const int shown = std::max (voice, 0);
     if (patch != -1 && gCurMidi != nullptr)

@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 #include <vector>
 #include <memory>
+#include "app/Helpers.h"
 #include "app/KestruneApp.h"
+#include "audio/CSoundMaps.h"
 #include "controls/CRedPlayLine.h"
 #include "formats/KstxFile.h"
 #include "platform/CInstanceLock.h"
@@ -102,6 +104,10 @@ TEST_F (AppTest, FirstStartThenQuitWritesDefaults)
     ASSERT_NE (gRedPlayLine, nullptr) << "the play line exists before any score is played";
     EXPECT_FALSE (gRedPlayLine->isVisible());
     EXPECT_FALSE (PrefsFilePath().exists()); // nothing written before quit
+    // the shipped "General MIDI" document is put into the support folder and loaded
+    EXPECT_TRUE (GetSoundMapsFolder().getChildFile ("General MIDI.xml").existsAsFile());
+    EXPECT_EQ (gSoundMaps.GetLibraryName (0, 0), "General MIDI");
+    EXPECT_TRUE (gSoundMaps.FindInstrument (1, 0, "Violin", nullptr));
 
     gMainWindow->setBounds (40, 50, 1300, 740);
     const auto bounds = gMainWindow->getBounds();

@@ -7,6 +7,8 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CMidiOutputSink.h"
+#include "audio/AudioUnitProperties.h"
+#include "audio/CReverbProcessor.h"
 #include "playback/CMidi.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TMidiDevice.h"
@@ -748,4 +750,206 @@ TEST_F (SoundMapQueriesTest, AnInstrumentsBankAndProgramGoOutOnAMidiOutput)
     const std::vector<std::vector<juce::uint8>> expected { { 0xB0, 0x00, 0x01 }, { 0xB0, 0x20, 0x02 }, { 0xC0, 0x28 } };
     EXPECT_EQ (sink->messages, expected);
     m_engine->SetMidiOutput (4, nullptr);
+}
+
+// The "General MIDI" document the program ships gives the GM Players the names they have
+// without it: patch and kit names, drums with their heads, places and voices, and the sound ids
+// of each program's instrument.
+TEST_F (SoundMapQueriesTest, TheShippedGeneralMidiDocumentAnswersAsThePlayersBuiltInNames)
+{
+    struct TAnswers
+    {
+        juce::StringArray patches, drums;
+        std::vector<std::vector<int16_t>> ids;
+        int named = 0;
+    };
+    const char* trackNames[] = { "", "Violoncelli", "Contrabassi", "Viole", "Bass Clarinet", "Flugelhorn",
+                                 "Female Vocal", "Choir", "Euphonium", "Piano", "Strings" };
+    const auto answers = [&trackNames] (int device)
+    {
+        TAnswers a;
+        for (int channel : { 0, 9 })
+            for (int p = 0; p < 128; ++p)
+            {
+                juce::String name, number;
+                gSoundMaps.GetPatchName (device, 0, channel, -256, p, name, number);
+                a.patches.add (juce::String (channel) + "/" + number + " " + name);
+            }
+        for (const char* kit : { "Standard Kit", "Room Kit", "Power Kit", "Electronic Kit", "Analog Kit", "Jazz Kit",
+                                 "Brush Kit", "Orchestra Kit", "SFX Kit", "Drum Set", "Percussion", "Violin" })
+        {
+            std::vector<TNoteName> list;
+            int16_t none[8] = {};
+            gSoundMaps.GetNoteNames (device, 0, kit, none, list);
+            for (const auto& n : list)
+                a.drums.add (juce::String (kit) + ": " + n.name + " " + juce::String (n.pitch) + " head " + juce::String (n.head)
+                             + " at " + juce::String (n.staffPos) + " voice " + juce::String (n.voice));
+        }
+        for (int p = 0; p < 128; ++p)
+            for (const char* track : trackNames)
+            {
+                int16_t ids[8] = {};
+                a.named += gSoundMaps.FindGMInstrument (p, track, ids).isNotEmpty() ? 1 : 0;
+                a.ids.emplace_back (ids, ids + 8);
+            }
+        return a;
+    };
+
+    gSoundMaps.LoadInstrumentDefinitions();
+    ASSERT_EQ (gSoundMaps.CountLibraries (0), 0);
+    const TAnswers builtIn = answers (0);
+    ASSERT_EQ (builtIn.patches.size(), 256);
+    EXPECT_EQ (builtIn.patches[0], "0/1 Acoustic Grand Piano");
+    EXPECT_EQ (builtIn.patches[128 + 40], "9/41 Brush Kit");
+    ASSERT_EQ (builtIn.drums.size(), 11 * 47);
+    EXPECT_EQ (builtIn.drums[3], "Standard Kit: Acoustic Snare 38 head 0 at 1 voice 0");
+    EXPECT_EQ (builtIn.named, 128 * juce::numElementsInArray (trackNames));
+
+    // the first start puts the shipped documents into the support folder
+    CSoundMaps::InstallShippedDocuments();
+    ASSERT_TRUE (Folder().getChildFile ("General MIDI.xml").existsAsFile());
+    gSoundMaps.LoadInstrumentDefinitions();
+    for (int device : { 0, 1 })
+    {
+        ASSERT_EQ (gSoundMaps.GetLibraryName (device, 0), "General MIDI");
+        const TAnswers shipped = answers (device);
+        EXPECT_EQ (shipped.patches, builtIn.patches) << device;
+        EXPECT_EQ (shipped.drums, builtIn.drums) << device;
+        EXPECT_EQ (shipped.ids, builtIn.ids) << device;
+        EXPECT_EQ (shipped.named, builtIn.named);
+    }
+    // clefs and ranges for the chooser and the import; kits are channel 10's
+    TSoundMapEntry e {};
+    ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Cello", &e));
+    EXPECT_EQ (e.clef, 1);
+    EXPECT_EQ (e.lowNote, 36);
+    ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Viola", &e));
+    EXPECT_EQ (e.clef, 2);
+    ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Acoustic Grand Piano", &e));
+    EXPECT_EQ (e.grandStaff, 1);
+    ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Standard Kit", &e));
+    EXPECT_EQ (e.channel, 9);
+    EXPECT_EQ (e.clef, 11);
+    EXPECT_EQ (gSoundMaps.CountMenus (0, 0), 17);
+
+    // a second start leaves the user's folder alone
+    ASSERT_TRUE (Folder().getChildFile ("General MIDI.xml").replaceWithText ("<VSTNameDocument/>"));
+    CSoundMaps::InstallShippedDocuments();
+    EXPECT_EQ (Folder().getChildFile ("General MIDI.xml").loadFileAsString(), "<VSTNameDocument/>");
+}
+
+// Samplers: state files named after the instrument under "Sample Instruments", and the part
+// exchange of a multi-part sampler, which Linux refuses and tests script.
+TEST_F (SoundMapQueriesTest, ASamplerLoadsTheStateFileNamedAfterTheInstrument)
+{
+    Engine ({});
+    ASSERT_EQ (m_engine->CreateScoreGraph(), 0);
+    const int node = m_engine->AddNode (new CReverbProcessor(), 0);
+    ASSERT_GE (node, 0);
+    auto* reverb = dynamic_cast<CReverbProcessor*> (m_engine->GetNodeProcessor (node));
+    ASSERT_NE (reverb, nullptr);
+    // the state a sampler stored for "Violin KS": the reverb's with another room size
+    CReverbProcessor source;
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    source.setParameter (0, 0.2f);
+    const float before = reverb->getParameter (0);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    ASSERT_NE (before, 0.2f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const juce::File folder = m_home.getChildFile (".config/Tellwick/Kestrune 5/Sample Instruments/ARIA Player/Strings");
+    ASSERT_TRUE (folder.getChildFile ("Solo").createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Solo/violin ks.xml").replaceWithText ("<FILTER><STATE>" + state.toBase64Encoding() + "</STATE></FILTER>"));
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    struct TCase { const char* device; const char* library; const char* filter; int node; bool loads; };
+    const TCase cases[] = {
+        { "ARIA Player (Multi)", "Strings", "", node, true },   // any case, in a subfolder
+        { "ARIA Player (Multi)", "Strings", "Solo/", node, true },
+        { "ARIA Player (Multi)", "Strings", "Tutti/", node, false },
+        { "ARIA Player (Multi)", "Brass", "", node, false },
+        { "Other Sampler", "Strings", "", node, false },
+        { "ARIA Player (Multi)", "Strings", "", -1, false },
+    };
+    for (const auto& c : cases)
+    {
+        reverb->setParameter (0, before);
+        EXPECT_EQ (gDevices.LoadSamplerPatches (c.node, c.device, c.library, c.filter, "Violin KS"), c.loads) << c.library << c.filter;
+        EXPECT_FLOAT_EQ (reverb->getParameter (0), c.loads ? 0.2f : before) << c.library << c.filter;
+    }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+TEST_F (SoundMapQueriesTest, TheSamplerPartExchangeLoadsIntoTheFirstFreePart)
+{
+    Engine ({});
+    ASSERT_EQ (m_engine->CreateScoreGraph(), 0);
+    const int node = m_engine->AddNode (new CReverbProcessor(), 0);
+    // without a plug-in unit the program's exchange refuses: nothing is loaded
+    int part = -1;
+    EXPECT_FALSE (gDevices.QueryPluginParts (node, part, "Garritan Orchestra", "Violin KS"));
+    EXPECT_EQ (part, -1);
+
+    // a scripted sampler: two libraries, parts below `busy` in use
+    int busy = 2;
+    std::vector<juce::String> loaded;
+    SetAUPropertyExchange ([&] (juce::AudioProcessor*, uint32_t property, void* data, uint32_t size) -> int
+    {
+        if (property == kAULibraries && size == sizeof (TAUPartQuery))
+        {
+            auto* q = static_cast<TAUPartQuery*> (data);
+            if (q->records == nullptr)
+                q->count = 2;
+            else
+            {
+                auto* libs = static_cast<TAULibraryInfo*> (q->records);
+                EXPECT_EQ (q->count, 2u);
+                EXPECT_EQ (libs[0].version, 1);
+                const char* names[2][2] = { { "Garritan", "Jazz" }, { "Garritan", "Orchestra" } };
+                for (int i = 0; i < 2; ++i)
+                {
+                    libs[i].libraryId = 10 + i;
+                    libs[i].instrumentCount = 2;
+                    std::strcpy (libs[i].firstName, names[i][0]);
+                    std::strcpy (libs[i].secondName, names[i][1]);
+                }
+            }
+            return 0;
+        }
+        if (property == kAUInstruments && size == sizeof (TAUPartQuery))
+        {
+            auto* q = static_cast<TAUPartQuery*> (data);
+            EXPECT_EQ (q->id, 11u);
+            auto* list = static_cast<TAUInstrumentInfo*> (q->records);
+            std::strcpy (list[0].path, "Strings/Solo/Viola");
+            std::strcpy (list[1].path, "Strings/Solo/Violin KS");
+            return 0;
+        }
+        if ((property == kAUFreePart || property == kAULoadPart) && size == sizeof (TAUPartRequest))
+        {
+            auto* r = static_cast<TAUPartRequest*> (data);
+            if (property == kAUFreePart)
+                r->status = r->slot >= busy ? 2 : 1;
+            else
+            {
+                loaded.push_back (juce::String (r->slot) + " " + juce::String (r->libraryId) + " " + juce::String (r->path));
+                r->status = 1;
+            }
+            return 0;
+        }
+        return -50;
+    });
+    EXPECT_TRUE (gDevices.QueryPluginParts (node, part, "Garritan Orchestra", "Violin KS"));
+    EXPECT_EQ (part, 2);
+    int given = 5; // a part already chosen is not asked for
+    EXPECT_TRUE (gDevices.QueryPluginParts (node, given, "Garritan Orchestra", "Viola"));
+    EXPECT_EQ (loaded, (std::vector<juce::String> { "2 11 Strings/Solo/Violin KS", "5 11 Strings/Solo/Viola" }));
+    int none = -1;
+    EXPECT_FALSE (gDevices.QueryPluginParts (node, none, "Garritan Orchestra", "violin ks")); // exactly
+    EXPECT_FALSE (gDevices.QueryPluginParts (node, none, "Garritan Band", "Viola"));
+    busy = 16;
+    EXPECT_FALSE (gDevices.QueryPluginParts (node, none, "Garritan Orchestra", "Violin KS"));
+    EXPECT_EQ (none, -1);
+    EXPECT_EQ (loaded.size(), 2u);
+    SetAUPropertyExchange ({});
 }

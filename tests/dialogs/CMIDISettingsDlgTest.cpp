@@ -6,6 +6,9 @@
 #include "app/PrefsFile.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CPluginInstance.h"
+#include "audio/MidiDeviceSeam.h"
+#include "playback/CMidi.h"
+#include "playback/DispatchMidiInput.h"
 #include "dialogs/CMIDISettingsDlg.h"
 #include "platform/CModalSeam.h"
 
@@ -28,8 +31,8 @@ protected:
         ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
         {
             juce::PropertiesFile file (settings, SettingsFileOptions());
-            const auto xml = juce::parseXML ("<midiDeviceState><Inputs/><Outputs>"
-                                             "<Device enabled=\"1\" name=\"Gone Synth\" userName=\"Strings\"/></Outputs></midiDeviceState>");
+            const auto xml = juce::parseXML ("<midiDeviceState><Inputs/><Outputs>" + m_storedOutputs
+                                             + "<Device enabled=\"1\" name=\"Gone Synth\" userName=\"Strings\"/></Outputs></midiDeviceState>");
             file.setValue ("midiDeviceState", xml.get());
             ASSERT_TRUE (file.save());
         }
@@ -84,6 +87,73 @@ protected:
     TMidiDeviceList m_savedInputs, m_savedOutputs;
     int m_menuAnswer = 0;
     juce::StringArray m_offered; // items of the menus shown
+    juce::String m_storedOutputs; // "Device" records stored before the absent one
+};
+
+// What a scripted output receives: "device: 90 3C 64" per message.
+class CCaptureSink : public CMidiOutputSink
+{
+public:
+    explicit CCaptureSink (juce::StringArray& log) : m_log (log) {}
+    void Send (int device, int, const juce::MidiMessage& m) override
+    {
+        juce::String bytes;
+        for (int i = 0; i < m.getRawDataSize(); ++i)
+            bytes << (i > 0 ? " " : "") << juce::String::toHexString ((int) m.getRawData()[i]).paddedLeft ('0', 2).toUpperCase();
+        m_log.add (juce::String (device) + ": " + bytes);
+    }
+
+private:
+    juce::StringArray& m_log;
+};
+
+// Two inputs and two outputs in place of the system's ALSA devices; "Synth B" was stored
+// disabled.
+class ScriptedMidiDevicesTest : public MidiSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        m_storedOutputs = "<Device enabled=\"0\" name=\"Synth B\" userName=\"\"/>";
+        const auto two = [] (const char* a, const char* b)
+        {
+            juce::Array<juce::MidiDeviceInfo> list;
+            list.add (juce::MidiDeviceInfo (a, juce::String (a).toLowerCase()));
+            list.add (juce::MidiDeviceInfo (b, juce::String (b).toLowerCase()));
+            return list;
+        };
+        TMidiDeviceSeam seam;
+        seam.inputs = [two] { return two ("In A", "In B"); };
+        seam.outputs = [two] { return two ("Synth A", "Synth B"); };
+        seam.openOutput = [this] (const juce::MidiDeviceInfo& info) -> std::unique_ptr<CMidiOutputSink>
+        {
+            m_opened.add (info.name);
+            return std::make_unique<CCaptureSink> (m_sent);
+        };
+        SetMidiDeviceSeam (seam);
+        MidiSettingsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MidiSettingsTest::TearDown();
+        SetMidiDeviceSeam ({});
+    }
+    // A press and release at p in the play pane, through the dialog's window.
+    void Click (CMIDISettingsDlg& dlg, juce::Point<int> p)
+    {
+        auto* peer = dlg.m_frame.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = dlg.m_frame.getLocalPoint (&dlg.m_playPane, p).toFloat();
+        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        {
+            m_time += 400; // never a double click
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, m_time);
+        }
+    }
+
+    juce::StringArray m_opened, m_sent;
+    juce::int64 m_time = juce::Time::currentTimeMillis();
 };
 } // namespace
 
@@ -165,4 +235,51 @@ TEST_F (MidiSettingsTest, TheInstrumentMenuOffersTheDefinitionFolders)
     });
     EXPECT_EQ (m_offered, juce::StringArray ({ "None=1", "One=2", "Two=3", "One=4", "None=1", "One=2", "Two=3", "One=4" }));
     EXPECT_EQ (engine->GetMidiOutputName (1, true), "");
+}
+
+TEST_F (ScriptedMidiDevicesTest, AnOutputStoredDisabledIsListedButNotOpened)
+{
+    EXPECT_EQ (m_opened, juce::StringArray ({ "Synth A" }));
+    EXPECT_EQ (Names (gMidiOutputList), juce::StringArray ({ "GM Player 1|General MIDI|11", "GM Player 2|General MIDI|11",
+                                                             "Synth A||11", "Synth B||01", "Gone Synth|Strings|00" }));
+    EXPECT_EQ (Names (gMidiInputList), juce::StringArray ({ "In A||11", "In B||11" }));
+}
+
+TEST_F (ScriptedMidiDevicesTest, AnArrowClickedInTheWindowPlaysMiddleCOnItsOutput)
+{
+    Run ([this] (CMIDISettingsDlg& dlg)
+    {
+        dlg.m_frame.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        const int h = dlg.m_playPane.m_rowHeight;
+        EXPECT_EQ (dlg.m_playPane.m_count, 5);
+        Click (dlg, { 5, 2 * h + 5 }); // row 2: Synth A, device 2
+        Click (dlg, { 5, 5 * h + 5 }); // below the last arrow
+        Click (dlg, { 5, 3 * h + 5 }); // Synth B: not opened, nothing goes out
+        dlg.m_frame.setVisible (false);
+        return 0;
+    });
+    EXPECT_EQ (m_sent, juce::StringArray ({ "2: 90 3C 64", "2: 80 3C 00" }));
+}
+
+TEST_F (ScriptedMidiDevicesTest, TheInputsLightLightsItsRowUntilATickWithoutInput)
+{
+    Run ([] (CMIDISettingsDlg& dlg)
+    {
+        EXPECT_EQ (dlg.getTimerInterval(), 150);
+        dlg.stopTimer(); // the test ticks
+        EXPECT_EQ (dlg.m_activityPane.m_count, 2);
+        const TMidiSource second { "In B" };
+        const auto lit = [&dlg] { return juce::String (dlg.m_activityPane.m_lit[0]) + juce::String (dlg.m_activityPane.m_lit[1]); };
+        DispatchMidiInput (&second, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
+        dlg.timerCallback();
+        EXPECT_EQ (lit(), "01");
+        DispatchMidiInput (&second, juce::MidiMessage::noteOff (1, 60));
+        dlg.timerCallback();
+        EXPECT_EQ (lit(), "01") << "input keeps arriving";
+        dlg.timerCallback();
+        EXPECT_EQ (lit(), "00") << "a tick without input";
+        EXPECT_EQ (dlg.m_activityPane.m_anyLit, 0);
+        return 0;
+    });
 }

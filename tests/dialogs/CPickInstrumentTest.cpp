@@ -280,3 +280,80 @@ TEST_F (PickInstrumentTest, TheBrowserWalksTheLibrarysMenuLevels)
     EXPECT_EQ (b.m_numColumns, 0);
     SoundMapFixtures::Clear();
 }
+
+// The columns as a user works them: clicks and a double click sent through the chooser's
+// window, on a library of two menus, each a section with one group.
+TEST_F (PickInstrumentTest, ClicksInTheColumnsWalkTheMenusAndADoubleClickEndsWithOk)
+{
+    const juce::File home = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("home").getNonexistentChildFile ("pick-clicks", "");
+    const juce::File folder = home.getChildFile (".config/Tellwick/Kestrune 5/Sound Maps");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("two.xml").replaceWithText (
+        "<VSTNameDocument name=\"Two\"><Device name=\"General MIDI\"/><Instruments>"
+        "<Menu name=\"Strings\"><Section name=\"Solo\"><Group name=\"Violins\">"
+        "<Instrument name=\"Violin\" prgChg=\"41\"/><Instrument name=\"Violin Pizz\" prgChg=\"46\"/></Group></Section></Menu>"
+        "<Menu name=\"Winds\"><Section name=\"Wood\"><Group name=\"Flutes\">"
+        "<Instrument name=\"Flute\" prgChg=\"74\"/><Instrument name=\"Piccolo\" prgChg=\"73\"/></Group></Section></Menu>"
+        "</Instruments></VSTNameDocument>"));
+    ::setenv ("KESTRUNE_HOME", home.getFullPathName().toRawUTF8(), 1);
+    gSoundMaps.LoadInstrumentDefinitions();
+    ::unsetenv ("KESTRUNE_HOME");
+    ASSERT_EQ (gSoundMaps.CountLibraries (0), 1);
+
+    CPickInstrument pick (Request (0, 0), "Violin Pizz", false);
+    pick.m_frame.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    auto* peer = pick.m_frame.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const CBrowsePane& b = pick.m_browser;
+    const auto shown = [&b] (int c) {
+        juce::StringArray out;
+        for (int r = 0; r < b.m_lists[c].m_texts.size(); ++r)
+            out.add (b.m_lists[c].m_texts[r] + (b.m_lists[c].isRowSelected (r) ? "*" : ""));
+        return out.joinIntoString (",");
+    };
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const auto click = [&] (int c, int row, int clicks)
+    {
+        const CPanelListBox& list = b.m_lists[c];
+        const auto at = pick.m_frame.getLocalPoint (&list, list.getRowPosition (row, true).getCentre()).toFloat();
+        time += 2000;
+        for (int i = 0; i < clicks; ++i, time += 60)
+        {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time + 10);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    };
+
+    // opened on an instrument in a group: menus, sections, groups and the group's
+    // instruments, each showing the instrument's row selected
+    ASSERT_EQ (b.m_numColumns, 4);
+    EXPECT_EQ (shown (0), "Strings*,Winds");
+    EXPECT_EQ (shown (1), "Solo*");
+    EXPECT_EQ (shown (2), "Violins*");
+    EXPECT_EQ (shown (3), "Violin,Violin Pizz*");
+
+    // a click on the other menu: its first section and group, the columns right of it rebuilt
+    click (0, 1, 1);
+    EXPECT_EQ (pick.m_menu, 1);
+    EXPECT_EQ (pick.m_section, 0);
+    EXPECT_EQ (pick.m_group, 0);
+    ASSERT_EQ (b.m_numColumns, 4);
+    EXPECT_EQ (shown (1), "Wood*");
+    EXPECT_EQ (shown (2), "Flutes*");
+    EXPECT_EQ (b.m_lists[3].m_texts.joinIntoString (","), "Flute,Piccolo");
+    EXPECT_EQ (pick.m_endResult, -1);
+
+    // a double click on an instrument chooses it and ends the chooser with OK
+    click (3, 1, 2);
+    EXPECT_EQ (pick.m_endResult, 1);
+    TTrackRequest out;
+    pick.GetChoice (out);
+    EXPECT_EQ (out.number, 3);
+    EXPECT_EQ (out.device, 0);
+    pick.m_frame.setVisible (false);
+    SoundMapFixtures::Clear();
+}

@@ -13,6 +13,7 @@
 #include "../../bench/ExportTool.h"
 #include "items/CDynamic.h"
 #include "items/CHairpin.h"
+#include "audio/CSoundMaps.h"
 #include "playback/ExportMidiFile.h"
 #include "score/CTrack.h"
 
@@ -561,4 +562,43 @@ TEST_F (PlaybackFindings, AudioExportWithoutABankRefuses)
     EXPECT_NE (code, 0);
     EXPECT_TRUE (output.contains ("General MIDI bank")) << output;
     EXPECT_FALSE (wav.existsAsFile());
+}
+
+TEST_F (PlaybackFindings, MidiImportNamesSoundsFromTheSupportFoldersDefinitions)
+{
+    // a "General MIDI" document whose program 41 is a fiddle of its own sound id
+    const juce::File home = m_dir.getChildFile ("definitions-home");
+    const juce::File maps = home.getChildFile (".config/Tellwick/Kestrune 5/Sound Maps");
+    ASSERT_TRUE (maps.createDirectory().wasOk());
+    ASSERT_TRUE (maps.getChildFile ("gm.xml").replaceWithText (
+        "<VSTNameDocument name=\"General MIDI\"><Device name=\"General MIDI\"/><Instruments>"
+        "<Instrument name=\"Fiddle\" prgChg=\"41\" soundID=\"bar.fiddle\"/></Instruments></VSTNameDocument>"));
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::programChange (1, 40), 0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90), 0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 67), 480);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+    const juce::File mid = m_dir.getChildFile ("fiddle.mid");
+    {
+        juce::FileOutputStream out (mid);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (file.writeTo (out, 0));
+    }
+    const juce::File out = m_dir.getChildFile ("fiddle.kstx");
+    const int code = RunTool ("midi_import", { "-u", "DISPLAY", "KESTRUNE_HOME=" + home.getFullPathName(), "--",
+                                               mid.getFullPathName(), out.getFullPathName() });
+    if (code == -1)
+        GTEST_SKIP() << "the measuring tools are not built";
+    ASSERT_EQ (code, 0);
+    int err = -1;
+    auto s = Open (out, &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_GE (s->GetNumTracks(), 1);
+    int16_t fiddle[8] = {};
+    ParseNoteValues ("bar.fiddle", fiddle);
+    const CTrack* t = s->GetTrack (0);
+    EXPECT_EQ (t->GetProgram (0), 40);
+    EXPECT_TRUE (std::equal (fiddle, fiddle + 8, t->m_soundIds[0]));
 }

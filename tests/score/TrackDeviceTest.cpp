@@ -124,6 +124,25 @@ TEST_F (TrackDeviceTest, APatchOnOneVoiceClearsAnotherOnItsChannel)
     EXPECT_EQ (hub.Text(), "C0 04");
 }
 
+TEST_F (TrackDeviceTest, AnInstrumentsBankGoesToAMidiOutputButNotToAPlayer)
+{
+    struct TCase { int device; const char* sent; };
+    const TCase cases[] = { { 2, "B0 00 01\nB0 20 02\nC0 28" }, { 0, "C0 28" }, { 1, "C0 28" } };
+    for (const auto& c : cases)
+    {
+        auto s = MakeScore (1, 1);
+        CTrack& t = s->Tracks()[0];
+        for (auto& v : t.m_voices)
+            v.deviceId = c.device;
+        TSoundMapEntry violin = Entry ("Violin", 0);
+        violin.patchWord = 0x0102ffffu; // bankHigh 1, bankLow 2
+        violin.program = 40;
+        hub.sent.clear();
+        t.ApplyInstrument (-1, true, violin);
+        EXPECT_EQ (hub.Text(), c.sent) << "device " << c.device;
+    }
+}
+
 TEST_F (TrackDeviceTest, ANewPitchOffsetLeavesTheWrittenNotesWhereTheyAre)
 {
     auto s = MakeScore (1, 2);

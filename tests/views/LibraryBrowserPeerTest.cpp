@@ -3,6 +3,11 @@
 // user's files in a private home folder.
 #include "../libraries/TempHome.h"
 #include "MainWindowPeerFixture.h"
+#include "app/Helpers.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CSoundMaps.h"
+#include "dialogs/CMIDISettingsDlg.h"
+#include "dialogs/CPickInstrument.h"
 #include "panels/CBrowserView.h"
 #include "panels/CLibraryPanel.h"
 #include "tasks/CScoreTask.h"
@@ -109,3 +114,160 @@ TEST_F (LibraryBrowserPeerTest, BrowserTabsFilterAndADoubleClickOpens)
     EXPECT_EQ (gActiveScore->GetFile(), folder.getChildFile ("b.kstx"));
 }
 } // namespace
+
+namespace
+{
+// The same with the audio engine the program starts with (made before the score opens), in
+// the private home.
+class DefinitionsPeerTest : public LibraryBrowserPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_savedEngine = gAudioEngine;
+        {
+            CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+            m_engine = std::make_unique<CAudioEngine>();
+            m_engine->OpenDevices();
+        }
+        LibraryBrowserPeerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LibraryBrowserPeerTest::TearDown();
+        m_engine.reset();
+        gAudioEngine = m_savedEngine;
+    }
+    // Runs the menu-bar command with this id.
+    static bool Command (int id)
+    {
+        ContentComp& content = *gMainWindow->GetContent();
+        for (const auto& name : content.getMenuBarNames())
+            if (const auto item = MenuBarItem (name, {}, id); item.itemID == id)
+                return Choose (item);
+        return false;
+    }
+    // A press and release at the centre of r (in c's pixels) through the dialog's window.
+    void ClickIn (CDialog& dlg, juce::Component* c, juce::Rectangle<int> r)
+    {
+        auto* peer = dlg.m_frame.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = dlg.m_frame.getLocalPoint (c, r.getCentre()).toFloat();
+        for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        {
+            m_time += 400;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, m_time);
+        }
+        Wait (50);
+    }
+    static juce::String ItemId (const juce::PopupMenu& menu, const juce::String& text, int& id)
+    {
+        juce::StringArray seen;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        {
+            seen.add (it.getItem().text);
+            if (it.getItem().text == text)
+                id = it.getItem().itemID;
+        }
+        return seen.joinIntoString ("|");
+    }
+
+    std::unique_ptr<CAudioEngine> m_engine;
+    CAudioEngine* m_savedEngine = nullptr;
+};
+} // namespace
+
+// A MIDI device's definition as a user sets it up: MIDI Settings gives GM Player 2 the
+// "Studio Strings" definition; Insert Instrument on that device offers its violin in the
+// chooser's columns; the track plays the violin's program.
+TEST_F (DefinitionsPeerTest, AnOutputsDefinitionOffersItsInstrumentsInTheChooser)
+{
+    WriteTestFile (GetMidiDeviceMapsFolder().getChildFile ("Strings/Studio Strings.xml"),
+                   "<VSTNameDocument name=\"Studio Strings\"><Device name=\"Studio Strings\" usesPatchNames=\"yes\"/><Instruments>"
+                   "<Menu name=\"Strings\" bankHigh=\"1\" bankLow=\"2\"><Instrument name=\"Violin\" prgChg=\"41\" soundID=\"strings.violin\"/>"
+                   "<Instrument name=\"Viola\" prgChg=\"42\" soundID=\"strings.viola\" clef=\"alto\"/></Menu></Instruments></VSTNameDocument>");
+    CScore* s = gActiveScore;
+    const int tracks = s->GetNumTracks();
+    juce::String menus;
+    answer = [&] (const TModalRequest& r) -> TModalAnswer
+    {
+        if (auto* dlg = dynamic_cast<CMIDISettingsDlg*> (r.component))
+        {
+            dlg->m_frame.setVisible (true);
+            Wait (100);
+            // GM Player 2's instrument name, then Done
+            ClickIn (*dlg, &dlg->m_instrumentList, dlg->m_instrumentList.getRowPosition (1, true));
+            EXPECT_EQ (dlg->m_outputs[1].userName, "Studio Strings");
+            ClickIn (*dlg, &dlg->m_doneBtn, dlg->m_doneBtn.getLocalBounds());
+            dlg->m_frame.setVisible (false);
+            return { dlg->m_endResult, {} };
+        }
+        if (auto* pick = dynamic_cast<CPickInstrument*> (r.component))
+        {
+            pick->m_frame.setVisible (true);
+            Wait (100);
+            ClickIn (*pick, &pick->m_kindBtn[0], pick->m_kindBtn[0].getLocalBounds()); // "MIDI Device"
+            EXPECT_EQ (pick->m_device, 1);
+            // the violin in the columns
+            bool clicked = false;
+            for (int c = 0; c < pick->m_browser.m_numColumns && ! clicked; ++c)
+                for (int row = 0; row < pick->m_browser.m_columns[c].numRows && ! clicked; ++row)
+                    if (pick->m_browser.m_columns[c].rows[(size_t) row].name == "Violin")
+                    {
+                        ClickIn (*pick, &pick->m_browser.m_lists[c], pick->m_browser.m_lists[c].getRowPosition (row, true));
+                        clicked = true;
+                    }
+            EXPECT_TRUE (clicked);
+            ClickIn (*pick, &pick->m_doneBtn, pick->m_doneBtn.getLocalBounds());
+            pick->m_frame.setVisible (false);
+            return { pick->m_endResult, {} };
+        }
+        if (r.kind == TModalRequest::kPopupMenu && r.menu != nullptr)
+        {
+            int id = 0;
+            menus << ItemId (*r.menu, "Studio Strings", id) << "\n";
+            if (id == 0)
+                ItemId (*r.menu, "GM Player 2 - Studio Strings", id);
+            return { id, {} };
+        }
+        return {};
+    };
+    ASSERT_TRUE (Command (10241)) << "MIDI Settings";
+    EXPECT_EQ (gAudioEngine->GetMidiOutputName (1, true), "Studio Strings");
+    EXPECT_EQ (gSoundMaps.GetLibraryName (1, 0), "Studio Strings");
+
+    ASSERT_TRUE (Command (8960)) << "Insert Instrument";
+    ASSERT_EQ (s->GetNumTracks(), tracks + 1) << menus;
+    const CTrack* violin = nullptr;
+    for (int t = 0; t < s->GetNumTracks(); ++t)
+        if (s->GetTrack (t)->GetName (true) == "Violin")
+            violin = s->GetTrack (t);
+    ASSERT_NE (violin, nullptr);
+    EXPECT_EQ (violin->m_voices[0].deviceId, 1);
+    EXPECT_EQ (violin->GetProgram (0), 40);
+
+    // the engine's settings keep the definition; the saved score plays the violin's program
+    const juce::String settings = m_home.Folder().getChildFile (".config/Tellwick/Kestrune 5/Audio.settings").loadFileAsString();
+    EXPECT_TRUE (settings.contains ("userName=\"Studio Strings\"")) << settings;
+    const juce::File saved = File ("violin.kstx");
+    ASSERT_EQ (s->Save (saved.getFullPathName()), 0);
+    const char* app = std::getenv ("KESTRUNE_APP");
+    const juce::File tool = app != nullptr ? juce::File (app).getSiblingFile ("midi_export") : juce::File();
+    if (! tool.existsAsFile())
+        GTEST_SKIP() << "the measuring tools are not built";
+    const juce::File mid = File ("violin.mid");
+    juce::ChildProcess p;
+    ASSERT_TRUE (p.start (juce::StringArray { tool.getFullPathName(), saved.getFullPathName(), mid.getFullPathName() }));
+    p.readAllProcessOutput();
+    p.waitForProcessToFinish (120000);
+    ASSERT_EQ (p.getExitCode(), 0u);
+    juce::FileInputStream in (mid);
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (in));
+    int programs40 = 0;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        for (const auto* e : *file.getTrack (t))
+            programs40 += e->message.isProgramChange() && e->message.getProgramChangeNumber() == 40 ? 1 : 0;
+    EXPECT_GE (programs40, 1);
+}
