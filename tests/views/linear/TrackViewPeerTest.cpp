@@ -159,6 +159,32 @@ TEST_F (TrackViewPeerTest, ARowReleasedOnItsOwnPlaceOrAboveTheFirstRowLeavesNoUn
     EXPECT_FALSE (list.m_dragRect.isVisible());
 }
 
+TEST_F (TrackViewPeerTest, AMeasureOfRestsDrawsNoBlockButIsOutlinedWhenSelected)
+{
+    ShowTrackView();
+    auto& body = m_view->m_trackData;
+    // the Cello rests in measure 4
+    CTrkBar* rests = gActiveScore->GetTrkBar (1, 3);
+    rests->LinkChain();
+    for (CScoreItem* it = nullptr; rests->GetNextItem (it, 0);)
+        ASSERT_FALSE (it->IsAnyNote() || it->IsData());
+    const auto shot = [&] {
+        body.repaint();
+        return body.createComponentSnapshot (body.getLocalBounds());
+    };
+    // away from the beat lines and the cursor line of the click
+    const auto empty = BlockCentre (1, 3) + juce::Point<int> (10, 0), full = BlockCentre (1, 2) + juce::Point<int> (10, 0);
+    const int left = (int) gActiveScore->GetBar (3)->m_linearX + 1;
+    auto before = shot();
+    EXPECT_NE (before.getPixelAt (empty.x, empty.y), before.getPixelAt (full.x, full.y)) << "no block over the rests";
+    EXPECT_NE (before.getPixelAt (left, empty.y), juce::Colours::white);
+    Click (&body, BlockCentre (1, 3), 0, 2);
+    ASSERT_TRUE (Selected (1, 3));
+    auto after = shot();
+    EXPECT_EQ (after.getPixelAt (left, empty.y), juce::Colours::white);
+    EXPECT_EQ (after.getPixelAt (empty.x, empty.y), before.getPixelAt (empty.x, empty.y));
+}
+
 TEST_F (TrackViewPeerTest, SelectedBlocksDraggedMoveTheMeasuresAndWithControlPasteACopy)
 {
     ShowTrackView();
