@@ -104,6 +104,9 @@ public:
     // (firstBar -1: the whole score).
     CScoreTask* BeginTask (const juce::String& undoName);
     CScoreTask* BeginTaskRange (const juce::String& undoName, int firstTrack, int firstBar, int lastTrack, int lastBar);
+    // "Set Hit Point": a hit point at the cursor with that time (milliseconds), one undo step
+    // that saves the cursor's track bar and the hit-point list; nothing without a score.
+    void SetHitPoint (double time);
     void SaveTrkBarInCurrentTask (int track, int bar);
     void Repaint (bool linearViews);
     // Repaints page-view rectangles: merged per page into one rectangle each, every page

@@ -19,6 +19,9 @@
 #include "tasks/CSelect.h"
 #include "tasks/CInsertDynamicTask.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHitPoint.h"
+#include "score/CBar.h"
+#include "tasks/CScoreTask.h"
 #include "score/ScoreTypes.h"
 #include "tasks/CGuitarFrameDlg.h"
 #include "tasks/CTaskFactory.h"
@@ -222,6 +225,31 @@ CScoreTask* CDocManager::BeginTaskRange (const juce::String& undoName, int first
         task->SaveTrkBars (firstTrack, firstBar, lastTrack, lastBar);
     gActiveScore->AddTask (task);
     return task;
+}
+
+void CDocManager::SetHitPoint (double time)
+{
+    CScore* score = gActiveScore;
+    CScore* main = gMainScore;
+    if (score == nullptr || main == nullptr)
+        return;
+    CScoreTask* task = BeginTask ("Set Hit Point");
+    if (task == nullptr)
+        return;
+    const TScoreCursor& c = score->GetCursor();
+    task->SaveTrkBar (c.m_track, c.m_bar);
+    task->SaveHitPoints();
+    CHitPoint hp;
+    const int clock = (int) c.m_clock;
+    hp.SetClock (clock, false);
+    if (CBar* bar = score->GetBar (c.m_bar))
+        hp.SetSlot (bar->ClockToSlot (clock, false));
+    hp.SetText (TRANS ("Hit") + " " + juce::String (main->GetNumHitPoints() + 1));
+    hp.m_videoPosition = time;
+    main->AddHitPoint (hp);
+    main->m_bModified = main->m_bAutoSaveDirty = true;
+    if (gMainView != nullptr)
+        gMainView->repaint();
 }
 
 void CDocManager::SaveTrkBarInCurrentTask (int track, int bar)

@@ -1,13 +1,14 @@
 #pragma once
 #include "controls/CButton.h"
 
-// The small plus or minus box at the page view's top left corner that inserts or deletes
-// a track.
+// The small plus or minus box (the page view's top left corner, the track list's header) that
+// inserts a track through the instrument chooser or deletes the current track, on the press.
 class CInsDelBox : public CButton
 {
 public:
-    explicit CInsDelBox (bool insert) : m_bInsert (insert) {}
+    explicit CInsDelBox (bool insert) : m_bInsert (insert) { setTriggeredOnMouseDown (true); }
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isDown) override;
+    void clicked() override;
     bool IsInsert() const { return m_bInsert; }
 
 private:

@@ -311,7 +311,9 @@ void CMainView::ShowDataView()
     m_layoutPanel->Show (false);
     m_pageArea->setVisible (false);
     m_trackView->setVisible (true);
-    m_trackView->ScrollToBar (m_pScore != nullptr ? m_pScore->GetCursor().m_bar : 0);
+    ResizeTrackView();
+    if (m_pScore != nullptr)
+        m_trackView->m_viewPort.ScrollToBar (m_pScore->GetCursor().m_track, m_pScore->GetCursor().m_bar);
     m_graphicView->Show (true);
     m_barSlider->setVisible (false);
 }
@@ -561,7 +563,8 @@ void CMainView::ToggleLowerPane()
 void CMainView::ScrollToPosition (int track, int bar, int staffRow, int slot)
 {
     m_scoreView->ScrollToPosition (track, bar, staffRow, slot);
-    m_trackView->ScrollToBar (bar);
+    if (m_trackView->isShowing())
+        m_trackView->m_viewPort.ScrollToBar (track, bar);
 }
 
 // ---- preview and full-screen playback
@@ -693,7 +696,8 @@ void CMainView::resized()
         m_scoreViewPort->setBounds (G, y1, area.getWidth() - 2 - G, area.getHeight() - 2 - y1);
     m_scoreView->LayoutPages();
 
-    m_trackView->Layout (cw);
+    m_trackView->Layout (LayoutLinearBars ((float) m_trackView->m_viewPort.GetZoom()));
+    LayoutLinearBars ((float) GetLinearZoom());
     m_graphicView->Layout (scroll && m_bPageViewShown ? m_scoreView->getWidth() - 280 : cw);
     UpdateBarSlider();
     m_closeBox.setBounds (m_middle->getWidth() - 19, 4, 16, 16);
@@ -741,11 +745,35 @@ void CMainView::RebuildMixer()
 }
 void CMainView::SelectTrack (int track, bool scroll)
 {
-    (void) scroll; // the track list that scrolls to it is not built
     m_selectedTrack = track;
+    m_trackView->m_trackList.UpdateCells (-1);
+    if (scroll)
+        m_trackView->m_trackList.ScrollToTrack (track);
     m_graphicView->GetMixer().HighlightTrack (track);
 }
-void CMainView::RepaintTrackData() { m_trackView->repaint(); }
+void CMainView::RepaintTrackData()
+{
+    m_trackView->m_ruler.repaint();
+    m_trackView->m_trackData.repaint();
+}
+void CMainView::RepaintTrackRuler() { m_trackView->m_ruler.repaint(); }
+void CMainView::RepaintTrackList() { m_trackView->m_trackList.repaint(); }
+void CMainView::RepaintGraphicRuler() { m_graphicView->m_ruler.repaint(); }
+void CMainView::SetTrackHeight (int height) { m_trackView->m_trackList.SetTrackHeight (height); }
+int CMainView::GetTrackRowHeight() const { return m_trackView->m_trackList.m_rowHeight; }
+void CMainView::ScrollTrackListTo (int track) { m_trackView->m_trackList.ScrollToTrack (track); }
+void CMainView::SyncLinearView (bool graphicView, int zoom, int x)
+{
+    // each viewport answers a scroll with one of these: the other one's answer stops here
+    static bool syncing = false;
+    if (syncing)
+        return;
+    const juce::ScopedValueSetter<bool> guard (syncing, true);
+    if (graphicView)
+        m_graphicView->m_viewPort.ApplyZoom (zoom, x);
+    else if (m_trackView->isShowing())
+        m_trackView->m_viewPort.SyncScroll (zoom, x);
+}
 void CMainView::RepaintGraphicData()
 {
     m_graphicView->m_ruler.repaint();
@@ -755,17 +783,32 @@ int CMainView::GetLinearZoom() const { return m_graphicView->m_viewPort.GetZoom(
 void CMainView::SetLinearZoom (int zoom)
 {
     m_graphicView->m_viewPort.SetZoomValue (zoom, true);
-    m_trackView->repaint();
+    auto& port = m_trackView->m_viewPort;
+    port.SetZoom (zoom, true);
+    if (m_trackView->isShowing())
+        port.SyncScroll (zoom, port.getViewPositionX());
 }
 void CMainView::StepLinearZoom (bool horizontal, bool zoomIn) { m_graphicView->m_viewPort.StepZoom (horizontal, zoomIn); }
-void CMainView::SetPlayPosition (int bar, int clock) { m_graphicView->m_graphicData.SetPlayPosition (bar, clock); }
+void CMainView::SetPlayPosition (int bar, int clock)
+{
+    m_trackView->m_trackData.SetPlayPosition (bar, clock);
+    m_graphicView->m_graphicData.SetPlayPosition (bar, clock);
+}
 void CMainView::RepaintGraphicInfo() { m_graphicView->m_info.repaint(); }
 void CMainView::RefreshGraphicInfo() { m_graphicView->m_info.SetDataType (-1, -1); }
 void CMainView::PassMouseMoveToLane (const juce::MouseEvent& e) { m_graphicView->m_graphicData.PassMouseMove (e); }
-void CMainView::ResizeTrackView() { m_trackView->Layout (m_trackView->GetContentWidth()); }
+void CMainView::ResizeTrackView()
+{
+    auto& list = m_trackView->m_trackList;
+    if (m_pScore != nullptr)
+        list.m_rowHeight = juce::jlimit (20, 240, (int) m_pScore->m_trackHeight);
+    list.UpdateCells (-1);
+    m_trackView->Layout (LayoutLinearBars ((float) m_trackView->m_viewPort.GetZoom()));
+}
 void CMainView::RepaintTrackListAndMixer()
 {
-    m_trackView->repaint();
+    m_trackView->m_trackList.UpdateCells (-1);
+    m_trackView->m_trackList.repaint();
     m_graphicView->GetMixer().repaint();
 }
 

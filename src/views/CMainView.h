@@ -113,9 +113,19 @@ public:
     // Follows a change of the current track: the mixer's strip highlight.
     void SelectTrack (int track, bool scroll);
     void RepaintTrackData();
+    void RepaintTrackRuler();
+    void RepaintTrackList();
+    void RepaintGraphicRuler();
     void RepaintGraphicData();
     void ResizeTrackView();
     void RepaintTrackListAndMixer();
+    // The track view's row height (20..240) for every track, the score and the track list.
+    void SetTrackHeight (int height);
+    int GetTrackRowHeight() const;
+    void ScrollTrackListTo (int track);
+    // Hands a zoom (-1 keeps it) and a horizontal scroll position to the graphic view (true) or
+    // the track view (false), so that the two linear views stay aligned.
+    void SyncLinearView (bool graphicView, int zoom, int x);
     // The linear views' horizontal zoom, kept by the graphic viewport (2..200).
     int GetLinearZoom() const;
     void SetLinearZoom (int zoom);

@@ -47,33 +47,6 @@ juce::Image MakeTransportStrip()
     return strip;
 }
 
-// A hit point at the cursor for this time of the film: one undoable "Set Hit Point" that saves
-// the cursor's track bar and the hit-point list.
-void AddHitPointAtCursor (double ms)
-{
-    CScore* score = gActiveScore;
-    CScore* main = gMainScore;
-    if (score == nullptr || main == nullptr)
-        return;
-    CScoreTask* task = gDocManager.BeginTask ("Set Hit Point");
-    if (task == nullptr)
-        return;
-    const TScoreCursor& c = score->GetCursor();
-    task->SaveTrkBar (c.m_track, c.m_bar);
-    task->SaveHitPoints();
-    CHitPoint hp;
-    const int clock = (int) c.m_clock;
-    hp.SetClock (clock, false);
-    if (CBar* bar = score->GetBar (c.m_bar))
-        hp.SetSlot (bar->ClockToSlot (clock, false));
-    hp.SetText (TRANS ("Hit") + " " + juce::String (main->GetNumHitPoints() + 1));
-    hp.m_videoPosition = ms;
-    main->AddHitPoint (hp);
-    main->m_bModified = main->m_bAutoSaveDirty = true;
-    if (gMainView != nullptr)
-        gMainView->repaint();
-}
-
 juce::Image MakeMarkerImage()
 {
     juce::Image image (juce::Image::ARGB, 16, 16, true);
@@ -296,7 +269,7 @@ void TransportControl::buttonClicked (juce::Button* b)
             ms = player.GetPosition() * 1000.0;
         else if (gMainScore != nullptr)
             ms = gMainScore->GetTimeAt (gMainScore->GetCursor().m_bar, (int) gMainScore->GetCursor().m_clock);
-        AddHitPointAtCursor (ms);
+        gDocManager.SetHitPoint (ms);
     }
     else if (b == &m_openBtn)
     {

@@ -310,7 +310,11 @@ TEST_F (MainWindowTest, EveryViewFillsTheMiddleAreaOnSwitching)
             // nothing of it is left unpainted
             EXPECT_LT (blackIn (lower), lower->getWidth() * lower->getHeight() / 100);
         }
-        EXPECT_TRUE (! s.dataView || blackIn (upper) == 0);
+        // the track view's own black (its rows' and header's lines, text) aside, likewise
+        if (s.dataView)
+        {
+            EXPECT_LT (blackIn (upper), upper->getWidth() * upper->getHeight() / 100);
+        }
     }
 }
 

@@ -199,6 +199,9 @@ void CGraphicViewPort::visibleAreaChanged (const juce::Rectangle<int>& area)
     m_container->m_ruler.SetOffset (-area.getX(), 0, true);
     LayoutScrollBars();
     m_container->m_info.repaint();
+    // the track view keeps the same zoom and horizontal position
+    if (gMainView != nullptr && ! m_container->IsMixerShown() && ! IsLinearAligned())
+        gMainView->SyncLinearView (false, m_zoom, area.getX());
 }
 
 void CGraphicViewPort::paint (juce::Graphics& g) { g.fillAll (CTheme::Colour (57).darker (0.5f)); }

@@ -34,18 +34,6 @@ int gDragStartBar = 0;
 
 const juce::Colour kSteelBlue (0xff4682b4), kRulerLines (0xff555555);
 
-// Brightening by a: 255 - (255 - c) / (1 + a) per channel; darkening c / (1 + a).
-juce::Colour RulerBrighter (juce::Colour c, float a)
-{
-    const auto f = [a] (uint8_t v) { return (uint8_t) (255 - (int) ((255 - v) / (1.0f + a))); };
-    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()));
-}
-juce::Colour RulerDarker (juce::Colour c, float a)
-{
-    const auto f = [a] (uint8_t v) { return (uint8_t) (int) (v / (1.0f + a)); };
-    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()));
-}
-
 bool Looping() { return gFlags[kFlagLoop] != 0; }
 
 int LabelBoxWidth (const juce::Font& font, const juce::String& text) { return font.getStringWidth (text) + 6; }
@@ -127,9 +115,9 @@ void CTrackDataHeader::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const juce::Colour base = CTheme::Colour (57);
-    g.setGradientFill (juce::ColourGradient (base, 0.0f, 0.0f, RulerDarker (base, 0.3f), 0.0f, 20.0f, false));
+    g.setGradientFill (juce::ColourGradient (base, 0.0f, 0.0f, LinearDarker (base, 0.3f), 0.0f, 20.0f, false));
     g.fillRect (2, 0, w, 20);
-    g.setGradientFill (juce::ColourGradient (RulerBrighter (base, 0.4f), 0.0f, -10.0f, base, 0.0f, 40.0f, false));
+    g.setGradientFill (juce::ColourGradient (LinearBrighter (base, 0.4f), 0.0f, -10.0f, base, 0.0f, 40.0f, false));
     g.fillRect (2, 20, w, 20);
     g.setColour (juce::Colours::black);
     g.drawHorizontalLine (19, 0.0f, (float) w);
@@ -255,7 +243,7 @@ void CTrackDataHeader::PaintLabelRows (juce::Graphics& g, int visibleRight)
         }
         if (gShowTempos)
         {
-            g.setColour (RulerBrighter (kSteelBlue, 0.4f));
+            g.setColour (LinearBrighter (kSteelBlue, 0.4f));
             const int bottom = rowTop[1] + 22;
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEMPO_OBJ);)
             {
@@ -269,7 +257,7 @@ void CTrackDataHeader::PaintLabelRows (juce::Graphics& g, int visibleRight)
         }
         if (gShowRepeats)
         {
-            const juce::Colour colour = RulerBrighter (kSteelBlue, 0.4f);
+            const juce::Colour colour = LinearBrighter (kSteelBlue, 0.4f);
             const int X = (int) bx, R = rowTop[4] + 22, E = (int) (bx + bw - 4.0f);
             for (const auto& l : labels)
             {

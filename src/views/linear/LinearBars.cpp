@@ -17,6 +17,18 @@ const CScore* sLaidScore = nullptr;
 int sLaidBars = -1;
 }
 
+juce::Colour LinearBrighter (juce::Colour c, float a)
+{
+    const auto f = [a] (uint8_t v) { return (uint8_t) (255 - (int) ((255 - v) / (1.0f + a))); };
+    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()));
+}
+
+juce::Colour LinearDarker (juce::Colour c, float a)
+{
+    const auto f = [a] (uint8_t v) { return (uint8_t) (int) (v / (1.0f + a)); };
+    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()));
+}
+
 int GetLinearZoom() { return gMainView != nullptr ? gMainView->GetLinearZoom() : 20; }
 
 bool IsLinearAligned()

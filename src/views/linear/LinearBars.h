@@ -18,6 +18,10 @@ struct TLanePos
 };
 extern TLanePos gLanePos;
 
+// A colour brightened by a (each channel 255 - (255 - c) / (1 + a)) or darkened by a (c / (1 + a)).
+juce::Colour LinearBrighter (juce::Colour c, float a);
+juce::Colour LinearDarker (juce::Colour c, float a);
+
 // The linear views' horizontal zoom (2..200; a clock is zoom / 200 pixels wide). The graphic
 // viewport keeps it; without one it is 20.
 int GetLinearZoom();

@@ -1,0 +1,475 @@
+// The track view as a user reaches it: the main window on the X display with the
+// engraved-pages fixture (Flute, Cello), Shift+D, and the rows, blocks, header and cells pressed
+// and dragged through the window's peer.
+#include "../MainWindowPeerFixture.h"
+#include "app/Flags.h"
+#include "panels/CLibraryPanel.h"
+#include "score/CBar.h"
+#include "score/CTrkBar.h"
+#include "tasks/CScoreTask.h"
+#include "tasks/CSelect.h"
+#include "views/CMainView.h"
+#include "views/CTrackViewContainer.h"
+#include "views/linear/CTrackDataHeader.h"
+#include "views/linear/LinearBars.h"
+
+namespace
+{
+const int kLeft = juce::ModifierKeys::leftButtonModifier;
+const int kControl = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier;
+
+class TrackViewPeerTest : public MainWindowPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowPeerTest::SetUp();
+        m_view = gMainView->GetTrackView();
+        ASSERT_NE (m_view, nullptr);
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagSeqRunning] = 0;
+        gShowMarkers = gShowTempos = gShowMeters = gShowKeys = gShowRepeats = false;
+        MainWindowPeerTest::TearDown();
+    }
+    void ShowTrackView()
+    {
+        Key (juce::KeyPress ('D', juce::ModifierKeys::shiftModifier, 'D'));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_TRUE (m_view->isShowing());
+    }
+    void Settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    // A press at `from`, drag steps of 5 pixels to `to` and a release there, all in c's pixels.
+    void Drag (juce::Component* c, juce::Point<int> from, juce::Point<int> to, int mods = 0)
+    {
+        m_time += 1000;
+        Send (c, from, mods);
+        Send (c, from, mods | kLeft);
+        const int steps = std::max (1, std::max (std::abs (to.x - from.x), std::abs (to.y - from.y)) / 5);
+        for (int i = 1; i <= steps; ++i)
+            Send (c, from + (to - from) * i / steps, mods | kLeft);
+        Send (c, to, mods);
+        Settle();
+    }
+    void Click (juce::Component* c, juce::Point<int> p, int mods = 0, int clicks = 1)
+    {
+        m_time += 1000;
+        for (int i = 0; i < clicks; ++i)
+        {
+            Send (c, p, mods | kLeft);
+            Send (c, p, mods);
+        }
+        Settle();
+    }
+    juce::Image Shot (const juce::String& name)
+    {
+        const auto shot = gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile (name));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+        return shot;
+    }
+    // The middle of measure `bar`'s block in the row of `track` (body pixels).
+    juce::Point<int> BlockCentre (int track, int bar)
+    {
+        LayoutLinearBars ((float) m_view->m_viewPort.GetZoom());
+        const CBar* b = gActiveScore->GetBar (bar);
+        const int h = gActiveScore->GetTrack (0)->m_viewHeight;
+        return { (int) (b->m_linearX + b->m_linearWidth / 2), track * h + h / 2 };
+    }
+    bool Selected (int track, int bar) { return gActiveScore->GetTrkBar (track, bar)->IsStaffSelected (CSelect::kAllParts); }
+    juce::String LastUndoName()
+    {
+        const int n = gActiveScore->GetUndoCount();
+        return n > 0 ? gActiveScore->GetUndoEntry (n - 1)->GetName() : juce::String();
+    }
+
+    CTrackViewContainer* m_view = nullptr;
+};
+
+TEST_F (TrackViewPeerTest, ShiftDShowsARowPerTrackAndCrispBarLinesAtTheStartingZoom)
+{
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    ASSERT_EQ (gActiveScore->GetNumTracks(), 2);
+    EXPECT_TRUE (list.m_cells[0].isShowing());
+    EXPECT_TRUE (list.m_cells[1].isShowing());
+    EXPECT_FALSE (list.m_cells[2].isVisible());
+    EXPECT_EQ (gActiveScore->GetTrack (list.m_cells[0].m_index)->GetName (false), "Flute");
+    EXPECT_EQ (gActiveScore->GetTrack (list.m_cells[1].m_index)->GetName (false), "Cello");
+    EXPECT_EQ (list.m_cells[1].getY(), 44);
+
+    EXPECT_EQ (m_view->m_viewPort.GetZoom(), 20);
+    CBar* bar = gActiveScore->GetBar (0);
+    ASSERT_EQ (bar->GetBarClocks(), 1920) << "the fixture opens in 4/4";
+    EXPECT_FLOAT_EQ (bar->m_linearWidth, 192.0f);
+
+    auto& body = m_view->m_trackData;
+    ASSERT_EQ (body.getHeight(), 88);
+    const auto shot = Shot ("track-view.png");
+    const auto at = [&] (int x, int y) {
+        const auto p = gMainWindow->getLocalPoint (&body, juce::Point<int> (x, y));
+        return shot.getPixelAt (p.x, p.y).getARGB();
+    };
+    // the first bar line at 2 + 192, one pixel wide, the row separators crossing it
+    for (int y = 0; y < body.getHeight(); ++y)
+    {
+        if (y != 43 && y != 87)
+        {
+            ASSERT_EQ (at (194, y), 0xff555555u) << "y " << y;
+        }
+    }
+    EXPECT_NE (at (193, 22), 0xff555555u);
+    EXPECT_NE (at (195, 22), 0xff555555u);
+}
+
+TEST_F (TrackViewPeerTest, TheFluteRowDraggedBelowTheCelloIsSavedSecondAndOneUndoGivesTheBytesBack)
+{
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int undoCount = gActiveScore->GetUndoCount();
+    Drag (&list.m_cells[0], { 60, 10 }, { 60, 60 });
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (LastUndoName(), "Reorder Tracks");
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Cello");
+    EXPECT_EQ (gActiveScore->GetTrack (1)->GetName (false), "Flute");
+    const juce::File saved = File ("reordered.kstx");
+    ASSERT_EQ (gActiveScore->SaveDocument (saved.getFullPathName()), 0);
+    const std::string text = Inflate (saved);
+    const auto cello = text.find ("name=\"Cello\""), flute = text.find ("name=\"Flute\"");
+    ASSERT_NE (cello, std::string::npos);
+    ASSERT_NE (flute, std::string::npos);
+    EXPECT_LT (cello, flute);
+    gActiveScore->Undo();
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+TEST_F (TrackViewPeerTest, ARowReleasedOnItsOwnPlaceOrAboveTheFirstRowLeavesNoUndoEntry)
+{
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    const int undoCount = gActiveScore->GetUndoCount();
+    Drag (&list.m_cells[1], { 60, 20 }, { 60, 26 }); // its own place
+    Drag (&list.m_cells[0], { 60, 20 }, { 60, -200 }); // above the first row
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undoCount);
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Flute");
+    EXPECT_FALSE (list.m_dragRect.isVisible());
+}
+
+TEST_F (TrackViewPeerTest, AMeasureOfRestsDrawsNoBlockButIsOutlinedWhenSelected)
+{
+    ShowTrackView();
+    auto& body = m_view->m_trackData;
+    // the Cello rests in measure 4
+    CTrkBar* rests = gActiveScore->GetTrkBar (1, 3);
+    rests->LinkChain();
+    for (CScoreItem* it = nullptr; rests->GetNextItem (it, 0);)
+        ASSERT_FALSE (it->IsAnyNote() || it->IsData());
+    const auto shot = [&] {
+        body.repaint();
+        return body.createComponentSnapshot (body.getLocalBounds());
+    };
+    // away from the beat lines and the cursor line of the click
+    const auto empty = BlockCentre (1, 3) + juce::Point<int> (10, 0), full = BlockCentre (1, 2) + juce::Point<int> (10, 0);
+    const int left = (int) gActiveScore->GetBar (3)->m_linearX + 1;
+    auto before = shot();
+    EXPECT_NE (before.getPixelAt (empty.x, empty.y), before.getPixelAt (full.x, full.y)) << "no block over the rests";
+    EXPECT_NE (before.getPixelAt (left, empty.y), juce::Colours::white);
+    Click (&body, BlockCentre (1, 3), 0, 2);
+    ASSERT_TRUE (Selected (1, 3));
+    auto after = shot();
+    EXPECT_EQ (after.getPixelAt (left, empty.y), juce::Colours::white);
+    EXPECT_EQ (after.getPixelAt (empty.x, empty.y), before.getPixelAt (empty.x, empty.y));
+}
+
+TEST_F (TrackViewPeerTest, SelectedBlocksDraggedMoveTheMeasuresAndWithControlPasteACopy)
+{
+    ShowTrackView();
+    auto& body = m_view->m_trackData;
+    Click (&body, BlockCentre (0, 0), 0, 2);
+    ASSERT_TRUE (Selected (0, 0));
+    Drag (&body, BlockCentre (0, 0), BlockCentre (0, 1));
+    EXPECT_EQ (LastUndoName(), "Move Measures");
+    gActiveScore->Undo();
+
+    Click (&body, BlockCentre (0, 0), 0, 2);
+    ASSERT_TRUE (Selected (0, 0));
+    Drag (&body, BlockCentre (0, 0), BlockCentre (0, 1), kControl);
+    EXPECT_EQ (LastUndoName(), "Paste");
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Paste");
+}
+
+TEST_F (TrackViewPeerTest, ARubberBandReplacesTheSelectionAndWithShiftAddsToIt)
+{
+    ShowTrackView();
+    auto& body = m_view->m_trackData;
+    // bands drawn from the bottom of a block up over it
+    const auto band = [&] (int track, int bar, int mods) {
+        const auto c = BlockCentre (track, bar);
+        Drag (&body, c + juce::Point<int> (0, 20), c + juce::Point<int> (4, -4), mods);
+    };
+    Click (&body, BlockCentre (0, 0), 0, 2);
+    ASSERT_TRUE (Selected (0, 0));
+    band (1, 1, 0);
+    EXPECT_FALSE (Selected (0, 0));
+    EXPECT_TRUE (Selected (1, 1));
+    band (0, 0, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (Selected (0, 0));
+    EXPECT_TRUE (Selected (1, 1));
+    EXPECT_TRUE (body.m_dragRect.isEmpty());
+}
+
+TEST_F (TrackViewPeerTest, DuringPlaybackTheCursorLineIsNotDrawnAndClicksNeitherSelectNorClear)
+{
+    ShowTrackView();
+    auto& body = m_view->m_trackData;
+    Click (&body, BlockCentre (0, 0), 0, 2);
+    ASSERT_TRUE (Selected (0, 0));
+    // the cursor stands in measure 1 of the Flute: its line over the Cello's empty area below
+    const auto cursorX = [&] {
+        const auto& c = gActiveScore->GetCursor();
+        const CBar* b = gActiveScore->GetBar (c.m_bar);
+        return (int) (b->m_linearX + (float) (c.m_clock - b->GetPickupOffset()) * b->m_linearWidth / (float) b->m_actualClocks);
+    };
+    const auto pixel = [&] (int x) {
+        body.repaint();
+        const auto img = body.createComponentSnapshot ({ x, 0, 1, body.getHeight() });
+        return img.getPixelAt (0, body.getHeight() - 2);
+    };
+    const int x = cursorX();
+    const auto stopped = pixel (x);
+    gFlags[kFlagSeqRunning] = 1;
+    const auto playing = pixel (x);
+    EXPECT_GT (stopped.getRed(), playing.getRed()) << "the red cursor line shows only while stopped";
+    Click (&body, BlockCentre (1, 2));
+    EXPECT_TRUE (Selected (0, 0));
+    Click (&body, BlockCentre (1, 2), 0, 2);
+    EXPECT_FALSE (Selected (1, 2));
+}
+
+TEST_F (TrackViewPeerTest, TheHeaderCornerSwitchesAllBandsWithControlAndTheMenuSetsEveryRowHeight)
+{
+    ShowTrackView();
+    auto& header = m_view->m_trackListHeader;
+    const juce::Point<int> corner (header.getWidth() - 5, 8);
+    Click (&header, corner, kControl);
+    EXPECT_TRUE (gShowMarkers && gShowTempos && gShowMeters && gShowKeys && gShowRepeats);
+    EXPECT_EQ (header.getHeight(), 150);
+    EXPECT_EQ (m_view->m_ruler.getHeight(), 150);
+    Click (&header, corner, kControl | juce::ModifierKeys::shiftModifier);
+    EXPECT_FALSE (gShowMarkers || gShowTempos || gShowMeters || gShowKeys || gShowRepeats);
+    EXPECT_EQ (header.getHeight(), 40);
+
+    bool ticked60 = false;
+    answer = [&] (const TModalRequest& r) {
+        if (r.menu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                if (it.getItem().itemID == 60)
+                    ticked60 = it.getItem().isTicked;
+        return TModalAnswer { 60, {} };
+    };
+    Click (&header, corner);
+    EXPECT_FALSE (ticked60);
+    auto& list = m_view->m_trackList;
+    EXPECT_EQ (list.m_rowHeight, 60);
+    EXPECT_EQ (list.m_cells[0].getHeight(), 60);
+    EXPECT_EQ (list.m_cells[1].getY(), 60);
+    EXPECT_EQ (gActiveScore->GetTrack (1)->m_viewHeight, 60);
+    EXPECT_EQ (gActiveScore->m_trackHeight, 60);
+    EXPECT_EQ (m_view->m_trackData.getHeight(), 120);
+    answer = [&] (const TModalRequest& r) {
+        if (r.menu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                if (it.getItem().itemID == 60)
+                    ticked60 = it.getItem().isTicked;
+        return TModalAnswer {};
+    };
+    Click (&header, corner);
+    EXPECT_TRUE (ticked60);
+    EXPECT_EQ (list.m_rowHeight, 60) << "dismissing the menu changes nothing";
+}
+
+TEST_F (TrackViewPeerTest, ThePlusOfTheMarkersBandAddsAHitPointOnlyWhileTheBandIsShown)
+{
+    ShowTrackView();
+    auto& header = m_view->m_trackListHeader;
+    const juce::Point<int> plus (header.getWidth() - 9, 52);
+    const int hits = gMainScore->GetNumHitPoints();
+    Click (&header, plus);
+    EXPECT_EQ (gMainScore->GetNumHitPoints(), hits);
+    Click (&header, { header.getWidth() - 5, 8 }, kControl);
+    ASSERT_TRUE (gShowMarkers);
+    Click (&header, plus);
+    EXPECT_EQ (gMainScore->GetNumHitPoints(), hits + 1);
+    EXPECT_EQ (LastUndoName(), "Set Hit Point");
+}
+
+TEST_F (TrackViewPeerTest, CellsArrangeTheirControlsByTheRowHeight)
+{
+    ShowTrackView();
+    auto& port = m_view->m_viewPort;
+    auto& cell = m_view->m_trackList.m_cells[0];
+    struct TCase
+    {
+        int height;
+        bool knobAndSlider, buttons;
+    };
+    for (const TCase& c : { TCase { 44, true, true }, TCase { 36, false, true }, TCase { 30, false, false } })
+    {
+        port.SetTrackHeight (c.height);
+        Settle();
+        ASSERT_EQ (cell.getHeight(), c.height);
+        EXPECT_EQ (cell.m_panKnob.isVisible(), c.knobAndSlider) << c.height;
+        EXPECT_EQ (cell.m_volumeSlider.isVisible(), c.knobAndSlider) << c.height;
+        EXPECT_EQ (cell.m_outputBtn.getWidth() > 0, c.buttons) << c.height;
+        EXPECT_EQ (cell.m_channelBtn.getWidth() > 0, c.buttons) << c.height;
+        EXPECT_TRUE (cell.m_muteBtn.isShowing() && cell.m_soloBtn.isShowing()) << c.height;
+    }
+    EXPECT_FALSE (cell.m_partBtn.isVisible()) << "a track on a built-in player has no parts";
+}
+
+TEST_F (TrackViewPeerTest, DoubleClicksOnKnobAndSliderSetPan64AndVolume100)
+{
+    ShowTrackView();
+    auto& cell = m_view->m_trackList.m_cells[0];
+    CTrack* t = gActiveScore->GetTrack (0);
+    gDocManager.SetVoicePan (0, -1, 10, false);
+    gDocManager.SetVoiceVolume (0, -1, 20, false);
+    cell.Refresh();
+    ASSERT_EQ (t->GetPan (0), 10);
+    Click (&cell.m_panKnob, cell.m_panKnob.getLocalBounds().getCentre(), 0, 2);
+    EXPECT_EQ (t->GetPan (0), 64);
+    Click (&cell.m_volumeSlider, { 10, 10 }, 0, 2);
+    EXPECT_EQ (t->GetVolume (0), 100);
+}
+
+TEST_F (TrackViewPeerTest, MuteAndSoloButtonsSetTheTrackAndASoloShowsTheOthersMuted)
+{
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    Click (&list.m_cells[1].m_soloBtn, { 8, 8 });
+    EXPECT_TRUE (gActiveScore->GetTrack (1)->IsSoloed (-1));
+    EXPECT_FALSE (gActiveScore->GetTrack (0)->IsMuted (-1));
+    EXPECT_TRUE (list.m_cells[0].m_muteBtn.getToggleState());
+    EXPECT_FALSE (list.m_cells[1].m_muteBtn.getToggleState());
+    Click (&list.m_cells[1].m_soloBtn, { 8, 8 });
+    EXPECT_FALSE (list.m_cells[0].m_muteBtn.getToggleState());
+    Click (&list.m_cells[0].m_muteBtn, { 8, 8 });
+    EXPECT_TRUE (gActiveScore->GetTrack (0)->IsMuted (-1));
+    EXPECT_TRUE (list.m_cells[0].m_muteBtn.getToggleState());
+}
+
+TEST_F (TrackViewPeerTest, PressesAndDragsWhileSavingChangeNothing)
+{
+    ShowTrackView();
+    auto& body = m_view->m_trackData;
+    auto& list = m_view->m_trackList;
+    Click (&body, BlockCentre (0, 0), 0, 2);
+    ASSERT_TRUE (Selected (0, 0));
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int undoCount = gActiveScore->GetUndoCount();
+    gFlags[kFlagSaving] = 1;
+    Drag (&body, BlockCentre (0, 0), BlockCentre (0, 1));
+    Drag (&body, BlockCentre (1, 2), BlockCentre (1, 3));
+    Click (&body, BlockCentre (1, 2), 0, 2);
+    Drag (&list.m_cells[0], { 60, 10 }, { 60, 60 });
+    gFlags[kFlagSaving] = 0;
+    EXPECT_EQ (gActiveScore->GetUndoCount(), undoCount);
+    EXPECT_TRUE (Selected (0, 0));
+    EXPECT_FALSE (Selected (1, 2));
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Flute");
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+// ---- instrument drops through the window's drag and drop
+
+class TrackDropPeerTest : public TrackViewPeerTest
+{
+protected:
+    // A drag of "InstrumentDrop" from the library panel, begun with a press on the list and
+    // released at `to` (list pixels).
+    void DropInstrumentAt (juce::Point<int> to)
+    {
+        auto& list = m_view->m_trackList;
+        auto* library = dynamic_cast<CLibraryPanel*> (gMainView->GetPanel (CMainView::kLibraryPanel));
+        ASSERT_NE (library, nullptr);
+        library->m_deviceId = 0;
+        library->m_libraryIndex = 0;
+        library->m_instrumentNumber = 40;
+        // the press on the header's title area, where a press does nothing
+        auto& header = m_view->m_trackListHeader;
+        const juce::Point<int> from = list.getLocalPoint (&header, juce::Point<int> (100, 30));
+        for (int i = 0; i < 50 && gMainWindow->isDragAndDropActive(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        m_time += 1000;
+        Send (&list, from, {});
+        Send (&list, from, kLeft);
+        Send (&list, from + juce::Point<int> (0, 1), kLeft);
+        gMainWindow->startDragging ("InstrumentDrop", &header);
+        ASSERT_TRUE (gMainWindow->isDragAndDropActive());
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            Send (&list, from + (to - from) * i / steps, kLeft);
+        Send (&list, to, {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+};
+
+TEST_F (TrackDropPeerTest, OnARowsMiddleThirdTheInstrumentChanges)
+{
+    ShowTrackView();
+    const int undoCount = gActiveScore->GetUndoCount();
+    DropInstrumentAt ({ 120, 44 + 22 });
+    EXPECT_EQ (gActiveScore->GetNumTracks(), 2);
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (LastUndoName(), "Change Track's Instrument");
+    EXPECT_FALSE (m_view->m_trackList.m_cells[1].m_bDropTarget);
+}
+
+TEST_F (TrackDropPeerTest, BetweenRowsATrackIsInsertedThereAndBelowTheLastOneAppended)
+{
+    ShowTrackView();
+    DropInstrumentAt ({ 120, 44 });
+    ASSERT_EQ (gActiveScore->GetNumTracks(), 3);
+    EXPECT_EQ (LastUndoName(), "Insert Track");
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Flute");
+    EXPECT_EQ (gActiveScore->GetTrack (2)->GetName (false), "Cello");
+    DropInstrumentAt ({ 120, 3 * 44 + 30 });
+    ASSERT_EQ (gActiveScore->GetNumTracks(), 4);
+    EXPECT_EQ (gActiveScore->GetTrack (2)->GetName (false), "Cello");
+    EXPECT_TRUE (m_view->m_trackList.m_cells[3].isVisible());
+}
+
+TEST_F (TrackDropPeerTest, AScoreOf128TracksShowsEveryRowAndRefusesAnotherWithAMessage)
+{
+    OpenNamedTracks ("full.kstx", 128, 2);
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    for (int i = 0; i < 128; ++i)
+        ASSERT_TRUE (list.m_cells[(size_t) i].isVisible()) << i;
+    m_requests.clear();
+    m_view->m_trackList.ScrollToTrack (0);
+    DropInstrumentAt ({ 120, 44 });
+    EXPECT_EQ (gActiveScore->GetNumTracks(), 128);
+    ASSERT_EQ (m_requests.size(), 1u);
+    EXPECT_EQ (m_requests[0].kind, TModalRequest::kMessageBox);
+    EXPECT_TRUE (m_requests[0].message.contains ("128"));
+}
+
+TEST_F (TrackDropPeerTest, ALinkedPartScoreTakesNoInstrumentDrops)
+{
+    ShowTrackView();
+    CScore* main = gActiveScore;
+    main->MakeDefaultParts();
+    main->ShowPart (0, false);
+    ASSERT_NE (gActiveScore->GetMainScore(), nullptr);
+    const int tracks = main->GetNumTracks();
+    DropInstrumentAt ({ 120, 44 });
+    EXPECT_EQ (main->GetNumTracks(), tracks);
+    juce::DragAndDropTarget::SourceDetails details ("InstrumentDrop", nullptr, {});
+    EXPECT_FALSE (m_view->m_trackList.isInterestedInDragSource (details));
+}
+} // namespace
