@@ -28,6 +28,7 @@
 #include "views/CMixerInfo.h"
 #include "views/CMixerInfoBtn.h"
 #include "views/CTransport.h"
+#include "dialogs/CPickInstrument.h"
 #include "views/CMixerView.h"
 #include "tasks/CDragBusTask.h"
 
@@ -1165,4 +1166,90 @@ TEST_F (MixerWindowPeerTest, AnInsertsWindowOpensFromItsSlotAndPassesCtrlSToTheP
     ASSERT_NE (reopened, nullptr);
     EXPECT_EQ (m_engine.GetPluginName (reopened->GetSourceNode(), false), "KT Sine (VST3)");
     EXPECT_EQ (m_engine.GetPluginName (reopened->m_inserts[0], false), "KT Gain (VST3)");
+}
+
+// With KT Sine in the known list (as a scan leaves it after a restart): Tracks > Insert Track
+// opens the instrument chooser; "Software Instrument" offers it under its maker; Done inserts
+// a track playing it, and the saved file keeps the plug-in's description and state.
+TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugin)
+{
+    ASSERT_TRUE (testplugins::AddToKnownList (m_engine));
+    const int tracks = gActiveScore->GetNumTracks();
+    juce::StringArray offered;
+    bool chooserShown = false;
+    answer = [&] (const TModalRequest& r) {
+        TModalAnswer a;
+        if (r.menu != nullptr)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                if (it.getItem().text == "Test Maker" && it.getItem().subMenu != nullptr)
+                    for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                    {
+                        offered.add (sub.getItem().text);
+                        if (sub.getItem().text == "KT Sine (VST3)")
+                            a.result = sub.getItem().itemID;
+                    }
+            return a;
+        }
+        if (auto* pick = dynamic_cast<CPickInstrument*> (r.component))
+        {
+            chooserShown = true;
+            pick->m_frame.setVisible (true);
+            Wait (50);
+            const auto press = [&] (juce::Component& c) {
+                auto* peer = pick->m_frame.getPeer();
+                ASSERT_NE (peer, nullptr);
+                const auto p = pick->m_frame.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+                m_time += 1000;
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier,
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, m_time);
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, m_time + 10);
+                Wait (20);
+            };
+            EXPECT_EQ (pick->m_kindBtn[2].getButtonText(), "Software\nInstrument");
+            press (pick->m_kindBtn[2]);
+            press (pick->m_doneBtn);
+            a.result = pick->m_endResult;
+        }
+        return a;
+    };
+    ASSERT_TRUE (Choose (MenuBarItem ("Tracks", {}, 8960)));
+    EXPECT_TRUE (chooserShown);
+    EXPECT_EQ (offered.joinIntoString (","), "KT Sine (VST3)");
+    ASSERT_EQ (gActiveScore->GetNumTracks(), tracks + 1);
+    const int inserted = gActiveScore->GetCursor().m_track;
+    const TBus* bus = gActiveScore->GetTrack (inserted)->GetEngineInstrument();
+    ASSERT_NE (bus, nullptr);
+    EXPECT_EQ (m_engine.GetPluginName (bus->GetSourceNode(), false), "KT Sine (VST3)");
+
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    Wait (200);
+    EXPECT_FALSE (gActiveScore->m_bModified) << "saved";
+    juce::FileInputStream file (m_file);
+    juce::GZIPDecompressorInputStream unzipped (&file, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    const auto text = unzipped.readEntireStreamAsString();
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    int filters = 0;
+    const auto* engine = xml->getChildByName ("AudioEngine");
+    const auto* nodes = engine != nullptr ? engine->getChildByName ("NODES") : nullptr;
+    ASSERT_NE (nodes, nullptr);
+    for (auto* filter : nodes->getChildWithTagNameIterator ("FILTER"))
+        if (auto* plugin = filter->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name") == "KT Sine")
+        {
+            ++filters;
+            EXPECT_EQ (plugin->getStringAttribute ("manufacturer"), "Test Maker");
+            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST3");
+            const auto* state = filter->getChildByName ("STATE");
+            EXPECT_TRUE (state != nullptr && state->getAllSubText().length() > 2) << "its state is kept";
+        }
+    EXPECT_EQ (filters, 1) << "one FILTER for KT Sine";
+
+    CScore back;
+    ASSERT_EQ (back.Open (m_file), 0);
+    ASSERT_EQ (back.GetNumTracks(), tracks + 1);
+    const TBus* reopened = back.GetTrack (inserted)->GetEngineInstrument();
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (m_engine.GetPluginName (reopened->GetSourceNode(), false), "KT Sine (VST3)");
 }
