@@ -29,6 +29,7 @@
 #include "views/CMixerInfoBtn.h"
 #include "views/CTransport.h"
 #include "dialogs/CPickInstrument.h"
+#include "controls/CCallOutBox.h"
 #include "views/CMixerView.h"
 #include "tasks/CDragBusTask.h"
 
@@ -1252,4 +1253,63 @@ TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugi
     const TBus* reopened = back.GetTrack (inserted)->GetEngineInstrument();
     ASSERT_NE (reopened, nullptr);
     EXPECT_EQ (m_engine.GetPluginName (reopened->GetSourceNode(), false), "KT Sine (VST3)");
+}
+
+// A group strip's name in the program's window: a click opens the call-out editor (its own
+// modal run); Return renames strip and bus; a press outside ends it with -1 and leaves the
+// name; the main window has the keys again afterwards.
+TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
+{
+    ShowMixerInAudioMode();
+    if (HasFatalFailure())
+        return;
+    Click (gMixerInfo->m_addGroupButton, gMixerInfo->m_addGroupButton.getLocalBounds().getCentre());
+    ASSERT_EQ (m_engine.CountGroupBuses(), 1);
+    CBusComponent& group = *gMixerView->GetGroupStrip (0);
+    ASSERT_TRUE (group.isShowing());
+    Wait (100); // the name box is known after the first paint
+    ASSERT_FALSE (group.m_nameArea.isEmpty());
+
+    std::function<void (CCallOutBox&, juce::TextEditor&)> act;
+    int runs = 0;
+    answer = [&] (const TModalRequest& r) {
+        auto* editor = dynamic_cast<juce::TextEditor*> (r.component);
+        auto* box = editor != nullptr ? editor->findParentComponentOfClass<CCallOutBox>() : nullptr;
+        if (box == nullptr)
+            return TModalAnswer {};
+        ++runs;
+        juce::MessageManager::callAsync ([&act, box, editor] { act (*box, *editor); });
+        // a run that the events did not end fails the test instead of hanging it
+        juce::Component::SafePointer<CCallOutBox> guard (box);
+        juce::Timer::callAfterDelay (3000, [guard] {
+            if (guard != nullptr && guard->isCurrentlyModal())
+            {
+                ADD_FAILURE() << "the call-out is still open";
+                guard->exitModalState (-2);
+            }
+        });
+        return TModalAnswer { box->runModalLoop(), {} }; // the box's own run, as without the seam
+    };
+    act = [] (CCallOutBox& box, juce::TextEditor& editor) {
+        EXPECT_EQ (editor.getText(), "Group Bus 1");
+        editor.setText ("Brass", false);
+        ASSERT_NE (box.getPeer(), nullptr);
+        box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    };
+    Click (group, group.m_nameArea.getCentre());
+    EXPECT_EQ (runs, 1);
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass");
+    EXPECT_EQ (group.GetName(), "Brass");
+
+    act = [this] (CCallOutBox&, juce::TextEditor& editor) {
+        editor.setText ("Strings", false);
+        Send (gMixerView, { 5, 5 }, juce::ModifierKeys::leftButtonModifier); // a press outside the box
+        Send (gMixerView, { 5, 5 }, {});
+    };
+    Click (group, group.m_nameArea.getCentre());
+    EXPECT_EQ (runs, 2);
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
+    EXPECT_EQ (group.GetName(), "Brass");
+    Wait (50);
+    EXPECT_TRUE (gMainWindow->hasKeyboardFocus (true));
 }
