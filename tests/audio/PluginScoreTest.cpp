@@ -172,6 +172,41 @@ TEST_F (PluginScoreTest, APluginTrackIsKeptInTheScoreAndExported)
     EXPECT_GT (RmsDb (a, rate, 0.5, 1.5), -40.0);
 }
 
+// A strip in audio mode moves its bus's output gain: 0.81 is -0.33 dB, 0.5 is -12 dB. The value
+// is kept in the score file and the export of the reopened file is quieter by the difference.
+TEST_F (PluginScoreTest, AnInstrumentTracksFaderIsSavedAndFollowsTheGainLawInTheExport)
+{
+    auto s = MakePlayScore (1, 2);
+    AddPlayNote (s->GetTrkBar (0, 0), 0, 2, 69, 1, 1, 100);
+    s->InitAudioEngine (true);
+    ASSERT_GT (gDevices.SetTrackOutput (&s->Tracks()[0], 2000), 0);
+    TBus* bus = s->Tracks()[0].GetEngineInstrument();
+    ASSERT_NE (bus, nullptr);
+    EXPECT_FLOAT_EQ (bus->GetVolume(), 0.81f);
+    TExportOptions o;
+    o.tailSeconds = 0.5;
+    const auto full = m_dir.getChildFile ("fader-0.81.wav"), half = m_dir.getChildFile ("fader-0.50.wav");
+    ASSERT_TRUE (ExportScore (*engine, *s, full, o).ok);
+
+    bus->SetVolume (0.5f);
+    const auto file = m_dir.getChildFile ("fader-0.50.kstx");
+    ASSERT_EQ (s->Save (file.getFullPathName()), 0);
+    s.reset();
+    CScore back;
+    ASSERT_EQ (back.Open (file), 0);
+    ASSERT_NE (back.Tracks()[0].GetEngineInstrument(), nullptr);
+    EXPECT_FLOAT_EQ (back.Tracks()[0].GetEngineInstrument()->GetVolume(), 0.5f);
+    ASSERT_TRUE (ExportScore (*engine, back, half, o).ok);
+
+    double rate = 0.0;
+    const auto a = ReadWav (full, rate);
+    const auto b = ReadWav (half, rate);
+    ASSERT_GT (rate, 0.0);
+    ASSERT_GT (b.size(), (size_t) (1.6 * rate));
+    EXPECT_GT (RmsDb (b, rate, 0.5, 1.5), -50.0);
+    EXPECT_NEAR (RmsDb (a, rate, 0.5, 1.5) - RmsDb (b, rate, 0.5, 1.5), 12.0 - 1.0 / 3.0, 0.5);
+}
+
 // A score is outside input: a "FILTER" is made only for the program's own processors and
 // plug-ins of the known list that are not black-listed, never from a file it names.
 TEST_F (PluginScoreTest, AScoreMakesOnlyKnownPluginsAndTheProgramsOwn)

@@ -3,20 +3,33 @@
 #include <cmath>
 #include "TestPaths.h"
 #include "commands/DocManagerFixture.h"
+#include "MainWindowPeerFixture.h"
 #include "controls/ControlTestUtil.h"
 #include "support/ReferenceImage.h"
+#include "support/TestPlugins.h"
+#include "../audio/AudioTestSupport.h"
+#include "../../bench/ExportTool.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CMidiOutputSink.h"
+#include "audio/COfflineDevice.h"
 #include "audio/CPluginInstance.h"
 #include "audio/CPluginWindow.h"
 #include "audio/TBus.h"
 #include "controls/CLookAndFeel.h"
 #include "playback/CMidi.h"
+#include "playback/Sequencer.h"
+#include <atomic>
+#include <thread>
 #include "score/CTrack.h"
+#include "synth/MSynPartBase.h"
 #include "views/CBusComponent.h"
 #include "views/CBusOutline.h"
 #include "views/CMixerInfo.h"
+#include "views/CMixerInfoBtn.h"
+#include "views/CTransport.h"
+#include "dialogs/CPickInstrument.h"
+#include "controls/CCallOutBox.h"
 #include "views/CMixerView.h"
 #include "tasks/CDragBusTask.h"
 
@@ -77,6 +90,13 @@ protected:
         m_score->InitAudioEngine (true);
         for (int g = 0; g < groups; ++g)
             m_engine.AddGroupBus();
+        MixerFor (midiMode);
+        return *m_score;
+    }
+
+    // The mixer and its info bar for m_score, made current.
+    void MixerFor (bool midiMode)
+    {
         gActiveScore = gMainScore = m_score.get();
         m_mixer = std::make_unique<CMixerView>();
         m_info = std::make_unique<CMixerInfo>();
@@ -84,7 +104,6 @@ protected:
         m_info->setBounds (0, 0, 280, 430);
         m_mixer->m_midiMode = midiMode;
         m_mixer->RebuildStrips();
-        return *m_score;
     }
 
     // The track plays a new test instrument: its strip is no MIDI-only strip.
@@ -421,6 +440,78 @@ TEST_F (MixerStripTest, FaderAndSendsDriveTheBusOrTheTracksControllers)
     EXPECT_DOUBLE_EQ (Track (0).m_fader.getValue(), 127.0);
 }
 
+// The two-track fixture on GM Player 1 (track 1 sounds over 0-4 s, track 2 over 4-8 s): what
+// the strips set is saved with the score, and the export of the reopened file carries it.
+TEST_F (MixerStripTest, AFadedAndAMutedTrackSoundSoInTheExportOfTheSavedScore)
+{
+    gAudioEngine = &m_engine;
+    const auto dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
+    dir.createDirectory();
+    const auto original = dir.getChildFile ("mixer-two-tracks.kstx"), faded = dir.getChildFile ("mixer-faded.kstx");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile ("mixer-two-tracks.kstx").copyFileTo (original));
+    // RMS in dBFS of the left channel over [from, to) seconds of the export of `file`
+    const auto levels = [&] (const juce::File& file, std::initializer_list<std::pair<double, double>> spans) {
+        CScore score;
+        EXPECT_EQ (score.Open (file), 0);
+        const auto wav = dir.getChildFile (file.getFileNameWithoutExtension() + ".wav");
+        wav.deleteFile();
+        EXPECT_TRUE (ExportScore (m_engine, score, wav, {}).ok);
+        juce::AudioBuffer<float> b;
+        double rate = 0.0;
+        int channels = 0;
+        EXPECT_TRUE (audiotest::ReadAudioFile (wav, b, rate, channels));
+        std::vector<double> db;
+        for (const auto& [from, to] : spans)
+        {
+            EXPECT_GE (b.getNumSamples(), (int) (to * rate));
+            db.push_back (juce::Decibels::gainToDecibels (audiotest::Rms (b, 0, (int) (from * rate), (int) ((to - from) * rate)), -200.0));
+        }
+        return db;
+    };
+    const auto before = levels (original, { { 0.5, 3.5 }, { 5.0, 8.0 } });
+    ASSERT_EQ (before.size(), 2u);
+    EXPECT_GT (before[1], -50.0) << "track 2 is heard before it is muted";
+
+    m_score = std::make_unique<CScore>();
+    ASSERT_EQ (m_score->Open (original), 0);
+    MixerFor (false); // the "Audio" side of the switch
+    // a track on a GM Player plays no instrument node of its own: its strip sends MIDI volume
+    CBusComponent& first = Track (0);
+    ASSERT_TRUE (first.m_midiMode);
+    EXPECT_EQ (first.m_fader.getMaximum(), 127.0);
+    first.m_fader.setValue (64.0, juce::sendNotificationSync); // half its travel
+    Track (1).buttonClicked (&Track (1).m_muteButton);
+    ASSERT_TRUE (m_score->GetTrack (1)->IsMuted (-1));
+    ASSERT_EQ (m_score->Save (faded.getFullPathName()), 0);
+    m_mixer.reset();
+    m_info.reset();
+    gActiveScore = gMainScore = nullptr;
+    m_score.reset();
+
+    {
+        CScore back;
+        ASSERT_EQ (back.Open (faded), 0);
+        EXPECT_EQ (back.GetTrack (0)->m_voices[0].volume, 64);
+        EXPECT_TRUE (back.GetTrack (1)->IsMuted (-1));
+        EXPECT_FALSE (back.GetTrack (0)->IsMuted (-1));
+    }
+    const auto after = levels (faded, { { 0.5, 3.5 }, { 5.0, 8.0 } });
+    ASSERT_EQ (after.size(), 2u);
+    // the player's volume law (square) from its default 100 to 64, in centibels
+    const double drop = (MSynPartBase::VolumeTable()[64] - MSynPartBase::VolumeTable()[100]) / 10.0;
+    EXPECT_NEAR (before[0] - after[0], drop, 0.5) << "before " << before[0] << " dB, after " << after[0] << " dB";
+    EXPECT_NEAR (drop, 40.0 * std::log10 (100.0 / 64.0), 0.2);
+    EXPECT_LT (after[1], -60.0) << "the muted track is silent";
+
+    // the fixture saved by the program after the same fader drag and mute sounds the same
+    const auto committed = dir.getChildFile ("mixer-faded-committed.kstx");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile ("mixer-faded.kstx").copyFileTo (committed));
+    const auto fixture = levels (committed, { { 0.5, 3.5 }, { 5.0, 8.0 } });
+    ASSERT_EQ (fixture.size(), 2u);
+    EXPECT_NEAR (fixture[0], after[0], 0.2);
+    EXPECT_LT (fixture[1], -60.0);
+}
+
 TEST_F (MixerStripTest, InfoBarAddsGroupBusesFiltersAndSwitchesTheMode)
 {
     WithMixer (2, 0, true);
@@ -619,6 +710,12 @@ protected:
     CScore& Show (int tracks, int groups, bool midiMode)
     {
         CScore& s = WithMixer (tracks, groups, midiMode);
+        InWindow();
+        return s;
+    }
+    // The mixer and its info bar shown in a window of their own.
+    void InWindow()
+    {
         m_window = std::make_unique<juce::Component>();
         m_window->setBounds (0, 0, 1280, 430);
         m_window->addAndMakeVisible (*m_mixer);
@@ -630,7 +727,6 @@ protected:
         m_mixer->RebuildStrips();
         m_info->Refresh();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        return s;
     }
 
     void Send (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods)
@@ -700,6 +796,64 @@ TEST_F (MixerPeerTest, FaderDragSetsTheBusVolumeAndAltMuteMutesEveryTrack)
         EXPECT_TRUE (s.GetTrack (t)->IsMuted (-1)) << t;
         EXPECT_TRUE (Track (t).m_muteButton.getToggleState()) << t;
     }
+}
+
+// Playback rendered on a device thread of its own while the view's timer reads the meters on
+// the message thread: the strips follow what plays, and the two threads share only atomics.
+TEST_F (MixerPeerTest, MetersFollowPlaybackRenderedOnTheDeviceThread)
+{
+    gAudioEngine = &m_engine;
+    const auto copy = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("mixer-meters.kstx");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile ("mixer-two-tracks.kstx").copyFileTo (copy));
+    m_score = std::make_unique<CScore>();
+    ASSERT_EQ (m_score->Open (copy), 0);
+    MixerFor (false);
+    InWindow();
+    ASSERT_TRUE (m_mixer->isShowing());
+    m_engine.SelectScoreGraph (m_score->m_audioGraphSlot);
+
+    COfflineDevice device (44100.0, 512, 2);
+    m_engine.SetSampleRate (44100.0f); // as opening a device at that rate does
+    auto& player = m_engine.GetPlayer();
+    player.audioDeviceAboutToStart (&device);
+    std::atomic<bool> stop { false };
+    std::thread render ([&] {
+        juce::AudioBuffer<float> out (2, 512);
+        float* const outs[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+        while (! stop.load())
+        {
+            player.audioDeviceIOCallbackWithContext (nullptr, 0, outs, 2, 512, {});
+            std::this_thread::sleep_for (std::chrono::milliseconds (11)); // about the block's time
+        }
+    });
+    CMidi* savedHub = gCurMidi;
+    gCurMidi = &gMidi;
+    TTimeRange range;
+    range.endTrack = m_score->GetNumTracks() - 1;
+    range.endBar = m_score->GetNumBars();
+    m_score->ApplySoloMute();
+    gPlayState = 1;
+    StartPlay (gSeqState, *m_score, range, 0, 0, 0, true, true);
+    gMidi.SetCountIn (0);
+    gMidi.Start();
+    int activity = 0;
+    float master = 0.0f;
+    // track 1 plays its quarters over the first 4 s
+    for (int i = 0; i < 60 && (activity == 0 || master == 0.0f); ++i)
+    {
+        Wait (50);
+        activity = std::max (activity, Track (0).m_midiLevel);
+        master = std::max (master, m_info->m_masterStrip.m_meter.m_levelL);
+    }
+    gMidi.Stop();
+    stop = true;
+    render.join();
+    player.audioDeviceStopped();
+    gPlayState = 0;
+    gCurMidi = savedHub;
+    EXPECT_GT (activity, 0) << "the track's notes reach its strip";
+    EXPECT_GT (master, 0.0f) << "the master meter shows the player's sound";
+    EXPECT_EQ (Track (1).m_midiLevel, 0) << "track 2 has not played yet";
 }
 
 TEST_F (MixerPeerTest, GroupSoloSuspendsTheOthersAndMuteDisconnects)
@@ -861,4 +1015,301 @@ TEST_F (MixerPeerTest, CtrlDragOfATrackStripOntoAnotherDuplicatesItOntoItselfNot
     ctrlDrag (Track (2), { 40, 12 });
     EXPECT_EQ (s.GetUndoCount(), undoSteps + 1);
     EXPECT_EQ (s.GetTrack (0)->GetInstrumentId(), node0);
+}
+
+namespace
+{
+// The program's main window with the two-track fixture open: the mixer is reached as a user
+// reaches it, through the transport's Mixer button, and every press goes to the window's peer.
+class MixerWindowPeerTest : public MainWindowPeerTest
+{
+protected:
+    MixerWindowPeerTest() : MainWindowPeerTest ("mixer-two-tracks.kstx") {}
+    void SetUp() override
+    {
+        gAudioEngine = &m_engine; // opening gives the score its graph, and the strips their buses
+        MainWindowPeerTest::SetUp();
+        gMainWindow->setBounds (0, 0, 1400, 1100); // the whole strip height in the lower view
+        Wait (200);
+    }
+    void TearDown() override
+    {
+        MainWindowPeerTest::TearDown();
+        gAudioEngine = m_savedEngine;
+    }
+    static void Wait (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    // A press and release at `p` in `c`; the point must show `c` (or a child of it) on screen.
+    void Click (juce::Component& c, juce::Point<int> p)
+    {
+        const auto at = gMainWindow->getLocalPoint (&c, p);
+        auto* hit = gMainWindow->getComponentAt (at);
+        ASSERT_TRUE (hit == &c || c.isParentOf (hit)) << "covered at " << at.toString();
+        m_time += 500;
+        Send (&c, p, juce::ModifierKeys::leftButtonModifier);
+        Send (&c, p, {});
+        Wait (50);
+    }
+    void Drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to)
+    {
+        m_time += 500;
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        Send (&c, from, held);
+        for (int i = 1; i <= 10; ++i)
+            Send (&c, from + (to - from) * i / 10, held);
+        Send (&c, to, {});
+        Wait (50);
+    }
+
+    // The Mixer button, then the "Audio" half of the info bar's switch.
+    void ShowMixerInAudioMode()
+    {
+        ASSERT_NE (gMixerBtn, nullptr);
+        Click (*gMixerBtn, gMixerBtn->getLocalBounds().getCentre());
+        ASSERT_NE (gMixerView, nullptr);
+        ASSERT_NE (gMixerInfo, nullptr);
+        ASSERT_TRUE (gMixerView->isShowing());
+        CMixerInfoBtn* mode = nullptr;
+        for (auto& b : gMixerInfo->m_filterButtons)
+            if (b.m_kind == CMixerInfoBtn::kMode)
+                mode = &b;
+        ASSERT_NE (mode, nullptr);
+        EXPECT_TRUE (gMixerView->m_midiMode) << "the mixer starts in MIDI mode";
+        Click (*mode, { mode->getWidth() * 3 / 4, mode->getHeight() / 2 });
+        EXPECT_FALSE (gMixerView->m_midiMode);
+    }
+
+    CAudioEngine* m_savedEngine = gAudioEngine;
+    CAudioEngine m_engine;
+};
+} // namespace
+
+TEST_F (MixerWindowPeerTest, TheMixerButtonShowsTheStripsWhoseFaderAndMuteCtrlSSaves)
+{
+    ShowMixerInAudioMode();
+    if (HasFatalFailure())
+        return;
+
+    // both tracks play GM Player 1: their strips set MIDI volume, whatever the switch shows
+    CBusComponent& first = *gMixerView->GetTrackStrip (0);
+    CBusComponent& second = *gMixerView->GetTrackStrip (1);
+    ASSERT_TRUE (first.isShowing());
+    ASSERT_TRUE (first.m_midiMode);
+    auto& fader = first.m_fader;
+    const int x = fader.getWidth() / 2;
+    Drag (fader, { x, (int) fader.getPositionOfValue (fader.getValue()) }, { x, (int) fader.getPositionOfValue (64.0) });
+    EXPECT_NEAR (fader.getValue(), 64.0, 2.0);
+    const int volume = (int) fader.getValue();
+    EXPECT_EQ (gActiveScore->GetTrack (0)->m_voices[0].volume, volume);
+    Click (second.m_muteButton, second.m_muteButton.getLocalBounds().getCentre());
+    EXPECT_TRUE (gActiveScore->GetTrack (1)->IsMuted (-1));
+    EXPECT_TRUE (second.m_muteButton.getToggleState());
+    EXPECT_FALSE (gActiveScore->GetTrack (0)->IsMuted (-1));
+    ASSERT_TRUE (gActiveScore->m_bModified);
+
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    Wait (200);
+    EXPECT_FALSE (gActiveScore->m_bModified) << "saved";
+    CScore back;
+    ASSERT_EQ (back.Open (m_file), 0);
+    EXPECT_EQ (back.GetTrack (0)->m_voices[0].volume, volume);
+    EXPECT_TRUE (back.GetTrack (1)->IsMuted (-1));
+    EXPECT_FALSE (back.GetTrack (0)->IsMuted (-1));
+    m_file.copyFileTo (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("mixer-faded.kstx"));
+}
+
+// A track on KT Sine with KT Gain in its first insert: a double click on the insert's name
+// opens the effect's own editor titled with the track, once; Ctrl+S typed into that window
+// saves the score with both plug-ins.
+TEST_F (MixerWindowPeerTest, AnInsertsWindowOpensFromItsSlotAndPassesCtrlSToTheProgram)
+{
+    ASSERT_TRUE (testplugins::AddToKnownList (m_engine));
+    CTrack* flute = gActiveScore->GetTrack (0);
+    flute->SetName ("Flute");
+    ASSERT_GT (gDevices.SetTrackOutput (flute, 2000), 0); // the first instrument: KT Sine
+    TBus* bus = flute->GetEngineInstrument();
+    ASSERT_NE (bus, nullptr);
+    bus->SetInsertEffect (0, 0); // the first effect: KT Gain
+    const int gain = bus->m_inserts[0];
+    ASSERT_EQ (m_engine.GetPluginName (gain, false), "KT Gain (VST3)");
+    ShowMixerInAudioMode();
+    if (HasFatalFailure())
+        return;
+    CBusComponent& strip = *gMixerView->GetTrackStrip (0);
+    ASSERT_FALSE (strip.m_midiOnly);
+
+    const auto doubleClick = [&] (juce::Component& c, juce::Point<int> p) {
+        m_time += 1000;
+        for (int i = 0; i < 2; ++i)
+        {
+            Send (&c, p, juce::ModifierKeys::leftButtonModifier);
+            Send (&c, p, {});
+        }
+        Wait (400); // past the single click's menu delay
+    };
+    const juce::Point<int> slot0Name (40, 1 + 6);
+    doubleClick (strip.m_effects, slot0Name);
+    ASSERT_EQ (CPluginWindow::GetWindows().size(), 1);
+    CPluginWindow* window = CPluginWindow::GetWindows()[0];
+    EXPECT_EQ (window->GetProcessor(), m_engine.GetNodeProcessor (gain));
+    EXPECT_FALSE (window->IsGeneric());
+    EXPECT_EQ (window->GetBarText(), "Flute : KT Gain");
+    doubleClick (strip.m_effects, slot0Name);
+    EXPECT_EQ (CPluginWindow::GetWindows().size(), 1) << "the same window again";
+
+    ASSERT_NE (window->getPeer(), nullptr);
+    window->getPeer()->handleKeyPress (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    Wait (200);
+    CPluginWindow::CloseAllWindows();
+    EXPECT_FALSE (gActiveScore->m_bModified) << "saved from the plug-in window";
+    CScore back;
+    ASSERT_EQ (back.Open (m_file), 0);
+    const TBus* reopened = back.GetTrack (0)->GetEngineInstrument();
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (m_engine.GetPluginName (reopened->GetSourceNode(), false), "KT Sine (VST3)");
+    EXPECT_EQ (m_engine.GetPluginName (reopened->m_inserts[0], false), "KT Gain (VST3)");
+}
+
+// With KT Sine in the known list (as a scan leaves it after a restart): Tracks > Insert Track
+// opens the instrument chooser; "Software Instrument" offers it under its maker; Done inserts
+// a track playing it, and the saved file keeps the plug-in's description and state.
+TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugin)
+{
+    ASSERT_TRUE (testplugins::AddToKnownList (m_engine));
+    const int tracks = gActiveScore->GetNumTracks();
+    juce::StringArray offered;
+    bool chooserShown = false;
+    answer = [&] (const TModalRequest& r) {
+        TModalAnswer a;
+        if (r.menu != nullptr)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+                if (it.getItem().text == "Test Maker" && it.getItem().subMenu != nullptr)
+                    for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                    {
+                        offered.add (sub.getItem().text);
+                        if (sub.getItem().text == "KT Sine (VST3)")
+                            a.result = sub.getItem().itemID;
+                    }
+            return a;
+        }
+        if (auto* pick = dynamic_cast<CPickInstrument*> (r.component))
+        {
+            chooserShown = true;
+            pick->m_frame.setVisible (true);
+            Wait (50);
+            const auto press = [&] (juce::Component& c) {
+                auto* peer = pick->m_frame.getPeer();
+                ASSERT_NE (peer, nullptr);
+                const auto p = pick->m_frame.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+                m_time += 1000;
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier,
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, m_time);
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, m_time + 10);
+                Wait (20);
+            };
+            EXPECT_EQ (pick->m_kindBtn[2].getButtonText(), "Software\nInstrument");
+            press (pick->m_kindBtn[2]);
+            press (pick->m_doneBtn);
+            a.result = pick->m_endResult;
+        }
+        return a;
+    };
+    ASSERT_TRUE (Choose (MenuBarItem ("Tracks", {}, 8960)));
+    EXPECT_TRUE (chooserShown);
+    EXPECT_EQ (offered.joinIntoString (","), "KT Sine (VST3)");
+    ASSERT_EQ (gActiveScore->GetNumTracks(), tracks + 1);
+    const int inserted = gActiveScore->GetCursor().m_track;
+    const TBus* bus = gActiveScore->GetTrack (inserted)->GetEngineInstrument();
+    ASSERT_NE (bus, nullptr);
+    EXPECT_EQ (m_engine.GetPluginName (bus->GetSourceNode(), false), "KT Sine (VST3)");
+
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    Wait (200);
+    EXPECT_FALSE (gActiveScore->m_bModified) << "saved";
+    juce::FileInputStream file (m_file);
+    juce::GZIPDecompressorInputStream unzipped (&file, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    const auto text = unzipped.readEntireStreamAsString();
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    int filters = 0;
+    const auto* engine = xml->getChildByName ("AudioEngine");
+    const auto* nodes = engine != nullptr ? engine->getChildByName ("NODES") : nullptr;
+    ASSERT_NE (nodes, nullptr);
+    for (auto* filter : nodes->getChildWithTagNameIterator ("FILTER"))
+        if (auto* plugin = filter->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name") == "KT Sine")
+        {
+            ++filters;
+            EXPECT_EQ (plugin->getStringAttribute ("manufacturer"), "Test Maker");
+            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST3");
+            const auto* state = filter->getChildByName ("STATE");
+            EXPECT_TRUE (state != nullptr && state->getAllSubText().length() > 2) << "its state is kept";
+        }
+    EXPECT_EQ (filters, 1) << "one FILTER for KT Sine";
+
+    CScore back;
+    ASSERT_EQ (back.Open (m_file), 0);
+    ASSERT_EQ (back.GetNumTracks(), tracks + 1);
+    const TBus* reopened = back.GetTrack (inserted)->GetEngineInstrument();
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (m_engine.GetPluginName (reopened->GetSourceNode(), false), "KT Sine (VST3)");
+}
+
+// A group strip's name in the program's window: a click opens the call-out editor (its own
+// modal run); Return renames strip and bus; a press outside ends it with -1 and leaves the
+// name; the main window has the keys again afterwards.
+TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
+{
+    ShowMixerInAudioMode();
+    if (HasFatalFailure())
+        return;
+    Click (gMixerInfo->m_addGroupButton, gMixerInfo->m_addGroupButton.getLocalBounds().getCentre());
+    ASSERT_EQ (m_engine.CountGroupBuses(), 1);
+    CBusComponent& group = *gMixerView->GetGroupStrip (0);
+    ASSERT_TRUE (group.isShowing());
+    Wait (100); // the name box is known after the first paint
+    ASSERT_FALSE (group.m_nameArea.isEmpty());
+
+    std::function<void (CCallOutBox&, juce::TextEditor&)> act;
+    int runs = 0;
+    answer = [&] (const TModalRequest& r) {
+        auto* editor = dynamic_cast<juce::TextEditor*> (r.component);
+        auto* box = editor != nullptr ? editor->findParentComponentOfClass<CCallOutBox>() : nullptr;
+        if (box == nullptr)
+            return TModalAnswer {};
+        ++runs;
+        juce::MessageManager::callAsync ([&act, box, editor] { act (*box, *editor); });
+        // a run that the events did not end fails the test instead of hanging it
+        juce::Component::SafePointer<CCallOutBox> guard (box);
+        juce::Timer::callAfterDelay (3000, [guard] {
+            if (guard != nullptr && guard->isCurrentlyModal())
+            {
+                ADD_FAILURE() << "the call-out is still open";
+                guard->exitModalState (-2);
+            }
+        });
+        return TModalAnswer { box->runModalLoop(), {} }; // the box's own run, as without the seam
+    };
+    act = [] (CCallOutBox& box, juce::TextEditor& editor) {
+        EXPECT_EQ (editor.getText(), "Group Bus 1");
+        editor.setText ("Brass", false);
+        ASSERT_NE (box.getPeer(), nullptr);
+        box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    };
+    Click (group, group.m_nameArea.getCentre());
+    EXPECT_EQ (runs, 1);
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass");
+    EXPECT_EQ (group.GetName(), "Brass");
+
+    act = [this] (CCallOutBox&, juce::TextEditor& editor) {
+        editor.setText ("Strings", false);
+        Send (gMixerView, { 5, 5 }, juce::ModifierKeys::leftButtonModifier); // a press outside the box
+        Send (gMixerView, { 5, 5 }, {});
+    };
+    Click (group, group.m_nameArea.getCentre());
+    EXPECT_EQ (runs, 2);
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
+    EXPECT_EQ (group.GetName(), "Brass");
+    Wait (50);
+    EXPECT_TRUE (gMainWindow->hasKeyboardFocus (true));
 }
