@@ -462,35 +462,24 @@ void CDataLane::CollectRamp (const juce::MouseEvent&)
     const bool velocity = m_bDragVelocity && m_hitNote != nullptr;
     if (! velocity && m_hitItem == nullptr)
         return;
-    CSelect* sel = gActiveScore->GetSelection();
-    int first = 0, last = -1;
-    if (sel == nullptr || ! sel->GetBarRange (first, last))
-        return;
     const int controller = Info().m_controller;
-    for (int t = 0; t < gActiveScore->GetNumTracks(); ++t)
-        for (int b = std::max (0, first); b <= last && b < gActiveScore->GetNumBars(); ++b)
+    ForSelectionTrackBars ([&] (int, int, CTrkBar* tb, int start) {
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
-            CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
-            if (tb == nullptr)
+            auto* item = static_cast<CBarItem*> (it);
+            if (item->IsDeleted())
                 continue;
-            const int start = gActiveScore->GetBar (b)->m_scoreTime;
-            tb->LinkChain();
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            if (velocity && item->IsAnyNote())
             {
-                auto* item = static_cast<CBarItem*> (it);
-                if (item->IsDeleted())
-                    continue;
-                if (velocity && item->IsAnyNote())
-                {
-                    auto* note = static_cast<CRawNote*> (item);
-                    for (int i = 0; i < note->GetNumParts(); ++i)
-                        if (note->GetHead (i)->IsSelected())
-                            m_rampItems.push_back ({ i, start + note->GetClock(), (float) note->GetHead (i)->onVelocity });
-                }
-                else if (! velocity && item->IsData() && item->IsSelected() && item->GetCtrlNum() == controller)
-                    m_rampItems.push_back ({ -1, start + item->GetClock(), (float) item->GetValue() });
+                auto* note = static_cast<CRawNote*> (item);
+                for (int i = 0; i < note->GetNumParts(); ++i)
+                    if (note->GetHead (i)->IsSelected())
+                        m_rampItems.push_back ({ i, start + note->GetClock(), (float) note->GetHead (i)->onVelocity });
             }
+            else if (! velocity && item->IsData() && item->IsSelected() && item->GetCtrlNum() == controller)
+                m_rampItems.push_back ({ -1, start + item->GetClock(), (float) item->GetValue() });
         }
+    });
     if (m_rampItems.size() >= 2)
     {
         const int c0 = m_rampItems.front().clock, c1 = m_rampItems.back().clock, span = c1 - c0;
@@ -627,37 +616,26 @@ void CDataLane::RampVelocities (int v)
 
 void CDataLane::RampDataValues (int v)
 {
-    CSelect* sel = gActiveScore->GetSelection();
-    int first = 0, last = -1;
-    if (sel == nullptr || ! sel->GetBarRange (first, last))
-        return;
-    for (int t = 0; t < gActiveScore->GetNumTracks(); ++t)
-        for (int b = std::max (0, first); b <= last && b < gActiveScore->GetNumBars(); ++b)
+    ForSelectionTrackBars ([&] (int t, int b, CTrkBar* tb, int start) {
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
-            CTrkBar* tb = gActiveScore->GetTrkBar (t, b);
-            if (tb == nullptr)
+            auto* item = static_cast<CBarItem*> (it);
+            if (item->IsDeleted() || ! item->IsData() || ! item->IsSelected())
                 continue;
-            const int start = gActiveScore->GetBar (b)->m_scoreTime;
-            tb->LinkChain();
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            const int clock = start + item->GetClock();
+            for (const auto& r : m_rampItems)
             {
-                auto* item = static_cast<CBarItem*> (it);
-                if (item->IsDeleted() || ! item->IsData() || ! item->IsSelected())
+                float f = 0.0f, p = 0.0f;
+                if (r.clock != clock || ! RampAt (clock, f, p))
                     continue;
-                const int clock = start + item->GetClock();
-                for (const auto& r : m_rampItems)
-                {
-                    float f = 0.0f, p = 0.0f;
-                    if (r.clock != clock || ! RampAt (clock, f, p))
-                        continue;
-                    if (m_task != nullptr)
-                        m_task->SaveTrkBar (t, b);
-                    const int value = (int) (r.value + f * ((float) v - p));
-                    item->SetValue (item->IsPitchBend() ? juce::jlimit (-8192, 8191, value) : juce::jlimit (0, 127, value));
-                    break;
-                }
+                if (m_task != nullptr)
+                    m_task->SaveTrkBar (t, b);
+                const int value = (int) (r.value + f * ((float) v - p));
+                item->SetValue (item->IsPitchBend() ? juce::jlimit (-8192, 8191, value) : juce::jlimit (0, 127, value));
+                break;
             }
         }
+    });
 }
 
 void CDataLane::DragSymbol (const juce::MouseEvent& e)

@@ -98,7 +98,7 @@ void CGraphicLane::UpdateLanePos (juce::Point<int> p, bool fromY)
     }
 }
 
-void CGraphicLane::ForSelectedNotes (const std::function<void (CRawNote*, CTrkBar*)>& f)
+void CGraphicLane::ForSelectionTrackBars (const std::function<void (int, int, CTrkBar*, int)>& f)
 {
     CSelect* sel = gActiveScore->GetSelection();
     int first = 0, last = -1;
@@ -111,19 +111,26 @@ void CGraphicLane::ForSelectedNotes (const std::function<void (CRawNote*, CTrkBa
             if (tb == nullptr)
                 continue;
             tb->LinkChain();
-            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
-            {
-                auto* note = static_cast<CRawNote*> (it);
-                bool any = false;
-                for (int i = 0; i < note->GetNumParts() && ! any; ++i)
-                    any = note->GetHead (i)->IsSelected();
-                if (! any)
-                    continue;
-                if (m_task != nullptr)
-                    m_task->SaveTrkBar (t, b);
-                f (note, tb);
-            }
+            f (t, b, tb, gActiveScore->GetBar (b)->m_scoreTime);
         }
+}
+
+void CGraphicLane::ForSelectedNotes (const std::function<void (CRawNote*, CTrkBar*)>& f)
+{
+    ForSelectionTrackBars ([&] (int t, int b, CTrkBar* tb, int) {
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            bool any = false;
+            for (int i = 0; i < note->GetNumParts() && ! any; ++i)
+                any = note->GetHead (i)->IsSelected();
+            if (! any)
+                continue;
+            if (m_task != nullptr)
+                m_task->SaveTrkBar (t, b);
+            f (note, tb);
+        }
+    });
 }
 
 // ---- values

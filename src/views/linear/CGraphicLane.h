@@ -145,6 +145,9 @@ protected:
     bool PassesFilter (const CBarItem* item) const;
     // gLanePos from a lane point; with `fromY` pitch and staff too.
     void UpdateLanePos (juce::Point<int> p, bool fromY);
+    // Every track bar of the selection's measure range, every track, its items linked; with the
+    // measure's start in score clocks.
+    void ForSelectionTrackBars (const std::function<void (int track, int bar, CTrkBar*, int start)>& f);
     // Every raw or notated note with a selected head in the selection's measure range of every
     // track, its track bar saved in the task first.
     void ForSelectedNotes (const std::function<void (CRawNote*, CTrkBar*)>& f);
