@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
-#include "BenchScores.h"
+#include "BenchOpenScoreRig.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
@@ -18,57 +18,33 @@
 // on a 300-page score, with the memory they leave behind.
 namespace
 {
-struct TLayoutPanelRig
+struct TLayoutPanelRig : TOpenScoreRig
 {
-    juce::ApplicationCommandManager manager;
-    ContentComp content { nullptr };
-    int opened = 0;
-
-    TLayoutPanelRig()
-    {
-        SetupKeyMappings (manager, content);
-        View().setSize (1280, 720);
-        View().OnTimer(); // the first tick only sets the period
-    }
-    ~TLayoutPanelRig()
-    {
-        CloseEveryScore();
-        content.setApplicationCommandManagerToWatch (nullptr);
-        gCommandManager = nullptr;
-    }
-    CMainView& View() { return *content.GetMainView(); }
-
     // Opens a score of two tracks (with their default parts) whose main score, or its first
     // part, has at least `pages` pages, through a file as a user would; the layout panel shows
     // its Parts tab on the main row or that part's row.
     CScore* Open (int pages, bool part)
     {
-        int bars = 64;
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            CloseEveryScore();
+        const auto make = [] (int bars) {
             auto s = MakeEighthNotesScore (2, bars);
             s->GetTrack (0)->SetName ("Flute");
             s->GetTrack (1)->SetName ("Cello");
             s->MakeDefaultParts();
-            const juce::File f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                     .getChildFile ("LayoutPanelBench" + juce::String (opened++) + ".kstx");
-            if (s->Save (f.getFullPathName()) != 0 || ! gDocManager.OpenScore (f, false))
-                return nullptr;
-            f.deleteFile();
+            return s;
+        };
+        const auto shownPages = [part] (CScore&) {
             if (gLayoutPanel == nullptr || gPartsPanel == nullptr)
-                return nullptr;
+                return -1;
             gLayoutPanel->setSize (300, 900);
             gLayoutPanel->setVisible (true);
             gLayoutPanel->Show (true);
             gLayoutPanel->SelectTab (1, false);
             gPartsPanel->SelectPartRow (part ? CPartsPanel::GetPartRow (0) : 0);
-            const int shown = gActiveScore->GetPageCount();
-            if (shown >= pages)
-                return gMainScore;
-            bars = bars * pages / std::max (shown, 1) + 16;
-        }
-        return nullptr;
+            return gActiveScore->GetPageCount();
+        };
+        if (OpenPages (pages, make, shownPages) == nullptr || gLayoutPanel == nullptr)
+            return nullptr;
+        return gMainScore;
     }
 };
 

@@ -1,6 +1,7 @@
 // The graphic view's piano roll on long tracks: a mouse move over the last measure of a
 // 1,000-measure track of 16 notes a measure (the hit test starts at the measure under the
-// pointer), and a paint of the lane's view at the end of a 2,000-measure track of four voices.
+// pointer), a paint of the lane's view at the end of a 2,000-measure track of four voices, and
+// the ruler's "Drag Marker" moving a marker 5 seconds on a 500-measure score.
 #include "BenchMain.h"
 #include <cstring>
 #include "items/CRawNote.h"
@@ -10,6 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "views/CGraphicViewContainer.h"
+#include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
 
 namespace
@@ -91,6 +93,37 @@ void BM_PaintAtTheEndOfALongTrack (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PaintAtTheEndOfALongTrack)->Unit (benchmark::kMillisecond);
+
+// A marker at the start of measure 401 dropped 5 seconds earlier (half way through measure
+// 398): the tempos before the drop are retimed until the marker's time falls there.
+void BM_DragMarkerFiveSeconds (benchmark::State& state)
+{
+    auto score = MakeLaneScore (500, 4, 1);
+    gActiveScore = gMainScore = score.get();
+    CScore& s = *score;
+    s.BuildTempoMap();
+    const double marker = s.GetTimeAt (400, 0);
+    const int dropBar = 397, dropClock = 960;
+    const double moved = marker - s.GetTimeAt (dropBar, dropClock);
+    double error = 0.0;
+    int steps = 0;
+    for (auto _ : state)
+    {
+        const auto undo = s.GetUndoPos();
+        CTrackDataHeader::DragMarker (marker, dropBar, dropClock);
+        state.PauseTiming();
+        steps = (int) (s.GetUndoPos() - undo);
+        error = s.GetTimeAt (dropBar, dropClock) - marker;
+        s.Undo();
+        s.BuildTempoMap();
+        state.ResumeTiming();
+    }
+    state.counters["moved_ms"] = moved;
+    state.counters["error_ms"] = error;
+    state.counters["undo_steps"] = steps;
+    gActiveScore = gMainScore = nullptr;
+}
+BENCHMARK (BM_DragMarkerFiveSeconds)->Unit (benchmark::kMillisecond);
 } // namespace
 
 KESTRUNE_BENCH_GUI_MAIN()

@@ -14,18 +14,25 @@
 #include "tasks/CDragStaffTask.h"
 #include "views/CPagePane.h"
 #include "views/PageViewGlobals.h"
+#include "panels/tools/TToolState.h"
+#include "score/CBar.h"
+#include "score/CData.h"
+#include "score/CTrkBar.h"
 
 // Layout drags on the page: one 4-pixel step of a staff drag on a 30-staff page with the page
-// laid out and drawn again, and the page grid of a blank page painted at 800 %.
+// laid out and drawn again, a controller curve committed over a system of measures that hold
+// 1,000 volume values each, and the page grid of a blank page painted at 800 %.
 namespace
 {
-std::unique_ptr<CScore> MakeScore (int tracks)
+std::unique_ptr<CScore> MakeScore (int tracks, int bars = 4, int barsPerLine = 0)
 {
     gDefaultMusicFont = gMusicFont = BenchFont ("FerunelU", 30);
     gDefaultTextFont = BenchFont ("Liberation Serif", 10);
     gLabelFont = BenchFont ("Liberation Sans", 10);
     gEngraver.SetDefaults();
-    auto s = MakeQuarterNotesScore (tracks, 4);
+    if (barsPerLine > 0)
+        gEngraver.barsPerLine = (int16_t) barsPerLine;
+    auto s = MakeQuarterNotesScore (tracks, bars);
     gActiveScore = gMainScore = gScore = s.get();
     s->m_zoomPct = 100;
     return s;
@@ -83,6 +90,85 @@ static void BM_StaffDragStep (benchmark::State& state)
     gActiveScore = gMainScore = gScore = nullptr;
 }
 BENCHMARK (BM_StaffDragStep)->Unit (benchmark::kMillisecond);
+
+// A mouse event of the pane at p with the left button held.
+static juce::MouseEvent PaneEvent (CPagePane& pane, juce::Point<int> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(),
+                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &pane, &pane, now,
+                             p.toFloat(), now, 1, false);
+}
+
+static int CountVolumeValues (CScore& s, int bars)
+{
+    int n = 0;
+    for (int b = 0; b < bars; ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, b);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, CONTROLLER_OBJ);)
+            n += ! it->IsDeleted() && it->IsControllerNum (7) ? 1 : 0;
+    }
+    return n;
+}
+
+// The pencil's volume curve drawn on the staff from the first measure of the system to its
+// last, zigzagging between the staff's lines, committed at the release (timed: the values it
+// replaces taken out and its own put in, one undo step). The system holds up to 8 measures
+// (counter `measures`) of 1,000 volume values each.
+static void BM_DataCurveCommit (benchmark::State& state)
+{
+    // as many of 8 measures as the first system holds
+    auto s = MakeScore (1, 8, 8);
+    CLine* line = s->GetLine (0);
+    const int kBars = std::min (8, line->GetNumBars (true));
+    for (int b = 0; b < kBars; ++b)
+    {
+        CTrkBar* tb = s->GetTrkBar (0, b);
+        tb->LinkChain();
+        for (int i = 0; i < 1000; ++i)
+        {
+            const int clock = i * 1920 / 1000;
+            auto* d = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, clock, true));
+            d->IBarItem (0, clock, 0);
+            d->SetData (7, i % 128);
+        }
+    }
+    gTrkBar = nullptr;
+    CPagePane pane;
+    pane.SetPage (0, false);
+    pane.setSize (s->GetScreenPageWidth(), s->GetScreenPageHeight());
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CStaff* st = line->GetStaff (0);
+    const int bottom = st->GetBottomLineY (0), top = bottom - st->GetHeight (0);
+    const int x0 = s->GetBar (0)->GetLeft() + 2, x1 = s->GetBar (kBars - 1)->GetRight() - 2;
+    const int before = CountVolumeValues (*s, kBars);
+    const int32_t controller = gInsertController;
+    gInsertController = 7;
+    int after = 0, steps = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BeginDataCurve (pane, PaneEvent (pane, { x0, bottom }));
+        for (int x = x0 + 4; x <= x1; x += 4)
+            ExtendDataCurve (pane, PaneEvent (pane, { x, (x / 40) % 2 == 0 ? bottom : top }));
+        const auto undo = s->GetUndoPos();
+        state.ResumeTiming();
+        CommitDataCurve (pane);
+        state.PauseTiming();
+        steps = (int) (s->GetUndoPos() - undo);
+        after = CountVolumeValues (*s, kBars);
+        s->Undo();
+        state.ResumeTiming();
+    }
+    gInsertController = controller;
+    state.counters["measures"] = kBars;
+    state.counters["values_before"] = before;
+    state.counters["values_after"] = after;
+    state.counters["undo_steps"] = steps;
+    gActiveScore = gMainScore = gScore = nullptr;
+}
+BENCHMARK (BM_DataCurveCommit)->Unit (benchmark::kMillisecond);
 
 static void BM_BlankPageGridPaint (benchmark::State& state)
 {

@@ -120,6 +120,44 @@ void CommitDataCurve (CPagePane& pane)
     TScoreCursor a, b;
     if (! MeasureAt (s, kept.front().x, a) || ! MeasureAt (s, kept.back().x, b))
         return;
+    // the values the curve puts in, one at a grid clock where the value changes; a point past
+    // the score's last measure has no measure to go into and is dropped
+    struct TValue { int bar, clock, value; };
+    std::vector<TValue> values;
+    const int bottom = gDataCurveStaff->GetBottomLineY (gDataCurveRow);
+    const int height = std::max (1, gDataCurveStaff->GetHeight (gDataCurveRow));
+    const int grid = std::max (1, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex));
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        TScoreCursor c;
+        if (! MeasureAt (s, kept[i].x, c))
+            continue;
+        int bar = c.m_bar;
+        CBar* measure = c.m_pBar;
+        int clock = measure->XToClock (kept[i].x);
+        if (i > 0)
+        {
+            const int below = clock / grid * grid;
+            clock = clock - below > grid - (clock - below) ? below + grid : below; // halfway rounds down
+        }
+        if (clock >= measure->GetTotalClocks())
+        {
+            if (s->GetBar (bar + 1) == nullptr)
+                continue;
+            ++bar;
+            measure = s->GetBar (bar);
+            clock = 0;
+        }
+        int y = kept[i].y;
+        if (gDataCurveStraight && kept.size() > 1)
+            y = YOnLinePts ({ kept.front().x, kept.front().y }, { kept.back().x, kept.back().y }, measure->ClockToX (clock));
+        const int value = std::clamp ((bottom - y) * 128 / height, 0, 127);
+        if (! values.empty() && values.back().bar == bar && (values.back().clock == clock || values.back().value == value))
+            continue;
+        values.push_back ({ bar, clock, value });
+    }
+    if (values.empty())
+        return; // drawn only where the score has ended
     CScoreTask* task = gDocManager.BeginTaskRange ("Insert Data", sCurveTrack, a.m_bar, sCurveTrack, b.m_bar);
     if (task == nullptr)
         return;
@@ -149,51 +187,18 @@ void CommitDataCurve (CPagePane& pane)
         if (any)
             tb->PackItems();
     }
-    const int bottom = gDataCurveStaff->GetBottomLineY (gDataCurveRow);
-    const int height = std::max (1, gDataCurveStaff->GetHeight (gDataCurveRow));
-    const int grid = std::max (1, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex));
-    int lastClock = -1, lastValue = -1, lastBar = -1;
-    for (size_t i = 0; i < kept.size(); ++i)
+    for (const TValue& v : values)
     {
-        TScoreCursor c;
-        if (! MeasureAt (s, kept[i].x, c))
-            continue;
-        int bar = c.m_bar;
-        CBar* measure = c.m_pBar;
-        int clock = measure->XToClock (kept[i].x);
-        if (i > 0)
-        {
-            const int below = clock / grid * grid;
-            clock = clock - below > grid - (clock - below) ? below + grid : below; // halfway rounds down
-        }
-        if (clock >= measure->GetTotalClocks())
-        {
-            // into the next measure; past the score's last measure the point is dropped
-            if (s->GetBar (bar + 1) == nullptr)
-                continue;
-            ++bar;
-            measure = s->GetBar (bar);
-            clock = 0;
-        }
-        int y = kept[i].y;
-        if (gDataCurveStraight && kept.size() > 1)
-            y = YOnLinePts ({ kept.front().x, kept.front().y }, { kept.back().x, kept.back().y }, measure->ClockToX (clock));
-        const int value = std::clamp ((bottom - y) * 128 / height, 0, 127);
-        if (bar == lastBar && (clock == lastClock || value == lastValue))
-            continue;
-        CTrkBar* tb = s->GetTrkBar (sCurveTrack, bar);
+        CTrkBar* tb = s->GetTrkBar (sCurveTrack, v.bar);
         if (tb == nullptr || ! task->SaveTrkBar (tb))
             continue;
         tb->LinkChain();
-        auto* d = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, clock, true));
+        auto* d = static_cast<CData*> (tb->CreateItem (CONTROLLER_OBJ, v.clock, true));
         if (d == nullptr)
             continue;
-        d->IBarItem (sCurveVoice, clock, 0);
+        d->IBarItem (sCurveVoice, v.clock, 0);
         d->SetStaff (0);
-        d->SetData (controller, value);
-        lastClock = clock;
-        lastValue = value;
-        lastBar = bar;
+        d->SetData (controller, v.value);
     }
     task->Update();
     pane.repaint();

@@ -103,7 +103,9 @@ TEST_F (EngraverPanelTest, OnAPartTheDefinitionChangesWithoutAnUndoStep)
     EXPECT_EQ (s->GetPart (0)->m_engraver.staffSpace, 900);
     EXPECT_EQ (Engraver (s).staffSpace, mainSpace) << "the main score keeps its own";
     EXPECT_EQ (s->GetUndoCount(), before);
-    EXPECT_EQ (part->GetUndoCount(), 0);
+    // the part is shown again as a new score: the old one is gone
+    ASSERT_NE (gActiveScore, nullptr);
+    EXPECT_EQ (gActiveScore->GetUndoCount(), 0);
 }
 
 TEST_F (EngraverPanelTest, ASliderDragIsOneStepAndUndoMovesTheSliderBack)

@@ -117,6 +117,44 @@ TEST_F (PageCurveTest, AStraightCurveReplacesOnlyItsControllerBetweenItsEnds)
         EXPECT_NE (clock == 960 && value == 33, true) << "the old volume inside the span is gone";
 }
 
+TEST_F (PageCurveTest, ACurveRunningPastTheLastMeasureKeepsInsideTheScore)
+{
+    CScore* s = OpenNotes (2);
+    gCursorMode = 1;
+    gInsertController = 7;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    CBar* last = s->GetBar (1);
+    ASSERT_EQ (s->GetNumBars(), 2);
+    const int y = st->GetStaffY (0);
+    const int end = std::max (st->GetRight(), last->GetRight());
+    ASSERT_LE (last->GetRight(), st->GetRight()) << "the last measure ends with the staff";
+    // from the middle of the last measure to well past the staff's end
+    const int undo = s->GetUndoCount();
+    Draw ({ (last->GetLeft() + last->GetRight()) / 2, y }, { end + 60, y }, 12);
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    const auto v = Values (s, 1, 7);
+    ASSERT_GE (v.size(), 1u);
+    for (const auto& [clock, value] : v)
+        EXPECT_LT (clock, last->GetTotalClocks()) << "inside the last measure";
+    ASSERT_EQ (s->GetNumBars(), 2) << "no measure was added for the points past the end";
+
+    // pressed on the staff's end and drawn on from there: every point lies where the score has
+    // ended, so nothing is inserted and there is no undo entry
+    s->Undo();
+    ASSERT_TRUE (Values (s, 1, 7).empty());
+    const int steps = s->GetUndoCount();
+    const juce::Point<int> from { st->GetRight(), y };
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    Pane()->mouseDown (At (from, held));
+    ASSERT_FALSE (gDataCurve.empty()) << "the press began a curve on the staff";
+    for (int i = 1; i <= 6; ++i)
+        Pane()->mouseDrag (At (from + juce::Point<int> (14 * i, i), held, from));
+    Pane()->mouseUp (At (from + juce::Point<int> (84, 6), {}, from));
+    EXPECT_TRUE (Values (s, 1, 7).empty());
+    EXPECT_EQ (s->GetUndoCount(), steps);
+}
+
 TEST_F (PageCurveTest, ACurveWhilePlayingOrBeforeTheFirstPaintChangesNothing)
 {
     CScore* s = OpenNotes();

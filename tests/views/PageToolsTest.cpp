@@ -78,6 +78,15 @@ protected:
         return { x, st->GetTopLineY (0) - 6 * (int) st->GetSpaceSize (0) };
     }
 
+    // The pointer tool's Alt-click there.
+    static void AltClick (juce::Point<int> p)
+    {
+        gCursorMode = 0;
+        Pane()->mouseMove (At (p, juce::ModifierKeys::altModifier));
+        Pane()->mouseDown (At (p, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+        Pane()->mouseUp (At (p, juce::ModifierKeys::altModifier));
+    }
+
     std::array<int32_t, 3> m_saved {};
     TPreferences m_prefs;
 };
@@ -328,6 +337,23 @@ TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Mark");
 }
 
+namespace
+{
+// A pixel of a pedal's line (not of its points or ends); x -1 when there is none.
+juce::Point<int> PointOnPedalLine (CScore* s, CPedal* pedal)
+{
+    gArtist->SetGraphics (GetMeasureGraphics());
+    s->GetTrkBar (0, 0)->LinkChain();
+    const TRect r = pedal->GetRect();
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (pedal->HitTest ({ x, y }) && gHitInfo.kind == -2)
+                return { x, y };
+    return { -1, -1 };
+}
+
+} // namespace
+
 TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
 {
     CScore* s = OpenNotes();
@@ -337,21 +363,10 @@ TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
     auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     const int points = pedals[0]->GetNumMidPoints();
-    // a point of its line
-    gArtist->SetGraphics (GetMeasureGraphics());
-    s->GetTrkBar (0, 0)->LinkChain();
-    const TRect r = pedals[0]->GetRect();
-    juce::Point<int> onLine { -1, -1 };
-    for (int y = r.y; y < r.y + r.h && onLine.x < 0; ++y)
-        for (int x = r.x; x < r.x + r.w && onLine.x < 0; ++x)
-            if (pedals[0]->HitTest ({ x, y }) && gHitInfo.kind == -2)
-                onLine = { x, y };
+    const auto onLine = PointOnPedalLine (s, pedals[0]);
     ASSERT_GE (onLine.x, 0);
-    gCursorMode = 0;
     const int undo = s->GetUndoCount();
-    Pane()->mouseMove (At (onLine, juce::ModifierKeys::altModifier));
-    Pane()->mouseDown (At (onLine, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
-    Pane()->mouseUp (At (onLine, juce::ModifierKeys::altModifier));
+    AltClick (onLine);
     pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
     ASSERT_EQ (pedals.size(), 1u);
     EXPECT_EQ (pedals[0]->GetNumMidPoints(), points + 1);
@@ -359,6 +374,41 @@ TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
     EXPECT_EQ (s->GetUndoText(), "Undo add pedal point");
     s->Undo();
     EXPECT_EQ (ItemsOf<CPedal> (s, 0, PEDAL_OBJ)[0]->GetNumMidPoints(), points);
+}
+
+TEST_F (PageToolsTest, APedalThatCannotTakeAnotherPointIsLeftAsItWas)
+{
+    CScore* s = OpenNotes();
+    UseTool (1, 11);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    // filled up to the last change point a pedal can hold, all of them at its start
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    const int n = pedals[0]->GetNumMidPoints();
+    auto* full = static_cast<CPedal*> (tb->ResizeItem (pedals[0], (CBend::kMaxMidPoints - n) * CBend::kPointSize));
+    full->m_numMidPoints = (int16_t) CBend::kMaxMidPoints;
+    pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    ASSERT_EQ (pedals[0]->GetNumMidPoints(), CBend::kMaxMidPoints);
+    const auto onLine = PointOnPedalLine (s, pedals[0]);
+    ASSERT_GE (onLine.x, 0);
+    // the points as they are (the click may select the pedal: that is no change)
+    const auto points = [] (CPedal* p) {
+        const auto* first = (const uint8_t*) p->GetBendPoint (0);
+        return std::vector<uint8_t> (first, (const uint8_t*) p + p->GetLength());
+    };
+    const std::vector<uint8_t> before = points (pedals[0]);
+    const int length = pedals[0]->GetLength();
+    const int undo = s->GetUndoCount();
+    AltClick (onLine);
+    pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    EXPECT_EQ (pedals[0]->GetNumMidPoints(), CBend::kMaxMidPoints);
+    EXPECT_EQ (pedals[0]->GetLength(), length);
+    EXPECT_EQ (points (pedals[0]), before);
+    EXPECT_EQ (s->GetUndoCount(), undo) << "no undo entry";
 }
 
 TEST_F (PageToolsTest, ATrillLineCellOnATrilledNoteGivesThatTrillItsSection)

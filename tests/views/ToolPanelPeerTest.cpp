@@ -16,6 +16,8 @@
 #include "items/CExpression.h"
 #include "items/CLyric.h"
 #include "panels/CLyricPanel.h"
+#include "panels/CChordPanel.h"
+#include "items/CGuitarFrame.h"
 #include "libraries/CExpressionLib.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
@@ -603,4 +605,61 @@ TEST_F (ToolPanelPeerTest, WithPalettesInTheScoreAReorderComesBackWithTheScore)
     EXPECT_EQ (Symbols().GetOrder(), order);
     EXPECT_TRUE (Symbols().IsOpen (9));
     EXPECT_FALSE (Symbols().IsOpen (8));
+}
+
+TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheDrop)
+{
+    OpenToolPanel();
+    PeerClick (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
+    Settle();
+    ASSERT_EQ (gToolPanelPage, kChordsPage);
+    CChordPanel& chords = gToolPanel->GetChordPanel();
+    CChordView& grid = chords.m_frameView;
+    gPrefs.m_bChordPanelFrames = 1; // the voicing grid is shown
+    chords.resized();
+    ASSERT_TRUE (grid.isShowing());
+    chords.ParseChordName ("Gm7");
+    grid.repaint();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (gCurChordFrame.root, 7);
+
+    // the second note of the first staff's first measure, and a point three spaces above the staff there
+    CScore* s = gActiveScore;
+    std::vector<int> noteClocks;
+    for (CRawHead* r : Items (*s, 0))
+        if (r->IsAnyNote())
+            noteClocks.push_back ((int) r->GetClock());
+    ASSERT_GE (noteClocks.size(), 2u);
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    const juce::Point<int> over = SlotPoint (0, noteClocks[1], 14) + juce::Point<int> (-2, 0);
+    const int steps = s->GetUndoCount();
+
+    // pressed on the grid's first cell, carried over the page and let go there
+    const auto down = juce::ModifierKeys::leftButtonModifier;
+    const auto from = gMainWindow->getLocalPoint (&grid, grid.CellRect (0).getCentre());
+    const auto to = gMainWindow->getLocalPoint (pane, over);
+    m_time += 2000;
+    Send (gMainWindow, from, {});
+    Send (gMainWindow, from, down);
+    for (int step = 1; step <= 6; ++step)
+    {
+        Send (gMainWindow, from + (to - from) * step / 6, down);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
+    Send (gMainWindow, to, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+    ASSERT_EQ (s->GetUndoCount(), steps + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Chord Symbol");
+    std::vector<CGuitarFrame*> placed;
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        if (! it->IsDeleted())
+            placed.push_back (static_cast<CGuitarFrame*> (it));
+    ASSERT_EQ (placed.size(), 1u);
+    EXPECT_EQ (placed[0]->GetClock(), noteClocks[1]) << "at the note under the drop";
+    EXPECT_EQ (placed[0]->GetChordName(), gCurChordFrame.GetChordName()) << "the chord the page shows";
+    ASSERT_NE (gDragFrame, nullptr);
+    EXPECT_EQ (gDragFrame->getParentComponent(), nullptr) << "the dragged picture left the grid";
 }

@@ -20,6 +20,10 @@
 #include "score/CBar.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
+#include "views/linear/CPianoLane.h"
+#include "views/linear/CGraphicPianoKeys.h"
+#include "views/linear/CGraphicInfo.h"
+#include "items/CHead.h"
 
 namespace
 {
@@ -164,50 +168,224 @@ public:
     std::vector<std::vector<juce::uint8>> messages;
 };
 
+// A fake hub and an engine whose MIDI output 4 is captured, the score's first track playing
+// on it, for the life of the object (the globals put back after).
+struct TLaneOutput
+{
+    explicit TLaneOutput (CScore& score)
+    {
+        engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
+        CTrack* track = score.GetTrack (0);
+        track->SetDeviceId (2);
+        track->m_voices[0].channel = 0;
+    }
+    ~TLaneOutput()
+    {
+        engine.SetMidiOutput (4, nullptr);
+        gCurMidi = savedHub;
+        gAudioEngine = savedEngine;
+    }
+    // What was sent since the last call.
+    std::vector<std::vector<juce::uint8>> Sent()
+    {
+        auto m = capture->messages;
+        capture->messages.clear();
+        return m;
+    }
+
+    CAudioEngine* savedEngine = gAudioEngine;
+    CMidi* savedHub = gCurMidi;
+    CAudioEngine engine;
+    CMidi hub;
+    CLaneCapture* capture = new CLaneCapture();
+};
+
+// A raw note of one head in the first track's measure `bar`.
+CRawNote* AddRawNote (CScore& score, int bar, int clock, int pitch, int clocks)
+{
+    CTrkBar* tb = score.GetTrkBar (0, bar);
+    tb->LinkChain();
+    auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, clock));
+    n->IBarItem (0, clock, 0);
+    std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
+    n->SetNoteIndex (6);
+    n->m_numParts = 1;
+    n->GetHead (0)->pitch = (uint8_t) pitch;
+    n->GetHead (0)->onVelocity = 90;
+    n->GetHead (0)->clocks = (uint16_t) clocks;
+    return n;
+}
+
 // A 30-clock note sounds while the audition line travels 60 clocks from its start: the line
 // entering it plays it once, moving inside the 60 clocks sends nothing, leaving them ends it.
 TEST_F (LaneValuesTest, ANoteUnder60ClocksSoundsFor60ClocksOfTheLinesTravel)
 {
-    CAudioEngine* savedEngine = gAudioEngine;
-    CMidi* savedHub = gCurMidi;
+    TLaneOutput out (m_score);
+    AddRawNote (m_score, 0, 0, 64, 30);
+    m_score.Recalc();
+    LayoutLinearBars (200.0f); // a clock a pixel, from x 2
+    const auto x = [] (int clock) { return 2 + clock; };
+
+    m_lane.Audition (CGraphicLane::kNoX, x (10));
+    const auto on = out.Sent();
+    ASSERT_EQ (on.size(), 1u);
+    EXPECT_EQ (on[0], (std::vector<juce::uint8> { 0x90, 64, 90 }));
+    m_lane.Audition (x (10), x (50)); // past the note's 30 clocks, inside its 60
+    EXPECT_TRUE (out.Sent().empty());
+    m_lane.Audition (x (50), x (70));
+    const auto off = out.Sent();
+    ASSERT_EQ (off.size(), 1u);
+    EXPECT_TRUE ((off[0][0] & 0xf0) == 0x80 || off[0][2] == 0) << "a note-off";
+    EXPECT_EQ (off[0][1], 64);
+}
+
+} // namespace
+
+namespace
+{
+// The piano roll of a view over a one-track score at the zoom a view has without the main view
+// (20: ten clocks a pixel, from x 2): one 300-clock note of pitch 60 at clock 1000 of the first
+// measure, 30 pixels wide from x 102.
+class PianoNoteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        CAudioEngine engine;
-        CMidi hub;
-        auto* capture = new CLaneCapture();
-        engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
-        CTrack* track = m_score.GetTrack (0);
-        track->SetDeviceId (2);
-        track->m_voices[0].channel = 0;
+        ASSERT_TRUE (m_score.SetupNewScore (1, 2, true));
+        m_saved = gActiveScore;
+        gActiveScore = &m_score;
+        m_lane.setBounds (0, 0, 4000, 128 * 14);
+        AddRawNote (m_score, 0, 1000, 60, 300);
+        m_score.Recalc();
+        m_score.SetCurrent (0, 0, 0, 0);
+        ASSERT_EQ (GetLinearZoom(), 20);
+        LayoutLinearBars ((float) GetLinearZoom());
+    }
+    void TearDown() override { gActiveScore = m_saved; }
+
+    CRawNote* Note()
+    {
         CTrkBar* tb = m_score.GetTrkBar (0, 0);
         tb->LinkChain();
-        auto* n = static_cast<CRawNote*> (tb->CreateItem (RAWNOTE_OBJ, 0));
-        n->IBarItem (0, 0, 0);
-        std::memset (n->Bytes() + kBarItemHeaderSize, 0, (size_t) (n->GetLength() - kBarItemHeaderSize));
-        n->SetNoteIndex (6);
-        n->m_numParts = 1;
-        n->GetHead (0)->pitch = 64;
-        n->GetHead (0)->onVelocity = 90;
-        n->GetHead (0)->clocks = 30;
-        m_score.Recalc();
-        LayoutLinearBars (200.0f); // a clock a pixel, from x 2
-        const auto x = [] (int clock) { return 2 + clock; };
-        const auto sent = [&] { auto m = capture->messages; capture->messages.clear(); return m; };
-
-        m_lane.Audition (CGraphicLane::kNoX, x (10));
-        const auto on = sent();
-        ASSERT_EQ (on.size(), 1u);
-        EXPECT_EQ (on[0], (std::vector<juce::uint8> { 0x90, 64, 90 }));
-        m_lane.Audition (x (10), x (50)); // past the note's 30 clocks, inside its 60
-        EXPECT_TRUE (sent().empty());
-        m_lane.Audition (x (50), x (70));
-        const auto off = sent();
-        ASSERT_EQ (off.size(), 1u);
-        EXPECT_TRUE ((off[0][0] & 0xf0) == 0x80 || off[0][2] == 0) << "a note-off";
-        EXPECT_EQ (off[0][1], 64);
-        engine.SetMidiOutput (4, nullptr);
+        CScoreItem* it = nullptr;
+        return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
     }
-    gCurMidi = savedHub;
-    gAudioEngine = savedEngine;
+    // A point `into` pixels into the note's row from its start.
+    static juce::Point<int> Into (int into) { return { 102 + into, (127 - 60) * 14 + 7 }; }
+    // An event 40 ms after the last, of a press made at `down` (at m_pressTime).
+    juce::MouseEvent At (juce::Point<int> p, juce::ModifierKeys mods, juce::Point<int> down)
+    {
+        m_time += 40;
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &m_lane, &m_lane, juce::Time (m_time), down.toFloat(), juce::Time (m_pressTime), 1,
+                                 false);
+    }
+    // Pressed `into` pixels into the note, moved by dx one pixel at a time, released.
+    void DragBy (int into, int dx)
+    {
+        const auto from = Into (into);
+        const auto held = juce::ModifierKeys::leftButtonModifier;
+        m_pressTime = m_time + 40;
+        m_lane.mouseDown (At (from, held, from));
+        for (int i = 1; i <= std::abs (dx); ++i)
+            m_lane.mouseDrag (At (from + juce::Point<int> (dx < 0 ? -i : i, 0), held, from));
+        m_lane.mouseUp (At (from + juce::Point<int> (dx, 0), {}, from));
+    }
+
+    CScore m_score;
+    CScore* m_saved = nullptr;
+    CGraphicViewContainer m_view;
+    CPianoLane& m_lane = m_view.m_graphicData.m_pianoLane;
+    juce::int64 m_time = juce::Time::currentTimeMillis(), m_pressTime = 0;
+};
+
+// A note is picked by its start third, its body (the pitch) or its end third; one shorter than
+// 4 pixels is drawn and picked 4 pixels wide.
+TEST_F (PianoNoteTest, ANoteIsPickedByItsStartBodyOrEndThird)
+{
+    enum { kNone, kStart, kBody, kEnd };
+    struct Case { int clocks, into, kind; };
+    const Case cases[] = { { 300, 0, kStart }, { 300, 10, kStart }, { 300, 11, kBody }, { 300, 19, kBody },
+                           { 300, 20, kEnd },  { 300, 29, kEnd },   { 300, 30, kNone },  { 300, -1, kNone },
+                           { 1, 0, kStart },   { 1, 3, kEnd },      { 1, 4, kNone } };
+    for (const auto& c : cases)
+    {
+        Note()->GetHead (0)->clocks = (uint16_t) c.clocks;
+        CBarItem* hit = m_lane.HitTest (Into (c.into));
+        const int kind = hit == nullptr            ? kNone
+                         : m_lane.m_bMoveStart     ? kStart
+                         : m_lane.m_bMoveEnd       ? kEnd
+                         : m_lane.m_bDragPitch     ? kBody
+                                                   : -1;
+        EXPECT_EQ (kind, c.kind) << c.clocks << " clocks, " << c.into << " px in";
+    }
+}
+
+// Dragging a note's end: it follows the pointer, never shorter than 10 clocks; a head tied
+// to the next keeps its length.
+TEST_F (PianoNoteTest, AnEndDraggedBeforeTheStartLeavesTenClocksAndATiedHeadKeepsItsLength)
+{
+    const int steps = m_score.GetUndoCount();
+    DragBy (25, 6); // 60 clocks
+    EXPECT_EQ (Note()->GetHead (0)->clocks, 360);
+    EXPECT_EQ (Note()->GetHeadClock (0), 1000) << "the start stays";
+    DragBy (30, -60); // the end, 6 px before it, dragged 600 clocks left: past the start
+    EXPECT_EQ (Note()->GetHead (0)->clocks, 10);
+    EXPECT_EQ (Note()->GetHeadClock (0), 1000);
+    EXPECT_EQ (m_score.GetUndoCount(), steps + 2) << "one step a drag";
+
+    Note()->GetHead (0)->clocks = 300;
+    Note()->GetHead (0)->Set (CHead::kTieOut, true);
+    DragBy (25, 8);
+    EXPECT_EQ (Note()->GetHead (0)->clocks, 300);
+}
+} // namespace
+
+namespace
+{
+// A press on the keys column sounds its key at velocity 100; a drag sounds every key it
+// reaches once, each silenced as the next sounds; the release silences the last.
+TEST_F (LaneValuesTest, ADragOverTheKeysSoundsEachKeyOnceAndTheReleaseEndsTheLast)
+{
+    TLaneOutput out (m_score);
+    CGraphicPianoKeys& keys = m_view.m_info.m_keys;
+    keys.setBounds (0, 0, 40, 128 * 14);
+    ASSERT_EQ (keys.KeyAtY ((127 - 60) * 14 + 7), 60);
+    const auto at = [&keys] (int y, juce::ModifierKeys mods) {
+        const juce::Point<float> p (20.0f, (float) y);
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &keys, &keys, now, p, now, 1, false);
+    };
+    const auto held = juce::ModifierKeys::leftButtonModifier;
+    // from the middle of key 60 up over 61 and 62, a few pixels a move
+    int y = (127 - 60) * 14 + 7;
+    keys.mouseDown (at (y, held));
+    for (int i = 0; i < 10; ++i)
+        keys.mouseDrag (at (y -= 3, held));
+    ASSERT_EQ (keys.KeyAtY (y), 62);
+    const auto during = out.Sent();
+    keys.mouseUp (at (y, {}));
+    const auto after = out.Sent();
+
+    const auto isOn = [] (const std::vector<juce::uint8>& m) { return (m[0] & 0xf0) == 0x90 && m[2] > 0; };
+    std::vector<int> onKeys, offKeys;
+    for (const auto& m : during)
+    {
+        ASSERT_EQ (m.size(), 3u);
+        if (isOn (m))
+        {
+            onKeys.push_back (m[1]);
+            EXPECT_EQ (m[2], 100);
+        }
+        else
+            offKeys.push_back (m[1]);
+    }
+    EXPECT_EQ (onKeys, (std::vector<int> { 60, 61, 62 }));
+    EXPECT_EQ (offKeys, (std::vector<int> { 60, 61 }));
+    ASSERT_EQ (after.size(), 1u) << "one note-off at the release";
+    EXPECT_FALSE (isOn (after[0]));
+    EXPECT_EQ (after[0][1], 62);
 }
 } // namespace
 
