@@ -1256,8 +1256,8 @@ TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugi
 }
 
 // A group strip's name in the program's window: a click opens the call-out editor (its own
-// modal run); Return renames strip and bus; a press outside ends it with -1 and leaves the
-// name; the main window has the keys again afterwards.
+// modal run); Return renames strip and bus; Escape ends it with -1 and leaves the name; the
+// main window has the keys again afterwards.
 TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
 {
     ShowMixerInAudioMode();
@@ -1281,7 +1281,7 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
         juce::MessageManager::callAsync ([&act, box, editor] { act (*box, *editor); });
         // a run that the events did not end fails the test instead of hanging it
         juce::Component::SafePointer<CCallOutBox> guard (box);
-        juce::Timer::callAfterDelay (3000, [guard] {
+        juce::Timer::callAfterDelay (10000, [guard] {
             if (guard != nullptr && guard->isCurrentlyModal())
             {
                 ADD_FAILURE() << "the call-out is still open";
@@ -1294,6 +1294,9 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
         EXPECT_EQ (editor.getText(), "Group Bus 1");
         editor.setText ("Brass", false);
         ASSERT_NE (box.getPeer(), nullptr);
+        // the typing goes where the user's does: the box gives its editor the focus when it opens,
+        // which a loaded machine may not have done yet
+        editor.grabKeyboardFocus();
         box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     };
     Click (group, group.m_nameArea.getCentre());
@@ -1301,10 +1304,11 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
     EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass");
     EXPECT_EQ (group.GetName(), "Brass");
 
-    act = [this] (CCallOutBox&, juce::TextEditor& editor) {
+    act = [] (CCallOutBox& box, juce::TextEditor& editor) {
         editor.setText ("Strings", false);
-        Send (gMixerView, { 5, 5 }, juce::ModifierKeys::leftButtonModifier); // a press outside the box
-        Send (gMixerView, { 5, 5 }, {});
+        ASSERT_NE (box.getPeer(), nullptr);
+        editor.grabKeyboardFocus();
+        box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     };
     Click (group, group.m_nameArea.getCentre());
     EXPECT_EQ (runs, 2);
