@@ -187,25 +187,34 @@ TEST_F (PrintJobTest, PageRangeIsClampedToTheScore)
 
 TEST_F (PrintJobTest, CancelStopsAfterThePageBeingDrawn)
 {
-    CScore* s = OpenScore (2, 160);
-    ASSERT_GE (s->GetPageCount(), 5);
-    // Pressed while the second page is out: that page completes, no other begins. The timer
-    // is heard whenever the job handles messages, after each page.
-    struct CCancelOnSecondPage : juce::Timer
+    // many pages, so the press is heard well before the last whatever the machine's load
+    CScore* s = OpenScore (2, 640);
+    const int count = s->GetPageCount();
+    ASSERT_GE (count, 12);
+    // Pressed once a later page than the first is out: that page completes, no other begins.
+    // The timer is heard whenever the job handles messages, after each page, but which page's
+    // pass hears it depends on the machine: the page it was pressed on is kept.
+    struct CCancelAfterFirstPage : juce::Timer
     {
+        int pressedOn = -1;
         void timerCallback() override
         {
-            if (gPrintProgress.m_page != 1 || gPrintProgress.m_pWindow == nullptr)
+            if (gPrintProgress.m_page < 1 || gPrintProgress.m_pWindow == nullptr)
                 return;
             for (auto* child : gPrintProgress.m_pWindow->getChildren())
                 if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                {
+                    pressedOn = gPrintProgress.m_page;
                     b->onClick();
+                }
             stopTimer();
         }
     } canceller;
     canceller.startTimer (1);
-    PrintToPdf (1, 5);
-    EXPECT_EQ (PdfInfo (m_pdf).pages, 2);
+    PrintToPdf (1, count);
+    ASSERT_GE (canceller.pressedOn, 1);
+    ASSERT_LT (canceller.pressedOn, count - 1) << "pressed before the last page, so some page never began";
+    EXPECT_EQ (PdfInfo (m_pdf).pages, canceller.pressedOn + 1);
     EXPECT_EQ (gPrintProgress.m_pWindow, nullptr);
     EXPECT_EQ (gArtist, &gScreenArtist);
 }
