@@ -275,22 +275,7 @@ void CBlankPagePane::PlaceChordSymbol (const CGuitarFrame& frame, juce::Point<in
     const int y = snap (one > 0.0f ? (int) ((float) p.y / one) : 0);
     c.m_pagePos = { x, y };
     s->SetCursor (c);
-    alignas (8) uint8_t room[512] {};
-    std::memcpy (room, &frame, std::min<size_t> (sizeof room, (size_t) frame.GetLength()));
-    auto* copy = reinterpret_cast<CGuitarFrame*> (room);
-    copy->SetSlot (0);
-    copy->SetClock (0, false);
-    copy->SetHOffset (x);
-    copy->SetVOffset (y);
-    copy->SetPageNumber (m_page);
-    CScoreTask* task = gDocManager.BeginTask ("Insert Chord Symbol");
-    if (task == nullptr)
-        return;
-    task->SetUpdatePage (true);
-    task->SavePageItems();
-    s->AddPageItem (copy);
-    task->Update();
-    repaint();
+    InsertPageChordSymbol (s, frame, x, y, false);
 }
 
 CDragTask* CBlankPagePane::EditText (juce::Point<int> p, CScoreItem* item)

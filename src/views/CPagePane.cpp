@@ -143,6 +143,28 @@ TScoreCursor CursorAt (CPagePane& pane, CScore* s, juce::Point<int> p)
     return c;
 }
 
+// Where a drop at p lands: the staff under it, made the cursor, and whether p is on its lines or
+// below them. False when no track's staff is there.
+struct TStaffDrop
+{
+    TScoreCursor c;
+    bool onStaff = false;
+    bool below = false;
+};
+bool FindStaffDrop (CPagePane& pane, CScore* s, juce::Point<int> p, TStaffDrop& drop)
+{
+    drop.c = CursorAt (pane, s, p);
+    CStaff* st = drop.c.m_pStaff;
+    if (st == nullptr || drop.c.m_pTrack == nullptr)
+        return false;
+    s->SetCursor (drop.c);
+    const int at[2] = { p.x, p.y };
+    int row = 0;
+    drop.onStaff = st->HitTest (at, &row);
+    drop.below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
+    return true;
+}
+
 // An instrument of the library dropped at p: on a staff it changes that track's instrument,
 // beside a staff it is inserted above or below it, into an empty score as its first track.
 // A device without a free channel asks first.
@@ -160,16 +182,12 @@ void DropInstrument (CPagePane& pane, CScore* s, juce::Point<int> p)
         gDocManager.InsertTracks (request);
         return;
     }
-    TScoreCursor c = CursorAt (pane, s, p);
-    CStaff* st = c.m_pStaff;
-    CTrack* track = c.m_pTrack;
-    if (st == nullptr || track == nullptr)
+    TStaffDrop drop;
+    if (! FindStaffDrop (pane, s, p, drop))
         return;
-    s->SetCursor (c);
-    const int at[2] = { p.x, p.y };
-    int row = 0;
-    const bool onStaff = st->HitTest (at, &row);
-    const bool below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
+    const TScoreCursor& c = drop.c;
+    CTrack* track = c.m_pTrack;
+    const bool onStaff = drop.onStaff;
     CScore* main = s->GetMainScore() != nullptr ? s->GetMainScore() : s;
     const int own = track->m_voices[0].deviceId;
     const bool sameDevice = request.device >= 3000 ? request.device - 3000 == track->GetInstrumentId()
@@ -220,7 +238,7 @@ void DropInstrument (CPagePane& pane, CScore* s, juce::Point<int> p)
     }
     else if (c.m_track <= 126)
     {
-        request.insertAfter = below ? 1 : 0;
+        request.insertAfter = drop.below ? 1 : 0;
         gDocManager.InsertTracks (request);
     }
     pane.repaint();
@@ -242,16 +260,10 @@ void DropUserPreset (CPagePane& pane, CScore* s, juce::Point<int> p)
         gDocManager.RemapSounds (0, text.toRawUTF8(), false, false);
         return;
     }
-    TScoreCursor c = CursorAt (pane, s, p);
-    CStaff* st = c.m_pStaff;
-    if (st == nullptr || c.m_pTrack == nullptr)
+    TStaffDrop drop;
+    if (! FindStaffDrop (pane, s, p, drop))
         return;
-    s->SetCursor (c);
-    const int at[2] = { p.x, p.y };
-    int row = 0;
-    const bool onStaff = st->HitTest (at, &row);
-    const bool below = p.y > st->GetBottomLineY (st->GetNumStaves() - 1);
-    gDocManager.RemapSounds (c.m_track, text.toRawUTF8(), onStaff, below);
+    gDocManager.RemapSounds (drop.c.m_track, text.toRawUTF8(), drop.onStaff, drop.below);
     pane.repaint();
     gDocManager.Repaint (true);
 }
@@ -334,6 +346,29 @@ void RespellForKey (CGuitarFrame& f, int key)
 }
 } // namespace
 
+void CPagePane::InsertPageChordSymbol (CScore* s, const CGuitarFrame& frame, int h, int v, bool alwaysShow)
+{
+    // the page keeps its own copy of the record: build it in a buffer as large as any frame
+    alignas (8) uint8_t room[512] {};
+    std::memcpy (room, &frame, std::min<size_t> (sizeof room, (size_t) frame.GetLength()));
+    auto* copy = reinterpret_cast<CGuitarFrame*> (room);
+    copy->SetSlot (0);
+    copy->SetClock (0, false);
+    copy->SetHOffset (h);
+    copy->SetVOffset (v);
+    copy->SetPageNumber (m_page);
+    if (alwaysShow)
+        copy->alwaysShow = 1;
+    CScoreTask* task = gDocManager.BeginTask ("Insert Chord Symbol");
+    if (task == nullptr)
+        return;
+    task->SetUpdatePage (true);
+    task->SavePageItems();
+    s->AddPageItem (copy);
+    task->Update();
+    repaint();
+}
+
 void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
 {
     CScore* s = GetScore();
@@ -367,23 +402,8 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     {
         const int rowPixels = c.m_pPage->PageToScreenY (rowHeight) - title.y;
         const int columnPixels = std::max (1, c.m_pPage->PageToScreenX (600) - title.x);
-        alignas (8) uint8_t room[512] {};
-        std::memcpy (room, &frame, std::min<size_t> (sizeof room, (size_t) frame.GetLength()));
-        auto* copy = reinterpret_cast<CGuitarFrame*> (room);
-        copy->SetSlot (0);
-        copy->SetClock (0, false);
-        copy->SetVOffset (p.y < title.y + rowPixels ? 720 : 1440);
-        copy->SetHOffset (300 + 600 * ((p.x - title.x) / columnPixels));
-        copy->SetPageNumber (m_page);
-        copy->alwaysShow = 1;
-        CScoreTask* task = gDocManager.BeginTask ("Insert Chord Symbol");
-        if (task == nullptr)
-            return;
-        task->SetUpdatePage (true);
-        task->SavePageItems();
-        s->AddPageItem (copy);
-        task->Update();
-        repaint();
+        InsertPageChordSymbol (s, frame, 300 + 600 * ((p.x - title.x) / columnPixels),
+                               p.y < title.y + rowPixels ? 720 : 1440, true);
         return;
     }
     // half a space right, located again

@@ -117,6 +117,9 @@ protected:
     // The score the pane draws: the active score while the score view shows it.
     CScore* GetScore() const;
     void DrawOverlay (juce::Graphics& g);
+    // A copy of a chord symbol put on this page as a page item at page units (h, v): one undo
+    // step "Insert Chord Symbol".
+    void InsertPageChordSymbol (CScore* s, const class CGuitarFrame& frame, int h, int v, bool alwaysShow);
 
     bool m_bBlank = false;
     int m_page = 0;
