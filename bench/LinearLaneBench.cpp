@@ -94,8 +94,9 @@ void BM_PaintAtTheEndOfALongTrack (benchmark::State& state)
 }
 BENCHMARK (BM_PaintAtTheEndOfALongTrack)->Unit (benchmark::kMillisecond);
 
-// A marker at the start of measure 401 dropped 5 seconds earlier (half way through measure
-// 398): the tempos before the drop are retimed until the marker's time falls there.
+// A marker at the start of measure 401 dropped 5 seconds earlier (at 100 beats a minute,
+// clock 1760 of measure 398): the tempos before the drop are retimed until the marker's time
+// falls there.
 void BM_DragMarkerFiveSeconds (benchmark::State& state)
 {
     auto score = MakeLaneScore (500, 4, 1);
@@ -103,7 +104,7 @@ void BM_DragMarkerFiveSeconds (benchmark::State& state)
     CScore& s = *score;
     s.BuildTempoMap();
     const double marker = s.GetTimeAt (400, 0);
-    const int dropBar = 397, dropClock = 960;
+    const int dropBar = 397, dropClock = 1760;
     const double moved = marker - s.GetTimeAt (dropBar, dropClock);
     double error = 0.0;
     int steps = 0;

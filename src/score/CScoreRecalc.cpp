@@ -236,6 +236,11 @@ void CScore::BuildTempoMap()
     TimeScore (this, false);
 }
 
+void BuildExactTempoMap (CScore& s)
+{
+    TimeScore (&s, true);
+}
+
 void CScore::RecalcStartClocks()
 {
     int clock = 0;

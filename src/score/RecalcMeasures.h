@@ -12,6 +12,10 @@ class CScore;
 // CScore::Recalc done before the edit.
 void RecalcMeasures (CScore& s, int firstBar, int lastBar, bool timing);
 
+// The tempo map and the measures' times as CScore::Recalc leaves them: the spans between tempo
+// points summed exactly (CScore::BuildTempoMap drops each span's fraction of a millisecond).
+void BuildExactTempoMap (CScore& s);
+
 // What the tempo map takes from measures firstBar..lastBar: their lengths, tempo marks and
 // pauses. Equal before and after an edit, the map and the measures' times stay as they are.
 std::vector<int> TimingInputs (CScore& s, int firstBar, int lastBar);

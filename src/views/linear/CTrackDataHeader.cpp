@@ -11,6 +11,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
+#include "score/RecalcMeasures.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CScoreTask.h"
 #include "views/CMainView.h"
@@ -515,18 +516,23 @@ void CTrackDataHeader::DragMarker (double markerTime, int dropBar, int dropClock
     task->SaveHitPoints();
     task->SetUpdateAll (true);
     task->m_bUpdateLinear = true;
-    const double T = score->GetTimeAt (dropBar, dropClock), M = markerTime;
-    if (M == 0.0)
+    if (markerTime == 0.0)
     {
         task->Update();
         return;
     }
+    // Times as a full recalculation leaves them: the map that drops each span's fraction of a
+    // millisecond moves a far drop in steps of a millisecond a measure, too coarse to land on.
+    BuildExactTempoMap (*score);
+    // hit point times run from the video's start, which lies m_videoAtTime into the music
+    const double videoAt = score->m_videoAtTime;
+    const double T = score->GetTimeAt (dropBar, dropClock), M = markerTime + videoAt;
     // the anchor: the last hit point before the drop that is not the dragged marker
     int anchorBar = 0, anchorClock = 0;
     for (int i = 0; i < score->GetNumHitPoints(); ++i)
     {
         CHitPoint hp;
-        if (score->GetHitPoint (i, &hp) && hp.m_videoPosition < T && hp.m_videoPosition != M)
+        if (score->GetHitPoint (i, &hp) && hp.m_videoPosition + videoAt < T && hp.m_videoPosition != markerTime)
         {
             TScoreCursor at = score->GetCursor();
             score->TimeToPosition (&at, hp.m_videoPosition);
@@ -565,7 +571,7 @@ void CTrackDataHeader::DragMarker (double markerTime, int dropBar, int dropClock
         tempo.SetClock (anchorClock + 1, false);
         task->SaveBar (anchorBar);
         score->GetBar (anchorBar)->AddItem (&tempo);
-        score->BuildTempoMap();
+        BuildExactTempoMap (*score);
         marks = marksInRange();
     }
     if (marks.empty())
@@ -584,7 +590,7 @@ void CTrackDataHeader::DragMarker (double markerTime, int dropBar, int dropClock
     {
         for (size_t k = 0; k < marks.size(); ++k)
             marks[k]->SetValue (juce::jlimit (1000, 30000, (int) std::lround (original[k] * scale)));
-        score->BuildTempoMap();
+        BuildExactTempoMap (*score);
         return score->GetTimeAt (dropBar, dropClock);
     };
     const bool slower = M > T; // the drop must come later

@@ -165,8 +165,82 @@ TEST_F (GraphicViewPeerTest, DraggingANoteBodyUpARowRaisesItASemitoneAsOneUndoSt
     EXPECT_EQ (note->GetHead (0)->pitch, pitch + 1);
     ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
     EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Pitch");
+    const juce::File raised = File ("raised.kstx");
+    ASSERT_EQ (gActiveScore->SaveDocument (raised.getFullPathName()), 0);
     gActiveScore->Undo();
     EXPECT_EQ (SavedBytes (gActiveScore), before);
+
+    // the saved file, opened again, holds the raised note
+    ASSERT_TRUE (gDocManager.OpenScore (raised, false));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (gActiveScore->GetFile().getFileName(), "raised.kstx");
+    note = FirstNote();
+    ASSERT_NE (note, nullptr);
+    EXPECT_EQ (note->GetHead (0)->pitch, pitch + 1);
+}
+
+// Two notes selected by a click and a Shift+click; the C4 of them dragged to the E4 row moves
+// both 4 semitones as one "Drag Note Pitch".
+TEST_F (GraphicViewPeerTest, C4DraggedToTheE4RowMovesTheSelectionFourSemitones)
+{
+    ShowDataView();
+    CRawNote* c4 = FirstNote();
+    ASSERT_NE (c4, nullptr);
+    CTrkBar* tb = gActiveScore->GetTrkBar (gActiveScore->GetCursor().m_track, 0);
+    CScoreItem* it = c4;
+    ASSERT_TRUE (tb->GetNextAnyNote (it));
+    auto* d4 = static_cast<CRawNote*> (it);
+    ASSERT_EQ (c4->GetNumParts(), 1);
+    ASSERT_EQ (d4->GetNumParts(), 1);
+    c4->GetHead (0)->pitch = 60;
+    d4->GetHead (0)->pitch = 62;
+    auto& data = m_view->m_graphicData;
+    auto& lane = data.m_pianoLane;
+    CBar* bar = gActiveScore->GetBar (0);
+    const auto bodyOf = [&] (CRawNote* n) {
+        const int x0 = (int) LinearClockToX (*bar, n->GetHeadClock (0));
+        const int w = (int) ((float) n->GetHead (0)->clocks * bar->m_linearWidth / bar->m_actualClocks);
+        EXPECT_GE (w, 6);
+        return juce::Point<int> (x0 + w / 2, (127 - n->GetHead (0)->pitch) * 14 + 7);
+    };
+    ShowNoteInRoll (c4, 0);
+    data.ScrollPianoTo ((127 - 66) * 14);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const auto visible = gMainWindow->getLocalArea (&data.m_pianoViewport, data.m_pianoViewport.getLocalBounds());
+    auto p = bodyOf (c4);
+    for (const auto& q : { p, bodyOf (d4), p - juce::Point<int> (0, 4 * 14) })
+        ASSERT_TRUE (visible.contains (gMainWindow->getLocalPoint (&lane, q))) << q.toString();
+
+    Click (&lane, p);
+    m_time += 1000;
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+    Send (&lane, bodyOf (d4), shift);
+    Send (&lane, bodyOf (d4), shift.withFlags (juce::ModifierKeys::leftButtonModifier));
+    Send (&lane, bodyOf (d4), shift);
+    juce::ModifierKeys::currentModifiers = {};
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (c4->GetHead (0)->IsSelected());
+    ASSERT_TRUE (d4->GetHead (0)->IsSelected());
+    const int undoCount = gActiveScore->GetUndoCount();
+
+    m_time += 1000;
+    Send (&lane, p, {});
+    Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    for (int i = 0; i < 4 * 14; ++i)
+    {
+        p.y -= 1;
+        Send (&lane, p, juce::ModifierKeys::leftButtonModifier);
+    }
+    Send (&lane, p, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    c4 = FirstNote();
+    it = c4;
+    ASSERT_TRUE (tb->GetNextAnyNote (it));
+    EXPECT_EQ (c4->GetHead (0)->pitch, 64);
+    EXPECT_EQ (static_cast<CRawNote*> (it)->GetHead (0)->pitch, 66);
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (gActiveScore->GetUndoEntry (undoCount)->GetName(), "Drag Note Pitch");
 }
 
 TEST_F (GraphicViewPeerTest, AClickOnANoteWithoutMovingLeavesNoUndoEntry)
@@ -375,6 +449,46 @@ TEST_F (GraphicViewPeerTest, DraggingAMarkerRetimesTheMusicUpToTheDrop)
     ASSERT_FALSE (tempos.empty());
     for (int v : tempos)
         EXPECT_EQ (v, 1000);
+}
+
+// A marker dropped 5 seconds before its place on a 500-measure score lands on the drop: its
+// time falls at the drop, no later than one hundredth of a beat a minute on the retimed mark
+// moves it, and stays there through a full recalculation. The video starts 1.5 s into the music.
+TEST (RulerTest, AFiveSecondMarkerDragOnA500MeasureScoreEndsAtTheDrop)
+{
+    CScore s;
+    ASSERT_TRUE (s.SetupNewScore (1, 500, false));
+    struct TActive
+    {
+        CScore* saved = gActiveScore;
+        ~TActive() { gActiveScore = saved; }
+    } active;
+    gActiveScore = &s;
+    s.m_videoAtTime = 1500;
+    s.Recalc();
+    const double marker = s.GetTimeAt (400, 0) - s.m_videoAtTime; // the hit point's time
+    const int dropBar = 397, dropClock = 1760;
+    ASSERT_DOUBLE_EQ (s.GetTimeAt (400, 0) - s.GetTimeAt (dropBar, dropClock), 5000.0);
+    const int undoCount = s.GetUndoCount();
+
+    CTrackDataHeader::DragMarker (marker, dropBar, dropClock);
+    ASSERT_EQ (s.GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (s.GetUndoEntry (undoCount)->GetName(), "Drag Marker");
+    std::vector<int> tempos;
+    for (CScoreItem* it = nullptr; s.GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+        tempos.push_back (static_cast<CTempo*> (it)->GetValue());
+    ASSERT_EQ (tempos.size(), 1u) << "one mark carries the change";
+    const double drop = s.GetTimeAt (dropBar, dropClock), target = marker + s.m_videoAtTime;
+    const double step = drop / tempos[0]; // what one hundredth more or less moves the drop
+    EXPECT_GE (drop, target);
+    EXPECT_LE (drop - target, step + 1.0) << "step " << step;
+    TScoreCursor at = s.GetCursor();
+    s.TimeToPosition (&at, marker);
+    EXPECT_EQ (at.m_bar, dropBar);
+    const double clockMs = s.GetTimeAt (dropBar, 1) - s.GetTimeAt (dropBar, 0);
+    EXPECT_LE (std::abs ((int) at.m_clock - dropClock), step / clockMs + 1.0);
+    s.Recalc();
+    EXPECT_DOUBLE_EQ (s.GetTimeAt (dropBar, dropClock), drop);
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "audio/CMidiOutputSink.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
+#include "items/CTie.h"
+#include "../../score/LayoutItems.h"
 #include "playback/CMidi.h"
 #include "score/CTrack.h"
 #include "views/linear/LinearBars.h"
@@ -233,6 +235,55 @@ TEST_F (LaneValuesTest, ANoteUnder60ClocksSoundsFor60ClocksOfTheLinesTravel)
     m_lane.Audition (x (10), x (50)); // past the note's 30 clocks, inside its 60
     EXPECT_TRUE (out.Sent().empty());
     m_lane.Audition (x (50), x (70));
+    const auto off = out.Sent();
+    ASSERT_EQ (off.size(), 1u);
+    EXPECT_TRUE ((off[0][0] & 0xf0) == 0x80 || off[0][2] == 0) << "a note-off";
+    EXPECT_EQ (off[0][1], 64);
+}
+
+// A quarter note tied over the bar line sounds as one: the line entering its first note plays it once,
+// crossing into the tied note sends nothing, and only leaving the last tied note ends it.
+TEST_F (LaneValuesTest, ATiedNoteEndsWhenTheLineLeavesItsLastTie)
+{
+    TLaneOutput out (m_score);
+    for (int bar : { 0, 1 })
+    {
+        const int clock = bar == 0 ? 1440 : 0;
+        CRawNote* n = AddLayoutNote (m_score.GetTrkBar (0, bar), 0, clock, clock * 1024 / 1920, 0, 64);
+        n->GetHead (0)->clocks = 480;
+        n->GetHead (0)->onVelocity = 90;
+    }
+    m_score.Recalc();
+    const auto noteOf = [&] (int bar) {
+        CTrkBar* tb = m_score.GetTrkBar (0, bar);
+        tb->LinkChain();
+        CScoreItem* it = nullptr;
+        return tb->GetNextAnyNote (it) ? static_cast<CRawNote*> (it) : nullptr;
+    };
+    {
+        CRawNote *from = noteOf (0), *to = noteOf (1);
+        ASSERT_TRUE (from != nullptr && to != nullptr);
+        const int clock = from->m_clock, slot = from->m_slot, endSlot = to->m_slot, sPos = from->GetHead (0)->sPos;
+        from->GetHead (0)->Set (CHead::kTieOut, true);
+        to->GetHead (0)->Set (CHead::kTieIn, true);
+        auto* tie = static_cast<CTie*> (m_score.GetTrkBar (0, 0)->CreateItem (TIE_OBJ, clock, true));
+        tie->FillIn (0, 0, clock, slot, endSlot, sPos, 0, true, true, false);
+        tie->m_endBar = 1;
+        tie->SetPitch (64);
+    }
+    int part = 0;
+    ASSERT_NE (m_score.GetTrkBar (0, 0)->GetTiedNoteAfter (noteOf (0), &part), nullptr) << "the tie links the notes";
+    LayoutLinearBars (200.0f); // a clock a pixel, from x 2; measure 2 starts at clock 1920
+    const auto x = [] (int clock) { return 2 + clock; };
+
+    m_lane.Audition (CGraphicLane::kNoX, x (1500));
+    const auto on = out.Sent();
+    ASSERT_EQ (on.size(), 1u);
+    EXPECT_EQ (on[0], (std::vector<juce::uint8> { 0x90, 64, 90 }));
+    m_lane.Audition (x (1500), x (1930)); // over the bar line into the tied note
+    m_lane.Audition (x (1930), x (2390));
+    EXPECT_TRUE (out.Sent().empty()) << "the tied note neither ends nor sounds again";
+    m_lane.Audition (x (2390), x (2410)); // past the tied note's end at 1920 + 480
     const auto off = out.Sent();
     ASSERT_EQ (off.size(), 1u);
     EXPECT_TRUE ((off[0][0] & 0xf0) == 0x80 || off[0][2] == 0) << "a note-off";

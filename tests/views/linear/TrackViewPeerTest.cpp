@@ -3,6 +3,8 @@
 // and dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
+#include "items/CHitPoint.h"
+#include "items/CTempo.h"
 #include "panels/CLibraryPanel.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
@@ -10,6 +12,8 @@
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CTrackViewContainer.h"
+#include "views/CTransport.h"
+#include "views/TTimeRange.h"
 #include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
 
@@ -471,5 +475,175 @@ TEST_F (TrackDropPeerTest, ALinkedPartScoreTakesNoInstrumentDrops)
     EXPECT_EQ (main->GetNumTracks(), tracks);
     juce::DragAndDropTarget::SourceDetails details ("InstrumentDrop", nullptr, {});
     EXPECT_FALSE (m_view->m_trackList.isInterestedInDragSource (details));
+}
+} // namespace
+
+namespace
+{
+// The track view's ruler with its five label rows shown (150 pixels high), painted by its own
+// paint into a clear image: rows below the bar row have no background of their own.
+class RulerPeerTest : public TrackViewPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        TrackViewPeerTest::SetUp();
+        ShowTrackView();
+        Click (&m_view->m_trackListHeader, { m_view->m_trackListHeader.getWidth() - 5, 8 }, kControl);
+        ASSERT_EQ (m_view->m_ruler.getHeight(), 150);
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagLoop] = 0;
+        TrackViewPeerTest::TearDown();
+    }
+    juce::Image PaintRuler()
+    {
+        auto& ruler = m_view->m_ruler;
+        juce::Image img (juce::Image::ARGB, ruler.getWidth(), ruler.getHeight(), true);
+        juce::Graphics g (img);
+        ruler.paint (g);
+        return img;
+    }
+    // A ruler x of `clock` in measure `bar`, as the ruler places labels.
+    int RulerX (int bar, int clock) { return (int) LinearClockToX (*gActiveScore->GetBar (bar), clock) + m_view->m_ruler.GetOffsetX(); }
+    static void AddTempo (int bar, int clock, int value)
+    {
+        CTempo t (value, 3, false);
+        t.SetClock (clock, false);
+        gActiveScore->GetBar (bar)->AddItem (&t);
+    }
+
+    const juce::Colour m_steelBlue { 0xff4682b4 };
+    // the tempo row is the second: from y 62 to 84
+    static constexpr int kTempoTop = 62, kTempoBottom = 84;
+};
+
+// The tempo row writes a mark's stored hundredths as whole beats or with two decimals, at the
+// mark's x, over a 5-pixel dot: exactly what the ruler without the marks plus that text shows.
+TEST_F (RulerPeerTest, TheTempoRowReads120And120Point50AtTheirMarks)
+{
+    CScore& s = *gActiveScore;
+    ASSERT_GE (s.GetNumBars(), 3);
+    const juce::Image plain = PaintRuler();
+    struct TMark { int bar, value; const char* text; };
+    const TMark marks[] = { { 1, 12050, "120.50" }, { 2, 12000, "120" } };
+    // 600 is no beat: only a short tick below the loop band, outside the rows
+    for (const auto& m : marks)
+        AddTempo (m.bar, 600, m.value);
+    const juce::Image shown = PaintRuler();
+
+    juce::Image want = plain.createCopy();
+    {
+        juce::Graphics g (want);
+        g.setFont (juce::Font (12.0f));
+        g.setColour (LinearBrighter (m_steelBlue, 0.4f));
+        for (const auto& m : marks)
+        {
+            const int x = RulerX (m.bar, 600);
+            g.drawSingleLineText (m.text, x, kTempoBottom - 7);
+            g.fillRect (x - 2, kTempoTop + 1, 5, 5);
+        }
+    }
+    int inked = 0, wrong = 0;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+        {
+            inked += shown.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+            wrong += shown.getPixelAt (x, y) != want.getPixelAt (x, y) ? 1 : 0;
+        }
+    EXPECT_GT (inked, 2 * 25) << "two dots and their texts";
+    EXPECT_EQ (wrong, 0);
+}
+
+// A marker label kept for a measure's end (a right double bar with nothing before it) is
+// right-aligned 3 pixels before the measure's end.
+TEST_F (RulerPeerTest, AMarkerAtTheMeasureEndSitsThreePixelsBeforeIt)
+{
+    CScore& s = *gActiveScore;
+    int bar = -1;
+    for (int i = 1; i < s.GetNumBars() && bar < 0; ++i)
+    {
+        std::vector<TBarLabel> labels;
+        GetBarLabels (labels, i);
+        bar = labels.empty() ? i : -1;
+    }
+    ASSERT_GE (bar, 1) << "a measure without labels";
+    s.GetBar (bar)->SetRightType (4);
+    std::vector<TBarLabel> labels;
+    GetBarLabels (labels, bar);
+    ASSERT_EQ (labels.size(), 1u);
+    ASSERT_EQ (labels[0].kind, 0);
+    ASSERT_EQ (labels[0].clock, 0x7fff);
+
+    const juce::Image img = PaintRuler();
+    const CBar* b = s.GetBar (bar);
+    const int left = (int) b->m_linearX + m_view->m_ruler.GetOffsetX(), end = (int) (b->m_linearX + b->m_linearWidth) + m_view->m_ruler.GetOffsetX();
+    ASSERT_LT (end, img.getWidth());
+    int first = -1, last = -1;
+    for (int x = left; x <= end; ++x)
+        if (img.getPixelAt (x, 51) == m_steelBlue) // the middle of the markers row's boxes
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    ASSERT_GT (first, left) << "a box in the measure's markers row, off its start";
+    EXPECT_EQ (last, end - 4) << "the box ends 3 pixels before the measure's end";
+}
+
+// With looping on and the range inside one measure (replay), the arrow stands at that measure
+// and no label of it or of a later measure is drawn; earlier measures keep theirs.
+TEST_F (RulerPeerTest, TheReplayArrowHidesTheRowsFromItsMeasureOn)
+{
+    CScore& s = *gActiveScore;
+    ASSERT_GE (s.GetNumBars(), 4);
+    for (int bar : { 1, 2, 3 })
+        AddTempo (bar, 600, 12000);
+    const juce::Colour dot = LinearBrighter (m_steelBlue, 0.4f);
+    const auto dotAt = [&] (const juce::Image& img, int bar) { return img.getPixelAt (RulerX (bar, 600), kTempoTop + 3); };
+    const juce::Image plain = PaintRuler();
+    for (int bar : { 1, 2, 3 })
+        ASSERT_EQ (dotAt (plain, bar), dot) << bar;
+
+    gFlags[kFlagLoop] = 1;
+    TTimeRange replay;
+    replay.startBar = replay.endBar = 2;
+    CTransport::SetLoopRange (&replay);
+    const juce::Image img = PaintRuler();
+    EXPECT_EQ (dotAt (img, 1), dot);
+    EXPECT_EQ (dotAt (img, 2).getAlpha(), 0);
+    EXPECT_EQ (dotAt (img, 3).getAlpha(), 0);
+    // the arrow's shaft in the loop band at the measure's start, red to orange over the grey band
+    const juce::Colour shaft = img.getPixelAt (RulerX (2, 0) + 1, 30);
+    EXPECT_NE (shaft, plain.getPixelAt (RulerX (2, 0) + 1, 30));
+    EXPECT_GT (shaft.getRed(), 200);
+    EXPECT_LT (shaft.getBlue(), 80);
+}
+
+// A marker pressed and released within 2 pixels stays; 3 pixels retime the music as one
+// "Drag Marker".
+TEST_F (RulerPeerTest, AMarkerDragged2PixelsStaysAnd3PixelsLeaveDragMarker)
+{
+    CScore& s = *gActiveScore;
+    ASSERT_GE (s.GetNumBars(), 3);
+    CHitPoint hp;
+    hp.SetText ("Hit");
+    hp.m_videoPosition = s.GetTimeAt (2, 0) - s.m_videoAtTime;
+    s.AddHitPoint (hp);
+    PaintRuler(); // places the marker's box
+    auto& ruler = m_view->m_ruler;
+    const juce::Point<int> box (RulerX (2, 0) + 4, 51);
+    const int undoCount = s.GetUndoCount();
+    const double marker = s.GetTimeAt (2, 0);
+
+    Drag (&ruler, box, box + juce::Point<int> (2, 0));
+    EXPECT_EQ (s.GetUndoCount(), undoCount);
+    EXPECT_EQ (s.GetTimeAt (2, 0), marker);
+
+    PaintRuler();
+    Drag (&ruler, box, box + juce::Point<int> (3, 0));
+    ASSERT_EQ (s.GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (LastUndoName(), "Drag Marker");
+    EXPECT_LT (s.GetTimeAt (2, 0), marker) << "the music before the marker runs faster";
 }
 } // namespace
