@@ -908,14 +908,6 @@ protected:
         Send (c, p, {});
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
-    void Wheel (juce::Component* c, juce::Point<int> p, float dy)
-    {
-        m_time += 100;
-        juce::MouseWheelDetails wheel { 0.0f, dy, false, false, false };
-        gMainWindow->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
-                                                  gMainWindow->getLocalPoint (c, p).toFloat(), m_time, wheel);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
     // Runs the message loop until `done` holds, at most five seconds (a loaded machine).
     static bool WaitFor (const std::function<bool()>& done)
     {
@@ -975,7 +967,7 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
     EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Cello");
     EXPECT_EQ (parts.m_row, cello);
 
-    // the Page tab, then the paper box turned to "A4" by the wheel
+    // the Page tab, then "A4" chosen in the paper box's menu
     auto& pageTab = *parts.m_tabs->getTabbedButtonBar().getTabButton (0);
     Click (&pageTab, pageTab.getLocalBounds().getCentre());
     auto& box = parts.m_paperBox;
@@ -984,9 +976,27 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
     for (int i = 0; i < box.getNumItems(); ++i)
         if (box.getItemText (i) == "A4")
             a4 = i;
-    ASSERT_GT (a4, box.getSelectedItemIndex());
-    for (int i = box.getSelectedItemIndex(); i < a4; ++i)
-        Wheel (&box, box.getLocalBounds().getCentre(), -0.25f);
+    ASSERT_GE (a4, 0);
+    Click (&box, box.getLocalBounds().getCentre());
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (WaitFor ([&] {
+        menu = juce::Component::getCurrentlyModalComponent();
+        return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
+    })) << "the box opens its menu";
+    ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
+    juce::Component* row = menu->getChildComponent (a4);
+    // a menu takes no release in the first moments after it opens
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    const auto at = menu->getLocalPoint (row, row->getLocalBounds().getCentre()).toFloat();
+    for (int mods : { 0, 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
+    {
+        m_time += 50;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
+        menu->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (mods),
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, m_time);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
     ASSERT_TRUE (WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; })) << box.getText();
     EXPECT_EQ (box.getText(), "A4");
     EXPECT_EQ (main->GetPart (1)->m_paperHeight, 14027);
