@@ -4,6 +4,8 @@
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
+#include "controls/CTheme.h"
+#include "controls/ControlTestUtil.h"
 #include "controls/TimeCode.h"
 #include "panels/CLayoutPanel.h"
 #include "panels/PaintPaper.h"
@@ -11,6 +13,8 @@
 #include "panels/layout/CScorePanel.h"
 #include "panels/layout/PaperSizes.h"
 #include "panels/layout/TLayoutSettings.h"
+#include "score/CTrkBar.h"
+#include "score/ScoreTypes.h"
 #include "views/CMainWindow.h"
 
 namespace
@@ -238,6 +242,40 @@ TEST_F (LayoutPanelTest, AMaxFieldFollowsItsMin)
     EXPECT_EQ (Parts().m_restsMax.m_max, 99);
 }
 
+TEST_F (LayoutPanelTest, TheChordTrackBoxIsOneChangeLayoutStepAndRebuildsThePart)
+{
+    Open ({ "Flute", "Cello" });
+    CScore* main = gMainScore;
+    ASSERT_NE (main->GetTrkBar (1, 0)->CreateItem (GUITARFRAME_OBJ, 0, true), nullptr); // a chord over the Cello
+    Row (CPartsPanel::GetPartRow (0)); // the Flute part
+    Tab (1);
+    const auto frames = [] {
+        CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
+        tb->LinkChain();
+        int n = 0;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+            ++n;
+        return n;
+    };
+    ASSERT_NE (gActiveScore, main);
+    ASSERT_EQ (frames(), 0);
+    auto& box = Parts().m_chordTrackBox;
+    int cello = 0;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == "Cello")
+            cello = box.getItemId (i);
+    ASSERT_GT (cello, 0);
+    const juce::MemoryBlock before = SavedBytes (main);
+    const int undo = main->GetUndoCount();
+    box.setSelectedId (cello, juce::sendNotificationSync);
+    EXPECT_EQ (main->GetUndoCount(), undo + 1);
+    EXPECT_EQ (main->GetUndoText(), "Undo Change Layout");
+    EXPECT_EQ (main->GetPart (0)->m_chordTrack, cello - 1);
+    EXPECT_TRUE (Parts().m_chordsBox.getToggleState());
+    EXPECT_EQ (frames(), 1) << "the part shows the Cello's chord at once";
+    CheckUndoRedo (main, before);
+}
+
 TEST_F (LayoutPanelTest, MainRowMeasuresPerSystemRebreaksAndOneUndoRestoresAll)
 {
     CScore* s = Open ({ "Flute", "Cello" }, 16);
@@ -270,6 +308,42 @@ TEST_F (LayoutPanelTest, WithoutPartsOneRowFiveTabsAndOnlyPrintAndSave)
         EXPECT_FALSE (b->isEnabled()) << b->getName();
     EXPECT_TRUE (Parts().m_printBtn.isEnabled());
     EXPECT_TRUE (Parts().m_saveBtn.isEnabled());
+}
+
+TEST_F (LayoutPanelTest, RowZeroReadsMasterScoreCentredAcrossTheRow)
+{
+    Open ({ "Flute", "Cello" });
+    auto& table = Parts().m_table;
+    const int width = table.m_list.getWidth(), height = CPartsTable::kRowHeight;
+    ASSERT_GT (width, 100);
+    TThemeScope theme; // the colours the program starts with
+    const auto cell = [&] (int row) {
+        juce::Image img (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (img);
+        table.paintCell (g, row, 1, 170, height, false);
+        return img;
+    };
+    juce::Image expected (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (expected);
+        g.setFont (juce::Font ("Arial", 13.0f, juce::Font::plain));
+        g.setColour (CTheme::Colour (9));
+        g.drawSingleLineText ("Master Score", width / 2, height - 5, juce::Justification::horizontallyCentred);
+    }
+    int ink = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ink += expected.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+    ASSERT_GT (ink, 20);
+    const auto same = [&] (const juce::Image& a) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (a.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE (same (cell (0))) << "row 0 reads \"Master Score\"";
+    EXPECT_FALSE (same (cell (1))) << "row 1 names its part";
 }
 
 TEST_F (LayoutPanelTest, TheListBoxHoldsTwentyRowsBesideTheMainRow)
@@ -409,6 +483,76 @@ TEST_F (LayoutPanelTest, TitleHeaderAndFooterPages)
     Click (Parts().m_header.itemBtns[1]);
     EXPECT_EQ (Parts().m_header.text.getText(), "Second header");
     EXPECT_EQ (SavedBytes (s), bytes) << "choosing the header stores nothing";
+}
+
+TEST_F (LayoutPanelTest, DirectSettingsMarkTheScoreModified)
+{
+    Open ({ "Flute", "Cello" });
+    CScore* main = gMainScore;
+    // "Choose Font" confirmed as it stands; the font map's file chooser names one map file
+    const juce::File map = File ("Modified.xml");
+    answer = [&] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kFileChooser)
+            return TModalAnswer { 1, map };
+        return TModalAnswer { r.kind == TModalRequest::kDialog ? 1 : 0, {} };
+    };
+    auto& mapView = ScoreTab().m_fontMapView;
+    mapView.Entry (41) = { (uint16_t) 0xE063, 0, 24, 0x43, 0, 0 };
+    mapView.StoreToScore();
+    mapView.buttonClicked (&mapView.m_saveBtn);
+    ASSERT_TRUE (map.existsAsFile());
+    const auto preview = [] {
+        auto& view = ScoreTab().m_fontMapView;
+        view.Entry (40) = { (uint16_t) 0xE062, 0, 24, 0x42, 0, 0 };
+        view.SelectCode (40);
+        auto& pane = view.m_preview;
+        pane.mouseDown (Mouse (&pane, { 50, 90 }, 1));
+        pane.mouseDrag (Mouse (&pane, { 60, 90 }, 1));
+        pane.mouseUp (Mouse (&pane, { 60, 90 }, 1));
+    };
+    const struct
+    {
+        const char* what;
+        int row, tab;
+        std::function<void()> act;
+    } cases[] = {
+        { "Locked", 0, 2, [] { Click (Parts().m_titleKindBtns[1]); Click (Parts().m_lockedBox); } },
+        { "All pages", 0, 2, [] { Click (Parts().m_allPagesBox); } },
+        { "a title line's font", 0, 2, [] { Click (Parts().m_titleFontBtns[2]); } },
+        { "the part name's font", 1, 2, [] { Click (Parts().m_partFontBtn); } },
+        { "Display on all pages", 1, 2, [] { Click (Parts().m_nameAllPagesBox); } },
+        { "a font map preview drag", 0, 0, preview },
+        { "a loaded font map", 0, 0, [&] { mapView.buttonClicked (&mapView.m_loadBtn); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Row (c.row == 0 ? 0 : CPartsPanel::GetPartRow (0));
+        Tab (c.tab);
+        main->m_bModified = false;
+        c.act();
+        EXPECT_TRUE (main->IsModified());
+    }
+}
+
+TEST_F (LayoutPanelTest, LongPartNamesAreCutAtWholeCharacters)
+{
+    // 16 two-byte characters, ", ", then room for 29 bytes of the second name's 40
+    const juce::String a = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 16);
+    const juce::String b = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa8"), 20);
+    Open ({ a, b });
+    CScore* main = gMainScore;
+    ASSERT_EQ (main->GetTrack (1)->GetName (false), b);
+    Row (CPartsPanel::GetPartRow (0));
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 2 : 0, {} }; };
+    Click (Parts().m_addInstrumentBtn);
+    const TPartInfo* part = main->GetPart (0);
+    ASSERT_EQ (part->m_numTracks, 2);
+    const char* stored = part->m_name;
+    const size_t bytes = std::strlen (stored);
+    EXPECT_LE (bytes, 63u);
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (stored, (int) bytes + 1)) << "no character cut in half";
+    EXPECT_EQ (juce::String::fromUTF8 (stored), a + ", " + b.substring (0, 14)) << "as many whole characters as fit";
 }
 
 // ---- the Score tab
@@ -641,6 +785,27 @@ TEST_F (LayoutPanelTest, TimeCodeEditsChangeOnlyTheirOwnShare)
     EXPECT_EQ (s->m_cursor.m_bShowTimeCodeRow, 0);
 }
 
+TEST_F (LayoutPanelTest, DropFrameStartsShowTheirVideoLabels)
+{
+    CScore* s = Open ({ "Flute", "Cello" });
+    ScoreTab().m_pageTabs->setCurrentTabIndex (2);
+    auto& tc = ScoreTab().m_timeCodeView;
+    const struct
+    {
+        int ms;
+        const char* label;
+    } cases[] = { { 600000, "0:10:00;00" }, { 61500, "0:01:01;15" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ms);
+        s->m_timeCodeFrames = 3; // 29.97 drop
+        s->m_timeCodeStart = c.ms;
+        tc.Refresh();
+        const auto field = [&] (int k) { return tc.m_partNums[k].getText().getIntValue(); };
+        EXPECT_EQ (juce::String::formatted ("%d:%02d:%02d;%02d", field (0), field (1), field (2), field (3)), c.label);
+    }
+}
+
 // ---- end to end
 
 TEST_F (LayoutPanelTest, PartsReachedFromTheWindowAndSavedWithTheirPaper)
@@ -703,9 +868,9 @@ protected:
         gPrefs.m_bLargeTools = 0;
         gMainWindow = new CMainWindow();
         gMainWindow->setBounds (0, 0, 1280, 900);
-        const juce::File f = File ("engraved-pages.kstx");
-        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (f));
-        ASSERT_TRUE (gDocManager.OpenScore (f, false));
+        m_file = File ("engraved-pages.kstx");
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (m_file));
+        ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
         ASSERT_NE (gMainWindow->getPeer(), nullptr);
         ASSERT_NE (gLayoutPanel, nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
@@ -729,6 +894,27 @@ protected:
                                                   juce::MouseInputSource::defaultPressure,
                                                   juce::MouseInputSource::defaultOrientation, m_time);
     }
+    void Key (const juce::KeyPress& k)
+    {
+        gMainWindow->getPeer()->handleKeyPress (k);
+        gMainWindow->getPeer()->handleKeyUpOrDown (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    void Click (juce::Component* c, juce::Point<int> p)
+    {
+        m_time += 1000;
+        Send (c, p, {});
+        Send (c, p, juce::ModifierKeys::leftButtonModifier);
+        Send (c, p, {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    // Runs the message loop until `done` holds, at most five seconds (a loaded machine).
+    static bool WaitFor (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 250 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return done();
+    }
     // Drags the size slider's thumb from one value to another.
     void DragSlider (CSizeSlider& slider, int from, int to)
     {
@@ -744,8 +930,106 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     juce::int64 m_time = 1000;
+    juce::File m_file;
 };
 } // namespace
+
+// Shift+A, the panel's tab, the parts table's row, the paper box, Shift+P, the part menu and
+// Ctrl+S, all as keys and mouse events through the window's peer.
+TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS)
+{
+    CScore* main = gMainScore;
+    ASSERT_EQ (main->GetNumParts(), 2);
+    ASSERT_FALSE (gLayoutPanel->isShowing());
+    Key (juce::KeyPress ('A', juce::ModifierKeys::shiftModifier, 'A'));
+    ASSERT_TRUE (WaitFor ([] { return gLayoutPanel->isShowing() && ! gMainView->IsSliding(); })) << "Shift+A opens the panel";
+
+    CPartsPanel& parts = *gPartsPanel;
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    const int tabWidth = gLayoutPanel->getWidth() / gLayoutPanel->GetNumTabs();
+    ASSERT_EQ (gLayoutPanel->GetTabName (1), "Active Parts");
+    Click (gLayoutPanel, { tabWidth + tabWidth / 2, CPanelContainer::kTabHeight / 2 });
+    ASSERT_TRUE (WaitFor ([&] { return gLayoutPanel->GetCurrentPage() == &parts && parts.isShowing() && ! animator.isAnimating (&parts); }));
+
+    auto& list = parts.m_table.m_list;
+    ASSERT_EQ (CPartsPanel::GetRowCount(), 3);
+    int cello = -1;
+    for (int r = 1; r < CPartsPanel::GetRowCount(); ++r)
+    {
+        int part = -1, entry = 0;
+        if (CPartsPanel::FindRow (r, &part, &entry) && juce::String (main->GetPart (part)->m_name) == "Cello")
+            cello = r;
+    }
+    ASSERT_GT (cello, 0);
+    Click (&list, { 40, list.getRowPosition (cello, true).getCentreY() });
+    ASSERT_TRUE (WaitFor ([&] { return gActiveScore != main; })) << "a click on the row shows its part";
+    ASSERT_EQ (gActiveScore->GetNumTracks(), 1);
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Cello");
+    EXPECT_EQ (parts.m_row, cello);
+
+    // the Page tab, then "A4" chosen in the paper box's menu
+    auto& pageTab = *parts.m_tabs->getTabbedButtonBar().getTabButton (0);
+    Click (&pageTab, pageTab.getLocalBounds().getCentre());
+    auto& box = parts.m_paperBox;
+    ASSERT_TRUE (WaitFor ([&] { return box.isShowing(); }));
+    int a4 = -1;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == "A4")
+            a4 = i;
+    ASSERT_GE (a4, 0);
+    Click (&box, box.getLocalBounds().getCentre());
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (WaitFor ([&] {
+        menu = juce::Component::getCurrentlyModalComponent();
+        return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
+    })) << "the box opens its menu";
+    ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
+    juce::Component* row = menu->getChildComponent (a4);
+    // a menu takes no release in the first moments after it opens
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    const auto at = menu->getLocalPoint (row, row->getLocalBounds().getCentre()).toFloat();
+    for (int mods : { 0, 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
+    {
+        m_time += 50;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
+        menu->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (mods),
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, m_time);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    }
+    ASSERT_TRUE (WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; })) << box.getText();
+    EXPECT_EQ (box.getText(), "A4");
+    EXPECT_EQ (main->GetPart (1)->m_paperHeight, 14027);
+    EXPECT_EQ (main->m_paperWidth, 10200) << "the master score keeps its paper";
+
+    Key (juce::KeyPress ('P', juce::ModifierKeys::shiftModifier, 'P'));
+    ASSERT_TRUE (WaitFor ([&] { return gActiveScore == main; })) << "Shift+P shows the master score";
+    EXPECT_EQ (parts.m_row, 0);
+
+    auto& partMenu = gMainView->GetTransport()->m_partsMenu;
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kPopupMenu ? 3 : 0, {} }; };
+    Click (&partMenu, partMenu.getLocalBounds().getCentre());
+    ASSERT_TRUE (WaitFor ([&] { return gActiveScore != main; })) << "the part menu's \"Cello\"";
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Cello");
+    EXPECT_EQ (parts.m_row, cello);
+
+    // Save writes the shown score: the master score's document holds its parts
+    Key (juce::KeyPress ('P', juce::ModifierKeys::shiftModifier, 'P'));
+    ASSERT_TRUE (WaitFor ([&] { return gActiveScore == main; }));
+    ASSERT_TRUE (main->IsModified());
+    m_requests.clear();
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE (WaitFor ([&] { return ! main->IsModified(); })) << "Ctrl+S saves the score";
+    EXPECT_TRUE (m_requests.empty()) << "into its own file, without asking";
+    CScore back;
+    ASSERT_EQ (back.Open (m_file), 0);
+    EXPECT_EQ (back.m_paperWidth, 10200);
+    EXPECT_EQ (back.m_paperHeight, 13200);
+    ASSERT_EQ (back.GetNumParts(), 2);
+    EXPECT_EQ (juce::String (back.GetPart (1)->m_name), "Cello");
+    EXPECT_EQ (back.GetPart (1)->m_paperWidth, 9924);
+    EXPECT_EQ (back.GetPart (1)->m_paperHeight, 14027);
+}
 
 TEST_F (LayoutPeerTest, SizeSliderDraggedByTheMouseIsOneUndoStep)
 {

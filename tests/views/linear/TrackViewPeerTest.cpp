@@ -3,11 +3,13 @@
 // and dragged through the window's peer.
 #include "../MainWindowPeerFixture.h"
 #include "app/Flags.h"
+#include "audio/CAudioEngine.h"
 #include "items/CHitPoint.h"
 #include "items/CTempo.h"
 #include "panels/CLibraryPanel.h"
 #include "score/CBar.h"
 #include "score/CTrkBar.h"
+#include "tasks/CCruise.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"
@@ -140,14 +142,45 @@ TEST_F (TrackViewPeerTest, TheFluteRowDraggedBelowTheCelloIsSavedSecondAndOneUnd
     EXPECT_EQ (LastUndoName(), "Reorder Tracks");
     EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Cello");
     EXPECT_EQ (gActiveScore->GetTrack (1)->GetName (false), "Flute");
-    const juce::File saved = File ("reordered.kstx");
-    ASSERT_EQ (gActiveScore->SaveDocument (saved.getFullPathName()), 0);
-    const std::string text = Inflate (saved);
+    ASSERT_TRUE (gActiveScore->IsModified());
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    for (int i = 0; i < 100 && gActiveScore->IsModified(); ++i)
+        Settle();
+    ASSERT_FALSE (gActiveScore->IsModified()) << "Ctrl+S saved the score";
+    const std::string text = Inflate (m_file);
     const auto cello = text.find ("name=\"Cello\""), flute = text.find ("name=\"Flute\"");
     ASSERT_NE (cello, std::string::npos);
     ASSERT_NE (flute, std::string::npos);
     EXPECT_LT (cello, flute);
-    gActiveScore->Undo();
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (gActiveScore->GetTrack (0)->GetName (false), "Flute");
+    EXPECT_EQ (SavedBytes (gActiveScore), before);
+}
+
+TEST_F (TrackViewPeerTest, TheFirstOfThreeRowsDroppedOnTheThirdMovesToIndex2AndCtrlZRestoresTheOrder)
+{
+    OpenNamedTracks ("three.kstx", 3);
+    ShowTrackView();
+    auto& list = m_view->m_trackList;
+    const auto names = [] {
+        juce::StringArray n;
+        for (int t = 0; t < gActiveScore->GetNumTracks(); ++t)
+            n.add (gActiveScore->GetTrack (t)->GetName (false));
+        return n.joinIntoString (" ");
+    };
+    ASSERT_EQ (names(), "T0 T1 T2");
+    ASSERT_EQ (list.m_cells[2].getY(), 88);
+    const juce::MemoryBlock before = SavedBytes (gActiveScore);
+    const int undoCount = gActiveScore->GetUndoCount();
+    // from the middle of row 0 to the middle of row 2
+    Drag (&list.m_cells[0], { 60, 22 }, { 60, 88 + 22 });
+    ASSERT_EQ (gActiveScore->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (LastUndoName(), "Reorder Tracks");
+    EXPECT_EQ (names(), "T1 T2 T0");
+    EXPECT_EQ (gActiveScore->GetCursor().m_track, 2) << "the moved track stays current";
+    EXPECT_FALSE (list.m_dragRect.isVisible());
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (names(), "T0 T1 T2");
     EXPECT_EQ (SavedBytes (gActiveScore), before);
 }
 
@@ -204,6 +237,9 @@ TEST_F (TrackViewPeerTest, SelectedBlocksDraggedMoveTheMeasuresAndWithControlPas
     Drag (&body, BlockCentre (0, 0), BlockCentre (0, 1), kControl);
     EXPECT_EQ (LastUndoName(), "Paste");
     EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Paste");
+    const auto* step = dynamic_cast<const CCruise*> (gActiveScore->GetUndoEntry (gActiveScore->GetUndoCount() - 1));
+    ASSERT_NE (step, nullptr);
+    EXPECT_EQ (step->GetCommand(), 8466) << "the Edit menu's Paste";
 }
 
 TEST_F (TrackViewPeerTest, ARubberBandReplacesTheSelectionAndWithShiftAddsToIt)
@@ -333,6 +369,36 @@ TEST_F (TrackViewPeerTest, CellsArrangeTheirControlsByTheRowHeight)
         EXPECT_TRUE (cell.m_muteBtn.isShowing() && cell.m_soloBtn.isShowing()) << c.height;
     }
     EXPECT_FALSE (cell.m_partBtn.isVisible()) << "a track on a built-in player has no parts";
+
+    // at 30 pixels the Cello's row (not current: grey text) still shows number, picture and name
+    ASSERT_EQ (gActiveScore->GetCursor().m_track, 0);
+    CTrack* cello = gActiveScore->GetTrack (1);
+    cello->m_flags |= CTrack::kShowImage;
+    if (cello->m_imageIndex < 0)
+        cello->m_imageIndex = 0;
+    ASSERT_TRUE (cello->GetImage().isValid());
+    auto& row = m_view->m_trackList.m_cells[1];
+    ASSERT_EQ (row.getHeight(), 30);
+    const juce::Image shot = row.createComponentSnapshot (row.getLocalBounds());
+    const juce::Colour grey (0xffb0b0b0);
+    const auto textPixels = [&] (juce::Rectangle<int> area) {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const juce::Colour c = shot.getPixelAt (x, y);
+                n += std::abs (c.getRed() - grey.getRed()) < 12 && std::abs (c.getGreen() - grey.getGreen()) < 12
+                             && std::abs (c.getBlue() - grey.getBlue()) < 12 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_EQ (textPixels ({ 2, 2, 3, 3 }), 0) << "the number column's own colour is not the text's";
+    EXPECT_GT (textPixels ({ 0, 0, 25, 30 }), 3) << "the number \"2\"";
+    // picture side min(30 - 6, 50), the name from 24 + 34 to 130
+    EXPECT_EQ (row.m_imageRect, juce::Rectangle<int> (30, 3, 24, 24));
+    EXPECT_NE (shot.getPixelAt (42, 15), shot.getPixelAt (42, 1)) << "the picture is drawn";
+    ASSERT_LT (130, row.m_muteBtn.getX());
+    EXPECT_GT (textPixels ({ 58, 0, 72, 30 }), 10) << "the name \"Cello\"";
 }
 
 TEST_F (TrackViewPeerTest, DoubleClicksOnKnobAndSliderSetPan64AndVolume100)
@@ -388,19 +454,64 @@ TEST_F (TrackViewPeerTest, PressesAndDragsWhileSavingChangeNothing)
     EXPECT_EQ (SavedBytes (gActiveScore), before);
 }
 
+TEST_F (TrackViewPeerTest, WithoutAScoreTheViewPaintsAndTakesPressesDragsAndDropsWithoutEffect)
+{
+    ShowTrackView();
+    answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
+    gDocManager.CloseAll();
+    gFlags[kFlagClosingAll] = 0;
+    ASSERT_EQ (gActiveScore, nullptr);
+    Settle();
+    m_requests.clear();
+    // the parts take events as the window would deliver them, whether it shows them now or not
+    const auto event = [] (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods, int clicks) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), mods, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &c, &c, now, p.toFloat(), now, clicks, false);
+    };
+    const auto gesture = [&] (juce::Component& c, juce::ModifierKeys mods) {
+        for (int clicks : { 1, 2 })
+        {
+            c.mouseDown (event (c, { 30, 10 }, mods.withFlags (kLeft), clicks));
+            c.mouseDrag (event (c, { 60, 70 }, mods.withFlags (kLeft), clicks));
+            c.mouseUp (event (c, { 60, 70 }, mods, clicks));
+        }
+        c.mouseWheelMove (event (c, { 30, 10 }, mods, 1), { 0.0f, -1.0f, false, false, false });
+        if (! c.getLocalBounds().isEmpty())
+            c.createComponentSnapshot (c.getLocalBounds());
+    };
+    auto& list = m_view->m_trackList;
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &m_view->m_trackData, &list, &list.m_cells[0],
+                                                                        &m_view->m_trackListHeader, &m_view->m_ruler, &m_view->m_viewPort })
+        for (int mods : { 0, kControl, (int) juce::ModifierKeys::shiftModifier })
+            gesture (*c, juce::ModifierKeys (mods));
+    list.UpdateCells (-1);
+    list.ScrollToTrack (0);
+    list.SetControllerValue (0, 0, 7, 90);
+    m_view->m_viewPort.SetTrackHeight (60);
+    m_view->m_viewPort.ApplyZoom (40);
+    EXPECT_EQ (list.GetTotalHeight(), 0);
+    EXPECT_FALSE (list.isInterestedInDragSource ({ "InstrumentDrop", nullptr, {} }));
+    list.itemDropped ({ "InstrumentDrop", nullptr, { 20, 20 } });
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (gActiveScore, nullptr);
+    EXPECT_EQ (gDocManager.GetNumScores(), 0);
+    EXPECT_TRUE (m_requests.empty()) << "no message and no menu";
+}
+
 // ---- instrument drops through the window's drag and drop
 
 class TrackDropPeerTest : public TrackViewPeerTest
 {
 protected:
-    // A drag of "InstrumentDrop" from the library panel, begun with a press on the list and
-    // released at `to` (list pixels).
-    void DropInstrumentAt (juce::Point<int> to)
+    // A drag of "InstrumentDrop" from the library panel, its output `device` chosen, begun with
+    // a press on the list and released at `to` (list pixels).
+    void DropInstrumentAt (juce::Point<int> to, int device = 0)
     {
         auto& list = m_view->m_trackList;
         auto* library = dynamic_cast<CLibraryPanel*> (gMainView->GetPanel (CMainView::kLibraryPanel));
         ASSERT_NE (library, nullptr);
-        library->m_deviceId = 0;
+        library->m_deviceId = device;
         library->m_libraryIndex = 0;
         library->m_instrumentNumber = 40;
         // the press on the header's title area, where a press does nothing
@@ -445,6 +556,53 @@ TEST_F (TrackDropPeerTest, BetweenRowsATrackIsInsertedThereAndBelowTheLastOneApp
     ASSERT_EQ (gActiveScore->GetNumTracks(), 4);
     EXPECT_EQ (gActiveScore->GetTrack (2)->GetName (false), "Cello");
     EXPECT_TRUE (m_view->m_trackList.m_cells[3].isVisible());
+}
+
+TEST_F (TrackDropPeerTest, OnARowOfTheSameMidiDeviceTheChannelStaysAndAPluginTakesChannel0)
+{
+    // channels and plug-ins live on the tracks' buses in the audio engine
+    CAudioEngine engine;
+    struct TEngineBack
+    {
+        CAudioEngine* saved = gAudioEngine;
+        ~TEngineBack() { gAudioEngine = saved; }
+    } back;
+    gAudioEngine = &engine;
+    juce::PluginDescription gm;
+    gm.name = gm.descriptiveName = "GM Player";
+    gm.pluginFormatName = "Internal";
+    gm.isInstrument = true;
+    engine.GetKnownPlugins().addType (gm);
+    CScore* s = gActiveScore;
+    s->InitAudioEngine (false);
+    ShowTrackView();
+    gDocManager.SetTrackChannel (0, 0, 3);
+    gDocManager.SetTrackChannel (1, 0, 5);
+    const int device = s->GetTrack (1)->m_voices[0].deviceId;
+    ASSERT_GE (device, 0);
+    ASSERT_LT (device, 2000);
+    ASSERT_EQ (s->GetTrack (1)->GetChannel (0), 5);
+    bool used[16];
+    ASSERT_NE (s->FindFreeChannel (device, used), 5) << "a new track on the device would take another channel";
+
+    const int undoCount = s->GetUndoCount();
+    DropInstrumentAt ({ 120, 44 + 22 }, device);
+    ASSERT_EQ (s->GetUndoCount(), undoCount + 1);
+    EXPECT_EQ (LastUndoName(), "Change Track's Instrument");
+    EXPECT_EQ (s->GetTrack (1)->m_voices[0].deviceId, device);
+    EXPECT_EQ (s->GetTrack (1)->GetChannel (0), 5);
+    EXPECT_EQ (m_view->m_trackList.m_cells[1].m_channelBtn.getButtonText(), "6");
+
+    DropInstrumentAt ({ 120, 22 }, 2000);
+    ASSERT_EQ (s->GetUndoCount(), undoCount + 2);
+    EXPECT_EQ (LastUndoName(), "Change Track's Instrument");
+    EXPECT_NE (s->GetTrack (0)->GetInstrumentId(), -1) << "the track plays a plug-in made for it";
+    EXPECT_EQ (s->GetTrack (0)->GetChannel (0), 0);
+    EXPECT_EQ (s->GetTrack (1)->GetChannel (0), 5);
+    // the score leaves the engine before the engine goes
+    answer = [] (const TModalRequest&) { return TModalAnswer { -1, {} }; };
+    gDocManager.CloseAll();
+    gFlags[kFlagClosingAll] = 0;
 }
 
 TEST_F (TrackDropPeerTest, AScoreOf128TracksShowsEveryRowAndRefusesAnotherWithAMessage)
