@@ -179,8 +179,9 @@ void CDocManager::DoEditCommand (int id, int param)
             return;
         case CSelect::kFindItemCommand:
         case CSelect::kFindNextCommand:
-            if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr && ! gActiveScore->GetSelection()->FindItem (id))
-                Beep();
+            // the search beeps itself when it reaches the score's end
+            if (gActiveScore != nullptr && gActiveScore->GetSelection() != nullptr)
+                gActiveScore->GetSelection()->FindItem (id);
             return;
         case 8530:
             if (gLastCommand != -1)

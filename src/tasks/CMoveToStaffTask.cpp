@@ -13,6 +13,8 @@
 
 namespace
 {
+int gSplitsBeforeFailure = -1;
+
 // The walk's own mark on the notes still to visit in phases 1 and 2 (bit 2 of the item flags).
 bool IsToVisit (const CScoreItem* item) { return (static_cast<const CBarItem*> (item)->m_flags & CBarItem::kPartMark) != 0; }
 void SetToVisit (CScoreItem* item, bool b)
@@ -21,6 +23,8 @@ void SetToVisit (CScoreItem* item, bool b)
     bi->m_flags = (uint8_t) (b ? (bi->m_flags | CBarItem::kPartMark) : (bi->m_flags & ~CBarItem::kPartMark));
 }
 } // namespace
+
+void CMoveToStaffTask::FailSplitAfter (int splits) { gSplitsBeforeFailure = splits; }
 
 void CMoveToStaffTask::Execute()
 {
@@ -153,7 +157,8 @@ CRawNote* CMoveToStaffTask::SplitChord (CRawNote* note)
     if (all)
         return note;
     // a split that cannot be made throws before anything was changed
-    auto* first = static_cast<CRawNote*> (m_pTrkBar->DuplicateItem (note));
+    const bool noRoom = gSplitsBeforeFailure >= 0 && gSplitsBeforeFailure-- == 0;
+    auto* first = noRoom ? nullptr : static_cast<CRawNote*> (m_pTrkBar->DuplicateItem (note));
     if (first == nullptr)
         throw kErrOutOfMemory;
     auto* second = reinterpret_cast<CRawNote*> (first->Bytes() + first->GetLength());

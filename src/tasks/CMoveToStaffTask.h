@@ -22,6 +22,9 @@ public:
     void MoveAttachedToVoice (CRawNote* note, int part, int voice, CTrkBar* trkBar);
 
     int Delta() const { return m_cmd == 9634 ? -1 : 1; }
+    // The next chord split finds no room after `splits` more succeed; -1 never. Tests use it
+    // to show what a failed split does.
+    static void FailSplitAfter (int splits);
 
     int m_phase = 0;
     bool m_bOverlap = false;

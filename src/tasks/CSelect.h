@@ -112,8 +112,9 @@ public:
     // the kind filters keep their kind without a dialog
     // (what passes in the whole score when nothing was selected). False when cancelled.
     bool FilterSelection (int command);
-    // Find Item runs its dialog, Find Next reuses the criteria: selects the next match after
-    // the cursor and scrolls to it. False when cancelled or nothing matches.
+    // Find Item runs its dialog, Find Next reuses the criteria: selects the next match from
+    // the cursor (after the one selected item) and scrolls to it. At the score's end it asks
+    // whether to start at the top. False when cancelled or answered No.
     bool FindItem (int command);
 
     std::vector<TRepaintRec> m_rects;

@@ -2,6 +2,7 @@
 // "Data Filter", each with its criteria record.
 #include <vector>
 #include "commands/CDocManager.h"
+#include "controls/CYesNoCancel.h"
 #include "dialogs/CFindDataDlg.h"
 #include "dialogs/CNoteFilterDlg.h"
 #include "drawing/SymbolTables.h"
@@ -175,6 +176,46 @@ bool IsOfFilterKind (const CBarItem& it, int command)
         default: return false;
     }
 }
+// A find position: items are searched in (measure, clock, track) order.
+struct TFindFrom
+{
+    int bar, clock, track;
+    bool inclusive; // an item at the position itself counts
+};
+
+// The first item meeting the find criteria at or after `from` (after, when not inclusive).
+TFoundItem SearchFrom (CScore& s, const TFindFrom& from)
+{
+    const TFindCriteria& crit = gFindCriteria;
+    const auto reached = [&from] (int bar, int clock, int track) {
+        if (bar != from.bar)
+            return bar > from.bar;
+        if (clock != from.clock)
+            return clock > from.clock;
+        return from.inclusive ? track >= from.track : track > from.track;
+    };
+    TFoundItem best { nullptr, nullptr, 0, 0 };
+    for (int b = juce::jmax (0, from.bar); b < s.GetNumBars() && best.item == nullptr; ++b)
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                if (! s.IsItemActive (item) || ! reached (b, item->GetClock(), t))
+                    continue;
+                if (! (item->IsNote() && PassesNote (*static_cast<CRawNote*> (it), crit)) && ! PassesData (*item, crit))
+                    continue;
+                if (best.item == nullptr || item->GetClock() < best.item->GetClock())
+                    best = { item, tb, t, b };
+                break; // items run in clock order: the first match is this track's earliest
+            }
+        }
+    return best;
+}
 } // namespace
 
 bool CSelect::FilterSelection (int command)
@@ -224,55 +265,55 @@ bool CSelect::FindItem (int command)
     CScore* s = m_pScore;
     if (s == nullptr || s->IsEmpty())
         return false;
+    const TScoreCursor& c = *s->ValidateCurrent();
     if (command == kFindItemCommand)
     {
         CFindDataDlg dlg;
         if (! RunFindDataDlg (dlg, gFindCriteria, false))
             return false;
     }
-    const TScoreCursor& c = *s->ValidateCurrent();
-    const TFindCriteria& crit = gFindCriteria;
-    // the next match in (measure, clock, track) order after the cursor's
-    const auto after = [&c] (int bar, int clock, int track) {
-        if (bar != c.m_bar)
-            return bar > c.m_bar;
-        if (clock != (int) c.m_clock)
-            return clock > (int) c.m_clock;
-        return track > c.m_track;
-    };
-    TFoundItem best { nullptr, nullptr, 0, 0 };
-    for (int b = juce::jmax (0, (int) c.m_bar); b < s->GetNumBars() && best.item == nullptr; ++b)
-        for (int t = 0; t < s->GetNumTracks(); ++t)
-        {
-            CTrkBar* tb = s->GetTrkBar (t, b);
-            if (tb == nullptr)
-                continue;
-            tb->LinkChain();
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-            {
-                auto* item = static_cast<CBarItem*> (it);
-                if (item->IsDeleted() || ! after (b, item->GetClock(), t))
-                    continue;
-                const bool match = item->IsNote() ? PassesNote (*static_cast<CRawNote*> (it), crit) : PassesData (*item, crit);
-                if (! match)
-                    continue;
-                if (best.item == nullptr || item->GetClock() < best.item->GetClock())
-                    best = { item, tb, t, b };
-                break; // items run in clock order: the first match is this track's earliest
-            }
-        }
-    if (best.item == nullptr)
-        return false;
+    const int lastBar = s->GetNumBars() - 1;
+    TFindFrom from { (int) c.m_bar, (int) c.m_clock, (int) c.m_track, true };
+    // Find Next with one item selected (the last one found, or one picked) goes on after it
+    if (command == kFindNextCommand && m_numSelected == 1 && m_start.bar != kUnsetStart)
+        for (int b = juce::jmax (0, (int) m_start.bar); b <= juce::jmin ((int) m_end.bar, lastBar); ++b)
+            for (int t = 0; t < s->GetNumTracks(); ++t)
+                if (CTrkBar* tb = s->GetTrkBar (t, b))
+                {
+                    tb->LinkChain();
+                    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                        if (! it->IsDeleted() && it->HasSelection())
+                            from = { b, it->GetClock(), t, false };
+                }
     DeselectAll();
-    best.trkBar->LinkChain();
-    AddItem (best.item, kAllParts, best.trkBar, true);
+    TFoundItem found = SearchFrom (*s, from);
+    while (found.item == nullptr)
+    {
+        m_start.bar = lastBar;
+        m_start.clock = kUnsetStart;
+        Beep();
+        CYesNoCancel question (TRANS ("The end of the score was reached!"), TRANS ("Do you want to start at the top?"),
+                               TRANS ("No"), TRANS ("Yes"), {});
+        if (question.RunModal (TRANS ("Continue")) != CYesNoCancel::kYes)
+            return false;
+        s->SetCurrent (0, -1, 0, 0);
+        s->SetCurrentSlot (0);
+        m_start.bar = 0;
+        gDocManager.ScrollToPosition (0, 0, 0, 0);
+        gDocManager.RepaintLinearViews();
+        found = SearchFrom (*s, { 0, 0, 0, true });
+    }
+    found.trkBar->LinkChain();
+    AddItem (found.item, kAllParts, found.trkBar, true);
     Recount();
-    gDocManager.SetCurrentPosition (true, best.track, best.bar, -1);
-    s->SetCurrentBar (best.bar, best.item->GetSlot());
+    gDocManager.SetCurrentPosition (true, found.track, found.bar, -1);
+    s->SetCurrentBar (found.bar, found.item->GetSlot());
     TScoreCursor moved = s->GetCursor();
-    moved.m_clock = best.item->GetClock();
+    moved.m_clock = found.item->GetClock();
     s->SetCursor (moved);
-    gDocManager.ScrollToPosition (best.track, best.bar, moved.m_staffRow, best.item->GetSlot());
+    m_start.bar = found.bar;
+    m_start.slot = found.item->GetSlot() + 1;
+    gDocManager.ScrollToPosition (found.track, found.bar, moved.m_staffRow, found.item->GetSlot());
     gDocManager.Repaint (false);
     return true;
 }

@@ -2,6 +2,11 @@
 #include <functional>
 #include "controls/MakeSnapshotTask.h"
 #include "dialogs/CFermataDlg.h"
+#include "dialogs/CPctDlg.h"
+#include "items/CEnding.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
 #include "items/CGuitarFrame.h"
 #include "items/TMark.h"
 #include "app/Flags.h"
@@ -192,5 +197,162 @@ TEST_F (CommandUndoTable, DynamicsPaletteIdsInsertAtTheCursor)
         EXPECT_EQ (score->GetUndoText(), juce::String (c.undoText));
         EXPECT_EQ (Items (1, c.type).size(), 1u);
         EXPECT_TRUE (Items (0, c.type).empty());
+    }
+}
+
+// The commands that come from a tool, a palette cell or the eraser rather than a menu, each
+// through the dispatcher on a fixture made for it: the saved file shows the change the command
+// makes, undo gives back the bytes before it and redo the edited ones.
+TEST_F (CommandUndoTable, ToolPaletteAndEraserCommandsChangeTheFile)
+{
+    CScopedModalScript script ([] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CPctDlg*> (r.component))
+        {
+            dlg->m_field.SetValue (80);
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return TModalAnswer { 1, {} };
+        }
+        ADD_FAILURE() << "unexpected dialog " << r.title;
+        return TModalAnswer { 0, {} };
+    });
+    const auto firstMarks = [this] {
+        std::vector<std::pair<int, int>> out; // (type, glyph) of the first note's marks
+        CNote* n = Notes (0)[0];
+        for (int i = 0; i < n->GetNumMarks(); ++i)
+            out.push_back ({ n->GetMark (i)->type, n->GetMark (i)->glyph.symbol });
+        return out;
+    };
+    const auto hit = [this] (int bar, int kind, int part, CScoreItem* item) {
+        score->SetCurrent (0, 0, bar, 0);
+        gHitInfo = {};
+        gHitInfo.kind = kind;
+        gHitInfo.part = part;
+        gHitInfo.bar = score->GetBar (bar);
+        gHitInfo.trkBar = Bar (bar);
+        gHitInfo.item = item;
+    };
+    struct Case
+    {
+        const char* what;
+        int id;
+        std::function<void()> setup, check; // check runs on the redone file
+    };
+    const std::vector<Case> cases = {
+        { "Attach Right", 13588, [this] { Build(); },
+          [&] { EXPECT_EQ (firstMarks(), (std::vector<std::pair<int, int>> { { 250, 'R' } })); } },
+        { "Attach Down Arrow", 13590, [this] { Build(); },
+          [&] {
+              EXPECT_EQ (firstMarks(), (std::vector<std::pair<int, int>> { { 51, firstMarks().at (0).second } }));
+              EXPECT_EQ (Notes (0)[0]->GetMark (0)->vOffset, 50);
+          } },
+        { "Swing Eighths", 9650,
+          [this] {
+              Make (4, 1);
+              NoteIn (0, 0, 0, -6, 60, 4)->SetNumDots (1);
+              NoteIn (0, 0, 360, -5, 62, 5);
+              SelectAllNotes (0);
+          },
+          [this] {
+              const auto notes = Notes (0);
+              ASSERT_EQ (notes.size(), 2u);
+              EXPECT_EQ (notes[1]->GetClock(), 240) << "back to the off-beat eighth";
+              EXPECT_EQ (notes[1]->GetHead (0)->offsetTime, 120) << "it plays where it did";
+              for (CNote* n : notes)
+                  EXPECT_TRUE (n->GetNoteIndex() == 4 && n->GetNumDots() == 0);
+          } },
+        { "Transcribe", 9664,
+          [this] {
+              Make (4, 1);
+              CHead* h = NoteIn (0, 0, 0, -6, 60)->GetHead (0); // a quarter that plays late and short
+              h->offsetTime = 120;
+              h->clocks = 216;
+              SelectAllNotes (0);
+          },
+          [this] {
+              EXPECT_TRUE (Items (0, RAWNOTE_OBJ).empty());
+              const auto notes = Notes (0);
+              ASSERT_EQ (notes.size(), 1u);
+              EXPECT_EQ (notes[0]->GetClock() + notes[0]->GetHead (0)->offsetTime, 120) << "written where it plays";
+              EXPECT_EQ (notes[0]->GetHead (0)->pitch, 60);
+          } },
+        { "Move to Previous Staff", 9634,
+          [this] {
+              Make (4, 1);
+              score->GetTrack (0)->m_trackType = 1; // treble and bass staves
+              score->Recalc();
+              NoteIn (0, 0, 0, 0, 55)->SetStaff (1);
+              SelectAllNotes (0);
+          },
+          [this] {
+              const auto notes = Notes (0);
+              ASSERT_EQ (notes.size(), 1u);
+              EXPECT_EQ (notes[0]->GetStaff(), 0);
+              EXPECT_EQ (notes[0]->GetHead (0)->pitch, 55);
+          } },
+        { "Delete Bracket", 13316,
+          [&] {
+              Build();
+              score->GetLine (0)->SetBracket (1, 0, 0, true);
+              ASSERT_NE (score->GetLine (0)->GetStaff (0)->m_brackets[0].type, 0);
+              hit (0, 0, 0, score->GetLine (0)->GetStaff (0));
+          },
+          [this] { EXPECT_EQ (score->GetLine (0)->GetStaff (0)->m_brackets[0].type, 0); } },
+        { "Delete Ending", 13317,
+          [&] {
+              Build();
+              CEnding ending;
+              ending.InitJumper (CJumper::kFirstEnding);
+              ending.m_numPasses = 1;
+              score->GetBar (1)->AddItem (&ending);
+              CScoreItem* it = nullptr;
+              ASSERT_TRUE (score->GetBar (1)->GetNextItem (it, ENDING_OBJ));
+              hit (1, 4, 0, it);
+          },
+          [this] {
+              CScoreItem* it = nullptr;
+              EXPECT_FALSE (score->GetBar (1)->GetNextItem (it, ENDING_OBJ));
+          } },
+        { "Delete Items: one head of the chord", 13318,
+          [&] {
+              Build();
+              CNote* chord = Notes (0)[2];
+              int e = 0;
+              while (chord->GetHead (e)->pitch != 64)
+                  ++e;
+              hit (0, 0, e, chord);
+          },
+          [this] {
+              CNote* chord = Notes (0)[2];
+              std::vector<int> pitches;
+              for (int i = 0; i < chord->GetNumParts(); ++i)
+                  pitches.push_back (chord->GetHead (i)->pitch);
+              std::sort (pitches.begin(), pitches.end());
+              EXPECT_EQ (pitches, std::vector<int> ({ 60, 67 }));
+          } },
+        { "Scale Item on a selected staff", 13319,
+          [this] {
+              Build();
+              score->SetCurrent (0, 0, 0, 0);
+              score->GetLine (0)->GetStaff (0)->SetSelected (true);
+          },
+          [this] { EXPECT_EQ (score->GetLine (0)->GetStaff (0)->GetScalePct(), 80); } },
+        { "Set Note Head: the note palette's slash", 13616, [this] { Build(); },
+          [this] {
+              CNote* n = Notes (0)[0];
+              EXPECT_EQ (n->GetHead (0)->GetHeadType(), 2);
+              EXPECT_TRUE (n->IsRhythmic());
+              EXPECT_EQ (n->m_shapeByte & CRawNote::kHideStem, 0) << "its stem is shown";
+          } },
+    };
+    ASSERT_EQ (cases.size(), 10u);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.setup();
+        if (HasFatalFailure())
+            return;
+        CheckUndoRedoBytes ([&] { gDocManager.DoCommand (c.id, -1); });
+        c.check();
+        gHitInfo = {};
     }
 }

@@ -76,6 +76,27 @@ TEST_F (ComposerTest, ReversePitchesKeepsTheRhythm)
     EXPECT_EQ (Pitches (0), std::vector<int> ({ 60, 62, 64 }));
 }
 
+TEST_F (ComposerTest, ReversePitchesLeavesANoteThatWouldLoseEveryHeadAsItWas)
+{
+    // the first note selected with its head; the second selected as an item with no head of
+    // it: the first gives its head away and its mirror has none to give back
+    NoteIn (0, 0, 0, -6, 60, 4);
+    NoteIn (0, 0, 240, -5, 62, 4);
+    Select (Notes (0)[0], 0, 0);
+    Notes (0)[1]->SetSelected (true);
+    ASSERT_FALSE (Notes (0)[1]->HasSelection());
+    RunTool (0, "Reverse Pitches");
+    const auto notes = Notes (0);
+    ASSERT_EQ (notes.size(), 2u);
+    ASSERT_EQ (notes[0]->GetNumParts(), 1) << "not left without heads";
+    EXPECT_EQ (notes[0]->GetHead (0)->pitch, 60);
+    std::vector<int> second;
+    for (int i = 0; i < notes[1]->GetNumParts(); ++i)
+        second.push_back (notes[1]->GetHead (i)->pitch);
+    std::sort (second.begin(), second.end());
+    EXPECT_EQ (second, std::vector<int> ({ 60, 62 })) << "its own head stays, the mirror's selected one joins";
+}
+
 TEST_F (ComposerTest, ReverseRhythmsSwapsTheValues)
 {
     NoteIn (0, 0, 0, -6, 60, 3);

@@ -27,7 +27,7 @@ struct EraserTest : NoteTaskTest
 
 TEST_F (EraserTest, BarlineErasesToNormalThenToNone)
 {
-    for (const char* name : { "CEraseBarTask", "CEraseBracketTask" })
+    for (const char* name : { "CEraseBarTask", "CEraseBracketTask", "CEraseTask" })
         EXPECT_TRUE (CTaskFactory::IsBuilt (name)) << name;
     score->GetBar (1)->SetLeftType (2); // a start repeat
     HitBar (1, 0);

@@ -1,6 +1,8 @@
 // Find Item, Find Next and the note and data filters through the document layer, their
 // dialogs answered as a person would.
 #include "NoteTaskFixture.h"
+#include "app/BeepCount.h"
+#include "controls/CYesNoCancel.h"
 #include "dialogs/CFindDataDlg.h"
 #include "dialogs/CNoteFilterDlg.h"
 #include "dialogs/DialogSnapshot.h"
@@ -11,6 +13,7 @@ namespace
 struct FindFilterTest : NoteTaskTest
 {
     std::function<int (CDialog&)> fill;
+    std::function<int (CYesNoCancel&)> ask;
     std::vector<juce::String> titles;
     std::unique_ptr<CScopedModalScript> script;
 
@@ -21,6 +24,9 @@ struct FindFilterTest : NoteTaskTest
         gNoteFilter = {};
         script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
             titles.push_back (r.title);
+            // the question at the score's end: No, unless a test answers it
+            if (auto* q = dynamic_cast<CYesNoCancel*> (r.component))
+                return TModalAnswer { ask ? ask (*q) : (int) CYesNoCancel::kNo, {} };
             auto* dlg = dynamic_cast<CDialog*> (r.component);
             return TModalAnswer { dlg != nullptr && fill ? fill (*dlg) : 0, {} };
         });
@@ -136,6 +142,107 @@ TEST_F (FindFilterTest, FindNextSelectsTheNextMatchAfterTheCursor)
     EXPECT_TRUE (SelectedClocks (0).empty());
     EXPECT_EQ (SelectedClocks (1), std::vector<int> { 0 });
     EXPECT_EQ (score->GetCursor().m_bar, 1);
+}
+
+TEST_F (FindFilterTest, FindNextAtTheEndAsksToStartAtTheTop)
+{
+    Make (4, 2);
+    NoteIn (1, 0, 240, -6, 70);
+    NoteIn (0, 1, 0, -6, 70);
+    NoteIn (0, 3, 0, -6, 60);
+    gFindCriteria.m_bNote = gFindCriteria.m_bPitch = true;
+    gFindCriteria.m_pitchMin = 70;
+    std::vector<int> answers; // Yes 1, No -1, for each question in turn
+    std::vector<std::array<juce::String, 4>> asked; // heading, message, left and middle buttons
+    ask = [&] (CYesNoCancel& q) {
+        asked.push_back ({ q.m_heading, q.m_message, q.m_leftBtn.getButtonText(), q.m_middleBtn.getButtonText() });
+        EXPECT_EQ (q.m_rightBtn.getParentComponent(), nullptr) << "no third button";
+        const int answer = answers.at (asked.size() - 1);
+        q.buttonClicked (answer == CYesNoCancel::kYes ? &q.m_leftBtn : &q.m_middleBtn);
+        return q.m_endResult;
+    };
+    const auto findNext = [&] (std::vector<int> given) {
+        answers = given;
+        asked.clear();
+        titles.clear();
+        gDocManager.DoCommand (8529, 0);
+        EXPECT_EQ (asked.size(), given.size());
+        EXPECT_EQ (titles, std::vector<juce::String> (given.size(), "Continue"));
+    };
+    const auto selected = [&] {
+        std::vector<std::array<int, 3>> out; // track, bar, clock
+        for (int t = 0; t < 2; ++t)
+            for (int b = 0; b < 4; ++b)
+                for (CScoreItem* it = nullptr; Bar (b, t)->GetNextItem (it, 0);)
+                    if (it->HasSelection())
+                        out.push_back ({ t, b, it->GetClock() });
+        return out;
+    };
+    using Found = std::vector<std::array<int, 3>>;
+    score->SetCurrentBar (2, 0);
+    const int beeps = GetBeepCount();
+
+    // "No": nothing found, nothing selected, the cursor stays, the range's start at the end
+    findNext ({ CYesNoCancel::kNo });
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0][0], "The end of the score was reached!");
+    EXPECT_EQ (asked[0][1], "Do you want to start at the top?");
+    EXPECT_EQ (asked[0][2], "Yes");
+    EXPECT_EQ (asked[0][3], "No");
+    EXPECT_EQ (GetBeepCount(), beeps + 1);
+    EXPECT_TRUE (selected().empty());
+    EXPECT_EQ (score->GetCursor().m_bar, 2);
+    EXPECT_EQ (score->GetSelection()->m_start.bar, 3);
+    EXPECT_EQ (score->GetSelection()->m_start.clock, 0x7fff);
+
+    // "Yes": from the top, the first match in measure 0 (track 1), then on through the score
+    findNext ({ CYesNoCancel::kYes });
+    EXPECT_EQ (selected(), (Found { { 1, 0, 240 } }));
+    EXPECT_EQ (score->GetCursor().m_track, 1);
+    EXPECT_EQ (score->GetCursor().m_bar, 0);
+    EXPECT_EQ ((int) score->GetCursor().m_clock, 240);
+    findNext ({});
+    EXPECT_EQ (selected(), (Found { { 0, 1, 0 } }));
+    findNext ({ CYesNoCancel::kYes });
+    EXPECT_EQ (selected(), (Found { { 1, 0, 240 } })) << "round again";
+    EXPECT_EQ (score->GetUndoCount(), 0);
+
+    // nothing matches anywhere: each "Yes" searches the whole score and asks again
+    gFindCriteria.m_pitchMin = 100;
+    findNext ({ CYesNoCancel::kYes, CYesNoCancel::kYes, CYesNoCancel::kNo });
+    EXPECT_TRUE (selected().empty());
+    EXPECT_EQ (score->GetCursor().m_bar, 0) << "the first Yes put the cursor at the top";
+}
+
+TEST_F (FindFilterTest, NoteFilterByPitchKeepsTheHeadsInTheRange)
+{
+    ChordIn (0, 0, 0, { { -6, 60 }, { -4, 64 }, { -2, 67 } });
+    NoteIn (0, 0, 480, -2, 67);
+    // records move as others are made: looked up once all are there
+    CNote* chord = Notes (0)[0];
+    CNote* other = Notes (0)[1];
+    ASSERT_EQ (chord->GetNumParts(), 3);
+    Select (chord, 0, 0);
+    Select (other, 0, 0);
+    fill = [] (CDialog& d) {
+        auto& f = dynamic_cast<CNoteFilterDlg&> (d);
+        Tick (f.m_pitchBox, f);
+        Type (f.m_fields[0], f, "60");
+        Type (f.m_fields[1], f, "64");
+        return Done (f);
+    };
+    gDocManager.DoCommand (8499, 0);
+    EXPECT_EQ (gNoteFilter.m_pitchMin, 60);
+    EXPECT_EQ (gNoteFilter.m_pitchMax, 64);
+    std::vector<int> heads; // pitches of the chord's selected heads
+    for (int i = 0; i < chord->GetNumParts(); ++i)
+        if (chord->GetHead (i)->IsSelected())
+            heads.push_back (chord->GetHead (i)->pitch);
+    std::sort (heads.begin(), heads.end());
+    EXPECT_EQ (heads, std::vector<int> ({ 60, 64 }));
+    EXPECT_TRUE (chord->HasSelection());
+    EXPECT_FALSE (other->HasSelection()) << "its only head is out of the range";
+    EXPECT_EQ (score->GetUndoCount(), 0);
 }
 
 TEST_F (FindFilterTest, NoteFilterByPositionAndArticulations)

@@ -36,7 +36,7 @@ struct MarksTest : NoteTaskTest
 
 TEST_F (MarksTest, TaskClassesAreBuilt)
 {
-    for (const char* name : { "CAddMarkTask", "CTransposeTask", "CFlipTransposeTask" })
+    for (const char* name : { "CAddMarkTask", "CTransposeTask", "CFlipTransposeTask", "CDrumTask", "CAddOttavaTask", "CNudgeTask" })
         EXPECT_TRUE (CTaskFactory::IsBuilt (name)) << name;
     for (int id : { 20992, 21248 + 9, 21504, 9472, 9473, 9474, 13619 })
         EXPECT_EQ (gDocManager.GetMissingWork (id), juce::String()) << id;

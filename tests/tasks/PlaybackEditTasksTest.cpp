@@ -180,6 +180,28 @@ TEST_F (PlaybackEditTest, HumanizeBoundsVelocitiesTemposAndOverlaps)
     EXPECT_EQ (static_cast<CTempo*> (it)->GetValue(), 1000);
 }
 
+TEST_F (PlaybackEditTest, HumanizeKeepsALongPlayedLengthWithinItsField)
+{
+    // a whole note, then nineteen empty track bars and a note: the next note lies 38,400
+    // clocks on, so only the field's bound stops the longer length
+    Make (21, 1);
+    for (int b = 1; b < 20; ++b)
+        for (CRest* r : Rests (b))
+            r->m_flags |= CBarItem::kDeleted;
+    NoteIn (0, 20, 0, -6, 62, 1);
+    NoteIn (0, 0, 0, -6, 60, 1)->GetHead (0)->clocks = 32760;
+    SelectAllNotes (0);
+    std::vector<int> draws = { 0, 20, 0 }; // start, end, velocity
+    size_t next = 0;
+    CHumanizeTask::s_source = [&] (int) { return next < draws.size() ? draws[next++] : 0; };
+    RunDialog<CHumanizeDlg> (9476, "Humanize", [] (CHumanizeDlg& d) {
+        for (int i = 0; i < 3; ++i)
+            d.m_rows[i].setToggleState (true, juce::dontSendNotification);
+    });
+    EXPECT_EQ (next, draws.size());
+    EXPECT_EQ (Head (0, 0)->clocks, 32767);
+}
+
 TEST_F (PlaybackEditTest, HumanizeUntickedRowsDrawNothing)
 {
     NoteIn (0, 0, 0, -6, 60)->GetHead (0)->clocks = 200;

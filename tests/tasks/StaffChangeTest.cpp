@@ -1,6 +1,7 @@
 #include "NoteTaskFixture.h"
 #include "items/CRest.h"
 #include "score/CTrack.h"
+#include "tasks/CMoveToStaffTask.h"
 #include "tasks/CTaskFactory.h"
 
 // "Display on" and "Move to" the previous or next staff of a two-staff track.
@@ -104,6 +105,31 @@ TEST_F (StaffChangeTest, MovingOnlyTheTopHeadSplitsTheChord)
     EXPECT_EQ (treble[0]->GetNumParts(), 2);
     EXPECT_EQ (bass[0]->GetNumParts(), 1);
     EXPECT_EQ (bass[0]->GetHead (0)->pitch, 60);
+}
+
+TEST_F (StaffChangeTest, ASplitWithoutRoomUndoesTheWholeMoveWithAMessage)
+{
+    // two chords with their lowest heads selected: the first splits and moves, the second
+    // finds no room for its split
+    for (int clock : { 0, 960 })
+        ChordIn (0, 0, clock, { { -6, 60 }, { -4, 64 }, { -2, 67 } });
+    for (CNote* chord : Notes (0))
+        for (int i = 0; i < chord->GetNumParts(); ++i)
+            if (chord->GetHead (i)->pitch == 60)
+                Select (chord, 0, 0, i);
+    const std::string before = Saved (*score);
+    juce::String message;
+    CScopedModalScript answer ([&message] (const TModalRequest& r) {
+        message = r.message;
+        return TModalAnswer { r.Button (1), {} };
+    });
+    CMoveToStaffTask::FailSplitAfter (1);
+    gDocManager.DoNotesCommand (9635, -1);
+    CMoveToStaffTask::FailSplitAfter (-1);
+    EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), before)) << "the first chord's move is undone too";
+    EXPECT_EQ (score->GetUndoCount(), 0);
+    EXPECT_EQ (message, "Memory Error!");
+    EXPECT_TRUE (NotesOn (1).empty());
 }
 
 TEST_F (StaffChangeTest, DisplayOnNextStaffKeepsTheNotesStaffAndVoice)

@@ -3,6 +3,8 @@
 #include <typeindex>
 #include "PageMouseFixture.h"
 #include "score/CBar.h"
+#include "score/CPage.h"
+#include "score/TInstrumentNameItem.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "tasks/CBracketTool.h"
@@ -224,6 +226,45 @@ TEST_F (PageToolsTest, TheErasersRubberBandClearsWhatItMeetsOnRelease)
     EXPECT_EQ (live[0]->GetHead (0)->pitch, 67);
 }
 
+TEST_F (PageToolsTest, TheEraserOnTheInstrumentNamesClearsThemAndUndoBringsThemBack)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) {
+        TInstrumentNameItem names {};
+        TInstrumentNameItem::SetText (names, "Flute, Oboe");
+        score.SetInstrumentNameItem (names);
+    });
+    const auto text = [s] {
+        TInstrumentNameItem now {};
+        s->GetInstrumentNameItem (&now);
+        return TInstrumentNameItem::GetText (now);
+    };
+    ASSERT_EQ (text(), "Flute, Oboe");
+    // where the page drew the names, a point whose hover is the names (kind 11)
+    const int32_t* r = s->GetPage (0)->m_instrumentNameRect;
+    ASSERT_GT (r[2], 0) << "the names were drawn";
+    juce::Point<int> on { -1, -1 };
+    for (int y = r[1]; y < r[1] + r[3] && on.x < 0; y += 2)
+        for (int x = r[0]; x < r[0] + r[2] && on.x < 0; x += 2)
+        {
+            Pane()->UpdateHover ({ x, y });
+            if (Pane()->m_hoverKind == 11)
+                on = { x, y };
+        }
+    ASSERT_GE (on.x, 0);
+    const std::string before = TaskCheck::Saved (*s);
+    gCursorMode = 2;
+    Pane()->mouseMove (At (on, {}));
+    Click (on);
+    EXPECT_EQ (gDragTask, nullptr);
+    EXPECT_TRUE (text().isEmpty());
+    EXPECT_EQ (s->GetUndoText(), "Undo Erase");
+    s->Undo();
+    EXPECT_EQ (text(), "Flute, Oboe");
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+    s->Redo();
+    EXPECT_TRUE (text().isEmpty());
+}
+
 namespace
 {
 // The pencil on the Symbols page with one palette's tool, clicked (or dragged) at p.
@@ -335,6 +376,19 @@ TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
     EXPECT_NE (m->DrawsAbove(), above);
     EXPECT_EQ (m->vOffset, 0);
     EXPECT_EQ (s->GetUndoText(), "Undo Insert Mark");
+}
+
+TEST_F (PageToolsTest, TheDrumPalettesAttachRightCellMarksTheClickedNote)
+{
+    CScore* s = OpenNotes();
+    UseTool (6, 5); // Drums, "Attach Right"
+    Click (HeadOf (Notes()[0]));
+    EXPECT_EQ (gLastCommand, 13588);
+    EXPECT_EQ (s->GetUndoText(), "Undo Add Drum Mark");
+    ASSERT_EQ (Notes()[0]->GetNumMarks(), 1);
+    EXPECT_EQ (Notes()[0]->GetMark (0)->type, 250);
+    EXPECT_EQ (Notes()[0]->GetMark (0)->glyph.symbol, 'R');
+    EXPECT_EQ (Notes()[1]->GetNumMarks(), 0) << "only the clicked note";
 }
 
 namespace
