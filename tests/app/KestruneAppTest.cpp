@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include <algorithm>
 #include <vector>
 #include <memory>
 #include "app/Helpers.h"
@@ -6,6 +7,8 @@
 #include "audio/CSoundMaps.h"
 #include "controls/CRedPlayLine.h"
 #include "formats/KstxFile.h"
+#include "panels/CToolPanel.h"
+#include "panels/tools/CSymbolPanel.h"
 #include "platform/CInstanceLock.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
@@ -350,4 +353,64 @@ TEST_F (AppTest, ChangedBindingSurvivesQuitAndRestartAndEveryMappingIsStored)
     ASSERT_NE (gCommandManager, nullptr);
     EXPECT_TRUE (gCommandManager->getKeyMappings()->containsMapping (8196, saveAsKey));
     EXPECT_EQ (gCommandManager->getKeyMappings()->findCommandForKeyPress (juce::KeyPress ('n', juce::ModifierKeys::ctrlModifier, 0)), 8192);
+}
+
+// The palette layout the user left goes into the preferences file at quit and comes back with
+// the next start.
+TEST_F (AppTest, QuitStoresThePaletteLayoutAndTheNextStartShowsIt)
+{
+    m_app->initialise ({});
+    ASSERT_NE (gSymbolPanel, nullptr);
+    CSymbolPanel& panel = *gSymbolPanel;
+    // a click on the title of the sixth (closed) section opens it; the fifth goes to the top
+    CTBContainer& sixth = panel.GetSection (5);
+    const int opened = sixth.m_type;
+    ASSERT_FALSE (panel.IsOpen (opened));
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent title (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 10.0f },
+                                  juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &sixth, &sixth, now,
+                                  { 20.0f, 10.0f }, now, 1, false);
+    sixth.mouseDown (title);
+    sixth.mouseUp (title);
+    EXPECT_TRUE (panel.IsOpen (opened));
+    const int raised = panel.GetSection (4).m_type;
+    panel.DropSection (panel.GetSection (4), 1);
+    const std::vector<int> order = panel.GetOrder();
+    ASSERT_EQ (order.size(), 13u);
+    EXPECT_EQ (order[0], raised);
+    std::vector<int> wasOpen;
+    for (int type : order)
+        if (panel.IsOpen (type))
+            wasOpen.push_back (type);
+    EXPECT_NE (std::find (wasOpen.begin(), wasOpen.end(), opened), wasOpen.end());
+
+    ASSERT_NE (gCommandManager, nullptr);
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8288, false)); // Quit
+    ASSERT_EQ (m_app->quitCalls, 1);
+    auto prefs = ReadBack()->getXmlValue ("Prefs");
+    ASSERT_NE (prefs, nullptr);
+    auto* layout = prefs->getChildByName ("ToolPanel");
+    ASSERT_NE (layout, nullptr);
+    std::vector<int> stored, open;
+    for (auto* palette : layout->getChildWithTagNameIterator ("Palette"))
+    {
+        stored.push_back (palette->getIntAttribute ("type", -1));
+        if (palette->getBoolAttribute ("open"))
+            open.push_back (stored.back());
+    }
+    EXPECT_EQ (stored, order);
+    EXPECT_EQ (open, wasOpen);
+
+    m_app->shutdown();
+    m_app.reset();
+    ResetGlobals();
+    m_app = std::make_unique<TestApp>();
+    m_app->initialise ({});
+    ASSERT_NE (gSymbolPanel, nullptr);
+    EXPECT_EQ (gSymbolPanel->GetOrder(), order);
+    std::vector<int> reopened;
+    for (int type : gSymbolPanel->GetOrder())
+        if (gSymbolPanel->IsOpen (type))
+            reopened.push_back (type);
+    EXPECT_EQ (reopened, wasOpen);
 }

@@ -1,6 +1,7 @@
 // The tool panel's Chords page: typed names, played chords on the MIDI input, the root and
 // bass menus, the interval chooser, the keyboard and the chord-symbol settings.
 #include "../views/PageMouseFixture.h"
+#include <functional>
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
 #include "libraries/ChordNameLookup.h"
@@ -397,6 +398,42 @@ TEST_F (ChordPanelTest, TheSettingsPageWritesTheScoresChordOptions)
     EXPECT_FALSE (p.m_belowStyleBtn[0].getToggleState());
     EXPECT_FALSE (p.m_belowStyleBtn[1].getToggleState());
     EXPECT_TRUE (p.m_belowStyleBtn[2].getToggleState());
+}
+
+// Each size and position field of the settings and font pages marks the score as changed, so
+// that closing it asks to save.
+TEST_F (ChordPanelTest, TheSizeFieldsMarkTheScoreModified)
+{
+    CScore* s = OpenNotes();
+    auto& p = Panel();
+    const juce::File f = File ("sizes.kstx");
+    const int position = 1 - gDocManager.GetChordBaseline (0); // the other of base line and superscript
+    struct Field
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> stored;
+    };
+    const Field fields[] = {
+        { "chord font size", [&] { p.m_fontSize[0].setText ("20", juce::sendNotificationSync); },
+          [] { return gDocManager.GetGuitarFont().size == 20; } },
+        { "fret font size", [&] { p.m_fontSize[1].setText ("11", juce::sendNotificationSync); },
+          [] { return gDocManager.GetGuitarFretFont().size == 11; } },
+        { "size", [&] { p.m_sizeBox.setSelectedItemIndex (2, juce::sendNotificationSync); },
+          [] { return gDocManager.GetChordScale (0) == 60; } },
+        { "position", [&] { p.m_positionBox.setSelectedItemIndex (position, juce::sendNotificationSync); },
+          [&] { return gDocManager.GetChordBaseline (0) == position; } },
+    };
+    p.m_typeBox.setSelectedItemIndex (0, juce::sendNotificationSync);
+    for (const Field& field : fields)
+    {
+        SCOPED_TRACE (field.name);
+        ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+        ASSERT_FALSE (s->IsModified());
+        field.change();
+        EXPECT_TRUE (field.stored());
+        EXPECT_TRUE (s->IsModified());
+    }
 }
 
 TEST_F (ChordPanelTest, TheSettingsPageShowsTheShownScoresOptions)

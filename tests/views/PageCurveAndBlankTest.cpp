@@ -259,12 +259,19 @@ TEST_F (BlankPageTest, TheRightClickMenuAddsTheTitleBlockAsOneStep)
     gFlags[kFlagSeqRunning] = 0;
     EXPECT_TRUE (offered.empty());
 
+    std::vector<TRepaintRec> repainted;
+    gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) { repainted.insert (repainted.end(), r.begin(), r.end()); });
     pane->mouseDown (AtPane (pane, p, right));
     pane->mouseUp (AtPane (pane, p, right));
+    gDocManager.SetRepaintSpy ({});
     EXPECT_EQ (offered, (std::vector<juce::String> { "Add Title and Composer", "Add Instrumentation" }));
     EXPECT_GT (s->GetNumPageItems(), items);
     ASSERT_EQ (s->GetUndoCount(), undo + 1);
     EXPECT_EQ (s->GetUndoText(), "Undo Add Parts Names");
+    // the step repaints the blank page's pane, no other page
+    ASSERT_EQ (repainted.size(), 1u);
+    EXPECT_EQ (repainted[0].page, pane->GetPage());
+    EXPECT_GT (repainted[0].w, 0);
     s->Undo();
     EXPECT_EQ (s->GetNumPageItems(), items);
 }

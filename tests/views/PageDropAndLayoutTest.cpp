@@ -2,6 +2,7 @@
 // the page menu's playback channel, each through the page pane's own handlers.
 #include "PageMouseFixture.h"
 #include <algorithm>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "TestPaths.h"
 #include "items/CGuitarFrame.h"
 #include "items/CDynamic.h"
@@ -17,6 +18,7 @@
 #include "score/TMeter.h"
 #include "score/CPage.h"
 #include "tasks/CDragHollywood.h"
+#include "panels/CDragExprFrame.h"
 
 namespace
 {
@@ -40,9 +42,19 @@ protected:
         Pane()->paintEntireComponent (g, false);
         return gActiveScore;
     }
-    static juce::DragAndDropTarget::SourceDetails Drop (const char* what, juce::Point<int> p)
+    static juce::DragAndDropTarget::SourceDetails Drop (const char* what, juce::Point<int> p, juce::Component* source = nullptr)
     {
-        return { juce::var (what), juce::WeakReference<juce::Component>(), p };
+        return { juce::var (what), juce::WeakReference<juce::Component> (source), p };
+    }
+    // The document as its file holds it.
+    juce::MemoryBlock SavedBytes (CScore& s) const
+    {
+        const juce::File f = File ("bytes.kstx"), kept = s.GetFile();
+        EXPECT_EQ (s.Save (f.getFullPathName()), 0);
+        s.SetFile (kept);
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return b;
     }
     static void DragFrom (juce::Point<int> from, juce::Point<int> delta, juce::ModifierKeys keys = {})
     {
@@ -474,6 +486,7 @@ TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt
         FillDevice (*s, c.full);
         TFakeLibrary library (c.dropped);
         const int undo = s->GetUndoCount();
+        const juce::MemoryBlock before = SavedBytes (*s);
         asked.clear();
         answer = CYesNoCancel::kNo;
         Pane()->itemDropped (Drop ("InstrumentDrop", between));
@@ -481,6 +494,7 @@ TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt
         EXPECT_EQ (asked[0], juce::String ("Problem|There are no free channels for this device.|") + c.question);
         EXPECT_EQ (s->GetNumTracks(), 2) << "Cancel changes nothing";
         EXPECT_EQ (s->GetUndoCount(), undo);
+        EXPECT_TRUE (SavedBytes (*s) == before) << "Cancel leaves the document's bytes";
 
         answer = CYesNoCancel::kYes;
         Pane()->itemDropped (Drop ("InstrumentDrop", between));
@@ -489,6 +503,94 @@ TEST_F (PageDropTest, AnInstrumentOnAFullDeviceAsksFirstAndTheOtherPlayerTakesIt
         s->Undo();
         ASSERT_EQ (s->GetNumTracks(), 2);
     }
+}
+
+namespace
+{
+// A folder's file tree as the browser shows it, `name` selected once the folder was read.
+struct TFileTreeSource
+{
+    TFileTreeSource (const juce::File& folder, const juce::String& name)
+    {
+        thread.startThread();
+        list.setDirectory (folder, false, true);
+        for (int i = 0; i < 200 && list.isStillLoading(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        for (int i = 0; i < 200 && tree.getNumRowsInTree() < list.getNumFiles(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        for (int i = 0; i < tree.getNumRowsInTree(); ++i)
+            if (auto* row = tree.getItemOnRow (i); row != nullptr && row->getUniqueName().endsWith (name))
+                row->setSelected (true, true);
+    }
+    ~TFileTreeSource() { thread.stopThread (1000); }
+    juce::TimeSliceThread thread { "file tree" };
+    juce::DirectoryContentsList list { nullptr, thread };
+    juce::FileTreeComponent tree { list };
+};
+
+// A type-0 file of four quarter notes.
+void WriteMidiFile (const juce::File& f)
+{
+    juce::MidiMessageSequence notes;
+    for (int i = 0; i < 4; ++i)
+    {
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 90), 480.0 * i);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 60 + i), 480.0 * i + 400.0);
+    }
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (notes);
+    juce::FileOutputStream out (f);
+    ASSERT_TRUE (out.openedOk());
+    out.setPosition (0);
+    out.truncate();
+    midi.writeTo (out);
+}
+} // namespace
+
+TEST_F (PageDropTest, OnAScoreWithoutTracksOnlyAnInstrumentIsTaken)
+{
+    CScore* s = OpenNotes();
+    ASSERT_TRUE (gDocManager.DeleteTrackAt (0));
+    ASSERT_TRUE (s->IsEmpty());
+    ASSERT_NE (Pane(), nullptr);
+    const juce::File folder = File ("dropped");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (folder.getChildFile ("other.kstx")));
+    WriteMidiFile (folder.getChildFile ("notes.mid"));
+    TFileTreeSource browser (folder, "other.kstx");
+    ASSERT_EQ (browser.tree.getSelectedFile (0), folder.getChildFile ("other.kstx"));
+
+    CGuitarFrame frame;
+    frame.SetDefaults();
+    TScoreCursor c = s->GetCursor();
+    c.m_pItem = &frame; // a chord symbol carried from the Chords page
+    s->SetCursor (c);
+    CDragExprFrame expression;
+    expression.m_expression.SetName ("dolce");
+    const juce::MemoryBlock before = SavedBytes (*s);
+    const int undo = s->GetUndoCount();
+    const juce::Point<int> p { 200, 200 };
+    Pane()->itemDropped (Drop ("FrameDrop", p));
+    Pane()->itemDropped (Drop (CDragExprFrame::kDescription, p, &expression));
+    Pane()->itemDropped (Drop ("FileTree", p, &browser.tree));
+    Pane()->filesDropped ({ folder.getChildFile ("notes.mid").getFullPathName() }, p.x, p.y);
+    c = s->GetCursor();
+    c.m_pItem = nullptr;
+    s->SetCursor (c);
+    EXPECT_EQ (gDocManager.GetNumScores(), 1) << "the browser's score was not opened";
+    EXPECT_EQ (gActiveScore, s);
+    EXPECT_EQ (s->GetUndoCount(), undo);
+    EXPECT_TRUE (SavedBytes (*s) == before);
+
+    // an instrument becomes the first track; after it the same browser drop opens its score
+    TFakeLibrary library (0);
+    Pane()->itemDropped (Drop ("InstrumentDrop", p));
+    ASSERT_EQ (s->GetNumTracks(), 1);
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Track");
+    Pane()->itemDropped (Drop ("FileTree", p, &browser.tree));
+    EXPECT_EQ (gDocManager.GetNumScores(), 2);
 }
 
 namespace

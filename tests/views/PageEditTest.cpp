@@ -901,6 +901,49 @@ TEST_F (PageToolTest, TheExpressionToolPlacesTheChosenEntryAboveOrBelowTheStaff)
     }
 }
 
+// A part-extraction word goes in as an expression of the word; one longer than the record's
+// 64-byte name is cut between characters, and the saved file reads it back whole.
+TEST_F (PageToolTest, APartExtractionWordLongerThanItsFieldIsCutBetweenCharacters)
+{
+    CScore* s = OpenNotes();
+    const juce::String word = gExtractionWord;
+    const int kind = gExtractionKind;
+    juce::String e100, e31;
+    for (int i = 0; i < 100; ++i)
+        e100 += juce::String::charToString ((juce::juce_wchar) 0xE9); // two bytes each
+    e31 = e100.substring (0, 31);
+    ASSERT_EQ (e100.getNumBytesAsUTF8(), 200u);
+    Pencil (1, 15, 5);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    const auto paper = Paper();
+    for (const auto& [given, stored] : { std::pair { juce::String ("tutti"), juce::String ("tutti") }, std::pair { e100, e31 } })
+    {
+        SCOPED_TRACE (given.substring (0, 8));
+        gExtractionWord = given;
+        gExtractionKind = 1;
+        Click ({ paper.x, st->GetTopLineY (0) - 10 });
+        const auto placed = Expressions (1);
+        ASSERT_EQ (placed.size(), 1u);
+        EXPECT_EQ (placed[0]->GetText(), stored);
+        EXPECT_LE (placed[0]->GetText().getNumBytesAsUTF8(), 63u);
+        EXPECT_EQ (s->GetUndoText(), "Undo Insert Expression");
+
+        const juce::File f = File ("extraction.kstx");
+        ASSERT_EQ (s->Save (f.getFullPathName()), 0);
+        CScore saved;
+        ASSERT_EQ (saved.Open (f), 0);
+        std::vector<juce::String> texts;
+        for (CScoreItem* it = nullptr; saved.GetTrkBar (0, 1)->GetNextItem (it, EXPRESSION_OBJ);)
+            texts.push_back (static_cast<CExpression*> (it)->GetText());
+        EXPECT_EQ (texts, std::vector<juce::String> { stored });
+        gScore = gActiveScore = s;
+        s->Undo();
+        ASSERT_TRUE (Expressions (1).empty());
+    }
+    gExtractionWord = word;
+    gExtractionKind = kind;
+}
+
 TEST_F (PageToolTest, AShiftClickChoosesTheExpressionFromTheLibraryMenu)
 {
     CScore* s = OpenNotes();

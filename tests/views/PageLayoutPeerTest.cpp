@@ -88,10 +88,17 @@ protected:
         CStaff* st = Staff (system, track);
         return st->m_vOffset > 0 ? st->m_vOffset : (int) st->ScaleUnits ((float) gEngraver.staffSpace);
     }
+    static void PaintPane()
+    {
+        juce::Image image (juce::Image::ARGB, Pane()->getWidth(), Pane()->getHeight(), true);
+        juce::Graphics g (image);
+        Pane()->paintEntireComponent (g, false);
+    }
     juce::MemoryBlock SavedBytes (const juce::String& name)
     {
-        const juce::File f = File (name);
+        const juce::File f = File (name), kept = gActiveScore->GetFile();
         EXPECT_EQ (gActiveScore->Save (f.getFullPathName()), 0);
+        gActiveScore->SetFile (kept); // the document's own file stays its file
         juce::MemoryBlock b;
         f.loadFileAsData (b);
         return b;
@@ -188,6 +195,23 @@ TEST_F (PageLayoutPeerTest, TheHandNearAStaffsStartReordersTheTracks)
     EXPECT_EQ (s->GetTrack (1)->GetName (false), first);
     s->Undo();
     EXPECT_EQ (s->GetTrack (0)->GetName (false), first);
+
+    // with the Flute doubled, the Cello dropped between the first and the second staff
+    // becomes the second track
+    ASSERT_EQ (gDocManager.DuplicateTrack (0, true), 1);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    PaintPane();
+    gArtist->SetGraphics (GetMeasureGraphics());
+    s->GetPage (0)->SetCurrent();
+    const TRect third = Staff (0, 2)->GetRect();
+    const int between = (Staff (0, 0)->GetTopLineY (-1) + Staff (0, 1)->GetTopLineY (-1)) / 2;
+    const int steps = s->GetUndoCount();
+    PeerDrag ({ third.x - 50, third.y + third.h / 2 }, { 0, between - third.y });
+    ASSERT_EQ (s->GetUndoCount(), steps + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Reorder Tracks");
+    EXPECT_EQ (s->GetTrack (0)->GetName (false), first);
+    EXPECT_EQ (s->GetTrack (1)->GetName (false), second);
+    EXPECT_EQ (s->GetTrack (2)->GetName (false), first);
 }
 
 TEST_F (PageLayoutPeerTest, ASystemComesNoCloserThanTheSystemGapLessFourHundred)
@@ -251,12 +275,17 @@ std::vector<std::tuple<int, juce::String, bool>> LyricsOf (CScore& s, int track,
 }
 } // namespace
 
-TEST_F (PageLayoutPeerTest, MenusAndLyricsOnThePageAsAUserUsesThem)
+// The whole run: menus, lyrics, the title and a staff dragged, saved; every step undone gives
+// back the document's bytes.
+TEST_F (PageLayoutPeerTest, MenusLyricsAndDragsOnThePageAsAUserUsesThem)
 {
     CScore* s = gActiveScore;
+    const juce::MemoryBlock original = SavedBytes ("original.kstx");
+    const int16_t zoom = s->m_zoomPct; // the view's zoom is no edit: the window may fit it meanwhile
     gArtist->SetGraphics (GetMeasureGraphics());
     s->GetPage (0)->SetCurrent();
     const int undo = s->GetUndoCount();
+    const auto undoPos = s->GetUndoPos();
     std::vector<juce::String> menus;
     answer = [&] (const TModalRequest& r) {
         if (r.kind != TModalRequest::kPopupMenu || r.menu == nullptr)
@@ -346,10 +375,59 @@ TEST_F (PageLayoutPeerTest, MenusAndLyricsOnThePageAsAUserUsesThem)
     gToolPanelPage = 0;
     EXPECT_EQ (s->GetUndoCount(), undo + 3) << "the duplicate and one step per syllable";
 
+    // the title 40 pixels right
+    PaintPane();
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CPage* page = s->GetPage (0);
+    page->SetCurrent();
+    int32_t r[4];
+    std::memcpy (r, page->m_titleRects[0], sizeof r);
+    ASSERT_GT (r[2], 0) << "the title was drawn";
+    TTitleItem title {};
+    s->GetTitleItem (0, &title);
+    const int x0 = title.xOffset;
+    PeerDrag ({ r[0] + r[2] / 2, r[1] + r[3] / 2 }, { 40, 0 });
+    s->GetTitleItem (0, &title);
+    EXPECT_NEAR (title.xOffset - x0, 512, 13);
+    ASSERT_EQ (s->GetUndoCount(), undo + 4);
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag Title Item");
+
+    // the Cello staff's right edge in the first system, 40 pixels down with Alt: the same staff
+    // of the page's later systems follows
+    ASSERT_GE (s->GetLineCount(), 2);
+    ASSERT_EQ (s->GetLine (1)->m_pageNumber, s->GetLine (0)->m_pageNumber);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    page->SetCurrent();
+    CStaff* cello = Staff (0, 2);
+    const int gap0 = StaffGap (0, 2), gap1 = StaffGap (1, 2);
+    PeerDrag ({ cello->GetRight() - 1, cello->GetStaffY (0) }, { 0, 40 }, juce::ModifierKeys::altModifier);
+    EXPECT_NEAR (StaffGap (0, 2) - gap0, 512, 13);
+    EXPECT_NEAR (StaffGap (1, 2) - gap1, 512, 13);
+    ASSERT_EQ (s->GetUndoCount(), undo + 5);
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag Staff");
+
     gDocManager.DoCommand (8195, -1); // Save
-    CScore saved;
-    ASSERT_EQ (saved.Open (m_file), 0);
-    EXPECT_EQ (saved.GetNumTracks(), 3);
-    EXPECT_EQ (LyricsOf (saved, 0, 0), (std::vector<L> { { 0, "la", true }, { 480, "lo", false } }));
+    {
+        CScore saved;
+        ASSERT_EQ (saved.Open (m_file), 0);
+        ASSERT_EQ (saved.GetNumTracks(), 3);
+        EXPECT_EQ (saved.GetTrack (1)->GetName (false), saved.GetTrack (0)->GetName (false)) << "the second a Flute";
+        EXPECT_EQ (LyricsOf (saved, 0, 0), (std::vector<L> { { 0, "la", true }, { 480, "lo", false } }));
+        TTitleItem t {};
+        saved.GetTitleItem (0, &t);
+        EXPECT_NEAR (t.xOffset - x0, 512, 13);
+        for (int system : { 0, 1 })
+        {
+            CStaff* st = saved.GetLine (system)->GetStaff (2);
+            EXPECT_NEAR (st->m_vOffset - (system == 0 ? gap0 : gap1), 512, 13) << "system " << system;
+        }
+    }
     gScore = gActiveScore = s;
+
+    // every step undone: the file as it was
+    for (int i = 0; i < 5; ++i)
+        s->Undo();
+    EXPECT_EQ (s->GetUndoPos(), undoPos);
+    s->m_zoomPct = zoom;
+    EXPECT_TRUE (SavedBytes ("undone.kstx") == original);
 }

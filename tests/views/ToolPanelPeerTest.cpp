@@ -4,6 +4,9 @@
 #include "TestPaths.h"
 #include "support/ReferenceImage.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+#include "controls/CLookAndFeel.h"
+#include "controls/CTheme.h"
+#include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
@@ -12,6 +15,7 @@
 #include "panels/tools/CQuickSymbols.h"
 #include "panels/tools/CSymbolPanel.h"
 #include "panels/tools/CTextPanel.h"
+#include "panels/tools/CTextSection.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CLyric.h"
@@ -395,6 +399,45 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     ASSERT_TRUE (text.isShowing());
     EXPECT_EQ (gToolSet, 15);
     EXPECT_EQ (gCursorMode, kPencil);
+    {
+        // six rows 21 px high, 25 px apart; the unselected ones in theme colour 16 (of the
+        // theme a first start gives)
+        struct TThemeBack
+        {
+            const TPreferences prefs = gPrefs;
+            const juce::Colour comboText = gLookAndFeel != nullptr ? gLookAndFeel->findColour (juce::ComboBox::textColourId) : juce::Colour();
+            ~TThemeBack()
+            {
+                gPrefs = prefs;
+                if (gLookAndFeel != nullptr)
+                    gLookAndFeel->setColour (juce::ComboBox::textColourId, comboText);
+            }
+        } back;
+        CTheme::ResetDefaults();
+        CTextSection& rows = text.m_typeSection;
+        juce::Image shot (juce::Image::ARGB, rows.getWidth(), rows.getHeight(), true);
+        {
+            juce::Graphics g (shot);
+            rows.paintEntireComponent (g, false);
+        }
+        const int x = rows.getWidth() - 16; // right of the captions
+        auto near = [] (juce::Colour a, juce::Colour b) {
+            return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+                   && std::abs (a.getBlue() - b.getBlue()) <= 2;
+        };
+        const juce::Colour ground = shot.getPixelAt (x, CTextSection::kFirstRowY + CTextSection::kRowHeight + 2);
+        const juce::Colour unselected = ground.overlaidWith (CTheme::Colour (16));
+        ASSERT_FALSE (near (ground, unselected)) << "colour 16 shows on the section";
+        ASSERT_EQ (CTextSection::kRows, 6);
+        for (int i = 0; i < CTextSection::kRows; ++i)
+        {
+            const int top = CTextSection::kFirstRowY + CTextSection::kRowStep * i;
+            const bool selected = i == text.m_typeSection.m_selRow;
+            for (int y : { top + 3, top + 10, top + 18 })
+                EXPECT_EQ (near (shot.getPixelAt (x, y), unselected), ! selected) << "row " << i << ", y " << y;
+            EXPECT_TRUE (near (shot.getPixelAt (x, top + 23), ground)) << "the gap below row " << i;
+        }
+    }
     for (int i = 5; i >= 0; --i)
     {
         PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * i + 10 });
