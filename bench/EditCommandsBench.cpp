@@ -80,6 +80,8 @@ void BM_NudgeStepThirtyStaves (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_NotesFilterOnFiftyThousandNotes)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_UpAnOctaveInTheLastMeasure)->Unit (benchmark::kMillisecond);
+// The untimed undo recalculates the whole score, far longer than the command: a fixed count keeps
+// the run short.
+BENCHMARK (BM_UpAnOctaveInTheLastMeasure)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_NudgeStepThirtyStaves)->Unit (benchmark::kMillisecond);
 BENCHMARK_MAIN();
