@@ -1,8 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // The program's state flag bytes: indices into gFlags. Each byte is 0 or 1 and is set and
-// read on the message thread only.
+// read on the message thread only, but for kFlagSeqRunning (below).
 enum EFlag : int
 {
     kFlagLoop = 0,               // playback loops over the loop range
@@ -42,6 +43,17 @@ enum EFlag : int
 
 constexpr int kNumFlags = 64;
 extern uint8_t gFlags[kNumFlags];
+
+// The sequencer's running flag is also read on the audio, clock and export threads: it is set
+// through SetSeqRunning and read there through IsSeqRunning, atomically.
+inline bool IsSeqRunning()
+{
+    return std::atomic_ref<uint8_t> (gFlags[kFlagSeqRunning]).load (std::memory_order_acquire) != 0;
+}
+inline void SetSeqRunning (bool running)
+{
+    std::atomic_ref<uint8_t> (gFlags[kFlagSeqRunning]).store (running ? 1 : 0, std::memory_order_release);
+}
 
 // A print job is drawing pages: drawing leaves out what only the screen shows.
 inline bool IsPrinting() { return gFlags[kFlagPrinting] != 0; }

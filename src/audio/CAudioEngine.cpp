@@ -730,7 +730,7 @@ void CAudioEngine::run()
     {
         // The message thread's packing timer cannot keep up with a render many times faster
         // than real time: this thread fills the queue itself, under the packing lock.
-        if (gFlags[kFlagSeqRunning] != 0)
+        if (IsSeqRunning())
         {
             const juce::ScopedLock lock (gPackLock);
             FillAhead (gSeqState, 480);

@@ -16,7 +16,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> CAudioPlayHead::getPosition() 
     info.setPpqPosition (gMidiClockCount / 24.0);
     info.setPpqPositionOfLastBarStart (0.0);
     info.setFrameRate (juce::AudioPlayHead::FrameRate ((juce::AudioPlayHead::FrameRateType) m_frameRate.load()));
-    info.setIsPlaying (gFlags[kFlagSeqRunning] != 0);
+    info.setIsPlaying (IsSeqRunning());
     info.setIsRecording (gFlags[kFlagExporting] != 0 || gPlayState == 2);
     info.setIsLooping (false);
     return info;

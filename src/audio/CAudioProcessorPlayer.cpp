@@ -22,7 +22,7 @@ void CAudioProcessorPlayer::AdvanceClock (int numSamples, float rate)
     while (m_sampleAccumulator >= step)
     {
         m_sampleAccumulator -= step;
-        if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
+        if (IsSeqRunning() && gCurMidi != nullptr)
             SequencerTick (*gCurMidi);
     }
 }

@@ -28,7 +28,7 @@ void CDeviceFreeClock::hiResTimerCallback()
     while (m_ticks < due)
     {
         ++m_ticks;
-        if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
+        if (IsSeqRunning() && gCurMidi != nullptr)
             SequencerTick (*gCurMidi);
     }
 }

@@ -19,7 +19,7 @@ CMidi* gCurMidi = nullptr;
 CMidi gMidi;
 CPackTimer* gPackTimer = nullptr;
 juce::CriticalSection gPackLock;
-double gPlayTimeMs = 0.0;
+std::atomic<double> gPlayTimeMs { 0.0 };
 double gMidiClockCount = 0.0;
 int32_t gTickAccumulator = 0;
 bool gVideoStarted = false;
@@ -55,7 +55,7 @@ CMidi::~CMidi()
     m_open = false;
     delete gPackTimer;
     gPackTimer = nullptr;
-    gFlags[kFlagSeqRunning] = 0;
+    SetSeqRunning (false);
 }
 
 int CMidi::Open()
@@ -312,11 +312,15 @@ void CMidi::Restart()
 void CMidi::Start()
 {
     gVideoTime.store (-1.0);
-    m_tickCount = 0;
-    m_startPending = 1.0;
+    {
+        // the ticks read these on the audio or clock thread, under the hub's lock
+        const juce::SpinLock::ScopedLockType hubLock (*this);
+        m_tickCount = 0;
+        m_startPending = 1.0;
+    }
     {
         const juce::ScopedLock lock (gPackLock);
-        gFlags[kFlagSeqRunning] = 1;
+        SetSeqRunning (true);
         FillAhead (gSeqState, 120);
     }
     delete gPackTimer;
@@ -334,7 +338,7 @@ void CMidi::StopPacking()
         delete gPackTimer;
         gPackTimer = nullptr;
     }
-    gFlags[kFlagSeqRunning] = 0;
+    SetSeqRunning (false);
     if (gAudioEngine != nullptr)
         gAudioEngine->StopDeviceFreeClock();
 }

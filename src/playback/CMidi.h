@@ -100,7 +100,9 @@ extern CMidi gMidi;
 extern juce::CriticalSection gPackLock;
 extern CMidi* gCurMidi;
 extern CPackTimer* gPackTimer;
-extern double gPlayTimeMs;      // playback position, ms of score time from the score's start
+// playback position, ms of score time from the score's start: written by the ticks on the audio or
+// clock thread, read on the message thread and by plug-ins' play heads
+extern std::atomic<double> gPlayTimeMs;
 extern double gMidiClockCount;  // MIDI clocks (24 a quarter) from the score's start
 extern int32_t gTickAccumulator; // tempo units toward the next sequencer tick
 extern bool gVideoStarted;

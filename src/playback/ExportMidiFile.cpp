@@ -290,7 +290,7 @@ bool ExportMidiFile (CScore* score, const juce::File& path)
     // the sequencer is needed for the export: playback ends first
     if (gPlayState != 0 || gFlags[kFlagSeqRunning] != 0)
     {
-        gFlags[kFlagSeqRunning] = 0;
+        SetSeqRunning (false);
         if (gCurMidi != nullptr)
             gCurMidi->Stop();
         gPlayState = 0;

@@ -235,7 +235,7 @@ TEST_F (MidiHub, FirstTickTakesTheScoreTimeOfTheStartPosition)
     gMidi.m_startPending = 1.0;
     gMidi.Tick (0);
     gActiveScore = nullptr;
-    EXPECT_NEAR (gPlayTimeMs, start, 2.0); // and at most the one tick played
+    EXPECT_NEAR (gPlayTimeMs.load(), start, 2.0); // and at most the one tick played
 }
 
 TEST_F (MidiHub, RestartDropsInputThatCameWhileStopped)

@@ -358,11 +358,11 @@ TEST_F (TransportTest, PlayWithoutAnAudioOutputSaysSoAndStillPlaysTheMidiOutputs
     ASSERT_EQ (gTransportState, 1);
     EXPECT_TRUE (engine->IsDeviceFreeClockRunning());
 
-    const double startMs = gPlayTimeMs;
+    const double startMs = gPlayTimeMs.load();
     for (int i = 0; i < 50 && (output->m_count.load() == 0 || gPlayTimeMs - startMs < 200.0); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_GT (output->m_count.load(), 0) << "the MIDI output heard the score";
-    EXPECT_GE (gPlayTimeMs - startMs, 200.0) << "the position moves";
+    EXPECT_GE (gPlayTimeMs.load() - startMs, 200.0) << "the position moves";
     CTransport::DoCommand (12291);
     EXPECT_EQ (gTransportState, 0);
     EXPECT_FALSE (engine->IsDeviceFreeClockRunning());
@@ -429,7 +429,7 @@ TEST_F (TransportTest, PlayStartsTheMovieAndTheScoreKeepsToItsTime)
     const double published = gVideoTime.load();
     EXPECT_GE (published, 1.0);
     EXPECT_NEAR (published, player.GetPosition(), 0.04);
-    EXPECT_GE (gPlayTimeMs, published * 1000.0 - 40.0) << "the score keeps up with the movie";
+    EXPECT_GE (gPlayTimeMs.load(), published * 1000.0 - 40.0) << "the score keeps up with the movie";
 
     CTransport::DoCommand (12291);
     for (int i = 0; i < 25 && player.IsPlaying(); ++i)
