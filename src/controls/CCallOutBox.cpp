@@ -5,7 +5,8 @@
 
 CCallOutBox::CCallOutBox (juce::Component& content, juce::Rectangle<int> area, juce::Component* parent,
                           const juce::String& title)
-    : juce::CallOutBox (content, area, parent), m_content (content)
+    : juce::CallOutBox (content, area, parent), m_content (content),
+      m_pressesAtOpen (juce::Desktop::getInstance().getMouseButtonClickCounter())
 {
     setName (title);
     m_tick.startTimer (250);
@@ -44,9 +45,25 @@ bool CCallOutBox::keyPressed (const juce::KeyPress& key)
 
 void CCallOutBox::inputAttemptWhenModal()
 {
+    if (! IsPressOutside())
+        return;
     toFront (true);
     if (m_bCloseOnOutsideClick)
         m_bOutsidePress = true;
+}
+
+bool CCallOutBox::IsPressOutside() const
+{
+    // The window system reports a move, raise or resize of a blocked window here too, often
+    // while the press that opened the box is still held: only a newer press outside counts.
+    auto& desktop = juce::Desktop::getInstance();
+    if (desktop.getMouseButtonClickCounter() == m_pressesAtOpen)
+        return false;
+    for (const auto& source : desktop.getMouseSources())
+        if (source.isDragging())
+            if (auto* under = source.getComponentUnderMouse(); under != this && ! isParentOf (under))
+                return true;
+    return false;
 }
 
 void CCallOutBox::Tick()

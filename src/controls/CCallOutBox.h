@@ -2,8 +2,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A call-out bubble around a content component, pointing at a screen area, titled in a strip
-// over the content. Return ends its modal run with 1, Escape with -1; a press outside brings it
-// to the front and, with m_bCloseOnOutsideClick, ends the run with -1 at the next timer tick.
+// over the content. Return ends its modal run with 1, Escape with -1; a press outside, made
+// after the box opened, brings it to the front and, with m_bCloseOnOutsideClick, ends the run
+// with -1 at the next timer tick. Other input attempts (the window system's moves and raises
+// of the main window) leave it open.
 class CCallOutBox : public juce::CallOutBox
 {
 public:
@@ -30,7 +32,9 @@ private:
         CCallOutBox& m_box;
     };
     void Tick();
+    bool IsPressOutside() const;
     juce::Component& m_content;
+    int m_pressesAtOpen; // the desktop's press count when the box opened
     bool m_bOutsidePress = false;
     CTick m_tick { *this };
 };

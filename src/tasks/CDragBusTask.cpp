@@ -1,6 +1,8 @@
 #include "tasks/CDragBusTask.h"
+#include <algorithm>
 #include <utility>
 #include "audio/CAudioEngine.h"
+#include "tasks/CMixerGroupTask.h"
 #include "score/CScore.h"
 #include "views/CBusComponent.h"
 #include "views/CMixerView.h"
@@ -13,7 +15,13 @@ CDragBusTask::CDragBusTask (int kind, int index) : m_kind (kind), m_index (index
         SaveTracks();
     m_savedBus.Reset();
     if (const TBus* bus = TargetBus())
+    {
         m_savedBus = *bus;
+        // the drop replaces some of these inserts: undo makes them again
+        for (int node : bus->m_inserts)
+            if (auto filter = SaveInsertNode (node))
+                m_savedNodes.push_back (std::move (filter));
+    }
     if (const CBusComponent* strip = TargetStrip())
         strip->CopySettings (*m_savedStrip, false);
     if (gMainScore != nullptr)
@@ -46,12 +54,25 @@ void CDragBusTask::UndoRedo()
         m_savedStrip->CopySettings (*strip, false);
         temp.CopySettings (*m_savedStrip, false);
     }
-    if (TBus* bus = TargetBus())
+    if (TBus* bus = TargetBus(); bus != nullptr && gAudioEngine != nullptr)
     {
-        // the graph follows the record: off with the live chain (undone, the clones leave it
-        // but stay made for a redo), on with the exchanged one
+        // the graph follows the record: inserts only the outgoing record names leave it as
+        // their state, those only the incoming one names are made again from theirs
         bus->Disconnect();
         std::swap (*bus, m_savedBus);
+        const auto live = [bus] (int node) { return std::find (std::begin (bus->m_inserts), std::end (bus->m_inserts), node) != std::end (bus->m_inserts); };
+        std::vector<std::unique_ptr<juce::XmlElement>> kept;
+        std::swap (kept, m_savedNodes);
+        for (int node : m_savedBus.m_inserts)
+            if (node != -1 && ! live (node))
+            {
+                if (auto filter = SaveInsertNode (node))
+                    m_savedNodes.push_back (std::move (filter));
+                gAudioEngine->RemoveNode (node);
+            }
+        for (const auto& filter : kept)
+            if (const int node = filter->getIntAttribute ("nodeId", -1); live (node) && ! gAudioEngine->HasNodeProcessor (node))
+                gAudioEngine->LoadFilter (*filter, node);
         bus->Connect();
     }
     if (gMixerView != nullptr)

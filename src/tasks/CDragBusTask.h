@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 #include "audio/TBus.h"
 #include "tasks/CScoreTask.h"
 
@@ -7,7 +8,8 @@ class CBusComponent;
 
 // "Duplicate bus": a strip dropped on another gave the target bus new instances of its inserts
 // and, for tracks, the dragged track's instrument. Keeps the target's bus record, strip
-// settings and track; undo and redo exchange them and connect the bus again.
+// settings, track and insert plug-ins; undo and redo exchange them, take the inserts only the
+// outgoing record names out of the graph (kept as their state) and connect the bus again.
 class CDragBusTask : public CScoreTask
 {
 public:
@@ -23,6 +25,7 @@ public:
     std::unique_ptr<CBusComponent> m_savedStrip;
 
 private:
+    std::vector<std::unique_ptr<juce::XmlElement>> m_savedNodes; // "FILTER" of each insert out of the graph
     TBus* TargetBus() const;
     CBusComponent* TargetStrip() const;
 };

@@ -18,22 +18,26 @@ CMixerGroupTask::CMixerGroupTask()
         gMainScore->AddTask (this);
 }
 
+std::unique_ptr<juce::XmlElement> SaveInsertNode (int node)
+{
+    auto* plugin = node != -1 && gAudioEngine != nullptr ? dynamic_cast<juce::AudioPluginInstance*> (gAudioEngine->GetNodeProcessor (node)) : nullptr;
+    if (plugin == nullptr)
+        return nullptr;
+    auto filter = std::make_unique<juce::XmlElement> ("FILTER");
+    filter->setAttribute ("nodeId", node);
+    filter->addChildElement (plugin->getPluginDescription().createXml().release());
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    filter->createNewChildElement ("STATE")->addTextElement (state.toBase64Encoding());
+    return filter;
+}
+
 void CMixerGroupTask::SaveInsertNodes (const std::vector<TBus>& buses)
 {
     for (const auto& bus : buses)
         for (int node : bus.m_inserts)
-        {
-            auto* plugin = node != -1 ? dynamic_cast<juce::AudioPluginInstance*> (gAudioEngine->GetNodeProcessor (node)) : nullptr;
-            if (plugin == nullptr)
-                continue;
-            auto filter = std::make_unique<juce::XmlElement> ("FILTER");
-            filter->setAttribute ("nodeId", node);
-            filter->addChildElement (plugin->getPluginDescription().createXml().release());
-            juce::MemoryBlock state;
-            plugin->getStateInformation (state);
-            filter->createNewChildElement ("STATE")->addTextElement (state.toBase64Encoding());
-            m_savedNodes.push_back (std::move (filter));
-        }
+            if (auto filter = SaveInsertNode (node))
+                m_savedNodes.push_back (std::move (filter));
 }
 
 void CMixerGroupTask::UndoRedo()

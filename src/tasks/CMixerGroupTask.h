@@ -8,6 +8,10 @@
 // state. Undo and redo exchange the records and bring the graph along: inserts of the buses
 // coming back are made again from their saved state, those of buses going away are removed,
 // and every track's bus output is routed as its track says.
+// The "FILTER" of an insert node: its plug-in, state and id, to make it again after removing
+// it from the graph; null when the node plays no plug-in.
+std::unique_ptr<juce::XmlElement> SaveInsertNode (int node);
+
 class CMixerGroupTask : public CScoreTask
 {
 public:

@@ -537,13 +537,7 @@ void CBusComponent::CopySettings (CBusComponent& dst, bool withInserts) const
         if (from != nullptr && to != nullptr)
             for (int k = 0; k < TBus::kNumInserts; ++k)
                 if (from->m_inserts[k] != -1)
-                {
-                    // the old node stays in the graph: the undo record still names it
-                    to->Disconnect();
-                    to->m_inserts[k] = -1;
-                    to->Connect();
-                    to->SetInsertClone (k, from->m_inserts[k]);
-                }
+                    to->SetInsertClone (k, from->m_inserts[k]); // the task made before keeps the old one's state
     }
     dst.UpdateControls();
 }

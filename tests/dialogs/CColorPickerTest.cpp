@@ -81,17 +81,35 @@ TEST (ColorPicker, PressesOutsideTheCellsAndBeforeThePaintChooseNothing)
 TEST (ColorPicker, EscapeAndAPressOutsideTheRealBoxEndWithMinusOne)
 {
     ASSERT_FALSE (CModalSeam::IsScripted());
+    // a window of the program beside the box, pressed through its peer
+    juce::Component outside;
+    outside.setBounds (700, 700, 100, 100);
+    outside.addToDesktop (0);
+    outside.setVisible (true);
+    ASSERT_NE (outside.getPeer(), nullptr);
     for (bool escape : { true, false })
     {
         CColorPicker picker (2, false);
         picker.setBounds (0, 20, 350, 220);
-        juce::MessageManager::callAsync ([escape] {
+        juce::MessageManager::callAsync ([escape, &outside] {
             auto* box = dynamic_cast<CCallOutBox*> (juce::Component::getCurrentlyModalComponent());
             ASSERT_NE (box, nullptr);
+            // a run that the events did not end fails the test instead of hanging it
+            juce::Timer::callAfterDelay (10000, [guard = juce::Component::SafePointer<CCallOutBox> (box)] {
+                if (guard != nullptr && guard->isCurrentlyModal())
+                    guard->exitModalState (-2);
+            });
             if (escape)
+            {
                 box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-            else
-                box->inputAttemptWhenModal(); // a press outside: the next tick ends the run
+                return;
+            }
+            // the next tick ends the run
+            const auto time = juce::Time::currentTimeMillis();
+            for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                outside.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 50.0f, 50.0f }, mods,
+                                                     juce::MouseInputSource::defaultPressure,
+                                                     juce::MouseInputSource::defaultOrientation, time);
         });
         EXPECT_EQ (picker.RunAt ("Set Color", { 200, 200 }), -1) << (escape ? "escape" : "outside");
     }

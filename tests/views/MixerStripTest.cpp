@@ -633,17 +633,29 @@ TEST_F (MixerStripTest, DroppingAStripDuplicatesItsInsertsAndInstrumentAndUndoes
     TBus* to = s.GetTrack (1)->GetEngineInstrument();
     from->SetInsertEffect (0, 2000);
     from->SetInsertEffect (1, 2001);
+    to->SetInsertEffect (0, 2001); // the target's own Equalizer, which the drop replaces
+    to->SetInsertEffect (3, 2000); // and its Reverb in a slot the dragged strip leaves empty
+    const int ownEq = to->m_inserts[0], ownReverb = to->m_inserts[3];
     const TBus savedTarget = *to;
+    const auto graph = m_engine.GetCurrentGraph();
+    const auto linked = [&] (int a, int b) {
+        return graph->isConnected (juce::AudioProcessorGraph::NodeID ((juce::uint32) a), juce::AudioProcessorGraph::NodeID ((juce::uint32) b));
+    };
+    const auto connections = graph->getConnections().size();
+    const auto nodes = graph->getNumNodes();
 
     // what the drop does: the task keeps the target, then its copies and routing
     new CDragBusTask (0, 1);
     Track (0).CopySettings (Track (1), true);
     to->RemoveSource (-1);
     s.GetTrack (1)->SetNodeId (gDevices.SetTrackToNode (s.GetTrack (1), 3000 + node0));
-    ASSERT_NE (to->m_inserts[0], -1);
-    EXPECT_NE (to->m_inserts[0], from->m_inserts[0]) << "new instances";
-    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[0], false), "Reverb");
-    EXPECT_EQ (m_engine.GetPluginName (to->m_inserts[1], false), "Equalizer");
+    const int clones[2] = { to->m_inserts[0], to->m_inserts[1] };
+    ASSERT_NE (clones[0], -1);
+    EXPECT_NE (clones[0], from->m_inserts[0]) << "new instances";
+    EXPECT_EQ (m_engine.GetPluginName (clones[0], false), "Reverb");
+    EXPECT_EQ (m_engine.GetPluginName (clones[1], false), "Equalizer");
+    EXPECT_EQ (to->m_inserts[3], ownReverb);
+    EXPECT_FALSE (m_engine.HasNodeProcessor (ownEq)) << "replaced";
     EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
     EXPECT_TRUE (s.GetUndoText().contains ("Duplicate bus"));
 
@@ -651,10 +663,23 @@ TEST_F (MixerStripTest, DroppingAStripDuplicatesItsInsertsAndInstrumentAndUndoes
     to = s.GetTrack (1)->GetEngineInstrument();
     EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node1) << "the target's track comes back";
     EXPECT_EQ (to->m_sources[0], savedTarget.m_sources[0]);
-    EXPECT_EQ (to->m_inserts[0], -1);
-    EXPECT_TRUE (m_engine.GetCurrentGraph()->isConnected (juce::AudioProcessorGraph::NodeID ((juce::uint32) node1),
-                                                          juce::AudioProcessorGraph::NodeID ((juce::uint32) to->outputNode)))
-        << "its instrument plays into its bus again";
+    EXPECT_EQ (to->m_inserts[0], ownEq);
+    EXPECT_EQ (to->m_inserts[1], -1);
+    EXPECT_EQ (m_engine.GetPluginName (ownEq, false), "Equalizer") << "made again from its saved state";
+    EXPECT_TRUE (m_engine.HasNodeProcessor (ownReverb));
+    EXPECT_FALSE (m_engine.HasNodeProcessor (clones[0])) << "the copies leave the graph";
+    EXPECT_FALSE (m_engine.HasNodeProcessor (clones[1]));
+    EXPECT_TRUE (linked (node1, to->outputNode) || linked (node1, ownEq)) << "its instrument plays into its bus again";
+    EXPECT_EQ (graph->getNumNodes(), nodes);
+    EXPECT_EQ (graph->getConnections().size(), connections) << "the graph is connected as before";
+
+    s.Redo();
+    to = s.GetTrack (1)->GetEngineInstrument();
+    EXPECT_EQ (s.GetTrack (1)->GetInstrumentId(), node0);
+    EXPECT_EQ (to->m_inserts[0], clones[0]);
+    EXPECT_EQ (m_engine.GetPluginName (clones[1], false), "Equalizer");
+    EXPECT_FALSE (m_engine.HasNodeProcessor (ownEq));
+    EXPECT_TRUE (m_engine.HasNodeProcessor (ownReverb));
 }
 
 TEST_F (MixerStripTest, ModulationAndExpressionKeepTheirPlacesInStoredDocuments)
@@ -796,6 +821,87 @@ TEST_F (MixerPeerTest, FaderDragSetsTheBusVolumeAndAltMuteMutesEveryTrack)
         EXPECT_TRUE (s.GetTrack (t)->IsMuted (-1)) << t;
         EXPECT_TRUE (Track (t).m_muteButton.getToggleState()) << t;
     }
+}
+
+// MIDI mode, by drags and clicks sent through the window's peer: tracks 1 and 2 play MIDI
+// output device 2 on channels 4 and 5 through group bus 0. A track's fader sends its volume on
+// its channel at each step; the group's fader sends it on each of its tracks' channels; a double
+// click on "Expression" resets it to "not set": the strip shows 0 and each voice sends 0 once.
+TEST_F (MixerPeerTest, MidiFadersSendVolumeOnTheirTracksChannels)
+{
+    CScore& s = Show (3, 1, true);
+    struct THubScope
+    {
+        CMidi* saved = gCurMidi;
+        ~THubScope() { gCurMidi = saved; }
+    } hubScope;
+    CMidi hub;
+    auto* capture = new CMixerCapture();
+    m_engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
+    for (int t : { 1, 2 })
+    {
+        s.GetTrack (t)->SetDeviceId (2);
+        s.GetTrack (t)->m_voices[0].channel = (juce::uint8) (t + 2);
+        gDocManager.SetTrackGroupBus (t, 0);
+    }
+    m_mixer->RebuildStrips();
+    Wait (50);
+
+    // every value the fader takes while dragged, as the strip hears it
+    struct TSteps : juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider* s) override { values.push_back ((int) s->getValue()); }
+        std::vector<int> values;
+    };
+    const auto dragFader = [&] (CBusComponent& strip, double to, TSteps& steps) {
+        auto& fader = strip.m_fader;
+        ASSERT_EQ (fader.getMaximum(), 127.0);
+        fader.addListener (&steps);
+        capture->messages.clear();
+        const int x = fader.getWidth() / 2;
+        PeerDrag (fader, { x, (int) fader.getPositionOfValue (fader.getValue()) }, { x, (int) fader.getPositionOfValue (to) });
+        fader.removeListener (&steps);
+        EXPECT_NEAR (fader.getValue(), to, 2.0);
+    };
+
+    TSteps trackSteps;
+    dragFader (Track (1), 40.0, trackSteps);
+    ASSERT_GE (trackSteps.values.size(), 2u);
+    ASSERT_EQ (capture->messages.size(), trackSteps.values.size()) << "one message a step";
+    for (size_t i = 0; i < trackSteps.values.size(); ++i)
+        EXPECT_EQ (capture->messages[i], (std::vector<juce::uint8> { 0xB3, 7, (juce::uint8) trackSteps.values[i] })) << i;
+    EXPECT_EQ (s.GetTrack (1)->m_voices[0].volume, trackSteps.values.back());
+
+    const int outside = s.GetTrack (0)->m_voices[0].volume;
+    TSteps groupSteps;
+    dragFader (Group (0), 20.0, groupSteps);
+    ASSERT_GE (groupSteps.values.size(), 2u);
+    ASSERT_EQ (capture->messages.size(), 2 * groupSteps.values.size()) << "one message a step for each track";
+    for (size_t i = 0; i < groupSteps.values.size(); ++i)
+    {
+        const auto v = (juce::uint8) groupSteps.values[i];
+        EXPECT_EQ (capture->messages[2 * i], (std::vector<juce::uint8> { 0xB3, 7, v })) << i;
+        EXPECT_EQ (capture->messages[2 * i + 1], (std::vector<juce::uint8> { 0xB4, 7, v })) << i;
+    }
+    EXPECT_EQ (s.GetTrack (2)->m_voices[0].volume, groupSteps.values.back());
+    EXPECT_EQ (s.GetTrack (0)->m_voices[0].volume, outside) << "a track outside the group keeps its volume";
+
+    auto& expression = Track (1).m_sends[3];
+    ASSERT_EQ (expression.getName(), "Expression");
+    capture->messages.clear();
+    const auto centre = expression.getLocalBounds().getCentre();
+    PeerClick (expression, centre);
+    PeerClick (expression, centre, {}, true);
+    Wait (100); // the reset's notification is posted
+    EXPECT_EQ (expression.getValue(), 0.0);
+    EXPECT_EQ (s.GetTrack (1)->m_voices[0].expression, -1) << "not set";
+    std::vector<std::vector<juce::uint8>> zeros;
+    for (const auto& m : capture->messages)
+        if (m.size() == 3 && m[1] == 11 && m[2] == 0)
+            zeros.push_back (m);
+    ASSERT_EQ (zeros.size(), 8u) << "each voice of the track once";
+    EXPECT_EQ (zeros[0][0], 0xB3) << "voice 0 on its own channel";
+    m_engine.SetMidiOutput (4, nullptr);
 }
 
 // Playback rendered on a device thread of its own while the view's timer reads the meters on
@@ -1256,8 +1362,10 @@ TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugi
 }
 
 // A group strip's name in the program's window: a click opens the call-out editor (its own
-// modal run); Return renames strip and bus; Escape ends it with -1 and leaves the name; the
-// main window has the keys again afterwards.
+// modal run); Return renames strip and bus; a press outside ends it with -1 at the box's next
+// tick and leaves the name, as Escape in the editor does; the main window has the keys again
+// afterwards. The press on the name opens the box, so the user's release of that press reaches
+// the program while the box is open: each run sends it first, as the X server would.
 TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
 {
     ShowMixerInAudioMode();
@@ -1269,16 +1377,19 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
     ASSERT_TRUE (group.isShowing());
     Wait (100); // the name box is known after the first paint
     ASSERT_FALSE (group.m_nameArea.isEmpty());
+    const juce::Point<int> name = group.m_nameArea.getCentre();
 
     std::function<void (CCallOutBox&, juce::TextEditor&)> act;
-    int runs = 0;
+    std::vector<int> results;
     answer = [&] (const TModalRequest& r) {
         auto* editor = dynamic_cast<juce::TextEditor*> (r.component);
         auto* box = editor != nullptr ? editor->findParentComponentOfClass<CCallOutBox>() : nullptr;
         if (box == nullptr)
             return TModalAnswer {};
-        ++runs;
-        juce::MessageManager::callAsync ([&act, box, editor] { act (*box, *editor); });
+        juce::MessageManager::callAsync ([this, &act, &group, name, box, editor] {
+            Send (&group, name, {}); // the release of the press that opened the box
+            act (*box, *editor);
+        });
         // a run that the events did not end fails the test instead of hanging it
         juce::Component::SafePointer<CCallOutBox> guard (box);
         juce::Timer::callAfterDelay (10000, [guard] {
@@ -1288,21 +1399,46 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
                 guard->exitModalState (-2);
             }
         });
-        return TModalAnswer { box->runModalLoop(), {} }; // the box's own run, as without the seam
+        results.push_back (box->runModalLoop()); // the box's own run, as without the seam
+        return TModalAnswer { results.back(), {} };
     };
+    const auto mainWindowHasTheKeys = [this] {
+        for (int i = 0; i < 200 && ! gMainWindow->hasKeyboardFocus (true); ++i)
+            Wait (10);
+        return gMainWindow->hasKeyboardFocus (true);
+    };
+
     act = [] (CCallOutBox& box, juce::TextEditor& editor) {
         EXPECT_EQ (editor.getText(), "Group Bus 1");
         editor.setText ("Brass", false);
         ASSERT_NE (box.getPeer(), nullptr);
+        // the window system makes the same call when it moves, raises or resizes the main
+        // window (the press on the name raises it): no press outside, so past the box's next
+        // tick it is still open
+        box.inputAttemptWhenModal();
+        Wait (600);
+        ASSERT_TRUE (box.isCurrentlyModal());
         // the typing goes where the user's does: the box gives its editor the focus when it opens,
         // which a loaded machine may not have done yet
         editor.grabKeyboardFocus();
         box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     };
-    Click (group, group.m_nameArea.getCentre());
-    EXPECT_EQ (runs, 1);
+    Click (group, name);
+    EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass");
     EXPECT_EQ (group.GetName(), "Brass");
+    EXPECT_TRUE (mainWindowHasTheKeys());
+
+    act = [this] (CCallOutBox&, juce::TextEditor& editor) {
+        editor.setText ("Strings", false);
+        Send (gMixerView, { 5, 5 }, juce::ModifierKeys::leftButtonModifier); // a press outside the box
+        Send (gMixerView, { 5, 5 }, {});
+    };
+    Click (group, name);
+    EXPECT_EQ (results, (std::vector<int> { 1, -1 }));
+    EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
+    EXPECT_EQ (group.GetName(), "Brass");
+    EXPECT_TRUE (mainWindowHasTheKeys());
 
     act = [] (CCallOutBox& box, juce::TextEditor& editor) {
         editor.setText ("Strings", false);
@@ -1310,10 +1446,8 @@ TEST_F (MixerWindowPeerTest, AGroupsNameIsEditedInACallOutBox)
         editor.grabKeyboardFocus();
         box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     };
-    Click (group, group.m_nameArea.getCentre());
-    EXPECT_EQ (runs, 2);
+    Click (group, name);
+    EXPECT_EQ (results, (std::vector<int> { 1, -1, 0 })) << "the editor's Escape";
     EXPECT_EQ (m_engine.GetGroupBus (0)->name, "Brass") << "unchanged";
-    EXPECT_EQ (group.GetName(), "Brass");
-    Wait (50);
-    EXPECT_TRUE (gMainWindow->hasKeyboardFocus (true));
+    EXPECT_TRUE (mainWindowHasTheKeys());
 }
