@@ -61,7 +61,13 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
     gPlayState = 1;
 
     const auto start = std::chrono::steady_clock::now();
-    engine.StartAudioExport (out.getFullPathName(), ExportFormatOf (out), o.rate, o.bits);
+    if (! engine.StartAudioExport (out.getFullPathName(), ExportFormatOf (out), o.rate, o.bits))
+    {
+        gPlayState = 0;
+        gPrefs = savedPrefs;
+        result.error = "the file could not be opened: " + out.getFullPathName();
+        return result;
+    }
     if (o.startDelayMs > 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (o.startDelayMs));
     TTimeRange range;

@@ -601,7 +601,7 @@ void CAudioEngine::SetSampleRate (float rate)
 
 // ---------------------------------------------------------------- audio export
 
-void CAudioEngine::StartAudioExport (const juce::String& path, int format, int sampleRate, int bitsPerSample)
+bool CAudioEngine::StartAudioExport (const juce::String& path, int format, int sampleRate, int bitsPerSample)
 {
     if (gFlags[kFlagExporting] != 0)
         StopAudioExport();
@@ -640,15 +640,23 @@ void CAudioEngine::StartAudioExport (const juce::String& path, int format, int s
     }
     gFlags[kFlagExporting] = 1;
     m_exportedSamples = 0;
+    bool writing = false;
     if (TBus* master = GetMasterBus())
         if (auto* out = dynamic_cast<COutputProcessor*> (master->GetOutputProcessor()))
         {
             out->SetWaitForWriter (m_offline);
-            out->StartRecording (path, format, actual, bitsPerSample);
+            writing = out->StartRecording (path, format, actual, bitsPerSample);
         }
+    if (! writing)
+    {
+        // Nothing could be written: the device and the player are put back, no render runs.
+        StopAudioExport();
+        return false;
+    }
     // Started after the writer, so no block of the start is lost.
     if (m_offline)
         startThread (juce::Thread::Priority::high);
+    return true;
 }
 
 void CAudioEngine::StopAudioExport()

@@ -230,8 +230,9 @@ public:
     // Switches the device to sampleRate (the rate it accepts is the one used), starts the
     // master bus writing to path (format 0 AIFF, 1 WAV, 2 MP3) and, in the offline render mode
     // or without a device, renders on the engine's thread as fast as it can: without a device
-    // in blocks of 512 samples, 2 channels. Message thread.
-    void StartAudioExport (const juce::String& path, int format, int sampleRate, int bitsPerSample);
+    // in blocks of 512 samples, 2 channels. False, with everything put back as StopAudioExport
+    // does, when no file writer could be opened (or there is no master bus). Message thread.
+    bool StartAudioExport (const juce::String& path, int format, int sampleRate, int bitsPerSample);
     // Nothing unless an export runs. Joins the render thread, completes the file, restores the
     // device rate and gives the player back to the device. Message thread.
     void StopAudioExport();

@@ -210,7 +210,7 @@ juce::File COutputProcessor::FindMp3Encoder()
     return {};
 }
 
-void COutputProcessor::StartRecording (const juce::String& path, int formatIndex, int sampleRate, int bitsPerSample)
+bool COutputProcessor::StartRecording (const juce::String& path, int formatIndex, int sampleRate, int bitsPerSample)
 {
     // Checked before the lock is taken: the message box waits for a person, and the render
     // thread needs the lock meanwhile.
@@ -221,7 +221,7 @@ void COutputProcessor::StartRecording (const juce::String& path, int formatIndex
                                 "Could not delete existing file " + file.getFullPathName(),
                                 "Have you got the file open elsewhere? (e.g. in another File Player)");
         StopRecording();
-        return;
+        return false;
     }
     juce::File encoder;
     if (formatIndex == 2)
@@ -232,7 +232,7 @@ void COutputProcessor::StartRecording (const juce::String& path, int formatIndex
             CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, "MP3 export",
                                     "The MP3 encoder \"lame\" is not installed.");
             StopRecording();
-            return;
+            return false;
         }
     }
 
@@ -278,6 +278,7 @@ void COutputProcessor::StartRecording (const juce::String& path, int formatIndex
     m_writerThread.startThread();
     m_droppedBlocks = 0;
     m_bRecording = true;
+    return m_writer != nullptr;
 }
 
 void COutputProcessor::StopRecording()

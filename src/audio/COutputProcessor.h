@@ -35,8 +35,9 @@ public:
 
     // Starts writing every processed block to `path`: formatIndex 0 AIFF, 1 WAV (Broadcast WAV
     // metadata), 2 MP3 (through the "lame" program). An existing file that cannot be deleted
-    // gives a message and nothing is written. Closes a file being written first. Message thread.
-    void StartRecording (const juce::String& path, int formatIndex, int sampleRate, int bitsPerSample);
+    // gives a message and nothing is written. Closes a file being written first. False when no
+    // writer could be opened on the file (nothing will be written). Message thread.
+    bool StartRecording (const juce::String& path, int formatIndex, int sampleRate, int bitsPerSample);
     // Stops writing; the file is complete when this returns. Message thread.
     void StopRecording();
     // Offline export waits for the disk writer; in real time a refused block is dropped and counted.

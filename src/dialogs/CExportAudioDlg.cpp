@@ -365,8 +365,8 @@ void CExportAudioDlg::ExportOneFile()
             if (on)
                 t.SetSolo (-1, false);
         }
-    gAudioEngine->StartAudioExport (MakeExportFileName ({}), gExportFormat, gExportSampleRate, gExportBits);
-    Start();
+    if (StartWriting (MakeExportFileName ({})))
+        Start();
 }
 
 void CExportAudioDlg::ExportNextTrack()
@@ -384,10 +384,21 @@ void CExportAudioDlg::ExportNextTrack()
     for (int k = 0; k < NumTracks(); ++k)
         if (k != i)
             m_pScore->Tracks()[k].SetMute (-1, true);
-    gAudioEngine->StartAudioExport (MakeExportFileName (m_pScore->Tracks()[i].GetName (false)), gExportFormat,
-                                    gExportSampleRate, gExportBits);
     m_curTrack = i;
-    Start();
+    if (StartWriting (MakeExportFileName (m_pScore->Tracks()[i].GetName (false))))
+        Start();
+}
+
+bool CExportAudioDlg::StartWriting (const juce::String& path)
+{
+    if (gAudioEngine->StartAudioExport (path, gExportFormat, gExportSampleRate, gExportBits))
+        return true;
+    for (int i = 0; i < NumTracks(); ++i)
+        m_pScore->Tracks()[i].RestoreMuteSolo();
+    UpdateControls();
+    CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("File Save Error"),
+                            TRANS ("The audio could not be exported as \"%s\".").replace ("%s", path));
+    return false;
 }
 
 void CExportAudioDlg::StopExport()

@@ -69,6 +69,9 @@ public:
 
 private:
     void Start();
+    // Starts the engine writing to path; when no file can be opened there, tells the user,
+    // puts the tracks back and stays idle.
+    bool StartWriting (const juce::String& path);
     int NumTracks() const;
     bool MakeFolder() const;
 };

@@ -30,25 +30,27 @@ void Split (TImportTrack& t)
     t.split = 60;
 }
 
-// The slot of the channel with the most notes becomes the slot's channel; the first record
-// takes the totals of all sixteen.
-void TotalChannels (TImportTrack& t)
+// The slot of the channel with the most notes becomes the slot's channel. The totals of all
+// sixteen records, with the first record's used flag, program and volume, are made afresh from
+// the records as read: the analysis runs again whenever "Map Channels to Staves" changes.
+TImportChannel TotalChannels (TImportTrack& t)
 {
     int best = 0;
     for (int k = 1; k < 16; ++k)
         if (t.channels[k].notes > t.channels[best].notes)
             best = k;
     t.channel = best;
-    TImportChannel& first = t.channels[0];
+    TImportChannel total = t.channels[0];
     for (int k = 1; k < 16; ++k)
     {
         const TImportChannel& c = t.channels[k];
-        first.notes += c.notes;
-        first.countHigh += c.countHigh;
-        first.countLow += c.countLow;
-        first.highest = std::max (first.highest, c.highest);
-        first.lowest = std::min (first.lowest, c.lowest);
+        total.notes += c.notes;
+        total.countHigh += c.countHigh;
+        total.countLow += c.countLow;
+        total.highest = std::max (total.highest, c.highest);
+        total.lowest = std::min (total.lowest, c.lowest);
     }
+    return total;
 }
 
 // The score-order key of an imported slot; false when its first record has no events or no
@@ -102,13 +104,10 @@ int FirstOutOfOrder (const TImportInfo& info, bool scoreOrder)
 void AnalyseTracks (TImportInfo& info)
 {
     const int n = std::clamp (info.slotCount, 0, TImportInfo::kMaxSlots);
-    if (! info.mapChannelsToStaves)
-        for (int i = 0; i < n; ++i)
-            TotalChannels (info.slots[i]);
     for (int i = 0; i < n; ++i)
     {
         TImportTrack& t = info.slots[i];
-        const TImportChannel& first = t.channels[0];
+        const TImportChannel first = info.mapChannelsToStaves ? t.channels[0] : TotalChannels (t);
         if (first.notes <= 0)
         {
             t.import = t.hasLyrics;

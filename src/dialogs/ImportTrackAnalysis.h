@@ -7,8 +7,8 @@ struct TImportInfo;
 // of the rows. Message thread.
 
 // Clef, import tick, split point and pedal marks of every slot, from its note statistics, its
-// General MIDI program and its name. Without Map Channels to Staves each slot's channel
-// records are first totalled into its first one.
+// General MIDI program and its name. Without Map Channels to Staves each slot is judged by
+// the totals of its channel records (which stay as read, so a second run gives the same).
 void AnalyseTracks (TImportInfo& info);
 // Sorts the slots: file order, or score order (imported first, then by instrument family).
 void SortTracks (TImportInfo& info, bool scoreOrder);

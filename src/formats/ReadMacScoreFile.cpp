@@ -97,6 +97,7 @@ void ReadMacHeader (CScore& score, CChunkFile& file, int counts[4])
     const int style = (a >> 4) & 3;
     score.m_playStyle = (uint8_t) (style >= 2 ? style - 4 : style);
     score.m_bSeparations = style == 1;
+    score.m_separationsRight = false; // a PC-only setting
     score.m_bLeftEdge = (b & 0x80) == 0;
     score.m_printPct = 100;
     for (int k = 0; k < 3; ++k)

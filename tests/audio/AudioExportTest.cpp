@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         m_saved = gAudioEngine;
+        gFlags[kFlagPreview] = 0; // the scores need their graphs
         engine = std::make_unique<CAudioEngine>();
         score = MakeExportScore (0);
         m_dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
@@ -179,12 +180,41 @@ TEST_F (ExportTest, StopWithoutAnExportDoesNothingAndAnUndeletableTargetWritesNo
     ASSERT_TRUE (target.getChildFile ("inside").replaceWithText ("x"));
     CScopedModalScript script ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
     ASSERT_EQ (engine->CreateScoreGraph(), 0);
-    engine->StartAudioExport (target.getFullPathName(), 1, 44100, 16);
+    EXPECT_FALSE (engine->StartAudioExport (target.getFullPathName(), 1, 44100, 16));
     EXPECT_EQ (CModalSeam::GetLog().size(), 1u);
     engine->StopAudioExport();
     EXPECT_TRUE (target.isDirectory());
     EXPECT_EQ (gFlags[kFlagExporting], 0);
     target.deleteRecursively();
+}
+
+// A file that cannot be created (its folder is a file) starts nothing: no flag, no render
+// thread, no recording, and the clock keeps its rate.
+TEST_F (ExportTest, AFileThatCannotBeOpenedStartsNoExport)
+{
+    const auto plain = m_dir.getChildFile ("export-plain-file");
+    ASSERT_TRUE (plain.replaceWithText ("x"));
+    ASSERT_EQ (engine->CreateScoreGraph(), 0);
+    auto* out = dynamic_cast<COutputProcessor*> (engine->GetMasterBus()->GetOutputProcessor());
+    ASSERT_NE (out, nullptr);
+    const float rate = engine->GetSampleRate();
+    for (int format : { 0, 1 })
+    {
+        SCOPED_TRACE (format);
+        EXPECT_FALSE (engine->StartAudioExport (plain.getChildFile ("x.wav").getFullPathName(), format, 48000, 16));
+        EXPECT_EQ (gFlags[kFlagExporting], 0);
+        EXPECT_FALSE (engine->isThreadRunning());
+        EXPECT_FALSE (out->IsRecording());
+        EXPECT_EQ (engine->GetSampleRate(), rate);
+    }
+    // a good path afterwards still exports
+    const auto good = m_dir.getChildFile ("export-after-failure.wav");
+    good.deleteFile();
+    EXPECT_TRUE (engine->StartAudioExport (good.getFullPathName(), 1, 44100, 16));
+    EXPECT_TRUE (out->IsRecording());
+    engine->StopAudioExport();
+    EXPECT_TRUE (good.existsAsFile());
+    plain.deleteFile();
 }
 
 

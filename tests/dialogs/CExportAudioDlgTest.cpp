@@ -31,10 +31,14 @@ protected:
         gExportFileName = "Song";
         gTapeDeck = &m_deck;
         gFlags[kFlagLoop] = 0;
+        gFlags[kFlagPreview] = 0; // the scores need their graphs: a preview left on by other tests has none
+        // a message box no test expects is answered, and seen in the log, rather than waited on
+        m_boxes = std::make_unique<CScopedModalScript> ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
         gPlayState = 0; // the transport is stopped
     }
     void TearDown() override
     {
+        m_boxes.reset();
         gTapeDeck = nullptr;
         gActiveScore = gMainScore = nullptr;
         gPrefs = m_savedPrefs;
@@ -56,6 +60,7 @@ protected:
     static void RunExport (CExportAudioDlg& dlg)
     {
         dlg.buttonClicked (&dlg.m_startBtn);
+        EXPECT_TRUE (CModalSeam::GetLog().empty()) << CModalSeam::GetLog()[0].message;
         for (int i = 0; i < 3000 && dlg.IsExporting(); ++i)
         {
             juce::Thread::sleep (10);
@@ -65,6 +70,7 @@ protected:
     }
 
     TPreferences m_savedPrefs;
+    std::unique_ptr<CScopedModalScript> m_boxes;
     juce::File m_folder;
     CTapeDeck m_deck;
     std::unique_ptr<CScore> m_score;
@@ -198,6 +204,56 @@ TEST_F (ExportAudioDlgTest, EachTickedTrackGetsItsFileAndTheMixerIsPutBack)
     EXPECT_FALSE (s.Tracks()[0].IsMuted (-1));
     EXPECT_FALSE (s.Tracks()[1].IsMuted (-1));
     EXPECT_TRUE (s.Tracks()[2].IsMuted (-1));
+    EXPECT_EQ (gFlags[kFlagExporting], 0);
+}
+
+// The name the dialog picks leads, through a link, into a "folder" that is a regular file: the
+// engine cannot open a writer there. The user is told with the path, nothing runs, and the
+// track the export had muted sounds again.
+TEST_F (ExportAudioDlgTest, AFileThatCannotBeOpenedIsReportedAndNothingRuns)
+{
+    CScore& s = Open (2, 1);
+    gExportMode = 1;
+    ASSERT_TRUE (m_folder.createDirectory().wasOk());
+    const auto plain = m_folder.getChildFile ("plain");
+    ASSERT_TRUE (plain.replaceWithText ("x"));
+    const auto link = m_folder.getChildFile ("Song.wav");
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, plain.getChildFile ("Song.wav").getFullPathName(), true));
+    CScopedModalScript script ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    dlg.m_exportTrack[1] = false;
+    ASSERT_TRUE (dlg.m_startBtn.isEnabled());
+    dlg.buttonClicked (&dlg.m_startBtn);
+
+    EXPECT_FALSE (dlg.IsExporting());
+    const auto& log = CModalSeam::GetLog();
+    ASSERT_EQ (log.size(), 1u);
+    EXPECT_EQ (log[0].kind, TModalRequest::kMessageBox);
+    EXPECT_EQ (log[0].title, "File Save Error");
+    EXPECT_TRUE (log[0].message.contains (link.getFullPathName())) << log[0].message;
+    EXPECT_EQ (gFlags[kFlagExporting], 0);
+    EXPECT_FALSE (s.Tracks()[1].IsMuted (-1)) << "the unticked track is unmuted again";
+    EXPECT_TRUE (dlg.m_startBtn.isEnabled());
+    EXPECT_EQ (dlg.m_startBtn.getButtonText(), "Start Recording");
+    EXPECT_TRUE (dlg.m_doneBtn.isEnabled());
+    EXPECT_TRUE (plain.existsAsFile());
+
+    // a file per track: the failing first one ends the run before the second track
+    s.Tracks()[0].SetName ("Bass");
+    s.Tracks()[1].SetName ("Lead");
+    const auto bassLink = m_folder.getChildFile ("Song_Bass.wav");
+    ASSERT_TRUE (juce::File::createSymbolicLink (bassLink, plain.getChildFile ("Song_Bass.wav").getFullPathName(), true));
+    gExportMode = 2;
+    CExportAudioDlg perTrack;
+    perTrack.CreateControls();
+    perTrack.buttonClicked (&perTrack.m_startBtn);
+    EXPECT_FALSE (perTrack.IsExporting());
+    ASSERT_EQ (log.size(), 2u);
+    EXPECT_EQ (log[1].title, "File Save Error");
+    EXPECT_TRUE (log[1].message.contains (bassLink.getFullPathName())) << log[1].message;
+    EXPECT_FALSE (m_folder.getChildFile ("Song_Lead.wav").exists());
+    EXPECT_FALSE (s.Tracks()[1].IsMuted (-1));
     EXPECT_EQ (gFlags[kFlagExporting], 0);
 }
 

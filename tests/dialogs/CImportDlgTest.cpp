@@ -1,6 +1,7 @@
 // The MIDI import options dialog: its layout, the analysis that presets each track, the row
 // order and clicks on its table through the dialog's own window.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 #include "dialogs/CImportDlg.h"
 #include "dialogs/ImportTrackAnalysis.h"
@@ -76,7 +77,7 @@ TEST_F (ImportDlgTest, AnalysisChoosesClefSplitAndImportFromProgramRangeAndName)
         { "Cello", 42, 20, 2, 20, 0, 1, -1, false, true },       // low range: bass clef
         { "Violin", 40, 20, 20, 5, 0, 0, -1, false, true },      // high range: treble
         { "Left hand", -1, 20, 3, 18, 0, 1, -1, false, true },   // no program: the range decides
-        { "Grand Piano", -1, 20, 10, 10, 0, 0, 60, true, true }, // a piano is split at middle C
+        { "Grand PIANO", -1, 20, 10, 10, 0, 0, 60, true, true }, // a piano, in any case, is split at middle C
         { "Track 5", 0, 20, 10, 10, 0, 0, 60, true, true },      // program 0 is a piano too
         { "Bass", 33, 20, 20, 0, 0, 1, -1, false, true },        // bass guitars: bass clef whatever the range
         { "Guitar", 25, 20, 0, 20, 0, 0, -1, false, true },      // guitars: treble whatever the range
@@ -90,38 +91,79 @@ TEST_F (ImportDlgTest, AnalysisChoosesClefSplitAndImportFromProgramRangeAndName)
         SetSlot (*m_info, i, cases[i].name, cases[i].program, cases[i].notes, cases[i].high, cases[i].low, cases[i].channel);
     // the reader keeps a one-channel slot's record first
     m_info->slots[7].channels[0] = m_info->slots[7].channels[9];
-    AnalyseTracks (*m_info);
+    CImportDlg dlg (*m_info); // analyses the slots, in file order
+    dlg.CreateControls();
+    const char* const clefTexts[] = { "Treble", "Bass", "Alto", "Tenor", "Perc." };
     for (int i = 0; i < n; ++i)
     {
         SCOPED_TRACE (cases[i].name);
         const TImportTrack& t = m_info->slots[i];
+        ASSERT_EQ (t.GetName(), cases[i].name);
         EXPECT_EQ (t.clef, cases[i].clef);
         EXPECT_EQ (t.split, cases[i].split);
         EXPECT_EQ (t.sustainAsPedal != 0, cases[i].pedal);
         EXPECT_EQ (t.import != 0, cases[i].import);
+        EXPECT_EQ (dlg.GetCellText (i, CImportDlg::kColClef), clefTexts[cases[i].clef]);
+        EXPECT_EQ (dlg.GetCellText (i, CImportDlg::kColSustain), cases[i].pedal ? "Pedal Mark" : "-");
     }
 
     // an empty track is imported for its lyrics
     m_info->slots[8].hasLyrics = 1;
     AnalyseTracks (*m_info);
     EXPECT_EQ (m_info->slots[8].import, 1);
+
+    // channel 10 is percussion only in an import of at most 16 tracks
+    for (const auto& [tracks, clef] : { std::pair { 16, 4 }, std::pair { 17, 0 } })
+    {
+        SCOPED_TRACE (tracks);
+        auto info = std::make_unique<TImportInfo>();
+        info->slotCount = tracks;
+        info->mapChannelsToStaves = true;
+        for (int i = 0; i < tracks; ++i)
+            SetSlot (*info, i, "Flute", 73, 20, 20, 0);
+        SetSlot (*info, 0, "Drums", -1, 20, 10, 10, 9);
+        info->slots[0].channels[0] = info->slots[0].channels[9];
+        AnalyseTracks (*info);
+        EXPECT_EQ (info->slots[0].clef, clef);
+    }
 }
 
-TEST_F (ImportDlgTest, WithoutMappingTheChannelsOfATrackAreTotalledIntoItsFirst)
+// Without mapping a track is judged by the totals of its channels, and the analysis runs again
+// each time "Map Channels to Staves" changes: the totals are made from the statistics as read,
+// never counted twice.
+TEST_F (ImportDlgTest, WithoutMappingATrackIsJudgedByItsChannelTotalsEveryTime)
 {
-    m_info->slotCount = 1;
+    m_info->slotCount = 2;
     m_info->mapChannelsToStaves = false;
-    TImportTrack& t = m_info->slots[0];
-    t.Init (0);
-    t.channels[0] = { 1, 60, 40, 1, 4, 4, 42, -1 };
-    t.channels[3] = { 1, 50, 30, 0, 9, 9, 43, -1 };
-    AnalyseTracks (*m_info);
-    EXPECT_EQ (t.channel, 3); // the channel with the most notes
-    EXPECT_EQ (t.channels[0].notes, 13);
-    EXPECT_EQ (t.channels[0].countLow, 13);
-    EXPECT_EQ (t.channels[0].highest, 60);
-    EXPECT_EQ (t.channels[0].lowest, 30);
-    EXPECT_EQ (t.clef, 1);
+    // used, highest, lowest, at or above 56, at or below 66, notes, program, volume
+    TImportTrack& high = m_info->slots[0];
+    high.Init (0);
+    high.channels[0] = { 1, 70, 60, 8, 0, 8, -1, -1 };
+    high.channels[3] = { 1, 60, 40, 2, 8, 10, -1, -1 }; // more notes, mostly low: 10 high against 8 low in all
+    TImportTrack& low = m_info->slots[1];
+    low.Init (1);
+    low.channels[0] = { 1, 70, 60, 3, 0, 3, -1, -1 };   // high alone, low in total
+    low.channels[5] = { 1, 50, 40, 0, 9, 9, -1, -1 };
+    const auto asRead = std::make_unique<TImportInfo> (*m_info);
+    CImportDlg dlg (*m_info);
+    dlg.CreateControls();
+    const auto expectTotals = [&] {
+        EXPECT_EQ (high.channel, 3) << "the channel with the most notes";
+        EXPECT_EQ (dlg.GetCellText (0, CImportDlg::kColClef), "Treble");
+        EXPECT_EQ (low.channel, 5);
+        EXPECT_EQ (dlg.GetCellText (1, CImportDlg::kColClef), "Bass");
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (std::memcmp (m_info->slots[i].channels, asRead->slots[i].channels, sizeof (asRead->slots[i].channels)), 0)
+                << "slot " << i << " keeps its statistics as read";
+    };
+    expectTotals();
+    for (bool on : { true, false, true, false })
+    {
+        dlg.m_mapChannels.setToggleState (on, juce::dontSendNotification);
+        dlg.buttonClicked (&dlg.m_mapChannels);
+        EXPECT_EQ (m_info->mapChannelsToStaves, on);
+    }
+    expectTotals();
 }
 
 TEST_F (ImportDlgTest, ScoreOrderPutsFamiliesInOrderAndImportedTracksFirst)
@@ -144,7 +186,8 @@ TEST_F (ImportDlgTest, ScoreOrderPutsFamiliesInOrderAndImportedTracksFirst)
 
     struct Family { int program, family, index; const char* name; };
     for (const Family f : { Family { 46, 5, 16, "Keyboards" }, Family { 47, 3, 16, "Percussion" },
-                            Family { 97, 9, 15, "Synth Effects" }, Family { 74, 0, 2, "Woodwinds" } })
+                            Family { 97, 9, 15, "Synth Effects" }, Family { 100, 9, 12, "Synth Effects" },
+                            Family { 74, 0, 2, "Woodwinds" }, Family { 66, 0, 6, "Woodwinds" } })
     {
         int family = -1, index = -1;
         juce::String name;
@@ -153,6 +196,19 @@ TEST_F (ImportDlgTest, ScoreOrderPutsFamiliesInOrderAndImportedTracksFirst)
         EXPECT_EQ (index, f.index) << f.program;
         EXPECT_EQ (name, f.name) << f.program;
     }
+    // a track on channel 10 sorts at 384 among the percussion, whatever its program: after the
+    // strings (256), before the timpani (47: 400) and a piano (0: 640)
+    SetSlot (*m_info, 0, "Piano", 0, 4, 4, 4);
+    SetSlot (*m_info, 1, "Timpani", 47, 4, 4, 4);
+    SetSlot (*m_info, 2, "Drums", 0, 4, 4, 4, 9);
+    m_info->slots[2].channels[0] = m_info->slots[2].channels[9];
+    SetSlot (*m_info, 3, "Strings", 48, 4, 4, 4);
+    SortTracks (*m_info, true);
+    names.clear();
+    for (int i = 0; i < 4; ++i)
+        names.push_back (m_info->slots[i].GetName());
+    EXPECT_EQ (names, (std::vector<juce::String> { "Strings", "Drums", "Timpani", "Piano" }));
+
     int family = 77, index = 77;
     juce::String name = "kept";
     GetGMFamily (128, family, index, name);

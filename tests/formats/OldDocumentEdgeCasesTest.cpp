@@ -877,4 +877,37 @@ TEST_F (OldDocumentEdgeCasesTest, PcDamagedRecordsAndLargeSizes)
     }
 }
 
+// ---------------------------------------------------------------- both editions
+
+// Scores of several tracks and systems (the sizes the reading speed is measured with): every
+// track, measure and note arrives where it was written, a quarter at each beat.
+TEST_F (OldDocumentEdgeCasesTest, SizedScoresKeepEveryTrackMeasureAndNote)
+{
+    constexpr int kTracks = 5, kMeasures = 9;
+    for (const bool mac : { true, false })
+    {
+        SCOPED_TRACE (mac ? "Mac" : "PC");
+        CScore s;
+        ASSERT_EQ (mac ? ReadMac (s, BuildSizedMac (kTracks, kMeasures).file) : ReadPc (s, BuildSizedPc (kTracks, kMeasures).file), 0);
+        ASSERT_EQ (s.GetNumTracks(), kTracks);
+        ASSERT_EQ (s.GetNumBars(), kMeasures);
+        EXPECT_EQ (s.GetTrack (kTracks - 1)->GetName (true), "Track 5");
+        for (int t = 0; t < kTracks; ++t)
+            for (int m = 0; m < kMeasures; ++m)
+            {
+                const auto notes = EdgeItems (*s.GetTrkBar (t, m), NOTE_OBJ);
+                ASSERT_EQ (notes.size(), 4u) << "track " << t << " measure " << m;
+                for (int q = 0; q < 4; ++q)
+                {
+                    auto* note = static_cast<CRawNote*> (notes[(size_t) q]);
+                    EXPECT_EQ (note->GetClock(), 480 * q);
+                    EXPECT_EQ (note->GetNoteIndex(), 3) << "a quarter";
+                    ASSERT_EQ (note->m_numParts, 1);
+                    EXPECT_EQ (note->GetHead (0)->pitch, SizedPitch (t, m, q));
+                    EXPECT_EQ (note->GetHead (0)->clocks, 480);
+                }
+            }
+    }
+}
+
 } // namespace

@@ -55,7 +55,9 @@ TEST_F (OldMacScoreTest, ReadsHeaderTracksMeasuresTextsAndLyrics)
 {
     gFlags[kFlagPreview] = 1;
     CScore s;
+    s.m_separationsRight = true; // only PC documents keep separations on the right
     ASSERT_EQ (ReadMacScoreFile (s, Write (BuildMac().file)), 0);
+    EXPECT_FALSE (s.m_separationsRight);
     EXPECT_EQ (s.m_marginLeft, 300);
     EXPECT_EQ (s.m_marginRight, 300);
     EXPECT_EQ (s.m_marginTop, 300);

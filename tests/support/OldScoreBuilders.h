@@ -2,7 +2,8 @@
 // Small old Mac and PC version-2 score documents for the reader tests and the fuzz seeds: one
 // track, one page and system, a few measures with a note, a rest or a text, page texts or
 // title chunks, lyric lines and font tables.
-#include "support/OldScoreFiles.h"
+#include "OldScoreFiles.h"
+#include "formats/CChunkFile.h"
 
 namespace oldfiles
 {
@@ -103,11 +104,11 @@ inline TBytes MacPage (int topLine, int numLines)
     return p;
 }
 
-inline TBytes MacLine (int firstBar, int numBars, int staves)
+inline TBytes MacLine (int firstBar, int numBars, int staves, int page = 0)
 {
     TBytes l = BE();
     l.Zero (8);
-    l.S16 (0);
+    l.S16 (page);
     l.S16 (firstBar);
     l.S16 (numBars);
     l.S16 (staves);
@@ -578,6 +579,242 @@ inline TPcFile BuildPc (const TPcOptions& o = {})
         b.Raw ("TITL");
         b.S32 (t.Size());
         b.Append (t);
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------- scores of any size
+
+// Both editions: `tracks` tracks of `measures` 4/4 measures, four quarter notes a measure in
+// every track, four measures a system and one system a page.
+inline int SizedSystems (int measures) { return (measures + 3) / 4; }
+inline int SizedPitch (int track, int measure, int q) { return 55 + (track * 5 + measure + q * 2) % 24; }
+
+// A Mac quarter note of one head (the record body the Mac edition shares with the early binary
+// documents: value bytes, stem, shape and link bytes, head count, the head with its length
+// where documents before version 1024 kept it).
+inline TBytes MacQuarterNote (int track, int clock, int pitch)
+{
+    TBytes b = BE();
+    b.Zero (3);
+    for (int v = 0; v < 256; ++v)
+        if (FlipBits134 ((uint8_t) v) == (3 << 4))
+        {
+            b.U8 (v);
+            break;
+        }
+    b.Zero (3);
+    b.U8 (1);
+    b.Zero (4);
+    b.U8 (0);
+    b.U8 (0);
+    b.U8 (0);
+    b.U8 (pitch);
+    b.U8 (80);
+    b.U8 (64);
+    b.U8 (480 & 0xff);
+    b.U8 (480 >> 8);
+    b.Zero (4);
+    return MacItem (144, track, 1, clock, clock * 1024 / 1920, b);
+}
+
+inline TBytes MacBar44()
+{
+    TBytes b = BE();
+    b.Zero (8 + 2);
+    b.U8 (4);
+    b.U8 (4);
+    b.Zero (8);
+    b.U8 (4);
+    b.U8 (4);
+    b.Zero (2 + 12);
+    b.S16 (120);
+    b.S16 (1920);
+    b.S16 (0);
+    b.Zero (6 + 12 + 4 + 8);
+    b.S16 (0);
+    b.S16 (0);
+    b.S16 (1200);
+    b.U8 (0);
+    b.U8 (0);
+    b.S16 (0);
+    b.Zero (2 + 12 + 16);
+    return b;
+}
+
+inline TMacFile BuildSizedMac (int tracks, int measures)
+{
+    const int systems = SizedSystems (measures);
+    TMacFile f;
+    f.file.big = true;
+    f.Chunk ("KSDC", MacHeader (tracks, systems, systems, measures));
+    TBytes list = BE();
+    ListHeader (list, tracks, 306);
+    for (int t = 0; t < tracks; ++t)
+        list.Append (MacTrack ("Track " + std::to_string (t + 1), 100, 100, 0));
+    f.Chunk ("TRAK", list);
+    TBytes pages = BE();
+    ListHeader (pages, systems, 50);
+    for (int p = 0; p < systems; ++p)
+        pages.Append (MacPage (p, 1));
+    f.Chunk ("PAGE", pages);
+    TBytes lines = BE();
+    ListHeader (lines, systems, 0);
+    f.Chunk ("LINL", lines);
+    for (int i = 0; i < systems; ++i)
+    {
+        f.Chunk ("LINE", MacLine (4 * i, std::min (4, measures - 4 * i), tracks, i));
+        f.Chunk ("STAF", MacStaves (tracks));
+    }
+    TBytes bars = BE();
+    ListHeader (bars, measures, 0);
+    f.Chunk ("BARS", bars);
+    for (int m = 0; m < measures; ++m)
+    {
+        f.Chunk ("BAR ", MacBar44());
+        TBytes items = BE();
+        for (int t = 0; t < tracks; ++t)
+            for (int q = 0; q < 4; ++q)
+                items.Append (MacQuarterNote (t, 480 * q, SizedPitch (t, m, q)));
+        items.Zero (2);
+        items.S16 (12);
+        items.U8 (255);
+        items.Zero (7);
+        f.Chunk ("ITEM", items);
+    }
+    TBytes empty = BE();
+    ListHeader (empty, 0, 0);
+    f.Chunk ("PGTX", empty);
+    f.Chunk ("LYRC", empty);
+    return f;
+}
+
+inline TPcFile BuildSizedPc (int tracks, int measures)
+{
+    const int systems = SizedSystems (measures);
+    TPcFile f;
+    TBytes& b = f.file;
+    b.Raw ("KSP1");
+    b.S32 (26);
+    b.S16 (1023);
+    b.S16 (1000);
+    b.S16 (3);
+    b.S16 (100);
+    b.S16 (0);
+    b.Zero (8);
+    b.S32 (10200);
+    b.S32 (13200);
+    f.Mark();
+    b.Raw ("SCOR");
+    b.S32 (24);
+    b.Zero (6);
+    b.U8 (0);
+    b.Zero (4);
+    b.U8 (80);
+    b.Zero (4);
+    for (int v : { tracks, systems, systems, measures })
+        b.S16 (v);
+    f.Mark();
+    ArrayHeader (b, tracks);
+    for (int t = 0; t < tracks; ++t)
+    {
+        b.Zero (8);
+        b.Text ("Track " + std::to_string (t + 1), 32);
+        b.Text ("", 32);
+        b.Zero (8 + 2);
+        b.S16 (1 << 9); // a staff of one voice
+        b.Zero (1 + 3 + 3);
+        b.U8 (100);
+        b.S16 (0x00ff);
+        b.S16 (1984);
+        b.Zero (8 + 112 + 8 + 64 + 12);
+    }
+    f.Mark();
+    ArrayHeader (b, systems);
+    for (int p = 0; p < systems; ++p)
+    {
+        b.Zero (8);
+        b.S16 (p);
+        b.S16 (1);
+        b.Zero (4 + 32 + 6);
+        b.S16 (4);
+        b.S16 (1);
+        b.Zero (6);
+    }
+    f.Mark();
+    ArrayHeader (b, systems);
+    for (int i = 0; i < systems; ++i)
+    {
+        b.Zero (8);
+        for (int v : { i, 4 * i, std::min (4, measures - 4 * i), tracks })
+            b.S16 (v);
+        b.Zero (90 - 16);
+        for (int t = 0; t < tracks; ++t)
+        {
+            b.Zero (8 + 4);
+            b.U8 (0);
+            b.U8 (0);
+            b.S16 (24);
+            b.S16 (1984);
+            b.Zero (2 + 2 + 2 + 16 + 40);
+            b.Zero (16 + 2 + 4);
+        }
+    }
+    f.Mark();
+    ArrayHeader (b, measures);
+    for (int m = 0; m < measures; ++m)
+    {
+        b.Zero (8 + 2);
+        b.U8 (4);
+        b.U8 (4);
+        b.Zero (8);
+        b.U8 (10);
+        b.U8 (4);
+        b.Zero (2 + 12);
+        b.S16 (120);
+        b.S16 (1920);
+        b.Zero (4 + 4 + 16 + 8 + 4 + 2 + 2 + 2 + 32);
+        b.S16 (0);
+        b.S32 (0);
+    }
+    for (int t = 0; t < tracks; ++t)
+    {
+        f.Mark();
+        ArrayHeader (b, measures);
+        for (int m = 0; m < measures; ++m)
+        {
+            b.S16 (2);
+            TBytes items = LE();
+            for (int q = 0; q < 4; ++q)
+            {
+                TBytes note = LE();
+                note.Zero (3);
+                note.U8 (3 << 4); // a quarter
+                note.U8 (1);      // stem up
+                note.Zero (2);
+                note.U8 (1);      // one head
+                note.S32 (0);
+                for (int v : { 0, 0, 0, SizedPitch (t, m, q), 100, 64 })
+                    note.U8 (v);
+                note.S16 (480);
+                note.S16 (0);
+                note.Zero (2);
+                items.Append (PcItem (144, 1, 480 * q, 256 * q, note));
+            }
+            items.S16 (10);
+            items.U8 (255);
+            items.Zero (7);
+            b.S32 (items.Size());
+            b.Append (items);
+        }
+    }
+    for (int block = 0; block < 5; ++block)
+    {
+        f.Mark();
+        b.S32 (0);
+        b.S16 (0);
+        b.S16 (0);
+        b.S32 (0);
     }
     return f;
 }

@@ -3,6 +3,7 @@
 // little-endian arrays) score documents for the reader tests, laid out field by field as the
 // formats give them. Each writer also records the byte offsets where its chunks or arrays
 // begin, so tests can cut a file at every boundary.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>

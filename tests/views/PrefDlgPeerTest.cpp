@@ -1,6 +1,7 @@
 // The Preferences dialog as a user works it: opened from its menu command over the main window
 // on the X display, every click and key sent through the dialog's own window peer.
 #include "MainWindowPeerFixture.h"
+#include "TestPaths.h"
 #include "../dialogs/DialogSnapshot.h"
 #include "app/AppGlobals.h"
 #include "app/PrefsFile.h"
@@ -130,6 +131,26 @@ protected:
         return text;
     }
 
+    // The bytes of the preferences file as quitting writes it, into a fresh file of its own;
+    // the palette layout, which writing hands over, stays.
+    juce::String WrittenAtQuit()
+    {
+        const auto file = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("prefs-at-quit")
+                              .getChildFile (juce::String (m_quitFiles++) + ".settings");
+        file.deleteFile();
+        file.getParentDirectory().createDirectory();
+        auto toolPanel = gToolPanelXml != nullptr ? std::make_unique<juce::XmlElement> (*gToolPanelXml) : nullptr;
+        auto open = std::move (gPrefsFile);
+        gPrefsFile = std::make_unique<juce::PropertiesFile> (file, SettingsFileOptions());
+        SavePrefs();
+        gPrefsFile = std::move (open);
+        gToolPanelXml = std::move (toolPanel);
+        const juce::String text = file.loadFileAsString();
+        EXPECT_TRUE (text.contains ("Prefs")) << text;
+        file.deleteFile();
+        return text;
+    }
+
     static juce::Image MainWindowImage()
     {
         return gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds());
@@ -175,6 +196,7 @@ protected:
     juce::Point<int> m_pickerSize; // width and height of the last picker shown
     TPreferences m_savedPrefs;
     int m_savedTab = 0, m_savedLanguage = 0;
+    int m_quitFiles = 0;
 };
 } // namespace
 
@@ -185,12 +207,14 @@ TEST_F (PrefDlgPeerTest, CancelAndEscapeLeaveThePreferencesAsTheyWere)
     gPrefs.m_syncDevice = {};
     ApplyTheme (gPrefs); // the opening colours are the theme's, as at start-up
     const juce::String opening = Stored();
+    const juce::String openingFile = WrittenAtQuit();
     const TTheme theme = gPrefs.m_theme;
     for (bool escape : { false, true })
     {
         const int result = Run ([&] (CPrefDlg& d) {
             ChangeEverything (d);
             EXPECT_NE (Stored(), opening) << "the edits are live";
+            EXPECT_NE (WrittenAtQuit(), openingFile) << "quitting now would write them";
             if (escape)
                 Press (juce::KeyPress (juce::KeyPress::escapeKey));
             else
@@ -198,6 +222,7 @@ TEST_F (PrefDlgPeerTest, CancelAndEscapeLeaveThePreferencesAsTheyWere)
         });
         EXPECT_EQ (result, 0) << escape;
         EXPECT_EQ (Stored(), opening) << escape;
+        EXPECT_EQ (WrittenAtQuit(), openingFile) << escape;
         for (int n = 0; n < TTheme::kNumColours; ++n)
             EXPECT_EQ (gPrefs.m_theme[n], theme[n]) << escape << " colour " << n;
     }
