@@ -429,7 +429,8 @@ bool CSoundMaps::IsDevicePresent (const juce::String& device)
 void CSoundMaps::LoadFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    // an empty file has no data to copy (and nothing to read)
+    if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
         return;
     CBuffer text;
     if (text.SetSize (bytes.getSize() + 1, true) == nullptr)
