@@ -75,6 +75,23 @@ void BM_LoadInstrumentDefinitions (benchmark::State& state)
 }
 BENCHMARK (BM_LoadInstrumentDefinitions)->Unit (benchmark::kMillisecond);
 
+// The first load of a run (at start-up): no table, no lists grown yet.
+void BM_LoadInstrumentDefinitionsFirst (benchmark::State& state)
+{
+    const juce::File home = MakeHome ("load-first", 64, 2000);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CSoundMaps::FreeTable();
+        state.ResumeTiming();
+        Load (home);
+        benchmark::DoNotOptimize (gSoundMaps.CountLibraries (0));
+    }
+    state.counters["libraries"] = gSoundMaps.CountLibraries (0);
+    home.deleteRecursively();
+}
+BENCHMARK (BM_LoadInstrumentDefinitionsFirst)->Unit (benchmark::kMillisecond);
+
 void BM_FindInstrumentBySoundId (benchmark::State& state)
 {
     const juce::File home = MakeHome ("find", 1, 5000);

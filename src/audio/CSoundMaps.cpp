@@ -429,7 +429,8 @@ bool CSoundMaps::IsDevicePresent (const juce::String& device)
 void CSoundMaps::LoadFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    // an empty file has no data to copy (and nothing to read)
+    if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
         return;
     CBuffer text;
     if (text.SetSize (bytes.getSize() + 1, true) == nullptr)
@@ -507,7 +508,27 @@ bool SameName (const char* a, const char* b)
     return DocText (a).equalsIgnoreCase (DocText (b));
 }
 
-void SetPatchByte (TSoundMapEntry& e, const char* tag, const char* attr, int shift, TSoundMap& map)
+// text.containsIgnoreCase (word) for text = DocText (raw) and an ASCII word; ASCII text (the
+// usual) is compared byte by byte, where the framework's case tables answer alike.
+bool ContainsWordIgnoringCase (const char* raw, const juce::String& text, const char* word)
+{
+    for (const char* p = raw; *p != 0; ++p)
+        if ((unsigned char) *p >= 0x80)
+            return text.containsIgnoreCase (word);
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c + ('a' - 'A')) : c; };
+    const size_t n = std::strlen (word);
+    for (const char* p = raw; *p != 0; ++p)
+    {
+        size_t i = 0;
+        while (i < n && p[i] != 0 && lower (p[i]) == lower (word[i]))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return n == 0;
+}
+
+void SetPatchByte (TSoundMapEntry& e, const TTagAttrs& tag, const char* attr, int shift, TSoundMap& map)
 {
     int16_t v = 0;
     if (! GetTagAttrInt (tag, attr, &v))
@@ -734,44 +755,45 @@ void CSoundMaps::ReadListNameAttrs (const char* tag, int level)
 
 void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoundMap& map)
 {
+    const TTagAttrs attrs (tag);
     char value[kTagBufferSize];
-    if (GetTagAttr (tag, "name", value))
+    if (GetTagAttr (attrs, "name", value))
         CopyTextField (e.name, sizeof e.name, value);
-    GetTagAttrPitch (tag, "lownote", &e.lowNote);
-    GetTagAttrPitch (tag, "highnote", &e.highNote);
-    if (GetTagAttrPitch (tag, "ksoctave", &e.ksOctave))
+    GetTagAttrPitch (attrs, "lownote", &e.lowNote);
+    GetTagAttrPitch (attrs, "highnote", &e.highNote);
+    if (GetTagAttrPitch (attrs, "ksoctave", &e.ksOctave))
         e.ksOctave = (int16_t) (e.ksOctave + (gPrefs.m_middleC == 1 ? 1 : gPrefs.m_middleC == 0 ? 2 : 0));
-    GetTagAttrFlag (tag, "legato", reinterpret_cast<int8_t*> (&e.legato));
-    GetTagAttrFlag (tag, "velocity", reinterpret_cast<int8_t*> (&e.velocity));
-    GetTagAttrSwitch (tag, "portamento", &e.portamento);
-    GetTagAttrInt (tag, "pitch", &e.pitchOffset);
-    GetTagAttrInt (tag, "pitchOffset", &e.pitchOffset);
-    GetTagAttrInt (tag, "transpose", &e.transpose);
+    GetTagAttrFlag (attrs, "legato", reinterpret_cast<int8_t*> (&e.legato));
+    GetTagAttrFlag (attrs, "velocity", reinterpret_cast<int8_t*> (&e.velocity));
+    GetTagAttrSwitch (attrs, "portamento", &e.portamento);
+    GetTagAttrInt (attrs, "pitch", &e.pitchOffset);
+    GetTagAttrInt (attrs, "pitchOffset", &e.pitchOffset);
+    GetTagAttrInt (attrs, "transpose", &e.transpose);
     int16_t n = 0;
-    if (GetTagAttrInt (tag, "prgChg", &n))
+    if (GetTagAttrInt (attrs, "prgChg", &n))
         e.program = (int16_t) (n - 1);
-    if (GetTagAttrInt (tag, "channel", &n))
+    if (GetTagAttrInt (attrs, "channel", &n))
         e.channel = (int16_t) (n - 1);
-    if (GetTagAttr (tag, "soundID", value))
+    if (GetTagAttr (attrs, "soundID", value))
     {
         std::memset (e.soundId, 0, sizeof e.soundId);
         const auto text = DocText (value);
-        if (text.startsWith ("keyboard") || text.containsIgnoreCase ("stringed.harp"))
+        if (text.startsWith ("keyboard") || ContainsWordIgnoringCase (value, text, "stringed.harp"))
             e.grandStaff = 1;
         ParseNoteValues (text, e.soundId);
     }
-    SetPatchByte (e, tag, "bankHigh", 24, map);
-    SetPatchByte (e, tag, "bankLow", 16, map);
-    SetPatchByte (e, tag, "bank100", 8, map);
-    if (GetTagAttr (tag, "title", value))
+    SetPatchByte (e, attrs, "bankHigh", 24, map);
+    SetPatchByte (e, attrs, "bankLow", 16, map);
+    SetPatchByte (e, attrs, "bank100", 8, map);
+    if (GetTagAttr (attrs, "title", value))
         CopyTextField (e.title, sizeof e.title, value);
-    if (GetTagAttr (tag, "abbr", value))
+    if (GetTagAttr (attrs, "abbr", value))
         CopyTextField (e.abbr, sizeof e.abbr, value);
-    if (GetTagAttr (tag, "menuBreak", value))
+    if (GetTagAttr (attrs, "menuBreak", value))
         CopyTextField (e.menuBreak, sizeof e.menuBreak, value);
-    if (GetTagAttrInt (tag, "grandStaff", &n))
+    if (GetTagAttrInt (attrs, "grandStaff", &n))
         e.grandStaff = (uint8_t) n;
-    if (GetTagAttr (tag, "clef", value))
+    if (GetTagAttr (attrs, "clef", value))
     {
         if (std::strcmp (value, "grandStaff") == 0)
         {
@@ -781,12 +803,12 @@ void CSoundMaps::ParseInstrumentAttrs (TSoundMapEntry& e, const char* tag, TSoun
         else if (const int clef = ClefCode (value); clef >= 0)
             e.clef = e.transposeClef = (int16_t) clef;
     }
-    GetTagAttrPitch (tag, "staffPitch", &e.staffPitch);
-    GetTagAttrInt (tag, "numLines", &e.numLines);
-    if (GetTagAttr (tag, "transposeClef", value))
+    GetTagAttrPitch (attrs, "staffPitch", &e.staffPitch);
+    GetTagAttrInt (attrs, "numLines", &e.numLines);
+    if (GetTagAttr (attrs, "transposeClef", value))
         if (const int clef = ClefCode (value); clef >= 0)
             e.transposeClef = (int16_t) clef;
-    if (GetTagAttr (tag, "Articulation", value))
+    if (GetTagAttr (attrs, "Articulation", value))
     {
         const TArticulationList* names = map.articulationNames.empty() ? nullptr : &map.articulationNames.front();
         juce::StringArray list;
@@ -818,6 +840,14 @@ void CSoundMaps::ParseDeviceDocument (const CBuffer& text, TMenuCursor& cursor, 
     p.pending.cc = 0;
     const int32_t savedMiddleC = gPrefs.m_middleC;
     gPrefs.m_middleC = 1; // documents number middle C as C4 unless they say otherwise
+    {
+        // the instruments' room at once: a list grown one by one copies itself a dozen times
+        // (a document may hold thousands of instruments)
+        size_t instruments = 0;
+        for (const char* at = static_cast<const char*> (text.GetData()); (at = std::strstr (at, "<Instrument")) != nullptr; ++at)
+            ++instruments;
+        map.instruments.reserve (std::min (map.instruments.size() + instruments, kMaxEntries));
+    }
 
     TSoundMapReader reader;
     reader.start = reader.pos = static_cast<const char*> (text.GetData());

@@ -65,18 +65,11 @@ bool TagIs (const char* tag, const char* start)
     return true;
 }
 
-bool GetTagAttr (const char* tag, const char* attr, char (&value)[kTagBufferSize])
+namespace
 {
-    char key[kTagBufferSize];
-    const size_t len = std::strlen (attr);
-    if (len + 2 > sizeof key)
-        return false;
-    std::memcpy (key, attr, len);
-    key[len] = '=';
-    key[len + 1] = 0;
-    const char* p = std::strstr (tag, key);
-    if (p == nullptr)
-        return false;
+// The quoted value after "attr=" at p (see GetTagAttr).
+bool ReadAttrValue (const char* p, size_t len, char (&value)[kTagBufferSize])
+{
     p += len + 1;
     if (*p != '"')
         return false;
@@ -106,8 +99,53 @@ bool GetTagAttr (const char* tag, const char* attr, char (&value)[kTagBufferSize
     value[n] = 0;
     return true;
 }
+} // namespace
 
-bool GetTagAttrInt (const char* tag, const char* attr, int16_t* out)
+bool GetTagAttr (const char* tag, const char* attr, char (&value)[kTagBufferSize])
+{
+    char key[kTagBufferSize];
+    const size_t len = std::strlen (attr);
+    if (len + 2 > sizeof key)
+        return false;
+    std::memcpy (key, attr, len);
+    key[len] = '=';
+    key[len + 1] = 0;
+    const char* p = std::strstr (tag, key);
+    return p != nullptr && ReadAttrValue (p, len, value);
+}
+
+TTagAttrs::TTagAttrs (const char* t) : tag (t)
+{
+    for (int i = 0; t[i] != 0 && i < kTagBufferSize - 1; ++i)
+        if (t[i] == '=')
+            equals[count++] = (uint8_t) i;
+}
+
+const char* TTagAttrs::Find (const char* attr) const
+{
+    const size_t len = std::strlen (attr);
+    if (len + 2 > (size_t) kTagBufferSize)
+        return nullptr;
+    if (len == 0)
+        return count > 0 ? tag + equals[0] : nullptr;
+    // every "attr=" ends at an "=": the first whose text before it is attr
+    const char last = attr[len - 1];
+    for (int i = 0; i < count; ++i)
+        if (const size_t at = equals[i]; at >= len && tag[at - 1] == last && std::memcmp (tag + at - len, attr, len) == 0)
+            return tag + at - len;
+    return nullptr;
+}
+
+bool GetTagAttr (const TTagAttrs& tag, const char* attr, char (&value)[kTagBufferSize])
+{
+    const char* p = tag.Find (attr);
+    return p != nullptr && ReadAttrValue (p, std::strlen (attr), value);
+}
+
+namespace
+{
+template <typename Tag>
+bool ReadTagAttrInt (const Tag& tag, const char* attr, int16_t* out)
 {
     char value[kTagBufferSize];
     if (! GetTagAttr (tag, attr, value))
@@ -115,6 +153,10 @@ bool GetTagAttrInt (const char* tag, const char* attr, int16_t* out)
     *out = (int16_t) ParseDecimal (value);
     return true;
 }
+} // namespace
+
+bool GetTagAttrInt (const char* tag, const char* attr, int16_t* out) { return ReadTagAttrInt (tag, attr, out); }
+bool GetTagAttrInt (const TTagAttrs& tag, const char* attr, int16_t* out) { return ReadTagAttrInt (tag, attr, out); }
 
 bool GetTagAttrLong (const char* tag, const char* attr, int64_t* out)
 {
@@ -155,7 +197,10 @@ int ReadSwitch (const char* value, bool numbers)
 }
 } // namespace
 
-bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out)
+namespace
+{
+template <typename Tag>
+bool ReadTagAttrFlag (const Tag& tag, const char* attr, int8_t* out)
 {
     char value[kTagBufferSize];
     if (! GetTagAttr (tag, attr, value))
@@ -165,7 +210,8 @@ bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out)
     return true;
 }
 
-bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out)
+template <typename Tag>
+bool ReadTagAttrSwitch (const Tag& tag, const char* attr, int16_t* out)
 {
     char value[kTagBufferSize];
     if (! GetTagAttr (tag, attr, value))
@@ -175,7 +221,8 @@ bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out)
     return true;
 }
 
-bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out)
+template <typename Tag>
+bool ReadTagAttrPitch (const Tag& tag, const char* attr, int16_t* out)
 {
     char value[kTagBufferSize];
     if (! GetTagAttr (tag, attr, value))
@@ -183,6 +230,14 @@ bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out)
     *out = (int16_t) gPitchUtil.ParsePitchText (value, 0);
     return true;
 }
+} // namespace
+
+bool GetTagAttrFlag (const char* tag, const char* attr, int8_t* out) { return ReadTagAttrFlag (tag, attr, out); }
+bool GetTagAttrFlag (const TTagAttrs& tag, const char* attr, int8_t* out) { return ReadTagAttrFlag (tag, attr, out); }
+bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out) { return ReadTagAttrSwitch (tag, attr, out); }
+bool GetTagAttrSwitch (const TTagAttrs& tag, const char* attr, int16_t* out) { return ReadTagAttrSwitch (tag, attr, out); }
+bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out) { return ReadTagAttrPitch (tag, attr, out); }
+bool GetTagAttrPitch (const TTagAttrs& tag, const char* attr, int16_t* out) { return ReadTagAttrPitch (tag, attr, out); }
 
 bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out)
 {

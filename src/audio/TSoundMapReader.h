@@ -39,6 +39,24 @@ bool GetTagAttrSwitch (const char* tag, const char* attr, int16_t* out);
 // A note name ("C#3", octave by the middle-C preference) or a number, 0-127.
 bool GetTagAttrPitch (const char* tag, const char* attr, int16_t* out);
 bool GetTagAttrPitchByte (const char* tag, const char* attr, int8_t* out);
+// One tag's "=" signs, found once: a tag asked for many attributes (an instrument's some
+// thirty) is then read without a search of the whole tag per attribute. The overloads below
+// answer exactly as those taking the tag text.
+struct TTagAttrs
+{
+    explicit TTagAttrs (const char* tag);
+    // Where "attr=" first stands in the tag; null when it does not.
+    const char* Find (const char* attr) const;
+
+    const char* tag;
+    int count = 0;
+    uint8_t equals[kTagBufferSize - 1]; // offsets of the "=" signs, in order
+};
+bool GetTagAttr (const TTagAttrs& tag, const char* attr, char (&value)[kTagBufferSize]);
+bool GetTagAttrInt (const TTagAttrs& tag, const char* attr, int16_t* out);
+bool GetTagAttrFlag (const TTagAttrs& tag, const char* attr, int8_t* out);
+bool GetTagAttrSwitch (const TTagAttrs& tag, const char* attr, int16_t* out);
+bool GetTagAttrPitch (const TTagAttrs& tag, const char* attr, int16_t* out);
 // After a "<!" tag that was not closed by "-" or "/": moves past the next "->", so that a
 // comment may hold ">".
 void SkipComment (TSoundMapReader& reader, const char (&tag)[kTagBufferSize]);

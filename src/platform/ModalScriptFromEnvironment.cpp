@@ -5,8 +5,8 @@
 namespace
 {
 // The scripted answer of `request` from the answers file, when it has a line for its title.
-// "real" shows a dialog and runs it as the seam's own road does: the events the test sends
-// its window answer it.
+// "real" shows a dialog or a menu and runs it as the seam's own road does: the events the test
+// sends its window answer it.
 bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModalAnswer& answer)
 {
     juce::StringArray lines;
@@ -23,6 +23,9 @@ bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModal
            #if JUCE_MODAL_LOOPS_PERMITTED
             if (auto* dialog = dynamic_cast<CDialog*> (request.component); dialog != nullptr && request.kind == TModalRequest::kDialog)
                 answer.result = dialog->m_frame.runModalLoop();
+            // a menu opens where the click that asked for it was
+            else if (request.kind == TModalRequest::kPopupMenu && request.menu != nullptr)
+                answer.result = juce::PopupMenu (*request.menu).showMenu (juce::PopupMenu::Options().withMousePosition());
            #endif
         }
         if (fields.size() > 2 && juce::File::isAbsolutePath (fields[2]))

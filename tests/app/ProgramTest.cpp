@@ -4,7 +4,11 @@
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include "app/PrefsFile.h"
+#include "audio/CAudioEngine.h"
+#include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
+#include "platform/CModalSeam.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -167,7 +171,20 @@ protected:
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
             "MainWindowBounds=\"0 0 1280 720\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
             + "\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
+        if (m_pluginPathsV3.isNotEmpty())
+        {
+            juce::PropertiesFile audio (prefs.getSiblingFile ("Audio.settings"), SettingsFileOptions());
+            audio.setValue ("pluginPathsV3", m_pluginPathsV3);
+            ASSERT_TRUE (audio.save());
+        }
         Answer (m_startAnswers);
+        StartProgram();
+    }
+
+    // Starts the program in the test home and waits for its main window.
+    void StartProgram()
+    {
+        m_window.clear();
         ASSERT_TRUE (m_process.start (juce::StringArray { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
                                                           "KESTRUNE_MODAL_LOG=" + m_log.getFullPathName(),
                                                           "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app },
@@ -282,6 +299,7 @@ protected:
     }
 
     bool m_wizardAtStart = false;     // the New Score dialog opens when the program starts
+    juce::String m_pluginPathsV3;     // the VST3 folders "Audio.settings" holds at the first start
     juce::StringArray m_startAnswers; // the answers in place when the program starts
     juce::String m_app, m_window;
     juce::File m_home, m_log, m_answers, m_score;
@@ -669,4 +687,238 @@ TEST_F (ProgramTest, MidiImportOptionsClickedThroughTheirWindow)
     EXPECT_EQ (s.GetTrack (0)->GetClef(), 1) << "bass after treble";
     EXPECT_EQ (s.GetTrack (1)->GetClef(), 1) << "the cello's own";
     gScore = gActiveScore = gMainScore = nullptr;
+}
+
+namespace
+{
+// The program with the test plug-ins' folder as its VST3 path in "Audio.settings".
+class PluginProgramTest : public ProgramTest
+{
+protected:
+    PluginProgramTest() { m_pluginPathsV3 = juce::File (KESTRUNE_TEST_PLUGINS_DIR).getFullPathName(); }
+
+    juce::File AudioSettings() const { return m_home.getChildFile (".config/Tellwick/Kestrune 5/Audio.settings"); }
+
+    // The known list the program stored; null before it stored one.
+    std::unique_ptr<juce::XmlElement> StoredPluginList() const
+    {
+        juce::PropertiesFile file (AudioSettings(), SettingsFileOptions());
+        return file.getXmlValue ("pluginList");
+    }
+
+    // Waits until `count` (1 or more) popup menu windows show (a submenu opens right of its
+    // parent) and gives the place of the rightmost; empty when they do not come within `ms`.
+    juce::Rectangle<int> MenuWindows (int count, int ms = 10000)
+    {
+        for (int waited = 0; waited < ms; waited += 250)
+        {
+            juce::StringArray ids;
+            ids.addLines (Xdo ({ "search", "--onlyvisible", "--name", "^menu$" }));
+            ids.removeEmptyStrings();
+            if (ids.size() == count)
+            {
+                juce::Rectangle<int> place;
+                for (const auto& id : ids)
+                {
+                    juce::StringArray lines;
+                    lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
+                    juce::Rectangle<int> r;
+                    for (const auto& l : lines)
+                    {
+                        const int v = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                        if (l.startsWith ("X="))
+                            r.setX (v);
+                        else if (l.startsWith ("Y="))
+                            r.setY (v);
+                        else if (l.startsWith ("WIDTH="))
+                            r.setWidth (v);
+                        else if (l.startsWith ("HEIGHT="))
+                            r.setHeight (v);
+                    }
+                    if (r.getX() >= place.getX())
+                        place = r;
+                }
+                juce::Thread::sleep (300); // drawn
+                return place;
+            }
+            juce::Thread::sleep (250);
+        }
+        return {};
+    }
+
+    bool WaitForWindowGone (const juce::String& name)
+    {
+        for (int waited = 0; waited < 10000; waited += 250)
+        {
+            if (Xdo ({ "search", "--onlyvisible", "--name", "^" + name + "$" }).isEmpty())
+                return true;
+            juce::Thread::sleep (250);
+        }
+        return false;
+    }
+
+    bool WaitForExit()
+    {
+        return m_process.waitForProcessToFinish (20000) && m_process.getExitCode() == 0;
+    }
+};
+
+// The dialogs' places (their own coordinates): the Plugin Manager's "Scan VST 3 Plugins" and
+// Done, the chooser's "Software Instrument" and Done.
+const juce::Point<int> kScanVst3 { 340 + 75, 408 + 12 }, kManagerDone { 960 - 44, 21 };
+const juce::Point<int> kSoftwareInstrument { 447 + 2 * 82 + 41, 30 + 16 }, kChooserDone { 856 - 44, 21 };
+} // namespace
+
+// A person scans the test plug-ins in the Plugin Manager and quits; started again, Insert
+// Track offers KT Sine under its maker in the chooser, and the track made on it is saved with
+// the plug-in's description and state; the saved score opened again plays it.
+TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSavedScore)
+{
+    Answer ({ "Plugin Manager\treal" });
+    Click (424, 12); // Options, then the menu right of it
+    Keys ("Right Down Down Down Return", false);
+    const auto manager = WindowAt ("Plugin Manager");
+    ASSERT_GE (manager.x, 0) << "no Plugin Manager window";
+    // the first click into a window just opened from the menu bar is now and then lost on the
+    // test display: a second one as a person would give it
+    juce::String found;
+    for (int click = 0; click < 2 && found != "KT Gain, KT Sine"; ++click)
+    {
+        ClickIn (manager, kScanVst3.x, kScanVst3.y);
+        for (int waited = 0; waited < 20000 && found != "KT Gain, KT Sine"; waited += 250)
+        {
+            juce::Thread::sleep (250);
+            juce::StringArray names;
+            if (const auto list = StoredPluginList())
+                for (const auto* d : list->getChildIterator())
+                    names.addIfNotAlreadyThere (d->getStringAttribute ("name"));
+            names.sort (false);
+            found = names.joinIntoString (", ");
+        }
+    }
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1920, 1200 }, "program-plugin-manager.png"); // for review
+    ASSERT_EQ (found, "KT Gain, KT Sine") << "the scan's list";
+    juce::Thread::sleep (1000); // the scan's last repaint
+    ClickIn (manager, kManagerDone.x, kManagerDone.y);
+    ASSERT_TRUE (WaitForWindowGone ("Plugin Manager"));
+    Keys ("ctrl+q");
+    ASSERT_TRUE (WaitForExit()) << "the program did not quit";
+
+    // started again: the score, then Tracks > Insert Track; the chooser and its device menu are
+    // shown for real
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    Answer ({ "Load Score\t1\t" + m_score.getFullPathName(), "Insert Instrument\treal", "\treal" });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    const int tracksBefore = [this] {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        const int n = s.Open (m_score) == 0 ? s.GetNumTracks() : -1;
+        gScore = gActiveScore = gMainScore = nullptr;
+        return n;
+    }();
+    Click (20, 12); // File, then three menus right: Tracks
+    Keys ("Right Right Right Down Return", false);
+    const auto chooser = WindowAt ("Insert Instrument");
+    ASSERT_GE (chooser.x, 0) << "no chooser window";
+    // the device menu opens at the click: "None", then the maker, whose submenu opens under the
+    // pointer and holds the one instrument (a menu over a dialog takes no keys here: the mouse)
+    juce::Rectangle<int> menu;
+    for (int click = 0; click < 2 && menu.isEmpty(); ++click)
+    {
+        ClickIn (chooser, kSoftwareInstrument.x, kSoftwareInstrument.y);
+        menu = MenuWindows (1);
+    }
+    ASSERT_FALSE (menu.isEmpty()) << "no device menu";
+    Xdo ({ "mousemove", "--sync", juce::String (menu.getX() + 40), juce::String (menu.getBottom() - 12) }); // "Test Maker"
+    const auto submenu = MenuWindows (2);
+    ASSERT_FALSE (submenu.isEmpty()) << "no submenu under Test Maker";
+    Xdo ({ "mousemove", "--sync", juce::String (submenu.getX() + 10), juce::String (submenu.getY() + 12) });
+    Click (submenu.getX() + 40, submenu.getY() + 12); // "KT Sine (VST3)"
+    bool closed = false;
+    for (int waited = 0; waited < 5000 && ! closed; waited += 250)
+    {
+        closed = Xdo ({ "search", "--onlyvisible", "--name", "^menu$" }).isEmpty();
+        if (! closed)
+            juce::Thread::sleep (250);
+    }
+    EXPECT_TRUE (closed) << "the menu stays open";
+    ClickIn (chooser, kChooserDone.x, kChooserDone.y);
+    ASSERT_TRUE (WaitForWindowGone ("Insert Instrument"));
+    const auto modified = m_score.getLastModificationTime();
+    Keys ("ctrl+s");
+    for (int waited = 0; waited < 10000 && m_score.getLastModificationTime() == modified; waited += 100)
+        juce::Thread::sleep (100);
+    Keys ("ctrl+q");
+    ASSERT_TRUE (WaitForExit()) << "the program did not quit";
+
+    // the saved file: one FILTER with KT Sine's description and a state
+    juce::FileInputStream file (m_score);
+    juce::GZIPDecompressorInputStream unzipped (&file, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    const auto xml = juce::parseXML (unzipped.readEntireStreamAsString());
+    ASSERT_NE (xml, nullptr);
+    const auto* graph = xml->getChildByName ("AudioEngine");
+    const auto* nodes = graph != nullptr ? graph->getChildByName ("NODES") : nullptr;
+    ASSERT_NE (nodes, nullptr);
+    int filters = 0;
+    for (auto* filter : nodes->getChildWithTagNameIterator ("FILTER"))
+        if (auto* plugin = filter->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name") == "KT Sine")
+        {
+            ++filters;
+            EXPECT_EQ (plugin->getStringAttribute ("manufacturer"), "Test Maker");
+            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST3");
+            const auto* state = filter->getChildByName ("STATE");
+            EXPECT_TRUE (state != nullptr && state->getAllSubText().length() > 2) << "its state is kept";
+        }
+    EXPECT_EQ (filters, 1) << "one FILTER for KT Sine";
+
+    // opened again with the known list the scan stored: the new track's instrument is KT Sine,
+    // and it sounds A4 at 440 Hz
+    CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+    CAudioEngine* const savedEngine = gAudioEngine;
+    {
+        CAudioEngine engine;
+        const auto list = StoredPluginList();
+        ASSERT_NE (list, nullptr);
+        engine.GetKnownPlugins().recreateFromXml (*list);
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (m_score), 0);
+        EXPECT_EQ (s.GetNumTracks(), tracksBefore + 1);
+        juce::AudioProcessor* sine = nullptr;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            if (const TBus* bus = s.GetTrack (t)->GetEngineInstrument();
+                bus != nullptr && engine.GetPluginName (bus->GetSourceNode(), false) == "KT Sine (VST3)")
+                sine = engine.GetNodeProcessor (bus->GetSourceNode());
+        ASSERT_NE (sine, nullptr) << "no track plays KT Sine";
+        constexpr double kRate = 44100.0;
+        constexpr int kBlock = 512;
+        sine->prepareToPlay (kRate, kBlock);
+        std::vector<float> samples;
+        juce::AudioBuffer<float> buffer (std::max ({ 1, sine->getTotalNumInputChannels(), sine->getTotalNumOutputChannels() }), kBlock);
+        for (int block = 0; block < 44; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+            buffer.clear();
+            sine->processBlock (buffer, midi);
+            samples.insert (samples.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock);
+        }
+        sine->releaseResources();
+        int crossings = 0, first = -1, last = -1;
+        for (size_t i = (size_t) kRate / 10; i < samples.size(); ++i)
+            if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+            {
+                first = first < 0 ? (int) i : first;
+                last = (int) i;
+                ++crossings;
+            }
+        ASSERT_GT (crossings, 100) << "KT Sine is silent";
+        EXPECT_NEAR ((crossings - 1) * kRate / (last - first), 440.0, 4.4);
+        gScore = gActiveScore = gMainScore = nullptr;
+    }
+    gAudioEngine = savedEngine;
 }

@@ -1,6 +1,7 @@
 // The tag scanner of sound-map documents and old plug-in chunks, the instrument definition
 // documents it reads, and the queries on them.
 #include <gtest/gtest.h>
+#include <tuple>
 #include "TestPaths.h"
 #include "app/CBuffer.h"
 #include "app/TPreferences.h"
@@ -107,6 +108,48 @@ TEST (TSoundMapReader, AttributesAndNumbers)
     EXPECT_EQ (big, 123456789012);
     EXPECT_TRUE (GetTagAttrLong ("<a n=\"x\">", "n", &big));
     EXPECT_EQ (big, 0) << "no digits give 0";
+}
+
+// A tag read once for its "=" signs answers every attribute as the search of the tag text does:
+// the first "attr=" wherever it stands, also inside another name or a value.
+TEST (TSoundMapReader, AnIndexedTagAnswersAsItsText)
+{
+    const char* const tags[] = {
+        "<Instrument name=\"Violin\" prgChg=\"41\" soundID=\"strings.violin\" lownote=\"G2\">",
+        "<Instrument fullname=\"A\" name=\"B\">",            // "name=" first inside "fullname="
+        "<Instrument title=\"x name=y\" name=\"Z\">",         // and inside a value
+        "<Instrument name=\"One\" name=\"Two\" clef=\"bass\" legato=\"off\" portamento=\"yes\">",
+        "<Instrument name=\"open>",
+        "<Instrument a=b=\"c\" =\"lead\" ksoctave=\"C3\">",
+        "<Instrument>",
+        "<=\"x\">",
+    };
+    const char* const attrs[] = { "name", "prgChg", "soundID", "lownote", "title", "clef", "legato", "portamento",
+                                  "ksoctave", "a", "a=b", "b", "", "Name", "nam", "missing" };
+    int compared = 0;
+    for (const char* tag : tags)
+    {
+        const TTagAttrs indexed (tag);
+        for (const char* attr : attrs)
+        {
+            SCOPED_TRACE (juce::String (tag) + " / " + attr);
+            char a[kTagBufferSize] = "kept", b[kTagBufferSize] = "kept";
+            EXPECT_EQ (GetTagAttr (indexed, attr, a), GetTagAttr (tag, attr, b));
+            EXPECT_STREQ (a, b);
+            int16_t n1 = 7, n2 = 7, s1 = 7, s2 = 7, p1 = 7, p2 = 7;
+            int8_t f1 = 7, f2 = 7;
+            EXPECT_EQ (GetTagAttrInt (indexed, attr, &n1), GetTagAttrInt (tag, attr, &n2));
+            EXPECT_EQ (GetTagAttrSwitch (indexed, attr, &s1), GetTagAttrSwitch (tag, attr, &s2));
+            EXPECT_EQ (GetTagAttrPitch (indexed, attr, &p1), GetTagAttrPitch (tag, attr, &p2));
+            EXPECT_EQ (GetTagAttrFlag (indexed, attr, &f1), GetTagAttrFlag (tag, attr, &f2));
+            EXPECT_EQ (std::make_tuple (n1, s1, p1, f1), std::make_tuple (n2, s2, p2, f2));
+            ++compared;
+        }
+    }
+    EXPECT_EQ (compared, 8 * 16);
+    char value[kTagBufferSize] = {};
+    ASSERT_TRUE (GetTagAttr (TTagAttrs (tags[1]), "name", value));
+    EXPECT_STREQ (value, "A") << "the first name= of the text";
 }
 
 // Instrument definition documents: what the loader keeps of a document, which documents apply
@@ -291,6 +334,33 @@ TEST_F (SoundMapDocumentsTest, OnlyDocumentsOfDevicesPresentAreLoaded)
     gSoundMaps.LoadInstrumentDefinitions();
     ASSERT_EQ (gSoundMapTable->count, 1);
     EXPECT_STREQ (Map (0).libraryName, "Low C");
+}
+
+// A sound id of a keyboard or of a harp (its words in any case) gives a grand staff.
+TEST_F (SoundMapDocumentsTest, KeyboardAndHarpSoundsTakeAGrandStaff)
+{
+    Write ("staves.xml", "<VSTNameDocument name=\"Staves\"><Device name=\"General MIDI\"/><Instruments>"
+                         "<Instrument name=\"Harp\" soundID=\"pitched percussion.stringed.harp\"/>"
+                         "<Instrument name=\"Loud Harp\" soundID=\"Pitched Percussion.STRINGED.Harp\"/>"
+                         "<Instrument name=\"Accented Harp\" soundID=\"pitched percussion.str\xC3\xAFnged.harp.stringed.HARP\"/>"
+                         "<Instrument name=\"Organ\" soundID=\"keyboard.organ\"/>"
+                         "<Instrument name=\"Lute\" soundID=\"pitched percussion.stringed.har\"/>"
+                         "<Instrument name=\"Violin\" soundID=\"strings.violin\"/></Instruments></VSTNameDocument>");
+    gSoundMaps.LoadInstrumentDefinitions();
+    ASSERT_GE (gSoundMapTable->count, 1);
+    const TSoundMap* map = nullptr;
+    for (int i = 0; i < gSoundMapTable->count; ++i)
+        if (std::strcmp (Map (i).libraryName, "Staves") == 0)
+            map = &Map (i);
+    ASSERT_NE (map, nullptr);
+    const std::pair<const char*, int> expected[] = { { "Harp", 1 }, { "Loud Harp", 1 }, { "Accented Harp", 1 },
+                                                     { "Organ", 1 }, { "Lute", 0 }, { "Violin", 0 } };
+    for (const auto& [name, grand] : expected)
+    {
+        const TSoundMapEntry* e = Instrument (*map, name);
+        ASSERT_NE (e, nullptr) << name;
+        EXPECT_EQ (e->grandStaff, grand) << name;
+    }
 }
 
 TEST_F (SoundMapDocumentsTest, AttributeReadersTakeWhatDocumentsWrite)

@@ -139,11 +139,13 @@ protected:
         SetMidiDeviceSeam ({});
     }
     // A press and release at p in the play pane, through the dialog's window.
-    void Click (CMIDISettingsDlg& dlg, juce::Point<int> p)
+    void Click (CMIDISettingsDlg& dlg, juce::Point<int> p) { ClickOn (dlg, dlg.m_playPane, p); }
+    // A press and release at p in c's pixels, through the dialog's window.
+    void ClickOn (CMIDISettingsDlg& dlg, juce::Component& c, juce::Point<int> p)
     {
         auto* peer = dlg.m_frame.getPeer();
         ASSERT_NE (peer, nullptr);
-        const auto at = dlg.m_frame.getLocalPoint (&dlg.m_playPane, p).toFloat();
+        const auto at = dlg.m_frame.getLocalPoint (&c, p).toFloat();
         for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
         {
             m_time += 400; // never a double click
@@ -152,9 +154,36 @@ protected:
         }
     }
 
+    // The outputs "midiDeviceState" holds in the settings file: "name|userName" each.
+    juce::String StoredOutputs() const
+    {
+        juce::PropertiesFile file (m_home.getChildFile (".config/Tellwick/Kestrune 5/Audio.settings"), SettingsFileOptions());
+        juce::StringArray out;
+        if (const auto state = file.getXmlValue ("midiDeviceState"))
+            if (const auto* outputs = state->getChildByName ("Outputs"))
+                for (const auto* d : outputs->getChildWithTagNameIterator ("Device"))
+                    out.add (d->getStringAttribute ("name") + "|" + d->getStringAttribute ("userName"));
+        return out.joinIntoString (", ");
+    }
+
     juce::StringArray m_opened, m_sent;
     juce::int64 m_time = juce::Time::currentTimeMillis();
 };
+
+// A menu's items as "text=id", a submenu as "text [its items]"; separators left out.
+juce::String DescribeMenu (const juce::PopupMenu& menu)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            items.add (item.text + " [" + DescribeMenu (*item.subMenu) + "]");
+        else if (! item.isSeparator)
+            items.add (item.text + "=" + juce::String (item.itemID));
+    }
+    return items.joinIntoString (", ");
+}
 } // namespace
 
 TEST_F (MidiSettingsTest, ListsThePlayersAndRemembersDevicesDoneStoresCancelDoesNot)
@@ -282,4 +311,60 @@ TEST_F (ScriptedMidiDevicesTest, TheInputsLightLightsItsRowUntilATickWithoutInpu
         EXPECT_EQ (dlg.m_activityPane.m_anyLit, 0);
         return 0;
     });
+}
+
+// A user's clicks in the dialog's window: the instrument name of Synth A offers the definition
+// folders A and B as submenus (ids 2 and 3; a file directly in the folder is not offered) and
+// takes B's; the absent output's remove mark takes its row away. Done stores both, Cancel
+// leaves the stored state as it was.
+TEST_F (ScriptedMidiDevicesTest, ClickedDefinitionsAndRemovalsAreStoredOnDoneOnly)
+{
+    const auto maps = GetMidiDeviceMapsFolder();
+    for (const char* f : { "A/Piano.xml", "B/Strings.xml", "Loose.xml" })
+        ASSERT_TRUE (maps.getChildFile (f).create().wasOk());
+    const juce::String before = StoredOutputs();
+    ASSERT_TRUE (before.contains ("Gone Synth|Strings")) << before;
+    for (const bool done : { false, true })
+    {
+        SCOPED_TRACE (done ? "Done" : "Cancel");
+        juce::String menu;
+        CScopedModalScript script ([&] (const TModalRequest& r)
+        {
+            TModalAnswer a;
+            if (auto* dlg = dynamic_cast<CMIDISettingsDlg*> (r.component))
+            {
+                dlg->m_frame.setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+                EXPECT_EQ (dlg->m_outputList.m_texts, juce::StringArray ({ "GM Player 1", "GM Player 2", "Synth A", "Synth B", "Gone Synth" }));
+                if (dlg->m_outputList.m_texts.size() != 5)
+                    return a;
+                const auto row = [] (CDevicesPane& list, int n, int x) {
+                    return list.getRowPosition (n, true).getTopLeft() + juce::Point<int> (x, list.getRowHeight() / 2);
+                };
+                ClickOn (*dlg, dlg->m_instrumentList, row (dlg->m_instrumentList, 2, 20));
+                EXPECT_EQ (dlg->m_instrumentList.m_texts[2], "Strings");
+                ClickOn (*dlg, dlg->m_outputList, row (dlg->m_outputList, 4, dlg->m_outputList.getWidth() - 5));
+                EXPECT_EQ (dlg->m_outputList.m_texts.size(), 4);
+                EXPECT_EQ (dlg->m_instrumentList.m_texts.size(), 4);
+                EXPECT_EQ (dlg->m_playPane.m_count, 4);
+                auto& button = done ? dlg->m_doneBtn : dlg->m_cancelBtn;
+                ClickOn (*dlg, button, button.getLocalBounds().getCentre());
+                dlg->m_frame.setVisible (false);
+                a.result = dlg->m_endResult;
+            }
+            else if (r.kind == TModalRequest::kPopupMenu && r.menu != nullptr)
+            {
+                menu = DescribeMenu (*r.menu);
+                a.result = 3;
+            }
+            return a;
+        });
+        CMIDISettingsDlg dlg;
+        EXPECT_EQ (RunMIDISettingsDlg (dlg), done);
+        EXPECT_EQ (menu, "None=1, A [Piano=2], B [Strings=3]");
+        if (done)
+            EXPECT_EQ (StoredOutputs(), "GM Player 1|General MIDI, GM Player 2|General MIDI, Synth A|Strings, Synth B|");
+        else
+            EXPECT_EQ (StoredOutputs(), before);
+    }
 }

@@ -9,6 +9,7 @@
 #include "dialogs/CPickInstrument.h"
 #include "panels/CLibraryPanel.h"
 #include "platform/CModalSeam.h"
+#include "support/GlyphRecorder.h"
 #include "support/SoundMapFixtures.h"
 #include "TestPaths.h"
 
@@ -356,4 +357,71 @@ TEST_F (PickInstrumentTest, ClicksInTheColumnsWalkTheMenusAndADoubleClickEndsWit
     EXPECT_EQ (out.device, 0);
     pick.m_frame.setVisible (false);
     SoundMapFixtures::Clear();
+}
+
+// Library "None" chosen through the chooser's window: the browser has no columns and says in
+// its frame that no definition file was found, the sentence drawn whole where it can be seen.
+TEST_F (PickInstrumentTest, WithoutALibraryTheBrowserSaysNoDefinitionFileWasFound)
+{
+    const juce::String message = "There was no definition file found!";
+    CPickInstrument pick (Request (0, 0), "Flute", false);
+    pick.m_frame.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    CBrowsePane& browser = pick.m_browser;
+    // what the browser paints, its columns and their rows with it
+    struct TPainted
+    {
+        juce::Image image;
+        std::unique_ptr<CGlyphRecorder> glyphs;
+    };
+    const auto paint = [&browser]
+    {
+        TPainted p { juce::Image (juce::Image::ARGB, browser.getWidth(), browser.getHeight(), true), nullptr };
+        p.glyphs = std::make_unique<CGlyphRecorder> (p.image);
+        juce::Graphics g (*p.glyphs);
+        g.fillAll (juce::Colours::black);
+        browser.paintEntireComponent (g, true);
+        return p;
+    };
+    ASSERT_EQ (browser.m_numColumns, 1);
+    {
+        const TPainted shown = paint();
+        EXPECT_GT (shown.glyphs->CountGlyphs(), 0) << "the instruments' names";
+        EXPECT_FALSE (shown.glyphs->Drew (message)) << "a library is shown";
+    }
+
+    auto* peer = pick.m_frame.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = pick.m_frame.getLocalPoint (&pick.m_libraryBtn, pick.m_libraryBtn.getLocalBounds().getCentre()).toFloat();
+    const juce::int64 time = juce::Time::currentTimeMillis() + 2000;
+    m_menuAnswer = 10000; // "None"
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, time + 10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (pick.m_library, -1);
+    ASSERT_EQ (browser.m_numColumns, 0);
+
+    const TPainted none = paint();
+    const juce::Image& image = none.image;
+    EXPECT_TRUE (none.glyphs->Drew (message)) << none.glyphs->CountGlyphs() << " glyphs drawn";
+    {
+        juce::FileOutputStream out (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("chooser-no-definition.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    // light ink on the line across the frame's middle, and only near the centre, where the
+    // centred sentence lies
+    const int y0 = browser.getHeight() / 2 - 6, y1 = browser.getHeight() / 2 + 6;
+    int left = browser.getWidth(), right = -1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 60; x < browser.getWidth() - 60; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                left = std::min (left, x), right = std::max (right, x);
+    ASSERT_GE (right, 0) << "nothing light in the middle of the browser";
+    EXPECT_NEAR ((left + right) / 2.0, browser.getWidth() / 2.0, 6.0) << "centred";
+    EXPECT_GT (right - left, 100) << "the sentence's width";
+    pick.m_frame.setVisible (false);
 }
