@@ -52,7 +52,8 @@ void BM_FrameSoughtRenderedAndPainted (benchmark::State& state)
         rig.view.GetMovie().paintEntireComponent (g, false);
     }
 }
-BENCHMARK (BM_FrameSoughtRenderedAndPainted)->Unit (benchmark::kMillisecond);
+// The CPU column counts the whole process: mpv decodes on threads of its own.
+BENCHMARK (BM_FrameSoughtRenderedAndPainted)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_VideoTick (benchmark::State& state)
 {
