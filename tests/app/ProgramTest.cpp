@@ -181,14 +181,16 @@ protected:
         StartProgram();
     }
 
-    // Starts the program in the test home and waits for its main window.
-    void StartProgram()
+    // Starts the program in the test home, with the files given on its command line, and waits
+    // for its main window.
+    void StartProgram (const juce::StringArray& files = {})
     {
         m_window.clear();
-        ASSERT_TRUE (m_process.start (juce::StringArray { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
-                                                          "KESTRUNE_MODAL_LOG=" + m_log.getFullPathName(),
-                                                          "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app },
-                                      0));
+        juce::StringArray command { "/usr/bin/env", "KESTRUNE_HOME=" + m_home.getFullPathName(),
+                                    "KESTRUNE_MODAL_LOG=" + m_log.getFullPathName(),
+                                    "KESTRUNE_MODAL_ANSWERS=" + m_answers.getFullPathName(), m_app };
+        command.addArray (files);
+        ASSERT_TRUE (m_process.start (command, 0));
         for (int waited = 0; waited < 30000 && m_window.isEmpty(); waited += 250)
         {
             juce::Thread::sleep (250);
@@ -650,8 +652,12 @@ TEST_F (ProgramTest, MidiImportOptionsClickedThroughTheirWindow)
 {
     const juce::File mid = m_home.getChildFile ("type1_round_trip.mid");
     ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("midi/type1_round_trip.mid").copyFileTo (mid));
-    Answer ({ "Load Score\t1\t" + mid.getFullPathName(), "Importing type1_round_trip.mid\treal" });
-    Keys ("ctrl+o");
+    // the program started again with the file on its command line, as a file manager starts it
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    Answer ({ "Importing type1_round_trip.mid\treal" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
     const auto dialog = WindowAt ("Importing type1_round_trip.mid");
     ASSERT_GE (dialog.x, 0) << "no import window";
 
