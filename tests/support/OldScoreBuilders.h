@@ -376,6 +376,20 @@ struct TPcOptions
     TBytes trackItems = LE(); // item records after the note of track bar 0
 };
 
+// The five empty blocks that follow a PC document's measures, each marked where it starts.
+inline void PcEmptyBlocks (TPcFile& f)
+{
+    TBytes& b = f.file;
+    for (int block = 0; block < 5; ++block)
+    {
+        f.Mark();
+        b.S32 (0);
+        b.S16 (0);
+        b.S16 (0);
+        b.S32 (0);
+    }
+}
+
 // A PC jumper record: type, endings, a byte, passes, three int16, seven offsets, font, text.
 inline TBytes PcJumper (int type, const std::string& text)
 {
@@ -537,14 +551,7 @@ inline TPcFile BuildPc (const TPcOptions& o = {})
         b.S32 (items.Size());
         b.Append (items);
     }
-    for (int block = 0; block < 5; ++block)
-    {
-        f.Mark();
-        b.S32 (0);
-        b.S16 (0);
-        b.S16 (0);
-        b.S32 (0);
-    }
+    PcEmptyBlocks (f);
     if (o.titles)
     {
         f.Mark();
@@ -808,14 +815,7 @@ inline TPcFile BuildSizedPc (int tracks, int measures)
             b.Append (items);
         }
     }
-    for (int block = 0; block < 5; ++block)
-    {
-        f.Mark();
-        b.S32 (0);
-        b.S16 (0);
-        b.S16 (0);
-        b.S32 (0);
-    }
+    PcEmptyBlocks (f);
     return f;
 }
 

@@ -57,6 +57,32 @@ public:
     std::vector<std::vector<juce::uint8>> messages;
 };
 
+// Tracks 1 and 2 of a score on MIDI output device 2, voice 0 on channels 4 and 5, with what the
+// device is sent captured. The rig's hub is the current one while it lives; the one before
+// comes back after the hub has gone, and the device's output is taken away.
+struct TMidiOutputRig
+{
+    TMidiOutputRig (CAudioEngine& e, CScore& s) : engine (e)
+    {
+        engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
+        for (int t : { 1, 2 })
+        {
+            s.GetTrack (t)->SetDeviceId (2);
+            s.GetTrack (t)->m_voices[0].channel = (juce::uint8) (t + 2);
+        }
+    }
+    ~TMidiOutputRig() { engine.SetMidiOutput (4, nullptr); }
+
+    struct TRestore
+    {
+        CMidi* saved = gCurMidi;
+        ~TRestore() { gCurMidi = saved; }
+    } restore;
+    CMidi hub;
+    CAudioEngine& engine;
+    CMixerCapture* capture = new CMixerCapture();
+};
+
 class MixerStripTest : public DocManagerTest
 {
 protected:
@@ -388,19 +414,8 @@ TEST_F (MixerStripTest, FaderAndSendsDriveTheBusOrTheTracksControllers)
     // MIDI mode: tracks 1 and 2 play MIDI output device 2, track 2 through group bus 0
     {
         // the hub goes with this block; the one before comes back however the block ends
-        struct THubScope
-        {
-            CMidi* saved = gCurMidi;
-            ~THubScope() { gCurMidi = saved; }
-        } hubScope;
-        CMidi hub;
-        auto* capture = new CMixerCapture();
-        m_engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
-        for (int t : { 1, 2 })
-        {
-            s.GetTrack (t)->SetDeviceId (2);
-            s.GetTrack (t)->m_voices[0].channel = (juce::uint8) (t + 2);
-        }
+        TMidiOutputRig rig (m_engine, s);
+        CMixerCapture* capture = rig.capture;
         gDocManager.SetTrackGroupBus (2, 0);
         m_mixer->m_midiMode = true;
         m_mixer->RebuildStrips();
@@ -426,7 +441,6 @@ TEST_F (MixerStripTest, FaderAndSendsDriveTheBusOrTheTracksControllers)
         EXPECT_EQ (capture->messages[0], (std::vector<juce::uint8> { 0xB3, 11, 0 }));
         for (const auto& m : capture->messages)
             EXPECT_EQ (std::vector<juce::uint8> (m.begin() + 1, m.end()), (std::vector<juce::uint8> { 11, 0 }));
-        m_engine.SetMidiOutput (4, nullptr);
     }
 
     // remote 127: 1.0 in audio mode, 127 in MIDI mode
@@ -830,20 +844,10 @@ TEST_F (MixerPeerTest, FaderDragSetsTheBusVolumeAndAltMuteMutesEveryTrack)
 TEST_F (MixerPeerTest, MidiFadersSendVolumeOnTheirTracksChannels)
 {
     CScore& s = Show (3, 1, true);
-    struct THubScope
-    {
-        CMidi* saved = gCurMidi;
-        ~THubScope() { gCurMidi = saved; }
-    } hubScope;
-    CMidi hub;
-    auto* capture = new CMixerCapture();
-    m_engine.SetMidiOutput (4, std::unique_ptr<CMidiOutputSink> (capture));
+    TMidiOutputRig rig (m_engine, s);
+    CMixerCapture* capture = rig.capture;
     for (int t : { 1, 2 })
-    {
-        s.GetTrack (t)->SetDeviceId (2);
-        s.GetTrack (t)->m_voices[0].channel = (juce::uint8) (t + 2);
         gDocManager.SetTrackGroupBus (t, 0);
-    }
     m_mixer->RebuildStrips();
     Wait (50);
 
@@ -901,7 +905,6 @@ TEST_F (MixerPeerTest, MidiFadersSendVolumeOnTheirTracksChannels)
             zeros.push_back (m);
     ASSERT_EQ (zeros.size(), 8u) << "each voice of the track once";
     EXPECT_EQ (zeros[0][0], 0xB3) << "voice 0 on its own channel";
-    m_engine.SetMidiOutput (4, nullptr);
 }
 
 // Playback rendered on a device thread of its own while the view's timer reads the meters on
