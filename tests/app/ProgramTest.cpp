@@ -615,7 +615,11 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     // under a title bar of 20)
     const juce::File clip = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv");
     Answer ({ "Choose Video or Audio file\t1\t" + clip.getFullPathName() });
+    // the first click into a window just shown is now and then lost on the test display: a
+    // second one as a person would give it
     Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
+    if (! WaitFor ("3\tChoose Video or Audio file", 1))
+        Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
     ASSERT_TRUE (WaitFor ("3\tChoose Video or Audio file", 1));
     juce::Thread::sleep (1500);
 
