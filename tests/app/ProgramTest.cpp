@@ -16,6 +16,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "support/PagePicture.h"
+#include "support/TestPlugins.h"
 
 namespace
 {
@@ -864,24 +865,9 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     ASSERT_TRUE (WaitForExit()) << "the program did not quit";
 
     // the saved file: one FILTER with KT Sine's description and a state
-    juce::FileInputStream file (m_score);
-    juce::GZIPDecompressorInputStream unzipped (&file, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    const auto xml = juce::parseXML (unzipped.readEntireStreamAsString());
+    const auto xml = testplugins::ReadScoreXml (m_score);
     ASSERT_NE (xml, nullptr);
-    const auto* graph = xml->getChildByName ("AudioEngine");
-    const auto* nodes = graph != nullptr ? graph->getChildByName ("NODES") : nullptr;
-    ASSERT_NE (nodes, nullptr);
-    int filters = 0;
-    for (auto* filter : nodes->getChildWithTagNameIterator ("FILTER"))
-        if (auto* plugin = filter->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name") == "KT Sine")
-        {
-            ++filters;
-            EXPECT_EQ (plugin->getStringAttribute ("manufacturer"), "Test Maker");
-            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST3");
-            const auto* state = filter->getChildByName ("STATE");
-            EXPECT_TRUE (state != nullptr && state->getAllSubText().length() > 2) << "its state is kept";
-        }
-    EXPECT_EQ (filters, 1) << "one FILTER for KT Sine";
+    EXPECT_EQ (testplugins::CheckKtSineFilters (*xml), 1) << "one FILTER for KT Sine";
 
     // opened again with the known list the scan stored: the new track's instrument is KT Sine,
     // and it sounds A4 at 440 Hz

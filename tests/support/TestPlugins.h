@@ -1,6 +1,7 @@
 #pragma once
 // The test VST3 plug-ins "KT Sine" (an instrument without an editor) and "KT Gain" (an effect
 // with its own editor and a "Gain" parameter), as the engine's format manager describes them.
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "TestPaths.h"
 #include "audio/CAudioEngine.h"
@@ -43,5 +44,34 @@ inline int KnownIndexOf (CAudioEngine& engine, const juce::String& name)
         if (types[i].name == name)
             return i;
     return -1;
+}
+
+// A saved score document's XML (the file is zlib-compressed); null when it does not read.
+inline std::unique_ptr<juce::XmlElement> ReadScoreXml (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::GZIPDecompressorInputStream unzipped (&in, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    return juce::parseXML (unzipped.readEntireStreamAsString());
+}
+
+// Every "FILTER" of a score document's engine that names KT Sine is Test Maker's VST3 with a
+// state kept; gives how many there are (-1 when the document has no engine nodes).
+inline int CheckKtSineFilters (const juce::XmlElement& score)
+{
+    const auto* engine = score.getChildByName ("AudioEngine");
+    const auto* nodes = engine != nullptr ? engine->getChildByName ("NODES") : nullptr;
+    if (nodes == nullptr)
+        return -1;
+    int filters = 0;
+    for (auto* filter : nodes->getChildWithTagNameIterator ("FILTER"))
+        if (auto* plugin = filter->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name") == "KT Sine")
+        {
+            ++filters;
+            EXPECT_EQ (plugin->getStringAttribute ("manufacturer"), "Test Maker");
+            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST3");
+            const auto* state = filter->getChildByName ("STATE");
+            EXPECT_TRUE (state != nullptr && state->getAllSubText().length() > 2) << "its state is kept";
+        }
+    return filters;
 }
 } // namespace testplugins

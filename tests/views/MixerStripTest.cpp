@@ -1336,25 +1336,9 @@ TEST_F (MixerWindowPeerTest, InsertTrackOnASoftwareInstrumentIsSavedWithItsPlugi
     Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     Wait (200);
     EXPECT_FALSE (gActiveScore->m_bModified) << "saved";
-    juce::FileInputStream file (m_file);
-    juce::GZIPDecompressorInputStream unzipped (&file, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    const auto text = unzipped.readEntireStreamAsString();
-    const auto xml = juce::parseXML (text);
+    const auto xml = testplugins::ReadScoreXml (m_file);
     ASSERT_NE (xml, nullptr);
-    int filters = 0;
-    const auto* engine = xml->getChildByName ("AudioEngine");
-    const auto* nodes = engine != nullptr ? engine->getChildByName ("NODES") : nullptr;
-    ASSERT_NE (nodes, nullptr);
-    for (auto* filter : nodes->getChildWithTagNameIterator ("FILTER"))
-        if (auto* plugin = filter->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name") == "KT Sine")
-        {
-            ++filters;
-            EXPECT_EQ (plugin->getStringAttribute ("manufacturer"), "Test Maker");
-            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST3");
-            const auto* state = filter->getChildByName ("STATE");
-            EXPECT_TRUE (state != nullptr && state->getAllSubText().length() > 2) << "its state is kept";
-        }
-    EXPECT_EQ (filters, 1) << "one FILTER for KT Sine";
+    EXPECT_EQ (testplugins::CheckKtSineFilters (*xml), 1) << "one FILTER for KT Sine";
 
     CScore back;
     ASSERT_EQ (back.Open (m_file), 0);
