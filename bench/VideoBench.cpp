@@ -8,8 +8,8 @@
 #include "views/CVideoView.h"
 #include "views/TransportControl.h"
 
-// The video view on the committed clip: one frame sought exactly, decoded, rendered into the
-// view's image and painted; the video transport's 20 ms tick with the movie paused and playing;
+// The video view on the committed clip: one frame sought exactly, and one frame of playback,
+// decoded, rendered into the view's image and painted; the video transport's 20 ms tick with the movie paused and playing;
 // and the item list painting a track bar of 1,000 items.
 namespace
 {
@@ -54,6 +54,46 @@ void BM_FrameSoughtRenderedAndPainted (benchmark::State& state)
 }
 // The CPU column counts the whole process: mpv decodes on threads of its own.
 BENCHMARK (BM_FrameSoughtRenderedAndPainted)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Playback at the clip's own 25 fps, shown at the size a loaded movie opens with: each iteration
+// waits for mpv's next frame, renders it into the view's image and paints the view. The CPU column
+// (the whole process, mpv's decoding threads included) is what a played frame costs; the wall
+// time is the frame period.
+void BM_FramePlayedRenderedAndPainted (benchmark::State& state)
+{
+    TVideoRig rig;
+    if (! rig.loaded)
+    {
+        state.SkipWithError ("the clip did not load");
+        return;
+    }
+    rig.Player().SetPosition (0.0);
+    while (! rig.Player().RenderPendingFrame())
+        juce::Thread::sleep (1);
+    rig.Player().Play();
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const double until = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+        while (! rig.Player().RenderPendingFrame())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > until)
+            {
+                state.SkipWithError ("no new frame within a second");
+                break;
+            }
+            juce::Thread::sleep (1);
+        }
+        juce::Graphics g (rig.canvas);
+        rig.view.GetMovie().paintEntireComponent (g, false);
+        ++frames;
+    }
+    rig.Player().Stop();
+    state.counters["frames"] = frames;
+    state.counters["shownWidth"] = rig.view.GetMovie().GetFrameArea().getWidth();
+}
+// 200 of the clip's 250 frames: the movie never reaches its end while measured
+BENCHMARK (BM_FramePlayedRenderedAndPainted)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations (200);
 
 void BM_VideoTick (benchmark::State& state)
 {

@@ -217,14 +217,31 @@ bool CMpvPlayer::RenderPendingFrame()
     return true;
 }
 
+void CMpvPlayer::SetFrameSize (juce::Rectangle<int> size)
+{
+    size.setPosition (0, 0);
+    if (size == m_frameSize)
+        return;
+    m_frameSize = size;
+    // mpv draws its last frame again when asked without a new one
+    if (m_frame.isValid())
+    {
+        Render();
+        if (onNewFrame)
+            onNewFrame();
+    }
+}
+
 void CMpvPlayer::Render()
 {
-    if (m_size.isEmpty())
+    if (m_size.isEmpty() || m_render == nullptr)
         return;
-    if (! m_frame.isValid() || m_frame.getBounds() != m_size)
-        m_frame = juce::Image (juce::Image::ARGB, m_size.getWidth(), m_size.getHeight(), true);
+    // mpv scales while it converts, far cheaper than scaling each frame again when it is drawn
+    const juce::Rectangle<int> bounds = m_frameSize.isEmpty() ? m_size : m_frameSize;
+    if (! m_frame.isValid() || m_frame.getBounds() != bounds)
+        m_frame = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
     juce::Image::BitmapData data (m_frame, juce::Image::BitmapData::readWrite);
-    int size[2] = { m_size.getWidth(), m_size.getHeight() };
+    int size[2] = { bounds.getWidth(), bounds.getHeight() };
     size_t stride = (size_t) data.lineStride;
     mpv_render_param params[] = { { MPV_RENDER_PARAM_SW_SIZE, size },
                                   { MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*> ("bgr0") },

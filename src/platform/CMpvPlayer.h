@@ -31,6 +31,7 @@ public:
     void SetVolume (float volume) override;
 
     juce::Image GetCurrentFrame() const override { return m_frame; }
+    void SetFrameSize (juce::Rectangle<int> size) override;
 
     // Renders a pending frame now (tests and benchmarks wait for frames without a message loop).
     bool RenderPendingFrame();
@@ -51,6 +52,7 @@ private:
     double m_seekTarget = 0.0;
     bool m_seeking = false;
     juce::Rectangle<int> m_size;
+    juce::Rectangle<int> m_frameSize; // asked for by the view; empty: m_size
     float m_volume = 1.0f;
     juce::Image m_frame;
 };

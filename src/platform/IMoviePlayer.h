@@ -31,6 +31,9 @@ public:
 
     // The frame last rendered (invalid before the first).
     virtual juce::Image GetCurrentFrame() const = 0;
+    // The size frames are rendered at, the size they are shown at, so that painting them needs no
+    // scaling; empty: the natural size. The current frame is rendered again at the new size.
+    virtual void SetFrameSize (juce::Rectangle<int> size) = 0;
     // Called on the message thread after a new frame was rendered.
     std::function<void()> onNewFrame;
 };

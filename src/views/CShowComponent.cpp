@@ -14,20 +14,39 @@ CShowComponent::~CShowComponent() { m_player->onNewFrame = nullptr; }
 
 juce::Rectangle<int> CShowComponent::GetFrameArea() const
 {
-    const juce::Image frame = m_player->GetCurrentFrame();
-    if (! frame.isValid())
+    if (! m_player->GetCurrentFrame().isValid())
+        return {};
+    return FitNaturalSize();
+}
+
+juce::Rectangle<int> CShowComponent::FitNaturalSize() const
+{
+    const juce::Rectangle<int> natural = m_player->GetNaturalSize();
+    if (natural.isEmpty())
         return {};
     return juce::RectanglePlacement (juce::RectanglePlacement::centred)
-        .appliedTo (frame.getBounds().toFloat(), getLocalBounds().toFloat())
+        .appliedTo (natural.toFloat(), getLocalBounds().toFloat())
         .toNearestInt();
 }
 
+void CShowComponent::FitFrame() { m_player->SetFrameSize (FitNaturalSize()); }
+
 void CShowComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
     const juce::Image frame = m_player->GetCurrentFrame();
-    if (frame.isValid())
-        g.drawImage (frame, GetFrameArea().toFloat(), juce::RectanglePlacement::stretchToFit);
+    const juce::Rectangle<int> area = GetFrameArea();
+    {
+        juce::Graphics::ScopedSaveState around (g);
+        g.excludeClipRegion (area);
+        g.fillAll (juce::Colours::black);
+    }
+    if (area.isEmpty())
+        return;
+    // the frame is rendered at the size shown: a plain copy, unless a new size is not yet rendered
+    if (frame.getWidth() == area.getWidth() && frame.getHeight() == area.getHeight())
+        g.drawImageAt (frame, area.getX(), area.getY());
+    else
+        g.drawImage (frame, area.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void CShowComponent::mouseDown (const juce::MouseEvent& e)

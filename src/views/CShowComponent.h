@@ -13,9 +13,14 @@ public:
     IMoviePlayer& GetPlayer() { return *m_player; }
     // Where the frame is drawn inside the component (empty without a frame).
     juce::Rectangle<int> GetFrameArea() const;
+    // Asks the player for frames of the size shown (after a resize or a new movie).
+    void FitFrame();
     void paint (juce::Graphics& g) override;
+    void resized() override { FitFrame(); }
     void mouseDown (const juce::MouseEvent& e) override;
 
 private:
+    // the natural size placed in the component, aspect kept and centred
+    juce::Rectangle<int> FitNaturalSize() const;
     std::unique_ptr<IMoviePlayer> m_player;
 };

@@ -145,6 +145,7 @@ bool TransportControl::LoadMovie (const juce::String& path)
     m_volumeSlider.setValue ((int) (player.GetVolume() * 100.0f + 0.001f), juce::dontSendNotification);
     m_lastPosition = -1.0;
     SetMovieSize (0);
+    m_movie->FitFrame(); // a movie of another shape in a view of the same size
     m_movie->repaint();
     repaint();
     return true;

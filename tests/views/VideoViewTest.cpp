@@ -105,6 +105,8 @@ TEST_F (VideoViewTest, OpenSpansThePositionSliderAndTheSizeButtonsSizeTheView)
     EXPECT_EQ (Transport().m_positionSlider.getMinimum(), 0.0);
     EXPECT_NEAR (Transport().m_positionSlider.getMaximum(), 10.0, 0.05);
     EXPECT_EQ (Player().GetNaturalSize(), juce::Rectangle<int> (0, 0, 640, 360));
+    Player().SetPosition (2.48);
+    ASSERT_EQ (WaitForFrame (62), 62);
 
     struct TCase
     {
@@ -119,9 +121,14 @@ TEST_F (VideoViewTest, OpenSpansThePositionSliderAndTheSizeButtonsSizeTheView)
         EXPECT_EQ (gVideoWindow->getContentComponent()->getBounds().getWidth(), c.width) << c.button;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ (Transport().m_sizeBtns[i].getToggleState(), i == c.button) << c.button;
+        // the shown frame is rendered again at the size it is drawn at, without a new frame
+        const auto shown = gVideoView->GetMovie().GetFrameArea();
+        const juce::Image frame = Player().GetCurrentFrame();
+        EXPECT_EQ (frame.getWidth(), shown.getWidth()) << c.button;
+        EXPECT_EQ (frame.getHeight(), shown.getHeight()) << c.button;
+        EXPECT_EQ (FrameShown(), 62) << c.button;
     }
     // the picture keeps its aspect inside the movie area
-    ASSERT_EQ (WaitForFrame (0), 0);
     const auto area = gVideoView->GetMovie().GetFrameArea();
     EXPECT_EQ (area.getWidth(), 1280);
     EXPECT_EQ (area.getHeight(), 720);
