@@ -159,6 +159,11 @@ void TimeScore (CScore* s, bool exact, const CFilledTrkBars* filled = nullptr)
         if (i > 0 && ! HasTempoPointAt (out, bar->m_scoreTime))
             AddTempoPoint (&out, i, bar->m_scoreTime, 0, 0);
         AddPauses (s, i, bar->m_scoreTime, pauses, filled);
+        // a measure without a mark of its own plays on at the tempo in force: playback started
+        // there and the times inside it read these
+        bar->m_tempo = (uint16_t) tempo;
+        bar->m_tempoNoteHead = head;
+        bar->m_tempoNoteDot = dot;
         CScoreItem* it = nullptr;
         while (bar->GetNextItem (it, 0))
         {

@@ -80,6 +80,35 @@ TEST_F (ScoreNavigationTest, TimeAtFollowsTheMeasureTempoAndItsTempoItems)
     EXPECT_DOUBLE_EQ (score->GetTimeAt (-1, 480), 2500.0);
 }
 
+// A mark changes the tempo of the measures after it that have none of their own: their times,
+// and playback started in one of them, follow it.
+TEST_F (ScoreNavigationTest, MeasuresWithoutAMarkTakeTheTempoInForce)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        score->GetBar (b)->m_tempo = 12000;
+        score->GetBar (b)->m_tempoNoteHead = 3;
+    }
+    Tempo (0, 0, 6000); // quarter = 60 from the start
+    Tempo (1, 960, 24000); // quarter = 240 from the middle of measure 1
+    score->Recalc();
+    struct Case { int bar; int tempo; int start; };
+    const Case cases[] = { { 0, 6000, 0 }, { 1, 6000, 4000 }, { 2, 24000, 6500 }, { 3, 24000, 7500 } };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ (score->GetBar (c.bar)->m_tempo, c.tempo) << c.bar;
+        EXPECT_EQ (score->GetBar (c.bar)->GetQuarterTempo(), c.tempo) << c.bar;
+        EXPECT_EQ (score->GetBar (c.bar)->m_smpteTime, c.start) << c.bar;
+    }
+    EXPECT_DOUBLE_EQ (score->GetTimeAt (2, 480), 6750.0);
+    EXPECT_DOUBLE_EQ (score->GetTimeAt (1, 480), 5000.0);
+    // the quicker build of the map alone agrees
+    for (int b = 1; b < 4; ++b)
+        score->GetBar (b)->m_tempo = 12000;
+    score->BuildTempoMap();
+    EXPECT_EQ (score->GetBar (3)->m_tempo, 24000);
+}
+
 TEST_F (ScoreNavigationTest, TimeToPositionSnapsOntoBeats)
 {
     // four 4/4 measures at 120: each lasts 2000 ms, a clock 12500/12000 ms
