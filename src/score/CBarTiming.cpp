@@ -274,6 +274,10 @@ juce::String SmpteTimeString (int frameRateKind, int64_t offsetMs, int64_t timeM
     const int64_t seconds = sec / 1000, ms = sec % 1000;
     static const float kRates[] = { 23.976f, 24.0f, 25.0f, 29.97f };
     const float rate = frameRateKind >= 0 && frameRateKind < 4 ? kRates[frameRateKind] : 30.0f;
-    const int frames = (int) ((float) ms * rate / 1000.0f);
+    int frames = (int) ((float) ms * rate / 1000.0f);
+    // drop-frame time code has no frames 00 and 01 at the start of a minute that is not a tenth:
+    // that second's 28 labels 02-29 share it
+    if (frameRateKind == 3 && seconds == 0 && minutes % 10 != 0)
+        frames = 2 + (int) (ms * 28 / 1000);
     return TwoDigits ((int) hours) + ":" + TwoDigits ((int) minutes) + ":" + TwoDigits ((int) seconds) + ":" + TwoDigits (frames);
 }

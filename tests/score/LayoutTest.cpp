@@ -591,7 +591,15 @@ TEST_F (LayoutTest, SmpteTimeStrings)
     for (const Case& c : { Case { 4, 0, 0, "00:00:00:00" },
                            Case { 2, 1000, 3723500, "01:02:04:12" },   // 500 ms at 25 frames
                            Case { 0, 0, 999, "00:00:00:23" },          // 23.976 frames a second
-                           Case { 3, 0, 360000000, "100:00:00:00" } }) // past 99 hours
+                           Case { 3, 0, 360000000, "100:00:00:00" },  // past 99 hours
+                           // 29.97 drop-frame: no 00 and 01 in the first second of a minute
+                           // that is not a tenth
+                           Case { 3, 0, 60000, "00:01:00:02" },
+                           Case { 3, 0, 60999, "00:01:00:29" },
+                           Case { 3, 0, 61000, "00:01:01:00" },
+                           Case { 3, 0, 600000, "00:10:00:00" },
+                           Case { 3, 0, 659999, "00:10:59:29" },
+                           Case { 4, 0, 60000, "00:01:00:00" } })
     {
         SCOPED_TRACE (c.text);
         EXPECT_EQ (SmpteTimeString (c.kind, c.offset, c.time), juce::String (c.text));
