@@ -17,6 +17,8 @@
 #include "score/ScoreGlobals.h"
 #include "support/PagePicture.h"
 #include "support/TestPlugins.h"
+#include "audio/ExportLevels.h"
+#include "synth/MSynPartBase.h"
 
 namespace
 {
@@ -170,7 +172,7 @@ protected:
         ASSERT_TRUE (prefs.getParentDirectory().createDirectory().wasOk());
         ASSERT_TRUE (prefs.replaceWithText (
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
-            "MainWindowBounds=\"0 0 1280 720\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
+            "MainWindowBounds=\"" + m_windowBounds + "\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
             + "\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
         if (m_pluginPathsV3.isNotEmpty())
         {
@@ -302,6 +304,7 @@ protected:
     }
 
     bool m_wizardAtStart = false;     // the New Score dialog opens when the program starts
+    juce::String m_windowBounds = "0 0 1280 720"; // the main window's place at the start
     juce::String m_pluginPathsV3;     // the VST3 folders "Audio.settings" holds at the first start
     juce::StringArray m_startAnswers; // the answers in place when the program starts
     juce::String m_app, m_window;
@@ -917,4 +920,215 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
         gScore = gActiveScore = gMainScore = nullptr;
     }
     gAudioEngine = savedEngine;
+}
+
+namespace
+{
+// The program with a window tall enough for the mixer's strips under the page.
+class MixerProgramTest : public ProgramTest
+{
+protected:
+    MixerProgramTest() { m_windowBounds = "0 0 1400 1100"; }
+
+    // The main window's place and size on the screen; empty when xdotool cannot tell.
+    juce::Rectangle<int> MainWindowBounds()
+    {
+        juce::StringArray lines;
+        lines.addLines (Xdo ({ "getwindowgeometry", "--shell", m_window }));
+        juce::Rectangle<int> r;
+        for (const auto& l : lines)
+        {
+            const int v = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            if (l.startsWith ("X="))
+                r.setX (v);
+            else if (l.startsWith ("Y="))
+                r.setY (v);
+            else if (l.startsWith ("WIDTH="))
+                r.setWidth (v);
+            else if (l.startsWith ("HEIGHT="))
+                r.setHeight (v);
+        }
+        return r;
+    }
+
+    // Waits until the screen's pixel at `p` passes `test` (up to `ms`).
+    template <typename Test>
+    bool WaitForPixel (juce::Point<int> p, Test test, int ms = 10000)
+    {
+        for (int waited = 0; waited < ms; waited += 250)
+        {
+            const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+            if (shot.isValid() && test (shot.getPixelAt (p.x, p.y)))
+                return true;
+            juce::Thread::sleep (250);
+        }
+        return false;
+    }
+
+    // The screen as it is now, kept in the test's home for review.
+    void KeepScreenshot (const juce::String& name)
+    {
+        const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+        juce::FileOutputStream out (m_home.getChildFile (name));
+        if (shot.isValid() && out.openedOk())
+        {
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (shot, out);
+        }
+    }
+};
+} // namespace
+
+// The two-track score on GM Player 1: the transport's Mixer button shows the mixer, its switch
+// is put on "Audio", track 1's fader is dragged to half its travel and track 2's "M" clicked;
+// Ctrl+S saves. The saved file holds both, and its export is quieter where track 1 plays by the
+// player's volume law and silent where track 2 plays.
+TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
+{
+    const juce::File score = m_home.getChildFile ("mixer-two-tracks.kstx");
+    const juce::File original = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/mixer-two-tracks.kstx");
+    ASSERT_TRUE (original.copyFileTo (score));
+    Answer ({ "Load Score\t1\t" + score.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [mixer-two-tracks]")) << Title();
+    juce::Thread::sleep (1000);
+    const auto window = MainWindowBounds();
+    ASSERT_GE (window.getHeight(), 1000) << "the window's place: " << window.toString();
+
+    // Places in the window, whose preferences keep the border of 16 px at the sides. The
+    // transport sits under the 24-px menu bar from x 18, its buttons 40 x 30 in a toolbar of 50:
+    // the Mixer button fifth from x 8 (library, tools, then score, data and mixer joined). The
+    // mixer's pane starts at x 20 and ends 4 px above the window's foot; in it the info bar (280
+    // wide) and the strips (80 wide, from x 4) about 426 px above the foot: the switch is the
+    // fourth of the bar's buttons (100 x 26 at x 156, from 424 above the foot at a pitch of 30),
+    // a strip's "M" (18 x 18) at (17, 158), its fader (40 x 145) at (19, 224).
+    const int border = 16, left = window.getX() + border + 4, foot = window.getBottom() - 4;
+    const juce::Point<int> mixerButton { window.getX() + border + 2 + 8 + 2 * 48 + 2 * 39 + 20, window.getY() + 24 + 1 + 10 + 15 };
+    const juce::Rectangle<int> modeSwitch { left + 156, foot - 424 + 3 * 30, 100, 26 };
+    const auto stripX = [&] (int i) { return left + 280 + 4 + 80 * i; };
+    const auto red = [] (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getGreen() + 60; };
+    const auto yellow = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 120; };
+    // the switch's red half is the mode in force: MIDI at the start, on the left
+    const juce::Point<int> midiHalf { modeSwitch.getX() + 20, modeSwitch.getBottom() - 5 },
+        audioHalf { modeSwitch.getRight() - 20, modeSwitch.getBottom() - 5 };
+
+    // the first click into the window after the file opened is now and then lost on the test
+    // display: a second one as a person would give it
+    Click (mixerButton.x, mixerButton.y);
+    if (! WaitForPixel (midiHalf, red))
+        Click (mixerButton.x, mixerButton.y);
+    ASSERT_TRUE (WaitForPixel (midiHalf, red)) << "no mixer: see mixer-shown.png";
+    KeepScreenshot ("mixer-shown.png");
+
+    // "Audio" twice is still "Audio"
+    Click (audioHalf.x, modeSwitch.getCentreY());
+    if (! WaitForPixel (audioHalf, red))
+        Click (audioHalf.x, modeSwitch.getCentreY());
+    ASSERT_TRUE (WaitForPixel (audioHalf, red)) << "the switch stays on MIDI";
+
+    // Half the fader's travel must be hit to the pixel: the strips' row is found on the screen
+    // by track 1's "M", whose dark top edge lies over its light face.
+    juce::Rectangle<int> fader, mute;
+    {
+        const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+        ASSERT_TRUE (shot.isValid());
+        EXPECT_FALSE (red (shot.getPixelAt (midiHalf.x, midiHalf.y)));
+        const int x = stripX (0) + 17 + 4, expected = foot - 426 + 158;
+        int top = -1;
+        for (int y = expected - 6; y <= expected + 6 && top < 0; ++y)
+            if (shot.getPixelAt (x, y).getBrightness() < 0.25f && shot.getPixelAt (x, y + 1).getBrightness() > 0.7f)
+                top = y;
+        ASSERT_GE (top, 0) << "no M button near y " << expected << ": see mixer-shown.png";
+        fader = { stripX (0) + 19, top - 158 + 224, 40, 145 };
+        mute = { stripX (1) + 17, top, 18, 18 };
+        ASSERT_FALSE (yellow (shot.getPixelAt (mute.getX() + 4, mute.getBottom() - 3))) << "track 2 is muted already";
+    }
+
+    // the thumb (radius 11) travels over the fader's height less 11 at each end, so its middle
+    // row (72 of 145) is half the travel. Pressed on the thumb at its volume of 100, dragged there.
+    const int fromY = fader.getY() + 11 + (int) std::lround ((1.0 - 100.0 / 127.0) * (fader.getHeight() - 22));
+    const int toY = fader.getY() + fader.getHeight() / 2;
+    Xdo ({ "mousemove", "--sync", juce::String (fader.getCentreX()), juce::String (fromY) });
+    Xdo ({ "mousedown", "1" });
+    for (int i = 1; i <= 10; ++i)
+    {
+        juce::Thread::sleep (30);
+        Xdo ({ "mousemove", "--sync", juce::String (fader.getCentreX()), juce::String (fromY + (toY - fromY) * i / 10) });
+    }
+    juce::Thread::sleep (200);
+    Xdo ({ "mouseup", "1" });
+    juce::Thread::sleep (400);
+
+    Click (mute.getCentreX(), mute.getCentreY());
+    EXPECT_TRUE (WaitForPixel ({ mute.getX() + 4, mute.getBottom() - 3 }, yellow)) << "track 2's M is not lit";
+    KeepScreenshot ("mixer-faded.png");
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (score.loadFileAsData (before));
+    Keys ("ctrl+s");
+    bool saved = false;
+    for (int waited = 0; waited < 20000 && ! saved; waited += 100)
+    {
+        juce::Thread::sleep (100);
+        juce::MemoryBlock now;
+        saved = score.loadFileAsData (now) && now != before;
+    }
+    ASSERT_TRUE (saved) << "Ctrl+S wrote nothing";
+    juce::Thread::sleep (500); // the whole file
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit (an unsaved change?)";
+    EXPECT_EQ (m_process.getExitCode(), 0u);
+    const juce::File kept = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("program-mixer-faded.kstx");
+    score.copyFileTo (kept); // for review, and as the fixture when the program's output changes
+
+    // reopened: track 1's MIDI volume is half the fader's 0-127, track 2 muted
+    CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+    struct TRestore
+    {
+        CAudioEngine* saved = gAudioEngine;
+        ~TRestore() { gAudioEngine = saved; }
+    } restore;
+    {
+        CAudioEngine engine;
+        gAudioEngine = &engine;
+        PageDrawing drawing;
+        int volumeBefore = -1, volumeAfter = -1;
+        {
+            CScore s;
+            ASSERT_EQ (s.Open (original), 0);
+            // unset: the track sends the player's default of 100
+            volumeBefore = s.GetTrack (0)->m_voices[0].volume == -1 ? 100 : s.GetTrack (0)->m_voices[0].volume;
+        }
+        {
+            CScore s;
+            ASSERT_EQ (s.Open (score), 0);
+            ASSERT_EQ (s.GetNumTracks(), 2);
+            volumeAfter = s.GetTrack (0)->m_voices[0].volume;
+            EXPECT_TRUE (s.GetTrack (1)->IsMuted (-1));
+            EXPECT_FALSE (s.GetTrack (0)->IsMuted (-1));
+        }
+        EXPECT_NEAR (volumeAfter, 64, 1) << "half the fader's travel";
+
+        // the export of each: track 1 sounds over 0-4 s, track 2 over 4-8 s
+        const auto dir = m_home.getChildFile ("audio");
+        for (const auto* sub : { "original", "saved", "committed" })
+            ASSERT_TRUE (dir.getChildFile (sub).createDirectory().wasOk());
+        const auto was = audiotest::ExportLevels (engine, original, dir.getChildFile ("original"), { { 0.5, 3.5 }, { 5.0, 8.0 } });
+        const auto now = audiotest::ExportLevels (engine, score, dir.getChildFile ("saved"), { { 0.5, 3.5 }, { 5.0, 8.0 } });
+        ASSERT_EQ (was.size(), 2u);
+        ASSERT_EQ (now.size(), 2u);
+        EXPECT_GT (was[1], -50.0) << "track 2 is heard before it is muted";
+        // the player's volume law (square), in centibels
+        const double drop = (MSynPartBase::VolumeTable()[volumeAfter] - MSynPartBase::VolumeTable()[volumeBefore]) / 10.0;
+        EXPECT_NEAR (was[0] - now[0], drop, 0.5) << "before " << was[0] << " dB, after " << now[0] << " dB";
+        EXPECT_LT (now[1], -60.0) << "the muted track is silent";
+
+        // the committed fixture is what the program saves
+        const auto fixture = audiotest::ExportLevels (engine, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/mixer-faded.kstx"),
+                                                      dir.getChildFile ("committed"), { { 0.5, 3.5 }, { 5.0, 8.0 } });
+        ASSERT_EQ (fixture.size(), 2u);
+        EXPECT_NEAR (fixture[0], now[0], 0.2) << "see build/test-output/program-mixer-faded.kstx";
+        EXPECT_LT (fixture[1], -60.0);
+    }
 }

@@ -8,7 +8,7 @@
 #include "support/ReferenceImage.h"
 #include "support/TestPlugins.h"
 #include "../audio/AudioTestSupport.h"
-#include "../../bench/ExportTool.h"
+#include "../audio/ExportLevels.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CMidiOutputSink.h"
@@ -463,24 +463,8 @@ TEST_F (MixerStripTest, AFadedAndAMutedTrackSoundSoInTheExportOfTheSavedScore)
     dir.createDirectory();
     const auto original = dir.getChildFile ("mixer-two-tracks.kstx"), faded = dir.getChildFile ("mixer-faded.kstx");
     ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score").getChildFile ("mixer-two-tracks.kstx").copyFileTo (original));
-    // RMS in dBFS of the left channel over [from, to) seconds of the export of `file`
     const auto levels = [&] (const juce::File& file, std::initializer_list<std::pair<double, double>> spans) {
-        CScore score;
-        EXPECT_EQ (score.Open (file), 0);
-        const auto wav = dir.getChildFile (file.getFileNameWithoutExtension() + ".wav");
-        wav.deleteFile();
-        EXPECT_TRUE (ExportScore (m_engine, score, wav, {}).ok);
-        juce::AudioBuffer<float> b;
-        double rate = 0.0;
-        int channels = 0;
-        EXPECT_TRUE (audiotest::ReadAudioFile (wav, b, rate, channels));
-        std::vector<double> db;
-        for (const auto& [from, to] : spans)
-        {
-            EXPECT_GE (b.getNumSamples(), (int) (to * rate));
-            db.push_back (juce::Decibels::gainToDecibels (audiotest::Rms (b, 0, (int) (from * rate), (int) ((to - from) * rate)), -200.0));
-        }
-        return db;
+        return audiotest::ExportLevels (m_engine, file, dir, spans);
     };
     const auto before = levels (original, { { 0.5, 3.5 }, { 5.0, 8.0 } });
     ASSERT_EQ (before.size(), 2u);
