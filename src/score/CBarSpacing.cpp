@@ -17,6 +17,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/ReusedScratch.h"
 #include "score/ScoreGlobals.h"
 #include "score/TSpacingEntry.h"
 #include "items/CKeySig.h"
@@ -366,6 +367,17 @@ int CBar::GetLayoutWidth() const { return GetMinWidth(); }
 
 // ---- beat chart
 
+namespace
+{
+// What one beat chart is built in, kept between measures (see TReusedScratch).
+struct TBeatChartRoom
+{
+    std::unique_ptr<TSpacingEntry[]> table { new TSpacingEntry[kMaxSpacingEntries] };
+    std::vector<CTrkBar*> row;
+    std::vector<uint8_t> chart;
+};
+} // namespace
+
 bool CBar::BuildBeatChart (bool bStore)
 {
     if ((m_flags & kLocked) != 0)
@@ -386,8 +398,8 @@ bool CBar::BuildBeatChart (bool bStore)
 
     // Only entries [0, n) are ever read, and each is zeroed as it is added: every measure of a
     // wide import builds its chart three times, most with a handful of entries.
-    const std::unique_ptr<TSpacingEntry[]> room (new TSpacingEntry[kMaxSpacingEntries]);
-    TSpacingEntry* const table = room.get();
+    TReusedScratch<TBeatChartRoom> room;
+    TSpacingEntry* const table = room->table.get();
     int n = 0;
     int firstClock = -32768;
     bool chordOnly = false;
@@ -396,7 +408,8 @@ bool CBar::BuildBeatChart (bool bStore)
     // only link it as current: the last track's is still visited, so the current-record
     // chain ends as it always did (a wide import asks this of thousands of empty ones). The
     // passes below add no items to a track bar, so which are visited is found once.
-    std::vector<CTrkBar*> visited; // one per track (none without a score)
+    std::vector<CTrkBar*>& visited = room->row; // one per track (none without a score)
+    visited.clear();
     if (m_pScore != nullptr)
         m_pScore->GetTrkBarRow (m_number, visited);
     CTrkBar** const row = visited.data();
@@ -506,7 +519,8 @@ bool CBar::BuildBeatChart (bool bStore)
         if (GetNextItem (old, BEATCHART_OBJ))
             m_pItems->RemoveItem (old);
         const int pulses = std::max (n, 1);
-        std::vector<uint8_t> mem ((size_t) (22 + 8 * pulses), 0);
+        std::vector<uint8_t>& mem = room->chart;
+        mem.assign ((size_t) (22 + 8 * pulses), 0);
         auto* chart = static_cast<CBeatChart*> (ConstructItem (BEATCHART_OBJ, mem.data()));
         chart->SetNumPulses (n);
         if (AddItem (chart) == nullptr)

@@ -614,6 +614,8 @@ void CScore::SetNoteSpacingTable (const TNoteSpacing& table, bool respace)
     m_noteSpacing = table;
     if (! respace)
         return;
+    // respacing adds and removes no key signature: their courtesy widths are found once
+    const CCourtesyWidthCache courtesy;
     for (int pass = 0; pass < 2; ++pass)
     {
         for (auto& bar : *m_pBars)

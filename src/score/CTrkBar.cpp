@@ -1,4 +1,5 @@
 #include "score/CTrkBar.h"
+#include "score/ReusedScratch.h"
 #include "items/CRawNote.h"
 #include "score/ApplyItemFontMap.h"
 #include "score/ConstructItem.h"
@@ -378,7 +379,9 @@ void CTrkBar::SortItems()
         return;
     // Neighbour swaps until no neighbouring pair needs one, done on the records' offsets and
     // moved once at the end, so a nearly sorted bar costs one walk.
-    std::vector<CBarItem*> recs;
+    TReusedScratch<std::vector<CBarItem*>> room;
+    std::vector<CBarItem*>& recs = *room;
+    recs.clear();
     CBarItem* r = m_pItems->First();
     while (r->m_status != EOB_OBJ)
     {

@@ -1,4 +1,5 @@
 #include "score/CTrkBar.h"
+#include "score/ReusedScratch.h"
 #include <algorithm>
 #include <new>
 #include "app/AppGlobals.h"
@@ -120,7 +121,9 @@ int CTrkBar::GetPickupOffset() const
 int CTrkBar::CollectBySlot (CBuffer& list)
 {
     list.Clear();
-    std::vector<CBarItem*> items;
+    TReusedScratch<std::vector<CBarItem*>> room;
+    std::vector<CBarItem*>& items = *room;
+    items.clear();
     try
     {
         items.reserve (64);
@@ -133,7 +136,9 @@ int CTrkBar::CollectBySlot (CBuffer& list)
     {
         return -1;
     }
-    std::stable_sort (items.begin(), items.end(), CompareBySlot);
+    // the items mostly lie in this order already; the sort's buffer is made only when not
+    if (! std::is_sorted (items.begin(), items.end(), CompareBySlot))
+        std::stable_sort (items.begin(), items.end(), CompareBySlot);
     for (CBarItem* p : items)
         if (! list.AddItem (&p, sizeof p))
             return -1;

@@ -4,6 +4,7 @@
 #include "items/CBeam.h"
 #include "items/CBend.h"
 #include "score/TrkBarNavigation.h"
+#include "score/BeamFinder.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -411,13 +412,39 @@ CBarItem* CTrkBar::FindSlideTo (const CRawNote* n, int part) { return LinkTo (th
 
 // ---- beams
 
+namespace
+{
+bool OfBeamStream (const CBarItem* bi, TItemSV sv, bool grace) { return bi->IsBeam() && sv.Match (bi) && bi->IsGrace() == grace; }
+
+// A beam of the note's own measure that spans its slot (or goes on into a later measure).
+bool BeamSpans (const CBarItem* bi, const CBarItem* note, TItemSV sv, bool grace)
+{
+    return OfBeamStream (bi, sv, grace) && bi->GetSlot() <= note->m_slot && (bi->GetEndSlot() >= note->m_slot || bi->GetEndBar() > 0);
+}
+} // namespace
+
+CBarItem* FindBeamAmong (CTrkBar& tb, const CBarItem* note, const std::vector<CBarItem*>& beams)
+{
+    if (note == nullptr || ! note->IsNoteOrRest() || static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
+        return tb.FindBeam (note);
+    const TItemSV sv = StreamOf (note);
+    const bool grace = note->IsGrace();
+    for (CBarItem* bi : beams)
+        if (BeamSpans (bi, note, sv, grace))
+        {
+            gFoundTrkBar = &tb;
+            return bi;
+        }
+    return nullptr;
+}
+
 CBarItem* CTrkBar::FindBeam (const CBarItem* note)
 {
     if (note == nullptr || ! note->IsNoteOrRest())
         return nullptr;
     const TItemSV sv = StreamOf (note);
     const bool grace = note->IsGrace();
-    auto ofStream = [&] (const CBarItem* bi) { return bi->IsBeam() && sv.Match (bi) && bi->IsGrace() == grace; };
+    auto ofStream = [&] (const CBarItem* bi) { return OfBeamStream (bi, sv, grace); };
     if (static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
     {
         const int measure = m_number;
@@ -428,9 +455,7 @@ CBarItem* CTrkBar::FindBeam (const CBarItem* note)
             return ofStream (bi) && tb->m_number + bi->GetEndBar() == measure && bi->GetEndSlot() >= note->m_slot;
         });
     }
-    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) {
-        return ofStream (bi) && bi->GetSlot() <= note->m_slot && (bi->GetEndSlot() >= note->m_slot || bi->GetEndBar() > 0);
-    });
+    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return BeamSpans (bi, note, sv, grace); });
     if (r != nullptr)
         gFoundTrkBar = this;
     return r;

@@ -11,7 +11,9 @@
 #include "libraries/TNoteSpacing.h"
 #include "items/CClef.h"
 #include "items/CTieType.h"
+#include "score/BeamFinder.h"
 #include "score/PlacedBySlot.h"
+#include "score/ReusedScratch.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -70,39 +72,73 @@ struct TAttachedList
     }
 };
 
+// The items a note or rest of the track bar may carry along, listed once for a slot pass
+// instead of walking the whole track bar and the one before for every note: the live tie
+// kinds, lyrics, dynamics and hairpins of the track bar, and the live tie kinds of both.
+// Their kinds and live state do not change during the pass (their slots do: those are read
+// when a note asks), nor does the buffer that holds them move.
+struct TAttachCandidates
+{
+    CTrkBar* prev = nullptr;
+    std::vector<CBarItem*> here;     // every kind CollectAttached takes from this track bar
+    std::vector<CBarItem*> hereTies; // the tie kinds among them
+    std::vector<CBarItem*> prevTies; // tie kinds of the track bar before
+    std::vector<CBarItem*> beams;    // live beams of this track bar
+
+    void Fill (CTrkBar* tb)
+    {
+        here.clear();
+        hereTies.clear();
+        prevTies.clear();
+        beams.clear();
+        prev = tb->GetPrevTrkBar();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* bi = static_cast<CBarItem*> (it);
+            const int st = bi->GetStatus();
+            const bool tie = IsTieKind (st);
+            if (tie || st == LYRIC_OBJ || st == DYNAMIC_OBJ || st == HAIRPIN_OBJ)
+                here.push_back (bi);
+            if (tie)
+                hereTies.push_back (bi);
+            if (bi->IsBeam())
+                beams.push_back (bi);
+        }
+        if (prev != nullptr)
+            for (CScoreItem* it = nullptr; prev->GetNextItem (it, 0);)
+                if (IsTieKind (it->GetStatus()))
+                    prevTies.push_back (static_cast<CBarItem*> (it));
+    }
+};
+
 // The items hanging on a note or rest, found by position before anything moves: those of its
 // stream starting at its slot in this bar, and the spanners of its stream ending at its slot
-// that start in this bar or the one before.
-void CollectAttached (CTrkBar* tb, CBarItem* note, TAttachedList& list)
+// that start in this bar or the one before. Answers the note's beam (null without one).
+CBarItem* CollectAttached (CTrkBar* tb, CBarItem* note, const TAttachCandidates& candidates, TAttachedList& list)
 {
     const TItemSV sv { note->GetStaff(), note->GetVoice() };
     const bool grace = note->IsGrace();
+    CBarItem* beam = nullptr;
     if (AsHead (note)->HasBeam())
     {
         CTrkBar* const saved = gFoundTrkBar;
-        if (CBarItem* beam = tb->FindBeam (note))
+        beam = FindBeamAmong (*tb, note, candidates.beams);
+        if (beam != nullptr)
             list.Add (beam, gFoundTrkBar, grace);
         gFoundTrkBar = saved;
     }
-    for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, 0, sv);)
-    {
-        auto* bi = static_cast<CBarItem*> (it);
-        const int st = bi->GetStatus();
-        if (bi->m_slot == note->m_slot && (IsTieKind (st) || st == LYRIC_OBJ || st == DYNAMIC_OBJ || st == HAIRPIN_OBJ))
+    for (CBarItem* bi : candidates.here)
+        if (sv.Match (bi) && bi->m_slot == note->m_slot)
             list.Add (bi, tb, grace);
-    }
-    for (CTrkBar* from : { tb, tb->GetPrevTrkBar() })
-    {
-        if (from == nullptr)
-            continue;
-        for (CScoreItem* it = nullptr; from->GetNextItemSV (it, 0, sv);)
-        {
-            auto* bi = static_cast<CBarItem*> (it);
-            if (IsTieKind (bi->GetStatus()) && from->m_number + CTieType::EndBarOf (bi) == tb->m_number
-                && CTieType::EndSlotOf (bi) == note->m_slot)
+    auto endingHere = [&] (CTrkBar* from, const std::vector<CBarItem*>& ties) {
+        for (CBarItem* bi : ties)
+            if (sv.Match (bi) && from->m_number + CTieType::EndBarOf (bi) == tb->m_number && CTieType::EndSlotOf (bi) == note->m_slot)
                 list.Add (bi, from, grace);
-        }
-    }
+    };
+    endingHere (tb, candidates.hereTies);
+    if (candidates.prev != nullptr)
+        endingHere (candidates.prev, candidates.prevTies);
+    return beam;
 }
 
 void ApplyRemaps (CTrkBar* tb, const TAttachedList& list, const TSlotRemap* remaps, int n)
@@ -238,6 +274,18 @@ void ResolveCollision (CRawNote* q, CRawNote* r)
 }
 } // namespace
 
+namespace
+{
+// What one slot pass works in, kept between passes (see TReusedScratch).
+struct TSlotPassRoom
+{
+    std::vector<std::pair<CBarItem*, CBarItem*>> slurStarts, slurEnds;
+    std::vector<CRawNote*> collisions;
+    TAttachedList attached;
+    TAttachCandidates candidates;
+};
+} // namespace
+
 void CTrkBar::RedoSlots (int fromClock, int toClock)
 {
     LinkChain();
@@ -258,8 +306,13 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
         m_pScore->GetNoteSpacingTable (&spacing);
 
     // slurs follow their notes: found before anything moves
-    std::vector<std::pair<CBarItem*, CBarItem*>> slurStarts, slurEnds;
-    std::vector<CRawNote*> collisions;
+    TReusedScratch<TSlotPassRoom> room;
+    auto& slurStarts = room->slurStarts;
+    auto& slurEnds = room->slurEnds;
+    auto& collisions = room->collisions;
+    slurStarts.clear();
+    slurEnds.clear();
+    collisions.clear();
     for (CScoreItem* it = nullptr; GetNextItem (it, NOTE_OBJ);)
     {
         auto* n = static_cast<CRawNote*> (it);
@@ -271,9 +324,10 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 slurEnds.push_back ({ sl, n });
     }
 
-    // not value-initialised: zeroing its thousand entries for every measure of every track
-    // was much of a wide import's time
-    std::unique_ptr<TAttachedList> attached (new TAttachedList);
+    // its thousand entries are not zeroed: only the first `count` are read
+    TAttachedList* const attached = &room->attached;
+    TAttachCandidates& candidates = room->candidates;
+    candidates.Fill (this);
     TSlotRemap remaps[kMaxRemaps];
     for (int staff = 0; staff < staves; ++staff)
     {
@@ -312,8 +366,9 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 }
                 if (item->GetStaff() != staff || item->GetVoice() != voice)
                     continue;
+                CBarItem* beam = nullptr; // the note's, found once
                 if (item->IsNoteOrRest())
-                    CollectAttached (this, item, *attached);
+                    beam = CollectAttached (this, item, candidates, *attached);
                 if (item->IsNote() && item->IsGrace())
                 {
                     if (numGraces < kMaxGraces)
@@ -328,13 +383,10 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                     note->m_shapeByte &= (uint8_t) ~CRawNote::kShiftRight;
                     collisions.push_back (note);
                     // under a beam of another staff the note stands a staff space aside
-                    if (note->HasBeam() && note->GetHead (0) != nullptr && gStaff != nullptr)
+                    if (beam != nullptr && note->GetHead (0) != nullptr && gStaff != nullptr)
                     {
-                        CTrkBar* const saved = gFoundTrkBar;
-                        const CBarItem* beam = FindBeam (note);
-                        gFoundTrkBar = saved;
                         const int headStaff = note->GetHead (0)->GetStaff();
-                        if (beam != nullptr && beam->GetStartStaff() != headStaff)
+                        if (beam->GetStartStaff() != headStaff)
                         {
                             const int space = (int) gStaff->GetSpaceSize (headStaff);
                             const int x = bar->SlotToX (s) + (beam->GetStartStaff() < headStaff ? -space : space);

@@ -2,11 +2,13 @@
 // (to the part definition on a part), the spacing slider's one step per drag, the cue sizes,
 // and settings files read inside the fields' ranges.
 #include "../libraries/TempHome.h"
+#include "../tasks/MeasureMusic.h"
 #include "../views/MainViewFixture.h"
 #include "TestPaths.h"
 #include "app/Helpers.h"
 #include "panels/CEngraverPanel.h"
 #include "panels/CLayoutPanel.h"
+#include "score/CLine.h"
 #include "score/TPartInfo.h"
 #include "tasks/CEngraverTask.h"
 #include "tasks/CScoreTask.h"
@@ -137,6 +139,108 @@ TEST_F (EngraverPanelTest, ASliderDragIsOneStepAndUndoMovesTheSliderBack)
     Panel().sliderDragEnded (&slider);
     EXPECT_EQ (s->GetUndoCount(), steps + 1);
     EXPECT_EQ (LastStep (s), "Edit Note Spacing Settings");
+}
+
+// Where a layout put what a spacing change moves: the measures of each system, the place and
+// width of each measure, the slot of each item.
+struct TLayout
+{
+    std::vector<std::pair<int, int>> systems; // first measure, measures
+    std::vector<std::pair<int, int>> measures; // x, width
+    std::vector<int> slots;                     // track by track, measure by measure
+};
+
+TLayout LayoutOf (CScore& s)
+{
+    TLayout l;
+    for (int i = 0; i < s.GetLineCount(); ++i)
+        l.systems.push_back ({ s.GetLine (i)->m_firstBar, s.GetLine (i)->m_numBars });
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        l.measures.push_back ({ s.GetBar (b)->m_xPos, s.GetBar (b)->m_width });
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            for (CScoreItem* it = nullptr; s.GetTrkBar (t, b)->GetNextItem (it, 0);)
+                l.slots.push_back (static_cast<CBarItem*> (it)->m_slot);
+    return l;
+}
+
+// Two tracks of measures whose rhythms differ (eighths beamed, quarters, halves with
+// eighths), so that each spacing moves system breaks.
+std::unique_ptr<CScore> MixedRhythmScore (int bars)
+{
+    using namespace measure_music;
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (2, bars, true);
+    for (int t = 0; t < 2; ++t)
+    {
+        int k = 0;
+        for (int b = 0; b < bars; ++b)
+        {
+            const int kind = (b * 7 + t) % 3;
+            const int value = kind == 0 ? 4 : kind == 1 ? 3 : 2;
+            int c = 0;
+            while (c < 1920)
+            {
+                const int v = kind == 2 && c >= 960 ? 4 : value;
+                PutNote (*s, t, b, c, v, k++);
+                c += ValueClocks (v);
+            }
+        }
+    }
+    for (int b = 0; b < bars; ++b)
+        FinishBar (*s, b);
+    return s;
+}
+
+TEST_F (EngraverPanelTest, EachSliderStepLaysOutAsAFullLayoutOfItsTable)
+{
+    auto built = MixedRhythmScore (96);
+    int copies = 0;
+    auto open = [&] {
+        const juce::File f = File ("mixed" + juce::String (copies++) + ".kstx");
+        EXPECT_EQ (built->Save (f.getFullPathName()), 0);
+        EXPECT_TRUE (gDocManager.OpenScore (f, false));
+        return gActiveScore;
+    };
+    CScore* s = open();
+    ASSERT_NE (s, nullptr);
+    Panel().Refresh();
+    const TNoteSpacing before = Spacing (s);
+    juce::Slider& slider = Panel().m_slider;
+    ASSERT_EQ ((int) slider.getValue(), 6);
+
+    // the layout after each step, after Undo and after Redo, with the table it was made for
+    std::vector<std::pair<TNoteSpacing, TLayout>> seen;
+    Panel().sliderDragStarted (&slider);
+    for (int v : { 3, 0 })
+    {
+        slider.setValue (v, juce::sendNotificationSync);
+        seen.push_back ({ Spacing (s), LayoutOf (*s) });
+    }
+    Panel().sliderDragEnded (&slider);
+    gDocManager.DoCommand (8448, 0);
+    ASSERT_TRUE (Same (Spacing (s), before));
+    seen.push_back ({ before, LayoutOf (*s) });
+    gDocManager.DoCommand (8449, 0);
+    seen.push_back ({ Spacing (s), LayoutOf (*s) });
+    EXPECT_NE (seen[0].second.systems, seen[1].second.systems) << "the steps move system breaks";
+    EXPECT_GT (s->GetPageCount(), 2);
+
+    // Page breaks are left out: the page pass keeps each page's first distance from the layout
+    // before, so they may differ from a fresh copy's whatever the spacing pass does.
+    ASSERT_EQ (seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        CScore* fresh = open(); // as the panel's score was before the drag
+        ASSERT_NE (fresh, nullptr);
+        fresh->SetNoteSpacingTable (seen[i].first, true);
+        const TLayout full = LayoutOf (*fresh);
+        EXPECT_EQ (full.systems, seen[i].second.systems) << i;
+        EXPECT_EQ (full.measures, seen[i].second.measures) << i;
+        EXPECT_TRUE (full.slots == seen[i].second.slots) << i;
+        fresh->m_bModified = false;
+        EXPECT_TRUE (gDocManager.CloseScore (false)); // four scores at most are open
+    }
 }
 
 TEST_F (EngraverPanelTest, ModeAndTableFieldsRespace)
