@@ -977,27 +977,38 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
         if (box.getItemText (i) == "A4")
             a4 = i;
     ASSERT_GE (a4, 0);
-    Click (&box, box.getLocalBounds().getCentre());
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (WaitFor ([&] {
-        menu = juce::Component::getCurrentlyModalComponent();
-        return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
-    })) << "the box opens its menu";
-    ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
-    juce::Component* row = menu->getChildComponent (a4);
-    // a menu takes no release in the first moments after it opens
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    const auto at = menu->getLocalPoint (row, row->getLocalBounds().getCentre()).toFloat();
-    for (int mods : { 0, 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
+    // A menu closes itself when the program is no longer in front, as when another test's window
+    // on the shared display takes the focus: then it is opened again, as a person would.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && ! chosen; ++attempt)
     {
-        m_time += 50;
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
-        menu->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (mods),
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, m_time);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+        Click (&box, box.getLocalBounds().getCentre());
+        juce::Component::SafePointer<juce::Component> menu;
+        ASSERT_TRUE (WaitFor ([&] {
+            menu = juce::Component::getCurrentlyModalComponent();
+            return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
+        })) << "the box opens its menu";
+        ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
+        juce::Component* row = menu->getChildComponent (a4);
+        // a menu takes no release in the first moments after it opens
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        if (menu == nullptr)
+            continue;
+        const auto at = menu->getLocalPoint (row, row->getLocalBounds().getCentre()).toFloat();
+        for (int mods : { 0, 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
+        {
+            if (menu == nullptr)
+                break;
+            m_time += 50;
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
+            menu->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (mods),
+                                               juce::MouseInputSource::defaultPressure,
+                                               juce::MouseInputSource::defaultOrientation, m_time);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+        }
+        chosen = WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; });
     }
-    ASSERT_TRUE (WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; })) << box.getText();
+    ASSERT_TRUE (chosen) << box.getText();
     EXPECT_EQ (box.getText(), "A4");
     EXPECT_EQ (main->GetPart (1)->m_paperHeight, 14027);
     EXPECT_EQ (main->m_paperWidth, 10200) << "the master score keeps its paper";
