@@ -224,6 +224,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
         c.m_bar = c.m_track = c.m_line = 0;
         c.m_pPage = nullptr;
         c.m_pLine = nullptr;
+        c.m_pStaff = nullptr;
         c.m_pBar = nullptr;
         c.m_pTrkBar = nullptr;
         c.m_pTrack = nullptr;
@@ -307,6 +308,8 @@ TScoreCursor* CScore::ValidateCurrent()
         c.m_bar = std::clamp (c.m_bar, 0, GetNumBars() - 1);
         c.m_pPage = GetPage (c.m_page);
         c.m_pLine = GetLine (c.m_line);
+        // an undo or a new layout replaces the systems' staves: a kept pointer would dangle
+        c.m_pStaff = c.m_pLine != nullptr ? c.m_pLine->GetStaff (c.m_track) : nullptr;
         c.m_pTrack = GetTrack (c.m_track);
         c.m_pBar = GetBar (c.m_bar);
         c.m_pTrkBar = c.m_pTrack != nullptr ? c.m_pTrack->GetTrkBar (c.m_bar) : nullptr;
@@ -316,6 +319,7 @@ TScoreCursor* CScore::ValidateCurrent()
         c.m_bar = c.m_track = c.m_line = 0;
         c.m_pPage = m_bScrollMode ? &m_scrollPage : (m_pPages != nullptr ? m_pPages->Get (0) : nullptr);
         c.m_pLine = nullptr;
+        c.m_pStaff = nullptr;
         c.m_pBar = nullptr;
         c.m_pTrkBar = nullptr;
         c.m_pTrack = nullptr;

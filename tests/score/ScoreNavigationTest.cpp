@@ -109,6 +109,21 @@ TEST_F (ScoreNavigationTest, MeasuresWithoutAMarkTakeTheTempoInForce)
     EXPECT_EQ (score->GetBar (3)->m_tempo, 24000);
 }
 
+// An undo swaps the systems a task saved back in, with their staves: the cursor's staff is
+// found again with the other cached pointers, never kept from before.
+TEST_F (ScoreNavigationTest, ValidatingTheCursorFindsItsStaffAgain)
+{
+    score->SetCurrent (1, 0, 2, 0);
+    TScoreCursor& c = score->m_cursor;
+    ASSERT_NE (c.m_pLine, nullptr);
+    const CStaff* live = c.m_pLine->GetStaff (1);
+    ASSERT_NE (live, nullptr);
+    c.m_pStaff = nullptr; // as left by a system array that is gone
+    EXPECT_EQ (score->ValidateCurrent()->m_pStaff, live);
+    c.m_pStaff = score->GetLine (c.m_line)->GetStaff (0);
+    EXPECT_EQ (score->ValidateCurrent()->m_pStaff, live) << "the staff of the cursor's track";
+}
+
 TEST_F (ScoreNavigationTest, TimeToPositionSnapsOntoBeats)
 {
     // four 4/4 measures at 120: each lasts 2000 ms, a clock 12500/12000 ms
