@@ -1,5 +1,6 @@
 // Which task a press on the page starts, by tool, tool-panel page, palette and what lies under
 // the pointer; and the eraser's barline and rubber-band cases.
+#include <cstring>
 #include <typeindex>
 #include "PageMouseFixture.h"
 #include "score/CBar.h"
@@ -240,7 +241,8 @@ TEST_F (PageToolsTest, TheEraserOnTheInstrumentNamesClearsThemAndUndoBringsThemB
     };
     ASSERT_EQ (text(), "Flute, Oboe");
     // where the page drew the names, a point whose hover is the names (kind 11)
-    const int32_t* r = s->GetPage (0)->m_instrumentNameRect;
+    int32_t r[4]; // the page record is packed: copied out, not read in place
+    std::memcpy (r, s->GetPage (0)->m_instrumentNameRect, sizeof r);
     ASSERT_GT (r[2], 0) << "the names were drawn";
     juce::Point<int> on { -1, -1 };
     for (int y = r[1]; y < r[1] + r[3] && on.x < 0; y += 2)
@@ -521,7 +523,8 @@ TEST_F (PageToolsTest, TheHarpToolKeepsItsMarkingOnlyWhenTheDialogIsDone)
 TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
 {
     CScore* s = OpenNotes();
-    CStaff* st = s->GetLine (0)->GetStaff (0);
+    // an undone task keeps the systems it replaced: the staff is looked up anew each time
+    const auto st = [s] { return s->GetLine (0)->GetStaff (0); };
     const int saved = gToolExtra;
     struct Row
     {
@@ -540,7 +543,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
         SCOPED_TRACE (r.what);
         UseTool (5, r.tool);
         gToolExtra = r.extra;
-        const auto p = InBar (s, r.bar, 1, st->GetStaffY (0));
+        const auto p = InBar (s, r.bar, 1, st()->GetStaffY (0));
         Click (p);
         const auto bends = ItemsOf<CBend> (s, r.bar, BEND_OBJ);
         ASSERT_EQ (bends.size(), 1u);
@@ -571,7 +574,7 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
     // a barre from cell 25 stays on its line while dragged
     UseTool (5, 25);
     gToolExtra = 0;
-    const auto p = InBar (s, 1, 1, st->GetTopLineY (0) - 20);
+    const auto p = InBar (s, 1, 1, st()->GetTopLineY (0) - 20);
     DragBy (p, { 30, 0 });
     auto barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
     ASSERT_EQ (barres.size(), 1u);

@@ -1002,8 +1002,8 @@ TEST_F (DataLaneTest, TheDataTypeButtonChoosesAnyTypeAndNamedController)
 TEST_F (DataLaneTest, BarsAndCurvesArePaintedWhereTheirValuesLie)
 {
     const juce::uint32 grey = 0xffd3d3d3;
-    CRawNote* selected = AddNote (0, 120, 64);
     AddNote (0, 600, 100);
+    CRawNote* selected = AddNote (0, 120, 64); // the last insertion: no later one moves it
     m_score.GetSelection()->AddItem (selected, 0, m_score.GetTrkBar (0, 0), false);
     selected->GetHead (0)->SetSelected (true);
     auto shot = m_lane.createComponentSnapshot (m_lane.getLocalBounds());
