@@ -365,9 +365,25 @@ TEST_F (PrefDlgPeerTest, ASlateGreyThemeIsUndoneOnScreenByCancel)
 {
     gPrefs.m_themeIndex = 0;
     ApplyTheme (gPrefs);
-    // what the theme change starts (relayouts, posted repaints) settles before each picture
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    const juce::Image before = MainWindowImage();
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    // what the theme change starts (relayouts, posted repaints) settles before each picture: on a
+    // busy machine that takes longer, so the window is pictured until it stays as it is
+    juce::Image before = MainWindowImage();
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        const juce::Image now = MainWindowImage();
+        const bool settled = differing (before, now) < 100; // the transport's clock may tick
+        before = now;
+        if (settled)
+            break;
+    }
     juce::Image slate;
     Run ([&] (CPrefDlg& d) {
         Tab (3);
@@ -377,17 +393,21 @@ TEST_F (PrefDlgPeerTest, ASlateGreyThemeIsUndoneOnScreenByCancel)
         Click (d.m_cancelBtn);
     });
     EXPECT_EQ (gPrefs.m_themeIndex, 0);
-    // the pixels the theme changed come back; the transport's clock may tick meanwhile
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    const juce::Image after = MainWindowImage();
+    // the pixels the theme changed come back
     int changed = 0, back = 0;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            if (before.getPixelAt (x, y) != slate.getPixelAt (x, y))
-            {
-                ++changed;
-                back += after.getPixelAt (x, y) == before.getPixelAt (x, y) ? 1 : 0;
-            }
+    for (int attempt = 0; attempt < 20 && (changed == 0 || back < changed * 95 / 100); ++attempt)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        const juce::Image after = MainWindowImage();
+        changed = back = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != slate.getPixelAt (x, y))
+                {
+                    ++changed;
+                    back += after.getPixelAt (x, y) == before.getPixelAt (x, y) ? 1 : 0;
+                }
+    }
     EXPECT_GT (changed, 1000) << "the theme shows at once";
     EXPECT_GE (back, changed * 95 / 100);
 }
