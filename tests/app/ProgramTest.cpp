@@ -40,6 +40,27 @@ juce::String Xdo (const juce::StringArray& args)
     return Run (all);
 }
 
+// A window's place and size on the screen as xdotool reports it; empty when it cannot tell.
+juce::Rectangle<int> WindowGeometry (const juce::String& id)
+{
+    juce::StringArray lines;
+    lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
+    juce::Rectangle<int> r;
+    for (const auto& l : lines)
+    {
+        const int v = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (l.startsWith ("X="))
+            r.setX (v);
+        else if (l.startsWith ("Y="))
+            r.setY (v);
+        else if (l.startsWith ("WIDTH="))
+            r.setWidth (v);
+        else if (l.startsWith ("HEIGHT="))
+            r.setHeight (v);
+    }
+    return r;
+}
+
 // A screenshot of the display through xwd (ZPixmap, 3 or 4 bytes per pixel), via `file`.
 juce::Image ScreenshotOnce (const juce::File& file);
 
@@ -734,21 +755,7 @@ protected:
                 juce::Rectangle<int> place;
                 for (const auto& id : ids)
                 {
-                    juce::StringArray lines;
-                    lines.addLines (Xdo ({ "getwindowgeometry", "--shell", id }));
-                    juce::Rectangle<int> r;
-                    for (const auto& l : lines)
-                    {
-                        const int v = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-                        if (l.startsWith ("X="))
-                            r.setX (v);
-                        else if (l.startsWith ("Y="))
-                            r.setY (v);
-                        else if (l.startsWith ("WIDTH="))
-                            r.setWidth (v);
-                        else if (l.startsWith ("HEIGHT="))
-                            r.setHeight (v);
-                    }
+                    const juce::Rectangle<int> r = WindowGeometry (id);
                     if (r.getX() >= place.getX())
                         place = r;
                 }
@@ -930,26 +937,6 @@ class MixerProgramTest : public ProgramTest
 protected:
     MixerProgramTest() { m_windowBounds = "0 0 1400 1100"; }
 
-    // The main window's place and size on the screen; empty when xdotool cannot tell.
-    juce::Rectangle<int> MainWindowBounds()
-    {
-        juce::StringArray lines;
-        lines.addLines (Xdo ({ "getwindowgeometry", "--shell", m_window }));
-        juce::Rectangle<int> r;
-        for (const auto& l : lines)
-        {
-            const int v = l.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-            if (l.startsWith ("X="))
-                r.setX (v);
-            else if (l.startsWith ("Y="))
-                r.setY (v);
-            else if (l.startsWith ("WIDTH="))
-                r.setWidth (v);
-            else if (l.startsWith ("HEIGHT="))
-                r.setHeight (v);
-        }
-        return r;
-    }
 
     // Waits until the screen's pixel at `p` passes `test` (up to `ms`).
     template <typename Test>
@@ -993,7 +980,7 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [mixer-two-tracks]")) << Title();
     juce::Thread::sleep (1000);
-    const auto window = MainWindowBounds();
+    const auto window = WindowGeometry (m_window);
     ASSERT_GE (window.getHeight(), 1000) << "the window's place: " << window.toString();
 
     // Places in the window, whose preferences keep the border of 16 px at the sides. The
