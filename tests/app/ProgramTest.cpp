@@ -852,8 +852,14 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
         menu = MenuWindows (1);
     }
     ASSERT_FALSE (menu.isEmpty()) << "no device menu";
-    Xdo ({ "mousemove", "--sync", juce::String (menu.getX() + 40), juce::String (menu.getBottom() - 12) }); // "Test Maker"
-    const auto submenu = MenuWindows (2);
+    // "Test Maker": its submenu opens once the pointer rests on it; on a busy machine the menu can
+    // miss the first move, so the pointer moves on within the row as a person's would
+    juce::Rectangle<int> submenu;
+    for (int move = 0; move < 3 && submenu.isEmpty(); ++move)
+    {
+        Xdo ({ "mousemove", "--sync", juce::String (menu.getX() + 40 + 8 * move), juce::String (menu.getBottom() - 12) });
+        submenu = MenuWindows (2, 4000);
+    }
     ASSERT_FALSE (submenu.isEmpty()) << "no submenu under Test Maker";
     Xdo ({ "mousemove", "--sync", juce::String (submenu.getX() + 10), juce::String (submenu.getY() + 12) });
     Click (submenu.getX() + 40, submenu.getY() + 12); // "KT Sine (VST3)"
