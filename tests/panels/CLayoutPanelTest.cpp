@@ -808,6 +808,19 @@ TEST_F (LayoutPanelTest, DropFrameStartsShowTheirVideoLabels)
 
 // ---- end to end
 
+// The saved score reopened: the master score on Letter, its Cello part on A4.
+static void ExpectCelloPartOnA4 (const juce::File& saved)
+{
+    CScore back;
+    ASSERT_EQ (back.Open (saved), 0);
+    EXPECT_EQ (back.m_paperWidth, 10200);
+    EXPECT_EQ (back.m_paperHeight, 13200);
+    ASSERT_EQ (back.GetNumParts(), 2);
+    EXPECT_EQ (juce::String (back.GetPart (1)->m_name), "Cello");
+    EXPECT_EQ (back.GetPart (1)->m_paperWidth, 9924);
+    EXPECT_EQ (back.GetPart (1)->m_paperHeight, 14027);
+}
+
 TEST_F (LayoutPanelTest, PartsReachedFromTheWindowAndSavedWithTheirPaper)
 {
     const juce::File copy = File ("engraved.kstx");
@@ -844,14 +857,7 @@ TEST_F (LayoutPanelTest, PartsReachedFromTheWindowAndSavedWithTheirPaper)
     EXPECT_EQ (Parts().m_row, cello);
     const juce::File saved = File ("saved.kstx");
     ASSERT_EQ (main->Save (saved.getFullPathName()), 0);
-    CScore back;
-    ASSERT_EQ (back.Open (saved), 0);
-    EXPECT_EQ (back.m_paperWidth, 10200);
-    EXPECT_EQ (back.m_paperHeight, 13200);
-    ASSERT_EQ (back.GetNumParts(), 2);
-    EXPECT_EQ (juce::String (back.GetPart (1)->m_name), "Cello");
-    EXPECT_EQ (back.GetPart (1)->m_paperWidth, 9924);
-    EXPECT_EQ (back.GetPart (1)->m_paperHeight, 14027);
+    ExpectCelloPartOnA4 (saved);
 }
 
 // ---- through the window's peer
@@ -1032,14 +1038,7 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
     Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     ASSERT_TRUE (WaitFor ([&] { return ! main->IsModified(); })) << "Ctrl+S saves the score";
     EXPECT_TRUE (m_requests.empty()) << "into its own file, without asking";
-    CScore back;
-    ASSERT_EQ (back.Open (m_file), 0);
-    EXPECT_EQ (back.m_paperWidth, 10200);
-    EXPECT_EQ (back.m_paperHeight, 13200);
-    ASSERT_EQ (back.GetNumParts(), 2);
-    EXPECT_EQ (juce::String (back.GetPart (1)->m_name), "Cello");
-    EXPECT_EQ (back.GetPart (1)->m_paperWidth, 9924);
-    EXPECT_EQ (back.GetPart (1)->m_paperHeight, 14027);
+    ExpectCelloPartOnA4 (m_file);
 }
 
 TEST_F (LayoutPeerTest, SizeSliderDraggedByTheMouseIsOneUndoStep)
