@@ -159,10 +159,8 @@ void LoadExpressionLibrary (CExpressionLib& library)
         AddBuiltInExpressions (library);
         factory.getParentDirectory().createDirectory();
         WriteRoot (library, factory, true);
-        return;
     }
-
-    if (auto root = ParseLibraryXml (factory, "Expressions"))
+    else if (auto root = ParseLibraryXml (factory, "Expressions"))
         ReadExpression (library, *root, true);
     else
     {
@@ -171,6 +169,8 @@ void LoadExpressionLibrary (CExpressionLib& library)
         AddBuiltInExpressions (library);
     }
 
+    // Read even when the factory file was only just made: the next change rewrites the user
+    // file from the library, so entries left unread here would be lost.
     if (! userFile.existsAsFile())
         return;
     if (auto user = ParseLibraryXml (userFile, "Expressions"))

@@ -37,9 +37,10 @@ TExpressionDef GetBuiltInExpression (int i);
 // Factory file "Expressions/Expressions.xml" or the user file "UserExpressions.xml" in the
 // library folder.
 juce::File GetExpressionsFile (bool bFactory);
-// Builds the library at start-up: factory then user file, or on first start the built-in
-// list, written out as the factory file. A damaged factory file is logged and the built-in
-// list used in its place (the file is left as it is); a damaged user file is logged and skipped.
+// Builds the library at start-up: the factory file (on first start the built-in list, written
+// out as the factory file), then the user file. A damaged factory file is logged and the
+// built-in list used in its place (the file is left as it is); a damaged user file is logged
+// and skipped.
 void LoadExpressionLibrary (CExpressionLib& library);
 int CountExpressionDefs (const CExpressionLib& library);
 // Copies entry i; a zero record for i out of range.

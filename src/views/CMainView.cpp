@@ -13,6 +13,8 @@
 #include "controls/CSlider.h"
 #include "controls/CTheme.h"
 #include "drawing/CArtist.h"
+#include "libraries/CExpressionLib.h"
+#include "libraries/InstrumentTable.h"
 #include "panels/CBrowserView.h"
 #include "panels/CInfoPanel.h"
 #include "panels/CLayoutPanel.h"
@@ -162,6 +164,10 @@ CMainView::CMainView()
     m_layoutPanel->Show (false);
     m_browser->Show (false);
     m_inspector->setVisible (false);
+
+    LoadExpressionLibrary (gExpressionLib);
+    if (gInstrumentSounds.GetCount() == 0)
+        BuildInstrumentSounds (gInstrumentSounds);
 
     m_layout.setItemLayout (0, 1, -1.0, -0.5);
     m_layout.setItemLayout (1, 8, 8, 8);

@@ -5,6 +5,7 @@
 #include "app/Flags.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "../score/DocumentFixture.h"
+#include "../support/TempHomeFolder.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
@@ -21,6 +22,8 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
+        // the main view makes and reads library files there, never in the real home
+        m_tempHome = std::make_unique<TempHome>();
         m_prefs = gPrefs;
         gPrefs.m_autoSaveFolder = File ("Backups").getFullPathName();
         gPrefs.m_bNewDialog = 0;
@@ -46,6 +49,7 @@ protected:
         gRecentFiles.clear();
         gPrefs = m_prefs;
         gLastCommand = -1;
+        m_tempHome.reset();
         DocumentTest::TearDown();
     }
 
@@ -137,4 +141,5 @@ protected:
 private:
     std::unique_ptr<CScopedModalScript> m_script;
     TPreferences m_prefs;
+    std::unique_ptr<TempHome> m_tempHome;
 };

@@ -28,8 +28,9 @@ TEST (ExpressionLib, FirstStartWritesTheFactoryFileSorted)
     WriteTestFile (GetExpressionsFile (false), R"(<Expressions><Expression name="mine" default="0"/></Expressions>)");
     CExpressionLib lib;
     LoadExpressionLibrary (lib);
-    ASSERT_EQ (lib.GetCount(), 46);
-    EXPECT_EQ (FindExpressionDef (lib, "mine"), -1); // the user file is not read on first start
+    // the user's file is read after the factory file is made: the next save keeps "mine"
+    ASSERT_EQ (lib.GetCount(), 47);
+    ASSERT_GE (FindExpressionDef (lib, "mine"), 0);
 
     auto root = juce::parseXML (GetExpressionsFile (true));
     ASSERT_NE (root, nullptr);
@@ -51,15 +52,10 @@ TEST (ExpressionLib, FirstStartWritesTheFactoryFileSorted)
     for (int i = 1; i < lib.GetCount(); ++i)
         EXPECT_LE (lib[i - 1].GetName().compareIgnoreCase (lib[i].GetName()), 0);
 
-    // The next start reads the factory file it wrote, then the user file.
+    // The next start reads the factory file it wrote, then the user file: the same list.
     CExpressionLib again;
     LoadExpressionLibrary (again);
-    EXPECT_EQ (again.GetCount(), 47);
-    const int mine = FindExpressionDef (again, "mine");
-    ASSERT_GE (mine, 0);
-    auto names = Names (again);
-    names.erase (names.begin() + mine);
-    EXPECT_EQ (names, Names (lib));
+    EXPECT_EQ (Names (again), Names (lib));
 }
 
 TEST (ExpressionLib, UserFileRulesOnLoad)

@@ -1,6 +1,10 @@
 #include "MainViewFixture.h"
 #include "TestPaths.h"
 #include "views/CScoreViewPort.h"
+#include "dialogs/CEditExprDlg.h"
+#include "libraries/CExpressionLib.h"
+#include "panels/tools/CExprPanel.h"
+#include "panels/tools/CTextPanel.h"
 
 TEST_F (MainViewTest, WidthChoosesNarrowWideAndToolbarHeight)
 {
@@ -244,4 +248,52 @@ TEST_F (MainViewTest, DropsOpenScoreFiles)
     View().filesDropped ({ MakeScoreFile ("Fifth.kstx").getFullPathName() }, 0, 0);
     EXPECT_EQ (gDocManager.GetNumScores(), 4);
     EXPECT_TRUE (TakeRequests().empty() || true);
+}
+
+// The user's expressions outlive a start, an expression added on the Text page and a quit; the
+// list shows the program's own ones with them.
+TEST_F (MainViewTest, TheUsersExpressionsSurviveAStartAnAddedOneAndAQuit)
+{
+    const juce::File userFile = GetExpressionsFile (false);
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (userFile.replaceWithText (R"(<Expressions><Expression name="dolce assai" default="0"/>)"
+                                           R"(<Expression name="quasi niente" default="0"/></Expressions>)"));
+    // started again with the user's file in place
+    m_content.reset();
+    m_manager.reset();
+    gCommandManager = nullptr;
+    Register();
+    View().setSize (1280, 720);
+    ASSERT_EQ (gExpressionLib.GetCount(), kNumBuiltInExpressions + 2);
+    for (int i = 0; i < kNumBuiltInExpressions; ++i)
+        EXPECT_GE (FindExpressionDef (gExpressionLib, GetBuiltInExpression (i).GetName()), 0) << i;
+
+    // the Text page's list, then its "Insert" button with the dialog's answer
+    CExprPanel& list = gToolPanel->GetTextPanel().m_exprPanel;
+    answer = [] (const TModalRequest& r) {
+        if (auto* dlg = dynamic_cast<CEditExprDlg*> (r.component))
+            dlg->m_work.SetName ("con anima");
+        return TModalAnswer { 1, {} };
+    };
+    list.m_insertBtn.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::Image shot (juce::Image::ARGB, 300, 600, true);
+    {
+        juce::Graphics g (shot);
+        list.setSize (300, 600);
+        list.paintEntireComponent (g, false); // lists the cells
+    }
+    ASSERT_EQ (list.m_names.size(), kNumBuiltInExpressions + 3);
+    for (const char* mine : { "dolce assai", "quasi niente", "con anima" })
+        EXPECT_TRUE (list.m_names.contains (mine)) << mine;
+
+    // quit: the user's file holds all three, and the next start reads them
+    auto saved = juce::parseXML (userFile);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 3);
+    CExpressionLib next;
+    LoadExpressionLibrary (next);
+    ASSERT_EQ (next.GetCount(), kNumBuiltInExpressions + 3);
+    for (const char* mine : { "dolce assai", "quasi niente", "con anima" })
+        EXPECT_GE (FindExpressionDef (next, mine), 0) << mine;
 }

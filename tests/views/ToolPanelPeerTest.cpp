@@ -471,11 +471,7 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * 4 + 10 });
     CExprPanel& expr = text.m_exprPanel;
     ASSERT_TRUE (expr.isShowing());
-    const CExpressionLib library = gExpressionLib;
-    TExpressionDef def;
-    def.SetName ("poco a poco");
-    gExpressionLib.Add (def);
-    text.resized(); // the list's height follows the library
+    ASSERT_EQ (gExpressionLib.GetCount(), kNumBuiltInExpressions); // loaded when the main view was made
     juce::Image shot (juce::Image::ARGB, expr.getWidth(), expr.getHeight(), true);
     {
         juce::Graphics g (shot);
@@ -518,7 +514,6 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     for (CScoreItem* it = nullptr; gActiveScore->GetBar (0)->GetNextItem (it, 0);)
         count (it);
     EXPECT_EQ (found, 1);
-    gExpressionLib = library;
     EXPECT_TRUE (CTextPanel::IsExtractionText ("a3"));
     EXPECT_FALSE (CTextPanel::IsExtractionText ("A3"));
     EXPECT_FALSE (CTextPanel::IsExtractionText ("a3 "));
