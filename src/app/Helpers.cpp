@@ -510,6 +510,17 @@ juce::File GetSupportFolder (const juce::String& sub)
 
 juce::File GetQuickHelpPage() { return GetSupportFolder ("Quick Help").getChildFile (gAppName + ".html"); }
 
+void InstallQuickHelpPage()
+{
+    const juce::File page = GetQuickHelpPage();
+    const juce::File shipped = GetResourcesFolder().getChildFile ("Quick Help").getChildFile (page.getFileName());
+    // a newer program brings a newer page
+    if (! shipped.existsAsFile() || (page.existsAsFile() && page.hasIdenticalContentTo (shipped)))
+        return;
+    if (page.getParentDirectory().createDirectory().wasOk())
+        shipped.copyFileTo (page);
+}
+
 juce::File GetLibraryFolder (const juce::String& sub)
 {
     auto folder = GetSupportFolder ("Libraries");

@@ -106,6 +106,8 @@ juce::File GetAppDataFolder(); // user application data: ~/.config on Linux
 juce::File GetSupportFolder (const juce::String& sub = {});
 // "<support>/Quick Help/<program name>.html", the page Help > Quick Help opens.
 juce::File GetQuickHelpPage();
+// Copies the shipped help page into the support folder when it is missing there or differs.
+void InstallQuickHelpPage();
 juce::File GetLibraryFolder (const juce::String& sub = {});
 juce::File GetResourcesFolder();
 juce::File GetScoreBackgroundFile();

@@ -143,6 +143,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gGuitarLib.Load();
     CNewScoreDlg::InstallTemplates();
     CSoundMaps::InstallShippedDocuments();
+    InstallQuickHelpPage();
 
     SetSplashStatus (TRANS ("Creating Audio Engine"));
     gAudioEngine = new CAudioEngine();

@@ -196,6 +196,9 @@ public:
     juce::PopupMenu BuildItemMenu (TScoreCursor& cursor, juce::OwnedArray<CEncPane>& panes);
     // Carries out a result of that menu (0 or less: dismissed, nothing happens).
     void HandleItemMenuResult (TScoreCursor& cursor, int result);
+    // "Open Inspector": the first selected item of the shown score (a note or rest only when
+    // it carries marks) becomes the cursor's item and runs its own edit operation.
+    void OpenInspector();
     void ShowItemMenu (TScoreCursor& cursor);
 
     // ---- step entry (CDocManagerEntry.cpp), at the active score's cursor with the note-entry

@@ -59,6 +59,8 @@ CCruise* CDocManager::BuildTask (const TCommandRow& row, int id, int param, cons
     if (! ConditionHolds (row.condition))
         return nullptr;
     CCruise* task = CTaskFactory::Create (row.taskClass);
+    if (task == nullptr)
+        return nullptr;
     task->BeginCruise (gActiveScore, undoName.isNotEmpty() ? undoName : juce::String (row.undoName),
                        row.Cmd (id, param, gTool), row.Param (id, param, gTool));
     if ((row.flags & TCommandRow::kNoDeselect) != 0)
@@ -89,20 +91,12 @@ void CDocManager::RunTask (int id, CCruise* task)
 
 juce::String CDocManager::GetMissingWork (int id)
 {
-    // the handlers of these run nothing yet
     switch (id)
     {
-        case 8548: // the inspector needs the items' edit operations
-            return TRANS ("Not available in this version");
         case 10561:
             return GetQuickHelpPage().existsAsFile() ? juce::String() : TRANS ("The Quick Help page is not installed");
         default: break;
     }
-    // the Notes handler runs the grace-note id's row for the palette's grace note
-    const int rowId = id == 20502 ? 9657 : id;
-    for (const TCommandTable* table : kAllCommandTables)
-        if (const TCommandRow* row = table->Find (rowId))
-            return CTaskFactory::IsBuilt (row->taskClass) ? juce::String() : TRANS ("Not available in this version");
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "items/CText.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -210,6 +211,29 @@ void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)
     }
     if (result >= 100 && result <= 2011)
         EditEnclosure (cursor, result);
+}
+
+void CDocManager::OpenInspector()
+{
+    CScore* s = gActiveScore;
+    CSelect* sel = s != nullptr ? s->GetSelection() : nullptr;
+    CTrkBar* trkBar = nullptr;
+    CScoreItem* item = sel != nullptr ? sel->GetFirstSelectedItem (&trkBar) : nullptr;
+    if (item == nullptr || trkBar == nullptr)
+        return;
+    if (item->IsNote() || item->IsRest())
+    {
+        // a note or rest has nothing of its own to edit here but its marks
+        if (static_cast<CRawHead*> (item)->GetNumMarks() == 0)
+            return;
+        gHitInfo.part = 3;
+        gTool = 0;
+    }
+    trkBar->LinkChain();
+    TScoreCursor cursor = s->GetCursor();
+    cursor.m_pItem = item;
+    s->SetCursor (cursor);
+    item->Edit();
 }
 
 void CDocManager::EditEnclosure (TScoreCursor& cursor, int result)

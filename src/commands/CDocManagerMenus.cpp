@@ -204,8 +204,12 @@ void CDocManager::DoEditCommand (int id, int param)
         Nudge (id, param);
         return;
     }
+    if (id == 8548)
+    {
+        OpenInspector();
+        return;
+    }
     // Copy fills the clipboard; Cut and Quick Copy copy the selection before their task.
-    // Open Inspector (8548) needs the items' edit operations
     if (id == 8465 || id == 8464 || id == 8468)
     {
         if (gActiveScore != nullptr)

@@ -123,8 +123,6 @@ void CMeterDlg::CreateControls()
     AddButton (&m_fontBtn, this, { 150, 438, 80, 22 }, true, TRANS ("Font") + "...");
     check (m_hollywood, { 240, 414, 140, 18 }, "Hollywood lines");
     AddButton (&m_settingsBtn, this, { 260, 438, 100, 22 }, true, TRANS ("Settings") + "...");
-    m_settingsBtn.setEnabled (false);
-    m_settingsBtn.setTooltip (TRANS ("The per-track settings are not available yet"));
 
     m_preset = PresetOf (m);
     m_presets.m_selection = m_preset;
@@ -241,6 +239,11 @@ void CMeterDlg::buttonClicked (juce::Button* button)
         if (ChooseFont (m_pTask->m_altFont))
             m.flags |= TMeter::kAlternateFont;
         ShowFlags();
+        return;
+    }
+    if (button == &m_settingsBtn)
+    {
+        m_pTask->EditTrackBlock();
         return;
     }
     if (button == &m_pickup)

@@ -8,6 +8,7 @@
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
+#include "items/ItemCommands.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -427,3 +428,5 @@ void CPedal::EndDrag (TDragInfo& drag)
 }
 
 CDragTask* CPedal::MakeDragTask (int) { return new CDragPedalTask(); }
+
+void CPedal::Edit() { RunItemCommand (13058); }

@@ -56,7 +56,7 @@ public:
     void Flip() override { SetAbove (! IsAbove()); }
     // The pedal's own drag (CDragPedalTask): it adds change points too.
     CDragTask* MakeDragTask (int hitKind) override;
-    void Edit() override {}
+    void Edit() override;
 
 private:
     // The track bar and bar slot of change point k (1-based) relative to the pedal's bar;

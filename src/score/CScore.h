@@ -402,9 +402,6 @@ public:
     // Shows or hides the beat chart of the cursor's measure; with all, every measure takes
     // that measure's new state.
     void ToggleBeatChart (bool all);
-    // Marks notation errors of a kind (0 rhythms, 1 ranges).
-    // Stand-in for now: the checks come with the notation checker; nothing is marked.
-    void CheckNotation (int kind) { (void) kind; }
     void SetName (const juce::String& s) { m_name = s; }
 
     // ---- paper and settings blocks

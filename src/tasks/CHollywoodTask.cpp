@@ -1,7 +1,6 @@
 #include "tasks/CHollywoodTask.h"
 #include <algorithm>
 #include "app/TError.h"
-#include "dialogs/CTrackStateDlg.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 
@@ -10,21 +9,7 @@ bool CHollywoodTask::DoDialog()
     if (! CanEditStructure())
         return false;
     TakeTrackBlock();
-    TTrackState state;
-    state.show = m_drawMeters;
-    const int16_t values[5] = { m_hollywood.width, m_hollywood.xOffset, m_hollywood.yOffset, m_hollywood.topGapOffset,
-                                m_hollywood.bottomGapOffset };
-    std::copy (std::begin (values), std::end (values), std::begin (state.values));
-    CTrackStateDlg dlg;
-    if (! RunTrackStateDlg (dlg, state, true))
-        return false;
-    m_drawMeters = state.show;
-    m_hollywood.width = state.values[0];
-    m_hollywood.xOffset = state.values[1];
-    m_hollywood.yOffset = state.values[2];
-    m_hollywood.topGapOffset = state.values[3];
-    m_hollywood.bottomGapOffset = state.values[4];
-    return true;
+    return EditTrackBlock();
 }
 
 void CHollywoodTask::Execute()

@@ -17,6 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
 #include "tasks/CSelect.h"
+#include "views/CPagePane.h"
 #include "views/PageViewGlobals.h"
 
 namespace
@@ -213,4 +214,26 @@ void CInsertNoteTask::EndDrag (TDragInfo* info)
             m_bUndoable = false;
         }
     }
+    AdvanceAfter (item, info);
+}
+
+void CInsertNoteTask::AdvanceAfter (CBarItem* item, TDragInfo* info)
+{
+    // the next note goes in after this one (Shift keeps the insertion point)
+    auto* pane = dynamic_cast<CPagePane*> (info->pPane);
+    if (! m_bUndoable || item == nullptr || pane == nullptr || gPrefs.m_bAdvanceCursor == 0 || gFlags[kFlagShift] != 0
+        || ! (item->IsAnyNote() || item->IsRest()))
+        return;
+    CBar* bar = m_pScore->GetBar (m_pTrkBar->m_number);
+    if (bar == nullptr)
+        return;
+    const double end = static_cast<CRawHead*> (item)->GetEndClock();
+    TScoreCursor c = m_pScore->GetCursor();
+    c.m_bar = m_pTrkBar->m_number;
+    c.m_pBar = bar;
+    c.m_pTrkBar = m_pTrkBar;
+    c.m_clock = end;
+    c.m_slot = end >= bar->GetTotalClocks() ? 1024 : bar->ClockToSlot ((int) std::lround (end), false);
+    m_pScore->SetCursor (c);
+    pane->AdvanceInsertPoint (true);
 }

@@ -17,4 +17,7 @@ private:
     // The tool names no accidental: an earlier note on the same staff position carries its own.
     bool m_bCarryAccidental = false;
     bool m_bGrace = false;
+    // With "Advance cursor when entering notes" the insertion point moves past the new note
+    // (into the next measure at the end of this one).
+    void AdvanceAfter (class CBarItem* item, TDragInfo* info);
 };

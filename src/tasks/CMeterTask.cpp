@@ -1,8 +1,11 @@
 #include "tasks/CMeterTask.h"
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include "app/TError.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CMeterDlg.h"
+#include "dialogs/CTrackStateDlg.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -70,6 +73,25 @@ bool CMeterTask::DoDialog()
     CMeterDlg dlg (this, previous, n);
     dlg.CreateControls();
     return dlg.RunAtPoint (TRANS ("Set Meter"), gDocManager.GetCursorScreenPoint (1)) > 0;
+}
+
+bool CMeterTask::EditTrackBlock()
+{
+    TTrackState state;
+    state.show = m_drawMeters;
+    const int16_t values[5] = { m_hollywood.width, m_hollywood.xOffset, m_hollywood.yOffset, m_hollywood.topGapOffset,
+                                m_hollywood.bottomGapOffset };
+    std::copy (std::begin (values), std::end (values), std::begin (state.values));
+    CTrackStateDlg dlg;
+    if (! RunTrackStateDlg (dlg, state, true))
+        return false;
+    m_drawMeters = state.show;
+    m_hollywood.width = state.values[0];
+    m_hollywood.xOffset = state.values[1];
+    m_hollywood.yOffset = state.values[2];
+    m_hollywood.topGapOffset = state.values[3];
+    m_hollywood.bottomGapOffset = state.values[4];
+    return true;
 }
 
 void CMeterTask::SwapScoreSettings()

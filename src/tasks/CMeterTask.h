@@ -22,6 +22,10 @@ public:
     TFontInfo m_altFont {};
     THollywoodLine m_hollywood {};
 
+    // The per-track dialog in its Hollywood-lines form on the track block; false on Cancel
+    // (the block unchanged).
+    bool EditTrackBlock();
+
 protected:
     // The score's alternate meter font and Hollywood line settings as they were before the
     // task (exchanged with the score at undo and redo).

@@ -36,7 +36,6 @@
 #include "tasks/CMoveTask.h"
 #include "tasks/CNewPitchTask.h"
 #include "tasks/CPasteTask.h"
-#include "tasks/CRecordingTask.h"
 #include "tasks/CRebarTask.h"
 #include "tasks/CMultiBarTask.h"
 #include "tasks/CBarNumberTask.h"
@@ -104,8 +103,7 @@ struct TTaskClass
     CCruise* (*make)();
 };
 
-// One row per built task class, as each lands ({ "CAddTieTask", &Make<CAddTieTask> });
-// the classes the dispatch tables name without a row here record.
+// One row per task class the dispatch tables name.
 template <typename T>
 CCruise* Make() { return new T(); }
 
@@ -224,7 +222,7 @@ CCruise* CTaskFactory::Create (const char* className)
 {
     if (const TTaskClass* c = Find (className))
         return c->make();
-    return new CRecordingTask (className);
+    return nullptr;
 }
 
 bool CTaskFactory::IsBuilt (const char* className) { return Find (className) != nullptr; }

@@ -3,12 +3,11 @@
 
 class CCruise;
 
-// Makes the edit task of a command by its class name ("CAddTieTask"). A class that is not
-// built yet gives a CRecordingTask of that name.
+// Makes the edit task of a command by its class name ("CAddTieTask").
 namespace CTaskFactory
 {
-// A new task the caller owns; never null.
+// A new task the caller owns; null for a name no command table uses.
 CCruise* Create (const char* className);
-// True when the class is built (the task is not a recording one).
+// True when Create knows the class (the tests check every name the tables hold).
 bool IsBuilt (const char* className);
 } // namespace CTaskFactory

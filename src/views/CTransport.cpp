@@ -333,6 +333,19 @@ void CTransport::RecolourPencil()
     m_pencilBtn.repaint();
 }
 
+void CTransport::PickQuantizeValue()
+{
+    m_quantizeBtn.setToggleState (true, juce::dontSendNotification);
+    const juce::Point<int> at = m_quantizeBtn.getScreenBounds().getBottomLeft();
+    int value = gPrefs.m_quantizeIndex;
+    if (PickNoteValue (&at, &value))
+    {
+        gPrefs.m_quantizeIndex = value;
+        repaint();
+    }
+    m_quantizeBtn.setToggleState (false, juce::dontSendNotification);
+}
+
 void CTransport::buttonClicked (juce::Button* button)
 {
     auto* glyph = dynamic_cast<CFontCharBtn*> (button);
@@ -405,17 +418,7 @@ void CTransport::buttonClicked (juce::Button* button)
         m_metronomeBtn.setToggleState (gPrefs.m_bClickInPlay != 0, juce::dontSendNotification);
     }
     else if (button == &m_quantizeBtn)
-    {
-        m_quantizeBtn.setToggleState (true, juce::dontSendNotification);
-        const juce::Point<int> at = m_quantizeBtn.getScreenBounds().getBottomLeft();
-        int value = gPrefs.m_quantizeIndex;
-        if (PickNoteValue (&at, &value))
-        {
-            gPrefs.m_quantizeIndex = value;
-            repaint();
-        }
-        m_quantizeBtn.setToggleState (false, juce::dontSendNotification);
-    }
+        PickQuantizeValue();
     else if (glyph != nullptr && glyph->getCommandID() >= 12288 && glyph->getCommandID() <= 12292)
     {
         const int id = glyph->getCommandID();

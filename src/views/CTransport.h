@@ -55,6 +55,9 @@ public:
     // Lit, enabled and shown states of the transport buttons from gTransportState.
     void UpdatePlayButtons();
     void SetLoop();
+    // The quantize button's note-value menu below it; a chosen value becomes the quantize
+    // value (command 12293, the button's own).
+    void PickQuantizeValue();
     void SetReplay();
     // The shown score's loop range into / from the bar and clock fields of a range.
     static void GetLoopRange (TTimeRange* out);

@@ -74,6 +74,10 @@ void CTransport::DoCommand (int id)
             if (bar != nullptr)
                 bar->SetLoop();
             return;
+        case 12293:
+            if (bar != nullptr)
+                bar->PickQuantizeValue();
+            return;
         default: break;
     }
     if (id >= 12416 && id <= 12421)
@@ -84,7 +88,7 @@ void CTransport::DoCommand (int id)
             bar->SetCursorMode (gCursorMode == mode ? gPrevCursorMode : mode, -1);
         return;
     }
-    if (id < 12288 || id > 12293 || gTapeDeck == nullptr)
+    if (id < 12288 || id > 12292 || gTapeDeck == nullptr)
         return;
 
     if (gTransportState == 0)

@@ -167,7 +167,7 @@ void ContentComp::DoOptionsCommand (int id)
             return;
         }
         case 9761:
-        case 9762: score->CheckNotation (id == 9761 ? 0 : 1); return;
+        case 9762: score->FindNextError (id == 9762); return;
         case 9792:
         case 9793:
         case 9794: score->m_playStyle = (uint8_t) (id - 9792); return;

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 #include "commands/CommandTables.h"
-#include "tasks/CRecordingTask.h"
 #include "tasks/CSelect.h"
+#include "tasks/CCruise.h"
 #include "tasks/CTaskFactory.h"
 #include "panels/tools/TToolState.h"
 
@@ -27,12 +27,6 @@ protected:
         gCursorMode = 0;
         gFlags[kFlagNudging] = 0;
         DocManagerTest::TearDown();
-    }
-
-    // The task the last command put on the undo list, or null.
-    CRecordingTask* LastTask() const
-    {
-        return dynamic_cast<CRecordingTask*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
     }
 
     CScore* m_score = nullptr;
@@ -73,10 +67,7 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         gDocManager.DoCommand (c.id, c.param);
         auto* t = dynamic_cast<CCruise*> (m_score->GetUndoEntry (m_score->GetUndoCount() - 1));
         ASSERT_NE (t, nullptr);
-        if (auto* recorded = dynamic_cast<CRecordingTask*> (t))
-            EXPECT_EQ (recorded->GetClassName(), c.taskClass);
-        else
-            EXPECT_TRUE (CTaskFactory::IsBuilt (c.taskClass));
+        EXPECT_TRUE (CTaskFactory::IsBuilt (c.taskClass));
         EXPECT_EQ (t->GetName(), c.undo);
         EXPECT_EQ (t->GetCommand(), c.cmd);
         EXPECT_EQ (t->GetParam(), c.taskParam);
@@ -227,41 +218,34 @@ TEST_F (DispatchTest, EveryTableRowIsReachedAndNamed)
                     gDocManager.DoCommand (id, 1);
                 EXPECT_EQ (gLastCommand, id);
                 ++rows;
-                if (CTaskFactory::IsBuilt (row.taskClass))
+                ASSERT_TRUE (CTaskFactory::IsBuilt (row.taskClass)) << row.taskClass;
+                // "Edit Tuplet" needs a tuplet under the cursor: without one it declines
+                if (std::string (row.taskClass) == "CEditTupletTask")
                 {
-                    // "Edit Tuplet" needs a tuplet under the cursor: without one it declines
-                    if (std::string (row.taskClass) == "CEditTupletTask")
-                    {
-                        EXPECT_EQ (m_score->GetUndoCount(), before);
-                        continue;
-                    }
-                    // a real task that found nothing to change for this selection leaves no step
-                    // (and may still have cleared the selection)
-                    if (m_score->GetUndoCount() == before)
-                    {
-                        m_score->GetSelection()->Recount();
-                        if (m_score->GetSelection()->IsEmpty())
-                            AddItem (NOTE_OBJ, true);
-                        continue;
-                    }
-                    // a real task: it ran and went on the list under its name
-                    CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
-                    ASSERT_NE (last, nullptr);
-                    // the group task names itself by its kind, the break task splitting a system too
-                    const bool renamed = (std::string (row.taskClass) == "CAddGroupTask"
-                                          && (last->GetName() == "Add Brace" || last->GetName() == "Add Bracket"))
-                                         || (std::string (row.taskClass) == "CBreaksTask" && last->GetName() == "Split System");
-                    EXPECT_TRUE (renamed || last->GetName().startsWith (row.undoName)) << last->GetName();
-                    // a real delete took the selected note: the next rows need one
+                    EXPECT_EQ (m_score->GetUndoCount(), before);
+                    continue;
+                }
+                // a real task that found nothing to change for this selection leaves no step
+                // (and may still have cleared the selection)
+                if (m_score->GetUndoCount() == before)
+                {
                     m_score->GetSelection()->Recount();
                     if (m_score->GetSelection()->IsEmpty())
                         AddItem (NOTE_OBJ, true);
                     continue;
                 }
-                CRecordingTask* t = LastTask();
-                ASSERT_NE (t, nullptr);
-                EXPECT_EQ (t->GetClassName(), row.taskClass);
-                EXPECT_TRUE (t->GetName().startsWith (row.undoName));
+                // a real task: it ran and went on the list under its name
+                CScoreTask* last = m_score->GetUndoEntry (m_score->GetUndoCount() - 1);
+                ASSERT_NE (last, nullptr);
+                // the group task names itself by its kind, the break task splitting a system too
+                const bool renamed = (std::string (row.taskClass) == "CAddGroupTask"
+                                      && (last->GetName() == "Add Brace" || last->GetName() == "Add Bracket"))
+                                     || (std::string (row.taskClass) == "CBreaksTask" && last->GetName() == "Split System");
+                EXPECT_TRUE (renamed || last->GetName().startsWith (row.undoName)) << last->GetName();
+                // a real delete took the selected note: the next rows need one
+                m_score->GetSelection()->Recount();
+                if (m_score->GetSelection()->IsEmpty())
+                    AddItem (NOTE_OBJ, true);
             }
         }
     EXPECT_GT (rows, 200);

@@ -2,7 +2,7 @@
 #include "app/AppGlobals.h"
 #include "playback/TSeqState.h"
 #include "score/CBar.h"
-#include "tasks/CRecordingTask.h"
+#include "tasks/CCruise.h"
 #include "panels/tools/TToolState.h"
 
 namespace

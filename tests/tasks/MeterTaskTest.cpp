@@ -4,6 +4,8 @@
 #include "app/BeepCount.h"
 #include "dialogs/CFontDlg.h"
 #include "dialogs/CMeterDlg.h"
+#include "dialogs/CTrackStateDlg.h"
+#include "score/CTrack.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 
@@ -170,4 +172,45 @@ TEST_F (MeterTest, TheFontButtonAndTheSwatchChooseTheAlternateFontAndTheColour)
     EXPECT_EQ (alt.size, 20);
     EXPECT_NE (s->GetBar (1)->m_meter.flags & TMeter::kAlternateFont, 0);
     EXPECT_EQ (s->GetBar (1)->m_meter.GetColor(), 5);
+}
+
+// "Settings..." edits the track block in the per-track Hollywood dialog; Done of the meter
+// dialog stores it with the Hollywood time signature, one undo step.
+TEST_F (MeterTest, SettingsChoosesTheTracksAndLinesOfAHollywoodSignature)
+{
+    CScore* s = Open (1);
+    const juce::MemoryBlock before = SavedBytes (s);
+    int trackDialogs = 0;
+    Run ([&trackDialogs] (CMeterDlg& d) {
+        ASSERT_TRUE (d.m_settingsBtn.isEnabled());
+        d.m_hollywood.setToggleState (true, juce::dontSendNotification);
+        d.buttonClicked (&d.m_hollywood);
+        CScopedModalScript table ([&trackDialogs] (const TModalRequest& r) {
+            auto* dlg = dynamic_cast<CTrackStateDlg*> (r.component);
+            EXPECT_NE (dlg, nullptr);
+            if (dlg == nullptr)
+                return TModalAnswer {};
+            ++trackDialogs;
+            EXPECT_EQ (r.title, "Hollywood Lines");
+            EXPECT_TRUE (dlg->m_bHollywood);
+            EXPECT_EQ (dlg->m_work.values[0], 30) << "the cursor measure's own values";
+            if (dlg->m_work.show[1] == 0)
+                dlg->ToggleRow (1);
+            if (dlg->m_work.show[0] != 0)
+                dlg->ToggleRow (0);
+            dlg->m_values[0].setText ("12", juce::dontSendNotification);
+            dlg->labelTextChanged (&dlg->m_values[0]);
+            dlg->buttonClicked (&dlg->m_doneBtn);
+            return TModalAnswer { dlg->m_endResult, {} };
+        });
+        d.buttonClicked (&d.m_settingsBtn);
+    });
+    EXPECT_EQ (trackDialogs, 1);
+    EXPECT_NE (s->GetBar (1)->m_meter.flags & TMeter::kHollywood, 0);
+    EXPECT_EQ (s->m_hollywoodLineWidth, 12);
+    EXPECT_EQ (s->GetBar (1)->m_hollywood.width, 12);
+    EXPECT_EQ (s->GetTrack (0)->m_staffFlags & CTrack::kDrawMeters, 0);
+    EXPECT_NE (s->GetTrack (1)->m_staffFlags & CTrack::kDrawMeters, 0);
+    EXPECT_EQ (s->GetUndoText(), "Undo Set Time Signature");
+    CheckUndoRedo (s, before);
 }

@@ -227,14 +227,21 @@ TEST_F (CommandTest, NotesFollowTheSelectionAndLinkedParts)
 
 TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
 {
+    // the program installs its help page at start-up; without it the command is disabled
+    const juce::String name = gAppName;
+    gAppName = "Kestrune 5";
     Register();
+    EXPECT_FALSE (Enabled (10561));
+    EXPECT_EQ (Info (10561).description, "The Quick Help page is not installed");
+    InstallQuickHelpPage();
+    ASSERT_TRUE (GetQuickHelpPage().existsAsFile());
+    EXPECT_TRUE (GetQuickHelpPage().loadFileAsString().contains ("Open Inspector"));
+    const bool help = true;
     struct Case
     {
         int id;
         bool enabledWithoutScore;
     };
-    // the help page counts once it is installed
-    const bool help = GetQuickHelpPage().existsAsFile();
     const Case cases[] = {
         { 9840, true }, { 9856, true }, { 9729, false }, { 9748, false }, { 9812, false },
         { 10240, true },  { 10243, false }, { 10528, false }, { 10560, true }, { 10561, help },
@@ -258,6 +265,7 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
     EXPECT_TRUE (Enabled (12290)) << "the transport never does";
     EXPECT_TRUE (Enabled (9840));
     EXPECT_FALSE (Enabled (9748));
+    gAppName = name;
 }
 
 // Every command that is offered does its work: a command whose edit task is not built, or
@@ -270,8 +278,8 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
     AddItem (NOTE_OBJ, true); // the selection conditions hold
     const auto ids = RegisteredIds (*m_content);
     ASSERT_GT (ids.size(), 300u);
-    // the handlers that run nothing yet
-    const std::set<int> idle { 8548 };
+    // the handlers that run nothing
+    const std::set<int> idle {};
     int withRow = 0, unbuilt = 0;
     for (const int id : ids)
     {
@@ -297,6 +305,4 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
     EXPECT_TRUE (Enabled (9840));
     EXPECT_TRUE (Enabled (9856));
     EXPECT_TRUE (Enabled (8210));
-    EXPECT_EQ (Enabled (10561), GetQuickHelpPage().existsAsFile());
-    EXPECT_TRUE (GetQuickHelpPage().existsAsFile() || Info (10561).description == "The Quick Help page is not installed");
 }

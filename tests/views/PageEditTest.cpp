@@ -192,6 +192,32 @@ TEST_F (PageEditTest, ADoubleClickOnAnItemRunsItsOwnEditorAndOnAPlainNoteNothing
     EXPECT_FALSE (Notes()[0]->GetHead (0)->IsSelected()); // a double click leaves nothing selected
 }
 
+// Edit > "Open Inspector" (I) runs the one selected item's own dialog; a plain note offers it not.
+TEST_F (PageEditTest, OpenInspectorEditsTheSelectedItem)
+{
+    CScore* s = OpenNotes (2, [] (CScore& score) {
+        CDynamic d;
+        d.IBarItem (0, 0, 0);
+        score.GetTrkBar (0, 1)->InsertItem (&d, false);
+    });
+    Click (HeadOf (Notes()[0]));
+    EXPECT_FALSE (Enabled (8548)) << "a note without marks has nothing to inspect";
+    const auto dyn = CentreOf (1, DYNAMIC_OBJ);
+    ASSERT_GE (dyn.x, 0);
+    Click (dyn);
+    ASSERT_TRUE (Enabled (8548));
+    std::vector<juce::String> titles;
+    answer = [&titles] (const TModalRequest& r) {
+        titles.push_back (r.title);
+        return TModalAnswer {};
+    };
+    Perform (8548);
+    answer = nullptr;
+    EXPECT_EQ (titles, std::vector<juce::String> { "Edit Dynamic" });
+    ASSERT_NE (s->GetCursor().m_pItem, nullptr);
+    EXPECT_TRUE (s->GetCursor().m_pItem->IsDynamic());
+}
+
 TEST_F (PageEditTest, TheMenusEditRowsFollowTheSelectionAndTheClipboard)
 {
     OpenNotes();

@@ -209,6 +209,26 @@ TEST_F (PencilTest, AClickInsertsTheToolsNoteAtTheSlotAndStaffPositionAsOneUndoS
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), after));
 }
 
+// With "Advance cursor when entering notes" the insertion point moves past a pencil note; at the
+// end of the last measure it stays at that measure's end.
+TEST_F (PencilTest, AnInsertedNoteMovesTheInsertionPointPastIt)
+{
+    CScore* s = Open();
+    gPrefs.m_bAdvanceCursor = 1;
+    Click (At (0, 480, 2));
+    ASSERT_NE (NoteAt (0, 480), nullptr);
+    EXPECT_EQ (s->GetCursor().m_bar, 0);
+    EXPECT_EQ (s->GetCursor().m_clock, 960.0);
+    EXPECT_EQ (s->GetCursor().m_slot, s->GetBar (0)->ClockToSlot (960, false));
+
+    // a whole note fills the last measure: the point stays at its end
+    gToolState.m_noteValue = 1;
+    Click (At (1, 0, 0));
+    ASSERT_EQ (NotesIn (1).size(), 1u);
+    EXPECT_EQ (s->GetCursor().m_bar, 1);
+    EXPECT_EQ (s->GetCursor().m_slot, 1023);
+}
+
 TEST_F (PencilTest, TheNoteTakesTheToolsDotsAndTheToolKeepsThem)
 {
     Open();

@@ -28,6 +28,7 @@
 #include "tasks/CHarpTool.h"
 #include "tasks/CManualSlurTool.h"
 #include "dialogs/CHarpDlg.h"
+#include "dialogs/CPlaybackDlg.h"
 #include "items/CBend.h"
 #include "items/CBarre.h"
 #include "items/CHarpPed.h"
@@ -430,6 +431,41 @@ TEST_F (PageToolsTest, AnAltClickOnAPedalLineAddsAChangePoint)
     EXPECT_EQ (s->GetUndoText(), "Undo add pedal point");
     s->Undo();
     EXPECT_EQ (ItemsOf<CPedal> (s, 0, PEDAL_OBJ)[0]->GetNumMidPoints(), points);
+}
+
+// A double click on a pedal line opens its "Edit Playback" dialog; Done keeps what it set.
+TEST_F (PageToolsTest, ADoubleClickOnAPedalLineEditsItsPlayback)
+{
+    CScore* s = OpenNotes();
+    UseTool (1, 11);
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    Click (InBar (s, 0, 1, st->GetBottomLineY (0) + 20));
+    auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    ASSERT_FALSE (pedals[0]->IsMute());
+    const auto onLine = PointOnPedalLine (s, pedals[0]);
+    ASSERT_GE (onLine.x, 0);
+    gCursorMode = 0;
+    const int undo = s->GetUndoCount();
+    juce::String title;
+    answer = [&title] (const TModalRequest& r) {
+        auto* d = dynamic_cast<CPlaybackDlg*> (r.component);
+        if (d == nullptr)
+            return TModalAnswer {};
+        title = r.title;
+        d->m_play.setToggleState (! d->m_play.getToggleState(), juce::dontSendNotification);
+        d->buttonClicked (&d->m_play);
+        d->buttonClicked (&d->m_doneBtn);
+        return TModalAnswer { d->m_endResult > 0 ? 1 : 0, {} };
+    };
+    DoubleClick (onLine);
+    answer = nullptr;
+    EXPECT_EQ (title, "Edit Playback");
+    pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    EXPECT_TRUE (pedals[0]->IsMute());
+    ASSERT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Edit Playback");
 }
 
 TEST_F (PageToolsTest, APedalThatCannotTakeAnotherPointIsLeftAsItWas)

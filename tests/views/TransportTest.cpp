@@ -64,6 +64,32 @@ TEST_F (TransportTest, DocumentCommandsReachTheTransport)
     EXPECT_EQ (gTransportState, 0);
 }
 
+// "Quantize" (the quantize button's command, from the command table too) opens the note-value
+// menu with the value in force ticked; a chosen value is kept, a dismissed menu keeps the old one.
+TEST_F (TransportTest, QuantizeChoosesTheQuantizeValue)
+{
+    OpenBars (2);
+    gPrefs.m_quantizeIndex = 3;
+    std::vector<int> ticked;
+    int choice = 5;
+    answer = [&ticked, &choice] (const TModalRequest& r) {
+        if (r.kind != TModalRequest::kPopupMenu || r.menu == nullptr)
+            return TModalAnswer {};
+        for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
+            if (it.getItem().isTicked)
+                ticked.push_back (it.getItem().itemID);
+        return TModalAnswer { choice, {} };
+    };
+    Perform (12293);
+    EXPECT_EQ (ticked, std::vector<int> { 3 });
+    EXPECT_EQ (gPrefs.m_quantizeIndex, 5);
+    EXPECT_EQ (gTransportState, 0) << "no transport action";
+    choice = 0;
+    Perform (12293);
+    EXPECT_EQ (gPrefs.m_quantizeIndex, 5);
+    EXPECT_FALSE (Bar().m_quantizeBtn.getToggleState());
+}
+
 TEST_F (TransportTest, LoopOverSelectedBarsStartsPlayThere)
 {
     OpenBars (6);
