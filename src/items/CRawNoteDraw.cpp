@@ -12,7 +12,7 @@
 
 namespace
 {
-// The preferences carry no colours for inactive voices and velocity bars yet.
+// Fixed colours: the preferences and the theme hold none for inactive voices and velocity bars.
 const juce::Colour kInactiveVoice (0xffa0a0a0);
 const juce::Colour kVelocityBack (0xffc8d8f0);
 const juce::Colour kVelocityFill (0xff3060c0);

@@ -806,7 +806,11 @@ void CScoreTask::AddItemRect (CScoreItem* item, CTrkBar* trkBar)
         return;
     }
     if (status == TRACK_OBJ)
-        return; // the name text's rectangle comes with the page view's name areas
+    {
+        // a track's names show at the start of every system
+        SetUpdateAll (true);
+        return;
+    }
     if (m_pScore->GetNumBars() == 0)
         return;
     int firstTrack, lastTrack, first, last;

@@ -112,8 +112,20 @@ TEST_F (ListWndTest, CutTimeHalvesTheBeatAndABottomOfZeroStillPaints)
     CListView list;
     list.setSize (800, 370);
     const juce::Image shot = list.createComponentSnapshot (list.getLocalBounds());
-    EXPECT_TRUE (shot.isValid());
-    EXPECT_EQ (Kinds (CListView::BuildRows (400)).size(), 1u);
+    const TListDrawing drawn = CListView::BuildRows (370);
+    ASSERT_EQ (Kinds (drawn).size(), 1u);
+    // the rest's row is drawn: ink around each of its texts, on the list's ground
+    const std::vector<const TListText*> row = drawn.OnRow (drawn.texts.back().y);
+    ASSERT_FALSE (row.empty());
+    const juce::Colour ground = shot.getPixelAt (list.getWidth() - 2, list.getHeight() - 2);
+    for (const TListText* t : row)
+    {
+        int ink = 0;
+        for (int y = t->y - 10; y <= t->y; ++y)
+            for (int x = t->x - 30; x <= t->x + 30; ++x)
+                ink += shot.getBounds().contains (x, y) && shot.getPixelAt (x, y) != ground ? 1 : 0;
+        EXPECT_GT (ink, 0) << t->text;
+    }
 }
 
 TEST_F (ListWndTest, OnlyTheCursorVoiceIsListedWhenNotAllVoicesAreActive)

@@ -1,6 +1,7 @@
 // The controller keyboard's remote control: control changes from an input named like the
 // controller, carried out by the transport's tick on the mixer, the undo list and the transport.
 #include "MainViewFixture.h"
+#include <set>
 #include <thread>
 #include "audio/CAudioEngine.h"
 #include "playback/CMidi.h"
@@ -174,11 +175,17 @@ TEST_F (RemoteControlTest, ControlsPostedFromAnotherThreadAreTakenWhole)
             CC (12, 60 + i % 8);
         done = true;
     });
+    std::set<int> seen;
     while (! done)
+    {
         Ticks (1);
+        seen.insert (gMixerView->GetTrackFader (0));
+    }
     midi.join();
     Ticks (1);
-    const int v = gMixerView->GetTrackFader (0);
-    EXPECT_GE (v, 60);
-    EXPECT_LE (v, 67);
+    ASSERT_FALSE (seen.empty());
+    EXPECT_GE (*seen.begin(), 60);
+    EXPECT_LE (*seen.rbegin(), 67);
+    // the last pair posted (controller 12, 60 + 1999 % 8) is the one that stays
+    EXPECT_EQ (gMixerView->GetTrackFader (0), 67);
 }
