@@ -16,7 +16,7 @@ target_compile_definitions(kestrune_juce PUBLIC ${KESTRUNE_JUCE_DEFS})
 target_compile_options(kestrune_juce PRIVATE -w)
 # Sanitizer runs judge our code: the framework keeps AddressSanitizer but not UBSan, whose
 # reports inside the framework (its GIF decoder, for one) are not ours to mend.
-if(KESTRUNE_SANITIZE)
+if(KESTRUNE_SANITIZE OR KESTRUNE_FUZZ)
   target_compile_options(kestrune_juce PRIVATE -fno-sanitize=undefined)
 endif()
 # Re-export what the modules' interface targets carry, without compiling their sources again.
@@ -32,7 +32,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_SYS REQUIRED IMPORTED_TARGET alsa freetype2 fontconfig x11 xext xinerama xrandr xcursor)
 target_link_libraries(kestrune_juce PUBLIC PkgConfig::JUCE_SYS
   png jpeg FLAC vorbisenc vorbisfile vorbis ogg z dl pthread rt)
-if(KESTRUNE_SANITIZE)
+if(KESTRUNE_SANITIZE OR KESTRUNE_FUZZ)
   # UBSan stays on our code only: the framework's GIF decoder (used for its own cursors)
   # indexes before its buffer on purpose, which would stop every window test.
   target_compile_options(kestrune_juce PRIVATE -fno-sanitize=undefined)

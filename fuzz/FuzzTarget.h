@@ -12,7 +12,7 @@ using TBytes = std::vector<uint8_t>;
 struct TFuzzTarget
 {
     const char* name;
-    // Text inputs also get numbers in them swapped for extreme ones.
+    // The input is text (XML, mostly).
     bool text;
     // Valid inputs to start from; fixtures is the repository's tests/fixtures folder.
     std::function<std::vector<TBytes> (const juce::File& fixtures)> seeds;
@@ -25,3 +25,5 @@ const std::vector<TFuzzTarget>& GetFuzzTargets();
 
 // A private folder for the files a target writes (set up by the driver).
 juce::File FuzzWorkFolder();
+// The repository's tests/fixtures folder (set up by the driver).
+juce::File FuzzFixtures();

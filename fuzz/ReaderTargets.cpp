@@ -6,11 +6,13 @@
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
 #include "app/PrefsFile.h"
+#include "app/SafeXml.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TSoundMap.h"
 #include "dialogs/CProgressDlg.h"
+#include "dialogs/ScoreStyles.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/PictureDecoder.h"
 #include "formats/CChunkFile.h"
@@ -20,6 +22,7 @@
 #include "libraries/TFontMap.h"
 #include "libraries/TFontStorage.h"
 #include "libraries/TNoteSpacing.h"
+#include "panels/CEngraverPanel.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
@@ -148,9 +151,9 @@ std::vector<TBytes> ScoreSeeds (const juce::File& fixtures)
     return seeds;
 }
 
-// Opens the file as the user would, then lays out and draws its first pages as the page view
-// would.
-void OpenAndDraw (const juce::File& file)
+// Opens the file as the user would, lets `apply` change the score (a library or a setting from
+// outside), then lays out and draws its first pages as the page view would.
+void OpenAndDraw (const juce::File& file, const std::function<void (CScore&)>& apply = {})
 {
     SetUpDrawing();
     gDeferredItems.clear();
@@ -162,6 +165,8 @@ void OpenAndDraw (const juce::File& file)
         gScore = gActiveScore = gMainScore = s.get();
         if (s->Open (file) == 0)
         {
+            if (apply)
+                apply (*s);
             s->m_zoomPct = 100;
             for (int p = 0; p < std::min (2, s->GetPageCount()); ++p)
             {
@@ -182,6 +187,46 @@ void RunScore (const TBytes& text)
     const auto file = FuzzWorkFolder().getChildFile ("input.kstx");
     WriteFile (file, Deflate (text));
     OpenAndDraw (file);
+}
+
+// The score the file opens as is exported as MusicXML, and the export imported again.
+void ExportAndImportAgain (const juce::File& file)
+{
+    SetUpDrawing();
+    CProgressDlg::SetSeam ([] (CProgressDlg&) {});
+    {
+        auto s = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = s.get();
+        if (s->Open (file) == 0)
+        {
+            const auto exported = FuzzWorkFolder().getChildFile ("exported.musicxml");
+            if (WriteMusicXMLFile (s.get(), exported))
+            {
+                auto again = std::make_unique<CScore>();
+                gScore = gActiveScore = gMainScore = again.get();
+                again->Open (exported);
+            }
+        }
+        ClearScoreGlobals();
+    }
+    CProgressDlg::SetSeam ({});
+}
+
+void RunScoreExport (const TBytes& text)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("input.kstx");
+    WriteFile (file, Deflate (text));
+    ExportAndImportAgain (file);
+}
+
+// The fixture score that holds every kind of record, opened with `apply` run on it and its
+// first pages drawn: what a library or a setting read from outside does to a score.
+void DrawEveryRecord (const std::function<void (CScore&)>& apply)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("every-record.kstx");
+    if (! file.existsAsFile())
+        WriteFile (file, Deflate (ReadFile (FuzzFixtures().getChildFile ("score/EveryRecord.xml"))));
+    OpenAndDraw (file, apply);
 }
 
 // ---- MusicXML: plain text, and the compressed archive around it
@@ -234,24 +279,7 @@ void RunMusicXml (const TBytes& text)
     WriteFile (file, text);
     OpenAndDraw (file);
     // every score the importer builds is exported and the export imported again
-    SetUpDrawing();
-    CProgressDlg::SetSeam ([] (CProgressDlg&) {});
-    {
-        auto s = std::make_unique<CScore>();
-        gScore = gActiveScore = gMainScore = s.get();
-        if (s->Open (file) == 0)
-        {
-            const auto exported = FuzzWorkFolder().getChildFile ("exported.musicxml");
-            if (WriteMusicXMLFile (s.get(), exported))
-            {
-                auto again = std::make_unique<CScore>();
-                gScore = gActiveScore = gMainScore = again.get();
-                again->Open (exported);
-            }
-        }
-        ClearScoreGlobals();
-    }
-    CProgressDlg::SetSeam ({});
+    ExportAndImportAgain (file);
 }
 
 TBytes ZipArchive (const std::vector<std::pair<const char*, TBytes>>& entries)
@@ -372,6 +400,10 @@ void RunPrefs (const TBytes& input)
     TPreferences::SetDefaults (gPrefs);
     LoadPrefs();
     SavePrefs();
+    // a damaged input was set aside: one file a run would pile up
+    if (gSetAsidePrefsFile != juce::File())
+        gSetAsidePrefsFile.deleteFile();
+    gSetAsidePrefsFile = juce::File();
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
 
@@ -416,7 +448,11 @@ std::vector<TBytes> OldChunkSeeds (const juce::File& fixtures)
     seeds.push_back (chunk (4, 1, "TITL", { 0, 2, 100, 200, 1, 0, 0, 4, 0x4142, 0x4344, 0, 10, 0 }));
     seeds.push_back (chunk (5, 1, "ALOT", { 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111 }));
     seeds.push_back (chunk (6, 1, "FNTS", { 1, 3, 0x4665, 0x7275, 0x6e65, 0x6c00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
-    for (const auto& f : Findings (fixtures, "*.bin"))
+    // inputs of this target as found (reader and version bytes first)
+    for (auto& f : Findings (fixtures, "oldchunks-*.bin"))
+        seeds.push_back (std::move (f));
+    // bare chunks
+    for (const auto& f : Findings (fixtures, "old-*.bin"))
     {
         TBytes b { (uint8_t) (f.size() > 4 && f[0] == 'M' ? 0 : 1), 0 };
         b.insert (b.end(), f.begin(), f.end());
@@ -688,6 +724,104 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
               TEngraverSettings e;
               e.SetDefaults();
               LoadEngraverFile (e, WorkFile ("engraver.xml"));
+          } },
+        { "kstxexport", true, ScoreSeeds, RunScoreExport },
+        // libraries and settings from outside, applied to a score whose pages are drawn
+        { "chordframes", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (CGuitarLib::GetChordLibraryFile (true), [] (const juce::File&) {
+                  gGuitarLib.Load();
+                  gGuitarLib.Save (true);
+              }, fixtures, "*.xml");
+          },
+          [] (const TBytes& input) {
+              WriteFile (CGuitarLib::GetChordLibraryFile (true), input);
+              if (gGuitarLib.LoadChordLibrary (true))
+                  DrawEveryRecord ([] (CScore&) {});
+              // the next input starts from an empty library
+              gGuitarLib.ReadChordLibrary (juce::XmlElement ("ChordLibrary"), true);
+          } },
+        { "expressionlib", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (GetExpressionsFile (true), [] (const juce::File&) {
+                  CExpressionLib lib;
+                  LoadExpressionLibrary (lib);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (GetExpressionsFile (true), input);
+              WriteFile (GetExpressionsFile (false), input);
+              gExpressionLib.Clear();
+              LoadExpressionLibrary (gExpressionLib);
+              DrawEveryRecord ([] (CScore&) {});
+              gExpressionLib.Clear();
+          } },
+        { "fontmapdoc", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (WorkFile ("map.xml"), [] (const juce::File& f) {
+                  TFontMap map;
+                  map.add ({ 0xE050, 2, 24, 0xE051, 10, -10 });
+                  map.add ({ 0xE0A4, 0, 20, 0x41, 0, 5 });
+                  SaveFontMapFile (map, f);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (WorkFile ("map.xml"), input);
+              DrawEveryRecord ([] (CScore& s) { LoadFontMapFile (s.m_fontMap, WorkFile ("map.xml")); });
+          } },
+        { "notespacingdoc", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (WorkFile ("spacing.xml"), [] (const juce::File& f) {
+                  TNoteSpacing s;
+                  SetDefaultNoteSpacing (s);
+                  SaveNoteSpacingFile (s, f);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (WorkFile ("spacing.xml"), input);
+              // as the engraver panel loads it
+              DrawEveryRecord ([] (CScore& s) {
+                  TNoteSpacing spacing;
+                  s.GetNoteSpacingTable (&spacing);
+                  LoadNoteSpacingFile (spacing, WorkFile ("spacing.xml"));
+                  CEngraverPanel::ClampToRanges (spacing);
+                  s.SetNoteSpacingTable (spacing, true);
+              });
+          } },
+        { "engraverdoc", true,
+          [] (const juce::File& fixtures) {
+              return SavedSeed (WorkFile ("engraver.xml"), [] (const juce::File& f) {
+                  TEngraverSettings e;
+                  e.SetDefaults();
+                  SaveEngraverFile (e, f);
+              }, fixtures, nullptr);
+          },
+          [] (const TBytes& input) {
+              WriteFile (WorkFile ("engraver.xml"), input);
+              DrawEveryRecord ([] (CScore& s) {
+                  TEngraverSettings e;
+                  s.GetEngraver (&e);
+                  LoadEngraverFile (e, WorkFile ("engraver.xml"));
+                  CEngraverPanel::ClampToRanges (e);
+                  s.SetEngraver (e, true);
+              });
+          } },
+        { "scorestyles", true,
+          [] (const juce::File&) {
+              std::vector<TBytes> seeds;
+              DrawEveryRecord ([&seeds] (CScore& s) {
+                  if (auto style = MakeScoreStyle (s, s))
+                      seeds.push_back (ToBytes (style->toString()));
+              });
+              return seeds;
+          },
+          [] (const TBytes& input) {
+              WriteFile (WorkFile ("style.xml"), input);
+              // as "Load Score Style" reads it
+              DrawEveryRecord ([] (CScore& s) {
+                  if (auto style = ParseXmlFileSafely (WorkFile ("style.xml")); style != nullptr && style->hasTagName ("ScoreStyle"))
+                      ApplyScoreStyle (s, *style, true, true, true, false);
+              });
           } },
         { "oldchunks", false, OldChunkSeeds, RunOldChunk },
         { "soundmap", true, SoundMapSeeds, RunSoundMap },

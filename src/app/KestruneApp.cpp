@@ -196,6 +196,8 @@ void KestruneApp::initialise (const juce::String& commandLine)
 void KestruneApp::timerCallback()
 {
     stopTimer();
+    // over the main window, before anything else asks
+    ReportSetAsidePrefsFile();
     if (gOpenFileRequested == 0 && gDocManager.GetNumScores() == 0 && gPrefs.m_bNewDialog)
         gDocManager.DoFileCommand (kFileNewCommand, -1);
 }

@@ -9,9 +9,11 @@
 #include "app/Helpers.h"
 #include "app/SafeXml.h"
 #include "app/XmlHelpers.h"
+#include "platform/CModalSeam.h"
 #include "platform/FontAliases.h"
 
 std::unique_ptr<juce::PropertiesFile> gPrefsFile;
+juce::File gSetAsidePrefsFile;
 
 namespace
 {
@@ -251,12 +253,28 @@ std::unique_ptr<juce::XmlElement> ParseSettingsXml (const juce::String& text)
     return xml;
 }
 
-bool IsDamagedSettingsFile (const juce::File& file)
+std::unique_ptr<juce::PropertiesFile> OpenSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
 {
-    if (! file.exists())
-        return false;
-    const auto checked = ParseXmlFileSafely (file, kMaxSettingsXmlBytes);
-    return checked == nullptr || HasElementAfterText (*checked);
+    if (file.exists())
+    {
+        const auto tree = ParseXmlFileSafely (file, kMaxSettingsXmlBytes);
+        if (tree == nullptr || ! tree->hasTagName ("PROPERTIES") || HasElementAfterText (*tree))
+            return nullptr;
+        // The framework's object parses its file itself, with the framework's parser: it is
+        // given the text the framework's writer makes of the tree just read (what the program
+        // writes anyway), never the text as found.
+        juce::MemoryOutputStream canonical;
+        tree->writeTo (canonical);
+        juce::MemoryBlock found;
+        if (! file.loadFileAsData (found))
+            return nullptr;
+        if (found != canonical.getMemoryBlock() && ! tree->writeTo (file))
+            return nullptr;
+    }
+    auto settings = std::make_unique<juce::PropertiesFile> (file, options);
+    if (! settings->isValidFile())
+        return nullptr;
+    return settings;
 }
 
 void OpenPrefsFile()
@@ -264,13 +282,21 @@ void OpenPrefsFile()
     auto options = SettingsFileOptions();
     const auto file = options.getDefaultFile().getSiblingFile ("Preferences.settings");
     MoveOldSupportFolder();
-    // The framework parses the file itself: a damaged one never reaches it, the defaults stay
-    // and nothing is written over it at quit.
-    if (IsDamagedSettingsFile (file))
-        return;
-    gPrefsFile = std::make_unique<juce::PropertiesFile> (file, options);
-    if (! gPrefsFile->isValidFile())
-        return;
+    gPrefsFile = OpenSettingsFile (file, options);
+    if (gPrefsFile == nullptr)
+    {
+        // A damaged file is kept for the user under a dated name and the defaults start anew;
+        // when it cannot be moved the defaults stay and nothing is written over it at quit.
+        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged-"
+                                                + juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S"))
+                               .getNonexistentSibling (false);
+        if (! file.moveFileTo (aside))
+            return;
+        gSetAsidePrefsFile = aside;
+        gPrefsFile = OpenSettingsFile (file, options);
+        if (gPrefsFile == nullptr)
+            return;
+    }
 
     // The stored choice of the preferences dialog; a first start is English.
     gPrefs.m_language = StoredLanguage();
@@ -293,6 +319,17 @@ void OpenPrefsFile()
     // A face that is not installed would draw no text at all; the framework's default stays then.
     if (IsFontInstalled (gUIFontName))
         juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (ResolveFontAlias (gUIFontName));
+}
+
+void ReportSetAsidePrefsFile()
+{
+    if (gSetAsidePrefsFile == juce::File())
+        return;
+    const auto aside = gSetAsidePrefsFile;
+    gSetAsidePrefsFile = juce::File();
+    CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("Preferences"),
+                            TRANS ("The preferences file was damaged. It has been kept as \"%s\" and the program "
+                                   "starts with the default preferences.").replace ("%s", aside.getFullPathName()));
 }
 
 void LoadPrefs()

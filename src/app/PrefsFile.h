@@ -10,15 +10,19 @@
 constexpr int kNumLanguages = 10;
 
 extern std::unique_ptr<juce::PropertiesFile> gPrefsFile; // null when the file is unusable
+// Where this start set a damaged preferences file aside (empty when it did not): start-up tells
+// the user once, then clears it.
+extern juce::File gSetAsidePrefsFile;
 
 // A new options object for the program's settings files (application name gAppName, suffix
 // "settings", the support folder). Also sets gVersionText. The audio engine builds its own
 // "Audio.settings" from it.
 juce::PropertiesFile::Options SettingsFileOptions();
 
-// True when file exists but must not reach the framework's settings reader: unreadable, too
-// large, unsafe or damaged XML.
-bool IsDamagedSettingsFile (const juce::File& file);
+// The framework's settings file object for file, read through the program's XML reader; a
+// missing file gives an empty one. Null when the file exists but is damaged: unreadable, too
+// large, not a settings document or XML the reader refuses.
+std::unique_ptr<juce::PropertiesFile> OpenSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options);
 // An element stored as a settings value, checked first; null when empty or damaged.
 std::unique_ptr<juce::XmlElement> ParseSettingsXml (const juce::String& text);
 
@@ -29,8 +33,11 @@ juce::File GetPrefsFile();
 // every file in it is found at its new place.
 void MoveOldSupportFolder();
 
-// Opens the preferences file and chooses the interface language from its "Language".
+// Opens the preferences file and chooses the interface language from its "Language". A damaged
+// file is renamed with the date and time (see gSetAsidePrefsFile) and a new one started.
 void OpenPrefsFile();
+// Tells the user, once, that a damaged preferences file was set aside.
+void ReportSetAsidePrefsFile();
 // Reads "RecentList" and "Prefs" over the defaults. An unreadable file is dropped: the
 // defaults stay and nothing is written at quit.
 void LoadPrefs();

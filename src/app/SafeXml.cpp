@@ -1,264 +1,254 @@
 #include "app/SafeXml.h"
-#include <cctype>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+#include <expat.h>
 
 namespace
 {
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no NUL.
-bool IsStrictUtf8 (const uint8_t* p, size_t n)
+// One element being read and the children met so far. Children are kept apart and attached
+// when the element closes: the framework's element appends by walking its list, which would
+// make a long run of siblings quadratic.
+struct TOpenElement
 {
-    size_t i = 0;
-    while (i < n)
+    std::unique_ptr<juce::XmlElement> element;
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+};
+
+// Builds the framework's element tree from expat's events, as the framework's own parser
+// shaped it: text between markup is one text element, left out when it is only white space
+// (comments do not split it); a CDATA section is a text element of its own; instructions,
+// comments and the document type leave nothing.
+class TTreeBuilder
+{
+public:
+    explicit TTreeBuilder (XML_Parser parser) : m_parser (parser)
     {
-        const uint8_t c = p[i];
-        if (c == 0)
-            return false;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t extra = 0;
-        uint32_t cp = 0, min = 0;
-        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; min = 0x80; }
-        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; min = 0x800; }
-        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; min = 0x10000; }
-        else
-            return false;
-        if (n - i - 1 < extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const uint8_t cc = p[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, OnStart, OnEnd);
+        XML_SetCharacterDataHandler (parser, OnText);
+        XML_SetCdataSectionHandler (parser, OnCdataStart, OnCdataEnd);
+        XML_SetProcessingInstructionHandler (parser, OnInstruction);
+        // Only the five predefined entities and character references are read: a document
+        // that declares entities, or refers to one from a document type it does not hold,
+        // is refused (nothing is expanded, nothing outside the text is ever read).
+        XML_SetEntityDeclHandler (parser, OnEntityDecl);
+        XML_SetSkippedEntityHandler (parser, OnSkippedEntity);
+        XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
-    return true;
-}
 
-bool StartsWith (const uint8_t* p, size_t left, const char* s)
-{
-    const size_t len = std::strlen (s);
-    return left >= len && std::memcmp (p, s, len) == 0;
-}
+    bool Failed() const { return m_failed; }
+    std::unique_ptr<juce::XmlElement> TakeRoot() { return std::move (m_root); }
 
-bool StartsWithIgnoreCase (const uint8_t* p, size_t left, const char* s)
-{
-    const size_t len = std::strlen (s);
-    if (left < len)
-        return false;
-    for (size_t i = 0; i < len; ++i)
-        if (std::tolower (p[i]) != s[i])
-            return false;
-    return true;
-}
+private:
+    static TTreeBuilder& Self (void* data) { return *static_cast<TTreeBuilder*> (data); }
 
-// Length of the reference starting at p[0] == '&', or 0 when it is not one the parser
-// handles safely (the parser skips past the end of malformed numeric references).
-size_t EntityLength (const uint8_t* p, size_t left)
-{
-    for (const char* named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
-        if (StartsWithIgnoreCase (p, left, named))
-            return std::strlen (named);
-    if (left < 4 || p[1] != '#')
-        return 0;
-    const bool hex = p[2] == 'x' || p[2] == 'X';
-    size_t i = hex ? 3 : 2;
-    const size_t maxDigits = hex ? 8 : 12;
-    uint64_t value = 0;
-    size_t digits = 0;
-    for (; i < left && p[i] != ';'; ++i, ++digits)
+    void Refuse()
     {
-        int d = -1;
-        if (p[i] >= '0' && p[i] <= '9')
-            d = p[i] - '0';
-        else if (hex && p[i] >= 'a' && p[i] <= 'f')
-            d = p[i] - 'a' + 10;
-        else if (hex && p[i] >= 'A' && p[i] <= 'F')
-            d = p[i] - 'A' + 10;
-        if (d < 0 || digits >= maxDigits)
-            return 0;
-        value = value * (hex ? 16 : 10) + (uint64_t) d;
+        m_failed = true;
+        XML_StopParser (m_parser, XML_FALSE);
     }
-    if (i >= left || digits == 0 || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return i + 1;
-}
 
-// Position just after the first occurrence of `end` at or after i, or n when there is none.
-size_t SkipPast (const uint8_t* p, size_t n, size_t i, const char* end)
-{
-    const size_t len = std::strlen (end);
-    for (; i + len <= n; ++i)
-        if (std::memcmp (p + i, end, len) == 0)
-            return i + len;
-    return n;
-}
-
-// The parser's white space and name characters (names are ASCII here: other characters in
-// a tag are refused).
-bool IsXmlSpace (uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsXmlNameChar (uint8_t c) { return std::isalnum (c) || c == '_' || c == '-' || c == ':' || c == '.'; }
-
-size_t SkipSpace (const uint8_t* p, size_t n, size_t i)
-{
-    while (i < n && IsXmlSpace (p[i]))
-        ++i;
-    return i;
-}
-
-size_t SkipName (const uint8_t* p, size_t n, size_t i)
-{
-    while (i < n && p[i] < 0x80 && IsXmlNameChar (p[i]))
-        ++i;
-    return i;
-}
-
-// True when, after white space, comments and further instructions from i, text comes (what
-// the parser skips before it looks for the next element).
-bool TextFollowsInstruction (const uint8_t* p, size_t n, size_t i)
-{
-    for (;;)
+    void FlushText()
     {
-        i = SkipSpace (p, n, i);
-        if (i >= n)
-            return false;
-        if (StartsWith (p + i, n - i, "<!--"))
-            i = SkipPast (p, n, i + 4, "-->");
-        else if (StartsWith (p + i, n - i, "<?"))
-            i = SkipPast (p, n, i + 2, "?>");
-        else
-            return p[i] != '<';
-    }
-}
-
-// Walks the markup as the parser will, counting open elements; it may count more than the
-// parser nests, never fewer.
-bool IsSafeMarkup (const uint8_t* p, size_t n)
-{
-    size_t depth = 0;
-    size_t i = 0;
-    while (i < n)
-    {
-        const uint8_t c = p[i];
-        if (c == '&')
-        {
-            const size_t len = EntityLength (p + i, n - i);
-            if (len == 0)
-                return false;
-            i += len;
-            continue;
-        }
-        if (c != '<')
-        {
-            ++i;
-            continue;
-        }
-        const uint8_t* q = p + i;
-        const size_t left = n - i;
-        if (StartsWith (q, left, "<!--"))
-            i = SkipPast (p, n, i + 4, "-->");
-        else if (StartsWith (q, left, "<![CDATA["))
-            i = SkipPast (p, n, i + 9, "]]>");
-        else if (StartsWith (q, left, "<?"))
-        {
-            i = SkipPast (p, n, i + 2, "?>");
-            // inside an element, text after an instruction sends the parser back to the
-            // instruction for ever (it skips it, finds text, rolls back before it)
-            if (depth > 0 && TextFollowsInstruction (p, n, i))
-                return false;
-        }
-        else if (StartsWith (q, left, "<!"))
-        {
-            // a document type: the parser balances angle brackets up to its end
-            int open = 1;
-            for (++i; i < n && open > 0; ++i)
-                open += p[i] == '<' ? 1 : (p[i] == '>' ? -1 : 0);
-        }
-        else if (StartsWith (q, left, "</"))
-        {
-            if (depth > 0)
-                --depth;
-            i = SkipPast (p, n, i + 2, ">");
-        }
-        else
-        {
-            // a start tag, read as the parser reads it: a name, then name="value" pairs, then
-            // '>' or "/>". The parser gives up on a tag at anything else and reads the rest as
-            // text, where this walk would no longer follow it: such text is refused.
-            size_t k = SkipSpace (p, n, i + 1);
-            const size_t nameEnd = SkipName (p, n, k);
-            if (nameEnd == k && nameEnd < n)
-                return false;
-            k = nameEnd;
-            bool empty = false;
-            while (k < n)
+        if (m_text.empty())
+            return;
+        bool blank = true;
+        for (const char c : m_text)
+            if (! (c == ' ' || c == '\t' || c == '\n' || c == '\r'))
             {
-                k = SkipSpace (p, n, k);
-                if (k >= n)
-                    break;
-                if (p[k] == '>' || (p[k] == '/' && k + 1 < n && p[k + 1] == '>'))
-                {
-                    empty = p[k] == '/';
-                    k += empty ? 2 : 1;
-                    break;
-                }
-                const size_t attEnd = SkipName (p, n, k);
-                if (attEnd == k)
-                    return false;
-                k = SkipSpace (p, n, attEnd);
-                if (k >= n)
-                    break;
-                if (p[k] != '=')
-                    return false;
-                k = SkipSpace (p, n, k + 1);
-                if (k >= n)
-                    break;
-                const uint8_t quote = p[k];
-                if (quote != '"' && quote != '\'')
-                    return false;
-                for (++k; k < n && p[k] != quote; ++k)
-                    if (p[k] == '&')
-                    {
-                        const size_t len = EntityLength (p + k, n - k);
-                        if (len == 0)
-                            return false;
-                        k += len - 1;
-                    }
-                if (k < n)
-                    ++k; // the closing quote
+                blank = false;
+                break;
             }
-            if (! empty)
-                if (++depth > kMaxXmlDepth)
-                    return false;
-            i = k;
-        }
+        if (! blank && ! m_open.empty())
+            m_open.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (m_text.data(), (int) m_text.size())));
+        m_text.clear();
     }
-    return true;
+
+    static void XMLCALL OnStart (void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = Self (data);
+        if (self.m_failed)
+            return;
+        self.FlushText();
+        if (self.m_open.size() >= kMaxXmlDepth || self.m_root != nullptr)
+        {
+            self.Refuse();
+            return;
+        }
+        TOpenElement open;
+        open.element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
+            open.element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[i])), juce::String::fromUTF8 (attributes[i + 1]));
+        self.m_open.push_back (std::move (open));
+    }
+
+    static void XMLCALL OnEnd (void* data, const XML_Char*)
+    {
+        auto& self = Self (data);
+        if (self.m_failed || self.m_open.empty())
+            return;
+        self.FlushText();
+        TOpenElement done = std::move (self.m_open.back());
+        self.m_open.pop_back();
+        for (auto child = done.children.rbegin(); child != done.children.rend(); ++child)
+            done.element->prependChildElement (child->release());
+        if (self.m_open.empty())
+            self.m_root = std::move (done.element);
+        else
+            self.m_open.back().children.push_back (std::move (done.element));
+    }
+
+    static void XMLCALL OnText (void* data, const XML_Char* s, int len)
+    {
+        auto& self = Self (data);
+        if (! self.m_failed && ! self.m_open.empty())
+            self.m_text.append (s, (size_t) len);
+    }
+
+    static void XMLCALL OnCdataStart (void* data)
+    {
+        auto& self = Self (data);
+        self.FlushText();
+    }
+
+    static void XMLCALL OnCdataEnd (void* data)
+    {
+        auto& self = Self (data);
+        if (! self.m_failed && ! self.m_open.empty())
+            self.m_open.back().children.emplace_back (juce::XmlElement::createTextElement (
+                juce::String::fromUTF8 (self.m_text.data(), (int) self.m_text.size())));
+        self.m_text.clear();
+    }
+
+    static void XMLCALL OnInstruction (void* data, const XML_Char*, const XML_Char*) { Self (data).FlushText(); }
+
+    static void XMLCALL OnEntityDecl (void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                      const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        Self (data).Refuse();
+    }
+
+    static void XMLCALL OnSkippedEntity (void* data, const XML_Char*, int) { Self (data).Refuse(); }
+
+    XML_Parser m_parser;
+    std::vector<TOpenElement> m_open;
+    std::unique_ptr<juce::XmlElement> m_root;
+    std::string m_text;
+    bool m_failed = false;
+};
+
+// XML allows no control character but tab, line feed and carriage return, not even as a
+// reference, yet the framework writes any such character of a text as one ("&#1;"): files the
+// program wrote may hold them. They are read through a private-use stand-in.
+constexpr uint32_t kControlStandIn = 0xF0000;
+
+bool IsRestrictedControl (uint64_t v) { return v >= 1 && v < 0x20 && v != 9 && v != 10 && v != 13; }
+
+// The text with every reference to such a control replaced by one to its stand-in; false when
+// there is none.
+bool StandInControlReferences (const char* p, size_t n, std::string& out)
+{
+    bool changed = false;
+    size_t copied = 0;
+    for (size_t i = 0; i + 3 < n; ++i)
+    {
+        if (p[i] != '&' || p[i + 1] != '#')
+            continue;
+        const bool hex = p[i + 2] == 'x';
+        size_t k = i + (hex ? 3 : 2);
+        uint64_t value = 0;
+        size_t digits = 0;
+        for (; k < n && digits < 8; ++k, ++digits)
+        {
+            const char c = p[k];
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0)
+                break;
+            value = value * (hex ? 16 : 10) + (uint64_t) d;
+        }
+        if (digits == 0 || k >= n || p[k] != ';' || ! IsRestrictedControl (value))
+            continue;
+        out.append (p + copied, i - copied);
+        out += "&#" + std::to_string (kControlStandIn + value) + ";";
+        copied = k + 1;
+        i = k;
+        changed = true;
+    }
+    out.append (p + copied, n - copied);
+    return changed;
+}
+
+juce::String RestoreControls (const juce::String& s)
+{
+    juce::String out;
+    out.preallocateBytes (s.getNumBytesAsUTF8());
+    for (auto t = s.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+        out += (c > (juce::juce_wchar) kControlStandIn && c < (juce::juce_wchar) (kControlStandIn + 0x20)) ? (juce::juce_wchar) (c - kControlStandIn) : c;
+    }
+    return out;
+}
+
+bool HasStandIn (const juce::String& s)
+{
+    for (auto t = s.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+        if (c > (juce::juce_wchar) kControlStandIn && c < (juce::juce_wchar) (kControlStandIn + 0x20))
+            return true;
+    }
+    return false;
+}
+
+void RestoreControls (juce::XmlElement& e)
+{
+    if (e.isTextElement())
+    {
+        if (HasStandIn (e.getText()))
+            e.setText (RestoreControls (e.getText()));
+        return;
+    }
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        if (HasStandIn (e.getAttributeValue (i)))
+            e.setAttribute (e.getAttributeName (i), RestoreControls (e.getAttributeValue (i)));
+    for (auto* child : e.getChildIterator())
+        RestoreControls (*child);
+}
+
+// The outermost element of UTF-8 text, or null when expat refuses it or a limit is passed.
+std::unique_ptr<juce::XmlElement> ParseWithExpat (const char* p, size_t size, XML_Error& error)
+{
+    // The text is read as UTF-8 whatever it declares, as the program writes it.
+    XML_Parser parser = XML_ParserCreate ("UTF-8");
+    error = XML_ERROR_NO_MEMORY;
+    if (parser == nullptr)
+        return nullptr;
+    std::unique_ptr<juce::XmlElement> root;
+    {
+        TTreeBuilder builder (parser);
+        const auto status = XML_Parse (parser, p, (int) size, XML_TRUE);
+        error = status == XML_STATUS_OK ? XML_ERROR_NONE : XML_GetErrorCode (parser);
+        // Text after the outermost element (padding, a second document) was always ignored.
+        if ((error == XML_ERROR_NONE || error == XML_ERROR_JUNK_AFTER_DOC_ELEMENT) && ! builder.Failed())
+            root = builder.TakeRoot();
+    }
+    XML_ParserFree (parser);
+    return root;
 }
 } // namespace
 
-bool IsSafeXmlText (const void* data, size_t size, size_t maxBytes)
-{
-    if (data == nullptr || size == 0 || size > maxBytes)
-        return false;
-    auto* p = static_cast<const uint8_t*> (data);
-    if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-    {
-        p += 3;
-        size -= 3;
-    }
-    return IsStrictUtf8 (p, size) && IsSafeMarkup (p, size);
-}
-
 std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size, size_t maxBytes)
 {
-    if (! IsSafeXmlText (data, size, maxBytes))
+    if (data == nullptr || size == 0 || size > maxBytes || size > (size_t) std::numeric_limits<int>::max())
         return nullptr;
     auto* p = static_cast<const char*> (data);
     if (size >= 3 && std::memcmp (p, "\xEF\xBB\xBF", 3) == 0)
@@ -266,9 +256,16 @@ std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size,
         p += 3;
         size -= 3;
     }
-    // Parsed from a string, the document has no input source: external entities stay unread.
-    juce::XmlDocument doc (juce::String::fromUTF8 (p, (int) size));
-    return doc.getDocumentElement();
+    XML_Error error;
+    auto root = ParseWithExpat (p, size, error);
+    std::string replaced;
+    if (error == XML_ERROR_BAD_CHAR_REF && StandInControlReferences (p, size, replaced))
+    {
+        root = ParseWithExpat (replaced.data(), replaced.size(), error);
+        if (root != nullptr)
+            RestoreControls (*root);
+    }
+    return root;
 }
 
 std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text, size_t maxBytes)

@@ -1,4 +1,5 @@
 #include "app/XmlHelpers.h"
+#include "app/FontSizes.h"
 #include <algorithm>
 
 namespace
@@ -103,7 +104,7 @@ void GetFontAttribute (const juce::XmlElement& e, const char* name, TFontInfo& f
     const auto fontName = text.upToFirstOccurrenceOf (",", false, false);
     auto rest = text.fromFirstOccurrenceOf (",", false, false);
     font.index = (int16_t) FindFontIndex (gFontNames, fontName, true);
-    font.size = (int16_t) rest.upToFirstOccurrenceOf (",", false, false).getIntValue();
+    font.size = ClampFontSize (rest.upToFirstOccurrenceOf (",", false, false).getIntValue());
     rest = rest.fromFirstOccurrenceOf (",", false, false);
     font.style = (uint8_t) rest.upToFirstOccurrenceOf (",", false, false).getIntValue();
 }

@@ -111,12 +111,11 @@ void CAudioEngine::OpenSettingsFile()
 {
     const auto options = SettingsFileOptions();
     const auto file = options.getDefaultFile().getSiblingFile ("Audio.settings");
-    // A damaged file never reaches the framework's reader: it is a first run, written anew.
-    if (IsDamagedSettingsFile (file))
-        file.deleteFile();
-    m_settingsRead = file.existsAsFile();
-    m_settings = std::make_unique<juce::PropertiesFile> (file, options);
-    m_settingsRead = m_settingsRead && m_settings->isValidFile();
+    m_settings = ::OpenSettingsFile (file, options);
+    m_settingsRead = m_settings != nullptr && file.existsAsFile();
+    // A damaged file is a first run, written anew.
+    if (m_settings == nullptr && file.deleteFile())
+        m_settings = ::OpenSettingsFile (file, options);
 }
 
 void CAudioEngine::ReadPluginPaths()

@@ -73,9 +73,10 @@ void COutputProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     buffer.applyGain (g);
 
     const bool clear = buffer.hasBeenCleared();
-    // the mixer's meters read these on the message thread
-    const float levelL = c >= 1 && ! clear ? buffer.getMagnitude (0, 0, n) : 0.0f;
-    const float levelR = c >= 2 && ! clear ? buffer.getMagnitude (1, 0, n) : 0.0f;
+    // the mixer's meters read these on the message thread (clang's built-in takes the value
+    // through a pointer to non-const)
+    float levelL = c >= 1 && ! clear ? buffer.getMagnitude (0, 0, n) : 0.0f;
+    float levelR = c >= 2 && ! clear ? buffer.getMagnitude (1, 0, n) : 0.0f;
     __atomic_store (&m_levelLeft, &levelL, __ATOMIC_RELAXED);
     __atomic_store (&m_levelRight, &levelR, __ATOMIC_RELAXED);
 

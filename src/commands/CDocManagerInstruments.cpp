@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include "app/AppGlobals.h"
+#include "app/SafeXml.h"
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "audio/CDevices.h"
@@ -426,7 +427,7 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
     CScore* score = gMainScore;
     if (score == nullptr || score->m_pMainScore != nullptr || presetXml == nullptr)
         return false;
-    const auto preset = juce::parseXML (juce::String::fromUTF8 (presetXml));
+    const auto preset = ParseXmlSafely (presetXml, std::strlen (presetXml), kMaxSettingsXmlBytes);
     if (preset == nullptr || ! preset->hasTagName ("Patches") || preset->getNumChildElements() == 0)
         return false;
     const bool empty = score->IsEmpty();

@@ -1,4 +1,5 @@
 #include "dialogs/CFontDlg.h"
+#include "app/FontSizes.h"
 #include "controls/CTheme.h"
 
 const int gFontSizes[CFontDlg::kNumSizes] = { 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 36, 48, 72 };
@@ -18,14 +19,14 @@ void SelectListRow (CListBox& list, int row)
         list.deselectAllRows();
 }
 
-// The size typed or chosen: a whole positive number, else -1.
+// The size typed or chosen: a whole number the dialogs offer (what a file can store), else -1.
 int ParseFontSize (const juce::String& text)
 {
     const juce::String t = text.trim();
     if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 5)
         return -1;
     const int v = t.getIntValue();
-    return v > 0 && v <= 32767 ? v : -1;
+    return v >= kMinFontSize && v <= kMaxFontSize ? v : -1;
 }
 } // namespace
 

@@ -13,7 +13,7 @@ constexpr int64_t kMaxInflatedSize = (int64_t) 256 * 1024 * 1024;
 
 // Decompresses the file and parses its XML. 0 with the root element in out; 3 when the file
 // cannot be read, is not a zlib stream or holds no XML element (damaged text that is not
-// safe to parse included, see IsSafeXmlText); 10 when the file itself or what it inflates to
+// the XML reader refuses included, see ParseXmlSafely); 10 when the file itself or what it inflates to
 // is larger than maxInflated bytes.
 int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_t maxInflated = kMaxInflatedSize);
 

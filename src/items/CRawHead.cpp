@@ -439,8 +439,9 @@ void CRawHead::ConvertOldMarks()
     };
     for (int i = 0; i < n; ++i)
     {
-        // every mark must lie whole inside the record; a broken one ends the list
-        if (off + 8 > GetLength())
+        // every mark must lie whole inside the record, at an even place as the format has
+        // them; a broken one ends the list
+        if (off % 2 != 0 || off + 8 > GetLength())
         {
             SetNumMarks (i);
             return;
@@ -449,7 +450,7 @@ void CRawHead::ConvertOldMarks()
         int16_t length = m->length;
         Swap16 (length);
         m->length = length;
-        if (length < 8 || off + length > GetLength())
+        if (length < 8 || length % 2 != 0 || off + length > GetLength())
         {
             SetNumMarks (i);
             return;

@@ -1,4 +1,5 @@
 #include "items/CText.h"
+#include "app/FontSizes.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
@@ -465,7 +466,7 @@ void CText::ReadOldBody (CChunkFile& file)
         }
         TFontInfo f {};
         f.index = s16 (at);
-        f.size = s16 (at + 2);
+        f.size = ClampFontSize (s16 (at + 2));
         f.style = b[at + 4];
         fontData.resize (6);
         std::memcpy (fontData.data(), &f, 6);
@@ -498,7 +499,7 @@ void CText::ReadOldBody (CChunkFile& file)
             const int src = at + 2 + 8 * i, dst = 2 + 8 * i;
             put16 (dst, s16 (src));
             put16 (dst + 2, s16 (src + 2));
-            put16 (dst + 4, s16 (src + 4));
+            put16 (dst + 4, ClampFontSize (s16 (src + 4)));
             fontData[(size_t) dst + 6] = b[src + 6];
         }
         put16 (2 + 8 * runs, (int16_t) breaks);

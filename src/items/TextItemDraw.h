@@ -31,7 +31,9 @@ inline bool Jazz() { return gScore != nullptr && gScore->m_fontType == 1; }
 // A stored font at its view size.
 inline void SelectFont (TFontInfo f)
 {
-    f.size = (int16_t) std::max (1.0f, gScore != nullptr ? gScore->ScaleToScreenF ((float) f.size) : (float) f.size);
+    const float size = gScore != nullptr ? gScore->ScaleToScreenF ((float) f.size) : (float) f.size;
+    // a size from a record read as it stood, at a large zoom, stays within the record's 16 bits
+    f.size = (int16_t) std::clamp (size, 1.0f, 32767.0f);
     gArtist->SetFontInfo (f);
 }
 

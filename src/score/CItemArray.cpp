@@ -123,6 +123,10 @@ void CItemArray::ReadOld (CScore* score, CChunkFile& file, int tag)
         if (file.GetShortReads() != shortReads || rec->GetLength() < kBarItemHeaderSize
             || rec->GetLength() > kMaxOldRecordSize || rec->GetStatus() == EOB_OBJ)
             ThrowOnError (kErrCorrupted);
+        // Records lie one after another: an odd length (the format has none) would put the next
+        // one at an odd address. The record is padded to even with a zero byte.
+        if (rec->GetLength() % 2 != 0)
+            rec->SetLength (rec->GetLength() + 1);
         // Deleted, or a code without a class (which the factory marks deleted).
         if ((rec->Bytes()[13] & CBarItem::kDeleted) != 0 || ! IsBarItemStatus (rec->GetStatus()))
             continue;

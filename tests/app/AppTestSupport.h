@@ -37,6 +37,7 @@ protected:
     static void ResetGlobals()
     {
         gPrefsFile.reset();
+        gSetAsidePrefsFile = juce::File();
         gToolPanelXml.reset();
         gRecentFiles.clear();
         gPrefs = TPreferences();

@@ -2,6 +2,7 @@
 #include <memory>
 #include <cstring>
 #include "TestPaths.h"
+#include "platform/CModalSeam.h"
 
 namespace
 {
@@ -167,17 +168,20 @@ TEST_F (PrefsTest, TwelveRecentFilesKeepTenMostRecentFirst)
     EXPECT_EQ (gRecentFiles.getFile (9), m_home.getChildFile ("score3.kstx"));
 }
 
-TEST_F (PrefsTest, UnreadableFileGivesDefaultsAndIsNotWritten)
+TEST_F (PrefsTest, UnreadableFileGivesDefaultsAndIsSetAside)
 {
     ASSERT_TRUE (SupportFolder().createDirectory().wasOk());
     const juce::String garbage = "<PROPERTIES><VALUE name=\"Prefs\"><Prefs Theme=\"3\"";
     ASSERT_TRUE (PrefsFilePath().replaceWithText (garbage));
     StartPrefs();
-    EXPECT_EQ (gPrefsFile, nullptr);
+    ASSERT_NE (gPrefsFile, nullptr);
     EXPECT_EQ (gPrefs.m_themeIndex, 0);
     EXPECT_EQ (gPrefs.m_theme[3].getARGB(), 0xFF30ABD3u);
+    const auto aside = gSetAsidePrefsFile;
+    EXPECT_EQ (aside.loadFileAsString(), garbage);
     SavePrefs();
-    EXPECT_EQ (PrefsFilePath().loadFileAsString(), garbage);
+    EXPECT_EQ (aside.loadFileAsString(), garbage);
+    EXPECT_TRUE (PrefsFilePath().loadFileAsString().contains ("<PROPERTIES>"));
 }
 
 TEST_F (PrefsTest, KeyMappingsAndMetaKeysSurviveAWrite)
@@ -286,23 +290,74 @@ TEST_F (PrefsTest, OldLayoutStaysWhenTheCopyFails)
 }
 
 // Preferences files that once crashed or hung the start-up inside the framework's settings
-// reader (kept in tests/fixtures/fuzz-findings): each is left alone, the defaults stay and
-// nothing is written over it at quit.
-TEST_F (PrefsTest, DamagedFilesFoundByFuzzingAreDropped)
+// reader (kept in tests/fixtures/fuzz-findings): each is set aside under a dated name, the
+// defaults stay, the user is told once and a new file is written at quit.
+TEST_F (PrefsTest, DamagedFilesFoundByFuzzingAreSetAside)
 {
     for (const char* name : { "null-attribute-name.settings", "binary-in-quoted-value-hang.settings",
-                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings",
-                              "xml-pi-before-text-hang.settings" })
+                              "prefs-utf8-tail.settings", "prefs-ampersand-in-tag.settings", "prefs-hang-1.settings" })
     {
         SCOPED_TRACE (name);
         ResetGlobals();
         const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name);
+        ASSERT_TRUE (SupportFolder().deleteRecursively());
         ASSERT_TRUE (SupportFolder().createDirectory().wasOk());
         ASSERT_TRUE (finding.copyFileTo (PrefsFilePath()));
         StartPrefs();
-        EXPECT_EQ (gPrefsFile, nullptr);
+        ASSERT_NE (gPrefsFile, nullptr);
         EXPECT_EQ (gPrefs.m_themeIndex, 0);
+        const auto aside = gSetAsidePrefsFile;
+        EXPECT_EQ (aside.getParentDirectory(), SupportFolder());
+        EXPECT_TRUE (aside.getFileName().startsWith ("Preferences.settings.damaged-"
+                                                     + juce::Time::getCurrentTime().formatted ("%Y-%m-%d")))
+            << aside.getFileName();
+        EXPECT_TRUE (aside.hasIdenticalContentTo (finding));
+        EXPECT_FALSE (PrefsFilePath().exists());
+        {
+            CScopedModalScript answer ([] (const TModalRequest&) { return TModalAnswer {}; });
+            ReportSetAsidePrefsFile();
+            ReportSetAsidePrefsFile();
+            ASSERT_EQ (CModalSeam::GetLog().size(), 1u);
+            EXPECT_TRUE (CModalSeam::GetLog()[0].message.contains (aside.getFullPathName()));
+        }
+        gPrefs.m_themeIndex = 3;
         SavePrefs();
-        EXPECT_TRUE (PrefsFilePath().hasIdenticalContentTo (finding));
+        ResetGlobals();
+        StartPrefs();
+        EXPECT_EQ (gSetAsidePrefsFile, juce::File());
+        EXPECT_EQ (gPrefs.m_themeIndex, 3);
     }
+}
+
+// A well-formed file the framework's own parser never finished (an instruction before text)
+// is read: it holds no values, so the defaults stay.
+TEST_F (PrefsTest, WellFormedFileTheFrameworkHungOnIsRead)
+{
+    const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/xml-pi-before-text-hang.settings");
+    ASSERT_TRUE (SupportFolder().createDirectory().wasOk());
+    ASSERT_TRUE (finding.copyFileTo (PrefsFilePath()));
+    StartPrefs();
+    ASSERT_NE (gPrefsFile, nullptr);
+    EXPECT_EQ (gSetAsidePrefsFile, juce::File());
+    EXPECT_EQ (gPrefs.m_themeIndex, 0);
+}
+
+// The framework's object reads the file itself: it reads what its own writer made of the tree
+// the program's reader built, and a file the program wrote is left as it is.
+TEST_F (PrefsTest, SettingsFileIsReadThroughTheProgramsReader)
+{
+    ASSERT_TRUE (SupportFolder().createDirectory().wasOk());
+    ASSERT_TRUE (PrefsFilePath().replaceWithText ("<?xml version=\"1.0\"?>\n<!-- hand-edited -->\n<PROPERTIES>\n"
+                                                  "  <VALUE name=\"Language\" val=\"0\"/>\n"
+                                                  "  <VALUE name=\"Prefs\"><Prefs Theme=\"4\"/></VALUE>\n</PROPERTIES>\n"));
+    StartPrefs();
+    ASSERT_NE (gPrefsFile, nullptr);
+    EXPECT_EQ (gPrefs.m_themeIndex, 4);
+    const auto rewritten = PrefsFilePath().loadFileAsString();
+    EXPECT_FALSE (rewritten.contains ("hand-edited"));
+    gPrefsFile.reset();
+    const auto written = PrefsFilePath().getLastModificationTime();
+    ASSERT_NE (OpenSettingsFile (PrefsFilePath(), SettingsFileOptions()), nullptr);
+    EXPECT_EQ (PrefsFilePath().loadFileAsString(), rewritten);
+    EXPECT_EQ (PrefsFilePath().getLastModificationTime(), written);
 }

@@ -191,10 +191,13 @@ protected:
         // the window at a known place, the New Score dialog at start only when asked for
         const auto prefs = m_home.getChildFile (".config/Tellwick/Kestrune 5/Preferences.settings");
         ASSERT_TRUE (prefs.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (prefs.replaceWithText (
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
-            "MainWindowBounds=\"" + m_windowBounds + "\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
-            + "\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
+        if (m_prefsFinding.isNotEmpty())
+            ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (m_prefsFinding).copyFileTo (prefs));
+        else
+            ASSERT_TRUE (prefs.replaceWithText (
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
+                "MainWindowBounds=\"" + m_windowBounds + "\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
+                + "\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
         if (m_pluginPathsV3.isNotEmpty())
         {
             juce::PropertiesFile audio (prefs.getSiblingFile ("Audio.settings"), SettingsFileOptions());
@@ -325,6 +328,7 @@ protected:
     }
 
     bool m_wizardAtStart = false;     // the New Score dialog opens when the program starts
+    juce::String m_prefsFinding;      // a damaged preferences file of the fuzz findings in place of the usual one
     juce::String m_windowBounds = "0 0 1280 720"; // the main window's place at the start
     juce::String m_pluginPathsV3;     // the VST3 folders "Audio.settings" holds at the first start
     juce::StringArray m_startAnswers; // the answers in place when the program starts
@@ -410,6 +414,31 @@ void ExpectLikeReference (Grab grab, const juce::Rectangle<int>& area, const juc
     ASSERT_GE (diff.total, 0) << "no screen grab, or tests/fixtures/views/" << name << " missing or of another size";
     EXPECT_LT (diff.total, allowedTotal) << "see build/test-output/" << name;
     EXPECT_LT (diff.worstTile, allowedTile) << "near " << diff.worstAt.toString() << " of build/test-output/" << name;
+}
+
+namespace
+{
+class DamagedPrefsProgramTest : public ProgramTest
+{
+protected:
+    DamagedPrefsProgramTest() { m_prefsFinding = "prefs-hang-1.settings"; }
+};
+} // namespace
+
+// A 40-byte damaged preferences file once hung every start (found by fuzzing, kept in
+// tests/fixtures/fuzz-findings): the program shows its window (the fixture waited for it), says
+// once that it set the file aside, and keeps the file under a dated name.
+TEST_F (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
+{
+    const juce::String told = juce::String ((int) TModalRequest::kMessageBox) + "\tPreferences";
+    ASSERT_TRUE (WaitFor (told, 1));
+    const auto folder = m_home.getChildFile (".config/Tellwick/Kestrune 5");
+    const auto aside = folder.findChildFiles (juce::File::findFiles, false, "Preferences.settings.damaged-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_TRUE (aside[0].hasIdenticalContentTo (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/prefs-hang-1.settings")));
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (Count (told), 1);
+    EXPECT_TRUE (m_process.isRunning());
 }
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)

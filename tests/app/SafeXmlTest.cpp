@@ -4,7 +4,10 @@
 
 namespace
 {
-bool Safe (const std::string& text, size_t maxBytes = kMaxXmlBytes) { return IsSafeXmlText (text.data(), text.size(), maxBytes); }
+std::unique_ptr<juce::XmlElement> Parse (const std::string& text, size_t maxBytes = kMaxXmlBytes)
+{
+    return ParseXmlSafely (text.data(), text.size(), maxBytes);
+}
 
 std::string Nested (int depth)
 {
@@ -15,15 +18,21 @@ std::string Nested (int depth)
         s += "</a>";
     return s;
 }
+
+// The tree written back on one line, without declaration: shows its shape, text elements included.
+juce::String Shape (const juce::XmlElement& e)
+{
+    return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
 } // namespace
 
-TEST (SafeXml, TextTheParserCanTakeSafely)
+TEST (SafeXml, WellFormedTextIsReadAndTheRestRefused)
 {
     struct TCase
     {
         const char* name;
         std::string text;
-        bool safe;
+        bool read;
     };
     const TCase cases[] = {
         { "plain", "<?xml version=\"1.0\"?>\n<A b=\"1\"><C/>text</A>", true },
@@ -37,62 +46,105 @@ TEST (SafeXml, TextTheParserCanTakeSafely)
         { "surrogate", "<A>\xED\xA0\x80</A>", false },
         { "above U+10FFFF", "<A>\xF4\x90\x80\x80</A>", false },
         { "NUL inside", std::string ("<A>\0</A>", 8), false },
-        { "named entities", "<A t=\"&amp;&lt;&gt;&quot;&apos;\">&AMP;</A>", true },
+        { "named entities", "<A t=\"&amp;&lt;&gt;&quot;&apos;\">&amp;</A>", true },
         { "numeric references", "<A t=\"&#10;&#x1F3B5;&#1;\"/>", true },
         { "unknown entity", "<A>&nbsp;</A>", false },
+        { "entity declared in the document", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>", false },
+        { "entity declared but not used", "<!DOCTYPE A [<!ENTITY e \"x\">]><A/>", false },
+        { "external entity", "<!DOCTYPE A [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><A>&e;</A>", false },
+        { "entity of an unread document type", "<!DOCTYPE A SYSTEM \"http://x/a.dtd\"><A>&e;</A>", false },
         { "unterminated hex reference", "<A t=\"&#x", false },
         { "hex reference without digits", "<A t=\"&#x;\"/>", false },
         { "reference to zero", "<A>&#0;</A>", false },
         { "reference above U+10FFFF", "<A>&#x110000;</A>", false },
         { "reference to a surrogate", "<A>&#55296;</A>", false },
-        { "too many digits", "<A>&#0000000000001;</A>", false },
         { "bare ampersand", "<A>a & b</A>", false },
-        { "comment may hold anything", "<A><!-- & \x01 < --></A>", true },
+        { "comment may hold markup characters", "<A><!-- & < --></A>", true },
+        { "control character, even in a comment", "<A><!-- \x01 --></A>", false },
         { "CDATA may hold ampersands", "<A><![CDATA[a & b]]></A>", true },
         { "document type", "<!DOCTYPE score-partwise PUBLIC \"-//X//EN\" \"http://x/partwise.dtd\">\n<score-partwise/>", true },
-        { "quoted '>' in a tag", "<A t=\"a>b\"><B/></A>", true },
+        { "quoted '>' in a tag", "<A t=\"a&gt;b\"><B/></A>", true },
         { "nesting at the limit", Nested ((int) kMaxXmlDepth), true },
         { "nesting beyond the limit", Nested ((int) kMaxXmlDepth + 1), false },
-        { "deep nesting in a quoted value is not nesting", "<A t=\"" + Nested (1000) + "\"/>", true },
-        { "ampersand inside a tag", "<A><B&#x", false },
-        { "quote where a name belongs", "<A \"" + Nested ((int) kMaxXmlDepth + 1) + "\"/>", false },
         { "attribute without a value", "<A b><C/></A>", false },
         { "unquoted value", "<A b=1/>", false },
         { "'<' inside a tag", "<A <B/>/>", false },
         { "space around '=' and between attributes", "<A t = \"1\"\tu='2'\n/>", true },
-        { "space before the name", "< A/>", true },
+        { "unclosed element", "<A><B></A>", false },
+        { "two attributes of one name", "<A b=\"1\" b=\"2\"/>", false },
         { "empty", "", false },
-        // the parser reads text after an instruction inside an element from the instruction
-        // again, for ever
-        { "instruction then text", "<a><?p?>y</a>", false },
-        { "instruction, comment, instruction, then text", "<a><?p?> <!-- c --><?q?>\ny</a>", false },
-        { "text, instruction, text", "<a>x<?p?>y</a>", false },
-        { "instruction then an element", "<a><?p?>\n<b/></a>", true },
-        { "instruction before the end tag", "<a>x<?p?> </a>", true },
-        { "instruction before the document", "<?xml version=\"1.0\"?><?p?>\n<a>y</a>", true },
+        { "no element", "<?xml version=\"1.0\"?>", false },
+        // what the framework's parser looped on or over-read
+        { "'<!' inside an element", "<PROPERTIES><b><!<?p?>x</b></PROPERTIES>", false },
+        { "document type inside an element", "<a><b><!DOCTYPE x<?p?>y</b></a>", false },
+        { "'<!' then an unterminated reference", "<a><b><!<c>&#x41", false },
+        { "instruction then text", "<a><?p?>y</a>", true },
+        { "text, instruction, text", "<a>x<?p?>y</a>", true },
+        { "text after the outermost element", "<a/>\ntrailing", true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (Safe (c.text), c.safe);
-        if (! c.safe)
-        {
-            EXPECT_EQ (ParseXmlSafely (c.text.data(), c.text.size()), nullptr);
-        }
+        EXPECT_EQ (Parse (c.text) != nullptr, c.read);
     }
+}
+
+// The readers were written against the framework's parser: the tree keeps its shape.
+TEST (SafeXml, TreeIsShapedAsTheFrameworkShapedIt)
+{
+    struct TCase
+    {
+        const char* text;
+        const char* shape;
+        int children;
+    };
+    const TCase cases[] = {
+        // white space between elements leaves nothing, text keeps its spaces
+        { "<A>\n  <B/>\n  <C> x </C>\n</A>", "<A><B/><C> x </C></A>", 2 },
+        // a comment does not split text; an instruction and a CDATA section do
+        { "<A>x<!-- c -->y</A>", "<A>xy</A>", 1 },
+        { "<A>x<?p?>y</A>", "<A>xy</A>", 2 },
+        { "<A>x<![CDATA[ <&> ]]>y</A>", "<A>x &lt;&amp;&gt; y</A>", 3 },
+        // references and line ends
+        { "<A t=\"&#233;&amp;\">&lt;&#x1F3B5;</A>", "<A t=\"&#233;&amp;\">&lt;&#127925;</A>", 1 },
+        { "<A>a\r\nb</A>", "<A>a\nb</A>", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto root = Parse (c.text);
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (Shape (*root), juce::String (c.shape));
+        EXPECT_EQ (root->getNumChildElements(), c.children);
+    }
+}
+
+// The framework writes control characters of a text as references, which XML itself refuses:
+// files the program wrote read back with them.
+TEST (SafeXml, ControlCharactersTheProgramWroteReadBack)
+{
+    juce::XmlElement e ("A");
+    const juce::String text = juce::String::charToString ((juce::juce_wchar) 1) + "x" + juce::String::charToString ((juce::juce_wchar) 0x1F);
+    e.setAttribute ("t", text);
+    e.addTextElement (text);
+    const auto written = e.toString();
+    const auto root = ParseXmlSafely (written);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("t"), text);
+    EXPECT_EQ (root->getAllSubText(), text);
 }
 
 TEST (SafeXml, SizeIsBounded)
 {
     const std::string text = "<A>" + std::string (1000, 'x') + "</A>";
-    EXPECT_TRUE (Safe (text, text.size()));
-    EXPECT_FALSE (Safe (text, text.size() - 1));
+    EXPECT_NE (Parse (text, text.size()), nullptr);
+    EXPECT_EQ (Parse (text, text.size() - 1), nullptr);
 }
 
 TEST (SafeXml, ParsesWhatItAccepts)
 {
     const std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\"?><A b=\"x &amp; &#233;\"><C d=\"2\"/></A>";
-    auto root = ParseXmlSafely (text.data(), text.size());
+    auto root = Parse (text);
     ASSERT_NE (root, nullptr);
     EXPECT_TRUE (root->hasTagName ("A"));
     EXPECT_EQ (root->getStringAttribute ("b"), juce::String (juce::CharPointer_UTF8 ("x & \xC3\xA9")));
@@ -100,11 +152,25 @@ TEST (SafeXml, ParsesWhatItAccepts)
     EXPECT_EQ (root->getChildByName ("C")->getIntAttribute ("d"), 2);
 }
 
-// A document nested 100000 levels deep would exhaust the stack of the recursive parser.
-TEST (SafeXml, DeepDocumentIsRefusedBeforeParsing)
+// A document nested 100000 levels deep is refused at the limit, with no deep recursion.
+TEST (SafeXml, DeepDocumentIsRefused)
 {
     const std::string text = Nested (100000);
-    EXPECT_EQ (ParseXmlSafely (text.data(), text.size()), nullptr);
+    EXPECT_EQ (Parse (text), nullptr);
+}
+
+// Many siblings are read in time proportional to their number.
+TEST (SafeXml, LongListsOfSiblings)
+{
+    std::string text = "<A>";
+    for (int i = 0; i < 200000; ++i)
+        text += "<B/>";
+    text += "</A>";
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto root = Parse (text);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getNumChildElements(), 200000);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
 }
 
 TEST (SafeXml, FilesAreReadUpToTheirCap)

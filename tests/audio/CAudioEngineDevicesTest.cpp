@@ -115,7 +115,7 @@ TEST_F (DevicesTest, ADamagedFileIsAFirstRun)
         CScopedModalScript script ([] (const TModalRequest&) { return TModalAnswer {}; });
         Open();
         EXPECT_EQ (AudioSettingsRuns(), 1);
-        EXPECT_FALSE (IsDamagedSettingsFile (SettingsFile()));
+        EXPECT_NE (OpenSettingsFile (SettingsFile(), SettingsFileOptions()), nullptr);
         EXPECT_NE (Stored ("midiDeviceState"), nullptr);
         EXPECT_EQ (engine->GetMidiOutputName (0, true), "General MIDI");
     }

@@ -84,8 +84,9 @@ TEST_F (FontDlgTest, EscapeCancelAndBadSizesChangeNothing)
     EXPECT_EQ (m_font, before);
     EXPECT_FALSE (ChooseWithScript (m_font, [] (CFontDlg& d) { d.buttonClicked (&d.m_cancelBtn); }));
     EXPECT_EQ (m_font, before);
-    // a size that is no number, and no typeface row, keep what the record had
-    const char* const bad[3] = { "abc", "0", "-5" };
+    // a size that is no number or one the dialogs do not offer (a file holds none larger), and
+    // no typeface row, keep what the record had
+    const char* const bad[5] = { "abc", "0", "-5", "5", "73" };
     for (const char* text : bad)
     {
         EXPECT_TRUE (ChooseWithScript (m_font, [text] (CFontDlg& d) {

@@ -100,6 +100,9 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
         // ended), and 40 KB of a document type never closed (once read in quadratic time)
         { "instruction then text", [&] { return MusicXmlFinding ("xml-pi-before-text-hang.musicxml"); } },
         { "long doctype never closed", [&] { return MusicXmlFinding ("musicxml-doctype-unclosed-quadratic.musicxml"); } },
+        // '<!' inside an element: the framework's parser looped, or read past the text
+        { "musicxml-hang-1.musicxml", [&] { return MusicXmlFinding ("musicxml-hang-1.musicxml"); } },
+        { "musicxml-heapoverflow-1.musicxml", [&] { return MusicXmlFinding ("musicxml-heapoverflow-1.musicxml"); } },
     };
     for (const auto& c : cases)
     {

@@ -102,11 +102,15 @@ TEST (FontMap, FileRoundTripAndBadIndex)
         EXPECT_FALSE (LoadFontMapFile (back, bad)) << text;
         EXPECT_EQ (back.size(), 2);
     }
-    // found by fuzzing: the parser once read past its text here
-    const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/fontmap-ampersand-in-tag.xml");
-    ASSERT_TRUE (finding.existsAsFile());
-    EXPECT_FALSE (LoadFontMapFile (back, finding));
-    EXPECT_EQ (back.size(), 2);
+    // found by fuzzing: the parser once read past its text, or never ended
+    for (const char* name : { "fontmap-ampersand-in-tag.xml", "fontmap-hang-2.xml" })
+    {
+        SCOPED_TRACE (name);
+        const auto finding = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name);
+        ASSERT_TRUE (finding.existsAsFile());
+        EXPECT_FALSE (LoadFontMapFile (back, finding));
+        EXPECT_EQ (back.size(), 2);
+    }
 }
 
 TEST (StoredFonts, Conversion)

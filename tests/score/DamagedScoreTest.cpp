@@ -4,10 +4,13 @@
 #include <functional>
 #include "TestPaths.h"
 #include "app/AppGlobals.h"
+#include "app/FontSizes.h"
 #include "app/TEngraverSettings.h"
 #include "app/TError.h"
 #include "app/XmlHelpers.h"
 #include "drawing/CImageArtist.h"
+#include "items/CText.h"
+#include "score/CPageItemArray.h"
 #include "platform/CModalSeam.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -53,6 +56,35 @@ protected:
         gArtist = &gScreenArtist;
     }
 };
+
+// The largest font size of the score's texts (measure, track and page texts), and how many
+// texts were seen.
+std::pair<int, int> LargestTextSize (CScore& s)
+{
+    int largest = 0, texts = 0;
+    auto look = [&] (const CScoreItem* item) {
+        if (item == nullptr || ! item->IsText())
+            return;
+        ++texts;
+        const auto* text = static_cast<const CText*> (item);
+        if (text->m_noStyles != 0)
+            largest = std::max (largest, (int) text->GetTextFontC()->size);
+        else
+            for (int i = 0; i < text->GetNumStyles(); ++i)
+                largest = std::max (largest, (int) text->GetStyle (i).font.size);
+    };
+    for (int b = 0; b < s.GetNumBars(); ++b)
+    {
+        for (CScoreItem* item = nullptr; s.Bars()[b].GetNextItem (item, 0);)
+            look (item);
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            for (CScoreItem* item = nullptr; s.GetTrack (t)->GetTrkBar (b)->GetNextItem (item, 0);)
+                look (item);
+    }
+    for (int i = 0; i < s.PageItems().GetCount(); ++i)
+        look (s.PageItems().GetItem (i));
+    return { largest, texts };
+}
 
 struct TCase
 {
@@ -129,6 +161,18 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         { "oldscore-zoom-hang.kst", kErrNone, [] (CScore& s) { EXPECT_EQ (s.m_zoomPct, 25); } },
         // version numbers far out of range: an older minimum stays older, it does not wrap
         { "version-overflow.kstx", kErrNone, [] (CScore& s) { EXPECT_LT (s.m_minVersion, 0); } },
+        // text font sizes far beyond the font dialogs' (20,507 in an old text, "Arial,30000" in a
+        // document's font attribute): read as the largest the dialogs offer
+        { "oldkst-floatcast-1.kst", kErrNone, [] (CScore& s) {
+             const auto [largest, texts] = LargestTextSize (s);
+             EXPECT_GT (texts, 0);
+             EXPECT_EQ (largest, ShrinkSize (kMaxFontSize)); // stored before the sizes became 70 %
+         } },
+        { "kstx-floatcast-1.kstx", kErrNone, [] (CScore& s) {
+             const auto [largest, texts] = LargestTextSize (s);
+             EXPECT_GT (texts, 0);
+             EXPECT_EQ (largest, kMaxFontSize);
+         } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
              EXPECT_LE (s.GetLine (0)->GetStaff (0)->GetSpaceUnitsF(), 1600.0f);
          } },

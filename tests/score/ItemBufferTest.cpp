@@ -6,6 +6,8 @@
 #include "score/CData.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
+#include "TestPaths.h"
+#include "items/CRawNote.h"
 
 namespace
 {
@@ -169,5 +171,50 @@ TEST (ItemArray, ReadOldRejectsBadChunks)
         CChunkFile file (in);
         CItemArray a;
         EXPECT_THROW (a.ReadOld (nullptr, file, CChunkFile::MakeTag ("PITM")), TError);
+    }
+}
+
+// Old records found by fuzzing (kept in tests/fixtures/fuzz-findings, with the fuzz target's
+// reader and version bytes first): an odd record length put the next record at an odd address,
+// an odd mark length a note's next mark. Every record and mark lies at an even place.
+TEST (ItemArray, OldRecordsAndMarksLieAtEvenPlaces)
+{
+    for (const char* name : { "oldchunks-misaligned-1.bin", "oldchunks-misaligned-2.bin" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name).loadFileAsData (block));
+        ASSERT_GT (block.getSize(), 2u);
+        const auto* bytes = static_cast<const uint8_t*> (block.getData());
+        static const int32_t kVersions[] = { 1023, 1040, 1024, 1100 };
+        gFileVersion = kVersions[bytes[1] % 4];
+        gOldFile = gFileVersion < 1024 ? 1 : 0;
+        juce::MemoryInputStream in (bytes + 2, block.getSize() - 2, false);
+        CChunkFile file (in);
+        CItemArray a;
+        try
+        {
+            a.ReadOld (nullptr, file, CChunkFile::MakeTag ("PITM"));
+        }
+        catch (TError)
+        {
+        }
+        gFileVersion = 0;
+        gOldFile = 0;
+        // the fault showed while the records were read (the sanitizers report it); a refused
+        // chunk leaves nothing to look at
+        int marks = 0;
+        for (int i = 0; i < a.GetCount(); ++i)
+        {
+            CScoreItem* item = a.GetItem (i);
+            ASSERT_NE (item, nullptr);
+            EXPECT_EQ (reinterpret_cast<uintptr_t> (item) % 2, 0u) << "record " << i;
+            if (item->GetStatus() != NOTE_OBJ)
+                continue;
+            auto* note = static_cast<CRawNote*> (item);
+            for (int k = 0; k < note->GetNumMarks(); ++k, ++marks)
+                EXPECT_EQ (reinterpret_cast<uintptr_t> (note->GetMark (k)) % 2, 0u) << "record " << i << " mark " << k;
+        }
+        std::printf ("%s: %d records, %d marks\n", name, a.GetCount(), marks);
     }
 }
