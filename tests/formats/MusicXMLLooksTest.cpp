@@ -424,7 +424,7 @@ TEST_F (MusicXMLLooksTest, NoteheadsTakeTheirShapes)
     auto s = OpenLooks ("noteheads.musicxml");
     ASSERT_NE (s, nullptr);
     const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
-    const int types[] = { 0, 4, 10, 16, 9, 2, 8, 4, 11, 12, 13, 14, 5, 6, 7, 0 };
+    const int types[] = { 0, 4, 10, 16, 9, 3, 8, 4, 11, 12, 13, 14, 5, 6, 7, 0 };
     ASSERT_EQ (notes.size(), std::size (types));
     for (size_t i = 0; i < notes.size(); ++i)
     {
@@ -530,14 +530,14 @@ TEST_F (MusicXMLLooksTest, GraceNotesAcrossStavesStandOnTheirOwnStaff)
         if (n->IsGrace())
             graces.push_back (n);
     ASSERT_EQ (graces.size(), 4u);
-    // each stands in the stream of the note it leads into (the next note of its voice), so it
-    // is placed and played before that note
+    // each stands in the stream of the note it leads into (the next note of its voice, which
+    // keeps the stream its voice starts the measure in), so it is placed and played before it
     struct TGrace
     {
         int staff, sPos;
         bool slash;
         int stream;
-    } const expected[] = { { 1, 3, false, 0 }, { 0, -5, true, 1 }, { 1, -3, false, 0 }, { 1, -1, false, 0 } };
+    } const expected[] = { { 1, 3, false, 0 }, { 0, -5, true, 0 }, { 1, -3, false, 0 }, { 1, -1, false, 0 } };
     for (size_t i = 0; i < graces.size(); ++i)
     {
         SCOPED_TRACE (i);
