@@ -2,7 +2,7 @@
 // through the score opener and saved as the converting tool does, opened again, drawn, and
 // played into a MIDI file as the exporting tool does.
 #include <algorithm>
-#include "formats/MusicXMLTestSupport.h"
+#include "formats/MusicXMLLooksSupport.h"
 #include "../playback/SmfEvents.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
@@ -23,23 +23,9 @@ namespace
 constexpr juce::juce_wchar kSharp = 0xE262, kFlat = 0xE260, kNatural = 0xE261, kParenLeft = 0xE26A, kParenRight = 0xE26B;
 } // namespace
 
-class MusicXMLReadAsWritten : public MusicXMLFixture
+class MusicXMLReadAsWritten : public MusicXMLLooksTest
 {
 protected:
-    void SetUp() override
-    {
-        MusicXMLFixture::SetUp();
-        gEngraver.SetDefaults();
-        TPreferences::SetDefaults (gPrefs);
-        gDeferredItems.clear();
-        gFlags[kFlagPageImage] = 1;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagPageImage] = 0;
-        MusicXMLFixture::TearDown();
-    }
-
     // The fixture imported and saved as musicxml_convert does, then opened again as the
     // exporting tools open the saved document.
     std::unique_ptr<CScore> Converted (const char* name)
@@ -62,9 +48,8 @@ protected:
         return s;
     }
 
-    // (start tick, key) of every note midi_export writes for the score, by start and key; the
-    // track of each in tracks.
-    std::vector<std::pair<int, int>> Played (CScore& s, std::vector<int>* tracks = nullptr)
+    // (start tick, key) of every note midi_export writes for the score, by start and key.
+    std::vector<std::pair<int, int>> Played (CScore& s)
     {
         const juce::File out = m_dir.getChildFile ("out.mid");
         EXPECT_TRUE (ExportMidiFile (&s, out));
@@ -72,62 +57,27 @@ protected:
         EXPECT_TRUE (f.ok);
         std::vector<std::pair<int, int>> notes;
         for (const auto& n : f.Sorted())
-        {
             notes.emplace_back ((int) n.on, n.key);
-            if (tracks != nullptr)
-                tracks->push_back (n.track);
-        }
         return notes;
     }
 
-    // Draws the first page, writes it for review, and keeps the glyphs and texts drawn.
-    void DrawFirstPage (CScore& s, const juce::String& name)
+    // Draws the first page, keeps the glyphs and texts drawn, and writes the systems for review.
+    void DrawPage (CScore& s, const juce::String& name)
     {
-        const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
-        CRecordingArtist artist (w, h);
-        CArtist* saved = gArtist;
-        gArtist = &artist;
-        gClipRect = { 0, 0, w, h };
-        s.GetPage (0)->Draw();
-        gArtist = saved;
-        m_drawn.clear();
-        float size = 0;
-        for (const auto& c : artist.Calls())
-        {
-            if (c.name == "SetFont" && c.args.size() >= 3)
-                size = (float) c.args[2];
-            else if ((c.name == "TextLeft" || c.name == "TextCenter" || c.name == "TextRight") && c.args.size() >= 2)
-                m_drawn.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size });
-        }
-        CLine* line = s.GetLine (0);
-        const int top = std::max (0, line->GetStaff (0)->GetTopLineY (0) - 150);
-        const int bottom = std::min (h, s.GetLine (s.GetLineCount() - 1)->GetStaff (s.GetNumTracks() - 1)->GetBottomLineY (-1) + 150);
-        WritePicture (artist.GetImage().getClippedImage ({ 0, top, w, bottom - top }), "musicxml-read-" + name + ".png");
+        const juce::Image page = DrawFirstPage (s);
+        const int top = std::max (0, s.GetLine (0)->GetStaff (0)->GetTopLineY (0) - 150);
+        const int bottom = std::min (page.getHeight(), s.GetLine (s.GetLineCount() - 1)->GetStaff (s.GetNumTracks() - 1)->GetBottomLineY (-1) + 150);
+        WritePicture (page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }), "musicxml-read-" + name + ".png");
     }
 
-    struct TDrawn
+    std::vector<TDrawnText> Glyphs (juce::juce_wchar code) const
     {
-        juce::String text;
-        float x = 0, y = 0, size = 0;
-    };
-    std::vector<TDrawn> Glyphs (juce::juce_wchar code) const
-    {
-        std::vector<TDrawn> out;
-        for (const auto& d : m_drawn)
+        std::vector<TDrawnText> out;
+        for (const auto& d : m_texts)
             if (d.text.length() == 1 && d.text[0] == code)
                 out.push_back (d);
         return out;
     }
-    std::vector<TDrawn> Texts (const juce::String& text) const
-    {
-        std::vector<TDrawn> out;
-        for (const auto& d : m_drawn)
-            if (d.text == text)
-                out.push_back (d);
-        return out;
-    }
-
-    std::vector<TDrawn> m_drawn;
 };
 
 // A trumpet in B flat and a horn in E flat show the keys written in the file (two and three
@@ -155,7 +105,7 @@ TEST_F (MusicXMLReadAsWritten, TransposingPartsShowTheKeyOfTheFile)
     EXPECT_EQ (keys[0]->m_key, 0);
     EXPECT_EQ (keys[0]->m_concertKey, 2);
 
-    DrawFirstPage (*s, "transposing");
+    DrawPage (*s, "transposing");
     // two and three sharps in the keys; the trumpet's two cancelled by naturals; the flute's
     // two flats: no accidental besides
     EXPECT_EQ (Glyphs (kSharp).size(), 5u);
@@ -183,7 +133,7 @@ TEST_F (MusicXMLReadAsWritten, PartOutsideThePartListIsAPartOfItsOwn)
     EXPECT_EQ (rows[0].pitch, 48);
     EXPECT_EQ (rows[1].measure, 1);
     EXPECT_EQ (rows[1].pitch, 43);
-    DrawFirstPage (*s, "part-not-listed");
+    DrawPage (*s, "part-not-listed");
     const std::vector<std::pair<int, int>> expected = { { 0, 48 }, { 0, 76 }, { 480, 74 }, { 960, 43 } };
     EXPECT_EQ (Played (*s), expected);
 }
@@ -243,7 +193,7 @@ TEST_F (MusicXMLReadAsWritten, CautionaryAccidentalsInParenthesesAndCancelledKey
     ASSERT_EQ (keys.size(), 1u);
     EXPECT_EQ (keys[0]->GetNumCancels(), 2);
 
-    DrawFirstPage (*s, "accidentals");
+    DrawPage (*s, "accidentals");
     EXPECT_EQ (Glyphs (kParenLeft).size(), 3u);
     EXPECT_EQ (Glyphs (kParenRight).size(), 3u);
     // the key's two sharps and the parenthesised one; the reminder's natural and the two cancels
@@ -269,11 +219,11 @@ TEST_F (MusicXMLReadAsWritten, GraceNotePairKeepsItsBeamAndSlur)
     EXPECT_TRUE (graces[0]->HasBeam());
     EXPECT_TRUE (graces[1]->HasBeam());
     EXPECT_EQ (CountItems (*s, 0, SLUR_OBJ), 1);
-    DrawFirstPage (*s, "graces");
+    DrawPage (*s, "graces");
 }
 
 // Shaped heads take the table's head of their shape.
-TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeadsAtTheNotesSize)
+TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeads)
 {
     auto s = Converted ("noteheads-sizes.musicxml");
     ASSERT_NE (s, nullptr);
@@ -284,7 +234,7 @@ TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeadsAtTheNotesSize)
     ASSERT_EQ (notes.size(), std::size (types));
     for (size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ (notes[i]->GetHead (0)->GetHeadType(), types[i]) << i;
-    DrawFirstPage (*s, "noteheads-sizes");
+    DrawPage (*s, "noteheads-sizes");
     // a slash, not the slashed diamond
     EXPECT_TRUE (Glyphs (0xE104).empty());
     EXPECT_EQ (Glyphs (0xE103).size(), 1u);
@@ -297,7 +247,7 @@ TEST_F (MusicXMLReadAsWritten, DirectionsKeepTheirSizesPlacesAndSides)
 {
     auto s = Converted ("directions.musicxml");
     ASSERT_NE (s, nullptr);
-    DrawFirstPage (*s, "directions");
+    DrawPage (*s, "directions");
     CStaff* staff = s->GetLine (0)->GetStaff (0);
     const float top = (float) staff->GetTopLineY (0), bottom = (float) staff->GetBottomLineY (0);
     const auto clefs = Glyphs (0xE050);
@@ -307,7 +257,7 @@ TEST_F (MusicXMLReadAsWritten, DirectionsKeepTheirSizesPlacesAndSides)
     EXPECT_LE (codas[0].size, clefs[0].size);
     EXPECT_LT (codas[0].y, top);
 
-    const auto dolce = Texts ("dolce"), espressivo = Texts ("espressivo");
+    const auto dolce = TextsNamed ("dolce"), espressivo = TextsNamed ("espressivo");
     ASSERT_EQ (dolce.size(), 1u);
     ASSERT_EQ (espressivo.size(), 1u);
     EXPECT_GE (std::abs (dolce[0].y - espressivo[0].y), dolce[0].size * 0.8f);
@@ -347,7 +297,7 @@ TEST_F (MusicXMLReadAsWritten, CrossStaffNotesChangeStaffWithoutMovingInTime)
     EXPECT_EQ (inFirst, 8);
     for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (*s, NOTE_OBJ))
         EXPECT_TRUE (bar != 0 || n->HasBeam()) << n->GetClock();
-    DrawFirstPage (*s, "cross-staff");
+    DrawPage (*s, "cross-staff");
 
     const auto played = Played (*s);
     const std::vector<std::pair<int, int>> expected = { { 0, 72 },    { 240, 69 },  { 480, 65 },  { 720, 62 },  { 960, 64 },
