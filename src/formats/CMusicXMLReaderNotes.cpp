@@ -592,22 +592,13 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         out->Set (TBeamSegment::kFractionalLeft, in.hook < 0);
         out->startBar = (uint8_t) std::clamp (in.startMeasure - g.startMeasure, 0, 255);
         out->endBar = (uint8_t) std::clamp (in.endMeasure - g.startMeasure, 0, 255);
-        // the ends lie on the notes (else the rests) of the stream at their clocks; grace
-        // notes squeezed onto one clock are told apart by their order: a line starts on the
-        // first of them and ends on the last
-        int startSlot = -1, endSlot = -1;
-        if (CTrkBar* stb = s.GetTrkBar (g.track, in.startMeasure))
-            for (CScoreItem* it = nullptr; startSlot < 0 && stb->GetNextNoteRest (it, sv);)
-                if (it->GetClock() == in.startClock && static_cast<CRawHead*> (it)->IsGrace() == g.grace)
-                    startSlot = static_cast<CBarItem*> (it)->m_slot;
-        if (startSlot < 0)
-            if (CBar* sb = s.GetBar (in.startMeasure))
-                startSlot = sb->ClockToSlot (in.startClock, false);
-        out->startSlot = (int16_t) std::max (startSlot, 0);
+        if (CBar* sb = s.GetBar (in.startMeasure))
+            out->startSlot = (int16_t) sb->ClockToSlot (in.startClock, false);
+        // the end lies on the note (else the rest) of the stream at the end clock
+        int endSlot = -1;
         if (CTrkBar* etb = s.GetTrkBar (g.track, in.endMeasure))
-            for (CScoreItem* it = nullptr; etb->GetNextNoteRest (it, sv);)
-                if (it->GetClock() == in.endClock && static_cast<CRawHead*> (it)->IsGrace() == g.grace
-                    && (endSlot < 0 || (g.grace && in.endClock == in.startClock)))
+            for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
+                if (it->GetClock() == in.endClock && static_cast<CRawHead*> (it)->IsGrace() == g.grace)
                     endSlot = static_cast<CBarItem*> (it)->m_slot;
         if (endSlot < 0)
             if (CBar* eb = s.GetBar (in.endMeasure))

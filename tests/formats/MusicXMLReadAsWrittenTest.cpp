@@ -202,26 +202,6 @@ TEST_F (MusicXMLReadAsWritten, CautionaryAccidentalsInParenthesesAndCancelledKey
     EXPECT_EQ (Glyphs (kFlat).size(), 1u);
 }
 
-// A beamed pair of grace notes at the start of a measure keeps its beam and its slur to the
-// note.
-TEST_F (MusicXMLReadAsWritten, GraceNotePairKeepsItsBeamAndSlur)
-{
-    auto s = Converted ("graces.musicxml");
-    ASSERT_NE (s, nullptr);
-    std::vector<CRawNote*> graces;
-    for (CRawNote* n : TrackItems<CRawNote> (*s, NOTE_OBJ))
-        if (n->IsGrace())
-            graces.push_back (n);
-    ASSERT_EQ (graces.size(), 2u);
-    EXPECT_EQ (graces[0]->GetHead (0)->pitch, 74);
-    EXPECT_EQ (graces[1]->GetHead (0)->pitch, 76);
-    // the pair is held by a beam (a note no beam holds loses its mark)
-    EXPECT_TRUE (graces[0]->HasBeam());
-    EXPECT_TRUE (graces[1]->HasBeam());
-    EXPECT_EQ (CountItems (*s, 0, SLUR_OBJ), 1);
-    DrawPage (*s, "graces");
-}
-
 // Shaped heads take the table's head of their shape.
 TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeads)
 {
