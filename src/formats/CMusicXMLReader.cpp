@@ -107,6 +107,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
 
 int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)
 {
+    m_pRoot = &root;
     for (const auto* child : root.getChildIterator())
     {
         const juce::String tag = child->getTagName();
@@ -123,7 +124,7 @@ int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)
             err = ReadDefaults (*child);
         else if (tag == "credit")
             err = ReadCredit (*child);
-        else if (tag == "part-list")
+        else if (tag == "part-list" && ! m_bPartListRead)
             err = ReadPartList (*child);
         else if (tag == "part")
             err = ReadPart (*child);
@@ -135,15 +136,18 @@ int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)
 
 int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
 {
-    if (m_numParts == 0)
-        return kMusicXmlUnreadable;
+    // a document without a part list has its parts all the same
+    if (! m_bPartListRead)
+        if (const int err = ReadPartList (juce::XmlElement ("part-list")))
+            return err;
     const juce::String id = part.getStringAttribute ("id");
     int index = -1;
     for (int i = 0; i < m_numParts && index < 0; ++i)
         if (m_parts[(size_t) i].id == id)
             index = i;
+    // only a part past the score's most tracks has no record
     if (index < 0)
-        return kMusicXmlUnreadable;
+        return 0;
     TXmlPart& p = m_parts[(size_t) index];
     if (p.bRead || index >= m_pScore->GetNumTracks())
         return 0;

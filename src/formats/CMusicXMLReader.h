@@ -134,6 +134,7 @@ struct TXmlBeamGroup
 struct TXmlDirection
 {
     bool above = true;
+    int placement = 0; // as the file gives it: 1 above, -1 below, 0 not given
     int staff = 0;
     bool hasSoundTempo = false;
     int soundTempo = 0; // quarter notes per minute
@@ -253,6 +254,9 @@ private:
     void ReadStaffLayout (const juce::XmlElement& e);
     void ReadScorePart (const juce::XmlElement& e);
     void ReadPartGroup (const juce::XmlElement& e);
+    // Parts of the document whose id the part list does not name: each a part of its own,
+    // after the listed ones.
+    void AddUnlistedParts();
     void ReadFont (const juce::XmlElement& e, TFontInfo& font) const;
     // tenths to page units (1/1200 inch) through the scaling read so far
     int Convert (double tenths) const;
@@ -263,6 +267,9 @@ private:
     int ReadBarline (const juce::XmlElement& e);
     int ReadAttributes (const juce::XmlElement& e);
     int ReadKey (const juce::XmlElement& e);
+    // the key a written key sounds in, on the current part
+    int ConcertKey (int writtenKey) const;
+    void SetStartKey (int writtenKey);
     int ReadTime (const juce::XmlElement& e);
     int ReadClef (const juce::XmlElement& e);
     int ReadStaffDetails (const juce::XmlElement& e);
@@ -354,6 +361,8 @@ private:
     // ---- state
     CScore* m_pScore = nullptr;
     juce::String m_fileName;
+    const juce::XmlElement* m_pRoot = nullptr;
+    bool m_bPartListRead = false;
 
     // settings from defaults
     double m_millimeters = 6.35;
@@ -384,6 +393,7 @@ private:
     int m_lastDuration = 0;
     int m_lastVoice = 0;
     int m_lastStaff = 0; // the stream staff of the last note read, for a grace chord's notes
+    int m_voiceStaff[kMaxVoices] { -1, -1, -1, -1, -1, -1, -1, -1 }; // each voice's stream staff in the measure
     int m_lastGraceClock = -1; // the clock of the grace note just made, -1 after another note
     int m_lastRestSPos = 0; // rests of voices 3-8 keep the position of the item made before
 

@@ -129,7 +129,8 @@ int CMusicXMLReader::PlaceSlot (const TXmlItem& r, CBar* bar) const
 int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
 {
     TXmlDirection d;
-    d.above = Placement (e.getStringAttribute ("placement")) != -1;
+    d.placement = Placement (e.getStringAttribute ("placement"));
+    d.above = d.placement != -1;
     const int64_t staff = ChildInt (e, "staff", 1) - 1;
     d.staff = staff >= 0 && staff < std::min (m_pTrack->GetNumStaves(), kMaxClefStaves) ? (int) staff : 0;
     if (const auto* offset = e.getChildByName ("offset"))
@@ -177,6 +178,10 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             CTextJumper j;
             j.IBarItem (0, 0, 0);
             j.InitJumper (CJumper::kCoda);
+            // the sign alone, as the file writes it, at the size of the staff's signs
+            j.SetText ("#2");
+            if (CStaff* st = m_pBar->GetStaff (0); st != nullptr && st->UnitsToScreen16 (0, 100.0f) > 0.0f)
+                j.m_charFont.size = (decltype (j.m_charFont.size)) std::clamp (std::lround (100.0f * st->GetMusicFontSize (0) / st->UnitsToScreen16 (0, 100.0f)), 4L, 200L);
             j.m_textHOffset = Short (AttrInt (*c, "relative-x") * 1000);
             if (m_pBar->InsertItem (&j) == nullptr)
                 return kMusicXmlNotBuilt;
@@ -296,7 +301,20 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
         r.perMinute = d.soundTempo;
     }
     else
+    {
         r.kind = TXmlItem::kText;
+        // words at the very place of earlier words of the measure stand a line further out
+        size_t first = m_items.size();
+        while (first > 0 && m_items[first - 1].track == r.track && m_items[first - 1].measure == r.measure)
+            --first;
+        for (size_t i = first; i < m_items.size(); ++i)
+        {
+            const TXmlItem& o = m_items[i];
+            if (o.kind == TXmlItem::kText && o.clock == r.clock && o.staff == r.staff && o.above == r.above && o.hasX == r.hasX && o.x == r.x
+                && o.y == r.y)
+                r.y += 2 * std::max<int> (o.font.size, 1);
+        }
+    }
     m_items.push_back (r);
     return 0;
 }
@@ -429,15 +447,17 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
             int r = Tenths (e, "relative-y") * -100 / 10;
             if (r == 0)
                 r = 400;
-            m_pedal.y = d.above ? -r : r + 400;
+            // pedal marks stand under the staff unless the file places them above
+            m_pedal.y = d.placement == 1 ? -r : r + 400;
         }
-        m_pedal.value = e.hasAttribute ("line") ? 2 : 0;
+        // a line unless the file says "no" (as the program's own export writes a sign alone)
+        m_pedal.value = e.hasAttribute ("line") && e.getStringAttribute ("line") != "no" ? 2 : 0;
         if (m_pedal.value == 2)
         {
             // a pedal line, ended (and given its change points) by the elements that follow
             TXmlItem line = m_pedal;
             line.kind = TXmlItem::kPedal;
-            line.above = d.above;
+            line.above = d.placement == 1;
             line.endMeasure = line.measure;
             line.endClock = line.clock;
             if (m_items.size() < kMaxItems)
@@ -981,7 +1001,8 @@ bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)
     CSymbol sym;
     sym.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
     sym.SetStaff (r.staff);
-    sym.m_vOffset = Short (-10 * (int64_t) r.y - 200);
+    // the record's y is in hundredths of a space already, as the pedal line takes it
+    sym.m_vOffset = Short ((int64_t) r.y - 200);
     sym.m_hOffset = Short (10 * (int64_t) r.x);
     sym.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
     sym.Set (CSymbol::kIsMusicChar, true);

@@ -289,6 +289,8 @@ int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)
         else if (c->hasTagName ("part-group"))
             ReadPartGroup (*c);
     }
+    m_bPartListRead = true;
+    AddUnlistedParts();
     if (m_numParts == 0)
         return 0;
     CScore& s = *m_pScore;
@@ -316,6 +318,24 @@ int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)
         }
     }
     return 0;
+}
+
+void CMusicXMLReader::AddUnlistedParts()
+{
+    if (m_pRoot == nullptr)
+        return;
+    for (const auto* part : m_pRoot->getChildWithTagNameIterator ("part"))
+    {
+        const juce::String id = part->getStringAttribute ("id");
+        bool listed = false;
+        for (int i = 0; i < m_numParts && ! listed; ++i)
+            listed = m_parts[(size_t) i].id == id;
+        if (listed || m_numParts >= kMaxParts)
+            continue;
+        TXmlPart& p = m_parts[(size_t) m_numParts++];
+        p = TXmlPart();
+        p.id = id;
+    }
 }
 
 void CMusicXMLReader::AssignChannels()

@@ -117,6 +117,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = 0;
     m_lastGraceClock = -1;
+    std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
     m_provisionalRests.clear();
     TXmlPart& part = m_parts[(size_t) m_partIndex];
     if ((int) part.measures.size() <= index)
@@ -370,10 +371,9 @@ int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
             m_parts[(size_t) m_partIndex].transposeSteps = chromatic + 12 * octaves;
             m_pTrack->m_flags |= CTrack::kTransposed;
             m_pScore->m_bTransposed = true;
-            const int key = gPitchUtil.TransposeKey (m_pTrack->GetKey(), -chromatic);
-            for (int l = 0; l < m_pScore->GetLineCount(); ++l)
-                if (CStaff* st = m_pScore->GetLine (l)->GetStaff (m_partIndex))
-                    st->SetKey (key);
+            // the key in the file is the written one, the staves show it; the track keeps
+            // the concert key it sounds in
+            SetStartKey (m_keyInForce);
             m_pTrack->SetTransposeClef (m_pTrack->GetClef(), true);
         }
         else if (tag == "staves")
@@ -401,13 +401,7 @@ int CMusicXMLReader::ReadKey (const juce::XmlElement& e)
     rec.hasKey = true;
     rec.mode = ChildText (e, "mode").trim() == "major" ? 1 : -1;
     if (m_measure == 0)
-    {
-        // the part's starting key lives in its staves
-        m_pTrack->SetKey (key);
-        for (int l = 0; l < m_pScore->GetLineCount(); ++l)
-            if (CStaff* st = m_pScore->GetLine (l)->GetStaff (m_partIndex))
-                st->SetKey ((m_pTrack->m_flags & CTrack::kTransposed) != 0 ? gPitchUtil.TransposeKey (key, m_pTrack->m_transposeSteps) : key);
-    }
+        SetStartKey (key);
     else if (key != m_keyInForce)
     {
         auto* ks = static_cast<CKeySig*> (m_pTrkBar->CreateItem (KEYSIG_OBJ, 0));
@@ -416,10 +410,28 @@ int CMusicXMLReader::ReadKey (const juce::XmlElement& e)
         ks->IBarItem (0, 0, 0);
         std::memset (ks->Bytes() + kBarItemHeaderSize, 0, (size_t) (CKeySig::kLength - kBarItemHeaderSize));
         ks->m_key = (int8_t) key;
-        ks->m_concertKey = (int8_t) key;
+        ks->m_concertKey = (int8_t) ConcertKey (key);
+        // a change to C major always cancels the key before; another change when the file says
+        ks->m_prevKey = (int8_t) m_keyInForce;
+        if (key == 0 || e.getChildByName ("cancel") != nullptr)
+            ks->SetCancelType (1);
     }
     m_keyInForce = key;
     return 0;
+}
+
+int CMusicXMLReader::ConcertKey (int writtenKey) const
+{
+    return (m_pTrack->m_flags & CTrack::kTransposed) != 0 ? gPitchUtil.TransposeKey (writtenKey, -m_pTrack->m_transposeSteps) : writtenKey;
+}
+
+void CMusicXMLReader::SetStartKey (int writtenKey)
+{
+    // the part's starting key lives in its staves as shown, in the track as it sounds
+    m_pTrack->SetKey (ConcertKey (writtenKey));
+    for (int l = 0; l < m_pScore->GetLineCount(); ++l)
+        if (CStaff* st = m_pScore->GetLine (l)->GetStaff (m_partIndex))
+            st->SetKey (writtenKey);
 }
 
 int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
@@ -481,6 +493,14 @@ int CMusicXMLReader::ReadClef (const juce::XmlElement& e)
     {
         m_pTrack->SetClef (clef, true);
         m_pTrack->SetTransposeClef (clef, true);
+    }
+    else if (clef != 11 && clef != 13)
+    {
+        // the lower staves start in the file's clefs, not in the track type's
+        for (int l = 0; l < m_pScore->GetLineCount(); ++l)
+            if (CStaff* st = m_pScore->GetLine (l)->GetStaff (m_partIndex))
+                st->SetClef (clef, staff);
+        m_clefInForce[staff] = clef;
     }
     if (clef == 11)
         m_pTrack->SetStaffType (3, clef, clef, false);

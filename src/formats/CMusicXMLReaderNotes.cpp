@@ -33,11 +33,12 @@ int ValueIndex (const juce::String& type)
 }
 
 // Head type of a notehead element's text: the score's shape nearest to it; 0 standard, -1 no
-// head. Arrows, clusters and the inverted triangle show as standard heads.
+// head. The inverted triangle and the arrows take the triangles pointing their way; clusters
+// show as standard heads.
 int NoteheadType (const juce::String& text)
 {
     static const std::pair<const char*, int> table[] = {
-        { "slash", 2 }, { "x", 4 }, { "circle-x", 4 }, { "cross", 8 }, { "slashed", 5 }, { "back slashed", 6 },
+        { "slash", 3 }, { "inverted triangle", 17 }, { "arrow down", 17 }, { "arrow up", 9 }, { "x", 4 }, { "circle-x", 4 }, { "cross", 8 }, { "slashed", 5 }, { "back slashed", 6 },
         { "circle dot", 7 }, { "triangle", 9 }, { "diamond", 10 }, { "do", 11 }, { "re", 12 }, { "mi", 13 },
         { "fa", 14 }, { "fa up", 14 }, { "so", 15 }, { "la", 16 }, { "square", 16 }, { "rectangle", 16 }, { "ti", 17 },
         { "none", -1 },
@@ -221,7 +222,9 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         else if (tag == "accidental")
         {
             n.accidentalGiven = true;
-            n.accidentalParen = c->getStringAttribute ("parentheses") == "yes";
+            // a reminder or an editor's accidental shows in parentheses (the score has no brackets)
+            n.accidentalParen = c->getStringAttribute ("parentheses") == "yes" || c->getStringAttribute ("cautionary") == "yes"
+                                || c->getStringAttribute ("editorial") == "yes" || c->getStringAttribute ("bracket") == "yes";
         }
         else if (tag == "pitch")
         {
@@ -286,6 +289,13 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.staff = GraceTargetStaff (e, n.voice, n.staff, numStaves);
     else if (n.grace)
         n.staff = m_lastStaff;
+    // a voice keeps one stream in a measure, on the staff it starts on: a note it writes on
+    // the other staff keeps its time there and carries its head across
+    // (a chord's note on the other staff is a note of its own there)
+    if (! n.chord && m_voiceStaff[n.voice] >= 0)
+        n.staff = m_voiceStaff[n.voice];
+    else if (! n.grace && ! n.chord)
+        m_voiceStaff[n.voice] = n.staff;
     m_lastStaff = n.staff;
     if (n.unpitched)
     {

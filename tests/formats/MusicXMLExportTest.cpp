@@ -578,6 +578,11 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // for the other half; the note is written with that time and the document moves
             // over the hidden rest, which the importer fills with a rest that shows
             { "long-values.musicxml", "a dotted breve reads back as a dotted breve of a breve's time and a rest that shows" },
+            // the reader's fixtures of real-world notation the export does not write yet
+            { "transposing.musicxml", "no transpose element is written: the transposing tracks read back untransposed" },
+            { "noteheads-sizes.musicxml", "no notehead element is written: shaped heads read back standard" },
+            { "part-not-listed.musicxml", "a part without a name is written with the track's default name" },
+            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include "formats/MusicXMLTestSupport.h"
+#include "formats/MusicXMLLooksSupport.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
 #include "app/TPreferences.h"
@@ -25,136 +25,6 @@
 #include "score/PageDrawState.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
-
-namespace
-{
-// A text the page drew: where, and at which font size (view pixels).
-struct TDrawnText
-{
-    juce::String text;
-    float x = 0, y = 0, size = 0;
-    int font = 0, style = 0;
-    float Width() const { return MakeFontFromIndex (gFontNames, font, style, size).getStringWidthFloat (text); }
-    bool IsGlyphIn (juce::juce_wchar first, juce::juce_wchar last) const
-    {
-        return text.length() == 1 && text[0] >= first && text[0] <= last;
-    }
-};
-} // namespace
-
-class MusicXMLLooksTest : public MusicXMLFixture
-{
-protected:
-    void SetUp() override
-    {
-        MusicXMLFixture::SetUp();
-        gEngraver.SetDefaults();
-        TPreferences::SetDefaults (gPrefs);
-        gDeferredItems.clear();
-        gFlags[kFlagPageImage] = 1;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagPageImage] = 0;
-        MusicXMLFixture::TearDown();
-    }
-
-    std::unique_ptr<CScore> OpenLooks (const char* name)
-    {
-        int err = -1;
-        const juce::File f = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name);
-        auto s = Open (f, &err);
-        EXPECT_EQ (err, 0) << name;
-        gScore = gActiveScore = gMainScore = s.get();
-        s->m_zoomPct = 100;
-        return s;
-    }
-
-    // Draws the first page through a recording artist: the picture and the texts it drew.
-    juce::Image DrawFirstPage (CScore& s)
-    {
-        const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
-        CRecordingArtist artist (w, h);
-        CArtist* saved = gArtist;
-        gArtist = &artist;
-        gClipRect = { 0, 0, w, h };
-        s.GetPage (0)->Draw();
-        gArtist = saved;
-        m_texts.clear();
-        float size = 0;
-        int font = 0, style = 0;
-        for (const auto& c : artist.Calls())
-        {
-            if (c.name == "SetFont" && c.args.size() >= 3)
-            {
-                font = (int) c.args[0];
-                style = (int) c.args[1];
-                size = (float) c.args[2];
-            }
-            else if ((c.name == "TextLeft" || c.name == "TextCenter" || c.name == "TextRight") && c.args.size() >= 2)
-                m_texts.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size, font, style });
-        }
-        return artist.GetImage().createCopy();
-    }
-
-    // No notehead, note, accidental or rest drawn over a time signature of the page: the time
-    // signature's digits and the glyphs beside them at most touch.
-    void ExpectNothingOnTheTimeSignatures() const
-    {
-        std::vector<const TDrawnText*> meters, others;
-        for (const auto& t : m_texts)
-        {
-            if (t.IsGlyphIn (0xE080, 0xE08B))
-                meters.push_back (&t);
-            else if (t.IsGlyphIn (0xE0A0, 0xE0FF) || t.IsGlyphIn (0xE1D0, 0xE1EF) || t.IsGlyphIn (0xE260, 0xE26F) || t.IsGlyphIn (0xE4E0, 0xE4FF))
-                others.push_back (&t);
-        }
-        ASSERT_FALSE (meters.empty());
-        ASSERT_FALSE (others.empty());
-        for (const TDrawnText* m : meters)
-            for (const TDrawnText* o : others)
-                if (std::abs (o->y - m->y) < m->size)
-                {
-                    const bool apart = o->x + o->Width() <= m->x + 1.0f || o->x >= m->x + m->Width() - 1.0f;
-                    EXPECT_TRUE (apart) << "glyph " << (int) o->text[0] << " at " << o->x << " on the time signature at " << m->x;
-                }
-    }
-
-    std::vector<TDrawnText> TextsNamed (const juce::String& text) const
-    {
-        std::vector<TDrawnText> out;
-        for (const auto& t : m_texts)
-            if (t.text == text)
-                out.push_back (t);
-        return out;
-    }
-
-    // The systems of the first page, written for review and compared with the reviewed picture.
-    void ExpectPicture (CScore& s, const juce::Image& page, const char* name)
-    {
-        CPage* p = s.GetPage (0);
-        ASSERT_NE (p, nullptr);
-        CLine* first = s.GetLine (p->m_topLine);
-        CLine* last = s.GetLine (p->m_topLine + std::max (1, (int) p->m_numLines) - 1);
-        ASSERT_TRUE (first != nullptr && last != nullptr);
-        // the whole width: the name column and the end of the last system are part of the picture
-        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - 110);
-        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (0) + 150);
-        const juce::Image crop = page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
-        const juce::File out = OutputFile (juce::String ("musicxml-looks-") + name + ".png");
-        out.deleteFile();
-        {
-            juce::FileOutputStream stream (out);
-            ASSERT_TRUE (stream.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, stream));
-        }
-        ExpectMatchesReference (crop, out,
-                                juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (juce::String (name) + ".png"),
-                                48, 200);
-    }
-
-    std::vector<TDrawnText> m_texts;
-};
 
 // Two verses without default-y and a first and second ending.
 TEST_F (MusicXMLLooksTest, LyricsStandUnderTheStaffOneLinePerVerseAtTheLyricFontSize)
@@ -424,7 +294,7 @@ TEST_F (MusicXMLLooksTest, NoteheadsTakeTheirShapes)
     auto s = OpenLooks ("noteheads.musicxml");
     ASSERT_NE (s, nullptr);
     const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
-    const int types[] = { 0, 4, 10, 16, 9, 2, 8, 4, 11, 12, 13, 14, 5, 6, 7, 0 };
+    const int types[] = { 0, 4, 10, 16, 9, 3, 8, 4, 11, 12, 13, 14, 5, 6, 7, 0 };
     ASSERT_EQ (notes.size(), std::size (types));
     for (size_t i = 0; i < notes.size(); ++i)
     {
@@ -530,14 +400,14 @@ TEST_F (MusicXMLLooksTest, GraceNotesAcrossStavesStandOnTheirOwnStaff)
         if (n->IsGrace())
             graces.push_back (n);
     ASSERT_EQ (graces.size(), 4u);
-    // each stands in the stream of the note it leads into (the next note of its voice), so it
-    // is placed and played before that note
+    // each stands in the stream of the note it leads into (the next note of its voice, which
+    // keeps the stream its voice starts the measure in), so it is placed and played before it
     struct TGrace
     {
         int staff, sPos;
         bool slash;
         int stream;
-    } const expected[] = { { 1, 3, false, 0 }, { 0, -5, true, 1 }, { 1, -3, false, 0 }, { 1, -1, false, 0 } };
+    } const expected[] = { { 1, 3, false, 0 }, { 0, -5, true, 0 }, { 1, -3, false, 0 }, { 1, -1, false, 0 } };
     for (size_t i = 0; i < graces.size(); ++i)
     {
         SCOPED_TRACE (i);

@@ -139,7 +139,8 @@ TEST_F (MusicXMLSpannersTest, SlurPlacementAndBrokenSlurs)
         { "a start of an open number cancels it", OnePart ("<measure number=\"1\">" + Attr() + Note ("C", 5, 1, "quarter", Slur ("start")) + Note ("D", 5, 1, "quarter", Slur ("start"))
                                                            + Note ("E", 5, 2, "half", Slur ("stop")) + "</measure>") },
     };
-    const int expected[] = { 0, 0, 0, 0, 1 };
+    // a voice moving to the other staff keeps its stream: its slur is made
+    const int expected[] = { 1, 0, 0, 0, 1 };
     for (size_t i = 0; i < std::size (cases); ++i)
     {
         SCOPED_TRACE (cases[i].name);

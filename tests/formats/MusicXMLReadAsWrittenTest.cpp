@@ -1,0 +1,288 @@
+// Real-world notation read as written, each from a small file of its own: the file imported
+// through the score opener and saved as the converting tool does, opened again, drawn, and
+// played into a MIDI file as the exporting tool does.
+#include <algorithm>
+#include "formats/MusicXMLLooksSupport.h"
+#include "../playback/SmfEvents.h"
+#include "app/TEngraverSettings.h"
+#include "app/TPreferences.h"
+#include "drawing/CRecordingArtist.h"
+#include "formats/CMusicXMLReader.h"
+#include "items/CHead.h"
+#include "items/CKeySig.h"
+#include "items/CPitchUtil.h"
+#include "playback/ExportMidiFile.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/PageDrawState.h"
+
+namespace
+{
+constexpr juce::juce_wchar kSharp = 0xE262, kFlat = 0xE260, kNatural = 0xE261, kParenLeft = 0xE26A, kParenRight = 0xE26B;
+} // namespace
+
+class MusicXMLReadAsWritten : public MusicXMLLooksTest
+{
+protected:
+    // The fixture imported and saved as musicxml_convert does, then opened again as the
+    // exporting tools open the saved document.
+    std::unique_ptr<CScore> Converted (const char* name)
+    {
+        int err = -1;
+        const juce::File in = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read").getChildFile (name);
+        auto imported = Open (in, &err);
+        EXPECT_EQ (err, 0) << name;
+        if (err != 0)
+            return nullptr;
+        const juce::File doc = m_dir.getChildFile (in.getFileNameWithoutExtension() + ".kstx");
+        EXPECT_EQ (imported->SaveDocument (doc.getFullPathName()), 0);
+        imported.reset();
+        auto s = Open (doc, &err);
+        EXPECT_EQ (err, 0) << doc.getFileName();
+        if (err != 0)
+            return nullptr;
+        gScore = gActiveScore = gMainScore = s.get();
+        s->m_zoomPct = 100;
+        return s;
+    }
+
+    // (start tick, key) of every note midi_export writes for the score, by start and key.
+    std::vector<std::pair<int, int>> Played (CScore& s)
+    {
+        const juce::File out = m_dir.getChildFile ("out.mid");
+        EXPECT_TRUE (ExportMidiFile (&s, out));
+        const auto f = smf_test::Read (out);
+        EXPECT_TRUE (f.ok);
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& n : f.Sorted())
+            notes.emplace_back ((int) n.on, n.key);
+        return notes;
+    }
+
+    // Draws the first page, keeps the glyphs and texts drawn, and writes the systems for review.
+    void DrawPage (CScore& s, const juce::String& name)
+    {
+        const juce::Image page = DrawFirstPage (s);
+        const int top = std::max (0, s.GetLine (0)->GetStaff (0)->GetTopLineY (0) - 150);
+        const int bottom = std::min (page.getHeight(), s.GetLine (s.GetLineCount() - 1)->GetStaff (s.GetNumTracks() - 1)->GetBottomLineY (-1) + 150);
+        WritePicture (page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }), "musicxml-read-" + name + ".png");
+    }
+
+    std::vector<TDrawnText> Glyphs (juce::juce_wchar code) const
+    {
+        std::vector<TDrawnText> out;
+        for (const auto& d : m_texts)
+            if (d.text.length() == 1 && d.text[0] == code)
+                out.push_back (d);
+        return out;
+    }
+};
+
+// A trumpet in B flat and a horn in E flat show the keys written in the file (two and three
+// sharps) over the concert C of the score; their notes keep their spelling without accidentals,
+// and sound a tone and a major sixth lower.
+TEST_F (MusicXMLReadAsWritten, TransposingPartsShowTheKeyOfTheFile)
+{
+    auto s = Converted ("transposing.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    const int written[] = { 9, 10, 0 }; // D major, A major, C major
+    for (int t = 0; t < 3; ++t)
+    {
+        SCOPED_TRACE (t);
+        EXPECT_EQ (s->GetLine (0)->GetStaff (t)->m_key, written[t]);
+        EXPECT_EQ (s->GetTrack (t)->GetKey(), 0); // every part sounds in C
+    }
+    for (int t = 0; t < 2; ++t)
+        for (CRawNote* n : TrackItems<CRawNote> (*s, NOTE_OBJ, t))
+            for (int h = 0; h < n->m_numParts; ++h)
+                EXPECT_FALSE (n->GetHead (h)->ShowsAccidental()) << "track " << t << " pitch " << (int) n->GetHead (h)->pitch;
+    // the trumpet's change to written C major sounds in B flat major
+    const auto keys = TrackItems<CKeySig> (*s, KEYSIG_OBJ, 0);
+    ASSERT_EQ (keys.size(), 1u);
+    EXPECT_EQ (keys[0]->m_key, 0);
+    EXPECT_EQ (keys[0]->m_concertKey, 2);
+
+    DrawPage (*s, "transposing");
+    // two and three sharps in the keys; the trumpet's two cancelled by naturals; the flute's
+    // two flats: no accidental besides
+    EXPECT_EQ (Glyphs (kSharp).size(), 5u);
+    EXPECT_EQ (Glyphs (kNatural).size(), 2u);
+    EXPECT_EQ (Glyphs (kFlat).size(), 2u);
+
+    const auto played = Played (*s);
+    // the written notes sound transposed, once
+    std::vector<std::pair<int, int>> expected = { { 0, 60 }, { 0, 72 }, { 0, 72 }, { 480, 64 }, { 480, 74 }, { 480, 74 },
+                                                  { 960, 67 }, { 960, 76 }, { 960, 76 }, { 1440, 59 }, { 1440, 71 }, { 1440, 71 },
+                                                  { 1920, 60 }, { 1920, 70 }, { 1920, 70 }, { 2880, 75 }, { 2880, 75 } };
+    EXPECT_EQ (played, expected);
+}
+
+// A part the part list does not name is read as a part of its own after the listed ones.
+TEST_F (MusicXMLReadAsWritten, PartOutsideThePartListIsAPartOfItsOwn)
+{
+    auto s = Converted ("part-not-listed.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    EXPECT_EQ (s->GetTrack (0)->GetName (true), "Violin");
+    EXPECT_EQ (s->GetNumBars(), 2);
+    const auto rows = Notes (*s, 1);
+    ASSERT_EQ (rows.size(), 2u);
+    EXPECT_EQ (rows[0].pitch, 48);
+    EXPECT_EQ (rows[1].measure, 1);
+    EXPECT_EQ (rows[1].pitch, 43);
+    DrawPage (*s, "part-not-listed");
+    const std::vector<std::pair<int, int>> expected = { { 0, 48 }, { 0, 76 }, { 480, 74 }, { 960, 43 } };
+    EXPECT_EQ (Played (*s), expected);
+}
+
+// Documents whose parts the part list does not hold, or that have no part list: none refused.
+TEST_F (MusicXMLReadAsWritten, UnlistedPartsOfBrokenDocumentsAreRead)
+{
+    juce::String many = "<score-partwise><part-list><score-part id=\"P1\"/></part-list>";
+    for (int i = 0; i < 200; ++i)
+        many << "<part id=\"X" << i << "\"><measure number=\"1\"/></part>";
+    many << "</score-partwise>";
+    struct TCase
+    {
+        const char* name;
+        juce::String text;
+        int tracks;
+    } const cases[] = {
+        { "part before part list", "<score-partwise><part id=\"P1\"/></score-partwise>", 1 },
+        { "no part list", "<score-partwise><part id=\"A\"><measure number=\"1\"/></part><part id=\"B\"/></score-partwise>", 2 },
+        { "part id not listed", "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P9\"/></score-partwise>", 2 },
+        { "part without id", "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part><measure/></part></score-partwise>", 2 },
+        { "unlisted id twice", "<score-partwise><part-list/><part id=\"Q\"/><part id=\"Q\"><measure/></part></score-partwise>", 1 },
+        { "part list after the parts", "<score-partwise><part id=\"A\"/><part-list><score-part id=\"B\"/></part-list></score-partwise>", 1 },
+        { "more parts than the score holds", many, CMusicXMLReader::kMaxParts },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int err = -1;
+        auto s = Open (Write ("broken.xml", c.text), &err);
+        ASSERT_EQ (err, 0);
+        EXPECT_EQ (s->GetNumTracks(), c.tracks);
+        EXPECT_GT (s->GetPageCount(), 0);
+    }
+}
+
+// Accidentals written as reminders or by the editor show in parentheses; the change from two
+// sharps to C major cancels them with naturals.
+TEST_F (MusicXMLReadAsWritten, CautionaryAccidentalsInParenthesesAndCancelledKeys)
+{
+    auto s = Converted ("accidentals.musicxml");
+    ASSERT_NE (s, nullptr);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 6u);
+    const int accidentals[] = { 1, 3, 2 }; // sharp, natural, flat
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        const CHead* h = notes[(size_t) i]->GetHead (0);
+        EXPECT_TRUE (h->ShowsAccidental());
+        EXPECT_EQ (h->GetAccidental(), accidentals[i]);
+        EXPECT_TRUE (h->Has (CHead::kCourtesy));
+    }
+    for (size_t i = 3; i < notes.size(); ++i)
+        EXPECT_FALSE (notes[i]->GetHead (0)->ShowsAccidental()) << i;
+    const auto keys = TrackItems<CKeySig> (*s, KEYSIG_OBJ);
+    ASSERT_EQ (keys.size(), 1u);
+    EXPECT_EQ (keys[0]->GetNumCancels(), 2);
+
+    DrawPage (*s, "accidentals");
+    EXPECT_EQ (Glyphs (kParenLeft).size(), 3u);
+    EXPECT_EQ (Glyphs (kParenRight).size(), 3u);
+    // the key's two sharps and the parenthesised one; the reminder's natural and the two cancels
+    EXPECT_EQ (Glyphs (kSharp).size(), 3u);
+    EXPECT_EQ (Glyphs (kNatural).size(), 3u);
+    EXPECT_EQ (Glyphs (kFlat).size(), 1u);
+}
+
+// Shaped heads take the table's head of their shape.
+TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeads)
+{
+    auto s = Converted ("noteheads-sizes.musicxml");
+    ASSERT_NE (s, nullptr);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    // slash, x, triangle, diamond, square, inverted triangle; arrow up, arrow down, inverted
+    // triangle, slash
+    const int types[] = { 3, 4, 9, 10, 16, 17, 9, 17, 17, 3 };
+    ASSERT_EQ (notes.size(), std::size (types));
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ (notes[i]->GetHead (0)->GetHeadType(), types[i]) << i;
+    DrawPage (*s, "noteheads-sizes");
+    // a slash, not the slashed diamond
+    EXPECT_TRUE (Glyphs (0xE104).empty());
+    EXPECT_EQ (Glyphs (0xE103).size(), 1u);
+    EXPECT_EQ (Glyphs (0xE101).size(), 1u);
+}
+
+// A coda sign at the size of the staff's signs, two words at one place one over the other, and
+// pedal marks under the staff.
+TEST_F (MusicXMLReadAsWritten, DirectionsKeepTheirSizesPlacesAndSides)
+{
+    auto s = Converted ("directions.musicxml");
+    ASSERT_NE (s, nullptr);
+    DrawPage (*s, "directions");
+    CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float top = (float) staff->GetTopLineY (0), bottom = (float) staff->GetBottomLineY (0);
+    const auto clefs = Glyphs (0xE050);
+    ASSERT_EQ (clefs.size(), 1u);
+    const auto codas = Glyphs (0xE048);
+    ASSERT_EQ (codas.size(), 1u);
+    EXPECT_LE (codas[0].size, clefs[0].size);
+    EXPECT_LT (codas[0].y, top);
+
+    const auto dolce = TextsNamed ("dolce"), espressivo = TextsNamed ("espressivo");
+    ASSERT_EQ (dolce.size(), 1u);
+    ASSERT_EQ (espressivo.size(), 1u);
+    EXPECT_GE (std::abs (dolce[0].y - espressivo[0].y), dolce[0].size * 0.8f);
+    EXPECT_LT (dolce[0].y, top);
+    EXPECT_LT (espressivo[0].y, top);
+
+    // the mark and its release, then the line's mark
+    const auto down = Glyphs (0xE650), up = Glyphs (0xE655);
+    ASSERT_EQ (down.size(), 2u);
+    ASSERT_EQ (up.size(), 1u);
+    for (const auto& d : down)
+        EXPECT_GT (d.y, bottom);
+    EXPECT_GT (up[0].y, bottom);
+    EXPECT_LT (up[0].y, bottom + 6 * staff->GetSpaceSize (0));
+}
+
+// Notes of one beamed run move between the staves of a piano part without moving in time:
+// the second staff keeps its treble clef, no rest fills either staff, the runs keep their
+// beams and the next measure plays at its place.
+TEST_F (MusicXMLReadAsWritten, CrossStaffNotesChangeStaffWithoutMovingInTime)
+{
+    auto s = Converted ("cross-staff.musicxml");
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetClef (1), 0);
+    int shownRests = 0;
+    for (const auto& [bar, r] : TrackItemsByBar<CRest> (*s, REST_OBJ))
+        shownRests += bar == 0 && ! r->IsHidden() ? 1 : 0;
+    EXPECT_EQ (shownRests, 0);
+    const auto m1 = Notes (*s, 0);
+    int inFirst = 0;
+    for (const auto& r : m1)
+        if (r.measure == 0)
+        {
+            ++inFirst;
+            EXPECT_EQ (r.clock % 240, 0);
+        }
+    EXPECT_EQ (inFirst, 8);
+    for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (*s, NOTE_OBJ))
+        EXPECT_TRUE (bar != 0 || n->HasBeam()) << n->GetClock();
+    DrawPage (*s, "cross-staff");
+
+    const auto played = Played (*s);
+    const std::vector<std::pair<int, int>> expected = { { 0, 72 },    { 240, 69 },  { 480, 65 },  { 720, 62 },  { 960, 64 },
+                                                        { 1200, 67 }, { 1440, 71 }, { 1680, 74 }, { 1920, 60 }, { 1920, 64 },
+                                                        { 1920, 76 }, { 1920, 79 }, { 2880, 62 }, { 2880, 65 }, { 2880, 77 },
+                                                        { 2880, 81 } };
+    EXPECT_EQ (played, expected);
+}
