@@ -289,6 +289,8 @@ private:
     bool MakeNote (TXmlNote& n);
     void ReadNotations (TXmlNote& n, const juce::XmlElement& e);
     void ReadMarks (TXmlNote& n, const juce::XmlElement& e);
+    // an accidental mark in ornaments or on its own in the notations
+    void ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e);
     void ReadBeam (TXmlNote& n, const juce::XmlElement& e);
     // Makes a complete beam group's beam and rebuilds it from its notes (slots must be known).
     bool MakeBeam (const TXmlBeamGroup& group);
@@ -307,6 +309,8 @@ private:
     int ReadDynamics (const juce::XmlElement& e, const TXmlDirection& d, int clock);
     int ReadMetronome (const juce::XmlElement& e, const TXmlDirection& d);
     int ReadOctaveShift (const juce::XmlElement& e, const TXmlDirection& d);
+    // the size of the octave line over a note of staff at clock of the current measure (0 none)
+    int OctaveShiftAt (int staff, int clock) const;
     int ReadPedal (const juce::XmlElement& e, const TXmlDirection& d);
     void ReadLyric (const TXmlNote& n, const juce::XmlElement& e);
     int ReadHarmony (const juce::XmlElement& e);
@@ -430,6 +434,7 @@ private:
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_lateTexts;
     std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;
+    std::vector<TXmlItem> m_stoppedOctaves; // lines stopped in the current measure: a note after the stop may still be under one
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
     int m_pedalLine = -1; // index in m_items of the pedal line that runs
     int m_endingStart = -1, m_endingHeight = 30;

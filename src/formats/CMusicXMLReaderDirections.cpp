@@ -404,6 +404,8 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
         o.endClock = std::max (o.endClock, o.endMeasure == o.measure ? o.clock : 0);
         if (m_items.size() < kMaxItems)
             m_items.push_back (o);
+        if (o.endMeasure == m_measure && m_stoppedOctaves.size() < kMaxPending)
+            m_stoppedOctaves.push_back (o);
     }
     else if (type == "up" || type == "down")
     {
@@ -423,6 +425,23 @@ int CMusicXMLReader::ReadOctaveShift (const juce::XmlElement& e, const TXmlDirec
         o.size = part.octaveShift;
         m_pendingOctaves.push_back (o);
     }
+    return 0;
+}
+
+int CMusicXMLReader::OctaveShiftAt (int staff, int clock) const
+{
+    // Which notes a line shifts follows from where they stand, not from where the file writes
+    // them: a stop may come before the last notes it covers (another voice after a backup,
+    // or a stop with an offset).
+    const auto covers = [this, staff, clock] (const TXmlItem& o, bool stopped) {
+        return o.staff == staff && (o.measure < m_measure || o.clock <= clock) && (! stopped || clock <= o.endClock);
+    };
+    for (const TXmlItem& o : m_pendingOctaves)
+        if (covers (o, false))
+            return o.size;
+    for (const TXmlItem& o : m_stoppedOctaves)
+        if (covers (o, true))
+            return o.size;
     return 0;
 }
 

@@ -119,6 +119,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
     m_provisionalRests.clear();
+    m_stoppedOctaves.clear();
     TXmlPart& part = m_parts[(size_t) m_partIndex];
     if ((int) part.measures.size() <= index)
         part.measures.resize ((size_t) index + 1);
@@ -168,7 +169,11 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         }
         if (err != 0)
             return err;
-        part.measures[(size_t) index].reach = std::max (part.measures[(size_t) index].reach, m_clock);
+        // a measure lasts as long as its notes: a whole-measure rest fills whatever the
+        // measure is (it often counts the meter's time in a free or short measure)
+        const auto* rest = tag == "note" ? c->getChildByName ("rest") : nullptr;
+        if ((tag == "note" && (rest == nullptr || rest->getStringAttribute ("measure") != "yes")) || tag == "forward")
+            part.measures[(size_t) index].reach = std::max (part.measures[(size_t) index].reach, m_clock);
     }
     FinishMeasure();
     return 0;

@@ -230,7 +230,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         {
             n.step = StepIndex (ChildText (*c, "step"));
             n.alter = ClampInt (ChildInt (*c, "alter"), -2, 2);
-            n.octave = ClampInt (ChildInt (*c, "octave") - ShiftOctaves (m_parts[(size_t) m_partIndex].octaveShift), 0, 9);
+            n.octave = ClampInt (ChildInt (*c, "octave"), -100, 100); // shifted below, once its place is known
         }
         else if (tag == "instrument")
             n.instrument = c->getStringAttribute ("id");
@@ -311,6 +311,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                 n.key = GMDrumKey (name);
     }
     n.clock = std::max (0, m_clock - m_graceOffset);
+    if (! n.rest && ! n.unpitched && n.step >= 0)
+        n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
     int nominal = (int) gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
@@ -394,6 +396,8 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
         }
         else if (tag == "articulations" || tag == "ornaments")
             ReadMarks (n, *c);
+        else if (tag == "accidental-mark")
+            ReadAccidentalMark (n, *c);
         else if (tag == "dynamics")
         {
             TXmlDirection d;
@@ -438,6 +442,14 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
     }
 }
 
+void CMusicXMLReader::ReadAccidentalMark (TXmlNote& n, const juce::XmlElement& e)
+{
+    const juce::String a = e.getAllSubText().trim();
+    const int type = a == "flat" ? 13 : a == "sharp" ? 14 : a == "natural" ? 15 : -1;
+    if (type >= 0)
+        AddMarkSlot (n, Placement (e.getStringAttribute ("placement")), type);
+}
+
 void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
 {
     for (const auto* c = e.getFirstChildElement(); c != nullptr; c = c->getNextElement())
@@ -454,10 +466,7 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
         if (tag == "accidental-mark")
         {
             // the accidental of a trill's upper note
-            const juce::String a = c->getAllSubText().trim();
-            const int type = a == "flat" ? 13 : a == "sharp" ? 14 : a == "natural" ? 15 : -1;
-            if (type >= 0)
-                AddMarkSlot (n, placement, type);
+            ReadAccidentalMark (n, *c);
             continue;
         }
         int type = MarkType (tag);

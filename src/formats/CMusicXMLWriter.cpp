@@ -219,6 +219,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     juce::XmlElement& part = *root.createNewChildElement ("part");
     part.setAttribute ("id", "P" + juce::String (m_part + 1));
     std::fill (std::begin (m_octaveShift), std::end (m_octaveShift), 0);
+    m_clockDivisions = ChooseDivisionsPerClock();
     m_measure = 0;
     m_pBeam = m_pGraceBeam = nullptr;
     m_pEnding = nullptr;

@@ -73,6 +73,7 @@ struct TXmlPedalPoint
 struct TXmlOctaveStop
 {
     int measure = 0, endSlot = 0, staff = 0;
+    int size = 8; // the start's: a stop without a size stops an 8va
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,
@@ -139,7 +140,15 @@ private:
     void WriteTuplet (juce::XmlElement& note, int index, bool bStart);
     void AddTie (CTieType* tie);
     void WriteTied (juce::XmlElement& note, CRawNote* n, int head);
+    // moves the document position by clocks (forward or backup)
     void WriteMove (juce::XmlElement& measure, int clocks);
+    void MoveDocument (juce::XmlElement& measure, int64_t divisions);
+    // the divisions per clock that give every note and rest of the part a whole duration
+    // (1 when whole clocks do; capped so that positions stay within 31 bits)
+    int ChooseDivisionsPerClock() const;
+    // the length of a note or rest in the part's divisions
+    int64_t DurationDivisions (const CRawHead* item) const;
+    void WriteTimeModification (juce::XmlElement& note, const CRawHead* item);
     // the tuplet starts and stops a note or rest carries; finished entries are removed
     void WriteTuplets (juce::XmlElement& note, CBarItem* x);
     // the beam's notes and rests that segment i covers, in order
@@ -199,7 +208,9 @@ private:
     CScore* m_pScore = nullptr;
     int m_lastKey[4] {};
     int m_lastClef[4] {};
-    int m_position = 0;
+    int m_position = 0;     // clocks
+    int64_t m_docPos = 0;   // the document's position in the measure in divisions: a tuplet's notes may end between clocks
+    int m_clockDivisions = 1; // divisions per clock in the part being written (480 of them to the quarter note)
     int m_prevPosition = 0;
     int m_measureStart = 0; // clock at which the measure's content begins (late in a pickup)
     int m_startSlot = 0;    // the slot of the last clef or key at the measure's start

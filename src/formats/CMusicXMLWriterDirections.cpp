@@ -226,7 +226,7 @@ void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
     pedal.setAttribute ("default-x", FormatTenths (s->m_hOffset, true));
     pedal.setAttribute ("default-y", FormatTenths (-s->m_vOffset - 75, true));
     if (s->GetClock() != m_position)
-        TextChild (*direction, "offset", juce::String (s->GetClock() - m_position));
+        TextChild (*direction, "offset", juce::String ((int64_t) (s->GetClock() - m_position) * m_clockDivisions));
 }
 
 int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
@@ -326,7 +326,7 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         p->GetPointPosition (m_pTrkBar, 0, &bar, &clock, &value);
         m_pTrkBar->LinkChain();
         if (clock != m_position)
-            TextChild (*direction, "offset", juce::String (clock - m_position));
+            TextChild (*direction, "offset", juce::String ((int64_t) (clock - m_position) * m_clockDivisions));
         if (p->GetStaff() != 0)
             TextChild (*direction, "staff", juce::String (p->GetStaff() + 1));
         // one pedal line is pending at a time
@@ -353,7 +353,7 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
     pedal.setAttribute ("type", e.kind == 1 ? "change" : "stop");
     pedal.setAttribute ("line", "yes");
     if (e.measure == m_measure && e.clock != m_position)
-        TextChild (*direction, "offset", juce::String (e.clock - m_position));
+        TextChild (*direction, "offset", juce::String ((int64_t) (e.clock - m_position) * m_clockDivisions));
     if (e.staff != 0)
         TextChild (*direction, "staff", juce::String (e.staff + 1));
 }
@@ -378,7 +378,7 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     m_octaveShift[std::clamp (o->GetStaff(), 0, 7)] = shifts[t];
     // the shift lasts to its end measure and slot
     const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff() });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t] });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
@@ -389,6 +389,7 @@ void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, 
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction);
     shift.setAttribute ("type", "stop");
+    shift.setAttribute ("size", e.size);
     if (bAtEnd && m_pStaff != nullptr)
     {
         m_pTrkBar->LinkChain();

@@ -96,6 +96,7 @@ void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
     m_pLine = m_pBar->GetLine();
     m_pStaff = m_pLine != nullptr ? m_pLine->GetStaff (m_part) : nullptr;
     m_position = m_prevPosition = 0;
+    m_docPos = 0;
     m_measureStart = std::max (0, m_pBar->GetPickupOffset());
     // the clefs and keys at the measure's start may stand a little right of slot 0
     m_startSlot = 0;
@@ -275,14 +276,15 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
         return *attributes;
     };
     if (m_measure == 0)
-        TextChild (need(), "divisions", "480");
+        TextChild (need(), "divisions", juce::String (480 * m_clockDivisions));
 
     int clef = 0, key = 0;
     CKeySig* keySig = nullptr;
     m_pTrkBar->FindClefAndKey (m_startSlot, 0, &clef, &key, &keySig);
     if (m_measure == 0 || key != m_lastKey[0])
         AddKey (need(), key, keySig);
-    if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter))
+    // a meter shown again (after a free measure) is written again
+    if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter) || (m_pBar->m_meter.flags & TMeter::kShowMain) != 0)
     {
         juce::XmlElement& time = *need().createNewChildElement ("time");
         TextChild (time, "beats", juce::String (m_pBar->m_meter.topNum));
@@ -325,6 +327,20 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
             details.setAttribute ("number", i + 1);
             TextChild (details, "staff-size", juce::String (MulDiv (m_pTrack->m_staffSize, 100, 24)));
         }
+    // a track shown at written pitch holds written notes: the transposition makes them sound
+    // (in concert pitch its notes sound as written)
+    const int sounding = (m_pTrack->m_flags & CTrack::kTransposed) != 0 ? -m_pTrack->GetTransposeSteps() : 0;
+    if (m_measure == 0 && sounding != 0)
+    {
+        juce::XmlElement& transpose = *need().createNewChildElement ("transpose");
+        const int chromatic = sounding % 12, octaves = sounding / 12;
+        // the letter steps of the usual spelling: a major second, a minor third, a major sixth ...
+        static const int kDiatonic[12] = { 0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
+        TextChild (transpose, "diatonic", juce::String (chromatic < 0 ? -kDiatonic[-chromatic] : kDiatonic[chromatic]));
+        TextChild (transpose, "chromatic", juce::String (chromatic));
+        if (octaves != 0)
+            TextChild (transpose, "octave-change", juce::String (octaves));
+    }
 }
 
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)

@@ -111,6 +111,21 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         else if (type <= 69)
             WriteArticulation (note, *mark);
     }
+    // an accidental mark belongs to an ornament before it; without one (a trill line the score
+    // does not keep) it stands in the notations on its own
+    juce::XmlElement* notations = note.getChildByName ("notations");
+    juce::XmlElement* ornaments = notations != nullptr ? notations->getChildByName ("ornaments") : nullptr;
+    if (ornaments != nullptr && IndexOfFirst (*ornaments, "accidental-mark") == 0)
+    {
+        const int at = IndexOfFirst (*notations, "ornaments");
+        for (int i = ornaments->getNumChildElements(); --i >= 0;)
+        {
+            juce::XmlElement* mark = ornaments->getChildElement (i);
+            ornaments->removeChildElement (mark, false);
+            notations->insertChildElement (mark, at + 1);
+        }
+        notations->removeChildElement (ornaments, true);
+    }
 }
 
 void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include "formats/CMusicXMLWriter.h"
 #include "formats/MusicXMLValues.h"
 #include "items/CBeam.h"
+#include "items/CDurationUtil.h"
 #include "items/CHead.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
@@ -27,11 +29,32 @@ int XnRank (const juce::String& name)
     return (int) std::size (order);
 }
 
-// A rest's duration: up to six significant digits, no trailing zeros (480, 213.333).
-juce::String XnDuration (double clocks)
+// A note's or rest's length in clocks as a fraction, as CRawHead::GetDuration counts it.
+std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h)
 {
-    return juce::String::formatted ("%g", clocks);
+    const int index = h->GetNoteIndex();
+    int64_t num = 3840, den = 1;
+    if (index != 0)
+    {
+        int clocks = gDurationUtil.GetClocks (index);
+        int add = clocks / 2;
+        for (int i = 0; i < h->GetNumDots(); ++i, add /= 2)
+            clocks += add;
+        num = clocks;
+        if (h->m_tupletTop != 0)
+        {
+            num *= h->m_tupletBot;
+            den = h->m_tupletTop;
+        }
+    }
+    if (h->HasTremoloBeam())
+        den *= 2;
+    const int64_t g = std::gcd (num, den);
+    return { num / g, den / g };
 }
+
+// Divisions per clock past which a position in a measure (16-bit clocks) would not fit 31 bits.
+constexpr int64_t kMaxClockDivisions = 0x7fffffff / 0x8000;
 
 // The items a reader inserts before the others of their clock.
 bool XnInsertedBefore (int status)
@@ -93,20 +116,65 @@ int CMusicXMLWriter::FreeNumber (const std::vector<int>& used)
     return 0;
 }
 
+int CMusicXMLWriter::ChooseDivisionsPerClock() const
+{
+    int64_t perClock = 1;
+    for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (m_part, b);
+        for (CBarItem* it = tb != nullptr ? tb->GetFirstItem() : nullptr; it != nullptr && ! it->IsEOB(); it = it->NextItem())
+            if (! it->IsDeleted() && it->IsNoteOrRest() && ! it->IsGrace())
+            {
+                const int64_t den = XnExactClocks (static_cast<const CRawHead*> (it)).second;
+                const int64_t lcm = perClock / std::gcd (perClock, den) * den;
+                // past the cap a length is rounded down to its division, as to its clock before
+                if (lcm <= kMaxClockDivisions)
+                    perClock = lcm;
+            }
+    }
+    return (int) perClock;
+}
+
+int64_t CMusicXMLWriter::DurationDivisions (const CRawHead* item) const
+{
+    const auto [num, den] = XnExactClocks (item);
+    if (m_clockDivisions % den == 0)
+        return num * (m_clockDivisions / den);
+    return (int64_t) ((double) num / (double) den * m_clockDivisions);
+}
+
+void CMusicXMLWriter::WriteTimeModification (juce::XmlElement& note, const CRawHead* item)
+{
+    if (item->m_tupletTop == 0 || item->m_tupletBot == 0)
+        return;
+    juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
+    TextChild (mod, "actual-notes", juce::String (item->m_tupletTop));
+    TextChild (mod, "normal-notes", juce::String (item->m_tupletBot));
+}
+
+void CMusicXMLWriter::MoveDocument (juce::XmlElement& measure, int64_t divisions)
+{
+    if (divisions == 0)
+        return;
+    juce::XmlElement& move = *measure.createNewChildElement (divisions > 0 ? "forward" : "backup");
+    TextChild (move, "duration", juce::String (std::abs (divisions)));
+    m_docPos += divisions;
+}
+
 void CMusicXMLWriter::WriteMove (juce::XmlElement& measure, int clocks)
 {
-    if (clocks == 0)
-        return;
-    juce::XmlElement& move = *measure.createNewChildElement (clocks > 0 ? "forward" : "backup");
-    TextChild (move, "duration", juce::String (std::abs (clocks)));
+    MoveDocument (measure, (int64_t) clocks * m_clockDivisions);
 }
 
 void CMusicXMLWriter::MoveTo (juce::XmlElement& measure, int clock)
 {
     clock = std::max (clock, m_measureStart);
     // a voice that enters late, or after a gap, is moved there; the reader takes its clocks
-    // from the running position
-    WriteMove (measure, clock - m_position);
+    // from the running position. After notes that end between clocks the document stays
+    // where they end when that lies within the clock of the item.
+    const int64_t target = (int64_t) clock * m_clockDivisions;
+    if (std::abs (target - m_docPos) >= m_clockDivisions)
+        MoveDocument (measure, target - m_docPos);
     m_position = clock;
 }
 
@@ -127,6 +195,7 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
     // a short pickup's content begins late in the measure: the document starts there
     m_measureStart = std::max (0, m_pBar->GetPickupOffset());
     m_position = m_prevPosition = m_measureStart;
+    m_docPos = (int64_t) m_measureStart * m_clockDivisions;
     m_bInnerChanges = false;
     m_lastDynamic = -1;
     CollectLyrics();
@@ -150,11 +219,9 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
         {
             if (! present[v])
                 continue;
-            if (m_position != m_measureStart)
-            {
-                WriteMove (measure, m_measureStart - m_position);
-                m_position = m_measureStart;
-            }
+            if (m_docPos != (int64_t) m_measureStart * m_clockDivisions)
+                MoveDocument (measure, (int64_t) m_measureStart * m_clockDivisions - m_docPos);
+            m_position = m_measureStart;
             // A reader puts each dynamic, wedge, octave shift, pedal, pedal mark and chord
             // symbol before what its track bar already holds at that clock: runs of them at one
             // clock are written last first, so that they read back in their stored order.
@@ -228,7 +295,6 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
     const bool grace = n->IsGrace();
     const bool cue = n->GetScalePct() == 75 && n->IsMute();
     MoveTo (measure, n->GetClock());
-    const double d = n->GetDuration();
     const int staves = m_pTrack->GetNumStaves();
     const bool tablature = n->IsTablature();
     for (int h = 0; h < n->m_numParts; ++h)
@@ -280,7 +346,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             TextChild (p, "alter", juce::String (alter));
         TextChild (p, "octave", juce::String (std::clamp (octave, 0, 9)));
         if (! grace)
-            TextChild (note, "duration", juce::String ((int) d));
+            TextChild (note, "duration", juce::String (DurationDivisions (n)));
         if (! cue)
         {
             if (head->Has (CHead::kTieOut))
@@ -299,12 +365,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             if (head->Has (CHead::kCourtesy))
                 acc.setAttribute ("parentheses", "yes");
         }
-        if (n->m_tupletTop != 0 && n->m_tupletBot != 0)
-        {
-            juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
-            TextChild (mod, "actual-notes", juce::String (n->m_tupletTop));
-            TextChild (mod, "normal-notes", juce::String (n->m_tupletBot));
-        }
+        WriteTimeModification (note, n);
         juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
         if (h == 0)
             stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (false) * 12, true));
@@ -338,7 +399,11 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
     }
     m_prevPosition = m_position;
     if (! grace)
-        m_position = n->GetClock() + (int) d;
+    {
+        const int64_t divisions = DurationDivisions (n);
+        m_position = n->GetClock() + (int) (divisions / m_clockDivisions);
+        m_docPos += divisions;
+    }
 }
 
 void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
@@ -357,18 +422,12 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     juce::XmlElement& rest = *note.createNewChildElement ("rest");
     TextChild (rest, "display-step", step);
     TextChild (rest, "display-octave", juce::String (std::clamp (octave, 0, 9)));
-    const double d = r->GetDuration();
-    TextChild (note, "duration", XnDuration (d));
+    TextChild (note, "duration", juce::String (DurationDivisions (r)));
     TextChild (note, "voice", juce::String (r->GetVoice() + 1));
     TextChild (note, "type", gXmlTypeNames[std::clamp (r->GetNoteIndex(), 0, 8)]);
     for (int i = 0; i < r->GetNumDots(); ++i)
         note.createNewChildElement ("dot");
-    if (r->m_tupletTop != 0 && r->m_tupletBot != 0)
-    {
-        juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
-        TextChild (mod, "actual-notes", juce::String (r->m_tupletTop));
-        TextChild (mod, "normal-notes", juce::String (r->m_tupletBot));
-    }
+    WriteTimeModification (note, r);
     if (m_pTrack->GetNumStaves() > 1)
         TextChild (note, "staff", juce::String (staff + 1));
     if (r->HasBeam())
@@ -378,7 +437,9 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     // a tuplet may begin or end on a rest
     WriteTuplets (note, r);
     m_prevPosition = m_position;
-    m_position = r->GetClock() + (int) d;
+    const int64_t divisions = DurationDivisions (r);
+    m_position = r->GetClock() + (int) (divisions / m_clockDivisions);
+    m_docPos += divisions;
 }
 
 std::vector<CBarItem*> CMusicXMLWriter::GetBeamNotes (CBeam* b, int segment)

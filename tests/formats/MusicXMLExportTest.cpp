@@ -573,7 +573,11 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // a transposition heard and not shown is a hidden expression without words that
             // only shifts the pitch played; an expression is written as its words alone
             { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-            { "transpose_octave_change.xml", "no transpose element is written: the transposing tracks read back untransposed" },
+            // the reader takes a transposing part's written key for the concert key and shows
+            // it transposed once more: the document's written key reads back a tone higher
+            { "transposing-parts.musicxml", "the written key of a transposing part reads back transposed again" },
+            { "transpose_octave_change.xml", "the written key of a transposing part reads back transposed again" },
+            { "septuplet.musicxml", "the first import ends the seven-note tuplet at another slot than the export's reading" },
             // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
             // for the other half; the note is written with that time and the document moves
             // over the hidden rest, which the importer fills with a rest that shows
@@ -827,4 +831,121 @@ TEST_F (MusicXMLExport, GeneratedScoreValidates)
     auto doc = Export (*s, "generated-export.musicxml");
     ASSERT_NE (doc, nullptr);
     EXPECT_EQ (All (*doc, "measure").size(), 60u);
+}
+
+namespace
+{
+juce::File WriteFixture (const char* name)
+{
+    return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/write").getChildFile (name);
+}
+} // namespace
+
+// A part shown at written pitch keeps its transposition: without it every reader plays the
+// written notes a tone (trumpet in B flat) or a sixth (horn in E flat) off.
+TEST_F (MusicXMLExport, TransposingPartsWriteTheirTransposition)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("transposing-parts.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    struct Case
+    {
+        int part;
+        const char* diatonic;
+        const char* chromatic;
+    };
+    for (const Case& c : { Case { 0, "-1", "-2" }, Case { 1, "-5", "-9" } })
+    {
+        SCOPED_TRACE (c.part);
+        const auto transposes = All (*Measure (*doc, c.part, 1), "transpose");
+        ASSERT_EQ (transposes.size(), 1u);
+        EXPECT_EQ (Text (transposes[0], "diatonic"), c.diatonic);
+        EXPECT_EQ (Text (transposes[0], "chromatic"), c.chromatic);
+        EXPECT_EQ (transposes[0]->getChildByName ("octave-change"), nullptr);
+        // last of the attributes, after the clefs and staff details
+        const auto tags = ChildTags (*Measure (*doc, c.part, 1)->getChildByName ("attributes"));
+        EXPECT_EQ (tags.indexOf ("transpose"), tags.size() - 1);
+    }
+    // the notes stay written: the trumpet's first note is its written D 5
+    const auto trumpet = Children (Measure (*doc, 0, 1), "note");
+    ASSERT_FALSE (trumpet.empty());
+    EXPECT_EQ (Text (trumpet[0]->getChildByName ("pitch"), "step") + Text (trumpet[0]->getChildByName ("pitch"), "octave"), "D5");
+    EXPECT_TRUE (All (*Measure (*doc, 2, 1), "transpose").empty());
+    EXPECT_TRUE (All (*Measure (*doc, 0, 2), "transpose").empty());
+}
+
+// An accidental mark whose trill line the score does not keep stands in the notations on its
+// own: an ornaments element holding only accidental marks breaks the schema.
+TEST_F (MusicXMLExport, LoneAccidentalMarkValidates)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("accidental-mark-trill-line.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s); // validates
+    ASSERT_NE (doc, nullptr);
+    const auto first = Children (Measure (*doc, 0, 1), "note");
+    ASSERT_FALSE (first.empty());
+    auto* notations = first[0]->getChildByName ("notations");
+    ASSERT_NE (notations, nullptr);
+    EXPECT_EQ (notations->getChildByName ("ornaments"), nullptr);
+    EXPECT_EQ (Text (notations, "accidental-mark"), "sharp");
+    // beside an ornament it stays in the ornaments, after it
+    const auto turn = Children (Measure (*doc, 0, 2), "note");
+    ASSERT_FALSE (turn.empty());
+    auto* ornaments = All (*turn[0], "ornaments").at (0);
+    EXPECT_EQ (ChildTags (*ornaments).joinIntoString (","), "turn,accidental-mark");
+    // and both read back
+    auto again = Import (m_last.loadFileAsString(), "again.musicxml");
+    const auto count = [] (CScore& score) {
+        int marks = 0;
+        for (auto* n : TrackItems<CRawNote> (score, NOTE_OBJ))
+            marks += n->GetNumMarks();
+        return marks;
+    };
+    EXPECT_EQ (count (*again), count (*s));
+    EXPECT_GE (count (*s), 3);
+}
+
+// Seven eighths in the time of six: each lasts 3/7 of a quarter. The part's divisions make
+// every duration whole, so no forward patches the measure; a part without such notes keeps 480.
+TEST_F (MusicXMLExport, DivisionsMakeTupletDurationsWhole)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("septuplet.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto divisions = All (*doc, "divisions");
+    ASSERT_EQ (divisions.size(), 2u);
+    EXPECT_EQ (divisions[0]->getAllSubText(), "3360");
+    EXPECT_EQ (divisions[1]->getAllSubText(), "480");
+    auto* m1 = Measure (*doc, 0, 1);
+    EXPECT_TRUE (Children (m1, "forward").empty());
+    EXPECT_TRUE (Children (m1, "backup").empty());
+    juce::StringArray durations;
+    for (auto* n : Children (m1, "note"))
+        durations.add (Text (n, "duration"));
+    EXPECT_EQ (durations.joinIntoString (","), "1440,1440,1440,1440,1440,1440,1440,3360");
+    juce::StringArray second;
+    for (auto* n : Children (Measure (*doc, 0, 2), "note"))
+        second.add (Text (n, "duration"));
+    EXPECT_EQ (second.joinIntoString (","), "3360,3360,6720");
+}
+
+// The stop of a 15ma names its size as the start does: a stop without one stops an 8va.
+TEST_F (MusicXMLExport, OctaveShiftStopNamesItsSize)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("fifteenth-shift.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto shifts = All (*doc, "octave-shift");
+    ASSERT_EQ (shifts.size(), 2u);
+    EXPECT_EQ (shifts[0]->getStringAttribute ("type"), "down");
+    EXPECT_EQ (shifts[1]->getStringAttribute ("type"), "stop");
+    EXPECT_EQ (shifts[0]->getStringAttribute ("size"), "15");
+    EXPECT_EQ (shifts[1]->getStringAttribute ("size"), "15");
 }

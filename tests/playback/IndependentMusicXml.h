@@ -88,7 +88,10 @@ inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::
                 if (! chord)
                     pos += length;
                 lastOnset = onset;
-                measure.length = std::max (measure.length, pos);
+                // a whole-measure rest fills the measure, whatever its length: the notes give it
+                const auto* rest = c->getChildByName ("rest");
+                if (rest == nullptr || rest->getStringAttribute ("measure") != "yes")
+                    measure.length = std::max (measure.length, pos);
                 int key = -1;
                 if (const auto* p = c->getChildByName ("pitch"))
                 {

@@ -1,6 +1,7 @@
 // Every MusicXML file among the test fixtures, converted and exported as the measuring tools do
 // (musicxml_convert, then midi_export), sounds the notes a reader of the test's own finds in it:
-// the same keys at the same onsets for the same lengths, in quarter notes.
+// the same keys at the same onsets for the same lengths, in quarter notes. Written back as
+// MusicXML (musicxml_export) and converted again, it sounds the same notes.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
@@ -8,6 +9,8 @@
 #include "IndependentMusicXml.h"
 #include "MidiImportFixture.h"
 #include "SmfEvents.h"
+#include "../formats/MusicXmlSchema.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "playback/ExportMidiFile.h"
 
 namespace
@@ -31,6 +34,7 @@ protected:
         EXPECT_TRUE (err == 0 && ExportMidiFile (s.get(), mid));
         return smf_test::Read (mid);
     }
+    juce::String Difference (const juce::File& file);
 };
 
 // A MIDI file cannot tell which of two sounding notes of one key and channel a note-off ends.
@@ -71,6 +75,40 @@ std::vector<smf_test::TNote> PairUnisons (std::vector<smf_test::TNote> notes, co
 }
 } // namespace
 
+// Where the notes `file` sounds after converting and exporting part from what a reader of the
+// test's own finds in it: empty when they agree, else the first difference.
+juce::String MusicXmlRoundTrip::Difference (const juce::File& file)
+{
+    const auto expected = independent_xml::Read (file);
+    if (! expected.ok)
+        return "the test's reader cannot read it";
+    const auto f = ConvertAndExport (file);
+    if (! f.ok)
+        return "no MIDI file";
+    std::vector<independent_xml::TNote> played;
+    for (const auto& n : PairUnisons (f.Sorted(), expected))
+    {
+        const double onset = n.on / 480.0;
+        if (std::none_of (expected.leftOut.begin(), expected.leftOut.end(), [&] (const auto& l) { return l.Covers (n.key, onset); }))
+            played.push_back ({ n.key, onset, (double) (n.off - n.on) / 480.0 });
+    }
+    if (played.empty())
+        return "nothing played";
+    for (size_t i = 0; i < std::min (played.size(), expected.notes.size()); ++i)
+    {
+        const auto& a = played[i];
+        const auto& b = expected.notes[i];
+        // a MIDI tick apart at most: a seventh of a quarter falls between ticks
+        const double tick = 1.0 / 480 + 1e-6;
+        if (a.key != b.key || std::abs (a.onset - b.onset) > tick || (b.length >= 0 && std::abs (a.length - b.length) > tick))
+            return "note " + juce::String ((int) i) + ": played " + juce::String (a.key) + " at " + juce::String (a.onset) + " for "
+                   + juce::String (a.length) + ", written " + juce::String (b.key) + " at " + juce::String (b.onset) + " for " + juce::String (b.length);
+    }
+    if (played.size() != expected.notes.size())
+        return juce::String ((int) played.size()) + " notes played, " + juce::String ((int) expected.notes.size()) + " written";
+    return {};
+}
+
 TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
 {
     std::vector<juce::File> files;
@@ -87,28 +125,82 @@ TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName());
-        const auto expected = independent_xml::Read (file);
-        const auto f = ConvertAndExport (file);
-        EXPECT_TRUE (f.ok);
-        std::vector<independent_xml::TNote> played;
-        for (const auto& n : PairUnisons (f.Sorted(), expected))
+        EXPECT_EQ (Difference (file), "");
+    }
+}
+
+// Measures and lines whose timing the file gives by its notes alone.
+TEST_F (MusicXmlRoundTrip, FreeTimingPlaysAsWritten)
+{
+    struct Case
+    {
+        const char* file;
+        const char* what;
+    };
+    const Case cases[] = {
+        { "free-meter.musicxml", "a measure without a meter lasts as long as its notes" },
+        { "octave-stop-first.musicxml", "notes the octave line covers whose stop the file gives before them" },
+        { "short-measure-inside.musicxml", "a lone 16th in a short measure between two full ones" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (Difference (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play").getChildFile (c.file)), "");
+    }
+}
+
+// Every MusicXML fixture the importer reads, exported as musicxml_export writes it and read back
+// (musicxml_convert, midi_export), plays the notes its direct import plays; every export
+// validates against the schema.
+TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
+{
+    std::vector<juce::File> files;
+    const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
+    for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
+        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise"))
+            files.push_back (entry.getFile());
+    std::sort (files.begin(), files.end());
+    ASSERT_GE (files.size(), 30u);
+    int compared = 0;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        // what the export leaves out, each with its reason
+        static const std::pair<const char*, const char*> kNotCarried[] = {
+            { "transpose_mid.musicxml", "a transposition heard and not shown is a hidden expression without words to write" },
+            { "long-values.musicxml", "the length of a dotted breve past a breve" },
+            { "tievoices.musicxml", "a tie from one voice to another is only heard: the first note lasts on, the second is muted" },
+        };
+        if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
+            continue;
+        int err = -1;
+        auto first = Open (file, &err);
+        if (err != 0)
+            continue; // refused: nothing to export
+        const juce::File doc = m_dir.getChildFile ("direct.kstx");
+        ASSERT_EQ (first->SaveDocument (doc.getFullPathName()), 0);
+        first.reset();
+        auto opened = Open (doc, &err);
+        ASSERT_EQ (err, 0);
+        const juce::File exported = m_dir.getChildFile (file.getFileNameWithoutExtension() + "-exported.musicxml");
+        ASSERT_TRUE (WriteMusicXMLFile (opened.get(), exported));
+        opened.reset();
+        EXPECT_EQ (musicxml_schema::Validate (exported), "");
+        const auto direct = ConvertAndExport (file).Sorted();
+        const auto again = ConvertAndExport (exported).Sorted();
+        ++compared;
+        EXPECT_EQ (again.size(), direct.size());
+        for (size_t i = 0; i < std::min (again.size(), direct.size()); ++i)
         {
-            const double onset = n.on / 480.0;
-            if (std::none_of (expected.leftOut.begin(), expected.leftOut.end(), [&] (const auto& l) { return l.Covers (n.key, onset); }))
-                played.push_back ({ n.key, onset, (double) (n.off - n.on) / 480.0 });
-        }
-        EXPECT_FALSE (played.empty());
-        EXPECT_EQ (played.size(), expected.notes.size());
-        for (size_t i = 0; i < std::min (played.size(), expected.notes.size()); ++i)
-        {
-            const auto& a = played[i];
-            const auto& b = expected.notes[i];
-            if (a.key != b.key || std::abs (a.onset - b.onset) > 1e-3 || (b.length >= 0 && std::abs (a.length - b.length) > 1e-3))
+            const auto& a = again[i];
+            const auto& b = direct[i];
+            if (a.channel != b.channel || a.key != b.key || a.on != b.on || a.off != b.off)
             {
-                ADD_FAILURE() << "note " << i << ": played " << a.key << " at " << a.onset << " for " << a.length << ", written " << b.key << " at "
-                              << b.onset << " for " << b.length;
+                ADD_FAILURE() << "note " << i << ": after the export channel " << a.channel << " key " << a.key << " from " << a.on << " to " << a.off
+                              << ", imported channel " << b.channel << " key " << b.key << " from " << b.on << " to " << b.off;
                 break; // the rest follows from it
             }
         }
     }
+    EXPECT_GE (compared, 30);
 }
