@@ -478,11 +478,11 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
 
     // File > Export > As MusicXML file, the chooser answered with out.xml
     const juce::File out = m_home.getChildFile ("out.xml");
-    Answer ({ "Export as Music Xml file\t1\t" + out.getFullPathName() });
+    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
     Click (20, 12);
     // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
     Keys ("Up Up Up Up Up Right Down Return", false);
-    ASSERT_TRUE (WaitFor ("3\tExport as Music Xml file", 1));
+    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
     for (int waited = 0; waited < 10000 && ! out.existsAsFile(); waited += 100)
         juce::Thread::sleep (100);
     ASSERT_TRUE (out.existsAsFile());
