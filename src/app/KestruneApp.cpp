@@ -11,6 +11,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
+#include "commands/BackupSession.h"
 #include "commands/CDocManager.h"
 #include "controls/CCloseBox.h"
 #include "controls/CRedPlayLine.h"
@@ -164,6 +165,11 @@ void KestruneApp::initialise (const juce::String& commandLine)
     if (gSplashScreen != nullptr)
         gSplashScreen->deleteAfterDelay (juce::RelativeTime::seconds (1), false);
 
+    // the backups of a run that did not end normally are offered first
+    BackupSession::Begin();
+    if (gDocManager.GetNumScores() > 0)
+        FocusMainView();
+
     if (commandLine.isNotEmpty())
     {
         auto params = getCommandLineParameterArray();
@@ -239,6 +245,7 @@ void KestruneApp::shutdown()
 {
     FreeCursors();
     gDocManager.WaitForBackups();
+    BackupSession::End();
     // Quit before the preferences were read (music font missing): close the file unwritten.
     gPrefsFile.reset();
 }

@@ -598,7 +598,7 @@ void WritePrefsXml (TPreferences& prefs)
     gPrefsFile->setValue ("Prefs", xml.get());
 }
 
-void SavePrefs()
+void WritePrefsFile()
 {
     if (gPrefsFile == nullptr)
         return;
@@ -607,8 +607,18 @@ void SavePrefs()
     for (int i = 0; i < gRecentFiles.getNumFiles(); ++i)
         recent.setAttribute ("RecentFile_" + juce::String (i + 1), gRecentFiles.getFile (i).getFullPathName());
     gPrefsFile->setValue ("RecentList", &recent);
+    // writing hands the palette layout over to the file: the running program still reads it
+    std::unique_ptr<juce::XmlElement> palettes;
+    if (gToolPanelXml != nullptr)
+        palettes = std::make_unique<juce::XmlElement> (*gToolPanelXml);
     WritePrefsXml (gPrefs);
+    gToolPanelXml = std::move (palettes);
     gPrefsFile->saveIfNeeded();
+}
+
+void SavePrefs()
+{
+    WritePrefsFile();
     gPrefsFile.reset();
 }
 

@@ -4,7 +4,8 @@
 #include "app/TPreferences.h"
 
 // "Preferences.settings" in the support folder: "Language", "RecentList" and "Prefs". It is
-// opened first thing at start-up, read after the defaults are set and written once, at quit.
+// opened first thing at start-up, read after the defaults are set and written when the
+// preferences dialog closes with Done and at quit.
 // Message thread only.
 
 constexpr int kNumLanguages = 10;
@@ -43,6 +44,9 @@ void ReportSetAsidePrefsFile();
 void LoadPrefs();
 // Reads the stored "Prefs" value into prefs; false when there is none.
 bool ReadPrefsXml (TPreferences& prefs);
+// Writes "Language", "RecentList" and "Prefs" and keeps the file open (the preferences dialog's
+// Done: a change is kept even when the program does not end normally).
+void WritePrefsFile();
 // Writes "Language", "RecentList" and "Prefs" and closes the file (quit only).
 void SavePrefs();
 // Builds the "Prefs" element from prefs and stores it in the open file.

@@ -4,6 +4,7 @@
 #include "commands/CDocManager.h"
 #include "panels/CLibraryPanel.h"
 #include "panels/CInfoPanel.h"
+#include "commands/BackupSession.h"
 #include "commands/CBackupSnapshot.h"
 #include "commands/CBackupWriter.h"
 #include <algorithm>
@@ -264,6 +265,9 @@ void CDocManager::RemoveScore (CScore* score)
     EnableAutoSaveTimer (false);
     if (gMainView != nullptr && gMainView->GetScore() == score)
         gMainView->SetScore (nullptr);
+    // closed on purpose: its backup is no longer offered after a crash
+    if (score != m_preview.get() && (score->GetMainScore() == nullptr || score->GetMainScore() == score))
+        BackupSession::List (GetAutoSaveFile (score), false);
 
     // built part scores go with their main score
     score->DestroyPartScores();
@@ -548,6 +552,7 @@ void CDocManager::AutoSave (CScore* score)
             score->m_bModified = true;
             score->m_bAutoSaveDirty = false;
             // a backup that could not be written is tried again at the next interval
+            BackupSession::List (GetAutoSaveFile (score), true);
             m_backups->Write (CBackupSnapshot::Take (*score), GetAutoSaveFile (score), [score] (int err) {
                 if (err != kErrNone)
                     juce::MessageManager::callAsync ([score] {
@@ -561,6 +566,75 @@ void CDocManager::AutoSave (CScore* score)
     gFlags[kFlagAutoSaving] = 0;
     score->m_lastAutoSaveTime = juce::Time::currentTimeMillis() / 1000;
 }
+
+// ---- the backups offered at the next start when a run did not end normally
+namespace
+{
+bool sListKept = false; // this run keeps the list
+
+juce::File BackupListFile() { return GetSupportFolder().getChildFile ("Backups.list"); }
+
+// The listed backups that are still there, each once.
+juce::Array<juce::File> ListedBackups()
+{
+    juce::StringArray lines;
+    BackupListFile().readLines (lines);
+    juce::Array<juce::File> files;
+    for (const auto& line : lines)
+        if (juce::File::isAbsolutePath (line) && juce::File (line).existsAsFile())
+            files.addIfNotAlreadyThere (juce::File (line));
+    return files;
+}
+} // namespace
+
+namespace BackupSession
+{
+void Begin()
+{
+    const juce::File list = BackupListFile();
+    const juce::Array<juce::File> backups = list.existsAsFile() ? ListedBackups() : juce::Array<juce::File>();
+    sListKept = list.getParentDirectory().createDirectory().wasOk() && list.replaceWithText ({});
+    if (backups.isEmpty())
+        return;
+    juce::StringArray names;
+    for (const auto& f : backups)
+        names.add (f.getFileNameWithoutExtension());
+    const int answer = CModalSeam::MessageBox (
+        juce::MessageBoxIconType::QuestionIcon, TRANS ("Recover Scores"),
+        TRANS ("The program did not end normally. Open the automatic backups of the scores that were open?") + "\n\n"
+            + names.joinIntoString ("\n"),
+        TRANS ("Open"), TRANS ("Not Now"));
+    if (answer != 1)
+        return;
+    for (const auto& f : backups)
+        if (gDocManager.GetNumScores() < CDocManager::kMaxScores)
+            gDocManager.OpenScore (f, false);
+}
+
+void End()
+{
+    if (sListKept)
+        BackupListFile().deleteFile();
+    sListKept = false;
+}
+
+void List (const juce::File& backup, bool add)
+{
+    if (! sListKept || backup == juce::File())
+        return;
+    juce::StringArray lines;
+    BackupListFile().readLines (lines);
+    lines.removeEmptyStrings();
+    const bool listed = lines.contains (backup.getFullPathName());
+    if (listed == add)
+        return;
+    if (add)
+        lines.add (backup.getFullPathName());
+    else
+        lines.removeString (backup.getFullPathName());
+    BackupListFile().replaceWithText (lines.joinIntoString ("\n") + (lines.isEmpty() ? "" : "\n"), false, false, "\n");
+}
+} // namespace BackupSession
 
 void CDocManager::WaitForBackups()
 {

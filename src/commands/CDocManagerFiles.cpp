@@ -113,7 +113,7 @@ void CDocManager::ExportFile (bool midi)
     juce::String name = score->GetFile().getFileNameWithoutExtension();
     if (name.isEmpty())
         name = juce::File::createLegalFileName (score->GetName());
-    const juce::File chosen = CModalSeam::ChooseFile (midi ? TRANS ("Export as MIDI file") : TRANS ("Export as Music Xml file"),
+    const juce::File chosen = CModalSeam::ChooseFile (midi ? TRANS ("Export as MIDI file") : TRANS ("Export as MusicXML file"),
                                                       folder.getChildFile (name), "*." + ext, true);
     if (chosen == juce::File())
         return;

@@ -1,5 +1,6 @@
 #include "controls/CCheckBox.h"
 #include "controls/CTheme.h"
+#include "controls/ControlDrawing.h"
 
 namespace
 {
@@ -37,8 +38,8 @@ void CCheckBox::paint (juce::Graphics& g)
         g.drawLine (6.0f, 11.0f, 10.0f, 4.0f, 1.5f);
     }
     g.setColour (c.mark);
-    g.setFont (CTheme::UIFont (15.0f));
-    g.drawFittedText (getButtonText(), 16, 0, getWidth() - 16, getHeight(), juce::Justification::centredLeft, 1, 0.7f);
+    DrawControlText (g, getButtonText(), { 16, 0, getWidth() - 16, getHeight() }, CTheme::UIFont (15.0f),
+                     juce::Justification::centredLeft);
     if (m_bWantsFocus && hasKeyboardFocus (false))
     {
         g.setColour (juce::Colour (0xFFC0C0C0u).withAlpha (0.6f));
@@ -66,7 +67,7 @@ void CRadioBtn::paint (juce::Graphics& g)
     g.setColour (c.mark);
     if (getToggleState())
         g.fillEllipse (inner);
-    g.drawSingleLineText (getButtonText(), 16, getHeight() - 3);
+    DrawControlText (g, getButtonText(), { 16, 0, getWidth() - 16, getHeight() }, GetFont(), juce::Justification::centredLeft, 1.0f);
     if (m_bWantsFocus && hasKeyboardFocus (false))
     {
         g.setColour (juce::Colour (0xFFC0C0C0u).withAlpha (0.6f));

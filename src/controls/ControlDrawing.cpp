@@ -276,3 +276,36 @@ void UseChooserMusicFont (int set, float size)
     else
         gArtist->SetFont (font->index, 0, size);
 }
+
+namespace
+{
+// The ink of a font's tall and deep letters from its baseline, in pixels (above: negative).
+juce::Range<float> InkOf (const juce::Font& font)
+{
+    juce::GlyphArrangement letters;
+    letters.addLineOfText (font, "Ebdfhklgjpqy", 0.0f, 0.0f);
+    juce::Path outline;
+    letters.createPath (outline);
+    const auto bounds = outline.getBounds();
+    return { bounds.getY(), bounds.getBottom() };
+}
+} // namespace
+
+void DrawControlText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Font font,
+                      juce::Justification justification, float minimumHorizontalScale)
+{
+    auto ink = InkOf (font);
+    const float room = (float) area.getHeight() - 1.0f;
+    if (ink.getLength() > room && room > 0.0f)
+    {
+        font = font.withHeight (font.getHeight() * room / ink.getLength());
+        ink = InkOf (font);
+    }
+    const float baseline = (float) area.getY() + ((float) area.getHeight() - ink.getLength()) * 0.5f - ink.getStart();
+    g.setFont (font);
+    // drawFittedText puts the baseline of top-justified text one ascent below the box's top
+    const juce::Rectangle<int> line (area.getX(), juce::roundToInt (baseline - font.getAscent()), area.getWidth(),
+                                     juce::roundToInt (std::ceil (font.getHeight())));
+    g.drawFittedText (text, line, justification.getOnlyHorizontalFlags() | juce::Justification::top, 1,
+                      minimumHorizontalScale);
+}

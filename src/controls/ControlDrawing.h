@@ -16,6 +16,13 @@ void DrawMenuButton (juce::Graphics& g, const juce::String& text, juce::Rectangl
                      bool dialogStyle, bool enabled, bool framed, bool highlighted, bool arrow,
                      juce::Justification justification);
 
+// One line of a control's text in `font`, its baseline placed by the ink of the font's tall
+// and deep letters so that descenders stay inside `area` (the font's stated ascent and descent
+// leave them below a box that just holds its height); a font taller in ink than the area is
+// made smaller. Squeezed sideways down to `minimumHorizontalScale` like drawFittedText.
+void DrawControlText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Font font,
+                      juce::Justification justification, float minimumHorizontalScale = 0.7f);
+
 // A plain rounded gradient box (the clef chooser's face).
 void DrawGradientBox (juce::Graphics& g, juce::Rectangle<int> area, bool enabled, bool highlighted, bool arrow);
 

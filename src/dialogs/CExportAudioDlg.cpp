@@ -219,6 +219,7 @@ void CExportAudioDlg::buttonClicked (juce::Button* button)
         if (! isTimerRunning())
         {
             m_curTrack = 0;
+            m_written.clear();
             if (gExportMode == 2)
                 ExportNextTrack();
             else
@@ -392,7 +393,10 @@ void CExportAudioDlg::ExportNextTrack()
 bool CExportAudioDlg::StartWriting (const juce::String& path)
 {
     if (gAudioEngine->StartAudioExport (path, gExportFormat, gExportSampleRate, gExportBits))
+    {
+        m_writing = juce::File (path);
         return true;
+    }
     for (int i = 0; i < NumTracks(); ++i)
         m_pScore->Tracks()[i].RestoreMuteSolo();
     UpdateControls();
@@ -408,6 +412,9 @@ void CExportAudioDlg::StopExport()
     CTransport::DoCommand (kStop);
     if (gAudioEngine != nullptr)
         gAudioEngine->StopAudioExport();
+    if (m_writing != juce::File())
+        m_written.add (m_writing.getFileName());
+    m_writing = juce::File();
     if (m_pScore != nullptr)
         m_pScore->SetCursor (m_savedCursor);
     UpdateControls();
@@ -454,11 +461,16 @@ void CExportAudioDlg::UpdateControls()
         c->setEnabled (! running);
     m_startBtn.setEnabled (running || CanStart());
     m_startBtn.setButtonText (TRANS (running ? "Stop Recording" : "Start Recording"));
-    m_status.setVisible (running);
+    m_status.setVisible (running || ! m_written.isEmpty());
     if (m_progressBar != nullptr)
         m_progressBar->setVisible (running);
     if (! running)
+    {
+        // the end of an export is told with the files it wrote
+        if (! m_written.isEmpty())
+            m_status.setText (TRANS ("Export finished") + ": " + m_written.joinIntoString (", "), juce::dontSendNotification);
         return;
+    }
     if (gExportMode != 2)
         m_status.setText (TRANS ("Writing Entire Score"), juce::dontSendNotification);
     else if (m_curTrack < NumTracks())

@@ -50,6 +50,8 @@ public:
     int m_curTrack = 0;
     double m_progress = 0.0;
     juce::uint32 m_tailUntil = 0; // the end played: the file closes at this time (0: still playing)
+    juce::File m_writing;          // the file being written
+    juce::StringArray m_written;   // the names of the files the last export closed, for the status
     CEditBox m_fileName;
     CButton m_folderBtn, m_startBtn;
     CComboBox m_channelList, m_formatList, m_rateList, m_bitsList;

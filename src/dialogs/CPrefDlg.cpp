@@ -1,4 +1,5 @@
 #include "dialogs/CPrefDlg.h"
+#include "app/PrefsFile.h"
 #include "app/AppGlobals.h"
 #include "audio/CDevices.h"
 #include "controls/CTabbedComponent.h"
@@ -315,6 +316,7 @@ void CPrefDlg::buttonClicked (juce::Button* button)
         if (gKeyboardWindow != nullptr)
             gKeyboardWindow->SetMiddleCOctave (gPrefs.m_middleC);
         gLastPrefTab = CurrentTab();
+        WritePrefsFile();
         EndDialog (1);
         return;
     }

@@ -14,6 +14,39 @@ juce::ModifierKeys ToModifiers (uint8_t mods)
     return juce::ModifierKeys (flags);
 }
 
+juce::String KeyText (const juce::KeyPress& key)
+{
+    if (! key.isValid())
+        return {};
+    juce::StringArray parts;
+    const juce::String description = key.getTextDescription();
+    // "ctrl + +": the last part is the key itself, whatever its character
+    for (juce::String rest = description; rest.isNotEmpty();)
+    {
+        const int plus = rest.indexOf (" + ");
+        if (plus < 0)
+        {
+            parts.add (rest);
+            break;
+        }
+        parts.add (rest.substring (0, plus));
+        rest = rest.substring (plus + 3);
+    }
+    for (auto& part : parts)
+    {
+        if (part == "spacebar")
+            part = "Space";
+        else if (part.startsWith ("cursor "))
+            part = part.substring (7);
+        juce::StringArray words;
+        words.addTokens (part, " ", {});
+        for (auto& w : words)
+            w = w.substring (0, 1).toUpperCase() + w.substring (1);
+        part = words.joinIntoString (" ");
+    }
+    return parts.joinIntoString ("+");
+}
+
 juce::KeyPress ToKeyPress (const TKey& key)
 {
     if (key.key == 0)

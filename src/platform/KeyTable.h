@@ -41,6 +41,10 @@ struct TKey
 };
 
 juce::ModifierKeys ToModifiers (uint8_t mods);
+// How menus and tooltips name a key on this platform: the framework's own description with
+// its words capitalised and joined by "+" ("Ctrl+Shift+I", "Shift+T", ";", "Space"); empty
+// for an invalid key press.
+juce::String KeyText (const juce::KeyPress& key);
 // The framework key press of a key; an invalid key press for key 0.
 juce::KeyPress ToKeyPress (const TKey& key);
 } // namespace KeyTable

@@ -18,8 +18,8 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         return false;
     m_bAllTracks = gFlags[kFlagCommand] != 0;
     m_bTracksWithNotes = gFlags[kFlagOption] != 0;
-    if (gHitInfo.trkBar != nullptr)
-        m_pTrkBar = static_cast<CTrkBar*> (gHitInfo.trkBar);
+    // the item goes in at the cursor, into the track bar the task saved: the last hit test
+    // may have left another measure's track bar behind (a hover that found nothing keeps it)
     if (m_pTrkBar == nullptr || m_pTrack == nullptr)
         return false;
     const TScoreCursor& c = m_cursor;

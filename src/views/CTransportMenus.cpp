@@ -150,13 +150,9 @@ void CTransport::ShowViewMenu()
     juce::PopupMenu menu;
     InitPopupMenu (&menu);
     const bool scroll = gActiveScore->IsScrollMode();
-    auto* commands = gCommandManager;
     const auto command = [&] (int id, const char* text)
     {
-        if (commands != nullptr)
-            menu.addCommandItem (commands, id, TRANS (text));
-        else
-            menu.addItem (id, TRANS (text));
+        AddCommandItem (menu, id, TRANS (text));
     };
     if (scroll)
         menu.addItem (9984, TRANS ("Page View"), gMainView != nullptr && gMainView->IsPageViewShown());
@@ -179,10 +175,7 @@ void CTransport::ShowViewMenu()
     for (int i = 0; i < 15; ++i)
     {
         const juce::String text = juce::String (kZoomTable[i]) + "%";
-        if (commands != nullptr)
-            menu.addCommandItem (commands, 10016 + i, text);
-        else
-            menu.addItem (10016 + i, text);
+        AddCommandItem (menu, 10016 + i, text);
     }
     TransportMenuCallback (ShowMenu (menu, &m_viewMenu), this, 0);
 }
@@ -197,10 +190,7 @@ void CTransport::ShowVoiceMenu()
     for (int v = 1; v <= 8; ++v)
     {
         const juce::String text = TRANS ("Voice") + " " + juce::String (v);
-        if (gCommandManager != nullptr)
-            menu.addCommandItem (gCommandManager, 10000 + v, text);
-        else
-            menu.addItem (10000 + v, text);
+        AddCommandItem (menu, 10000 + v, text);
     }
     TransportMenuCallback (ShowMenu (menu, &m_voiceMenu), this, 0);
 }

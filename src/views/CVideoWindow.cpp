@@ -70,8 +70,16 @@ void CVideoWindow::FrontMainWindow()
 
 bool CVideoWindow::PassKeyToMainWindow (const juce::KeyPress& key)
 {
-    if (gMainWindow == nullptr || gMainWindow->getPeer() == nullptr)
+    static bool sPassing = false;
+    if (sPassing || gMainWindow == nullptr || gMainWindow->getPeer() == nullptr)
         return false;
+    const juce::ScopedValueSetter<bool> passing (sPassing, true);
+    // The peer hands the key to the focused component: focus left in a floating window (its
+    // close button takes it when the window is clicked) would send the key straight back
+    // here, without end. Without focus the main window itself takes the key.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focused != nullptr && focused != gMainWindow && ! gMainWindow->isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
     return gMainWindow->getPeer()->handleKeyPress (key);
 }
 

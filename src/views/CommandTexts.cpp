@@ -146,7 +146,7 @@ const TCommandText kTexts[] = {
     { 9525, "7th Below", "Add 7th Below", _, { { '&', S | C } } },
     { 9526, "8th Below", "Add 8th Below", _, { { '*', S | C } } },
     { 9527, "9th Below", "Add 9th Below", _, { { '(', S | C } } },
-    { 9536, "Articulations/Ornamemnts", "Remove articulations and ornamemnts from notes", _, {} },
+    { 9536, "Articulations/Ornaments", "Remove articulations and ornaments from notes", _, {} },
     { 9537, "Beams", "Remove beams from notes", _, {} },
     { 9538, "Duplicate Notes", "Remove duplicate notes", _, {} },
     { 9552, "Based on Meter", "Beam groups of notes based on meter", _, { { 'B', C } } },

@@ -1,4 +1,5 @@
 #include "views/ContentComp.h"
+#include "platform/KeyTable.h"
 #include "app/AppGlobals.h"
 #include "app/CSplashScreen.h"
 #include "app/Flags.h"
@@ -299,6 +300,27 @@ juce::String GetCommandKeyText (int id)
     const auto keys = gCommandManager->getKeyMappings()->getKeyPressesAssignedToCommand (id);
     if (keys.isEmpty())
         return {};
-    const juce::String text = keys[0].getTextDescription();
+    const juce::String text = KeyTable::KeyText (keys[0]);
     return text.isEmpty() ? juce::String() : " (" + text + ")";
+}
+
+void AddCommandItem (juce::PopupMenu& menu, int id, const juce::String& text)
+{
+    if (gCommandManager == nullptr)
+    {
+        menu.addItem (id, text);
+        return;
+    }
+    menu.addCommandItem (gCommandManager, id, text);
+    juce::PopupMenu::MenuItemIterator items (menu);
+    juce::PopupMenu::Item* added = nullptr;
+    while (items.next())
+        added = &items.getItem();
+    if (added == nullptr || added->itemID != id)
+        return; // an unknown command adds nothing
+    // the framework would write a one-character key as "shortcut: ';'"
+    juce::StringArray keys;
+    for (const auto& key : gCommandManager->getKeyMappings()->getKeyPressesAssignedToCommand (id))
+        keys.add (KeyTable::KeyText (key));
+    added->shortcutKeyDescription = keys.joinIntoString (", ");
 }

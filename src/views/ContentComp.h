@@ -81,6 +81,10 @@ extern juce::ApplicationCommandManager* gCommandManager; // the main window's, n
 // mappings.
 void SetupKeyMappings (juce::ApplicationCommandManager& manager, ContentComp& content);
 
-// " (" + the first bound key of `id` + ")", or empty when no key is bound or there is no
-// command manager.
+// " (" + the first bound key of `id` + ")" as the platform names it ("Ctrl+Shift+I"), or empty
+// when no key is bound or there is no command manager.
 juce::String GetCommandKeyText (int id);
+// Adds command `id` (named `text`, or by its command information when empty) to `menu` with its
+// bound keys in the shortcut column, named as the platform names them; a plain item without a
+// command manager.
+void AddCommandItem (juce::PopupMenu& menu, int id, const juce::String& text = {});

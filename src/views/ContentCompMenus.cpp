@@ -22,7 +22,7 @@ void AddItems (juce::PopupMenu& menu, std::initializer_list<int> ids)
         if (id == kSeparator)
             menu.addSeparator();
         else if (gCommandManager != nullptr)
-            menu.addCommandItem (gCommandManager, id);
+            AddCommandItem (menu, id);
     }
 }
 
@@ -36,7 +36,7 @@ juce::PopupMenu Items (std::initializer_list<int> ids)
 void AddRange (juce::PopupMenu& menu, int first, int last)
 {
     for (int id = first; id <= last && gCommandManager != nullptr; ++id)
-        menu.addCommandItem (gCommandManager, id);
+        AddCommandItem (menu, id);
 }
 
 // A submenu that is enabled only while a score is shown.

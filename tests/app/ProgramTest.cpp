@@ -507,11 +507,11 @@ TEST_F (ProgramTest, ExportAsMusicXmlFromTheFileMenu)
 
     // File > Export > As MusicXML file, the chooser answered with out.xml
     const juce::File out = m_home.getChildFile ("out.xml");
-    Answer ({ "Export as Music Xml file\t1\t" + out.getFullPathName() });
+    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
     Click (20, 12);
     // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
     Keys ("Up Up Up Up Up Right Down Return", false);
-    ASSERT_TRUE (WaitFor ("3\tExport as Music Xml file", 1));
+    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
     for (int waited = 0; waited < 10000 && ! out.existsAsFile(); waited += 100)
         juce::Thread::sleep (100);
     ASSERT_TRUE (out.existsAsFile());
@@ -647,6 +647,140 @@ TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheS
     DifferingFromReference (recentShot, recentShot.getBounds(), "wizard-recent.png"); // written for review
     ClickIn (dialog, 50 + 145 + 10 + 100, 50 + 21 + kRow / 2, 2);
     EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+}
+
+namespace
+{
+// The wizard's Piano score with the Preferences dialog shown for real.
+class KeyboardWindowUndoProgramTest : public ProgramTest
+{
+protected:
+    KeyboardWindowUndoProgramTest()
+    {
+        m_wizardAtStart = true;
+        m_startAnswers = { "New Score\treal", "Preferences\treal" };
+    }
+
+    juce::File Prefs() const { return m_home.getChildFile (".config/Tellwick/Kestrune 5/Preferences.settings"); }
+
+    // The notes of the piano's measure `bar` (from 0) in the saved file `f`; -1 when it cannot be read.
+    static int NotesIn (const juce::File& f, int bar)
+    {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        int n = -1;
+        if (s.Open (f) == 0 && s.GetTrkBar (0, bar) != nullptr)
+        {
+            n = 0;
+            for (CScoreItem* it = nullptr; s.GetTrkBar (0, bar)->GetNextItem (it, NOTE_OBJ);)
+                ++n;
+        }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return n;
+    }
+
+    // Ctrl+S: the first time through the chooser into `f`; waits until the file changed.
+    void Save (const juce::File& f)
+    {
+        const auto before = f.getLastModificationTime();
+        Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
+        Keys ("ctrl+s");
+        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
+            juce::Thread::sleep (100);
+        juce::Thread::sleep (300);
+    }
+};
+} // namespace
+
+// A note entered from the on-screen keyboard is undone with Ctrl+Z typed while that window has
+// the focus, and the Edit menu opens afterwards: the key no longer bounces between the windows
+// until the stack runs out. The preference ticked on the way is on disk as soon as Done closes
+// the dialog.
+TEST_F (KeyboardWindowUndoProgramTest, AKeyboardWindowNoteIsUndoneAndTheEditMenuOpens)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y); // Piano
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+
+    // Options > Preferences... (the menu's last entry), "Enter note directly in Step Input", Done
+    Click (400, 12);
+    Keys ("Up Return", false);
+    const auto prefs = WindowAt ("Preferences");
+    ASSERT_GE (prefs.x, 0) << "no Preferences window";
+    ClickIn (prefs, 270 + 102, 270);
+    ClickIn (prefs, 720 - 44, 21);
+    bool written = false;
+    for (int waited = 0; waited < 10000 && ! written; waited += 250)
+    {
+        written = Prefs().loadFileAsString().contains ("StepEnterTypedPitch=\"1\"");
+        juce::Thread::sleep (250);
+    }
+    EXPECT_TRUE (written) << "the ticked preference is not on disk after Done";
+
+    // measure 5 of the first system, the quarter (4), step input (Ctrl+Shift+I), then
+    // Windows > Keyboard Window (the third entry from the foot)
+    Click (900, 320);
+    Keys ("4");
+    Keys ("ctrl+shift+i");
+    Click (562, 12);
+    Keys ("Up Up Up Return", false);
+    const auto keyboard = WindowAt ("Keyboard Window");
+    ASSERT_GE (keyboard.x, 0) << "no Keyboard Window";
+    // a white key of the octave above middle C (the window is 800 wide under a 20-pixel title)
+    const juce::Point<int> key { keyboard.x + 441, keyboard.y + 160 };
+    Click (key.x, key.y);
+    // Ctrl+Z into the keyboard window, which the click gave the focus
+    Keys ("ctrl+z", false);
+    Click (68, 12); // Edit
+    bool menuShown = false;
+    for (int waited = 0; waited < 10000 && ! menuShown && m_process.isRunning(); waited += 250)
+    {
+        menuShown = Xdo ({ "search", "--onlyvisible", "--name", "^menu$" }).isNotEmpty();
+        juce::Thread::sleep (250);
+    }
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_TRUE (menuShown) << "one click did not open the Edit menu";
+    Keys ("Escape", false);
+
+    // saved: the undo took the note away; a second key's note is kept
+    const juce::File saved = m_home.getChildFile ("Keyboard.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (NotesIn (saved, 4), 0) << "the undone note stayed";
+    Click (key.x, key.y);
+    Save (saved);
+    EXPECT_EQ (NotesIn (saved, 4), 1) << "the keyboard entered no note";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+// The program ended without quitting: at the next start the backups of the scores it had
+// open are offered, and "Open" opens them.
+TEST_F (ProgramTest, BackupsAreOfferedAfterAnAbnormalEnd)
+{
+    // a run that saved one backup and was then killed, as a crash ends it
+    const juce::File backup = m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Auto Save/engraved-pages.kstx");
+    for (int waited = 0; waited < 10000 && ! m_home.getChildFile (".config/Tellwick/Kestrune 5/Backups.list").existsAsFile(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (backup.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (m_score.copyFileTo (backup));
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    const juce::File list = m_home.getChildFile (".config/Tellwick/Kestrune 5/Backups.list");
+    ASSERT_TRUE (list.existsAsFile()) << "the killed run left no list of its backups";
+    ASSERT_TRUE (list.appendText (backup.getFullPathName() + "\n"));
+
+    Answer ({ "Recover Scores\t1" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    ASSERT_TRUE (WaitFor ("0\tRecover Scores", 1)) << m_log.loadFileAsString();
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+
+    // a normal quit leaves nothing to offer
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
+    EXPECT_FALSE (list.existsAsFile());
 }
 
 // The floating windows and the video view in the running program: Shift+K and Shift+V show

@@ -1,3 +1,5 @@
+#include "commands/BackupSession.h"
+#include "app/Helpers.h"
 #include <functional>
 #include "DocManagerFixture.h"
 #include "app/Flags.h"
@@ -239,6 +241,53 @@ TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
     // the next change after undo still counts against the real file
     gMainScore->Undo();
     EXPECT_FALSE (s->IsModified());
+}
+
+// A run's backups are listed while it runs; a score closed on purpose leaves the list, a
+// normal end removes it, and a list left by a run that died offers its backups at the start.
+TEST_F (DocManagerTest, BackupsOfARunThatDiedAreOfferedAtTheNextStart)
+{
+    const juce::File list = GetSupportFolder().getChildFile ("Backups.list");
+    BackupSession::Begin();
+    ASSERT_TRUE (list.existsAsFile());
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Kept.kstx"), false));
+    CScore* kept = gActiveScore;
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Closed.kstx"), false));
+    CScore* closed = gActiveScore;
+    for (CScore* s : { kept, closed })
+    {
+        s->m_bAutoSaveDirty = true;
+        gDocManager.AutoSave (s);
+    }
+    gDocManager.WaitForBackups();
+    const juce::File keptBackup = gDocManager.GetAutoSaveFile (kept);
+    const juce::File closedBackup = gDocManager.GetAutoSaveFile (closed);
+    ASSERT_TRUE (keptBackup.existsAsFile());
+    EXPECT_EQ (list.loadFileAsString(), keptBackup.getFullPathName() + "\n" + closedBackup.getFullPathName() + "\n");
+    gDocManager.RemoveScore (closed);
+    EXPECT_EQ (list.loadFileAsString(), keptBackup.getFullPathName() + "\n");
+    EXPECT_TRUE (closedBackup.existsAsFile()) << "a backup file is never deleted";
+
+    // the run dies here: the list stays. The next start asks, and Open opens the backup
+    gDocManager.RemoveScore (kept);
+    list.replaceWithText (keptBackup.getFullPathName() + "\n" + File ("Gone.kstx").getFullPathName() + "\n", false, false, "\n");
+    TakeRequests();
+    answer = [] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; };
+    BackupSession::Begin();
+    const auto asked = TakeRequests();
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_TRUE (asked[0].startsWith ("Recover Scores|")) << asked[0];
+    EXPECT_TRUE (asked[0].endsWith ("\n\nKept")) << "only the backups that exist: " << asked[0];
+    ASSERT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (gActiveScore->GetFile(), keptBackup);
+    EXPECT_EQ (list.loadFileAsString(), "") << "a fresh list for the new run";
+
+    BackupSession::End();
+    EXPECT_FALSE (list.exists());
+    // after a normal end nothing is offered
+    BackupSession::Begin();
+    EXPECT_TRUE (TakeRequests().empty());
+    BackupSession::End();
 }
 
 TEST_F (DocManagerTest, BackupThatCannotBeWrittenIsTriedAgain)

@@ -246,7 +246,7 @@ TEST_F (FileDialogsTest, ExportStartsInTheFolderOfTheLastExport)
     ASSERT_EQ (choosers.size(), 2u);
     EXPECT_EQ (choosers[0].title, "Export as MIDI file");
     EXPECT_EQ (choosers[0].patterns, "*.mid");
-    EXPECT_EQ (choosers[1].title, "Export as Music Xml file");
+    EXPECT_EQ (choosers[1].title, "Export as MusicXML file");
     EXPECT_EQ (choosers[1].patterns, "*.xml");
     EXPECT_EQ (choosers[1].start, File ("exports").getChildFile ("e"));
 }

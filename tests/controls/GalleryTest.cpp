@@ -188,3 +188,40 @@ TEST (ControlsGallery, PaintsEveryControl)
     pane.setLookAndFeel (nullptr);
     gLookAndFeel = nullptr;
 }
+
+// A check box's and a radio button's text, with the descenders of g, j, p, q and y, fits the
+// 16-pixel box the dialogs give them: no ink on its first or last row, where it would be cut.
+TEST (ControlsGallery, CheckBoxAndRadioTextFitTheirBoxes)
+{
+    TThemeScope theme;
+    CLookAndFeel lf;
+    gLookAndFeel = &lf;
+    CCheckBox check;
+    CRadioBtn radio;
+    for (CCheckBox* box : { &check, static_cast<CCheckBox*> (&radio) })
+    {
+        SCOPED_TRACE (box == &check ? "check box" : "radio button");
+        box->setLookAndFeel (&lf);
+        box->setButtonText ("Drag gjpqy Through end");
+        box->setBounds (0, 0, 270, 16);
+        juce::Image image (juce::Image::ARGB, 270, 16, true);
+        {
+            juce::Graphics g (image);
+            box->paintEntireComponent (g, true);
+        }
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 16; x < 270; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 40)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        ASSERT_GE (top, 0) << "no text drawn";
+        EXPECT_GT (top, 0) << "the text's top is cut";
+        EXPECT_LT (bottom, 15) << "the descenders are cut";
+        EXPECT_GT (bottom - top, 10) << "the text shrank to fit";
+        box->setLookAndFeel (nullptr);
+    }
+    gLookAndFeel = nullptr;
+}

@@ -199,6 +199,9 @@ TEST_F (ExportAudioDlgTest, EachTickedTrackGetsItsFileAndTheMixerIsPutBack)
         EXPECT_EQ (rate, 44100.0);
         EXPECT_GT (b.getMagnitude (0, b.getNumSamples()), 0.01f) << "the track sounds";
     }
+    // the dialog says the export ended, with the files it wrote
+    EXPECT_TRUE (dlg.m_status.isVisible());
+    EXPECT_EQ (dlg.m_status.getText(), "Export finished: Song_Bass.wav, Song_Lead.wav");
     EXPECT_FALSE (m_folder.getChildFile ("Song_Bass(1).wav").exists());
     EXPECT_EQ (m_folder.getNumberOfChildFiles (juce::File::findFiles), 2);
     EXPECT_FALSE (s.Tracks()[0].IsMuted (-1));

@@ -112,7 +112,7 @@ TEST_F (CommandTest, StoredMappingsReplaceDefaultsWithTheF10Rule)
     // a command left without keys gets its defaults back
     EXPECT_EQ (Keys (8193), juce::Array<juce::KeyPress> ({ juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0) }));
     EXPECT_EQ (Keys (10022), juce::Array<juce::KeyPress> ({ juce::KeyPress (juce::KeyPress::F10Key) }));
-    EXPECT_EQ (GetCommandKeyText (8192), " (ctrl + B)");
+    EXPECT_EQ (GetCommandKeyText (8192), " (Ctrl+B)");
     EXPECT_EQ (GetCommandKeyText (8196), "");
 }
 

@@ -2,6 +2,7 @@
 // of the opening, "Reset Settings" asks first, the document-bound commands are never listed,
 // the score-window commands keep plain names while it runs, and Done keeps the change for
 // the toolbar tooltips.
+#include "platform/KeyTable.h"
 #include "MainViewFixture.h"
 #include "dialogs/CKeyBindingslDlg.h"
 #include "platform/CModalSeam.h"
@@ -108,7 +109,7 @@ TEST_F (KeyBindingsDlgTest, DoneKeepsTheNewKeyAndTheTooltipShowsIt)
         d.buttonClicked (&d.m_doneBtn);
     });
     EXPECT_TRUE (Set().containsMapping (10528, kNewKey));
-    EXPECT_EQ (gToolPanelBtn->getTooltip(), "Open Tools Panel (" + kNewKey.getTextDescription() + ")");
+    EXPECT_EQ (gToolPanelBtn->getTooltip(), "Open Tools Panel (" + KeyTable::KeyText (kNewKey) + ")");
 }
 
 TEST_F (KeyBindingsDlgTest, DocumentBoundCommandsAreNeverListed)

@@ -170,7 +170,7 @@ TEST_F (MainViewTest, ToolSwitchTooltipShowsItsKey)
     const juce::KeyPress key ('t', juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier, 0);
     mappings->addKeyPress (10528, key);
     View().UpdateToolbarTooltips();
-    EXPECT_EQ (gToolPanelBtn->getTooltip(), "Open Tools Panel (" + key.getTextDescription() + ")");
+    EXPECT_EQ (gToolPanelBtn->getTooltip(), "Open Tools Panel (Ctrl+Alt+T)");
 }
 
 TEST_F (MainViewTest, StashedPanelsComeBack)

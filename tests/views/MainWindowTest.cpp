@@ -86,6 +86,39 @@ TEST_F (MainWindowTest, TenMenusAndTheFileMenuWithoutRecentScores)
     EXPECT_TRUE (Texts (Menu (0)).contains ("Recent Scores >"));
 }
 
+// Menu items show their keys as the platform names them, never the framework's
+// "shortcut: 'I'"; tooltips name them the same way in one pair of brackets.
+TEST_F (MainWindowTest, MenuItemsAndTooltipsNameTheirKeysThePlatformsWay)
+{
+    MakeWindow();
+    OpenScores (1);
+    std::vector<juce::String> shortcuts;
+    std::vector<juce::PopupMenu> menus;
+    for (int m = 0; m < 10; ++m)
+        menus.push_back (Menu (m));
+    for (const auto& menu : menus)
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().shortcutKeyDescription.isNotEmpty())
+                shortcuts.push_back (it.getItem().shortcutKeyDescription);
+    ASSERT_GT (shortcuts.size(), 20u);
+    for (const auto& s : shortcuts)
+    {
+        EXPECT_FALSE (s.contains ("shortcut")) << s;
+        EXPECT_FALSE (s.contains (" + ")) << s;
+    }
+    const auto* inspector = Find (menus[1], 8548);
+    ASSERT_NE (inspector, nullptr);
+    EXPECT_EQ (inspector->shortcutKeyDescription, "I");
+    const auto* toolPanel = Find (menus[8], 10528);
+    ASSERT_NE (toolPanel, nullptr);
+    EXPECT_EQ (toolPanel->shortcutKeyDescription, "Shift+T");
+    EXPECT_EQ (GetCommandKeyText (12928), " (Ctrl+Shift+I)");
+    // the Notes menu's Delete entry, spelled right
+    const auto* marks = Find (menus[5], 9536);
+    ASSERT_NE (marks, nullptr);
+    EXPECT_EQ (marks->text, "Articulations/Ornaments");
+}
+
 TEST_F (MainWindowTest, AppendAndWindowsListTheOpenScores)
 {
     MakeWindow();

@@ -657,3 +657,38 @@ TEST_F (PageToolsTest, AFreehandSlurIsFittedToTheNotesItSpans)
         EXPECT_TRUE (ItemsOf<CSlur> (s, 0, SLUR_OBJ).empty());
     }
 }
+
+// A dynamic placed with the pencil goes into the measure clicked, even when the pointer last
+// rested on an item of another measure; its undo takes it away again.
+TEST_F (PageToolsTest, ADynamicGoesIntoTheClickedMeasureAfterTheHoverMetAnotherOne)
+{
+    CScore* s = OpenNotes (3);
+    const std::string before = TaskCheck::Saved (*s);
+    const auto dynamicsIn = [s] (int bar) {
+        int n = 0;
+        CTrkBar* tb = s->GetTrkBar (0, bar);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            n += it->IsDynamic() ? 1 : 0;
+        return n;
+    };
+    gCursorMode = 1;
+    gToolPanelPage = 0;
+    gToolSet = 8;
+    gTool = 6; // f
+    // the pointer rests on the first note of measure 1, then presses on the paper under the
+    // staff in measure 3, where nothing is hit
+    Pane()->mouseMove (At (HeadOf (Notes()[0]), {}));
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    CBar* third = s->GetBar (2);
+    const juce::Point<int> below { (third->GetLeft() + third->GetRight()) / 2, st->GetBottomLineY (0) + 2 * (int) st->GetSpaceSize (0) };
+    Pane()->mouseMove (At (below, {}));
+    Pane()->mouseDown (At (below));
+    Pane()->mouseUp (At (below, {}));
+    EXPECT_EQ (dynamicsIn (0), 0) << "under the hovered note's measure";
+    EXPECT_EQ (dynamicsIn (2), 1);
+    ASSERT_GT (s->GetUndoPos(), 0);
+    s->Undo();
+    EXPECT_EQ (dynamicsIn (0) + dynamicsIn (2), 0) << "left on the page by the undo";
+    EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}

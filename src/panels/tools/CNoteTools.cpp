@@ -34,7 +34,7 @@ constexpr int kArticulationGlyphOffsets[16] = { 4, 5, 5, 5, 9, 5, -6, -8, 4, 1, 
 
 juce::String StepInputTip (bool on)
 {
-    return TRANS (on ? "Disable Step Input" : "Enable Step Input") + " (" + GetCommandKeyText (kStepInputCommand) + ")";
+    return TRANS (on ? "Disable Step Input" : "Enable Step Input") + GetCommandKeyText (kStepInputCommand);
 }
 
 bool IsAccidentalValue (int v) { return v >= CNoteTools::kFirstAccidental && v <= CNoteTools::kLastAccidental; }

@@ -1,0 +1,16 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+// The run's list of the automatic backups it wrote ("Backups.list" in the support folder): its
+// being there at start means the last run did not end normally. Message thread only.
+namespace BackupSession
+{
+// Offers the listed backups that still exist ("Recover Scores"), opens them when asked and
+// starts a fresh list for this run.
+void Begin();
+// A normal quit: the list goes.
+void End();
+// Adds a backup written by this run to the list, or takes off the backup of a score closed on
+// purpose (its file stays). Nothing before Begin.
+void List (const juce::File& backup, bool add);
+} // namespace BackupSession
