@@ -130,3 +130,26 @@ TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfIts
         rests += it->IsRest() && ! it->IsDeleted() ? 1 : 0;
     EXPECT_EQ (rests, 0) << "Ctrl+Z takes the rest away";
 }
+
+TEST_F (RebarPeerTest, RebarAfterAMeasureGrewToFiveBeatsPullsTheNextBeatBack)
+{
+    CScore* s = gActiveScore;
+    // the first measure made 5/4 as a meter change leaves it: four quarters, one beat short
+    CBar* first = s->GetBar (0);
+    first->m_meter.Init (5, false);
+    first->m_meter.Recalc();
+    first->CalcActualClocks();
+    first->BuildBeatChart (true);
+    Key (juce::KeyPress (juce::KeyPress::homeKey));
+    ASSERT_EQ (s->ValidateCurrent()->m_bar, 0);
+    ASSERT_EQ (NotesOf (*s, 0, 0).size(), 4u);
+    const int steps = s->GetUndoCount();
+    ASSERT_TRUE (Choose (MenuBarItem ("Measures", "Rebar")));
+    EXPECT_EQ (s->GetUndoCount(), steps + 1);
+    EXPECT_EQ (NotesOf (*s, 0, 0).size(), 5u) << "the first beat of measure 2 moved into measure 1";
+    ASSERT_FALSE (NotesOf (*s, 0, 1).empty());
+    EXPECT_EQ (NotesOf (*s, 0, 1)[0].pitch, PitchOf (5));
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (NotesOf (*s, 0, 0).size(), 4u);
+    EXPECT_EQ (NotesOf (*s, 0, 1)[0].pitch, PitchOf (4));
+}
