@@ -33,6 +33,20 @@ protected:
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
+    // The first measure made 5/4 as a meter change leaves it (its four quarters one beat short),
+    // and the cursor put on it with Home.
+    void FirstMeasureFiveFour()
+    {
+        CBar* first = gActiveScore->GetBar (0);
+        first->m_meter.Init (5, false);
+        first->m_meter.Recalc();
+        first->CalcActualClocks();
+        first->BuildBeatChart (true);
+        ASSERT_EQ (first->GetBarClocks(), 2400);
+        Key (juce::KeyPress (juce::KeyPress::homeKey));
+        ASSERT_EQ (gActiveScore->ValidateCurrent()->m_bar, 0);
+    }
+
     juce::File m_file;
 };
 } // namespace
@@ -84,15 +98,7 @@ TEST_F (RebarPeerTest, TheMenusRebarMovesTheMusicOnAndCtrlZPutsItBack)
 TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfItsTrack)
 {
     CScore* s = gActiveScore;
-    // the first measure made 5/4: its four quarters leave a beat empty
-    CBar* first = s->GetBar (0);
-    first->m_meter.Init (5, false);
-    first->m_meter.Recalc();
-    first->CalcActualClocks();
-    first->BuildBeatChart (true);
-    ASSERT_EQ (first->GetBarClocks(), 2400);
-    Key (juce::KeyPress (juce::KeyPress::homeKey));
-    ASSERT_EQ (s->ValidateCurrent()->m_bar, 0);
+    FirstMeasureFiveFour();
     ASSERT_TRUE (s->GetSelection() == nullptr || s->GetSelection()->IsEmpty());
     const int steps = s->GetUndoCount();
 
@@ -134,14 +140,7 @@ TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfIts
 TEST_F (RebarPeerTest, RebarAfterAMeasureGrewToFiveBeatsPullsTheNextBeatBack)
 {
     CScore* s = gActiveScore;
-    // the first measure made 5/4 as a meter change leaves it: four quarters, one beat short
-    CBar* first = s->GetBar (0);
-    first->m_meter.Init (5, false);
-    first->m_meter.Recalc();
-    first->CalcActualClocks();
-    first->BuildBeatChart (true);
-    Key (juce::KeyPress (juce::KeyPress::homeKey));
-    ASSERT_EQ (s->ValidateCurrent()->m_bar, 0);
+    FirstMeasureFiveFour();
     ASSERT_EQ (NotesOf (*s, 0, 0).size(), 4u);
     const int steps = s->GetUndoCount();
     ASSERT_TRUE (Choose (MenuBarItem ("Measures", "Rebar")));
