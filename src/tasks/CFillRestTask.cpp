@@ -14,6 +14,18 @@ void CFillRestTask::Execute()
     }
     SetAutoDeselect (false);
     SetUpdateAll (true);
+    // with nothing selected the walk covers the cursor's measure of the cursor's track
+    if (CSelect* sel = m_pScore->GetSelection(); sel != nullptr && sel->IsEmpty())
+    {
+        const TScoreCursor& c = *m_pScore->ValidateCurrent();
+        TSelPos at;
+        at.page = c.m_page;
+        at.track = c.m_track;
+        at.staffRow = c.m_staffRow;
+        at.line = c.m_line;
+        at.bar = c.m_bar;
+        sel->m_start = sel->m_end = at;
+    }
     Cruise();
     if (CSelect* sel = m_pScore->GetSelection())
         sel->DeselectAll();

@@ -66,7 +66,10 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         h.m_controller = (int16_t) (volume >= 0 ? volume : 7);
         h.SetDefaultVelocities();
         gFlags[kFlagShift] = 1; // the hairpin is drawn out along its line
+        // the drag pulls the open end: a kind left from the last hit test would move the
+        // start past the end and turn the wedge round
         gHitInfo.part = 100;
+        gHitInfo.kind = 100;
         m_bUpdateAll = true;
         placed = m_pTrkBar->InsertItem (&h, true);
     }

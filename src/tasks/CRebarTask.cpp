@@ -1,5 +1,6 @@
 #include "tasks/CRebarTask.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "app/TError.h"
 #include "commands/CDocManager.h"
@@ -35,6 +36,26 @@ int NoteClockAtSlot (CTrkBar& tb, int slot, int voice, int fallback)
     return any >= 0 ? any : fallback;
 }
 
+// A measure's content length: the end of its last note or rest in any track. The measure's own
+// count never falls below its meter's length, so a measure left short by a meter change would
+// read as full. An empty measure counts as full.
+void TakeContentLength (CBar& bar)
+{
+    bar.CalcActualClocks();
+    double end = 0;
+    for (int t = 0; t < bar.GetNumTracks(); ++t)
+        if (CTrkBar* tb = bar.GetTrkBar (t))
+        {
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+                if (auto* r = static_cast<CRawHead*> (it); ! r->IsGrace() && ! r->IsDeleted())
+                    end = std::max (end, r->GetEndClock());
+        }
+    const int content = (int) std::lround (end);
+    if (content > 0 && content < bar.m_actualClocks)
+        bar.m_actualClocks = (int16_t) content;
+}
+
 CItemBuffer* NewEmptyItems()
 {
     auto* b = new CItemBuffer();
@@ -56,7 +77,7 @@ bool CRebarTask::FindRun (int start, int64_t& surplus)
 {
     CScore* s = m_pScore;
     CBar* first = s->GetBar (start);
-    first->CalcActualClocks();
+    TakeContentLength (*first);
     if (first->m_actualClocks == first->GetBarClocks())
         return false;
     surplus = 0;
@@ -64,7 +85,7 @@ bool CRebarTask::FindRun (int start, int64_t& surplus)
     for (int b = start; b < n; ++b)
     {
         CBar* bar = s->GetBar (b);
-        bar->CalcActualClocks();
+        TakeContentLength (*bar);
         surplus += bar->m_actualClocks - bar->GetBarClocks();
         m_runEnd = b;
         if (surplus == 0)

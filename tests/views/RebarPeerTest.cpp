@@ -9,6 +9,7 @@
 #include "views/CScoreView.h"
 #include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
+#include "tasks/CSelect.h"
 
 using namespace measure_music;
 
@@ -30,6 +31,20 @@ protected:
         f.deleteFile();
         juce::FileOutputStream out (f);
         juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    // The first measure made 5/4 as a meter change leaves it (its four quarters one beat short),
+    // and the cursor put on it with Home.
+    void FirstMeasureFiveFour()
+    {
+        CBar* first = gActiveScore->GetBar (0);
+        first->m_meter.Init (5, false);
+        first->m_meter.Recalc();
+        first->CalcActualClocks();
+        first->BuildBeatChart (true);
+        ASSERT_EQ (first->GetBarClocks(), 2400);
+        Key (juce::KeyPress (juce::KeyPress::homeKey));
+        ASSERT_EQ (gActiveScore->ValidateCurrent()->m_bar, 0);
     }
 
     juce::File m_file;
@@ -78,4 +93,62 @@ TEST_F (RebarPeerTest, TheMenusRebarMovesTheMusicOnAndCtrlZPutsItBack)
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (s->GetNumBars(), 6);
     EXPECT_EQ (SavedBytes (s), before);
+}
+
+TEST_F (RebarPeerTest, FillInRestsWithNothingSelectedFillsTheCursorsMeasureOfItsTrack)
+{
+    CScore* s = gActiveScore;
+    FirstMeasureFiveFour();
+    ASSERT_TRUE (s->GetSelection() == nullptr || s->GetSelection()->IsEmpty());
+    const int steps = s->GetUndoCount();
+
+    const juce::PopupMenu::Item fill = MenuBarItem ("Measures", "Fill in Rests");
+    ASSERT_EQ (fill.itemID, 9266);
+    ASSERT_TRUE (Choose (fill));
+    EXPECT_EQ (s->GetUndoText(), "Undo Fill in Rests");
+    ASSERT_EQ (s->ValidateCurrent()->m_track, 0);
+    ASSERT_GE (s->GetNumTracks(), 2);
+    for (int t = 0; t < 2; ++t)
+    {
+        SCOPED_TRACE (t);
+        CTrkBar* tb = s->GetTrkBar (t, 0);
+        tb->LinkChain();
+        double end = 0;
+        int rests = 0;
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+        {
+            auto* r = static_cast<CRawHead*> (it);
+            end = std::max (end, r->GetEndClock());
+            rests += r->IsRest() ? 1 : 0;
+        }
+        // the cursor's track is full, the other one is left as it was
+        EXPECT_EQ (std::lround (end), t == 0 ? 2400 : 1920);
+        EXPECT_EQ (rests >= 1, t == 0);
+    }
+    // the measures after the cursor's are left as they were
+    EXPECT_EQ (NotesOf (*s, 0, 2).size(), 4u);
+    EXPECT_EQ (s->GetUndoCount(), steps + 1);
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    int rests = 0;
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+        rests += it->IsRest() && ! it->IsDeleted() ? 1 : 0;
+    EXPECT_EQ (rests, 0) << "Ctrl+Z takes the rest away";
+}
+
+TEST_F (RebarPeerTest, RebarAfterAMeasureGrewToFiveBeatsPullsTheNextBeatBack)
+{
+    CScore* s = gActiveScore;
+    FirstMeasureFiveFour();
+    ASSERT_EQ (NotesOf (*s, 0, 0).size(), 4u);
+    const int steps = s->GetUndoCount();
+    ASSERT_TRUE (Choose (MenuBarItem ("Measures", "Rebar")));
+    EXPECT_EQ (s->GetUndoCount(), steps + 1);
+    EXPECT_EQ (NotesOf (*s, 0, 0).size(), 5u) << "the first beat of measure 2 moved into measure 1";
+    ASSERT_FALSE (NotesOf (*s, 0, 1).empty());
+    EXPECT_EQ (NotesOf (*s, 0, 1)[0].pitch, PitchOf (5));
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (NotesOf (*s, 0, 0).size(), 4u);
+    EXPECT_EQ (NotesOf (*s, 0, 1)[0].pitch, PitchOf (4));
 }

@@ -10,6 +10,9 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
+#include "items/CHairpin.h"
+#include "panels/PaletteCommands.h"
+#include "score/ScoreGlobals.h"
 #include "panels/CToolPanel.h"
 #include "panels/tools/CNoteTools.h"
 #include "panels/tools/CQuickSymbols.h"
@@ -700,4 +703,47 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
     EXPECT_EQ (placed[0]->GetChordName(), gCurChordFrame.GetChordName()) << "the chord the page shows";
     ASSERT_NE (gDragFrame, nullptr);
     EXPECT_EQ (gDragFrame->getParentComponent(), nullptr) << "the dragged picture left the grid";
+}
+
+TEST_F (ToolPanelPeerTest, TheCrescendoCellDraggedLeftToRightMakesACrescendo)
+{
+    OpenToolPanel();
+    Key (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'S'));
+    Settle();
+    const int index = Symbols().FindSection (8);
+    ASSERT_GE (index, 0);
+    CTBContainer& dynamics = Symbols().GetSection (index);
+    if (! dynamics.m_bOpen)
+        PeerClick (&dynamics, Title (index));
+    ASSERT_TRUE (dynamics.m_bOpen);
+    CToolBox* box = Symbols().GetBox (8);
+    PeerClick (box, box->GetCellBounds (16).getCentre());
+    ASSERT_EQ (gToolSet, 8);
+    ASSERT_EQ (gTool, 16);
+    ASSERT_GT (GetToolTips (8).size(), 16u);
+    EXPECT_EQ (GetToolTips (8)[16].name, "Crescendo");
+    // from beat 1 to beat 4 of the first measure, below the staff
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    const juce::Point<int> from = SlotPoint (0, 0, -9), to = SlotPoint (0, 1440, -9);
+    ASSERT_GT (to.x - from.x, 40);
+    PeerDrag (pane, from, to - from);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (gActiveScore->GetUndoText(), "Undo Insert Hairpin");
+    CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
+    tb->LinkChain();
+    std::vector<CHairpin*> hairpins;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, HAIRPIN_OBJ);)
+        if (! it->IsDeleted())
+            hairpins.push_back (static_cast<CHairpin*> (it));
+    ASSERT_EQ (hairpins.size(), 1u);
+    CHairpin* h = hairpins[0];
+    EXPECT_TRUE (h->IsCrescendo());
+    EXPECT_LT (h->m_values[0], h->m_values[6]) << "the levels rise";
+    // drawn opening to the right: the closed end is the left one
+    gArtist->SetGraphics (GetMeasureGraphics());
+    gBar = gActiveScore->GetBar (0);
+    gStaff = gActiveScore->GetLine (0)->GetStaff (0);
+    TPoint start, end;
+    h->GetEndPoints (start, end);
+    EXPECT_LT (start.x, end.x);
 }
