@@ -1,12 +1,15 @@
 // Drawing and hit testing of lyric syllables: centring, verse numbers, elisions, hyphens and
 // extenders.
 #include <algorithm>
+#include <cmath>
 #include "items/CLyric.h"
 #include "items/TextItemDraw.h"
+#include "drawing/MeasureGraphics.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/LyricLines.h"
 #include "score/TrkBarNavigation.h"
 #include "score/ScoreGlobals.h"
 
@@ -249,6 +252,20 @@ TRect CLyric::GetRect()
     gArtist->GetFontMetrics (fm);
     gArtist->PopFont();
     return { p.left, p.y - (int) fm.ascent, p.end - p.left, (int) (fm.ascent + fm.descent) };
+}
+
+int LyricSpacingWidth (const CLyric& l)
+{
+    if (gArtist == nullptr || (gStaff == nullptr && gScore == nullptr))
+        return 0;
+    TMeasuring measuring;
+    gArtist->PushFont();
+    SelectLyricFont (l);
+    const int pixels = gArtist->GetStrWidth (l.GetText());
+    gArtist->PopFont();
+    // pixels of one staff space; a measure not yet in a system takes the score's
+    const float space = gStaff != nullptr ? gStaff->GetSpaceSize (0) : gScore->PageToScreen (100.0f);
+    return space > 0.0f ? (int) std::ceil ((float) pixels * 100.0f / space) : 0;
 }
 
 bool CLyric::PtInItem (TPoint pt)

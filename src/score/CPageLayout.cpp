@@ -7,6 +7,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/LyricLines.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
@@ -109,6 +110,9 @@ int CPage::LayoutLines (bool bJustify)
         prevBase = l->m_baseY;
         b = l->GetBottomExtent (false);
     }
+    for (int i = 0; i < m_numLines; ++i)
+        if (CLine* l = score->GetLine (m_topLine + i))
+            PlaceLyricLines (*l);
     (void) first;
     return b;
 }

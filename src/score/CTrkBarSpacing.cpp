@@ -4,8 +4,10 @@
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
+#include "score/LyricLines.h"
 #include "score/CTrack.h"
 #include "items/CGuitarFrame.h"
+#include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "libraries/TNoteSpacing.h"
 #include "items/CTuplet.h"
@@ -16,6 +18,7 @@ namespace
 {
 constexpr int kWorkEntries = 256;
 constexpr int kMaxOpenTuplets = 4;
+constexpr int kMaxLyrics = 128;
 
 int NoteWidth (const CScore* score, int index, int dots, bool tuplet)
 {
@@ -81,6 +84,72 @@ int GraceRoom (CBarItem* main, CBarItem* const* graces, int numGraces, const TNo
     }
     return total;
 }
+bool LeftAligned (const CLyric* l)
+{
+    return l->Has (CLyric::kHasUnderline) || l->Has (CLyric::kShowVerse) || l->Has (CLyric::kTieOut);
+}
+
+// Room the syllables of one verse need around their notes, raised in the working copy: a
+// syllable wider than the room between its neighbours widens the entries around it.
+void SpaceVerse (TSpacingEntry* copy, int count, CLyric* const* lyrics, int numLyrics, int leftGap)
+{
+    int widths[kMaxLyrics];
+    for (int i = 0; i < numLyrics; ++i)
+        widths[i] = LyricSpacingWidth (*lyrics[i]);
+    TSpacingEntry saved[kWorkEntries];
+    std::memcpy (saved, copy, sizeof (TSpacingEntry) * (size_t) count);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        bool restart = false;
+        int prevAfter = 0;
+        bool verseShown = false;
+        for (int i = 0; i < numLyrics && ! restart; ++i)
+        {
+            const CLyric* l = lyrics[i];
+            const CLyric* next = i + 1 < numLyrics ? lyrics[i + 1] : nullptr;
+            const int w = widths[i];
+            const int q = EntryFor (copy, count, l->m_clock);
+            TSpacingEntry& e = copy[q];
+            int before, after;
+            if (LeftAligned (l))
+            {
+                before = 0;
+                after = w + 50;
+                if (l->Has (CLyric::kIsDash) && next != nullptr && LeftAligned (next))
+                    after = w + 150;
+            }
+            else
+            {
+                before = w / 2;
+                after = w / 2;
+                if (l->Has (CLyric::kIsDash))
+                    after = w / 2 + (next != nullptr && LeftAligned (next) ? 200 : 150);
+            }
+            const int slack = q == 0 ? leftGap : copy[q - 1].width - prevAfter;
+            if (q == 0 && ! verseShown && l->Has (CLyric::kShowVerse))
+            {
+                verseShown = true;
+                e.lead = (int16_t) std::max<int> (e.lead, 100);
+            }
+            const int g = before - e.lead - slack;
+            if (attempt == 0 && g > e.lead)
+            {
+                std::memcpy (copy, saved, sizeof (TSpacingEntry) * (size_t) count);
+                const int add = std::max (100, g - e.lead);
+                for (int k = 0; k < count; ++k)
+                    copy[k].width = (int16_t) std::min (32767, copy[k].width + add);
+                restart = true;
+                break;
+            }
+            e.lead = (int16_t) std::min (32767, e.lead + std::max (g, 0));
+            const int nextLead = q + 1 < count ? copy[q + 1].lead : 0;
+            e.width = (int16_t) std::min (32767, e.width + std::max (0, after - (e.width + nextLead)));
+            prevAfter = after;
+        }
+        if (! restart)
+            return;
+    }
+}
 } // namespace
 
 void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
@@ -124,6 +193,9 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
             }
             const CBarItem* tuplets[kMaxOpenTuplets];
             int numTuplets = 0;
+            CLyric* lyrics[kMaxLyrics];
+            int numLyrics = 0;
+            bool verseUsed[CLyric::kNumVerses] = { true };
             CBarItem* prev = nullptr;
             bool measured = false;
             CScoreItem* it = nullptr;
@@ -201,8 +273,14 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                     else
                         copy[0].endClefSpace = (int16_t) ((q > 0 && copy[q].clock - copy[q - 1].clock > 239) ? 150 : 200);
                 }
-                else if (it->IsData() || status == RAWNOTE_OBJ || status == LYRIC_OBJ
-                         || (status == TEMPO_OBJ && item->IsHidden()))
+                else if (status == LYRIC_OBJ)
+                {
+                    auto* l = static_cast<CLyric*> (item);
+                    verseUsed[l->GetVerse()] = true;
+                    if (numLyrics < kMaxLyrics)
+                        lyrics[numLyrics++] = l;
+                }
+                else if (it->IsData() || status == RAWNOTE_OBJ || (status == TEMPO_OBJ && item->IsHidden()))
                     continue;
                 else if (status == TUPLET_OBJ)
                 {
@@ -233,12 +311,25 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                             break;
                     }
                 }
-                for (int i = 0; i < work; ++i)
+                const int leftGap = bar != nullptr ? bar->m_leftGap : 0;
+                for (int verse = 0; verse < CLyric::kNumVerses; ++verse)
                 {
-                    table[i].width = std::max (table[i].width, copy[i].width);
-                    table[i].lead = std::max (table[i].lead, copy[i].lead);
-                    if (copy[i].hasNote != 0)
-                        table[i].hasNote = 1;
+                    if (! verseUsed[verse])
+                        continue;
+                    CLyric* ofVerse[kMaxLyrics];
+                    int n = 0;
+                    for (int i = 0; i < numLyrics; ++i)
+                        if (lyrics[i]->GetVerse() == verse)
+                            ofVerse[n++] = lyrics[i];
+                    if (n > 0)
+                        SpaceVerse (copy, work, ofVerse, n, leftGap);
+                    for (int i = 0; i < work; ++i)
+                    {
+                        table[i].width = std::max (table[i].width, copy[i].width);
+                        table[i].lead = std::max (table[i].lead, copy[i].lead);
+                        if (copy[i].hasNote != 0)
+                            table[i].hasNote = 1;
+                    }
                 }
             }
             if (copy[0].endClefSpace != 0)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
+#include "formats/MusicXMLTestSupport.h"
 #include "formats/MusicXMLLooksSupport.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
@@ -523,4 +525,277 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
         }
     }
     EXPECT_GE (checked, 40);
+}
+
+// Every MusicXML and score fixture printed page by page: the boxes of the texts and glyphs the
+// pages draw, checked for lyrics, dynamics and texts that overprint each other or noteheads.
+// The small fixtures of musicxml/collisions show each mended collision in a reviewed picture.
+
+namespace printed_collisions
+{
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph };
+
+const char* KindName (TKind k)
+{
+    switch (k)
+    {
+        case TKind::kNotehead: return "notehead";
+        case TKind::kDynamic: return "dynamic";
+        case TKind::kLyric: return "lyric";
+        case TKind::kText: return "text";
+        case TKind::kOtherGlyph: break;
+    }
+    return "glyph";
+}
+
+// One text or glyph run a page drew, with the box of its ink in view pixels.
+struct TDrawn
+{
+    juce::String text;
+    juce::Rectangle<float> box;
+    TKind kind = TKind::kText;
+    int page = 0;
+};
+
+bool AllIn (const juce::String& s, juce::juce_wchar first, juce::juce_wchar last)
+{
+    if (s.isEmpty())
+        return false;
+    for (auto c : s)
+        if (c < first || c > last)
+            return false;
+    return true;
+}
+
+bool IsMusicGlyph (const juce::String& s)
+{
+    for (auto c : s)
+        if (c >= 0xE000 && c <= 0xF8FF)
+            return true;
+    return false;
+}
+
+// Logs the ink box of every text run at the font the artist holds when it draws it (fonts
+// pushed and popped are not logged as font changes, so the font is asked at each call).
+class TextBoxArtist : public CRecordingArtist
+{
+public:
+    using CRecordingArtist::CRecordingArtist;
+    void TextLeft (const juce::String& s, float x, float y) override
+    {
+        Log (s, x, y, 0);
+        CRecordingArtist::TextLeft (s, x, y);
+    }
+    void TextCenter (const juce::String& s, float x, float y) override
+    {
+        Log (s, x, y, 1);
+        CRecordingArtist::TextCenter (s, x, y);
+    }
+    void TextRight (const juce::String& s, float x, float y) override
+    {
+        Log (s, x, y, 2);
+        CRecordingArtist::TextRight (s, x, y);
+    }
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> runs;
+
+private:
+    void Log (const juce::String& s, float x, float y, int align)
+    {
+        if (s.trim().isEmpty())
+            return;
+        const TFontSpec f = GetFontSpec();
+        if (f.size <= 0.0f)
+            return;
+        const juce::Font font = MakeFontFromIndex (gFontNames, f.index, f.style, f.size);
+        // as drawSingleLineText places it: whole pixels, centred or right-aligned on x
+        float left = (float) (int) x;
+        const float w = font.getStringWidthFloat (s);
+        if (align == 1)
+            left -= w / 2.0f;
+        else if (align == 2)
+            left -= w;
+        juce::GlyphArrangement ga;
+        ga.addLineOfText (font, s, left, (float) (int) y);
+        juce::Path p;
+        ga.createPath (p);
+        const auto box = p.getBounds();
+        if (! box.isEmpty())
+            runs.emplace_back (s, box);
+    }
+};
+} // namespace printed_collisions
+
+using namespace printed_collisions;
+
+class PrintedCollisionsTest : public MusicXMLFixture
+{
+protected:
+    void SetUp() override
+    {
+        MusicXMLFixture::SetUp();
+        gEngraver.SetDefaults();
+        TPreferences::SetDefaults (gPrefs);
+        gDeferredItems.clear();
+        gFlags[kFlagPageImage] = 1;
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagPageImage] = 0;
+        MusicXMLFixture::TearDown();
+    }
+
+    std::unique_ptr<CScore> OpenFixture (const juce::File& f)
+    {
+        int err = -1;
+        auto s = Open (f, &err);
+        EXPECT_EQ (err, 0) << f.getFullPathName();
+        if (err != 0)
+            return nullptr;
+        gScore = gActiveScore = gMainScore = s.get();
+        s->m_zoomPct = 100;
+        return s;
+    }
+
+    static juce::File Fixtures() { return juce::File (KESTRUNE_FIXTURES_DIR); }
+
+    // Every page drawn as printed; the runs classified: noteheads and dynamics by their
+    // glyphs, lyrics by the syllables the score holds, every other text of a text font.
+    std::vector<TDrawn> DrawPages (CScore& s, juce::Image* firstPage = nullptr)
+    {
+        std::set<juce::String> syllables;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            for (const CLyric* l : TrackItems<CLyric> (s, LYRIC_OBJ, t))
+                for (const auto& part : juce::StringArray::fromTokens (l->GetText(), "^", ""))
+                    syllables.insert (part);
+        std::vector<TDrawn> out;
+        for (int p = 0; p < s.GetPageCount(); ++p)
+        {
+            const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+            TextBoxArtist artist (w, h);
+            CArtist* saved = gArtist;
+            gArtist = &artist;
+            gClipRect = { 0, 0, w, h };
+            s.GetPage (p)->Draw();
+            gArtist = saved;
+            if (p == 0 && firstPage != nullptr)
+                *firstPage = artist.GetImage().createCopy();
+            for (const auto& [text, box] : artist.runs)
+            {
+                TKind kind = TKind::kText;
+                if (AllIn (text, 0xE0A0, 0xE0FF))
+                    kind = TKind::kNotehead;
+                else if (AllIn (text, 0xE520, 0xE54F))
+                    kind = TKind::kDynamic;
+                else if (IsMusicGlyph (text))
+                    kind = TKind::kOtherGlyph;
+                else if (syllables.count (text) != 0)
+                    kind = TKind::kLyric;
+                out.push_back ({ text, box, kind, p });
+            }
+        }
+        return out;
+    }
+
+    // Overprints among the drawn runs: two lyrics, a lyric or dynamic on a notehead, two texts
+    // (lyrics, dynamics and words) at one place. Boxes that only touch (within a pixel) pass.
+    static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
+    {
+        std::vector<juce::String> found;
+        auto meet = [] (const TDrawn& a, const TDrawn& b) {
+            return a.page == b.page && a.box.reduced (0.5f).intersects (b.box.reduced (0.5f));
+        };
+        auto isText = [] (TKind k) { return k == TKind::kLyric || k == TKind::kDynamic || k == TKind::kText; };
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size(); ++j)
+            {
+                const TDrawn& a = drawn[i];
+                const TDrawn& b = drawn[j];
+                const bool lyrics = a.kind == TKind::kLyric && b.kind == TKind::kLyric;
+                const bool onHead = (a.kind == TKind::kNotehead && (b.kind == TKind::kLyric || b.kind == TKind::kDynamic))
+                                    || (b.kind == TKind::kNotehead && (a.kind == TKind::kLyric || a.kind == TKind::kDynamic));
+                if ((lyrics || onHead || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                    found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
+                               + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
+                               + juce::String (a.page + 1));
+            }
+        return found;
+    }
+
+    static int Count (const std::vector<TDrawn>& drawn, TKind kind)
+    {
+        return (int) std::count_if (drawn.begin(), drawn.end(), [kind] (const TDrawn& d) { return d.kind == kind; });
+    }
+};
+
+// Every score fixture the readers open (not the broken ones of fuzz-findings), every page. The
+// fixtures listed still overprint: wide syllables do not yet get their room in an imported
+// file's systems, texts and dynamics at one place do not stack yet, two verses without
+// default-y stand a descender too close, a lyric meets a measure number. Each must still
+// collide, so a mend takes its fixture off the list.
+TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
+{
+    const std::set<juce::String> notMended { "musicxml/collisions/wide-lyrics.musicxml", "musicxml/collisions/dynamics-lyrics.musicxml",
+                                              "musicxml/default-x.musicxml", "musicxml/export/round-trip.musicxml",
+                                              "musicxml/looks/lyrics.musicxml" };
+    juce::Array<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
+    {
+        const juce::File f = entry.getFile();
+        if (f.getFullPathName().contains ("fuzz-findings"))
+            continue;
+        if (f.hasFileExtension ("xml"))
+        {
+            const juce::String head = f.loadFileAsString().substring (0, 400);
+            if (! head.contains ("<score-partwise") && ! head.contains ("<score-timewise"))
+                continue;
+        }
+        files.add (f);
+    }
+    files.sort();
+    ASSERT_GE (files.size(), 40);
+    int lyricsSeen = 0, dynamicsSeen = 0, headsSeen = 0;
+    for (const juce::File& f : files)
+    {
+        SCOPED_TRACE (f.getFullPathName().toStdString());
+        auto s = OpenFixture (f);
+        if (s == nullptr)
+            continue;
+        const auto drawn = DrawPages (*s);
+        headsSeen += Count (drawn, TKind::kNotehead);
+        lyricsSeen += Count (drawn, TKind::kLyric);
+        dynamicsSeen += Count (drawn, TKind::kDynamic);
+        const auto found = Collisions (drawn);
+        const juce::String name = f.getRelativePathFrom (Fixtures());
+        if (notMended.count (name) != 0)
+            EXPECT_FALSE (found.empty()) << name << " no longer overprints: take it off the list";
+        else
+            for (const auto& c : found)
+                ADD_FAILURE() << c;
+        s.reset();
+        ClearScoreGlobals();
+    }
+    // the check has seen what it checks
+    EXPECT_GT (headsSeen, 500);
+    EXPECT_GT (lyricsSeen, 40);
+    EXPECT_GT (dynamicsSeen, 10);
+}
+
+// A lyric line under notes below the staff and a second staff voice: the line goes below the
+// lowest notehead, and no syllable touches a head.
+TEST_F (PrintedCollisionsTest, TheLyricLineGoesBelowTheLowestNotehead)
+{
+    for (const char* name : { "wide-lyrics.musicxml", "two-voice-lyrics.musicxml" })
+    {
+        SCOPED_TRACE (name);
+        auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions").getChildFile (name));
+        ASSERT_NE (s, nullptr);
+        const auto drawn = DrawPages (*s);
+        ASSERT_GT (Count (drawn, TKind::kLyric), 8);
+        ASSERT_GT (Count (drawn, TKind::kNotehead), 15);
+        for (const auto& c : Collisions (drawn))
+            if (c.contains ("notehead"))
+                ADD_FAILURE() << c;
+        s.reset();
+        ClearScoreGlobals();
+    }
 }
