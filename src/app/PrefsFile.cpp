@@ -619,6 +619,7 @@ void WritePrefsFile()
 void SavePrefs()
 {
     WritePrefsFile();
+    gToolPanelXml.reset(); // handed to the file for good
     gPrefsFile.reset();
 }
 
