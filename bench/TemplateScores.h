@@ -4,6 +4,9 @@
 #pragma once
 #include <memory>
 #include <vector>
+#include "items/CBarNumber.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
@@ -38,7 +41,16 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
         track->SetPatch (-1, in.program, false);
         track->SetChannel (-1, t < 9 ? t : t + 1); // channel 10 is the drums'
     }
+    // numbers at the start of every system, on the top staff
+    CBarNumber numbers;
+    numbers.SetDefaults();
+    s->GetBar (0)->SetBarNumberItem (&numbers);
+    s->GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
     s->FormatSystems (true, false, 0, nullptr);
+    // an ensemble of one-staff instruments is bracketed on every system
+    if (instruments.size() > 1)
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            s->GetLine (l)->SetBracket (2, 0, (int) instruments.size() - 1, false);
     s->RecalcNameOffsets (true);
     s->Relayout();
     s->Recalc();

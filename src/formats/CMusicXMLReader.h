@@ -264,6 +264,8 @@ private:
     // ---- measures (CMusicXMLReaderMeasures.cpp)
     int ReadMeasure (const juce::XmlElement& e, int index);
     int ReadPrint (const juce::XmlElement& e);
+    // A print's "measure-numbering": the numbering the measure starts and the part's track showing it.
+    void ReadMeasureNumbering (const juce::XmlElement& print);
     int ReadBarline (const juce::XmlElement& e);
     int ReadAttributes (const juce::XmlElement& e);
     int ReadKey (const juce::XmlElement& e);

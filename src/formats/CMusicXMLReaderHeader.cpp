@@ -2,6 +2,8 @@
 // the part list.
 #include <algorithm>
 #include "formats/CMusicXMLReader.h"
+#include "items/CBarNumber.h"
+#include "score/CBar.h"
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "libraries/InstrumentTable.h"
@@ -276,6 +278,36 @@ void CMusicXMLReader::ReadPartGroup (const juce::XmlElement& e)
         g.type = 2;
     else if (symbol == "brace")
         g.type = 1;
+}
+
+void CMusicXMLReader::ReadMeasureNumbering (const juce::XmlElement& print)
+{
+    const auto* numbering = print.getChildByName ("measure-numbering");
+    if (numbering == nullptr || m_pBar == nullptr || m_pTrack == nullptr)
+        return;
+    const juce::String value = numbering->getAllSubText().trim();
+    int type = -1;
+    if (value == "system")
+        type = 1;
+    else if (value == "measure")
+        type = 2;
+    else if (value == "none")
+        type = 3;
+    if (type < 0)
+        return; // an unknown value changes nothing
+    CBarNumber item;
+    item.SetDefaults();
+    item.m_type = (uint8_t) type;
+    // numbers written below the staff
+    if (AttrReal (*numbering, "default-y", 0) < 0)
+        item.m_vOffset = 400;
+    if (type != 3)
+        m_pTrack->m_staffFlags |= CTrack::kDrawBarNumbers;
+    // the first part's numbering stands; a later part only adds its track
+    if (CBarNumber::GetRulingItem (m_pBar, true) != nullptr)
+        return;
+    item.m_track = (uint8_t) std::clamp (m_partIndex, 0, 255);
+    m_pBar->SetBarNumberItem (&item);
 }
 
 int CMusicXMLReader::ReadPartList (const juce::XmlElement& e)

@@ -139,6 +139,8 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         return kMusicXmlNotBuilt;
     m_pTrkBar->LinkChain();
     m_lastDirectionType = {};
+    if (const auto* print = e.getChildByName ("print"))
+        ReadMeasureNumbering (*print);
 
     for (const auto* c : e.getChildIterator())
     {
@@ -463,8 +465,9 @@ int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
         m.flags |= TMeter::kCommonTime;
     // shown before the meter is measured: a meter measured hidden has no width, and the first
     // notes would stand on it
+    // a shown change is announced at the end of the system before it
     if (e.getStringAttribute ("print-object") != "no")
-        m.flags |= TMeter::kShowMain;
+        m.flags |= TMeter::kShowMain | TMeter::kShowAtBreaks;
     m.numPulses = 0;
     m.Recalc();
     m.SetDefaultBeamPattern();

@@ -23,7 +23,7 @@ void CBarNumber::SetDefaults()
     std::memset (Bytes() + 8, 0, kLength - 8);
     SetHeader (BARNUMBER_OBJ, kLength);
     Set (kDoubleUp, true);
-    SetPosition (1);
+    SetJustification (1);
     m_type = 1;
     m_startChar = 'A';
     m_vOffset = -300;

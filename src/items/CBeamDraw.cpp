@@ -261,7 +261,10 @@ void CBeam::Draw()
     }
 
     const bool selected = IsSelected() && ! IsPrinting();
-    gArtist->SetColorIndex (selected ? gPrefs.m_selectColorIndex : GetColor());
+    // voice colours only where the score shows them
+    const bool voiceColours = gScore != nullptr && gScore->m_bShowVoiceColors;
+    const int colour = selected ? gPrefs.m_selectColorIndex : voiceColours ? GetColor() : 0;
+    gArtist->SetColorIndex (colour);
 
     // Stems.
     if (! Has (kNoStems) || Has (kIsTremolo))
@@ -271,7 +274,7 @@ void CBeam::Draw()
             if (! d.item->IsNote() || (broken && i != 0 && i != notes.size() - 1))
                 continue;
             if (! selected)
-                gArtist->SetColorIndex (d.item->GetColor());
+                gArtist->SetColorIndex (voiceColours ? d.item->GetColor() : 0);
             if (d.stemStart != d.stemEnd && d.x >= rangeL - m.W && d.x <= rangeR + m.W)
                 gArtist->DrawStem (d.stemStart, d.stemEnd, d.stemEnd < d.stemStart, d.x, m.S);
             if (d.farY != d.stemStart)
@@ -280,7 +283,7 @@ void CBeam::Draw()
                 gArtist->DrawStem (d.farY, d.stemEnd + (d.up ? overlap : -overlap), d.up, d.x, m.S);
             }
         }
-    gArtist->SetColorIndex (selected ? gPrefs.m_selectColorIndex : GetColor());
+    gArtist->SetColorIndex (colour);
 
     // A band of one line, whole or broken.
     auto band = [&] (TPoint p1, TPoint p2, float from, float to, bool segLeftUp, int level, bool lf, bool rf) {

@@ -160,7 +160,7 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
         if (faint)
             gArtist->SetColorIndex (which);
     };
-    const int itemColour = IsSelected() && ! OnPaper() ? gPrefs.m_selectColorIndex : GetColor();
+    const int itemColour = ItemColor (*this);
 
     const bool grid = alwaysShow != 0 || ShowsFrames();
     const int H = numFrets * d;

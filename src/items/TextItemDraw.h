@@ -14,11 +14,15 @@ namespace TextItemDraw
 // Printing, or saving a page as a picture: no handles, grey or feedback colours.
 inline bool OnPaper() { return gFlags[kFlagPrinting] != 0 || gFlags[kFlagPageImage] != 0; }
 
-// The selection colour on screen, else the item's own.
-inline void SetItemColor (const CBarItem& item)
+// The selection colour on screen, else the item's own where the score shows colours, else black.
+inline int ItemColor (const CBarItem& item)
 {
-    gArtist->SetColorIndex (item.IsSelected() && ! OnPaper() ? gPrefs.m_selectColorIndex : item.GetColor());
+    if (item.IsSelected() && ! OnPaper())
+        return gPrefs.m_selectColorIndex;
+    return gScore != nullptr && gScore->m_bShowVoiceColors ? item.GetColor() : 0;
 }
+
+inline void SetItemColor (const CBarItem& item) { gArtist->SetColorIndex (ItemColor (item)); }
 
 inline void ResetColor() { gArtist->SetColorIndex (0); }
 

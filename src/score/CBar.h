@@ -186,6 +186,9 @@ public:
     void DrawMeters();
     void DrawTrkBars();
     void DrawItems();
+    // For a measure with hasWarning: the next measure's warning key signatures and, at a system
+    // break, its time signature, drawn at this measure's end.
+    void DrawCourtesy();
     // First measure of a later system: the parts of earlier measures' items that reach into
     // this system, and the incoming halves of ties from the measure before.
     void DrawCarriedItems();

@@ -1,4 +1,6 @@
 #include "items/CBarNumber.h"
+#include "items/CKeySig.h"
+#include "drawing/SymbolTables.h"
 #include "items/CTie.h"
 #include "score/BarItemSections.h"
 #include "score/CBar.h"
@@ -144,6 +146,80 @@ void CBar::Draw()
     gSuppressBarNumber = 0;
     DrawTrkBars();
     DrawItems();
+    if ((m_flags & kHasWarning) != 0)
+        DrawCourtesy();
+}
+
+void CBar::DrawCourtesy()
+{
+    CBar* next = GetNextBar();
+    if (next == nullptr || m_pLine == nullptr || m_pScore == nullptr)
+        return;
+    const bool atBreak = IsLastInLine();
+    if (IsHidden() && ! atBreak)
+        return;
+    CBar* const savedBar = gBar;
+    int x = GetRight();
+    int widest = 0; // key signature signs, the widest that takes part
+    for (int t = 0; t < m_pLine->m_numStaves && t < m_pScore->GetNumTracks(); ++t)
+    {
+        CTrack* track = m_pScore->GetTrack (t);
+        CTrkBar* here = m_pScore->GetTrkBar (t, m_number);
+        CTrkBar* there = m_pScore->GetTrkBar (t, next->m_number);
+        if (track == nullptr || here == nullptr || there == nullptr || (track->m_staffFlags & CTrack::kDrawKeySigs) == 0)
+            continue;
+        here->LinkChain();
+        for (CScoreItem* it = nullptr; there->GetNextItem (it, KEYSIG_OBJ);)
+        {
+            auto* key = static_cast<CKeySig*> (it);
+            if (! key->IsWarning() || ! (atBreak || (key->IsBeforeBar() && ! key->DontShow())))
+                continue;
+            widest = std::max (widest, key->m_numSpaces + (key->IsBeforeBar() ? key->GetNumCancels() : 0));
+            CStaff* staff = key->GetItemStaff();
+            if (staff == nullptr || ! m_pLine->IsStaffVisible (staff->m_number))
+                continue;
+            x = atBreak ? GetRight() + (int) staff->GetSpaceSize (0) : GetRight() - staff->UnitsToScreen (GetBarlineGap (GetRightType()), 0);
+            if (key->IsOpaque())
+            {
+                const int end = staff->GetRight() - staff->UnitsToScreen (75, 0);
+                const int from = std::min (x - staff->UnitsToScreen (25, 0), end);
+                const int top = staff->GetTopLineY (-1);
+                const int r[4] = { from, top, end - from, staff->GetBottomLineY (-1) - top };
+                gArtist->EraseRect (r);
+                staff->DrawStaffLines (GetLeft(), end);
+            }
+            gArtist->UseMusicFont (-1, staff->GetMusicFontSize (0));
+            for (int sub = 0; sub < staff->GetNumStaves(); ++sub)
+                if (staff->m_staffHidden[sub] == 0)
+                    staff->DrawKeySig (x, x, key->m_key, key->m_prevKey, key->m_clef, key->GetCancelType(), atBreak ? 2 : 0,
+                                       ! atBreak, sub, key->GetColor());
+        }
+    }
+    if (atBreak && (next->m_meter.flags & TMeter::kShowAtBreaks) != 0)
+    {
+        SetCurrent();
+        const int units = widest == 0 ? 100 : widest * 100 + gEngraver.keyToOther;
+        const int mx = x + units * m_pLine->GetScreenMaxSpacing() / 100;
+        // the next measure's own signature keeps the centre it stores
+        const THollywoodLine saved = next->m_hollywood;
+        const bool hollywood = (next->m_meter.flags & TMeter::kHollywood) != 0;
+        for (int i = 0; i < m_pLine->m_numStaves; ++i)
+        {
+            CStaff* st = m_pLine->GetStaff (i);
+            if ((st->m_flags & 1) == 0 || (st->m_flags & CStaff::kHideMeter) != 0)
+                continue;
+            if (hollywood && st->GetNumStaves() > 1)
+                st->DrawMeter (mx, st->GetNumStaves() - 1, &next->m_meter, &next->m_hollywood);
+            else
+                for (int sub = 0; sub < st->GetNumStaves(); ++sub)
+                    st->DrawMeter (mx, sub, &next->m_meter, &next->m_hollywood);
+        }
+        if (hollywood)
+            DrawHollywoodLine (*m_pLine, *next);
+        next->m_hollywood = saved;
+    }
+    if (savedBar != nullptr)
+        savedBar->SetCurrent();
 }
 
 void CBar::DrawBarline (int x, int kind, int side)

@@ -66,6 +66,13 @@ public:
     void JoinBrackets (int staff, bool movedUp);
     // After a staff was inserted at index staff.
     void JoinAdjacentBracket (int staff, bool bBelow);
+    // The view-pixel rectangle of the group stored in a slot of a staff of this system; all
+    // zero when none of its staves shows.
+    TRect GetBracketRect (const CStaff* staff, int slot) const;
+    // The bracket or brace of that slot, through gArtist.
+    void DrawBracket (const CStaff* staff, int slot) const;
+    // The brace joining the staves of a keyboard track (CLineDraw.cpp).
+    void DrawTrackBrace (const CTrack* track, const CStaff* staff) const;
     // ---- hit tests of the name column (CLineBrackets.cpp); view pixels
     // The staff whose bracket or brace lies under pt, with the bracket's level 0-3 and the
     // first staff below pt's height; -1 when none.

@@ -348,6 +348,97 @@ void CLine::CalcNameWidth()
         UpdateGeometry();
 }
 
+TRect CLine::GetBracketRect (const CStaff* staff, int slot) const
+{
+    TRect r {};
+    if (staff == nullptr || slot < 0 || slot > 3)
+        return r;
+    const TBracket& b = staff->m_brackets[slot];
+    const int from = staff->m_number, to = std::min<int> (m_numStaves - 1, from + b.staffSpan);
+    int first = -1, last = -1;
+    for (int i = from; i <= to; ++i)
+        if (IsStaffVisible (i))
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0 || (first == last && b.staffSpan != 0))
+        return r;
+    const CStaff* f = GetStaff (first);
+    const CStaff* l = GetStaff (last);
+    const int top = f->GetTopLineY (-1) + f->UnitsToScreen (b.topVOffset, 0);
+    const int bottom = l->GetBottomLineY (-1) + f->UnitsToScreen (b.botVOffset, 0);
+    r.y = std::min (top, bottom);
+    r.h = bottom - r.y;
+    // measured on the measuring graphics, whatever gArtist draws on
+    TMeasuring measuring;
+    gArtist->PushFont();
+    const bool brace = b.type == 1;
+    const int code = brace ? 0xE000 : 0xE034;
+    const float size = brace ? (float) ((r.h + 1) / 4) : (float) (int) staff->GetMusicFontSize (0);
+    const int xOff = brace ? b.hOffset : b.type == 4 ? (int) ((double) b.hOffset - 24.0) : b.hOffset - 32;
+    int x = f->GetLeft() + staff->UnitsToScreen (xOff, 0);
+    gArtist->UseMusicFont (-1, size);
+    int w = gArtist->GetGlyphWidth (code) + 1;
+    gArtist->PopFont();
+    if (b.type == 4)
+        w = (int) (w * 1.5);
+    else if (brace)
+    {
+        const float space = std::max (f->GetSpaceSize (0), l->GetSpaceSize (0));
+        w = (int) std::min (w * 1.5f, 1.75f * space);
+        if (slot > 0)
+            x -= staff->UnitsToScreen (16, 0);
+    }
+    r.x = x - w + staff->UnitsToScreen (b.width, 0);
+    r.w = w;
+    return r;
+}
+
+void CLine::DrawBracket (const CStaff* staff, int slot) const
+{
+    const TRect r = GetBracketRect (staff, slot);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    const TBracket& b = staff->m_brackets[slot];
+    if (b.type == 1)
+    {
+        gArtist->DrawBrace (r.x, r.y, r.y + r.h, r.w);
+        return;
+    }
+    // the staff that gives the size: this one unless it is hidden
+    const CStaff* sizing = staff;
+    for (int i = staff->m_number; i < m_numStaves; ++i)
+    {
+        sizing = GetStaff (i);
+        if (sizing->IsVisibleFlag() || (GetTrack (i) != nullptr && ! GetTrack (i)->IsHiddenInScore()))
+            break;
+    }
+    gArtist->PushFont();
+    gArtist->UseMusicFont (-1, sizing->GetMusicFontSize (0));
+    const float height = (float) r.h + sizing->PageToPixelsF (gEngraver.staffLineUnits, 0);
+    const float x = (float) r.x, y = (float) r.y;
+    if (b.type == 4)
+    {
+        const float t = sizing->UnitsToScreen16 (0, 1.0f);
+        gArtist->DrawBarline (0, 0, x, y, y + height, t);
+        gArtist->DrawHLine (0, x, y, x + (float) r.w + t, t);
+        gArtist->DrawHLine (0, x, y + height - t + 1.0f, x + (float) r.w + t, t);
+    }
+    else
+    {
+        const float t = sizing->UnitsToScreen16 (0, 0.75f);
+        gArtist->DrawBarline (8, 0, x, y, y + height, t);
+        if (b.type == 2)
+        {
+            gArtist->DrawGlyph (0xE003, x, y);
+            gArtist->DrawGlyph (0xE004, x, y + height);
+        }
+    }
+    gArtist->PopFont();
+}
+
 int CLine::HitTestBracket (TPoint pt, int* pLevel, int* pBelow) const
 {
     if (m_pScore == nullptr)

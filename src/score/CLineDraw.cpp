@@ -78,6 +78,7 @@ void CLine::Draw()
     gStaff = GetStaff (0);
     gTrack = score->GetTrack (0);
     gBar = GetFirstBar();
+    CBar* const first = gBar;
     if (gStaff != nullptr)
         gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));
     for (int i = 0; i < m_numStaves; ++i)
@@ -88,6 +89,9 @@ void CLine::Draw()
             continue;
         st->m_flags &= (uint16_t) ~1;
         gArtist->SetColorIndex (0);
+        for (int k = 0; k < 4; ++k)
+            if (st->m_brackets[k].type != 0 && st->m_brackets[k].type != 7)
+                DrawBracket (st, k);
         if (! ((st->IsVisibleFlag() || score->IsScrollMode()) && (tr == nullptr || ! tr->IsHiddenInScore())))
             continue;
         DrawTrackName (tr, st, bLabel);
@@ -98,6 +102,12 @@ void CLine::Draw()
         r.h = std::max (0, r.h + 4 * m);
         if (MeetsClip (r, C))
             st->m_flags |= 1;
+        const bool hollywood = first != nullptr && (first->m_meter.flags & TMeter::kHollywood) != 0;
+        if ((st->m_flags & 1) == 0 && ! hollywood)
+            continue;
+        if (tr != nullptr && (tr->m_trackType == 1 || tr->m_trackType == 2)
+            && ((gPage != nullptr ? gPage->PageXToScreen (m_xPos) : m_xPos) > C.x || score->IsScrollMode()))
+            DrawTrackBrace (tr, st);
         if ((st->m_flags & 1) == 0)
             continue;
         gStaff = st;
@@ -107,12 +117,53 @@ void CLine::Draw()
         DrawStartSymbols (st);
     }
     // the first measure's Hollywood line, when a staff was painted and its signature is in view
-    CBar* first = GetFirstBar();
     bool any = false;
     for (int i = 0; i < m_numStaves && ! any; ++i)
         any = GetStaff (i) != nullptr && (GetStaff (i)->m_flags & 1) != 0;
     if (first != nullptr && any && (first->m_meter.flags & TMeter::kHollywood) != 0 && ! score->IsScrollMode() && GetMeterX() > C.x)
         DrawHollywoodLine (*this, *first);
+}
+
+void CLine::DrawTrackBrace (const CTrack* track, const CStaff* staff) const
+{
+    int t = staff->UnitsToScreen (16, 0);
+    if (t < 2)
+        t = 1;
+    const float space = staff->GetSpaceSize (0);
+    const int width = (int) (space * 1.3f);
+    const int x0 = (gPage != nullptr ? gPage->PageXToScreen (m_xPos) : m_xPos) - staff->UnitsToScreen (136, 0);
+    const int top = staff->GetTopLineY (-1), bottom = top + staff->GetHeight (-1);
+    int x = x0;
+    // a bracket already standing where the brace goes pushes it further left
+    int counted = 0, span = 0;
+    for (int j = 0; j <= staff->m_number && j < m_numStaves; ++j)
+    {
+        const CStaff* sj = GetStaff (j);
+        for (int k = 0; k < 4; ++k)
+        {
+            const TBracket& b = sj->m_brackets[k];
+            if (b.type == 0 || j + b.staffSpan < staff->m_number)
+                continue;
+            ++counted;
+            span = b.staffSpan;
+            const TRect r = GetBracketRect (sj, k);
+            const int ow = std::min (r.x + r.w, x0 + width) - std::max (r.x, x0);
+            const int oh = std::min (r.y + r.h, bottom) - std::max (r.y, top);
+            if (ow > 0 && oh > 0)
+                x = std::max (r.x, x0) - width;
+        }
+    }
+    (void) track;
+    if (counted == 1 && span == 0)
+        return;
+    if (staff->m_staffHidden[0] != 0 || staff->m_staffHidden[1] != 0)
+    {
+        if (gFlags[kFlagPrinting] != 0)
+            return;
+        gArtist->SetColorIndex (10);
+    }
+    gArtist->DrawBrace (x, staff->GetTopLineY (-1), staff->GetBottomLineY (1) + t, width);
+    gArtist->SetColorIndex (0);
 }
 
 void CLine::DrawTrackState (CTrack* track, CStaff* staff)

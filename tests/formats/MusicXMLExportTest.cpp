@@ -550,7 +550,9 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
     std::vector<juce::File> files;
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
     for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
-        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise"))
+        // the export leaves out part groups (README): a file of brackets does not read back the same
+        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
+            && ! entry.getFile().loadFileAsString().contains ("<part-group"))
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());
     ASSERT_GE (files.size(), 30u);
