@@ -49,6 +49,11 @@ void PlaceLyricLines (CLine& line)
     if (score == nullptr || gArtist == nullptr || line.GetPage() == nullptr)
         return;
     TChain saved;
+    // staff positions are read through the current-record chain: point it at this line, not at
+    // whatever page was drawn or freed last
+    gScore = score;
+    gPage = line.GetPage();
+    gLine = &line;
     TMeasuring measuring;
     for (int track = 0; track < line.m_numStaves; ++track)
     {
