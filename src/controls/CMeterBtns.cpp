@@ -2,6 +2,7 @@
 #include "controls/ControlDrawing.h"
 #include "drawing/CArtist.h"
 #include "drawing/SymbolTables.h"
+#include <cmath>
 
 const uint8_t CMeterBtns::kTops[kNumCells] = { 0, 0, 2, 3, 4, 5, 6, 3, 6, 9, 12 };
 const uint8_t CMeterBtns::kBottoms[kNumCells] = { 0, 0, 4, 4, 4, 4, 4, 8, 8, 8, 8 };
@@ -10,9 +11,10 @@ CMeterBtns::CMeterBtns() { setWantsKeyboardFocus (false); }
 
 juce::Rectangle<int> CMeterBtns::CellRect (int i) const
 {
-    const int c = getWidth() / kNumCells;
-    const int x0 = (getWidth() - kNumCells * c) / 2;
-    return { x0 + i * (c - 1), 0, c, c };
+    // neighbours share their border column
+    const int c = (getWidth() - 1) / kNumCells + 1;
+    const int x0 = (getWidth() - (kNumCells * (c - 1) + 1)) / 2;
+    return { x0 + i * (c - 1), 0, c, getHeight() };
 }
 
 int CMeterBtns::CellAt (juce::Point<int> p) const
@@ -55,13 +57,16 @@ void CMeterBtns::paint (juce::Graphics& g)
             const int x = r.getX();
             if (i < 2)
             {
-                gArtist->SetFontSize (18.0f);
-                gArtist->DrawGlyph (i == 0 ? 0xE08A : 0xE08B, (float) (x + 8), 13.0f);
+                gArtist->SetFontSize (kSymbolSize);
+                gArtist->DrawGlyph (i == 0 ? 0xE08A : 0xE08B, (float) (x + 8), (float) r.getCentreY());
                 continue;
             }
-            gArtist->SetFontSize (16.0f);
+            gArtist->SetFontSize (kDigitSize);
             const int cx = x + r.getWidth() / 2;
-            const int rows[2][2] = { { kTops[i], 8 }, { kBottoms[i], 18 } };
+            // the digits stand on their baselines' middle: the numbers are set apart by more than
+            // a digit's height, so they never run into each other or the button's edges
+            const int half = (int) std::lround (kDigitSize * 0.44f);
+            const int rows[2][2] = { { kTops[i], r.getCentreY() - half }, { kBottoms[i], r.getCentreY() + half } };
             for (const auto& row : rows)
             {
                 const juce::String digits = MeterDigits (row[0], false);
@@ -82,6 +87,6 @@ void CMeterBtns::paint (juce::Graphics& g)
     if (hasKeyboardFocus (false))
     {
         g.setColour (juce::Colours::white);
-        g.drawRect (getLocalBounds().withTrimmedBottom (10));
+        g.drawRect (m_cells[0].getUnion (m_cells[kNumCells - 1]));
     }
 }

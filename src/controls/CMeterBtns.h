@@ -9,6 +9,10 @@ class CMeterBtns : public CButton
 {
 public:
     static constexpr int kNumCells = 11;
+    // The music font's sizes for common and cut time and for the digits; a row as high as
+    // kRowHeight holds two numbers apart.
+    static constexpr float kSymbolSize = 18.0f, kDigitSize = 16.0f;
+    static constexpr int kRowHeight = 34;
     static const uint8_t kTops[kNumCells];
     static const uint8_t kBottoms[kNumCells];
 

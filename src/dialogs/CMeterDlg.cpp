@@ -73,7 +73,7 @@ void CMeterDlg::CreateControls()
     SetToggle (m_pickup, m_pTask->m_bPickup);
 
     AddGroupBox (&m_meterBox, { 10, 100, 380, 170 }, true, TRANS ("Set Meter"));
-    m_presets.setBounds (20, 122, 286, 26);
+    m_presets.setBounds (20, 118, 276, CMeterBtns::kRowHeight);
     addAndMakeVisible (m_presets);
     m_presets.addListener (this);
     m_presets.setWantsKeyboardFocus (true);

@@ -98,3 +98,56 @@ void CMainLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text,
     g.setFont (CTheme::UIFont (13.0f));
     g.drawFittedText (text, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
 }
+
+namespace
+{
+// The width juce::AlertWindow keeps left of its text when it shows an icon.
+constexpr int kAlertIconColumn = 80;
+} // namespace
+
+juce::Rectangle<int> CMainLookAndFeel::AlertIconArea (const juce::Rectangle<int>& textArea)
+{
+    const int side = juce::jmin (kAlertIconColumn - 20, textArea.getHeight());
+    return { textArea.getX(), textArea.getY(), side, side };
+}
+
+void CMainLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                     juce::TextLayout& textLayout)
+{
+    g.fillAll (alert.findColour (juce::AlertWindow::backgroundColourId));
+    int textLeft = 0;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto r = AlertIconArea (textArea).toFloat();
+        juce::Path icon;
+        juce::uint32 colour = 0x55ff5555;
+        char character = '!';
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            icon.addTriangle (r.getCentreX(), r.getY(), r.getRight(), r.getBottom(), r.getX(), r.getBottom());
+            icon = icon.createPathWithRoundedCorners (5.0f);
+        }
+        else
+        {
+            const bool info = type == juce::MessageBoxIconType::InfoIcon;
+            colour = info ? 0x605555ffu : 0x40b69900u;
+            character = info ? 'i' : '?';
+            icon.addEllipse (r);
+        }
+        // the mark is cut out of the shape, sized to its lower part so it stays inside a triangle
+        juce::GlyphArrangement ga;
+        ga.addFittedText (juce::Font (r.getHeight() * 0.6f, juce::Font::bold), juce::String::charToString (character),
+                          r.getX(), r.getY() + r.getHeight() * 0.2f, r.getWidth(), r.getHeight() * 0.8f,
+                          juce::Justification::centred, 1);
+        ga.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (juce::Colour (colour));
+        g.fillPath (icon);
+        textLeft = kAlertIconColumn;
+    }
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, textArea.withTrimmedLeft (textLeft).toFloat());
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (0, 0, alert.getWidth(), alert.getHeight());
+}

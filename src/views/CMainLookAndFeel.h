@@ -29,4 +29,9 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    // An alert's icon sits in the column the window keeps for it, left of the title and message
+    // (the stock icon is larger than that column and ran over the title).
+    static juce::Rectangle<int> AlertIconArea (const juce::Rectangle<int>& textArea);
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 };

@@ -6,6 +6,7 @@
 #include "dialogs/CMeterDlg.h"
 #include "dialogs/CTrackStateDlg.h"
 #include "score/CTrack.h"
+#include "dialogs/DialogSnapshot.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 
@@ -213,4 +214,54 @@ TEST_F (MeterTest, SettingsChoosesTheTracksAndLinesOfAHollywoodSignature)
     EXPECT_NE (s->GetTrack (1)->m_staffFlags & CTrack::kDrawMeters, 0);
     EXPECT_EQ (s->GetUndoText(), "Undo Set Time Signature");
     CheckUndoRedo (s, before);
+}
+
+// Every preset button lies inside the "Set Meter" frame and its signature inside the button:
+// the digits are drawn white on the selected button, so each button in turn is selected and
+// its white ink measured. The two numbers of a signature stay apart, with a clear row between.
+TEST_F (MeterTest, EveryPresetButtonAndItsSignatureLieInsideTheirFrames)
+{
+    Open (0);
+    Run ([] (CMeterDlg& d) {
+        WriteDialogSnapshot (d, "set-meter"); // in the program's fonts; paints the row, which places its cells
+        const auto frame = CGroupBox::FrameRect (d.m_meterBox.getWidth(), d.m_meterBox.getHeight())
+                               .translated (d.m_meterBox.getX(), d.m_meterBox.getY());
+        const auto row = d.m_presets.getBoundsInParent();
+        ASSERT_EQ (d.m_presets.getParentComponent(), d.m_meterBox.getParentComponent());
+        EXPECT_EQ (d.m_presets.m_cells[0].getUnion (d.m_presets.m_cells[CMeterBtns::kNumCells - 1]), row.withZeroOrigin())
+            << "the row, its clicks and its focus frame reach past its buttons";
+        for (int i = 0; i < CMeterBtns::kNumCells; ++i)
+        {
+            SCOPED_TRACE (i);
+            d.m_presets.m_selection = i;
+            juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                d.m_presets.paintEntireComponent (g, true);
+            }
+            const auto cell = d.m_presets.m_cells[i];
+            EXPECT_FALSE (cell.isEmpty());
+            EXPECT_TRUE (row.withZeroOrigin().contains (cell)) << cell.toString() << " row " << row.toString();
+            EXPECT_TRUE (frame.reduced (1).contains (cell.translated (row.getX(), row.getY())))
+                << cell.toString() << " frame " << frame.toString();
+            juce::Rectangle<int> ink;
+            std::vector<bool> inkRows ((size_t) image.getHeight(), false);
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = cell.getX(); x < cell.getRight(); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.9f)
+                    {
+                        ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+                        inkRows[(size_t) y] = true;
+                    }
+            ASSERT_FALSE (ink.isEmpty()) << "no signature drawn";
+            EXPECT_TRUE (cell.reduced (2).contains (ink)) << "ink " << ink.toString() << " cell " << cell.toString();
+            if (i >= 2)
+            {
+                bool gap = false;
+                for (int y = ink.getY() + 1; y < ink.getBottom() - 1; ++y)
+                    gap = gap || ! inkRows[(size_t) y];
+                EXPECT_TRUE (gap) << "the two numbers run together";
+            }
+        }
+    }, false);
 }

@@ -4,6 +4,7 @@
 #include "audio/CAudioEngine.h"
 #include "TestPaths.h"
 #include "platform/CMpvPlayer.h"
+#include "views/CMainLookAndFeel.h"
 #include "views/CVideo.h"
 #include "views/CVideoWindow.h"
 #include "views/TransportControl.h"
@@ -462,4 +463,67 @@ TEST_F (TransportTest, PlayStartsTheMovieAndTheScoreKeepsToItsTime)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (player.IsPlaying());
     cleanUp();
+}
+
+// The "No audio output" alert's warning sign stands beside its title, not over it. The title's
+// ink is what the alert draws beyond the same alert with its text made invisible.
+TEST (NoAudioOutputAlert, TheIconStandsBesideTheTitle)
+{
+    CMainLookAndFeel lf;
+    const auto draw = [&lf] (juce::Colour text) {
+        juce::AlertWindow alert ("No audio output is open",
+                                 "The built-in players are silent; the score plays on its MIDI outputs only.\n"
+                                 "Choose an audio device in Audio Settings.",
+                                 juce::MessageBoxIconType::WarningIcon);
+        alert.setLookAndFeel (&lf);
+        alert.setColour (juce::AlertWindow::backgroundColourId, juce::Colours::white);
+        alert.setColour (juce::AlertWindow::outlineColourId, juce::Colours::white);
+        alert.setColour (juce::AlertWindow::textColourId, text);
+        for (const char* b : { "Play", "Audio Settings", "Cancel" })
+            alert.addButton (b, 0);
+        for (int i = 0; i < alert.getNumChildComponents(); ++i)
+            alert.getChildComponent (i)->setVisible (false); // the buttons' row is not compared
+        juce::Image image (juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true);
+        juce::Graphics g (image);
+        alert.paintEntireComponent (g, true);
+        return image;
+    };
+    const juce::Image withText = draw (juce::Colours::black);
+    const juce::Image iconOnly = draw (juce::Colours::transparentBlack);
+    ASSERT_EQ (withText.getBounds(), iconOnly.getBounds());
+    const juce::File out = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("no-audio-output-alert.png");
+    out.deleteFile();
+    {
+        juce::FileOutputStream stream (out);
+        juce::PNGImageFormat().writeImageToStream (withText, stream);
+    }
+    juce::Rectangle<int> icon, text;
+    for (int y = 0; y < withText.getHeight(); ++y)
+        for (int x = 0; x < withText.getWidth(); ++x)
+        {
+            const juce::Point<int> p (x, y);
+            if (iconOnly.getPixelAt (x, y) != juce::Colours::white)
+                icon = icon.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : icon.getUnion ({ x, y, 1, 1 });
+            if (withText.getPixelAt (x, y) != iconOnly.getPixelAt (x, y))
+                text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+        }
+    ASSERT_FALSE (icon.isEmpty()) << "no icon drawn";
+    ASSERT_FALSE (text.isEmpty()) << "no text drawn";
+    // the title is the text's first band of rows
+    int titleBottom = text.getY();
+    for (int y = text.getY(); y < text.getBottom(); ++y)
+    {
+        bool ink = false;
+        for (int x = 0; x < withText.getWidth() && ! ink; ++x)
+            ink = withText.getPixelAt (x, y) != iconOnly.getPixelAt (x, y);
+        if (! ink)
+            break;
+        titleBottom = y + 1;
+    }
+    const auto title = text.withBottom (titleBottom);
+    EXPECT_GT (title.getHeight(), 8) << title.toString();
+    EXPECT_FALSE (icon.intersects (title)) << "icon " << icon.toString() << " title " << title.toString();
+    EXPECT_LE (icon.getRight(), title.getX()) << "the icon stands left of the title";
+    EXPECT_GE (icon.getX(), 0);
+    EXPECT_GE (icon.getY(), 0);
 }
