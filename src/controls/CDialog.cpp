@@ -1,5 +1,6 @@
 #include "controls/CDialog.h"
 #include <cmath>
+#include <functional>
 #include "controls/CLabel.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
@@ -182,6 +183,22 @@ int CDialog::RunNextTo (juce::Component* component, const juce::String& title)
 void CDialog::HideDoneButton() { m_doneBtn.setVisible (false); }
 void CDialog::HideCancelButton() { m_cancelBtn.setVisible (false); }
 void CDialog::PressDone() { m_doneBtn.triggerClick(); }
+
+void CDialog::CommitOpenFields()
+{
+    juce::Array<juce::Component*> open;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isBeingEdited())
+                open.add (label);
+            walk (*child);
+        }
+    };
+    walk (*this);
+    for (auto* c : open)
+        static_cast<juce::Label*> (c)->hideEditor (false);
+}
 
 void CDialog::EndDialog (int result)
 {

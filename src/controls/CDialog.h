@@ -52,6 +52,9 @@ public:
     virtual void HideDoneButton();
     virtual void HideCancelButton();
     virtual void PressDone();
+    // Buttons take no keyboard focus, so a field still open for typing when Done is clicked
+    // has not handed over its text: this closes every open field, keeping what was typed.
+    void CommitOpenFields();
     virtual void EndDialog (int result);
     virtual void TableCellClicked (int row, int column, juce::Point<int> position, juce::ModifierKeys mods) {}
     virtual void PaintTableCell (juce::Graphics&, int row, int column, int width, int height, bool selected) {}

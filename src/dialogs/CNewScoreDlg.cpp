@@ -254,6 +254,7 @@ void CNewScoreDlg::ApplyPreviewSettings()
     tempo.Set (CTempo::kShowMetro, m_showTempoBox.getToggleState());
     const int set = m_fontBtns[0].getToggleState() ? 0 : m_fontBtns[1].getToggleState() ? 1 : 2;
     gDocManager.SetMusicFontSet (set);
+    tempo.TakeFontsOf (*s);
     if (! s->IsEmpty())
     {
         const int k = gNewScoreInfo.m_keyChoice;

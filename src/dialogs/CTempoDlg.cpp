@@ -106,6 +106,7 @@ void CTempoDlg::buttonClicked (juce::Button* button)
     CTempo& w = *m_pWork;
     if (button == &m_doneBtn)
     {
+        CommitOpenFields();
         if (! m_region.CheckOrder())
             return;
         m_pTask->m_first = m_region.First() - 1;

@@ -126,6 +126,13 @@ void CTempo::Repel (int dx, int dy)
 void CTempo::SetFont (TFontInfo font, bool bKeepSize) { KeepSize (m_font, font, bKeepSize); }
 void CTempo::SetMetroFont (TFontInfo font, bool bKeepSize) { KeepSize (m_metroFont, font, bKeepSize); }
 
+void CTempo::TakeFontsOf (const CScore& score)
+{
+    const TScoreFontSet& set = score.m_fontSets[std::clamp<int> (score.m_fontType, 0, 2)];
+    m_font = set.fonts[TScoreFontSet::kTempo];
+    m_metroFont = set.fonts[TScoreFontSet::kMetronome];
+}
+
 void CTempo::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     ConvertStoredFont (table, m_font);

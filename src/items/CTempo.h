@@ -24,6 +24,8 @@ static_assert (sizeof (TTempoPoint) == 16);
 // values, swing figure and parentheses, and the tempo in beats per minute x 100 of its beat
 // note. A real mark lives in its measure's bar-level list and drives the tempo map.
 // Message thread.
+class CScore;
+
 class CTempo : public CBarItem
 {
 public:
@@ -60,6 +62,9 @@ public:
     // Replace the text or metronome font, keeping the stored size when asked.
     void SetFont (TFontInfo font, bool bKeepSize);
     void SetMetroFont (TFontInfo font, bool bKeepSize);
+    // The tempo and metronome fonts of the score's current font set: a mark made for a score
+    // takes that score's fonts, not those of whichever score was drawn last.
+    void TakeFontsOf (const CScore& score);
     // Old files: both fonts through the file's font table; before version 1280 shrunk to 70 %.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
 

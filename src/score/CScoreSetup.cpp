@@ -198,6 +198,7 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info)
     if (info.m_fontSet != 0)
         SetFontType (info.m_fontSet);
     CTempo tempo (info.m_tempo, info.m_tempoNote + 1, info.m_bDotted);
+    tempo.TakeFontsOf (*this);
     tempo.Set (CTempo::kShowMetro, info.m_bShowMetro);
     SetStartTempo (tempo);
     SetStartMeter (info.m_meterPreset, true, info.m_bPickup);

@@ -63,6 +63,7 @@ bool CTempoTask::DoDialog()
     const TScoreCursor* c = s->ValidateCurrent();
     CBar* bar = s->GetBar (c->m_bar);
     m_work = CTempo (bar->m_tempo, bar->m_tempoNoteHead, bar->m_tempoNoteDot != 0);
+    m_work.TakeFontsOf (*s);
     m_work.Set (CTempo::kShowText, gPrefs.m_bShowTempoText != 0);
     m_work.Set (CTempo::kShowMetro, gPrefs.m_bShowTempoValue != 0);
     m_clock = ClockAtCursor();

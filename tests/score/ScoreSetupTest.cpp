@@ -38,6 +38,32 @@ struct ScoreSetupTest : DocManagerTest
 };
 } // namespace
 
+// The wizard's tempo mark takes the fonts of the score it is made for, not those of a score
+// drawn before (the wizard's preview) that gScore still names: there "= 80" was a smear.
+TEST_F (ScoreSetupTest, TheStartTempoTakesTheFontsOfItsScore)
+{
+    CScore stale;
+    for (auto& set : stale.m_fontSets)
+        for (auto& f : set.fonts)
+            f.size = 0;
+    CScore s;
+    ASSERT_TRUE (s.SetupNewScore (1, 2, true));
+    gScore = &stale;
+    TNewScoreInfo info;
+    info.m_tempo = 8000;
+    info.m_tempoNote = 2;
+    info.m_bShowMetro = true;
+    EXPECT_TRUE (s.ApplyNewScoreInfo (info));
+    gScore = &s;
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s.GetBar (0)->GetNextItem (it, TEMPO_OBJ));
+    const auto* mark = static_cast<CTempo*> (it);
+    const TFontInfo metro = mark->m_metroFont, text = mark->m_font;
+    const TScoreFontSet& set = s.m_fontSets[s.m_fontType];
+    EXPECT_EQ (metro.size, set.fonts[TScoreFontSet::kMetronome].size);
+    EXPECT_EQ (text.size, set.fonts[TScoreFontSet::kTempo].size);
+}
+
 TEST_F (ScoreSetupTest, NewScoreChoicesSetKeyMeterTempoAndTitles)
 {
     CScore s;

@@ -8,6 +8,13 @@
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/ScoreGlobals.h"
+#include "drawing/CImageArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "score/CLine.h"
+#include "score/PageDrawState.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
+#include "panels/PaintPaper.h"
 
 namespace
 {
@@ -161,4 +168,102 @@ TEST_F (TempoTest, TheFontButtonsChooseTheTextAndMetronomeFonts)
     EXPECT_EQ (text.size, 18);
     EXPECT_EQ (metro.size, 20);
     EXPECT_EQ (marks[0]->m_musicFontSize, 28); // 1.4 times the metronome font
+}
+
+namespace
+{
+// Dark pixels inside r of the image.
+int InkIn (const juce::Image& img, juce::Rectangle<int> r)
+{
+    r = r.getIntersection (img.getBounds());
+    int n = 0;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            n += img.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+    return n;
+}
+
+// Height in pixels of the inked rows inside r.
+int InkHeight (const juce::Image& img, juce::Rectangle<int> r)
+{
+    r = r.getIntersection (img.getBounds());
+    int top = -1, bottom = -1;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        if (InkIn (img, { r.getX(), y, r.getWidth(), 1 }) > 0)
+        {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+} // namespace
+
+// A person ticks Text and Metronome, types the tempo and the text and clicks Done while the text
+// field is still open: the page shows "Andante" and "= 80" at a readable size. A score drawn
+// earlier and left in gScore (here one with no fonts) must not lend the mark its fonts.
+TEST_F (TempoTest, TheTypedTextAndTempoAreDrawnReadably)
+{
+    struct KeepPrefs
+    {
+        TPreferences saved = gPrefs;
+        ~KeepPrefs() { gPrefs = saved; }
+    } keep;
+    TPreferences::SetDefaults (gPrefs);
+    CScore* s = Open (0);
+    s->FormatSystems (false, false, 0, nullptr);
+    CScore stale;
+    for (auto& set : stale.m_fontSets)
+        for (auto& f : set.fonts)
+            f.size = 0;
+    gScore = &stale;
+    Run (0, [] (CTempoDlg& d) {
+        Type (d.m_tempo, 8000, d);
+        d.buttonClicked (&d.m_showText);
+        d.buttonClicked (&d.m_showMetro);
+        d.buttonClicked (&d.m_type[1]); // "= 80"
+        // typed into the open field; Done is clicked before the field is left
+        d.m_text.showEditor();
+        juce::TextEditor* editor = d.m_text.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->insertTextAtCaret ("Andante");
+    });
+    gScore = s;
+    auto marks = Marks (s, 0);
+    ASSERT_EQ (marks.size(), 1u);
+    CTempo* mark = marks[0];
+    EXPECT_EQ (mark->GetText(), "Andante");
+    EXPECT_EQ (mark->GetMetroNumberText(), "80");
+
+    s->m_zoomPct = 100;
+    const int w = s->GetScreenPageWidth();
+    CImageArtist artist (w, 300);
+    {
+        juce::Graphics g (artist.GetImage());
+        g.fillAll (juce::Colours::white);
+    }
+    CArtist* savedArtist = gArtist;
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, 300 };
+    gFlags[kFlagPageImage] = 1;
+    s->GetPage (0)->Draw();
+    gFlags[kFlagPageImage] = 0;
+    gArtist = savedArtist;
+    const juce::Image page = artist.GetImage().createCopy();
+    ASSERT_TRUE (CImageArtist::SavePng (page, juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("tempo-andante.png")));
+    gScore = s;
+    gPage = s->GetPage (0);
+    gLine = &s->Lines()[0];
+    gStaff = gLine->GetStaff (0);
+    gBar = s->GetBar (0);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const TRect text = mark->GetExtraRect (0), metro = mark->GetExtraRect (1);
+    const float space = gStaff->GetSpaceSize (0);
+    ASSERT_GT (text.w, 0);
+    ASSERT_GT (metro.w, 0);
+    EXPECT_GT (InkIn (page, { text.x, text.y, text.w, text.h + 4 }), 20);
+    // the metronome mark's figures "= 80" right of the note glyph
+    const juce::Rectangle<int> figures { metro.x + (int) (2 * space), metro.y, metro.w, metro.h + 4 };
+    EXPECT_GT (InkIn (page, figures), 20);
+    EXPECT_GE (InkHeight (page, figures), (int) space);
+    EXPECT_GE (InkHeight (page, { text.x, text.y, text.w, text.h + 4 }), (int) space);
 }
