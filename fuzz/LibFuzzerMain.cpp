@@ -34,14 +34,22 @@ void WriteSeeds (const juce::File& folder, const juce::File& fixtures)
 }
 } // namespace
 
+// The sanitizers' settings when the caller gives none (scripts/fuzz and scripts/test give the
+// same): the framework's caches live until exit, and its harmless faults are named in the
+// project's suppressions.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0:suppressions=" KESTRUNE_ASAN_SUPPRESSIONS;
+}
+
 juce::File FuzzWorkFolder() { return gWorkFolder; }
 juce::File FuzzFixtures() { return gFixtures; }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     ToleranceForXErrors(); // imports may open a progress window
-    // kept for the whole process: libFuzzer ends it with exit()
-    new juce::ScopedJuceInitialiser_GUI();
+    // for the whole process: libFuzzer ends it with exit()
+    juce::initialiseJuce_GUI();
     const char* name = std::getenv ("KESTRUNE_FUZZ_TARGET");
     if (name == nullptr || std::strcmp (name, "--list") == 0)
     {
