@@ -203,7 +203,9 @@ TEST_F (AppTest, TheOneCopyLockIsPerUser)
     EXPECT_FALSE (second.Acquire (mine)) << "the program holds its user's lock while it runs";
 }
 
-TEST_F (AppTest, UnreadablePrefsFileIsNotWrittenAtQuit)
+// A damaged preferences file is kept aside under a dated name; the program runs on the defaults
+// and writes a readable file at quit.
+TEST_F (AppTest, UnreadablePrefsFileIsSetAsideAndTheDefaultsWrittenAtQuit)
 {
     ASSERT_TRUE (SupportFolder().createDirectory().wasOk());
     ASSERT_TRUE (PrefsFilePath().replaceWithText ("not a settings file"));
@@ -211,7 +213,11 @@ TEST_F (AppTest, UnreadablePrefsFileIsNotWrittenAtQuit)
     EXPECT_EQ (gPrefs.m_dynamicVelocities[5], 80);
     m_app->systemRequestedQuit();
     EXPECT_EQ (m_app->quitCalls, 1);
-    EXPECT_EQ (PrefsFilePath().loadFileAsString(), "not a settings file");
+    const auto aside = PrefsFilePath().getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                             PrefsFilePath().getFileName() + ".damaged-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), "not a settings file");
+    EXPECT_NE (PrefsFilePath().loadFileAsString(), "not a settings file");
 }
 
 TEST_F (AppTest, SixScoresOnTheCommandLineOpenFour)
