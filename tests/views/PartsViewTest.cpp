@@ -20,7 +20,9 @@ protected:
         CommandTest::SetUp();
         gMainWindow = new CMainWindow();
         m_window = gMainWindow;
-        const juce::File copy = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("parts-view.kstx");
+        // the tests of this fixture run side by side: each opens a copy of its own
+        const juce::String test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const juce::File copy = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("parts-view-" + test + ".kstx");
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx").copyFileTo (copy));
         ASSERT_TRUE (gDocManager.OpenScore (copy, false));
         m_main = gMainScore;
