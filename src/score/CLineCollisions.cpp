@@ -8,6 +8,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/SavedRecords.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -18,24 +19,6 @@ using TRectList = std::vector<TRect>;
 
 int Bottom (const TRect& r) { return r.y + r.h; }
 int Right (const TRect& r) { return r.x + r.w; }
-
-// The record globals a collecting pass changes.
-struct TSavedChain
-{
-    CBar* bar = gBar;
-    CLine* line = gLine;
-    CTrkBar* trkBar = gTrkBar;
-    CTrack* track = gTrack;
-    CStaff* staff = gStaff;
-    ~TSavedChain()
-    {
-        gBar = bar;
-        gLine = line;
-        gTrkBar = trkBar;
-        gTrack = track;
-        gStaff = staff;
-    }
-};
 
 bool Shown (const CScoreItem* i)
 {
@@ -97,7 +80,7 @@ int StaffPixelsToPage (CStaff* st, int px) { return st != nullptr ? st->PixelsTo
 
 int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, int* pBottom)
 {
-    TSavedChain saved;
+    TSavedRecords saved;
     SetCurrent();
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || list == nullptr || pTop == nullptr || pBottom == nullptr)
@@ -146,7 +129,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
-    TSavedChain saved;
+    TSavedRecords saved;
     SetCurrent();
     TRectList upper, lower;
     bool changed = false;
@@ -325,7 +308,7 @@ void CLine::SpreadCollidingItems (int track)
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
-    TSavedChain saved;
+    TSavedRecords saved;
     SetCurrent();
     struct TEntry
     {

@@ -9,6 +9,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/SavedRecords.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -21,26 +22,6 @@ bool AboveLyrics (const CScoreItem* i)
     return i->IsDynamic() || i->IsHairpin() || i->IsExpression() || i->IsText();
 }
 
-struct TChain
-{
-    CScore* score = gScore;
-    CPage* page = gPage;
-    CLine* line = gLine;
-    CBar* bar = gBar;
-    CTrkBar* trkBar = gTrkBar;
-    CTrack* track = gTrack;
-    CStaff* staff = gStaff;
-    ~TChain()
-    {
-        gScore = score;
-        gPage = page;
-        gLine = line;
-        gBar = bar;
-        gTrkBar = trkBar;
-        gTrack = track;
-        gStaff = staff;
-    }
-};
 } // namespace
 
 void PlaceLyricLines (CLine& line)
@@ -48,7 +29,7 @@ void PlaceLyricLines (CLine& line)
     CScore* score = line.m_pScore;
     if (score == nullptr || gArtist == nullptr || line.GetPage() == nullptr)
         return;
-    TChain saved;
+    TSavedRecords saved;
     // staff positions are read through the current-record chain: point it at this line, not at
     // whatever page was drawn or freed last
     gScore = score;

@@ -43,15 +43,18 @@ protected:
         MusicXMLFixture::TearDown();
     }
 
-    std::unique_ptr<CScore> OpenLooks (const char* name)
+    std::unique_ptr<CScore> OpenFile (const juce::File& f)
     {
         int err = -1;
-        const juce::File f = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name);
         auto s = Open (f, &err);
-        EXPECT_EQ (err, 0) << name;
+        EXPECT_EQ (err, 0) << f.getFullPathName();
         gScore = gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
+    }
+    std::unique_ptr<CScore> OpenLooks (const char* name)
+    {
+        return OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (name));
     }
 
     // Draws the first page through a recording artist: the picture and the texts it drew.
@@ -64,6 +67,7 @@ protected:
         gClipRect = { 0, 0, w, h };
         s.GetPage (0)->Draw();
         gArtist = saved;
+        m_calls = artist.Calls();
         m_texts.clear();
         float size = 0;
         int font = 0, style = 0;
@@ -138,4 +142,5 @@ protected:
     }
 
     std::vector<TDrawnText> m_texts;
+    std::vector<CRecordingArtist::TCall> m_calls; // everything the last drawn page called
 };

@@ -627,23 +627,9 @@ private:
 
 using namespace printed_collisions;
 
-class PrintedCollisionsTest : public MusicXMLFixture
+class PrintedCollisionsTest : public MusicXMLLooksTest
 {
 protected:
-    void SetUp() override
-    {
-        MusicXMLFixture::SetUp();
-        gEngraver.SetDefaults();
-        TPreferences::SetDefaults (gPrefs);
-        gDeferredItems.clear();
-        gFlags[kFlagPageImage] = 1;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagPageImage] = 0;
-        MusicXMLFixture::TearDown();
-    }
-
     std::unique_ptr<CScore> OpenFixture (const juce::File& f)
     {
         int err = -1;

@@ -1,7 +1,7 @@
 // What tells a player where they are on a printed page of an imported score: the brackets and
 // braces of part groups and keyboards, measure numbers, courtesy time signatures, and black ink
 // where the file gives no colour.
-#include "formats/MusicXMLTestSupport.h"
+#include "formats/MusicXMLLooksSupport.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "commands/PrintJob.h"
@@ -30,50 +30,12 @@ juce::String RunMarksTool (const juce::StringArray& args)
 }
 } // namespace
 
-class MusicXMLPrintedMarksTest : public MusicXMLFixture
+class MusicXMLPrintedMarksTest : public MusicXMLLooksTest
 {
 protected:
-    void SetUp() override
-    {
-        MusicXMLFixture::SetUp();
-        gEngraver.SetDefaults();
-        TPreferences::SetDefaults (gPrefs);
-        gDeferredItems.clear();
-        gFlags[kFlagPageImage] = 1;
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagPageImage] = 0;
-        MusicXMLFixture::TearDown();
-    }
-
     static juce::File Fixture (const char* name)
     {
         return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/marks").getChildFile (name);
-    }
-
-    std::unique_ptr<CScore> OpenFile (const juce::File& f)
-    {
-        int err = -1;
-        auto s = Open (f, &err);
-        EXPECT_EQ (err, 0) << f.getFullPathName();
-        gScore = gActiveScore = gMainScore = s.get();
-        s->m_zoomPct = 100;
-        return s;
-    }
-
-    // The first page through a recording artist: the picture; the calls stay in m_calls.
-    juce::Image DrawFirstPage (CScore& s)
-    {
-        const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
-        CRecordingArtist artist (w, h);
-        CArtist* saved = gArtist;
-        gArtist = &artist;
-        gClipRect = { 0, 0, w, h };
-        s.GetPage (0)->Draw();
-        gArtist = saved;
-        m_calls = artist.Calls();
-        return artist.GetImage().createCopy();
     }
 
     // The texts drawn as one glyph `code`, in drawing order.
@@ -126,7 +88,6 @@ protected:
         return pdf;
     }
 
-    std::vector<CRecordingArtist::TCall> m_calls;
 };
 
 // Violin and cello in a bracketed part group, then a two-staff piano.
