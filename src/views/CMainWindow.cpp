@@ -14,6 +14,7 @@
 #include "views/CMIDIkeyboard.h"
 #include "views/CVideo.h"
 #include "views/CVideoWindow.h"
+#include "platform/XEventWake.h"
 
 CMainWindow* gMainWindow = nullptr;
 bool gCanCloseWindow = true;
@@ -158,9 +159,23 @@ void CMainWindow::UpdateCommandStatus()
         m_content->menuItemsChanged();
 }
 
+// JUCE's foreground flag drops for a moment when the focus passes from one of the program's
+// windows to another (the one losing it hears first): the windows themselves are asked too, or
+// the floating windows would vanish under the click that moved the focus.
+static bool IsProgramInFront()
+{
+    if (juce::Process::isForegroundProcess())
+        return true;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (juce::ComponentPeer::getPeer (i)->isFocused())
+            return true;
+    return false;
+}
+
 void CMainWindow::timerCallback()
 {
-    const bool foreground = juce::Process::isForegroundProcess();
+    WakeForQueuedXEvents();
+    const bool foreground = IsProgramInFront();
     if (foreground == gAppWasForeground)
         return;
     gAppWasForeground = foreground;

@@ -803,11 +803,7 @@ TEST_F (ProgramTest, FloatingWindowsAndTheVideoFollowingTheCursor)
     // under a title bar of 20)
     const juce::File clip = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("video/frames-640x360.mkv");
     Answer ({ "Choose Video or Audio file\t1\t" + clip.getFullPathName() });
-    // the first click into a window just shown is now and then lost on the test display: a
-    // second one as a person would give it
     Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
-    if (! WaitFor ("3\tChoose Video or Audio file", 1))
-        Click (video.x + 246, video.y + 20 + 170 + 38 + 14);
     ASSERT_TRUE (WaitFor ("3\tChoose Video or Audio file", 1));
     juce::Thread::sleep (1500);
 
@@ -963,22 +959,17 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     Keys ("Right Down Down Down Return", false);
     const auto manager = WindowAt ("Plugin Manager");
     ASSERT_GE (manager.x, 0) << "no Plugin Manager window";
-    // the first click into a window just opened from the menu bar is now and then lost on the
-    // test display: a second one as a person would give it
     juce::String found;
-    for (int click = 0; click < 2 && found != "KT Gain, KT Sine"; ++click)
+    ClickIn (manager, kScanVst3.x, kScanVst3.y);
+    for (int waited = 0; waited < 20000 && found != "KT Gain, KT Sine"; waited += 250)
     {
-        ClickIn (manager, kScanVst3.x, kScanVst3.y);
-        for (int waited = 0; waited < 20000 && found != "KT Gain, KT Sine"; waited += 250)
-        {
-            juce::Thread::sleep (250);
-            juce::StringArray names;
-            if (const auto list = StoredPluginList())
-                for (const auto* d : list->getChildIterator())
-                    names.addIfNotAlreadyThere (d->getStringAttribute ("name"));
-            names.sort (false);
-            found = names.joinIntoString (", ");
-        }
+        juce::Thread::sleep (250);
+        juce::StringArray names;
+        if (const auto list = StoredPluginList())
+            for (const auto* d : list->getChildIterator())
+                names.addIfNotAlreadyThere (d->getStringAttribute ("name"));
+        names.sort (false);
+        found = names.joinIntoString (", ");
     }
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1920, 1200 }, "program-plugin-manager.png"); // for review
     ASSERT_EQ (found, "KT Gain, KT Sine") << "the scan's list";
@@ -1169,19 +1160,15 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
     const juce::Point<int> midiHalf { modeSwitch.getX() + 20, modeSwitch.getBottom() - 5 },
         audioHalf { modeSwitch.getRight() - 20, modeSwitch.getBottom() - 5 };
 
-    // the first click into the window after the file opened is now and then lost on the test
-    // display: a second one as a person would give it
     Click (mixerButton.x, mixerButton.y);
-    if (! WaitForPixel (midiHalf, red))
-        Click (mixerButton.x, mixerButton.y);
     ASSERT_TRUE (WaitForPixel (midiHalf, red)) << "no mixer: see mixer-shown.png";
     KeepScreenshot ("mixer-shown.png");
 
     // "Audio" twice is still "Audio"
     Click (audioHalf.x, modeSwitch.getCentreY());
-    if (! WaitForPixel (audioHalf, red))
-        Click (audioHalf.x, modeSwitch.getCentreY());
     ASSERT_TRUE (WaitForPixel (audioHalf, red)) << "the switch stays on MIDI";
+    Click (audioHalf.x, modeSwitch.getCentreY());
+    ASSERT_TRUE (WaitForPixel (audioHalf, red)) << "a second click turns it back";
 
     // Half the fader's travel must be hit to the pixel: the strips' row is found on the screen
     // by track 1's "M", whose dark top edge lies over its light face.

@@ -10,6 +10,9 @@
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/TTitleItem.h"
+#include "commands/PrintJob.h"
+#include "dialogs/CPrintDlg.h"
+#include "platform/CModalSeam.h"
 
 namespace
 {
@@ -558,4 +561,77 @@ TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
     TTitleItem title;
     s.GetTitleItem (0, &title);
     EXPECT_EQ (TTitleItem::GetLine (title, 0), juce::String::repeatedString ("T", 64));
+}
+
+// The quartet made by the wizard prints as its template shows it: the instruments' names in
+// front of the first system, the bracket over the four staves and the measure numbers.
+TEST_F (NewScoreWizardTest, TheWizardsQuartetPrintsItsNamesBracketAndMeasureNumbers)
+{
+    CNewScoreDlg::InstallTemplates();
+    ASSERT_TRUE (RunWizard ([&] (CNewScoreDlg& dlg) {
+        ClickRow (dlg.m_templateList, 1);
+        return PressDone (dlg);
+    }));
+    CScore* s = gActiveScore;
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 4);
+    const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("wizard-quartet.pdf"); // for review
+    pdf.deleteFile();
+    {
+        CScopedModalScript script ([&pdf] (const TModalRequest& r) {
+            if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
+            {
+                d->m_destination = -1;
+                return TModalAnswer { 1, {} };
+            }
+            return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
+        });
+        TPrintSettings settings;
+        s->GetPrintSettings (&settings);
+        ASSERT_TRUE (PrintScore (settings, s->GetName(), s->GetPageCount()));
+    }
+    ASSERT_TRUE (pdf.existsAsFile());
+    juce::ChildProcess p;
+    ASSERT_TRUE (p.start (juce::StringArray { "pdftotext", pdf.getFullPathName(), "-" }));
+    const juce::String text = p.readAllProcessOutput();
+    p.waitForProcessToFinish (30000);
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.trim();
+    lines.removeEmptyStrings();
+    for (const char* line : { "Violin I", "Violin II", "Viola", "Cello" })
+        EXPECT_TRUE (lines.contains (line)) << line << " in: " << lines.joinIntoString ("|");
+    // each system starts with its measure number: 1, then 8
+    EXPECT_TRUE (lines.contains ("1") && lines.contains ("8")) << lines.joinIntoString ("|");
+
+    // The bracket: a line thicker than a barline (one pixel at 150 dpi), left of the staves, as
+    // tall as the four staves of the first system.
+    const juce::File prefix = pdf.getSiblingFile ("wizard-quartet");
+    juce::ChildProcess raster;
+    ASSERT_TRUE (raster.start (juce::StringArray { "pdftoppm", "-r", "150", "-png", "-singlefile", pdf.getFullPathName(), prefix.getFullPathName() }));
+    raster.waitForProcessToFinish (30000);
+    const juce::Image page = juce::ImageFileFormat::loadFrom (prefix.withFileExtension ("png"));
+    ASSERT_TRUE (page.isValid());
+    const auto longestDarkRun = [&page] (int x) {
+        int longest = 0, run = 0;
+        for (int y = 0; y < page.getHeight() / 2; ++y)
+        {
+            run = page.getPixelAt (x, y).getBrightness() < 0.5f ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+        return longest;
+    };
+    // the four staves span more than a quarter of the page's height
+    const int tall = page.getHeight() / 4;
+    int widest = 0, width = 0;
+    juce::String columns;
+    for (int x = 0; x < page.getWidth() / 4; ++x)
+    {
+        const int run = longestDarkRun (x);
+        width = run >= tall ? width + 1 : 0;
+        widest = std::max (widest, width);
+        if (run >= tall)
+            columns << x << ":" << run << " ";
+    }
+    EXPECT_GE (widest, 3) << "no bracket (tall dark columns " << columns << "): see " << prefix.withFileExtension ("png").getFullPathName();
 }

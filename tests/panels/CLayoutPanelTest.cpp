@@ -16,6 +16,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "views/CMainWindow.h"
+#include "support/XFocus.h"
 
 namespace
 {
@@ -880,6 +881,7 @@ protected:
         ASSERT_NE (gMainWindow->getPeer(), nullptr);
         ASSERT_NE (gLayoutPanel, nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        ASSERT_TRUE (GiveXFocus (*gMainWindow));
     }
     void TearDown() override
     {
@@ -983,37 +985,23 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
         if (box.getItemText (i) == "A4")
             a4 = i;
     ASSERT_GE (a4, 0);
-    // A menu closes itself when the program is no longer in front, as when another test's window
-    // on the shared display takes the focus: then it is opened again, as a person would.
-    bool chosen = false;
-    for (int attempt = 0; attempt < 3 && ! chosen; ++attempt)
-    {
-        Click (&box, box.getLocalBounds().getCentre());
-        juce::Component::SafePointer<juce::Component> menu;
-        ASSERT_TRUE (WaitFor ([&] {
-            menu = juce::Component::getCurrentlyModalComponent();
-            return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
-        })) << "the box opens its menu";
-        ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
-        juce::Component* row = menu->getChildComponent (a4);
-        // a menu takes no release in the first moments after it opens
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-        if (menu == nullptr)
-            continue;
-        const auto at = menu->getLocalPoint (row, row->getLocalBounds().getCentre()).toFloat();
-        for (int mods : { 0, 0, (int) juce::ModifierKeys::leftButtonModifier, 0 })
-        {
-            if (menu == nullptr)
-                break;
-            m_time += 50;
-            juce::ModifierKeys::currentModifiers = juce::ModifierKeys (mods);
-            menu->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (mods),
-                                               juce::MouseInputSource::defaultPressure,
-                                               juce::MouseInputSource::defaultOrientation, m_time);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
-        }
-        chosen = WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; });
-    }
+    Click (&box, box.getLocalBounds().getCentre());
+    juce::Component::SafePointer<juce::Component> menu;
+    ASSERT_TRUE (WaitFor ([&] {
+        menu = juce::Component::getCurrentlyModalComponent();
+        return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
+    })) << "the box opens its menu";
+    ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
+    // The row is chosen with the arrow keys and Return, which the window hands to the open menu:
+    // a click on it is judged by the menu against the real time and the display's pointer, which
+    // a loaded test machine does not keep.
+    const int from = box.getSelectedItemIndex();
+    ASSERT_GE (from, 0);
+    for (int i = from; i != a4; i += a4 > from ? 1 : -1)
+        Key (juce::KeyPress (a4 > from ? juce::KeyPress::downKey : juce::KeyPress::upKey));
+    ASSERT_NE (menu, nullptr) << "the menu stays open";
+    Key (juce::KeyPress (juce::KeyPress::returnKey));
+    const bool chosen = WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; });
     ASSERT_TRUE (chosen) << box.getText();
     EXPECT_EQ (box.getText(), "A4");
     EXPECT_EQ (main->GetPart (1)->m_paperHeight, 14027);

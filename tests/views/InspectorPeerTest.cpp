@@ -24,6 +24,7 @@
 #include "views/ContentComp.h"
 #include "views/CTransport.h"
 #include "views/CTextInputBox.h"
+#include "support/XFocus.h"
 
 namespace
 {
@@ -102,12 +103,7 @@ protected:
         WaitForSlide();
         ASSERT_TRUE (gInfoPanel->isShowing());
     }
-    // Gives the window the keyboard focus, which the X server hands on in its own time.
-    static bool FocusWindow()
-    {
-        gMainWindow->toFront (true);
-        return WaitFor ([] { return gMainWindow->getPeer()->isFocused(); });
-    }
+    static bool FocusWindow() { return GiveXFocus (*gMainWindow); }
     juce::File m_file;
     juce::int64 m_time = 1000;
 };
@@ -133,9 +129,7 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
 
     CScore* s = gActiveScore;
     const int steps = s->GetUndoCount();
-    // the X server hands the focus on in its own time, and other tests' windows share the display
-    gMainWindow->toFront (true);
-    WaitFor ([] { return gMainWindow->getPeer()->isFocused(); });
+    ASSERT_TRUE (FocusWindow());
     PeerClick (&track.m_nameEdit, track.m_nameEdit.getLocalBounds().getCentre());
     ASSERT_TRUE (track.m_nameEdit.isBeingEdited());
     ASSERT_TRUE (WaitFor ([&track] {

@@ -3,6 +3,7 @@
 // test names another): what a user types reaches the program through the window's peer.
 #include "../commands/DocManagerFixture.h"
 #include "TestPaths.h"
+#include "support/XFocus.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "views/CMainWindow.h"
 #include "views/CTextInputBox.h"
@@ -23,6 +24,7 @@ protected:
         ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
         ASSERT_NE (gMainWindow->getPeer(), nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
+        ASSERT_TRUE (GiveXFocus (*gMainWindow));
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "views/CMixerInfoBtn.h"
 #include "views/CVUMeter.h"
 #include "views/CTextInputBox.h"
+#include "support/XFocus.h"
 #include "views/PageViewGlobals.h"
 #include "playback/CTapeDeck.h"
 
@@ -370,9 +371,6 @@ TEST_F (MainWindowFocusTest, EscapeOnAMenuGivesTheKeysBackToThePage)
     auto* bar = dynamic_cast<juce::MenuBarComponent*> (m_window->getMenuBarComponent());
     ASSERT_NE (bar, nullptr);
     const auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
-    // a menu stays open only while the program has the X focus
-    m_window->toFront (true);
-    pump (200);
     // the open menu's window, on the desktop or inside the main window
     const std::function<juce::Component* (juce::Component&)> find = [&find] (juce::Component& c) -> juce::Component*
     {
@@ -394,18 +392,13 @@ TEST_F (MainWindowFocusTest, EscapeOnAMenuGivesTheKeysBackToThePage)
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
-        // a menu shown while another window held the X focus closes at once: shown again
+        ASSERT_TRUE (GiveXFocus (*m_window));
+        bar->showMenu (0);
         juce::Component* menu = nullptr;
-        for (int attempt = 0; attempt < 10 && menu == nullptr; ++attempt)
+        for (int i = 0; i < 50 && menu == nullptr; ++i)
         {
-            m_window->toFront (true);
-            pump (50);
-            bar->showMenu (0);
-            for (int i = 0; i < 10 && menu == nullptr; ++i)
-            {
-                pump (40);
-                menu = popup();
-            }
+            pump (40);
+            menu = popup();
         }
         ASSERT_NE (menu, nullptr);
         ASSERT_NE (menu->getPeer(), nullptr);
