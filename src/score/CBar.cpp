@@ -578,6 +578,10 @@ void CBar::ReadOldItems (CChunkFile& file)
         rec->ReadOld (m_pScore, file);
         if (rec->GetLength() == 0 || file.GetShortReads() != shortReads)
             break;
+        // an odd length (the format has none) would put the next record at an odd address:
+        // padded to even with the scratch's zero byte
+        if (rec->GetLength() % 2 != 0 && rec->GetLength() < kMaxXmlRecordSize)
+            rec->SetLength (rec->GetLength() + 1);
         if (rec->GetLength() < kBarItemHeaderSize || rec->GetLength() > kMaxXmlRecordSize || ! IsBarItemStatus (rec->GetStatus()))
             ThrowOnError (kErrCorrupted);
         // the measure's own list holds system texts and rehearsal marks of the whole measure

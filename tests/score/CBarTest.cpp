@@ -293,3 +293,40 @@ TEST (CBar, OldChunksWithCountsBeyondTheirBytes)
     }
     gFileVersion = 0;
 }
+
+// A measure's old item chunk with an odd record length (found by fuzzing, kept in
+// tests/fixtures/fuzz-findings with the fuzz target's reader and version bytes first) put the
+// next record at an odd address. Every record of the measure lies at an even place.
+TEST (CBar, OldMeasureItemsLieAtEvenPlaces)
+{
+    auto score = MakeScore (1, 1);
+    juce::MemoryBlock block;
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/oldchunks-misaligned-cond.bin").loadFileAsData (block));
+    ASSERT_GT (block.getSize(), 2u);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    static const int32_t kVersions[] = { 1023, 1040, 1024, 1100 };
+    gFileVersion = kVersions[bytes[1] % 4];
+    gOldFile = gFileVersion < 1024 ? 1 : 0;
+    juce::MemoryInputStream in (bytes + 2, block.getSize() - 2, false);
+    CChunkFile file (in);
+    CBar& bar = score->Bars()[0];
+    int error = 0;
+    try
+    {
+        bar.ReadOldItems (file);
+    }
+    catch (TError e)
+    {
+        error = e;
+    }
+    gFileVersion = 0;
+    gOldFile = 0;
+    EXPECT_TRUE (error == 0 || error == kErrCorrupted) << error;
+    int items = 0;
+    for (CScoreItem* item = nullptr; bar.GetNextItem (item, 0); ++items)
+        EXPECT_EQ (reinterpret_cast<uintptr_t> (item) % 2, 0u) << "item " << items;
+    EXPECT_GE (items, 1) << "the first record is kept";
+    // the list's end mark follows the last record: at an even place too
+    ASSERT_NE (bar.m_pItems, nullptr);
+    EXPECT_EQ (bar.m_pItems->getSize() % 2, 0u);
+}
