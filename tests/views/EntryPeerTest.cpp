@@ -308,3 +308,108 @@ TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverp
     }
 }
 
+namespace
+{
+// The page with a chord library holding the shipped voicings of D major.
+class ChordClickPeerTest : public EntryPeerTest
+{
+protected:
+    void SetUp() override
+    {
+        EntryPeerTest::SetUp();
+        m_libraryCount = gGuitarLib.GetCount();
+        CGuitarLib shipped;
+        auto xml = juce::parseXML (GetResourcesFolder().getChildFile ("Libraries/Chord Symbols/Guitar Frames.xml"));
+        ASSERT_NE (xml, nullptr) << "the shipped chord library";
+        shipped.ReadChordLibrary (*xml, true);
+        for (int i = 0; i < shipped.GetCount(); ++i)
+            if (CGuitarFrame f = *shipped.GetFrame (i); f.tuning == 0 && f.root == 2 && f.bass == 2 && f.type == 0)
+            {
+                f.bDefault = 0; // taken out again afterwards
+                gGuitarLib.AddFrame (f);
+            }
+        ASSERT_GT (gGuitarLib.GetCount(), m_libraryCount);
+    }
+    void TearDown() override
+    {
+        CloseTextInputBox();
+        while (gGuitarLib.GetCount() > m_libraryCount)
+            gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
+        EntryPeerTest::TearDown();
+    }
+    // fretPos from the low string to the high one, as a player reads a frame ("x" muted).
+    static juce::String Shape (const CGuitarFrame& f)
+    {
+        juce::StringArray s;
+        for (int j = 0; j < f.numStrings; ++j)
+        {
+            const int pos = f.fretPos[f.numStrings - 1 - j];
+            s.add (pos < 0 ? juce::String ("x") : juce::String (pos == 0 ? 0 : pos + f.startFret));
+        }
+        return s.joinIntoString (" ");
+    }
+    int m_libraryCount = 0;
+};
+} // namespace
+
+TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
+{
+    OpenToolPanel();
+    PeerClick (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
+    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+    ASSERT_EQ (gToolPanelPage, kChordsPage);
+    ASSERT_EQ (gCursorMode, kPencil);
+    CChordPanel& chords = gToolPanel->GetChordPanel();
+    gPrefs.m_bChordPanelFrames = 1; // the voicing grid is shown
+    chords.resized();
+    CChordView& grid = chords.m_frameView;
+    ASSERT_TRUE (grid.isShowing());
+    Type ('d'); // the chord's name typed on the Chords page
+    ASSERT_EQ (grid.m_root, 2);
+    ASSERT_EQ (grid.m_suffix, 0);
+    PeerClick (&grid, grid.CellRect (0).getCentre());
+    ASSERT_GE (gCurChordIndex, 0);
+    EXPECT_EQ (Shape (gCurChordFrame), "x x 0 2 3 2");
+
+    // the pencil on the page above the second note of measure 1 opens the chord box there
+    CScore& s = *gActiveScore;
+    std::vector<int> noteClocks;
+    for (CRawHead* r : Items (s, 0))
+        if (r->IsAnyNote())
+            noteClocks.push_back (r->GetClock());
+    ASSERT_GE (noteClocks.size(), 2u);
+    const int steps = s.GetUndoCount();
+    // over the notehead, a little right of its slot, as a user aims
+    PeerClick (gScoreView->GetPagePane (0), SlotPoint (0, noteClocks[1], 14) + juce::Point<int> (3, 0));
+    ASSERT_NE (gTextInputBox, nullptr) << "the click opened the chord box";
+    Type ('D');
+    Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+    EXPECT_EQ (s.GetUndoCount(), steps + 1);
+    EXPECT_EQ (s.GetUndoText(), "Undo Insert Chord Symbol");
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    tb->LinkChain();
+    std::vector<CGuitarFrame*> placed;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        if (! it->IsDeleted())
+            placed.push_back (static_cast<CGuitarFrame*> (it));
+    ASSERT_EQ (placed.size(), 1u);
+    EXPECT_EQ (placed[0]->GetClock(), noteClocks[1]);
+    EXPECT_EQ (placed[0]->GetChordName(), "D");
+    EXPECT_EQ (Shape (*placed[0]), "x x 0 2 3 2");
+
+    // the frame as printed: two muted strings, the open D, dots on frets 2, 3 and 2
+    CImageArtist artist (160, 200);
+    CArtist* saved = gArtist;
+    gArtist = &artist;
+    CGuitarFrame shown = *placed[0];
+    shown.alwaysShow = 1;
+    shown.frameOnly = 1;
+    int pos[2] = { 60, 170 };
+    shown.DrawFrame (pos, 40, false, 0, 400);
+    gArtist = saved;
+    const juce::File out = File ("d-major-frame.png");
+    ASSERT_TRUE (artist.SavePng (out));
+    ExpectMatchesReference (artist.GetImage(), out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/d-major-frame.png"), 48, 60);
+}
