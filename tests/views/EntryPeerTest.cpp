@@ -413,3 +413,54 @@ TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
     ASSERT_TRUE (artist.SavePng (out));
     ExpectMatchesReference (artist.GetImage(), out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/d-major-frame.png"), 48, 60);
 }
+
+TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)
+{
+    OpenNewScore();
+    CScore& s = *gActiveScore;
+    OpenToolPanel();
+    Type ('4');
+    Key (juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'I'));
+    ASSERT_EQ (gFlags[kFlagStepInput], 1);
+    Type ('g');
+    Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+    Key (juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'I'));
+    auto notes = [&s] {
+        int n = 0;
+        for (CRawHead* r : Items (s, 0))
+            n += r->IsAnyNote() ? 1 : 0;
+        return n;
+    };
+    auto dynamics = [&s] {
+        int n = 0;
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
+            n += it->IsDeleted() ? 0 : 1;
+        return n;
+    };
+    ASSERT_EQ (notes(), 1) << Describe (s, 0);
+
+    // f from the Dynamics palette under the note
+    const int index = gToolPanel->GetSymbolPanel().FindSection (8);
+    ASSERT_GE (index, 0);
+    CTBContainer& section = gToolPanel->GetSymbolPanel().GetSection (index);
+    PeerClick (&section, { 30, 10 }); // the title opens the palette and makes it current
+    ASSERT_TRUE (section.m_bOpen);
+    CToolBox* box = gToolPanel->GetSymbolPanel().GetBox (8);
+    PeerClick (box, box->GetCellBounds (6).getCentre());
+    ASSERT_EQ (gToolSet, 8);
+    ASSERT_EQ (gTool, 6);
+    ASSERT_EQ (gCursorMode, kPencil);
+    PencilAt (0, 0, -14); // below the note and its stem
+    ASSERT_EQ (s.GetUndoText(), "Undo Insert Dynamic");
+    ASSERT_EQ (dynamics(), 1);
+
+    const auto ctrlZ = juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z');
+    Key (ctrlZ);
+    EXPECT_EQ (dynamics(), 0) << "the dynamic is gone";
+    EXPECT_EQ (notes(), 1);
+    EXPECT_EQ (s.GetUndoText(), "Undo Insert Note");
+    Key (ctrlZ);
+    EXPECT_EQ (notes(), 0) << "and then the note: " << Describe (s, 0);
+}
