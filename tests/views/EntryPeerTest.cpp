@@ -136,6 +136,29 @@ protected:
         EXPECT_NEAR (sum, s.GetBar (bar)->GetBarClocks(), 1.0) << Describe (s, bar);
     }
 
+    // The syllables of a measure as the page draws them: each ends before the next begins.
+    static void ExpectApart (CScore& s, int bar)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        tb->LinkChain();
+        std::vector<CLyric*> placed;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+            if (! it->IsDeleted())
+                placed.push_back (static_cast<CLyric*> (it));
+        ASSERT_GE (placed.size(), 2u);
+        gArtist->SetGraphics (GetMeasureGraphics());
+        gBar = s.GetBar (bar);
+        gLine = gBar->m_pLine;
+        gStaff = gLine->GetStaff (0);
+        gTrkBar = tb;
+        for (size_t i = 0; i + 1 < placed.size(); ++i)
+        {
+            const TRect a = placed[i]->GetRect(), b = placed[i + 1]->GetRect();
+            EXPECT_GT (a.w, 0);
+            EXPECT_LT (a.x + a.w, b.x) << placed[i]->GetText() << " meets " << placed[i + 1]->GetText();
+        }
+    }
+
     TToolState m_savedTools {};
     TPreferences m_savedPrefs {};
 };
@@ -293,19 +316,7 @@ TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverp
     for (CScoreItem* it = nullptr; next->GetNextItem (it, LYRIC_OBJ);)
         EXPECT_TRUE (it->IsDeleted()) << "no syllable in measure 2";
 
-    // as the page draws them: each syllable ends before the next begins
-    ASSERT_EQ (placed.size(), 4u);
-    gArtist->SetGraphics (GetMeasureGraphics());
-    gBar = s.GetBar (0);
-    gLine = s.GetLine (0);
-    gStaff = gLine->GetStaff (0);
-    gTrkBar = tb;
-    for (size_t i = 0; i + 1 < placed.size(); ++i)
-    {
-        const TRect a = placed[i]->GetRect(), b = placed[i + 1]->GetRect();
-        EXPECT_GT (a.w, 0);
-        EXPECT_LT (a.x + a.w, b.x) << placed[i]->GetText() << " meets " << placed[i + 1]->GetText();
-    }
+    ExpectApart (s, 0);
 }
 
 namespace
@@ -463,4 +474,55 @@ TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)
     EXPECT_EQ (s.GetUndoText(), "Undo Insert Note");
     Key (ctrlZ);
     EXPECT_EQ (notes(), 0) << "and then the note: " << Describe (s, 0);
+}
+
+// The road of a new score: eighths entered with the pencil in measures 1 and 2, then the
+// Lyrics page's Measure field set to 1 and the text applied.
+TEST_F (EntryPeerTest, LyricsAppliedFromTheMeasureFieldGoUnderTheNotesTheyWereTypedFor)
+{
+    OpenNewScore();
+    OpenToolPanel();
+    Type ('8');
+    CScore& s = *gActiveScore;
+    for (int bar = 0; bar < 2; ++bar)
+        for (int clock = 0; clock < 1920; clock += 240)
+            PencilAt (bar, clock, -2 + clock / 240);
+    std::vector<CRawHead*> notes;
+    for (CRawHead* r : Items (s, 0))
+        if (r->IsAnyNote())
+            notes.push_back (r);
+    ASSERT_EQ (notes.size(), 8u) << Describe (s, 0);
+    ASSERT_NE (s.ValidateCurrent()->m_bar, 0) << "the pencil left the cursor after its notes";
+
+    Key (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'L'));
+    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+    ASSERT_EQ (gToolPanelPage, 3);
+    CLyricPanel& lyrics = gToolPanel->GetLyricPanel();
+    PeerClick (&lyrics.m_measureField, lyrics.m_measureField.getLocalBounds().getCentre());
+    Type ('1');
+    Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+    ASSERT_EQ (s.ValidateCurrent()->m_bar, 0);
+    lyrics.m_editor.clear();
+    PeerClick (&lyrics.m_editor, { 20, 20 });
+    for (juce::juce_wchar c : juce::String ("Ear-ly morn-ing"))
+        Type (c);
+    PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
+    ASSERT_EQ (s.GetUndoText(), "Undo Insert Lyric");
+
+    juce::StringArray where, expected;
+    for (int bar = 0; bar < 2; ++bar)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+            if (! it->IsDeleted())
+                where.add (static_cast<CLyric*> (it)->GetText() + "@" + juce::String (bar) + ":" + juce::String (static_cast<CLyric*> (it)->GetClock()));
+    }
+    const char* syllables[] = { "Ear", "ly", "morn", "ing" };
+    for (int i = 0; i < 4; ++i)
+        expected.add (juce::String (syllables[i]) + "@0:" + juce::String (i * 240));
+    EXPECT_EQ (where.joinIntoString (" "), expected.joinIntoString (" "));
+    ExpectApart (s, 0);
 }
