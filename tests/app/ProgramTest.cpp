@@ -284,6 +284,17 @@ protected:
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
 
+    // Ctrl+S (the first time through the chooser into `f`); waits until the file changed.
+    void Save (const juce::File& f)
+    {
+        const auto before = f.existsAsFile() ? f.getLastModificationTime() : juce::Time();
+        Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
+        Keys ("ctrl+s");
+        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
+            juce::Thread::sleep (100);
+        juce::Thread::sleep (300);
+    }
+
     // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
     void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
     {
@@ -685,16 +696,6 @@ protected:
         return n;
     }
 
-    // Ctrl+S: the first time through the chooser into `f`; waits until the file changed.
-    void Save (const juce::File& f)
-    {
-        const auto before = f.getLastModificationTime();
-        Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
-        Keys ("ctrl+s");
-        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
-            juce::Thread::sleep (100);
-        juce::Thread::sleep (300);
-    }
 };
 } // namespace
 
@@ -1306,17 +1307,6 @@ protected:
     {
         m_wizardAtStart = true;
         m_startAnswers = { "New Score\treal" };
-    }
-
-    // Ctrl+S (the first time through the chooser into `f`); waits until the file changed.
-    void Save (const juce::File& f)
-    {
-        const auto before = f.existsAsFile() ? f.getLastModificationTime() : juce::Time();
-        Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
-        Keys ("ctrl+s");
-        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
-            juce::Thread::sleep (100);
-        juce::Thread::sleep (300);
     }
 
     // The screen point of a clock of the piano's first measure at a staff position, dx pixels

@@ -136,6 +136,49 @@ protected:
         EXPECT_NEAR (sum, s.GetBar (bar)->GetBarClocks(), 1.0) << Describe (s, bar);
     }
 
+    // Measure `bar` holds three triplet eighths at 0, 160 and 320 under one tuplet, and is full.
+    static void ExpectOneTripletOfEighths (CScore& s, int bar)
+    {
+        std::vector<CRawHead*> notes;
+        for (CRawHead* r : Items (s, bar))
+            if (r->IsAnyNote())
+                notes.push_back (r);
+        ASSERT_EQ (notes.size(), 3u) << Describe (s, bar);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (notes[i]->GetClock(), 160 * (int) i) << Describe (s, bar);
+            EXPECT_EQ (notes[i]->GetNoteIndex(), 4);
+            EXPECT_EQ (notes[i]->m_tupletTop, 3);
+            EXPECT_EQ (notes[i]->m_tupletBot, 2);
+        }
+        const auto tuplets = Tuplets (s, bar);
+        ASSERT_EQ (tuplets.size(), 1u) << Describe (s, bar);
+        EXPECT_EQ (tuplets[0]->GetSlot(), notes[0]->GetSlot());
+        EXPECT_EQ (tuplets[0]->GetEndSlot(), notes[2]->GetSlot());
+        ExpectFull (s, bar);
+    }
+    // Ctrl+Shift+L: the Lyrics page.
+    void OpenLyricsPage()
+    {
+        Key (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'L'));
+        for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+        ASSERT_EQ (gToolPanelPage, 3);
+    }
+    // The text typed into the Lyrics page's box and Apply clicked.
+    void ApplyLyrics (const juce::String& text)
+    {
+        CLyricPanel& lyrics = gToolPanel->GetLyricPanel();
+        ASSERT_TRUE (lyrics.m_editor.isShowing());
+        lyrics.m_editor.clear();
+        PeerClick (&lyrics.m_editor, { 20, 20 });
+        ASSERT_TRUE (lyrics.m_editor.hasKeyboardFocus (true));
+        for (juce::juce_wchar c : text)
+            Type (c);
+        ASSERT_EQ (lyrics.m_editor.getText(), text);
+        PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
+    }
     // The syllables of a measure as the page draws them: each ends before the next begins.
     static void ExpectApart (CScore& s, int bar)
     {
@@ -182,26 +225,9 @@ TEST_F (EntryPeerTest, ThreePencilClicksWithTheTripletEighthMakeOneBracketedTrip
     SCOPED_TRACE (Describe (s, 0).toStdString());
     PencilAt (0, 320, 0);
     EXPECT_EQ (s.GetUndoCount(), steps + 3);
-
-    std::vector<CRawHead*> notes;
-    for (CRawHead* r : Items (s, 0))
-        if (r->IsAnyNote())
-            notes.push_back (r);
-    ASSERT_EQ (notes.size(), 3u) << Describe (s, 0);
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ (notes[i]->GetClock(), 160 * (int) i) << Describe (s, 0);
-        EXPECT_EQ (notes[i]->GetNoteIndex(), 4);
-        EXPECT_EQ (notes[i]->m_tupletTop, 3);
-        EXPECT_EQ (notes[i]->m_tupletBot, 2);
-    }
-    const auto tuplets = Tuplets (s, 0);
-    ASSERT_EQ (tuplets.size(), 1u) << Describe (s, 0);
-    EXPECT_EQ (tuplets[0]->GetSlot(), notes[0]->GetSlot());
-    EXPECT_EQ (tuplets[0]->GetEndSlot(), notes[2]->GetSlot());
-    ExpectFull (s, 0);
-    for (CRawHead* r : Items (s, 0))
-        EXPECT_LE (r->GetNoteIndex() % 9, 4) << "no short rests pad the measure: " << Describe (s, 0);
+    ExpectOneTripletOfEighths (s, 0);
+    // the beat's triplet, then a quarter and a half rest: no short rests pad the measure
+    EXPECT_EQ (Describe (s, 0), "n0:4t n160:4t n320:4t r480:3 r960:2");
 }
 
 TEST_F (EntryPeerTest, TheGroupMenusTripletGroupsThreeSelectedEighths)
@@ -244,22 +270,7 @@ TEST_F (EntryPeerTest, TheGroupMenusTripletGroupsThreeSelectedEighths)
     ASSERT_TRUE (Choose (triplet));
     EXPECT_EQ (s.GetUndoCount(), steps + 1);
     EXPECT_EQ (s.GetUndoText(), "Undo Add Triplet");
-    notes.clear();
-    for (CRawHead* r : Items (s, 0))
-        if (r->IsAnyNote())
-            notes.push_back (r);
-    ASSERT_EQ (notes.size(), 3u) << Describe (s, 0);
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ (notes[i]->GetClock(), 160 * (int) i) << Describe (s, 0);
-        EXPECT_EQ (notes[i]->GetNoteIndex(), 4);
-        EXPECT_EQ (notes[i]->m_tupletTop, 3);
-    }
-    const auto tuplets = Tuplets (s, 0);
-    ASSERT_EQ (tuplets.size(), 1u);
-    EXPECT_EQ (tuplets[0]->GetSlot(), notes[0]->GetSlot());
-    EXPECT_EQ (tuplets[0]->GetEndSlot(), notes[2]->GetSlot());
-    ExpectFull (s, 0);
+    ExpectOneTripletOfEighths (s, 0);
 }
 
 TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverprint)
@@ -275,20 +286,8 @@ TEST_F (EntryPeerTest, LyricsAppliedAtMeasureOneStartAtItsFirstNoteAndDoNotOverp
     PeerClick (gScoreView->GetPagePane (0), SlotPoint (0, first->GetClock(), first->GetHead (0)->sPos));
     ASSERT_EQ (s.ValidateCurrent()->m_bar, 0);
     OpenToolPanel();
-    Key (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'L'));
-    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
-    ASSERT_EQ (gToolPanelPage, 3);
-    CLyricPanel& lyrics = gToolPanel->GetLyricPanel();
-    ASSERT_TRUE (lyrics.m_editor.isShowing());
-    lyrics.m_editor.clear();
-    PeerClick (&lyrics.m_editor, { 20, 20 });
-    ASSERT_TRUE (lyrics.m_editor.hasKeyboardFocus (true));
-    for (juce::juce_wchar c : juce::String ("Ear-ly morn-ing"))
-        Type (c);
-    ASSERT_EQ (lyrics.m_editor.getText(), "Ear-ly morn-ing");
-    PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
+    OpenLyricsPage();
+    ApplyLyrics ("Ear-ly morn-ing");
     EXPECT_EQ (s.GetUndoText(), "Undo Insert Lyric");
 
     CTrkBar* tb = s.GetTrkBar (0, 0);
@@ -494,21 +493,13 @@ TEST_F (EntryPeerTest, LyricsAppliedFromTheMeasureFieldGoUnderTheNotesTheyWereTy
     ASSERT_EQ (notes.size(), 8u) << Describe (s, 0);
     ASSERT_NE (s.ValidateCurrent()->m_bar, 0) << "the pencil left the cursor after its notes";
 
-    Key (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'L'));
-    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
-    ASSERT_EQ (gToolPanelPage, 3);
+    OpenLyricsPage();
     CLyricPanel& lyrics = gToolPanel->GetLyricPanel();
     PeerClick (&lyrics.m_measureField, lyrics.m_measureField.getLocalBounds().getCentre());
     Type ('1');
     Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
     ASSERT_EQ (s.ValidateCurrent()->m_bar, 0);
-    lyrics.m_editor.clear();
-    PeerClick (&lyrics.m_editor, { 20, 20 });
-    for (juce::juce_wchar c : juce::String ("Ear-ly morn-ing"))
-        Type (c);
-    PeerClick (&lyrics.m_applyBtn, lyrics.m_applyBtn.getLocalBounds().getCentre());
+    ApplyLyrics ("Ear-ly morn-ing");
     ASSERT_EQ (s.GetUndoText(), "Undo Insert Lyric");
 
     juce::StringArray where, expected;
