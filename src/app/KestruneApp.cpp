@@ -141,6 +141,7 @@ void KestruneApp::initialise (const juce::String& commandLine)
     ApplyTheme (gPrefs);
     LoadPrefs();
 
+    CGuitarLib::InstallShippedLibrary();
     gGuitarLib.Load();
     CNewScoreDlg::InstallTemplates();
     CSoundMaps::InstallShippedDocuments();

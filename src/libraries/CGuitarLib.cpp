@@ -109,6 +109,16 @@ juce::File CGuitarLib::GetChordLibraryFile (bool bFactory)
                     : GetLibraryFolder().getChildFile ("UserChordSymbols.xml");
 }
 
+void CGuitarLib::InstallShippedLibrary()
+{
+    const juce::File target = GetChordLibraryFile (true);
+    const juce::File shipped = GetResourcesFolder().getChildFile ("Libraries/Chord Symbols/Guitar Frames.xml");
+    if (target.exists() || ! shipped.existsAsFile())
+        return;
+    target.getParentDirectory().createDirectory();
+    shipped.copyFileTo (target);
+}
+
 void CGuitarLib::Load()
 {
     for (const bool bFactory : { true, false })

@@ -83,6 +83,8 @@ public:
     int RecognizeChord (const int pitches[], int count, int& root, int& bass, int& mask) const;
 
     static juce::File GetChordLibraryFile (bool bFactory);
+    // The factory file shipped in the resources goes to its place when none is there yet.
+    static void InstallShippedLibrary();
 
     std::unique_ptr<CStdArray<TFontStorage>> fontTable;
     TFontInfo chordFont;

@@ -241,6 +241,18 @@ int BeamUnit (CTrkBar& tb, CBar* bar, TItemSV sv, int clock, const TInsertRecord
     }
     return u;
 }
+
+// Where a tuplet's group ends: the end of the note or rest at its end slot. The clock at that
+// slot is where its last member starts, so a note entered on the last member would seem to run
+// past the group and take the bracket away.
+int TupletEndClock (CTrkBar& tb, TItemSV sv, const CBarItem& tuplet)
+{
+    const int endSlot = tuplet.GetEndSlot();
+    for (CScoreItem* it = nullptr; tb.GetNextNoteRest (it, sv);)
+        if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted() && ! r->IsGrace() && r->m_slot == endSlot)
+            return (int) std::lround (r->GetEndClock());
+    return tb.SlotToClock (sv, endSlot, true);
+}
 } // namespace
 
 // ---- notes
@@ -366,7 +378,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         if (CBarItem* tup = FindTuplet (n, false))
         {
             tupletSlot = tup->m_slot;
-            const int tupletEnd = SlotToClock (sv, tup->GetEndSlot(), true);
+            const int tupletEnd = TupletEndClock (*this, sv, *tup);
             if (gPrefs.m_bAutoBeam && n->GetNoteIndex() > 3 && tupletEnd < (int) std::lround (n->GetEndClock()))
                 tup->Delete();
             else

@@ -75,7 +75,10 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     }
     else if (snap)
     {
+        // The clicked slot's own clock: the hit's clock is the end of the note left of the
+        // slot, so a click on a notehead a little right of its slot would name the next note.
         const int half = std::max (1, bar->GetBeatClocks() / 2);
+        c.m_clock = tb->SlotToClock (c.m_itemSV, c.m_slot, false);
         c.m_clock = ((int) c.m_clock / half) * half;
         c.m_slot = bar->ClockToSlot ((int) c.m_clock, false);
     }

@@ -9,7 +9,12 @@
 #include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
 #include "platform/CModalSeam.h"
+#include "drawing/CImageArtist.h"
+#include "items/CGuitarFrame.h"
 #include "items/CRawNote.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CStaff.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -278,6 +283,17 @@ protected:
     }
 
     juce::String Title() { return Xdo ({ "getwindowname", m_window }); }
+
+    // Ctrl+S (the first time through the chooser into `f`); waits until the file changed.
+    void Save (const juce::File& f)
+    {
+        const auto before = f.existsAsFile() ? f.getLastModificationTime() : juce::Time();
+        Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
+        Keys ("ctrl+s");
+        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
+            juce::Thread::sleep (100);
+        juce::Thread::sleep (300);
+    }
 
     // A click at a point of a dialog's own area: its frame holds it 10 pixels in and 34 down.
     void ClickIn (juce::Point<int> frame, int x, int y, int clicks = 1)
@@ -680,16 +696,6 @@ protected:
         return n;
     }
 
-    // Ctrl+S: the first time through the chooser into `f`; waits until the file changed.
-    void Save (const juce::File& f)
-    {
-        const auto before = f.getLastModificationTime();
-        Answer ({ "Save Score As\t1\t" + f.getFullPathName() });
-        Keys ("ctrl+s");
-        for (int waited = 0; waited < 10000 && f.getLastModificationTime() == before; waited += 100)
-            juce::Thread::sleep (100);
-        juce::Thread::sleep (300);
-    }
 };
 } // namespace
 
@@ -1274,4 +1280,135 @@ TEST_F (MixerProgramTest, TheMixerFadesAndMutesATrackAndCtrlSSavesIt)
         EXPECT_NEAR (fixture[0], now[0], 0.2) << "see build/test-output/program-mixer-faded.kstx";
         EXPECT_LT (fixture[1], -60.0);
     }
+}
+
+namespace
+{
+// A new user's first hour in the running program, as far as its road is mended: the wizard's
+// Piano score, a triplet of eighths entered with the keys and the pencil, and a chord symbol
+// entered by clicks on the Chords page; Ctrl+S; the saved file read back.
+class FirstHourProgramTest : public ProgramTest
+{
+protected:
+    FirstHourProgramTest()
+    {
+        m_wizardAtStart = true;
+        m_startAnswers = { "New Score\treal" };
+    }
+
+    // The screen point of a clock of the piano's first measure at a staff position, dx pixels
+    // right of its slot: the saved file's page drawn and found on the screen.
+    juce::Point<int> PointOf (const juce::File& saved, int clock, int sPos, int dx = 0)
+    {
+        PageDrawing drawing;
+        gFlags[kFlagPageImage] = 0; // drawn as on screen
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        juce::Point<int> at { -1, -1 };
+        if (s.Open (saved) == 0)
+        {
+            const juce::Image page = DrawScorePage (s, 0, 0, true);
+            CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
+            CArtist* kept = gArtist;
+            gArtist = &measuring;
+            s.GetPage (0)->SetCurrent();
+            CBar* bar = s.GetBar (0);
+            CStaff* staff = s.GetLine (0)->GetStaff (0);
+            const juce::Point<int> inPage { bar->SlotToX (bar->ClockToSlot (clock, false)) + dx, staff->SPosToY (sPos, 0, 0) };
+            gArtist = kept;
+            // the page stays where it is; found once, on the titles and staves of the new score
+            if (m_pageAt.x < 0)
+                if (const auto screen = Screenshot (m_home.getChildFile ("screen.xwd")); screen.isValid())
+                    m_pageAt = FindPage (screen.getClippedImage ({ 0, 0, 1280, 716 }), page, { 0, 40, 420, 160 }).at;
+            if (m_pageAt.x >= 0)
+                at = m_pageAt + inPage;
+        }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return at;
+    }
+
+    juce::Point<int> m_pageAt { -1, -1 };
+};
+} // namespace
+
+TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y); // Piano
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    juce::Thread::sleep (1000); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("First Hour.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    // 8 and 3: the triplet eighth; three pencil clicks into the first beat
+    Keys ("8");
+    Keys ("3");
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto p = PointOf (saved, 160 * i, -2 + i);
+        ASSERT_GE (p.x, 0) << "the page was not found on the screen";
+        Click (p.x, p.y);
+        Save (saved);
+    }
+
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "first-hour-triplet.png"); // for review
+
+    // the Chords page (Ctrl+Shift+C), D typed there, the pencil over the first note, D and Return
+    Keys ("ctrl+shift+c");
+    juce::Thread::sleep (800);
+    Keys ("d");
+    const auto over = PointOf (saved, 0, 14, 3); // over the notehead, right of its slot
+    ASSERT_GE (over.x, 0);
+    Click (over.x, over.y);
+    Keys ("D Return", false);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    tb->LinkChain();
+    std::vector<CRawHead*> notes;
+    double filled = 0;
+    juce::String items; // "n0:4t r480:3 ..." for the messages
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+        if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted())
+        {
+            items << (r->IsRest() ? " r" : " n") << r->GetClock() << ":" << r->GetNoteIndex() << (r->m_tupletTop != 0 ? "t" : "");
+            filled += r->GetDuration();
+            if (r->IsAnyNote())
+                notes.push_back (r);
+        }
+    ASSERT_EQ (notes.size(), 3u) << items;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (notes[i]->GetClock(), 160 * (int) i) << items;
+        EXPECT_EQ (notes[i]->m_tupletTop, 3);
+    }
+    int tuplets = 0, chords = 0;
+    juce::String shape;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
+        tuplets += it->IsDeleted() ? 0 : 1;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        if (! it->IsDeleted())
+        {
+            ++chords;
+            auto* f = static_cast<CGuitarFrame*> (it);
+            EXPECT_EQ (f->GetChordName(), "D");
+            EXPECT_EQ (f->GetClock(), 0);
+            for (int j = 0; j < f->numStrings; ++j)
+            {
+                const int pos = f->fretPos[f->numStrings - 1 - j];
+                shape << (j > 0 ? " " : "") << (pos < 0 ? juce::String ("x") : juce::String (pos == 0 ? 0 : pos + f->startFret));
+            }
+        }
+    EXPECT_EQ (tuplets, 1) << "the triplet is bracketed";
+    EXPECT_NEAR (filled, s.GetBar (0)->GetBarClocks(), 1.0) << "the measure is full";
+    EXPECT_EQ (chords, 1);
+    EXPECT_EQ (shape, "x x 0 2 3 2");
+    gScore = gActiveScore = gMainScore = nullptr;
 }

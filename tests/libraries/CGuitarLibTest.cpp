@@ -317,3 +317,50 @@ TEST (CGuitarLib, DamagedFileIsRefused)
     EXPECT_FALSE (lib.LoadChordLibrary (false));
     EXPECT_EQ (lib.GetCount(), 1);
 }
+
+namespace
+{
+int KindIndex (const char* name)
+{
+    for (int k = 0; k < kNumChordKinds; ++k)
+        if (GetChordTypeName (k) == name)
+            return k;
+    ADD_FAILURE() << name;
+    return 0;
+}
+} // namespace
+
+// The factory file shipped with the program goes to its place at start-up and gives every root
+// its common guitar voicings, the open shape first: D major is x x 0 2 3 2.
+TEST (CGuitarLib, TheShippedFactoryFileIsInstalledAndGivesTheOpenShapes)
+{
+    TempHome home;
+    ASSERT_FALSE (CGuitarLib::GetChordLibraryFile (true).exists());
+    CGuitarLib::InstallShippedLibrary();
+    ASSERT_TRUE (CGuitarLib::GetChordLibraryFile (true).existsAsFile()) << "the build ships the file";
+    CGuitarLib lib;
+    lib.Load();
+    struct Case { int root, kind; const char* shape; };
+    const Case cases[] = { { 2, KindIndex ("major"), "x x 0 2 3 2" }, { 0, KindIndex ("major"), "x 3 2 0 1 0" },
+                           { 9, KindIndex ("minor"), "x 0 2 2 1 0" }, { 7, KindIndex ("7"), "3 2 0 0 0 1" } };
+    ASSERT_EQ ((int) std::size (cases), 4);
+    for (const Case& c : cases)
+    {
+        CGuitarFrame* f = lib.FindFirstChord (c.root, c.root, c.kind, 0);
+        ASSERT_NE (f, nullptr) << c.shape;
+        juce::StringArray shape;
+        for (int j = 0; j < f->numStrings; ++j)
+        {
+            const int pos = f->fretPos[f->numStrings - 1 - j];
+            shape.add (pos < 0 ? juce::String ("x") : juce::String (pos == 0 ? 0 : pos + f->startFret));
+        }
+        EXPECT_EQ (shape.joinIntoString (" "), c.shape);
+        EXPECT_NE (f->bDefault, 0) << "a factory chord";
+    }
+    for (int root = 0; root < 12; ++root)
+        EXPECT_GE (lib.CountChords (root, root, KindIndex ("minor7"), 0), 2) << root;
+    // an installed file is the user's to keep
+    ASSERT_TRUE (CGuitarLib::GetChordLibraryFile (true).replaceWithText ("<ChordLibrary/>"));
+    CGuitarLib::InstallShippedLibrary();
+    EXPECT_EQ (CGuitarLib::GetChordLibraryFile (true).loadFileAsString(), "<ChordLibrary/>");
+}
