@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "app/AppGlobals.h"
+#include "app/FontSizes.h"
 #include "formats/CChunkFile.h"
 #include "formats/OldScoreSupport.h"
 #include "items/CBarNumber.h"
@@ -772,7 +773,7 @@ void ConvertMacText (CText& text, const uint8_t* b, int len)
             st.startPosition = MacShortAt (e + 2);
             st.font.index = MacShortAt (e + 8);
             st.font.style = e[10];
-            st.font.size = MacShortAt (e + 12);
+            st.font.size = ClampFontSize (MacShortAt (e + 12));
             return st;
         };
         if (k <= 1 && m <= 1)
@@ -837,7 +838,7 @@ bool ConvertMacLyricLine (CLyricLine& line, CChunkFile& file, int rest, int numS
         TTextStyle run {};
         run.startPosition = MacShortAt (e + 2);
         run.font.index = MacShortAt (e + 8);
-        run.font.size = (int16_t) (MacShortAt (e + 12) * 1.25);
+        run.font.size = ClampFontSize ((int) (MacShortAt (e + 12) * 1.25));
         run.font.style = (uint8_t) MacShortAt (e + 10);
         std::memcpy (out + t + 2 + 8 * i, &run, sizeof run);
         if (! fontTaken)

@@ -173,6 +173,14 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
              EXPECT_GT (texts, 0);
              EXPECT_EQ (largest, kMaxFontSize);
          } },
+        // an old lyric line's style run of 39,060 points once overflowed the font record
+        { "macscore-lyric-font-size.kst", kErrNone, [] (CScore& s) {
+             for (const auto& set : s.m_fontSets)
+             {
+                 EXPECT_GE (set.fonts[15].size, 0);
+                 EXPECT_LE (set.fonts[15].size, kMaxFontSize);
+             }
+         } },
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
              EXPECT_LE (s.GetLine (0)->GetStaff (0)->GetSpaceUnitsF(), 1600.0f);
          } },
