@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kLyricGap = 50; // hundredths of a staff space between what is above and the syllables
+constexpr int kVerseGap = 10; // between one verse's descenders and the next verse's capitals
 
 // Items that stand between a staff and its lyrics when they are placed below it.
 bool AboveLyrics (const CScoreItem* i)
@@ -167,6 +168,34 @@ void PlaceLyricLines (CLine& line)
         if (shortfall > 0)
             for (auto& offset : staff->m_lyricOffsets)
                 offset = (int16_t) std::min (32767, offset + shortfall);
+        // each verse's line below the one before by the syllables' own height: the reach of the
+        // syllables over and under their line, in offsets from it
+        int rise[CLyric::kNumVerses], fall[CLyric::kNumVerses];
+        std::fill (std::begin (rise), std::end (rise), INT_MIN);
+        std::fill (std::begin (fall), std::end (fall), INT_MIN);
+        eachItem (track, staff, [&] (CBarItem* item) {
+            if (item->GetStatus() != LYRIC_OBJ || item->GetStaff() != 0 || over (item))
+                return;
+            const TRect r = item->GetRect();
+            const int v = static_cast<CLyric*> (item)->GetVerse();
+            if (r.h <= 0)
+                return;
+            rise[v] = std::max (rise[v], staff->m_lyricOffsets[v] - staff->YToOffset (r.y, 0));
+            fall[v] = std::max (fall[v], staff->YToOffset (r.y + r.h, 0) - staff->m_lyricOffsets[v]);
+        });
+        for (int v = 0, above = -1; v < CLyric::kNumVerses; ++v)
+        {
+            if (rise[v] == INT_MIN)
+                continue;
+            if (above >= 0)
+            {
+                const int gap = staff->m_lyricOffsets[v] - rise[v] - (staff->m_lyricOffsets[above] + fall[above]);
+                if (gap < kVerseGap)
+                    for (int k = v; k < CLyric::kNumVerses; ++k)
+                        staff->m_lyricOffsets[k] = (int16_t) std::min (32767, staff->m_lyricOffsets[k] + kVerseGap - gap);
+            }
+            above = v;
+        }
         // the first voice's syllables: their lowest reach (baseline and descent) just over the
         // highest reach of the staff's notes
         eachItem (track, staff, [&] (CBarItem* item) {

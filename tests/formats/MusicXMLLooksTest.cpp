@@ -715,12 +715,12 @@ protected:
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. The
 // fixtures listed still overprint: a dynamic placed by default-x meets a notehead and another
-// dynamic, two verses without default-y stand a descender too close, a lyric meets a measure
-// number. Each must still collide, so a mend takes its fixture off the list.
+// dynamic; the voice's lyrics reach into the tablature staff under it (an imported system gets
+// no room between its staves for what they hold). Each must still collide, so a mend takes its
+// fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended { "musicxml/default-x.musicxml", "musicxml/export/round-trip.musicxml",
-                                              "musicxml/looks/lyrics.musicxml" };
+    const std::set<juce::String> notMended { "musicxml/default-x.musicxml", "musicxml/export/round-trip.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
