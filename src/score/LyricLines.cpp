@@ -6,6 +6,7 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
+#include "items/CNote.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -149,6 +150,7 @@ void PlaceLyricLines (CLine& line)
             }
             if (item->IsNote())
             {
+                bool allOnFirst = true;
                 for (int k = 0; k < item->GetNumParts(); ++k)
                     if (item->GetPartStaff (k) == 0)
                     {
@@ -156,8 +158,17 @@ void PlaceLyricLines (CLine& line)
                         if (r.h > 0)
                             lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
                     }
+                    else
+                        allOnFirst = false;
+                // a stem down reaches under its heads
+                if (allOnFirst && item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
+                {
+                    const TRect tip = item->GetExtraRect (-2);
+                    if (tip.h > 0)
+                        lowest = std::max (lowest, staff->YToOffset (tip.y + tip.h, 0));
+                }
             }
-            else if (AboveLyrics (item) && item->GetStaff() == 0)
+            else if ((AboveLyrics (item) || item->IsBeam()) && item->GetStaff() == 0)
             {
                 const TRect r = item->GetRect();
                 if (r.h > 0 && r.w > 0 && r.y > middle)
