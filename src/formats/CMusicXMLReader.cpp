@@ -363,6 +363,39 @@ int CMusicXMLReader::FormatScore()
     }
     else
         s.ApplySystemBreaks (false, { numBars });
+    // the systems as broken, then again when the measures' own widths (notes and syllables
+    // measured) no longer fit them
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1)
+        {
+            std::vector<int> before, counts;
+            for (int l = 0; l < s.GetLineCount(); ++l)
+                before.push_back (s.GetLine (l)->m_numBars);
+            s.FormatSystems (false, false, 0, nullptr);
+            for (int l = 0; l < s.GetLineCount(); ++l)
+                counts.push_back (s.GetLine (l)->m_numBars);
+            if (counts == before)
+                break;
+        }
+        if (const int rc = LayOutSystems(); rc != 0)
+            return rc;
+    }
+    for (int l = 0; l < s.GetLineCount(); ++l)
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            s.GetLine (l)->ResetStaffSpacing (t);
+    s.FormatPages (false, false, nullptr);
+    for (int p = 0; p < s.GetPageCount(); ++p)
+        s.GetPage (p)->LayoutLines();
+    s.Renumber (false);
+    s.Recalc();
+    return 0;
+}
+
+int CMusicXMLReader::LayOutSystems()
+{
+    CScore& s = *m_pScore;
+    const int numBars = s.GetNumBars();
     int done = 0;
     for (int l = 0; l < s.GetLineCount(); ++l)
     {
@@ -383,13 +416,5 @@ int CMusicXMLReader::FormatScore()
         if (! Progress (TRANS ("Formatting Score"), (double) done / numBars, 20))
             return kMusicXmlCancelled;
     }
-    for (int l = 0; l < s.GetLineCount(); ++l)
-        for (int t = 0; t < s.GetNumTracks(); ++t)
-            s.GetLine (l)->ResetStaffSpacing (t);
-    s.FormatPages (false, false, nullptr);
-    for (int p = 0; p < s.GetPageCount(); ++p)
-        s.GetPage (p)->LayoutLines();
-    s.Renumber (false);
-    s.Recalc();
     return 0;
 }

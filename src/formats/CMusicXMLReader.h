@@ -240,6 +240,7 @@ private:
     // part order, past 10.
     void AssignChannels();
     int FormatScore();
+    int LayOutSystems();
     void ApplyTitles();
     bool Progress (const juce::String& title, double value, int ms);
 

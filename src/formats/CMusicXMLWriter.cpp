@@ -5,7 +5,9 @@
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
 #include "formats/WriteMusicXMLFile.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CStaff.h"
 #include "items/CLyric.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -183,11 +185,34 @@ void CMusicXMLWriter::WriteFont (juce::XmlElement& e, const TFontInfo& font)
 void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
 {
     juce::XmlElement& list = *root.createNewChildElement ("part-list");
+    // the first system's braces and brackets as part groups, so a new import draws them again
+    struct TGroup
+    {
+        int first, last, number;
+        const char* symbol;
+    };
+    std::vector<TGroup> groups;
+    const CLine* line = m_pScore->GetLineCount() > 0 ? m_pScore->GetLine (0) : nullptr;
+    for (int i = 0; line != nullptr && i < line->m_numStaves; ++i)
+        if (const CStaff* staff = line->GetStaff (i))
+            for (const TBracket& b : staff->m_brackets)
+                if (b.type == 1 || b.type == 2)
+                    groups.push_back ({ i, std::min (i + b.staffSpan, line->m_numStaves - 1), (int) groups.size() + 1,
+                                        b.type == 1 ? "brace" : "bracket" });
     for (int i = 0; i < m_pScore->GetNumTracks(); ++i)
     {
         const CTrack* track = m_pScore->GetTrack (i);
         if (track == nullptr)
             continue;
+        for (const TGroup& g : groups)
+            if (g.first == i)
+            {
+                juce::XmlElement& start = *list.createNewChildElement ("part-group");
+                start.setAttribute ("type", "start");
+                start.setAttribute ("number", g.number);
+                TextChild (start, "group-symbol", g.symbol);
+                TextChild (start, "group-barline", "yes");
+            }
         const juce::String id = "P" + juce::String (i + 1);
         const juce::String name = track->GetName (false);
         juce::XmlElement& part = *list.createNewChildElement ("score-part");
@@ -208,6 +233,13 @@ void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
             TextChild (midi, "volume", juce::String (volume * 100 / 127));
         const int pan = (int8_t) track->GetPan (0);
         TextChild (midi, "pan", juce::String (pan * 90 / 64));
+        for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+            if (g->last == i)
+            {
+                juce::XmlElement& stop = *list.createNewChildElement ("part-group");
+                stop.setAttribute ("type", "stop");
+                stop.setAttribute ("number", g->number);
+            }
     }
 }
 

@@ -2,9 +2,11 @@
 #include "score/CLine.h"
 #include <algorithm>
 #include <climits>
+#include <vector>
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
+#include "items/CNote.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -15,6 +17,7 @@
 namespace
 {
 constexpr int kLyricGap = 50; // hundredths of a staff space between what is above and the syllables
+constexpr int kVerseGap = 10; // between one verse's descenders and the next verse's capitals
 
 // Items that stand between a staff and its lyrics when they are placed below it.
 bool AboveLyrics (const CScoreItem* i)
@@ -22,6 +25,65 @@ bool AboveLyrics (const CScoreItem* i)
     return i->IsDynamic() || i->IsHairpin() || i->IsExpression() || i->IsText();
 }
 
+constexpr int kStackStep = 25;  // page units a stacked text moves per step
+constexpr int kStackSteps = 64;
+
+// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks.
+bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo(); }
+
+bool Meet (const TRect& a, const TRect& b)
+{
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Two texts of one staff at one place stand one above the other: in the system's order, a text
+// that meets one already placed moves away from its staff (up above the middle line, down
+// below it) until it is clear. A text already clear does not move, so running it again changes
+// nothing.
+void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
+{
+    std::vector<TRect> placed;
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+    {
+        CTrkBar* tb = score.GetTrkBar (track, b);
+        if (tb == nullptr)
+            continue;
+        tb->LinkChain();
+        gStaff = &staff;
+        // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
+        if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
+            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
+                {
+                    // their boxes are the text's; a sign's glyph reaches past them
+                    TRect r = it->GetRect();
+                    const int half = (int) (staff.GetSpaceSize (0) / 2);
+                    r.y -= half;
+                    r.h += 2 * half;
+                    placed.push_back (r);
+                }
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            if (! it->IsLive() || item->IsHidden() || ! Stacked (it))
+                continue;
+            TRect r = it->GetRect();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            const int sub = std::clamp (item->GetStaff(), 0, 2);
+            const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+            auto meetsPlaced = [&placed] (const TRect& box) {
+                return std::any_of (placed.begin(), placed.end(), [&box] (const TRect& p) { return Meet (p, box); });
+            };
+            for (int k = 0; k < kStackSteps && meetsPlaced (r); ++k)
+            {
+                item->Repel (0, step);
+                r = it->GetRect();
+            }
+            placed.push_back (r);
+        }
+    }
+}
 } // namespace
 
 void PlaceLyricLines (CLine& line)
@@ -36,16 +98,7 @@ void PlaceLyricLines (CLine& line)
     gPage = line.GetPage();
     gLine = &line;
     TMeasuring measuring;
-    for (int track = 0; track < line.m_numStaves; ++track)
-    {
-        CStaff* staff = line.GetStaff (track);
-        if (staff == nullptr || ! line.IsStaffVisible (track))
-            continue;
-        // in offsets (hundredths of a staff space below the middle line): the lowest reach of
-        // the notes and the items under the staff, and the highest top of a syllable
-        int lowest = INT_MIN;
-        int top = INT_MAX;
-        const int middle = staff->GetStaffY (0);
+    auto eachItem = [&] (int track, CStaff* staff, auto&& f) {
         for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
         {
             CTrkBar* tb = score->GetTrkBar (track, b);
@@ -54,40 +107,118 @@ void PlaceLyricLines (CLine& line)
             tb->LinkChain();
             gStaff = staff;
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+                    f (static_cast<CBarItem*> (it));
+        }
+    };
+    for (int track = 0; track < line.m_numStaves; ++track)
+    {
+        CStaff* staff = line.GetStaff (track);
+        if (staff == nullptr || ! line.IsStaffVisible (track))
+            continue;
+        StackTexts (*score, line, track, *staff);
+        // verses sung by the first voice and another one of the staff: the first voice's
+        // syllables stand over the staff, by its notes, the other's under it
+        uint8_t voices[CLyric::kNumVerses] = {};
+        eachItem (track, staff, [&] (CBarItem* item) {
+            if (item->GetStatus() == LYRIC_OBJ && item->GetStaff() == 0)
+                voices[static_cast<CLyric*> (item)->GetVerse() & 7] |= (uint8_t) (item->GetVoice() == 0 ? 1 : 2);
+        });
+        auto over = [&voices] (const CBarItem* item) {
+            return item->GetStatus() == LYRIC_OBJ && item->GetVoice() == 0 && voices[static_cast<const CLyric*> (item)->GetVerse() & 7] == 3;
+        };
+        // in offsets (hundredths of a staff space below the middle line): the lowest reach of
+        // the notes and the items under the staff, the highest top of a syllable under it, and
+        // the highest reach of what the staff holds over it
+        int lowest = INT_MIN;
+        int top = INT_MAX;
+        int highest = staff->YToOffset (staff->GetTopLineY (0), 0);
+        const int middle = staff->GetStaffY (0);
+        eachItem (track, staff, [&] (CBarItem* item) {
+            if (item->GetStatus() == LYRIC_OBJ)
             {
-                if (! it->IsLive() || static_cast<CBarItem*> (it)->IsHidden())
-                    continue;
-                auto* item = static_cast<CBarItem*> (it);
-                if (it->GetStatus() == LYRIC_OBJ)
+                const TRect r = item->GetRect();
+                if (item->GetStaff() == 0 && r.h > 0 && ! over (item))
+                    top = std::min (top, staff->YToOffset (r.y, 0));
+                return;
+            }
+            if (item->GetStaff() == 0)
+            {
+                const TRect r = item->GetRect();
+                if (r.h > 0 && r.w > 0 && (item->IsNoteOrRest() || item->IsVoiceItem() || (AboveLyrics (item) && r.y < middle)))
+                    highest = std::min (highest, staff->YToOffset (r.y, 0));
+            }
+            if (item->IsNote())
+            {
+                bool allOnFirst = true;
+                for (int k = 0; k < item->GetNumParts(); ++k)
+                    if (item->GetPartStaff (k) == 0)
+                    {
+                        const TRect r = item->GetExtraRect (k);
+                        if (r.h > 0)
+                            lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
+                    }
+                    else
+                        allOnFirst = false;
+                // a stem down reaches under its heads
+                if (allOnFirst && item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
                 {
-                    const TRect r = it->GetRect();
-                    if (item->GetStaff() == 0 && r.h > 0)
-                        top = std::min (top, staff->YToOffset (r.y, 0));
-                }
-                else if (it->IsNote())
-                {
-                    for (int k = 0; k < item->GetNumParts(); ++k)
-                        if (item->GetPartStaff (k) == 0)
-                        {
-                            const TRect r = item->GetExtraRect (k);
-                            if (r.h > 0)
-                                lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
-                        }
-                }
-                else if (AboveLyrics (it) && item->GetStaff() == 0)
-                {
-                    const TRect r = it->GetRect();
-                    if (r.h > 0 && r.w > 0 && r.y > middle)
-                        lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
+                    const TRect tip = item->GetExtraRect (-2);
+                    if (tip.h > 0)
+                        lowest = std::max (lowest, staff->YToOffset (tip.y + tip.h, 0));
                 }
             }
+            else if ((AboveLyrics (item) || item->IsBeam()) && item->GetStaff() == 0)
+            {
+                const TRect r = item->GetRect();
+                if (r.h > 0 && r.w > 0 && r.y > middle)
+                    lowest = std::max (lowest, staff->YToOffset (r.y + r.h, 0));
+            }
+        });
+        const int shortfall = top == INT_MAX || lowest == INT_MIN ? 0 : lowest + kLyricGap - top;
+        if (shortfall > 0)
+            for (auto& offset : staff->m_lyricOffsets)
+                offset = (int16_t) std::min (32767, offset + shortfall);
+        // each verse's line below the one before by the syllables' own height: the reach of the
+        // syllables over and under their line, in offsets from it
+        int rise[CLyric::kNumVerses], fall[CLyric::kNumVerses];
+        std::fill (std::begin (rise), std::end (rise), INT_MIN);
+        std::fill (std::begin (fall), std::end (fall), INT_MIN);
+        eachItem (track, staff, [&] (CBarItem* item) {
+            if (item->GetStatus() != LYRIC_OBJ || item->GetStaff() != 0 || over (item))
+                return;
+            const TRect r = item->GetRect();
+            const int v = static_cast<CLyric*> (item)->GetVerse();
+            if (r.h <= 0)
+                return;
+            rise[v] = std::max (rise[v], staff->m_lyricOffsets[v] - staff->YToOffset (r.y, 0));
+            fall[v] = std::max (fall[v], staff->YToOffset (r.y + r.h, 0) - staff->m_lyricOffsets[v]);
+        });
+        for (int v = 0, above = -1; v < CLyric::kNumVerses; ++v)
+        {
+            if (rise[v] == INT_MIN)
+                continue;
+            if (above >= 0)
+            {
+                const int gap = staff->m_lyricOffsets[v] - rise[v] - (staff->m_lyricOffsets[above] + fall[above]);
+                if (gap < kVerseGap)
+                    for (int k = v; k < CLyric::kNumVerses; ++k)
+                        staff->m_lyricOffsets[k] = (int16_t) std::min (32767, staff->m_lyricOffsets[k] + kVerseGap - gap);
+            }
+            above = v;
         }
-        if (top == INT_MAX || lowest == INT_MIN)
-            continue;
-        const int shortfall = lowest + kLyricGap - top;
-        if (shortfall <= 0)
-            continue;
-        for (auto& offset : staff->m_lyricOffsets)
-            offset = (int16_t) std::min (32767, offset + shortfall);
+        // the first voice's syllables: their lowest reach (baseline and descent) just over the
+        // highest reach of the staff's notes
+        eachItem (track, staff, [&] (CBarItem* item) {
+            if (! over (item))
+                return;
+            auto* l = static_cast<CLyric*> (item);
+            const TRect r = l->GetRect();
+            if (r.h <= 0)
+                return;
+            const int baseline = l->m_vOffset + staff->m_lyricOffsets[l->GetVerse() & 7];
+            const int below = staff->YToOffset (r.y + r.h, 0) - baseline;
+            l->m_vOffset = (int16_t) std::clamp (highest - kLyricGap - below - staff->m_lyricOffsets[l->GetVerse() & 7], -32768, 32767);
+        });
     }
 }

@@ -291,9 +291,10 @@ TEST_F (MusicXMLDirectionsTest, SegnoCodaAndEndingsAreMeasureMarks)
 TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
 {
     const juce::String lyric1 = "<lyric number=\"1\"><syllabic>begin</syllabic><text>Hal</text></lyric>";
-    const juce::String lyric2 = "<lyric number=\"1\"><syllabic>end</syllabic><text>lo</text><extend/></lyric><lyric number=\"2\" default-y=\"-80\"><text>two</text></lyric>";
-    auto s = OpenMeasures ({ Note ("C", 5, 2, "half", lyric1) + Note ("D", 5, 2, "half", lyric2),
-                             Note ("E", 5, 4, "whole", "<lyric number=\"0\"><text>x</text></lyric><lyric number=\"verse\"><text>y</text></lyric><lyric number=\"99\"><text>z</text></lyric>") });
+    const juce::String lyric2 = "<lyric number=\"1\"><syllabic>end</syllabic><text>lo</text><extend/></lyric><lyric number=\"2\" default-y=\"-120\"><text>two</text></lyric>";
+    // notes with their stems up, in the staff: nothing under it that would lower the lines
+    auto s = OpenMeasures ({ Note ("G", 4, 2, "half", lyric1) + Note ("A", 4, 2, "half", lyric2),
+                             Note ("G", 4, 4, "whole", "<lyric number=\"0\"><text>x</text></lyric><lyric number=\"verse\"><text>y</text></lyric><lyric number=\"99\"><text>z</text></lyric>") });
     ASSERT_NE (s, nullptr);
     const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ);
     ASSERT_EQ (lyrics.size(), 3u);
@@ -305,7 +306,9 @@ TEST_F (MusicXMLDirectionsTest, LyricsSitOnTheirLines)
     EXPECT_EQ (lyrics[2]->GetVerse(), 1);
     const CStaff* st = s->GetBar (0)->GetLine()->GetStaff (0);
     EXPECT_EQ (st->m_lyricOffsets[0], 500); // no default-y: the staff's own first line, under it
-    EXPECT_EQ (st->m_lyricOffsets[1], 600); // -80 tenths from the top line
+    // -120 tenths from the top line (a line that stands clear of the first: a closer one is
+    // lowered by the layout until the verses do not touch)
+    EXPECT_EQ (st->m_lyricOffsets[1], 1000);
 }
 
 TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)

@@ -425,6 +425,7 @@ const TDocumentRule kLayoutRules[] = {
              "topVOffset", "botVOffset", "ctrlX0", "ctrlY0", "ctrlX1", "ctrlY1", "height", "textHOffset", "textVOffset" },
       "item offsets: default-x, default-y and relative-x are tenths" },
     { "Staff", { "distance", "dynamicOffsets", "lyricOffsets" }, "staff distances and the lines' heights below the staff" },
+    { "*", { "repelHOffset", "repelVOffset" }, "texts at one place are stacked by the layout, again on reading" },
     { "Track", { "abbr" }, "no part-abbreviation is written" },
     { "Settings", { "showAbbr" }, "no part-abbreviation is written: nothing to show" },
     { "Tempo", { "showText", "showMetro", "font", "metroText", "valueText" }, "the tempo mark is written as its metronome only" },
@@ -550,9 +551,7 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
     std::vector<juce::File> files;
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
     for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
-        // the export leaves out part groups (README): a file of brackets does not read back the same
-        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
-            && ! entry.getFile().loadFileAsString().contains ("<part-group"))
+        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise"))
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());
     ASSERT_GE (files.size(), 30u);

@@ -118,7 +118,7 @@ protected:
     }
 
     // The systems of the first page, written for review and compared with the reviewed picture.
-    void ExpectPicture (CScore& s, const juce::Image& page, const char* name)
+    void ExpectPicture (CScore& s, const juce::Image& page, const char* name, const char* folder = "musicxml/looks")
     {
         CPage* p = s.GetPage (0);
         ASSERT_NE (p, nullptr);
@@ -137,7 +137,7 @@ protected:
             ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, stream));
         }
         ExpectMatchesReference (crop, out,
-                                juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/looks").getChildFile (juce::String (name) + ".png"),
+                                juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (folder).getChildFile (juce::String (name) + ".png"),
                                 48, 200);
     }
 

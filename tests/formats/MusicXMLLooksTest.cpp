@@ -714,16 +714,13 @@ protected:
 };
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. The
-// fixtures listed still overprint: wide syllables do not yet get their room in an imported
-// file's systems, texts and dynamics at one place do not stack yet, two verses without
-// default-y stand a descender too close, a lyric meets a measure number. Each must still
-// collide, so a mend takes its fixture off the list.
+// fixtures listed still overprint: a dynamic placed by default-x meets a notehead and another
+// dynamic; the voice's lyrics reach into the tablature staff under it (an imported system gets
+// no room between its staves for what they hold). Each must still collide, so a mend takes its
+// fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended { "musicxml/collisions/wide-lyrics.musicxml",
-                                              "musicxml/default-x.musicxml", "musicxml/export/round-trip.musicxml",
-                                              "musicxml/looks/lyrics.musicxml", "musicxml/marks/voices.musicxml",
-                                              "musicxml/read/directions.musicxml" };
+    const std::set<juce::String> notMended { "musicxml/default-x.musicxml", "musicxml/export/round-trip.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -785,4 +782,64 @@ TEST_F (PrintedCollisionsTest, TheLyricLineGoesBelowTheLowestNotehead)
         s.reset();
         ClearScoreGlobals();
     }
+}
+
+// Syllables wider than their notes widen their measures, and measures that no longer fit a
+// system go on to the next one: four measures of long words are not squeezed into one system.
+TEST_F (PrintedCollisionsTest, WideSyllablesBreakTheSystem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/wide-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    EXPECT_GT (s->GetLineCount(), 1);
+    const auto drawn = DrawPages (*s);
+    ASSERT_GT (Count (drawn, TKind::kLyric), 12);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "wide-lyrics", "musicxml/collisions");
+}
+
+// Two words directions at one note stand one above the other over the staff.
+TEST_F (PrintedCollisionsTest, TwoWordsAtOnePlaceStack)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/read/directions.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    auto find = [&drawn] (const char* text) {
+        for (const auto& d : drawn)
+            if (d.text == text)
+                return d.box;
+        return juce::Rectangle<float>();
+    };
+    const auto dolce = find ("dolce"), espressivo = find ("espressivo");
+    ASSERT_FALSE (dolce.isEmpty());
+    ASSERT_FALSE (espressivo.isEmpty());
+    EXPECT_TRUE (dolce.getX() < espressivo.getRight() && espressivo.getX() < dolce.getRight()) << "at one place";
+    EXPECT_FALSE (dolce.intersects (espressivo));
+    const float top = (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (0);
+    EXPECT_LT (dolce.getBottom(), top);
+    EXPECT_LT (espressivo.getBottom(), top);
+    ExpectPicture (*s, DrawFirstPage (*s), "stacked-words", "musicxml/collisions");
+}
+
+// Both voices of a staff sing verse 1: the first voice's syllables stand over the staff, by its
+// notes, the second voice's under it.
+TEST_F (PrintedCollisionsTest, TheFirstVoiceSingsOverTheStaffWhenTwoVoicesShareAVerse)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/marks/voices.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float top = (float) staff->GetTopLineY (0), bottom = (float) staff->GetBottomLineY (0);
+    int over = 0, under = 0;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric)
+        {
+            const bool first = d.text == "high" || d.text == "line";
+            EXPECT_TRUE (first ? d.box.getBottom() < top : d.box.getY() > bottom) << d.text;
+            ++(first ? over : under);
+        }
+    EXPECT_EQ (over, 4);
+    EXPECT_EQ (under, 4);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
 }

@@ -69,6 +69,40 @@ protected:
         ExpectMatchesReference (crop, out, Fixture ((juce::String (name) + ".png").toRawUTF8()), 48, 200);
     }
 
+    // Printed to PDF and rasterised: ink left of the staves' start, from the violin's top line
+    // down to the piano's lower staff (the bracket and the brace). Screen positions at zoom 100
+    // are scaled to the printed page.
+    void ExpectPrintedBraceAndBracket (CScore& s, const juce::String& name)
+    {
+        const juce::File pdf = PrintToPdf (s, (name + ".pdf").toRawUTF8());
+        ASSERT_TRUE (pdf.existsAsFile());
+        const juce::File prefix = OutputFile (name + "-pdf");
+        OutputFile (name + "-pdf.png").deleteFile();
+        RunMarksTool ({ "pdftoppm", "-r", "72", "-png", "-singlefile", pdf.getFullPathName(), prefix.getFullPathName() });
+        const juce::Image printed = juce::ImageFileFormat::loadFrom (OutputFile (name + "-pdf.png"));
+        ASSERT_TRUE (printed.isValid());
+        DrawFirstPage (s);
+        ASSERT_EQ (s.GetNumTracks(), 3);
+        const double k = (double) printed.getWidth() / s.GetScreenPageWidth();
+        CLine* line = s.GetLine (0);
+        const int left = (int) (line->GetStaff (0)->GetLeft() * k);
+        auto inkLeftOfStaves = [&] (int screenY) {
+            const int y = (int) (screenY * k);
+            for (int x = std::max (0, left - 30); x < left - 1; ++x)
+                if (printed.getPixelAt (x, y).getBrightness() < 0.5f)
+                    return true;
+            return false;
+        };
+        const int violinMiddle = line->GetStaff (0)->GetStaffY (0);
+        const int celloMiddle = line->GetStaff (1)->GetStaffY (0);
+        const int pianoGap = (line->GetStaff (2)->GetBottomLineY (0) + line->GetStaff (2)->GetTopLineY (1)) / 2;
+        const int belowPiano = line->GetStaff (2)->GetBottomLineY (1) + 2 * (int) line->GetStaff (2)->GetSpaceSize (1);
+        EXPECT_TRUE (inkLeftOfStaves (violinMiddle)) << "bracket at the violin";
+        EXPECT_TRUE (inkLeftOfStaves (celloMiddle)) << "bracket at the cello";
+        EXPECT_TRUE (inkLeftOfStaves (pianoGap)) << "brace between the piano's staves";
+        EXPECT_FALSE (inkLeftOfStaves (belowPiano)) << "nothing under the system";
+    }
+
     // Prints every page of the score to a PDF through the print dialog's road.
     juce::File PrintToPdf (CScore& s, const char* name)
     {
@@ -120,35 +154,25 @@ TEST_F (MusicXMLPrintedMarksTest, APartGroupIsBracketedAndAPianoBraced)
     ExpectPicture (*s, page, "groups");
 }
 
+// Printed, then exported and imported again: the part group's bracket and the piano's brace
+// are printed both times.
 TEST_F (MusicXMLPrintedMarksTest, APrintedPianoWithAPartGroupShowsTheBraceAndTheBracket)
 {
     auto s = OpenFile (Fixture ("groups.musicxml"));
     ASSERT_NE (s, nullptr);
-    const juce::File pdf = PrintToPdf (*s, "musicxml-marks-groups.pdf");
-    ASSERT_TRUE (pdf.existsAsFile());
-    const juce::File prefix = OutputFile ("musicxml-marks-groups-pdf");
-    RunMarksTool ({ "pdftoppm", "-r", "72", "-png", "-singlefile", pdf.getFullPathName(), prefix.getFullPathName() });
-    const juce::Image printed = juce::ImageFileFormat::loadFrom (OutputFile ("musicxml-marks-groups-pdf.png"));
-    ASSERT_TRUE (printed.isValid());
-    // Ink left of the staves' start, from the violin's top line down to the piano's lower staff:
-    // the bracket and the brace. Screen positions at zoom 100 are scaled to the printed page.
-    DrawFirstPage (*s);
-    const double k = (double) printed.getWidth() / s->GetScreenPageWidth();
-    CLine* line = s->GetLine (0);
-    const int left = (int) (line->GetStaff (0)->GetLeft() * k);
-    auto inkLeftOfStaves = [&] (int screenY) {
-        const int y = (int) (screenY * k);
-        for (int x = std::max (0, left - 30); x < left - 1; ++x)
-            if (printed.getPixelAt (x, y).getBrightness() < 0.5f)
-                return true;
-        return false;
-    };
-    const int violinMiddle = line->GetStaff (0)->GetStaffY (0);
-    const int celloMiddle = line->GetStaff (1)->GetStaffY (0);
-    const int pianoGap = (line->GetStaff (2)->GetBottomLineY (0) + line->GetStaff (2)->GetTopLineY (1)) / 2;
-    EXPECT_TRUE (inkLeftOfStaves (violinMiddle)) << "bracket at the violin";
-    EXPECT_TRUE (inkLeftOfStaves (celloMiddle)) << "bracket at the cello";
-    EXPECT_TRUE (inkLeftOfStaves (pianoGap)) << "brace between the piano's staves";
+    ExpectPrintedBraceAndBracket (*s, "musicxml-marks-groups");
+
+    const juce::File exported = m_dir.getChildFile ("groups-again.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (s.get(), exported));
+    const juce::String text = exported.loadFileAsString();
+    EXPECT_TRUE (text.contains ("<group-symbol>bracket</group-symbol>"));
+    // the piano's brace is its own two staves', not a group of parts
+    EXPECT_FALSE (text.contains ("<group-symbol>brace</group-symbol>"));
+    s.reset();
+    ClearScoreGlobals();
+    auto again = OpenFile (exported);
+    ASSERT_NE (again, nullptr);
+    ExpectPrintedBraceAndBracket (*again, "musicxml-marks-groups-again");
 }
 
 // A numbering of the system starts: 1, 5 and 9 on a page of three systems, also after an export

@@ -243,28 +243,39 @@ TEST_F (MusicXMLFixture, HeaderPartListAndCredits)
 
 // ---- measures
 
-TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasures)
+// A short score without breaks stays one system while its measures fit; from nine measures, or
+// when the measures' own widths overflow the system, the systems are broken.
+TEST_F (MusicXMLFixture, SystemsAreBrokenFromNineMeasuresOrWhenTheyOverflow)
 {
-    for (int count : { 8, 9 })
+    struct Case
     {
-        SCOPED_TRACE (count);
+        int count;
+        bool quarters; // four quarters a measure, else a whole note
+        bool broken;
+    };
+    for (const Case& c : { Case { 8, false, false }, Case { 8, true, true }, Case { 9, true, true } })
+    {
+        SCOPED_TRACE (juce::String (c.count) + (c.quarters ? " quarters" : " wholes"));
         juce::String measures;
-        for (int m = 1; m <= count; ++m)
+        for (int m = 1; m <= c.count; ++m)
         {
             measures << "<measure number=\"" << m << "\">" << (m == 1 ? Attr() : juce::String());
-            for (const char* step : { "C", "E", "G", "B" })
-                measures << Note (step, 4, 1, "quarter");
+            if (c.quarters)
+                for (const char* step : { "C", "E", "G", "B" })
+                    measures << Note (step, 4, 1, "quarter");
+            else
+                measures << Note ("C", 4, 4, "whole");
             measures << "</measure>";
         }
         int err = -1;
         auto s = Open (Write ("m.xml", OnePart (measures)), &err);
         ASSERT_EQ (err, 0);
-        ASSERT_EQ (s->GetNumBars(), count);
-        if (count == 8)
-            EXPECT_EQ (s->GetLineCount(), 1);
-        else
+        ASSERT_EQ (s->GetNumBars(), c.count);
+        if (c.broken)
             EXPECT_GT (s->GetLineCount(), 1);
-        EXPECT_EQ (s->GetBar (count - 1)->GetRightType(), 4);
+        else
+            EXPECT_EQ (s->GetLineCount(), 1);
+        EXPECT_EQ (s->GetBar (c.count - 1)->GetRightType(), 4);
     }
 }
 
