@@ -152,12 +152,6 @@ void CMainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
-void CMainWindow::UpdateCommandStatus()
-{
-    if (m_content != nullptr)
-        m_content->menuItemsChanged();
-}
-
 void CMainWindow::timerCallback()
 {
     const bool foreground = juce::Process::isForegroundProcess();

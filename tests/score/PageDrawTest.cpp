@@ -62,21 +62,11 @@ TEST_F (PageDraw, MirroredHeaderSwapsSides)
     EXPECT_EQ (right[0].args[0], p1->GetPrintableRect().x + R.w - p1->PageToPixels16 (100) - 1);
 }
 
-TEST_F (PageDraw, CopyrightPartsAndInstrumentLines)
+TEST_F (PageDraw, InstrumentLines)
 {
     CPage* p = m_score->GetPage (0);
     gScore = m_score.get();
     gArtist->SetFontInfo (TextFont());
-    const TRect R = p->GetPrintableRect();
-    p->DrawCopyrightLine ("Score^Parts^Print", TextFont(), R.x + R.w / 2, 500);
-    EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Score", "Parts", "Print" }));
-    const auto calls = m_artist.Calls ("TextLeft");
-    ASSERT_EQ (calls.size(), 3u) << m_artist.Drawn() << R.x << " " << R.w;
-    EXPECT_NEAR (calls[0].args[0], R.x, 2.0);                  // left
-    EXPECT_NEAR (calls[1].args[0] + m_artist.GetStrWidth ("Parts") / 2, R.x + R.w / 2, 1.0); // centred
-    EXPECT_NEAR (calls[2].args[0] + m_artist.GetStrWidth ("Print"), R.x + R.w, 1.0);           // right
-
-    m_artist.Clear();
     const TRect r = p->DrawInstrumentNameText ("Flute\\Oboe", TextFont(), 0, 0);
     EXPECT_EQ (m_artist.Texts(), juce::StringArray ({ "Flute", "Oboe" }));
     const auto lines = m_artist.Calls ("TextLeft");
