@@ -17,7 +17,6 @@
 #include "controls/ComboFillers.h"
 #include "libraries/CExpressionLib.h"
 #include "platform/CModalSeam.h"
-#include "panels/tools/CTextPanel.h"
 #include "panels/tools/TToolState.h"
 #include "tasks/CScoreTask.h"
 #include "drawing/CArtist.h"
@@ -434,7 +433,7 @@ CDragTask* InsertExpressionAt (CPagePane* pane, CScore* s, juce::Point<int> p, b
     if (gTool == 5)
     {
         // a part-extraction word: an expression of the word carrying its kind
-        if (! CTextPanel::IsExtractionText (gExtractionWord))
+        if (gExtractionWord.isEmpty())
             return nullptr;
         TExpressionDef def;
         def.SetName (gExtractionWord);
