@@ -220,49 +220,6 @@ int StringCopyStr (char* dst, const juce::String& src, int max)
     return (int) std::strlen (dst);
 }
 
-void StringCat (char* dst, const char* src, int max)
-{
-    if (dst == nullptr || src == nullptr)
-        return;
-    if (max < 0)
-    {
-        std::strcat (dst, src);
-        return;
-    }
-    const int used = (int) std::strlen (dst);
-    int room = max - 1 - used;
-    if (room <= 0)
-        return;
-    int n = (int) std::strlen (src);
-    if (n > room)
-    {
-        n = room;
-        // back off to the start of a UTF-8 sequence so the text stays valid
-        while (n > 0 && (static_cast<unsigned char> (src[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memcpy (dst + used, src, (size_t) n);
-    dst[used + n] = 0;
-}
-
-int StringLength (const char* s) { return s == nullptr ? 0 : (int) std::strlen (s); }
-
-const char* StringFind (const char* s, const char* sub)
-{
-    return s == nullptr || sub == nullptr ? nullptr : std::strstr (s, sub);
-}
-
-bool StringEqualsNoCase (const char* s, const char* literal)
-{
-    if (s == nullptr || literal == nullptr)
-        return s == literal;
-    return juce::String (juce::CharPointer_UTF8 (s)).equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (literal)));
-}
-
-void NumberToCString (int v, char* dst) { std::snprintf (dst, 12, "%d", v); }
-
-void AppendNumber (char* dst, int v) { NumberToCString (v, dst + std::strlen (dst)); }
-
 void FormatPaddedNumber (int v, char* dst, int digits)
 {
     std::snprintf (dst, 16, digits == 2 ? "%03d" : "%02d", v);
@@ -313,8 +270,6 @@ int MulDiv (int a, int b, int c)
         return (int) ((int64_t) a * b);
     return (int) (((int64_t) a * b + (c / 2 - 1)) / c);
 }
-
-float FMulDiv (float a, float b, float c) { return a * b / c; }
 
 bool PointsNear (TPoint a, TPoint b, int tolerance)
 {
@@ -454,8 +409,6 @@ int32_t Swap32 (int32_t& v)
     return v;
 }
 
-void SwapPoint16 (int16_t v[2]) { Swap16Array (v, 2); }
-
 void Swap16Units (int16_t& v)
 {
     Swap16 (v);
@@ -472,18 +425,6 @@ void Swap32Units (int32_t& v)
 {
     Swap32 (v);
     v = ScaleOldCoord32 (v);
-}
-
-void Swap64 (void*& a, void*& b) { std::swap (a, b); }
-
-void Swap32Values (float& a, float& b) { std::swap (a, b); }
-
-void SwapMemory (void* a, void* b, size_t n)
-{
-    auto* pa = static_cast<uint8_t*> (a);
-    auto* pb = static_cast<uint8_t*> (b);
-    for (size_t i = 0; i < n; ++i)
-        std::swap (pa[i], pb[i]);
 }
 
 // ---------------------------------------------------------------- folders
@@ -541,16 +482,8 @@ juce::File GetResourcesFolder()
     return GetSupportFolder ("Resources");
 }
 
-juce::File GetScoreBackgroundFile() { return GetResourcesFolder().getChildFile ("ScoreBackground.png"); }
 juce::File GetSoundMapsFolder() { return GetSupportFolder ("Sound Maps"); }
 juce::File GetMidiDeviceMapsFolder() { return GetSupportFolder ("Sound Maps").getChildFile ("MIDI Devices"); }
-
-juce::File GetUserLibraryFolder (const juce::String& name)
-{
-    auto folder = GetHomeFolder().getChildFile (".local/share").getChildFile (gMakerName)
-                      .getChildFile (gAppName.isEmpty() ? "Kestrune 5" : gAppName);
-    return name.isEmpty() ? folder : folder.getChildFile (name);
-}
 
 juce::File GetDocumentsFolder (const juce::String& name)
 {

@@ -48,14 +48,6 @@ void DrawDisplayFrame (juce::Graphics& g, int x, int y, int w, int h, bool inset
 // ---- C strings (lengths in bytes; -1 = unlimited)
 void StringCopy (char* dst, const char* src, int max);
 int StringCopyStr (char* dst, const juce::String& src, int max);
-// Appends src; with max >= 0 the result, terminator included, stays within max bytes and is
-// never cut inside a UTF-8 sequence.
-void StringCat (char* dst, const char* src, int max);
-int StringLength (const char* s);
-const char* StringFind (const char* s, const char* sub);
-bool StringEqualsNoCase (const char* s, const char* literal);
-void NumberToCString (int v, char* dst);
-void AppendNumber (char* dst, int v);
 // Zero-pads to three digits when digits is 2, else to two; longer numbers are not cut.
 void FormatPaddedNumber (int v, char* dst, int digits);
 // Converts 8-bit text in place to UTF-8 within `capacity` bytes; returns the bytes copied back.
@@ -68,7 +60,6 @@ int MulDiv (int a, int b, int c);
 inline int Trunc (double v) { return (int) v; }
 // Moves a stored 16-bit offset by d, stopping at the type's limits.
 inline void AddClamped (int16_t& offset, int d) { offset = (int16_t) juce::jlimit (-32768, 32767, offset + d); }
-float FMulDiv (float a, float b, float c);
 bool PointsNear (TPoint a, TPoint b, int tolerance);
 TRect NormalizeRect (TRect& r);
 int YOnLine (int x1, int y1, int x2, int y2, int x);
@@ -89,13 +80,9 @@ int32_t ScaleOldCoord32 (int v); // scaled, kept to 32 bits
 void Swap16 (int16_t& v);
 void Swap16Array (int16_t* v, int n);
 int32_t Swap32 (int32_t& v);
-void SwapPoint16 (int16_t v[2]);
 void Swap16Units (int16_t& v);
 void Swap16ArrayUnits (int16_t* v, int n);
 void Swap32Units (int32_t& v);
-void Swap64 (void*& a, void*& b);
-void Swap32Values (float& a, float& b);
-void SwapMemory (void* a, void* b, size_t n);
 
 // ---- folders
 // The support folder holds the program's shared files; "Resources" is found beside the
@@ -110,10 +97,8 @@ juce::File GetQuickHelpPage();
 void InstallQuickHelpPage();
 juce::File GetLibraryFolder (const juce::String& sub = {});
 juce::File GetResourcesFolder();
-juce::File GetScoreBackgroundFile();
 juce::File GetSoundMapsFolder();
 juce::File GetMidiDeviceMapsFolder();
-juce::File GetUserLibraryFolder (const juce::String& name);
 juce::File GetDocumentsFolder (const juce::String& name = {});
 juce::File GetPicturesFolder();
 void ScanInstrumentFolder (const juce::File& folder, juce::XmlElement* parent);

@@ -15,5 +15,3 @@ void ThrowMemError()
     gLastError = kErrOutOfMemory;
     throw kErrOutOfMemory;
 }
-
-void ErrorHook (int) {}

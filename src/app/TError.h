@@ -21,5 +21,3 @@ extern int32_t gLastError; // code of the last error raised through ThrowOnError
 void ThrowOnError (int code);
 // Same with code 2 (out of memory), always.
 [[noreturn]] void ThrowMemError();
-// Recording calls this when it gives up; it does nothing.
-void ErrorHook (int code);

@@ -30,14 +30,6 @@ juce::String GetFontName (const juce::StringArray& names, int index)
     return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
 }
 
-void GetFontNameC (const juce::StringArray& names, int index, char* buffer, int capacity)
-{
-    if (! juce::isPositiveAndBelow (index, names.size()) || buffer == nullptr || capacity <= 0)
-        return;
-    // copyToUTF8 never cuts inside a character and always terminates
-    names[index].copyToUTF8 (buffer, (size_t) capacity);
-}
-
 int FindFontIndex (const juce::StringArray& names, const juce::String& name, bool useDefault)
 {
     int index = names.indexOf (name, false);

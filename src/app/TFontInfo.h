@@ -42,8 +42,6 @@ constexpr float kFontHeightFactor = 1.3f;
 void LoadFontNames (juce::StringArray& names);
 int GetFontCount (const juce::StringArray& names);
 juce::String GetFontName (const juce::StringArray& names, int index); // "" when out of range
-// Copies the name into `buffer` of `capacity` bytes (cut on a UTF-8 boundary); untouched when out of range.
-void GetFontNameC (const juce::StringArray& names, int index, char* buffer, int capacity);
 // Exact match, then the Chinese-font substitute, then gDefaultTextFont's index (useDefault) or -1.
 int FindFontIndex (const juce::StringArray& names, const juce::String& name, bool useDefault);
 juce::Font MakeFont (const juce::StringArray& names, const TFontInfo& info);

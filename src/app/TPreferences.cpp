@@ -75,14 +75,6 @@ juce::File DocumentsFolder()
 }
 } // namespace
 
-void TPreferences::CopyTheme (const TPreferences& from)
-{
-    m_theme = from.m_theme;
-    m_hiliteColorIndex = from.m_hiliteColorIndex;
-    m_selectColorIndex = from.m_selectColorIndex;
-    std::memcpy (m_voiceColors, from.m_voiceColors, sizeof (m_voiceColors));
-}
-
 void TPreferences::SetDefaults (TPreferences& p)
 {
     p.m_language = 0;

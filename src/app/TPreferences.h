@@ -152,9 +152,6 @@ struct TPreferences
     // gMusicFont) to be set. Creates the documents folders it names when missing.
     static void SetDefaults (TPreferences& prefs);
 
-    // Copies the theme colours with the highlight, selection and voice colour indexes (the
-    // preferences dialog edits a copy and copies it back on OK).
-    void CopyTheme (const TPreferences& from);
 };
 
 extern TPreferences gPrefs;

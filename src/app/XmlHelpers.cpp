@@ -77,17 +77,6 @@ void GetXmlByteArray (const juce::XmlElement& e, const char* name, uint8_t* valu
     ReadArray (e.getStringAttribute (name), n, [values] (int i, int v) { values[i] = (uint8_t) v; });
 }
 
-void SetXmlBoolArray (juce::XmlElement& e, const juce::String& name, const uint8_t* values, int n)
-{
-    SetArray (e, name, values, n, [] (uint8_t v) { return juce::String ((int) v); });
-}
-
-void GetXmlBoolArray (const juce::XmlElement& e, const char* name, uint8_t* values, int n)
-{
-    std::fill (values, values + std::max (n, 0), (uint8_t) 0);
-    ReadArray (e.getStringAttribute (name), n, [values] (int i, int v) { values[i] = v != 0 ? 1 : 0; });
-}
-
 void SetFontAttribute (juce::XmlElement& e, const char* name, const TFontInfo& font)
 {
     e.setAttribute (name, GetFontName (gFontNames, font.index) + "," + juce::String ((int) font.size) + ","

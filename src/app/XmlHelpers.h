@@ -11,8 +11,6 @@ void SetXmlShortArray (juce::XmlElement& e, const char* name, const int16_t* val
 void GetXmlShortArray (const juce::XmlElement& e, const char* name, int16_t* values, int n);
 void SetXmlByteArray (juce::XmlElement& e, const char* name, const uint8_t* values, int n);
 void GetXmlByteArray (const juce::XmlElement& e, const char* name, uint8_t* values, int n);
-void SetXmlBoolArray (juce::XmlElement& e, const juce::String& name, const uint8_t* values, int n);
-void GetXmlBoolArray (const juce::XmlElement& e, const char* name, uint8_t* values, int n);
 
 // Largest page coordinate or size a document may hold: 100 inches in page units (1/1200 inch).
 // Larger values come only from damaged files and would send drawing far off any surface.

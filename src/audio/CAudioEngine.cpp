@@ -493,8 +493,6 @@ int CAudioEngine::CountInstrumentPlugins() const
     return n;
 }
 
-int CAudioEngine::CountEffectPlugins() const { return m_knownPlugins.getNumTypes() - CountInstrumentPlugins(); }
-
 // ---------------------------------------------------------------- buses
 
 TBus* CAudioEngine::GetBus (int kind, int index) const

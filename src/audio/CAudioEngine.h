@@ -60,8 +60,6 @@ public:
     double GetCpuUsage() const { return m_deviceManager.getCpuUsage(); }
     void AddAudioCallback (juce::AudioIODeviceCallback* callback) { m_deviceManager.addAudioCallback (callback); }
     void RemoveAudioCallback (juce::AudioIODeviceCallback* callback) { m_deviceManager.removeAudioCallback (callback); }
-    // Null until OpenDevices.
-    juce::PropertiesFile* GetSettings() const { return m_settings.get(); }
     // The search paths the scans use; the plug-in manager edits them in place.
     juce::FileSearchPath& GetVstPaths() { return m_vstPaths; }
     juce::FileSearchPath& GetVst3Paths() { return m_vst3Paths; }
@@ -74,8 +72,6 @@ public:
     // With userName false entry id of the output names; with true the user name of output
     // record id (empty when it has none). Empty for an id outside the name list.
     juce::String GetMidiOutputName (int id, bool userName) const;
-    int CountMidiInputs() const;
-    juce::String GetMidiInputName (int index) const;
     void EnableMidiInputAt (int index, bool on);
     void EnableMidiInput (const juce::String& name, bool on);
     // Rebuilds both lists from the devices present and the stored "midiDeviceState": stored
@@ -158,7 +154,6 @@ public:
     std::optional<juce::PluginDescription> FindKnown (int n, bool instrument) const;
     // Index in the known list of its n-th instrument (or effect) entry; -1 when none.
     int KnownIndex (int n, bool instrument) const;
-    int CountEffectPlugins() const;
 
     // ---- buses of the selected graph
     TBus* GetBus (int kind, int index) const;

@@ -189,14 +189,6 @@ juce::String CAudioEngine::GetMidiOutputName (int id, bool userName) const
     return id < (int) gMidiOutputList.size() ? gMidiOutputList[(size_t) id].userName : juce::String();
 }
 
-int CAudioEngine::CountMidiInputs() const { return GetMidiInputDevices().size(); }
-
-juce::String CAudioEngine::GetMidiInputName (int index) const
-{
-    const auto inputs = GetMidiInputDevices();
-    return index >= 0 && index < inputs.size() ? inputs[index].name : juce::String();
-}
-
 void CAudioEngine::EnableMidiInputAt (int index, bool on)
 {
     const auto id = InputIdentifier (index);

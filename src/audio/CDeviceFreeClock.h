@@ -13,8 +13,6 @@ public:
     void Start();
     void Stop();
     bool IsRunning() const { return isTimerRunning(); }
-    // Ticks given since Start (read after Stop).
-    int64_t GetTicks() const { return m_ticks; }
 
 private:
     void hiResTimerCallback() override;

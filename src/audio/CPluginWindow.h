@@ -39,7 +39,6 @@ public:
     void SetShown (bool shown);
     bool IsShown() const { return m_shown; }
     bool IsGeneric() const { return m_isGeneric; }
-    int GetNodeId() const { return m_node != nullptr ? (int) m_node->nodeID.uid : -1; }
     juce::AudioProcessor* GetProcessor() const { return m_node != nullptr ? m_node->getProcessor() : nullptr; }
     // The text of the title bar: the name, or "prefix : name".
     juce::String GetBarText() const;

@@ -320,29 +320,6 @@ bool CSoundMaps::UsesPatchNames (int id, int lib) const
     return map != nullptr && map->usesPatchNames != 0;
 }
 
-int CSoundMaps::GetDeviceSetting (int id, int lib, const juce::String&, const int16_t*, int which) const
-{
-    const TSoundMap* map = GetMap (id, lib);
-    if (map == nullptr)
-        return 0;
-    return which == 0 ? map->legatoController : which == 1 ? map->legatoOn : map->legatoOff;
-}
-
-bool CSoundMaps::UsesLegato (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const
-{
-    const TSoundMapEntry* e = FindInstrumentEntry (GetMap (id, lib), instrument, soundId);
-    return e != nullptr && e->legato != 0;
-}
-
-void CSoundMaps::RenameAriaProgram (int id, int lib, juce::String& name) const
-{
-    const TSoundMap* map = GetMap (id, lib);
-    if (map == nullptr || ! Text (map->deviceName).contains ("ARIA Player"))
-        return;
-    name = name.replace ("Gagli ", "").replace ("Stradivari ", "").replace ("Guarneri ", "");
-    name = name.replace ("KS Solo", "Solo KS").replace ("NS: ", "n-");
-}
-
 int CSoundMaps::GetDefaultKeySwitch (int, int) const { return -1; }
 
 // The table of loaded instrument definition documents and their loading.

@@ -64,10 +64,6 @@ public:
     // instrument's name, or "" (values untouched) for a program without one.
     juce::String FindGMInstrument (int program, const juce::String& trackName, int16_t soundIdOut[8]) const;
     bool UsesPatchNames (int id, int lib) const;
-    // which 0 the library's legato controller, 1 its on value, any other its off value.
-    int GetDeviceSetting (int id, int lib, const juce::String& instrument, const int16_t soundId[8], int which) const;
-    bool UsesLegato (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const;
-    void RenameAriaProgram (int id, int lib, juce::String& name) const;
 
     // ---- switches, controllers, note names
     bool GetKeySwitches (int id, int lib, const char* instrument, const int16_t soundId[8], TKeySwitchList* out) const;

@@ -151,14 +151,6 @@ void TBus::RemoveSource (int node)
     Connect();
 }
 
-void TBus::SetBypass (bool on)
-{
-    byPass = 1;
-    Disconnect();
-    byPass = on ? 1 : 0;
-    Connect();
-}
-
 void TBus::SetInsertBypass (int i, bool on)
 {
     if (i < 0 || i >= kNumInserts)

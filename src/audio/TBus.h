@@ -47,7 +47,6 @@ struct TBus
     void AddSource (int node, int left, int right);
     // Frees every slot holding node; -1 frees all.
     void RemoveSource (int node);
-    void SetBypass (bool on);
     bool IsInsertBypassed (int i) const { return i >= 0 && i < kNumInserts && m_insertBypass[i]; }
     void SetInsertBypass (int i, bool on);
     void SetChannelPair (int n);

@@ -121,7 +121,6 @@ public:
     using RepaintSpy = std::function<void (const std::vector<TRepaintRec>& merged)>;
     void SetRepaintSpy (RepaintSpy spy) { m_repaintSpy = std::move (spy); }
     void RepaintLinearViews();
-    void TaskUndone() {}
     // Runs a task built by a dispatcher: stores the id as the last command (never 8530),
     // lets the shown score run it and repaints the linear views.
     void RunTask (int id, CCruise* task);
@@ -132,7 +131,6 @@ public:
 
     // ---- view, cursor and edit keys (CDocManagerView.cpp); neutral answers without a shown score
     int GetZoom() const;                  // percent; 100 without a score
-    int GetPageArrangement() const;       // 0 horizontal, 1 vertical
     int GetFitMode() const;               // 0 none, 1 page width, 2 page height, 3 whole view
     juce::String GetZoomText() const;     // caption of the view menu button
     // Clamps to 5..800 and stores the zoom in the score and the main view.
@@ -168,12 +166,8 @@ public:
     static int GetEntryLength();
     int GetNumTracks() const;
     int GetCurrentTrackIndex() const;
-    int GetCurrentStaffRow() const;
     int GetCurrentBarIndex() const;
-    int GetCurrentPageIndex() const;
     int GetCurrentClock() const;
-    int GetCurrentBeat() const;
-    int GetClockInBeat() const;
     void GetCurrentMeter (int& top, int& bottom) const;
     int GetCurrentTempo() const;          // hundredths of BPM; 9600 without a score
     int GetCurrentVoice() const;
@@ -352,8 +346,6 @@ public:
     void SetGuitarFont (const TFontInfo& f);
     TFontInfo GetGuitarFretFont();
     void SetGuitarFretFont (const TFontInfo& f);
-    TFontInfo GetTempoFont();
-    TFontInfo GetTempoTextFont();
     // Reads every option of the shown score into the caches (the score's activation).
     void LoadChordOptions();
     // Keeps the score's replaceOmit, showFrames, bassBelow, largeChords and belowStyle as the

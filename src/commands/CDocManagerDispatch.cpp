@@ -13,6 +13,7 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "commands/CommandTables.h"
+#include "panels/CToolPanel.h"
 #include "panels/tools/CQuickSymbols.h"
 #include "score/CScore.h"
 #include "tasks/CCruise.h"
@@ -87,6 +88,8 @@ void CDocManager::RunTask (int id, CCruise* task)
         gLastCommand = id;
     gActiveScore->DoTask (task);
     RepaintLinearViews();
+    if (gToolPanel != nullptr)
+        gToolPanel->RepaintMixerTools();
 }
 
 juce::String CDocManager::GetMissingWork (int id)

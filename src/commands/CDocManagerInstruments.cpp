@@ -170,8 +170,7 @@ void AddPartsForNewTracks (CScore& score, int tracksBefore, int first, int count
         return;
     }
     for (int i = 0; i < count; ++i)
-        score.AddDefaultPart (first + i);
-    score.SortParts();
+        score.AddPartForTrack (first + i);
 }
 
 // After the track list changed: the name column, the pages, the parts button.

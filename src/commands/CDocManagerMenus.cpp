@@ -4,6 +4,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "panels/CToolPanel.h"
 #include "dialogs/ScoreStyles.h"
 #include "tasks/ComposerTools.h"
 #include "items/CGuitarFrame.h"
@@ -151,12 +152,16 @@ void CDocManager::DoEditCommand (int id, int param)
     switch (id)
     {
         case 8448:
-            if (gMainScore != nullptr)
-                gMainScore->Undo();
-            return;
         case 8449:
             if (gMainScore != nullptr)
-                gMainScore->Redo();
+            {
+                if (id == 8448)
+                    gMainScore->Undo();
+                else
+                    gMainScore->Redo();
+            }
+            if (gToolPanel != nullptr)
+                gToolPanel->RepaintMixerTools();
             return;
         case 8496:
         case 8497:

@@ -144,36 +144,14 @@ int CDocManager::GetCurrentTrackIndex() const
     return gActiveScore != nullptr && gActiveScore->GetNumTracks() > 0 ? gActiveScore->GetCursor().m_track : 0;
 }
 
-int CDocManager::GetCurrentStaffRow() const
-{
-    return gActiveScore != nullptr && gActiveScore->GetNumTracks() > 0 ? gActiveScore->GetCursor().m_staffRow : 0;
-}
-
 int CDocManager::GetCurrentBarIndex() const
 {
     return gActiveScore != nullptr && gActiveScore->GetNumBars() > 0 ? gActiveScore->GetCursor().m_bar : 0;
 }
 
-int CDocManager::GetCurrentPageIndex() const
-{
-    return gActiveScore != nullptr && gActiveScore->GetNumBars() > 0 ? gActiveScore->GetCursor().m_page : 0;
-}
-
 int CDocManager::GetCurrentClock() const
 {
     return gActiveScore != nullptr && gActiveScore->GetNumBars() > 0 ? (int) gActiveScore->GetCursor().m_clock : 0;
-}
-
-int CDocManager::GetCurrentBeat() const
-{
-    CBar* bar = CursorBar();
-    return bar != nullptr && bar->GetBeatClocks() > 0 ? GetCurrentClock() / bar->GetBeatClocks() : 0;
-}
-
-int CDocManager::GetClockInBeat() const
-{
-    CBar* bar = CursorBar();
-    return bar != nullptr && bar->GetBeatClocks() > 0 ? GetCurrentClock() % bar->GetBeatClocks() : 0;
 }
 
 void CDocManager::GetCurrentMeter (int& top, int& bottom) const

@@ -187,18 +187,6 @@ void CDocManager::SetGuitarFretFont (const TFontInfo& font)
     }
 }
 
-TFontInfo CDocManager::GetTempoFont()
-{
-    const TFontInfo* f = CurrentSetFont (TScoreFontSet::kTempo);
-    return f != nullptr ? *f : gDefaultTextFont;
-}
-
-TFontInfo CDocManager::GetTempoTextFont()
-{
-    const TFontInfo* f = CurrentSetFont (TScoreFontSet::kMetronome);
-    return f != nullptr ? *f : gDefaultTextFont;
-}
-
 void CDocManager::KeepChordOptions (const CScore& score)
 {
     gCaches.replaceOmit = score.m_bReplaceOmit ? 1 : 0;

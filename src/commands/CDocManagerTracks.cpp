@@ -18,6 +18,7 @@
 #include "views/CMainView.h"
 #include "views/CMixerView.h"
 #include "panels/CToolPanel.h"
+#include "panels/CTrackInfoPanel.h"
 #include "audio/TBus.h"
 #include "app/Helpers.h"
 
@@ -249,6 +250,8 @@ void CDocManager::SetVoiceParameter (int track, int voice, int kind, int value)
     CDocManager::MainOfShown()->SyncSharedChannels (t->m_number, voice);
     if (gToolPanel != nullptr && (kind == 7 || kind == 10) && track == gActiveScore->GetCursor().m_track)
         gToolPanel->SetMixerValue (kind, value);
+    if (gTrackInfoPanel != nullptr)
+        gTrackInfoPanel->RepaintVoices (track);
     // the track's list cell and mixer strip show the new value
     if (gMainView != nullptr)
         gMainView->RepaintTrackListAndMixer();

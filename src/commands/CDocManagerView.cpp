@@ -22,7 +22,6 @@
 #include "views/CTransport.h"
 
 int CDocManager::GetZoom() const { return gActiveScore != nullptr ? gActiveScore->GetZoom() : 100; }
-int CDocManager::GetPageArrangement() const { return gActiveScore != nullptr ? gActiveScore->GetViewType() : 0; }
 int CDocManager::GetFitMode() const { return gActiveScore != nullptr ? gActiveScore->GetViewFitType() : 0; }
 bool CDocManager::IsScrollMode() const { return gActiveScore != nullptr && gActiveScore->IsScrollMode(); }
 

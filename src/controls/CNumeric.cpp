@@ -74,8 +74,6 @@ int CNumeric::GetValue()
     return Clamp ((int) juce::jlimit ((juce::int64) INT32_MIN, (juce::int64) INT32_MAX, v));
 }
 
-void CNumeric::SetPercent (int value) { SetValue (MulDiv (value, 100, 100)); }
-int CNumeric::GetPercent() { return MulDiv (GetValue(), 100, 100); }
 
 int CNumeric::StepAt (int x, int width) const
 {

@@ -21,8 +21,6 @@ public:
     // The value read from the shown text (the editor's while it is open). Pitch mode returns
     // the parsed pitch unclamped; otherwise the result is clamped to the range.
     int GetValue();
-    void SetPercent (int value);
-    int GetPercent();
     juce::String FormatValue (int value) const;
     int Clamp (int v) const { return v < m_min ? m_min : juce::jmin (v, m_max); }
 

@@ -17,7 +17,6 @@ juce::Colour CTheme::Colour (int n)
 
 int CTheme::Index() { return gPrefs.m_themeIndex; }
 float CTheme::DialogOpacity() { return gPrefs.m_dialogOpacity; }
-bool CTheme::ShowAllPopupNames() { return gPrefs.m_bShowAllPopupNames != 0; }
 juce::String CTheme::UIFontName() { return gUIFontName.isNotEmpty() ? gUIFontName : juce::String ("Arial"); }
 
 juce::Font CTheme::UIFont (float height, int style)
@@ -36,15 +35,11 @@ int CTheme::MainDisplayWidth()
 
 bool CTheme::HasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
 
-void CTheme::SetMainDisplayWidth (int width) { DisplayWidth() = width; }
-
 void CTheme::SetColour (int n, juce::Colour c)
 {
     if (juce::isPositiveAndBelow (n, kNumColours))
         gPrefs.m_theme[n] = c;
 }
-
-void CTheme::SetIndex (int index) { gPrefs.m_themeIndex = index; }
 
 void CTheme::SetDialogOpacity (float opacity)
 {

@@ -17,7 +17,6 @@ public:
     static juce::Colour Colour (int n);
     static int Index();          // chosen theme, 0-5
     static float DialogOpacity(); // popup background opacity factor, default 0.6
-    static bool ShowAllPopupNames();
     static juce::String UIFontName(); // "Arial" unless the interface language needs another face
     static juce::Font UIFont (float height, int style = juce::Font::plain);
     static int MainDisplayWidth(); // width of the main display's total area, pixels
@@ -27,12 +26,8 @@ public:
     // from the dialog or the panel rows of the theme.
     static void ApplyFieldColours (juce::Component& field, bool dialog);
 
-    // Start-up records the main display's width; tests set it to fake a display.
-    static void SetMainDisplayWidth (int width);
-
     // Test entry points: change gPrefs directly.
     static void SetColour (int n, juce::Colour c);
-    static void SetIndex (int index);
     static void SetDialogOpacity (float opacity); // recomputes the theme
     static void ResetDefaults(); // theme 0 ("Dark Grey") at opacity 0.6, recomputed
 };

@@ -49,9 +49,6 @@ void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, con
 void DrawGoUpButton (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom,
                      float fillInset, juce::Colour arrow);
 
-// A colour with its alpha replaced (0..1).
-inline juce::Colour WithAlpha (juce::Colour c, float alpha) { return c.withAlpha (alpha); }
-
 // The music font of a chooser's paint: set 0 Ferunel, 1 Ferunel Groove, 2 Bravura (each the
 // current music font when not installed), -1 the current one; through gArtist at that size.
 void UseChooserMusicFont (int set, float size);

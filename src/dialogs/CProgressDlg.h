@@ -26,7 +26,6 @@ public:
     // A progress point: runs the message loop for up to ms milliseconds (when the last run is
     // kMinPumpIntervalMs old), or asks the installed seam instead. False once cancelled.
     bool Pump (int ms);
-    bool IsCancelled() const { return m_bCancelled; }
     void Cancel() { m_bCancelled = true; }
 
     // Replaces every message-loop run (and the window) of every progress window; tests and

@@ -162,8 +162,6 @@ void CArtist::UseMusicFont (int style, float size)
     SetFont (gMusicFont.index, style == -1 ? 0 : style, size == -1.0f ? (float) gMusicFont.size : size);
 }
 
-void CArtist::UseTextFont() { SetFont (gLabelFont.index, gLabelFont.style, (float) gLabelFont.size); }
-
 TFontInfo CArtist::GetFont()
 {
     TFontInfo info {};

@@ -59,7 +59,6 @@ public:
     virtual void DrawCharRight (int code, float x, float y, float w);
     virtual void TextRotated (const juce::String& s, float x, float y, int degrees);
     virtual void TextMirrored (const juce::String& s, float x, float y, bool leftRight);
-    virtual void DrawCharMirrored (int code, float x, float y, bool leftRight);
     // A chord symbol whose root or bass flat/sharp is drawn as a music glyph.
     // align 0 left, 1 centred, 2 right.
     virtual void DrawChordName (const juce::String& text, const TFontInfo& font, int align, bool large, float x,
@@ -133,7 +132,6 @@ public:
     virtual float GetCharWidthF (int code);
     virtual float GetGlyphWidthF (int code);
     // Glyph width at `size` points (0: the current size); the font is restored.
-    virtual float GetCharWidthAtSize (int code, float size);
     virtual int GetStrWidth (const char* s);
     virtual int GetStrWidth (const juce::String& s);
 
@@ -163,7 +161,6 @@ public:
     virtual void SetColorIndex (int index);
     // Alpha 0-1 on screen; printing drops the alpha.
     virtual void SetColorIndexAlpha (int index, float alpha);
-    virtual void UseTextFont();
     virtual void SetColour (const juce::Colour& c);
     virtual void BeginPrintItem();
     virtual void EndPrintItem();

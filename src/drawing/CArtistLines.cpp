@@ -572,11 +572,6 @@ void CArtist::TextMirrored (const juce::String& s, float x, float y, bool leftRi
     m_graphics->restoreState();
 }
 
-void CArtist::DrawCharMirrored (int code, float x, float y, bool leftRight)
-{
-    TextMirrored (CharString (code), x, y, leftRight);
-}
-
 juce::String& CArtist::MakeGlyphString (juce::String& out, const char* s)
 {
     out.clear();

@@ -130,16 +130,6 @@ int CArtist::GetGlyphWidth (int code)
     return MeasureMappedGlyph (*this, code, [this] (int c) { return GetCharWidth (c); });
 }
 
-float CArtist::GetCharWidthAtSize (int code, float size)
-{
-    const TFontSpec fontRecord = GetFontSpec();
-    if (size != 0.0f)
-        SetFontSize (size);
-    const float w = GetGlyphWidthF (code);
-    SetFontRecord (fontRecord);
-    return w;
-}
-
 // ---------------------------------------------------------------- symbols
 
 void CArtist::DrawNote (int y, int index, bool up, float x)

@@ -183,13 +183,6 @@ uint8_t CChunkFile::GetByte()
     return b;
 }
 
-void CChunkFile::ReadByte (uint8_t* out)
-{
-    uint8_t b;
-    if (Take (&b, 1))
-        *out = b;
-}
-
 void CChunkFile::ReadBytes (void* buf, int len)
 {
     if (len <= 0)
@@ -256,19 +249,6 @@ int32_t CChunkFile::GetLong()
     return FromBig32 (b);
 }
 
-void CChunkFile::ReadLong (int32_t* out)
-{
-    uint8_t b[4];
-    if (Take (b, 4))
-        *out = FromBig32 (b);
-}
-
-void CChunkFile::ReadLongPair (int32_t out[2])
-{
-    out[0] = GetLong();
-    out[1] = GetLong();
-}
-
 void CChunkFile::ReadFont (TFontInfo* out)
 {
     ReadShort (&out->index);
@@ -333,20 +313,14 @@ uint8_t FlipBits111113 (uint8_t b) { return Flip (b, { 1, 1, 1, 1, 1, 3 }); }
 uint8_t FlipBits11114 (uint8_t b) { return Flip (b, { 1, 1, 1, 1, 4 }); }
 uint8_t FlipBits1115 (uint8_t b) { return Flip (b, { 1, 1, 1, 5 }); }
 uint8_t FlipBits17 (uint8_t b) { return Flip (b, { 1, 7 }); }
-uint8_t FlipBits111311 (uint8_t b) { return Flip (b, { 1, 1, 1, 3, 1, 1 }); }
-uint8_t FlipBits1111211 (uint8_t b) { return Flip (b, { 1, 1, 1, 1, 2, 1, 1 }); }
 uint8_t FlipBits21113 (uint8_t b) { return Flip (b, { 2, 1, 1, 1, 3 }); }
 uint8_t FlipBits2114 (uint8_t b) { return Flip (b, { 2, 1, 1, 4 }); }
 uint8_t FlipBits211121 (uint8_t b) { return Flip (b, { 2, 1, 1, 1, 2, 1 }); }
 uint8_t FlipBits134 (uint8_t b) { return Flip (b, { 1, 3, 4 }); }
 uint8_t FlipBits111122 (uint8_t b) { return Flip (b, { 1, 1, 1, 1, 2, 2 }); }
-uint8_t FlipBits3311 (uint8_t b) { return Flip (b, { 3, 3, 1, 1 }); }
 uint8_t FlipBits1133 (uint8_t b) { return Flip (b, { 1, 1, 3, 3 }); }
 uint8_t FlipBits116 (uint8_t b) { return Flip (b, { 1, 1, 6 }); }
 uint8_t FlipBits26 (uint8_t b) { return Flip (b, { 2, 6 }); }
-uint8_t FlipBits53 (uint8_t b) { return Flip (b, { 5, 3 }); }
 uint8_t FlipBits44 (uint8_t b) { return Flip (b, { 4, 4 }); }
-uint8_t FlipBits35 (uint8_t b) { return Flip (b, { 3, 5 }); }
-uint8_t FlipBits1214 (uint8_t b) { return Flip (b, { 1, 2, 1, 4 }); }
 uint8_t FlipBits11123 (uint8_t b) { return Flip (b, { 1, 1, 1, 2, 3 }); }
 uint8_t FlipBits1232 (uint8_t b) { return Flip ((uint8_t) (b << 1), { 2, 3, 2 }, 1); }

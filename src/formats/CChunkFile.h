@@ -38,8 +38,6 @@ public:
     bool GetBool() { return GetByte() != 0; }
     uint8_t GetByte();
     int8_t GetChar() { return (int8_t) GetByte(); }
-    void ReadByte (uint8_t* out);
-    void ReadChar (int8_t* out) { ReadByte ((uint8_t*) out); }
     // Raw bytes, no swapping; bytes past a bounded chunk's end are left unchanged.
     void ReadBytes (void* buf, int len);
     void ReadChars (void* buf, int len) { ReadBytes (buf, len); }
@@ -51,8 +49,6 @@ public:
     void ReadCoord (int16_t* out);
     void ReadCoords (int16_t* out, int count);
     int32_t GetLong();
-    void ReadLong (int32_t* out);
-    void ReadLongPair (int32_t out[2]);
     void ReadFont (TFontInfo* out);
     // Length-prefixed, even-padded string into a zero-terminated text of at most maxLen bytes.
     void ReadPString (char* buf, int maxLen);
@@ -100,21 +96,15 @@ uint8_t FlipBits111113 (uint8_t b);
 uint8_t FlipBits11114 (uint8_t b);
 uint8_t FlipBits1115 (uint8_t b);
 uint8_t FlipBits17 (uint8_t b);
-uint8_t FlipBits111311 (uint8_t b);
-uint8_t FlipBits1111211 (uint8_t b);
 uint8_t FlipBits21113 (uint8_t b);
 uint8_t FlipBits2114 (uint8_t b);
 uint8_t FlipBits211121 (uint8_t b);
 uint8_t FlipBits134 (uint8_t b);
 uint8_t FlipBits111122 (uint8_t b);
-uint8_t FlipBits3311 (uint8_t b);
 uint8_t FlipBits1133 (uint8_t b);
 uint8_t FlipBits116 (uint8_t b);
 uint8_t FlipBits26 (uint8_t b);
-uint8_t FlipBits53 (uint8_t b);
 uint8_t FlipBits44 (uint8_t b);
-uint8_t FlipBits35 (uint8_t b);
-uint8_t FlipBits1214 (uint8_t b);
 uint8_t FlipBits11123 (uint8_t b);
 // Widths 1,2,3,2 with the first field dropped: memory bit 0 is always 0.
 uint8_t FlipBits1232 (uint8_t b);

@@ -203,8 +203,6 @@ int CBend::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
 }
 
 // ---- notes
-bool CBend::NoteHasStart (CRawHead* note, int) { return note != nullptr && note->HasStartBend(); }
-bool CBend::NoteHasEnd (CRawHead* note, int) { return note != nullptr && note->HasEndBend(); }
 
 void CBend::SetNoteStart (CRawHead* note, bool on, int part)
 {

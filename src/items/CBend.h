@@ -90,8 +90,6 @@ public:
     virtual void DragBy (TDragInfo& drag);
     // Clears both notes' flags, redoes the accidentals of the bars touched, marks deleted.
     void Delete() override;
-    bool NoteHasStart (CRawHead* note, int part) override;
-    bool NoteHasEnd (CRawHead* note, int part) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     // The block, then "type", "amount", the text offsets, "usesPitchBend", "subType",

@@ -270,18 +270,6 @@ void CGlissando::Delete()
     m_flags |= kDeleted;
 }
 
-bool CGlissando::NoteHasStart (CRawHead* note, int part)
-{
-    const CHead* h = HeadOf (note, part);
-    return h != nullptr && h->Has (CHead::kGlissIn);
-}
-
-bool CGlissando::NoteHasEnd (CRawHead* note, int part)
-{
-    const CHead* h = HeadOf (note, part);
-    return h != nullptr && h->Has (CHead::kGlissOut);
-}
-
 void CGlissando::SetNoteStart (CRawHead* note, bool on, int part)
 {
     if (CHead* h = HeadOf (note, part))

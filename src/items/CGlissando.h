@@ -40,8 +40,6 @@ public:
     void DragBy (TDragInfo& drag);
     // Clears both heads' bits and unmutes every item from the earlier note to the later one.
     void Delete() override;
-    bool NoteHasStart (CRawHead* note, int part) override;
-    bool NoteHasEnd (CRawHead* note, int part) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     bool CanMove() const override { return false; }

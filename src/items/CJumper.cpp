@@ -21,13 +21,6 @@ void CJumper::InitJumper (int kind)
     m_targetBar = 1;
 }
 
-juce::String CJumper::GetKindName (int kind)
-{
-    static const char* const names[kNumKinds] = { "Segno", "Coda", "To Coda", "DS Coda", "DS Fine", "DC Coda",
-                                                  "DC Fine", "Fine", "Repeat", "First Ending", "Final Ending" };
-    return kind >= 0 && kind < kNumKinds ? juce::String (names[kind]) : juce::String();
-}
-
 bool CJumper::KindFitsStatus (int kind, int status)
 {
     switch (status)

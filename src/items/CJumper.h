@@ -23,8 +23,6 @@ public:
 
     // The length of the record's class, kind, numPasses 1, targetBar 1.
     virtual void InitJumper (int kind);
-    // Display name of a kind ("Segno" ... "Final Ending"); empty outside 0-10.
-    static juce::String GetKindName (int kind);
     // Whether a record of `status` may hold `kind` (a reader refuses anything else).
     static bool KindFitsStatus (int kind, int status);
 

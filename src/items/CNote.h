@@ -68,8 +68,6 @@ public:
     // Rebuilds the heads' tieOut bits from the ties of the current track bar at the note's
     // slot (one head per tie) and aligns them; true when a tie was found.
     bool RelinkTiesOut();
-    // The last note of the tie chain starting here (the note itself without tieOut).
-    CNote* GetLastTiedNote();
 
     // Beams, slurs, bends and hairpins ending or starting here, tuplets, the heads' ties,
     // glissandi and slides (a missing partner clears an unselected head's bit), then the

@@ -372,29 +372,3 @@ bool CNote::RelinkTiesOut()
         AlignTies (tb->m_track, true);
     return found;
 }
-
-CNote* CNote::GetLastTiedNote()
-{
-    CNote* note = this;
-    CTrkBar* tb = gTrkBar;
-    for (int guard = 0; tb != nullptr && guard < 100000; ++guard)
-    {
-        if (note->m_numParts == 0 || ! note->GetHead (0)->Has (CHead::kTieOut))
-            break;
-        int bar = tb->m_number;
-        CBarItem* next = tb->FindNextNote (note->GetItemSV(), note->m_slot, &bar);
-        if (next == nullptr)
-            break;
-        if (bar != tb->m_number)
-        {
-            CTrkBar* nextBar = tb->m_pScore != nullptr ? tb->m_pScore->GetTrkBar (tb->m_track, bar) : nullptr;
-            if (nextBar == nullptr)
-                break;
-            tb = nextBar;
-        }
-        note = static_cast<CNote*> (next);
-        if (! note->GetHead (0)->Has (CHead::kTieIn))
-            break;
-    }
-    return note;
-}

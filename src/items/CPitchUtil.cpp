@@ -548,15 +548,6 @@ void CPitchUtil::RespellEnharmonic (int* pStep, int* pCode) const
     }
 }
 
-int CPitchUtil::RemapPitch (int* pSPos, int* pCode, int clef, int fromKey, int toKey, const int offsets[12]) const
-{
-    int p = SPosToPitch (*pSPos, clef, fromKey);
-    p += offsets[Mod (p, 12)];
-    *pSPos = PitchToSPos (p, clef, toKey);
-    *pCode = Key (toKey).spell[Mod (p - Key (toKey).tonic, 12)];
-    return p;
-}
-
 juce::String CPitchUtil::GetRootDegreeText (juce::String& text, int key) const
 {
     if (text.isEmpty())

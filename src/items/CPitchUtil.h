@@ -84,9 +84,6 @@ public:
     // Moves a chord root to the same degree of another key.
     void TransposeRootToKey (int* pStep, int* pCode, int fromKey, int toKey) const;
     void RespellEnharmonic (int* pStep, int* pCode) const;
-    // Shifts the pitch of a staff position by a per-pitch-class offset and respells it;
-    // returns the new pitch.
-    int RemapPitch (int* pSPos, int* pCode, int clef, int fromKey, int toKey, const int offsets[12]) const;
     // The pitch of a staff position in a key moved by the alteration of its pitch class
     // (alterations[12], 0 = C) and spelled in the same key: the new staff position and
     // accidental code go back through the pointers; returns the new pitch (0-127).

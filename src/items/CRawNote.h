@@ -158,8 +158,6 @@ public:
     // Page units an accidental takes left of its head; 0 without one.
     int GetAccidentalWidth (int part) const;
     void PutStaff (int staff) { CBarItem::SetStaff (staff); }
-    // 2 x headType, +1 for open noteheads (breve, whole, half).
-    int GetHeadShapeIndex (int headType) const { return 2 * headType + (GetNoteIndex() <= 2 ? 1 : 0); }
     // Every non-zero head channel (and mark channel) c becomes map[c - 1] + 1.
     void RemapChannels (const int* map, int mapSize);
     // The arrangement of the heads after a change; the raw note keeps its order.

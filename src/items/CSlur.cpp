@@ -590,8 +590,6 @@ void CSlur::DragBy (TDragInfo& drag)
     }
 }
 
-bool CSlur::NoteHasStart (CRawHead* note, int) { return note != nullptr && note->HasStartSlur(); }
-bool CSlur::NoteHasEnd (CRawHead* note, int) { return note != nullptr && note->HasEndSlur(); }
 void CSlur::SetNoteStart (CRawHead* note, bool on, int)
 {
     if (note != nullptr)

@@ -39,7 +39,6 @@ public:
     void Edit() override;
     bool IsEditable() const override { return true; }
     bool CanDragFree() const override { return true; }
-    bool IsCurved() const override { return true; }
     // Start, two control points, end.
     int CalcShape (TPoint* pts) override;
     void DrawShape (TPoint* pts, int n) override;
@@ -50,8 +49,6 @@ public:
     // The curve flattened into 20 segments meets r; *pSegment gets the first such segment.
     bool MeetsRect (const TRect& r, int* pSegment);
     void DragBy (TDragInfo& drag);
-    bool NoteHasStart (CRawHead* note, int) override;
-    bool NoteHasEnd (CRawHead* note, int) override;
     void SetNoteStart (CRawHead* note, bool on, int) override;
     void SetNoteEnd (CRawHead* note, bool on, int) override;
     void CopyLinkedData (const CBarItem* other) override;

@@ -305,18 +305,6 @@ void CTie::Delete()
     m_flags |= kDeleted;
 }
 
-bool CTie::NoteHasStart (CRawHead* note, int part)
-{
-    const CHead* h = HeadOf (note, part);
-    return h != nullptr && h->Has (CHead::kTieIn);
-}
-
-bool CTie::NoteHasEnd (CRawHead* note, int part)
-{
-    const CHead* h = HeadOf (note, part);
-    return h != nullptr && h->Has (CHead::kTieOut);
-}
-
 void CTie::SetNoteStart (CRawHead* note, bool on, int part)
 {
     if (CHead* h = HeadOf (note, part))

@@ -40,8 +40,6 @@ public:
     void Flip() override;
     // Clears tieIn at the end head and tieOut at the start head, then marks the record deleted.
     void Delete() override;
-    bool NoteHasStart (CRawHead* note, int part) override;
-    bool NoteHasEnd (CRawHead* note, int part) override;
     void SetNoteStart (CRawHead* note, bool on, int part) override;
     void SetNoteEnd (CRawHead* note, bool on, int part) override;
     void CopyLinkedData (const CBarItem* other) override;

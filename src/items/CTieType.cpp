@@ -52,15 +52,6 @@ void CTieType::MoveBy (int dx, int dy)
     m_endVOffset = (int16_t) (m_endVOffset + dy);
 }
 
-void CTieType::ClipEndToScore (int startBar, int numBars)
-{
-    if (m_endBar != 0 && startBar + m_endBar >= numBars)
-    {
-        m_endBar = 0;
-        m_endSlot = 1023;
-    }
-}
-
 // ---- XML
 void CTieType::WriteXML (juce::XmlElement& e) const
 {

@@ -83,8 +83,6 @@ public:
     // The bar-item conversion, then the big-endian block (offsets from the old unit).
     void ConvertOld() override;
     // Note flags of the item's kind: the note where it ends (start) and where it starts (end).
-    virtual bool NoteHasStart (CRawHead*, int) { return false; }
-    virtual bool NoteHasEnd (CRawHead*, int) { return false; }
     virtual void SetNoteStart (CRawHead*, bool, int) {}
     virtual void SetNoteEnd (CRawHead*, bool, int) {}
     // Clears the end notes' flags of this kind and marks the record deleted.
@@ -129,9 +127,6 @@ public:
     void SetStyle (int s) { m_style = (uint8_t) s; }
     // Stored positions (no rhythmic substitution).
     int GetStartSPos() const { return m_startSPos; }
-    // Clips the stored end to the start bar's right edge when it lies past the score's last
-    // bar (after measures were removed).
-    void ClipEndToScore (int startBar, int numBars);
     // Drawn in a linked part score that is not being built.
     static bool InLinkedPart();
     // A zoom-scaled pixel tolerance of `px` at full size, at most 6.

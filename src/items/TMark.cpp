@@ -114,14 +114,6 @@ const char* TMark::GetXMLName() const
     return "Mark";
 }
 
-int TMark::GetGlyph() const
-{
-    if (HasGlyphFields())
-        return glyph.symbol;
-    const TSymbolInfo* s = GetSymbolInfo (type);
-    return s != nullptr ? s->glyph : 0;
-}
-
 int TMark::GetPlacementKind() const
 {
     const TSymbolInfo* s = GetSymbolInfo (type);

@@ -42,8 +42,6 @@ struct TMark
     // Element name by kind.
     const char* GetXMLName() const;
 
-    // Glyph drawn above (the type's symbol record; the stored glyph for glyph and symbol marks).
-    int GetGlyph() const;
     int GetPlacementKind() const;
 
     bool IsDeleted() const { return (flags & kDeleted) != 0; }
@@ -60,9 +58,7 @@ struct TMark
     bool IsTrill() const { return type <= 1; }
     bool IsMordent() const { return type >= 3 && type <= 5; }
     bool IsMordentOrTurn() const { return type >= 3 && type <= 6; }
-    bool IsOrnament() const { return type <= 15; }
     bool IsTrillAccidental() const { return type >= 13 && type <= 15; }
-    bool IsArticulation() const { return type >= 16 && type <= 69; }
     bool IsArpeggio() const { return type == 31; }
     bool IsTremolo() const { return type >= 32 && type <= 35; }
     bool IsFermata() const { return type == 39 || type == 40; }

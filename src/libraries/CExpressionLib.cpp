@@ -179,8 +179,6 @@ void LoadExpressionLibrary (CExpressionLib& library)
         juce::Logger::writeToLog ("User expressions not read (damaged): " + userFile.getFullPathName());
 }
 
-int CountExpressionDefs (const CExpressionLib& library) { return library.GetCount(); }
-
 void GetExpressionDef (TExpressionDef& out, const CExpressionLib& library, int i)
 {
     if ((unsigned) i < (unsigned) library.GetCount())

@@ -42,7 +42,6 @@ juce::File GetExpressionsFile (bool bFactory);
 // built-in list used in its place (the file is left as it is); a damaged user file is logged
 // and skipped.
 void LoadExpressionLibrary (CExpressionLib& library);
-int CountExpressionDefs (const CExpressionLib& library);
 // Copies entry i; a zero record for i out of range.
 void GetExpressionDef (TExpressionDef& out, const CExpressionLib& library, int i);
 // First index with exactly this name (case counts); -1 when none.

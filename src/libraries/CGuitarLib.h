@@ -30,7 +30,6 @@ public:
     ~CGuitarLib() override = default;
 
     int GetCount() const override { return (int) m_chords.size(); }
-    int GetObjectSize() const override { return (int) sizeof (*this); }
     // Reads the factory file, then the user file. Missing or damaged files leave what is loaded.
     void Load() override;
     // Converts chordFont through the library's font table; bReset empties the table first.

@@ -11,7 +11,6 @@ public:
     CLibrary& operator= (const CLibrary&) = delete;
 
     virtual int GetCount() const { return 0; }
-    virtual int GetObjectSize() const { return (int) sizeof (*this); }
     virtual void Load() {}
     virtual void ConvertFonts (bool /*bReset*/) {}
     virtual void* GetItem (int /*index*/) { return nullptr; }

@@ -7,6 +7,4 @@
 class CChildPanel : public CPane
 {
 public:
-    virtual void PanelShown (bool) {}
-    virtual void ScoreShown() {}
 };

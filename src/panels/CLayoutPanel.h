@@ -26,7 +26,6 @@ public:
 
     // Reloads every page from the active score.
     void Refresh();
-    int GetCurTab() const { return m_curTab; }
 
     std::unique_ptr<CPartsPanel> m_partsPanel;
     std::unique_ptr<CScorePanel> m_scorePanel;

@@ -36,7 +36,6 @@ public:
     // SetActiveBox after the palette's section is highlighted and its tool published.
     CToolBox* ShowPalette (int toolSet, int cell);
     int GetActiveToolSet() const { return m_activeToolSet; }
-    CToolBox* GetActiveBox() const { return m_pActiveBox; }
     // The symbol code (and extra value) the pencil's insertion tools create; returns the page
     // in pencil mode, else the cursor mode.
     static int GetCurrentSymbol (int& code, int& extra);

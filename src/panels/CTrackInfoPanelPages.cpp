@@ -384,7 +384,10 @@ void CTrackInfoPanel::SetStaffStyle (int style)
         s->Relayout();
     Refresh();
     if (gMainView != nullptr)
+    {
         gMainView->RepaintGraphicData();
+        gMainView->RepaintGraphicInfo(); // the lane names follow the staff style
+    }
 }
 
 void CTrackInfoPanel::ClefClicked (bool transposed)

@@ -146,11 +146,6 @@ void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
     m_fontSize = ascent;
 }
 
-juce::String CPrintContext::GetFontFamily() const
-{
-    return m_font != nullptr ? juce::String::fromUTF8 (pango_font_description_get_family (m_font)) : juce::String();
-}
-
 namespace
 {
 PangoLayout* MakeLayout (cairo_t* cr, const PangoFontDescription* font, const juce::String& s)

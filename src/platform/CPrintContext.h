@@ -36,8 +36,6 @@ public:
     // fonts; style bit 0 bold, bit 1 italic. A missing name keeps the previous font; a size
     // of 0 or less prints no text until the next font.
     void SetFont (int style, const juce::String& name, float ascent);
-    juce::String GetFontFamily() const;
-    float GetFontAscent() const { return m_fontSize; }
 
     // One line of text with its baseline origin at (x, y).
     void DrawText (const juce::String& s, float x, float y);

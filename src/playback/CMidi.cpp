@@ -248,19 +248,6 @@ bool CMidi::SendRealtime (int device, int port, int status)
     return SendMessage (device, port, juce::MidiMessage (&b, 1, 0.0));
 }
 
-bool CMidi::SendThruPatch()
-{
-    return SendPatch (gPrefs.m_thruRouting[0], 0, gPrefs.m_thruRouting[1], gPrefs.m_thruRouting[2], false);
-}
-
-bool CMidi::SendSysEx (int device, int port, const uint8_t* bytes, int length)
-{
-    if (bytes == nullptr || length <= 0)
-        return true;
-    SendMessage (device, port, juce::MidiMessage (bytes, length, 0.0));
-    return true;
-}
-
 bool CMidi::SendBankProgram (int device, int port, int channel, const uint8_t bytes[4])
 {
     const int c = (channel & 15) + 1;

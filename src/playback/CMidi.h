@@ -37,8 +37,6 @@ public:
     virtual bool SendSongPosition (int device, int port, int sixteenths);
     // One-byte real-time message (0xFA start, 0xFB continue, 0xFC stop) to the sync device.
     virtual bool SendRealtime (int device, int port, int status);
-    virtual bool SendThruPatch();
-    virtual bool SendSysEx (int device, int port, const uint8_t* bytes, int length);
     // bytes: bank MSB, bank LSB, third bank byte, program; 255 = not sent.
     virtual bool SendBankProgram (int device, int port, int channel, const uint8_t bytes[4]);
     // Patch word -1 sends nothing.
@@ -56,7 +54,6 @@ public:
     virtual void SetCountIn (int ticks);
     virtual void Start();
     virtual void StopPacking();
-    virtual void Unnamed() {}
 
     double m_startPending = 0.0;
     // set by the MIDI input thread, read and cleared by the MIDI settings' timer

@@ -62,7 +62,6 @@ public:
     // Events dropped because the ring was full, since the last Reset (or TakeDropped).
     int GetDropped() const;
     int TakeDropped();
-    int GetReadOffset() const { return m_readOffset; }
     int GetWriteOffset() const { return m_writeOffset; }
     // Kind field at a byte offset of the ring (tests look at the wrap marker).
     int KindAt (int offset) const;

@@ -214,7 +214,8 @@ int WriteMidiFile (CMidiFile& writer, juce::OutputStream& out)
     try
     {
         played.assign ((size_t) numTracks, 0);
-        writer.m_trackData.setSize ((size_t) 64 * 1024, false);
+        // a first guess from the score's size; the writer grows it as needed
+        writer.m_trackData.setSize ((size_t) std::max (score->GetDataSize() / 4, 64), false);
     }
     catch (const std::bad_alloc&)
     {

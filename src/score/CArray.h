@@ -165,14 +165,6 @@ public:
         SetCapacity ((need + need / 2 + 8) & ~7);
     }
 
-    // Exchanges the contents of two arrays.
-    void Swap (CArray& other)
-    {
-        std::swap (m_data, other.m_data);
-        std::swap (m_count, other.m_count);
-        std::swap (m_capacity, other.m_capacity);
-    }
-
 private:
     // A record's own copy constructor decides what a copy shares; records without one are
     // copied as bytes under a fresh dispatch pointer (owned data is then shared).

@@ -112,7 +112,6 @@ public:
     virtual bool HasGraphicFlag() const { return false; }
     virtual bool IsPageAnchored() const { return false; }
     virtual bool IsOnTrackStaff() const { return true; }
-    virtual bool IsCurved() const { return false; }
     virtual bool IsPartSelected (int part) const { return IsSelected(); }
     virtual bool IsGrace() const { return false; }
     virtual void UpdateChannel() {}

@@ -98,8 +98,6 @@ public:
     // A header (index 0-1) or footer (2-3) line; returns its rectangle (empty when not drawn).
     TRect DrawHeaderFooterText (const juce::String& text, const TFontInfo& font, int justification, int startingPage,
                                 int pageOffset, int xOffset, int yOffset, bool allPages, int index);
-    // One Copyright line centred at cx: split at "^" into left, centre and right parts.
-    void DrawCopyrightLine (const juce::String& line, const TFontInfo& font, int cx, int baseline);
     // The instrument-name block: lines split at backslashes; returns its rectangle.
     TRect DrawInstrumentNameText (const juce::String& text, const TFontInfo& font, int xOffset, int yOffset);
     // The score's headers, footers and title texts on this page; each records its rectangle.

@@ -111,28 +111,6 @@ TRect CPage::DrawHeaderFooterText (const juce::String& rawText, const TFontInfo&
     return { left, top, w, baseline + descent - top };
 }
 
-void CPage::DrawCopyrightLine (const juce::String& line, const TFontInfo& font, int cx, int baseline)
-{
-    const TRect R = GetPrintableRect();
-    // Centred on x: the chord-name text places plain text at its left edge.
-    auto centred = [&] (const juce::String& t, int x) {
-        gArtist->DrawChordName (t, font, 0, false, (float) (x - gArtist->GetStrWidth (t) / 2), (float) baseline);
-    };
-    juce::StringArray parts;
-    parts.addTokens (line, "^", "");
-    if (parts.size() == 2 || parts.size() == 3)
-    {
-        gArtist->DrawChordName (parts[0], font, 0, false, (float) R.x, (float) baseline);
-        if (parts.size() == 3)
-            centred (parts[1], R.x + R.w / 2);
-        const juce::String& last = parts[parts.size() - 1];
-        gArtist->DrawChordName (last, font, 0, false, (float) (R.x + R.w - gArtist->GetStrWidth (last)),
-                                (float) baseline);
-        return;
-    }
-    centred (line, cx);
-}
-
 TRect CPage::DrawInstrumentNameText (const juce::String& text, const TFontInfo& font, int xOffset, int yOffset)
 {
     if (text.isEmpty())

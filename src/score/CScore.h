@@ -330,7 +330,6 @@ public:
     TPartInfo* GetOwnPartInfo (int* outIndex);
     int FindMainTrackIndex (int uniqueId);
     CTrack* GetMainTrack (int track);
-    int GetMainTrackNumber (int track);
     // Break after measure `bar`: 0 none, 1 page, 2 system, 3 a system of `count` measures
     // (at most 255). In a part score the break is also recorded in the main score.
     void SetBarBreak (int type, int track, int bar, int count);

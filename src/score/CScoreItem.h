@@ -169,10 +169,8 @@ public:
     const uint8_t* Bytes() const { return (const uint8_t*) this; }
 
     bool IsTrack() const { return m_status == TRACK_OBJ; }
-    bool IsLine() const { return m_status == LINE_OBJ; }
     bool IsBar() const { return m_status == BAR_OBJ; }
     bool IsStaff() const { return m_status == STAFF_OBJ; }
-    bool IsBarre() const { return m_status == BARRE_OBJ; }
     bool IsBeam() const { return m_status == BEAM_OBJ; }
     bool IsBend() const { return m_status == BEND_OBJ; }
     bool IsChord() const { return m_status == CHORD_OBJ; }
@@ -186,7 +184,6 @@ public:
     bool IsGraphicImage() const { return m_status == GRAPHICIMAGE_OBJ; }
     bool IsGroup() const { return m_status == GROUP_OBJ; }
     bool IsGuitarFrame() const { return m_status == GUITARFRAME_OBJ; }
-    bool IsHarpPed() const { return m_status == HARPPED_OBJ; }
     bool IsHitPoint() const { return m_status == HITPOINT_OBJ; }
     bool IsSymbol() const { return m_status == SYMBOL_OBJ; }
     bool IsKeySig() const { return m_status == KEYSIG_OBJ; }

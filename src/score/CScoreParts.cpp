@@ -378,12 +378,6 @@ CTrack* CScore::GetMainTrack (int track)
     return m_pMainScore->FindTrackById (own->m_uniqueId);
 }
 
-int CScore::GetMainTrackNumber (int track)
-{
-    const CTrack* t = GetMainTrack (track);
-    return t != nullptr ? t->m_number : -1;
-}
-
 // ---- what a part records in its main score
 
 void CScore::SetBarBreak (int type, int track, int bar, int count)

@@ -510,12 +510,6 @@ int CTrack::GetDrumHead (int part) const { return ValidPart (part) ? m_drumParts
 int CTrack::GetDrumStaffPos (int part) const { return ValidPart (part) ? m_drumParts[part].staffPos : 0; }
 int CTrack::GetDrumPartVoice (int part) const { return ValidPart (part) ? m_drumParts[part].voice : 0; }
 
-void CTrack::GetDrumPart (int part, TDrumPart* out) const
-{
-    if (ValidPart (part) && out != nullptr)
-        *out = m_drumParts[part];
-}
-
 int CTrack::FindDrumPart (int pitch, int voice) const
 {
     for (int i = 0; i < kNumDrumParts; ++i)

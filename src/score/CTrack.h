@@ -164,7 +164,6 @@ public:
     // 2000 + the node of the track bus's instrument (-1 without one).
     int GetOutputDevice() const;
     bool GetVoicePlay (int voice) const;
-    int GetStoredVolumeController() const { return m_volumeController; }
     void SetChannel (int voice, int channel);
     void SetPort (int voice, int port);
     void SetLibraryIndex (int voice, int index);
@@ -210,10 +209,7 @@ public:
     juce::String GetDeviceName (bool bUserName) const;
     int GetEnginePartCount() const;
     juce::String GetEnginePartName (int voice) const;
-    // which 0 pedal controller, 1 down value, 2 up value.
-    int GetPedalSetting (int voice, int which) const;
     int GetSustainController (int voice) const;
-    bool GetSoundMapFlag (int voice) const;
     // The plug-in editor window of voice 0's instrument, opened or brought to front.
     void ShowInstrumentWindow();
     // Item ids firstId + position; the number of items added.
@@ -226,7 +222,6 @@ public:
     void SendShortMessage (int voice, int status, int data1, int data2);
     // Patch, volume (100 when unset) and controllers of all eight voices.
     void SendSetup();
-    void ResendControllers();
     // Auditions a note; with bWithOff the note-off follows 200 ms later from a timer (at once
     // for velocity 0). Nothing without a hub.
     void PlayNote (int pitch, int velocity, int voice, bool bWithOff);
@@ -322,7 +317,6 @@ public:
     bool GetExpression (int index, TPlayback* out) const;
     void SetStemDir (int voice, int dir);
     void SetNumVoices (int n);
-    TFontInfo GetTabFont() const { return m_tabFont; }
 
     // ---- staff type and size
     void SetStaffType (int type, int clef, int transposeClef, bool bUpdate);
@@ -351,7 +345,6 @@ public:
     int GetDrumHead (int part) const;
     int GetDrumStaffPos (int part) const;
     int GetDrumPartVoice (int part) const;
-    void GetDrumPart (int part, TDrumPart* out) const;
     int FindDrumPart (int pitch, int voice) const;
     int GetDrumVoice (int pitch) const;
     int GetDrumVoiceAt (int staffPos) const;

@@ -6,8 +6,6 @@ int GetTrackChannel (const CTrack& track, int voice) { return track.GetChannel (
 
 bool GetTrackExpression (const CTrack& track, int index, TPlayback* out) { return track.GetExpression (index, out); }
 
-juce::String GetTrackExpressionName (const CTrack& track, int index) { return track.GetExpressionName (index); }
-
 int FindTrackExpression (const CTrack& track, const juce::String& name) { return track.FindExpression (name); }
 
 int GetTrackVolumeController (const CTrack& track, int)

@@ -11,8 +11,6 @@ struct TPlayback;
 int GetTrackChannel (const CTrack& track, int voice);
 // Expression 0-15 into out; false (out unchanged) for other indexes.
 bool GetTrackExpression (const CTrack& track, int index, TPlayback* out);
-// 0-5 the stored name; 6-15 the stored one or "custom n" (expression 8 is custom 1).
-juce::String GetTrackExpressionName (const CTrack& track, int index);
 // First expression 0-15 named like `name`, ASCII case and one trailing "." ignored; -1.
 int FindTrackExpression (const CTrack& track, const juce::String& name);
 // Controller that carries the volume of a voice (-1: volume is sent as note velocities). The

@@ -78,15 +78,6 @@ void CTrack::SendSetup()
     }
 }
 
-void CTrack::ResendControllers()
-{
-    gChannelOverride = -1;
-    SendController (0, 91, m_voices[0].reverb);
-    SendController (0, 93, m_voices[0].chorus);
-    SendController (0, 1, m_voices[0].modulation);
-    SendController (0, 11, m_voices[0].expression);
-}
-
 void CTrack::PlayNote (int pitch, int velocity, int voice, bool bWithOff)
 {
     if (gCurMidi == nullptr)

@@ -342,35 +342,11 @@ juce::String CTrack::GetEnginePartName (int voice) const
     return gAudioEngine->GetNodePartName (m_voices[0].instrumentId, m_voices[Voice (voice)].port);
 }
 
-int CTrack::GetPedalSetting (int voice, int which) const
-{
-    const TPlayback& pedal = m_articulations.entries[61];
-    if (pedal.ctrlNum0 > 0)
-    {
-        if (which == 0)
-            return pedal.ctrlNum0 - 1;
-        if (which == 1)
-            return pedal.ctrlValue0;
-        if (which == 2)
-            return pedal.ctrlValue1;
-    }
-    const int v = Voice (voice);
-    return gSoundMaps.GetDeviceSetting (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
-                                        GetVoiceNameForLookup (v), m_soundIds[v], which);
-}
-
 int CTrack::GetSustainController (int voice) const
 {
     const int v = Voice (voice);
     return gSoundMaps.GetSustainController (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
                                             GetVoiceNameForLookup (v), m_soundIds[v]);
-}
-
-bool CTrack::GetSoundMapFlag (int voice) const
-{
-    const int v = Voice (voice);
-    return gSoundMaps.UsesLegato (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
-                                       GetVoiceNameForLookup (v), m_soundIds[v]);
 }
 
 void CTrack::ShowInstrumentWindow()

@@ -61,13 +61,6 @@ public:
     // pending-placement flag. dst keeps its score, staff map and atonal flag.
     bool CopyInto (CTrkBar* dst) const;
     bool CopyItemsTo (CTrkBar* dst) const;
-    // by value: the packed record's pointer is not aligned for a reference
-    void SwapItems (CTrkBar& other)
-    {
-        CItemBuffer* const items = m_pItems;
-        m_pItems = other.m_pItems;
-        other.m_pItems = items;
-    }
 
     // ---- record slots
     int GetTotalLength() const override;
@@ -220,16 +213,12 @@ public:
     CBarItem* FindSlideFrom (const CRawNote* note, int part);
     CBarItem* FindSlideTo (const CRawNote* note, int part);
     // The beam covering a beamed note or rest (with hasCrossBeam: from an earlier measure);
-    // the beam starting at it (none with hasCrossBeam); the beam ending at it.
+    // the beam starting at it (none with hasCrossBeam).
     CBarItem* FindBeam (const CBarItem* note);
     CBarItem* FindBeamStartingAt (const CBarItem* note);
-    CBarItem* FindBeamEndingAt (const CBarItem* note);
     // The outermost (or innermost) tuplet of the item's stream containing its clock.
     CBarItem* FindTuplet (const CBarItem* item, bool bInnermost);
     CBarItem* FindTupletAtSlot (int slot, TItemSV sv);
-    // Appends (CBarItem* entries) the notes and rests of the item's stream whose slot lies in
-    // [its slot, its end slot]; returns how many were added, -1 without memory.
-    int CollectNotesInRange (const CBarItem* item, CBuffer& list);
     // The items of one kind linked to the note (mode 0-9, see the .cpp), in the order found;
     // empty for another mode.
     std::vector<CBarItem*> GetLinkedItems (CRawNote* note, int mode);
@@ -395,7 +384,6 @@ public:
     CBarItem* FindItemNearSlot (TItemSV sv, int slot, int tolerance, int type);
     // A lyric must also be of the verse unless it is -1.
     CBarItem* FindItemAtClock (TItemSV sv, int clock, int type, int verse);
-    CBarItem* FindTypeAtClock (TItemSV sv, int type, int clock);
     // Clock at a screen x of the measure, between the notes and rests either side; left of the
     // measure's first slot its start (the pickup offset).
     int XToClock (int x);

@@ -12,9 +12,11 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
+#include "playback/CTapeDeck.h"
 
 namespace
 {
+constexpr int32_t kTransportRecording = 2; // gTransportState while recording
 
 // The staff an item is drawn on: its track's, or the system's first visible one.
 void SelectItemStaff (CScoreItem* item, int track)
@@ -224,7 +226,22 @@ void CTrkBar::Draw()
                 }
             gArtist->RestoreState();
         }
-        if (cursor->m_track == m_track && cursor->m_bar == m_number && gFlags[kFlagDragging] == 0)
+        const bool recording = gTransportState == kTransportRecording;
+        if (recording && cursor->m_track == m_track)
+        {
+            // the bars recorded so far on the cursor's staff
+            if (gTapeDeck != nullptr && m_number >= gRecordStartBar && gTapeDeck->IsInRange (m_number)
+                && m_number <= cursor->m_bar)
+            {
+                gArtist->SaveState();
+                gArtist->SetColorIndexAlpha (1, 0.25f);
+                const TRect r = GetPartRect (std::clamp (cursor->m_staffRow, 0, 2));
+                const int rr[4] = { r.x, r.y, r.w, r.h };
+                gArtist->FillRect (rr);
+                gArtist->RestoreState();
+            }
+        }
+        else if (cursor->m_track == m_track && cursor->m_bar == m_number && gFlags[kFlagDragging] == 0)
         {
             const int x = bar->SlotToX (cursor->m_slot);
             const int row = std::clamp (cursor->m_staffRow, 0, 2);

@@ -474,24 +474,6 @@ CBarItem* CTrkBar::FindBeamStartingAt (const CBarItem* note)
     return r;
 }
 
-CBarItem* CTrkBar::FindBeamEndingAt (const CBarItem* note)
-{
-    if (static_cast<const CRawHead*> (note)->HasValueFlag (CRawHead::kCrossBeam))
-    {
-        CTrkBar* const saved = gFoundTrkBar;
-        CBarItem* b = FindBeam (note);
-        if (b != nullptr && b->GetEndSlot() == note->m_slot)
-            return b;
-        gFoundTrkBar = saved;
-        return nullptr;
-    }
-    const TItemSV sv = StreamOf (note);
-    CBarItem* r = FirstIn (this, [&] (CBarItem* bi) { return bi->IsBeam() && sv.Match (bi) && bi->GetEndSlot() == note->m_slot; });
-    if (r != nullptr)
-        gFoundTrkBar = this;
-    return r;
-}
-
 // ---- tuplets and ranges
 
 CBarItem* CTrkBar::FindTuplet (const CBarItem* item, bool bInnermost)
@@ -520,23 +502,6 @@ CBarItem* CTrkBar::FindTupletAtSlot (int slot, TItemSV sv)
     if (r != nullptr)
         gFoundTrkBar = this;
     return r;
-}
-
-int CTrkBar::CollectNotesInRange (const CBarItem* item, CBuffer& list)
-{
-    const TItemSV sv = StreamOf (item);
-    const int from = item->m_slot, to = EndSlotOf (item);
-    int added = 0;
-    for (CScoreItem* it = nullptr; GetNextNoteRest (it, sv);)
-    {
-        auto* bi = static_cast<CBarItem*> (it);
-        if (bi->m_slot < from || bi->m_slot > to)
-            continue;
-        if (! list.AddItem (&bi, sizeof bi))
-            return -1;
-        ++added;
-    }
-    return added;
 }
 
 // ---- links of a note

@@ -220,11 +220,6 @@ CBarItem* CTrkBar::FindItemAtClock (TItemSV sv, int clock, int type, int verse)
     return nullptr;
 }
 
-CBarItem* CTrkBar::FindTypeAtClock (TItemSV sv, int type, int clock)
-{
-    return FindItemAtClock (sv, clock, type, -1);
-}
-
 int CTrkBar::XToClock (int x)
 {
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;

@@ -14,8 +14,6 @@ struct TItemSV
     bool Match (const CScoreItem* item) const;
     // Stream index voice + 8 x staff (0-63) of a concrete key.
     int GetIndex() const { return voice + 8 * staff; }
-    uint64_t Pack() const { return (uint64_t) (uint32_t) staff | ((uint64_t) (uint32_t) voice << 32); }
-    static TItemSV Unpack (uint64_t v) { return { (int32_t) (uint32_t) v, (int32_t) (uint32_t) (v >> 32) }; }
 };
 
 inline constexpr TItemSV kAllSV { -1, -1 };

@@ -15,15 +15,11 @@ public:
     // Base forms copy input 0 to output 0.
     virtual void ProcessAdd (float** in, float** out, int64_t n);
     virtual void ProcessReplace (float** in, float** out, int64_t n);
-    virtual void ProcessInPlaceAdd (float** io, int64_t n) {}
     virtual void ProcessInPlace (float** io, int64_t n) {}
     virtual void EndUpdate() {}
-    virtual void SetNumInputs (int32_t n) { m_inputs = n; }
-    virtual void SetNumOutputs (int32_t n) { m_outputs = n; }
     virtual void BeginUpdate() {}
 
     float GetSampleRate() const { return m_sampleRate; }
-    int64_t GetBlockSize() const { return m_blockSize; }
 
 protected:
     float m_sampleRate = 44100.0f;

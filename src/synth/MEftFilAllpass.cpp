@@ -38,11 +38,6 @@ void MEftFilAllpass::ProcessReplace (float** in, float** out, int64_t n)
     Run<1> (in[0], out[0], n);
 }
 
-void MEftFilAllpass::ProcessInPlaceAdd (float** io, int64_t n)
-{
-    Run<2> (io[0], io[0], n);
-}
-
 void MEftFilAllpass::ProcessInPlace (float** io, int64_t n)
 {
     Run<3> (io[0], io[0], n);

@@ -8,7 +8,6 @@ public:
     MEftFilAllpass() = default;
     void ProcessAdd (float** in, float** out, int64_t n) override;
     void ProcessReplace (float** in, float** out, int64_t n) override;
-    void ProcessInPlaceAdd (float** io, int64_t n) override;
     void ProcessInPlace (float** io, int64_t n) override;
     void SetFeedback (float v) { m_feedback = v; }
 

@@ -261,11 +261,6 @@ void MEftFilSvLpGs::ProcessReplace (float** in, float** out, int64_t n)
     Run<1> (in[0], out[0], n);
 }
 
-void MEftFilSvLpGs::ProcessInPlaceAdd (float** io, int64_t n)
-{
-    Run<2> (io[0], io[0], n);
-}
-
 void MEftFilSvLpGs::ProcessInPlace (float** io, int64_t n)
 {
     Run<3> (io[0], io[0], n);

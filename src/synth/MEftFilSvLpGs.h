@@ -24,7 +24,6 @@ public:
     int32_t SetSampleRate (float rate) override;
     void ProcessAdd (float** in, float** out, int64_t n) override;
     void ProcessReplace (float** in, float** out, int64_t n) override;
-    void ProcessInPlaceAdd (float** io, int64_t n) override;
     void ProcessInPlace (float** io, int64_t n) override;
 
     // The 128 cut-off coefficients for a rate and cut-off limits. Tables are immutable once
@@ -35,7 +34,6 @@ public:
 
     void SetCutoffIndex (int32_t index);    // clamped to 0..127
     void SetResonanceIndex (int32_t index); // clamped to 0..127
-    const float* GetCutoffTable() const { return m_cutoffTable; }
 
     int32_t m_cutoffIndex = 127;      // 0..127, or -1 for none
     int32_t m_resonanceIndex = 0;     // 0..127, or -1

@@ -18,7 +18,6 @@ public:
     void WriteRamp (int16_t* out, int64_t n);
 
     int16_t GetCurrent() const { return m_current; }
-    int16_t GetOffset() const { return m_offset; }
 
     int32_t m_descending = 0;
     int64_t m_remaining = 0;   // samples left in the ramp

@@ -12,8 +12,6 @@ public:
     // Loads column m of the macro table (m above 7 ignored); clears the changed flag.
     virtual void SetMacro (uint8_t m);
 
-    uint8_t GetMacro() const { return m_currentMacro; }
-    int32_t IsChanged() const { return m_changed; }
     uint8_t GetValue (int32_t i) const { return i >= 0 && i < m_count ? m_values[i] : 0; }
 
 protected:

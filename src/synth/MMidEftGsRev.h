@@ -11,5 +11,4 @@ public:
     virtual void SetPreLpf (uint8_t v) { SetValue (1, v); }
     virtual void SetTime (uint8_t v) { SetValue (2, v); }
     virtual void SetDelayFeedback (uint8_t v) { SetValue (3, v); }
-    virtual void SetValue5 (uint8_t v) { SetValue (4, v); }
 };

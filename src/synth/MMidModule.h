@@ -40,7 +40,6 @@ public:
     bool IsResetting() const { return m_resetting != 0; }
     uint8_t GetMasterVolume (int32_t port = 0) const { return m_master[Port (port)].volume; }
     uint8_t GetMasterPan (int32_t port = 0) const { return m_master[Port (port)].pan; }
-    uint8_t GetMasterKeyShift (int32_t port = 0) const { return m_master[Port (port)].keyShift; }
     int16_t GetMasterFineTune (int32_t port = 0) const { return m_master[Port (port)].fineTune; }
     uint8_t GetReverbLevel (int32_t port = 0) const { return m_master[Port (port)].reverb; }
     uint8_t GetChorusLevel (int32_t port = 0) const { return m_master[Port (port)].chorus; }

@@ -44,9 +44,6 @@ public:
 
     MMidPartGs* GetPartGs (int32_t port, int32_t part) const { return static_cast<MMidPartGs*> (GetPart (port, part)); }
     MMidMapGs* GetMap (int32_t port, int32_t index) const;
-    MMidEftGsRev* GetReverbSet() const { return m_reverb.get(); }
-    MMidEftGsCho* GetChorusSet() const { return m_chorus.get(); }
-    uint8_t GetDeviceId() const { return m_deviceId; }
 
 protected:
     template <typename F> void ForEachSharer (int32_t port, int32_t part, F f);

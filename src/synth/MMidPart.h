@@ -74,22 +74,15 @@ public:
 
     int32_t GetPort() const { return m_port; }
     int32_t GetIndex() const { return m_index; }
-    uint8_t GetMode() const { return m_mode; }
     uint8_t GetProgram() const { return m_program; }
     uint8_t GetBendRange() const { return m_bendRange; }
     uint16_t GetFineTuning() const { return m_fineTuning; }
     uint8_t GetCoarseTuning() const { return m_coarseTuning; }
-    uint16_t GetRpn() const { return m_rpn; }
-    uint16_t GetNrpn() const { return m_nrpn; }
-    bool IsRpnSelected() const { return m_rpnSelected != 0; }
-    bool IsNrpnSelected() const { return m_nrpnSelected != 0; }
     uint8_t GetMasterVolume() const { return m_masterVolume; }
     uint8_t GetMasterPan() const { return m_masterPan; }
     int16_t GetMasterFineTune() const { return m_masterFineTune; }
-    uint8_t GetMasterKeyShift() const { return m_masterKeyShift; }
     uint8_t GetReverbLevel() const { return m_reverbLevel; }
     uint8_t GetChorusLevel() const { return m_chorusLevel; }
-    int32_t GetHeldCount (uint8_t key) const { return m_held[key & 0x7F]; }
 
 protected:
     void ClearRpn();

@@ -32,22 +32,7 @@ public:
     virtual void SetBankSelectLsbFromMap (uint8_t v);
     virtual void SetProgramFromMap (uint8_t v);
     virtual void SetRx (int32_t which, uint8_t v); // one of RxSwitch
-    void SetRxPitchBend (uint8_t v) { SetRx (kRxPitchBend, v); }
-    void SetRxChannelPressure (uint8_t v) { SetRx (kRxChannelPressure, v); }
-    void SetRxProgramChange (uint8_t v) { SetRx (kRxProgramChange, v); }
-    void SetRxControlChange (uint8_t v) { SetRx (kRxControlChange, v); }
-    void SetRxPolyPressure (uint8_t v) { SetRx (kRxPolyPressure, v); }
-    void SetRxNoteMessage (uint8_t v) { SetRx (kRxNoteMessage, v); }
-    void SetRxRpn (uint8_t v) { SetRx (kRxRpn, v); }
     void SetRxNrpn (uint8_t v) { SetRx (kRxNrpn, v); }
-    void SetRxModulation (uint8_t v) { SetRx (kRxModulation, v); }
-    void SetRxVolume (uint8_t v) { SetRx (kRxVolume, v); }
-    void SetRxPanpot (uint8_t v) { SetRx (kRxPanpot, v); }
-    void SetRxExpression (uint8_t v) { SetRx (kRxExpression, v); }
-    void SetRxHold1 (uint8_t v) { SetRx (kRxHold1, v); }
-    void SetRxPortamento (uint8_t v) { SetRx (kRxPortamento, v); }
-    void SetRxSostenuto (uint8_t v) { SetRx (kRxSostenuto, v); }
-    void SetRxSoft (uint8_t v) { SetRx (kRxSoft, v); }
     virtual void SetAssignMode (uint8_t v) { m_assignMode = v; }
     // m 0: normal part; 1 or 2: rhythm part on map (ignored without a map).
     virtual void SetRhythmMap (uint8_t m, MMidMapGs* map);
@@ -70,13 +55,7 @@ public:
     void SetToneMap0Shared (uint8_t v) { m_toneMap0 = v; }
 
     uint8_t GetRx (int32_t which) const { return m_rx[which]; }
-    uint8_t GetRxChannel() const { return m_rxChannel; }
     MMidMapGs* GetDrumMap() const { return m_drumMap; }
-    uint8_t GetRhythmMap() const { return m_rhythmMap; }
-    uint8_t GetPitchKeyShift() const { return m_pitchKeyShift; }
-    uint8_t GetKeyRangeLow() const { return m_keyLow; }
-    uint8_t GetKeyRangeHigh() const { return m_keyHigh; }
-    uint8_t GetRxBankSelect() const { return m_rxBankSelect; }
     uint8_t GetToneMap0() const { return m_toneMap0; }
     uint8_t MapVelocity (uint8_t v) const { return m_velocityMapTable[v & 0x7F]; }
 

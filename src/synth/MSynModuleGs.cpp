@@ -51,32 +51,6 @@ int32_t MSynModuleGs::Initialize()
     return MMidModuleGs::Initialize();
 }
 
-void MSynModuleGs::SetPartPitchMask (int32_t port, int32_t part, int32_t mask)
-{
-    if (MSynPartGs* p = GetSynPart (port, part))
-        p->SetPitchMask (mask);
-}
-
-void MSynModuleGs::SetPartAmpMask (int32_t port, int32_t part, int32_t mask)
-{
-    if (MSynPartGs* p = GetSynPart (port, part))
-        p->SetAmpMask (mask);
-}
-
-void MSynModuleGs::SetPartFilterMask (int32_t port, int32_t part, int32_t mask)
-{
-    if (MSynPartGs* p = GetSynPart (port, part))
-        p->SetFilterMask (mask);
-}
-
-void MSynModuleGs::SetPartOutputPair (int32_t port, int32_t part, int32_t pair)
-{
-    if (pair < 0 || pair > 1)
-        return;
-    if (MSynPartGs* p = GetSynPart (port, part))
-        p->SetOutputPair (pair);
-}
-
 void MSynModuleGs::SetReverbOn (int32_t on)
 {
     ForEachSynPart (*this, [on] (MSynPartGs& part) { part.UpdateReverbSend (on, false); });

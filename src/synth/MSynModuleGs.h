@@ -20,13 +20,8 @@ public:
     // Parts, maps, voices, readers, effects, then the GS reset; 18 or 13 on failure.
     int32_t Initialize() override;
 
-    void SetPartPitchMask (int32_t port, int32_t part, int32_t mask) override;
-    void SetPartAmpMask (int32_t port, int32_t part, int32_t mask) override;
-    void SetPartFilterMask (int32_t port, int32_t part, int32_t mask) override;
-    void SetPartOutputPair (int32_t port, int32_t part, int32_t pair) override; // pair 0 or 1
     virtual void SetReverbOn (int32_t on);
     virtual void SetChorusOn (int32_t on);
 
     MSynPartGs* GetSynPart (int32_t port, int32_t part) const;
-    MSynMapGs* GetSynMap (int32_t port, int32_t index) const { return static_cast<MSynMapGs*> (GetMap (port, index)); }
 };

@@ -91,12 +91,6 @@ void MSynPartBase::Initialize (int32_t port, int32_t part)
     BuildSendTable();
 }
 
-void MSynPartBase::SetOutputPair (int32_t pair)
-{
-    m_outputPair = pair;
-    UpdateVolumePan();
-}
-
 void MSynPartBase::UpdateBusGains()
 {
     if (m_pool != nullptr)

@@ -15,10 +15,6 @@ public:
     MSynPartBase (MSynVoicesWtbl* pool, MMidPartGs* midi) : m_pool (pool), m_midi (midi) {}
     virtual ~MSynPartBase() = default;
 
-    virtual void SetPitchMask (int32_t mask) { m_info.m_pitchMask = mask; }
-    virtual void SetAmpMask (int32_t mask) { m_info.m_ampMask = mask; }
-    virtual void SetFilterMask (int32_t mask) { m_info.m_filterMask = mask; }
-    virtual void SetOutputPair (int32_t pair); // buses 2p and 2p+1 carry the direct sound
     virtual void BuildVolumeTable();
     virtual void BuildPanTable();
     virtual void BuildVelocityTable();
@@ -37,7 +33,6 @@ public:
 
     const MSynVoiceInfo& GetInfo() const { return m_info; }
     int16_t GetTuning() const { return m_tuning; }
-    int32_t GetOutputPair() const { return m_outputPair; }
 
     // Shared tables, 128 entries of cB each.
     static const int16_t* VolumeTable();   // square law

@@ -27,7 +27,6 @@ public:
     const TPreset* Find (uint8_t bankMsb, uint8_t bankLsb, uint8_t program, int32_t drum) const;
     const MSynRegionWtbl* GetRegions (const TPreset& preset) const { return m_regions.data() + preset.first; }
     int32_t GetPresetCount() const { return (int32_t) m_presets.size(); }
-    int32_t GetRegionCount() const { return (int32_t) m_regions.size(); }
     float GetSampleRate() const { return m_sampleRate; }
 
 private:

@@ -42,13 +42,10 @@ public:
     void SetState (int32_t s) { m_state = s; } // the pool marks pedal-held voices (4)
     const MSynVoiceInfo* GetInfo() const { return m_info; }
     uint8_t GetKey() const { return m_key; }
-    uint8_t GetStartKey() const { return m_startKey; }
     int32_t GetNoteId() const { return m_noteId; }
     int32_t GetExclusiveClass() const { return m_exclusiveClass; }
-    int32_t HasRendered() const { return m_rendered; }
     int64_t GetStealLength() const { return m_stealLength; }
     float GetSampleRate() const { return m_sampleRate; }
-    int64_t GetBlockSize() const { return m_blockSize; }
 
 protected:
     bool Plays (const MSynVoiceInfo* info) const

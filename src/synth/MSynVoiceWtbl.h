@@ -31,7 +31,6 @@ public:
     virtual int64_t AttackTime (int32_t offset, int32_t timecents) const;
     virtual int64_t EnvTime (int32_t timecents, int32_t keySlope = 0, int32_t key = 0) const;
     virtual int64_t DecayTime (int32_t offset, int32_t timecents, int32_t keySlope, int32_t key, int32_t level, int32_t full) const;
-    virtual int32_t SustainLevel() const { return m_region != nullptr ? m_region->m_volSustain : 0; }
     virtual int64_t ReleaseTime (int32_t offset, int32_t timecents, int32_t level, int32_t full) const;
     int32_t TcToIndex (int32_t timecents) const;
 

@@ -63,7 +63,6 @@ public:
     static int32_t ListRemoveAt (TVoiceList& list, int32_t pos); // 31 when empty
 
     float GetSampleRate() const { return m_sampleRate; }
-    int64_t GetBlockSize() const { return m_blockSize; }
     int32_t GetVoiceCount() const { return m_voiceCount; }
     MSynVoice* GetVoice (int32_t i) const { return i >= 0 && i < m_voiceCount ? m_voices[i].get() : nullptr; }
     const TVoiceList& GetFreeList() const { return m_free; }
@@ -72,7 +71,6 @@ public:
     int64_t GetRingLength() const { return m_ringLength; }
     int64_t GetRingPosition() const { return m_ringPos; }
     bool IsRingInUse() const { return m_ringInUse != 0; }
-    MEftRev* GetReverb() const { return m_reverb.get(); }
 
 protected:
     // Frees every voice at once, without tails (bank or rate changes).

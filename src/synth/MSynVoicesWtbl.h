@@ -30,10 +30,6 @@ public:
     int32_t NoteOn (const MSynVoiceInfo* info) override;
     int32_t NoteOff (MSynVoiceInfo* info, int32_t previousKey, int32_t releasedKey) override;
 
-    virtual void SetPartPitchMask (int32_t port, int32_t part, int32_t mask) = 0;
-    virtual void SetPartAmpMask (int32_t port, int32_t part, int32_t mask) = 0;
-    virtual void SetPartFilterMask (int32_t port, int32_t part, int32_t mask) = 0;
-    virtual void SetPartOutputPair (int32_t port, int32_t part, int32_t pair) = 0;
     // 22 index out of range, -1 no reader, else the reader's code. Frees every voice; parts
     // playing from the reader select their program again. Not while rendering.
     virtual int32_t LoadBank (int32_t reader, const char* path);
@@ -44,7 +40,6 @@ public:
 
     MWtblReader* GetReader (int32_t i) const { return i >= 0 && i < m_readerCount ? m_readers[i].get() : nullptr; }
     const MSynPresetCache::TPreset* GetPartPreset (int32_t port, int32_t part) const;
-    int32_t GetReaderCount() const { return m_readerCount; }
     // On (the default): a program the bank lacks falls back to bank LSB 0, then bank 0, then
     // program 0; off (the GM Player): the part stays silent. Each module keeps its own switch,
     // so two players rendering at once do not change each other's choice. Any thread; takes

@@ -38,7 +38,6 @@ public:
 
     // The item the last build inserted (null when none); valid until its track bar changes.
     CBarItem* GetInserted() const { return m_pInserted; }
-    CBarItem* GetProto() const { return m_pProtoItem; }
 
     // "Extend Slur" on the first selected item: a note gets a slur to its neighbour (an
     // "Add Slur" task run through the score), a slur's end moves to the next note of its voice

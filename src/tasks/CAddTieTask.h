@@ -49,7 +49,6 @@ public:
     // The note a tie entering pNote (at clock 0) starts from, in the previous bar.
     CNote* FindPrevNote (TTieInfo* info, CNote* pNote, CTrkBar** ppTrkBar);
     void AlignTies (TTieInfo* info);
-    int GetNumTieNotes() const { return m_numTieNotes; }
 
 private:
     // The note of the entry's stream at slot with a head of its position and pitch; its head

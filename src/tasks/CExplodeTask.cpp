@@ -184,11 +184,8 @@ void CExplodeTask::InsertTargetTracks()
         if (tracksBefore == 1 || score->m_pParts == nullptr)
             score->MakeDefaultParts();
         else
-        {
             for (int i = 0; i < inserted; ++i)
-                score->AddDefaultPart (m_firstTarget + i);
-            score->SortParts();
-        }
+                score->AddPartForTrack (m_firstTarget + i);
     }
     for (CLine& line : score->Lines())
     {

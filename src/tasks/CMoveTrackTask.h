@@ -22,7 +22,6 @@ public:
 
     // The place a staff dropped with its top at y (page-pane pixels) goes to, from `from`.
     int FindTarget (int topY, int from) const;
-    const CDragStaff& GetOutline() const { return m_outline; }
 
 private:
     CDragStaff m_outline;

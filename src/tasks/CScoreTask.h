@@ -102,7 +102,6 @@ public:
     // kept no track bar or measure needs a copy of its own. Inside CScore::DoTask a copy that
     // cannot be made throws the out-of-memory error.
     bool SaveTracks();
-    bool TracksSaved() const { return m_tracksSaved.IsSaved(); }
     // Every track's own record (names, voices, staff and playback settings) without its track
     // bars, for an edit of track settings; the first call counts. Undo and redo exchange the
     // records in place, before the score is worked out again.

@@ -309,9 +309,7 @@ bool CSelect::DeselectAll()
         ClearSelection();
         return true;
     }
-    for (int i = 0; i < s->GetNumPageItems(); ++i)
-        if (CScoreItem* it = s->GetPageItem (i))
-            it->SetSelected (false);
+    s->DeselectPageItems(); // their areas are repainted with the rest
     // every flag in the score: selections made item by item leave no range to go by
     for (int b = 0; b < s->GetNumBars(); ++b)
     {

@@ -29,7 +29,6 @@ public:
     CMixerView& GetMixer() { return m_mixer; }
     CMixerInfo& GetMixerInfo() { return m_mixerInfo; }
     void SetCurrentBar (int bar) { m_currentBar = bar; }
-    int GetCurrentBar() const { return m_currentBar; }
     int GetZoom() const { return m_viewPort.GetZoom(); }
 
     CGraphicViewPort m_viewPort { this };

@@ -9,7 +9,6 @@ public:
     explicit CInsDelBox (bool insert) : m_bInsert (insert) { setTriggeredOnMouseDown (true); }
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isDown) override;
     void clicked() override;
-    bool IsInsert() const { return m_bInsert; }
 
 private:
     bool m_bInsert;

@@ -575,8 +575,6 @@ void CMainView::ScrollToPosition (int track, int bar, int staffRow, int slot)
 
 // ---- preview and full-screen playback
 
-bool CMainView::IsPreviewShown() const { return m_preview != nullptr && m_preview->isVisible(); }
-
 void CMainView::ShowPreview (bool show)
 {
     if (show)
@@ -766,8 +764,6 @@ void CMainView::RepaintTrackRuler() { m_trackView->m_ruler.repaint(); }
 void CMainView::RepaintTrackList() { m_trackView->m_trackList.repaint(); }
 void CMainView::RepaintGraphicRuler() { m_graphicView->m_ruler.repaint(); }
 void CMainView::SetTrackHeight (int height) { m_trackView->m_trackList.SetTrackHeight (height); }
-int CMainView::GetTrackRowHeight() const { return m_trackView->m_trackList.m_rowHeight; }
-void CMainView::ScrollTrackListTo (int track) { m_trackView->m_trackList.ScrollToTrack (track); }
 void CMainView::SyncLinearView (bool graphicView, int zoom, int x)
 {
     // each viewport answers a scroll with one of these: the other one's answer stops here
@@ -794,7 +790,6 @@ void CMainView::SetLinearZoom (int zoom)
     if (m_trackView->isShowing())
         port.SyncScroll (zoom, port.getViewPositionX());
 }
-void CMainView::StepLinearZoom (bool horizontal, bool zoomIn) { m_graphicView->m_viewPort.StepZoom (horizontal, zoomIn); }
 void CMainView::SetPlayPosition (int bar, int clock)
 {
     m_trackView->m_trackData.SetPlayPosition (bar, clock);

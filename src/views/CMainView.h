@@ -86,7 +86,6 @@ public:
 
     // ---- preview and full-screen playback
     void ShowPreview (bool show);
-    bool IsPreviewShown() const;
     void SetPlaybackFullScreen (bool on);
 
     // ---- side panels, switches and timer (CMainViewPanels.cpp)
@@ -121,15 +120,12 @@ public:
     void RepaintTrackListAndMixer();
     // The track view's row height (20..240) for every track, the score and the track list.
     void SetTrackHeight (int height);
-    int GetTrackRowHeight() const;
-    void ScrollTrackListTo (int track);
     // Hands a zoom (-1 keeps it) and a horizontal scroll position to the graphic view (true) or
     // the track view (false), so that the two linear views stay aligned.
     void SyncLinearView (bool graphicView, int zoom, int x);
     // The linear views' horizontal zoom, kept by the graphic viewport (2..200).
     int GetLinearZoom() const;
     void SetLinearZoom (int zoom);
-    void StepLinearZoom (bool horizontal, bool zoomIn);
     // Moves the play lines of the linear views (bar -1 takes them away).
     void SetPlayPosition (int bar, int clock);
     void RepaintGraphicInfo();
@@ -162,17 +158,10 @@ public:
     CTrackViewContainer* GetTrackView() const { return m_trackView.get(); }
     CGraphicViewContainer* GetGraphicView() const { return m_graphicView.get(); }
     CScoreViewPort* GetScoreViewPort() const { return m_scoreViewPort.get(); }
-    CBarSlider* GetBarSlider() const { return m_barSlider.get(); }
     CSplitter* GetSplitter() const { return m_splitter.get(); }
-    CCloseBox& GetCloseBox() { return m_closeBox; }
-    CInsDelBox& GetInsertBox() { return m_insertBox; }
-    CInsDelBox& GetDeleteBox() { return m_deleteBox; }
     CRuler& GetHRuler() { return m_hRuler; }
     int GetMiddleWidth() const { return m_middleWidth; }
     int GetToolbarHeight() const { return m_toolbarHeight; }
-    float GetSplitPercent() const { return m_splitPct; }
-    bool IsToolPanelRemembered() const { return m_bToolPanelOpen; }
-    bool IsLayoutPanelRemembered() const { return m_bLayoutPanelOpen; }
 
 private:
     void timerCallback() override { OnTimer(); }

@@ -153,12 +153,6 @@ void CMainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
-void CMainWindow::UpdateCommandStatus()
-{
-    if (m_content != nullptr)
-        m_content->menuItemsChanged();
-}
-
 // JUCE's foreground flag drops for a moment when the focus passes from one of the program's
 // windows to another (the one losing it hears first): the windows themselves are asked too, or
 // the floating windows would vanish under the click that moved the focus.

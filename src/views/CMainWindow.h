@@ -30,8 +30,6 @@ public:
     // Quits through the application unless gCanCloseWindow is false.
     void closeButtonPressed() override;
 
-    // Has the menus rebuilt (asynchronously) with the current command states.
-    void UpdateCommandStatus();
     // Puts theme colours into the window's own look-and-feel; called by ApplyTheme.
     void ApplyThemeColours();
     ContentComp* GetContent() const { return m_content; }

@@ -48,8 +48,6 @@ void CMixerInfo::Refresh()
     m_masterStrip.UpdateControls();
 }
 
-void CMixerInfo::SetMasterGain (int v) { m_masterStrip.SetGain ((float) v / 127.0f); }
-
 void CMixerInfo::resized()
 {
     const int w = getWidth(), h = getHeight();

@@ -16,8 +16,6 @@ public:
     ~CMixerInfo() override;
     // "+" enabled while fewer than 8 group buses exist; the master strip loaded again.
     void Refresh();
-    // The master gain from a controller, 0..127.
-    void SetMasterGain (int v);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;

@@ -307,12 +307,6 @@ void CMixerView::StepBank (bool forward)
     repaint();
 }
 
-void CMixerView::SetTrackController (int track, int controller, int value)
-{
-    if (CBusComponent* strip = GetTrackStrip (track))
-        strip->SetControllerValue (controller, value);
-}
-
 void CMixerView::SetTrackActivity (int track, int level)
 {
     CBusComponent* strip = GetTrackStrip (track);

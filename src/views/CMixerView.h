@@ -20,7 +20,6 @@ public:
     void timerCallback() override;
 
     void RebuildStrips();
-    int GetRebuildCount() const { return m_rebuilds; }
     void SetViewport (juce::Viewport* viewport) { m_viewport = viewport; }
 
     // Strips by position in the arrays; null outside them.
@@ -43,7 +42,6 @@ public:
     int GetTrackPan (int track);
     int GetMasterFader() const;
     void StepBank (bool forward);
-    void SetTrackController (int track, int controller, int value);
     // A track's note activity (velocity, 0 for its end) for its meter and its group's.
     void SetTrackActivity (int track, int level);
 

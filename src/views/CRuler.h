@@ -13,7 +13,6 @@ public:
     // -1 hides it. Repaints only when it changed.
     void SetMark (int pos);
     int GetMark() const { return m_mark; }
-    bool IsHorizontal() const { return m_bHorizontal; }
 
     // Length in pixels of the minor mark j (1 .. steps - 1) of a unit of 16 (inches) or 8
     // (centimetres) steps.

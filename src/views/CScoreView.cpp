@@ -138,14 +138,6 @@ CPagePane* CScoreView::GetShowingPagePane (int page) const
     return pane != nullptr && pane->isShowing() ? pane : nullptr;
 }
 
-CPagePane* CScoreView::GetPagePaneAt (juce::Point<int> point) const
-{
-    for (int i = 0; i < m_panes.size(); ++i)
-        if (CPagePane* pane = GetPagePane (i); pane != nullptr && pane->getBounds().contains (point))
-            return pane;
-    return nullptr;
-}
-
 // ---- layout
 
 void CScoreView::LayoutPages()
@@ -419,18 +411,6 @@ void CScoreView::OnMagnify (const juce::MouseEvent& e, float scale)
     }
     sLastMagnifyMs = now;
     gDocManager.SetZoom (z, false);
-}
-
-void CScoreView::OnPan (float dx, float dy)
-{
-    juce::Viewport* port = GetPort();
-    if (port == nullptr)
-        return;
-    const juce::Point<int> at = port->getViewPosition();
-    if ((int) std::abs (dx) > (int) std::abs (dy))
-        port->setViewPosition ((int) ((float) at.x - dx), at.y);
-    else
-        port->setViewPosition (at.x, (int) ((float) at.y - dy));
 }
 
 void CScoreView::OnWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -35,8 +35,6 @@ public:
     CPagePane* GetPagePane (int page) const;
     // As GetPagePane, but null also without a score or while the pane is not on screen.
     CPagePane* GetShowingPagePane (int page) const;
-    // The first pane whose bounds hold the point (score-view pixels), or null.
-    CPagePane* GetPagePaneAt (juce::Point<int> point) const;
 
     // Places the panes, sizes the view and sets the viewport's scroll steps; then scrolls to
     // the cursor. Nothing without a bound score.
@@ -56,8 +54,6 @@ public:
     // event of a gesture (more than a second after the previous) makes the place under the
     // pointer the cursor.
     void OnMagnify (const juce::MouseEvent& e, float scale);
-    // A pan gesture: only the larger delta scrolls (ties scroll vertically).
-    void OnPan (float dx, float dy);
     // Ctrl + wheel zooms by 10 % (a magnify of 1.1 or 0.9); other wheels scroll the viewport.
     void OnWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
 

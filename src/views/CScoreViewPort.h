@@ -18,7 +18,6 @@ public:
     CScore* GetScore() const { return m_pScore; }
     // Where a hand-tool drag starts, in viewport pixels.
     void SetDragOrigin (juce::Point<int> p) { m_last = p; }
-    juce::Point<int> GetDragOrigin() const { return m_last; }
     // One step of a hand-tool drag: the viewport's wheel handler gets the movement since the
     // last step / 225 as a non-smooth wheel; a step that did not move does nothing.
     void DragScroll (const juce::MouseEvent& e);

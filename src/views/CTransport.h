@@ -51,7 +51,6 @@ public:
     // ---- transport commands, loop and replay
     // Transport ids 12288-12298 and the cursor tools 12416-12421; nothing without a shown score.
     static void DoCommand (int id);
-    static void PerformTransportCommand (int id) { DoCommand (id); }
     // Lit, enabled and shown states of the transport buttons from gTransportState.
     void UpdatePlayButtons();
     void SetLoop();
@@ -92,8 +91,6 @@ public:
     static constexpr int kProgressPumpMs = 20;
 
     CTimePane* GetTimePane() const { return m_timePane.get(); }
-    CProgressBar* GetProgressBar() const { return m_progressBar.get(); }
-    bool IsNotNarrow() const { return m_bNotNarrow; }
 
     CViewMenuPane m_viewMenu;
     CVoiceMenuPane m_voiceMenu;

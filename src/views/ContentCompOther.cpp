@@ -95,7 +95,7 @@ void ContentComp::GetViewInfo (int id, juce::ApplicationCommandInfo& info)
         case 9990:
         case 9991:
         case 9992: ticked = ! none && fit == id - 9989; break;
-        case 10000: ticked = ! none && score->GetCursor().m_bAllVoices != 0; break;
+        case 10000: ticked = ! none && gDocManager.GetAllVoices(); break;
         default: break;
     }
     if (id >= 10001 && id <= 10008)
@@ -103,7 +103,7 @@ void ContentComp::GetViewInfo (int id, juce::ApplicationCommandInfo& info)
         const juce::String name = TRANS ("Voice") + " " + juce::String (id - 10000);
         SetName (info, name, name);
         info.defaultKeypresses.add (KeyTable::ToKeyPress ({ '0' + (id - 10000), KeyTable::kCommand }));
-        ticked = ! none && score->GetCursor().m_bAllVoices == 0 && score->GetCursor().m_voice == id - 10001;
+        ticked = ! none && ! gDocManager.GetAllVoices() && gDocManager.GetCurrentVoice() == id - 10001;
     }
     else if (id >= 10016 && id <= 10030)
     {

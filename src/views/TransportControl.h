@@ -31,7 +31,6 @@ public:
     void RefreshFrame();
 
     IMoviePlayer& GetPlayer();
-    int GetSizeIndex() const { return m_sizeIndex; }
 
     void resized() override;
     void paint (juce::Graphics& g) override;

@@ -168,12 +168,6 @@ TEST_F (EngineTest, InsertChainSkipsBypassedAndEmptySlots)
     EXPECT_FALSE (AnyLink (ins1));
     EXPECT_FALSE (Linked (src, bus->outputNode));
 
-    bus->SetBypass (true);
-    EXPECT_TRUE (Linked (src, bus->outputNode));
-    EXPECT_FALSE (AnyLink (ins0));
-    EXPECT_FALSE (AnyLink (ins2));
-
-    bus->SetBypass (false);
     bus->RemoveInsert (0);
     EXPECT_EQ (engine->GetNodeProcessor (ins0), nullptr);
     EXPECT_TRUE (Linked (src, ins2));

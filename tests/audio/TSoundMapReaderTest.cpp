@@ -702,9 +702,6 @@ TEST_F (SoundMapQueriesTest, ControllersAndTheVolumeController)
     // an empty name: the library's only
     ASSERT_TRUE (gSoundMaps.GetControllers (synth, 0, "", none, &list, false, true));
     EXPECT_EQ (list.entries.size(), 3u);
-    EXPECT_EQ (gSoundMaps.GetDeviceSetting (synth, 0, {}, none, 0), 68);
-    EXPECT_EQ (gSoundMaps.GetDeviceSetting (synth, 0, {}, none, 1), 100);
-    EXPECT_EQ (gSoundMaps.GetDeviceSetting (synth, 0, {}, none, 2), 1);
 
     // volume: the instrument's own volume controller; a percussion instrument none on a plug-in,
     // the preference on a MIDI output

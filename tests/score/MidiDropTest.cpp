@@ -5,6 +5,8 @@
 #include "items/CRawNote.h"
 #include "playback/TImportInfo.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 
 namespace
@@ -116,4 +118,37 @@ TEST_F (MidiDropTest, AnEmptyListOrAnUnreadableFileChangesNothing)
     s->ImportDroppedMidi ({ 10, 10 }, 0, File ("missing.mid"));
     EXPECT_EQ (s->GetUndoCount(), undo);
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+// A single drum dropped on a percussion track: its notes take the drum's voice and staff
+// position, on a one-line staff; on a pitched staff the same notes keep the cursor's voice.
+TEST_F (MidiDropTest, ASingleDrumOnAPercussionTrackTakesItsVoiceOnAOneLineStaff)
+{
+    for (const bool percussion : { true, false })
+    {
+        SCOPED_TRACE (percussion);
+        ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile (percussion ? "Drums.kstx" : "Pitched.kstx", 1, 2), false));
+        CScore* s = gActiveScore;
+        CTrack* t = s->GetTrack (0);
+        if (percussion)
+            t->m_trackType = 3;
+        t->m_drumParts[0] = { 38, 5, 3, 1, 0 };
+        const int lineMap = s->Lines()[0].GetStaff (0)->m_lineMap;
+        auto info = std::make_unique<TImportInfo>();
+        info->notes.push_back (Note (0, 38, 480));
+        info->notes.push_back (Note (960, 38, 480));
+        s->SetCurrent (0, 0, 0, -1);
+        s->ImportDroppedNotes (*info);
+        std::vector<int> voices;
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, 0)->GetNextItem (it, 0);)
+            if (it->IsLive() && (it->IsNote() || it->IsRawNote()))
+                voices.push_back (static_cast<CRawNote*> (it)->GetVoice());
+        ASSERT_EQ (voices.size(), 2u);
+        for (const int v : voices)
+            EXPECT_EQ (v, percussion ? 1 : 0);
+        EXPECT_EQ (+t->m_lineMap, percussion ? 256 : lineMap);
+        EXPECT_EQ (+s->Lines()[0].GetStaff (0)->m_lineMap, percussion ? 256 : lineMap);
+        EXPECT_EQ (+t->m_drumParts[0].staffPos, percussion ? 0 : 3);
+        CloseAllUnsaved();
+    }
 }

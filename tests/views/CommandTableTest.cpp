@@ -8,6 +8,8 @@
 #include "app/Helpers.h"
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskFactory.h"
+#include "playback/CTapeDeck.h"
+#include "tasks/CSelect.h"
 
 namespace
 {
@@ -268,41 +270,105 @@ TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)
     gAppName = name;
 }
 
-// Every command that is offered does its work: a command whose edit task is not built, or
-// whose handler runs nothing yet, is disabled with the reason as its description, and running
-// it leaves the undo list alone.
+// Every enabled command of the menus does its work: run on a fixture score with everything
+// selected (Edit > Select > All), it changes the saved document, or asks something (a dialog, an
+// alert, a menu or a file chooser, answered as a person who cancels would), or it is one of the
+// commands named here that change the view, a setting or the open documents instead; a command
+// that changes nothing leaves no undo step.
 TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
 {
     Register();
-    OpenScores (1);
-    AddItem (NOTE_OBJ, true); // the selection conditions hold
-    const auto ids = RegisteredIds (*m_content);
-    ASSERT_GT (ids.size(), 300u);
-    // the handlers that run nothing
-    const std::set<int> idle {};
-    int withRow = 0, unbuilt = 0;
+    gRecentFiles.addFile (MakeScoreFile ("Recent.kstx"));
+    // notes, ties, slurs, hairpins and key changes on two staves
+    const juce::File fixture = File ("Fixture.kstx");
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/spanners-keys.kstx").copyFileTo (fixture));
+    std::vector<int> ids;
+    {
+        ASSERT_TRUE (gDocManager.OpenScore (fixture, false));
+        const juce::StringArray bar = m_content->getMenuBarNames();
+        ASSERT_EQ (bar.size(), 10);
+        std::set<int> seen;
+        for (int m = 0; m < bar.size(); ++m)
+        {
+            const juce::PopupMenu menu = m_content->getMenuForIndex (m, bar[m]);
+            for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            {
+                const auto& item = it.getItem();
+                if (item.itemID != 0 && item.subMenu == nullptr && seen.insert (item.itemID).second)
+                    ids.push_back (item.itemID);
+            }
+        }
+        CloseAllUnsaved();
+    }
+    ASSERT_GT (ids.size(), 250u);
+
+    // Commands that change something other than the score: the open documents, the view, the
+    // windows and panels, the selection and the clipboard, the program's settings and toggles,
+    // MIDI messages sent out (no device here), and the audio engine's windows (no engine here).
+    const std::set<int> named {
+        8192, 8193, 8194, 8195, 8256,                                   // New, Open, Close, Save, a recent score
+        8465,                                                           // Copy
+        8496, 8497, 8498, 8501, 8502, 8503, 8504, 8505, 8506, 8507, 8508, 8509, 8510, 8511, 8512, 8513, 8514, 8515, // selection
+        8564, 8992,                                                     // MIDI data on the score, all tracks shown
+        9729, 9730, 9731, 9732, 9733, 9734, 9735,                       // the automatic steps, each a toggle
+        9745, 9747, 9752, 9753, 9763, 9764,                             // Options > Show toggles
+        9776, 9777, 9778, 9792, 9808, 9809, 9810, 9811, 9812, 9841,     // click, MIDI and palette settings
+        9984, 9985, 9988, 9989, 10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007, 10008,
+        10016, 10017, 10018, 10019, 10020, 10021, 10022, 10023, 10024, 10025, 10026, 10027, 10028, 10029, 10030,
+        10240, 10241, 10242, 10243,                                     // audio settings, MIDI settings, plug-ins, export
+        10496, 10528, 10529, 10530, 10531, 10532, 10533, 10534, 10535, 10536, 10537, 10538, 10539, 10560, 10561,
+    };
+    // Edits that find nothing to do on this score (everything visible, playing, unlocked, beamed
+    // by the meter, barred, in voice 1 and on the default channel, one page, no tuplet, no
+    // redundant rest, no error): they must not leave an undo step.
+    const std::set<int> nothingToDo {
+        8544, 8561, 8565, 8705, 8737, 8968, 9239, 9264, 9268, 9488, 9552, 9554, 9555, 9619,
+        9632, 9633, 9634, 9635, 9680, 9696, 9762,
+    };
+    // Of those, these still put an undo step that undoes nothing on the list (known, not yet
+    // mended): everything else that changes nothing leaves the list alone.
+    const std::set<int> emptyStep { 8544, 8561, 8565, 8737, 8992, 9239, 9268, 9552, 9554, 9555, 9619, 9680, 9696 };
+    answer = [] (const TModalRequest& r) {
+        // a person who cancels: the last button of a message box, nothing of a menu or chooser
+        if (r.kind == TModalRequest::kMessageBox && ! r.results.empty())
+            return TModalAnswer { r.results.back(), {} };
+        return TModalAnswer {};
+    };
+    int enabled = 0;
+    juce::StringArray silent;
     for (const int id : ids)
     {
+        if (id == 8288)
+            continue; // Quit ends the test program
         SCOPED_TRACE (id);
-        const TCommandRow* row = nullptr;
-        for (const TCommandTable* table : kAllCommandTables)
-            if (row == nullptr)
-                row = table->Find (id == 20502 ? 9657 : id);
-        const bool built = row != nullptr ? CTaskFactory::IsBuilt (row->taskClass) : idle.count (id) == 0;
-        withRow += row != nullptr ? 1 : 0;
-        if (built)
+        ASSERT_TRUE (gDocManager.OpenScore (fixture, false));
+        CScore* const score = gActiveScore;
+        m_manager->invokeDirectly (8496, false); // Edit > Select > All
+        ASSERT_FALSE (score->GetSelection()->IsEmpty());
+        if (! Enabled (id))
+        {
+            CloseAllUnsaved();
             continue;
-        ++unbuilt;
-        EXPECT_FALSE (Enabled (id));
-        EXPECT_EQ (Info (id).description, "Not available in this version");
-        const int undo = gActiveScore->GetUndoCount();
-        EXPECT_FALSE (m_manager->invokeDirectly (id, false));
-        EXPECT_EQ (gActiveScore->GetUndoCount(), undo);
+        }
+        ++enabled;
+        const juce::MemoryBlock before = SavedBytes (score);
+        const int undo = score->GetUndoCount();
+        m_requests.clear();
+        m_manager->invokeDirectly (id, false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        if (gTapeDeck != nullptr && gTransportState != 0)
+            gTapeDeck->DoCommand (12291);
+        const bool asked = ! m_requests.empty();
+        const bool same = gDocManager.GetNumScores() == 1 && gActiveScore == score;
+        const bool changed = same && SavedBytes (score) != before;
+        if (same && ! changed && emptyStep.count (id) == 0)
+        {
+            EXPECT_EQ (score->GetUndoCount(), undo) << "an empty undo step";
+        }
+        if (! asked && ! changed && named.count (id) == 0 && nothingToDo.count (id) == 0)
+            silent.add (juce::String (id) + " " + Info (id).shortName);
+        CloseAllUnsaved();
     }
-    EXPECT_GT (withRow, 100);
-    EXPECT_GE (unbuilt, (int) idle.size());
-    // the settings dialogs and the MusicXML export are built; the help page needs its file
-    EXPECT_TRUE (Enabled (9840));
-    EXPECT_TRUE (Enabled (9856));
-    EXPECT_TRUE (Enabled (8210));
+    EXPECT_GT (enabled, 200);
+    EXPECT_TRUE (silent.isEmpty()) << silent.joinIntoString (", ");
 }

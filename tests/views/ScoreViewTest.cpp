@@ -300,25 +300,6 @@ TEST_F (ScoreViewTest, NoteToolHidesThePointerAndShowsThePreviewOverTheStaves)
     FreeCursors();
 }
 
-TEST_F (ScoreViewTest, PanMovesAlongTheLargerDelta)
-{
-    OpenLong();
-    struct Case
-    {
-        float dx, dy;
-        juce::Point<int> moved;
-    };
-    for (const Case& c : { Case { 30.0f, 30.0f, { 0, -30 } }, Case { -30.0f, 30.0f, { 0, -30 } },
-                           Case { 40.0f, -20.0f, { -40, 0 } }, Case { 10.0f, -25.5f, { 0, 25 } } })
-    {
-        SCOPED_TRACE (juce::String (c.dx) + " " + juce::String (c.dy));
-        Port().setViewPosition (300, 200);
-        const auto before = Port().getViewPosition();
-        ScoreView().OnPan (c.dx, c.dy);
-        EXPECT_EQ (Port().getViewPosition() - before, c.moved);
-    }
-}
-
 TEST_F (ScoreViewTest, HandDragScrollsByTheWheel)
 {
     OpenLong();

@@ -201,12 +201,6 @@ void CPartsPanel::ReselectRow (int row)
     repaint();
 }
 
-void CPartsPanel::ShowPartScore (int part)
-{
-    if (gMainScore != nullptr)
-        gMainScore->ShowPart (part, false);
-}
-
 void CPartsPanel::PageActivated (bool active)
 {
     if (active)

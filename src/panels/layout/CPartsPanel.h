@@ -53,7 +53,6 @@ public:
 
     void ResizePartsTable (bool force);
     void SelectPartRow (int row);
-    void ShowPartScore (int part);
     void SetCurrentRow (int row);
     void RefreshScorePages();
     void RefreshLayoutPage();

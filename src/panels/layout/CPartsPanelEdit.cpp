@@ -130,7 +130,8 @@ void CPartsPanel::CreatePart (int row)
     CTrack* track = chosen > 0 ? main->GetTrack (chosen - 1) : nullptr;
     if (track == nullptr)
         return;
-    TPartInfo record = *main->GetPart (main->GetNumParts() - 1);
+    TPartInfo record;
+    main->CopyPart (main->GetNumParts() - 1, &record);
     record.m_pScore = nullptr;
     record.m_numTracks = 1;
     for (auto& t : record.m_tracks)

@@ -34,7 +34,6 @@ public:
     // Step-entry keys; true when used.
     bool KeyPressed (const juce::KeyPress& key);
 
-    CFontCharBtn& GetStepButton() { return m_stepBtn; }
     CFontCharBtn& GetSettingsButton() { return m_settingsBtn; }
 
 private:

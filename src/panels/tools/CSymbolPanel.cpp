@@ -271,8 +271,6 @@ void CSymbolPanel::DropSection (CTBContainer& section, int y)
     StackSections();
 }
 
-void CSymbolPanel::SetMixerController (int controller, int value) { m_mixerTools.SetControllerValue (controller, value); }
-
 bool CSymbolPanel::IsOpen (int id) const
 {
     const int index = FindSection (id);

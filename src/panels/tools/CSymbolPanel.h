@@ -47,7 +47,6 @@ public:
     void ReadLayout (const juce::XmlElement& element);
     // Moves a dragged section to the place under its top y.
     void DropSection (CTBContainer& section, int y);
-    void SetMixerController (int controller, int value);
     bool IsOpen (int id) const;
     std::vector<int> GetOrder() const;
 

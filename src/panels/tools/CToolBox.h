@@ -33,7 +33,6 @@ public:
     void CopyState (const CToolBox& source);
     // A box of the quick-symbols call-out: marks its own cells, never switches the tool set.
     virtual void SetQuick (bool quick) { m_bQuick = quick; }
-    bool IsQuick() const { return m_bQuick; }
     // The cell under a point of the box whose value is not -1, or -1.
     int CellAt (juce::Point<int> p) const;
     int CellAt (const juce::MouseEvent& e) const { return CellAt (e.getPosition()); }
@@ -44,13 +43,11 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
-    int GetToolSet() const { return m_toolSet; }
     int GetSelected() const { return m_selected; }
     int GetCount() const { return m_count; }
     int GetValue (int cell) const { return juce::isPositiveAndBelow (cell, m_count) ? m_values[cell] : -1; }
     bool IsOn (int cell) const { return juce::isPositiveAndBelow (cell, m_count) && m_on[cell]; }
     int GetExtra() const { return m_extra; }
-    void SetStandalone (bool standalone) { m_bStandalone = standalone; }
 
 protected:
     // The tooltip of a cell: its tool's name and the key of its command.

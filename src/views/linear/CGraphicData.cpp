@@ -30,11 +30,6 @@ CGraphicData::~CGraphicData()
     removeAllChildren();
 }
 
-CGraphicLane& CGraphicData::GetNoteLane()
-{
-    return m_container->m_info.m_bPianoRoll ? static_cast<CGraphicLane&> (m_pianoLane) : m_staffLane;
-}
-
 void CGraphicData::Repaint()
 {
     m_container->m_ruler.repaint();

@@ -26,8 +26,6 @@ public:
     int GetDataTop() const;
     int GetDataBottom() const;
     void PassMouseMove (const juce::MouseEvent& e);
-    // The upper lane now shown.
-    CGraphicLane& GetNoteLane();
 
     void resized() override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;

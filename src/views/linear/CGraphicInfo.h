@@ -62,8 +62,6 @@ public:
 
     void SetTimeText (const juce::String& text) { m_timeLabel.setText (text, juce::dontSendNotification); }
     void SetNoteText (const juce::String& text) { m_noteLabel.setText (text, juce::dontSendNotification); }
-    juce::String GetTimeText() const { return m_timeLabel.getText(); }
-    juce::String GetNoteText() const { return m_noteLabel.getText(); }
     // Follows the page view's cursor mode: eraser 2, pencil 1, anything else select.
     void SyncToolMode();
     // Type or controller -1 keeps it; refreshes what depends on them. Nothing without tracks.

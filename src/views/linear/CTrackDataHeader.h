@@ -39,9 +39,6 @@ public:
     void OnMagnify (const juce::MouseEvent&, float, bool) override {}
     void OnWheel (const juce::MouseEvent&, float, float) override {}
 
-    // The cursor marker's x as last painted (content coordinates).
-    int GetCursorMarkerX() const { return m_cursorX; }
-
     // "Drag Marker": the tempo marks between the anchor before the drop and the drop change
     // until the marker's time at the press falls on the drop position (bar, clock). An undo
     // step; nothing when the marker's time is 0.
