@@ -45,6 +45,7 @@ struct TXmlNote
     int stem = 0;         // 0 none, 1 up, 2 down
     int step = -1;        // 0-6 for C-B
     int actualNotes = 0, normalNotes = 0;
+    int ownActual = 0, ownNormal = 0; // the ratio of a tuplet it starts, without the tuplets around it
     int clock = 0;        // clocks from the measure start
     bool grace = false, chord = false, cue = false;
     bool slideStop = false, slideStart = false;
@@ -299,6 +300,7 @@ private:
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
     int CountGraceRun (const juce::XmlElement& e);
+    void FindOwnTupletRatio (TXmlNote& n) const;
     int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
@@ -150,6 +151,27 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int
         return target >= 0 && target < numStaves ? (int) target : staff;
     }
     return staff;
+}
+
+// The file gives a note inside nested tuplets the product of their ratios (15:8 for a triplet
+// inside a 5:4); a tuplet the note starts keeps its own ratio, the product with the ratios of the
+// tuplets open around it divided out. The note keeps the product until its tuplets are made.
+void CMusicXMLReader::FindOwnTupletRatio (TXmlNote& n) const
+{
+    int64_t actual = n.actualNotes, normal = n.normalNotes;
+    for (const auto& t : m_pendingTuplets)
+        if (t.voice == n.voice && t.actual > 0 && t.normal > 0)
+        {
+            actual *= t.normal;
+            normal *= t.actual;
+            const int64_t g = std::gcd (actual, normal);
+            actual /= g;
+            normal /= g;
+        }
+    // a ratio that does not hold the outer ones is kept as written
+    const bool whole = actual > 1 && actual <= 255 && normal >= 1 && normal <= 255 && actual != normal;
+    n.ownActual = whole ? (int) actual : n.actualNotes;
+    n.ownNormal = whole ? (int) normal : n.normalNotes;
 }
 
 int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
@@ -360,6 +382,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         t.alter = n.alter;
         m_completeTies.push_back (t);
     }
+    if (n.actualNotes > 0)
+        FindOwnTupletRatio (n);
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
     if (! n.rest)

@@ -3,6 +3,7 @@
 // lie on their notes' slots.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <tuple>
 #include <vector>
 #include "formats/MusicXMLValues.h"
 #include "items/CGlissando.h"
@@ -227,8 +228,19 @@ void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
         t.curved = e.getStringAttribute ("line-shape") == "curved";
         const juce::String show = e.getStringAttribute ("show-number");
         t.numberDisplay = show == "none" ? 0 : show == "both" ? 2 : 1;
-        t.actual = n.actualNotes;
-        t.normal = n.normalNotes;
+        t.actual = n.ownActual;
+        t.normal = n.ownNormal;
+        // the numbers the bracket shows, where the file gives them, are the tuplet's own ratio
+        auto shown = [&e] (const char* tag) {
+            const juce::XmlElement* c = e.getChildByName (tag);
+            return c != nullptr ? ClampInt (ChildInt (*c, "tuplet-number"), 0, 255) : 0;
+        };
+        const int shownActual = shown ("tuplet-actual"), shownNormal = shown ("tuplet-normal");
+        if (shownActual > 0 && shownNormal > 0)
+        {
+            t.actual = shownActual;
+            t.normal = shownNormal;
+        }
         m_pendingTuplets.push_back (t);
     }
 }
@@ -279,6 +291,12 @@ bool CMusicXMLReader::MakeSpanners()
     bool ok = true;
     for (size_t i = 0; i < m_completeTies.size() && ok; ++i)
         ok = MakeTie (m_completeTies[i]);
+    // a tuplet gives every note in its range its ratio: the ones around others are made first,
+    // so a nested one leaves its own ratio on its notes
+    std::stable_sort (m_completeTuplets.begin(), m_completeTuplets.end(), [] (const TXmlTuplet& a, const TXmlTuplet& b) {
+        return std::tie (a.track, a.startMeasure, a.startClock, b.endMeasure, b.endClock)
+               < std::tie (b.track, b.startMeasure, b.startClock, a.endMeasure, a.endClock);
+    });
     for (size_t i = 0; i < m_completeTuplets.size() && ok; ++i)
         ok = MakeTuplet (m_completeTuplets[i]);
     for (size_t i = 0; i < m_completeSlurs.size() && ok; ++i)

@@ -3,11 +3,13 @@
 // played into a MIDI file as the exporting tool does.
 #include <algorithm>
 #include "formats/MusicXMLLooksSupport.h"
+#include "formats/MusicXmlSchema.h"
 #include "../playback/SmfEvents.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "drawing/CRecordingArtist.h"
 #include "formats/CMusicXMLReader.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
@@ -30,10 +32,13 @@ protected:
     // exporting tools open the saved document.
     std::unique_ptr<CScore> Converted (const char* name)
     {
+        return Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read").getChildFile (name));
+    }
+    std::unique_ptr<CScore> Converted (const juce::File& in)
+    {
         int err = -1;
-        const juce::File in = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read").getChildFile (name);
         auto imported = Open (in, &err);
-        EXPECT_EQ (err, 0) << name;
+        EXPECT_EQ (err, 0) << in.getFileName();
         if (err != 0)
             return nullptr;
         const juce::File doc = m_dir.getChildFile (in.getFileNameWithoutExtension() + ".kstx");
@@ -46,6 +51,15 @@ protected:
         gScore = gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
+    }
+
+    // The score written as musicxml_export writes it, then converted again.
+    std::unique_ptr<CScore> ExportedAndConverted (CScore& s, const juce::String& name)
+    {
+        const juce::File out = m_dir.getChildFile (name + "-exported.musicxml");
+        EXPECT_TRUE (WriteMusicXMLFile (&s, out));
+        EXPECT_EQ (musicxml_schema::Validate (out), "");
+        return Converted (out);
     }
 
     // (start tick, key) of every note midi_export writes for the score, by start and key.
@@ -285,4 +299,27 @@ TEST_F (MusicXMLReadAsWritten, CrossStaffNotesChangeStaffWithoutMovingInTime)
                                                         { 1920, 76 }, { 1920, 79 }, { 2880, 62 }, { 2880, 65 }, { 2880, 77 },
                                                         { 2880, 81 } };
     EXPECT_EQ (played, expected);
+}
+
+// Five eighths in the time of four with a triplet of sixteenths inside: the notes play at their
+// times, the score holds both brackets, and the export gives the notes the product of the
+// ratios and reads back to the same times.
+TEST_F (MusicXMLReadAsWritten, NestedTupletsPlayAtTheirTimes)
+{
+    auto s = Converted ("nested-tuplets.musicxml");
+    ASSERT_NE (s, nullptr);
+    // an eighth of the 5:4 is 192 ticks, a sixteenth of the triplet inside it 64
+    const std::vector<std::pair<int, int>> expected = { { 0, 72 },   { 192, 74 }, { 384, 76 }, { 448, 77 }, { 512, 79 },
+                                                        { 576, 81 }, { 768, 83 }, { 960, 84 }, { 1920, 79 } };
+    EXPECT_EQ (Played (*s), expected);
+    EXPECT_EQ (CountItems (*s, 0, TUPLET_OBJ), 2);
+    DrawPage (*s, "nested-tuplets");
+
+    auto again = ExportedAndConverted (*s, "nested-tuplets");
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Played (*again), expected);
+    EXPECT_EQ (CountItems (*again, 0, TUPLET_OBJ), 2);
+    const juce::String text = m_dir.getChildFile ("nested-tuplets-exported.musicxml").loadFileAsString();
+    EXPECT_TRUE (text.contains ("<actual-notes>15</actual-notes>"));
+    EXPECT_TRUE (text.contains ("<tuplet-number>3</tuplet-number>"));
 }
