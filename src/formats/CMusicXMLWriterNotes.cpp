@@ -22,7 +22,7 @@ namespace
 int XnRank (const juce::String& name)
 {
     static const char* const order[] = { "grace", "cue", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot",
-                                         "accidental", "time-modification", "stem", "staff", "beam", "notations", "lyric" };
+                                         "accidental", "time-modification", "stem", "notehead", "staff", "beam", "notations", "lyric" };
     for (int i = 0; i < (int) std::size (order); ++i)
         if (name == order[i])
             return i;
@@ -60,6 +60,15 @@ std::pair<int, int> XnOuterTuplet (CTrkBar* tb, const CBarItem* item)
             open.pop_back();
     }
     return { 1, 1 };
+}
+
+// The notehead value of a head type the importer reads back as that type; none for the
+// standard head and the types no value stands for.
+const char* XnNoteheadValue (int headType)
+{
+    static const char* const values[] = { nullptr, nullptr, nullptr, "slash", "x", "slashed", "back slashed", "circle dot", "cross",
+                                          "triangle", "diamond", "do", "re", "mi", "fa", "so", "square", "inverted triangle" };
+    return juce::isPositiveAndBelow (headType, (int) std::size (values)) ? values[headType] : nullptr;
 }
 
 // A note's or rest's length in clocks as a fraction, as CRawHead::GetDuration counts it, scaled
@@ -405,6 +414,9 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
         if (h == 0)
             stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (false) * 12, true));
+        if (! tablature)
+            if (const char* shape = XnNoteheadValue (head->GetHeadType()))
+                TextChild (note, "notehead", shape);
         if (staves > 1)
             TextChild (note, "staff", juce::String (si + 1));
         if (tablature)

@@ -575,19 +575,15 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // a transposition heard and not shown is a hidden expression without words that
             // only shifts the pitch played; an expression is written as its words alone
             { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-            // the reader takes a transposing part's written key for the concert key and shows
-            // it transposed once more: the document's written key reads back a tone higher
-            { "transposing-parts.musicxml", "the written key of a transposing part reads back transposed again" },
-            { "transpose_octave_change.xml", "the written key of a transposing part reads back transposed again" },
             { "septuplet.musicxml", "the first import ends the seven-note tuplet at another slot than the export's reading" },
             // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
             // for the other half; the note is written with that time and the document moves
             // over the hidden rest, which the importer fills with a rest that shows
             { "long-values.musicxml", "a dotted breve reads back as a dotted breve of a breve's time and a rest that shows" },
+            // a track without a name is written with the name it shows, as a made score's is: read
+            // back, the part has that name and shows it
+            { "part-not-listed.musicxml", "a part without a name reads back named and showing its name" },
             // the reader's fixtures of real-world notation the export does not write yet
-            { "transposing.musicxml", "no transpose element is written: the transposing tracks read back untransposed" },
-            { "noteheads-sizes.musicxml", "no notehead element is written: shaped heads read back standard" },
-            { "part-not-listed.musicxml", "a part without a name is written with the track's default name" },
             { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier" },
             { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items" },
             { "two-parts.musicxml", "the flute's crescendo reads back ending at the measure's end, not at its stop" },
