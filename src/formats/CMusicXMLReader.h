@@ -3,8 +3,10 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
+#include "score/TItemSV.h"
 
 class CBar;
+class CBarItem;
 class CHairpin;
 class CScore;
 class CTrack;
@@ -365,6 +367,12 @@ private:
     bool MakeSpanners();
     // staff position of a pitch under the clef in force at the slot of a track bar
     static int PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave);
+public:
+    // The note or rest of the stream that the reader made at clock (a grace note: the clock it
+    // was given before the measure was laid out); the last of several when last, else the first.
+    static CBarItem* ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last);
+
+private:
 
     // ---- state
     CScore* m_pScore = nullptr;

@@ -595,13 +595,17 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         return true; // nothing to hold the beam: its notes keep their flags
     tb->LinkChain();
     gTrkBar = tb;
-    auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, g.startClock));
+    const TItemSV sv { g.staff, g.voice };
+    // a grace beam stands at the clock its grace notes have once laid out: that of their note
+    const CBarItem* firstGrace = g.grace ? ItemMadeAt (tb, sv, true, g.startClock, false) : nullptr;
+    const int beamClock = firstGrace != nullptr ? firstGrace->GetClock() : g.startClock;
+    auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, beamClock));
     if (beam == nullptr)
         return false;
     TInsertRecord rec;
     rec.voice = g.voice;
-    rec.clock = g.startClock;
-    rec.slot = bar->ClockToSlot (g.startClock, false);
+    rec.clock = beamClock;
+    rec.slot = firstGrace != nullptr ? firstGrace->m_slot : bar->ClockToSlot (g.startClock, false);
     rec.staff = g.staff;
     rec.bGrace = g.grace;
     beam->IBarItemAt (rec);
@@ -614,7 +618,6 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     beam->m_numSegments = (uint8_t) g.numSegments;
     beam->SetStartStaff (g.segments[0].startStaff);
     beam->SetEndStaff (g.segments[0].endStaff);
-    const TItemSV sv { g.staff, g.voice };
     for (int i = 0; i < g.numSegments; ++i)
     {
         const TXmlBeamSegment& in = g.segments[i];
@@ -625,14 +628,29 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         out->Set (TBeamSegment::kFractionalLeft, in.hook < 0);
         out->startBar = (uint8_t) std::clamp (in.startMeasure - g.startMeasure, 0, 255);
         out->endBar = (uint8_t) std::clamp (in.endMeasure - g.startMeasure, 0, 255);
-        if (CBar* sb = s.GetBar (in.startMeasure))
-            out->startSlot = (int16_t) sb->ClockToSlot (in.startClock, false);
+        // a grace beam's ends lie on its grace notes, the first and last made at their clocks
+        int startSlot = -1;
+        if (g.grace)
+            if (CBarItem* first = ItemMadeAt (s.GetTrkBar (g.track, in.startMeasure), sv, true, in.startClock, false))
+                startSlot = first->m_slot;
+        if (startSlot < 0)
+            if (CBar* sb = s.GetBar (in.startMeasure))
+                startSlot = sb->ClockToSlot (in.startClock, false);
+        out->startSlot = (int16_t) std::max (startSlot, 0);
         // the end lies on the note (else the rest) of the stream at the end clock
         int endSlot = -1;
         if (CTrkBar* etb = s.GetTrkBar (g.track, in.endMeasure))
-            for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
-                if (it->GetClock() == in.endClock && static_cast<CRawHead*> (it)->IsGrace() == g.grace)
-                    endSlot = static_cast<CBarItem*> (it)->m_slot;
+        {
+            if (g.grace)
+            {
+                if (CBarItem* end = ItemMadeAt (etb, sv, true, in.endClock, true))
+                    endSlot = end->m_slot;
+            }
+            else
+                for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
+                    if (it->GetClock() == in.endClock && ! static_cast<CRawHead*> (it)->IsGrace())
+                        endSlot = static_cast<CBarItem*> (it)->m_slot;
+        }
         if (endSlot < 0)
             if (CBar* eb = s.GetBar (in.endMeasure))
                 endSlot = eb->ClockToSlot (in.endClock, false);

@@ -48,9 +48,9 @@ int LineStyle (const juce::XmlElement& e)
     return s == "dashed" ? 1 : s == "dotted" ? 2 : 0;
 }
 
-CRawNote* NoteAt (CTrkBar* tb, TItemSV sv, bool grace, int clock)
+CRawNote* NoteAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last = false)
 {
-    CBarItem* it = tb != nullptr ? tb->FindNoteAtClock (sv, grace, clock) : nullptr;
+    CBarItem* it = CMusicXMLReader::ItemMadeAt (tb, sv, grace, clock, last);
     return it != nullptr && it->GetStatus() == NOTE_OBJ ? static_cast<CRawNote*> (it) : nullptr;
 }
 
@@ -62,6 +62,34 @@ int HeadWithPitch (const CRawNote* note, int pitch)
     return -1;
 }
 } // namespace
+
+CBarItem* CMusicXMLReader::ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last)
+{
+    if (tb == nullptr)
+        return nullptr;
+    if (! grace)
+        return tb->FindNoteAtClock (sv, false, clock);
+    // once laid out a grace note has the clock of the item it leads into; the reader gave a run
+    // of them the clocks before it, 10 apart, the last 10 before (none before the measure's start)
+    CBarItem* found = nullptr;
+    std::vector<CBarItem*> run;
+    auto settle = [&] {
+        for (size_t i = 0; i < run.size(); ++i)
+            if (std::max (0, run[i]->GetClock() - 10 * (int) (run.size() - i)) == clock && (found == nullptr || last))
+                found = run[i];
+        run.clear();
+    };
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->IsGrace())
+            run.push_back (bi);
+        else
+            settle();
+    }
+    settle();
+    return found;
+}
 
 int CMusicXMLReader::PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave)
 {
@@ -398,7 +426,7 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     const TItemSV sv { sl.staff, sl.voice }, esv { sl.staff, sl.endVoice };
     tb->LinkChain();
     CRawNote* start = NoteAt (tb, sv, sl.startGrace, sl.startClock);
-    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock);
+    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock, true);
     if (start == nullptr || end == nullptr || start == end)
         return true;
     const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;

@@ -453,10 +453,12 @@ struct TFixtureRule
 const TFixtureRule kFixtureRules[] = {
     { "default-x.musicxml", { "Text.clock", "Text.slot", "Text@", "Dynamic.slot", "Crescendo.values" },
       "places the first import took from default-x, and the hairpin levels between the dynamics so placed" },
-    { "noteheads.musicxml", { "Head.headType", "Head.hidden" }, "note head shapes are not written (\"none\" among them)" },
+    { "noteheads.musicxml", { "Head.hidden" }, "a head not shown (\"none\") is not written" },
     { "drums_unpitched.xml", { "Head.sPos", "Head.accidental" }, "unpitched notes are written as pitched ones and placed by their pitch" },
     { "grace-cross-staff.musicxml", { "Part.startSlot", "Part.endSlot" },
       "the slots of a grace beam's segments come from the spacing of grace notes drawn on the other staff, laid out again on reading" },
+    { "grace-beamed-pair.musicxml", { "Part.startSlot", "Part.endSlot" },
+      "the slots of a grace beam's segments come from the spacing of its grace notes, laid out again in the measure widths read" },
     { "tievoices.musicxml", { "Head.clocks", "Note.mute" },
       "a tie from one voice to another is only heard (the first note lasts on, the second is muted): there is no tie item to write" },
 };

@@ -323,3 +323,69 @@ TEST_F (MusicXMLReadAsWritten, NestedTupletsPlayAtTheirTimes)
     EXPECT_TRUE (text.contains ("<actual-notes>15</actual-notes>"));
     EXPECT_TRUE (text.contains ("<tuplet-number>3</tuplet-number>"));
 }
+
+// Grace notes as written: beamed pairs keep their beams (no flags) and their slurs into their
+// notes, after-graces at a measure's end stay there, after the note they follow, and a grace
+// note before a rest stays before that rest. The same after the export and a new import.
+TEST_F (MusicXMLReadAsWritten, GraceNotesKeepTheirBeamsSlursAndPlaces)
+{
+    struct TCase
+    {
+        const char* file;
+        int graces, beamed, beams, slurs;
+        std::vector<std::pair<int, int>> played; // (tick, key): every note from the grace notes' first
+    } const cases[] = {
+        { "grace-beamed-pair.musicxml", 6, 6, 3, 3, { { 320, 77 }, { 400, 81 }, { 480, 79 }, { 1440, 76 }, { 1840, 67 }, { 1880, 71 }, { 1920, 69 } } },
+        { "grace-after-grace.musicxml", 2, 2, 1, 1, { { 0, 74 }, { 1840, 72 }, { 1880, 74 }, { 1920, 76 } } },
+        { "grace-before-rest.musicxml", 2, 0, 0, 0, { { 0, 72 }, { 480, 69 }, { 960, 76 }, { 1920, 67 }, { 2880, 77 } } },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = Converted (c.file);
+        ASSERT_NE (s, nullptr);
+        const juce::String name = juce::String (c.file).upToFirstOccurrenceOf (".", false, false);
+        for (const char* road : { "converted", "exported" })
+        {
+            SCOPED_TRACE (juce::String (c.file) + " " + road);
+            std::vector<std::pair<int, CRawNote*>> graces;
+            for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (*s, NOTE_OBJ))
+                if (n->IsGrace())
+                    graces.emplace_back (bar, n);
+            ASSERT_EQ ((int) graces.size(), c.graces);
+            EXPECT_EQ ((int) std::count_if (graces.begin(), graces.end(), [] (const auto& g) { return g.second->HasBeam(); }), c.beamed);
+            EXPECT_EQ (CountItems (*s, 0, BEAM_OBJ), c.beams);
+            EXPECT_EQ (CountItems (*s, 0, SLUR_OBJ), c.slurs);
+            // each grace note stands just before the note or rest it leads into, after-graces after
+            // the measure's last note
+            for (const auto& [bar, g] : graces)
+            {
+                CBarItem* next = nullptr;
+                for (CBarItem* it = g->NextItem(); it != nullptr && ! it->IsEOB() && next == nullptr; it = it->NextItem())
+                    if (it->IsNoteOrRest() && ! it->IsGrace() && it->IsInSV (g->GetItemSV()))
+                        next = it;
+                if (next != nullptr)
+                {
+                    EXPECT_EQ (next->GetClock(), g->GetClock()) << bar;
+                    EXPECT_GT (next->GetSlot(), g->GetSlot()) << bar;
+                }
+                else
+                    EXPECT_EQ (g->GetClock(), s->GetBar (bar)->GetBarClocks()) << bar;
+            }
+            auto played = Played (*s);
+            played.erase (played.begin(), std::find (played.begin(), played.end(), c.played.front()));
+            EXPECT_EQ (played, c.played);
+            DrawPage (*s, name + "-" + road);
+            // beamed grace notes show no flags
+            if (c.beamed == c.graces)
+            {
+                for (juce::juce_wchar flag = 0xE240; flag <= 0xE243; ++flag)
+                    EXPECT_TRUE (Glyphs (flag).empty()) << std::hex << (int) flag;
+            }
+            if (juce::String (road) == "converted")
+            {
+                s = ExportedAndConverted (*s, name);
+                ASSERT_NE (s, nullptr);
+            }
+        }
+    }
+}
