@@ -229,6 +229,18 @@ TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeads)
     for (size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ (notes[i]->GetHead (0)->GetHeadType(), types[i]) << i;
     DrawPage (*s, "noteheads-sizes");
+    // the shaped heads of half notes and quarters at the note's size: as wide as the table's
+    // heads are at the staff's music size (about a black head's width), not half of it
+    const juce::juce_wchar shaped[] = { 0xE0B3, 0xE0BD, 0xE0DD, 0xE0B8, 0xE0CC, 0xE0BE, 0xE0CD };
+    for (const auto code : shaped)
+    {
+        const auto drawn = Glyphs (code);
+        ASSERT_FALSE (drawn.empty()) << std::hex << (int) code;
+        TDrawnText black = drawn[0];
+        black.text = juce::String::charToString (0xE0A4);
+        for (const auto& d : drawn)
+            EXPECT_GT (d.Width(), 0.8f * black.Width()) << std::hex << (int) code;
+    }
     // a slash, not the slashed diamond
     EXPECT_TRUE (Glyphs (0xE104).empty());
     EXPECT_EQ (Glyphs (0xE103).size(), 1u);
