@@ -588,7 +588,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // the reader's fixtures of real-world notation the export does not write yet
             { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier" },
             { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items" },
-            { "two-parts.musicxml", "the flute's crescendo reads back ending at the measure's end, not at its stop" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;
