@@ -577,7 +577,9 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // a transposition heard and not shown is a hidden expression without words that
             // only shifts the pitch played; an expression is written as its words alone
             { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-            { "septuplet.musicxml", "the first import ends the seven-note tuplet at another slot than the export's reading" },
+            // read back, the 7:6 tuplet's bracket ends at slot 485, not at 606 where the first
+            // import ends it (widening the reader's clock window by two clocks does not mend it)
+            { "septuplet.musicxml", "the seven-note tuplet reads back ending at another slot (485, not 606)" },
             // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
             // for the other half; the note is written with that time and the document moves
             // over the hidden rest, which the importer fills with a rest that shows
@@ -586,8 +588,8 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // back, the part has that name and shows it
             { "part-not-listed.musicxml", "a part without a name reads back named and showing its name" },
             // the reader's fixtures of real-world notation the export does not write yet
-            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier" },
-            { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items" },
+            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier (370, not 371)" },
+            { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items (16, not 12)" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;
