@@ -597,15 +597,18 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     gTrkBar = tb;
     const TItemSV sv { g.staff, g.voice };
     // a grace beam stands at the clock its grace notes have once laid out: that of their note
+    // (read before the beam is made: making it may move the track bar's records)
     const CBarItem* firstGrace = g.grace ? ItemMadeAt (tb, sv, true, g.startClock, false) : nullptr;
     const int beamClock = firstGrace != nullptr ? firstGrace->GetClock() : g.startClock;
+    const int beamSlot = firstGrace != nullptr ? firstGrace->m_slot : bar->ClockToSlot (g.startClock, false);
+    firstGrace = nullptr;
     auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, beamClock));
     if (beam == nullptr)
         return false;
     TInsertRecord rec;
     rec.voice = g.voice;
     rec.clock = beamClock;
-    rec.slot = firstGrace != nullptr ? firstGrace->m_slot : bar->ClockToSlot (g.startClock, false);
+    rec.slot = beamSlot;
     rec.staff = g.staff;
     rec.bGrace = g.grace;
     beam->IBarItemAt (rec);
