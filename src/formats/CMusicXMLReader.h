@@ -3,8 +3,10 @@
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
+#include "score/TItemSV.h"
 
 class CBar;
+class CBarItem;
 class CHairpin;
 class CScore;
 class CTrack;
@@ -45,6 +47,7 @@ struct TXmlNote
     int stem = 0;         // 0 none, 1 up, 2 down
     int step = -1;        // 0-6 for C-B
     int actualNotes = 0, normalNotes = 0;
+    int ownActual = 0, ownNormal = 0; // the ratio of a tuplet it starts, without the tuplets around it
     int clock = 0;        // clocks from the measure start
     bool grace = false, chord = false, cue = false;
     bool slideStop = false, slideStart = false;
@@ -300,6 +303,7 @@ private:
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
     int CountGraceRun (const juce::XmlElement& e);
+    void FindOwnTupletRatio (TXmlNote& n) const;
     int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;
     // the pending entries a note stops are closed, then those it starts are opened
     void CloseSpanners (const TXmlNote& n, const juce::XmlElement& notations);
@@ -364,6 +368,12 @@ private:
     bool MakeSpanners();
     // staff position of a pitch under the clef in force at the slot of a track bar
     static int PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave);
+public:
+    // The note or rest of the stream that the reader made at clock (a grace note: the clock it
+    // was given before the measure was laid out); the last of several when last, else the first.
+    static CBarItem* ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last);
+
+private:
 
     // ---- state
     CScore* m_pScore = nullptr;

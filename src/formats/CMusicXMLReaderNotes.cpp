@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
@@ -150,6 +151,27 @@ int CMusicXMLReader::GraceTargetStaff (const juce::XmlElement& e, int voice, int
         return target >= 0 && target < numStaves ? (int) target : staff;
     }
     return staff;
+}
+
+// The file gives a note inside nested tuplets the product of their ratios (15:8 for a triplet
+// inside a 5:4); a tuplet the note starts keeps its own ratio, the product with the ratios of the
+// tuplets open around it divided out. The note keeps the product until its tuplets are made.
+void CMusicXMLReader::FindOwnTupletRatio (TXmlNote& n) const
+{
+    int64_t actual = n.actualNotes, normal = n.normalNotes;
+    for (const auto& t : m_pendingTuplets)
+        if (t.voice == n.voice && t.actual > 0 && t.normal > 0)
+        {
+            actual *= t.normal;
+            normal *= t.actual;
+            const int64_t g = std::gcd (actual, normal);
+            actual /= g;
+            normal /= g;
+        }
+    // a ratio that does not hold the outer ones is kept as written
+    const bool whole = actual > 1 && actual <= 255 && normal >= 1 && normal <= 255 && actual != normal;
+    n.ownActual = whole ? (int) actual : n.actualNotes;
+    n.ownNormal = whole ? (int) normal : n.normalNotes;
 }
 
 int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
@@ -360,6 +382,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         t.alter = n.alter;
         m_completeTies.push_back (t);
     }
+    if (n.actualNotes > 0)
+        FindOwnTupletRatio (n);
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
     if (! n.rest)
@@ -571,13 +595,20 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         return true; // nothing to hold the beam: its notes keep their flags
     tb->LinkChain();
     gTrkBar = tb;
-    auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, g.startClock));
+    const TItemSV sv { g.staff, g.voice };
+    // a grace beam stands at the clock its grace notes have once laid out: that of their note
+    // (read before the beam is made: making it may move the track bar's records)
+    const CBarItem* firstGrace = g.grace ? ItemMadeAt (tb, sv, true, g.startClock, false) : nullptr;
+    const int beamClock = firstGrace != nullptr ? firstGrace->GetClock() : g.startClock;
+    const int beamSlot = firstGrace != nullptr ? firstGrace->m_slot : bar->ClockToSlot (g.startClock, false);
+    firstGrace = nullptr;
+    auto* beam = static_cast<CBeam*> (tb->CreateItem (BEAM_OBJ, beamClock));
     if (beam == nullptr)
         return false;
     TInsertRecord rec;
     rec.voice = g.voice;
-    rec.clock = g.startClock;
-    rec.slot = bar->ClockToSlot (g.startClock, false);
+    rec.clock = beamClock;
+    rec.slot = beamSlot;
     rec.staff = g.staff;
     rec.bGrace = g.grace;
     beam->IBarItemAt (rec);
@@ -590,7 +621,6 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
     beam->m_numSegments = (uint8_t) g.numSegments;
     beam->SetStartStaff (g.segments[0].startStaff);
     beam->SetEndStaff (g.segments[0].endStaff);
-    const TItemSV sv { g.staff, g.voice };
     for (int i = 0; i < g.numSegments; ++i)
     {
         const TXmlBeamSegment& in = g.segments[i];
@@ -601,14 +631,29 @@ bool CMusicXMLReader::MakeBeam (const TXmlBeamGroup& g)
         out->Set (TBeamSegment::kFractionalLeft, in.hook < 0);
         out->startBar = (uint8_t) std::clamp (in.startMeasure - g.startMeasure, 0, 255);
         out->endBar = (uint8_t) std::clamp (in.endMeasure - g.startMeasure, 0, 255);
-        if (CBar* sb = s.GetBar (in.startMeasure))
-            out->startSlot = (int16_t) sb->ClockToSlot (in.startClock, false);
+        // a grace beam's ends lie on its grace notes, the first and last made at their clocks
+        int startSlot = -1;
+        if (g.grace)
+            if (CBarItem* first = ItemMadeAt (s.GetTrkBar (g.track, in.startMeasure), sv, true, in.startClock, false))
+                startSlot = first->m_slot;
+        if (startSlot < 0)
+            if (CBar* sb = s.GetBar (in.startMeasure))
+                startSlot = sb->ClockToSlot (in.startClock, false);
+        out->startSlot = (int16_t) std::max (startSlot, 0);
         // the end lies on the note (else the rest) of the stream at the end clock
         int endSlot = -1;
         if (CTrkBar* etb = s.GetTrkBar (g.track, in.endMeasure))
-            for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
-                if (it->GetClock() == in.endClock && static_cast<CRawHead*> (it)->IsGrace() == g.grace)
-                    endSlot = static_cast<CBarItem*> (it)->m_slot;
+        {
+            if (g.grace)
+            {
+                if (CBarItem* end = ItemMadeAt (etb, sv, true, in.endClock, true))
+                    endSlot = end->m_slot;
+            }
+            else
+                for (CScoreItem* it = nullptr; endSlot < 0 && etb->GetNextNoteRest (it, sv);)
+                    if (it->GetClock() == in.endClock && ! static_cast<CRawHead*> (it)->IsGrace())
+                        endSlot = static_cast<CBarItem*> (it)->m_slot;
+        }
         if (endSlot < 0)
             if (CBar* eb = s.GetBar (in.endMeasure))
                 endSlot = eb->ClockToSlot (in.endClock, false);

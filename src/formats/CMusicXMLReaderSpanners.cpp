@@ -3,6 +3,7 @@
 // lie on their notes' slots.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <tuple>
 #include <vector>
 #include "formats/MusicXMLValues.h"
 #include "items/CGlissando.h"
@@ -47,9 +48,9 @@ int LineStyle (const juce::XmlElement& e)
     return s == "dashed" ? 1 : s == "dotted" ? 2 : 0;
 }
 
-CRawNote* NoteAt (CTrkBar* tb, TItemSV sv, bool grace, int clock)
+CRawNote* NoteAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last = false)
 {
-    CBarItem* it = tb != nullptr ? tb->FindNoteAtClock (sv, grace, clock) : nullptr;
+    CBarItem* it = CMusicXMLReader::ItemMadeAt (tb, sv, grace, clock, last);
     return it != nullptr && it->GetStatus() == NOTE_OBJ ? static_cast<CRawNote*> (it) : nullptr;
 }
 
@@ -61,6 +62,34 @@ int HeadWithPitch (const CRawNote* note, int pitch)
     return -1;
 }
 } // namespace
+
+CBarItem* CMusicXMLReader::ItemMadeAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last)
+{
+    if (tb == nullptr)
+        return nullptr;
+    if (! grace)
+        return tb->FindNoteAtClock (sv, false, clock);
+    // once laid out a grace note has the clock of the item it leads into; the reader gave a run
+    // of them the clocks before it, 10 apart, the last 10 before (none before the measure's start)
+    CBarItem* found = nullptr;
+    std::vector<CBarItem*> run;
+    auto settle = [&] {
+        for (size_t i = 0; i < run.size(); ++i)
+            if (std::max (0, run[i]->GetClock() - 10 * (int) (run.size() - i)) == clock && (found == nullptr || last))
+                found = run[i];
+        run.clear();
+    };
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->IsGrace())
+            run.push_back (bi);
+        else
+            settle();
+    }
+    settle();
+    return found;
+}
 
 int CMusicXMLReader::PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave)
 {
@@ -227,8 +256,19 @@ void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
         t.curved = e.getStringAttribute ("line-shape") == "curved";
         const juce::String show = e.getStringAttribute ("show-number");
         t.numberDisplay = show == "none" ? 0 : show == "both" ? 2 : 1;
-        t.actual = n.actualNotes;
-        t.normal = n.normalNotes;
+        t.actual = n.ownActual;
+        t.normal = n.ownNormal;
+        // the numbers the bracket shows, where the file gives them, are the tuplet's own ratio
+        auto shown = [&e] (const char* tag) {
+            const juce::XmlElement* c = e.getChildByName (tag);
+            return c != nullptr ? ClampInt (ChildInt (*c, "tuplet-number"), 0, 255) : 0;
+        };
+        const int shownActual = shown ("tuplet-actual"), shownNormal = shown ("tuplet-normal");
+        if (shownActual > 0 && shownNormal > 0)
+        {
+            t.actual = shownActual;
+            t.normal = shownNormal;
+        }
         m_pendingTuplets.push_back (t);
     }
 }
@@ -279,6 +319,12 @@ bool CMusicXMLReader::MakeSpanners()
     bool ok = true;
     for (size_t i = 0; i < m_completeTies.size() && ok; ++i)
         ok = MakeTie (m_completeTies[i]);
+    // a tuplet gives every note in its range its ratio: the ones around others are made first,
+    // so a nested one leaves its own ratio on its notes
+    std::stable_sort (m_completeTuplets.begin(), m_completeTuplets.end(), [] (const TXmlTuplet& a, const TXmlTuplet& b) {
+        return std::tie (a.track, a.startMeasure, a.startClock, b.endMeasure, b.endClock)
+               < std::tie (b.track, b.startMeasure, b.startClock, a.endMeasure, a.endClock);
+    });
     for (size_t i = 0; i < m_completeTuplets.size() && ok; ++i)
         ok = MakeTuplet (m_completeTuplets[i]);
     for (size_t i = 0; i < m_completeSlurs.size() && ok; ++i)
@@ -380,7 +426,7 @@ bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)
     const TItemSV sv { sl.staff, sl.voice }, esv { sl.staff, sl.endVoice };
     tb->LinkChain();
     CRawNote* start = NoteAt (tb, sv, sl.startGrace, sl.startClock);
-    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock);
+    CRawNote* end = NoteAt (etb, esv, sl.endGrace, sl.endClock, true);
     if (start == nullptr || end == nullptr || start == end)
         return true;
     const int clock = start->m_clock, slot = start->m_slot, endSlot = end->m_slot;

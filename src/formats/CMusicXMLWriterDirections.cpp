@@ -236,7 +236,12 @@ int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
     if (tb == nullptr || bar == nullptr)
         return 0;
     tb->LinkChain();
-    const int clock = tb->SlotToClock (item->GetItemSV(), std::clamp (endSlot, 0, 1023), true);
+    int clock = tb->SlotToClock (item->GetItemSV(), std::clamp (endSlot, 0, 1023), true);
+    // a line that ends before the bar line ends at the note or rest it reaches, not after it
+    if (endSlot < 1023)
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, item->GetItemSV());)
+            if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetSlot() <= endSlot)
+                clock = bi->GetClock();
     m_pTrkBar->LinkChain();
     return std::clamp (clock, 0, bar->GetTotalClocks());
 }

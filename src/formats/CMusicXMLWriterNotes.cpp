@@ -22,15 +22,58 @@ namespace
 int XnRank (const juce::String& name)
 {
     static const char* const order[] = { "grace", "cue", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot",
-                                         "accidental", "time-modification", "stem", "staff", "beam", "notations", "lyric" };
+                                         "accidental", "time-modification", "stem", "notehead", "staff", "beam", "notations", "lyric" };
     for (int i = 0; i < (int) std::size (order); ++i)
         if (name == order[i])
             return i;
     return (int) std::size (order);
 }
 
-// A note's or rest's length in clocks as a fraction, as CRawHead::GetDuration counts it.
-std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h)
+// The ratio (actual, normal) of the tuplet around the innermost one that holds a note or rest of
+// a nested tuplet, {1, 1} for any other: the item keeps its innermost tuplet's ratio and sounds
+// scaled by the outer one, as the measure's clocks count it.
+std::pair<int, int> XnOuterTuplet (CTrkBar* tb, const CBarItem* item)
+{
+    if (tb == nullptr || static_cast<const CRawHead*> (item)->m_tupletTop == 0)
+        return { 1, 1 };
+    std::vector<const CBarItem*> open;
+    for (CBarItem* it = tb->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+    {
+        if (it->IsDeleted() || ! it->IsInSV (item->GetItemSV()))
+            continue;
+        if (it->GetStatus() == TUPLET_OBJ)
+        {
+            open.push_back (it);
+            continue;
+        }
+        if (! it->IsNoteOrRest() || it->IsGrace())
+            continue;
+        if (it == item)
+        {
+            if (open.size() < 2)
+                return { 1, 1 };
+            const CBarItem* outer = open[open.size() - 2];
+            const int top = CTuplet::RatioTop (outer), bot = CTuplet::RatioBot (outer);
+            return top > 0 && bot > 0 ? std::pair<int, int> { top, bot } : std::pair<int, int> { 1, 1 };
+        }
+        if (! open.empty() && it->GetSlot() >= CTieType::EndSlotOf (open.back()))
+            open.pop_back();
+    }
+    return { 1, 1 };
+}
+
+// The notehead value of a head type the importer reads back as that type; none for the
+// standard head and the types no value stands for.
+const char* XnNoteheadValue (int headType)
+{
+    static const char* const values[] = { nullptr, nullptr, nullptr, "slash", "x", "slashed", "back slashed", "circle dot", "cross",
+                                          "triangle", "diamond", "do", "re", "mi", "fa", "so", "square", "inverted triangle" };
+    return juce::isPositiveAndBelow (headType, (int) std::size (values)) ? values[headType] : nullptr;
+}
+
+// A note's or rest's length in clocks as a fraction, as CRawHead::GetDuration counts it, scaled
+// by the tuplet around its own.
+std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h, std::pair<int, int> outer)
 {
     const int index = h->GetNoteIndex();
     int64_t num = 3840, den = 1;
@@ -43,8 +86,8 @@ std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h)
         num = clocks;
         if (h->m_tupletTop != 0)
         {
-            num *= h->m_tupletBot;
-            den = h->m_tupletTop;
+            num *= (int64_t) h->m_tupletBot * outer.second;
+            den = (int64_t) h->m_tupletTop * outer.first;
         }
     }
     if (h->HasTremoloBeam())
@@ -125,7 +168,7 @@ int CMusicXMLWriter::ChooseDivisionsPerClock() const
         for (CBarItem* it = tb != nullptr ? tb->GetFirstItem() : nullptr; it != nullptr && ! it->IsEOB(); it = it->NextItem())
             if (! it->IsDeleted() && it->IsNoteOrRest() && ! it->IsGrace())
             {
-                const int64_t den = XnExactClocks (static_cast<const CRawHead*> (it)).second;
+                const int64_t den = XnExactClocks (static_cast<const CRawHead*> (it), XnOuterTuplet (tb, it)).second;
                 const int64_t lcm = perClock / std::gcd (perClock, den) * den;
                 // past the cap a length is rounded down to its division, as to its clock before
                 if (lcm <= kMaxClockDivisions)
@@ -137,7 +180,7 @@ int CMusicXMLWriter::ChooseDivisionsPerClock() const
 
 int64_t CMusicXMLWriter::DurationDivisions (const CRawHead* item) const
 {
-    const auto [num, den] = XnExactClocks (item);
+    const auto [num, den] = XnExactClocks (item, XnOuterTuplet (m_pTrkBar, item));
     if (m_clockDivisions % den == 0)
         return num * (m_clockDivisions / den);
     return (int64_t) ((double) num / (double) den * m_clockDivisions);
@@ -147,9 +190,11 @@ void CMusicXMLWriter::WriteTimeModification (juce::XmlElement& note, const CRawH
 {
     if (item->m_tupletTop == 0 || item->m_tupletBot == 0)
         return;
+    // a note of a nested tuplet gives the product of the ratios
+    const auto [outerActual, outerNormal] = XnOuterTuplet (m_pTrkBar, item);
     juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
-    TextChild (mod, "actual-notes", juce::String (item->m_tupletTop));
-    TextChild (mod, "normal-notes", juce::String (item->m_tupletBot));
+    TextChild (mod, "actual-notes", juce::String (item->m_tupletTop * outerActual));
+    TextChild (mod, "normal-notes", juce::String (item->m_tupletBot * outerNormal));
 }
 
 void CMusicXMLWriter::MoveDocument (juce::XmlElement& measure, int64_t divisions)
@@ -369,6 +414,9 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
         if (h == 0)
             stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (false) * 12, true));
+        if (! tablature)
+            if (const char* shape = XnNoteheadValue (head->GetHeadType()))
+                TextChild (note, "notehead", shape);
         if (staves > 1)
             TextChild (note, "staff", juce::String (si + 1));
         if (tablature)
@@ -563,6 +611,13 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
                 tuplet.setAttribute ("show-type", "both");
             tuplet.setAttribute ("bracket", e.tuplet->Has (CTuplet::kHasBracket) || e.tuplet->Has (CTuplet::kHasSlur) ? "yes" : "no");
             tuplet.setAttribute ("placement", e.tuplet->IsAbove() ? "above" : "below");
+            // inside another tuplet the notes give the product of the ratios: the bracket's own
+            if (XnOuterTuplet (m_pTrkBar, e.first) != std::pair<int, int> { 1, 1 })
+            {
+                const int top = CTuplet::RatioTop (e.tuplet), bot = CTuplet::RatioBot (e.tuplet);
+                TextChild (*tuplet.createNewChildElement ("tuplet-actual"), "tuplet-number", juce::String (top));
+                TextChild (*tuplet.createNewChildElement ("tuplet-normal"), "tuplet-number", juce::String (bot));
+            }
         }
         else if (e.beam != nullptr)
         {

@@ -342,6 +342,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
             CBarItem* graces[kMaxGraces];
             int numGraces = 0;
             CBarItem* lastNote = nullptr;
+            int lastMainSlot = -1;
             CScoreItem* it = nullptr;
             while (GetNextItem (it, 0))
             {
@@ -394,10 +395,10 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                         }
                     }
                 }
-                if (item->IsNote() && numGraces > 0)
+                if (item->IsNoteOrRest() && numGraces > 0)
                 {
-                    // graces stand in front of the main note, nearest first
-                    const bool slurFrom = static_cast<CRawNote*> (item)->HasEndSlur();
+                    // graces stand in front of the main note or rest, nearest first
+                    const bool slurFrom = item->IsNote() && static_cast<CRawNote*> (item)->HasEndSlur();
                     int x = bar->SlotToX (s) - ToScreen (FrontRoom (item), screenSpacing);
                     for (int g = numGraces - 1; g >= 0; --g)
                     {
@@ -428,6 +429,7 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                 }
                 if (item->IsNoteOrRest())
                 {
+                    lastMainSlot = s;
                     lastNote = item->IsNote() ? item : nullptr;
                     ++mainCount;
                     if (numRemaps < kMaxRemaps)
@@ -438,9 +440,13 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
                     continue;
                 item->SetSlot (s);
             }
-            // graces after the last note line up behind the first of them
-            for (int j = 1; j < numGraces; ++j)
-                graces[j]->SetSlot (graces[0]->m_slot + 64 * j);
+            // graces after the last note stand between it and the bar line, in their order
+            // (without one, behind the first of them)
+            for (int j = 0; j < numGraces; ++j)
+                if (lastMainSlot >= 0)
+                    graces[j]->SetSlot ((int16_t) (lastMainSlot + (1023 - lastMainSlot) * (j + 1) / (numGraces + 1)));
+                else if (j > 0)
+                    graces[j]->SetSlot (graces[0]->m_slot + 64 * j);
             ApplyRemaps (this, *attached, remaps, numRemaps);
         }
 

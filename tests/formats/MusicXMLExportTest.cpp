@@ -454,10 +454,12 @@ struct TFixtureRule
 const TFixtureRule kFixtureRules[] = {
     { "default-x.musicxml", { "Text.clock", "Text.slot", "Text@", "Dynamic.slot", "Crescendo.values" },
       "places the first import took from default-x, and the hairpin levels between the dynamics so placed" },
-    { "noteheads.musicxml", { "Head.headType", "Head.hidden" }, "note head shapes are not written (\"none\" among them)" },
+    { "noteheads.musicxml", { "Head.hidden" }, "a head not shown (\"none\") is not written" },
     { "drums_unpitched.xml", { "Head.sPos", "Head.accidental" }, "unpitched notes are written as pitched ones and placed by their pitch" },
     { "grace-cross-staff.musicxml", { "Part.startSlot", "Part.endSlot" },
       "the slots of a grace beam's segments come from the spacing of grace notes drawn on the other staff, laid out again on reading" },
+    { "grace-beamed-pair.musicxml", { "Part.startSlot", "Part.endSlot" },
+      "the slots of a grace beam's segments come from the spacing of its grace notes, laid out again in the measure widths read" },
     { "tievoices.musicxml", { "Head.clocks", "Note.mute" },
       "a tie from one voice to another is only heard (the first note lasts on, the second is muted): there is no tie item to write" },
 };
@@ -574,22 +576,19 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // a transposition heard and not shown is a hidden expression without words that
             // only shifts the pitch played; an expression is written as its words alone
             { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-            // the reader takes a transposing part's written key for the concert key and shows
-            // it transposed once more: the document's written key reads back a tone higher
-            { "transposing-parts.musicxml", "the written key of a transposing part reads back transposed again" },
-            { "transpose_octave_change.xml", "the written key of a transposing part reads back transposed again" },
-            { "septuplet.musicxml", "the first import ends the seven-note tuplet at another slot than the export's reading" },
+            // read back, the 7:6 tuplet's bracket ends at slot 485, not at 606 where the first
+            // import ends it (widening the reader's clock window by two clocks does not mend it)
+            { "septuplet.musicxml", "the seven-note tuplet reads back ending at another slot (485, not 606)" },
             // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
             // for the other half; the note is written with that time and the document moves
             // over the hidden rest, which the importer fills with a rest that shows
             { "long-values.musicxml", "a dotted breve reads back as a dotted breve of a breve's time and a rest that shows" },
+            // a track without a name is written with the name it shows, as a made score's is: read
+            // back, the part has that name and shows it
+            { "part-not-listed.musicxml", "a part without a name reads back named and showing its name" },
             // the reader's fixtures of real-world notation the export does not write yet
-            { "transposing.musicxml", "no transpose element is written: the transposing tracks read back untransposed" },
-            { "noteheads-sizes.musicxml", "no notehead element is written: shaped heads read back standard" },
-            { "part-not-listed.musicxml", "a part without a name is written with the track's default name" },
-            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier" },
-            { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items" },
-            { "two-parts.musicxml", "the flute's crescendo reads back ending at the measure's end, not at its stop" },
+            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier (370, not 371)" },
+            { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items (16, not 12)" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;

@@ -3,11 +3,13 @@
 // played into a MIDI file as the exporting tool does.
 #include <algorithm>
 #include "formats/MusicXMLLooksSupport.h"
+#include "formats/MusicXmlSchema.h"
 #include "../playback/SmfEvents.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "drawing/CRecordingArtist.h"
 #include "formats/CMusicXMLReader.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
@@ -30,10 +32,13 @@ protected:
     // exporting tools open the saved document.
     std::unique_ptr<CScore> Converted (const char* name)
     {
+        return Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read").getChildFile (name));
+    }
+    std::unique_ptr<CScore> Converted (const juce::File& in)
+    {
         int err = -1;
-        const juce::File in = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read").getChildFile (name);
         auto imported = Open (in, &err);
-        EXPECT_EQ (err, 0) << name;
+        EXPECT_EQ (err, 0) << in.getFileName();
         if (err != 0)
             return nullptr;
         const juce::File doc = m_dir.getChildFile (in.getFileNameWithoutExtension() + ".kstx");
@@ -46,6 +51,15 @@ protected:
         gScore = gActiveScore = gMainScore = s.get();
         s->m_zoomPct = 100;
         return s;
+    }
+
+    // The score written as musicxml_export writes it, then converted again.
+    std::unique_ptr<CScore> ExportedAndConverted (CScore& s, const juce::String& name)
+    {
+        const juce::File out = m_dir.getChildFile (name + "-exported.musicxml");
+        EXPECT_TRUE (WriteMusicXMLFile (&s, out));
+        EXPECT_EQ (musicxml_schema::Validate (out), "");
+        return Converted (out);
     }
 
     // (start tick, key) of every note midi_export writes for the score, by start and key.
@@ -215,6 +229,18 @@ TEST_F (MusicXMLReadAsWritten, NoteheadsTakeTheTablesHeads)
     for (size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ (notes[i]->GetHead (0)->GetHeadType(), types[i]) << i;
     DrawPage (*s, "noteheads-sizes");
+    // the shaped heads of half notes and quarters at the note's size: as wide as the table's
+    // heads are at the staff's music size (about a black head's width), not half of it
+    const juce::juce_wchar shaped[] = { 0xE0B3, 0xE0BD, 0xE0DD, 0xE0B8, 0xE0CC, 0xE0BE, 0xE0CD };
+    for (const auto code : shaped)
+    {
+        const auto drawn = Glyphs (code);
+        ASSERT_FALSE (drawn.empty()) << std::hex << (int) code;
+        TDrawnText black = drawn[0];
+        black.text = juce::String::charToString (0xE0A4);
+        for (const auto& d : drawn)
+            EXPECT_GT (d.Width(), 0.8f * black.Width()) << std::hex << (int) code;
+    }
     // a slash, not the slashed diamond
     EXPECT_TRUE (Glyphs (0xE104).empty());
     EXPECT_EQ (Glyphs (0xE103).size(), 1u);
@@ -285,4 +311,93 @@ TEST_F (MusicXMLReadAsWritten, CrossStaffNotesChangeStaffWithoutMovingInTime)
                                                         { 1920, 76 }, { 1920, 79 }, { 2880, 62 }, { 2880, 65 }, { 2880, 77 },
                                                         { 2880, 81 } };
     EXPECT_EQ (played, expected);
+}
+
+// Five eighths in the time of four with a triplet of sixteenths inside: the notes play at their
+// times, the score holds both brackets, and the export gives the notes the product of the
+// ratios and reads back to the same times.
+TEST_F (MusicXMLReadAsWritten, NestedTupletsPlayAtTheirTimes)
+{
+    auto s = Converted ("nested-tuplets.musicxml");
+    ASSERT_NE (s, nullptr);
+    // an eighth of the 5:4 is 192 ticks, a sixteenth of the triplet inside it 64
+    const std::vector<std::pair<int, int>> expected = { { 0, 72 },   { 192, 74 }, { 384, 76 }, { 448, 77 }, { 512, 79 },
+                                                        { 576, 81 }, { 768, 83 }, { 960, 84 }, { 1920, 79 } };
+    EXPECT_EQ (Played (*s), expected);
+    EXPECT_EQ (CountItems (*s, 0, TUPLET_OBJ), 2);
+    DrawPage (*s, "nested-tuplets");
+
+    auto again = ExportedAndConverted (*s, "nested-tuplets");
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (Played (*again), expected);
+    EXPECT_EQ (CountItems (*again, 0, TUPLET_OBJ), 2);
+    const juce::String text = m_dir.getChildFile ("nested-tuplets-exported.musicxml").loadFileAsString();
+    EXPECT_TRUE (text.contains ("<actual-notes>15</actual-notes>"));
+    EXPECT_TRUE (text.contains ("<tuplet-number>3</tuplet-number>"));
+}
+
+// Grace notes as written: beamed pairs keep their beams (no flags) and their slurs into their
+// notes, after-graces at a measure's end stay there, after the note they follow, and a grace
+// note before a rest stays before that rest. The same after the export and a new import.
+TEST_F (MusicXMLReadAsWritten, GraceNotesKeepTheirBeamsSlursAndPlaces)
+{
+    struct TCase
+    {
+        const char* file;
+        int graces, beamed, beams, slurs;
+        std::vector<std::pair<int, int>> played; // (tick, key): every note from the grace notes' first
+    } const cases[] = {
+        { "grace-beamed-pair.musicxml", 6, 6, 3, 3, { { 320, 77 }, { 400, 81 }, { 480, 79 }, { 1440, 76 }, { 1840, 67 }, { 1880, 71 }, { 1920, 69 } } },
+        { "grace-after-grace.musicxml", 2, 2, 1, 1, { { 0, 74 }, { 1840, 72 }, { 1880, 74 }, { 1920, 76 } } },
+        { "grace-before-rest.musicxml", 2, 0, 0, 0, { { 0, 72 }, { 480, 69 }, { 960, 76 }, { 1920, 67 }, { 2880, 77 } } },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = Converted (c.file);
+        ASSERT_NE (s, nullptr);
+        const juce::String name = juce::String (c.file).upToFirstOccurrenceOf (".", false, false);
+        for (const char* road : { "converted", "exported" })
+        {
+            SCOPED_TRACE (juce::String (c.file) + " " + road);
+            std::vector<std::pair<int, CRawNote*>> graces;
+            for (const auto& [bar, n] : TrackItemsByBar<CRawNote> (*s, NOTE_OBJ))
+                if (n->IsGrace())
+                    graces.emplace_back (bar, n);
+            ASSERT_EQ ((int) graces.size(), c.graces);
+            EXPECT_EQ ((int) std::count_if (graces.begin(), graces.end(), [] (const auto& g) { return g.second->HasBeam(); }), c.beamed);
+            EXPECT_EQ (CountItems (*s, 0, BEAM_OBJ), c.beams);
+            EXPECT_EQ (CountItems (*s, 0, SLUR_OBJ), c.slurs);
+            // each grace note stands just before the note or rest it leads into, after-graces after
+            // the measure's last note
+            for (const auto& [bar, g] : graces)
+            {
+                CBarItem* next = nullptr;
+                for (CBarItem* it = g->NextItem(); it != nullptr && ! it->IsEOB() && next == nullptr; it = it->NextItem())
+                    if (it->IsNoteOrRest() && ! it->IsGrace() && it->IsInSV (g->GetItemSV()))
+                        next = it;
+                if (next != nullptr)
+                {
+                    EXPECT_EQ (next->GetClock(), g->GetClock()) << bar;
+                    EXPECT_GT (next->GetSlot(), g->GetSlot()) << bar;
+                }
+                else
+                    EXPECT_EQ (g->GetClock(), s->GetBar (bar)->GetBarClocks()) << bar;
+            }
+            auto played = Played (*s);
+            played.erase (played.begin(), std::find (played.begin(), played.end(), c.played.front()));
+            EXPECT_EQ (played, c.played);
+            DrawPage (*s, name + "-" + road);
+            // beamed grace notes show no flags
+            if (c.beamed == c.graces)
+            {
+                for (juce::juce_wchar flag = 0xE240; flag <= 0xE243; ++flag)
+                    EXPECT_TRUE (Glyphs (flag).empty()) << std::hex << (int) flag;
+            }
+            if (juce::String (road) == "converted")
+            {
+                s = ExportedAndConverted (*s, name);
+                ASSERT_NE (s, nullptr);
+            }
+        }
+    }
 }
