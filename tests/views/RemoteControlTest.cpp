@@ -176,11 +176,12 @@ TEST_F (RemoteControlTest, ControlsPostedFromAnotherThreadAreTakenWhole)
         done = true;
     });
     std::set<int> seen;
-    while (! done)
+    // taken at least once: on a loaded machine the thread can post all before the first take
+    do
     {
         Ticks (1);
         seen.insert (gMixerView->GetTrackFader (0));
-    }
+    } while (! done);
     midi.join();
     Ticks (1);
     ASSERT_FALSE (seen.empty());
