@@ -10,9 +10,7 @@
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/TTitleItem.h"
-#include "commands/PrintJob.h"
-#include "dialogs/CPrintDlg.h"
-#include "platform/CModalSeam.h"
+#include "support/PrintToPdf.h"
 
 namespace
 {
@@ -576,21 +574,7 @@ TEST_F (NewScoreWizardTest, TheWizardsQuartetPrintsItsNamesBracketAndMeasureNumb
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (s->GetNumTracks(), 4);
     const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("wizard-quartet.pdf"); // for review
-    pdf.deleteFile();
-    {
-        CScopedModalScript script ([&pdf] (const TModalRequest& r) {
-            if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
-            {
-                d->m_destination = -1;
-                return TModalAnswer { 1, {} };
-            }
-            return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
-        });
-        TPrintSettings settings;
-        s->GetPrintSettings (&settings);
-        ASSERT_TRUE (PrintScore (settings, s->GetName(), s->GetPageCount()));
-    }
-    ASSERT_TRUE (pdf.existsAsFile());
+    ASSERT_TRUE (PrintScoreToPdf (*s, pdf));
     juce::ChildProcess p;
     ASSERT_TRUE (p.start (juce::StringArray { "pdftotext", pdf.getFullPathName(), "-" }));
     const juce::String text = p.readAllProcessOutput();

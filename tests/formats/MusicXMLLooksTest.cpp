@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include "support/PrintToPdf.h"
 #include "formats/MusicXMLTestSupport.h"
 #include "formats/MusicXMLLooksSupport.h"
 #include "app/TEngraverSettings.h"
@@ -109,20 +110,8 @@ TEST_F (MusicXMLLooksTest, PrintedLyricsAndEndingNumbersHaveTheirFontSizes)
     ASSERT_NE (s, nullptr);
     ASSERT_EQ (gDefaultTextFont.index, FindFontIndex (gFontNames, "Liberation Serif", false));
     const juce::File pdf = OutputFile ("musicxml-looks-lyrics.pdf");
-    pdf.deleteFile();
-    CScopedModalScript script ([&pdf] (const TModalRequest& r) {
-        if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
-        {
-            d->m_destination = -1;
-            return TModalAnswer { 1, {} };
-        }
-        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
-    });
-    TPrintSettings settings;
-    s->GetPrintSettings (&settings);
     gFlags[kFlagPageImage] = 0;
-    ASSERT_TRUE (PrintScore (settings, s->GetName(), s->GetPageCount()));
-    ASSERT_TRUE (pdf.existsAsFile());
+    ASSERT_TRUE (PrintScoreToPdf (*s, pdf));
 
     const auto doc = juce::parseXML (RunLooksTool ({ "pdftotext", "-bbox", pdf.getFullPathName(), "-" }));
     ASSERT_NE (doc, nullptr);

@@ -1,6 +1,7 @@
 // What tells a player where they are on a printed page of an imported score: the brackets and
 // braces of part groups and keyboards, measure numbers, courtesy time signatures, and black ink
 // where the file gives no colour.
+#include "support/PrintToPdf.h"
 #include "formats/MusicXMLLooksSupport.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
@@ -107,18 +108,7 @@ protected:
     juce::File PrintToPdf (CScore& s, const char* name)
     {
         const juce::File pdf = OutputFile (name);
-        pdf.deleteFile();
-        CScopedModalScript script ([&pdf] (const TModalRequest& r) {
-            if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
-            {
-                d->m_destination = -1;
-                return TModalAnswer { 1, {} };
-            }
-            return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
-        });
-        TPrintSettings settings;
-        s.GetPrintSettings (&settings);
-        EXPECT_TRUE (PrintScore (settings, s.GetName(), s.GetPageCount()));
+        EXPECT_TRUE (PrintScoreToPdf (s, pdf));
         return pdf;
     }
 

@@ -1,6 +1,7 @@
 // A stored document opened from disk and drawn as engraved pages, compared with reviewed pictures.
 #include <algorithm>
 #include <cstring>
+#include "support/PrintToPdf.h"
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -251,19 +252,7 @@ TEST_F (EngravedPages, PrintedPdfMatchesTheScreen)
     ASSERT_EQ ((int) screen.size(), 1);
 
     const juce::File pdf = OutputFile ("engraved-pages.pdf");
-    pdf.deleteFile();
-    CScopedModalScript script ([&pdf] (const TModalRequest& r) {
-        if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
-        {
-            d->m_destination = -1;
-            return TModalAnswer { 1, {} };
-        }
-        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
-    });
-    TPrintSettings settings;
-    s.GetPrintSettings (&settings);
-    ASSERT_TRUE (PrintScore (settings, s.GetName(), s.GetPageCount()));
-    ASSERT_TRUE (pdf.existsAsFile());
+    ASSERT_TRUE (PrintScoreToPdf (s, pdf));
 
     EXPECT_TRUE (RunTool ({ "pdftotext", pdf.getFullPathName(), "-" }).contains ("Engraved Pages"));
 

@@ -1,0 +1,23 @@
+#pragma once
+// A score printed through the print dialog's road into a PDF file: the dialog is answered with
+// the PDF destination, the file chooser with the file.
+#include "commands/PrintJob.h"
+#include "dialogs/CPrintDlg.h"
+#include "platform/CModalSeam.h"
+#include "score/CScore.h"
+
+inline bool PrintScoreToPdf (CScore& s, const juce::File& pdf)
+{
+    pdf.deleteFile();
+    CScopedModalScript script ([&pdf] (const TModalRequest& r) {
+        if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
+        {
+            d->m_destination = -1;
+            return TModalAnswer { 1, {} };
+        }
+        return TModalAnswer { 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
+    });
+    TPrintSettings settings;
+    s.GetPrintSettings (&settings);
+    return PrintScore (settings, s.GetName(), s.GetPageCount()) && pdf.existsAsFile();
+}
