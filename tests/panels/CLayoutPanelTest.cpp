@@ -895,12 +895,16 @@ protected:
     }
     void Send (juce::Component* c, juce::Point<int> p, juce::ModifierKeys mods)
     {
-        const auto at = gMainWindow->getLocalPoint (c, p).toFloat();
+        SendTo (*gMainWindow, gMainWindow->getLocalPoint (c, p), mods);
+    }
+    // through the peer of a window of the program (the main window or an open menu)
+    void SendTo (juce::Component& window, juce::Point<int> p, juce::ModifierKeys mods)
+    {
         m_time += 10;
         juce::ModifierKeys::currentModifiers = mods;
-        gMainWindow->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                                  juce::MouseInputSource::defaultPressure,
-                                                  juce::MouseInputSource::defaultOrientation, m_time);
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, m_time);
     }
     void Key (const juce::KeyPress& k)
     {
@@ -908,12 +912,13 @@ protected:
         gMainWindow->getPeer()->handleKeyUpOrDown (false);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
-    void Click (juce::Component* c, juce::Point<int> p)
+    void Click (juce::Component* c, juce::Point<int> p) { ClickInWindow (*gMainWindow, gMainWindow->getLocalPoint (c, p)); }
+    void ClickInWindow (juce::Component& window, juce::Point<int> p)
     {
         m_time += 1000;
-        Send (c, p, {});
-        Send (c, p, juce::ModifierKeys::leftButtonModifier);
-        Send (c, p, {});
+        SendTo (window, p, {});
+        SendTo (window, p, juce::ModifierKeys::leftButtonModifier);
+        SendTo (window, p, {});
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
     // Runs the message loop until `done` holds, at most five seconds (a loaded machine).
@@ -992,15 +997,13 @@ TEST_F (LayoutPeerTest, PartsReachedByKeysAndClicksAndSavedWithTheirPaperByCtrlS
         return menu != nullptr && menu->isShowing() && menu->getPeer() != nullptr;
     })) << "the box opens its menu";
     ASSERT_EQ (menu->getNumChildComponents(), box.getNumItems()) << "one row a paper size";
-    // The row is chosen with the arrow keys and Return, which the window hands to the open menu:
-    // a click on it is judged by the menu against the real time and the display's pointer, which
-    // a loaded test machine does not keep.
-    const int from = box.getSelectedItemIndex();
-    ASSERT_GE (from, 0);
-    for (int i = from; i != a4; i += a4 > from ? 1 : -1)
-        Key (juce::KeyPress (a4 > from ? juce::KeyPress::downKey : juce::KeyPress::upKey));
-    ASSERT_NE (menu, nullptr) << "the menu stays open";
-    Key (juce::KeyPress (juce::KeyPress::returnKey));
+    // The menu takes a release within its first quarter second for the end of the click that
+    // opened it, as a person's press-drag-release; a person's click on a row comes later.
+    const auto shown = juce::Time::getMillisecondCounter();
+    WaitFor ([&] { return juce::Time::getMillisecondCounter() > shown + 300; });
+    auto* row = menu->getChildComponent (a4);
+    ASSERT_NE (row, nullptr);
+    ClickInWindow (*menu, menu->getLocalPoint (row, row->getLocalBounds().getCentre()));
     const bool chosen = WaitFor ([&] { return main->GetPart (1)->m_paperWidth == 9924; });
     ASSERT_TRUE (chosen) << box.getText();
     EXPECT_EQ (box.getText(), "A4");
