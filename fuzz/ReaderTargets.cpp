@@ -2,6 +2,7 @@
 #include <zlib.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
+#include "support/OldChunkInput.h"
 #include "app/AppGlobals.h"
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
@@ -465,14 +466,11 @@ void RunOldChunk (const TBytes& input)
 {
     if (input.size() < 2)
         return;
-    static const int32_t kVersions[] = { 1023, 1040, 1024, 1100 };
-    gFileVersion = kVersions[input[1] % 4];
-    gOldFile = gFileVersion < 1024 ? 1 : 0;
-    juce::MemoryInputStream in (input.data() + 2, input.size() - 2, false);
-    CChunkFile file (in);
+    OldChunkInput old (input.data(), input.size());
+    CChunkFile& file = old.file;
     try
     {
-        switch (input[0] % 7)
+        switch (old.reader % 7)
         {
             case 0:
             case 1:

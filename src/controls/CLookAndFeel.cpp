@@ -1,4 +1,5 @@
 #include "controls/CLookAndFeel.h"
+#include "platform/XEventWake.h"
 #include "controls/CArrowBtn.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
@@ -361,4 +362,9 @@ void CLibraryLF::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectan
         p.addTriangle (r.getX(), r.getY(), r.getRight(), r.getCentreY(), r.getX(), r.getBottom());
     g.setColour (CTheme::Colour (21));
     g.fillPath (p);
+}
+
+void CLookAndFeel::preparePopupMenuWindow (juce::Component&)
+{
+    WakeForQueuedXEvents();
 }

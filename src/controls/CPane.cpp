@@ -28,7 +28,8 @@ void AddEditableField (juce::Component& pane, CLabel& field, juce::Label::Listen
         field.setComponentID ("dlg");
     pane.addAndMakeVisible (field);
     field.setBounds (bounds);
-    field.addListener (listener);
+    if (listener != nullptr) // some fields are read on their own callbacks
+        field.addListener (listener);
     CColorListenerList::Get().AddColorListener (&field);
     field.toFront (false);
 }

@@ -1,4 +1,5 @@
 #include "views/CMainLookAndFeel.h"
+#include "platform/XEventWake.h"
 #include "controls/CTheme.h"
 #include "controls/ControlDrawing.h"
 #include "views/CBrowserArrowBtn.h"
@@ -150,4 +151,9 @@ void CMainLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert
     textLayout.draw (g, textArea.withTrimmedLeft (textLeft).toFloat());
     g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
     g.drawRect (0, 0, alert.getWidth(), alert.getHeight());
+}
+
+void CMainLookAndFeel::preparePopupMenuWindow (juce::Component&)
+{
+    WakeForQueuedXEvents();
 }

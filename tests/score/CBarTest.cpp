@@ -6,6 +6,7 @@
 #include "score/CItemAltered.h"
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
+#include "support/OldChunkInput.h"
 
 namespace
 {
@@ -303,24 +304,19 @@ TEST (CBar, OldMeasureItemsLieAtEvenPlaces)
     juce::MemoryBlock block;
     ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/oldchunks-misaligned-cond.bin").loadFileAsData (block));
     ASSERT_GT (block.getSize(), 2u);
-    const auto* bytes = static_cast<const uint8_t*> (block.getData());
-    static const int32_t kVersions[] = { 1023, 1040, 1024, 1100 };
-    gFileVersion = kVersions[bytes[1] % 4];
-    gOldFile = gFileVersion < 1024 ? 1 : 0;
-    juce::MemoryInputStream in (bytes + 2, block.getSize() - 2, false);
-    CChunkFile file (in);
     CBar& bar = score->Bars()[0];
     int error = 0;
-    try
     {
-        bar.ReadOldItems (file);
+        OldChunkInput old (static_cast<const uint8_t*> (block.getData()), block.getSize());
+        try
+        {
+            bar.ReadOldItems (old.file);
+        }
+        catch (TError e)
+        {
+            error = e;
+        }
     }
-    catch (TError e)
-    {
-        error = e;
-    }
-    gFileVersion = 0;
-    gOldFile = 0;
     EXPECT_TRUE (error == 0 || error == kErrCorrupted) << error;
     int items = 0;
     for (CScoreItem* item = nullptr; bar.GetNextItem (item, 0); ++items)

@@ -7,6 +7,7 @@
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include "TestPaths.h"
+#include "support/OldChunkInput.h"
 #include "items/CRawNote.h"
 
 namespace
@@ -185,22 +186,17 @@ TEST (ItemArray, OldRecordsAndMarksLieAtEvenPlaces)
         juce::MemoryBlock block;
         ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (name).loadFileAsData (block));
         ASSERT_GT (block.getSize(), 2u);
-        const auto* bytes = static_cast<const uint8_t*> (block.getData());
-        static const int32_t kVersions[] = { 1023, 1040, 1024, 1100 };
-        gFileVersion = kVersions[bytes[1] % 4];
-        gOldFile = gFileVersion < 1024 ? 1 : 0;
-        juce::MemoryInputStream in (bytes + 2, block.getSize() - 2, false);
-        CChunkFile file (in);
         CItemArray a;
-        try
         {
-            a.ReadOld (nullptr, file, CChunkFile::MakeTag ("PITM"));
+            OldChunkInput old (static_cast<const uint8_t*> (block.getData()), block.getSize());
+            try
+            {
+                a.ReadOld (nullptr, old.file, CChunkFile::MakeTag ("PITM"));
+            }
+            catch (TError)
+            {
+            }
         }
-        catch (TError)
-        {
-        }
-        gFileVersion = 0;
-        gOldFile = 0;
         // the fault showed while the records were read (the sanitizers report it); a refused
         // chunk leaves nothing to look at
         int marks = 0;
