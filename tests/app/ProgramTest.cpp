@@ -8,6 +8,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
 #include "drawing/CImageArtist.h"
@@ -1474,7 +1475,7 @@ const juce::Point<int> kFourFour { 20 + 4 * 25 + 13, 118 + 17 }, kMeterDone { 40
 // it, eight measures entered with the pencil and the keys (a dotted half, a rest, a sharp, a flat,
 // a triplet and a tie), p, a crescendo, f, a slur, four syllables and a D chord by clicks, then
 // 4/4 from measure 5 and Rebar. Saved with Ctrl+S and opened again, the file holds it all, and its MIDI
-// export plays louder through the crescendo.
+// export plays louder through the crescendo, and its MusicXML export names the wedge a crescendo.
 TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSavedFileAndItsMidi)
 {
     Answer ({ "New Score\treal", "Choose Key\treal" });
@@ -1746,6 +1747,13 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     const auto printed = ::Run ({ "/usr/bin/pdftotext", pdf.getFullPathName(), "-" });
     EXPECT_TRUE (printed.contains ("Andante")) << printed;
 
+    // the MusicXML export names the wedge a crescendo
+    const juce::File xml = m_home.getChildFile ("First Hour.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (&s, xml));
+    const auto exported = xml.loadFileAsString();
+    EXPECT_TRUE (exported.contains ("<wedge type=\"crescendo\""));
+    EXPECT_FALSE (exported.contains ("<wedge type=\"diminuendo\""));
+
     // the MIDI export: the note-ons from the wedge's start to its end rise
     int wedgeStart = 0, wedgeEnd = 0;
     {
@@ -1791,4 +1799,78 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     for (size_t i = 1; i < rising.size(); ++i)
         EXPECT_GE (rising[i], rising[i - 1]) << "note " << i << " under the crescendo";
     EXPECT_GT (rising.back(), rising.front());
+}
+
+// The wizard's Piano score: f, mf and ff placed with the pencil under measures 4, 7 and 5 are
+// saved in those measures and drawn there, and three Ctrl+Z take them off the file and the
+// screen.
+TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUndoTakesThemAway)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kDone.x, kDone.y); // Piano
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    juce::Thread::sleep (1000); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("Dynamics.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    struct TPlaced
+    {
+        juce::Point<int> cell;
+        int bar;
+        const char* name;
+    };
+    const juce::Point<int> kMezzoForteCell { 184, 668 }, kFortissimoCell { 240, 668 };
+    const TPlaced placed[] = { { kForteCell, 3, "f" }, { kMezzoForteCell, 6, "mf" }, { kFortissimoCell, 4, "ff" } };
+    Click (kDynamicsTitle.x, kDynamicsTitle.y);
+    std::vector<juce::Point<int>> at;
+    for (const auto& p : placed)
+    {
+        Click (p.cell.x, p.cell.y);
+        Save (saved);
+        at.push_back (PointOf (saved, p.bar, 0, -9, 4));
+        ASSERT_GE (at.back().x, 0) << "the page was not found on the screen";
+        Click (at.back().x, at.back().y);
+    }
+    Save (saved);
+    // the live dynamics of the file as "name@measure", and the dark pixels around each place
+    const auto dynamicsIn = [&saved] {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        juce::StringArray out;
+        if (s.Open (saved) == 0)
+            for (int bar = 0; bar < s.GetNumBars(); ++bar)
+            {
+                CTrkBar* tb = s.GetTrkBar (0, bar);
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
+                    if (! it->IsDeleted())
+                        out.add (juce::String (gDynamicNames[static_cast<CDynamic*> (it)->GetKind()]) + "@" + juce::String (bar + 1));
+            }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return out.joinIntoString (" ");
+    };
+    const auto inkAt = [this] (juce::Point<int> p) {
+        const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+        int ink = 0;
+        for (int y = p.y - 12; y < p.y + 12; ++y)
+            for (int x = p.x - 6; x < p.x + 24; ++x)
+                ink += shot.isValid() && shot.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+        return ink;
+    };
+    EXPECT_EQ (dynamicsIn(), "f@4 ff@5 mf@7");
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "wizard-dynamics.png"); // for review
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_GT (inkAt (at[i]), 20) << placed[i].name << " is not drawn under measure " << placed[i].bar + 1;
+
+    Keys ("ctrl+z");
+    Keys ("ctrl+z");
+    Keys ("ctrl+z");
+    Save (saved);
+    EXPECT_EQ (dynamicsIn(), "");
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ (inkAt (at[i]), 0) << placed[i].name << " stays on the screen after its undo";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
