@@ -1335,6 +1335,18 @@ protected:
         return at;
     }
 
+    // Done in the wizard (Piano), and the new score saved through the chooser into `saved`.
+    void NewPianoScore (const juce::File& saved)
+    {
+        const auto wizard = WindowAt ("New Score");
+        ASSERT_GE (wizard.x, 0) << "no New Score window";
+        ClickIn (wizard, kDone.x, kDone.y);
+        ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+        juce::Thread::sleep (1000); // the tool panel slides in
+        Save (saved);
+        ASSERT_TRUE (saved.existsAsFile());
+    }
+
     // Saves, then clicks a clock of measure `bar` at a staff position; false when the page was
     // not found on the screen.
     bool ClickAt (const juce::File& saved, int bar, int clock, int sPos, int dx = 0)
@@ -1345,6 +1357,19 @@ protected:
             return false;
         Click (p.x, p.y);
         return true;
+    }
+
+    // The arrow at a clock of measure `bar` (a staff position, dx pixels right of its slot), then
+    // `keys` open the dialog `title`, shown for real: its place, { -1, -1 } when it does not show.
+    juce::Point<int> DialogFromMeasure (const juce::File& saved, int bar, int clock, int sPos, int dx, const juce::String& keys,
+                                        const juce::String& title)
+    {
+        Keys ("Escape");
+        if (! ClickAt (saved, bar, clock, sPos, dx))
+            return { -1, -1 };
+        Answer ({ title + "\treal" });
+        Keys (keys);
+        return WindowAt (title);
     }
 
     // Text typed into the window that has the focus.
@@ -1376,14 +1401,8 @@ protected:
 
 TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
 {
-    const auto wizard = WindowAt ("New Score");
-    ASSERT_GE (wizard.x, 0) << "no New Score window";
-    ClickIn (wizard, kDone.x, kDone.y); // Piano
-    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
-    juce::Thread::sleep (1000); // the tool panel slides in
     const juce::File saved = m_home.getChildFile ("First Hour.kstx");
-    Save (saved);
-    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
 
     // 8 and 3: the triplet eighth; three pencil clicks into the first beat
     Keys ("8");
@@ -1497,11 +1516,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     ASSERT_TRUE (saved.existsAsFile());
 
     // "Andante" over the wizard's tempo: the arrow in measure 1, Set Tempo (Alt+')
-    Keys ("Escape");
-    ASSERT_TRUE (ClickAt (saved, 0, 0, -2)) << "the page was not found on the screen";
-    Answer ({ "Set Tempo\treal" });
-    Keys ("alt+apostrophe");
-    const auto tempo = WindowAt ("Set Tempo");
+    const auto tempo = DialogFromMeasure (saved, 0, 0, -2, 0, "alt+apostrophe", "Set Tempo");
     ASSERT_GE (tempo.x, 0) << "no Set Tempo window";
     ClickIn (tempo, kTempoShowText.x, kTempoShowText.y);
     ClickIn (tempo, kTempoText.x, kTempoText.y);
@@ -1585,11 +1600,7 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     Keys ("D Return", false);
 
     // 4/4 from measure 5: the arrow in it, Ctrl+M, the 4/4 cell, Done
-    Keys ("Escape");
-    ASSERT_TRUE (ClickAt (saved, 4, 480, 11, -10));
-    Answer ({ "Set Meter\treal" });
-    Keys ("ctrl+m");
-    const auto meter = WindowAt ("Set Meter");
+    const auto meter = DialogFromMeasure (saved, 4, 480, 11, -10, "ctrl+m", "Set Meter");
     ASSERT_GE (meter.x, 0) << "no Set Meter window";
     ClickIn (meter, kFourFour.x, kFourFour.y);
     ClickIn (meter, kMeterDone.x, kMeterDone.y);
@@ -1806,14 +1817,8 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 // screen.
 TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUndoTakesThemAway)
 {
-    const auto wizard = WindowAt ("New Score");
-    ASSERT_GE (wizard.x, 0) << "no New Score window";
-    ClickIn (wizard, kDone.x, kDone.y); // Piano
-    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
-    juce::Thread::sleep (1000); // the tool panel slides in
     const juce::File saved = m_home.getChildFile ("Dynamics.kstx");
-    Save (saved);
-    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
 
     struct TPlaced
     {
