@@ -1493,8 +1493,9 @@ const juce::Point<int> kFourFour { 20 + 4 * 25 + 13, 118 + 17 }, kMeterDone { 40
 // The whole first hour: the wizard's Piano score in D major and 3/4 at 80 with "Andante" over
 // it, eight measures entered with the pencil and the keys (a dotted half, a rest, a sharp, a flat,
 // a triplet and a tie), p, a crescendo, f, a slur, four syllables and a D chord by clicks, then
-// 4/4 from measure 5 and Rebar. Saved with Ctrl+S and opened again, the file holds it all, and its MIDI
-// export plays louder through the crescendo, and its MusicXML export names the wedge a crescendo.
+// 4/4 from measure 5 and Rebar. Saved with Ctrl+S and opened again, the file holds it all; its
+// print shows the tempo, its MIDI export plays louder through the crescendo and its MusicXML
+// export names the wedge a crescendo.
 TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSavedFileAndItsMidi)
 {
     Answer ({ "New Score\treal", "Choose Key\treal" });
@@ -1752,11 +1753,12 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
     EXPECT_EQ (static_cast<CGuitarFrame*> (frames[0])->GetChordName(), "D");
     EXPECT_EQ (frames[0]->GetClock(), 0);
 
-    // printed: the tempo's text on the page
+    // printed: the tempo's text and figure on the page
     const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("first-hour.pdf"); // for review
     ASSERT_TRUE (PrintScoreToPdf (s, pdf));
     const auto printed = ::Run ({ "/usr/bin/pdftotext", pdf.getFullPathName(), "-" });
     EXPECT_TRUE (printed.contains ("Andante")) << printed;
+    EXPECT_TRUE (printed.contains ("= 80")) << printed;
 
     // the MusicXML export names the wedge a crescendo
     const juce::File xml = m_home.getChildFile ("First Hour.musicxml");
