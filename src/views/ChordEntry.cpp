@@ -37,6 +37,28 @@ int IntervalClocks()
     return (gChordInterval & 8) != 0 ? clocks * 3 / 2 : clocks;
 }
 
+// The live note or rest of any stream whose head lies under the slot's x on the page (from half
+// a staff space left of its slot to a notehead's width right of it, the nearest head's middle
+// first); null when none. In a narrow measure a head spans many slots.
+CBarItem* NoteOrRestUnder (CTrkBar& tb, CBar& bar, CStaff& st, int slot)
+{
+    const float space = st.GetSpaceSize (0);
+    const int x = bar.SlotToX (slot), head = std::max (2, (int) (space * 1.3f));
+    CBarItem* best = nullptr;
+    int bestDistance = 0;
+    for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
+        if (auto* bi = static_cast<CBarItem*> (it); ! bi->IsDeleted() && ! bi->IsGrace())
+        {
+            const int left = bar.SlotToX (bi->m_slot);
+            if (x < left - (int) (space / 2) || x > left + head)
+                continue;
+            const int distance = std::abs (x - (left + head / 2));
+            if (best == nullptr || distance < bestDistance)
+                best = bi, bestDistance = distance;
+        }
+    return best;
+}
+
 // The cursor to (bar, clock); the slot follows the clock on the measure's grid.
 void SetCursorClock (CScore& s, int bar, int clock)
 {
@@ -75,12 +97,22 @@ void BeginChordEntry (CPagePane* pane, bool snap)
     }
     else if (snap)
     {
-        // The clicked slot's own clock: the hit's clock is the end of the note left of the
-        // slot, so a click on a notehead a little right of its slot would name the next note.
-        const int half = std::max (1, bar->GetBeatClocks() / 2);
-        c.m_clock = tb->SlotToClock (c.m_itemSV, c.m_slot, false);
-        c.m_clock = ((int) c.m_clock / half) * half;
-        c.m_slot = bar->ClockToSlot ((int) c.m_clock, false);
+        if (const CBarItem* head = NoteOrRestUnder (*tb, *bar, *st, c.m_slot))
+        {
+            // a click on a notehead names its note, also the measure's last one, whose end the
+            // slot's clock would give
+            c.m_clock = head->GetClock();
+            c.m_slot = head->m_slot;
+        }
+        else
+        {
+            // The clicked slot's own clock: the hit's clock is the end of the note left of the
+            // slot, so a click a little right of a note's slot would name the next note.
+            const int half = std::max (1, bar->GetBeatClocks() / 2);
+            c.m_clock = tb->SlotToClock (c.m_itemSV, c.m_slot, false);
+            c.m_clock = ((int) c.m_clock / half) * half;
+            c.m_slot = bar->ClockToSlot ((int) c.m_clock, false);
+        }
     }
     s->SetCursor (c);
 

@@ -8,9 +8,15 @@
 #include "audio/CAudioEngine.h"
 #include "audio/TBus.h"
 #include "formats/MusicXmlSchema.h"
+#include "formats/WriteMusicXMLFile.h"
 #include "platform/CModalSeam.h"
+#include "playback/ExportMidiFile.h"
 #include "drawing/CImageArtist.h"
+#include "items/CDynamic.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
+#include "items/CLyric.h"
+#include "items/CTempo.h"
 #include "items/CRawNote.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -21,6 +27,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "support/PagePicture.h"
+#include "support/PrintToPdf.h"
 #include "support/TestPlugins.h"
 #include "audio/ExportLevels.h"
 #include "synth/MSynPartBase.h"
@@ -1287,25 +1294,26 @@ protected:
         m_startAnswers = { "New Score\treal" };
     }
 
-    // The screen point of a clock of the piano's first measure at a staff position, dx pixels
-    // right of its slot: the saved file's page drawn and found on the screen.
-    juce::Point<int> PointOf (const juce::File& saved, int clock, int sPos, int dx = 0)
+    // The screen point of a clock of the piano's measure `bar` (from 0, on the first page) at a
+    // staff position of its treble staff, dx pixels right of its slot: the saved file's page
+    // drawn and found on the screen.
+    juce::Point<int> PointOf (const juce::File& saved, int bar, int clock, int sPos, int dx = 0)
     {
         PageDrawing drawing;
         gFlags[kFlagPageImage] = 0; // drawn as on screen
         CScore s;
         gScore = gActiveScore = gMainScore = &s;
         juce::Point<int> at { -1, -1 };
-        if (s.Open (saved) == 0)
+        if (s.Open (saved) == 0 && bar < s.GetNumBars())
         {
             const juce::Image page = DrawScorePage (s, 0, 0, true);
             CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
             CArtist* kept = gArtist;
             gArtist = &measuring;
             s.GetPage (0)->SetCurrent();
-            CBar* bar = s.GetBar (0);
-            CStaff* staff = s.GetLine (0)->GetStaff (0);
-            const juce::Point<int> inPage { bar->SlotToX (bar->ClockToSlot (clock, false)) + dx, staff->SPosToY (sPos, 0, 0) };
+            CBar* b = s.GetBar (bar);
+            CStaff* staff = b->GetLine()->GetStaff (0);
+            const juce::Point<int> inPage { b->SlotToX (b->ClockToSlot (clock, false)) + dx, staff->SPosToY (sPos, 0, 0) };
             gArtist = kept;
             // the page stays where it is; found once, on the titles and staves of the new score
             if (m_pageAt.x < 0)
@@ -1318,27 +1326,81 @@ protected:
         return at;
     }
 
+    // Done in the wizard (Piano), and the new score saved through the chooser into `saved`.
+    void NewPianoScore (const juce::File& saved)
+    {
+        const auto wizard = WindowAt ("New Score");
+        ASSERT_GE (wizard.x, 0) << "no New Score window";
+        ClickIn (wizard, kDone.x, kDone.y);
+        ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+        juce::Thread::sleep (1000); // the tool panel slides in
+        Save (saved);
+        ASSERT_TRUE (saved.existsAsFile());
+    }
+
+    // Saves, then clicks a clock of measure `bar` at a staff position; false when the page was
+    // not found on the screen.
+    bool ClickAt (const juce::File& saved, int bar, int clock, int sPos, int dx = 0)
+    {
+        Save (saved);
+        const auto p = PointOf (saved, bar, clock, sPos, dx);
+        if (p.x < 0)
+            return false;
+        Click (p.x, p.y);
+        return true;
+    }
+
+    // The arrow at a clock of measure `bar` (a staff position, dx pixels right of its slot), then
+    // `keys` open the dialog `title`, shown for real: its place, { -1, -1 } when it does not show.
+    juce::Point<int> DialogFromMeasure (const juce::File& saved, int bar, int clock, int sPos, int dx, const juce::String& keys,
+                                        const juce::String& title)
+    {
+        Keys ("Escape");
+        if (! ClickAt (saved, bar, clock, sPos, dx))
+            return { -1, -1 };
+        Answer ({ title + "\treal" });
+        Keys (keys);
+        return WindowAt (title);
+    }
+
+    // Text typed into the window that has the focus.
+    void Type (const juce::String& text)
+    {
+        Xdo ({ "type", "--delay", "80", text });
+        juce::Thread::sleep (400);
+    }
+
+    // A press at `from`, moved to `to` in steps as a hand moves, released there.
+    void Drag (juce::Point<int> from, juce::Point<int> to)
+    {
+        Xdo ({ "mousemove", "--sync", juce::String (from.x), juce::String (from.y) });
+        Xdo ({ "mousedown", "1" });
+        for (int i = 1; i <= 8; ++i)
+        {
+            juce::Thread::sleep (40);
+            const auto p = from + (to - from) * i / 8;
+            Xdo ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+        }
+        juce::Thread::sleep (200);
+        Xdo ({ "mouseup", "1" });
+        juce::Thread::sleep (400);
+    }
+
     juce::Point<int> m_pageAt { -1, -1 };
 };
 } // namespace
 
 TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
 {
-    const auto wizard = WindowAt ("New Score");
-    ASSERT_GE (wizard.x, 0) << "no New Score window";
-    ClickIn (wizard, kDone.x, kDone.y); // Piano
-    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
-    juce::Thread::sleep (1000); // the tool panel slides in
     const juce::File saved = m_home.getChildFile ("First Hour.kstx");
-    Save (saved);
-    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
 
     // 8 and 3: the triplet eighth; three pencil clicks into the first beat
     Keys ("8");
     Keys ("3");
     for (int i = 0; i < 3; ++i)
     {
-        const auto p = PointOf (saved, 160 * i, -2 + i);
+        const auto p = PointOf (saved, 0, 160 * i, -2 + i);
         ASSERT_GE (p.x, 0) << "the page was not found on the screen";
         Click (p.x, p.y);
         Save (saved);
@@ -1350,7 +1412,7 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     Keys ("ctrl+shift+c");
     juce::Thread::sleep (800);
     Keys ("d");
-    const auto over = PointOf (saved, 0, 14, 3); // over the notehead, right of its slot
+    const auto over = PointOf (saved, 0, 0, 14, 3); // over the notehead, right of its slot
     ASSERT_GE (over.x, 0);
     Click (over.x, over.y);
     Keys ("D Return", false);
@@ -1402,4 +1464,411 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     EXPECT_EQ (chords, 1);
     EXPECT_EQ (shape, "x x 0 2 3 2");
     gScore = gActiveScore = gMainScore = nullptr;
+}
+
+namespace
+{
+// The places the road clicks outside the page, in the 1280 x 720 window of a new home: the
+// wizard's Show Tempo box and tempo field (its own coordinates), the Choose Key cell of two
+// sharps and the 3/4 cell; the Dynamics palette's title, its p, f and crescendo cells; the
+// Lyrics page's Measure field, text box and Apply; Set Tempo's Text box, text field and Done;
+// Set Meter's 4/4 cell and Done.
+const juce::Point<int> kShowTempo { 442, 339 }, kWizardTempo { 777, 347 }, kTwoSharps { 10 + 2 * 90 + 44, 130 + 45 },
+    kThreeFour { 502 + 3 * 30 + 15, 303 };
+const juce::Point<int> kDynamicsTitle { 100, 643 }, kPianoCell { 128, 668 }, kForteCell { 212, 668 }, kCrescendoCell { 240, 696 };
+const juce::Point<int> kLyricMeasure { 120, 171 }, kLyricText { 156, 280 }, kLyricApply { 247, 422 };
+const juce::Point<int> kTempoShowText { 28, 173 }, kTempoText { 204, 172 }, kTempoDone { 390 - 44, 21 };
+const juce::Point<int> kFourFour { 20 + 4 * 25 + 13, 118 + 17 }, kMeterDone { 400 - 44, 21 };
+} // namespace
+
+// The whole first hour: the wizard's Piano score in D major and 3/4 at 80 with "Andante" over
+// it, eight measures entered with the pencil and the keys (a dotted half, a rest, a sharp, a flat,
+// a triplet and a tie), p, a crescendo, f, a slur, four syllables and a D chord by clicks, then
+// 4/4 from measure 5 and Rebar. Saved with Ctrl+S and opened again, the file holds it all; its
+// print shows the tempo, its MIDI export plays louder through the crescendo and its MusicXML
+// export names the wedge a crescendo.
+TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSavedFileAndItsMidi)
+{
+    Answer ({ "New Score\treal", "Choose Key\treal" });
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kShowTempo.x, kShowTempo.y);
+    ClickIn (wizard, kWizardTempo.x, kWizardTempo.y);
+    Keys ("ctrl+a 8 0 Return", false);
+    ClickIn (wizard, kKeyButton.x, kKeyButton.y);
+    const auto chooser = WindowAt ("Choose Key");
+    ASSERT_GE (chooser.x, 0) << "no Choose Key window";
+    ClickIn (chooser, kTwoSharps.x, kTwoSharps.y);
+    ClickIn (wizard, kThreeFour.x, kThreeFour.y);
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    juce::Thread::sleep (1000); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("First Hour.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    // "Andante" over the wizard's tempo: the arrow in measure 1, Set Tempo (Alt+')
+    const auto tempo = DialogFromMeasure (saved, 0, 0, -2, 0, "alt+apostrophe", "Set Tempo");
+    ASSERT_GE (tempo.x, 0) << "no Set Tempo window";
+    ClickIn (tempo, kTempoShowText.x, kTempoShowText.y);
+    ClickIn (tempo, kTempoText.x, kTempoText.y);
+    Type ("Andante");
+    ClickIn (tempo, kTempoDone.x, kTempoDone.y);
+
+    // staff positions from the middle line (B4): E4 -4, F#4 -3, G4 -2, A4 -1, C#5 1, D5 2
+    // 1: a dotted half (2 .)
+    Keys ("2");
+    Keys ("period");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, -1));
+    // 2: B4, a quarter rest (R), A4
+    Keys ("4");
+    ASSERT_TRUE (ClickAt (saved, 1, 0, 0));
+    Keys ("r");
+    ASSERT_TRUE (ClickAt (saved, 1, 480, 0));
+    Keys ("r");
+    ASSERT_TRUE (ClickAt (saved, 1, 960, -1));
+    // 3: G4 sharpened (S on the note just entered, which is selected), B4 flattened (F), A4
+    ASSERT_TRUE (ClickAt (saved, 2, 0, -2));
+    Keys ("s");
+    ASSERT_TRUE (ClickAt (saved, 2, 480, 0));
+    Keys ("f");
+    ASSERT_TRUE (ClickAt (saved, 2, 960, -1));
+    // 4: a triplet of eighths (8 3), F#4 G4 A4, then a half B4
+    Keys ("8");
+    Keys ("3");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (ClickAt (saved, 3, 160 * i, -3 + i));
+    Keys ("2");
+    ASSERT_TRUE (ClickAt (saved, 3, 480, 0));
+    // 5 to 8 with the keys: the arrow at measure 5's start, step input (Ctrl+Shift+I), letters
+    // and Return from C4: A4 three times, A4 tied to it (;), B4, C#5, D5, E5, F#5, a dotted half D5
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 4, 0, 1));
+    Keys ("ctrl+shift+i");
+    Keys ("4");
+    Keys ("e a Return Return Return");
+    Keys ("Return semicolon b Return c Return");
+    Keys ("d Return e Return f Return");
+    Keys ("2");
+    Keys ("period");
+    Keys ("d Return");
+    Keys ("ctrl+shift+i");
+
+    // the slur over measure 3: its first note, Shift and its last, Ctrl+L
+    Keys ("Escape");
+    Save (saved);
+    const auto slurFrom = PointOf (saved, 2, 0, -2, 4), slurTo = PointOf (saved, 2, 960, -1, 4);
+    Click (slurFrom.x, slurFrom.y);
+    Xdo ({ "keydown", "shift" });
+    Click (slurTo.x, slurTo.y);
+    Xdo ({ "keyup", "shift" });
+    Keys ("ctrl+l");
+
+    // p under measure 1, a crescendo dragged under measures 6 and 7, f under measure 8
+    Click (kDynamicsTitle.x, kDynamicsTitle.y);
+    Click (kPianoCell.x, kPianoCell.y);
+    ASSERT_TRUE (ClickAt (saved, 0, 0, -9, 4));
+    Click (kCrescendoCell.x, kCrescendoCell.y);
+    Save (saved);
+    const auto wedgeFrom = PointOf (saved, 5, 0, -9, -2), wedgeTo = PointOf (saved, 6, 960, -9, 24);
+    Drag (wedgeFrom, wedgeTo);
+    Click (kForteCell.x, kForteCell.y);
+    ASSERT_TRUE (ClickAt (saved, 7, 0, -9, 4));
+
+    // four syllables from measure 1 on the Lyrics page
+    Keys ("ctrl+shift+l");
+    juce::Thread::sleep (1000);
+    Click (kLyricMeasure.x, kLyricMeasure.y);
+    Keys ("ctrl+a 1 Return", false);
+    Click (kLyricText.x, kLyricText.y);
+    Type ("Ear-ly morn-ing");
+    Click (kLyricApply.x, kLyricApply.y);
+
+    // the Chords page (Ctrl+Shift+C), D typed there, the pencil over the first note, D and Return
+    Keys ("ctrl+shift+c");
+    juce::Thread::sleep (800);
+    Keys ("d");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 14, 3));
+    Keys ("D Return", false);
+
+    // 4/4 from measure 5: the arrow in it, Ctrl+M, the 4/4 cell, Done
+    const auto meter = DialogFromMeasure (saved, 4, 480, 11, -10, "ctrl+m", "Set Meter");
+    ASSERT_GE (meter.x, 0) << "no Set Meter window";
+    ClickIn (meter, kFourFour.x, kFourFour.y);
+    ClickIn (meter, kMeterDone.x, kMeterDone.y);
+    // the change keeps each measure's music, three beats in 4/4: Measures > Rebar (the second
+    // entry from the menu's foot) moves it on from the cursor's measure
+    Xdo ({ "windowfocus", "--sync", m_window });
+    Click (258, 12);
+    Keys ("Up Up Return", false);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "first-hour-road.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    // quit and opened again from the file
+    Keys ("ctrl+q");
+    ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit (an unsaved change?)";
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ saved.getFullPathName() }));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [First Hour]")) << Title();
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "first-hour-reopened.png"); // for review
+    saved.copyFileTo (juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("first-hour.kstx")); // for review
+
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_GE (s.GetNumBars(), 8);
+    // the live items of kind `type` in track 0's measure `bar`
+    const auto items = [&s] (int bar, int type) {
+        std::vector<CScoreItem*> out;
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, type);)
+            if (! it->IsDeleted())
+                out.push_back (it);
+        return out;
+    };
+    // every measure full for its meter: 3/4 to measure 4, 4/4 from 5
+    std::vector<CRawHead*> notes; // the sounding notes in order
+    std::vector<int> noteBars;
+    juce::String all; // "|n0:4t r480:3 ..." per measure, for the messages
+    for (int bar = 0; bar < 8; ++bar)
+    {
+        const TMeter& m = s.GetBar (bar)->m_meter;
+        EXPECT_EQ (juce::String (m.topNum) + "/" + juce::String (m.botNum), bar < 4 ? "3/4" : "4/4") << "measure " << bar + 1;
+        CTrkBar* tb = s.GetTrkBar (0, bar);
+        tb->LinkChain();
+        double filled = 0;
+        all << " |";
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+            if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted())
+            {
+                all << (r->IsRest() ? " r" : " n") << r->GetClock() << ":" << r->GetNoteIndex() << (r->m_tupletTop != 0 ? "t" : "")
+                    << (r->IsAnyNote() ? "/" + juce::String (static_cast<CRawNote*> (r)->GetHead (0)->pitch) : juce::String());
+                filled += r->GetDuration();
+                if (r->IsAnyNote())
+                {
+                    notes.push_back (r);
+                    noteBars.push_back (bar);
+                }
+            }
+        // the music ends in measure 7 after Rebar: measure 8 is left empty, a measure rest
+        if (bar < 7 || filled > 0)
+        {
+            EXPECT_NEAR (filled, s.GetBar (bar)->GetBarClocks(), 1.0) << "measure " << bar + 1 << " is not full:" << all;
+        }
+    }
+    SCOPED_TRACE (all.toStdString());
+
+    // the dotted half, the rest, the sharp and the flat, the tie
+    ASSERT_GE (notes.size(), 4u);
+    EXPECT_EQ (notes[0]->GetDuration(), 1440.0) << "the dotted half";
+    int rests = 0, sharps = 0, flats = 0, tiesOut = 0;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, 1)->GetNextNoteRest (it, { 0, 0 });)
+        rests += ! it->IsDeleted() && static_cast<CRawHead*> (it)->IsRest() && it->GetClock() == 480 ? 1 : 0;
+    for (CRawHead* n : notes)
+    {
+        const int pitch = static_cast<CRawNote*> (n)->GetHead (0)->pitch;
+        sharps += pitch == 68 ? 1 : 0; // G#4
+        flats += pitch == 70 ? 1 : 0;  // Bb4
+        tiesOut += static_cast<CRawNote*> (n)->HasTieOut() ? 1 : 0;
+    }
+    EXPECT_EQ (rests, 1) << "the quarter rest of measure 2";
+    EXPECT_EQ (sharps, 1);
+    EXPECT_EQ (flats, 1);
+    EXPECT_GE (tiesOut, 1) << "the tie";
+
+    // the triplet: one bracket over three notes of measure 4
+    const auto tuplets = items (3, TUPLET_OBJ);
+    int inTriplet = 0;
+    for (size_t i = 0; i < notes.size(); ++i)
+        inTriplet += noteBars[i] == 3 && notes[i]->m_tupletTop == 3 ? 1 : 0;
+    EXPECT_EQ (tuplets.size(), 1u) << "one triplet bracket";
+    EXPECT_EQ (inTriplet, 3) << "three notes in it";
+
+    // the slur, p in measure 1, f later, one crescendo wedge
+    int slurs = 0, hairpins = 0, crescendos = 0;
+    juce::StringArray dynamics;
+    CHairpin* wedge = nullptr;
+    int wedgeBar = -1;
+    for (int bar = 0; bar < s.GetNumBars(); ++bar)
+    {
+        slurs += (int) items (bar, SLUR_OBJ).size();
+        for (CScoreItem* it : items (bar, DYNAMIC_OBJ))
+            dynamics.add (juce::String (gDynamicNames[static_cast<CDynamic*> (it)->GetKind()]) + "@" + juce::String (bar + 1) + ":"
+                          + juce::String (it->GetClock()));
+        for (CScoreItem* it : items (bar, HAIRPIN_OBJ))
+        {
+            ++hairpins;
+            if (static_cast<CHairpin*> (it)->IsCrescendo())
+            {
+                ++crescendos;
+                wedge = static_cast<CHairpin*> (it);
+                wedgeBar = bar;
+            }
+        }
+    }
+    EXPECT_EQ (slurs, 1);
+    // p under the first note, f under the last one (the dotted half D5), where Rebar took it
+    const CRawHead* last = notes.back();
+    EXPECT_EQ (static_cast<const CRawNote*> (last)->GetHead (0)->pitch, 74);
+    const juce::String lastAt = juce::String (noteBars.back() + 1) + ":" + juce::String (last->GetClock());
+    EXPECT_EQ (dynamics.joinIntoString (" "), "p@1:0 f@" + lastAt);
+    EXPECT_EQ (hairpins, 1);
+    ASSERT_EQ (crescendos, 1) << "a crescendo wedge";
+
+    // the syllables on the first four notes
+    juce::StringArray where, expected;
+    for (int bar = 0; bar < 8; ++bar)
+        for (CScoreItem* it : items (bar, LYRIC_OBJ))
+            where.add (static_cast<CLyric*> (it)->GetText() + "@" + juce::String (bar + 1) + ":" + juce::String (it->GetClock()));
+    const char* syllables[] = { "Ear", "ly", "morn", "ing" };
+    for (size_t i = 0; i < 4; ++i)
+        expected.add (juce::String (syllables[i]) + "@" + juce::String (noteBars[i] + 1) + ":" + juce::String (notes[i]->GetClock()));
+    EXPECT_EQ (where.joinIntoString (" "), expected.joinIntoString (" "));
+
+    // the tempo mark of measure 1: "Andante" and its figure, 80 a quarter
+    std::vector<CTempo*> tempos;
+    for (CScoreItem* it = nullptr; s.GetBar (0)->GetNextItem (it, TEMPO_OBJ);)
+        if (! it->IsDeleted())
+            tempos.push_back (static_cast<CTempo*> (it));
+    ASSERT_EQ (tempos.size(), 1u) << "one tempo mark in measure 1";
+    EXPECT_EQ (tempos[0]->GetText(), "Andante");
+    EXPECT_TRUE (tempos[0]->Has (CTempo::kShowText));
+    EXPECT_TRUE (tempos[0]->Has (CTempo::kShowMetro));
+    EXPECT_EQ (tempos[0]->m_displayedValue, 8000);
+
+    // the chord on the first note
+    const auto frames = items (0, GUITARFRAME_OBJ);
+    ASSERT_EQ (frames.size(), 1u);
+    EXPECT_EQ (static_cast<CGuitarFrame*> (frames[0])->GetChordName(), "D");
+    EXPECT_EQ (frames[0]->GetClock(), 0);
+
+    // printed: the tempo's text and figure on the page
+    const juce::File pdf = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("first-hour.pdf"); // for review
+    ASSERT_TRUE (PrintScoreToPdf (s, pdf));
+    const auto printed = ::Run ({ "/usr/bin/pdftotext", pdf.getFullPathName(), "-" });
+    EXPECT_TRUE (printed.contains ("Andante")) << printed;
+    EXPECT_TRUE (printed.contains ("= 80")) << printed;
+
+    // the MusicXML export names the wedge a crescendo
+    const juce::File xml = m_home.getChildFile ("First Hour.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (&s, xml));
+    const auto exported = xml.loadFileAsString();
+    EXPECT_TRUE (exported.contains ("<wedge type=\"crescendo\""));
+    EXPECT_FALSE (exported.contains ("<wedge type=\"diminuendo\""));
+
+    // the MIDI export: the note-ons from the wedge's start to its end rise
+    int wedgeStart = 0, wedgeEnd = 0;
+    {
+        const auto ticksBefore = [&s] (int bar) {
+            int t = 0;
+            for (int b = 0; b < bar; ++b)
+                t += s.GetBar (b)->GetBarClocks();
+            return t;
+        };
+        CBar* startBar = s.GetBar (wedgeBar);
+        CBar* endBar = s.GetBar (wedgeBar + wedge->GetEndBar());
+        ASSERT_NE (endBar, nullptr);
+        wedgeStart = ticksBefore (wedgeBar) + startBar->SlotToClock (wedge->GetSlot());
+        wedgeEnd = ticksBefore (wedgeBar + wedge->GetEndBar()) + endBar->SlotToClock (wedge->GetEndSlot());
+    }
+    const juce::File mid = m_home.getChildFile ("First Hour.mid");
+    {
+        CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+        ASSERT_TRUE (ExportMidiFile (&s, mid));
+    }
+    gScore = gActiveScore = gMainScore = nullptr;
+    juce::MidiFile file;
+    {
+        juce::FileInputStream in (mid);
+        ASSERT_TRUE (in.openedOk() && file.readFrom (in));
+    }
+    std::vector<std::pair<double, int>> ons; // (tick, velocity)
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        for (const auto* e : *file.getTrack (t))
+            if (e->message.isNoteOn())
+                ons.push_back ({ e->message.getTimeStamp(), e->message.getVelocity() });
+    std::sort (ons.begin(), ons.end());
+    juce::String velocities;
+    std::vector<int> rising;
+    for (const auto& [tick, velocity] : ons)
+    {
+        velocities << " " << (int) tick << ":" << velocity;
+        if (tick >= wedgeStart && tick <= wedgeEnd)
+            rising.push_back (velocity);
+    }
+    SCOPED_TRACE ("wedge " + std::to_string (wedgeStart) + "-" + std::to_string (wedgeEnd) + ", note-ons" + velocities.toStdString());
+    ASSERT_GE (rising.size(), 3u) << "notes under the crescendo";
+    for (size_t i = 1; i < rising.size(); ++i)
+        EXPECT_GE (rising[i], rising[i - 1]) << "note " << i << " under the crescendo";
+    EXPECT_GT (rising.back(), rising.front());
+}
+
+// The wizard's Piano score: f, mf and ff placed with the pencil under measures 4, 7 and 5 are
+// saved in those measures and drawn there, and three Ctrl+Z take them off the file and the
+// screen.
+TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUndoTakesThemAway)
+{
+    const juce::File saved = m_home.getChildFile ("Dynamics.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+
+    struct TPlaced
+    {
+        juce::Point<int> cell;
+        int bar;
+        const char* name;
+    };
+    const juce::Point<int> kMezzoForteCell { 184, 668 }, kFortissimoCell { 240, 668 };
+    const TPlaced placed[] = { { kForteCell, 3, "f" }, { kMezzoForteCell, 6, "mf" }, { kFortissimoCell, 4, "ff" } };
+    Click (kDynamicsTitle.x, kDynamicsTitle.y);
+    std::vector<juce::Point<int>> at;
+    for (const auto& p : placed)
+    {
+        Click (p.cell.x, p.cell.y);
+        Save (saved);
+        at.push_back (PointOf (saved, p.bar, 0, -9, 4));
+        ASSERT_GE (at.back().x, 0) << "the page was not found on the screen";
+        Click (at.back().x, at.back().y);
+    }
+    Save (saved);
+    // the live dynamics of the file as "name@measure", and the dark pixels around each place
+    const auto dynamicsIn = [&saved] {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        juce::StringArray out;
+        if (s.Open (saved) == 0)
+            for (int bar = 0; bar < s.GetNumBars(); ++bar)
+            {
+                CTrkBar* tb = s.GetTrkBar (0, bar);
+                tb->LinkChain();
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, DYNAMIC_OBJ);)
+                    if (! it->IsDeleted())
+                        out.add (juce::String (gDynamicNames[static_cast<CDynamic*> (it)->GetKind()]) + "@" + juce::String (bar + 1));
+            }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return out.joinIntoString (" ");
+    };
+    const auto inkAt = [this] (juce::Point<int> p) {
+        const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+        int ink = 0;
+        for (int y = p.y - 12; y < p.y + 12; ++y)
+            for (int x = p.x - 6; x < p.x + 24; ++x)
+                ink += shot.isValid() && shot.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+        return ink;
+    };
+    EXPECT_EQ (dynamicsIn(), "f@4 ff@5 mf@7");
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "wizard-dynamics.png"); // for review
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_GT (inkAt (at[i]), 20) << placed[i].name << " is not drawn under measure " << placed[i].bar + 1;
+
+    Keys ("ctrl+z");
+    Keys ("ctrl+z");
+    Keys ("ctrl+z");
+    Save (saved);
+    EXPECT_EQ (dynamicsIn(), "");
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ (inkAt (at[i]), 0) << placed[i].name << " stays on the screen after its undo";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }

@@ -358,19 +358,45 @@ protected:
         }
         return s.joinIntoString (" ");
     }
+    // The Chords page shown by its tab, with the pencil.
+    void OpenChordsPage()
+    {
+        OpenToolPanel();
+        PeerClick (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
+        for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
+        ASSERT_EQ (gToolPanelPage, kChordsPage);
+        ASSERT_EQ (gCursorMode, kPencil);
+    }
+    // The pencil over the notehead at `clock` of measure 1, a little right of its slot as a user
+    // aims, D typed into the chord box it opens and Return: one step. The measure's live chord
+    // symbols afterwards.
+    std::vector<CGuitarFrame*> ChordOver (int clock)
+    {
+        CScore& s = *gActiveScore;
+        const int steps = s.GetUndoCount();
+        PeerClick (gScoreView->GetPagePane (0), SlotPoint (0, clock, 14) + juce::Point<int> (3, 0));
+        EXPECT_NE (gTextInputBox, nullptr) << "the click opened the chord box";
+        Type ('D');
+        Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+        EXPECT_EQ (s.GetUndoCount(), steps + 1);
+        EXPECT_EQ (s.GetUndoText(), "Undo Insert Chord Symbol");
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        tb->LinkChain();
+        std::vector<CGuitarFrame*> placed;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+            if (! it->IsDeleted())
+                placed.push_back (static_cast<CGuitarFrame*> (it));
+        return placed;
+    }
     int m_libraryCount = 0;
 };
 } // namespace
 
 TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
 {
-    OpenToolPanel();
-    PeerClick (gToolPanel, { gToolPanel->getWidth() * 5 / 8, 9 }); // the "Chords" tab
-    for (int i = 0; i < 100 && gMainView->IsSliding(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (650);
-    ASSERT_EQ (gToolPanelPage, kChordsPage);
-    ASSERT_EQ (gCursorMode, kPencil);
+    ASSERT_NO_FATAL_FAILURE (OpenChordsPage());
     CChordPanel& chords = gToolPanel->GetChordPanel();
     gPrefs.m_bChordPanelFrames = 1; // the voicing grid is shown
     chords.resized();
@@ -390,20 +416,7 @@ TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
         if (r->IsAnyNote())
             noteClocks.push_back (r->GetClock());
     ASSERT_GE (noteClocks.size(), 2u);
-    const int steps = s.GetUndoCount();
-    // over the notehead, a little right of its slot, as a user aims
-    PeerClick (gScoreView->GetPagePane (0), SlotPoint (0, noteClocks[1], 14) + juce::Point<int> (3, 0));
-    ASSERT_NE (gTextInputBox, nullptr) << "the click opened the chord box";
-    Type ('D');
-    Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
-    EXPECT_EQ (s.GetUndoCount(), steps + 1);
-    EXPECT_EQ (s.GetUndoText(), "Undo Insert Chord Symbol");
-    CTrkBar* tb = s.GetTrkBar (0, 0);
-    tb->LinkChain();
-    std::vector<CGuitarFrame*> placed;
-    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
-        if (! it->IsDeleted())
-            placed.push_back (static_cast<CGuitarFrame*> (it));
+    const auto placed = ChordOver (noteClocks[1]);
     ASSERT_EQ (placed.size(), 1u);
     EXPECT_EQ (placed[0]->GetClock(), noteClocks[1]);
     EXPECT_EQ (placed[0]->GetChordName(), "D");
@@ -422,6 +435,23 @@ TEST_F (ChordClickPeerTest, ClicksOnTheGridAndThePageEnterTheChordWithItsFrame)
     const juce::File out = File ("d-major-frame.png");
     ASSERT_TRUE (artist.SavePng (out));
     ExpectMatchesReference (artist.GetImage(), out, juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("views/d-major-frame.png"), 48, 60);
+}
+
+// A click over the measure's last note names that note: its slot's clock is the note's end,
+// which once put the chord at the bar line.
+TEST_F (ChordClickPeerTest, AChordClickedOverTheMeasuresLastNoteGoesOnIt)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenChordsPage());
+    Type ('d');
+    CScore& s = *gActiveScore;
+    const auto items = Items (s, 0);
+    ASSERT_FALSE (items.empty());
+    ASSERT_TRUE (items.back()->IsAnyNote()) << "the fixture's measure 1 ends with a note: " << Describe (s, 0);
+    const int last = items.back()->GetClock();
+    const auto placed = ChordOver (last);
+    ASSERT_EQ (placed.size(), 1u);
+    EXPECT_EQ (placed[0]->GetClock(), last);
+    EXPECT_EQ (placed[0]->GetChordName(), "D");
 }
 
 TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)
