@@ -671,8 +671,8 @@ protected:
         return out;
     }
 
-    // Overprints among the drawn runs: two lyrics, a lyric or dynamic on a notehead, two texts
-    // (lyrics, dynamics and words) at one place. Boxes that only touch (within a pixel) pass.
+    // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
+    // two texts at one place. Boxes that only touch (within a pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -686,8 +686,7 @@ protected:
                 const TDrawn& a = drawn[i];
                 const TDrawn& b = drawn[j];
                 const bool lyrics = a.kind == TKind::kLyric && b.kind == TKind::kLyric;
-                const bool onHead = (a.kind == TKind::kNotehead && (b.kind == TKind::kLyric || b.kind == TKind::kDynamic))
-                                    || (b.kind == TKind::kNotehead && (a.kind == TKind::kLyric || a.kind == TKind::kDynamic));
+                const bool onHead = (a.kind == TKind::kNotehead && isText (b.kind)) || (b.kind == TKind::kNotehead && isText (a.kind));
                 if ((lyrics || onHead || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
