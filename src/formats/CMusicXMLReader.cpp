@@ -40,6 +40,18 @@ struct TImportScope
         dlg.reset();
     }
 };
+
+// Room between the staves of each system for what they hold, as the automatic staff spacing
+// gives it after an edit; the pages are filled again with the systems as tall as they now are.
+void SpaceStaves (CScore& s)
+{
+    for (int l = 0; l < s.GetLineCount(); ++l)
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            s.GetLine (l)->CalcStaffExtents (t, false);
+    s.FormatPages (false, false, nullptr);
+    for (int p = 0; p < s.GetPageCount(); ++p)
+        s.GetPage (p)->LayoutLines();
+}
 } // namespace
 
 CMusicXMLReader::CMusicXMLReader()
@@ -71,6 +83,8 @@ int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, con
     try
     {
         result = ReadScoreBody (root, file);
+        if (result == 0 && scope.savedAutoSpace != 0)
+            SpaceStaves (score);
     }
     catch (...)
     {

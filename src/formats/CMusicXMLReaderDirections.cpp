@@ -66,6 +66,16 @@ int16_t Short (int64_t v) { return (int16_t) std::clamp<int64_t> (v, -32000, 320
 
 // A position attribute in tenths, kept where the arithmetic on it cannot overflow.
 int Tenths (const juce::XmlElement& e, const char* name, int def = 0) { return ClampInt (AttrInt (e, name, def), -100000, 100000); }
+// A dynamic or wedge under the staff, in 1/100 space from the staff's dynamics line (two spaces
+// under the bottom line): default-y is the height over the top line, relative-y the shift from
+// where it would stand, both in tenths, ten to a staff space at any page scaling. Without either
+// it stands on the line, as one entered here does.
+int BelowDynamicsLine (const juce::XmlElement& e)
+{
+    if (e.hasAttribute ("default-y"))
+        return -10 * Tenths (e, "default-y") - 600;
+    return -10 * Tenths (e, "relative-y");
+}
 // Letter index 0-6 (C-B) of a step text; 0 for anything else.
 int StepOf (const juce::String& step)
 {
@@ -257,7 +267,7 @@ int CMusicXMLReader::ReadWedge (const juce::XmlElement& e, const TXmlDirection& 
         w.hairpinKind = type == "crescendo" ? 0 : 1;
         w.hasX = e.hasAttribute ("default-x");
         w.x = defaultX + (m_lastDirectionType == "dynamics" ? 20 : 0);
-        w.y = d.above ? -10 * y - 400 : -10 * y;
+        w.y = d.above ? -10 * y - 400 : BelowDynamicsLine (e);
         w.relX = Tenths (e, "relative-x");
         w.number = number;
         m_pendingWedges.push_back (w);
@@ -330,9 +340,8 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
     TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, clock);
     r.above = d.above;
     r.value = kind;
-    int y = ConvertY (e, -60);
-    y = d.above ? -10 * y - 600 : -10 * y - 300;
-    r.y = y < -400 ? y - 150 : y + 150;
+    const int y = ConvertY (e, -60) * -10 - 600;
+    r.y = ! d.above ? BelowDynamicsLine (e) : y < -400 ? y - 150 : y + 150;
     r.hasX = e.hasAttribute ("default-x");
     r.x = Tenths (e, "default-x");
     r.relX = Tenths (e, "relative-x") * 10 + (e.getStringAttribute ("halign") != "left" ? 100 : 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -81,6 +82,8 @@ int StaffPixelsToPage (CStaff* st, int px) { return st != nullptr ? st->PixelsTo
 int CLine::CollectStaffRects (int track, std::vector<TRect>* list, int* pTop, int* pBottom)
 {
     TSavedRecords saved;
+    // texts and heads are measured in their fonts: without graphics they would have no size
+    TMeasuring measuring;
     SetCurrent();
     CStaff* staff = GetStaff (track);
     if (staff == nullptr || list == nullptr || pTop == nullptr || pBottom == nullptr)
@@ -130,6 +133,7 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
     if (staff == nullptr || ! IsStaffVisible (track) || m_pScore == nullptr)
         return;
     TSavedRecords saved;
+    TMeasuring measuring;
     SetCurrent();
     TRectList upper, lower;
     bool changed = false;

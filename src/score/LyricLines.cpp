@@ -40,6 +40,33 @@ bool Meet (const TRect& a, const TRect& b)
 // that meets one already placed moves away from its staff (up above the middle line, down
 // below it) until it is clear. A text already clear does not move, so running it again changes
 // nothing.
+// The heads of a note on one staff of its track, with its stem: a box a text must keep clear of.
+TRect NoteBox (CBarItem& note, int sub)
+{
+    TRect box { 0, 0, 0, 0 };
+    auto add = [&box] (const TRect& r) {
+        if (r.w <= 0 || r.h <= 0)
+            return;
+        if (box.w <= 0)
+        {
+            box = r;
+            return;
+        }
+        const int x = std::min (box.x, r.x), y = std::min (box.y, r.y);
+        box = { x, y, std::max (box.x + box.w, r.x + r.w) - x, std::max (box.y + box.h, r.y + r.h) - y };
+    };
+    bool all = true;
+    for (int k = 0; k < note.GetNumParts(); ++k)
+        if (note.GetPartStaff (k) == sub)
+            add (note.GetExtraRect (k));
+        else
+            all = false;
+    // the stem belongs to the heads when they all stand on this staff
+    if (all && box.w > 0 && note.GetStatus() == NOTE_OBJ && static_cast<CNote&> (note).GetNoteIndex() > 1)
+        add (note.GetExtraRect (-2));
+    return box;
+}
+
 void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
 {
     std::vector<TRect> placed;
@@ -62,23 +89,66 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     r.h += 2 * half;
                     placed.push_back (r);
                 }
+        // the notes first: a text or hairpin at one of them stands clear of its heads and stem
+        std::vector<TRect> notes[3];
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            if (it->IsLive() && it->IsNote() && ! static_cast<CBarItem*> (it)->IsHidden())
+                for (int sub = 0; sub < 3; ++sub)
+                    if (TRect r = NoteBox (*static_cast<CBarItem*> (it), sub); r.w > 0)
+                    {
+                        // half a space clear: the glyphs' ink reaches past the boxes they report
+                        const int half = (int) (staff.GetSpaceSize (sub) / 2);
+                        r.y -= half;
+                        r.h += 2 * half;
+                        notes[sub].push_back (r);
+                    }
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* item = static_cast<CBarItem*> (it);
-            if (! it->IsLive() || item->IsHidden() || ! Stacked (it))
+            if (! it->IsLive() || item->IsHidden())
                 continue;
-            TRect r = it->GetRect();
-            if (r.w <= 0 || r.h <= 0)
+            if (it->IsHairpin())
+            {
+                // a hairpin under or over the notes moves off the heads it crosses in its measure
+                const int sub = std::clamp (item->GetStaff(), 0, 2);
+                TRect r = it->GetRect();
+                const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+                auto meetsNote = [&notes, sub] (const TRect& box) {
+                    return std::any_of (notes[sub].begin(), notes[sub].end(), [&box] (const TRect& n) { return Meet (n, box); });
+                };
+                for (int k = 0; k < kStackSteps && meetsNote (r); ++k)
+                {
+                    item->Repel (0, step);
+                    r = it->GetRect();
+                }
+                continue;
+            }
+            if (! Stacked (it))
                 continue;
             const int sub = std::clamp (item->GetStaff(), 0, 2);
+            // a dynamic's letters reach half a space over the box it reports
+            auto box = [it, sub, &staff] {
+                TRect b = it->GetRect();
+                if (it->IsDynamic())
+                {
+                    const int half = (int) (staff.GetSpaceSize (sub) / 2);
+                    b.y -= half;
+                    b.h += half;
+                }
+                return b;
+            };
+            TRect r = box();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
             const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
-            auto meetsPlaced = [&placed] (const TRect& box) {
-                return std::any_of (placed.begin(), placed.end(), [&box] (const TRect& p) { return Meet (p, box); });
+            auto meetsPlaced = [&placed, &notes, sub] (const TRect& box) {
+                return std::any_of (placed.begin(), placed.end(), [&box] (const TRect& p) { return Meet (p, box); })
+                       || std::any_of (notes[sub].begin(), notes[sub].end(), [&box] (const TRect& n) { return Meet (n, box); });
             };
             for (int k = 0; k < kStackSteps && meetsPlaced (r); ++k)
             {
                 item->Repel (0, step);
-                r = it->GetRect();
+                r = box();
             }
             placed.push_back (r);
         }

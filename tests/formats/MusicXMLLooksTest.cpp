@@ -671,8 +671,8 @@ protected:
         return out;
     }
 
-    // Overprints among the drawn runs: two lyrics, a lyric or dynamic on a notehead, two texts
-    // (lyrics, dynamics and words) at one place. Boxes that only touch (within a pixel) pass.
+    // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
+    // two texts at one place. Boxes that only touch (within a pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -686,8 +686,7 @@ protected:
                 const TDrawn& a = drawn[i];
                 const TDrawn& b = drawn[j];
                 const bool lyrics = a.kind == TKind::kLyric && b.kind == TKind::kLyric;
-                const bool onHead = (a.kind == TKind::kNotehead && (b.kind == TKind::kLyric || b.kind == TKind::kDynamic))
-                                    || (b.kind == TKind::kNotehead && (a.kind == TKind::kLyric || a.kind == TKind::kDynamic));
+                const bool onHead = (a.kind == TKind::kNotehead && isText (b.kind)) || (b.kind == TKind::kNotehead && isText (a.kind));
                 if ((lyrics || onHead || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
@@ -702,14 +701,12 @@ protected:
     }
 };
 
-// Every score fixture the readers open (not the broken ones of fuzz-findings), every page. The
-// fixtures listed still overprint: a dynamic placed by default-x meets a notehead and another
-// dynamic; the voice's lyrics reach into the tablature staff under it (an imported system gets
-// no room between its staves for what they hold). Each must still collide, so a mend takes its
-// fixture off the list.
+// Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
+// fixture listed in notMended still overprints (none is now); each listed one must still
+// collide, so a mend takes its fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended { "musicxml/default-x.musicxml", "musicxml/export/round-trip.musicxml" };
+    const std::set<juce::String> notMended {};
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -831,4 +828,60 @@ TEST_F (PrintedCollisionsTest, TheFirstVoiceSingsOverTheStaffWhenTwoVoicesShareA
     EXPECT_EQ (under, 4);
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
+}
+
+// A voice singing low notes over a piano's high ones: the import makes room between the staves
+// for the voice's dynamics, wedges and lyrics, and nothing the voice holds under its staff
+// reaches the piano's staff or a notehead.
+TEST_F (PrintedCollisionsTest, AnImportedSystemHasRoomBetweenItsStavesForWhatTheyHold)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/staff-room.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const auto drawn = DrawPages (*s);
+    CLine* line = s->GetLine (0);
+    const float voiceBottom = (float) line->GetStaff (0)->GetBottomLineY (0);
+    const float pianoTop = (float) line->GetStaff (1)->GetTopLineY (0);
+    int under = 0;
+    for (const auto& d : drawn)
+        if ((d.kind == TKind::kLyric || d.kind == TKind::kDynamic) && d.box.getY() > voiceBottom)
+        {
+            EXPECT_LT (d.box.getBottom(), pianoTop) << d.text;
+            ++under;
+        }
+    EXPECT_EQ (under, 6 + 2); // the syllables and the two dynamics
+    EXPECT_EQ (Count (drawn, TKind::kNotehead), 12);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "staff-room", "musicxml/collisions");
+}
+
+// Dynamics and wedges under the staff stand where the file puts them (default-y over the top
+// line, ten tenths to a space, at any scaling) or, without a height, on the staff's dynamics
+// line as entered ones do: the file's page scaling does not move them into the staff below.
+TEST_F (PrintedCollisionsTest, DynamicsAndWedgesUnderTheStaffStandAtTheFilesHeight)
+{
+    const juce::String text = Fixtures().getChildFile ("musicxml/collisions/staff-room.musicxml").loadFileAsString();
+    for (const char* scaling : { "", "<defaults><scaling><millimeters>5</millimeters><tenths>40</tenths></scaling></defaults>" })
+    {
+        SCOPED_TRACE (scaling);
+        int err = -1;
+        auto s = Open (Write ("staff-room.musicxml", text.replace ("<part-list>", juce::String (scaling) + "<part-list>")), &err);
+        ASSERT_EQ (err, 0);
+        // the measure's dynamic and wedges, in 1/100 space under the dynamics line: none in the
+        // first measure, 8 spaces under the top line (2 under the line) in the second
+        for (int measure : { 0, 1 })
+        {
+            int seen = 0;
+            for (CScoreItem* it = nullptr; s->GetTrkBar (0, measure)->GetNextItem (it, 0);)
+                if (it->IsDynamic() || it->IsHairpin())
+                {
+                    EXPECT_EQ (static_cast<CBarItem*> (it)->GetVOffset(), measure == 0 ? 0 : 200) << it->GetStatus();
+                    ++seen;
+                }
+            EXPECT_EQ (seen, 2);
+        }
+        s.reset();
+        ClearScoreGlobals();
+    }
 }
