@@ -1,4 +1,6 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
+#include <algorithm>
+#include <vector>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -280,21 +282,23 @@ void CDocManager::LockMeasures (bool lock)
     CScore* score = gActiveScore;
     if (score == nullptr || score->IsEmpty())
         return;
+    std::vector<CBar*> bars { score->GetBar (score->ValidateCurrent()->m_bar) };
+    int first = -1, last = -1;
+    if (score->GetSelection() != nullptr && score->GetSelection()->GetSelectedBarRange (&first, &last))
+        for (int b = first; b <= last; ++b)
+            bars.push_back (score->GetBar (b));
+    // measures already as asked leave no undo step
+    const auto differs = [lock] (const CBar* bar) { return bar != nullptr && ((bar->m_flags & kLockedBit) != 0) != lock; };
+    if (std::none_of (bars.begin(), bars.end(), differs))
+        return;
     auto* task = new CScoreTask();
     task->Begin (score, "Lock Measure(s)");
     score->AddTask (task);
     task->SaveAll();
     task->SetUpdateAll (true);
-    const auto apply = [lock] (CBar* bar)
-    {
+    for (CBar* bar : bars)
         if (bar != nullptr)
             bar->m_flags = (uint16_t) (lock ? (bar->m_flags | kLockedBit) : (bar->m_flags & ~kLockedBit));
-    };
-    apply (score->GetBar (score->ValidateCurrent()->m_bar));
-    int first = -1, last = -1;
-    if (score->GetSelection() != nullptr && score->GetSelection()->GetSelectedBarRange (&first, &last))
-        for (int b = first; b <= last; ++b)
-            apply (score->GetBar (b));
     task->Update();
 }
 

@@ -228,8 +228,6 @@ public:
     // ---- read-only views for tests and tools
     int GetNumParts() const { return m_numParts; }
     const TXmlPart& GetPart (int i) const { return m_parts[(size_t) i]; }
-    int GetNumPartGroups() const { return m_numGroups; }
-    const TXmlPartGroup& GetPartGroup (int i) const { return m_groups[(size_t) i]; }
 
 private:
     // ---- passes (CMusicXMLReader.cpp)

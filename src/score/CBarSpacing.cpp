@@ -120,7 +120,7 @@ int CBar::GetMeterWidth() const
     if ((f & TMeter::kAlternateFont) != 0)
     {
         const int s = gMusicFont.size;
-        const int d = (gGrooveFontSet != 0 || IsMusicFontIndex (gMusicFont.index)) ? s - 18 : s - 8;
+        const int d = (gGrooveFontSet != 0 || IsMusicFont (gFontNames, gMusicFont.index)) ? s - 18 : s - 8;
         w += 16 * (d / 2);
     }
     if ((f & (TMeter::kMainParen | TMeter::kCompParen)) != 0)

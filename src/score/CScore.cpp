@@ -354,10 +354,23 @@ void CScore::DoTask (CCruise* task)
         }
         if (m_pSelect != nullptr)
             m_pSelect->ClearRects();
+        std::unique_ptr<juce::XmlElement> before;
+        if (task->m_bCompareDocument)
+        {
+            before = std::make_unique<juce::XmlElement> ("Score");
+            WriteXml (*before);
+        }
         // saves that fail now throw before the task changes anything
         task->SetRunning (true);
         task->Execute();
         task->SetRunning (false);
+        if (before != nullptr && task->IsUndoable())
+        {
+            juce::XmlElement after ("Score");
+            WriteXml (after);
+            if (after.isEquivalentTo (before.get(), false))
+                task->SetUndoable (false); // it came out as it was
+        }
         task->Update();
         if (! task->IsUndoable() || ! task->SavedOK())
         {

@@ -162,6 +162,9 @@ public:
     bool IsItemActive (const CScoreItem* item) const;
 
     // ---- undo list and task running
+    // Runs the task and puts it on the undo list, unless it asked nothing, changed nothing or
+    // failed. A task that works the score out again by its rules (m_bCompareDocument) is
+    // dropped when the document it leaves equals the one before.
     void DoTask (CCruise* task);
     void AddTask (CScoreTask* task);
     void Undo();

@@ -355,8 +355,8 @@ public:
     // The rest's staff position clear of the other voice of its staff (middle line alone).
     void PlaceRest (class CRest* rest);
     // Hides the rests of voices 1-7 that only pad around voice 0; voice-0 rests no other
-    // voice shares go to the middle line.
-    void HideRedundantRests (int staff);
+    // voice shares go to the middle line. True when a rest changed.
+    bool HideRedundantRests (int staff);
 
     // ---- navigation (CTrkBarNavigation.cpp)
     // Sends the playback switches of every live expression and symbol of the stream whose slot

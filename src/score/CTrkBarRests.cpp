@@ -74,8 +74,13 @@ void CTrkBar::PlaceRest (CRest* rest)
     rest->SetSPos (pos);
 }
 
-void CTrkBar::HideRedundantRests (int staff)
+bool CTrkBar::HideRedundantRests (int staff)
 {
+    bool changed = false;
+    const auto hide = [&changed] (CBarItem* rest) {
+        changed = changed || ! rest->IsHidden();
+        rest->SetHidden (true);
+    };
     auto sharesVoice0 = [&] (int clock) {
         for (CScoreItem* it = nullptr; GetNextNoteRest (it, TItemSV { staff, 0 });)
             if (static_cast<CBarItem*> (it)->GetClock() == clock)
@@ -92,12 +97,12 @@ void CTrkBar::HideRedundantRests (int staff)
             if (sharesVoice0 (n->GetClock()))
                 for (CScoreItem* r = nullptr; GetNextRestSV (r, sv);)
                     if (auto* rest = static_cast<CBarItem*> (r); rest->GetClock() >= from && rest->GetClock() < n->GetClock())
-                        rest->SetHidden (true);
+                        hide (rest);
             from = (int) n->GetEndClock();
         }
         for (CScoreItem* r = nullptr; GetNextRestSV (r, sv);)
             if (auto* rest = static_cast<CBarItem*> (r); rest->GetClock() >= from)
-                rest->SetHidden (true);
+                hide (rest);
     }
     for (CScoreItem* it = nullptr; GetNextRestSV (it, TItemSV { staff, 0 });)
     {
@@ -108,9 +113,13 @@ void CTrkBar::HideRedundantRests (int staff)
             auto* other = static_cast<CBarItem*> (o);
             shared = other->GetVoice() != 0 && ! other->IsHidden() && other->GetClock() == rest->GetClock();
         }
-        if (! shared)
+        if (! shared && rest->GetSPos() != 0)
+        {
             rest->SetSPos (0);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 // ---- gaps

@@ -7,4 +7,6 @@ class CApplyTrackSetTask : public CTrackSetTask
 {
 public:
     bool DoDialog() override;
+    // Showing what is shown already changes nothing and leaves no undo step.
+    void Execute() override;
 };

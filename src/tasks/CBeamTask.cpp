@@ -15,6 +15,10 @@ void CBeamTask::BeginCruise (CScore* score, const juce::String& name, int cmd, i
     // the engine keeps pointers into the walked track bars until the beams are made, so
     // nothing may be packed before then
     SetAutoRepair (false);
+    // the toggles change the beam they are handed; the beams made by the meter may well come
+    // out as they were
+    m_bDropUnaltered = cmd == 9554 || cmd == 9555;
+    m_bCompareDocument = cmd == 9552;
     if (cmd != 9555)
     {
         m_tremolo = (cmd >= 9568 && cmd <= 9571) ? cmd - 9567 : 0;

@@ -54,6 +54,7 @@ void CCruise::Cruise()
     if (m_pScore == nullptr || m_pScore->IsEmpty())
         return;
     TakeRange();
+    m_bAltered = false;
     // a save that fails throws while the score runs the task; outside it the walk still runs
     // and the task ends not undoable
     const bool saved = m_bRangeOnly ? SaveRangeSystems() && SaveBars (m_start.bar, m_end.bar)
@@ -86,6 +87,8 @@ void CCruise::Cruise()
     }
     else if (m_bAutoDeselect)
         DeselectSaves();
+    if (m_bDropUnaltered && ! m_bAltered)
+        SetUndoable (false); // nothing to do here
     // on a linked part only the main score's list holds the edit
     CScore* main = m_pScore->GetMainScore();
     if (main != nullptr && main != m_pScore)
@@ -198,8 +201,14 @@ bool CCruise::VisitItem (CScoreItem*& item, bool inPass)
         if ((m_bUpdateItems || m_bAutoDeselect) && ! it->IsData())
             AddItemRect (it, m_pTrkBar);
         m_pCurItem = it;
+        const bool compare = m_bDropUnaltered && ! m_bAltered;
+        if (compare)
+            m_itemBefore.assign (it->Bytes(), it->Bytes() + it->m_length);
         DoItem();
         item = m_pCurItem;
+        if (compare)
+            m_bAltered = m_bAltered || item != it || (size_t) it->m_length != m_itemBefore.size()
+                         || std::memcmp (it->Bytes(), m_itemBefore.data(), m_itemBefore.size()) != 0;
         if (item != nullptr && m_bAutoDeselect)
             item->DeSelect();
     }

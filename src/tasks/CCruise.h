@@ -55,6 +55,12 @@ public:
     int m_cmd = 0;
     int m_param = 0;
     bool m_bVoiceMajor = false;
+    // For a task that may find nothing to do: a walk that altered nothing puts no step on the
+    // undo list. DoItem is taken to change nothing but the item it is handed, so an item whose
+    // record is the same byte for byte afterwards was left alone; a task that works otherwise
+    // sets m_bAltered itself.
+    bool m_bDropUnaltered = false;
+    bool m_bAltered = false;
     // The walk changes only the range's measures and track bars: the saves take the systems
     // that hold them, not every system and page of the score.
     bool m_bRangeOnly = false;
@@ -74,4 +80,7 @@ protected:
     CRawNote* CurrentNoteMarkingSpanners();
     bool m_bRepair = false;
     bool m_bSaveFailed = false;
+
+private:
+    std::vector<uint8_t> m_itemBefore;
 };

@@ -5,6 +5,7 @@
 void CHideRedundantRestTask::CruiseTrkBar()
 {
     m_pScore->SetCurrentRecords (m_curTrack, m_pTrkBar->m_number);
-    m_pTrkBar->HideRedundantRests (CursorStaffRow());
+    if (m_pTrkBar->HideRedundantRests (CursorStaffRow()))
+        m_bAltered = true;
     AddTrkBarRect (m_pTrkBar);
 }

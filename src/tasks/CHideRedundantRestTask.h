@@ -8,5 +8,6 @@
 class CHideRedundantRestTask : public CFillRestTask
 {
 public:
+    CHideRedundantRestTask() { m_bDropUnaltered = true; }
     void CruiseTrkBar() override;
 };

@@ -6,10 +6,7 @@
 void CModifyHairpinsTask::Execute()
 {
     m_bUpdateLinear = true;
-    m_bAny = false;
     Cruise();
-    if (! m_bAny)
-        SetUndoable (false); // no hairpin was selected
 }
 
 void CModifyHairpinsTask::DoItem()
@@ -18,6 +15,5 @@ void CModifyHairpinsTask::DoItem()
         return;
     m_pTrkBar->MatchHairpinValues (static_cast<CHairpin*> (m_pCurItem));
     AddItemRect (m_pCurItem, m_pTrkBar);
-    m_bAny = true;
     SetChanged (true);
 }

@@ -6,8 +6,7 @@
 class CModifyHairpinsTask : public CCruise
 {
 public:
+    CModifyHairpinsTask() { m_bDropUnaltered = true; }
     void Execute() override;
     void DoItem() override;
-
-    bool m_bAny = false;
 };

@@ -6,5 +6,6 @@
 class CMuteTask : public CCruise
 {
 public:
+    CMuteTask() { m_bDropUnaltered = true; }
     void DoItem() override;
 };

@@ -6,5 +6,6 @@
 class CPlayChannelTask : public CCruise
 {
 public:
+    CPlayChannelTask() { m_bDropUnaltered = true; }
     void DoItem() override;
 };

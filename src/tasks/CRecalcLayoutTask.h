@@ -6,5 +6,6 @@
 class CRecalcLayoutTask : public CCruise
 {
 public:
+    CRecalcLayoutTask() { m_bCompareDocument = true; }
     void Execute() override;
 };

@@ -179,6 +179,9 @@ public:
     bool m_bUndoable = true;
     bool m_bSavedOK = true;
     bool m_bExtendable = false;
+    // The task works a part of the score out again by its rules and may well find it as it
+    // was; CScore::DoTask then keeps it only when the document differs afterwards.
+    bool m_bCompareDocument = false;
     bool m_bAutoDeselect = true;
     bool m_bLayoutChanged = false;
     // Undo and redo recalculate the systems' widths and rebuild the page view.

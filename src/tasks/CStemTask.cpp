@@ -8,6 +8,8 @@ int CStemTask::s_stemHeight = 14;
 
 bool CStemTask::DoDialog()
 {
+    // a new height may only move the beam, which the note's record does not show
+    m_bDropUnaltered = m_cmd != 9620;
     if (m_cmd != 9620)
         return true;
     SetAutoDeselect (false);

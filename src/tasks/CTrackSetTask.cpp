@@ -37,19 +37,10 @@ void CTrackSetTask::Execute()
         return;
     }
     const TTrackSet* set = nullptr;
-    if (m_cmd != kAllTracks)
+    if (! FindSet (set))
     {
-        const int index = m_cmd - kFirstSet;
-        set = index >= 0 && index < (int) s.m_trackSets.size() ? &s.m_trackSets[(size_t) index] : nullptr;
-        bool any = false;
-        for (int t = 0; set != nullptr && t < s.GetNumTracks() && ! any; ++t)
-            any = set->trackIds.contains (s.GetTrack (t)->m_uniqueId);
-        if (! any)
-        {
-            // a missing set, or one whose tracks are all gone, would hide the whole score
-            SetUndoable (false);
-            return;
-        }
+        SetUndoable (false);
+        return;
     }
     SetUpdateAll (true);
     // the tracks' hidden flags live in the track records; with the whole arrays kept first the
@@ -60,7 +51,7 @@ void CTrackSetTask::Execute()
     for (int t = 0; t < s.GetNumTracks(); ++t)
     {
         CTrack* track = s.GetTrack (t);
-        const bool shown = set == nullptr || set->trackIds.contains (track->m_uniqueId);
+        const bool shown = Shows (set, *track);
         track->m_flags = (uint16_t) (shown ? track->m_flags & ~CTrack::kHiddenInScore : track->m_flags | CTrack::kHiddenInScore);
     }
     s.RecalcNameOffsets (false);
@@ -68,4 +59,23 @@ void CTrackSetTask::Execute()
     if (scroll)
         s.SetScrollMode (true, false);
     s.SetCurrent (0, 0, m_curBar, 0);
+}
+
+bool CTrackSetTask::FindSet (const TTrackSet*& set)
+{
+    set = nullptr;
+    if (m_cmd == kAllTracks)
+        return true;
+    CScore& s = *m_pScore;
+    const int index = m_cmd - kFirstSet;
+    set = index >= 0 && index < (int) s.m_trackSets.size() ? &s.m_trackSets[(size_t) index] : nullptr;
+    for (int t = 0; set != nullptr && t < s.GetNumTracks(); ++t)
+        if (set->trackIds.contains (s.GetTrack (t)->m_uniqueId))
+            return true;
+    return false;
+}
+
+bool CTrackSetTask::Shows (const TTrackSet* set, const CTrack& track)
+{
+    return set == nullptr || set->trackIds.contains (track.m_uniqueId);
 }

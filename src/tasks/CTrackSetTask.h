@@ -15,4 +15,10 @@ public:
     void Execute() override;
 
     std::vector<uint8_t> m_visible;
+
+protected:
+    // The set the command shows in set (null: every track); false for a missing set or one
+    // whose tracks are all gone, which would hide the whole score.
+    bool FindSet (const TTrackSet*& set);
+    static bool Shows (const TTrackSet* set, const CTrack& track);
 };

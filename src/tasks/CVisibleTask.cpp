@@ -10,6 +10,12 @@ void CVisibleTask::DoItem()
     if (item->IsNote())
     {
         auto* note = static_cast<CNote*> (item);
+        // heads already as asked: the note is left alone
+        bool any = false;
+        for (int p = 0; p < note->GetNumParts(); ++p)
+            any = any || (note->GetHead (p)->IsSelected() && note->GetHead (p)->IsHidden() != hide);
+        if (! any)
+            return;
         bool allHidden = note->GetNumParts() > 0;
         for (int p = 0; p < note->GetNumParts(); ++p)
         {

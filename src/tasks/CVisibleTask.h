@@ -7,5 +7,6 @@
 class CVisibleTask : public CCruise
 {
 public:
+    CVisibleTask() { m_bDropUnaltered = true; }
     void DoItem() override;
 };

@@ -12,6 +12,7 @@ class CBarItem;
 class CVoiceTask : public CCruise
 {
 public:
+    CVoiceTask() { m_bDropUnaltered = true; }
     void CruiseTracks() override;
     void Execute() override;
     void DoItem() override;

@@ -22,7 +22,9 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
+#include "items/CExpression.h"
 #include "items/CText.h"
+#include "panels/tools/CTextPanel.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -80,6 +82,27 @@ namespace
 {
 
 bool IsNoteLike (const CScoreItem* item) { return item->IsNote() || item->IsRawNote() || item->IsRest(); }
+
+// The pencil on an existing text or expression: the Text page takes its kind, a part-extraction
+// word with its extraction kind.
+void ShowTextTypeOf (const CScoreItem* item)
+{
+    if (gTextPanel == nullptr || item == nullptr || item->IsDeleted())
+        return;
+    if (item->IsExpression())
+    {
+        const auto* e = static_cast<const CExpression*> (item);
+        if (CTextPanel::IsExtractionText (e->GetText()))
+        {
+            gToolExtra = juce::jlimit (0, 6, (int) e->m_unisonType);
+            gTextPanel->SetTextType (CTextPanel::kPartExtraction);
+        }
+        else
+            gTextPanel->SetTextType (CTextPanel::kExpression);
+    }
+    else if (item->GetStatus() == TEXT_OBJ || item->GetStatus() == PAGETEXT_OBJ)
+        gTextPanel->SetTextType (juce::jlimit (0, 3, static_cast<const CText*> (item)->GetSubType()));
+}
 } // namespace
 
 void CPagePane::StartDragTask (const juce::MouseEvent& e)
@@ -92,6 +115,9 @@ void CPagePane::StartDragTask (const juce::MouseEvent& e)
         gCursorMode = kSelectTool; // over something draggable every tool drags it
     gArtist->SetGraphics (GetMeasureGraphics());
     CScoreItem* item = s->GetCursor().m_pItem;
+    // only while the Text page is up: elsewhere the tool is a note value or a symbol
+    if (savedMode == kPencil && m_bOverItem && gToolPanelPage == 1)
+        ShowTextTypeOf (item);
     try
     {
         CDragTask* task = nullptr;

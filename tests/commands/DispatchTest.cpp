@@ -5,6 +5,7 @@
 #include "commands/CommandTables.h"
 #include "tasks/CSelect.h"
 #include "tasks/CCruise.h"
+#include "items/CRawNote.h"
 #include "tasks/CTaskFactory.h"
 #include "panels/tools/TToolState.h"
 
@@ -35,7 +36,16 @@ protected:
 
 TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
 {
-    AddItem (NOTE_OBJ, true);
+    // a selected note as a click leaves it: its heads selected with it
+    const auto addNote = [] {
+        auto* note = static_cast<CRawNote*> (AddItem (NOTE_OBJ, true));
+        ASSERT_NE (note, nullptr);
+        CHead head {};
+        head.pitch = 60;
+        head.SetSelected (true);
+        ASSERT_NE (gActiveScore->GetTrkBar (0, 0)->AddNoteParts (note, &head, 1), nullptr);
+    };
+    addNote();
     struct Case
     {
         int id, param;
@@ -76,7 +86,7 @@ TEST_F (DispatchTest, NamedCasesBuildTheirTasks)
         // a real task deselects what it edits: the next cases need a selected note
         m_score->GetSelection()->Recount();
         if (m_score->GetSelection()->IsEmpty())
-            AddItem (NOTE_OBJ, true);
+            addNote();
     }
 }
 

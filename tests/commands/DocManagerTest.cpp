@@ -229,7 +229,7 @@ TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
     gDocManager.AutoSave (s);
     EXPECT_FALSE (s->m_bAutoSaveDirty);
     // the backup is the score as it was when saved, whatever the editor does meanwhile
-    gDocManager.DoMeasuresCommand (9238, -1);
+    gDocManager.DoMeasuresCommand (9239, -1);
     gDocManager.WaitForBackups();
     gMainScore->Undo();
     ASSERT_TRUE (backup.existsAsFile());

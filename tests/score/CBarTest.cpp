@@ -6,6 +6,8 @@
 #include "score/CItemAltered.h"
 #include "score/CItemBuffer.h"
 #include "score/ConstructItem.h"
+#include "app/AppGlobals.h"
+#include "app/TFontInfo.h"
 #include "support/OldChunkInput.h"
 
 namespace
@@ -325,4 +327,30 @@ TEST (CBar, OldMeasureItemsLieAtEvenPlaces)
     // the list's end mark follows the last record: at an even place too
     ASSERT_NE (bar.m_pItems, nullptr);
     EXPECT_EQ (bar.m_pItems->getSize() % 2, 0u);
+}
+
+TEST (CBar, AlternateFontMeterWidensByTheMusicFontRecordsSize)
+{
+    auto score = MakeScore (1, 1);
+    CBar& bar = score->Bars()[0];
+    bar.m_meter.flags = TMeter::kShowMain | TMeter::kAlternateFont;
+    bar.m_meter.unitSpace = 10;
+    const TFontInfo font = gMusicFont;
+    const uint8_t groove = gGrooveFontSet;
+    gGrooveFontSet = 0;
+    gMusicFont.size = 40;
+    // the record's face counts as a music font whatever it is named: a text face here, in a
+    // place none of the built-in music fonts holds
+    const juce::StringArray names = gFontNames;
+    gFontNames.clear();
+    for (int i = 0; i < 8; ++i)
+        gFontNames.add ("Times New Roman");
+    int16_t index = 0;
+    while (IsMusicFontIndex (index))
+        ++index;
+    gMusicFont.index = index;
+    EXPECT_EQ (bar.GetMeterWidth(), 80 + 16 * ((40 - 18) / 2));
+    gFontNames = names;
+    gMusicFont = font;
+    gGrooveFontSet = groove;
 }

@@ -163,3 +163,22 @@ TEST_F (PagesTest, RespaceOpensOnTheCurrentSystemAndKeepsTheChoices)
     gDocManager.DoCommand (8737, 0);
     EXPECT_EQ (s->GetUndoText(), "Undo Recalc Layout");
 }
+
+TEST_F (PagesTest, RecalcLayoutIsAStepOnlyWhenTheSystemsChange)
+{
+    // systems of three measures each, broken by hand
+    CScore* s = OpenPages (2, 2, 0);
+    const int lines = s->GetLineCount();
+    const juce::MemoryBlock handMade = SavedBytes (s);
+    gDocManager.DoCommand (8737, 0);
+    ASSERT_EQ (s->GetUndoCount(), 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Recalc Layout");
+    EXPECT_NE (s->GetLineCount(), lines);
+    // laid out by the rules already: a second run finds nothing to do
+    const juce::MemoryBlock laidOut = SavedBytes (s);
+    gDocManager.DoCommand (8737, 0);
+    EXPECT_EQ (s->GetUndoCount(), 1);
+    EXPECT_EQ (SavedBytes (s), laidOut);
+    s->Undo();
+    EXPECT_EQ (SavedBytes (s), handMade);
+}

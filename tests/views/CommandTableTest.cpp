@@ -325,9 +325,6 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
         8544, 8561, 8565, 8705, 8737, 8968, 9239, 9264, 9268, 9488, 9552, 9554, 9555, 9619,
         9632, 9633, 9634, 9635, 9680, 9696, 9762,
     };
-    // Of those, these still put an undo step that undoes nothing on the list (known, not yet
-    // mended): everything else that changes nothing leaves the list alone.
-    const std::set<int> emptyStep { 8544, 8561, 8565, 8737, 8992, 9239, 9268, 9552, 9554, 9555, 9619, 9680, 9696 };
     answer = [] (const TModalRequest& r) {
         // a person who cancels: the last button of a message box, nothing of a menu or chooser
         if (r.kind == TModalRequest::kMessageBox && ! r.results.empty())
@@ -361,7 +358,7 @@ TEST_F (CommandTest, EveryEnabledCommandsWorkIsBuilt)
         const bool asked = ! m_requests.empty();
         const bool same = gDocManager.GetNumScores() == 1 && gActiveScore == score;
         const bool changed = same && SavedBytes (score) != before;
-        if (same && ! changed && emptyStep.count (id) == 0)
+        if (same && ! changed)
         {
             EXPECT_EQ (score->GetUndoCount(), undo) << "an empty undo step";
         }

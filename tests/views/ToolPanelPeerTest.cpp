@@ -522,6 +522,43 @@ TEST_F (ToolPanelPeerTest, TextRowsChooseTheTypeAndItsSection)
     EXPECT_FALSE (CTextPanel::IsExtractionText ("a3 "));
 }
 
+TEST_F (ToolPanelPeerTest, ThePencilOnAPlacedWordShowsItsKindOnTheTextPage)
+{
+    OpenToolPanel();
+    Key (juce::KeyPress ('t', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'T'));
+    Settle();
+    ASSERT_EQ (gToolPanelPage, 1);
+    CTextPanel& text = gToolPanel->GetTextPanel();
+    const auto row = [&] (int i) { PeerClick (&text.m_typeSection, { 40, CTextSection::kFirstRowY + CTextSection::kRowStep * i + 10 }); };
+    // "a2" (kind 4) placed with the pencil above the first note
+    row (5);
+    PeerClick (&text.m_extractionPanel, text.m_extractionPanel.CellRect (5).getCentre());
+    ASSERT_EQ (gExtractionWord, "a2");
+    CPagePane* pane = gScoreView->GetPagePane (0);
+    PeerClick (pane, SlotPoint (0, 0, 14));
+    ASSERT_EQ (gActiveScore->GetUndoText(), "Undo Insert Expression");
+    CExpression* word = nullptr;
+    CTrkBar* tb = gActiveScore->GetTrkBar (0, 0);
+    tb->LinkChain();
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, EXPRESSION_OBJ);)
+        if (! it->IsDeleted() && static_cast<CExpression*> (it)->GetText() == "a2")
+            word = static_cast<CExpression*> (it);
+    ASSERT_NE (word, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // drawn where it now stands
+    gActiveScore->SetCurrentRecords (0, 0);
+    const TRect r = word->GetRect();
+    const juce::Point<int> on { r.x + r.w / 2, r.y + r.h / 2 };
+
+    // another type chosen, then the pencil pressed on the word: the page shows the word's kind
+    row (0);
+    ASSERT_EQ (text.GetTextType(), 0);
+    const int steps = gActiveScore->GetUndoCount();
+    PeerClick (pane, on);
+    EXPECT_EQ (text.GetTextType(), (int) CTextPanel::kPartExtraction);
+    EXPECT_EQ (text.m_extractionPanel.GetSelection(), 5) << "kind 4 is the a2 cell";
+    EXPECT_EQ (gActiveScore->GetUndoCount(), steps) << "nothing new placed";
+}
+
 TEST_F (ToolPanelPeerTest, ADynamicChosenOnTheSymbolsPageGoesUnderTheClickedNote)
 {
     OpenToolPanel();
