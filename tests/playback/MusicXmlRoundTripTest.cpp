@@ -169,10 +169,6 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
         static const std::pair<const char*, const char*> kNotCarried[] = {
             { "transpose_mid.musicxml", "a transposition heard and not shown is a hidden expression without words to write" },
             { "long-values.musicxml", "the length of a dotted breve past a breve" },
-            // the score holds a tie from one voice to another as a first note that lasts on and a
-            // second that is muted, with no tie item: the export writes both at their written
-            // lengths, and read back the second sounds (four notes, not three)
-            { "tievoices.musicxml", "a tie from one voice to another is only heard: the first note lasts on, the second is muted" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;
