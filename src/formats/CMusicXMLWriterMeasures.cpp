@@ -160,7 +160,9 @@ void CMusicXMLWriter::WritePrint (juce::XmlElement& measure)
         print.setAttribute ("new-system", "yes");
     juce::XmlElement& layout = *print.createNewChildElement ("system-layout");
     juce::XmlElement& margins = *layout.createNewChildElement ("system-margins");
-    TextChild (margins, "left-margin", FormatTenths (m_pLine->m_xPos - 100, true));
+    // the system's own offset past its name column, as it is read: a braced or widely named
+    // system would otherwise read back moved right by the width of its names
+    TextChild (margins, "left-margin", FormatTenths (m_pLine->GetHOffset(), true));
     TextChild (margins, "right-margin", FormatTenths (m_pLine->m_endHOffset, true));
     if (m_part == 0)
         TextChild (layout, "top-system-distance", FormatTenths (pageStart ? m_pLine->m_vOffset : m_pLine->m_vOffset - 400, true));

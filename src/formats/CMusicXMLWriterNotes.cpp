@@ -72,12 +72,15 @@ const char* XnNoteheadValue (int headType)
 }
 
 // A note's or rest's length in clocks as a fraction, as CRawHead::GetDuration counts it, scaled
-// by the tuplet around its own.
+// by the tuplet around its own. A dotted breve counts its dots: the score gives it a breve's
+// time and pads the rest with a hidden rest, which is not written.
 std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h, std::pair<int, int> outer)
 {
     const int index = h->GetNoteIndex();
     int64_t num = 3840, den = 1;
-    if (index != 0)
+    if (index == 0)
+        num = (int64_t) gDurationUtil.GetDuration (0, std::clamp (h->GetNumDots(), 0, 3), 0, 0);
+    else
     {
         int clocks = gDurationUtil.GetClocks (index);
         int add = clocks / 2;

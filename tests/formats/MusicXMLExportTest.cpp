@@ -574,14 +574,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
             // a transposition heard and not shown is a hidden expression without words that
             // only shifts the pitch played; an expression is written as its words alone
             { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-            // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
-            // for the other half; the note is written with that time and the document moves
-            // over the hidden rest, which the importer fills with a rest that shows
-            { "long-values.musicxml", "a dotted breve reads back as a dotted breve of a breve's time and a rest that shows" },
-            // read back, the 7:6 tuplet's bracket ends at slot 485, not at 606 where the first
-            // import ends it (widening the reader's clock window by two clocks does not mend it)
-            { "septuplet.musicxml", "the seven-note tuplet reads back ending at another slot (485, not 606)" },
-            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier (370, not 371)" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;
@@ -923,6 +915,15 @@ TEST_F (MusicXMLExport, DivisionsMakeTupletDurationsWhole)
     for (auto* n : Children (m1, "note"))
         durations.add (Text (n, "duration"));
     EXPECT_EQ (durations.joinIntoString (","), "1440,1440,1440,1440,1440,1440,1440,3360");
+    // the bracket spans all seven: the last starts a seventh of six eighths before the quarter,
+    // between two clocks
+    juce::StringArray tuplets;
+    for (auto* n : Children (m1, "note"))
+    {
+        const auto found = All (*n, "tuplet");
+        tuplets.add (found.empty() ? "-" : found.front()->getStringAttribute ("type"));
+    }
+    EXPECT_EQ (tuplets.joinIntoString (","), "start,-,-,-,-,-,stop,-");
     juce::StringArray second;
     for (auto* n : Children (Measure (*doc, 0, 2), "note"))
         second.add (Text (n, "duration"));

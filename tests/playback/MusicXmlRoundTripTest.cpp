@@ -168,7 +168,6 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
         // what the export leaves out, each with its reason
         static const std::pair<const char*, const char*> kNotCarried[] = {
             { "transpose_mid.musicxml", "a transposition heard and not shown is a hidden expression without words to write" },
-            { "long-values.musicxml", "the length of a dotted breve past a breve" },
         };
         if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
             continue;
