@@ -171,6 +171,10 @@ private:
     void WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd);
     void WriteDynamic (juce::XmlElement& measure, CDynamic* dynamic);
     void WriteExpression (juce::XmlElement& measure, CExpression* expression);
+    // the transposition the part's first measure gives (0 for a track shown in concert pitch)
+    int TrackSounding() const;
+    // a transpose element: the notes sound `sounding` semitones from their written pitch
+    static void WriteTranspose (juce::XmlElement& attributes, int sounding);
     void WritePedalSymbol (juce::XmlElement& measure, CSymbol* symbol);
     void WriteWedge (juce::XmlElement& measure, CHairpin* hairpin, bool bStart, int clock);
     void WriteHarpPedals (juce::XmlElement& measure, CHarpPed* harp);

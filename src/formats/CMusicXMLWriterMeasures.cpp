@@ -331,18 +331,26 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
         }
     // a track shown at written pitch holds written notes: the transposition makes them sound
     // (in concert pitch its notes sound as written)
-    const int sounding = (m_pTrack->m_flags & CTrack::kTransposed) != 0 ? -m_pTrack->GetTransposeSteps() : 0;
+    const int sounding = TrackSounding();
     if (m_measure == 0 && sounding != 0)
-    {
-        juce::XmlElement& transpose = *need().createNewChildElement ("transpose");
-        const int chromatic = sounding % 12, octaves = sounding / 12;
-        // the letter steps of the usual spelling: a major second, a minor third, a major sixth ...
-        static const int kDiatonic[12] = { 0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
-        TextChild (transpose, "diatonic", juce::String (chromatic < 0 ? -kDiatonic[-chromatic] : kDiatonic[chromatic]));
-        TextChild (transpose, "chromatic", juce::String (chromatic));
-        if (octaves != 0)
-            TextChild (transpose, "octave-change", juce::String (octaves));
-    }
+        WriteTranspose (need(), sounding);
+}
+
+int CMusicXMLWriter::TrackSounding() const
+{
+    return (m_pTrack->m_flags & CTrack::kTransposed) != 0 ? -m_pTrack->GetTransposeSteps() : 0;
+}
+
+void CMusicXMLWriter::WriteTranspose (juce::XmlElement& attributes, int sounding)
+{
+    juce::XmlElement& transpose = *attributes.createNewChildElement ("transpose");
+    const int chromatic = sounding % 12, octaves = sounding / 12;
+    // the letter steps of the usual spelling: a major second, a minor third, a major sixth ...
+    static const int kDiatonic[12] = { 0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
+    TextChild (transpose, "diatonic", juce::String (chromatic < 0 ? -kDiatonic[-chromatic] : kDiatonic[chromatic]));
+    TextChild (transpose, "chromatic", juce::String (chromatic));
+    if (octaves != 0)
+        TextChild (transpose, "octave-change", juce::String (octaves));
 }
 
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)

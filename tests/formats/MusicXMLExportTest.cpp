@@ -569,14 +569,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         ASSERT_NE (doc, nullptr);
         auto second = Open (m_last, &err);
         ASSERT_EQ (err, 0);
-        // what the export does not carry, each with its reason: these files only validate
-        static const std::pair<const char*, const char*> kNotCarried[] = {
-            // a transposition heard and not shown is a hidden expression without words that
-            // only shifts the pitch played; an expression is written as its words alone
-            { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-        };
-        if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);

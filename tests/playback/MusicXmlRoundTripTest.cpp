@@ -149,9 +149,9 @@ TEST_F (MusicXmlRoundTrip, FreeTimingPlaysAsWritten)
     }
 }
 
-// Every MusicXML fixture the importer reads, exported as musicxml_export writes it and read back
-// (musicxml_convert, midi_export), plays the notes its direct import plays; every export
-// validates against the schema.
+// Every MusicXML fixture (but the fuzz findings, broken on purpose), exported as musicxml_export
+// writes it and read back (musicxml_convert, midi_export), plays the notes its direct import
+// plays; every export validates against the schema. None is left out.
 TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
 {
     std::vector<juce::File> files;
@@ -165,16 +165,11 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName());
-        // what the export leaves out, each with its reason
-        static const std::pair<const char*, const char*> kNotCarried[] = {
-            { "transpose_mid.musicxml", "a transposition heard and not shown is a hidden expression without words to write" },
-        };
-        if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
-            continue;
         int err = -1;
         auto first = Open (file, &err);
+        EXPECT_EQ (err, 0) << "the importer refuses it";
         if (err != 0)
-            continue; // refused: nothing to export
+            continue;
         const juce::File doc = m_dir.getChildFile ("direct.kstx");
         ASSERT_EQ (first->SaveDocument (doc.getFullPathName()), 0);
         first.reset();
@@ -200,5 +195,5 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
             }
         }
     }
-    EXPECT_GE (compared, 30);
+    EXPECT_EQ (compared, (int) files.size());
 }
