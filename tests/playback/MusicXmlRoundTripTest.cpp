@@ -197,3 +197,33 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
     }
     EXPECT_EQ (compared, (int) files.size());
 }
+
+// A MIDI file starts at the piece's first beat: grace notes written before it sound as it
+// starts, for their own length, directly imported and after an export alike.
+TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
+{
+    const juce::File file = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/grace-beamed-pair.musicxml");
+    int err = -1;
+    auto imported = Open (file, &err);
+    ASSERT_EQ (err, 0);
+    const juce::File exported = m_dir.getChildFile ("graces-exported.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (imported.get(), exported));
+    imported.reset();
+    for (const auto& source : { file, exported })
+    {
+        SCOPED_TRACE (source.getFileName());
+        std::vector<smf_test::TNote> first;
+        for (const auto& n : ConvertAndExport (source).Sorted())
+            if (n.on == 0)
+                first.push_back (n);
+        // B4 and D5 before the beat, then C5 on it
+        ASSERT_EQ (first.size(), 3u);
+        std::sort (first.begin(), first.end(), [] (const auto& a, const auto& b) { return a.key < b.key; });
+        EXPECT_EQ (first[0].key, 71);
+        EXPECT_EQ (first[1].key, 72);
+        EXPECT_EQ (first[2].key, 74);
+        EXPECT_GT (first[0].off, 0);
+        EXPECT_LT (first[0].off, 240);
+        EXPECT_EQ (first[1].off, 480);
+    }
+}
