@@ -116,6 +116,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
     if (index >= kMaxMeasures)
         return 0;
     m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = 0;
+    m_clockFraction = m_lastFraction = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
     m_provisionalRests.clear();
@@ -163,11 +164,13 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
             if (m_clock != 0)
                 m_clock = std::max (0, m_clock - DurationToClocks (ChildInt (*c, "duration")));
             m_lastNoteClock = m_clock;
+            m_clockFraction = 0;
         }
         else if (tag == "forward")
         {
             m_clock = std::min (kMaxClock, m_clock + DurationToClocks (ChildInt (*c, "duration")));
             m_lastNoteClock = m_clock;
+            m_clockFraction = 0;
         }
         if (err != 0)
             return err;

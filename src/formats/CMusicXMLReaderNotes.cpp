@@ -236,7 +236,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         {
             n.chord = true;
             if (! n.grace)
+            {
                 m_clock = std::max (0, m_clock - m_lastDuration);
+                m_clockFraction = m_lastFraction;
+            }
             n.voice = m_lastVoice;
         }
         else if (tag == "cue")
@@ -337,7 +340,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
-    int nominal = (int) gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    const double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
     if (n.breves > 0)
@@ -346,6 +350,15 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.dots = 0;
         n.clocks = breveClocks;
         nominal = breveClocks * pieces;
+    }
+    m_lastFraction = m_clockFraction;
+    if (! n.grace && n.breves == 0)
+    {
+        // a tuplet's notes fall between clocks: each starts at the clock its exact place falls
+        // in, as the score times them, so that spans ending on them find them there
+        const double place = m_clockFraction + exact;
+        nominal = (int) (place + 1e-6);
+        m_clockFraction = std::max (0.0, place - nominal);
     }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;

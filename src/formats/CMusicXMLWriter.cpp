@@ -214,10 +214,14 @@ void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
                 TextChild (start, "group-barline", "yes");
             }
         const juce::String id = "P" + juce::String (i + 1);
-        const juce::String name = track->GetName (false);
+        // a shown name is written as it shows (a track's default name too); a hidden one as stored
+        const bool shown = (track->m_flags & CTrack::kShowName) != 0;
+        const juce::String name = track->GetName (! shown);
         juce::XmlElement& part = *list.createNewChildElement ("score-part");
         part.setAttribute ("id", id);
-        TextChild (part, "part-name", name);
+        juce::XmlElement& partName = TextChild (part, "part-name", name);
+        if (! shown)
+            partName.setAttribute ("print-object", "no");
         juce::XmlElement& instrument = *part.createNewChildElement ("score-instrument");
         instrument.setAttribute ("id", id + "-I1");
         TextChild (instrument, "instrument-name", name);
@@ -257,6 +261,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     m_pEnding = nullptr;
     m_endingStop = -1;
     m_lyricStates.assign (8, {});
+    FindVoiceTies();
     for (int m = 0; m < m_pScore->GetNumBars(); ++m)
     {
         m_measure = m;

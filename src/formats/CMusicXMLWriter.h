@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <set>
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
@@ -140,6 +141,9 @@ private:
     void WriteTuplet (juce::XmlElement& note, int index, bool bStart);
     void AddTie (CTieType* tie);
     void WriteTied (juce::XmlElement& note, CRawNote* n, int head);
+    // the heads of the part that sound on into a muted note of another voice (a tie between
+    // voices as the reader keeps it), and those muted notes
+    void FindVoiceTies();
     // moves the document position by clocks (forward or backup)
     void WriteMove (juce::XmlElement& measure, int clocks);
     void MoveDocument (juce::XmlElement& measure, int64_t divisions);
@@ -167,6 +171,10 @@ private:
     void WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd);
     void WriteDynamic (juce::XmlElement& measure, CDynamic* dynamic);
     void WriteExpression (juce::XmlElement& measure, CExpression* expression);
+    // the transposition the part's first measure gives (0 for a track shown in concert pitch)
+    int TrackSounding() const;
+    // a transpose element: the notes sound `sounding` semitones from their written pitch
+    static void WriteTranspose (juce::XmlElement& attributes, int sounding);
     void WritePedalSymbol (juce::XmlElement& measure, CSymbol* symbol);
     void WriteWedge (juce::XmlElement& measure, CHairpin* hairpin, bool bStart, int clock);
     void WriteHarpPedals (juce::XmlElement& measure, CHarpPed* harp);
@@ -234,6 +242,7 @@ private:
     std::vector<TXmlTupletEntry> m_tuplets;
     std::vector<int> m_tupletNumbers; // parallel to m_tuplets: the number each was started with
     std::vector<TXmlSpanEntry> m_slurs, m_ties;
+    std::set<std::pair<const CRawNote*, int>> m_voiceTieStarts, m_voiceTieEnds;
     std::vector<int> m_slurNumbers;
     std::vector<TXmlWedgeStop> m_wedgeStops;
     std::vector<TXmlPedalPoint> m_pedalStops;

@@ -204,6 +204,14 @@ void CMusicXMLWriter::WriteDynamic (juce::XmlElement& measure, CDynamic* d)
 
 void CMusicXMLWriter::WriteExpression (juce::XmlElement& measure, CExpression* e)
 {
+    if (e->IsHidden() && e->GetText().isEmpty() && e->GetType() == 2 && e->m_playback.pitchOffset != 0)
+    {
+        // an unseen pitch shift is a change of transposition: it is written as one, counted from
+        // the part's first (the reader adds the track's own to it)
+        WriteMove (measure, std::max (e->GetClock(), m_measureStart) - m_position);
+        WriteTranspose (*measure.createNewChildElement ("attributes"), e->m_playback.pitchOffset + TrackSounding());
+        return;
+    }
     const float space = m_pStaff != nullptr ? m_pStaff->GetSpaceUnits() : 100.0f;
     const int y = (int) std::trunc (ScaleToStaff (std::trunc ((float) -e->m_vOffset - 2.0f * space)));
     juce::XmlElement* direction = nullptr;

@@ -160,7 +160,9 @@ void CMusicXMLWriter::WritePrint (juce::XmlElement& measure)
         print.setAttribute ("new-system", "yes");
     juce::XmlElement& layout = *print.createNewChildElement ("system-layout");
     juce::XmlElement& margins = *layout.createNewChildElement ("system-margins");
-    TextChild (margins, "left-margin", FormatTenths (m_pLine->m_xPos - 100, true));
+    // the system's own offset past its name column, as it is read: a braced or widely named
+    // system would otherwise read back moved right by the width of its names
+    TextChild (margins, "left-margin", FormatTenths (m_pLine->GetHOffset(), true));
     TextChild (margins, "right-margin", FormatTenths (m_pLine->m_endHOffset, true));
     if (m_part == 0)
         TextChild (layout, "top-system-distance", FormatTenths (pageStart ? m_pLine->m_vOffset : m_pLine->m_vOffset - 400, true));
@@ -329,18 +331,26 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
         }
     // a track shown at written pitch holds written notes: the transposition makes them sound
     // (in concert pitch its notes sound as written)
-    const int sounding = (m_pTrack->m_flags & CTrack::kTransposed) != 0 ? -m_pTrack->GetTransposeSteps() : 0;
+    const int sounding = TrackSounding();
     if (m_measure == 0 && sounding != 0)
-    {
-        juce::XmlElement& transpose = *need().createNewChildElement ("transpose");
-        const int chromatic = sounding % 12, octaves = sounding / 12;
-        // the letter steps of the usual spelling: a major second, a minor third, a major sixth ...
-        static const int kDiatonic[12] = { 0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
-        TextChild (transpose, "diatonic", juce::String (chromatic < 0 ? -kDiatonic[-chromatic] : kDiatonic[chromatic]));
-        TextChild (transpose, "chromatic", juce::String (chromatic));
-        if (octaves != 0)
-            TextChild (transpose, "octave-change", juce::String (octaves));
-    }
+        WriteTranspose (need(), sounding);
+}
+
+int CMusicXMLWriter::TrackSounding() const
+{
+    return (m_pTrack->m_flags & CTrack::kTransposed) != 0 ? -m_pTrack->GetTransposeSteps() : 0;
+}
+
+void CMusicXMLWriter::WriteTranspose (juce::XmlElement& attributes, int sounding)
+{
+    juce::XmlElement& transpose = *attributes.createNewChildElement ("transpose");
+    const int chromatic = sounding % 12, octaves = sounding / 12;
+    // the letter steps of the usual spelling: a major second, a minor third, a major sixth ...
+    static const int kDiatonic[12] = { 0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
+    TextChild (transpose, "diatonic", juce::String (chromatic < 0 ? -kDiatonic[-chromatic] : kDiatonic[chromatic]));
+    TextChild (transpose, "chromatic", juce::String (chromatic));
+    if (octaves != 0)
+        TextChild (transpose, "octave-change", juce::String (octaves));
 }
 
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)

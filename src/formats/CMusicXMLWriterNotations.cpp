@@ -218,21 +218,32 @@ void CMusicXMLWriter::CollectLyrics()
 
 void CMusicXMLWriter::WriteLyrics (juce::XmlElement& note, CRawNote* n)
 {
+    // a syllable goes with a note of its own voice where one stands at its place, else with
+    // the first note there; each is written once
+    const auto voiceHasNote = [this] (const CBarItem* lyric) {
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
+            if (static_cast<CBarItem*> (it)->GetSlot() == lyric->GetSlot() && static_cast<CBarItem*> (it)->GetVoice() == lyric->GetVoice())
+                return true;
+        return false;
+    };
     for (int verse = 0; verse < m_numVerses; ++verse)
     {
-        CBarItem* found = nullptr;
-        for (CBarItem* it : m_measureLyrics)
-            if (it->GetSlot() == n->GetSlot() && static_cast<CLyric*> (it)->GetVerse() == verse
-                && (found == nullptr || (it->GetVoice() == n->GetVoice() && found->GetVoice() != n->GetVoice())))
+        auto found = m_measureLyrics.end();
+        for (auto it = m_measureLyrics.begin(); it != m_measureLyrics.end(); ++it)
+            if ((*it)->GetSlot() == n->GetSlot() && static_cast<CLyric*> (*it)->GetVerse() == verse
+                && ((*it)->GetVoice() == n->GetVoice() || (found == m_measureLyrics.end() && ! voiceHasNote (*it))))
                 found = it;
         TXmlLyricState& state = m_lyricStates[(size_t) verse];
-        if (found != nullptr)
+        if (found != m_measureLyrics.end())
         {
-            WriteLyric (note, found, false);
+            CBarItem* lyric = *found;
+            m_measureLyrics.erase (found);
+            WriteLyric (note, lyric, false);
             continue;
         }
-        // a note under a running extender
-        if (state.extends && state.last != nullptr && state.measure >= m_measure - 1 && ! n->IsGrace())
+        // a note of the syllable's voice under its running extender
+        if (state.extends && state.last != nullptr && state.measure >= m_measure - 1 && ! n->IsGrace()
+            && state.last->GetVoice() == n->GetVoice())
             WriteLyric (note, state.last, true);
     }
 }

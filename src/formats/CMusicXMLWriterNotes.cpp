@@ -72,12 +72,15 @@ const char* XnNoteheadValue (int headType)
 }
 
 // A note's or rest's length in clocks as a fraction, as CRawHead::GetDuration counts it, scaled
-// by the tuplet around its own.
+// by the tuplet around its own. A dotted breve counts its dots: the score gives it a breve's
+// time and pads the rest with a hidden rest, which is not written.
 std::pair<int64_t, int64_t> XnExactClocks (const CRawHead* h, std::pair<int, int> outer)
 {
     const int index = h->GetNoteIndex();
     int64_t num = 3840, den = 1;
-    if (index != 0)
+    if (index == 0)
+        num = (int64_t) gDurationUtil.GetDuration (0, std::clamp (h->GetNumDots(), 0, 3), 0, 0);
+    else
     {
         int clocks = gDurationUtil.GetClocks (index);
         int add = clocks / 2;
@@ -392,11 +395,12 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         TextChild (p, "octave", juce::String (std::clamp (octave, 0, 9)));
         if (! grace)
             TextChild (note, "duration", juce::String (DurationDivisions (n)));
+        const bool voiceTieOut = m_voiceTieStarts.count ({ n, h }) != 0, voiceTieIn = m_voiceTieEnds.count ({ n, h }) != 0;
         if (! cue)
         {
-            if (head->Has (CHead::kTieOut))
+            if (head->Has (CHead::kTieOut) || voiceTieOut)
                 note.createNewChildElement ("tie")->setAttribute ("type", "start");
-            if (head->Has (CHead::kTieIn))
+            if (head->Has (CHead::kTieIn) || voiceTieIn)
                 note.createNewChildElement ("tie")->setAttribute ("type", "stop");
         }
         TextChild (note, "voice", juce::String (n->GetVoice() + 1));
@@ -444,6 +448,10 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         WriteGlissandi (note, n, h);
         if (head->Has (CHead::kTieIn) || head->Has (CHead::kTieOut))
             WriteTied (note, n, h);
+        // a tie between voices has no tie item: the reader makes it again from the pair
+        for (const char* type : { voiceTieIn ? "stop" : nullptr, voiceTieOut ? "start" : nullptr })
+            if (type != nullptr)
+                Notations (note).createNewChildElement ("tied")->setAttribute ("type", type);
     }
     m_prevPosition = m_position;
     if (! grace)
@@ -643,6 +651,52 @@ void CMusicXMLWriter::AddTie (CTieType* t)
     CBarItem* end = m_pTrkBar->FindEndNote (t);
     m_pTrkBar->LinkChain();
     m_ties.push_back ({ t, start, end });
+}
+
+void CMusicXMLWriter::FindVoiceTies()
+{
+    m_voiceTieStarts.clear();
+    m_voiceTieEnds.clear();
+    for (int m = 0; m < m_pScore->GetNumBars(); ++m)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (m_part, m);
+        if (tb == nullptr)
+            continue;
+        for (CScoreItem* it = nullptr; tb->GetNextNoteAll (it);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            if (n->IsGrace() || n->IsMute())
+                continue;
+            const int written = (int) std::lround (n->GetDuration());
+            for (int h = 0; h < n->m_numParts; ++h)
+            {
+                const CHead* head = n->GetHead (h);
+                if (head->clocks <= written)
+                    continue;
+                // the muted note where the written one ends, in this measure or at the next one's start
+                int end = n->GetClock() + written, bar = m;
+                if (end >= m_pScore->GetBar (m)->GetBarClocks())
+                {
+                    end -= m_pScore->GetBar (m)->GetBarClocks();
+                    ++bar;
+                }
+                CTrkBar* etb = bar < m_pScore->GetNumBars() ? m_pScore->GetTrkBar (m_part, bar) : nullptr;
+                for (CScoreItem* e = nullptr; etb != nullptr && etb->GetNextNoteAll (e);)
+                {
+                    auto* muted = static_cast<CRawNote*> (e);
+                    const CHead* eh = muted->GetHead (0);
+                    if (muted->IsMute() && ! muted->IsGrace() && muted->m_numParts == 1 && muted->GetClock() == end
+                        && muted->GetVoice() != n->GetVoice() && eh->pitch == head->pitch && eh->GetStaff() == head->GetStaff()
+                        && head->clocks == std::min (65535, written + eh->clocks))
+                    {
+                        m_voiceTieStarts.insert ({ n, h });
+                        m_voiceTieEnds.insert ({ muted, 0 });
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 void CMusicXMLWriter::WriteTied (juce::XmlElement& note, CRawNote* n, int h)

@@ -408,6 +408,10 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         }
         if (bar.GetPickupOffset() != 0 && note.IsGrace() && clock == bar.GetPickupOffset() && hd->offsetTime < 0)
             start = seq.genBarTick + hd->offsetTime;
+        // a grace note before the first beat of a pass that gives it no lead-in (a MIDI file
+        // starts at the piece's first beat) is not lost: it sounds as the pass starts
+        if (note.IsGrace() && start < seq.passStartTick)
+            start = seq.passStartTick;
         TSeqEvent e {};
         e.tick = start;
         e.code = SEQ_NOTE_ON;

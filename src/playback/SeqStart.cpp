@@ -134,6 +134,7 @@ bool StartPlay (TSeqState& seq, CScore& given, const TTimeRange& range, int star
     if (gFlags[kFlagRecordBothHands] == 0)
         seq.recordStaff = (int16_t) score.m_cursor.m_staffRow;
     SeqStore (seq.currentTick, (int64_t) (start - preRoll));
+    seq.passStartTick = start - preRoll;
     seq.pauseMs = 0;
     SeqStore (seq.ticksPlayed, (int64_t) start);
     seq.barStartTick = 0;

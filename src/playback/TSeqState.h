@@ -130,6 +130,7 @@ struct TSeqState
     CScore* score;
     int16_t genBar;
     int64_t genBarTick;
+    int64_t passStartTick; // the pass's first tick: a grace note due earlier sounds at it
     int16_t genTrack;
     int64_t itemCursor[kMaxTracks]; // byte offsets; -1 done; [128] the bar-level buffer (item number)
     // Look-ahead window: every track's items of genBar before fillTick are queued; a walk

@@ -460,8 +460,6 @@ const TFixtureRule kFixtureRules[] = {
       "the slots of a grace beam's segments come from the spacing of grace notes drawn on the other staff, laid out again on reading" },
     { "grace-beamed-pair.musicxml", { "Part.startSlot", "Part.endSlot" },
       "the slots of a grace beam's segments come from the spacing of its grace notes, laid out again in the measure widths read" },
-    { "tievoices.musicxml", { "Head.clocks", "Note.mute" },
-      "a tie from one voice to another is only heard (the first note lasts on, the second is muted): there is no tie item to write" },
 };
 
 void RemoveAttributes (juce::XmlElement& e, const juce::String& file, bool& removedMarks)
@@ -571,28 +569,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         ASSERT_NE (doc, nullptr);
         auto second = Open (m_last, &err);
         ASSERT_EQ (err, 0);
-        // what the export does not carry, each with its reason: these files only validate
-        static const std::pair<const char*, const char*> kNotCarried[] = {
-            // a transposition heard and not shown is a hidden expression without words that
-            // only shifts the pitch played; an expression is written as its words alone
-            { "transpose_mid.musicxml", "an unseen transposing expression has no words to write" },
-            // read back, the 7:6 tuplet's bracket ends at slot 485, not at 606 where the first
-            // import ends it (widening the reader's clock window by two clocks does not mend it)
-            { "septuplet.musicxml", "the seven-note tuplet reads back ending at another slot (485, not 606)" },
-            // the score keeps a dotted breve as a breve's time with its dot, and a hidden rest
-            // for the other half; the note is written with that time and the document moves
-            // over the hidden rest, which the importer fills with a rest that shows
-            { "long-values.musicxml", "a dotted breve reads back as a dotted breve of a breve's time and a rest that shows" },
-            // a track without a name is written with the name it shows, as a made score's is: read
-            // back, the part has that name and shows it
-            { "part-not-listed.musicxml", "a part without a name reads back named and showing its name" },
-            // the reader's fixtures of real-world notation the export does not write yet
-            { "cross-staff.musicxml", "a beam across the staves reads back ending a slot earlier (370, not 371)" },
-            { "two-voice-lyrics.musicxml", "a measure of two voices with lyrics reads back with four more items (16, not 12)" },
-            { "staff-room.musicxml", "a crescendo ending at the measure's last quarter reads back ending a quarter earlier (slot 512, not 768)" },
-        };
-        if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
@@ -931,6 +907,15 @@ TEST_F (MusicXMLExport, DivisionsMakeTupletDurationsWhole)
     for (auto* n : Children (m1, "note"))
         durations.add (Text (n, "duration"));
     EXPECT_EQ (durations.joinIntoString (","), "1440,1440,1440,1440,1440,1440,1440,3360");
+    // the bracket spans all seven: the last starts a seventh of six eighths before the quarter,
+    // between two clocks
+    juce::StringArray tuplets;
+    for (auto* n : Children (m1, "note"))
+    {
+        const auto found = All (*n, "tuplet");
+        tuplets.add (found.empty() ? "-" : found.front()->getStringAttribute ("type"));
+    }
+    EXPECT_EQ (tuplets.joinIntoString (","), "start,-,-,-,-,-,stop,-");
     juce::StringArray second;
     for (auto* n : Children (Measure (*doc, 0, 2), "note"))
         second.add (Text (n, "duration"));

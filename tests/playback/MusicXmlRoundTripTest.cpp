@@ -149,9 +149,9 @@ TEST_F (MusicXmlRoundTrip, FreeTimingPlaysAsWritten)
     }
 }
 
-// Every MusicXML fixture the importer reads, exported as musicxml_export writes it and read back
-// (musicxml_convert, midi_export), plays the notes its direct import plays; every export
-// validates against the schema.
+// Every MusicXML fixture (but the fuzz findings, broken on purpose), exported as musicxml_export
+// writes it and read back (musicxml_convert, midi_export), plays the notes its direct import
+// plays; every export validates against the schema. None is left out.
 TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
 {
     std::vector<juce::File> files;
@@ -165,21 +165,11 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName());
-        // what the export leaves out, each with its reason
-        static const std::pair<const char*, const char*> kNotCarried[] = {
-            { "transpose_mid.musicxml", "a transposition heard and not shown is a hidden expression without words to write" },
-            { "long-values.musicxml", "the length of a dotted breve past a breve" },
-            // the score holds a tie from one voice to another as a first note that lasts on and a
-            // second that is muted, with no tie item: the export writes both at their written
-            // lengths, and read back the second sounds (four notes, not three)
-            { "tievoices.musicxml", "a tie from one voice to another is only heard: the first note lasts on, the second is muted" },
-        };
-        if (std::any_of (std::begin (kNotCarried), std::end (kNotCarried), [&] (const auto& row) { return file.getFileName() == row.first; }))
-            continue;
         int err = -1;
         auto first = Open (file, &err);
+        EXPECT_EQ (err, 0) << "the importer refuses it";
         if (err != 0)
-            continue; // refused: nothing to export
+            continue;
         const juce::File doc = m_dir.getChildFile ("direct.kstx");
         ASSERT_EQ (first->SaveDocument (doc.getFullPathName()), 0);
         first.reset();
@@ -205,5 +195,35 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
             }
         }
     }
-    EXPECT_GE (compared, 30);
+    EXPECT_EQ (compared, (int) files.size());
+}
+
+// A MIDI file starts at the piece's first beat: grace notes written before it sound as it
+// starts, for their own length, directly imported and after an export alike.
+TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
+{
+    const juce::File file = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/grace-beamed-pair.musicxml");
+    int err = -1;
+    auto imported = Open (file, &err);
+    ASSERT_EQ (err, 0);
+    const juce::File exported = m_dir.getChildFile ("graces-exported.musicxml");
+    ASSERT_TRUE (WriteMusicXMLFile (imported.get(), exported));
+    imported.reset();
+    for (const auto& source : { file, exported })
+    {
+        SCOPED_TRACE (source.getFileName());
+        std::vector<smf_test::TNote> first;
+        for (const auto& n : ConvertAndExport (source).Sorted())
+            if (n.on == 0)
+                first.push_back (n);
+        // B4 and D5 before the beat, then C5 on it
+        ASSERT_EQ (first.size(), 3u);
+        std::sort (first.begin(), first.end(), [] (const auto& a, const auto& b) { return a.key < b.key; });
+        EXPECT_EQ (first[0].key, 71);
+        EXPECT_EQ (first[1].key, 72);
+        EXPECT_EQ (first[2].key, 74);
+        EXPECT_GT (first[0].off, 0);
+        EXPECT_LT (first[0].off, 240);
+        EXPECT_EQ (first[1].off, 480);
+    }
 }
