@@ -313,7 +313,7 @@ void OpenPrefsFile()
         return;
     }
     gUILanguage = language;
-    const auto path = GetResourcesFolder().getChildFile ("Languages").getChildFile (kLanguages[language].file);
+    const auto path = GetResourcesFolder().getChildFile ("Languages").getChildFile (GetLanguageFileName (language));
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (path, false));
     SetVersionText(); // now in the chosen language
     // A face that is not installed would draw no text at all; the framework's default stays then.
@@ -647,12 +647,6 @@ bool GetToolPanelXml (juce::XmlElement& element)
         return false;
     element = *gToolPanelXml;
     return true;
-}
-
-juce::String GetLanguageName (int index, bool translate)
-{
-    const juce::String name (index > 0 && index < kNumLanguages ? kLanguages[index].name : kLanguages[0].name);
-    return translate ? juce::translate (name) : name;
 }
 
 juce::String GetLanguageFileName (int index)

@@ -62,7 +62,5 @@ bool GetToolPanelXml (juce::XmlElement& element);
 // Stores a new, empty "ToolPanel" element for the tool panel to fill with its palette layout.
 juce::XmlElement& SetToolPanelXml();
 
-// Name of language `index` (0-9; "English" for any other), translated when asked.
-juce::String GetLanguageName (int index, bool translate);
 // Translation file of language `index`, or an empty name for English and Chinese-Traditional.
 juce::String GetLanguageFileName (int index);

@@ -40,7 +40,6 @@ public:
     bool IsSameFrame (const CGuitarFrame& o) const;
     // Equal barres and fret positions of all sixteen strings.
     bool IsSameShape (const CGuitarFrame& o) const;
-    bool HasSameFrets (const CGuitarFrame& o) const { return IsSameShape (o); }
     // Takes the chord (root, kind, bass, tuning, diagram, texts, fingering, kind id) of another
     // frame; offsets, capo, flags, timing and spelling stay.
     void CopyChord (const CGuitarFrame& o);
@@ -55,9 +54,6 @@ public:
     // The next spelling column of the root (bRoot) or the bass: black keys 0 -> 1 -> 0,
     // white keys 0 -> 1 -> 2 -> 0.
     void CycleSpelling (bool bRoot);
-    // Flips the root between its first two spellings when the name's accidental contradicts
-    // the key (0-15).
-    void MatchKeySpelling (int key);
     // Takes the library's shape of the chord with this root and bass nearest this frame's
     // position; without one, rebuilds the internal text and clears the diagram.
     void RefetchShape (int newRoot, int newBass);

@@ -239,16 +239,6 @@ void CGuitarFrame::CycleSpelling (bool bRoot)
     column = (uint8_t) ((column + 1) % (IsBlackKey (pc) ? 2 : 3));
 }
 
-void CGuitarFrame::MatchKeySpelling (int key)
-{
-    int spelling[2];
-    gPitchUtil.GetPitchSpelling (48 + root % 12, std::clamp (key, 0, 15), spelling);
-    const juce::String name = GetChordName();
-    const auto second = name.length() > 1 ? name[1] : 0;
-    if ((spelling[1] == 1 && second == 'b') || (spelling[1] == 2 && second == '#'))
-        enharmonic = (uint8_t) (enharmonic == 0 ? 1 : 0);
-}
-
 void CGuitarFrame::RefetchShape (int newRoot, int newBass)
 {
     newRoot = Mod (newRoot, 12);

@@ -110,7 +110,6 @@ public:
     virtual bool IsAbove() const { return (m_tieFlags & kAbove) != 0; }
     virtual void SetAbove (bool b) { m_tieFlags = (uint16_t) (b ? (m_tieFlags | kAbove) : (m_tieFlags & ~kAbove)); }
     virtual bool CanMoveEnd() const { return true; }
-    virtual bool CanMoveEndSPos() const { return true; }
     // Steps the offsets (screen-distinct) unless the start or end note's head is selected.
     virtual void NudgeBy (int dx, int dy);
     // Clears the deleted mark; in a linked part reports the change. Items that cannot move

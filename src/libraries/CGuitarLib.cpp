@@ -437,20 +437,6 @@ bool CGuitarLib::FindSameFrame (const CGuitarFrame& frame, int& index, int& coun
     return false;
 }
 
-int CGuitarLib::GetFrameVariantIndex (const CGuitarFrame& frame) const
-{
-    int position = 0;
-    for (const auto& c : m_chords)
-    {
-        if (! SameChord (c, frame))
-            continue;
-        if (c.IsSameShape (frame))
-            return position;
-        ++position;
-    }
-    return -1;
-}
-
 int CGuitarLib::SetChordUniqueId (CGuitarFrame& frame) const
 {
     if (! IsValidTuning (frame.tuning))

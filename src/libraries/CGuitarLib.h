@@ -67,8 +67,6 @@ public:
     CGuitarFrame* FindFirstChord (int root, int bass, int kind, int tuning);
     CGuitarFrame* FindNextChord (const CGuitarFrame& current);
     bool FindSameFrame (const CGuitarFrame& frame, int& index, int& count) const;
-    // Position of the frame among the records of its chord, by fret shape; -1 when absent.
-    int GetFrameVariantIndex (const CGuitarFrame& frame) const;
     // Sets uniqueID to the kind's interval mask when the tuning is valid; returns it, else 0.
     int SetChordUniqueId (CGuitarFrame& frame) const;
     // Sounding pitches in string order (muted strings skipped); returns their number (at most 16).

@@ -125,7 +125,7 @@ TThruTarget ThruSettings()
 
 void CMidi::HandleIncomingMessage (void* source, const juce::MidiMessage& received)
 {
-    if (m_inputBlocked || ! m_inputEnabled)
+    if (! m_inputEnabled)
         return;
     const auto* from = static_cast<const TMidiSource*> (source);
     const uint8_t* raw = received.getRawData();
@@ -271,7 +271,6 @@ bool CMidi::SendPatch (int device, int port, int channel, int32_t patchWord, boo
     return SendBankProgram (device, port, channel, bytes);
 }
 
-bool CMidi::SendLyric (const juce::String&, int) { return true; }
 bool CMidi::SendKeySignature (int, int, int) { return true; }
 
 bool CMidi::SetTempo (int64_t tempo)

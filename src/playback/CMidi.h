@@ -19,8 +19,6 @@ public:
 
     virtual int Open();
     virtual void Close();
-    virtual void BlockInput() { m_inputBlocked = true; }
-    virtual void UnblockInput() { m_inputBlocked = false; }
     // One incoming message: controller-keyboard and machine-control messages act and end
     // there; other channel messages go on through thru and into the current input queue.
     virtual void HandleIncomingMessage (void* source, const juce::MidiMessage& message);
@@ -41,7 +39,6 @@ public:
     virtual bool SendBankProgram (int device, int port, int channel, const uint8_t bytes[4]);
     // Patch word -1 sends nothing.
     virtual bool SendPatch (int device, int port, int channel, int32_t patchWord, bool flag);
-    virtual bool SendLyric (const juce::String& text, int tick);
     virtual bool SendKeySignature (int device, int port, int key);
     // Hundredths of quarter notes per minute; at least 1.
     virtual bool SetTempo (int64_t tempo);
@@ -59,7 +56,6 @@ public:
     // set by the MIDI input thread, read and cleared by the MIDI settings' timer
     std::atomic<bool> m_inputActivity { false };
     bool m_open = true;
-    bool m_inputBlocked = false;
     bool m_inputEnabled = true;
     bool m_clickOn = false;
     int32_t m_countIn = 0;

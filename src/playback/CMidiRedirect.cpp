@@ -21,19 +21,6 @@ bool CMidiRedirect::SendMessage (int, int, const juce::MidiMessage& message)
     return true;
 }
 
-bool CMidiRedirect::SendLyric (const juce::String& text, bool joined, bool emptyAfter)
-{
-    if (m_pWriter == nullptr)
-        return true;
-    juce::MemoryBlock utf8 (text.toRawUTF8(), std::min<size_t> (250, text.getNumBytesAsUTF8()));
-    if (! joined)
-        utf8.append (" ", 1);
-    m_pWriter->WriteMeta (0x05, utf8.getData(), utf8.getSize());
-    if (emptyAfter)
-        m_pWriter->WriteMeta (0x05, nullptr, 0);
-    return true;
-}
-
 bool CMidiRedirect::SendKeySignature (int, int, int key)
 {
     if (m_pWriter == nullptr || key < 0 || key > 14)

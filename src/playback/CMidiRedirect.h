@@ -14,10 +14,6 @@ public:
     // The message's bytes with their delta (no running status); system exclusive as F0, its
     // length and the bytes after F0. Always true.
     bool SendMessage (int device, int port, const juce::MidiMessage& message) override;
-    // A lyric meta event (text cut to 250 bytes, a space appended unless joined), then an
-    // empty one at delta 0 when emptyAfter is set. Always true.
-    bool SendLyric (const juce::String& text, bool joined, bool emptyAfter);
-    bool SendLyric (const juce::String& text, int) override { return SendLyric (text, false, false); }
     // Key code 0-14 as a key-signature meta event (FF 59 02 sf 00); the same key written last
     // at the same tick is not repeated.
     bool SendKeySignature (int device, int port, int key) override;

@@ -297,36 +297,6 @@ void CBar::SortItems()
     LinkItems();
 }
 
-void CBar::PurgeAlterations()
-{
-    if (m_pItems == nullptr)
-        return;
-    std::vector<CScoreItem*> live;
-    CScoreItem* item = nullptr;
-    while (GetNextItem (item, 0))
-        live.push_back (item);
-    auto* fresh = new CItemBuffer();
-    fresh->InsertAt (0, kBarItemHeaderSize, false);
-    for (auto* p : live)
-    {
-        if (p->IsPartAlter())
-        {
-            const auto* alt = static_cast<const CItemAltered*> (p);
-            bool keep = false;
-            for (auto* q : live)
-                if (q != p && q->GetStatus() == alt->GetSubType()
-                    && static_cast<const CBarItem*> (q)->GetAlterId() == alt->GetAlterId())
-                    keep = true;
-            if (! keep)
-                continue;
-        }
-        fresh->Append (p);
-    }
-    delete m_pItems;
-    m_pItems = fresh;
-    LinkItems();
-}
-
 void CBar::InitBeatChart (int numPulses, bool bInit)
 {
     CScoreItem* old = nullptr;

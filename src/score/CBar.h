@@ -103,7 +103,6 @@ public:
     CScoreItem* SetBarNumberItem (const CScoreItem* item);
     void RemoveBarNumberItem();
     void SortItems();
-    void PurgeAlterations();
     // A chart of numPulses equal pulses replaces the current one.
     void InitBeatChart (int numPulses, bool bInit);
     void NewBeatChart (int numPulses, bool bInit) { InitBeatChart (numPulses, bInit); }

@@ -154,8 +154,6 @@ public:
     bool PtInItem (TPoint pt) override;
     // The item's rectangle on every system it covers.
     void AddUpdateRect() override;
-    // Hands the measures after the start that the item covers to the running task.
-    virtual void UpdateSpannedBars();
     // The start and end of the item (view pixels); by default GetRect's corners.
     virtual void GetEndPoints (TPoint& start, TPoint& end);
     // The staff the item is drawn on in the current system; it becomes gStaff.

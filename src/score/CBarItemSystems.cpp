@@ -224,11 +224,3 @@ void CBarItem::AddUpdateRect()
         CScoreItem::AddUpdateRect();
 }
 
-void CBarItem::UpdateSpannedBars()
-{
-    if (gBar == nullptr || gTrkBar == nullptr || gBar->m_pScore == nullptr)
-        return;
-    const int last = LastBarOf (*this, *gBar);
-    for (int b = gBar->m_number + 1; b <= last; ++b)
-        gDocManager.AddUpdateBar (gTrkBar->m_track, b);
-}

@@ -72,9 +72,6 @@ public:
     // Room the footers and the Copyright text take at the bottom of this page (page units).
     int GetFooterHeight() const;
     int GetCopyrightHeight() const;
-    // View rectangle of the chord-frame legend below the title: an odd number of 600-unit
-    // columns centred on the printable width, two rows high.
-    TRect GetLegendArea() const;
     int GetSystemsHeight() const;
     // The lowest y a system may reach.
     int GetContentBottom() const { return GetSystemsHeight(); }

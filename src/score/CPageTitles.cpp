@@ -362,19 +362,3 @@ bool CPage::HitInstrumentNames (TPoint p, int* pIndex) const
     return HitFirst (*this, (const void*) m_instrumentNameRect, 1, p, pIndex);
 }
 
-TRect CPage::GetLegendArea() const
-{
-    if (m_pScore == nullptr)
-        return { 0, 0, 0, 0 };
-    const CScore& score = *m_pScore;
-    int h = score.m_fontType == 1 ? 900 : 720;
-    if (score.m_bLargeChords)
-        h = (int) (h * 1.25);
-    int n = GetPrintableWidth() / 600;
-    if (n % 2 == 0)
-        ++n;
-    const int w = n * 600;
-    const auto P = [&score] (int v) { return (int) score.PageToScreen ((float) v); };
-    const TRect title = ReadRect (m_titleRects[0]);
-    return { GetScreenLeftEdge() + P ((GetPrintableWidth() - w) / 2), title.y + title.h + P (150), P (w), 2 * P (h) };
-}

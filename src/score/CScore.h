@@ -350,8 +350,6 @@ public:
     // for a track that does not transpose.
     void SetTrackTransposed (int track, bool transposed);
     void ToggleTransposedScore();
-    // Deletes the heads and items of sub-staff `staff` (1 or 2) of a track; later staves move up.
-    void RemoveTrackStaff (int track, int staff);
     // Removes bracket level `level` from the staves it spans from firstTrack, on every system.
     void RemoveBracket (int level, int firstTrack);
     // A new ottava from (bar, slot) to (endBar, slot); bar and endBar -1 the cursor's measure,

@@ -132,49 +132,6 @@ void CScore::ToggleTransposedScore()
     Recalc();
 }
 
-void CScore::RemoveTrackStaff (int track, int staff)
-{
-    CTrack* tr = GetTrack (track);
-    if (tr == nullptr)
-        return;
-    for (int b = 0; b < tr->GetNumTrkBars(); ++b)
-    {
-        CTrkBar* tb = tr->GetTrkBar (b);
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-        {
-            auto* bi = static_cast<CBarItem*> (it);
-            if (bi->IsAnyNote())
-            {
-                auto* note = static_cast<CRawNote*> (bi);
-                // a deletion re-sorts the heads: look again from the first after each one
-                for (bool again = true; again && ! note->IsDeleted();)
-                {
-                    again = false;
-                    for (int p = 0; p < note->m_numParts; ++p)
-                        if (note->GetHead (p)->GetStaff() == staff)
-                        {
-                            note->DeletePart (p);
-                            again = true;
-                            break;
-                        }
-                }
-                if (! note->IsDeleted())
-                    for (int p = 0; p < note->m_numParts; ++p)
-                        if (CHead* h = note->GetHead (p); h->GetStaff() > staff)
-                            h->SetStaff (h->GetStaff() - 1);
-            }
-            if (bi->IsDeleted())
-                continue;
-            if (bi->IsExpression() || bi->IsSymbol() || bi->IsPedal())
-                bi->SetStaff (0);
-            else if (bi->GetStaff() == staff)
-                bi->Delete();
-            else if (bi->GetStaff() > staff)
-                bi->CBarItem::SetStaff (bi->GetStaff() - 1); // heads were moved above
-        }
-    }
-}
-
 void CScore::RemoveBracket (int level, int firstTrack)
 {
     if (level < 0 || level > 3)

@@ -400,13 +400,8 @@ public:
     // The last syllable of the verse or the latest note before slot; with pBar back through the
     // earlier measures.
     CBarItem* FindPrevLyricPlace (TItemSV sv, int slot, int verse, int* pBar, bool bSkipTiedIn);
-    // The first syllable of the verse (buffer order) before slot, here or in earlier measures.
-    CBarItem* FindPrevLyric (TItemSV sv, int slot, int verse, int* pBar);
     // The syllable of the verse here nearest slot (the first of equals).
     CBarItem* FindNearestLyric (TItemSV sv, int slot, int verse);
-    // The next syllable of the verse from slot on, here or later: *pX its screen x counted on
-    // over the systems from this measure's one, *pNotes the notes passed; its track bar or null.
-    CTrkBar* FindNextLyricX (TItemSV sv, int slot, int verse, int* pX, int* pNotes);
     // Semitones of the ottava of the item's stream in force at the item; 0 when none.
     int GetOttavaShift (CBarItem* item);
     // Pushes each system segment's line offset of the ottava clear of the notes under it.

@@ -83,20 +83,6 @@ CBarItem* CTrkBar::FindPrevLyricPlace (TItemSV sv, int slot, int verse, int* pBa
     return nullptr;
 }
 
-CBarItem* CTrkBar::FindPrevLyric (TItemSV sv, int slot, int verse, int* pBar)
-{
-    for (CTrkBar* tb = this; tb != nullptr; tb = tb->GetPrevTrkBar())
-    {
-        if (pBar != nullptr)
-            *pBar = tb->m_number;
-        for (CScoreItem* it = nullptr; tb->GetNextItemSV (it, LYRIC_OBJ, sv);)
-            if (auto* bi = static_cast<CBarItem*> (it); bi->m_slot < slot && IsLyricOf (bi, verse))
-                return bi;
-        slot = 32767;
-    }
-    return nullptr;
-}
-
 CBarItem* CTrkBar::FindNearestLyric (TItemSV sv, int slot, int verse)
 {
     CBarItem* best = nullptr;
@@ -116,44 +102,3 @@ CBarItem* CTrkBar::FindNearestLyric (TItemSV sv, int slot, int verse)
     return best;
 }
 
-CTrkBar* CTrkBar::FindNextLyricX (TItemSV sv, int slot, int verse, int* pX, int* pNotes)
-{
-    if (pNotes != nullptr)
-        *pNotes = 0;
-    CBar* startBar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
-    for (CTrkBar* tb = this; tb != nullptr; tb = tb->GetNextTrkBar())
-    {
-        for (CScoreItem* it = nullptr; tb->GetNextInSV (it, sv);)
-        {
-            auto* bi = static_cast<CBarItem*> (it);
-            if (bi->m_slot < slot)
-                continue;
-            if (bi->IsNote() && pNotes != nullptr)
-                ++*pNotes;
-            if (! IsLyricOf (bi, verse))
-                continue;
-            auto* lyric = static_cast<CLyric*> (bi);
-            CBar* bar = m_pScore->GetBar (tb->m_number);
-            if (bar == nullptr || pX == nullptr)
-                return tb;
-            int x = bar->SlotToXOffset (lyric->m_slot, lyric->GetHOffset());
-            if (! lyric->Has (CLyric::kHasUnderline) && ! lyric->Has (CLyric::kShowVerse) && ! lyric->Has (CLyric::kTieOut))
-            {
-                x += (kLyricAllowance + 1) / 2;
-                if (gArtist != nullptr && gArtist->GetGraphics() != nullptr)
-                    x -= gArtist->GetStrWidth (lyric->GetText()) / 2;
-            }
-            // x counts on along the systems from the starting measure's one
-            const CLine* from = startBar != nullptr ? startBar->GetLine() : nullptr;
-            const CLine* to = bar->GetLine();
-            if (from != nullptr && to != nullptr)
-                for (int l = from->m_number; l < to->m_number; ++l)
-                    if (CLine* line = m_pScore->GetLine (l))
-                        x += line->GetScreenWidth();
-            *pX = x;
-            return tb;
-        }
-        slot = -32768;
-    }
-    return nullptr;
-}

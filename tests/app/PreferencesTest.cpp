@@ -251,11 +251,11 @@ TEST_F (PrefsTest, TranslationFilesHaveTheirHeaders)
             continue;
         SCOPED_TRACE (name);
         juce::LocalisedStrings strings (folder.getChildFile (name), false);
-        EXPECT_EQ (strings.getLanguageName(), GetLanguageName (i, false));
+        EXPECT_EQ (strings.getLanguageName(), name.upToLastOccurrenceOf (".", false, false));
         EXPECT_FALSE (strings.getCountryCodes().isEmpty());
         EXPECT_NE (strings.translate ("Could not find the Ferunel music font"), "Could not find the Ferunel music font");
     }
-    EXPECT_EQ (GetLanguageName (12, false), "English");
+    EXPECT_EQ (GetLanguageFileName (12), juce::String());
 }
 
 // ---------------------------------------------------------------- old folder layout

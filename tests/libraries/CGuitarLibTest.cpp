@@ -269,8 +269,6 @@ TEST (CGuitarLib, IterationAndSameFrame)
     EXPECT_TRUE (lib.FindSameFrame (probe, index, count));
     EXPECT_EQ (index, 2);
     EXPECT_EQ (count, 1);
-    EXPECT_EQ (lib.GetFrameVariantIndex (probe), 1);
-    EXPECT_EQ (lib.GetFrameVariantIndex (MakeFrame (2, 0, 2, { 1, 1, 1, 1, 1, 1 })), -1);
 }
 
 TEST (CGuitarLib, FrameForChord)

@@ -177,10 +177,3 @@ TEST_F (MidiDispatch, ThruTransposesAndNoteOffFollowsItsNoteOn)
     EXPECT_EQ (gMidiQueue.GetQueuedEvents(), 2);
 }
 
-TEST_F (MidiDispatch, BlockedInputChangesNothing)
-{
-    hub->BlockInput();
-    DispatchMidiInput ((const TMidiSource*) nullptr, On (60));
-    EXPECT_EQ (gMidiQueue.GetQueuedEvents(), 0);
-    EXPECT_TRUE (hub->sent.empty());
-}

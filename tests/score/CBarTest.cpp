@@ -178,26 +178,6 @@ TEST (CBar, SortKeepsEqualClocksInOrder)
     EXPECT_EQ (got, (std::vector<std::pair<int, int>> { { 0, 2 }, { 480, 1 }, { 480, 3 } }));
 }
 
-TEST (CBar, PurgeDropsOrphanAlterations)
-{
-    auto score = MakeScore (1, 1);
-    CBar& bar = score->Bars()[0];
-    uint8_t mem[128] = {};
-    auto* alt = static_cast<CItemAltered*> (ConstructItem (PARTALTER_OBJ, mem));
-    alt->SetLength (alt->CalcLength());
-    alt->SetSubType (TEMPO_OBJ);
-    alt->SetAlterId (3);
-    bar.AddItem (alt);
-    bar.PurgeAlterations();
-    int alterations = 0;
-    CScoreItem* item = nullptr;
-    while (bar.GetNextItem (item, PARTALTER_OBJ))
-        ++alterations;
-    EXPECT_EQ (alterations, 0);
-    EXPECT_EQ (CountBeatCharts (bar), 1);
-    EXPECT_EQ (+bar.m_pItems->CountItems(), 1);
-}
-
 TEST (CBar, OldMeasureChunk)
 {
     struct TCase

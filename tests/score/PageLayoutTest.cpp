@@ -108,37 +108,6 @@ TEST_F (PageLayoutTest, JustifiedSystemsStayAboveTheFooter)
     EXPECT_GE (last->GetBottomExtent (true), limit - 200 * page->m_numLines);
 }
 
-TEST_F (PageLayoutTest, LegendAreaIsAnOddNumberOfColumnsCentred)
-{
-    struct Case
-    {
-        int printable, largeChords, fontType;
-        int width, offset, height;
-    };
-    for (const Case& c : { Case { 9600, 0, 0, 10200, -300, 720 }, Case { 9000, 0, 0, 9000, 0, 720 },
-                           Case { 9000, 1, 0, 9000, 0, 900 }, Case { 9000, 1, 1, 9000, 0, 1125 } })
-    {
-        SCOPED_TRACE (c.printable);
-        CScore s;
-        s.SetupNewScore (1, 4, false);
-        s.m_printPct = 100;
-        s.m_paperWidth = c.printable + s.m_marginLeft + s.m_marginRight;
-        s.m_bLargeChords = c.largeChords != 0;
-        s.m_fontType = (int16_t) c.fontType;
-        CPage* page = s.GetPage (0);
-        ASSERT_EQ (page->GetPrintableWidth(), c.printable);
-        SetRect (page->m_titleRects[0], 50, 40, 300, 25);
-        const auto P = [&s] (int v) { return (int) s.PageToScreen ((float) v); };
-
-        const TRect r = page->GetLegendArea();
-
-        EXPECT_EQ (r.x, page->GetScreenLeftEdge() + P (c.offset));
-        EXPECT_EQ (r.y, 40 + 25 + P (150));
-        EXPECT_EQ (r.w, P (c.width));
-        EXPECT_EQ (r.h, 2 * P (c.height));
-    }
-}
-
 TEST_F (PageLayoutTest, HitTestsUseTheRectanglesOfTheLastDraw)
 {
     CScore s;

@@ -113,35 +113,6 @@ TEST_F (ScoreTrackEditsTest, NonTransposingTrackIsLeftAlone)
     EXPECT_EQ (DocumentText(), before);
 }
 
-TEST_F (ScoreTrackEditsTest, RemovingTheMiddleStaffMovesTheThirdUp)
-{
-    MakeBars (2);
-    score->GetTrack (0)->m_trackType = 2;
-    CRawNote* chord = Chord (0, 0, { { 48, 0 }, { 60, 1 }, { 62, 1 }, { 72, 2 } });
-    (void) chord;
-    CRawNote* onMiddle = Note (1, 0, 0, 65);
-    onMiddle->PutStaff (1);
-    onMiddle->GetHead (0)->SetStaff (1);
-    CRawNote* onThird = Note (1, 960, 0, 76);
-    onThird->PutStaff (2);
-    onThird->GetHead (0)->SetStaff (2);
-
-    score->RemoveTrackStaff (0, 1);
-    auto bar0 = Notes (0);
-    ASSERT_EQ (bar0.size(), 1u);
-    ASSERT_EQ (bar0[0]->m_numParts, 2);
-    std::vector<std::pair<int, int>> heads; // (pitch, staff)
-    for (int p = 0; p < 2; ++p)
-        heads.emplace_back (bar0[0]->GetHead (p)->pitch, bar0[0]->GetHead (p)->GetStaff());
-    std::sort (heads.begin(), heads.end());
-    EXPECT_EQ (heads, (std::vector<std::pair<int, int>> { { 48, 0 }, { 72, 1 } }));
-    auto bar1 = Notes (1);
-    ASSERT_EQ (bar1.size(), 1u);
-    EXPECT_EQ (bar1[0]->GetHead (0)->pitch, 76);
-    EXPECT_EQ (bar1[0]->GetStaff(), 1);
-    EXPECT_EQ (bar1[0]->GetHead (0)->GetStaff(), 1);
-}
-
 TEST_F (ScoreTrackEditsTest, OttavaPitchOffsetByType)
 {
     MakeBars (3);

@@ -192,29 +192,9 @@ TEST_F (Navigation, PreviousLyricsAndTheNearestOne)
     // From the next measure's start, back into measure 0: the syllable of the last note.
     EXPECT_EQ (Bar (1)->FindPrevLyricPlace ({ 0, 0 }, 0, 0, &bar, false), b);
     EXPECT_EQ (bar, 0);
-    EXPECT_EQ (Bar (1)->FindPrevLyric ({ 0, 0 }, 0, 0, &bar), a) << "the first in buffer order";
-    EXPECT_EQ (Bar (0)->FindPrevLyric ({ 0, 0 }, 0, 0, &bar), nullptr);
     EXPECT_EQ (Bar (0)->FindNearestLyric ({ 0, 0 }, n[1]->m_slot, 0), a) << "equal distances: the first";
     EXPECT_EQ (Bar (0)->FindNearestLyric ({ 0, 0 }, n[2]->m_slot - 10, 0), b);
     EXPECT_EQ (Bar (0)->FindNearestLyric ({ 0, 0 }, 0, 5), nullptr);
-}
-
-TEST_F (Navigation, NextLyricXCountsTheNotesPassed)
-{
-    MakeBars (2);
-    Note (0, 0, 0, 71);
-    Note (0, 480, 0, 71);
-    Note (1, 480, 0, 71);
-    Syllable (Bar (1), 480, 0);
-    CLyric* l = Syllables (Bar (1))[0];
-    l->Set (CLyric::kHasUnderline, true);
-    l->m_hOffset = 0;
-    int x = 0, notes = 0;
-    EXPECT_EQ (Bar (0)->FindNextLyricX ({ 0, 0 }, 0, 0, &x, &notes), Bar (1));
-    EXPECT_GE (notes, 2) << "both notes of measure 0";
-    EXPECT_EQ (x, score->GetBar (1)->SlotToXOffset (l->m_slot, 0));
-    EXPECT_EQ (Bar (0)->FindNextLyricX ({ 0, 0 }, 0, 3, &x, &notes), nullptr);
-    EXPECT_EQ (notes, 3) << "every note up to the score's end";
 }
 
 namespace
