@@ -36,10 +36,11 @@ bool Meet (const TRect& a, const TRect& b)
     return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Two texts of one staff at one place stand one above the other: in the system's order, a text
-// that meets one already placed moves away from its staff (up above the middle line, down
-// below it) until it is clear. A text already clear does not move, so running it again changes
-// nothing.
+bool MeetsAny (const std::vector<TRect>& boxes, const TRect& box)
+{
+    return std::any_of (boxes.begin(), boxes.end(), [&box] (const TRect& b) { return Meet (b, box); });
+}
+
 // The heads of a note on one staff of its track, with its stem: a box a text must keep clear of.
 TRect NoteBox (CBarItem& note, int sub)
 {
@@ -67,6 +68,10 @@ TRect NoteBox (CBarItem& note, int sub)
     return box;
 }
 
+// Two texts of one staff at one place stand one above the other: in the system's order, a text
+// that meets one already placed moves away from its staff (up above the middle line, down
+// below it) until it is clear. A text already clear does not move, so running it again changes
+// nothing.
 void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
 {
     std::vector<TRect> placed;
@@ -113,10 +118,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                 const int sub = std::clamp (item->GetStaff(), 0, 2);
                 TRect r = it->GetRect();
                 const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
-                auto meetsNote = [&notes, sub] (const TRect& box) {
-                    return std::any_of (notes[sub].begin(), notes[sub].end(), [&box] (const TRect& n) { return Meet (n, box); });
-                };
-                for (int k = 0; k < kStackSteps && meetsNote (r); ++k)
+                for (int k = 0; k < kStackSteps && MeetsAny (notes[sub], r); ++k)
                 {
                     item->Repel (0, step);
                     r = it->GetRect();
@@ -141,11 +143,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             if (r.w <= 0 || r.h <= 0)
                 continue;
             const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
-            auto meetsPlaced = [&placed, &notes, sub] (const TRect& box) {
-                return std::any_of (placed.begin(), placed.end(), [&box] (const TRect& p) { return Meet (p, box); })
-                       || std::any_of (notes[sub].begin(), notes[sub].end(), [&box] (const TRect& n) { return Meet (n, box); });
-            };
-            for (int k = 0; k < kStackSteps && meetsPlaced (r); ++k)
+            for (int k = 0; k < kStackSteps && (MeetsAny (placed, r) || MeetsAny (notes[sub], r)); ++k)
             {
                 item->Repel (0, step);
                 r = box();
