@@ -273,7 +273,12 @@ bool WriteTrkBars (TCopyRecord& work, Bytes& out)
                 if (it->IsClef() || it->IsKeySig())
                 {
                     if (h.startClock == 0x7fff && t >= 0 && t < TClipHeader::kMaxTracks)
-                        (it->IsClef() ? h.tracks[t].clefs : h.tracks[t].keys)[it->GetStaff() & 7] = it->GetValue();
+                    {
+                        // one plain statement each: GCC's vptr sanitizer lost the item pointer
+                        // in a conditional array expression here
+                        int32_t* const row = it->IsClef() ? h.tracks[t].clefs : h.tracks[t].keys;
+                        row[it->GetStaff() & 7] = it->GetValue();
+                    }
                     if (InRange (work, b, it->GetSlot()))
                         Append (rec, it, (size_t) it->GetLength());
                     continue;
