@@ -366,5 +366,5 @@ void CLibraryLF::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectan
 
 void CLookAndFeel::preparePopupMenuWindow (juce::Component&)
 {
-    WakeForQueuedXEvents();
+    WatchQueuedXEvents();
 }

@@ -1,8 +1,15 @@
 #pragma once
 
 // JUCE reads the X connection only when its socket has data. Events that Xlib took in during a
-// request that waits for its reply (a focus or geometry query) stay in Xlib's queue until more
-// data arrives, and are then handled late: a window's old ConfigureNotify handled while a popup
-// menu is open closes that menu, and the user's first click seems lost. Nudged regularly and as
-// each popup menu opens, the message loop handles such events within moments.
+// request that waits for its reply (a focus or geometry query), or together with an event whose
+// handler runs a modal loop, stay in Xlib's queue until more data arrives, and are then handled
+// late: a window's old ConfigureNotify handled while a popup menu is open closes that menu, and
+// a button's release handled late chooses the item under the pointer of the menu its press
+// opened.
+
+// Makes the message loop handle the queued events now, and keeps watching the queue for a while
+// if there were any.
 void WakeForQueuedXEvents();
+
+// Watches the queue for a while from now, for a window being set up (a popup menu).
+void WatchQueuedXEvents();

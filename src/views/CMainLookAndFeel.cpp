@@ -155,5 +155,5 @@ void CMainLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert
 
 void CMainLookAndFeel::preparePopupMenuWindow (juce::Component&)
 {
-    WakeForQueuedXEvents();
+    WatchQueuedXEvents();
 }

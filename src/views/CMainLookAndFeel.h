@@ -14,7 +14,7 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isDown) override;
     juce::Button* createFileBrowserGoUpButton() override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    // Handles the window events Xlib holds before the new menu checks that the program is in front.
+    // Has the window events Xlib holds handled while the new menu opens, not a moment too late.
     void preparePopupMenuWindow (juce::Component&) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
