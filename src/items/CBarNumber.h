@@ -71,6 +71,11 @@ public:
     // the vertical offset stays within -1200..1200); on another staff that staff's number
     // offset moves and jumps to the other side of the staff instead of entering it.
     void DragBy (CBar* bar, int hitStaff, int dx, int dy, bool allMeasures);
+    // A drag of the number that the measure's hit test found: its measure and staff are kept
+    // for the drag; the command key copies the offsets to every measure.
+    void BeginDrag (TDragInfo& drag) override;
+    void DragBy (TDragInfo& drag) override;
+    void EndDrag (TDragInfo& drag) override;
 
     int GetSubType() const override { return m_type; }
     void SetSubType (int v) override { m_type = (uint8_t) v; }

@@ -8,6 +8,9 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
+#include "app/Flags.h"
+#include "score/CScore.h"
+#include "tasks/TDragInfo.h"
 
 using namespace TextItemDraw;
 
@@ -232,4 +235,24 @@ void CBarNumber::DragBy (CBar* bar, int hitStaff, int dx, int dy, bool allMeasur
         st->m_barNumOffset = (int16_t) (old < 0 ? 400 : -300);
     else
         st->m_barNumOffset = (int16_t) std::clamp (moved, -32768, 32767);
+}
+
+void CBarNumber::BeginDrag (TDragInfo& drag)
+{
+    drag.aux1 = gHitInfo.third;
+    drag.aux2 = gHitInfo.bar != nullptr ? gHitInfo.bar->m_number : -1;
+}
+
+void CBarNumber::DragBy (TDragInfo& drag)
+{
+    CScore* s = gScore;
+    CBar* bar = s != nullptr && drag.aux2 >= 0 ? s->GetBar (drag.aux2) : nullptr;
+    if (bar != nullptr && (drag.dx != 0 || drag.dy != 0))
+        DragBy (bar, drag.aux1, drag.dx, drag.dy, gFlags[kFlagCommand] != 0);
+}
+
+void CBarNumber::EndDrag (TDragInfo&)
+{
+    if (TextItemDraw::InLinkedPart())
+        UpdateLinkedItem();
 }

@@ -8,6 +8,7 @@
 class CItemBuffer;
 class CBeatChart;
 class CChunkFile;
+class CHitPoint;
 class CItemAltered;
 class CLine;
 class CPage;
@@ -183,6 +184,12 @@ public:
     void DrawLeftBarline();
     void DrawRightBarline();
     void DrawMeters();
+    // Above the system: the score's video hit points in this measure, its time code, the total
+    // time at the score's end and the film cues, as the score's time-code settings ask.
+    void DrawTimeRuler();
+    // Video hit point `index` of the score when its time falls into this measure, placed at its
+    // clock here; false otherwise.
+    bool PlaceHitPoint (int index, CHitPoint& hp);
     void DrawTrkBars();
     void DrawItems();
     // For a measure with hasWarning: the next measure's warning key signatures and, at a system

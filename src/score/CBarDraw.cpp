@@ -1,4 +1,8 @@
 #include "items/CBarNumber.h"
+#include "items/CHitPoint.h"
+#include "items/CTempo.h"
+#include "items/TextItemDraw.h"
+#include "score/CBeatChart.h"
 #include "items/CKeySig.h"
 #include "drawing/SymbolTables.h"
 #include "items/CTie.h"
@@ -130,6 +134,7 @@ void CBar::Draw()
         CTransport::GetLoopRange (&range);
         DrawLoopRange (*this, range);
     }
+    DrawTimeRuler();
     if ((m_flags & kShowMeter) != 0)
         DrawMeters();
     gArtist->UseMusicFont (-1, -1);
@@ -148,6 +153,105 @@ void CBar::Draw()
     DrawItems();
     if ((m_flags & kHasWarning) != 0)
         DrawCourtesy();
+}
+
+bool CBar::PlaceHitPoint (int index, CHitPoint& hp)
+{
+    if (m_pScore == nullptr || ! m_pScore->GetHitPoint (index, &hp))
+        return false;
+    TScoreCursor at = m_pScore->GetCursor();
+    m_pScore->TimeToPosition (&at, hp.m_videoPosition);
+    if (at.m_bar != m_number)
+        return false;
+    hp.m_clock = (int) at.m_clock;
+    hp.SetSlot (ClockToSlot ((int) at.m_clock, false));
+    return true;
+}
+
+void CBar::DrawTimeRuler()
+{
+    CScore* s = m_pScore;
+    CLine* line = m_pLine;
+    if (s == nullptr || line == nullptr)
+        return;
+    CStaff* first = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
+    if (first == nullptr)
+        return;
+    CStaff* const savedStaff = gStaff;
+    gStaff = first;
+    for (int i = 0; i < s->GetNumHitPoints(); ++i)
+    {
+        CHitPoint hp;
+        if (PlaceHitPoint (i, hp))
+            hp.Draw();
+    }
+    gStaff = savedStaff;
+    const bool cues = s->m_bTimeCodeDrawGrid;
+    const bool atEnd = s->m_bTimeCodeAtEnd && m_number == s->GetNumBars() - 1;
+    if (s->m_timeCodePos == 0 && ! cues && ! atEnd)
+        return;
+    gArtist->PushFont();
+    const TFontInfo font = TextItemDraw::ScoreFont (TScoreFontSet::kTimeCode);
+    TextItemDraw::SelectFont (font);
+    const float size = s->ScaleToScreenF ((float) font.size);
+    TFontMetrics fm {};
+    gArtist->GetFontMetrics (fm);
+    const float g = fm.ascent + fm.descent;
+    const float d = (float) first->OffsetToY (first->m_timeCodeVOffset, 0);
+    const int left = GetLeft(), right = GetRight();
+    const bool shown = s->m_timeCodePos == 1 || (s->m_timeCodePos == 2 && IsFirstInLine());
+    if (shown && ! (s->m_bTimeCodeHideFirst && m_number == 0))
+    {
+        const juce::String text = SmpteTimeString (s->m_timeCodeFrames, s->m_timeCodeStart, m_smpteTime);
+        const float y = cues ? d - g : d;
+        if (s->m_bTimeCodeCenterText)
+            gArtist->TextCenter (text, (float) left + 1.0f, y);
+        else
+            gArtist->TextLeft (text, (float) left + 2.0f, y);
+    }
+    if (atEnd)
+    {
+        const int last = line->GetLastVisibleStaff();
+        if (CStaff* st = last >= 0 ? line->GetStaff (last) : nullptr)
+            gArtist->TextRight (SmpteTimeString (s->m_timeCodeFrames, s->m_timeCodeStart, s->m_totalTime), (float) right,
+                                (float) st->GetBottomLineY (-1) + 5.0f * st->GetSpaceSize (0));
+    }
+    if (cues)
+    {
+        const float t = PageToPixels (s->m_fontType == 1 ? 0.9f : 0.75f);
+        gArtist->DrawHLine (1, (float) left, d, (float) right, t);
+        gArtist->TextLeft (juce::String (m_number + 1), (float) left + 2.0f, d + size + 2.0f);
+        gArtist->DrawVLine (1, (float) left, d - 5.0f, d + 5.0f, t);
+        const int beat = std::max<int> (1, m_meter.beatClocks);
+        if (CBeatChart* chart = GetBeatChart())
+            for (int j = 1; j < chart->GetNumPulses(); ++j)
+            {
+                const TPulse& pulse = chart->Pulses()[j];
+                if (pulse.clock % beat == 0)
+                    gArtist->DrawVLine (1, (float) SlotToX (pulse.slot), d - 5.0f, d + 5.0f, t);
+            }
+        if (s->m_bTimeCodeDrawTempo)
+        {
+            // tempo figures that would run into the one before are raised, alternately
+            const float base = d - 2.0f * g - 4.0f;
+            float prevEnd = -1.0e9f;
+            int overlaps = 0;
+            for (CScoreItem* it = nullptr; GetNextItem (it, TEMPO_OBJ);)
+            {
+                const auto* tempo = static_cast<CTempo*> (it);
+                const juce::String text = juce::String ((double) tempo->m_displayedValue / 100.0, 2);
+                const float x = (float) SlotToXOffset (ClockToSlot (it->GetClock(), false), 0);
+                float y = base;
+                if (x < prevEnd)
+                    y = base - (overlaps++ % 2 == 0 ? 1.4f : 1.0f) * size;
+                else
+                    overlaps = 0;
+                gArtist->TextLeft (text, x, y);
+                prevEnd = x + (float) gArtist->GetStrWidth (text) + (float) ((int) (0.75f * g) / 2);
+            }
+        }
+    }
+    gArtist->PopFont();
 }
 
 void CBar::DrawCourtesy()

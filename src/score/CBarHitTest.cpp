@@ -14,7 +14,11 @@
 #include "dialogs/CHitPointDlg.h"
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
+#include "items/CBarNumber.h"
+#include "items/CHitPoint.h"
+#include "items/CJumper.h"
 #include "items/CKeySig.h"
+#include "items/CText.h"
 #include "score/CBarItem.h"
 #include "tasks/CDragTask.h"
 #include "tasks/CDragEndingTask.h"
@@ -108,14 +112,73 @@ bool CBar::PtInItem (TPoint pt)
                         return hit (1, j, true);
                 }
             }
-        if (GetLeftType() == 2 || GetLeftType() == 9)
+        // system and rehearsal texts kept with the measure
+        for (CScoreItem* it = nullptr; GetNextItem (it, TEXT_OBJ);)
         {
-            const int first = line->GetFirstVisibleStaff();
-            CStaff* st = line->GetStaff (first);
-            const int top = st->GetTopLineY (-1);
-            if (InBox (pt, GetLeft(), top, (int) st->GetSpaceSize (0), st->GetBottomLineY (-1) - top))
-                return hit (8, 0, true);
+            static_cast<CText*> (it)->m_inConductor = 1;
+            if (it->PtInItem (pt))
+            {
+                gHitInfo.item = it;
+                return hit (5, 0, true);
+            }
         }
+        if (CBarNumber::HitTestAt (this, pt))
+        {
+            gHitInfo.third = gHitInfo.kind; // the staff whose number was hit
+            gHitInfo.item = CBarNumber::GetRulingItem (this, false);
+            return hit (3, 0, true);
+        }
+    }
+    for (int i = 0; i < score->GetNumHitPoints(); ++i)
+    {
+        CHitPoint hp;
+        if (! PlaceHitPoint (i, hp))
+            continue;
+        CStaff* const saved = gStaff;
+        gStaff = line->GetStaff (std::max (0, line->GetFirstVisibleStaff()));
+        const TRect r = hp.GetRect();
+        gStaff = saved;
+        if (InBox (pt, r.x, r.y, r.w, r.h))
+        {
+            gHitInfo.rect = r;
+            return hit (9, i, false);
+        }
+    }
+    // repeats and navigation marks, also those of the measure whose ending stands over this one
+    const int first = std::max (0, line->GetFirstVisibleStaff());
+    CStaff* firstStaff = line->GetStaff (first);
+    auto jumperHit = [&] (CBar& bar) {
+        bar.SetCurrent();
+        for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+        {
+            if (! it->IsJumper() || it->IsEnding() || it->IsDeleted())
+                continue;
+            bool in = it->PtInItem (pt);
+            if (! in && static_cast<const CJumper*> (it)->m_kind == CJumper::kRepeat && firstStaff != nullptr)
+            {
+                const int top = firstStaff->GetTopLineY (-1);
+                const int space = (int) firstStaff->GetSpaceSize (0);
+                in = InBox (pt, bar.GetRight() - space, top, space, firstStaff->GetBottomLineY (-1) - top);
+            }
+            if (in)
+            {
+                gHitInfo.item = it;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (jumperHit (*this))
+        return hit (2, 0, true);
+    if (m_underEndingBar != -1)
+        if (CBar* under = score->GetBar (m_underEndingBar); under != nullptr && under != this && jumperHit (*under))
+            return hit (2, 0, true);
+    SetCurrent();
+    if ((GetLeftType() == 2 || GetLeftType() == 9) && firstStaff != nullptr)
+    {
+        const int top = firstStaff->GetTopLineY (-1);
+        if (InBox (pt, GetLeft(), top, (int) firstStaff->GetSpaceSize (0), firstStaff->GetBottomLineY (-1) - top))
+            return hit (8, 0, true);
     }
     SetCurrent();
     return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "PageDrawFixture.h"
 #include "app/AppGlobals.h"
+#include "items/CHitPoint.h"
 
 class BarDraw : public PageDrawFixture
 {
@@ -120,4 +121,68 @@ TEST_F (BarDraw, BarlineDragSharesTheWidthWithTheFollowingMeasures)
     m_score->GetBar (1)->DragBarlineBy (300, true);
     EXPECT_EQ (m_score->GetBar (1)->m_userWidth, 900);
     EXPECT_EQ (m_score->GetBar (2)->m_userWidth, 350);
+}
+
+// The time-code settings of the Score tab show on the page: where the time stands, the total
+// time at the end, film cues and a video hit point.
+TEST_F (BarDraw, TheTimeRulerShowsWhatTheTimeCodeSettingsAsk)
+{
+    CScore& s = *m_score;
+    const int last = s.GetNumBars() - 1;
+    ASSERT_GE (last, 3);
+    for (int i = 0; i <= last; ++i)
+        s.GetBar (i)->m_smpteTime = 2000 * i; // two seconds a measure
+    s.m_timeCodeFrames = 2; // 25 frames
+    s.m_totalTime = 2000 * (last + 1) + 500;
+    const juce::String total = "00:00:" + juce::String (2 * (last + 1)).paddedLeft ('0', 2) + ":12";
+    ASSERT_TRUE (s.GetBar (1)->GetLine() == s.GetBar (0)->GetLine()) << "measures 1 and 2 share a system";
+    struct TCase
+    {
+        int pos;
+        bool hideFirst, atEnd;
+        int bar;
+        juce::StringArray texts;
+    };
+    const TCase cases[] = {
+        { 0, false, false, 1, {} },
+        { 1, false, false, 0, { "00:00:00:00" } },
+        { 1, true, false, 0, {} },
+        { 1, false, false, 1, { "00:00:02:00" } },
+        { 2, false, false, 1, {} }, // above every system: the system's first measure only
+        { 2, false, false, 0, { "00:00:00:00" } },
+        { 0, false, true, last, { total } },
+        { 0, false, true, 1, {} },
+    };
+    for (const TCase& c : cases)
+    {
+        s.m_timeCodePos = (uint8_t) c.pos;
+        s.m_bTimeCodeHideFirst = c.hideFirst;
+        s.m_bTimeCodeAtEnd = c.atEnd;
+        m_artist.Clear();
+        Bar (c.bar)->DrawTimeRuler();
+        EXPECT_EQ (m_artist.Texts(), c.texts) << "pos " << c.pos << " measure " << c.bar;
+    }
+
+    // film cues: a ruler line, the measure's number and a tick at each beat
+    s.m_timeCodePos = 0;
+    s.m_bTimeCodeAtEnd = false;
+    s.m_bTimeCodeDrawGrid = true;
+    m_artist.Clear();
+    Bar (1)->DrawTimeRuler();
+    EXPECT_EQ (m_artist.Calls ("DrawHLine").size(), 1u);
+    EXPECT_EQ (m_artist.Texts(), juce::StringArray ("2"));
+    EXPECT_EQ (m_artist.Calls ("DrawVLine").size(), 4u) << "the measure's start and three more beats of 4/4";
+    s.m_bTimeCodeDrawGrid = false;
+
+    // a hit point at 5 s falls in measure 3 (4-6 s), nowhere else
+    CHitPoint hp;
+    hp.SetText ("Door slam");
+    hp.m_videoPosition = 5000.0;
+    s.AddHitPoint (hp);
+    for (int i = 0; i <= last; ++i)
+    {
+        m_artist.Clear();
+        Bar (i)->DrawTimeRuler();
+        EXPECT_EQ (m_artist.Texts().contains ("Door slam"), i == 2) << "measure " << i + 1;
+    }
 }

@@ -11,13 +11,16 @@
 #include "score/CStaff.h"
 #include "drawing/CArtist.h"
 #include "items/CDynamic.h"
+#include "items/CBarNumber.h"
 #include "items/CEnding.h"
+#include "items/CHitPoint.h"
 #include "items/CGlissando.h"
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
 #include "items/CSlur.h"
 #include "items/CTextJumper.h"
 #include "score/CBar.h"
+#include "score/ScoreGlobals.h"
 #include "views/CMainWindow.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -225,4 +228,111 @@ TEST_F (MarksFixtureTest, DISABLED_WriteMarksFixture)
     place (HARPPED_OBJ, 1, 6, 0);
     const juce::File f = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/marks.kstx");
     ASSERT_EQ (s.Save (f.getFullPathName()), 0);
+}
+
+namespace
+{
+// The first jumper of `bar` that is not an ending, with the bar current.
+CScoreItem* FirstMarkerOf (CBar* bar)
+{
+    bar->SetCurrent();
+    for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        if (it->IsJumper() && ! it->IsEnding())
+            return it;
+    return nullptr;
+}
+
+juce::Point<int> CentreOfRect (const TRect& r) { return { r.x + r.w / 2, r.y + r.h / 2 }; }
+} // namespace
+
+// What a measure holds of its own answers a click: a double click on the segno opens its
+// dialog, one on the end repeat's barline "Edit Repeat", one on a video hit point the hit
+// point's dialog; the dialogs are left with Cancel and nothing changes.
+TEST_F (ItemDialogPeerTest, ADoubleClickOnAMeasuresMarksOpensTheirDialogs)
+{
+    CScore* s = gActiveScore;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CScoreItem* segno = FirstMarkerOf (s->GetBar (1));
+    ASSERT_NE (segno, nullptr) << "the fixture's segno in measure 2";
+    const juce::Point<int> segnoAt = CentreOfRect (segno->GetRect());
+    CBar* repeatBar = s->GetBar (4);
+    ASSERT_TRUE (repeatBar->HasEndRepeat());
+    CStaff* top = repeatBar->GetLine()->GetStaff (0);
+    const juce::Point<int> repeatAt (repeatBar->GetRight() - (int) top->GetSpaceSize (0) / 2,
+                                     (top->GetTopLineY (-1) + top->GetBottomLineY (-1)) / 2);
+    // a hit point two thirds into the score's time, on the time-code line
+    CHitPoint hp;
+    hp.SetText ("Cue");
+    hp.m_videoPosition = s->GetTimeAt (6, 0);
+    s->AddHitPoint (hp);
+    CHitPoint placed;
+    ASSERT_TRUE (s->GetBar (6)->PlaceHitPoint (0, placed));
+    s->GetBar (6)->SetCurrent();
+    gStaff = s->GetBar (6)->GetLine()->GetStaff (0);
+    const juce::Point<int> hitPointAt = CentreOfRect (placed.GetRect());
+    gScoreView->GetPagePane (0)->repaint();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    const juce::MemoryBlock before = SavedBytes (s);
+    const int steps = s->GetUndoCount();
+    struct TCase
+    {
+        juce::Point<int> at;
+        const char* title;
+    };
+    const TCase cases[] = { { segnoAt, "Navigation Marker" }, { repeatAt, "Edit Repeat" }, { hitPointAt, "Hit Point" } };
+    for (const TCase& c : cases)
+    {
+        m_requests.clear();
+        answer = [] (const TModalRequest&) { return TModalAnswer {}; };
+        DoubleClick (c.at);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        answer = nullptr;
+        ASSERT_EQ (m_requests.size(), 1u) << c.title << " at " << c.at.toString();
+        EXPECT_TRUE (m_requests[0].title.containsIgnoreCase (c.title)) << m_requests[0].title;
+    }
+    gDocManager.DeselectAll();
+    EXPECT_EQ (s->GetUndoCount(), steps);
+    EXPECT_EQ (SavedBytes (s), before);
+}
+
+// The measure number at a system's start is dragged down by the mouse; Ctrl+Z puts it back.
+TEST_F (ItemDialogPeerTest, AMeasureNumberIsDraggedAndTheDragIsUndone)
+{
+    CScore* s = gActiveScore;
+    CBarNumber number; // the default: a number at each system's start
+    s->GetBar (0)->SetBarNumberItem (&number);
+    s->Renumber (false); // the measures after it refer to it
+    gScoreView->GetPagePane (0)->repaint();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CBar* first = s->GetBar (0);
+    first->SetCurrent();
+    auto* item = static_cast<CBarNumber*> (CBarNumber::GetRulingItem (first, true));
+    ASSERT_NE (item, nullptr);
+    const TRect r = item->GetNumberRect (first, 0, item->GetNumberText (0, 0));
+    ASSERT_GT (r.w, 0);
+    const juce::Point<int> from = CentreOfRect (r);
+    const int vBefore = first->m_measureNumber.vOffset;
+    // a first click puts the cursor there (the document keeps the cursor's place)
+    m_time += 2000;
+    Send (from, juce::ModifierKeys::leftButtonModifier);
+    Send (from, {});
+    gDocManager.DeselectAll();
+    const juce::MemoryBlock before = SavedBytes (s);
+
+    m_time += 2000;
+    Send (from, juce::ModifierKeys::leftButtonModifier);
+    for (int dy = 2; dy <= 20; dy += 2)
+        Send (from + juce::Point<int> (0, dy), juce::ModifierKeys::leftButtonModifier);
+    Send (from + juce::Point<int> (0, 20), {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // (saving builds the measure array anew)
+    EXPECT_GT (s->GetBar (0)->m_measureNumber.vOffset, vBefore + 100) << "dragged 20 pixels down";
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+
+    Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (s->GetBar (0)->m_measureNumber.vOffset, vBefore);
+    gDocManager.DeselectAll();
+    EXPECT_EQ (SavedBytes (s), before);
 }
