@@ -279,6 +279,8 @@ private:
     int ReadStaffDetails (const juce::XmlElement& e);
     bool MakeClef (int measure, int clock, int staff, int clef);
     bool EnsureMeasures (int count);
+    // a new system (and page) starting at the current measure, as the first part's print says
+    int StartSystem (bool newPage);
     void FinishMeasure();
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);
@@ -419,6 +421,8 @@ private:
     // system and page breaks of the first part: break code per measure (1 new page, 2 new system)
     std::vector<int> m_breaks;
     bool m_bHasBreaks = false;
+    // the first part's system and page the measures being read go into
+    int m_system = 0, m_page = 0;
     // per measure of the first part: the system margins its print element gives, page units
     struct TSystemMargins
     {
