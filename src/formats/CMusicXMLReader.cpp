@@ -112,6 +112,8 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     m_pScore->RecalcSystemWidths();
     ApplyTitles();
     int result = FormatScore();
+    if (result == 0)
+        PlaceSpannerEnds();
     // endings and marks read at their own heights line up once the systems are final
     if (result == 0)
         m_pScore->AlignJumperHeights();

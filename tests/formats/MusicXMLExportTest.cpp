@@ -569,10 +569,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         ASSERT_NE (doc, nullptr);
         auto second = Open (m_last, &err);
         ASSERT_EQ (err, 0);
-        // Known fault, to mend: the import's staff spacing moves the measure's last note right of
-        // the slot where the crescendo was set to end, so the export stops it a note earlier.
-        if (file.getFileName() == "staff-room.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
