@@ -973,11 +973,8 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         s->GetBar (0)->SetCurrent();
         tb->LinkChain();
         gToolState.m_dots = 1;
-        TInsertRecord rec;
-        rec.clock = 0;
-        rec.slot = 0;
+        TInsertRecord rec; // at the measure's start
         rec.value = 0;
-        rec.sPos = 0;
         rec.pitch = 71;
         rec.dots = 1;
         rec.headClocks = 5760;
