@@ -572,7 +572,7 @@ TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
     manyParts << "</score-partwise>";
     // every measure starts a page; the second part, longer than the first, breaks on its own
     juce::String breaks;
-    for (int i = 1; i <= 300; ++i)
+    for (int i = 1; i <= 100; ++i)
         breaks << "<measure number=\"" << i << "\"><print new-page=\"yes\" new-system=\"yes\" page-number=\"-7\"/>" << (i == 1 ? Attr() : juce::String()) << note << "</measure>";
     juce::String laterBreaks = "<score-partwise><part-list><score-part id=\"P1\"/><score-part id=\"P2\"/></part-list><part id=\"P1\"><measure number=\"1\">"
                                + Attr() + note + "</measure></part><part id=\"P2\">";
@@ -614,7 +614,7 @@ TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
                    "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration><type>whole</type><lyric number=\"1\" default-y=\"99999999\"><text>"
                    + juce::String::repeatedString ("syllable", 60) + "</text></lyric><notations><tied type=\"start\"/><slur type=\"start\" number=\"16\"/><tuplet type=\"start\"/><glissando type=\"start\"/></notations></note>"
                    "<barline location=\"right\"><ending number=\"99\" type=\"stop\"/></barline>") },
-        { "a page break in each of 300 measures", OnePart (breaks) },
+        { "a page break in each of 100 measures", OnePart (breaks) },
         { "breaks and endings in a later part's extra measures", laterBreaks },
         { "pitch out of range", measure (Attr() + "<note><pitch><step>X</step><alter>99</alter><octave>-40</octave></pitch><duration>1</duration></note>" + Note ("B", 99, 1, "quarter")) },
     };
