@@ -112,6 +112,11 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     m_pScore->RecalcSystemWidths();
     ApplyTitles();
     int result = FormatScore();
+    if (result == 0)
+        PlaceSpannerEnds();
+    // endings and marks read at their own heights line up once the systems are final
+    if (result == 0)
+        m_pScore->AlignJumperHeights();
     if (result == 0 && ! MakeLateTexts())
         result = kMusicXmlNotBuilt;
     if (result == 0)
@@ -185,6 +190,7 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pedal.value = -1;
     m_pedalLine = -1;
     m_endingStart = -1;
+    m_system = m_page = 0;
     p.octaveShift = 0;
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);
     std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);

@@ -279,6 +279,8 @@ private:
     int ReadStaffDetails (const juce::XmlElement& e);
     bool MakeClef (int measure, int clock, int staff, int clef);
     bool EnsureMeasures (int count);
+    // a new system (and page) starting at the current measure, as the first part's print says
+    int StartSystem (bool newPage);
     void FinishMeasure();
     // rests in the time a voice with notes skips
     void FillGaps (const uint8_t* voicesWithNotes);
@@ -419,6 +421,8 @@ private:
     // system and page breaks of the first part: break code per measure (1 new page, 2 new system)
     std::vector<int> m_breaks;
     bool m_bHasBreaks = false;
+    // the first part's system and page the measures being read go into
+    int m_system = 0, m_page = 0;
     // per measure of the first part: the system margins its print element gives, page units
     struct TSystemMargins
     {
@@ -446,6 +450,16 @@ private:
     // direction items of every part, made after the slots
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_lateTexts;
+    // A wedge's or octave line's end is a slot, found from its end clock when it is made. The
+    // formatting then spaces the measures out again (lyrics and marks take room), which moves
+    // the notes' slots: the ends are found again from their clocks.
+    struct TSpannerEnd
+    {
+        int track, measure, status, clock, staff, endBar, endSlot, endMeasure, endClock;
+    };
+    std::vector<TSpannerEnd> m_spannerEnds;
+    void KeepSpannerEnd (const TXmlItem& r, const CBarItem& item);
+    void PlaceSpannerEnds();
     std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;
     std::vector<TXmlItem> m_stoppedOctaves; // lines stopped in the current measure: a note after the stop may still be under one
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line

@@ -728,6 +728,33 @@ bool CMusicXMLReader::MakeItems()
     return ok;
 }
 
+void CMusicXMLReader::KeepSpannerEnd (const TXmlItem& r, const CBarItem& item)
+{
+    m_spannerEnds.push_back ({ r.track, r.measure, item.GetStatus(), item.GetClock(), item.GetStaff(), item.GetEndBar(), item.GetEndSlot(), r.endMeasure, r.endClock });
+}
+
+void CMusicXMLReader::PlaceSpannerEnds()
+{
+    for (const TSpannerEnd& e : m_spannerEnds)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (e.track, e.measure);
+        CBar* endBar = m_pScore->GetBar (e.endMeasure);
+        if (tb == nullptr || endBar == nullptr)
+            continue;
+        const int slot = endBar->ClockToSlot (e.endClock, false);
+        for (CScoreItem* it = nullptr; slot != e.endSlot && tb->GetNextItem (it, e.status);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            if (item->GetClock() == e.clock && item->GetStaff() == e.staff && item->GetEndBar() == e.endBar && item->GetEndSlot() == e.endSlot)
+            {
+                item->SetEndSlot (slot);
+                break;
+            }
+        }
+    }
+    m_spannerEnds.clear();
+}
+
 bool CMusicXMLReader::MakeLateTexts()
 {
     bool ok = true;
@@ -906,7 +933,10 @@ bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
     h.SetDefaultVelocities();
     h.UpdateChannel (*m_pScore->GetTrack (r.track));
     HairpinLevels (r, h);
-    return tb->InsertItem (&h, false) != nullptr;
+    if (tb->InsertItem (&h, false) == nullptr)
+        return false;
+    KeepSpannerEnd (r, h);
+    return true;
 }
 
 int CMusicXMLReader::DynamicLevelAt (int track, int measure, int clock, bool after) const
@@ -978,7 +1008,10 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     o.Set (COttava::kShowBrackets, true);
     o.Set (COttava::kDashed, true);
     o.Set (COttava::kShowVA, true);
-    return tb->InsertItem (&o, false) != nullptr;
+    if (tb->InsertItem (&o, false) == nullptr)
+        return false;
+    KeepSpannerEnd (r, o);
+    return true;
 }
 
 bool CMusicXMLReader::MakePedal (const TXmlItem& r)

@@ -95,20 +95,33 @@ int CMusicXMLReader::ClefInForce (int staff) const
 bool CMusicXMLReader::EnsureMeasures (int count)
 {
     CScore& s = *m_pScore;
+    // the first part's measures go into the system being read; a later part's extra ones into
+    // the last system
+    const int system = m_partsRead == 0 ? m_system : s.GetLineCount() - 1;
     while (s.GetNumBars() < count)
-    {
-        CBar* bar = s.InsertBar (s.GetNumBars());
-        if (bar == nullptr)
+        if (s.InsertBarInLine (s.GetNumBars(), system) == nullptr)
             return false;
-        // the new measure joins the last system; systems are formed once all parts are read
-        if (CLine* last = s.GetLine (s.GetLineCount() - 1))
-        {
-            ++last->m_numBars;
-            ++last->m_numPhysicalBars;
-            bar->m_pLine = last;
-        }
-    }
     return true;
+}
+
+int CMusicXMLReader::StartSystem (bool newPage)
+{
+    CScore& s = *m_pScore;
+    if (newPage)
+    {
+        CPage* page = s.InsertPage (m_page + 1);
+        if (page == nullptr)
+            return kMusicXmlNotBuilt;
+        ++m_page;
+        page->m_numLines = 0;
+        page->m_topLine = (int16_t) (m_system + 1);
+    }
+    CLine* line = s.InsertLine (m_system + 1, s.GetPage (m_page));
+    if (line == nullptr)
+        return kMusicXmlNotBuilt;
+    ++m_system;
+    line->m_firstBar = m_measure;
+    return EnsureMeasures (m_measure + 1) ? 0 : kMusicXmlNotBuilt;
 }
 
 int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
@@ -293,7 +306,7 @@ int CMusicXMLReader::ReadPrint (const juce::XmlElement& e)
         m_breaks.resize ((size_t) m_measure + 1, 0);
     m_breaks[(size_t) m_measure] = newPage ? 1 : 2;
     m_bHasBreaks = true;
-    return 0;
+    return StartSystem (newPage);
 }
 
 int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)

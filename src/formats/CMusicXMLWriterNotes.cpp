@@ -325,10 +325,17 @@ void CMusicXMLWriter::WriteItem (juce::XmlElement& measure, CBarItem* it, int, i
     {
         case NOTE_OBJ: WriteNote (measure, static_cast<CRawNote*> (it)); break;
         case REST_OBJ:
-            // a hidden rest only pads a voice: the document moves over the time instead
-            if (! static_cast<CRawHead*> (it)->IsHidden())
-                WriteRest (measure, static_cast<CRawHead*> (it));
+        {
+            // A hidden rest only pads a voice, and so does a rest in time the voice has already
+            // written (a dotted breve has a breve's time in the score, the rest of its length
+            // after it, and is written whole): the document moves over the time instead. A
+            // clock's overlap is the rounding of tuplet positions.
+            auto* r = static_cast<CRawHead*> (it);
+            const int end = r->GetClock() + (int) r->GetDuration();
+            if (! r->IsHidden() && ! (end <= m_position && r->GetClock() + 1 < m_position))
+                WriteRest (measure, r);
             break;
+        }
         case BEAM_OBJ: AddBeam (static_cast<CBeam*> (it)); break;
         case TUPLET_OBJ: AddTuplet (static_cast<CTuplet*> (it)); break;
         case SLUR_OBJ: AddSlur (static_cast<CTieType*> (it)); break;

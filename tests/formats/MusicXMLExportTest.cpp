@@ -8,6 +8,10 @@
 #include "formats/MusicXMLValues.h"
 #include "items/CPitchUtil.h"
 #include "formats/WriteMusicXMLFile.h"
+#include "app/TPreferences.h"
+#include "items/CRest.h"
+#include "panels/tools/TToolState.h"
+#include "score/TInsertRecord.h"
 #include <map>
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
@@ -569,10 +573,6 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         ASSERT_NE (doc, nullptr);
         auto second = Open (m_last, &err);
         ASSERT_EQ (err, 0);
-        // Known fault, to mend: the import's staff spacing moves the measure's last note right of
-        // the slot where the crescendo was set to end, so the export stops it a note earlier.
-        if (file.getFileName() == "staff-room.musicxml")
-            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);
@@ -940,4 +940,62 @@ TEST_F (MusicXMLExport, OctaveShiftStopNamesItsSize)
     EXPECT_EQ (shifts[1]->getStringAttribute ("type"), "stop");
     EXPECT_EQ (shifts[0]->getStringAttribute ("size"), "15");
     EXPECT_EQ (shifts[1]->getStringAttribute ("size"), "15");
+}
+
+// A dotted breve entered in the program has a breve's time, and the entry's rests fill the
+// time of its dot with a rest that shows. It is written as one note of its whole length: the
+// document does not step back for the rest under its dot.
+TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
+{
+    const struct TRestore
+    {
+        TPreferences saved = gPrefs;
+        ~TRestore() { gPrefs = saved; }
+    } restore;
+    gPrefs.m_bAutoRests = 1;
+    gPrefs.m_bAutoBeam = 0;
+    gPrefs.m_bAdvanceCursor = 0;
+    struct TCase
+    {
+        int beats; // of a half
+        const char* written;
+    } const cases[] = {
+        { 6, "note 5760" },            // the rest lies under the dot
+        { 8, "note 5760,note 1920" }, // and the rest after it follows
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.beats);
+        auto s = Import (Parts ({ "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>" + juce::String (c.beats)
+                                  + "</beats><beat-type>2</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes></measure>" }));
+        ASSERT_NE (s, nullptr);
+        CTrkBar* tb = s->GetTrkBar (0, 0);
+        s->GetBar (0)->SetCurrent();
+        tb->LinkChain();
+        gToolState.m_dots = 1;
+        TInsertRecord rec; // at the measure's start
+        rec.value = 0;
+        rec.pitch = 71;
+        rec.dots = 1;
+        rec.headClocks = 5760;
+        const bool entered = tb->InsertNote (nullptr, rec, false);
+        gToolState.m_dots = 0;
+        ASSERT_TRUE (entered);
+        tb->LinkChain();
+        // what the entry made: the breve's time, then a rest that shows
+        const auto rests = TrackItems<CRest> (*s, REST_OBJ);
+        ASSERT_FALSE (rests.empty());
+        EXPECT_EQ (rests[0]->GetClock(), 3840);
+        EXPECT_FALSE (rests[0]->IsHidden());
+        auto doc = Export (*s);
+        ASSERT_NE (doc, nullptr);
+        juce::StringArray written;
+        for (auto* e : Measure (*doc, 0, 1)->getChildIterator())
+            if (e->hasTagName ("note") || e->hasTagName ("backup") || e->hasTagName ("forward"))
+                written.add (e->getTagName() + " " + Text (e, "duration"));
+        EXPECT_EQ (written.joinIntoString (","), c.written);
+        auto* note = Children (Measure (*doc, 0, 1), "note").at (0);
+        EXPECT_EQ (Text (note, "type"), "breve");
+        EXPECT_EQ (Children (note, "dot").size(), 1u);
+    }
 }

@@ -853,6 +853,15 @@ TEST_F (PrintedCollisionsTest, AnImportedSystemHasRoomBetweenItsStavesForWhatThe
     EXPECT_EQ (Count (drawn, TKind::kNotehead), 12);
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
+    // the crescendo ends on the last note, where the file stops it, after the syllables widened
+    // the measure
+    CScoreItem* hairpin = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (hairpin, HAIRPIN_OBJ));
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 6u);
+    EXPECT_EQ (notes[3]->GetClock(), 1440);
+    EXPECT_GT (notes[3]->GetSlot(), 768);
+    EXPECT_EQ (hairpin->GetEndSlot(), notes[3]->GetSlot());
     ExpectPicture (*s, DrawFirstPage (*s), "staff-room", "musicxml/collisions");
 }
 

@@ -4,6 +4,7 @@
 #include "app/TPreferences.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
+#include "items/CEnding.h"
 #include "items/CKeySig.h"
 #include "items/TMark.h"
 #include "score/CLine.h"
@@ -346,6 +347,42 @@ TEST_F (MusicXMLFixture, TheDefaultsSystemMarginsPlaceSystemsWithoutTheirOwn)
     }
 }
 
+// The prints' systems exist while the file is read: an x in the first measure of a system
+// counts from past its clef and key. Neighbouring endings read at their own heights line up.
+TEST_F (MusicXMLFixture, PrintedSystemsPlaceItemsAndEndingsLineUp)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/systems-and-endings.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumBars(), 9);
+    std::vector<int> firstBars;
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        firstBars.push_back (s->GetLine (l)->m_firstBar);
+    EXPECT_EQ (firstBars, (std::vector<int> { 0, 2, 6 }));
+    // pizz. at x 100 of 200 over the third note; at x 110 past the 60 of a system's start over
+    // the second
+    const auto texts = TrackItemsByBar<CBarItem> (*s, TEXT_OBJ);
+    ASSERT_EQ (texts.size(), 2u);
+    EXPECT_EQ (texts[0].first, 1);
+    EXPECT_EQ (texts[0].second->GetSlot(), 512);
+    EXPECT_EQ (texts[1].first, 2);
+    EXPECT_EQ (texts[1].second->GetSlot(), 256);
+    // default-y 40 and 60: offsets 500 and 700
+    const auto ending = [&s] (int bar) {
+        CScoreItem* it = nullptr;
+        return s->GetBar (bar)->GetNextItem (it, ENDING_OBJ) ? static_cast<CEnding*> (it) : nullptr;
+    };
+    for (const int bar : { 3, 4, 5, 7 })
+        ASSERT_NE (ending (bar), nullptr) << bar;
+    // in one system both take the higher
+    EXPECT_EQ (ending (3)->GetVOffset(), 700);
+    EXPECT_EQ (ending (4)->GetVOffset(), 700);
+    // across a break the first keeps its own height and meets the second in the next system
+    EXPECT_EQ (ending (5)->GetVOffset(), 500);
+    EXPECT_EQ (ending (5)->m_lineVOffsets[1], 300);
+    EXPECT_EQ (ending (7)->GetVOffset(), 700);
+}
+
 TEST_F (MusicXMLFixture, MeasureAttributesAndBarlines)
 {
     juce::String measures = "<measure number=\"0\" implicit=\"yes\">" + Attr() + Note ("C", 4, 1, "quarter") + "</measure>";
@@ -533,6 +570,16 @@ TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
     for (int i = 0; i < 300; ++i)
         manyParts << "<part id=\"P" << i << "\"><measure number=\"1\"/></part>";
     manyParts << "</score-partwise>";
+    // every measure starts a page; the second part, longer than the first, breaks on its own
+    juce::String breaks;
+    for (int i = 1; i <= 100; ++i)
+        breaks << "<measure number=\"" << i << "\"><print new-page=\"yes\" new-system=\"yes\" page-number=\"-7\"/>" << (i == 1 ? Attr() : juce::String()) << note << "</measure>";
+    juce::String laterBreaks = "<score-partwise><part-list><score-part id=\"P1\"/><score-part id=\"P2\"/></part-list><part id=\"P1\"><measure number=\"1\">"
+                               + Attr() + note + "</measure></part><part id=\"P2\">";
+    for (int i = 1; i <= 5; ++i)
+        laterBreaks << "<measure number=\"" << i << "\"><print new-system=\"yes\"/>" << (i == 1 ? Attr() : juce::String()) << note
+                    << "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/></barline></measure>";
+    laterBreaks << "</part></score-partwise>";
     const std::vector<std::pair<const char*, juce::String>> cases = {
         { "divisions 0", measure ("<attributes><divisions>0</divisions></attributes>" + note) },
         { "divisions negative", measure ("<attributes><divisions>-4</divisions></attributes>" + note) },
@@ -567,6 +614,8 @@ TEST_F (MusicXMLFixture, MalformedInputGivesThreeOrASensibleScore)
                    "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration><type>whole</type><lyric number=\"1\" default-y=\"99999999\"><text>"
                    + juce::String::repeatedString ("syllable", 60) + "</text></lyric><notations><tied type=\"start\"/><slur type=\"start\" number=\"16\"/><tuplet type=\"start\"/><glissando type=\"start\"/></notations></note>"
                    "<barline location=\"right\"><ending number=\"99\" type=\"stop\"/></barline>") },
+        { "a page break in each of 100 measures", OnePart (breaks) },
+        { "breaks and endings in a later part's extra measures", laterBreaks },
         { "pitch out of range", measure (Attr() + "<note><pitch><step>X</step><alter>99</alter><octave>-40</octave></pitch><duration>1</duration></note>" + Note ("B", 99, 1, "quarter")) },
     };
     for (const auto& [name, text] : cases)
