@@ -35,7 +35,7 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void CopyPlayback (const TPlayback& p) { m_playback = p; }
     // A positive playback channel becomes the track's channel for that voice.
-    void RemapChannels (const CTrack& track);
+    void RemapChannels (const CTrack& track) override;
     // Linked part scores move childOffset; otherwise h, and v except for bar types.
     void DragBy (int dx, int dy, bool linkedPart);
     void DragBy (TDragInfo& drag) override;
