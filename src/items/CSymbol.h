@@ -61,7 +61,6 @@ public:
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }
     void SetVOffset (int v) override { m_vOffset = (int16_t) v; }
     bool IsEditable() const override { return Has (kIsBarType); }
-    bool IsSameKind (const CScoreItem* other) const override;
     void SetAllVoices() override { Set (kAllVoices, true); }
     bool IsAllVoices() const override { return Has (kAllVoices); }
     int GetValue() const override { return -1; }
