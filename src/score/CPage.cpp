@@ -57,13 +57,13 @@ int CPage::GetScreenTopMargin() const
     return (int) m_pScore->PageToScreen ((float) m_pScore->ToLayoutUnits (m_pScore->m_marginTop));
 }
 
-int CPage::PageToScreenX (int x) const
+int CPage::PageXToScreen (int x) const
 {
     const float p = m_pScore != nullptr ? m_pScore->PageToScreen ((float) x) : (float) x / 16.0f;
     return GetScreenLeftEdge() + (int) p;
 }
 
-int CPage::PageToScreenY (int y) const
+int CPage::PageYToScreen (int y) const
 {
     const float p = m_pScore != nullptr ? m_pScore->PageToScreen ((float) y) : (float) y / 16.0f;
     return GetScreenTopMargin() + (int) p;

@@ -31,11 +31,9 @@ public:
     void SetCurrent();
 
     // View x and y of a page coordinate on this page.
-    int PageToScreenX (int x) const;
-    int PageToScreenY (int y) const;
-    int PageXToScreen (int x) const { return PageToScreenX (x); }
-    int PageYToScreen (int y) const { return PageToScreenY (y); }
-    // Page y of a view y on this page (inverse of PageToScreenY).
+    int PageXToScreen (int x) const;
+    int PageYToScreen (int y) const;
+    // Page y of a view y on this page (inverse of PageYToScreen).
     int ScreenYToPage (int y) const;
     int GetScreenLeftEdge() const;
     int GetScreenTopMargin() const;
@@ -102,9 +100,6 @@ public:
     void DrawHeaderFooter (THeaderItem* h, int index);
     void DrawTitleItem (TTitleItem* t, int kind);
     void DrawInstrumentNames();
-    // Runs callback (item, data) with gArtist measuring off screen and gStaff the item's
-    // staff, when this page is showing in the score view; else false.
-    bool CallWithMeasureGraphics (class CBarItem* item, bool (*callback) (class CBarItem*, void*), void* data);
 
     int16_t m_topLine;
     int16_t m_numLines;
