@@ -79,22 +79,3 @@ TRect CPage::GetRect()
             w = l->GetRight() - l->GetLeft();
     return { 0, 0, w, m_pScore->GetScreenPageHeight() };
 }
-
-int CPage::NextScreenStep (int v, int step) const
-{
-    if (step == 0 || m_pScore == nullptr)
-        return v;
-    const auto pixel = [this] (int u) { return (int) m_pScore->PageToScreen ((float) u); };
-    const int start = pixel (v);
-    // A zoom that never reaches another pixel must not hang the caller.
-    for (int n = 0; n < 1 << 16; ++n)
-    {
-        const int64_t next = (int64_t) v + step;
-        if (next > INT32_MAX || next < INT32_MIN)
-            break;
-        v = (int) next;
-        if (pixel (v) != start)
-            break;
-    }
-    return v;
-}

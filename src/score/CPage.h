@@ -40,9 +40,6 @@ public:
     // {0, 0, page width, page height} in view pixels; in scroll mode the width is the embedded
     // system's.
     TRect GetRect() override;
-    // The first of v + step, v + 2 step ... that lands on another view pixel than v (page
-    // units); v when step is 0.
-    int NextScreenStep (int v, int step) const;
 
     // ---- hit tests on the rectangles of the last draw on screen; false in scroll mode and
     // before the page was drawn. A rectangle holds x <= px < x + w, y <= py < y + h.

@@ -64,7 +64,6 @@ public:
     int GetDistance (int i) const;
     void SetDistance (int i, int d);
     void SetRepel (int i, int v);
-    void SetY (int y) { m_yPos = y; }
     void SetXAndWidth (int x, int width)
     {
         m_xPos = x;
@@ -86,7 +85,6 @@ public:
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ReadOld (CScore* score, CChunkFile& file) override;
-    void FixOldValues() { RepairDefaults(); }
     float PageToPixelsF (int units) override { return PageToPixelsF (units, 0); }
 
     // ---- page-unit measures (no view involved)
