@@ -20,7 +20,6 @@ public:
     float X (float x) const { return x * m_xScale - (float) m_xOrigin; }
     float Y (float y) const { return y * m_yScale - (float) m_yOrigin; }
     juce::Colour GetCurrentColour() const { return m_colour; }
-    CPrintContext& GetContext() { return m_context; }
 
     void GetClipRect (int rect[4]) override;
     void ClipToRect (const int rect[4]) override;
