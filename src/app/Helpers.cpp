@@ -220,11 +220,6 @@ int StringCopyStr (char* dst, const juce::String& src, int max)
     return (int) std::strlen (dst);
 }
 
-void FormatPaddedNumber (int v, char* dst, int digits)
-{
-    std::snprintf (dst, 16, digits == 2 ? "%03d" : "%02d", v);
-}
-
 int Latin1ToUtf8 (char* text, int capacity)
 {
     if (text == nullptr || capacity <= 0)

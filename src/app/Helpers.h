@@ -48,8 +48,6 @@ void DrawDisplayFrame (juce::Graphics& g, int x, int y, int w, int h, bool inset
 // ---- C strings (lengths in bytes; -1 = unlimited)
 void StringCopy (char* dst, const char* src, int max);
 int StringCopyStr (char* dst, const juce::String& src, int max);
-// Zero-pads to three digits when digits is 2, else to two; longer numbers are not cut.
-void FormatPaddedNumber (int v, char* dst, int digits);
 // Converts 8-bit text in place to UTF-8 within `capacity` bytes; returns the bytes copied back.
 int Latin1ToUtf8 (char* text, int capacity);
 

@@ -85,13 +85,6 @@ CPluginWindow* CPluginWindow::GetWindowFor (int node, bool useGeneric)
     return new CPluginWindow (n, editor, generic);
 }
 
-void CPluginWindow::CloseWindowsFor (int nodeId)
-{
-    juce::AudioProcessor* p = gAudioEngine != nullptr && nodeId > 0 ? gAudioEngine->GetNodeProcessor (nodeId) : nullptr;
-    if (p != nullptr)
-        CloseFor (p);
-}
-
 void CPluginWindow::CloseFor (const juce::AudioProcessor* processor)
 {
     for (int i = gPluginWindows.size(); --i >= 0;)

@@ -24,8 +24,6 @@ public:
     // useGeneric or the plug-in has none; then it is generic); null without the node. It is
     // not brought to front nor marked shown here.
     static CPluginWindow* GetWindowFor (int node, bool useGeneric);
-    // Deletes every window of the selected graph's node with that id, newest first.
-    static void CloseWindowsFor (int nodeId);
     // Deletes the windows of a processor about to be deleted (its editor must go first).
     static void CloseFor (const juce::AudioProcessor* processor);
     // Deletes all, newest first, and lets the plug-in editors finish closing; with none open

@@ -114,9 +114,6 @@ public:
     void RepaintRects (const TRepaintRec* list, int count);
     // A kind-8 repaint entry in the active score's current task (page-view pixels).
     void AddUpdateRect (const TRect& r, int page);
-    // The active score's running task saves that track bar for undo and repaints it; nothing
-    // when no task runs.
-    void AddUpdateBar (int track, int bar);
     // Tests see every list RepaintRects is handed instead of the views; empty restores.
     using RepaintSpy = std::function<void (const std::vector<TRepaintRec>& merged)>;
     void SetRepaintSpy (RepaintSpy spy) { m_repaintSpy = std::move (spy); }

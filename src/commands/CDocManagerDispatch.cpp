@@ -307,16 +307,6 @@ void CDocManager::AddUpdateRect (const TRect& r, int page)
             task->AddPageRect (r, page);
 }
 
-void CDocManager::AddUpdateBar (int track, int bar)
-{
-    if (gActiveScore != nullptr)
-        if (CScoreTask* task = gActiveScore->GetCurrentTask())
-        {
-            task->SaveTrkBar (track, bar);
-            task->AddTrkBarNumRect (track, bar);
-        }
-}
-
 void CDocManager::RepaintLinearViews()
 {
     if (gMainView == nullptr)

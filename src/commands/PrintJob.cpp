@@ -125,8 +125,6 @@ void EndPrintPage()
     gArtistBeforePage = nullptr;
 }
 
-void GetPrinterPaperSize (float*) {}
-
 bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCount)
 {
     if (gActiveScore == nullptr)

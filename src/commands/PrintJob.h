@@ -41,5 +41,3 @@ void EndPrintPage();
 extern juce::StringArray gPrintTempFiles;
 // Builds and shows the progress window for gActiveScore.
 void OpenPrintProgress (TPrintProgress& progress);
-// Paper size asked for by the page settings: left unchanged.
-void GetPrinterPaperSize (float size[2]);

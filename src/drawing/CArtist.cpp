@@ -96,10 +96,6 @@ void CArtist::Rotate (int degrees, const int point[2])
                                                                    (float) point[0], (float) point[1]));
 }
 
-void CArtist::BeginPrintItem() {}
-
-void CArtist::EndPrintItem() {}
-
 // ---------------------------------------------------------------- colours
 
 void CArtist::SetColorIndex (int index)

@@ -56,9 +56,7 @@ public:
     virtual void DrawCharAt (int code, float x, float y);
     // One music glyph at baseline y, the score's font map applied.
     virtual void DrawGlyph (int code, float x, float y);
-    virtual void DrawCharRight (int code, float x, float y, float w);
     virtual void TextRotated (const juce::String& s, float x, float y, int degrees);
-    virtual void TextMirrored (const juce::String& s, float x, float y, bool leftRight);
     // A chord symbol whose root or bass flat/sharp is drawn as a music glyph.
     // align 0 left, 1 centred, 2 right.
     virtual void DrawChordName (const juce::String& text, const TFontInfo& font, int align, bool large, float x,
@@ -119,7 +117,6 @@ public:
     virtual void EraseOval (const int rect[4]);
     virtual void EraseRoundRect (const int rect[4], float corner);
     virtual void FrameEllipse (const int rect[4], float t);
-    virtual void DrawRoundDot (bool filled, float x, float y, float d, float t);
     virtual void FrameRectInset (const int rect[4], float corner, float t);
     // A selection handle of half size min(half, 6); nothing while printing.
     virtual void DrawHandle (int x, int y, int half, bool filled);
@@ -162,8 +159,6 @@ public:
     // Alpha 0-1 on screen; printing drops the alpha.
     virtual void SetColorIndexAlpha (int index, float alpha);
     virtual void SetColour (const juce::Colour& c);
-    virtual void BeginPrintItem();
-    virtual void EndPrintItem();
     virtual void DrawImage (const juce::Image& img, int x, int y, int w, int h, int srcW, int srcH, bool fillAlpha);
 
     // ---- not virtual

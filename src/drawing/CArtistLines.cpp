@@ -424,27 +424,6 @@ void CArtist::FrameEllipse (const int rect[4], float t)
         m_graphics->drawEllipse (RectF (rect), t);
 }
 
-void CArtist::DrawRoundDot (bool filled, float x, float y, float d, float t)
-{
-    if (m_graphics == nullptr)
-        return;
-    const float r = (1.0f + d) / 2.0f;
-    float bx = x - r, by = y - r;
-    if (d < 1.0f)
-    {
-        d = 1.0f;
-        bx -= 1.0f;
-    }
-    if (filled)
-    {
-        m_graphics->fillEllipse (bx, by + 1.0f, d, d);
-        return;
-    }
-    const float tt = std::max (1.0f, t / 2.0f);
-    const float shrink = (float) ((int) tt / 2);
-    m_graphics->drawEllipse (bx + tt / 2.0f, by + tt / 2.0f, d - shrink, d - shrink, tt);
-}
-
 void CArtist::EraseRect (const int rect[4])
 {
     if (m_graphics == nullptr)
@@ -546,28 +525,12 @@ void CArtist::NumberCenter (int n, float x, float y) { TextCenter (juce::String 
 
 void CArtist::DrawCharAt (int code, float x, float y) { TextLeft (CharString (code), x, y); }
 
-void CArtist::DrawCharRight (int code, float x, float y, float w)
-{
-    if (m_graphics != nullptr)
-        m_graphics->drawSingleLineText (CharString (code), (int) (x + w), (int) y, juce::Justification::right);
-}
-
 void CArtist::TextRotated (const juce::String& s, float x, float y, int degrees)
 {
     if (m_graphics == nullptr)
         return;
     m_graphics->saveState();
     m_graphics->addTransform (juce::AffineTransform::rotation ((float) degrees * 3.14159f / 180.0f, x, y));
-    m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::left);
-    m_graphics->restoreState();
-}
-
-void CArtist::TextMirrored (const juce::String& s, float x, float y, bool leftRight)
-{
-    if (m_graphics == nullptr)
-        return;
-    m_graphics->saveState();
-    m_graphics->addTransform (juce::AffineTransform::scale (leftRight ? -1.0f : 1.0f, leftRight ? 1.0f : -1.0f, x, y));
     m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::left);
     m_graphics->restoreState();
 }

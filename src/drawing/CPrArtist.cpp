@@ -81,25 +81,9 @@ void CPrArtist::TextRight (const juce::String& s, float x, float y)
     m_context.DrawText (s, (float) (int) X (x - (float) w), (float) (int) Y (y));
 }
 
-void CPrArtist::DrawCharRight (int code, float x, float y, float w) { TextRight (CharString (code), x + w, y); }
-
 void CPrArtist::TextRotated (const juce::String& s, float x, float y, int degrees)
 {
     m_context.DrawTextRotated ((float) degrees, s, X (x), Y (y));
-}
-
-void CPrArtist::TextMirrored (const juce::String& s, float x, float y, bool leftRight)
-{
-    // Mirrored about (x, y) as on screen; the print system this was first written for could
-    // not mirror and dropped such text.
-    cairo_t* cr = m_context.GetContext();
-    if (cr == nullptr)
-        return;
-    m_context.SaveState();
-    cairo_translate (cr, X (x), Y (y));
-    cairo_scale (cr, leftRight ? -1.0 : 1.0, leftRight ? 1.0 : -1.0);
-    m_context.DrawText (s, 0.0f, 0.0f);
-    m_context.RestoreState();
 }
 
 void CPrArtist::SetFont (int index, int style, float size)
@@ -421,16 +405,6 @@ void CPrArtist::EraseRoundRect (const int rect[4], float corner)
 }
 
 void CPrArtist::FrameEllipse (const int rect[4], float t) { m_context.StrokeOval (DeviceRect (rect), 0, ScaleWidth (t)); }
-
-void CPrArtist::DrawRoundDot (bool filled, float x, float y, float d, float t)
-{
-    const float dd = ScaleWidth (d), r = (dd + 1.0f) / 2.0f;
-    const juce::Rectangle<float> circle (X (x) - r + 1.0f, Y (y) - r, dd, dd);
-    if (filled)
-        m_context.FillOval (circle, m_colour);
-    else
-        m_context.StrokeOval (circle, 0, ScaleWidth (t));
-}
 
 void CPrArtist::FrameRectInset (const int rect[4], float corner, float t)
 {

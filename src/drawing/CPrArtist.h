@@ -20,7 +20,6 @@ public:
     float X (float x) const { return x * m_xScale - (float) m_xOrigin; }
     float Y (float y) const { return y * m_yScale - (float) m_yOrigin; }
     juce::Colour GetCurrentColour() const { return m_colour; }
-    CPrintContext& GetContext() { return m_context; }
 
     void GetClipRect (int rect[4]) override;
     void ClipToRect (const int rect[4]) override;
@@ -28,9 +27,7 @@ public:
     void PopState() override;
     void SaveState() override;
     void RestoreState() override;
-    void DrawCharRight (int code, float x, float y, float w) override;
     void TextRotated (const juce::String& s, float x, float y, int degrees) override;
-    void TextMirrored (const juce::String& s, float x, float y, bool leftRight) override;
     void DrawCurve (int curve[8], int style, float t, float dash) override;
     void DrawDashedLine (float x1, float y1, float x2, float y2, float t) override;
     void DrawThickLine (int rounded, float x1, float y1, float x2, float y2, float t) override;
@@ -56,7 +53,6 @@ public:
     void EraseOval (const int rect[4]) override;
     void EraseRoundRect (const int rect[4], float corner) override;
     void FrameEllipse (const int rect[4], float t) override;
-    void DrawRoundDot (bool filled, float x, float y, float d, float t) override;
     void FrameRectInset (const int rect[4], float corner, float t) override;
     void DrawImage (const juce::Image& img, int x, int y, int w, int h, int srcW, int srcH, bool fillAlpha) override;
 

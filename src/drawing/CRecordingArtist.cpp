@@ -15,7 +15,7 @@ juce::String FormatNumber (double v)
 bool IsStateCall (const juce::String& name)
 {
     static const juce::StringArray kState { "ClipToRect", "PushState", "PopState", "SetFont", "FitText", "Rotate",
-                                            "SetColour", "BeginPrintItem", "EndPrintItem" };
+                                            "SetColour" };
     return kState.contains (name);
 }
 
@@ -96,22 +96,10 @@ void CRecordingArtist::PopState()
     CImageArtist::PopState();
 }
 
-void CRecordingArtist::DrawCharRight (int code, float x, float y, float w)
-{
-    Add ("DrawCharRight", { x, y, w }, CharString (code));
-    CImageArtist::DrawCharRight (code, x, y, w);
-}
-
 void CRecordingArtist::TextRotated (const juce::String& s, float x, float y, int degrees)
 {
     Add ("TextRotated", { x, y, (double) degrees }, s);
     CImageArtist::TextRotated (s, x, y, degrees);
-}
-
-void CRecordingArtist::TextMirrored (const juce::String& s, float x, float y, bool leftRight)
-{
-    Add ("TextMirrored", { x, y, leftRight ? 1.0 : 0.0 }, s);
-    CImageArtist::TextMirrored (s, x, y, leftRight);
 }
 
 void CRecordingArtist::DrawCurve (int c[8], int style, float t, float dash)
@@ -264,12 +252,6 @@ void CRecordingArtist::FrameEllipse (const int r[4], float t)
     CImageArtist::FrameEllipse (r, t);
 }
 
-void CRecordingArtist::DrawRoundDot (bool filled, float x, float y, float d, float t)
-{
-    Add ("DrawRoundDot", { filled ? 1.0 : 0.0, x, y, d, t });
-    CImageArtist::DrawRoundDot (filled, x, y, d, t);
-}
-
 void CRecordingArtist::FrameRectInset (const int r[4], float corner, float t)
 {
     Add ("FrameRectInset", { (double) r[0], (double) r[1], (double) r[2], (double) r[3], corner, t });
@@ -298,18 +280,6 @@ void CRecordingArtist::SetColour (const juce::Colour& c)
 {
     Add ("SetColour", { (double) c.getARGB() });
     CImageArtist::SetColour (c);
-}
-
-void CRecordingArtist::BeginPrintItem()
-{
-    Add ("BeginPrintItem", {});
-    CImageArtist::BeginPrintItem();
-}
-
-void CRecordingArtist::EndPrintItem()
-{
-    Add ("EndPrintItem", {});
-    CImageArtist::EndPrintItem();
 }
 
 void CRecordingArtist::DrawImage (const juce::Image& img, int x, int y, int w, int h, int srcW, int srcH,

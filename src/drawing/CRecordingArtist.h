@@ -33,9 +33,7 @@ public:
     void ClipToRect (const int rect[4]) override;
     void PushState() override;
     void PopState() override;
-    void DrawCharRight (int code, float x, float y, float w) override;
     void TextRotated (const juce::String& s, float x, float y, int degrees) override;
-    void TextMirrored (const juce::String& s, float x, float y, bool leftRight) override;
     void DrawCurve (int curve[8], int style, float t, float dash) override;
     void DrawDashedLine (float x1, float y1, float x2, float y2, float t) override;
     void DrawThickLine (int rounded, float x1, float y1, float x2, float y2, float t) override;
@@ -61,14 +59,11 @@ public:
     void EraseOval (const int rect[4]) override;
     void EraseRoundRect (const int rect[4], float corner) override;
     void FrameEllipse (const int rect[4], float t) override;
-    void DrawRoundDot (bool filled, float x, float y, float d, float t) override;
     void FrameRectInset (const int rect[4], float corner, float t) override;
     void SetFont (int index, int style, float size) override;
     void FitText (const juce::String& s, float width) override;
     void Rotate (int degrees, const int point[2]) override;
     void SetColour (const juce::Colour& c) override;
-    void BeginPrintItem() override;
-    void EndPrintItem() override;
     void DrawImage (const juce::Image& img, int x, int y, int w, int h, int srcW, int srcH, bool fillAlpha) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 
 using namespace TextItemDraw;
@@ -233,6 +234,12 @@ void CChord::ConvertOld2 (int version)
     else if (m_kind == 553)
         m_kind = 1169;
     SetLength (kLength);
+    // A current score holds no chord records: chord symbols live as guitar frames.
+    CGuitarFrame frame;
+    MakeFrame (frame);
+    void* place = this;
+    std::memcpy (place, (const void*) &frame, CGuitarFrame::kLength);
+    ConstructItem (GUITARFRAME_OBJ, place);
 }
 
 void CChord::MakeFrame (CGuitarFrame& out) const

@@ -7,8 +7,8 @@ class CGuitarFrame;
 #pragma pack(push, 2)
 
 // The chord symbol of older documents (status 17, 36 bytes; 30 up to version 1023): root and
-// bass letters with accidental codes and a chord-kind id. Older documents' readers rebuild
-// each one as a guitar frame (MakeFrame); until then it draws its root and "?". Message thread.
+// bass letters with accidental codes and a chord-kind id. Reading an older document rebuilds
+// each one as a guitar frame (ConvertOld2); until then it draws its root and "?". Message thread.
 class CChord : public CBarItem
 {
 public:
@@ -23,11 +23,6 @@ public:
     int GetBassCode() const { return (m_chordFlags >> 5) & 7; }
     void SetRootCode (int c) { m_chordFlags = (uint8_t) ((m_chordFlags & ~0x1c) | ((c & 7) << 2)); }
     void SetBassCode (int c) { m_chordFlags = (uint8_t) ((m_chordFlags & ~0xe0) | ((c & 7) << 5)); }
-
-    // The guitar frame this symbol becomes: the chord library's frame of tuning 0 for its root,
-    // bass and kind, muted, bar-attached, at this symbol's clock, slot and offsets; named by
-    // the library unless it uses its internal text.
-    void MakeFrame (CGuitarFrame& out) const;
 
     // ---- CScoreItem / CBarItem
     void Draw() override;
@@ -48,7 +43,9 @@ public:
     // Flags into the current bit order; offsets from the old unit; kind and duration swapped.
     void ConvertOld() override;
     // Records of version 1023 and lower gain their last 6 bytes and have no parentheses;
-    // retired kind ids become today's.
+    // retired kind ids become today's. Then the record is rebuilt in place as a guitar frame
+    // (status 40, 120 bytes), so it needs that much room: the old readers' record scratch.
+    // Switches the active score's frame display off.
     void ConvertOld2 (int version) override;
 
     uint8_t m_chordFlags;  // bit 0 bass, 1 bass below, 2-4 root code, 5-7 bass code
@@ -62,6 +59,12 @@ public:
     uint8_t m_unused[2];
     uint8_t m_velocity;
     uint8_t m_reserved;
+
+private:
+    // The guitar frame this symbol becomes: the chord library's frame of tuning 0 for its root,
+    // bass and kind, muted, bar-attached, at this symbol's clock, slot and offsets; named by
+    // the library unless it uses its internal text.
+    void MakeFrame (CGuitarFrame& out) const;
 };
 
 #pragma pack(pop)

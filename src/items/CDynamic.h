@@ -51,7 +51,7 @@ public:
     // The controller (or velocity) of the track's voice: a volume controller makes this a
     // controller dynamic on it, else a velocity dynamic on controller 7.
     void UpdateChannel (const CTrack& track);
-    void RemapChannels (const CTrack& track);
+    void RemapChannels (const CTrack& track) override;
 
     void Draw() override;
     TRect GetRect() override;

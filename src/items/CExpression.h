@@ -69,7 +69,7 @@ public:
     // expression named like the text (case and a trailing point ignored).
     void UpdateChannel (const CTrack& track);
     // A positive channel number becomes the track's channel for that voice.
-    void RemapChannels (const CTrack& track);
+    void RemapChannels (const CTrack& track) override;
     bool GetPlayback (TPlayback* out) const;
     // Old files: the font through the file's font table, shrunk to 70 % before version 1280.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);

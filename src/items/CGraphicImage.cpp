@@ -37,7 +37,7 @@ TRect Place (CGraphicImage& p)
     if (gPage == nullptr || gScore == nullptr)
         return { 0, 0, 0, 0 };
     const int zoom = gScore->GetZoom();
-    return { gPage->PageToScreenX (p.m_hOffset), gPage->PageToScreenY (p.m_vOffset), MulDiv (p.m_width, zoom, 100),
+    return { gPage->PageXToScreen (p.m_hOffset), gPage->PageYToScreen (p.m_vOffset), MulDiv (p.m_width, zoom, 100),
              MulDiv (p.m_height, zoom, 100) };
 }
 

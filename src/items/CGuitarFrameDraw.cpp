@@ -56,10 +56,10 @@ TPlace Place (const CGuitarFrame& f)
         // the title block starts at the page's top-left margin corner
         if (gPage == nullptr)
             return p;
-        p.ox = gPage->PageToScreenX (h);
-        p.oy = gPage->PageToScreenY ((int) fv);
-        p.x = gPage->PageToScreenX (h + partDX);
-        p.y = gPage->PageToScreenY ((int) (fv + fdy));
+        p.ox = gPage->PageXToScreen (h);
+        p.oy = gPage->PageYToScreen ((int) fv);
+        p.x = gPage->PageXToScreen (h + partDX);
+        p.y = gPage->PageYToScreen ((int) (fv + fdy));
         p.staffSpace = gScore != nullptr ? (int) gScore->PageToScreen (100.0f) : 6;
         return p;
     }

@@ -189,14 +189,6 @@ int CPitchUtil::StepToPitchClass (int step, int code) const
     return code == 3 ? pc : pc + Alteration (code);
 }
 
-int CPitchUtil::GetStepPitchClass (int step, int, int key) const
-{
-    int pc = gStepPitchClass[Mod (step, 7)] + Alteration (GetKeyStepAccidental (step, key));
-    if (pc >= 12)
-        pc -= 12;
-    return pc;
-}
-
 void CPitchUtil::GetStepName (int sPos, int pitch, int clef, int, juce::String* pName, int* pAlter, int* pOctave) const
 {
     const int letter = GetSPosDegree (sPos, clef, 0);

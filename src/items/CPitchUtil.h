@@ -35,8 +35,6 @@ public:
     int StepToSPos (int step, int clef, int key) const;
     // Pitch class of a letter altered by a code; not wrapped.
     int StepToPitchClass (int step, int code) const;
-    // Pitch class of a letter under the key signature; C flat gives -1.
-    int GetStepPitchClass (int step, int clef, int key) const;
     // Letter name, alteration and octave of a staff position holding a pitch (MusicXML).
     void GetStepName (int sPos, int pitch, int clef, int ignored, juce::String* pName, int* pAlter,
                       int* pOctave) const;

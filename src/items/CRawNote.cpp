@@ -6,6 +6,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
+#include "score/CTrackExpressions.h"
 #include "score/CTrkBar.h"
 #include <cstring>
 #include <algorithm>
@@ -452,17 +453,17 @@ void CRawNote::Delete()
     m_flags |= kDeleted;
 }
 
-void CRawNote::RemapChannels (const int* map, int mapSize)
+void CRawNote::RemapChannels (const CTrack& track)
 {
     for (int i = 0; i < m_numParts; ++i)
     {
         CHead* h = GetHead (i);
-        if (h->channel != 0 && h->channel - 1 < mapSize)
-            h->channel = (uint8_t) (map[h->channel - 1] + 1);
+        if (h != nullptr && h->channel != 0 && h->channel <= 8)
+            h->channel = (uint8_t) (GetTrackChannel (track, h->channel - 1) + 1);
     }
     for (int i = 0; i < GetNumMarks(); ++i)
-        if (TMark* m = GetMark (i); m != nullptr && m->playback.channelNumber > 0 && m->playback.channelNumber - 1 < mapSize)
-            m->playback.channelNumber = (int8_t) (map[m->playback.channelNumber - 1] + 1);
+        if (TMark* m = GetMark (i); m != nullptr && m->playback.channelNumber > 0 && m->playback.channelNumber <= 8)
+            m->playback.channelNumber = (int8_t) (GetTrackChannel (track, m->playback.channelNumber - 1) + 1);
 }
 
 // ---- XML

@@ -158,8 +158,8 @@ public:
     // Page units an accidental takes left of its head; 0 without one.
     int GetAccidentalWidth (int part) const;
     void PutStaff (int staff) { CBarItem::SetStaff (staff); }
-    // Every non-zero head channel (and mark channel) c becomes map[c - 1] + 1.
-    void RemapChannels (const int* map, int mapSize);
+    // Every non-zero head channel (and mark channel) c becomes the track's channel of voice c - 1, plus 1.
+    void RemapChannels (const CTrack& track) override;
     // The arrangement of the heads after a change; the raw note keeps its order.
     void RedoHeads() override {}
     void SetLink (uint8_t bit, bool b) { m_linkByte = (uint8_t) (b ? (m_linkByte | bit) : (m_linkByte & ~bit)); }

@@ -25,14 +25,6 @@ bool CSymbol::IsPauseSymbol() const
     return m_data == 0xE4C0 || m_data == 0xE4C1 || m_data == 0xE4CE || m_data == 0xE4D1;
 }
 
-bool CSymbol::IsSameKind (const CScoreItem* other) const
-{
-    if (! CBarItem::IsSameKind (other))
-        return false;
-    const auto* o = static_cast<const CSymbol*> (other);
-    return o->Has (kIsMusicChar) == Has (kIsMusicChar) && o->m_data == m_data;
-}
-
 int CSymbol::GetVelocity() const
 {
     return (m_playback.flags & 4) != 0 && m_playback.velocityType == 1 ? m_playback.velValue : -1;

@@ -35,7 +35,7 @@ public:
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
     void CopyPlayback (const TPlayback& p) { m_playback = p; }
     // A positive playback channel becomes the track's channel for that voice.
-    void RemapChannels (const CTrack& track);
+    void RemapChannels (const CTrack& track) override;
     // Linked part scores move childOffset; otherwise h, and v except for bar types.
     void DragBy (int dx, int dy, bool linkedPart);
     void DragBy (TDragInfo& drag) override;
@@ -61,7 +61,6 @@ public:
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }
     void SetVOffset (int v) override { m_vOffset = (int16_t) v; }
     bool IsEditable() const override { return Has (kIsBarType); }
-    bool IsSameKind (const CScoreItem* other) const override;
     void SetAllVoices() override { Set (kAllVoices, true); }
     bool IsAllVoices() const override { return Has (kAllVoices); }
     int GetValue() const override { return -1; }

@@ -157,11 +157,6 @@ void GetChordKindInfo (int kind, juce::String& kindValue, juce::String& degree1,
     degree2 = juce::String::fromUTF8 (gChordKinds[kind].degree2);
 }
 
-int GetChordWordCount (int list)
-{
-    return juce::isPositiveAndBelow (list, (int) kNumChordWordLists) ? kWordLists[list].count : 0;
-}
-
 juce::String GetChordWord (int list, int index)
 {
     if (! juce::isPositiveAndBelow (list, (int) kNumChordWordLists))

@@ -42,7 +42,6 @@ enum EChordWordList : int
 };
 // Entry `index` of a list; an index outside the list gives entry 0.
 juce::String GetChordWord (int list, int index);
-int GetChordWordCount (int list);
 
 // Note name of a pitch class (taken modulo 12): sharp names, or with bFlat the flat names
 // (German flat names, "B" and "H", when germanNames is set).

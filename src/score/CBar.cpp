@@ -566,14 +566,6 @@ void CBar::ReadOldItems (CChunkFile& file)
     file.EndChunk();
 }
 
-void CBar::PrepareOld()
-{
-    SetCurrent();
-    CalcActualClocks();
-    if (gFileVersion < 1024 && m_tempo < 1000)
-        m_tempo = (uint16_t) (m_tempo * 100);
-}
-
 void CBar::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {
     for (CScoreItem* p = nullptr; GetNextItem (p, 0);)

@@ -239,7 +239,6 @@ public:
     void ReadOldItems (CChunkFile& file);
     // Old files: every live bar-level item's fonts through the file's font table.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);
-    void PrepareOld();
 
     uint16_t m_flags;
     TMeter m_meter;

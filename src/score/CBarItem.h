@@ -3,6 +3,7 @@
 #include "score/CScoreItem.h"
 
 class CStaff;
+class CTrack;
 struct TScoreCursor;
 
 #pragma pack(push, 2)
@@ -115,6 +116,9 @@ public:
     virtual bool IsPartSelected (int part) const { return IsSelected(); }
     virtual bool IsGrace() const { return false; }
     virtual void UpdateChannel() {}
+    // Documents before version 0x550 stored voice numbers (1-based, 0 none) as playback
+    // channels: each becomes the track's channel for that voice. Items without one keep it.
+    virtual void RemapChannels (const CTrack&) {}
     // Unclamped.
     virtual void ChangeSlot (int v) { m_slot = (int16_t) v; }
     virtual void SetOffsetClock (int v) { m_offsetClock = (int8_t) v; }

@@ -74,17 +74,6 @@ CScoreItem* CItemArray::DuplicateItem (CScoreItem* item)
     return m_items.DuplicateItem (item);
 }
 
-void CItemArray::RestoreVTable (CScoreItem* item) { ConstructItem (item->m_status, item); }
-
-void CItemArray::ReadItem (CChunkFile& file, int index)
-{
-    CScoreItem* item = GetItem (index);
-    if (item == nullptr)
-        return;
-    RestoreVTable (item);
-    item->ReadOld (nullptr, file);
-}
-
 std::unique_ptr<CItemArray> CItemArray::Clone() const
 {
     auto copy = std::make_unique<CItemArray>();

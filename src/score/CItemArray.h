@@ -15,11 +15,6 @@ public:
     CItemArray() = default;
     virtual ~CItemArray() = default;
 
-    // Reads item `index` of the block from an older file, in place.
-    virtual void ReadItem (CChunkFile& file, int index);
-    // Re-runs ConstructItem over a record after the block was copied or loaded as bytes.
-    virtual void RestoreVTable (CScoreItem* item);
-
     // Inserts a copy before record `index` (an index past the count appends); count + 1.
     CScoreItem* InsertItem (int index, const CScoreItem* item);
     CScoreItem* RemoveItem (CScoreItem* item);

@@ -132,7 +132,7 @@ void CLine::MoveStaff (int from, int to)
     to = std::clamp (to, 0, n - 1);
     const int fromOffset = st[from].GetVOffset();
     const int toOffset = st[to].GetVOffset();
-    RemoveStaffFromBrackets (from);
+    RemoveStaffBrackets (from);
     if (from != to)
         st.Move (from, to);
     RenumberStaves();
@@ -396,53 +396,6 @@ int CLine::GetStavesHeight() const
     if (top == nullptr || bottom == nullptr)
         return 0;
     return (int) ((float) bottom->GetBottomUnits() - top->GetTopUnits());
-}
-
-CStaff* CLine::FindNearestStaff (const int* pt, int* pSubStaff) const
-{
-    CStaff* best = nullptr;
-    int bestDist = 0, bestSub = 0;
-    const int n = m_pStaves != nullptr ? m_pStaves->size() : 0;
-    for (int i = 0; i < n; ++i)
-    {
-        if (! IsStaffVisible (i))
-            continue;
-        CStaff& s = (*m_pStaves)[i];
-        int sub = 0;
-        if (s.HitTest (pt, &sub))
-        {
-            if (pSubStaff != nullptr)
-                *pSubStaff = sub;
-            return &s;
-        }
-        int d = 0x7fffffff, nearest = 0;
-        for (int j = 0; j < s.GetNumStaves(); ++j)
-        {
-            const int dj = std::abs (s.GetStaffY (j) - pt[1]);
-            if (dj < d)
-            {
-                d = dj;
-                nearest = j;
-            }
-        }
-        if (d == 0)
-        {
-            if (pSubStaff != nullptr)
-                *pSubStaff = nearest;
-            return &s;
-        }
-        if (best == nullptr || d < bestDist)
-        {
-            best = &s;
-            bestDist = d;
-            bestSub = nearest;
-        }
-    }
-    if (best == nullptr)
-        return GetStaff (0);
-    if (pSubStaff != nullptr)
-        *pSubStaff = bestSub;
-    return best;
 }
 
 // ---- links

@@ -60,8 +60,7 @@ public:
     bool IsInBracket (int staff) const;
     bool FindBracketSpan (int staff, int* pFirst, int* pLast) const;
     // Before a staff is removed or moved: groups lose it, one-staff groups vanish.
-    void RemoveStaffFromBrackets (int staff);
-    void RemoveStaffBrackets (int staff) { RemoveStaffFromBrackets (staff); }
+    void RemoveStaffBrackets (int staff);
     // After a staff was moved to index staff.
     void JoinBrackets (int staff, bool movedUp);
     // After a staff was inserted at index staff.
@@ -107,9 +106,6 @@ public:
     int GetStavesLeft() const;
     int GetScreenWidth() const;
     int GetScreenMaxSpacing() const;
-    int GetScreenStartGap() const;
-    int GetScreenKeyWidth() const;
-    int GetScreenMeterWidth() const;
     TRect GetRect() const;
 
     // ---- drawing (CLineDraw.cpp); view pixels on gPage
@@ -158,7 +154,6 @@ public:
     int GetTopY() const;
     int GetBottomY() const;
     int GetStavesHeight() const;
-    CStaff* FindNearestStaff (const int* pt, int* pSubStaff) const;
 
     // ---- links
     CTrack* GetTrack (int i) const;

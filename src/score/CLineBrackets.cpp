@@ -124,7 +124,7 @@ void CLine::SetBracket (int type, int first, int last, bool bRecalc)
         CalcNameWidth();
 }
 
-void CLine::RemoveStaffFromBrackets (int staff)
+void CLine::RemoveStaffBrackets (int staff)
 {
     for (int i = 0; i < m_numStaves; ++i)
     {

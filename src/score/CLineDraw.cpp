@@ -73,6 +73,18 @@ void CLine::Draw()
         DrawLeftEdge();
     if (score->m_bShowGroupNames && (m_number == 0 || score->m_bShowGroupAbbr))
         DrawGroupNames();
+    // With handles shown, the room the system's items take is framed as a layout aid.
+    if (score->GetCursor().m_bShowHandles != 0 && gFlags[kFlagPrinting] == 0 && gFlags[kFlagPreview] == 0
+        && gFlags[kFlagPageImage] == 0 && gFlags[kFlagSeqRunning] == 0)
+    {
+        TRect e;
+        GetExtentRect (&e);
+        const int r[4] = { e.x, e.y, e.w, e.h };
+        gArtist->SaveState();
+        gArtist->SetColour (juce::Colours::skyblue);
+        gArtist->FrameRect (r, 1.0f);
+        gArtist->RestoreState();
+    }
     const bool bLabel = gFlags[kFlagPrinting] == 0 && score->GetMainScore() == nullptr && gPrefs.m_bShowSecondaryNames != 0
                         && score->GetNumTracks() > 1;
     gStaff = GetStaff (0);

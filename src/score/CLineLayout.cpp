@@ -258,9 +258,6 @@ int CLine::GetRight() const { return ScreenX (*this, m_xPos + m_width); }
 int CLine::GetStavesLeft() const { return ScreenX (*this, m_xPos + m_indent); }
 int CLine::GetScreenWidth() const { return Screen (*this, m_width); }
 int CLine::GetScreenMaxSpacing() const { return Screen (*this, m_maxSpacing > 0 ? m_maxSpacing : 100); }
-int CLine::GetScreenStartGap() const { return Screen (*this, m_startGap); }
-int CLine::GetScreenKeyWidth() const { return Screen (*this, m_keyWidth); }
-int CLine::GetScreenMeterWidth() const { return Screen (*this, m_meterWidth); }
 
 TRect CLine::GetRect() const
 {

@@ -57,13 +57,13 @@ int CPage::GetScreenTopMargin() const
     return (int) m_pScore->PageToScreen ((float) m_pScore->ToLayoutUnits (m_pScore->m_marginTop));
 }
 
-int CPage::PageToScreenX (int x) const
+int CPage::PageXToScreen (int x) const
 {
     const float p = m_pScore != nullptr ? m_pScore->PageToScreen ((float) x) : (float) x / 16.0f;
     return GetScreenLeftEdge() + (int) p;
 }
 
-int CPage::PageToScreenY (int y) const
+int CPage::PageYToScreen (int y) const
 {
     const float p = m_pScore != nullptr ? m_pScore->PageToScreen ((float) y) : (float) y / 16.0f;
     return GetScreenTopMargin() + (int) p;
@@ -78,23 +78,4 @@ TRect CPage::GetRect()
         if (const CLine* l = m_pScore->GetLine (0))
             w = l->GetRight() - l->GetLeft();
     return { 0, 0, w, m_pScore->GetScreenPageHeight() };
-}
-
-int CPage::NextScreenStep (int v, int step) const
-{
-    if (step == 0 || m_pScore == nullptr)
-        return v;
-    const auto pixel = [this] (int u) { return (int) m_pScore->PageToScreen ((float) u); };
-    const int start = pixel (v);
-    // A zoom that never reaches another pixel must not hang the caller.
-    for (int n = 0; n < 1 << 16; ++n)
-    {
-        const int64_t next = (int64_t) v + step;
-        if (next > INT32_MAX || next < INT32_MIN)
-            break;
-        v = (int) next;
-        if (pixel (v) != start)
-            break;
-    }
-    return v;
 }

@@ -31,20 +31,15 @@ public:
     void SetCurrent();
 
     // View x and y of a page coordinate on this page.
-    int PageToScreenX (int x) const;
-    int PageToScreenY (int y) const;
-    int PageXToScreen (int x) const { return PageToScreenX (x); }
-    int PageYToScreen (int y) const { return PageToScreenY (y); }
-    // Page y of a view y on this page (inverse of PageToScreenY).
+    int PageXToScreen (int x) const;
+    int PageYToScreen (int y) const;
+    // Page y of a view y on this page (inverse of PageYToScreen).
     int ScreenYToPage (int y) const;
     int GetScreenLeftEdge() const;
     int GetScreenTopMargin() const;
     // {0, 0, page width, page height} in view pixels; in scroll mode the width is the embedded
     // system's.
     TRect GetRect() override;
-    // The first of v + step, v + 2 step ... that lands on another view pixel than v (page
-    // units); v when step is 0.
-    int NextScreenStep (int v, int step) const;
 
     // ---- hit tests on the rectangles of the last draw on screen; false in scroll mode and
     // before the page was drawn. A rectangle holds x <= px < x + w, y <= py < y + h.
@@ -102,9 +97,6 @@ public:
     void DrawHeaderFooter (THeaderItem* h, int index);
     void DrawTitleItem (TTitleItem* t, int kind);
     void DrawInstrumentNames();
-    // Runs callback (item, data) with gArtist measuring off screen and gStaff the item's
-    // staff, when this page is showing in the score view; else false.
-    bool CallWithMeasureGraphics (class CBarItem* item, bool (*callback) (class CBarItem*, void*), void* data);
 
     int16_t m_topLine;
     int16_t m_numLines;

@@ -229,15 +229,3 @@ void CPage::Draw()
     gLine = savedLine;
     gPage = savedPage;
 }
-
-bool CPage::CallWithMeasureGraphics (CBarItem* item, bool (*callback) (CBarItem*, void*), void* data)
-{
-    if (gArtist == nullptr || gScoreView == nullptr || gScoreView->GetShowingPagePane (m_number) == nullptr)
-        return false;
-    juce::Graphics* saved = gArtist->GetGraphics();
-    gArtist->SetGraphics (GetMeasureGraphics());
-    item->GetItemStaff();
-    const bool result = callback (item, data);
-    gArtist->SetGraphics (saved);
-    return result;
-}

@@ -548,7 +548,6 @@ public:
 
     // ---- paper in page units (raw) or layout units (through the print scale)
     float ToLayoutUnitsF (float v) const;
-    TRect ScaleRectToScreen (const TRect& r) const;
     int GetTopMargin (bool raw) const;
     int GetLeftMargin (bool raw) const;
     int GetBottomMargin (bool raw) const;
@@ -557,13 +556,10 @@ public:
     int GetScreenPageWidth() const;
     int GetScreenPageHeight() const;
     int GetScreenTopMargin() const;
-    int GetScreenPrintableTop() const { return GetScreenTopMargin(); }
     int GetScreenLeftMargin() const;
     int GetScreenBottomMargin() const;
     int GetScreenRightMargin() const;
     int GetScreenPrintableWidth() const;
-    int GetScreenPrintableHeight() const;
-    int GetScreenPrintableBottom() const;
     int GetScreenPageLeftMargin (int page) const;
     int GetScreenPrintableRight (int page) const;
     // ---- view state and page options

@@ -235,11 +235,6 @@ int CScoreItem::GetCorners (TPoint out[4])
     return 4;
 }
 
-bool CScoreItem::IsSameKind (const CScoreItem* other) const
-{
-    return other != nullptr && GetStatus() == other->GetStatus() && GetSubType() == other->GetSubType();
-}
-
 bool CScoreItem::IsVoiceItem() const
 {
     switch (m_status)

@@ -134,8 +134,6 @@ public:
     virtual bool CanMove() const { return false; }
     virtual bool IsSelectable() const { return false; }
     virtual bool IsLive() const { return false; }
-    // Same status and same subtype.
-    virtual bool IsSameKind (const CScoreItem* other) const;
     virtual bool IsTieType() const { return false; }
     virtual bool IsBendType() const { return false; }
     virtual bool IsOnPage() const { return false; }

@@ -10,11 +10,6 @@ constexpr int kScrollPageExtra = 2400; // two inches below the scroll-mode syste
 
 float CScore::ToLayoutUnitsF (float v) const { return v * 100.0f / (float) m_printPct; }
 
-TRect CScore::ScaleRectToScreen (const TRect& r) const
-{
-    return TRect { ScaleToScreen (r.x), ScaleToScreen (r.y), ScaleToScreen (r.w), ScaleToScreen (r.h) };
-}
-
 namespace
 {
 int Conv (const CScore& s, int v, bool raw) { return raw ? v : s.ToLayoutUnits (v); }
@@ -99,13 +94,6 @@ int CScore::GetScreenPrintableWidth() const
 {
     return GetScreenPageWidth() - GetScreenLeftMargin() - GetScreenRightMargin();
 }
-
-int CScore::GetScreenPrintableHeight() const
-{
-    return GetScreenPageHeight() - GetScreenTopMargin() - GetScreenBottomMargin();
-}
-
-int CScore::GetScreenPrintableBottom() const { return GetScreenPageHeight() - GetScreenBottomMargin(); }
 
 int CScore::GetScreenPageLeftMargin (int page) const
 {

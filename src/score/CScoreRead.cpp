@@ -194,18 +194,8 @@ void ConvertItems (CScore& s, int numTracks, int numBars)
             CScoreItem* item = nullptr;
             while (tb.GetNextItem (item, 0))
             {
-                if (gReadVersion <= 0x54F && item->IsAnyNote())
-                {
-                    // head channels (1-based, 0 = the track's) follow the track's channel table
-                    auto* note = static_cast<CRawNote*> (item);
-                    for (int h = 0; h < note->GetNumParts(); ++h)
-                        if (CHead* head = note->GetHead (h); head != nullptr && head->channel > 0 && head->channel <= 8)
-                        {
-                            int32_t channels[8];
-                            std::memcpy (channels, track.m_channels, sizeof channels);
-                            head->channel = (uint8_t) (channels[head->channel - 1] + 1);
-                        }
-                }
+                if (gReadVersion <= 0x54F)
+                    static_cast<CBarItem*> (item)->RemapChannels (track);
                 if (gReadVersion <= 0x53F && item->IsNote())
                     if (const CHead* head = static_cast<CRawNote*> (item)->GetHead (0); head != nullptr && head->Has (CHead::kGlissOut))
                         static_cast<CBarItem*> (item)->SetMute (false);

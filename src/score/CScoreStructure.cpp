@@ -419,7 +419,7 @@ void CScore::DeleteTrack (int row)
     m_bScrollMode = false;
     for (auto& line : *m_pLines)
     {
-        line.RemoveStaffFromBrackets (row);
+        line.RemoveStaffBrackets (row);
         if (line.m_numStaves > 1 && line.CountVisibleStaves() == 1 && line.IsStaffVisible (row))
         {
             const int other = row == line.m_numStaves - 1 ? row - 1 : row + 1;

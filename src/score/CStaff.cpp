@@ -14,8 +14,8 @@ namespace
 {
 float PageToScreen (float v) { return gScore != nullptr ? gScore->PageToScreen (v) : v / 16.0f; }
 float ScaleToScreenF (float v) { return gScore != nullptr ? gScore->ScaleToScreenF (v) : v; }
-int PageY (int v) { return gPage != nullptr ? gPage->PageToScreenY (v) : Trunc (PageToScreen ((float) v)); }
-int PageX (int v) { return gPage != nullptr ? gPage->PageToScreenX (v) : Trunc (PageToScreen ((float) v)); }
+int PageY (int v) { return gPage != nullptr ? gPage->PageYToScreen (v) : Trunc (PageToScreen ((float) v)); }
+int PageX (int v) { return gPage != nullptr ? gPage->PageXToScreen (v) : Trunc (PageToScreen ((float) v)); }
 
 // Extent of a line map above (top) and below (bottom) the middle line, in spaces.
 int TopExtent (uint16_t map)
@@ -344,11 +344,6 @@ int CStaff::YToOffset (int y, int staff) const
     return f;
 }
 
-int CStaff::SPosToOffset (int sPos, int staff) const
-{
-    return -YToOffset (SPosToY (sPos, staff, 0), staff);
-}
-
 int CStaff::StepOffset (int offset, int step) const
 {
     if (step == 0)
@@ -410,8 +405,6 @@ int QuarterBase (const CStaff& st, int staff)
 } // namespace
 
 int CStaff::PixelsToQuarterSpaces (int px, int staff) const { return MulDiv (px, 4, QuarterBase (*this, staff)); }
-int CStaff::HalfSpacesToPixels (int n, int staff) const { return MulDiv (n, QuarterBase (*this, staff), 2); }
-int CStaff::QuarterSpacesToPixels (int n, int staff) const { return MulDiv (n, QuarterBase (*this, staff), 4); }
 
 int CStaff::GetLeft() const { return PageX (m_xPos); }
 int CStaff::GetRight() const { return PageX (m_xPos + m_width); }
@@ -444,23 +437,6 @@ bool CStaff::HitTest (const int* pt, int* pStaff) const
             return true;
         }
     return false;
-}
-
-int CStaff::FindNearestStaff (const int* pt) const
-{
-    int best = 32767, result = 0;
-    for (int i = 0; i < GetNumStaves(); ++i)
-    {
-        if (Hidden (i))
-            continue;
-        const int d = std::abs (pt[1] - GetStaffY (i));
-        if (d < best)
-        {
-            best = d;
-            result = i;
-        }
-    }
-    return result;
 }
 
 TRect CStaff::GetIndicatorRect (int kind) const

@@ -57,7 +57,6 @@ public:
     void SetPointSize (int size);
     int GetPointSize() const { return m_pointSize; }
     int GetFontSize() const { return m_fontSize; }
-    float GetFontSizeF() const { return (float) m_fontSize; }
     int GetKey() const { return m_key; }
     void SetKey (int key) { m_key = (int16_t) key; }
     int GetClef (int staff) const;
@@ -65,8 +64,6 @@ public:
     int GetDistance (int i) const;
     void SetDistance (int i, int d);
     void SetRepel (int i, int v);
-    void SetYPos (int y) { m_yPos = y; }
-    void SetY (int y) { m_yPos = y; }
     void SetXAndWidth (int x, int width)
     {
         m_xPos = x;
@@ -88,20 +85,16 @@ public:
     void WriteXML (juce::XmlElement& parent) const override;
     void ReadXML (const juce::XmlElement& e) override;
     void ReadOld (CScore* score, CChunkFile& file) override;
-    void FixOldValues() { RepairDefaults(); }
     float PageToPixelsF (int units) override { return PageToPixelsF (units, 0); }
 
     // ---- page-unit measures (no view involved)
     float ScaleUnits (float units) const; // the staff scaling (scale percentage, point size)
-    float ScaleUnitsF (float units) const { return ScaleUnits (units); }
     float GetScaledSpaceUnitsF() const { return ScaleUnits (100.0f); }
     float GetSpaceUnits() const { return ScaleUnits (100.0f); }
     float GetSpaceUnitsF() const { return m_tablatureSize != 0 ? (float) (m_tablatureSize * 4) : (float) m_spaceSize; }
     float GetSpacing() const { return GetSpaceUnitsF(); }
     float GetTopUnits() const { return (float) m_yPos - 2.0f * GetSpaceUnits(); }
     int GetBottomUnits() const;
-    float GetTopPageY() const { return GetTopUnits(); }
-    float GetBottomPageY() const { return (float) GetBottomUnits(); }
 
     // ---- view geometry (current page and score)
     int GetStaffY (int staff) const;
@@ -110,7 +103,6 @@ public:
     int YToSPosOffset (int y, int staff, int16_t* pOffset) const;
     int OffsetToY (int offset, int staff) const;
     int YToOffset (int y, int staff) const;
-    int SPosToOffset (int sPos, int staff) const;
     int StepOffset (int offset, int step) const;
     int UnitsToScreen (int units, int staff) const;
     float UnitsToScreen16 (int staff, float units) const;
@@ -122,13 +114,10 @@ public:
     int GetBottomLineY (int staff) const;
     int GetHeight (int staff) const;
     int PixelsToQuarterSpaces (int px, int staff) const;
-    int HalfSpacesToPixels (int n, int staff) const;
-    int QuarterSpacesToPixels (int n, int staff) const;
     int GetLeft() const;
     int GetRight() const;
     int GetScreenWidth() const { return GetRight() - GetLeft(); }
     bool HitTest (const int* pt, int* pStaff) const;
-    int FindNearestStaff (const int* pt) const;
     TRect GetIndicatorRect (int kind) const;
     bool PtInIndicator (const int* pt, int kind) const;
 
@@ -145,7 +134,6 @@ public:
     void DrawOssia (int x1, int x2, int row, bool bAbove);
     // The staff's own lines between two x, or over its width.
     void DrawStaffLines (int x1, int x2);
-    void DrawLines();
     // A time signature at x; stores its centre in hollywood (when given); returns its width.
     int DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* hollywood);
 

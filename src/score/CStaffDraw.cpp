@@ -222,8 +222,6 @@ void CStaff::DrawStaffLines (int x1, int x2)
                                      std::max (1.0f, PlainSpaceUnclamped()), PageToPixelsF (gEngraver.staffLineUnits, i));
 }
 
-void CStaff::DrawLines() { DrawStaffLines (GetLeft(), GetRight()); }
-
 int CStaff::DrawMeter (int x, int staff, const TMeter* meter, THollywoodLine* hollywood)
 {
     const int x0 = x;

@@ -776,23 +776,6 @@ void CTrack::SetCapo (int capo, bool bUpdateNotes)
     m_capo = (uint8_t) capo;
 }
 
-int CTrack::CountUsedPitches()
-{
-    std::set<int> pitches;
-    for (auto& tb : m_trkBars)
-    {
-        CScoreItem* item = nullptr;
-        while (pitches.size() < 48 && tb.GetNextAnyNote (item))
-        {
-            auto* note = static_cast<CRawNote*> (item);
-            for (int part = 0; part < note->GetNumParts() && pitches.size() < 48; ++part)
-                if (const CHead* h = note->GetHead (part))
-                    pitches.insert (h->pitch);
-        }
-    }
-    return (int) pitches.size();
-}
-
 void CTrack::ClearHeadBits()
 {
     for (auto& tb : m_trkBars)

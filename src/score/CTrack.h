@@ -369,7 +369,6 @@ public:
     void SetDefaultTunings();
     bool CanSetCapo (int capo);
     void SetCapo (int capo, bool bUpdateNotes);
-    int CountUsedPitches();
     void ClearHeadBits();
 
     // Every system's staff of this track (only the scroll system in scroll mode).

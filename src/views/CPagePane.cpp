@@ -328,8 +328,8 @@ TRect PageTitleArea (const CScore& s, const CPage& page, int* rowHeight)
     if (s.m_bLargeChords)
         h = h * 5 / 4;
     *rowHeight = h;
-    const int left = page.PageToScreenX (0), top = page.PageToScreenY (0);
-    return { left, top, page.PageToScreenX (page.GetPrintableWidth()) - left, page.PageToScreenY (2 * h) - top };
+    const int left = page.PageXToScreen (0), top = page.PageYToScreen (0);
+    return { left, top, page.PageXToScreen (page.GetPrintableWidth()) - left, page.PageYToScreen (2 * h) - top };
 }
 
 // A black-key root spelled as the key prefers: flats in flat keys, sharps in sharp keys.
@@ -400,8 +400,8 @@ void CPagePane::DropChordSymbol (const CGuitarFrame& frame, juce::Point<int> p)
     if (! s->IsScrollMode() && firstShown && s->m_bShowLegend && p.x >= title.x && p.x < title.x + title.w
         && p.y < title.y + title.h)
     {
-        const int rowPixels = c.m_pPage->PageToScreenY (rowHeight) - title.y;
-        const int columnPixels = std::max (1, c.m_pPage->PageToScreenX (600) - title.x);
+        const int rowPixels = c.m_pPage->PageYToScreen (rowHeight) - title.y;
+        const int columnPixels = std::max (1, c.m_pPage->PageXToScreen (600) - title.x);
         InsertPageChordSymbol (s, frame, 300 + 600 * ((p.x - title.x) / columnPixels),
                                p.y < title.y + rowPixels ? 720 : 1440, true);
         return;

@@ -51,22 +51,6 @@ TEST (Helpers, Latin1ToUtf8)
     }
 }
 
-TEST (Helpers, PaddedNumbers)
-{
-    struct Case
-    {
-        int v, digits;
-        const char* text;
-    };
-    for (const auto& c : { Case { 5, 2, "005" }, Case { 5, 1, "05" }, Case { 123, 1, "123" }, Case { 1234, 2, "1234" },
-                           Case { 42, 2, "042" } })
-    {
-        char buffer[16] = {};
-        FormatPaddedNumber (c.v, buffer, c.digits);
-        EXPECT_STREQ (buffer, c.text) << c.v;
-    }
-}
-
 TEST (Helpers, DateAndTwelveHourTimeTexts)
 {
     const juce::Time march7 (2024, 2, 7, 0, 5); // months count from 0

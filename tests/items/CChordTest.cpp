@@ -6,6 +6,12 @@
 #include "items/CChord.h"
 #include "items/CGuitarFrame.h"
 #include "score/ScoreGlobals.h"
+#include "OldChunkBuilder.h"
+#include "app/AppGlobals.h"
+#include "formats/CChunkFile.h"
+#include "libraries/CGuitarLib.h"
+#include "score/CTrkBar.h"
+#include <vector>
 
 namespace
 {
@@ -51,7 +57,7 @@ TEST (Chord, TranspositionKeepsSpellingsSound)
     }
 }
 
-TEST (Chord, OlderRecordsConvertFlagsAndKinds)
+TEST (Chord, OlderRecordsConvertFlags)
 {
     CChord c = Chord (0, 0);
     // old order: bits 0-2 bass code, 3-5 root code, 6 bass below, 7 has bass
@@ -62,43 +68,128 @@ TEST (Chord, OlderRecordsConvertFlagsAndKinds)
     EXPECT_EQ (c.GetRootCode(), 1);
     EXPECT_EQ (c.GetBassCode(), 2);
     EXPECT_EQ (c.m_chordFlags & 3, 3);
-    c.m_velocity = 99;
-    c.SetLength (CChord::kOldLength);
-    c.ConvertOld2 (1023);
-    EXPECT_EQ (c.GetLength(), 36);
-    EXPECT_EQ (c.m_kind, 145);
-    EXPECT_EQ (c.m_parentheses, 0);
+    EXPECT_EQ (c.m_kind, 265);
 }
 
-TEST (Chord, BecomesAMutedFrame)
+namespace
 {
-    CChord d = Chord (1, 0);
-    d.m_kind = 145;
-    d.m_clock = 480;
-    d.m_slot = 300;
-    d.m_hOffset = 25;
-    d.m_vOffset = -40;
-    CGuitarFrame f;
-    d.MakeFrame (f);
-    EXPECT_EQ (f.GetStatus(), GUITARFRAME_OBJ);
-    EXPECT_EQ (f.GetLength(), 120);
-    EXPECT_TRUE (f.IsMute());
-    EXPECT_EQ (f.root, 2);
-    EXPECT_EQ (f.bass, 2);
-    EXPECT_EQ (f.m_clock, 480);
-    EXPECT_EQ (f.m_slot, 300);
-    EXPECT_EQ (f.hOffset, 25);
-    EXPECT_EQ (f.vOffset, -40);
-    EXPECT_EQ (f.pageNumber, -1);
+struct TOldFile
+{
+    explicit TOldFile (int version)
+    {
+        gFileVersion = version;
+        gOldFile = version < 1024 ? 1 : 0;
+        gMacFile = 0;
+    }
+    ~TOldFile()
+    {
+        gFileVersion = 0;
+        gOldFile = 0;
+    }
+};
 
-    CChord bFlat = Chord (6, 2);
-    bFlat.m_kind = 145;
-    bFlat.MakeFrame (f);
-    EXPECT_EQ (f.root, 10);
-    EXPECT_EQ (f.enharmonic, 1);
+// An old chord record as stored: big-endian, flags in the old bit order (bits 0-2 bass code,
+// 3-5 root code, 6 bass below, 7 has bass), offsets in the old unit; files from 1024 on add
+// parentheses, duration and velocity.
+juce::MemoryBlock OldChord (int root, int rootCode, int bass, int bassCode, int kind, bool below = false)
+{
+    const int length = gOldFile != 0 ? CChord::kOldLength : CChord::kLength;
+    TBig r;
+    r.S (length - 4 - (gOldFile != 0 ? 2 : 0));
+    r.B (CHORD_OBJ);
+    r.B (0);
+    r.B (0);    // staff byte
+    r.B (0);    // flags
+    r.S (480);  // clock
+    r.S (256);  // slot
+    if (gOldFile == 0)
+    {
+        r.B (0);
+        r.B (0);
+    }
+    r.B ((bass != 255 ? 0x80 : 0) | (below ? 0x40 : 0) | (rootCode << 3) | bassCode);
+    r.B (gOldFile != 0 ? 0 : 1); // parentheses
+    r.S (12);   // vOffset, old unit
+    r.S (kind);
+    r.B (root);
+    r.B (bass);
+    r.S (-24);  // hOffset, old unit
+    if (gOldFile == 0)
+    {
+        r.S (960); // duration
+        r.B (0);
+        r.B (0);
+        r.B (90);  // velocity
+        r.B (0);
+    }
+    return r.m;
+}
 
-    CChord unknown = Chord (2, 0);
-    unknown.m_kind = 12345;
-    unknown.MakeFrame (f);
-    EXPECT_EQ (f.GetChordName(), "E?");
+std::vector<const CGuitarFrame*> ReadFrames (CTrkBar& tb, const juce::MemoryBlock& chunk)
+{
+    juce::MemoryInputStream in (chunk, false);
+    CChunkFile file (in);
+    tb.Init (nullptr, 0, 0);
+    tb.ReadItems (nullptr, file);
+    CScoreItem* chord = nullptr;
+    EXPECT_FALSE (tb.GetNextItem (chord, CHORD_OBJ)) << "no chord record stays";
+    std::vector<const CGuitarFrame*> frames;
+    for (CScoreItem* p = nullptr; tb.GetNextItem (p, GUITARFRAME_OBJ);)
+        frames.push_back (static_cast<const CGuitarFrame*> (p));
+    return frames;
+}
+} // namespace
+
+// Reading an older document's measure rebuilds each chord symbol as a muted guitar frame at its
+// place, taken from the chord library by root, bass and kind (retired kind ids as today's).
+TEST (Chord, AnOlderDocumentsChordsAreReadAsGuitarFrames)
+{
+    const int libraryCount = gGuitarLib.GetCount();
+    CGuitarFrame d;
+    d.root = d.bass = 2;
+    d.type = 0; // major
+    d.tuning = 0;
+    d.fretPos[0] = 2;
+    d.fretPos[1] = 3;
+    d.fretPos[2] = 2;
+    d.fretPos[3] = 0;
+    d.fretPos[4] = d.fretPos[5] = -1;
+    gGuitarLib.SetChordUniqueId (d);
+    ASSERT_EQ (d.uniqueID, 145);
+    ASSERT_NE (gGuitarLib.AddFrame (d), nullptr);
+
+    for (int version : { 1023, 1100 })
+    {
+        SCOPED_TRACE (version);
+        TOldFile state (version);
+        CTrkBar tb;
+        // D of the retired major id 265; B flat; an unknown kind on E over G sharp, bass below
+        const auto frames = ReadFrames (tb, OldItemChunk ({ OldChord (1, 0, 255, 0, 265), OldChord (6, 2, 255, 0, 265),
+                                                            OldChord (2, 0, 4, 1, 12345, true) }));
+        ASSERT_EQ (frames.size(), 3u);
+        const CGuitarFrame& f = *frames[0];
+        EXPECT_EQ (f.GetLength(), CGuitarFrame::kLength);
+        EXPECT_TRUE (f.IsMute());
+        EXPECT_EQ (f.root, 2);
+        EXPECT_EQ (f.bass, 2);
+        EXPECT_EQ (f.fretPos[1], 3) << "the library's D major shape";
+        EXPECT_FALSE (f.UsesInternalText());
+        EXPECT_EQ (f.m_clock, 480);
+        EXPECT_EQ (f.m_slot, 256);
+        EXPECT_EQ (f.hOffset, -100);
+        EXPECT_EQ (f.vOffset, 50);
+        EXPECT_EQ (f.pageNumber, -1);
+        EXPECT_EQ (f.alwaysShow, 0);
+        EXPECT_EQ ((f.flags & CGuitarFrame::kShowParen) != 0, version >= 1024) << "parentheses only from 1024 on";
+
+        EXPECT_EQ (frames[1]->root, 10);
+        EXPECT_EQ (frames[1]->enharmonic, 1);
+
+        EXPECT_TRUE (frames[2]->UsesInternalText());
+        EXPECT_EQ (frames[2]->GetChordName(), "E?/G#");
+        EXPECT_EQ (frames[2]->bass, 8);
+        EXPECT_EQ (frames[2]->bassBelow, 1);
+    }
+    while (gGuitarLib.GetCount() > libraryCount)
+        gGuitarLib.DeleteItem (gGuitarLib.GetCount() - 1);
 }

@@ -68,7 +68,6 @@ TEST (CPitchUtil, KeysAndKeyChanges)
     struct Case { int from, to, count; };
     for (auto c : { Case { 10, 2, 5 }, Case { 2, 1, 2 }, Case { 3, 0, 3 }, Case { 8, 9, 2 }, Case { 15, 15, 3 } })
         EXPECT_EQ (gPitchUtil.GetKeyChangeCount (c.from, c.to), c.count) << c.from << "->" << c.to;
-    EXPECT_EQ (gPitchUtil.GetStepPitchClass (0, 0, 6), -1);
 }
 
 TEST (CPitchUtil, TransposeByInterval)

@@ -280,10 +280,9 @@ TEST (CTrack, CapoMovesFretHeads)
     EXPECT_EQ (+plain.m_capo, 1);
 }
 
-TEST (CTrack, UsedPitchesAndHeadBits)
+TEST (CTrack, HeadBits)
 {
     TabTrack a (0, 5, 81);
-    EXPECT_EQ (a.t.CountUsedPitches(), 1);
     a.Head()->flags |= CHead::kSelected | CHead::kTieOut;
     a.t.ClearHeadBits();
     EXPECT_EQ (a.Head()->GetHeadType(), 0);

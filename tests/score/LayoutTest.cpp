@@ -261,7 +261,7 @@ TEST_F (LayoutTest, RemovingAStaffFromBrackets)
     auto s = MakeScore (4, 1);
     CLine& line = s->Lines()[0];
     line.SetBracket (2, 1, 3, false);
-    line.RemoveStaffFromBrackets (1);
+    line.RemoveStaffBrackets (1);
     EXPECT_EQ (line.GetStaff (2)->m_brackets[0].type, 2);
     EXPECT_EQ (line.GetStaff (2)->m_brackets[0].staffSpan, 1);
 
@@ -269,7 +269,7 @@ TEST_F (LayoutTest, RemovingAStaffFromBrackets)
     CLine& l2 = t->Lines()[0];
     l2.SetBracket (2, 0, 0, false);
     l2.SetBracket (1, 0, 1, false);
-    l2.RemoveStaffFromBrackets (0);
+    l2.RemoveStaffBrackets (0);
     // the one-staff group went and the brace moved down a slot
     EXPECT_NE (l2.GetStaff (0)->m_brackets[0].type, 2);
 }

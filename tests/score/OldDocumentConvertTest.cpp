@@ -2,6 +2,7 @@
 #include <cstring>
 #include "DocumentFixture.h"
 #include "formats/CChunkFile.h"
+#include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "libraries/TFontStorage.h"
 #include "app/Flags.h"
@@ -211,6 +212,41 @@ TEST_F (DocumentTest, OldNoteMarkFontsGoThroughTheTableAndFingeringsTakeTheNameF
         EXPECT_EQ (note->GetMark (2)->glyph.font, (TFontInfo { (int16_t) times, shrunk, 1, 0 })) << "string number";
         EXPECT_EQ (note->GetMark (3)->glyph.font, (TFontInfo { 3, 20, 1, 0 })) << "a deleted mark is left";
         EXPECT_EQ (note->GetMark (4)->type, 16);
+    }
+    gTrack = nullptr;
+}
+
+// Documents before version 5.80 stored voice numbers as playback channels: read, a note head's
+// and a dynamic's voice 2 become the track's channel of voice 2 (5, stored 1-based as 6).
+TEST_F (DocumentTest, ChannelsOfDocumentsBefore580BecomeTheTracksVoiceChannels)
+{
+    struct Case { const char* version; int channel; };
+    const Case cases[] = { { "5.64", 6 }, { "5.79", 6 }, { "5.80", 2 } };
+    ASSERT_EQ ((int) std::size (cases), 3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.version);
+        auto s = MakeScore (1, 1);
+        s->Tracks()[0].m_voices[1].channel = 5;
+        CTrkBar* tb = s->GetTrkBar (0, 0);
+        tb->LinkChain();
+        auto* dyn = static_cast<CDynamic*> (tb->CreateItem (DYNAMIC_OBJ, 0));
+        ASSERT_NE (dyn, nullptr);
+        dyn->IBarItem (0, 0, 0);
+        dyn->m_channelNum = 2;
+        CRawNote* note = AddLayoutNote (tb, 0, 0, 0, 0, 60);
+        note->GetHead (0)->channel = 2;
+        juce::XmlElement root ("Score");
+        s->WriteXml (root);
+        root.setAttribute ("version", c.version);
+        CScore back;
+        ASSERT_EQ (back.ReadXml (root), 0);
+        CScoreItem* it = nullptr;
+        ASSERT_TRUE (back.GetTrkBar (0, 0)->GetNextItem (it, DYNAMIC_OBJ));
+        EXPECT_EQ (static_cast<CDynamic*> (it)->m_channelNum, c.channel);
+        it = nullptr;
+        ASSERT_TRUE (back.GetTrkBar (0, 0)->GetNextNoteAll (it));
+        EXPECT_EQ (static_cast<CRawNote*> (it)->GetHead (0)->channel, c.channel);
     }
     gTrack = nullptr;
 }

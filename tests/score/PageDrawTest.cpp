@@ -244,3 +244,41 @@ TEST_F (PageDraw, SystemDividersBetweenSystemsOnTheChosenSides)
         }
     }
 }
+
+// With Show Handles on, each system's extent (its staves widened to their items) is framed in
+// sky blue on screen; not with handles off, nor on paper.
+TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
+{
+    gScore = m_score.get();
+    const auto framedSystems = [&] {
+        m_artist.Clear();
+        m_score->GetPage (0)->Draw();
+        const auto& calls = m_artist.Calls();
+        int framed = 0;
+        for (int i = 0; i < m_score->GetPage (0)->m_numLines; ++i)
+        {
+            CLine* line = m_score->GetLine (m_score->GetPage (0)->m_topLine + i);
+            TRect e;
+            line->GetExtentRect (&e);
+            const std::vector<double> args { (double) e.x, (double) e.y, (double) e.w, (double) e.h, 1.0 };
+            for (size_t k = 1; k < calls.size(); ++k)
+                if (calls[k].name == "FrameRect" && calls[k].args == args && calls[k - 1].name == "SetColour"
+                    && calls[k - 1].args[0] == (double) juce::Colours::skyblue.getARGB())
+                {
+                    ++framed;
+                    break;
+                }
+        }
+        return framed;
+    };
+    const int systems = m_score->GetPage (0)->m_numLines;
+    ASSERT_GE (systems, 2);
+    EXPECT_EQ (framedSystems(), 0);
+    TScoreCursor c = m_score->GetCursor();
+    c.m_bShowHandles = 1;
+    m_score->SetCursor (c);
+    EXPECT_EQ (framedSystems(), systems);
+    gFlags[kFlagPrinting] = 1;
+    EXPECT_EQ (framedSystems(), 0) << "not on paper";
+    gFlags[kFlagPrinting] = 0;
+}

@@ -150,26 +150,6 @@ TEST_F (PageLayoutTest, HitTestsUseTheRectanglesOfTheLastDraw)
     s.m_bScrollMode = false;
 }
 
-TEST_F (PageLayoutTest, NextScreenStepLandsOnTheNextPixel)
-{
-    CScore s;
-    s.SetupNewScore (1, 4, false);
-    const CPage* page = s.GetPage (0);
-    const auto P = [&s] (int v) { return (int) s.PageToScreen ((float) v); };
-    for (int zoom : { 50, 100, 400 })
-        for (int step : { 1, 5, -3 })
-        {
-            SCOPED_TRACE (::testing::Message() << "zoom " << zoom << " step " << step);
-            s.SetZoom (zoom);
-            const int v = 1000;
-            const int next = page->NextScreenStep (v, step);
-            EXPECT_NE (P (next), P (v));
-            EXPECT_EQ (P (next - step), P (v)) << "the step before still lands on the starting pixel";
-            EXPECT_EQ ((next - v) % step, 0);
-        }
-    EXPECT_EQ (page->NextScreenStep (1234, 0), 1234);
-}
-
 TEST_F (PageLayoutTest, PageRectIsThePaperOrTheScrollSystem)
 {
     CScore s;

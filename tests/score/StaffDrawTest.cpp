@@ -17,7 +17,7 @@ protected:
         gPage = m_score->GetPage (0);
         gLine = m_score->GetLine (0);
         m_staff = gLine->GetStaff (0);
-        m_staff->SetY (1000);
+        m_staff->m_yPos = 1000;
         gArtist = &m_artist;
         gArtist->UseMusicFont (-1, 30.0f);
     }

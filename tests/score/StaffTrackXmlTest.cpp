@@ -81,7 +81,7 @@ TEST (StaffXml, OldChunkByVersion)
 
     CStaff current = ReadStaf (StafChunk (true, 0, 0), 1024);
     EXPECT_EQ (current.m_brackets[1].type, 2);
-    current.FixOldValues();
+    current.RepairDefaults();
     EXPECT_EQ (+current.m_dynamicOffsets[2], 400);
     EXPECT_EQ (+current.m_timeCodeVOffset, -500);
 

@@ -118,8 +118,8 @@ TEST_F (PageDropTest, AChordSymbolOnTheTitleBlockJoinsTheLegendUnderThePoint)
     s->SetCursor (c);
     CPage* page = s->GetPage (0);
     ASSERT_NE (page, nullptr);
-    const int left = page->PageToScreenX (0), top = page->PageToScreenY (0);
-    const int column = page->PageToScreenX (600) - left, row = page->PageToScreenY (720) - top;
+    const int left = page->PageXToScreen (0), top = page->PageYToScreen (0);
+    const int column = page->PageXToScreen (600) - left, row = page->PageYToScreen (720) - top;
     const int undo = s->GetUndoCount();
     struct Case
     {

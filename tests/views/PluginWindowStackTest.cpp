@@ -118,7 +118,7 @@ TEST_F (PluginWindowStackTest, ANodesWindowsKeepOnePlace)
     EXPECT_TRUE (generic->IsGeneric());
     EXPECT_EQ (Place (*generic), juce::Point<int> (310, 140));
 
-    CPluginWindow::CloseWindowsFor (node);
+    CPluginWindow::CloseFor (engine->GetNodeProcessor (node));
     EXPECT_TRUE (CPluginWindow::GetWindows().isEmpty());
     engine->ShowPluginWindow (node, {});
     ASSERT_EQ (CPluginWindow::GetWindows().size(), 1);
