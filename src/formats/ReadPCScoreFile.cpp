@@ -403,7 +403,8 @@ bool ReadPcTrkBar (CTrkBar& tb, TPcIn& in)
         return false;
     std::vector<uint8_t> block ((size_t) bytes);
     in.Bytes (block.data(), bytes);
-    const int room = std::min (4 * bytes + 64, 8196);
+    // at least room for the largest record a conversion makes (a chord becomes a 120-byte frame)
+    const int room = std::clamp (4 * bytes + 64, 256, 8196);
     std::vector<uint8_t> scratch ((size_t) room);
     size_t pos = 0;
     while (pos + 3 <= block.size())
