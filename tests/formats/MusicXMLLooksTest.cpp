@@ -522,7 +522,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine };
 
 const char* KindName (TKind k)
 {
@@ -532,6 +532,7 @@ const char* KindName (TKind k)
         case TKind::kDynamic: return "dynamic";
         case TKind::kLyric: return "lyric";
         case TKind::kText: return "text";
+        case TKind::kLine: return "line";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -585,7 +586,15 @@ public:
         Log (s, x, y, 2);
         CRecordingArtist::TextRight (s, x, y);
     }
+    // Straight lines (wedges, brackets) as their thickness draws them.
+    void DrawLine (float x1, float y1, float x2, float y2, float t) override
+    {
+        const float half = std::max (t, 1.0f) / 2.0f;
+        lines.push_back (juce::Rectangle<float> (juce::Point<float> (x1, y1), juce::Point<float> (x2, y2)).expanded (half));
+        CRecordingArtist::DrawLine (x1, y1, x2, y2, t);
+    }
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> runs;
+    std::vector<juce::Rectangle<float>> lines;
 
 private:
     void Log (const juce::String& s, float x, float y, int align)
@@ -667,12 +676,15 @@ protected:
                     kind = TKind::kLyric;
                 out.push_back ({ text, box, kind, p });
             }
+            for (const auto& box : artist.lines)
+                out.push_back ({ "line", box, TKind::kLine, p });
         }
         return out;
     }
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
-    // two texts at one place. Boxes that only touch (within a pixel) pass.
+    // two texts at one place, a line (a wedge) through a dynamic. Boxes that only touch (within a
+    // pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -687,7 +699,8 @@ protected:
                 const TDrawn& b = drawn[j];
                 const bool lyrics = a.kind == TKind::kLyric && b.kind == TKind::kLyric;
                 const bool onHead = (a.kind == TKind::kNotehead && isText (b.kind)) || (b.kind == TKind::kNotehead && isText (a.kind));
-                if ((lyrics || onHead || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                const bool through = (a.kind == TKind::kLine && b.kind == TKind::kDynamic) || (b.kind == TKind::kLine && a.kind == TKind::kDynamic);
+                if ((lyrics || onHead || through || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -884,4 +897,33 @@ TEST_F (PrintedCollisionsTest, DynamicsAndWedgesUnderTheStaffStandAtTheFilesHeig
         s.reset();
         ClearScoreGlobals();
     }
+}
+
+// A wedge whose open end meets the dynamic it leads to stops just before that dynamic's box, in
+// its measure and into the next one.
+TEST_F (PrintedCollisionsTest, AWedgeEndsBeforeTheDynamicItLeadsTo)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/hairpin-dynamic.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kLine), 4); // two lines to a wedge
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::vector<juce::Rectangle<float>> dynamics;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic)
+            dynamics.push_back (d.box);
+    ASSERT_EQ (dynamics.size(), 3u);
+    std::sort (dynamics.begin(), dynamics.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    // each wedge still reaches to within a staff space of the dynamic after it
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    for (size_t k = 1; k < dynamics.size(); ++k)
+    {
+        float end = 0;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kLine && d.box.getX() >= dynamics[k - 1].getX() && d.box.getRight() <= dynamics[k].getRight())
+                end = std::max (end, d.box.getRight());
+        EXPECT_GT (end, dynamics[k].getX() - space) << k;
+    }
+    ExpectPicture (*s, DrawFirstPage (*s), "hairpin-dynamic", "musicxml/collisions");
 }
