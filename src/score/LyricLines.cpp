@@ -7,6 +7,7 @@
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
 #include "items/CNote.h"
+#include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -28,8 +29,18 @@ bool AboveLyrics (const CScoreItem* i)
 constexpr int kStackStep = 25;  // page units a stacked text moves per step
 constexpr int kStackSteps = 64;
 
-// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks.
-bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo(); }
+// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks,
+// chord symbols.
+bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame(); }
+
+// A measure's own tempo mark that prints over the top staff.
+bool PrintedTempo (CScoreItem* i)
+{
+    if (! i->IsLive() || ! i->IsTempo() || static_cast<CBarItem*> (i)->IsHidden())
+        return false;
+    const auto* t = static_cast<const CTempo*> (i);
+    return t->Has (CTempo::kShowText) || t->Has (CTempo::kShowMetro);
+}
 
 bool Meet (const TRect& a, const TRect& b)
 {
@@ -150,6 +161,21 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             }
             placed.push_back (r);
         }
+        // the measure's tempo marks stand over what the top staff holds at their place
+        if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
+            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+                if (PrintedTempo (it))
+                {
+                    TRect r = it->GetRect();
+                    if (r.w <= 0 || r.h <= 0)
+                        continue;
+                    for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
+                    {
+                        static_cast<CBarItem*> (it)->Repel (0, -kStackStep);
+                        r = it->GetRect();
+                    }
+                    placed.push_back (r);
+                }
     }
 }
 } // namespace

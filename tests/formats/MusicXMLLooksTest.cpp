@@ -927,3 +927,34 @@ TEST_F (PrintedCollisionsTest, AWedgeEndsBeforeTheDynamicItLeadsTo)
     }
     ExpectPicture (*s, DrawFirstPage (*s), "hairpin-dynamic", "musicxml/collisions");
 }
+
+// A tempo text and a chord frame at the first note stand one above the other over the staff.
+TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/frame-tempo.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    juce::Rectangle<float> tempo;
+    for (const auto& d : drawn)
+        if (d.text == "Andante")
+            tempo = d.box;
+    ASSERT_FALSE (tempo.isEmpty());
+    // the frame: its name and its grid, measured on the score
+    CLine* line = s->GetLine (0);
+    line->SetCurrent();
+    s->GetBar (0)->SetCurrent();
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    tb->LinkChain();
+    std::vector<TRect> frames;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        frames.push_back (it->GetRect());
+    ASSERT_EQ (frames.size(), 2u);
+    const TRect f = frames[0];
+    ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (0)); // the grid is part of it
+    EXPECT_TRUE (tempo.getX() < (float) (f.x + f.w) && (float) f.x < tempo.getRight()) << "at one place";
+    EXPECT_FALSE (tempo.intersects (juce::Rectangle<float> ((float) f.x, (float) f.y, (float) f.w, (float) f.h)))
+        << tempo.toString() << " " << f.x << " " << f.y << " " << f.w << " " << f.h;
+    ExpectPicture (*s, DrawFirstPage (*s), "frame-tempo", "musicxml/collisions");
+}
