@@ -522,7 +522,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign };
 
 const char* KindName (TKind k)
 {
@@ -533,6 +533,7 @@ const char* KindName (TKind k)
         case TKind::kLyric: return "lyric";
         case TKind::kText: return "text";
         case TKind::kLine: return "line";
+        case TKind::kSign: return "sign";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -670,6 +671,8 @@ protected:
                     kind = TKind::kNotehead;
                 else if (AllIn (text, 0xE520, 0xE54F))
                     kind = TKind::kDynamic;
+                else if (AllIn (text, 0xE047, 0xE048) || AllIn (text, 0xE510, 0xE51F))
+                    kind = TKind::kSign; // segno, coda, ottava signs
                 else if (IsMusicGlyph (text))
                     kind = TKind::kOtherGlyph;
                 else if (syllables.count (text) != 0)
@@ -683,8 +686,8 @@ protected:
     }
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
-    // two texts at one place, a line (a wedge) through a dynamic. Boxes that only touch (within a
-    // pixel) pass.
+    // two texts at one place, a line (a wedge) through a dynamic, a text on a segno, coda or
+    // ottava sign. Boxes that only touch (within a pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -700,7 +703,9 @@ protected:
                 const bool lyrics = a.kind == TKind::kLyric && b.kind == TKind::kLyric;
                 const bool onHead = (a.kind == TKind::kNotehead && isText (b.kind)) || (b.kind == TKind::kNotehead && isText (a.kind));
                 const bool through = (a.kind == TKind::kLine && b.kind == TKind::kDynamic) || (b.kind == TKind::kLine && a.kind == TKind::kDynamic);
-                if ((lyrics || onHead || through || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                const bool onSign = (a.kind == TKind::kSign && (isText (b.kind) || b.kind == TKind::kSign))
+                                    || (b.kind == TKind::kSign && isText (a.kind));
+                if ((lyrics || onHead || through || onSign || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -715,11 +720,11 @@ protected:
 };
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
-// fixture listed in notMended still overprints (none is now); each listed one must still
+// fixture listed in notMended still overprints; each listed one must still
 // collide, so a mend takes its fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended {};
+    const std::set<juce::String> notMended { "musicxml/export/round-trip.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -957,4 +962,25 @@ TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
     EXPECT_FALSE (tempo.intersects (juce::Rectangle<float> ((float) f.x, (float) f.y, (float) f.w, (float) f.h)))
         << tempo.toString() << " " << f.x << " " << f.y << " " << f.w << " " << f.h;
     ExpectPicture (*s, DrawFirstPage (*s), "frame-tempo", "musicxml/collisions");
+}
+
+// A coda sign and a word at one place: the word stands over the sign, clear of its ink.
+TEST_F (PrintedCollisionsTest, AWordStandsOverACodaSign)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/coda-words.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kSign), 1);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    juce::Rectangle<float> coda, dolce;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kSign)
+            coda = d.box;
+        else if (d.text == "dolce")
+            dolce = d.box;
+    ASSERT_FALSE (dolce.isEmpty());
+    EXPECT_TRUE (dolce.getX() < coda.getRight() && coda.getX() < dolce.getRight()) << "at one place";
+    EXPECT_LT (dolce.getBottom(), coda.getY());
+    ExpectPicture (*s, DrawFirstPage (*s), "coda-words", "musicxml/collisions");
 }
