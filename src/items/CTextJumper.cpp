@@ -53,14 +53,7 @@ float GlyphSize (const CTextJumper& j) { return gStaff->UnitsToScreen16 (0, (flo
 TRect GlyphInk (const CTextJumper& j, int code, int x, int y)
 {
     gArtist->UseMusicFont (-1, GlyphSize (j));
-    juce::Graphics* g = gArtist->GetGraphics();
-    if (g == nullptr)
-        return { x, y, 0, 0 };
-    juce::GlyphArrangement ga;
-    ga.addLineOfText (g->getCurrentFont(), juce::String::charToString ((juce::juce_wchar) code), (float) x, (float) y);
-    juce::Path path;
-    ga.createPath (path);
-    const auto b = path.getBounds().getSmallestIntegerContainer();
+    const auto b = gArtist->GetCharInk (code, (float) x, (float) y);
     return { b.getX(), b.getY(), b.getWidth(), b.getHeight() };
 }
 

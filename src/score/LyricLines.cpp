@@ -6,7 +6,9 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
+#include "items/CEnding.h"
 #include "items/CNote.h"
+#include "items/COttava.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -96,7 +98,14 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
         // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
         if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
+            {
+                if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
+                {
+                    // an ending's bracket, hooks and number, not the room they enclose
+                    for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes())
+                        placed.push_back (r);
+                }
+                else if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
                 {
                     // their boxes are the text's; a sign's glyph reaches past them
                     TRect r = it->GetRect();
@@ -105,6 +114,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     r.h += 2 * half;
                     placed.push_back (r);
                 }
+            }
         // the notes first: a text or hairpin at one of them stands clear of its heads and stem
         std::vector<TRect> notes[3];
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
@@ -134,6 +144,24 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     item->Repel (0, step);
                     r = it->GetRect();
                 }
+                continue;
+            }
+            if (it->IsOttava())
+            {
+                // an ottava's sign and line stand clear of the marks placed at their place,
+                // away from the staff
+                auto* ottava = static_cast<COttava*> (it);
+                const int sub = std::clamp (item->GetStaff(), 0, 2);
+                TRect r = ottava->GetInkBox();
+                if (r.w <= 0 || r.h <= 0)
+                    continue;
+                const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+                for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
+                {
+                    item->Repel (0, step);
+                    r = ottava->GetInkBox();
+                }
+                placed.push_back (r);
                 continue;
             }
             if (! Stacked (it))

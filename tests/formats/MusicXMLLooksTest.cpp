@@ -720,11 +720,11 @@ protected:
 };
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
-// fixture listed in notMended still overprints; each listed one must still
+// fixture listed in notMended still overprints (none is now); each listed one must still
 // collide, so a mend takes its fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended { "musicxml/export/round-trip.musicxml" };
+    const std::set<juce::String> notMended {};
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -983,4 +983,17 @@ TEST_F (PrintedCollisionsTest, AWordStandsOverACodaSign)
     EXPECT_TRUE (dolce.getX() < coda.getRight() && coda.getX() < dolce.getRight()) << "at one place";
     EXPECT_LT (dolce.getBottom(), coda.getY());
     ExpectPicture (*s, DrawFirstPage (*s), "coda-words", "musicxml/collisions");
+}
+
+// An 8va at the start of a second ending: its sign and line stand under the ending's bracket,
+// clear of its number.
+TEST_F (PrintedCollisionsTest, AnOttavaStandsClearOfAnEnding)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-ottava.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kSign), 1);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "ending-ottava", "musicxml/collisions");
 }
