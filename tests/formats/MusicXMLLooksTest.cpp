@@ -522,7 +522,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet };
 
 const char* KindName (TKind k)
 {
@@ -534,6 +534,7 @@ const char* KindName (TKind k)
         case TKind::kText: return "text";
         case TKind::kLine: return "line";
         case TKind::kSign: return "sign";
+        case TKind::kTuplet: return "tuplet number";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -673,6 +674,8 @@ protected:
                     kind = TKind::kDynamic;
                 else if (AllIn (text, 0xE047, 0xE048) || AllIn (text, 0xE510, 0xE51F))
                     kind = TKind::kSign; // segno, coda, ottava signs
+                else if (AllIn (text, 0xE880, 0xE88A))
+                    kind = TKind::kTuplet;
                 else if (IsMusicGlyph (text))
                     kind = TKind::kOtherGlyph;
                 else if (syllables.count (text) != 0)
@@ -687,7 +690,7 @@ protected:
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
     // two texts at one place, a line (a wedge) through a dynamic, a text on a segno, coda or
-    // ottava sign. Boxes that only touch (within a pixel) pass.
+    // ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -705,7 +708,8 @@ protected:
                 const bool through = (a.kind == TKind::kLine && b.kind == TKind::kDynamic) || (b.kind == TKind::kLine && a.kind == TKind::kDynamic);
                 const bool onSign = (a.kind == TKind::kSign && (isText (b.kind) || b.kind == TKind::kSign))
                                     || (b.kind == TKind::kSign && isText (a.kind));
-                if ((lyrics || onHead || through || onSign || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                const bool tuplets = a.kind == TKind::kTuplet && b.kind == TKind::kTuplet;
+                if ((lyrics || onHead || through || onSign || tuplets || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -720,11 +724,11 @@ protected:
 };
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
-// fixture listed in notMended still overprints (none is now); each listed one must still
+// fixture listed in notMended still overprints (tuplet numbers); each listed one must still
 // collide, so a mend takes its fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended {};
+    const std::set<juce::String> notMended { "musicxml/read/nested-tuplets.musicxml", "musicxml/two-parts.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
