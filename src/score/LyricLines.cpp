@@ -10,6 +10,7 @@
 #include "items/CNote.h"
 #include "items/COttava.h"
 #include "items/CTempo.h"
+#include "items/CTuplet.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -81,6 +82,41 @@ TRect NoteBox (CBarItem& note, int sub)
     return box;
 }
 
+// Nested tuplets of one stream: the outer one stands beyond each one inside it on its side,
+// bracket and number clear of the inner one's, not a fixed distance from the notes. The
+// displacement is worked out again each time (it is not stored).
+void ClearNestedTuplets (CTrkBar& tb, CStaff& staff)
+{
+    std::vector<CTuplet*> tuplets;
+    for (CScoreItem* it = nullptr; tb.GetNextItem (it, TUPLET_OBJ);)
+        if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+            tuplets.push_back (static_cast<CTuplet*> (it));
+    if (tuplets.size() < 2)
+        return;
+    for (CTuplet* t : tuplets)
+        t->ClearRepel();
+    // the innermost first, so that each one moves off inner ones already in their places
+    std::stable_sort (tuplets.begin(), tuplets.end(), [] (const CTuplet* a, const CTuplet* b) {
+        return a->GetEndSlot() - a->m_slot < b->GetEndSlot() - b->m_slot;
+    });
+    for (CTuplet* outer : tuplets)
+        for (CTuplet* in : tuplets)
+        {
+            const bool inside = (in->m_slot >= outer->m_slot && in->GetEndSlot() < outer->GetEndSlot())
+                                || (in->m_slot > outer->m_slot && in->GetEndSlot() <= outer->GetEndSlot());
+            if (in == outer || ! inside || in->GetStaff() != outer->GetStaff() || in->GetVoice() != outer->GetVoice()
+                || in->IsAbove() != outer->IsAbove())
+                continue;
+            TRect clear = in->GetRect();
+            const int half = (int) (staff.GetSpaceSize (std::clamp (in->GetStaff(), 0, 2)) / 2);
+            clear.y -= half;
+            clear.h += 2 * half;
+            const int step = outer->IsAbove() ? -kStackStep : kStackStep;
+            for (int k = 0; k < kStackSteps && Meet (outer->GetRect(), clear); ++k)
+                outer->Repel (0, step);
+        }
+}
+
 // Two texts of one staff at one place stand one above the other: in the system's order, a text
 // that meets one already placed moves away from its staff (up above the middle line, down
 // below it) until it is clear. A text already clear does not move, so running it again changes
@@ -95,6 +131,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             continue;
         tb->LinkChain();
         gStaff = &staff;
+        ClearNestedTuplets (*tb, staff);
         // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
         if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
@@ -103,6 +140,12 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                 {
                     // an ending's bracket, hooks and number, not the room they enclose
                     for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes())
+                        placed.push_back (r);
+                }
+                else if (PrintedTempo (it))
+                {
+                    // a tempo mark keeps its place: a chord symbol or text there stacks over it
+                    if (TRect r = it->GetRect(); r.w > 0 && r.h > 0)
                         placed.push_back (r);
                 }
                 else if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
@@ -189,21 +232,6 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             }
             placed.push_back (r);
         }
-        // the measure's tempo marks stand over what the top staff holds at their place
-        if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
-            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                if (PrintedTempo (it))
-                {
-                    TRect r = it->GetRect();
-                    if (r.w <= 0 || r.h <= 0)
-                        continue;
-                    for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
-                    {
-                        static_cast<CBarItem*> (it)->Repel (0, -kStackStep);
-                        r = it->GetRect();
-                    }
-                    placed.push_back (r);
-                }
     }
 }
 } // namespace

@@ -724,11 +724,11 @@ protected:
 };
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
-// fixture listed in notMended still overprints (tuplet numbers); each listed one must still
+// fixture listed in notMended still overprints (a tuplet number drawn twice); each listed one must still
 // collide, so a mend takes its fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended { "musicxml/read/nested-tuplets.musicxml", "musicxml/two-parts.musicxml" };
+    const std::set<juce::String> notMended { "musicxml/two-parts.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -1000,4 +1000,23 @@ TEST_F (PrintedCollisionsTest, AnOttavaStandsClearOfAnEnding)
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
     ExpectPicture (*s, DrawFirstPage (*s), "ending-ottava", "musicxml/collisions");
+}
+
+// A triplet inside a 5:4 group, both under the notes: the 5 and its bracket stand under the 3
+// and its bracket.
+TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/read/nested-tuplets.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    std::vector<juce::Rectangle<float>> numbers;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kTuplet)
+            numbers.push_back (d.box);
+    ASSERT_GE (numbers.size(), 2u); // (a number printed twice is a fault of its own)
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::sort (numbers.begin(), numbers.end(), [] (const auto& a, const auto& b) { return a.getY() < b.getY(); });
+    EXPECT_LT (numbers.front().getBottom(), numbers.back().getY()) << "the outer number under the inner";
+    ExpectPicture (*s, DrawFirstPage (*s), "nested-tuplets", "musicxml/collisions");
 }
