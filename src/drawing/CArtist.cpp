@@ -215,6 +215,17 @@ void CArtist::GetCharBounds (TFontMetrics& m, int code)
     }
 }
 
+juce::Rectangle<int> CArtist::GetCharInk (int code, float x, float y) const
+{
+    if (m_graphics == nullptr)
+        return {};
+    juce::GlyphArrangement ga;
+    ga.addLineOfText (m_graphics->getCurrentFont(), juce::String::charToString ((juce::juce_wchar) code), x, y);
+    juce::Path path;
+    ga.createPath (path);
+    return path.getBounds().getSmallestIntegerContainer();
+}
+
 void CArtist::FitText (const juce::String& s, float width)
 {
     if (m_graphics == nullptr)

@@ -170,6 +170,9 @@ public:
     // The page view's translucent layout marks: 0-2 arrows, 3 system start, 4 system end,
     // 5-6 corners, 7 page, 8 and above lock.
     void DrawLayoutMark (int kind, float x, float y, float size, float thickness);
+    // The ink of a character drawn at (x, y) (baseline) in the current font, in whole pixels;
+    // empty without a context.
+    juce::Rectangle<int> GetCharInk (int code, float x, float y) const;
     // True when DrawChordName would draw a flat or sharp glyph for the text.
     bool ChordTextHasAccidental (const juce::String& text) const;
 

@@ -1,5 +1,6 @@
 #include "items/CEnding.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -194,6 +195,35 @@ TRect CEnding::GetRect()
     GetEndPoints (a, b);
     const int hook = m_startHeight > 0 || m_endHeight > 0 ? Units (std::max (m_startHeight, m_endHeight)) : (int) gStaff->GetSpaceSize (0);
     return { std::min (a.x, b.x), a.y, std::abs (b.x - a.x), hook };
+}
+
+std::vector<TRect> CEnding::GetInkBoxes()
+{
+    const TStaffScope scope;
+    std::vector<TRect> out;
+    if (gBar == nullptr || (gStaff = EndingStaff()) == nullptr)
+        return out;
+    TPoint a, b;
+    GetEndPoints (a, b);
+    const int t = std::max (1, (int) PageToPixelsF (gEngraver.staffLineUnits));
+    out.push_back ({ std::min (a.x, b.x), a.y - t, std::abs (b.x - a.x), 2 * t });
+    if (m_startHeight > 0)
+        out.push_back ({ a.x - t, a.y, 2 * t, Units (m_startHeight) });
+    if (m_endHeight > 0)
+        out.push_back ({ b.x - t, b.y, 2 * t, Units (m_endHeight) });
+    if (m_text[0] != 0)
+    {
+        gArtist->PushFont();
+        SelectFont (EndingFont());
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        const int w = gArtist->GetStrWidth (GetText());
+        gArtist->PopFont();
+        const int base = a.y - Units (m_textVOffset);
+        const int up = (int) std::ceil (fm.ascent);
+        out.push_back ({ a.x + PageToPixels16 (m_textHOffset), base - up, w, up });
+    }
+    return out;
 }
 
 bool CEnding::HitTest (TPoint pt)

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "app/CStdArray.h"
 #include "app/TFontInfo.h"
 #include "items/CJumper.h"
@@ -34,6 +35,9 @@ public:
     void Draw() override;
     void DrawItem();
     TRect GetRect() override;
+    // What the drawing inks on the current system (gSpanIndex): the bracket line, its hooks and
+    // the number text, each as a box; marks stacked over a staff keep clear of them.
+    std::vector<TRect> GetInkBoxes();
     // Kinds in gHitInfo (part 4): 5 the line, 4 the text, 1 start corner, 0 left hook, 2 end
     // corner, 3 right hook, 5 + k the line on continuation system k.
     bool HitTest (TPoint pt);

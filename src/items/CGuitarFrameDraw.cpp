@@ -376,6 +376,16 @@ TRect CGuitarFrame::GetRect()
     gArtist->PushFont();
     gArtist->SetFontInfo (chordFont);
     const int textWidth = gArtist->GetStrWidth (shown);
+    if (grid && frameOnly == 0)
+    {
+        // the name stands over the grid, where the drawing puts its baseline
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        const float s = scale / 100.0f * (gGrooveTextFont.index >= 0 && chordFont.index == gGrooveTextFont.index ? 1.25f : 1.0f);
+        const int k = std::max (1, chordFont.size / 14);
+        const int baseline = (int) ((float) (p.y - numFrets * d) - (5.0f - 1.5f) * s - 1.5f * s - (float) k - fm.descent - 1.0f);
+        top = std::min (top, baseline - (int) std::ceil (fm.ascent));
+    }
     gArtist->PopFont();
     width = std::max (width, textWidth);
     return { p.x - width / 2 + d / 5 + d / 2, top, width, std::max (0, p.y - top) };

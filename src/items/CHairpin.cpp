@@ -192,6 +192,47 @@ void CHairpin::GetPoints (int* x1, int* y, int* x2, int* top, int* bottom)
     *x2 = spanEnd;
     *top = gStaff->OffsetToY (yOff - top16, staff);
     *bottom = gStaff->OffsetToY (yOff + bot16, staff);
+    ClearDynamics (x1, x2, *top, *bottom);
+}
+
+void CHairpin::ClearDynamics (int* x1, int* x2, int top, int bottom) const
+{
+    CTrkBar* const tb = gTrkBar;
+    CScore* const score = gBar->m_pScore;
+    if (tb == nullptr || score == nullptr || score->GetTrkBar (tb->m_track, gBar->m_number) != tb || *x2 <= *x1)
+        return;
+    CBar* const start = gBar;
+    const int gap = std::max (1, Space (*this) / 2);
+    const int left = *x1;
+    int from = left, to = *x2;
+    for (int b = start->m_number; b <= start->m_number + std::max<int> (0, m_endBar); ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        CTrkBar* row = score->GetTrkBar (tb->m_track, b);
+        if (bar == nullptr || row == nullptr || bar->GetLine() != start->GetLine())
+            break;
+        gBar = bar;
+        for (CScoreItem* it = nullptr; row->GetNextItem (it, DYNAMIC_OBJ);)
+        {
+            auto* d = static_cast<CBarItem*> (it);
+            if (! d->IsLive() || d->IsHidden() || d->GetStaff() != GetStaff())
+                continue;
+            const TRect r = d->GetRect();
+            if (r.w <= 0 || r.y > bottom + gap || r.y + r.h < top - gap)
+                continue;
+            if (r.x <= left && left < r.x + r.w)
+                from = std::max (from, r.x + r.w + gap);
+            else if (r.x > left && r.x < to + gap)
+                to = std::min (to, r.x - gap);
+        }
+    }
+    gBar = start;
+    // a dynamic that leaves no room keeps the wedge as it was
+    if (to - from >= 2 * Space (*this))
+    {
+        *x1 = from;
+        *x2 = to;
+    }
 }
 
 void CHairpin::Draw()

@@ -90,8 +90,9 @@ public:
     // Heads, ledger lines, accidentals, dots, stem, grace slash, flags and marks. Changes
     // nothing in the note.
     void DrawAt (float x);
-    // Stem x, start y and end y on screen.
-    void GetStemLine (float x, float* pX, int* pStartY, int* pEndY);
+    // Stem x, start y and end y on screen, for a head headWidth wide (a layout pass measures it
+    // itself: the drawing's gHeadWidth is whatever page was drawn last).
+    void GetStemLine (float x, float headWidth, float* pX, int* pStartY, int* pEndY);
     // Screen y where the stem starts: the note's position moved by the head shape's attachment.
     int GetStemAttachY();
     // Music-font glyph of a head.

@@ -90,10 +90,10 @@ int CNote::GetStemAttachY()
     return y;
 }
 
-void CNote::GetStemLine (float x, float* pX, int* pStartY, int* pEndY)
+void CNote::GetStemLine (float x, float headWidth, float* pX, int* pStartY, int* pEndY)
 {
     const int staff = GetHead (0) != nullptr ? GetHead (0)->GetStaff() : 0;
-    const float W = gHeadWidth;
+    const float W = headWidth;
     const bool up = StemIsUp();
     *pStartY = GetStemAttachY();
     const int L = 25 * GetStemHeight (false) + 8;
@@ -240,7 +240,7 @@ void CNote::DrawStem (float x, float S)
 {
     float sx;
     int y1, y2;
-    GetStemLine (x, &sx, &y1, &y2);
+    GetStemLine (x, gHeadWidth, &sx, &y1, &y2);
     const bool up = StemIsUp();
     gArtist->DrawStem (y1, y2, up, sx, S);
     if (IsGrace() && ! HasBeam() && (m_shapeByte & kHideSlash) == 0)
@@ -272,7 +272,7 @@ void CNote::DrawFlags (float x, float W, float S)
         fx += up ? -(W - S) : gStaff->GetSpaceSize (staff) / 2.0f;
     float sx;
     int y1, yEnd;
-    GetStemLine (x, &sx, &y1, &yEnd);
+    GetStemLine (x, gHeadWidth, &sx, &y1, &yEnd);
     float step = Px (5, staff);
     if (GetScalePct() != 0)
         step = step * (float) GetScalePct() / 100.0f;
@@ -391,7 +391,7 @@ TRect CNote::GetExtraRect (int part)
     {
         float sx;
         int y1, y2;
-        GetStemLine (x0 + (IsShiftRight() ? W : 0.0f), &sx, &y1, &y2);
+        GetStemLine (x0 + (IsShiftRight() ? W : 0.0f), W, &sx, &y1, &y2);
         const int t = std::max (1, (int) gStaff->PageToPixelsF (gEngraver.staffLineUnits, 0));
         result = { (int) sx - 3 * t / 2, y2 - 3 * t / 2, 3 * t, 3 * t };
     }

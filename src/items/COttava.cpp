@@ -202,6 +202,28 @@ bool COttava::IntersectsRect (const TRect& r)
     return meets (GetExtraRect (0)) || meets (GetExtraRect (1));
 }
 
+TRect COttava::GetInkBox()
+{
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+        return { 0, 0, 0, 0 };
+    const TSegment s = Measure (*this);
+    gArtist->PushFont();
+    UseMusic (*this);
+    const int code = GetSignGlyph();
+    auto box = gArtist->GetCharInk (code, (float) s.x0, (float) s.y);
+    if (gSpanIndex > 0)
+        box = box.getUnion (box.translated (2 * s.lw + box.getWidth(), 0)); // the parentheses
+    gArtist->PopFont();
+    if (Has (kShowBrackets))
+    {
+        const int yl = s.y - s.lw - s.space / 2;
+        const int hookY = GetSubType() == 1 && m_vOffset > 0 ? yl - s.space : yl + s.space;
+        const int t = std::max (1, s.lw);
+        box = box.getUnion (juce::Rectangle<int>::leftTopRightBottom (s.x0, std::min (yl, hookY) - t, std::max (s.x0, s.endX) + t, std::max (yl, hookY) + t));
+    }
+    return { box.getX(), box.getY(), box.getWidth(), box.getHeight() };
+}
+
 bool COttava::HitTest (TPoint pt)
 {
     if (gBar == nullptr || gStaff == nullptr)

@@ -38,6 +38,9 @@ public:
     // Kind 0 the segment, 1 the sign, 2 the end handle area (view pixels).
     TRect GetExtraRect (int kind) override;
     TRect GetRect() override { return GetExtraRect (0); }
+    // What the drawing inks on the current system: the sign, its line and its hook (the sign
+    // stands on the rectangles' top edge, over them).
+    TRect GetInkBox();
     bool IntersectsRect (const TRect& r) override;
     // Kinds in gHitInfo: 1 the sign, 2 the end, -32767 the first segment, 200 + k segment k.
     bool HitTest (TPoint pt);

@@ -48,6 +48,15 @@ CStaff* MarkStaff()
 
 float GlyphSize (const CTextJumper& j) { return gStaff->UnitsToScreen16 (0, (float) std::max<int> (1, j.m_charFont.size)); }
 
+// The ink of a segno or coda glyph drawn at (x, y) at the mark's size: the sign reaches well
+// over and under the box its hit test takes. Leaves the music font selected.
+TRect GlyphInk (const CTextJumper& j, int code, int x, int y)
+{
+    gArtist->UseMusicFont (-1, GlyphSize (j));
+    const auto b = gArtist->GetCharInk (code, (float) x, (float) y);
+    return { b.getX(), b.getY(), b.getWidth(), b.getHeight() };
+}
+
 // Lays the text out left to right from the origin (moved left for right-aligned kinds).
 // Leaves the text font selected; the caller pushes and pops the font.
 std::vector<TPiece> Layout (CTextJumper& j, bool perChar)
@@ -198,6 +207,20 @@ TRect CTextJumper::GetRect()
         t = std::min (t, p.y - p.h);
         r = std::max (r, p.x + p.w);
         b = std::max (b, p.y);
+        if (p.kind != 4)
+        {
+            // a sign's own ink, not its hit box
+            gArtist->PushFont();
+            const TRect ink = GlyphInk (*this, p.kind == 5 ? kSegnoGlyph : kCodaGlyph, p.x, p.y);
+            gArtist->PopFont();
+            if (ink.w > 0 && ink.h > 0)
+            {
+                l = std::min (l, ink.x);
+                t = std::min (t, ink.y);
+                r = std::max (r, ink.x + ink.w);
+                b = std::max (b, ink.y + ink.h);
+            }
+        }
     }
     return { l, t, r - l, b - t };
 }

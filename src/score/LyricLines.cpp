@@ -6,7 +6,11 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
+#include "items/CEnding.h"
 #include "items/CNote.h"
+#include "items/COttava.h"
+#include "items/CTempo.h"
+#include "items/CTuplet.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -28,8 +32,18 @@ bool AboveLyrics (const CScoreItem* i)
 constexpr int kStackStep = 25;  // page units a stacked text moves per step
 constexpr int kStackSteps = 64;
 
-// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks.
-bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo(); }
+// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks,
+// chord symbols.
+bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame(); }
+
+// A measure's own tempo mark that prints over the top staff.
+bool PrintedTempo (CScoreItem* i)
+{
+    if (! i->IsLive() || ! i->IsTempo() || static_cast<CBarItem*> (i)->IsHidden())
+        return false;
+    const auto* t = static_cast<const CTempo*> (i);
+    return t->Has (CTempo::kShowText) || t->Has (CTempo::kShowMetro);
+}
 
 bool Meet (const TRect& a, const TRect& b)
 {
@@ -68,6 +82,41 @@ TRect NoteBox (CBarItem& note, int sub)
     return box;
 }
 
+// Nested tuplets of one stream: the outer one stands beyond each one inside it on its side,
+// bracket and number clear of the inner one's, not a fixed distance from the notes. The
+// displacement is worked out again each time (it is not stored).
+void ClearNestedTuplets (CTrkBar& tb, CStaff& staff)
+{
+    std::vector<CTuplet*> tuplets;
+    for (CScoreItem* it = nullptr; tb.GetNextItem (it, TUPLET_OBJ);)
+        if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+            tuplets.push_back (static_cast<CTuplet*> (it));
+    if (tuplets.size() < 2)
+        return;
+    for (CTuplet* t : tuplets)
+        t->ClearRepel();
+    // the innermost first, so that each one moves off inner ones already in their places
+    std::stable_sort (tuplets.begin(), tuplets.end(), [] (const CTuplet* a, const CTuplet* b) {
+        return a->GetEndSlot() - a->m_slot < b->GetEndSlot() - b->m_slot;
+    });
+    for (CTuplet* outer : tuplets)
+        for (CTuplet* in : tuplets)
+        {
+            const bool inside = (in->m_slot >= outer->m_slot && in->GetEndSlot() < outer->GetEndSlot())
+                                || (in->m_slot > outer->m_slot && in->GetEndSlot() <= outer->GetEndSlot());
+            if (in == outer || ! inside || in->GetStaff() != outer->GetStaff() || in->GetVoice() != outer->GetVoice()
+                || in->IsAbove() != outer->IsAbove())
+                continue;
+            TRect clear = in->GetRect();
+            const int half = (int) (staff.GetSpaceSize (std::clamp (in->GetStaff(), 0, 2)) / 2);
+            clear.y -= half;
+            clear.h += 2 * half;
+            const int step = outer->IsAbove() ? -kStackStep : kStackStep;
+            for (int k = 0; k < kStackSteps && Meet (outer->GetRect(), clear); ++k)
+                outer->Repel (0, step);
+        }
+}
+
 // Two texts of one staff at one place stand one above the other: in the system's order, a text
 // that meets one already placed moves away from its staff (up above the middle line, down
 // below it) until it is clear. A text already clear does not move, so running it again changes
@@ -82,10 +131,24 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             continue;
         tb->LinkChain();
         gStaff = &staff;
+        ClearNestedTuplets (*tb, staff);
         // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
         if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
+            {
+                if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
+                {
+                    // an ending's bracket, hooks and number, not the room they enclose
+                    for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes())
+                        placed.push_back (r);
+                }
+                else if (PrintedTempo (it))
+                {
+                    // a tempo mark keeps its place: a chord symbol or text there stacks over it
+                    if (TRect r = it->GetRect(); r.w > 0 && r.h > 0)
+                        placed.push_back (r);
+                }
+                else if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
                 {
                     // their boxes are the text's; a sign's glyph reaches past them
                     TRect r = it->GetRect();
@@ -94,6 +157,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     r.h += 2 * half;
                     placed.push_back (r);
                 }
+            }
         // the notes first: a text or hairpin at one of them stands clear of its heads and stem
         std::vector<TRect> notes[3];
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
@@ -123,6 +187,24 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     item->Repel (0, step);
                     r = it->GetRect();
                 }
+                continue;
+            }
+            if (it->IsOttava())
+            {
+                // an ottava's sign and line stand clear of the marks placed at their place,
+                // away from the staff
+                auto* ottava = static_cast<COttava*> (it);
+                const int sub = std::clamp (item->GetStaff(), 0, 2);
+                TRect r = ottava->GetInkBox();
+                if (r.w <= 0 || r.h <= 0)
+                    continue;
+                const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
+                for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
+                {
+                    item->Repel (0, step);
+                    r = ottava->GetInkBox();
+                }
+                placed.push_back (r);
                 continue;
             }
             if (! Stacked (it))

@@ -522,7 +522,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet };
 
 const char* KindName (TKind k)
 {
@@ -532,6 +532,9 @@ const char* KindName (TKind k)
         case TKind::kDynamic: return "dynamic";
         case TKind::kLyric: return "lyric";
         case TKind::kText: return "text";
+        case TKind::kLine: return "line";
+        case TKind::kSign: return "sign";
+        case TKind::kTuplet: return "tuplet number";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -585,7 +588,15 @@ public:
         Log (s, x, y, 2);
         CRecordingArtist::TextRight (s, x, y);
     }
+    // Straight lines (wedges, brackets) as their thickness draws them.
+    void DrawLine (float x1, float y1, float x2, float y2, float t) override
+    {
+        const float half = std::max (t, 1.0f) / 2.0f;
+        lines.push_back (juce::Rectangle<float> (juce::Point<float> (x1, y1), juce::Point<float> (x2, y2)).expanded (half));
+        CRecordingArtist::DrawLine (x1, y1, x2, y2, t);
+    }
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> runs;
+    std::vector<juce::Rectangle<float>> lines;
 
 private:
     void Log (const juce::String& s, float x, float y, int align)
@@ -661,18 +672,25 @@ protected:
                     kind = TKind::kNotehead;
                 else if (AllIn (text, 0xE520, 0xE54F))
                     kind = TKind::kDynamic;
+                else if (AllIn (text, 0xE047, 0xE048) || AllIn (text, 0xE510, 0xE51F))
+                    kind = TKind::kSign; // segno, coda, ottava signs
+                else if (AllIn (text, 0xE880, 0xE88A))
+                    kind = TKind::kTuplet;
                 else if (IsMusicGlyph (text))
                     kind = TKind::kOtherGlyph;
                 else if (syllables.count (text) != 0)
                     kind = TKind::kLyric;
                 out.push_back ({ text, box, kind, p });
             }
+            for (const auto& box : artist.lines)
+                out.push_back ({ "line", box, TKind::kLine, p });
         }
         return out;
     }
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
-    // two texts at one place. Boxes that only touch (within a pixel) pass.
+    // two texts at one place, a line (a wedge) through a dynamic, a text on a segno, coda or
+    // ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -687,7 +705,11 @@ protected:
                 const TDrawn& b = drawn[j];
                 const bool lyrics = a.kind == TKind::kLyric && b.kind == TKind::kLyric;
                 const bool onHead = (a.kind == TKind::kNotehead && isText (b.kind)) || (b.kind == TKind::kNotehead && isText (a.kind));
-                if ((lyrics || onHead || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                const bool through = (a.kind == TKind::kLine && b.kind == TKind::kDynamic) || (b.kind == TKind::kLine && a.kind == TKind::kDynamic);
+                const bool onSign = (a.kind == TKind::kSign && (isText (b.kind) || b.kind == TKind::kSign))
+                                    || (b.kind == TKind::kSign && isText (a.kind));
+                const bool tuplets = a.kind == TKind::kTuplet && b.kind == TKind::kTuplet;
+                if ((lyrics || onHead || through || onSign || tuplets || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -702,11 +724,11 @@ protected:
 };
 
 // Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
-// fixture listed in notMended still overprints (none is now); each listed one must still
+// fixture listed in notMended still overprints (a tuplet number drawn twice); each listed one must still
 // collide, so a mend takes its fixture off the list.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended {};
+    const std::set<juce::String> notMended { "musicxml/two-parts.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -893,4 +915,117 @@ TEST_F (PrintedCollisionsTest, DynamicsAndWedgesUnderTheStaffStandAtTheFilesHeig
         s.reset();
         ClearScoreGlobals();
     }
+}
+
+// A wedge whose open end meets the dynamic it leads to stops just before that dynamic's box, in
+// its measure and into the next one.
+TEST_F (PrintedCollisionsTest, AWedgeEndsBeforeTheDynamicItLeadsTo)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/hairpin-dynamic.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kLine), 4); // two lines to a wedge
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::vector<juce::Rectangle<float>> dynamics;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic)
+            dynamics.push_back (d.box);
+    ASSERT_EQ (dynamics.size(), 3u);
+    std::sort (dynamics.begin(), dynamics.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    // each wedge still reaches to within a staff space of the dynamic after it
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    for (size_t k = 1; k < dynamics.size(); ++k)
+    {
+        float end = 0;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kLine && d.box.getX() >= dynamics[k - 1].getX() && d.box.getRight() <= dynamics[k].getRight())
+                end = std::max (end, d.box.getRight());
+        EXPECT_GT (end, dynamics[k].getX() - space) << k;
+    }
+    ExpectPicture (*s, DrawFirstPage (*s), "hairpin-dynamic", "musicxml/collisions");
+}
+
+// A tempo text and a chord frame at the first note stand one above the other over the staff.
+TEST_F (PrintedCollisionsTest, AChordFrameAndATempoTextAtOnePlaceStack)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/frame-tempo.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    juce::Rectangle<float> tempo;
+    for (const auto& d : drawn)
+        if (d.text == "Andante")
+            tempo = d.box;
+    ASSERT_FALSE (tempo.isEmpty());
+    // the frame: its name and its grid, measured on the score
+    CLine* line = s->GetLine (0);
+    line->SetCurrent();
+    s->GetBar (0)->SetCurrent();
+    CTrkBar* tb = s->GetTrkBar (0, 0);
+    tb->LinkChain();
+    std::vector<TRect> frames;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+        frames.push_back (it->GetRect());
+    ASSERT_EQ (frames.size(), 2u);
+    const TRect f = frames[0];
+    ASSERT_GT (f.h, 2 * (int) line->GetStaff (0)->GetSpaceSize (0)); // the grid is part of it
+    EXPECT_TRUE (tempo.getX() < (float) (f.x + f.w) && (float) f.x < tempo.getRight()) << "at one place";
+    EXPECT_FALSE (tempo.intersects (juce::Rectangle<float> ((float) f.x, (float) f.y, (float) f.w, (float) f.h)))
+        << tempo.toString() << " " << f.x << " " << f.y << " " << f.w << " " << f.h;
+    ExpectPicture (*s, DrawFirstPage (*s), "frame-tempo", "musicxml/collisions");
+}
+
+// A coda sign and a word at one place: the word stands over the sign, clear of its ink.
+TEST_F (PrintedCollisionsTest, AWordStandsOverACodaSign)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/coda-words.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kSign), 1);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    juce::Rectangle<float> coda, dolce;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kSign)
+            coda = d.box;
+        else if (d.text == "dolce")
+            dolce = d.box;
+    ASSERT_FALSE (dolce.isEmpty());
+    EXPECT_TRUE (dolce.getX() < coda.getRight() && coda.getX() < dolce.getRight()) << "at one place";
+    EXPECT_LT (dolce.getBottom(), coda.getY());
+    ExpectPicture (*s, DrawFirstPage (*s), "coda-words", "musicxml/collisions");
+}
+
+// An 8va at the start of a second ending: its sign and line stand under the ending's bracket,
+// clear of its number.
+TEST_F (PrintedCollisionsTest, AnOttavaStandsClearOfAnEnding)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-ottava.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kSign), 1);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "ending-ottava", "musicxml/collisions");
+}
+
+// A triplet inside a 5:4 group, both under the notes: the 5 and its bracket stand under the 3
+// and its bracket.
+TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/read/nested-tuplets.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    std::vector<juce::Rectangle<float>> numbers;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kTuplet)
+            numbers.push_back (d.box);
+    ASSERT_GE (numbers.size(), 2u); // (a number printed twice is a fault of its own)
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    std::sort (numbers.begin(), numbers.end(), [] (const auto& a, const auto& b) { return a.getY() < b.getY(); });
+    EXPECT_LT (numbers.front().getBottom(), numbers.back().getY()) << "the outer number under the inner";
+    ExpectPicture (*s, DrawFirstPage (*s), "nested-tuplets", "musicxml/collisions");
 }

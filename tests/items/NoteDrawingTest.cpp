@@ -58,13 +58,30 @@ TEST_F (NoteDrawing, UnbeamedStemUpEighthDrawsItsFlagAtTheStemEnd)
     n->DrawAt (100.0f);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (100.0f, &sx, &y1, &yEnd);
+    n->GetStemLine (100.0f, gHeadWidth, &sx, &y1, &yEnd);
     const auto flags = Glyphs (artist, "<E240>");
     ASSERT_EQ (flags.size(), 1u);
     EXPECT_NEAR (flags[0].args[1], yEnd, 0.5);
     EXPECT_NEAR (flags[0].args[0], sx - std::min ((double) gStemWidth, (double) staff->PageToPixelsF (1, 0)), 0.5);
     EXPECT_EQ (Glyphs (artist, "<E0A4>").size(), 1u);
     EXPECT_EQ (artist.Calls ("FillRectF").size(), 1u); // the stem
+}
+
+// A layout pass measures a stem in the note's own font: before any page was drawn, or after
+// a page at another size, a stem-up note's stem box stands at the right of its head.
+TEST_F (NoteDrawing, TheStemBoxStandsRightOfTheHeadWhateverWasDrawnBefore)
+{
+    CNote* n = bar.Note ({ -3 }, true, 3);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    const TRect head = n->GetExtraRect (0);
+    ASSERT_GT (head.w, 10);
+    for (float drawn : { 0.0f, 3.0f * (float) head.w })
+    {
+        gHeadWidth = drawn;
+        const TRect stem = n->GetExtraRect (-2);
+        EXPECT_NEAR (stem.x + stem.w / 2.0, head.x + head.w, 2.0) << "head width left by the last drawing: " << drawn;
+    }
 }
 
 TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
@@ -78,7 +95,7 @@ TEST_F (NoteDrawing, SixtyFourthDrawsTwoFlagElements)
     ASSERT_EQ (extra.size(), 2u);
     float sx;
     int y1, yEnd;
-    n->GetStemLine (100.0f, &sx, &y1, &yEnd);
+    n->GetStemLine (100.0f, gHeadWidth, &sx, &y1, &yEnd);
     EXPECT_NEAR (extra.back().args[1], yEnd, 0.5); // the outermost sits at the stem's end
     EXPECT_GT (Glyphs (artist, "<E242>")[0].args[1], yEnd);
 }
