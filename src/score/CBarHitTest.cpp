@@ -147,6 +147,13 @@ bool CBar::PtInItem (TPoint pt)
     // repeats and navigation marks, also those of the measure whose ending stands over this one
     const int first = std::max (0, line->GetFirstVisibleStaff());
     CStaff* firstStaff = line->GetStaff (first);
+    // one staff space from x, over the first visible staff: a repeat barline's box
+    auto inRepeatBox = [&] (int x) {
+        if (firstStaff == nullptr)
+            return false;
+        const int top = firstStaff->GetTopLineY (-1);
+        return InBox (pt, x, top, (int) firstStaff->GetSpaceSize (0), firstStaff->GetBottomLineY (-1) - top);
+    };
     auto jumperHit = [&] (CBar& bar) {
         bar.SetCurrent();
         for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
@@ -155,11 +162,7 @@ bool CBar::PtInItem (TPoint pt)
                 continue;
             bool in = it->PtInItem (pt);
             if (! in && static_cast<const CJumper*> (it)->m_kind == CJumper::kRepeat && firstStaff != nullptr)
-            {
-                const int top = firstStaff->GetTopLineY (-1);
-                const int space = (int) firstStaff->GetSpaceSize (0);
-                in = InBox (pt, bar.GetRight() - space, top, space, firstStaff->GetBottomLineY (-1) - top);
-            }
+                in = inRepeatBox (bar.GetRight() - (int) firstStaff->GetSpaceSize (0));
             if (in)
             {
                 gHitInfo.item = it;
@@ -174,12 +177,8 @@ bool CBar::PtInItem (TPoint pt)
         if (CBar* under = score->GetBar (m_underEndingBar); under != nullptr && under != this && jumperHit (*under))
             return hit (2, 0, true);
     SetCurrent();
-    if ((GetLeftType() == 2 || GetLeftType() == 9) && firstStaff != nullptr)
-    {
-        const int top = firstStaff->GetTopLineY (-1);
-        if (InBox (pt, GetLeft(), top, (int) firstStaff->GetSpaceSize (0), firstStaff->GetBottomLineY (-1) - top))
-            return hit (8, 0, true);
-    }
+    if (HasStartRepeat() && inRepeatBox (GetLeft()))
+        return hit (8, 0, true);
     SetCurrent();
     return false;
 }
