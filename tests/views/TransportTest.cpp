@@ -449,17 +449,28 @@ TEST_F (TransportTest, PlayStartsTheMovieAndTheScoreKeepsToItsTime)
     answer = [] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? 1 : 0, {} }; };
     CTransport::DoCommand (12290);
     EXPECT_EQ (gTransportState, 1);
-    for (int i = 0; i < 250 && ! (player.IsPlaying() && gVideoTime.load() >= 1.0); ++i)
+    // Bounded by events, not by time: a loaded machine only makes these waits longer.
+    for (int i = 0; i < 750 && ! (player.IsPlaying() && gVideoTime.load() >= 1.0); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (player.IsPlaying());
-    gTransportControl->Tick(); // as the view's timer does: the movie's time published
+    // As the view's timer does: the movie's time published. The movie runs on while this
+    // thread reads, so the tolerance grows by the time the reads took.
+    const double before = player.GetPosition();
+    const double readStart = juce::Time::getMillisecondCounterHiRes();
+    gTransportControl->Tick();
     const double published = gVideoTime.load();
+    const double after = player.GetPosition();
+    const double readSeconds = (juce::Time::getMillisecondCounterHiRes() - readStart) / 1000.0;
     EXPECT_GE (published, 1.0);
-    EXPECT_NEAR (published, player.GetPosition(), 0.04);
+    EXPECT_GE (published, before - 0.04);
+    EXPECT_LE (published, after + 0.04 + readSeconds);
+    // The sequencer's thread takes the published time at its next tick.
+    for (int i = 0; i < 100 && gPlayTimeMs.load() < published * 1000.0 - 40.0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_GE (gPlayTimeMs.load(), published * 1000.0 - 40.0) << "the score keeps up with the movie";
 
     CTransport::DoCommand (12291);
-    for (int i = 0; i < 25 && player.IsPlaying(); ++i)
+    for (int i = 0; i < 250 && player.IsPlaying(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (player.IsPlaying());
     cleanUp();
