@@ -55,13 +55,16 @@ public:
     // scroll mode) the systems are placed one below the other but their measures are not spaced:
     // for a pass that measures each system again (CLine::UpdateGeometry) before anything reads
     // where its measures stand.
-    int LayoutLines (bool bJustify = true);
+    // bPlaceTexts false: the systems' geometry only, for a trial whose heights are measured;
+    // the lyric lines and stacked texts are placed once the page's layout is final.
+    int LayoutLines (bool bJustify = true, bool bPlaceTexts = true);
+    void PlaceTexts();
     // Measures the items of every system again, sets the repel distances and squeezes a
     // lone system that then overflows the page; bKeep keeps room measured before.
     void AutoSpace (bool bKeep);
     // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
-    void SetVerticalScale (int overflow);
-    void SqueezeLines (int excess) { SetVerticalScale (excess); }
+    void SetVerticalScale (int overflow, bool bPlaceTexts = true);
+    void SqueezeLines (int excess, bool bPlaceTexts = true) { SetVerticalScale (excess, bPlaceTexts); }
     void ResetStaffSpacing();
     void JustifyVertically (bool bOnlyIfOverflow);
     // Room the footers and the Copyright text take at the bottom of this page (page units).

@@ -38,7 +38,7 @@ CLine* CPage::GetFirstLine() const
     return (m_numLines != 0 && m_pScore != nullptr) ? m_pScore->GetLine (m_topLine) : nullptr;
 }
 
-int CPage::LayoutLines (bool bJustify)
+int CPage::LayoutLines (bool bJustify, bool bPlaceTexts)
 {
     if (m_isBlank != 0 || m_numLines <= 0 || m_pScore == nullptr)
         return 0;
@@ -110,11 +110,19 @@ int CPage::LayoutLines (bool bJustify)
         prevBase = l->m_baseY;
         b = l->GetBottomExtent (false);
     }
-    for (int i = 0; i < m_numLines; ++i)
-        if (CLine* l = score->GetLine (m_topLine + i))
-            PlaceLyricLines (*l);
+    if (bPlaceTexts)
+        PlaceTexts();
     (void) first;
     return b;
+}
+
+void CPage::PlaceTexts()
+{
+    if (m_isBlank != 0 || m_pScore == nullptr || m_pScore->IsScrollMode())
+        return;
+    for (int i = 0; i < m_numLines; ++i)
+        if (CLine* l = m_pScore->GetLine (m_topLine + i))
+            PlaceLyricLines (*l);
 }
 
 void CPage::AutoSpace (bool bKeep)
@@ -159,7 +167,7 @@ void CPage::AutoSpace (bool bKeep)
     gArtist->SetGraphics (saved);
 }
 
-void CPage::SetVerticalScale (int overflow)
+void CPage::SetVerticalScale (int overflow, bool bPlaceTexts)
 {
     if (m_numLines != 1 || m_pScore == nullptr)
         return;
@@ -172,7 +180,7 @@ void CPage::SetVerticalScale (int overflow)
         if (i != firstVisible && StaffShown (l, i))
             s += l->GetStaff (i)->GetVOffset();
     l->m_vScale = (overflow > 0 && overflow < s) ? (float) (s - overflow) / (float) s : 0.0f;
-    LayoutLines();
+    LayoutLines (true, bPlaceTexts);
 }
 
 void CPage::ResetStaffSpacing()

@@ -233,8 +233,9 @@ void CScore::Relayout()
         CPage* page = GetPage (j);
         page->m_topLine = (int16_t) k;
         page->SetLast (j == GetPageCount() - 1);
-        // outside scroll mode every system is measured again by the name offsets below
-        page->LayoutLines (false);
+        // outside scroll mode every system is measured again by the name offsets below, and
+        // its texts are placed after that
+        page->LayoutLines (false, false);
         for (int l = 0; l < page->m_numLines && b < numBars; ++l, ++k)
         {
             CLine* line = GetLine (k);
@@ -258,6 +259,8 @@ void CScore::Relayout()
     }
     Renumber (true);
     RecalcNameOffsets (false);
+    for (int j = 0; j < GetPageCount(); ++j)
+        GetPage (j)->PlaceTexts();
 }
 
 void CScore::RecalcNameOffsets (bool)
@@ -542,7 +545,7 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
                 page->m_topLine = (int16_t) pageFirst;
                 page->m_numLines = (int16_t) (m + 1);
                 // a trial of heights: every system is measured again at the end of the pass
-                page->LayoutLines (false);
+                page->LayoutLines (false, false);
                 full = line.GetLowestY (false) > page->GetContentBottom();
             }
         }
@@ -598,13 +601,16 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
     {
         if (p.m_isBlank != 0 || p.m_numLines <= 0)
             continue;
-        p.LayoutLines (false); // each system is measured below
+        // the texts are placed once, at the scale the page keeps: placing them at every scale
+        // tried costs a pass over every item of the page each time
+        p.LayoutLines (false, false); // each system is measured below
         if (CLine* last = GetLine (p.m_topLine + p.m_numLines - 1))
         {
             const int e = last->GetLowestY (false) - p.GetContentBottom();
             if (e > 0)
-                p.SqueezeLines (e);
+                p.SqueezeLines (e, false);
         }
+        p.PlaceTexts();
     }
     for (auto& line : *m_pLines)
         line.UpdateGeometry();

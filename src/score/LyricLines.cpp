@@ -270,10 +270,17 @@ void PlaceLyricLines (CLine& line)
         // verses sung by the first voice and another one of the staff: the first voice's
         // syllables stand over the staff, by its notes, the other's under it
         uint8_t voices[CLyric::kNumVerses] = {};
+        bool anyLyric = false;
         eachItem (track, staff, [&] (CBarItem* item) {
             if (item->GetStatus() == LYRIC_OBJ && item->GetStaff() == 0)
+            {
                 voices[static_cast<CLyric*> (item)->GetVerse() & 7] |= (uint8_t) (item->GetVoice() == 0 ? 1 : 2);
+                anyLyric = true;
+            }
         });
+        // a staff without syllables on this system has no lyric line to place
+        if (! anyLyric)
+            continue;
         auto over = [&voices] (const CBarItem* item) {
             return item->GetStatus() == LYRIC_OBJ && item->GetVoice() == 0 && voices[static_cast<const CLyric*> (item)->GetVerse() & 7] == 3;
         };
