@@ -91,6 +91,7 @@ int CModalSeam::PopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::O
     TModalRequest request;
     request.kind = TModalRequest::kPopupMenu;
     request.menu = &menu;
+    request.menuOptions = &options;
     return Run (request, [&]
     {
         TModalAnswer answer;

@@ -13,6 +13,7 @@ struct TModalRequest
     juce::String message;                  // message box text
     juce::Component* component = nullptr;  // the dialog being run, when there is one
     const juce::PopupMenu* menu = nullptr; // the menu being shown
+    const juce::PopupMenu::Options* menuOptions = nullptr; // where and how the program shows it
     bool saving = false;                   // file chooser: save rather than open
     juce::File start;                      // file chooser: start folder or file
     juce::String patterns;                 // file chooser: wildcard patterns

@@ -23,9 +23,13 @@ bool FindAnswer (const juce::File& answers, const TModalRequest& request, TModal
            #if JUCE_MODAL_LOOPS_PERMITTED
             if (auto* dialog = dynamic_cast<CDialog*> (request.component); dialog != nullptr && request.kind == TModalRequest::kDialog)
                 answer.result = dialog->m_frame.runModalLoop();
-            // a menu opens where the click that asked for it was
+            // a menu opens where the program puts it: shown under the pointer instead, the
+            // release of the click that opened it, handled late on a busy machine, would choose
+            // the item there
             else if (request.kind == TModalRequest::kPopupMenu && request.menu != nullptr)
-                answer.result = juce::PopupMenu (*request.menu).showMenu (juce::PopupMenu::Options().withMousePosition());
+                answer.result = juce::PopupMenu (*request.menu)
+                                    .showMenu (request.menuOptions != nullptr ? *request.menuOptions
+                                                                              : juce::PopupMenu::Options().withMousePosition());
            #endif
         }
         if (fields.size() > 2 && juce::File::isAbsolutePath (fields[2]))

@@ -1010,20 +1010,14 @@ TEST_F (PluginProgramTest, AScannedPluginIsOfferedAfterARestartAndKeptInTheSaved
     Keys ("Right Right Right Down Return", false);
     const auto chooser = WindowAt ("Insert Instrument");
     ASSERT_GE (chooser.x, 0) << "no chooser window";
-    // the device menu opens at the click: "None", then the maker, whose submenu opens under the
-    // pointer and holds the one instrument (a menu over a dialog takes no keys here: the mouse)
-    // Known fault, still open: now and then the device menu closes at once after the first
-    // click (the window events read during the click's handling are one cause, mended; another
-    // remains), so a second click is allowed until it is found.
-    juce::Rectangle<int> menu;
-    for (int click = 0; click < 2 && menu.isEmpty(); ++click)
-    {
-        ClickIn (chooser, kSoftwareInstrument.x, kSoftwareInstrument.y);
-        menu = MenuWindows (1);
-    }
+    // the device menu opens under the button at the first click: "None", then the maker, whose
+    // submenu opens under the pointer and holds the one instrument (a menu over a dialog takes
+    // no keys here: the mouse)
+    ClickIn (chooser, kSoftwareInstrument.x, kSoftwareInstrument.y);
+    const juce::Rectangle<int> menu = MenuWindows (1);
     ASSERT_FALSE (menu.isEmpty()) << "no device menu";
-    // "Test Maker": its submenu opens once the pointer rests on it; the pointer moves on within
-    // the row if it does not (the same open fault)
+    // "Test Maker": its submenu opens once the pointer has rested on it a tenth of a second, as
+    // the menu's timer sees it; the pointer moves on within the row if it does not
     juce::Rectangle<int> submenu;
     for (int move = 0; move < 3 && submenu.isEmpty(); ++move)
     {
