@@ -366,6 +366,9 @@ private:
     bool MakeTuplet (const TXmlTuplet& t);
     bool MakeGlissando (const TXmlGliss& g);
     bool MakeSpanners();
+    // Beams are made before the tuplets and take their numbers from their notes' ratios; a beam
+    // under a tuplet item is built again so that only the tuplet draws the number.
+    bool RenumberBeams();
     // staff position of a pitch under the clef in force at the slot of a track bar
     static int PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave);
 public:
