@@ -1050,3 +1050,36 @@ TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
     EXPECT_LT (numbers.front().getBottom(), numbers.back().getY()) << "the outer number under the inner";
     ExpectPicture (*s, DrawFirstPage (*s), "nested-tuplets", "musicxml/collisions");
 }
+
+// Dynamics and words placed by default-x stand at their notes on paper: the mf of the last
+// measure under its whole note, after the measure's barline.
+TEST_F (PrintedCollisionsTest, DirectionsPlacedByDefaultXStandAtTheirNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/default-x.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const auto drawn = DrawPages (*s);
+    CBar* last = s->GetBar (2);
+    const auto heads = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (heads.size(), 6u);
+    const float headX = (float) last->SlotToX (heads.back()->GetSlot());
+    int seen = 0;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic || (d.kind == TKind::kText && d.text.startsWith ("pizz")))
+        {
+            const int measure = d.box.getX() >= (float) last->GetLeft() ? 2 : 1;
+            SCOPED_TRACE (d.text.toStdString() + " in measure " + std::to_string (measure + 1));
+            EXPECT_GT (d.box.getX(), (float) s->GetBar (measure)->GetLeft());
+            if (measure == 2)
+            {
+                // over or under the whole note, not beside it
+                EXPECT_LT (d.box.getX(), headX + 8.0f);
+                EXPECT_GT (d.box.getRight(), headX);
+                ++seen;
+            }
+        }
+    EXPECT_EQ (seen, 2); // the mf and the pizz.
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "default-x", "musicxml/collisions");
+}
