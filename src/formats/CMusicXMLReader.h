@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "app/TFontInfo.h"
@@ -355,6 +357,13 @@ private:
     int MeasureWidth (const TXmlItem& r) const;
     // a text measured on the staff from its measure's left edge, not by the measure's width
     bool IsPlacedOnStaff (const TXmlItem& r) const;
+    // A direction placed by default-x in a measure with a width stands at the note or rest of
+    // its staff nearest its x in the file (a note the file does not place counts where its time
+    // falls): slot and clock become that note's, so spacing moves the direction with it, and
+    // hOffset (hundredths of a space) the file's distance from the note when the file places
+    // the note, never so far left that it leaves its measure. False when no note is nearer
+    // than the measure's end: slot then as PlaceSlot, but not before the last note.
+    bool AnchorAtNote (const TXmlItem& r, CBar* bar, int& slot, int& clock, int& hOffset) const;
 
     // ---- spanners (CMusicXMLReaderSpanners.cpp); made once every measure's slots are known
     void ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
@@ -366,6 +375,9 @@ private:
     bool MakeTuplet (const TXmlTuplet& t);
     bool MakeGlissando (const TXmlGliss& g);
     bool MakeSpanners();
+    // Beams are made before the tuplets and take their numbers from their notes' ratios; a beam
+    // under a tuplet item is built again so that only the tuplet draws the number.
+    bool RenumberBeams();
     // staff position of a pitch under the clef in force at the slot of a track bar
     static int PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave);
 public:
@@ -458,6 +470,9 @@ private:
         int track, measure, status, clock, staff, endBar, endSlot, endMeasure, endClock;
     };
     std::vector<TSpannerEnd> m_spannerEnds;
+    // the default-x (tenths) of the first note or rest of a staff at a clock: (part, measure,
+    // staff, clock)
+    std::map<std::tuple<int, int, int, int>, int> m_noteXs;
     void KeepSpannerEnd (const TXmlItem& r, const CBarItem& item);
     void PlaceSpannerEnds();
     std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;

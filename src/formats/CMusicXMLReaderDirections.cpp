@@ -134,6 +134,61 @@ int CMusicXMLReader::PlaceSlot (const TXmlItem& r, CBar* bar) const
     return std::clamp ((int) ((double) x / width * 1024), 0, 1023);
 }
 
+bool CMusicXMLReader::AnchorAtNote (const TXmlItem& r, CBar* bar, int& slot, int& clock, int& hOffset) const
+{
+    slot = PlaceSlot (r, bar);
+    clock = r.clock;
+    hOffset = 0;
+    CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
+    const int width = MeasureWidth (r);
+    if (! r.hasX || width <= 0 || tb == nullptr)
+        return false;
+    // places on the file's measure as slots: a note the file does not place stands where its
+    // time in the measure falls
+    const bool systemStart = bar->GetLine() != nullptr && bar->GetLine()->m_firstBar == r.measure;
+    const auto fileSlot = [&] (int x) { return (int) ((double) (x - (systemStart ? 60 : 0)) / width * 1024); };
+    const int total = std::max (1, bar->GetTotalClocks());
+    const CBarItem* best = nullptr;
+    const CBarItem* last = nullptr;
+    int bestDistance = 0, bestX = 0;
+    bool placed = false;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+    {
+        const auto* item = static_cast<const CBarItem*> (it);
+        if (item->GetStaff() != r.staff || item->IsGrace())
+            continue;
+        const auto x = m_noteXs.find (std::make_tuple (r.track, r.measure, r.staff, item->GetClock()));
+        const int place = x != m_noteXs.end() ? fileSlot (x->second) : (int) ((int64_t) item->GetClock() * 1024 / total);
+        const int distance = std::abs (place - slot);
+        if (best == nullptr || distance < bestDistance)
+        {
+            best = item;
+            bestDistance = distance;
+            placed = x != m_noteXs.end();
+            bestX = placed ? x->second : 0;
+        }
+        if (last == nullptr || item->GetClock() > last->GetClock())
+            last = item;
+    }
+    // nearer the measure's end than any note: by its x, but not before the last note
+    if (best == nullptr || bestDistance > 1024 - slot)
+    {
+        if (last != nullptr)
+            slot = std::max<int> (slot, last->m_slot);
+        return false;
+    }
+    slot = best->m_slot;
+    clock = best->GetClock();
+    if (! placed)
+        return true;
+    hOffset = (int) std::clamp<int64_t> ((int64_t) (r.x - bestX) * 10, -30000, 30000);
+    const CStaff* staff = bar->GetStaff (r.track);
+    const int space = staff != nullptr ? staff->UnitsToScreen (100, r.staff) : 0;
+    if (hOffset < 0 && space > 0)
+        hOffset = std::max (hOffset, -100 * std::max (0, bar->SlotToX (slot) - bar->GetContentLeft()) / space);
+    return true;
+}
+
 // ---- reading
 
 int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
@@ -783,14 +838,15 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
         auto* t = new (room) CText();
         // placed by its x: against the measure's width when the file gives one, else measured
         // on the staff from the measure's left edge (once the measures have their widths)
-        int slot = PlaceSlot (r, bar);
+        int slot = 0, clock = 0, h = 0;
+        AnchorAtNote (r, bar, slot, clock, h);
         if (IsPlacedOnStaff (r))
             if (CStaff* staff = bar->GetStaff (r.track))
                 slot = bar->XToSlot (bar->GetLeft() + staff->UnitsToScreen (Convert (r.x) - 100, r.staff), false);
-        t->IBarItem (0, r.clock, slot);
+        t->IBarItem (0, clock, slot);
         t->SetStaff (r.staff);
         t->m_vOffset = Short (vOffset);
-        t->m_hOffset = 0;
+        t->m_hOffset = Short (h);
         t->m_lineSpacing = 100;
         t->m_sequenceStart = -1;
         char utf8[64] {};
@@ -803,12 +859,15 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     auto* x = new (exprRoom) CExpression();
     TExprPlayback playback;
     playback.Reset();
-    // an expression with an x stands that far from the measure's start
-    const int clock = r.hasX ? 0 : r.clock;
-    x->IBarItem (0, clock, bar->ClockToSlot (clock, false));
+    // an expression with an x stands at its note in a measure with a width, else that far from
+    // the measure's start
+    int clock = r.hasX ? 0 : r.clock, slot = bar->ClockToSlot (clock, false), h = r.x * 10;
+    if (r.hasX && MeasureWidth (r) > 0)
+        AnchorAtNote (r, bar, slot, clock, h);
+    x->IBarItem (0, clock, slot);
     x->Init (2, playback);
     x->SetStaff (r.staff);
-    x->m_hOffset = Short ((int64_t) r.x * 10);
+    x->m_hOffset = Short (h);
     x->m_vOffset = Short (vOffset);
     x->m_font = r.font;
     x->Set (CExpression::kHasText, true);
@@ -871,10 +930,12 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     CBar* bar = m_pScore->GetBar (r.measure);
     tb->LinkChain();
     CDynamic dyn;
-    dyn.IBarItem (0, r.clock, PlaceSlot (r, bar));
+    int slot = 0, at = 0, h = 0;
+    AnchorAtNote (r, bar, slot, at, h);
+    dyn.IBarItem (0, at, slot);
     dyn.SetStaff (r.staff);
     dyn.SetKind (r.value);
-    int h = r.relX;
+    h += r.relX;
     if (r.text.length() >= 3)
         h += 50 * r.text.length() - 100;
     dyn.m_hOffset = Short (h);

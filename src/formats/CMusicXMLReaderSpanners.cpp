@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 #include "formats/MusicXMLValues.h"
+#include "items/CAutoBeam.h"
+#include "items/CBeam.h"
 #include "items/CGlissando.h"
 #include "items/CNote.h"
 #include "items/CPitchUtil.h"
@@ -327,6 +329,8 @@ bool CMusicXMLReader::MakeSpanners()
     });
     for (size_t i = 0; i < m_completeTuplets.size() && ok; ++i)
         ok = MakeTuplet (m_completeTuplets[i]);
+    if (ok && ! m_completeTuplets.empty())
+        ok = RenumberBeams();
     for (size_t i = 0; i < m_completeSlurs.size() && ok; ++i)
         ok = MakeSlur (m_completeSlurs[i]);
     for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
@@ -336,6 +340,38 @@ bool CMusicXMLReader::MakeSpanners()
     m_completeSlurs.clear();
     m_completeGliss.clear();
     return ok;
+}
+
+bool CMusicXMLReader::RenumberBeams()
+{
+    CScore& s = *m_pScore;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, BEAM_OBJ);)
+            {
+                auto* beam = static_cast<CBeam*> (it);
+                bool numbered = false;
+                for (int i = 0; i < beam->m_numSegments; ++i)
+                    numbered = numbered || beam->GetSegment (i)->tuplet != 0;
+                CScoreItem* tuplet = nullptr;
+                if (! numbered || beam->IsDeleted() || ! tb->GetNextItemSV (tuplet, TUPLET_OBJ, beam->GetItemSV()))
+                    continue;
+                gTrkBar = tb;
+                gAutoBeam.Init (&s, tb, false, 0, beam->IsGrace());
+                CBeam* rebuilt = gAutoBeam.RebuildBeam (beam, 0);
+                if (rebuilt == nullptr)
+                    return false;
+                // the rebuild may have moved the bar's records: go on after the beam
+                tb->LinkChain();
+                it = rebuilt;
+            }
+        }
+    return true;
 }
 
 bool CMusicXMLReader::MakeTie (const TXmlTie& t)

@@ -1,6 +1,7 @@
 // Directions of an imported MusicXML document: words, tempo and metronome marks, dynamics,
 // wedges, octave shifts, pedals, segno and coda, endings, lyrics and harmony; and the broken
 // directions a file may hold.
+#include <tuple>
 #include "formats/MusicXMLTestSupport.h"
 #include "items/CDynamic.h"
 #include "items/CEnding.h"
@@ -361,9 +362,10 @@ TEST_F (MusicXMLDirectionsTest, HarmonyIsLookedUpInTheChordLibrary)
     EXPECT_EQ (frames[1]->GetClock(), 960);
 }
 
-// Directions with a default-x stand where the file puts them, also after the measure is spaced
-// again: a text between two notes is not pulled onto the next note, a text after a whole note
-// not to the barline.
+// Directions with a default-x in a measure with a width stand at the note that follows them
+// in the file, also after the measure is spaced again: the file's x says how far from the note
+// (nothing more where the file does not place the note). A wedge, and a dynamic after the last
+// note, stand by their x in the measure, never before the note sounding there.
 TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure)
 {
     const juce::String text = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/default-x.musicxml").loadFileAsString();
@@ -371,17 +373,24 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
     struct Placed
     {
         int measure, type, x;
+        int noteClock; // the clock of the note it stands at; -1: by its x
     };
     // the first part's directions, in the order of their default-x within each measure
-    const Placed placed[] = { { 1, TEXT_OBJ, 40 },     { 1, HAIRPIN_OBJ, 120 }, { 1, TEXT_OBJ, 210 }, { 1, DYNAMIC_OBJ, 300 },
-                              { 1, DYNAMIC_OBJ, 370 }, { 2, DYNAMIC_OBJ, 100 }, { 2, TEXT_OBJ, 200 } };
+    const Placed placed[] = { { 1, TEXT_OBJ, 40, 0 },        { 1, HAIRPIN_OBJ, 120, -1 }, { 1, TEXT_OBJ, 210, 960 },
+                              { 1, DYNAMIC_OBJ, 300, 1440 }, { 1, DYNAMIC_OBJ, 370, -1 }, { 2, DYNAMIC_OBJ, 100, 0 },
+                              { 2, TEXT_OBJ, 200, 0 } };
     const auto placedIn = [] (CScore& s, int measure) {
         std::vector<CBarItem*> out;
         for (CScoreItem* it = nullptr; s.GetTrkBar (0, measure)->GetNextItem (it, 0);)
             if (it->GetStatus() == TEXT_OBJ || it->GetStatus() == DYNAMIC_OBJ || it->GetStatus() == HAIRPIN_OBJ)
                 out.push_back (static_cast<CBarItem*> (it));
-        std::stable_sort (out.begin(), out.end(), [] (const CBarItem* a, const CBarItem* b) { return a->GetSlot() < b->GetSlot(); });
         return out;
+    };
+    const auto noteAt = [] (CScore& s, int measure, int clock) -> CBarItem* {
+        for (CScoreItem* it = nullptr; s.GetTrkBar (0, measure)->GetNextNoteRestAll (it);)
+            if (it->GetClock() == clock)
+                return static_cast<CBarItem*> (it);
+        return nullptr;
     };
 
     // measures 400 tenths wide: slot = x / 400 of the measure
@@ -400,15 +409,81 @@ TEST_F (MusicXMLDirectionsTest, DefaultXPlacesTextsDynamicsAndWedgesInTheMeasure
                 if (p.measure != measure)
                     continue;
                 SCOPED_TRACE (p.x);
-                ASSERT_LT (k, items.size());
-                EXPECT_EQ (items[k]->GetStatus(), p.type);
-                EXPECT_NEAR (items[k]->GetSlot(), p.x * 1024 / 400, 6);
+                // the n-th of its kind in the measure (the items stand in clock order)
+                int nth = 0;
+                for (const Placed* q = placed; q != &p; ++q)
+                    nth += q->measure == measure && q->type == p.type ? 1 : 0;
+                const CBarItem* item = nullptr;
+                for (const CBarItem* i : items)
+                    if (i->GetStatus() == p.type && nth-- == 0)
+                    {
+                        item = i;
+                        break;
+                    }
+                ASSERT_NE (item, nullptr);
                 ++k;
+                if (p.noteClock < 0)
+                {
+                    EXPECT_NEAR (item->GetSlot(), p.x * 1024 / 400, 6);
+                    continue;
+                }
+                const CBarItem* note = noteAt (*s, measure, p.noteClock);
+                ASSERT_NE (note, nullptr);
+                EXPECT_EQ (item->GetSlot(), note->GetSlot());
+                EXPECT_EQ (item->GetClock(), note->GetClock());
             }
             EXPECT_EQ (k, items.size());
         }
         for (int b = 0; b < s->GetNumBars(); ++b)
             ASSERT_TRUE (s->GetBar (b)->BuildBeatChart (true));
+    }
+    // the mf of the last measure stands under its whole note, not before the measure
+    {
+        CBar* bar = s->GetBar (2);
+        const CBarItem* mf = placedIn (*s, 2)[0];
+        ASSERT_EQ (mf->GetStatus(), DYNAMIC_OBJ);
+        const int x = bar->SlotToX (mf->GetSlot()) + bar->GetStaff (0)->UnitsToScreen (static_cast<const CDynamic*> (mf)->m_hOffset, 0);
+        EXPECT_GE (x, bar->GetContentLeft());
+    }
+
+    // where the file places the notes too, a direction stands at the nearest and keeps the
+    // file's distance from it, but does not leave its measure
+    struct NoteXs
+    {
+        int wholeNote, e; // default-x of the last measure's whole note and of measure 2's E
+    };
+    for (const NoteXs c : { NoteXs { 30, 180 }, NoteXs { 130, 250 } })
+    {
+        SCOPED_TRACE (c.wholeNote);
+        const auto placedNote = [] (int x, const char* step) { return "<note default-x=\"" + juce::String (x) + "\"><pitch><step>" + step + "</step>"; };
+        auto d = Open (Write ("note-x.musicxml", text.replace ("<note><pitch><step>A</step>", placedNote (c.wholeNote, "A"))
+                                                     .replace ("<note><pitch><step>E</step>", placedNote (c.e, "E"))),
+                       &err);
+        ASSERT_EQ (err, 0);
+        const auto* mf = static_cast<const CDynamic*> (placedIn (*d, 2)[0]);
+        const CText* tasto = nullptr;
+        for (const CBarItem* i : placedIn (*d, 1))
+            if (i->GetStatus() == TEXT_OBJ && static_cast<const CText*> (i)->GetText().startsWith ("Pizz. sul"))
+                tasto = static_cast<const CText*> (i);
+        ASSERT_EQ (mf->GetStatus(), DYNAMIC_OBJ);
+        ASSERT_NE (tasto, nullptr);
+        EXPECT_EQ (mf->GetSlot(), noteAt (*d, 2, 0)->GetSlot());
+        EXPECT_EQ (tasto->GetSlot(), noteAt (*d, 1, 960)->GetSlot());
+        // (a dynamic not aligned left stands a space further right)
+        if (c.wholeNote < 100)
+        {
+            EXPECT_EQ (mf->m_hOffset, 100 + (100 - c.wholeNote) * 10);
+            EXPECT_EQ (tasto->m_hOffset, (210 - c.e) * 10);
+            continue;
+        }
+        EXPECT_LE (mf->m_hOffset, 100);
+        EXPECT_LT (tasto->m_hOffset, 0);
+        EXPECT_GE (tasto->m_hOffset, (210 - c.e) * 10);
+        for (const auto& [measure, item, h] : { std::tuple (2, (const CBarItem*) mf, mf->m_hOffset - 100), std::tuple (1, (const CBarItem*) tasto, (int) tasto->m_hOffset) })
+        {
+            CBar* bar = d->GetBar (measure);
+            EXPECT_GE (bar->SlotToX (item->GetSlot()) + bar->GetStaff (0)->UnitsToScreen (h, 0), bar->GetContentLeft()) << measure;
+        }
     }
 
     // without widths a "pizz." text is measured on the staff from the measure's left edge

@@ -723,12 +723,9 @@ protected:
     }
 };
 
-// Every score fixture the readers open (not the broken ones of fuzz-findings), every page. A
-// fixture listed in notMended still overprints (a tuplet number drawn twice); each listed one must still
-// collide, so a mend takes its fixture off the list.
+// Every score fixture the readers open (not the broken ones of fuzz-findings), every page.
 TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads)
 {
-    const std::set<juce::String> notMended { "musicxml/two-parts.musicxml" };
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (Fixtures(), true, "*.musicxml;*.kstx;*.xml"))
     {
@@ -756,13 +753,8 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
         headsSeen += Count (drawn, TKind::kNotehead);
         lyricsSeen += Count (drawn, TKind::kLyric);
         dynamicsSeen += Count (drawn, TKind::kDynamic);
-        const auto found = Collisions (drawn);
-        const juce::String name = f.getRelativePathFrom (Fixtures());
-        if (notMended.count (name) != 0)
-            EXPECT_FALSE (found.empty()) << name << " no longer overprints: take it off the list";
-        else
-            for (const auto& c : found)
-                ADD_FAILURE() << c;
+        for (const auto& c : Collisions (drawn))
+            ADD_FAILURE() << c;
         s.reset();
         ClearScoreGlobals();
     }
@@ -1011,6 +1003,35 @@ TEST_F (PrintedCollisionsTest, AnOttavaStandsClearOfAnEnding)
     ExpectPicture (*s, DrawFirstPage (*s), "ending-ottava", "musicxml/collisions");
 }
 
+// Triplets under beams: a tuplet the file writes draws its 3 once, at its bracket; a triplet
+// the file gives by its notes' durations alone shows the beam's own 3.
+TEST_F (PrintedCollisionsTest, EveryBeamedTripletShowsOneNumber)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/beamed-tuplets.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    std::vector<float> xs;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kTuplet)
+            xs.push_back (d.box.getCentreX());
+    std::sort (xs.begin(), xs.end());
+    ASSERT_EQ (xs.size(), 4u);
+    // one number a triplet, each under its own three notes: a second drawing stands beside the first
+    const auto heads = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (heads.size(), 14u);
+    CBar* bar = s->GetBar (0);
+    for (size_t k = 0; k < xs.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        const float from = (float) bar->SlotToX (heads[3 * k]->GetSlot()), to = (float) bar->SlotToX (heads[3 * k + 2]->GetSlot());
+        EXPECT_GT (xs[k], from);
+        EXPECT_LT (xs[k], to + s->GetLine (0)->GetStaff (0)->GetSpaceSize (0) * 2);
+    }
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "beamed-tuplets", "musicxml/collisions");
+}
+
 // A triplet inside a 5:4 group, both under the notes: the 5 and its bracket stand under the 3
 // and its bracket.
 TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
@@ -1022,10 +1043,43 @@ TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
     for (const auto& d : drawn)
         if (d.kind == TKind::kTuplet)
             numbers.push_back (d.box);
-    ASSERT_GE (numbers.size(), 2u); // (a number printed twice is a fault of its own)
+    ASSERT_EQ (numbers.size(), 2u); // each drawn once
     for (const auto& c : Collisions (drawn))
         ADD_FAILURE() << c;
     std::sort (numbers.begin(), numbers.end(), [] (const auto& a, const auto& b) { return a.getY() < b.getY(); });
     EXPECT_LT (numbers.front().getBottom(), numbers.back().getY()) << "the outer number under the inner";
     ExpectPicture (*s, DrawFirstPage (*s), "nested-tuplets", "musicxml/collisions");
+}
+
+// Dynamics and words placed by default-x stand at their notes on paper: the mf of the last
+// measure under its whole note, after the measure's barline.
+TEST_F (PrintedCollisionsTest, DirectionsPlacedByDefaultXStandAtTheirNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/default-x.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const auto drawn = DrawPages (*s);
+    CBar* last = s->GetBar (2);
+    const auto heads = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (heads.size(), 6u);
+    const float headX = (float) last->SlotToX (heads.back()->GetSlot());
+    int seen = 0;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic || (d.kind == TKind::kText && d.text.startsWith ("pizz")))
+        {
+            const int measure = d.box.getX() >= (float) last->GetLeft() ? 2 : 1;
+            SCOPED_TRACE (d.text.toStdString() + " in measure " + std::to_string (measure + 1));
+            EXPECT_GT (d.box.getX(), (float) s->GetBar (measure)->GetLeft());
+            if (measure == 2)
+            {
+                // over or under the whole note, not beside it
+                EXPECT_LT (d.box.getX(), headX + 8.0f);
+                EXPECT_GT (d.box.getRight(), headX);
+                ++seen;
+            }
+        }
+    EXPECT_EQ (seen, 2); // the mf and the pizz.
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "default-x", "musicxml/collisions");
 }
