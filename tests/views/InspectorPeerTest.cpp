@@ -65,13 +65,18 @@ protected:
                                                   juce::MouseInputSource::defaultPressure,
                                                   juce::MouseInputSource::defaultOrientation, m_time);
     }
-    void PeerClick (juce::Component* c, juce::Point<int> p)
+    // A click handled as the window handles it, with nothing run after it.
+    void PeerClickOnly (juce::Component* c, juce::Point<int> p)
     {
         m_time += 2000;
         Send (c, p + juce::Point<int> (-3, 2), {});
         Send (c, p, {});
         Send (c, p, juce::ModifierKeys::leftButtonModifier);
         Send (c, p, {});
+    }
+    void PeerClick (juce::Component* c, juce::Point<int> p)
+    {
+        PeerClickOnly (c, p);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     void Key (const juce::KeyPress& k)
@@ -90,6 +95,12 @@ protected:
         for (int i = 0; i < 40 && ! ready(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         return ready();
+    }
+    static void WaitForPageSlide()
+    {
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+        for (int i = 0; i < 250 && animator.isAnimating(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
     static void WaitForSlide()
     {
@@ -152,12 +163,14 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
     Key (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (track.m_nameEdit.getText(), "Flute");
 
-    // "Expressions" slides in from the right, "Track" back from the left
+    // "Expressions" slides in from the right, "Track" back from the left. The slide runs by the
+    // clock: where a page starts is read before the message loop runs again, which on a busy
+    // machine may end the slide at once.
     const int w = gInfoPanel->getWidth() / 3;
-    PeerClick (gInfoPanel, { 2 * w + w / 2, 9 });
+    PeerClickOnly (gInfoPanel, { 2 * w + w / 2, 9 });
     EXPECT_EQ (gInfoPanel->GetSelectedTab(), 2);
     EXPECT_GT (gInfoPanel->GetExpressionPage().getX(), 0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    WaitForPageSlide();
     EXPECT_EQ (gInfoPanel->GetExpressionPage().getX(), 0);
     {
         const juce::Image shot = gInfoPanel->createComponentSnapshot (gInfoPanel->getLocalBounds());
@@ -166,9 +179,11 @@ TEST_F (InspectorPeerTest, TheButtonOpensTheTrackPageAndANameTypedIsAnUndoableSt
         out.truncate();
         juce::PNGImageFormat().writeImageToStream (shot, out);
     }
-    PeerClick (gInfoPanel, { w / 2, 9 });
+    PeerClickOnly (gInfoPanel, { w / 2, 9 });
     EXPECT_EQ (gInfoPanel->GetSelectedTab(), 0);
     EXPECT_LT (track.getX(), 0);
+    WaitForPageSlide();
+    EXPECT_EQ (track.getX(), 0);
 }
 
 TEST_F (InspectorPeerTest, TheVoiceTableOfAShownPartWritesThePartAndTheMainScore)
@@ -268,7 +283,7 @@ TEST_F (InspectorPeerTest, PizzDraggedOntoAStaffGoesInWithTheTracksPlayback)
     OpenInspector();
     const int w = gInfoPanel->getWidth() / 3;
     PeerClick (gInfoPanel, { 2 * w + w / 2, 9 }); // "Expressions"
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    WaitForPageSlide();
     CExpressionPanel& page = gInfoPanel->GetExpressionPage();
     CExprRadioBtn& button = page.m_exprButtons[3];
     ASSERT_TRUE (button.isShowing());
