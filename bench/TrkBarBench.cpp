@@ -65,7 +65,7 @@ static void BM_TrkBarSortReversed (benchmark::State& state)
         for (int i = 0; i < n; ++i)
         {
             d.IBarItem (0, n - i, 0);
-            tb.AppendItem (&d);
+            tb.GetItems()->Append (&d);
         }
         state.ResumeTiming();
         tb.SortItems();

@@ -37,8 +37,8 @@ void DrawPage (CArtist& artist)
         artist.DrawStaffLines (0x7C0, left, middle, width, kSpace, 1.0f);
         artist.UseMusicFont (-1, -1.0f);
         artist.DrawClef (0, 0, left + 4.0f, middle + kSpace);
-        artist.DrawAccidentalGlyph ((int) (middle - 2 * kSpace), 1, left + 30.0f);
-        artist.DrawAccidentalGlyph ((int) (middle - kSpace / 2), 1, left + 38.0f);
+        artist.DrawGlyph (gAccidentalGlyphs[1], left + 30.0f, (float) (int) (middle - 2 * kSpace));
+        artist.DrawGlyph (gAccidentalGlyphs[1], left + 38.0f, (float) (int) (middle - kSpace / 2));
         if (s == 0)
             DrawMeterDigits ((int) left + 50, (int) (middle - kSpace), (int) (middle + kSpace), 4, 4, false);
         for (int b = 0; b < kBarsPerSystem; ++b)
@@ -54,7 +54,7 @@ void DrawPage (CArtist& artist)
                 const float x = barX + step * (float) (n + 1) - 6.0f;
                 const int y = (int) (middle - (float) pos * kSpace / 2);
                 if (n % 4 == 3)
-                    artist.DrawAccidentalGlyph (y, 2, x - 9.0f);
+                    artist.DrawGlyph (gAccidentalGlyphs[2], x - 9.0f, (float) y);
                 artist.DrawGlyph (0xE0A4, x, (float) y);
                 const float stemX = x + (float) artist.GetCharWidth (0xE0A4);
                 artist.DrawStem (y, tip, true, stemX, 1.0f);
@@ -64,7 +64,8 @@ void DrawPage (CArtist& artist)
                 if (n % 4 == 3)
                 {
                     last = { (int) stemX, tip };
-                    artist.DrawBeam (first, last, first, last, kSpace / 2, false);
+                    TPoint segFirst = first, segLast = last;
+                    artist.DrawBeamPath (first, last, segFirst, segLast, kSpace / 2, false, 0, 0.0f, false, false);
                 }
             }
             int slur[8] = { (int) barX + 10, (int) middle + 30, (int) barX + 40, (int) middle + 45,

@@ -141,30 +141,6 @@ void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right)
     g.fillPath (p);
 }
 
-juce::Image GetStripFrame (const juce::Image& strip, int index, bool fillBackground, bool recolour)
-{
-    const int size = strip.getHeight();
-    if (size <= 0 || index < 0 || (index + 1) * size > strip.getWidth())
-        return {};
-    auto frame = strip.getClippedImage ({ index * size, 0, size, size }).createCopy().convertedToFormat (juce::Image::ARGB);
-    if (! recolour || ! frame.isValid())
-        return frame;
-    const auto background = gPrefs.m_theme[5];
-    juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
-        {
-            if (pixels.getPixelColour (x, y).getAlpha() == 0)
-            {
-                if (fillBackground)
-                    pixels.setPixelColour (x, y, background);
-            }
-            else
-                pixels.setPixelColour (x, y, juce::Colours::white);
-        }
-    return frame;
-}
-
 void DrawDisplayFrame (juce::Graphics& g, int x, int y, int w, int h, bool inset)
 {
     const auto fill = gPrefs.m_theme[6];

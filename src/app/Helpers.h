@@ -38,10 +38,6 @@ extern juce::MouseCursor gCursorTable[kNumCursors];
 void SetCursor (juce::Component* c, int number);
 void ShowCursor (bool show);
 void DrawTriangle (juce::Graphics& g, int x, int y, int w, int h, bool right);
-// Square frame `index` of a horizontal strip whose frames are as wide as it is high. With
-// recolour, transparent pixels take theme colour 5 (fillBackground) or stay, all others
-// become opaque white.
-juce::Image GetStripFrame (const juce::Image& strip, int index, bool fillBackground, bool recolour);
 // Background and frame of the time displays: sunken (inset) or rounded, in theme colours.
 void DrawDisplayFrame (juce::Graphics& g, int x, int y, int w, int h, bool inset);
 

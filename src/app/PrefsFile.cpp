@@ -280,7 +280,7 @@ std::unique_ptr<juce::PropertiesFile> OpenSettingsFile (const juce::File& file, 
 void OpenPrefsFile()
 {
     auto options = SettingsFileOptions();
-    const auto file = options.getDefaultFile().getSiblingFile ("Preferences.settings");
+    const auto file = GetPrefsFile();
     MoveOldSupportFolder();
     gPrefsFile = OpenSettingsFile (file, options);
     if (gPrefsFile == nullptr)

@@ -1244,20 +1244,6 @@ bool CSoundMaps::GetKeySwitches (int id, int lib, const char* instrument, const 
     return ! out->entries.empty();
 }
 
-int CSoundMaps::GetSustainController (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const
-{
-    TKeySwitchList list;
-    GetKeySwitches (id, lib, instrument.toRawUTF8(), soundId, &list);
-    if (list.keySwitchOff > 0)
-        return list.keySwitchOff;
-    if (list.entries.empty())
-        return -1;
-    for (const auto& k : list.entries)
-        if (FieldText (k.name).contains ("Sustain"))
-            return k.key;
-    return list.entries.front().key;
-}
-
 bool CSoundMaps::GetControllers (int id, int lib, const char* instrument, const int16_t soundId[8], TControllerList* out,
                                  bool byNumber, bool withLibrary) const
 {

@@ -67,8 +67,6 @@ public:
 
     // ---- switches, controllers, note names
     bool GetKeySwitches (int id, int lib, const char* instrument, const int16_t soundId[8], TKeySwitchList* out) const;
-    // The key of the plain sustained sound; -1 without key switches.
-    int GetSustainController (int id, int lib, const juce::String& instrument, const int16_t soundId[8]) const;
     // byNumber: 128 slots, slot = controller number; withLibrary: the library-wide names too.
     bool GetControllers (int id, int lib, const char* instrument, const int16_t soundId[8], TControllerList* out,
                          bool byNumber, bool withLibrary) const;

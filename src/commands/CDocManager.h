@@ -238,8 +238,6 @@ public:
     // From the mixer and the remote control, on the main-score track: kind 7 volume, 10 pan,
     // any other that controller, always sent. Nothing on an empty score.
     void SetVoiceParameter (int track, int voice, int kind, int value);
-    // The track's name (empty without one), voice 0's device and its bus's instrument node.
-    juce::String GetTrackOutputInfo (int track, int& device, int& sourceNode);
     void SetTrackSolo (int track, int voice, bool on, bool allTracks, CScore* score);
     void SetTrackMute (int track, int voice, bool on, bool allTracks, CScore* score);
 

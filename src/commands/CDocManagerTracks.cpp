@@ -257,19 +257,6 @@ void CDocManager::SetVoiceParameter (int track, int voice, int kind, int value)
         gMainView->RepaintTrackListAndMixer();
 }
 
-juce::String CDocManager::GetTrackOutputInfo (int track, int& device, int& sourceNode)
-{
-    device = -1;
-    sourceNode = -1;
-    CTrack* t = GetTrack (track);
-    if (t == nullptr)
-        return {};
-    device = t->m_voices[0].deviceId;
-    if (const TBus* bus = t->GetEngineInstrument())
-        sourceNode = bus->GetSourceNode();
-    return t->GetName (true);
-}
-
 namespace
 {
 // Solo or mute of one voice or the whole track (-1); each takes the other away.

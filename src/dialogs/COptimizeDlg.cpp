@@ -100,15 +100,22 @@ void COptimizeDlg::ShowSet (int index)
     m_table.m_list.repaint();
 }
 
+void CollectTrackIds (juce::Array<int>& ids, const std::vector<uint8_t>& flags)
+{
+    ids.clear();
+    if (gMainScore == nullptr)
+        return;
+    const int n = std::min ((int) flags.size(), gMainScore->GetNumTracks());
+    for (int t = 0; t < n; ++t)
+        if (flags[(size_t) t] != 0)
+            if (const CTrack* track = gMainScore->GetTrack (t))
+                ids.add (track->m_uniqueId);
+}
+
 void COptimizeDlg::StoreTicks()
 {
-    if (m_curSet < 0)
-        return;
-    juce::Array<int>& ids = m_sets[(size_t) m_curSet].trackIds;
-    ids.clear();
-    for (int t = 0; t < m_pMain->GetNumTracks(); ++t)
-        if ((*m_pVisible)[(size_t) t] != 0)
-            ids.add (m_pMain->GetTrack (t)->m_uniqueId);
+    if (m_curSet >= 0)
+        CollectTrackIds (m_sets[(size_t) m_curSet].trackIds, *m_pVisible);
 }
 
 void COptimizeDlg::AddAllTracksSet()

@@ -50,3 +50,7 @@ private:
     void StoreTicks();
     void UpdateButtons();
 };
+
+// The unique ids of the main score's tracks whose byte in flags is set, in track order; ids
+// is emptied first. Reads no track past the main score's last and no byte past flags' end.
+void CollectTrackIds (juce::Array<int>& ids, const std::vector<uint8_t>& flags);

@@ -439,8 +439,7 @@ void CPrefDlg::sliderValueChanged (juce::Slider* slider)
 {
     if (slider != &m_opacity)
         return;
-    gPrefs.m_dialogOpacity = (float) m_opacity.getValue();
-    ApplyTheme (gPrefs);
+    CTheme::SetDialogOpacity ((float) m_opacity.getValue());
     repaint();
     RepaintMainWindow();
 }

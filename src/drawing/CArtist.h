@@ -37,12 +37,9 @@ public:
     // ---- music symbols
     // A brace between top and bottom, squeezed to `width`; nothing when top == bottom.
     virtual void DrawBrace (int x, int top, int bottom, int width);
-    // Duration index 0-5 precomposed; 6 and above composed from a quarter note and flags.
-    virtual void DrawNote (int y, int index, bool up, float x);
     virtual void DrawRest (int y, int index, float x);
     // align 0: right edge at x + width, 1: left edge at x, 2: right edge at x, 3: at x - width.
     virtual void DrawGlyphAt (int y, int code, int align, float x, float width);
-    virtual void DrawAccidentalGlyph (int y, int accidental, float x);
     virtual void DrawGlyphAligned (int y, int code, bool up, float x);
     // staffPos in half spaces from the middle line, up positive.
     virtual void DrawLedgerLines (int yMiddle, int staffPos, int headWidth, float x, float space, float thickness);
@@ -61,8 +58,6 @@ public:
     // align 0 left, 1 centred, 2 right.
     virtual void DrawChordName (const juce::String& text, const TFontInfo& font, int align, bool large, float x,
                                 float y);
-    // Bytes of the old symbol font: below 0x80 as is, b from 0x80 up as U+F000 + b.
-    virtual juce::String& MakeGlyphString (juce::String& out, const char* s);
     // Repeats glyph `code` from a to b (points ordered by x in place); code 0 is a straight line.
     // Returns the length drawn in pixels.
     virtual int DrawGlyphLine (TPoint& a, TPoint& b, int code);
@@ -90,7 +85,6 @@ public:
     // align 2: left of x, 1: centred on x, other: right of x. Hairlines fade instead of vanishing.
     virtual void DrawVLine (int align, float x, float y1, float y2, float t);
     virtual void DrawStem (int yNote, int yTip, bool up, float x, float width);
-    virtual void DrawBeam (TPoint p1, TPoint p2, TPoint p3, TPoint p4, float thickness, bool printShift);
     // Points are changed in place.
     virtual void DrawBeamPath (TPoint& lineStart, TPoint& lineEnd, TPoint& segStart, TPoint& segEnd, float thickness,
                                bool printShift, int level, float gap, bool narrowEnd, bool narrowStart);

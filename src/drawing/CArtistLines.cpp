@@ -535,16 +535,6 @@ void CArtist::TextRotated (const juce::String& s, float x, float y, int degrees)
     m_graphics->restoreState();
 }
 
-juce::String& CArtist::MakeGlyphString (juce::String& out, const char* s)
-{
-    out.clear();
-    if (s == nullptr)
-        return out;
-    for (auto* p = reinterpret_cast<const unsigned char*> (s); *p != 0; ++p)
-        out += juce::String::charToString ((juce::juce_wchar) (*p < 0x80 ? *p : 0xF000 + *p));
-    return out;
-}
-
 bool CArtist::ChordTextHasAccidental (const juce::String& text) const
 {
     juce::String token;

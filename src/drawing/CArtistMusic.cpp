@@ -22,17 +22,11 @@ auto MeasureMappedGlyph (CArtist& artist, int code, Measure measure)
     return w;
 }
 
-constexpr int kNoteUp[6] = { 0xE1D0, 0xE1D2, 0xE1D3, 0xE1D5, 0xE1D7, 0xE1D9 };
-constexpr int kNoteDown[6] = { 0xE1D0, 0xE1D2, 0xE1D4, 0xE1D6, 0xE1D8, 0xE1DA };
-
 constexpr int kBrace = 0xE000;
 constexpr int kBracketTop = 0xE003, kBracketBottom = 0xE004;
 constexpr int kReversedBracketTop = 0xE005, kReversedBracketBottom = 0xE006;
 constexpr int kThinBarline = 0xE030, kHeavyBarline = 0xE034;
-constexpr int kBlackHead = 0xE0A4;
 constexpr int kDot = 0xE1E7;
-constexpr int kFlag16Up = 0xE242, kFlag16Down = 0xE243;
-constexpr int kFlagInternalUp = 0xE250, kFlagInternalDown = 0xE251;
 constexpr int kFirstRest = 0xE4E2;
 
 float TruncF (float v) { return (float) (int) v; }
@@ -132,43 +126,9 @@ int CArtist::GetGlyphWidth (int code)
 
 // ---------------------------------------------------------------- symbols
 
-void CArtist::DrawNote (int y, int index, bool up, float x)
-{
-    if (index < 0)
-        return;
-    if (index <= 5)
-    {
-        DrawGlyph (up ? kNoteUp[index] : kNoteDown[index], x, (float) y);
-        return;
-    }
-    const int w = GetCharWidth (kBlackHead);
-    DrawGlyph (up ? kNoteUp[3] : kNoteDown[3], x, (float) y);
-    const float fx = up ? TruncF (x + (float) w - 1.0f) : TruncF (x);
-    // Flags stack away from the head: upward on an up stem, downward on a down stem.
-    const int sign = up ? -1 : 1;
-    const int y0 = (int) ((float) y + (float) sign * 2.9f * (float) w);
-    const int first = index == 6 ? w / 2 : w;
-    const int flagY = up ? y0 + first : y0 - first;
-    DrawGlyphAligned (flagY, up ? kFlag16Up : kFlag16Down, up, fx);
-    const int s = sign * (2 * w / 3);
-    int y1 = flagY + s;
-    for (int level = 6; level <= index; ++level)
-    {
-        DrawGlyphAligned (y1, up ? kFlagInternalUp : kFlagInternalDown, up, fx);
-        y1 += s;
-    }
-}
-
 void CArtist::DrawRest (int y, int index, float x) { DrawGlyph (kFirstRest + index, x, (float) y); }
 
 void CArtist::DrawDot (int y, float x) { DrawGlyph (kDot, x, (float) y); }
-
-void CArtist::DrawAccidentalGlyph (int y, int accidental, float x)
-{
-    if (! juce::isPositiveAndBelow (accidental, kNumAccidentalGlyphs) || gAccidentalGlyphs[accidental] == 0)
-        return;
-    DrawGlyph (gAccidentalGlyphs[accidental], x, (float) y);
-}
 
 void CArtist::DrawClef (int clef, int size, float x, float y)
 {
@@ -320,11 +280,6 @@ void CArtist::DrawStem (int yNote, int yTip, bool up, float x, float width)
         DrawThickLine (1, x + 1.0f, a, x + width, b - width, t);
         FillRectAlt (x, a, width, b - a - width, std::max (1.0f, width / 4.0f));
     }
-}
-
-void CArtist::DrawBeam (TPoint p1, TPoint p2, TPoint p3, TPoint p4, float thickness, bool printShift)
-{
-    DrawBeamPath (p1, p2, p3, p4, thickness, printShift, 0, 0.0f, false, false);
 }
 
 void CArtist::DrawBeamPath (TPoint& lineStart, TPoint& lineEnd, TPoint& segStart, TPoint& segEnd, float thickness,

@@ -103,7 +103,6 @@ int CBeam::GetSlot() const { return GetSegment (0)->startSlot; }
 int CBeam::GetVOffset() const { return GetSegment (0)->startVOffset; }
 int CBeam::GetEndBar() const { return GetSegment (0)->endBar; }
 int CBeam::GetEndSlot() const { return GetSegment (0)->endSlot; }
-int CBeam::GetEndVOffset() const { return GetSegment (0)->endVOffset; }
 void CBeam::SetEndSlot (int v) { GetSegment (0)->endSlot = (int16_t) v; }
 
 void CBeam::SetSlot (int s)

@@ -105,7 +105,6 @@ public:
     int GetEndStaff() const override { return (m_beamFlags >> 11) & 7; }
     void SetStartStaff (int s) override;
     void SetEndStaff (int s) override;
-    int GetEndVOffset() const override;
     bool HasEndPoint() const override { return true; }
     int GetEndSPos() const override { return m_endSPos; }
     void SetEndSPos (int p) override { m_endSPos = (int8_t) p; }

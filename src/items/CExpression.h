@@ -111,7 +111,6 @@ public:
     int GetEndBar() const override { return m_endBar; }
     int GetEndSlot() const override { return m_endSlot; }
     int GetEndHOffset() const override { return m_endHOffset; }
-    int GetEndVOffset() const override { return m_endVOffset; }
     void SetHOffset (int v) override { m_hOffset = (int16_t) v; }
     void SetVOffset (int v) override { m_vOffset = (int16_t) v; }
     void SetEndBar (int v) override { m_endBar = (int16_t) v; }

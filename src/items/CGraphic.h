@@ -83,7 +83,6 @@ public:
     int GetEndBar() const override { return m_endBar; }
     int GetEndSlot() const override { return m_endSlot; }
     int GetEndHOffset() const override { return m_endHOffset; }
-    int GetEndVOffset() const override { return m_endVOffset; }
     int GetEndStaff() const override { return m_endStaff; }
     void SetEndBar (int v) override { m_endBar = (int16_t) v; }
     void SetEndSlot (int v) override { m_endSlot = (int16_t) v; }

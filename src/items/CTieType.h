@@ -45,7 +45,6 @@ public:
     int GetHOffset() const override { return m_startHOffset; }
     int GetVOffset() const override { return m_startVOffset; }
     int GetEndHOffset() const override { return m_endHOffset; }
-    int GetEndVOffset() const override { return m_endVOffset; }
     void SetHOffset (int v) override { m_startHOffset = (int16_t) v; }
     void SetVOffset (int v) override { m_startVOffset = (int16_t) v; }
     void SetEndHOffset (int v) override { m_endHOffset = (int16_t) v; }

@@ -62,7 +62,6 @@ CGuitarLib::CGuitarLib()
     chordFont = gDefaultTextFont;
     chordFont.size = 12;
     m_chords.emplace_back(); // one default frame
-    fontTable = std::make_unique<CStdArray<TFontStorage>> (kFontTableRoom);
     SetDefaultTunings();
     numTunings = kMaxTunings;
     numKinds = kNumChordKinds;
@@ -327,15 +326,6 @@ bool CGuitarLib::Save (bool bFactory) const
     juce::XmlElement root ("ChordLibrary");
     WriteChordLibrary (root, bFactory);
     return root.writeTo (file);
-}
-
-void CGuitarLib::ConvertFonts (bool bReset)
-{
-    gFlags[kFlagOldFontConversion] = bReset ? 1 : 0;
-    if (bReset)
-        fontTable->Clear (kFontTableRoom);
-    ConvertStoredFont (*fontTable, chordFont);
-    gFlags[kFlagOldFontConversion] = 0;
 }
 
 CGuitarFrame* CGuitarLib::GetFrame (int i)

@@ -32,8 +32,6 @@ public:
     int GetCount() const override { return (int) m_chords.size(); }
     // Reads the factory file, then the user file. Missing or damaged files leave what is loaded.
     void Load() override;
-    // Converts chordFont through the library's font table; bReset empties the table first.
-    void ConvertFonts (bool bReset) override;
     // Record i as an untyped pointer; see GetFrame.
     void* GetItem (int i) override { return GetFrame (i); }
     // Removes record i when it is a user record; factory records stay. Ignores bad indices.
@@ -83,7 +81,6 @@ public:
     // The factory file shipped in the resources goes to its place when none is there yet.
     static void InstallShippedLibrary();
 
-    std::unique_ptr<CStdArray<TFontStorage>> fontTable;
     TFontInfo chordFont;
     uint8_t majorIndex = 0;
     uint8_t minorIndex = 0;

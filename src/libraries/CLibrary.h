@@ -12,7 +12,6 @@ public:
 
     virtual int GetCount() const { return 0; }
     virtual void Load() {}
-    virtual void ConvertFonts (bool /*bReset*/) {}
     virtual void* GetItem (int /*index*/) { return nullptr; }
     virtual void DeleteItem (int /*index*/) {}
 

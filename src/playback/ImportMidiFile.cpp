@@ -20,6 +20,7 @@
 #include "items/CText.h"
 #include "items/CTranscriber.h"
 #include "items/TExprPlayback.h"
+#include "libraries/InstrumentTable.h"
 #include "playback/ReadMidiFile.h"
 #include "playback/TPendingNote.h"
 #include "score/AddRecordedNote.h"
@@ -505,6 +506,9 @@ int ConvertImportTracks (TImportInfo& info)
         t = s.GetTrack (i);
         t->SetName (slot.GetName());
         t->SetAbbr (slot.GetName());
+        // the track's picture: on the drum channel the highest drum sound names the kit piece
+        const int drumKey = slot.channel == 9 && slot.channels[9].used != 0 ? slot.channels[9].highest : -1;
+        t->m_imageIndex = FindInstrumentByName (t->GetName (true), t->GetProgram (0), drumKey);
         if (slot.transcribe)
         {
             const int grid = std::max (2, gDurationUtil.GetClocks (std::clamp (slot.quantize, 0, 8)));

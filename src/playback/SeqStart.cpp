@@ -47,9 +47,6 @@ int OutputDevice (const TTrackVoice& v)
     return v.instrumentId >= 0 ? 2000 + v.instrumentId : -1;
 }
 
-// The voice's play flag, as the score's solo and mute decision left it.
-bool VoicePlays (const CTrack& tr, int v) { return (tr.m_voices[v].play & 1) != 0; }
-
 void FillBlock (TSeqState& seq, TSeqTrack& b, CTrack& tr, int index)
 {
     std::memset (&b, 0, sizeof b);
@@ -82,7 +79,7 @@ void FillBlock (TSeqState& seq, TSeqTrack& b, CTrack& tr, int index)
         b.outputDevice[v] = OutputDevice (tv);
         b.port[v] = tv.port;
         b.patch[v] = tv.patchId;
-        b.voiceAudible[v] = VoicePlays (tr, v) ? 1 : 0;
+        b.voiceAudible[v] = tr.GetVoicePlay (v) ? 1 : 0;
         b.transposition[v] = tv.pitch + tr.GetPlaybackTranspose();
         b.defaultKeySwitch[v] = gSoundMaps.GetDefaultKeySwitch (tv.deviceId, tv.libraryIndex);
         b.program[v] = tr.GetProgram (v);
@@ -520,7 +517,7 @@ void SeqResetTracks (TSeqState& seq)
         uint8_t any = 0;
         for (int v = 0; v < 8; ++v)
         {
-            const uint8_t on = VoicePlays (*b.trackRecord, v) ? 1 : 0;
+            const uint8_t on = b.trackRecord->GetVoicePlay (v) ? 1 : 0;
             SeqStore (b.voiceAudible[v], on);
             any |= on;
         }

@@ -61,15 +61,6 @@ bool CBarItem::IsAutoPlaced()
     return IsText() || IsTuplet() || IsHairpin() || IsDynamic() || IsTempo() || IsSymbol() || IsGuitarFrame();
 }
 
-void CBarItem::Rescale (int slotStep, int offsetStep)
-{
-    // CData overrides this: MIDI data keeps its data bytes in these fields.
-    if (slotStep != 0 && gBar != nullptr)
-        SetSlot (gBar->NextDistinctSlot (GetSlot(), slotStep));
-    if (offsetStep != 0 && gStaff != nullptr)
-        SetVOffset (gStaff->StepOffset (GetVOffset(), -offsetStep));
-}
-
 static int CueSizeOf (const CBarItem& item)
 {
     return item.IsText() ? gEngraver.cueTextPct : gEngraver.cueNotePct;

@@ -39,7 +39,6 @@ public:
     int GetSVIndex() const override { return GetStaff() * 8 + GetVoice(); }
     bool IsAutoPlaced() override;
     bool IsMute() const override { return (m_flags & kMute) != 0; }
-    void Rescale (int slotStep, int offsetStep) override;
     void ReadOldHeader (CChunkFile& file) override;
     void ReadOldBody (CChunkFile& file) override;
     // Reads one old item record; TError 10 for a bad length or status.
@@ -73,7 +72,6 @@ public:
     virtual void SetAllVoices() {}
     virtual bool IsAllVoices() const { return false; }
     virtual int GetValue() const { return 0; }
-    virtual int GetEndVOffset() const { return 0; }
     virtual bool HasEndPoint() const { return false; }
     virtual int GetCtrlNum() const { return -1; }
     virtual int GetCtrlValue() const { return -1; }

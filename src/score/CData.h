@@ -19,8 +19,6 @@ public:
     int GetCtrlValue() const override { return GetValue(); }
     void SetValue (int v) override;
     bool IsControllerNum (int n) const override { return m_status == CONTROLLER_OBJ && GetData1() == n; }
-    // MIDI data keeps its bytes in the slot field: measure rescaling leaves it alone.
-    void Rescale (int, int) override {}
 
     int GetData1() const { return (uint16_t) m_slot & 0xff; }
     int GetData2() const { return ((uint16_t) m_slot >> 8) & 0xff; }

@@ -562,11 +562,9 @@ bool CExtractor::CopyTrackBars (int mainTrack, int partTrack)
             s->GetBar (i)->m_lineBreak = (uint8_t) std::clamp (lb->m_type, 0, 3);
             s->GetBar (i)->m_makeSystem = (uint8_t) std::clamp (lb->m_numBars, 0, 255);
         }
-        AssignAlterIds ([mi] (auto&& f) {
-            for (CScoreItem* it = nullptr; mi->GetNextItem (it, 0);)
-                if (! it->IsLineBreak())
-                    f (static_cast<CBarItem*> (it));
-        });
+        for (CScoreItem* it = nullptr; mi->GetNextItem (it, 0);)
+            if (! it->IsLineBreak())
+                mi->AssignAlterId (static_cast<CBarItem*> (it));
         pi->DetachItems (true);
         if (! mi->CopyInto (pi))
             return false;

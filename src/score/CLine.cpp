@@ -121,6 +121,19 @@ bool CLine::InsertStaff (int index, int staffType, int clef)
     return true;
 }
 
+void CLine::RemoveStaff (int staff)
+{
+    if (m_pStaves == nullptr || staff < 0 || staff >= m_pStaves->size())
+        return;
+    m_pStaves->RemoveAt (staff);
+    RenumberStaves();
+    if (m_numStaves == 0)
+        return;
+    // the top staff has no staff above it to keep a distance from
+    (*m_pStaves)[0].SetVOffset (0);
+    LayoutStaves();
+}
+
 void CLine::MoveStaff (int from, int to)
 {
     if (m_pStaves == nullptr || m_pStaves->isEmpty())

@@ -36,6 +36,8 @@ public:
 
     // ---- staves
     bool InsertStaff (int index, int staffType, int clef);
+    // Takes a removed track's staff out; the staves below move up.
+    void RemoveStaff (int staff);
     void MoveStaff (int from, int to);
     void RenumberStaves();
     CStaff* GetStaff (int i) const;

@@ -155,7 +155,6 @@ public:
     void SyncScrollPage();
     // Width of the endless system in page units from the measures' chart widths and gaps.
     int CalcScrollWidth();
-    int GetScrollWidth() const { return m_scrollWidth; }
     void SetCursor (const TScoreCursor& c) { m_cursor = c; }
     const TScoreCursor& GetCursor() const { return m_cursor; }
     bool IsActiveVoice (int voice) const;
@@ -561,7 +560,6 @@ public:
     int GetScreenRightMargin() const;
     int GetScreenPrintableWidth() const;
     int GetScreenPageLeftMargin (int page) const;
-    int GetScreenPrintableRight (int page) const;
     // ---- view state and page options
     void SetZoom (int percent);
     int GetViewType() const { return m_viewType; }

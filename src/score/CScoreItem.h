@@ -107,7 +107,6 @@ public:
     virtual int GetSVIndex() const { return 0; }
     virtual void SetSubType (int) {}
     virtual bool IsEditable() const { return false; }
-    virtual void Rescale (int slotStep, int offsetStep) {}
     virtual bool IsAutoPlaced() { return false; }
     virtual bool IsMute() const { return false; }
     // Linked part scores: lays the item out as the part recorded it; with null the item only

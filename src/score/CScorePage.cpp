@@ -100,12 +100,6 @@ int CScore::GetScreenPageLeftMargin (int page) const
     return (m_marginType == 1 && (page & 1) != 0) ? GetScreenRightMargin() : GetScreenLeftMargin();
 }
 
-int CScore::GetScreenPrintableRight (int page) const
-{
-    const int w = GetScreenPageWidth();
-    return (m_marginType == 1 && (page & 1) != 0) ? w - GetScreenLeftMargin() : w - GetScreenRightMargin();
-}
-
 void CScore::SetZoom (int percent)
 {
     if (m_bScrollMode)

@@ -13,14 +13,6 @@
 
 namespace
 {
-void DeleteStaff (CLine& line, int index)
-{
-    if (line.m_pStaves == nullptr || index < 0 || index >= line.m_pStaves->size())
-        return;
-    line.m_pStaves->RemoveRange (index, 1);
-    line.RenumberStaves();
-}
-
 // An item of measure start whose end lies in measures [at, at + n) about to be removed ends at
 // the last slot of measure at - 1; one ending after them keeps its end measure.
 void ClipEndToRemoved (CBarItem& item, int start, int at, int n)
@@ -430,7 +422,7 @@ void CScore::DeleteTrack (int row)
     m_pTracks->RemoveRange (row, 1);
     m_numTracks = m_pTracks->size();
     for (auto& line : *m_pLines)
-        DeleteStaff (line, row);
+        line.RemoveStaff (row);
     if (GetNumTracks() == 0)
     {
         while (m_pLines->size() > 0)
@@ -444,7 +436,7 @@ void CScore::DeleteTrack (int row)
             (*m_pPages)[0].m_numLines = 0;
     }
     Renumber (false);
-    DeleteStaff (m_scrollLine, row);
+    m_scrollLine.RemoveStaff (row);
     m_bScrollMode = wasScroll;
     if (GetNumTracks() > 0)
         SetCurrent (std::max (0, row - 1), -1, -1, -1);

@@ -321,8 +321,8 @@ bool CTrack::GetStaffOption (int which) const
     {
         case 7: return ! (m_staffFlags & kHideSingleClefs);
         case 8: return ! (m_flags & kHideKeySigs);
-        case 9: return (m_ksEnharmonic & 1) != 0;
-        case 10: return (m_ksEnharmonic & 2) != 0;
+        case 9: return GetKsEnharmonic (0);
+        case 10: return GetKsEnharmonic (1);
         default: break;
     }
     if (which < 0 || which > 11)
@@ -337,8 +337,8 @@ void CTrack::SetStaffOption (int which, bool on)
     {
         case 7: on = ! on; set (m_staffFlags, kHideSingleClefs); return;
         case 8: on = ! on; set (m_flags, kHideKeySigs); return;
-        case 9: set (m_ksEnharmonic, 1); return;
-        case 10: set (m_ksEnharmonic, 2); return;
+        case 9: SetKsEnharmonic (0, on); return;
+        case 10: SetKsEnharmonic (1, on); return;
         default: break;
     }
     if (which < 0 || which > 11)

@@ -209,7 +209,6 @@ public:
     juce::String GetDeviceName (bool bUserName) const;
     int GetEnginePartCount() const;
     juce::String GetEnginePartName (int voice) const;
-    int GetSustainController (int voice) const;
     // The plug-in editor window of voice 0's instrument, opened or brought to front.
     void ShowInstrumentWindow();
     // Item ids firstId + position; the number of items added.

@@ -79,12 +79,17 @@ void CTrack::GetDrumNoteInfo (int pitch, int voice, TNoteName* out) const
     }
     out->staffPos = (int16_t) sPos;
     out->head = 0;
-    for (const TDrumPart& d : m_drumParts)
-        if (d.staffPos == sPos && d.voice == voice)
-        {
-            out->head = d.head;
-            break;
-        }
+    // a drum of this voice keeps its own head: two drums may share a place (closed and open
+    // hi-hat); any other takes the head this voice draws there
+    if (const int own = FindDrumPart (pitch, voice); own >= 0)
+        out->head = m_drumParts[own].head;
+    else
+        for (const TDrumPart& d : m_drumParts)
+            if (d.staffPos == sPos && d.voice == voice)
+            {
+                out->head = d.head;
+                break;
+            }
     out->voice = (int16_t) GetDrumVoice (pitch);
 }
 

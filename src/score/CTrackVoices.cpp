@@ -342,13 +342,6 @@ juce::String CTrack::GetEnginePartName (int voice) const
     return gAudioEngine->GetNodePartName (m_voices[0].instrumentId, m_voices[Voice (voice)].port);
 }
 
-int CTrack::GetSustainController (int voice) const
-{
-    const int v = Voice (voice);
-    return gSoundMaps.GetSustainController (m_voices[0].deviceId, m_voices[v].libraryIndex > 1000 ? 0 : m_voices[v].libraryIndex,
-                                            GetVoiceNameForLookup (v), m_soundIds[v]);
-}
-
 void CTrack::ShowInstrumentWindow()
 {
     if (m_voices[0].instrumentId != -1 && gAudioEngine != nullptr)

@@ -323,16 +323,6 @@ CScoreItem* CTrkBar::InsertItem (const CScoreItem* item, bool bAfterSame)
     return r;
 }
 
-CScoreItem* CTrkBar::AppendItem (const CScoreItem* item)
-{
-    if (m_pItems == nullptr)
-        return nullptr;
-    CScoreItem* r = m_pItems->Append (item);
-    if (r != nullptr && r->GetClock() < 0)
-        r->SetClock (0, false);
-    return r;
-}
-
 CScoreItem* CTrkBar::InsertFromBlock (int clock, const juce::MemoryBlock& block)
 {
     if (m_pItems == nullptr)

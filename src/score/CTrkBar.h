@@ -122,7 +122,6 @@ public:
     CScoreItem* CreateItem (int type, int clock, bool bAfterSame = false);
     CScoreItem* InsertRecord (int clock, int len, bool bAfterSame);
     CScoreItem* InsertItem (const CScoreItem* item, bool bAfterSame);
-    CScoreItem* AppendItem (const CScoreItem* item);
     CScoreItem* InsertFromBlock (int clock, const juce::MemoryBlock& block);
     CScoreItem* ResizeItem (CScoreItem* item, int delta);
     CScoreItem* DuplicateItem (CScoreItem* item);
@@ -282,9 +281,6 @@ public:
     // Deletes the stream's notes and rests of [fromClock, fromClock + length) from here on,
     // with their ties; the task saves every track bar it changes beyond this one.
     void DeleteRange (class CScoreTask* task, int track, int fromClock, int length, TItemSV sv);
-    // Clocks (from this measure's start) where a bar-spanning item starts and ends, by the
-    // notes and rests at its slots.
-    void GetSpanClocks (const CBarItem* item, int* pStart, int* pEnd);
     // Slot of a clock in this measure.
     int ClockToSlotOf (int clock);
 

@@ -35,8 +35,6 @@ public:
     virtual int32_t Reset();
 
     MMidPart* GetPart (int32_t port, int32_t part) const;
-    int32_t GetPortCount() const { return m_ports; }
-    int32_t GetPartsPerPort() const { return m_partsPerPort; }
     bool IsResetting() const { return m_resetting != 0; }
     uint8_t GetMasterVolume (int32_t port = 0) const { return m_master[Port (port)].volume; }
     uint8_t GetMasterPan (int32_t port = 0) const { return m_master[Port (port)].pan; }

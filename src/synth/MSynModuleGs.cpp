@@ -1,18 +1,6 @@
 #include "synth/MSynModuleGs.h"
 #include <new>
 
-namespace
-{
-template <typename F>
-void ForEachSynPart (const MSynModuleGs& module, F f)
-{
-    for (int32_t p = 0; p < module.GetPortCount(); ++p)
-        for (int32_t i = 0; i < module.GetPartsPerPort(); ++i)
-            if (MSynPartGs* part = module.GetSynPart (p, i))
-                f (*part);
-}
-} // namespace
-
 MSynModuleGs::MSynModuleGs (int32_t ports, int32_t partsPerPort, int32_t mapsPerPort, int32_t voices, int32_t outputs,
                             int32_t buses, int32_t readers)
     : MMidModuleGs (ports, partsPerPort, mapsPerPort),
@@ -49,16 +37,4 @@ int32_t MSynModuleGs::Initialize()
     if (err != SYN_OK)
         return err;
     return MMidModuleGs::Initialize();
-}
-
-void MSynModuleGs::SetReverbOn (int32_t on)
-{
-    ForEachSynPart (*this, [on] (MSynPartGs& part) { part.UpdateReverbSend (on, false); });
-    SetReverbEnabled (on);
-}
-
-void MSynModuleGs::SetChorusOn (int32_t on)
-{
-    ForEachSynPart (*this, [on] (MSynPartGs& part) { part.UpdateChorusSend (on, false); });
-    SetChorusEnabled (on);
 }

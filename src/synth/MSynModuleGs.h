@@ -20,8 +20,5 @@ public:
     // Parts, maps, voices, readers, effects, then the GS reset; 18 or 13 on failure.
     int32_t Initialize() override;
 
-    virtual void SetReverbOn (int32_t on);
-    virtual void SetChorusOn (int32_t on);
-
     MSynPartGs* GetSynPart (int32_t port, int32_t part) const;
 };

@@ -184,20 +184,6 @@ int32_t MSynVoices::NoteOff (MSynVoiceInfo* info, int32_t, int32_t)
     return err;
 }
 
-void MSynVoices::SetReverbEnabled (int32_t on)
-{
-    if (! m_reverbOn && on && m_reverb != nullptr)
-        m_reverb->Reset();
-    m_reverbOn = on;
-}
-
-void MSynVoices::SetChorusEnabled (int32_t on)
-{
-    if (! m_chorusOn && on && m_chorus != nullptr)
-        m_chorus->Reset();
-    m_chorusOn = on;
-}
-
 void MSynVoices::MoveToFree (TVoiceList& list, int32_t pos)
 {
     const int32_t v = list.index[pos];
@@ -408,12 +394,12 @@ void MSynVoices::RenderBlock (float* const* channels, int64_t offset, int64_t n)
     if (m_outputs >= 2 && m_buses > MSynVoiceInfo::kBusReverb && m_bus[0] != nullptr && m_bus[1] != nullptr)
     {
         float* out[2] = { m_bus[0], m_bus[1] };
-        if (m_reverbOn && m_reverb != nullptr)
+        if (m_reverb != nullptr)
         {
             float* in[1] = { m_bus[MSynVoiceInfo::kBusReverb] };
             m_reverb->ProcessAdd (in, out, n);
         }
-        if (m_chorusOn && m_chorus != nullptr && m_buses > MSynVoiceInfo::kBusChorus)
+        if (m_chorus != nullptr && m_buses > MSynVoiceInfo::kBusChorus)
         {
             float* in[1] = { m_bus[MSynVoiceInfo::kBusChorus] };
             m_chorus->ProcessAdd (in, out, n);

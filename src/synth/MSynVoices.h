@@ -37,8 +37,6 @@ public:
     virtual int32_t NoteOn (const MSynVoiceInfo* info);
     // previousKey 255 unless a mono part returns to a held key; info's key may be changed.
     virtual int32_t NoteOff (MSynVoiceInfo* info, int32_t previousKey, int32_t releasedKey);
-    virtual void SetReverbEnabled (int32_t on);
-    virtual void SetChorusEnabled (int32_t on);
 
     // Fills channels 0..outputs-1 with the next frames samples (overwriting). The first
     // argument is not read.
@@ -100,7 +98,5 @@ protected:
     int64_t m_ringPending = 0; // samples from the read position that still hold tails
     float m_ringSampleRate = 0.0f;
     std::unique_ptr<MEftRev> m_reverb;
-    int32_t m_reverbOn = 1;
     std::unique_ptr<MEftCho> m_chorus;
-    int32_t m_chorusOn = 1;
 };

@@ -1,4 +1,5 @@
 #include "tasks/CChangeDrumPitchTask.h"
+#include "audio/TSoundMapEntry.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
@@ -14,10 +15,12 @@ void CChangeDrumPitchTask::DoItem()
     if (m_pCurItem == nullptr || ! m_pCurItem->IsNote() || ! m_pCurItem->IsSelected() || m_pTrack == nullptr
         || m_pTrack->m_trackType != kPercussionTrack)
         return;
-    const int entry = m_pTrack->FindDrumPart (m_param, m_curVoice);
-    if (entry < 0)
+    // the drum as the instrument's note names or the track's drum map place it; a pitch the
+    // names do not hold is no drum of this voice
+    TNoteName drum {};
+    m_pTrack->GetDrumNoteInfo (m_param, m_curVoice, &drum);
+    if (drum.pitch != m_param)
         return;
-    const TDrumPart& drum = m_pTrack->m_drumParts[entry];
     auto* note = static_cast<CNote*> (m_pCurItem);
     for (int p = 0; p < note->GetNumParts(); ++p)
     {

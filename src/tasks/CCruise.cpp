@@ -8,6 +8,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
+#include "tasks/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -157,10 +158,7 @@ void CCruise::ClearStaffFlags()
         CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b);
         if (tb == nullptr)
             continue;
-        bool any = false;
-        for (int i = 0; i < 4; ++i)
-            any = any || tb->m_staffSelected[i] != 0;
-        if (any)
+        if (tb->IsStaffSelected (CSelect::kAllParts))
         {
             AddTrkBarRect (tb);
             std::memset (tb->m_staffSelected, 0, sizeof (tb->m_staffSelected));

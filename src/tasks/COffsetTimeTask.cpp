@@ -79,15 +79,3 @@ void COffsetTimeTask::DoItem()
     item->SetMute (! s.bPlay);
     SetChanged (true);
 }
-
-void CollectTrackIds (std::vector<int32_t>& ids, const std::vector<uint8_t>& flags)
-{
-    ids.clear();
-    if (gMainScore == nullptr)
-        return;
-    const int n = std::min ((int) flags.size(), gMainScore->GetNumTracks());
-    for (int t = 0; t < n; ++t)
-        if (flags[(size_t) t] != 0)
-            if (const CTrack* track = gMainScore->GetTrack (t))
-                ids.push_back (track->m_uniqueId);
-}

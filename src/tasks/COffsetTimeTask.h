@@ -26,7 +26,3 @@ public:
     bool DoDialog() override;
     void DoItem() override;
 };
-
-// The unique ids of the main score's tracks whose byte in flags is set, in track order; ids
-// is emptied first. Reads no track past the main score's last and no byte past flags' end.
-void CollectTrackIds (std::vector<int32_t>& ids, const std::vector<uint8_t>& flags);

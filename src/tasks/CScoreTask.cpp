@@ -492,7 +492,7 @@ void CScoreTask::DeselectSaves()
         m_pSavedSelection->ClearSelection();
     for (auto& s : m_savedTrkBars)
     {
-        std::memset (s.copy->m_staffSelected, 0, sizeof (s.copy->m_staffSelected));
+        s.copy->SetStaffSelected (CSelect::kAllParts, false);
         CScoreItem* it = nullptr;
         while (s.copy->GetNextItem (it, 0))
             static_cast<CBarItem*> (it)->SetSelected (false);

@@ -43,13 +43,6 @@ void ForEachTrkBarItem (CTrkBar* tb, F&& f)
         f (static_cast<CBarItem*> (it));
 }
 
-bool AnyStaffSelected (const CTrkBar* tb)
-{
-    for (int i = 0; i < 4; ++i)
-        if (tb->m_staffSelected[i] != 0)
-            return true;
-    return false;
-}
 } // namespace
 
 CSelect::CSelect() { ResetRange(); }
@@ -222,9 +215,7 @@ void CSelect::SelectTrkBar (int track, int staff, int bar)
         return;
     tb->LinkChain();
     AddRect (tb->GetRect(), PageOf (tb));
-    for (int i = 0; i < 4; ++i)
-        if (staff == kAllParts || staff == i)
-            tb->m_staffSelected[i] = 1;
+    tb->SetStaffSelected (staff, true);
     ForEachTrkBarItem (tb, [&] (CBarItem* it)
     {
         if (s->IsActiveVoice (it->GetVoice()) && it->IsSelectable() && (staff == kAllParts || it->GetStaff() == staff))
@@ -268,8 +259,8 @@ void CSelect::SelectTracks (int firstTrack, int firstStaff, int lastTrack, int l
                         && (it->IsData() || it->IsSelectable()))
                         it->SelectPart (kAllParts);
                 });
-                for (int st = firstStaff; st <= std::min (lastStaff, 3); ++st)
-                    tb->m_staffSelected[st] = 1;
+                for (int st = firstStaff; st <= lastStaff; ++st)
+                    tb->SetStaffSelected (st, true);
             }
     for (int p = 0; p < s->GetPageCount(); ++p)
         AddRect ({ 0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight() }, p);
@@ -318,7 +309,7 @@ bool CSelect::DeselectAll()
             CTrkBar* tb = s->GetTrkBar (t, b);
             if (tb == nullptr)
                 continue;
-            std::memset (tb->m_staffSelected, 0, sizeof (tb->m_staffSelected));
+            tb->SetStaffSelected (kAllParts, false);
             ForEachTrkBarItem (tb, [] (CBarItem* it) { it->DeSelect(); });
         }
         ForEachBarItem (s->GetBar (b), [] (CBarItem* it) { it->DeSelect(); });
@@ -444,7 +435,7 @@ int CSelect::CountSelectedTrkBars() const
     if (m_pScore != nullptr)
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             for (int b = 0; b < m_pScore->GetNumBars(); ++b)
-                n += AnyStaffSelected (m_pScore->GetTrkBar (t, b)) ? 1 : 0;
+                n += m_pScore->GetTrkBar (t, b)->IsStaffSelected (kAllParts) ? 1 : 0;
     return n;
 }
 
@@ -463,7 +454,7 @@ bool CSelect::HasSelectionInTrack (int track, bool bAnyBar) const
         return false;
     const int bars = bAnyBar ? m_pScore->GetNumBars() : std::min (1, m_pScore->GetNumBars());
     for (int b = 0; b < bars; ++b)
-        if (CTrkBar* tb = m_pScore->GetTrkBar (track, b); tb != nullptr && AnyStaffSelected (tb))
+        if (CTrkBar* tb = m_pScore->GetTrkBar (track, b); tb != nullptr && tb->IsStaffSelected (kAllParts))
             return true;
     return false;
 }
@@ -500,7 +491,7 @@ bool CSelect::GetSelectedArea (int& t1, int& b1, int& t2, int& b2) const
     if (m_pScore != nullptr)
         for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
             for (int b = 0; b < m_pScore->GetNumBars(); ++b)
-                if (AnyStaffSelected (m_pScore->GetTrkBar (t, b)))
+                if (m_pScore->GetTrkBar (t, b)->IsStaffSelected (kAllParts))
                 {
                     t1 = std::min (t1, t);
                     t2 = std::max (t2, t);

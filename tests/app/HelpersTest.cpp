@@ -138,26 +138,6 @@ TEST (EngraverSettings, AttributeOrderAndPartialRead)
     EXPECT_EQ (0, std::memcmp (&read, &settings, sizeof (TEngraverSettings)));
 }
 
-TEST (Helpers, StripFrameRecolour)
-{
-    gPrefs.m_theme[5] = juce::Colour (0xFF28344Bu);
-    juce::Image strip (juce::Image::ARGB, 30, 10, true);
-    strip.setPixelAt (12, 3, juce::Colours::red.withAlpha (0.5f)); // frame 1
-    const auto plain = GetStripFrame (strip, 1, true, false);
-    ASSERT_TRUE (plain.isValid());
-    EXPECT_EQ (plain.getWidth(), 10);
-    EXPECT_EQ (plain.getPixelAt (2, 3).getAlpha(), strip.getPixelAt (12, 3).getAlpha());
-
-    const auto filled = GetStripFrame (strip, 1, true, true);
-    EXPECT_EQ (filled.getPixelAt (2, 3).getARGB(), 0xFFFFFFFFu);
-    EXPECT_EQ (filled.getPixelAt (0, 0).getARGB(), 0xFF28344Bu);
-    const auto clear = GetStripFrame (strip, 1, false, true);
-    EXPECT_EQ (clear.getPixelAt (0, 0).getAlpha(), 0);
-
-    EXPECT_FALSE (GetStripFrame (strip, 3, true, true).isValid()); // past the strip
-    EXPECT_FALSE (GetStripFrame (strip, -1, true, true).isValid());
-}
-
 TEST (Helpers, DisplayFrameFills)
 {
     gPrefs.m_theme[6] = juce::Colour (0xFF141A26u);

@@ -560,10 +560,8 @@ TEST_F (SoundMapQueriesTest, KeySwitchesArticulationsAndInstrumentsOfTheStringsD
     ASSERT_EQ (keys.entries.size(), 2u);
     EXPECT_EQ (keys.entries[0].key, 60);
     EXPECT_EQ (keys.entries[1].key, 71);
-    EXPECT_EQ (gSoundMaps.GetSustainController (0, 0, "Violin", violin.soundId), 60);
     // an instrument without a key-switch list has none
     EXPECT_FALSE (gSoundMaps.GetKeySwitches (0, 0, "Viola", violin.soundId, &keys));
-    EXPECT_EQ (gSoundMaps.GetSustainController (0, 0, "Viola", violin.soundId), -1);
 
     // "Pizz." finds the library's "pizzicato": program 44 on, in the track's +1 convention
     TPlayback pb {};

@@ -212,10 +212,6 @@ TEST_F (MixerSettingsTest, VoiceParameterSetsTheTrackOrLeavesAnEmptyScore)
     CScore empty;
     gActiveScore = gMainScore = &empty;
     gDocManager.SetVoiceParameter (0, -1, 7, 10); // no tracks: nothing, no crash
-    int device = 0, node = 0;
-    EXPECT_EQ (gDocManager.GetTrackOutputInfo (0, device, node), "");
-    EXPECT_EQ (device, -1);
-    EXPECT_EQ (node, -1);
 }
 
 TEST_F (MixerSettingsTest, TrackStripsShowSoloedTracksAndSilenceTheRest)
@@ -394,11 +390,6 @@ TEST_F (MixerSettingsTest, PartMenuListsTheInstrumentsPartsOrResetsThePart)
     gDocManager.ChooseInstrumentPart ({ 5, 5 }, 0, 3);
     EXPECT_TRUE (m_menu.empty());
     EXPECT_EQ (plain->GetPort (3), 0);
-
-    int device = 0, node = 0;
-    EXPECT_EQ (gDocManager.GetTrackOutputInfo (1, device, node), "");
-    EXPECT_EQ (device, 3000 + t->GetInstrumentId());
-    EXPECT_EQ (node, t->GetInstrumentId());
 }
 
 TEST_F (MixerSettingsTest, InsertSlotsAreBypassedOnTheTracksBus)

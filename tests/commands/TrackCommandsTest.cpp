@@ -283,6 +283,33 @@ TEST_F (TrackCommandsTest, DeleteTrackAsksAndLeavesTheCursorOnTheTrackBefore)
     }
 }
 
+// The staff that moves up to the top of each system keeps no distance from a staff above it, and
+// the staves below keep theirs; undo gives the removed staff its place back.
+TEST_F (TrackCommandsTest, DeletingTheTopTrackLeavesTheNewTopStaffNoDistanceAbove)
+{
+    CScore* s = Open (3);
+    ASSERT_NE (s, nullptr);
+    ASSERT_GT (s->Lines().size(), 0);
+    for (CLine& line : s->Lines())
+    {
+        line.GetStaff (1)->SetVOffset (777);
+        line.GetStaff (2)->SetVOffset (555);
+    }
+    ASSERT_TRUE (gDocManager.DeleteTrackAt (0));
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    for (CLine& line : s->Lines())
+    {
+        ASSERT_EQ (line.m_numStaves, 2);
+        EXPECT_EQ (line.GetStaff (0)->GetVOffset(), 0);
+        EXPECT_EQ (line.GetStaff (1)->GetVOffset(), 555);
+    }
+    s->Undo();
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    for (CLine& line : s->Lines())
+        EXPECT_EQ (line.GetStaff (1)->GetVOffset(), 777);
+    CloseAllUnsaved();
+}
+
 TEST_F (TrackCommandsTest, MenuCommandsRunTheChooserAndDoNothingInAPart)
 {
     CScore* s = Open (3);

@@ -323,32 +323,6 @@ TEST_F (ArtistTest, CharBoundsOfLowSymbolsInTheMusicFont)
     EXPECT_NEAR (plain.height, 30.0f * 1.3f * 1.1f, 0.01f);
 }
 
-TEST_F (ArtistTest, NotesArePrecomposedOrBuiltFromFlags)
-{
-    CRecordingArtist artist;
-    artist.UseMusicFont (-1, -1.0f);
-    artist.DrawNote (100, 3, true, 50.0f);
-    EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E1D5>" }));
-
-    artist.Clear();
-    artist.DrawNote (100, 7, true, 50.0f);
-    EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E1D5>", "<E242>", "<E250>", "<E250>" }));
-    const auto calls = artist.Calls ("TextLeft");
-    const int w = artist.GetCharWidth (0xE0A4);
-    EXPECT_EQ (calls[1].args[0], (int) (50 + w - 1)); // on the stem at the head's right edge
-    EXPECT_LT (calls[1].args[1], 100);
-    EXPECT_LT (calls[3].args[1], calls[2].args[1]); // internal flags climb away from the head
-
-    // Down stems mirror it: the flags hang below the head, the stem at its left edge.
-    artist.Clear();
-    artist.DrawNote (100, 7, false, 50.0f);
-    EXPECT_EQ (artist.Texts(), juce::StringArray ({ "<E1D6>", "<E243>", "<E251>", "<E251>" }));
-    const auto down = artist.Calls ("TextLeft");
-    EXPECT_EQ (down[1].args[0], 50);
-    EXPECT_GT (down[1].args[1], 100);
-    EXPECT_GT (down[3].args[1], down[2].args[1]);
-}
-
 TEST_F (ArtistTest, BarlineKinds)
 {
     {
@@ -423,10 +397,6 @@ TEST_F (ArtistTest, SmallOperations)
     artist.DrawHandle (100, 100, 10, true);
     EXPECT_TRUE (artist.Calls().empty());
     gFlags[kFlagPrinting] = 0;
-
-    juce::String s;
-    artist.MakeGlyphString (s, "\x41\xA7");
-    EXPECT_EQ (s, juce::String ("A") + juce::String::charToString (0xF0A7));
 
     TPoint a { 40, 20 }, b { 40, 20 };
     artist.UseMusicFont (-1, -1.0f);

@@ -32,16 +32,16 @@ void DrawScene (CImageArtist& artist)
     artist.UseMusicFont (-1, -1.0f);
 
     artist.DrawClef (0, 0, 18.0f, (float) StaffY (-2));
-    artist.DrawAccidentalGlyph (StaffY (4), 1, 52.0f);  // F sharp
-    artist.DrawAccidentalGlyph (StaffY (1), 1, 62.0f);  // C sharp
+    artist.DrawGlyph (gAccidentalGlyphs[1], 52.0f, (float) StaffY (4));  // F sharp
+    artist.DrawGlyph (gAccidentalGlyphs[1], 62.0f, (float) StaffY (1));  // C sharp
     DrawMeterDigits (80, StaffY (2), StaffY (-2), 4, 4, false);
 
     // Quarter notes, one with ledger lines, one with a dot.
     const int headWidth = artist.GetCharWidth (0xE0A4);
-    artist.DrawNote (StaffY (-1), 3, true, 120.0f);
+    artist.DrawGlyph (0xE1D5, 120.0f, (float) StaffY (-1));
     artist.DrawLedgerLines (kMiddle, -6, headWidth, 160.0f, (float) kSpace, kLine);
-    artist.DrawNote (StaffY (-6), 3, true, 160.0f);
-    artist.DrawNote (StaffY (5), 3, false, 200.0f);
+    artist.DrawGlyph (0xE1D5, 160.0f, (float) StaffY (-6));
+    artist.DrawGlyph (0xE1D6, 200.0f, (float) StaffY (5));
     artist.DrawDot (StaffY (5), 200.0f + (float) headWidth + 3.0f);
     artist.DrawRest (StaffY (0), 3, 240.0f);
     artist.DrawBarline (0, 0, 275.0f, (float) StaffY (4), (float) StaffY (-4), kLine);
@@ -52,14 +52,15 @@ void DrawScene (CImageArtist& artist)
     BeamedHead (artist, 325.0f, 0, tip);
     BeamedHead (artist, 355.0f, 1, tip);
     const float x4 = BeamedHead (artist, 385.0f, 2, tip);
-    artist.DrawBeam ({ (int) x1 - 1, tip }, { (int) x4, tip }, { (int) x1 - 1, tip }, { (int) x4, tip }, 5.0f, false);
+    TPoint a { (int) x1 - 1, tip }, b { (int) x4, tip }, c = a, d = b;
+    artist.DrawBeamPath (a, b, c, d, 5.0f, false, 0, 0.0f, false, false);
     int slur[8] = { 298, StaffY (-3) + 2, 322, StaffY (-8), 366, StaffY (-8), 392, StaffY (0) + 4 };
     artist.DrawCurve (slur, 0, 3.0f, 0.0f);
 
-    // An eighth with flag, a sixteenth composed note and a flat, then the final barline.
-    artist.DrawAccidentalGlyph (StaffY (3), 2, 420.0f);
-    artist.DrawNote (StaffY (3), 4, true, 432.0f);
-    artist.DrawNote (StaffY (-2), 6, true, 470.0f);
+    // A flat eighth with its flag, a sixteenth, then the final barline.
+    artist.DrawGlyph (gAccidentalGlyphs[2], 420.0f, (float) StaffY (3));
+    artist.DrawGlyph (0xE1D7, 432.0f, (float) StaffY (3));
+    artist.DrawGlyph (0xE1D9, 470.0f, (float) StaffY (-2));
     artist.DrawBarline (4, 2, 590.0f, (float) StaffY (4), (float) StaffY (-4), kLine);
 
     // Text: a tempo word and a chord symbol with a glyph accidental.

@@ -282,7 +282,7 @@ void ExpectBlock (const CTieType* t)
     EXPECT_EQ (t->GetHOffset(), 50);
     EXPECT_EQ (t->GetVOffset(), -100);
     EXPECT_EQ (t->GetEndHOffset(), 500);
-    EXPECT_EQ (t->GetEndVOffset(), -1000);
+    EXPECT_EQ (t->m_endVOffset, -1000);
     EXPECT_EQ (t->GetStyle(), 2);
     EXPECT_EQ (t->m_clock, 480);
     EXPECT_EQ (t->m_slot, 256);

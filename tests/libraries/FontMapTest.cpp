@@ -144,19 +144,3 @@ TEST (StoredFonts, Conversion)
     gFlags[kFlagOldFontConversion] = 0;
     EXPECT_EQ (f.index, -1);
 }
-
-TEST (StoredFonts, ChordLibraryConversion)
-{
-    FontNamesGuard fonts;
-    CGuitarLib lib;
-    lib.fontTable->Add (Stored (3, "Zapf"));
-    lib.chordFont = { 3, 12, 0, 0 };
-    lib.ConvertFonts (false);
-    EXPECT_EQ (lib.chordFont.index, 3);
-    lib.chordFont = { 3, 12, 0, 0 };
-    lib.ConvertFonts (true); // empties the table first
-    EXPECT_EQ (lib.chordFont.index, 2);
-    EXPECT_EQ (lib.fontTable->GetCount(), 0);
-    EXPECT_EQ (lib.fontTable->GetCapacity(), kFontTableRoom);
-    EXPECT_EQ (gFlags[kFlagOldFontConversion], 0);
-}

@@ -107,6 +107,26 @@ TEST (PaperSizes, PageUnitsAreTheInchesTruncated)
     EXPECT_EQ (FindPaperSize (8.28f, 11.69f), kCustomPaper);
 }
 
+// The Page page starts on the system's paper (libpaper's name), matched to the table by its inches.
+TEST (PaperSizes, ThePagePageStartsOnTheSystemsPaper)
+{
+    const struct
+    {
+        const char* papersize;
+        int row;
+    } cases[] = { { "a4", 4 }, { "Letter", 0 }, { "B5", 7 }, { "executive", kCustomPaper }, { "", kCustomPaper } };
+    ::setenv ("PAPERCONF", "/nonexistent/papersize", 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.papersize);
+        ::setenv ("PAPERSIZE", c.papersize, 1);
+        CPartsPanel panel;
+        EXPECT_EQ (panel.m_paperBox.getSelectedId(), c.row + 1);
+    }
+    ::unsetenv ("PAPERSIZE");
+    ::unsetenv ("PAPERCONF");
+}
+
 // ---- the Page page
 
 TEST_F (LayoutPanelTest, PaperBoxSetsTheMainScoresPaperAndShowsItInEitherUnit)

@@ -1,6 +1,7 @@
 // MIDI files opened as new scores: conductor, tracks, channels, programs, the options dialog.
 #include <gtest/gtest.h>
 #include "MidiImportFixture.h"
+#include "libraries/InstrumentTable.h"
 #include "TestPaths.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
@@ -223,6 +224,26 @@ TEST_F (MidiImport, DamagedFilesOpenOrFailCleanly)
 
 // The clef of a staff comes from its track's instrument and range: a cello line reads in the
 // bass clef, a violin line above it in the treble clef.
+// Each track's picture comes from its name, else from its program; the drum channel's from its
+// highest drum sound.
+TEST_F (MidiImport, TracksTakeTheInstrumentPictureOfTheirNameOrProgram)
+{
+    Bytes cello { 0x00, 0xff, 0x03, 0x06, 'C', 'e', 'l', 'l', 'o', 's', 0x00, 0xc0, 0 };
+    Bytes other { 0x00, 0xff, 0x03, 0x03, 'Z', 'z', 'z', 0x00, 0xc1, 42 };
+    Bytes drums { 0x00, 0xff, 0x03, 0x03, 'K', 'i', 't' };
+    midi_test::Append (cello, { 0x00, 0x90, 48, 80, 0x83, 0x60, 0x80, 48, 0 });
+    midi_test::Append (other, { 0x00, 0x91, 48, 80, 0x83, 0x60, 0x81, 48, 0 });
+    midi_test::Append (drums, { 0x00, 0x99, 36, 80, 0x83, 0x60, 0x89, 36, 0, 0x00, 0x99, 38, 80, 0x83, 0x60, 0x89, 38, 0 });
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, cello, other, drums }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 3);
+    EXPECT_EQ (s->GetTrack (0)->m_imageIndex, 42) << "the name, its plural ending dropped, over program 0";
+    EXPECT_EQ (s->GetTrack (1)->m_imageIndex, 42) << "no name matches: program 42";
+    EXPECT_EQ (s->GetTrack (2)->m_imageIndex, 142) << "no name matches: drum key 38";
+    EXPECT_EQ (GetInstrumentName (142), "Snare Drum");
+}
+
 TEST_F (MidiImport, ACelloTrackGetsTheBassClefAndAViolinTrackTheTreble)
 {
     Bytes cello { 0x00, 0xff, 0x03, 0x05, 'C', 'e', 'l', 'l', 'o', 0x00, 0xc0, 42 };

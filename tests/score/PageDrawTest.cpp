@@ -146,7 +146,7 @@ TEST_F (PageDraw, FirstPageImage)
     ASSERT_TRUE (artist.SavePng (OutputFile ("page-new-score.png")));
     // Systems and measures end at the printable area's right edge.
     const TRect R = page->GetPrintableRect();
-    EXPECT_EQ (R.x + R.w, s.GetScreenPrintableRight (0));
+    EXPECT_EQ (R.x + R.w, s.GetScreenPageWidth() - s.GetScreenRightMargin());
     for (int i = 0; i < s.GetLineCount(); ++i)
     {
         const CLine* line = s.GetLine (i);

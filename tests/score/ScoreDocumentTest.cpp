@@ -329,7 +329,6 @@ TEST_F (DocumentTest, ViewScale)
     s.m_marginRight = 500;
     EXPECT_EQ (s.GetScreenPageLeftMargin (0), s.GetScreenLeftMargin());
     EXPECT_EQ (s.GetScreenPageLeftMargin (1), s.GetScreenRightMargin());
-    EXPECT_EQ (s.GetScreenPrintableRight (1), s.GetScreenPageWidth() - s.GetScreenLeftMargin());
     s.m_bScrollMode = true;
     s.m_scrollWidth = 50000;
     const int pageZoom = s.m_zoomPct;

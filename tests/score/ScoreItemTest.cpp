@@ -285,12 +285,6 @@ TEST (Data, BytesInSlotField)
 namespace
 {
 // A bar item with a vertical offset of its own, for the geometry steps of the base class.
-struct TOffsetItem : CBarItem
-{
-    int vOffset = 0;
-    int GetVOffset() const override { return vOffset; }
-    void SetVOffset (int v) override { vOffset = v; }
-};
 
 // Keeps the palette indices chosen, not only the colours they give.
 struct TIndexArtist : CRecordingArtist
@@ -370,40 +364,6 @@ TEST_F (ColourTest, DrawColourPrefersSelectionThenHiddenThenVoiceColours)
         item.ResetDrawColor();
         EXPECT_EQ (LastColour(), 0);
     }
-}
-
-TEST (BarItem, RescaleStepsToTheNextPixelOfTheMeasureAndStaff)
-{
-    CScore s;
-    s.SetupNewScore (1, 4, false);
-    gBar = s.GetBar (0);
-    gStaff = s.GetLine (0)->GetStaff (0);
-    gScore = &s;
-    TOffsetItem item;
-    item.m_status = NOTE_OBJ;
-    item.SetSlot (300);
-    item.vOffset = 40;
-    const int x = gBar->SlotToX (300);
-    const int y = gStaff->OffsetToY (40, 0);
-
-    item.Rescale (1, 0);
-    EXPECT_GT (item.GetSlot(), 300);
-    EXPECT_NE (gBar->SlotToX (item.GetSlot()), x);
-    EXPECT_EQ (gBar->SlotToX (item.GetSlot() - 1), x);
-    EXPECT_EQ (item.vOffset, 40);
-
-    item.Rescale (0, 1);
-    EXPECT_LT (item.vOffset, 40);
-    EXPECT_NE (gStaff->OffsetToY (item.vOffset, 0), y);
-
-    CData data;
-    data.m_status = 170;
-    data.SetSlot (300);
-    data.Rescale (5, 5);
-    EXPECT_EQ (data.GetSlot(), 300);
-    gScore = nullptr;
-    gBar = nullptr;
-    gStaff = nullptr;
 }
 
 TEST (ScoreItem, PixelsToPageStartsFromTheZoomsInverse)

@@ -41,9 +41,9 @@ TEST_F (ScrollModeTest, SwitchingToTheModeInForceChangesNothing)
     EXPECT_FALSE (s->SetScrollMode (false, false));
     EXPECT_EQ (s->GetPageCount(), pages);
     EXPECT_FALSE (s->SetScrollMode (true, false));
-    const int width = s->GetScrollWidth();
+    const int width = s->m_scrollWidth;
     EXPECT_TRUE (s->SetScrollMode (true, false));
-    EXPECT_EQ (s->GetScrollWidth(), width);
+    EXPECT_EQ (s->m_scrollWidth, width);
     EXPECT_TRUE (s->IsScrollMode());
 }
 
@@ -60,8 +60,8 @@ TEST_F (ScrollModeTest, OneSystemHoldsEveryMeasureAndLeavingRestoresThePages)
     EXPECT_EQ (s->m_scrollLine.m_numBars, 120);
     EXPECT_EQ (s->GetBar (119)->GetLine(), &s->m_scrollLine);
     EXPECT_EQ (s->m_cursor.m_bScrollMode, 1);
-    EXPECT_GT (s->GetScrollWidth(), 0);
-    EXPECT_EQ (s->GetPrintableWidth (false), s->GetScrollWidth());
+    EXPECT_GT (s->m_scrollWidth, 0);
+    EXPECT_EQ (s->GetPrintableWidth (false), s->m_scrollWidth);
 
     s->SetScrollMode (false, false);
     EXPECT_EQ (s->GetPageCount(), pages);

@@ -21,6 +21,7 @@ struct DrumTrack
         t.m_drumParts[1] = { 38, 6, 3, 1, 0 }; // the same key in voice 1, elsewhere
         t.m_drumParts[2] = { 42, 7, 3, 2, 0 }; // another key where voice 1's snare sits
         t.m_drumParts[3] = { 36, 2, -7, 1, 0 };
+        t.m_drumParts[4] = { 46, 8, 3, 2, 0 }; // shares 42's place in voice 2 with a head of its own
     }
     CScore score;
     CTrack t;
@@ -40,6 +41,7 @@ TEST (TrackDrumNames, NoteRecordsComeFromTheDrumMap)
         { 38, 2, 1, 0, 0 },  // no entry in voice 2: voice 0's place, and no head of voice 2 there
         { 42, 1, 3, 6, 2 },  // the head is the one voice 1 draws at that place
         { 36, 0, -7, 0, 1 }, // found in voice 1; voice 0 draws nothing there
+        { 46, 2, 3, 8, 2 },  // its own head, not that of the first drum at its place
     };
     for (const Case& c : cases)
     {

@@ -57,26 +57,6 @@ TEST_F (Across, NotePastTheMeasureMovesOnAndPastTheScoreStaysLive)
     EXPECT_EQ (Notes (3).size(), 1u); // not lost
 }
 
-TEST_F (Across, SpanClocksEndAtTheNoteBeforeTheEndSlot)
-{
-    for (int b = 0; b < 2; ++b)
-        SetMeter (b, 3, 4);
-    auto* h = static_cast<CHairpin*> (Bar (0)->CreateItem (HAIRPIN_OBJ, 0));
-    h->IBarItem (0, 0, 0);
-    h->m_endBar = 1;
-    h->m_endSlot = 512;
-    int start = -1, end = -1;
-    Bar (0)->GetSpanClocks (h, &start, &end);
-    EXPECT_EQ (end, 1440); // an empty next measure
-    CNote* a = Note (1, 0, 0, 71, 0, 0, 2);
-    a->m_slot = 0;
-    CNote* b = Note (1, 960, 0, 71, 0, 0, 3);
-    b->m_slot = 600;
-    Bar (0)->GetSpanClocks (h, &start, &end);
-    EXPECT_EQ (start, 0);
-    EXPECT_EQ (end, 2400);
-}
-
 TEST_F (Across, PastedQuarterJoinsTheChordRespelledAndAHalfFindsANewVoice)
 {
     SystemStaff()->SetKey (8);

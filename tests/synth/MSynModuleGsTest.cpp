@@ -40,6 +40,12 @@ struct TSynth
     }
 
     void Cc (int channel, uint8_t n, uint8_t v) { Msg ((uint8_t) (0xB0 | channel), n, v); }
+    // No reverb or chorus send on the channel: its voices alone reach the outputs.
+    void Dry (int channel)
+    {
+        Cc (channel, 91, 0);
+        Cc (channel, 93, 0);
+    }
 
     // The bytes after F0.
     void Sysex (std::vector<uint8_t> bytes)
@@ -305,8 +311,7 @@ TEST (MSynModuleGs, ProgramsFromABankLoadedAfterTheResetSound)
 TEST (MSynModuleGs, A440FromTheGmBank)
 {
     TSynth s;
-    s.module->SetReverbOn (0);
-    s.module->SetChorusOn (0);
+    s.Dry (0);
     s.Msg (0xC0, 0);
     s.Msg (0x90, 69, 100);
     s.Render (44100);
@@ -328,8 +333,7 @@ TEST (MSynModuleGs, A440FromTheGmBank)
 TEST (MSynModuleGs, ProgramChangeFadesSoundingNotesWithin10ms)
 {
     TSynth s;
-    s.module->SetReverbOn (0);
-    s.module->SetChorusOn (0);
+    s.Dry (0);
     s.Msg (0xC0, 48);
     s.Msg (0x90, 60, 100);
     s.Msg (0x90, 64, 100);
@@ -348,8 +352,7 @@ TEST (MSynModuleGs, ProgramChangeFadesSoundingNotesWithin10ms)
 TEST (MSynModuleGs, RateChangeResetsTheTailRing)
 {
     TSynth s (kGmBank, 128);
-    s.module->SetReverbOn (0);
-    s.module->SetChorusOn (0);
+    s.Dry (0);
     s.Msg (0xC0, 48);
     s.Msg (0x90, 60, 100);
     s.Render (1024);

@@ -97,16 +97,3 @@ TEST_F (PlaybackTimeTest, OnlyTheSelectedHeadsOffsetChanges)
     EXPECT_EQ (n->GetHead (0)->offsetTime + n->GetHead (1)->offsetTime, -20);
     EXPECT_FALSE (n->IsMute());
 }
-
-TEST_F (PlaybackTimeTest, CollectTrackIdsInTrackOrder)
-{
-    Make (2, 3);
-    gMainScore = score.get();
-    for (int t = 0; t < 3; ++t)
-        score->GetTrack (t)->m_uniqueId = 100 + t;
-    std::vector<int32_t> ids { 7, 8 };
-    CollectTrackIds (ids, { 0, 0, 0 });
-    EXPECT_TRUE (ids.empty());
-    CollectTrackIds (ids, { 1, 0, 1, 1, 1 }); // flags past the last track are not read
-    EXPECT_EQ (ids, std::vector<int32_t> ({ 100, 102 }));
-}

@@ -214,6 +214,24 @@ TEST_F (RhythmTest, ChangePitchToMovesOnlyTheSelectedHeadOfAPercussionNote)
     EXPECT_EQ (changed, 1);
 }
 
+// A drum the map keeps in another voice still has its place: the note takes that staff
+// position, and the head drawn there in the note's own voice (none: the plain head).
+TEST_F (RhythmTest, ChangePitchToADrumOfAnotherVoiceTakesItsStaffPosition)
+{
+    CTrack* track = score->GetTrack (0);
+    track->m_trackType = 3;
+    for (auto& d : track->m_drumParts)
+        d = { 0, 0, -40, 7, 0 };
+    track->m_drumParts[0] = { 38, 5, 1, 1, 0 };
+    CNote* n = NoteIn (0, 0, 0, -6, 36);
+    Select (n, 0, 0);
+    Run (13623, "Change Note Pitch", 38);
+    n = Notes (0)[0];
+    EXPECT_EQ (n->GetHead (0)->pitch, 38);
+    EXPECT_EQ (n->GetHead (0)->sPos, 1);
+    EXPECT_EQ (n->GetHead (0)->GetHeadType(), 0);
+}
+
 TEST_F (RhythmTest, ChangePitchToLeavesNotesOfOtherTracks)
 {
     score->GetTrack (0)->m_drumParts[0] = { 38, 5, 1, 0, 0 };

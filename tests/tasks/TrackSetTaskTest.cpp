@@ -70,6 +70,19 @@ TEST_F (TrackSetTest, ASelectedRangeBecomesTheFirstSetWhichAltKeysShowAndSave)
     EXPECT_EQ (SavedBytes (s), before);
 }
 
+TEST_F (TrackSetTest, CollectTrackIdsInTrackOrder)
+{
+    CScore* s = OpenBuilt (3, 2, 0);
+    ASSERT_EQ (gMainScore, s);
+    for (int t = 0; t < 3; ++t)
+        s->GetTrack (t)->m_uniqueId = 100 + t;
+    juce::Array<int> ids { 7, 8 };
+    CollectTrackIds (ids, { 0, 0, 0 });
+    EXPECT_TRUE (ids.isEmpty());
+    CollectTrackIds (ids, { 1, 0, 1, 1, 1 }); // flags past the last track are not read
+    EXPECT_EQ (ids, juce::Array<int> ({ 100, 102 }));
+}
+
 TEST_F (TrackSetTest, CtrlClickSetsEveryRowBelowAndTheLastTickStays)
 {
     CScore* s = OpenBuilt (4, 2, 0);

@@ -614,13 +614,13 @@ TEST_F (PageToolsTest, TheBendToolJoinsTheNotesAroundTheClick)
     DragBy (p, { 30, 0 });
     auto barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
     ASSERT_EQ (barres.size(), 1u);
-    const int level = barres[0]->GetEndVOffset(), end = barres[0]->GetEndSlot();
+    const int level = barres[0]->m_endVOffset, end = barres[0]->GetEndSlot();
     EXPECT_GT (end, barres[0]->GetSlot());
     s->Undo();
     DragBy (p, { 30, 25 });
     barres = ItemsOf<CBarre> (s, 1, BARRE_OBJ);
     ASSERT_EQ (barres.size(), 1u);
-    EXPECT_EQ (barres[0]->GetEndVOffset(), level) << "the pointer's way down is not followed";
+    EXPECT_EQ (barres[0]->m_endVOffset, level) << "the pointer's way down is not followed";
     EXPECT_EQ (barres[0]->GetEndSlot(), end);
     gToolExtra = saved;
 }

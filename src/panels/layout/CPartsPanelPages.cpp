@@ -153,8 +153,10 @@ void CPartsPanel::BuildPagePage()
     p.AddNumeric (&m_bottomNum, this, { 179, 264, 40, 19 }, false, true);
     for (auto* n : { &m_widthNum, &m_heightNum, &m_topNum, &m_leftNum, &m_rightNum, &m_bottomNum })
         n->SetRange (-0x7fffffff, 0x7fffffff);
-    // the system's paper is preselected
-    m_paperBox.setSelectedId (DefaultPaperSizeRow() + 1, juce::sendNotificationAsync);
+    // the system's paper is preselected; with none it is "Custom"
+    float paper[2] = { 0.0f, 0.0f };
+    GetDefaultPaperSize (paper);
+    m_paperBox.setSelectedId (FindPaperSize (paper[0], paper[1]) + 1, juce::sendNotificationAsync);
 }
 
 void CPartsPanel::BuildTitlePage()

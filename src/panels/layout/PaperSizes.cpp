@@ -35,7 +35,7 @@ int FindPaperSizeUnits (int width, int height)
     return kCustomPaper;
 }
 
-int DefaultPaperSizeRow()
+void GetDefaultPaperSize (float out[2])
 {
     juce::String name = juce::SystemStats::getEnvironmentVariable ("PAPERSIZE", {}).trim();
     if (name.isEmpty())
@@ -55,6 +55,9 @@ int DefaultPaperSizeRow()
     }
     for (int i = 0; i < kCustomPaper; ++i)
         if (name.equalsIgnoreCase (kPaperNames[i]))
-            return i;
-    return kCustomPaper;
+        {
+            out[0] = gPaperSizes[i].width;
+            out[1] = gPaperSizes[i].height;
+            return;
+        }
 }

@@ -20,6 +20,7 @@ int FindPaperSize (float width, float height);
 int PaperInchesToUnits (float inches);
 // The first row whose page units equal (width, height); 13 when none.
 int FindPaperSizeUnits (int width, int height);
-// The row of the system's default paper (libpaper's paper name: PAPERSIZE, PAPERCONF,
-// /etc/papersize), or 13 when none is set or it is not in the table.
-int DefaultPaperSizeRow();
+// Writes the inch width and height of the system's default paper (libpaper's paper name:
+// PAPERSIZE, PAPERCONF, /etc/papersize); writes nothing when none is set or it is not a paper
+// of the table.
+void GetDefaultPaperSize (float out[2]);
