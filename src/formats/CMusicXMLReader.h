@@ -462,18 +462,20 @@ private:
     // direction items of every part, made after the slots
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_lateTexts;
-    // A wedge's or octave line's end is a slot, found from its end clock when it is made. The
-    // formatting then spaces the measures out again (lyrics and marks take room), which moves
-    // the notes' slots: the ends are found again from their clocks.
+    // A wedge's, octave line's or pedal line's end (and a pedal's change points) is a slot,
+    // found from its clock when the line is made. The formatting then spaces the measures out
+    // again (lyrics and marks take room), which moves the notes' slots: the ends and change
+    // points are found again from their clocks.
     struct TSpannerEnd
     {
         int track, measure, status, clock, staff, endBar, endSlot, endMeasure, endClock;
+        std::vector<std::pair<int, int>> changes; // a pedal's change points: measure, clock
     };
     std::vector<TSpannerEnd> m_spannerEnds;
     // the default-x (tenths) of the first note or rest of a staff at a clock: (part, measure,
     // staff, clock)
     std::map<std::tuple<int, int, int, int>, int> m_noteXs;
-    void KeepSpannerEnd (const TXmlItem& r, const CBarItem& item);
+    void KeepSpannerEnd (const TXmlItem& r, const CBarItem& item, std::vector<std::pair<int, int>> changes = {});
     void PlaceSpannerEnds();
     std::vector<TXmlItem> m_pendingWedges, m_pendingOctaves;
     std::vector<TXmlItem> m_stoppedOctaves; // lines stopped in the current measure: a note after the stop may still be under one

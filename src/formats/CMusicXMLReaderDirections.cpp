@@ -41,6 +41,10 @@ namespace
 {
 constexpr int kPedalDown = 0xE650, kPedalUp = 0xE655;
 
+// A pedal change point's slot, kept relative to the pedal's own slot (1024 a measure): the
+// clock's slot in measure `at`, `bars` measures after the pedal's.
+int ChangePointSlot (CBar& at, int clock, int bars, int pedalSlot) { return at.ClockToSlot (clock, false) + 1024 * bars - pedalSlot; }
+
 int BeatUnitIndex (const juce::String& t, int current)
 {
     static const std::pair<const char*, int> names[] = {
@@ -783,9 +787,9 @@ bool CMusicXMLReader::MakeItems()
     return ok;
 }
 
-void CMusicXMLReader::KeepSpannerEnd (const TXmlItem& r, const CBarItem& item)
+void CMusicXMLReader::KeepSpannerEnd (const TXmlItem& r, const CBarItem& item, std::vector<std::pair<int, int>> changes)
 {
-    m_spannerEnds.push_back ({ r.track, r.measure, item.GetStatus(), item.GetClock(), item.GetStaff(), item.GetEndBar(), item.GetEndSlot(), r.endMeasure, r.endClock });
+    m_spannerEnds.push_back ({ r.track, r.measure, item.GetStatus(), item.GetClock(), item.GetStaff(), item.GetEndBar(), item.GetEndSlot(), r.endMeasure, r.endClock, std::move (changes) });
 }
 
 void CMusicXMLReader::PlaceSpannerEnds()
@@ -796,15 +800,32 @@ void CMusicXMLReader::PlaceSpannerEnds()
         CBar* endBar = m_pScore->GetBar (e.endMeasure);
         if (tb == nullptr || endBar == nullptr)
             continue;
-        const int slot = endBar->ClockToSlot (e.endClock, false);
-        for (CScoreItem* it = nullptr; slot != e.endSlot && tb->GetNextItem (it, e.status);)
+        // the line made from e; the spacing may have moved its end already (a pedal's end
+        // follows the note it ends at), so another end slot names it when it is the only
+        // one of its kind starting there
+        CBarItem* found = nullptr;
+        int candidates = 0;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, e.status);)
         {
             auto* item = static_cast<CBarItem*> (it);
-            if (item->GetClock() == e.clock && item->GetStaff() == e.staff && item->GetEndBar() == e.endBar && item->GetEndSlot() == e.endSlot)
-            {
-                item->SetEndSlot (slot);
+            if (item->GetClock() != e.clock || item->GetStaff() != e.staff || item->GetEndBar() != e.endBar)
+                continue;
+            ++candidates;
+            if (found == nullptr || item->GetEndSlot() == e.endSlot)
+                found = item;
+            if (item->GetEndSlot() == e.endSlot)
                 break;
-            }
+        }
+        if (found == nullptr || (found->GetEndSlot() != e.endSlot && candidates > 1))
+            continue;
+        found->SetEndSlot (endBar->ClockToSlot (e.endClock, false));
+        // a change point is kept relative to the pedal's own slot, which moved too
+        auto* pedal = e.status == PEDAL_OBJ ? static_cast<CPedal*> (found) : nullptr;
+        for (int k = 0; pedal != nullptr && k < std::min ((int) e.changes.size(), pedal->GetNumMidPoints()); ++k)
+        {
+            const auto [measure, clock] = e.changes[(size_t) k];
+            if (CBar* at = m_pScore->GetBar (measure))
+                pedal->SetBendPointSlot (k, Short (ChangePointSlot (*at, clock, measure - e.measure, pedal->m_slot)));
         }
     }
     m_spannerEnds.clear();
@@ -1100,19 +1121,23 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     p->m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
     p->SetCtrlNum (0, CPedal::kDefaultController);
     p->SetCtrlValue (0, 127);
-    int kept = 0;
+    std::vector<std::pair<int, int>> kept;
     for (int i = 0; i < n; ++i)
     {
         const auto [measure, clock] = r.changes[(size_t) i];
         CBar* at = m_pScore->GetBar (measure);
         if (at == nullptr || measure < r.measure)
             continue;
-        const int slot = at->ClockToSlot (clock, false) + 1024 * (measure - r.measure) - p->m_slot;
-        p->SetBendPoint (kept++, TBendPoint { 0, 0, Short (slot), 0, 0, 0 });
+        const int slot = ChangePointSlot (*at, clock, measure - r.measure, p->m_slot);
+        p->SetBendPoint ((int) kept.size(), TBendPoint { 0, 0, Short (slot), 0, 0, 0 });
+        kept.emplace_back (measure, clock);
     }
-    p->m_numMidPoints = (int16_t) kept;
+    p->m_numMidPoints = (int16_t) kept.size();
     p->SetLength (p->CalcLength());
-    return tb->InsertItem (p, false) != nullptr;
+    if (tb->InsertItem (p, false) == nullptr)
+        return false;
+    KeepSpannerEnd (r, *p, std::move (kept));
+    return true;
 }
 
 bool CMusicXMLReader::MakePedalSymbol (const TXmlItem& r)

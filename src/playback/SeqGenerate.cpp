@@ -456,3 +456,32 @@ CBar* SeqNextBar (TSeqState& seq, const CBar& bar)
     }
     return score->GetBar (target);
 }
+
+int SeqPeekNextBar (TSeqState& seq, const CBar& bar)
+{
+    // choosing the bar moves the repeats' and endings' pass counters and arms or disarms the
+    // coda and fine jumps: all of it is put back
+    struct TSaved
+    {
+        CJumper* jumper;
+        decltype (CJumper::m_passCounter) passCounter;
+        decltype (CJumper::m_numPasses) numPasses;
+    };
+    std::vector<TSaved> saved;
+    for (int b = 0; b < seq.score->GetNumBars(); ++b)
+        if (const CBar* at = seq.score->GetBar (b))
+            for (int i = 0; i < at->CountJumpers(); ++i)
+                if (CJumper* j = JumperOf (*at, i))
+                    saved.push_back ({ j, j->m_passCounter, j->m_numPasses });
+    const auto coda = seq.codaArmed;
+    const auto fine = seq.fineArmed;
+    const CBar* next = SeqNextBar (seq, bar);
+    for (const TSaved& k : saved)
+    {
+        k.jumper->m_passCounter = k.passCounter;
+        k.jumper->m_numPasses = k.numPasses;
+    }
+    seq.codaArmed = coda;
+    seq.fineArmed = fine;
+    return next != nullptr ? next->m_number : -1;
+}

@@ -64,8 +64,8 @@ struct TNoteMarks
     int pauseCount = 0;
 };
 
-// Notated length of the tie chain that leaves head `part`, from the note's start. 0 when no
-// live tie leaves it.
+// Notated length of the tie chain that leaves head `part`, from the note's start, as far as
+// playback goes on into the chain's next bar. 0 when no live tie leaves it.
 int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
 {
     CTrkBar* tb = seq.curTrkBar;
@@ -92,6 +92,11 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
         for (int b = tb->m_number; b < tb->m_number + 8 && holder == nullptr; ++b)
             if (CTrkBar* c = seq.score->GetTrkBar (seq.genTrack, b); c != nullptr && c->GetItems() != nullptr && c->GetItems()->Holds (next))
                 holder = c;
+        // the chain ends where playback goes on elsewhere: a tie into a first ending, on the
+        // pass that skips it, sounds to the end of its own note
+        if (holder != nullptr && holder != tb && tb->m_number == seq.genBar)
+            if (const CBar* bar = seq.score->GetBar (tb->m_number); bar != nullptr && SeqPeekNextBar (seq, *bar) != holder->m_number)
+                return total;
         tb = holder;
         n = next;
         p = nextPart;

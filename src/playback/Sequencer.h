@@ -49,6 +49,9 @@ void FillAhead (TSeqState& seq, int ticks);
 bool SeqWalkTrack (TSeqState& seq);
 // The bar after `bar` in playback order, or null at the end of playback.
 CBar* SeqNextBar (TSeqState& seq, const CBar& bar);
+// The index of the bar SeqNextBar would choose after `bar` (-1 for the end of playback),
+// leaving the repeats, endings and jumps as they are.
+int SeqPeekNextBar (TSeqState& seq, const CBar& bar);
 bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar);
 bool GenRest (TSeqState& seq, CRest& rest, CBar& bar);
 bool GenData (TSeqState& seq, CData& data);

@@ -258,6 +258,54 @@ TEST_F (MusicXMLDirectionsTest, PedalLineStoppedTwoMeasuresLaterSpansTwoBars)
     EXPECT_EQ (one[0]->m_endBar, 0);
 }
 
+// A song's syllables and its piano's accidentals space the measures unevenly once the score is
+// formatted: the piano's pedal changes and its end still stand at the notes the file gives them,
+// on the page and in playback.
+TEST_F (MusicXMLDirectionsTest, PedalChangesAndEndStayAtTheirNotesWhenTheMeasuresAreSpaced)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/pedal-changes.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    const auto pedals = TrackItems<CPedal> (*s, PEDAL_OBJ, 1);
+    ASSERT_EQ (pedals.size(), 1u);
+    CPedal* p = pedals[0];
+    ASSERT_EQ (p->GetNumMidPoints(), 2);
+    const auto slotOfNote = [&s] (int measure, int clock) {
+        for (CScoreItem* it = nullptr; s->GetTrkBar (1, measure)->GetNextItem (it, NOTE_OBJ);)
+            if (static_cast<CBarItem*> (it)->GetClock() == clock)
+                return (int) static_cast<CBarItem*> (it)->m_slot;
+        return -1;
+    };
+    EXPECT_EQ (p->m_slot, slotOfNote (0, 0));
+    EXPECT_EQ (p->m_slot + p->GetBendPointSlot (0), slotOfNote (0, 960));
+    EXPECT_EQ (p->m_slot + p->GetBendPointSlot (1), 1024 + slotOfNote (1, 960));
+    EXPECT_EQ (p->m_endBar, 1);
+    EXPECT_EQ (p->m_endSlot, slotOfNote (1, 1440));
+    // the points as they are played, from the start of the pedal's measure
+    const int expected[] = { 0, 960, 1920 + 960, 1920 + 1440 };
+    ASSERT_EQ (p->GetNumPoints(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        int clock = -1, value = -1;
+        ASSERT_TRUE (p->GetPointClock (s->GetTrkBar (1, 0), i, &clock, &value));
+        EXPECT_EQ (clock, expected[i]) << "point " << i;
+    }
+
+    // a change further on than the record's slots reach stays after the start, at their end
+    juce::StringArray measures { Direction (Type ("<pedal type=\"start\" line=\"yes\"/>")) + Whole() };
+    while (measures.size() < 39)
+        measures.add (Whole());
+    measures.add (Note ("C", 5, 2, "half") + Direction (Type ("<pedal type=\"change\" line=\"yes\"/>")) + Note ("C", 5, 1, "quarter")
+                  + Direction (Type ("<pedal type=\"stop\" line=\"yes\"/>")) + Note ("C", 5, 1, "quarter"));
+    auto held = OpenMeasures (measures);
+    ASSERT_NE (held, nullptr);
+    const auto longPedal = TrackItems<CPedal> (*held, PEDAL_OBJ);
+    ASSERT_EQ (longPedal.size(), 1u);
+    EXPECT_EQ (longPedal[0]->m_endBar, 39);
+    ASSERT_EQ (longPedal[0]->GetNumMidPoints(), 1);
+    EXPECT_EQ (longPedal[0]->GetBendPointSlot (0), 32000);
+}
+
 TEST_F (MusicXMLDirectionsTest, SegnoCodaAndEndingsAreMeasureMarks)
 {
     auto s = OpenMeasures ({ "<barline location=\"left\"><segno/></barline>" + Whole(),

@@ -112,12 +112,10 @@ juce::String MusicXmlRoundTrip::Difference (const juce::File& file)
 TEST_F (MusicXmlRoundTrip, ExportedNotesAreTheFilesNotes)
 {
     std::vector<juce::File> files;
-    // the fuzz findings are broken on purpose: only the program's guarded reader takes them;
-    // the export's round-trip score holds octave shifts, which the test's reader does not model
+    // the fuzz findings are broken on purpose: only the program's guarded reader takes them
     const juce::File fixtures (KESTRUNE_FIXTURES_DIR);
     for (const auto& entry : juce::RangedDirectoryIterator (fixtures, true, "*.xml;*.musicxml"))
-        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings"))
-            && ! entry.getFile().isAChildOf (fixtures.getChildFile ("musicxml/export")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
+        if (! entry.getFile().isAChildOf (fixtures.getChildFile ("fuzz-findings")) && entry.getFile().loadFileAsString().contains ("<score-partwise")
             && independent_xml::Read (entry.getFile()).ok)
             files.push_back (entry.getFile());
     std::sort (files.begin(), files.end());

@@ -44,6 +44,17 @@ protected:
         return out;
     }
 
+    // Four bars: 0 and 1 repeated, bar 1 the first ending, bar 2 the final one.
+    void MakeTwoEndings()
+    {
+        score = MakePlayScore (1, 4);
+        score->m_bPlayRepeats = true;
+        score->GetBar (1)->SetRightType (3);
+        Add<CJumper> (1, CJumper::kRepeat, 0);
+        Add<CEnding> (1, CJumper::kFirstEnding, 1, 1);
+        Add<CEnding> (2, CJumper::kFinalEnding, 1, 2);
+    }
+
     std::unique_ptr<CScore> score = MakePlayScore (1, 8);
 };
 } // namespace
@@ -71,13 +82,27 @@ TEST_F (SeqOrder, LoopRangePlaysItsLastBarThenStartsOver)
 
 TEST_F (SeqOrder, FirstEndingOnPassZeroFinalEndingOnPassOne)
 {
-    score = MakePlayScore (1, 4);
-    score->m_bPlayRepeats = true;
-    score->GetBar (1)->SetRightType (3);
-    Add<CJumper> (1, CJumper::kRepeat, 0);
-    Add<CEnding> (1, CJumper::kFirstEnding, 1, 1);
-    Add<CEnding> (2, CJumper::kFinalEnding, 1, 2);
+    MakeTwoEndings();
     EXPECT_EQ (Order(), (std::vector<int> { 0, 1, 0, 2, 3, -1 }));
+}
+
+// Asking which bar comes next (a tie into a first ending asks it) changes no pass: the bars
+// are then played in the same order.
+TEST_F (SeqOrder, PeekingAtTheNextBarKeepsThePassesOfRepeatsAndEndings)
+{
+    MakeTwoEndings();
+    TTimeRange r { 0, 0, 0, 0, score->GetNumBars(), 0 };
+    StartPlay (gSeqState, *score, r, 0, 0, 0, false, false);
+    std::vector<int> order, peeked;
+    for (const CBar* bar = score->GetBar (0); bar != nullptr && order.size() < 12; bar = SeqNextBar (gSeqState, *bar))
+    {
+        order.push_back (bar->m_number);
+        peeked.push_back (SeqPeekNextBar (gSeqState, *bar));
+        SeqPeekNextBar (gSeqState, *bar);
+    }
+    StopPlay (gSeqState);
+    EXPECT_EQ (order, (std::vector<int> { 0, 1, 0, 2, 3 }));
+    EXPECT_EQ (peeked, (std::vector<int> { 1, 0, 2, 3, -1 }));
 }
 
 TEST_F (SeqOrder, DalSegnoAlFineJumpsOnceAndTheNextFineEnds)
