@@ -454,16 +454,15 @@ TEST_F (TransportTest, PlayStartsTheMovieAndTheScoreKeepsToItsTime)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (player.IsPlaying());
     // As the view's timer does: the movie's time published. The movie runs on while this
-    // thread reads, so the tolerance grows by the time the reads took.
+    // thread reads: the published time lies between the positions read before and after the
+    // tick, give or take a frame.
     const double before = player.GetPosition();
-    const double readStart = juce::Time::getMillisecondCounterHiRes();
     gTransportControl->Tick();
     const double published = gVideoTime.load();
     const double after = player.GetPosition();
-    const double readSeconds = (juce::Time::getMillisecondCounterHiRes() - readStart) / 1000.0;
     EXPECT_GE (published, 1.0);
     EXPECT_GE (published, before - 0.04);
-    EXPECT_LE (published, after + 0.04 + readSeconds);
+    EXPECT_LE (published, after + 0.04);
     // The sequencer's thread takes the published time at its next tick.
     for (int i = 0; i < 100 && gPlayTimeMs.load() < published * 1000.0 - 40.0; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);

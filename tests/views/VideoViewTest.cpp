@@ -206,10 +206,15 @@ TEST_F (VideoViewTest, PlayingPublishesTheMovieTimeAndStopMovesTheCursorThere)
     ASSERT_TRUE (Player().IsPlaying());
     EXPECT_FALSE (Transport().m_positionSlider.isEnabled());
     Run (1000); // the view's own timer ticks
+    // the movie runs on while this thread reads: the published time lies between the
+    // positions read before and after the tick, give or take a frame
+    const double before = Player().GetPosition();
     Transport().Tick();
+    const double published = gVideoTime.load();
     const double position = Player().GetPosition();
     EXPECT_GT (position, 0.2);
-    EXPECT_NEAR (gVideoTime.load(), position, 0.04);
+    EXPECT_GE (published, before - 0.04);
+    EXPECT_LE (published, position + 0.04);
 
     gVideo.RequestVideoStop();
     Transport().Tick();
