@@ -124,6 +124,8 @@ void ClearNestedTuplets (CTrkBar& tb, CStaff& staff)
 void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
 {
     std::vector<TRect> placed;
+    // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
+    const bool topStaff = &staff == line.GetStaff (-0x7fff);
     for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
     {
         CTrkBar* tb = score.GetTrkBar (track, b);
@@ -132,8 +134,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
         tb->LinkChain();
         gStaff = &staff;
         ClearNestedTuplets (*tb, staff);
-        // the measure's own marks (codas, segnos, rehearsal marks) stand over the top staff
-        if (CBar* bar = score.GetBar (b); bar != nullptr && &staff == line.GetStaff (-0x7fff))
+        if (CBar* bar = score.GetBar (b); bar != nullptr && topStaff)
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
             {
                 if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
