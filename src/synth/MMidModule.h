@@ -23,6 +23,8 @@ public:
     virtual int32_t Initialize();
     // Channel messages; always 0, messages that do not apply are ignored.
     virtual int32_t ShortMessage (const TMidMessage& msg);
+    // Universal and GS messages. The program's player drops them before the module; the
+    // render tool feeds a song's resets and parameter sets through here.
     virtual int32_t SystemExclusive (const TMidMessage& msg);
     virtual int32_t SetMasterVolume (int32_t port, uint8_t v);
     virtual int32_t SetMasterPan (int32_t port, uint8_t v);

@@ -31,7 +31,8 @@ public:
     int32_t NoteOff (MSynVoiceInfo* info, int32_t previousKey, int32_t releasedKey) override;
 
     // 22 index out of range, -1 no reader, else the reader's code. Frees every voice; parts
-    // playing from the reader select their program again. Not while rendering.
+    // playing from the reader select their program again. Not while rendering. The player
+    // shares one image (below); a file by path is how the render tool loads the library alone.
     virtual int32_t LoadBank (int32_t reader, const char* path);
     // The same from a bank image in memory, read in place: it must outlive the bank's use
     // (UnloadBank, another load or the pool's end).
