@@ -72,10 +72,12 @@ juce::String SafeBackupName (const juce::String& name)
 }
 } // namespace
 
-CDocManager::CDocManager() : m_backups (std::make_unique<CBackupWriter>()) {}
+// The one document manager serves the model from the program's start to its end.
+CDocManager::CDocManager() : m_backups (std::make_unique<CBackupWriter>()) { InstallDocumentHost (this); }
 
 CDocManager::~CDocManager()
 {
+    InstallDocumentHost (nullptr);
     // the program's end: the globals must not point into scores destroyed here
     if (gActiveScore != nullptr || gMainScore != nullptr)
         gActiveScore = gMainScore = nullptr;

@@ -7,10 +7,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
-#include "tasks/TUpdateRec.h"
+#include "score/CDocumentHost.h"
+#include "score/TUpdateRec.h"
 
 class CScore;
 class CScoreTask;
+class CDragTask;
 class CCruise;
 class CTrack;
 struct TScoreCursor;
@@ -24,13 +26,13 @@ class CBackupWriter;
 // The list of open scores (at most four, owned here), the shown score, opening, closing,
 // saving, reverting and automatic saving, and the dispatch of command ids to handlers and
 // undo-named edit tasks. One instance, gDocManager; message thread only.
-class CDocManager
+class CDocManager : public CDocumentHost
 {
 public:
     static constexpr int kMaxScores = 4;
 
     CDocManager();
-    ~CDocManager();
+    ~CDocManager() override;
 
     // ---- open scores (CDocManager.cpp)
     // Reads a score file into a new score and shows it; errors are reported in an alert
@@ -94,7 +96,10 @@ public:
     void PrintParts();
 
     // ---- dispatch (CDocManagerDispatch.cpp)
-    void DoCommand (int id, int param);
+    void DoCommand (int id, int param) override;
+    // The drag and edit tasks the model asks for by name (CDocManagerHost.cpp).
+    CDragTask* NewDragTask (const char* className) override;
+    CScoreTask* NewTask (const char* className) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.
@@ -108,12 +113,12 @@ public:
     // that saves the cursor's track bar and the hit-point list; nothing without a score.
     void SetHitPoint (double time);
     void SaveTrkBarInCurrentTask (int track, int bar);
-    void Repaint (bool linearViews);
+    void Repaint (bool linearViews) override;
     // Repaints page-view rectangles: merged per page into one rectangle each, every page
     // repainted once.
     void RepaintRects (const TRepaintRec* list, int count);
     // A kind-8 repaint entry in the active score's current task (page-view pixels).
-    void AddUpdateRect (const TRect& r, int page);
+    void AddUpdateRect (const TRect& r, int page) override;
     // Tests see every list RepaintRects is handed instead of the views; empty restores.
     using RepaintSpy = std::function<void (const std::vector<TRepaintRec>& merged)>;
     void SetRepaintSpy (RepaintSpy spy) { m_repaintSpy = std::move (spy); }

@@ -16,7 +16,7 @@
 #include "dialogs/CFolderPane.h"
 #include "dialogs/CNewScorePane.h"
 #include "dialogs/CTemplatePane.h"
-#include "tasks/TNewScoreInfo.h"
+#include "score/TNewScoreInfo.h"
 
 // The new-score wizard: page 0 makes a score from a template with a title, key, meter, tempo
 // and music font previewed live; pages 1-3 open a recent score, an existing score or import a

@@ -10,7 +10,7 @@
 #include "score/ScoreGlobals.h"
 #include "app/Flags.h"
 #include "score/CScore.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

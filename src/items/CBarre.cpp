@@ -15,7 +15,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreFontSet.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "score/TPlayEvent.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 TFontInfo gBendFont { -1, 9, 0, 0 };
 

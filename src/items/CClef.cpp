@@ -11,7 +11,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "views/PageViewGlobals.h"
 
 CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)

@@ -11,7 +11,7 @@
 #include "score/CTrackExpressions.h"
 #include "score/ScoreGlobals.h"
 #include "score/CTrkBar.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

@@ -23,7 +23,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
 #include "tasks/CDragEndingTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

@@ -8,7 +8,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 const CExpression* gDraggedExpression = nullptr;
 int gExprDragStart = 0;

@@ -12,7 +12,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

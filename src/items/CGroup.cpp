@@ -13,7 +13,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

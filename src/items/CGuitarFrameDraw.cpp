@@ -18,7 +18,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

@@ -20,7 +20,7 @@
 #include "score/CTrack.h"
 #include "score/CTrackExpressions.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "score/CTrkBar.h"
 
 using namespace TextItemDraw;

@@ -8,7 +8,7 @@
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

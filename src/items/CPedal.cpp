@@ -17,7 +17,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "score/TPlayEvent.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "items/CRest.h"
 #include <algorithm>
 #include "tasks/CDragMarkTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "score/TInsertRecord.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"

@@ -17,7 +17,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

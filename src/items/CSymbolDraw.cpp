@@ -7,7 +7,7 @@
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/CScore.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

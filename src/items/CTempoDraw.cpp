@@ -8,7 +8,7 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

@@ -13,7 +13,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

@@ -14,7 +14,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
 

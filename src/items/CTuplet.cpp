@@ -19,7 +19,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 TTupletInfo gTupletInfo { 1, 0, 1, 0, 100, 4, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
 

@@ -1,6 +1,6 @@
 #include "items/ItemGeometry.h"
 #include "score/CBarItem.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"

@@ -8,7 +8,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TScoreCursor.h"
 #include "score/TPartInfo.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CHitPointDlg.h"

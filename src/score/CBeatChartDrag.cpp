@@ -7,7 +7,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 CBeatChart* gDragBeatChart = nullptr;
 

@@ -16,7 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CSelect.h"
-#include "tasks/TUpdateRec.h"
+#include "score/TUpdateRec.h"
 #include "views/CScoreView.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "commands/CDocManager.h"
 #include "items/CTempo.h"
 #include "score/TTitleItem.h"
-#include "tasks/TNewScoreInfo.h"
+#include "score/TNewScoreInfo.h"
 #include <cstring>
 #include <algorithm>
 #include "app/TEngraverSettings.h"

@@ -9,7 +9,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

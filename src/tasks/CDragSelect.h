@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include "tasks/CDragTask.h"
-#include "tasks/TUpdateRec.h"
+#include "score/TUpdateRec.h"
 
 class CLine;
 class CStaff;

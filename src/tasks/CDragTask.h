@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include "tasks/CScoreTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "score/ScoreGlobals.h"
 
 // An edit made by dragging on a page: receives the press, the moves and the release (points in

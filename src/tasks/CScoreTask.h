@@ -9,7 +9,7 @@
 #include "score/TPartInfo.h"
 #include "score/TScoreCursor.h"
 #include "tasks/CTrackSnapshot.h"
-#include "tasks/TUpdateRec.h"
+#include "score/TUpdateRec.h"
 
 class CBar;
 class CItemBuffer;

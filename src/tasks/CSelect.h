@@ -3,7 +3,7 @@
 #include <vector>
 #include "app/Helpers.h"
 #include "score/TScoreCursor.h"
-#include "tasks/TUpdateRec.h"
+#include "score/TUpdateRec.h"
 
 class CBar;
 class CBarItem;
