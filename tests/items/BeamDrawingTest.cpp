@@ -19,7 +19,7 @@
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
 #include "support/ReferenceImage.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "panels/tools/TToolState.h"
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

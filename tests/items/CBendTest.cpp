@@ -13,7 +13,7 @@
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"
 #include "score/TPlayEvent.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

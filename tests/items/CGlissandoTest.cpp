@@ -7,7 +7,7 @@
 #include "formats/CChunkFile.h"
 #include "items/CGlissando.h"
 #include "score/ConstructItem.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

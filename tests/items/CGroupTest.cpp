@@ -5,7 +5,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "items/CGroup.h"
 #include "score/TInsertRecord.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "items/CTextJumper.h"
 #include "libraries/TFontStorage.h"
 #include "score/ConstructItem.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "../score/ScoreFixture.h"
 
 namespace

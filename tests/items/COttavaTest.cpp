@@ -4,7 +4,7 @@
 #include "formats/CChunkFile.h"
 #include "items/COttava.h"
 #include "score/ConstructItem.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "app/TError.h"
 #include "drawing/CRecordingArtist.h"
 #include "score/ConstructItem.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 
 namespace
 {

@@ -30,7 +30,7 @@
 #include "tasks/CDragEndingTask.h"
 #include "tasks/CDragTask.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "platform/PointerSeam.h"
 #include "score/TScoreLists.h"
 #include "support/PagePicture.h"

@@ -22,7 +22,7 @@
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "LayoutItems.h"
 
 namespace

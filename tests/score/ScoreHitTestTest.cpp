@@ -20,7 +20,7 @@
 #include "tasks/CDragBeatChartTask.h"
 #include "tasks/CDragLoopTask.h"
 #include "tasks/CDragTask.h"
-#include "tasks/TDragInfo.h"
+#include "score/TDragInfo.h"
 #include "support/PagePicture.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "items/CTempo.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CSelect.h"
-#include "tasks/TUpdateRec.h"
+#include "score/TUpdateRec.h"
 #include "TrkBarPassFixture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "score/CPage.h"
 #include "score/CTrack.h"
 #include "score/TInsertRecord.h"
-#include "tasks/TNewScoreInfo.h"
+#include "score/TNewScoreInfo.h"
 
 namespace
 {
