@@ -58,15 +58,16 @@ CBarItem* NoteAtIndex (CTrkBar* tb, int index)
     return nullptr;
 }
 
-// Calls f (track bar, note, part) for each note tied after head `part` of `note`, in order,
-// following the ties into later bars.
+// Calls f (track bar, note, part) for each note tied after (or before) head `part` of `note`,
+// in order, following the ties into other bars.
 template <typename F>
-void ForEachTiedAfter (CTrkBar* tb, const CRawNote* note, int part, F&& f)
+void ForEachTied (CTrkBar* tb, const CRawNote* note, int part, bool forward, F&& f)
 {
-    for (int guard = 0; guard < 1024 && note->GetHead (part) != nullptr && note->GetHead (part)->Has (CHead::kTieOut); ++guard)
+    const uint32_t bit = forward ? CHead::kTieOut : CHead::kTieIn;
+    for (int guard = 0; guard < 1024 && note->GetHead (part) != nullptr && note->GetHead (part)->Has (bit); ++guard)
     {
         gFoundTrkBar = nullptr;
-        CRawNote* other = tb->GetTiedNoteAfter (note, &part);
+        CRawNote* other = forward ? tb->GetTiedNoteAfter (note, &part) : tb->GetTiedNoteBefore (note, &part);
         if (other == nullptr)
             break;
         if (gFoundTrkBar != nullptr)
@@ -181,7 +182,7 @@ void CDragNoteTask::SelectTiedChain()
     const int part = std::max (0, m_hit.part);
     if (note->GetHead (part) == nullptr)
         return;
-    ForEachTiedAfter (m_pTrkBar, note, part, [&] (CTrkBar* tb, CRawNote* other, int p) {
+    ForEachTied (m_pTrkBar, note, part, true, [&] (CTrkBar* tb, CRawNote* other, int p) {
         SaveTrkBar (tb);
         m_lastBar = std::max (m_lastBar, (int) tb->m_number);
         sel->AddItem (other, p, tb, false);
@@ -189,21 +190,14 @@ void CDragNoteTask::SelectTiedChain()
     CRawNote* first = note;
     CTrkBar* firstTb = m_pTrkBar;
     int firstPart = part;
-    for (int guard = 0; guard < 1024 && first->GetHead (firstPart)->Has (CHead::kTieIn); ++guard)
-    {
-        gFoundTrkBar = nullptr;
-        int p = firstPart;
-        CRawNote* other = firstTb->GetTiedNoteBefore (first, &p);
-        if (other == nullptr)
-            break;
-        if (gFoundTrkBar != nullptr)
-            firstTb = gFoundTrkBar;
-        SaveTrkBar (firstTb);
-        m_firstBar = std::min (m_firstBar, (int) firstTb->m_number);
-        sel->AddItem (other, p, firstTb, false);
+    ForEachTied (m_pTrkBar, note, part, false, [&] (CTrkBar* tb, CRawNote* other, int p) {
+        SaveTrkBar (tb);
+        m_firstBar = std::min (m_firstBar, (int) tb->m_number);
+        sel->AddItem (other, p, tb, false);
         first = other;
+        firstTb = tb;
         firstPart = p;
-    }
+    });
     if (first != note)
     {
         // the chain is dragged from its first note
@@ -222,7 +216,7 @@ void CDragNoteTask::SelectTiedChain()
     // One played note while the drag lasts: the continuations are marked and the first head
     // sounds to the chain's end.
     m_tiedHeads.clear();
-    ForEachTiedAfter (m_pTrkBar, first, firstPart, [&] (CTrkBar* tb, CRawNote* other, int p) {
+    ForEachTied (m_pTrkBar, first, firstPart, true, [&] (CTrkBar* tb, CRawNote* other, int p) {
         for (const TTiedHead& t : m_tiedHeads)
             if (t.note == other && t.part == p)
                 return;
@@ -248,7 +242,7 @@ int CDragNoteTask::SplitTiedChain()
         return 0;
     // The drag's repairs may have moved the records: the heads are found again by their ties.
     std::vector<TTiedHead> found;
-    ForEachTiedAfter (m_pTrkBar, first, std::max (0, m_hit.part), [&] (CTrkBar* tb, CRawNote* other, int p) {
+    ForEachTied (m_pTrkBar, first, std::max (0, m_hit.part), true, [&] (CTrkBar* tb, CRawNote* other, int p) {
         found.push_back ({ p, 0, other, tb, false, 0 });
     });
     if (found.size() == m_tiedHeads.size())
