@@ -245,13 +245,19 @@ int CDragNoteTask::SplitTiedChain()
     ForEachTied (m_pTrkBar, first, std::max (0, m_hit.part), true, [&] (CTrkBar* tb, CRawNote* other, int p) {
         found.push_back ({ p, 0, other, tb, false, 0 });
     });
-    if (found.size() == m_tiedHeads.size())
-        for (size_t i = 0; i < found.size(); ++i)
-        {
-            m_tiedHeads[i].part = found[i].part;
-            m_tiedHeads[i].note = found[i].note;
-            m_tiedHeads[i].trkBar = found[i].trkBar;
-        }
+    // (a chain broken on the way keeps only the heads still reached: no stale record is touched)
+    m_tiedHeads.resize (std::min (m_tiedHeads.size(), found.size()));
+    for (size_t i = 0; i < m_tiedHeads.size(); ++i)
+    {
+        m_tiedHeads[i].part = found[i].part;
+        m_tiedHeads[i].note = found[i].note;
+        m_tiedHeads[i].trkBar = found[i].trkBar;
+    }
+    if (m_tiedHeads.empty())
+    {
+        head->clocks = (uint16_t) m_headLength;
+        return 0;
+    }
     std::vector<std::pair<CTrkBar*, TItemSV>> emptied;
     auto headOf = [] (const TTiedHead& t) { return static_cast<CRawNote*> (t.note)->GetHead (t.part); };
     for (const TTiedHead& t : m_tiedHeads)
