@@ -11,7 +11,6 @@
 #include "synth/MSynModuleGs.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <chrono>
@@ -84,7 +83,6 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: synth_render BANK.sf2 IN.mid OUT.wav [BLOCKS.txt]\n");
         return 64;
     }
-    juce::ScopedJuceInitialiser_GUI juce; // not needed for audio, but keeps JUCE's singletons happy
     const THeap beforeSynth = Heap();
     auto synth = std::make_unique<MSynModuleGs> (1, 16, 2, 128, 2, 4, 8);
     synth->SetPresetFallback (false); // as the GM Player

@@ -357,6 +357,9 @@ bool CNote::PtInItem (TPoint pt)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return false;
+    // "Edit MIDI Data" hits what it shows: the played bars
+    if (gFlags[kFlagEditMidiData] != 0)
+        return CRawNote::PtInItem (pt);
     if (IsHidden() && ! HasSelection())
         return false;
     if (CRawNote::PtInItem (pt))
@@ -381,6 +384,8 @@ TRect CNote::GetExtraRect (int part)
 {
     if (gBar == nullptr || gStaff == nullptr)
         return { 0, 0, 0, 0 };
+    if (gFlags[kFlagEditMidiData] != 0)
+        return CRawNote::GetExtraRect (part);
     const float x0 = (float) gBar->SlotToX (GetSlot());
     gArtist->PushFont();
     gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (0));

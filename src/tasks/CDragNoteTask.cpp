@@ -5,6 +5,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
+#include "items/CDurationUtil.h"
 #include "items/CHead.h"
 #include "items/CNote.h"
 #include "items/CRawNote.h"
@@ -14,6 +15,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "platform/PointerSeam.h"
+#include "tasks/CNotateTask.h"
 #include "tasks/CSelect.h"
 
 extern CTrkBar* gFoundTrkBar;
@@ -36,6 +38,43 @@ bool HasSelectedHead (CRawNote* n)
         if (n->GetHead (i)->IsSelected())
             return true;
     return false;
+}
+
+int NoteIndex (CTrkBar* tb, const CScoreItem* note)
+{
+    int i = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
+        if (it == note)
+            return i;
+    return -1;
+}
+
+CBarItem* NoteAtIndex (CTrkBar* tb, int index)
+{
+    int i = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
+        if (i == index)
+            return static_cast<CBarItem*> (it);
+    return nullptr;
+}
+
+// Calls f (track bar, note, part) for each note tied after (or before) head `part` of `note`,
+// in order, following the ties into other bars.
+template <typename F>
+void ForEachTied (CTrkBar* tb, const CRawNote* note, int part, bool forward, F&& f)
+{
+    const uint32_t bit = forward ? CHead::kTieOut : CHead::kTieIn;
+    for (int guard = 0; guard < 1024 && note->GetHead (part) != nullptr && note->GetHead (part)->Has (bit); ++guard)
+    {
+        gFoundTrkBar = nullptr;
+        CRawNote* other = forward ? tb->GetTiedNoteAfter (note, &part) : tb->GetTiedNoteBefore (note, &part);
+        if (other == nullptr)
+            break;
+        if (gFoundTrkBar != nullptr)
+            tb = gFoundTrkBar;
+        f (tb, other, part);
+        note = other;
+    }
 }
 } // namespace
 
@@ -101,6 +140,8 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
         m_pTrkBar->LinkChain();
         m_pTrkBar->FindClefAndKey (item->GetSlot(), item->GetStaff(), &info->clef, &info->key, nullptr);
     }
+    if (CRawNote* n = AsNote (item); n != nullptr && m_hit.kind != 18 && (gFlags[kFlagEditMidiData] != 0 || n->IsRawNote()))
+        ChooseDraggedEdge (n, info->start);
     m_firstBar = m_lastBar = m_curBar;
     if (CTrack* t = m_pScore->GetTrack (m_curTrack); t != nullptr && t->m_trackType == 4)
         m_bCopyOnDrag = false;
@@ -108,6 +149,27 @@ void CDragNoteTask::StartDrag (TDragInfo* info)
     if (gPrefs.m_bAutoCollisions != 0)
         m_bUpdateAll = true;
     Update();
+}
+
+void CDragNoteTask::ChooseDraggedEdge (CRawNote* note, TPoint press)
+{
+    const int part = std::max (0, m_hit.part);
+    const CHead* h = note->GetHead (part);
+    if (h == nullptr || m_pTrkBar == nullptr)
+        return;
+    const int start = note->GetClock() + h->offsetTime;
+    gHitCursor.m_clock = start;
+    gHitCursor.m_bFollowItem = 1;
+    // the played bar of the head, also for a notated note
+    m_pTrkBar->LinkChain();
+    const TRect r = note->CRawNote::GetExtraRect (part);
+    const bool inside = press.x >= r.x && press.y >= r.y && press.x < r.x + r.w && press.y < r.y + r.h;
+    if (inside && (h->clocks <= 15 || press.x >= r.x + r.w / 2))
+    {
+        gHitCursor.m_bFollowItem = 0;
+        gHitCursor.m_clock = start + h->clocks;
+    }
+    note->SelectPart (part);
 }
 
 void CDragNoteTask::SelectTiedChain()
@@ -118,35 +180,169 @@ void CDragNoteTask::SelectTiedChain()
         return;
     AddLineNumRect (m_curLine);
     const int part = std::max (0, m_hit.part);
-    CHead* head = note->GetHead (part);
-    if (head == nullptr)
+    if (note->GetHead (part) == nullptr)
         return;
-    // Follows the ties out of (forward) or into the head, saving and selecting each note.
-    auto walk = [&] (bool forward) {
-        const uint32_t bit = forward ? CHead::kTieOut : CHead::kTieIn;
-        const CRawNote* at = note;
-        CTrkBar* tb = m_pTrkBar;
-        int p = part;
-        for (int guard = 0; guard < 1024 && at->GetHead (p)->Has (bit); ++guard)
+    ForEachTied (m_pTrkBar, note, part, true, [&] (CTrkBar* tb, CRawNote* other, int p) {
+        SaveTrkBar (tb);
+        m_lastBar = std::max (m_lastBar, (int) tb->m_number);
+        sel->AddItem (other, p, tb, false);
+    });
+    CRawNote* first = note;
+    CTrkBar* firstTb = m_pTrkBar;
+    int firstPart = part;
+    ForEachTied (m_pTrkBar, note, part, false, [&] (CTrkBar* tb, CRawNote* other, int p) {
+        SaveTrkBar (tb);
+        m_firstBar = std::min (m_firstBar, (int) tb->m_number);
+        sel->AddItem (other, p, tb, false);
+        first = other;
+        firstTb = tb;
+        firstPart = p;
+    });
+    if (first != note)
+    {
+        // the chain is dragged from its first note
+        m_pCurItem = m_pNote = first;
+        m_hit.part = firstPart;
+        m_pTrkBar = m_info.pTrkBar = firstTb;
+        m_curBar = firstTb->m_number;
+        m_headLength = first->GetHead (firstPart)->clocks;
+    }
+    sel->AddItem (first, firstPart, m_pTrkBar, false);
+    CHead* head = first->GetHead (firstPart);
+    m_startClock = first->GetClock();
+    m_chainLength = head->clocks;
+    if (gFlags[kFlagEditMidiData] == 0 || ! head->Has (CHead::kTieOut))
+        return;
+    // One played note while the drag lasts: the continuations are marked and the first head
+    // sounds to the chain's end.
+    m_tiedHeads.clear();
+    ForEachTied (m_pTrkBar, first, firstPart, true, [&] (CTrkBar* tb, CRawNote* other, int p) {
+        for (const TTiedHead& t : m_tiedHeads)
+            if (t.note == other && t.part == p)
+                return;
+        CHead* h = other->GetHead (p);
+        SaveTrkBar (tb);
+        m_tiedHeads.push_back ({ p, h->clocks, other, tb, h->IsHidden(), h->reserved });
+        h->Set (CHead::kHidden, true);
+        h->reserved = 1;
+    });
+    if (m_tiedHeads.empty())
+        return;
+    m_pTrkBar->LinkChain();
+    m_chainLength = std::clamp (m_pTrkBar->GetTiedLength (first, firstPart, false), 1, 65535);
+    m_chainOffset = head->offsetTime;
+    head->clocks = (uint16_t) m_chainLength;
+}
+
+int CDragNoteTask::SplitTiedChain()
+{
+    CRawNote* first = AsNote (m_pNote);
+    CHead* head = first != nullptr ? first->GetHead (std::max (0, m_hit.part)) : nullptr;
+    if (m_tiedHeads.empty() || head == nullptr || m_pTrkBar == nullptr)
+        return 0;
+    // The drag's repairs may have moved the records: the heads are found again by their ties.
+    std::vector<TTiedHead> found;
+    ForEachTied (m_pTrkBar, first, std::max (0, m_hit.part), true, [&] (CTrkBar* tb, CRawNote* other, int p) {
+        found.push_back ({ p, 0, other, tb, false, 0 });
+    });
+    // (a chain broken on the way keeps only the heads still reached: no stale record is touched)
+    m_tiedHeads.resize (std::min (m_tiedHeads.size(), found.size()));
+    for (size_t i = 0; i < m_tiedHeads.size(); ++i)
+    {
+        m_tiedHeads[i].part = found[i].part;
+        m_tiedHeads[i].note = found[i].note;
+        m_tiedHeads[i].trkBar = found[i].trkBar;
+    }
+    if (m_tiedHeads.empty())
+    {
+        head->clocks = (uint16_t) m_headLength;
+        return 0;
+    }
+    std::vector<std::pair<CTrkBar*, TItemSV>> emptied;
+    auto headOf = [] (const TTiedHead& t) { return static_cast<CRawNote*> (t.note)->GetHead (t.part); };
+    for (const TTiedHead& t : m_tiedHeads)
+        if (CHead* h = headOf (t))
         {
-            gFoundTrkBar = nullptr;
-            CRawNote* other = forward ? tb->GetTiedNoteAfter (at, &p) : tb->GetTiedNoteBefore (at, &p);
-            if (other == nullptr)
-                break;
-            if (gFoundTrkBar != nullptr)
-                tb = gFoundTrkBar;
-            SaveTrkBar (tb);
-            if (forward)
-                m_lastBar = std::max (m_lastBar, (int) tb->m_number);
-            else
-                m_firstBar = std::min (m_firstBar, (int) tb->m_number);
-            sel->AddItem (other, p, tb, false);
-            at = other;
+            h->Set (CHead::kHidden, t.wasHidden);
+            h->reserved = t.continuation;
         }
-    };
-    walk (true);
-    walk (false);
-    sel->AddItem (note, part, m_pTrkBar, false);
+    // A moved start leaves the chain's end where it was; only a moved end changes its last heads.
+    const int draggedEnd = head->offsetTime + head->clocks;
+    const int startShift = head->offsetTime - m_chainOffset;
+    const int change = draggedEnd - (m_chainOffset + m_chainLength);
+    head->clocks = (uint16_t) std::clamp (m_headLength - startShift, std::min (m_headLength, 15), 65535);
+    if (change > 0)
+    {
+        if (CHead* h = headOf (m_tiedHeads.back()))
+            h->clocks = (uint16_t) std::min (65535, h->clocks + change);
+        AddTrkBarRect (m_tiedHeads.back().trkBar);
+    }
+    else if (change < 0)
+    {
+        const int least = gDurationUtil.GetClocks (gPrefs.m_quantizeIndex) / 2;
+        int rest = change;
+        while (! m_tiedHeads.empty())
+        {
+            const TTiedHead t = m_tiedHeads.back();
+            CHead* h = headOf (t);
+            AddTrkBarRect (t.trkBar);
+            if (h != nullptr && h->clocks + rest >= least)
+            {
+                h->clocks = (uint16_t) std::min (65535, h->clocks + rest);
+                break;
+            }
+            // too short to keep: the head goes with its tie, and what it held carries back
+            rest += h != nullptr ? h->clocks : 0;
+            auto* n = static_cast<CRawNote*> (t.note);
+            t.trkBar->LinkChain();
+            n->DeletePart (t.part);
+            if (n->IsDeleted())
+                emptied.push_back ({ t.trkBar, n->GetItemSV() });
+            m_tiedHeads.pop_back();
+        }
+        if (m_tiedHeads.empty())
+            head->clocks = (uint16_t) std::clamp (draggedEnd - head->offsetTime, 1, 65535);
+    }
+    m_tiedHeads.clear();
+    // a note that lost its only head leaves a rest in its voice; the rest may move the records,
+    // so this comes last and the dragged note is found again by its place among the notes
+    if (! emptied.empty())
+    {
+        const int index = NoteIndex (m_pTrkBar, first);
+        for (const auto& [tb, sv] : emptied)
+        {
+            tb->LinkChain();
+            tb->FillGaps (sv, -1, false, true, 0x7fff);
+        }
+        m_pCurItem = m_pNote = NoteAtIndex (m_pTrkBar, index);
+    }
+    m_pTrkBar->LinkChain();
+    return change;
+}
+
+void CDragNoteTask::SelectRestsCovered (int lastBar, int oldEnd, int change)
+{
+    CSelect* sel = m_pScore->GetSelection();
+    if (sel == nullptr || m_pNote == nullptr)
+        return;
+    const TItemSV sv = m_pNote->GetItemSV();
+    int offset = 0;
+    for (int b = m_curBar; b <= lastBar; ++b)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, b);
+        if (tb == nullptr)
+            break;
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextRestSV (it, sv);)
+        {
+            auto* rest = static_cast<CRawHead*> (it);
+            const int start = offset + rest->GetClock();
+            if (start < oldEnd + change && start + (int) rest->GetDuration() > oldEnd)
+                sel->AddItem (rest, CSelect::kAllParts, tb, false);
+        }
+        offset += tb->GetBarClocks();
+    }
+    m_pTrkBar->LinkChain();
 }
 
 void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
@@ -176,7 +372,7 @@ void CDragNoteTask::DragPlayTime (TDragInfo* info, CRawNote* note)
     {
         if (shift)
             h->offsetTime = (int16_t) (h->offsetTime + change);
-        else if ((int) h->clocks + change > 15)
+        else if ((int) h->clocks + change > 15 && (int) h->clocks + change <= 65535)
             h->clocks = (uint16_t) (h->clocks + change);
         gHitCursor.m_clock = note->GetClock() + h->offsetTime + h->clocks;
     }
@@ -208,7 +404,10 @@ void CDragNoteTask::Drag (TDragInfo* info)
         m_firstBar = m_lastBar = m_pTrkBar->m_number;
     CRawNote* note = AsNote (m_pNote);
     if (note != nullptr && ! note->IsRawNote() && m_bFirstStep && (info->vLock || midiMode))
+    {
         SelectTiedChain();
+        note = AsNote (m_pNote);
+    }
     m_bFirstStep = false;
     if (! m_pNote->IsSelected() && (note == nullptr || ! HasSelectedHead (note)))
     {
@@ -321,11 +520,38 @@ void CDragNoteTask::Finish (bool horizontal)
 void CDragNoteTask::EndDrag (TDragInfo* info)
 {
     ShowCursor (true);
+    const bool chained = ! m_tiedHeads.empty();
+    const int change = SplitTiedChain();
     WaitMs (50);
     Sound (false);
     CDragTask::EndDrag (info);
     auto* item = static_cast<CBarItem*> (info->pItem);
-    if (item != nullptr && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())
+    if (change > 0 && m_pTrkBar != nullptr)
+    {
+        // The longer chain is notated again, from the note's bar to the bar of its new end.
+        const int last = m_pScore->GetNumBars() - 1;
+        int bar = m_curBar, end = m_startClock + m_chainOffset + m_chainLength + change;
+        for (CTrkBar* tb = m_pTrkBar; tb != nullptr && bar < last && end >= tb->GetBarClocks();
+             tb = m_pScore->GetTrkBar (m_curTrack, bar))
+        {
+            end -= tb->GetBarClocks();
+            ++bar;
+        }
+        SaveTrkBars (m_curTrack, m_curBar, m_curTrack, bar);
+        SelectRestsCovered (bar, m_startClock + m_chainOffset + m_chainLength, change);
+        CNotateTask notate;
+        notate.BeginCruise (m_pScore, "Drag Note Time", -1, 0);
+        notate.SetAutoDeselect (false);
+        notate.SaveInto (this);
+        notate.Execute();
+        m_pScore->SetCurrentTask (this);
+        m_bUpdateAll = true;
+        // the notes were written anew: the old records are gone
+        item = nullptr;
+        info->pItem = m_pCurItem = m_pNote = nullptr;
+    }
+    // a played-time drag of a tied chain leaves its notes in their slots
+    if (item != nullptr && ! chained && m_pTrkBar != nullptr && info->hLock && item->IsNoteOrRest())
     {
         // The note's clock follows its new slot; the voice's gaps become rests.
         m_pTrkBar->LinkChain();

@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "items/TAttachedItems.h"
 #include "tasks/CDragTask.h"
 
 class CRawNote;
+class CRawHead;
 
 // Dragging a note, raw note or rest on a page. A vertical drag steps the pitch of the selected
 // heads (the whole tied chain on its first step) once the pointer has travelled about half a
@@ -20,8 +23,32 @@ public:
     void DragPlayTime (TDragInfo* info, CRawNote* note);
 
 protected:
+    // A head tied after the dragged one. In "Edit MIDI data" the chain is dragged as one played
+    // note: these heads are marked as continuations while the first head holds the whole length.
+    struct TTiedHead
+    {
+        int part;
+        int length;
+        CRawHead* note;
+        CTrkBar* trkBar;
+        bool wasHidden;       // the head's own hidden flag, given back with the mark
+        uint8_t continuation; // the head's own continuation byte, given back likewise
+    };
+
     // Adds the tied chain of the hit head to the selection: its bars widen m_firstBar..m_lastBar.
+    // A chain entered in its middle is dragged from its first note.
     void SelectTiedChain();
+    // The chain's heads take back their marks and share the dragged length out again: the last
+    // heads grow or shrink (a head left shorter than half the quantize value goes). Returns how
+    // many clocks the chain's end moved.
+    int SplitTiedChain();
+    // The rests of the dragged note's voice that a chain ending at oldEnd covers once it is
+    // `change` clocks longer (clocks from the start of the note's bar, up to lastBar) join the
+    // selection, so that the transcription drops them.
+    void SelectRestsCovered (int lastBar, int oldEnd, int change);
+    // In "Edit MIDI data" and for raw notes: a press in the right half of the head's played bar
+    // (or anywhere on a very short one) drags its end, any other its start.
+    void ChooseDraggedEdge (CRawNote* note, TPoint press);
     void Finish (bool horizontal);
     // The items hanging on a stepped note are saved and marked for rebuilding; their bars join
     // those repaired after each step.
@@ -46,4 +73,6 @@ protected:
     bool m_bWarpAtEnd = false;
     bool m_bCopied = false;
     bool m_bFirstStep = true;
+    std::vector<TTiedHead> m_tiedHeads;
+    int m_chainOffset = 0; // the first head's play-start offset when the chain was joined
 };

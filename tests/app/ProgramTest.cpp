@@ -602,12 +602,20 @@ TEST_F (WizardProgramTest, StartingWithoutAFileShowsTheWizardWhoseClicksMakeTheS
     {
         // page 0: "Basic" and "Piano" selected (their rows lit against the lists' own rows), and
         // the preview's page drawn in the main window beside the dialog
-        const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
-        ASSERT_TRUE (shot.isValid());
-        DifferingFromReference (shot, shot.getBounds(), "wizard-at-start.png"); // written for review
+        juce::Image shot;
         const auto at = [&] (juce::Point<int> list, int row) {
             return shot.getPixelAt (dialog.x + 10 + list.x + 150, dialog.y + 34 + list.y + row * kRow + kRow / 2);
         };
+        // a busy machine shows the window before its lists are painted: grab again until they are
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+            ASSERT_TRUE (shot.isValid());
+            if (at (kFolderList, 0) != at (kFolderList, 1))
+                break;
+            juce::Thread::sleep (500);
+        }
+        DifferingFromReference (shot, shot.getBounds(), "wizard-at-start.png"); // written for review
         EXPECT_NE (at (kFolderList, 0), at (kFolderList, 1)) << "Basic not selected";
         EXPECT_NE (at (kTemplateList, 0), at (kTemplateList, 1)) << "Piano not selected";
         EXPECT_EQ (at (kTemplateList, 1), at (kTemplateList, 5)) << "a second template selected";

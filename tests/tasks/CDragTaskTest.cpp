@@ -2,6 +2,7 @@
 // group drags, and undo back to the bytes before.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "app/Flags.h"
@@ -178,6 +179,44 @@ protected:
         const TRect r = n->GetExtraRect (0);
         return { r.x + r.w / 2, r.y + r.h / 2 };
     }
+    // Quarters B4 at beats 1 and 2, a half G4 on beat 3 tied over the bar line to a quarter G4
+    // that opens bar 1, the score's last, where a quarter rest and a half B4 follow; laid out.
+    void HalfTiedIntoTheLastBar()
+    {
+        AddQuarter (0, 0);
+        AddQuarter (480, 0);
+        CNote* half = AddQuarter (960, -2, 0, 2);
+        half->GetHead (0)->clocks = 960;
+        AddQuarter (960, 0, 1, 2)->GetHead (0)->clocks = 960;
+        CNote* quarter = AddQuarter (0, -2, 1);
+        Tie (half, quarter, 0, 1);
+        gTrkBar = Bar (1);
+        Bar (1)->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+        Layout (2);
+    }
+    // In "Edit MIDI data": presses the played bar of the note at `clock` of bar `b`, at `at`
+    // (0..1) of its width, and drags it sideways by dx pixels one at a time; `beforeRelease`
+    // looks at the score while the button is still down.
+    std::unique_ptr<CDragTask> DragPlayedBar (int b, int clock, float at, int dx, const std::function<void()>& beforeRelease = {})
+    {
+        CNote* n = NoteAt (clock, b);
+        Bar (b)->LinkChain();
+        const TRect r = n->GetExtraRect (0);
+        const TPoint p { r.x + (int) ((float) r.w * at), r.y + r.h / 2 };
+        gHitInfo = {};
+        EXPECT_TRUE (n->PtInItem (p)) << "the page's hit test finds the note there";
+        EXPECT_EQ (gHitInfo.part, 0);
+        auto task = Press (n, p, b);
+        const int step = dx > 0 ? 1 : -1;
+        for (int x = p.x + step; x != p.x + dx + step; x += step)
+            task->MouseDrag ({ x, p.y });
+        if (beforeRelease)
+            beforeRelease();
+        task->MouseUp ({ p.x + dx, p.y });
+        return task;
+    }
+    // Pixels of bar b for `clocks`.
+    int PixelsFor (int clocks, int b = 0) { return clocks * s->GetBar (b)->GetScreenWidth() / Bar (b)->GetBarClocks(); }
     // The press as the page view makes it: cursor and gHitInfo on the note.
     std::unique_ptr<CDragTask> Press (CNote* n, TPoint p, int b = 0)
     {
@@ -854,4 +893,140 @@ TEST_F (DragTask, PlayTimeDragScalesPixelsToClocksInFloatingPoint)
         task->MouseUp (task->GetInfo().start);
         task->UndoRedo();
     }
+}
+
+namespace
+{
+// "Edit MIDI data" and the quantize value for one test.
+struct TMidiDataMode
+{
+    explicit TMidiDataMode (int quantizeIndex) : m_quantize (gPrefs.m_quantizeIndex)
+    {
+        gFlags[kFlagEditMidiData] = 1;
+        gPrefs.m_quantizeIndex = quantizeIndex;
+    }
+    ~TMidiDataMode()
+    {
+        gFlags[kFlagEditMidiData] = 0;
+        gPrefs.m_quantizeIndex = m_quantize;
+    }
+    int32_t m_quantize;
+};
+} // namespace
+
+// In "Edit MIDI data" a tied chain drags as one played note: while the button is down its first
+// head sounds to the chain's end and the tied head is marked as its continuation; at the release
+// the first head gets its own length back and the shortening falls on the last head, which goes
+// (with its tie, a rest taking its place) when less than half the quantize value would be left.
+TEST_F (DragTask, ShorteningATiedChainInMidiDataShortensOrDropsItsLastHead)
+{
+    struct Case
+    {
+        const char* what;
+        int pressBar, pressClock; // the half, or the tied quarter: the chain drags from its start
+        int clocks;               // leftwards
+        int quantizeIndex;        // 4 eighth: at least 120 stays; 3 quarter: 240
+        bool hiddenBefore;
+        bool lastGoes;
+    };
+    const Case cases[] = {
+        { "shorter", 0, 960, 200, 4, false, false },
+        { "a hidden tied head stays hidden", 0, 960, 200, 4, true, false },
+        { "pressed on the tied quarter", 1, 0, 200, 4, false, false },
+        { "past half a quarter", 0, 960, 400, 3, false, true },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        TMidiDataMode mode (k.quantizeIndex);
+        s->SetupNewScore (1, 2, false);
+        HalfTiedIntoTheLastBar();
+        NoteAt (0, 1)->GetHead (0)->Set (CHead::kHidden, k.hiddenBefore);
+        const juce::MemoryBlock before = SavedFile();
+        int held = 0;
+        auto task = DragPlayedBar (k.pressBar, k.pressClock, 0.75f, -PixelsFor (k.clocks, k.pressBar), [&] {
+            // one played note: the first head holds the chain, the tied head is marked
+            held = NoteAt (960)->GetHead (0)->clocks;
+            const CHead* tied = NoteAt (0, 1)->GetHead (0);
+            EXPECT_TRUE (tied->IsHidden());
+            EXPECT_EQ (tied->reserved, 1);
+            EXPECT_EQ (tied->clocks, 480);
+        });
+        ASSERT_TRUE (task->IsUndoable());
+        const int change = held - 1440;
+        EXPECT_LT (change, -k.clocks * 3 / 4) << "the end followed the pointer";
+        EXPECT_GT (change, -k.clocks * 5 / 4);
+        const CHead* first = NoteAt (960)->GetHead (0);
+        if (! k.lastGoes)
+        {
+            EXPECT_EQ (first->clocks, 960);
+            EXPECT_TRUE (first->Has (CHead::kTieOut));
+            const CHead* last = NoteAt (0, 1)->GetHead (0);
+            EXPECT_EQ (last->clocks, 480 + change);
+            EXPECT_EQ (last->IsHidden(), k.hiddenBefore);
+            EXPECT_EQ (last->reserved, 0);
+            EXPECT_TRUE (last->Has (CHead::kTieIn));
+        }
+        else
+        {
+            // the quarter would keep less than 240: it goes, and what it kept sounds on the half
+            EXPECT_EQ (NoteAt (0, 1), nullptr);
+            EXPECT_EQ (first->clocks, 1440 + change);
+            EXPECT_FALSE (first->Has (CHead::kTieOut));
+            Bar()->LinkChain();
+            EXPECT_EQ (FirstOf<CTie> (TIE_OBJ), nullptr);
+            auto* rest = FirstOf<CBarItem> (REST_OBJ, 1);
+            ASSERT_NE (rest, nullptr);
+            EXPECT_EQ (rest->GetClock(), 0) << "rests fill the beats up to the B4";
+            ASSERT_NE (NoteAt (960, 1), nullptr);
+        }
+        CheckUndoRedo (*task, before);
+    }
+}
+
+// A chain dragged longer is notated again over its bars: here the half tied to a quarter becomes
+// a half tied to a half, over the rest that followed the quarter.
+TEST_F (DragTask, LengtheningATiedChainInMidiDataNotatesItAgainAndUndoes)
+{
+    TMidiDataMode mode (3);
+    HalfTiedIntoTheLastBar();
+    const juce::MemoryBlock before = SavedFile();
+    int held = 0;
+    auto task = DragPlayedBar (0, 960, 0.75f, PixelsFor (480), [&] { held = NoteAt (960)->GetHead (0)->clocks; });
+    ASSERT_TRUE (task->IsUndoable());
+    EXPECT_GT (held, 1440 + 360);
+    EXPECT_LT (held, 1440 + 600);
+    CNote* first = NoteAt (960);
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->GetHead (0)->Has (CHead::kTieOut));
+    EXPECT_EQ (Bar()->GetTiedLength (first, 0, true), 1920) << "notated: half tied to half";
+    CNote* tied = NoteAt (0, 1);
+    ASSERT_NE (tied, nullptr);
+    EXPECT_TRUE (tied->GetHead (0)->Has (CHead::kTieIn));
+    EXPECT_EQ ((int) tied->GetDuration(), 960);
+    EXPECT_FALSE (tied->GetHead (0)->IsHidden());
+    // the quarter rest it now covers went; the B4 stays on beat 3
+    EXPECT_EQ (FirstOf<CBarItem> (REST_OBJ, 1), nullptr);
+    CNote* b4 = NoteAt (960, 1);
+    ASSERT_NE (b4, nullptr);
+    EXPECT_EQ (b4->GetHead (0)->pitch, 71);
+    CheckUndoRedo (*task, before);
+}
+
+// Dragging the played start of a tied chain later moves only its start: its end stays where it
+// was.
+TEST_F (DragTask, MovingATiedChainsPlayedStartLeavesItsEnd)
+{
+    TMidiDataMode mode (4);
+    HalfTiedIntoTheLastBar();
+    int held = 0;
+    auto task = DragPlayedBar (0, 960, 0.25f, PixelsFor (120), [&] { held = NoteAt (960)->GetHead (0)->clocks; });
+    ASSERT_TRUE (task->IsUndoable());
+    const CHead* first = NoteAt (960)->GetHead (0);
+    const int moved = first->offsetTime;
+    EXPECT_GT (moved, 60);
+    EXPECT_EQ (held, 1440 - moved);
+    EXPECT_EQ (first->clocks, 960 - moved);
+    EXPECT_EQ (NoteAt (0, 1)->GetHead (0)->clocks, 480);
+    EXPECT_FALSE (NoteAt (0, 1)->GetHead (0)->IsHidden());
 }

@@ -395,7 +395,8 @@ TEST_F (MainWindowFocusTest, EscapeOnAMenuGivesTheKeysBackToThePage)
         ASSERT_TRUE (GiveXFocus (*m_window));
         bar->showMenu (0);
         juce::Component* menu = nullptr;
-        for (int i = 0; i < 50 && menu == nullptr; ++i)
+        // a busy machine may take seconds to show it
+        for (int i = 0; i < 250 && menu == nullptr; ++i)
         {
             pump (40);
             menu = popup();

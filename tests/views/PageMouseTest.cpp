@@ -2,6 +2,8 @@
 // leave undo entries as a user's mouse would.
 #include "dialogs/CTooManyBeats.h"
 #include "PageMouseFixture.h"
+#include "app/Flags.h"
+#include "items/CTie.h"
 #include "panels/tools/TToolState.h"
 
 TEST_F (PageMouseTest, ClicksSelectShiftAddsAndPaperDeselects)
@@ -56,6 +58,87 @@ TEST_F (PageMouseTest, DraggingE4UpMakesF4WithAnUndoEntry)
     EXPECT_EQ (s->GetUndoText(), "Undo Drag");
     s->Undo();
     EXPECT_EQ (Notes()[0]->GetHead (0)->pitch, 64);
+}
+
+// In "Edit MIDI data" a press on the right half of a note's played bar drags its end: a half
+// tied over the bar line to a quarter drags as one note and the quarter takes the shortening,
+// as one undo step.
+TEST_F (PageMouseTest, InMidiDataModeDraggingATiedHalfsEndShortensItsTiedQuarter)
+{
+    struct TMode
+    {
+        TMode() : quantize (gPrefs.m_quantizeIndex)
+        {
+            gFlags[kFlagEditMidiData] = 1;
+            gPrefs.m_quantizeIndex = 4; // an eighth: a tied head keeps at least 120 clocks
+        }
+        ~TMode()
+        {
+            gFlags[kFlagEditMidiData] = 0;
+            gPrefs.m_quantizeIndex = quantize;
+        }
+        int32_t quantize;
+    } mode;
+    // bar 2: a G4 half on beat 3 tied to the G4 quarter that opens bar 3
+    CScore* s = OpenNotes (3, [] (CScore& score) {
+        CNote* notes[2] {};
+        for (int b : { 1, 2 })
+        {
+            CTrkBar* tb = score.GetTrkBar (0, b);
+            gTrkBar = tb;
+            const int clock = b == 1 ? 960 : 0;
+            auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+            TInsertRecord rec;
+            rec.clock = clock;
+            rec.slot = clock * 1024 / 1920;
+            rec.sPos = -2;
+            rec.pitch = 67;
+            rec.value = b == 1 ? 2 : 3;
+            rec.headClocks = b == 1 ? 960 : 480;
+            n->IBarItemAt (rec);
+            n = AddChordHeads (*tb, n, { -2 });
+            n->GetHead (0)->pitch = 67;
+            n->GetHead (0)->clocks = (uint16_t) rec.headClocks;
+            notes[b - 1] = n;
+        }
+        notes[0]->GetHead (0)->Set (CHead::kTieOut, true);
+        notes[1]->GetHead (0)->Set (CHead::kTieIn, true);
+        CTrkBar* tb = score.GetTrkBar (0, 1);
+        auto* t = static_cast<CTie*> (tb->CreateItem (TIE_OBJ, 960, true));
+        t->FillIn (0, 0, 960, 512, 0, -2, 0, true, true, false);
+        t->m_endBar = 1;
+        t->SetPitch (67);
+        for (int b : { 1, 2 })
+        {
+            gTrkBar = score.GetTrkBar (0, b);
+            gTrkBar->FillGaps ({ 0, 0 }, -1, false, true, 0x7fff);
+            gTrkBar->RedoSlots (0, 0x7fff);
+            score.GetBar (b)->BuildBeatChart (true);
+        }
+    });
+    auto noteIn = [] (int b) {
+        CScoreItem* it = nullptr;
+        return gActiveScore->GetTrkBar (0, b)->GetNextNoteAll (it) ? static_cast<CNote*> (it) : nullptr;
+    };
+    ASSERT_NE (noteIn (1), nullptr);
+    ASSERT_NE (noteIn (2), nullptr);
+    gArtist->SetGraphics (GetMeasureGraphics());
+    gActiveScore->GetTrkBar (0, 1)->LinkChain();
+    const TRect r = noteIn (1)->GetExtraRect (0);
+    const juce::Point<int> p (r.x + r.w * 3 / 4, r.y + r.h / 2);
+    const int dx = 200 * s->GetBar (1)->GetScreenWidth() / 1920;
+    ASSERT_GT (dx, 3);
+    const int undo = s->GetUndoCount();
+    DragBy (p, { -dx, 0 });
+    EXPECT_EQ (s->GetUndoCount(), undo + 1);
+    EXPECT_EQ (s->GetUndoText(), "Undo Drag");
+    EXPECT_EQ (noteIn (1)->GetHead (0)->clocks, 960);
+    const int last = noteIn (2)->GetHead (0)->clocks;
+    EXPECT_LT (last, 480 - 150);
+    EXPECT_GT (last, 480 - 250);
+    EXPECT_FALSE (noteIn (2)->GetHead (0)->IsHidden());
+    s->Undo();
+    EXPECT_EQ (noteIn (2)->GetHead (0)->clocks, 480);
 }
 
 TEST_F (PageMouseTest, ARubberBandSelectsWhatItMeets)

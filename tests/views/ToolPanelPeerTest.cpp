@@ -62,7 +62,10 @@ protected:
         ASSERT_TRUE (gDocManager.OpenScore (m_file, false));
         ASSERT_NE (gMainWindow->getPeer(), nullptr);
         ASSERT_NE (gToolPanel, nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the first paint
+        // the first paint: drops count only after it (a busy machine may take a while)
+        const auto painted = [] { return gScoreView->GetPagePane (0) != nullptr && gScoreView->GetPagePane (0)->IsPainted(); };
+        for (int wait = 0; wait < 100 && ! painted(); ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         ASSERT_NE (gScoreView->GetPagePane (0), nullptr);
         ASSERT_TRUE (gScoreView->GetPagePane (0)->IsPainted());
         m_undoCount = gActiveScore->GetUndoCount();
