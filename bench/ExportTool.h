@@ -9,7 +9,7 @@
 #include "playback/CMidi.h"
 #include "playback/Sequencer.h"
 #include "score/CScore.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 
 extern int32_t gPlayState;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "BenchMain.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "commands/TTrackRequest.h"
 #include "dialogs/CPickInstrument.h"
 

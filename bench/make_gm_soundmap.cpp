@@ -8,8 +8,8 @@
 // wrong arguments.
 #include <cstdio>
 #include <juce_audio_basics/juce_audio_basics.h>
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "libraries/InstrumentTable.h"
 
 namespace

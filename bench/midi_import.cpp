@@ -4,7 +4,7 @@
 // after the program's start. Exit codes: 0 success, the import's code (1 cancelled, 2 not
 // built, 3 unreadable), 11 when the document could not be saved; 64 for wrong arguments.
 #include "MusicXmlTool.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 
 int main (int argc, char** argv)
 {

@@ -10,7 +10,7 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "commands/BackupSession.h"
 #include "commands/CDocManager.h"
 #include "controls/CCloseBox.h"

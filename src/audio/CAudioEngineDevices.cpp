@@ -7,7 +7,7 @@
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CMidiInputCallback.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "audio/MidiDeviceSeam.h"
 #include "dialogs/CAudioSetupDlg.h"
 #include "dialogs/CMIDISettingsDlg.h"

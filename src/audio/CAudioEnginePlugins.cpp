@@ -1,7 +1,7 @@
 // The known-plug-in list: storing it, scanning one format's folders and the plug-in manager.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "dialogs/CScanDialog.h"
 #include "platform/CModalSeam.h"
 

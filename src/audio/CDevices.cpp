@@ -6,7 +6,7 @@
 #include "app/Helpers.h"
 #include "audio/AudioUnitProperties.h"
 #include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "audio/TBus.h"
 #include "controls/ComboFillers.h"
 #include "platform/CModalSeam.h"

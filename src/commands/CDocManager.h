@@ -100,6 +100,44 @@ public:
     // The drag and edit tasks the model asks for by name (CDocManagerHost.cpp).
     CDragTask* NewDragTask (const char* className) override;
     CScoreTask* NewTask (const char* className) override;
+    // ---- playback: the model's way to the engine, the MIDI hub, the transport and the
+    // video (CDocManagerHost.cpp)
+    juce::String DeviceName (int id, bool display) override;
+    bool IsDeviceAvailable (const juce::String& name) override;
+    int FindMidiOutput (const juce::String& name) override;
+    int FindInstrumentPlugin (const juce::String& storedName) override;
+    int SetTrackDevice (CTrack& track, int id) override;
+    int SetTrackOutput (CTrack& track, int id) override;
+    void RestorePluginState (int node, const void* data, int size) override;
+    int CreateScoreGraph() override;
+    void SelectScoreGraph (int slot) override;
+    void DeleteScoreGraph (int slot) override;
+    bool LoadScoreGraph (int slot, const juce::XmlElement& engine) override;
+    void SaveScoreGraph (int slot, juce::XmlElement& engine, CScore& score) override;
+    int AddTrackBus() override;
+    TBus* TrackBus (int slot) override;
+    int BusSourceNode (const TBus* bus) override;
+    void SetBusController (TBus* bus, int n, int value) override;
+    void RouteBusToPlayer (TBus* bus, int device) override;
+    bool HasMidiHub() override;
+    void SendMidi (int device, int port, const juce::MidiMessage& message) override;
+    void SendMidiShort (int device, int port, int status, int data1, int data2) override;
+    void SendMidiPatch (int device, int port, int channel, int32_t patchWord, bool withBank) override;
+    void SendMidiLater (int device, int port, const juce::MidiMessage& message, int ms) override;
+    void ScoreClosing (CScore& score) override;
+    void PlayingTracksChanged (CScore& score) override;
+    bool IsBarRecorded (int bar) override;
+    bool IsRecording() override;
+    TTimeRange LoopRange() override;
+    void SetLoopRange (const TTimeRange& range) override;
+    void SwapMixerStrips (CScore& score, int a, int b) override;
+    int ImportMidiScore (CScore& score, const juce::File& file) override;
+    void LoadVideo (const juce::String& path) override;
+    void SetVideoVolume (int volume) override;
+    juce::String VideoPath() override;
+    int VideoVolume() override;
+    void SeekVideo (long ms) override;
+    bool StoredPaletteLayout (juce::XmlElement& element) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.

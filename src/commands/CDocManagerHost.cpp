@@ -1,5 +1,18 @@
 #include <cstring>
 #include "commands/CDocManager.h"
+#include "app/Flags.h"
+#include "app/PrefsFile.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CDevices.h"
+#include "audio/TBus.h"
+#include "playback/CMidi.h"
+#include "playback/CNoteOffTimer.h"
+#include "playback/CTapeDeck.h"
+#include "playback/ImportMidiFile.h"
+#include "playback/Sequencer.h"
+#include "playback/TSeqState.h"
+#include "score/CScore.h"
+#include "score/TTimeRange.h"
 #include "tasks/CDeletePartTask.h"
 #include "tasks/CDragAccTask.h"
 #include "tasks/CDragBeamTask.h"
@@ -11,6 +24,9 @@
 #include "tasks/CDragPedalTask.h"
 #include "tasks/CDragStemTask.h"
 #include "tasks/CDragTask.h"
+#include "views/CMixerView.h"
+#include "views/CTransport.h"
+#include "views/CVideo.h"
 
 namespace
 {
@@ -54,3 +70,180 @@ CScoreTask* CDocManager::NewTask (const char* className)
             return m.make();
     return nullptr;
 }
+
+// ---- playback
+
+juce::String CDocManager::DeviceName (int id, bool display) { return gDevices.GetDeviceName (id, display); }
+
+bool CDocManager::IsDeviceAvailable (const juce::String& device)
+{
+    if (gAudioEngine != nullptr)
+    {
+        for (int i = 0; const auto d = gAudioEngine->FindKnown (i, true); ++i)
+        {
+            const juce::String vst3 = d->pluginFormatName == "VST3" ? " (VST3)" : "";
+            if (device == d->descriptiveName + vst3 || device == d->name + vst3)
+                return true;
+        }
+        for (int id = 0; id < gAudioEngine->CountMidiOutputs() && id < 2000; ++id)
+            if (device == gDevices.GetDeviceName (id, true))
+                return true;
+        return false;
+    }
+    // without an engine there are only the two GM Players
+    return CDocumentHost::IsDeviceAvailable (device);
+}
+
+int CDocManager::FindMidiOutput (const juce::String& name) { return gDevices.FindMidiOutput (name); }
+
+int CDocManager::FindInstrumentPlugin (const juce::String& storedName) { return gDevices.FindInstrumentPlugin (storedName); }
+
+int CDocManager::SetTrackDevice (CTrack& track, int id) { return gDevices.SetTrackDevice (&track, id); }
+
+int CDocManager::SetTrackOutput (CTrack& track, int id) { return gDevices.SetTrackOutput (&track, id); }
+
+void CDocManager::RestorePluginState (int node, const void* data, int size)
+{
+    if (gAudioEngine != nullptr)
+        if (juce::AudioProcessor* p = gAudioEngine->GetNodeProcessor (node))
+            p->setStateInformation (data, size);
+}
+
+int CDocManager::CreateScoreGraph() { return gAudioEngine != nullptr ? gAudioEngine->CreateScoreGraph() : -1; }
+
+void CDocManager::SelectScoreGraph (int slot)
+{
+    if (gAudioEngine != nullptr)
+        gAudioEngine->SelectScoreGraph (slot);
+}
+
+void CDocManager::DeleteScoreGraph (int slot)
+{
+    if (gAudioEngine != nullptr)
+        gAudioEngine->DeleteScoreGraph (slot);
+}
+
+bool CDocManager::LoadScoreGraph (int slot, const juce::XmlElement& engine)
+{
+    if (gAudioEngine == nullptr)
+        return false;
+    gAudioEngine->SelectScoreGraph (slot);
+    gAudioEngine->LoadGraphState (engine);
+    return true;
+}
+
+void CDocManager::SaveScoreGraph (int slot, juce::XmlElement& engine, CScore& score)
+{
+    // The engine writes its selected graph: this score's, for the time of the writing.
+    if (gAudioEngine == nullptr || gAudioEngine->GetGraph (slot) == nullptr)
+        return;
+    const int selected = gAudioEngine->GetCurrentSlot();
+    if (selected != slot)
+        gAudioEngine->SelectScoreGraph (slot);
+    gAudioEngine->SaveGraphState (&engine, &score);
+    if (selected != slot)
+        gAudioEngine->SelectScoreGraph (selected);
+}
+
+int CDocManager::AddTrackBus() { return gAudioEngine != nullptr ? gAudioEngine->AddTrackBus() : -1; }
+
+TBus* CDocManager::TrackBus (int slot) { return gAudioEngine != nullptr ? gAudioEngine->GetTrackBus (slot) : nullptr; }
+
+int CDocManager::BusSourceNode (const TBus* bus) { return bus != nullptr ? bus->GetSourceNode() : -1; }
+
+void CDocManager::SetBusController (TBus* bus, int n, int value)
+{
+    if (bus != nullptr)
+        bus->SetBusController (n, value);
+}
+
+void CDocManager::RouteBusToPlayer (TBus* bus, int device)
+{
+    if (bus == nullptr || gAudioEngine == nullptr)
+        return;
+    bus->RemoveSource (-1);
+    const int node = gAudioEngine->GetGMPlayerNode (device);
+    bus->m_deviceRouted = 1;
+    bus->AddSource (node, 0, 1);
+    bus->m_device = node;
+}
+
+bool CDocManager::HasMidiHub() { return gCurMidi != nullptr; }
+
+void CDocManager::SendMidi (int device, int port, const juce::MidiMessage& message)
+{
+    if (gCurMidi != nullptr)
+        gCurMidi->SendMessage (device, port, message);
+}
+
+void CDocManager::SendMidiShort (int device, int port, int status, int data1, int data2)
+{
+    if (gCurMidi != nullptr)
+        gCurMidi->SendShortMessage (device, port, status, data1, data2);
+}
+
+void CDocManager::SendMidiPatch (int device, int port, int channel, int32_t patchWord, bool withBank)
+{
+    if (gCurMidi != nullptr)
+        gCurMidi->SendPatch (device, port, channel, patchWord, withBank);
+}
+
+void CDocManager::SendMidiLater (int device, int port, const juce::MidiMessage& message, int ms)
+{
+    CNoteOffTimer::Get().Post (device, port, message, ms);
+}
+
+void CDocManager::ScoreClosing (CScore& score)
+{
+    // The sequencer must not go on reading a score that goes.
+    if (gSeqState.score != &score)
+        return;
+    if (gTapeDeck != nullptr && gPlayState != 0 && gActiveScore == &score)
+        gTapeDeck->DoCommand (12291);
+    if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
+        gCurMidi->Stop();
+    gPlayState = 0;
+    gSeqState.score = nullptr;
+}
+
+void CDocManager::PlayingTracksChanged (CScore& score)
+{
+    if (gFlags[kFlagSeqRunning] != 0 && gSeqState.score == &score)
+        SeqResetTracks (gSeqState);
+}
+
+bool CDocManager::IsRecording() { return gTransportState == 2; }
+
+bool CDocManager::IsBarRecorded (int bar)
+{
+    return gTapeDeck != nullptr && bar >= gRecordStartBar && gTapeDeck->IsInRange (bar);
+}
+
+TTimeRange CDocManager::LoopRange()
+{
+    TTimeRange range;
+    CTransport::GetLoopRange (&range);
+    return range;
+}
+
+void CDocManager::SetLoopRange (const TTimeRange& range) { CTransport::SetLoopRange (&range); }
+
+void CDocManager::SwapMixerStrips (CScore& score, int a, int b)
+{
+    if (gMixerView != nullptr)
+        gMixerView->SwapTrackStrips (a, b);
+}
+
+int CDocManager::ImportMidiScore (CScore& score, const juce::File& file) { return ::ImportMidiScore (score, file, true); }
+
+void CDocManager::LoadVideo (const juce::String& path) { gVideo.LoadVideo (path); }
+
+void CDocManager::SetVideoVolume (int volume) { gVideo.SetVideoVolume (volume); }
+
+juce::String CDocManager::VideoPath() { return gVideo.GetVideoPath(); }
+
+int CDocManager::VideoVolume() { return gVideo.GetVideoVolume(); }
+
+void CDocManager::SeekVideo (long ms) { gVideo.SeekVideo (ms); }
+
+bool CDocManager::StoredPaletteLayout (juce::XmlElement& element) { return GetToolPanelXml (element); }

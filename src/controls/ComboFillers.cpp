@@ -3,8 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cstring>
 #include "app/CBuffer.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMap.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMap.h"
 #include "controls/CComboBox.h"
 #include "controls/CLookAndFeel.h"
 #include "app/TPreferences.h"

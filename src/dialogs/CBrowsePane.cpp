@@ -1,7 +1,7 @@
 #include "dialogs/CBrowsePane.h"
 #include <algorithm>
 #include <cstring>
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "dialogs/CPickInstrument.h"
 
 CBrowsePane::CBrowsePane()

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 #include "commands/TTrackRequest.h"
 #include "controls/CCheckBox.h"
 #include "controls/CDialog.h"

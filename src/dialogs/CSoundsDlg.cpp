@@ -3,7 +3,7 @@
 #include <cstring>
 #include "score/TrackVoiceLoop.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "commands/CDocManager.h"
 #include "controls/ComboFillers.h"
 #include "controls/CTheme.h"

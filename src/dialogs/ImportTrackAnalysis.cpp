@@ -1,8 +1,8 @@
 #include "dialogs/ImportTrackAnalysis.h"
 #include <algorithm>
 #include <utility>
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "playback/TImportInfo.h"
 
 bool gImportScoreOrder = false;

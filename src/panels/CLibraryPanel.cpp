@@ -3,7 +3,7 @@
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "commands/CDocManager.h"
 #include "controls/CTheme.h"
 #include "controls/ComboFillers.h"
@@ -11,7 +11,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "score/TrackPresets.h"
+#include "audio/TrackPresets.h"
 
 CLibraryPanel* gLibraryPanel = nullptr;
 juce::String gLibrarySearchText;

@@ -5,7 +5,7 @@
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "playback/TMetronome.h"
 #include "playback/CQueue.h"
 #include "playback/DispatchMidiInput.h"

@@ -4,7 +4,7 @@
 #include <juce_events/juce_events.h>
 #include "playback/TRecorder.h"
 #include "score/TScoreCursor.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 
 class CScoreTask;
 

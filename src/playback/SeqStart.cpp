@@ -3,7 +3,7 @@
 #include <cstring>
 #include "app/Flags.h"
 #include "app/TPreferences.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "playback/TPendingNote.h"
-#include "views/TTimeRange.h"
+#include "score/TPendingNote.h"
+#include "score/TTimeRange.h"
 
 class CScore;
 class CScoreItem;

@@ -3,7 +3,7 @@
 #include <vector>
 #include "playback/TSeqQueue.h"
 #include "score/TPlayback.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 
 class CScore;
 class CTrack;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
-#include "playback/TPendingNote.h"
+#include "score/TPendingNote.h"
 #include "score/AddRecordedNote.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"

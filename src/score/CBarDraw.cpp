@@ -13,6 +13,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -22,8 +23,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
-#include "views/CTransport.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 
 namespace
 {
@@ -130,9 +130,7 @@ void CBar::Draw()
         return;
     if (gFlags[kFlagLoop] != 0 && ! IsPrinting())
     {
-        TTimeRange range;
-        CTransport::GetLoopRange (&range);
-        DrawLoopRange (*this, range);
+        DrawLoopRange (*this, DocumentHost().LoopRange());
     }
     DrawTimeRuler();
     if ((m_flags & kShowMeter) != 0)

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
+#include "score/TTimeRange.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -25,7 +27,6 @@
 #include "tasks/CDragBeatChartTask.h"
 #include "tasks/CDragLoopTask.h"
 #include "score/PageDrawState.h"
-#include "views/CTransport.h"
 #include "score/CBeatChart.h"
 #include "panels/tools/TToolState.h"
 
@@ -68,8 +69,7 @@ bool CBar::PtInItem (TPoint pt)
         // the ends of the transport's loop range, while the page shows it
         if (gFlags[kFlagLoop] != 0 && ! IsPrinting())
         {
-            TTimeRange range;
-            CTransport::GetLoopRange (&range);
+            const TTimeRange range = DocumentHost().LoopRange();
             if (range.Contains (m_number, 0))
             {
                 const float s = PageToPixels (6.0f);
@@ -240,8 +240,7 @@ void DragLoopEnd (CBar& bar, TDragInfo& drag)
     CScore* score = bar.m_pScore;
     if (line == nullptr || score == nullptr || line->m_numBars <= 0)
         return;
-    TTimeRange range;
-    CTransport::GetLoopRange (&range);
+    TTimeRange range = DocumentHost().LoopRange();
     int first = range.startBar, last = range.endBar - 1;
     const int x = drag.point.x;
     // the first measure of the system whose right edge lies at or right of the pointer
@@ -303,7 +302,7 @@ void DragLoopEnd (CBar& bar, TDragInfo& drag)
     }
     range.startBar = first;
     range.endBar = last + 1;
-    CTransport::SetLoopRange (&range);
+    DocumentHost().SetLoopRange (range);
 }
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "score/CDocumentHost.h"
+#include "app/TError.h"
+#include "score/TTimeRange.h"
 
 namespace
 {
@@ -17,3 +19,29 @@ CDocumentHost* InstallDocumentHost (CDocumentHost* host)
     gInstalledDocumentHost = host;
     return previous;
 }
+
+// ---- playback: the two GM Players are there before any engine
+
+juce::String CDocumentHost::DeviceName (int id, bool display)
+{
+    if (id != 0 && id != 1)
+        return {};
+    return display ? juce::String ("General MIDI") : "GM Player " + juce::String (id + 1);
+}
+
+bool CDocumentHost::IsDeviceAvailable (const juce::String& name)
+{
+    return name == DeviceName (0, true) || name == DeviceName (1, true);
+}
+
+int CDocumentHost::FindMidiOutput (const juce::String& name)
+{
+    for (int id = 0; id < 2; ++id)
+        if (name == DeviceName (id, false))
+            return id;
+    return -1;
+}
+
+TTimeRange CDocumentHost::LoopRange() { return {}; }
+
+int CDocumentHost::ImportMidiScore (CScore& score, const juce::File& file) { return kErrUnknownFileType; }

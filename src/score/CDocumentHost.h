@@ -2,7 +2,12 @@
 #include "app/Helpers.h"
 
 class CDragTask;
+class CScore;
 class CScoreTask;
+class CTrack;
+struct TBus;
+struct TTimeRange;
+namespace juce { class MidiMessage; class XmlElement; }
 
 // What the score model asks of the document layer above it: repaints, commands, the
 // current edit, messages. The model includes no window, command or task header; the
@@ -25,6 +30,74 @@ public:
     // or no document layer. The caller owns the task.
     virtual CDragTask* NewDragTask (const char* className) { return nullptr; }
     virtual CScoreTask* NewTask (const char* className) { return nullptr; }
+
+    // ---- playback
+    // Devices by the id a track keeps (0 and 1 the GM Players, 2-1999 MIDI outputs, 2000 and up
+    // plug-ins). With no document layer only the two GM Players are there.
+    // display false: the output or plug-in name; true: the user's name ("General MIDI").
+    virtual juce::String DeviceName (int id, bool display);
+    // A sound-map document's device ("General MIDI" aside) is there to play.
+    virtual bool IsDeviceAvailable (const juce::String& name);
+    // Output list index of a stored output name, -1 none.
+    virtual int FindMidiOutput (const juce::String& name);
+    // Instrument plug-in index (device id - 2000) of a stored plug-in name, -1 none.
+    virtual int FindInstrumentPlugin (const juce::String& storedName) { return -1; }
+    // Routes the track to a GM Player or output (SetTrackDevice) or to a plug-in instrument or
+    // node (SetTrackOutput); the new source's node or device id, -1 none.
+    virtual int SetTrackDevice (CTrack& track, int id) { return -1; }
+    virtual int SetTrackOutput (CTrack& track, int id) { return -1; }
+    // Gives an instrument node the plug-in state an older score file kept.
+    virtual void RestorePluginState (int node, const void* data, int size) {}
+
+    // The score's mixer graph: a new one (its slot, -1 none), selecting and deleting it, and
+    // its stored state (false: no engine took it).
+    virtual int CreateScoreGraph() { return -1; }
+    virtual void SelectScoreGraph (int slot) {}
+    virtual void DeleteScoreGraph (int slot) {}
+    virtual bool LoadScoreGraph (int slot, const juce::XmlElement& engine) { return false; }
+    virtual void SaveScoreGraph (int slot, juce::XmlElement& engine, CScore& score) {}
+    // A track's mixer bus: a new one in the selected graph (its slot, -1 none) and the bus of a
+    // slot. The model keeps the pointer only to hand it back.
+    virtual int AddTrackBus() { return -1; }
+    virtual TBus* TrackBus (int slot) { return nullptr; }
+    // The bus's instrument node, -1 none.
+    virtual int BusSourceNode (const TBus* bus) { return -1; }
+    // Strip controller n of the bus (0 volume, 1 pan, 2-5 reverb, chorus, modulation, expression).
+    virtual void SetBusController (TBus* bus, int n, int value) {}
+    // The bus plays GM Player device (0 or 1).
+    virtual void RouteBusToPlayer (TBus* bus, int device) {}
+
+    // MIDI to a device's port through the hub; false when no hub runs (nothing is sent).
+    virtual bool HasMidiHub() { return false; }
+    virtual void SendMidi (int device, int port, const juce::MidiMessage& message) {}
+    virtual void SendMidiShort (int device, int port, int status, int data1, int data2) {}
+    virtual void SendMidiPatch (int device, int port, int channel, int32_t patchWord, bool withBank) {}
+    // The message goes out after ms milliseconds (the end of an auditioned note or key switch).
+    virtual void SendMidiLater (int device, int port, const juce::MidiMessage& message, int ms) {}
+
+    // Playback of a score: it goes (playback reading it stops), its solo and mute changed.
+    virtual void ScoreClosing (CScore& score) {}
+    virtual void PlayingTracksChanged (CScore& score) {}
+    // The running recording has reached bar (it is drawn as recorded).
+    virtual bool IsBarRecorded (int bar) { return false; }
+    virtual bool IsRecording() { return false; }
+    // The transport's loop range of the active score.
+    virtual TTimeRange LoopRange();
+    virtual void SetLoopRange (const TTimeRange& range) {}
+    // The mixer's strips of tracks a and b exchange places.
+    virtual void SwapMixerStrips (CScore& score, int a, int b) {}
+    // A standard MIDI file as a new score (an error number; with no document layer one cannot be read).
+    virtual int ImportMidiScore (CScore& score, const juce::File& file);
+
+    // The score's video: opened with the score, its path and volume written with it.
+    virtual void LoadVideo (const juce::String& path) {}
+    virtual void SetVideoVolume (int volume) {}
+    virtual juce::String VideoPath() { return {}; }
+    virtual int VideoVolume() { return 0; }
+    virtual void SeekVideo (long ms) {}
+
+    // The palette layout the preferences file keeps; false when it keeps none.
+    virtual bool StoredPaletteLayout (juce::XmlElement& element) { return false; }
 };
 
 // The installed host, or the one that does nothing.

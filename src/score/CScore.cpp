@@ -1,14 +1,8 @@
 #include "score/CScore.h"
 #include <new>
-#include "audio/CAudioEngine.h"
 #include "app/Flags.h"
-#include "playback/CMidi.h"
-#include "playback/CTapeDeck.h"
-#include "playback/Sequencer.h"
 #include "views/MainViewHooks.h"
-#include "views/CVideo.h"
 #include "app/TPreferences.h"
-#include "app/PrefsFile.h"
 #include "panels/CToolPanel.h"
 #include <cstring>
 #include <algorithm>
@@ -16,6 +10,7 @@
 #include "commands/CDocManager.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CPageItemArray.h"
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
@@ -89,15 +84,7 @@ void CScore::ClearUndo()
 void CScore::Release()
 {
     // The sequencer must not go on reading a score that goes.
-    if (gSeqState.score == this)
-    {
-        if (gTapeDeck != nullptr && gPlayState != 0 && gActiveScore == this)
-            gTapeDeck->DoCommand (12291);
-        if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
-            gCurMidi->Stop();
-        gPlayState = 0;
-        gSeqState.score = nullptr;
-    }
+    DocumentHost().ScoreClosing (*this);
     ClearUndo();
     // a built part score points back at this score: it goes first
     DestroyPartScores();
@@ -117,8 +104,8 @@ void CScore::Release()
     m_pPageItems = nullptr;
     m_scrollLine.FreeData();
     // a part score shares its main score's graph
-    if (m_pMainScore == nullptr && m_audioGraphSlot != -1 && gAudioEngine != nullptr)
-        gAudioEngine->DeleteScoreGraph (m_audioGraphSlot);
+    if (m_pMainScore == nullptr && m_audioGraphSlot != -1)
+        DocumentHost().DeleteScoreGraph (m_audioGraphSlot);
     m_audioGraphSlot = -1;
 }
 
@@ -287,7 +274,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
     for (int b = 0; b <= bar; ++b)
         if (CTrkBar* tb = t->GetTrkBar (b))
             tb->ChasePlayback (b == bar ? c.m_slot : 1024, c.m_staffRow, c.m_voice);
-    gVideo.SeekVideo ((long) (GetTimeAt (bar, (int) c.m_clock) - m_videoAtTime));
+    DocumentHost().SeekVideo ((long) (GetTimeAt (bar, (int) c.m_clock) - m_videoAtTime));
 }
 
 void CScore::SetCurrentBar (int bar, int slot)
@@ -550,8 +537,8 @@ void CScore::Activate()
         gChordSmallFont = set.fonts[TScoreFontSet::kGuitarFret];
     gDocManager.KeepChordOptions (*this);
     BindScoreToMainView (this);
-    if (m_pMainScore == nullptr && gAudioEngine != nullptr)
-        gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+    if (m_pMainScore == nullptr)
+        DocumentHost().SelectScoreGraph (m_audioGraphSlot);
     SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
     if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr && gToolPanel != nullptr)
@@ -572,7 +559,7 @@ void CScore::SavePaletteLayout()
         return;
     }
     juce::XmlElement stored ("ToolPanel");
-    if (GetToolPanelXml (stored))
+    if (DocumentHost().StoredPaletteLayout (stored))
         m_pToolPanelXml = std::make_unique<juce::XmlElement> (stored);
 }
 

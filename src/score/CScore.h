@@ -204,7 +204,8 @@ public:
     // definitions; with ask the user is asked once at the first item that would change. Saves
     // the changed track bars into task when given. Returns whether items were replaced.
     bool ApplyTrackArticulations (int track, bool ask, CCruise* task);
-    // The sequencer's position in beats of its measure.
+    // The sequencer's position in beats of its measure. The program layer defines it
+    // (playback/CScorePlayback.cpp), as SetVideoTime.
     void GetPlayPosition (TPlayPosition* out);
     void ResetJumperPasses();
     // Bytes the score's records and item buffers take (an estimate for output buffers).
@@ -391,7 +392,8 @@ public:
     // note of the cursor's track outside its range, with the alert sound; nothing when none.
     void FindNextError (bool rangeErrors);
     // A standard MIDI file dropped at pt (pixels of `page`, -1 the cursor's) pours its notes
-    // into the staff under the point (CScoreMidiDrop.cpp). Failures change nothing.
+    // into the staff under the point (playback/CScoreMidiDrop.cpp, in the program layer, as
+    // ImportDroppedNotes). Failures change nothing.
     void ImportDroppedMidi (TPoint pt, int page, const juce::File& file);
     // The note list of a MIDI import into the cursor's track from the cursor's measure on:
     // each measure that gets notes loses its contents, notes past the last measure are dropped,

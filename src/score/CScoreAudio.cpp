@@ -1,17 +1,17 @@
 // The score's mixer graph in the audio engine.
 #include "score/CScore.h"
 #include "app/Flags.h"
-#include "audio/CAudioEngine.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 
 void CScore::InitAudioEngine (bool resetDevices)
 {
-    if (gFlags[kFlagPreview] != 0 || gAudioEngine == nullptr)
+    if (gFlags[kFlagPreview] != 0)
         return;
     if (m_audioGraphSlot == -1)
-        m_audioGraphSlot = gAudioEngine->CreateScoreGraph();
+        m_audioGraphSlot = DocumentHost().CreateScoreGraph();
     // The buses are made in the selected graph: it has to be this score's.
-    gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+    DocumentHost().SelectScoreGraph (m_audioGraphSlot);
     if (m_audioGraphSlot == -1)
         return;
     for (auto& t : Tracks())

@@ -3,18 +3,18 @@
 #include "app/AppGlobals.h"
 #include <algorithm>
 #include "app/TPreferences.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "formats/CChunkFile.h"
 #include "formats/KstxFile.h"
 #include "formats/ReadMacScoreFile.h"
 #include "formats/ReadOldScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
 #include "formats/ReadMusicXMLFile.h"
-#include "playback/ImportMidiFile.h"
 #include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -118,7 +118,7 @@ int CScore::Open (const juce::File& file)
         }
         else if (EndsWith (file, ".mid") || EndsWith (file, ".midi"))
         {
-            const int err = ImportMidiScore (*this, file, true);
+            const int err = DocumentHost().ImportMidiScore (*this, file);
             gPrefs.m_importInputFolder = file.getParentDirectory().getFullPathName();
             if (err != 0)
                 return err;

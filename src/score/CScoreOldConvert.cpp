@@ -3,13 +3,12 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
-#include "audio/CAudioEngine.h"
-#include "audio/TSoundMapReader.h"
+#include "libraries/TSoundMapReader.h"
 #include "formats/CChunkFile.h"
-#include "audio/CDevices.h"
 #include "libraries/TFontStorage.h"
 #include "items/CLyric.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CItemArray.h"
@@ -157,7 +156,7 @@ void CScore::ResolveOldDevices()
         if (entry.id >= 2000)
             continue;
         // an index of the engine's output list, which begins with the two GM Players
-        const int output = gDevices.FindMidiOutput (entry.name);
+        const int output = DocumentHost().FindMidiOutput (entry.name);
         const int newId = output >= 0 ? output : 0;
         for (int i = 0; i < GetNumTracks(); ++i)
         {
@@ -236,6 +235,7 @@ void CScore::ReadOldPlugins (CChunkFile& file)
     char tag[kTagBufferSize];
     int target = -1, plugin = -1;
     bool pending = false;
+    // effect plug-ins ("<VSTFX") are not restored
     while (ReadNextTag (reader, tag))
     {
         if (TagIs (tag, "<VSTI"))
@@ -249,22 +249,15 @@ void CScore::ReadOldPlugins (CChunkFile& file)
             for (int i = 0; i < numTracks && target < 0; ++i)
                 if (oldDevice[(size_t) i] == old)
                     target = i;
-            plugin = gDevices.FindInstrumentPlugin (juce::String::fromUTF8 (name));
+            plugin = DocumentHost().FindInstrumentPlugin (juce::String::fromUTF8 (name));
             if (plugin < 0)
                 for (int i = 0; i < numTracks; ++i)
                     if (oldDevice[(size_t) i] == old)
                     {
-                        gDevices.SetTrackDevice (&Tracks()[i], 0);
+                        DocumentHost().SetTrackDevice (Tracks()[i], 0);
                         oldDevice[(size_t) i] = 0;
                     }
             pending = true;
-        }
-        else if (TagIs (tag, "<VSTFX"))
-        {
-            // effects are looked up but not restored
-            char name[kTagBufferSize] = {};
-            GetTagAttr (tag, "Name", name);
-            gDevices.FindPluginNode (juce::String::fromUTF8 (name));
         }
         else if (TagIs (tag, "<Chunk"))
         {
@@ -277,10 +270,9 @@ void CScore::ReadOldPlugins (CChunkFile& file)
             if (pending && target >= 0 && plugin >= 0)
             {
                 gotPlugin[(size_t) target] = true;
-                const int node = gDevices.SetTrackOutput (&Tracks()[target], 2000 + plugin);
-                if (node >= 0 && gAudioEngine != nullptr)
-                    if (juce::AudioProcessor* p = gAudioEngine->GetNodeProcessor (node))
-                        p->setStateInformation (state, (int) take);
+                const int node = DocumentHost().SetTrackOutput (Tracks()[target], 2000 + plugin);
+                if (node >= 0)
+                    DocumentHost().RestorePluginState (node, state, (int) take);
             }
             pending = false;
         }
@@ -298,12 +290,12 @@ void CScore::ReadOldPlugins (CChunkFile& file)
         CTrack& t = Tracks()[i];
         if (owner < 0)
         {
-            gDevices.SetTrackDevice (&t, 0);
+            DocumentHost().SetTrackDevice (t, 0);
             continue;
         }
         // routed through SetTrackOutput, which also lets go of the bus's previous source
         const int id = Tracks()[owner].GetInstrumentId();
-        gDevices.SetTrackOutput (&t, id + 3000);
+        DocumentHost().SetTrackOutput (t, id + 3000);
         t.SetInstrumentId (id);
     }
 }

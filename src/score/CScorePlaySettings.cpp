@@ -13,9 +13,8 @@
 #include "items/CSlur.h"
 #include "items/TMark.h"
 #include "platform/CModalSeam.h"
-#include "playback/Sequencer.h"
-#include "playback/TSeqState.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -23,7 +22,6 @@
 #include "score/CTrkBar.h"
 #include "tasks/CCruise.h"
 #include "views/CMainView.h"
-#include "views/CVideo.h"
 
 void CScore::ApplySoloMute()
 {
@@ -55,8 +53,7 @@ void CScore::ApplySoloMute()
         }
         track->m_flags = (uint16_t) (trackPlays ? (track->m_flags | CTrack::kPlay) : (track->m_flags & ~CTrack::kPlay));
     }
-    if (gFlags[kFlagSeqRunning] != 0 && gSeqState.score == this)
-        SeqResetTracks (gSeqState);
+    DocumentHost().PlayingTracksChanged (*this);
 }
 
 void CScore::SyncSharedChannels (int track, int voice)
@@ -272,23 +269,6 @@ bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CCruise* task)
     return replace;
 }
 
-void CScore::GetPlayPosition (TPlayPosition* out)
-{
-    if (out == nullptr)
-        return;
-    TSeqPosition pos {};
-    SeqGetPosition (gSeqState, pos);
-    out->bar = pos.bar;
-    out->clock = pos.tick;
-    int m = std::min<int> (pos.bar, GetNumBars() - 1);
-    if (m < 0)
-        m = m_cursor.m_bar;
-    const CBar* bar = GetBar (m);
-    const int beat = bar != nullptr ? std::max (1, bar->GetBeatClocks()) : 480;
-    out->beat = pos.tick / beat;
-    out->tick = pos.tick % beat;
-}
-
 void CScore::ResetJumperPasses()
 {
     for (int b = 0; b < GetNumBars(); ++b)
@@ -314,5 +294,3 @@ int CScore::GetDataSize()
     }
     return (int) std::min<int64_t> (size, INT32_MAX);
 }
-
-void CScore::SetVideoTime (double seconds) { gVideoTime.store (seconds); }

@@ -6,10 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
-#include "audio/CAudioEngine.h"
-#include "audio/CDevices.h"
-#include "audio/TBus.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "drawing/PictureDecoder.h"
 #include "items/CExpression.h"
 #include "items/CKeySig.h"
@@ -21,6 +18,7 @@
 #include "score/CPage.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
 #include "score/CTrack.h"
@@ -28,7 +26,6 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
-#include "views/CVideo.h"
 
 namespace
 {
@@ -93,7 +90,7 @@ std::vector<TDeviceMapEntry> ReadDevices (const juce::XmlElement& root)
         int found = -1;
         if (entry.oldId >= 2000)
         {
-            const int k = gDevices.FindInstrumentPlugin (name);
+            const int k = DocumentHost().FindInstrumentPlugin (name);
             if (k >= 0)
                 found = k + (entry.oldId >= 3000 ? 3000 : 2000);
         }
@@ -102,7 +99,7 @@ std::vector<TDeviceMapEntry> ReadDevices (const juce::XmlElement& root)
         else
         {
             // an index of the engine's output list, which begins with the two GM Players
-            found = gDevices.FindMidiOutput (name);
+            found = DocumentHost().FindMidiOutput (name);
         }
         if (found < 0)
             found = (entry.oldId == 0 || entry.oldId == 1) ? entry.oldId : gPrefs.m_defaultDevice;
@@ -123,8 +120,7 @@ void RemapDevices (CScore& s, const std::vector<TDeviceMapEntry>& map)
     for (auto& t : s.Tracks())
     {
         const int d = t.m_voices[0].deviceId;
-        const TBus* bus = d >= 2000 ? t.GetEngineInstrument() : nullptr;
-        t.SetInstrumentId (bus != nullptr ? bus->GetSourceNode() : -1);
+        t.SetInstrumentId (d >= 2000 ? DocumentHost().BusSourceNode (t.GetEngineInstrument()) : -1);
         const TDeviceMapEntry* entry = nullptr;
         for (const auto& m : map)
             if (m.oldId == d)
@@ -552,10 +548,10 @@ int CScore::ReadXml (const juce::XmlElement& root)
     const int numLines = std::clamp (root.getIntAttribute ("numLines", 0), 0, CountChildren (root.getChildByName ("Systems")));
     const int numBars = std::clamp (root.getIntAttribute ("numBars", 0), 0, CountChildren (root.getChildByName ("Measures")));
 
-    if (! preview && gAudioEngine != nullptr)
+    if (! preview)
     {
-        m_audioGraphSlot = gAudioEngine->CreateScoreGraph();
-        gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
+        m_audioGraphSlot = DocumentHost().CreateScoreGraph();
+        DocumentHost().SelectScoreGraph (m_audioGraphSlot);
     }
     ReadSettingsXml (root);
     if (const auto* eng = root.getChildByName ("Engraver"))
@@ -617,8 +613,8 @@ int CScore::ReadXml (const juce::XmlElement& root)
         {
             const juce::String path = video->getStringAttribute ("path");
             if (path.isNotEmpty())
-                gVideo.LoadVideo (path);
-            gVideo.SetVideoVolume (video->getIntAttribute ("volume", 0));
+                DocumentHost().LoadVideo (path);
+            DocumentHost().SetVideoVolume (video->getIntAttribute ("volume", 0));
         }
         m_images.clear();
         if (const auto* images = root.getChildByName ("Images"))
@@ -695,11 +691,9 @@ int CScore::ReadXml (const juce::XmlElement& root)
         // A stored mixer graph rebuilds the score's graph; a document without one (or with the
         // empty element older files carry) keeps the fresh graph, a new bus per track.
         const auto* engine = root.getChildByName ("AudioEngine");
-        if (engine != nullptr && engine->getChildByName ("NODES") != nullptr && gAudioEngine != nullptr
-            && m_audioGraphSlot != -1)
+        if (engine != nullptr && engine->getChildByName ("NODES") != nullptr && m_audioGraphSlot != -1
+            && DocumentHost().LoadScoreGraph (m_audioGraphSlot, *engine))
         {
-            gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
-            gAudioEngine->LoadGraphState (*engine);
             // Tracks the document kept no bus for get one.
             for (auto& t : Tracks())
                 if (t.GetEngineInstrument() == nullptr)

@@ -1,4 +1,5 @@
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "items/CKeySig.h"
@@ -9,7 +10,6 @@
 #include "score/CTrkBar.h"
 #include "score/RelinkTies.h"
 #include "score/ScoreGlobals.h"
-#include "views/CMixerView.h"
 
 namespace
 {
@@ -454,9 +454,9 @@ void CScore::MoveTrack (int from, int to)
     for (auto& line : *m_pLines)
         line.MoveStaff (from, to);
     // the mixer's strip goes along, one neighbour exchange at a time
-    if (m_pMainScore == nullptr && gMainScore == this && gMixerView != nullptr)
+    if (m_pMainScore == nullptr && gMainScore == this)
         for (int i = from; i != to; i += to > from ? 1 : -1)
-            gMixerView->SwapTrackStrips (i, to > from ? i + 1 : i - 1);
+            DocumentHost().SwapMixerStrips (*this, i, to > from ? i + 1 : i - 1);
     Renumber (false);
     Relayout();
     m_bScrollMode = wasScroll;

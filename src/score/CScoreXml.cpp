@@ -5,18 +5,16 @@
 #include "app/TPreferences.h"
 #include "app/TXmlAppender.h"
 #include "app/XmlHelpers.h"
-#include "audio/CAudioEngine.h"
-#include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include "items/CGraphicImage.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CTrkBarXmlDeferral.h"
-#include "views/CVideo.h"
 
 int16_t gReadVersion = 0;
 int16_t gReadRelease = 0;
@@ -239,7 +237,7 @@ void WriteDevices (CScore& s, juce::XmlElement& root)
     for (int id : ids)
     {
         auto* d = e->createNewChildElement ("Device");
-        d->setAttribute ("Name", gDevices.GetDeviceName (id, false));
+        d->setAttribute ("Name", DocumentHost().DeviceName (id, false));
         d->setAttribute ("ID", id);
         const int n = gSoundMaps.CountLibraries (id);
         for (int i = 0; i < n; ++i)
@@ -341,26 +339,17 @@ void CScore::WriteXml (juce::XmlElement& root)
     TInstrumentNameItem::WriteXml (m_instrumentName, *root.createNewChildElement ("InstrumentName"));
     WriteActiveParts (root);
     WriteDevices (*this, root);
-    const juce::String videoPath = gVideo.GetVideoPath();
+    const juce::String videoPath = DocumentHost().VideoPath();
     if (videoPath.isNotEmpty())
     {
         auto* video = root.createNewChildElement ("Video");
         video->setAttribute ("path", videoPath);
-        video->setAttribute ("volume", gVideo.GetVideoVolume());
+        video->setAttribute ("volume", DocumentHost().VideoVolume());
     }
     WriteLists (*this, root);
     WriteNoteSpacing (m_noteSpacing, *root.createNewChildElement ("NoteSpacing"));
     auto* engine = root.createNewChildElement ("AudioEngine");
-    // The engine writes its selected graph: this score's, for the time of the writing.
-    if (gAudioEngine != nullptr && gAudioEngine->GetGraph (m_audioGraphSlot) != nullptr)
-    {
-        const int selected = gAudioEngine->GetCurrentSlot();
-        if (selected != m_audioGraphSlot)
-            gAudioEngine->SelectScoreGraph (m_audioGraphSlot);
-        gAudioEngine->SaveGraphState (engine, this);
-        if (selected != m_audioGraphSlot)
-            gAudioEngine->SelectScoreGraph (selected);
-    }
+    DocumentHost().SaveScoreGraph (m_audioGraphSlot, *engine, *this);
 }
 
 bool CScore::IsImageUsed (int uniqueId) const

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
@@ -796,4 +796,31 @@ void CTrack::ApplyFontMap (const CStdArray<TFontStorage>& table)
     gTrack = this;
     for (auto& tb : m_trkBars)
         tb.ApplyFontMap (table);
+}
+
+void CTrack::CopySettings (CTrack* dst) const
+{
+    if (dst == nullptr || dst == this)
+        return;
+    const int32_t uniqueId = dst->m_uniqueId, engineSlot = dst->m_engineSlot, sourceBus = dst->m_sourceBus;
+    const int32_t tablatureSize = dst->m_tablatureSize;
+    const uint8_t aTonal = dst->m_aTonal;
+    const uint16_t highFlags = (uint16_t) (dst->m_flags & 0xf800);
+    int32_t channels[8];
+    std::memcpy (channels, dst->m_channels, sizeof channels);
+    CScore* score = dst->m_pScore;
+
+    // every field from the view height through the dynamics, byte for byte
+    const auto* src = reinterpret_cast<const uint8_t*> (&m_viewHeight);
+    const auto* end = reinterpret_cast<const uint8_t*> (&m_dynamics[16]);
+    std::memcpy (&dst->m_viewHeight, src, (size_t) (end - src));
+
+    dst->m_uniqueId = uniqueId;
+    dst->m_engineSlot = engineSlot;
+    dst->m_sourceBus = sourceBus;
+    dst->m_tablatureSize = tablatureSize;
+    dst->m_aTonal = aTonal;
+    dst->m_flags = (uint16_t) ((m_flags & 0x07ff) | highFlags);
+    std::memcpy (dst->m_channels, channels, sizeof channels);
+    dst->m_pScore = score;
 }

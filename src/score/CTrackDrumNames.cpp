@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "items/CPitchUtil.h"
 #include "score/CTrack.h"
 

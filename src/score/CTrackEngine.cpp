@@ -1,25 +1,22 @@
 // The track's side of the audio engine: its mixer bus and the device its voices play.
 #include "score/CTrack.h"
-#include "audio/CAudioEngine.h"
-#include "audio/TBus.h"
+#include "score/CDocumentHost.h"
 
 TBus* CTrack::CreateEngineBus()
 {
     m_engineSlot = -1;
     SetGroupBus (-1);
-    if (gAudioEngine == nullptr)
-        return nullptr;
-    const int n = gAudioEngine->AddTrackBus();
+    const int n = DocumentHost().AddTrackBus();
     if (n == -1)
         return nullptr;
     m_engineSlot = n;
     SetGroupBus (-1);
-    return gAudioEngine->GetTrackBus (n);
+    return DocumentHost().TrackBus (n);
 }
 
 TBus* CTrack::GetEngineInstrument() const
 {
-    return m_engineSlot >= 0 && gAudioEngine != nullptr ? gAudioEngine->GetTrackBus (m_engineSlot) : nullptr;
+    return m_engineSlot >= 0 ? DocumentHost().TrackBus (m_engineSlot) : nullptr;
 }
 
 void CTrack::SetDeviceId (int device)
@@ -29,11 +26,7 @@ void CTrack::SetDeviceId (int device)
     TBus* bus = GetEngineInstrument();
     if ((device != 0 && device != 1) || bus == nullptr)
         return;
-    bus->RemoveSource (-1);
-    const int node = gAudioEngine->GetGMPlayerNode (device);
-    bus->m_deviceRouted = 1;
-    bus->AddSource (node, 0, 1);
-    bus->m_device = node;
+    DocumentHost().RouteBusToPlayer (bus, device);
 }
 
 void CTrack::SetInstrumentId (int id)

@@ -4,8 +4,8 @@
 #include <cstring>
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMap.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMap.h"
 #include "drawing/SymbolTables.h"
 #include "libraries/TExpressionDef.h"
 #include "panels/PaletteCommands.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "drawing/SymbolTables.h"
 #include "formats/CChunkFile.h"
 #include "formats/OldScoreSupport.h"

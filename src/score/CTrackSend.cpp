@@ -1,45 +1,43 @@
-// A track's messages to the MIDI hub: single controllers and messages, the whole set-up,
-// auditioned notes and the switches of playback records.
+// A track's messages to the MIDI hub: single controllers and messages, the whole set-up and
+// the switches of playback records.
 #include <algorithm>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "app/TPreferences.h"
-#include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TBus.h"
+#include "libraries/CSoundMaps.h"
 #include "commands/CDocManager.h"
-#include "playback/CMidi.h"
-#include "playback/CNoteOffTimer.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 
 namespace
 {
-constexpr int kAuditionMs = 200;  // an auditioned note sounds this long
 constexpr int kKeySwitchMs = 10;  // a key switch is held this long
+constexpr int kNoBank = -256;
 
 int Library (int index) { return index > 1000 ? 0 : index; }
 } // namespace
 
 void CTrack::SendController (int voice, int controller, int value)
 {
-    if (value == -1 || controller == -1 || gCurMidi == nullptr)
+    if (value == -1 || controller == -1 || ! DocumentHost().HasMidiHub())
         return;
     const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
     if (controller == 7)
         value = gSoundMaps.MapControllerValue (m_voices[0].deviceId, Library (tv.libraryIndex), value);
-    gCurMidi->SendMessage (GetOutputDevice(), tv.port,
+    DocumentHost().SendMidi (GetOutputDevice(), tv.port,
                            juce::MidiMessage::controllerEvent ((tv.channel & 15) + 1, controller & 127, value & 127));
 }
 
 void CTrack::SendShortMessage (int voice, int status, int data1, int data2)
 {
-    if (gCurMidi == nullptr)
+    if (! DocumentHost().HasMidiHub())
         return;
     const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
-    gCurMidi->SendShortMessage (GetOutputDevice(), tv.port, status + (tv.channel & 15), data1, data2);
+    DocumentHost().SendMidiShort (GetOutputDevice(), tv.port, status + (tv.channel & 15), data1, data2);
 }
 
 void CTrack::SendSetup()
 {
-    if (gCurMidi == nullptr)
+    if (! DocumentHost().HasMidiHub())
         return;
     const int device = GetOutputDevice();
     for (int v = 0; v < 8; ++v)
@@ -56,7 +54,7 @@ void CTrack::SendSetup()
                 // the GM Players take programs only
                 if (m_voices[0].deviceId < 2)
                     word = (int32_t) ((uint32_t) word | 0xffffff00u);
-                gCurMidi->SendPatch (device, tv.port, tv.channel, word, false);
+                DocumentHost().SendMidiPatch (device, tv.port, tv.channel, word, false);
             }
         }
         const int controller = m_volumeController != -1
@@ -71,29 +69,11 @@ void CTrack::SendSetup()
     }
     if (TBus* bus = GetEngineInstrument())
     {
-        bus->SetBusController (2, m_voices[0].reverb);
-        bus->SetBusController (3, m_voices[0].chorus);
-        bus->SetBusController (4, m_voices[0].modulation);
-        bus->SetBusController (5, m_voices[0].expression);
+        DocumentHost().SetBusController (bus, 2, m_voices[0].reverb);
+        DocumentHost().SetBusController (bus, 3, m_voices[0].chorus);
+        DocumentHost().SetBusController (bus, 4, m_voices[0].modulation);
+        DocumentHost().SetBusController (bus, 5, m_voices[0].expression);
     }
-}
-
-void CTrack::PlayNote (int pitch, int velocity, int voice, bool bWithOff)
-{
-    if (gCurMidi == nullptr)
-        return;
-    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
-    const int channel = (gChannelOverride != -1 ? gChannelOverride : tv.channel) & 15;
-    const int note = std::clamp (pitch + GetPlaybackTranspose() + tv.pitch, 0, 127);
-    const int device = GetOutputDevice();
-    gCurMidi->SendMessage (device, tv.port, juce::MidiMessage::noteOn (channel + 1, note, (juce::uint8) std::clamp (velocity, 0, 127)));
-    if (! bWithOff)
-        return;
-    const juce::MidiMessage off = juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0);
-    if (velocity == 0)
-        gCurMidi->SendMessage (device, tv.port, off);
-    else
-        CNoteOffTimer::Get().Post (device, tv.port, off, kAuditionMs);
 }
 
 void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
@@ -105,7 +85,7 @@ void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
             return;
         pb = &own;
     }
-    if (gCurMidi == nullptr)
+    if (! DocumentHost().HasMidiHub())
         return;
     const int voice = std::clamp (gDocManager.GetCurrentVoice(), 0, 7);
     const TTrackVoice& tv = m_voices[voice];
@@ -119,18 +99,23 @@ void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
         int32_t word = 0xffffff00;
         if (m_voices[0].deviceId >= 2)
         {
-            const int bank = gDevices.GetBankPatch (m_voices[0].deviceId, Library (tv.libraryIndex), pb->bankIndex0 - 1);
+            // the library's bank of that number; none gives no bank bytes
+            int bank = kNoBank, found = 0;
+            juce::String name;
+            if (pb->bankIndex0 - 1 < 128
+                && gSoundMaps.GetBank (m_voices[0].deviceId, Library (tv.libraryIndex), pb->bankIndex0 - 1, found, name))
+                bank = found;
             word = (int32_t) ((uint32_t) bank & 0xffffff00u);
         }
-        gCurMidi->SendPatch (device, tv.port, channel, word, true);
+        DocumentHost().SendMidiPatch (device, tv.port, channel, word, true);
     }
     if (pb->prgSwitch0 > 0)
-        gCurMidi->SendShortMessage (device, tv.port, 0xC0 + channel, pb->prgSwitch0 - 1, 0);
+        DocumentHost().SendMidiShort (device, tv.port, 0xC0 + channel, pb->prgSwitch0 - 1, 0);
     if (pb->keySwitch0 > 0)
     {
-        gCurMidi->SendShortMessage (device, tv.port, 0x90 + channel, pb->keySwitch0 - 1, 100);
-        CNoteOffTimer::Get().Post (device, tv.port, juce::MidiMessage::noteOff (channel + 1, pb->keySwitch0 - 1, (juce::uint8) 100), kKeySwitchMs);
+        DocumentHost().SendMidiShort (device, tv.port, 0x90 + channel, pb->keySwitch0 - 1, 100);
+        DocumentHost().SendMidiLater (device, tv.port, juce::MidiMessage::noteOff (channel + 1, pb->keySwitch0 - 1, (juce::uint8) 100), kKeySwitchMs);
     }
     if (pb->ctrlNum0 > 0)
-        gCurMidi->SendShortMessage (device, tv.port, 0xB0 + channel, pb->ctrlNum0 - 1, pb->ctrlValue0);
+        DocumentHost().SendMidiShort (device, tv.port, 0xB0 + channel, pb->ctrlNum0 - 1, pb->ctrlValue0);
 }

@@ -1,17 +1,16 @@
 // A track's eight playback voices: reading and changing them, mute and solo, the names and
-// sound-map lookups of their instruments, their menus and the instrument window.
+// sound-map lookups of their instruments and their menus.
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
-#include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMap.h"
-#include "audio/TBus.h"
-#include "playback/CMidi.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMap.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 #include "score/TrackVoiceLoop.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 int gChannelOverride = -1;
 
@@ -70,8 +69,7 @@ int CTrack::GetOutputDevice() const
     const int device = m_voices[0].deviceId;
     if (device < 2000)
         return device;
-    const TBus* bus = GetEngineInstrument();
-    const int node = bus != nullptr ? bus->GetSourceNode() : -1;
+    const int node = DocumentHost().BusSourceNode (GetEngineInstrument());
     return node >= 0 ? 2000 + node : -1;
 }
 
@@ -109,7 +107,7 @@ void CTrack::SetVolume (int voice, int volume, bool bSend)
         SendController (Voice (voice), GetVolumeController (Voice (voice)), volume);
     if (voice <= 0)
         if (TBus* bus = GetEngineInstrument())
-            bus->SetBusController (0, volume);
+            DocumentHost().SetBusController (bus, 0, volume);
 }
 
 void CTrack::SetPan (int voice, int pan, bool bSend)
@@ -119,7 +117,7 @@ void CTrack::SetPan (int voice, int pan, bool bSend)
         SendController (Voice (voice), 10, pan);
     if (voice <= 0)
         if (TBus* bus = GetEngineInstrument())
-            bus->SetBusController (1, pan);
+            DocumentHost().SetBusController (bus, 1, pan);
 }
 
 void CTrack::SetController (int voice, int controller, int value, bool bSend)
@@ -140,7 +138,7 @@ void CTrack::SetController (int voice, int controller, int value, bool bSend)
     const int slot = SlotOfController (controller);
     if (voice <= 0 && slot >= 0)
         if (TBus* bus = GetEngineInstrument())
-            bus->SetBusController (slot, value);
+            DocumentHost().SetBusController (bus, slot, value);
 }
 
 void CTrack::SetPatch (int voice, int program, bool bSend)
@@ -153,8 +151,8 @@ void CTrack::SetPatch (int voice, int program, bool bSend)
         m_voices[v].patchId = (int32_t) (((uint32_t) m_voices[v].patchId & 0xffffff00u) | ((uint32_t) program & 0xffu));
     });
     const TTrackVoice& tv = m_voices[shown];
-    if (bSend && tv.patchId != -1 && tv.patchId != before && gCurMidi != nullptr)
-        gCurMidi->SendPatch (GetOutputDevice(), tv.port, tv.channel, tv.patchId, false);
+    if (bSend && tv.patchId != -1 && tv.patchId != before)
+        DocumentHost().SendMidiPatch (GetOutputDevice(), tv.port, tv.channel, tv.patchId, false);
 }
 
 void CTrack::SetBank (int voice, int bank, bool bSend)
@@ -162,8 +160,8 @@ void CTrack::SetBank (int voice, int bank, bool bSend)
     ForVoices (voice, [&] (int v) {
         TTrackVoice& tv = m_voices[v];
         tv.patchId = (int32_t) (((uint32_t) bank & 0xffffff00u) | ((uint32_t) tv.patchId & 0xffu));
-        if (bSend && gCurMidi != nullptr)
-            gCurMidi->SendPatch (GetOutputDevice(), tv.port, tv.channel, tv.patchId, true);
+        if (bSend)
+            DocumentHost().SendMidiPatch (GetOutputDevice(), tv.port, tv.channel, tv.patchId, true);
     });
 }
 
@@ -171,21 +169,8 @@ void CTrack::SetPatchId (int voice, int patchId, bool bSend)
 {
     ForVoices (voice, [&] (int v) { m_voices[v].patchId = patchId; });
     const int shown = voice == -1 ? 0 : voice;
-    if (bSend && patchId != -1 && shown >= 0 && shown < 8 && gCurMidi != nullptr)
-        gCurMidi->SendPatch (GetOutputDevice(), m_voices[shown].port, m_voices[shown].channel, patchId, true);
-}
-
-void CTrack::SetSourceBus (int pair)
-{
-    if (TBus* bus = GetEngineInstrument())
-        bus->SetChannelPair (pair);
-    m_sourceBus = pair;
-}
-
-void CTrack::SetInsertEnabled (int slot, bool on)
-{
-    if (TBus* bus = GetEngineInstrument())
-        bus->SetInsertBypass (slot, ! on);
+    if (bSend && patchId != -1 && shown >= 0 && shown < 8)
+        DocumentHost().SendMidiPatch (GetOutputDevice(), m_voices[shown].port, m_voices[shown].channel, patchId, true);
 }
 
 // ---- mute and solo
@@ -311,41 +296,6 @@ bool CTrack::GetBankName (int voice, juce::String& out) const
     }
     out = juce::String ((int) (((uint32_t) bank >> 24) & 0xff)) + "," + juce::String ((int) (((uint32_t) bank >> 16) & 0xff));
     return false;
-}
-
-juce::String CTrack::GetDeviceName (bool bUserName) const
-{
-    if (gAudioEngine == nullptr)
-        return {};
-    const int node = m_voices[0].instrumentId;
-    if (node == -1)
-        return gAudioEngine->GetMidiOutputName (m_voices[0].deviceId, bUserName);
-    juce::String name = gAudioEngine->GetPluginName (node, false);
-    if (name.isEmpty())
-    {
-        gAudioEngine->DisconnectNode (node);
-        return {};
-    }
-    return name.replace ("Vienna Ensemble Pro", "VE PRO").replace ("Vienna Instruments Pro", "VI PRO");
-}
-
-int CTrack::GetEnginePartCount() const
-{
-    const TBus* bus = GetEngineInstrument();
-    return bus != nullptr && gAudioEngine != nullptr ? gAudioEngine->GetNodePartCount (bus->GetSourceNode()) : 0;
-}
-
-juce::String CTrack::GetEnginePartName (int voice) const
-{
-    if (GetEnginePartCount() <= 0)
-        return {};
-    return gAudioEngine->GetNodePartName (m_voices[0].instrumentId, m_voices[Voice (voice)].port);
-}
-
-void CTrack::ShowInstrumentWindow()
-{
-    if (m_voices[0].instrumentId != -1 && gAudioEngine != nullptr)
-        gAudioEngine->ShowPluginWindow (m_voices[0].instrumentId, GetName (false));
 }
 
 // ---- menus

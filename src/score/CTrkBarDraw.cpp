@@ -3,6 +3,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/PageDrawState.h"
@@ -12,11 +13,9 @@
 #include "drawing/CArtist.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
-#include "playback/CTapeDeck.h"
 
 namespace
 {
-constexpr int32_t kTransportRecording = 2; // gTransportState while recording
 
 // The staff an item is drawn on: its track's, or the system's first visible one.
 void SelectItemStaff (CScoreItem* item, int track)
@@ -226,12 +225,11 @@ void CTrkBar::Draw()
                 }
             gArtist->RestoreState();
         }
-        const bool recording = gTransportState == kTransportRecording;
+        const bool recording = DocumentHost().IsRecording();
         if (recording && cursor->m_track == m_track)
         {
             // the bars recorded so far on the cursor's staff
-            if (gTapeDeck != nullptr && m_number >= gRecordStartBar && gTapeDeck->IsInRange (m_number)
-                && m_number <= cursor->m_bar)
+            if (DocumentHost().IsBarRecorded (m_number) && m_number <= cursor->m_bar)
             {
                 gArtist->SaveState();
                 gArtist->SetColorIndexAlpha (1, 0.25f);

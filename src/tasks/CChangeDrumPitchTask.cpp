@@ -1,5 +1,5 @@
 #include "tasks/CChangeDrumPitchTask.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 #include "items/CNote.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"

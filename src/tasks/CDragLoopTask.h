@@ -1,6 +1,6 @@
 #pragma once
 #include "tasks/CDragTask.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 
 // An end of the transport's loop range dragged over the measures (the measure's own drag in
 // loop mode moves it); undo and redo swap the range the transport holds with the kept one.

@@ -10,7 +10,7 @@
 #include "controls/ComboFillers.h"
 #include "platform/CModalSeam.h"
 #include "playback/CTapeDeck.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 #include "score/CScore.h"
 #include "tasks/CSelect.h"
 #include "views/CMainView.h"

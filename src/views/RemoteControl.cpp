@@ -10,7 +10,7 @@
 #include "views/CMixerInfo.h"
 #include "views/CMixerView.h"
 #include "views/CTransport.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 
 int32_t gRemoteFaderHold[9] = {};
 int32_t gRemoteKnobHold[9] = {};

@@ -4,7 +4,7 @@
 #include <memory>
 #include "app/Helpers.h"
 #include "app/KestruneApp.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "controls/CRedPlayLine.h"
 #include "formats/KstxFile.h"
 #include "panels/CToolPanel.h"

@@ -11,10 +11,10 @@
 #include "audio/AudioUnitProperties.h"
 #include "audio/CReverbProcessor.h"
 #include "playback/CMidi.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "audio/TMidiDevice.h"
-#include "audio/TSoundMap.h"
-#include "audio/TSoundMapReader.h"
+#include "libraries/TSoundMap.h"
+#include "libraries/TSoundMapReader.h"
 #include "platform/CModalSeam.h"
 #include "score/TPlayback.h"
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "../libraries/TempHome.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "commands/TTrackRequest.h"
 #include "controls/CYesNoWithArrow.h"
 #include "dialogs/CEditExprDlg.h"

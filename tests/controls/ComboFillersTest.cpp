@@ -3,7 +3,7 @@
 #include <vector>
 #include "controls/CComboBox.h"
 #include "controls/CComboPopupBox.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "controls/ComboFillers.h"
 #include "controls/ControlTestUtil.h"
 #include "platform/CModalSeam.h"

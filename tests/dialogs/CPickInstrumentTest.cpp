@@ -5,7 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "dialogs/CPickInstrument.h"
 #include "panels/CLibraryPanel.h"
 #include "platform/CModalSeam.h"

@@ -5,7 +5,7 @@
 #include "../views/MainViewFixture.h"
 #include <cstring>
 #include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "audio/TMidiDevice.h"
 #include "../support/SoundMapFixtures.h"
 #include "panels/CLibraryPanel.h"

@@ -13,7 +13,7 @@
 #include "../../bench/ExportTool.h"
 #include "items/CDynamic.h"
 #include "items/CHairpin.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "playback/ExportMidiFile.h"
 #include "score/CTrack.h"
 

@@ -5,7 +5,7 @@
 #include <zlib.h>
 #include "DocumentFixture.h"
 #include "EveryRecordScore.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "platform/CModalSeam.h"
 #include "score/CPageItemArray.h"
 #include "tasks/CScoreTask.h"

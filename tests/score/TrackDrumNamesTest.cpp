@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 #include "items/CPitchUtil.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMap.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMap.h"
 
 namespace SoundMapFixtures
 {

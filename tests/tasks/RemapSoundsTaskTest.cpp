@@ -5,8 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/CSoundMaps.h"
+#include "libraries/TSoundMapEntry.h"
 #include "dialogs/CInstrumentChangeDlg.h"
 #include "dialogs/CSoundsDlg.h"
 #include "score/CTrack.h"

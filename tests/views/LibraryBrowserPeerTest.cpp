@@ -5,7 +5,7 @@
 #include "MainWindowPeerFixture.h"
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "dialogs/CMIDISettingsDlg.h"
 #include "dialogs/CPickInstrument.h"
 #include "panels/CBrowserView.h"

@@ -6,7 +6,7 @@
 #include "panels/CLibraryPanel.h"
 #include "panels/CToolPanel.h"
 #include "playback/CTapeDeck.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 #include "score/CBar.h"
 #include "views/CMainView.h"
 #include "views/CGraphicViewContainer.h"

@@ -17,7 +17,7 @@
 #include "views/CMainView.h"
 #include "views/CTransport.h"
 #include "views/PageViewGlobals.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"
 

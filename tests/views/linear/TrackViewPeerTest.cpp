@@ -15,7 +15,7 @@
 #include "views/CMainView.h"
 #include "views/CTrackViewContainer.h"
 #include "views/CTransport.h"
-#include "views/TTimeRange.h"
+#include "score/TTimeRange.h"
 #include "views/linear/CTrackDataHeader.h"
 #include "views/linear/LinearBars.h"
 

@@ -11,7 +11,7 @@
 #include "items/CTranscriber.h"
 #include "playback/CMidiFile.h"
 #include "playback/ImportMidiFile.h"
-#include "playback/TPendingNote.h"
+#include "score/TPendingNote.h"
 #include "score/AddRecordedNote.h"
 #include "score/CBar.h"
 #include "score/CTrack.h"

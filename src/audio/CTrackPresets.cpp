@@ -1,15 +1,15 @@
-// User presets of tracks (saving and reading "Patches" files) and copying a track's settings.
+// User presets of tracks: saving and reading "Patches" files.
 #include <cstddef>
 #include <cstring>
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "commands/CDocManager.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "score/TrackPresets.h"
+#include "audio/TrackPresets.h"
 #include "tasks/CSelect.h"
 
 namespace
@@ -144,31 +144,4 @@ bool CTrack::ReadPatch (const juce::XmlElement* patch)
     if (const juce::XmlElement* state = patch->getChildByName ("State"); state != nullptr && gAudioEngine != nullptr)
         gAudioEngine->ApplyNodeState (state, GetInstrumentId());
     return true;
-}
-
-void CTrack::CopySettings (CTrack* dst) const
-{
-    if (dst == nullptr || dst == this)
-        return;
-    const int32_t uniqueId = dst->m_uniqueId, engineSlot = dst->m_engineSlot, sourceBus = dst->m_sourceBus;
-    const int32_t tablatureSize = dst->m_tablatureSize;
-    const uint8_t aTonal = dst->m_aTonal;
-    const uint16_t highFlags = (uint16_t) (dst->m_flags & 0xf800);
-    int32_t channels[8];
-    std::memcpy (channels, dst->m_channels, sizeof channels);
-    CScore* score = dst->m_pScore;
-
-    // every field from the view height through the dynamics, byte for byte
-    const auto* src = reinterpret_cast<const uint8_t*> (&m_viewHeight);
-    const auto* end = reinterpret_cast<const uint8_t*> (&m_dynamics[16]);
-    std::memcpy (&dst->m_viewHeight, src, (size_t) (end - src));
-
-    dst->m_uniqueId = uniqueId;
-    dst->m_engineSlot = engineSlot;
-    dst->m_sourceBus = sourceBus;
-    dst->m_tablatureSize = tablatureSize;
-    dst->m_aTonal = aTonal;
-    dst->m_flags = (uint16_t) ((m_flags & 0x07ff) | highFlags);
-    std::memcpy (dst->m_channels, channels, sizeof channels);
-    dst->m_pScore = score;
 }

@@ -2,17 +2,17 @@
 // presets (saving, reading, broken files), copying settings, and the drum-map edits.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "RecordingHub.h"
+#include "../score/RecordingHub.h"
 #include "TestPaths.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "audio/TBus.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 #include "commands/CDocManager.h"
 #include "items/CRawNote.h"
 #include "score/CItemBuffer.h"
 #include "platform/CModalSeam.h"
-#include "score/TrackPresets.h"
+#include "audio/TrackPresets.h"
 #include "tasks/CSelect.h"
 #include "../playback/SeqFixture.h"
 #include "support/SoundMapFixtures.h"

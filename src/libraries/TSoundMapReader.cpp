@@ -1,4 +1,4 @@
-#include "audio/TSoundMapReader.h"
+#include "libraries/TSoundMapReader.h"
 #include <cstring>
 #include <cctype>
 #include <juce_core/juce_core.h>

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 #include "score/TPlayback.h"
 
 // The lists of a sound-map library. A list holds blocks (a header and its entries); blocks are

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 #include "app/CBuffer.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 
 struct TPlayback;
 struct TSoundMap;

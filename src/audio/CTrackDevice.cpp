@@ -1,5 +1,7 @@
 // A track's output device and the instrument of its voices: changing the device, choosing and
-// applying a sound-map entry, and repairing the notes after it.
+// applying a sound-map entry, and repairing the notes after it; the track's engine side that
+// only the program asks for (its bus routing, the plug-in's name, parts and window) and
+// auditioned notes.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -7,16 +9,17 @@
 #include "app/Helpers.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "audio/TBus.h"
-#include "audio/TSoundMapEntry.h"
+#include "libraries/TSoundMapEntry.h"
 #include "drawing/SymbolTables.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "libraries/InstrumentTable.h"
 #include "platform/CModalSeam.h"
 #include "playback/CMidi.h"
-#include "score/CPluginLoadTimer.h"
+#include "playback/CNoteOffTimer.h"
+#include "audio/CPluginLoadTimer.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/TrackVoiceLoop.h"
@@ -24,6 +27,8 @@
 
 namespace
 {
+constexpr int kAuditionMs = 200; // an auditioned note sounds this long
+
 // Line maps of the staff-line kinds 0 (five lines) to 4.
 constexpr uint16_t kLineMaps[5] = { 1984, 256, 384, 896, 960 };
 
@@ -335,4 +340,74 @@ void CTrack::RepairForInstrument (int newClef, int oldClef, int newPitch, int ol
             tb->PlaceRest (static_cast<CRest*> (it));
         tb->RepairBeams (3);
     }
+}
+
+// ---- the engine side
+
+void CTrack::SetSourceBus (int pair)
+{
+    if (TBus* bus = GetEngineInstrument())
+        bus->SetChannelPair (pair);
+    m_sourceBus = pair;
+}
+
+void CTrack::SetInsertEnabled (int slot, bool on)
+{
+    if (TBus* bus = GetEngineInstrument())
+        bus->SetInsertBypass (slot, ! on);
+}
+
+juce::String CTrack::GetDeviceName (bool bUserName) const
+{
+    if (gAudioEngine == nullptr)
+        return {};
+    const int node = m_voices[0].instrumentId;
+    if (node == -1)
+        return gAudioEngine->GetMidiOutputName (m_voices[0].deviceId, bUserName);
+    juce::String name = gAudioEngine->GetPluginName (node, false);
+    if (name.isEmpty())
+    {
+        gAudioEngine->DisconnectNode (node);
+        return {};
+    }
+    return name.replace ("Vienna Ensemble Pro", "VE PRO").replace ("Vienna Instruments Pro", "VI PRO");
+}
+
+int CTrack::GetEnginePartCount() const
+{
+    const TBus* bus = GetEngineInstrument();
+    return bus != nullptr && gAudioEngine != nullptr ? gAudioEngine->GetNodePartCount (bus->GetSourceNode()) : 0;
+}
+
+juce::String CTrack::GetEnginePartName (int voice) const
+{
+    if (GetEnginePartCount() <= 0)
+        return {};
+    return gAudioEngine->GetNodePartName (m_voices[0].instrumentId, m_voices[std::clamp (voice, 0, 7)].port);
+}
+
+void CTrack::ShowInstrumentWindow()
+{
+    if (m_voices[0].instrumentId != -1 && gAudioEngine != nullptr)
+        gAudioEngine->ShowPluginWindow (m_voices[0].instrumentId, GetName (false));
+}
+
+// ---- auditioned notes
+
+void CTrack::PlayNote (int pitch, int velocity, int voice, bool bWithOff)
+{
+    if (gCurMidi == nullptr)
+        return;
+    const TTrackVoice& tv = m_voices[std::clamp (voice, 0, 7)];
+    const int channel = (gChannelOverride != -1 ? gChannelOverride : tv.channel) & 15;
+    const int note = std::clamp (pitch + GetPlaybackTranspose() + tv.pitch, 0, 127);
+    const int device = GetOutputDevice();
+    gCurMidi->SendMessage (device, tv.port, juce::MidiMessage::noteOn (channel + 1, note, (juce::uint8) std::clamp (velocity, 0, 127)));
+    if (! bWithOff)
+        return;
+    const juce::MidiMessage off = juce::MidiMessage::noteOff (channel + 1, note, (juce::uint8) 0);
+    if (velocity == 0)
+        gCurMidi->SendMessage (device, tv.port, off);
+    else
+        CNoteOffTimer::Get().Post (device, tv.port, off, kAuditionMs);
 }

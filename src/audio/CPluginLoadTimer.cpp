@@ -1,4 +1,4 @@
-#include "score/CPluginLoadTimer.h"
+#include "audio/CPluginLoadTimer.h"
 #include <algorithm>
 #include "app/Helpers.h"
 #include "audio/CDevices.h"

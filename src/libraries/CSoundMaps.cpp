@@ -1,13 +1,12 @@
-#include "audio/CSoundMaps.h"
+#include "libraries/CSoundMaps.h"
 #include "app/CBuffer.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
-#include "audio/CAudioEngine.h"
-#include "audio/CDevices.h"
-#include "audio/TSoundMap.h"
-#include "audio/TSoundMapReader.h"
+#include "libraries/TSoundMap.h"
+#include "libraries/TSoundMapReader.h"
 #include "items/CPitchUtil.h"
 #include "libraries/InstrumentTable.h"
+#include "score/CDocumentHost.h"
 #include "score/TPlayback.h"
 #include <algorithm>
 #include <cstring>
@@ -62,7 +61,7 @@ bool CSoundMaps::GetLibraries (int id, std::vector<TSoundMap*>& list) const
     list.clear();
     if (gSoundMapTable == nullptr || id < 0)
         return false;
-    juce::String d = gDevices.GetDeviceName (id, true);
+    juce::String d = DocumentHost().DeviceName (id, true);
     if (d.startsWith ("ARIA Player"))
         d = "ARIA Player";
     const bool vep = IsViennaEnsemblePro (d);
@@ -85,7 +84,7 @@ bool CSoundMaps::GetLibraries (int id, std::vector<TSoundMap*>& list) const
     }
     if (! list.empty() && ! d.contains ("Kontakt"))
         return false;
-    const juce::String gm = gDevices.GetDeviceName (0, true);
+    const juce::String gm = DocumentHost().DeviceName (0, true);
     for (int i = 0; i < count; ++i)
         if (gm.equalsIgnoreCase (Text (gSoundMapTable->maps[i].deviceName)))
         {
@@ -384,23 +383,7 @@ void ParseNoteValues (const juce::String& text, int16_t values[8])
 
 bool CSoundMaps::IsDevicePresent (const juce::String& device)
 {
-    if (device == "General MIDI")
-        return true;
-    if (gAudioEngine != nullptr)
-    {
-        for (int i = 0; const auto d = gAudioEngine->FindKnown (i, true); ++i)
-        {
-            const juce::String vst3 = d->pluginFormatName == "VST3" ? " (VST3)" : "";
-            if (device == d->descriptiveName + vst3 || device == d->name + vst3)
-                return true;
-        }
-        for (int id = 0; id < gAudioEngine->CountMidiOutputs() && id < 2000; ++id)
-            if (device == gDevices.GetDeviceName (id, true))
-                return true;
-        return false;
-    }
-    // without an engine there are only the two GM Players
-    return device == gDevices.GetDeviceName (0, true) || device == gDevices.GetDeviceName (1, true);
+    return device == "General MIDI" || DocumentHost().IsDeviceAvailable (device);
 }
 
 void CSoundMaps::LoadFile (const juce::File& file)
