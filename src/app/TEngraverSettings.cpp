@@ -3,7 +3,7 @@
 #include "app/Helpers.h"
 #include "app/SafeXml.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
+#include "score/CDocumentHost.h"
 
 TEngraverSettings gEngraver;
 
@@ -130,7 +130,7 @@ bool SaveEngraverFile (const TEngraverSettings& settings, const juce::File& file
 
 bool SaveEngraverFileAs (const TEngraverSettings& settings)
 {
-    auto file = CModalSeam::ChooseFile (TRANS ("Save Settings As"), GetLibraryFolder ("Engraving"), "*.xml", true);
+    auto file = DocumentHost().ChooseFile (TRANS ("Save Settings As"), GetLibraryFolder ("Engraving"), "*.xml", true);
     if (file == juce::File())
         return false;
     return SaveEngraverFile (settings, file);

@@ -3,11 +3,9 @@
 #include <cstring>
 #include <algorithm>
 #include <juce_gui_extra/juce_gui_extra.h>
-#include "controls/CLookAndFeel.h"
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
-#include "views/CMainView.h"
-#include "views/CMainWindow.h"
+#include "score/CDocumentHost.h"
 
 TPreferences gPrefs;
 const char* const gDynamicKeys[kNumDynamics] = { "pppp", "ppp", "pp", "p", "mp", "mf", "f", "ff",
@@ -252,10 +250,5 @@ void ApplyTheme (TPreferences& prefs)
 
     t[0] = t[0].withAlpha (OpacityToAlpha (prefs.m_dialogOpacity));
 
-    if (gMainWindow != nullptr)
-        gMainWindow->ApplyThemeColours();
-    if (gMainView != nullptr)
-        gMainView->ApplyThemeColours();
-    if (gLookAndFeel != nullptr)
-        gLookAndFeel->setColour (juce::ComboBox::textColourId, t[48]);
+    DocumentHost().ThemeChanged (t);
 }

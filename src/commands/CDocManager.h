@@ -393,6 +393,17 @@ public:
     // The clock of nudge series in milliseconds (the wall clock when empty).
     std::function<int64_t()> m_nudgeClock;
 
+    // ---- choosers and progress windows the model asks for, through the modal seam
+    // (CDocManagerHost.cpp)
+    juce::File ChooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                           bool saving) override;
+    int ChooseFromMenu (const juce::StringArray& names) override;
+    void BeginProgress (const juce::String& title) override;
+    bool ShowProgress (const juce::String& title, double value, int ms) override;
+    void EndProgress() override;
+    // Gives the open windows the theme's colours.
+    void ThemeChanged (const TTheme& theme) override;
+
 private:
     // Selection condition of a command row on the shown score (recounting the selection).
     bool ConditionHolds (int condition);

@@ -13,6 +13,11 @@
 #include "playback/TSeqState.h"
 #include "score/CScore.h"
 #include "score/TTimeRange.h"
+#include <memory>
+#include "app/TPreferences.h"
+#include "controls/CLookAndFeel.h"
+#include "dialogs/CProgressDlg.h"
+#include "platform/CModalSeam.h"
 #include "tasks/CDeletePartTask.h"
 #include "tasks/CDragAccTask.h"
 #include "tasks/CDragBeamTask.h"
@@ -27,6 +32,8 @@
 #include "views/CMixerView.h"
 #include "views/CTransport.h"
 #include "views/CVideo.h"
+#include "views/CMainView.h"
+#include "views/CMainWindow.h"
 
 namespace
 {
@@ -247,3 +254,59 @@ int CDocManager::VideoVolume() { return gVideo.GetVideoVolume(); }
 void CDocManager::SeekVideo (long ms) { gVideo.SeekVideo (ms); }
 
 bool CDocManager::StoredPaletteLayout (juce::XmlElement& element) { return GetToolPanelXml (element); }
+// ---- choosers and progress
+
+namespace
+{
+// The progress window opened for the model, between BeginProgress and EndProgress.
+std::unique_ptr<CProgressDlg> gHostProgress;
+} // namespace
+
+juce::File CDocManager::ChooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                    bool saving)
+{
+    return CModalSeam::ChooseFile (title, start, patterns, saving);
+}
+
+int CDocManager::ChooseFromMenu (const juce::StringArray& names)
+{
+    juce::PopupMenu menu;
+    for (int i = 0; i < names.size(); ++i)
+        menu.addItem (i + 1, names[i]);
+    return CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withMousePosition());
+}
+
+void CDocManager::BeginProgress (const juce::String& title)
+{
+    gHostProgress = std::make_unique<CProgressDlg> (title);
+    gProgress = 0;
+    gProgressDlg = gHostProgress.get();
+}
+
+bool CDocManager::ShowProgress (const juce::String& title, double value, int ms)
+{
+    gProgress = value;
+    if (gProgressDlg == nullptr)
+        return true;
+    gProgressDlg->SetTitle (title);
+    gProgressDlg->SetProgress (value);
+    return gProgressDlg->Pump (ms);
+}
+
+void CDocManager::EndProgress()
+{
+    gProgressDlg = nullptr;
+    gHostProgress.reset();
+}
+
+// ---- interface colours
+
+void CDocManager::ThemeChanged (const TTheme& theme)
+{
+    if (gMainWindow != nullptr)
+        gMainWindow->ApplyThemeColours();
+    if (gMainView != nullptr)
+        gMainView->ApplyThemeColours();
+    if (gLookAndFeel != nullptr)
+        gLookAndFeel->setColour (juce::ComboBox::textColourId, theme[48]);
+}

@@ -2,7 +2,7 @@
 #include "drawing/CArtist.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 
 namespace
 {

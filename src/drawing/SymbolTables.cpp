@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
-#include "panels/PaletteCommands.h"
+#include "drawing/PaletteNames.h"
 
 const int gAccidentalGlyphs[kNumAccidentalGlyphs] = { 0,      0xE262, 0xE260, 0xE261, 0xE263, 0xE264,
                                                       0xF588, 0xF586, 0xF587, 0xF589, 0xF58A };

@@ -1,15 +1,14 @@
 // The MusicXML importer's passes: score pass, parts, finishing and formatting.
 #include "formats/CMusicXMLReader.h"
-#include <memory>
 #include <unordered_set>
 #include "app/TPreferences.h"
-#include "dialogs/CProgressDlg.h"
 #include "drawing/CArtist.h"
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -25,19 +24,16 @@ struct TImportScope
 {
     uint8_t savedAutoSpace = gPrefs.m_bAutoSpace;
     CScore* savedScore = gScore;
-    std::unique_ptr<CProgressDlg> dlg;
 
-    explicit TImportScope (const juce::String& title) : dlg (std::make_unique<CProgressDlg> (title))
+    explicit TImportScope (const juce::String& title)
     {
+        DocumentHost().BeginProgress (title);
         gPrefs.m_bAutoSpace = 0;
-        gProgress = 0;
-        gProgressDlg = dlg.get();
     }
     ~TImportScope()
     {
         gPrefs.m_bAutoSpace = savedAutoSpace;
-        gProgressDlg = nullptr;
-        dlg.reset();
+        DocumentHost().EndProgress();
     }
 };
 
@@ -65,12 +61,7 @@ CMusicXMLReader::~CMusicXMLReader() = default;
 
 bool CMusicXMLReader::Progress (const juce::String& title, double value, int ms)
 {
-    gProgress = value;
-    if (gProgressDlg == nullptr)
-        return true;
-    gProgressDlg->SetTitle (title);
-    gProgressDlg->SetProgress (value);
-    return gProgressDlg->Pump (ms);
+    return DocumentHost().ShowProgress (title, value, ms);
 }
 
 int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, const juce::File& file)

@@ -1,7 +1,7 @@
 #include "libraries/StoredSettings.h"
 #include "app/Helpers.h"
 #include "app/SafeXml.h"
-#include "platform/CModalSeam.h"
+#include "score/CDocumentHost.h"
 
 juce::Array<juce::File> FindStoredSettings (int kind)
 {
@@ -25,10 +25,10 @@ bool ChooseStoredSettings (int kind, juce::String& path)
     const auto files = FindStoredSettings (kind);
     if (files.isEmpty())
         return false;
-    juce::PopupMenu menu;
-    for (int i = 0; i < files.size(); ++i)
-        menu.addItem (i + 1, files[i].getFileNameWithoutExtension());
-    const int chosen = CModalSeam::PopupMenu (menu, juce::PopupMenu::Options().withMousePosition());
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getFileNameWithoutExtension());
+    const int chosen = DocumentHost().ChooseFromMenu (names);
     if (chosen < 1 || chosen > files.size())
         return false;
     path = files[chosen - 1].getFullPathName();

@@ -3,7 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
-#include "platform/CModalSeam.h"
+#include "score/CDocumentHost.h"
 
 void ReadFontMap (TFontMap& map, const juce::XmlElement& element)
 {
@@ -59,7 +59,7 @@ bool SaveFontMapFile (const TFontMap& map, const juce::File& file)
 void LoadFontMap (TFontMap& map)
 {
     const auto folder = GetLibraryFolder ("Font Map");
-    const auto file = CModalSeam::ChooseFile ("Load Font Map", folder, "*.xml", false);
+    const auto file = DocumentHost().ChooseFile ("Load Font Map", folder, "*.xml", false);
     if (file != juce::File())
         LoadFontMapFile (map, file);
 }
@@ -68,7 +68,7 @@ void SaveFontMap (const TFontMap& map)
 {
     const auto folder = GetLibraryFolder ("Font Map");
     folder.createDirectory();
-    const auto file = CModalSeam::ChooseFile ("Save Font Map As", folder, "*.xml", true);
+    const auto file = DocumentHost().ChooseFile ("Save Font Map As", folder, "*.xml", true);
     if (file != juce::File())
         SaveFontMapFile (map, file);
 }

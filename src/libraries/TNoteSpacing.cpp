@@ -2,7 +2,7 @@
 #include "libraries/LibraryXml.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
+#include "score/CDocumentHost.h"
 
 const char* const gDurationWords[8] = { "Breve", "Whole", "Half", "Quarter", "Eighth", "Sixteenth", "ThirtySecond", "SixtyFourth" };
 const char* const gSpacingKindWords[3] = { "Normal", "Dotted", "Triplet" };
@@ -102,7 +102,7 @@ void SaveNoteSpacingAs (const TNoteSpacing& s)
 {
     const auto folder = GetLibraryFolder ("Note Spacing");
     folder.createDirectory();
-    const auto file = CModalSeam::ChooseFile ("Save Settings As", folder, "*.xml", true);
+    const auto file = DocumentHost().ChooseFile ("Save Settings As", folder, "*.xml", true);
     if (file != juce::File())
         SaveNoteSpacingFile (s, file);
 }

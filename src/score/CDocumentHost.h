@@ -8,6 +8,7 @@ class CTrack;
 struct TBus;
 struct TTimeRange;
 namespace juce { class MidiMessage; class XmlElement; }
+struct TTheme;
 
 // What the score model asks of the document layer above it: repaints, commands, the
 // current edit, messages. The model includes no window, command or task header; the
@@ -98,6 +99,23 @@ public:
 
     // The palette layout the preferences file keeps; false when it keeps none.
     virtual bool StoredPaletteLayout (juce::XmlElement& element) { return false; }
+    // ---- choosers and progress
+    // Asks for a file to open or save (the chooser starts at `start`, showing `patterns`);
+    // the empty file when cancelled or with no one to ask.
+    virtual juce::File ChooseFile (const juce::String& title, const juce::File& start,
+                                   const juce::String& patterns, bool saving) { return {}; }
+    // Pops up a menu of `names` at the mouse; the chosen one's index from 1, 0 when dismissed.
+    virtual int ChooseFromMenu (const juce::StringArray& names) { return 0; }
+    // The progress window of a long conversion, open between BeginProgress and EndProgress.
+    // ShowProgress gives it a new title and value 0..1 and lets it be seen for up to ms
+    // milliseconds; false once the user cancelled.
+    virtual void BeginProgress (const juce::String& title) {}
+    virtual bool ShowProgress (const juce::String& title, double value, int ms) { return true; }
+    virtual void EndProgress() {}
+
+    // ---- interface colours
+    // The theme's colours were computed again: the open windows take them.
+    virtual void ThemeChanged (const TTheme& theme) {}
 };
 
 // The installed host, or the one that does nothing.

@@ -5,7 +5,7 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include "platform/PointerSeam.h"
 #include "score/CBar.h"
 #include "score/CLine.h"

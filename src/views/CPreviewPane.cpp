@@ -1,6 +1,6 @@
 #include "views/CPreviewPane.h"
 #include "drawing/CArtist.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/PageDrawState.h"

@@ -9,6 +9,7 @@
 #include "items/TMark.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 #include "score/TTitleItem.h"
 
@@ -659,6 +660,27 @@ TEST_F (MusicXMLFixture, CancelDuringReadingPartKeepsPartsRead)
     EXPECT_EQ (err, 3);
     EXPECT_EQ (gPrefs.m_bAutoSpace, 1);
     gPrefs.m_bAutoSpace = 0;
+}
+
+// The model on its own (no document layer, as the measuring tools run it) converts without a
+// progress window; with the document manager installed the same file shows one.
+TEST_F (MusicXMLFixture, ProgressWindowOnlyWithADocumentLayer)
+{
+    const juce::String doc = "<score-partwise><part-list><score-part id=\"A\"/></part-list>"
+                             "<part id=\"A\"><measure number=\"1\">" + Attr() + Note ("C", 4, 4, "whole") + "</measure></part></score-partwise>";
+    const juce::File file = Write ("alone.xml", doc);
+    int err = -1;
+    {
+        CDocumentHost* host = InstallDocumentHost (nullptr);
+        auto s = Open (file, &err);
+        InstallDocumentHost (host);
+        EXPECT_EQ (err, 0);
+        EXPECT_EQ (Notes (*s, 0).size(), 1u);
+        EXPECT_TRUE (m_titles.isEmpty()) << m_titles.joinIntoString ("|");
+    }
+    auto s = Open (file, &err);
+    EXPECT_EQ (err, 0);
+    EXPECT_TRUE (m_titles.contains ("Reading Part 1"));
 }
 
 // Numbers with white space before them (fuzzing found the parser reading a freed copy of the

@@ -8,7 +8,7 @@
 #include "controls/ControlTestUtil.h"
 #include "controls/TimeCode.h"
 #include "panels/CLayoutPanel.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include "panels/layout/CPartsPanel.h"
 #include "panels/layout/CScorePanel.h"
 #include "panels/layout/PaperSizes.h"

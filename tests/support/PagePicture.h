@@ -8,7 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "drawing/CImageArtist.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"

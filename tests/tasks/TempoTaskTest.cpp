@@ -14,7 +14,7 @@
 #include "score/PageDrawState.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 
 namespace
 {

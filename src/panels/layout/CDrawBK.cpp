@@ -1,5 +1,5 @@
 #include "panels/layout/CDrawBK.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include "score/CScore.h"
 #include "views/CScoreView.h"
 

@@ -3,7 +3,7 @@
 #include "commands/CDocManager.h"
 #include "controls/CLookAndFeel.h"
 #include "panels/CLayoutPanel.h"
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include "score/CScore.h"
 #include "dialogs/CChangeFontsDlg.h"
 #include "panels/layout/CChangeFontsTask.h"

@@ -1,4 +1,4 @@
-#include "panels/PaintPaper.h"
+#include "drawing/PaintPaper.h"
 #include <memory>
 #include "app/Helpers.h"
 
