@@ -23,7 +23,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CCruise.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 CScore* gActiveScore = nullptr;
 CScore* gMainScore = nullptr;

@@ -18,7 +18,7 @@
 #include "score/CTrkBar.h"
 #include "tasks/CNotateAsTask.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CNotateAsTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CVoiceTask.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "items/CTie.h"
 #include "items/CTieType.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "platform/PointerSeam.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 extern CTrkBar* gFoundTrkBar;
 

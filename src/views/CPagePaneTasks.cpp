@@ -67,7 +67,7 @@
 #include "tasks/CInsertExpression.h"
 #include "tasks/CInsertNoteTask.h"
 #include "tasks/CInsertTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "dialogs/CPickSymbolDlg.h"
 #include "tasks/CSymbolTool.h"
 #include "panels/CToolPanel.h"
