@@ -109,7 +109,9 @@ public:
     void ScrollPageView (int track, int bar, int staffRow, int slot) override;
     void RebuildMixer() override;
     void LoadPaletteLayout (const juce::XmlElement& layout) override;
-    void SavePaletteLayout (juce::XmlElement& layout) override;
+    bool SavePaletteLayout (juce::XmlElement& layout) override;
+    TEntryTools GetEntryTools() const override;
+    void ClearEntryAccidental() override;
     int AskUser (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                  const juce::String& button1 = {}, const juce::String& button2 = {},
                  const juce::String& button3 = {}) override;
@@ -119,6 +121,7 @@ public:
     void AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec) override;
     void SetTaskUpdateAll (CScoreTask* task) override;
     void FreeTask (CScoreTask* task) override;
+    void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.

@@ -1,6 +1,7 @@
 #include <cstring>
 #include "commands/CDocManager.h"
 #include "panels/CToolPanel.h"
+#include "panels/tools/TToolState.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "views/CMainView.h"
@@ -17,6 +18,7 @@
 #include "tasks/CDragPedalTask.h"
 #include "tasks/CDragStemTask.h"
 #include "tasks/CDragTask.h"
+#include "tasks/CNotateAsTask.h"
 
 namespace
 {
@@ -97,11 +99,21 @@ void CDocManager::LoadPaletteLayout (const juce::XmlElement& layout)
         gToolPanel->LoadPaletteLayout (layout);
 }
 
-void CDocManager::SavePaletteLayout (juce::XmlElement& layout)
+bool CDocManager::SavePaletteLayout (juce::XmlElement& layout)
 {
-    if (gToolPanel != nullptr)
-        gToolPanel->SavePaletteLayout (layout);
+    if (gToolPanel == nullptr)
+        return false;
+    gToolPanel->SavePaletteLayout (layout);
+    return true;
 }
+
+CDocumentHost::TEntryTools CDocManager::GetEntryTools() const
+{
+    const TToolState& s = gToolState;
+    return { s.m_dots, s.m_tupletTop, s.m_tupletBottom, s.m_accidental, s.m_bCautionAcci != 0, s.gInsertController };
+}
+
+void CDocManager::ClearEntryAccidental() { ::ClearEntryAccidental(); }
 
 int CDocManager::AskUser (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                           const juce::String& button1, const juce::String& button2, const juce::String& button3)
@@ -145,3 +157,8 @@ void CDocManager::SetTaskUpdateAll (CScoreTask* task)
 }
 
 void CDocManager::FreeTask (CScoreTask* task) { delete task; }
+
+void CDocManager::ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto)
+{
+    CNotateAsTask::ReduceRests (score, name, saveInto);
+}

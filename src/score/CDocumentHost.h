@@ -54,9 +54,24 @@ public:
     virtual int GetCurrentVoice() const { return 0; }
     // The chord-symbol options of the score become those the chord tools use.
     virtual void KeepChordOptions (const CScore& score) {}
-    // The palettes' arrangement kept with a score.
+    // The palettes' arrangement kept with a score; saving answers false when there are no
+    // palettes to save.
     virtual void LoadPaletteLayout (const juce::XmlElement& layout) {}
-    virtual void SavePaletteLayout (juce::XmlElement& layout) {}
+    virtual bool SavePaletteLayout (juce::XmlElement& layout) { return false; }
+    // What the palettes have chosen that a note entered or drawn takes; the start values
+    // without palettes.
+    struct TEntryTools
+    {
+        int dots = 0;             // 0-3
+        int tupletTop = 0;        // 0: no tuplet
+        int tupletBottom = 0;
+        int accidental = 0;       // 0 none, 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat
+        bool cautionary = false;  // the accidental is a cautionary one
+        int insertController = -1; // -1 symbols, else the controller number the pencil draws
+    };
+    virtual TEntryTools GetEntryTools() const { return {}; }
+    // A note took the waiting accidental: it is cleared, with the palettes' accidental cells.
+    virtual void ClearEntryAccidental() {}
     // Asks the user in a message box; the answer as a JUCE box gives it (buttons 1, 2 and 0;
     // 0 also when dismissed). With no one to ask: 0.
     virtual int AskUser (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -84,6 +99,9 @@ public:
     virtual void SetTaskUpdateAll (CScoreTask* task) {}
     // Frees a task taken off a score's undo list.
     virtual void FreeTask (CScoreTask* task) {}
+    // "Reduced Rests" over the score's selection; what it changes is saved into `saveInto`
+    // when given.
+    virtual void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) {}
 };
 
 // The installed host, or the one that does nothing.

@@ -160,7 +160,8 @@ public:
     bool IsActiveVoice (int voice) const;
     bool IsItemActive (const CScoreItem* item) const;
 
-    // ---- undo list and task running
+    // ---- undo list and task running. DoTask, Undo, Redo and the undo texts work the tasks
+    // themselves: the program layer defines them (tasks/CScoreUndo.cpp).
     // Runs the task and puts it on the undo list, unless it asked nothing, changed nothing or
     // failed. A task that works the score out again by its rules (m_bCompareDocument) is
     // dropped when the document it leaves equals the one before.
@@ -203,7 +204,7 @@ public:
     // Gives the track's items (marks, dynamics, hairpins, slurs, expressions) its playback
     // definitions; with ask the user is asked once at the first item that would change. Saves
     // the changed track bars into task when given. Returns whether items were replaced.
-    bool ApplyTrackArticulations (int track, bool ask, CCruise* task);
+    bool ApplyTrackArticulations (int track, bool ask, CScoreTask* task);
     // The sequencer's position in beats of its measure.
     void GetPlayPosition (TPlayPosition* out);
     void ResetJumperPasses();

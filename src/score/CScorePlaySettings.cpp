@@ -12,17 +12,15 @@
 #include "items/CRawHead.h"
 #include "items/CSlur.h"
 #include "items/TMark.h"
-#include "platform/CModalSeam.h"
 #include "playback/Sequencer.h"
 #include "playback/TSeqState.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CCruise.h"
-#include "views/CMainView.h"
 #include "views/CVideo.h"
 
 void CScore::ApplySoloMute()
@@ -121,8 +119,8 @@ void CScore::SyncSharedChannels (int track, int voice)
                 }
             }
         }
-        if (changed && gMainView != nullptr)
-            gMainView->RebuildMixer();
+        if (changed)
+            DocumentHost().RebuildMixer();
     }
 }
 
@@ -161,13 +159,13 @@ int CScore::FindFreeChannel (int device, bool free[16])
 
 bool AskReplaceTrackDefaults()
 {
-    return CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, {},
+    return DocumentHost().AskUser (juce::MessageBoxIconType::NoIcon, {},
                                    "Do you wish to replace the current track's\narticulations and volume controllers with the new defaults?",
                                    "Yes", "No")
            == 1;
 }
 
-bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CCruise* task)
+bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CScoreTask* task)
 {
     if (trackIndex == -1)
         trackIndex = m_cursor.m_track;
@@ -191,7 +189,7 @@ bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CCruise* task)
         bool saved = false;
         auto save = [&] {
             if (task != nullptr && ! saved)
-                saved = task->SaveTrkBar (trackIndex, b);
+                saved = DocumentHost().SaveTrkBarInTask (task, trackIndex, b);
         };
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {

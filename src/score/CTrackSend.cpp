@@ -5,9 +5,9 @@
 #include "audio/CDevices.h"
 #include "audio/CSoundMaps.h"
 #include "audio/TBus.h"
-#include "commands/CDocManager.h"
 #include "playback/CMidi.h"
 #include "playback/CNoteOffTimer.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 
 namespace
@@ -107,7 +107,7 @@ void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
     }
     if (gCurMidi == nullptr)
         return;
-    const int voice = std::clamp (gDocManager.GetCurrentVoice(), 0, 7);
+    const int voice = std::clamp (DocumentHost().GetCurrentVoice(), 0, 7);
     const TTrackVoice& tv = m_voices[voice];
     int channel = pb->channelNumber > 0 ? pb->channelNumber - 1 : (gChannelOverride != -1 ? gChannelOverride : tv.channel);
     channel &= 15;
