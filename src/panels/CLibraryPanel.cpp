@@ -11,7 +11,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "score/TrackPresets.h"
+#include "panels/TrackPresets.h"
 
 CLibraryPanel* gLibraryPanel = nullptr;
 juce::String gLibrarySearchText;

@@ -18,7 +18,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/TScoreFontSet.h"
-#include "score/TrackPresets.h"
+#include "panels/TrackPresets.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 

@@ -1,6 +1,6 @@
 #include "panels/CTreeView.h"
 #include "panels/CLibraryPanel.h"
-#include "score/TrackPresets.h"
+#include "panels/TrackPresets.h"
 
 void CTreeView::mouseDown (const juce::MouseEvent& e)
 {

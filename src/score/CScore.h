@@ -571,7 +571,8 @@ public:
     // Draws the cursor's page at the current zoom and writes it where the save chooser says:
     // PNG (also for a name without extension) or JPEG by the name's extension; any other kind is
     // refused with a message and nothing is written. area (view pixels) keeps only that part
-    // when its width and height are above 0. Message thread.
+    // when its width and height are above 0. Message thread. The program layer defines it
+    // (commands/CScorePageImage.cpp): it runs the save chooser.
     void SavePageImage (const TRect& area);
     void GetPrintSettings (TPrintSettings* out) const;
     void SetPrintSettings (const TPrintSettings& p);

@@ -12,7 +12,7 @@
 #include "items/CRawNote.h"
 #include "score/CItemBuffer.h"
 #include "platform/CModalSeam.h"
-#include "score/TrackPresets.h"
+#include "panels/TrackPresets.h"
 #include "score/CSelect.h"
 #include "../playback/SeqFixture.h"
 #include "support/SoundMapFixtures.h"
