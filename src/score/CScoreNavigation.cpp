@@ -1,7 +1,7 @@
 // Positions, times, pages and note-to-note moves of the score's cursor: the services of the
 // page view, the navigation commands, playback and the edit tasks.
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "app/Helpers.h"

@@ -1,7 +1,7 @@
 // Scroll mode: the score shown as one endless system on one page. The score's own scroll-mode
 // page and system stand in for the page and system arrays, which keep their last layout.
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include <algorithm>
 #include "app/Helpers.h"
 #include "score/CBar.h"

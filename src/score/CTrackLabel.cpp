@@ -1,6 +1,6 @@
 // Track names, abbreviations and group short names drawn in a system's name column.
-#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
+#include "score/CDocumentHost.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 #include "score/CPage.h"
