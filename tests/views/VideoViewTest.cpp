@@ -1,6 +1,7 @@
 // The video view with the real movie player on the committed clip, whose frame n is filled with
 // red n mod 256 and green n / 256: sizes, exact seeks, following the score's cursor and its
 // playback, hit points and the score's "Video" reference.
+#include <juce_audio_formats/juce_audio_formats.h>
 #include "commands/DocManagerFixture.h"
 #include "TestPaths.h"
 #include "items/CHitPoint.h"
