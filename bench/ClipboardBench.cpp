@@ -4,7 +4,7 @@
 #include "score/CData.h"
 #include "tasks/CClipboard.h"
 #include "tasks/CPasteTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/TCopyRecord.h"
 
 // Copy and paste through the clipboard block: 8 bars x 20 tracks inside a 1,000-measure score,

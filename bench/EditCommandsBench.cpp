@@ -2,7 +2,7 @@
 #include "BenchScores.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 // The Notes and Edit commands on large scores: Edit > "Notes" with nothing selected on a
 // 50,000-note score, "Up an Octave" on two notes of the last measure of a 100-track,

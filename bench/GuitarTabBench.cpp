@@ -8,7 +8,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CTabDlg.h"
 #include "tasks/CTablatureTask.h"
 #include "dialogs/CTextEditDlg.h"

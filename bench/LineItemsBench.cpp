@@ -19,7 +19,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "score/CBar.h"
 #include "tasks/CMultiBarTask.h"
 #include "tasks/CRebarTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 // "Rebar" of a 4/4 score of eighths whose first measure became 3/4 (counter `measures`:
 // the measure count after the run), and "Create Multi-Measure Rest" over a long empty score,

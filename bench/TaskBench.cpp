@@ -3,7 +3,7 @@
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "tasks/CAddTieTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 // One undoable edit at the end of a long score: "Add Tie" on the first two notes of track 0's
 // last measure through CScore::DoTask, then its undo and redo. Phases are timed apart; the

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include "app/Helpers.h"
 #include "audio/CDevices.h"
-#include "commands/CDocManager.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "views/CMainView.h"
 
 CPluginLoadTimer::CPluginLoadTimer (int instrument, int device, int library, int channel, const juce::String& instrumentName,
                                     const juce::String& groupPath, CScore* score, int trackUid)
@@ -26,8 +25,9 @@ void CPluginLoadTimer::timerCallback()
         {
             // the score may have closed and the track moved since the timer started
             CTrack* track = nullptr;
-            for (int i = 0; i < gDocManager.GetNumScores() && track == nullptr; ++i)
-                if (CScore* s = gDocManager.GetScore (i); s == m_pScore)
+            const CDocumentHost& host = DocumentHost();
+            for (int i = 0; i < host.GetNumScores() && track == nullptr; ++i)
+                if (CScore* s = host.GetScore (i); s == m_pScore)
                     for (int t = 0; t < s->GetNumTracks() && track == nullptr; ++t)
                         if (s->GetTrack (t)->m_uniqueId == m_trackUid)
                             track = s->GetTrack (t);
@@ -37,8 +37,7 @@ void CPluginLoadTimer::timerCallback()
     }
     else
         gDevices.LoadSamplerPatches (m_instrument, deviceName, libraryName, m_groupPath, m_name);
-    if (gMainView != nullptr)
-        gMainView->repaint();
+    DocumentHost().Repaint (false);
     SetCursor (nullptr, 1);
     delete this;
 }

@@ -16,10 +16,10 @@
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "libraries/InstrumentTable.h"
-#include "platform/CModalSeam.h"
 #include "playback/CMidi.h"
 #include "playback/CNoteOffTimer.h"
 #include "audio/CPluginLoadTimer.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/TrackVoiceLoop.h"
@@ -218,7 +218,7 @@ void CTrack::SetVoiceInstrument (int device, int voice, int instrumentIndex, boo
                 {
                     asked = true;
                     const juce::String kind = ArticulationKindName (k);
-                    yes = CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, {},
+                    yes = DocumentHost().AskUser (juce::MessageBoxIconType::NoIcon, {},
                                                   "The instrument assigned to this voice can be used as the articulation: " + kind
                                                       + "\nDo you want to force this track's " + kind + "\n articulation to use this voice?",
                                                   "Yes", "No")

@@ -5,8 +5,6 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
 #include "libraries/CSoundMaps.h"
-#include "commands/CDocManager.h"
-#include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "audio/TrackPresets.h"

@@ -77,6 +77,10 @@ CDocManager::CDocManager() : m_backups (std::make_unique<CBackupWriter>()) { Ins
 
 CDocManager::~CDocManager()
 {
+    // the scores go while this is still their host: it frees the tasks of their undo lists
+    m_preview.reset();
+    m_backups.reset();
+    m_scores.clear();
     InstallDocumentHost (nullptr);
     // the program's end: the globals must not point into scores destroyed here
     if (gActiveScore != nullptr || gMainScore != nullptr)

@@ -49,11 +49,11 @@ public:
     bool CloseAll();
     // Destroys a score (and its built part scores) and shows its neighbour.
     void RemoveScore (CScore* score);
-    void SetActiveScore (CScore* score);
+    void SetActiveScore (CScore* score) override;
     // Shows open score `index`; an index outside the list is ignored.
     void SelectScore (int index);
-    int GetNumScores() const { return (int) m_scores.size(); }
-    CScore* GetScore (int index) const;
+    int GetNumScores() const override { return (int) m_scores.size(); }
+    CScore* GetScore (int index) const override;
     // The main score of the shown score (the shown one itself when it is not a part); null when
     // no score is shown.
     static CScore* MainOfShown();
@@ -138,6 +138,28 @@ public:
     int VideoVolume() override;
     void SeekVideo (long ms) override;
     bool StoredPaletteLayout (juce::XmlElement& element) override;
+    // What the score model asks of the views around it and of its edit under way
+    // (CDocManagerHost.cpp).
+    void BindScoreToMainView (CScore* score) override;
+    void ForgetScoreInMainView (CScore* score) override;
+    bool ShowInPageView (CScore* score) override;
+    void ShowBarOnSlider (int bar) override;
+    void ScrollPageView (int track, int bar, int staffRow, int slot) override;
+    void RebuildMixer() override;
+    void LoadPaletteLayout (const juce::XmlElement& layout) override;
+    bool SavePaletteLayout (juce::XmlElement& layout) override;
+    TEntryTools GetEntryTools() const override;
+    void ClearEntryAccidental() override;
+    int AskUser (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                 const juce::String& button1 = {}, const juce::String& button2 = {},
+                 const juce::String& button3 = {}) override;
+    CScoreTask* BeginScoreEdit (CScore& score, const char* className, const juce::String& name, int flags) override;
+    bool SaveTrkBarInTask (CScoreTask* task, int track, int bar) override;
+    bool SaveBarInTask (CScoreTask* task, int bar) override;
+    void AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec) override;
+    void SetTaskUpdateAll (CScoreTask* task) override;
+    void FreeTask (CScoreTask* task) override;
+    void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.
@@ -154,7 +176,7 @@ public:
     void Repaint (bool linearViews) override;
     // Repaints page-view rectangles: merged per page into one rectangle each, every page
     // repainted once.
-    void RepaintRects (const TRepaintRec* list, int count);
+    void RepaintRects (const TRepaintRec* list, int count) override;
     // A kind-8 repaint entry in the active score's current task (page-view pixels).
     void AddUpdateRect (const TRect& r, int page) override;
     // Tests see every list RepaintRects is handed instead of the views; empty restores.
@@ -175,12 +197,12 @@ public:
     juce::String GetZoomText() const;     // caption of the view menu button
     // Clamps to 5..800 and stores the zoom in the score and the main view.
     void SetZoom (int percent, bool scrollToCursor);
-    void ScrollToPosition (int track, int bar, int position, int tick);
+    void ScrollToPosition (int track, int bar, int position, int tick) override;
     bool IsScrollMode() const;
     // Places the play line and the cursor at the play position while the sequencer runs.
     void FollowPlayback();
     // True when something was deselected.
-    bool DeselectAll();
+    bool DeselectAll() override;
     // Backspace, Delete, Up and Down of the page view; true when handled.
     bool HandleEditKey (const juce::KeyPress& key);
     // The main view's timer step: the insertion caret follows the cursor (the old and the new
@@ -210,7 +232,7 @@ public:
     int GetCurrentClock() const;
     void GetCurrentMeter (int& top, int& bottom) const;
     int GetCurrentTempo() const;          // hundredths of BPM; 9600 without a score
-    int GetCurrentVoice() const;
+    int GetCurrentVoice() const override;
     bool GetAllVoices() const;
 
     // ---- menu groups (CDocManagerMenus.cpp); menu commands pass param -1
@@ -388,7 +410,7 @@ public:
     void LoadChordOptions();
     // Keeps the score's replaceOmit, showFrames, bassBelow, largeChords and belowStyle as the
     // values answered while no score is open.
-    void KeepChordOptions (const CScore& score);
+    void KeepChordOptions (const CScore& score) override;
 
     // The clock of nudge series in milliseconds (the wall clock when empty).
     std::function<int64_t()> m_nudgeClock;

@@ -17,7 +17,7 @@
 #include "panels/tools/CQuickSymbols.h"
 #include "score/CScore.h"
 #include "tasks/CCruise.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CInsertDynamicTask.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHitPoint.h"

@@ -21,7 +21,7 @@
 #include "tasks/CAddTieTask.h"
 #include "tasks/CNewPitchTask.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CTaskFactory.h"
 #include "tasks/TCruiseRange.h"
 #include "playback/CQueue.h"

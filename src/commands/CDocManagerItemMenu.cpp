@@ -18,7 +18,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

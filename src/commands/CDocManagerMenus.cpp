@@ -22,7 +22,7 @@
 #include "tasks/CAddSlurTask.h"
 #include "tasks/CCruise.h"
 #include "dialogs/CExtractDlg.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/TCopyRecord.h"
 #include "views/CMainView.h"
 

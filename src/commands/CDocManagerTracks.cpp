@@ -14,7 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CMixerView.h"
 #include "panels/CToolPanel.h"

@@ -15,7 +15,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"

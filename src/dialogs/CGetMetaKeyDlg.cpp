@@ -9,7 +9,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "tasks/CInsertExpression.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/ExpressionMenu.h"
 
 namespace

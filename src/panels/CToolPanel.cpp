@@ -15,7 +15,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "items/CNote.h"
 #include "items/CHead.h"
 #include "views/CMainView.h"

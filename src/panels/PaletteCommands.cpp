@@ -6,7 +6,7 @@
 #include "items/CTuplet.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
 namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 #include "app/TError.h"
-#include "commands/CDocManager.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CRest.h"
 #include "items/CTranscriber.h"
@@ -14,11 +13,10 @@
 #include "score/TPendingNote.h"
 #include "score/AddRecordedNote.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
+#include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CNotateAsTask.h"
-#include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
 
 namespace
 {
@@ -64,11 +62,8 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
     const int track = c.m_track;
     const int startBar = c.m_bar;
     const int row = std::clamp<int> (c.m_staffRow, 0, 2);
-    auto* task = new CScoreTask();
-    task->Begin (this, "Import Midi");
-    task->SaveAll();
-    task->SetUpdateAll (true);
-    AddTask (task);
+    CScoreTask* task = DocumentHost().BeginScoreEdit (*this, "CScoreTask", "Import Midi",
+                                                      CDocumentHost::kSaveAll | CDocumentHost::kUpdateAll);
 
     const int64_t offset = GetBar (startBar)->m_scoreTime;
     std::vector<bool> touched ((size_t) GetNumBars(), false);
@@ -134,7 +129,7 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
         m_pSelect->ClearRects();
         m_pSelect->SelectSpan (track, first, 0, track, last, GetBar (last)->GetTotalClocks());
         TMeasuring measuring;
-        CNotateAsTask::ReduceRests (this, "Import", task);
+        DocumentHost().ReduceRests (this, "Import", task);
     }
     for (int m = first; m <= last; ++m)
     {
@@ -151,5 +146,5 @@ void CScore::ImportDroppedNotes (const TImportInfo& info)
     FormatSystems (true, false, 0, nullptr);
     if (m_pSelect != nullptr)
         m_pSelect->ClearRects();
-    gDocManager.Repaint (true);
+    DocumentHost().Repaint (true);
 }

@@ -21,7 +21,7 @@
 #include "tasks/CNotateAsTask.h"
 #include "tasks/CNoteToRawTask.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CTransport.h"
 
 CTapeDeck* gTapeDeck = nullptr;

@@ -18,7 +18,7 @@
 #include "score/CTrack.h"
 #include "items/CRawNote.h"
 #include "playback/SeqInternal.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

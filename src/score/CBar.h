@@ -214,8 +214,9 @@ public:
     // a bar-level item (2) and the measure number (3); null for the others. Owned by the caller.
     CDragTask* MakeDragTask (int hitKind) override;
     // A double click on the part the last hit test left in gHitInfo: a hit item other than the
-    // measure edits itself; a repeat barline (kinds 2 and 8) runs "Edit Repeat"; a video hit
-    // point (9) opens its dialog. pt: screen pixels (x, y), where a dialog opens. Message thread.
+    // measure edits itself; a repeat barline (kinds 2 and 8) runs "Edit Repeat". A video hit
+    // point (9) is the page view's to open. pt: screen pixels (x, y), where a dialog opens.
+    // Message thread.
     void Edit (const int* pt);
     using CScoreItem::Edit;
     // The start clef, the start key signature and the time signature of the measure on a

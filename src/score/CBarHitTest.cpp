@@ -1,5 +1,6 @@
 #include "score/CBar.h"
 #include <algorithm>
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CDocumentHost.h"
@@ -12,8 +13,6 @@
 #include "score/TPartInfo.h"
 #include "score/TDragInfo.h"
 #include "app/AppGlobals.h"
-#include "commands/CDocManager.h"
-#include "dialogs/CHitPointDlg.h"
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "items/CBarNumber.h"
@@ -22,13 +21,9 @@
 #include "items/CKeySig.h"
 #include "items/CText.h"
 #include "score/CBarItem.h"
-#include "tasks/CDragTask.h"
-#include "tasks/CDragEndingTask.h"
-#include "tasks/CDragBeatChartTask.h"
-#include "tasks/CDragLoopTask.h"
 #include "score/PageDrawState.h"
+#include "views/TTimeRange.h"
 #include "score/CBeatChart.h"
-#include "panels/tools/TToolState.h"
 
 namespace
 {
@@ -379,13 +374,14 @@ CScoreItem* FindInTrkBar (CBar& bar, CTrkBar* tb, const int* pt, bool showInvisi
 
 CDragTask* CBar::MakeDragTask (int hitKind)
 {
+    CDocumentHost& host = DocumentHost();
     if (hitKind == 1)
-        return new CDragBeatChartTask();
+        return host.NewDragTask ("CDragBeatChartTask");
     if (hitKind == 4)
-        return new CDragEndingTask();
+        return host.NewDragTask ("CDragEndingTask");
     if (hitKind == kLoopEndHit)
-        return new CDragLoopTask();
-    return hitKind == 0 || hitKind == 2 || hitKind == 3 ? new CDragTask() : nullptr;
+        return host.NewDragTask ("CDragLoopTask");
+    return hitKind == 0 || hitKind == 2 || hitKind == 3 ? host.NewDragTask ("CDragTask") : nullptr;
 }
 
 void CBar::Edit (const int* pt)
@@ -406,9 +402,7 @@ void CBar::Edit (const int* pt)
         return;
     }
     if (kind == 2 || kind == 8)
-        gDocManager.DoCommand (13069, -1);
-    else if (kind == 9)
-        RunEditHitPointDlg (gHitInfo.part, pt);
+        DocumentHost().DoCommand (13069, -1);
 }
 
 CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
@@ -452,7 +446,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
                 }
             }
         }
-    else if (gInsertController == -1)
+    else if (DocumentHost().GetEntryTools().insertController == -1)
         for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
         {
             if (! score->IsStaffShown (line, t))

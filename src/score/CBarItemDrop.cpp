@@ -6,6 +6,7 @@
 #include "app/Flags.h"
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -13,7 +14,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
 
 namespace
@@ -267,10 +267,11 @@ CBarItem* CBarItem::MoveTo (TScoreCursor& a)
     if (score != nullptr)
         if (CScoreTask* task = score->GetCurrentTask())
         {
-            task->SaveBar (a.m_bar);
+            CDocumentHost& host = DocumentHost();
+            host.SaveBarInTask (task, a.m_bar);
             if (a.m_pTrkBar != nullptr)
-                task->SaveTrkBar (a.m_pTrkBar);
-            task->AddTrkBarNumRect (a.m_track, a.m_bar);
+                host.SaveTrkBarInTask (task, a.m_pTrkBar->m_track, a.m_pTrkBar->m_number);
+            host.AddTaskUpdate (task, { TUpdateRec::kTrkBar, a.m_track, a.m_bar });
         }
     m_flags |= kDeleted;
     CScoreItem* stored = nullptr;

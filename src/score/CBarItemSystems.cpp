@@ -13,7 +13,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "commands/CDocManager.h"
 
 namespace
 {

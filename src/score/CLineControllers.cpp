@@ -6,6 +6,7 @@
 #include "drawing/CArtist.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
@@ -14,11 +15,13 @@
 #include "score/CTrkBar.h"
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
-#include "panels/tools/TToolState.h"
 
 namespace
 {
-bool IsInsertedController (const CScoreItem* it) { return it->IsData() && it->IsControllerNum (gInsertController); }
+bool IsInsertedController (const CScoreItem* it)
+{
+    return it->IsData() && it->IsControllerNum (DocumentHost().GetEntryTools().insertController);
+}
 
 // The first (or last) live controller item of a track bar, any voice.
 CScoreItem* EdgeController (CTrkBar* tb, bool last)

@@ -1,4 +1,5 @@
 #include "items/CText.h"
+#include "score/CDocumentHost.h"
 #include "score/CPage.h"
 #include <algorithm>
 #include "score/CBar.h"
@@ -14,8 +15,6 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "score/CBarItem.h"
-#include "views/CScoreView.h"
-#include "panels/tools/TToolState.h"
 
 namespace
 {
@@ -205,7 +204,7 @@ void CPage::Draw()
                     || (inClip && ((x1 < gClipRect.x + gClipRect.w && x2 > gClipRect.x) || bar->m_underEndingBar != -1)))
                     bar->Draw();
             }
-            if (gInsertController != -1)
+            if (DocumentHost().GetEntryTools().insertController != -1)
                 line->DrawControllerData();
         }
         WidenClip (m, -1);

@@ -1,14 +1,10 @@
 #include "score/CScore.h"
 #include <new>
 #include "app/Flags.h"
-#include "views/MainViewHooks.h"
 #include "app/TPreferences.h"
-#include "panels/CToolPanel.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
-#include "commands/CDocManager.h"
-#include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
 #include "score/CPageItemArray.h"
@@ -17,8 +13,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CCruise.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 CScore* gActiveScore = nullptr;
 CScore* gMainScore = nullptr;
@@ -75,7 +70,7 @@ void CScore::ClearUndo()
     {
         CScoreTask* t = m_undoList[i];
         m_undoList[i] = nullptr;
-        delete t;
+        DocumentHost().FreeTask (t);
     }
     m_undoList.clear();
     m_undoPos = 0;
@@ -266,7 +261,7 @@ void CScore::SetCurrent (int track, int staffRow, int bar, double clock)
         gPrefs.m_thruRouting[2] = t->GetPatch (voice);
         gPrefs.m_thruRouting[3] = t->GetPort (voice);
     }
-    ShowBarOnSlider (bar);
+    DocumentHost().ShowBarOnSlider (bar);
     if (gFlags[kFlagSeqRunning] != 0 || gFlags[kFlagSaving] != 0 || t == nullptr)
         return;
     // the instrument sounds as at the cursor: every switch from the start up to it
@@ -330,74 +325,6 @@ bool CScore::IsItemActive (const CScoreItem* item) const
 
 // ---- undo list
 
-void CScore::DoTask (CCruise* task)
-{
-    try
-    {
-        if (! task->DoDialog())
-        {
-            delete task;
-            return;
-        }
-        if (m_pSelect != nullptr)
-            m_pSelect->ClearRects();
-        std::unique_ptr<juce::XmlElement> before;
-        if (task->m_bCompareDocument)
-        {
-            before = std::make_unique<juce::XmlElement> ("Score");
-            WriteXml (*before);
-        }
-        // saves that fail now throw before the task changes anything
-        task->SetRunning (true);
-        task->Execute();
-        task->SetRunning (false);
-        if (before != nullptr && task->IsUndoable())
-        {
-            juce::XmlElement after ("Score");
-            WriteXml (after);
-            if (after.isEquivalentTo (before.get(), false))
-                task->SetUndoable (false); // it came out as it was
-        }
-        task->Update();
-        if (! task->IsUndoable() || ! task->SavedOK())
-        {
-            delete task;
-            return;
-        }
-    }
-    catch (...)
-    {
-        // put back what the task saved; the list stays as it was
-        const std::exception_ptr error = std::current_exception();
-        task->SetRunning (false);
-        task->UndoRedo();
-        delete task;
-        if (m_pCurTask == task)
-            m_pCurTask = nullptr;
-        try
-        {
-            std::rethrow_exception (error);
-        }
-        catch (TError code)
-        {
-            if (code != kErrCancelled)
-                CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(),
-                                        code == kErrOutOfMemory ? TRANS ("Memory Error!") : TRANS ("Unknown Error!"));
-        }
-        catch (const std::bad_alloc&)
-        {
-            // a record buffer that could not grow
-            CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, juce::String(), TRANS ("Memory Error!"));
-        }
-        catch (...)
-        {
-        }
-        gDocManager.Repaint (false);
-        return;
-    }
-    AddTask (task);
-}
-
 void CScore::AddTask (CScoreTask* task)
 {
     // the saved state lay in the redo part that goes now
@@ -405,13 +332,13 @@ void CScore::AddTask (CScoreTask* task)
         m_savedUndoPos = -1;
     while ((int64_t) m_undoList.size() > m_undoPos)
     {
-        delete m_undoList.back();
+        DocumentHost().FreeTask (m_undoList.back());
         m_undoList.pop_back();
     }
     if (m_undoPos >= kUndoLimit)
     {
         for (int i = 0; i < kUndoDrop; ++i)
-            delete m_undoList[(size_t) i];
+            DocumentHost().FreeTask (m_undoList[(size_t) i]);
         m_undoList.erase (m_undoList.begin(), m_undoList.begin() + kUndoDrop);
         m_undoPos = (int64_t) m_undoList.size();
         m_savedUndoPos = m_savedUndoPos >= kUndoDrop ? m_savedUndoPos - kUndoDrop : -1;
@@ -421,50 +348,6 @@ void CScore::AddTask (CScoreTask* task)
     m_pCurTask = task;
     m_bModified = true;
     m_bAutoSaveDirty = true;
-}
-
-void CScore::Undo()
-{
-    if (m_undoPos <= 0)
-        return;
-    --m_undoPos;
-    m_bModified = m_undoPos != m_savedUndoPos;
-    CScoreTask* t = m_undoList[(size_t) m_undoPos];
-    if (t != nullptr)
-    {
-        t->UndoRedo();
-        t->Update();
-    }
-}
-
-void CScore::Redo()
-{
-    if (m_undoPos >= (int64_t) m_undoList.size())
-        return;
-    CScoreTask* t = m_undoList[(size_t) m_undoPos];
-    ++m_undoPos;
-    m_bModified = m_undoPos != m_savedUndoPos;
-    if (t != nullptr)
-    {
-        t->UndoRedo();
-        t->Update();
-    }
-}
-
-juce::String CScore::GetUndoText() const
-{
-    juce::String s ("Undo");
-    if (m_undoPos > 0 && m_undoPos - 1 < (int64_t) m_undoList.size() && m_undoList[(size_t) (m_undoPos - 1)] != nullptr)
-        s << " " << m_undoList[(size_t) (m_undoPos - 1)]->GetName();
-    return s;
-}
-
-juce::String CScore::GetRedoText() const
-{
-    juce::String s ("Redo");
-    if (m_undoPos >= 0 && m_undoPos < (int64_t) m_undoList.size() && m_undoList[(size_t) m_undoPos] != nullptr)
-        s << " " << m_undoList[(size_t) m_undoPos]->GetName();
-    return s;
 }
 
 void CScore::DeleteLastTask()
@@ -479,15 +362,14 @@ void CScore::DeleteLastTask()
     m_undoPos = (int64_t) m_undoList.size();
     if (m_pCurTask == t)
         m_pCurTask = nullptr; // no pointer to the deleted task stays behind
-    delete t;
+    DocumentHost().FreeTask (t);
 }
 
 void CScore::RecalcDuringTask()
 {
     CTrkBar* current = gTrkBar;
     Recalc();
-    if (m_pCurTask != nullptr)
-        m_pCurTask->SetUpdateAll (true);
+    DocumentHost().SetTaskUpdateAll (m_pCurTask);
     gTrkBar = current;
     if (current != nullptr)
         current->LinkChain();
@@ -535,14 +417,14 @@ void CScore::Activate()
         gChordFont = set.fonts[TScoreFontSet::kGuitar];
     if (set.fonts[TScoreFontSet::kGuitarFret].size > 0)
         gChordSmallFont = set.fonts[TScoreFontSet::kGuitarFret];
-    gDocManager.KeepChordOptions (*this);
-    BindScoreToMainView (this);
+    DocumentHost().KeepChordOptions (*this);
+    DocumentHost().BindScoreToMainView (this);
     if (m_pMainScore == nullptr)
         DocumentHost().SelectScoreGraph (m_audioGraphSlot);
     SetCurrentRecords (m_cursor.m_track, m_cursor.m_bar);
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
-    if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr && gToolPanel != nullptr)
-        gToolPanel->LoadPaletteLayout (*m_pToolPanelXml);
+    if (gPrefs.m_bPalettesWithScore != 0 && m_pToolPanelXml != nullptr)
+        DocumentHost().LoadPaletteLayout (*m_pToolPanelXml);
     gFontMap = &m_fontMap;
     SetFontType (m_fontType);
 }
@@ -554,8 +436,7 @@ void CScore::SavePaletteLayout()
     if (m_pToolPanelXml != nullptr)
     {
         m_pToolPanelXml = std::make_unique<juce::XmlElement> ("ToolPanel");
-        if (gToolPanel != nullptr)
-            gToolPanel->SavePaletteLayout (*m_pToolPanelXml);
+        DocumentHost().SavePaletteLayout (*m_pToolPanelXml);
         return;
     }
     juce::XmlElement stored ("ToolPanel");

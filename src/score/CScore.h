@@ -160,7 +160,8 @@ public:
     bool IsActiveVoice (int voice) const;
     bool IsItemActive (const CScoreItem* item) const;
 
-    // ---- undo list and task running
+    // ---- undo list and task running. DoTask, Undo, Redo and the undo texts work the tasks
+    // themselves: the program layer defines them (tasks/CScoreUndo.cpp).
     // Runs the task and puts it on the undo list, unless it asked nothing, changed nothing or
     // failed. A task that works the score out again by its rules (m_bCompareDocument) is
     // dropped when the document it leaves equals the one before.
@@ -203,7 +204,7 @@ public:
     // Gives the track's items (marks, dynamics, hairpins, slurs, expressions) its playback
     // definitions; with ask the user is asked once at the first item that would change. Saves
     // the changed track bars into task when given. Returns whether items were replaced.
-    bool ApplyTrackArticulations (int track, bool ask, CCruise* task);
+    bool ApplyTrackArticulations (int track, bool ask, CScoreTask* task);
     // The sequencer's position in beats of its measure. The program layer defines it
     // (playback/CScorePlayback.cpp), as SetVideoTime.
     void GetPlayPosition (TPlayPosition* out);
@@ -572,7 +573,8 @@ public:
     // Draws the cursor's page at the current zoom and writes it where the save chooser says:
     // PNG (also for a name without extension) or JPEG by the name's extension; any other kind is
     // refused with a message and nothing is written. area (view pixels) keeps only that part
-    // when its width and height are above 0. Message thread.
+    // when its width and height are above 0. Message thread. The program layer defines it
+    // (commands/CScorePageImage.cpp): it runs the save chooser.
     void SavePageImage (const TRect& area);
     void GetPrintSettings (TPrintSettings* out) const;
     void SetPrintSettings (const TPrintSettings& p);

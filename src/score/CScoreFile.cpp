@@ -10,8 +10,8 @@
 #include "formats/ReadOldScoreFile.h"
 #include "formats/ReadPCScoreFile.h"
 #include "formats/ReadMusicXMLFile.h"
-#include "platform/CModalSeam.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CDocumentHost.h"
@@ -29,7 +29,7 @@ bool AskOldFormat (const juce::String& heading)
     if (gFlags[kFlagPreview] != 0)
         return true;
     // "Yes" first: a two-button box answers 1 for it, and Escape gives the second, "Cancel"
-    return CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, "Warning",
+    return DocumentHost().AskUser (juce::MessageBoxIconType::WarningIcon, "Warning",
                                    heading + "\n" + "Do you wish to continue?", "Yes", "Cancel")
            == 1;
 }

@@ -1,10 +1,10 @@
 #include "score/CScoreItem.h"
+#include "score/CDocumentHost.h"
 #include "tasks/CDragTask.h"
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
 #include "score/CPage.h"
 #include "score/ScoreGlobals.h"
-#include "commands/CDocManager.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
 #include <algorithm>
@@ -213,7 +213,7 @@ void CScoreItem::AddUpdateRect()
         return;
     TRect r = GetRect();
     NormalizeRect (r);
-    gDocManager.AddUpdateRect (r, gPage->m_number);
+    DocumentHost().AddUpdateRect (r, gPage->m_number);
 }
 
 bool CScoreItem::IntersectsRect (const TRect& r)

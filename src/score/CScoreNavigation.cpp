@@ -1,7 +1,7 @@
 // Positions, times, pages and note-to-note moves of the score's cursor: the services of the
 // page view, the navigation commands, playback and the edit tasks.
 #include "score/CScore.h"
-#include "commands/CDocManager.h"
+#include "score/CDocumentHost.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "app/Helpers.h"
@@ -15,9 +15,8 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "score/TUpdateRec.h"
-#include "views/CScoreView.h"
 
 namespace
 {
@@ -233,7 +232,7 @@ void CScore::RepaintBar (int track, int bar)
     r.y = staff->GetTopLineY (-1) - 10 * s;
     r.w = std::max (0, b->GetScreenWidth() + 20 * s);
     r.h = std::max (0, staff->GetHeight (-1) + 20 * s);
-    gDocManager.RepaintRects (&r, 1);
+    DocumentHost().RepaintRects (&r, 1);
 }
 
 CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool select)
@@ -269,7 +268,7 @@ CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool se
     }
     else if (tb != nullptr)
         result = tb->FindAdjacentNoteRest (saved.m_itemSV, saved.m_slot, &bar, forwardOrUp);
-    gDocManager.DeselectAll();
+    DocumentHost().DeselectAll();
     saved.m_bar = bar;
     m_cursor = saved;
     if (result != nullptr)
@@ -290,8 +289,7 @@ CScoreItem* CScore::SelectNeighbourNote (bool forwardOrUp, bool inChord, bool se
         m_cursor.m_clock = 0;
     }
     SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
-    if (gScoreView != nullptr)
-        gScoreView->ScrollToPosition (m_cursor.m_track, m_cursor.m_bar, m_cursor.m_staffRow, -1);
+    DocumentHost().ScrollPageView (m_cursor.m_track, m_cursor.m_bar, m_cursor.m_staffRow, -1);
     RepaintBar (m_cursor.m_track, m_cursor.m_bar);
     return result;
 }
@@ -309,7 +307,7 @@ void CScore::SelectFirstInBar (int track, int bar)
     m_cursor.m_slot = 0;
     m_cursor.m_clock = 0;
     const int outer = OuterHeadState (*this);
-    gDocManager.DeselectAll();
+    DocumentHost().DeselectAll();
     CScoreItem* item = nullptr;
     if (tb->GetNextNoteRestAll (item) && item != nullptr)
     {
@@ -351,7 +349,7 @@ void CScore::FindNextError (bool rangeErrors)
                 track = t;
                 m_cursor.m_slot = 512;
                 SetCurrent (track, 0, b, -1);
-                gDocManager.ScrollToPosition (track, b, 0, -1);
+                DocumentHost().ScrollToPosition (track, b, 0, -1);
                 Beep();
                 return;
             }
@@ -377,7 +375,7 @@ void CScore::FindNextError (bool rangeErrors)
                     continue;
                 SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, b, -1);
                 m_cursor.m_slot = note->GetSlot();
-                gDocManager.ScrollToPosition (m_cursor.m_track, b, head->GetStaff(), note->GetSlot());
+                DocumentHost().ScrollToPosition (m_cursor.m_track, b, head->GetStaff(), note->GetSlot());
                 Beep();
                 return;
             }

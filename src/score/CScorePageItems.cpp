@@ -6,7 +6,7 @@
 #include "items/CText.h"
 #include "score/CPageItemArray.h"
 #include "score/CTrack.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
 #include "app/XmlHelpers.h"
-#include "commands/CDocManager.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CExtractor.h"
 #include "score/CItemAltered.h"
 #include "score/CLine.h"
@@ -16,8 +16,6 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/PartsPanelLink.h"
-#include "tasks/CDeletePartTask.h"
-#include "views/MainViewHooks.h"
 
 void (*gResizePartsTable) (bool) = nullptr;
 
@@ -118,9 +116,7 @@ void CScore::DeletePart (int i)
 {
     if (m_pParts == nullptr || i < 0 || i >= (int) m_pParts->size())
         return;
-    auto* task = new CDeletePartTask();
-    task->Begin (this, "Delete Parts");
-    AddTask (task);
+    DocumentHost().BeginScoreEdit (*this, "CDeletePartTask", "Delete Parts", 0);
     if ((*m_pParts)[(size_t) i].m_pScore != nullptr)
     {
         const bool shown = gActiveScore == (*m_pParts)[(size_t) i].m_pScore;
@@ -128,7 +124,7 @@ void CScore::DeletePart (int i)
         if (shown)
         {
             m_curPart = -1;
-            gDocManager.SetActiveScore (this);
+            DocumentHost().SetActiveScore (this);
         }
     }
     if (m_curPart == i)
@@ -241,7 +237,7 @@ void CScore::DestroyPartScores()
         return;
     std::unique_ptr<CScore> part = std::move (m_pPartScore);
     part->m_bModified = false;
-    ForgetScoreInMainView (part.get());
+    DocumentHost().ForgetScoreInMainView (part.get());
     part->Release();
     part.reset();
 }
@@ -258,7 +254,7 @@ void CScore::DestroyPartScore()
     if (main->m_pPartScore.get() != this)
         return; // not built by the main score: only detached
     std::unique_ptr<CScore> self = std::move (main->m_pPartScore);
-    ForgetScoreInMainView (this);
+    DocumentHost().ForgetScoreInMainView (this);
     Release();
     self.reset(); // deletes this
 }
@@ -273,13 +269,13 @@ void CScore::ShowPart (int part, bool selectTrack)
     {
         main->DestroyPartScores();
         main->m_curPart = -1;
-        gDocManager.SetActiveScore (main);
+        DocumentHost().SetActiveScore (main);
         return;
     }
     if (part == -2 && ! onMain)
     {
         main->m_curPart = -1;
-        gDocManager.SetActiveScore (main);
+        DocumentHost().SetActiveScore (main);
         return;
     }
     const int count = main->GetNumParts();
@@ -311,7 +307,7 @@ void CScore::ShowPart (int part, bool selectTrack)
         if (rec != nullptr)
             rec->m_pScore = nullptr;
         main->m_curPart = -1;
-        gDocManager.SetActiveScore (main);
+        DocumentHost().SetActiveScore (main);
         return;
     }
     if (selectTrack && onMain && rec->m_numTracks > 0)
@@ -322,9 +318,9 @@ void CScore::ShowPart (int part, bool selectTrack)
     shown->m_curPart = -1;
     if (zoom > 0)
         shown->m_zoomPct = (int16_t) zoom;
-    gDocManager.SetActiveScore (shown);
+    DocumentHost().SetActiveScore (shown);
     shown->SetCurrentBar (std::clamp (bar, 0, std::max (0, shown->GetNumBars() - 1)), -1);
-    gDocManager.ScrollToPosition (0, shown->GetCursor().m_bar, 0, -1);
+    DocumentHost().ScrollToPosition (0, shown->GetCursor().m_bar, 0, -1);
 }
 
 void CScore::UpdatePartsPanel()

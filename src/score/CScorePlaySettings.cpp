@@ -12,7 +12,6 @@
 #include "items/CRawHead.h"
 #include "items/CSlur.h"
 #include "items/TMark.h"
-#include "platform/CModalSeam.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
 #include "score/CLine.h"
@@ -20,8 +19,6 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CCruise.h"
-#include "views/CMainView.h"
 
 void CScore::ApplySoloMute()
 {
@@ -118,8 +115,8 @@ void CScore::SyncSharedChannels (int track, int voice)
                 }
             }
         }
-        if (changed && gMainView != nullptr)
-            gMainView->RebuildMixer();
+        if (changed)
+            DocumentHost().RebuildMixer();
     }
 }
 
@@ -158,13 +155,13 @@ int CScore::FindFreeChannel (int device, bool free[16])
 
 bool AskReplaceTrackDefaults()
 {
-    return CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, {},
+    return DocumentHost().AskUser (juce::MessageBoxIconType::NoIcon, {},
                                    "Do you wish to replace the current track's\narticulations and volume controllers with the new defaults?",
                                    "Yes", "No")
            == 1;
 }
 
-bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CCruise* task)
+bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CScoreTask* task)
 {
     if (trackIndex == -1)
         trackIndex = m_cursor.m_track;
@@ -188,7 +185,7 @@ bool CScore::ApplyTrackArticulations (int trackIndex, bool ask, CCruise* task)
         bool saved = false;
         auto save = [&] {
             if (task != nullptr && ! saved)
-                saved = task->SaveTrkBar (trackIndex, b);
+                saved = DocumentHost().SaveTrkBarInTask (task, trackIndex, b);
         };
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {

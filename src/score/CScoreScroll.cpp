@@ -1,14 +1,13 @@
 // Scroll mode: the score shown as one endless system on one page. The score's own scroll-mode
 // page and system stand in for the page and system arrays, which keep their last layout.
 #include "score/CScore.h"
+#include "score/CDocumentHost.h"
 #include <algorithm>
 #include "app/Helpers.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CPageItemArray.h"
 #include "score/CStaff.h"
-#include "views/CMainView.h"
-#include "views/CScoreView.h"
 
 namespace
 {
@@ -122,13 +121,10 @@ bool CScore::SetScrollMode (bool on, bool redraw)
             m_pPageItems->AssignFrom (*items);
     }
     ValidateCurrent();
-    if (redraw && this == gActiveScore && gScoreView != nullptr)
+    if (redraw && this == gActiveScore && DocumentHost().ShowInPageView (this))
     {
-        gScoreView->SetScore (this);
-        if (gMainView != nullptr)
-            gMainView->UpdateBarSlider();
         SetCurrent (m_cursor.m_track, m_cursor.m_staffRow, m_cursor.m_bar, -1);
-        gScoreView->ScrollToPosition (m_cursor.m_track, m_cursor.m_bar, m_cursor.m_staffRow, -1);
+        DocumentHost().ScrollPageView (m_cursor.m_track, m_cursor.m_bar, m_cursor.m_staffRow, -1);
     }
     return was;
 }

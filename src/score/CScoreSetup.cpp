@@ -1,7 +1,6 @@
 #include "items/CText.h"
 #include "score/CScore.h"
 #include "app/TError.h"
-#include "commands/CDocManager.h"
 #include "items/CTempo.h"
 #include "score/TTitleItem.h"
 #include "score/TNewScoreInfo.h"
@@ -9,10 +8,10 @@
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CScoreTask.h"
 
 bool CScore::SetupNewScore (int tracks, int bars, bool bFormat)
 {
@@ -232,15 +231,11 @@ void CScore::ClearFrom (int firstTrack, int firstBar)
 
 void CScore::AppendScore (int index, int firstTrack, int cursorBar)
 {
-    CScore* source = gDocManager.GetScore (index);
+    CScore* source = DocumentHost().GetScore (index);
     if (source == nullptr || source == this || source->IsEmpty())
         return;
-    auto* task = new CScoreTask();
-    task->Begin (this, "Append Score");
-    task->SaveAll();
-    task->SaveBarArray(); // measures are appended
-    task->SetUpdateAll (true);
-    AddTask (task);
+    DocumentHost().BeginScoreEdit (*this, "CScoreTask", "Append Score",
+                                   CDocumentHost::kSaveAll | CDocumentHost::kSaveBarArray | CDocumentHost::kUpdateAll);
 
     // measures are copied in concert pitch
     auto showTransposed = [] (CScore& score, bool on) {
@@ -291,7 +286,7 @@ void CScore::AppendScore (int index, int firstTrack, int cursorBar)
     Recalc();
     FormatSystems (true, false, 0, nullptr);
     SetCurrent (first, 0, std::min (start, GetNumBars() - 1), -1);
-    gDocManager.Repaint (false);
+    DocumentHost().Repaint (false);
 }
 
 CText* CScore::FindFirstRehearsalMark (int bar)

@@ -1,12 +1,12 @@
 // Writing the score document's root element "Score".
 #include "app/AppGlobals.h"
-#include "panels/CToolPanel.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "app/TXmlAppender.h"
 #include "app/XmlHelpers.h"
 #include "libraries/CSoundMaps.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CPage.h"
 #include "score/CPageItemArray.h"
 #include "score/CScore.h"
@@ -125,9 +125,7 @@ void WriteSettings (CScore& s, juce::XmlElement& root)
     {
         // the tool panel's layout; without a tool panel the layout the score holds is kept
         auto* tp = e->createNewChildElement ("ToolPanel");
-        if (gToolPanel != nullptr)
-            gToolPanel->SavePaletteLayout (*tp);
-        else if (s.m_pToolPanelXml != nullptr)
+        if (! DocumentHost().SavePaletteLayout (*tp) && s.m_pToolPanelXml != nullptr)
         {
             for (int i = 0; i < s.m_pToolPanelXml->getNumAttributes(); ++i)
                 tp->setAttribute (s.m_pToolPanelXml->getAttributeName (i), s.m_pToolPanelXml->getAttributeValue (i));

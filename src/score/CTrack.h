@@ -270,7 +270,7 @@ public:
     void SetDrumStaffPos (int part, int staffPos);
     void ApplyDrumMap (bool bPitchFromStaffPos);
     void AssignDrumVoices();
-    // The undoable "Change Voice".
+    // The undoable "Change Voice"; the program layer defines it (tasks/CChangeDrumVoiceTask.cpp).
     void ChangeDrumVoice (int part, int voice);
 
     // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph

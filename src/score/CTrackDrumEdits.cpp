@@ -10,14 +10,13 @@
 #include "items/CRest.h"
 #include "items/CTieType.h"
 #include "items/CTranscriber.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
+#include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CNotateAsTask.h"
-#include "tasks/CSelect.h"
-#include "tasks/CVoiceTask.h"
 
 namespace
 {
@@ -49,25 +48,6 @@ std::vector<size_t> NoteOffsets (CTrkBar& tb)
         list.push_back ((size_t) (reinterpret_cast<const uint8_t*> (it) - static_cast<const uint8_t*> (tb.m_pItems->getData())));
     return list;
 }
-
-// "Change Voice" of a drum-map entry: the voice task, plus the entry's voice, which undo and
-// redo exchange with the track bars (the task framework saves track bars, not track records).
-class CChangeDrumVoiceTask : public CVoiceTask
-{
-public:
-    CChangeDrumVoiceTask (int track, int part, int oldVoice) : m_track (track), m_part (part), m_otherVoice (oldVoice) {}
-    void UndoRedo() override
-    {
-        CVoiceTask::UndoRedo();
-        if (CTrack* t = GetScore() != nullptr ? GetScore()->GetTrack (m_track) : nullptr)
-            std::swap (t->m_drumParts[m_part].voice, m_otherVoice);
-    }
-
-private:
-    int m_track;
-    int m_part;
-    int16_t m_otherVoice;
-};
 
 CRawNote* NoteAt (CTrkBar& tb, size_t offset) { return reinterpret_cast<CRawNote*> (static_cast<uint8_t*> (tb.m_pItems->getData()) + offset); }
 } // namespace
@@ -240,7 +220,7 @@ void CTrack::ApplyDrumMap (bool bPitchFromStaffPos)
     if (CSelect* sel = m_pScore->GetSelection())
     {
         sel->SelectTracks (m_number, 0, m_number, 0, false);
-        CNotateAsTask::ReduceRests (m_pScore, juce::String(), nullptr);
+        DocumentHost().ReduceRests (m_pScore, juce::String(), nullptr);
     }
 }
 
@@ -271,38 +251,4 @@ void CTrack::AssignDrumVoices()
             SetLineMap (256, true);
             return;
         }
-}
-
-void CTrack::ChangeDrumVoice (int part, int voice)
-{
-    if (part < 0 || part >= kNumDrumParts || m_pScore == nullptr || voice < 0 || voice > 7)
-        return;
-    CScore* score = m_pScore;
-    const int track = m_number;
-    auto* task = new CChangeDrumVoiceTask (track, part, m_drumParts[part].voice);
-    task->Begin (score, "Change Voice");
-    task->SetCommand (9680 + voice, voice);
-    task->SaveTrackRange (track, track);
-    CSelect* sel = score->GetSelection();
-    if (sel != nullptr)
-        sel->DeselectAll();
-    m_drumParts[part].voice = (int16_t) voice;
-    const int pitch = m_drumParts[part].pitch;
-    for (int b = 0; b < GetNumTrkBars(); ++b)
-    {
-        CTrkBar* tb = GetTrkBar (b);
-        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
-        {
-            auto* note = static_cast<CRawNote*> (it);
-            for (int p = 0; p < note->m_numParts; ++p)
-                if (note->GetHead (p)->pitch == pitch)
-                {
-                    task->SaveTrkBar (track, b);
-                    if (sel != nullptr)
-                        sel->AddItem (note, p, tb, false);
-                }
-        }
-    }
-    score->AddTask (task);
-    task->Execute();
 }

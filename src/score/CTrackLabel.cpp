@@ -1,5 +1,6 @@
 // Track names, abbreviations and group short names drawn in a system's name column.
 #include "score/CTrack.h"
+#include "score/CDocumentHost.h"
 #include "app/AppGlobals.h"
 #include "drawing/CArtist.h"
 #include "score/CPage.h"
@@ -8,7 +9,6 @@
 #include "app/Flags.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
-#include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
 
 namespace
@@ -215,7 +215,7 @@ void CTrack::DragBy (TDragInfo& drag)
     if (m_pScore == nullptr)
         return;
     if (CScoreTask* task = m_pScore->GetCurrentTask(); task != nullptr && gLine != nullptr)
-        task->AddLineNumRect (gLine->m_number);
+        DocumentHost().AddTaskUpdate (task, { TUpdateRec::kSystem, gLine->m_number, 0 });
     const bool name = gLine == nullptr || gLine->m_number == 0;
     auto move = [&] (CTrack& t) {
         t.SetLabelHOffset (name, t.GetLabelHOffset (name) + drag.dx);

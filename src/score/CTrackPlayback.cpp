@@ -6,9 +6,9 @@
 #include "app/Helpers.h"
 #include "libraries/CSoundMaps.h"
 #include "libraries/TSoundMap.h"
+#include "drawing/PaletteNames.h"
 #include "drawing/SymbolTables.h"
 #include "libraries/TExpressionDef.h"
-#include "panels/PaletteCommands.h"
 #include "score/CTrack.h"
 #include "score/TrackVoiceLoop.h"
 

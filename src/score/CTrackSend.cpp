@@ -4,7 +4,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "app/TPreferences.h"
 #include "libraries/CSoundMaps.h"
-#include "commands/CDocManager.h"
 #include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 
@@ -87,7 +86,7 @@ void CTrack::SendExpressionSwitch (int index, const TPlayback* pb)
     }
     if (! DocumentHost().HasMidiHub())
         return;
-    const int voice = std::clamp (gDocManager.GetCurrentVoice(), 0, 7);
+    const int voice = std::clamp (DocumentHost().GetCurrentVoice(), 0, 7);
     const TTrackVoice& tv = m_voices[voice];
     int channel = pb->channelNumber > 0 ? pb->channelNumber - 1 : (gChannelOverride != -1 ? gChannelOverride : tv.channel);
     channel &= 15;

@@ -1,17 +1,16 @@
-#include "commands/CommandGroups.h"
 #include <cstring>
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "app/XmlHelpers.h"
+#include "drawing/PaletteNames.h"
 #include "drawing/SymbolTables.h"
-#include "panels/PaletteCommands.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 
 namespace
 {
-constexpr int kArticulationCommandBase = 21248;
-constexpr int kOrnamentCommandBase = MARK_PALETTE_GROUP;
+constexpr int kArticulationCommandBase = kArticulationsCommands;
+constexpr int kOrnamentCommandBase = kOrnamentsCommands;
 
 struct TBitName
 {

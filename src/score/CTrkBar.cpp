@@ -1,10 +1,10 @@
 #include "score/CTrkBar.h"
+#include "score/CDocumentHost.h"
 #include "score/ReusedScratch.h"
 #include "items/CRawNote.h"
 #include "score/ApplyItemFontMap.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include <cstring>
@@ -483,7 +483,7 @@ void CTrkBar::ReportDamage() const
 {
     const juce::String text = TRANS ("Track") + " " + juce::String (m_track + 1) + " " + TRANS ("measure") + " "
                               + juce::String (m_number + 1) + " " + TRANS ("was damaged and needed repair.");
-    CModalSeam::MessageBox (juce::MessageBoxIconType::NoIcon, TRANS ("Warning"), text, TRANS ("OK"));
+    DocumentHost().AskUser (juce::MessageBoxIconType::NoIcon, TRANS ("Warning"), text, TRANS ("OK"));
 }
 
 void CTrkBar::ReadItems (CScore* score, CChunkFile& chunk)

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -11,8 +12,7 @@
 #include "items/CNote.h"
 #include "items/CTie.h"
 #include "items/CTieType.h"
-#include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {
@@ -270,7 +270,7 @@ void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int lengt
                         if (CBarItem* tie = tb->FindTieTo (n, h))
                         {
                             if (task != nullptr && gFoundTrkBar != nullptr)
-                                task->SaveTrkBar (track, gFoundTrkBar->m_number);
+                                DocumentHost().SaveTrkBarInTask (task, track, gFoundTrkBar->m_number);
                             tie->Delete();
                         }
                     if (n->GetHead (h)->Has (CHead::kTieOut))
@@ -289,7 +289,7 @@ void CTrkBar::DeleteRange (CScoreTask* task, int track, int fromClock, int lengt
         fromClock = 0;
         tb = tb->GetNextTrkBar();
         if (tb != nullptr && task != nullptr)
-            task->SaveTrkBar (track, tb->m_number);
+            DocumentHost().SaveTrkBarInTask (task, track, tb->m_number);
     }
     if (remembered != nullptr)
         remembered->LinkChain();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -13,7 +14,6 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "items/CTuplet.h"
-#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
 #include "score/CBeatChart.h"
 #include "score/CScore.h"
@@ -23,7 +23,6 @@
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
 #include "score/TScoreCursor.h"
-#include "tasks/CScoreTask.h"
 
 namespace
 {
@@ -31,7 +30,11 @@ constexpr int kClickReach = 49; // page units between a click and a slot that st
 
 int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
 
-double EntryDuration (int index) { return gDurationUtil.GetDuration (index, gToolState.m_dots, gToolState.m_tupletTop, gToolState.m_tupletBottom); }
+double EntryDuration (int index)
+{
+    const CDocumentHost::TEntryTools tools = DocumentHost().GetEntryTools();
+    return gDurationUtil.GetDuration (index, tools.dots, tools.tupletTop, tools.tupletBottom);
+}
 
 bool ClickOnSlot (const TScoreCursor* cursor) { return cursor == nullptr || std::abs (cursor->m_hOffset) <= kClickReach; }
 
@@ -281,14 +284,14 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         saved.allVoices = false;
         if (cursor != nullptr)
             cursor->m_bAllVoices = 0;
-        if (m_pScore != nullptr && m_pScore->GetCurrentTask() != nullptr)
-            m_pScore->GetCurrentTask()->SetUpdateAll (true);
+        if (m_pScore != nullptr)
+            DocumentHost().SetTaskUpdateAll (m_pScore->GetCurrentTask());
     }
 
     auto fail = [&] {
         Unmark (*this);
         RestoreVoice (cursor, rec, saved);
-        ClearEntryAccidental();
+        DocumentHost().ClearEntryAccidental();
         return false;
     };
 
@@ -318,7 +321,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
             auto* tn = static_cast<CRawNote*> (target);
             if ((tn->m_tupletTop != 0) != (rec.tupletTop != 0))
             {
-                ClearEntryAccidental();
+                DocumentHost().ClearEntryAccidental();
                 Beep();
                 RestoreVoice (cursor, rec, saved);
                 return false;
@@ -431,7 +434,7 @@ bool CTrkBar::InsertNote (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     Unmark (*this);
     RestoreVoice (cursor, rec, saved);
     AdvanceCursor (cursor, bar, *this, rec, duration);
-    ClearEntryAccidental();
+    DocumentHost().ClearEntryAccidental();
     return true;
 }
 
@@ -466,11 +469,11 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
         h->SetHeadTypeBits ((int) firstType);
 
     // both re-lay the heads, which may reorder them
-    if (gToolState.m_accidental != 0)
+    if (const CDocumentHost::TEntryTools tools = DocumentHost().GetEntryTools(); tools.accidental != 0)
     {
         gFlags[kFlagOption] = 1;
-        note->SetHeadAccidental (part, gToolState.m_accidental % 6, gToolState.m_bCautionAcci);
-        ClearEntryAccidental();
+        note->SetHeadAccidental (part, tools.accidental % 6, tools.cautionary);
+        DocumentHost().ClearEntryAccidental();
     }
     else
         note->InitHead (h, rec);
@@ -561,9 +564,9 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     CHead* h = n->GetHead (0);
     if (TrackType() != 3)
         n->InitHead (h, rec);
-    if (gToolState.m_accidental != 0)
+    if (const CDocumentHost::TEntryTools tools = DocumentHost().GetEntryTools(); tools.accidental != 0)
     {
-        n->SetHeadAccidental (0, gToolState.m_accidental % 6, gToolState.m_bCautionAcci);
+        n->SetHeadAccidental (0, tools.accidental % 6, tools.cautionary);
         gFlags[kFlagOption] = 0;
     }
     n->SetStemDir (StemCode (rec.stemDir), false);
@@ -605,7 +608,7 @@ CScoreItem* CTrkBar::NotesToRests (CNote* note, int length)
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
     CScoreItem* first = nullptr;
     if (m_pScore != nullptr && m_pScore->GetCurrentTask() != nullptr)
-        m_pScore->GetCurrentTask()->AddTrkBarRect (this);
+        DocumentHost().AddTaskUpdate (m_pScore->GetCurrentTask(), { TUpdateRec::kTrkBar, m_track, m_number });
 
     std::vector<CNote*> notes;
     for (CScoreItem* it = nullptr; GetNextNote (it, sv);)
@@ -694,7 +697,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
     const TItemSV sv { rec.staff, rec.voice };
     auto fail = [&] {
         RestoreVoice (cursor, rec, saved);
-        ClearEntryAccidental();
+        DocumentHost().ClearEntryAccidental();
         return false;
     };
 
@@ -766,7 +769,7 @@ bool CTrkBar::InsertRest (TScoreCursor* cursor, TInsertRecord& rec, bool bSelect
         RedoStems (rec.staff, false);
         RestoreVoice (cursor, rec, saved);
     }
-    ClearEntryAccidental();
+    DocumentHost().ClearEntryAccidental();
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <vector>
+#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "app/TPreferences.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CDynamic.h"
@@ -14,7 +14,6 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CScoreTask.h"
 
 namespace
 {
@@ -141,9 +140,10 @@ void CTrkBar::AutoPlaceItems()
     }
     for (CTrkBar* tb = first; tb != nullptr; tb = tb == this ? nullptr : tb->GetNextTrkBar())
     {
-        gDocManager.SaveTrkBarInCurrentTask (tb->m_track, tb->m_number);
+        DocumentHost().SaveTrkBarInTask (gActiveScore != nullptr ? gActiveScore->GetCurrentTask() : nullptr, tb->m_track,
+                                         tb->m_number);
         if (CScoreTask* task = m_pScore->GetCurrentTask())
-            task->AddTrkBarNumRect (tb->m_track, tb->m_number);
+            DocumentHost().AddTaskUpdate (task, { TUpdateRec::kTrkBar, tb->m_track, tb->m_number });
         std::vector<CScoreItem*> placed;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (static_cast<CBarItem*> (it)->IsAutoPlaced())

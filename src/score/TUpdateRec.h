@@ -6,6 +6,9 @@
 // (page-view pixels) on page a. Other kinds repaint nothing.
 struct TUpdateRec
 {
+    static constexpr int32_t kSystem = 2;
+    static constexpr int32_t kTrkBar = 4;
+
     int32_t kind = 0;
     int32_t a = 0;
     int32_t b = 0;

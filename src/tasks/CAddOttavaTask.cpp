@@ -7,7 +7,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include <algorithm>
 
 COttava* CAddOttavaTask::EditedOttava() const

@@ -19,7 +19,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

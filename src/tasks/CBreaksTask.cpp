@@ -4,7 +4,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"

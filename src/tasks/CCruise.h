@@ -1,7 +1,7 @@
 #pragma once
 #include "score/TItemSV.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 class CRawNote;
 

@@ -10,7 +10,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 bool CDragGroupTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {

@@ -16,7 +16,7 @@
 #include "score/CTrkBar.h"
 #include "platform/PointerSeam.h"
 #include "tasks/CNotateTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 extern CTrkBar* gFoundTrkBar;
 

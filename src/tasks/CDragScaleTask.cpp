@@ -4,7 +4,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
 CDragScaleTask::CDragScaleTask (CScore* score, CScoreItem* item, int commandId)

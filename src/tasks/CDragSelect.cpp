@@ -7,7 +7,7 @@
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
 TRect CDragSelect::GetBand() const { return { gDragRect.getX(), gDragRect.getY(), gDragRect.getWidth(), gDragRect.getHeight() }; }

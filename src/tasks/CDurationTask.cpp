@@ -18,7 +18,7 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "panels/tools/TToolState.h"
 
 namespace

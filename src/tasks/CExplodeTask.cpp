@@ -13,7 +13,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/TExplodeOptions.h"
 #include "views/CMainView.h"
 #include "views/CTransport.h"

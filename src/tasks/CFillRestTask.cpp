@@ -3,7 +3,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TVoiceRange.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 void CFillRestTask::Execute()
 {

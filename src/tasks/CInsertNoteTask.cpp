@@ -16,7 +16,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CPagePane.h"
 #include "views/PageViewGlobals.h"
 

@@ -4,7 +4,7 @@
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/TInsertRecord.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
 CInsertTask::CInsertTask (CScore* score, CScoreItem* item, int commandId)

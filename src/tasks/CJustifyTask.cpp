@@ -3,7 +3,7 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 void CJustifyTask::Execute()
 {

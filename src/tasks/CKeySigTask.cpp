@@ -10,7 +10,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

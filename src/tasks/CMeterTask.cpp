@@ -10,7 +10,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

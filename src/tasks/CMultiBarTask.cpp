@@ -14,7 +14,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

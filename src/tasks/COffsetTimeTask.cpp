@@ -6,7 +6,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/ScoreTypes.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 TPlaybackTimeSettings gPlaybackTimeSettings;
 

@@ -22,7 +22,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/MainViewHooks.h"
 #include "playback/CMidi.h"
 

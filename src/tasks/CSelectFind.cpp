@@ -14,7 +14,7 @@
 #include "score/CData.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

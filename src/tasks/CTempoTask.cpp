@@ -10,7 +10,7 @@
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

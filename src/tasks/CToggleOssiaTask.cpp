@@ -3,7 +3,7 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 void CToggleOssiaTask::Execute()
 {

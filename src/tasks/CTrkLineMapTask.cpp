@@ -3,7 +3,7 @@
 #include "commands/CDocManager.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 bool CTrkLineMapTask::DoDialog()
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/TClipHeader.h"
 
 class CScore;

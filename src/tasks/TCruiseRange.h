@@ -1,5 +1,5 @@
 #pragma once
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 // The corners of a walk over the score (tracks, measures and clocks), as a paste covered them.
 struct TCruiseRange

@@ -19,7 +19,7 @@
 #include "tasks/CDragTask.h"
 #include "tasks/CEditTextTask.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
 void DrawPageGrid (juce::Graphics& g, int w, int h)

@@ -21,7 +21,7 @@
 #include "score/ScoreGlobals.h"
 #include "tasks/CClipboard.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "views/PageViewGlobals.h"

@@ -13,6 +13,7 @@
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
 #include "dialogs/CGroupNamesDlg.h"
+#include "dialogs/CHitPointDlg.h"
 #include "dialogs/CTextEditDlg.h"
 #include "controls/ComboFillers.h"
 #include "libraries/CExpressionLib.h"
@@ -67,7 +68,7 @@
 #include "tasks/CInsertExpression.h"
 #include "tasks/CInsertNoteTask.h"
 #include "tasks/CInsertTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "dialogs/CPickSymbolDlg.h"
 #include "tasks/CSymbolTool.h"
 #include "panels/CToolPanel.h"
@@ -929,15 +930,17 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
             if (CBar* bar = c.m_pBar)
             {
                 int at[2] = { p.x, p.y };
-                if (gHitInfo.kind == 9)
+                if (gHitInfo.kind == 9 && (gHitInfo.item == nullptr || gHitInfo.item == bar))
                 {
                     // a video hit point: its dialog opens just above the point's mark
                     const auto r = gHitInfo.rect;
                     const auto screen = localPointToGlobal (juce::Point<int> (r.x + r.w / 2, r.y + r.h - 12));
                     at[0] = screen.x;
                     at[1] = screen.y;
+                    RunEditHitPointDlg (gHitInfo.part, at);
                 }
-                bar->Edit (at);
+                else
+                    bar->Edit (at);
             }
             break;
         case 12: gDocManager.DoCommand (13320, -1); break;

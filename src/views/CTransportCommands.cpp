@@ -12,7 +12,7 @@
 #include "playback/CTapeDeck.h"
 #include "score/TTimeRange.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CTimePane.h"
 #include "views/RemoteControl.h"

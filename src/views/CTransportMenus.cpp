@@ -12,7 +12,7 @@
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CTimePane.h"

@@ -13,7 +13,7 @@
 #include "score/CItemBuffer.h"
 #include "platform/CModalSeam.h"
 #include "audio/TrackPresets.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "../playback/SeqFixture.h"
 #include "support/SoundMapFixtures.h"
 

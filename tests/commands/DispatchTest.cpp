@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 #include "commands/CommandTables.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CCruise.h"
 #include "items/CRawNote.h"
 #include "tasks/CTaskFactory.h"

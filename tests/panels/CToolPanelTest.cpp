@@ -24,7 +24,7 @@
 #include "panels/tools/TToolState.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/PageViewGlobals.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "playback/TRecorder.h"
 #include "score/CData.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

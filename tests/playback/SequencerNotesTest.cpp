@@ -3,7 +3,7 @@
 #include "SeqFixture.h"
 #include "app/Flags.h"
 #include "items/TMark.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "score/ScoreGlobals.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "items/CHead.h"
 #include "items/CTempo.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "score/TUpdateRec.h"
 #include "TrkBarPassFixture.h"
 

@@ -5,7 +5,7 @@
 #include "items/CTie.h"
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CAddTieTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -25,7 +25,7 @@
 #include "../score/RecordingHub.h"
 #include "tasks/CDragNoteTask.h"
 #include "tasks/CDragStemTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CSymbolTool.h"
 #include "items/CSymbol.h"
 #include "items/CRest.h"

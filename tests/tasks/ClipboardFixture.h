@@ -9,7 +9,7 @@
 #include "items/CTie.h"
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CClipboard.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/TClipHeader.h"
 #include "tasks/TCopyRecord.h"
 

@@ -9,7 +9,7 @@
 #include "playback/CMidi.h"
 #include "score/CBar.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "items/CMultiRest.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CTaskFactory.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "tasks/CAddIntervalTask.h"
 #include "tasks/CAddTieTask.h"
 #include "tasks/CEnharmonicTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

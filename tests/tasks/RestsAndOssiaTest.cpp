@@ -4,7 +4,7 @@
 #include "../score/LayoutItems.h"
 #include "items/CRest.h"
 #include "playback/CMidi.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

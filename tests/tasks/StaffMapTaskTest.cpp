@@ -2,7 +2,7 @@
 #include "ItemDialogFixture.h"
 #include "dialogs/CLineMapBarDlg.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CTrkLineMapTask.h"
 
 namespace

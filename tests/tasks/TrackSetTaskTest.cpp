@@ -6,7 +6,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "tasks/CScoreTask.h"
 #include "tasks/CTaskFactory.h"
 #include "playback/CTapeDeck.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "MainWindowPeerFixture.h"
 #include "items/CNote.h"
 #include "score/CTrkBar.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainWindow.h"
 #include "views/CScoreView.h"
 #include "views/CTextInputBox.h"

@@ -10,6 +10,7 @@
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
 #include "panels/CChordPanel.h"
+#include "score/ScoreGlobals.h"
 #include "panels/CChordView.h"
 #include "items/CNote.h"
 #include "items/CRest.h"

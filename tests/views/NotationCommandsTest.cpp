@@ -7,7 +7,7 @@
 #include "dialogs/CExtractDlg.h"
 #include "dialogs/CFindDataDlg.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/TInsertRecord.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 #include "views/PageViewGlobals.h"

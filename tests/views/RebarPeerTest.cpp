@@ -9,7 +9,7 @@
 #include "views/CScoreView.h"
 #include "views/ContentComp.h"
 #include "views/PageViewGlobals.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 using namespace measure_music;
 

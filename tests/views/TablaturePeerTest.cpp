@@ -6,7 +6,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "items/CHead.h"
 #include "items/CNote.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/CTabDlg.h"
 #include "views/CMainWindow.h"
 #include "views/ContentComp.h"

@@ -5,7 +5,7 @@
 #include "controls/ComboFillers.h"
 #include "platform/CModalSeam.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 void CGrafTools::SelectCell (int cell)
 {

@@ -12,7 +12,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/TScoreCursor.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

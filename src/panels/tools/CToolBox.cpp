@@ -9,7 +9,7 @@
 #include "panels/PaletteCommands.h"
 #include "panels/tools/TToolState.h"
 #include "score/CScore.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/CTransport.h"

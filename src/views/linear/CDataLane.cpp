@@ -14,7 +14,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CDragTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/CMainView.h"
 #include "views/linear/CGraphicInfo.h"

@@ -10,7 +10,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CNotateTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CGraphicViewContainer.h"
 #include "views/linear/CGraphicInfo.h"
 #include "views/linear/LinearBars.h"

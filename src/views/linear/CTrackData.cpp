@@ -9,7 +9,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "tasks/CMoveTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "tasks/TCopyRecord.h"
 #include "views/CMainView.h"
 #include "views/PageViewGlobals.h"

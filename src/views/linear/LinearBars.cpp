@@ -4,7 +4,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "TestPaths.h"
 #include "items/CRawNote.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/linear/LinearBars.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "items/CHairpin.h"
 #include "score/CBar.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/linear/CPianoLane.h"
 #include "views/linear/CGraphicPianoKeys.h"
 #include "views/linear/CGraphicInfo.h"

@@ -11,7 +11,7 @@
 #include "score/CTrkBar.h"
 #include "tasks/CCruise.h"
 #include "tasks/CScoreTask.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include "views/CMainView.h"
 #include "views/CTrackViewContainer.h"
 #include "views/CTransport.h"

@@ -1,9 +1,9 @@
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 #include <algorithm>
 #include <cstring>
-#include "commands/CDocManager.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CDocumentHost.h"
 #include "score/CItemBuffer.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -100,7 +100,7 @@ void CSelect::AddRect (const TRect& r, int page)
 void CSelect::RedrawRects()
 {
     m_dragRect.w = m_dragRect.h = 0;
-    gDocManager.RepaintRects (m_rects.data(), (int) m_rects.size());
+    DocumentHost().RepaintRects (m_rects.data(), (int) m_rects.size());
 }
 
 namespace
@@ -265,7 +265,7 @@ void CSelect::SelectTracks (int firstTrack, int firstStaff, int lastTrack, int l
     for (int p = 0; p < s->GetPageCount(); ++p)
         AddRect ({ 0, 0, s->GetScreenPageWidth(), s->GetScreenPageHeight() }, p);
     CountSelection();
-    gDocManager.Repaint (true);
+    DocumentHost().Repaint (true);
 }
 
 void CSelect::SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, int bar2, int clock2)

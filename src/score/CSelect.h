@@ -48,7 +48,7 @@ public:
     bool DeselectAll();
     // A rectangle to repaint (page-view pixels); at most one per page, united.
     void AddRect (const TRect& r, int page);
-    // Hands the rectangles to the document manager; the list is kept.
+    // Hands the rectangles to the document layer; the list is kept.
     void RedrawRects();
     void SetMode (int mode) { m_mode = mode; }
 
@@ -108,6 +108,7 @@ public:
     static constexpr int kLastKindFilter = 8515;
     static constexpr int kFindItemCommand = 8528;
     static constexpr int kFindNextCommand = 8529;
+    // These two run dialogs: the program layer defines them (tasks/CSelectFind.cpp).
     // Note Filter or Data Filter: runs its dialog; on Done keeps selected only what passes;
     // the kind filters keep their kind without a dialog
     // (what passes in the whole score when nothing was selected). False when cancelled.

@@ -1,5 +1,5 @@
 // The cursor's page saved as a picture where the save chooser says.
-#include "../commands/DocManagerFixture.h"
+#include "DocManagerFixture.h"
 
 namespace
 {

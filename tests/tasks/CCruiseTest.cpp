@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <set>
 #include "commands/CDocManager.h"
+#include "score/CSelect.h"
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CCruise.h"
-#include "tasks/CSelect.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ struct RecordingCruise : CCruise
     void EndVoice() override { passes.insert (m_curStaff); }
 };
 
-struct SelectTest : TrkBarPassTest
+struct CruiseTest : TrkBarPassTest
 {
     void SetUp() override
     {
@@ -36,69 +36,7 @@ struct SelectTest : TrkBarPassTest
 };
 } // namespace
 
-TEST_F (SelectTest, RangeTakesTheCornersOfTheOutermostItems)
-{
-    CNote* n5 = Note (5, 480, 0, 60);
-    CNote* n3 = Note (3, 960, 0, 62);
-    CNote* n7 = Note (7, 1440, 0, 64);
-    for (auto [n, b] : { std::pair { n5, 5 }, { n3, 3 }, { n7, 7 } })
-        Sel().AddItem (n, CSelect::kAllParts, Bar (b), false);
-    EXPECT_EQ (Sel().m_start.bar, 3);
-    EXPECT_EQ (Sel().m_end.bar, 7);
-    EXPECT_EQ (Sel().m_start.clock, 960);
-    EXPECT_EQ (Sel().m_start.slot, n3->m_slot);
-    EXPECT_EQ (Sel().m_end.clock, 1440);
-    EXPECT_EQ (Sel().m_end.slot, n7->m_slot);
-    EXPECT_EQ (Sel().m_numSelected, 3);
-    EXPECT_EQ (Sel().m_numNotes, 3);
-    int first = 0, last = 0;
-    EXPECT_TRUE (Sel().GetBarRange (first, last));
-    EXPECT_EQ (first, 3);
-    EXPECT_EQ (last, 7);
-    EXPECT_EQ (Sel().GetFirstSelectedItem (nullptr), n3);
-
-    // two items of one measure, the later first: the end keeps the later one
-    Sel().DeselectAll();
-    Note (2, 0, 0, 60);
-    Note (2, 960, 0, 60);
-    CNote* a = Notes (2)[0];
-    CNote* b = Notes (2)[1];
-    Sel().AddItem (b, CSelect::kAllParts, Bar (2), false);
-    Sel().AddItem (a, CSelect::kAllParts, Bar (2), false);
-    EXPECT_EQ (Sel().m_start.clock, 0);
-    EXPECT_EQ (Sel().m_end.clock, 960);
-}
-
-TEST_F (SelectTest, DeselectAllClearsFlagsAndTheRange)
-{
-    CNote* n = Note (1, 0, 0, 60);
-    Sel().SelectTrkBar (0, -32767, 1);
-    EXPECT_TRUE (n->IsSelected());
-    EXPECT_EQ (Sel().CountSelectedTrkBars(), 1);
-    EXPECT_FALSE (Sel().DeselectAll());
-    EXPECT_FALSE (n->IsSelected());
-    EXPECT_EQ (Sel().CountSelectedTrkBars(), 0);
-    EXPECT_EQ (Sel().m_start.bar, CSelect::kUnsetStart);
-    EXPECT_EQ (Sel().m_end.bar, -1);
-    int first, last;
-    EXPECT_FALSE (Sel().GetBarRange (first, last));
-
-    CScore empty;
-    EXPECT_TRUE (empty.GetSelection()->DeselectAll());
-}
-
-TEST_F (SelectTest, SelectAllFlagsEveryStaffAndItem)
-{
-    Note (0, 0, 0, 60);
-    Note (6, 0, 0, 60);
-    Sel().SelectTracks (0, 0, score->GetNumTracks() - 1, 8, false);
-    EXPECT_EQ (Sel().m_numSelected, 2);
-    EXPECT_EQ (Sel().CountSelectedTrkBars(), 8);
-    for (int s = 0; s < 4; ++s)
-        EXPECT_EQ (Bar (3)->m_staffSelected[s], 1);
-}
-
-TEST_F (SelectTest, CruiseWalksOnlyTheVoicesItShould)
+TEST_F (CruiseTest, CruiseWalksOnlyTheVoicesItShould)
 {
     for (int v = 0; v < 4; ++v)
         Note (1, v * 480, 0, 60, 0, v);
@@ -124,7 +62,7 @@ TEST_F (SelectTest, CruiseWalksOnlyTheVoicesItShould)
     EXPECT_EQ (run (true, 0), std::vector<int> ({ 0, 1, 2, 3 }));
 }
 
-TEST_F (SelectTest, OssiaGivesEightStaffPasses)
+TEST_F (CruiseTest, OssiaGivesEightStaffPasses)
 {
     Note (2, 0, 0, 60);
     Bar (2)->m_ossiaAbove = 1;
@@ -136,7 +74,7 @@ TEST_F (SelectTest, OssiaGivesEightStaffPasses)
     Bar (2)->m_ossiaAbove = 0;
 }
 
-TEST_F (SelectTest, UndoneCruiseLeavesTheItemsUnselected)
+TEST_F (CruiseTest, UndoneCruiseLeavesTheItemsUnselected)
 {
     struct Raise : CCruise
     {
@@ -155,7 +93,7 @@ TEST_F (SelectTest, UndoneCruiseLeavesTheItemsUnselected)
     EXPECT_FALSE (Notes (4)[0]->IsSelected());
 }
 
-TEST_F (SelectTest, RepaintGrowsATrackBarByHalfItsHeightAndAnInch)
+TEST_F (CruiseTest, RepaintGrowsATrackBarByHalfItsHeightAndAnInch)
 {
     score->m_zoomPct = 100;
     std::vector<std::vector<TRepaintRec>> painted;

@@ -1,0 +1,48 @@
+#include "tasks/CChangeDrumVoiceTask.h"
+#include <utility>
+#include "items/CRawNote.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+
+void CChangeDrumVoiceTask::UndoRedo()
+{
+    CVoiceTask::UndoRedo();
+    if (CTrack* t = GetScore() != nullptr ? GetScore()->GetTrack (m_track) : nullptr)
+        std::swap (t->m_drumParts[m_part].voice, m_otherVoice);
+}
+
+void CTrack::ChangeDrumVoice (int part, int voice)
+{
+    if (part < 0 || part >= kNumDrumParts || m_pScore == nullptr || voice < 0 || voice > 7)
+        return;
+    CScore* score = m_pScore;
+    const int track = m_number;
+    auto* task = new CChangeDrumVoiceTask (track, part, m_drumParts[part].voice);
+    task->Begin (score, "Change Voice");
+    task->SetCommand (9680 + voice, voice);
+    task->SaveTrackRange (track, track);
+    CSelect* sel = score->GetSelection();
+    if (sel != nullptr)
+        sel->DeselectAll();
+    m_drumParts[part].voice = (int16_t) voice;
+    const int pitch = m_drumParts[part].pitch;
+    for (int b = 0; b < GetNumTrkBars(); ++b)
+    {
+        CTrkBar* tb = GetTrkBar (b);
+        for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it);)
+        {
+            auto* note = static_cast<CRawNote*> (it);
+            for (int p = 0; p < note->m_numParts; ++p)
+                if (note->GetHead (p)->pitch == pitch)
+                {
+                    task->SaveTrkBar (track, b);
+                    if (sel != nullptr)
+                        sel->AddItem (note, p, tb, false);
+                }
+        }
+    }
+    score->AddTask (task);
+    task->Execute();
+}

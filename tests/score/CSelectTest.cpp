@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include "score/CSelect.h"
+#include "score/TrkBarPassFixture.h"
+
+namespace
+{
+struct SelectTest : TrkBarPassTest
+{
+    void SetUp() override
+    {
+        MakeBars (8);
+        gActiveScore = score.get();
+    }
+    void TearDown() override
+    {
+        gActiveScore = nullptr;
+        TrkBarPassTest::TearDown();
+    }
+    CSelect& Sel() { return *score->GetSelection(); }
+};
+} // namespace
+
+TEST_F (SelectTest, RangeTakesTheCornersOfTheOutermostItems)
+{
+    CNote* n5 = Note (5, 480, 0, 60);
+    CNote* n3 = Note (3, 960, 0, 62);
+    CNote* n7 = Note (7, 1440, 0, 64);
+    for (auto [n, b] : { std::pair { n5, 5 }, { n3, 3 }, { n7, 7 } })
+        Sel().AddItem (n, CSelect::kAllParts, Bar (b), false);
+    EXPECT_EQ (Sel().m_start.bar, 3);
+    EXPECT_EQ (Sel().m_end.bar, 7);
+    EXPECT_EQ (Sel().m_start.clock, 960);
+    EXPECT_EQ (Sel().m_start.slot, n3->m_slot);
+    EXPECT_EQ (Sel().m_end.clock, 1440);
+    EXPECT_EQ (Sel().m_end.slot, n7->m_slot);
+    EXPECT_EQ (Sel().m_numSelected, 3);
+    EXPECT_EQ (Sel().m_numNotes, 3);
+    int first = 0, last = 0;
+    EXPECT_TRUE (Sel().GetBarRange (first, last));
+    EXPECT_EQ (first, 3);
+    EXPECT_EQ (last, 7);
+    EXPECT_EQ (Sel().GetFirstSelectedItem (nullptr), n3);
+
+    // two items of one measure, the later first: the end keeps the later one
+    Sel().DeselectAll();
+    Note (2, 0, 0, 60);
+    Note (2, 960, 0, 60);
+    CNote* a = Notes (2)[0];
+    CNote* b = Notes (2)[1];
+    Sel().AddItem (b, CSelect::kAllParts, Bar (2), false);
+    Sel().AddItem (a, CSelect::kAllParts, Bar (2), false);
+    EXPECT_EQ (Sel().m_start.clock, 0);
+    EXPECT_EQ (Sel().m_end.clock, 960);
+}
+
+TEST_F (SelectTest, DeselectAllClearsFlagsAndTheRange)
+{
+    CNote* n = Note (1, 0, 0, 60);
+    Sel().SelectTrkBar (0, -32767, 1);
+    EXPECT_TRUE (n->IsSelected());
+    EXPECT_EQ (Sel().CountSelectedTrkBars(), 1);
+    EXPECT_FALSE (Sel().DeselectAll());
+    EXPECT_FALSE (n->IsSelected());
+    EXPECT_EQ (Sel().CountSelectedTrkBars(), 0);
+    EXPECT_EQ (Sel().m_start.bar, CSelect::kUnsetStart);
+    EXPECT_EQ (Sel().m_end.bar, -1);
+    int first, last;
+    EXPECT_FALSE (Sel().GetBarRange (first, last));
+
+    CScore empty;
+    EXPECT_TRUE (empty.GetSelection()->DeselectAll());
+}
+
+TEST_F (SelectTest, SelectAllFlagsEveryStaffAndItem)
+{
+    Note (0, 0, 0, 60);
+    Note (6, 0, 0, 60);
+    Sel().SelectTracks (0, 0, score->GetNumTracks() - 1, 8, false);
+    EXPECT_EQ (Sel().m_numSelected, 2);
+    EXPECT_EQ (Sel().CountSelectedTrkBars(), 8);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (Bar (3)->m_staffSelected[s], 1);
+}
