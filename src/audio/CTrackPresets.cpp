@@ -8,7 +8,7 @@
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "audio/TrackPresets.h"
-#include "tasks/CSelect.h"
+#include "score/CSelect.h"
 
 namespace
 {

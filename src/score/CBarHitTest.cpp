@@ -3,7 +3,6 @@
 #include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
-#include "score/CDocumentHost.h"
 #include "score/TTimeRange.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -22,7 +21,6 @@
 #include "items/CText.h"
 #include "score/CBarItem.h"
 #include "score/PageDrawState.h"
-#include "views/TTimeRange.h"
 #include "score/CBeatChart.h"
 
 namespace
