@@ -100,6 +100,14 @@ public:
     // The drag and edit tasks the model asks for by name (CDocManagerHost.cpp).
     CDragTask* NewDragTask (const char* className) override;
     CScoreTask* NewTask (const char* className) override;
+    // ---- items: what items ask of their document (CDocManagerHost.cpp)
+    TChordDisplay ChordDisplay() override;
+    TToolChoice CurrentTool() override;
+    void EditTextItem (CText* text) override;
+    void EditMark (CScore& score, CRawHead& head) override;
+    void SaveBarInTask (CScoreTask* task, int bar) override;
+    void SaveTrkBarInTask (CScoreTask* task, int track, int bar) override;
+    void AddTrkBarNumRectInTask (CScoreTask* task, int track, int bar) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.
@@ -312,7 +320,7 @@ public:
     bool GetReplaceOmit();
     void SetReplaceOmit (bool b);
     bool GetShowGuitarFrames();
-    void SetShowGuitarFrames (bool b);
+    void SetShowGuitarFrames (bool b) override;
     bool GetChordBassBelow();
     void SetChordBassBelow (bool b);
     bool GetLargeChords();

@@ -1,4 +1,5 @@
 #include "score/CDocumentHost.h"
+#include "app/AppGlobals.h"
 
 namespace
 {
@@ -16,4 +17,13 @@ CDocumentHost* InstallDocumentHost (CDocumentHost* host)
     CDocumentHost* previous = gInstalledDocumentHost;
     gInstalledDocumentHost = host;
     return previous;
+}
+
+// ---- items
+TChordDisplay CDocumentHost::ChordDisplay()
+{
+    // a score without a document shows its chords in the program's text font
+    TChordDisplay d;
+    d.guitarFont = d.guitarFretFont = gDefaultTextFont;
+    return d;
 }
