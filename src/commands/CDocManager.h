@@ -105,9 +105,9 @@ public:
     TToolChoice CurrentTool() override;
     void EditTextItem (CText* text) override;
     void EditMark (CScore& score, CRawHead& head) override;
-    void SaveBarInTask (CScoreTask* task, int bar) override;
-    void SaveTrkBarInTask (CScoreTask* task, int track, int bar) override;
-    void AddTrkBarNumRectInTask (CScoreTask* task, int track, int bar) override;
+    bool SaveTrkBarInTask (CScoreTask* task, int track, int bar) override;
+    bool SaveBarInTask (CScoreTask* task, int bar) override;
+    void AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.

@@ -127,20 +127,15 @@ void CDocManager::EditMark (CScore& score, CRawHead& head)
     score.SetCurrentVoice (voice);
 }
 
-void CDocManager::SaveBarInTask (CScoreTask* task, int bar)
+bool CDocManager::SaveTrkBarInTask (CScoreTask* task, int track, int bar)
 {
-    if (task != nullptr)
-        task->SaveBar (bar);
+    return task == nullptr || task->SaveTrkBar (track, bar);
 }
 
-void CDocManager::SaveTrkBarInTask (CScoreTask* task, int track, int bar)
-{
-    if (task != nullptr)
-        task->SaveTrkBar (track, bar);
-}
+bool CDocManager::SaveBarInTask (CScoreTask* task, int bar) { return task == nullptr || task->SaveBar (bar); }
 
-void CDocManager::AddTrkBarNumRectInTask (CScoreTask* task, int track, int bar)
+void CDocManager::AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec)
 {
     if (task != nullptr)
-        task->AddTrkBarNumRect (track, bar);
+        task->AddUpdateRec (rec);
 }

@@ -77,7 +77,7 @@ void SaveToEnd (int track, int first)
     for (int b = std::max (0, first); b < gScore->GetNumBars(); ++b)
     {
         DocumentHost().SaveTrkBarInTask (task, track, b);
-        DocumentHost().AddTrkBarNumRectInTask (task, track, b);
+        DocumentHost().AddTaskUpdate (task, { 4, track, b });
     }
 }
 
@@ -274,7 +274,7 @@ void CClef::DropShifted()
         for (int b = first; b <= last; ++b)
         {
             DocumentHost().SaveTrkBarInTask (task, gTrkBar->m_track, b);
-            DocumentHost().AddTrkBarNumRectInTask (task, gTrkBar->m_track, b);
+            DocumentHost().AddTaskUpdate (task, { 4, gTrkBar->m_track, b });
         }
     gTrkBar->ApplyClef (m_slot, GetStaff(), old);
 }

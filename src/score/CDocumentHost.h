@@ -1,6 +1,7 @@
 #pragma once
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
+#include "score/TUpdateRec.h"
 
 class CDragTask;
 class CScoreTask;
@@ -65,11 +66,11 @@ public:
     virtual void EditTextItem (CText* text) {}
     // Runs "Edit Mark" on the mark of a note or rest hit last (gHitInfo), in its voice.
     virtual void EditMark (CScore& score, CRawHead& head) {}
-    // The running edit `task` of a score saves what an item's drop changes and repaints it;
-    // nothing without a task.
-    virtual void SaveBarInTask (CScoreTask* task, int bar) {}
-    virtual void SaveTrkBarInTask (CScoreTask* task, int track, int bar) {}
-    virtual void AddTrkBarNumRectInTask (CScoreTask* task, int track, int bar) {}
+    // The running edit `task` of a score (null: none) saves what an edit changes, before the
+    // change, and repaints it afterwards; saves succeed without a task.
+    virtual bool SaveTrkBarInTask (CScoreTask* task, int track, int bar) { return true; }
+    virtual bool SaveBarInTask (CScoreTask* task, int bar) { return true; }
+    virtual void AddTaskUpdate (CScoreTask* task, const TUpdateRec& rec) {}
 };
 
 // The installed host, or the one that does nothing.
