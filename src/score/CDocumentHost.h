@@ -19,7 +19,7 @@ struct TChordDisplay
          grooveSymbols = false;
     int belowStyle = 0;                       // how a bass below the chord is set: 0 under a line, 1-2 slashed
     int spelling[6] {};                       // per chord kind: major, minor, major7, sus, aug, alterations
-    int baseline[6] {};                       // per chord kind: on the baseline (1) or raised (0)
+    int baseline[6] {};                       // per chord kind: 0 on the base line, 1 raised (superscript)
     int scale[6] { 90, 90, 90, 90, 90, 90 };  // per chord kind, percent
     int parentheses[3] {};                    // 0 alterations, 1 modifiers, 2 major7th
     TFontInfo guitarFont {}, guitarFretFont {};
