@@ -160,6 +160,11 @@ public:
     void SetTaskUpdateAll (CScoreTask* task) override;
     void FreeTask (CScoreTask* task) override;
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override;
+    // ---- items: what items ask of their document (CDocManagerHost.cpp)
+    TChordDisplay ChordDisplay() override;
+    TToolChoice CurrentTool() override;
+    void EditTextItem (CText* text) override;
+    void EditMark (CScore& score, CRawHead& head) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is
     // not built), for its disabled menu entry; empty when it can. A task class counts as soon
     // as the task factory makes it.
@@ -372,7 +377,7 @@ public:
     bool GetReplaceOmit();
     void SetReplaceOmit (bool b);
     bool GetShowGuitarFrames();
-    void SetShowGuitarFrames (bool b);
+    void SetShowGuitarFrames (bool b) override;
     bool GetChordBassBelow();
     void SetChordBassBelow (bool b);
     bool GetLargeChords();

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include "commands/CDocManager.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
@@ -23,6 +24,11 @@
 #include "views/CMainView.h"
 #include "views/CScoreView.h"
 #include "views/MainViewHooks.h"
+#include "drawing/CArtist.h"
+#include "items/CRawHead.h"
+#include "items/CText.h"
+#include "score/ScoreGlobals.h"
+#include "tasks/CEditMarkTask.h"
 #include "tasks/CDeletePartTask.h"
 #include "tasks/CDragAccTask.h"
 #include "tasks/CDragBeamTask.h"
@@ -40,6 +46,8 @@
 #include "views/CMainView.h"
 #include "views/CMainWindow.h"
 #include "tasks/CNotateAsTask.h"
+#include "views/CPagePane.h"
+#include "views/CScoreView.h"
 
 namespace
 {
@@ -416,3 +424,66 @@ void CDocManager::ReduceRests (CScore* score, const juce::String& name, CScoreTa
 {
     CNotateAsTask::ReduceRests (score, name, saveInto);
 }
+
+// ---- items
+TChordDisplay CDocManager::ChordDisplay()
+{
+    TChordDisplay d;
+    d.replaceOmit = GetReplaceOmit();
+    d.showFrames = GetShowGuitarFrames();
+    d.bassBelow = GetChordBassBelow();
+    d.largeChords = GetLargeChords();
+    d.solidBarre = GetSolidBarre();
+    d.showLegend = GetShowLegend();
+    d.nashville = GetNashville();
+    d.halfDim = GetChordHalfDim();
+    d.omitMaj7 = GetOmitMaj7();
+    d.omitSus4 = GetOmitSus4();
+    d.grooveSymbols = GetGrooveSymbols();
+    d.belowStyle = GetChordBelowStyle();
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        d.spelling[kind] = GetChordSpelling (kind);
+        d.baseline[kind] = GetChordBaseline (kind);
+        d.scale[kind] = GetChordScale (kind);
+    }
+    for (int i = 0; i < 3; ++i)
+        d.parentheses[i] = GetChordParentheses (i);
+    d.guitarFont = GetGuitarFont();
+    d.guitarFretFont = GetGuitarFretFont();
+    return d;
+}
+
+TToolChoice CDocManager::CurrentTool()
+{
+    TToolChoice t;
+    t.cursorMode = gToolState.gCursorMode;
+    t.toolExtra = gToolState.gToolExtra;
+    t.symbolFont = gToolState.m_symbolFont;
+    t.symbolChar = gToolState.m_symbolChar;
+    return t;
+}
+
+void CDocManager::EditTextItem (CText* text)
+{
+    if (text == nullptr || gActiveScore == nullptr || gScoreView == nullptr)
+        return;
+    CPagePane* pane = gScoreView->GetPagePane (gActiveScore->GetCursor().m_page);
+    if (pane == nullptr)
+        return;
+    gArtist->SetGraphics (GetMeasureGraphics());
+    const TRect r = text->GetRect();
+    pane->EditText ({ r.x, r.y }, text);
+}
+
+void CDocManager::EditMark (CScore& score, CRawHead& head)
+{
+    auto task = std::make_unique<CEditMarkTask>();
+    task->m_pItem = &head;
+    const int voice = score.GetCursor().m_voice;
+    score.SetCurrentVoice (head.GetVoice());
+    task->BeginCruise (&score, "Edit Mark", 0, gTool);
+    score.DoTask (task.release());
+    score.SetCurrentVoice (voice);
+}
+

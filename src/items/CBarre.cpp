@@ -4,12 +4,11 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/Helpers.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
-#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -44,7 +43,7 @@ void CBarre::IBarItemAt (const TInsertRecord& rec)
 {
     IBarItem (rec.voice, (int) rec.clock, rec.slot);
     m_status = BARRE_OBJ;
-    m_type = (uint8_t) gToolExtra;
+    m_type = (uint8_t) DocumentHost().CurrentTool().toolExtra;
     SetAbove (true);
     m_amount = 3;
     m_startSPos = m_endSPos = (int16_t) rec.sPos;
@@ -92,7 +91,7 @@ juce::String CBarre::GetText() const
 void CBarre::Edit()
 {
     if (m_type == 0)
-        gDocManager.DoCommand (13057, -1);
+        DocumentHost().DoCommand (13057, -1);
 }
 
 int CBarre::CalcShape (TPoint* pts)

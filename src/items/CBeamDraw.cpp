@@ -7,8 +7,8 @@
 #include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "items/CRest.h"
-#include "tasks/CDragBeamTask.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -510,7 +510,7 @@ bool CBeam::HitTest (TPoint pt)
     return true;
 }
 
-CDragTask* CBeam::MakeDragTask (int) { return new CDragBeamTask(); }
+CDragTask* CBeam::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragBeamTask"); }
 
 void CBeam::DragBy (TDragInfo& drag)
 {

@@ -4,15 +4,12 @@
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "app/XmlHelpers.h"
-#include "commands/CDocManager.h"
-#include "controls/ComboFillers.h"
-#include "platform/CModalSeam.h"
 #include "formats/CChunkFile.h"
 #include "items/CHead.h"
 #include "items/CRawNote.h"
 #include "items/ItemXml.h"
-#include "panels/tools/TToolState.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -89,7 +86,7 @@ CBend* CBend::IBarItemAt (const TInsertRecord& rec)
     CBend* b = this;
     b->IBarItem (rec.voice, (int) rec.clock, rec.slot);
     b->m_status = BEND_OBJ;
-    b->m_type = (uint8_t) gToolExtra;
+    b->m_type = (uint8_t) DocumentHost().CurrentTool().toolExtra;
     b->m_amount = (int8_t) (b->m_type <= 5 ? 2 : 0);
     b->SetAbove (true);
     b->m_startSPos = b->m_endSPos = (int16_t) rec.sPos;
@@ -171,20 +168,6 @@ void CBend::NudgePoint (TDragInfo& drag)
     SetPointAmount (kind, a);
 }
 
-int CBend::ChooseAmount (TPoint screen, int kind)
-{
-    if (! ((kind >= 1 && kind <= PointsInRecord()) || kind == 100))
-        return -1;
-    const int current = GetPointAmount (kind);
-    juce::PopupMenu menu;
-    InitPopupMenu (&menu);
-    for (int i = 0; i <= kMaxAmount; ++i)
-        menu.addItem (i + 1, kAmountTexts[i], true, i == current);
-    const auto options = juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (screen.x, screen.y, 1, 1));
-    const int chosen = CModalSeam::PopupMenu (menu, options);
-    return chosen >= 1 && chosen <= kMaxAmount + 1 ? chosen - 1 : -1;
-}
-
 // ---- playback
 int CBend::GetPlayback (TPlayback& out) const
 {
@@ -255,7 +238,7 @@ void CBend::Delete()
     m_flags |= kDeleted;
 }
 
-void CBend::Edit() { gDocManager.DoCommand (13058, -1); }
+void CBend::Edit() { DocumentHost().DoCommand (13058, -1); }
 
 void CBend::CopyLinkedData (const CBarItem* other)
 {

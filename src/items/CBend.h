@@ -61,6 +61,7 @@ public:
     int GetPointAmount (int kind) const;
     // Pop-up of the 13 amount texts at a screen point, the current one ticked, through the modal
     // seam; the chosen index (0-12) or -1. Kinds that select no amount give -1 without a menu.
+    // Defined by the program layer (views/CBendAmountMenu.cpp).
     int ChooseAmount (TPoint screen, int kind);
 
     // ---- playback

@@ -4,7 +4,6 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TError.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
 #include "items/CPitchUtil.h"
@@ -12,6 +11,7 @@
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNames.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ConstructItem.h"
@@ -259,7 +259,7 @@ void CChord::MakeFrame (CGuitarFrame& out) const
         bass = Mod (kNatural[m_bass % 7] + (bassCode == 2 ? -1 : bassCode == 1 ? 1 : 0), 12);
     }
     // The symbols' display is a score setting: converted scores show names, not diagrams.
-    gDocManager.SetShowGuitarFrames (false);
+    DocumentHost().SetShowGuitarFrames (false);
 
     CGuitarFrame frame;
     gGuitarLib.FindFrameForChord (frame, 0, root, bass, m_kind);

@@ -6,13 +6,12 @@
 #include "drawing/CArtist.h"
 #include "items/CPitchUtil.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
-#include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
-#include "views/PageViewGlobals.h"
 
 CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)
 {
@@ -20,7 +19,7 @@ CClef::CClef() : m_index (0), m_scalePos (0), m_hOffset (0)
     m_length = kLength;
 }
 
-bool CClef::IsSelectable() const { return gCursorMode == 3; }
+bool CClef::IsSelectable() const { return DocumentHost().CurrentTool().cursorMode == 3; }
 
 void CClef::ConvertOld()
 {
@@ -77,8 +76,8 @@ void SaveToEnd (int track, int first)
         return;
     for (int b = std::max (0, first); b < gScore->GetNumBars(); ++b)
     {
-        task->SaveTrkBar (track, b);
-        task->AddTrkBarNumRect (track, b);
+        DocumentHost().SaveTrkBarInTask (task, track, b);
+        DocumentHost().AddTaskUpdate (task, { 4, track, b });
     }
 }
 
@@ -274,8 +273,8 @@ void CClef::DropShifted()
     if (CScoreTask* task = RunningTask())
         for (int b = first; b <= last; ++b)
         {
-            task->SaveTrkBar (gTrkBar->m_track, b);
-            task->AddTrkBarNumRect (gTrkBar->m_track, b);
+            DocumentHost().SaveTrkBarInTask (task, gTrkBar->m_track, b);
+            DocumentHost().AddTaskUpdate (task, { 4, gTrkBar->m_track, b });
         }
     gTrkBar->ApplyClef (m_slot, GetStaff(), old);
 }

@@ -14,15 +14,14 @@
 #include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
-#include "commands/CDocManager.h"
 #include "drawing/MeasureGraphics.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 #include "score/TScoreFontSet.h"
-#include "tasks/CDragEndingTask.h"
 #include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
@@ -301,7 +300,7 @@ void CEnding::AddUpdateRect()
         const int baseline = top - Units (m_textVOffset);
         TRect box { startX + PageToPixels16 (m_textHOffset) - space, baseline - 3 * space, width + 2 * space, 4 * space };
         NormalizeRect (box);
-        gDocManager.AddUpdateRect (box, firstPage->m_number);
+        DocumentHost().AddUpdateRect (box, firstPage->m_number);
     }
     const bool oneSystem = first->GetLine() == last->GetLine();
     for (int p = firstPage->m_number; p <= lastPage->m_number; ++p)
@@ -326,7 +325,7 @@ void CEnding::AddUpdateRect()
         r.w = right - r.x;
         r.h = bottom - r.y;
         NormalizeRect (r);
-        gDocManager.AddUpdateRect (r, p);
+        DocumentHost().AddUpdateRect (r, p);
     }
 }
 
@@ -404,7 +403,7 @@ void CEnding::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CDragTask* CEnding::MakeDragTask (int) { return new CDragEndingTask(); }
+CDragTask* CEnding::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragEndingTask"); }
 
 void CEnding::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {

@@ -7,12 +7,12 @@
 #include "app/Helpers.h"
 #include "app/TError.h"
 #include "app/XmlHelpers.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CNote.h"
 #include "items/ItemXml.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -282,7 +282,7 @@ void CGlissando::SetNoteEnd (CRawHead* note, bool on, int part)
         h->Set (CHead::kGlissOut, on);
 }
 
-void CGlissando::Edit() { gDocManager.DoCommand (13062, -1); }
+void CGlissando::Edit() { DocumentHost().DoCommand (13062, -1); }
 
 void CGlissando::CopyLinkedData (const CBarItem* other)
 {

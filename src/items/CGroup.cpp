@@ -4,10 +4,10 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -62,7 +62,7 @@ float CGroup::GetSizePixels()
     return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
 }
 
-void CGroup::Edit() { gDocManager.DoCommand (13074, -1); }
+void CGroup::Edit() { DocumentHost().DoCommand (13074, -1); }
 
 void CGroup::GetEndPoints (TPoint& start, TPoint& end)
 {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include "app/Helpers.h"
 #include "app/XmlHelpers.h"
-#include "commands/CDocManager.h"
 #include "items/CPitchUtil.h"
 #include "items/ItemXml.h"
 #include "libraries/CGuitarLib.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 
@@ -118,7 +118,7 @@ int CGuitarFrame::GetPitches (int* out) const
     return n;
 }
 
-void CGuitarFrame::Edit() { gDocManager.DoCommand (13064, -1); }
+void CGuitarFrame::Edit() { DocumentHost().DoCommand (13064, -1); }
 
 void CGuitarFrame::RespellInKey()
 {

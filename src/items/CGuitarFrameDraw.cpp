@@ -5,7 +5,6 @@
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/TPreferences.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
 #include "items/CPitchUtil.h"
@@ -13,6 +12,7 @@
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNames.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -28,8 +28,8 @@ namespace
 const CGuitarFrame* sDraggedFrame = nullptr;
 int sFrameDragDX = 0;
 
-bool ShowsFrames() { return gDocManager.GetShowGuitarFrames(); }
-bool BassWrittenBelow (const CGuitarFrame& f) { return f.bassBelow != 0 || gDocManager.GetChordBassBelow(); }
+bool ShowsFrames() { return DocumentHost().ChordDisplay().showFrames; }
+bool BassWrittenBelow (const CGuitarFrame& f) { return f.bassBelow != 0 || DocumentHost().ChordDisplay().bassBelow; }
 
 struct TPlace
 {
@@ -51,7 +51,7 @@ TPlace Place (const CGuitarFrame& f)
         float fv = (float) v, fdy = (float) partDY;
         if (Jazz())
             fv *= 1.25f, fdy *= 1.25f;
-        if (gDocManager.GetLargeChords())
+        if (DocumentHost().ChordDisplay().largeChords)
             fv *= 1.25f, fdy *= 1.25f;
         // the title block starts at the page's top-left margin corner
         if (gPage == nullptr)
@@ -83,7 +83,8 @@ float ItemScale()
 // A score's chord fonts may be stored without a size: the program's chord fonts stand in.
 TFontInfo ChordFont (bool fret)
 {
-    TFontInfo f = fret ? gDocManager.GetGuitarFretFont() : gDocManager.GetGuitarFont();
+    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    TFontInfo f = fret ? chords.guitarFretFont : chords.guitarFont;
     if (f.size <= 0)
         f.size = (fret ? gChordSmallFont : gChordFont).size;
     if (f.index < 0)
@@ -105,7 +106,7 @@ void DrawBassBelow (const TChordGlyph* upper, int upperWidth, const TChordGlyph*
     const int k = std::max (1, fontSize / 14);
     const float t = groove ? 2.0f * k : 1.25f * k;
     const int left = centre - upperWidth / 2;
-    switch (gDocManager.GetChordBelowStyle())
+    switch (DocumentHost().ChordDisplay().belowStyle)
     {
         case 2:
         {
@@ -141,7 +142,8 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
 {
     if (scale == 0.0f)
         scale = 100.0f;
-    if (gDocManager.GetLargeChords())
+    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    if (chords.largeChords)
         scale *= 1.25f;
     const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
     const TFontInfo fretFont = ScaledFont (ChordFont (true), scale);
@@ -249,7 +251,7 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
             if (end == j)
                 continue;
             const float xe = (float) (L + end * d);
-            if (gDocManager.GetSolidBarre())
+            if (chords.solidBarre)
             {
                 const float cy = T + (b - 1) * d + d / 2.0f + s / 2.0f;
                 const int r[4] = { (int) xs, (int) std::lround (cy - D / 2 + 0.5f), (int) std::lround (xe + s - xs), (int) std::lround (D) };
@@ -275,7 +277,7 @@ int CGuitarFrame::DrawFrame (int* pPos, int staffSpace, bool bShowName, int, flo
         const int k = std::max (1, size / 14);
         const int baseline = grid ? (int) (T - D - 1.5f * s - k - fm.descent - 1) : pPos[1];
         juce::String name = GetChordName();
-        if (gDocManager.GetNashville())
+        if (chords.nashville)
             gPitchUtil.GetRootDegreeText (name, gStaff != nullptr ? std::clamp (gStaff->GetKey(), 0, 15) : 0);
         juce::String r, kind, b;
         const bool hasBass = SplitChordName (gGuitarLib, name, r, kind, b) && b.isNotEmpty();
@@ -348,7 +350,7 @@ void CGuitarFrame::Draw()
 TRect CGuitarFrame::GetRect()
 {
     const TPlace p = Place (*this);
-    const float scale = ItemScale() * (gDocManager.GetLargeChords() ? 1.25f : 1.0f);
+    const float scale = ItemScale() * (DocumentHost().ChordDisplay().largeChords ? 1.25f : 1.0f);
     const int d = (int) (5 * scale / 100.0f);
     const TFontInfo chordFont = ScaledFont (ChordFont (false), scale);
     const bool grid = alwaysShow != 0 || ShowsFrames();

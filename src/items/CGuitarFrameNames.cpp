@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include "app/TPreferences.h"
-#include "commands/CDocManager.h"
 #include "items/CGuitarFrame.h"
 #include "items/CPitchUtil.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordKinds.h"
 #include "libraries/ChordNames.h"
+#include "score/CDocumentHost.h"
 
 const char* const gNoteNames[12][3] = {
     { "C", "B#", "Dbb" }, { "C#", "Db", "C#" }, { "D", "Cx", "Ebb" }, { "D#", "Eb", "D#" },
@@ -306,10 +306,11 @@ int CGuitarFrame::GetNameWidthEstimate() const
     const juce::String name = GetChordName();
     const int slash = name.indexOfChar ('/');
     const int n = slash < 0 ? name.length() : slash;
-    const int size = gDocManager.GetGuitarFont().size;
+    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    const int size = chords.guitarFont.size;
     const double f = size > 12 ? 1.0 + (size - 12) / 20.0 : 1.0;
     int width = (int) (((IsBlackKey (root % 12) ? 75 : 0) + 50 * n) * f);
-    if (bass != root && gDocManager.GetChordBelowStyle() != 0)
+    if (bass != root && chords.belowStyle != 0)
         width += 100;
     return width;
 }
@@ -317,7 +318,7 @@ int CGuitarFrame::GetNameWidthEstimate() const
 int CGuitarFrame::GetSpacingWidth() const
 {
     // strings are 5 pixels apart at 100 percent, 16 page units to the pixel
-    const bool grid = alwaysShow != 0 || gDocManager.GetShowGuitarFrames();
+    const bool grid = alwaysShow != 0 || DocumentHost().ChordDisplay().showFrames;
     const int diagram = grid ? std::max (0, std::min<int> (numStrings, kMaxStrings) - 1) * 5 * 16 : 0;
     return std::max (diagram, GetNameWidthEstimate());
 }

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include "app/AppGlobals.h"
-#include "commands/CDocManager.h"
 #include "drawing/CArtist.h"
 #include "items/CGuitarFrame.h"
 #include "items/TextItemDraw.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/ScoreGlobals.h"
 
@@ -88,8 +88,9 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
     lay.base = gArtist->GetFont();
     const float s = (float) std::max (1, size);
     const bool jazz = TextItemDraw::Jazz();
-    auto groupSize = [&] (int g) { return s * (float) gDocManager.GetChordScale (g) / 100.0f; };
-    auto baseline = [] (int g) { return gDocManager.GetChordBaseline (g) != 0; };
+    const TChordDisplay chords = DocumentHost().ChordDisplay();
+    auto groupSize = [&] (int g) { return s * (float) chords.scale[g] / 100.0f; };
+    auto baseline = [&] (int g) { return chords.baseline[g] != 0; };
 
     // root: its letter at full size, a following sharp or flat as a music glyph
     int i = 0;
@@ -140,9 +141,9 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
             for (int j = i; j < text.length(); ++j)
                 if (text[j] == '#' || text[j] == 'b')
                     ++accidentals;
-            if (gDocManager.GetChordParentheses (0) != 0)
+            if (chords.parentheses[0] != 0)
                 open (groupSize (5));
-            if (gDocManager.GetChordSpelling (5) != 0 && accidentals >= 2)
+            if (chords.spelling[5] != 0 && accidentals >= 2)
             {
                 stacked = true;
                 const float line = 0.58f * s;
@@ -195,7 +196,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
                     lay.Add (kMaj7, gs, lay.x, baseline (0) ? -(s - gs) - gs / 4 : -gs / 4, w);
                     lay.x += w;
                     ++i;
-                    if (gDocManager.GetOmitMaj7() && i < text.length() && text[i] == '7')
+                    if (chords.omitMaj7 && i < text.length() && text[i] == '7')
                         ++i;
                     continue;
                 }
@@ -209,7 +210,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
                      || StartsWith (text, i, "sus"))
             {
                 group = 3;
-                if (gDocManager.GetChordParentheses (1) != 0)
+                if (chords.parentheses[1] != 0)
                     open (groupSize (3));
             }
             else if (StartsWith (text, i, "dim") || StartsWith (text, i, "half-dim") || c == '+' || StartsWith (text, i, "aug"))
@@ -230,7 +231,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
             else if (c >= '1' && c <= '9' && major7 && group == 0)
             {
                 group = 2;
-                if (inMinor && gDocManager.GetChordParentheses (2) != 0)
+                if (inMinor && chords.parentheses[2] != 0)
                     open (groupSize (2));
             }
             else if (c == '/' || c == ' ')
@@ -281,7 +282,7 @@ int LayoutChordText (int rootPitchClass, int size, const juce::String& text, TCh
 void DrawChordGlyphs (int x, int y, const TChordGlyph* elements)
 {
     gArtist->PushFont();
-    const bool groove = gDocManager.GetGrooveSymbols() && gGrooveMusicFont.index >= 0;
+    const bool groove = DocumentHost().ChordDisplay().grooveSymbols && gGrooveMusicFont.index >= 0;
     for (int i = 0; i < kMaxChordGlyphs && elements[i].code != 0; ++i)
     {
         const TChordGlyph& g = elements[i];
@@ -318,8 +319,9 @@ void DrawChordText (int y, int size, const juce::String& text, float x)
             gArtist->DrawCharAt (code, x, atY);
         x += w;
     };
+    const TChordDisplay chords = DocumentHost().ChordDisplay();
     auto open = [&] (int choice) {
-        if (! parenOpen && gDocManager.GetChordParentheses (choice) != 0)
+        if (! parenOpen && chords.parentheses[choice] != 0)
         {
             put ('(', s * 0.8f, (float) y);
             parenOpen = true;

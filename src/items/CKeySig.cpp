@@ -1,8 +1,8 @@
 #include "items/CKeySig.h"
 #include <algorithm>
 #include <cstdlib>
+#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
-#include "commands/CDocManager.h"
 #include "items/CPitchUtil.h"
 #include "formats/CChunkFile.h"
 #include "drawing/CArtist.h"
@@ -176,7 +176,7 @@ TRect CKeySig::GetRect()
     return { x, top, (int) gStaff->GetSpaceSize (staff) * m_numSpaces, gStaff->GetBottomLineY (staff) - top };
 }
 
-void CKeySig::Edit() { gDocManager.DoMeasuresCommand (9248, -1); }
+void CKeySig::Edit() { DocumentHost().DoCommand (9248, -1); }
 
 void CKeySig::Delete()
 {

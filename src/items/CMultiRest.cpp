@@ -1,11 +1,11 @@
 #include "items/CMultiRest.h"
 #include <algorithm>
 #include "formats/CChunkFile.h"
+#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "app/AppGlobals.h"
-#include "commands/CDocManager.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 
@@ -236,4 +236,4 @@ bool CMultiRest::PtInItem (TPoint pt)
     return false;
 }
 
-void CMultiRest::Edit() { gDocManager.DoCommand (13071, -1); }
+void CMultiRest::Edit() { DocumentHost().DoCommand (13071, -1); }

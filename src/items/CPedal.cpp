@@ -1,5 +1,4 @@
 #include "items/CPedal.h"
-#include "tasks/CDragPedalTask.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "items/ItemCommands.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -427,6 +427,6 @@ void CPedal::EndDrag (TDragInfo& drag)
     SortPoints();
 }
 
-CDragTask* CPedal::MakeDragTask (int) { return new CDragPedalTask(); }
+CDragTask* CPedal::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragPedalTask"); }
 
 void CPedal::Edit() { RunItemCommand (13058); }

@@ -1,17 +1,12 @@
 #include "items/CRawHead.h"
 #include "items/CDurationUtil.h"
+#include "score/CDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
 #include "formats/CChunkFile.h"
 #include "app/TError.h"
-#include "tasks/CDragAccTask.h"
-#include "tasks/CDragMarkTask.h"
-#include "tasks/CDragNoteTask.h"
-#include "tasks/CDragStemTask.h"
-#include "tasks/CEditMarkTask.h"
 #include "score/CScore.h"
-#include "views/PageViewGlobals.h"
 #include <cstring>
 #include <memory>
 #include <algorithm>
@@ -28,13 +23,13 @@ CDragTask* CRawHead::MakeDragTask (int hitKind)
     if (GetStatus() == NOTE_OBJ)
     {
         if (hitKind == kMarkHit)
-            return new CDragMarkTask();
+            return DocumentHost().NewDragTask ("CDragMarkTask");
         if (hitKind == kAccidentalHit)
-            return new CDragAccTask();
+            return DocumentHost().NewDragTask ("CDragAccTask");
         if (gHitInfo.part == kStemPart)
-            return new CDragStemTask();
+            return DocumentHost().NewDragTask ("CDragStemTask");
     }
-    return new CDragNoteTask();
+    return DocumentHost().NewDragTask ("CDragNoteTask");
 }
 
 void CRawHead::Edit()
@@ -44,14 +39,7 @@ void CRawHead::Edit()
     if (IsRest())
         if (const TMark* m = GetMark (gHitInfo.part); m == nullptr || ! m->IsFermata())
             return;
-    CScore* score = gActiveScore;
-    auto task = std::make_unique<CEditMarkTask>();
-    task->m_pItem = this;
-    const int voice = score->GetCursor().m_voice;
-    score->SetCurrentVoice (GetVoice());
-    task->BeginCruise (score, "Edit Mark", 0, gTool);
-    score->DoTask (task.release());
-    score->SetCurrentVoice (voice);
+    DocumentHost().EditMark (*gActiveScore, *this);
 }
 
 // ---- values

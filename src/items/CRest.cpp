@@ -1,6 +1,6 @@
 #include "items/CRest.h"
 #include <algorithm>
-#include "tasks/CDragMarkTask.h"
+#include "score/CDocumentHost.h"
 #include "score/TDragInfo.h"
 #include "score/TInsertRecord.h"
 #include "app/Helpers.h"
@@ -40,8 +40,8 @@ void CRest::IBarItemAt (const TInsertRecord& rec)
 CDragTask* CRest::MakeDragTask (int hitKind)
 {
     if (hitKind == kMarkHit)
-        return new CDragMarkTask();
-    return new CDragTask();
+        return DocumentHost().NewDragTask ("CDragMarkTask");
+    return DocumentHost().NewDragTask ("CDragTask");
 }
 
 void CRest::GetAttachedItems (CTrkBar* trkBar, TAttachedItems* list, int)

@@ -1,5 +1,4 @@
 #include "items/CTempo.h"
-#include "commands/CDocManager.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -10,6 +9,7 @@
 #include "items/CDurationUtil.h"
 #include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
+#include "score/CDocumentHost.h"
 #include "score/CItemAltered.h"
 #include "score/CScore.h"
 
@@ -280,7 +280,7 @@ void CTempo::ReadXML (const juce::XmlElement& e)
     SetLength (kLength);
 }
 
-void CTempo::Edit() { gDocManager.DoMeasuresCommand (9250, -1); }
+void CTempo::Edit() { DocumentHost().DoCommand (9250, -1); }
 
 void CTempo::UpdateLinkedItem()
 {

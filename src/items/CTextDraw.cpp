@@ -5,6 +5,7 @@
 #include "items/ItemGeometry.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
@@ -12,7 +13,6 @@
 #include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
-#include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
 
 using namespace TextItemDraw;
@@ -365,8 +365,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b)
     if (c.m_pBar == nullptr || c.m_pLine == nullptr)
         return nullptr;
     CScoreTask* task = score->GetCurrentTask();
-    if (task != nullptr)
-        task->SaveBar (c.m_bar);
+    DocumentHost().SaveBarInTask (task, c.m_bar);
     const int slot = std::clamp (c.m_slot, 0, 1023);
     c.m_slot = slot;
     c.m_clock = c.m_pBar->GetChartSlot (slot);
@@ -378,8 +377,7 @@ CBarItem* CText::DragTo (TScoreCursor& a, TScoreCursor& b)
     if (gFlags[kFlagOption] != 0 && c.m_track > firstStaff && c.m_pTrkBar != nullptr)
     {
         // Option onto a lower track's staff: the text becomes that track's own
-        if (task != nullptr)
-            task->SaveTrkBar (c.m_pTrkBar);
+        DocumentHost().SaveTrkBarInTask (task, c.m_pTrkBar->m_track, c.m_pTrkBar->m_number);
         const int16_t vOffset = m_vOffset;
         if (c.m_pStaff != nullptr)
             m_vOffset = (int16_t) c.m_pStaff->YToOffset (a.m_point.y, GetStaff());

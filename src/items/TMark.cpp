@@ -2,7 +2,7 @@
 #include "app/AppGlobals.h"
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"
-#include "panels/tools/TToolState.h"
+#include "score/CDocumentHost.h"
 #include <cstring>
 
 const int gGuitarMarkGlyphs[16] = { 0xED17, 0xED19, 0xED1A, 0xED1B, 0xED1C, 0xED24, 0xED25, 0xED26,
@@ -61,10 +61,13 @@ int TMark::Init (int request, int index)
     switch (request)
     {
         case 250:
+        {
+            const TToolChoice tool = DocumentHost().CurrentTool();
             type = 250;
-            glyph.symbol = gToolState.m_symbolChar;
-            glyph.font = gToolState.m_symbolFont;
+            glyph.symbol = tool.symbolChar;
+            glyph.font = tool.symbolFont;
             break;
+        }
         case 230:
             type = (uint8_t) (100 + i);
             glyph.symbol = (uint16_t) gGuitarMarkGlyphs[i];

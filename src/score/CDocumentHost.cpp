@@ -1,6 +1,7 @@
 #include "score/CDocumentHost.h"
 #include "app/TError.h"
 #include "score/TTimeRange.h"
+#include "app/AppGlobals.h"
 
 namespace
 {
@@ -45,3 +46,12 @@ int CDocumentHost::FindMidiOutput (const juce::String& name)
 TTimeRange CDocumentHost::LoopRange() { return {}; }
 
 int CDocumentHost::ImportMidiScore (CScore& score, const juce::File& file) { return kErrUnknownFileType; }
+
+// ---- items
+TChordDisplay CDocumentHost::ChordDisplay()
+{
+    // a score without a document shows its chords in the program's text font
+    TChordDisplay d;
+    d.guitarFont = d.guitarFretFont = gDefaultTextFont;
+    return d;
+}

@@ -1,6 +1,5 @@
 #include "score/CScoreItem.h"
 #include "score/CDocumentHost.h"
-#include "tasks/CDragTask.h"
 #include "score/ConstructItem.h"
 #include "score/CScore.h"
 #include "score/CPage.h"
@@ -338,4 +337,4 @@ void CScoreItem::SetDrawColor (bool selected, int voice)
 
 void CScoreItem::ResetDrawColor() { gArtist->SetColorIndex (0); }
 
-CDragTask* CScoreItem::MakeDragTask (int hitKind) { return new CDragTask(); }
+CDragTask* CScoreItem::MakeDragTask (int hitKind) { return DocumentHost().NewDragTask ("CDragTask"); }
