@@ -1,5 +1,5 @@
 #include "libraries/ChordNames.h"
-#include "commands/CDocManager.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "items/CGuitarFrame.h"
 #include "libraries/CGuitarLib.h"
@@ -9,20 +9,21 @@ void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame&
                      juce::String* kindOut, juce::String* bassOut)
 {
     const juce::String root = GetNoteName (chord.root, chord.enharmonic == 1);
+    const TChordDisplay display = DocumentHost().ChordDisplay();
 
     if (gActiveScore != nullptr)
     {
         // the shown score's spelling of the major, minor, major7, sus and aug words
-        library.majorIndex = (uint8_t) gDocManager.GetChordSpelling (0);
-        library.minorIndex = (uint8_t) gDocManager.GetChordSpelling (1);
-        library.major7Index = (uint8_t) gDocManager.GetChordSpelling (2);
-        library.susIndex = (uint8_t) gDocManager.GetChordSpelling (3);
-        library.augIndex = (uint8_t) gDocManager.GetChordSpelling (4);
+        library.majorIndex = (uint8_t) display.spelling[0];
+        library.minorIndex = (uint8_t) display.spelling[1];
+        library.major7Index = (uint8_t) display.spelling[2];
+        library.susIndex = (uint8_t) display.spelling[3];
+        library.augIndex = (uint8_t) display.spelling[4];
     }
 
     int kind = chord.type;
     if (chord.uniqueID == 0x449)
-        kind = gDocManager.GetChordHalfDim() ? 78 : 43;
+        kind = display.halfDim ? 78 : 43;
     juce::String text = GetChordTypeName (kind);
 
     if (text.contains ("major"))
@@ -48,13 +49,13 @@ void BuildChordName (juce::String& out, CGuitarLib& library, const CGuitarFrame&
     if (text.contains ("sus"))
     {
         text = text.replace ("sus", GetChordWord (kWordSus, library.susIndex));
-        if (gDocManager.GetOmitSus4())
+        if (display.omitSus4)
             text = text.replace ("sus4", "sus");
     }
     if (text.contains ("add"))
         text = text.replace ("add", GetChordWord (kWordAdd, library.susIndex));
     if (text.contains ("omit"))
-        text = text.replace ("omit", gDocManager.GetReplaceOmit() ? juce::String ("no") : GetChordWord (kWordOmit, library.susIndex));
+        text = text.replace ("omit", display.replaceOmit ? juce::String ("no") : GetChordWord (kWordOmit, library.susIndex));
 
     juce::String bass;
     if (chord.bass != chord.root)
