@@ -55,13 +55,7 @@ void CDragGroupTask::StartDrag (TDragInfo* info)
     auto* item = static_cast<CBarItem*> (m_pCurItem);
     if (item != nullptr && item->IsAnyNote() && m_pTrkBar != nullptr)
     {
-        int i = 0;
-        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextAnyNote (it); ++i)
-            if (it == item)
-            {
-                m_noteIndex = i;
-                break;
-            }
+        m_noteIndex = NoteIndex (m_pTrkBar, item);
         if (CHead* h = static_cast<CRawNote*> (item)->GetHead (std::max (0, m_hit.part)))
             h->Set (CHead::kDragHeld, true);
     }
@@ -138,17 +132,9 @@ void CDragGroupTask::EndDrag (TDragInfo* info)
     ShowCursor (true);
     if (m_noteIndex >= 0)
         if (CTrkBar* tb = m_pScore->GetTrkBar (m_curTrack, m_noteBar))
-        {
-            int i = 0;
-            for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
-                if (i == m_noteIndex)
-                {
-                    auto* n = static_cast<CRawNote*> (it);
-                    for (int p = 0; p < n->GetNumParts(); ++p)
-                        n->GetHead (p)->Set (CHead::kDragHeld, false);
-                    break;
-                }
-        }
+            if (CRawNote* n = NoteAtIndex (tb, m_noteIndex))
+                for (int p = 0; p < n->GetNumParts(); ++p)
+                    n->GetHead (p)->Set (CHead::kDragHeld, false);
     info->pItem = m_pCurItem;
     Update();
 }

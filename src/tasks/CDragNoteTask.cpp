@@ -40,24 +40,6 @@ bool HasSelectedHead (CRawNote* n)
     return false;
 }
 
-int NoteIndex (CTrkBar* tb, const CScoreItem* note)
-{
-    int i = 0;
-    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
-        if (it == note)
-            return i;
-    return -1;
-}
-
-CBarItem* NoteAtIndex (CTrkBar* tb, int index)
-{
-    int i = 0;
-    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
-        if (i == index)
-            return static_cast<CBarItem*> (it);
-    return nullptr;
-}
-
 // Calls f (track bar, note, part) for each note tied after (or before) head `part` of `note`,
 // in order, following the ties into other bars.
 template <typename F>
@@ -222,7 +204,7 @@ void CDragNoteTask::SelectTiedChain()
                 return;
         CHead* h = other->GetHead (p);
         SaveTrkBar (tb);
-        m_tiedHeads.push_back ({ p, h->clocks, other, tb, h->IsHidden(), h->reserved });
+        m_tiedHeads.push_back ({ p, other, tb, h->IsHidden(), h->reserved });
         h->Set (CHead::kHidden, true);
         h->reserved = 1;
     });
@@ -243,7 +225,7 @@ int CDragNoteTask::SplitTiedChain()
     // The drag's repairs may have moved the records: the heads are found again by their ties.
     std::vector<TTiedHead> found;
     ForEachTied (m_pTrkBar, first, std::max (0, m_hit.part), true, [&] (CTrkBar* tb, CRawNote* other, int p) {
-        found.push_back ({ p, 0, other, tb, false, 0 });
+        found.push_back ({ p, other, tb, false, 0 });
     });
     // (a chain broken on the way keeps only the heads still reached: no stale record is touched)
     m_tiedHeads.resize (std::min (m_tiedHeads.size(), found.size()));
@@ -259,7 +241,7 @@ int CDragNoteTask::SplitTiedChain()
         return 0;
     }
     std::vector<std::pair<CTrkBar*, TItemSV>> emptied;
-    auto headOf = [] (const TTiedHead& t) { return static_cast<CRawNote*> (t.note)->GetHead (t.part); };
+    auto headOf = [] (const TTiedHead& t) { return t.note->GetHead (t.part); };
     for (const TTiedHead& t : m_tiedHeads)
         if (CHead* h = headOf (t))
         {
@@ -293,7 +275,7 @@ int CDragNoteTask::SplitTiedChain()
             }
             // too short to keep: the head goes with its tie, and what it held carries back
             rest += h != nullptr ? h->clocks : 0;
-            auto* n = static_cast<CRawNote*> (t.note);
+            CRawNote* n = t.note;
             t.trkBar->LinkChain();
             n->DeletePart (t.part);
             if (n->IsDeleted())

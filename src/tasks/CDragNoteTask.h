@@ -5,7 +5,6 @@
 #include "tasks/CDragTask.h"
 
 class CRawNote;
-class CRawHead;
 
 // Dragging a note, raw note or rest on a page. A vertical drag steps the pitch of the selected
 // heads (the whole tied chain on its first step) once the pointer has travelled about half a
@@ -28,8 +27,7 @@ protected:
     struct TTiedHead
     {
         int part;
-        int length;
-        CRawHead* note;
+        CRawNote* note;
         CTrkBar* trkBar;
         bool wasHidden;       // the head's own hidden flag, given back with the mark
         uint8_t continuation; // the head's own continuation byte, given back likewise

@@ -307,6 +307,24 @@ void CDragTask::MouseDrag (TPoint p)
     d.prev = p;
 }
 
+int CDragTask::NoteIndex (CTrkBar* tb, const CScoreItem* note)
+{
+    int i = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
+        if (it == note)
+            return i;
+    return -1;
+}
+
+CRawNote* CDragTask::NoteAtIndex (CTrkBar* tb, int index)
+{
+    int i = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextAnyNote (it); ++i)
+        if (i == index)
+            return static_cast<CRawNote*> (it);
+    return nullptr;
+}
+
 int CDragTask::StaffStepFromTravel (const TDragInfo& info, float& travel, float halfSpace)
 {
     travel += (float) info.pixelDY;

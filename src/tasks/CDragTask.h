@@ -9,6 +9,8 @@
 // (or the item's MakeDragTask does), calls Begin, then MouseDown, MouseDrag ... MouseUp, and
 // afterwards pushes it on the main score's undo list when it is undoable, else deletes it and
 // runs m_nextCmd. A drag task never passes through CScore::DoTask. Message thread only.
+class CRawNote;
+
 class CDragTask : public CScoreTask
 {
 public:
@@ -64,6 +66,10 @@ protected:
     // half a space (view pixels) up or down since the last step, whatever the size of its moves
     // and the zoom; 1 up, -1 down, 0 none. `travel` carries the rest to the next move.
     static int StaffStepFromTravel (const TDragInfo& info, float& travel, float halfSpace);
+    // A note's place among the notes and raw notes of its track bar (-1 when not there), and the
+    // note at a place: a drag finds its note again by it after the bar's records moved.
+    static int NoteIndex (CTrkBar* tb, const CScoreItem* note);
+    static CRawNote* NoteAtIndex (CTrkBar* tb, int index);
     // Copy on the first step of an option-drag (not notes and rests).
     void CopyItemOnce();
     bool m_bWholeScore = false;

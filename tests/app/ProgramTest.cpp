@@ -751,7 +751,25 @@ TEST_F (KeyboardWindowUndoProgramTest, AKeyboardWindowNoteIsUndoneAndTheEditMenu
     ASSERT_GE (keyboard.x, 0) << "no Keyboard Window";
     // a white key of the octave above middle C (the window is 800 wide under a 20-pixel title)
     const juce::Point<int> key { keyboard.x + 441, keyboard.y + 160 };
+    // A played key reaches the score through the MIDI input queue, which a timer empties: the
+    // undo must come after the note is in measure 5, seen on the screen.
+    const juce::Rectangle<int> measure { 840, 250, 160, 140 };
+    const auto before = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (before.isValid());
     Click (key.x, key.y);
+    bool drawn = false;
+    for (int waited = 0; waited < 10000 && ! drawn; waited += 250)
+    {
+        const auto now = Screenshot (m_home.getChildFile ("screen.xwd"));
+        int changed = 0;
+        for (int y = measure.getY(); now.isValid() && y < measure.getBottom(); ++y)
+            for (int x = measure.getX(); x < measure.getRight(); ++x)
+                changed += now.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
+        drawn = changed > 150;
+        if (! drawn)
+            juce::Thread::sleep (250);
+    }
+    EXPECT_TRUE (drawn) << "the played key's note was not drawn in measure 5";
     // Ctrl+Z into the keyboard window, which the click gave the focus
     Keys ("ctrl+z", false);
     Click (68, 12); // Edit
