@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include "BenchMain.h"
 #include "ExportTool.h"
-#include "MusicXmlTool.h"
+#include "ProgramTool.h"
 #include "../tests/playback/SeqFixture.h"
 #include "app/Flags.h"
 #include "dialogs/CExportAudioDlg.h"
@@ -105,6 +105,7 @@ std::unique_ptr<CScore> OpenSong()
 {
     static const juce::File song = [] {
         MusicXmlTool::SetUp();
+        MusicXmlTool::SilenceProgress();
         CModalSeam::SetScript ([] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} }; });
         return WriteSong();
     }();

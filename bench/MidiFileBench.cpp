@@ -5,7 +5,7 @@
 #include <functional>
 #include "BenchMain.h"
 #include "BenchScores.h"
-#include "MusicXmlTool.h"
+#include "ProgramTool.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
 
@@ -120,6 +120,7 @@ void SetUpOnce()
         return;
     done = true;
     MusicXmlTool::SetUp();
+    MusicXmlTool::SilenceProgress();
     CModalSeam::SetScript ([] (const TModalRequest& r) { return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, {} }; });
 }
 

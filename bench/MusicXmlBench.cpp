@@ -6,7 +6,7 @@
 // builds only give figures worth recording.
 // Needs a display (the "Printing" window): run under xvfb-run.
 #include <cstdio>
-#include "MusicXmlTool.h"
+#include "ProgramTool.h"
 #include "formats/WriteMusicXMLFile.h"
 
 namespace
@@ -39,6 +39,7 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     MusicXmlTool::SetUp();
+    MusicXmlTool::SilenceProgress();
     const int runs = std::max (1, juce::String (argv[1]).getIntValue());
     std::printf ("%-28s %4s %8s %8s %10s %10s %10s %10s %10s\n", "file", "run", "bars", "pages", "import ms", "layout ms", "export ms",
                  "export MB", "print ms");

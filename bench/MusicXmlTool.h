@@ -9,11 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
-#include "commands/PrintJob.h"
-#include "dialogs/CPrintDlg.h"
-#include "dialogs/CProgressDlg.h"
 #include "drawing/CImageArtist.h"
-#include "platform/CModalSeam.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/PageDrawState.h"
@@ -21,7 +17,7 @@
 
 namespace MusicXmlTool
 {
-// Fonts and engraver settings as start-up sets them; progress windows answered silently.
+// Fonts and engraver settings as start-up sets them.
 inline void SetUp()
 {
     ToleranceForXErrors();
@@ -32,7 +28,6 @@ inline void SetUp()
     gEngraver.SetDefaults();
     // the fonts of words, lyrics and tempo marks, as start-up gives them without a preferences file
     TPreferences::SetDefaults (gPrefs);
-    CProgressDlg::SetSeam ([] (CProgressDlg&) {});
 }
 
 // Draws every page at zoom 100 into an image; calls done for each.
@@ -54,20 +49,6 @@ void DrawPages (CScore& s, F&& done)
     gArtist = &gScreenArtist;
 }
 
-// Prints every page of s into pdf through the program's print job, the dialog answered with
-// "Save as PDF" and the chooser with pdf. Needs a display (the "Printing" window).
-inline bool PrintToPdf (CScore& s, const juce::File& pdf)
-{
-    gScore = gActiveScore = gMainScore = &s;
-    CScopedModalScript script ([&pdf] (const TModalRequest& r) {
-        if (auto* d = dynamic_cast<CPrintDlg*> (r.component))
-            d->m_destination = -1;
-        return TModalAnswer { r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1, r.kind == TModalRequest::kFileChooser ? pdf : juce::File() };
-    });
-    TPrintSettings settings;
-    s.GetPrintSettings (&settings);
-    return PrintScore (settings, s.GetName(), s.GetPageCount());
-}
 // The frame of a converting tool: checks the argument count (usage and 64 when wrong), sets up,
 // opens the score named by argv[1] and hands it to body with the files named after it. Returns
 // the open's error code or body's, reported on stderr under the tool's name.

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include "BenchMain.h"
-#include "MusicXmlTool.h"
+#include "ProgramTool.h"
 #include "TemplateScores.h"
 #include "app/Flags.h"
 #include "commands/CDocManager.h"
@@ -20,6 +20,7 @@ juce::File BenchHome()
         f.createDirectory();
         setenv ("KESTRUNE_HOME", f.getFullPathName().toRawUTF8(), 1);
         MusicXmlTool::SetUp();
+        MusicXmlTool::SilenceProgress();
         return f;
     }();
     return home;

@@ -4,7 +4,7 @@
 // PREVIEW_FOLDER also the first page of each as a PNG, to look at.
 // Exit codes: 0 success, 11 when a document could not be written, 64 for wrong arguments.
 #include <cstdio>
-#include "MusicXmlTool.h"
+#include "ProgramTool.h"
 #include "TemplateScores.h"
 
 int main (int argc, char** argv)
@@ -16,6 +16,7 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     MusicXmlTool::SetUp();
+    MusicXmlTool::SilenceProgress();
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     struct TEntry
     {

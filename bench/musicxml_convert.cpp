@@ -4,10 +4,11 @@
 // page is drawn into an image.
 // Exit codes: 0 success, the import's code (1 cancelled, 2 not built, 3 unreadable), 11 when
 // the document could not be saved, 12 when the PDF could not be written; 64 for wrong arguments.
-#include "MusicXmlTool.h"
+#include "ProgramTool.h"
 
 int main (int argc, char** argv)
 {
+    MusicXmlTool::SilenceProgress();
     return MusicXmlTool::OpenAndRun (argc, argv, 3, 4, "IN.(xml|musicxml|mxl) OUT.kstx [OUT.pdf]",
                                      [] (CScore& score, const std::vector<juce::File>& files) {
                                          if (score.SaveDocument (files[0].getFullPathName()) != 0)
