@@ -148,7 +148,6 @@ public:
     void RebuildMixer() override;
     void LoadPaletteLayout (const juce::XmlElement& layout) override;
     bool SavePaletteLayout (juce::XmlElement& layout) override;
-    TEntryTools GetEntryTools() const override;
     void ClearEntryAccidental() override;
     int AskUser (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                  const juce::String& button1 = {}, const juce::String& button2 = {},
@@ -162,7 +161,7 @@ public:
     void ReduceRests (CScore* score, const juce::String& name, CScoreTask* saveInto) override;
     // ---- items: what items ask of their document (CDocManagerHost.cpp)
     TChordDisplay ChordDisplay() override;
-    TToolChoice CurrentTool() override;
+    TToolChoice CurrentTool() const override;
     void EditTextItem (CText* text) override;
     void EditMark (CScore& score, CRawHead& head) override;
     // Why command `id` cannot do its work in this version (its edit task, dialog or writer is

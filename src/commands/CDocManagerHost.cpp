@@ -1,4 +1,3 @@
-#include <cstring>
 #include <memory>
 #include "commands/CDocManager.h"
 #include "app/Flags.h"
@@ -29,17 +28,8 @@
 #include "items/CText.h"
 #include "score/ScoreGlobals.h"
 #include "tasks/CEditMarkTask.h"
-#include "tasks/CDeletePartTask.h"
-#include "tasks/CDragAccTask.h"
-#include "tasks/CDragBeamTask.h"
-#include "tasks/CDragBeatChartTask.h"
-#include "tasks/CDragEndingTask.h"
-#include "tasks/CDragLoopTask.h"
-#include "tasks/CDragMarkTask.h"
-#include "tasks/CDragNoteTask.h"
-#include "tasks/CDragPedalTask.h"
-#include "tasks/CDragStemTask.h"
 #include "tasks/CDragTask.h"
+#include "tasks/CTaskFactory.h"
 #include "views/CMixerView.h"
 #include "views/CTransport.h"
 #include "views/CVideo.h"
@@ -49,48 +39,9 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 
-namespace
-{
-template <class T> CDragTask* MakeDrag() { return new T(); }
-template <class T> CScoreTask* MakeEdit() { return new T(); }
+CDragTask* CDocManager::NewDragTask (const char* className) { return CTaskFactory::CreateDrag (className); }
 
-struct TDragMaker { const char* name; CDragTask* (*make)(); };
-struct TEditMaker { const char* name; CScoreTask* (*make)(); };
-
-const TDragMaker kDragMakers[] = {
-    { "CDragTask", &MakeDrag<CDragTask> },
-    { "CDragAccTask", &MakeDrag<CDragAccTask> },
-    { "CDragBeamTask", &MakeDrag<CDragBeamTask> },
-    { "CDragBeatChartTask", &MakeDrag<CDragBeatChartTask> },
-    { "CDragEndingTask", &MakeDrag<CDragEndingTask> },
-    { "CDragLoopTask", &MakeDrag<CDragLoopTask> },
-    { "CDragMarkTask", &MakeDrag<CDragMarkTask> },
-    { "CDragNoteTask", &MakeDrag<CDragNoteTask> },
-    { "CDragPedalTask", &MakeDrag<CDragPedalTask> },
-    { "CDragStemTask", &MakeDrag<CDragStemTask> },
-};
-
-const TEditMaker kEditMakers[] = {
-    { "CScoreTask", &MakeEdit<CScoreTask> },
-    { "CDeletePartTask", &MakeEdit<CDeletePartTask> },
-};
-} // namespace
-
-CDragTask* CDocManager::NewDragTask (const char* className)
-{
-    for (const TDragMaker& m : kDragMakers)
-        if (className != nullptr && std::strcmp (m.name, className) == 0)
-            return m.make();
-    return nullptr;
-}
-
-CScoreTask* CDocManager::NewTask (const char* className)
-{
-    for (const TEditMaker& m : kEditMakers)
-        if (className != nullptr && std::strcmp (m.name, className) == 0)
-            return m.make();
-    return nullptr;
-}
+CScoreTask* CDocManager::NewTask (const char* className) { return CTaskFactory::CreateEdit (className); }
 
 // ---- playback
 
@@ -369,12 +320,6 @@ bool CDocManager::SavePaletteLayout (juce::XmlElement& layout)
     return true;
 }
 
-CDocumentHost::TEntryTools CDocManager::GetEntryTools() const
-{
-    const TToolState& s = gToolState;
-    return { s.m_dots, s.m_tupletTop, s.m_tupletBottom, s.m_accidental, s.m_bCautionAcci != 0, s.gInsertController };
-}
-
 void CDocManager::ClearEntryAccidental() { ::ClearEntryAccidental(); }
 
 int CDocManager::AskUser (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -454,13 +399,20 @@ TChordDisplay CDocManager::ChordDisplay()
     return d;
 }
 
-TToolChoice CDocManager::CurrentTool()
+TToolChoice CDocManager::CurrentTool() const
 {
+    const TToolState& s = gToolState;
     TToolChoice t;
-    t.cursorMode = gToolState.gCursorMode;
-    t.toolExtra = gToolState.gToolExtra;
-    t.symbolFont = gToolState.m_symbolFont;
-    t.symbolChar = gToolState.m_symbolChar;
+    t.cursorMode = s.gCursorMode;
+    t.toolExtra = s.gToolExtra;
+    t.symbolFont = s.m_symbolFont;
+    t.symbolChar = s.m_symbolChar;
+    t.dots = s.m_dots;
+    t.tupletTop = s.m_tupletTop;
+    t.tupletBottom = s.m_tupletBottom;
+    t.accidental = s.m_accidental;
+    t.cautionary = s.m_bCautionAcci != 0;
+    t.insertController = s.gInsertController;
     return t;
 }
 

@@ -444,7 +444,7 @@ CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)
                 }
             }
         }
-    else if (DocumentHost().GetEntryTools().insertController == -1)
+    else if (DocumentHost().CurrentTool().insertController == -1)
         for (int t = 0; t < line->m_numStaves && found == nullptr; ++t)
         {
             if (! score->IsStaffShown (line, t))

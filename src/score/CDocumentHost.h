@@ -31,13 +31,21 @@ struct TChordDisplay
     TFontInfo guitarFont {}, guitarFretFont {};
 };
 
-// What the tool panel has chosen, as far as inserting and hit-testing items reads it.
+// What the tool panel and palettes have chosen, as far as inserting, entering notes and
+// hit-testing read it; the start values without them.
 struct TToolChoice
 {
     int cursorMode = 0;      // 0 select, 1 pencil, 2 eraser, 3 scale, 4 hand, 5 zoom
     int toolExtra = 0;       // the tool's extra value (a barre's or bend's kind ...)
     TFontInfo symbolFont {}; // the symbol-text tool's font and character
     uint16_t symbolChar = 0;
+    // what a note entered or drawn takes
+    int dots = 0;             // 0-3
+    int tupletTop = 0;        // 0: no tuplet
+    int tupletBottom = 0;
+    int accidental = 0;       // 0 none, 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat
+    bool cautionary = false;  // the accidental is a cautionary one
+    int insertController = -1; // -1 symbols, else the controller number the pencil draws
 };
 
 // What the score model asks of the document layer above it: repaints, commands, the
@@ -176,18 +184,6 @@ public:
     // palettes to save.
     virtual void LoadPaletteLayout (const juce::XmlElement& layout) {}
     virtual bool SavePaletteLayout (juce::XmlElement& layout) { return false; }
-    // What the palettes have chosen that a note entered or drawn takes; the start values
-    // without palettes.
-    struct TEntryTools
-    {
-        int dots = 0;             // 0-3
-        int tupletTop = 0;        // 0: no tuplet
-        int tupletBottom = 0;
-        int accidental = 0;       // 0 none, 1 sharp, 2 flat, 3 natural, 4 double sharp, 5 double flat
-        bool cautionary = false;  // the accidental is a cautionary one
-        int insertController = -1; // -1 symbols, else the controller number the pencil draws
-    };
-    virtual TEntryTools GetEntryTools() const { return {}; }
     // A note took the waiting accidental: it is cleared, with the palettes' accidental cells.
     virtual void ClearEntryAccidental() {}
     // Asks the user in a message box; the answer as a JUCE box gives it (buttons 1, 2 and 0;
@@ -226,7 +222,8 @@ public:
     virtual TChordDisplay ChordDisplay();
     // Sets the shown score's "show guitar frames" option (marks it modified).
     virtual void SetShowGuitarFrames (bool show) {}
-    virtual TToolChoice CurrentTool() { return {}; }
+    // The tool panel's and palettes' choice.
+    virtual TToolChoice CurrentTool() const { return {}; }
     // Opens the page view's text editor on a text item of the shown score.
     virtual void EditTextItem (CText* text) {}
     // Runs "Edit Mark" on the mark of a note or rest hit last (gHitInfo), in its voice.

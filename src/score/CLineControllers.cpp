@@ -20,7 +20,7 @@ namespace
 {
 bool IsInsertedController (const CScoreItem* it)
 {
-    return it->IsData() && it->IsControllerNum (DocumentHost().GetEntryTools().insertController);
+    return it->IsData() && it->IsControllerNum (DocumentHost().CurrentTool().insertController);
 }
 
 // The first (or last) live controller item of a track bar, any voice.

@@ -204,7 +204,7 @@ void CPage::Draw()
                     || (inClip && ((x1 < gClipRect.x + gClipRect.w && x2 > gClipRect.x) || bar->m_underEndingBar != -1)))
                     bar->Draw();
             }
-            if (DocumentHost().GetEntryTools().insertController != -1)
+            if (DocumentHost().CurrentTool().insertController != -1)
                 line->DrawControllerData();
         }
         WidenClip (m, -1);

@@ -32,7 +32,7 @@ int TrackType() { return gTrack != nullptr ? gTrack->m_trackType : 0; }
 
 double EntryDuration (int index)
 {
-    const CDocumentHost::TEntryTools tools = DocumentHost().GetEntryTools();
+    const TToolChoice tools = DocumentHost().CurrentTool();
     return gDurationUtil.GetDuration (index, tools.dots, tools.tupletTop, tools.tupletBottom);
 }
 
@@ -469,7 +469,7 @@ CRawNote* CTrkBar::AddChordHead (CRawNote* note, TScoreCursor* cursor, TInsertRe
         h->SetHeadTypeBits ((int) firstType);
 
     // both re-lay the heads, which may reorder them
-    if (const CDocumentHost::TEntryTools tools = DocumentHost().GetEntryTools(); tools.accidental != 0)
+    if (const TToolChoice tools = DocumentHost().CurrentTool(); tools.accidental != 0)
     {
         gFlags[kFlagOption] = 1;
         note->SetHeadAccidental (part, tools.accidental % 6, tools.cautionary);
@@ -564,7 +564,7 @@ CNote* CTrkBar::NewNote (CScoreItem* target, TScoreCursor* cursor, TInsertRecord
     CHead* h = n->GetHead (0);
     if (TrackType() != 3)
         n->InitHead (h, rec);
-    if (const CDocumentHost::TEntryTools tools = DocumentHost().GetEntryTools(); tools.accidental != 0)
+    if (const TToolChoice tools = DocumentHost().CurrentTool(); tools.accidental != 0)
     {
         n->SetHeadAccidental (0, tools.accidental % 6, tools.cautionary);
         gFlags[kFlagOption] = 0;

@@ -95,19 +95,34 @@
 #include "tasks/CEditExprTask.h"
 #include "tasks/CEditGlissTask.h"
 
+// the tasks the model asks for by name: drags and plain edits
+#include "tasks/CDeletePartTask.h"
+#include "tasks/CDragAccTask.h"
+#include "tasks/CDragBeamTask.h"
+#include "tasks/CDragBeatChartTask.h"
+#include "tasks/CDragEndingTask.h"
+#include "tasks/CDragLoopTask.h"
+#include "tasks/CDragMarkTask.h"
+#include "tasks/CDragNoteTask.h"
+#include "tasks/CDragPedalTask.h"
+#include "tasks/CDragStemTask.h"
+#include "tasks/CDragTask.h"
+
 namespace
 {
+template <class Base>
 struct TTaskClass
 {
     const char* name;
-    CCruise* (*make)();
+    Base* (*make)();
 };
 
-// One row per task class the dispatch tables name.
-template <typename T>
-CCruise* Make() { return new T(); }
+template <typename T, class Base = CCruise>
+Base* Make() { return new T(); }
 
-constexpr TTaskClass kTaskClasses[] = {
+// One row per task class the dispatch tables name.
+
+constexpr TTaskClass<CCruise> kTaskClasses[] = {
     { "CAddAccidentalTask", &Make<CAddAccidentalTask> },
     { "CAddBendTask", &Make<CAddBendTask> },
     { "CAddDotTask", &Make<CAddDotTask> },
@@ -209,20 +224,50 @@ constexpr TTaskClass kTaskClasses[] = {
     { nullptr, nullptr } // end
 };
 
-const TTaskClass* Find (const char* className)
+// The drag tasks an item starts by class name.
+constexpr TTaskClass<CDragTask> kDragClasses[] = {
+    { "CDragTask", &Make<CDragTask, CDragTask> },
+    { "CDragAccTask", &Make<CDragAccTask, CDragTask> },
+    { "CDragBeamTask", &Make<CDragBeamTask, CDragTask> },
+    { "CDragBeatChartTask", &Make<CDragBeatChartTask, CDragTask> },
+    { "CDragEndingTask", &Make<CDragEndingTask, CDragTask> },
+    { "CDragLoopTask", &Make<CDragLoopTask, CDragTask> },
+    { "CDragMarkTask", &Make<CDragMarkTask, CDragTask> },
+    { "CDragNoteTask", &Make<CDragNoteTask, CDragTask> },
+    { "CDragPedalTask", &Make<CDragPedalTask, CDragTask> },
+    { "CDragStemTask", &Make<CDragStemTask, CDragTask> },
+    { nullptr, nullptr } // end
+};
+
+// The plain edits the model opens by class name.
+constexpr TTaskClass<CScoreTask> kEditClasses[] = {
+    { "CScoreTask", &Make<CScoreTask, CScoreTask> },
+    { "CDeletePartTask", &Make<CDeletePartTask, CScoreTask> },
+    { nullptr, nullptr } // end
+};
+
+template <class Base>
+const TTaskClass<Base>* Find (const TTaskClass<Base>* table, const char* className)
 {
-    for (const TTaskClass* c = kTaskClasses; c->name != nullptr; ++c)
+    for (const TTaskClass<Base>* c = table; className != nullptr && c->name != nullptr; ++c)
         if (std::strcmp (c->name, className) == 0)
             return c;
     return nullptr;
 }
-} // namespace
 
-CCruise* CTaskFactory::Create (const char* className)
+template <class Base>
+Base* CreateFrom (const TTaskClass<Base>* table, const char* className)
 {
-    if (const TTaskClass* c = Find (className))
+    if (const TTaskClass<Base>* c = Find (table, className))
         return c->make();
     return nullptr;
 }
+} // namespace
 
-bool CTaskFactory::IsBuilt (const char* className) { return Find (className) != nullptr; }
+CCruise* CTaskFactory::Create (const char* className) { return CreateFrom (kTaskClasses, className); }
+
+CDragTask* CTaskFactory::CreateDrag (const char* className) { return CreateFrom (kDragClasses, className); }
+
+CScoreTask* CTaskFactory::CreateEdit (const char* className) { return CreateFrom (kEditClasses, className); }
+
+bool CTaskFactory::IsBuilt (const char* className) { return Find (kTaskClasses, className) != nullptr; }
