@@ -183,9 +183,13 @@ TEST_F (MultiRestTest, RehearsalMarkNoteAndMaximumSplitRuns)
     const std::vector<Case> cases = {
         { "rehearsal mark at 6", [] (MultiRestTest& t)
           {
-              CText mark;
-              mark.m_type = CText::kRehearsalText;
-              t.score->GetBar (6)->AddItem (&mark);
+              // a whole text record: its font follows the text in the bytes after the object
+              alignas (8) uint8_t bytes[256] {};
+              auto* mark = new (bytes) CText();
+              mark->m_type = CText::kRehearsalText;
+              mark->SetText ("B");
+              mark->AddFont (TFontInfo { 0, 12, 0, 0 });
+              t.score->GetBar (6)->AddItem (mark);
           },
           9999, { { 3, 3 }, { 6, 3 } } },
         { "note at 6", [] (MultiRestTest& t) { t.Note (6, 0, -6, 60); }, 9999, { { 3, 3 }, { 7, 2 } } },
