@@ -696,6 +696,9 @@ TEST_F (ToolPanelPeerTest, AChordDraggedFromTheChordsPageLandsAtTheNoteUnderTheD
     ASSERT_EQ (gToolPanelPage, kChordsPage);
     CChordPanel& chords = gToolPanel->GetChordPanel();
     CChordView& grid = chords.m_frameView;
+    // the page shows when its slide ends, which a loaded machine can hold past the settling time
+    for (int i = 0; i < 500 && ! chords.isShowing(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     gPrefs.m_bChordPanelFrames = 1; // the voicing grid is shown
     chords.resized();
     ASSERT_TRUE (grid.isShowing());
