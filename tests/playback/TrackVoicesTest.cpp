@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
-#include "RecordingHub.h"
+#include "../score/RecordingHub.h"
 #include "app/Flags.h"
 #include "audio/TBus.h"
 #include "items/CSymbol.h"
