@@ -1,7 +1,7 @@
 // Playback of a score whose play settings were changed: the sequencer plays what the score
 // lets play, and shared channels are followed without sending anything to the hub.
 #include <gtest/gtest.h>
-#include "../score/RecordingHub.h"
+#include "RecordingHub.h"
 #include "../score/ScoreFixture.h"
 #include "playback/Sequencer.h"
 #include "SeqFixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
-#include "../score/RecordingHub.h"
+#include "RecordingHub.h"
 #include "app/Flags.h"
 #include "audio/TBus.h"
 #include "items/CSymbol.h"
