@@ -5,15 +5,7 @@
 
 namespace
 {
-juce::String RunTool (const juce::StringArray& args)
-{
-    juce::ChildProcess p;
-    if (! p.start (args))
-        return {};
-    const juce::String out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (30000);
-    return out;
-}
+juce::String RunTool (const juce::StringArray& args) { return RunPdfTool (args); }
 } // namespace
 
 // The printed page, rasterised at 75 dpi, is the screen's page at zoom 100 brought to the same

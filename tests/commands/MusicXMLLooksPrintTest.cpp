@@ -11,15 +11,7 @@
 
 namespace
 {
-juce::String RunLooksTool (const juce::StringArray& args)
-{
-    juce::ChildProcess p;
-    if (! p.start (args))
-        return {};
-    const juce::String out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (30000);
-    return out;
-}
+juce::String RunLooksTool (const juce::StringArray& args) { return RunPdfTool (args); }
 } // namespace
 
 // The lyrics and ending numbers printed to PDF through the print job: every syllable is text

@@ -6,15 +6,7 @@
 
 namespace
 {
-juce::String RunMarksTool (const juce::StringArray& args)
-{
-    juce::ChildProcess p;
-    if (! p.start (args))
-        return {};
-    const juce::String out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (30000);
-    return out;
-}
+juce::String RunMarksTool (const juce::StringArray& args) { return RunPdfTool (args); }
 } // namespace
 
 class MusicXMLPrintedMarksTest : public MusicXMLPrintedMarksFixture

@@ -33,6 +33,7 @@ protected:
     {
         MusicXMLFixture::SetUp();
         gEngraver.SetDefaults();
+        m_savedPrefs = gPrefs;
         TPreferences::SetDefaults (gPrefs);
         gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
@@ -40,8 +41,10 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagPageImage] = 0;
+        gPrefs = m_savedPrefs; // the tests after it see the preferences they saw before
         MusicXMLFixture::TearDown();
     }
+    TPreferences m_savedPrefs;
 
     std::unique_ptr<CScore> OpenFile (const juce::File& f)
     {

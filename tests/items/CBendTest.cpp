@@ -17,15 +17,6 @@
 
 namespace
 {
-    CBend* Make()
-    {
-        std::memset (bytes, 0, sizeof bytes);
-        CBend fresh;
-        std::memcpy (bytes + 8, reinterpret_cast<const uint8_t*> (&fresh) + 8, CBend::kLength - 8);
-        return static_cast<CBend*> (ConstructItem (BEND_OBJ, bytes));
-    }
-};
-
 struct TVersion
 {
     explicit TVersion (int v) : saved (gFileVersion) { gFileVersion = v; }

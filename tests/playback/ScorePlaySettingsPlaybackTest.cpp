@@ -1,9 +1,12 @@
 // Playback of a score whose play settings were changed: the sequencer plays what the score
-// lets play, and shared channels are followed without sending anything to the hub.
+// lets play, shared channels are followed without sending anything to the hub, and the play
+// position is read in beats.
 #include <gtest/gtest.h>
 #include "RecordingHub.h"
 #include "../score/ScoreFixture.h"
+#include <cstring>
 #include "playback/Sequencer.h"
+#include "playback/TSeqState.h"
 #include "SeqFixture.h"
 
 TEST (ScorePlaySettings, SequencerPlaysOnlyTheVoicesTheScoreLetsPlay)
@@ -40,4 +43,20 @@ TEST (ScorePlaySettings, SharedChannelsFollowTheSourceVoiceUnsent)
     EXPECT_EQ (target.GetPan (3), -1) << "an unset pan stays unset";
     EXPECT_EQ (target.GetProgram (2), 9) << "another channel of the device";
     EXPECT_TRUE (hub.sent.empty());
+}
+
+TEST (ScorePlaySettings, PlayPositionInBeats)
+{
+    auto s = MakeScore (1, 2);
+    ASSERT_EQ (s->GetBar (0)->GetBeatClocks(), 480);
+    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
+    gSeqState.ring[1] = { 1, int64_t (1) << 40 };
+    gSeqState.currentTick = 1000;
+    TPlayPosition pos {};
+    s->GetPlayPosition (&pos);
+    EXPECT_EQ (pos.bar, 0);
+    EXPECT_EQ (pos.beat, 2);
+    EXPECT_EQ (pos.tick, 40);
+    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
+    gSeqState.currentTick = 0;
 }

@@ -6,29 +6,6 @@
 #include "score/ScoreGlobals.h"
 #include "app/AppGlobals.h"
 
-TEST (CScore, FreshScoreDefaults)
-{
-    CScore s;
-    EXPECT_TRUE (s.IsEmpty());
-    EXPECT_EQ (+s.m_paperWidth, 10200);
-    EXPECT_EQ (+s.m_paperHeight, 13200);
-    for (int m : { s.m_marginTop, s.m_marginLeft, s.m_marginBottom, s.m_marginRight })
-        EXPECT_EQ (m, 600);
-    EXPECT_EQ (+s.m_printPct, 85);
-    EXPECT_EQ (+s.m_zoomPct, 100);
-    EXPECT_EQ (+s.m_scrollZoomPct, 100);
-    EXPECT_EQ (+s.m_loopEndBar, 1);
-    EXPECT_EQ (+s.m_audioGraphSlot, -1);
-    EXPECT_EQ (+s.m_curPart, -1);
-    const int colours[8] = { 0, 5, 60, 66, 85, 95, 6, 72 };
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (+s.m_voiceColors[i], colours[i]);
-    EXPECT_TRUE (s.GetCursor().m_bAllVoices);
-    EXPECT_EQ (+s.GetCursor().m_velocity, 100);
-    EXPECT_EQ (s.GetUndoText(), "Undo");
-    EXPECT_EQ (s.GetRedoText(), "Redo");
-}
-
 TEST (CScore, LookupsUseTheCursorAndNullOutOfRange)
 {
     auto s = MakeScore (2, 3);

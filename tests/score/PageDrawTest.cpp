@@ -5,14 +5,7 @@
 #include "score/CLine.h"
 #include "score/CTrkBar.h"
 #include <cstring>
-
-// Page records are packed: their rectangles are read bytewise.
-inline int RectWidth (const int32_t* r)
-{
-    int32_t v[4];
-    std::memcpy (v, r, sizeof v);
-    return v[2];
-}
+#include "PackedRect.h"
 
 class PageDraw : public PageDrawFixture
 {

@@ -29,7 +29,7 @@ namespace
 // G4 to D5 in treble clef and their staff positions.
 constexpr int kPitch[5] = { 67, 69, 71, 72, 74 };
 
-class PartPagesTest : public PageFixture
+class PartPagesFixture : public PageFixture
 {
 protected:
     void SetUp() override

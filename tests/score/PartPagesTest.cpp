@@ -25,9 +25,16 @@
 #include "LayoutItems.h"
 
 #include "PartPagesFixture.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
+// a part shown is the shown score, laid out again
+class PartPagesTest : public PartPagesFixture
+{
+protected:
+    CTestDocumentHost m_host;
+};
 TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
 {
     m_main->GetPart (1)->m_multiRests = 0;

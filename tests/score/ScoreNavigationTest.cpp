@@ -5,10 +5,15 @@
 #include "score/CSelect.h"
 #include "score/TUpdateRec.h"
 #include "ScoreNavigationFixture.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
-using ScoreNavigationTest = ScoreNavigationFixture;
+// the page view clears the selection a walk starts from
+struct ScoreNavigationTest : ScoreNavigationFixture
+{
+    CTestDocumentHost m_host;
+};
 } // namespace
 
 TEST_F (ScoreNavigationTest, TimeAtFollowsTheMeasureTempoAndItsTempoItems)

@@ -26,7 +26,7 @@
 
 namespace
 {
-struct ScorePartsTest : ::testing::Test
+struct ScorePartsFixture : ::testing::Test
 {
     std::unique_ptr<CScore> main;
 

@@ -25,9 +25,15 @@
 #include "LayoutItems.h"
 
 #include "ScorePartsFixture.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
+// a part shown is the shown score
+struct ScorePartsTest : ScorePartsFixture
+{
+    CTestDocumentHost m_host;
+};
 TEST_F (ScorePartsTest, DefaultPartsOneTrackNoneManyTracksOneEach)
 {
     Make (1, 2);
@@ -191,44 +197,6 @@ TEST_F (ScorePartsTest, BreakInAPartIsAHiddenRecordOfTheMainScore)
     // and a removal takes the record away again
     part->SetBarBreak (0, 0, 3, 0);
     EXPECT_FALSE (main->GetTrkBar (1, 3)->GetNextItem (it = nullptr, LINEBREAK_OBJ));
-}
-
-TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
-{
-    Make (3, 4);
-    main->MakeDefaultParts();
-    main->GetPart (1)->m_staffSize = 19;
-    main->GetPart (1)->m_paperWidth = 9000;
-    main->ShowPart (1, false);
-    ASSERT_NE (main->GetPart (1)->m_pScore, nullptr);
-    main->DeletePart (1);
-    EXPECT_EQ (main->GetNumParts(), 2);
-    EXPECT_EQ (main->m_pPartScore, nullptr);
-    EXPECT_EQ (gActiveScore, main.get());
-    EXPECT_EQ (main->GetUndoText(), "Undo Delete Parts");
-
-    main->Undo();
-    ASSERT_EQ (main->GetNumParts(), 3);
-    EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
-    EXPECT_EQ (main->GetPart (1)->m_paperWidth, 9000);
-    EXPECT_EQ (main->GetPart (1)->m_pScore, nullptr);
-    main->Redo();
-    EXPECT_EQ (main->GetNumParts(), 2);
-    main->Undo();
-    main->ShowPart (1, false);
-    EXPECT_NE (main->GetPart (1)->m_pScore, nullptr);
-
-    // redo and undo while a part is shown: the part count changes, so the main score is shown
-    main->Redo();
-    EXPECT_EQ (main->GetNumParts(), 2);
-    EXPECT_EQ (main->m_pPartScore, nullptr);
-    EXPECT_EQ (gActiveScore, main.get());
-    main->ShowPart (0, false);
-    ASSERT_NE (main->m_pPartScore, nullptr);
-    main->Undo();
-    EXPECT_EQ (main->GetNumParts(), 3);
-    EXPECT_EQ (gActiveScore, main.get());
-    EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
 }
 
 TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "items/CDynamic.h"
 #include "score/CItemBuffer.h"
+#include "PlayNotes.h"
 #include "ScoreFixture.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -113,22 +114,6 @@ TEST (ScorePlaySettings, ReplacingTrackDefaultsAsksOnceAndNoChangesNothing)
     auto quiet = MakeScore (1, 1);
     EXPECT_FALSE (quiet->ApplyTrackArticulations (0, true, nullptr));
     EXPECT_EQ (host.messages.size(), 2u) << "asked";
-}
-
-TEST (ScorePlaySettings, PlayPositionInBeats)
-{
-    auto s = MakeScore (1, 2);
-    ASSERT_EQ (s->GetBar (0)->GetBeatClocks(), 480);
-    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
-    gSeqState.ring[1] = { 1, int64_t (1) << 40 };
-    gSeqState.currentTick = 1000;
-    TPlayPosition pos {};
-    s->GetPlayPosition (&pos);
-    EXPECT_EQ (pos.bar, 0);
-    EXPECT_EQ (pos.beat, 2);
-    EXPECT_EQ (pos.tick, 40);
-    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
-    gSeqState.currentTick = 0;
 }
 
 TEST (ScorePlaySettings, DataSizeCountsItemBuffers)

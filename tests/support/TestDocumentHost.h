@@ -3,9 +3,14 @@
 // the model asked of it (the messages shown, the titles of the progress window). It installs
 // itself for its lifetime and puts back the host it replaced.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <vector>
+#include "app/AppGlobals.h"
 #include "score/CDocumentHost.h"
+#include "score/CScore.h"
+#include "score/CSelect.h"
+#include "score/ScoreGlobals.h"
 
 class CTestDocumentHost : public CDocumentHost
 {
@@ -32,6 +37,60 @@ public:
         entryTools.cautionary = false;
     }
     TToolChoice CurrentTool() override { return tool; }
+
+    // ---- the shown score (gActiveScore), as the page view shows it: made the shown one (with
+    // its main score, laid out again), its selection cleared, its chord-symbol options read
+    // (none shown: the options' start values and the program's text font)
+    void SetActiveScore (CScore* score) override
+    {
+        gActiveScore = score;
+        gMainScore = score != nullptr && score->GetMainScore() != nullptr ? score->GetMainScore() : score;
+        if (score == nullptr)
+            return;
+        score->Activate();
+        score->Relayout();
+    }
+    bool DeselectAll() override
+    {
+        CSelect* sel = gActiveScore != nullptr ? gActiveScore->GetSelection() : nullptr;
+        if (sel == nullptr)
+            return false;
+        sel->Recount();
+        const bool any = ! sel->IsEmpty();
+        sel->DeselectAll();
+        return any;
+    }
+    TChordDisplay ChordDisplay() override
+    {
+        TChordDisplay d = CDocumentHost::ChordDisplay();
+        const CScore* s = gActiveScore;
+        if (s == nullptr)
+            return d;
+        d.replaceOmit = s->m_bReplaceOmit;
+        d.showFrames = s->m_bShowFrames;
+        d.bassBelow = s->m_bBassBelow;
+        d.largeChords = s->m_bLargeChords;
+        d.solidBarre = s->m_bSolidBarre;
+        d.showLegend = s->m_bShowLegend;
+        d.nashville = s->m_bNashville;
+        d.halfDim = s->m_bHalfDim;
+        d.omitMaj7 = s->m_bOmitMaj7;
+        d.omitSus4 = s->m_bOmitSus4;
+        d.grooveSymbols = s->m_bGrooveSymbols;
+        d.belowStyle = s->m_belowStyle;
+        for (int kind = 0; kind < 6; ++kind)
+        {
+            d.spelling[kind] = s->m_chordSpelling[kind];
+            d.baseline[kind] = s->m_chordBaseline[kind];
+            d.scale[kind] = s->m_chordScale[kind];
+        }
+        for (int i = 0; i < 3; ++i)
+            d.parentheses[i] = s->m_chordParentheses[i];
+        const TScoreFontSet& set = s->m_fontSets[std::clamp<int> (s->m_fontType, 0, 2)];
+        d.guitarFont = set.fonts[TScoreFontSet::kGuitar];
+        d.guitarFretFont = set.fonts[TScoreFontSet::kGuitarFret];
+        return d;
+    }
 
     // ---- message boxes: `press` answers which button the user presses (1 the first; 0
     // dismisses the box), unset: the first. The model gets what a real box answers for it.

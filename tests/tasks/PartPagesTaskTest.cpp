@@ -3,6 +3,11 @@
 #include "../score/PartPagesFixture.h"
 #include "tasks/CScoreTask.h"
 
+namespace
+{
+using PartPagesTest = PartPagesFixture;
+} // namespace
+
 TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
 {
     CScore* part = Show (*m_main, 1);

@@ -1,4 +1,5 @@
-// The score's undo list: its limit, its texts, and tasks that are cancelled or fail.
+// The score's undo list: its limit, its texts (a fresh score's among its defaults), and tasks
+// that are cancelled or fail.
 #include <gtest/gtest.h>
 #include "../score/ScoreFixture.h"
 #include "score/CData.h"
@@ -98,4 +99,27 @@ TEST (CScore, CancelledAndThrowingTasksLeaveScoreAndListUnchanged)
     EXPECT_EQ (s->GetUndoCount(), 1);
     EXPECT_EQ (s->GetUndoText(), "Undo First");
     EXPECT_FALSE (s->m_bModified);
+}
+
+TEST (CScore, FreshScoreDefaults)
+{
+    CScore s;
+    EXPECT_TRUE (s.IsEmpty());
+    EXPECT_EQ (+s.m_paperWidth, 10200);
+    EXPECT_EQ (+s.m_paperHeight, 13200);
+    for (int m : { s.m_marginTop, s.m_marginLeft, s.m_marginBottom, s.m_marginRight })
+        EXPECT_EQ (m, 600);
+    EXPECT_EQ (+s.m_printPct, 85);
+    EXPECT_EQ (+s.m_zoomPct, 100);
+    EXPECT_EQ (+s.m_scrollZoomPct, 100);
+    EXPECT_EQ (+s.m_loopEndBar, 1);
+    EXPECT_EQ (+s.m_audioGraphSlot, -1);
+    EXPECT_EQ (+s.m_curPart, -1);
+    const int colours[8] = { 0, 5, 60, 66, 85, 95, 6, 72 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (+s.m_voiceColors[i], colours[i]);
+    EXPECT_TRUE (s.GetCursor().m_bAllVoices);
+    EXPECT_EQ (+s.GetCursor().m_velocity, 100);
+    EXPECT_EQ (s.GetUndoText(), "Undo");
+    EXPECT_EQ (s.GetRedoText(), "Redo");
 }
