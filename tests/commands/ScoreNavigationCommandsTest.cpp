@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "commands/CDocManager.h"
+#include "score/CSelect.h"
 #include "score/TUpdateRec.h"
 #include "../score/ScoreNavigationFixture.h"
 

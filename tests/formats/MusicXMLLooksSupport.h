@@ -33,7 +33,6 @@ protected:
     {
         MusicXMLFixture::SetUp();
         gEngraver.SetDefaults();
-        m_savedPrefs = gPrefs;
         TPreferences::SetDefaults (gPrefs);
         gDeferredItems.clear();
         gFlags[kFlagPageImage] = 1;
@@ -41,10 +40,8 @@ protected:
     void TearDown() override
     {
         gFlags[kFlagPageImage] = 0;
-        gPrefs = m_savedPrefs; // the tests after it see the preferences they saw before
         MusicXMLFixture::TearDown();
     }
-    TPreferences m_savedPrefs;
 
     std::unique_ptr<CScore> OpenFile (const juce::File& f)
     {

@@ -22,15 +22,6 @@
 
 namespace
 {
-TRect ReadRect (const int32_t* r)
-{
-    int32_t v[4];
-    std::memcpy (v, r, sizeof v);
-    return { v[0], v[1], v[2], v[3] };
-}
-
-TPoint Centre (const TRect& r) { return { r.x + r.w / 2, r.y + r.h / 2 }; }
-
 class ScoreHitTest : public PageFixture
 {
 protected:

@@ -1,6 +1,7 @@
 // A tie across a system break asks its task to repaint both systems.
 #include <gtest/gtest.h>
 #include <vector>
+#include "../items/AddTie.h"
 #include "../items/SpannerFixture.h"
 #include "items/CTie.h"
 #include "score/CBar.h"
