@@ -7,7 +7,6 @@
 namespace
 {
 using Accidentals = TrkBarPassTest;
-
 } // namespace
 
 TEST_F (Accidentals, TiedInHeadShowsNothingAndLeavesTheStepUnseen)

@@ -9,7 +9,6 @@ namespace
 {
 using Rests = TrkBarPassTest;
 using Repair = TrkBarPassTest;
-
 } // namespace
 
 TEST_F (Rests, EmptyStreamGetsNone)
@@ -86,7 +85,6 @@ TEST_F (Repair, ClockPassRunsOnlyForAMarkedTuplet)
         EXPECT_EQ (Notes (0)[1]->GetClock(), marked ? 320 : 700);
     }
 }
-
 
 // More gaps in a measure than a fixed table of 128 holds: a 32nd note every 16th of a
 // 200/16 measure leaves 200 gaps, each filled with a 32nd rest.

@@ -6,7 +6,6 @@
 #include "platform/CModalSeam.h"
 #include "score/TInsertRecord.h"
 
-
 TEST (Bend, AmountPopupSetsThePointHit)
 {
     TBendRoom room;
