@@ -2,7 +2,7 @@
 // presets (saving, reading, broken files), copying settings, and the drum-map edits.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "../score/RecordingHub.h"
+#include "../playback/RecordingHub.h"
 #include "TestPaths.h"
 #include "audio/CDevices.h"
 #include "libraries/CSoundMaps.h"

@@ -20,6 +20,7 @@
 #include "libraries/ChordNameLookup.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
+#include "app/TPreferences.h"
 
 namespace
 {
@@ -43,6 +44,21 @@ juce::String Type (const juce::String& inner) { return "<direction-type>" + inne
 class MusicXMLDirectionsTest : public MusicXMLFixture
 {
 protected:
+    // The places below were measured under the preferences a test process starts with; other
+    // tests leave theirs behind.
+    void SetUp() override
+    {
+        MusicXMLFixture::SetUp();
+        m_savedPrefs = gPrefs;
+        gPrefs = TPreferences {};
+    }
+    void TearDown() override
+    {
+        gPrefs = m_savedPrefs;
+        MusicXMLFixture::TearDown();
+    }
+    TPreferences m_savedPrefs;
+
     std::unique_ptr<CScore> OpenMeasures (const juce::StringArray& measures, const juce::String& header = {})
     {
         juce::String body;

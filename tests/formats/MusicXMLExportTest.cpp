@@ -10,7 +10,6 @@
 #include "formats/WriteMusicXMLFile.h"
 #include "app/TPreferences.h"
 #include "items/CRest.h"
-#include "panels/tools/TToolState.h"
 #include "score/TInsertRecord.h"
 #include <map>
 #include "items/CHairpin.h"
@@ -980,14 +979,14 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         CTrkBar* tb = s->GetTrkBar (0, 0);
         s->GetBar (0)->SetCurrent();
         tb->LinkChain();
-        gToolState.m_dots = 1;
+        m_host.tool.dots = 1;
         TInsertRecord rec; // at the measure's start
         rec.value = 0;
         rec.pitch = 71;
         rec.dots = 1;
         rec.headClocks = 5760;
         const bool entered = tb->InsertNote (nullptr, rec, false);
-        gToolState.m_dots = 0;
+        m_host.tool.dots = 0;
         ASSERT_TRUE (entered);
         tb->LinkChain();
         // what the entry made: the breve's time, then a rest that shows

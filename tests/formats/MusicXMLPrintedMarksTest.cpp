@@ -1,118 +1,12 @@
 // What tells a player where they are on a printed page of an imported score: the brackets and
 // braces of part groups and keyboards, measure numbers, courtesy time signatures, and black ink
 // where the file gives no colour.
-#include "support/PrintToPdf.h"
-#include "formats/MusicXMLLooksSupport.h"
-#include "app/TEngraverSettings.h"
-#include "app/TPreferences.h"
-#include "commands/PrintJob.h"
-#include "dialogs/CPrintDlg.h"
-#include "drawing/CRecordingArtist.h"
-#include "formats/WriteMusicXMLFile.h"
-#include "items/CBarNumber.h"
-#include "platform/CModalSeam.h"
-#include "score/CLine.h"
-#include "score/CPage.h"
-#include "score/CStaff.h"
-#include "score/CTrack.h"
-#include "score/PageDrawState.h"
-#include "support/ReferenceImage.h"
+#include "MusicXMLPrintedMarksFixture.h"
 
 namespace
 {
-juce::String RunMarksTool (const juce::StringArray& args)
-{
-    juce::ChildProcess p;
-    if (! p.start (args))
-        return {};
-    const juce::String out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (30000);
-    return out;
-}
+using MusicXMLPrintedMarksTest = MusicXMLPrintedMarksFixture;
 } // namespace
-
-class MusicXMLPrintedMarksTest : public MusicXMLLooksTest
-{
-protected:
-    static juce::File Fixture (const char* name)
-    {
-        return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/marks").getChildFile (name);
-    }
-
-    // The texts drawn as one glyph `code`, in drawing order.
-    std::vector<CRecordingArtist::TCall> Glyphs (juce::juce_wchar code) const
-    {
-        std::vector<CRecordingArtist::TCall> out;
-        for (const auto& c : m_calls)
-            if (c.text.length() == 1 && c.text[0] == code && c.args.size() >= 2)
-                out.push_back (c);
-        return out;
-    }
-
-    // The whole width of the first page's systems, written for review and compared.
-    void ExpectPicture (CScore& s, const juce::Image& page, const char* name)
-    {
-        CPage* p = s.GetPage (0);
-        ASSERT_NE (p, nullptr);
-        CLine* first = s.GetLine (p->m_topLine);
-        CLine* last = s.GetLine (p->m_topLine + std::max (1, (int) p->m_numLines) - 1);
-        ASSERT_TRUE (first != nullptr && last != nullptr);
-        const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - 110);
-        const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (-1) + 150);
-        const juce::Image crop = page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
-        const juce::File out = OutputFile (juce::String ("musicxml-marks-") + name + ".png");
-        out.deleteFile();
-        {
-            juce::FileOutputStream stream (out);
-            ASSERT_TRUE (stream.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (crop, stream));
-        }
-        ExpectMatchesReference (crop, out, Fixture ((juce::String (name) + ".png").toRawUTF8()), 48, 200);
-    }
-
-    // Printed to PDF and rasterised: ink left of the staves' start, from the violin's top line
-    // down to the piano's lower staff (the bracket and the brace). Screen positions at zoom 100
-    // are scaled to the printed page.
-    void ExpectPrintedBraceAndBracket (CScore& s, const juce::String& name)
-    {
-        const juce::File pdf = PrintToPdf (s, (name + ".pdf").toRawUTF8());
-        ASSERT_TRUE (pdf.existsAsFile());
-        const juce::File prefix = OutputFile (name + "-pdf");
-        OutputFile (name + "-pdf.png").deleteFile();
-        RunMarksTool ({ "pdftoppm", "-r", "72", "-png", "-singlefile", pdf.getFullPathName(), prefix.getFullPathName() });
-        const juce::Image printed = juce::ImageFileFormat::loadFrom (OutputFile (name + "-pdf.png"));
-        ASSERT_TRUE (printed.isValid());
-        DrawFirstPage (s);
-        ASSERT_EQ (s.GetNumTracks(), 3);
-        const double k = (double) printed.getWidth() / s.GetScreenPageWidth();
-        CLine* line = s.GetLine (0);
-        const int left = (int) (line->GetStaff (0)->GetLeft() * k);
-        auto inkLeftOfStaves = [&] (int screenY) {
-            const int y = (int) (screenY * k);
-            for (int x = std::max (0, left - 30); x < left - 1; ++x)
-                if (printed.getPixelAt (x, y).getBrightness() < 0.5f)
-                    return true;
-            return false;
-        };
-        const int violinMiddle = line->GetStaff (0)->GetStaffY (0);
-        const int celloMiddle = line->GetStaff (1)->GetStaffY (0);
-        const int pianoGap = (line->GetStaff (2)->GetBottomLineY (0) + line->GetStaff (2)->GetTopLineY (1)) / 2;
-        const int belowPiano = line->GetStaff (2)->GetBottomLineY (1) + 2 * (int) line->GetStaff (2)->GetSpaceSize (1);
-        EXPECT_TRUE (inkLeftOfStaves (violinMiddle)) << "bracket at the violin";
-        EXPECT_TRUE (inkLeftOfStaves (celloMiddle)) << "bracket at the cello";
-        EXPECT_TRUE (inkLeftOfStaves (pianoGap)) << "brace between the piano's staves";
-        EXPECT_FALSE (inkLeftOfStaves (belowPiano)) << "nothing under the system";
-    }
-
-    // Prints every page of the score to a PDF through the print dialog's road.
-    juce::File PrintToPdf (CScore& s, const char* name)
-    {
-        const juce::File pdf = OutputFile (name);
-        EXPECT_TRUE (PrintScoreToPdf (s, pdf));
-        return pdf;
-    }
-
-};
 
 // Violin and cello in a bracketed part group, then a two-staff piano.
 TEST_F (MusicXMLPrintedMarksTest, APartGroupIsBracketedAndAPianoBraced)
@@ -142,59 +36,6 @@ TEST_F (MusicXMLPrintedMarksTest, APartGroupIsBracketedAndAPianoBraced)
     EXPECT_NEAR (braces[0].args[1], piano->GetBottomLineY (1), piano->GetSpaceSize (0));
     EXPECT_GT (braces[0].args[1], piano->GetTopLineY (0));
     ExpectPicture (*s, page, "groups");
-}
-
-// Printed, then exported and imported again: the part group's bracket and the piano's brace
-// are printed both times.
-TEST_F (MusicXMLPrintedMarksTest, APrintedPianoWithAPartGroupShowsTheBraceAndTheBracket)
-{
-    auto s = OpenFile (Fixture ("groups.musicxml"));
-    ASSERT_NE (s, nullptr);
-    ExpectPrintedBraceAndBracket (*s, "musicxml-marks-groups");
-
-    const juce::File exported = m_dir.getChildFile ("groups-again.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (s.get(), exported));
-    const juce::String text = exported.loadFileAsString();
-    EXPECT_TRUE (text.contains ("<group-symbol>bracket</group-symbol>"));
-    // the piano's brace is its own two staves', not a group of parts
-    EXPECT_FALSE (text.contains ("<group-symbol>brace</group-symbol>"));
-    s.reset();
-    ClearScoreGlobals();
-    auto again = OpenFile (exported);
-    ASSERT_NE (again, nullptr);
-    ExpectPrintedBraceAndBracket (*again, "musicxml-marks-groups-again");
-}
-
-// A numbering of the system starts: 1, 5 and 9 on a page of three systems, also after an export
-// and a new import.
-TEST_F (MusicXMLPrintedMarksTest, SystemNumberingPrintsTheNumbersOfTheSystemStarts)
-{
-    auto s = OpenFile (Fixture ("numbers.musicxml"));
-    ASSERT_NE (s, nullptr);
-    ASSERT_EQ (s->GetNumBars(), 10);
-    ASSERT_EQ (s->GetLineCount(), 3);
-    const CBarNumber* item = CBarNumber::GetRulingItem (s->GetBar (0), true);
-    ASSERT_NE (item, nullptr);
-    EXPECT_EQ (item->GetSubType(), 1);
-    EXPECT_NE (s->GetTrack (0)->m_staffFlags & CTrack::kDrawBarNumbers, 0);
-    auto numbersIn = [] (const juce::String& text) {
-        juce::StringArray found;
-        for (auto line : juce::StringArray::fromLines (text))
-            if (line.trim().containsOnly ("0123456789") && line.trim().isNotEmpty())
-                found.add (line.trim());
-        return found.joinIntoString (" ");
-    };
-    const juce::File pdf = PrintToPdf (*s, "musicxml-marks-numbers.pdf");
-    EXPECT_EQ (numbersIn (RunMarksTool ({ "pdftotext", pdf.getFullPathName(), "-" })), "1 5 9");
-
-    const juce::File exported = m_dir.getChildFile ("numbers-again.musicxml");
-    ASSERT_TRUE (WriteMusicXMLFile (s.get(), exported));
-    EXPECT_TRUE (exported.loadFileAsString().contains ("<measure-numbering>system</measure-numbering>"));
-    s.reset();
-    auto again = OpenFile (exported);
-    ASSERT_NE (again, nullptr);
-    const juce::File pdf2 = PrintToPdf (*again, "musicxml-marks-numbers-again.pdf");
-    EXPECT_EQ (numbersIn (RunMarksTool ({ "pdftotext", pdf2.getFullPathName(), "-" })), "1 5 9");
 }
 
 TEST_F (MusicXMLPrintedMarksTest, NumberingValuesOfTheFile)

@@ -3,7 +3,6 @@
 #include <memory>
 #include <gtest/gtest.h>
 #include "TestPaths.h"
-#include "dialogs/CProgressDlg.h"
 #include "items/CRawNote.h"
 #include "items/CRest.h"
 #include "score/CBar.h"
@@ -11,6 +10,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
+#include "support/TestDocumentHost.h"
 
 // Items of one kind in a track, with the measure each is in, in measure order.
 template <class T>
@@ -65,16 +65,9 @@ protected:
         m_dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("kestrune-musicxml-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
         m_dir.createDirectory();
-        // no window and no message loop: every progress point is answered here
-        CProgressDlg::SetSeam ([this] (CProgressDlg& dlg) {
-            m_titles.add (dlg.GetTitle());
-            if (m_cancelAt.isNotEmpty() && dlg.GetTitle() == m_cancelAt)
-                dlg.Cancel();
-        });
     }
     void TearDown() override
     {
-        CProgressDlg::SetSeam ({});
         m_dir.deleteRecursively();
         ClearScoreGlobals();
         DrawingFixture::TearDown();
@@ -139,6 +132,9 @@ protected:
     }
 
     juce::File m_dir;
-    juce::StringArray m_titles;
-    juce::String m_cancelAt;
+    // no window and no message loop: the host keeps the progress window's titles and cancels
+    // it at m_cancelAt
+    CTestDocumentHost m_host;
+    juce::StringArray& m_titles = m_host.progressTitles;
+    juce::String& m_cancelAt = m_host.cancelAt;
 };

@@ -10,7 +10,7 @@
 #include "items/CText.h"
 #include "libraries/CGuitarLib.h"
 #include "items/CLyricLine.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CLine.h"
@@ -240,15 +240,11 @@ TEST_F (OldMacScoreTest, ChordSymbolBecomesTheLibrarysFrame)
 TEST_F (OldMacScoreTest, OpensWithConsentAndSavesAsDocument)
 {
     const auto file = Write (BuildMac().file);
-    int asked = 0;
-    CScopedModalScript answer ([&asked] (const TModalRequest& r) {
-        ++asked;
-        return TModalAnswer { r.Button (1), {} }; // "Yes"
-    });
+    CTestDocumentHost host; // answers "Yes"
     int code = -1;
     auto s = OpenScore (file, &code);
     ASSERT_EQ (code, 0);
-    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (host.messages.size(), 1u);
     EXPECT_TRUE (s->m_bConverted);
     EXPECT_EQ (s->GetFile().getFileExtension(), ".kstx");
     ASSERT_EQ (s->Save (s->GetFile().getFullPathName()), 0);
@@ -262,7 +258,8 @@ TEST_F (OldMacScoreTest, OpensWithConsentAndSavesAsDocument)
 TEST_F (OldMacScoreTest, CancelledConsentReadsNothing)
 {
     const auto file = Write (BuildMac().file);
-    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (2), {} }; });
+    CTestDocumentHost host;
+    host.press = [] (const CTestDocumentHost::TMessage&) { return 2; };
     int code = -1;
     auto s = OpenScore (file, &code);
     EXPECT_EQ (code, kErrCancelled);

@@ -8,7 +8,7 @@
 #include "items/CHead.h"
 #include "items/CTextJumper.h"
 #include "items/CRawNote.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
@@ -131,13 +131,14 @@ TEST_F (OldPCScoreTest, OpensWithConsentCancelReadsNothing)
 {
     const auto file = Write (BuildPc().file);
     {
-        CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (2), {} }; });
+        CTestDocumentHost host;
+        host.press = [] (const CTestDocumentHost::TMessage&) { return 2; };
         int code = -1;
         auto s = OpenScore (file, &code);
         EXPECT_EQ (code, kErrCancelled);
         EXPECT_EQ (s->GetNumBars(), 0);
     }
-    CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
+    CTestDocumentHost host; // answers with the first button
     int code = -1;
     auto s = OpenScore (file, &code);
     ASSERT_EQ (code, 0);

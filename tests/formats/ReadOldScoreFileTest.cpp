@@ -21,7 +21,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TTitleItem.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "support/OldScoreWriter.h"
 #include "score/ScoreFixture.h"
 #include "score/TMeter.h"
@@ -129,11 +129,11 @@ std::vector<std::pair<int, int>> NotesOf (CTrkBar& tb)
 struct TCurrentScore
 {
     explicit TCurrentScore (CScore& s)
-        : script ([this] (const TModalRequest& r) {
-              messages.add (r.message);
-              return TModalAnswer { r.Button (answer), {} };
-          })
     {
+        host.press = [this] (const CTestDocumentHost::TMessage& m) {
+            messages.add (m.message);
+            return answer;
+        };
         gScore = gActiveScore = gMainScore = &s;
     }
     ~TCurrentScore()
@@ -145,7 +145,7 @@ struct TCurrentScore
     }
     juce::StringArray messages;
     int answer = 1; // the first button
-    CScopedModalScript script;
+    CTestDocumentHost host;
 };
 } // namespace
 

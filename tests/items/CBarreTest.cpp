@@ -5,7 +5,7 @@
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CBarre.h"
-#include "panels/tools/TToolState.h"
+#include "support/TestDocumentHost.h"
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"
 #include "score/TDragInfo.h"
@@ -49,9 +49,10 @@ TEST (Barre, NumeralsAndPrefixes)
 
 TEST (Barre, NewBarreAndXml)
 {
+    CTestDocumentHost host; // the palettes' tool
     CBarre b;
     b.m_barreFlags = 0x0205; // bits the initialisation keeps
-    gToolExtra = 0;
+    host.tool.toolExtra = 0;
     TInsertRecord rec;
     rec.slot = 900;
     rec.sPos = -6;

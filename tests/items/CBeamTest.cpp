@@ -8,7 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "score/ConstructItem.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
@@ -380,18 +380,12 @@ struct TOldFileState
     }
 };
 
-class CScopedScript
-{
-public:
-    explicit CScopedScript (CModalSeam::Script s) { CModalSeam::SetScript (std::move (s)); }
-    ~CScopedScript() { CModalSeam::SetScript ({}); }
-};
 } // namespace
 
 TEST (BeamRecord, OldRecordGainsItsLaterFields)
 {
     TOldFileState state (1023);
-    CScopedScript script ([] (const TModalRequest&) { ADD_FAILURE() << "no warning expected"; return TModalAnswer(); });
+    CTestDocumentHost host;
     for (bool tremolo : { false, true })
     {
         SCOPED_TRACE (tremolo);
@@ -431,6 +425,7 @@ TEST (BeamRecord, OldRecordGainsItsLaterFields)
             EXPECT_EQ (s->endVOffset, -1000);
         }
     }
+    EXPECT_TRUE (host.messages.empty()) << "no warning expected";
 }
 
 TEST (BeamRecord, OldRecordCutAtEveryLength)
@@ -443,14 +438,13 @@ TEST (BeamRecord, OldRecordCutAtEveryLength)
         auto data = OldBeamChunk (2, 0, cut);
         juce::MemoryInputStream in (data, false);
         CChunkFile file (in);
-        int warnings = 0;
-        CScopedScript script ([&] (const TModalRequest& r) { ++warnings; return TModalAnswer { r.Button (1), {} }; });
+        CTestDocumentHost host;
         CTrkBar tb;
         tb.Init (nullptr, 0, 0);
         tb.ReadItems (nullptr, file);
         CScoreItem* p = nullptr;
         EXPECT_FALSE (tb.GetNextItem (p, BEAM_OBJ));
-        EXPECT_EQ (warnings, 1);
+        EXPECT_EQ (host.messages.size(), 1u);
         EXPECT_TRUE (tb.GetItems()->IsWellFormed());
     }
 
@@ -459,12 +453,11 @@ TEST (BeamRecord, OldRecordCutAtEveryLength)
     static_cast<uint8_t*> (data.getData())[8 + 2 + 12] = 9;
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
-    int warnings = 0;
-    CScopedScript script ([&] (const TModalRequest& r) { ++warnings; return TModalAnswer { r.Button (1), {} }; });
+    CTestDocumentHost host;
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
     tb.ReadItems (nullptr, file);
     CScoreItem* p = nullptr;
     EXPECT_FALSE (tb.GetNextItem (p, BEAM_OBJ));
-    EXPECT_EQ (warnings, 1);
+    EXPECT_EQ (host.messages.size(), 1u);
 }

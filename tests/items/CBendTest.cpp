@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
+#include "BendRoom.h"
 #include "SpannerFixture.h"
 #include "app/TError.h"
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
 #include "items/CBend.h"
-#include "panels/tools/TToolState.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "score/ConstructItem.h"
 #include "score/TInsertRecord.h"
 #include "score/TPlayEvent.h"
@@ -17,19 +17,6 @@
 
 namespace
 {
-// Room for a bend and its points outside a track bar.
-struct TBendRoom
-{
-    alignas (8) uint8_t bytes[2048] {};
-    CBend* Make()
-    {
-        std::memset (bytes, 0, sizeof bytes);
-        CBend fresh;
-        std::memcpy (bytes + 8, reinterpret_cast<const uint8_t*> (&fresh) + 8, CBend::kLength - 8);
-        return static_cast<CBend*> (ConstructItem (BEND_OBJ, bytes));
-    }
-};
-
 struct TVersion
 {
     explicit TVersion (int v) : saved (gFileVersion) { gFileVersion = v; }
@@ -42,7 +29,7 @@ class BendTest : public SpannerFixture
 protected:
     void TearDown() override
     {
-        gToolExtra = 0;
+        m_host.tool.toolExtra = 0;
         SpannerFixture::TearDown();
     }
     // A bend of `type` made by the insertion tool on note `from` of bar 0, ending on note `to`.
@@ -52,7 +39,7 @@ protected:
         CNote* b = Notes (0)[(size_t) to];
         const int clock = a->m_clock, slot = a->m_slot, endSlot = b->m_slot, sPos = a->GetHead (0)->sPos;
         auto* bend = static_cast<CBend*> (Bar (0)->CreateItem (BEND_OBJ, clock, true));
-        gToolExtra = type;
+        m_host.tool.toolExtra = type;
         TInsertRecord rec;
         rec.clock = clock;
         rec.slot = slot;
@@ -67,6 +54,8 @@ protected:
         return bend;
     }
     void BuildFourNotes() { Build ({ { { 0, 3, -4 }, { 480, 3, -2 }, { 960, 3, 0 }, { 1440, 3, 4 } } }, 4, 100); }
+
+    CTestDocumentHost m_host; // the palettes' tool
 };
 } // namespace
 
@@ -87,6 +76,7 @@ TEST (Bend, RecordAndAmountTexts)
 
 TEST (Bend, NewBendsTakeTheShapeOfTheirKind)
 {
+    CTestDocumentHost host; // the palettes' tool
     struct Case { int type; int amount, points, endSlot, endH, endV; std::vector<int> slots, vOffsets, txH; };
     const Case cases[] = {
         { 0, 2, 0, 100, 0, -300, {}, {}, {} },
@@ -104,7 +94,7 @@ TEST (Bend, NewBendsTakeTheShapeOfTheirKind)
         SCOPED_TRACE (c.type);
         TBendRoom room;
         CBend* b = room.Make();
-        gToolExtra = c.type;
+        host.tool.toolExtra = c.type;
         TInsertRecord rec;
         rec.clock = 240;
         rec.slot = 100;
@@ -132,29 +122,31 @@ TEST (Bend, NewBendsTakeTheShapeOfTheirKind)
             EXPECT_EQ (b->GetBendPoint (i)->amount, 0);
         }
     }
-    gToolExtra = 0;
+    host.tool.toolExtra = 0;
 }
 
 TEST (Bend, EndPastTheBarGoesOnIntoTheNext)
 {
+    CTestDocumentHost host; // the palettes' tool
     TBendRoom room;
     CBend* b = room.Make();
-    gToolExtra = 9;
+    host.tool.toolExtra = 9;
     TInsertRecord rec;
     rec.slot = 900;
     b = b->IBarItemAt (rec);
-    gToolExtra = 0;
+    host.tool.toolExtra = 0;
     EXPECT_EQ (b->m_endBar, 1);
     EXPECT_EQ (b->m_endSlot, 900 + 256 - 1024);
 }
 
 TEST (Bend, XmlRoundTripWithPoints)
 {
+    CTestDocumentHost host; // the palettes' tool
     TBendRoom room;
     CBend* b = room.Make();
-    gToolExtra = 4;
+    host.tool.toolExtra = 4;
     b = b->IBarItemAt (TInsertRecord {});
-    gToolExtra = 0;
+    host.tool.toolExtra = 0;
     b->m_amount = -7;
     b->m_usesPitchBend = 1;
     b->m_subType = 2;
@@ -251,11 +243,12 @@ TEST (Bend, BadDocumentValuesAreRepairedOrRejected)
 
 TEST (Bend, NudgeAndSetAmountStayInTheTable)
 {
+    CTestDocumentHost host; // the palettes' tool
     TBendRoom room;
     CBend* b = room.Make();
-    gToolExtra = 3;
+    host.tool.toolExtra = 3;
     b = b->IBarItemAt (TInsertRecord {});
-    gToolExtra = 0;
+    host.tool.toolExtra = 0;
     TDragInfo drag;
     struct Case { int kind; int start; int dy; int expect; };
     const Case cases[] = { { 100, 12, -2, 12 }, { 100, 11, -5, 12 }, { 100, 3, 2, 2 }, { 100, 3, 1, 3 },
@@ -276,37 +269,6 @@ TEST (Bend, NudgeAndSetAmountStayInTheTable)
     b->SetPointAmount (-32767, 9);
     EXPECT_EQ (b->m_amount, 5);
     EXPECT_EQ (b->GetBendPoint (0)->amount, 3);
-}
-
-TEST (Bend, AmountPopupSetsThePointHit)
-{
-    TBendRoom room;
-    CBend* b = room.Make();
-    gToolExtra = 2;
-    b = b->IBarItemAt (TInsertRecord {});
-    gToolExtra = 0;
-    std::vector<int> ticked;
-    CScopedModalScript script ([&ticked] (const TModalRequest& r) {
-        TModalAnswer a;
-        if (r.kind == TModalRequest::kPopupMenu && r.menu != nullptr)
-        {
-            for (juce::PopupMenu::MenuItemIterator it (*r.menu); it.next();)
-                if (it.getItem().isTicked)
-                    ticked.push_back (it.getItem().itemID);
-            a.result = 5; // "Full"
-        }
-        return a;
-    });
-    const int chosen = b->ChooseAmount (TPoint { 10, 10 }, 1);
-    ASSERT_EQ (chosen, 4);
-    b->SetPointAmount (1, chosen);
-    EXPECT_EQ (b->GetBendPoint (0)->amount, 4);
-    EXPECT_EQ (ticked, std::vector<int> { 1 }); // the point's amount 0 is item 1
-    ticked.clear();
-    EXPECT_EQ (b->ChooseAmount (TPoint { 10, 10 }, 100), 4);
-    EXPECT_EQ (ticked, std::vector<int> { 3 }); // the bend's own amount 2
-    EXPECT_EQ (b->ChooseAmount (TPoint { 10, 10 }, 0), -1); // the start has no amount
-    EXPECT_EQ (CModalSeam::GetLog().size(), 2u);
 }
 
 TEST_F (BendTest, TypeFiveOverOneBarHasThirdsAndIsOneHundredTenBytes)

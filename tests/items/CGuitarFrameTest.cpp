@@ -15,6 +15,7 @@
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
 #include "score/TDragInfo.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
@@ -257,6 +258,7 @@ TEST (GuitarFrame, LibraryShapeNearestTheOldPositionIsTaken)
 
 TEST (GuitarFrame, NameWidthEstimate)
 {
+    CTestDocumentHost host; // shows the score's chord options
     auto score = std::make_unique<CScore>();
     gActiveScore = score.get();
     CGuitarFrame f = Frame (6);

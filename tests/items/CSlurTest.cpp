@@ -7,7 +7,6 @@
 #include "app/TError.h"
 #include "drawing/CRecordingArtist.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
 #include "score/ConstructItem.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "app/TError.h"
 #include "drawing/CRecordingArtist.h"
 #include "score/ConstructItem.h"
-#include "tasks/CScoreTask.h"
+#include "AddTie.h"
 
 namespace
 {
@@ -30,19 +30,6 @@ CTie* ReadTie (TTieScratch& s, const juce::String& xml)
     return static_cast<CTie*> (item);
 }
 
-// A tie from head `part` of `from` to the same head of `to` (endBar measures later).
-CTie* AddTie (CTrkBar* tb, CRawNote* from, int part, int endBar, CRawNote* to, bool above = true)
-{
-    const CHead* h = from->GetHead (part);
-    const int clock = from->m_clock, slot = from->m_slot, endSlot = to->m_slot, sPos = h->sPos, pitch = h->pitch;
-    from->GetHead (part)->Set (CHead::kTieOut, true);
-    to->GetHead (part)->Set (CHead::kTieIn, true);
-    auto* t = static_cast<CTie*> (tb->CreateItem (TIE_OBJ, clock, true));
-    t->FillIn (0, 0, clock, slot, endSlot, sPos, 0, false, above, false);
-    t->m_endBar = (int16_t) endBar;
-    t->SetPitch (pitch);
-    return t;
-}
 } // namespace
 
 TEST (TieRecord, SizeAndConstruction)
@@ -457,32 +444,4 @@ TEST_F (SpannerFixture, TieAcrossAPageBreakDrawsItsIncomingPartOnTheNextPage)
     EXPECT_LT (incoming[0].args[0], next->SlotToX (0));
     EXPECT_NEAR (incoming[0].args[6], next->SlotToX (0), gStaff->GetSpaceSize (0));
     EXPECT_EQ (t->m_endBar, 1) << "the record is not changed by drawing";
-}
-
-TEST_F (SpannerFixture, TieAcrossASystemBreakRepaintsBothSystems)
-{
-    std::vector<std::vector<TSpanNote>> bars (4, { { 0, 2, -1 }, { 960, 2, -1 } });
-    Build (bars, 2);
-    CLine* first = score->GetBar (1)->GetLine();
-    CLine* second = score->GetBar (2)->GetLine();
-    ASSERT_NE (first, second);
-    ASSERT_EQ (first->GetPage(), second->GetPage()) << "both systems on one page";
-    CTie* t = AddTie (Bar (1), Notes (1)[1], 0, 1, Notes (2)[0], false);
-    CScoreTask task;
-    task.Begin (score.get(), "Repaint");
-    score->SetCurrentTask (&task);
-    Bar (1)->LinkChain();
-    t->AddUpdateRect();
-    score->SetCurrentTask (nullptr);
-    std::vector<TUpdateRec> pages;
-    for (const TUpdateRec& e : task.GetUpdateList())
-        if (e.kind == 8)
-            pages.push_back (e);
-    ASSERT_EQ (pages.size(), 1u);
-    const TUpdateRec& r = pages[0];
-    // The arc at the end of the first system and its incoming part at the second's start.
-    EXPECT_LE (r.y, first->GetStaff (0)->GetBottomLineY (0));
-    EXPECT_GE (r.y + r.h, second->GetStaff (0)->GetTopLineY (0));
-    EXPECT_LE (r.x, score->GetBar (2)->GetLeft());
-    EXPECT_GE (r.x + r.w, score->GetBar (1)->GetRight() - 2 * (int) first->GetStaff (0)->GetSpaceSize (0));
 }

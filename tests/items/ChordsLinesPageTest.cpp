@@ -9,7 +9,7 @@
 #include "items/CGlissando.h"
 #include "items/CGroup.h"
 #include "items/CPedal.h"
-#include "panels/tools/TToolState.h"
+#include "support/TestDocumentHost.h"
 #include "score/TInsertRecord.h"
 #include "items/CGuitarFrame.h"
 #include "support/PagePicture.h"
@@ -62,14 +62,14 @@ protected:
         const int clock = a->m_clock, slot = a->m_slot, sPos = a->GetHead (0)->sPos;
         const int endSlot = Notes (bar)[(size_t) to]->m_slot, endSPos = Notes (bar)[(size_t) to]->GetHead (0)->sPos;
         auto* b = static_cast<CBend*> (Bar (bar)->CreateItem (BEND_OBJ, clock, true));
-        gToolExtra = type;
+        m_host.tool.toolExtra = type;
         TInsertRecord rec;
         rec.clock = clock;
         rec.slot = slot;
         rec.sPos = sPos;
         rec.trkBar = Bar (bar);
         b = b->IBarItemAt (rec);
-        gToolExtra = 0;
+        m_host.tool.toolExtra = 0;
         if (type > 1)
             b->SetEnd (0, endSlot, bar);
         b->SetEndSPos (endSPos);
@@ -130,6 +130,8 @@ protected:
         p->SetEndSPos (-13);
         p->m_endVOffset = 0;
     }
+
+    CTestDocumentHost m_host; // the palettes' tool
 };
 } // namespace
 

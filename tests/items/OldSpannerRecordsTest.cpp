@@ -14,7 +14,7 @@
 #include "items/CTuplet.h"
 #include "app/AppGlobals.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "score/CTrkBar.h"
 
 namespace
@@ -32,13 +32,6 @@ struct TOldFile
         gFileVersion = 0;
         gOldFile = 0;
     }
-};
-
-class CScopedScript
-{
-public:
-    explicit CScopedScript (CModalSeam::Script s) { CModalSeam::SetScript (std::move (s)); }
-    ~CScopedScript() { CModalSeam::SetScript ({}); }
 };
 
 // The header of an old record of `length` bytes once read (the stored length leaves out four
@@ -254,13 +247,11 @@ std::unique_ptr<CTrkBar> ReadChunk (const juce::MemoryBlock& data, int* warnings
 {
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
-    CScopedScript script ([warnings] (const TModalRequest& r) {
-        ++*warnings;
-        return TModalAnswer { r.Button (1), {} };
-    });
+    CTestDocumentHost host;
     auto tb = std::make_unique<CTrkBar>();
     tb->Init (nullptr, 0, 0);
     tb->ReadItems (nullptr, file);
+    *warnings += (int) host.messages.size();
     return tb;
 }
 

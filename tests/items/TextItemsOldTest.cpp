@@ -13,7 +13,7 @@
 #include "../score/ScoreFixture.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "score/CTrkBar.h"
 #include "support/OldScoreWriter.h"
 
@@ -202,14 +202,10 @@ int ReadInto (CTrkBar& tb, const juce::MemoryBlock& data)
 {
     juce::MemoryInputStream in (data, false);
     CChunkFile file (in);
-    int messages = 0;
-    CScopedModalScript script ([&] (const TModalRequest& r) {
-        ++messages;
-        return TModalAnswer { r.Button (1), {} };
-    });
+    CTestDocumentHost host;
     tb.Init (nullptr, 0, 0);
     tb.ReadItems (nullptr, file);
-    return messages;
+    return (int) host.messages.size();
 }
 
 // One record of `kind` read from an old chunk (no message asked for); the item, or null.

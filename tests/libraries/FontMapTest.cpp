@@ -6,7 +6,7 @@
 #include "libraries/CGuitarLib.h"
 #include "libraries/TFontMap.h"
 #include "libraries/TFontStorage.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
@@ -72,18 +72,20 @@ TEST (FontMap, FileRoundTripAndBadIndex)
     map.add (TFontMapEntry { 0xE050, 0, 20, 0x41, 0, 0 });
     const auto file = home.Folder().getChildFile ("map");
     {
-        CScopedModalScript script ([&] (const TModalRequest& r) {
+        CTestDocumentHost host;
+        host.chooseFile = [&] (const CTestDocumentHost::TFileRequest& r) {
             EXPECT_EQ (r.title, "Save Font Map As");
-            return TModalAnswer { 1, file };
-        });
+            return file;
+        };
         SaveFontMap (map);
     }
     TFontMap back;
     {
-        CScopedModalScript script ([&] (const TModalRequest& r) {
+        CTestDocumentHost host;
+        host.chooseFile = [&] (const CTestDocumentHost::TFileRequest& r) {
             EXPECT_EQ (r.title, "Load Font Map");
-            return TModalAnswer { 1, file.withFileExtension (".xml") };
-        });
+            return file.withFileExtension (".xml");
+        };
         LoadFontMap (back);
     }
     ASSERT_EQ (back.size(), 2);

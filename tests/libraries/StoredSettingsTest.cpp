@@ -2,7 +2,7 @@
 #include "TempHome.h"
 #include "app/Helpers.h"
 #include "libraries/StoredSettings.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
@@ -11,14 +11,6 @@ void Put (const juce::String& sub, const juce::String& name, const juce::String&
     auto folder = GetLibraryFolder (sub);
     folder.createDirectory();
     ASSERT_TRUE (folder.getChildFile (name).replaceWithText (text));
-}
-
-juce::StringArray MenuItems (const juce::PopupMenu& menu)
-{
-    juce::StringArray items;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        items.add (it.getItem().text);
-    return items;
 }
 } // namespace
 
@@ -34,13 +26,11 @@ TEST (StoredSettings, ListsMatchingFilesAndReturnsTheChoice)
     Put ("Engraving", "Loose.xml", "<Engraver a=\"1\"><Child/></Engraver>");
 
     juce::StringArray shown;
-    CScopedModalScript script ([&] (const TModalRequest& r) {
-        EXPECT_EQ (r.kind, TModalRequest::kPopupMenu);
-        shown = MenuItems (*r.menu);
-        TModalAnswer a;
-        a.result = shown.indexOf ("Tight") + 1;
-        return a;
-    });
+    CTestDocumentHost host;
+    host.chooseFromMenu = [&] (const juce::StringArray& names) {
+        shown = names;
+        return shown.indexOf ("Tight") + 1;
+    };
     juce::String path;
     ASSERT_TRUE (ChooseStoredSettings (kStoredNoteSpacing, path));
     shown.sort (true);
@@ -55,19 +45,15 @@ TEST (StoredSettings, ListsMatchingFilesAndReturnsTheChoice)
 TEST (StoredSettings, NothingStoredOrDismissed)
 {
     TempHome home;
-    int runs = 0;
-    CScopedModalScript script ([&] (const TModalRequest&) {
-        ++runs;
-        return TModalAnswer {};
-    });
+    CTestDocumentHost host; // its menu is dismissed
     juce::String path = "unchanged";
     EXPECT_FALSE (ChooseStoredSettings (kStoredNoteSpacing, path)); // no folder
     GetLibraryFolder ("Engraving").createDirectory();
     EXPECT_FALSE (ChooseStoredSettings (kStoredEngraver, path)); // empty folder
-    EXPECT_EQ (runs, 0);
+    EXPECT_EQ (host.menus.size(), 0u);
 
     Put ("Engraving", "A.xml", "<Engraver/>");
     EXPECT_FALSE (ChooseStoredSettings (kStoredEngraver, path)); // dismissed
-    EXPECT_EQ (runs, 1);
+    EXPECT_EQ (host.menus.size(), 1u);
     EXPECT_EQ (path, "unchanged");
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "TempHome.h"
 #include "libraries/TNoteSpacing.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
@@ -100,11 +100,12 @@ TEST (NoteSpacing, StandAloneFiles)
     s.rows[1].normal = 999;
     const auto target = home.Folder().getChildFile ("Tight.txt");
     {
-        CScopedModalScript script ([&] (const TModalRequest& r) {
+        CTestDocumentHost host;
+        host.chooseFile = [&] (const CTestDocumentHost::TFileRequest& r) {
             EXPECT_EQ (r.title, "Save Settings As");
             EXPECT_TRUE (r.saving);
-            return TModalAnswer { 1, target };
-        });
+            return target;
+        };
         SaveNoteSpacingAs (s);
     }
     const auto written = home.Folder().getChildFile ("Tight.xml");
@@ -129,7 +130,7 @@ TEST (NoteSpacing, StandAloneFiles)
     }
 
     // Cancel writes nothing.
-    CScopedModalScript cancel ([] (const TModalRequest&) { return TModalAnswer {}; });
+    CTestDocumentHost cancel; // its file chooser is cancelled
     const int before = home.Folder().getNumberOfChildFiles (juce::File::findFiles);
     SaveNoteSpacingAs (s);
     EXPECT_EQ (home.Folder().getNumberOfChildFiles (juce::File::findFiles), before);

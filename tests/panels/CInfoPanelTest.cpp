@@ -4,7 +4,7 @@
 #include "../views/MainViewFixture.h"
 #include "../items/NoteFixture.h"
 #include "../tasks/TaskTestFixture.h"
-#include "../score/RecordingHub.h"
+#include "../playback/RecordingHub.h"
 #include "TestPaths.h"
 #include "app/BeepCount.h"
 #include "app/Helpers.h"

@@ -5,7 +5,9 @@
 #include <memory>
 #include "MidiFileTestSupport.h"
 #include "../formats/MusicXMLTestSupport.h"
+#include "commands/CDocManager.h"
 #include "dialogs/CImportDlg.h"
+#include "dialogs/CProgressDlg.h"
 #include "platform/CModalSeam.h"
 #include "playback/TImportInfo.h"
 
@@ -15,6 +17,10 @@ protected:
     void SetUp() override
     {
         MusicXMLFixture::SetUp();
+        // the document manager reads MIDI files and asks their options; its progress window is
+        // answered here, with no window and no message loop
+        m_fixtureHost = InstallDocumentHost (&gDocManager);
+        CProgressDlg::SetSeam ([] (CProgressDlg&) {});
         m_script = std::make_unique<CScopedModalScript> ([this] (const TModalRequest& r) {
             TModalAnswer a;
             a.result = r.kind == TModalRequest::kMessageBox ? r.Button (1) : 1; // the first button, the dialog's OK
@@ -30,6 +36,8 @@ protected:
     void TearDown() override
     {
         m_script.reset();
+        CProgressDlg::SetSeam ({});
+        InstallDocumentHost (m_fixtureHost);
         MusicXMLFixture::TearDown();
     }
     std::unique_ptr<CScore> Import (const midi_test::Bytes& bytes, int* pErr)
@@ -48,6 +56,7 @@ protected:
     }
 
     std::unique_ptr<CScopedModalScript> m_script;
+    CDocumentHost* m_fixtureHost = nullptr;
     std::function<void (TImportInfo&)> m_edit;
     int m_dialogs = 0;
 };

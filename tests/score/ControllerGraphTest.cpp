@@ -2,16 +2,11 @@
 #include "PageDrawFixture.h"
 #include "score/CData.h"
 #include "score/CTrkBar.h"
-#include "panels/tools/TToolState.h"
+#include "support/TestDocumentHost.h"
 
 class ControllerGraph : public PageDrawFixture
 {
 protected:
-    void TearDown() override
-    {
-        gInsertController = -1;
-        PageDrawFixture::TearDown();
-    }
     void AddController (int track, int bar, int clock, int number, int value, int voice = 0)
     {
         CTrkBar* tb = m_score->GetTrkBar (track, bar);
@@ -26,6 +21,8 @@ protected:
         gLine = line;
         line->DrawControllerData();
     }
+
+    CTestDocumentHost m_host; // its pencil draws the controller a test sets
 };
 
 TEST_F (ControllerGraph, OneValueHeldToTheRightAndAcrossLaterSystems)
@@ -33,7 +30,7 @@ TEST_F (ControllerGraph, OneValueHeldToTheRightAndAcrossLaterSystems)
     ASSERT_GE (m_score->GetLineCount(), 2);
     AddController (0, 2, 0, 7, 64);
     AddController (0, 3, 0, 11, 100); // another controller is not shown
-    gInsertController = 7;
+    m_host.tool.insertController = 7;
     CStaff* st = m_score->GetLine (0)->GetStaff (0);
     const int bottom = st->GetBottomLineY (0);
     const int y = bottom - 64 * st->GetHeight (0) / 128;
@@ -64,10 +61,10 @@ TEST_F (ControllerGraph, OneValueHeldToTheRightAndAcrossLaterSystems)
 TEST_F (ControllerGraph, NothingWithoutItemsOrBeforeTheFirst)
 {
     AddController (0, 7, 0, 7, 64);
-    gInsertController = 7;
+    m_host.tool.insertController = 7;
     DrawSystem (0); // the item lies in a later system
     EXPECT_TRUE (m_artist.Calls ("FillPath").empty());
-    gInsertController = 11;
+    m_host.tool.insertController = 11;
     DrawSystem (1);
     EXPECT_TRUE (m_artist.Calls ("FillPath").empty());
 }

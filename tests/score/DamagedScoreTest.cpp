@@ -11,7 +11,6 @@
 #include "drawing/CImageArtist.h"
 #include "items/CText.h"
 #include "score/CPageItemArray.h"
-#include "platform/CModalSeam.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -20,6 +19,7 @@
 #include "score/PageDrawState.h"
 #include "score/ScoreGlobals.h"
 #include "support/DrawingFixture.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
@@ -55,6 +55,8 @@ protected:
         }
         gArtist = &gScreenArtist;
     }
+
+    CTestDocumentHost m_host;
 };
 
 // The largest font size of the score's texts (measure, track and page texts), and how many
@@ -144,13 +146,13 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         // an old document whose track name is drawn so large that its glyphs cross the page's
         // clip (the framework's edge table copies one unused int onto itself: scripts/asan.supp);
         // its first measure is damaged too, and the repair is reported
-        { "oldscore-large-track-name.kst", kErrNone, [] (CScore& s) {
+        { "oldscore-large-track-name.kst", kErrNone, [this] (CScore& s) {
              EXPECT_EQ (s.GetTrack (0)->GetName (false), "Violin\\I");
              TFontInfo f {};
              s.GetTrackNameFont (&f);
              EXPECT_EQ (f.size, 153); // 219 points, stored before the sizes became 70 %
-             ASSERT_FALSE (CModalSeam::GetLog().empty());
-             EXPECT_EQ (CModalSeam::GetLog()[0].message, "Track 1 measure 1 was damaged and needed repair.");
+             ASSERT_FALSE (m_host.messages.empty());
+             EXPECT_EQ (m_host.messages[0].message, "Track 1 measure 1 was damaged and needed repair.");
          } },
         // old coordinates scaled beyond the range of their fields: kept to the field's width (the
         // first file is cut short after its tracks, the second damaged after its text)
@@ -188,8 +190,8 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file);
-        // a damaged old measure is reported in a message box: answered "OK" here
-        CScopedModalScript answer ([] (const TModalRequest& r) { return TModalAnswer { r.Button (1), {} }; });
+        // a damaged old measure is reported in a message box: answered "OK" by the host
+        m_host.messages.clear();
         auto s = std::make_unique<CScore>();
         gScore = gActiveScore = gMainScore = s.get();
         const int code = s->Open (Finding (c.file));

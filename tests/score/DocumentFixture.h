@@ -6,6 +6,7 @@
 #include <memory>
 #include <zlib.h>
 #include "app/AppGlobals.h"
+#include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "app/TFontInfo.h"
 #include "formats/KstxFile.h"
@@ -39,6 +40,7 @@ protected:
         gDefaultMusicFont = m_music;
         gMusicFont = m_current;
         gBravuraFont = m_bravura;
+        gFlags[kFlagPreview] = 0; // a test that reads as a preview leaves no later test one
     }
 
     juce::File File (const juce::String& name) const { return m_folder.getChildFile (name); }

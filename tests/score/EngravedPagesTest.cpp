@@ -1,7 +1,6 @@
 // A stored document opened from disk and drawn as engraved pages, compared with reviewed pictures.
 #include <algorithm>
 #include <cstring>
-#include "support/PrintToPdf.h"
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -25,26 +24,13 @@
 #include "support/DrawingFixture.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
-#include "commands/PrintJob.h"
-#include "dialogs/CPrintDlg.h"
-#include "platform/CModalSeam.h"
 #include "../items/NoteFixture.h"
 #include <cstring>
 
-// Page records are packed: their rectangles are read bytewise.
-inline int RectWidth (const int32_t* r)
-{
-    int32_t v[4];
-    std::memcpy (v, r, sizeof v);
-    return v[2];
-}
+#include "EngravedPagesFixture.h"
 
 namespace
 {
-const char* const kFixture = "score/engraved-pages.kstx";
-
-juce::File FixtureFile (const juce::String& name) { return juce::File (KESTRUNE_FIXTURES_DIR).getChildFile (name); }
-
 // The fixture's key and each track's clef: the heads' pitches follow from their positions.
 constexpr int kEngravedKey = 2; // B flat major
 int EngravedClef (const CTrkBar* tb) { return tb->m_track == 1 ? 1 : 0; }
@@ -135,24 +121,6 @@ std::unique_ptr<CScore> MakeEngravedScore()
     s->FormatSystems (false, false, 0, nullptr);
     return score;
 }
-
-class EngravedPages : public PageFixture
-{
-protected:
-    // Every page at zoom 100, written for review.
-    std::vector<juce::Image> DrawPages (CScore& s, const juce::String& prefix)
-    {
-        gScore = gActiveScore = gMainScore = &s;
-        s.m_zoomPct = 100;
-        std::vector<juce::Image> images;
-        for (int p = 0; p < s.GetPageCount(); ++p)
-        {
-            images.push_back (DrawScorePage (s, p));
-            EXPECT_TRUE (CImageArtist::SavePng (images.back(), OutputFile (prefix + juce::String (p + 1) + ".png")));
-        }
-        return images;
-    }
-};
 } // namespace
 
 // Run by hand (--gtest_also_run_disabled_tests) to regenerate the stored document.
@@ -226,80 +194,4 @@ TEST_F (EngravedPages, OpenedDocumentMatchesReviewedPages)
     EXPECT_GT (RectWidth (first->m_titleRects[3]), 0);
     EXPECT_GT (RectWidth (first->m_headerFooterRects[0]), 0);
     EXPECT_GT (RectWidth (first->m_headerFooterRects[2]), 0);
-}
-
-namespace
-{
-juce::String RunTool (const juce::StringArray& args)
-{
-    juce::ChildProcess p;
-    if (! p.start (args))
-        return {};
-    const juce::String out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (30000);
-    return out;
-}
-} // namespace
-
-// The printed page, rasterised at 75 dpi, is the screen's page at zoom 100 brought to the same
-// size; its text is real text.
-TEST_F (EngravedPages, PrintedPdfMatchesTheScreen)
-{
-    CScore s;
-    gScore = gActiveScore = &s;
-    ASSERT_EQ (s.Open (FixtureFile (kFixture)), 0);
-    const auto screen = DrawPages (s, "print-screen-");
-    ASSERT_EQ ((int) screen.size(), 1);
-
-    const juce::File pdf = OutputFile ("engraved-pages.pdf");
-    ASSERT_TRUE (PrintScoreToPdf (s, pdf));
-
-    EXPECT_TRUE (RunTool ({ "pdftotext", pdf.getFullPathName(), "-" }).contains ("Engraved Pages"));
-
-    const juce::File prefix = OutputFile ("print-pdf");
-    RunTool ({ "pdftoppm", "-r", "75", "-png", "-singlefile", pdf.getFullPathName(), prefix.getFullPathName() });
-    const auto printed = juce::ImageFileFormat::loadFrom (OutputFile ("print-pdf.png"));
-    ASSERT_TRUE (printed.isValid());
-    const auto scaled = screen[0].rescaled (printed.getWidth(), printed.getHeight(), juce::Graphics::highResamplingQuality);
-    {
-        juce::FileOutputStream out (OutputFile ("print-screen-scaled.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (scaled, out);
-    }
-    // Differing pixels in red over the printed page, for review.
-    juce::Image diff = printed.convertedToFormat (juce::Image::ARGB);
-    for (int y = 0; y < diff.getHeight(); ++y)
-        for (int x = 0; x < diff.getWidth(); ++x)
-        {
-            const auto p = printed.getPixelAt (x, y), q = scaled.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 96 || std::abs (p.getGreen() - q.getGreen()) > 96
-                || std::abs (p.getBlue() - q.getBlue()) > 96)
-                diff.setPixelAt (x, y, juce::Colours::red);
-        }
-    {
-        const juce::File f = OutputFile ("print-diff.png");
-        f.deleteFile();
-        juce::FileOutputStream out (f);
-        juce::PNGImageFormat().writeImageToStream (diff, out);
-    }
-    // Lines are thinner on screen than on paper, so the two are compared by the ink in blocks
-    // of 4 x 4 pixels (a twentieth of an inch): a block differs when its mean darkness differs
-    // by more than a quarter.
-    int inked = 0, differing = 0;
-    for (int by = 0; by + 4 <= printed.getHeight(); by += 4)
-        for (int bx = 0; bx + 4 <= printed.getWidth(); bx += 4)
-        {
-            float p = 0.0f, q = 0.0f;
-            for (int y = by; y < by + 4; ++y)
-                for (int x = bx; x < bx + 4; ++x)
-                {
-                    p += 1.0f - printed.getPixelAt (x, y).getBrightness();
-                    q += 1.0f - scaled.getPixelAt (x, y).getBrightness();
-                }
-            inked += q / 16.0f > 0.25f ? 1 : 0;
-            differing += std::abs (p - q) / 16.0f > 0.25f ? 1 : 0;
-        }
-    ASSERT_GT (inked, 500);
-    EXPECT_LE (differing, inked / 10) << "compare " << prefix.getFullPathName() << ".png with print-screen-scaled.png";
 }

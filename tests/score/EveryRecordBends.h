@@ -3,26 +3,26 @@
 #include "items/CBend.h"
 #include "items/CGroup.h"
 #include "items/CPedal.h"
-#include "panels/tools/TToolState.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
 #include "score/TInsertRecord.h"
+#include "../support/TestDocumentHost.h"
 
 // The bend family of the every-record document: bends of types 2, 5 and 32 and a barre in the
 // guitar track, the four group kinds and the three pedal kinds in the third track.
 inline void AddEveryBend (CScore* s)
 {
     CTrkBar* const saved = gTrkBar;
-    const int savedExtra = gToolExtra;
+    CTestDocumentHost host; // its insertion tool makes the kind of bend asked for
     CTrkBar& guitar = s->Tracks()[1].m_trkBars[0];
     gTrkBar = &guitar;
     struct Bend { int type, clock, slot, amount; };
     for (const Bend& b : { Bend { 2, 0, 0, 4 }, Bend { 5, 480, 256, -2 }, Bend { CBend::kSlide, 960, 512, 0 } })
     {
         auto* bend = static_cast<CBend*> (guitar.CreateItem (BEND_OBJ, b.clock, true));
-        gToolExtra = b.type;
+        host.tool.toolExtra = b.type;
         TInsertRecord rec;
         rec.clock = b.clock;
         rec.slot = b.slot;
@@ -39,7 +39,7 @@ inline void AddEveryBend (CScore* s)
     }
     {
         auto* barre = static_cast<CBarre*> (guitar.CreateItem (BARRE_OBJ, 0, true));
-        gToolExtra = 0;
+        host.tool.toolExtra = 0;
         TInsertRecord rec;
         rec.slot = 0;
         rec.sPos = 8;
@@ -79,6 +79,5 @@ inline void AddEveryBend (CScore* s)
         p->SetAbove (false);
         p->m_subType = (uint8_t) (kind == 2 ? 1 : 0);
     }
-    gToolExtra = savedExtra;
     gTrkBar = saved;
 }

@@ -21,190 +21,20 @@
 #include "score/TTitleItem.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
-#include "tasks/CScoreTask.h"
 #include "score/TDragInfo.h"
 #include "LayoutItems.h"
 
+#include "PartPagesFixture.h"
+#include "support/TestDocumentHost.h"
+
 namespace
 {
-// G4 to D5 in treble clef and their staff positions.
-constexpr int kPitch[5] = { 67, 69, 71, 72, 74 };
-
-class PartPagesTest : public PageFixture
+// a part shown is the shown score, laid out again
+class PartPagesTest : public PartPagesFixture
 {
 protected:
-    void SetUp() override
-    {
-        PageFixture::SetUp();
-        m_main = Build();
-    }
-    void TearDown() override
-    {
-        for (auto* s : { m_main.get(), m_reopened.get() })
-            if (s != nullptr)
-                s->DestroyPartScores();
-        m_reopened.reset();
-        m_main.reset();
-        m_file.deleteFile();
-        PageFixture::TearDown();
-    }
-
-    // Two tracks of eight measures, quarter notes in every measure, a title; one part per track.
-    static std::unique_ptr<CScore> Build()
-    {
-        auto s = std::make_unique<CScore>();
-        EXPECT_TRUE (s->SetupNewScore (2, 8, false));
-        s->GetTrack (0)->SetName ("Flute");
-        s->GetTrack (1)->SetName ("Oboe");
-        for (int t = 0; t < 2; ++t)
-            for (int b = 0; b < 8; ++b)
-                for (int q = 0; q < 4; ++q)
-                {
-                    const int step = (b + q + t) % 5;
-                    AddLayoutNote (s->GetTrkBar (t, b), 0, 480 * q, 256 * q, step - 2, kPitch[step]);
-                }
-        TTitleItem::SetLines (s->m_titleItems[0], 0, "Sonata");
-        s->SetName ("Sonata");
-        s->Renumber (false);
-        for (int b = 0; b < 8; ++b)
-        {
-            for (int t = 0; t < 2; ++t)
-                s->GetTrkBar (t, b)->RedoSlots (0, 0x7fff);
-            s->GetBar (b)->BuildBeatChart (true);
-        }
-        s->Recalc();
-        s->FormatSystems (false, false, 0, nullptr);
-        s->MakeDefaultParts();
-        gScore = gActiveScore = gMainScore = s.get();
-        return s;
-    }
-
-    static CScore* Show (CScore& main, int part)
-    {
-        gActiveScore = gMainScore = &main;
-        main.ShowPart (part, false);
-        return main.GetPart (part) != nullptr ? main.GetPart (part)->m_pScore : nullptr;
-    }
-
-    // The n-th note of a track bar.
-    static CRawNote* Note (CTrkBar* tb, int n)
-    {
-        CScoreItem* it = nullptr;
-        for (int i = 0; i <= n; ++i)
-            if (! tb->GetNextNoteAll (it))
-                return nullptr;
-        return static_cast<CRawNote*> (it);
-    }
-
-    // The measures (records and item buffers), systems (records and staves) and title items,
-    // one labelled section each.
-    using Sections = std::vector<std::pair<std::string, std::string>>;
-    static Sections LayoutBytes (CScore& s)
-    {
-        Sections out;
-        auto add = [&] (const std::string& label, const void* p, size_t n) {
-            out.emplace_back (label, std::string (static_cast<const char*> (p), n));
-        };
-        for (int b = 0; b < s.GetNumBars(); ++b)
-        {
-            CBar* bar = s.GetBar (b);
-            add ("measure " + std::to_string (b), bar, CBar::kLength);
-            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                add ("measure " + std::to_string (b) + " item", it, (size_t) it->GetLength());
-        }
-        for (int l = 0; l < s.GetLineCount(); ++l)
-        {
-            CLine* line = s.GetLine (l);
-            add ("system " + std::to_string (l), line, sizeof (CLine));
-            for (int k = 0; k < line->m_numStaves; ++k)
-                add ("system " + std::to_string (l) + " staff " + std::to_string (k), line->GetStaff (k), sizeof (CStaff));
-        }
-        for (int k = 0; k < 4; ++k)
-            add ("title " + std::to_string (k), &s.m_titleItems[k], sizeof (s.m_titleItems[k]));
-        return out;
-    }
-
-    static ::testing::AssertionResult Same (const Sections& now, const Sections& before)
-    {
-        if (now.size() != before.size())
-            return ::testing::AssertionFailure() << now.size() << " sections, " << before.size() << " before";
-        for (size_t i = 0; i < now.size(); ++i)
-            if (now[i] != before[i])
-            {
-                const std::string &a = now[i].second, &b = before[i].second;
-                size_t at = 0;
-                while (at < a.size() && at < b.size() && a[at] == b[at])
-                    ++at;
-                return ::testing::AssertionFailure() << now[i].first << " differs at byte " << at;
-            }
-        return ::testing::AssertionSuccess();
-    }
-
-    // Measures per system, in order.
-    static std::vector<int> Systems (CScore& s)
-    {
-        std::vector<int> counts;
-        for (int l = 0; l < s.GetLineCount(); ++l)
-            counts.push_back (s.GetLine (l)->m_numBars);
-        return counts;
-    }
-
-    std::unique_ptr<CScore> m_main, m_reopened;
-    juce::File m_file;
+    CTestDocumentHost m_host;
 };
-
-TEST_F (PartPagesTest, MainPitchChangeRedrawsOnlyItsNoteInThePart)
-{
-    CScore* part = Show (*m_main, 1);
-    ASSERT_NE (part, nullptr);
-    const juce::Image before = DrawScorePage (*part, 0);
-    part->ShowPart (-2, false);
-    ASSERT_EQ (gActiveScore, m_main.get());
-
-    // G4 becomes A4 (the stem stays up, no accidental) in measure 1 of the oboe
-    auto* task = new CScoreTask();
-    ASSERT_TRUE (task->Begin (m_main.get(), "Change Pitch"));
-    ASSERT_TRUE (task->SaveTrkBar (1, 1));
-    CRawNote* mainNote = Note (m_main->GetTrkBar (1, 1), 3);
-    ASSERT_NE (mainNote, nullptr);
-    ASSERT_EQ (mainNote->GetHead (0)->pitch, 67);
-    mainNote->GetHead (0)->pitch = 69;
-    mainNote->GetHead (0)->sPos = -1;
-    m_main->AddTask (task);
-
-    part = Show (*m_main, 1);
-    ASSERT_NE (part, nullptr);
-    CRawNote* partNote = Note (part->GetTrkBar (0, 1), 3);
-    ASSERT_NE (partNote, nullptr);
-    EXPECT_EQ (partNote->GetHead (0)->pitch, 69);
-    const juce::Image after = DrawScorePage (*part, 0);
-    EXPECT_TRUE (CImageArtist::SavePng (after, OutputFile ("part-pitch-changed.png")));
-
-    // a few spaces on either side of the note's slot, over the staff with room for stem and ledger lines
-    CBar* bar = part->GetBar (1);
-    bar->SetCurrent();
-    const CStaff* staff = bar->GetLine()->GetStaff (0);
-    const int space = (staff->GetBottomLineY (0) - staff->GetTopLineY (0)) / 4;
-    ASSERT_GT (space, 0);
-    const int x = bar->SlotToX (partNote->GetSlot());
-    const int top = staff->GetTopLineY (0) - 4 * space, bottom = staff->GetBottomLineY (0) + 4 * space;
-    const juce::Rectangle<int> around (x - 2 * space, top, 5 * space, bottom - top);
-    juce::Rectangle<int> changed;
-    for (int y = 0; y < after.getHeight(); ++y)
-        for (int x = 0; x < after.getWidth(); ++x)
-            if (after.getPixelAt (x, y) != before.getPixelAt (x, y))
-                changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
-    ASSERT_FALSE (changed.isEmpty()) << "the part's page shows the new pitch";
-    EXPECT_TRUE (around.contains (changed)) << "changed " << changed.toString() << " around the note " << around.toString();
-
-    part->ShowPart (-2, false);
-    m_main->Undo();
-    part = Show (*m_main, 1);
-    ASSERT_NE (part, nullptr);
-    EXPECT_EQ (Note (part->GetTrkBar (0, 1), 3)->GetHead (0)->pitch, 67);
-    EXPECT_EQ (CountDifferentPixels (DrawScorePage (*part, 0), before, 0), 0);
-}
-
 TEST_F (PartPagesTest, LayoutDoneInAPartStaysOutOfTheMainScore)
 {
     m_main->GetPart (1)->m_multiRests = 0;

@@ -6,9 +6,8 @@
 #include "DocumentFixture.h"
 #include "EveryRecordScore.h"
 #include "libraries/CSoundMaps.h"
-#include "platform/CModalSeam.h"
 #include "score/CPageItemArray.h"
-#include "tasks/CScoreTask.h"
+#include "support/TestDocumentHost.h"
 #include "items/CGraphicImage.h"
 #include "items/CLyric.h"
 #include "items/CText.h"
@@ -174,16 +173,13 @@ TEST_F (DocumentTest, OldFormatsAskBeforeReading)
 {
     const char pc[12] = { 'K', 'S', 'P', '1', 0, 0, 0, 0, 0, 0, 0, 0 };
     File ("Pc.kst").replaceWithData (pc, sizeof pc);
-    std::vector<juce::String> asked;
-    CScopedModalScript script ([&] (const TModalRequest& r) {
-        asked.push_back (r.message);
-        return TModalAnswer { r.Button (2), {} }; // "Cancel"
-    });
+    CTestDocumentHost host;
+    host.press = [] (const CTestDocumentHost::TMessage&) { return 2; }; // "Cancel"
     int code = -1;
     OpenScore (File ("Pc.kst"), &code);
     EXPECT_EQ (code, 1);
-    ASSERT_EQ (asked.size(), 1u);
-    EXPECT_TRUE (asked[0].startsWith ("Opening old version 2 files"));
+    ASSERT_EQ (host.messages.size(), 1u);
+    EXPECT_TRUE (host.messages[0].message.startsWith ("Opening old version 2 files"));
 }
 
 TEST_F (DocumentTest, TrackAndMeasureCounts)
@@ -570,10 +566,7 @@ TEST_F (DocumentTest, ConvertedDocumentSavesWithoutAQuestion)
 {
     auto s = MakeScore (1, 1);
     s->m_bConverted = true;
-    CScopedModalScript never ([] (const TModalRequest&) {
-        ADD_FAILURE() << "asked";
-        return TModalAnswer {};
-    });
+    CTestDocumentHost host;
     const juce::File f = File ("Converted.kstx");
     ASSERT_EQ (s->Save (f.getFullPathName()), 0);
     EXPECT_FALSE (s->IsConverted());
@@ -581,6 +574,7 @@ TEST_F (DocumentTest, ConvertedDocumentSavesWithoutAQuestion)
     int openCode = -1;
     OpenScore (f, &openCode);
     EXPECT_EQ (openCode, 0);
+    EXPECT_TRUE (host.messages.empty()) << "asked";
 }
 
 TEST_F (DocumentTest, VoicesWithAProgramButNoSoundGetTheGeneralMidiSound)
@@ -619,33 +613,6 @@ TEST_F (DocumentTest, DisplayName)
     EXPECT_EQ (s.GetDisplayName (2), "Untitled-3");
     s.SetName ("Song");
     EXPECT_EQ (s.GetDisplayName (2), "Song");
-}
-
-TEST_F (DocumentTest, ModifiedFollowsTheUndoPositionOfTheLastSave)
-{
-    auto s = MakeScore (1, 2);
-    auto add = [&] {
-        auto* t = new CScoreTask();
-        t->Begin (s.get(), "Edit");
-        s->AddTask (t);
-    };
-    add();
-    EXPECT_TRUE (s->IsModified());
-    ASSERT_EQ (s->Save (File ("M.kstx").getFullPathName()), 0);
-    EXPECT_FALSE (s->IsModified());
-    s->Undo();
-    EXPECT_TRUE (s->IsModified());
-    s->Redo();
-    EXPECT_FALSE (s->IsModified());
-    add();
-    s->Undo();
-    EXPECT_FALSE (s->IsModified());
-    // a new edit after undoing past the save makes the saved state unreachable
-    s->Undo();
-    add();
-    s->Undo();
-    s->Redo();
-    EXPECT_TRUE (s->IsModified());
 }
 
 TEST_F (DocumentTest, PartList)

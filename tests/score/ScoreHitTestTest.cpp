@@ -15,13 +15,10 @@
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "score/ScoreGlobals.h"
-#include <typeinfo>
-#include "tasks/CDragEndingTask.h"
-#include "tasks/CDragBeatChartTask.h"
-#include "tasks/CDragLoopTask.h"
-#include "tasks/CDragTask.h"
 #include "score/TDragInfo.h"
 #include "support/PagePicture.h"
+
+#include "ScoreHitTestFixture.h"
 
 namespace
 {
@@ -33,39 +30,6 @@ TRect ReadRect (const int32_t* r)
 }
 
 TPoint Centre (const TRect& r) { return { r.x + r.w / 2, r.y + r.h / 2 }; }
-
-class ScoreHitTest : public PageFixture
-{
-protected:
-    CScore s;
-
-    void SetUp() override
-    {
-        PageFixture::SetUp();
-        gScore = gActiveScore = gMainScore = &s;
-        ASSERT_EQ (s.Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx")), 0);
-        s.m_zoomPct = 100;
-        DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
-        gScore = gActiveScore = gMainScore = &s;
-        gArtist->SetGraphics (GetMeasureGraphics()); // as the page view does before a hit test
-    }
-    void TearDown() override
-    {
-        gFlags[kFlagControl] = gFlags[kFlagOption] = 0;
-        gScreenArtist.SetGraphics (nullptr);
-        PageFixture::TearDown();
-    }
-    TScoreCursor At (TPoint p)
-    {
-        TScoreCursor c = *s.ValidateCurrent();
-        c.m_page = 0;
-        s.FindStaffAt (p, &c);
-        return c;
-    }
-    CLine* Line (int i) { return s.GetLine (i); }
-    CBar* BarOf (CLine* line, int i) { return s.GetBar (line->m_firstBar + i); }
-    int MidX (CBar* b) { return (b->GetLeft() + b->GetRight()) / 2; }
-};
 } // namespace
 
 TEST_F (ScoreHitTest, FindStaffAtTakesTheNearestStaffAndItsMeasure)
@@ -241,22 +205,6 @@ TEST_F (ScoreHitTest, TheFirstMeasureOfAMultiMeasureRestOffersNoNotes)
     bar->m_multiBarAmount = 2;
     EXPECT_EQ (bar->FindItemAt (pt, &c), nullptr);
     bar->m_multiBarAmount = 0;
-}
-
-TEST_F (ScoreHitTest, AMeasureMakesTheDragOfThePartHit)
-{
-    CBar* bar = BarOf (Line (0), 0);
-    for (const int kind : { 0, 2, 3 })
-    {
-        std::unique_ptr<CDragTask> task (bar->MakeDragTask (kind));
-        ASSERT_NE (task, nullptr) << kind;
-        EXPECT_EQ (typeid (*task), typeid (CDragTask)) << kind;
-    }
-    EXPECT_NE (dynamic_cast<CDragBeatChartTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (1)).get()), nullptr);
-    EXPECT_NE (dynamic_cast<CDragEndingTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (4)).get()), nullptr);
-    EXPECT_NE (dynamic_cast<CDragLoopTask*> (std::unique_ptr<CDragTask> (bar->MakeDragTask (7)).get()), nullptr);
-    for (const int kind : { 5, 9, -1 })
-        EXPECT_EQ (std::unique_ptr<CDragTask> (bar->MakeDragTask (kind)), nullptr) << kind;
 }
 
 TEST_F (ScoreHitTest, TrackLabelIsDraggedPerSystem)

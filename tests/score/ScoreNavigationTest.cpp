@@ -1,66 +1,18 @@
 #include <gtest/gtest.h>
-#include "commands/CDocManager.h"
 #include "items/CHead.h"
 #include "items/CTempo.h"
 #include "score/ScoreGlobals.h"
 #include "score/CSelect.h"
 #include "score/TUpdateRec.h"
-#include "TrkBarPassFixture.h"
+#include "ScoreNavigationFixture.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
-struct ScoreNavigationTest : TrkBarPassTest
+// the page view clears the selection a walk starts from
+struct ScoreNavigationTest : ScoreNavigationFixture
 {
-    void SetUp() override
-    {
-        MakeBars (4, 2);
-        score->Renumber (false);
-        score->Recalc();
-        gActiveScore = score.get();
-    }
-    void TearDown() override
-    {
-        gDocManager.SetRepaintSpy ({});
-        gActiveScore = nullptr;
-        TrkBarPassTest::TearDown();
-    }
-    void Tempo (int bar, int clock, int value)
-    {
-        CTempo t (value, 3, false);
-        t.m_clock = (int16_t) clock;
-        score->GetBar (bar)->AddItem (&t);
-    }
-    // A three-head chord, stem up, at the start of a measure of track 0.
-    // Another insertion into its bar may move a note's record: looked up again by its clock.
-    CRawNote* NoteAt (int bar, int clock)
-    {
-        for (CScoreItem* it = nullptr; Bar (bar)->GetNextNoteRestAll (it);)
-            if (static_cast<CBarItem*> (it)->m_clock == clock)
-                return static_cast<CRawNote*> (it);
-        return nullptr;
-    }
-    CRawNote* Chord (int bar)
-    {
-        CRawNote* n = Note (bar, 0, -6, 60);
-        gTrkBar = Bar (bar);
-        n = static_cast<CRawNote*> (Bar (bar)->ResizeItem (n, 32));
-        n->m_numParts = 3;
-        for (int i = 1; i < 3; ++i)
-        {
-            *n->GetHead (i) = CHead {};
-            n->GetHead (i)->sPos = (int8_t) (-6 + 2 * i);
-            n->GetHead (i)->pitch = (uint8_t) (60 + 4 * i);
-        }
-        n->SetStemUp (true);
-        return n;
-    }
-    static int SelectedHead (CRawNote* note)
-    {
-        for (int i = 0; i < note->GetNumParts(); ++i)
-            if (note->IsPartSelected (i))
-                return i;
-        return -1;
-    }
+    CTestDocumentHost m_host;
 };
 } // namespace
 
@@ -211,45 +163,6 @@ TEST_F (ScoreNavigationTest, WalkingAChordWrapsRoundItsHeads)
     EXPECT_EQ (score->GetSelection()->m_numSelected, 1);
 }
 
-TEST_F (ScoreNavigationTest, NextAndPreviousNoteCrossOneBarLine)
-{
-    Note (1, 0, -6, 60);
-    CRawNote* b = Note (1, 960, -5, 62);
-    CRawNote* a = NoteAt (1, 0);
-    score->SetCurrent (0, 0, 1, 0);
-    score->SetCurrentSlot (a->GetSlot());
-    std::vector<TRepaintRec> repainted;
-    gDocManager.SetRepaintSpy ([&] (const std::vector<TRepaintRec>& r) { repainted.insert (repainted.end(), r.begin(), r.end()); });
-    EXPECT_EQ (score->SelectNeighbourNote (true, false, true), b);
-    EXPECT_EQ (score->GetCursor().m_slot, b->GetSlot());
-    EXPECT_EQ ((int) score->GetCursor().m_clock, 960);
-    EXPECT_TRUE (b->IsPartSelected (0));
-    EXPECT_FALSE (a->IsPartSelected (0));
-    // the measure is repainted, widened by ten staff spaces each side
-    ASSERT_FALSE (repainted.empty());
-    const TRepaintRec& r = repainted.back();
-    CStaff* staff = SystemStaff (0);
-    const int s = (int) staff->GetSpaceSize (0);
-    EXPECT_EQ (r.page, 0);
-    EXPECT_EQ (r.x, score->GetBar (1)->GetLeft() - 10 * s);
-    EXPECT_EQ (r.y, staff->GetTopLineY (-1) - 10 * s);
-    EXPECT_EQ (r.h, staff->GetHeight (-1) + 20 * s);
-
-    // backwards from the first note of measure 2 reaches b; forwards from b's measure end finds none
-    CRawNote* c = Note (2, 0, -4, 64);
-    score->SetCurrent (0, 0, 2, 0);
-    score->SetCurrentSlot (c->GetSlot());
-    EXPECT_EQ (score->SelectNeighbourNote (false, false, true), b);
-    EXPECT_EQ (score->GetCursor().m_bar, 1);
-
-    score->SetCurrent (0, 0, 3, 0);
-    score->SetCurrentSlot (500);
-    EXPECT_EQ (score->SelectNeighbourNote (true, false, true), nullptr);
-    EXPECT_EQ (score->GetCursor().m_slot, 0);
-    EXPECT_EQ ((int) score->GetCursor().m_clock, 0);
-    EXPECT_EQ (score->GetSelection()->m_numSelected, 0);
-}
-
 TEST_F (ScoreNavigationTest, FirstInBarSelectsTheOuterHeadWhenTheOuterHeadWasSelected)
 {
     CRawNote* from = Chord (0);
@@ -276,24 +189,4 @@ TEST_F (ScoreNavigationTest, SetCurrentClockPlacesTheSlot)
     EXPECT_EQ (score->GetCursor().m_track, 1);
     EXPECT_EQ ((int) score->GetCursor().m_clock, 960);
     EXPECT_EQ (score->GetCursor().m_slot, score->GetBar (2)->ClockToSlot (960, false));
-}
-
-TEST_F (ScoreNavigationTest, NavigationCommandsWalkTheNotes)
-{
-    Note (1, 0, -6, 60);
-    CRawNote* b = Note (1, 960, -5, 62);
-    CRawNote* a = NoteAt (1, 0);
-    CRawNote* c = Note (3, 480, -4, 64);
-    score->SetCurrent (0, 0, 1, 0);
-    score->SetCurrentSlot (a->GetSlot());
-    gDocManager.DoNavigationCommand (14081, 0); // next note
-    EXPECT_TRUE (b->IsPartSelected (0));
-    gDocManager.DoNavigationCommand (14080, 0); // previous note
-    EXPECT_TRUE (a->IsPartSelected (0));
-    EXPECT_FALSE (b->IsPartSelected (0));
-    score->SetCurrent (0, 0, 2, 0);
-    gDocManager.DoNavigationCommand (14085, 0); // next measure: its first note
-    EXPECT_TRUE (c->IsPartSelected (0));
-    EXPECT_EQ (score->GetCursor().m_bar, 3);
-    EXPECT_EQ (score->GetCursor().m_slot, c->GetSlot());
 }

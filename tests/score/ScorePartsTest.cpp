@@ -6,7 +6,6 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "score/CItemAltered.h"
-#include "tasks/CScoreTask.h"
 #include "app/Flags.h"
 #include "app/TEngraverSettings.h"
 #include "items/CDynamic.h"
@@ -25,37 +24,16 @@
 #include "score/ScoreGlobals.h"
 #include "LayoutItems.h"
 
+#include "ScorePartsFixture.h"
+#include "support/TestDocumentHost.h"
+
 namespace
 {
-struct ScorePartsTest : ::testing::Test
+// a part shown is the shown score
+struct ScorePartsTest : ScorePartsFixture
 {
-    std::unique_ptr<CScore> main;
-
-    void SetUp() override { gEngraver.SetDefaults(); }
-    void TearDown() override
-    {
-        if (main != nullptr)
-            main->DestroyPartScores();
-        main.reset();
-        gActiveScore = gMainScore = nullptr;
-    }
-    CScore* Make (int tracks, int bars, std::vector<const char*> names = {})
-    {
-        main = std::make_unique<CScore>();
-        EXPECT_TRUE (main->SetupNewScore (tracks, bars, true));
-        for (int t = 0; t < (int) names.size() && t < tracks; ++t)
-            main->GetTrack (t)->SetName (names[(size_t) t]);
-        main->SetName ("Sonata");
-        gActiveScore = gMainScore = main.get();
-        return main.get();
-    }
-    static juce::String Name (const TPartInfo& p) { return juce::String::fromUTF8 (p.m_name); }
-    CRawNote* AddNote (CScore* s, int track, int bar, int clock, int pitch, int voice = 0)
-    {
-        return AddLayoutNote (s->GetTrkBar (track, bar), voice, clock, clock * 1024 / 1920, -6 + (pitch - 60) / 2, pitch);
-    }
+    CTestDocumentHost m_host;
 };
-
 TEST_F (ScorePartsTest, DefaultPartsOneTrackNoneManyTracksOneEach)
 {
     Make (1, 2);
@@ -219,44 +197,6 @@ TEST_F (ScorePartsTest, BreakInAPartIsAHiddenRecordOfTheMainScore)
     // and a removal takes the record away again
     part->SetBarBreak (0, 0, 3, 0);
     EXPECT_FALSE (main->GetTrkBar (1, 3)->GetNextItem (it = nullptr, LINEBREAK_OBJ));
-}
-
-TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
-{
-    Make (3, 4);
-    main->MakeDefaultParts();
-    main->GetPart (1)->m_staffSize = 19;
-    main->GetPart (1)->m_paperWidth = 9000;
-    main->ShowPart (1, false);
-    ASSERT_NE (main->GetPart (1)->m_pScore, nullptr);
-    main->DeletePart (1);
-    EXPECT_EQ (main->GetNumParts(), 2);
-    EXPECT_EQ (main->m_pPartScore, nullptr);
-    EXPECT_EQ (gActiveScore, main.get());
-    EXPECT_EQ (main->GetUndoText(), "Undo Delete Parts");
-
-    main->Undo();
-    ASSERT_EQ (main->GetNumParts(), 3);
-    EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
-    EXPECT_EQ (main->GetPart (1)->m_paperWidth, 9000);
-    EXPECT_EQ (main->GetPart (1)->m_pScore, nullptr);
-    main->Redo();
-    EXPECT_EQ (main->GetNumParts(), 2);
-    main->Undo();
-    main->ShowPart (1, false);
-    EXPECT_NE (main->GetPart (1)->m_pScore, nullptr);
-
-    // redo and undo while a part is shown: the part count changes, so the main score is shown
-    main->Redo();
-    EXPECT_EQ (main->GetNumParts(), 2);
-    EXPECT_EQ (main->m_pPartScore, nullptr);
-    EXPECT_EQ (gActiveScore, main.get());
-    main->ShowPart (0, false);
-    ASSERT_NE (main->m_pPartScore, nullptr);
-    main->Undo();
-    EXPECT_EQ (main->GetNumParts(), 3);
-    EXPECT_EQ (gActiveScore, main.get());
-    EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
 }
 
 TEST_F (ScorePartsTest, PartAlterationsAreRecordedInTheMainScore)
@@ -505,31 +445,6 @@ TEST_F (ScorePartsTest, KeepHeadByDivisiType)
     EXPECT_EQ (kept(), (std::vector<int> { 0, 1, 2 }));
 }
 
-TEST_F (ScorePartsTest, MainScoreEditReachesThePartAndUndoTakesItBack)
-{
-    Make (2, 2, { "Flute", "Oboe" });
-    CRawNote* note = AddNote (main.get(), 1, 0, 0, 67);
-    (void) note;
-    main->MakeDefaultParts();
-    CScoreTask* task = new CScoreTask();
-    task->Begin (main.get(), "Change Pitch");
-    ASSERT_TRUE (task->SaveTrkBar (1, 0));
-    CScoreItem* it = nullptr;
-    ASSERT_TRUE (main->GetTrkBar (1, 0)->GetNextNoteAll (it));
-    static_cast<CRawNote*> (it)->GetHead (0)->pitch = 69;
-    main->AddTask (task);
-
-    auto partPitch = [&] {
-        main->ShowPart (1, false);
-        CScore* part = main->GetPart (1)->m_pScore;
-        CScoreItem* n = nullptr;
-        return part != nullptr && part->GetTrkBar (0, 0)->GetNextNoteAll (n) ? static_cast<CRawNote*> (n)->GetHead (0)->pitch
-                                                                                 : -1;
-    };
-    EXPECT_EQ (partPitch(), 69);
-    main->Undo();
-    EXPECT_EQ (partPitch(), 67);
-}
 } // namespace
 
 namespace

@@ -2,12 +2,13 @@
 // channels, shared device ids, re-applying a track's defaults to its items, the play position.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "RecordingHub.h"
 #include "items/CDynamic.h"
 #include "score/CItemBuffer.h"
-#include "platform/CModalSeam.h"
-#include "playback/Sequencer.h"
-#include "../playback/SeqFixture.h"
+#include "PlayNotes.h"
+#include "ScoreFixture.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "support/TestDocumentHost.h"
 
 namespace
 {
@@ -46,19 +47,6 @@ TEST (ScorePlaySettings, SoloAnywhereLeavesOnlyItPlayingAndMuteWins)
     s->GetTrack (2)->m_voices[3].voiceSoloMute = 1;
     s->ApplySoloMute();
     EXPECT_EQ (Plays (*s), "0 ---- 1 ---- 2+012-");
-}
-
-TEST (ScorePlaySettings, SequencerPlaysOnlyTheVoicesTheScoreLetsPlay)
-{
-    SeqFixture seq;
-    auto s = seq.MakePlayScore (2, 1);
-    AddPlayNote (s->GetTrkBar (0, 0), 0, 0, 60);
-    AddPlayNote (s->GetTrkBar (1, 0), 0, 0, 67);
-    s->GetTrack (1)->SetSolo (-1, true);
-    s->ApplySoloMute();
-    seq.Play (*s);
-    EXPECT_FALSE (seq.Text().contains (" 90 3C")) << seq.Text();
-    EXPECT_TRUE (seq.Text().contains (" 90 43")) << seq.Text();
 }
 
 TEST (ScorePlaySettings, FreeChannelOfAMidiDeviceKeepsTheDrumChannel)
@@ -100,29 +88,6 @@ TEST (ScorePlaySettings, SharedDeviceIdsResolveThroughTheHostingTrack)
     EXPECT_EQ (s->ResolveDeviceId (12), 12);
 }
 
-TEST (ScorePlaySettings, SharedChannelsFollowTheSourceVoiceUnsent)
-{
-    CRecordingHub hub;
-    auto s = MakeScore (5, 1);
-    for (int t = 0; t < 5; ++t)
-        s->GetTrack (t)->m_voices[0].deviceId = 3;
-    s->GetTrack (0)->SetPatchId (0, 0x00000005, false);
-    s->GetTrack (0)->SetVolume (0, 90, false);
-    s->GetTrack (0)->SetPan (0, 10, false);
-    CTrack& target = *s->GetTrack (4);
-    target.SetPatchId (3, 0x00000009, false);
-    target.SetVolume (3, 40, false);
-    target.SetPan (3, -1, false);
-    target.SetChannel (2, 1);
-    target.SetPatchId (2, 0x00000009, false);
-    s->SyncSharedChannels (0, 0);
-    EXPECT_EQ (target.GetProgram (3), 5);
-    EXPECT_EQ (target.GetVolume (3), 90);
-    EXPECT_EQ (target.GetPan (3), -1) << "an unset pan stays unset";
-    EXPECT_EQ (target.GetProgram (2), 9) << "another channel of the device";
-    EXPECT_TRUE (hub.sent.empty());
-}
-
 TEST (ScorePlaySettings, ReplacingTrackDefaultsAsksOnceAndNoChangesNothing)
 {
     auto s = MakeScore (1, 2);
@@ -133,49 +98,22 @@ TEST (ScorePlaySettings, ReplacingTrackDefaultsAsksOnceAndNoChangesNothing)
     dyn->SetPlayType (1);
     dyn->SetCtrlNum (11);
     const std::vector<uint8_t> before ((const uint8_t*) tb->m_pItems->getData(), (const uint8_t*) tb->m_pItems->getData() + tb->m_pItems->getSize());
-    int asked = 0;
-    {
-        CScopedModalScript no ([&] (const TModalRequest& r) {
-            ++asked;
-            EXPECT_TRUE (r.message.startsWith ("Do you wish to replace the current track's\n"));
-            return TModalAnswer { r.Button (2), {} };
-        });
-        EXPECT_FALSE (s->ApplyTrackArticulations (0, true, nullptr));
-    }
-    EXPECT_EQ (asked, 1);
+    CTestDocumentHost host;
+    host.press = [] (const CTestDocumentHost::TMessage& m) {
+        EXPECT_TRUE (m.message.startsWith ("Do you wish to replace the current track's\n"));
+        return 2;
+    };
+    EXPECT_FALSE (s->ApplyTrackArticulations (0, true, nullptr));
+    EXPECT_EQ (host.messages.size(), 1u);
     EXPECT_EQ (std::memcmp (before.data(), tb->m_pItems->getData(), before.size()), 0);
-    {
-        CScopedModalScript yes ([&] (const TModalRequest&) {
-            ++asked;
-            return TModalAnswer { 1, {} };
-        });
-        EXPECT_TRUE (s->ApplyTrackArticulations (0, true, nullptr));
-    }
-    EXPECT_EQ (asked, 2);
+    host.press = [] (const CTestDocumentHost::TMessage&) { return 1; };
+    EXPECT_TRUE (s->ApplyTrackArticulations (0, true, nullptr));
+    EXPECT_EQ (host.messages.size(), 2u);
     EXPECT_EQ (static_cast<CDynamic*> (tb->GetFirstItem())->GetCtrlNum(), 7);
     // nothing to ask about: not asked, nothing replaced
     auto quiet = MakeScore (1, 1);
-    CScopedModalScript never ([&] (const TModalRequest&) {
-        ADD_FAILURE() << "asked";
-        return TModalAnswer {};
-    });
     EXPECT_FALSE (quiet->ApplyTrackArticulations (0, true, nullptr));
-}
-
-TEST (ScorePlaySettings, PlayPositionInBeats)
-{
-    auto s = MakeScore (1, 2);
-    ASSERT_EQ (s->GetBar (0)->GetBeatClocks(), 480);
-    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
-    gSeqState.ring[1] = { 1, int64_t (1) << 40 };
-    gSeqState.currentTick = 1000;
-    TPlayPosition pos {};
-    s->GetPlayPosition (&pos);
-    EXPECT_EQ (pos.bar, 0);
-    EXPECT_EQ (pos.beat, 2);
-    EXPECT_EQ (pos.tick, 40);
-    std::memset (gSeqState.ring, 0, sizeof gSeqState.ring);
-    gSeqState.currentTick = 0;
+    EXPECT_EQ (host.messages.size(), 2u) << "asked";
 }
 
 TEST (ScorePlaySettings, DataSizeCountsItemBuffers)

@@ -8,29 +8,6 @@ namespace
 using Across = TrkBarPassTest;
 } // namespace
 
-TEST_F (Across, HalfAtBeatFourBecomesTiedQuarters)
-{
-    CNote* n = Note (0, 1440, -3, 66, CHead::kShowAcc, 0, 2);
-    n->GetHead (0)->SetAccidental (1);
-    n->GetHead (0)->clocks = 960;
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767)); // the rest before it keeps its clock
-    UndoCheck undo (*this, 0, 1);
-    ASSERT_TRUE (Bar (0)->AddNoteAcrossBars (Notes (0)[0]));
-    CNote* a = Notes (0)[0];
-    EXPECT_EQ (a->GetClock(), 1440);
-    EXPECT_EQ (a->GetNoteIndex(), 3);
-    EXPECT_TRUE (a->GetHead (0)->Has (CHead::kTieOut));
-    ASSERT_EQ (Notes (1).size(), 1u);
-    CNote* b = Notes (1)[0];
-    EXPECT_EQ (b->GetClock(), 0);
-    EXPECT_EQ (b->GetNoteIndex(), 3);
-    EXPECT_TRUE (b->GetHead (0)->Has (CHead::kTieIn));
-    EXPECT_FALSE (b->GetHead (0)->Has (CHead::kShowAcc));
-    CScoreItem* tie = nullptr;
-    EXPECT_TRUE (Bar (0)->GetNextItem (tie, TIE_OBJ));
-    undo.Verify();
-}
-
 TEST_F (Across, WholeInThreeFourSplitsIntoHalves)
 {
     for (int b = 0; b < 4; ++b)
@@ -55,27 +32,6 @@ TEST_F (Across, NotePastTheMeasureMovesOnAndPastTheScoreStaysLive)
     Note (3, 2000, 0, 71, 0, 0, 4);
     EXPECT_FALSE (Bar (3)->AddNoteAcrossBars (Notes (3)[0]));
     EXPECT_EQ (Notes (3).size(), 1u); // not lost
-}
-
-TEST_F (Across, PastedQuarterJoinsTheChordRespelledAndAHalfFindsANewVoice)
-{
-    SystemStaff()->SetKey (8);
-    Note (0, 0, 0, 71);
-    Note (0, 480, 0, 71);
-    UndoCheck undo (*this, 0, 0);
-    CNote* pasted = Note (3, 0, 5, 65); // F natural written wrongly, respelled for G major
-    CNote* joined = Bar (0)->MergeNote (pasted, 480, 0);
-    ASSERT_NE (joined, nullptr);
-    EXPECT_EQ (joined->m_numParts, 2);
-    EXPECT_EQ (joined->GetHead (1)->pitch, 65);
-    EXPECT_EQ (joined->GetHead (1)->GetAccidental(), 3);
-    EXPECT_FALSE (joined->GetHead (1)->Has (CHead::kTieOut));
-    CNote* half = Note (3, 0, 2, 76, 0, 0, 2);
-    CNote* fresh = Bar (0)->MergeNote (half, 960, -1);
-    ASSERT_NE (fresh, nullptr);
-    EXPECT_EQ (fresh->GetVoice(), 1);
-    EXPECT_EQ (Notes (0).size(), 3u);
-    undo.Verify();
 }
 
 TEST_F (Across, HairpinLevelsFollowTheDynamicsAndStayInRange)

@@ -1,4 +1,4 @@
-#include "TrkBarPassFixture.h"
+#include "TrkBarRests.h"
 #include "items/CRest.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
@@ -9,45 +9,7 @@ namespace
 {
 using Rests = TrkBarPassTest;
 using Repair = TrkBarPassTest;
-
-struct R
-{
-    int clock, index, dots;
-};
-
-std::vector<R> RestsOf (CTrkBar* tb, TItemSV sv = { 0, 0 })
-{
-    std::vector<R> out;
-    for (CScoreItem* it = nullptr; tb->GetNextRestSV (it, sv);)
-    {
-        auto* r = static_cast<CRest*> (it);
-        out.push_back ({ r->GetClock(), r->GetNoteIndex(), r->GetNumDots() });
-    }
-    return out;
-}
-
-void ExpectRests (CTrkBar* tb, std::vector<R> expected)
-{
-    const auto got = RestsOf (tb);
-    ASSERT_EQ (got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i)
-    {
-        SCOPED_TRACE (i);
-        EXPECT_EQ (got[i].clock, expected[i].clock);
-        EXPECT_EQ (got[i].index, expected[i].index);
-        EXPECT_EQ (got[i].dots, expected[i].dots);
-    }
-}
 } // namespace
-
-TEST_F (Rests, QuarterInFourFourGetsAQuarterAndAHalfRest)
-{
-    Note (0, 0, 0, 71);
-    UndoCheck undo (*this, 0, 0);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 0, false, true, 32767));
-    ExpectRests (Bar (0), { { 480, 3, 0 }, { 960, 2, 0 } });
-    undo.Verify();
-}
 
 TEST_F (Rests, EmptyStreamGetsNone)
 {
@@ -79,18 +41,6 @@ TEST_F (Rests, SixEightFillsByDottedQuarters)
     ExpectRests (Bar (0), { { 720, 3, 1 } });
 }
 
-TEST_F (Rests, RestsAfterTheInsertionAreReplaced)
-{
-    Note (0, 0, 0, 71);
-    Bar (0)->FillGaps ({ 0, 0 }, 0, false, false, 32767);
-    ExpectRests (Bar (0), { { 480, 3, 0 }, { 960, 2, 0 } });
-    Note (0, 480, 0, 71, 0, 0, 2); // a half note where the rests were
-    UndoCheck undo (*this, 0, 0);
-    ASSERT_TRUE (Bar (0)->FillGaps ({ 0, 0 }, 479, false, false, 32767));
-    ExpectRests (Bar (0), { { 1440, 3, 0 } });
-    undo.Verify();
-}
-
 TEST_F (Rests, RestOfTheUpperVoiceStaysClearOfTheLowerVoice)
 {
     Note (0, 0, 3, 74, 0, 1); // voice 1 reaches position 3
@@ -104,25 +54,6 @@ TEST_F (Rests, RestOfTheUpperVoiceStaysClearOfTheLowerVoice)
     ASSERT_EQ (rest->GetStatus(), REST_OBJ);
     EXPECT_LE (rest->GetSPos(), 9);
     EXPECT_GE (rest->GetSPos(), 3 + 3); // beyond the margin of the head at 3
-}
-
-TEST_F (Repair, TwoVoicesGetOppositeStemsAndTheirTiesFollow)
-{
-    CNote* high = Note (0, 0, 4, 77, 0, 0);
-    high->SetStemUp (false);
-    Note (0, 0, -4, 64, CHead::kTieOut, 1)->SetStemUp (true);
-    auto* tie = static_cast<CTie*> (Bar (0)->CreateItem (TIE_OBJ, 0));
-    tie->IBarItem (1, 0, 0);
-    tie->m_height = 100; // above, as for an up stem
-    UndoCheck undo (*this, 0, 0);
-    Bar (0)->RedoStems (0, false);
-    const auto n = Notes (0);
-    for (CNote* note : n)
-        EXPECT_EQ (note->StemIsUp(), note->GetVoice() == 0) << "voice " << note->GetVoice();
-    CScoreItem* it = nullptr;
-    ASSERT_TRUE (Bar (0)->GetNextItem (it, TIE_OBJ));
-    EXPECT_FALSE (static_cast<CTie*> (it)->IsAbove());
-    undo.Verify();
 }
 
 TEST_F (Repair, OneVoiceKeepsItsStems)
@@ -154,7 +85,6 @@ TEST_F (Repair, ClockPassRunsOnlyForAMarkedTuplet)
         EXPECT_EQ (Notes (0)[1]->GetClock(), marked ? 320 : 700);
     }
 }
-
 
 // More gaps in a measure than a fixed table of 128 holds: a 32nd note every 16th of a
 // 200/16 measure leaves 200 gaps, each filled with a 32nd rest.

@@ -8,7 +8,7 @@
 #include "score/CLineBreak.h"
 #include "score/ConstructItem.h"
 #include "formats/CChunkFile.h"
-#include "platform/CModalSeam.h"
+#include "support/TestDocumentHost.h"
 #include "app/AppGlobals.h"
 #include "app/TError.h"
 
@@ -395,8 +395,9 @@ TEST (TrkBarOld, ReadsRecordsAndDropsPictures)
     CTrkBar tb;
     tb.Init (nullptr, 0, 0);
     tb.m_ossiaAbove = 2;
-    CScopedModalScript script ([] (const TModalRequest&) { ADD_FAILURE() << "no message expected"; return TModalAnswer(); });
+    CTestDocumentHost host;
     tb.ReadItems (nullptr, file);
+    EXPECT_TRUE (host.messages.empty()) << "no message expected";
     EXPECT_EQ (Statuses (tb), (std::vector<int> { CONTROLLER_OBJ, PITCHBEND_OBJ }));
     auto* ctrl = static_cast<CData*> (tb.GetFirstItem());
     EXPECT_EQ (ctrl->GetClock(), 480);
@@ -413,8 +414,8 @@ TEST (TrkBarOld, DamagedRecordEndsTheBarWithWarning)
         b.Item (200, 0, 0);
         b.Item (CONTROLLER_OBJ, 10, 0);
     }, 3);
-    std::vector<TModalRequest> seen;
-    CScopedModalScript script ([&] (const TModalRequest& r) { seen.push_back (r); return TModalAnswer { r.Button (1), {} }; });
+    CTestDocumentHost host;
+    const auto& seen = host.messages;
     {
         juce::MemoryInputStream in (data, false);
         CChunkFile file (in);
@@ -461,12 +462,11 @@ TEST (TrkBarOld, BadLengthsAndCounts)
         auto data = Bdat (c.records, c.count);
         juce::MemoryInputStream in (data, false);
         CChunkFile file (in);
-        int messages = 0;
-        CScopedModalScript script ([&] (const TModalRequest& r) { ++messages; return TModalAnswer { r.Button (1), {} }; });
+        CTestDocumentHost host;
         CTrkBar tb;
         tb.Init (nullptr, 0, 0);
         tb.ReadItems (nullptr, file);
-        EXPECT_EQ (messages, 1);
+        EXPECT_EQ (host.messages.size(), 1u);
         EXPECT_TRUE (tb.GetItems()->IsWellFormed());
     }
 }

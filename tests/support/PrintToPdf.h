@@ -21,3 +21,14 @@ inline bool PrintScoreToPdf (CScore& s, const juce::File& pdf)
     s.GetPrintSettings (&settings);
     return PrintScore (settings, s.GetName(), s.GetPageCount()) && pdf.existsAsFile();
 }
+
+// Runs a command-line tool (pdftotext, pdftoppm) to its end; its output, empty when it did not start.
+inline juce::String RunPdfTool (const juce::StringArray& args)
+{
+    juce::ChildProcess p;
+    if (! p.start (args))
+        return {};
+    const juce::String out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (30000);
+    return out;
+}

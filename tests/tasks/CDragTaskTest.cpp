@@ -22,7 +22,7 @@
 #include "tasks/CDragGroupTask.h"
 #include "tasks/CDragMarkTask.h"
 #include "items/TMark.h"
-#include "../score/RecordingHub.h"
+#include "../playback/RecordingHub.h"
 #include "tasks/CDragNoteTask.h"
 #include "tasks/CDragStemTask.h"
 #include "score/CSelect.h"

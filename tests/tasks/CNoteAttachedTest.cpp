@@ -2,7 +2,7 @@
 // over it, and how ties and slurs follow when a head is deleted, moved or the note changes
 // its slot (each through a real task that undoes to the saved document).
 #include <tuple>
-#include "../tasks/NoteTaskFixture.h"
+#include "NoteTaskFixture.h"
 #include "items/TAttachedItems.h"
 #include "tasks/CDeleteTask.h"
 

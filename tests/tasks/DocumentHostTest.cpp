@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 #include <vector>
-#include "ScoreFixture.h"
+#include "../score/ScoreFixture.h"
 #include "items/CRawNote.h"
 #include "playback/TImportInfo.h"
 #include "score/CDocumentHost.h"

@@ -1,7 +1,7 @@
 // Opening choices, Append Score, clearing, rehearsal marks, page insertion with measures and
 // the search for notation errors.
 #include <cstring>
-#include "../commands/DocManagerFixture.h"
+#include "DocManagerFixture.h"
 #include "../tasks/TaskTestFixture.h"
 #include "items/CDynamic.h"
 #include "items/CKeySig.h"

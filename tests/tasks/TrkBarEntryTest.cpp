@@ -1,4 +1,4 @@
-#include "TrkBarPassFixture.h"
+#include "TrkBarUndoCheck.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
 #include "app/BeepCount.h"

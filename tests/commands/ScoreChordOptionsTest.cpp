@@ -1,0 +1,28 @@
+// A score's chord-symbol options kept by the document manager when the score is activated.
+#include <gtest/gtest.h>
+#include <memory>
+#include "app/AppGlobals.h"
+#include "commands/CDocManager.h"
+#include "score/CScore.h"
+#include "score/ScoreGlobals.h"
+
+TEST (CScore, ActivatingAScoreKeepsItsChordOptionsForTheTimeWithoutAScore)
+{
+    auto a = std::make_unique<CScore>();
+    auto b = std::make_unique<CScore>();
+    ASSERT_TRUE (a->SetupNewScore (1, 2, true));
+    ASSERT_TRUE (b->SetupNewScore (1, 2, true));
+    a->m_bReplaceOmit = true;
+    a->m_belowStyle = 2;
+    gActiveScore = a.get();
+    a->Activate();
+    gActiveScore = nullptr;
+    EXPECT_TRUE (gDocManager.GetReplaceOmit());
+    EXPECT_EQ (gDocManager.GetChordBelowStyle(), 2);
+    gActiveScore = b.get();
+    b->Activate();
+    gActiveScore = nullptr;
+    EXPECT_FALSE (gDocManager.GetReplaceOmit());
+    EXPECT_EQ (gDocManager.GetChordBelowStyle(), 0);
+    gScore = nullptr;
+}

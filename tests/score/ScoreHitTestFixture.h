@@ -1,0 +1,57 @@
+// What the page's hit tests find under a point of the stored engraved document: the document
+// opened and drawn, and the cursor found at a point.
+#pragma once
+#include <cstring>
+#include "TestPaths.h"
+#include <gtest/gtest.h>
+#include "app/Flags.h"
+#include "items/CNote.h"
+#include "score/CBar.h"
+#include "score/CBarItem.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
+#include "score/CPageItemArray.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
+#include "score/CTrack.h"
+#include "score/CTrkBar.h"
+#include "score/ConstructItem.h"
+#include "score/ScoreGlobals.h"
+#include "score/TDragInfo.h"
+#include "support/PagePicture.h"
+
+namespace
+{
+class ScoreHitTest : public PageFixture
+{
+protected:
+    CScore s;
+
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("score/engraved-pages.kstx")), 0);
+        s.m_zoomPct = 100;
+        DrawScorePage (s, 0); // the page keeps the rectangles of its texts and labels
+        gScore = gActiveScore = gMainScore = &s;
+        gArtist->SetGraphics (GetMeasureGraphics()); // as the page view does before a hit test
+    }
+    void TearDown() override
+    {
+        gFlags[kFlagControl] = gFlags[kFlagOption] = 0;
+        gScreenArtist.SetGraphics (nullptr);
+        PageFixture::TearDown();
+    }
+    TScoreCursor At (TPoint p)
+    {
+        TScoreCursor c = *s.ValidateCurrent();
+        c.m_page = 0;
+        s.FindStaffAt (p, &c);
+        return c;
+    }
+    CLine* Line (int i) { return s.GetLine (i); }
+    CBar* BarOf (CLine* line, int i) { return s.GetBar (line->m_firstBar + i); }
+    int MidX (CBar* b) { return (b->GetLeft() + b->GetRight()) / 2; }
+};
+} // namespace
