@@ -1,8 +1,8 @@
 #include "synth/MSynVoiceWtblBase.h"
+#include "synth/MSynKernels.h"
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <algorithm>
 
 namespace
 {
@@ -166,6 +166,8 @@ void MSynVoiceWtblBase::MixOut (float* const* buses, int64_t n)
         for (int64_t i = 0; i < n; ++i)
             s[i] *= g;
     }
+    else if (lo >= kAttMin && hi <= kAttMax + 1)
+        SynApplyGain (s, att, gain, n);
     else
         for (int64_t i = 0; i < n; ++i)
             s[i] *= gain[std::min (std::max<int32_t> (att[i], kAttMin), kAttMax + 1)];
@@ -180,42 +182,14 @@ void MSynVoiceWtblBase::MixOut (float* const* buses, int64_t n)
             {
                 // A bus given twice is added to on its own: the joint pass needs distinct buses.
                 float* one[1] = { buses[b] };
-                Mix<1> (one, &m_busGain[b], n);
+                SynMixBuses (m_samples, one, &m_busGain[b], 1, n);
                 continue;
             }
             out[k] = buses[b];
             g[k++] = m_busGain[b];
         }
-    switch (k)
-    {
-        case 1: Mix<1> (out, g, n); break;
-        case 2: Mix<2> (out, g, n); break;
-        case 3: Mix<3> (out, g, n); break;
-        case 4: Mix<4> (out, g, n); break;
-        default: break;
-    }
-}
-
-template <int buses>
-void MSynVoiceWtblBase::Mix (float* const* out, const float* g, int64_t n) const
-{
-    const float* __restrict s = m_samples;
-    float* __restrict o0 = out[0];
-    float* __restrict o1 = buses > 1 ? out[1] : nullptr;
-    float* __restrict o2 = buses > 2 ? out[2] : nullptr;
-    float* __restrict o3 = buses > 3 ? out[3] : nullptr;
-    const float g0 = g[0], g1 = buses > 1 ? g[1] : 0.0f, g2 = buses > 2 ? g[2] : 0.0f, g3 = buses > 3 ? g[3] : 0.0f;
-    for (int64_t i = 0; i < n; ++i)
-    {
-        const float x = s[i];
-        o0[i] += x * g0;
-        if constexpr (buses > 1)
-            o1[i] += x * g1;
-        if constexpr (buses > 2)
-            o2[i] += x * g2;
-        if constexpr (buses > 3)
-            o3[i] += x * g3;
-    }
+    if (k > 0)
+        SynMixBuses (m_samples, out, g, k, n);
 }
 
 void MSynVoiceWtblBase::RunFilter (int64_t n)

@@ -1,0 +1,17 @@
+// The voice path's per-sample loops over one block: plain counted loops the compiler
+// vectorises. On x86-64 builds with GCC each has a copy for AVX2 chosen when the program
+// loads, which gathers samples in hardware; every copy gives the same result. Audio thread;
+// nothing allocates.
+#pragma once
+#include <cstdint>
+
+// Linear interpolation of 16-bit samples at the phases phase + i * step (14 fraction bits,
+// counted from base) into out[0..n). The caller guarantees the last phase fits 32 bits and
+// that base[(phase >> 14) + 1] is readable for every phase.
+void SynInterpolateSteady (const int16_t* base, float* out, int64_t n, uint32_t phase, uint32_t step);
+// The same at given phases.
+void SynInterpolateAt (const int16_t* base, float* out, const uint32_t* phases, int64_t n);
+// s[i] *= gain[att[i]]; the caller guarantees every att[i] indexes the (centred) table.
+void SynApplyGain (float* s, const int16_t* att, const float* gain, int64_t n);
+// out[b][i] += s[i] * g[b] for buses b = 0..buses-1 (1..4, all distinct).
+void SynMixBuses (const float* s, float* const* out, const float* g, int32_t buses, int64_t n);
