@@ -57,7 +57,10 @@ inline void MixInto (const float* __restrict s, float* const* out, const float* 
 SYN_KERNEL void SynInterpolateSteady (const int16_t* base, float* __restrict out, int64_t n, uint32_t phase, uint32_t step)
 {
     for (int64_t i = 0; i < n; ++i)
-        out[i] = InterpolatePair (base, phase + (uint32_t) i * step);
+    {
+        out[i] = InterpolatePair (base, phase);
+        phase += step; // a 32-bit induction: a 64-bit one halves the vector's width
+    }
 }
 
 SYN_KERNEL void SynInterpolateAt (const int16_t* base, float* __restrict out, const uint32_t* __restrict phases, int64_t n)
