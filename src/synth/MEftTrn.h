@@ -18,6 +18,8 @@ public:
     void WriteRamp (int16_t* out, int64_t n);
 
     int16_t GetCurrent() const { return m_current; }
+    // A ramp of n steps from acc whose values all fit 32 bits runs in the vector loops.
+    static bool FitsNarrow (int64_t acc, int64_t step, int64_t n);
 
     int32_t m_descending = 0;
     int64_t m_remaining = 0;   // samples left in the ramp

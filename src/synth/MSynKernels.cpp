@@ -86,3 +86,21 @@ SYN_KERNEL void SynMixBuses (const float* s, float* const* out, const float* g, 
         default: break;
     }
 }
+
+SYN_KERNEL void SynWriteRamp (int16_t* __restrict out, int64_t n, int32_t acc, int32_t step, int32_t shift)
+{
+    for (int64_t i = 0; i < n; ++i)
+    {
+        acc += step;
+        out[i] = (int16_t) (acc >> shift);
+    }
+}
+
+SYN_KERNEL void SynAddRamp (int16_t* __restrict io, int64_t n, int32_t acc, int32_t step, int32_t shift)
+{
+    for (int64_t i = 0; i < n; ++i)
+    {
+        acc += step;
+        io[i] = (int16_t) (io[i] + (acc >> shift));
+    }
+}

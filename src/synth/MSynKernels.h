@@ -15,3 +15,7 @@ void SynInterpolateAt (const int16_t* base, float* out, const uint32_t* phases, 
 void SynApplyGain (float* s, const int16_t* att, const float* gain, int64_t n);
 // out[b][i] += s[i] * g[b] for buses b = 0..buses-1 (1..4, all distinct).
 void SynMixBuses (const float* s, float* const* out, const float* g, int32_t buses, int64_t n);
+// out[i] = (acc + (i + 1) * step) >> shift as 16 bits (a linear ramp in fixed point); AddRamp
+// adds it to io instead. The caller guarantees both ends of the ramp fit 32 bits.
+void SynWriteRamp (int16_t* out, int64_t n, int32_t acc, int32_t step, int32_t shift);
+void SynAddRamp (int16_t* io, int64_t n, int32_t acc, int32_t step, int32_t shift);
