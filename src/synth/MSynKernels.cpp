@@ -32,8 +32,11 @@ inline float InterpolatePair (const int16_t* base, uint32_t phase)
     return (float) (s0 + (((s1 - s0) * (int32_t) (phase & 16383)) >> 14));
 }
 
-template <int buses>
-inline void MixInto (const float* __restrict s, float* const* out, const float* g, int64_t n)
+// The envelope's gain (one factor or one per sample) and then each bus's, in that order: the
+// same rounding as scaling the block first.
+template <int buses, bool perSample>
+inline void MixInto (const float* __restrict s, const int16_t* __restrict att, const float* __restrict gain, float k,
+                     float* const* out, const float* g, int64_t n)
 {
     float* __restrict o0 = out[0];
     float* __restrict o1 = buses > 1 ? out[1] : nullptr;
@@ -42,7 +45,7 @@ inline void MixInto (const float* __restrict s, float* const* out, const float* 
     const float g0 = g[0], g1 = buses > 1 ? g[1] : 0.0f, g2 = buses > 2 ? g[2] : 0.0f, g3 = buses > 3 ? g[3] : 0.0f;
     for (int64_t i = 0; i < n; ++i)
     {
-        const float x = s[i];
+        const float x = s[i] * (perSample ? gain[att[i]] : k);
         o0[i] += x * g0;
         if constexpr (buses > 1)
             o1[i] += x * g1;
@@ -50,6 +53,20 @@ inline void MixInto (const float* __restrict s, float* const* out, const float* 
             o2[i] += x * g2;
         if constexpr (buses > 3)
             o3[i] += x * g3;
+    }
+}
+
+template <bool perSample>
+inline void MixAny (const float* s, const int16_t* att, const float* gain, float k, float* const* out, const float* g,
+                    int32_t buses, int64_t n)
+{
+    switch (buses)
+    {
+        case 1: MixInto<1, perSample> (s, att, gain, k, out, g, n); break;
+        case 2: MixInto<2, perSample> (s, att, gain, k, out, g, n); break;
+        case 3: MixInto<3, perSample> (s, att, gain, k, out, g, n); break;
+        case 4: MixInto<4, perSample> (s, att, gain, k, out, g, n); break;
+        default: break;
     }
 }
 }
@@ -69,22 +86,15 @@ SYN_KERNEL void SynInterpolateAt (const int16_t* base, float* __restrict out, co
         out[i] = InterpolatePair (base, phases[i]);
 }
 
-SYN_KERNEL void SynApplyGain (float* __restrict s, const int16_t* __restrict att, const float* __restrict gain, int64_t n)
+SYN_KERNEL void SynMixScaled (const float* s, float k, float* const* out, const float* g, int32_t buses, int64_t n)
 {
-    for (int64_t i = 0; i < n; ++i)
-        s[i] *= gain[att[i]];
+    MixAny<false> (s, nullptr, nullptr, k, out, g, buses, n);
 }
 
-SYN_KERNEL void SynMixBuses (const float* s, float* const* out, const float* g, int32_t buses, int64_t n)
+SYN_KERNEL void SynMixGained (const float* s, const int16_t* att, const float* gain, float* const* out, const float* g,
+                              int32_t buses, int64_t n)
 {
-    switch (buses)
-    {
-        case 1: MixInto<1> (s, out, g, n); break;
-        case 2: MixInto<2> (s, out, g, n); break;
-        case 3: MixInto<3> (s, out, g, n); break;
-        case 4: MixInto<4> (s, out, g, n); break;
-        default: break;
-    }
+    MixAny<true> (s, att, gain, 0.0f, out, g, buses, n);
 }
 
 SYN_KERNEL void SynWriteRamp (int16_t* __restrict out, int64_t n, int32_t acc, int32_t step, int32_t shift)

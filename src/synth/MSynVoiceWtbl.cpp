@@ -330,12 +330,17 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
 
     // The largest step of this call bounds how far the modulated phase can run.
     int64_t maxStep = constantStep;
+    bool inRange = true; // every pitch of the call indexes the step table as it stands
     if constexpr (modulated)
     {
-        int16_t top = (int16_t) kPitchMin; // 16-bit, so the scan vectorises
+        int16_t top = (int16_t) kPitchMin, bottom = (int16_t) kPitchMax; // 16-bit, so the scan vectorises
         for (int64_t i = 0; i < n; ++i)
+        {
             top = std::max (top, pitch[i]);
+            bottom = std::min (bottom, pitch[i]);
+        }
         maxStep = steps[std::min<int32_t> (top, kPitchMax)];
+        inRange = top <= kPitchMax && bottom >= kPitchMin;
     }
 
     int64_t i = 0;
@@ -359,11 +364,18 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
                     while (i < stop)
                     {
                         const int64_t k = std::min (stop - i, kPhaseRun);
-                        for (int64_t j = 0; j < k; ++j)
-                        {
-                            phases[j] = (uint32_t) acc;
-                            acc += steps[std::min (std::max<int32_t> (pitch[i + j], kPitchMin), kPitchMax)];
-                        }
+                        if (inRange)
+                            for (int64_t j = 0; j < k; ++j)
+                            {
+                                phases[j] = (uint32_t) acc;
+                                acc += steps[pitch[i + j]];
+                            }
+                        else
+                            for (int64_t j = 0; j < k; ++j)
+                            {
+                                phases[j] = (uint32_t) acc;
+                                acc += steps[std::min (std::max<int32_t> (pitch[i + j], kPitchMin), kPitchMax)];
+                            }
                         SynInterpolateAt (base, out + i, phases, k);
                         i += k;
                     }
