@@ -11,7 +11,7 @@
 namespace
 {
 // A sample and its successor read as one 32-bit word: one load instead of two, which is what
-// lets the interpolation become a single gather.
+// lets the compiler vectorise the interpolation (a gather of one word per sample).
 using TSamplePair = uint32_t __attribute__ ((may_alias, aligned (2)));
 constexpr bool kPairReads = std::endian::native == std::endian::little;
 

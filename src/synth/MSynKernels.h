@@ -1,7 +1,7 @@
 // The voice path's per-sample loops over one block: plain counted loops the compiler
-// vectorises. On x86-64 builds with GCC each has a copy for AVX2 chosen when the program
-// loads, which gathers samples in hardware; every copy gives the same result. Audio thread;
-// nothing allocates.
+// vectorises. On x86-64 builds with GCC each also has a copy for AVX2, with vectors twice as
+// wide, chosen when the program loads; every copy gives the same result to the bit (no fused
+// multiply-add). Audio thread; nothing allocates or locks.
 #pragma once
 #include <cstdint>
 
