@@ -1,5 +1,16 @@
 #include "synth/MEftTrn.h"
+#include "synth/MSynKernels.h"
 #include <cstdlib>
+
+namespace
+{
+bool Narrow (int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+}
+
+bool MEftTrn::FitsNarrow (int64_t acc, int64_t step, int64_t n)
+{
+    return n > 0 && Narrow (acc) && Narrow (step) && Narrow (acc + step * n);
+}
 
 void MEftTrn::SetOffset (int16_t v)
 {
@@ -35,6 +46,12 @@ void MEftTrn::WriteRamp (int16_t* out, int64_t n)
 {
     int64_t acc = m_accumulator;
     const int64_t step = m_step, shift = m_shift;
+    if (FitsNarrow (acc, step, n))
+    {
+        SynWriteRamp (out, n, (int32_t) acc, (int32_t) step, (int32_t) shift);
+        acc += step * n;
+        n = 0;
+    }
     for (int64_t i = 0; i < n; ++i)
     {
         acc += step;
@@ -48,6 +65,12 @@ void MEftTrn::AddRamp (int16_t* io, int64_t n)
 {
     int64_t acc = m_accumulator;
     const int64_t step = m_step, shift = m_shift;
+    if (FitsNarrow (acc, step, n))
+    {
+        SynAddRamp (io, n, (int32_t) acc, (int32_t) step, (int32_t) shift);
+        acc += step * n;
+        n = 0;
+    }
     for (int64_t i = 0; i < n; ++i)
     {
         acc += step;

@@ -27,4 +27,8 @@ public:
     int16_t m_current = 0;     // last value produced
     int64_t m_shift = 0;       // fraction bits; the owner may set it after construction
     int16_t m_rampStart = 0, m_rampEnd = 0; // offset included
+
+protected:
+    // A ramp of n steps from acc whose values all fit 32 bits runs in the vector loops.
+    static bool FitsNarrow (int64_t acc, int64_t step, int64_t n);
 };

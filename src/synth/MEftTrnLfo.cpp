@@ -1,4 +1,5 @@
 #include "synth/MEftTrnLfo.h"
+#include "synth/MSynKernels.h"
 #include <algorithm>
 
 void MEftTrnLfo::Reset()
@@ -76,7 +77,17 @@ void MEftTrnLfo::Run (int16_t* io, int64_t n)
         const int64_t k = std::min (n - i, std::max<int64_t> (m_segment - m_counter, 1));
         int64_t acc = m_lfoAcc;
         const int64_t step = m_lfoStep;
-        for (int64_t j = i; j < i + k; ++j)
+        int64_t j = i;
+        if (FitsNarrow (acc, step, k))
+        {
+            if constexpr (add)
+                SynAddRamp (io + i, k, (int32_t) acc, (int32_t) step, (int32_t) shift);
+            else
+                SynWriteRamp (io + i, k, (int32_t) acc, (int32_t) step, (int32_t) shift);
+            acc += step * k;
+            j = i + k;
+        }
+        for (; j < i + k; ++j)
         {
             acc += step;
             if constexpr (add)

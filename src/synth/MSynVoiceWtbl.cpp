@@ -1,4 +1,5 @@
 #include "synth/MSynVoiceWtbl.h"
+#include "synth/MSynKernels.h"
 #include <cstdlib>
 #include <algorithm>
 
@@ -6,6 +7,7 @@ namespace
 {
 int32_t Clamp127 (int32_t v) { return std::min (std::max (v, 0), 127); }
 int16_t ClampPitch (int32_t v) { return (int16_t) std::min (std::max (v, -12000), 12000); }
+constexpr int64_t kPhaseRun = 128; // phases worked out ahead of a modulated stretch's samples
 }
 
 // ---------------------------------------------------------------- time conversion
@@ -328,12 +330,17 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
 
     // The largest step of this call bounds how far the modulated phase can run.
     int64_t maxStep = constantStep;
+    bool inRange = true; // every pitch of the call indexes the step table as it stands
     if constexpr (modulated)
     {
-        int16_t top = (int16_t) kPitchMin; // 16-bit, so the scan vectorises
+        int16_t top = (int16_t) kPitchMin, bottom = (int16_t) kPitchMax; // 16-bit, so the scan vectorises
         for (int64_t i = 0; i < n; ++i)
+        {
             top = std::max (top, pitch[i]);
+            bottom = std::min (bottom, pitch[i]);
+        }
         maxStep = steps[std::min<int32_t> (top, kPitchMax)];
+        inRange = top <= kPitchMax && bottom >= kPitchMin;
     }
 
     int64_t i = 0;
@@ -348,6 +355,38 @@ void MSynVoiceWtbl::Oscillate (int64_t n, int64_t constantStep)
             const int64_t stop = i + safe;
             const int16_t* base = d + pos;
             int64_t acc = phase;
+            if (phase + (safe - 1) * maxStep <= (int64_t) UINT32_MAX)
+            {
+                // Every phase of the stretch fits 32 bits: the samples go to the vector loops.
+                if constexpr (modulated)
+                {
+                    uint32_t phases[kPhaseRun];
+                    while (i < stop)
+                    {
+                        const int64_t k = std::min (stop - i, kPhaseRun);
+                        if (inRange)
+                            for (int64_t j = 0; j < k; ++j)
+                            {
+                                phases[j] = (uint32_t) acc;
+                                acc += steps[pitch[i + j]];
+                            }
+                        else
+                            for (int64_t j = 0; j < k; ++j)
+                            {
+                                phases[j] = (uint32_t) acc;
+                                acc += steps[std::min (std::max<int32_t> (pitch[i + j], kPitchMin), kPitchMax)];
+                            }
+                        SynInterpolateAt (base, out + i, phases, k);
+                        i += k;
+                    }
+                }
+                else
+                {
+                    SynInterpolateSteady (base, out + i, safe, (uint32_t) acc, (uint32_t) constantStep);
+                    acc += safe * constantStep;
+                    i = stop;
+                }
+            }
             for (; i < stop; ++i)
             {
                 const int64_t at = acc >> 14;

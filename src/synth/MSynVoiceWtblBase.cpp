@@ -1,8 +1,8 @@
 #include "synth/MSynVoiceWtblBase.h"
+#include "synth/MSynKernels.h"
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <algorithm>
 
 namespace
 {
@@ -149,9 +149,8 @@ void MSynVoiceWtblBase::MixOut (float* const* buses, int64_t n)
     if ((m_ampMask & 4) && m_tremolo.IsRunning())
         m_tremolo.RenderAdd (att, n);
 
-    // The envelope's gain goes onto the voice's block first (a table read per sample, or one
-    // factor while the attenuation holds still); one pass then adds the block into every bus
-    // that hears the voice.
+    // One pass adds the block into every bus that hears the voice, with the envelope's gain: a
+    // table read per sample, or one factor while the attenuation holds still.
     float* s = m_samples;
     int16_t lo = att[0], hi = att[0]; // 16-bit, so the scan vectorises
     for (int64_t i = 1; i < n; ++i)
@@ -160,62 +159,42 @@ void MSynVoiceWtblBase::MixOut (float* const* buses, int64_t n)
         hi = std::max (hi, att[i]);
     }
     const float* gain = m_gainTable;
+    const bool perSample = lo != hi && lo >= kAttMin && hi <= kAttMax + 1;
+    float k = 1.0f;
     if (lo == hi)
     {
-        const float g = gain[std::min (std::max<int32_t> (lo, kAttMin), kAttMax + 1)];
-        for (int64_t i = 0; i < n; ++i)
-            s[i] *= g;
+        k = gain[std::min (std::max<int32_t> (lo, kAttMin), kAttMax + 1)];
+        if (k == 0.0f)
+            return; // silent: adding zeros changes nothing
     }
-    else
+    else if (! perSample)
         for (int64_t i = 0; i < n; ++i)
             s[i] *= gain[std::min (std::max<int32_t> (att[i], kAttMin), kAttMax + 1)];
+    const auto mix = [&] (float* const* out, const float* g, int32_t count) {
+        if (perSample)
+            SynMixGained (s, att, gain, out, g, count, n);
+        else
+            SynMixScaled (s, k, out, g, count, n);
+    };
 
     float* out[MSynVoiceInfo::kBusCount];
     float g[MSynVoiceInfo::kBusCount];
-    int32_t k = 0;
+    int32_t count = 0;
     for (int32_t b = 0; b < m_buses; ++b)
         if (buses[b] != nullptr && m_busAtt[b] < 7680)
         {
-            if (std::find (out, out + k, buses[b]) != out + k)
+            if (std::find (out, out + count, buses[b]) != out + count)
             {
                 // A bus given twice is added to on its own: the joint pass needs distinct buses.
                 float* one[1] = { buses[b] };
-                Mix<1> (one, &m_busGain[b], n);
+                mix (one, &m_busGain[b], 1);
                 continue;
             }
-            out[k] = buses[b];
-            g[k++] = m_busGain[b];
+            out[count] = buses[b];
+            g[count++] = m_busGain[b];
         }
-    switch (k)
-    {
-        case 1: Mix<1> (out, g, n); break;
-        case 2: Mix<2> (out, g, n); break;
-        case 3: Mix<3> (out, g, n); break;
-        case 4: Mix<4> (out, g, n); break;
-        default: break;
-    }
-}
-
-template <int buses>
-void MSynVoiceWtblBase::Mix (float* const* out, const float* g, int64_t n) const
-{
-    const float* __restrict s = m_samples;
-    float* __restrict o0 = out[0];
-    float* __restrict o1 = buses > 1 ? out[1] : nullptr;
-    float* __restrict o2 = buses > 2 ? out[2] : nullptr;
-    float* __restrict o3 = buses > 3 ? out[3] : nullptr;
-    const float g0 = g[0], g1 = buses > 1 ? g[1] : 0.0f, g2 = buses > 2 ? g[2] : 0.0f, g3 = buses > 3 ? g[3] : 0.0f;
-    for (int64_t i = 0; i < n; ++i)
-    {
-        const float x = s[i];
-        o0[i] += x * g0;
-        if constexpr (buses > 1)
-            o1[i] += x * g1;
-        if constexpr (buses > 2)
-            o2[i] += x * g2;
-        if constexpr (buses > 3)
-            o3[i] += x * g3;
-    }
+    if (count > 0)
+        mix (out, g, count);
 }
 
 void MSynVoiceWtblBase::RunFilter (int64_t n)

@@ -84,8 +84,4 @@ protected:
     const int64_t* m_pitchSteps = nullptr; // centred: index by cents
 
     void SetBusAttenuation (int32_t bus, int32_t att);
-
-private:
-    // Adds the voice's block, scaled by each bus's gain, into that many distinct buses.
-    template <int buses> void Mix (float* const* out, const float* g, int64_t n) const;
 };

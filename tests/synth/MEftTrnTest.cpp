@@ -1,6 +1,8 @@
 #include "synth/MEftTrnEgVol.h"
 #include "synth/MEftTrnLfo.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 TEST (MEftTrn, RampFirstSampleIsStart)
@@ -17,6 +19,53 @@ TEST (MEftTrn, RampFirstSampleIsStart)
     ramp.SetOffset (20);
     ramp.WriteRamp (out, 1);
     EXPECT_EQ (out[0], -80);
+}
+
+// Written and added ramps give the plain 64-bit ramp's values, whether a block's accumulator
+// fits 32 bits, leaves them inside the block or never fits.
+TEST (MEftTrn, RampsMatchTheWideRampAcrossBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t shift;
+        int16_t from, to;
+        int64_t samples;
+    };
+    const Case cases[] = {
+        { "narrow, rising", 15, 0, 7680, 3000 },
+        { "narrow, falling", 15, 7000, -500, 2500 },
+        { "leaves 32 bits inside a block", 23, 200, 400, 1000 },
+        { "beyond 32 bits, falling", 23, -12000, -30000, 1500 },
+    };
+    constexpr int64_t kBlock = 256;
+    int checked = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MEftTrn written (c.shift), added (c.shift);
+        written.StartRamp (c.from, c.to, 0, c.samples);
+        added.StartRamp (c.from, c.to, 0, c.samples);
+        const int64_t step = written.m_step;
+        int64_t acc = ((int64_t) c.from << c.shift) - step;
+        for (int64_t at = 0; at + kBlock <= c.samples; at += kBlock)
+        {
+            int16_t w[kBlock], a[kBlock];
+            std::fill_n (a, kBlock, (int16_t) 3);
+            written.WriteRamp (w, kBlock);
+            added.AddRamp (a, kBlock);
+            for (int64_t i = 0; i < kBlock; ++i)
+            {
+                acc += step;
+                const int16_t expected = (int16_t) (acc >> c.shift);
+                ASSERT_EQ (w[i], expected) << at + i;
+                ASSERT_EQ (a[i], (int16_t) (expected + 3)) << at + i;
+            }
+            ASSERT_EQ (written.GetCurrent(), (int16_t) (acc >> c.shift));
+        }
+        ++checked;
+    }
+    EXPECT_EQ (checked, (int) std::size (cases));
 }
 
 TEST (MEftTrnEg, DelayAcrossBlocksThenAttack)

@@ -342,3 +342,102 @@ TEST (MSynVoiceWtbl, SoundingVoicesFollowPartChanges)
     EXPECT_EQ (rig.voice.GetBusAttenuation (1), 7680);
     EXPECT_EQ (rig.voice.GetBusAttenuation (2), 60 * 8);
 }
+
+namespace
+{
+// The oscillator as plainly as it can be written: a 64-bit phase with 14 fraction bits, one
+// sample at a time, the loop wrapped at every sample.
+struct TReferenceOscillator
+{
+    const std::vector<int16_t>& data;
+    int64_t loopStart, loopEnd; // loopEnd 0: no loop
+    int64_t pos = 0, phase = 0;
+
+    float Next (int32_t cents)
+    {
+        pos += phase >> 14;
+        phase &= 16383;
+        const int64_t end = loopEnd > 0 ? loopEnd : (int64_t) data.size();
+        if (loopEnd > 0 && pos >= end)
+            pos = loopStart + (pos - loopStart) % (loopEnd - loopStart);
+        if (pos >= end)
+            return 0.0f;
+        const int32_t s0 = data[(size_t) pos];
+        const int32_t s1 = pos + 1 < end ? data[(size_t) pos + 1] : loopEnd > 0 ? data[(size_t) loopStart] : 0;
+        const float out = (float) (s0 + (((s1 - s0) * (int32_t) phase) >> 14));
+        const int32_t c = std::clamp (cents, MSynVoiceWtblBase::kPitchMin, MSynVoiceWtblBase::kPitchMax);
+        phase += MSynVoiceWtblBase::PitchStepTable()[c - MSynVoiceWtblBase::kPitchMin];
+        return out;
+    }
+};
+
+std::vector<int16_t> Noise (size_t n)
+{
+    std::vector<int16_t> v (n);
+    uint32_t r = 12345;
+    for (auto& s : v)
+    {
+        r = r * 1664525u + 1013904223u;
+        s = (int16_t) (r >> 16);
+    }
+    return v;
+}
+}
+
+// Block by block the voice's oscillator gives exactly the plain oscillator's samples, on every
+// road through it: steady and modulated pitch, looping and not, and steps so large that a
+// block's phases no longer fit 32 bits.
+TEST (MSynVoiceWtbl, OscillatorMatchesThePlainOscillator)
+{
+    struct Case
+    {
+        const char* name;
+        int16_t cents;
+        bool loop;
+        bool vibrato;
+        size_t length;
+    };
+    const Case cases[] = {
+        { "unison, loop", 0, true, false, 3000 },
+        { "fifth up, loop", 700, true, false, 3000 },
+        { "octave down, no loop", -1200, false, false, 3000 },
+        { "far up, no loop", 3000, false, false, 40000 },
+        { "past 32 bits per block, loop", 11000, true, false, 600000 },
+        { "top pitch, no loop", 12000, false, false, 1200000 },
+        { "vibrato, loop", 300, true, true, 3000 },
+        { "vibrato, no loop", -500, false, true, 60000 },
+        { "vibrato past 32 bits, loop", 11500, true, true, 900000 },
+    };
+    constexpr int64_t kBlock = 512;
+    constexpr int kBlocks = 12;
+    std::vector<float> samples (kBlock);
+    std::vector<int16_t> pitch (kBlock);
+    int checked = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TVoiceRig rig (kBlock);
+        rig.voice.SetScratch (samples.data(), pitch.data());
+        const int64_t loopStart = (int64_t) c.length / 3;
+        if (c.loop)
+            rig.Sample (Noise (c.length), (int) loopStart, (int) c.length - 7);
+        else
+            rig.Sample (Noise (c.length));
+        rig.region.m_pitchOffset = c.cents;
+        rig.region.m_vibRateIndex = 100;
+        rig.info.m_modulation = c.vibrato ? 127 : 0;
+        rig.Start();
+        TReferenceOscillator ref { rig.data, loopStart, c.loop ? (int64_t) c.length - 7 : 0 };
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            constexpr int16_t kUnwritten = INT16_MIN;
+            std::fill (pitch.begin(), pitch.end(), kUnwritten);
+            rig.voice.Generate (kBlock);
+            ASSERT_EQ (pitch[0] != kUnwritten, c.vibrato) << "block " << b; // the road the case is for
+            for (int64_t i = 0; i < kBlock; ++i)
+                ASSERT_EQ (samples[(size_t) i], ref.Next (c.vibrato ? pitch[(size_t) i] : c.cents)) << "block " << b << " sample " << i;
+        }
+        ++checked;
+    }
+    EXPECT_EQ (checked, (int) std::size (cases));
+}
