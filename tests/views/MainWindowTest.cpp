@@ -400,6 +400,15 @@ TEST_F (MainWindowFocusTest, EscapeOnAMenuGivesTheKeysBackToThePage)
         {
             pump (40);
             menu = popup();
+            // JUCE closes a popup menu at once while it takes the program for a background one;
+            // on a display without a window manager a late focus change from the server can
+            // still say so after the focus was given: the menu is asked for again then only
+            if (menu == nullptr && ! juce::Process::isForegroundProcess())
+            {
+                ASSERT_TRUE (GiveXFocus (*m_window));
+                bar->showMenu (-1);
+                bar->showMenu (0);
+            }
         }
         ASSERT_NE (menu, nullptr);
         ASSERT_NE (menu->getPeer(), nullptr);
