@@ -9,13 +9,14 @@
 #include "panels/layout/CPartsPanel.h"
 #include "panels/layout/CScorePanel.h"
 #include "score/CScore.h"
+#include "tasks/CScoreTask.h"
 #include "views/CMainView.h"
 #include "views/ContentComp.h"
 
 // The layout panel over the main view: a size-slider drag on a 40-page part (a step lays the part
 // out at most ten times a second, and once more at the drag's end), a font-map preview drag on
 // a 30-page score (the score takes the offsets at mouse-up) and 100 "Measures per system" edits
-// on a 300-page score, with the memory they leave behind.
+// on a 300-page score, with the memory they leave behind and the bytes their steps hold.
 namespace
 {
 struct TLayoutPanelRig : TOpenScoreRig
@@ -168,7 +169,8 @@ void BM_FontMapPreviewMouseUp (benchmark::State& state)
 BENCHMARK (BM_FontMapPreviewMouseUp)->Unit (benchmark::kMillisecond);
 
 // 100 edits of the main score's "Measures per system" range (one iteration), each a
-// "Change Layout" step that breaks the systems again; counter `rss_growth_mb`.
+// "Change Layout" step that breaks the systems again; counters `rss_growth_mb` and the bytes
+// the steps hold, the last one trimmed as the next edit would.
 void BM_HundredMeasuresPerSystemEdits (benchmark::State& state)
 {
     CScore* main = OpenOrSkip (state, 300, false);
@@ -177,6 +179,7 @@ void BM_HundredMeasuresPerSystemEdits (benchmark::State& state)
     CPartsPanel& parts = *gPartsPanel;
     parts.m_tabs->setCurrentTabIndex (1);
     const int pages = main->GetPageCount();
+    const int stepsBefore = main->GetUndoCount();
     const double before = RssMegabytes();
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
@@ -187,9 +190,17 @@ void BM_HundredMeasuresPerSystemEdits (benchmark::State& state)
             parts.m_measuresBox.setToggleState (! parts.m_measuresBox.getToggleState(), juce::dontSendNotification);
             parts.buttonClicked (&parts.m_measuresBox);
         }
-    state.counters["score_pages"] = (double) pages;
-    state.counters["undo_steps"] = (double) main->GetUndoCount();
     state.counters["rss_growth_mb"] = RssMegabytes() - before;
+    CScoreTask::TrimLastStep (*main);
+    const int steps = main->GetUndoCount() - stepsBefore;
+    size_t bytes = 0;
+    for (int i = stepsBefore; i < main->GetUndoCount(); ++i)
+        if (const CScoreTask* t = main->GetUndoEntry (i))
+            bytes += t->GetSavedBytes();
+    state.counters["score_pages"] = (double) pages;
+    state.counters["undo_steps"] = (double) steps;
+    state.counters["undoBytes"] = (double) bytes;
+    state.counters["undoBytesPerStep"] = steps > 0 ? (double) bytes / steps : 0.0;
 }
 BENCHMARK (BM_HundredMeasuresPerSystemEdits)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
+#include "platform/CTableKernTypeface.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/PageDrawState.h"
@@ -63,6 +64,12 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
         return 64;
     }
     juce::ScopedJuceInitialiser_GUI juce;
+    // the framework takes its typefaces from the default look-and-feel, as in the program
+    struct TLookAndFeel : CTypefaceLookAndFeel
+    {
+        TLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+        ~TLookAndFeel() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } lookAndFeel;
     SetUp();
     std::vector<juce::File> files;
     for (int a = 2; a < argc; ++a)

@@ -9,8 +9,8 @@
 #include "tasks/CMeterTask.h"
 
 // Structure edits on a long, wide score through CScore::DoTask, the dialogs answered through
-// the modal seam: "Insert Measure Before" at measure 1 (counter: bytes the undo list holds),
-// every measure set to 3/4, and D major with "Transpose" over the whole score.
+// the modal seam: "Insert Measure Before" at measure 1 (counters: bytes the undo list holds, in
+// all and a step), every measure set to 3/4, and D major with "Transpose" over the whole score.
 namespace
 {
 constexpr int kStructureTracks = 40;
@@ -55,6 +55,7 @@ static void BM_InsertMeasureBefore50 (benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["undoBytes"] = (double) bytes;
+    state.counters["undoBytesPerStep"] = (double) bytes / 50.0;
     state.counters["bars"] = (double) s->GetNumBars();
     gActiveScore = nullptr;
 }

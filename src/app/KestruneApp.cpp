@@ -7,6 +7,7 @@
 #include "app/Helpers.h"
 #include "app/PrefsFile.h"
 #include "app/TFontInfo.h"
+#include "platform/CFontList.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
@@ -72,6 +73,8 @@ void KestruneApp::initialise (const juce::String& commandLine)
         return;
     }
 
+    // before anything draws text: the framework then reads only the fonts in use
+    GetInstalledFontList();
     OpenPrefsFile();
 
     const auto splashImage = GetSplashImage();

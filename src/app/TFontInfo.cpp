@@ -1,6 +1,7 @@
 #include "app/TFontInfo.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
+#include "platform/CFontList.h"
 #include "platform/FontAliases.h"
 
 juce::StringArray gFontNames;
@@ -12,7 +13,7 @@ const char* const gMusicFontNames[13] = { "Ferunel", "Ferunel New", "FerunelU", 
 void LoadFontNames (juce::StringArray& names)
 {
     names.clear();
-    for (const auto& name : juce::Font::findAllTypefaceNames())
+    for (const auto& name : GetInstalledFontList().GetFamilies())
         if (! name.startsWithChar ('.'))
             names.addIfNotAlreadyThere (name);
     // Core font names of other systems stand in the table when their stand-in is installed, so

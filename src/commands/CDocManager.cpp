@@ -40,12 +40,7 @@ namespace
 
 bool PreviewOpen() { return gFlags[kFlagPreview] != 0; }
 
-CScore* MainOf (CScore* score)
-{
-    if (score == nullptr)
-        return nullptr;
-    return score->GetMainScore() != nullptr ? score->GetMainScore() : score;
-}
+CScore* MainOf (CScore* score) { return score != nullptr ? score->MainOrSelf() : nullptr; }
 
 juce::String OpenErrorText (int code, const juce::File& file)
 {

@@ -198,9 +198,7 @@ bool CDocManager::DeselectAll()
     CSelect* sel = score != nullptr ? score->GetSelection() : nullptr;
     if (sel == nullptr)
         return false;
-    sel->Recount();
-    const bool any = ! sel->IsEmpty();
-    sel->DeselectAll();
+    const bool any = sel->DeselectAny();
     if (any)
         Repaint (true);
     return any;

@@ -130,7 +130,7 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
     if (gActiveScore == nullptr)
         return false;
     CPrintSystem& system = CPrintSystem::Get();
-    CPrintDlg dlg (system.GetDestinations(), pageCount, gActiveScore->m_bLandscape, settings.duplex);
+    CPrintDlg dlg (system, pageCount, gActiveScore->m_bLandscape, settings.duplex);
     if (dlg.Run() <= 0)
         return false;
 

@@ -1,13 +1,9 @@
 #include "dialogs/CPrintDlg.h"
 
-CPrintDlg::CPrintDlg (std::vector<CPrintSystem::TDestination> destinations, int pageCount, bool landscape, int duplex)
-    : CDialog (TRANS ("Print")), m_destinations (std::move (destinations)), m_lastPage (std::max (1, pageCount)),
-      m_landscape (landscape), m_duplex (duplex >= 1 && duplex <= 3 ? duplex : 1)
+CPrintDlg::CPrintDlg (CPrintSystem& system, int pageCount, bool landscape, int duplex)
+    : CDialog (TRANS ("Print")), m_lastPage (std::max (1, pageCount)), m_landscape (landscape),
+      m_duplex (duplex >= 1 && duplex <= 3 ? duplex : 1), m_system (system)
 {
-    for (size_t i = 0; i < m_destinations.size(); ++i)
-        if (m_destinations[i].isDefault)
-            m_destination = (int) i;
-
     // the fields on the left, Print and Cancel in the dialog's usual place on the right
     SetDialogSize (470, 200);
     CDialog::CreateControls();
@@ -15,10 +11,6 @@ CPrintDlg::CPrintDlg (std::vector<CPrintSystem::TDestination> destinations, int 
     const int labelW = 110, x = 120;
     AddLabel (&m_destLabel, { 0, 10, labelW, 22 }, true, TRANS ("Printer:"), 2);
     AddComboBox (&m_destCombo, this, { x, 10, 230, 22 }, true);
-    for (size_t i = 0; i < m_destinations.size(); ++i)
-        m_destCombo.addItem (m_destinations[i].name, (int) i + 1);
-    m_destCombo.addItem (TRANS ("Save as PDF"), (int) m_destinations.size() + 1);
-    m_destCombo.setSelectedId (IsPdf() ? (int) m_destinations.size() + 1 : m_destination + 1, juce::dontSendNotification);
 
     AddLabel (&m_copiesLabel, { 0, 42, labelW, 22 }, true, TRANS ("Copies:"), 2);
     AddNumeric (&m_copiesField, this, { x, 42, 60, 22 }, true, false);
@@ -43,9 +35,49 @@ CPrintDlg::CPrintDlg (std::vector<CPrintSystem::TDestination> destinations, int 
     m_sidesCombo.addItem (TRANS ("Long edge"), 2);
     m_sidesCombo.addItem (TRANS ("Short edge"), 3);
     m_sidesCombo.setSelectedId (m_duplex, juce::dontSendNotification);
+    m_frame.addComponentListener (this);
 }
 
+CPrintDlg::~CPrintDlg() { m_frame.removeComponentListener (this); }
+
 int CPrintDlg::Run() { return RunModal (TRANS ("Print")); }
+
+const std::vector<CPrintSystem::TDestination>& CPrintDlg::GetDestinations()
+{
+    if (m_asked)
+        return m_destinations;
+    m_asked = true;
+    m_destinations = m_system.GetDestinations();
+    if (m_destination == kDefaultDestination)
+    {
+        m_destination = -1;
+        for (size_t i = 0; i < m_destinations.size(); ++i)
+            if (m_destinations[i].isDefault)
+                m_destination = (int) i;
+    }
+    for (size_t i = 0; i < m_destinations.size(); ++i)
+        m_destCombo.addItem (m_destinations[i].name, (int) i + 1);
+    m_destCombo.addItem (TRANS ("Save as PDF"), (int) m_destinations.size() + 1);
+    m_destCombo.setSelectedId (IsPdf() ? (int) m_destinations.size() + 1 : m_destination + 1, juce::dontSendNotification);
+    return m_destinations;
+}
+
+bool CPrintDlg::IsPdf()
+{
+    // a PDF chosen outright needs no printer list
+    if (m_destination != kDefaultDestination && m_destination < 0)
+        return true;
+    const auto& printers = GetDestinations();
+    return m_destination < 0 || m_destination >= (int) printers.size();
+}
+
+juce::String CPrintDlg::GetPrinter() { return IsPdf() ? juce::String() : m_destinations[(size_t) m_destination].name; }
+
+void CPrintDlg::componentVisibilityChanged (juce::Component& component)
+{
+    if (&component == &m_frame && m_frame.isVisible())
+        GetDestinations();
+}
 
 void CPrintDlg::buttonClicked (juce::Button* button)
 {

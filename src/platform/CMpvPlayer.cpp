@@ -1,13 +1,71 @@
 #include "platform/CMpvPlayer.h"
+#include "platform/SharedLibrary.h"
 #include <clocale>
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 juce::String CMpvPlayer::sAudioOutput;
+juce::String CMpvPlayer::sLibraryName;
 
 namespace
 {
 constexpr double kLoadTimeoutSeconds = 10.0;
+
+// libmpv pulls a whole media stack into the process: it is opened the first time a movie is
+// loaded, so that starting the program does not pay for it and a machine without it runs
+// everything else. Its headers give the types only.
+struct TMpvApi
+{
+    decltype (&::mpv_create) create;
+    decltype (&::mpv_set_option_string) set_option_string;
+    decltype (&::mpv_initialize) initialize;
+    decltype (&::mpv_terminate_destroy) terminate_destroy;
+    decltype (&::mpv_command) command;
+    decltype (&::mpv_wait_event) wait_event;
+    decltype (&::mpv_get_property) get_property;
+    decltype (&::mpv_set_property) set_property;
+    decltype (&::mpv_set_wakeup_callback) set_wakeup_callback;
+    decltype (&::mpv_render_context_create) render_context_create;
+    decltype (&::mpv_render_context_free) render_context_free;
+    decltype (&::mpv_render_context_set_update_callback) render_context_set_update_callback;
+    decltype (&::mpv_render_context_update) render_context_update;
+    decltype (&::mpv_render_context_render) render_context_render;
+};
+
+TMpvApi sMpv {};
+juce::String sMpvOpenedAs; // the name the table was filled from; empty: not opened
+
+// Opens the library once and keeps it for the rest of the run (mpv's threads outlive a
+// player). A failure is not remembered, so a library installed later is found.
+bool OpenMpv (const juce::String& wanted)
+{
+    const juce::StringArray names = wanted.isNotEmpty() ? juce::StringArray (wanted)
+                                                        : juce::StringArray ("libmpv.so.2", "libmpv.so");
+    if (sMpvOpenedAs.isNotEmpty() && names.contains (sMpvOpenedAs))
+        return true;
+    for (const auto& name : names)
+    {
+        TMpvApi& a = sMpv;
+        if (OpenSharedLibrary (juce::StringArray (name),
+                               { LibrarySymbol (a.create, "mpv_create"), LibrarySymbol (a.set_option_string, "mpv_set_option_string"),
+                                 LibrarySymbol (a.initialize, "mpv_initialize"),
+                                 LibrarySymbol (a.terminate_destroy, "mpv_terminate_destroy"),
+                                 LibrarySymbol (a.command, "mpv_command"), LibrarySymbol (a.wait_event, "mpv_wait_event"),
+                                 LibrarySymbol (a.get_property, "mpv_get_property"),
+                                 LibrarySymbol (a.set_property, "mpv_set_property"),
+                                 LibrarySymbol (a.set_wakeup_callback, "mpv_set_wakeup_callback"),
+                                 LibrarySymbol (a.render_context_create, "mpv_render_context_create"),
+                                 LibrarySymbol (a.render_context_free, "mpv_render_context_free"),
+                                 LibrarySymbol (a.render_context_set_update_callback, "mpv_render_context_set_update_callback"),
+                                 LibrarySymbol (a.render_context_update, "mpv_render_context_update"),
+                                 LibrarySymbol (a.render_context_render, "mpv_render_context_render") }))
+        {
+            sMpvOpenedAs = name;
+            return true;
+        }
+    }
+    return false;
+}
 
 struct TMpvSession
 {
@@ -19,16 +77,16 @@ void DestroySession (TMpvSession& s)
 {
     // the render context goes first: it holds the video output of the handle
     if (s.render != nullptr)
-        mpv_render_context_free (s.render);
+        sMpv.render_context_free (s.render);
     if (s.mpv != nullptr)
-        mpv_terminate_destroy (s.mpv);
+        sMpv.terminate_destroy (s.mpv);
     s = {};
 }
 
 double DoubleProperty (mpv_handle* mpv, const char* name, double fallback)
 {
     double v = fallback;
-    if (mpv == nullptr || mpv_get_property (mpv, name, MPV_FORMAT_DOUBLE, &v) < 0)
+    if (mpv == nullptr || sMpv.get_property (mpv, name, MPV_FORMAT_DOUBLE, &v) < 0)
         return fallback;
     return v;
 }
@@ -36,7 +94,7 @@ double DoubleProperty (mpv_handle* mpv, const char* name, double fallback)
 int64_t IntProperty (mpv_handle* mpv, const char* name)
 {
     int64_t v = 0;
-    if (mpv == nullptr || mpv_get_property (mpv, name, MPV_FORMAT_INT64, &v) < 0)
+    if (mpv == nullptr || sMpv.get_property (mpv, name, MPV_FORMAT_INT64, &v) < 0)
         return 0;
     return v;
 }
@@ -44,7 +102,7 @@ int64_t IntProperty (mpv_handle* mpv, const char* name)
 bool FlagProperty (mpv_handle* mpv, const char* name)
 {
     int v = 0;
-    if (mpv == nullptr || mpv_get_property (mpv, name, MPV_FORMAT_FLAG, &v) < 0)
+    if (mpv == nullptr || sMpv.get_property (mpv, name, MPV_FORMAT_FLAG, &v) < 0)
         return false;
     return v != 0;
 }
@@ -53,7 +111,7 @@ void SetMpvFlag (mpv_handle* mpv, const char* name, bool on)
 {
     int v = on ? 1 : 0;
     if (mpv != nullptr)
-        mpv_set_property (mpv, name, MPV_FORMAT_FLAG, &v);
+        sMpv.set_property (mpv, name, MPV_FORMAT_FLAG, &v);
 }
 } // namespace
 
@@ -67,13 +125,15 @@ CMpvPlayer::~CMpvPlayer()
 
 bool CMpvPlayer::Load (const juce::File& file)
 {
+    if (! IsAvailable())
+        return false;
     // mpv refuses to start under a locale whose decimal point is not '.'
     std::setlocale (LC_NUMERIC, "C");
     TMpvSession s;
-    s.mpv = mpv_create();
+    s.mpv = sMpv.create();
     if (s.mpv == nullptr)
         return false;
-    const auto option = [&s] (const char* name, const char* value) { mpv_set_option_string (s.mpv, name, value); };
+    const auto option = [&s] (const char* name, const char* value) { sMpv.set_option_string (s.mpv, name, value); };
     option ("config", "no");
     option ("terminal", "no");
     option ("load-scripts", "no");
@@ -88,14 +148,14 @@ bool CMpvPlayer::Load (const juce::File& file)
     option ("pause", "yes");
     if (sAudioOutput.isNotEmpty())
         option ("ao", sAudioOutput.toRawUTF8());
-    if (mpv_initialize (s.mpv) < 0)
+    if (sMpv.initialize (s.mpv) < 0)
     {
         DestroySession (s);
         return false;
     }
     mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, const_cast<char*> (MPV_RENDER_API_TYPE_SW) },
                                   { MPV_RENDER_PARAM_INVALID, nullptr } };
-    if (mpv_render_context_create (&s.render, s.mpv, params) < 0)
+    if (sMpv.render_context_create (&s.render, s.mpv, params) < 0)
     {
         s.render = nullptr;
         DestroySession (s);
@@ -104,7 +164,7 @@ bool CMpvPlayer::Load (const juce::File& file)
 
     const juce::String path = file.getFullPathName();
     const char* cmd[] = { "loadfile", path.toRawUTF8(), nullptr };
-    bool loaded = mpv_command (s.mpv, cmd) >= 0;
+    bool loaded = sMpv.command (s.mpv, cmd) >= 0;
     // wait for the file to open or fail; nothing else runs meanwhile
     const double until = juce::Time::getMillisecondCounterHiRes() + kLoadTimeoutSeconds * 1000.0;
     bool done = false;
@@ -116,7 +176,7 @@ bool CMpvPlayer::Load (const juce::File& file)
             loaded = false;
             break;
         }
-        const mpv_event* e = mpv_wait_event (s.mpv, left);
+        const mpv_event* e = sMpv.wait_event (s.mpv, left);
         if (e->event_id == MPV_EVENT_FILE_LOADED)
             done = true;
         else if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_SHUTDOWN)
@@ -140,19 +200,21 @@ bool CMpvPlayer::Load (const juce::File& file)
     if (m_size.getWidth() <= 0 || m_size.getHeight() <= 0)
         m_size = {};
     m_volume = (float) juce::jlimit (0.0, 1.0, DoubleProperty (m_mpv, "volume", 100.0) / 100.0);
-    mpv_set_wakeup_callback (m_mpv, [] (void* p) { static_cast<CMpvPlayer*> (p)->triggerAsyncUpdate(); }, this);
-    mpv_render_context_set_update_callback (m_render, [] (void* p) { static_cast<CMpvPlayer*> (p)->triggerAsyncUpdate(); }, this);
+    sMpv.set_wakeup_callback (m_mpv, [] (void* p) { static_cast<CMpvPlayer*> (p)->triggerAsyncUpdate(); }, this);
+    sMpv.render_context_set_update_callback (m_render, [] (void* p) { static_cast<CMpvPlayer*> (p)->triggerAsyncUpdate(); }, this);
     triggerAsyncUpdate();
     return true;
 }
+
+bool CMpvPlayer::IsAvailable() const { return OpenMpv (sLibraryName); }
 
 void CMpvPlayer::Close()
 {
     TMpvSession s { m_mpv, m_render };
     if (m_render != nullptr)
-        mpv_render_context_set_update_callback (m_render, nullptr, nullptr);
+        sMpv.render_context_set_update_callback (m_render, nullptr, nullptr);
     if (m_mpv != nullptr)
-        mpv_set_wakeup_callback (m_mpv, nullptr, nullptr);
+        sMpv.set_wakeup_callback (m_mpv, nullptr, nullptr);
     DestroySession (s);
     m_mpv = nullptr;
     m_render = nullptr;
@@ -184,7 +246,7 @@ void CMpvPlayer::SetPosition (double seconds)
     const double target = juce::jlimit (0.0, juce::jmax (0.0, m_duration), seconds);
     const juce::String at (target, 6);
     const char* cmd[] = { "seek", at.toRawUTF8(), "absolute+exact", nullptr };
-    if (mpv_command (m_mpv, cmd) >= 0)
+    if (sMpv.command (m_mpv, cmd) >= 0)
     {
         m_seekTarget = target;
         m_seeking = true;
@@ -196,13 +258,13 @@ void CMpvPlayer::SetVolume (float volume)
     m_volume = juce::jlimit (0.0f, 1.0f, volume);
     double v = m_volume * 100.0;
     if (m_mpv != nullptr)
-        mpv_set_property (m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
+        sMpv.set_property (m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
 }
 
 void CMpvPlayer::handleAsyncUpdate()
 {
     if (m_mpv != nullptr)
-        for (auto id = mpv_wait_event (m_mpv, 0)->event_id; id != MPV_EVENT_NONE; id = mpv_wait_event (m_mpv, 0)->event_id)
+        for (auto id = sMpv.wait_event (m_mpv, 0)->event_id; id != MPV_EVENT_NONE; id = sMpv.wait_event (m_mpv, 0)->event_id)
             if (id == MPV_EVENT_PLAYBACK_RESTART)
                 m_seeking = false;
     if (RenderPendingFrame() && onNewFrame)
@@ -211,7 +273,7 @@ void CMpvPlayer::handleAsyncUpdate()
 
 bool CMpvPlayer::RenderPendingFrame()
 {
-    if (m_render == nullptr || (mpv_render_context_update (m_render) & MPV_RENDER_UPDATE_FRAME) == 0)
+    if (m_render == nullptr || (sMpv.render_context_update (m_render) & MPV_RENDER_UPDATE_FRAME) == 0)
         return false;
     Render();
     return true;
@@ -248,7 +310,7 @@ void CMpvPlayer::Render()
                                   { MPV_RENDER_PARAM_SW_STRIDE, &stride },
                                   { MPV_RENDER_PARAM_SW_POINTER, data.data },
                                   { MPV_RENDER_PARAM_INVALID, nullptr } };
-    mpv_render_context_render (m_render, params);
+    sMpv.render_context_render (m_render, params);
     // the fourth byte is padding to mpv: the image needs it opaque
     for (int y = 0; y < size[1]; ++y)
     {

@@ -16,6 +16,8 @@ public:
     bool Load (const juce::File& file) override;
     void Close() override;
     bool IsLoaded() const override { return m_loaded; }
+    // Opens libmpv the first time it is asked.
+    bool IsAvailable() const override;
     juce::File GetFile() const override { return m_file; }
 
     void Play() override;
@@ -38,6 +40,8 @@ public:
 
     // mpv's audio output for players made from now on ("null" in tests); empty: mpv's choice.
     static juce::String sAudioOutput;
+    // The library file to open; empty: "libmpv.so.2", then "libmpv.so".
+    static juce::String sLibraryName;
 
 private:
     void handleAsyncUpdate() override;

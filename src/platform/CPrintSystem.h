@@ -17,7 +17,8 @@ public:
 
     virtual ~CPrintSystem() = default;
 
-    // The printers CUPS knows (cupsGetDests); empty when no scheduler answers.
+    // The printers CUPS knows (cupsGetDests); empty when no scheduler answers or CUPS is not
+    // installed (its library is opened on the first call).
     virtual std::vector<TDestination> GetDestinations();
     // The destination's default paper in points (cupsGetDestMediaDefault); false when unknown.
     virtual bool GetDefaultPaper (const juce::String& destination, double& widthPt, double& heightPt);

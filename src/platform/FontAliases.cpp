@@ -1,4 +1,5 @@
 #include "platform/FontAliases.h"
+#include "platform/CFontList.h"
 
 namespace
 {
@@ -22,15 +23,9 @@ constexpr FontAlias kFontAliases[] = {
     { "Courier",               "Liberation Mono" },
 };
 
-const juce::StringArray& InstalledFamilies()
-{
-    static const juce::StringArray families = juce::Font::findAllTypefaceNames();
-    return families;
-}
-
 bool IsInstalledFamily (const juce::String& name)
 {
-    return name.isNotEmpty() && InstalledFamilies().contains (name, false);
+    return name.isNotEmpty() && GetInstalledFontList().HasFamily (name);
 }
 } // namespace
 
@@ -45,16 +40,18 @@ juce::String GetFontAliasTarget (const juce::String& name)
 
 juce::String ResolveFontAlias (const juce::String& name)
 {
-    if (IsInstalledFamily (name))
+    // the family is drawn under the name given here: the framework must know it by then
+    if (RegisterFontFamily (name))
         return name;
 
     const auto target = GetFontAliasTarget (name);
-    return IsInstalledFamily (target) ? target : name;
+    return RegisterFontFamily (target) ? target : name;
 }
 
 bool IsFontInstalled (const juce::String& name)
 {
-    return IsInstalledFamily (ResolveFontAlias (name));
+    // only asks: the framework learns a family when it is resolved for drawing
+    return IsInstalledFamily (name) || IsInstalledFamily (GetFontAliasTarget (name));
 }
 
 juce::StringArray GetFontAliasNames()

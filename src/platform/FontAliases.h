@@ -12,8 +12,8 @@ juce::String GetFontAliasTarget (const juce::String& name);
 
 /** The installed family to use for name: name itself when it is installed,
     else its stand-in when that one is installed, else name unchanged (the
-    caller's own fall-back then applies). Message thread: the first call reads
-    JUCE's typeface list, which later calls reuse. */
+    caller's own fall-back then applies). The family returned is made known to
+    the framework, so it draws. Message thread. */
 juce::String ResolveFontAlias (const juce::String& name);
 
 /** True when name, or its stand-in, is an installed typeface. Message thread. */

@@ -11,6 +11,9 @@ public:
 
     // Opens the file, paused at its start; false (and nothing loaded) when it does not open.
     virtual bool Load (const juce::File& file) = 0;
+    // False when the library that plays movies cannot be opened on this machine: Load then fails
+    // for every file.
+    virtual bool IsAvailable() const = 0;
     virtual void Close() = 0;
     virtual bool IsLoaded() const = 0;
     virtual juce::File GetFile() const = 0;

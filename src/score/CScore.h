@@ -117,6 +117,8 @@ public:
     CScoreItem* GetPageItem (int i);
     CSelect* GetSelection() { return m_pSelect; }
     CScore* GetMainScore() { return m_pMainScore; }
+    // the main score of a part, else the score itself
+    CScore* MainOrSelf() { return m_pMainScore != nullptr ? m_pMainScore : this; }
 
     // ---- cursor
     void SetCurrent (int track, int staffRow, int bar, double clock);

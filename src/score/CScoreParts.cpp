@@ -21,8 +21,6 @@ void (*gResizePartsTable) (bool) = nullptr;
 
 namespace
 {
-CScore* MainOf (CScore* s) { return s->m_pMainScore != nullptr ? s->m_pMainScore : s; }
-
 bool PartHasTrack (const TPartInfo& part, int uniqueId)
 {
     for (int i = 0; i < std::min (part.m_numTracks, TPartInfo::kMaxTracks); ++i)
@@ -88,7 +86,7 @@ int CScore::GetNumPartTracks() const
 
 TPartInfo* CScore::GetPart (int i)
 {
-    CScore* main = MainOf (this);
+    CScore* main = MainOrSelf();
     if (main->m_pParts == nullptr || i < 0 || i >= (int) main->m_pParts->size())
         return nullptr;
     return &(*main->m_pParts)[(size_t) i];
@@ -189,7 +187,7 @@ void CScore::SortParts()
 {
     if (m_pParts == nullptr)
         return;
-    CScore* main = MainOf (this);
+    CScore* main = MainOrSelf();
     auto key = [main] (const TPartInfo& p) { return p.m_numTracks > 0 ? main->FindMainTrackIndex (p.m_tracks[0].trackId) : -1; };
     std::stable_sort (m_pParts->begin(), m_pParts->end(), [&] (const TPartInfo& a, const TPartInfo& b) { return key (a) < key (b); });
 }
@@ -263,7 +261,7 @@ void CScore::DestroyPartScore()
 
 void CScore::ShowPart (int part, bool selectTrack)
 {
-    CScore* main = MainOf (this);
+    CScore* main = MainOrSelf();
     const bool onMain = main == this;
     if (part == -1)
     {
@@ -325,7 +323,7 @@ void CScore::ShowPart (int part, bool selectTrack)
 
 void CScore::UpdatePartsPanel()
 {
-    CScore* main = MainOf (this);
+    CScore* main = MainOrSelf();
     if (gResizePartsTable != nullptr)
         gResizePartsTable (false);
     main->ShowPart (main->m_curPart, false);
@@ -359,7 +357,7 @@ TPartInfo* CScore::GetOwnPartInfo (int* outIndex)
 
 int CScore::FindMainTrackIndex (int uniqueId)
 {
-    CScore* main = MainOf (this);
+    CScore* main = MainOrSelf();
     for (int t = 0; t < main->GetNumTracks(); ++t)
         if (main->GetTrack (t)->m_uniqueId == uniqueId)
             return t;

@@ -292,6 +292,14 @@ void CSelect::SelectSpan (int firstTrack, int bar1, int clock1, int lastTrack, i
     RedrawRects();
 }
 
+bool CSelect::DeselectAny()
+{
+    Recount();
+    const bool any = ! IsEmpty();
+    DeselectAll();
+    return any;
+}
+
 bool CSelect::DeselectAll()
 {
     CScore* s = m_pScore;

@@ -46,6 +46,8 @@ public:
     // Clears every selected flag (items and staff flags) and resets the record. True only when
     // the score has no systems or measures.
     bool DeselectAll();
+    // Deselects everything after counting the flags anew; whether anything was selected.
+    bool DeselectAny();
     // A rectangle to repaint (page-view pixels); at most one per page, united.
     void AddRect (const TRect& r, int page);
     // Hands the rectangles to the document layer; the list is kept.

@@ -1,4 +1,5 @@
 #include "tasks/CScoreTask.h"
+#include "tasks/SavedRecords.h"
 #include "panels/CEngraverPanel.h"
 #include "audio/CAudioEngine.h"
 #include "items/TAttachedItems.h"
@@ -28,19 +29,9 @@
 
 namespace
 {
-// the measure's plain data: its flags (offset 16) up to its pointers (offset 160), both
-// pinned by the record's layout
-constexpr size_t kBarDataStart = 16;
-constexpr size_t kBarDataEnd = 160;
+using SavedRecords::kBarDataEnd;
+using SavedRecords::kBarDataStart;
 constexpr int kMaxTracks = 128;
-// where the item-buffer pointers of a measure and a track bar lie in their records
-constexpr size_t kBarItemsOffset = 160;
-constexpr size_t kTrkBarItemsOffset = 30;
-// a track's own data: after the array-item head, up to its end, less its track-bar array
-constexpr size_t kTrackDataStart = 16;
-constexpr size_t kTrackBarsStart = 7088; // pinned by the record's layout
-constexpr size_t kTrackBarsEnd = kTrackBarsStart + sizeof (CTrkBarArray);
-constexpr size_t kTrackDataBytes = CTrack::kLength - kTrackDataStart - (kTrackBarsEnd - kTrackBarsStart);
 
 int gCopiesBeforeFailure = -1;
 
@@ -287,9 +278,9 @@ bool CScoreTask::SavePages()
 {
     if (m_pHost != nullptr)
         return m_pHost->SavePages();
-    if (m_pSavedPages == nullptr && m_pScore != nullptr && m_pScore->m_pPages != nullptr)
+    if (m_pSavedPages == nullptr && ! m_bPagesTrimmed && m_pScore != nullptr && m_pScore->m_pPages != nullptr)
         m_pSavedPages = std::make_unique<CPageArray> (*m_pScore->m_pPages);
-    return m_pSavedPages != nullptr;
+    return m_pSavedPages != nullptr || m_bPagesTrimmed;
 }
 
 bool CScoreTask::SavePageItems()
@@ -358,7 +349,7 @@ bool CScoreTask::SaveLines()
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveLines();
-    if (m_pSavedLines == nullptr && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
+    if (m_pSavedLines == nullptr && ! m_bSystemsTrimmed && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
     {
         m_pSavedLines = std::make_unique<CLineArray> (*m_pScore->m_pLines);
         // systems saved one by one may have changed since: the whole copy takes them as saved
@@ -367,14 +358,14 @@ bool CScoreTask::SaveLines()
                 (*m_pSavedLines)[sys.line].Assign (*sys.copy);
         m_savedSystems.clear();
     }
-    return m_pSavedLines != nullptr || Fail();
+    return m_pSavedLines != nullptr || m_bSystemsTrimmed || Fail();
 }
 
 bool CScoreTask::SaveSystem (int line)
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveSystem (line);
-    if (m_pSavedLines != nullptr)
+    if (m_pSavedLines != nullptr || m_bSystemsTrimmed)
         return true;
     CLine* live = m_pScore != nullptr ? m_pScore->GetLine (line) : nullptr;
     if (live == nullptr)
@@ -410,7 +401,7 @@ bool CScoreTask::SaveTracks()
     if (m_pScore == nullptr || ! CopyAllowed())
         return Fail();
     // records saved before hold the tracks as they were: the whole copy takes them so
-    const bool records = m_savedTrackRecordCount > 0 && ! m_tracksSaved.IsSaved();
+    const bool records = m_bTrackRecordsSaved && ! m_tracksSaved.IsSaved();
     if (records)
         ExchangeTrackRecords();
     const bool saved = m_tracksSaved.Save (*m_pScore);
@@ -419,7 +410,7 @@ bool CScoreTask::SaveTracks()
     if (! saved)
         return Fail();
     m_savedTrackRecords.clear();
-    m_savedTrackRecordCount = 0;
+    m_bTrackRecordsSaved = false;
     // undo re-numbers and recomputes the whole score
     m_bSaveAll = true;
     return true;
@@ -431,25 +422,18 @@ bool CScoreTask::SaveTrackRecords()
         return m_pHost->SaveTrackRecords();
     if (m_pScore == nullptr)
         return Fail();
-    if (m_tracksSaved.IsSaved() || m_savedTrackRecordCount > 0)
+    if (m_tracksSaved.IsSaved() || m_bTrackRecordsSaved)
         return true;
-    const int n = m_pScore->GetNumTracks();
     try
     {
-        m_savedTrackRecords.resize ((size_t) n * kTrackDataBytes);
+        SavedRecords::CopyTrackData (m_pScore->Tracks(), m_savedTrackRecords);
     }
     catch (const std::bad_alloc&)
     {
+        m_savedTrackRecords.clear();
         return Fail();
     }
-    uint8_t* out = m_savedTrackRecords.data();
-    for (int i = 0; i < n; ++i)
-    {
-        const auto* bytes = reinterpret_cast<const uint8_t*> (static_cast<const void*> (m_pScore->GetTrack (i)));
-        out = std::copy (bytes + kTrackDataStart, bytes + kTrackBarsStart, out);
-        out = std::copy (bytes + kTrackBarsEnd, bytes + CTrack::kLength, out);
-    }
-    m_savedTrackRecordCount = n;
+    m_bTrackRecordsSaved = true;
     return true;
 }
 
@@ -457,14 +441,7 @@ void CScoreTask::ExchangeTrackRecords()
 {
     // the tracks are the same ones at undo and redo: later steps that add or remove tracks
     // are undone before this one
-    const int n = std::min (m_savedTrackRecordCount, m_pScore->GetNumTracks());
-    uint8_t* saved = m_savedTrackRecords.data();
-    for (int i = 0; i < n; ++i)
-    {
-        auto* bytes = reinterpret_cast<uint8_t*> (static_cast<void*> (m_pScore->GetTrack (i)));
-        saved = std::swap_ranges (bytes + kTrackDataStart, bytes + kTrackBarsStart, saved);
-        saved = std::swap_ranges (bytes + kTrackBarsEnd, bytes + CTrack::kLength, saved);
-    }
+    SavedRecords::SwapTrackData (m_savedTrackRecords, m_pScore->Tracks());
 }
 
 void CScoreTask::SaveHitPoints()
@@ -550,30 +527,28 @@ void CScoreTask::DiscardSaves()
     for (auto& m : m_savedMeasures)
         delete m.items;
     m_savedMeasures.clear();
+    m_patchedTrkBars.clear();
+    m_patchedMeasures.clear();
     m_pSavedSelection.reset();
     m_pSavedPages.reset();
     m_pSavedLines.reset();
     m_savedSystems.clear();
+    SavedRecords::FreeRun<CPage> (m_pageRun);
+    SavedRecords::FreeRun<CLine> (m_systemRun);
+    m_stavesInPlace.clear();
+    m_bPagesTrimmed = m_bSystemsTrimmed = m_bChangesKept = false;
     m_pSavedPageItems.reset();
     m_pSavedHitPoints.reset();
     m_pSavedGroupNames.reset();
     m_pSavedParts.reset();
     m_tracksSaved.Reset();
     m_savedTrackRecords.clear();
-    m_savedTrackRecordCount = 0;
+    m_bTrackRecordsSaved = false;
     // measures held while undone own their item buffers
     for (auto& bar : m_takenBars)
-    {
-        CItemBuffer* items = nullptr;
-        std::memcpy (&items, bar.data() + kBarItemsOffset, sizeof (items));
-        delete items;
-    }
+        delete SavedRecords::ItemsOfBarBytes (bar.data());
     for (auto& tb : m_takenTrkBars)
-    {
-        CItemBuffer* items = nullptr;
-        std::memcpy (&items, tb.data() + kTrkBarItemsOffset, sizeof (items));
-        delete items;
-    }
+        delete SavedRecords::ItemsOfTrkBarBytes (tb.data());
     m_takenBars.clear();
     m_takenTrkBars.clear();
     // Plug-in nodes the tracks let go of leave the graph unless a track uses them again (an
@@ -587,6 +562,103 @@ void CScoreTask::DiscardSaves()
                 gAudioEngine->ReleaseNode (node);
     }
     m_orphanNodes.clear();
+}
+
+void CScoreTask::KeepChangesOnly()
+{
+    if (m_pScore == nullptr || ! m_bSavedOK || m_bUndone || m_pHost != nullptr || m_bChangesKept)
+        return;
+    m_bTrimAtNextStep = false;
+    m_bChangesKept = true;
+    CScore* s = m_pScore;
+    m_tracksSaved.KeepChangesOnly (*s);
+    SavedRecords::KeepChangedTrackData (m_savedTrackRecords, s->Tracks());
+    // undo still re-numbers and lays out the score as it would with the copies it drops
+    const bool layout = m_pSavedPages != nullptr || m_pSavedLines != nullptr || ! m_savedSystems.empty();
+    std::erase_if (m_savedTrkBars, [s] (const TSavedTrkBar& k) {
+        const CTrkBar* live = s->GetTrkBar (k.track, k.bar);
+        if (live == nullptr || ! SavedRecords::SameTrkBar (*k.copy, *live))
+            return false;
+        delete k.copy;
+        return true;
+    });
+    std::erase_if (m_savedMeasures, [s] (const TSavedBar& m) {
+        const CBar* live = s->GetBar (m.bar);
+        if (live == nullptr || std::memcmp (m.data.data(), live->Bytes() + kBarDataStart, m.data.size()) != 0
+            || ! SavedRecords::SameItems (m.items, live->m_pItems))
+            return false;
+        delete m.items;
+        return true;
+    });
+    // A changed record whose items kept their size is held as the bytes that changed. The
+    // patch is against the record the score holds at its place now, which undo finds there
+    // only when no array exchange runs before the records'.
+    const bool patches = ! m_tracksSaved.IsSaved() && m_barsBefore < 0;
+    std::erase_if (m_savedTrkBars, [this, s, patches] (const TSavedTrkBar& k) {
+        if (! patches)
+            return false;
+        SavedRecords::TRecordPatch patch { k.track, k.bar, {} };
+        const CTrkBar* live = s->GetTrkBar (k.track, k.bar);
+        if (live == nullptr || ! SavedRecords::PatchTrkBar (*k.copy, *live, patch))
+            return false;
+        m_patchedTrkBars.push_back (std::move (patch));
+        delete k.copy;
+        return true;
+    });
+    std::erase_if (m_savedMeasures, [this, s, patches] (const TSavedBar& m) {
+        if (! patches)
+            return false;
+        SavedRecords::TRecordPatch patch { 0, m.bar, {} };
+        const CBar* live = s->GetBar (m.bar);
+        if (live == nullptr || m.data.size() != kBarDataEnd - kBarDataStart
+            || ! SavedRecords::PatchBar (m.data.data(), m.items, *live, patch))
+            return false;
+        m_patchedMeasures.push_back (std::move (patch));
+        delete m.items;
+        return true;
+    });
+    // the pages and systems the edit changed, in place of the whole arrays
+    if (m_pSavedPages != nullptr && s->m_pPages != nullptr)
+    {
+        m_pageRun = SavedRecords::TakeChangedRun (*m_pSavedPages, *s->m_pPages);
+        m_pSavedPages.reset();
+        m_bPagesTrimmed = true;
+    }
+    if (m_pSavedLines != nullptr && s->m_pLines != nullptr)
+    {
+        m_systemRun = SavedRecords::TakeChangedRun (*m_pSavedLines, *s->m_pLines);
+        m_pSavedLines.reset();
+        m_bSystemsTrimmed = true;
+        // a system whose staves did not change leaves them where they are
+        const int both = std::min (m_systemRun.held, m_systemRun.live);
+        m_stavesInPlace.assign ((size_t) both, false);
+        for (int i = 0; i < both; ++i)
+        {
+            uint8_t* record = m_systemRun.records.data() + sizeof (CLine) * (size_t) i;
+            CStaffArray* staves = SavedRecords::PointerAt<CStaffArray> (record, SavedRecords::kStavesOffset);
+            if (SavedRecords::SameStaves (staves, (*s->m_pLines)[m_systemRun.first + i].m_pStaves))
+            {
+                delete staves;
+                std::memset (record + SavedRecords::kStavesOffset, 0, sizeof (staves));
+                m_stavesInPlace[(size_t) i] = true;
+            }
+        }
+    }
+    std::erase_if (m_savedSystems, [s] (const TSavedSystem& sys) {
+        const CLine* live = s->GetLine (sys.line);
+        return live != nullptr && SavedRecords::SameSystem (*sys.copy, *live);
+    });
+    m_bLayoutSaved = m_bLayoutSaved || layout;
+}
+
+void CScoreTask::TrimLastStep (CScore& score)
+{
+    CScore& main = score.GetMainScore() != nullptr ? *score.GetMainScore() : score;
+    if (main.GetUndoPos() <= 0)
+        return;
+    CScoreTask* last = main.GetUndoEntry ((int) main.GetUndoPos() - 1);
+    if (last != nullptr && last->m_bTrimAtNextStep)
+        last->KeepChangesOnly();
 }
 
 size_t CScoreTask::GetSavedBytes() const
@@ -607,7 +679,12 @@ size_t CScoreTask::GetSavedBytes() const
             n += systemBytes (line);
     for (const auto& sys : m_savedSystems)
         n += systemBytes (*sys.copy);
-    return n + m_tracksSaved.GetBytes() + m_savedTrackRecords.size();
+    for (const auto& p : m_patchedTrkBars)
+        n += p.Bytes();
+    for (const auto& p : m_patchedMeasures)
+        n += p.Bytes();
+    n += SavedRecords::RunBytes<CPage> (m_pageRun) + SavedRecords::RunBytes<CLine> (m_systemRun);
+    return n + m_tracksSaved.GetBytes() + SavedRecords::TrackDataBytes (m_savedTrackRecords);
 }
 
 // ---- undo and redo
@@ -635,6 +712,10 @@ void CScoreTask::ExchangeStructure()
         s->m_pLines = m_pSavedLines.release();
         m_pSavedLines.reset (live);
     }
+    if (m_bPagesTrimmed && s->m_pPages != nullptr)
+        SavedRecords::SwapRun (*s->m_pPages, m_pageRun);
+    if (m_bSystemsTrimmed && s->m_pLines != nullptr)
+        SwapSystemRun();
     // in place: the measures keep pointing at their systems
     for (auto& sys : m_savedSystems)
         if (CLine* live = s->GetLine (sys.line))
@@ -681,6 +762,29 @@ void CScoreTask::ExchangeRecords()
     for (auto& s : m_savedTrkBars)
         if (CTrkBar* live = m_pScore->GetTrkBar (s.track, s.bar))
             SwapTrkBar (live, s.copy);
+    for (auto& p : m_patchedMeasures)
+        if (CBar* live = m_pScore->GetBar (p.bar))
+            SavedRecords::SwapBarPatch (p, *live);
+    for (auto& p : m_patchedTrkBars)
+        if (CTrkBar* live = m_pScore->GetTrkBar (p.track, p.bar))
+            SavedRecords::SwapTrkBarPatch (p, *live);
+}
+
+void CScoreTask::SwapSystemRun()
+{
+    CLineArray& lines = *m_pScore->m_pLines;
+    const auto stavesAt = [this] (size_t i) { return m_systemRun.records.data() + sizeof (CLine) * i + SavedRecords::kStavesOffset; };
+    // a system that keeps its staves takes the live ones with it in and leaves them out
+    for (size_t i = 0; i < m_stavesInPlace.size(); ++i)
+        if (m_stavesInPlace[i])
+        {
+            CStaffArray* staves = lines[m_systemRun.first + (int) i].m_pStaves;
+            std::memcpy (stavesAt (i), (const void*) &staves, sizeof (staves));
+        }
+    SavedRecords::SwapRun (lines, m_systemRun);
+    for (size_t i = 0; i < m_stavesInPlace.size(); ++i)
+        if (m_stavesInPlace[i])
+            std::memset (stavesAt (i), 0, sizeof (CStaffArray*));
 }
 
 void CScoreTask::UndoRedo()
@@ -710,7 +814,8 @@ void CScoreTask::UndoRedo()
     }
     m_bUndone = ! m_bUndone;
     // the saved systems and pages are exact: they are re-linked, not laid out again
-    const bool structure = m_bSaveAll || m_pSavedPages != nullptr || m_pSavedLines != nullptr || ! m_savedSystems.empty() || appended;
+    const bool structure = m_bSaveAll || m_bLayoutSaved || m_pSavedPages != nullptr || m_pSavedLines != nullptr
+                        || ! m_savedSystems.empty() || appended;
     if (structure)
         m_pScore->Renumber (false);
     // records saved one by one come back exact; what is derived across the score (start

@@ -150,6 +150,13 @@ public:
     bool IsUndone() const { return m_bUndone; }
     // Bytes held by the saved copies (measured for the undo list's cost).
     size_t GetSavedBytes() const;
+    // For a step pushed while its edit may still go on (a task CScore::DoTask ran, whose
+    // caller may go on working the change out; an inspector step pushed before its edit): the
+    // step keeps its changes only when the score's next task runs or undo or redo is asked for.
+    void TrimAtNextStep() { m_bTrimAtNextStep = true; }
+    // Trims the last done step of the score's (main score's) list when it asked for it: call
+    // before a new task changes the score, and before undo and redo.
+    static void TrimLastStep (CScore& score);
 
     // Sounds part of a note or raw note (ALL_PARTS: every part in order) on the current track
     // with its velocity, without a note-off; StopNoteParts sends the same notes with velocity
@@ -245,9 +252,9 @@ private:
     std::vector<int> m_orphanNodes;
     CScoreTask* m_pHost = nullptr; // not owned
     CTrackSnapshot m_tracksSaved;
-    // the tracks' records as SaveTrackRecords took them, one after the other
-    std::vector<uint8_t> m_savedTrackRecords;
-    int m_savedTrackRecordCount = 0;
+    // the tracks' own data as SaveTrackRecords took them (after the edit: those it changed)
+    SavedRecords::TTrackData m_savedTrackRecords;
+    bool m_bTrackRecordsSaved = false;
     void ExchangeTrackRecords();
     // measures appended by the task, held while it is undone
     int m_barsBefore = -1;
@@ -256,4 +263,22 @@ private:
     void PutBackAppendedBars();
     bool m_bRunning = false;
     bool m_bUndone = false;
+    // Keeps of the saved copies only those that differ from the score now, so that the step
+    // holds what its task changed; with the score as the edit left it (no later step has
+    // changed it). Undo and redo come out the same.
+    void KeepChangesOnly();
+    bool m_bTrimAtNextStep = false;
+    bool m_bChangesKept = false;
+    // after KeepChangesOnly: the track bars and measures the task changed whose items kept
+    // their size, held as patches in place of their copies
+    std::vector<SavedRecords::TRecordPatch> m_patchedTrkBars, m_patchedMeasures;
+    // after KeepChangesOnly: the pages and systems the task changed, in place of the arrays
+    SavedRecords::TRun m_pageRun, m_systemRun;
+    bool m_bPagesTrimmed = false, m_bSystemsTrimmed = false;
+    // systems of the run whose staves stayed as they were: only their records are held
+    std::vector<bool> m_stavesInPlace;
+    void SwapSystemRun();
+    // pages or systems were saved, though unchanged ones were dropped since: undo and redo
+    // still re-number and rebind the score
+    bool m_bLayoutSaved = false;
 };

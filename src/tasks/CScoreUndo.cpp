@@ -12,6 +12,8 @@
 
 void CScore::DoTask (CCruise* task)
 {
+    // the step before is finished: its edit was made by the time a new task runs
+    CScoreTask::TrimLastStep (*this);
     try
     {
         if (! task->DoDialog())
@@ -75,6 +77,9 @@ void CScore::DoTask (CCruise* task)
         gDocManager.Repaint (false);
         return;
     }
+    // the caller may go on with the edit (renumbering, formatting): the step keeps its changes
+    // only once the next one begins
+    task->TrimAtNextStep();
     AddTask (task);
 }
 
@@ -82,6 +87,7 @@ void CScore::Undo()
 {
     if (m_undoPos <= 0)
         return;
+    CScoreTask::TrimLastStep (*this);
     --m_undoPos;
     m_bModified = m_undoPos != m_savedUndoPos;
     CScoreTask* t = m_undoList[(size_t) m_undoPos];
@@ -96,6 +102,7 @@ void CScore::Redo()
 {
     if (m_undoPos >= (int64_t) m_undoList.size())
         return;
+    CScoreTask::TrimLastStep (*this);
     CScoreTask* t = m_undoList[(size_t) m_undoPos];
     ++m_undoPos;
     m_bModified = m_undoPos != m_savedUndoPos;

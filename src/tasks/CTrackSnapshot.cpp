@@ -1,4 +1,6 @@
 #include "tasks/CTrackSnapshot.h"
+#include <algorithm>
+#include <cstring>
 #include "app/TError.h"
 #include "score/CBar.h"
 #include "score/CBarArray.h"
@@ -7,13 +9,20 @@
 #include "score/CTrack.h"
 #include "score/CTrackArray.h"
 #include "score/CTrkBar.h"
+#include "tasks/SavedRecords.h"
+
+using SavedRecords::FreeRun;
+using SavedRecords::TRun;
+using SavedRecords::RunBytes;
+using SavedRecords::SwapRun;
+using SavedRecords::TakeChangedRun;
 
 CTrackSnapshot::CTrackSnapshot() = default;
-CTrackSnapshot::~CTrackSnapshot() = default;
+CTrackSnapshot::~CTrackSnapshot() { Reset(); }
 
 bool CTrackSnapshot::Save (CScore& score)
 {
-    if (m_tracks != nullptr)
+    if (IsSaved())
         return true;
     if (score.m_pTracks == nullptr || score.m_pBars == nullptr)
         return false;
@@ -42,8 +51,41 @@ bool CTrackSnapshot::Save (CScore& score)
     return true;
 }
 
+void CTrackSnapshot::KeepChangesOnly (CScore& score)
+{
+    if (m_tracks == nullptr || score.m_pTracks == nullptr || score.m_pBars == nullptr)
+        return;
+    CTrackArray& saved = *m_tracks;
+    const CTrackArray& live = *score.m_pTracks;
+    // a track added, removed or moved: the arrays go back whole
+    if (saved.size() != live.size())
+        return;
+    for (int t = 0; t < saved.size(); ++t)
+        if (saved[t].m_uniqueId != live[t].m_uniqueId)
+            return;
+    m_barRun = TakeChangedRun (*m_bars, *score.m_pBars);
+    m_trkBarRuns.reserve ((size_t) saved.size());
+    for (int t = 0; t < saved.size(); ++t)
+        m_trkBarRuns.push_back (TakeChangedRun (saved[t].m_trkBars, live[t].m_trkBars));
+    SavedRecords::CopyTrackData (saved, m_trackData);
+    SavedRecords::KeepChangedTrackData (m_trackData, live);
+    m_tracks.reset();
+    m_bars.reset();
+    m_bTrimmed = true;
+}
+
 void CTrackSnapshot::Exchange (CScore& score)
 {
+    if (m_bTrimmed)
+    {
+        // the tracks are the ones the edit found: later steps that add or remove tracks are
+        // undone before this one
+        SwapRun (*score.m_pBars, m_barRun);
+        for (size_t t = 0; t < m_trkBarRuns.size() && (int) t < score.m_pTracks->size(); ++t)
+            SwapRun ((*score.m_pTracks)[(int) t].m_trkBars, m_trkBarRuns[t]);
+        SavedRecords::SwapTrackData (m_trackData, *score.m_pTracks);
+        return;
+    }
     if (m_tracks == nullptr)
         return;
     CTrackArray* liveTracks = score.m_pTracks;
@@ -58,6 +100,12 @@ void CTrackSnapshot::Reset()
 {
     m_tracks.reset();
     m_bars.reset();
+    FreeRun<CBar> (m_barRun);
+    for (TRun& run : m_trkBarRuns)
+        FreeRun<CTrkBar> (run);
+    m_trkBarRuns.clear();
+    m_trackData.clear();
+    m_bTrimmed = false;
 }
 
 size_t CTrackSnapshot::GetBytes() const
@@ -73,5 +121,8 @@ size_t CTrackSnapshot::GetBytes() const
     if (m_bars != nullptr)
         for (const CBar& b : *m_bars)
             n += sizeof (CBar) + (b.m_pItems != nullptr ? b.m_pItems->getSize() : 0);
-    return n;
+    n += RunBytes<CBar> (m_barRun);
+    for (const TRun& run : m_trkBarRuns)
+        n += RunBytes<CTrkBar> (run);
+    return n + SavedRecords::TrackDataBytes (m_trackData);
 }

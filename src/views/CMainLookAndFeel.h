@@ -1,10 +1,11 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/CTableKernTypeface.h"
 
 // The main window's own look-and-feel, made the application's default: its menu bar, pop-up
 // menus, tooltips and tool-style buttons; it hands file browsers a CBrowserArrowBtn. Message
 // thread only.
-class CMainLookAndFeel : public juce::LookAndFeel_V2
+class CMainLookAndFeel : public CTypefaceLookAndFeel
 {
 public:
     CMainLookAndFeel() = default;

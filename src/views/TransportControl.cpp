@@ -136,8 +136,11 @@ bool TransportControl::LoadMovie (const juce::String& path)
     auto& player = GetPlayer();
     if (! player.Load (file))
     {
-        CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("Could not load the file!"),
-                                TRANS ("Sorry, the file is not a compatible file!"));
+        // a machine without the player library still opens scores: say what is missing
+        const juce::String why = player.IsAvailable()
+                                     ? TRANS ("Sorry, the file is not a compatible file!")
+                                     : TRANS ("Playing movies needs the mpv library (libmpv.so.2), which is not installed.");
+        CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("Could not load the file!"), why);
         return false;
     }
     m_positionSlider.setRange (0.0, juce::jmax (0.001, player.GetDuration()));

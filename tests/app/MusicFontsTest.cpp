@@ -6,6 +6,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include "TestPaths.h"
 #include "app/TFontInfo.h"
+#include "platform/CFontList.h"
+#include "platform/FontAliases.h"
 
 namespace
 {
@@ -77,7 +79,8 @@ juce::Path OutlineOf (juce::Typeface& typeface, juce::juce_wchar code)
 juce::StringArray MissingGlyphs (const juce::String& family, const std::vector<juce::juce_wchar>& codes)
 {
     ScopedFallbackFont noFallback (family);
-    auto typeface = juce::Font (family, 20.0f, juce::Font::plain).getTypefacePtr();
+    // resolved as the drawing code resolves a family, which makes it known to the framework
+    auto typeface = juce::Font (ResolveFontAlias (family), 20.0f, juce::Font::plain).getTypefacePtr();
     const auto notdef = OutlineOf (*typeface, kUnmapped).toString();
 
     juce::StringArray missing;
@@ -119,7 +122,7 @@ int DrawnGlyphHeight (const juce::Font& font, juce::juce_wchar code)
 
 TEST (MusicFonts, AreInstalled)
 {
-    const auto installed = juce::Font::findAllTypefaceNames();
+    const auto installed = GetInstalledFontList().GetFamilies();
     for (const auto& family : { kMusicFont, kGrooveFont, kGrooveTextFont, juce::String ("Bravura") })
         EXPECT_TRUE (installed.contains (family)) << family << " is not installed: run scripts/setup";
 }
@@ -167,7 +170,7 @@ TEST (MusicFonts, ProgramCodePointsShowTheirGlyphs)
     };
 
     ScopedFallbackFont noFallback (kMusicFont);
-    auto typeface = juce::Font (kMusicFont, 20.0f, juce::Font::plain).getTypefacePtr();
+    auto typeface = juce::Font (ResolveFontAlias (kMusicFont), 20.0f, juce::Font::plain).getTypefacePtr();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String::toHexString ((int) c.code).toStdString());
@@ -178,7 +181,7 @@ TEST (MusicFonts, ProgramCodePointsShowTheirGlyphs)
 
     // The groove font composes the parenthesised forms from its own glyphs.
     ScopedFallbackFont noGrooveFallback (kGrooveFont);
-    auto groove = juce::Font (kGrooveFont, 20.0f, juce::Font::plain).getTypefacePtr();
+    auto groove = juce::Font (ResolveFontAlias (kGrooveFont), 20.0f, juce::Font::plain).getTypefacePtr();
     const auto sharpInParens = OutlineOf (*groove, 0xF588).getBounds();
     const auto parenthesis = OutlineOf (*groove, 0xE26A).getBounds();
     const auto sharp = OutlineOf (*groove, 0xE262).getBounds();
@@ -189,7 +192,7 @@ TEST (MusicFonts, ProgramCodePointsShowTheirGlyphs)
 TEST (MusicFonts, GrooveTextFontIsInstalledWithLetters)
 {
     ScopedFallbackFont noFallback (kGrooveTextFont);
-    auto typeface = juce::Font (kGrooveTextFont, 20.0f, juce::Font::plain).getTypefacePtr();
+    auto typeface = juce::Font (ResolveFontAlias (kGrooveTextFont), 20.0f, juce::Font::plain).getTypefacePtr();
     EXPECT_EQ (typeface->getName(), kGrooveTextFont);
     EXPECT_FALSE (OutlineOf (*typeface, 'C').isEmpty());
 }

@@ -195,11 +195,24 @@ TEST_F (PluginManagerTest, CancelStopsTheScanAfterTheFileBeingTested)
     int rowsAfter = -1;
     bool paneShownAfter = true;
     RunManager ([&] (CScanDialog& dlg) {
-        juce::Timer::callAfterDelay (10, [&] {
+        // Cancel is clicked as soon as the pane shows, by a message the scan's first wait
+        // delivers: a timer set before the scan can fire only after both files on a busy machine.
+        struct TWhenShown : juce::ComponentListener
+        {
+            std::function<void()> then;
+            void componentVisibilityChanged (juce::Component& pane) override
+            {
+                if (pane.isVisible())
+                    juce::MessageManager::callAsync (then);
+            }
+        } clicker;
+        clicker.then = [this, &dlg] {
             if (dlg.IsProgressShown())
                 Click (dlg, dlg.m_progressPane.m_cancelBtn);
-        });
+        };
+        dlg.m_progressPane.addComponentListener (&clicker);
         Click (dlg, dlg.m_scanVst3Btn);
+        dlg.m_progressPane.removeComponentListener (&clicker);
         rowsAfter = dlg.m_pluginTable.m_numRows;
         paneShownAfter = dlg.IsProgressShown();
         Click (dlg, dlg.m_doneBtn);

@@ -52,6 +52,7 @@ class CFakePrintSystem : public CPrintSystem
 public:
     std::vector<TDestination> GetDestinations() override
     {
+        ++m_asked;
         if (m_noPrinters)
             return {};
         return { { "Office", false }, { "Lab", true } };
@@ -81,6 +82,7 @@ public:
     }
 
     juce::File m_keep;
+    int m_asked = 0; // calls of GetDestinations
     bool m_noPrinters = false;
     int m_jobId = 7;
     juce::String m_dest, m_title;
@@ -164,6 +166,38 @@ TEST_F (PrintJobTest, LetterPageFillsLetterPaper)
     EXPECT_EQ (gArtist, &gScreenArtist);
     EXPECT_EQ (gFlags[kFlagPrinting], 0);
     EXPECT_EQ (gPrintProgress.m_pWindow, nullptr);
+}
+
+// Asking for the printers may wait for the print scheduler: a PDF chosen by script never asks,
+// while the dialog's window still lists the printers, the default one chosen, as it shows.
+TEST_F (PrintJobTest, PrintersAreAskedForOnlyWhenTheWindowShowsThemOrAPrinterIsChosen)
+{
+    OpenScore (1, 4);
+    PrintToPdf (1, 1);
+    EXPECT_TRUE (m_pdf.existsAsFile());
+    EXPECT_EQ (m_fake.m_asked, 0);
+
+    juce::StringArray listed;
+    juce::String shown;
+    m_drive = [&] (CPrintDlg& dlg) {
+        auto& frame = dlg.m_frame;
+        juce::MessageManager::callAsync ([&] {
+            for (auto* child : dlg.getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && listed.isEmpty())
+                {
+                    for (int i = 0; i < box->getNumItems(); ++i)
+                        listed.add (box->getItemText (i));
+                    shown = box->getText();
+                }
+            if (auto* peer = frame.getPeer())
+                peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        });
+        return frame.runModalLoop();
+    };
+    gDocManager.PrintParts();
+    EXPECT_EQ (m_fake.m_asked, 1);
+    EXPECT_EQ (listed.joinIntoString ("|"), "Office|Lab|Save as PDF");
+    EXPECT_EQ (shown, "Lab");
 }
 
 TEST_F (PrintJobTest, PageRangeIsClampedToTheScore)
@@ -364,8 +398,8 @@ TEST_F (PrintJobTest, QueueOfARunningSchedulerAcceptsTheJob)
     TPrintSettings p;
     gActiveScore->GetPrintSettings (&p);
     m_configure = [queue] (CPrintDlg& d) {
-        for (size_t i = 0; i < d.m_destinations.size(); ++i)
-            if (d.m_destinations[i].name == queue)
+        for (size_t i = 0; i < d.GetDestinations().size(); ++i)
+            if (d.GetDestinations()[i].name == queue)
                 d.m_destination = (int) i;
     };
     EXPECT_TRUE (PrintScore (p, "x", 1));

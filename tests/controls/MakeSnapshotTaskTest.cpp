@@ -25,6 +25,8 @@ TEST_F (NoteTaskTest, SnapshotTaskUndoesADirectEdit)
         score->Redo();
         EXPECT_TRUE (TaskCheck::SameDocument (Saved (*score), after)) << "redo, round " << round;
     }
+    // undo trimmed the step to what the edit changed: two heads' pitches
+    EXPECT_LT (task->GetSavedBytes(), sizeof (CTrkBar) + Bar (1)->GetItems()->getSize());
 }
 
 TEST_F (NoteTaskTest, SnapshotTaskThatCannotSaveIsNotMade)

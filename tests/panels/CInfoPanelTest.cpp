@@ -25,6 +25,7 @@
 #include "playback/CNoteOffTimer.h"
 #include "score/TPlayback.h"
 #include "tasks/CTablatureTask.h"
+#include "tasks/SavedRecords.h"
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "views/ExpressionMenu.h"
@@ -158,6 +159,35 @@ TEST_F (InfoPanelTest, ShowNameWithCtrlReachesEveryTrackInOneStep)
     EXPECT_EQ (s->GetUndoCount(), steps + 2);
     EXPECT_EQ (s->GetTrack (0)->m_flags & CTrack::kShowName, 0);
     EXPECT_NE (s->GetTrack (1)->m_flags & CTrack::kShowName, 0);
+}
+
+// A step is made before its edit; once the next one comes (or undo) it holds what the edit
+// changed: one track's own data, not every track's, measure and system of the score.
+TEST_F (InfoPanelTest, ShowNameStepsHoldTheTrackTheyChangedAndUndoToTheSameBytes)
+{
+    CScore* s = Open (12, {}, 40);
+    std::vector<std::string> docs { TaskCheck::Saved (*s) };
+    const int steps = s->GetUndoCount();
+    for (int i = 0; i < 3; ++i)
+    {
+        Press (Track().m_showNameBox);
+        docs.push_back (TaskCheck::Saved (*s));
+    }
+    ASSERT_EQ (s->GetUndoCount(), steps + 3);
+    const size_t bound = 2 * SavedRecords::kTrackDataBytes;
+    for (int i = steps; i < steps + 2; ++i)
+        EXPECT_LT (s->GetUndoEntry (i)->GetSavedBytes(), bound) << "step " << i - steps;
+    for (int i = 3; i > 0; --i)
+    {
+        s->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), docs[(size_t) i - 1])) << "undo to " << i - 1;
+    }
+    EXPECT_LT (s->GetUndoEntry (steps + 2)->GetSavedBytes(), bound) << "the last step, once undone";
+    for (int i = 1; i <= 3; ++i)
+    {
+        s->Redo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), docs[(size_t) i])) << "redo to " << i;
+    }
 }
 
 // ---- staff styles

@@ -13,10 +13,14 @@
 #include "panels/layout/CScorePanel.h"
 #include "panels/layout/PaperSizes.h"
 #include "panels/layout/TLayoutSettings.h"
+#include "score/CBar.h"
+#include "score/CItemBuffer.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "views/CMainWindow.h"
+#include "support/QuarterNotes.h"
 #include "support/XFocus.h"
+#include "tasks/CScoreTask.h"
 
 namespace
 {
@@ -34,13 +38,16 @@ protected:
     }
     static CPartsPanel& Parts() { return *gPartsPanel; }
     static CScorePanel& ScoreTab() { return *gLayoutPanel->m_scorePanel; }
-    // A score of tracks named by `names`, each with its default part (none for one track).
-    CScore* Open (const juce::StringArray& names, int bars = 4)
+    // A score of tracks named by `names`, each with its default part (none for one track);
+    // with `notes`, four quarter notes in every measure.
+    CScore* Open (const juce::StringArray& names, int bars = 4, bool notes = false)
     {
         CScore s;
         EXPECT_TRUE (s.SetupNewScore (names.size(), bars, true));
         for (int t = 0; t < names.size(); ++t)
             s.GetTrack (t)->SetName (names[t]);
+        if (notes)
+            FillWithQuarterNotes (s);
         s.MakeDefaultParts();
         const juce::File f = File ("Layout" + juce::String (m_opened++) + ".kstx");
         EXPECT_EQ (s.Save (f.getFullPathName()), 0);
@@ -313,6 +320,45 @@ TEST_F (LayoutPanelTest, MainRowMeasuresPerSystemRebreaksAndOneUndoRestoresAll)
     CheckUndoRedo (s, before);
     s->Undo();
     EXPECT_FALSE (Parts().m_measuresBox.getToggleState()) << "the page shows the restored options";
+}
+
+// A step of the layout is made before the systems break again; once the next step comes (or
+// undo) it holds what the layout changed, not a copy of every measure and track bar.
+TEST_F (LayoutPanelTest, MeasuresPerSystemStepsHoldWhatChangedAndUndoToTheSameBytes)
+{
+    CScore* s = Open ({ "Flute", "Cello" }, 400, true);
+    Row (0);
+    Tab (1);
+    size_t whole = 0;
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        whole += sizeof (CBar) + (s->GetBar (b)->m_pItems != nullptr ? s->GetBar (b)->m_pItems->getSize() : 0);
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+            whole += sizeof (CTrkBar) + s->GetTrkBar (t, b)->GetItems()->getSize();
+    }
+    std::vector<juce::MemoryBlock> docs { SavedBytes (s) };
+    const int steps = s->GetUndoCount();
+    for (int n = 2; n <= 4; ++n)
+    {
+        Parts().m_measuresMin.SetValue (n);
+        Parts().m_measuresMax.SetValue (n);
+        Click (Parts().m_measuresBox);
+        docs.push_back (SavedBytes (s));
+        EXPECT_NE (docs.back(), docs[docs.size() - 2]) << "the systems broke again";
+    }
+    ASSERT_EQ (s->GetUndoCount(), steps + 3);
+    for (int i = 3; i > 0; --i)
+    {
+        s->Undo();
+        EXPECT_EQ (SavedBytes (s), docs[(size_t) i - 1]) << "undo to " << i - 1;
+    }
+    for (int i = steps; i < steps + 3; ++i)
+        EXPECT_LT (s->GetUndoEntry (i)->GetSavedBytes(), whole / 4) << "step " << i - steps << " of a score of " << whole << " bytes";
+    for (int i = 1; i <= 3; ++i)
+    {
+        s->Redo();
+        EXPECT_EQ (SavedBytes (s), docs[(size_t) i]) << "redo to " << i;
+    }
 }
 
 // ---- the parts table

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "platform/CFontList.h"
 #include "platform/FontAliases.h"
 
 TEST (FontAliases, TableGivesLiberationStandIns)
@@ -26,7 +27,7 @@ TEST (FontAliases, TableGivesLiberationStandIns)
 
 TEST (FontAliases, CoreTextFontsResolveToInstalledFamilies)
 {
-    const auto installed = juce::Font::findAllTypefaceNames();
+    const auto installed = GetInstalledFontList().GetFamilies();
 
     for (const char* name : { "Arial", "Times New Roman", "Courier New", "Helvetica" })
     {

@@ -42,7 +42,7 @@ public:
     void SetActiveScore (CScore* score) override
     {
         gActiveScore = score;
-        gMainScore = score != nullptr && score->GetMainScore() != nullptr ? score->GetMainScore() : score;
+        gMainScore = score != nullptr ? score->MainOrSelf() : nullptr;
         if (score == nullptr)
             return;
         score->Activate();
@@ -53,10 +53,7 @@ public:
         CSelect* sel = gActiveScore != nullptr ? gActiveScore->GetSelection() : nullptr;
         if (sel == nullptr)
             return false;
-        sel->Recount();
-        const bool any = ! sel->IsEmpty();
-        sel->DeselectAll();
-        return any;
+        return sel->DeselectAny();
     }
     TChordDisplay ChordDisplay() override
     {

@@ -420,6 +420,33 @@ TEST_F (DragTask, ADraggedBeamKeepsItsNewPlaceAndUndoes)
     CheckUndoRedo (*task, before);
 }
 
+// A drag saves the systems and pages it may move; on the undo list, once the next step comes
+// (or undo), it holds the bytes of the track bar it changed.
+TEST_F (DragTask, ADragStepHoldsTheTrackBarItChangedAndUndoesToTheSameBytes)
+{
+    AddQuarter (0, -4, 0, 4);
+    AddQuarter (240, -2, 0, 4);
+    gTrkBar = Bar();
+    Bar()->AutoBeam ({ 0, 0 }, 0);
+    Layout();
+    const juce::MemoryBlock before = SavedFile();
+    const size_t trackBar = sizeof (CTrkBar) + Bar()->GetItems()->getSize();
+    auto task = DragBeamUp (2);
+    ASSERT_TRUE (task->IsUndoable());
+    const juce::MemoryBlock after = SavedFile();
+    ASSERT_NE (after, before);
+    CScoreTask* step = task.get();
+    s->AddTask (task.release());
+    for (int round = 0; round < 2; ++round)
+    {
+        s->Undo();
+        EXPECT_EQ (SavedFile(), before) << "undo, round " << round;
+        s->Redo();
+        EXPECT_EQ (SavedFile(), after) << "redo, round " << round;
+    }
+    EXPECT_LT (step->GetSavedBytes(), trackBar);
+}
+
 // A beamed triplet with its bracket on the beam's side: the bracket follows the dragged beam
 // by the beam's own change; a tuplet of another voice stays.
 TEST_F (DragTask, ATupletFollowsItsDraggedBeam)

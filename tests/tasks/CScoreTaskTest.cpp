@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <dlfcn.h>
+#include <functional>
 #include <vector>
 #include "TaskTestFixture.h"
 #include "app/TError.h"
@@ -8,6 +9,7 @@
 #include "score/CBar.h"
 #include "score/CData.h"
 #include "score/CItemBuffer.h"
+#include "support/QuarterNotes.h"
 #include "score/CTrkBar.h"
 #include "score/ConstructItem.h"
 #include "tasks/CScoreTask.h"
@@ -191,6 +193,68 @@ TEST_F (TaskTest, StructureSavesUndoTheLayout)
     auto* t = new LayoutTask();
     t->BeginCruise (&s, "Layout", 0, 0);
     CheckUndoRedo (t);
+}
+
+// A task that saves whole parts of a large score but changes one track bar: its step keeps
+// that track bar, not the copies of what stayed as it was, and undoes to the same bytes.
+TEST_F (TaskTest, AStepKeepsOnlyTheRecordItsTaskChanged)
+{
+    struct WideSaveTask : CCruise
+    {
+        std::function<void (CScoreTask&)> save;
+        void Execute() override
+        {
+            save (*this);
+            uint8_t mem[32] = {};
+            auto* data = static_cast<CData*> (ConstructItem (CONTROLLER_OBJ, mem));
+            data->SetLength (20);
+            data->m_clock = 0;
+            data->SetData (7, 99);
+            SaveTrkBar (7, 100);
+            m_pScore->GetTrkBar (7, 100)->m_pItems->AddItem (data);
+        }
+    };
+    struct TCase
+    {
+        const char* what;
+        std::function<void (CScoreTask&)> save;
+    };
+    const TCase cases[] = {
+        { "the track array", [] (CScoreTask& t) { t.SaveTracks(); } },
+        { "everything", [] (CScoreTask& t) { t.SaveAll(); } },
+        { "a range with its systems and pages", [] (CScoreTask& t) { t.SaveRange (0, 0, 15, 199); } },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m_score = std::make_unique<CScore>();
+        CScore& s = *m_score;
+        ASSERT_TRUE (s.SetupNewScore (16, 200, true));
+        gActiveScore = &s;
+        FillWithQuarterNotes (s);
+        size_t trackBarBytes = 0;
+        for (int t = 0; t < 16; ++t)
+            for (int b = 0; b < 200; ++b)
+                trackBarBytes += sizeof (CTrkBar) + s.GetTrkBar (t, b)->m_pItems->getSize();
+        s.Recalc();
+        auto* task = new WideSaveTask();
+        task->save = c.save;
+        task->BeginCruise (&s, "Wide", 0, 0);
+        const size_t changed = sizeof (CTrkBar) + s.GetTrkBar (7, 100)->m_pItems->getSize() + 20;
+        const std::string before = Saved (s);
+        s.DoTask (task);
+        ASSERT_EQ (s.GetUndoCount(), 1);
+        const std::string after = Saved (s);
+        // the step is trimmed once the next one comes, or at undo
+        for (int round = 0; round < 2; ++round)
+        {
+            s.Undo();
+            EXPECT_TRUE (SameDocument (Saved (s), before)) << "undo, round " << round;
+            s.Redo();
+            EXPECT_TRUE (SameDocument (Saved (s), after)) << "redo, round " << round;
+        }
+        EXPECT_LT (s.GetUndoEntry (0)->GetSavedBytes(), 2 * changed) << "of " << trackBarBytes << " bytes of track bars";
+    }
 }
 
 TEST_F (TaskTest, UpdateListKeepsOneEntryPerKindAndPlace)

@@ -1,6 +1,7 @@
 // Measures inserted and deleted from the Measures menu through the document layer: the
 // dialog's answers, the repaired spanners, the carried keys, and undo to the saved bytes.
 #include "StructureFixture.h"
+#include "support/QuarterNotes.h"
 #include "TestPaths.h"
 #include "app/BeepCount.h"
 #include "dialogs/CAddBarDlg.h"
@@ -262,6 +263,44 @@ TEST_F (InsertMeasureTest, AFailedSnapshotChangesNothing)
     CScoreTask::FailCopyAfter (-1);
     EXPECT_EQ (SavedBytes (s), before);
     EXPECT_EQ (s->GetUndoCount(), undo);
+}
+
+// An insertion or deletion moves every later measure, but its step holds the measures it
+// changed and the track bars it added or took out, not a copy of every track: no more than
+// the measure array and two columns of track bars. Undo and redo still give back the same bytes.
+TEST_F (InsertMeasureTest, AStepHoldsTheMeasuresItChangedNotTheTracks)
+{
+    struct TCase
+    {
+        const char* what;
+        int cmd, cursorBar;
+        int bars; // after the edit
+    };
+    const TCase cases[] = {
+        { "before a middle measure", 9217, 24, 49 },
+        { "before the first", 9217, 0, 49 },
+        { "after the last", 9218, 47, 49 },
+        { "a middle measure deleted", 9219, 24, 47 },
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CScore* s = OpenBuilt (10, 48, c.cursorBar, FillWithQuarterNotes);
+        size_t measureBytes = 0, columnBytes = 0;
+        for (int b = 0; b < s->GetNumBars(); ++b)
+            measureBytes += sizeof (CBar) + (s->GetBar (b)->m_pItems != nullptr ? s->GetBar (b)->m_pItems->getSize() : 0);
+        for (int t = 0; t < s->GetNumTracks(); ++t)
+            columnBytes += sizeof (CTrkBar) + s->GetTrkBar (t, 0)->m_pItems->getSize();
+        const size_t trackBarBytes = columnBytes * (size_t) s->GetNumBars();
+        const juce::MemoryBlock before = SavedBytes (s);
+        const int steps = s->GetUndoCount();
+        Run (c.cmd); // the deletion's dialog opens on the cursor's measure
+        ASSERT_EQ (s->GetNumBars(), c.bars);
+        ASSERT_EQ (s->GetUndoCount(), steps + 1);
+        CheckUndoRedo (s, before); // the step keeps its changes only from the first undo on
+        EXPECT_LT (s->GetUndoEntry (steps)->GetSavedBytes(), measureBytes + 2 * columnBytes)
+            << "the track bars hold " << trackBarBytes;
+    }
 }
 
 // The stored fixture (written by bench/make_spanners_keys): hairpins from measure 2 to 9 and 3

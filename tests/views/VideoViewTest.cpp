@@ -35,6 +35,7 @@ protected:
         ClearRequests();
         gVideoTime.store (-1.0);
         CMpvPlayer::sAudioOutput = {};
+        CMpvPlayer::sLibraryName = {};
         DocManagerTest::TearDown();
     }
 
@@ -302,6 +303,35 @@ TEST_F (VideoViewTest, AFileThatIsNoMovieIsRefusedAndThePreviousMovieStays)
     EXPECT_EQ (m_requests[0].title, "Could not load the file!");
     EXPECT_EQ (m_requests[0].message, "Sorry, the file is not a compatible file!");
     EXPECT_EQ (gVideo.GetVideoPath(), Clip().getFullPathName());
+    gVideo.SeekVideo (400);
+    Transport().Tick();
+    EXPECT_EQ (WaitForFrame (10), 10);
+}
+
+// The player library is opened on the first load: where it cannot be (not installed, or a file
+// that is no player library) loading says what is missing, and the program goes on without it.
+TEST_F (VideoViewTest, WithoutThePlayerLibraryLoadingSaysWhatIsMissing)
+{
+    const juce::String noLibrary[] = { File ("libmpv-missing.so.2").getFullPathName(), "libm.so.6" };
+    for (const auto& name : noLibrary)
+    {
+        SCOPED_TRACE (name);
+        m_requests.clear();
+        CMpvPlayer::sLibraryName = name;
+        EXPECT_FALSE (gVideo.LoadVideo (Clip().getFullPathName()));
+        EXPECT_FALSE (Player().IsAvailable());
+        EXPECT_FALSE (Player().IsLoaded());
+        EXPECT_EQ (gVideo.GetVideoPath(), "");
+        ASSERT_EQ (m_requests.size(), 1u);
+        EXPECT_EQ (m_requests[0].kind, TModalRequest::kMessageBox);
+        EXPECT_EQ (m_requests[0].title, "Could not load the file!");
+        EXPECT_EQ (m_requests[0].message, "Playing movies needs the mpv library (libmpv.so.2), which is not installed.");
+    }
+    // installed later, it plays
+    CMpvPlayer::sLibraryName = {};
+    m_requests.clear();
+    ASSERT_TRUE (gVideo.LoadVideo (Clip().getFullPathName()));
+    EXPECT_TRUE (m_requests.empty());
     gVideo.SeekVideo (400);
     Transport().Tick();
     EXPECT_EQ (WaitForFrame (10), 10);

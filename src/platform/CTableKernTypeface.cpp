@@ -1,0 +1,203 @@
+#include "platform/CTableKernTypeface.h"
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include "platform/CFontList.h"
+
+namespace
+{
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING;
+
+FT_Library Library()
+{
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType (&l) == 0 ? l : nullptr;
+    }();
+    return library;
+}
+
+unsigned Read16 (const juce::uint8* p) { return (unsigned) p[0] << 8 | p[1]; }
+juce::uint32 Read32 (const juce::uint8* p) { return (juce::uint32) Read16 (p) << 16 | Read16 (p + 2); }
+
+// The directory entry of table `tag` in a font file's bytes; null when there is none.
+juce::uint8* FindTable (juce::MemoryBlock& data, const char* tag, juce::uint32& offset, juce::uint32& length)
+{
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+    const size_t size = data.getSize();
+    if (size < 12)
+        return nullptr;
+    const unsigned tables = Read16 (bytes + 4);
+    for (unsigned i = 0; i < tables && 12 + 16 * (size_t) (i + 1) <= size; ++i)
+    {
+        juce::uint8* entry = bytes + 12 + 16 * (size_t) i;
+        if (std::memcmp (entry, tag, 4) != 0)
+            continue;
+        offset = Read32 (entry + 8);
+        length = Read32 (entry + 12);
+        if ((size_t) offset > size || (size_t) length > size - offset)
+            return nullptr;
+        return entry;
+    }
+    return nullptr;
+}
+
+// The left and right glyphs of the pairs of a Microsoft 'kern' table (the only kind FreeType
+// reads), walked as FreeType walks it, every pair its counts allow: at least the pairs FreeType
+// finds. False when the table is not one.
+bool ReadKernGlyphs (const juce::uint8* table, juce::uint32 length, juce::SparseSet<int>& lefts, std::set<unsigned>& rights)
+{
+    if (length < 4 || Read16 (table) != 0)
+        return false;
+    const unsigned subtables = Read16 (table + 2);
+    size_t at = 4;
+    for (unsigned s = 0; s < subtables && at + 14 <= length; ++s)
+    {
+        const size_t subLength = Read16 (table + at + 2);
+        if (subLength <= 6 + 8)
+            break;
+        const unsigned pairs = Read16 (table + at + 6);
+        for (size_t p = 0; p < pairs && at + 14 + 6 * (p + 1) <= length; ++p)
+        {
+            const juce::uint8* pair = table + at + 14 + 6 * p;
+            lefts.addRange ({ (int) Read16 (pair), (int) Read16 (pair) + 1 });
+            rights.insert (Read16 (pair + 2));
+        }
+        at = std::min ((size_t) length, at + subLength);
+    }
+    return true;
+}
+
+// The face the framework picks for a typeface of `family` and `style`: the style, else
+// "Regular", else the family's only face; null when the list cannot say which one it would take.
+const CFontList::TFace* FaceOf (const CFontList& list, const juce::String& family, const juce::String& style)
+{
+    std::vector<const CFontList::TFace*> faces;
+    for (const auto& f : list.GetFaces())
+        if (f.family == family)
+            faces.push_back (&f);
+    for (const juce::String& wanted : { style, juce::String ("Regular") })
+    {
+        const CFontList::TFace* found = nullptr;
+        int count = 0;
+        for (const auto* f : faces)
+            if (f->style.equalsIgnoreCase (wanted))
+                found = f, ++count;
+        if (count == 1)
+            return found;
+        if (count > 1)
+            return nullptr;
+    }
+    return faces.size() == 1 ? faces[0] : nullptr;
+}
+// The copies made, released with the framework's other typefaces when it shuts down.
+class CKernCopies : public juce::DeletedAtShutdown
+{
+public:
+    ~CKernCopies() override { clearSingletonInstance(); }
+    std::map<std::pair<juce::String, juce::String>, juce::Typeface::Ptr> copies;
+    JUCE_DECLARE_SINGLETON (CKernCopies, false)
+};
+JUCE_IMPLEMENT_SINGLETON (CKernCopies)
+} // namespace
+
+CTableKernTypeface::~CTableKernTypeface()
+{
+    if (m_face != nullptr)
+        FT_Done_Face (static_cast<FT_Face> (m_face));
+}
+
+juce::Typeface::Ptr CTableKernTypeface::Create (const juce::Typeface& made, const juce::File& file)
+{
+    if (Library() == nullptr)
+        return nullptr;
+    // one read into a block of the file's size (a growing block copies it again and again)
+    juce::FileInputStream in (file);
+    const juce::int64 size = in.getTotalLength();
+    if (! in.openedOk() || size <= 0 || size > (1 << 30))
+        return nullptr;
+    juce::MemoryBlock data ((size_t) size);
+    if (in.read (data.getData(), (int) size) != (int) size)
+        return nullptr;
+    juce::uint32 offset = 0, length = 0;
+    juce::uint8* entry = FindTable (data, "kern", offset, length);
+    juce::SparseSet<int> lefts;
+    std::set<unsigned> rights;
+    if (entry == nullptr || ! ReadKernGlyphs (static_cast<const juce::uint8*> (data.getData()) + offset, length, lefts, rights))
+        return nullptr;
+
+    FT_Face face = nullptr;
+    if (FT_New_Face (Library(), file.getFullPathName().toRawUTF8(), 0, &face) != 0)
+        return nullptr;
+    juce::Typeface::Ptr result;
+    {
+        juce::ReferenceCountedObjectPtr<CTableKernTypeface> t (new CTableKernTypeface());
+        t->m_face = face;
+        if (FT_Select_Charmap (face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
+            FT_Set_Charmap (face, face->charmaps[0]);
+        if ((face->face_flags & FT_FACE_FLAG_KERNING) == 0 || face->ascender == face->descender)
+            return nullptr;
+        t->m_height = (float) (face->ascender - face->descender);
+        t->m_leftGlyphs = lefts;
+        FT_UInt glyph = 0;
+        for (FT_ULong c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
+            if (rights.count (glyph) != 0)
+                t->m_rights.push_back ({ (juce::juce_wchar) c, glyph });
+
+        // the framework's own glyphs, from the bytes with the table renamed so that it does
+        // not walk the face for their kerning
+        std::memcpy (entry, "kerX", 4);
+        t->m_glyphs = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+        if (t->m_glyphs == nullptr || t->m_glyphs->getAscent() != made.getAscent())
+            return nullptr;
+        t->setCharacteristics (made.getName(), made.getStyle(), made.getAscent(), L' ');
+        result = t.get();
+    }
+    return result;
+}
+
+bool CTableKernTypeface::loadGlyphIfPossible (juce::juce_wchar character)
+{
+    // as the framework loads a glyph: the one the character maps to (the missing glyph when
+    // none), as an outline
+    auto face = static_cast<FT_Face> (m_face);
+    const FT_UInt glyph = FT_Get_Char_Index (face, (FT_ULong) character);
+    if (FT_Load_Glyph (face, glyph, kLoadFlags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    juce::Path path;
+    if (! m_glyphs->getOutlineForGlyph ((int) character, path))
+        return false;
+    addGlyph (character, path, (float) face->glyph->metrics.horiAdvance * (1.0f / m_height));
+    if (m_leftGlyphs.contains ((int) glyph))
+        for (const auto& [right, rightGlyph] : m_rights)
+        {
+            FT_Vector kerning;
+            if (FT_Get_Kerning (face, glyph, rightGlyph, FT_KERNING_UNSCALED, &kerning) == 0 && kerning.x != 0)
+                addKerningPair (character, right, (float) kerning.x / m_height);
+        }
+    return true;
+}
+
+juce::Typeface::Ptr TypefaceWithTableKerning (juce::Typeface::Ptr made)
+{
+    if (made == nullptr || made->getName().isEmpty())
+        return made;
+    // one for each face, kept: the framework's cache of typefaces is small and drops them
+    static juce::CriticalSection lock;
+    const juce::ScopedLock sl (lock);
+    auto& copies = CKernCopies::getInstance()->copies;
+    const auto key = std::make_pair (made->getName(), made->getStyle());
+    auto it = copies.find (key);
+    if (it == copies.end())
+    {
+        juce::Typeface::Ptr fast;
+        if (const auto* face = FaceOf (GetInstalledFontList(), made->getName(), made->getStyle());
+            face != nullptr && face->index == 0)
+            fast = CTableKernTypeface::Create (*made, face->file);
+        it = copies.emplace (key, fast).first;
+    }
+    return it->second != nullptr ? it->second : made;
+}

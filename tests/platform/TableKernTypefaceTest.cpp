@@ -1,0 +1,148 @@
+// The typeface that reads a face's kerning from its table spaces text exactly as the framework's
+// own typeface of the same file: widths, glyph positions and outlines.
+#include <cstring>
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/CFontList.h"
+#include "platform/CTableKernTypeface.h"
+
+namespace
+{
+juce::Typeface::Ptr FrameworkTypeface (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+
+// Every character a test string draws from: ASCII, Latin-1 and one the text fonts lack.
+juce::Array<juce::juce_wchar> Characters()
+{
+    juce::Array<juce::juce_wchar> cs;
+    for (juce::juce_wchar c = 32; c < 127; ++c)
+        cs.add (c);
+    for (juce::juce_wchar c = 160; c < 256; ++c)
+        cs.add (c);
+    cs.add (0x4E00);
+    return cs;
+}
+
+struct TFace
+{
+    const char* path;
+    bool kerned; // the face has a 'kern' table
+};
+
+class TableKernTypefaceTest : public ::testing::TestWithParam<TFace>
+{
+};
+} // namespace
+
+TEST_P (TableKernTypefaceTest, SpacesEveryPairAsTheFrameworksOwnTypeface)
+{
+    const juce::File file (GetParam().path);
+    if (! file.existsAsFile())
+        GTEST_SKIP() << file.getFullPathName() << " is not installed (scripts/setup installs it)";
+    const auto reference = FrameworkTypeface (file);
+    ASSERT_NE (reference, nullptr);
+    const auto fast = CTableKernTypeface::Create (*reference, file);
+    if (! GetParam().kerned)
+    {
+        EXPECT_EQ (fast, nullptr) << "a face without a kerning table keeps the framework's typeface";
+        return;
+    }
+    ASSERT_NE (fast, nullptr);
+    EXPECT_EQ (fast->getName(), reference->getName());
+    EXPECT_EQ (fast->getStyle(), reference->getStyle());
+    EXPECT_EQ (fast->getAscent(), reference->getAscent());
+
+    const auto cs = Characters();
+    ASSERT_EQ (cs.size(), 95 + 96 + 1);
+    int kernedPairs = 0, pairs = 0;
+    for (auto a : cs)
+        for (auto b : cs)
+        {
+            const juce::String text = juce::String::charToString (a) + juce::String::charToString (b);
+            const float width = reference->getStringWidth (text);
+            ++pairs;
+            ASSERT_EQ (fast->getStringWidth (text), width) << "U+" << juce::String::toHexString ((int) a) << " U+"
+                                                           << juce::String::toHexString ((int) b);
+            if (width != reference->getStringWidth (juce::String::charToString (a)) + reference->getStringWidth (juce::String::charToString (b)))
+                ++kernedPairs;
+        }
+    EXPECT_EQ (pairs, cs.size() * cs.size());
+    EXPECT_GT (kernedPairs, 50) << "the face's pairs are kerned";
+
+    juce::Array<int> refGlyphs, fastGlyphs;
+    juce::Array<float> refX, fastX;
+    const juce::String line = juce::CharPointer_UTF8 ("AVATAR Tokyo, \"Wave\" L'T y. P.J. \xc3\x80V\xc3\x89 F\xc3\xa4hre \xe4\xb8\x80!");
+    reference->getGlyphPositions (line, refGlyphs, refX);
+    fast->getGlyphPositions (line, fastGlyphs, fastX);
+    EXPECT_EQ (fastGlyphs, refGlyphs);
+    EXPECT_EQ (fastX, refX);
+    for (const char* glyph : { "A", "g", "@", "\xc3\xa9" })
+    {
+        const juce::juce_wchar c = juce::String (juce::CharPointer_UTF8 (glyph))[0];
+        juce::Path refPath, fastPath;
+        ASSERT_TRUE (reference->getOutlineForGlyph ((int) c, refPath));
+        ASSERT_TRUE (fast->getOutlineForGlyph ((int) c, fastPath));
+        EXPECT_EQ (fastPath.toString(), refPath.toString()) << glyph;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Faces, TableKernTypefaceTest,
+                          ::testing::Values (TFace { "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", true },
+                                             TFace { "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf", true },
+                                             TFace { "/usr/local/share/fonts/kestrune/FerunelGrooveText.otf", true },
+                                             TFace { "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", false }));
+
+// A kerning table whose counts claim more than it holds is read no further than it goes, and
+// the typeface still spaces as the framework's own.
+TEST (TableKernTypefaceDamaged, PairCountsBeyondTheTableAreNotFollowed)
+{
+    const juce::File source ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    if (! source.existsAsFile())
+        GTEST_SKIP() << "Liberation Sans is not installed (scripts/setup installs it)";
+    juce::MemoryBlock data;
+    ASSERT_TRUE (source.loadFileAsData (data));
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+    const int tables = bytes[4] << 8 | bytes[5];
+    int kern = -1;
+    for (int i = 0; i < tables; ++i)
+        if (std::memcmp (bytes + 12 + 16 * i, "kern", 4) == 0)
+            kern = 12 + 16 * i;
+    ASSERT_GE (kern, 0);
+    const juce::uint32 offset = (juce::uint32) bytes[kern + 8] << 24 | (juce::uint32) bytes[kern + 9] << 16
+                                | (juce::uint32) bytes[kern + 10] << 8 | bytes[kern + 11];
+    // the first subtable's pair count and length at their largest
+    for (int at : { 6, 10 })
+        bytes[offset + at] = bytes[offset + at + 1] = 0xFF;
+    const juce::File file = juce::File::createTempFile (".ttf");
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+    const auto reference = FrameworkTypeface (file);
+    ASSERT_NE (reference, nullptr);
+    const auto fast = CTableKernTypeface::Create (*reference, file);
+    ASSERT_NE (fast, nullptr);
+    const juce::String text ("AVATAR Tokyo, Wave. LT Yo P.J. \"To\" F. r, y.");
+    EXPECT_EQ (fast->getStringWidth (text), reference->getStringWidth (text));
+    file.deleteFile();
+}
+
+// The look-and-feel hands the framework the faster copy for an installed face with a kerning
+// table, the same copy each time, and the framework's own typeface for any other.
+TEST (TypefaceLookAndFeelTest, HandsOutOneCopyForEachKernedFace)
+{
+    ASSERT_TRUE (RegisterFontFamily ("Liberation Sans"));
+    ASSERT_TRUE (RegisterFontFamily ("Liberation Mono"));
+    CTypefaceLookAndFeel lookAndFeel;
+    const auto sans = lookAndFeel.getTypefaceForFont (juce::Font ("Liberation Sans", 12.0f, juce::Font::bold));
+    ASSERT_NE (dynamic_cast<CTableKernTypeface*> (sans.get()), nullptr);
+    EXPECT_EQ (sans->getStyle(), "Bold");
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Liberation Sans", 30.0f, juce::Font::bold)), sans);
+    const auto mono = lookAndFeel.getTypefaceForFont (juce::Font ("Liberation Mono", 12.0f, juce::Font::plain));
+    ASSERT_NE (mono, nullptr);
+    EXPECT_EQ (dynamic_cast<CTableKernTypeface*> (mono.get()), nullptr);
+    EXPECT_EQ (mono->getName(), "Liberation Mono");
+}
