@@ -417,14 +417,22 @@ void InstallList()
 }
 } // namespace
 
+namespace
+{
+bool gListMade = false;
+}
+
 CFontList& GetInstalledFontList()
 {
     static const bool installed = [] {
         InstallList();
+        gListMade = true;
         return true;
     }();
     juce::ignoreUnused (installed);
     return List();
 }
+
+const CFontList* GetInstalledFontListIfMade() { return gListMade ? &List() : nullptr; }
 
 bool RegisterFontFamily (const juce::String& family) { return Register (GetInstalledFontList(), family); }

@@ -50,6 +50,9 @@ private:
 // fonts at once, any other when ResolveFontAlias first names it. Call before anything draws
 // text, so the framework does not scan every font itself. Message thread.
 CFontList& GetInstalledFontList();
+// The same list once GetInstalledFontList has made it; null before. Asking does not make it:
+// making it clears the framework's typeface cache, which a typeface look-up may be walking.
+const CFontList* GetInstalledFontListIfMade();
 // Lets the framework draw the family (it reads the family's files now, once); false when the
 // family is not installed.
 bool RegisterFontFamily (const juce::String& family);

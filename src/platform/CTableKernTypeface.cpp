@@ -183,7 +183,10 @@ bool CTableKernTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 
 juce::Typeface::Ptr TypefaceWithTableKerning (juce::Typeface::Ptr made)
 {
-    if (made == nullptr || made->getName().isEmpty())
+    // The framework asks from inside its typeface cache: the font list is not made from here
+    // (making it clears that cache); before it is made the framework's typeface serves.
+    const CFontList* list = GetInstalledFontListIfMade();
+    if (made == nullptr || made->getName().isEmpty() || list == nullptr)
         return made;
     // one for each face, kept: the framework's cache of typefaces is small and drops them
     static juce::CriticalSection lock;
@@ -194,7 +197,7 @@ juce::Typeface::Ptr TypefaceWithTableKerning (juce::Typeface::Ptr made)
     if (it == copies.end())
     {
         juce::Typeface::Ptr fast;
-        if (const auto* face = FaceOf (GetInstalledFontList(), made->getName(), made->getStyle());
+        if (const auto* face = FaceOf (*list, made->getName(), made->getStyle());
             face != nullptr && face->index == 0)
             fast = CTableKernTypeface::Create (*made, face->file);
         it = copies.emplace (key, fast).first;

@@ -146,3 +146,26 @@ TEST (TypefaceLookAndFeelTest, HandsOutOneCopyForEachKernedFace)
     EXPECT_EQ (dynamic_cast<CTableKernTypeface*> (mono.get()), nullptr);
     EXPECT_EQ (mono->getName(), "Liberation Mono");
 }
+
+// The framework asks the look-and-feel for a typeface from inside its typeface cache: that
+// must not make the font list, whose making clears the cache under the framework's feet.
+TEST (TableKernTypeface, AFontAskedForBeforeTheFontListIsMadeLeavesTheListUnmade)
+{
+    if (GetInstalledFontListIfMade() != nullptr)
+        GTEST_SKIP() << "an earlier test of this process made the font list";
+    struct TDefaultLookAndFeel : CTypefaceLookAndFeel
+    {
+        TDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+        ~TDefaultLookAndFeel() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } lookAndFeel;
+    const juce::Font font ("Liberation Sans", 14.0f, juce::Font::plain);
+    EXPECT_GT (font.getStringWidthFloat ("Kestrune"), 0.0f);
+    EXPECT_EQ (GetInstalledFontListIfMade(), nullptr);
+    EXPECT_EQ (dynamic_cast<CTableKernTypeface*> (font.getTypefacePtr().get()), nullptr);
+    // once the list is made, the same look-up serves the faster copy
+    if (! GetInstalledFontList().HasFamily ("Liberation Sans"))
+        GTEST_SKIP() << "Liberation Sans is not installed (scripts/setup installs it)";
+    const juce::Font later ("Liberation Sans", 14.0f, juce::Font::plain);
+    EXPECT_NE (dynamic_cast<CTableKernTypeface*> (later.getTypefacePtr().get()), nullptr);
+    EXPECT_EQ (later.getStringWidthFloat ("Kestrune"), font.getStringWidthFloat ("Kestrune"));
+}
