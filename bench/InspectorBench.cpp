@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "BenchScores.h"
+#include "UndoCost.h"
 #include "../tests/support/XErrorTolerance.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
@@ -8,7 +9,6 @@
 #include "panels/CInfoPanel.h"
 #include "panels/CTrackInfoPanel.h"
 #include "score/CTrack.h"
-#include "tasks/CScoreTask.h"
 #include "views/CMainView.h"
 #include "views/ContentComp.h"
 
@@ -52,15 +52,6 @@ struct TInspectorRig
 };
 
 TInspectorRig* gRig = nullptr;
-
-double RssMb()
-{
-    const juce::StringArray lines = juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString());
-    for (const auto& line : lines)
-        if (line.startsWith ("VmRSS"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
-    return 0.0;
-}
 
 bool HasPanel (benchmark::State& state)
 {
@@ -109,12 +100,8 @@ void BM_ShowNameToggles (benchmark::State& state)
             gTrackInfoPanel->buttonClicked (&box);
         }
     const int steps = s->GetUndoCount() - stepsBefore;
-    size_t saved = 0;
-    for (int i = stepsBefore; i < s->GetUndoCount(); ++i)
-        if (const CScoreTask* t = s->GetUndoEntry (i))
-            saved += t->GetSavedBytes();
     state.counters["undoSteps"] = steps;
-    state.counters["undoBytesPerStep"] = steps > 0 ? (double) saved / steps : 0.0;
+    state.counters["undoBytesPerStep"] = steps > 0 ? (double) UndoBytesFrom (*s, stepsBefore) / steps : 0.0;
     state.counters["rssMbGrowth"] = RssMb() - rssBefore;
 }
 // one run of 100 steps: each step keeps its snapshot on the undo list

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include "BenchMain.h"
 #include "BenchOpenScoreRig.h"
+#include "UndoCost.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/AppGlobals.h"
 #include "commands/CDocManager.h"
@@ -50,15 +51,6 @@ struct TLayoutPanelRig : TOpenScoreRig
 };
 
 TLayoutPanelRig* gRig = nullptr;
-
-double RssMegabytes()
-{
-    const juce::StringArray lines = juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString());
-    for (const auto& line : lines)
-        if (line.startsWith ("VmRSS"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
-    return 0.0;
-}
 
 juce::MouseEvent MouseAt (juce::Component* c, juce::Point<int> p)
 {
@@ -180,7 +172,7 @@ void BM_HundredMeasuresPerSystemEdits (benchmark::State& state)
     parts.m_tabs->setCurrentTabIndex (1);
     const int pages = main->GetPageCount();
     const int stepsBefore = main->GetUndoCount();
-    const double before = RssMegabytes();
+    const double before = RssMb();
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
         {
@@ -190,13 +182,10 @@ void BM_HundredMeasuresPerSystemEdits (benchmark::State& state)
             parts.m_measuresBox.setToggleState (! parts.m_measuresBox.getToggleState(), juce::dontSendNotification);
             parts.buttonClicked (&parts.m_measuresBox);
         }
-    state.counters["rss_growth_mb"] = RssMegabytes() - before;
+    state.counters["rss_growth_mb"] = RssMb() - before;
     CScoreTask::TrimLastStep (*main);
     const int steps = main->GetUndoCount() - stepsBefore;
-    size_t bytes = 0;
-    for (int i = stepsBefore; i < main->GetUndoCount(); ++i)
-        if (const CScoreTask* t = main->GetUndoEntry (i))
-            bytes += t->GetSavedBytes();
+    const size_t bytes = UndoBytesFrom (*main, stepsBefore);
     state.counters["score_pages"] = (double) pages;
     state.counters["undo_steps"] = (double) steps;
     state.counters["undoBytes"] = (double) bytes;

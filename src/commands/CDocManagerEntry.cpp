@@ -73,6 +73,17 @@ TInsertRecord RecordAt (const TEntrySettings& s, int voice, int clock, int slot,
     return rec;
 }
 
+// Before the system of `bar` is respaced: its track bars, the systems and pages, and its
+// measures, whose places and widths the spacing sets.
+void SaveRespacedSystem (CScoreTask& task, CScore& score, int bar)
+{
+    const CBar* measure = score.GetBar (bar);
+    const CLine* line = measure != nullptr ? measure->GetLine() : nullptr;
+    task.SaveLine (line != nullptr ? line->m_number : 0);
+    if (line != nullptr)
+        task.SaveBars (line->m_firstBar, line->m_firstBar + line->m_numBars - 1);
+}
+
 // A measure appended at the score's end, saved so that undo takes it out again.
 CBar* AppendMeasure (CScoreTask& task, CScore& score)
 {
@@ -297,8 +308,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             tb->RedoAccidentals();
             if (gPrefs.m_bAutoSpace)
             {
-                CBar* bar = score->GetBar (startBar);
-                task->SaveLine (bar != nullptr && bar->GetLine() != nullptr ? bar->GetLine()->m_number : 0);
+                SaveRespacedSystem (*task, *score, startBar);
                 score->RespaceBar (startBar);
             }
             if (gPrefs.m_bAutoBeam)
@@ -364,8 +374,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
         tb->RedoStems (cursorRow, false);
     if (gPrefs.m_bAutoSpace && endBar != startBar)
     {
-        CBar* bar = score->GetBar (endBar);
-        task->SaveLine (bar != nullptr && bar->GetLine() != nullptr ? bar->GetLine()->m_number : 0);
+        SaveRespacedSystem (*task, *score, endBar);
         score->RespaceBar (endBar);
     }
     c->m_clock = endClock;
@@ -426,7 +435,7 @@ bool CDocManager::InsertAtCursor (bool isNote, int clock, CScoreTask* task)
     }
     if (task != nullptr)
         if (CBar* bar = score->GetBar (c->m_bar); bar != nullptr && bar->GetLine() != nullptr)
-            task->SaveLine (bar->GetLine()->m_number);
+            SaveRespacedSystem (*task, *score, c->m_bar);
 
     bool ok;
     if (isNote)

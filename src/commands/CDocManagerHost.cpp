@@ -333,8 +333,6 @@ CScoreTask* CDocManager::BeginScoreEdit (CScore& score, const char* className, c
     CScoreTask* task = NewTask (className);
     if (task == nullptr)
         return nullptr;
-    // the edit before this one is done
-    CScoreTask::TrimLastStep (score);
     task->Begin (&score, name);
     if ((flags & kSaveAll) != 0)
         task->SaveAll();
@@ -342,8 +340,7 @@ CScoreTask* CDocManager::BeginScoreEdit (CScore& score, const char* className, c
         task->SaveBarArray();
     if ((flags & kUpdateAll) != 0)
         task->SetUpdateAll (true);
-    // the edit follows the push: the step is trimmed to what it changed when the next one comes
-    task->TrimAtNextStep();
+    // the edit follows the push
     score.AddTask (task);
     return task;
 }

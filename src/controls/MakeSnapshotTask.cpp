@@ -8,8 +8,6 @@ CScoreTask* MakeSnapshotTask (const juce::String& name, int track, int bar)
     CScore* score = gActiveScore;
     if (score == nullptr)
         return nullptr;
-    // the edit before this one is done
-    CScoreTask::TrimLastStep (*score);
     auto task = std::make_unique<CScoreTask>();
     task->Begin (score, name);
     task->SaveTrkBar (track, bar);
@@ -18,8 +16,7 @@ CScoreTask* MakeSnapshotTask (const juce::String& name, int track, int bar)
     // an edit that could not be undone is not made: the caller stops on null
     if (! task->SavedOK())
         return nullptr;
-    // the edit follows the push: the step is trimmed to what it changed when the next one comes
-    task->TrimAtNextStep();
+    // the edit follows the push
     CScoreTask* pushed = task.get();
     score->AddTask (task.release());
     return pushed;

@@ -17,8 +17,6 @@ CTrackInfoTask* CTrackInfoTask::Push()
     CScore* main = gMainScore;
     if (main == nullptr)
         return nullptr;
-    // the inspector's edit before this one is done
-    CScoreTask::TrimLastStep (*main);
     auto task = std::make_unique<CTrackInfoTask>();
     task->Begin (main, "Edit Track");
     // What any inspector edit can change: the track records, the measures and the layout. The
@@ -34,8 +32,7 @@ CTrackInfoTask* CTrackInfoTask::Push()
     // an edit that could not be undone is still made: the step is then simply not kept
     if (! task->SavedOK())
         return nullptr;
-    // the edit follows the push: the step is trimmed to what it changed when the next one comes
-    task->TrimAtNextStep();
+    // the edit follows the push
     CTrackInfoTask* pushed = task.get();
     main->AddTask (task.release());
     return pushed;

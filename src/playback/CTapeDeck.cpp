@@ -176,6 +176,8 @@ void CTapeDeck::Begin()
         {
             m_task->SaveAll();
             m_task->SetUpdateAll (true);
+            // the take goes on writing into the step until Finish
+            m_task->SetEditUnderWay (true);
         }
         if (track != nullptr)
             track->m_flags |= CTrack::kRecord;
@@ -337,6 +339,8 @@ void CTapeDeck::Finish()
                     for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                         if (CRawNote* n = AsNote (it))
                             n->m_shapeByte &= (uint8_t) ~CRawNote::kWasRecorded;
+            if (m_task != nullptr)
+                m_task->SetEditUnderWay (false);
         }
         // A full input queue drops what comes after: say so once the take is in.
         if (gCurMidiQueue != nullptr)

@@ -79,14 +79,9 @@ int CDragTask::ClampToPage (int x) const { return std::clamp (x, m_pageRect.x, m
 
 bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item)
 {
-    // a drag starts on a finished edit: the step before keeps only what it changed
-    if (score != nullptr)
-        TrimLastStep (*score);
     CScoreTask::Begin (score, name, item);
     if (score == nullptr)
         return false;
-    // pushed once the mouse goes up, the step is trimmed when the next one begins
-    TrimAtNextStep();
     if (CScore* main = score->GetMainScore(); main != nullptr && item != nullptr && ! IsNoteLike (item))
     {
         // Edits in a part reach the main score: its own track bar is saved by a companion.
@@ -101,8 +96,6 @@ bool CDragTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
                 break;
             }
         m_pMainScore = main;
-        // pushed at mouse-up, before the drag's last changes: trimmed when the next step begins
-        companion->TrimAtNextStep();
         m_pCompanion = companion.release();
     }
     m_bLockAllowed = m_bAwaitThreshold = true;

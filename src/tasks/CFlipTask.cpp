@@ -76,8 +76,6 @@ bool CFlipTask::Begin (CScore* score, const juce::String& name, CScoreItem* item
         m_pMainScore = main;
         m_pCompanion = new CScoreTask();
         m_pCompanion->Begin (main, name);
-        // pushed once the walk is done: trimmed when the next step begins
-        m_pCompanion->TrimAtNextStep();
     }
     return ok;
 }

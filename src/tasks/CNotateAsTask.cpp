@@ -80,6 +80,8 @@ void CNotateAsTask::ReduceRests (CScore* score, const juce::String& name, CScore
     task.BeginCruise (score, name, kReducedRests, 0);
     if (host != nullptr)
         task.SaveInto (host);
+    else
+        task.RunInsideEdit(); // the caller's edit, whose step may be pushed already
     task.Execute();
 }
 

@@ -86,6 +86,7 @@ bool CScoreTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
     m_nextCmd = 0;
     m_bExtendable = m_bUpdateAll = m_bUpdatePage = m_bSaveAll = m_bChanged = false;
     m_bUpdateLinear = m_bRefreshEngraver = false;
+    m_bStepBeforeEnded = false;
     m_name = name;
     m_pScore = score;
     m_pCurItem = nullptr;
@@ -176,6 +177,7 @@ bool CScoreTask::SaveBar (int bar)
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveBar (bar);
+    EndStepBefore();
     if (m_tracksSaved.IsSaved())
         return true;
     // a measure the task appended comes and goes whole with undo and redo
@@ -207,6 +209,7 @@ bool CScoreTask::SaveTrkBar (int track, int bar)
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveTrkBar (track, bar);
+    EndStepBefore();
     if (m_tracksSaved.IsSaved())
         return true;
     if (m_pScore == nullptr || track < 0 || track >= kMaxTracks || bar < 0 || bar >= m_pScore->GetNumBars())
@@ -278,6 +281,7 @@ bool CScoreTask::SavePages()
 {
     if (m_pHost != nullptr)
         return m_pHost->SavePages();
+    EndStepBefore();
     if (m_pSavedPages == nullptr && ! m_bPagesTrimmed && m_pScore != nullptr && m_pScore->m_pPages != nullptr)
         m_pSavedPages = std::make_unique<CPageArray> (*m_pScore->m_pPages);
     return m_pSavedPages != nullptr || m_bPagesTrimmed;
@@ -287,6 +291,7 @@ bool CScoreTask::SavePageItems()
 {
     if (m_pHost != nullptr)
         return m_pHost->SavePageItems();
+    EndStepBefore();
     if (m_pSavedPageItems == nullptr && m_pScore != nullptr && m_pScore->m_pPageItems != nullptr)
         m_pSavedPageItems = std::make_unique<CPageItemArray> (*m_pScore->m_pPageItems);
     return m_pSavedPageItems != nullptr || Fail();
@@ -296,6 +301,7 @@ void CScoreTask::SaveBarArray()
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveBarArray();
+    EndStepBefore();
     if (m_barsBefore < 0 && m_pScore != nullptr)
         m_barsBefore = m_pScore->GetNumBars();
 }
@@ -349,6 +355,7 @@ bool CScoreTask::SaveLines()
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveLines();
+    EndStepBefore();
     if (m_pSavedLines == nullptr && ! m_bSystemsTrimmed && m_pScore != nullptr && m_pScore->m_pLines != nullptr)
     {
         m_pSavedLines = std::make_unique<CLineArray> (*m_pScore->m_pLines);
@@ -365,6 +372,7 @@ bool CScoreTask::SaveSystem (int line)
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveSystem (line);
+    EndStepBefore();
     if (m_pSavedLines != nullptr || m_bSystemsTrimmed)
         return true;
     CLine* live = m_pScore != nullptr ? m_pScore->GetLine (line) : nullptr;
@@ -398,6 +406,7 @@ bool CScoreTask::SaveTracks()
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveTracks();
+    EndStepBefore();
     if (m_pScore == nullptr || ! CopyAllowed())
         return Fail();
     // records saved before hold the tracks as they were: the whole copy takes them so
@@ -420,6 +429,7 @@ bool CScoreTask::SaveTrackRecords()
 {
     if (m_pHost != nullptr)
         return m_pHost->SaveTrackRecords();
+    EndStepBefore();
     if (m_pScore == nullptr)
         return Fail();
     if (m_tracksSaved.IsSaved() || m_bTrackRecordsSaved)
@@ -446,6 +456,7 @@ void CScoreTask::ExchangeTrackRecords()
 
 void CScoreTask::SaveHitPoints()
 {
+    EndStepBefore();
     if (m_pSavedHitPoints != nullptr || m_pScore == nullptr)
         return;
     m_pSavedHitPoints = std::make_unique<CArray<CHitPoint>>();
@@ -455,6 +466,7 @@ void CScoreTask::SaveHitPoints()
 
 void CScoreTask::SaveGroupNames()
 {
+    EndStepBefore();
     if (m_pSavedGroupNames != nullptr || m_pScore == nullptr)
         return;
     m_pSavedGroupNames = std::make_unique<std::vector<TGroupName>>();
@@ -568,7 +580,6 @@ void CScoreTask::KeepChangesOnly()
 {
     if (m_pScore == nullptr || ! m_bSavedOK || m_bUndone || m_pHost != nullptr || m_bChangesKept)
         return;
-    m_bTrimAtNextStep = false;
     m_bChangesKept = true;
     CScore* s = m_pScore;
     m_tracksSaved.KeepChangesOnly (*s);
@@ -651,14 +662,38 @@ void CScoreTask::KeepChangesOnly()
     m_bLayoutSaved = m_bLayoutSaved || layout;
 }
 
-void CScoreTask::TrimLastStep (CScore& score)
+void CScoreTask::TrimLastStep (CScore& score) { TrimStepsBefore (score, nullptr); }
+
+void CScoreTask::TrimStepsBefore (CScore& score, const CScoreTask* self)
 {
-    CScore& main = score.GetMainScore() != nullptr ? *score.GetMainScore() : score;
-    if (main.GetUndoPos() <= 0)
+    // a linked part's steps go to its main score's list; a part's own list is looked at too
+    CScore* main = score.GetMainScore() != nullptr ? score.GetMainScore() : &score;
+    const auto trimLast = [self, main] (CScore& list) {
+        int i = (int) list.GetUndoPos() - 1;
+        if (self != nullptr && list.GetUndoEntry (i) == self)
+            --i;
+        CScoreTask* step = list.GetUndoEntry (i);
+        if (step == nullptr || step->m_bEditUnderWay)
+            return;
+        // a step made on a part score compares with that score only while it is built
+        bool built = step->m_pScore == &list;
+        for (int p = 0; ! built && p < main->GetNumParts(); ++p)
+            built = main->GetPart (p)->m_pScore == step->m_pScore;
+        if (built)
+            step->KeepChangesOnly();
+    };
+    trimLast (*main);
+    if (main != &score)
+        trimLast (score);
+}
+
+void CScoreTask::EndStepBefore()
+{
+    if (m_bStepBeforeEnded || m_pHost != nullptr || m_pScore == nullptr)
         return;
-    CScoreTask* last = main.GetUndoEntry ((int) main.GetUndoPos() - 1);
-    if (last != nullptr && last->m_bTrimAtNextStep)
-        last->KeepChangesOnly();
+    m_bStepBeforeEnded = true;
+    if (! m_bInsideEdit)
+        TrimStepsBefore (*m_pScore, this);
 }
 
 size_t CScoreTask::GetSavedBytes() const

@@ -150,13 +150,18 @@ public:
     bool IsUndone() const { return m_bUndone; }
     // Bytes held by the saved copies (measured for the undo list's cost).
     size_t GetSavedBytes() const;
-    // For a step pushed while its edit may still go on (a task CScore::DoTask ran, whose
-    // caller may go on working the change out; an inspector step pushed before its edit): the
-    // step keeps its changes only when the score's next task runs or undo or redo is asked for.
-    void TrimAtNextStep() { m_bTrimAtNextStep = true; }
-    // Trims the last done step of the score's (main score's) list when it asked for it: call
-    // before a new task changes the score, and before undo and redo.
+    // A step on an undo list keeps only what its edit changed once that edit is over: at the
+    // next task's first save (before that task changes anything), and at undo and redo. Until
+    // then the caller may go on with the edit after pushing the step (renumbering, formatting).
+    // TrimLastStep does it for the last done step of the score's list and of its main score's;
+    // undo and redo call it, and so does a measurement of a list's cost.
     static void TrimLastStep (CScore& score);
+    // A helper task run inside an edit under way, its saves dropped afterwards: its saves end
+    // no step, since the step of that edit may still be going on.
+    void RunInsideEdit() { m_bInsideEdit = true; }
+    // A pushed step whose edit goes on over time (a recording take): while set it is not
+    // trimmed, and a task that runs meanwhile leaves it whole.
+    void SetEditUnderWay (bool b) { m_bEditUnderWay = b; }
 
     // Sounds part of a note or raw note (ALL_PARTS: every part in order) on the current track
     // with its velocity, without a note-off; StopNoteParts sends the same notes with velocity
@@ -267,7 +272,13 @@ private:
     // holds what its task changed; with the score as the edit left it (no later step has
     // changed it). Undo and redo come out the same.
     void KeepChangesOnly();
-    bool m_bTrimAtNextStep = false;
+    // Called by every save: the first one ends the edit of the step before this task (the
+    // score's last done one, or the one below this task when it was pushed before saving).
+    void EndStepBefore();
+    static void TrimStepsBefore (CScore& score, const CScoreTask* self);
+    bool m_bStepBeforeEnded = false;
+    bool m_bInsideEdit = false;
+    bool m_bEditUnderWay = false;
     bool m_bChangesKept = false;
     // after KeepChangesOnly: the track bars and measures the task changed whose items kept
     // their size, held as patches in place of their copies

@@ -12,8 +12,6 @@
 
 void CScore::DoTask (CCruise* task)
 {
-    // the step before is finished: its edit was made by the time a new task runs
-    CScoreTask::TrimLastStep (*this);
     try
     {
         if (! task->DoDialog())
@@ -77,9 +75,8 @@ void CScore::DoTask (CCruise* task)
         gDocManager.Repaint (false);
         return;
     }
-    // the caller may go on with the edit (renumbering, formatting): the step keeps its changes
-    // only once the next one begins
-    task->TrimAtNextStep();
+    // the caller may go on with the edit (renumbering, formatting): the step keeps only its
+    // changes once the next task saves
     AddTask (task);
 }
 

@@ -4,8 +4,14 @@
 #include "items/CRest.h"
 #include "panels/tools/TToolState.h"
 #include "score/CBar.h"
+#include "score/CItemBuffer.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
+#include "score/CStaffArray.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/TScoreCursor.h"
+#include "tasks/CScoreTask.h"
 
 namespace
 {
@@ -166,4 +172,45 @@ TEST_F (StepEntry, RestTakesTheCursorClock)
         restAt480 = restAt480 || (static_cast<CBarItem*> (it)->GetClock() == 480 && static_cast<CRest*> (it)->GetNoteIndex() == 3);
     EXPECT_TRUE (restAt480);
     EXPECT_EQ (NotesOf (s, 0).size(), 1u);
+}
+
+// An entry's step is pushed before the note is written (and tied on into the next measure, and
+// the system respaced): once the next entry begins, the step holds what the entry changed and
+// not its whole copies of the system, and undo and redo of both give back the saved file.
+TEST_F (StepEntry, AnEntryStepKeepsWhatItChangedOnceTheNextEntryBegins)
+{
+    CScore* s = Open (8, 16);
+    gPrefs.m_bAutoSpace = 1;
+    Place (s, 0, 1440);
+    gTool = 2; // a half note on the last beat
+    const juce::MemoryBlock before = SavedBytes (s);
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 67, 0 } }), true, false));
+    ASSERT_EQ (s->GetUndoCount(), 1);
+    ASSERT_EQ (NotesOf (s, 1).size(), 1u) << "tied into the next measure";
+    CScoreTask* step = s->GetUndoEntry (0);
+    const size_t whole = step->GetSavedBytes();
+    const juce::MemoryBlock afterFirst = SavedBytes (s);
+    gTool = 3;
+    ASSERT_TRUE (gDocManager.InsertNoteOrRest (Keys ({ { 69, 0 } }), true, false));
+    ASSERT_EQ (s->GetUndoCount(), 2);
+    const juce::MemoryBlock afterSecond = SavedBytes (s);
+    // what the entry changed, at full size: the two track bars the note went into, the
+    // respaced system with its staves and measures
+    const CLine* line = s->GetLine (0);
+    ASSERT_NE (line, nullptr);
+    const size_t changed = 2 * sizeof (CTrkBar) + s->GetTrkBar (0, 0)->GetItems()->getSize()
+                         + s->GetTrkBar (0, 1)->GetItems()->getSize() + sizeof (CLine)
+                         + sizeof (CStaff) * (size_t) line->m_pStaves->size() + sizeof (CBar) * (size_t) line->m_numBars;
+    EXPECT_LT (step->GetSavedBytes(), changed) << "of " << whole << " bytes saved";
+    for (int round = 0; round < 2; ++round)
+    {
+        s->Undo();
+        EXPECT_EQ (SavedBytes (s), afterFirst) << "undo, round " << round;
+        s->Undo();
+        EXPECT_EQ (SavedBytes (s), before) << "undo, round " << round;
+        s->Redo();
+        EXPECT_EQ (SavedBytes (s), afterFirst) << "redo, round " << round;
+        s->Redo();
+        EXPECT_EQ (SavedBytes (s), afterSecond) << "redo, round " << round;
+    }
 }

@@ -2,6 +2,9 @@
 // a deleted part, each undone.
 #include <gtest/gtest.h>
 #include "../score/ScorePartsFixture.h"
+#include "TaskTestFixture.h"
+#include "commands/CDocManager.h"
+#include "score/CSelect.h"
 #include "tasks/CScoreTask.h"
 
 namespace
@@ -71,4 +74,44 @@ TEST_F (ScorePartsTest, DeletePartUndoRestoresTheRecordWithoutScore)
     EXPECT_EQ (main->GetNumParts(), 3);
     EXPECT_EQ (gActiveScore, main.get());
     EXPECT_EQ (main->GetPart (1)->m_staffSize, 19);
+}
+
+// A flip in a linked part saves the main score's track bar into a step on the main score's
+// list (the part's own task is not kept). Once the next flip in the part begins, that step
+// holds only what changed on the main score, and undo and redo of both give back its document.
+TEST_F (ScorePartsTest, APartFlipsStepOnTheMainListKeepsWhatChangedOnceTheNextBegins)
+{
+    Make (2, 4, { "Flute", "Oboe" });
+    for (int clock : { 0, 480, 960, 1440 })
+        AddNote (main.get(), 0, 0, clock, 72);
+    main->Recalc();
+    main->MakeDefaultParts();
+    main->ShowPart (0, false);
+    CScore* part = gActiveScore;
+    ASSERT_NE (part, main.get());
+    CScoreItem* first = nullptr;
+    ASSERT_TRUE (part->GetTrkBar (0, 0)->GetNextNoteAll (first));
+    part->GetSelection()->AddItem (first, CSelect::kAllParts, part->GetTrkBar (0, 0), false);
+    const std::string before = TaskCheck::Saved (*main);
+    gDocManager.DoCommand (9617, -1); // stems down
+    ASSERT_EQ (main->GetUndoCount(), 1);
+    EXPECT_EQ (part->GetUndoCount(), 0);
+    EXPECT_EQ (main->GetUndoText(), "Undo Flip Direction");
+    CScoreTask* step = main->GetUndoEntry (0);
+    EXPECT_GE (step->GetSavedBytes(), sizeof (CTrkBar)) << "the main score's track bar, saved whole";
+    const std::string afterFirst = TaskCheck::Saved (*main);
+    gDocManager.DoCommand (9616, -1); // stems up: the next step
+    ASSERT_EQ (main->GetUndoCount(), 2);
+    const std::string afterSecond = TaskCheck::Saved (*main);
+    EXPECT_LT (step->GetSavedBytes(), sizeof (CTrkBar));
+    for (int round = 0; round < 2; ++round)
+    {
+        main->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*main), afterFirst)) << "undo, round " << round;
+        main->Undo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*main), before)) << "undo, round " << round;
+        main->Redo();
+        main->Redo();
+        EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*main), afterSecond)) << "redo, round " << round;
+    }
 }

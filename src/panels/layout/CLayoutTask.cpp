@@ -21,8 +21,6 @@ CLayoutTask* BeginLayoutChange (const juce::String& name)
     CScore* main = gMainScore;
     if (main == nullptr)
         return nullptr;
-    // the layout change before this one is done
-    CScoreTask::TrimLastStep (*main);
     auto task = std::make_unique<CLayoutTask>();
     task->Begin (main, name);
     task->SaveAll();
@@ -30,8 +28,7 @@ CLayoutTask* BeginLayoutChange (const juce::String& name)
     if (! task->SavedOK())
         return nullptr;
     task->m_savedLayout = GetLayoutSettings (*main);
-    // the change follows the push: the step is trimmed to what it changed when the next one comes
-    task->TrimAtNextStep();
+    // the change follows the push
     CLayoutTask* pushed = task.get();
     main->AddTask (task.release());
     return pushed;
