@@ -11,11 +11,12 @@ namespace
 std::atomic<int> gBankReads { 0 };
 } // namespace
 
-CGMCore::CGMCore() : MSynModuleGs (1, 16, 2, 128, 2, 4, 8)
+CGMCore::CGMCore() : CGMCore (GetBankFile()) {}
+
+CGMCore::CGMCore (const juce::File& bank) : MSynModuleGs (1, 16, 2, 128, 2, 4, 8)
 {
     CreateParts();
     // Without a bank the player still exists and renders silence.
-    const juce::File bank = GetBankFile();
     if (bank.existsAsFile())
         m_bankImage = GetBankImage (bank);
     if (m_bankImage != nullptr && LoadBankMemory (0, m_bankImage->getData(), (int32_t) m_bankImage->getSize()) != SYN_OK)

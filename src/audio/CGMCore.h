@@ -10,6 +10,8 @@ class CGMCore : public MSynModuleGs
 {
 public:
     CGMCore();
+    // With the bank of that file (none when it does not exist). Any thread.
+    explicit CGMCore (const juce::File& bank);
     ~CGMCore() override;
 
     // Applies every message of the buffer in order before the block renders (sample positions

@@ -5,16 +5,62 @@
 CGMProcessor::CGMProcessor (int index) : m_index (index)
 {
     setPlayConfigDetails (2, 2, 0, 0);
-    m_core = std::make_unique<CGMCore>();
+    // the folder is read here: the bank is the one of the player's making
+    auto make = [bank = CGMCore::GetBankFile()] { return std::make_unique<CGMCore> (bank); };
+    try
+    {
+        m_making = std::async (std::launch::async, make);
+    }
+    catch (const std::system_error&)
+    {
+        m_making = std::async (std::launch::deferred, make); // no thread to spare: made when first needed
+    }
     setPlayConfigDetails (0, 2, 0, 0);
     GetPendingMidi().Clear();
 }
 
+// (the future waits for a synthesizer still being made)
 CGMProcessor::~CGMProcessor() = default;
+
+CGMCore& CGMProcessor::Core() const
+{
+    if (CGMCore* core = m_ready.load (std::memory_order_acquire))
+        return *core;
+    const std::lock_guard<std::mutex> guard (m_coreLock);
+    if (m_core == nullptr)
+    {
+        try
+        {
+            m_core = m_making.get();
+        }
+        catch (const std::exception&)
+        {
+            // out of memory or threads: a player without its bank, silent as one without the file
+            m_core = std::make_unique<CGMCore> (juce::File());
+        }
+        if (m_pendingRate > 0.0)
+        {
+            m_core->SetSampleRate ((float) m_pendingRate);
+            m_core->SetBlockSize (m_pendingBlock);
+        }
+        m_ready.store (m_core.get(), std::memory_order_release);
+    }
+    return *m_core;
+}
 
 void CGMProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     CPluginInstance::prepareToPlay (sampleRate, samplesPerBlock);
+    {
+        // a graph prepares its nodes as it is built: that need not wait for the bank
+        const std::lock_guard<std::mutex> guard (m_coreLock);
+        if (m_core == nullptr)
+        {
+            m_pendingRate = sampleRate;
+            m_pendingBlock = samplesPerBlock;
+            return;
+        }
+    }
     m_core->SetSampleRate ((float) sampleRate);
     m_core->SetBlockSize (samplesPerBlock);
 }
@@ -23,14 +69,15 @@ void CGMProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 {
     const int n = buffer.getNumSamples();
     // Pending messages come first: they were handed over before this block began.
+    CGMCore& core = Core();
     TPendingMidi::TEvent e;
     while (GetPendingMidi().Take (e))
-        m_core->ProcessMessage (e.bytes, e.size);
-    m_core->ProcessMidiBuffer (midi);
+        core.ProcessMessage (e.bytes, e.size);
+    core.ProcessMidiBuffer (midi);
     if (buffer.getNumChannels() >= 2)
     {
         float* const* channels = buffer.getArrayOfWritePointers();
-        m_core->Render (nullptr, channels, n);
+        core.Render (nullptr, channels, n);
     }
     else
     {

@@ -1,15 +1,21 @@
 #pragma once
+#include <atomic>
+#include <future>
 #include <memory>
+#include <mutex>
 #include "audio/CGMCore.h"
 #include "audio/CPluginInstance.h"
 
 // "GM Player": the built-in General MIDI / GS synthesizer as an instrument node of a score
 // graph. MIDI reaches it through addMidiMessage (the pending MIDI) and takes effect at the
-// start of its next block. It keeps no state of its own.
+// start of its next block. It keeps no state of its own. Its synthesizer and bank are made on
+// a thread of their own, so that opening a score does not wait for them; the first block (and
+// anything else that needs the synthesizer) waits until they are ready.
 class CGMProcessor : public CPluginInstance
 {
 public:
-    // index 0 or 1 (GM Player 1 or 2); kept, not used. Reads the bank: message thread.
+    // index 0 or 1 (GM Player 1 or 2); kept, not used. Begins reading the bank of the
+    // resources folder as it is now.
     explicit CGMProcessor (int index);
     ~CGMProcessor() override;
 
@@ -47,11 +53,20 @@ public:
     // The same description without making a player (that would read the whole bank).
     static juce::PluginDescription Describe();
 
-    CGMCore* GetCore() const { return m_core.get(); }
+    // Waits for the synthesizer when it is still being made.
+    CGMCore* GetCore() const { return &Core(); }
     int GetIndex() const { return m_index; }
 
 private:
-    std::unique_ptr<CGMCore> m_core;
+    CGMCore& Core() const;
+
+    mutable std::mutex m_coreLock;
+    mutable std::future<std::unique_ptr<CGMCore>> m_making;
+    mutable std::unique_ptr<CGMCore> m_core;
+    mutable std::atomic<CGMCore*> m_ready { nullptr };
+    // what prepareToPlay asked before the synthesizer was there; 0 none
+    mutable double m_pendingRate = 0.0;
+    mutable int m_pendingBlock = 0;
     int32_t m_index = 0;
 };
 

@@ -31,7 +31,7 @@ void CAESlider::CSliderLook::drawLinearSliderThumb (juce::Graphics& g, int x, in
     g.drawImageAt (CAESlider::sThumbImage, x + 12, (int) sliderPos - 11);
 }
 
-CAESlider::CAESlider()
+CAESlider::CAESlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
 {
     setLookAndFeel (&m_look);
 }
@@ -157,7 +157,7 @@ void CAEKnob::paint (juce::Graphics& g)
     g.drawLine (c, c, c, c - (float) (w / 3) - 2.0f, 2.0f);
 }
 
-CAEPillSlider::CAEPillSlider()
+CAEPillSlider::CAEPillSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
 {
     setDoubleClickReturnValue (true, -1.0);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);

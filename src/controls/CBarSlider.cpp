@@ -149,7 +149,7 @@ void ShowBarMenu()
     ApplyBarMenuResult (CModalSeam::PopupMenu (menu));
 }
 
-CBarSlider::CBarSlider()
+CBarSlider::CBarSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
 {
     setSliderStyle (juce::Slider::LinearHorizontal);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);

@@ -47,7 +47,9 @@ void ResetOnControlClick (juce::Slider& s, const juce::MouseEvent& e, double res
 }
 } // namespace SliderRules
 
-CSlider::CSlider()
+// No slider of the program shows a text box: the framework's default one would be made and
+// dropped again at each colour and style change.
+CSlider::CSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
 {
     setColour (juce::Slider::thumbColourId, juce::Colour (0xFF808080u));
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00FFFFFFu));

@@ -309,3 +309,35 @@ void DrawControlText (juce::Graphics& g, const juce::String& text, juce::Rectang
     g.drawFittedText (text, line, justification.getOnlyHorizontalFlags() | juce::Justification::top, 1,
                       minimumHorizontalScale);
 }
+
+namespace
+{
+int TileStart (int from, int size) { return (from >= 0 ? from / size : -((-from + size - 1) / size)) * size; }
+} // namespace
+
+void FillWithTiles (juce::Graphics& g, const juce::Image& tile, juce::Rectangle<int> area)
+{
+    const int w = tile.getWidth(), h = tile.getHeight();
+    const auto visible = g.getClipBounds().getIntersection (area);
+    if (w <= 0 || h <= 0 || visible.isEmpty())
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
+    g.setOpacity (1.0f);
+    for (int y = TileStart (visible.getY(), h); y < visible.getBottom(); y += h)
+        for (int x = TileStart (visible.getX(), w); x < visible.getRight(); x += w)
+            g.drawImageAt (tile, x, y);
+}
+
+juce::Image WidenTile (const juce::Image& tile, int minSize)
+{
+    const int w = tile.getWidth(), h = tile.getHeight();
+    if (w <= 0 || h <= 0 || (w >= minSize && h >= minSize))
+        return tile;
+    juce::Image wide (tile.getFormat(), w * ((minSize + w - 1) / w), h * ((minSize + h - 1) / h), true);
+    juce::Graphics g (wide);
+    for (int y = 0; y < wide.getHeight(); y += h)
+        for (int x = 0; x < wide.getWidth(); x += w)
+            g.drawImageAt (tile, x, y);
+    return wide;
+}

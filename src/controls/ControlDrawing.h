@@ -52,3 +52,10 @@ void DrawGoUpButton (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour t
 // The music font of a chooser's paint: set 0 Ferunel, 1 Ferunel Groove, 2 Bravura (each the
 // current music font when not installed), -1 the current one; through gArtist at that size.
 void UseChooserMusicFont (int set, float size);
+
+// Fills area with copies of tile laid from (0, 0), as a tiled image fill does, pixel for pixel,
+// but a whole tile at a time where the framework's tiled fill works pixel by pixel: one call per
+// tile, so a small tile is better widened first (WidenTile).
+void FillWithTiles (juce::Graphics& g, const juce::Image& tile, juce::Rectangle<int> area);
+// The tile repeated to at least minSize in each direction (itself when it is that large).
+juce::Image WidenTile (const juce::Image& tile, int minSize);

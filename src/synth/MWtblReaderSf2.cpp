@@ -16,6 +16,7 @@ constexpr uint32_t kChunkIds[MWtblReaderSf2::kChunkCount] = {
     SynFourCC ("inst"), SynFourCC ("ibag"), SynFourCC ("imod"), SynFourCC ("igen"), SynFourCC ("shdr")
 };
 
+constexpr size_t kPresetSlots = 129 * 128;
 constexpr int kGenInstrument = 41, kGenKeyRange = 43, kGenVelRange = 44, kGenSampleId = 53;
 
 uint16_t U16 (const uint8_t* p) { return (uint16_t) (p[0] | (p[1] << 8)); }
@@ -118,6 +119,7 @@ void MWtblReaderSf2::Close()
     for (auto& c : m_chunks)
         c = TChunk();
     m_opened = 0;
+    m_presetOfSlot.clear();
 }
 
 int32_t MWtblReaderSf2::ParseChunks()
@@ -132,6 +134,16 @@ int32_t MWtblReaderSf2::ParseChunks()
     for (int c = 0; c < kChunkCount; ++c)
         if (c != kPmod && c != kImod && m_chunks[c].data == nullptr)
             return SYN_NOT_SF2;
+    // a synthesizer looks up every bank and program when it loads: one pass instead of one each
+    const TChunk& phdr = m_chunks[kPhdr];
+    m_presetOfSlot.assign (kPresetSlots, -1);
+    for (uint32_t i = 0; i + 1 < phdr.count; ++i)
+    {
+        const uint8_t* rec = phdr.data + i * 38;
+        const uint32_t program = U16 (rec + 20), bank = U16 (rec + 22);
+        if (program < 128 && bank <= 128 && m_presetOfSlot[bank * 128 + program] < 0)
+            m_presetOfSlot[bank * 128 + program] = (int32_t) i;
+    }
     m_opened = 1;
     return SYN_OK;
 }
@@ -183,6 +195,15 @@ int32_t MWtblReaderSf2::FindPreset (int32_t bankMsb, int32_t bankLsb, int32_t pr
     const TChunk& phdr = m_chunks[kPhdr];
     if (phdr.count < 2)
         return SYN_NO_PRESET;
+    if (bank >= 0 && bank <= 128 && program >= 0 && program < 128 && m_presetOfSlot.size() == kPresetSlots)
+    {
+        const int32_t i = m_presetOfSlot[(size_t) (bank * 128 + program)];
+        if (i < 0)
+            return SYN_NO_PRESET;
+        if (outIndex != nullptr)
+            *outIndex = i;
+        return SYN_OK;
+    }
     for (uint32_t i = 0; i + 1 < phdr.count; ++i)
     {
         const uint8_t* rec = phdr.data + i * 38;

@@ -3,6 +3,7 @@
 #pragma once
 #include "synth/MWtblReaderBase.h"
 #include "synth/MFileRiff.h"
+#include <vector>
 
 class MWtblReaderSf2 : public MWtblReaderBase, public MFileRiff
 {
@@ -63,4 +64,6 @@ private:
 
     TChunk m_chunks[kChunkCount];
     int32_t m_opened = 0;
+    // [bank 0..128][program 0..127] -> the first preset record that has them, -1 none
+    std::vector<int32_t> m_presetOfSlot;
 };

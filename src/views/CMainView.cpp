@@ -1,4 +1,5 @@
 #include "views/CMainView.h"
+#include "controls/ControlDrawing.h"
 #include "views/MainViewHooks.h"
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -71,15 +72,17 @@ juce::Image MakeBuiltInThumb()
 
 juce::Image LoadBackground()
 {
+    // the views copy it a tile at a time: few large tiles draw fast
+    constexpr int kTileSize = 256;
     const juce::File user = GetSupportFolder ("Resources").getChildFile ("ScoreBackground.png");
     if (user.existsAsFile())
     {
         const juce::Image image = juce::ImageFileFormat::loadFrom (user);
         if (image.isValid())
-            return image;
+            return WidenTile (image, kTileSize);
     }
     const juce::Image embedded = GetResourceImage ("KS5Background_png");
-    return embedded.isValid() ? embedded : MakeBuiltInBackground();
+    return WidenTile (embedded.isValid() ? embedded : MakeBuiltInBackground(), kTileSize);
 }
 
 bool IsPreview() { return gFlags[kFlagPreview] != 0; }

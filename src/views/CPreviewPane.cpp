@@ -1,4 +1,5 @@
 #include "views/CPreviewPane.h"
+#include "controls/ControlDrawing.h"
 #include "drawing/CArtist.h"
 #include "drawing/PaintPaper.h"
 #include "score/CPage.h"
@@ -11,10 +12,14 @@
 void CPreviewPane::paint (juce::Graphics& g)
 {
     if (gScoreBackground.isValid())
-        g.setTiledImageFill (gScoreBackground, 0, 0, 1.0f);
+    {
+        FillWithTiles (g, gScoreBackground, getLocalBounds());
+    }
     else
+    {
         g.setColour (juce::Colours::grey);
-    g.fillRect (getLocalBounds());
+        g.fillRect (getLocalBounds());
+    }
     CScore* s = m_score;
     CPage* page = s != nullptr ? s->GetPage (0) : nullptr;
     if (page == nullptr || gArtist == nullptr)

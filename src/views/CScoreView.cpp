@@ -1,4 +1,5 @@
 #include "views/CScoreView.h"
+#include "controls/ControlDrawing.h"
 #include "views/CBlankPagePane.h"
 #include <algorithm>
 #include "app/Flags.h"
@@ -38,10 +39,14 @@ CScoreView::~CScoreView() { DeletePanes(); }
 void CScoreView::paint (juce::Graphics& g)
 {
     if (gScoreBackground.isValid())
-        g.setTiledImageFill (gScoreBackground, 0, 0, 1.0f);
+    {
+        FillWithTiles (g, gScoreBackground, getLocalBounds());
+    }
     else
+    {
         g.setColour (juce::Colours::grey);
-    g.fillRect (getLocalBounds());
+        g.fillRect (getLocalBounds());
+    }
 }
 
 juce::Viewport* CScoreView::GetPort() const { return findParentComponentOfClass<juce::Viewport>(); }

@@ -218,6 +218,7 @@ TEST_F (DevicesTest, StartUpDescribesTheGMPlayerWithoutReadingTheBank)
     EXPECT_EQ (CGMCore::CountBankReads(), reads);
     // the count does see a player being made
     CGMProcessor player (0);
+    ASSERT_NE (player.GetCore(), nullptr);
     EXPECT_EQ (CGMCore::CountBankReads(), reads + 1);
 }
 

@@ -75,6 +75,65 @@ TEST (GMPlayer, PlaysANoteHandedOverBeforeTheBlock)
     EXPECT_EQ (p->GetPendingMidi().GetDropped(), 0);
 }
 
+// The synthesizer is made while the player is already in a graph: what the graph asks of it
+// before then (the rate, the first notes) must come out as from a player made at once.
+TEST (GMPlayer, PreparedAndPlayedAtOnceItSoundsAsAPlayerWhoseBankWasReady)
+{
+    ASSERT_TRUE (CGMCore::GetBankFile().existsAsFile());
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    auto play = [&] (bool waitForTheBank)
+    {
+        CGMProcessor p (0);
+        if (waitForTheBank)
+        {
+            EXPECT_NE (p.GetCore()->GetBankImage(), nullptr);
+        }
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+        Send (p, juce::MidiMessage::noteOn (1, 67, (uint8_t) 100));
+        return Render (p, 40, block);
+    };
+    const auto atOnce = play (false);
+    const auto ready = play (true);
+    EXPECT_GT (Rms (atOnce, 0, 0, 2 * block), 1e-4) << "from the start";
+    EXPECT_NEAR (Pitch (atOnce, 10 * block, 8 * block, rate), 392.0, 392.0 * 0.02) << "at the rate it was given";
+    EXPECT_TRUE (SameSamples (atOnce, ready));
+}
+
+// The folder is read as the player is made, not when its bank is read.
+TEST (GMPlayer, ReadsTheBankOfTheFolderAsItWasWhenMade)
+{
+    const auto empty = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("synth/no-bank-when-made");
+    ASSERT_TRUE (empty.createDirectory().wasOk());
+    ASSERT_TRUE (CGMCore::GetBankFile().existsAsFile());
+    std::unique_ptr<CGMProcessor> without;
+    {
+        ScopedResources resources (empty);
+        without = MakePlayer();
+    }
+    auto with = MakePlayer();
+    ScopedResources resources (empty);
+    for (auto* p : { without.get(), with.get() })
+        Send (*p, juce::MidiMessage::noteOn (1, 60, (uint8_t) 100));
+    EXPECT_EQ (without->GetCore()->GetBankImage(), nullptr);
+    EXPECT_EQ (Render (*without, 10).getMagnitude (0, 10 * kBlock), 0.0f);
+    EXPECT_GT (Rms (Render (*with, 10), 0, 0, 10 * kBlock), 1e-3);
+}
+
+// Scores are closed while their players still read: nothing stays held (run under the
+// sanitizers too), and the next player reads the bank anew.
+TEST (GMPlayer, PlayersDroppedWhileReadingTheirBankLetItGo)
+{
+    ASSERT_TRUE (CGMCore::GetBankFile().existsAsFile());
+    for (int i = 0; i < 4; ++i)
+        CGMProcessor dropped (i % 2);
+    const int afterDropped = CGMCore::CountBankReads();
+    CGMProcessor next (0);
+    EXPECT_NE (next.GetCore()->GetBankImage(), nullptr);
+    EXPECT_EQ (CGMCore::CountBankReads(), afterDropped + 1);
+}
+
 TEST (GMPlayer, PlayersShareOneBankImageThatOutlivesEachOfThem)
 {
     ASSERT_TRUE (CGMCore::GetBankFile().existsAsFile());

@@ -94,6 +94,57 @@ TEST (MWtblReader, OpensTheGmBankAndFindsPresets)
     EXPECT_STREQ (set.GetPresetName(), "-");
 }
 
+TEST (MWtblReader, FindsTheFirstPresetOfEachBankAndProgram)
+{
+    Sf2Builder b = Sf2Builder::Simple();
+    const Sf2Builder::Preset base = b.presets[0];
+    b.presets.clear();
+    auto add = [&] (const char* name, uint16_t program, uint16_t bank)
+    {
+        auto p = base;
+        p.name = name;
+        p.program = program;
+        p.bank = bank;
+        b.presets.push_back (p);
+    };
+    add ("Strings", 48, 0);
+    add ("Strings 2", 48, 0);
+    add ("Kit", 0, 128);
+    add ("Wide", 48, 8);
+    add ("Program 200", 200, 0);
+    add ("Bank 300", 1, 300);
+    TLoaded t;
+    ASSERT_EQ (t.Open (b), SYN_OK);
+
+    struct Case { int msb, lsb, program, drum; const char* name; };
+    const Case cases[] = {
+        { 0, 0, 48, 0, "Strings" },      // the first of two records wins
+        { 8, 0, 48, 0, "Wide" },
+        { 0, 0, 0, 1, "Kit" },           // drum: bank 128
+        { 0, 0, 200, 0, "Program 200" }, // values outside the usual ranges are found too
+        { 300, 0, 1, 0, "Bank 300" },
+        { 0, 0, 0, 0, nullptr },         // the list's terminator is no preset
+        { 128, 0, 0, 0, "Kit" },         // bank 128 asked as a melodic bank
+        { 8, 0, 48, 1, nullptr },        // a drum part reads bank MSB 0 only
+        { 0, 0, -1, 0, nullptr },
+        { -1, 0, 48, 0, nullptr },
+        { 0, 0, 49, 0, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.msb << "/" << c.program << "/" << c.drum);
+        char name[21] = {};
+        const int32_t err = t.reader.GetPresetName (c.msb, c.lsb, c.program, c.drum, name, 20);
+        if (c.name == nullptr)
+        {
+            EXPECT_EQ (err, SYN_NO_PRESET);
+            continue;
+        }
+        EXPECT_EQ (err, SYN_OK);
+        EXPECT_STREQ (name, c.name);
+    }
+}
+
 TEST (MWtblReader, RefusesFilesThatAreNotBanks)
 {
     const auto wav = OutputFile ("tone.wav");
