@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <set>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "platform/CFontList.h"
@@ -23,17 +22,16 @@ FT_Library Library()
 unsigned Read16 (const juce::uint8* p) { return (unsigned) p[0] << 8 | p[1]; }
 juce::uint32 Read32 (const juce::uint8* p) { return (juce::uint32) Read16 (p) << 16 | Read16 (p + 2); }
 
-// The directory entry of table `tag` in a font file's bytes; null when there is none.
-juce::uint8* FindTable (juce::MemoryBlock& data, const char* tag, juce::uint32& offset, juce::uint32& length)
+// The directory entry of table `tag` among the `available` bytes a font file of `size` bytes
+// begins with; null when there is none, or when the table does not lie within the file.
+const juce::uint8* FindTable (const juce::uint8* bytes, size_t available, size_t size, const char* tag, juce::uint32& offset, juce::uint32& length)
 {
-    auto* bytes = static_cast<juce::uint8*> (data.getData());
-    const size_t size = data.getSize();
-    if (size < 12)
+    if (available < 12)
         return nullptr;
     const unsigned tables = Read16 (bytes + 4);
-    for (unsigned i = 0; i < tables && 12 + 16 * (size_t) (i + 1) <= size; ++i)
+    for (unsigned i = 0; i < tables && 12 + 16 * (size_t) (i + 1) <= available; ++i)
     {
-        juce::uint8* entry = bytes + 12 + 16 * (size_t) i;
+        const juce::uint8* entry = bytes + 12 + 16 * (size_t) i;
         if (std::memcmp (entry, tag, 4) != 0)
             continue;
         offset = Read32 (entry + 8);
@@ -48,7 +46,7 @@ juce::uint8* FindTable (juce::MemoryBlock& data, const char* tag, juce::uint32& 
 // The left and right glyphs of the pairs of a Microsoft 'kern' table (the only kind FreeType
 // reads), walked as FreeType walks it, every pair its counts allow: at least the pairs FreeType
 // finds. False when the table is not one.
-bool ReadKernGlyphs (const juce::uint8* table, juce::uint32 length, juce::SparseSet<int>& lefts, std::set<unsigned>& rights)
+bool ReadKernGlyphs (const juce::uint8* table, juce::uint32 length, std::vector<bool>& lefts, std::vector<bool>& rights)
 {
     if (length < 4 || Read16 (table) != 0)
         return false;
@@ -63,8 +61,8 @@ bool ReadKernGlyphs (const juce::uint8* table, juce::uint32 length, juce::Sparse
         for (size_t p = 0; p < pairs && at + 14 + 6 * (p + 1) <= length; ++p)
         {
             const juce::uint8* pair = table + at + 14 + 6 * p;
-            lefts.addRange ({ (int) Read16 (pair), (int) Read16 (pair) + 1 });
-            rights.insert (Read16 (pair + 2));
+            lefts[Read16 (pair)] = true;
+            rights[Read16 (pair + 2)] = true;
         }
         at = std::min ((size_t) length, at + subLength);
     }
@@ -114,19 +112,31 @@ juce::Typeface::Ptr CTableKernTypeface::Create (const juce::Typeface& made, cons
 {
     if (Library() == nullptr)
         return nullptr;
-    // one read into a block of the file's size (a growing block copies it again and again)
     juce::FileInputStream in (file);
     const juce::int64 size = in.getTotalLength();
-    if (! in.openedOk() || size <= 0 || size > (1 << 30))
+    if (! in.openedOk() || size <= 12 || size > (1 << 30))
         return nullptr;
-    juce::MemoryBlock data ((size_t) size);
-    if (in.read (data.getData(), (int) size) != (int) size)
+    // the table directory first: a face without a 'kern' table is read no further
+    std::vector<juce::uint8> directory (12);
+    if (in.read (directory.data(), 12) != 12)
         return nullptr;
+    const int head = (int) std::min<juce::int64> (size, 12 + 16 * (juce::int64) Read16 (directory.data() + 4));
+    directory.resize ((size_t) head);
     juce::uint32 offset = 0, length = 0;
-    juce::uint8* entry = FindTable (data, "kern", offset, length);
-    juce::SparseSet<int> lefts;
-    std::set<unsigned> rights;
-    if (entry == nullptr || ! ReadKernGlyphs (static_cast<const juce::uint8*> (data.getData()) + offset, length, lefts, rights))
+    const juce::uint8* found = nullptr;
+    if (in.read (directory.data() + 12, head - 12) != head - 12
+        || (found = FindTable (directory.data(), directory.size(), (size_t) size, "kern", offset, length)) == nullptr)
+        return nullptr;
+    // then the rest, in one read into a block of the file's size
+    juce::MemoryBlock data ((size_t) size);
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+    std::memcpy (bytes, directory.data(), directory.size());
+    if (in.read (bytes + head, (int) size - head) != (int) size - head)
+        return nullptr;
+    juce::uint8* entry = bytes + (found - directory.data());
+    std::vector<bool> lefts (0x10000, false);
+    std::vector<bool> rights (0x10000, false);
+    if (! ReadKernGlyphs (bytes + offset, length, lefts, rights))
         return nullptr;
 
     FT_Face face = nullptr;
@@ -141,10 +151,10 @@ juce::Typeface::Ptr CTableKernTypeface::Create (const juce::Typeface& made, cons
         if ((face->face_flags & FT_FACE_FLAG_KERNING) == 0 || face->ascender == face->descender)
             return nullptr;
         t->m_height = (float) (face->ascender - face->descender);
-        t->m_leftGlyphs = lefts;
+        t->m_leftGlyphs = std::move (lefts);
         FT_UInt glyph = 0;
         for (FT_ULong c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
-            if (rights.count (glyph) != 0)
+            if (glyph < rights.size() && rights[glyph])
                 t->m_rights.push_back ({ (juce::juce_wchar) c, glyph });
 
         // the framework's own glyphs, from the bytes with the table renamed so that it does
@@ -171,7 +181,7 @@ bool CTableKernTypeface::loadGlyphIfPossible (juce::juce_wchar character)
     if (! m_glyphs->getOutlineForGlyph ((int) character, path))
         return false;
     addGlyph (character, path, (float) face->glyph->metrics.horiAdvance * (1.0f / m_height));
-    if (m_leftGlyphs.contains ((int) glyph))
+    if (glyph < m_leftGlyphs.size() && m_leftGlyphs[glyph])
         for (const auto& [right, rightGlyph] : m_rights)
         {
             FT_Vector kerning;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The framework's typeface of an installed font face, with the same glyphs, widths and kerning
@@ -25,7 +26,7 @@ private:
     juce::Typeface::Ptr m_glyphs; // the framework's typeface of the face with its 'kern' table hidden
     void* m_face = nullptr;       // FT_Face of the file as it is, for its kerning
     float m_height = 1.0f;        // ascender - descender, font units
-    juce::SparseSet<int> m_leftGlyphs;
+    std::vector<bool> m_leftGlyphs; // by glyph index: the left glyph of a pair
     std::vector<std::pair<juce::juce_wchar, unsigned>> m_rights; // characters whose glyph is a right glyph of a pair, in the face's order
 };
 

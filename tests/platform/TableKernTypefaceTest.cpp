@@ -1,6 +1,8 @@
 // The typeface that reads a face's kerning from its table spaces text exactly as the framework's
 // own typeface of the same file: widths, glyph positions and outlines.
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "platform/CFontList.h"
@@ -128,6 +130,53 @@ TEST (TableKernTypefaceDamaged, PairCountsBeyondTheTableAreNotFollowed)
     const juce::String text ("AVATAR Tokyo, Wave. LT Yo P.J. \"To\" F. r, y.");
     EXPECT_EQ (fast->getStringWidth (text), reference->getStringWidth (text));
     file.deleteFile();
+}
+
+// A file whose table directory or kerning entry reaches past its end gives no copy: the
+// framework's typeface serves.
+TEST (TableKernTypefaceDamaged, ADirectoryOrKernEntryPastTheEndGivesNoCopy)
+{
+    const juce::File source ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    if (! source.existsAsFile())
+        GTEST_SKIP() << "Liberation Sans is not installed (scripts/setup installs it)";
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (source.loadFileAsData (whole));
+    const auto reference = FrameworkTypeface (source);
+    ASSERT_NE (reference, nullptr);
+    const auto* original = static_cast<const juce::uint8*> (whole.getData());
+    const int tables = original[4] << 8 | original[5];
+    int kern = -1;
+    for (int i = 0; i < tables; ++i)
+        if (std::memcmp (original + 12 + 16 * i, "kern", 4) == 0)
+            kern = 12 + 16 * i;
+    ASSERT_GE (kern, 0);
+    const auto put32 = [] (juce::uint8* p, juce::uint32 v) {
+        p[0] = (juce::uint8) (v >> 24), p[1] = (juce::uint8) (v >> 16), p[2] = (juce::uint8) (v >> 8), p[3] = (juce::uint8) v;
+    };
+    struct TCase
+    {
+        const char* what;
+        size_t keep;                                  // bytes of the file kept
+        std::function<void (juce::uint8*, size_t)> damage;
+    };
+    const std::vector<TCase> cases = {
+        { "only the header", 12, [] (juce::uint8*, size_t) {} },
+        { "a directory of more tables than the file holds", 64, [] (juce::uint8* b, size_t) { b[4] = b[5] = 0xFF; } },
+        { "the kerning table starting past the end", whole.getSize(),
+          [&] (juce::uint8* b, size_t size) { put32 (b + kern + 8, (juce::uint32) size + 1); } },
+        { "the kerning table running past the end", whole.getSize(),
+          [&] (juce::uint8* b, size_t size) { put32 (b + kern + 12, (juce::uint32) size); } },
+    };
+    ASSERT_EQ (cases.size(), 4u);
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock data (whole.getData(), c.keep);
+        c.damage (static_cast<juce::uint8*> (data.getData()), data.getSize());
+        const juce::File file = juce::File::createTempFile (".ttf");
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        EXPECT_EQ (CTableKernTypeface::Create (*reference, file), nullptr) << c.what;
+        file.deleteFile();
+    }
 }
 
 // The look-and-feel hands the framework the faster copy for an installed face with a kerning
