@@ -129,6 +129,7 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
 {
     if (gActiveScore == nullptr)
         return false;
+    CPrintContext::PrepareText();
     CPrintSystem& system = CPrintSystem::Get();
     CPrintDlg dlg (system, pageCount, gActiveScore->m_bLandscape, settings.duplex);
     if (dlg.Run() <= 0)

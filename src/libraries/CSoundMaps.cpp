@@ -28,7 +28,9 @@ static juce::String DocText (const char* p, int maxBytes = -1)
     return juce::String (ascii.c_str());
 }
 
-CSoundMaps::CSoundMaps() { AllocateTable(); }
+// The table is made when the first documents are read: its 256 records with their defaults
+// would otherwise be written at every start of every tool.
+CSoundMaps::CSoundMaps() = default;
 
 void CSoundMaps::Shutdown() {}
 
@@ -126,6 +128,8 @@ TSoundMap* CSoundMaps::GetMap (int id, int n) const
         return nullptr;
     if (n < (int) list.size())
         return list[(size_t) n];
+    if (gSoundMapTable == nullptr)
+        return nullptr;
     const int count = std::clamp (gSoundMapTable->count, 0, kMaxSoundMaps);
     for (int i = 0, k = 0; i < count; ++i)
         if (std::strcmp (gSoundMapTable->maps[i].deviceName, "General MIDI") == 0 && k++ == n)

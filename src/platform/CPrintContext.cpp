@@ -93,10 +93,7 @@ void CPrintContext::ApplySource() { cairo_set_source_rgba (m_cr, m_red, m_green,
 
 // ---------------------------------------------------------------- text
 
-namespace
-{
-// Ascent per em of a family and style, so a font can be sized by its ascent as the screen's are.
-double AscentPerEm (const juce::String& family, int style)
+double CPrintContext::AscentPerEm (const juce::String& family, int style)
 {
     static std::map<juce::String, double> cache;
     const juce::String key = family + "|" + juce::String (style & 3);
@@ -111,11 +108,15 @@ double AscentPerEm (const juce::String& family, int style)
     pango_font_description_set_style (d, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     if (PangoFont* font = pango_context_load_font (context, d))
     {
-        PangoFontMetrics* metrics = pango_font_get_metrics (font, nullptr);
-        const int ascent = pango_font_metrics_get_ascent (metrics);
+        // The ascent pango's metrics give, taken from the shaper's extents as pango takes it and
+        // rounded up to a whole pixel as pango's hinted metrics are: the metrics themselves
+        // would lay out a sample sentence in the font first.
+        hb_font_extents_t extents {};
+        if (hb_font_t* hb = pango_font_get_hb_font (font))
+            hb_font_get_extents_for_direction (hb, HB_DIRECTION_LTR, &extents);
+        const int ascent = PANGO_PIXELS_CEIL (extents.ascender) * PANGO_SCALE;
         if (ascent > 0)
             ratio = ascent / (1000.0 * PANGO_SCALE);
-        pango_font_metrics_unref (metrics);
         g_object_unref (font);
     }
     pango_font_description_free (d);
@@ -123,7 +124,8 @@ double AscentPerEm (const juce::String& family, int style)
     cache[key] = ratio;
     return ratio;
 }
-} // namespace
+
+void CPrintContext::PrepareText() { pango_cairo_font_map_get_default(); }
 
 void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
 {

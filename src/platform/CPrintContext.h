@@ -17,6 +17,14 @@ public:
     CPrintContext();
     virtual ~CPrintContext();
 
+    // The ascent of a family and style (bit 0 bold, bit 1 italic) for a size of one, as the text
+    // engine measures it, so that a font can be sized by its ascent as the screen's are; 1 when
+    // the engine loads no font for it.
+    static double AscentPerEm (const juce::String& family, int style);
+    // Starts the text engine's font set-up, which runs on a thread of its own, so that it goes
+    // on while the print dialog is open instead of delaying the first page.
+    static void PrepareText();
+
     // Binds the page's context (not owned; null unbinds).
     void SetContext (cairo_t* cr);
     cairo_t* GetContext() const { return m_cr; }

@@ -112,62 +112,109 @@ juce::Typeface::Ptr CTableKernTypeface::Create (const juce::Typeface& made, cons
 {
     if (Library() == nullptr)
         return nullptr;
+    // Only the table directory and the 'kern' table are read; FreeType maps the rest of the file
+    // as it needs it (a copy of a whole text font cost more than the glyphs drawn from it).
     juce::FileInputStream in (file);
     const juce::int64 size = in.getTotalLength();
     if (! in.openedOk() || size <= 12 || size > (1 << 30))
         return nullptr;
-    // the table directory first: a face without a 'kern' table is read no further
     std::vector<juce::uint8> directory (12);
     if (in.read (directory.data(), 12) != 12)
         return nullptr;
     const int head = (int) std::min<juce::int64> (size, 12 + 16 * (juce::int64) Read16 (directory.data() + 4));
     directory.resize ((size_t) head);
     juce::uint32 offset = 0, length = 0;
-    const juce::uint8* found = nullptr;
     if (in.read (directory.data() + 12, head - 12) != head - 12
-        || (found = FindTable (directory.data(), directory.size(), (size_t) size, "kern", offset, length)) == nullptr)
+        || FindTable (directory.data(), directory.size(), (size_t) size, "kern", offset, length) == nullptr)
         return nullptr;
-    // then the rest, in one read into a block of the file's size
-    juce::MemoryBlock data ((size_t) size);
-    auto* bytes = static_cast<juce::uint8*> (data.getData());
-    std::memcpy (bytes, directory.data(), directory.size());
-    if (in.read (bytes + head, (int) size - head) != (int) size - head)
+    std::vector<juce::uint8> kern (length);
+    if (! in.setPosition (offset) || in.read (kern.data(), (int) length) != (int) length)
         return nullptr;
-    juce::uint8* entry = bytes + (found - directory.data());
     std::vector<bool> lefts (0x10000, false);
     std::vector<bool> rights (0x10000, false);
-    if (! ReadKernGlyphs (bytes + offset, length, lefts, rights))
+    if (! ReadKernGlyphs (kern.data(), length, lefts, rights))
         return nullptr;
 
     FT_Face face = nullptr;
     if (FT_New_Face (Library(), file.getFullPathName().toRawUTF8(), 0, &face) != 0)
         return nullptr;
-    juce::Typeface::Ptr result;
-    {
-        juce::ReferenceCountedObjectPtr<CTableKernTypeface> t (new CTableKernTypeface());
-        t->m_face = face;
-        if (FT_Select_Charmap (face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
-            FT_Set_Charmap (face, face->charmaps[0]);
-        if ((face->face_flags & FT_FACE_FLAG_KERNING) == 0 || face->ascender == face->descender)
-            return nullptr;
-        t->m_height = (float) (face->ascender - face->descender);
-        t->m_leftGlyphs = std::move (lefts);
-        FT_UInt glyph = 0;
-        for (FT_ULong c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
-            if (glyph < rights.size() && rights[glyph])
-                t->m_rights.push_back ({ (juce::juce_wchar) c, glyph });
-
-        // the framework's own glyphs, from the bytes with the table renamed so that it does
-        // not walk the face for their kerning
-        std::memcpy (entry, "kerX", 4);
-        t->m_glyphs = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-        if (t->m_glyphs == nullptr || t->m_glyphs->getAscent() != made.getAscent())
-            return nullptr;
-        t->setCharacteristics (made.getName(), made.getStyle(), made.getAscent(), L' ');
-        result = t.get();
-    }
-    return result;
+    juce::ReferenceCountedObjectPtr<CTableKernTypeface> t (new CTableKernTypeface());
+    t->m_face = face;
+    if (FT_Select_Charmap (face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
+        FT_Set_Charmap (face, face->charmaps[0]);
+    if ((face->face_flags & FT_FACE_FLAG_KERNING) == 0 || face->ascender == face->descender)
+        return nullptr;
+    t->m_height = (float) (face->ascender - face->descender);
+    // the framework's ascent of this face: another file by the same name is not taken for it
+    if (face->ascender / t->m_height != made.getAscent())
+        return nullptr;
+    t->m_leftGlyphs = std::move (lefts);
+    FT_UInt glyph = 0;
+    for (FT_ULong c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c, &glyph))
+        if (glyph < rights.size() && rights[glyph])
+            t->m_rights.push_back ({ (juce::juce_wchar) c, glyph });
+    t->setCharacteristics (made.getName(), made.getStyle(), made.getAscent(), L' ');
+    return t.get();
 }
+
+namespace
+{
+// The outline of a loaded glyph as the framework draws it: the same points, in the same order,
+// with the same arithmetic, so that text looks as it did. False for a cubic segment that does
+// not end on an on-curve point, which the framework refuses too.
+bool OutlineToPath (const FT_Outline& outline, float scale, juce::Path& path)
+{
+    const auto point = [&] (int i) { return juce::Point<float> (scale * (float) outline.points[i].x, -scale * (float) outline.points[i].y); };
+    const auto tag = [&] (int i) { return FT_CURVE_TAG (outline.tags[i]); };
+    for (int c = 0; c < outline.n_contours; ++c)
+    {
+        const int first = c == 0 ? 0 : outline.contours[c - 1] + 1;
+        const int last = outline.contours[c];
+        for (int p = first; p <= last; ++p)
+        {
+            const auto at = point (p);
+            if (p == first)
+            {
+                // a contour that begins off the curve starts at its last point, or halfway to it
+                auto start = at;
+                if (tag (p) == FT_CURVE_TAG_CONIC)
+                {
+                    start = point (last);
+                    if (tag (last) != FT_CURVE_TAG_ON)
+                        start = { (at.x + start.x) * 0.5f, (at.y + start.y) * 0.5f };
+                }
+                path.startNewSubPath (start);
+            }
+            if (tag (p) == FT_CURVE_TAG_ON)
+            {
+                if (p != first)
+                    path.lineTo (at);
+            }
+            else if (tag (p) == FT_CURVE_TAG_CONIC)
+            {
+                const int next = p == last ? first : p + 1;
+                auto end = point (next);
+                if (tag (next) == FT_CURVE_TAG_CONIC)
+                    end = { (at.x + end.x) * 0.5f, (at.y + end.y) * 0.5f };
+                else
+                    ++p;
+                path.quadraticTo (at, end);
+            }
+            else if (tag (p) == FT_CURVE_TAG_CUBIC)
+            {
+                const int next1 = p + 1;
+                const int next2 = p == last - 1 ? first : p + 2;
+                if (p >= last || tag (next1) != FT_CURVE_TAG_CUBIC || tag (next2) != FT_CURVE_TAG_ON)
+                    return false;
+                path.cubicTo (at, point (next1), point (next2));
+                p += 2;
+            }
+        }
+        path.closeSubPath();
+    }
+    return true;
+}
+} // namespace
 
 bool CTableKernTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
@@ -177,10 +224,11 @@ bool CTableKernTypeface::loadGlyphIfPossible (juce::juce_wchar character)
     const FT_UInt glyph = FT_Get_Char_Index (face, (FT_ULong) character);
     if (FT_Load_Glyph (face, glyph, kLoadFlags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
+    const float scale = 1.0f / m_height;
     juce::Path path;
-    if (! m_glyphs->getOutlineForGlyph ((int) character, path))
+    if (! OutlineToPath (face->glyph->outline, scale, path))
         return false;
-    addGlyph (character, path, (float) face->glyph->metrics.horiAdvance * (1.0f / m_height));
+    addGlyph (character, path, (float) face->glyph->metrics.horiAdvance * scale);
     if (glyph < m_leftGlyphs.size() && m_leftGlyphs[glyph])
         for (const auto& [right, rightGlyph] : m_rights)
         {

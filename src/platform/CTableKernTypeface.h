@@ -23,8 +23,7 @@ protected:
 private:
     CTableKernTypeface() = default;
 
-    juce::Typeface::Ptr m_glyphs; // the framework's typeface of the face with its 'kern' table hidden
-    void* m_face = nullptr;       // FT_Face of the file as it is, for its kerning
+    void* m_face = nullptr;       // FT_Face of the file: glyphs and kerning
     float m_height = 1.0f;        // ascender - descender, font units
     std::vector<bool> m_leftGlyphs; // by glyph index: the left glyph of a pair
     std::vector<std::pair<juce::juce_wchar, unsigned>> m_rights; // characters whose glyph is a right glyph of a pair, in the face's order

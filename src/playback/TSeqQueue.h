@@ -45,10 +45,13 @@ private:
     static int64_t BucketOf (int64_t tick) { return tick >> kBucketShift; }
     TSeqEvent* StartFor (int64_t tick);
 
+    // The tables have no initialisers: a queue is only ever static or value-initialised, both
+    // of which zero it, and an initialiser would make the static queue's constructor write
+    // all of its pages at program start.
     int16_t m_count = 0;
-    TSeqEvent* m_last[kBuckets] {};
-    TSeqEvent m_pool[SEQ_QUEUE_NODES] {};
-    TSeqEvent m_free {};
-    TSeqEvent m_list {};
+    TSeqEvent* m_last[kBuckets];
+    TSeqEvent m_pool[SEQ_QUEUE_NODES];
+    TSeqEvent m_free;
+    TSeqEvent m_list;
     TSeqEvent* m_cursor = &m_list;
 };
