@@ -1,13 +1,12 @@
 #include "commands/PrintJob.h"
 #include <algorithm>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 #include "dialogs/CPrintDlg.h"
 #include "drawing/CPrArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "platform/CModalSeam.h"
+#include "platform/CairoLibrary.h"
 #include "platform/CPrintContext.h"
 #include "platform/CPrintSystem.h"
 #include "score/CPage.h"
@@ -129,6 +128,13 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
 {
     if (gActiveScore == nullptr)
         return false;
+    // a machine without the print libraries still edits and saves: say what is missing
+    if (OpenCairoLibrary() == nullptr)
+    {
+        CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("Printing"),
+                                TRANS ("Printing needs the cairo library (libcairo.so.2), which is not installed."));
+        return false;
+    }
     CPrintContext::PrepareText();
     CPrintSystem& system = CPrintSystem::Get();
     CPrintDlg dlg (system, pageCount, gActiveScore->m_bLandscape, settings.duplex);
@@ -169,29 +175,29 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
     if (first > last)
         return true; // an empty range: the document begins and ends with no page
 
-    cairo_surface_t* surface = cairo_pdf_surface_create (output.getFullPathName().toRawUTF8(), paperW, paperH);
-    cairo_pdf_surface_set_metadata (surface, CAIRO_PDF_METADATA_TITLE, title.toRawUTF8());
-    cairo_pdf_surface_set_metadata (surface, CAIRO_PDF_METADATA_CREATOR, gAppName.toRawUTF8());
-    cairo_t* cr = cairo_create (surface);
+    cairo_surface_t* surface = Cairo().cairo_pdf_surface_create (output.getFullPathName().toRawUTF8(), paperW, paperH);
+    Cairo().cairo_pdf_surface_set_metadata (surface, CAIRO_PDF_METADATA_TITLE, title.toRawUTF8());
+    Cairo().cairo_pdf_surface_set_metadata (surface, CAIRO_PDF_METADATA_CREATOR, gAppName.toRawUTF8());
+    cairo_t* cr = Cairo().cairo_create (surface);
     const int paperWidth = (int) (paperW * 4.0), paperHeight = (int) (paperH * 4.0);
     int printed = 0;
     for (int p = first; p <= last; ++p)
     {
-        cairo_save (cr);
-        cairo_scale (cr, 0.25, 0.25); // a device unit is a quarter point
+        Cairo().cairo_save (cr);
+        Cairo().cairo_scale (cr, 0.25, 0.25); // a device unit is a quarter point
         BeginPrintPage (cr, 288, 288, paperWidth, paperHeight, 0, 0);
         const bool go = PrintPage (p - 1, p == first, p == last);
-        cairo_restore (cr);
-        cairo_show_page (cr);
+        Cairo().cairo_restore (cr);
+        Cairo().cairo_show_page (cr);
         EndPrintPage();
         ++printed;
         if (! go)
             break;
     }
-    cairo_destroy (cr);
-    cairo_surface_finish (surface);
-    const bool ok = cairo_surface_status (surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy (surface);
+    Cairo().cairo_destroy (cr);
+    Cairo().cairo_surface_finish (surface);
+    const bool ok = Cairo().cairo_surface_status (surface) == CAIRO_STATUS_SUCCESS;
+    Cairo().cairo_surface_destroy (surface);
     if (! ok || dlg.IsPdf())
         return ok;
 

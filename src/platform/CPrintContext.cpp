@@ -1,15 +1,47 @@
 #include "platform/CPrintContext.h"
 #include <algorithm>
-#include <cairo.h>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <pango/pangocairo.h>
+#include "platform/CairoLibrary.h"
+#include "platform/SharedLibrary.h"
 
 CPrintContext gPrintContext;
 
 namespace
 {
+// pango (with HarfBuzz and GObject beneath it), opened with cairo when text is first printed.
+#define KESTRUNE_PANGO_FUNCTIONS(X)                                                                    \
+    X (g_object_unref) X (hb_font_get_extents_for_direction) X (pango_cairo_create_layout)            \
+    X (pango_cairo_font_map_get_default) X (pango_cairo_show_layout_line) X (pango_context_load_font)  \
+    X (pango_context_set_round_glyph_positions) X (pango_font_description_free)                       \
+    X (pango_font_description_new) X (pango_font_description_set_absolute_size)                       \
+    X (pango_font_description_set_family) X (pango_font_description_set_style)                        \
+    X (pango_font_description_set_weight) X (pango_font_get_hb_font) X (pango_font_map_create_context) \
+    X (pango_layout_get_context) X (pango_layout_get_extents) X (pango_layout_get_line_readonly)       \
+    X (pango_layout_set_font_description) X (pango_layout_set_single_paragraph_mode) X (pango_layout_set_text)
+
+struct TPangoLibrary
+{
+#define KESTRUNE_PANGO_MEMBER(f) decltype (&::f) f = nullptr;
+    KESTRUNE_PANGO_FUNCTIONS (KESTRUNE_PANGO_MEMBER)
+#undef KESTRUNE_PANGO_MEMBER
+};
+
+// The functions once the library is open; null when it (or cairo) cannot be.
+const TPangoLibrary* Pango()
+{
+    static TPangoLibrary library;
+    static bool opened = false;
+#define KESTRUNE_PANGO_SYMBOL(f) LibrarySymbol (library.f, #f),
+    if (! opened && OpenCairoLibrary() != nullptr)
+        opened = OpenSharedLibrary ({ "libpangocairo-1.0.so.0", "libpangocairo-1.0.so" },
+                                    { KESTRUNE_PANGO_FUNCTIONS (KESTRUNE_PANGO_SYMBOL) });
+#undef KESTRUNE_PANGO_SYMBOL
+    return opened ? &library : nullptr;
+}
+
 constexpr double kPi = 3.141592653589793;
 
 double Rad (double degrees) { return degrees * kPi / 180.0; }
@@ -22,11 +54,11 @@ void SetDashPattern (cairo_t* cr, double dash, double gap)
 {
     if (dash < 0.0 || gap < 0.0 || (dash == 0.0 && gap == 0.0) || ! std::isfinite (dash + gap))
     {
-        cairo_set_dash (cr, nullptr, 0, 0.0);
+        Cairo().cairo_set_dash (cr, nullptr, 0, 0.0);
         return;
     }
     const double pattern[2] = { dash, gap };
-    cairo_set_dash (cr, pattern, 2, 0.0);
+    Cairo().cairo_set_dash (cr, pattern, 2, 0.0);
 }
 } // namespace
 
@@ -34,8 +66,8 @@ CPrintContext::CPrintContext() = default;
 
 CPrintContext::~CPrintContext()
 {
-    if (m_font != nullptr)
-        pango_font_description_free (m_font);
+    if (m_font != nullptr) // made by pango, so it is open
+        Pango()->pango_font_description_free (m_font);
 }
 
 void CPrintContext::SetContext (cairo_t* cr)
@@ -51,7 +83,7 @@ void CPrintContext::SaveState()
 {
     m_colourStack.push_back ({ m_red, m_green, m_blue, m_alpha });
     if (m_cr != nullptr)
-        cairo_save (m_cr);
+        Cairo().cairo_save (m_cr);
 }
 
 void CPrintContext::RestoreState()
@@ -66,7 +98,7 @@ void CPrintContext::RestoreState()
     m_blue = c[2];
     m_alpha = c[3];
     if (m_cr != nullptr)
-        cairo_restore (m_cr);
+        Cairo().cairo_restore (m_cr);
 }
 
 void CPrintContext::SetTextScaleX (float sx) { m_textScaleX = sx; }
@@ -89,7 +121,7 @@ void CPrintContext::SetColour (const juce::Colour& c)
 
 juce::Colour CPrintContext::GetColour() const { return juce::Colour::fromFloatRGBA (m_red, m_green, m_blue, m_alpha); }
 
-void CPrintContext::ApplySource() { cairo_set_source_rgba (m_cr, m_red, m_green, m_blue, m_alpha); }
+void CPrintContext::ApplySource() { Cairo().cairo_set_source_rgba (m_cr, m_red, m_green, m_blue, m_alpha); }
 
 // ---------------------------------------------------------------- text
 
@@ -100,32 +132,40 @@ double CPrintContext::AscentPerEm (const juce::String& family, int style)
     if (auto it = cache.find (key); it != cache.end())
         return it->second;
     double ratio = 1.0;
-    PangoContext* context = pango_font_map_create_context (pango_cairo_font_map_get_default());
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family (d, family.toRawUTF8());
-    pango_font_description_set_absolute_size (d, 1000.0 * PANGO_SCALE);
-    pango_font_description_set_weight (d, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style (d, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    if (PangoFont* font = pango_context_load_font (context, d))
+    const TPangoLibrary* pango = Pango();
+    if (pango == nullptr)
+        return ratio;
+    const TPangoLibrary& P = *pango;
+    PangoContext* context = P.pango_font_map_create_context (P.pango_cairo_font_map_get_default());
+    PangoFontDescription* d = P.pango_font_description_new();
+    P.pango_font_description_set_family (d, family.toRawUTF8());
+    P.pango_font_description_set_absolute_size (d, 1000.0 * PANGO_SCALE);
+    P.pango_font_description_set_weight (d, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    P.pango_font_description_set_style (d, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    if (PangoFont* font = P.pango_context_load_font (context, d))
     {
         // The ascent pango's metrics give, taken from the shaper's extents as pango takes it and
         // rounded up to a whole pixel as pango's hinted metrics are: the metrics themselves
         // would lay out a sample sentence in the font first.
         hb_font_extents_t extents {};
-        if (hb_font_t* hb = pango_font_get_hb_font (font))
-            hb_font_get_extents_for_direction (hb, HB_DIRECTION_LTR, &extents);
+        if (hb_font_t* hb = P.pango_font_get_hb_font (font))
+            P.hb_font_get_extents_for_direction (hb, HB_DIRECTION_LTR, &extents);
         const int ascent = PANGO_PIXELS_CEIL (extents.ascender) * PANGO_SCALE;
         if (ascent > 0)
             ratio = ascent / (1000.0 * PANGO_SCALE);
-        g_object_unref (font);
+        P.g_object_unref (font);
     }
-    pango_font_description_free (d);
-    g_object_unref (context);
+    P.pango_font_description_free (d);
+    P.g_object_unref (context);
     cache[key] = ratio;
     return ratio;
 }
 
-void CPrintContext::PrepareText() { pango_cairo_font_map_get_default(); }
+void CPrintContext::PrepareText()
+{
+    if (const TPangoLibrary* pango = Pango())
+        pango->pango_cairo_font_map_get_default();
+}
 
 void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
 {
@@ -136,29 +176,36 @@ void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
     }
     if (name.isEmpty())
         return; // the previous font stays in use
+    const TPangoLibrary* pango = Pango();
+    if (pango == nullptr)
+    {
+        m_fontSize = 0.0f; // without the text engine no text prints
+        return;
+    }
+    const TPangoLibrary& P = *pango;
     const double em = ascent / AscentPerEm (name, style);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family (font, name.toRawUTF8());
-    pango_font_description_set_absolute_size (font, em * PANGO_SCALE);
-    pango_font_description_set_weight (font, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style (font, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    PangoFontDescription* font = P.pango_font_description_new();
+    P.pango_font_description_set_family (font, name.toRawUTF8());
+    P.pango_font_description_set_absolute_size (font, em * PANGO_SCALE);
+    P.pango_font_description_set_weight (font, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    P.pango_font_description_set_style (font, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     if (m_font != nullptr)
-        pango_font_description_free (m_font);
+        P.pango_font_description_free (m_font);
     m_font = font;
     m_fontSize = ascent;
 }
 
 namespace
 {
-PangoLayout* MakeLayout (cairo_t* cr, const PangoFontDescription* font, const juce::String& s)
+PangoLayout* MakeLayout (const TPangoLibrary& P, cairo_t* cr, const PangoFontDescription* font, const juce::String& s)
 {
-    PangoLayout* layout = pango_cairo_create_layout (cr);
-    pango_context_set_round_glyph_positions (pango_layout_get_context (layout), FALSE);
-    pango_layout_set_font_description (layout, font);
+    PangoLayout* layout = P.pango_cairo_create_layout (cr);
+    P.pango_context_set_round_glyph_positions (P.pango_layout_get_context (layout), FALSE);
+    P.pango_layout_set_font_description (layout, font);
     // No extra letter spacing: unspaced pango text is as wide as JUCE measures it on screen, and
     // the layout placed centred and right-aligned text by that width.
-    pango_layout_set_single_paragraph_mode (layout, TRUE);
-    pango_layout_set_text (layout, s.toRawUTF8(), -1);
+    P.pango_layout_set_single_paragraph_mode (layout, TRUE);
+    P.pango_layout_set_text (layout, s.toRawUTF8(), -1);
     return layout;
 }
 } // namespace
@@ -167,14 +214,15 @@ void CPrintContext::ShowText (const juce::String& s, float x, float y)
 {
     if (m_cr == nullptr || m_font == nullptr || m_fontSize <= 0.0f || s.isEmpty() || m_textScaleX == 0.0f)
         return;
-    cairo_save (m_cr);
-    cairo_translate (m_cr, x, y);
-    cairo_scale (m_cr, m_textScaleX, 1.0);
-    cairo_move_to (m_cr, 0.0, 0.0);
-    PangoLayout* layout = MakeLayout (m_cr, m_font, s);
-    pango_cairo_show_layout_line (m_cr, pango_layout_get_line_readonly (layout, 0));
-    g_object_unref (layout);
-    cairo_restore (m_cr);
+    Cairo().cairo_save (m_cr);
+    Cairo().cairo_translate (m_cr, x, y);
+    Cairo().cairo_scale (m_cr, m_textScaleX, 1.0);
+    Cairo().cairo_move_to (m_cr, 0.0, 0.0);
+    const TPangoLibrary& P = *Pango(); // open: it made the font
+    PangoLayout* layout = MakeLayout (P, m_cr, m_font, s);
+    P.pango_cairo_show_layout_line (m_cr, P.pango_layout_get_line_readonly (layout, 0));
+    P.g_object_unref (layout);
+    Cairo().cairo_restore (m_cr);
 }
 
 void CPrintContext::DrawText (const juce::String& s, float x, float y) { ShowText (s, x, y); }
@@ -184,9 +232,9 @@ void CPrintContext::DrawTextRotated (float degrees, const juce::String& s, float
     SaveState();
     if (m_cr != nullptr)
     {
-        cairo_translate (m_cr, x, y);
-        cairo_rotate (m_cr, Rad (degrees));
-        cairo_translate (m_cr, -x, -y);
+        Cairo().cairo_translate (m_cr, x, y);
+        Cairo().cairo_rotate (m_cr, Rad (degrees));
+        Cairo().cairo_translate (m_cr, -x, -y);
     }
     ShowText (s, x, y);
     RestoreState();
@@ -196,18 +244,19 @@ float CPrintContext::MeasureText (const juce::String& s)
 {
     if (m_cr == nullptr || m_font == nullptr || m_fontSize <= 0.0f || s.isEmpty())
         return 0.0f;
-    PangoLayout* layout = MakeLayout (m_cr, m_font, s);
+    const TPangoLibrary& P = *Pango(); // open: it made the font
+    PangoLayout* layout = MakeLayout (P, m_cr, m_font, s);
     PangoRectangle logical {};
-    pango_layout_get_extents (layout, nullptr, &logical);
-    g_object_unref (layout);
+    P.pango_layout_get_extents (layout, nullptr, &logical);
+    P.g_object_unref (layout);
     return (float) logical.width / (float) PANGO_SCALE;
 }
 
 // ---------------------------------------------------------------- strokes
 
-void CPrintContext::Stroke() { cairo_stroke (m_cr); }
+void CPrintContext::Stroke() { Cairo().cairo_stroke (m_cr); }
 
-void CPrintContext::Fill() { cairo_fill (m_cr); }
+void CPrintContext::Fill() { Cairo().cairo_fill (m_cr); }
 
 void CPrintContext::SetDash (int type, bool singleLine, float w)
 {
@@ -217,8 +266,8 @@ void CPrintContext::SetDash (int type, bool singleLine, float w)
     {
         // Round dots of 1.5 w every 5 w.
         SetDashPattern (m_cr, 0.0, 5.0 * w);
-        cairo_set_line_width (m_cr, 1.5 * w);
-        cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
+        Cairo().cairo_set_line_width (m_cr, 1.5 * w);
+        Cairo().cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
     }
 }
 
@@ -227,11 +276,11 @@ void CPrintContext::StrokeLine (int type, float x1, float y1, float x2, float y2
     if (m_cr == nullptr)
         return;
     SaveState();
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_set_line_width (m_cr, w);
     SetDash (type, true, w);
-    cairo_new_path (m_cr);
-    cairo_move_to (m_cr, x1, y1);
-    cairo_line_to (m_cr, x2, y2);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_move_to (m_cr, x1, y1);
+    Cairo().cairo_line_to (m_cr, x2, y2);
     Stroke();
     RestoreState();
 }
@@ -241,11 +290,11 @@ void CPrintContext::StrokeLineCapped (bool roundCaps, float x1, float y1, float 
     if (m_cr == nullptr)
         return;
     SaveState();
-    cairo_set_line_cap (m_cr, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_width (m_cr, w);
-    cairo_new_path (m_cr);
-    cairo_move_to (m_cr, x1, y1);
-    cairo_line_to (m_cr, x2, y2);
+    Cairo().cairo_set_line_cap (m_cr, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    Cairo().cairo_set_line_width (m_cr, w);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_move_to (m_cr, x1, y1);
+    Cairo().cairo_line_to (m_cr, x2, y2);
     Stroke();
     RestoreState();
 }
@@ -255,10 +304,10 @@ void CPrintContext::StrokeRect (const juce::Rectangle<float>& r, int type, float
     if (m_cr == nullptr)
         return;
     SaveState();
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_set_line_width (m_cr, w);
     SetDash (type, false, w);
-    cairo_new_path (m_cr);
-    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     Stroke();
     RestoreState();
 }
@@ -267,14 +316,14 @@ void CPrintContext::RoundRectPath (const juce::Rectangle<float>& r, float radius
 {
     const double x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     const double rr = std::max (0.0, std::min ((double) radius, std::min (std::abs (w), std::abs (h)) / 2.0));
-    cairo_new_path (m_cr);
+    Cairo().cairo_new_path (m_cr);
     // From the left edge's middle, clockwise through the four corners.
-    cairo_move_to (m_cr, x, y + h / 2.0);
-    cairo_arc (m_cr, x + rr, y + rr, rr, kPi, 1.5 * kPi);
-    cairo_arc (m_cr, x + w - rr, y + rr, rr, 1.5 * kPi, 2.0 * kPi);
-    cairo_arc (m_cr, x + w - rr, y + h - rr, rr, 0.0, 0.5 * kPi);
-    cairo_arc (m_cr, x + rr, y + h - rr, rr, 0.5 * kPi, kPi);
-    cairo_close_path (m_cr);
+    Cairo().cairo_move_to (m_cr, x, y + h / 2.0);
+    Cairo().cairo_arc (m_cr, x + rr, y + rr, rr, kPi, 1.5 * kPi);
+    Cairo().cairo_arc (m_cr, x + w - rr, y + rr, rr, 1.5 * kPi, 2.0 * kPi);
+    Cairo().cairo_arc (m_cr, x + w - rr, y + h - rr, rr, 0.0, 0.5 * kPi);
+    Cairo().cairo_arc (m_cr, x + rr, y + h - rr, rr, 0.5 * kPi, kPi);
+    Cairo().cairo_close_path (m_cr);
 }
 
 void CPrintContext::StrokeRoundRect (const juce::Rectangle<float>& r, int type, float radius, float w)
@@ -282,7 +331,7 @@ void CPrintContext::StrokeRoundRect (const juce::Rectangle<float>& r, int type, 
     if (m_cr == nullptr)
         return;
     SaveState();
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_set_line_width (m_cr, w);
     SetDash (type, false, w);
     RoundRectPath (r, radius);
     Stroke();
@@ -291,13 +340,13 @@ void CPrintContext::StrokeRoundRect (const juce::Rectangle<float>& r, int type, 
 
 void CPrintContext::OvalPath (const juce::Rectangle<float>& r)
 {
-    cairo_new_path (m_cr);
-    cairo_save (m_cr);
-    cairo_translate (m_cr, r.getCentreX(), r.getCentreY());
-    cairo_scale (m_cr, r.getWidth() / 2.0, r.getHeight() / 2.0);
-    cairo_arc (m_cr, 0.0, 0.0, 1.0, 0.0, 2.0 * kPi);
-    cairo_close_path (m_cr);
-    cairo_restore (m_cr);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_save (m_cr);
+    Cairo().cairo_translate (m_cr, r.getCentreX(), r.getCentreY());
+    Cairo().cairo_scale (m_cr, r.getWidth() / 2.0, r.getHeight() / 2.0);
+    Cairo().cairo_arc (m_cr, 0.0, 0.0, 1.0, 0.0, 2.0 * kPi);
+    Cairo().cairo_close_path (m_cr);
+    Cairo().cairo_restore (m_cr);
 }
 
 void CPrintContext::StrokeOval (const juce::Rectangle<float>& r, int type, float w)
@@ -305,7 +354,7 @@ void CPrintContext::StrokeOval (const juce::Rectangle<float>& r, int type, float
     if (m_cr == nullptr || ! Drawable (r))
         return;
     SaveState();
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_set_line_width (m_cr, w);
     SetDash (type, false, w);
     OvalPath (r);
     Stroke();
@@ -317,24 +366,24 @@ void CPrintContext::DrawTriangle (const juce::Rectangle<float>& r, int type, boo
     if (m_cr == nullptr)
         return;
     SaveState();
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_set_line_width (m_cr, w);
     SetDash (type, false, w);
     const double x = r.getX(), y = r.getY(), rw = r.getWidth(), h = r.getHeight();
     auto path = [&] {
-        cairo_new_path (m_cr);
+        Cairo().cairo_new_path (m_cr);
         if (pointsLeft)
         {
-            cairo_move_to (m_cr, x + rw, y);
-            cairo_line_to (m_cr, x, y + h / 2.0);
-            cairo_line_to (m_cr, x + rw, y + h);
+            Cairo().cairo_move_to (m_cr, x + rw, y);
+            Cairo().cairo_line_to (m_cr, x, y + h / 2.0);
+            Cairo().cairo_line_to (m_cr, x + rw, y + h);
         }
         else
         {
-            cairo_move_to (m_cr, x, y);
-            cairo_line_to (m_cr, x + rw, y + h / 2.0);
-            cairo_line_to (m_cr, x, y + h);
+            Cairo().cairo_move_to (m_cr, x, y);
+            Cairo().cairo_line_to (m_cr, x + rw, y + h / 2.0);
+            Cairo().cairo_line_to (m_cr, x, y + h);
         }
-        cairo_close_path (m_cr);
+        Cairo().cairo_close_path (m_cr);
     };
     if (filled)
     {
@@ -352,17 +401,17 @@ void CPrintContext::StrokeArc (float startDeg, float sweepDeg, float w, const ju
         return;
     // A y-up unit circle: angles count anticlockwise from the right, so a clockwise angle a
     // from the top is 90 - a.
-    cairo_save (m_cr);
-    cairo_new_path (m_cr);
-    cairo_translate (m_cr, r.getCentreX(), r.getCentreY());
-    cairo_scale (m_cr, r.getWidth() / 2.0, -r.getHeight() / 2.0);
+    Cairo().cairo_save (m_cr);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_translate (m_cr, r.getCentreX(), r.getCentreY());
+    Cairo().cairo_scale (m_cr, r.getWidth() / 2.0, -r.getHeight() / 2.0);
     const double a = 90.0 - startDeg;
     if (sweepDeg > 0.0f)
-        cairo_arc (m_cr, 0.0, 0.0, 1.0, Rad (a - sweepDeg), Rad (a));
+        Cairo().cairo_arc (m_cr, 0.0, 0.0, 1.0, Rad (a - sweepDeg), Rad (a));
     else
-        cairo_arc (m_cr, 0.0, 0.0, 1.0, Rad (a), Rad (a - sweepDeg));
-    cairo_restore (m_cr);
-    cairo_set_line_width (m_cr, w);
+        Cairo().cairo_arc (m_cr, 0.0, 0.0, 1.0, Rad (a), Rad (a - sweepDeg));
+    Cairo().cairo_restore (m_cr);
+    Cairo().cairo_set_line_width (m_cr, w);
     Stroke();
 }
 
@@ -372,31 +421,31 @@ void CPrintContext::DrawCurve (const float p[8], int type, const float dash[2], 
         return;
     SaveState();
     auto upper = [&] (float down) {
-        cairo_new_path (m_cr);
-        cairo_move_to (m_cr, p[0], p[1]);
-        cairo_curve_to (m_cr, p[2], p[3] + down, p[4], p[5] + down, p[6], p[7]);
+        Cairo().cairo_new_path (m_cr);
+        Cairo().cairo_move_to (m_cr, p[0], p[1]);
+        Cairo().cairo_curve_to (m_cr, p[2], p[3] + down, p[4], p[5] + down, p[6], p[7]);
     };
     if (type == 0)
     {
         // A crescent: out along the curve, back along one 2 w lower.
         upper (0.0f);
-        cairo_curve_to (m_cr, p[4], p[5] + 2.0f * w, p[2], p[3] + 2.0f * w, p[0], p[1]);
-        cairo_close_path (m_cr);
+        Cairo().cairo_curve_to (m_cr, p[4], p[5] + 2.0f * w, p[2], p[3] + 2.0f * w, p[0], p[1]);
+        Cairo().cairo_close_path (m_cr);
         Fill();
         upper (0.0f);
         if (heavy)
         {
-            cairo_set_line_width (m_cr, w / 2.0f);
-            cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
+            Cairo().cairo_set_line_width (m_cr, w / 2.0f);
+            Cairo().cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
         }
         else
-            cairo_set_line_width (m_cr, 0.75);
+            Cairo().cairo_set_line_width (m_cr, 0.75);
         Stroke();
     }
     else if (type == 1)
     {
         const int n = (int) std::max (1.0f, w);
-        cairo_set_line_width (m_cr, 0.75);
+        Cairo().cairo_set_line_width (m_cr, 0.75);
         SetDashPattern (m_cr, 0.4 * dash[0], 0.4 * dash[1]);
         for (int i = 0; i < n; ++i)
         {
@@ -406,9 +455,9 @@ void CPrintContext::DrawCurve (const float p[8], int type, const float dash[2], 
     }
     else if (type == 2)
     {
-        cairo_set_line_width (m_cr, 1.25 * w);
+        Cairo().cairo_set_line_width (m_cr, 1.25 * w);
         SetDashPattern (m_cr, 0.0, 4.0 * w);
-        cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
+        Cairo().cairo_set_line_cap (m_cr, CAIRO_LINE_CAP_ROUND);
         upper (0.0f);
         Stroke();
     }
@@ -421,8 +470,8 @@ void CPrintContext::FillRect (const juce::Rectangle<float>& r)
 {
     if (m_cr == nullptr)
         return;
-    cairo_new_path (m_cr);
-    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     Fill();
 }
 
@@ -452,9 +501,9 @@ void CPrintContext::EraseRect (const juce::Rectangle<float>& r)
 {
     if (m_cr == nullptr)
         return;
-    cairo_set_source_rgba (m_cr, 1.0, 1.0, 1.0, 1.0);
-    cairo_new_path (m_cr);
-    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Cairo().cairo_set_source_rgba (m_cr, 1.0, 1.0, 1.0, 1.0);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     Fill();
     ApplySource();
 }
@@ -468,7 +517,7 @@ void CPrintContext::EraseOval (const juce::Rectangle<float>& r)
 {
     if (m_cr == nullptr || ! Drawable (r))
         return;
-    cairo_set_source_rgba (m_cr, 1.0, 1.0, 1.0, 1.0);
+    Cairo().cairo_set_source_rgba (m_cr, 1.0, 1.0, 1.0, 1.0);
     OvalPath (r);
     Fill();
     ApplySource();
@@ -478,9 +527,9 @@ void CPrintContext::ClipToRect (const juce::Rectangle<float>& r)
 {
     if (m_cr == nullptr)
         return;
-    cairo_new_path (m_cr);
-    cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
-    cairo_clip (m_cr);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_rectangle (m_cr, r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    Cairo().cairo_clip (m_cr);
 }
 
 void CPrintContext::FillPolygon (const juce::Point<float>* pts, int n)
@@ -512,38 +561,38 @@ void CPrintContext::StrokePolygon (const juce::Point<float>* pts, int n, float w
 void CPrintContext::BeginPath()
 {
     if (m_cr != nullptr)
-        cairo_new_path (m_cr);
+        Cairo().cairo_new_path (m_cr);
 }
 
 void CPrintContext::MoveTo (float x, float y)
 {
     if (m_cr != nullptr)
-        cairo_move_to (m_cr, x, y);
+        Cairo().cairo_move_to (m_cr, x, y);
 }
 
 void CPrintContext::LineTo (float x, float y)
 {
     if (m_cr != nullptr)
-        cairo_line_to (m_cr, x, y);
+        Cairo().cairo_line_to (m_cr, x, y);
 }
 
 void CPrintContext::CurveTo (float x1, float y1, float x2, float y2, float x3, float y3)
 {
     if (m_cr != nullptr)
-        cairo_curve_to (m_cr, x1, y1, x2, y2, x3, y3);
+        Cairo().cairo_curve_to (m_cr, x1, y1, x2, y2, x3, y3);
 }
 
 void CPrintContext::ClosePath()
 {
     if (m_cr != nullptr)
-        cairo_close_path (m_cr);
+        Cairo().cairo_close_path (m_cr);
 }
 
 void CPrintContext::StrokePathWidth (float w)
 {
     if (m_cr == nullptr)
         return;
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_set_line_width (m_cr, w);
     Stroke();
 }
 
@@ -551,20 +600,20 @@ void CPrintContext::StrokePathDashed (float dash, float gap, float w)
 {
     if (m_cr == nullptr)
         return;
-    cairo_save (m_cr);
-    cairo_set_line_width (m_cr, w);
+    Cairo().cairo_save (m_cr);
+    Cairo().cairo_set_line_width (m_cr, w);
     SetDashPattern (m_cr, dash, gap);
     Stroke();
-    cairo_restore (m_cr);
+    Cairo().cairo_restore (m_cr);
 }
 
 void CPrintContext::FillCurrentPath (bool nonZeroWinding)
 {
     if (m_cr == nullptr)
         return;
-    cairo_set_fill_rule (m_cr, nonZeroWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    Cairo().cairo_set_fill_rule (m_cr, nonZeroWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     Fill();
-    cairo_set_fill_rule (m_cr, CAIRO_FILL_RULE_WINDING);
+    Cairo().cairo_set_fill_rule (m_cr, CAIRO_FILL_RULE_WINDING);
 }
 
 // ---------------------------------------------------------------- images
@@ -576,28 +625,28 @@ void CPrintContext::DrawImage (const juce::Image& img, float x, float y, float w
     // Both are premultiplied 32-bit ARGB in native byte order, so rows copy as they are.
     const juce::Image argb = img.convertedToFormat (juce::Image::ARGB);
     const int iw = argb.getWidth(), ih = argb.getHeight();
-    cairo_surface_t* surface = cairo_image_surface_create (CAIRO_FORMAT_ARGB32, iw, ih);
-    if (cairo_surface_status (surface) != CAIRO_STATUS_SUCCESS)
+    cairo_surface_t* surface = Cairo().cairo_image_surface_create (CAIRO_FORMAT_ARGB32, iw, ih);
+    if (Cairo().cairo_surface_status (surface) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_surface_destroy (surface);
+        Cairo().cairo_surface_destroy (surface);
         return;
     }
-    cairo_surface_flush (surface);
+    Cairo().cairo_surface_flush (surface);
     {
         const juce::Image::BitmapData src (argb, juce::Image::BitmapData::readOnly);
-        unsigned char* dst = cairo_image_surface_get_data (surface);
-        const int stride = cairo_image_surface_get_stride (surface);
+        unsigned char* dst = Cairo().cairo_image_surface_get_data (surface);
+        const int stride = Cairo().cairo_image_surface_get_stride (surface);
         for (int row = 0; row < ih; ++row)
             std::memcpy (dst + (size_t) row * (size_t) stride, src.getLinePointer (row), (size_t) iw * 4);
     }
-    cairo_surface_mark_dirty (surface);
+    Cairo().cairo_surface_mark_dirty (surface);
     SaveState();
-    cairo_translate (m_cr, x, y);
-    cairo_scale (m_cr, w / (double) iw, h / (double) ih);
-    cairo_set_source_surface (m_cr, surface, 0.0, 0.0);
-    cairo_new_path (m_cr);
-    cairo_rectangle (m_cr, 0.0, 0.0, iw, ih);
+    Cairo().cairo_translate (m_cr, x, y);
+    Cairo().cairo_scale (m_cr, w / (double) iw, h / (double) ih);
+    Cairo().cairo_set_source_surface (m_cr, surface, 0.0, 0.0);
+    Cairo().cairo_new_path (m_cr);
+    Cairo().cairo_rectangle (m_cr, 0.0, 0.0, iw, ih);
     Fill();
     RestoreState();
-    cairo_surface_destroy (surface);
+    Cairo().cairo_surface_destroy (surface);
 }

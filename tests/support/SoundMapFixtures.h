@@ -29,6 +29,8 @@ inline juce::String DocumentDevice (int device)
 // missing; unnamed libraries after the first are called "Library n".
 inline TSoundMap& Library (int device, int library)
 {
+    if (gSoundMapTable == nullptr) // made by the first load
+        Clear();
     const juce::String deviceName = DocumentDevice (device);
     int seen = 0;
     for (int i = 0; i < gSoundMapTable->count; ++i)
