@@ -3,6 +3,7 @@
 #include "panels/CToolPanel.h"
 #include "panels/tools/TToolState.h"
 #include "app/AppGlobals.h"
+#include "app/CReadAhead.h"
 #include "app/CSplashScreen.h"
 #include "app/Helpers.h"
 #include "app/PrefsFile.h"
@@ -17,7 +18,9 @@
 #include "controls/CCloseBox.h"
 #include "controls/CRedPlayLine.h"
 #include "items/CBend.h"
+#include "libraries/CExpressionLib.h"
 #include "libraries/CGuitarLib.h"
+#include "panels/tools/PaletteTable.h"
 #include "platform/CModalSeam.h"
 #include "platform/ModalScriptFromEnvironment.h"
 #include "views/CMainView.h"
@@ -29,6 +32,43 @@ constexpr int kFileNewCommand = 8192;
 constexpr int kStartTimerMs = 100;
 
 TFontInfo FontRecord (int index, int size) { return { (int16_t) index, (int16_t) size, 0, 0 }; }
+
+// The files the command line names, in its order; a path typed in a shell is relative to where
+// it was typed.
+juce::Array<juce::File> CommandLineFiles (const juce::String& commandLine, juce::StringArray params)
+{
+    if (commandLine.isEmpty())
+        return {};
+    if (params.isEmpty())
+    {
+        params = juce::StringArray::fromTokens (commandLine, true);
+        for (auto& p : params)
+            p = p.unquoted();
+    }
+    juce::Array<juce::File> files;
+    for (const auto& param : params)
+        files.add (juce::File::isAbsolutePath (param) ? juce::File (param)
+                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (param));
+    return files;
+}
+
+// What the start reads once the splash is up: the libraries, the score documents it opens and
+// the palettes' pictures.
+CReadAhead::TRequests StartReading (const juce::Array<juce::File>& commandLineFiles)
+{
+    CReadAhead::TRequests r;
+    for (const bool bFactory : { true, false })
+        r.xmlFiles.add (CGuitarLib::GetChordLibraryFile (bFactory));
+    for (const bool bFactory : { true, false })
+        r.xmlFiles.add (GetExpressionsFile (bFactory));
+    for (const auto& file : commandLineFiles)
+        if (r.scores.size() < CDocManager::kMaxScores && file.existsAsFile()
+            && (file.hasFileExtension (".kstx") || file.hasFileExtension (".qxvx")))
+            r.scores.add (file);
+    for (const auto& palette : gPaletteTable)
+        r.images.addIfNotAlreadyThere (palette.image);
+    return r;
+}
 
 void FocusMainView()
 {
@@ -72,6 +112,9 @@ void KestruneApp::initialise (const juce::String& commandLine)
         QuitFramework();
         return;
     }
+    const auto commandLineFiles = CommandLineFiles (commandLine, getCommandLineParameterArray());
+    // read on a thread of its own while the splash waits; taken where first needed
+    const CReadAhead readAhead (StartReading (commandLineFiles));
 
     // before anything draws text: the framework then reads only the fonts in use
     GetInstalledFontList();
@@ -174,28 +217,15 @@ void KestruneApp::initialise (const juce::String& commandLine)
     if (gDocManager.GetNumScores() > 0)
         FocusMainView();
 
-    if (commandLine.isNotEmpty())
+    for (const auto& file : commandLineFiles)
     {
-        auto params = getCommandLineParameterArray();
-        if (params.isEmpty())
+        if (gDocManager.GetNumScores() > 3)
+            break;
+        if (file.existsAsFile())
         {
-            params = juce::StringArray::fromTokens (commandLine, true);
-            for (auto& p : params)
-                p = p.unquoted();
-        }
-        for (const auto& param : params)
-        {
-            if (gDocManager.GetNumScores() > 3)
-                break;
-            // a path typed in a shell is relative to where it was typed
-            const juce::File file = juce::File::isAbsolutePath (param) ? juce::File (param)
-                                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (param);
-            if (file.existsAsFile())
-            {
-                gOpenFileRequested = 0;
-                gDocManager.OpenScore (file, true);
-                FocusMainView();
-            }
+            gOpenFileRequested = 0;
+            gDocManager.OpenScore (file, true);
+            FocusMainView();
         }
     }
 
