@@ -127,6 +127,10 @@ struct CReadAhead::TState
         }
     }
 
+    // The current read-ahead's item of the file once read, marked taken; null when there is
+    // none left to take or the file changed since.
+    static TItem* TakeFile (TKind kind, const juce::File& file);
+
     // The item of kind and key once read, marked taken; null when there is none left to take.
     TItem* Claim (TKind kind, const juce::String& key)
     {
@@ -181,10 +185,16 @@ CReadAhead::~CReadAhead()
         m_state->thread.join();
 }
 
+CReadAhead::TState::TItem* CReadAhead::TState::TakeFile (TKind kind, const juce::File& file)
+{
+    auto* item = sCurrent != nullptr ? sCurrent->m_state->Claim (kind, file.getFullPathName()) : nullptr;
+    return item != nullptr && item->usable && StampOf (file) == item->stamp ? item : nullptr;
+}
+
 bool CReadAhead::TakeXmlFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& out)
 {
-    auto* item = sCurrent != nullptr ? sCurrent->m_state->Claim (TState::TKind::kXmlFile, file.getFullPathName()) : nullptr;
-    if (item == nullptr || ! item->usable || ! (TState::StampOf (file) == item->stamp))
+    auto* item = TState::TakeFile (TState::TKind::kXmlFile, file);
+    if (item == nullptr)
         return false;
     out = std::move (item->root);
     return true;
@@ -192,8 +202,8 @@ bool CReadAhead::TakeXmlFile (const juce::File& file, std::unique_ptr<juce::XmlE
 
 bool CReadAhead::TakeScore (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int& error)
 {
-    auto* item = sCurrent != nullptr ? sCurrent->m_state->Claim (TState::TKind::kScore, file.getFullPathName()) : nullptr;
-    if (item == nullptr || ! item->usable || ! (TState::StampOf (file) == item->stamp))
+    auto* item = TState::TakeFile (TState::TKind::kScore, file);
+    if (item == nullptr)
         return false;
     out = std::move (item->root);
     error = item->error;
