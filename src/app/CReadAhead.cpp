@@ -12,7 +12,8 @@
 
 namespace
 {
-CReadAhead* sCurrent = nullptr;
+// the thread that made it asks it; readers on any other thread read in place
+thread_local CReadAhead* sCurrent = nullptr;
 } // namespace
 
 struct CReadAhead::TState

@@ -7,7 +7,8 @@
 // (ParseLibraryXml, CScore::ReadDocument, GetResourceImage) take their result from it where they
 // first need it, waiting for the thread when it has not got there yet. A file that changed on
 // disk since it was read ahead, or that was not asked for, gives nothing: the reader reads it in
-// place as before. One at a time; made, asked and destroyed on the message thread.
+// place as before, as does a reader on another thread. One at a time; made and destroyed on
+// the message thread.
 class CReadAhead
 {
 public:

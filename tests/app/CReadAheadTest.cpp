@@ -1,6 +1,7 @@
 // What is read ahead on the start's thread is what the readers would have read themselves.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <thread>
 #include "TestPaths.h"
 #include "support/TempHomeFolder.h"
 #include "app/CReadAhead.h"
@@ -162,6 +163,24 @@ TEST (CReadAhead, AFileChangedSinceItWasReadIsReadInPlace)
     root = ParseLibraryXml (first, "Lib");
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getIntAttribute ("version"), 2);
+}
+
+// Only the thread that made the read-ahead takes from it: a reader on another thread reads in
+// place and leaves the result to it.
+TEST (CReadAhead, ReadersOnOtherThreadsReadInPlace)
+{
+    TempHome home;
+    const auto xml = home.Folder().getChildFile ("a.xml");
+    ASSERT_TRUE (xml.replaceWithText ("<A/>"));
+    const CReadAhead readAhead ({ { xml }, {}, {} });
+    bool takenThere = true;
+    std::thread ([&] {
+        std::unique_ptr<juce::XmlElement> root;
+        takenThere = CReadAhead::TakeXmlFile (xml, root);
+    }).join();
+    EXPECT_FALSE (takenThere);
+    std::unique_ptr<juce::XmlElement> root;
+    EXPECT_TRUE (CReadAhead::TakeXmlFile (xml, root));
 }
 
 // A picture decoded ahead is the one decoded in place; the program's reader takes it and keeps
