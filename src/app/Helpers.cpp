@@ -1,5 +1,6 @@
 #include "app/Helpers.h"
 #include "app/BeepCount.h"
+#include "app/CReadAhead.h"
 #include "app/AppGlobals.h"
 #include "app/TPreferences.h"
 
@@ -69,12 +70,33 @@ void RegisterResource (const char* name, const void* data, int size)
     ResourceMap()[juce::String (name)] = { data, size };
 }
 
-juce::Image GetResourceImage (const juce::String& name)
+bool GetResourceData (const juce::String& name, const void*& data, int& size)
 {
     auto it = Resources().find (name);
     if (it == Resources().end() || it->second.data == nullptr || it->second.size <= 0)
+        return false;
+    data = it->second.data;
+    size = it->second.size;
+    return true;
+}
+
+juce::Image GetResourceImage (const juce::String& name)
+{
+    const void* data = nullptr;
+    int size = 0;
+    if (! GetResourceData (name, data, size))
         return {};
-    return juce::ImageCache::getFromMemory (it->second.data, it->second.size);
+    // cached under the bytes' address, as the framework's getFromMemory does: one shared image
+    const auto hash = (juce::int64) (juce::pointer_sized_int) data;
+    auto image = juce::ImageCache::getFromHashCode (hash);
+    if (image.isNull())
+    {
+        image = CReadAhead::TakeImage (name);
+        if (image.isNull())
+            image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        juce::ImageCache::addImageToCache (image, hash);
+    }
+    return image;
 }
 
 void LoadCursors()

@@ -26,6 +26,8 @@ void Beep();
 // ---- images and cursors
 // Embedded image by resource name ("KS5Splash_png"); invalid image when there is none.
 juce::Image GetResourceImage (const juce::String& name);
+// The embedded resource's bytes; false when there is none.
+bool GetResourceData (const juce::String& name, const void*& data, int& size);
 // Registers an embedded resource (binary data linked into the program).
 void RegisterResource (const char* name, const void* data, int size);
 // Registers the pictures compiled into the program (generated from resources/palettes).

@@ -3,11 +3,13 @@
 #include "panels/CToolPanel.h"
 #include "panels/tools/TToolState.h"
 #include "app/AppGlobals.h"
+#include "app/CReadAhead.h"
 #include "app/CSplashScreen.h"
 #include "app/Helpers.h"
 #include "app/PrefsFile.h"
 #include "app/TFontInfo.h"
 #include "platform/CFontList.h"
+#include "platform/CHeapReserve.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
@@ -17,7 +19,9 @@
 #include "controls/CCloseBox.h"
 #include "controls/CRedPlayLine.h"
 #include "items/CBend.h"
+#include "libraries/CExpressionLib.h"
 #include "libraries/CGuitarLib.h"
+#include "panels/tools/PaletteTable.h"
 #include "platform/CModalSeam.h"
 #include "platform/ModalScriptFromEnvironment.h"
 #include "views/CMainView.h"
@@ -27,8 +31,47 @@ namespace
 {
 constexpr int kFileNewCommand = 8192;
 constexpr int kStartTimerMs = 100;
+// about what the start allocates from the splash to the painted window
+constexpr size_t kStartHeapReserve = (size_t) 16 * 1024 * 1024;
 
 TFontInfo FontRecord (int index, int size) { return { (int16_t) index, (int16_t) size, 0, 0 }; }
+
+// The files the command line names, in its order; a path typed in a shell is relative to where
+// it was typed.
+juce::Array<juce::File> CommandLineFiles (const juce::String& commandLine, juce::StringArray params)
+{
+    if (commandLine.isEmpty())
+        return {};
+    if (params.isEmpty())
+    {
+        params = juce::StringArray::fromTokens (commandLine, true);
+        for (auto& p : params)
+            p = p.unquoted();
+    }
+    juce::Array<juce::File> files;
+    for (const auto& param : params)
+        files.add (juce::File::isAbsolutePath (param) ? juce::File (param)
+                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (param));
+    return files;
+}
+
+// What the start reads once the splash is up: the libraries, the score documents it opens and
+// the palettes' pictures.
+CReadAhead::TRequests StartReading (const juce::Array<juce::File>& commandLineFiles)
+{
+    CReadAhead::TRequests r;
+    for (const bool bFactory : { true, false })
+        r.xmlFiles.add (CGuitarLib::GetChordLibraryFile (bFactory));
+    for (const bool bFactory : { true, false })
+        r.xmlFiles.add (GetExpressionsFile (bFactory));
+    for (const auto& file : commandLineFiles)
+        if (r.scores.size() < CDocManager::kMaxScores && file.existsAsFile()
+            && (file.hasFileExtension (".kstx") || file.hasFileExtension (".qxvx")))
+            r.scores.add (file);
+    for (const auto& palette : gPaletteTable)
+        r.images.addIfNotAlreadyThere (palette.image);
+    return r;
+}
 
 void FocusMainView()
 {
@@ -81,6 +124,11 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gScoreExt = ".kst";
     gScoreExtX = ".kstx";
     gSplashScreen = new CSplashScreen (splashImage);
+    // while the splash waits, on threads of their own: what the start reads later is read and
+    // the heap it fills next is faulted in
+    const auto commandLineFiles = CommandLineFiles (commandLine, getCommandLineParameterArray());
+    const CReadAhead readAhead (StartReading (commandLineFiles));
+    const CHeapReserve heapReserve (kStartHeapReserve);
     RunMessageLoop (20);
     SetSplashStatus (TRANS ("Initializing"));
 
@@ -174,28 +222,15 @@ void KestruneApp::initialise (const juce::String& commandLine)
     if (gDocManager.GetNumScores() > 0)
         FocusMainView();
 
-    if (commandLine.isNotEmpty())
+    for (const auto& file : commandLineFiles)
     {
-        auto params = getCommandLineParameterArray();
-        if (params.isEmpty())
+        if (gDocManager.GetNumScores() > 3)
+            break;
+        if (file.existsAsFile())
         {
-            params = juce::StringArray::fromTokens (commandLine, true);
-            for (auto& p : params)
-                p = p.unquoted();
-        }
-        for (const auto& param : params)
-        {
-            if (gDocManager.GetNumScores() > 3)
-                break;
-            // a path typed in a shell is relative to where it was typed
-            const juce::File file = juce::File::isAbsolutePath (param) ? juce::File (param)
-                                                                      : juce::File::getCurrentWorkingDirectory().getChildFile (param);
-            if (file.existsAsFile())
-            {
-                gOpenFileRequested = 0;
-                gDocManager.OpenScore (file, true);
-                FocusMainView();
-            }
+            gOpenFileRequested = 0;
+            gDocManager.OpenScore (file, true);
+            FocusMainView();
         }
     }
 

@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 // The compressed score document on disk: one zlib stream (level 9, no gzip header) of UTF-8
-// XML text with CR LF line ends. Message thread; every call stands alone.
+// XML text with CR LF line ends. Any thread; every call stands alone.
 namespace KstxFile
 {
 // Largest decompressed document accepted; a larger one is taken as damaged.

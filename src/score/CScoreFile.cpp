@@ -1,6 +1,7 @@
 // Opening and saving score files: dispatch by extension and first tag, the compressed XML
 // document, and the repairs after reading.
 #include "app/AppGlobals.h"
+#include "app/CReadAhead.h"
 #include <algorithm>
 #include "app/TPreferences.h"
 #include "libraries/CSoundMaps.h"
@@ -163,8 +164,11 @@ int CScore::ReadDocument (const juce::File& file)
     if (! name.endsWithIgnoreCase ("kstx") && ! name.endsWithIgnoreCase ("qxvx"))
         return kErrUnknownFileType;
     std::unique_ptr<juce::XmlElement> root;
-    if (const int err = KstxFile::Read (file, root))
-        return err;
+    int readError = 0;
+    if (! CReadAhead::TakeScore (file, root, readError))
+        readError = KstxFile::Read (file, root);
+    if (readError != 0)
+        return readError;
     // compared as a plain number, so that no text can wrap into an older version
     const juce::String mv = root->getStringAttribute ("minVersion");
     const int64_t major = mv.upToFirstOccurrenceOf (".", false, false).getLargeIntValue();

@@ -240,6 +240,31 @@ TEST_F (AppTest, SixScoresOnTheCommandLineOpenFour)
     EXPECT_EQ (NewScoreDialogs(), 0); // a score is open
 }
 
+// The scores named on the command line are read while the splash waits: one that cannot be
+// opened is still reported when its turn to open comes, as one opened later is.
+TEST_F (AppTest, CommandLineScoresThatCannotBeOpenedAreReportedInTheirTurn)
+{
+    const auto damaged = m_home.getChildFile ("damaged.kstx");
+    ASSERT_TRUE (damaged.replaceWithText ("no zlib stream"));
+    const auto later = m_home.getChildFile ("later.kstx");
+    const auto data = KstxFile::Compress (*juce::parseXML ("<Score version=\"5.82\" minVersion=\"6.0\"/>"));
+    ASSERT_TRUE (later.replaceWithData (data.getData(), data.getSize()));
+    const auto good = MakeScore ("good.kstx");
+    m_app->initialise (Quoted (damaged) + " " + Quoted (later) + " " + Quoted (good));
+
+    EXPECT_EQ (OpenFiles(), std::vector<juce::File> { good });
+    std::vector<juce::String> alerts;
+    for (const auto& r : CModalSeam::GetLog())
+        if (r.kind == TModalRequest::kMessageBox)
+            alerts.push_back (r.title + "|" + r.message);
+    const std::vector<juce::String> expected {
+        "File Open Error|Unknown file type",
+        "File Open Error|This score was created with a later version than the program you have.\n"
+        "You need to update your program to the later version to read this score."
+    };
+    EXPECT_EQ (alerts, expected);
+}
+
 TEST_F (AppTest, NothingOpenedRunsFileNewOnceAfterTheTimer)
 {
     m_app->initialise ({});
