@@ -9,7 +9,6 @@
 #include "app/PrefsFile.h"
 #include "app/TFontInfo.h"
 #include "platform/CFontList.h"
-#include "platform/CHeapReserve.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
@@ -31,8 +30,6 @@ namespace
 {
 constexpr int kFileNewCommand = 8192;
 constexpr int kStartTimerMs = 100;
-// about what the start allocates from the splash to the painted window
-constexpr size_t kStartHeapReserve = (size_t) 16 * 1024 * 1024;
 
 TFontInfo FontRecord (int index, int size) { return { (int16_t) index, (int16_t) size, 0, 0 }; }
 
@@ -124,11 +121,9 @@ void KestruneApp::initialise (const juce::String& commandLine)
     gScoreExt = ".kst";
     gScoreExtX = ".kstx";
     gSplashScreen = new CSplashScreen (splashImage);
-    // while the splash waits, on threads of their own: what the start reads later is read and
-    // the heap it fills next is faulted in
+    // what the start reads later is read on a thread of its own while the splash waits
     const auto commandLineFiles = CommandLineFiles (commandLine, getCommandLineParameterArray());
     const CReadAhead readAhead (StartReading (commandLineFiles));
-    const CHeapReserve heapReserve (kStartHeapReserve);
     RunMessageLoop (20);
     SetSplashStatus (TRANS ("Initializing"));
 
