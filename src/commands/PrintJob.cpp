@@ -128,6 +128,10 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
 {
     if (gActiveScore == nullptr)
         return false;
+    // the print libraries load while the dialog is made and answered
+    CPrintContext::BeginLoading();
+    CPrintSystem& system = CPrintSystem::Get();
+    CPrintDlg dlg (system, pageCount, gActiveScore->m_bLandscape, settings.duplex);
     // a machine without the print libraries still edits and saves: say what is missing
     if (OpenCairoLibrary() == nullptr)
     {
@@ -135,11 +139,9 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
                                 TRANS ("Printing needs the cairo library (libcairo.so.2), which is not installed."));
         return false;
     }
-    CPrintContext::PrepareText();
-    CPrintSystem& system = CPrintSystem::Get();
-    CPrintDlg dlg (system, pageCount, gActiveScore->m_bLandscape, settings.duplex);
     if (dlg.Run() <= 0)
         return false;
+    CPrintContext::PrepareText();
 
     // Paper in points: the printer's default media turned to the orientation chosen, or for a
     // PDF the score's own page (1/1200 inch).

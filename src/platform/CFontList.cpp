@@ -339,18 +339,32 @@ CFontList& List()
     return list;
 }
 
-bool Register (const CFontList& list, const juce::String& family)
+// Families the framework is to know from now on; false when none of them is installed. All
+// that are new share one folder: each folder is one scan, and one more to remove at exit.
+bool Register (const CFontList& list, const juce::StringArray& families)
 {
     auto& links = Links();
-    if (links.registered.contains (family))
-        return true;
-    const auto files = list.GetFamilyFiles (family);
-    if (files.isEmpty())
-        return false;
+    juce::StringArray added;
+    juce::Array<juce::File> files;
+    bool any = false;
+    for (const auto& family : families)
+    {
+        if (links.registered.contains (family))
+        {
+            any = true;
+            continue;
+        }
+        const auto familyFiles = list.GetFamilyFiles (family);
+        if (familyFiles.isEmpty())
+            continue;
+        any = true;
+        added.add (family);
+        files.addArray (familyFiles);
+    }
     // without a folder of links the framework scanned every font folder itself
-    if (links.root == juce::File())
-        return true;
-    links.registered.add (family);
+    if (added.isEmpty() || links.root == juce::File())
+        return any;
+    links.registered.addArray (added);
     const juce::File folder = links.root.getChildFile (juce::String (links.next++));
     bool linked = folder.createDirectory().wasOk();
     int n = 0;
@@ -358,22 +372,41 @@ bool Register (const CFontList& list, const juce::String& family)
         linked = linked && file.createSymbolicLink (folder.getChildFile (juce::String (n++) + "-" + file.getFileName()), true);
     if (linked)
         juce::Typeface::scanFolderForFonts (folder);
-    else // no links here: the family's own folders, with whatever else they hold
+    else // no links here: the families' own folders, with whatever else they hold
+    {
+        juce::StringArray scanned;
         for (const auto& file : files)
-            juce::Typeface::scanFolderForFonts (file.getParentDirectory());
+            if (! scanned.contains (file.getParentDirectory().getFullPathName()))
+            {
+                scanned.add (file.getParentDirectory().getFullPathName());
+                juce::Typeface::scanFolderForFonts (file.getParentDirectory());
+            }
+    }
     // a typeface asked for before its family was known was made empty: ask again
     juce::Typeface::clearTypefaceCache();
     return true;
 }
 
-// This run's folder of links: made by mkdtemp in the temporary folder, so no other user can have
-// prepared it, and outside the support folder, which a test may remove while the framework still
-// reads the links. Folders of runs that ended without removing theirs go first: only real
-// folders of this user whose process is gone. Empty when none can be made.
+// Where the folder of links goes: the user's runtime folder, else the temporary one, else the
+// memory-backed shared one. Links kept in memory cost nothing to remove; on a disk each one is
+// a block freed at exit, which some disks take a millisecond to discard.
+juce::File LinksParent()
+{
+    for (const char* name : { "XDG_RUNTIME_DIR", "TMPDIR" })
+        if (const char* value = std::getenv (name); value != nullptr && juce::File::isAbsolutePath (value)
+                                                    && juce::File (value).isDirectory())
+            return juce::File (value);
+    const juce::File shm ("/dev/shm");
+    return shm.isDirectory() ? shm : juce::File ("/tmp");
+}
+
+// This run's folder of links: made by mkdtemp, so no other user can have prepared it, and
+// outside the support folder, which a test may remove while the framework still reads the
+// links. Folders of runs that ended without removing theirs go first: only real folders of
+// this user whose process is gone. Empty when none can be made.
 juce::File MakeLinksFolder()
 {
-    const char* tmp = std::getenv ("TMPDIR");
-    const juce::File temp (tmp != nullptr && juce::File::isAbsolutePath (tmp) ? tmp : "/tmp");
+    const juce::File temp = LinksParent();
     const juce::String prefix = "kestrune-fonts-";
     for (const auto& entry : juce::RangedDirectoryIterator (temp, false, prefix + "*", juce::File::findDirectories))
     {
@@ -412,8 +445,7 @@ void InstallList()
     else
         unsetenv ("JUCE_FONT_PATH");
     // the framework chooses its default fonts among those it knows when it first needs one
-    for (const auto& family : List().GetDefaultFamilies())
-        Register (List(), family);
+    Register (List(), List().GetDefaultFamilies());
 }
 } // namespace
 
@@ -435,4 +467,4 @@ CFontList& GetInstalledFontList()
 
 const CFontList* GetInstalledFontListIfMade() { return gListMade ? &List() : nullptr; }
 
-bool RegisterFontFamily (const juce::String& family) { return Register (GetInstalledFontList(), family); }
+bool RegisterFontFamily (const juce::String& family) { return Register (GetInstalledFontList(), juce::StringArray (family)); }

@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include "platform/CairoLibrary.h"
 #include "platform/SharedLibrary.h"
@@ -29,17 +33,43 @@ struct TPangoLibrary
 #undef KESTRUNE_PANGO_MEMBER
 };
 
-// The functions once the library is open; null when it (or cairo) cannot be.
+// The functions once the library is open; null when it (or cairo) cannot be. Any thread; a
+// call while another thread opens it waits for that one.
 const TPangoLibrary* Pango()
 {
+    static std::atomic<const TPangoLibrary*> opened { nullptr };
+    if (const TPangoLibrary* library = opened.load (std::memory_order_acquire))
+        return library;
+    static std::mutex opening;
+    const std::lock_guard<std::mutex> lock (opening);
     static TPangoLibrary library;
-    static bool opened = false;
 #define KESTRUNE_PANGO_SYMBOL(f) LibrarySymbol (library.f, #f),
-    if (! opened && OpenCairoLibrary() != nullptr)
-        opened = OpenSharedLibrary ({ "libpangocairo-1.0.so.0", "libpangocairo-1.0.so" },
-                                    { KESTRUNE_PANGO_FUNCTIONS (KESTRUNE_PANGO_SYMBOL) });
+    if (opened.load (std::memory_order_relaxed) == nullptr && OpenCairoLibrary() != nullptr
+        && OpenSharedLibrary ({ "libpangocairo-1.0.so.0", "libpangocairo-1.0.so" },
+                              { KESTRUNE_PANGO_FUNCTIONS (KESTRUNE_PANGO_SYMBOL) }))
+        opened.store (&library, std::memory_order_release);
 #undef KESTRUNE_PANGO_SYMBOL
-    return opened ? &library : nullptr;
+    return opened.load (std::memory_order_relaxed);
+}
+
+// The threads that read fontconfig's configuration and open the libraries ahead of the first
+// page; joined before the text engine is set up, and at exit.
+struct TTextEngineLoader
+{
+    std::thread configuration, libraries;
+    ~TTextEngineLoader() { Wait(); }
+    void Wait()
+    {
+        for (auto* t : { &configuration, &libraries })
+            if (t->joinable())
+                t->join();
+    }
+};
+
+TTextEngineLoader& Loader()
+{
+    static TTextEngineLoader loader;
+    return loader;
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -161,8 +191,21 @@ double CPrintContext::AscentPerEm (const juce::String& family, int style)
     return ratio;
 }
 
+void CPrintContext::BeginLoading()
+{
+    static bool begun = false;
+    if (begun)
+        return;
+    begun = true;
+    // pango's own set-up waits for the configuration first: it then finds it read
+    Loader().configuration = std::thread ([] { FcInit(); });
+    Loader().libraries = std::thread ([] { Pango(); });
+}
+
 void CPrintContext::PrepareText()
 {
+    Loader().Wait();
+    // the default font map is the calling thread's own, so it is made here
     if (const TPangoLibrary* pango = Pango())
         pango->pango_cairo_font_map_get_default();
 }
@@ -183,15 +226,24 @@ void CPrintContext::SetFont (int style, const juce::String& name, float ascent)
         return;
     }
     const TPangoLibrary& P = *pango;
+    // Every size of a face is laid out at one size and scaled on paper: pango matches, loads
+    // and measures a face anew for each size it is asked for. The paper has no hinting, so the
+    // scaled glyphs and advances are those of the size itself.
     const double em = ascent / AscentPerEm (name, style);
-    PangoFontDescription* font = P.pango_font_description_new();
-    P.pango_font_description_set_family (font, name.toRawUTF8());
-    P.pango_font_description_set_absolute_size (font, em * PANGO_SCALE);
-    P.pango_font_description_set_weight (font, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    P.pango_font_description_set_style (font, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    if (m_font != nullptr)
-        P.pango_font_description_free (m_font);
-    m_font = font;
+    if (m_font == nullptr || m_fontStyle != style || m_fontName != name)
+    {
+        PangoFontDescription* font = P.pango_font_description_new();
+        P.pango_font_description_set_family (font, name.toRawUTF8());
+        P.pango_font_description_set_absolute_size (font, kLayoutEm * PANGO_SCALE);
+        P.pango_font_description_set_weight (font, (style & 1) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        P.pango_font_description_set_style (font, (style & 2) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        if (m_font != nullptr)
+            P.pango_font_description_free (m_font);
+        m_font = font;
+        m_fontName = name;
+        m_fontStyle = style;
+    }
+    m_emScale = em / kLayoutEm;
     m_fontSize = ascent;
 }
 
@@ -219,7 +271,9 @@ void CPrintContext::ShowText (const juce::String& s, float x, float y)
     Cairo().cairo_scale (m_cr, m_textScaleX, 1.0);
     Cairo().cairo_move_to (m_cr, 0.0, 0.0);
     const TPangoLibrary& P = *Pango(); // open: it made the font
+    // laid out before the size's scale, so that every size shares the face pango loaded
     PangoLayout* layout = MakeLayout (P, m_cr, m_font, s);
+    Cairo().cairo_scale (m_cr, m_emScale, m_emScale);
     P.pango_cairo_show_layout_line (m_cr, P.pango_layout_get_line_readonly (layout, 0));
     P.g_object_unref (layout);
     Cairo().cairo_restore (m_cr);
@@ -249,7 +303,7 @@ float CPrintContext::MeasureText (const juce::String& s)
     PangoRectangle logical {};
     P.pango_layout_get_extents (layout, nullptr, &logical);
     P.g_object_unref (layout);
-    return (float) logical.width / (float) PANGO_SCALE;
+    return (float) (logical.width * m_emScale / PANGO_SCALE);
 }
 
 // ---------------------------------------------------------------- strokes

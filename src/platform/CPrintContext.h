@@ -21,8 +21,10 @@ public:
     // engine measures it, so that a font can be sized by its ascent as the screen's are; 1 when
     // the engine loads no font for it.
     static double AscentPerEm (const juce::String& family, int style);
-    // Starts the text engine's font set-up, which runs on a thread of its own, so that it goes
-    // on while the print dialog is open instead of delaying the first page.
+    // Reads the font configuration and opens cairo and the text engine on threads of their own,
+    // so that a print job goes on meanwhile (its dialog, say); once a run (message thread).
+    static void BeginLoading();
+    // Waits for that, then sets up the text engine for the calling thread, before the first page.
     static void PrepareText();
 
     // Binds the page's context (not owned; null unbinds).
@@ -104,7 +106,12 @@ private:
     cairo_t* m_cr = nullptr;
     float m_red = 0.0f, m_green = 0.0f, m_blue = 0.0f, m_alpha = 0.0f;
     std::vector<std::array<float, 4>> m_colourStack;
-    PangoFontDescription* m_font = nullptr; // owned
+    // The size every face is laid out at (device units); m_emScale takes it to the font's.
+    static constexpr double kLayoutEm = 1000.0;
+    PangoFontDescription* m_font = nullptr; // owned, at kLayoutEm
+    juce::String m_fontName;
+    int m_fontStyle = 0;
+    double m_emScale = 1.0;
     float m_fontSize = 0.0f;
     float m_textScaleX = 1.0f;
 };

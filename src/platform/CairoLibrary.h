@@ -23,7 +23,7 @@ struct TCairoLibrary
 };
 
 // The functions once libcairo is open; null when it cannot be (tried again at the next call).
-// Any thread, one at a time.
+// Any thread; a call while another thread opens it waits for that one.
 const TCairoLibrary* OpenCairoLibrary();
 
 // The functions, for a caller that holds a cairo context (so the library is loaded).

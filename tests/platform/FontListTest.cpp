@@ -234,3 +234,35 @@ TEST (InstalledFontList, AFamilyStillDrawsAfterTheSupportFolderIsRemoved)
         EXPECT_GT (font.getStringWidthFloat ("Kestrune"), 20.0f) << family;
     }
 }
+
+// The framework's links go in the user's runtime folder when there is one (in memory: nothing
+// to write at start or free at exit), one folder for the default families and one for each
+// family named later; all gone at exit. Needs a process whose fonts nothing used before
+// (ctest runs each test alone).
+TEST (InstalledFontList, TheLinksAreKeptInTheRuntimeFolder)
+{
+    const juce::File runtime = juce::File::createTempFile ("runtime");
+    ASSERT_TRUE (runtime.createDirectory().wasOk());
+    const juce::String before = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    ::setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+    const CFontList& list = GetInstalledFontList();
+    if (before.isNotEmpty())
+        ::setenv ("XDG_RUNTIME_DIR", before.toRawUTF8(), 1);
+    else
+        ::unsetenv ("XDG_RUNTIME_DIR");
+
+    const auto folders = runtime.findChildFiles (juce::File::findDirectories, false, "kestrune-fonts-*");
+    ASSERT_EQ (folders.size(), 1);
+    const auto kinds = [&] { return folders[0].findChildFiles (juce::File::findDirectories, false).size(); };
+    EXPECT_EQ (kinds(), 1);
+    juce::String other;
+    for (const auto& family : list.GetFamilies())
+        if (! list.GetDefaultFamilies().contains (family))
+            other = family;
+    ASSERT_TRUE (other.isNotEmpty());
+    ASSERT_TRUE (RegisterFontFamily (other));
+    EXPECT_EQ (kinds(), 2);
+    ASSERT_TRUE (RegisterFontFamily (other));
+    EXPECT_EQ (kinds(), 2);
+    runtime.deleteRecursively();
+}
