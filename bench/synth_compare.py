@@ -53,6 +53,9 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--density", type=int, default=2)
     a = ap.parse_intermixed_args()
+    # the larger default bank is optional (Debian fluid-soundfont-gm): compared when installed
+    if a.banks == DEFAULT_BANKS:
+        a.banks = [b for b in DEFAULT_BANKS if os.path.exists(b)] or DEFAULT_BANKS[:1]
 
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory(prefix="synth_compare.") as tmp:
