@@ -303,7 +303,7 @@ TEST_F (SpannerFixture, ArcHeightGrowsPastTwelveSpaces)
     // exactly 16 spaces between the ends: 50 units more
     t->m_endSlot = t->m_slot;
     t->m_startHOffset = 0;
-    TPoint s, e;
+    TPoint s {}, e {}; // the loop looks at them before the first call
     for (int h1 = 1000; h1 < 3000 && e.x - s.x != 16 * space; ++h1)
     {
         t->m_endHOffset = (int16_t) h1;
