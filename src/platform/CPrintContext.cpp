@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -197,9 +198,16 @@ void CPrintContext::BeginLoading()
     if (begun)
         return;
     begun = true;
-    // pango's own set-up waits for the configuration first: it then finds it read
-    Loader().configuration = std::thread ([] { FcInit(); });
-    Loader().libraries = std::thread ([] { Pango(); });
+    try
+    {
+        // pango's own set-up waits for the configuration first: it then finds it read
+        Loader().configuration = std::thread ([] { FcInit(); });
+        Loader().libraries = std::thread ([] { Pango(); });
+    }
+    catch (const std::system_error&)
+    {
+        // no thread to spare: the first page opens and reads them
+    }
 }
 
 void CPrintContext::PrepareText()
