@@ -2,9 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <atomic>
 #include <map>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <fontconfig/fontconfig.h>
@@ -38,19 +36,14 @@ struct TPangoLibrary
 // call while another thread opens it waits for that one.
 const TPangoLibrary* Pango()
 {
-    static std::atomic<const TPangoLibrary*> opened { nullptr };
-    if (const TPangoLibrary* library = opened.load (std::memory_order_acquire))
-        return library;
-    static std::mutex opening;
-    const std::lock_guard<std::mutex> lock (opening);
-    static TPangoLibrary library;
+    static TLibraryOnce<TPangoLibrary> once;
+    return once.Get ([] (TPangoLibrary& library) {
 #define KESTRUNE_PANGO_SYMBOL(f) LibrarySymbol (library.f, #f),
-    if (opened.load (std::memory_order_relaxed) == nullptr && OpenCairoLibrary() != nullptr
-        && OpenSharedLibrary ({ "libpangocairo-1.0.so.0", "libpangocairo-1.0.so" },
-                              { KESTRUNE_PANGO_FUNCTIONS (KESTRUNE_PANGO_SYMBOL) }))
-        opened.store (&library, std::memory_order_release);
+        return OpenCairoLibrary() != nullptr
+            && OpenSharedLibrary ({ "libpangocairo-1.0.so.0", "libpangocairo-1.0.so" },
+                                  { KESTRUNE_PANGO_FUNCTIONS (KESTRUNE_PANGO_SYMBOL) });
 #undef KESTRUNE_PANGO_SYMBOL
-    return opened.load (std::memory_order_relaxed);
+    });
 }
 
 // The threads that read fontconfig's configuration and open the libraries ahead of the first
