@@ -40,8 +40,9 @@ int HairpinVelocity (const TSeqSpan& h, int bar, int slot)
     const int e = h.endBar * 1024 + h.endPos;
     const int d = e - s;
     const int steps[7] = { h.value, h.steps[0], h.steps[1], h.steps[2], h.steps[3], h.steps[4], h.lastValue };
-    // Too short to divide into seven segments: its last step holds.
-    if (d > -7 && d < 6)
+    // Too short to divide into seven segments, or ending before it starts (an end dragged or
+    // read back past the start): its last step holds.
+    if (d < 6)
         return steps[6];
     const int seg = (d + 1) / 7;
     const int x = std::clamp (p, std::min (s, e), std::max (s, e)) - s;

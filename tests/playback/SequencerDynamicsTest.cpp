@@ -186,3 +186,27 @@ TEST_F (SeqDynamics, VelocitySpanAtTheNotesClockAppliesInEitherStoredOrder)
         EXPECT_EQ (on[0].data2, c.velocity);
     }
 }
+
+// A velocity hairpin whose end lies before its start, at its start or just after it holds its
+// last step under the notes from its start on: no span length divides by zero.
+TEST_F (SeqDynamics, ReversedOrZeroLengthVelocityHairpinHoldsItsLastStep)
+{
+    const int starts = 300;
+    const int lengths[] = { -7, -8, -1, 0, 5, -14, -299 };
+    for (const int d : lengths)
+    {
+        SCOPED_TRACE (::testing::Message() << "length " << d);
+        score = MakePlayScore (1, 4);
+        CTrkBar* tb = score->GetTrkBar (0, 0);
+        CHairpin h;
+        h.IBarItem (0, 0, starts);
+        h.m_playType = 0;
+        h.m_endSlot = (int16_t) (starts + d);
+        h.SetDefaultVelocities();
+        tb->InsertItem (&h, false);
+        AddPlayNote (tb, 0, starts + 200, 67, 1, 3, 80);
+        const auto on = Generate (SEQ_NOTE_ON);
+        ASSERT_EQ (on.size(), 1u);
+        EXPECT_EQ (on[0].data2, 110);
+    }
+}
