@@ -181,6 +181,8 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pedal.value = -1;
     m_pedalLine = -1;
     m_endingStart = -1;
+    m_lastEndingEnd = -1;
+    m_lastEndingMask = 0;
     m_system = m_page = 0;
     p.octaveShift = 0;
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);

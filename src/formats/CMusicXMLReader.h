@@ -418,6 +418,7 @@ private:
     int m_lastNoteClock = 0;
     int m_graceOffset = 0;
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read
+    int m_lastGraceOffset = 0; // the last grace note's, which its chord's notes share
     int m_divisions = 0;
     int m_lastDuration = 0;
     // the part of a clock the position has passed (after tuplet notes), and before the last note
@@ -482,6 +483,7 @@ private:
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
     int m_pedalLine = -1; // index in m_items of the pedal line that runs
     int m_endingStart = -1, m_endingHeight = 30;
+    int m_lastEndingEnd = -1, m_lastEndingMask = 0; // the part's last ending: its last measure, its passes
     juce::String m_lastDirectionType;
     // slurs take their side from the stems until the file places one itself
     bool m_bSlurSidesByStems = true;

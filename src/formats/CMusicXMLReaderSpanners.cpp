@@ -416,17 +416,12 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
         endSlot = s.GetBar (t.startMeasure + 1)->ClockToSlot (0, false);
     else
     {
-        // the tie only joins the next note of its stream
+        // the tie joins the note the file ends it at, also over other notes of its stream
+        // (the ties of an arpeggiated chord)
         CRawNote* end = NoteAt (etb, sv, false, endClock);
         const int endPart = HeadWithPitch (end, pitch);
         if (endPart < 0 || (span == 0 && end->m_slot <= start->m_slot))
             return true;
-        for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv);)
-        {
-            const auto* between = static_cast<const CBarItem*> (it);
-            if (! between->IsGrace() && between->m_slot > start->m_slot && (span == 1 || between->m_slot < end->m_slot))
-                return true;
-        }
         endSlot = end->m_slot;
         endSPos = end->GetHead (endPart)->sPos;
         end->GetHead (endPart)->Set (CHead::kTieIn, true);

@@ -97,6 +97,14 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
         if (holder != nullptr && holder != tb && tb->m_number == seq.genBar)
             if (const CBar* bar = seq.score->GetBar (tb->m_number); bar != nullptr && SeqPeekNextBar (seq, *bar) != holder->m_number)
                 return total;
+        // a tie may pass over other notes of its stream (the ties of an arpeggiated chord):
+        // the time up to the next note sounds too
+        int gap = (int) next->GetClock() - (int) n->GetClock() - (int) n->GetDuration();
+        if (holder != nullptr)
+            for (int b = tb->m_number; b < holder->m_number; ++b)
+                if (const CBar* bar = seq.score->GetBar (b))
+                    gap += bar->GetTotalClocks();
+        total += std::max (0, gap);
         tb = holder;
         n = next;
         p = nextPart;
