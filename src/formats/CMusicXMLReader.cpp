@@ -104,7 +104,10 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     ApplyTitles();
     int result = FormatScore();
     if (result == 0)
+    {
         PlaceSpannerEnds();
+        PlaceGraceTies();
+    }
     // endings and marks read at their own heights line up once the systems are final
     if (result == 0)
         m_pScore->AlignJumperHeights();

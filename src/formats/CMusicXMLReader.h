@@ -77,7 +77,7 @@ struct TXmlTie
     int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
     int endVoice = 0;  // a tie into another voice is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
-    bool grace = false;
+    bool grace = false, endGrace = false;
 };
 
 // A slur from its start note to the stop of the same number on the same staff.
@@ -371,6 +371,9 @@ private:
     void ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
     void ReadGlissando (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
     bool MakeTie (const TXmlTie& t);
+    // Ties from grace notes follow their notes to the slots the final spacing gives them.
+    void PlaceGraceTies();
+    std::vector<TXmlTie> m_graceTies;
     bool MakeSlur (const TXmlSlur& sl);
     bool MakeTuplet (const TXmlTuplet& t);
     bool MakeGlissando (const TXmlGliss& g);

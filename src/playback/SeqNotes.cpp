@@ -104,7 +104,8 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
             for (int b = tb->m_number; b < holder->m_number; ++b)
                 if (const CBar* bar = seq.score->GetBar (b))
                     gap += bar->GetTotalClocks();
-        total += std::max (0, gap);
+        // a grace note takes its time from the note it leads into
+        total += std::max (n->IsGrace() ? -total : 0, gap);
         tb = holder;
         n = next;
         p = nextPart;
@@ -401,7 +402,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         int length;
         const int tied = hd->Has (CHead::kTieOut) ? TieChainLength (seq, note, i, playStyle == 2) : 0;
         if (tied > 0)
-            length = tied;
+            length = tied + (note.IsGrace() && start < m ? (int) (m - start) : 0); // from its lead-in to the chain's end
         else if (mk.durPercent == 0)
         {
             if (legato >= 1 && notated)

@@ -265,7 +265,8 @@ TEST_F (MusicXMLReadAsWritten, TiesIntoAChordKeepEveryNoteSounding)
 }
 
 // A grace chord is one grace note with its heads, and its heads sound together, before the
-// note they lead into.
+// note they lead into. A grace chord's note tied into the main note sounds on through it; the
+// main note is not struck again.
 TEST_F (MusicXMLReadAsWritten, GraceChordSoundsAsAChord)
 {
     auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/grace-chord.musicxml"));
@@ -274,16 +275,26 @@ TEST_F (MusicXMLReadAsWritten, GraceChordSoundsAsAChord)
     for (CRawNote* n : TrackItems<CRawNote> (*s, NOTE_OBJ, 0))
         if (n->IsGrace())
             heads.push_back (n->m_numParts);
-    EXPECT_EQ (heads, (std::vector<int> { 2, 3 }));
-    const auto played = Played (*s);
-    ASSERT_EQ (played.size(), 7u);
-    std::map<int, int> start;
-    for (const auto& [tick, key] : played)
-        start[key] = tick;
-    EXPECT_EQ (start[71], start[74]);
-    EXPECT_EQ (start[69], start[72]);
-    EXPECT_EQ (start[69], start[76]);
-    EXPECT_LT (start[71], start[69]);
-    EXPECT_LE (start[69], 480);
-    EXPECT_EQ (played.back(), (std::pair<int, int> { 480, 67 }));
+    EXPECT_EQ (heads, (std::vector<int> { 2, 3, 2 }));
+    const juce::File out = m_dir.getChildFile ("graces.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    const auto notes = f.Sorted();
+    ASSERT_EQ (notes.size(), 10u);
+    std::map<int, smf_test::TNote> first; // the first note of each key
+    for (const auto& n : notes)
+        first.emplace (n.key, n);
+    EXPECT_EQ (first[71].on, first[74].on);
+    EXPECT_EQ (first[69].on, first[72].on);
+    EXPECT_EQ (first[69].on, first[76].on);
+    EXPECT_LT (first[71].on, first[69].on);
+    EXPECT_LE (first[69].on, 480);
+    // the tied E5 from its grace chord to the end of its quarter, once
+    const smf_test::TNote& e5 = notes[8];
+    EXPECT_EQ (e5.key, 76);
+    EXPECT_LE (e5.on, 960);
+    EXPECT_EQ (e5.off, 1440);
+    EXPECT_EQ (notes[9].key, 67);
+    EXPECT_EQ (notes[9].on, 1440);
 }
