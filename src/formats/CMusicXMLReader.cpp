@@ -104,7 +104,10 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     ApplyTitles();
     int result = FormatScore();
     if (result == 0)
+    {
         PlaceSpannerEnds();
+        PlaceGraceTies();
+    }
     // endings and marks read at their own heights line up once the systems are final
     if (result == 0)
         m_pScore->AlignJumperHeights();
@@ -181,6 +184,8 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pedal.value = -1;
     m_pedalLine = -1;
     m_endingStart = -1;
+    m_lastEndingEnd = -1;
+    m_lastEndingMask = 0;
     m_system = m_page = 0;
     p.octaveShift = 0;
     std::fill (std::begin (p.lyricOffsets), std::end (p.lyricOffsets), 0);

@@ -77,7 +77,7 @@ struct TXmlTie
     int staff = 0, voice = 0, step = 0, octave = 0, alter = 0;
     int endVoice = 0;  // a tie into another voice is played, not drawn
     int placement = 0; // 1 above, -1 below, 0 by the stems
-    bool grace = false;
+    bool grace = false, endGrace = false;
 };
 
 // A slur from its start note to the stop of the same number on the same staff.
@@ -371,6 +371,9 @@ private:
     void ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
     void ReadGlissando (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
     bool MakeTie (const TXmlTie& t);
+    // Ties from grace notes follow their notes to the slots the final spacing gives them.
+    void PlaceGraceTies();
+    std::vector<TXmlTie> m_graceTies;
     bool MakeSlur (const TXmlSlur& sl);
     bool MakeTuplet (const TXmlTuplet& t);
     bool MakeGlissando (const TXmlGliss& g);
@@ -418,6 +421,7 @@ private:
     int m_lastNoteClock = 0;
     int m_graceOffset = 0;
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read
+    int m_lastGraceOffset = 0; // the last grace note's, which its chord's notes share
     int m_divisions = 0;
     int m_lastDuration = 0;
     // the part of a clock the position has passed (after tuplet notes), and before the last note
@@ -482,6 +486,7 @@ private:
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
     int m_pedalLine = -1; // index in m_items of the pedal line that runs
     int m_endingStart = -1, m_endingHeight = 30;
+    int m_lastEndingEnd = -1, m_lastEndingMask = 0; // the part's last ending: its last measure, its passes
     juce::String m_lastDirectionType;
     // slurs take their side from the stems until the file places one itself
     bool m_bSlurSidesByStems = true;

@@ -88,6 +88,14 @@ int StepOf (const juce::String& step)
 }
 // Baseline to baseline of lyric lines the file does not place (1/100 space), as the staff's own.
 constexpr int kLyricLineSpacing = 200;
+// An octave line's end slot: at its last clock, but before the slot of the clock after it,
+// where the first note it no longer covers may stand.
+int OttavaEndSlot (CBar& bar, int endClock)
+{
+    const int at = bar.ClockToSlot (endClock, false);
+    const int after = bar.ClockToSlot (endClock + 1, false);
+    return std::max (0, std::min (at, after - 1));
+}
 } // namespace
 
 int CMusicXMLReader::DirectionClock (const TXmlDirection& d) const
@@ -729,8 +737,20 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
             first = first == 0 ? (int) v : first;
         }
     }
+    // an ending without a number plays the pass after the ending it follows
+    if (mask == 0 && numbers.trim().isEmpty())
+    {
+        int pass = 0;
+        if (m_lastEndingEnd == m_endingStart - 1)
+            while (pass < 7 && (m_lastEndingMask >> pass) != 0)
+                ++pass;
+        mask = 1 << pass;
+        first = pass + 1;
+    }
     if (mask == 0)
         return;
+    m_lastEndingEnd = m_measure;
+    m_lastEndingMask = mask;
     CBar* start = m_pScore->GetBar (m_endingStart);
     if (start == nullptr || m_partsRead != 0)
     {
@@ -818,7 +838,7 @@ void CMusicXMLReader::PlaceSpannerEnds()
         }
         if (found == nullptr || (found->GetEndSlot() != e.endSlot && candidates > 1))
             continue;
-        found->SetEndSlot (endBar->ClockToSlot (e.endClock, false));
+        found->SetEndSlot (e.status == OTTAVA_OBJ ? OttavaEndSlot (*endBar, e.endClock) : endBar->ClockToSlot (e.endClock, false));
         // a change point is kept relative to the pedal's own slot, which moved too
         auto* pedal = e.status == PEDAL_OBJ ? static_cast<CPedal*> (found) : nullptr;
         for (int k = 0; pedal != nullptr && k < std::min ((int) e.changes.size(), pedal->GetNumMidPoints()); ++k)
@@ -1085,7 +1105,7 @@ bool CMusicXMLReader::MakeOttava (const TXmlItem& r)
     o.ResetLineOffsets (o.m_vOffset);
     o.m_pitchOffset = (int16_t) COttava::PitchOffsetOfType (type);
     o.m_endBar = (int16_t) (r.endMeasure - r.measure);
-    o.m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
+    o.m_endSlot = (int16_t) OttavaEndSlot (*endBar, r.endClock);
     o.m_endClock = (int16_t) r.endClock;
     o.Set (COttava::kShowBrackets, true);
     o.Set (COttava::kDashed, true);

@@ -1,10 +1,12 @@
 // The MusicXML importer's measures: print, barlines, attributes and clef changes.
 #include "formats/CMusicXMLReader.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
+#include "items/CJumper.h"
 #include "items/CKeySig.h"
 #include "items/CPitchUtil.h"
 #include "items/CRawNote.h"
@@ -128,7 +130,7 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
 {
     if (index >= kMaxMeasures)
         return 0;
-    m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = 0;
+    m_clock = m_lastNoteClock = m_graceOffset = m_graceRunLeft = m_lastGraceOffset = 0;
     m_clockFraction = m_lastFraction = 0;
     m_lastGraceClock = -1;
     std::fill (std::begin (m_voiceStaff), std::end (m_voiceStaff), -1);
@@ -327,6 +329,10 @@ int CMusicXMLReader::ReadBarline (const juce::XmlElement& e)
                 type = 3;
                 if (! m_pBar->HasEndRepeat() && ! m_pBar->AddEndRepeat())
                     return kMusicXmlNotBuilt;
+                // "times" counts the plays of the section: one fewer jumps back
+                if (c->hasAttribute ("times") && m_partsRead == 0)
+                    if (auto* repeat = static_cast<CJumper*> (m_pBar->GetRepeatJumper()))
+                        repeat->m_numPasses = (uint8_t) std::clamp<int64_t> (AttrInt (*c, "times", 2) - 1, 0, 255);
             }
         }
         else if (c->hasTagName ("segno") && m_partsRead == 0)

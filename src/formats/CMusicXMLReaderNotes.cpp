@@ -130,7 +130,9 @@ int CMusicXMLReader::CountGraceRun (const juce::XmlElement& e)
             continue;
         if (s->getChildByName ("grace") == nullptr)
             break;
-        ++count;
+        // a grace chord takes one place in the run
+        if (s->getChildByName ("chord") == nullptr)
+            ++count;
     }
     return count;
 }
@@ -274,11 +276,18 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         {
             n.grace = true;
             n.graceSlash = c->getStringAttribute ("slash") == "yes";
-            // the run is counted once, at its first note
-            if (m_graceRunLeft <= 0)
-                m_graceRunLeft = CountGraceRun (e);
-            m_graceOffset = 10 * m_graceRunLeft;
-            --m_graceRunLeft;
+            // the run is counted once, at its first note; a chord's further notes stand with
+            // its first
+            if (e.getChildByName ("chord") != nullptr && m_lastGraceOffset > 0)
+                m_graceOffset = m_lastGraceOffset;
+            else
+            {
+                if (m_graceRunLeft <= 0)
+                    m_graceRunLeft = CountGraceRun (e);
+                m_graceOffset = 10 * m_graceRunLeft;
+                --m_graceRunLeft;
+            }
+            m_lastGraceOffset = m_graceOffset;
         }
         else if (tag == "beam")
         {
@@ -306,7 +315,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         }
     }
     if (! n.grace)
-        m_graceRunLeft = 0;
+        m_graceRunLeft = m_lastGraceOffset = 0;
     // a grace note stands in the stream of the note it leads into, so it plays before that
     // note; its head stays on the staff it is written on
     n.headStaff = n.staff;

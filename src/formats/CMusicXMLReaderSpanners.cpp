@@ -155,6 +155,7 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
         t.endMeasure = n.measure;
         t.endClock = n.clock;
         t.endVoice = n.voice;
+        t.endGrace = n.grace;
         m_completeTies.push_back (t);
     }
     else if (! bStops && type == "start" && m_pendingTies.size() < kMaxPending)
@@ -416,17 +417,12 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
         endSlot = s.GetBar (t.startMeasure + 1)->ClockToSlot (0, false);
     else
     {
-        // the tie only joins the next note of its stream
-        CRawNote* end = NoteAt (etb, sv, false, endClock);
+        // the tie joins the note the file ends it at, also over other notes of its stream
+        // (the ties of an arpeggiated chord)
+        CRawNote* end = NoteAt (etb, sv, t.endGrace, endClock);
         const int endPart = HeadWithPitch (end, pitch);
-        if (endPart < 0 || (span == 0 && end->m_slot <= start->m_slot))
+        if (endPart < 0 || end == start || (span == 0 && ! t.grace && end->m_slot <= start->m_slot))
             return true;
-        for (CScoreItem* it = nullptr; tb->GetNextNote (it, sv);)
-        {
-            const auto* between = static_cast<const CBarItem*> (it);
-            if (! between->IsGrace() && between->m_slot > start->m_slot && (span == 1 || between->m_slot < end->m_slot))
-                return true;
-        }
         endSlot = end->m_slot;
         endSPos = end->GetHead (endPart)->sPos;
         end->GetHead (endPart)->Set (CHead::kTieIn, true);
@@ -448,7 +444,44 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     if (t.placement == 0)
         if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, t.startClock)))
             note->AlignTies (t.track, true);
+    if ((t.grace || t.endGrace) && ! cut && m_graceTies.size() < kMaxPending)
+        m_graceTies.push_back (t);
     return true;
+}
+
+void CMusicXMLReader::PlaceGraceTies()
+{
+    CScore& s = *m_pScore;
+    for (const TXmlTie& t : m_graceTies)
+    {
+        CTrkBar* tb = s.GetTrkBar (t.track, t.startMeasure);
+        CTrkBar* etb = s.GetTrkBar (t.track, t.endMeasure);
+        if (tb == nullptr || etb == nullptr)
+            continue;
+        const TItemSV sv { t.staff, t.voice };
+        const int pitch = Pitch (t.step, t.alter, t.octave);
+        tb->LinkChain();
+        const CRawNote* start = NoteAt (tb, sv, t.grace, t.startClock);
+        const CRawNote* end = NoteAt (etb, sv, t.endGrace, t.endClock);
+        if (start == nullptr || end == nullptr)
+            continue;
+        // the grace notes took slots of their own before the note they lead into; their ties
+        // were made where the notes stood before
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, TIE_OBJ);)
+        {
+            auto* tie = static_cast<CTie*> (it);
+            if (! sv.Match (tie) || tie->GetPitch() != pitch || tie->GetClock() != start->GetClock() || tie->GetEndBar() != t.endMeasure - t.startMeasure)
+                continue;
+            if (tie->GetSlot() == start->GetSlot() && tie->GetEndSlot() == end->GetSlot())
+                break;
+            if (tie->GetEndSlot() != end->GetSlot() && tie->GetSlot() != end->GetSlot())
+                continue;
+            tie->SetSlot (start->GetSlot());
+            tie->SetEndSlot (end->GetSlot());
+            break;
+        }
+    }
+    m_graceTies.clear();
 }
 
 bool CMusicXMLReader::MakeSlur (const TXmlSlur& sl)

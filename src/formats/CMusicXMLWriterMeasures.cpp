@@ -41,6 +41,9 @@ const char* XwBarStyle (int type)
 // The passes an ending plays as the schema's number list ("1", "2", "1, 2").
 juce::String XwEndingNumbers (const CEnding& ending)
 {
+    // an ending read without a number shows none: its pass follows from the ending before it
+    if (ending.GetText().isEmpty())
+        return {};
     juce::StringArray numbers;
     for (int b = 0; b < 8; ++b)
         if ((ending.m_numPasses & (1 << b)) != 0)
@@ -220,6 +223,10 @@ void CMusicXMLWriter::WriteRepeat (juce::XmlElement& measure, bool bForward)
     const int type = bForward ? m_pBar->GetLeftType() : m_pBar->GetRightType();
     if (m_pScore->m_bWingedRepeats || type == 9 || type == 10)
         repeat.setAttribute ("winged", "curved");
+    // a section played other than twice says how often
+    if (! bForward)
+        if (const auto* jumper = static_cast<const CJumper*> (m_pBar->GetRepeatJumper()); jumper != nullptr && jumper->m_numPasses != 1)
+            repeat.setAttribute ("times", jumper->m_numPasses + 1);
 }
 
 void CMusicXMLWriter::WriteEnding (juce::XmlElement& measure, bool bStart)

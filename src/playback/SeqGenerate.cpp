@@ -416,11 +416,21 @@ int EndingJump (TSeqState& seq, const CBar& bar)
             j->m_passCounter = 0;
             continue;
         }
-        if (afterBar->GetEnding() == nullptr)
+        CJumper* next = static_cast<CJumper*> (afterBar->GetEnding());
+        if (next == nullptr)
             j->m_passCounter = 0;
         CBar* endingLast = score.GetBar (after - 1);
         if (endingLast != nullptr && endingLast->HasEndRepeat())
+        {
+            // the endings of one section count its passes together: the next one is reached
+            // on this pass, this one on the next
+            if (next != nullptr)
+            {
+                next->m_passCounter = j->m_passCounter;
+                j->m_passCounter = (uint8_t) std::min (j->m_passCounter + 1, 8);
+            }
             return after;
+        }
         j->m_passCounter = 0;
     }
     return -1;

@@ -98,6 +98,15 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
         if (holder != nullptr && holder != tb && tb->m_number == seq.genBar)
             if (const CBar* bar = seq.score->GetBar (tb->m_number); bar != nullptr && SeqPeekNextBar (seq, *bar) != holder->m_number)
                 return total;
+        // a tie may pass over other notes of its stream (the ties of an arpeggiated chord):
+        // the time up to the next note sounds too
+        int gap = (int) next->GetClock() - (int) n->GetClock() - (int) n->GetDuration();
+        if (holder != nullptr)
+            for (int b = tb->m_number; b < holder->m_number; ++b)
+                if (const CBar* bar = seq.score->GetBar (b))
+                    gap += bar->GetTotalClocks();
+        // a grace note takes its time from the note it leads into
+        total += std::max (n->IsGrace() ? -total : 0, gap);
         tb = holder;
         n = next;
         p = nextPart;
@@ -394,7 +403,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         int length;
         const int tied = hd->Has (CHead::kTieOut) ? TieChainLength (seq, note, i, playStyle == 2) : 0;
         if (tied > 0)
-            length = tied;
+            length = tied + (note.IsGrace() && start < m ? (int) (m - start) : 0); // from its lead-in to the chain's end
         else if (mk.durPercent == 0)
         {
             if (legato >= 1 && notated)

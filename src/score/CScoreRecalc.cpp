@@ -550,9 +550,15 @@ void CScore::LinkJumpers()
     int numSegnos = 0;
     CScoreItem* toCodas[kMarks];
     int numToCodas = 0;
+    int endingFirst = -1, endingLast = -1; // the ending the walk is in
     for (int i = 0; i < n; ++i)
     {
         CBar* bar = GetBar (i);
+        if (CScoreItem* e = bar->GetEnding())
+        {
+            endingFirst = i;
+            endingLast = i + std::max (1, JTarget (e)) - 1;
+        }
         if (bar->HasStartRepeat())
         {
             if (numRepeats == 0)
@@ -595,6 +601,10 @@ void CScore::LinkJumpers()
                         --numRepeats;
                     if (numRepeats > 0)
                         SetJTarget (jp, repeats[--numRepeats]);
+                    // the repeat that closes an ending goes back before it, never to a
+                    // repeated section inside it
+                    else if (i >= endingFirst && i <= endingLast && repeats[0] >= endingFirst)
+                        SetJTarget (jp, 0);
                     else
                         SetJTarget (jp, repeats[0]);
                     break;

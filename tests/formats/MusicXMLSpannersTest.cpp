@@ -69,6 +69,22 @@ TEST_F (MusicXMLSpannersTest, TieOverAnEmptyMeasureEndsAtTheStartOfTheNext)
     EXPECT_EQ (ties[0].second->GetEndSlot(), s->GetBar (3)->ClockToSlot (0, false));
 }
 
+// A tie ends at the note the file stops it at, also with other notes of its voice between
+// (as the ties of an arpeggiated chord): the notes between keep theirs.
+TEST_F (MusicXMLSpannersTest, TieOverANoteBetweenEndsAtItsStop)
+{
+    auto s = OpenMeasures ({ Note ("C", 5, 1, "quarter", Tied ("start")) + Note ("D", 5, 1, "quarter") + Note ("C", 5, 2, "half", Tied ("stop")) });
+    ASSERT_NE (s, nullptr);
+    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
+    ASSERT_EQ (ties.size(), 1u);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (ties[0].second->GetEndBar(), 0);
+    EXPECT_EQ (ties[0].second->GetEndSlot(), notes[2]->GetSlot());
+    EXPECT_TRUE (notes[2]->GetHead (0)->Has (CHead::kTieIn));
+    EXPECT_FALSE (notes[1]->GetHead (0)->Has (CHead::kTieIn));
+}
+
 TEST_F (MusicXMLSpannersTest, BrokenTiesMakeNothing)
 {
     const struct Case
@@ -79,7 +95,6 @@ TEST_F (MusicXMLSpannersTest, BrokenTiesMakeNothing)
         { "start never stopped", Note ("C", 5, 2, "half", Tied ("start")) + Note ("D", 5, 2, "half") },
         { "stop without start", Note ("C", 5, 2, "half") + Note ("C", 5, 2, "half", Tied ("stop")) },
         { "stop on another pitch", Note ("C", 5, 2, "half", Tied ("start")) + Note ("D", 5, 2, "half", Tied ("stop")) },
-        { "a note between", Note ("C", 5, 1, "quarter", Tied ("start")) + Note ("D", 5, 1, "quarter") + Note ("C", 5, 2, "half", Tied ("stop")) },
         { "unknown type", Note ("C", 5, 2, "half", Tied ("sideways")) + Note ("C", 5, 2, "half", Tied ("stop")) },
     };
     for (const auto& c : cases)

@@ -131,7 +131,10 @@ inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::
     return out;
 }
 
-// The measures in playing order: repeats taken as often as they say, endings on their passes.
+// The measures in playing order: repeats taken as often as they say ("times", else twice, or
+// as long as an ending of the section asks for the next pass), endings on their passes (an
+// ending without a number takes the pass after the ending before it), a section that starts
+// inside an ending repeated on its own.
 inline std::vector<int> PlayingOrder (const juce::XmlElement& part)
 {
     std::vector<const juce::XmlElement*> measures;
@@ -139,9 +142,11 @@ inline std::vector<int> PlayingOrder (const juce::XmlElement& part)
         measures.push_back (m);
     const int n = (int) measures.size();
     std::vector<std::set<int>> endings ((size_t) n);
+    std::vector<int> chain ((size_t) n, -1); // first measure of the endings that follow one another
     std::vector<bool> forward ((size_t) n), backward ((size_t) n);
-    std::vector<int> times ((size_t) n, 2);
-    std::set<int> open;
+    std::vector<int> times ((size_t) n, 0);
+    std::set<int> open, last;
+    int openChain = -1, lastEnd = -2, lastChain = -1;
     for (int i = 0; i < n; ++i)
     {
         std::set<int> stopping;
@@ -154,7 +159,7 @@ inline std::vector<int> PlayingOrder (const juce::XmlElement& part)
                 else
                 {
                     backward[(size_t) i] = true;
-                    times[(size_t) i] = std::max (2, r->getIntAttribute ("times", 2));
+                    times[(size_t) i] = std::max (0, r->getIntAttribute ("times", 0));
                 }
             }
             if (const auto* e = b->getChildByName ("ending"))
@@ -164,40 +169,80 @@ inline std::vector<int> PlayingOrder (const juce::XmlElement& part)
                     if (s.getIntValue() > 0)
                         numbers.insert (s.getIntValue());
                 if (e->getStringAttribute ("type") == "start")
+                {
+                    bool follows = lastEnd == i - 1 && ! last.empty();
+                    if (numbers.empty())
+                        numbers.insert (follows ? *last.rbegin() + 1 : 1);
+                    // an ending for earlier passes starts endings of a section of its own
+                    follows = follows && *numbers.begin() > *last.begin();
                     open = numbers;
+                    openChain = follows ? lastChain : i;
+                }
                 else
+                {
                     stopping = open;
+                    last = open;
+                    lastEnd = i;
+                    lastChain = openChain;
+                }
             }
         }
         endings[(size_t) i] = open.empty() ? stopping : open;
+        if (! endings[(size_t) i].empty())
+            chain[(size_t) i] = openChain;
         if (! stopping.empty())
             open.clear();
     }
+    struct TFrame
+    {
+        int start, pass;
+    };
+    std::vector<TFrame> sections { { 0, 1 } };
+    // the section an ending belongs to: the innermost one that started before its chain
+    const auto owner = [&] (int i) -> TFrame& {
+        for (auto f = sections.rbegin(); f != sections.rend(); ++f)
+            if (f->start <= chain[(size_t) i])
+                return *f;
+        return sections.front();
+    };
     std::vector<int> order;
-    int pass = 1, start = 0;
     for (int i = 0, guard = 0; i < n && guard < 100000; ++guard)
     {
-        if (forward[(size_t) i] && i != start)
-        {
-            start = i;
-            pass = 1;
-        }
-        if (! endings[(size_t) i].empty() && endings[(size_t) i].count (pass) == 0)
+        const bool inEnding = ! endings[(size_t) i].empty();
+        // a new section, also one that starts with its first ending; one that starts inside an
+        // ending is taken only on that ending's pass
+        if (forward[(size_t) i] && i != sections.back().start && (! inEnding || chain[(size_t) i] == i))
+            sections.back() = { i, 1 };
+        if (inEnding && endings[(size_t) i].count (owner (i).pass) == 0)
         {
             ++i;
             continue;
         }
+        if (forward[(size_t) i] && i != sections.back().start)
+            sections.push_back ({ i, 1 });
+        TFrame& top = sections.back();
         order.push_back (i);
-        if (backward[(size_t) i] && pass < times[(size_t) i])
-        {
-            ++pass;
-            i = start;
-            continue;
-        }
         if (backward[(size_t) i])
         {
-            pass = 1;
-            start = i + 1;
+            bool again = top.pass < 2;
+            if (times[(size_t) i] > 0)
+                again = top.pass < times[(size_t) i];
+            else if (! endings[(size_t) i].empty() && &top == &owner (i))
+            {
+                again = false;
+                for (int j = 0; j < n; ++j)
+                    again = again || (chain[(size_t) j] == chain[(size_t) i] && endings[(size_t) j].count (top.pass + 1) != 0);
+            }
+            if (again)
+            {
+                ++top.pass;
+                i = top.start;
+                continue;
+            }
+            if (sections.size() > 1)
+                sections.pop_back();
+            else
+                sections.back() = { i + 1, 1 };
         }
         ++i;
     }
@@ -252,12 +297,13 @@ inline TScore Read (const juce::File& file)
     std::vector<detail::TRawNote> joined;
     for (const auto& note : all)
     {
+        // (also over other notes: the ties of an arpeggiated chord)
         auto held = std::find_if (joined.rbegin(), joined.rend(), [&note] (const auto& j) {
-            return j.tieStart && j.key == note.key && std::abs (j.onset + j.length - note.onset) < 1e-6;
+            return j.tieStart && j.key == note.key && j.onset + j.length < note.onset + 1e-6;
         });
         if (note.tieStop && held != joined.rend())
         {
-            held->length += note.length;
+            held->length = note.onset + note.length - held->onset;
             held->tieStart = note.tieStart;
             continue;
         }

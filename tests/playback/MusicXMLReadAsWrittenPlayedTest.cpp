@@ -1,5 +1,7 @@
 // Real-world notation read as written and played into a MIDI file as the exporting tool does.
 #include <gtest/gtest.h>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include "../formats/MusicXMLReadAsWrittenFixture.h"
@@ -205,4 +207,94 @@ TEST_F (MusicXMLReadAsWritten, GraceNotesKeepTheirBeamsSlursAndPlaces)
             }
         }
     }
+}
+
+// Repeats and endings play the measures in the order the file asks for: a repeat's "times",
+// endings for lists of passes and endings without a number, a repeated measure inside a first
+// ending. The export plays the same order again. Each measure holds one whole note of its own
+// pitch (C4, D4, E4 ... for measures 1, 2, 3 ...).
+TEST_F (MusicXMLReadAsWritten, RepeatsAndEndingsPlayTheOrderTheFileAsks)
+{
+    struct TCase
+    {
+        const char* file;
+        std::vector<int> order; // measures, 1-based
+    } const cases[] = {
+        { "repeat-times.musicxml", { 1, 2, 3, 2, 3, 2, 3, 4, 5 } },
+        { "endings-pass-lists.musicxml", { 1, 2, 1, 3, 1, 4, 1, 3, 1, 5, 6 } },
+        { "endings-unnumbered.musicxml", { 1, 2, 1, 3, 4 } },
+        { "ending-holds-repeat.musicxml", { 1, 2, 3, 3, 4, 1, 5, 6 } },
+    };
+    const auto order = [] (const std::vector<std::pair<int, int>>& played) {
+        const int keys[] = { 60, 62, 64, 65, 67, 69, 71 };
+        std::vector<int> measures;
+        for (const auto& [tick, key] : played)
+            measures.push_back ((int) (std::find (std::begin (keys), std::end (keys), key) - std::begin (keys)) + 1);
+        return measures;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play").getChildFile (c.file));
+        ASSERT_NE (s, nullptr);
+        EXPECT_EQ (order (Played (*s)), c.order);
+        auto again = ExportedAndConverted (*s, juce::String (c.file).upToFirstOccurrenceOf (".", false, false));
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (order (Played (*again)), c.order);
+    }
+}
+
+// Ties that leave the notes of an arpeggiated chord one after the other all end on the chord
+// of the next measure: each note sounds on through it, and the chord is not struck again.
+TEST_F (MusicXMLReadAsWritten, TiesIntoAChordKeepEveryNoteSounding)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/ties-into-chord.musicxml"));
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (CountItems (*s, 0, TIE_OBJ), 3);
+    const juce::File out = m_dir.getChildFile ("ties.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    std::vector<std::tuple<int, int, int>> notes; // key, start, end
+    for (const auto& n : f.Sorted())
+        notes.emplace_back (n.key, (int) n.on, (int) n.off);
+    // E4, G4 and C5 from beats 2, 3 and 4 to the end of the chord's half note
+    const std::vector<std::tuple<int, int, int>> expected = { { 64, 480, 2880 }, { 67, 960, 2880 }, { 72, 1440, 2880 },
+                                                              { 76, 1680, 1920 }, { 74, 2880, 3840 } };
+    EXPECT_EQ (notes, expected);
+}
+
+// A grace chord is one grace note with its heads, and its heads sound together, before the
+// note they lead into. A grace chord's note tied into the main note sounds on through it; the
+// main note is not struck again.
+TEST_F (MusicXMLReadAsWritten, GraceChordSoundsAsAChord)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/grace-chord.musicxml"));
+    ASSERT_NE (s, nullptr);
+    std::vector<int> heads;
+    for (CRawNote* n : TrackItems<CRawNote> (*s, NOTE_OBJ, 0))
+        if (n->IsGrace())
+            heads.push_back (n->m_numParts);
+    EXPECT_EQ (heads, (std::vector<int> { 2, 3, 2 }));
+    const juce::File out = m_dir.getChildFile ("graces.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    const auto notes = f.Sorted();
+    ASSERT_EQ (notes.size(), 10u);
+    std::map<int, smf_test::TNote> first; // the first note of each key
+    for (const auto& n : notes)
+        first.emplace (n.key, n);
+    EXPECT_EQ (first[71].on, first[74].on);
+    EXPECT_EQ (first[69].on, first[72].on);
+    EXPECT_EQ (first[69].on, first[76].on);
+    EXPECT_LT (first[71].on, first[69].on);
+    EXPECT_LE (first[69].on, 480);
+    // the tied E5 from its grace chord to the end of its quarter, once
+    const smf_test::TNote& e5 = notes[8];
+    EXPECT_EQ (e5.key, 76);
+    EXPECT_LE (e5.on, 960);
+    EXPECT_EQ (e5.off, 1440);
+    EXPECT_EQ (notes[9].key, 67);
+    EXPECT_EQ (notes[9].on, 1440);
 }

@@ -138,6 +138,7 @@ TEST_F (MusicXmlRoundTrip, FreeTimingPlaysAsWritten)
     const Case cases[] = {
         { "free-meter.musicxml", "a measure without a meter lasts as long as its notes" },
         { "octave-stop-first.musicxml", "notes the octave line covers whose stop the file gives before them" },
+        { "octave-stop-mid-measure.musicxml", "a note just after an octave line's stop, close to the last note under it" },
         { "short-measure-inside.musicxml", "a lone 16th in a short measure between two full ones" },
     };
     for (const auto& c : cases)
