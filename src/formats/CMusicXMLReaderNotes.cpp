@@ -780,10 +780,13 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         AddMarks (r, n);
         return true;
     }
-    if (n.step < 0)
+    if (n.step < 0 && ! n.unpitched)
         return true; // a note without pitch has nothing to show
-    int pitch = std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127);
-    const int sPos = std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60);
+    // an unpitched note without a display position sits on the staff's middle line
+    const bool placed = n.step >= 0;
+    int pitch = placed ? std::clamp (gPitchUtil.StepToPitchClass (n.step, 0) + n.alter + 12 * n.octave + 12, 0, 127)
+                       : gPitchUtil.SPosToPitch (0, clef == 11 || clef == 12 ? 0 : clef, 0);
+    const int sPos = placed ? std::clamp (gPitchUtil.StepToSPos (n.step, clef, 0) + 7 * n.octave - 28, -60, 60) : 0;
     if (n.key >= 0)
         pitch = n.key;
     else if (n.unpitched && m_pTrack->m_trackType == 3 && m_pTrack->GetDrumVoiceAt (sPos) >= 0)
@@ -837,6 +840,9 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         note->SetValueFlag (CRawHead::kBeamed, n.beamed);
         note->SetStemHeight (0);
         note->SetHidden (n.hidden);
+        // an unpitched note under a percussion clef of a pitched part has no sound of its own
+        if (n.unpitched && n.key < 0 && m_pTrack->m_trackType != 3 && (clef == 11 || clef == 12))
+            note->SetMute (true);
         note->m_shapeByte |= CRawNote::kWasRecorded;
         // a grace note shows its slash only where the file writes one
         if (n.grace && ! n.graceSlash)

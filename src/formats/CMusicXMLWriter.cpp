@@ -1,6 +1,7 @@
 #include "formats/CMusicXMLWriter.h"
 #include <algorithm>
 #include <cmath>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TEngraverSettings.h"
@@ -72,11 +73,13 @@ std::unique_ptr<juce::XmlElement> CMusicXMLWriter::BuildDocument (CScore* score)
     WritePartList (*root);
     std::fill (std::begin (m_lastKey), std::end (m_lastKey), 0);
     std::fill (std::begin (m_lastClef), std::end (m_lastClef), 0);
+    m_unpitchedKeys.assign ((size_t) score->GetNumTracks(), {});
     for (int p = 0; p < score->GetNumTracks(); ++p)
     {
         m_part = p;
         WritePart (*root);
     }
+    WriteUnpitchedInstruments();
     return root;
 }
 
@@ -185,6 +188,7 @@ void CMusicXMLWriter::WriteFont (juce::XmlElement& e, const TFontInfo& font)
 void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
 {
     juce::XmlElement& list = *root.createNewChildElement ("part-list");
+    m_scoreParts.assign ((size_t) m_pScore->GetNumTracks(), nullptr);
     // the first system's braces and brackets as part groups, so a new import draws them again
     struct TGroup
     {
@@ -218,6 +222,7 @@ void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
         const bool shown = (track->m_flags & CTrack::kShowName) != 0;
         const juce::String name = track->GetName (! shown);
         juce::XmlElement& part = *list.createNewChildElement ("score-part");
+        m_scoreParts[(size_t) i] = &part;
         part.setAttribute ("id", id);
         juce::XmlElement& partName = TextChild (part, "part-name", name);
         if (! shown)
@@ -244,6 +249,37 @@ void CMusicXMLWriter::WritePartList (juce::XmlElement& root)
                 stop.setAttribute ("type", "stop");
                 stop.setAttribute ("number", g->number);
             }
+    }
+}
+
+void CMusicXMLWriter::WriteUnpitchedInstruments()
+{
+    for (size_t p = 0; p < m_scoreParts.size() && p < m_unpitchedKeys.size(); ++p)
+    {
+        juce::XmlElement* part = m_scoreParts[p];
+        const CTrack* track = m_pScore->GetTrack ((int) p);
+        if (part == nullptr || track == nullptr)
+            continue;
+        // the score instruments come before the MIDI ones
+        int at = IndexOfFirst (*part, "midi-instrument");
+        if (at < 0)
+            at = part->getNumChildElements();
+        const juce::String prefix = "P" + juce::String ((int) p + 1) + "-I";
+        const juce::String channel (std::clamp ((int) (uint8_t) track->GetChannel (0), 0, 15) + 1);
+        for (size_t k = 0; k < m_unpitchedKeys[p].size(); ++k)
+        {
+            const int key = m_unpitchedKeys[p][k];
+            const juce::String id = prefix + juce::String ((int) k + 2);
+            auto* instrument = new juce::XmlElement ("score-instrument");
+            instrument->setAttribute ("id", id);
+            const char* drum = juce::MidiMessage::getRhythmInstrumentName (key);
+            TextChild (*instrument, "instrument-name", drum != nullptr ? juce::String (drum) : "Key " + juce::String (key));
+            part->insertChildElement (instrument, at++);
+            juce::XmlElement& midi = *part->createNewChildElement ("midi-instrument");
+            midi.setAttribute ("id", id);
+            TextChild (midi, "midi-channel", channel);
+            TextChild (midi, "midi-unpitched", juce::String (std::clamp (key, 0, 127) + 1));
+        }
     }
 }
 

@@ -75,6 +75,7 @@ struct TXmlOctaveStop
 {
     int measure = 0, endSlot = 0, staff = 0;
     int size = 8; // the start's: a stop without a size stops an 8va
+    int shift = 0; // octaves the written notes are moved from their sounding pitch
 };
 
 // The MusicXML exporter: builds one score-partwise document (MusicXML 3.0) as an element tree,
@@ -135,6 +136,14 @@ private:
     void WriteItem (juce::XmlElement& measure, CBarItem* item, int staff, int voice);
     void WriteNote (juce::XmlElement& measure, CRawNote* note);
     void WriteRest (juce::XmlElement& measure, CRawHead* rest);
+    // the id of the part's instrument that sounds an unpitched note's key (made on first use)
+    juce::String UnpitchedInstrument (int key);
+    // the instruments of the unpitched keys, added to each part's score-part
+    void WriteUnpitchedInstruments();
+    // the voice numbers the measure writes for each staff's voices (m_voiceNumbers)
+    void MapVoices (int staves);
+    // a whole-measure rest for a staff that holds no note or rest in the measure
+    void WriteMeasureRest (juce::XmlElement& measure, int staff);
     void AddBeam (CBeam* beam);
     void WriteBeam (juce::XmlElement& note, CBarItem* item);
     void AddTuplet (CTuplet* tuplet);
@@ -252,6 +261,9 @@ private:
     int m_numVerses = 0; // verses in use in the score
     std::vector<CBarItem*> m_measureLyrics;
     std::vector<TXmlLyricState> m_lyricStates;
+    int m_voiceNumbers[4][8] {}; // per staff and voice of the measure: the document's voice (1-8)
+    std::vector<juce::XmlElement*> m_scoreParts; // per track: its score-part
+    std::vector<std::vector<int>> m_unpitchedKeys; // per track: the keys its unpitched notes sound, one instrument each
     // the measure holds clef or key changes after its start: notes are spelled at their slots
     bool m_bInnerChanges = false;
 };

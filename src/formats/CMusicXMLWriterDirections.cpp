@@ -373,6 +373,16 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
 
 void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
 {
+    // a shift that ended before this one starts is stopped first, so that its stop does not
+    // end the new one
+    for (size_t i = 0; i < m_octaveStops.size();)
+    {
+        const TXmlOctaveStop& e = m_octaveStops[i];
+        if (e.staff == o->GetStaff() && (e.measure < m_measure || (e.measure == m_measure && e.endSlot < o->GetSlot())))
+            WriteOctaveStop (measure, i, false);
+        else
+            ++i;
+    }
     juce::XmlElement* direction = nullptr;
     // the line's side is the sign of its offset (below the middle line is positive)
     int n = std::abs (o->m_vOffset) / 100;
@@ -391,14 +401,19 @@ void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
     m_octaveShift[std::clamp (o->GetStaff(), 0, 7)] = shifts[t];
     // the shift lasts to its end measure and slot
     const int end = std::min (m_measure + o->GetEndBar(), m_pScore->GetNumBars() - 1);
-    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t] });
+    m_octaveStops.push_back ({ end, o->GetEndSlot(), o->GetStaff(), sizes[t], shifts[t] });
 }
 
 void CMusicXMLWriter::WriteOctaveStop (juce::XmlElement& measure, size_t index, bool bAtEnd)
 {
     const TXmlOctaveStop e = m_octaveStops[index];
     m_octaveStops.erase (m_octaveStops.begin() + (std::ptrdiff_t) index);
-    m_octaveShift[std::clamp (e.staff, 0, 7)] = 0;
+    // a shift still open on the staff goes on moving its notes
+    int& shiftNow = m_octaveShift[std::clamp (e.staff, 0, 7)];
+    shiftNow = 0;
+    for (const TXmlOctaveStop& open : m_octaveStops)
+        if (open.staff == e.staff)
+            shiftNow = open.shift;
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& shift = XdDirection (measure, "octave-shift", &direction);
     shift.setAttribute ("type", "stop");

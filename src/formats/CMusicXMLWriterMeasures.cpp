@@ -101,10 +101,16 @@ void CMusicXMLWriter::WriteMeasure (juce::XmlElement& part)
     m_position = m_prevPosition = 0;
     m_docPos = 0;
     m_measureStart = std::max (0, m_pBar->GetPickupOffset());
-    // the clefs and keys at the measure's start may stand a little right of slot 0
+    // the clefs and keys at the measure's start may stand a little right of slot 0; one after
+    // the last note (the next measure's clef, drawn before the barline) is not among them
     m_startSlot = 0;
+    int firstNoteSlot = 1022;
     for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
-        if (! it->IsDeleted() && (it->GetStatus() == CLEF_OBJ || it->GetStatus() == KEYSIG_OBJ) && it->GetClock() <= m_measureStart)
+        if (! it->IsDeleted() && it->IsNoteOrRest())
+            firstNoteSlot = std::min (firstNoteSlot, (int) it->GetSlot());
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && (it->GetStatus() == CLEF_OBJ || it->GetStatus() == KEYSIG_OBJ) && it->GetClock() <= m_measureStart
+            && it->GetSlot() <= firstNoteSlot)
             m_startSlot = std::max (m_startSlot, (int) it->GetSlot());
 
     juce::XmlElement& measure = *part.createNewChildElement ("measure");
@@ -362,8 +368,8 @@ void CMusicXMLWriter::WriteTranspose (juce::XmlElement& attributes, int sounding
 
 void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* item)
 {
-    // a change at the measure's start is part of the measure's attributes
-    // a change at the measure's start is part of the measure's attributes
+    // a change at the measure's start is part of the measure's attributes, and one before the
+    // barline after the last note is the next measure's
     if (item->GetClock() <= m_measureStart)
         return;
     const int clock = item->GetClock();

@@ -21,7 +21,7 @@ namespace
 // The children of a note in the schema's order.
 int XnRank (const juce::String& name)
 {
-    static const char* const order[] = { "grace", "cue", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot",
+    static const char* const order[] = { "grace", "cue", "chord", "pitch", "unpitched", "rest", "duration", "tie", "instrument", "voice", "type", "dot",
                                          "accidental", "time-modification", "stem", "notehead", "staff", "beam", "notations", "lyric" };
     for (int i = 0; i < (int) std::size (order); ++i)
         if (name == order[i])
@@ -253,6 +253,7 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
             m_bInnerChanges = true;
 
     const int staves = m_pTrack->GetNumStaves();
+    MapVoices (staves);
     for (int s = 0; s < staves; ++s)
     {
         bool present[8] = { true, false, false, false, false, false, false, false };
@@ -270,6 +271,8 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
             if (m_docPos != (int64_t) m_measureStart * m_clockDivisions)
                 MoveDocument (measure, (int64_t) m_measureStart * m_clockDivisions - m_docPos);
             m_position = m_measureStart;
+            if (v == 0)
+                WriteMeasureRest (measure, s);
             // A reader puts each dynamic, wedge, octave shift, pedal, pedal mark and chord
             // symbol before what its track bar already holds at that clock: runs of them at one
             // clock are written last first, so that they read back in their stored order.
@@ -317,6 +320,81 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
         }
         WriteOctaveStops (measure, s);
     }
+    // time left empty at the measure's end is written, or a reader takes the measure as short
+    const int64_t end = (int64_t) m_pBar->GetBarClocks() * m_clockDivisions;
+    if (m_docPos < end && end - m_docPos >= m_clockDivisions)
+        MoveDocument (measure, end - m_docPos);
+}
+
+void CMusicXMLWriter::MapVoices (int staves)
+{
+    // A reader keeps a voice on the staff it starts on in the measure: a voice of the score on
+    // two staves takes another number on the later one, one that the measure does not use.
+    bool used[4][8] {};
+    bool any[4] {};
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && it->IsNoteOrRest())
+        {
+            const int s = std::clamp (it->GetStaff(), 0, 3);
+            used[s][it->GetVoice() & 7] = any[s] = true;
+        }
+    for (int s = 0; s < std::min (staves, 4); ++s)
+        if (! any[s])
+            used[s][0] = true; // the measure's rest
+    bool taken[8] {};
+    for (int s = 0; s < 4; ++s)
+        for (int v = 0; v < 8; ++v)
+            if (used[s][v])
+                taken[v] = true;
+    bool claimed[8] {};
+    for (int s = 0; s < 4; ++s)
+        for (int v = 0; v < 8; ++v)
+        {
+            m_voiceNumbers[s][v] = v + 1;
+            if (! used[s][v])
+                continue;
+            int w = v;
+            if (claimed[v])
+                for (int k = 0; k < 8; ++k)
+                    if (! taken[k] && ! claimed[k])
+                    {
+                        w = k;
+                        break;
+                    }
+            claimed[w] = true;
+            m_voiceNumbers[s][v] = w + 1;
+        }
+}
+
+juce::String CMusicXMLWriter::UnpitchedInstrument (int key)
+{
+    auto& keys = m_unpitchedKeys[(size_t) m_part];
+    auto found = std::find (keys.begin(), keys.end(), key);
+    if (found == keys.end())
+        found = keys.insert (keys.end(), key);
+    // the part's own instrument is I1
+    return "P" + juce::String (m_part + 1) + "-I" + juce::String ((int) (found - keys.begin()) + 2);
+}
+
+void CMusicXMLWriter::WriteMeasureRest (juce::XmlElement& measure, int staff)
+{
+    // A staff without notes or rests shows the measure's rest; other readers show a blank
+    // measure unless it is written.
+    for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
+        if (! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == staff)
+            return;
+    const int clocks = m_pBar->GetBarClocks() - m_measureStart;
+    if (clocks <= 0)
+        return;
+    juce::XmlElement& note = *measure.createNewChildElement ("note");
+    note.createNewChildElement ("rest")->setAttribute ("measure", "yes");
+    const int64_t divisions = (int64_t) clocks * m_clockDivisions;
+    TextChild (note, "duration", juce::String (divisions));
+    TextChild (note, "voice", juce::String (m_voiceNumbers[std::clamp (staff, 0, 3)][0]));
+    if (m_pTrack->GetNumStaves() > 1)
+        TextChild (note, "staff", juce::String (staff + 1));
+    m_position = m_measureStart + clocks;
+    m_docPos += divisions;
 }
 
 void CMusicXMLWriter::WriteItem (juce::XmlElement& measure, CBarItem* it, int, int)
@@ -358,6 +436,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         const int si = head->GetStaff();
         juce::String step;
         int alter = 0, octave = 0;
+        bool unpitched = false; // under a percussion clef: the line shows the instrument
         const int pitch = head->pitch;
         if (tablature)
         {
@@ -371,11 +450,17 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         {
             int clef = 0, key = 0;
             ClefAndKeyAt (n->GetSlot(), si, &clef, &key);
+            unpitched = clef == 11 || clef == 12;
+            // a percussion staff's lines are named as the treble staff's
+            if (unpitched)
+                clef = 0;
             gPitchUtil.GetStepName (head->sPos, pitch, clef, key, &step, &alter, &octave);
             // the octave belongs to the written letter: C flat 4 sounds as B 3
             const int natural = gPitchUtil.SPosToPitch (head->sPos, clef, 0);
             octave = natural / 12 - 1;
-            if (alter < -2 || alter > 2)
+            if (unpitched)
+                alter = 0; // the line alone: its sound is the instrument's
+            else if (alter < -2 || alter > 2)
             {
                 // a head whose position does not hold its pitch is spelled from the pitch
                 int letter = 0;
@@ -384,7 +469,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 octave = (pitch - alter) / 12 - 1;
             }
         }
-        octave -= m_octaveShift[std::clamp (si, 0, 7)];
+        if (! unpitched)
+            octave -= m_octaveShift[std::clamp (si, 0, 7)];
 
         juce::XmlElement& note = *measure.createNewChildElement ("note");
         if (n->IsHidden())
@@ -395,11 +481,20 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             note.createNewChildElement ("cue");
         if (h > 0)
             note.createNewChildElement ("chord");
-        juce::XmlElement& p = *note.createNewChildElement ("pitch");
-        TextChild (p, "step", step);
-        if (alter != 0)
-            TextChild (p, "alter", juce::String (alter));
-        TextChild (p, "octave", juce::String (std::clamp (octave, 0, 9)));
+        if (unpitched)
+        {
+            juce::XmlElement& p = *note.createNewChildElement ("unpitched");
+            TextChild (p, "display-step", step);
+            TextChild (p, "display-octave", juce::String (std::clamp (octave, 0, 9)));
+        }
+        else
+        {
+            juce::XmlElement& p = *note.createNewChildElement ("pitch");
+            TextChild (p, "step", step);
+            if (alter != 0)
+                TextChild (p, "alter", juce::String (alter));
+            TextChild (p, "octave", juce::String (std::clamp (octave, 0, 9)));
+        }
         if (! grace)
             TextChild (note, "duration", juce::String (DurationDivisions (n)));
         const bool voiceTieOut = m_voiceTieStarts.count ({ n, h }) != 0, voiceTieIn = m_voiceTieEnds.count ({ n, h }) != 0;
@@ -410,12 +505,15 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             if (head->Has (CHead::kTieIn) || voiceTieIn)
                 note.createNewChildElement ("tie")->setAttribute ("type", "stop");
         }
-        TextChild (note, "voice", juce::String (n->GetVoice() + 1));
+        // a percussion part's instrument gives the note its drum
+        if (unpitched && m_pTrack->m_trackType == 3)
+            note.createNewChildElement ("instrument")->setAttribute ("id", UnpitchedInstrument (pitch));
+        TextChild (note, "voice", juce::String (m_voiceNumbers[std::clamp (n->GetStaff(), 0, 3)][n->GetVoice() & 7]));
         TextChild (note, "type", gXmlTypeNames[std::clamp (n->GetNoteIndex(), 0, 8)]);
         for (int i = 0; i < n->GetNumDots(); ++i)
             note.createNewChildElement ("dot");
         const int accidental = head->GetAccidental();
-        if (accidental != 0 && head->Has (CHead::kShowAcc) && ! n->IsRhythmic() && kXnAccidentals[accidental] != nullptr)
+        if (! unpitched && accidental != 0 && head->Has (CHead::kShowAcc) && ! n->IsRhythmic() && kXnAccidentals[accidental] != nullptr)
         {
             juce::XmlElement& acc = TextChild (note, "accidental", kXnAccidentals[accidental]);
             if (head->Has (CHead::kCourtesy))
@@ -486,7 +584,7 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     TextChild (rest, "display-step", step);
     TextChild (rest, "display-octave", juce::String (std::clamp (octave, 0, 9)));
     TextChild (note, "duration", juce::String (DurationDivisions (r)));
-    TextChild (note, "voice", juce::String (r->GetVoice() + 1));
+    TextChild (note, "voice", juce::String (m_voiceNumbers[std::clamp (r->GetStaff(), 0, 3)][r->GetVoice() & 7]));
     TextChild (note, "type", gXmlTypeNames[std::clamp (r->GetNoteIndex(), 0, 8)]);
     for (int i = 0; i < r->GetNumDots(); ++i)
         note.createNewChildElement ("dot");

@@ -12,6 +12,7 @@
 #include "items/CRest.h"
 #include "score/TInsertRecord.h"
 #include <map>
+#include <set>
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
 #include "items/CHead.h"
@@ -1005,4 +1006,253 @@ TEST_F (MusicXMLExport, EnteredDottedBreveIsWrittenWhole)
         EXPECT_EQ (Text (note, "type"), "breve");
         EXPECT_EQ (Children (note, "dot").size(), 1u);
     }
+}
+
+namespace
+{
+// The notes of a part's measure as another reader counts them: pitch or kind, staff, voice and
+// duration in 480ths of a quarter, sorted.
+juce::StringArray MeasureNotes (juce::XmlElement& measure, double divisions)
+{
+    juce::StringArray out;
+    for (auto* note : measure.getChildWithTagNameIterator ("note"))
+    {
+        juce::String kind = note->getChildByName ("rest") != nullptr ? "rest" : note->getChildByName ("unpitched") != nullptr ? "unpitched" : "";
+        if (auto* p = note->getChildByName ("pitch"))
+            kind = Text (p, "step") + (p->getChildByName ("alter") != nullptr ? Text (p, "alter") : juce::String()) + Text (p, "octave");
+        const int duration = note->getChildByName ("duration") != nullptr ? (int) std::lround (Text (note, "duration").getDoubleValue() * 480 / divisions) : 0;
+        const juce::String staff = note->getChildByName ("staff") != nullptr ? Text (note, "staff") : "1";
+        out.add (kind + " s" + staff + " v" + Text (note, "voice") + " " + juce::String (duration));
+    }
+    out.sort (false);
+    return out;
+}
+
+// Every part's measures, one line each: "part measure: " and its MeasureNotes.
+juce::String DocumentNotes (juce::XmlElement& root)
+{
+    juce::StringArray lines;
+    int p = 0;
+    for (auto* part : root.getChildWithTagNameIterator ("part"))
+    {
+        double divisions = 1;
+        int m = 0;
+        for (auto* measure : part->getChildWithTagNameIterator ("measure"))
+        {
+            for (auto* d : All (*measure, "divisions"))
+                divisions = std::max (1.0, d->getAllSubText().getDoubleValue());
+            lines.add (juce::String (p + 1) + " " + juce::String (++m) + ": " + MeasureNotes (*measure, divisions).joinIntoString (", "));
+        }
+        ++p;
+    }
+    return lines.joinIntoString ("\n");
+}
+
+// The document's children of a measure that move the position or write notes, as
+// "tag duration" (a note's pitch or kind first).
+juce::StringArray MeasureFlow (juce::XmlElement* measure)
+{
+    juce::StringArray out;
+    for (auto* e : measure->getChildIterator())
+        if (e->hasTagName ("backup") || e->hasTagName ("forward"))
+            out.add (e->getTagName() + " " + Text (e, "duration"));
+        else if (e->hasTagName ("note"))
+            out.add (e->getChildByName ("rest") != nullptr ? "rest " + Text (e, "duration") : "note " + Text (e, "duration"));
+    return out;
+}
+
+std::vector<int> Pitches (CScore& s, int track)
+{
+    std::vector<int> out;
+    for (const auto& row : MusicXMLFixture::Notes (s, track))
+        out.push_back (row.pitch);
+    return out;
+}
+} // namespace
+
+// Shifts that follow each other: each stop closes its own shift before the next one starts, and
+// the notes under every shift are written at their sounding pitch.
+TEST_F (MusicXMLExport, BackToBackOctaveShiftsKeepTheirNotes)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("octave-shifts-back-to-back.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    // the score holds the printed pitches
+    const std::vector<int> printed = { 72, 76, 60, 79, 67 };
+    ASSERT_EQ (Pitches (*s, 0), printed);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray shifts;
+    for (auto* shift : All (*Measure (*doc, 0, 1), "octave-shift"))
+        shifts.add (shift->getStringAttribute ("type") + " " + shift->getStringAttribute ("size"));
+    EXPECT_EQ (shifts.joinIntoString (","), "down 8,stop 8,up 15,stop 15,down 8,stop 8");
+    juce::StringArray pitches;
+    for (auto* p : All (*doc, "pitch"))
+        pitches.add (Text (p, "step") + Text (p, "octave"));
+    EXPECT_EQ (pitches.joinIntoString (","), "C5,E6,C2,G6,G4");
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (Pitches (*again, 0), printed);
+}
+
+// Each staff starts in its own clef; a change at a measure's start is written there and a
+// change inside the measure at its place.
+TEST_F (MusicXMLExport, StaffClefsAreWrittenWhereTheyChange)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("staff-clef-changes.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    // measure: the clefs in document order, "number sign line", with "|" for each note before them
+    const auto clefs = [&] (int number) {
+        juce::StringArray out;
+        for (auto* e : Measure (*doc, 0, number)->getChildIterator())
+        {
+            if (e->hasTagName ("note"))
+                out.add ("|");
+            for (auto* c : Children (e, "clef"))
+                out.add (c->getStringAttribute ("number") + " " + Text (c, "sign") + Text (c, "line"));
+        }
+        return out.joinIntoString (",");
+    };
+    EXPECT_EQ (clefs (1), "1 G2,2 G2,|,|");
+    EXPECT_EQ (clefs (2), "2 F4,|,|,2 C3,|");
+    EXPECT_EQ (clefs (3), "|,|");
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// A staff with nothing in a measure is written with the measure's rest.
+TEST_F (MusicXMLExport, RestOnlyMeasuresWriteTheirRests)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("rest-measures.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (DocumentNotes (*doc), "1 1: E5 s1 v1 1440, rest s2 v2 1440\n1 2: rest s1 v1 1440, rest s2 v2 1440");
+    for (auto* rest : All (*doc, "rest"))
+        EXPECT_EQ (rest->getStringAttribute ("measure"), "yes");
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (CountItems (*again, 0, REST_OBJ), CountItems (*s, 0, REST_OBJ));
+}
+
+// Notes under a percussion clef are unpitched: their line and their instrument, whose key they
+// sound.
+TEST_F (MusicXMLExport, UnpitchedPercussionKeepsItsLinesAndInstruments)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("unpitched-percussion.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (Pitches (*s, 0), (std::vector<int> { 38, 49 }));
+    // the note after the violin's percussion clef is kept, on the middle line, and has no drum to sound
+    const auto violin = TrackItems<CRawNote> (*s, NOTE_OBJ, 1);
+    ASSERT_EQ (violin.size(), 2u);
+    EXPECT_EQ (violin[1]->GetHead (0)->sPos, 0);
+    EXPECT_TRUE (violin[1]->IsMute());
+    EXPECT_FALSE (violin[0]->IsMute());
+
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    std::map<juce::String, juce::String> keys; // instrument id -> midi-unpitched
+    for (auto* midi : All (*doc, "midi-instrument"))
+        if (midi->getChildByName ("midi-unpitched") != nullptr)
+            keys[midi->getStringAttribute ("id")] = Text (midi, "midi-unpitched");
+    juce::StringArray drums;
+    for (auto* note : Children (Measure (*doc, 0, 1), "note"))
+    {
+        auto* u = note->getChildByName ("unpitched");
+        ASSERT_NE (u, nullptr);
+        auto* instrument = note->getChildByName ("instrument");
+        ASSERT_NE (instrument, nullptr);
+        drums.add (Text (u, "display-step") + Text (u, "display-octave") + " " + keys[instrument->getStringAttribute ("id")]);
+    }
+    EXPECT_EQ (drums.joinIntoString (","), "C5 39,A5 50");
+    const auto violinNotes = Children (Measure (*doc, 1, 1), "note");
+    ASSERT_EQ (violinNotes.size(), 2u);
+    EXPECT_NE (violinNotes[0]->getChildByName ("pitch"), nullptr);
+    auto* u = violinNotes[1]->getChildByName ("unpitched");
+    ASSERT_NE (u, nullptr);
+    EXPECT_EQ (Text (u, "display-step") + Text (u, "display-octave"), "B4");
+
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
+    const auto violinAgain = TrackItems<CRawNote> (*again, NOTE_OBJ, 1);
+    ASSERT_EQ (violinAgain.size(), 2u);
+    EXPECT_TRUE (violinAgain[1]->IsMute());
+}
+
+// Time a voice leaves empty at the measure's end is written as a forward, so the measure reads
+// whole.
+TEST_F (MusicXMLExport, TrailingGapIsWrittenForward)
+{
+    int err = -1;
+    auto s = Open (WriteFixture ("forward-gap.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const juce::StringArray flow = MeasureFlow (Measure (*doc, 0, 1));
+    const double perClock = All (*doc, "divisions").at (0)->getAllSubText().getDoubleValue() / 480;
+    ASSERT_GT (perClock, 0);
+    const auto d = [perClock] (int clocks) { return juce::String ((int) std::lround (clocks * perClock)); };
+    EXPECT_TRUE (flow.joinIntoString (",").endsWith ("note " + d (480) + ",note " + d (240) + ",forward " + d (720))) << flow.joinIntoString (",");
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    const auto rows = Notes (*again, 0);
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[2].measure, 1);
+    EXPECT_EQ (rows[2].clock, 0);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), flow.joinIntoString (","));
+}
+
+// A voice with notes on two staves, and chords whose heads lie on both: each staff's notes are
+// written with their staff, and the voice on the second staff with a number of its own, so that
+// they read back where they were.
+TEST_F (MusicXMLExport, CrossStaffChordsReadBackInPlace)
+{
+    const juce::String n = "<note>%c<pitch><step>%s</step><octave>%o</octave></pitch><duration>%d</duration><voice>%v</voice><type>%t</type><staff>%f</staff></note>";
+    const auto note = [&n] (bool chord, const char* step, int octave, int duration, int voice, int staff) {
+        return n.replace ("%c", chord ? "<chord/>" : "").replace ("%s", step).replace ("%o", juce::String (octave)).replace ("%d", juce::String (duration))
+            .replace ("%v", juce::String (voice)).replace ("%t", duration == 1 ? "quarter" : "half").replace ("%f", juce::String (staff));
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>2</beats>"
+                              "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+                              "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>"
+                              + note (false, "C", 5, 1, 1, 1) + note (true, "E", 4, 1, 1, 1) + note (true, "C", 3, 1, 1, 2)
+                              + note (false, "G", 2, 1, 1, 2) + note (true, "D", 5, 1, 1, 1) + "</measure><measure number=\"2\">"
+                              + note (false, "E", 5, 2, 1, 1) + "<backup><duration>2</duration></backup>" + note (false, "C", 3, 2, 2, 2)
+                              + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // measure, clock, pitch and the staff each head shows on
+    const auto heads = [] (CScore& score) {
+        std::vector<std::tuple<int, int, int, int>> out;
+        for (const auto& [bar, note] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            for (int h = 0; h < note->m_numParts; ++h)
+                out.emplace_back (bar, note->GetClock(), note->GetHead (h)->pitch, note->GetHead (h)->GetStaff());
+        std::sort (out.begin(), out.end());
+        return out;
+    };
+    const auto first = heads (*s);
+    ASSERT_EQ (first.size(), 7u);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    // the voice's note on the second staff enters there, the second staff's own voice has a
+    // number of its own
+    EXPECT_EQ (DocumentNotes (*doc), "1 1: C3 s2 v2 480, C5 s1 v1 480, D5 s1 v1 480, E4 s1 v1 480, G2 s2 v1 480\n1 2: C3 s2 v2 960, E5 s1 v1 960");
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (heads (*again), first);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
 }
