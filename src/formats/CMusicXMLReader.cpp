@@ -458,8 +458,54 @@ int CMusicXMLReader::FormatScore()
     s.FormatPages (false, false, nullptr);
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines();
+    if (const int rc = FitSystemsToPages(); rc != 0)
+        return rc;
     s.Renumber (false);
     s.Recalc();
+    return 0;
+}
+
+int CMusicXMLReader::FitSystemsToPages()
+{
+    CScore& s = *m_pScore;
+    // A system taller than a page's room for systems would run past the page's foot and its
+    // lower staves would print nowhere: the staff size shrinks until every system fits, as
+    // the layout panel's staff size would shrink it.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        double scale = 1.0;
+        for (int p = 0; p < s.GetPageCount(); ++p)
+        {
+            CPage* page = s.GetPage (p);
+            CLine* line = page != nullptr && page->m_numLines == 1 ? page->GetFirstLine() : nullptr;
+            if (line == nullptr)
+                continue;
+            const int height = line->GetBottomExtent (false) - line->m_baseY;
+            const int room = page->GetContentBottom() - line->m_baseY;
+            if (height > 0 && room > 0 && height > room)
+                scale = std::min (scale, (double) room / height);
+        }
+        if (scale >= 1.0)
+            return 0;
+        bool shrunk = false;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            CTrack* track = s.GetTrack (t);
+            const int size = std::max (4, std::min ((int) track->m_staffSize - 1, (int) (track->m_staffSize * scale)));
+            shrunk = shrunk || size != track->m_staffSize;
+            track->SetStaffSize (size, true);
+        }
+        if (! shrunk)
+            return 0; // the smallest staves: what still does not fit runs on
+        for (int l = 0; l < s.GetLineCount(); ++l)
+            for (int t = 0; t < s.GetNumTracks(); ++t)
+                s.GetLine (l)->ResetStaffSpacing (t);
+        if (const int rc = LayOutSystems(); rc != 0)
+            return rc;
+        s.FormatPages (false, false, nullptr);
+        for (int p = 0; p < s.GetPageCount(); ++p)
+            s.GetPage (p)->LayoutLines();
+    }
     return 0;
 }
 

@@ -254,6 +254,9 @@ private:
     int ReadCredit (const juce::XmlElement& e);
     // The placed credits as page texts of page 1, kept inside the paper.
     void PlaceCredits();
+    // Shrinks the staff size of every track while a system is taller than its page's room;
+    // 0, or the layout's error.
+    int FitSystemsToPages();
     int ReadPartList (const juce::XmlElement& e);
     void ReadPageLayout (const juce::XmlElement& e);
     void ReadSystemLayout (const juce::XmlElement& e);

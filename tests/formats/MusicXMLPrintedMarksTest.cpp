@@ -126,6 +126,30 @@ TEST_F (MusicXMLPrintedMarksTest, CreditsStandWhereTheFilePlacesThemOnceAndOnThe
     ExpectPicture (*s, page, "credits", true);
 }
 
+// Forty parts of two measures: at the file's staff size the system is taller than the page.
+// The staves shrink until every staff of it prints on the page.
+TEST_F (MusicXMLPrintedMarksTest, ASystemTallerThanThePageShrinksToFitIt)
+{
+    auto s = OpenFile (Fixture ("forty-parts.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 40);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    EXPECT_LT (s->GetTrack (0)->m_staffSize, 21) << "smaller than the file's";
+    const juce::Image page = DrawFirstPage (*s);
+    CLine* line = s->GetLine (0);
+    const CPage* first = s->GetPage (0);
+    const int foot = first->PageYToScreen (first->GetContentBottom());
+    const int top = first->GetScreenTopMargin();
+    for (int t = 0; t < 40; ++t)
+    {
+        SCOPED_TRACE (t);
+        EXPECT_GT (line->GetStaff (t)->GetTopLineY (-1), top);
+        EXPECT_LE (line->GetStaff (t)->GetBottomLineY (-1), foot);
+    }
+    EXPECT_EQ (TextsNamed ("Part 40").size(), 1u);
+    ExpectPicture (*s, page, "forty-parts", true);
+}
+
 // A one-beat pickup, then measures 1 to 8 with a new system at measure 5, in two parts that
 // both ask for numbers on each system: the second system shows the file's "5", once.
 TEST_F (MusicXMLPrintedMarksTest, NumbersAfterAPickupCountAsTheFileDoesOncePerSystem)
