@@ -1,6 +1,7 @@
 // The MusicXML importer's passes: score pass, parts, finishing and formatting.
 #include "formats/CMusicXMLReader.h"
 #include <unordered_set>
+#include <juce_graphics/juce_graphics.h>
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "formats/MusicXMLValues.h"
@@ -334,21 +335,76 @@ void CMusicXMLReader::MarkShortMeasures()
     }
 }
 
+namespace
+{
+// The words of a text, whatever their spacing and line breaks.
+juce::String CreditWords (const juce::String& text)
+{
+    return juce::StringArray::fromTokens (text, " \t\r\n", "").joinIntoString (" ");
+}
+} // namespace
+
+void CMusicXMLReader::PlaceCredits()
+{
+    CScore& s = *m_pScore;
+    constexpr double kPointsToPageUnits = 1200.0 / 72.0;
+    // in the laid-out page's units, which the print scale makes larger or smaller than the paper's
+    const int paperW = s.GetPageWidth (false), paperH = s.GetPageHeight (false);
+    const TFontInfo pageFont = s.m_fontSets[std::clamp<int> (s.m_fontType, 0, 2)].fonts[TScoreFontSet::kPage];
+    for (const TXmlCredit& c : m_credits)
+    {
+        const juce::String text = c.text.trim();
+        if (text.isEmpty())
+            continue;
+        TFontInfo font = c.font;
+        if (font.index < 0)
+            font.index = pageFont.index;
+        if (font.size <= 0)
+            font.size = 12;
+        const juce::Font f = MakeFont (gFontNames, font);
+        const juce::StringArray lines = juce::StringArray::fromLines (text);
+        double width = 0;
+        for (const auto& line : lines)
+            width = std::max (width, (double) f.getStringWidthFloat (line) * kPointsToPageUnits);
+        const double lineHeight = f.getHeight() * kPointsToPageUnits;
+        const double height = lineHeight * lines.size();
+        const double x = s.ToLayoutUnits (Convert (c.x)), y = paperH - s.ToLayoutUnits (Convert (c.y));
+        double left = c.halign == 1 ? x - width / 2 : c.halign == 2 ? x - width : x;
+        double top = c.valign == 0 ? y : c.valign == 1 ? y - height / 2 : c.valign == 2 ? y - height : y - f.getAscent() * kPointsToPageUnits;
+        // the text stays on the paper, also where the file's place and its width do not fit
+        left = std::clamp (left, 0.0, std::max (0.0, paperW - width));
+        top = std::clamp (top, 0.0, std::max (0.0, paperH - height));
+        s.AddPageText (0, text, font, c.justify, (int) (left - s.GetLeftMargin (false)), (int) (top - s.GetTopMargin (false)));
+        if (top + height < paperH / 2.0)
+            m_creditsBottom = std::max (m_creditsBottom, (int) (top + height));
+    }
+}
+
 void CMusicXMLReader::ApplyTitles()
 {
     CScore& s = *m_pScore;
+    PlaceCredits();
+    // a header text the file also prints as a credit is shown once, where the credit stands
+    juce::StringArray credited;
+    for (const TXmlCredit& c : m_credits)
+        credited.add (CreditWords (c.text));
+    const auto uncredited = [&credited] (const juce::String& text) {
+        return credited.contains (CreditWords (text)) ? juce::String() : text;
+    };
     TTitleItem title;
     s.GetTitleItem (0, &title);
     if (TTitleItem::GetLine (title, 0).isEmpty())
     {
-        const juce::String t = m_workTitle.isNotEmpty() ? m_workTitle : m_movementTitle;
+        const juce::String t = uncredited (m_workTitle.isNotEmpty() ? m_workTitle : m_movementTitle);
         if (t.isNotEmpty())
             TTitleItem::SetLines (title, 0, t);
-        if (m_workNumber.isNotEmpty())
-            TTitleItem::SetLines (title, 1, m_workNumber);
+        const juce::String number = uncredited (m_workNumber);
+        if (number.isNotEmpty())
+            TTitleItem::SetLines (title, 1, number);
         s.SetTitleItem (0, title);
     }
-    const auto setFirst = [&s] (int kind, const juce::String& text) {
+    const auto setFirst = [&s, &uncredited] (int kind, const juce::String& header) {
+        const juce::String text = uncredited (header);
         if (text.isEmpty())
             return;
         TTitleItem item;
@@ -400,11 +456,61 @@ int CMusicXMLReader::FormatScore()
     for (int l = 0; l < s.GetLineCount(); ++l)
         for (int t = 0; t < s.GetNumTracks(); ++t)
             s.GetLine (l)->ResetStaffSpacing (t);
+    // the first system starts below the credits placed in the upper half of page 1, with room
+    // for the marks above its staff
+    if (CLine* first = s.GetLine (0); first != nullptr && m_creditsBottom > 0)
+        first->SetVOffset (std::max (first->GetVOffset(), m_creditsBottom - s.GetTopMargin (false) + 700));
     s.FormatPages (false, false, nullptr);
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines();
+    if (const int rc = FitSystemsToPages(); rc != 0)
+        return rc;
     s.Renumber (false);
     s.Recalc();
+    return 0;
+}
+
+int CMusicXMLReader::FitSystemsToPages()
+{
+    CScore& s = *m_pScore;
+    // A system taller than a page's room for systems would run past the page's foot and its
+    // lower staves would print nowhere: the staff size shrinks until every system fits, as
+    // the layout panel's staff size would shrink it.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        double scale = 1.0;
+        for (int p = 0; p < s.GetPageCount(); ++p)
+        {
+            CPage* page = s.GetPage (p);
+            CLine* line = page != nullptr && page->m_numLines == 1 ? page->GetFirstLine() : nullptr;
+            if (line == nullptr)
+                continue;
+            const int height = line->GetBottomExtent (false) - line->m_baseY;
+            const int room = page->GetContentBottom() - line->m_baseY;
+            if (height > 0 && room > 0 && height > room)
+                scale = std::min (scale, (double) room / height);
+        }
+        if (scale >= 1.0)
+            return 0;
+        bool shrunk = false;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+        {
+            CTrack* track = s.GetTrack (t);
+            const int size = std::max (4, std::min ((int) track->m_staffSize - 1, (int) (track->m_staffSize * scale)));
+            shrunk = shrunk || size != track->m_staffSize;
+            track->SetStaffSize (size, true);
+        }
+        if (! shrunk)
+            return 0; // the smallest staves: what still does not fit runs on
+        for (int l = 0; l < s.GetLineCount(); ++l)
+            for (int t = 0; t < s.GetNumTracks(); ++t)
+                s.GetLine (l)->ResetStaffSpacing (t);
+        if (const int rc = LayOutSystems(); rc != 0)
+            return rc;
+        s.FormatPages (false, false, nullptr);
+        for (int p = 0; p < s.GetPageCount(); ++p)
+            s.GetPage (p)->LayoutLines();
+    }
     return 0;
 }
 

@@ -252,6 +252,11 @@ private:
     int ReadIdentification (const juce::XmlElement& e);
     int ReadDefaults (const juce::XmlElement& e);
     int ReadCredit (const juce::XmlElement& e);
+    // The placed credits as page texts of page 1, kept inside the paper.
+    void PlaceCredits();
+    // Shrinks the staff size of every track while a system is taller than its page's room;
+    // 0, or the layout's error.
+    int FitSystemsToPages();
     int ReadPartList (const juce::XmlElement& e);
     void ReadPageLayout (const juce::XmlElement& e);
     void ReadSystemLayout (const juce::XmlElement& e);
@@ -405,6 +410,20 @@ private:
 
     // header texts
     juce::String m_workTitle, m_workNumber, m_composer, m_poet, m_rights, m_movementNumber, m_movementTitle;
+    // A credit the file places on page 1 by default-x and default-y (tenths from the page's
+    // bottom-left corner), made a page text once the page is sized.
+    struct TXmlCredit
+    {
+        juce::String text;
+        TFontInfo font {};
+        bool fontGiven = false;
+        double x = 0, y = 0; // tenths
+        int halign = 0;      // 0 left, 1 centre, 2 right: where the block stands against x
+        int justify = 0;     // the same, for the lines inside the block
+        int valign = 3;      // 0 top, 1 middle, 2 bottom, 3 baseline: against y
+    };
+    std::vector<TXmlCredit> m_credits;
+    int m_creditsBottom = 0; // page units from the page's top: the lowest credit of its upper half
 
     // position in the score
     int m_partIndex = -1;

@@ -941,9 +941,11 @@ bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
 bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
 {
     CBar* bar = m_pScore->GetBar (r.measure);
-    // an unseen tempo (a sound's) gives way to a mark at its place: each part may repeat it
-    for (CScoreItem* it = nullptr; r.hidden && bar->GetNextItem (it, 0);)
-        if (it->IsTempo() && static_cast<const CBarItem*> (it)->GetClock() == r.clock)
+    // an unseen tempo (a sound's) gives way to a mark at its place, and a mark to one already
+    // shown there: each part may repeat it, and the measure prints it once
+    for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        if (it->IsTempo() && static_cast<const CBarItem*> (it)->GetClock() == r.clock
+            && (r.hidden || ! static_cast<const CBarItem*> (it)->IsHidden()))
             return true;
     // the mark holds its own beat unit's figure; the tempo map turns it into quarter tempo
     CTempo t (std::clamp (r.perMinute, 10, 300) * 100, std::clamp (r.beatUnit, 0, 8), r.dotted);

@@ -136,9 +136,54 @@ void CMusicXMLReader::ReadFont (const juce::XmlElement& e, TFontInfo& font) cons
         font.style |= 2;
 }
 
+namespace
+{
+// 0 left, 1 centre, 2 right; -1 for another value.
+int CreditAlign (const juce::String& v)
+{
+    return v == "left" ? 0 : v == "center" ? 1 : v == "right" ? 2 : -1;
+}
+
+// A part's name or abbreviation with its line breaks as the name column's own break, so that
+// it prints on two lines.
+juce::String NameLines (const juce::String& text)
+{
+    return text.trim().replace ("\r\n", "\\").replace ("\n", "\\").replace ("\r", "\\");
+}
+} // namespace
+
 int CMusicXMLReader::ReadCredit (const juce::XmlElement& e)
 {
     if (AttrInt (e, "page", 1) != 1)
+        return 0;
+    // Words placed by default-y stand where the file puts them; the words after them without a
+    // place of their own continue their text.
+    bool placed = false;
+    for (const auto* w : e.getChildWithTagNameIterator ("credit-words"))
+    {
+        if (w->hasAttribute ("default-y"))
+        {
+            if (m_credits.size() >= 64)
+                break; // a page holds no more
+            TXmlCredit c;
+            c.x = ParseReal (w->getStringAttribute ("default-x"), 0);
+            c.y = ParseReal (w->getStringAttribute ("default-y"), 0);
+            const int justify = CreditAlign (w->getStringAttribute ("justify"));
+            const int halign = CreditAlign (w->getStringAttribute ("halign"));
+            c.halign = std::max (0, halign >= 0 ? halign : justify);
+            c.justify = std::max (0, justify >= 0 ? justify : halign);
+            const juce::String v = w->getStringAttribute ("valign");
+            c.valign = v == "top" ? 0 : v == "middle" ? 1 : v == "bottom" ? 2 : 3;
+            c.font = { -1, 0, 0, 0 };
+            ReadFont (*w, c.font);
+            c.text = w->getAllSubText();
+            m_credits.push_back (c);
+            placed = true;
+        }
+        else if (placed)
+            m_credits.back().text << w->getAllSubText();
+    }
+    if (placed)
         return 0;
     CScore& s = *m_pScore;
     juce::String halign, valign, justify;
@@ -211,7 +256,7 @@ void CMusicXMLReader::ReadScorePart (const juce::XmlElement& e)
     {
         if (c->hasTagName ("part-name"))
         {
-            p.name = c->getAllSubText();
+            p.name = NameLines (c->getAllSubText());
             if (c->getStringAttribute ("print-object") == "no")
                 p.showName = 0;
         }
@@ -220,7 +265,7 @@ void CMusicXMLReader::ReadScorePart (const juce::XmlElement& e)
         else if (c->hasTagName ("part-abbreviation"))
         {
             // the later systems show it
-            p.abbreviation = c->getAllSubText();
+            p.abbreviation = NameLines (c->getAllSubText());
             p.showAbbreviation = c->getStringAttribute ("print-object") != "no" && p.abbreviation.trim().isNotEmpty();
         }
         else if (c->hasTagName ("score-instrument"))
@@ -301,11 +346,12 @@ void CMusicXMLReader::ReadMeasureNumbering (const juce::XmlElement& print)
     // numbers written below the staff
     if (AttrReal (*numbering, "default-y", 0) < 0)
         item.m_vOffset = 400;
-    if (type != 3)
-        m_pTrack->m_staffFlags |= CTrack::kDrawBarNumbers;
-    // the first part's numbering stands; a later part only adds its track
+    // the first part's numbering stands: a later part asking for numbers too would print each
+    // system's number once more on its own staff
     if (CBarNumber::GetRulingItem (m_pBar, true) != nullptr)
         return;
+    if (type != 3)
+        m_pTrack->m_staffFlags |= CTrack::kDrawBarNumbers;
     item.m_track = (uint8_t) std::clamp (m_partIndex, 0, 255);
     m_pBar->SetBarNumberItem (&item);
 }

@@ -110,7 +110,7 @@ void CBarNumber::DrawAt (CBar* bar)
     const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - own;
     if (! ShowsAt (distance, line->m_firstBar == bar->m_number, FirstSystemOfPage (bar)))
         return;
-    const juce::String text = GetNumberText (distance, bar->m_number);
+    const juce::String text = GetNumberText (distance, bar->m_measureNumber.actualNumber);
     gArtist->PushFont();
     gArtist->SetColorIndex (GetColor());
     for (int i = std::max (0, line->GetFirstVisibleStaff()); i < s->GetNumTracks(); ++i)
@@ -183,7 +183,7 @@ bool CBarNumber::PtInItem (TPoint pt)
     if (line == nullptr || s == nullptr)
         return false;
     const int distance = bar->m_pBarNumber != nullptr ? 0 : bar->m_number - ItemMeasure (bar);
-    const juce::String text = GetNumberText (distance, bar->m_number);
+    const juce::String text = GetNumberText (distance, bar->m_measureNumber.actualNumber);
     gArtist->PushFont();
     bool hit = false;
     for (int i = std::max (0, line->GetFirstVisibleStaff()); i < s->GetNumTracks() && ! hit; ++i)

@@ -634,6 +634,10 @@ public:
     // Starter texts on a page: the instrumentation heading and track list, or the composer,
     // title and copyright lines (placeholders when the title texts are empty).
     void AddBlankPageTexts (int page, bool instrumentation);
+    // A text on page `page` only, its lines (split at line feeds) in one font and aligned
+    // 0 left, 1 centred, 2 right; the block's top-left `hOffset`, `vOffset` page units from the
+    // left and top margins.
+    void AddPageText (int page, const juce::String& text, const TFontInfo& font, int align, int hOffset, int vOffset);
     // Gives the picture the smallest id no entry uses, appends a copy and returns the id.
     int AddImage (TScoreImage& picture);
     // Whether a live picture item of a track bar, or any picture page item, shows the id.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "items/CBarNumber.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -176,7 +177,9 @@ void CScore::Renumber (bool bRepair)
                     bar.m_measureNumber.bar = (int16_t) b;
                 }
                 startClock += bar.GetTotalClocks();
-                ++counted;
+                // a pickup takes no number of its own: the measure after it is measure 1
+                if (CBarNumber::IsShownAt (&bar, nullptr))
+                    ++counted;
                 if (! bar.IsHidden())
                     ++line.m_numPhysicalBars;
                 if (b == numBars - 1)

@@ -83,6 +83,21 @@ CPage* CScore::InsertBlankPage (int index, bool after)
     return GetPage (number);
 }
 
+void CScore::AddPageText (int page, const juce::String& text, const TFontInfo& font, int align, int hOffset, int vOffset)
+{
+    if (text.isEmpty())
+        return;
+    auto block = MakePageText (text, font);
+    auto* t = reinterpret_cast<CPageText*> (block.data());
+    t->m_location = 0;
+    t->m_pageAlign = 0;
+    t->m_align = (int16_t) std::clamp (align, 0, 2);
+    t->m_pageNumber = (int16_t) page;
+    t->m_hOffset = ToShort (hOffset);
+    t->m_vOffset = ToShort (vOffset);
+    AddPageItem (t);
+}
+
 void CScore::AddBlankPageTexts (int page, bool instrumentation)
 {
     const int H = GetPageHeight (false);

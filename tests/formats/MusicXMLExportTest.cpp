@@ -581,6 +581,9 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         // with a tuplet element, so it reads back as a tuplet item of its own.
         if (file.getFileName() == "beamed-tuplets.musicxml")
             continue;
+        // Credits become page texts, which the export does not write.
+        if (file.getFileName() == "credits.musicxml")
+            continue;
         ++compared;
         const auto got = SavedDocument (*second, m_dir.getChildFile (name + "-second.kstx"), file.getFileName());
         ASSERT_GT (expected.size(), 100);

@@ -16,12 +16,14 @@
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
+#include "items/CText.h"
 #include "items/TMark.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
+#include "score/TTitleItem.h"
 #include "support/PagePicture.h"
 #include "support/ReferenceImage.h"
 
@@ -467,7 +469,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem };
 
 const char* KindName (TKind k)
 {
@@ -480,6 +482,9 @@ const char* KindName (TKind k)
         case TKind::kLine: return "line";
         case TKind::kSign: return "sign";
         case TKind::kTuplet: return "tuplet number";
+        case TKind::kRest: return "rest";
+        case TKind::kCredit: return "credit";
+        case TKind::kSystem: return "first system";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -589,15 +594,29 @@ protected:
 
     static juce::File Fixtures() { return juce::File (KESTRUNE_FIXTURES_DIR); }
 
-    // Every page drawn as printed; the runs classified: noteheads and dynamics by their
-    // glyphs, lyrics by the syllables the score holds, every other text of a text font.
+    // Every page drawn as printed; the runs classified: noteheads, rests and dynamics by their
+    // glyphs, lyrics by the syllables the score holds, the title texts and page texts of the
+    // first page as credits, every other text of a text font. The first system's staves are
+    // one more box of the first page.
     std::vector<TDrawn> DrawPages (CScore& s, juce::Image* firstPage = nullptr)
     {
-        std::set<juce::String> syllables;
+        std::set<juce::String> syllables, credits;
         for (int t = 0; t < s.GetNumTracks(); ++t)
             for (const CLyric* l : TrackItems<CLyric> (s, LYRIC_OBJ, t))
                 for (const auto& part : juce::StringArray::fromTokens (l->GetText(), "^", ""))
                     syllables.insert (part);
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            TTitleItem item;
+            s.GetTitleItem (kind, &item);
+            for (int k = 0; k < TTitleItem::kNumLines; ++k)
+                if (TTitleItem::GetLine (item, k).isNotEmpty())
+                    credits.insert (TTitleItem::GetLine (item, k));
+        }
+        for (int i = 0; i < s.GetNumPageItems(); ++i)
+            if (const auto* t = dynamic_cast<const CText*> (s.GetPageItem (i)); t != nullptr && ! t->IsDeleted())
+                for (const auto& line : juce::StringArray::fromTokens (t->GetText(), "\r\n", ""))
+                    credits.insert (line);
         std::vector<TDrawn> out;
         for (int p = 0; p < s.GetPageCount(); ++p)
         {
@@ -621,12 +640,27 @@ protected:
                     kind = TKind::kSign; // segno, coda, ottava signs
                 else if (AllIn (text, 0xE880, 0xE88A))
                     kind = TKind::kTuplet;
+                else if (AllIn (text, 0xE4E0, 0xE4FF))
+                    kind = TKind::kRest;
                 else if (IsMusicGlyph (text))
                     kind = TKind::kOtherGlyph;
                 else if (syllables.count (text) != 0)
                     kind = TKind::kLyric;
+                else if (p == 0 && credits.count (text) != 0)
+                    kind = TKind::kCredit;
                 out.push_back ({ text, box, kind, p });
             }
+            if (p == 0 && s.GetPage (0)->m_numLines > 0)
+                if (CLine* first = s.GetLine (s.GetPage (0)->m_topLine))
+                {
+                    const CStaff* top = first->GetStaff (std::max (0, first->GetFirstVisibleStaff()));
+                    const CStaff* bottom = first->GetStaff (std::max (0, first->GetLastVisibleStaff()));
+                    if (top != nullptr && bottom != nullptr)
+                        out.push_back ({ "staves", juce::Rectangle<float> ((float) first->GetLeft(), (float) top->GetTopLineY (-1),
+                                                                           (float) (first->GetRight() - first->GetLeft()),
+                                                                           (float) (bottom->GetBottomLineY (-1) - top->GetTopLineY (-1))),
+                                         TKind::kSystem, 0 });
+                }
             for (const auto& box : artist.lines)
                 out.push_back ({ "line", box, TKind::kLine, p });
         }
@@ -642,7 +676,7 @@ protected:
         auto meet = [] (const TDrawn& a, const TDrawn& b) {
             return a.page == b.page && a.box.reduced (0.5f).intersects (b.box.reduced (0.5f));
         };
-        auto isText = [] (TKind k) { return k == TKind::kLyric || k == TKind::kDynamic || k == TKind::kText; };
+        auto isText = [] (TKind k) { return k == TKind::kLyric || k == TKind::kDynamic || k == TKind::kText || k == TKind::kCredit; };
         for (size_t i = 0; i < drawn.size(); ++i)
             for (size_t j = i + 1; j < drawn.size(); ++j)
             {
@@ -654,7 +688,9 @@ protected:
                 const bool onSign = (a.kind == TKind::kSign && (isText (b.kind) || b.kind == TKind::kSign))
                                     || (b.kind == TKind::kSign && isText (a.kind));
                 const bool tuplets = a.kind == TKind::kTuplet && b.kind == TKind::kTuplet;
-                if ((lyrics || onHead || through || onSign || tuplets || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                const bool restOnHead = (a.kind == TKind::kRest && b.kind == TKind::kNotehead) || (b.kind == TKind::kRest && a.kind == TKind::kNotehead);
+                const bool onSystem = (a.kind == TKind::kCredit && b.kind == TKind::kSystem) || (b.kind == TKind::kCredit && a.kind == TKind::kSystem);
+                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -687,7 +723,7 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
     }
     files.sort();
     ASSERT_GE (files.size(), 40);
-    int lyricsSeen = 0, dynamicsSeen = 0, headsSeen = 0;
+    int lyricsSeen = 0, dynamicsSeen = 0, headsSeen = 0, restsSeen = 0, creditsSeen = 0;
     for (const juce::File& f : files)
     {
         SCOPED_TRACE (f.getFullPathName().toStdString());
@@ -698,6 +734,8 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
         headsSeen += Count (drawn, TKind::kNotehead);
         lyricsSeen += Count (drawn, TKind::kLyric);
         dynamicsSeen += Count (drawn, TKind::kDynamic);
+        restsSeen += Count (drawn, TKind::kRest);
+        creditsSeen += Count (drawn, TKind::kCredit);
         for (const auto& c : Collisions (drawn))
             ADD_FAILURE() << c;
         s.reset();
@@ -707,6 +745,8 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
     EXPECT_GT (headsSeen, 500);
     EXPECT_GT (lyricsSeen, 40);
     EXPECT_GT (dynamicsSeen, 10);
+    EXPECT_GT (restsSeen, 20);
+    EXPECT_GT (creditsSeen, 10);
 }
 
 // A lyric line under notes below the staff and a second staff voice: the line goes below the

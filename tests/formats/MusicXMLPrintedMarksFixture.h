@@ -32,8 +32,9 @@ protected:
         return out;
     }
 
-    // The whole width of the first page's systems, written for review and compared.
-    void ExpectPicture (CScore& s, const juce::Image& page, const char* name)
+    // The whole width of the first page's systems (or the whole page), written for review and
+    // compared.
+    void ExpectPicture (CScore& s, const juce::Image& page, const char* name, bool wholePage = false)
     {
         CPage* p = s.GetPage (0);
         ASSERT_NE (p, nullptr);
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE (first != nullptr && last != nullptr);
         const int top = std::max (0, first->GetStaff (0)->GetTopLineY (0) - 110);
         const int bottom = std::min (page.getHeight(), last->GetStaff (last->m_numStaves - 1)->GetBottomLineY (-1) + 150);
-        const juce::Image crop = page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
+        const juce::Image crop = wholePage ? page.createCopy() : page.getClippedImage ({ 0, top, page.getWidth(), bottom - top }).createCopy();
         const juce::File out = OutputFile (juce::String ("musicxml-marks-") + name + ".png");
         out.deleteFile();
         {

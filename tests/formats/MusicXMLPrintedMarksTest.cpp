@@ -64,6 +64,109 @@ TEST_F (MusicXMLPrintedMarksTest, NumberingValuesOfTheFile)
     }
 }
 
+// A song's first page: a title and subtitle, composer and lyricist, a long dedication placed
+// near the right edge and a copyright line at the foot, all placed by default-x and default-y;
+// the work title and composer repeat two of them. A part name with a line break, and the tempo
+// words written in both parts.
+TEST_F (MusicXMLPrintedMarksTest, CreditsStandWhereTheFilePlacesThemOnceAndOnThePaper)
+{
+    auto s = OpenFile (Fixture ("credits.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const juce::Image page = DrawFirstPage (*s);
+    const float pageWidth = (float) s->GetScreenPageWidth(), pageHeight = (float) s->GetScreenPageHeight();
+    const char* const credits[] = { "Evening Song", "No. 1", "Anna Writer", "Words by Ben Poet",
+                                    "A very long dedication that would run past the right edge of the paper",
+                                    "Copyright line at the foot" };
+    float lowestTop = 0; // baseline of the lowest credit in the upper half
+    std::vector<TDrawnText> drawn;
+    for (const char* text : credits)
+    {
+        SCOPED_TRACE (text);
+        int count = 0;
+        for (const auto& c : m_calls)
+            if (c.text.contains (text))
+                ++count;
+        const auto found = TextsNamed (text);
+        ASSERT_EQ (found.size(), 1u);
+        EXPECT_EQ (count, 1) << "printed once";
+        const TDrawnText& t = found[0];
+        EXPECT_GE (t.x, 0.0f);
+        EXPECT_LE (t.x + t.Width(), pageWidth);
+        if (t.y < pageHeight / 2)
+            lowestTop = std::max (lowestTop, t.y);
+        drawn.push_back (t);
+    }
+    // where the file puts them: the title centred over the page, the composer ending at the
+    // right margin, the lyricist starting at the left one, the copyright at the foot (on screen
+    // a text is drawn at whole pixel sizes, a little narrower than measured on paper)
+    const float slack = pageWidth * 0.01f;
+    EXPECT_NEAR (drawn[0].x + drawn[0].Width() / 2, pageWidth / 2, slack);
+    EXPECT_LT (drawn[0].y, drawn[1].y);
+    EXPECT_NEAR (drawn[2].x + drawn[2].Width(), pageWidth * (1164.0f / 1234.0f), slack);
+    EXPECT_NEAR (drawn[3].x, pageWidth * (70.0f / 1234.0f), 3.0f);
+    EXPECT_GT (drawn[5].y, pageHeight * 0.9f);
+    // no two credits share a line of the page
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+        {
+            const bool sameLine = std::abs (drawn[i].y - drawn[j].y) < drawn[i].size;
+            const bool apart = drawn[i].x + drawn[i].Width() <= drawn[j].x || drawn[j].x + drawn[j].Width() <= drawn[i].x;
+            EXPECT_TRUE (! sameLine || apart) << drawn[i].text << " meets " << drawn[j].text;
+        }
+    // the first system, with the tempo words over it, starts below the credits
+    const auto tempo = TextsNamed ("Allegro");
+    ASSERT_EQ (tempo.size(), 1u) << "one tempo mark for both parts";
+    EXPECT_GT (tempo[0].y - tempo[0].size, lowestTop);
+    EXPECT_GT ((float) s->GetLine (0)->GetTopY(), tempo[0].y);
+    // the name's line break makes two lines, with no break character printed
+    EXPECT_EQ (TextsNamed ("Violin").size(), 1u);
+    EXPECT_EQ (TextsNamed ("I").size(), 1u);
+    for (const auto& t : m_texts)
+        EXPECT_FALSE (t.text.containsAnyOf ("\r\n\\")) << t.text;
+    ExpectPicture (*s, page, "credits", true);
+}
+
+// Forty parts of two measures: at the file's staff size the system is taller than the page.
+// The staves shrink until every staff of it prints on the page.
+TEST_F (MusicXMLPrintedMarksTest, ASystemTallerThanThePageShrinksToFitIt)
+{
+    auto s = OpenFile (Fixture ("forty-parts.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 40);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    EXPECT_LT (s->GetTrack (0)->m_staffSize, 21) << "smaller than the file's";
+    const juce::Image page = DrawFirstPage (*s);
+    CLine* line = s->GetLine (0);
+    const CPage* first = s->GetPage (0);
+    const int foot = first->PageYToScreen (first->GetContentBottom());
+    const int top = first->GetScreenTopMargin();
+    for (int t = 0; t < 40; ++t)
+    {
+        SCOPED_TRACE (t);
+        EXPECT_GT (line->GetStaff (t)->GetTopLineY (-1), top);
+        EXPECT_LE (line->GetStaff (t)->GetBottomLineY (-1), foot);
+    }
+    EXPECT_EQ (TextsNamed ("Part 40").size(), 1u);
+    ExpectPicture (*s, page, "forty-parts", true);
+}
+
+// A one-beat pickup, then measures 1 to 8 with a new system at measure 5, in two parts that
+// both ask for numbers on each system: the second system shows the file's "5", once.
+TEST_F (MusicXMLPrintedMarksTest, NumbersAfterAPickupCountAsTheFileDoesOncePerSystem)
+{
+    auto s = OpenFile (Fixture ("pickup-numbers.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    ASSERT_EQ (s->GetLine (1)->m_firstBar, 5);
+    const juce::Image page = DrawFirstPage (*s);
+    const auto fives = TextsNamed ("5");
+    ASSERT_EQ (fives.size(), 1u) << "one number for the system of measure 5";
+    const CStaff* top = s->GetLine (1)->GetStaff (0);
+    EXPECT_LT (fives[0].y, top->GetTopLineY (-1)) << "above the top staff";
+    EXPECT_TRUE (TextsNamed ("6").empty());
+    ExpectPicture (*s, page, "pickup-numbers");
+}
+
 // 4/4 on the first two systems, 3/4 from the third: the time signature stands at the start, as a
 // courtesy at the end of the second system and at the change, and nowhere else.
 TEST_F (MusicXMLPrintedMarksTest, TimeSignaturesAtTheStartTheChangeAndItsCourtesyOnly)
