@@ -108,7 +108,8 @@ juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlEl
             { "German", "Ger+6" },           { "Tristan", "Tristan" },        { "pedal", "pedal" },
         };
         const juce::String value = kind->getAllSubText().trim();
-        base = ChordKindTextOf (value);
+        // the major triad's name is no text of its own: its degrees stand alone ("add9")
+        base = value == "major" ? juce::String() : ChordKindTextOf (value);
         for (const auto& [from, to] : others)
             if (base.isEmpty() && value == from)
                 base = to;
@@ -1376,7 +1377,19 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
         for (int j = 0; j < CGuitarFrame::kMaxStrings; ++j)
             f.fretPos[j] = (int8_t) (j < (int) r.frameFretOf.size() ? r.frameFretOf[(size_t) j] : -1);
     }
-    f.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, true));
+    // a short measure's notes stand at its end (it plays from its first note): its chords go with them
+    int clock = r.clock;
+    if ((bar->m_flags & CBar::kPickup) != 0 && bar->m_actualClocks > 0 && bar->m_actualClocks < bar->GetBarClocks())
+        clock = std::min (kMaxClock, clock + bar->GetBarClocks() - bar->m_actualClocks);
+    // over the note it names, where one stands at its time
+    int slot = bar->ClockToSlot (clock, true);
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+        if (const auto* n = static_cast<const CBarItem*> (it); n->GetClock() == clock && ! n->IsGrace())
+        {
+            slot = n->m_slot;
+            break;
+        }
+    f.IBarItem (0, clock, slot);
     f.SetStaff (0);
     // the score shows chord names alone; a frame only where the file draws one
     f.alwaysShow = r.frame ? 1 : 0;
