@@ -246,6 +246,19 @@ bool CMusicXMLReader::FinishScore()
     for (size_t i = 0; i < m_completeBeams.size() && ok; ++i)
         ok = MakeBeam (m_completeBeams[i]);
     m_completeBeams.clear();
+    for (size_t i = 0; i < m_completeTremolos.size() && ok; ++i)
+        ok = MakeTremolo (m_completeTremolos[i]);
+    for (size_t i = 0; i < m_completeTremolos.size() && ok; ++i)
+    {
+        const TXmlTremolo& t = m_completeTremolos[i];
+        if (i > 0 && t.track == m_completeTremolos[i - 1].track && t.measure == m_completeTremolos[i - 1].measure)
+            continue;
+        CTrkBar* tb = s.GetTrkBar (t.track, t.measure);
+        tb->LinkChain();
+        tb->RedoClocks (nullptr, nullptr);
+        ok = s.GetBar (t.measure)->BuildBeatChart (true);
+    }
+    m_completeTremolos.clear();
     if (ok)
         ok = MakeSpanners();
     if (ok)
@@ -467,6 +480,16 @@ int CMusicXMLReader::FormatScore()
         return rc;
     s.Renumber (false);
     s.Recalc();
+    if (! m_multiRests.empty())
+    {
+        // as the Measures menu combines them: only where every staff rests
+        for (const auto& [first, count] : m_multiRests)
+            if (first < numBars)
+                s.MakeMultiRests (first, std::min (count, numBars - first), 2, count, nullptr);
+        for (int p = 0; p < s.GetPageCount(); ++p)
+            s.GetPage (p)->LayoutLines();
+        s.Recalc();
+    }
     return 0;
 }
 

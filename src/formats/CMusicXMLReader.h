@@ -64,6 +64,7 @@ struct TXmlNote
     int markPlacement[4] {}; // 1 above, -1 below, 0 automatic
     int markType[4] { -1, -1, -1, -1 }; // -1 = empty slot (0 is the trill)
     int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
+    int tremoloStrokes = 0;  // two-note tremolo: its strokes at the first note, -1 at the second
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
     bool graceSlash = false; // a grace note written with its slash
     bool afterGrace = false; // a grace note made after the one before it in its run, at its clock
@@ -90,6 +91,14 @@ struct TXmlSlur
     int placement = 0; // 1 above, -1 below
     int style = 0;     // 0 solid, 1 dashed, 2 dotted
     bool startGrace = false, endGrace = false;
+};
+
+// A two-note tremolo between two notes of one voice in one measure.
+struct TXmlTremolo
+{
+    int track = 0, measure = 0, staff = 0, voice = 0, strokes = 0, startClock = 0, endClock = -1;
+    int first = 0; // the first note's place among the notes of its voice in the measure (the
+                   // measure is timed again before the tremolo is made: clocks do not find it)
 };
 
 // A tuplet between its start and stop notes of one voice.
@@ -150,7 +159,7 @@ struct TXmlDirection
 // A point item of a direction, lyric or harmony, made once the measures' slots are settled.
 struct TXmlItem
 {
-    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal, kPitchShift };
+    enum EKind { kText, kTempo, kDynamic, kSymbol, kLyric, kChord, kOttava, kHairpin, kPedal, kPitchShift, kRehearsal };
     EKind kind = kText;
     int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
     bool above = true;
@@ -159,7 +168,8 @@ struct TXmlItem
     int playOffset = 0;
     juce::String text;
     TFontInfo font {};
-    int value = 0;               // dynamic kind, symbol glyph, chord library index, lyric line
+    int value = 0;               // dynamic kind, symbol glyph, chord library index, lyric line,
+                                 // rehearsal enclosure (-1 none)
     int beatUnit = -1, perMinute = 0;
     bool dotted = false, parens = false, showMetro = false;
     bool hyphen = false, extender = false;
@@ -168,6 +178,8 @@ struct TXmlItem
     // a chord symbol the library does not hold: root, kind and bass as named, and the file's
     // frame (strings, frets, first fret; per string from the highest: -1 muted, 0 open, fret)
     int chordRoot = 0, chordKind = 0, chordBass = 0, rootColumn = 0, bassColumn = 0;
+    juce::String chordRootText, chordBassText; // spellings the chord names lack ("Fbb"), shown as written
+    juce::String chordKindText;                // the kind as the file names it
     int frameStrings = 0, frameFrets = 0, firstFret = 1;
     std::vector<int> frameFretOf;
     // spans (ottavas, hairpins)
@@ -309,6 +321,8 @@ private:
     bool MakeBeam (const TXmlBeamGroup& group);
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
+    // A tremolo between two notes starts or stops at the note of these notations.
+    static bool IsInTwoNoteTremolo (const juce::XmlElement& notations);
     int CountGraceRun (const juce::XmlElement& e);
     void FindOwnTupletRatio (TXmlNote& n) const;
     int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;
@@ -320,6 +334,7 @@ private:
     int ReadDirection (const juce::XmlElement& e);
     int ReadWedge (const juce::XmlElement& e, const TXmlDirection& d);
     int ReadWords (const juce::XmlElement& e, const TXmlDirection& d);
+    void ReadRehearsal (const juce::XmlElement& e, const TXmlDirection& d);
     int ReadDynamics (const juce::XmlElement& e, const TXmlDirection& d, int clock);
     int ReadMetronome (const juce::XmlElement& e, const TXmlDirection& d);
     int ReadOctaveShift (const juce::XmlElement& e, const TXmlDirection& d);
@@ -333,6 +348,7 @@ private:
     // Texts placed by their x on the staff wait for the measures' final widths.
     bool MakeLateTexts();
     bool MakeText (const TXmlItem& r);
+    bool MakeRehearsal (const TXmlItem& r);
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
     bool MakeHairpin (const TXmlItem& r);
@@ -381,6 +397,7 @@ private:
     std::vector<TXmlTie> m_graceTies;
     bool MakeSlur (const TXmlSlur& sl);
     bool MakeTuplet (const TXmlTuplet& t);
+    bool MakeTremolo (const TXmlTremolo& t);
     bool MakeGlissando (const TXmlGliss& g);
     bool MakeSpanners();
     // Beams are made before the tuplets and take their numbers from their notes' ratios; a beam
@@ -481,10 +498,12 @@ private:
     std::vector<TXmlTie> m_pendingTies, m_completeTies;
     std::vector<TXmlSlur> m_pendingSlurs, m_completeSlurs;
     std::vector<TXmlTuplet> m_pendingTuplets, m_completeTuplets;
+    std::vector<TXmlTremolo> m_pendingTremolos, m_completeTremolos;
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
     // direction items of every part, made after the slots
     std::vector<TXmlItem> m_items;
     std::vector<TXmlItem> m_lateTexts;
+    std::vector<std::pair<int, int>> m_multiRests; // first measure, measures combined
     // A wedge's, octave line's or pedal line's end (and a pedal's change points) is a slot,
     // found from its clock when the line is made. The formatting then spaces the measures out
     // again (lyrics and marks take room), which moves the notes' slots: the ends and change

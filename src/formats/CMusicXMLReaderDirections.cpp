@@ -27,6 +27,7 @@
 #include "items/TExprPlayback.h"
 #include "libraries/CGuitarLib.h"
 #include "libraries/ChordNameLookup.h"
+#include "libraries/ChordNames.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -34,6 +35,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TScoreFontSet.h"
 
 using namespace MusicXMLValues;
 
@@ -95,6 +97,56 @@ int OttavaEndSlot (CBar& bar, int endClock)
     const int at = bar.ClockToSlot (endClock, false);
     const int after = bar.ClockToSlot (endClock + 1, false);
     return std::max (0, std::min (at, after - 1));
+}
+
+// The kind text of a harmony as the chord library names kinds: its kind value's text, then its
+// shown degrees ("7 sus4", "7 #5#9", "minor7 add11"). Kind values the library names otherwise
+// or does not hold keep their usual symbols.
+juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlElement* kind)
+{
+    juce::String base;
+    if (kind != nullptr && kind->hasAttribute ("text"))
+        base = kind->getStringAttribute ("text");
+    else if (kind != nullptr)
+    {
+        static const std::pair<const char*, const char*> others[] = {
+            { "augmented-seventh", "aug7" }, { "major-minor", "minor maj7" }, { "minor-11th", "minor11" },
+            { "minor-13th", "minor13" },     { "major-13th", "major13" },     { "major-11th", "maj11" },
+            { "Neapolitan", "N6" },          { "Italian", "It+6" },           { "French", "Fr+6" },
+            { "German", "Ger+6" },           { "Tristan", "Tristan" },        { "pedal", "pedal" },
+        };
+        const juce::String value = kind->getAllSubText().trim();
+        // the major triad's name is no text of its own: its degrees stand alone ("add9")
+        base = value == "major" ? juce::String() : ChordKindTextOf (value);
+        for (const auto& [from, to] : others)
+            if (base.isEmpty() && value == from)
+                base = to;
+    }
+    juce::String words;
+    for (const auto* d : harmony.getChildWithTagNameIterator ("degree"))
+    {
+        if (d->getStringAttribute ("print-object") == "no")
+            continue;
+        const int64_t value = ChildInt (*d, "degree-value", 0);
+        const int64_t alter = ChildInt (*d, "degree-alter", 0);
+        const juce::String type = ChildText (*d, "degree-type").trim();
+        if (value < 1 || value > 13)
+            continue;
+        const juce::String number (value);
+        if (type == "subtract")
+            words << " omit" << number;
+        else if (type == "suspend")
+            words << " sus" << number;
+        else if (alter != 0)
+            words << juce::String::repeatedString (alter < 0 ? "b" : "#", (int) std::min<int64_t> (std::abs (alter), 2)) << number;
+        else if ((base == "sus4" || base == "sus2") && words.isEmpty() && (value == 7 || value == 9 || value == 13))
+            base = number + " " + base; // a seventh, ninth or thirteenth over the suspension
+        else if ((base == "6" || base == "minor6") && value == 9)
+            base += "/9";
+        else
+            words << " add" << number;
+    }
+    return (base + words).trim();
 }
 } // namespace
 
@@ -241,6 +293,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             err = ReadWedge (*c, d);
         else if (tag == "words")
             err = ReadWords (*c, d);
+        else if (tag == "rehearsal")
+            ReadRehearsal (*c, d);
         else if (tag == "dynamics")
             err = ReadDynamics (*c, d, std::max (0, m_clock - m_graceOffset));
         else if (tag == "octave-shift")
@@ -396,11 +450,47 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     return 0;
 }
 
+void CMusicXMLReader::ReadRehearsal (const juce::XmlElement& e, const TXmlDirection& d)
+{
+    TXmlItem r;
+    r.kind = TXmlItem::kRehearsal;
+    r.track = m_partIndex;
+    r.measure = m_measure;
+    r.clock = DirectionClock (d);
+    r.text = e.getAllSubText().trim();
+    TScoreFontSet sets[3];
+    m_pScore->GetFontSets (sets);
+    r.font = sets[std::clamp<int> (m_pScore->m_fontType, 0, 2)].fonts[TScoreFontSet::kRehearsal];
+    const int style = r.font.style;
+    ReadFont (e, r.font);
+    if (! e.hasAttribute ("font-weight") && ! e.hasAttribute ("font-style"))
+        r.font.style = (decltype (r.font.style)) style;
+    if (r.font.size <= 0)
+        r.font.size = 12;
+    // a rehearsal mark stands in a box unless the file asks for another enclosure
+    const juce::String enclosure = e.getStringAttribute ("enclosure", "square");
+    r.value = enclosure == "none" ? -1 : enclosure == "circle" || enclosure == "oval" ? 2 : 0;
+    if (r.text.isNotEmpty() && m_items.size() < kMaxItems)
+        m_items.push_back (r);
+}
+
 int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirection& d, int clock)
 {
     const juce::XmlElement* child = e.getFirstChildElement();
     if (child == nullptr || m_items.size() >= kMaxItems)
         return 0;
+    if (child->hasTagName ("other-dynamics"))
+    {
+        // words of their own ("marcato", "mf espr."): an expression in the dynamics' italics,
+        // where the dynamics element puts it
+        juce::XmlElement words ("words");
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            words.setAttribute (e.getAttributeName (i), e.getAttributeValue (i));
+        if (! words.hasAttribute ("font-style"))
+            words.setAttribute ("font-style", "italic");
+        words.addTextElement (child->getAllSubText());
+        return ReadWords (words, d);
+    }
     const int kind = DynamicKind (child->getTagName());
     if (kind < 0)
         return 0; // a dynamic the item cannot show
@@ -650,7 +740,7 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
 
 int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
 {
-    juce::String rootStep, bassStep, kindText;
+    juce::String rootStep, bassStep;
     int rootAlter = 0, bassAlter = 0;
     const juce::XmlElement* kind = nullptr;
     for (const auto* c : e.getChildIterator())
@@ -658,24 +748,33 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
         if (c->hasTagName ("root"))
         {
             rootStep = ChildText (*c, "root-step").trim();
-            rootAlter = ClampInt (ChildInt (*c, "root-alter"), -1, 1);
+            rootAlter = ClampInt (ChildInt (*c, "root-alter"), -2, 2);
         }
         else if (c->hasTagName ("kind"))
             kind = c;
         else if (c->hasTagName ("bass"))
         {
             bassStep = ChildText (*c, "bass-step").trim();
-            bassAlter = ClampInt (ChildInt (*c, "bass-alter"), -1, 1);
+            bassAlter = ClampInt (ChildInt (*c, "bass-alter"), -2, 2);
         }
     }
     if (rootStep.isEmpty() || m_items.size() >= kMaxItems)
         return 0;
-    const auto alter = [] (int a) { return juce::String (a < 0 ? "b" : a > 0 ? "#" : ""); };
-    juce::String name = rootStep.substring (0, 1) + alter (rootAlter);
-    if (kind != nullptr)
-        name += kind->hasAttribute ("text") ? kind->getStringAttribute ("text") : ChordKindTextOf (kind->getAllSubText().trim());
+    const auto alter = [] (int a) { return juce::String::repeatedString (a < 0 ? "b" : "#", std::abs (a)); };
+    // a spelling the chord names lack (F double flat) is shown as the file writes it, and
+    // looked up by the note it sounds
+    int pc = 0, rootColumn = 0, bassColumn = 0;
+    FindSpelledNote (StepOf (rootStep), rootAlter, &pc, &rootColumn);
+    const juce::String rootName = gNoteNames[pc][0], rootSpelled = gNoteNames[pc][rootColumn];
+    juce::String bassName, bassSpelled;
     if (bassStep.isNotEmpty())
-        name += "/" + bassStep.substring (0, 1) + alter (bassAlter);
+    {
+        FindSpelledNote (StepOf (bassStep), bassAlter, &pc, &bassColumn);
+        bassName = gNoteNames[pc][0];
+        bassSpelled = gNoteNames[pc][bassColumn];
+    }
+    const juce::String kindText = HarmonyKindText (e, kind);
+    const juce::String name = rootName + kindText + (bassName.isNotEmpty() ? "/" + bassName : juce::String());
     // the library's chord of that name, else the chord as the file names it
     const TChordNameParts parts = ParseChordNameParts (name);
     if (! parts.hasRoot)
@@ -685,15 +784,24 @@ int CMusicXMLReader::ReadHarmony (const juce::XmlElement& e)
     r.track = m_partIndex;
     r.measure = m_measure;
     r.clock = std::clamp (m_clock, 0, kMaxClock);
-    r.value = LookupChordName (name);
+    // the look-up reads a kind it does not know as major: such a chord keeps its own text
+    r.value = parts.kind >= 0 || parts.kindText.isEmpty() ? LookupChordName (name) : -1;
+    const bool respelled = rootSpelled[0] != rootStep.substring (0, 1).toUpperCase()[0]
+                           || (bassStep.isNotEmpty() && bassSpelled[0] != bassStep.substring (0, 1).toUpperCase()[0]);
     r.text = name;
     r.chordRoot = parts.root;
     r.chordKind = parts.kind;
     r.chordBass = parts.hasBass ? parts.bass : parts.root;
-    int pc = 0;
-    FindSpelledNote (StepOf (rootStep), rootAlter, &pc, &r.rootColumn);
-    if (bassStep.isNotEmpty())
-        FindSpelledNote (StepOf (bassStep), bassAlter, &pc, &r.bassColumn);
+    r.rootColumn = respelled ? 0 : rootColumn;
+    r.bassColumn = respelled ? 0 : bassColumn;
+    if (respelled)
+    {
+        r.value = -1;
+        r.chordRootText = rootStep.substring (0, 1).toUpperCase() + alter (rootAlter);
+        r.chordKindText = kindText;
+        if (bassStep.isNotEmpty())
+            r.chordBassText = bassStep.substring (0, 1).toUpperCase() + alter (bassAlter);
+    }
     if (const auto* frame = e.getChildByName ("frame"))
     {
         r.frame = true;
@@ -801,6 +909,7 @@ bool CMusicXMLReader::MakeItems()
             case TXmlItem::kOttava: ok = MakeOttava (r); break;
             case TXmlItem::kHairpin: ok = MakeHairpin (r); break;
             case TXmlItem::kPitchShift: ok = MakePitchShift (r); break;
+            case TXmlItem::kRehearsal: ok = MakeRehearsal (r); break;
         }
     }
     m_items.clear();
@@ -918,6 +1027,31 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     x->SetLength (CExpression::kFixedLength + CExpression::kMaxText);
     x->SetLength (x->CalcLength());
     return tb->InsertItem (x, true) != nullptr;
+}
+
+bool CMusicXMLReader::MakeRehearsal (const TXmlItem& r)
+{
+    CBar* bar = m_pScore->GetBar (r.measure);
+    // a mark of the measure for all its staves: each part may repeat it
+    for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        if (it->IsRehearsal() && static_cast<const CBarItem*> (it)->GetClock() == r.clock && static_cast<const CText*> (it)->GetText() == r.text)
+            return true;
+    alignas (8) uint8_t room[CText::kFixedLength + 64 + sizeof (TFontInfo) + 8] {};
+    auto* t = new (room) CText();
+    t->IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
+    t->m_type = CText::kRehearsalText;
+    t->m_inConductor = 1;
+    t->m_vOffset = -600; // as a mark entered by hand: six spaces above the staff
+    t->m_lineSpacing = 100;
+    t->m_sequenceStart = -1; // the file's own letters, not the score's count
+    t->m_showEnclosure = r.value >= 0 ? 1 : 0;
+    t->m_enclosure.enclType = (int8_t) std::max (0, r.value);
+    t->m_enclosure.enclThickness = 32;
+    char utf8[64] {};
+    StringCopyStr (utf8, r.text, (int) sizeof utf8);
+    t->SetText (juce::String::fromUTF8 (utf8));
+    t->AddFont (r.font);
+    return bar->AddItem (t) != nullptr;
 }
 
 bool CMusicXMLReader::MakePitchShift (const TXmlItem& r)
@@ -1245,6 +1379,16 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
     }
     f.enharmonic = (uint8_t) r.rootColumn;
     f.bassEnharmonic = (uint8_t) r.bassColumn;
+    if (r.chordRootText.isNotEmpty())
+    {
+        // the name as the library shows it, its root and bass spelled as the file writes them
+        juce::String shown, kind;
+        BuildChordName (shown, gGuitarLib, f, nullptr, &kind, nullptr);
+        const juce::String bass = r.chordBassText.isNotEmpty() ? r.chordBassText
+                                  : r.chordBass != r.chordRoot ? juce::String (gNoteNames[r.chordBass % 12][0]) : juce::String();
+        f.SetText (r.chordRootText + (r.chordKind >= 0 ? kind : r.chordKindText) + (bass.isNotEmpty() ? "/" + bass : juce::String()));
+        f.SetUseInternalText (true);
+    }
     if (r.frame && (entry == nullptr || ! r.frameFretOf.empty()))
     {
         // the file's own diagram
@@ -1255,7 +1399,19 @@ bool CMusicXMLReader::MakeChord (const TXmlItem& r)
         for (int j = 0; j < CGuitarFrame::kMaxStrings; ++j)
             f.fretPos[j] = (int8_t) (j < (int) r.frameFretOf.size() ? r.frameFretOf[(size_t) j] : -1);
     }
-    f.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, true));
+    // a short measure's notes stand at its end (it plays from its first note): its chords go with them
+    int clock = r.clock;
+    if ((bar->m_flags & CBar::kPickup) != 0 && bar->m_actualClocks > 0 && bar->m_actualClocks < bar->GetBarClocks())
+        clock = std::min (kMaxClock, clock + bar->GetBarClocks() - bar->m_actualClocks);
+    // over the note it names, where one stands at its time
+    int slot = bar->ClockToSlot (clock, true);
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+        if (const auto* n = static_cast<const CBarItem*> (it); n->GetClock() == clock && ! n->IsGrace())
+        {
+            slot = n->m_slot;
+            break;
+        }
+    f.IBarItem (0, clock, slot);
     f.SetStaff (0);
     // the score shows chord names alone; a frame only where the file draws one
     f.alwaysShow = r.frame ? 1 : 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <vector>
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CClef.h"
@@ -215,7 +217,8 @@ void CMusicXMLReader::FinishMeasure()
     {
         auto* r = static_cast<CRest*> (it);
         const int staff = r->GetStaff() & 7;
-        if (! staffHasNotes[staff])
+        // the measure shows its own rest, unless the file's holds a fermata
+        if (! staffHasNotes[staff] && r->GetNumMarks() == 0)
         {
             r->Delete();
             continue;
@@ -374,6 +377,15 @@ int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
             err = ReadClef (*c);
         else if (tag == "staff-details")
             err = ReadStaffDetails (*c);
+        else if (tag == "measure-style")
+        {
+            // a run of empty measures the file shows as one rest; combined once laid out
+            const auto* multi = c->getChildByName ("multiple-rest");
+            const int64_t n = multi != nullptr ? ParseInt (multi->getAllSubText(), 0) : 0;
+            const bool known = std::any_of (m_multiRests.begin(), m_multiRests.end(), [this] (const auto& r) { return r.first == m_measure; });
+            if (n >= 2 && n <= 32767 && ! known && m_multiRests.size() < kMaxPending)
+                m_multiRests.emplace_back (m_measure, (int) n);
+        }
         else if (tag == "transpose" && (m_measure != 0 || m_clock != 0))
         {
             // the track keeps its first transposition: a later one plays as a pitch offset from it
@@ -468,8 +480,56 @@ int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
     TXmlMeasure& rec = m_parts[(size_t) m_partIndex].measures[(size_t) m_measure];
     const juce::String symbol = e.getStringAttribute ("symbol");
     rec.timeSymbol = symbol == "cut" ? 1 : symbol == "common" ? 2 : 0;
-    rec.beats = ClampInt (ChildInt (e, "beats"), 0, 1000);
-    rec.beatType = ClampInt (ChildInt (e, "beat-type"), 0, 1000);
+    // an additive meter ("3+2" over 8) or several fractions in a row (3/8 2/8 3/4) lasts as
+    // long as its parts together and shows them as written, up to three
+    std::vector<std::vector<int64_t>> tops;
+    std::vector<int64_t> bottoms;
+    for (const auto* c : e.getChildIterator())
+    {
+        if (c->hasTagName ("beats") && tops.size() < 8)
+        {
+            tops.emplace_back();
+            for (const auto& token : juce::StringArray::fromTokens (c->getAllSubText(), "+", ""))
+                if (tops.back().size() < 8)
+                    tops.back().push_back (ParseInt (token.trim(), 0));
+        }
+        else if (c->hasTagName ("beat-type") && bottoms.size() < 8)
+            bottoms.push_back (ParseInt (c->getAllSubText().trim(), 0));
+    }
+    const size_t pairs = std::min (tops.size(), bottoms.size());
+    int64_t total = pairs > 0 ? 0 : -1, denominator = 0;
+    for (size_t i = 0; i < pairs; ++i)
+        denominator = std::max (denominator, bottoms[i]);
+    for (size_t i = 0; i < pairs && total >= 0; ++i)
+    {
+        const bool countable = bottoms[i] > 0 && bottoms[i] <= 64 && denominator % bottoms[i] == 0;
+        for (int64_t top : tops[i])
+            total = countable && top > 0 && top < 100 && total < 1000 ? total + top * (denominator / bottoms[i]) : -1;
+    }
+    const bool composite = total > 0 && (pairs > 1 || tops[0].size() > 1);
+    uint8_t compTop[3] {}, compBot[3] {};
+    if (composite && pairs == 1 && tops[0].size() <= 3)
+    {
+        for (size_t i = 0; i < tops[0].size(); ++i)
+            compTop[i] = (uint8_t) tops[0][i];
+        compBot[0] = (uint8_t) bottoms[0];
+    }
+    else if (composite && pairs <= 3)
+        for (size_t i = 0; i < pairs; ++i)
+        {
+            compTop[i] = (uint8_t) std::min<int64_t> (99, std::accumulate (tops[i].begin(), tops[i].end(), (int64_t) 0));
+            compBot[i] = (uint8_t) bottoms[i];
+        }
+    if (composite)
+    {
+        rec.beats = (int) total;
+        rec.beatType = (int) denominator;
+    }
+    else
+    {
+        rec.beats = ClampInt (ChildInt (e, "beats"), 0, 1000);
+        rec.beatType = ClampInt (ChildInt (e, "beat-type"), 0, 1000);
+    }
     if (m_partsRead != 0 || m_clock != 0)
         return 0;
     // a meter must be countable: beats 1-99 of a whole, half, ... 64th note
@@ -488,8 +548,10 @@ int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
     // shown before the meter is measured: a meter measured hidden has no width, and the first
     // notes would stand on it
     // a shown change is announced at the end of the system before it
+    std::memcpy (m.compTop, compTop, sizeof compTop);
+    std::memcpy (m.compBot, compBot, sizeof compBot);
     if (e.getStringAttribute ("print-object") != "no")
-        m.flags |= TMeter::kShowMain | TMeter::kShowAtBreaks;
+        m.flags |= (compTop[0] != 0 ? TMeter::kShowComp : TMeter::kShowMain) | TMeter::kShowAtBreaks;
     m.numPulses = 0;
     m.Recalc();
     m.SetDefaultBeamPattern();

@@ -121,6 +121,19 @@ int MarkVariant (const juce::XmlElement& e)
 }
 } // namespace
 
+bool CMusicXMLReader::IsInTwoNoteTremolo (const juce::XmlElement& notations)
+{
+    for (const auto* o : notations.getChildWithTagNameIterator ("ornaments"))
+        for (const auto* t : o->getChildWithTagNameIterator ("tremolo"))
+        {
+            const juce::String type = t->getStringAttribute ("type");
+            const int64_t strokes = ParseInt (t->getAllSubText(), 0);
+            if ((type == "start" && strokes >= 1 && strokes <= 4) || type == "stop")
+                return true;
+        }
+    return false;
+}
+
 int CMusicXMLReader::CountGraceRun (const juce::XmlElement& e)
 {
     int count = 0;
@@ -351,7 +364,14 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
-    const double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    // the two notes of a tremolo between them each take half their value
+    for (int i = 0; i < numNotations; ++i)
+        if (IsInTwoNoteTremolo (*notations[i]))
+        {
+            exact /= 2;
+            break;
+        }
     int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
@@ -405,6 +425,29 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         t.octave = n.octave;
         t.alter = n.alter;
         m_completeTies.push_back (t);
+    }
+    if (n.tremoloStrokes > 0 && ! n.chord && ! n.rest && m_pendingTremolos.size() < kMaxPending)
+    {
+        int before = -1; // this note is made already
+        m_pTrkBar->LinkChain();
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNote (it, TItemSV { n.staff, n.voice });)
+            if (! static_cast<const CBarItem*> (it)->IsGrace())
+                ++before;
+        m_pendingTremolos.push_back ({ m_partIndex, n.measure, n.staff, n.voice, n.tremoloStrokes, n.clock, -1, before });
+    }
+    else if (n.tremoloStrokes < 0 && ! n.chord && ! n.rest)
+    {
+        const auto it = std::find_if (m_pendingTremolos.begin(), m_pendingTremolos.end(), [&n] (const TXmlTremolo& t) {
+            return t.voice == n.voice && t.staff == n.staff;
+        });
+        if (it != m_pendingTremolos.end())
+        {
+            TXmlTremolo t = *it;
+            m_pendingTremolos.erase (it);
+            t.endClock = n.clock;
+            if (t.measure == n.measure && t.track == m_partIndex && t.endClock > t.startClock)
+                m_completeTremolos.push_back (t);
+        }
     }
     if (n.actualNotes > 0)
         FindOwnTupletRatio (n);
@@ -507,7 +550,13 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
         if (tag == "tremolo")
         {
             const int64_t strokes = ParseInt (c->getAllSubText(), 0);
-            if (strokes >= 1 && strokes <= 4)
+            const juce::String type = c->getStringAttribute ("type");
+            // a tremolo between two notes joins them by its strokes once both are made
+            if (type == "start" && strokes >= 1 && strokes <= 4)
+                n.tremoloStrokes = (int) strokes;
+            else if (type == "stop")
+                n.tremoloStrokes = -1;
+            else if (type != "start" && strokes >= 1 && strokes <= 4)
                 AddMarkSlot (n, placement, 31 + (int) strokes);
             continue;
         }
@@ -763,6 +812,9 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         // a whole-measure rest is left to the measure's own display
         if (n.valueIndex == 0 && m_pBar->GetBarClocks() <= 1920 && ! hasMark)
             return true;
+        // one that keeps a fermata is made as the whole rest such a measure shows
+        if (n.valueIndex == 0 && m_pBar->GetBarClocks() <= 1920)
+            n.valueIndex = 1;
         // after the grace notes already made at this clock (a run at a measure start has no
         // earlier clock to take): they lead into this item, not the next one
         auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, n.clock, ! n.grace));
@@ -883,6 +935,22 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
     }
     if (note->m_numParts == 1)
         note = static_cast<CRawNote*> (AddMarks (note, n)); // adding may move the record
+    else
+    {
+        // the note holds one mark list: a later head adds its own fingers to it (a finger
+        // already there would be taken away again)
+        TXmlNote fingers = n;
+        for (int i = 0; i < 4; ++i)
+        {
+            bool had = false;
+            for (int k = 0; k < note->GetNumMarks(); ++k)
+                if (const TMark* m = note->GetMark (k); m != nullptr && m->type == n.markType[i])
+                    had = true;
+            if (n.markType[i] < 8 || n.markType[i] > 12 || had)
+                fingers.markType[i] = -1;
+        }
+        note = static_cast<CRawNote*> (AddMarks (note, fingers));
+    }
     note->RedoHeads();
     return true;
 }

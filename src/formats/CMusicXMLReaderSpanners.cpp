@@ -566,7 +566,59 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     if (tuplet == nullptr)
         return false;
     tuplet->Set (CTuplet::kHasBracket, t.bracket);
+    if (t.numberDisplay == 0 && ! t.bracket)
+    {
+        // neither number nor bracket shows: the notes keep their ratio, the marks are hidden,
+        // on the beam over them too
+        tuplet->SetHidden (true);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, BEAM_OBJ);)
+        {
+            auto* beam = static_cast<CBeam*> (it);
+            // the notes again: adding the tuplet may have moved them
+            for (CScoreItem* n = nullptr; tb->GetNextNoteRest (n, TItemSV { t.staff, t.voice });)
+            {
+                const auto* bi = static_cast<const CBarItem*> (n);
+                if (! bi->IsGrace() && bi->GetClock() >= t.startClock && bi->GetClock() <= endClock && beam->Contains (bi, tb, tb))
+                {
+                    beam->SetBeamFlag (CBeam::kHideTuplet, true);
+                    break;
+                }
+            }
+        }
+    }
     return true;
+}
+
+bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
+{
+    CTrkBar* tb = m_pScore->GetTrkBar (t.track, t.measure);
+    if (tb == nullptr)
+        return true;
+    tb->LinkChain();
+    CRawNote* first = nullptr;
+    CRawNote* second = nullptr;
+    int index = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextNote (it, TItemSV { t.staff, t.voice }) && second == nullptr;)
+    {
+        auto* note = static_cast<CRawNote*> (it);
+        if (note->IsGrace())
+            continue;
+        if (index == t.first)
+            first = note;
+        else if (index == t.first + 1)
+            second = note;
+        ++index;
+    }
+    // notes under a beam of their own keep it (the score's tremolo beam would replace it)
+    if (first == nullptr || second == nullptr || first == second || first->HasBeam() || second->HasBeam())
+        return true;
+    // as the Notes menu's tremolo beams them: the strokes between, each note taking half its
+    // value (the caller times the measure again once all its tremolos are made)
+    gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);
+    gAutoBeam.AddCandidate (first, tb);
+    gAutoBeam.AddCandidate (second, tb);
+    return gAutoBeam.MakeBeams (false);
 }
 
 bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)

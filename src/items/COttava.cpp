@@ -91,7 +91,7 @@ int COttava::GetSignGlyph() const
         case 0: return va ? 0xE511 : 0xE510;
         case 1: return va ? (gScore != nullptr && gScore->m_fontType == 2 ? 0xE51C : 0xE512) : 0xE510;
         case 2: return va ? 0xE515 : 0xE514;
-        default: return va ? 0xE510 : 0xE514; // two octaves down without "mb": the plain 15
+        default: return va ? 0xE51D : 0xE514; // two octaves down: "15mb", or the plain 15
     }
 }
 

@@ -75,7 +75,7 @@ TChordNameParts ParseChordNameParts (const juce::String& text)
         const juce::String halfDimSign = GetChordWord (kWordHalfDim, 1).toLowerCase();
         bool replaced = false;
         for (const auto& [from, to] : abbreviations)
-            if (kind.startsWith (from))
+            if (kind.startsWith (from) && ! kind.startsWith ("omit")) // "o" is diminished, "omit3" is not
             {
                 kind = to + kind.substring ((int) std::strlen (from));
                 replaced = true;

@@ -37,7 +37,7 @@ void CLine::CalcStartSymbols()
     for (int i = 0; i < count; ++i)
     {
         const CStaff& s = staves[i];
-        if ((s.m_flags & CStaff::kShowKeySig) != 0 && (s.m_flags & (1 << 9)) == 0)
+        if ((s.m_flags & CStaff::kShowKeySig) != 0 && (s.m_flags & (1 << 9)) == 0 && s.m_clefs[0] != 13)
         {
             if (s.m_key != lastKey)
             {

@@ -96,6 +96,9 @@ void CStaff::DrawClef (int x, int staff)
 void CStaff::DrawKeySig (int x, int x2, int key, int oldKey, int clef, int cancel, int mode, bool bLeftOfX, int staff,
                          int colour)
 {
+    // tablature shows frets, not pitches: a key signature there would stand on the TAB clef
+    if (clef == 13)
+        return;
     const float rawStep = PlainSpaceUnclamped();
     const int s = rawStep <= 1.0f ? 1 : Trunc (rawStep);
     const bool coloured = gScore != nullptr && gScore->m_bShowVoiceColors && colour >= 0;

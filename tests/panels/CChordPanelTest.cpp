@@ -119,6 +119,7 @@ TEST (ChordNameParts, ReadsRootBassAndKindText)
         { "c(b5)", true, 0, false, -1, "b5" },
         { "Cmaj7", true, 0, false, -1, "major7" },
         { "Co7", true, 0, false, -1, "dim7" },
+        { "Comit3", true, 0, false, -1, "omit3" }, // "o" is diminished, "omit" is not
         { "C+", true, 0, false, -1, "aug" },
         { "Caugmented", true, 0, false, -1, "aug" },
         { "N.C.", false, 0, false, -1, "n.c." },
