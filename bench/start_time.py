@@ -178,15 +178,17 @@ def make_home(folder, score):
 
 
 def cpu_seconds(pid):
-    """CPU time (user + system) the process's threads have had so far, 0 when it cannot be read."""
-    total = 0
+    """CPU time (user + system) the process has had so far, of its ended threads too; 0 when it
+    cannot be read. The per-thread counters of /proc/PID/task hold only the threads still alive;
+    the process's own line of /proc/PID/stat adds those that have ended."""
     try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
+        with open(f"/proc/{pid}/stat") as f:
+            # the fields after the command's name, which is in parentheses and may hold spaces
+            fields = f.read().rsplit(")", 1)[1].split()
+        # utime and stime are fields 14 and 15 of the line, in clock ticks
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
     except (OSError, ValueError, IndexError):
-        pass
-    return total / 1e9
+        return 0.0
 
 
 def start_once(app, home, score, display, xdisplay):

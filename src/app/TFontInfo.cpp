@@ -4,6 +4,9 @@
 #include "platform/CFontList.h"
 #include "platform/FontAliases.h"
 
+#include <mutex>
+#include <unordered_map>
+
 juce::StringArray gFontNames;
 
 const char* const gMusicFontNames[13] = { "Ferunel", "Ferunel New", "FerunelU", "Ferunel GrooveU", "Anastasia",
@@ -51,14 +54,45 @@ int FindFontIndex (const juce::StringArray& names, const juce::String& name, boo
     return useDefault ? gDefaultTextFont.index : -1;
 }
 
+namespace
+{
+struct TMadeFontKey
+{
+    juce::String name;
+    int style;
+    float size;
+    bool operator== (const TMadeFontKey& o) const { return style == o.style && size == o.size && name == o.name; }
+};
+
+struct TMadeFontHash
+{
+    size_t operator() (const TMadeFontKey& k) const
+    {
+        return (size_t) k.name.hashCode64() ^ ((size_t) k.style << 40) ^ std::hash<float>() (k.size);
+    }
+};
+} // namespace
+
 juce::Font MakeFontFromIndex (const juce::StringArray& names, int index, int style, float size)
 {
     if (! juce::isPositiveAndBelow (index, names.size()))
         index = gDefaultTextFont.index;
-    juce::String typeface = ResolveFontAlias (GetFontName (names, index));
+    // A layout makes the same few fonts for every note and text it measures: each is made once.
+    // A name resolves the same way all run (ResolveFontAlias), so the made font stays right.
+    static std::mutex mutex;
+    static std::unordered_map<TMadeFontKey, juce::Font, TMadeFontHash> made;
+    TMadeFontKey key { GetFontName (names, index), style, size };
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (const auto it = made.find (key); it != made.end())
+        return it->second;
+    juce::String typeface = ResolveFontAlias (key.name);
     juce::Font font = typeface.isEmpty() ? juce::Font (1.0f, style) : juce::Font (typeface, 1.0f, style);
     font = font.withPointHeight (size);
     font.setHeight (font.getHeight() * kFontHeightFactor);
+    // bounded: a score names few fonts, but sizes come from files and sliders
+    if (made.size() >= 4096)
+        made.clear();
+    made.emplace (std::move (key), font);
     return font;
 }
 

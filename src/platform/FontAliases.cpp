@@ -1,6 +1,9 @@
 #include "platform/FontAliases.h"
 #include "platform/CFontList.h"
 
+#include <map>
+#include <mutex>
+
 namespace
 {
 struct FontAlias
@@ -40,12 +43,24 @@ juce::String GetFontAliasTarget (const juce::String& name)
 
 juce::String ResolveFontAlias (const juce::String& name)
 {
-    // the family is drawn under the name given here: the framework must know it by then
-    if (RegisterFontFamily (name))
-        return name;
+    // Every text and note asks by name while it is measured; the installed list is made once a
+    // run, so a name resolves the same way each time and searching the list once is enough.
+    static std::mutex mutex;
+    static std::map<juce::String, juce::String> resolved;
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (const auto it = resolved.find (name); it != resolved.end())
+        return it->second;
 
-    const auto target = GetFontAliasTarget (name);
-    return RegisterFontFamily (target) ? target : name;
+    // the family is drawn under the name given here: the framework must know it by then
+    juce::String result = name;
+    if (! RegisterFontFamily (name))
+    {
+        const auto target = GetFontAliasTarget (name);
+        if (RegisterFontFamily (target))
+            result = target;
+    }
+    resolved.emplace (name, result);
+    return result;
 }
 
 bool IsFontInstalled (const juce::String& name)

@@ -159,19 +159,28 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     placed.push_back (r);
                 }
             }
-        // the notes first: a text or hairpin at one of them stands clear of its heads and stem
+        // the notes first: a text or hairpin at one of them stands clear of its heads and stem.
+        // Measured only when the measure holds something to stand clear: most hold none.
         std::vector<TRect> notes[3];
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-            if (it->IsLive() && it->IsNote() && ! static_cast<CBarItem*> (it)->IsHidden())
-                for (int sub = 0; sub < 3; ++sub)
-                    if (TRect r = NoteBox (*static_cast<CBarItem*> (it), sub); r.w > 0)
-                    {
-                        // half a space clear: the glyphs' ink reaches past the boxes they report
-                        const int half = (int) (staff.GetSpaceSize (sub) / 2);
-                        r.y -= half;
-                        r.h += 2 * half;
-                        notes[sub].push_back (r);
-                    }
+        bool notesMeasured = false;
+        auto noteBoxes = [&] (int sub) -> const std::vector<TRect>& {
+            if (! notesMeasured)
+            {
+                notesMeasured = true;
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                    if (it->IsLive() && it->IsNote() && ! static_cast<CBarItem*> (it)->IsHidden())
+                        for (int s = 0; s < 3; ++s)
+                            if (TRect r = NoteBox (*static_cast<CBarItem*> (it), s); r.w > 0)
+                            {
+                                // half a space clear: the glyphs' ink reaches past the boxes they report
+                                const int half = (int) (staff.GetSpaceSize (s) / 2);
+                                r.y -= half;
+                                r.h += 2 * half;
+                                notes[s].push_back (r);
+                            }
+            }
+            return notes[sub];
+        };
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* item = static_cast<CBarItem*> (it);
@@ -183,7 +192,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                 const int sub = std::clamp (item->GetStaff(), 0, 2);
                 TRect r = it->GetRect();
                 const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
-                for (int k = 0; k < kStackSteps && MeetsAny (notes[sub], r); ++k)
+                for (int k = 0; k < kStackSteps && MeetsAny (noteBoxes (sub), r); ++k)
                 {
                     item->Repel (0, step);
                     r = it->GetRect();
@@ -226,7 +235,7 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
             if (r.w <= 0 || r.h <= 0)
                 continue;
             const int step = r.y + r.h / 2 > staff.GetStaffY (sub) ? kStackStep : -kStackStep;
-            for (int k = 0; k < kStackSteps && (MeetsAny (placed, r) || MeetsAny (notes[sub], r)); ++k)
+            for (int k = 0; k < kStackSteps && (MeetsAny (placed, r) || MeetsAny (noteBoxes (sub), r)); ++k)
             {
                 item->Repel (0, step);
                 r = box();
