@@ -176,6 +176,7 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
         voice[0] = voice[1] = TXmlBeamGroup {};
     // what the last part left open is dropped
     m_pendingTies.clear();
+    m_lyricLines.clear();
     m_pendingSlurs.clear();
     m_pendingTuplets.clear();
     m_pendingGliss.clear();

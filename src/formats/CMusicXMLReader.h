@@ -342,6 +342,10 @@ private:
     int OctaveShiftAt (int staff, int clock) const;
     int ReadPedal (const juce::XmlElement& e, const TXmlDirection& d);
     void ReadLyric (const TXmlNote& n, const juce::XmlElement& e);
+    // The verse line of a lyric of the part being read: its number's line, unless another
+    // name with that number, or an earlier lyric of the same note, holds it; then the first
+    // free line. -1 when all are taken.
+    int LyricVerse (int number, const juce::String& name);
     int ReadHarmony (const juce::XmlElement& e);
     void ReadEnding (const juce::XmlElement& e);
     bool MakeItems();
@@ -440,6 +444,9 @@ private:
         int valign = 3;      // 0 top, 1 middle, 2 bottom, 3 baseline: against y
     };
     std::vector<TXmlCredit> m_credits;
+    // the part's lyric lines by number and name, and the lines the current note's lyrics took
+    std::map<std::pair<int, juce::String>, int> m_lyricLines;
+    uint32_t m_noteVerses = 0;
     int m_creditsBottom = 0; // page units from the page's top: the lowest credit of its upper half
 
     // position in the score

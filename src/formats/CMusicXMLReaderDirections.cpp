@@ -704,10 +704,54 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
     return 0;
 }
 
+int CMusicXMLReader::LyricVerse (int number, const juce::String& name)
+{
+    // a line is known by its number and name; a lyric without a name (or a name on a line
+    // that had none) joins its number's line, the one of that number first of all
+    int verse = -1;
+    for (const auto& [key, line] : m_lyricLines)
+        if (key.first == number && key.second == name)
+            verse = line;
+    for (const auto& [key, line] : m_lyricLines)
+        if (verse < 0 && key.first == number && (key.second.isEmpty() || name.isEmpty()))
+            verse = line;
+    for (const auto& [key, line] : m_lyricLines)
+        if (key.first == number && name.isEmpty() && line == number - 1)
+            verse = line;
+    if (verse < 0)
+    {
+        uint32_t held = 0;
+        for (const auto& entry : m_lyricLines)
+            held |= 1u << entry.second;
+        verse = (held & (1u << (number - 1))) == 0 ? number - 1 : -1;
+        for (int v = 0; v < CLyric::kNumVerses && verse < 0; ++v)
+            if ((held & (1u << v)) == 0)
+                verse = v;
+        if (verse < 0)
+            return -1;
+        m_lyricLines[{ number, name }] = verse;
+    }
+    // a second lyric of one note on the same line takes the first line the note leaves free
+    if ((m_noteVerses & (1u << verse)) != 0)
+    {
+        verse = -1;
+        for (int v = 0; v < CLyric::kNumVerses && verse < 0; ++v)
+            if ((m_noteVerses & (1u << v)) == 0)
+                verse = v;
+        if (verse < 0)
+            return -1;
+    }
+    m_noteVerses |= 1u << verse;
+    return verse;
+}
+
 void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
 {
     const int64_t number = e.hasAttribute ("number") ? ParseInt (e.getStringAttribute ("number"), -1) : 1;
     if (number < 1 || number > CLyric::kNumVerses || m_items.size() >= kMaxItems)
+        return;
+    const int verse = LyricVerse ((int) number, e.getStringAttribute ("name").trim());
+    if (verse < 0)
         return;
     TXmlItem r;
     r.kind = TXmlItem::kLyric;
@@ -716,7 +760,7 @@ void CMusicXMLReader::ReadLyric (const TXmlNote& n, const juce::XmlElement& e)
     r.clock = n.clock;
     r.staff = n.staff;
     r.voice = n.voice;
-    r.value = (int) number - 1;
+    r.value = verse;
     r.font = m_lyricFont;
     ReadFont (e, r.font);
     r.x = Tenths (e, "default-x");

@@ -453,6 +453,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         FindOwnTupletRatio (n);
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
+    m_noteVerses = 0;
     if (! n.rest)
         for (int i = 0; i < numLyrics; ++i)
             ReadLyric (n, *lyrics[i]);

@@ -101,11 +101,14 @@ void CTrack::DrawLabel (int x, int y, int bracketX, int kind, int height)
     const bool lowered = m_pScore != nullptr && m_pScore->m_bLoweredAccidentals;
     juce::StringArray main, bracketed;
     SplitLabel (text, main, bracketed);
-    int ly = y0 - (main.size() - 2) * lh / 2;
+    // the lines of a name stand a whole line of ink apart: the glyphs are drawn taller than
+    // the point size
+    const int step = std::max (lh, (int) (fm.ascent + fm.descent));
+    int ly = y0 - (main.size() - 2) * lh / 2 - (main.size() - 1) * (step - lh) / 2;
     for (const auto& line : main)
     {
         DrawAligned (line, font, right ? 2 : 1, lowered, x0, ly);
-        ly += lh;
+        ly += step;
     }
     DrawBracketed (bracketed, lh, fm.leading, fm.ascent, font, lowered, bracketX, y0, height);
     gArtist->PopFont();

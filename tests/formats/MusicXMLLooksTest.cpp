@@ -769,6 +769,30 @@ TEST_F (PrintedCollisionsTest, TheLyricLineGoesBelowTheLowestNotehead)
     }
 }
 
+// Two lyric lines with number 1, told apart by their names, and a syllable without a name:
+// each named line keeps a line of its own, the unnamed one joins its number's line.
+TEST_F (PrintedCollisionsTest, LyricLinesOfOneNumberAndTwoNamesKeepTheirOwnLines)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/named-verses.musicxml"));
+    ASSERT_NE (s, nullptr);
+    std::map<juce::String, int> verses;
+    const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ, 0);
+    ASSERT_EQ (lyrics.size(), 16u);
+    for (const CLyric* l : lyrics)
+        verses[l->GetText()] = l->GetVerse();
+    EXPECT_EQ (verses["sun"], 0);
+    EXPECT_EQ (verses["moon"], 1);
+    EXPECT_EQ (verses["stone"], 0);
+    EXPECT_EQ (verses["leaf"], 1);
+    EXPECT_EQ (verses["star"], 1);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    ASSERT_EQ (Count (drawn, TKind::kLyric), 16);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, page, "named-verses", "musicxml/collisions");
+}
+
 // Syllables wider than their notes widen their measures, and measures that no longer fit a
 // system go on to the next one: four measures of long words are not squeezed into one system.
 TEST_F (PrintedCollisionsTest, WideSyllablesBreakTheSystem)

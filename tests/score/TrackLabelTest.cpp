@@ -63,8 +63,10 @@ TEST_F (TrackLabelDraw, LinesAndBracketedPart)
     const auto lines = m_artist.Calls ("TextRight");
     ASSERT_EQ (lines.size(), 2u);
     EXPECT_EQ (lines[0].args[0], 300 + gPage->PageToPixels16 (160));
-    EXPECT_EQ (lines[0].args[1], 400);
-    EXPECT_EQ (lines[1].args[1], 400 + lh);
+    // a whole line of ink apart (the glyphs are taller than the point size), centred as one
+    // line is
+    EXPECT_GT (lines[1].args[1] - lines[0].args[1], lh);
+    EXPECT_NEAR ((lines[0].args[1] + lines[1].args[1]) / 2, 400 + lh / 2, 1.0);
 }
 
 TEST_F (TrackLabelDraw, ShortNameFallsBackToNameAndEndsAtX)

@@ -212,6 +212,7 @@ TEST_F (PasteTest, PickupBarPasteStartsWhereItsContentStarts)
     CBar* pickup = score->GetBar (0);
     pickup->m_flags |= CBar::kPickup;
     pickup->m_actualClocks = 480;
+    score->Renumber (false); // a pickup takes no number: the measures after it count from it
     TaskCheck::UndoRedo (*score, Paste (0, 0, 0));
     ASSERT_FALSE (Notes (0).empty());
     EXPECT_EQ (Notes (0)[0]->GetClock(), 1920 - 480);
