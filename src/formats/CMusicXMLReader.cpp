@@ -354,7 +354,7 @@ bool CMusicXMLReader::FreeMeasure (int b, int reach)
 // plays from its first note.
 void CMusicXMLReader::MarkShortMeasures()
 {
-    bool prevFree = false;
+    bool prevHidden = false;
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
         int reach = 0;
@@ -363,10 +363,10 @@ void CMusicXMLReader::MarkShortMeasures()
                 reach = std::max (reach, p.measures[(size_t) b].reach);
         CBar* bar = m_pScore->GetBar (b);
         const bool free = FreeMeasure (b, reach);
-        // the meter given after a free measure shows, even when it counts the same
-        if (! free && prevFree && (bar->m_meter.flags & TMeter::kShowMain) != 0)
+        // a meter shown after one not shown (a free measure's) shows, even when it counts the same
+        if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
             bar->m_flags |= CBar::kAlwaysShowMeter;
-        prevFree = free;
+        prevHidden = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
         if (free)
             continue;
         if (reach > 0 && reach < bar->m_meter.barClocks)

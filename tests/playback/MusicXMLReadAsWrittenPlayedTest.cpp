@@ -335,7 +335,8 @@ TEST_F (MusicXMLReadAsWritten, UntypedDurationsKeepEveryPartInTime)
 // Tuplets play as their time-modification times them: a bracket showing 7:5 over triplets, a
 // 4:3 written as four quarters in the time of two dotted quarters, 4:3 then 17:3 eighths, and a
 // 5:4 inside a triplet whose notes' time-modification disagrees with their durations (these
-// hold). Each bracket shows the numbers the file writes.
+// hold), and 5:4s inside a triplet that starts on the same note as the first. Each bracket
+// shows the numbers the file writes.
 TEST_F (MusicXMLReadAsWritten, TupletsPlayAsTheirTimeModificationTimesThem)
 {
     auto s = Converted ("timed-tuplets.musicxml");
@@ -354,6 +355,10 @@ TEST_F (MusicXMLReadAsWritten, TupletsPlayAsTheirTimeModificationTimesThem)
     run (5760, 160, { 62, 64 });
     run (6080, 64, { 72, 74, 76, 77, 79 });
     run (6400, 160, { 65, 67, 69 });
+    run (7680, 64, { 72, 74, 76, 77, 79 });
+    run (8000, 160, { 69, 71 });
+    run (8320, 64, { 79, 77, 76, 74, 72 });
+    run (8640, 0, { 72 });
     const auto played = Played (*s);
     ASSERT_EQ (played.size(), expected.size());
     std::sort (expected.begin(), expected.end());
@@ -362,7 +367,14 @@ TEST_F (MusicXMLReadAsWritten, TupletsPlayAsTheirTimeModificationTimesThem)
         EXPECT_NEAR (played[i].first, expected[i].first, 1.0) << i;
         EXPECT_EQ (played[i].second, expected[i].second) << i;
     }
-    const auto tuplets = TrackItems<CTuplet> (*s, TUPLET_OBJ, 0);
+    std::vector<CTuplet*> tuplets;
+    int inLast = 0;
+    for (const auto& [bar, t] : TrackItemsByBar<CTuplet> (*s, TUPLET_OBJ, 0))
+        if (bar < 4)
+            tuplets.push_back (t);
+        else
+            ++inLast;
+    EXPECT_EQ (inLast, 3);
     ASSERT_EQ (tuplets.size(), 7u);
     const int shown[][2] = { { 7, 5 }, { 3, 2 }, { 4, 2 }, { 4, 3 }, { 17, 3 }, { 3, 2 }, { 5, 4 } };
     for (size_t k = 0; k < tuplets.size(); ++k)
