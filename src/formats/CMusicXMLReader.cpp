@@ -194,6 +194,7 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     std::fill (std::begin (m_clefInForce), std::end (m_clefInForce), -1);
     m_keyInForce = 0;
     m_divisions = 0;
+    m_bFreeMeter = false;
     m_wordFont = gPrefs.m_fonts[kFontBarText];
     m_lyricFont = gPrefs.m_fonts[kFontLyricText];
     m_tempoFont = gPrefs.m_fonts[kFontTempo];
@@ -332,11 +333,48 @@ void CMusicXMLReader::OpenVoicesInUse()
     }
 }
 
+// A measure without a meter lasts what its notes last, or, holding only measure rests, what
+// they last: it takes that length as a meter it does not show (the nearest eighth, 16th ...
+// that counts it). False when it is not free or no countable meter lasts it.
+bool CMusicXMLReader::FreeMeasure (int b, int reach)
+{
+    bool free = false;
+    int restReach = 0;
+    for (const TXmlPart& p : m_parts)
+        if (b < (int) p.measures.size())
+        {
+            free = free || p.measures[(size_t) b].free;
+            restReach = std::max (restReach, p.measures[(size_t) b].restReach);
+        }
+    const int length = reach > 0 ? reach : restReach;
+    if (! free || length <= 0)
+        return false;
+    int top = 0, bottom = 1;
+    for (; bottom <= 64 && top == 0; bottom *= 2)
+        if (length * bottom % 1920 == 0 && length * bottom / 1920 <= 99)
+            top = length * bottom / 1920;
+    bottom /= 2;
+    if (top == 0)
+        return false;
+    CBar* bar = m_pScore->GetBar (b);
+    TMeter& m = bar->m_meter;
+    m.topNum = (uint8_t) top;
+    m.botNum = (uint8_t) bottom;
+    m.flags &= (uint16_t) ~(TMeter::kCommonTime | TMeter::kCutTime | TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks);
+    m.numPulses = 0;
+    m.Recalc();
+    m.SetDefaultBeamPattern();
+    bar->InitBeatChart (m.numPulses, true);
+    bar->m_flags &= (uint16_t) ~CBar::kPickup;
+    return true;
+}
+
 // A measure whose contents end before its meter in every part (a pickup, or the first half of
 // a measure split around a repeat) lasts as long as they do: it is made a pickup measure, which
 // plays from its first note.
 void CMusicXMLReader::MarkShortMeasures()
 {
+    bool prevHidden = false;
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
         int reach = 0;
@@ -344,6 +382,13 @@ void CMusicXMLReader::MarkShortMeasures()
             if (b < (int) p.measures.size())
                 reach = std::max (reach, p.measures[(size_t) b].reach);
         CBar* bar = m_pScore->GetBar (b);
+        const bool free = FreeMeasure (b, reach);
+        // a meter shown after one not shown (a free measure's) shows, even when it counts the same
+        if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
+            bar->m_flags |= CBar::kAlwaysShowMeter;
+        prevHidden = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
+        if (free)
+            continue;
         if (reach > 0 && reach < bar->m_meter.barClocks)
             bar->m_flags |= CBar::kPickup;
     }

@@ -28,6 +28,8 @@ struct TXmlMeasure
     int beatType = 0;
     int width = 0;        // tenths; 0 when absent
     int reach = 0;        // clocks the measure's contents reach
+    int restReach = 0;    // clocks its measure rests last
+    bool free = false;    // no meter: senza misura in force
 };
 
 // Everything one "note" element says, gathered before its item is made.
@@ -55,6 +57,7 @@ struct TXmlNote
     bool slideStop = false, slideStart = false;
     bool accidentalGiven = false, accidentalParen = false;
     bool beamed = false, rest = false, hiddenRest = false;
+    bool measureRest = false; // fills its measure, whatever its value
     bool beamEnd = false;     // an "end" beam element: the group may be complete
     bool hidden = false;      // print-object "no": not shown, still played
     int breves = 0;           // a long (2) or maxima (4): made of that many tied breves
@@ -109,7 +112,8 @@ struct TXmlTuplet
     int staff = 0, voice = 0;
     bool above = true, bracket = true, curved = false;
     int numberDisplay = 1; // 0 none, 1 actual, 2 both
-    int actual = 0, normal = 0;
+    int actual = 0, normal = 0;   // the ratio that times its notes
+    int shownActual = 0, shownNormal = 0; // the numbers its bracket shows; 0 when not written
     bool stopped = false;
 };
 
@@ -250,6 +254,7 @@ private:
     int ReadPart (const juce::XmlElement& part);
     bool FinishScore();
     void MarkShortMeasures();
+    bool FreeMeasure (int bar, int reach);
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.
@@ -466,6 +471,7 @@ private:
     int m_graceRunLeft = 0; // grace notes still ahead in the run being read
     int m_lastGraceOffset = 0; // the last grace note's, which its chord's notes share
     int m_divisions = 0;
+    bool m_bFreeMeter = false; // a senza-misura time is in force in the part
     int m_lastDuration = 0;
     // the part of a clock the position has passed (after tuplet notes), and before the last note
     double m_clockFraction = 0, m_lastFraction = 0;

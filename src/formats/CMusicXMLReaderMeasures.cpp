@@ -196,7 +196,10 @@ int CMusicXMLReader::ReadMeasure (const juce::XmlElement& e, int index)
         const auto* rest = tag == "note" ? c->getChildByName ("rest") : nullptr;
         if ((tag == "note" && (rest == nullptr || rest->getStringAttribute ("measure") != "yes")) || tag == "forward")
             part.measures[(size_t) index].reach = std::max (part.measures[(size_t) index].reach, m_clock);
+        else if (tag == "note")
+            part.measures[(size_t) index].restReach = std::max (part.measures[(size_t) index].restReach, m_clock);
     }
+    part.measures[(size_t) index].free = m_bFreeMeter;
     FinishMeasure();
     return 0;
 }
@@ -530,6 +533,8 @@ int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
         rec.beats = ClampInt (ChildInt (e, "beats"), 0, 1000);
         rec.beatType = ClampInt (ChildInt (e, "beat-type"), 0, 1000);
     }
+    // a measure without a meter lasts what it holds, until a meter is given again
+    m_bFreeMeter = e.getChildByName ("senza-misura") != nullptr && e.getChildByName ("beats") == nullptr;
     if (m_partsRead != 0 || m_clock != 0)
         return 0;
     // a meter must be countable: beats 1-99 of a whole, half, ... 64th note
@@ -540,7 +545,7 @@ int CMusicXMLReader::ReadTime (const juce::XmlElement& e)
     TMeter& m = m_pBar->m_meter;
     m.topNum = (uint8_t) rec.beats;
     m.botNum = (uint8_t) rec.beatType;
-    m.flags &= (uint16_t) ~(TMeter::kCommonTime | TMeter::kCutTime | TMeter::kShowMain | TMeter::kShowComp);
+    m.flags &= (uint16_t) ~(TMeter::kCommonTime | TMeter::kCutTime | TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks);
     if (rec.timeSymbol == 1)
         m.flags |= TMeter::kCutTime;
     else if (rec.timeSymbol == 2)

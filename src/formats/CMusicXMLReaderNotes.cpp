@@ -33,6 +33,62 @@ int ValueIndex (const juce::String& type)
     return 8;
 }
 
+// The ratio (actual:normal, terms 1-255) that times a value of `value` clocks to `clocks`
+// clocks: exact when the terms fit, else the nearest that fits.
+std::pair<int, int> RatioOf (double value, double clocks)
+{
+    int bestActual = 0, bestNormal = 0;
+    double bestError = 1e30;
+    for (int normal = 1; normal <= 255; ++normal)
+    {
+        const int actual = (int) std::lround (value * normal / clocks);
+        if (actual < 1 || actual > 255)
+            continue;
+        const double error = std::abs (value * normal / actual - clocks);
+        if (error < bestError - 1e-9)
+        {
+            bestError = error;
+            bestActual = actual;
+            bestNormal = normal;
+        }
+    }
+    const int g = std::gcd (bestActual, bestNormal);
+    return g > 0 ? std::make_pair (bestActual / g, bestNormal / g) : std::make_pair (0, 0);
+}
+
+// A duration the file gives without a type: the value with up to three dots that lasts it,
+// else the shortest plain value (from the whole) that holds it, in the ratio that times it so.
+void ValueOfDuration (double clocks, TXmlNote& n)
+{
+    constexpr double kSame = 0.5; // clocks: what the divisions cannot resolve
+    n.dots = 0;
+    n.actualNotes = n.normalNotes = 0;
+    n.valueIndex = 0;
+    if (clocks >= gDurationUtil.GetClocks (0) - kSame)
+        return; // the breve is the longest value a note holds
+    for (int i = 1; i <= 8; ++i)
+    {
+        double value = gDurationUtil.GetClocks (i), added = value;
+        for (int dots = 0; dots <= 3; ++dots, added /= 2, value += added)
+            if (std::abs (value - clocks) < kSame)
+            {
+                n.valueIndex = i;
+                n.dots = dots;
+                return;
+            }
+    }
+    int index = 1;
+    while (index < 8 && gDurationUtil.GetClocks (index + 1) >= clocks)
+        ++index;
+    n.valueIndex = index;
+    const auto [actual, normal] = RatioOf (gDurationUtil.GetClocks (index), clocks);
+    if (actual != normal)
+    {
+        n.actualNotes = actual;
+        n.normalNotes = normal;
+    }
+}
+
 // Head type of a notehead element's text: the score's shape nearest to it; 0 standard, -1 no
 // head. The inverted triangle and the arrows take the triangles pointing their way; clusters
 // show as standard heads.
@@ -204,6 +260,8 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     int numLyrics = 0;
     n.measure = m_measure;
     n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
+    bool typed = false;
+    double given = 0; // the duration element in clocks, unrounded; 0 without one
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
     for (const auto* c : e.getChildIterator())
     {
@@ -211,12 +269,17 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         if (tag == "rest")
         {
             n.rest = true;
+            n.measureRest = c->getStringAttribute ("measure") == "yes";
             n.hiddenRest = invisible;
             n.step = StepIndex (ChildText (*c, "display-step"));
             n.octave = ClampInt (ChildInt (*c, "display-octave"), 0, 9);
         }
         else if (tag == "duration")
-            n.clocks = DurationToClocks (ParseInt (c->getAllSubText(), 0));
+        {
+            const int64_t d = ParseInt (c->getAllSubText(), 0);
+            n.clocks = DurationToClocks (d);
+            given = n.clocks > 0 ? std::min<double> (kMaxClock, (double) d * 480.0 / m_divisions) : 0;
+        }
         else if (tag == "voice")
         {
             const int64_t v = ParseInt (c->getAllSubText(), 0) - 1;
@@ -233,6 +296,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
             n.dots = std::min (n.dots + 1, 3);
         else if (tag == "type")
         {
+            typed = true;
             const juce::String t = c->getAllSubText().trim();
             if (t == "?")
                 n.clocks = 0;
@@ -329,6 +393,31 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     if (! n.grace)
         m_graceRunLeft = m_lastGraceOffset = 0;
+    // The duration holds where the type is missing, or where the time-modification times the
+    // note otherwise by more than the divisions resolve: the value and ratio come from it.
+    const int barClocks = m_pBar->m_meter.barClocks;
+    bool inTwoNoteTremolo = false;
+    for (int i = 0; i < numNotations && ! inTwoNoteTremolo; ++i)
+        inTwoNoteTremolo = IsInTwoNoteTremolo (*notations[i]);
+    if (n.rest && ! typed && given > 0 && ! n.measureRest)
+        n.measureRest = m_clock == 0 && given >= barClocks - 0.5;
+    if (n.measureRest && ! typed)
+        n.valueIndex = 0;
+    else if (! n.grace && given > 0 && ! typed)
+        ValueOfDuration (given, n);
+    else if (! n.grace && given > 0 && n.actualNotes > 0 && n.breves == 0)
+    {
+        // the two notes of a tremolo between them each last half their value
+        const double written = inTwoNoteTremolo ? 2 * given : given;
+        const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
+        const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+        if (n.valueIndex > 0 && std::abs (timed - written) > std::max (1.0, 480.0 / m_divisions))
+        {
+            const auto [actual, normal] = RatioOf (plain, written);
+            n.actualNotes = actual != normal ? actual : 0;
+            n.normalNotes = actual != normal ? normal : 0;
+        }
+    }
     // a grace note stands in the stream of the note it leads into, so it plays before that
     // note; its head stays on the staff it is written on
     n.headStaff = n.staff;
@@ -364,14 +453,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
-    double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-    // the two notes of a tremolo between them each take half their value
-    for (int i = 0; i < numNotations; ++i)
-        if (IsInTwoNoteTremolo (*notations[i]))
-        {
-            exact /= 2;
-            break;
-        }
+    // a measure rest fills its measure: it lasts what the file says, whatever its value
+    double exact = n.measureRest && given > 0 ? given : gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    if (inTwoNoteTremolo && ! n.measureRest)
+        exact /= 2;
     int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
@@ -821,7 +906,9 @@ bool CMusicXMLReader::MakeNote (TXmlNote& n)
         auto* r = static_cast<CRest*> (tb->CreateItem (REST_OBJ, n.clock, ! n.grace));
         if (r == nullptr)
             return false;
-        rec.value = n.valueIndex - 7;
+        // a measure rest of a meter between a whole and a breve shows as the whole rest
+        const bool wholeRest = n.measureRest && n.valueIndex == 0 && m_pBar->GetBarClocks() < gDurationUtil.GetClocks (0);
+        rec.value = (wholeRest ? 1 : n.valueIndex) - 7;
         rec.sPos = std::clamp (sPos, -60, 60);
         rec.bSPosChosen = true;
         r->IBarItemAt (rec);

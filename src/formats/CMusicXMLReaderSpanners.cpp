@@ -259,9 +259,7 @@ void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
         t.curved = e.getStringAttribute ("line-shape") == "curved";
         const juce::String show = e.getStringAttribute ("show-number");
         t.numberDisplay = show == "none" ? 0 : show == "both" ? 2 : 1;
-        t.actual = n.ownActual;
-        t.normal = n.ownNormal;
-        // the numbers the bracket shows, where the file gives them, are the tuplet's own ratio
+        // the numbers the bracket shows, where the file gives them; they say nothing of the time
         auto shown = [&e] (const char* tag) {
             const juce::XmlElement* c = e.getChildByName (tag);
             return c != nullptr ? ClampInt (ChildInt (*c, "tuplet-number"), 0, 255) : 0;
@@ -269,9 +267,19 @@ void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
         const int shownActual = shown ("tuplet-actual"), shownNormal = shown ("tuplet-normal");
         if (shownActual > 0 && shownNormal > 0)
         {
-            t.actual = shownActual;
-            t.normal = shownNormal;
+            t.shownActual = shownActual;
+            t.shownNormal = shownNormal;
         }
+        // The note's time-modification times the tuplets it is in: this one's own part of it is
+        // what the tuplets open around it leave. Of several the note starts, the inner one takes
+        // that rest; the outer ones the ratio their brackets show.
+        bool innerStartFollows = false;
+        for (const auto* sibling = e.getNextElement(); sibling != nullptr && ! innerStartFollows; sibling = sibling->getNextElement())
+            innerStartFollows = sibling->hasTagName ("tuplet") && sibling->getStringAttribute ("type") == "start";
+        TXmlNote own = n;
+        FindOwnTupletRatio (own);
+        t.actual = innerStartFollows && t.shownActual > 0 ? t.shownActual : own.ownActual;
+        t.normal = innerStartFollows && t.shownActual > 0 ? t.shownNormal : own.ownNormal;
         m_pendingTuplets.push_back (t);
     }
 }
@@ -542,13 +550,17 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
     if (tb == nullptr || t.endMeasure < t.startMeasure)
         return true;
     tb->LinkChain();
-    // the notes and rests of its stream from its start to its stop (or the measure's end)
-    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock;
+    // the notes and rests of its stream from its start to its stop (or the measure's end); a
+    // short measure's notes have moved to its end since they were read
+    const CBar* bar = m_pScore->GetBar (t.startMeasure);
+    const int shift = bar != nullptr ? bar->GetPickupOffset() : 0;
+    const int startClock = t.startClock + shift;
+    const int endClock = t.endMeasure > t.startMeasure ? 0x7fffffff : t.endClock + shift;
     std::vector<CBarItem*> items;
     for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, TItemSV { t.staff, t.voice }) && items.size() < 128;)
     {
         auto* bi = static_cast<CBarItem*> (it);
-        if (! bi->IsGrace() && bi->GetClock() >= t.startClock && bi->GetClock() <= endClock)
+        if (! bi->IsGrace() && bi->GetClock() >= startClock && bi->GetClock() <= endClock)
             items.push_back (bi);
     }
     if (items.empty())
@@ -586,6 +598,12 @@ bool CMusicXMLReader::MakeTuplet (const TXmlTuplet& t)
                 }
             }
         }
+    }
+    // the notes keep the ratio that times them; the bracket shows the numbers the file writes
+    if (t.shownActual > 0)
+    {
+        tuplet->m_tupletTop = (uint8_t) t.shownActual;
+        tuplet->m_tupletBot = (uint8_t) t.shownNormal;
     }
     return true;
 }

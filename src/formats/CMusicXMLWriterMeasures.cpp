@@ -302,6 +302,9 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter) || (m_pBar->m_meter.flags & TMeter::kShowMain) != 0)
     {
         juce::XmlElement& time = *need().createNewChildElement ("time");
+        // a meter the measure does not show (a free measure's length) stays unseen
+        if ((m_pBar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0)
+            time.setAttribute ("print-object", "no");
         TextChild (time, "beats", juce::String (m_pBar->m_meter.topNum));
         TextChild (time, "beat-type", juce::String (m_pBar->m_meter.botNum));
     }

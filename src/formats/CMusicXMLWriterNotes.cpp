@@ -724,10 +724,13 @@ void CMusicXMLWriter::WriteTuplet (juce::XmlElement& note, int index, bool bStar
                 tuplet.setAttribute ("show-type", "both");
             tuplet.setAttribute ("bracket", e.tuplet->Has (CTuplet::kHasBracket) || e.tuplet->Has (CTuplet::kHasSlur) ? "yes" : "no");
             tuplet.setAttribute ("placement", e.tuplet->IsAbove() ? "above" : "below");
-            // inside another tuplet the notes give the product of the ratios: the bracket's own
-            if (XnOuterTuplet (m_pTrkBar, e.first) != std::pair<int, int> { 1, 1 })
+            // inside another tuplet the notes give the product of the ratios: the bracket's own;
+            // so does a bracket that shows other numbers than the ratio timing its notes
+            const int top = CTuplet::RatioTop (e.tuplet), bot = CTuplet::RatioBot (e.tuplet);
+            const auto* head = e.first != nullptr && e.first->IsNoteOrRest() ? static_cast<const CRawHead*> (e.first) : nullptr;
+            const bool ownNumbers = head != nullptr && head->m_tupletTop != 0 && (head->m_tupletTop != top || head->m_tupletBot != bot);
+            if (ownNumbers || XnOuterTuplet (m_pTrkBar, e.first) != std::pair<int, int> { 1, 1 })
             {
-                const int top = CTuplet::RatioTop (e.tuplet), bot = CTuplet::RatioBot (e.tuplet);
                 TextChild (*tuplet.createNewChildElement ("tuplet-actual"), "tuplet-number", juce::String (top));
                 TextChild (*tuplet.createNewChildElement ("tuplet-normal"), "tuplet-number", juce::String (bot));
             }

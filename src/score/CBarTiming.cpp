@@ -78,7 +78,13 @@ int16_t CBar::CalcActualClocks()
             else if (status == TUPLET_OBJ)
             {
                 if (st.count < 4)
-                    st.items[st.count++] = it;
+                {
+                    // of tuplets starting together the one ending later holds the others
+                    int at = st.count++;
+                    for (; at > 0 && static_cast<const CBarItem*> (st.items[at - 1])->m_slot == bi->m_slot && TupletEndSlot (st.items[at - 1]) < TupletEndSlot (it); --at)
+                        st.items[at] = st.items[at - 1];
+                    st.items[at] = it;
+                }
             }
             else
                 while (st.count > 0 && TupletEndSlot (st.items[st.count - 1]) <= bi->m_slot)

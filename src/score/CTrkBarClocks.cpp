@@ -249,7 +249,14 @@ int CTrkBar::RedoClocks (int* pTrack, int* pStream)
         if (status == TUPLET_OBJ)
         {
             if (s.numTuplets < kMaxTuplets)
-                s.tuplets[s.numTuplets++] = item;
+            {
+                // of tuplets starting together the one ending later holds the others, in
+                // whatever order the bar keeps them
+                int at = s.numTuplets++;
+                for (; at > 0 && s.tuplets[at - 1]->m_slot == item->m_slot && CTieType::EndSlotOf (s.tuplets[at - 1]) < CTieType::EndSlotOf (item); --at)
+                    s.tuplets[at] = s.tuplets[at - 1];
+                s.tuplets[at] = item;
+            }
         }
         else
             while (s.numTuplets > 0 && CTieType::EndSlotOf (s.tuplets[s.numTuplets - 1]) <= item->m_slot)

@@ -285,7 +285,13 @@ void CTrkBar::CalcSpacing (TSpacingEntry* table, int count)
                 else if (status == TUPLET_OBJ)
                 {
                     if (numTuplets < kMaxOpenTuplets)
-                        tuplets[numTuplets++] = item;
+                    {
+                        // of tuplets starting together the one ending later holds the others
+                        int at = numTuplets++;
+                        for (; at > 0 && tuplets[at - 1]->m_slot == item->m_slot && CTieType::EndSlotOf (tuplets[at - 1]) < CTieType::EndSlotOf (item); --at)
+                            tuplets[at] = tuplets[at - 1];
+                        tuplets[at] = item;
+                    }
                 }
                 else
                     while (numTuplets > 0 && CTieType::EndSlotOf (tuplets[numTuplets - 1]) <= item->m_slot)

@@ -51,7 +51,8 @@ struct TRawNote
 struct TMeasure
 {
     std::vector<TRawNote> notes;
-    double length = 0.0; // what its contents reach
+    double length = 0.0;     // what its contents reach
+    double restLength = 0.0; // what its measure rests reach
 };
 
 // Measures of one part, in file order: each note's key and place.
@@ -92,6 +93,8 @@ inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::
                 const auto* rest = c->getChildByName ("rest");
                 if (rest == nullptr || rest->getStringAttribute ("measure") != "yes")
                     measure.length = std::max (measure.length, pos);
+                else
+                    measure.restLength = std::max (measure.restLength, pos);
                 int key = -1;
                 if (const auto* p = c->getChildByName ("pitch"))
                 {
@@ -271,14 +274,20 @@ inline TScore Read (const juce::File& file)
     }
     if (first == nullptr)
         return score;
-    // a measure lasts as long as the longest part's contents in it
-    std::vector<double> lengths;
+    // a measure lasts as long as the longest part's contents in it; one that holds only
+    // measure rests, as long as they last
+    std::vector<double> lengths, restLengths;
     for (const auto& part : parts)
         for (size_t m = 0; m < part.size(); ++m)
         {
             lengths.resize (std::max (lengths.size(), part.size()), 0.0);
+            restLengths.resize (lengths.size(), 0.0);
             lengths[m] = std::max (lengths[m], part[m].length);
+            restLengths[m] = std::max (restLengths[m], part[m].restLength);
         }
+    for (size_t m = 0; m < lengths.size(); ++m)
+        if (lengths[m] <= 0.0)
+            lengths[m] = restLengths[m];
     std::vector<detail::TRawNote> all;
     double at = 0.0;
     for (const int m : detail::PlayingOrder (*first))

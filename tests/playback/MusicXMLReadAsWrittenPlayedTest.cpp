@@ -6,6 +6,7 @@
 #include <vector>
 #include "../formats/MusicXMLReadAsWrittenFixture.h"
 #include "SmfEvents.h"
+#include "items/CTuplet.h"
 #include "playback/ExportMidiFile.h"
 
 namespace
@@ -297,4 +298,203 @@ TEST_F (MusicXMLReadAsWritten, GraceChordSoundsAsAChord)
     EXPECT_EQ (e5.off, 1440);
     EXPECT_EQ (notes[9].key, 67);
     EXPECT_EQ (notes[9].on, 1440);
+}
+
+namespace
+{
+// Twenty parts of three 4/4 measures: a timpani roll of notes with a duration but no type
+// (85 of 1024 divisions each), a part of untyped dotted, plain and triplet values, an organ
+// part whose first staff has untyped measure rests over voices 5-7 on its second staff, and
+// seventeen parts of quarters. Every part ends with a whole note in the last measure.
+juce::String UntypedDurationsScore()
+{
+    juce::String list, parts;
+    const auto pitch = [] (const char* step, int octave) { return juce::String ("<pitch><step>") + step + "</step><octave>" + juce::String (octave) + "</octave></pitch>"; };
+    const auto attributes = [] (int divisions, int staves, const char* clef) {
+        return "<attributes><divisions>" + juce::String (divisions) + "</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+               + (staves > 1 ? "<staves>" + juce::String (staves) + "</staves>" : juce::String()) + clef + "</attributes>";
+    };
+    const juce::String treble = "<clef><sign>G</sign><line>2</line></clef>";
+    for (int p = 0; p < 20; ++p)
+    {
+        const juce::String id = "P" + juce::String (p + 1);
+        list << "<score-part id=\"" << id << "\"><part-name>Part " << (p + 1) << "</part-name></score-part>";
+        parts << "<part id=\"" << id << "\">";
+        for (int m = 0; m < 3; ++m)
+        {
+            parts << "<measure number=\"" << (m + 1) << "\">";
+            if (p == 0)
+            {
+                parts << (m == 0 ? attributes (1024, 1, "<clef><sign>F</sign><line>4</line></clef>") : juce::String());
+                if (m < 2)
+                    for (int k = 0; k < 48; ++k)
+                        parts << "<note>" << pitch ("G", 2) << "<duration>85</duration><voice>1</voice></note>";
+                else
+                    parts << "<note>" << pitch ("C", 3) << "<duration>4096</duration><voice>1</voice><type>whole</type></note>";
+            }
+            else if (p == 1)
+            {
+                parts << (m == 0 ? attributes (6, 1, treble.toRawUTF8()) : juce::String());
+                if (m < 2)
+                    for (const int d : { 9, 3, 2, 2, 2, 6 })
+                        parts << "<note>" << pitch ("E", 5) << "<duration>" << d << "</duration><voice>1</voice></note>";
+                else
+                    parts << "<note>" << pitch ("E", 5) << "<duration>24</duration><voice>1</voice><type>whole</type></note>";
+            }
+            else if (p == 2)
+            {
+                parts << (m == 0 ? attributes (4, 2, (treble + "<clef number=\"2\"><sign>F</sign><line>4</line></clef>").toRawUTF8()) : juce::String());
+                parts << "<note><rest/><duration>16</duration><voice>1</voice><staff>1</staff></note>";
+                const char* steps[] = { "C", "E", "G" };
+                for (int v = 0; v < 3; ++v)
+                {
+                    parts << "<backup><duration>16</duration></backup>";
+                    const juce::String type = m < 2 ? "half" : "whole";
+                    for (int k = 0; k < (m < 2 ? 2 : 1); ++k)
+                        parts << "<note>" << pitch (steps[v], 3) << "<duration>" << (m < 2 ? 8 : 16) << "</duration><voice>" << (5 + v)
+                              << "</voice><type>" << type << "</type><staff>2</staff></note>";
+                }
+            }
+            else
+            {
+                parts << (m == 0 ? attributes (1, 1, treble.toRawUTF8()) : juce::String());
+                for (int k = 0; k < (m < 2 ? 4 : 1); ++k)
+                    parts << "<note>" << pitch ("A", 4) << "<duration>" << (m < 2 ? 1 : 4) << "</duration><voice>1</voice><type>" << (m < 2 ? "quarter" : "whole") << "</type></note>";
+            }
+            parts << "</measure>";
+        }
+        parts << "</part>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list>" + list + "</part-list>" + parts + "</score-partwise>";
+}
+} // namespace
+
+// Durations the file gives without a type hold: the notes take the value (with dots, or in the
+// ratio of a tuplet) that lasts them, an untyped measure rest fills its measure, and no measure
+// grows past its meter, so every part plays to the last measure in time.
+TEST_F (MusicXMLReadAsWritten, UntypedDurationsKeepEveryPartInTime)
+{
+    const juce::File file = m_dir.getChildFile ("untyped-durations.musicxml");
+    ASSERT_TRUE (file.replaceWithText (UntypedDurationsScore()));
+    auto s = Converted (file);
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumTracks(), 20);
+    ASSERT_EQ (s->GetNumBars(), 3);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ (s->GetBar (b)->GetTotalClocks(), 1920) << "measure " << b;
+    for (int t = 0; t < 20; ++t)
+        for (const auto& r : Notes (*s, t))
+            EXPECT_LE (r.clock + r.clocks, 1920) << "track " << t << " measure " << r.measure << " clock " << r.clock;
+
+    // the second part's values: dotted quarter, eighth, three triplet eighths, quarter
+    const auto values = TrackItems<CRawNote> (*s, NOTE_OBJ, 1);
+    ASSERT_EQ (values.size(), 13u);
+    const int index[] = { 3, 4, 4, 4, 4, 3 }, dots[] = { 1, 0, 0, 0, 0, 0 }, top[] = { 0, 0, 3, 3, 3, 0 };
+    for (int k = 0; k < 6; ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (values[(size_t) k]->GetNoteIndex(), index[k]);
+        EXPECT_EQ (values[(size_t) k]->GetNumDots(), dots[k]);
+        EXPECT_EQ ((int) values[(size_t) k]->m_tupletTop, top[k]);
+    }
+    // the roll's notes in a 128:85 ratio of the 32nd
+    const auto roll = TrackItems<CRawNote> (*s, NOTE_OBJ, 0);
+    ASSERT_EQ (roll.size(), 97u);
+    EXPECT_EQ (roll[0]->GetNoteIndex(), 6);
+    EXPECT_EQ ((int) roll[0]->m_tupletTop, 128);
+    EXPECT_EQ ((int) roll[0]->m_tupletBot, 85);
+    DrawPage (*s, "untyped-durations");
+
+    const auto played = Played (*s);
+    // every part sounds its last whole note at the last measure's start; the organ's voices too
+    int last = 0;
+    for (const auto& [tick, key] : played)
+        last += tick == 3840 ? 1 : 0;
+    EXPECT_EQ (last, 22);
+    int roll1 = 0;
+    for (const auto& [tick, key] : played)
+        if (key == 43)
+        {
+            EXPECT_NEAR (tick, std::lround (roll1 % 48 * 85 * 480 / 1024.0) + roll1 / 48 * 1920, 1) << roll1;
+            ++roll1;
+        }
+    EXPECT_EQ (roll1, 96);
+    const std::vector<std::pair<int, int>> organ = { { 0, 48 }, { 0, 52 }, { 0, 55 }, { 960, 48 }, { 960, 52 }, { 960, 55 } };
+    for (const auto& n : organ)
+        EXPECT_NE (std::find (played.begin(), played.end(), n), played.end()) << n.first << " " << n.second;
+}
+
+// Tuplets play as their time-modification times them: a bracket showing 7:5 over triplets, a
+// 4:3 written as four quarters in the time of two dotted quarters, 4:3 then 17:3 eighths, and a
+// 5:4 inside a triplet whose notes' time-modification disagrees with their durations (these
+// hold), and 5:4s inside a triplet that starts on the same note as the first. Each bracket
+// shows the numbers the file writes.
+TEST_F (MusicXMLReadAsWritten, TupletsPlayAsTheirTimeModificationTimesThem)
+{
+    auto s = Converted ("timed-tuplets.musicxml");
+    ASSERT_NE (s, nullptr);
+    std::vector<std::pair<double, int>> expected;
+    const auto run = [&expected] (double from, double step, std::vector<int> keys) {
+        for (size_t k = 0; k < keys.size(); ++k)
+            expected.emplace_back (from + step * (double) k, keys[k]);
+    };
+    run (0, 160, { 72, 72, 72 });
+    run (480, 320, { 74, 74, 74, 76 });
+    run (1920, 360, { 77, 77, 77, 77, 79 });
+    run (3840, 180, { 69, 69, 69, 69 });
+    run (4560, 720.0 / 17, { 60, 62, 64, 65, 67, 69, 71, 60, 62, 64, 65, 67, 69, 71, 60, 62, 64 });
+    run (5280, 240, { 71, 72 });
+    run (5760, 160, { 62, 64 });
+    run (6080, 64, { 72, 74, 76, 77, 79 });
+    run (6400, 160, { 65, 67, 69 });
+    run (7680, 64, { 72, 74, 76, 77, 79 });
+    run (8000, 160, { 69, 71 });
+    run (8320, 64, { 79, 77, 76, 74, 72 });
+    run (8640, 0, { 72 });
+    const auto played = Played (*s);
+    ASSERT_EQ (played.size(), expected.size());
+    std::sort (expected.begin(), expected.end());
+    for (size_t i = 0; i < played.size(); ++i)
+    {
+        EXPECT_NEAR (played[i].first, expected[i].first, 1.0) << i;
+        EXPECT_EQ (played[i].second, expected[i].second) << i;
+    }
+    std::vector<CTuplet*> tuplets;
+    int inLast = 0;
+    for (const auto& [bar, t] : TrackItemsByBar<CTuplet> (*s, TUPLET_OBJ, 0))
+        if (bar < 4)
+            tuplets.push_back (t);
+        else
+            ++inLast;
+    EXPECT_EQ (inLast, 3);
+    ASSERT_EQ (tuplets.size(), 7u);
+    const int shown[][2] = { { 7, 5 }, { 3, 2 }, { 4, 2 }, { 4, 3 }, { 17, 3 }, { 3, 2 }, { 5, 4 } };
+    for (size_t k = 0; k < tuplets.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ ((int) tuplets[k]->m_tupletTop, shown[k][0]);
+        EXPECT_EQ ((int) tuplets[k]->m_tupletBot, shown[k][1]);
+    }
+    DrawPage (*s, "timed-tuplets");
+}
+
+// Measures without a meter (senza misura) last what their notes last, or, holding a measure
+// rest only, what the rest lasts; they show no meter, and the meter given after them is shown.
+TEST_F (MusicXMLReadAsWritten, SenzaMisuraMeasuresLastWhatTheyHold)
+{
+    auto s = Converted ("senza-misura.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 3);
+    const std::vector<std::pair<int, int>> expected = { { 0, 69 }, { 240, 71 }, { 480, 72 }, { 2160, 74 }, { 2640, 76 }, { 3120, 77 } };
+    EXPECT_EQ (Played (*s), expected);
+    for (int b = 0; b < 2; ++b)
+        EXPECT_EQ (s->GetBar (b)->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp), 0) << "measure " << b;
+    const TMeter& third = s->GetBar (2)->m_meter;
+    EXPECT_EQ ((int) third.topNum, 3);
+    EXPECT_EQ ((int) third.botNum, 4);
+    EXPECT_NE (third.flags & TMeter::kShowMain, 0);
+    DrawPage (*s, "senza-misura");
+    // one meter drawn: the 3/4 after the free measures
+    EXPECT_EQ (Glyphs (0xE083).size(), 1u);
+    EXPECT_EQ (Glyphs (0xE084).size(), 1u);
 }
