@@ -1256,3 +1256,20 @@ TEST_F (MusicXMLExport, CrossStaffChordsReadBackInPlace)
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
 }
+
+// A turn's accidental mark is written as the accidental it shows.
+TEST_F (MusicXMLExport, TurnAccidentalMarksKeepTheirAccidental)
+{
+    juce::String m = "<measure number=\"1\">" + kQuarterAttr;
+    for (const char* a : { "flat", "sharp", "natural" })
+        m += N ("C", 5, 480, "quarter").replace ("</type>", juce::String ("</type><notations><ornaments><turn/><accidental-mark>") + a
+                                                              + "</accidental-mark></ornaments></notations>");
+    auto s = Import (Parts ({ m + N ("C", 5, 480, "quarter") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray marks;
+    for (auto* mark : All (*doc, "accidental-mark"))
+        marks.add (mark->getAllSubText());
+    EXPECT_EQ (marks.joinIntoString (","), "flat,sharp,natural");
+}
