@@ -1273,3 +1273,31 @@ TEST_F (MusicXMLExport, TurnAccidentalMarksKeepTheirAccidental)
         marks.add (mark->getAllSubText());
     EXPECT_EQ (marks.joinIntoString (","), "flat,sharp,natural");
 }
+
+// Shifts that overlap in the score (a file's later shift starts before the earlier one stops)
+// are written one after the other: each start follows the stop of the one before, and the
+// export reads back to the same notes.
+TEST_F (MusicXMLExport, OverlappingOctaveShiftsAreWrittenOneAfterTheOther)
+{
+    const auto shift = [] (const char* type, int size, int number) {
+        return juce::String ("<direction><direction-type><octave-shift type=\"") + type + "\" size=\"" + juce::String (size) + "\" number=\""
+               + juce::String (number) + "\"/></direction-type></direction>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + shift ("down", 8, 1) + N ("E", 6, 480, "quarter") + shift ("up", 15, 2)
+                              + N ("C", 2, 480, "quarter") + shift ("stop", 8, 1) + N ("C", 2, 480, "quarter") + shift ("stop", 15, 2)
+                              + N ("G", 4, 480, "quarter") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (CountItems (*s, 0, OTTAVA_OBJ), 2);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray kinds;
+    for (auto* e : All (*doc, "octave-shift"))
+        kinds.add (e->getStringAttribute ("type") == "stop" ? "stop" : "start");
+    EXPECT_EQ (kinds.joinIntoString (","), "start,stop,start,stop");
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
