@@ -423,7 +423,8 @@ int CMusicXMLReader::ReadAttributes (const juce::XmlElement& e)
         else if (tag == "staves")
         {
             const int64_t n = ParseInt (c->getAllSubText(), 0);
-            if (n >= 1 && n <= 3 && m_pTrack->m_trackType != 3 && m_pTrack->m_trackType != 4)
+            // the count written again (beside a later key or meter) keeps the staves' clefs
+            if (n >= 1 && n <= 3 && n != m_pTrack->GetNumStaves() && m_pTrack->m_trackType != 3 && m_pTrack->m_trackType != 4)
                 m_pTrack->SetStaffType ((int) n - 1, m_pTrack->GetClef(), m_pTrack->GetTransposedClef(), true);
         }
         if (err != 0)

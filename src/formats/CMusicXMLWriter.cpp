@@ -291,6 +291,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     juce::XmlElement& part = *root.createNewChildElement ("part");
     part.setAttribute ("id", "P" + juce::String (m_part + 1));
     std::fill (std::begin (m_octaveShift), std::end (m_octaveShift), 0);
+    std::fill (std::begin (m_clefAhead), std::end (m_clefAhead), false);
     m_clockDivisions = ChooseDivisionsPerClock();
     m_measure = 0;
     m_pBeam = m_pGraceBeam = nullptr;

@@ -261,6 +261,8 @@ private:
     int m_numVerses = 0; // verses in use in the score
     std::vector<CBarItem*> m_measureLyrics;
     std::vector<TXmlLyricState> m_lyricStates;
+    bool m_clefAhead[4] {}; // a clef stands before the barline: the next measure writes it at its start
+    bool m_bVoiceStarted = false; // the voice being written has a note or rest in the measure
     int m_voiceNumbers[4][8] {}; // per staff and voice of the measure: the document's voice (1-8)
     std::vector<juce::XmlElement*> m_scoreParts; // per track: its score-part
     std::vector<std::vector<int>> m_unpitchedKeys; // per track: the keys its unpitched notes sound, one instrument each

@@ -373,16 +373,13 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
 
 void CMusicXMLWriter::WriteOctaveShift (juce::XmlElement& measure, COttava* o)
 {
-    // a shift that ended before this one starts is stopped first, so that its stop does not
-    // end the new one
+    // shifts on a staff do not overlap: one still open is stopped where the next starts, so
+    // that a reader pairs each stop with its own start and shifts a note once
     for (size_t i = 0; i < m_octaveStops.size();)
-    {
-        const TXmlOctaveStop& e = m_octaveStops[i];
-        if (e.staff == o->GetStaff() && (e.measure < m_measure || (e.measure == m_measure && e.endSlot < o->GetSlot())))
+        if (m_octaveStops[i].staff == o->GetStaff())
             WriteOctaveStop (measure, i, false);
         else
             ++i;
-    }
     juce::XmlElement* direction = nullptr;
     // the line's side is the sign of its offset (below the middle line is positive)
     int n = std::abs (o->m_vOffset) / 100;

@@ -316,8 +316,9 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     for (int i = 0; i < std::min (staves, 4); ++i)
     {
         m_pTrkBar->FindClefAndKey (m_startSlot, i, &clef, &key, nullptr);
-        if (m_measure == 0 || clef != m_lastClef[i])
+        if (m_measure == 0 || clef != m_lastClef[i] || m_clefAhead[i])
             AddClef (need(), i, clef);
+        m_clefAhead[i] = false;
         if (tablature && m_measure == 0)
         {
             juce::XmlElement& details = *need().createNewChildElement ("staff-details");
@@ -373,9 +374,14 @@ void CMusicXMLWriter::WriteInnerChange (juce::XmlElement& measure, CBarItem* ite
 {
     // a change at the measure's start is part of the measure's attributes, and one before the
     // barline after the last note is the next measure's
-    if (item->GetClock() <= m_measureStart)
-        return;
     const int clock = item->GetClock();
+    if (clock <= m_measureStart)
+        return;
+    if (item->GetStatus() == CLEF_OBJ && clock >= m_pBar->GetBarClocks() - 1 && m_measure + 1 < m_pScore->GetNumBars())
+    {
+        m_clefAhead[std::min (item->GetStaff(), 3)] = true;
+        return;
+    }
     WriteMove (measure, clock - m_position);
     juce::XmlElement& attributes = *measure.createNewChildElement ("attributes");
     const int staff = std::min (item->GetStaff(), 3);

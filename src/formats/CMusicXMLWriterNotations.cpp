@@ -143,8 +143,8 @@ void CMusicXMLWriter::WriteOrnament (juce::XmlElement& note, const TMark& mark)
         case 5: name = "inverted-mordent"; isLong = true; break;
         case 6: name = (mark.flags & TMark::kPlayLower) != 0 ? "inverted-turn" : "turn"; break; // the lower form reads back
         case 13: name = "accidental-mark"; text = "flat"; break;
-        case 14:
-        case 15: name = "accidental-mark"; text = "sharp"; break;
+        case 14: name = "accidental-mark"; text = "sharp"; break;
+        case 15: name = "accidental-mark"; text = "natural"; break;
         default:
             if (type >= 32 && type <= 35)
             {

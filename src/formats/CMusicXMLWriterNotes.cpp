@@ -271,6 +271,7 @@ void CMusicXMLWriter::WriteMeasureContent (juce::XmlElement& measure)
             if (m_docPos != (int64_t) m_measureStart * m_clockDivisions)
                 MoveDocument (measure, (int64_t) m_measureStart * m_clockDivisions - m_docPos);
             m_position = m_measureStart;
+            m_bVoiceStarted = false;
             if (v == 0)
                 WriteMeasureRest (measure, s);
             // A reader puts each dynamic, wedge, octave shift, pedal, pedal mark and chord
@@ -381,11 +382,21 @@ void CMusicXMLWriter::WriteMeasureRest (juce::XmlElement& measure, int staff)
     // A staff without notes or rests shows the measure's rest; other readers show a blank
     // measure unless it is written.
     for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
-        if (! it->IsDeleted() && it->IsNoteOrRest() && it->GetStaff() == staff)
+    {
+        if (it->IsDeleted() || ! it->IsNoteOrRest())
+            continue;
+        if (it->GetStaff() == staff)
             return;
+        // a head another staff's voice puts on this one
+        if (it->IsNote())
+            for (int h = 0; h < static_cast<CRawNote*> (it)->m_numParts; ++h)
+                if (static_cast<CRawNote*> (it)->GetHead (h)->GetStaff() == staff)
+                    return;
+    }
     const int clocks = m_pBar->GetBarClocks() - m_measureStart;
     if (clocks <= 0)
         return;
+    m_bVoiceStarted = true;
     juce::XmlElement& note = *measure.createNewChildElement ("note");
     note.createNewChildElement ("rest")->setAttribute ("measure", "yes");
     const int64_t divisions = (int64_t) clocks * m_clockDivisions;
@@ -430,8 +441,22 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
     MoveTo (measure, n->GetClock());
     const int staves = m_pTrack->GetNumStaves();
     const bool tablature = n->IsTablature();
+    // A reader joins a chord's notes on the staff of its first note only, and the first note of
+    // a voice gives the voice its staff: once the voice has its staff a head on the other staff
+    // goes first, before that the voice's own staff's.
+    std::vector<int> order ((size_t) n->m_numParts);
+    std::iota (order.begin(), order.end(), 0);
     for (int h = 0; h < n->m_numParts; ++h)
+        if ((n->GetHead (h)->GetStaff() == n->GetStaff()) != m_bVoiceStarted)
+        {
+            std::rotate (order.begin(), order.begin() + h, order.begin() + h + 1);
+            break;
+        }
+    if (! grace)
+        m_bVoiceStarted = true;
+    for (int k = 0; k < n->m_numParts; ++k)
     {
+        const int h = order[(size_t) k];
         const CHead* head = n->GetHead (h);
         const int si = head->GetStaff();
         juce::String step;
@@ -450,7 +475,8 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         {
             int clef = 0, key = 0;
             ClefAndKeyAt (n->GetSlot(), si, &clef, &key);
-            unpitched = clef == 11 || clef == 12;
+            // a pitched part's notes there are unpitched only where they are kept silent
+            unpitched = (clef == 11 || clef == 12) && (m_pTrack->m_trackType == 3 || n->IsMute());
             // a percussion staff's lines are named as the treble staff's
             if (unpitched)
                 clef = 0;
@@ -479,7 +505,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             note.createNewChildElement ("grace")->setAttribute ("slash", (n->m_shapeByte & CRawNote::kHideSlash) != 0 ? "no" : "yes");
         else if (cue)
             note.createNewChildElement ("cue");
-        if (h > 0)
+        if (k > 0)
             note.createNewChildElement ("chord");
         if (unpitched)
         {
@@ -521,7 +547,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
         }
         WriteTimeModification (note, n);
         juce::XmlElement& stem = TextChild (note, "stem", n->StemIsUp() ? "up" : "down");
-        if (h == 0)
+        if (k == 0)
             stem.setAttribute ("default-y", FormatTenths (n->GetStemHeight (false) * 12, true));
         if (! tablature)
             if (const char* shape = XnNoteheadValue (head->GetHeadType()))
@@ -537,7 +563,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
             TextChild (*technical, "string", juce::String (m_pTrack->GetStringForSPos (head->sPos) + 1));
             TextChild (*technical, "fret", juce::String (std::max (0, head->GetHeadType() - 32)));
         }
-        if (h == 0)
+        if (k == 0)
         {
             if (n->HasBeam())
                 WriteBeam (note, n);
@@ -548,7 +574,7 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 WriteSlurs (note, n);
         }
         WriteMarks (note, n, h);
-        if (h == n->m_numParts - 1)
+        if (k == n->m_numParts - 1)
             WriteLyrics (note, n);
         WriteGlissandi (note, n, h);
         if (head->Has (CHead::kTieIn) || head->Has (CHead::kTieOut))
@@ -579,6 +605,7 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
     // importer reads it back
     gPitchUtil.GetStepName (r->GetSPos() - 1, 0, clef, key, &step, &alter, &octave);
 
+    m_bVoiceStarted = true;
     juce::XmlElement& note = *measure.createNewChildElement ("note");
     juce::XmlElement& rest = *note.createNewChildElement ("rest");
     TextChild (rest, "display-step", step);

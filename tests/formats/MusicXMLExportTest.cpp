@@ -18,6 +18,7 @@
 #include "items/CHead.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "score/CLine.h"
 #include "score/CTrack.h"
 #include "score/TScoreFontSet.h"
 
@@ -1262,4 +1263,76 @@ TEST_F (MusicXMLExport, CrossStaffChordsReadBackInPlace)
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// A turn's accidental mark is written as the accidental it shows.
+TEST_F (MusicXMLExport, TurnAccidentalMarksKeepTheirAccidental)
+{
+    juce::String m = "<measure number=\"1\">" + kQuarterAttr;
+    for (const char* a : { "flat", "sharp", "natural" })
+        m += N ("C", 5, 480, "quarter").replace ("</type>", juce::String ("</type><notations><ornaments><turn/><accidental-mark>") + a
+                                                              + "</accidental-mark></ornaments></notations>");
+    auto s = Import (Parts ({ m + N ("C", 5, 480, "quarter") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray marks;
+    for (auto* mark : All (*doc, "accidental-mark"))
+        marks.add (mark->getAllSubText());
+    EXPECT_EQ (marks.joinIntoString (","), "flat,sharp,natural");
+}
+
+// Shifts that overlap in the score (a file's later shift starts before the earlier one stops)
+// are written one after the other: each start follows the stop of the one before, and the
+// export reads back to the same notes.
+TEST_F (MusicXMLExport, OverlappingOctaveShiftsAreWrittenOneAfterTheOther)
+{
+    const auto shift = [] (const char* type, int size, int number) {
+        return juce::String ("<direction><direction-type><octave-shift type=\"") + type + "\" size=\"" + juce::String (size) + "\" number=\""
+               + juce::String (number) + "\"/></direction-type></direction>";
+    };
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + shift ("down", 8, 1) + N ("E", 6, 480, "quarter") + shift ("up", 15, 2)
+                              + N ("C", 2, 480, "quarter") + shift ("stop", 8, 1) + N ("C", 2, 480, "quarter") + shift ("stop", 15, 2)
+                              + N ("G", 4, 480, "quarter") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (CountItems (*s, 0, OTTAVA_OBJ), 2);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray kinds;
+    for (auto* e : All (*doc, "octave-shift"))
+        kinds.add (e->getStringAttribute ("type") == "stop" ? "stop" : "start");
+    EXPECT_EQ (kinds.joinIntoString (","), "start,stop,start,stop");
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// A part's staff count is written again beside a later meter: the staves keep their clefs.
+TEST_F (MusicXMLExport, StavesWrittenAgainKeepTheClefs)
+{
+    const juce::String attr = "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>2</beats><beat-type>4</beat-type></time>"
+                              "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>G</sign><line>2</line></clef></attributes>";
+    const juce::String notes = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice><type>half</type><staff>1</staff></note>"
+                               "<backup><duration>2</duration></backup>"
+                               "<note><pitch><step>E</step><octave>4</octave></pitch><duration>2</duration><voice>5</voice><type>half</type><staff>2</staff></note>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + attr + notes + "</measure><measure number=\"2\"><attributes><time><beats>3</beats>"
+                              "<beat-type>4</beat-type></time><staves>2</staves></attributes>"
+                              + notes.replace ("<duration>2</duration>", "<duration>3</duration>").replace ("<type>half</type>", "<type>half</type><dot/>")
+                              + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    for (CScore* score : { s.get(), again.get() })
+    {
+        ASSERT_GT (score->GetLineCount(), 0);
+        int clef = -1, key = 0;
+        score->GetLine (0)->GetStaffClefAndKey (0, 1, &clef, &key);
+        EXPECT_EQ (clef, 0);
+    }
 }

@@ -77,7 +77,11 @@ inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::
             else if (c->hasTagName ("backup"))
                 pos -= Number (c->getChildByName ("duration")) / divisions;
             else if (c->hasTagName ("forward"))
+            {
+                // time a voice leaves empty is still the measure's
                 pos += Number (c->getChildByName ("duration")) / divisions;
+                measure.length = std::max (measure.length, pos);
+            }
             else if (c->hasTagName ("note"))
             {
                 if (c->getChildByName ("cue") != nullptr)
