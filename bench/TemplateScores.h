@@ -20,6 +20,8 @@ struct TInstrument
     int clef;     // 0 treble, 1 bass, 2 alto
     int program;  // General MIDI program
     int staves;   // 1, or 2 for a keyboard's grand staff
+    int low, high; // sounding range, MIDI keys
+    int transpose = 0; // semitones the part is written above the sound (B-flat clarinet 2)
 };
 
 constexpr int kTemplateBars = 32;
@@ -39,6 +41,9 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
         track->SetAbbr (in.abbr);
         track->SetClef (in.clef, true);
         track->SetPatch (-1, in.program, false);
+        track->m_rangeLow = in.low;
+        track->m_rangeHigh = in.high;
+        track->m_transposeSteps = in.transpose;
         track->SetChannel (-1, t < 9 ? t : t + 1); // channel 10 is the drums'
     }
     // numbers at the start of every system, on the top staff
@@ -58,25 +63,26 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
     return s;
 }
 
-inline std::unique_ptr<CScore> Piano() { return Make ({ { "Piano", "Pno.", 0, 0, 2 } }); }
+inline std::unique_ptr<CScore> Piano() { return Make ({ { "Piano", "Pno.", 0, 0, 2, 21, 108 } }); }
 
 inline std::unique_ptr<CScore> StringQuartet()
 {
-    return Make ({ { "Violin I", "Vln. I", 0, 40, 1 },
-                   { "Violin II", "Vln. II", 0, 40, 1 },
-                   { "Viola", "Vla.", 2, 41, 1 },
-                   { "Cello", "Vc.", 1, 42, 1 } });
+    return Make ({ { "Violin I", "Vln. I", 0, 40, 1, 55, 103 },
+                   { "Violin II", "Vln. II", 0, 40, 1, 55, 103 },
+                   { "Viola", "Vla.", 2, 41, 1, 48, 91 },
+                   { "Cello", "Vc.", 1, 42, 1, 36, 76 } });
 }
 
-// Winds, brass, timpani and strings, written at concert pitch.
+// Winds, brass, timpani and strings, shown at concert pitch; the clarinet, horn, trumpet and
+// contrabass carry their transpositions for the transposed display and the parts.
 inline std::unique_ptr<CScore> Orchestra()
 {
-    return Make ({ { "Flute", "Fl.", 0, 73, 1 },      { "Oboe", "Ob.", 0, 68, 1 },
-                   { "Clarinet", "Cl.", 0, 71, 1 },   { "Bassoon", "Bsn.", 1, 70, 1 },
-                   { "Horn", "Hn.", 0, 60, 1 },       { "Trumpet", "Tpt.", 0, 56, 1 },
-                   { "Trombone", "Tbn.", 1, 57, 1 },  { "Tuba", "Tba.", 1, 58, 1 },
-                   { "Timpani", "Timp.", 1, 47, 1 },  { "Violin I", "Vln. I", 0, 40, 1 },
-                   { "Violin II", "Vln. II", 0, 40, 1 }, { "Viola", "Vla.", 2, 41, 1 },
-                   { "Cello", "Vc.", 1, 42, 1 },      { "Contrabass", "Cb.", 1, 43, 1 } });
+    return Make ({ { "Flute", "Fl.", 0, 73, 1, 60, 96 },           { "Oboe", "Ob.", 0, 68, 1, 58, 91 },
+                   { "Clarinet", "Cl.", 0, 71, 1, 50, 91, 2 }, { "Bassoon", "Bsn.", 1, 70, 1, 34, 75 },
+                   { "Horn", "Hn.", 0, 60, 1, 34, 77, 7 },      { "Trumpet", "Tpt.", 0, 56, 1, 52, 82, 2 },
+                   { "Trombone", "Tbn.", 1, 57, 1, 40, 72 },        { "Tuba", "Tba.", 1, 58, 1, 28, 58 },
+                   { "Timpani", "Timp.", 1, 47, 1, 40, 57 },        { "Violin I", "Vln. I", 0, 40, 1, 55, 103 },
+                   { "Violin II", "Vln. II", 0, 40, 1, 55, 103 },   { "Viola", "Vla.", 2, 41, 1, 48, 91 },
+                   { "Cello", "Vc.", 1, 42, 1, 36, 76 },            { "Contrabass", "Cb.", 1, 43, 1, 28, 67, 12 } });
 }
 } // namespace TemplateScores

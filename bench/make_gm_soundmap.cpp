@@ -71,6 +71,53 @@ const char* Clef (const juce::String& name, int program)
     return "treble";
 }
 
+// Semitones the part of a transposing instrument is written above its sound (a B-flat clarinet
+// 2, an instrument written an octave low -12); 0 for the others.
+int Transposition (const juce::String& name)
+{
+    static const std::pair<const char*, int> kTransposing[] = {
+        { "Clarinet", 2 },      { "Alto Clarinet", 9 },  { "Bass Clarinet", 14 }, { "French Horn", 7 },
+        { "Trumpet", 2 },       { "Flugelhorn", 2 },     { "Soprano Sax", 2 },    { "Alto Sax", 9 },
+        { "Tenor Sax", 14 },    { "Baritone Sax", 21 },  { "English Horn", 7 },   { "Piccolo", -12 },
+        { "Contrabass", 12 },   { "Contrabassoon", 12 }, { "Acoustic Guitar (nylon)", 12 },
+        { "Acoustic Guitar (steel)", 12 }, { "Electric Guitar (jazz)", 12 }, { "Electric Guitar (clean)", 12 },
+        { "Acoustic Bass", 12 }, { "Electric Bass (finger)", 12 }, { "Electric Bass (pick)", 12 },
+        { "Fretless Bass", 12 }, { "Glockenspiel", -24 }, { "Xylophone", -12 },   { "Celesta", -12 },
+    };
+    for (const auto& [n, steps] : kTransposing)
+        if (name == n)
+            return steps;
+    return 0;
+}
+
+// The short name shown before the later systems; the full name where none is usual.
+juce::String Abbreviation (const juce::String& name)
+{
+    static const std::pair<const char*, const char*> kShort[] = {
+        { "Acoustic Grand Piano", "Pno." }, { "Bright Acoustic Piano", "Pno." }, { "Harpsichord", "Hpschd." },
+        { "Celesta", "Cel." },              { "Glockenspiel", "Glock." },        { "Vibraphone", "Vib." },
+        { "Marimba", "Mar." },              { "Xylophone", "Xyl." },             { "Tubular Bells", "T. Bells" },
+        { "Church Organ", "Org." },         { "Accordion", "Acc." },             { "Harmonica", "Hmc." },
+        { "Acoustic Guitar (nylon)", "Gtr." }, { "Acoustic Guitar (steel)", "Gtr." }, { "Electric Guitar (jazz)", "E. Gtr." },
+        { "Electric Guitar (clean)", "E. Gtr." }, { "Acoustic Bass", "Bass" }, { "Electric Bass (finger)", "E. Bass" },
+        { "Electric Bass (pick)", "E. Bass" }, { "Fretless Bass", "Bass" }, { "Violin", "Vln." },
+        { "Viola", "Vla." },                { "Cello", "Vc." },                  { "Contrabass", "Cb." },
+        { "Orchestral Harp", "Hp." },       { "Timpani", "Timp." },              { "Choir Aahs", "Ch." },
+        { "Trumpet", "Tpt." },              { "Trombone", "Tbn." },              { "Tuba", "Tba." },
+        { "French Horn", "Hn." },           { "Flugelhorn", "Flghn." },          { "Bass Trombone", "B. Tbn." },
+        { "Euphonium", "Euph." },           { "Baritone Horn", "Bar." },         { "Soprano Sax", "S. Sax." },
+        { "Alto Sax", "A. Sax." },          { "Tenor Sax", "T. Sax." },          { "Baritone Sax", "B. Sax." },
+        { "Oboe", "Ob." },                  { "English Horn", "E. Hn." },        { "Bassoon", "Bsn." },
+        { "Contrabassoon", "Cbsn." },       { "Clarinet", "Cl." },               { "Alto Clarinet", "A. Cl." },
+        { "Bass Clarinet", "B. Cl." },      { "Piccolo", "Picc." },              { "Flute", "Fl." },
+        { "Recorder", "Rec." },             { "Pan Flute", "Pan Fl." },
+    };
+    for (const auto& [n, abbr] : kShort)
+        if (name == n)
+            return abbr;
+    return name;
+}
+
 // General MIDI's names hold no quotes; the reader turns these three back.
 juce::String Attr (const juce::String& text)
 {
@@ -79,8 +126,10 @@ juce::String Attr (const juce::String& text)
 
 juce::String Instrument (const juce::String& name, int program, const char* soundId, const TRange& range, const char* clef)
 {
-    return "      <Instrument name=" + Attr (name) + " prgChg=\"" + juce::String (program + 1) + "\" soundID=" + Attr (soundId)
-           + " clef=\"" + clef + "\" lownote=\"" + juce::String (range.low) + "\" highnote=\"" + juce::String (range.high) + "\"/>\n";
+    const int transpose = Transposition (name);
+    return "      <Instrument name=" + Attr (name) + " abbr=" + Attr (Abbreviation (name)) + " prgChg=\"" + juce::String (program + 1)
+           + "\" soundID=" + Attr (soundId) + " clef=\"" + clef + "\" lownote=\"" + juce::String (range.low) + "\" highnote=\""
+           + juce::String (range.high) + "\"" + (transpose != 0 ? " transpose=\"" + juce::String (transpose) + "\"" : juce::String()) + "/>\n";
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // the new-score dialog, revert, automatic backups and the score cursor.
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "commands/CDocManager.h"
+#include <map>
 #include "panels/CLibraryPanel.h"
 #include "panels/CInfoPanel.h"
 #include "commands/BackupSession.h"
@@ -268,7 +269,10 @@ void CDocManager::RemoveScore (CScore* score)
         gMainView->SetScore (nullptr);
     // closed on purpose: its backup is no longer offered after a crash
     if (score != m_preview.get() && (score->GetMainScore() == nullptr || score->GetMainScore() == score))
+    {
+        BackupSession::Unlist (score);
         BackupSession::List (GetAutoSaveFile (score), false);
+    }
 
     // built part scores go with their main score
     score->DestroyPartScores();
@@ -553,7 +557,7 @@ void CDocManager::AutoSave (CScore* score)
             score->m_bModified = true;
             score->m_bAutoSaveDirty = false;
             // a backup that could not be written is tried again at the next interval
-            BackupSession::List (GetAutoSaveFile (score), true);
+            BackupSession::ListFor (score, GetAutoSaveFile (score));
             m_backups->Write (CBackupSnapshot::Take (*score), GetAutoSaveFile (score), [score] (int err) {
                 if (err != kErrNone)
                     juce::MessageManager::callAsync ([score] {
@@ -572,6 +576,7 @@ void CDocManager::AutoSave (CScore* score)
 namespace
 {
 bool sListKept = false; // this run keeps the list
+std::map<const void*, juce::File> sListedFor; // the backup listed for each open score
 
 juce::File BackupListFile() { return GetSupportFolder().getChildFile ("Backups.list"); }
 
@@ -617,6 +622,25 @@ void End()
     if (sListKept)
         BackupListFile().deleteFile();
     sListKept = false;
+    sListedFor.clear();
+}
+
+void ListFor (const void* owner, const juce::File& backup)
+{
+    const auto it = sListedFor.find (owner);
+    if (it != sListedFor.end() && it->second != backup)
+        List (it->second, false);
+    List (backup, true);
+    sListedFor[owner] = backup;
+}
+
+void Unlist (const void* owner)
+{
+    const auto it = sListedFor.find (owner);
+    if (it == sListedFor.end())
+        return;
+    List (it->second, false);
+    sListedFor.erase (it);
 }
 
 void List (const juce::File& backup, bool add)

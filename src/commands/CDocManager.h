@@ -53,6 +53,8 @@ public:
     // Shows open score `index`; an index outside the list is ignored.
     void SelectScore (int index);
     int GetNumScores() const override { return (int) m_scores.size(); }
+    // True when another score can be opened; with four open it says why not (message thread).
+    bool RoomForAnotherScore();
     CScore* GetScore (int index) const override;
     // The main score of the shown score (the shown one itself when it is not a part); null when
     // no score is shown.

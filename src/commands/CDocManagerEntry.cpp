@@ -123,13 +123,21 @@ int Nominal (CScore& s, int bar)
     return b != nullptr ? std::max (1, b->GetBarClocks()) : 1920;
 }
 
-// Groups the stream's items of the entry's tuplet value up to clock into one tuplet when the
-// group qualifies; false when the tuplet cannot be made.
+// Groups the run of the entry's tuplet that ends with the item at clock into one tuplet once the
+// run is complete (its length is tupletBot of its shortest value: a quarter-note triplet fills a
+// half); false when the tuplet cannot be made.
 bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
 {
-    std::vector<CBarItem*> group;
-    CBarItem* found = nullptr;
+    std::vector<CBarItem*> group, tuplets;
+    double length = 0;
+    int shortest = 0;
     bool build = false;
+    const auto restart = [&] {
+        group.clear();
+        length = 0;
+        shortest = 0;
+        build = false;
+    };
     for (CScoreItem* it = nullptr; tb.GetNextInSV (it, sv);)
     {
         auto* bi = static_cast<CBarItem*> (it);
@@ -137,28 +145,34 @@ bool GroupTuplet (CTrkBar& tb, TItemSV sv, int clock, const TEntrySettings& s)
             break;
         if (bi->GetStatus() == TUPLET_OBJ)
         {
-            found = bi;
+            tuplets.push_back (bi);
             continue;
         }
-        if (! bi->IsNoteOrRest())
+        if (! bi->IsNoteOrRest() || bi->IsDeleted())
             continue;
         auto* r = static_cast<CRawHead*> (bi);
-        if (r->m_clock % kQuarter == 0)
+        if (r->IsGrace())
+            continue;
+        if (r->m_tupletTop != s.tupletTop || r->m_tupletBot != s.tupletBot)
         {
-            group.clear();
-            found = nullptr;
-            build = false;
+            restart();
+            continue;
         }
-        if (r->m_tupletTop == s.tupletTop)
-        {
-            group.push_back (r);
-            build = build || r->GetNoteIndex() < 4;
-        }
+        group.push_back (r);
+        length += r->GetDuration();
+        shortest = std::max (shortest, r->GetNoteIndex());
+        build = build || r->GetNoteIndex() < 4;
+        const double full = (double) s.tupletBot * gDurationUtil.GetClocks (shortest);
+        if (length >= full - 0.5 && r->m_clock < clock)
+            restart(); // a complete run before the entry: the entry starts the next one
     }
-    if (group.size() < 2 || ! build)
+    const double full = (double) s.tupletBot * gDurationUtil.GetClocks (shortest);
+    if (group.size() < 2 || ! build || group.back()->m_clock != clock || std::abs (length - full) > 0.5)
         return true;
-    if (found != nullptr)
-        found->Delete();
+    // a bracket made over part of the run gives way to the whole run's
+    for (CBarItem* t : tuplets)
+        if (! t->IsDeleted() && t->m_clock >= group.front()->m_clock)
+            t->Delete();
     TTupletInfo info = gTupletInfo;
     info.style = 3;
     info.tupletTop = s.tupletTop;
@@ -321,7 +335,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             }
             else
                 tb->RepairBeams (0);
-            if (s.tupletTop != 0 && clock % kQuarter != 0 && ! GroupTuplet (*tb, sv, clock, s))
+            if (s.tupletTop != 0 && s.tupletBot != 0 && ! GroupTuplet (*tb, sv, clock, s))
                 return false;
 
             // a note past the bar line goes on, tied, into the following measures

@@ -12,6 +12,7 @@
 #include "drawing/PictureDecoder.h"
 #include "items/CGraphicImage.h"
 #include "formats/WriteMusicXMLFile.h"
+#include "commands/BackupSession.h"
 #include "platform/CModalSeam.h"
 #include "playback/ExportMidiFile.h"
 #include "score/CPage.h"
@@ -96,6 +97,8 @@ bool CDocManager::SaveScoreAs (bool ask)
         return false;
     }
     gRecentFiles.addFile (target);
+    // the saved work is in the file: its backup is not offered after a crash
+    BackupSession::Unlist (score);
     if (ask)
         UpdateWindowTitle();
     else if (keep != target)
@@ -113,11 +116,22 @@ void CDocManager::ExportFile (bool midi)
     juce::String name = score->GetFile().getFileNameWithoutExtension();
     if (name.isEmpty())
         name = juce::File::createLegalFileName (score->GetName());
+    // the question below asks before a file is replaced: the chooser would not know the name
+    // the extension makes
     const juce::File chosen = CModalSeam::ChooseFile (midi ? TRANS ("Export as MIDI file") : TRANS ("Export as MusicXML file"),
-                                                      folder.getChildFile (name), "*." + ext, true);
+                                                      folder.getChildFile (name), "*." + ext, true, false);
     if (chosen == juce::File())
         return;
-    const juce::File path = chosen.withFileExtension (ext);
+    // a name already ending in one of the format's extensions is kept as typed
+    const juce::StringArray own = midi ? juce::StringArray { ".mid", ".midi" } : juce::StringArray { ".xml", ".musicxml" };
+    const bool named = own.contains (chosen.getFileExtension(), true);
+    const juce::File path = named ? chosen : chosen.getSiblingFile (chosen.getFileName() + "." + ext);
+    if (path.exists()
+        && CModalSeam::MessageBox (juce::MessageBoxIconType::QuestionIcon, midi ? TRANS ("Export as MIDI file") : TRANS ("Export as MusicXML file"),
+                                   TRANS ("\"%s\" already exists. Do you want to replace it?").replace ("%s", path.getFileName()),
+                                   TRANS ("Replace"), TRANS ("Cancel"))
+               != 1)
+        return;
     if (midi)
         ExportMidiFile (score, path);
     else

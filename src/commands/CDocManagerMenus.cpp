@@ -6,6 +6,7 @@
 #include "app/Flags.h"
 #include "app/TPreferences.h"
 #include "commands/CDocManager.h"
+#include "platform/CModalSeam.h"
 #include "panels/CToolPanel.h"
 #include "dialogs/ScoreStyles.h"
 #include "tasks/ComposerTools.h"
@@ -59,8 +60,19 @@ bool BeamsOnly()
 
 // ---- File
 
+bool CDocManager::RoomForAnotherScore()
+{
+    if (GetNumScores() < kMaxScores)
+        return true;
+    CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Open"),
+                            TRANS ("Four scores are open, as many as the program keeps open at once. Close one to open another."));
+    return false;
+}
+
 void CDocManager::DoFileCommand (int id, int param)
 {
+    if ((id == 8192 || id == 8193 || id == 8208 || (id >= 8256 && id <= 8265)) && ! RoomForAnotherScore())
+        return;
     const bool withoutWindow = (id >= 8199 && id <= 8201) || id == 8241 || (id >= 8256 && id <= 8265);
     if (! withoutWindow && gMainView == nullptr)
         return;

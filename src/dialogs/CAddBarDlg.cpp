@@ -46,8 +46,8 @@ void CAddBarDlg::CreateControls()
         const int n = NumBars();
         AddLabel (&m_label1, { 10, 10, 120, 20 }, true, TRANS ("Delete measure(s)"), 1, &font);
         AddNumeric (&m_from, this, { m_label1.getRight() + 4, 10, 50, 20 }, true, false);
-        // a one-measure score keeps from at 1 (its range would be empty)
-        m_from.SetRangeAndValue (m_pTask->m_firstBar + 1, 1, juce::jmax (1, n - 1));
+        // the last measure can be the first one deleted; Done refuses a range of all measures
+        m_from.SetRangeAndValue (m_pTask->m_firstBar + 1, 1, juce::jmax (1, n));
         AddLabel (&m_label2, { m_from.getRight() + 4, 10, 30, 20 }, true, TRANS ("to"), 1, &font);
         AddNumeric (&m_to, this, { m_label2.getRight() + 4, 10, 50, 20 }, true, false);
         m_to.SetRangeAndValue (m_pTask->m_lastBar + 1, 1, juce::jmax (1, n));

@@ -185,6 +185,8 @@ void CNewScoreDlg::SelectTemplate (int row)
     const int selected = m_templateList.getSelectedRow();
     if (selected >= 0)
         PreviewFile (m_templateList.GetPath (selected));
+    // the template's own key, meter and tempo give way to those chosen
+    ApplyPreviewSettings();
 }
 
 void CNewScoreDlg::PreviewFile (const juce::String& path)

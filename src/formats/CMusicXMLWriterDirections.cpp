@@ -329,19 +329,21 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
     juce::XmlElement* direction = nullptr;
     if (index < 0)
     {
+        int bar = 0, clock = 0, value = 0;
+        p->GetPointPosition (m_pTrkBar, 0, &bar, &clock, &value);
+        m_pTrkBar->LinkChain();
+        // written where it starts: readers place an offset from a far-off position poorly
+        const int at = std::max (clock, m_measureStart);
+        WriteMove (measure, at - m_position);
         juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction, "below");
         pedal.setAttribute ("type", "start");
         pedal.setAttribute ("line", "yes");
         if (p->GetSubType() == 2)
             pedal.setAttribute ("sign", "yes");
         pedal.setAttribute ("default-y", FormatTenths (p->GetScalePos (0) * 50 - p->GetVOffset() - 100, true));
-        int bar = 0, clock = 0, value = 0;
-        p->GetPointPosition (m_pTrkBar, 0, &bar, &clock, &value);
-        m_pTrkBar->LinkChain();
-        if (clock != m_position)
-            TextChild (*direction, "offset", juce::String ((int64_t) (clock - m_position) * m_clockDivisions));
         if (p->GetStaff() != 0)
             TextChild (*direction, "staff", juce::String (p->GetStaff() + 1));
+        WriteMove (measure, m_position - at);
         // one pedal line is pending at a time
         m_pedalStops.clear();
         const int points = p->GetNumPoints();

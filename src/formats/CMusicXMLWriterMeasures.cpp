@@ -298,8 +298,11 @@ void CMusicXMLWriter::WriteAttributes (juce::XmlElement& measure)
     m_pTrkBar->FindClefAndKey (m_startSlot, 0, &clef, &key, &keySig);
     if (m_measure == 0 || key != m_lastKey[0])
         AddKey (need(), key, keySig);
-    // a meter shown again (after a free measure) is written again
-    if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter) || (m_pBar->m_meter.flags & TMeter::kShowMain) != 0)
+    // a meter shown again (after a free measure) is written again; a score made in the program
+    // marks every measure's meter shown, and the page draws only the changes
+    const bool shownAgain = (m_pBar->m_meter.flags & TMeter::kShowMain) != 0
+                            && ((m_pBar->m_flags & CBar::kAlwaysShowMeter) != 0 || (m_lastMeter.flags & TMeter::kShowMain) == 0);
+    if (m_measure == 0 || ! m_pBar->m_meter.Equals (m_lastMeter) || shownAgain)
     {
         juce::XmlElement& time = *need().createNewChildElement ("time");
         // a meter the measure does not show (a free measure's length) stays unseen

@@ -182,11 +182,24 @@ void CMusicXMLWriter::WriteArticulation (juce::XmlElement& note, const TMark& ma
             arpeggio.setAttribute ("direction", "down");
         return;
     }
+    if (type == 39 || type == 40)
+    {
+        // the upright fermata is the one above the note
+        juce::XmlElement& fermata = *Notations (note).createNewChildElement ("fermata");
+        fermata.setAttribute ("type", type == 39 ? "upright" : "inverted");
+        fermata.setAttribute ("default-x", FormatTenths (mark.hOffset, true));
+        fermata.setAttribute ("default-y", FormatTenths (mark.vOffset, true));
+        // the short and long forms
+        if (const int form = mark.GetVariant(); form == 1 || form == 2)
+            fermata.addTextElement (form == 1 ? "angled" : "square");
+        return;
+    }
     const char* name = nullptr;
     switch (type)
     {
         case 16:
         case 17: name = "accent"; break;
+        case 19: name = "strong-accent"; break;
         case 22: name = "detached-legato"; break;
         case 23: name = "spiccato"; break;
         case 24: name = "staccatissimo"; break;

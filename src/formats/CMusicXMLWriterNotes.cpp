@@ -622,8 +622,11 @@ void CMusicXMLWriter::WriteRest (juce::XmlElement& measure, CRawHead* r)
         WriteBeam (note, r);
     else
         m_pBeam = m_pGraceBeam = nullptr;
-    // a tuplet may begin or end on a rest
+    // a tuplet may begin or end on a rest, and a fermata stand over it
     WriteTuplets (note, r);
+    for (int i = 0; i < r->GetNumMarks(); ++i)
+        if (const TMark* mark = r->GetMark (i); mark != nullptr && (mark->flags & TMark::kDeleted) == 0 && mark->IsFermata())
+            WriteArticulation (note, *mark);
     m_prevPosition = m_position;
     const int64_t divisions = DurationDivisions (r);
     m_position = r->GetClock() + (int) (divisions / m_clockDivisions);

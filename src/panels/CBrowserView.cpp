@@ -104,7 +104,7 @@ void CBrowserView::fileDoubleClicked (const juce::File& file)
 {
     if (gMidiPreview != nullptr)
         gMidiPreview->Stop();
-    if (gDocManager.GetNumScores() > 3)
+    if (! gDocManager.RoomForAnotherScore())
         return;
     gDocManager.OpenScore (file, true);
 }

@@ -46,6 +46,63 @@ void PutCursorOn (CScore& s, const CBarItem& item, int bar)
     c.m_clock = item.GetClock();
     s.SetCursor (c);
 }
+
+// The last measure of the passage Load from Score reads from `bar`: up to a special barline or
+// a pickup, unless the preference reads to the score's end.
+int PassageEnd (CScore& s, int bar)
+{
+    const int last = s.GetNumBars() - 1;
+    if (gPrefs.m_bLyricsToEOS != 0)
+        return last;
+    for (int b = std::max (0, bar); b < last; ++b)
+    {
+        CBar* here = s.GetBar (b);
+        CBar* next = s.GetBar (b + 1);
+        if (here != nullptr && ((here->m_flags >> 12) & 15) != 0)
+            return b;
+        if (next != nullptr && ((next->m_flags & CBar::kPickup) != 0 || ((next->m_flags >> 8) & 15) != 0))
+            return b;
+    }
+    return last;
+}
+
+// Takes off the syllables of `verse` in stream sv of `track` after `slot` of measure `from`
+// (at it too when `atSlot`) up to measure `to`, each measure saved into the task first; the
+// measures changed are added to `changed`.
+int TakeOffSyllables (CScore& s, CScoreTask& task, int track, TItemSV sv, int verse, int from, int slot, bool atSlot, int to,
+                      std::vector<int>& changed)
+{
+    const auto collect = [&] (CTrkBar& tb, int b) {
+        std::vector<CBarItem*> found;
+        tb.LinkChain();
+        for (CScoreItem* it = nullptr; tb.GetNextInSV (it, sv);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            if (item->IsLyric() && ! item->IsDeleted() && static_cast<CLyric*> (item)->GetVerse() == verse
+                && (b > from || item->m_slot > slot || (atSlot && item->m_slot == slot)))
+                found.push_back (item);
+        }
+        return found;
+    };
+    int n = 0;
+    for (int b = std::max (0, from); b <= to && b < s.GetNumBars(); ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (track, b);
+        if (tb == nullptr || collect (*tb, b).empty())
+            continue;
+        task.SaveTrkBar (track, b);
+        tb = s.GetTrkBar (track, b);
+        s.SetCurrentRecords (track, b);
+        for (CBarItem* item : collect (*tb, b))
+        {
+            item->Delete();
+            ++n;
+        }
+        if (changed.empty() || changed.back() != b)
+            changed.push_back (b);
+    }
+    return n;
+}
 } // namespace
 
 CLyricPanel::CLyricPanel()
@@ -187,6 +244,7 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
         int notes = 1;        // notes the syllable covers: 1 + the underscores after it
         bool noMore = false;  // the track has no further note: the rest is counted, not placed
         int notPlaced = 0;
+        int lastBar = -1, lastSlot = 0; // where the last syllable placed stands
         const int length = text.length();
         for (int i = 0; i < length; ++i)
         {
@@ -208,6 +266,9 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
                     ++notes;
                     ++i;
                 }
+                // the space that ends the word after its extender skips no note ("home_ now")
+                if (i + 1 < length && (text[i + 1] == ' ' || text[i + 1] == '\t') && ! (i + 2 < length && text[i + 2] == '-'))
+                    ++i;
             }
             else
             {
@@ -236,6 +297,8 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
                     lyric->m_font = m_lyricFont;
                     lyric->m_numNotes = (uint8_t) std::clamp (notes - 1, 0, 255);
                     PutCursorOn (*s, *lyric, s->GetCursor().m_bar);
+                    lastBar = s->GetCursor().m_bar;
+                    lastSlot = lyric->m_slot;
                 }
                 if (touched.empty() || touched.back() != s->GetCursor().m_bar)
                     touched.push_back (s->GetCursor().m_bar);
@@ -260,6 +323,11 @@ void CLyricPanel::ApplyLyrics (const juce::String& text)
                 if (CTrkBar* tb = s->ValidateCurrent()->m_pTrkBar)
                     tb->LinkChain();
         }
+        if (lastBar >= 0 && m_throughEndBox.getToggleState())
+            deleted = TakeOffSyllables (*s, *task, start.m_track, StreamOf (start), gLyricVerse, lastBar, lastSlot, false,
+                                        s->GetNumBars() - 1, touched)
+                          > 0
+                      || deleted;
         if (touched.empty() && ! deleted)
             s->DeleteLastTask(); // nothing was entered
         else
@@ -349,10 +417,38 @@ void CLyricPanel::LoadFromScore()
     m_editor.setText (result.trimEnd(), true);
 }
 
+void CLyricPanel::DeleteLyrics()
+{
+    CScore* s = gActiveScore;
+    if (s == nullptr || s->IsEmpty())
+        return;
+    const TScoreCursor start = *s->ValidateCurrent();
+    CScoreTask* task = MakeSnapshotTask ("Delete Lyrics", start.m_track, start.m_bar);
+    if (task == nullptr)
+        return;
+    const int to = m_throughEndBox.getToggleState() ? s->GetNumBars() - 1 : PassageEnd (*s, start.m_bar);
+    std::vector<int> changed;
+    // from the note the cursor stands on, as Apply starts there
+    if (TakeOffSyllables (*s, *task, start.m_track, StreamOf (start), gLyricVerse, start.m_bar, start.m_slot - 20, true, to, changed) == 0)
+        s->DeleteLastTask();
+    else
+        for (const int bar : changed)
+            s->RespaceBar (bar);
+    s->SetCurrent (start.m_track, start.m_staffRow, start.m_bar, start.m_clock);
+    TScoreCursor back = *s->ValidateCurrent();
+    back.m_slot = start.m_slot;
+    back.m_clock = start.m_clock;
+    s->SetCursor (back);
+    ShowPosition (*s->ValidateCurrent());
+    RepaintScoreView();
+}
+
 void CLyricPanel::buttonClicked (juce::Button* b)
 {
     if (b == &m_applyBtn)
         ApplyLyrics (m_editor.getText());
+    else if (b == &m_deleteBtn)
+        DeleteLyrics();
     else if (b == &m_verseNumberBox)
         gFlags[kFlagShowVerse] = m_verseNumberBox.getToggleState() ? 1 : 0;
     else if (b == &m_loadBtn)

@@ -33,9 +33,15 @@ public:
     // Places the syllables of `text` from the cursor on as the undo step "Insert Lyric"; the
     // cursor returns to where it was. Nothing without an active score.
     void ApplyLyrics (const juce::String& text);
+    // With "Through end" ticked, Apply also takes the verse's older syllables after the last
+    // one it placed off, to the end of the score.
     // Reads the verse's syllables from the cursor's measure on (to the next special barline
     // unless the preference says to the end) into the text box.
     void LoadFromScore();
+    // Takes the verse's syllables of the cursor's stream off from the cursor on: to the end of
+    // the passage Load from Score reads, or with "Through end" to the end of the score; one
+    // undo step "Delete Lyrics", none when there was nothing to take off.
+    void DeleteLyrics();
     // Called by the font section: the font of new syllables and of the text box.
     void TakeLyricFont (const TFontInfo& font);
 

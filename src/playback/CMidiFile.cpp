@@ -1,5 +1,6 @@
 // Standard MIDI File chunks and events on a cursor bounded by the current track chunk.
 #include "playback/CMidiFile.h"
+#include <limits>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -195,8 +196,22 @@ juce::String CMidiFile::GetText (const TMidiEvent& event, int maxBytes) const
 {
     if (event.length <= 0 || event.dataOffset >= Size())
         return {};
-    const size_t n = std::min ({ (size_t) event.length, (size_t) std::max (0, maxBytes), Size() - event.dataOffset });
-    // one character per byte, as the files of the time were written
+    const size_t all = std::min ((size_t) event.length, Size() - event.dataOffset);
+    const size_t n = std::min (all, (size_t) std::max (0, maxBytes));
+    const auto* bytes = reinterpret_cast<const char*> (Data() + event.dataOffset);
+    // today's files write UTF-8: a text that is valid UTF-8 beyond plain ASCII is read as such,
+    // whole characters within maxBytes
+    bool wide = false;
+    for (size_t i = 0; i < all && ! wide; ++i)
+        wide = (uint8_t) bytes[i] >= 0x80;
+    if (wide && all < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (bytes, (int) all))
+    {
+        juce::String text = juce::String::fromUTF8 (bytes, (int) all);
+        while (text.getNumBytesAsUTF8() > n)
+            text = text.dropLastCharacters (1);
+        return text;
+    }
+    // otherwise one character per byte, as the files of the time were written
     juce::String s;
     s.preallocateBytes (n * 2);
     for (size_t i = 0; i < n; ++i)

@@ -144,11 +144,11 @@ bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
     return false;
 }
 
-// Velocity dynamics and hairpins are spans the notes read when they are generated. One at the
-// note's clock and at or before its slot belongs to the note even when it was stored after it
-// (a note entered later at a dynamic's clock goes in front of it): it takes effect first.
-// Setting a velocity span twice gives the same span, so the walk reaching it later is harmless.
-void VelocitySpansAtNote (TSeqState& seq, const CRawNote& note)
+// Velocity dynamics, hairpins and ottavas are spans the notes read when they are generated. One
+// at the note's clock and at or before its slot belongs to the note even when it was stored after
+// it (a note entered before a dynamic or an 8va at its clock goes in front of it): it takes effect
+// first. Setting a span twice gives the same span, so the walk reaching it later is harmless.
+void SpansAtNote (TSeqState& seq, const CRawNote& note)
 {
     for (CBarItem* it = const_cast<CRawNote&> (note).NextItem();
          seq.curTrkBar->GetItems()->Holds (it) && ! it->IsEOB() && it->GetClock() == note.GetClock(); it = it->NextItem())
@@ -159,6 +159,8 @@ void VelocitySpansAtNote (TSeqState& seq, const CRawNote& note)
             GenDynamic (seq, *static_cast<CDynamic*> (it));
         else if (it->GetStatus() == HAIRPIN_OBJ && static_cast<CHairpin*> (it)->m_playType == 0)
             GenHairpin (seq, *static_cast<CHairpin*> (it));
+        else if (it->GetStatus() == OTTAVA_OBJ)
+            OttavaSpan (seq, *static_cast<COttava*> (it));
     }
 }
 } // namespace
@@ -200,7 +202,7 @@ bool SeqWalkTrack (TSeqState& seq)
             continue;
         if (status == NOTE_OBJ || status == RAWNOTE_OBJ)
         {
-            VelocitySpansAtNote (seq, *static_cast<CRawNote*> (item));
+            SpansAtNote (seq, *static_cast<CRawNote*> (item));
             ok = GenNote (seq, *static_cast<CRawNote*> (item), *seq.curBar);
         }
         else if (status == REST_OBJ)

@@ -25,7 +25,19 @@ bool COttavaTool::PlaceItem()
         vOffset = above ? std::min (vOffset, offset) : std::max (vOffset, offset);
         last = std::max (last, (int) note->GetSlot());
     }
-    const int slot = m_cursor.m_slot;
+    // a line begun over a note starts at that note: it is the first one the line shifts
+    int slot = m_cursor.m_slot;
+    if (m_pBar != nullptr)
+    {
+        const int reach = m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28));
+        int nearest = -1;
+        for (CScoreItem* it = nullptr; m_pTrkBar->GetNextNoteAll (it);)
+            if (auto* note = static_cast<CNote*> (it); note->GetStaff() == row && std::abs (note->GetSlot() - slot) <= reach
+                                                         && (nearest < 0 || std::abs (note->GetSlot() - slot) < std::abs (nearest - slot)))
+                nearest = note->GetSlot();
+        if (nearest >= 0)
+            slot = nearest;
+    }
     int endSlot = slot + 250;
     if (last >= 0 && m_pBar != nullptr)
         endSlot = last + m_pBar->DistanceToSlots (m_pScore->ScaleToScreen (28));

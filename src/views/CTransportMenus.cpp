@@ -22,7 +22,6 @@
 namespace
 {
 const int kZoomTable[15] = { 10, 25, 50, 65, 75, 85, 100, 125, 150, 200, 250, 300, 400, 500, 800 };
-bool sFromMenu = false; // a view command comes from the view or voice menu
 
 int ShowMenu (juce::PopupMenu& menu, juce::Component* target)
 {
@@ -202,11 +201,7 @@ void TransportMenuCallback (int result, juce::Component*, int kind)
     CTransport* bar = gTransport;
     switch (kind)
     {
-        case 0:
-            sFromMenu = true;
-            CTransport::DoViewCommand (result);
-            sFromMenu = false;
-            break;
+        case 0: CTransport::DoViewCommand (result); break;
         case 2:
             if (bar != nullptr && result >= 1 && result <= 4)
             {
@@ -289,21 +284,14 @@ void CTransport::DoViewCommand (int id)
     }
     else if (id >= 10000 && id <= 10008)
     {
-        const bool insertingNotes = gCursorMode == 1 && gToolPanelPage == 0 && gToolSet == 0;
-        CSelect* sel = score->GetSelection();
-        if (sel != nullptr)
-            sel->Recount();
-        if (! sFromMenu && ! insertingNotes && sel != nullptr && ! sel->IsEmpty() && id != 10000)
-            gDocManager.DoCommand (id - 321, -1);
-        else
-        {
-            gDocManager.DeselectAll();
-            TScoreCursor c = score->GetCursor();
-            c.m_bAllVoices = id == 10000 ? 1 : 0;
-            c.m_voice = id == 10000 ? 0 : id - 10001;
-            score->SetCursor (c);
-            gDocManager.Repaint (true);
-        }
+        // the keys choose the entry voice, as the voice menu beside them says; the Notes menu's
+        // Voice commands move a selection
+        gDocManager.DeselectAll();
+        TScoreCursor c = score->GetCursor();
+        c.m_bAllVoices = id == 10000 ? 1 : 0;
+        c.m_voice = id == 10000 ? 0 : id - 10001;
+        score->SetCursor (c);
+        gDocManager.Repaint (true);
     }
     else if (id >= 10016 && id <= 10030)
     {

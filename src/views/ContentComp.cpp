@@ -1,5 +1,6 @@
 #include "views/ContentComp.h"
 #include "platform/KeyTable.h"
+#include "platform/CModalSeam.h"
 #include "app/AppGlobals.h"
 #include "app/CSplashScreen.h"
 #include "app/Flags.h"
@@ -234,8 +235,29 @@ bool ContentComp::perform (const InvocationInfo& invocation)
 void ContentComp::ShowHelp()
 {
     const juce::File page = GetQuickHelpPage();
-    if (page.existsAsFile())
-        page.startAsProcess();
+    if (! page.existsAsFile())
+        return;
+    // The openers tell by their exit status whether anything could show the page; without a
+    // browser they end at once with a failure, which the person who asked is told about. One
+    // still running after a few seconds has handed the page on.
+    juce::Thread::launch ([page] {
+        bool shown = false;
+        for (const char* opener : { "xdg-open", "sensible-browser" })
+        {
+            juce::ChildProcess process;
+            if (! process.start (juce::StringArray { opener, page.getFullPathName() }, 0))
+                continue;
+            shown = ! process.waitForProcessToFinish (5000) || process.getExitCode() == 0;
+            if (shown)
+                break;
+        }
+        if (! shown)
+            juce::MessageManager::callAsync ([page] {
+                CModalSeam::MessageBox (juce::MessageBoxIconType::InfoIcon, TRANS ("Quick Help"),
+                                        TRANS ("No web browser was found to show the Quick Help page. It is the file \"%s\".")
+                                            .replace ("%s", page.getFullPathName()));
+            });
+    });
 }
 
 bool ContentComp::keyStateChanged (bool isKeyDown)

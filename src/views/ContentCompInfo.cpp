@@ -18,11 +18,6 @@
 
 using namespace CommandState;
 
-namespace
-{
-bool FourOpen() { return gDocManager.GetNumScores() >= CDocManager::kMaxScores; }
-} // namespace
-
 void ContentComp::GetFileInfo (int id, juce::ApplicationCommandInfo& info)
 {
     FillText (info, id, "File");
@@ -32,9 +27,10 @@ void ContentComp::GetFileInfo (int id, juce::ApplicationCommandInfo& info)
     bool disabled = false;
     switch (id)
     {
+        // with four open they say why another cannot be opened
         case 8192:
         case 8193:
-        case 8208: disabled = FourOpen() || Busy(); break;
+        case 8208: disabled = Busy(); break;
         case 8194:
             disabled = none || gFlags[kFlagSaving] != 0 || Playing() || gFlags[kFlagAutoSaving] != 0;
             break;
@@ -67,7 +63,7 @@ void ContentComp::GetFileInfo (int id, juce::ApplicationCommandInfo& info)
             SetName (info, juce::String (k) + " " + gRecentFiles.getFile (k - 1).getFileName(), TRANS ("Recent scores"));
         else
             SetName (info, TRANS ("Recent scores"), {});
-        disabled = FourOpen() || Busy();
+        disabled = Busy();
     }
     SetFlags (info, disabled);
 }

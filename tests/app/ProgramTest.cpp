@@ -18,6 +18,7 @@
 #include "items/CLyric.h"
 #include "items/CTempo.h"
 #include "items/CRawNote.h"
+#include "items/CHead.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
@@ -1327,9 +1328,9 @@ protected:
     }
 
     // The screen point of a clock of the piano's measure `bar` (from 0, on the first page) at a
-    // staff position of its treble staff, dx pixels right of its slot: the saved file's page
-    // drawn and found on the screen.
-    juce::Point<int> PointOf (const juce::File& saved, int bar, int clock, int sPos, int dx = 0)
+    // staff position of its treble staff (or of the system's staff `staff`), dx pixels right of
+    // its slot: the saved file's page drawn and found on the screen.
+    juce::Point<int> PointOf (const juce::File& saved, int bar, int clock, int sPos, int dx = 0, int staffIndex = 0)
     {
         PageDrawing drawing;
         gFlags[kFlagPageImage] = 0; // drawn as on screen
@@ -1344,7 +1345,7 @@ protected:
             gArtist = &measuring;
             s.GetPage (0)->SetCurrent();
             CBar* b = s.GetBar (bar);
-            CStaff* staff = b->GetLine()->GetStaff (0);
+            CStaff* staff = b->GetLine()->GetStaff (staffIndex);
             const juce::Point<int> inPage { b->SlotToX (b->ClockToSlot (clock, false)) + dx, staff->SPosToY (sPos, 0, 0) };
             gArtist = kept;
             // the page stays where it is; found once, on the titles and staves of the new score
@@ -1372,10 +1373,10 @@ protected:
 
     // Saves, then clicks a clock of measure `bar` at a staff position; false when the page was
     // not found on the screen.
-    bool ClickAt (const juce::File& saved, int bar, int clock, int sPos, int dx = 0)
+    bool ClickAt (const juce::File& saved, int bar, int clock, int sPos, int dx = 0, int staffIndex = 0)
     {
         Save (saved);
-        const auto p = PointOf (saved, bar, clock, sPos, dx);
+        const auto p = PointOf (saved, bar, clock, sPos, dx, staffIndex);
         if (p.x < 0)
             return false;
         Click (p.x, p.y);
@@ -1903,4 +1904,188 @@ TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUnd
     for (size_t i = 0; i < at.size(); ++i)
         EXPECT_EQ (inkAt (at[i]), 0) << placed[i].name << " stays on the screen after its undo";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+namespace
+{
+// The second hour: the wizard's orchestra, step input in the clarinet, the last measure deleted
+// through the real dialog, Ctrl+S and the MusicXML export under a ".musicxml" name.
+class SecondHourProgramTest : public FirstHourProgramTest
+{
+protected:
+    SecondHourProgramTest() { m_startAnswers = { "New Score\treal" }; }
+};
+
+// The Delete Measure dialog's from field and its Done button (its own coordinates).
+const juce::Point<int> kDeleteFrom { 160, 20 }, kDeleteDone { 390 - 44, 21 };
+} // namespace
+
+TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeasureDeletedAndTheExport)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kFolderList.x + 95, kFolderList.y + kRow + kRow / 2); // "Orchestra"
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    juce::Thread::sleep (1000); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("Second Hour.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+    int bars = 0;
+    {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (saved), 0);
+        ASSERT_EQ (s.GetNumTracks(), 14);
+        EXPECT_EQ (s.GetTrack (2)->GetName (true), "Clarinet");
+        EXPECT_EQ (s.GetTrack (2)->m_transposeSteps, 2);
+        EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
+        EXPECT_EQ (s.GetTrack (2)->m_rangeLow, 50);
+        EXPECT_EQ (s.GetTrack (2)->m_rangeHigh, 91);
+        bars = s.GetNumBars();
+        gScore = gActiveScore = gMainScore = nullptr;
+    }
+    ASSERT_GT (bars, 2);
+
+    // the arrow in the clarinet's first measure; step input: 4 3, C D E, 3, 2 F
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 1, 0, 2));
+    Keys ("ctrl+shift+i");
+    Keys ("4 3");
+    Keys ("c Return d Return e Return");
+    Keys ("3 2");
+    Keys ("f Return");
+    Keys ("ctrl+shift+i");
+
+    // Measures > Delete Measure, the real dialog: from the last measure, Done
+    Keys ("Escape");
+    Answer ({ "Delete Measure\treal" });
+    Click (258, 12);
+    Keys ("Down Down Return", false);
+    const auto dialog = WindowAt ("Delete Measure");
+    ASSERT_GE (dialog.x, 0) << "no Delete Measure window";
+    ClickIn (dialog, kDeleteFrom.x, kDeleteFrom.y);
+    juce::String digits;
+    for (const auto c : juce::String (bars))
+        digits << juce::String::charToString (c) << " ";
+    Keys ("ctrl+a " + digits + "Tab", false);
+    ClickIn (dialog, kDeleteDone.x, kDeleteDone.y);
+
+    // Ctrl+S, then File > Export > As MusicXML file into a name ending in ".musicxml"
+    Keys ("ctrl+s");
+    juce::Thread::sleep (1500);
+    const juce::File out = m_home.getChildFile ("second-hour.musicxml");
+    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
+    Click (20, 12);
+    Keys ("Up Up Up Up Up Right Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
+    for (int waited = 0; waited < 10000 && ! out.existsAsFile(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_FALSE (out.withFileExtension ("xml").exists()) << "the typed name is kept";
+    ASSERT_TRUE (out.existsAsFile());
+
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    EXPECT_EQ (s.GetNumBars(), bars - 1) << "one measure fewer";
+    CTrkBar* tb = s.GetTrkBar (2, 0);
+    tb->LinkChain();
+    juce::String items;
+    std::vector<CRawHead*> notes;
+    for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+        if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted())
+        {
+            items << (r->IsRest() ? " r" : " n") << r->GetClock() << ":" << r->GetNoteIndex() << (r->m_tupletTop != 0 ? "t" : "");
+            if (r->IsAnyNote())
+                notes.push_back (r);
+        }
+    EXPECT_EQ (items, " n0:3t n320:3t n640:3t n960:2");
+    int tuplets = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
+        tuplets += it->IsDeleted() ? 0 : 1;
+    EXPECT_EQ (tuplets, 1) << "one tuplet record for the triplet";
+    EXPECT_EQ (s.GetTrack (2)->m_transposeSteps, 2);
+    EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
+    gScore = gActiveScore = gMainScore = nullptr;
+
+    // the export writes each part's meter once
+    auto doc = juce::parseXML (out);
+    ASSERT_NE (doc, nullptr);
+    int parts = 0;
+    for (auto* part : doc->getChildWithTagNameIterator ("part"))
+    {
+        int times = 0;
+        for (auto* m : part->getChildWithTagNameIterator ("measure"))
+            if (auto* a = m->getChildByName ("attributes"))
+                times += a->getChildByName ("time") != nullptr ? 1 : 0;
+        EXPECT_EQ (times, 1) << part->getStringAttribute ("id");
+        ++parts;
+    }
+    EXPECT_EQ (parts, 14);
+}
+
+// A MIDI file of a piano part holding only bass notes, opened as a file manager opens it: the
+// import's table answered with Import, the score saved; its lower staff is in the bass clef and
+// no note needs more than two ledger lines.
+TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
+{
+    juce::MemoryOutputStream track;
+    const uint8_t name[] = { 0x00, 0xff, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o', 0x00, 0xc0, 0 };
+    track.write (name, sizeof name);
+    for (const uint8_t pitch : { 48, 43, 52, 55, 41, 48, 43, 36 })
+    {
+        const uint8_t note[] = { 0x00, 0x90, pitch, 80, 0x83, 0x60, 0x80, pitch, 0 };
+        track.write (note, sizeof note);
+    }
+    const uint8_t end[] = { 0x00, 0xff, 0x2f, 0x00 };
+    track.write (end, sizeof end);
+    juce::MemoryOutputStream file;
+    const auto be32 = [&file] (uint32_t v) { for (int i = 3; i >= 0; --i) file.writeByte ((char) (v >> (8 * i))); };
+    file.write ("MThd", 4);
+    be32 (6);
+    const uint8_t header[] = { 0, 1, 0, 2, 0x01, 0xe0 }; // format 1, two tracks, 480 a quarter
+    file.write (header, sizeof header);
+    file.write ("MTrk", 4);
+    be32 (4);
+    file.write (end, sizeof end);
+    file.write ("MTrk", 4);
+    be32 ((uint32_t) track.getDataSize());
+    file.write (track.getData(), track.getDataSize());
+    const juce::File mid = m_home.getChildFile ("bass.mid");
+    ASSERT_TRUE (mid.replaceWithData (file.getData(), file.getDataSize()));
+
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    Answer ({ "Importing bass.mid\t1" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [bass]")) << Title();
+    const juce::File saved = m_home.getChildFile ("bass.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.GetNumTracks(), 1);
+    ASSERT_EQ (s.GetTrack (0)->GetNumStaves(), 2);
+    EXPECT_EQ (s.GetLine (0)->GetStaff (0)->GetClef (1), 1) << "the lower staff's clef";
+    int heads = 0;
+    juce::String where;
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s.GetTrkBar (0, b)->GetNextAnyNote (it);)
+            for (int h = 0; h < static_cast<CRawNote*> (it)->m_numParts; ++h)
+            {
+                const CHead* head = static_cast<CRawNote*> (it)->GetHead (h);
+                where << " " << (int) head->pitch << "@" << (int) head->sPos;
+                EXPECT_GE (head->sPos, -8) << where;
+                EXPECT_FALSE (head->ShowsAccidental()) << where;
+                ++heads;
+            }
+    EXPECT_EQ (heads, 8) << where;
+    gScore = gActiveScore = gMainScore = nullptr;
 }

@@ -890,6 +890,21 @@ TEST_F (SoundMapQueriesTest, TheShippedGeneralMidiDocumentAnswersAsThePlayersBui
     EXPECT_EQ (e.lowNote, 36);
     ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Viola", &e));
     EXPECT_EQ (e.clef, 2);
+    EXPECT_STREQ (e.abbr, "Vla.");
+    // the transposing instruments carry their transpositions and sounding ranges
+    const struct { const char* name; int transpose, low, high; const char* abbr; } transposing[] = {
+        { "Clarinet", 2, 50, 91, "Cl." }, { "French Horn", 7, 34, 77, "Hn." }, { "Trumpet", 2, 52, 82, "Tpt." },
+        { "Alto Sax", 9, 49, 80, "A. Sax." }, { "Contrabass", 12, 28, 67, "Cb." }, { "Flute", 0, 60, 96, "Fl." },
+    };
+    for (const auto& c : transposing)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, c.name, &e));
+        EXPECT_EQ (e.transpose, c.transpose);
+        EXPECT_EQ (e.lowNote, c.low);
+        EXPECT_EQ (e.highNote, c.high);
+        EXPECT_STREQ (e.abbr, c.abbr);
+    }
     ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Acoustic Grand Piano", &e));
     EXPECT_EQ (e.grandStaff, 1);
     ASSERT_TRUE (gSoundMaps.FindInstrument (0, 0, "Standard Kit", &e));

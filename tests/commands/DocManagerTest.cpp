@@ -290,6 +290,41 @@ TEST_F (DocManagerTest, BackupsOfARunThatDiedAreOfferedAtTheNextStart)
     BackupSession::End();
 }
 
+// Only what the run left unsaved is offered: the backup of an untitled score goes from the list
+// once the score is saved under a name, and its later backups are listed under that name alone.
+TEST_F (DocManagerTest, ASavedScoresBackupIsNoLongerOffered)
+{
+    const juce::File list = GetSupportFolder().getChildFile ("Backups.list");
+    BackupSession::Begin();
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Untitled-1.kstx"), false));
+    CScore* s = gActiveScore;
+    s->SetFile ({});
+    s->SetName ("Untitled-1");
+    s->m_bAutoSaveDirty = true;
+    gDocManager.AutoSave (s);
+    gDocManager.WaitForBackups();
+    const juce::File untitled = gDocManager.GetAutoSaveFile (s);
+    ASSERT_EQ (list.loadFileAsString(), untitled.getFullPathName() + "\n");
+
+    const juce::File named = File ("Named.kstx");
+    answer = [named] (const TModalRequest& r) {
+        return r.kind == TModalRequest::kFileChooser ? TModalAnswer { 1, named } : TModalAnswer { r.Button (1), {} };
+    };
+    ASSERT_TRUE (gDocManager.SaveScoreAs (true));
+    ASSERT_EQ (s->GetName(), "Named");
+    EXPECT_EQ (list.loadFileAsString(), "") << "the saved score leaves nothing to recover";
+
+    s->m_bAutoSaveDirty = true;
+    gDocManager.AutoSave (s);
+    gDocManager.WaitForBackups();
+    const juce::File later = gDocManager.GetAutoSaveFile (s);
+    EXPECT_NE (later, untitled);
+    EXPECT_EQ (list.loadFileAsString(), later.getFullPathName() + "\n") << "one entry for the score";
+    gDocManager.RemoveScore (s);
+    EXPECT_EQ (list.loadFileAsString(), "");
+    BackupSession::End();
+}
+
 TEST_F (DocManagerTest, BackupThatCannotBeWrittenIsTriedAgain)
 {
     ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Blocked.kstx"), false));

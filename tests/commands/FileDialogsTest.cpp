@@ -292,6 +292,38 @@ TEST_F (FileDialogsTest, MusicXmlExportWritesTheScoreOrSaysWhyNot)
     EXPECT_EQ (old.loadFileAsString(), "old contents");
 }
 
+// File > Export > As MusicXML file keeps a typed ".musicxml" name, and a name the extension
+// completes replaces an existing file only after the question is answered with Replace.
+TEST_F (FileDialogsTest, MusicXmlExportKeepsTheTypedNameAndAsksBeforeReplacing)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("p.kstx"), false));
+    const auto questions = [this] {
+        int n = 0;
+        for (const auto& r : m_requests)
+            n += r.kind == TModalRequest::kMessageBox && r.message.contains ("already exists") ? 1 : 0;
+        return n;
+    };
+    AnswerWith (File ("piano.musicxml"));
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8210, false));
+    EXPECT_TRUE (File ("piano.musicxml").loadFileAsString().contains ("<score-partwise"));
+    EXPECT_FALSE (File ("piano.xml").exists());
+    EXPECT_EQ (questions(), 0);
+    const auto choosers = Choosers();
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_FALSE (choosers[0].warnAboutOverwriting) << "the question comes once the name is complete";
+
+    const juce::File existing = File ("piano.xml");
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+    AnswerWith (File ("piano"), 2); // Cancel
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8210, false));
+    EXPECT_EQ (questions(), 1);
+    EXPECT_EQ (existing.loadFileAsString(), "kept");
+    AnswerWith (File ("piano"), 1); // Replace
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8210, false));
+    EXPECT_EQ (questions(), 2);
+    EXPECT_TRUE (existing.loadFileAsString().contains ("<score-partwise"));
+}
+
 TEST_F (FileDialogsTest, LoadImageOffersJpgNames)
 {
     ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("i.kstx"), false));

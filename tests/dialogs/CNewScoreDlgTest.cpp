@@ -548,6 +548,27 @@ TEST_F (NewScoreWizardTest, DoneMakesAnUntitledScoreFromTheTemplateWithTheChosen
     EXPECT_EQ (gDocManager.GetScore (1)->GetDisplayName (0), "Untitled-2");
 }
 
+// A key chosen before the template: the template clicked next is previewed in that key.
+TEST_F (NewScoreWizardTest, ATemplateChosenAfterTheKeyIsPreviewedInIt)
+{
+    CNewScoreDlg::InstallTemplates();
+    RunWizard ([&] (CNewScoreDlg& dlg) {
+        ChooseKeyAndMeter (dlg, 9, 4); // one sharp
+        ClickRow (dlg.m_templateList, 1);
+        CScore* preview = gDocManager.GetPreviewScore();
+        if (preview == nullptr)
+        {
+            ADD_FAILURE() << "no preview";
+            return 0;
+        }
+        EXPECT_EQ (preview->GetNumTracks(), 4);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (preview->GetTrack (t)->GetKey(), 8) << "track " << t;
+        return 0;
+    });
+    EXPECT_EQ (m_runs, 1);
+}
+
 TEST_F (NewScoreWizardTest, AFullTitleFieldIsReadByItsOwnSizeOnly)
 {
     CScore s;

@@ -18,6 +18,7 @@
 #include "items/CHead.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CTrack.h"
 #include "score/TScoreFontSet.h"
@@ -165,6 +166,43 @@ TEST_F (MusicXMLExport, HeaderFromAMadeScore)
     auto* midi1 = parts[1]->getChildByName ("midi-instrument");
     EXPECT_EQ (Text (midi1, "volume"), "100");
     EXPECT_EQ (Text (midi1, "pan"), "88");
+}
+
+// The wizard's piano score marks every measure's meter as shown, as a score made in the program
+// does; the page draws only its first, and so does the export.
+TEST_F (MusicXMLExport, AMadeScoresMeterIsWrittenOnce)
+{
+    CScore s;
+    gScore = &s;
+    ASSERT_EQ (s.Open (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx")), 0);
+    ASSERT_GT (s.GetNumBars(), 2);
+    ASSERT_NE (s.GetBar (1)->m_meter.flags & TMeter::kShowMain, 0) << "the template no longer marks every measure";
+    auto doc = Export (s);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (All (*doc, "time").size(), 1u);
+    EXPECT_EQ (Children (Measure (*doc, 0, 1)->getChildByName ("attributes"), "time").size(), 1u);
+    gScore = nullptr;
+}
+
+// Fermatas, accents and marcatos of the notes are written and read back as the same marks.
+TEST_F (MusicXMLExport, FermatasAndAccentsAreWritten)
+{
+    const juce::String marks = "<notations><fermata type=\"upright\"/><articulations><accent/></articulations></notations>";
+    const juce::String below = "<notations><fermata type=\"inverted\"/><articulations><strong-accent/></articulations></notations>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 960, "half", {}, {}) .replace ("</type>", "</type>" + marks)
+                              + N ("E", 4, 960, "half").replace ("</type>", "</type>" + below) + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto fermatas = All (*doc, "fermata");
+    ASSERT_EQ (fermatas.size(), 2u);
+    EXPECT_EQ (fermatas[0]->getStringAttribute ("type"), "upright");
+    EXPECT_EQ (fermatas[1]->getStringAttribute ("type"), "inverted");
+    EXPECT_EQ (All (*doc, "accent").size(), 1u);
+    EXPECT_EQ (All (*doc, "strong-accent").size(), 1u);
+    // the fermata stands in the notations, not among the articulations
+    for (auto* a : All (*doc, "articulations"))
+        EXPECT_EQ (a->getChildByName ("fermata"), nullptr);
 }
 
 TEST_F (MusicXMLExport, TwelfthTrackIsP12)
@@ -440,12 +478,12 @@ const TDocumentRule kLayoutRules[] = {
     { "Head", { "lockAcc" }, "every shown accidental is written, and an accidental the file gives reads back as set by hand" },
 };
 
-// Mark types the export writes: the ornaments, tremolos, accents, staccatos, tenutos,
-// breath marks, caesuras and arpeggios; fermatas and every other mark are left out.
+// Mark types the export writes: the ornaments, tremolos, accents, marcatos, staccatos, tenutos,
+// fermatas, breath marks, caesuras and arpeggios; every other mark is left out.
 bool IsWrittenMark (int type)
 {
-    return type <= 1 || (type >= 3 && type <= 6) || (type >= 13 && type <= 17) || (type >= 22 && type <= 26) || type == 31
-           || (type >= 32 && type <= 35) || type == 43 || type == 44;
+    return type <= 1 || (type >= 3 && type <= 6) || (type >= 13 && type <= 17) || (type >= 19 && type <= 26 && type != 20 && type != 21)
+           || type == 31 || (type >= 32 && type <= 35) || type == 39 || type == 40 || type == 43 || type == 44;
 }
 
 // Fixtures whose files the comparison leaves as they are, by name, with the reason.

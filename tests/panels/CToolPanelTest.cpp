@@ -286,6 +286,26 @@ TEST_F (ToolPanelTest, TypedLettersMoveTheStepPitchInTheKey)
     EXPECT_FALSE (type ('d')) << "without step input the letter is left to the commands";
 }
 
+// The step input button's tip and the Quick Help page say that a letter sets only the pitch
+// unless the preference enters it at once.
+TEST_F (ToolPanelTest, StepInputTipAndQuickHelpSayWhatALetterDoes)
+{
+    OpenEngraved();
+    const int kept = gPrefs.m_bStepEnterTypedPitch;
+    gPrefs.m_bStepEnterTypedPitch = 0;
+    gToolPanel->ToggleStepInput();
+    const juce::String tip = Notes().GetStepButton().getTooltip();
+    EXPECT_TRUE (tip.contains ("sets the pitch")) << tip;
+    EXPECT_TRUE (tip.contains ("Enter note directly in Step Input")) << tip;
+    gPrefs.m_bStepEnterTypedPitch = 1;
+    gToolPanel->ToggleStepInput();
+    EXPECT_TRUE (Notes().GetStepButton().getTooltip().contains ("enters its note")) << Notes().GetStepButton().getTooltip();
+    gPrefs.m_bStepEnterTypedPitch = kept;
+    const juce::String page = juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Quick Help/Kestrune 5.html").loadFileAsString();
+    EXPECT_TRUE (page.contains ("sets the pitch and Return enters the note"));
+    EXPECT_TRUE (page.contains ("Enter note directly in Step Input"));
+}
+
 TEST_F (ToolPanelTest, AChordFromTheMidiThreadIsEnteredOnceAllKeysAreUp)
 {
     OpenEngraved();

@@ -1,6 +1,9 @@
 // MIDI files opened as new scores: conductor, tracks, channels, programs, the options dialog.
 #include <gtest/gtest.h>
 #include "MidiImportFixture.h"
+#include "score/CTrkBar.h"
+#include "items/CHead.h"
+#include "items/CRawNote.h"
 #include "libraries/InstrumentTable.h"
 #include "TestPaths.h"
 #include "items/CExpression.h"
@@ -110,6 +113,61 @@ TEST_F (MidiImport, UncheckingEveryTrackStillImportsTheFirst)
     ASSERT_EQ (err, 0);
     ASSERT_EQ (s->GetNumTracks(), 1);
     EXPECT_EQ (s->GetTrack (0)->GetName (true), "A");
+}
+
+// Names written as UTF-8 read as such; bytes that are not UTF-8 read one character each.
+TEST_F (MidiImport, TrackNamesInUtf8KeepTheirFlats)
+{
+    const juce::String flat = juce::String::fromUTF8 ("Clarinet in E\xe2\x99\xad");
+    Bytes a { 0x00, 0xff, 0x03, (uint8_t) flat.getNumBytesAsUTF8() };
+    for (const char* c = flat.toRawUTF8(); *c != 0; ++c)
+        a.push_back ((uint8_t) *c);
+    midi_test::Append (a, { 0x00, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0 });
+    const Bytes b { 0x00, 0xff, 0x03, 0x04, 'C', 'a', 'f', 0xe9, 0x00, 0x91, 67, 80, 0x83, 0x60, 0x81, 67, 0 };
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, a, b }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 2);
+    EXPECT_EQ (s->GetTrack (0)->GetName (true), flat);
+    EXPECT_EQ (s->GetTrack (1)->GetName (true), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+}
+
+// A piano part of bass notes is split onto a grand staff whose lower staff is in the bass clef:
+// the notes stand on it with at most two ledger lines and without accidentals of their own.
+TEST_F (MidiImport, BassNotesOfAPianoPartStandInTheBassClef)
+{
+    Bytes piano { 0x00, 0xff, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o', 0x00, 0xc0, 0 };
+    const std::vector<uint8_t> pitches { 48, 43, 52, 55, 41, 48, 43, 36 };
+    for (const uint8_t pitch : pitches)
+        midi_test::Append (piano, { 0x00, 0x90, pitch, 80, 0x83, 0x60, 0x80, pitch, 0 });
+    int err = -1;
+    auto s = Import (File (1, 480, { {}, piano }), &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_EQ (s->GetNumTracks(), 1);
+    CTrack* t = s->GetTrack (0);
+    ASSERT_EQ (t->GetNumStaves(), 2);
+    ASSERT_GE (s->GetLineCount(), 1);
+    for (int l = 0; l < s->GetLineCount(); ++l)
+        EXPECT_EQ (s->GetLine (l)->GetStaff (0)->GetClef (1), 1) << "system " << l;
+    std::vector<int> positions;
+    juce::String where;
+
+    for (int b = 0; b < s->GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, b)->GetNextAnyNote (it);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            for (int h = 0; h < n->m_numParts; ++h)
+            {
+                const CHead* head = n->GetHead (h);
+                positions.push_back (head->sPos);
+                where << " " << (int) head->pitch << "@" << (int) head->sPos << "/" << head->GetStaff() << (head->ShowsAccidental() ? "acc" : "");
+                EXPECT_EQ (head->GetStaff(), 1) << where;
+                EXPECT_FALSE (head->ShowsAccidental()) << where;
+            }
+        }
+    ASSERT_EQ (positions.size(), pitches.size()) << where;
+    for (const int p : positions)
+        EXPECT_GE (p, -4 - 4) << "more than two ledger lines below:" << where; // the bottom line is -4
 }
 
 TEST_F (MidiImport, CancelledDialogImportsNothing)

@@ -224,6 +224,23 @@ TEST_F (InsertMeasureTest, TheSelectionSetsTheRangeAndTheEndOfScoreButtonReaches
     EXPECT_EQ (s->GetNumBars(), 2);
 }
 
+// The dialog proposes the cursor's measure, the last one too, and deletes that one alone.
+TEST_F (InsertMeasureTest, DeletingTheLastMeasureFromItsCursorDeletesOne)
+{
+    for (const int bars : { 13, 9, 2 })
+    {
+        SCOPED_TRACE (bars);
+        CScore* s = Open (bars, {}, bars - 1);
+        Run (9219, [bars] (CAddBarDlg& d) {
+            EXPECT_EQ (d.m_from.GetValue(), bars);
+            EXPECT_EQ (d.m_to.GetValue(), bars);
+        });
+        EXPECT_EQ (m_dialogs, 1);
+        EXPECT_EQ (s->GetNumBars(), bars - 1);
+        CloseAllUnsaved();
+    }
+}
+
 TEST_F (InsertMeasureTest, DeletingEveryMeasureIsRefused)
 {
     CScore* s = Open (3);

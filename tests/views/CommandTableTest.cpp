@@ -1,4 +1,5 @@
 #include "CommandFixture.h"
+#include <cstdlib>
 #include <map>
 #include <set>
 #include "score/CScore.h"
@@ -133,9 +134,19 @@ TEST_F (CommandTest, FileMenuWithNoScoreAndWithFour)
     EXPECT_EQ (Info (8257).shortName, "Recent scores");
     EXPECT_EQ (Info (8193).shortName, "Open...");
 
+    // with four open, asking for a fifth says why there is none
     OpenScores (4);
     for (int id : { 8192, 8193, 8208, 8256 })
-        EXPECT_FALSE (Enabled (id)) << id;
+    {
+        SCOPED_TRACE (id);
+        EXPECT_TRUE (Enabled (id));
+        m_requests.clear();
+        Perform (id);
+        EXPECT_EQ (gDocManager.GetNumScores(), 4);
+        ASSERT_EQ (m_requests.size(), 1u) << "one message, no chooser or wizard";
+        EXPECT_EQ (m_requests[0].kind, TModalRequest::kMessageBox);
+        EXPECT_TRUE (m_requests[0].message.contains ("Four scores are open")) << m_requests[0].message;
+    }
     EXPECT_TRUE (Enabled (8195));
     EXPECT_EQ (Info (8199).shortName, "1 " + gDocManager.GetScore (0)->GetName());
 
@@ -225,6 +236,33 @@ TEST_F (CommandTest, NotesFollowTheSelectionAndLinkedParts)
     EXPECT_EQ (notesEnabled(), (std::set<int> { 9600 }));
     gActiveScore->m_pMainScore = nullptr;
     gMainScore = main;
+}
+
+// Help > Quick Help on a machine where nothing can show a web page says so, and where the page is.
+TEST_F (CommandTest, QuickHelpWithoutABrowserSaysSo)
+{
+    const juce::String name = gAppName;
+    gAppName = "Kestrune 5";
+    Register();
+    InstallQuickHelpPage();
+    ASSERT_TRUE (Enabled (10561));
+    const juce::String path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    const juce::File empty = File ("no-programs");
+    ASSERT_TRUE (empty.createDirectory().wasOk());
+    ::setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
+    Perform (10561);
+    const auto told = [this] {
+        for (const auto& r : m_requests)
+            if (r.kind == TModalRequest::kMessageBox && r.title == "Quick Help")
+                return r.message;
+        return juce::String();
+    };
+    for (int waited = 0; waited < 10000 && told().isEmpty(); waited += 50)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+    EXPECT_TRUE (told().contains ("No web browser")) << told();
+    EXPECT_TRUE (told().contains (GetQuickHelpPage().getFullPathName()));
+    gAppName = name;
 }
 
 TEST_F (CommandTest, OtherGroupsWithAndWithoutAScore)

@@ -26,6 +26,8 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
+#include "score/CSelect.h"
+#include "score/TScoreCursor.h"
 #include "views/CMainView.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -229,6 +231,68 @@ TEST_F (EntryPeerTest, ThreePencilClicksWithTheTripletEighthMakeOneBracketedTrip
     ExpectOneTripletOfEighths (s, 0);
     // the beat's triplet, then a quarter and a half rest: no short rests pad the measure
     EXPECT_EQ (Describe (s, 0), "n0:4t n160:4t n320:4t r480:3 r960:2");
+}
+
+// Step input of a quarter-note triplet (4, 3, three notes, 3 again) and a half note: the
+// triplet fills the first half of the measure under one bracket, the half note the second.
+TEST_F (EntryPeerTest, StepInputOfAQuarterTripletAndAHalfFillsTheMeasureUnderOneBracket)
+{
+    OpenNewScore();
+    OpenToolPanel();
+    CScore& s = *gActiveScore;
+    const auto stepInput = juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'I');
+    const auto enter = juce::KeyPress (juce::KeyPress::returnKey, {}, '\r');
+    Type ('4');
+    Type ('3');
+    ASSERT_EQ (gToolState.m_tupletTop, 3);
+    Key (stepInput);
+    ASSERT_EQ (gFlags[kFlagStepInput], 1);
+    for (const juce::juce_wchar letter : { 'c', 'd', 'e' })
+    {
+        Type (letter);
+        Key (enter);
+    }
+    Type ('3');
+    ASSERT_EQ (gToolState.m_tupletTop, 0);
+    Type ('2');
+    Type ('f');
+    Key (enter);
+    Key (stepInput);
+    EXPECT_EQ (Describe (s, 0), "n0:3t n320:3t n640:3t n960:2");
+    const auto tuplets = Tuplets (s, 0);
+    ASSERT_EQ (tuplets.size(), 1u) << Describe (s, 0);
+    const auto items = Items (s, 0);
+    ASSERT_EQ (items.size(), 4u);
+    EXPECT_EQ (tuplets[0]->GetSlot(), items[0]->GetSlot());
+    EXPECT_EQ (tuplets[0]->GetEndSlot(), items[2]->GetSlot());
+    ExpectFull (s, 0);
+    EXPECT_FALSE (Describe (s, 1).contains ("n")) << "nothing spills into measure 2: " << Describe (s, 1);
+}
+
+// Ctrl+2 chooses voice 2 for the entry, as the voice menu names the key, even with the note
+// just entered selected: the note stays in its voice.
+TEST_F (EntryPeerTest, CtrlAndADigitChoosesTheEntryVoiceAndLeavesTheSelectionWhereItIs)
+{
+    OpenNewScore();
+    OpenToolPanel();
+    CScore& s = *gActiveScore;
+    const auto stepInput = juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'I');
+    Type ('4');
+    Key (stepInput);
+    Type ('g');
+    Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+    Key (stepInput);
+    Key (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+    ASSERT_NE (s.GetSelection(), nullptr);
+    ASSERT_FALSE (s.GetSelection()->IsEmpty());
+    const int steps = s.GetUndoCount();
+    Key (juce::KeyPress ('2', juce::ModifierKeys::ctrlModifier, '2'));
+    EXPECT_EQ (s.ValidateCurrent()->m_voice, 1);
+    EXPECT_EQ (s.ValidateCurrent()->m_bAllVoices, 0);
+    EXPECT_EQ (s.GetUndoCount(), steps) << "nothing was moved";
+    const auto items = Items (s, 0);
+    ASSERT_FALSE (items.empty());
+    EXPECT_TRUE (items[0]->IsAnyNote()) << Describe (s, 0);
 }
 
 TEST_F (EntryPeerTest, TheGroupMenusTripletGroupsThreeSelectedEighths)
@@ -508,6 +572,63 @@ TEST_F (EntryPeerTest, CtrlZTakesAwayAStepEnteredNoteAndAPencilledDynamic)
 
 // The road of a new score: eighths entered with the pencil in measures 1 and 2, then the
 // Lyrics page's Measure field set to 1 and the text applied.
+// The Lyrics page over eight eighths: an extender followed by the next word's space, a shorter
+// text applied again with "Through end", and Delete from the measure's start.
+TEST_F (EntryPeerTest, LyricsPageExtenderSpaceThroughEndAndDelete)
+{
+    OpenNewScore();
+    OpenToolPanel();
+    CScore& s = *gActiveScore;
+    const auto stepInput = juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'I');
+    Type ('8');
+    Key (stepInput);
+    for (int i = 0; i < 8; ++i)
+        Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+    Key (stepInput);
+    int notes = 0;
+    for (CRawHead* r : Items (s, 0))
+        notes += r->IsAnyNote() ? 1 : 0;
+    ASSERT_EQ (notes, 8) << Describe (s, 0);
+
+    const auto placed = [&s] {
+        juce::StringArray where;
+        CTrkBar* tb = s.GetTrkBar (0, 0);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+            if (! it->IsDeleted())
+                where.add (static_cast<CLyric*> (it)->GetText() + "@" + juce::String (static_cast<CLyric*> (it)->GetClock()));
+        return where.joinIntoString (" ");
+    };
+    OpenLyricsPage();
+    CLyricPanel& lyrics = gToolPanel->GetLyricPanel();
+    const auto fromMeasureOne = [&] {
+        PeerClick (&lyrics.m_measureField, lyrics.m_measureField.getLocalBounds().getCentre());
+        Type ('1');
+        Key (juce::KeyPress (juce::KeyPress::returnKey, {}, '\r'));
+        ASSERT_EQ (s.ValidateCurrent()->m_bar, 0);
+    };
+    fromMeasureOne();
+    ApplyLyrics ("home_ now");
+    EXPECT_EQ (placed(), "home@0 now@480") << "the extender covers the second note, the word after it the third";
+
+    fromMeasureOne();
+    ApplyLyrics ("a b c d e f");
+    ASSERT_EQ (placed(), "a@0 b@240 c@480 d@720 e@960 f@1200");
+    fromMeasureOne();
+    PeerClick (&lyrics.m_throughEndBox, { 8, 8 });
+    ASSERT_TRUE (lyrics.m_throughEndBox.getToggleState());
+    ApplyLyrics ("x y");
+    EXPECT_EQ (placed(), "x@0 y@240") << "the older syllables after the new text are gone";
+
+    fromMeasureOne();
+    PeerClick (&lyrics.m_deleteBtn, lyrics.m_deleteBtn.getLocalBounds().getCentre());
+    EXPECT_EQ (placed(), "");
+    EXPECT_EQ (s.GetUndoText(), "Undo Delete Lyrics");
+    // Edit > Undo (the text box keeps the keys while it has the focus)
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8448, false));
+    EXPECT_EQ (placed(), "x@0 y@240");
+}
+
 TEST_F (EntryPeerTest, LyricsAppliedFromTheMeasureFieldGoUnderTheNotesTheyWereTypedFor)
 {
     OpenNewScore();

@@ -40,6 +40,8 @@
 #include "score/ScoreTypes.h"
 #include "views/CTextInputBox.h"
 #include "panels/tools/TToolState.h"
+#include "playback/ExportMidiFile.h"
+#include "../playback/SmfEvents.h"
 
 namespace
 {
@@ -336,6 +338,26 @@ TEST_F (PageToolsTest, AnOttavaInAnEmptyMeasureSpans250Slots)
         EXPECT_EQ (ottavas[0]->m_vOffset, offset);
         s->Undo();
     }
+}
+
+// An 8va pencilled over notes already there starts at the first of them: that note sounds an
+// octave up as well as those after it.
+TEST_F (PageToolsTest, AnOttavaOverANoteShiftsThatNotesPlayback)
+{
+    CScore* s = OpenNotes();
+    CStaff* st = s->GetLine (0)->GetStaff (0);
+    UseTool (1, 8);
+    Click ({ HeadOf (Notes()[0]).x, st->GetTopLineY (0) - 2 * (int) st->GetSpaceSize (0) });
+    const auto ottavas = ItemsOf<COttava> (s, 0, OTTAVA_OBJ);
+    ASSERT_EQ (ottavas.size(), 1u);
+    ASSERT_LE (ottavas[0]->GetSlot(), Notes()[0]->GetSlot());
+    const juce::File midi = File ("Ottava.mid");
+    ASSERT_TRUE (ExportMidiFile (s, midi));
+    const auto f = smf_test::Read (midi);
+    ASSERT_TRUE (f.ok);
+    const auto notes = f.Sorted();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].key, 64 + 12) << "the first note under the line";
 }
 
 TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)

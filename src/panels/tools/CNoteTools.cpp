@@ -32,9 +32,12 @@ constexpr int kStepInputCommand = 12928;
 // Vertical glyph offsets of the articulation button for codes 16-31.
 constexpr int kArticulationGlyphOffsets[16] = { 4, 5, 5, 5, 9, 5, -6, -8, 4, 1, 1, 6, 5, 5, 6, 4 };
 
+// The letters set only the pitch unless the General preference says otherwise: the tip says so.
 juce::String StepInputTip (bool on)
 {
-    return TRANS (on ? "Disable Step Input" : "Enable Step Input") + GetCommandKeyText (kStepInputCommand);
+    return TRANS (on ? "Disable Step Input" : "Enable Step Input") + GetCommandKeyText (kStepInputCommand) + "\n"
+           + (gPrefs.m_bStepEnterTypedPitch != 0 ? TRANS ("A letter A to G enters its note")
+                                                 : TRANS ("A letter A to G sets the pitch, Return enters the note (\"Enter note directly in Step Input\" in Preferences enters it at once)"));
 }
 
 bool IsAccidentalValue (int v) { return v >= CNoteTools::kFirstAccidental && v <= CNoteTools::kLastAccidental; }

@@ -35,6 +35,7 @@ public:
     bool KeyPressed (const juce::KeyPress& key);
 
     CFontCharBtn& GetSettingsButton() { return m_settingsBtn; }
+    CFontCharBtn& GetStepButton() { return m_stepBtn; }
 
 private:
     // Enters the step pitch as a note (or a rest) at the cursor.
