@@ -363,14 +363,20 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
-    double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-    // the two notes of a tremolo between them each take half their value
+    // the two notes of a tremolo between them each take half their value; the halving a file
+    // writes into their time modification (2:1, 3:1) is the tremolo's, not a tuplet's
+    bool twoNoteTremolo = false;
     for (int i = 0; i < numNotations; ++i)
-        if (IsInTwoNoteTremolo (*notations[i]))
-        {
-            exact /= 2;
-            break;
-        }
+        twoNoteTremolo = twoNoteTremolo || IsInTwoNoteTremolo (*notations[i]);
+    if (twoNoteTremolo && n.actualNotes > 0 && n.normalNotes <= 127)
+    {
+        n.normalNotes *= 2;
+        if (n.actualNotes == n.normalNotes)
+            n.actualNotes = n.normalNotes = 0;
+    }
+    double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    if (twoNoteTremolo)
+        exact /= 2;
     int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
