@@ -333,8 +333,15 @@ void CMusicXMLWriter::WriteHarmony (juce::XmlElement& measure, CBarItem* item)
         }
         else if (word == "suspended-fourth")
         {
-            value = "4";
-            type = "suspend";
+            // MusicXML has no suspended degree: the suspension is the kind, the seventh,
+            // ninth or thirteenth over it a degree added ("7 sus4")
+            const juce::String over = kindValue == "dominant" ? "7" : kindValue == "dominant-ninth" ? "9" : kindValue == "dominant-13th" ? "13" : "";
+            value = over.isNotEmpty() ? over : "4";
+            if (over.isNotEmpty())
+            {
+                kind.deleteAllTextElements();
+                kind.addTextElement ("suspended-fourth");
+            }
         }
         else if (word == "suspended-second")
         {
