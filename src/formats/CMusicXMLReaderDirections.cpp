@@ -110,10 +110,8 @@ juce::String HarmonyKindText (const juce::XmlElement& harmony, const juce::XmlEl
     else if (kind != nullptr)
     {
         static const std::pair<const char*, const char*> others[] = {
-            { "augmented-seventh", "aug7" }, { "major-minor", "minor maj7" }, { "minor-11th", "minor11" },
-            { "minor-13th", "minor13" },     { "major-13th", "major13" },     { "major-11th", "maj11" },
-            { "Neapolitan", "N6" },          { "Italian", "It+6" },           { "French", "Fr+6" },
-            { "German", "Ger+6" },           { "Tristan", "Tristan" },        { "pedal", "pedal" },
+            { "major-minor", "minor maj7" }, { "major-11th", "maj11" }, { "Neapolitan", "N6" }, { "Italian", "It+6" },
+            { "French", "Fr+6" },            { "German", "Ger+6" },     { "Tristan", "Tristan" }, { "pedal", "pedal" },
         };
         const juce::String value = kind->getAllSubText().trim();
         // the major triad's name is no text of its own: its degrees stand alone ("add9")

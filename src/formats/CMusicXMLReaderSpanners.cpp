@@ -628,9 +628,23 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
             second = note;
         ++index;
     }
-    // notes under a beam of their own keep it (the score's tremolo beam would replace it)
-    if (first == nullptr || second == nullptr || first == second || first->HasBeam() || second->HasBeam())
+    if (first == nullptr || second == nullptr || first == second)
         return true;
+    // the beam the file gives the pair is the tremolo's: the tremolo beam takes its place
+    for (CScoreItem* it = nullptr; (first->HasBeam() || second->HasBeam()) && tb->GetNextItem (it, BEAM_OBJ);)
+    {
+        auto* beam = static_cast<CBeam*> (it);
+        if (! beam->IsDeleted() && (beam->Contains (first, tb, tb) || beam->Contains (second, tb, tb)))
+        {
+            CTrkBar* const saved = gTrkBar;
+            gTrkBar = tb; // the beam lets go of its notes in the track bar being edited
+            beam->Delete();
+            gTrkBar = saved;
+        }
+    }
+    // (a pair of half notes made no beam of the file's: their beamed flags alone remain)
+    first->SetBeamed (false);
+    second->SetBeamed (false);
     // as the Notes menu's tremolo beams them: the strokes between, each note taking half its
     // value (the caller times the measure again once all its tremolos are made)
     gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);

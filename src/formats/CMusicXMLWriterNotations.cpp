@@ -1,6 +1,7 @@
 #include <algorithm>
 #include "formats/CMusicXMLWriter.h"
 #include "formats/MusicXMLValues.h"
+#include "items/CBeam.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHead.h"
 #include "items/CLyric.h"
@@ -110,6 +111,19 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
             WriteOrnament (note, *mark);
         else if (type <= 69)
             WriteArticulation (note, *mark);
+    }
+    // a tremolo beam joins two notes by its strokes: the tremolo's start and stop
+    for (CScoreItem* it = nullptr; h == 0 && n->HasTremoloBeam() && m_pTrkBar->GetNextItem (it, BEAM_OBJ);)
+    {
+        const auto* beam = static_cast<const CBeam*> (it);
+        if (beam->IsDeleted() || ! beam->Has (CBeam::kIsTremolo) || ! beam->Contains (n, m_pTrkBar, m_pTrkBar))
+            continue;
+        juce::XmlElement& ornaments = XsChild (Notations (note), "ornaments");
+        auto* e = new juce::XmlElement ("tremolo");
+        ornaments.insertChildElement (e, IndexOfFirst (ornaments, "accidental-mark"));
+        e->setAttribute ("type", n->m_slot == beam->m_slot ? "start" : "stop");
+        e->addTextElement (juce::String (std::clamp<int> (beam->m_numSegments, 1, 8)));
+        break;
     }
     // an accidental mark belongs to an ornament before it; without one (a trill line the score
     // does not keep) it stands in the notations on its own
@@ -332,8 +346,15 @@ void CMusicXMLWriter::WriteHarmony (juce::XmlElement& measure, CBarItem* item)
         }
         else if (word == "suspended-fourth")
         {
-            value = "4";
-            type = "suspend";
+            // MusicXML has no suspended degree: the suspension is the kind, the seventh,
+            // ninth or thirteenth over it a degree added ("7 sus4")
+            const juce::String over = kindValue == "dominant" ? "7" : kindValue == "dominant-ninth" ? "9" : kindValue == "dominant-13th" ? "13" : "";
+            value = over.isNotEmpty() ? over : "4";
+            if (over.isNotEmpty())
+            {
+                kind.deleteAllTextElements();
+                kind.addTextElement ("suspended-fourth");
+            }
         }
         else if (word == "suspended-second")
         {

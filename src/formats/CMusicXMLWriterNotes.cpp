@@ -14,6 +14,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "items/TMark.h"
 #include "score/CTrkBar.h"
 
 namespace
@@ -191,13 +192,24 @@ int64_t CMusicXMLWriter::DurationDivisions (const CRawHead* item) const
 
 void CMusicXMLWriter::WriteTimeModification (juce::XmlElement& note, const CRawHead* item)
 {
-    if (item->m_tupletTop == 0 || item->m_tupletBot == 0)
+    const bool tuplet = item->m_tupletTop != 0 && item->m_tupletBot != 0;
+    if (! tuplet && ! item->HasTremoloBeam())
         return;
     // a note of a nested tuplet gives the product of the ratios
     const auto [outerActual, outerNormal] = XnOuterTuplet (m_pTrkBar, item);
+    int64_t actual = (int64_t) (tuplet ? item->m_tupletTop : 1) * outerActual;
+    int64_t normal = (int64_t) (tuplet ? item->m_tupletBot : 1) * outerNormal;
+    if (item->HasTremoloBeam())
+    {
+        // a note of a tremolo between two takes half its value: files write that halving here (2:1)
+        actual *= 2;
+        const int64_t g = std::gcd (actual, normal);
+        actual /= g;
+        normal /= g;
+    }
     juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
-    TextChild (mod, "actual-notes", juce::String (item->m_tupletTop * outerActual));
-    TextChild (mod, "normal-notes", juce::String (item->m_tupletBot * outerNormal));
+    TextChild (mod, "actual-notes", juce::String (actual));
+    TextChild (mod, "normal-notes", juce::String (normal));
 }
 
 void CMusicXMLWriter::MoveDocument (juce::XmlElement& measure, int64_t divisions)

@@ -253,28 +253,35 @@ TEST_F (MusicXMLImportedMarksTest, AGraceChordIsOneGraceWithItsHeads)
     ExpectImportedPicture (*s, page, "grace-chord");
 }
 
-// Two half-note tremolos (two and three strokes) filling a measure, then a one-note tremolo.
+// Two half-note tremolos (two and three strokes) filling a measure, then a one-note tremolo,
+// then a pair the file beams and gives a 2:1 time modification.
 TEST_F (MusicXMLImportedMarksTest, ATremoloBetweenTwoNotesJoinsThemByItsStrokes)
 {
     auto s = OpenImported ("tremolo-two-notes.musicxml");
     ASSERT_NE (s, nullptr);
-    const auto beams = TrackItemsByBar<CBeam> (*s, BEAM_OBJ);
-    ASSERT_EQ (beams.size(), 2u);
+    std::vector<std::pair<int, CBeam*>> beams;
+    for (const auto& [bar, beam] : TrackItemsByBar<CBeam> (*s, BEAM_OBJ))
+        if (! beam->IsDeleted())
+            beams.emplace_back (bar, beam);
+    ASSERT_EQ (beams.size(), 3u);
     EXPECT_EQ (beams[0].second->m_numSegments, 2);
     EXPECT_EQ (beams[1].second->m_numSegments, 3);
-    for (const auto& [bar, beam] : beams)
+    EXPECT_EQ (beams[2].second->m_numSegments, 3);
+    const int beamBars[] = { 0, 0, 2 };
+    for (size_t i = 0; i < beams.size(); ++i)
     {
-        EXPECT_EQ (bar, 0);
-        EXPECT_TRUE (beam->Has (CBeam::kIsTremolo));
+        EXPECT_EQ (beams[i].first, beamBars[i]);
+        EXPECT_TRUE (beams[i].second->Has (CBeam::kIsTremolo));
     }
-    // each note of a pair takes half its value: the measure keeps its four quarters
+    // each note of a pair takes half its value: the measures keep their four quarters
     const auto rows = Notes (*s, 0);
-    ASSERT_EQ (rows.size(), 6u);
-    const int clocks[] = { 0, 480, 960, 1440 };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (rows[(size_t) i].clock, clocks[i]) << i;
+    ASSERT_EQ (rows.size(), 9u);
+    const int clocks[] = { 0, 480, 960, 1440, 0, 960, 0, 480, 960 };
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (rows[i].clock, clocks[i]) << i;
     const auto second = TrackItemsByBar<CNote> (*s, NOTE_OBJ);
-    ASSERT_EQ (second.size(), 6u);
+    ASSERT_EQ (second.size(), 9u);
+    EXPECT_EQ (second[6].second->m_tupletTop, 0) << "no tuplet: the tremolo halves the pair";
     EXPECT_EQ (MarkTypes (second[4].second), std::vector<int> { 34 }) << "the single-note tremolo keeps its strokes";
     const juce::Image page = DrawFirstPage (*s);
     ExpectImportedPicture (*s, page, "tremolo-two-notes");
