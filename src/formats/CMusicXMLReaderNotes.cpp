@@ -479,7 +479,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     m_lastDuration = nominal;
     m_lastVoice = n.voice;
     // the beam a file gives a two-note tremolo is the tremolo's: the tremolo beam is made instead
-    for (int i = 0; i < numBeams && ! twoNoteTremolo; ++i)
+    for (int i = 0; i < numBeams && ! inTwoNoteTremolo; ++i)
         ReadBeam (n, *beams[i]);
     for (int i = 0; i < numNotations; ++i)
         ReadNotations (n, *notations[i]);
