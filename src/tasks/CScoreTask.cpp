@@ -216,9 +216,15 @@ bool CScoreTask::SaveTrkBar (int track, int bar)
         return Fail();
     if (track >= m_pScore->GetNumTracks() || (m_barsBefore >= 0 && bar >= m_barsBefore))
         return true;
-    for (const auto& k : m_savedTrkBars)
-        if (k.track == track && k.bar == bar)
-            return true;
+    const int64_t key = ((int64_t) track << 32) | (uint32_t) bar;
+    if (m_savedTrkBarKeys.size() != m_savedTrkBars.size())
+    {
+        m_savedTrkBarKeys.clear();
+        for (const auto& k : m_savedTrkBars)
+            m_savedTrkBarKeys.insert (((int64_t) k.track << 32) | (uint32_t) k.bar);
+    }
+    if (m_savedTrkBarKeys.count (key) != 0)
+        return true;
     CTrkBar* live = m_pScore->GetTrkBar (track, bar);
     if (live == nullptr)
         return Fail();
@@ -232,6 +238,7 @@ bool CScoreTask::SaveTrkBar (int track, int bar)
         return Fail();
     }
     m_savedTrkBars.push_back ({ track, bar, copy });
+    m_savedTrkBarKeys.insert (key);
     AddTrkBarNumRect (track, bar);
     return true;
 }
@@ -905,21 +912,29 @@ void CScoreTask::AddUpdateRec (const TUpdateRec& rec)
 {
     if (m_pHost != nullptr)
         return m_pHost->AddUpdateRec (rec);
-    for (auto& r : m_updateList)
-        if (r.kind == rec.kind && r.a == rec.a && r.b == rec.b)
+    const auto key = [] (const TUpdateRec& r) { return std::make_tuple (r.kind, r.a, r.b); };
+    if (m_updateIndex.size() != m_updateList.size())
+    {
+        m_updateIndex.clear();
+        for (size_t i = 0; i < m_updateList.size(); ++i)
+            m_updateIndex.emplace (key (m_updateList[i]), i);
+    }
+    const auto [found, added] = m_updateIndex.emplace (key (rec), m_updateList.size());
+    if (! added)
+    {
+        // A page keeps one rectangle that covers every area asked for on it, so that an
+        // item repainting several systems of one page loses none of them.
+        if (rec.kind == 8)
         {
-            // A page keeps one rectangle that covers every area asked for on it, so that an
-            // item repainting several systems of one page loses none of them.
-            if (rec.kind == 8)
-            {
-                const auto u = juce::Rectangle<int> (r.x, r.y, r.w, r.h).getUnion ({ rec.x, rec.y, rec.w, rec.h });
-                r.x = u.getX();
-                r.y = u.getY();
-                r.w = u.getWidth();
-                r.h = u.getHeight();
-            }
-            return;
+            auto& r = m_updateList[found->second];
+            const auto u = juce::Rectangle<int> (r.x, r.y, r.w, r.h).getUnion ({ rec.x, rec.y, rec.w, rec.h });
+            r.x = u.getX();
+            r.y = u.getY();
+            r.w = u.getWidth();
+            r.h = u.getHeight();
         }
+        return;
+    }
     m_updateList.push_back (rec);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <map>
 #include <memory>
+#include <tuple>
+#include <unordered_set>
 #include <vector>
 #include <juce_core/juce_core.h>
 #include "app/Helpers.h"
@@ -242,6 +245,11 @@ private:
         std::unique_ptr<CLine> copy;
     };
     std::vector<TSavedTrkBar> m_savedTrkBars;
+    // Where each entry of m_savedTrkBars and m_updateList is, so that a step saving or repainting
+    // every measure of a score does not search the lists once per measure. Made again from the
+    // list whenever the sizes differ: entries are unique, and only appending adds one.
+    std::unordered_set<int64_t> m_savedTrkBarKeys;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, size_t> m_updateIndex;
     std::vector<TSavedBar> m_savedMeasures;
     std::vector<TSavedSystem> m_savedSystems;
     std::unique_ptr<CPageArray> m_pSavedPages;
