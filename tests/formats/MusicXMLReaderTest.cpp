@@ -158,7 +158,7 @@ TEST_F (MusicXMLFixture, RootFileOverTheCapIsNotUnpacked)
     const juce::File mxl = MakeZip (m_dir.getChildFile ("big.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", big } });
     int err = -1;
     auto s = Open (mxl, &err);
-    EXPECT_EQ (err, 3);
+    EXPECT_EQ (err, kMusicXmlTooLarge);
 }
 
 TEST_F (MusicXMLFixture, ExternalEntityIsNotRead)
