@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include "AudioTestSupport.h"
 #include "../../bench/ExportTool.h"
+#include "app/SafeXml.h"
+#include "audio/COutputProcessor.h"
 #include "formats/KstxFile.h"
 
 using namespace audiotest;
@@ -84,4 +86,42 @@ TEST_F (StoredMixFindingsTest, AnEmptyScoreIsNotExported)
     EXPECT_FALSE (result.ok);
     EXPECT_TRUE (result.error.isNotEmpty());
     EXPECT_FALSE (wav.existsAsFile());
+}
+
+// A state text whose byte count is negative or far beyond its characters (found by fuzzing a
+// filter preset and a patch file) once had the framework's decoder allocate what the count
+// said: such a state is no state, and the processor keeps its controls.
+TEST_F (StoredMixFindingsTest, AStateCountBeyondItsTextIsNoState)
+{
+    if (engine->GetCurrentGraph() == nullptr)
+        engine->CreateScoreGraph();
+    ASSERT_NE (engine->GetCurrentGraph(), nullptr);
+    const int node = engine->AddNode (new COutputProcessor(), 0);
+    ASSERT_GT (node, 0);
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    const auto gain = [&] { return engine->GetNodeProcessor (node)->getParameter (0); };
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    const float before = gain();
+    const auto findings = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings");
+    engine->RestoreFilterState (findings.getChildFile ("filterpreset-state-count.xml"), node);
+    EXPECT_EQ (gain(), before);
+    const auto patches = ParseXmlFileSafely (findings.getChildFile ("patchfile-state-count.xml"));
+    ASSERT_NE (patches, nullptr);
+    ASSERT_EQ (patches->getNumChildElements(), 3);
+    for (auto* patch : patches->getChildIterator())
+    {
+        EXPECT_TRUE (engine->ApplyNodeState (patch->getChildByName ("State"), node));
+        EXPECT_EQ (gain(), before);
+    }
+    // a count its characters hold is read
+    juce::MemoryBlock state;
+    COutputProcessor loud;
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    loud.setParameter (0, 0.3f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    loud.getStateInformation (state);
+    juce::XmlElement good ("State");
+    good.addTextElement (state.toBase64Encoding());
+    EXPECT_TRUE (engine->ApplyNodeState (&good, node));
+    EXPECT_FLOAT_EQ (gain(), 0.3f);
 }
