@@ -11,8 +11,9 @@
 
 constexpr size_t kMaxXmlDepth = 256;                         // elements inside one another
 // The tree a text becomes: the framework's elements take about 40 bytes of memory per byte of
-// the densest text (an empty element and a character), a real score's text 5 to 15. A real
-// score needs far less than these; a text that asks for more is refused as too large.
+// the densest text (an empty element and a character), a real score's text about 4 (.kstx) to
+// 7 (MusicXML). A real score needs far less than these; a text that asks for more is refused as
+// too large.
 constexpr size_t kMaxXmlNodes = 2000000;                     // elements and text elements
 constexpr size_t kMaxXmlTreeBytes = (size_t) 128 * 1024 * 1024; // the memory they take, estimated
 // The text itself, held beside its tree while it is read: half the tree's bound, as a real
