@@ -42,6 +42,12 @@ inline int ExportFormatOf (const juce::File& f)
 inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juce::File& out, const TExportOptions& o)
 {
     TExportResult result;
+    // the transport plays nothing of a score without measures
+    if (score.IsEmpty())
+    {
+        result.error = "the score has no measures to play";
+        return result;
+    }
     if (engine.GetGraph (score.m_audioGraphSlot) == nullptr)
     {
         score.m_audioGraphSlot = -1; // none yet, or one of an engine that has gone

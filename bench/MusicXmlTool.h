@@ -8,6 +8,7 @@
 #include "../tests/support/XErrorTolerance.h"
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "app/TError.h"
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
 #include "platform/CTableKernTypeface.h"
@@ -84,7 +85,8 @@ int OpenAndRun (int argc, char** argv, int minArgs, int maxArgs, const char* usa
         gScore = gActiveScore = gMainScore = nullptr;
     }
     if (code != 0)
-        std::fprintf (stderr, "%s: %s: error %d\n", tool, argv[1], code);
+        std::fprintf (stderr, "%s: %s: error %d%s\n", tool, argv[1], code,
+                      code == kErrTooLarge ? " (too large: more than a score can be)" : "");
     return code;
 }
 } // namespace MusicXmlTool

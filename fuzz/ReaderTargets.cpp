@@ -25,6 +25,9 @@
 #include "libraries/TNoteSpacing.h"
 #include "panels/CEngraverPanel.h"
 #include "platform/CModalSeam.h"
+#include "platform/CTableKernTypeface.h"
+#include "app/CReadAhead.h"
+#include "formats/KstxFile.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
 #include "score/CPage.h"
@@ -36,6 +39,16 @@
 #include "synth/MSynRegionsWtbl.h"
 #include "synth/MWtblReader.h"
 #include "synth/Sf2Builder.h"
+#include "audio/CAudioEngine.h"
+#include "audio/CEQProcessor.h"
+#include "audio/COutputProcessor.h"
+#include "audio/CReverbProcessor.h"
+#include "audio/CSendProcessor.h"
+#include "commands/CDocManager.h"
+#include "playback/CMidi.h"
+#include "playback/DispatchMidiInput.h"
+#include "synth/MSynModuleGs.h"
+#include "views/CMainView.h"
 #include "score/ScoreFixture.h"
 #include "support/OldScoreBuilders.h"
 #include "support/OldScoreWriter.h"
@@ -616,6 +629,478 @@ void RunSoundFont (const TBytes& input)
                     sum = sum + *p;
         }
 }
+
+// ---- the program's own processors: their stored state, as scores, patch files and filter
+// presets hand it over, then one block rendered. A stored value that leaves a control's range
+// or makes the output other than numbers is a finding.
+juce::MemoryBlock WrapState (const TBytes& text)
+{
+    // the framework's wrapping of a state element: magic, length, text
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size() + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+void CheckControls (juce::AudioProcessor& p)
+{
+    for (int i = 0; i < p.getNumParameters(); ++i)
+    {
+        const float v = p.getParameter (i);
+        if (! (v >= 0.0f && v <= 1.0f))
+            __builtin_trap();
+    }
+}
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+void CheckBlock (juce::AudioProcessor& p, float limit)
+{
+    juce::AudioBuffer<float> b (2, 256);
+    for (int i = 0; i < 256; ++i)
+    {
+        b.setSample (0, i, std::sin ((float) i * 0.1f));
+        b.setSample (1, i, std::cos ((float) i * 0.13f));
+    }
+    juce::MidiBuffer midi;
+    p.prepareToPlay (44100.0, 256);
+    p.processBlock (b, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+        {
+            const float v = b.getSample (c, i);
+            if (! std::isfinite (v) || std::abs (v) > limit)
+                __builtin_trap();
+        }
+}
+
+std::vector<TBytes> ProcessorStateSeeds (const juce::File&)
+{
+    std::vector<TBytes> seeds;
+    const auto add = [&] (juce::AudioProcessor& p) {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            seeds.push_back (ToBytes (xml->toString (juce::XmlElement::TextFormat().singleLine())));
+    };
+    COutputProcessor out;
+    CEQProcessor eq;
+    CReverbProcessor reverb;
+    add (out);
+    add (eq);
+    add (reverb);
+    return seeds;
+}
+
+void RunProcessorState (const TBytes& input)
+{
+    const auto state = WrapState (input);
+    const auto apply = [&] (juce::AudioProcessor& p, float limit) {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        CheckControls (p);
+        CheckBlock (p, limit);
+    };
+    // gain +6 dB and the pan law's 1.25 at most
+    COutputProcessor out;
+    apply (out, 2.5f);
+    CSendProcessor send;
+    apply (send, 2.5f);
+    // the equalizer's bands and the reverb stay bounded, if louder
+    CEQProcessor eq;
+    apply (eq, 1.0e4f);
+    CReverbProcessor reverb;
+    apply (reverb, 1.0e4f);
+}
+
+// One engine for the process, as the program has one: it renders offline.
+CAudioEngine& FuzzEngine()
+{
+    static CAudioEngine* engine = [] {
+        auto* e = new CAudioEngine();
+        gAudioEngine = e;
+        return e;
+    }();
+    return *engine;
+}
+
+// Every node of the current graph keeps its controls in range, and a block of it is numbers.
+void CheckCurrentGraph()
+{
+    auto* graph = FuzzEngine().GetCurrentGraph();
+    if (graph == nullptr)
+        return;
+    for (auto* node : graph->getNodes())
+        if (auto* p = dynamic_cast<COutputProcessor*> (node->getProcessor()))
+            CheckControls (*p);
+    const int channels = std::max (2, std::max (graph->getTotalNumInputChannels(), graph->getTotalNumOutputChannels()));
+    juce::AudioBuffer<float> b (channels, 512);
+    b.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    graph->prepareToPlay (44100.0, 512);
+    graph->processBlock (b, midi);
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                __builtin_trap();
+}
+
+// A score opened with the engine running: its mixer graph is read and rendered.
+void RunEngineScore (const TBytes& text)
+{
+    FuzzEngine();
+    const auto file = FuzzWorkFolder().getChildFile ("engine.kstx");
+    WriteFile (file, Deflate (text));
+    SetUpDrawing();
+    {
+        auto s = std::make_unique<CScore>();
+        gScore = gActiveScore = gMainScore = s.get();
+        if (s->Open (file) == 0)
+        {
+            if (s->m_audioGraphSlot < 0)
+                s->InitAudioEngine (false);
+            CheckCurrentGraph();
+        }
+        ClearScoreGlobals();
+    }
+}
+
+// A "FILTER" preset file given to an output processor and an equalizer of the engine's graph.
+std::vector<TBytes> FilterPresetSeeds (const juce::File&)
+{
+    std::vector<TBytes> seeds;
+    for (auto& state : ProcessorStateSeeds ({}))
+    {
+        juce::XmlElement filter ("FILTER");
+        filter.createNewChildElement ("STATE")->addTextElement (WrapState (state).toBase64Encoding());
+        seeds.push_back (ToBytes (filter.toString()));
+    }
+    return seeds;
+}
+
+// The engine with a graph selected: one made for the fuzzer when no score has one.
+CAudioEngine& FuzzEngineWithGraph()
+{
+    auto& engine = FuzzEngine();
+    if (engine.GetCurrentGraph() == nullptr)
+        engine.CreateScoreGraph();
+    return engine;
+}
+
+void RunFilterPreset (const TBytes& input)
+{
+    auto& engine = FuzzEngineWithGraph();
+    const auto file = WorkFile ("preset.xml");
+    WriteFile (file, input);
+    for (auto* processor : { (juce::AudioProcessor*) new COutputProcessor(), (juce::AudioProcessor*) new CEQProcessor() })
+    {
+        const int node = engine.AddNode (processor, 0);
+        if (node < 0)
+            continue;
+        engine.RestoreFilterState (file, node);
+        if (auto* p = engine.GetNodeProcessor (node))
+        {
+            CheckControls (*p);
+            CheckBlock (*p, dynamic_cast<CEQProcessor*> (p) != nullptr ? 1.0e4f : 2.5f);
+        }
+        engine.GetCurrentGraph()->removeNode (juce::AudioProcessorGraph::NodeID ((juce::uint32) node));
+    }
+}
+
+// A patch file ("Patches" of "Patch" elements, each with a base-64 "State") as a track preset
+// reads it: each state handed to an output processor node.
+std::vector<TBytes> PatchFileSeeds (const juce::File&)
+{
+    std::vector<TBytes> seeds;
+    juce::XmlElement patches ("Patches");
+    for (auto& state : ProcessorStateSeeds ({}))
+    {
+        auto* patch = patches.createNewChildElement ("Patch");
+        auto* info = patch->createNewChildElement ("Info");
+        info->setAttribute ("name", "Piano");
+        info->setAttribute ("device", "GM Player 1");
+        patch->createNewChildElement ("State")->addTextElement (WrapState (state).toBase64Encoding());
+    }
+    seeds.push_back (ToBytes (patches.toString()));
+    return seeds;
+}
+
+void RunPatchFile (const TBytes& input)
+{
+    auto& engine = FuzzEngineWithGraph();
+    const auto file = WorkFile ("Patches.xml");
+    WriteFile (file, input);
+    const auto root = ParseXmlFileSafely (file);
+    if (root == nullptr)
+        return;
+    const int node = engine.AddNode (new COutputProcessor(), 0);
+    if (node < 0)
+        return;
+    int n = 0;
+    for (auto* patch : root->getChildIterator())
+    {
+        if (++n > 64)
+            break;
+        engine.ApplyNodeState (patch->getChildByName ("State"), node);
+        if (auto* p = engine.GetNodeProcessor (node))
+        {
+            CheckControls (*p);
+            CheckBlock (*p, 2.5f);
+        }
+    }
+    engine.GetCurrentGraph()->removeNode (juce::AudioProcessorGraph::NodeID ((juce::uint32) node));
+}
+
+// ---- the background picture of the support folder, as the main view loads it at every start
+std::vector<TBytes> BackgroundSeeds (const juce::File& fixtures)
+{
+    auto seeds = PictureSeeds (fixtures);
+    for (auto& b : Findings (fixtures, "background-*.png"))
+        seeds.push_back (std::move (b));
+    return seeds;
+}
+
+void RunBackground (const TBytes& input)
+{
+    WriteFile (GetSupportFolder ("Resources").getChildFile ("ScoreBackground.png"), input);
+    const auto image = LoadBackground();
+    if (! image.isValid())
+        __builtin_trap(); // the built-in picture at least
+    CScopedModalScript accept (AnswerOk);
+    ReportUnreadableBackground();
+}
+
+// ---- a bank played: a few notes of its first presets rendered
+std::vector<TBytes> SoundFontRenderSeeds (const juce::File& fixtures)
+{
+    auto seeds = SoundFontSeeds (fixtures);
+    for (auto& b : Findings (fixtures, "*.sf2"))
+        seeds.push_back (std::move (b));
+    return seeds;
+}
+
+void RunSoundFontRender (const TBytes& input)
+{
+    static MSynModuleGs* synth = [] {
+        auto* s = new MSynModuleGs (1, 16, 2, 128, 2, 4, 8);
+        s->SetPresetFallback (false);
+        return s->Initialize() == SYN_OK ? s : nullptr;
+    }();
+    if (synth == nullptr || input.size() > (size_t) std::numeric_limits<int32_t>::max())
+        return;
+    if (synth->LoadBankMemory (0, input.data(), (int32_t) input.size()) != SYN_OK)
+        return;
+    synth->SetSampleRate (44100.0f);
+    synth->SetBlockSize (256);
+    const auto send = [] (uint8_t status, uint8_t a, uint8_t b) {
+        uint8_t data[3] = { a, b, 0 };
+        TMidMessage msg;
+        msg.status = status;
+        msg.data = data;
+        synth->ShortMessage (msg);
+    };
+    float left[256], right[256];
+    float* ch[2] = { left, right };
+    for (const int channel : { 0, 1, 9 })
+        for (const int program : { 0, 1 })
+        {
+            send ((uint8_t) (0xC0 | channel), (uint8_t) program, 0);
+            for (const int key : { 36, 60, 84 })
+                send ((uint8_t) (0x90 | channel), (uint8_t) key, 100);
+            for (int block = 0; block < 4; ++block)
+                synth->Render (nullptr, ch, 256);
+            send ((uint8_t) (0xB0 | channel), 123, 0); // all notes off
+            synth->Render (nullptr, ch, 256);
+        }
+}
+
+// ---- MIDI input bytes as an input device delivers them, through the hub
+std::vector<TBytes> MidiInputSeeds (const juce::File&)
+{
+    return { { 0x90, 60, 100, 0x80, 60, 0, 0xB0, 7, 90, 0xC0, 5, 0xE0, 0, 64 },
+             { 0xF0, 0x7F, 0x7F, 0x06, 0x02, 0xF7, 0xB0, 108, 127, 0xB0, 29, 127, 0xFA, 0xFC, 0xF8 },
+             { 0x90, 60, 100, 62, 100, 64, 100, 0xD0, 40, 0xA0, 60, 30 } };
+}
+
+void RunMidiInput (const TBytes& input)
+{
+    gCurMidi = &gMidi;
+    TMidiSource keyboard { kControllerKeyboardName }, other { "Fuzz Input" };
+    int used = 0;
+    uint8_t running = 0;
+    for (size_t at = 0; at < input.size(); at += (size_t) std::max (used, 1))
+    {
+        used = 0;
+        const juce::MidiMessage m (input.data() + at, (int) (input.size() - at), used, running, 0.0, true);
+        if (used <= 0)
+            break;
+        if (m.getRawDataSize() > 0 && m.getRawData()[0] >= 0x80 && m.getRawData()[0] < 0xF0)
+            running = m.getRawData()[0];
+        DispatchMidiInput ((at & 1) != 0 ? &keyboard : &other, m);
+    }
+    gRemoteAction.store (0);
+    gRemoteValue.store (0);
+}
+
+// ---- a user preset dropped on an empty score and on the every-record score
+std::vector<TBytes> UserPresetSeeds (const juce::File& fixtures)
+{
+    auto seeds = PatchFileSeeds (fixtures);
+    const auto presets = fixtures.getChildFile ("presets");
+    for (const auto& f : presets.findChildFiles (juce::File::findFiles, true, "*.xml"))
+        seeds.push_back (ReadFile (f));
+    return seeds;
+}
+
+void RunUserPreset (const TBytes& input)
+{
+    std::string text (input.begin(), input.end());
+    text = text.c_str(); // the file's text up to a NUL, as the drop hands it over
+    CScopedModalScript accept (AnswerOk);
+    DrawEveryRecord ([&text] (CScore& s) {
+        gMainScore = &s;
+        gDocManager.RemapSounds (0, text.c_str(), true, false);
+        gDocManager.RemapSounds (0, text.c_str(), false, true);
+    });
+    ClearScoreGlobals();
+}
+
+// ---- a font file's kerning table, as a text face of the machine is given its faster copy
+TBytes MinimalKernFont()
+{
+    // a table directory of one 'kern' table: version 0, one horizontal subtable of three pairs
+    juce::MemoryOutputStream out;
+    const auto u16 = [&] (int v) { out.writeByte ((char) (v >> 8)); out.writeByte ((char) v); };
+    const auto u32 = [&] (juce::uint32 v) { u16 ((int) (v >> 16)); u16 ((int) (v & 0xFFFF)); };
+    const int pairs = 3, kernLength = 4 + 14 + 6 * pairs;
+    u32 (0x00010000); u16 (1); u16 (16); u16 (0); u16 (0);
+    out.write ("kern", 4); u32 (0); u32 (28); u32 ((juce::uint32) kernLength);
+    u16 (0); u16 (1);
+    u16 (0); u16 (14 + 6 * pairs); u16 (1); u16 (pairs); u16 (12); u16 (1); u16 (6);
+    for (int i = 0; i < pairs; ++i)
+    {
+        u16 (36 + i); u16 (57 - i); u16 (-40 - 10 * i);
+    }
+    return ToBytes (out.getMemoryBlock());
+}
+
+std::vector<TBytes> KerningSeeds (const juce::File&)
+{
+    std::vector<TBytes> seeds { MinimalKernFont() };
+    // a real face with such a table, where the machine has one of a size worth mutating
+    for (const char* path : { "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf" })
+        if (const juce::File f (path); f.existsAsFile() && f.getSize() < 800000)
+        {
+            seeds.push_back (ReadFile (f));
+            break;
+        }
+    return seeds;
+}
+
+void RunKerning (const TBytes& input)
+{
+    // The framework's typeface of the installed face the file stands for (the program's faces
+    // come from the framework's own scan of installed files, never from outside bytes): that of
+    // the real seed face, so that a mutated copy of it reaches the glyphs.
+    static const juce::Typeface::Ptr made = [] {
+        const auto seeds = KerningSeeds ({});
+        if (seeds.size() < 2)
+            return juce::Typeface::Ptr(); // no real face on this machine
+        return juce::Typeface::createSystemTypefaceFor (seeds.back().data(), seeds.back().size());
+    }();
+    if (made == nullptr)
+        return;
+    const auto file = WorkFile ("face.ttf");
+    WriteFile (file, input);
+    if (auto copy = CTableKernTypeface::Create (*made, file))
+    {
+        juce::Font font (copy);
+        font.setHeight (20.0f);
+        volatile float width = font.getStringWidthFloat ("AVAWTo Ty.");
+        (void) width;
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, "WAVE fly", 0.0f, 0.0f);
+    }
+}
+
+// ---- the start-up read-ahead of a recent score, taken where the document reader asks for it
+void RunReadAhead (const TBytes& text)
+{
+    const auto file = FuzzWorkFolder().getChildFile ("recent.kstx");
+    WriteFile (file, Deflate (text));
+    CReadAhead::TRequests requests;
+    requests.scores.add (file);
+    requests.xmlFiles.add (file.getSiblingFile ("missing.xml"));
+    requests.images.add ("KS5Background_png");
+    std::unique_ptr<juce::XmlElement> root;
+    int error = 0;
+    {
+        CReadAhead ahead (requests);
+        CReadAhead::TakeScore (file, root, error);
+    }
+    // what the reader in place gives for the same file must be what the read-ahead gave
+    std::unique_ptr<juce::XmlElement> again;
+    if (KstxFile::Read (file, again) != error || (root == nullptr) != (again == nullptr))
+        __builtin_trap();
+    if (root != nullptr)
+        OpenAndDraw (file);
+}
+
+// ---- "Audio.settings": the device set-up, the known plug-in list, the MIDI device lists and
+// the plug-in paths, read as a start reads them
+std::vector<TBytes> AudioSettingsSeeds (const juce::File&)
+{
+    juce::PropertiesFile::Options options = SettingsFileOptions();
+    const auto file = FuzzWorkFolder().getChildFile ("seed-audio.settings");
+    {
+        juce::PropertiesFile settings (file, options);
+        settings.setValue ("pluginPaths", "/usr/lib/vst;/opt/vst");
+        settings.setValue ("pluginPathsV3", "/usr/lib/vst3");
+        juce::XmlElement device ("DEVICESETUP");
+        device.setAttribute ("deviceType", "ALSA");
+        device.setAttribute ("audioOutputDeviceName", "default");
+        device.setAttribute ("audioDeviceRate", 44100.0);
+        device.setAttribute ("audioDeviceBufferSize", 512);
+        settings.setValue ("audioDeviceState", &device);
+        juce::KnownPluginList known;
+        juce::PluginDescription d;
+        d.name = d.descriptiveName = "Fuzz Synth";
+        d.pluginFormatName = "VST3";
+        d.manufacturerName = "Maker";
+        d.fileOrIdentifier = "/usr/lib/vst3/Fuzz.vst3";
+        d.uniqueId = 1234;
+        d.isInstrument = true;
+        known.addType (d);
+        if (auto xml = known.createXml())
+            settings.setValue ("pluginList", xml.get());
+        juce::XmlElement midi ("midiDeviceState");
+        auto* outputs = midi.createNewChildElement ("Outputs");
+        auto* o = outputs->createNewChildElement ("Device");
+        o->setAttribute ("name", "Synth Port");
+        o->setAttribute ("enabled", 1);
+        settings.setValue ("midiDeviceState", &midi);
+        settings.saveIfNeeded();
+    }
+    return { ReadFile (file) };
+}
+
+void RunAudioSettings (const TBytes& input)
+{
+    const auto file = SettingsFileOptions().getDefaultFile().getSiblingFile ("Audio.settings");
+    WriteFile (file, input);
+    CScopedModalScript accept (AnswerOk);
+    auto* saved = gAudioEngine;
+    {
+        auto engine = std::make_unique<CAudioEngine>();
+        gAudioEngine = engine.get();
+        engine->OpenDevices();
+        engine->SaveKnownPluginList();
+    }
+    gAudioEngine = saved;
+}
 } // namespace
 
 // Instrument definition documents: the fixtures, each input parsed as one whole document and
@@ -835,6 +1320,18 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "pcscore", false,
           [] (const juce::File& fixtures) { return MacPcScoreSeeds (fixtures, "KSP1", "*-pc.kst", oldfiles::BuildPc().file.b); },
           RunMacPcScore },
+        // the program's own inputs beyond the document readers
+        { "background", false, BackgroundSeeds, RunBackground },
+        { "sf2render", false, SoundFontRenderSeeds, RunSoundFontRender },
+        { "processorstate", true, ProcessorStateSeeds, RunProcessorState },
+        { "enginekstx", true, ScoreSeeds, RunEngineScore },
+        { "filterpreset", true, FilterPresetSeeds, RunFilterPreset },
+        { "patchfile", true, PatchFileSeeds, RunPatchFile },
+        { "midiinput", false, MidiInputSeeds, RunMidiInput },
+        { "userpreset", true, UserPresetSeeds, RunUserPreset },
+        { "kerning", false, KerningSeeds, RunKerning },
+        { "readahead", true, ScoreSeeds, RunReadAhead },
+        { "audiosettings", true, AudioSettingsSeeds, RunAudioSettings },
     };
     return targets;
 }

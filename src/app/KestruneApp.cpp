@@ -238,6 +238,7 @@ void KestruneApp::timerCallback()
     stopTimer();
     // over the main window, before anything else asks
     ReportSetAsidePrefsFile();
+    ReportUnreadableBackground();
     if (gOpenFileRequested == 0 && gDocManager.GetNumScores() == 0 && gPrefs.m_bNewDialog)
         gDocManager.DoFileCommand (kFileNewCommand, -1);
 }

@@ -16,6 +16,14 @@ struct TOpenElement
     std::vector<std::unique_ptr<juce::XmlElement>> children;
 };
 
+// What a node of the framework's tree takes beyond its strings' characters, measured: the
+// element (its name a string of its own), an attribute (list node and value string), a text
+// element (an element holding its text as an attribute), each with the allocator's overhead
+// and the list place while it is built.
+constexpr size_t kElementCost = 112;
+constexpr size_t kAttributeCost = 72;
+constexpr size_t kTextCost = 160;
+
 // Builds the framework's element tree from expat's events, as the framework's own parser
 // shaped it: text between markup is one text element, left out when it is only white space
 // (comments do not split it); a CDATA section is a text element of its own; instructions,
@@ -39,6 +47,7 @@ public:
     }
 
     bool Failed() const { return m_failed; }
+    bool TooLarge() const { return m_tooLarge; }
     std::unique_ptr<juce::XmlElement> TakeRoot() { return std::move (m_root); }
 
 private:
@@ -48,6 +57,20 @@ private:
     {
         m_failed = true;
         XML_StopParser (m_parser, XML_FALSE);
+    }
+
+    // Counts a node of the tree and the memory it takes (the framework's element or text
+    // element with its strings, and its place in the list being built); false, with the parse
+    // stopped, past the bounds.
+    bool Take (size_t bytes)
+    {
+        ++m_nodes;
+        m_treeBytes += bytes;
+        if (m_nodes <= kMaxXmlNodes && m_treeBytes <= kMaxXmlTreeBytes)
+            return true;
+        m_tooLarge = true;
+        Refuse();
+        return false;
     }
 
     void FlushText()
@@ -61,7 +84,7 @@ private:
                 blank = false;
                 break;
             }
-        if (! blank && ! m_open.empty())
+        if (! blank && ! m_open.empty() && Take (kTextCost + m_text.size()))
             m_open.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (m_text.data(), (int) m_text.size())));
         m_text.clear();
     }
@@ -74,9 +97,15 @@ private:
         self.FlushText();
         if (self.m_open.size() >= kMaxXmlDepth || self.m_root != nullptr)
         {
+            self.m_tooLarge = self.m_root == nullptr;
             self.Refuse();
             return;
         }
+        size_t bytes = kElementCost + std::strlen (name);
+        for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
+            bytes += kAttributeCost + std::strlen (attributes[i + 1]);
+        if (! self.Take (bytes))
+            return;
         TOpenElement open;
         open.element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
         for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
@@ -116,7 +145,7 @@ private:
     static void XMLCALL OnCdataEnd (void* data)
     {
         auto& self = Self (data);
-        if (! self.m_failed && ! self.m_open.empty())
+        if (! self.m_failed && ! self.m_open.empty() && self.Take (kTextCost + self.m_text.size()))
             self.m_open.back().children.emplace_back (juce::XmlElement::createTextElement (
                 juce::String::fromUTF8 (self.m_text.data(), (int) self.m_text.size())));
         self.m_text.clear();
@@ -136,7 +165,8 @@ private:
     std::vector<TOpenElement> m_open;
     std::unique_ptr<juce::XmlElement> m_root;
     std::string m_text;
-    bool m_failed = false;
+    size_t m_nodes = 0, m_treeBytes = 0;
+    bool m_failed = false, m_tooLarge = false;
 };
 
 // XML allows no control character but tab, line feed and carriage return, not even as a
@@ -225,8 +255,9 @@ void RestoreControls (juce::XmlElement& e)
 }
 
 // The outermost element of UTF-8 text, or null when expat refuses it or a limit is passed.
-std::unique_ptr<juce::XmlElement> ParseWithExpat (const char* p, size_t size, XML_Error& error)
+std::unique_ptr<juce::XmlElement> ParseWithExpat (const char* p, size_t size, XML_Error& error, bool& tooLarge)
 {
+    tooLarge = false;
     // The text is read as UTF-8 whatever it declares, as the program writes it.
     XML_Parser parser = XML_ParserCreate ("UTF-8");
     error = XML_ERROR_NO_MEMORY;
@@ -240,15 +271,25 @@ std::unique_ptr<juce::XmlElement> ParseWithExpat (const char* p, size_t size, XM
         // Text after the outermost element (padding, a second document) was always ignored.
         if ((error == XML_ERROR_NONE || error == XML_ERROR_JUNK_AFTER_DOC_ELEMENT) && ! builder.Failed())
             root = builder.TakeRoot();
+        tooLarge = builder.TooLarge();
     }
     XML_ParserFree (parser);
     return root;
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size, size_t maxBytes)
+std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size, size_t maxBytes, TXmlRefusal* why)
 {
-    if (data == nullptr || size == 0 || size > maxBytes || size > (size_t) std::numeric_limits<int>::max())
+    TXmlRefusal refusal = TXmlRefusal::kDamaged;
+    if (why != nullptr)
+        *why = refusal;
+    if (size > maxBytes || size > (size_t) std::numeric_limits<int>::max())
+    {
+        if (why != nullptr)
+            *why = TXmlRefusal::kTooLarge;
+        return nullptr;
+    }
+    if (data == nullptr || size == 0)
         return nullptr;
     auto* p = static_cast<const char*> (data);
     if (size >= 3 && std::memcmp (p, "\xEF\xBB\xBF", 3) == 0)
@@ -257,21 +298,24 @@ std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size,
         size -= 3;
     }
     XML_Error error;
-    auto root = ParseWithExpat (p, size, error);
+    bool tooLarge = false;
+    auto root = ParseWithExpat (p, size, error, tooLarge);
     std::string replaced;
     if (error == XML_ERROR_BAD_CHAR_REF && StandInControlReferences (p, size, replaced))
     {
-        root = ParseWithExpat (replaced.data(), replaced.size(), error);
+        root = ParseWithExpat (replaced.data(), replaced.size(), error, tooLarge);
         if (root != nullptr)
             RestoreControls (*root);
     }
+    if (why != nullptr)
+        *why = root != nullptr ? TXmlRefusal::kNone : tooLarge ? TXmlRefusal::kTooLarge : refusal;
     return root;
 }
 
-std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text, size_t maxBytes)
+std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text, size_t maxBytes, TXmlRefusal* why)
 {
     const size_t bytes = text.getNumBytesAsUTF8();
-    return ParseXmlSafely (text.toRawUTF8(), bytes, maxBytes);
+    return ParseXmlSafely (text.toRawUTF8(), bytes, maxBytes, why);
 }
 
 namespace

@@ -10,16 +10,34 @@
 // never sees outside text. Any thread; no shared state.
 
 constexpr size_t kMaxXmlDepth = 256;                         // elements inside one another
-constexpr size_t kMaxXmlBytes = (size_t) 256 * 1024 * 1024;  // scores decompress to at most this
+// The tree a text becomes: the framework's elements take about 40 bytes of memory per byte of
+// the densest text (an empty element and a character), a real score's text about 4 (.kstx) to
+// 7 (MusicXML). A real score needs far less than these; a text that asks for more is refused as
+// too large.
+constexpr size_t kMaxXmlNodes = 2000000;                     // elements and text elements
+constexpr size_t kMaxXmlTreeBytes = (size_t) 128 * 1024 * 1024; // the memory they take, estimated
+// The text itself, held beside its tree while it is read: half the tree's bound, as a real
+// score's tree is several times its text.
+constexpr size_t kMaxXmlBytes = (size_t) 64 * 1024 * 1024;   // scores decompress to at most this
 constexpr size_t kMaxSettingsXmlBytes = (size_t) 16 * 1024 * 1024; // preferences and libraries
 
+// Why a parse gave no element.
+enum class TXmlRefusal
+{
+    kNone,
+    kDamaged,  // not well-formed, or entities other than the predefined ones
+    kTooLarge  // more text than maxBytes, deeper than kMaxXmlDepth, or past the node or memory bound
+};
+
 // The outermost element of the text, or null when it is not well-formed UTF-8 XML (a leading
-// byte-order mark is allowed), is larger than maxBytes, nests deeper than kMaxXmlDepth or
-// declares or uses entities other than the five predefined ones. Nothing outside the text is
-// read (no external entities, DTD files or network). Text is shaped as the framework's parser
-// shaped it: white-space-only text between elements is left out, comments and instructions
-// leave nothing.
-std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size, size_t maxBytes = kMaxXmlBytes);
-std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text, size_t maxBytes = kMaxXmlBytes);
+// byte-order mark is allowed), is larger than maxBytes, nests deeper than kMaxXmlDepth, needs
+// more than kMaxXmlNodes or kMaxXmlTreeBytes, or declares or uses entities other than the five
+// predefined ones; why, when given, says which. Nothing outside the text is read (no external
+// entities, DTD files or network). Text is shaped as the framework's parser shaped it:
+// white-space-only text between elements is left out, comments and instructions leave nothing.
+std::unique_ptr<juce::XmlElement> ParseXmlSafely (const void* data, size_t size, size_t maxBytes = kMaxXmlBytes,
+                                                  TXmlRefusal* why = nullptr);
+std::unique_ptr<juce::XmlElement> ParseXmlSafely (const juce::String& text, size_t maxBytes = kMaxXmlBytes,
+                                                  TXmlRefusal* why = nullptr);
 // Reads the file (null when it is larger than maxBytes or cannot be read), then parses it.
 std::unique_ptr<juce::XmlElement> ParseXmlFileSafely (const juce::File& file, size_t maxBytes = kMaxSettingsXmlBytes);

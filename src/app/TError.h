@@ -12,7 +12,8 @@ enum TError : int32_t
     kErrNewerVersion = 5,
     kErrNotFound = 8,
     kErrCorrupted = 10,
-    kErrSaveFailed = 11 // a document could not be written; the previous file is kept
+    kErrSaveFailed = 11, // a document could not be written; the previous file is kept
+    kErrTooLarge = 12    // a document larger than a score can be (its text or its tree past the readers' bounds)
 };
 
 extern int32_t gLastError; // code of the last error raised through ThrowOnError / ThrowMemError

@@ -71,8 +71,7 @@ juce::String StateText (juce::AudioProcessor& p)
 bool ApplyStateText (juce::AudioProcessor& p, const juce::String& text, double rate, int block)
 {
     juce::MemoryBlock data;
-    if (! data.fromBase64Encoding (text.trim()) || data.getSize() == 0
-        || data.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (! CPluginInstance::DecodeStateText (text, data))
         return false;
     p.setStateInformation (data.getData(), (int) data.getSize());
     p.prepareToPlay (rate, block);

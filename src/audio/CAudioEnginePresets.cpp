@@ -1,6 +1,7 @@
 // The engine's side of user presets: the patch file and plug-in states.
 #include "audio/CAudioEngine.h"
 #include "audio/CDevices.h"
+#include "audio/CPluginInstance.h"
 #include <limits>
 #include "app/SafeXml.h"
 
@@ -48,8 +49,7 @@ bool CAudioEngine::ApplyNodeState (const juce::XmlElement* state, int node)
         return false;
     juce::AudioProcessor* processor = node >= 0 ? GetNodeProcessor (node) : nullptr;
     juce::MemoryBlock data;
-    if (processor == nullptr || ! data.fromBase64Encoding (state->getAllSubText().trim()) || data.getSize() == 0
-        || data.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (processor == nullptr || ! CPluginInstance::DecodeStateText (state->getAllSubText(), data))
         return true;
     processor->setStateInformation (data.getData(), (int) data.getSize());
     return true;

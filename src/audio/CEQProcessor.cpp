@@ -133,8 +133,12 @@ void CEQProcessor::setStateInformation (const void* data, int size)
     for (int i = 0; i < kNumParameters; ++i)
     {
         const auto name = "p" + juce::String (i);
+        // a stored value that is not a number takes the control's default
         if (xml->hasAttribute (name))
-            setParameter (i, (float) xml->getDoubleAttribute (name));
+        {
+            const double v = xml->getDoubleAttribute (name);
+            setParameter (i, std::isfinite (v) ? (float) juce::jlimit (0.0, 1.0, v) : kDefaults[i]);
+        }
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }

@@ -9,6 +9,15 @@ namespace
 {
 constexpr int kWriterBufferSamples = 32768;
 constexpr int kDefaultBlock = 4096; // mono block before the first prepareToPlay
+constexpr double kDefaultGain = 0.75, kDefaultPan = 0.5;
+
+// Gain and pan are control values of 0..1: a stored or given value outside is clamped (a gain
+// above 1 has no upper bound in the law, so a file could ask for hundreds of decibels), one
+// that is not a number takes the default.
+float OutputControl (double v, double fallback)
+{
+    return (float) (std::isfinite (v) ? juce::jlimit (0.0, 1.0, v) : fallback);
+}
 } // namespace
 
 COutputProcessor::COutputProcessor()
@@ -156,12 +165,12 @@ void COutputProcessor::setParameter (int index, float value)
 {
     if (index == 0)
     {
-        m_gain = value;
-        m_gainDb = GainToDb (value);
+        m_gain = OutputControl (value, m_gain);
+        m_gainDb = GainToDb (m_gain);
     }
     else if (index == 1)
     {
-        m_pan = value;
+        m_pan = OutputControl (value, m_pan);
     }
 }
 
@@ -180,8 +189,8 @@ void COutputProcessor::setStateInformation (const void* data, int size)
     const auto xml = ReadStateXml (data, size);
     if (xml == nullptr || ! xml->hasTagName ("OutputSettings"))
         return;
-    m_gain = (float) xml->getDoubleAttribute ("gain", 0.75);
-    m_pan = (float) xml->getDoubleAttribute ("pan", 0.5);
+    m_gain = OutputControl (xml->getDoubleAttribute ("gain", kDefaultGain), kDefaultGain);
+    m_pan = OutputControl (xml->getDoubleAttribute ("pan", kDefaultPan), kDefaultPan);
     m_gainDb = GainToDb (m_gain);
 }
 

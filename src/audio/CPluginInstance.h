@@ -55,6 +55,11 @@ public:
 
     TPendingMidi& GetPendingMidi() { return m_pendingMidi; }
 
+    // A state as a document stores it, the framework's base-64 text ("byte count.characters"),
+    // decoded; false when the text is no such state or its count is more than its characters
+    // hold (the framework's decoder would allocate whatever the count says).
+    static bool DecodeStateText (const juce::String& text, juce::MemoryBlock& out);
+
 protected:
     // Moves the pending MIDI into the block's buffer. Render thread.
     void TakePendingMidi (juce::MidiBuffer& midi, int numSamples) { m_pendingMidi.DrainInto (midi, numSamples); }

@@ -54,6 +54,7 @@ juce::String OpenErrorText (int code, const juce::File& file)
                    + TRANS ("You need to update your program to the later version to read this score.");
         case kErrNotFound: return file.getFullPathName() + TRANS (" was not Found!");
         case kErrCorrupted: return TRANS ("The file is corrupted and can not be read!");
+        case kErrTooLarge: return TRANS ("The file is too large to be read: no score is that large.");
         default: return TRANS ("Unknown Error!");
     }
 }

@@ -51,7 +51,7 @@ int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_
     out.reset();
     // zlib shrinks a document, never grows it much: a file above the cap is not one of ours
     if (file.getSize() > maxInflated)
-        return kErrCorrupted;
+        return kErrTooLarge;
     juce::MemoryBlock packed;
     if (! file.loadFileAsData (packed) || packed.getSize() == 0)
         return kErrUnknownFileType;
@@ -72,7 +72,7 @@ int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_
         if ((int64_t) (text.getDataSize() + n) > maxInflated)
         {
             inflateEnd (&z);
-            return kErrCorrupted;
+            return kErrTooLarge;
         }
         text.write (buffer.data(), n);
         // no progress with input left means the stream stopped short
@@ -84,8 +84,9 @@ int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_
     if (rc != Z_STREAM_END)
         return kErrUnknownFileType;
     // damaged text gives no element, like text that is no XML
-    out = ParseXmlSafely (text.getData(), text.getDataSize(), (size_t) maxInflated);
-    return out != nullptr ? kErrNone : kErrUnknownFileType;
+    TXmlRefusal why = TXmlRefusal::kNone;
+    out = ParseXmlSafely (text.getData(), text.getDataSize(), (size_t) maxInflated, &why);
+    return out != nullptr ? kErrNone : why == TXmlRefusal::kTooLarge ? kErrTooLarge : kErrUnknownFileType;
 }
 
 juce::MemoryBlock Compress (const juce::XmlElement& root)

@@ -3,18 +3,20 @@
 #include <functional>
 #include <memory>
 #include <juce_core/juce_core.h>
+#include "app/SafeXml.h"
 
 // The compressed score document on disk: one zlib stream (level 9, no gzip header) of UTF-8
 // XML text with CR LF line ends. Any thread; every call stands alone.
 namespace KstxFile
 {
-// Largest decompressed document accepted; a larger one is taken as damaged.
-constexpr int64_t kMaxInflatedSize = (int64_t) 256 * 1024 * 1024;
+// Largest decompressed document accepted: the XML reader's bound of its text.
+constexpr int64_t kMaxInflatedSize = (int64_t) kMaxXmlBytes;
 
 // Decompresses the file and parses its XML. 0 with the root element in out; 3 when the file
 // cannot be read, is not a zlib stream or holds no XML element (damaged text that is not
-// the XML reader refuses included, see ParseXmlSafely); 10 when the file itself or what it inflates to
-// is larger than maxInflated bytes.
+// the XML reader refuses included, see ParseXmlSafely); 12 (too large) when the file itself or
+// what it inflates to is larger than maxInflated bytes, or its tree passes the XML reader's
+// bounds.
 int Read (const juce::File& file, std::unique_ptr<juce::XmlElement>& out, int64_t maxInflated = kMaxInflatedSize);
 
 // The element as document text (declaration naming UTF-8, indented, lines wrapped at 60,

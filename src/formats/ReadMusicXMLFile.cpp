@@ -8,9 +8,9 @@
 
 namespace
 {
-// Reads at most kMaxMusicXmlBytes from a stream; false when it holds more. The sizes an
-// archive states are not trusted: the bytes are counted as they come.
-bool ReadCapped (juce::InputStream& in, juce::MemoryBlock& out)
+// Reads at most kMaxMusicXmlBytes from a stream; false, with tooLarge set, when it holds more.
+// The sizes an archive states are not trusted: the bytes are counted as they come.
+bool ReadCapped (juce::InputStream& in, juce::MemoryBlock& out, bool& tooLarge)
 {
     juce::MemoryOutputStream mo (out, false);
     char buffer[65536];
@@ -22,7 +22,10 @@ bool ReadCapped (juce::InputStream& in, juce::MemoryBlock& out)
             break;
         total += n;
         if (total > kMaxMusicXmlBytes)
+        {
+            tooLarge = true;
             return false;
+        }
         mo.write (buffer, (size_t) n);
     }
     mo.flush();
@@ -45,22 +48,22 @@ bool BytesToText (const juce::MemoryBlock& bytes, juce::String& text)
     return true;
 }
 
-bool ReadArchiveEntry (juce::ZipFile& zip, const juce::ZipFile::ZipEntry* entry, juce::String& text)
+bool ReadArchiveEntry (juce::ZipFile& zip, const juce::ZipFile::ZipEntry* entry, juce::String& text, bool& tooLarge)
 {
     if (entry == nullptr)
         return false;
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (*entry));
     juce::MemoryBlock bytes;
-    return in != nullptr && ReadCapped (*in, bytes) && BytesToText (bytes, text);
+    return in != nullptr && ReadCapped (*in, bytes, tooLarge) && BytesToText (bytes, text);
 }
 
-bool LoadArchive (const juce::File& file, juce::String& text)
+bool LoadArchive (const juce::File& file, juce::String& text, bool& tooLarge)
 {
     juce::ZipFile zip (file);
     if (zip.getNumEntries() < 2)
         return false;
     juce::String containerText;
-    if (! ReadArchiveEntry (zip, zip.getEntry ("META-INF/container.xml"), containerText))
+    if (! ReadArchiveEntry (zip, zip.getEntry ("META-INF/container.xml"), containerText, tooLarge))
         return false;
     const auto container = ParseMusicXMLText (containerText);
     if (container == nullptr)
@@ -72,7 +75,7 @@ bool LoadArchive (const juce::File& file, juce::String& text)
     const juce::String path = first->getStringAttribute ("full-path");
     if (path.isEmpty())
         return false;
-    return ReadArchiveEntry (zip, zip.getEntry (path), text);
+    return ReadArchiveEntry (zip, zip.getEntry (path), text, tooLarge);
 }
 
 // The text without its document type declaration. MusicXML's only names the public DTD, which
@@ -107,44 +110,63 @@ juce::String WithoutDoctype (const juce::String& text)
 
 } // namespace
 
-std::unique_ptr<juce::XmlElement> ParseMusicXMLText (const juce::String& text)
+std::unique_ptr<juce::XmlElement> ParseMusicXMLText (const juce::String& text, TXmlRefusal* why)
 {
+    if (why != nullptr)
+        *why = TXmlRefusal::kDamaged;
     if (text.isEmpty())
         return nullptr;
     const juce::String body = WithoutDoctype (text);
     if (body.isEmpty())
         return nullptr;
-    return ParseXmlSafely (body, (size_t) kMaxMusicXmlBytes);
+    return ParseXmlSafely (body, (size_t) kMaxMusicXmlBytes, why);
 }
 
-bool LoadMusicXMLText (const juce::File& file, juce::String& text)
+bool LoadMusicXMLText (const juce::File& file, juce::String& text, bool* tooLarge)
 {
+    bool oversized = false;
+    if (tooLarge != nullptr)
+        *tooLarge = false;
     const juce::String ext = file.getFileExtension();
     if (ext.equalsIgnoreCase (".mxl"))
-        return LoadArchive (file, text);
+    {
+        const bool read = LoadArchive (file, text, oversized);
+        if (tooLarge != nullptr)
+            *tooLarge = oversized;
+        return read;
+    }
     if (! ext.equalsIgnoreCase (".xml") && ! ext.equalsIgnoreCase (".musicxml"))
         return false;
     std::unique_ptr<juce::FileInputStream> in (file.createInputStream());
     if (in == nullptr || ! in->openedOk())
         return false;
     juce::MemoryBlock bytes;
-    return ReadCapped (*in, bytes) && BytesToText (bytes, text);
+    const bool read = ReadCapped (*in, bytes, oversized) && BytesToText (bytes, text);
+    if (tooLarge != nullptr)
+        *tooLarge = oversized;
+    return read;
 }
 
 int ReadMusicXMLFile (CScore& score, const juce::File& file)
 {
     int result = kMusicXmlUnreadable;
     juce::String text;
-    if (LoadMusicXMLText (file, text))
+    bool tooLarge = false;
+    if (LoadMusicXMLText (file, text, &tooLarge))
     {
-        std::unique_ptr<juce::XmlElement> root = ParseMusicXMLText (text);
+        TXmlRefusal why = TXmlRefusal::kNone;
+        std::unique_ptr<juce::XmlElement> root = ParseMusicXMLText (text, &why);
         text = {};
         if (root != nullptr)
         {
             auto reader = std::make_unique<CMusicXMLReader>();
             result = reader->ReadScore (score, *root, file);
         }
+        else if (why == TXmlRefusal::kTooLarge)
+            result = kMusicXmlTooLarge;
     }
+    else if (tooLarge)
+        result = kMusicXmlTooLarge;
     score.SetName (file.getFileNameWithoutExtension());
     score.m_bModified = true;
     score.m_bAutoSaveDirty = true;

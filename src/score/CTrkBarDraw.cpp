@@ -256,9 +256,16 @@ void CTrkBar::Draw()
             {
                 gArtist->SaveState();
                 gArtist->SetColour (juce::Colour (70, 130, 180).withAlpha (0.1f));
+                // clipped to the page: a damaged record can place its measure anywhere
                 const TRect r = GetPartRect (row);
-                const int rr[4] = { r.x, r.y, r.w, r.h };
-                gArtist->FillRect (rr);
+                const int64_t left = std::max<int64_t> (r.x, 0), top = std::max<int64_t> (r.y, 0);
+                const int64_t right = std::min<int64_t> ((int64_t) r.x + std::max (r.w, 0), score->GetPageWidth (false));
+                const int64_t bottom = std::min<int64_t> ((int64_t) r.y + std::max (r.h, 0), score->GetPageHeight (false));
+                if (right > left && bottom > top)
+                {
+                    const int rr[4] = { (int) left, (int) top, (int) (right - left), (int) (bottom - top) };
+                    gArtist->FillRect (rr);
+                }
                 gArtist->RestoreState();
             }
         }

@@ -12,7 +12,8 @@ namespace
 {
 // A sample and its successor read as one 32-bit word: one load instead of two, which is what
 // lets the compiler vectorise the interpolation (a gather of one word per sample).
-using TSamplePair = uint32_t __attribute__ ((may_alias, aligned (2)));
+// typedef, not using: clang drops the alignment attribute of an alias declaration
+typedef uint32_t __attribute__ ((may_alias, aligned (2))) TSamplePair;
 constexpr bool kPairReads = std::endian::native == std::endian::little;
 
 inline float InterpolatePair (const int16_t* base, uint32_t phase)

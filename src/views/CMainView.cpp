@@ -14,6 +14,7 @@
 #include "controls/CSlider.h"
 #include "controls/CTheme.h"
 #include "drawing/CArtist.h"
+#include "drawing/PictureDecoder.h"
 #include "libraries/CExpressionLib.h"
 #include "libraries/InstrumentTable.h"
 #include "panels/CBrowserView.h"
@@ -21,6 +22,7 @@
 #include "panels/CLayoutPanel.h"
 #include "panels/CLibraryPanel.h"
 #include "panels/CToolPanel.h"
+#include "platform/CModalSeam.h"
 #include "playback/CTapeDeck.h"
 #include "score/CScore.h"
 #include "views/CGraphicViewContainer.h"
@@ -70,24 +72,45 @@ juce::Image MakeBuiltInThumb()
     return image;
 }
 
+bool IsPreview() { return gFlags[kFlagPreview] != 0; }
+bool IsFullScreen() { return gFlags[kFlagFullScreenPlay] != 0; }
+
+juce::File sUnreadableBackground; // the user's picture that could not be read, until it is reported
+} // namespace
+
 juce::Image LoadBackground()
 {
     // the views copy it a tile at a time: few large tiles draw fast
     constexpr int kTileSize = 256;
+    // far more than a picture of the largest side takes compressed
+    constexpr int64_t kMaxBackgroundBytes = (int64_t) 256 * 1024 * 1024;
     const juce::File user = GetSupportFolder ("Resources").getChildFile ("ScoreBackground.png");
     if (user.existsAsFile())
     {
-        const juce::Image image = juce::ImageFileFormat::loadFrom (user);
+        // through the decoders that survive damaged files: the framework's own loaders crash
+        // or hang inside the system libraries on them
+        juce::MemoryBlock bytes;
+        juce::Image image;
+        if (user.getSize() <= kMaxBackgroundBytes && user.loadFileAsData (bytes))
+            image = DecodePicture (bytes.getData(), bytes.getSize());
         if (image.isValid())
             return WidenTile (image, kTileSize);
+        sUnreadableBackground = user;
     }
     const juce::Image embedded = GetResourceImage ("KS5Background_png");
     return WidenTile (embedded.isValid() ? embedded : MakeBuiltInBackground(), kTileSize);
 }
 
-bool IsPreview() { return gFlags[kFlagPreview] != 0; }
-bool IsFullScreen() { return gFlags[kFlagFullScreenPlay] != 0; }
-} // namespace
+void ReportUnreadableBackground()
+{
+    if (sUnreadableBackground == juce::File())
+        return;
+    const auto file = sUnreadableBackground;
+    sUnreadableBackground = juce::File();
+    CModalSeam::MessageBox (juce::MessageBoxIconType::WarningIcon, TRANS ("Score Background"),
+                            TRANS ("The picture \"%s\" could not be read. The built-in background is shown.")
+                                .replace ("%s", file.getFullPathName()));
+}
 
 CMainView::CMainView()
 {

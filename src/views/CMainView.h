@@ -223,3 +223,9 @@ extern CMainView* gMainView;           // the main view while the main window ex
 extern int gPanelWidth;                // width of a left side panel: 280, 300 with "LargeTools"
 extern juce::Image gThumbImage;        // thumb of the effect editors' sliders
 extern juce::Image gScoreBackground;   // picture behind the score
+
+// The picture behind the score: "ScoreBackground.png" of the support folder's "Resources" when
+// it can be read, else the built-in one. A file that cannot be read is reported once by
+// ReportUnreadableBackground. Message thread.
+juce::Image LoadBackground();
+void ReportUnreadableBackground();

@@ -211,6 +211,12 @@ protected:
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n<VALUE name=\"Prefs\"><Prefs IsFullScreen=\"0\" "
                 "MainWindowBounds=\"" + m_windowBounds + "\"><AutoFlags NewDialog=\"" + juce::String (m_wizardAtStart ? 1 : 0)
                 + "\"/></Prefs></VALUE>\n</PROPERTIES>\n"));
+        if (m_backgroundFinding.isNotEmpty())
+        {
+            const auto picture = prefs.getSiblingFile ("Resources").getChildFile ("ScoreBackground.png");
+            ASSERT_TRUE (picture.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings").getChildFile (m_backgroundFinding).copyFileTo (picture));
+        }
         if (m_pluginPathsV3.isNotEmpty())
         {
             juce::PropertiesFile audio (prefs.getSiblingFile ("Audio.settings"), SettingsFileOptions());
@@ -218,7 +224,10 @@ protected:
             ASSERT_TRUE (audio.save());
         }
         Answer (m_startAnswers);
-        StartProgram();
+        if (m_openScoreAtStart)
+            StartProgram ({ m_score.getFullPathName() });
+        else
+            StartProgram();
     }
 
     // Starts the program in the test home, with the files given on its command line, and waits
@@ -355,6 +364,8 @@ protected:
     juce::String m_prefsFinding;      // a damaged preferences file of the fuzz findings in place of the usual one
     juce::String m_windowBounds = "0 0 1280 720"; // the main window's place at the start
     juce::String m_pluginPathsV3;     // the VST3 folders "Audio.settings" holds at the first start
+    juce::String m_backgroundFinding; // a damaged picture of the fuzz findings as the user's "ScoreBackground.png"
+    bool m_openScoreAtStart = false;  // the score is named on the command line
     juce::StringArray m_startAnswers; // the answers in place when the program starts
     juce::String m_app, m_window;
     juce::File m_home, m_log, m_answers, m_score;
@@ -464,6 +475,36 @@ TEST_F (DamagedPrefsProgramTest, StartsWithTheDefaultsAndSetsTheFileAside)
     EXPECT_EQ (Count (told), 1);
     EXPECT_TRUE (m_process.isRunning());
 }
+
+namespace
+{
+class DamagedBackgroundProgramTest : public ProgramTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    DamagedBackgroundProgramTest()
+    {
+        m_backgroundFinding = GetParam();
+        m_openScoreAtStart = true;
+    }
+};
+} // namespace
+
+// A damaged "ScoreBackground.png" in the support folder once crashed or hung every start inside
+// the system picture libraries (found by fuzzing): the program shows the score over the
+// built-in background and says once that the picture could not be read.
+TEST_P (DamagedBackgroundProgramTest, StartsWithTheScoreAndSaysOnceThatThePictureIsUnreadable)
+{
+    const juce::String told = juce::String ((int) TModalRequest::kMessageBox) + "\tScore Background";
+    ASSERT_TRUE (WaitFor (told, 1));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (Count (told), 1);
+    EXPECT_TRUE (m_process.isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P (Findings, DamagedBackgroundProgramTest,
+                          ::testing::Values ("background-crash-1.png", "background-crash-2.png", "background-crash-3.png",
+                                             "background-crash-4.png", "background-hang-1.png"));
 
 TEST_F (ProgramTest, FileMenuOpenKeysAndQuitQuestion)
 {

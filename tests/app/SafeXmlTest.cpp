@@ -182,3 +182,48 @@ TEST (SafeXml, FilesAreReadUpToTheirCap)
     EXPECT_EQ (ParseXmlFileSafely (file.getSiblingFile ("missing-" + juce::Uuid().toString())), nullptr);
     file.deleteFile();
 }
+
+// A small text can ask for a tree many times its size: the count of nodes and the memory they
+// take are bounded, and the refusal says "too large" apart from damage.
+TEST (SafeXml, TreeIsBoundedByNodesAndMemory)
+{
+    const auto many = [] (size_t n, const std::string& each) {
+        std::string text = "<A>";
+        text.reserve (n * each.size() + 8);
+        for (size_t i = 0; i < n; ++i)
+            text += each;
+        return text + "</A>";
+    };
+    std::string attributes = "<a";
+    for (int i = 0; i < 20; ++i)
+        attributes += " a" + std::to_string (i) + "=\"\"";
+    attributes += "/>";
+    struct TCase
+    {
+        const char* name;
+        std::string text;
+        TXmlRefusal want;
+    };
+    const TCase cases[] = {
+        { "empty elements within the bound", many (kMaxXmlNodes / 2 - 1, "<a/>"), TXmlRefusal::kNone },
+        { "empty elements past the node bound", many (kMaxXmlNodes, "<a/>"), TXmlRefusal::kTooLarge },
+        { "elements and characters past the node bound", many (kMaxXmlNodes / 2 + 1, "<a/>x"), TXmlRefusal::kTooLarge },
+        // fewer nodes, each with many attributes: the memory bound
+        { "attributes past the memory bound", many (kMaxXmlTreeBytes / (20 * 72), attributes), TXmlRefusal::kTooLarge },
+        { "attributes within the memory bound", many (kMaxXmlTreeBytes / (20 * 72) / 4, attributes), TXmlRefusal::kNone },
+        { "nesting past the depth bound", Nested ((int) kMaxXmlDepth + 1), TXmlRefusal::kTooLarge },
+        { "damaged", "<A><b></A>", TXmlRefusal::kDamaged },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_LE (c.text.size(), kMaxXmlBytes);
+        TXmlRefusal why = TXmlRefusal::kDamaged;
+        const auto root = ParseXmlSafely (c.text.data(), c.text.size(), kMaxXmlBytes, &why);
+        EXPECT_EQ (why, c.want);
+        EXPECT_EQ (root != nullptr, c.want == TXmlRefusal::kNone);
+    }
+    TXmlRefusal why = TXmlRefusal::kNone;
+    EXPECT_EQ (ParseXmlSafely ("<A/>", 4, 3, &why), nullptr);
+    EXPECT_EQ (why, TXmlRefusal::kTooLarge);
+}

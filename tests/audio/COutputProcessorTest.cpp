@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include "AudioTestSupport.h"
 #include "app/TPreferences.h"
@@ -269,4 +271,45 @@ TEST (OutputProcessor, Mp3ThroughLameDecodesBackToTheSamePitch)
     int channels = 0;
     ASSERT_TRUE (ReadAudioFile (wav, b, rate, channels));
     EXPECT_NEAR (Pitch (b, 4410, 30000, rate), 440.0, 4.4);
+}
+
+// A stored gain or pan outside the control's 0..1 is clamped, one that is not a number takes
+// the default: a score once asked for +270 dB or turned every sample into NaN.
+TEST (OutputProcessor, StoredGainAndPanAreKeptInTheControlsRange)
+{
+    struct TCase
+    {
+        const char* gain;
+        const char* pan;
+        float wantGain, wantPan;
+    };
+    const TCase cases[] = {
+        { "10", "0.25", 1.0f, 0.25f },    { "-3", "4", 0.0f, 1.0f },    { "nan", "nan", 0.75f, 0.5f },
+        { "1e999", "-1e999", 0.75f, 0.5f }, { "0.4", "inf", 0.4f, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.gain) + " " + c.pan);
+        juce::XmlElement xml ("OutputSettings");
+        xml.setAttribute ("gain", c.gain);
+        xml.setAttribute ("pan", c.pan);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (xml, state);
+        COutputProcessor p;
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_FLOAT_EQ (Get (p, 0), c.wantGain);
+        EXPECT_FLOAT_EQ (Get (p, 1), c.wantPan);
+        const auto out = Constant (p, 1.0f, 1.0f);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_TRUE (std::isfinite (out.getSample (ch, 0)));
+            EXPECT_LE (std::abs (out.getSample (ch, 0)), 2.5f); // +6 dB and the pan law's 1.25 at most
+        }
+    }
+    // the same from the mixer's own calls
+    COutputProcessor p;
+    Set (p, 0, std::numeric_limits<float>::quiet_NaN());
+    Set (p, 1, 7.0f);
+    EXPECT_FLOAT_EQ (Get (p, 0), 0.75f);
+    EXPECT_FLOAT_EQ (Get (p, 1), 1.0f);
 }

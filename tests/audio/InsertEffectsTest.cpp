@@ -232,6 +232,20 @@ TEST (EqualizerTest, ControlsTextsAndState)
     EXPECT_EQ (out.getParameter (0), gain);
 }
 
+// A stored control that is not a number takes its default, one out of range is clamped.
+TEST (EqualizerTest, StoredControlsAreKeptInRange)
+{
+    CEQProcessor eq;
+    eq.setParameter (2, 0.2f);
+    eq.setParameter (4, 0.9f);
+    const auto state = StateOf ("<EQSettings p2=\"nan\" p4=\"1e999\" p5=\"1e300\" p8=\"-2\"/>");
+    eq.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (eq.getParameter (2), 0.75f);
+    EXPECT_FLOAT_EQ (eq.getParameter (4), 0.5f);
+    EXPECT_FLOAT_EQ (eq.getParameter (5), 1.0f);
+    EXPECT_FLOAT_EQ (eq.getParameter (8), 0.0f);
+}
+
 TEST (InsertEffectsTest, TheEngineAndTheInternalFormatMakeThemByName)
 {
     auto* saved = gAudioEngine;

@@ -37,8 +37,8 @@ TEST (KstxFile, DamagedAndOversizedDocuments)
     const TCase cases[] = {
         { "valid", Deflate ("<Score version=\"5.5\"/>"), KstxFile::kMaxInflatedSize, kErrNone },
         // a file larger than the cap is refused before it is read
-        { "file above the cap", Deflate ("<Score a=\"" + big + "\"/>"), 20, kErrCorrupted },
-        { "text above the cap", Deflate ("<Score a=\"" + big + "\"/>"), 1000, kErrCorrupted },
+        { "file above the cap", Deflate ("<Score a=\"" + big + "\"/>"), 20, kErrTooLarge },
+        { "text above the cap", Deflate ("<Score a=\"" + big + "\"/>"), 1000, kErrTooLarge },
         { "text ends inside a character", Deflate ("<Score>\xE2"), KstxFile::kMaxInflatedSize, kErrUnknownFileType },
         { "undefined entity", Deflate ("<Score a=\"&bogus;\"/>"), KstxFile::kMaxInflatedSize, kErrUnknownFileType },
         { "not XML", Deflate ("just words"), KstxFile::kMaxInflatedSize, kErrUnknownFileType },

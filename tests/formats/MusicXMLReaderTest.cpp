@@ -89,7 +89,6 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
         { "not XML", [&] { return Write ("g.musicxml", "this is plain text"); } },
         { "truncated", [&] { return Write ("h.xml", score.substring (0, score.length() / 2)); } },
         { "invalid UTF-8", [&] { const juce::File f = m_dir.getChildFile ("i.xml"); f.replaceWithData ("<score-partwise>\xff\xfe</score-partwise>", 36); return f; } },
-        { "nested 100000 deep", [&] { return Write ("l.xml", "<score-partwise>" + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000) + "</score-partwise>"); } },
         // the framework's parser reads past the text when it ends inside a character
         { "ends inside a character", [&] { const juce::File f = m_dir.getChildFile ("m.xml"); f.replaceWithData ("<score-partwise>\xE2\x82", 18); return f; } },
         { "NUL byte", [&] { const juce::File f = m_dir.getChildFile ("n.xml"); f.replaceWithData ("<score-partwise>\0<part-list/></score-partwise>", 45); return f; } },
@@ -111,6 +110,12 @@ TEST_F (MusicXMLFixture, UnreadableFilesGiveThree)
         auto s = Open (c.make(), &err);
         EXPECT_EQ (err, 3);
     }
+    // nesting past the reader's bound is a file too large to be a score
+    int err = -1;
+    auto deep = Open (Write ("l.xml", "<score-partwise>" + juce::String::repeatedString ("<a>", 100000)
+                                          + juce::String::repeatedString ("</a>", 100000) + "</score-partwise>"),
+                      &err);
+    EXPECT_EQ (err, kMusicXmlTooLarge);
 }
 
 // A damaged archive gives 3 or, when the damage misses what is read, a score that lays out.
@@ -158,7 +163,7 @@ TEST_F (MusicXMLFixture, RootFileOverTheCapIsNotUnpacked)
     const juce::File mxl = MakeZip (m_dir.getChildFile ("big.mxl"), { { "META-INF/container.xml", kContainer }, { "score.xml", big } });
     int err = -1;
     auto s = Open (mxl, &err);
-    EXPECT_EQ (err, 3);
+    EXPECT_EQ (err, kMusicXmlTooLarge);
 }
 
 TEST_F (MusicXMLFixture, ExternalEntityIsNotRead)

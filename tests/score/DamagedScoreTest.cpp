@@ -186,6 +186,10 @@ TEST_F (DamagedScore, OpensWithAClearResultAndDraws)
         { "staff-spacesize.kstx", kErrNone, [] (CScore& s) {
              EXPECT_LE (s.GetLine (0)->GetStaff (0)->GetSpaceUnitsF(), 1600.0f);
          } },
+        // 98 KB that inflate to 64 MiB of "<a/>x": once a tree of gigabytes, now refused as too
+        // large when the tree passes what a score can need
+        { "kstx-oom-1.kstx", kErrTooLarge, {} },
+        { "mxl-oom-1.mxl", kErrTooLarge, {} },
     };
     for (const auto& c : cases)
     {

@@ -447,9 +447,9 @@ TEST_F (DocumentTest, BrokenCompressedFiles)
     OpenScore (File ("Garbage.kstx"), &code);
     EXPECT_EQ (code, 3);
 
-    // more text than the cap is a damaged file
+    // more text than the cap is a file too large to be a score
     std::unique_ptr<juce::XmlElement> root;
-    EXPECT_EQ (KstxFile::Read (good, root, 100), 10);
+    EXPECT_EQ (KstxFile::Read (good, root, 100), 12);
     EXPECT_EQ (root, nullptr);
 }
 
