@@ -121,14 +121,15 @@ int MarkVariant (const juce::XmlElement& e)
 }
 } // namespace
 
-bool CMusicXMLReader::IsInTwoNoteTremolo (const juce::XmlElement& notations)
+bool CMusicXMLReader::IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines)
 {
     for (const auto* o : notations.getChildWithTagNameIterator ("ornaments"))
         for (const auto* t : o->getChildWithTagNameIterator ("tremolo"))
         {
             const juce::String type = t->getStringAttribute ("type");
+            // the marks count the strokes between the stems, the note's beams the others
             const int64_t strokes = ParseInt (t->getAllSubText(), 0);
-            if ((type == "start" && strokes >= 1 && strokes <= 4) || type == "stop")
+            if ((type == "start" && strokes >= 0 && strokes <= 8 && strokes + beamLines >= 1) || type == "stop")
                 return true;
         }
     return false;
@@ -364,14 +365,23 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
+    n.beamLines = numBeams;
+    // the two notes of a tremolo between them each take half their value; the 2:1 a file
+    // writes for that half in the time modification is the tremolo's, not a tuplet's
+    bool twoNoteTremolo = false;
+    for (int i = 0; i < numNotations && ! twoNoteTremolo; ++i)
+        twoNoteTremolo = IsInTwoNoteTremolo (*notations[i], n.beamLines);
+    if (twoNoteTremolo && n.actualNotes > 0)
+    {
+        const int g = std::gcd (n.actualNotes, 2 * n.normalNotes);
+        n.actualNotes /= g;
+        n.normalNotes = 2 * n.normalNotes / g;
+        if (n.actualNotes == n.normalNotes)
+            n.actualNotes = n.normalNotes = 0;
+    }
     double exact = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-    // the two notes of a tremolo between them each take half their value
-    for (int i = 0; i < numNotations; ++i)
-        if (IsInTwoNoteTremolo (*notations[i]))
-        {
-            exact /= 2;
-            break;
-        }
+    if (twoNoteTremolo)
+        exact /= 2;
     int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
@@ -552,8 +562,8 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
             const int64_t strokes = ParseInt (c->getAllSubText(), 0);
             const juce::String type = c->getStringAttribute ("type");
             // a tremolo between two notes joins them by its strokes once both are made
-            if (type == "start" && strokes >= 1 && strokes <= 4)
-                n.tremoloStrokes = (int) strokes;
+            if (type == "start" && strokes >= 0 && strokes <= 8 && strokes + n.beamLines >= 1)
+                n.tremoloStrokes = (int) std::min<int64_t> (strokes + n.beamLines, 4);
             else if (type == "stop")
                 n.tremoloStrokes = -1;
             else if (type != "start" && strokes >= 1 && strokes <= 4)

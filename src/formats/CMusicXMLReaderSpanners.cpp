@@ -3,6 +3,7 @@
 // lie on their notes' slots.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 #include <vector>
 #include "formats/MusicXMLValues.h"
@@ -610,9 +611,31 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
             second = note;
         ++index;
     }
-    // notes under a beam of their own keep it (the score's tremolo beam would replace it)
-    if (first == nullptr || second == nullptr || first == second || first->HasBeam() || second->HasBeam())
+    if (first == nullptr || second == nullptr || first == second)
         return true;
+    // a beam over these two notes alone draws the tremolo's strokes: the tremolo beam takes its
+    // place. Notes under a longer beam keep it, and the half of their value as the 2:1 the file
+    // wrote for it.
+    const auto* own = static_cast<const CBeam*> (tb->FindBeam (first));
+    if (own == nullptr)
+        own = static_cast<const CBeam*> (tb->FindBeam (second));
+    int held = 0;
+    if (own != nullptr && own->GetEndBar() == 0)
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, TItemSV { t.staff, t.voice });)
+            held += own->Contains (static_cast<const CBarItem*> (it), tb, tb) ? 1 : 0;
+    if (own != nullptr && held != 2)
+    {
+        for (CRawNote* note : { first, second })
+        {
+            const int top = 2 * std::max<int> (1, note->m_tupletTop), bot = std::max<int> (1, note->m_tupletBot);
+            const int g = std::gcd (top, bot);
+            if (top / g > 255)
+                continue;
+            note->m_tupletTop = (uint8_t) (top / g);
+            note->m_tupletBot = (uint8_t) (bot / g);
+        }
+        return true;
+    }
     // as the Notes menu's tremolo beams them: the strokes between, each note taking half its
     // value (the caller times the measure again once all its tremolos are made)
     gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);

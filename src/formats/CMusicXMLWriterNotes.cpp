@@ -191,13 +191,16 @@ int64_t CMusicXMLWriter::DurationDivisions (const CRawHead* item) const
 
 void CMusicXMLWriter::WriteTimeModification (juce::XmlElement& note, const CRawHead* item)
 {
-    if (item->m_tupletTop == 0 || item->m_tupletBot == 0)
+    // a note of a two-note tremolo takes half its value: a 2:1 of its own
+    const int tremolo = item->HasTremoloBeam() ? 2 : 1;
+    const bool tuplet = item->m_tupletTop != 0 && item->m_tupletBot != 0;
+    if (! tuplet && tremolo == 1)
         return;
     // a note of a nested tuplet gives the product of the ratios
     const auto [outerActual, outerNormal] = XnOuterTuplet (m_pTrkBar, item);
     juce::XmlElement& mod = *note.createNewChildElement ("time-modification");
-    TextChild (mod, "actual-notes", juce::String (item->m_tupletTop * outerActual));
-    TextChild (mod, "normal-notes", juce::String (item->m_tupletBot * outerNormal));
+    TextChild (mod, "actual-notes", juce::String ((tuplet ? item->m_tupletTop : 1) * outerActual * tremolo));
+    TextChild (mod, "normal-notes", juce::String ((tuplet ? item->m_tupletBot : 1) * outerNormal));
 }
 
 void CMusicXMLWriter::MoveDocument (juce::XmlElement& measure, int64_t divisions)
@@ -543,6 +546,20 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 WriteBeam (note, n);
             else
                 m_pBeam = m_pGraceBeam = nullptr;
+            // a tremolo beam: the strokes its beam lines do not draw are the tremolo's marks
+            if (n->HasTremoloBeam() && m_pBeam != nullptr && m_pBeam->Has (CBeam::kIsTremolo) && m_pBeam->m_tremoloNotes > 0
+                && ! m_beamNotes.empty() && ! m_beamNotes[0].empty())
+            {
+                int lines = 0;
+                for (auto* c = note.getChildByName ("beam"); c != nullptr; c = c->getNextElementWithTagName ("beam"))
+                    ++lines;
+                juce::XmlElement& notations = Notations (note);
+                juce::XmlElement* ornaments = notations.getChildByName ("ornaments");
+                if (ornaments == nullptr)
+                    ornaments = notations.createNewChildElement ("ornaments");
+                TextChild (*ornaments, "tremolo", juce::String (std::max (0, m_pBeam->m_tremoloNotes - lines)))
+                    .setAttribute ("type", m_beamNotes[0].front() == n ? "start" : "stop");
+            }
             WriteTuplets (note, n);
             if (! m_slurs.empty())
                 WriteSlurs (note, n);
