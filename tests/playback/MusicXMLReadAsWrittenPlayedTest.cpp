@@ -155,7 +155,8 @@ TEST_F (MusicXMLReadAsWritten, GraceNotesKeepTheirBeamsSlursAndPlaces)
         std::vector<std::pair<int, int>> played; // (tick, key): every note from the grace notes' first
     } const cases[] = {
         { "grace-beamed-pair.musicxml", 6, 6, 3, 3, { { 320, 77 }, { 400, 81 }, { 480, 79 }, { 1440, 76 }, { 1840, 67 }, { 1880, 71 }, { 1920, 69 } } },
-        { "grace-after-grace.musicxml", 2, 2, 1, 1, { { 0, 74 }, { 1840, 72 }, { 1880, 74 }, { 1920, 76 } } },
+        // (the whole note trills before its after-graces)
+        { "grace-after-grace.musicxml", 2, 2, 1, 1, { { 1840, 72 }, { 1880, 74 }, { 1920, 76 } } },
         { "grace-before-rest.musicxml", 2, 0, 0, 0, { { 0, 72 }, { 480, 69 }, { 960, 76 }, { 1920, 67 }, { 2880, 77 } } },
     };
     for (const auto& c : cases)
