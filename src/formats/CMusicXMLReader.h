@@ -68,6 +68,7 @@ struct TXmlNote
     int markType[4] { -1, -1, -1, -1 }; // -1 = empty slot (0 is the trill)
     int markVariant[4] {};   // the mark's form: fermata short or long, turn inverted, mordent long
     int tremoloStrokes = 0;  // two-note tremolo: its strokes at the first note, -1 at the second
+    int beamLines = 0;       // the beam levels the note is written with (a tremolo's strokes add them)
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
     bool graceSlash = false; // a grace note written with its slash
     bool afterGrace = false; // a grace note made after the one before it in its run, at its clock
@@ -327,7 +328,7 @@ private:
     // the note's or rest's new address: adding marks may move the record
     CRawHead* AddMarks (CRawHead* item, const TXmlNote& n);
     // A tremolo between two notes starts or stops at the note of these notations.
-    static bool IsInTwoNoteTremolo (const juce::XmlElement& notations);
+    static bool IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines);
     int CountGraceRun (const juce::XmlElement& e);
     void FindOwnTupletRatio (TXmlNote& n) const;
     int GraceTargetStaff (const juce::XmlElement& e, int voice, int staff, int numStaves) const;

@@ -177,14 +177,15 @@ int MarkVariant (const juce::XmlElement& e)
 }
 } // namespace
 
-bool CMusicXMLReader::IsInTwoNoteTremolo (const juce::XmlElement& notations)
+bool CMusicXMLReader::IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines)
 {
     for (const auto* o : notations.getChildWithTagNameIterator ("ornaments"))
         for (const auto* t : o->getChildWithTagNameIterator ("tremolo"))
         {
             const juce::String type = t->getStringAttribute ("type");
+            // the marks count the strokes between the stems, the note's beams the others
             const int64_t strokes = ParseInt (t->getAllSubText(), 0);
-            if ((type == "start" && strokes >= 1 && strokes <= 4) || type == "stop")
+            if ((type == "start" && strokes >= 0 && strokes <= 8 && strokes + beamLines >= 1) || type == "stop")
                 return true;
         }
     return false;
@@ -396,9 +397,10 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     // The duration holds where the type is missing, or where the time-modification times the
     // note otherwise by more than the divisions resolve: the value and ratio come from it.
     const int barClocks = m_pBar->m_meter.barClocks;
+    n.beamLines = numBeams;
     bool inTwoNoteTremolo = false;
     for (int i = 0; i < numNotations && ! inTwoNoteTremolo; ++i)
-        inTwoNoteTremolo = IsInTwoNoteTremolo (*notations[i]);
+        inTwoNoteTremolo = IsInTwoNoteTremolo (*notations[i], n.beamLines);
     if (n.rest && ! typed && given > 0 && ! n.measureRest)
         n.measureRest = m_clock == 0 && given >= barClocks - 0.5;
     if (n.measureRest && ! typed)
@@ -407,13 +409,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         ValueOfDuration (given, n);
     else if (! n.grace && given > 0 && n.actualNotes > 0 && n.breves == 0)
     {
-        // the two notes of a tremolo between them each last half their value
-        const double written = inTwoNoteTremolo ? 2 * given : given;
         const double plain = gDurationUtil.GetDuration (n.valueIndex, n.dots, 0, 0);
         const double timed = gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
-        if (n.valueIndex > 0 && std::abs (timed - written) > std::max (1.0, 480.0 / m_divisions))
+        if (n.valueIndex > 0 && std::abs (timed - given) > std::max (1.0, 480.0 / m_divisions))
         {
-            const auto [actual, normal] = RatioOf (plain, written);
+            const auto [actual, normal] = RatioOf (plain, given);
             n.actualNotes = actual != normal ? actual : 0;
             n.normalNotes = actual != normal ? normal : 0;
         }
@@ -453,8 +453,18 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         n.octave = std::clamp (n.octave - ShiftOctaves (OctaveShiftAt (n.staff, n.clock)), 0, 9);
     if (n.clocks == 0)
         n.clocks = gDurationUtil.GetClocks (n.valueIndex) / (n.grace ? 3 : 1);
+    // the 2:1 a file writes for a tremolo note's half value is the tremolo's, not a tuplet's
+    if (inTwoNoteTremolo && n.actualNotes > 0)
+    {
+        const int g = std::gcd (n.actualNotes, 2 * n.normalNotes);
+        n.actualNotes /= g;
+        n.normalNotes = 2 * n.normalNotes / g;
+        if (n.actualNotes == n.normalNotes)
+            n.actualNotes = n.normalNotes = 0;
+    }
     // a measure rest fills its measure: it lasts what the file says, whatever its value
     double exact = n.measureRest && given > 0 ? given : gDurationUtil.GetDuration (n.valueIndex, n.dots, n.actualNotes, n.normalNotes);
+    // the two notes of a tremolo between them each take half their value
     if (inTwoNoteTremolo && ! n.measureRest)
         exact /= 2;
     int nominal = (int) exact;
@@ -478,8 +488,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     m_lastDuration = nominal;
     m_lastVoice = n.voice;
-    // the beam a file gives a two-note tremolo is the tremolo's: the tremolo beam is made instead
-    for (int i = 0; i < numBeams && ! inTwoNoteTremolo; ++i)
+    for (int i = 0; i < numBeams; ++i)
         ReadBeam (n, *beams[i]);
     for (int i = 0; i < numNotations; ++i)
         ReadNotations (n, *notations[i]);
@@ -639,8 +648,8 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
             const int64_t strokes = ParseInt (c->getAllSubText(), 0);
             const juce::String type = c->getStringAttribute ("type");
             // a tremolo between two notes joins them by its strokes once both are made
-            if (type == "start" && strokes >= 1 && strokes <= 4)
-                n.tremoloStrokes = (int) strokes;
+            if (type == "start" && strokes >= 0 && strokes <= 8 && strokes + n.beamLines >= 1)
+                n.tremoloStrokes = (int) std::min<int64_t> (strokes + n.beamLines, 4);
             else if (type == "stop")
                 n.tremoloStrokes = -1;
             else if (type != "start" && strokes >= 1 && strokes <= 4)

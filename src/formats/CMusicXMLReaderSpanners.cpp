@@ -3,6 +3,7 @@
 // lie on their notes' slots.
 #include "formats/CMusicXMLReader.h"
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 #include <vector>
 #include "formats/MusicXMLValues.h"
@@ -630,21 +631,29 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     }
     if (first == nullptr || second == nullptr || first == second)
         return true;
-    // the beam the file gives the pair is the tremolo's: the tremolo beam takes its place
-    for (CScoreItem* it = nullptr; (first->HasBeam() || second->HasBeam()) && tb->GetNextItem (it, BEAM_OBJ);)
+    // a beam over these two notes alone draws the tremolo's strokes: the tremolo beam takes its
+    // place. Notes under a longer beam keep it, and the half of their value as the 2:1 the file
+    // wrote for it.
+    const auto* own = static_cast<const CBeam*> (tb->FindBeam (first));
+    if (own == nullptr)
+        own = static_cast<const CBeam*> (tb->FindBeam (second));
+    int held = 0;
+    if (own != nullptr && own->GetEndBar() == 0)
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, TItemSV { t.staff, t.voice });)
+            held += own->Contains (static_cast<const CBarItem*> (it), tb, tb) ? 1 : 0;
+    if (own != nullptr && held != 2)
     {
-        auto* beam = static_cast<CBeam*> (it);
-        if (! beam->IsDeleted() && (beam->Contains (first, tb, tb) || beam->Contains (second, tb, tb)))
+        for (CRawNote* note : { first, second })
         {
-            CTrkBar* const saved = gTrkBar;
-            gTrkBar = tb; // the beam lets go of its notes in the track bar being edited
-            beam->Delete();
-            gTrkBar = saved;
+            const int top = 2 * std::max<int> (1, note->m_tupletTop), bot = std::max<int> (1, note->m_tupletBot);
+            const int g = std::gcd (top, bot);
+            if (top / g > 255)
+                continue;
+            note->m_tupletTop = (uint8_t) (top / g);
+            note->m_tupletBot = (uint8_t) (bot / g);
         }
+        return true;
     }
-    // (a pair of half notes made no beam of the file's: their beamed flags alone remain)
-    first->SetBeamed (false);
-    second->SetBeamed (false);
     // as the Notes menu's tremolo beams them: the strokes between, each note taking half its
     // value (the caller times the measure again once all its tremolos are made)
     gAutoBeam.Init (m_pScore, tb, false, t.strokes, false);

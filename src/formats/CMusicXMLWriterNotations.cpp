@@ -112,19 +112,6 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         else if (type <= 69)
             WriteArticulation (note, *mark);
     }
-    // a tremolo beam joins two notes by its strokes: the tremolo's start and stop
-    for (CScoreItem* it = nullptr; h == 0 && n->HasTremoloBeam() && m_pTrkBar->GetNextItem (it, BEAM_OBJ);)
-    {
-        const auto* beam = static_cast<const CBeam*> (it);
-        if (beam->IsDeleted() || ! beam->Has (CBeam::kIsTremolo) || ! beam->Contains (n, m_pTrkBar, m_pTrkBar))
-            continue;
-        juce::XmlElement& ornaments = XsChild (Notations (note), "ornaments");
-        auto* e = new juce::XmlElement ("tremolo");
-        ornaments.insertChildElement (e, IndexOfFirst (ornaments, "accidental-mark"));
-        e->setAttribute ("type", n->m_slot == beam->m_slot ? "start" : "stop");
-        e->addTextElement (juce::String (std::clamp<int> (beam->m_numSegments, 1, 8)));
-        break;
-    }
     // an accidental mark belongs to an ornament before it; without one (a trill line the score
     // does not keep) it stands in the notations on its own
     juce::XmlElement* notations = note.getChildByName ("notations");

@@ -581,6 +581,20 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
                 WriteBeam (note, n);
             else
                 m_pBeam = m_pGraceBeam = nullptr;
+            // a tremolo beam: the strokes its beam lines do not draw are the tremolo's marks
+            if (n->HasTremoloBeam() && m_pBeam != nullptr && m_pBeam->Has (CBeam::kIsTremolo) && m_pBeam->m_tremoloNotes > 0
+                && ! m_beamNotes.empty() && ! m_beamNotes[0].empty())
+            {
+                int lines = 0;
+                for (auto* c = note.getChildByName ("beam"); c != nullptr; c = c->getNextElementWithTagName ("beam"))
+                    ++lines;
+                juce::XmlElement& notations = Notations (note);
+                juce::XmlElement* ornaments = notations.getChildByName ("ornaments");
+                if (ornaments == nullptr)
+                    ornaments = notations.createNewChildElement ("ornaments");
+                TextChild (*ornaments, "tremolo", juce::String (std::max (0, m_pBeam->m_tremoloNotes - lines)))
+                    .setAttribute ("type", m_beamNotes[0].front() == n ? "start" : "stop");
+            }
             WriteTuplets (note, n);
             if (! m_slurs.empty())
                 WriteSlurs (note, n);

@@ -403,7 +403,9 @@ int CNote::InitMark (TMark* mark, int type, int index, bool bByStem)
             mark->trill.sectionVOffset = 0;
             mark->trill.endBar = 0;
             mark->trill.endSlot = (int16_t) (GetSlot() + (mark->type == 2 ? 128 : 0));
+            // a new trill plays at the rate its note value suggests (the style's high nibble)
             const int nibble = GetNoteIndex() <= 3 ? 2 : GetNoteIndex() - 1;
+            mark->trill.style = (uint8_t) ((mark->trill.style & 15) | (nibble << 4));
             mark->trill.clocks = (uint8_t) (480 >> (nibble + 1));
             break;
         }

@@ -265,6 +265,25 @@ TEST (CNote, MarksAndDots)
     EXPECT_EQ (t->GetMark (0)->trill.clocks, 30);
 }
 
+// A trill put on a note trills at the rate its note value suggests ("1/16" for a quarter or
+// longer, faster for shorter notes), not at "Don't Trill".
+TEST (CNote, NewTrillPlaysAtTheRateOfItsNote)
+{
+    struct TCase { int index, style, clocks; };
+    const TCase cases[] = { { 2, 0x20, 60 }, { 3, 0x20, 60 }, { 4, 0x30, 30 }, { 5, 0x40, 15 } };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        TNoteBar bar;
+        CRawHead* item = bar.Note ({ 0 }, true, c.index);
+        alignas (8) uint8_t room[TMark::kMaxLength] {};
+        auto* m = reinterpret_cast<TMark*> (room);
+        item->InitMark (m, 0, 0);
+        EXPECT_EQ (m->trill.style, c.style);
+        EXPECT_EQ (m->trill.clocks, c.clocks);
+    }
+}
+
 TEST (CNote, DeletingHeads)
 {
     TNoteBar bar;

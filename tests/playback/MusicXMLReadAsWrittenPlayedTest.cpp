@@ -156,7 +156,8 @@ TEST_F (MusicXMLReadAsWritten, GraceNotesKeepTheirBeamsSlursAndPlaces)
         std::vector<std::pair<int, int>> played; // (tick, key): every note from the grace notes' first
     } const cases[] = {
         { "grace-beamed-pair.musicxml", 6, 6, 3, 3, { { 320, 77 }, { 400, 81 }, { 480, 79 }, { 1440, 76 }, { 1840, 67 }, { 1880, 71 }, { 1920, 69 } } },
-        { "grace-after-grace.musicxml", 2, 2, 1, 1, { { 0, 74 }, { 1840, 72 }, { 1880, 74 }, { 1920, 76 } } },
+        // (the whole note trills before its after-graces)
+        { "grace-after-grace.musicxml", 2, 2, 1, 1, { { 1840, 72 }, { 1880, 74 }, { 1920, 76 } } },
         { "grace-before-rest.musicxml", 2, 0, 0, 0, { { 0, 72 }, { 480, 69 }, { 960, 76 }, { 1920, 67 }, { 2880, 77 } } },
     };
     for (const auto& c : cases)
@@ -497,4 +498,43 @@ TEST_F (MusicXMLReadAsWritten, SenzaMisuraMeasuresLastWhatTheyHold)
     // one meter drawn: the 3/4 after the free measures
     EXPECT_EQ (Glyphs (0xE083).size(), 1u);
     EXPECT_EQ (Glyphs (0xE084).size(), 1u);
+}
+
+// The two notes of a tremolo alternate at the value of all its strokes, the file's marks and
+// beams together, over the time the pair takes; chords alternate as chords, and a pair whose
+// strokes are all beams (no marks) alternates too. The 2:1 the file writes for the half value
+// is the tremolo's: the pair takes the time of one of its notes, and the notes after it keep
+// their places.
+TEST_F (MusicXMLReadAsWritten, TwoNoteTremolosAlternateTheirNotes)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/two-note-tremolos.musicxml"));
+    ASSERT_NE (s, nullptr);
+    std::vector<std::pair<int, int>> expected;
+    for (int t = 0; t < 960; t += 60) // a half note pair: a beam and two marks, 32nds
+        expected.emplace_back (t, t % 120 == 0 ? 69 : 72);
+    expected.pop_back(); // the figure ends one 32nd before the pair does
+    for (int t = 960; t < 1620; t += 60) // dotted quarter chords: three beams, 32nds
+    {
+        const bool lower = (t - 960) % 120 == 0;
+        expected.emplace_back (t, lower ? 65 : 74);
+        expected.emplace_back (t, lower ? 69 : 77);
+    }
+    expected.emplace_back (1680, 67);
+    for (int t = 1920; t < 2760; t += 120) // marks alone, no beam: 16ths
+        expected.emplace_back (t, (t - 1920) % 240 == 0 ? 64 : 67);
+    expected.emplace_back (2880, 71);
+    EXPECT_EQ (Played (*s), expected);
+}
+
+// A trill mark read from a file trills as one put on from the palette: from the upper note,
+// at the 32nds (60 clocks) a quarter's trill gets.
+TEST_F (MusicXMLReadAsWritten, TrillMarkPlaysAsATrill)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/trill-mark.musicxml"));
+    ASSERT_NE (s, nullptr);
+    std::vector<std::pair<int, int>> expected;
+    for (int t = 0; t < 420; t += 60)
+        expected.emplace_back (t, t % 120 == 0 ? 77 : 76);
+    expected.emplace_back (480, 72);
+    EXPECT_EQ (Played (*s), expected);
 }
