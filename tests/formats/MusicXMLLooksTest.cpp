@@ -1129,3 +1129,17 @@ TEST_F (PrintedCollisionsTest, EachStaffOfAPartSingsOnItsOwnLyricLine)
         ADD_FAILURE() << c;
     ExpectPicture (*s, page, "staff-lyrics", "musicxml/collisions");
 }
+
+// Two chord symbols at each note: the second stands over the first, their letters apart.
+TEST_F (PrintedCollisionsTest, TwoChordNamesAtOneNoteStandApart)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/chord-rows.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ, 0).size(), 8u);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    ASSERT_GE (Count (drawn, TKind::kText), 8);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, page, "chord-rows", "musicxml/collisions");
+}
