@@ -1143,3 +1143,22 @@ TEST_F (PrintedCollisionsTest, TwoChordNamesAtOneNoteStandApart)
         ADD_FAILURE() << c;
     ExpectPicture (*s, page, "chord-rows", "musicxml/collisions");
 }
+
+// A last measure shorter than its meter: each syllable stands under its own note.
+TEST_F (PrintedCollisionsTest, SyllablesOfAShortMeasureStandAtTheirNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/short-last-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ, 0);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (lyrics.size(), 6u);
+    ASSERT_EQ (notes.size(), 6u);
+    for (size_t i = 0; i < lyrics.size(); ++i)
+        EXPECT_EQ (lyrics[i]->GetSlot(), notes[i]->GetSlot()) << lyrics[i]->GetText();
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    ASSERT_EQ (Count (drawn, TKind::kLyric), 6);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, page, "short-last-lyrics", "musicxml/collisions");
+}
