@@ -1364,12 +1364,16 @@ bool CMusicXMLReader::MakeLyric (const TXmlItem& r)
     CTrkBar* tb = m_pScore->GetTrkBar (r.track, r.measure);
     CBar* bar = m_pScore->GetBar (r.measure);
     tb->LinkChain();
-    int slot = bar->ClockToSlot (r.clock, false);
-    if (CBarItem* note = tb->FindNoteAtClock (TItemSV { r.staff, r.voice }, false, r.clock))
+    // a short measure's notes stand at its end, as its chords do: its syllables go with them
+    int clock = r.clock;
+    if ((bar->m_flags & CBar::kPickup) != 0 && bar->m_actualClocks > 0 && bar->m_actualClocks < bar->GetBarClocks())
+        clock = std::min (kMaxClock, clock + bar->GetBarClocks() - bar->m_actualClocks);
+    int slot = bar->ClockToSlot (clock, false);
+    if (CBarItem* note = tb->FindNoteAtClock (TItemSV { r.staff, r.voice }, false, clock))
         slot = note->m_slot;
     alignas (8) uint8_t room[CLyric::kFixedLength + CLyric::kMaxText + 8] {};
     auto* l = new (room) CLyric();
-    l->IBarItem (r.voice, r.clock, slot);
+    l->IBarItem (r.voice, clock, slot);
     l->SetStaff (r.staff);
     l->m_verse = (int16_t) r.value;
     l->Set (CLyric::kIsDash, r.hyphen);

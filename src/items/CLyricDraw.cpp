@@ -57,7 +57,8 @@ bool Place (const CLyric& l, TPlace& p)
         v += l.m_childOffset[1];
     }
     p.x = gBar->SlotToXOffset (l.m_slot, h);
-    p.y = gStaff->OffsetToY (v, 0);
+    // a syllable of a lower staff of the track sings on that staff's line, not under the top one
+    p.y = gStaff->OffsetToY (v, std::clamp ((int) l.GetStaff(), 0, std::max (0, gStaff->GetNumStaves() - 1)));
     const int width = gArtist->GetStrWidth (l.GetText());
     p.centred = ! (l.Has (CLyric::kHasUnderline) || l.Has (CLyric::kShowVerse) || l.Has (CLyric::kTieOut));
     p.centre = p.x + (BlackHeadWidth() + 1) / 2;

@@ -201,7 +201,8 @@ void CLine::CalcStaffExtents (int track, bool bKeep)
                             over = std::max (over, Bottom (a) - b.y);
                 if (over > 0)
                 {
-                    staff->m_repel[t + 1] += StaffPixelsToPage (staff, over);
+                    // the gap under sub-staff t is m_distance[t] + m_repel[t], as GetStaffY sums it
+                    staff->m_repel[t] += StaffPixelsToPage (staff, over);
                     moved = true;
                 }
             }

@@ -229,6 +229,11 @@ void StackTexts (CScore& score, CLine& line, int track, CStaff& staff)
                     b.y -= half;
                     b.h += half;
                 }
+                else if (it->IsGuitarFrame())
+                {
+                    // a chord name's box ends at its baseline; its letters and the smaller kind reach a space under it
+                    b.h += (int) staff.GetSpaceSize (sub);
+                }
                 return b;
             };
             TRect r = box();

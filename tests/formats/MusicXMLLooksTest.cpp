@@ -1092,3 +1092,73 @@ TEST_F (PrintedCollisionsTest, DirectionsPlacedByDefaultXStandAtTheirNotes)
         ADD_FAILURE() << c;
     ExpectPicture (*s, DrawFirstPage (*s), "default-x", "musicxml/collisions");
 }
+
+// A piano part with a line of syllables under each staff: the lower staff's syllables stand
+// under the lower staff, the upper staff's between the two, and none meets another or a head.
+TEST_F (PrintedCollisionsTest, EachStaffOfAPartSingsOnItsOwnLyricLine)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/staff-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    const float upperBottom = (float) staff->GetBottomLineY (0);
+    const float lowerTop = (float) staff->GetTopLineY (1);
+    const float lowerBottom = (float) staff->GetBottomLineY (1);
+    const std::set<juce::String> lower { "down", "low", "deep", "root", "stone", "earth", "sand", "mud" };
+    int upperSeen = 0, lowerSeen = 0;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric)
+        {
+            if (lower.count (d.text) != 0)
+            {
+                EXPECT_GT (d.box.getY(), lowerBottom) << d.text;
+                ++lowerSeen;
+            }
+            else
+            {
+                EXPECT_GT (d.box.getY(), upperBottom) << d.text;
+                EXPECT_LT (d.box.getBottom(), lowerTop) << d.text;
+                ++upperSeen;
+            }
+        }
+    EXPECT_EQ (upperSeen, 8);
+    EXPECT_EQ (lowerSeen, 8);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, page, "staff-lyrics", "musicxml/collisions");
+}
+
+// Two chord symbols at each note: the second stands over the first, their letters apart.
+TEST_F (PrintedCollisionsTest, TwoChordNamesAtOneNoteStandApart)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/chord-rows.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (TrackItems<CGuitarFrame> (*s, GUITARFRAME_OBJ, 0).size(), 8u);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    ASSERT_GE (Count (drawn, TKind::kText), 8);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, page, "chord-rows", "musicxml/collisions");
+}
+
+// A last measure shorter than its meter: each syllable stands under its own note.
+TEST_F (PrintedCollisionsTest, SyllablesOfAShortMeasureStandAtTheirNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/short-last-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto lyrics = TrackItems<CLyric> (*s, LYRIC_OBJ, 0);
+    const auto notes = TrackItems<CRawNote> (*s, NOTE_OBJ);
+    ASSERT_EQ (lyrics.size(), 6u);
+    ASSERT_EQ (notes.size(), 6u);
+    for (size_t i = 0; i < lyrics.size(); ++i)
+        EXPECT_EQ (lyrics[i]->GetSlot(), notes[i]->GetSlot()) << lyrics[i]->GetText();
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    ASSERT_EQ (Count (drawn, TKind::kLyric), 6);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, page, "short-last-lyrics", "musicxml/collisions");
+}
