@@ -231,6 +231,11 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
     only.startTrack = only.endTrack = t;
     only.endBar = only.endTick = TTimeRange::kEnd;
     StartPlay (gSeqState, score, only, 0, PickupOffset (score), 0, false, true);
+    // the other tracks are silent in this pass: generating their notes only to drop them would
+    // cost every track's events for each track written
+    for (int k = 0; k < std::min (score.GetNumTracks(), (int) TSeqState::kMaxTracks); ++k)
+        if (k != t)
+            gSeqState.tracks[k].generated = 0;
     const int numBars = score.GetNumBars();
     while (gSeqState.currentBar < numBars && w.m_now < kMaxTicks)
     {
