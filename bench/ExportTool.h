@@ -2,6 +2,7 @@
 // the offline render mode: shared by bench/export_audio, the export benchmark and the tests.
 #pragma once
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <juce_core/juce_core.h>
 #include "app/TPreferences.h"
@@ -67,6 +68,7 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
     gPlayState = 1;
 
     const auto start = std::chrono::steady_clock::now();
+    engine.SetExportTail ((int64_t) std::llround (o.tailSeconds * o.rate));
     if (! engine.StartAudioExport (out.getFullPathName(), ExportFormatOf (out), o.rate, o.bits))
     {
         gPlayState = 0;
@@ -85,10 +87,8 @@ inline TExportResult ExportScore (CAudioEngine& engine, CScore& score, const juc
     StartPlay (gSeqState, score, range, 0, score.GetBar (0)->GetPickupOffset(), 0, true, true);
     gMidi.SetCountIn (0);
     gMidi.Start();
-    while (! (SeqLoad (gSeqState.endReached) != 0 && gSeqState.queue.Count() == 0))
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    const int64_t tail = engine.GetExportedSamples() + (int64_t) (o.tailSeconds * o.rate);
-    while (engine.GetExportedSamples() < tail)
+    // the render thread ends the file the tail's samples after the last event
+    while (! engine.IsExportRendered())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     gMidi.Stop(); // ends the export as the end of playback does
     result.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();

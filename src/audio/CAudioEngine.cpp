@@ -638,6 +638,7 @@ bool CAudioEngine::StartAudioExport (const juce::String& path, int format, int s
     }
     gFlags[kFlagExporting] = 1;
     m_exportedSamples = 0;
+    m_exportRendered = false;
     bool writing = false;
     if (TBus* master = GetMasterBus())
         if (auto* out = dynamic_cast<COutputProcessor*> (master->GetOutputProcessor()))
@@ -686,6 +687,7 @@ void CAudioEngine::StopAudioExport()
     SetSampleRate (device != nullptr ? (float) device->getCurrentSampleRate() : 0.0f);
     gExportSavedRate = 0.0f;
     gFlags[kFlagExporting] = 0;
+    m_exportTail = -1; // the next export sets its own
     if (offline)
     {
         m_player.audioDeviceStopped();
@@ -731,9 +733,17 @@ void CAudioEngine::run()
         wait (1);
     }
     m_player.m_sampleAccumulator = 0.0f;
+    int64_t end = -1; // the sample the file ends at, once the sequencer has played everything
     // No wait between blocks: offline export runs as fast as the render allows.
     while (! threadShouldExit())
     {
+        const int64_t done = m_exportedSamples.load();
+        if (end >= 0 && done >= end)
+        {
+            m_exportRendered = true;
+            wait (1); // until the export is stopped
+            continue;
+        }
         // The message thread's packing timer cannot keep up with a render many times faster
         // than real time: this thread fills the queue itself, under the packing lock.
         if (IsSeqRunning())
@@ -741,9 +751,13 @@ void CAudioEngine::run()
             const juce::ScopedLock lock (gPackLock);
             FillAhead (gSeqState, 480);
         }
+        const int n = end >= 0 ? (int) std::min<int64_t> (block, end - done) : block;
         m_player.juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputs.data(), nIn, outputs.data(), nOut,
-                                                                              block, {});
-        m_player.AdvanceClock (block, m_sampleRate);
-        m_exportedSamples.fetch_add (block);
+                                                                              n, {});
+        m_player.AdvanceClock (n, m_sampleRate);
+        m_exportedSamples.fetch_add (n);
+        // The tail counts from this thread's own block, never from when another thread looks.
+        if (end < 0 && m_exportTail >= 0 && SeqLoad (gSeqState.endReached) != 0 && gSeqState.queue.Count() == 0)
+            end = done + n + m_exportTail;
     }
 }

@@ -235,6 +235,12 @@ public:
     bool IsRenderingOffline() const { return m_offline.load() && isThreadRunning(); }
     // Samples the offline export has rendered since it started.
     int64_t GetExportedSamples() const { return m_exportedSamples.load(); }
+    // The offline render ends `samples` after the block in which the sequencer played its last
+    // event, so the file's length follows the score alone; -1 (the default) renders until the
+    // export is stopped. Set before StartAudioExport; one export uses it.
+    void SetExportTail (int64_t samples) { m_exportTail = samples; }
+    // The offline render has written the tail; nothing more goes to the file.
+    bool IsExportRendered() const { return m_exportRendered.load(); }
     juce::AudioDeviceManager& GetDeviceManager() { return m_deviceManager; }
 
     // The offline export's render loop (the engine's thread).
@@ -273,6 +279,8 @@ private:
     std::unique_ptr<COfflineDevice> m_offlineDevice;
     std::atomic<bool> m_offline { false };
     std::atomic<int64_t> m_exportedSamples { 0 };
+    int64_t m_exportTail = -1;
+    std::atomic<bool> m_exportRendered { false };
     bool m_devicesOpened = false;
     CDeviceFreeClock m_deviceFreeClock;
 };

@@ -170,6 +170,47 @@ bool WriteConductor (CMidiFile& w, CScore& score, juce::OutputStream& out)
     return EndTrack (w, out);
 }
 
+// Ticks from the current one in which the dispatcher would only count: nothing is due and no
+// note ends. 0 when the current tick must be played.
+int64_t IdleTicks (const TSeqState& seq)
+{
+    if (SeqLoad (seq.endReached) != 0 || seq.retryEvent != nullptr)
+        return 0;
+    const int64_t now = seq.currentTick;
+    int64_t next = INT64_MAX;
+    for (const TSeqEvent* e = seq.queue.First(); e != nullptr; e = e->next)
+    {
+        if (e->tick >= now)
+        {
+            next = std::min (next, e->tick); // the queue is in tick order
+            break;
+        }
+        // only a note waits in the queue after its tick: a sounding one for its end, a silenced
+        // one for its removal
+        if (e->code != SEQ_NOTE_ON)
+            return 0;
+        const TSeqTrack& trk = seq.tracks[e->track];
+        const bool silenced = SeqLoad (trk.audible) == 0 || SeqLoad (trk.voiceAudible[e->voice & 7]) != 1;
+        if ((e->sounding != 0) == silenced)
+            return 0;
+        next = std::min (next, e->value);
+    }
+    return std::max<int64_t> (0, next - now);
+}
+
+// What PlayTick does on `n` ticks in which nothing is due: the clock counts and the position moves.
+void SkipIdleTicks (TSeqState& seq, int64_t n)
+{
+    const int64_t first = seq.clockCounter;
+    for (int64_t c = first + (20 - ((first % 20) + 20) % 20) % 20; c < first + n; c += 20)
+        gCurMidi->SendClock (gPrefs.m_syncDeviceIndex, 0);
+    seq.clockCounter += n;
+    seq.clockSentTick = seq.currentTick + n - 1;
+    SeqStore (seq.currentTick, seq.currentTick + n);
+    SeqStore (seq.tickInBar, (int16_t) (seq.tickInBar + n));
+    SeqStore (seq.ticksPlayed, seq.ticksPlayed + n);
+}
+
 bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::OutputStream& out)
 {
     CTrack* track = score.GetTrack (t);
@@ -190,6 +231,11 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
     only.startTrack = only.endTrack = t;
     only.endBar = only.endTick = TTimeRange::kEnd;
     StartPlay (gSeqState, score, only, 0, PickupOffset (score), 0, false, true);
+    // the other tracks are silent in this pass: generating their notes only to drop them would
+    // cost every track's events for each track written
+    for (int k = 0; k < std::min (score.GetNumTracks(), (int) TSeqState::kMaxTracks); ++k)
+        if (k != t)
+            gSeqState.tracks[k].generated = 0;
     const int numBars = score.GetNumBars();
     while (gSeqState.currentBar < numBars && w.m_now < kMaxTicks)
     {
@@ -197,6 +243,14 @@ bool WriteTrack (CMidiFile& w, CScore& score, int t, CMidiRedirect& hub, juce::O
             FillAhead (gSeqState, 480);
         PlayTick (gSeqState);
         ++w.m_now;
+        // a quiet stretch up to the next event, end of note or fill costs one step, not a tick each
+        const int64_t inFill = ((gSeqState.currentTick % 120) + 120) % 120;
+        const int64_t n = std::min ({ IdleTicks (gSeqState), inFill == 0 ? 0 : 120 - inFill, kMaxTicks - w.m_now });
+        if (n > 0)
+        {
+            SkipIdleTicks (gSeqState, n);
+            w.m_now += n;
+        }
     }
     w.m_now = std::max<int64_t> (0, w.m_now - 1);
     SeqSilence (gSeqState, t, true);

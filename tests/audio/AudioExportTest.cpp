@@ -130,6 +130,34 @@ TEST_F (ExportTest, TwoOfflineExportsGiveTheSameSamples)
     EXPECT_TRUE (SameSamples (a, b));
 }
 
+// The file ends a fixed number of samples after the block that plays the last event: a slow
+// start or a busy machine changes its length by nothing, and a longer tail adds its samples.
+TEST_F (ExportTest, TheFileEndsTheTailsSamplesAfterTheLastEvent)
+{
+    TExportOptions o;
+    o.tailSeconds = 0.2;
+    const auto first = Export ("export-length-a.wav", o);
+    engine = std::make_unique<CAudioEngine>();
+    o.startDelayMs = 150;
+    const auto second = Export ("export-length-b.wav", o);
+    engine = std::make_unique<CAudioEngine>();
+    o.startDelayMs = 0;
+    o.tailSeconds = 0.7;
+    const auto third = Export ("export-length-c.wav", o);
+    juce::AudioBuffer<float> a, b, c;
+    double rate = 0;
+    int channels = 0;
+    ASSERT_TRUE (ReadAudioFile (first, a, rate, channels));
+    ASSERT_TRUE (ReadAudioFile (second, b, rate, channels));
+    ASSERT_TRUE (ReadAudioFile (third, c, rate, channels));
+    EXPECT_EQ (b.getNumSamples(), a.getNumSamples());
+    EXPECT_EQ (c.getNumSamples() - a.getNumSamples(), 22050);
+    // the last note ends with the fifth bar, at 10 s
+    const int end = (int) (10.2 * rate);
+    EXPECT_GE (a.getNumSamples(), end);
+    EXPECT_LT (a.getNumSamples(), end + 2 * 512) << a.getNumSamples() - end;
+}
+
 TEST_F (ExportTest, AiffMonoAndOtherRates)
 {
     TExportOptions mono;
