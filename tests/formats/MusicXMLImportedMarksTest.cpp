@@ -266,7 +266,8 @@ TEST_F (MusicXMLImportedMarksTest, ATremoloBetweenTwoNotesJoinsThemByItsStrokes)
     ASSERT_EQ (beams.size(), 3u);
     EXPECT_EQ (beams[0].second->m_numSegments, 2);
     EXPECT_EQ (beams[1].second->m_numSegments, 3);
-    EXPECT_EQ (beams[2].second->m_numSegments, 3);
+    // its three marks and the beam the file draws between the notes: four strokes
+    EXPECT_EQ (beams[2].second->m_numSegments, 4);
     const int beamBars[] = { 0, 0, 2 };
     for (size_t i = 0; i < beams.size(); ++i)
     {

@@ -46,6 +46,7 @@ struct TRawNote
     int key;
     double onset, length; // in the measure, quarters
     bool tieStart, tieStop, interpretive, grace, articulated;
+    int pairTremolo = 0; // 1 and 2: the first and second note of a tremolo between them
 };
 
 struct TMeasure
@@ -131,6 +132,14 @@ inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::
                     articulated = n->getChildByName ("articulations") != nullptr;
                 }
                 measure.notes.push_back ({ key, onset, length, tieStart, tieStop, interpretive, grace, articulated });
+                if (const auto* n = c->getChildByName ("notations"))
+                    for (const auto* o : n->getChildWithTagNameIterator ("ornaments"))
+                        for (const auto* t : o->getChildWithTagNameIterator ("tremolo"))
+                            if (const auto type = t->getStringAttribute ("type"); type == "start" || type == "stop")
+                                measure.notes.back().pairTremolo = type == "start" ? 1 : 2;
+                // a chord's further notes alternate with its first
+                if (c->getChildByName ("chord") != nullptr && measure.notes.size() >= 2 && measure.notes.back().pairTremolo == 0)
+                    measure.notes.back().pairTremolo = measure.notes[measure.notes.size() - 2].pairTremolo;
             }
         }
         out.push_back (measure);
@@ -326,6 +335,10 @@ inline TScore Read (const juce::File& file)
     {
         if (j.grace)
             score.leftOut.push_back ({ j.key, 0, j.onset - 1.0, j.onset + 1e-6 }); // before or on its main note
+        else if (j.pairTremolo)
+            // the two notes alternate over the time of both: either may sound in either's time
+            score.leftOut.push_back ({ j.key, 12, j.onset - (j.pairTremolo == 2 ? j.length : 0.0),
+                                       j.onset + (j.pairTremolo == 1 ? 2 * j.length : j.length) });
         else if (j.interpretive)
             score.leftOut.push_back ({ j.key, 2, j.onset, j.onset + j.length }); // and its neighbours
         else
