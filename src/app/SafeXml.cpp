@@ -1,4 +1,5 @@
 #include "app/SafeXml.h"
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -66,7 +67,9 @@ private:
     {
         ++m_nodes;
         m_treeBytes += bytes;
-        if (m_nodes <= kMaxXmlNodes && m_treeBytes <= kMaxXmlTreeBytes)
+        const auto read = XML_GetCurrentByteIndex (m_parser);
+        const size_t allowed = kXmlTreeSlack + kMaxXmlTreePerTextByte * (size_t) std::max<XML_Index> (0, read);
+        if (m_nodes <= kMaxXmlNodes && m_treeBytes <= kMaxXmlTreeBytes && m_treeBytes <= allowed)
             return true;
         m_tooLarge = true;
         Refuse();

@@ -10,14 +10,18 @@
 // never sees outside text. Any thread; no shared state.
 
 constexpr size_t kMaxXmlDepth = 256;                         // elements inside one another
-// The tree a text becomes: the framework's elements take about 40 bytes of memory per byte of
+// The tree a text becomes: the framework's elements take about 55 bytes of memory per byte of
 // the densest text (an empty element and a character), a real score's text about 4 (.kstx) to
-// 7 (MusicXML). A real score needs far less than these; a text that asks for more is refused as
-// too large.
-constexpr size_t kMaxXmlNodes = 2000000;                     // elements and text elements
-constexpr size_t kMaxXmlTreeBytes = (size_t) 128 * 1024 * 1024; // the memory they take, estimated
-// The text itself, held beside its tree while it is read: half the tree's bound, as a real
-// score's tree is several times its text.
+// 7 (MusicXML). So the tree read so far may take at most kMaxXmlTreePerTextByte bytes for each
+// byte of text read so far, beyond kXmlTreeSlack: a real score of any size passes, and a dense
+// text is refused as too large before its tree takes much memory. The absolute bounds are
+// backstops for the largest real scores (a 40-part score of 1,024 measures is 28 MB of MusicXML,
+// 2.7 million nodes, about 200 MB of tree).
+constexpr size_t kMaxXmlTreePerTextByte = 16;
+constexpr size_t kXmlTreeSlack = (size_t) 16 * 1024 * 1024;
+constexpr size_t kMaxXmlNodes = 8000000;                     // elements and text elements
+constexpr size_t kMaxXmlTreeBytes = (size_t) 1024 * 1024 * 1024; // the memory they take, estimated
+// The text itself, held beside its tree while it is read.
 constexpr size_t kMaxXmlBytes = (size_t) 64 * 1024 * 1024;   // scores decompress to at most this
 constexpr size_t kMaxSettingsXmlBytes = (size_t) 16 * 1024 * 1024; // preferences and libraries
 

@@ -183,8 +183,9 @@ TEST (SafeXml, FilesAreReadUpToTheirCap)
     file.deleteFile();
 }
 
-// A small text can ask for a tree many times its size: the count of nodes and the memory they
-// take are bounded, and the refusal says "too large" apart from damage.
+// A small text can ask for a tree many times its size: the tree may take only so much memory
+// for each byte of text read, a score's text passes at any size, and the refusal says "too
+// large" apart from damage.
 TEST (SafeXml, TreeIsBoundedByNodesAndMemory)
 {
     const auto many = [] (size_t n, const std::string& each) {
@@ -205,12 +206,12 @@ TEST (SafeXml, TreeIsBoundedByNodesAndMemory)
         TXmlRefusal want;
     };
     const TCase cases[] = {
-        { "empty elements within the bound", many (kMaxXmlNodes / 2 - 1, "<a/>"), TXmlRefusal::kNone },
-        { "empty elements past the node bound", many (kMaxXmlNodes, "<a/>"), TXmlRefusal::kTooLarge },
-        { "elements and characters past the node bound", many (kMaxXmlNodes / 2 + 1, "<a/>x"), TXmlRefusal::kTooLarge },
-        // fewer nodes, each with many attributes: the memory bound
-        { "attributes past the memory bound", many (kMaxXmlTreeBytes / (20 * 72), attributes), TXmlRefusal::kTooLarge },
-        { "attributes within the memory bound", many (kMaxXmlTreeBytes / (20 * 72) / 4, attributes), TXmlRefusal::kNone },
+        // dense text: many nodes for few characters, refused long before the tree is large
+        { "empty elements within the slack", many (100000, "<a/>"), TXmlRefusal::kNone },
+        { "empty elements past the tree a text may make", many (kXmlTreeSlack / 4, "<a/>"), TXmlRefusal::kTooLarge },
+        { "elements and characters past the tree a text may make", many (kXmlTreeSlack / 5, "<a/>x"), TXmlRefusal::kTooLarge },
+        // a score's density, past the slack: any size of it is read
+        { "notes of a score", many (60000, "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>\n"), TXmlRefusal::kNone },
         { "nesting past the depth bound", Nested ((int) kMaxXmlDepth + 1), TXmlRefusal::kTooLarge },
         { "damaged", "<A><b></A>", TXmlRefusal::kDamaged },
     };
