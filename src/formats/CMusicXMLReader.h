@@ -399,7 +399,8 @@ private:
     // ---- spanners (CMusicXMLReaderSpanners.cpp); made once every measure's slots are known
     void ReadTied (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
     void ReadSlur (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
-    void ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
+    bool ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
+    void CloseOwnTuplets (const TXmlNote& n);
     void ReadGlissando (const TXmlNote& n, const juce::XmlElement& e, bool bStops);
     bool MakeTie (const TXmlTie& t);
     // Ties from grace notes follow their notes to the slots the final spacing gives them.
@@ -512,6 +513,7 @@ private:
     std::vector<TXmlTie> m_pendingTies, m_completeTies;
     std::vector<TXmlSlur> m_pendingSlurs, m_completeSlurs;
     std::vector<TXmlTuplet> m_pendingTuplets, m_completeTuplets;
+    std::vector<const juce::XmlElement*> m_ownTupletStops; // of the note being read
     std::vector<TXmlTremolo> m_pendingTremolos, m_completeTremolos;
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
     // direction items of every part, made after the slots

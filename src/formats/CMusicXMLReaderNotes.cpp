@@ -493,6 +493,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     for (int i = 0; i < numNotations; ++i)
         ReadNotations (n, *notations[i]);
     // stops first: a note that ends one slur or tie and starts the next closes the old one
+    m_ownTupletStops.clear();
     for (int i = 0; i < numNotations; ++i)
         CloseSpanners (n, *notations[i]);
     // a run squeezed onto one clock (at the measure's start) keeps its order
@@ -548,6 +549,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
         FindOwnTupletRatio (n);
     for (int i = 0; i < numNotations; ++i)
         OpenSpanners (n, *notations[i]);
+    CloseOwnTuplets (n);
     m_noteVerses = 0;
     if (! n.rest)
         for (int i = 0; i < numLyrics; ++i)

@@ -110,7 +110,11 @@ void CMusicXMLReader::CloseSpanners (const TXmlNote& n, const juce::XmlElement& 
         else if (c->hasTagName ("slur"))
             ReadSlur (n, *c, true);
         else if (c->hasTagName ("tuplet"))
-            ReadTuplet (n, *c, true);
+        {
+            // a stop with no tuplet open before this note ends the one this note starts
+            if (! ReadTuplet (n, *c, true) && c->getStringAttribute ("type") == "stop")
+                m_ownTupletStops.push_back (c);
+        }
         else if (c->hasTagName ("glissando"))
             ReadGlissando (n, *c, true);
     }
@@ -129,6 +133,13 @@ void CMusicXMLReader::OpenSpanners (const TXmlNote& n, const juce::XmlElement& n
         else if (c->hasTagName ("glissando"))
             ReadGlissando (n, *c, false);
     }
+}
+
+void CMusicXMLReader::CloseOwnTuplets (const TXmlNote& n)
+{
+    for (const juce::XmlElement* stop : m_ownTupletStops)
+        ReadTuplet (n, *stop, true);
+    m_ownTupletStops.clear();
 }
 
 // ---- reading
@@ -225,12 +236,13 @@ void CMusicXMLReader::ReadSlur (const TXmlNote& n, const juce::XmlElement& e, bo
     }
 }
 
-void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
+bool CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, bool bStops)
 {
     const int number = NumberIndex (e, 1);
     if (number < 0)
-        return;
+        return false;
     const juce::String type = e.getStringAttribute ("type");
+    bool closed = false;
     if (bStops && type == "stop")
     {
         for (auto it = m_pendingTuplets.begin(); it != m_pendingTuplets.end();)
@@ -241,6 +253,7 @@ void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
                 it->endClock = n.grace ? n.clock + m_graceOffset : n.clock;
                 m_completeTuplets.push_back (*it);
                 it = m_pendingTuplets.erase (it);
+                closed = true;
             }
             else
                 ++it;
@@ -283,6 +296,7 @@ void CMusicXMLReader::ReadTuplet (const TXmlNote& n, const juce::XmlElement& e, 
         t.normal = innerStartFollows && t.shownActual > 0 ? t.shownNormal : own.ownNormal;
         m_pendingTuplets.push_back (t);
     }
+    return closed;
 }
 
 void CMusicXMLReader::ReadGlissando (const TXmlNote& n, const juce::XmlElement& e, bool bStops)

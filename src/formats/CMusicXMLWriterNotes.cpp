@@ -736,7 +736,7 @@ void CMusicXMLWriter::AddTuplet (CTuplet* t)
         if (! it->IsDeleted() && it->IsNoteOrRest() && it->IsInSV (t->GetItemSV()) && ! it->IsGrace()
             && it->GetSlot() >= t->GetSlot() && it->GetSlot() <= t->GetEndSlot())
             notes.push_back (it);
-    if (notes.size() > 1)
+    if (! notes.empty())
         m_tuplets.push_back ({ false, t, nullptr, notes.front(), notes.back() });
 }
 
@@ -744,9 +744,10 @@ void CMusicXMLWriter::WriteTuplets (juce::XmlElement& note, CBarItem* x)
 {
     for (int i = 0; i < (int) m_tuplets.size(); ++i)
     {
+        // a tuplet of one note starts and stops on it
         if (m_tuplets[(size_t) i].first == x)
             WriteTuplet (note, i, true);
-        else if (m_tuplets[(size_t) i].last == x)
+        if (m_tuplets[(size_t) i].last == x)
             WriteTuplet (note, i, false);
     }
     for (int i = (int) m_tuplets.size() - 1; i >= 0; --i)

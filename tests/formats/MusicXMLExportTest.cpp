@@ -1374,3 +1374,40 @@ TEST_F (MusicXMLExport, StavesWrittenAgainKeepTheClefs)
         EXPECT_EQ (clef, 0);
     }
 }
+
+// A tuplet that starts and stops on one note (a dotted quarter as a triplet of eighths, with a
+// tremolo stroke) is that note's alone: the notes keep their places, each is written with its
+// own start and stop, and the export read back exports the same.
+TEST_F (MusicXMLExport, OneNoteTupletsKeepTheirNotes)
+{
+    const juce::String tuplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes><normal-type>eighth</normal-type>"
+                                "</time-modification><notations><tuplet number=\"1\" type=\"start\"/><tuplet number=\"1\" type=\"stop\"/>"
+                                "<ornaments><tremolo>1</tremolo></ornaments></notations>";
+    juce::String m = "<measure number=\"1\">" + kQuarterAttr;
+    for (const char* step : { "C", "D", "E", "F" })
+        m += N (step, 5, 480, "quarter").replace ("</type>", "</type><dot/>" + tuplet);
+    auto s = Import (Parts ({ m + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    juce::StringArray clocks;
+    for (const auto& row : Notes (*s, 0))
+        clocks.add (juce::String (row.clock));
+    EXPECT_EQ (clocks.joinIntoString (","), "0,480,960,1440");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const auto notes = Children (Measure (*doc, 0, 1), "note");
+    ASSERT_EQ (notes.size(), 4u);
+    for (auto* note : notes)
+    {
+        juce::StringArray marks;
+        for (auto* t : All (*note, "tuplet"))
+            marks.add (t->getStringAttribute ("number") + " " + t->getStringAttribute ("type"));
+        EXPECT_EQ (marks.joinIntoString (","), "1 start,1 stop");
+        EXPECT_EQ (Text (note->getChildByName ("time-modification"), "actual-notes") + ":" + Text (note->getChildByName ("time-modification"), "normal-notes"), "3:2");
+    }
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    auto second = Export (*again, "second.musicxml");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
