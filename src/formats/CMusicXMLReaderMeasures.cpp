@@ -445,14 +445,17 @@ int CMusicXMLReader::ReadKey (const juce::XmlElement& e)
     rec.key = key;
     rec.hasKey = true;
     rec.mode = ChildText (e, "mode").trim() == "major" ? 1 : -1;
-    if (m_measure == 0)
+    // a change inside the measure stands where the file puts it: the notes before it keep the
+    // key they were written in (another reader writes a key the score cannot hold before it)
+    const int clock = std::clamp (m_clock, 0, kMaxClock);
+    if (m_measure == 0 && clock == 0)
         SetStartKey (key);
     else if (key != m_keyInForce)
     {
-        auto* ks = static_cast<CKeySig*> (m_pTrkBar->CreateItem (KEYSIG_OBJ, 0));
+        auto* ks = static_cast<CKeySig*> (m_pTrkBar->CreateItem (KEYSIG_OBJ, clock));
         if (ks == nullptr)
             return kMusicXmlNotBuilt;
-        ks->IBarItem (0, 0, 0);
+        ks->IBarItem (0, clock, 0);
         std::memset (ks->Bytes() + kBarItemHeaderSize, 0, (size_t) (CKeySig::kLength - kBarItemHeaderSize));
         ks->m_key = (int8_t) key;
         ks->m_concertKey = (int8_t) ConcertKey (key);

@@ -16,6 +16,7 @@
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
 #include "items/CHead.h"
+#include "items/CKeySig.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "score/CBar.h"
@@ -1410,4 +1411,35 @@ TEST_F (MusicXMLExport, OneNoteTupletsKeepTheirNotes)
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
+}
+
+// A key change inside a measure (after a key the score cannot hold) stands where the file puts
+// it: the export writes the measure's start in the key before and the change after the notes
+// that precede it.
+TEST_F (MusicXMLExport, KeyChangeInsideAMeasureStaysInPlace)
+{
+    const juce::String odd = "<attributes><key><key-step>D</key-step><key-alter>1</key-alter><key-step>A</key-step><key-alter>1</key-alter></key></attributes>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + N ("C", 5, 1920, "whole") + "</measure><measure number=\"2\">" + odd
+                              + N ("F", 4, 960, "half") + "<attributes><key><fifths>-2</fifths></key></attributes>" + N ("B", 4, 960, "half").replace ("<octave>", "<alter>-1</alter><octave>")
+                              + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    std::vector<int> keyClocks;
+    for (const auto& [bar, key] : TrackItemsByBar<CKeySig> (*s, KEYSIG_OBJ))
+        if (bar == 1)
+            keyClocks.push_back (key->GetClock());
+    EXPECT_EQ (keyClocks, std::vector<int> { 960 });
+    EXPECT_EQ (Pitches (*s, 0), (std::vector<int> { 72, 65, 70 }));
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray flow;
+    for (auto* e : Measure (*doc, 0, 2)->getChildIterator())
+        if (e->hasTagName ("note"))
+            flow.add ("note");
+        else if (auto* key = e->getChildByName ("key"))
+            flow.add ("key " + Text (key, "fifths"));
+    EXPECT_EQ (flow.joinIntoString (","), "note,key -2,note");
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
 }
