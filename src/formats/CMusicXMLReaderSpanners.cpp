@@ -402,13 +402,18 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
 {
     CScore& s = *m_pScore;
     int span = t.endMeasure - t.startMeasure;
-    int endClock = t.endClock;
+    // a short measure's notes have moved to its end since they were read
+    const auto shifted = [&s] (int measure, int clock) {
+        const CBar* bar = s.GetBar (measure);
+        return bar != nullptr ? clock + bar->GetPickupOffset() : clock;
+    };
+    int endClock = shifted (t.endMeasure, t.endClock);
     // a tie crosses one barline at most: a longer one ends at the start of the next measure
     const bool cut = span > 1;
     if (cut)
     {
         span = 1;
-        endClock = 0;
+        endClock = shifted (t.startMeasure + 1, 0);
     }
     CTrkBar* tb = s.GetTrkBar (t.track, t.startMeasure);
     CTrkBar* etb = s.GetTrkBar (t.track, t.startMeasure + span);
@@ -416,8 +421,9 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
         return true;
     const TItemSV sv { t.staff, t.voice };
     const int pitch = Pitch (t.step, t.alter, t.octave);
+    const int startClock = shifted (t.startMeasure, t.startClock);
     tb->LinkChain();
-    CRawNote* start = NoteAt (tb, sv, t.grace, t.startClock);
+    CRawNote* start = NoteAt (tb, sv, t.grace, startClock);
     const int part = HeadWithPitch (start, pitch);
     if (part < 0)
         return true;
@@ -465,7 +471,7 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     if (endSPos != -1000)
         tie->SetEndSPos (endSPos);
     if (t.placement == 0)
-        if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, t.startClock)))
+        if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, startClock)))
             note->AlignTies (t.track, true);
     if ((t.grace || t.endGrace) && ! cut && m_graceTies.size() < kMaxPending)
         m_graceTies.push_back (t);

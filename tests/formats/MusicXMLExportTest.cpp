@@ -1443,3 +1443,49 @@ TEST_F (MusicXMLExport, KeyChangeInsideAMeasureStaysInPlace)
     ASSERT_EQ (err, 0);
     EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
 }
+
+// Ties inside a pickup measure join the notes the file ties, although the measure's notes stand
+// at its end: the export writes the same ties, and reads back with them.
+TEST_F (MusicXMLExport, TiesInAPickupMeasureKeepTheirNotes)
+{
+    const auto tied = [] (const char* step, const char* types) {
+        juce::String ties, marks;
+        for (const auto& type : juce::StringArray::fromTokens (types, ",", ""))
+        {
+            ties += "<tie type=\"" + type + "\"/>";
+            marks += "<tied type=\"" + type + "\"/>";
+        }
+        return N (step, 5, 480, "quarter", {}, ties).replace ("</type>", "</type><notations>" + marks + "</notations>");
+    };
+    auto s = Import (Parts ({ "<measure number=\"0\" implicit=\"yes\">" + kQuarterAttr + tied ("C", "start") + tied ("C", "stop,start") + tied ("C", "stop")
+                              + "</measure><measure number=\"1\">" + N ("D", 5, 1920, "whole") + "</measure>" }));
+    ASSERT_NE (s, nullptr);
+    // the notes each tie joins, by the clocks of its ends
+    const auto ties = [] (CScore& score) {
+        juce::StringArray out;
+        for (const auto& row : Notes (score, 0))
+            out.add (juce::String (row.measure) + ":" + juce::String (row.clock));
+        juce::StringArray flags;
+        for (const auto& [bar, note] : TrackItemsByBar<CRawNote> (score, NOTE_OBJ))
+            flags.add (juce::String (note->GetHead (0)->Has (CHead::kTieIn) ? "in" : "-") + (note->GetHead (0)->Has (CHead::kTieOut) ? "out" : "-"));
+        return out.joinIntoString (",") + " " + flags.joinIntoString (",") + " " + juce::String (CountItems (score, 0, TIE_OBJ));
+    };
+    EXPECT_EQ (ties (*s), "0:480,0:960,0:1440,1:0 -out,inout,in-,-- 2");
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    juce::StringArray written;
+    auto* pickup = doc->getChildByName ("part")->getChildByName ("measure");
+    ASSERT_NE (pickup, nullptr);
+    for (auto* note : Children (pickup, "note"))
+    {
+        juce::StringArray types;
+        for (auto* t : Children (note, "tie"))
+            types.add (t->getStringAttribute ("type"));
+        written.add (types.joinIntoString ("+"));
+    }
+    EXPECT_EQ (written.joinIntoString (","), "start,start+stop,stop");
+    int err = -1;
+    auto again = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    EXPECT_EQ (ties (*again), ties (*s));
+}
