@@ -1,6 +1,7 @@
 #include "app/XmlHelpers.h"
 #include "app/FontSizes.h"
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -108,4 +109,17 @@ void TFontInfo::WriteAttribute (const TFontInfo& font, juce::XmlElement& element
 void TFontInfo::ReadAttribute (TFontInfo& font, const juce::XmlElement& element, const char* name)
 {
     GetFontAttribute (element, name, font);
+}
+
+bool DecodeCountedBase64 (const juce::String& text, juce::MemoryBlock& out)
+{
+    out.reset();
+    const int dot = text.indexOfChar ('.');
+    if (dot <= 0 || dot > 10 || ! text.substring (0, dot).containsOnly ("0123456789"))
+        return false;
+    const int64_t declared = text.substring (0, dot).getLargeIntValue();
+    const int64_t available = (int64_t) (text.length() - dot - 1) * 6 / 8;
+    if (declared > available || declared > (int64_t) std::numeric_limits<int>::max())
+        return false;
+    return out.fromBase64Encoding (text);
 }

@@ -20,6 +20,10 @@ constexpr int kMaxPageUnits = 120000;
 // outside them (a damaged value is repaired where it is read).
 int GetXmlIntInRange (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi);
 
+// The framework's "count.base64" text, decoded only when the declared byte count fits the
+// characters that follow it: a damaged count would otherwise size the buffer.
+bool DecodeCountedBase64 (const juce::String& text, juce::MemoryBlock& out);
+
 void SetFontAttribute (juce::XmlElement& e, const char* name, const TFontInfo& font);
 void SetXmlFont (juce::XmlElement& e, const char* name, const TFontInfo& font);
 // Missing or empty attribute leaves the record unchanged.

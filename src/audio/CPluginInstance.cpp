@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include "app/SafeXml.h"
+#include "app/XmlHelpers.h"
 
 CPluginInstance::CPluginInstance() = default;
 CPluginInstance::~CPluginInstance() = default;
@@ -38,16 +39,8 @@ void CPluginInstance::FillInternalDescription (juce::PluginDescription& d, const
 
 bool CPluginInstance::DecodeStateText (const juce::String& text, juce::MemoryBlock& out)
 {
-    out.reset();
-    const juce::String s = text.trim();
-    const int dot = s.indexOfChar ('.');
-    if (dot <= 0 || dot > 10 || ! s.substring (0, dot).containsOnly ("0123456789"))
-        return false;
-    const int64_t declared = s.substring (0, dot).getLargeIntValue();
-    const int64_t available = (int64_t) (s.length() - dot - 1) * 6 / 8;
-    if (declared <= 0 || declared > available || declared > (int64_t) std::numeric_limits<int>::max())
-        return false;
-    return out.fromBase64Encoding (s) && out.getSize() > 0;
+    // an empty state is no state
+    return DecodeCountedBase64 (text.trim(), out) && out.getSize() > 0;
 }
 
 std::unique_ptr<juce::XmlElement> CPluginInstance::ReadStateXml (const void* data, int size)

@@ -621,17 +621,8 @@ int CScore::ReadXml (const juce::XmlElement& root)
             ForChildren (images, images->getIntAttribute ("numItems", 0), [&] (int, const juce::XmlElement& c) {
                 TScoreImage img;
                 img.uniqueId = (int16_t) c.getIntAttribute ("uniqueId", 0);
-                const juce::String data = c.getStringAttribute ("data");
-                // the declared byte count must fit the characters that follow it
-                const int dot = data.indexOfChar ('.');
-                if (dot <= 0)
-                    return;
-                const int64_t declared = data.substring (0, dot).getLargeIntValue();
-                const int64_t available = (int64_t) (data.length() - dot - 1) * 6 / 8;
-                if (declared < 0 || declared > available || ! data.substring (0, dot).containsOnly ("0123456789"))
-                    return;
                 juce::MemoryBlock bytes;
-                if (! bytes.fromBase64Encoding (data))
+                if (! DecodeCountedBase64 (c.getStringAttribute ("data"), bytes))
                     return;
                 // stored as PNG, though other files may hold JPEG or GIF; a damaged or
                 // unknown picture stays an empty image

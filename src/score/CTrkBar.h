@@ -153,6 +153,7 @@ public:
     void Draw() override;
     // View rectangle of sub-staff part in this measure; -32767 all staves of the track.
     TRect GetPartRect (int part);
+    void FillPartOnPage (int row);
     TRect GetRect() override { return GetPartRect (-32767); }
 
     // ---- layout passes (CTrkBarClocks.cpp, CTrkBarSpacing.cpp, CTrkBarSlots.cpp)

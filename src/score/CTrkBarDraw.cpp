@@ -42,6 +42,20 @@ TRect CTrkBar::GetPartRect (int part)
     return { bar->GetLeft(), std::min (top, bottom), bar->GetRight() - bar->GetLeft(), std::abs (bottom - top) };
 }
 
+// Shades a staff row of this measure, clipped to the page: a damaged record can place its
+// measure anywhere, and the graphics context refuses coordinates far out of range.
+void CTrkBar::FillPartOnPage (int row)
+{
+    const TRect r = GetPartRect (row);
+    const int64_t left = std::max<int64_t> (r.x, 0), top = std::max<int64_t> (r.y, 0);
+    const int64_t right = std::min<int64_t> ((int64_t) r.x + std::max (r.w, 0), m_pScore->GetPageWidth (false));
+    const int64_t bottom = std::min<int64_t> ((int64_t) r.y + std::max (r.h, 0), m_pScore->GetPageHeight (false));
+    if (right <= left || bottom <= top)
+        return;
+    const int rr[4] = { (int) left, (int) top, (int) (right - left), (int) (bottom - top) };
+    gArtist->FillRect (rr);
+}
+
 void CTrkBar::Draw()
 {
     CScore* score = m_pScore;
@@ -233,9 +247,7 @@ void CTrkBar::Draw()
             {
                 gArtist->SaveState();
                 gArtist->SetColorIndexAlpha (1, 0.25f);
-                const TRect r = GetPartRect (std::clamp (cursor->m_staffRow, 0, 2));
-                const int rr[4] = { r.x, r.y, r.w, r.h };
-                gArtist->FillRect (rr);
+                FillPartOnPage (std::clamp (cursor->m_staffRow, 0, 2));
                 gArtist->RestoreState();
             }
         }
@@ -256,16 +268,7 @@ void CTrkBar::Draw()
             {
                 gArtist->SaveState();
                 gArtist->SetColour (juce::Colour (70, 130, 180).withAlpha (0.1f));
-                // clipped to the page: a damaged record can place its measure anywhere
-                const TRect r = GetPartRect (row);
-                const int64_t left = std::max<int64_t> (r.x, 0), top = std::max<int64_t> (r.y, 0);
-                const int64_t right = std::min<int64_t> ((int64_t) r.x + std::max (r.w, 0), score->GetPageWidth (false));
-                const int64_t bottom = std::min<int64_t> ((int64_t) r.y + std::max (r.h, 0), score->GetPageHeight (false));
-                if (right > left && bottom > top)
-                {
-                    const int rr[4] = { (int) left, (int) top, (int) (right - left), (int) (bottom - top) };
-                    gArtist->FillRect (rr);
-                }
+                FillPartOnPage (row);
                 gArtist->RestoreState();
             }
         }

@@ -162,3 +162,41 @@ TEST (Helpers, DisplayFrameFills)
     EXPECT_GT (image.getPixelAt (20, 0).getRed(), 0x60);
     EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0xFF); // rounded corner
 }
+
+// Scores' pictures and stored processor states both come as the framework's "count.base64":
+// only a count the characters can hold is decoded.
+TEST (XmlHelpers, CountedBase64IsDecodedOnlyWhenItsCountFits)
+{
+    juce::MemoryBlock five ("hello", 5);
+    const juce::String good = five.toBase64Encoding();
+    ASSERT_TRUE (good.startsWith ("5."));
+    const juce::String body = good.fromFirstOccurrenceOf (".", false, false);
+    struct Case
+    {
+        juce::String text;
+        bool decoded;
+    };
+    const Case cases[] = {
+        { good, true },
+        { "0.", true },                             // an empty block
+        { "4000000000." + body, false },            // far beyond its characters
+        { "99999999999999999999." + body, false },  // more digits than any real count
+        { "-5." + body, false },
+        { " 5." + body, false },
+        { body, false },                            // no count at all
+        { "", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substring (0, 24).toStdString());
+        juce::MemoryBlock out ("stale", 5);
+        EXPECT_EQ (DecodeCountedBase64 (c.text, out), c.decoded);
+        if (! c.decoded)
+        {
+            EXPECT_EQ (out.getSize(), 0u);
+        }
+    }
+    juce::MemoryBlock out;
+    ASSERT_TRUE (DecodeCountedBase64 (good, out));
+    EXPECT_EQ (out, five);
+}

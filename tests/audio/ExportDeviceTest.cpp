@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include "AudioTestSupport.h"
+#include "EngineFixture.h"
 #include "../../bench/ExportTool.h"
 #include "app/Flags.h"
 #include "audio/CPluginInstance.h"
@@ -146,21 +147,17 @@ private:
     TEvents& m_events;
 };
 
-class ExportDeviceTest : public ::testing::Test, public SeqFixture
+class ExportDeviceTest : public EngineFixture, public SeqFixture
 {
 protected:
     void SetUp() override
     {
-        m_saved = gAudioEngine;
         m_prefs = gPrefs;
-        engine = std::make_unique<CAudioEngine>();
-        m_dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
-        m_dir.createDirectory();
+        EngineFixture::SetUp();
     }
     void TearDown() override
     {
-        engine.reset();
-        gAudioEngine = m_saved;
+        EngineFixture::TearDown();
         gPrefs = m_prefs;
     }
 
@@ -222,10 +219,7 @@ protected:
     }
 
     TEvents events;
-    std::unique_ptr<CAudioEngine> engine;
     CProbe* m_probe = nullptr;
-    juce::File m_dir;
-    CAudioEngine* m_saved = nullptr;
     TPreferences m_prefs;
 };
 

@@ -2,6 +2,7 @@
 // insert: the score keeps the insert with its settings, and its export carries the tail.
 #include <gtest/gtest.h>
 #include "AudioTestSupport.h"
+#include "EngineFixture.h"
 #include "../../bench/ExportTool.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/TBus.h"
@@ -10,22 +11,9 @@ using namespace audiotest;
 
 namespace
 {
-class ReverbFixturesTest : public ::testing::Test
+class ReverbFixturesTest : public EngineFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_saved = gAudioEngine;
-        engine = std::make_unique<CAudioEngine>();
-        m_dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
-        m_dir.createDirectory();
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        gAudioEngine = m_saved;
-    }
-
     // The fixture opened as the program opens it, and its export's RMS over 1.5-3.5 s in dBFS.
     double ExportedLevel (const char* name, std::function<void (CScore&)> check)
     {
@@ -48,9 +36,6 @@ protected:
         return juce::Decibels::gainToDecibels (Rms (b, 0, from, count), -200.0);
     }
 
-    std::unique_ptr<CAudioEngine> engine;
-    juce::File m_dir;
-    CAudioEngine* m_saved = nullptr;
 };
 } // namespace
 

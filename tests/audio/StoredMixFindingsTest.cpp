@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include "AudioTestSupport.h"
+#include "EngineFixture.h"
 #include "../../bench/ExportTool.h"
 #include "app/SafeXml.h"
 #include "audio/COutputProcessor.h"
@@ -12,26 +13,7 @@ using namespace audiotest;
 
 namespace
 {
-class StoredMixFindingsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_saved = gAudioEngine;
-        engine = std::make_unique<CAudioEngine>();
-        m_dir = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("audio");
-        m_dir.createDirectory();
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        gAudioEngine = m_saved;
-    }
-
-    std::unique_ptr<CAudioEngine> engine;
-    juce::File m_dir;
-    CAudioEngine* m_saved = nullptr;
-};
+using StoredMixFindingsTest = EngineFixture;
 } // namespace
 
 // Every output processor of the first stores gain="10" (once +270 dBFS), of the second

@@ -221,3 +221,32 @@ TEST_F (PageDraw, ShownHandlesFrameEachSystemsExtent)
     EXPECT_EQ (framedSystems(), 0) << "not on paper";
     gFlags[kFlagPrinting] = 0;
 }
+
+// A measure whose stored place and width were damaged reaches far past the page: the cursor's
+// shading of it stays on the page (the graphics context refuses such coordinates).
+TEST_F (PageDraw, CursorShadingOfADamagedMeasureStaysOnThePage)
+{
+    CBar* bar = Bar (1);
+    bar->m_xPos = -5000000;
+    bar->m_width = 20000000;
+    TScoreCursor c = m_score->GetCursor();
+    c.m_track = 0;
+    c.m_staffRow = 0;
+    c.m_bar = 1;
+    m_score->SetCursor (c);
+    const TRect r = m_score->GetTrkBar (0, 1)->GetPartRect (0);
+    ASSERT_LT (r.x, 0) << "the damage reaches left of the page";
+    m_artist.Clear();
+    m_score->GetPage (0)->Draw();
+    const auto fills = m_artist.Calls ("FillRect");
+    ASSERT_FALSE (fills.empty());
+    const double w = m_score->GetPageWidth (false), h = m_score->GetPageHeight (false);
+    for (const auto& f : fills)
+    {
+        ASSERT_EQ (f.args.size(), 4u);
+        EXPECT_GE (f.args[0], 0.0);
+        EXPECT_GE (f.args[1], 0.0);
+        EXPECT_LE (f.args[0] + f.args[2], w);
+        EXPECT_LE (f.args[1] + f.args[3], h);
+    }
+}
