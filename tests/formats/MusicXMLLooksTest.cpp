@@ -289,7 +289,8 @@ TEST_F (MusicXMLLooksTest, LongValuesAreBrevesThatKeepTheirLength)
 }
 
 // A guitar part on a tablature staff: every fret number stands on its string, in the score's
-// tablature font, none over another, and the part is named.
+// tablature font but no taller than the room between two strings (digits on neighbouring
+// strings would touch), none over another, and the part is named.
 TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
 {
     auto s = OpenLooks ("tablature.musicxml");
@@ -313,9 +314,7 @@ TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
     for (size_t i = 0; i < frets.size(); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_NEAR (frets[i].size, fretSize, 1.0f);
-        // the digits fit between the lines around their string
-        EXPECT_LE (frets[i].size, 1.5f * space);
+        EXPECT_NEAR (frets[i].size, std::min (fretSize, 0.8f * staff->GetLineSpacing (0)), 1.0f);
         EXPECT_GE (frets[i].y, (float) staff->GetTopLineY (0));
         EXPECT_LE (frets[i].y - frets[i].size, (float) staff->GetBottomLineY (0));
         for (size_t j = 0; j < i; ++j)
@@ -1009,8 +1008,8 @@ TEST_F (PrintedCollisionsTest, ARestOfOneVoiceStandsOffTheOtherVoicesNotes)
     ExpectPicture (*s, DrawFirstPage (*s), "rest-other-voice", "musicxml/collisions");
 }
 
-// Tablature at a small staff size: fret numbers on neighbouring strings keep apart, and where
-// the file puts two notes of a chord on one string the second stands beside the first.
+// Tablature: fret numbers on neighbouring strings keep apart, and where the file puts two notes
+// of a chord on one string the second stands beside the first.
 TEST_F (PrintedCollisionsTest, FretNumbersOnOneStringOrOnNeighbouringStringsStandApart)
 {
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tab-strings.musicxml"));
