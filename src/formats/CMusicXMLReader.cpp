@@ -8,6 +8,7 @@
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CBeam.h"
 #include "items/CRawNote.h"
+#include "items/CRest.h"
 #include "score/CBar.h"
 #include "score/CDocumentHost.h"
 #include "score/CLine.h"
@@ -72,6 +73,7 @@ int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, con
     TImportScope scope (TRANS ("Converting") + " " + m_fileName);
     gScore = &score;
     int result;
+    m_bSpaceStaves = scope.savedAutoSpace != 0;
     try
     {
         result = ReadScoreBody (root, file);
@@ -112,6 +114,11 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     // endings and marks read at their own heights line up once the systems are final
     if (result == 0)
         m_pScore->AlignJumperHeights();
+    if (result == 0)
+    {
+        PlaceDynamicsClear();
+        PlaceTemposClear();
+    }
     if (result == 0 && ! MakeLateTexts())
         result = kMusicXmlNotBuilt;
     if (result == 0)
@@ -244,6 +251,19 @@ bool CMusicXMLReader::FinishScore()
             }
         ok = s.GetBar (b)->BuildBeatChart (true);
     }
+    // a rest among other voices moves off their notes at its slot
+    for (const auto& [track, measure, key, clock] : m_restsToPlace)
+        if (CTrkBar* tb = ok ? s.GetTrkBar (track, measure) : nullptr)
+        {
+            tb->LinkChain();
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, REST_OBJ);)
+            {
+                auto* r = static_cast<CRest*> (it);
+                if (r->IsLive() && r->GetStaff() * 8 + r->GetVoice() == key && (int) r->GetClock() == clock)
+                    tb->PlaceRest (r);
+            }
+        }
+    m_restsToPlace.clear();
     // beams are made once every measure's slots are known: their ends lie on their notes' slots
     for (size_t i = 0; i < m_completeBeams.size() && ok; ++i)
         ok = MakeBeam (m_completeBeams[i]);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -361,6 +362,11 @@ private:
     bool MakeRehearsal (const TXmlItem& r);
     bool MakeTempo (const TXmlItem& r);
     bool MakeDynamic (const TXmlItem& r);
+    // Once the systems are final: dynamics the file puts between the staff's lines or on its
+    // notes move out from the staff until they stand clear.
+    void PlaceDynamicsClear();
+    // Tempo marks stand over the first staff of their system, inside it and clear of its notes.
+    void PlaceTemposClear();
     bool MakeHairpin (const TXmlItem& r);
     // A sound's tempo with no mark shown: an unseen tempo mark at clock of the current measure.
     void SoundTempo (int quarterTempo, int clock);
@@ -503,6 +509,14 @@ private:
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     // rests placed provisionally in the current measure: staff * 8 + voice at clock
     std::vector<std::pair<int, int>> m_provisionalRests;
+    // Rests the file does not place, among other voices of their staff: {track, measure, staff * 8
+    // + voice, clock}, placed clear of those voices once the slots are known.
+    std::vector<std::array<int, 4>> m_restsToPlace;
+    // The side of the staff each dynamic made stands on, as the file placed it: {track, measure,
+    // clock, staff, kind} -> above.
+    std::map<std::array<int, 5>, bool> m_dynamicSides;
+    // The staves of each system are spaced for what they hold once the import ends.
+    bool m_bSpaceStaves = false;
 
     // beam groups of the part being read, per voice: [voice][0 normal, 1 grace]
     TXmlBeamGroup m_beamGroups[kMaxVoices][2];

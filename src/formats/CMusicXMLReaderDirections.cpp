@@ -9,6 +9,7 @@
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
+#include "drawing/MeasureGraphics.h"
 #include "formats/MusicXMLValues.h"
 #include "formats/ReadMusicXMLFile.h"
 #include "items/CDurationUtil.h"
@@ -1122,7 +1123,25 @@ bool CMusicXMLReader::MakeTempo (const TXmlItem& r)
     for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         if (it->IsTempo() && static_cast<const CBarItem*> (it)->GetClock() == r.clock
             && (r.hidden || ! static_cast<const CBarItem*> (it)->IsHidden()))
+        {
+            // words and a metronome at one place are one mark: "Allegro (quarter) = 132"
+            auto* shown = static_cast<CTempo*> (it);
+            if (! r.hidden && r.showMetro && ! shown->Has (CTempo::kShowMetro) && r.text.isEmpty())
+            {
+                shown->Set (CTempo::kShowMetro, true);
+                shown->m_metroHOffset = 50; // half a space after the words
+                shown->Set (CTempo::kHasParen, r.parens);
+                shown->Set (CTempo::kHasDot, r.dotted);
+                shown->SetNoteHead (std::clamp (r.beatUnit, 0, 8));
+                shown->SetValue (std::clamp (r.perMinute, 10, 300) * 100);
+            }
+            else if (! r.hidden && r.text.isNotEmpty() && ! shown->Has (CTempo::kShowText))
+            {
+                shown->SetText (r.text);
+                shown->Set (CTempo::kShowText, true);
+            }
             return true;
+        }
     // the mark holds its own beat unit's figure; the tempo map turns it into quarter tempo
     CTempo t (std::clamp (r.perMinute, 10, 300) * 100, std::clamp (r.beatUnit, 0, 8), r.dotted);
     t.IBarItem (0, r.clock, bar->ClockToSlot (r.clock, false));
@@ -1167,6 +1186,7 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     dyn.UpdateChannel (track);
     if (tb->InsertItem (&dyn, false) == nullptr)
         return false;
+    m_dynamicSides[{ r.track, r.measure, (int) dyn.GetClock(), r.staff, r.value }] = r.above;
     // a velocity fp or sfp strikes its note loud; what follows it plays at the track's p
     if (dyn.GetPlayType() != 0 || (r.value != kDynamicKindFp && r.value != kDynamicKindSfp))
         return true;
@@ -1179,6 +1199,166 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     after.SetValue (track.m_dynamics[kDynamicKindP]);
     after.UpdateChannel (track);
     return tb->InsertItem (&after, false) != nullptr;
+}
+
+void CMusicXMLReader::PlaceDynamicsClear()
+{
+    CScore& s = *m_pScore;
+    TMeasuring measuring;
+    const auto meet = [] (const TRect& a, const TRect& b) {
+        return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            if (gStaff == nullptr || gBar == nullptr)
+                continue;
+            std::vector<CDynamic*> dynamics;
+            std::vector<std::pair<int, TRect>> obstacles; // sub-staff, rectangle
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+            {
+                auto* o = static_cast<CBarItem*> (it);
+                if (! o->IsLive() || o->IsHidden())
+                    continue;
+                if (o->GetStatus() == DYNAMIC_OBJ)
+                    dynamics.push_back (static_cast<CDynamic*> (o));
+                else if (o->IsNoteOrRest() || o->IsBeam() || o->IsLyric())
+                    obstacles.emplace_back (o->GetStaff(), o->GetRect());
+            }
+            const int numSubs = std::max (1, gStaff->GetNumStaves());
+            const auto bandOf = [] (int sub, int pad) {
+                const int top = std::min (gStaff->GetTopLineY (sub), gStaff->GetBottomLineY (sub));
+                const int bottom = std::max (gStaff->GetTopLineY (sub), gStaff->GetBottomLineY (sub));
+                return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
+            };
+            for (CDynamic* d : dynamics)
+            {
+                const int sub = std::clamp (d->GetStaff(), 0, numSubs - 1);
+                const int pad = std::max (1, gStaff->UnitsToScreen (25, sub));
+                const TRect band = bandOf (sub, pad);
+                // the other staves of the part: a dynamic does not go into them, unless the
+                // staves are spaced for what they hold after this
+                const auto inOtherStaff = [&] (const TRect& r) {
+                    for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
+                        if (o != sub && meet (r, bandOf (o, pad)))
+                            return true;
+                    return false;
+                };
+                const auto clear = [&] (TRect r) {
+                    // the letters reach half a space over the box the dynamic reports
+                    r.y -= 2 * pad;
+                    r.h += 2 * pad;
+                    if (meet (r, band) || inOtherStaff (r))
+                        return false;
+                    // a quarter space from the notes: the boxes are the glyphs' nominal ones
+                    for (const auto& [st, o] : obstacles)
+                        if (st == d->GetStaff() && meet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                            return false;
+                    return true;
+                };
+                if (clear (d->GetRect()))
+                    continue;
+                // away from the staff on the file's side of it (else the side of its middle the
+                // dynamic stands on); the other side when there is no room before the next staff
+                const TRect at = d->GetRect();
+                const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
+                const bool above = side != m_dynamicSides.end() ? side->second : at.y + at.h / 2 < band.y + band.h / 2;
+                const int16_t was = d->m_vOffset;
+                bool placed = false;
+                for (const int step : { above ? -25 : 25, above ? 25 : -25 })
+                {
+                    d->m_vOffset = was;
+                    TRect r = at;
+                    bool left = false; // out of its own staff's lines
+                    for (int k = 0; k < 96 && ! clear (r); ++k)
+                    {
+                        if (inOtherStaff (r) && left)
+                            break;
+                        left = left || ! meet (r, band);
+                        d->m_vOffset = (int16_t) std::clamp (d->m_vOffset + step, -32000, 32000);
+                        r = d->GetRect();
+                    }
+                    if ((placed = clear (r)))
+                        break;
+                }
+                if (! placed)
+                    d->m_vOffset = was;
+            }
+        }
+    m_dynamicSides.clear();
+}
+
+void CMusicXMLReader::PlaceTemposClear()
+{
+    CScore& s = *m_pScore;
+    TMeasuring measuring;
+    const auto meet = [] (const TRect& a, const TRect& b) {
+        return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (int b = 0; b < s.GetNumBars(); ++b)
+    {
+        CBar* bar = s.GetBar (b);
+        CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+        CTrkBar* tb = line != nullptr ? s.GetTrkBar (std::max (0, line->GetFirstVisibleStaff()), b) : nullptr;
+        if (tb == nullptr)
+            continue;
+        tb->LinkChain();
+        if (gStaff == nullptr || gBar == nullptr)
+            continue;
+        std::vector<CTempo*> tempos;
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (it->IsTempo() && ! static_cast<CBarItem*> (it)->IsHidden())
+                tempos.push_back (static_cast<CTempo*> (it));
+        if (tempos.empty())
+            continue;
+        // what the first staff holds in the measure: its notes, rests and beams, and the
+        // measure's tempo marks already placed
+        std::vector<TRect> obstacles;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        {
+            auto* o = static_cast<CBarItem*> (it);
+            if (o->IsLive() && ! o->IsHidden() && o->GetStaff() == 0 && (o->IsNoteOrRest() || o->IsBeam()))
+                obstacles.push_back (o->GetRect());
+        }
+        const int top = std::min (gStaff->GetTopLineY (0), gStaff->GetBottomLineY (0));
+        const int pad = std::max (1, gStaff->UnitsToScreen (50, 0));
+        const int left = line->GetLeft();
+        for (CTempo* t : tempos)
+        {
+            // a space over the top line; over the clef at a system's start, a space and a half
+            const auto clear = [&] (const TRect& r) {
+                const bool overClef = b == line->m_firstBar && r.x < gBar->SlotToX (0);
+                if (r.y + r.h > top - (overClef ? 3 : 2) * pad)
+                    return false;
+                // half a space from the notes: the text's box ends at its baseline
+                for (const TRect& o : obstacles)
+                    if (meet (r, TRect { o.x, o.y - pad, o.w, o.h + 2 * pad }))
+                        return false;
+                return true;
+            };
+            TRect r = t->GetRect();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            // not out in the margin before the system
+            for (int k = 0; k < 400 && r.x < left; ++k)
+            {
+                t->m_hOffset = (int16_t) std::min (t->m_hOffset + 25, 32000);
+                r = t->GetRect();
+            }
+            // over the staff: one the file puts under it or between its lines is raised, and
+            // every one goes up until it clears the notes under it
+            for (int k = 0; k < 400 && ! clear (r); ++k)
+            {
+                t->m_vOffset = (int16_t) std::max (t->m_vOffset - 25, -32000);
+                r = t->GetRect();
+            }
+            obstacles.push_back (r);
+        }
+    }
 }
 
 bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)

@@ -231,6 +231,8 @@ void CMusicXMLReader::FinishMeasure()
         // a rest alone in its staff's only voice sits on the middle line
         if (provisional && juce::countNumberOfBits ((uint32_t) voicesWithNotes[staff]) <= 1)
             r->SetSPos (0);
+        else if (provisional)
+            m_restsToPlace.push_back ({ m_partIndex, m_measure, key, (int) r->GetClock() });
     }
     m_provisionalRests.clear();
 }

@@ -29,6 +29,8 @@ float Px (int units, int staff) { return gStaff->PageToPixelsF (units, staff); }
 // A fret number's baseline lies this much of its font size under its string: the digits'
 // middle on the line.
 constexpr float kFretBaselineFactor = 0.45f;
+// A fret number's font size is at most this much of the distance between its staff's strings.
+constexpr float kFretRoomFactor = 0.8f;
 } // namespace
 
 int CNote::GetMarkStaff (const TMark* mark) const
@@ -170,12 +172,19 @@ void CNote::DrawHead (float x, int part, float W, float S)
         const int scale = h->scalePct != 0 ? h->scalePct : GetScalePct();
         if (scale != 0)
             size = size * (float) scale / 100.0f;
+        // no taller than its string's room: digits on neighbouring strings stay apart when the
+        // staff is smaller than the font
+        size = std::min (size, kFretRoomFactor * gStaff->GetLineSpacing (staff));
         font.size = (int16_t) std::max (1.0f, size);
         gArtist->PushFont();
         gArtist->SetFontInfo (font);
         const juce::String fret (t - 32);
-        const float cx = x + gStaff->GetSpaceSize (staff) / 2.0f;
+        float cx = x + gStaff->GetSpaceSize (staff) / 2.0f;
         const float w = gArtist->GetStrWidth (fret);
+        // a file can put two notes of a chord on one string: the later ones stand beside it
+        for (int j = 0; j < part; ++j)
+            if (const CHead* o = GetHead (j); o->GetStaff() == staff && GetHeadSPos (o) == pos && o->GetHeadType() >= 32 && ! o->IsHidden())
+                cx += (gArtist->GetStrWidth (juce::String (o->GetHeadType() - 32)) + w) / 2.0f + gStaff->GetSpaceSize (staff) / 4.0f;
         if (gTrack == nullptr || (gTrack->m_staffFlags & CTrack::kTransparentTab) == 0)
         {
             const int box[4] = { (int) (cx - w / 2 - 2), (int) (y - gStaff->GetSpaceSize (staff) / 2), (int) (w + 4),

@@ -289,7 +289,8 @@ TEST_F (MusicXMLLooksTest, LongValuesAreBrevesThatKeepTheirLength)
 }
 
 // A guitar part on a tablature staff: every fret number stands on its string, in the score's
-// tablature font, none over another, and the part is named.
+// tablature font but no taller than the room between two strings (digits on neighbouring
+// strings would touch), none over another, and the part is named.
 TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
 {
     auto s = OpenLooks ("tablature.musicxml");
@@ -313,9 +314,7 @@ TEST_F (MusicXMLLooksTest, TablatureFretsStandOnTheirStringsAtTheirFontSize)
     for (size_t i = 0; i < frets.size(); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_NEAR (frets[i].size, fretSize, 1.0f);
-        // the digits fit between the lines around their string
-        EXPECT_LE (frets[i].size, 1.5f * space);
+        EXPECT_NEAR (frets[i].size, std::min (fretSize, 0.8f * staff->GetLineSpacing (0)), 1.0f);
         EXPECT_GE (frets[i].y, (float) staff->GetTopLineY (0));
         EXPECT_LE (frets[i].y - frets[i].size, (float) staff->GetBottomLineY (0));
         for (size_t j = 0; j < i; ++j)
@@ -469,7 +468,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem, kStaff };
 
 const char* KindName (TKind k)
 {
@@ -485,6 +484,7 @@ const char* KindName (TKind k)
         case TKind::kRest: return "rest";
         case TKind::kCredit: return "credit";
         case TKind::kSystem: return "first system";
+        case TKind::kStaff: return "staff";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -661,6 +661,19 @@ protected:
                                                                            (float) (bottom->GetBottomLineY (-1) - top->GetTopLineY (-1))),
                                          TKind::kSystem, 0 });
                 }
+            // each staff's lines, top to bottom, in every system of the page
+            const CPage* page = s.GetPage (p);
+            for (int l = page->m_topLine; l < page->m_topLine + page->m_numLines; ++l)
+                if (CLine* line = s.GetLine (l))
+                    for (int t = 0; t < s.GetNumTracks(); ++t)
+                        if (const CStaff* st = line->IsStaffVisible (t) ? line->GetStaff (t) : nullptr)
+                            for (int sub = 0; sub < st->GetNumStaves(); ++sub)
+                            {
+                                const int top = std::min (st->GetTopLineY (sub), st->GetBottomLineY (sub));
+                                const int bottom = std::max (st->GetTopLineY (sub), st->GetBottomLineY (sub));
+                                out.push_back ({ "lines", juce::Rectangle<float> ((float) line->GetLeft(), (float) top, (float) (line->GetRight() - line->GetLeft()), (float) (bottom - top)),
+                                                 TKind::kStaff, p });
+                            }
             for (const auto& box : artist.lines)
                 out.push_back ({ "line", box, TKind::kLine, p });
         }
@@ -668,8 +681,8 @@ protected:
     }
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
-    // two texts at one place, a line (a wedge) through a dynamic, a text on a segno, coda or
-    // ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
+    // two texts at one place, a line (a wedge) through a dynamic, a dynamic between a staff's
+    // lines, a text on a segno, coda or ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
     static std::vector<juce::String> Collisions (const std::vector<TDrawn>& drawn)
     {
         std::vector<juce::String> found;
@@ -690,7 +703,8 @@ protected:
                 const bool tuplets = a.kind == TKind::kTuplet && b.kind == TKind::kTuplet;
                 const bool restOnHead = (a.kind == TKind::kRest && b.kind == TKind::kNotehead) || (b.kind == TKind::kRest && a.kind == TKind::kNotehead);
                 const bool onSystem = (a.kind == TKind::kCredit && b.kind == TKind::kSystem) || (b.kind == TKind::kCredit && a.kind == TKind::kSystem);
-                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                const bool inStaff = (a.kind == TKind::kDynamic && b.kind == TKind::kStaff) || (b.kind == TKind::kDynamic && a.kind == TKind::kStaff);
+                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || inStaff || (isText (a.kind) && isText (b.kind))) && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -945,6 +959,95 @@ TEST_F (PrintedCollisionsTest, AWedgeEndsBeforeTheDynamicItLeadsTo)
         EXPECT_GT (end, dynamics[k].getX() - space) << k;
     }
     ExpectPicture (*s, DrawFirstPage (*s), "hairpin-dynamic", "musicxml/collisions");
+}
+
+// Dynamics the file puts on notes, on a beam or between the staff's lines stand clear of the
+// lines and the notes, on the side of the staff the file chose.
+TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
+{
+    // as the program opens it: the staves make room for what they hold
+    const uint8_t savedAutoSpace = gPrefs.m_bAutoSpace;
+    gPrefs.m_bAutoSpace = 1;
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/dynamics-on-notes.musicxml"));
+    gPrefs.m_bAutoSpace = savedAutoSpace;
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kDynamic), 6);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    // the treble staff's lines: the file's four dynamics under the staff stand under them, the
+    // mf of the high note and the sf at its note's stem over them
+    const CStaff* st = s->GetLine (0)->GetStaff (0);
+    const float top = (float) st->GetTopLineY (0), bottom = (float) st->GetBottomLineY (0);
+    int over = 0, under = 0;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kDynamic)
+        {
+            over += d.box.getBottom() <= top ? 1 : 0;
+            under += d.box.getY() >= bottom && d.box.getBottom() < (float) st->GetTopLineY (1) ? 1 : 0;
+        }
+    EXPECT_EQ (over, 2);
+    EXPECT_EQ (under, 4);
+    ExpectPicture (*s, DrawFirstPage (*s), "dynamics-on-notes", "musicxml/collisions");
+}
+
+// Rests the file leaves unplaced, in a staff of two voices: each stands off the other voice's
+// notes at its time, the lower voice's under them and the upper voice's over them.
+TEST_F (PrintedCollisionsTest, ARestOfOneVoiceStandsOffTheOtherVoicesNotes)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/rest-other-voice.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPages (*s);
+    ASSERT_EQ (Count (drawn, TKind::kRest), 2);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    const auto rests = TrackItems<CRest> (*s, REST_OBJ);
+    ASSERT_EQ (rests.size(), 2u);
+    EXPECT_LT (rests[0]->GetSPos(), -4); // under the E on the bottom line
+    EXPECT_GT (rests[1]->GetSPos(), 4);  // over the F on the top line
+    ExpectPicture (*s, DrawFirstPage (*s), "rest-other-voice", "musicxml/collisions");
+}
+
+// Tablature: fret numbers on neighbouring strings keep apart, and where the file puts two notes
+// of a chord on one string the second stands beside the first.
+TEST_F (PrintedCollisionsTest, FretNumbersOnOneStringOrOnNeighbouringStringsStandApart)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tab-strings.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetTrack (0)->m_trackType, 4);
+    const auto drawn = DrawPages (*s);
+    int frets = 0;
+    for (const auto& d : drawn)
+        frets += d.kind == TKind::kText && d.text.containsOnly ("0123456789") && d.box.getY() > (float) s->GetLine (0)->GetStaff (0)->GetTopLineY (0) - 20 ? 1 : 0;
+    ASSERT_EQ (frets, 18);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    ExpectPicture (*s, DrawFirstPage (*s), "tab-strings", "musicxml/collisions");
+}
+
+// Tempo marks the file puts left of their measure, under the staff or where high first notes
+// stand: each is printed inside its system, over its staff and clear of the notes.
+TEST_F (PrintedCollisionsTest, ATempoMarkStandsOverItsSystemsFirstStaff)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tempo-margin.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetLineCount(), 2);
+    const auto drawn = DrawPages (*s);
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+    int seen = 0;
+    for (const auto& d : drawn)
+        for (const auto& [text, l] : { std::pair<const char*, int> { "Allegro", 0 }, { "Meno mosso", 1 } })
+            if (d.kind == TKind::kText && d.text == text)
+            {
+                SCOPED_TRACE (text);
+                ++seen;
+                const CLine* line = s->GetLine (l);
+                EXPECT_GE (d.box.getX(), (float) line->GetLeft());
+                EXPECT_LE (d.box.getBottom(), (float) line->GetStaff (0)->GetTopLineY (0));
+            }
+    EXPECT_EQ (seen, 2);
+    ExpectPicture (*s, DrawFirstPage (*s), "tempo-margin", "musicxml/collisions");
 }
 
 // A tempo text and a chord frame at the first note stand one above the other over the staff.
