@@ -334,8 +334,8 @@ void CMusicXMLReader::OpenVoicesInUse()
 }
 
 // A measure without a meter lasts what its notes last, or, holding only measure rests, what
-// they last: it takes that length as a meter it does not show (the nearest eighth, 16th ...
-// that counts it). False when it is not free or no countable meter lasts it.
+// they last: it takes that length as a meter it does not show. False when it is not free or
+// no countable meter lasts it.
 bool CMusicXMLReader::FreeMeasure (int b, int reach)
 {
     bool free = false;
@@ -347,8 +347,13 @@ bool CMusicXMLReader::FreeMeasure (int b, int reach)
             restReach = std::max (restReach, p.measures[(size_t) b].restReach);
         }
     const int length = reach > 0 ? reach : restReach;
-    if (! free || length <= 0)
-        return false;
+    return free && length > 0 && HideMeter (b, length);
+}
+
+// Gives the bar a meter it does not show, of the length given (the nearest eighth, 16th ...
+// that counts it). False when no countable meter lasts it.
+bool CMusicXMLReader::HideMeter (int b, int length)
+{
     int top = 0, bottom = 1;
     for (; bottom <= 64 && top == 0; bottom *= 2)
         if (length * bottom % 1920 == 0 && length * bottom / 1920 <= 99)
@@ -369,12 +374,15 @@ bool CMusicXMLReader::FreeMeasure (int b, int reach)
     return true;
 }
 
-// A measure whose contents end before its meter in every part (a pickup, or the first half of
-// a measure split around a repeat) lasts as long as they do: it is made a pickup measure, which
-// plays from its first note.
+// Only a first measure whose contents end before its meter in every part is a pickup, which
+// plays from its first note. A later one (an incomplete measure inside the piece, or a half of
+// a measure split around a repeat) keeps its notes where the file puts them: it lasts what they
+// last, as a meter it does not show, and the next measure goes on in the meter in force.
 void CMusicXMLReader::MarkShortMeasures()
 {
     bool prevHidden = false;
+    bool resumeQuietly = false; // the measure before was cut short in a meter it did not change
+    TMeter lastWritten;
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
         int reach = 0;
@@ -382,15 +390,26 @@ void CMusicXMLReader::MarkShortMeasures()
             if (b < (int) p.measures.size())
                 reach = std::max (reach, p.measures[(size_t) b].reach);
         CBar* bar = m_pScore->GetBar (b);
+        const TMeter written = bar->m_meter;
+        const bool changed = b == 0 || ! written.Equals (lastWritten);
+        lastWritten = written;
         const bool free = FreeMeasure (b, reach);
-        // a meter shown after one not shown (a free measure's) shows, even when it counts the same
-        if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
+        // a meter shown after one not shown (a free measure's, or a short one's that it
+        // changed) shows, even when it counts the same
+        const bool quiet = ! free && resumeQuietly && ! changed && (bar->m_flags & CBar::kAlwaysShowMeter) == 0;
+        if (quiet)
+            bar->m_meter.flags &= (uint16_t) ~(TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks);
+        else if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
             bar->m_flags |= CBar::kAlwaysShowMeter;
-        prevHidden = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
-        if (free)
-            continue;
-        if (reach > 0 && reach < bar->m_meter.barClocks)
-            bar->m_flags |= CBar::kPickup;
+        resumeQuietly = false;
+        if (! free && reach > 0 && reach < bar->m_meter.barClocks)
+        {
+            if (b > 0 && HideMeter (b, reach))
+                resumeQuietly = ! changed;
+            else
+                bar->m_flags |= CBar::kPickup;
+        }
+        prevHidden = ! quiet && (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
     }
 }
 

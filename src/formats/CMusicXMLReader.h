@@ -256,6 +256,7 @@ private:
     bool FinishScore();
     void MarkShortMeasures();
     bool FreeMeasure (int bar, int reach);
+    bool HideMeter (int bar, int length);
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.

@@ -1,5 +1,6 @@
 // Real-world notation read as written and played into a MIDI file as the exporting tool does.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -264,6 +265,28 @@ TEST_F (MusicXMLReadAsWritten, TiesIntoAChordKeepEveryNoteSounding)
     const std::vector<std::tuple<int, int, int>> expected = { { 64, 480, 2880 }, { 67, 960, 2880 }, { 72, 1440, 2880 },
                                                               { 76, 1680, 1920 }, { 74, 2880, 3840 } };
     EXPECT_EQ (notes, expected);
+}
+
+// A tie whose end the file never gives leaves its note to sound its own length: a new tie on
+// the same sound replaces it. A tie ended two barlines on sounds over the note between, which
+// is struck as written.
+TEST_F (MusicXMLReadAsWritten, TiesEndWhereTheFileEndsThem)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/ties-not-ended.musicxml"));
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (CountItems (*s, 0, TIE_OBJ), 1); // G4 from measure 3 into 4
+    const auto played = Played (*s);
+    const std::vector<std::pair<int, int>> expected = { { 0, 64 }, { 960, 64 }, { 1920, 67 }, { 3840, 67 }, { 7680, 69 }, { 9600, 69 }, { 13440, 72 } };
+    EXPECT_EQ (played, expected);
+    const juce::File out = m_dir.getChildFile ("ties.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    int latestA = 0; // the A4 of measure 5 sounds to the end of measure 7
+    for (const auto& n : f.Sorted())
+        if (n.key == 69)
+            latestA = std::max (latestA, (int) n.off);
+    EXPECT_EQ (latestA, 13440);
 }
 
 // A grace chord is one grace note with its heads, and its heads sound together, before the
