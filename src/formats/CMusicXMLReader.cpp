@@ -1,6 +1,8 @@
 // The MusicXML importer's passes: score pass, parts, finishing and formatting.
 #include "formats/CMusicXMLReader.h"
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 #include <juce_graphics/juce_graphics.h>
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
@@ -115,8 +117,93 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     if (result == 0 && ! MakeLateTexts())
         result = kMusicXmlNotBuilt;
     if (result == 0)
+        TimeGraceNotes();
+    if (result == 0)
         m_pScore->InitAudioEngine (true);
     return result;
+}
+
+namespace
+{
+// Grace notes that would sound with or over each other or their main note play one after
+// another just before it, each its own length (a run already apart keeps its times).
+void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart)
+{
+    const auto startOf = [] (const CRawNote* n) { return (int) n->m_clock + n->GetHead (0)->offsetTime; };
+    bool apart = startOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart;
+    for (size_t i = 1; i < run.size() && apart; ++i)
+        apart = startOf (run[i]) > startOf (run[i - 1]);
+    if (apart)
+        return;
+    int total = 0;
+    for (const CRawNote* g : run)
+        total += g->GetHead (0)->clocks;
+    const int n = (int) run.size(), avg = total / n;
+    for (int i = 0; i < n; ++i)
+        for (int h = 0; h < run[(size_t) i]->m_numParts; ++h)
+            run[(size_t) i]->GetHead (h)->offsetTime = (int16_t) std::max (-30000, mainStart - run[(size_t) i]->m_clock - (total - i * avg));
+}
+
+// The heads of `before` that would sound on past `until` (a grace run's start) end there.
+void EndBeforeGraceRun (CRawNote* before, int until)
+{
+    for (int h = 0; before != nullptr && h < before->m_numParts; ++h)
+    {
+        CHead* head = before->GetHead (h);
+        const int start = before->m_clock + head->offsetTime;
+        if (! head->Has (CHead::kTieOut) && start + head->clocks > until)
+            head->clocks = (uint16_t) std::max (1, until - start);
+    }
+}
+} // namespace
+
+// Grace notes take their time from the notes around them: a run sounds before the note it
+// leads into, and the note before in the voice ends where the run starts.
+void CMusicXMLReader::TimeGraceNotes()
+{
+    CScore& s = *m_pScore;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+    {
+        const int staves = s.GetTrack (t)->GetNumStaves();
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            for (int staff = 0; staff < staves; ++staff)
+                for (int voice = 0; voice < kMaxVoices; ++voice)
+                {
+                    CRawNote* before = nullptr;
+                    std::vector<CRawNote*> run;
+                    for (CScoreItem* it = nullptr; tb->GetNextNote (it, TItemSV { staff, voice });)
+                    {
+                        auto* note = static_cast<CRawNote*> (it);
+                        if (note->m_numParts <= 0)
+                            continue;
+                        if (note->IsGrace())
+                        {
+                            run.push_back (note);
+                            continue;
+                        }
+                        if (! run.empty())
+                        {
+                            PlayGraceRunBefore (run, note->m_clock + note->GetHead (0)->offsetTime);
+                            EndBeforeGraceRun (before, run.front()->m_clock + run.front()->GetHead (0)->offsetTime);
+                            run.clear();
+                        }
+                        before = note;
+                    }
+                    // grace notes after the last note lead into the next measure: they sound
+                    // before its start
+                    if (! run.empty())
+                    {
+                        PlayGraceRunBefore (run, run.back()->m_clock);
+                        EndBeforeGraceRun (before, run.front()->m_clock + run.front()->GetHead (0)->offsetTime);
+                    }
+                }
+        }
+    }
 }
 
 int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)

@@ -255,6 +255,7 @@ private:
     int ReadPart (const juce::XmlElement& part);
     bool FinishScore();
     void MarkShortMeasures();
+    void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
     bool HideMeter (int bar, int length);
     void OpenVoicesInUse();

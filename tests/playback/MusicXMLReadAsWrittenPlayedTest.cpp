@@ -289,6 +289,28 @@ TEST_F (MusicXMLReadAsWritten, TiesEndWhereTheFileEndsThem)
     EXPECT_EQ (latestA, 13440);
 }
 
+// A grace note sounds its own length just before the note it leads into, and the note before
+// it ends where it starts; one after the measure's last note sounds before the next measure. Two
+// grace notes tied together sound as one, up to the main note.
+TEST_F (MusicXMLReadAsWritten, GraceNotesSoundJustBeforeTheirNotes)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/grace-timing.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const juce::File out = m_dir.getChildFile ("graces.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    std::vector<std::tuple<int, int, int>> notes; // start, key, end
+    for (const auto& n : f.Sorted())
+        notes.emplace_back ((int) n.on, n.key, (int) n.off);
+    std::sort (notes.begin(), notes.end());
+    // an eighth grace lasts a third of an eighth, a 16th a third of a 16th
+    const std::vector<std::tuple<int, int, int>> expected = { { 0, 69, 400 },     { 400, 74, 480 },   { 480, 72, 960 },
+                                                              { 960, 71, 1400 },  { 1400, 77, 1440 }, { 1440, 76, 1840 },
+                                                              { 1840, 79, 1920 }, { 1920, 77, 2880 } };
+    EXPECT_EQ (notes, expected);
+}
+
 // A grace chord is one grace note with its heads, and its heads sound together, before the
 // note they lead into. A grace chord's note tied into the main note sounds on through it; the
 // main note is not struck again.
