@@ -200,7 +200,8 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
 }
 
 // A MIDI file starts at the piece's first beat: grace notes written before it sound as it
-// starts, for their own length, directly imported and after an export alike.
+// starts, for their own length, directly imported and after an export alike. The note before
+// a later pair ends where the pair starts.
 TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
 {
     const juce::File file = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/grace-beamed-pair.musicxml");
@@ -225,6 +226,6 @@ TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
         EXPECT_EQ (first[2].key, 74);
         EXPECT_GT (first[0].off, 0);
         EXPECT_LT (first[0].off, 240);
-        EXPECT_EQ (first[1].off, 480);
+        EXPECT_EQ (first[1].off, 480 - 2 * 80); // two eighth graces, each a third of an eighth
     }
 }
