@@ -457,7 +457,7 @@ bool CMusicXMLReader::HideMeter (int b, int length)
     m.Recalc();
     m.SetDefaultBeamPattern();
     bar->InitBeatChart (m.numPulses, true);
-    bar->m_flags &= (uint16_t) ~CBar::kPickup;
+    bar->m_flags &= (uint16_t) ~(CBar::kPickup | CBar::kAlwaysShowMeter);
     return true;
 }
 
@@ -467,9 +467,10 @@ bool CMusicXMLReader::HideMeter (int b, int length)
 // last, as a meter it does not show, and the next measure goes on in the meter in force.
 void CMusicXMLReader::MarkShortMeasures()
 {
+    constexpr uint16_t kShown = TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks;
     bool prevHidden = false;
-    bool resumeQuietly = false; // the measure before was cut short in a meter it did not change
-    TMeter lastWritten;
+    bool afterShort = false; // the measure before was cut short
+    TMeter cut;              // the meter in force there, as the file shows it
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
         int reach = 0;
@@ -477,26 +478,34 @@ void CMusicXMLReader::MarkShortMeasures()
             if (b < (int) p.measures.size())
                 reach = std::max (reach, p.measures[(size_t) b].reach);
         CBar* bar = m_pScore->GetBar (b);
-        const TMeter written = bar->m_meter;
-        const bool changed = b == 0 || ! written.Equals (lastWritten);
-        lastWritten = written;
         const bool free = FreeMeasure (b, reach);
-        // a meter shown after one not shown (a free measure's, or a short one's that it
-        // changed) shows, even when it counts the same
-        const bool quiet = ! free && resumeQuietly && ! changed && (bar->m_flags & CBar::kAlwaysShowMeter) == 0;
-        if (quiet)
-            bar->m_meter.flags &= (uint16_t) ~(TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks);
+        // after a short measure its meter goes on: shown here when the file shows it there
+        // (the short one cannot), else not shown again
+        const bool resumes = ! free && afterShort && bar->m_meter.Equals (cut) && (bar->m_flags & CBar::kAlwaysShowMeter) == 0;
+        if (resumes)
+        {
+            const bool shown = (cut.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
+            bar->m_meter.flags = (uint16_t) ((bar->m_meter.flags & ~kShown) | (shown ? cut.flags & kShown : 0));
+            bar->m_meter.Recalc();
+            if ((cut.flags & TMeter::kShowMain) != 0)
+                bar->m_flags |= CBar::kAlwaysShowMeter;
+        }
+        // a meter shown after one not shown (a free measure's) shows, even when it counts the same
         else if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
             bar->m_flags |= CBar::kAlwaysShowMeter;
-        resumeQuietly = false;
+        afterShort = false;
         if (! free && reach > 0 && reach < bar->m_meter.barClocks)
         {
+            const TMeter inForce = bar->m_meter;
             if (b > 0 && HideMeter (b, reach))
-                resumeQuietly = ! changed;
+            {
+                afterShort = true;
+                cut = inForce;
+            }
             else
                 bar->m_flags |= CBar::kPickup;
         }
-        prevHidden = ! quiet && (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
+        prevHidden = ! resumes && (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
     }
 }
 

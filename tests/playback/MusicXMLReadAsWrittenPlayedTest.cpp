@@ -545,6 +545,27 @@ TEST_F (MusicXMLReadAsWritten, SenzaMisuraMeasuresLastWhatTheyHold)
     EXPECT_EQ (Glyphs (0xE084).size(), 1u);
 }
 
+// Only a first measure that holds less than its meter is a pickup. A lone 16th opening a long
+// meter later on plays where the file puts it; the measure lasts what it holds, and the meter
+// written there shows from the next measure, which is as long as the meter says.
+TEST_F (MusicXMLReadAsWritten, IncompleteMeasureInsideAPiecePlaysItsNotes)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/short-measure-after-rest.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 5);
+    const std::vector<std::pair<int, int>> expected = { { 0, 72 }, { 1440, 74 }, { 4320, 79 }, { 11880, 69 }, { 14760, 71 } };
+    EXPECT_EQ (Played (*s), expected);
+    const CBar& lone = *s->GetBar (2);
+    EXPECT_EQ (lone.m_flags & CBar::kPickup, 0);
+    EXPECT_EQ (lone.GetBarClocks(), 120);
+    EXPECT_EQ (lone.m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp), 0);
+    const TMeter& next = s->GetBar (3)->m_meter;
+    EXPECT_EQ ((int) next.topNum, 31);
+    EXPECT_EQ ((int) next.botNum, 8);
+    EXPECT_NE (next.flags & TMeter::kShowMain, 0);
+    EXPECT_EQ (s->GetBar (3)->GetBarClocks(), 31 * 240);
+}
+
 // The two notes of a tremolo alternate at the value of all its strokes, the file's marks and
 // beams together, over the time the pair takes; chords alternate as chords, and a pair whose
 // strokes are all beams (no marks) alternates too. The 2:1 the file writes for the half value
