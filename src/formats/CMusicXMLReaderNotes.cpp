@@ -480,10 +480,15 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
-    TXmlNote tail; // what a dotted long or maxima lasts past its last whole breve
+    TXmlNote tail; // what a long, a maxima or a longer untyped note lasts past its last whole breve
+    double total = 0;
     if (n.breves > 0)
+        total = breveClocks * n.breves * (2.0 - std::ldexp (1.0, -n.dots));
+    else if (! typed && ! n.grace && ! n.measureRest && given > breveClocks + 0.5)
+        total = given;
+    if (total > 0)
     {
-        const double total = breveClocks * n.breves * (2.0 - std::ldexp (1.0, -n.dots));
+        n.breves = std::max (n.breves, 1);
         pieces = (int) (total / breveClocks + 1e-6);
         ValueOfDuration (total - pieces * breveClocks, tail);
         tail.clocks = (int) (total - pieces * breveClocks);
