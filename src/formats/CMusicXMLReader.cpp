@@ -1,6 +1,8 @@
 // The MusicXML importer's passes: score pass, parts, finishing and formatting.
 #include "formats/CMusicXMLReader.h"
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 #include <juce_graphics/juce_graphics.h>
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
@@ -122,8 +124,93 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& root, const juce::Fi
     if (result == 0 && ! MakeLateTexts())
         result = kMusicXmlNotBuilt;
     if (result == 0)
+        TimeGraceNotes();
+    if (result == 0)
         m_pScore->InitAudioEngine (true);
     return result;
+}
+
+namespace
+{
+// Grace notes that would sound with or over each other or their main note play one after
+// another just before it, each its own length (a run already apart keeps its times).
+void PlayGraceRunBefore (const std::vector<CRawNote*>& run, int mainStart)
+{
+    const auto startOf = [] (const CRawNote* n) { return (int) n->m_clock + n->GetHead (0)->offsetTime; };
+    bool apart = startOf (run.back()) + run.back()->GetHead (0)->clocks <= mainStart;
+    for (size_t i = 1; i < run.size() && apart; ++i)
+        apart = startOf (run[i]) > startOf (run[i - 1]);
+    if (apart)
+        return;
+    int total = 0;
+    for (const CRawNote* g : run)
+        total += g->GetHead (0)->clocks;
+    const int n = (int) run.size(), avg = total / n;
+    for (int i = 0; i < n; ++i)
+        for (int h = 0; h < run[(size_t) i]->m_numParts; ++h)
+            run[(size_t) i]->GetHead (h)->offsetTime = (int16_t) std::max (-30000, mainStart - run[(size_t) i]->m_clock - (total - i * avg));
+}
+
+// The heads of `before` that would sound on past `until` (a grace run's start) end there.
+void EndBeforeGraceRun (CRawNote* before, int until)
+{
+    for (int h = 0; before != nullptr && h < before->m_numParts; ++h)
+    {
+        CHead* head = before->GetHead (h);
+        const int start = before->m_clock + head->offsetTime;
+        if (! head->Has (CHead::kTieOut) && start + head->clocks > until)
+            head->clocks = (uint16_t) std::max (1, until - start);
+    }
+}
+} // namespace
+
+// Grace notes take their time from the notes around them: a run sounds before the note it
+// leads into, and the note before in the voice ends where the run starts.
+void CMusicXMLReader::TimeGraceNotes()
+{
+    CScore& s = *m_pScore;
+    for (int t = 0; t < s.GetNumTracks(); ++t)
+    {
+        const int staves = s.GetTrack (t)->GetNumStaves();
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CTrkBar* tb = s.GetTrkBar (t, b);
+            if (tb == nullptr)
+                continue;
+            tb->LinkChain();
+            for (int staff = 0; staff < staves; ++staff)
+                for (int voice = 0; voice < kMaxVoices; ++voice)
+                {
+                    CRawNote* before = nullptr;
+                    std::vector<CRawNote*> run;
+                    for (CScoreItem* it = nullptr; tb->GetNextNote (it, TItemSV { staff, voice });)
+                    {
+                        auto* note = static_cast<CRawNote*> (it);
+                        if (note->m_numParts <= 0)
+                            continue;
+                        if (note->IsGrace())
+                        {
+                            run.push_back (note);
+                            continue;
+                        }
+                        if (! run.empty())
+                        {
+                            PlayGraceRunBefore (run, note->m_clock + note->GetHead (0)->offsetTime);
+                            EndBeforeGraceRun (before, run.front()->m_clock + run.front()->GetHead (0)->offsetTime);
+                            run.clear();
+                        }
+                        before = note;
+                    }
+                    // grace notes after the last note lead into the next measure: they sound
+                    // before its start
+                    if (! run.empty())
+                    {
+                        PlayGraceRunBefore (run, run.back()->m_clock);
+                        EndBeforeGraceRun (before, run.front()->m_clock + run.front()->GetHead (0)->offsetTime);
+                    }
+                }
+        }
+    }
 }
 
 int CMusicXMLReader::ReadScorePartwise (const juce::XmlElement& root)
@@ -354,8 +441,8 @@ void CMusicXMLReader::OpenVoicesInUse()
 }
 
 // A measure without a meter lasts what its notes last, or, holding only measure rests, what
-// they last: it takes that length as a meter it does not show (the nearest eighth, 16th ...
-// that counts it). False when it is not free or no countable meter lasts it.
+// they last: it takes that length as a meter it does not show. False when it is not free or
+// no countable meter lasts it.
 bool CMusicXMLReader::FreeMeasure (int b, int reach)
 {
     bool free = false;
@@ -367,8 +454,13 @@ bool CMusicXMLReader::FreeMeasure (int b, int reach)
             restReach = std::max (restReach, p.measures[(size_t) b].restReach);
         }
     const int length = reach > 0 ? reach : restReach;
-    if (! free || length <= 0)
-        return false;
+    return free && length > 0 && HideMeter (b, length);
+}
+
+// Gives the bar a meter it does not show, of the length given (the nearest eighth, 16th ...
+// that counts it). False when no countable meter lasts it.
+bool CMusicXMLReader::HideMeter (int b, int length)
+{
     int top = 0, bottom = 1;
     for (; bottom <= 64 && top == 0; bottom *= 2)
         if (length * bottom % 1920 == 0 && length * bottom / 1920 <= 99)
@@ -385,16 +477,20 @@ bool CMusicXMLReader::FreeMeasure (int b, int reach)
     m.Recalc();
     m.SetDefaultBeamPattern();
     bar->InitBeatChart (m.numPulses, true);
-    bar->m_flags &= (uint16_t) ~CBar::kPickup;
+    bar->m_flags &= (uint16_t) ~(CBar::kPickup | CBar::kAlwaysShowMeter);
     return true;
 }
 
-// A measure whose contents end before its meter in every part (a pickup, or the first half of
-// a measure split around a repeat) lasts as long as they do: it is made a pickup measure, which
-// plays from its first note.
+// Only a first measure whose contents end before its meter in every part is a pickup, which
+// plays from its first note. A later one (an incomplete measure inside the piece, or a half of
+// a measure split around a repeat) keeps its notes where the file puts them: it lasts what they
+// last, as a meter it does not show, and the next measure goes on in the meter in force.
 void CMusicXMLReader::MarkShortMeasures()
 {
+    constexpr uint16_t kShown = TMeter::kShowMain | TMeter::kShowComp | TMeter::kShowAtBreaks;
     bool prevHidden = false;
+    bool afterShort = false; // the measure before was cut short
+    TMeter cut;              // the meter in force there, as the file shows it
     for (int b = 0; b < m_pScore->GetNumBars(); ++b)
     {
         int reach = 0;
@@ -403,14 +499,33 @@ void CMusicXMLReader::MarkShortMeasures()
                 reach = std::max (reach, p.measures[(size_t) b].reach);
         CBar* bar = m_pScore->GetBar (b);
         const bool free = FreeMeasure (b, reach);
+        // after a short measure its meter goes on: shown here when the file shows it there
+        // (the short one cannot), else not shown again
+        const bool resumes = ! free && afterShort && bar->m_meter.Equals (cut) && (bar->m_flags & CBar::kAlwaysShowMeter) == 0;
+        if (resumes)
+        {
+            const bool shown = (cut.flags & (TMeter::kShowMain | TMeter::kShowComp)) != 0;
+            bar->m_meter.flags = (uint16_t) ((bar->m_meter.flags & ~kShown) | (shown ? cut.flags & kShown : 0));
+            bar->m_meter.Recalc();
+            if ((cut.flags & TMeter::kShowMain) != 0)
+                bar->m_flags |= CBar::kAlwaysShowMeter;
+        }
         // a meter shown after one not shown (a free measure's) shows, even when it counts the same
-        if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
+        else if (! free && prevHidden && (bar->m_meter.flags & TMeter::kShowMain) != 0)
             bar->m_flags |= CBar::kAlwaysShowMeter;
-        prevHidden = (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
-        if (free)
-            continue;
-        if (reach > 0 && reach < bar->m_meter.barClocks)
-            bar->m_flags |= CBar::kPickup;
+        afterShort = false;
+        if (! free && reach > 0 && reach < bar->m_meter.barClocks)
+        {
+            const TMeter inForce = bar->m_meter;
+            if (b > 0 && HideMeter (b, reach))
+            {
+                afterShort = true;
+                cut = inForce;
+            }
+            else
+                bar->m_flags |= CBar::kPickup;
+        }
+        prevHidden = ! resumes && (bar->m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp)) == 0;
     }
 }
 

@@ -256,7 +256,9 @@ private:
     int ReadPart (const juce::XmlElement& part);
     bool FinishScore();
     void MarkShortMeasures();
+    void TimeGraceNotes();
     bool FreeMeasure (int bar, int reach);
+    bool HideMeter (int bar, int length);
     void OpenVoicesInUse();
     // Parts the file gives no channel: percussion on channel 10, the others each their own in
     // part order, past 10.

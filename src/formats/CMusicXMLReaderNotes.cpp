@@ -262,6 +262,7 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     n.measure = m_measure;
     n.hPos = (int) (e.hasAttribute ("relative-x") ? AttrInt (e, "relative-x") : AttrInt (e, "default-x"));
     bool typed = false;
+    int finer = 1; // how many of the written value a 128th holds
     double given = 0; // the duration element in clocks, unrounded; 0 without one
     const int numStaves = std::min (m_pTrack->GetNumStaves(), kMaxClefStaves);
     for (const auto* c : e.getChildIterator())
@@ -308,7 +309,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
                 n.breves = t == "long" ? 2 : 4;
             }
             else
+            {
                 n.valueIndex = ValueIndex (t);
+                // values below the 128th are shown as 128ths that several share the time of
+                finer = t == "256th" ? 2 : t == "512th" ? 4 : t == "1024th" ? 8 : 1;
+            }
         }
         else if (tag == "notehead")
             n.headType = NoteheadType (c->getAllSubText().trim());
@@ -394,6 +399,11 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     }
     if (! n.grace)
         m_graceRunLeft = m_lastGraceOffset = 0;
+    if (finer > 1)
+    {
+        n.normalNotes = std::max (1, n.normalNotes);
+        n.actualNotes = std::min (255, std::max (1, n.actualNotes) * finer);
+    }
     // The duration holds where the type is missing, or where the time-modification times the
     // note otherwise by more than the divisions resolve: the value and ratio come from it.
     const int barClocks = m_pBar->m_meter.barClocks;
@@ -470,12 +480,21 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     int nominal = (int) exact;
     const int breveClocks = gDurationUtil.GetClocks (0);
     int pieces = 1;
+    TXmlNote tail; // what a long, a maxima or a longer untyped note lasts past its last whole breve
+    double total = 0;
     if (n.breves > 0)
+        total = breveClocks * n.breves * (2.0 - std::ldexp (1.0, -n.dots));
+    else if (! typed && ! n.grace && ! n.measureRest && given > breveClocks + 0.5)
+        total = given;
+    if (total > 0)
     {
-        pieces = n.dots > 0 ? n.breves * 3 / 2 : n.breves;
+        n.breves = std::max (n.breves, 1);
+        pieces = (int) (total / breveClocks + 1e-6);
+        ValueOfDuration (total - pieces * breveClocks, tail);
+        tail.clocks = (int) (total - pieces * breveClocks);
         n.dots = 0;
         n.clocks = breveClocks;
-        nominal = breveClocks * pieces;
+        nominal = (int) total;
     }
     m_lastFraction = m_clockFraction;
     if (! n.grace && n.breves == 0)
@@ -501,10 +520,18 @@ int CMusicXMLReader::ReadNote (const juce::XmlElement& e)
     if (! MakeNote (n))
         return kMusicXmlNotBuilt;
     m_lastGraceClock = n.grace ? n.clock : -1;
-    for (int k = 1; k < pieces; ++k)
+    for (int k = 1; k < pieces + (tail.clocks > 0 ? 1 : 0); ++k)
     {
         TXmlNote piece = n;
         piece.clock = std::min (kMaxClock, n.clock + k * breveClocks);
+        if (k == pieces)
+        {
+            piece.valueIndex = tail.valueIndex;
+            piece.dots = tail.dots;
+            piece.actualNotes = tail.actualNotes;
+            piece.normalNotes = tail.normalNotes;
+            piece.clocks = tail.clocks;
+        }
         std::fill (std::begin (piece.markType), std::end (piece.markType), -1);
         if (! MakeNote (piece))
             return kMusicXmlNotBuilt;

@@ -172,6 +172,13 @@ void CMusicXMLReader::ReadTied (const TXmlNote& n, const juce::XmlElement& e, bo
     }
     else if (! bStops && type == "start" && m_pendingTies.size() < kMaxPending)
     {
+        // a tie still open on this sound in the voice never got its end: the new one replaces it
+        const int pitch = Pitch (n.step, n.alter, n.octave);
+        m_pendingTies.erase (std::remove_if (m_pendingTies.begin(), m_pendingTies.end(),
+                                             [&n, pitch] (const TXmlTie& t) {
+                                                 return t.staff == n.staff && t.voice == n.voice && Pitch (t.step, t.alter, t.octave) == pitch;
+                                             }),
+                             m_pendingTies.end());
         TXmlTie t;
         t.track = m_partIndex;
         t.startMeasure = t.endMeasure = n.measure;
@@ -401,22 +408,15 @@ bool CMusicXMLReader::RenumberBeams()
 bool CMusicXMLReader::MakeTie (const TXmlTie& t)
 {
     CScore& s = *m_pScore;
-    int span = t.endMeasure - t.startMeasure;
+    const int span = t.endMeasure - t.startMeasure;
     // a short measure's notes have moved to its end since they were read
     const auto shifted = [&s] (int measure, int clock) {
         const CBar* bar = s.GetBar (measure);
         return bar != nullptr ? clock + bar->GetPickupOffset() : clock;
     };
-    int endClock = shifted (t.endMeasure, t.endClock);
-    // a tie crosses one barline at most: a longer one ends at the start of the next measure
-    const bool cut = span > 1;
-    if (cut)
-    {
-        span = 1;
-        endClock = shifted (t.startMeasure + 1, 0);
-    }
+    const int endClock = shifted (t.endMeasure, t.endClock);
     CTrkBar* tb = s.GetTrkBar (t.track, t.startMeasure);
-    CTrkBar* etb = s.GetTrkBar (t.track, t.startMeasure + span);
+    CTrkBar* etb = s.GetTrkBar (t.track, t.endMeasure);
     if (span < 0 || tb == nullptr || etb == nullptr)
         return true;
     const TItemSV sv { t.staff, t.voice };
@@ -427,35 +427,33 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     const int part = HeadWithPitch (start, pitch);
     if (part < 0)
         return true;
-    if (t.endVoice != t.voice)
+    // a tie item joins one voice across one barline at most: over more, or into another voice,
+    // the first note sounds on to the end of the second, which is not struck again (the notes
+    // between are struck as written)
+    if (t.endVoice != t.voice || span > 1)
     {
-        // a tie item joins one voice: the first note sounds on through the second, which is
-        // not struck again
-        CRawNote* end = cut ? nullptr : NoteAt (etb, { t.staff, t.endVoice }, false, endClock);
+        etb->LinkChain();
+        CRawNote* end = NoteAt (etb, { t.staff, t.endVoice }, t.endGrace, endClock);
         const int endPart = HeadWithPitch (end, pitch);
-        if (endPart < 0)
+        if (endPart < 0 || end == start)
             return true;
+        int between = (int) end->GetClock() - (int) start->GetClock();
+        for (int b = t.startMeasure; b < t.endMeasure; ++b)
+            between += s.GetBar (b)->GetTotalClocks();
         CHead* h = start->GetHead (part);
-        h->clocks = (uint16_t) std::min (65535, h->clocks + end->GetHead (endPart)->clocks);
+        h->clocks = (uint16_t) std::clamp (between + end->GetHead (endPart)->clocks, (int) h->clocks, 65535);
         if (end->m_numParts == 1)
             end->SetMute (true);
         return true;
     }
-    int endSlot, endSPos = -1000;
-    if (cut)
-        endSlot = s.GetBar (t.startMeasure + 1)->ClockToSlot (0, false);
-    else
-    {
-        // the tie joins the note the file ends it at, also over other notes of its stream
-        // (the ties of an arpeggiated chord)
-        CRawNote* end = NoteAt (etb, sv, t.endGrace, endClock);
-        const int endPart = HeadWithPitch (end, pitch);
-        if (endPart < 0 || end == start || (span == 0 && ! t.grace && end->m_slot <= start->m_slot))
-            return true;
-        endSlot = end->m_slot;
-        endSPos = end->GetHead (endPart)->sPos;
-        end->GetHead (endPart)->Set (CHead::kTieIn, true);
-    }
+    // the tie joins the note the file ends it at, also over other notes of its stream (the ties
+    // of an arpeggiated chord)
+    CRawNote* end = NoteAt (etb, sv, t.endGrace, endClock);
+    const int endPart = HeadWithPitch (end, pitch);
+    if (endPart < 0 || end == start || (span == 0 && ! t.grace && end->m_slot <= start->m_slot))
+        return true;
+    const int endSlot = end->m_slot, endSPos = end->GetHead (endPart)->sPos;
+    end->GetHead (endPart)->Set (CHead::kTieIn, true);
     const CHead* h = start->GetHead (part);
     const int sPos = h->sPos, headStaff = h->GetStaff(), clock = start->m_clock, slot = start->m_slot;
     start->GetHead (part)->Set (CHead::kTieOut, true);
@@ -468,12 +466,11 @@ bool CMusicXMLReader::MakeTie (const TXmlTie& t)
     tie->m_height = (int16_t) (above ? 100 : -75);
     tie->SetPitch (pitch);
     // an enharmonic tie ends on its own line
-    if (endSPos != -1000)
-        tie->SetEndSPos (endSPos);
+    tie->SetEndSPos (endSPos);
     if (t.placement == 0)
         if (auto* note = static_cast<CNote*> (NoteAt (tb, sv, t.grace, startClock)))
             note->AlignTies (t.track, true);
-    if ((t.grace || t.endGrace) && ! cut && m_graceTies.size() < kMaxPending)
+    if ((t.grace || t.endGrace) && m_graceTies.size() < kMaxPending)
         m_graceTies.push_back (t);
     return true;
 }

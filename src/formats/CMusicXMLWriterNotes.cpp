@@ -838,25 +838,27 @@ void CMusicXMLWriter::FindVoiceTies()
                 const CHead* head = n->GetHead (h);
                 if (head->clocks <= written)
                     continue;
-                // the muted note where the written one ends, in this measure or at the next one's start
-                int end = n->GetClock() + written, bar = m;
-                if (end >= m_pScore->GetBar (m)->GetBarClocks())
+                // the muted note the sound goes on through: where the written one ends, in
+                // another voice, or (a tie over more than one barline) further on in its own
+                const int start = n->GetClock(), soundEnd = start + head->clocks;
+                bool found = false;
+                for (int bar = m, barStart = 0; bar < m_pScore->GetNumBars() && barStart < soundEnd && ! found;
+                     barStart += m_pScore->GetBar (bar)->GetTotalClocks(), ++bar)
                 {
-                    end -= m_pScore->GetBar (m)->GetBarClocks();
-                    ++bar;
-                }
-                CTrkBar* etb = bar < m_pScore->GetNumBars() ? m_pScore->GetTrkBar (m_part, bar) : nullptr;
-                for (CScoreItem* e = nullptr; etb != nullptr && etb->GetNextNoteAll (e);)
-                {
-                    auto* muted = static_cast<CRawNote*> (e);
-                    const CHead* eh = muted->GetHead (0);
-                    if (muted->IsMute() && ! muted->IsGrace() && muted->m_numParts == 1 && muted->GetClock() == end
-                        && muted->GetVoice() != n->GetVoice() && eh->pitch == head->pitch && eh->GetStaff() == head->GetStaff()
-                        && head->clocks == std::min (65535, written + eh->clocks))
+                    CTrkBar* etb = m_pScore->GetTrkBar (m_part, bar);
+                    for (CScoreItem* e = nullptr; etb != nullptr && ! found && etb->GetNextNoteAll (e);)
                     {
-                        m_voiceTieStarts.insert ({ n, h });
-                        m_voiceTieEnds.insert ({ muted, 0 });
-                        break;
+                        auto* muted = static_cast<CRawNote*> (e);
+                        const CHead* eh = muted->GetHead (0);
+                        const int mutedStart = barStart + muted->GetClock();
+                        found = muted->IsMute() && ! muted->IsGrace() && muted->m_numParts == 1 && eh->pitch == head->pitch
+                                && eh->GetStaff() == head->GetStaff() && head->clocks == std::min (65535, mutedStart - start + eh->clocks)
+                                && (muted->GetVoice() != n->GetVoice() ? mutedStart == start + written : bar > m + 1);
+                        if (found)
+                        {
+                            m_voiceTieStarts.insert ({ n, h });
+                            m_voiceTieEnds.insert ({ muted, 0 });
+                        }
                     }
                 }
             }

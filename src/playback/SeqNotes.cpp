@@ -65,8 +65,9 @@ struct TNoteMarks
     int pauseCount = 0;
 };
 
-// Notated length of the tie chain that leaves head `part`, from the note's start, as far as
-// playback goes on into the chain's next bar. 0 when no live tie leaves it.
+// Notated length of the tie chain that leaves head `part`, from the note's start (a grace
+// note's: where it sounds), as far as playback goes on into the chain's next bar. 0 when no
+// live tie leaves it.
 int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
 {
     CTrkBar* tb = seq.curTrkBar;
@@ -86,7 +87,7 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
         CRawNote* next = tb->GetTiedNoteAfter (n, &nextPart);
         if (next == nullptr)
             break;
-        total += written ? (int) n->GetDuration() : n->GetHead (p)->clocks;
+        const int own = written && ! n->IsGrace() ? (int) n->GetDuration() : n->GetHead (p)->clocks;
         any = true;
         // the next note's track bar: this one or a later one of the track
         CTrkBar* holder = nullptr;
@@ -98,15 +99,23 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
         if (holder != nullptr && holder != tb && tb->m_number == seq.genBar)
             if (const CBar* bar = seq.score->GetBar (tb->m_number); bar != nullptr && SeqPeekNextBar (seq, *bar) != holder->m_number)
                 return total;
-        // a tie may pass over other notes of its stream (the ties of an arpeggiated chord):
-        // the time up to the next note sounds too
-        int gap = (int) next->GetClock() - (int) n->GetClock() - (int) n->GetDuration();
+        int between = (int) next->GetClock() - (int) n->GetClock();
         if (holder != nullptr)
             for (int b = tb->m_number; b < holder->m_number; ++b)
                 if (const CBar* bar = seq.score->GetBar (b))
-                    gap += bar->GetTotalClocks();
-        // a grace note takes its time from the note it leads into
-        total += std::max (n->IsGrace() ? -total : 0, gap);
+                    between += bar->GetTotalClocks();
+        if (n->IsGrace())
+        {
+            // a grace note sounds from its own start (before the note it leads into) up to
+            // the next one's
+            const CHead* nh = next->GetHead (nextPart);
+            const int link = between + (nh != nullptr ? nh->offsetTime : 0) - n->GetHead (p)->offsetTime;
+            total += link > 0 ? link : own;
+        }
+        else
+            // a tie may pass over other notes of its stream (the ties of an arpeggiated
+            // chord): the time up to the next note sounds too
+            total += own + std::max (0, between - (int) n->GetDuration());
         tb = holder;
         n = next;
         p = nextPart;
@@ -114,7 +123,7 @@ int TieChainLength (TSeqState& seq, CRawNote& note, int part, bool written)
     if (! any)
         return 0;
     const CHead* last = n->GetHead (p);
-    return total + (written ? (int) n->GetDuration() : (last != nullptr ? last->clocks : 0));
+    return total + (written && ! n->IsGrace() ? (int) n->GetDuration() : (last != nullptr ? last->clocks : 0));
 }
 
 // The first note of the (staff, voice) stream at the clock, or null.
@@ -403,7 +412,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         int length;
         const int tied = hd->Has (CHead::kTieOut) ? TieChainLength (seq, note, i, playStyle == 2) : 0;
         if (tied > 0)
-            length = tied + (note.IsGrace() && start < m ? (int) (m - start) : 0); // from its lead-in to the chain's end
+            length = tied;
         else if (mk.durPercent == 0)
         {
             if (legato >= 1 && notated)

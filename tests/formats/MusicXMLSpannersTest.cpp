@@ -57,16 +57,20 @@ TEST_F (MusicXMLSpannersTest, TiesJoinHeadsOfOnePitch)
     EXPECT_TRUE (chord->GetHead (1)->Has (CHead::kTieIn));
 }
 
-TEST_F (MusicXMLSpannersTest, TieOverAnEmptyMeasureEndsAtTheStartOfTheNext)
+// A tie item crosses one barline at most: a tie over an empty measure sounds on from its start
+// to the end of the note it stops at, which is not struck again.
+TEST_F (MusicXMLSpannersTest, TieOverAnEmptyMeasureSoundsOnToItsStop)
 {
     auto s = OpenMeasures ({ Note ("C", 5, 4, "whole"), Note ("C", 5, 4, "whole"), Note ("D", 5, 4, "whole", Tied ("start")),
                              "<note><rest/><duration>4</duration><voice>2</voice></note>", Note ("D", 5, 4, "whole", Tied ("stop")) });
     ASSERT_NE (s, nullptr);
-    const auto ties = TrackItemsByBar<CTie> (*s, TIE_OBJ);
-    ASSERT_EQ (ties.size(), 1u);
-    EXPECT_EQ (ties[0].first, 2);
-    EXPECT_EQ (ties[0].second->GetEndBar(), 1);
-    EXPECT_EQ (ties[0].second->GetEndSlot(), s->GetBar (3)->ClockToSlot (0, false));
+    EXPECT_EQ (TrackItemsByBar<CTie> (*s, TIE_OBJ).size(), 0u);
+    CScoreItem* it = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (0, 2)->GetNextItem (it, NOTE_OBJ));
+    EXPECT_EQ (static_cast<CRawNote*> (it)->GetHead (0)->clocks, 3 * 1920);
+    it = nullptr;
+    ASSERT_TRUE (s->GetTrkBar (0, 4)->GetNextItem (it, NOTE_OBJ));
+    EXPECT_TRUE (it->IsMute());
 }
 
 // A tie ends at the note the file stops it at, also with other notes of its voice between

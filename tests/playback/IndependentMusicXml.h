@@ -47,6 +47,8 @@ struct TRawNote
     double onset, length; // in the measure, quarters
     bool tieStart, tieStop, interpretive, grace, articulated;
     int pairTremolo = 0; // 1 and 2: the first and second note of a tremolo between them
+    const juce::XmlElement* part = nullptr;
+    juce::String voice;
 };
 
 struct TMeasure
@@ -132,6 +134,8 @@ inline std::vector<TMeasure> ReadPart (const juce::XmlElement& part, const std::
                     articulated = n->getChildByName ("articulations") != nullptr;
                 }
                 measure.notes.push_back ({ key, onset, length, tieStart, tieStop, interpretive, grace, articulated });
+                measure.notes.back().part = &part;
+                measure.notes.back().voice = c->getChildElementAllSubText ("voice", "1").trim();
                 if (const auto* n = c->getChildByName ("notations"))
                     for (const auto* o : n->getChildWithTagNameIterator ("ornaments"))
                         for (const auto* t : o->getChildWithTagNameIterator ("tremolo"))
@@ -342,7 +346,14 @@ inline TScore Read (const juce::File& file)
         else if (j.interpretive)
             score.leftOut.push_back ({ j.key, 2, j.onset, j.onset + j.length }); // and its neighbours
         else
-            score.notes.push_back ({ j.key, j.onset, j.articulated ? -1.0 : j.length });
+        {
+            // a grace note of its voice where it ends takes its time from it: how long it sounds
+            // is interpretation
+            const bool beforeGrace = std::any_of (joined.begin(), joined.end(), [&j] (const auto& g) {
+                return g.grace && g.part == j.part && g.voice == j.voice && std::abs (g.onset - (j.onset + j.length)) < 1e-6;
+            });
+            score.notes.push_back ({ j.key, j.onset, j.articulated || beforeGrace ? -1.0 : j.length });
+        }
     }
     std::stable_sort (score.notes.begin(), score.notes.end(), [] (const auto& a, const auto& b) {
         return a.onset < b.onset - 1e-9 || (std::abs (a.onset - b.onset) < 1e-9 && a.key < b.key);

@@ -1,5 +1,6 @@
 // Real-world notation read as written and played into a MIDI file as the exporting tool does.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -266,6 +267,50 @@ TEST_F (MusicXMLReadAsWritten, TiesIntoAChordKeepEveryNoteSounding)
     EXPECT_EQ (notes, expected);
 }
 
+// A tie whose end the file never gives leaves its note to sound its own length: a new tie on
+// the same sound replaces it. A tie ended two barlines on sounds over the note between, which
+// is struck as written.
+TEST_F (MusicXMLReadAsWritten, TiesEndWhereTheFileEndsThem)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/ties-not-ended.musicxml"));
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (CountItems (*s, 0, TIE_OBJ), 1); // G4 from measure 3 into 4
+    const auto played = Played (*s);
+    const std::vector<std::pair<int, int>> expected = { { 0, 64 }, { 960, 64 }, { 1920, 67 }, { 3840, 67 }, { 7680, 69 }, { 9600, 69 }, { 13440, 72 } };
+    EXPECT_EQ (played, expected);
+    const juce::File out = m_dir.getChildFile ("ties.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    int latestA = 0; // the A4 of measure 5 sounds to the end of measure 7
+    for (const auto& n : f.Sorted())
+        if (n.key == 69)
+            latestA = std::max (latestA, (int) n.off);
+    EXPECT_EQ (latestA, 13440);
+}
+
+// A grace note sounds its own length just before the note it leads into, and the note before
+// it ends where it starts; one after the measure's last note sounds before the next measure. Two
+// grace notes tied together sound as one, up to the main note.
+TEST_F (MusicXMLReadAsWritten, GraceNotesSoundJustBeforeTheirNotes)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/grace-timing.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const juce::File out = m_dir.getChildFile ("graces.mid");
+    ASSERT_TRUE (ExportMidiFile (s.get(), out));
+    const auto f = smf_test::Read (out);
+    ASSERT_TRUE (f.ok);
+    std::vector<std::tuple<int, int, int>> notes; // start, key, end
+    for (const auto& n : f.Sorted())
+        notes.emplace_back ((int) n.on, n.key, (int) n.off);
+    std::sort (notes.begin(), notes.end());
+    // an eighth grace lasts a third of an eighth, a 16th a third of a 16th
+    const std::vector<std::tuple<int, int, int>> expected = { { 0, 69, 400 },     { 400, 74, 480 },   { 480, 72, 960 },
+                                                              { 960, 71, 1400 },  { 1400, 77, 1440 }, { 1440, 76, 1840 },
+                                                              { 1840, 79, 1920 }, { 1920, 77, 2880 } };
+    EXPECT_EQ (notes, expected);
+}
+
 // A grace chord is one grace note with its heads, and its heads sound together, before the
 // note they lead into. A grace chord's note tied into the main note sounds on through it; the
 // main note is not struck again.
@@ -498,6 +543,27 @@ TEST_F (MusicXMLReadAsWritten, SenzaMisuraMeasuresLastWhatTheyHold)
     // one meter drawn: the 3/4 after the free measures
     EXPECT_EQ (Glyphs (0xE083).size(), 1u);
     EXPECT_EQ (Glyphs (0xE084).size(), 1u);
+}
+
+// Only a first measure that holds less than its meter is a pickup. A lone 16th opening a long
+// meter later on plays where the file puts it; the measure lasts what it holds, and the meter
+// written there shows from the next measure, which is as long as the meter says.
+TEST_F (MusicXMLReadAsWritten, IncompleteMeasureInsideAPiecePlaysItsNotes)
+{
+    auto s = Converted (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/play/short-measure-after-rest.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 5);
+    const std::vector<std::pair<int, int>> expected = { { 0, 72 }, { 1440, 74 }, { 4320, 79 }, { 11880, 69 }, { 14760, 71 } };
+    EXPECT_EQ (Played (*s), expected);
+    const CBar& lone = *s->GetBar (2);
+    EXPECT_EQ (lone.m_flags & CBar::kPickup, 0);
+    EXPECT_EQ (lone.GetBarClocks(), 120);
+    EXPECT_EQ (lone.m_meter.flags & (TMeter::kShowMain | TMeter::kShowComp), 0);
+    const TMeter& next = s->GetBar (3)->m_meter;
+    EXPECT_EQ ((int) next.topNum, 31);
+    EXPECT_EQ ((int) next.botNum, 8);
+    EXPECT_NE (next.flags & TMeter::kShowMain, 0);
+    EXPECT_EQ (s->GetBar (3)->GetBarClocks(), 31 * 240);
 }
 
 // The two notes of a tremolo alternate at the value of all its strokes, the file's marks and

@@ -140,6 +140,8 @@ TEST_F (MusicXmlRoundTrip, FreeTimingPlaysAsWritten)
         { "octave-stop-first.musicxml", "notes the octave line covers whose stop the file gives before them" },
         { "octave-stop-mid-measure.musicxml", "a note just after an octave line's stop, close to the last note under it" },
         { "short-measure-inside.musicxml", "a lone 16th in a short measure between two full ones" },
+        { "short-measure-after-rest.musicxml", "a lone 16th opening a long meter, after a measure of rest" },
+        { "long-and-short-values.musicxml", "a long with two dots, then values down to the 1024th" },
     };
     for (const auto& c : cases)
     {
@@ -198,7 +200,8 @@ TEST_F (MusicXmlRoundTrip, ExportedScorePlaysAsTheImport)
 }
 
 // A MIDI file starts at the piece's first beat: grace notes written before it sound as it
-// starts, for their own length, directly imported and after an export alike.
+// starts, for their own length, directly imported and after an export alike. The note before
+// a later pair ends where the pair starts.
 TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
 {
     const juce::File file = juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/read/grace-beamed-pair.musicxml");
@@ -223,6 +226,6 @@ TEST_F (MusicXmlRoundTrip, GracesBeforeTheFirstBeatSoundAtTheStart)
         EXPECT_EQ (first[2].key, 74);
         EXPECT_GT (first[0].off, 0);
         EXPECT_LT (first[0].off, 240);
-        EXPECT_EQ (first[1].off, 480);
+        EXPECT_EQ (first[1].off, 480 - 2 * 80); // two eighth graces, each a third of an eighth
     }
 }
