@@ -103,10 +103,10 @@ TEST_F (MusicXMLPageFillTest, AFullPageOfSystemsIsSpreadDownToItsFoot)
     ASSERT_GE (page->m_numLines, 3);
     CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
     const int limit = page->GetContentBottom() - 400;
-    // half the room left under the last system goes between the systems
+    // the room under the last system went between the systems and their staves
     const int room = limit - last->GetBottomExtent (true);
     EXPECT_GE (room, -50);
-    EXPECT_LE (room, 1200);
+    EXPECT_LE (room, 600);
     // the systems stand evenly apart
     std::vector<int> gaps;
     for (int k = 1; k < page->m_numLines; ++k)
