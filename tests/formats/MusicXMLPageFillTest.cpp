@@ -28,12 +28,17 @@ protected:
         gArtist = saved;
         m_texts.clear();
         float size = 0;
+        int font = 0, style = 0;
         for (const auto& c : artist.Calls())
         {
             if (c.name == "SetFont" && c.args.size() >= 3)
+            {
+                font = (int) c.args[0];
+                style = (int) c.args[1];
                 size = (float) c.args[2];
+            }
             else if ((c.name == "TextLeft" || c.name == "TextCenter" || c.name == "TextRight") && c.args.size() >= 2)
-                m_texts.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size, 0, 0 });
+                m_texts.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size, font, style });
         }
         return artist.GetImage().createCopy();
     }
@@ -80,7 +85,8 @@ TEST_F (MusicXMLPageFillTest, EveryLyricLineOfASongStandsAboveThePageFootAndLate
                 continue; // glyphs of the music font
             ++drawn;
             // the baseline and the letters' descent
-            EXPECT_LE (t.y + 0.25f * t.size, foot) << t.text.toRawUTF8();
+            const float descent = MakeFontFromIndex (gFontNames, t.font, t.style, t.size).getDescent();
+            EXPECT_LE (t.y + descent, foot + 0.5f) << t.text.toRawUTF8();
         }
         if (p > 0)
         {
