@@ -154,12 +154,14 @@ void CLine::Justify()
     const int endGap = MulDiv (courtesy + m_rightEdgeGap, m_maxSpacing, 100);
     int x = m_xPos + m_indent;
     const int avail = m_width - m_indent - endGap;
-    // A short last system is not stretched to the page's width: its measures spread as much as
-    // the system above spreads its own, and the system ends where its music ends.
+    // A short last system (fewer measures than the one above) is not stretched to the page's
+    // width: its measures spread as much as the system above spreads its own, and the system
+    // ends where its music ends.
     float share = 0.0f;
     bool ragged = false;
     const bool wasRagged = m_bRagged != 0;
-    if (! evenly && IsLast() && m_number > 0 && ! score->IsScrollMode())
+    const CLine* above = IsLast() && m_number > 0 ? score->GetLine (m_number - 1) : nullptr;
+    if (! evenly && above != nullptr && m_numBars < above->m_numBars && ! score->IsScrollMode())
     {
         share = std::max (1.0f, LastSystemShare (*this));
         ragged = sum * share < 0.75f * (float) avail;
