@@ -22,27 +22,6 @@ int ScreenX (const CLine& l, int x)
     return p != nullptr ? p->PageXToScreen (x) : Screen (l, x);
 }
 
-// How far the system before this one spreads its measures: its measures' widths over the room
-// their notes need.
-float LastSystemShare (const CLine& line)
-{
-    CScore* score = line.m_pScore;
-    const CLine* above = score != nullptr ? score->GetLine (line.m_number - 1) : nullptr;
-    if (above == nullptr)
-        return 0.0f;
-    float need = 0.0f, given = 0.0f;
-    for (int i = 0; i < above->m_numBars; ++i)
-    {
-        const CBar* b = score->GetBar (above->m_firstBar + i);
-        if (b == nullptr)
-            break;
-        if (b->IsHidden())
-            continue;
-        need += (float) MulDiv (b->GetMinWidth(), above->m_maxSpacing, 100);
-        given += (float) b->m_width;
-    }
-    return need > 0.0f ? given / need : 0.0f;
-}
 } // namespace
 
 void CLine::CalcStartSymbols()
@@ -155,17 +134,14 @@ void CLine::Justify()
     int x = m_xPos + m_indent;
     const int avail = m_width - m_indent - endGap;
     // A short last system (fewer measures than the one above) is not stretched to the page's
-    // width: its measures spread as much as the system above spreads its own, and the system
-    // ends where its music ends.
-    float share = 0.0f;
+    // width: its measures take the room their notes need, and the system ends where its music
+    // ends. Only its own measures decide, so a relayout in any order gives the same widths.
+    const float share = 1.0f;
     bool ragged = false;
     const bool wasRagged = m_bRagged != 0;
     const CLine* above = IsLast() && m_number > 0 ? score->GetLine (m_number - 1) : nullptr;
     if (! evenly && above != nullptr && m_numBars < above->m_numBars && ! score->IsScrollMode())
-    {
-        share = std::max (1.0f, LastSystemShare (*this));
         ragged = sum * share < 0.75f * (float) avail;
-    }
     int total = 0;
     CBar* lastShown = nullptr;
     for (int i = 0; i < m_numBars; ++i)
