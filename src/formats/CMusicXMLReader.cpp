@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 #include <juce_graphics/juce_graphics.h>
+#include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "formats/MusicXMLValues.h"
@@ -52,6 +53,34 @@ void SpaceStaves (CScore& s)
     for (int p = 0; p < s.GetPageCount(); ++p)
         s.GetPage (p)->LayoutLines();
 }
+
+// A later page's first system stands at the page's top, not at the distance that clears a
+// system above it; then every page but the last is spread down to its foot.
+void FillPages (CScore& s)
+{
+    // The pages keep the systems they were given: filled again, a system that was first on a
+    // page would keep the page's top distance in the middle of the next.
+    const int top = gEngraver.systemSpace - 400;
+    for (int p = 1; p < s.GetPageCount(); ++p)
+    {
+        CPage* page = s.GetPage (p);
+        CLine* first = page->GetFirstLine();
+        const CStaff* staff = first != nullptr ? first->GetStaff (first->GetFirstVisibleStaff()) : nullptr;
+        if (staff != nullptr && ! staff->IsLocked() && first->GetVOffset() > top)
+        {
+            first->SetVOffset (top);
+            page->LayoutLines();
+        }
+    }
+    for (int p = 0; p + 1 < s.GetPageCount(); ++p)
+    {
+        // a page already past its foot is not squeezed further: its staves would meet
+        CPage* page = s.GetPage (p);
+        const CLine* last = page->m_numLines > 0 ? s.GetLine (page->m_topLine + page->m_numLines - 1) : nullptr;
+        if (last != nullptr && last->GetBottomExtent (true) <= page->GetContentBottom() - 400)
+            page->JustifyVertically (false);
+    }
+}
 } // namespace
 
 CMusicXMLReader::CMusicXMLReader()
@@ -81,6 +110,8 @@ int CMusicXMLReader::ReadScore (CScore& score, const juce::XmlElement& root, con
         result = ReadScoreBody (root, file);
         if (result == 0 && scope.savedAutoSpace != 0)
             SpaceStaves (score);
+        if (result == 0)
+            FillPages (score);
     }
     catch (...)
     {

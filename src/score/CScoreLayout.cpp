@@ -1,9 +1,12 @@
 #include "score/CScore.h"
 #include <algorithm>
+#include <vector>
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
 #include "items/CBarNumber.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -67,6 +70,25 @@ struct TPartLayoutScope
     bool active = false;
     Settings saved {};
 };
+
+// Whether a system placed on its page reaches past the page's foot: its last staff, and the
+// lyrics and marks under it. Only a staff that ends near the foot has its items measured.
+bool SystemPassesFoot (CLine& line, const CPage& page)
+{
+    const int foot = page.GetContentBottom();
+    const int staffBottom = line.GetLowestY (false);
+    if (staffBottom > foot)
+        return true;
+    if (staffBottom < foot - 2 * gEngraver.systemSpace)
+        return false;
+    std::vector<TRect> rects;
+    int top = 0, bottom = 0;
+    line.CollectStaffRects (line.GetLastVisibleStaff(), &rects, &top, &bottom);
+    for (const TRect& r : rects)
+        if (r.w > 0 && r.h > 0 && page.ScreenYToPage (r.y + r.h) > foot)
+            return true;
+    return false;
+}
 } // namespace
 
 // ---- renumbering
@@ -549,7 +571,7 @@ bool CScore::FormatPages (bool, bool bKeepPageCounts, void* part)
                 page->m_numLines = (int16_t) (m + 1);
                 // a trial of heights: every system is measured again at the end of the pass
                 page->LayoutLines (false, false);
-                full = line.GetLowestY (false) > page->GetContentBottom();
+                full = SystemPassesFoot (line, *page);
             }
         }
         if (full)

@@ -1,0 +1,148 @@
+// Imported scores of several pages: what each page holds stays above its foot, later pages
+// start at their top, full pages are spread down to the foot, and a short last system ends
+// where its music ends.
+#include <algorithm>
+#include "formats/MusicXMLLooksSupport.h"
+#include "items/CLyric.h"
+#include "score/CBar.h"
+
+namespace
+{
+class MusicXMLPageFillTest : public MusicXMLLooksTest
+{
+protected:
+    std::unique_ptr<CScore> OpenPages (const char* name)
+    {
+        return OpenFile (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/pages").getChildFile (name));
+    }
+
+    // Draws page p through a recording artist; its texts go to m_texts.
+    juce::Image DrawPage (CScore& s, int p)
+    {
+        const int w = s.GetScreenPageWidth(), h = s.GetScreenPageHeight();
+        CRecordingArtist artist (w, h);
+        CArtist* saved = gArtist;
+        gArtist = &artist;
+        gClipRect = { 0, 0, w, h };
+        s.GetPage (p)->Draw();
+        gArtist = saved;
+        m_texts.clear();
+        float size = 0;
+        int font = 0, style = 0;
+        for (const auto& c : artist.Calls())
+        {
+            if (c.name == "SetFont" && c.args.size() >= 3)
+            {
+                font = (int) c.args[0];
+                style = (int) c.args[1];
+                size = (float) c.args[2];
+            }
+            else if ((c.name == "TextLeft" || c.name == "TextCenter" || c.name == "TextRight") && c.args.size() >= 2)
+                m_texts.push_back ({ c.text, (float) c.args[0], (float) c.args[1], size, font, style });
+        }
+        return artist.GetImage().createCopy();
+    }
+
+    // The whole page, written for review and compared with the reviewed picture.
+    void ExpectPagePicture (const juce::Image& page, const char* name)
+    {
+        const juce::File out = OutputFile (juce::String ("musicxml-pages-") + name + ".png");
+        out.deleteFile();
+        {
+            juce::FileOutputStream stream (out);
+            ASSERT_TRUE (stream.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (page, stream));
+        }
+        ExpectMatchesReference (page, out,
+                                juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/pages").getChildFile (juce::String (name) + ".png"),
+                                48, 200);
+    }
+
+    static int LyricCount (CScore& s) { return (int) TrackItems<CLyric> (s, LYRIC_OBJ).size(); }
+};
+} // namespace
+
+// One voice with two verses under its staff, 60 measures over three pages.
+TEST_F (MusicXMLPageFillTest, EveryLyricLineOfASongStandsAboveThePageFootAndLaterPagesStartAtTheTop)
+{
+    auto s = OpenPages ("song.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetPageCount(), 3);
+    ASSERT_EQ (LyricCount (*s), 480);
+    int drawn = 0;
+    juce::Image second;
+    for (int p = 0; p < s->GetPageCount(); ++p)
+    {
+        SCOPED_TRACE (p);
+        const juce::Image image = DrawPage (*s, p);
+        if (p == 1)
+            second = image;
+        CPage* page = s->GetPage (p);
+        const float foot = (float) page->PageYToScreen (page->GetContentBottom());
+        for (const TDrawnText& t : m_texts)
+        {
+            if (t.text.length() < 2 && ! t.text.containsOnly ("a"))
+                continue; // glyphs of the music font
+            ++drawn;
+            // the baseline and the letters' descent
+            const float descent = MakeFontFromIndex (gFontNames, t.font, t.style, t.size).getDescent();
+            EXPECT_LE (t.y + descent, foot + 0.5f) << t.text.toRawUTF8();
+        }
+        if (p > 0)
+        {
+            // a page after the first begins its music near its top: its first system is not
+            // held down by the distance that clears lyrics above it
+            EXPECT_LE (page->GetFirstLine()->m_baseY, gEngraver.systemSpace);
+        }
+    }
+    EXPECT_GE (drawn, 480);
+    ExpectPagePicture (second, "song-2");
+}
+
+// Voice and piano, three staves a system: the first page's systems are spread down the page.
+TEST_F (MusicXMLPageFillTest, AFullPageOfSystemsIsSpreadDownToItsFoot)
+{
+    auto s = OpenPages ("voice-and-piano.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetPageCount(), 2);
+    CPage* page = s->GetPage (0);
+    ASSERT_GE (page->m_numLines, 3);
+    CLine* last = s->GetLine (page->m_topLine + page->m_numLines - 1);
+    const int limit = page->GetContentBottom() - 400;
+    // the room under the last system went between the systems and their staves
+    const int room = limit - last->GetBottomExtent (true);
+    EXPECT_GE (room, -50);
+    EXPECT_LE (room, 600);
+    // the systems stand evenly apart
+    std::vector<int> gaps;
+    for (int k = 1; k < page->m_numLines; ++k)
+        gaps.push_back (s->GetLine (page->m_topLine + k)->m_baseY - s->GetLine (page->m_topLine + k - 1)->m_baseY);
+    ASSERT_EQ ((int) gaps.size(), page->m_numLines - 1);
+    for (int g : gaps)
+        EXPECT_NEAR (g, gaps[0], 300);
+    ExpectPagePicture (DrawPage (*s, 0), "voice-and-piano-1");
+}
+
+// Nine measures of eighths: two full systems and a last one of one measure.
+TEST_F (MusicXMLPageFillTest, AShortLastSystemSpreadsNoWiderThanTheSystemAboveIt)
+{
+    auto s = OpenPages ("short-last-system.musicxml");
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 3);
+    CLine* above = s->GetLine (1);
+    CLine* last = s->GetLine (2);
+    ASSERT_EQ (last->m_numBars, 1);
+    CBar* only = s->GetBar (last->m_firstBar);
+    // the measure is about as wide as a measure of the same notes in the full system
+    int widest = 0;
+    for (int i = 0; i < above->m_numBars; ++i)
+        widest = std::max (widest, (int) s->GetBar (above->m_firstBar + i)->m_width);
+    EXPECT_LT (only->m_width, widest * 3 / 2);
+    // and the system's staff ends at its final barline, not at the right margin
+    const int barRight = only->GetRight();
+    EXPECT_NEAR (last->GetStaff (0)->GetRight(), barRight, 2);
+    EXPECT_LT (barRight, above->GetStaff (0)->GetRight() * 3 / 4);
+    // the full systems still reach the right margin
+    EXPECT_EQ (above->GetStaff (0)->GetRight(), s->GetBar (above->m_firstBar + above->m_numBars - 1)->GetRight());
+    ExpectPicture (*s, DrawFirstPage (*s), "short-last-system", "musicxml/pages");
+}
