@@ -1041,6 +1041,31 @@ TEST_F (PrintedCollisionsTest, EveryBeamedTripletShowsOneNumber)
     ExpectPicture (*s, DrawFirstPage (*s), "beamed-tuplets", "musicxml/collisions");
 }
 
+// Quarter-note triplets whose brackets stand under the staff, with a syllable at every note:
+// the syllables stand under the brackets' numbers, not on them.
+TEST_F (PrintedCollisionsTest, TheLyricLineStandsBelowTupletBrackets)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tuplet-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<juce::Rectangle<float>> numbers, syllables;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kTuplet)
+            numbers.push_back (d.box);
+        else if (d.kind == TKind::kLyric)
+            syllables.push_back (d.box);
+    ASSERT_EQ (numbers.size(), 2u);
+    ASSERT_EQ (syllables.size(), 8u);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    for (const auto& n : numbers)
+        ASSERT_GT (n.getY(), (float) staff->GetBottomLineY (0)) << "the brackets stand under the staff";
+    for (const auto& n : numbers)
+        for (const auto& l : syllables)
+            EXPECT_GE (l.getY(), n.getBottom()) << l.toString() << " under " << n.toString();
+    ExpectPicture (*s, page, "tuplet-lyrics", "musicxml/collisions");
+}
+
 // A triplet inside a 5:4 group, both under the notes: the 5 and its bracket stand under the 3
 // and its bracket.
 TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
