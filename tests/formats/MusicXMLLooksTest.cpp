@@ -1066,6 +1066,35 @@ TEST_F (PrintedCollisionsTest, TheLyricLineStandsBelowTupletBrackets)
     ExpectPicture (*s, page, "tuplet-lyrics", "musicxml/collisions");
 }
 
+// The wizard's factory templates name the staves of every system after the first by their
+// abbreviations, once a system.
+TEST_F (PrintedCollisionsTest, TheTemplatesNameLaterSystemsByTheirAbbreviations)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<const char*> abbreviations;
+    };
+    const Case cases[] = { { "Basic/Piano.kstx", { "Pno." } },
+                           { "Basic/String Quartet.kstx", { "Vln. I", "Vln. II", "Vla.", "Vc." } } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        auto s = OpenFixture (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates").getChildFile (c.file));
+        ASSERT_NE (s, nullptr);
+        const auto drawn = DrawPages (*s);
+        const int systems = s->GetPage (0)->m_numLines;
+        ASSERT_GE (systems, 2);
+        for (const char* abbr : c.abbreviations)
+        {
+            const auto n = std::count_if (drawn.begin(), drawn.end(), [abbr] (const TDrawn& d) { return d.page == 0 && d.text == abbr; });
+            EXPECT_EQ (n, systems - 1) << abbr;
+        }
+        s.reset();
+        ClearScoreGlobals();
+    }
+}
+
 // A triplet inside a 5:4 group, both under the notes: the 5 and its bracket stand under the 3
 // and its bracket.
 TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)
