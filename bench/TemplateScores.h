@@ -39,6 +39,8 @@ inline std::unique_ptr<CScore> Make (const std::vector<TInstrument>& instruments
         track->m_trackType = in.staves == 2 ? 1 : 0;
         track->SetName (in.name);
         track->SetAbbr (in.abbr);
+        // later systems name their staves by the abbreviations
+        track->m_flags |= CTrack::kShowAbbr;
         track->SetClef (in.clef, true);
         track->SetPatch (-1, in.program, false);
         track->m_rangeLow = in.low;

@@ -487,7 +487,8 @@ bool CDocManager::RemapSounds (int firstTrack, const char* presetXml, bool repla
             break;
         }
         track->m_flags &= (uint16_t) ~CTrack::kTransposed;
-        track->m_staffFlags &= (uint16_t) ~CTrack::kDrawBarNumbers;
+        // the instrument brings no measure numbers; a new top staff keeps those it took over
+        track->m_staffFlags = (uint16_t) ((track->m_staffFlags & ~CTrack::kDrawBarNumbers) | (staffFlags & CTrack::kDrawBarNumbers));
         if (track->GetInstrumentId() != instance)
             task->AddOrphanNode (track->GetInstrumentId());
         if (! inserting)

@@ -556,6 +556,7 @@ private:
     TXmlItem m_pedal;   // value: -1 idle, 2 a line runs, 0 a pedal without line
     int m_pedalLine = -1; // index in m_items of the pedal line that runs
     int m_endingStart = -1, m_endingHeight = 30;
+    juce::String m_endingText; // what the start of the open ending prints
     int m_lastEndingEnd = -1, m_lastEndingMask = 0; // the part's last ending: its last measure, its passes
     juce::String m_lastDirectionType;
     // slurs take their side from the stems until the file places one itself

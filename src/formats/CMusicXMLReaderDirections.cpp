@@ -870,6 +870,7 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
     if (type == "start")
     {
         m_endingStart = m_measure;
+        m_endingText = e.getAllSubText().trim().substring (0, 31);
         const int64_t y = AttrInt (e, "default-y");
         m_endingHeight = y >= 31 ? (int) std::min<int64_t> (y, 300) : 30;
         return;
@@ -913,7 +914,8 @@ void CMusicXMLReader::ReadEnding (const juce::XmlElement& e)
     ending.InitJumper (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
     ending.m_kind = (uint8_t) (first == 1 ? CJumper::kFirstEnding : CJumper::kFinalEnding);
     ending.m_numPasses = (uint8_t) mask;
-    ending.SetText (numbers.trim());
+    // the text the file prints ("1.", "2."), else its pass numbers
+    ending.SetText (m_endingText.isNotEmpty() && numbers.trim().isNotEmpty() ? m_endingText : numbers.trim());
     if (type == "discontinue")
         ending.m_endHeight = 0;
     else

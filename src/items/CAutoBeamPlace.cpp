@@ -217,6 +217,8 @@ void CAutoBeam::PlaceSlant (CBeam* beam, CRawNote* first, CRawNote* last, int* s
             up = false;
         else if (below > above * 2)
             up = true;
+        else if (std::abs (hi) == std::abs (lo))
+            up = below > above; // extremes as far either side: the side most notes lie on
         else
             up = std::abs (hi) < std::abs (lo);
         if (first->IsGrace() && ! m_bFlipping)

@@ -104,8 +104,9 @@ void CMultiRest::DrawBetween (float x1, float x2, int count, int first, bool who
     gArtist->FillPath (bar);
 
     const float numDist = (float) gStaff->PageToPixelsF (m_vOffset, 0) + 3.0f * sp;
-    auto useFont = [] (const TFontInfo& f, int extraPoints, bool bold) {
-        gArtist->SetFont (f.index, bold ? (f.style | 1) : f.style, (float) (f.size + extraPoints));
+    // the font's points at the view's (or the printer's) scale, as every other text of the page
+    auto useFont = [this] (const TFontInfo& f, int extraPoints, bool bold) {
+        gArtist->SetFont (f.index, bold ? (f.style | 1) : f.style, PageToPixels ((float) (f.size + extraPoints)));
     };
     TFontMetrics fm {};
     if (Has (kShowRange) || whole)

@@ -458,7 +458,7 @@ public:
 
     // ---- layout settings
     bool m_bMultiRests = true, m_bShowMRRange = false, m_bShowMRBelow = false;
-    int16_t m_minMulti = 3, m_maxMulti = 16;
+    int16_t m_minMulti = 3, m_maxMulti = 99;
     uint8_t m_barsPerSystem = 0, m_barsEvenly = 0;
     int16_t m_minBarsPerSystem = 2, m_maxBarsPerSystem = 4;
     uint8_t m_systemsPerPage = 0;

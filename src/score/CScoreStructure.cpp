@@ -351,6 +351,17 @@ int CScore::InsertTrack (int index, bool bAfter, int staffType)
     t.SetStaffType (staffType, clef, tclef, false);
     t.m_flags = (uint16_t) ((t.m_flags & ~(CTrack::kShowName | CTrack::kShowAbbr)) | (refFlags & (CTrack::kShowName | CTrack::kShowAbbr)));
     t.SetKey (key);
+    // measure numbers shown on the top staff stay on the top staff: the staff pushed down gives
+    // them up, or each system would number its measures twice
+    if (pos == 0 && GetNumTracks() > 1)
+    {
+        CTrack& below = (*m_pTracks)[1];
+        if ((below.m_staffFlags & CTrack::kDrawBarNumbers) != 0)
+        {
+            below.m_staffFlags = (uint16_t) (below.m_staffFlags & ~CTrack::kDrawBarNumbers);
+            t.m_staffFlags = (uint16_t) (t.m_staffFlags | CTrack::kDrawBarNumbers);
+        }
+    }
     for (auto& line : *m_pLines)
     {
         line.InsertStaff (pos, staffType, clef);

@@ -340,7 +340,7 @@ void PlaceLyricLines (CLine& line)
                         lowest = std::max (lowest, staff->YToOffset (tip.y + tip.h, 0));
                 }
             }
-            else if ((AboveLyrics (item) || item->IsBeam()) && item->GetStaff() == 0)
+            else if ((AboveLyrics (item) || item->IsBeam() || item->IsTuplet()) && item->GetStaff() == 0)
             {
                 const TRect r = item->GetRect();
                 if (r.h > 0 && r.w > 0 && r.y > middle)

@@ -56,7 +56,7 @@ struct TPartInfo
     int32_t m_chordTrack = -1;
     int32_t m_staffSize = 24;
     uint8_t m_multiRests = 1, m_showMRRange = 0, m_showMRBelow = 0;
-    int32_t m_minMulti = 3, m_maxMulti = 16;
+    int32_t m_minMulti = 3, m_maxMulti = 99;
     uint8_t m_barsPerSystem = 0, m_barsEvenly = 0;
     int32_t m_minBarsPerSystem = 2, m_maxBarsPerSystem = 4;
     uint8_t m_systemsPerPage = 0;

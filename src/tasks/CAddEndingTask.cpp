@@ -73,7 +73,7 @@ void CAddEndingTask::Execute()
         final.InitJumper (CJumper::kFirstEnding);
         final.m_kind = CJumper::kFinalEnding;
         final.m_numPasses = 2;
-        final.SetText ("2");
+        final.SetText ("2.");
         final.m_endHeight = 0;
         final.m_targetBar = 1;
         ReplaceEndings (*s->GetBar (l + 1), final);

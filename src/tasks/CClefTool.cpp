@@ -45,11 +45,35 @@ bool CClefTool::PlaceItem()
     }
     const int row = m_cursor.m_staffRow;
     const int track = m_cursor.m_track, bar = m_cursor.m_bar;
+    int slot = m_cursor.m_slot;
+    int clock = m_pTrkBar->SlotToClock ({ row, 0 }, slot, true);
+    int fromBar = bar;
+    if (bar > 0 && clock == 0)
+        if (CTrkBar* before = m_pScore->GetTrkBar (track, bar - 1); before != nullptr && before->GetBarClocks() > 1)
+        {
+            // a clef at a measure's very start ends the measure before, as a file's clef there
+            // is read: a system beginning with that measure starts in the new clef and the
+            // system before it ends with the courtesy clef
+            fromBar = bar - 1;
+            m_pTrkBar = before;
+            m_pBar = m_pScore->GetBar (fromBar);
+            if (CLine* l = m_pBar != nullptr ? m_pBar->GetLine() : nullptr)
+            {
+                m_pLine = l;
+                if (CStaff* st = l->GetStaff (track))
+                    m_pStaff = st;
+            }
+            if (m_pBar != nullptr)
+                m_pBar->SetCurrent();
+            before->LinkChain();
+            clock = before->GetBarClocks() - 1;
+            slot = before->ClockToSlotOf (clock);
+        }
     SaveLines();
     if (bar == 0)
         SaveTracks();
     else
-        SaveTrkBars (track, bar, track, m_pScore->GetNumBars() - 1);
+        SaveTrkBars (track, fromBar, track, m_pScore->GetNumBars() - 1);
     m_bUpdateAll = true;
     if (bar == 0 && m_cursor.m_slot == 0)
     {
@@ -70,15 +94,15 @@ bool CClefTool::PlaceItem()
         return true;
     }
     int oldClef = 0, key = 0;
-    m_pTrkBar->FindClefAndKey (m_cursor.m_slot, row, &oldClef, &key, nullptr);
+    m_pTrkBar->FindClefAndKey (slot, row, &oldClef, &key, nullptr);
     CClef clef;
-    clef.IBarItem (0, m_pTrkBar->SlotToClock ({ row, 0 }, m_cursor.m_slot, true), m_cursor.m_slot);
+    clef.IBarItem (0, clock, slot);
     clef.SetStaff (row);
     clef.m_index = (uint8_t) kind;
     clef.m_scalePos = (int8_t) line;
     clef.SetScalePct (gEngraver.smallClefPct + (tool == kMovableC ? 5 : 0));
     auto* placed = static_cast<CClef*> (Insert (clef));
-    const int slot = placed->GetSlot();
+    slot = placed->GetSlot();
     m_pTrkBar->RedoClocks (nullptr, nullptr);
     m_pTrkBar->ApplyClef (slot, row, oldClef);
     // the records may have moved: the clef is found again at its slot

@@ -99,7 +99,7 @@ void CDragEndingTask::StartDrag (TDragInfo* info)
         {
             e.m_kind = CJumper::kFinalEnding;
             e.m_numPasses = 2;
-            e.SetText ("2");
+            e.SetText ("2.");
             e.m_endHeight = 0;
         }
         e.m_endHOffset = -2000;

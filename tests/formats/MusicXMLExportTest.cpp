@@ -19,6 +19,7 @@
 #include "items/CKeySig.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
+#include "items/CEnding.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CTrack.h"
@@ -236,6 +237,12 @@ TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
     };
     auto s = Import (Parts ({ part ("C"), part ("E") }));
     ASSERT_EQ (s->GetNumBars(), 4);
+    // the endings print the file's texts, with their periods
+    const CEnding* first = static_cast<const CEnding*> (s->GetBar (2)->GetEnding());
+    const CEnding* second = static_cast<const CEnding*> (s->GetBar (3)->GetEnding());
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (first->GetText(), "1.");
+    EXPECT_EQ (second->GetText(), "2.");
     auto doc = Export (*s);
     auto* m1 = Measure (*doc, 0, 1);
     ASSERT_NE (m1, nullptr);
@@ -246,6 +253,7 @@ TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
     EXPECT_EQ (m3Bars[0]->getStringAttribute ("location"), "left");
     EXPECT_EQ (ChildTags (*m3Bars[0]).joinIntoString (","), "ending");
     EXPECT_EQ (m3Bars[0]->getChildByName ("ending")->getStringAttribute ("type"), "start");
+    EXPECT_EQ (m3Bars[0]->getChildByName ("ending")->getAllSubText(), "1.");
     EXPECT_EQ (m3Bars[1]->getStringAttribute ("location"), "right");
     EXPECT_EQ (ChildTags (*m3Bars[1]).joinIntoString (","), "bar-style,ending,repeat");
     EXPECT_EQ (Text (m3Bars[1], "bar-style"), "light-heavy");

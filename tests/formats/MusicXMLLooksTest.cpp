@@ -1144,6 +1144,60 @@ TEST_F (PrintedCollisionsTest, EveryBeamedTripletShowsOneNumber)
     ExpectPicture (*s, DrawFirstPage (*s), "beamed-tuplets", "musicxml/collisions");
 }
 
+// Quarter-note triplets whose brackets stand under the staff, with a syllable at every note:
+// the syllables stand under the brackets' numbers, not on them.
+TEST_F (PrintedCollisionsTest, TheLyricLineStandsBelowTupletBrackets)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tuplet-lyrics.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<juce::Rectangle<float>> numbers, syllables;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kTuplet)
+            numbers.push_back (d.box);
+        else if (d.kind == TKind::kLyric)
+            syllables.push_back (d.box);
+    ASSERT_EQ (numbers.size(), 2u);
+    ASSERT_EQ (syllables.size(), 8u);
+    const CStaff* staff = s->GetLine (0)->GetStaff (0);
+    for (const auto& n : numbers)
+        ASSERT_GT (n.getY(), (float) staff->GetBottomLineY (0)) << "the brackets stand under the staff";
+    for (const auto& n : numbers)
+        for (const auto& l : syllables)
+            EXPECT_GE (l.getY(), n.getBottom()) << l.toString() << " under " << n.toString();
+    ExpectPicture (*s, page, "tuplet-lyrics", "musicxml/collisions");
+}
+
+// The wizard's factory templates name the staves of every system after the first by their
+// abbreviations, once a system.
+TEST_F (PrintedCollisionsTest, TheTemplatesNameLaterSystemsByTheirAbbreviations)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<const char*> abbreviations;
+    };
+    const Case cases[] = { { "Basic/Piano.kstx", { "Pno." } },
+                           { "Basic/String Quartet.kstx", { "Vln. I", "Vln. II", "Vla.", "Vc." } } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        auto s = OpenFixture (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates").getChildFile (c.file));
+        ASSERT_NE (s, nullptr);
+        const auto drawn = DrawPages (*s);
+        const int systems = s->GetPage (0)->m_numLines;
+        ASSERT_GE (systems, 2);
+        for (const char* abbr : c.abbreviations)
+        {
+            const auto n = std::count_if (drawn.begin(), drawn.end(), [abbr] (const TDrawn& d) { return d.page == 0 && d.text == abbr; });
+            EXPECT_EQ (n, systems - 1) << abbr;
+        }
+        s.reset();
+        ClearScoreGlobals();
+    }
+}
+
 // A triplet inside a 5:4 group, both under the notes: the 5 and its bracket stand under the 3
 // and its bracket.
 TEST_F (PrintedCollisionsTest, TheOuterOfTwoNestedTupletsStandsBeyondTheInner)

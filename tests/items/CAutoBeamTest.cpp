@@ -507,6 +507,33 @@ TEST (AutoBeamPlacement, AutomaticStemsPointAwayFromTheFartherExtreme)
     EXPECT_LT (beams[0]->m_startSPos, 1);
 }
 
+// Four eighths whose extremes lie as far above the middle line as below it: the stems go the
+// way of the side most of the heads stand on, down when the sides hold as many.
+TEST (AutoBeamPlacement, EvenExtremesFollowTheSideOfMostHeads)
+{
+    struct Case
+    {
+        int sPos[4];
+        bool up;
+    };
+    const Case cases[] = {
+        { { -2, -1, 0, 2 }, true },  // G A B D in the treble clef
+        { { 2, 1, 0, -2 }, false },  // D C B G
+        { { -2, 2, -2, 2 }, false }, // two each side
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sPos[0] << " " << c.sPos[1] << " " << c.sPos[2] << " " << c.sPos[3]);
+        TBeamScore s;
+        for (int k = 0; k < 4; ++k)
+            s.Note (k * 240, 4, c.sPos[k]);
+        ASSERT_TRUE (s.BeamBar());
+        ASSERT_EQ (s.Beams().size(), 1u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (s.At (k * 240)->StemIsUp(), c.up) << k;
+    }
+}
+
 TEST (AutoBeamPlacement, PianoBeamSitsBetweenTheStaves)
 {
     TBeamScore s (4, 1, 1);

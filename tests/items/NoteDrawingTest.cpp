@@ -192,6 +192,24 @@ TEST_F (NoteDrawing, MultiRestPrintsCountRangeAndTacet)
     EXPECT_FALSE (artist.Texts().contains ("12") && ! artist.Texts().contains ("1"));
 }
 
+// The count and the range are text of the page: at 400 % (and in print) they grow with it.
+TEST_F (NoteDrawing, MultiRestNumbersTakeTheViewScale)
+{
+    alignas (8) uint8_t mem[64] = {};
+    auto* r = new (mem) CMultiRest();
+    r->Set (CMultiRest::kShowRange, true);
+    CRecordingArtist artist (600, 400);
+    gArtist = &artist;
+    TFontInfo font = gDefaultTextFont;
+    font.size = 12;
+    r->DrawBetween (50.0f, 450.0f, 4, 4, false, font);
+    const auto fonts = artist.Calls ("SetFont");
+    ASSERT_EQ (fonts.size(), 3u); // the range, the count, the font put back
+    for (int k : { 0, 1 })
+        EXPECT_FLOAT_EQ ((float) fonts[(size_t) k].args[2], score->ScaleToScreenF (12.0f)) << k;
+    EXPECT_GT (score->ScaleToScreenF (12.0f), 12.0f * 3.0f);
+}
+
 TEST_F (NoteDrawing, LedgerLinesBelowTheStaff)
 {
     CNote* n = bar.Note ({ -6 }, true, 3);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
+#include "items/CBarNumber.h"
 #include "items/CClef.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
@@ -503,6 +504,35 @@ TEST_F (LayoutTest, TrackInsertionLimitsAndMoves)
     EXPECT_EQ (s.GetNumTracks(), 4);
     EXPECT_EQ (s.GetLine (0)->m_numStaves, 4);
     EXPECT_EQ (s.GetTrack (1)->m_trkBars.size(), 4);
+}
+
+// Numbers on the top staff (the default item, and the flag every read score gives track 0):
+// a track put above the first one takes them over, so each system numbers its measures once.
+TEST_F (LayoutTest, ATrackInsertedOnTopTakesOverTheMeasureNumbers)
+{
+    CScore s;
+    s.SetupNewScore (2, 8, false);
+    gScore = &s;
+    CBarNumber numbers;
+    numbers.SetDefaults();
+    s.GetBar (0)->SetBarNumberItem (&numbers);
+    s.GetTrack (0)->m_staffFlags |= CTrack::kDrawBarNumbers;
+    ASSERT_EQ (s.InsertTrack (0, false, 0), 0);
+    s.Relayout();
+    s.Recalc();
+    ASSERT_GE (s.GetLineCount(), 2);
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        CBar* first = s.GetBar (s.GetLine (l)->m_firstBar);
+        const auto* item = static_cast<const CBarNumber*> (s.GetBar (0)->m_pBarNumber);
+        ASSERT_NE (item, nullptr);
+        std::vector<int> staves;
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            if (item->IsNumberStaff (first, t))
+                staves.push_back (t);
+        EXPECT_EQ (staves, std::vector<int> { 0 }) << "system " << l;
+    }
+    EXPECT_NE (s.GetTrack (0)->m_staffFlags & CTrack::kDrawBarNumbers, 0);
 }
 
 TEST_F (LayoutTest, InsertedTrackTakesLaterKeyChangesAtConcertPitch)

@@ -360,6 +360,23 @@ TEST_F (ScorePartsTest, OneAndTwoTrackPartsLook)
     EXPECT_EQ (brackets, 1);
 }
 
+// A part that plays in its first measure and rests through the 28 after it shows one rest of
+// 28 measures: a new part splits a run of rests only where the music asks for it.
+TEST_F (ScorePartsTest, ALongRunOfRestsInANewPartIsOneMultiMeasureRest)
+{
+    Make (2, 29, { "Horn", "Violin" });
+    AddNote (main.get(), 0, 0, 0, 60);
+    main->MakeDefaultParts();
+    main->ShowPart (0, false);
+    CScore* horn = main->GetPart (0)->m_pScore;
+    ASSERT_NE (horn, nullptr);
+    std::vector<int> rests;
+    for (int b = 0; b < horn->GetNumBars(); ++b)
+        if (horn->GetBar (b)->m_multiBarAmount > 0)
+            rests.push_back (horn->GetBar (b)->m_multiBarAmount);
+    EXPECT_EQ (rests, std::vector<int> { 28 });
+}
+
 TEST_F (ScorePartsTest, ConcertPitchMainGivesTransposedPart)
 {
     Make (2, 2, { "Clarinet", "Piano" });

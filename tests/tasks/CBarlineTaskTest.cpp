@@ -160,7 +160,9 @@ TEST_F (BarlineTest, FirstEndingCoversTheCursorsMeasureAndTheNextWithAFinalEndin
     const CEnding* final = EndingIn (Bar (4));
     ASSERT_NE (final, nullptr);
     EXPECT_EQ (final->m_kind, CJumper::kFinalEnding);
-    EXPECT_EQ (final->GetText(), "2");
+    // both numbers print with their period
+    EXPECT_EQ (first->GetText(), "1.");
+    EXPECT_EQ (final->GetText(), "2.");
     EXPECT_EQ (final->m_numPasses, 2);
     EXPECT_EQ (final->m_endHeight, 0);
     EXPECT_EQ (final->m_targetBar, 1);

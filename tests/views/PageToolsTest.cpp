@@ -379,6 +379,32 @@ TEST_F (PageToolsTest, AClefAtTheScoresStartChangesTheStaffsClef)
     EXPECT_EQ (ItemsOf<CClef> (s, 0, CLEF_OBJ).size(), 1u);
 }
 
+// A clef put at the start of a measure that begins a system: the system starts in that clef
+// and the one before ends with it as a courtesy clef, not with a small clef after the old one.
+TEST_F (PageToolsTest, AClefAtAMeasuresStartEndsTheMeasureBefore)
+{
+    CScore* s = OpenNotes (8);
+    ASSERT_GE (s->GetLineCount(), 2);
+    const int at = s->GetLine (1)->m_firstBar;
+    ASSERT_GT (at, 0);
+    CBar* second = s->GetBar (at);
+    UseTool (10, 1); // bass clef
+    gArtist->SetGraphics (GetMeasureGraphics());
+    CStaff* st = s->GetLine (1)->GetStaff (0);
+    const int trebleClef = st->GetClef (0);
+    Click ({ second->SlotToX (0), st->GetStaffY (0) });
+    EXPECT_EQ (s->GetUndoText(), "Undo Insert Clef");
+    EXPECT_TRUE (ItemsOf<CClef> (s, at, CLEF_OBJ).empty());
+    const auto before = ItemsOf<CClef> (s, at - 1, CLEF_OBJ);
+    ASSERT_EQ (before.size(), 1u);
+    EXPECT_GT (before[0]->GetSlot(), 768) << "after the measure's last beat";
+    EXPECT_NE (s->GetLine (1)->GetStaff (0)->GetClef (0), trebleClef) << "the second system starts in the bass clef";
+    EXPECT_EQ (s->GetLine (0)->GetStaff (0)->GetClef (0), trebleClef);
+    s->Undo();
+    EXPECT_TRUE (ItemsOf<CClef> (s, at - 1, CLEF_OBJ).empty());
+    EXPECT_EQ (s->GetLine (1)->GetStaff (0)->GetClef (0), trebleClef);
+}
+
 TEST_F (PageToolsTest, AMarkDraggedPastTheNoteFlipsWithNoOffset)
 {
     CScore* s = OpenNotes();

@@ -11,7 +11,7 @@ struct TLayoutSettings
     uint8_t showMRRange = 0;
     uint8_t showMRBelow = 0;
     int16_t minMulti = 3;
-    int16_t maxMulti = 16;
+    int16_t maxMulti = 99;
     uint8_t barsPerSystem = 0;
     uint8_t barsEvenly = 0;
     int16_t m_minBarsPerSystem = 2;
