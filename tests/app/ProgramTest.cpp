@@ -1,6 +1,7 @@
 // The built program in its own process under the test display, driven by xdotool like a
 // person: menus clicked, keys pressed, modal runs answered through an answers file.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -2071,15 +2072,44 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
 // A MIDI file of a piano part holding only bass notes, opened as a file manager opens it: the
 // import's table answered with Import, the score saved; its lower staff is in the bass clef and
 // no note needs more than two ledger lines.
-TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
+namespace
+{
+// A format 1 MIDI file at 480 ticks a quarter: an empty conductor track and one named track of
+// notes (pitch, start tick, length in ticks), one after another.
+struct TMidiNote
+{
+    uint8_t pitch;
+    uint32_t start, length;
+};
+
+bool WriteMidiFile (const juce::File& mid, const char* trackName, uint8_t program, const std::vector<TMidiNote>& notes)
 {
     juce::MemoryOutputStream track;
-    const uint8_t name[] = { 0x00, 0xff, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o', 0x00, 0xc0, 0 };
-    track.write (name, sizeof name);
-    for (const uint8_t pitch : { 48, 43, 52, 55, 41, 48, 43, 36 })
+    const auto delta = [&track] (uint32_t v) {
+        uint8_t b[5];
+        int n = 0;
+        b[n++] = (uint8_t) (v & 0x7f);
+        while ((v >>= 7) != 0)
+            b[n++] = (uint8_t) (0x80 | (v & 0x7f));
+        while (n > 0)
+            track.writeByte ((char) b[--n]);
+    };
+    const uint8_t nameLength = (uint8_t) std::strlen (trackName);
+    const uint8_t nameHead[] = { 0x00, 0xff, 0x03, nameLength };
+    track.write (nameHead, sizeof nameHead);
+    track.write (trackName, nameLength);
+    const uint8_t patch[] = { 0x00, 0xc0, program };
+    track.write (patch, sizeof patch);
+    uint32_t at = 0;
+    for (const TMidiNote& n : notes)
     {
-        const uint8_t note[] = { 0x00, 0x90, pitch, 80, 0x83, 0x60, 0x80, pitch, 0 };
-        track.write (note, sizeof note);
+        delta (n.start - at);
+        const uint8_t on[] = { 0x90, n.pitch, 80 };
+        track.write (on, sizeof on);
+        delta (n.length);
+        const uint8_t off[] = { 0x80, n.pitch, 0 };
+        track.write (off, sizeof off);
+        at = n.start + n.length;
     }
     const uint8_t end[] = { 0x00, 0xff, 0x2f, 0x00 };
     track.write (end, sizeof end);
@@ -2095,8 +2125,18 @@ TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
     file.write ("MTrk", 4);
     be32 ((uint32_t) track.getDataSize());
     file.write (track.getData(), track.getDataSize());
+    return mid.replaceWithData (file.getData(), file.getDataSize());
+}
+} // namespace
+
+TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
+{
+    std::vector<TMidiNote> notes;
+    uint32_t at = 0;
+    for (const uint8_t pitch : { 48, 43, 52, 55, 41, 48, 43, 36 })
+        notes.push_back ({ pitch, at, 480 }), at += 480;
     const juce::File mid = m_home.getChildFile ("bass.mid");
-    ASSERT_TRUE (mid.replaceWithData (file.getData(), file.getDataSize()));
+    ASSERT_TRUE (WriteMidiFile (mid, "Piano", 0, notes));
 
     m_process.kill();
     for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
@@ -2130,3 +2170,41 @@ TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
     EXPECT_EQ (heads, 8) << where;
     gScore = gActiveScore = gMainScore = nullptr;
 }
+
+// A flute's MIDI file played legato, each note released a tenth early: a whole note, then two
+// half notes. Opened and imported, the score holds those values, with no ties or rests between.
+TEST_F (ProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
+{
+    const juce::File mid = m_home.getChildFile ("legato.mid");
+    ASSERT_TRUE (WriteMidiFile (mid, "Flute", 73, { { 72, 0, 1728 }, { 74, 1920, 864 }, { 76, 2880, 864 } }));
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    Answer ({ "Importing legato.mid\t1" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [legato]")) << Title();
+    const juce::File saved = m_home.getChildFile ("legato.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.GetNumTracks(), 1);
+    ASSERT_GE (s.GetNumBars(), 2);
+    juce::String items;
+    for (int b = 0; b < 2; ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, b);
+        tb->LinkChain();
+        items << " |";
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+            if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted())
+                items << (r->IsRest() ? " r" : " n") << r->GetClock() << ":" << r->GetNoteIndex()
+                      << (r->GetNumDots() > 0 ? "." : "") << (r->IsAnyNote() && static_cast<CRawNote*> (it)->HasTieOut() ? "~" : "");
+    }
+    EXPECT_EQ (items, " | n0:1 | n0:2 n960:2");
+    gScore = gActiveScore = gMainScore = nullptr;
+}
+
