@@ -61,3 +61,43 @@ std::vector<int> CollectFontCodes (const juce::String& family, int style, int li
     FT_Done_FreeType (library);
     return codes;
 }
+
+juce::String FindFamilyCovering (const std::vector<int>& codes)
+{
+    if (codes.empty())
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern == nullptr || wanted == nullptr)
+    {
+        if (pattern != nullptr)
+            FcPatternDestroy (pattern);
+        if (wanted != nullptr)
+            FcCharSetDestroy (wanted);
+        return {};
+    }
+    for (const int code : codes)
+        FcCharSetAddChar (wanted, (FcChar32) code);
+    FcPatternAddCharSet (pattern, FC_CHARSET, wanted);
+    FcPatternAddString (pattern, FC_FAMILY, reinterpret_cast<const FcChar8*> ("sans-serif"));
+    FcConfigSubstitute (nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute (pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort (nullptr, pattern, FcFalse, nullptr, &result);
+    juce::String family;
+    for (int i = 0; sorted != nullptr && i < sorted->nfont && family.isEmpty(); ++i)
+    {
+        FcCharSet* has = nullptr;
+        FcChar8* name = nullptr;
+        if (FcPatternGetCharSet (sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || has == nullptr
+            || FcPatternGetString (sorted->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || name == nullptr)
+            continue;
+        if (FcCharSetSubtractCount (wanted, has) == 0)
+            family = juce::String::fromUTF8 (reinterpret_cast<const char*> (name));
+    }
+    if (sorted != nullptr)
+        FcFontSetDestroy (sorted);
+    FcCharSetDestroy (wanted);
+    FcPatternDestroy (pattern);
+    return family;
+}
