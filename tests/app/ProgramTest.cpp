@@ -28,6 +28,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TTitleItem.h"
 #include "support/PagePicture.h"
 #include "support/PrintToPdf.h"
 #include "support/TestPlugins.h"
@@ -2208,3 +2209,39 @@ TEST_F (ProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
     gScore = gActiveScore = gMainScore = nullptr;
 }
 
+// The wizard's title page typed as a person types it: a click in Title, the title, a click in
+// Composer, the composer, a click in Copyright, its text, Done. The score holds all three.
+TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    struct TField
+    {
+        int y;
+        const char* keys;
+        int kind;
+        const char* text;
+    };
+    const TField fields[] = { { 84, "s o n a t a", 0, "sonata" }, { 109, "a n n a", 2, "anna" }, { 134, "t w o", 3, "two" } };
+    for (const auto& f : fields)
+    {
+        ClickIn (wizard, 620, f.y);
+        Keys (f.keys, false);
+    }
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    const juce::File saved = m_home.getChildFile ("Title Page.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    for (const auto& f : fields)
+    {
+        TTitleItem item;
+        s.GetTitleItem (f.kind, &item);
+        EXPECT_EQ (TTitleItem::GetLine (item, 0), f.text) << f.kind;
+    }
+    gScore = gActiveScore = gMainScore = nullptr;
+}
