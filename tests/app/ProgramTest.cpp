@@ -1956,7 +1956,12 @@ namespace
 class SecondHourProgramTest : public FirstHourProgramTest
 {
 protected:
-    SecondHourProgramTest() { m_startAnswers = { "New Score\treal" }; }
+    // tall enough for the orchestra's strings under its winds
+    SecondHourProgramTest()
+    {
+        m_startAnswers = { "New Score\treal" };
+        m_windowBounds = "0 0 1280 1180";
+    }
 };
 
 // The Delete Measure dialog's from field and its Done button (its own coordinates).
@@ -1974,7 +1979,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     const juce::File saved = m_home.getChildFile ("Second Hour.kstx");
     Save (saved);
     ASSERT_TRUE (saved.existsAsFile());
-    int bars = 0;
+    int bars = 0, violin = -1;
     {
         PageDrawing drawing;
         CScore s;
@@ -1986,6 +1991,8 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
         EXPECT_EQ (s.GetTrack (2)->m_rangeLow, 50);
         EXPECT_EQ (s.GetTrack (2)->m_rangeHigh, 91);
+        for (int i = 0; i < s.GetNumTracks() && violin < 0; ++i)
+            violin = s.GetTrack (i)->GetName (true).startsWith ("Violin") ? i : -1;
         bars = s.GetNumBars();
         gScore = gActiveScore = gMainScore = nullptr;
     }
@@ -2000,6 +2007,46 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     Keys ("3 2");
     Keys ("f Return");
     Keys ("ctrl+shift+i");
+
+    // the violin: four quarters by step input; the Groups palette's 8va on its first note
+    ASSERT_GE (violin, 0) << "no violin in the template";
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 1, 0, violin));
+    Keys ("ctrl+shift+i");
+    Keys ("4");
+    Keys ("g Return a Return b Return c Return");
+    Keys ("ctrl+shift+i");
+    Keys ("Escape");
+    const auto firstViolinNote = [&] (int& pitch) {
+        Save (saved);
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        CRawNote* note = nullptr;
+        if (s.Open (saved) == 0)
+            for (CScoreItem* it = nullptr; note == nullptr && s.GetTrkBar (violin, 0)->GetNextAnyNote (it);)
+                note = static_cast<CRawNote*> (it);
+        int sPos = 0;
+        if (note != nullptr)
+        {
+            sPos = note->GetHead (0)->sPos;
+            pitch = note->GetHead (0)->pitch;
+        }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return note != nullptr ? sPos : -1000;
+    };
+    int written = -1;
+    const int head = firstViolinNote (written);
+    ASSERT_GT (head, -1000) << "no note in the violin's first measure";
+    const juce::Point<int> kOttavaCell { 268, 405 };
+    Answer ({ "Edit Ottava\t1" });
+    const auto at = PointOf (saved, 0, 0, head, 0, violin);
+    ASSERT_GE (at.x, 0) << "the violin's note is not on the screen";
+    // the note clicked, the cell puts the line over it
+    Click (at.x, at.y);
+    Click (kOttavaCell.x, kOttavaCell.y);
+    Click (at.x, at.y);
+    Save (saved);
 
     // Measures > Delete Measure, the real dialog: from the last measure, Done
     Keys ("Escape");
@@ -2052,7 +2099,31 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     EXPECT_EQ (tuplets, 1) << "one tuplet record for the triplet";
     EXPECT_EQ (s.GetTrack (2)->m_transposeSteps, 2);
     EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
+    // the violin's first note sounds an octave up under the 8va
+    CTrkBar* vb = s.GetTrkBar (violin, 0);
+    vb->LinkChain();
+    int ottavas = 0;
+    for (CScoreItem* it = nullptr; vb->GetNextItem (it, OTTAVA_OBJ);)
+        ottavas += it->IsDeleted() ? 0 : 1;
+    EXPECT_EQ (ottavas, 1);
+    const juce::File mid = m_home.getChildFile ("second-hour.mid");
+    {
+        CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+        ASSERT_TRUE (ExportMidiFile (&s, mid));
+    }
     gScore = gActiveScore = gMainScore = nullptr;
+    juce::MidiFile midi;
+    {
+        juce::FileInputStream in (mid);
+        ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
+    }
+    juce::StringArray atStart;
+    for (int tr = 0; tr < midi.getNumTracks(); ++tr)
+        for (const auto* e : *midi.getTrack (tr))
+            if (e->message.isNoteOn() && e->message.getTimeStamp() == 0.0)
+                atStart.add (juce::String (e->message.getNoteNumber()));
+    EXPECT_TRUE (atStart.contains (juce::String (written + 12))) << "sounding at the start: " << atStart.joinIntoString (" ");
+    EXPECT_FALSE (atStart.contains (juce::String (written))) << "sounding at the start: " << atStart.joinIntoString (" ");
 
     // the export writes each part's meter once
     auto doc = juce::parseXML (out);
