@@ -279,6 +279,14 @@ juce::Array<juce::File> CFontList::GetFamilyFiles (const juce::String& family) c
     return files;
 }
 
+// The installed family that has the accidental signs, for the framework's fallback; empty
+// when none has them. Asked once a run.
+static juce::String AccidentalFallbackFamily (const CFontList& list)
+{
+    static const juce::String family = FindFamilyCovering ({ 0x266d, 0x266e, 0x266f });
+    return list.HasFamily (family) ? family : juce::String();
+}
+
 juce::StringArray CFontList::GetDefaultFamilies() const
 {
     // kinds as the framework sorts them: sans-serif by the family's name, monospaced and serif
@@ -430,7 +438,7 @@ juce::File MakeLinksFolder()
 // on its own): the fallback is a family that has them.
 void ChooseFallbackFamily()
 {
-    const juce::String family = FindFamilyCovering ({ 0x266d, 0x266e, 0x266f });
+    const juce::String family = AccidentalFallbackFamily (List());
     if (family.isNotEmpty() && Register (List(), juce::StringArray (family)))
         juce::Font::setFallbackFontName (family);
 }
@@ -460,7 +468,11 @@ void InstallList()
     else
         unsetenv ("JUCE_FONT_PATH");
     // the framework chooses its default fonts among those it knows when it first needs one
-    Register (List(), List().GetDefaultFamilies());
+    // with the family it falls back on for the signs the others lack, in the same folder
+    juce::StringArray first = List().GetDefaultFamilies();
+    first.addIfNotAlreadyThere (AccidentalFallbackFamily (List()));
+    first.removeEmptyStrings();
+    Register (List(), first);
     ChooseFallbackFamily();
 }
 } // namespace
