@@ -279,14 +279,6 @@ juce::Array<juce::File> CFontList::GetFamilyFiles (const juce::String& family) c
     return files;
 }
 
-// The installed family that has the accidental signs, for the framework's fallback; empty
-// when none has them. Asked once a run.
-static juce::String AccidentalFallbackFamily (const CFontList& list)
-{
-    static const juce::String family = FindFamilyCovering ({ 0x266d, 0x266e, 0x266f });
-    return list.HasFamily (family) ? family : juce::String();
-}
-
 juce::StringArray CFontList::GetDefaultFamilies() const
 {
     // kinds as the framework sorts them: sans-serif by the family's name, monospaced and serif
@@ -438,7 +430,7 @@ juce::File MakeLinksFolder()
 // on its own): the fallback is a family that has them.
 void ChooseFallbackFamily()
 {
-    const juce::String family = AccidentalFallbackFamily (List());
+    const juce::String family = FindFamilyCovering ({ 0x266d, 0x266e, 0x266f });
     if (family.isNotEmpty() && Register (List(), juce::StringArray (family)))
         juce::Font::setFallbackFontName (family);
 }
@@ -468,11 +460,7 @@ void InstallList()
     else
         unsetenv ("JUCE_FONT_PATH");
     // the framework chooses its default fonts among those it knows when it first needs one
-    // with the family it falls back on for the signs the others lack, in the same folder
-    juce::StringArray first = List().GetDefaultFamilies();
-    first.addIfNotAlreadyThere (AccidentalFallbackFamily (List()));
-    first.removeEmptyStrings();
-    Register (List(), first);
+    Register (List(), List().GetDefaultFamilies());
     ChooseFallbackFamily();
 }
 } // namespace

@@ -10,7 +10,3 @@ std::vector<int> CollectFontCodes (const juce::String& family, int style, int li
 // The family fontconfig ranks first for a sans-serif text among those that map every one of
 // `codes`; empty when none does.
 juce::String FindFamilyCovering (const std::vector<int>& codes);
-
-// The flat, natural and sharp signs, which track names and texts write and which some text
-// faces lack (Liberation Sans has only the sharp): the fallback family is chosen for them.
-inline bool IsAccidentalSign (int code) { return code == 0x266d || code == 0x266e || code == 0x266f; }
