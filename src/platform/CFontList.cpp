@@ -1,5 +1,4 @@
 #include "platform/CFontList.h"
-#include "platform/FontCoverage.h"
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -424,17 +423,6 @@ juce::File MakeLinksFolder()
     return juce::File (juce::String::fromUTF8 (name.c_str()));
 }
 
-// A text font draws a character it lacks from the framework's fallback family, its default
-// sans-serif unless told. Liberation Sans has no flat, sharp or natural sign, so a track name
-// written with the flat sign lost it on the screen (printing asks the system, which falls back
-// on its own): the fallback is a family that has them.
-void ChooseFallbackFamily()
-{
-    const juce::String family = FindFamilyCovering ({ 0x266d, 0x266e, 0x266f });
-    if (family.isNotEmpty() && Register (List(), juce::StringArray (family)))
-        juce::Font::setFallbackFontName (family);
-}
-
 void InstallList()
 {
     const juce::StringArray folders = CFontList::GetFontFolders();
@@ -447,10 +435,7 @@ void InstallList()
     // from opening every font file; it learns each family as the program asks for it.
     // Without a folder of links it scans as it always does.
     if (links.root == juce::File())
-    {
-        ChooseFallbackFamily();
         return;
-    }
     const char* old = std::getenv ("JUCE_FONT_PATH");
     const std::string saved = old != nullptr ? old : "";
     setenv ("JUCE_FONT_PATH", links.root.getChildFile ("none").getFullPathName().toRawUTF8(), 1);
@@ -461,7 +446,6 @@ void InstallList()
         unsetenv ("JUCE_FONT_PATH");
     // the framework chooses its default fonts among those it knows when it first needs one
     Register (List(), List().GetDefaultFamilies());
-    ChooseFallbackFamily();
 }
 } // namespace
 

@@ -218,13 +218,10 @@ bool OutlineToPath (const FT_Outline& outline, float scale, juce::Path& path)
 
 bool CTableKernTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
-    // as the framework loads a glyph: the one the character maps to, as an outline; a
-    // character the face lacks is left to the fallback family rather than drawn as the
-    // face's missing-glyph box
+    // as the framework loads a glyph: the one the character maps to (the missing glyph when
+    // none), as an outline
     auto face = static_cast<FT_Face> (m_face);
     const FT_UInt glyph = FT_Get_Char_Index (face, (FT_ULong) character);
-    if (glyph == 0 && character != 0)
-        return false;
     if (FT_Load_Glyph (face, glyph, kLoadFlags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
     const float scale = 1.0f / m_height;

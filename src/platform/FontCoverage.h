@@ -6,7 +6,3 @@
 // glyph, in increasing order, read from the font file's character map (the file found through
 // fontconfig as the program's text rendering finds it). Empty when no file or map is found.
 std::vector<int> CollectFontCodes (const juce::String& family, int style, int limit);
-
-// The family fontconfig ranks first for a sans-serif text among those that map every one of
-// `codes`; empty when none does.
-juce::String FindFamilyCovering (const std::vector<int>& codes);

@@ -1,6 +1,5 @@
 // The typeface that reads a face's kerning from its table spaces text exactly as the framework's
 // own typeface of the same file: widths, glyph positions and outlines.
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -8,7 +7,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "platform/CFontList.h"
 #include "platform/CTableKernTypeface.h"
-#include "platform/FontCoverage.h"
 
 namespace
 {
@@ -219,55 +217,4 @@ TEST (TableKernTypeface, AFontAskedForBeforeTheFontListIsMadeLeavesTheListUnmade
     const juce::Font later ("Liberation Sans", 14.0f, juce::Font::plain);
     EXPECT_NE (dynamic_cast<CTableKernTypeface*> (later.getTypefacePtr().get()), nullptr);
     EXPECT_EQ (later.getStringWidthFloat ("Kestrune"), font.getStringWidthFloat ("Kestrune"));
-}
-
-// A track name written with the flat, natural or sharp sign in a text font that lacks the sign
-// (Liberation Sans, the stand-in for Arial): the screen draws the sign from a family that has
-// it, as the printout does, not the face's missing-glyph box.
-TEST (TableKernTypeface, AccidentalSignsTheFaceLacksAreDrawnFromAFamilyThatHasThem)
-{
-    if (! GetInstalledFontList().HasFamily ("Liberation Sans"))
-        GTEST_SKIP() << "Liberation Sans is not installed (scripts/setup installs it)";
-    ASSERT_TRUE (RegisterFontFamily ("Liberation Sans"));
-    const juce::String family = FindFamilyCovering ({ 0x266d, 0x266e, 0x266f });
-    ASSERT_TRUE (family.isNotEmpty());
-    ASSERT_TRUE (RegisterFontFamily (family));
-    struct TDefaultLookAndFeel : CTypefaceLookAndFeel
-    {
-        TDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
-        ~TDefaultLookAndFeel() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    } lookAndFeel;
-    const juce::Font text ("Liberation Sans", 40.0f, juce::Font::plain);
-    ASSERT_NE (dynamic_cast<CTableKernTypeface*> (text.getTypefacePtr().get()), nullptr);
-    const juce::Font having (family, 40.0f, juce::Font::plain);
-    const auto draw = [] (const juce::Font& font, const juce::String& s) {
-        juce::Image image (juce::Image::RGB, 80, 60, true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::white);
-        g.setColour (juce::Colours::black);
-        g.setFont (font);
-        g.drawSingleLineText (s, 10, 45);
-        return image;
-    };
-    const std::vector<int> own = CollectFontCodes ("Liberation Sans", 0, 0x2670);
-    int lacking = 0;
-    for (const int sign : { 0x266d, 0x266e, 0x266f })
-    {
-        if (std::find (own.begin(), own.end(), sign) != own.end())
-            continue; // the face draws it itself
-        ++lacking;
-        const juce::String s = juce::String::charToString ((juce::juce_wchar) sign);
-        const juce::Image drawn = draw (text, s), wanted = draw (having, s);
-        int ink = 0, differing = 0;
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            for (int x = 0; x < drawn.getWidth(); ++x)
-            {
-                const bool a = drawn.getPixelAt (x, y).getBrightness() < 0.5f, b = wanted.getPixelAt (x, y).getBrightness() < 0.5f;
-                ink += b ? 1 : 0;
-                differing += a != b ? 1 : 0;
-            }
-        ASSERT_GT (ink, 30) << sign;
-        EXPECT_LT (differing, ink / 10) << sign << ": not the sign of " << family;
-    }
-    EXPECT_GE (lacking, 1) << "the face has every sign: nothing was drawn from another";
 }
