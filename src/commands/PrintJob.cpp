@@ -24,10 +24,24 @@ CArtist* gArtistBeforePage = nullptr;
 // so a long job waits for nothing per page.
 constexpr int kPumpMs = 1;
 
+// The screen may repaint meanwhile (after a switch back from a part view every page does): it
+// paints with the screen's artist and not as printing, or its pages would be drawn into the
+// page being printed and be missing on the screen.
 void Pump()
 {
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        mm->runDispatchLoopUntil (kPumpMs);
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr)
+        return;
+    CArtist* const printing = gArtist;
+    const uint8_t flag = gFlags[kFlagPrinting];
+    const TRect clip = gClipRect;
+    if (gArtistBeforePage != nullptr)
+        gArtist = gArtistBeforePage;
+    gFlags[kFlagPrinting] = 0;
+    mm->runDispatchLoopUntil (kPumpMs);
+    gArtist = printing;
+    gFlags[kFlagPrinting] = flag;
+    gClipRect = clip;
 }
 
 void CloseProgress()

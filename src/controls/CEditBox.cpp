@@ -34,6 +34,17 @@ void CEditBox::editorAboutToBeHidden (juce::TextEditor* ed)
     juce::Label::editorAboutToBeHidden (ed);
 }
 
+void CEditBox::inputAttemptWhenModal()
+{
+    // While editing, the label is the modal component. The framework also calls this when a
+    // window it blocks is moved or restacked (a window manager restacks the main window when
+    // the dialog is clicked), with no button down: the editor just opened closed before the
+    // first key and the text typed went nowhere. A click elsewhere still ends the editing.
+    if (m_editor != nullptr && m_editor->hasKeyboardFocus (true) && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+    juce::Label::inputAttemptWhenModal();
+}
+
 void CEditBox::ThemeChanged()
 {
     CTheme::ApplyFieldColours (*this, IsDialogControl());

@@ -11,6 +11,7 @@ public:
     void paint (juce::Graphics& g) override;
     juce::TextEditor* createEditorComponent() override;
     void editorAboutToBeHidden (juce::TextEditor* ed) override;
+    void inputAttemptWhenModal() override;
     void ThemeChanged() override;
 
     int32_t m_caretPos = 0;               // caret when the editor last closed

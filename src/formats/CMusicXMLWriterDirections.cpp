@@ -256,7 +256,19 @@ int CMusicXMLWriter::EndClock (CBarItem* item, int measure, int endSlot)
 
 void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool bStart, int clock)
 {
-    const int c = std::max (bStart ? h->GetClock() : clock, m_measureStart);
+    const int start = std::max (bStart ? h->GetClock() : clock, m_measureStart);
+    // Other readers attach a wedge to a note and drop one that starts between notes: a start
+    // is written at the note or rest sounding there, and how far into it by an offset.
+    int c = start;
+    if (bStart)
+    {
+        CTrkBar* tb = m_pScore->GetTrkBar (m_part, m_measure);
+        tb->LinkChain();
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, h->GetItemSV());)
+            if (const auto* bi = static_cast<const CBarItem*> (it); ! bi->IsGrace() && bi->GetClock() <= start)
+                c = std::max (bi->GetClock(), m_measureStart);
+        m_pTrkBar->LinkChain();
+    }
     WriteMove (measure, c - m_position);
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& wedge = XdDirection (measure, "wedge", &direction, bStart ? (h->m_vOffset < 0 ? "above" : "below") : nullptr);
@@ -277,6 +289,8 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
             wedge.setAttribute ("spread", spread);
     }
     wedge.setAttribute ("default-y", defaultY);
+    if (start != c)
+        TextChild (*direction, "offset", juce::String ((int64_t) (start - c) * m_clockDivisions));
     TextChild (*direction, "staff", juce::String (h->GetStaff() + 1));
     WriteMove (measure, m_position - c);
 
@@ -295,8 +309,8 @@ void CMusicXMLWriter::WriteWedge (juce::XmlElement& measure, CHairpin* h, bool b
         for (int k = m_measure; k < n; ++k)
             if (const CBar* bar = m_pScore->GetBar (k))
                 span += bar->GetTotalClocks();
-        span -= c;
-        int middle = c + span / 2, k = 0;
+        span -= start;
+        int middle = start + span / 2, k = 0;
         for (int b = m_measure; b < last; ++b)
         {
             const CBar* bar = m_pScore->GetBar (b);

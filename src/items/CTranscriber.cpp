@@ -82,6 +82,7 @@ void CTranscriber::Init (CScore* score, int g, bool bAll, bool bBeam, bool bVoic
     m_bBeam = bBeam;
     m_bVoices = bVoices;
     m_bChartsLater = false;
+    m_bNearValues = false;
     m_lastBar = -1;
 }
 
@@ -99,6 +100,15 @@ int CTranscriber::Split (int c, int L, int s, int e, std::vector<TTransSegment>&
 {
     CTrkBar* tb = trkBar;
     TMeterShape m = ShapeOf (tb);
+    const int played = e; // the marks follow the played length
+    if (m_bNearValues && e > c)
+    {
+        // values one after another differ by at least 4:3, so at most one lies this near
+        for (int plain = 60; plain <= 1920; plain *= 2)
+            for (const int v : { plain, plain * 3 / 2 })
+                if (v >= 2 * grid && e - c < v && e - c >= v - v / 8 && c + v <= L)
+                    e = c + v;
+    }
     int E = std::min (Q (e), L);
     if (E == c)
         E = c + grid;
@@ -201,7 +211,7 @@ int CTranscriber::Split (int c, int L, int s, int e, std::vector<TTransSegment>&
         TTransSegment seg { c, len, tieIn, false, false, false, tb };
         if (len >= 121 && len <= 480 && c % std::max (1, len / 2) == 0)
         {
-            const int p = Q (e - s);
+            const int p = Q (played - s);
             seg.staccato = gPrefs.m_bRecStaccato != 0 && p <= MulDiv (len, gPrefs.m_recStaccatoValue, 100);
             seg.tenuto = gPrefs.m_bRecTenuto != 0 && p >= MulDiv (len, gPrefs.m_recTenutoValue, 100);
         }

@@ -36,6 +36,10 @@ public:
     // charts stand, and the caller rebuilds every measure's chart and respaces the systems once
     // all its tracks are notated (a file import). Init sets it false.
     void SetChartsLater (bool b) { m_bChartsLater = b; }
+    // True: a note released up to an eighth of a plain or dotted note value early (a player's
+    // legato, not a rest) is read as that value when nothing starts before its end. Init sets
+    // it false; a file import sets it.
+    void SetReadNearValues (bool b) { m_bNearValues = b; }
     // 0 on success, 2 when an item cannot be created or grown; the bars done stay converted.
     int Notate (int track, int fromBar, int toBar, int fromStaff, int toStaff, int firstVoice);
 
@@ -104,7 +108,7 @@ private:
 
     CScore* m_score = nullptr;
     CTrack* m_trackRec = nullptr; // the track of m_track during a run
-    bool m_bAll = true, m_bBeam = true, m_bVoices = false, m_bChartsLater = false;
+    bool m_bAll = true, m_bBeam = true, m_bVoices = false, m_bChartsLater = false, m_bNearValues = false;
     int m_track = 0, m_voice = 0, m_staff = 0, m_fromStaff = 0, m_toStaff = 0;
     int m_lastBar = -1;
     int64_t m_acc = 0;

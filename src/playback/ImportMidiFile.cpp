@@ -517,6 +517,7 @@ int ConvertImportTracks (TImportInfo& info)
             const bool perc = t->m_trackType == 3;
             gTranscriber.Init (&s, grid, true, true, ! perc && slot.voices > 0);
             gTranscriber.SetChartsLater (true); // built below, once every track is in
+            gTranscriber.SetReadNearValues (true);
             const int last = s.GetNumBars() - 1;
             const int staves = t->GetNumStaves();
             if (perc)

@@ -182,13 +182,17 @@ void CreateFloatingWindows()
         gVideoWindow = new CVideoWindow();
     if (gKeyboardWindow == nullptr)
         gKeyboardWindow = new CMIDIkeyboard();
-    // a dialog is never covered by them
+    // A dialog is never covered by them. Where a window cannot change its always-on-top in
+    // place (X11), the framework would make each a new window and activate it whenever a
+    // dialog closes: the new window took the focus from the main window and the next menu
+    // click, and a keyboard window closed by its close box came back behind. There they stay
+    // on top, and the dialog, a temporary window shown after them, stands above them anyway.
     CDialog::sSetFloatingWindowsOnTop = [] (bool onTop)
     {
-        if (gVideoWindow != nullptr)
-            gVideoWindow->setAlwaysOnTop (onTop);
-        if (gKeyboardWindow != nullptr)
-            gKeyboardWindow->setAlwaysOnTop (onTop);
+        for (juce::DocumentWindow* w : { (juce::DocumentWindow*) gVideoWindow, (juce::DocumentWindow*) gKeyboardWindow })
+            if (w != nullptr && w->isAlwaysOnTop() != onTop)
+                if (auto* peer = w->getPeer(); peer == nullptr || peer->setAlwaysOnTop (onTop))
+                    w->setAlwaysOnTop (onTop);
     };
 }
 

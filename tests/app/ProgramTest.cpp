@@ -1,6 +1,7 @@
 // The built program in its own process under the test display, driven by xdotool like a
 // person: menus clicked, keys pressed, modal runs answered through an answers file.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "TestPaths.h"
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -27,6 +28,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/ScoreGlobals.h"
+#include "score/TTitleItem.h"
 #include "support/PagePicture.h"
 #include "support/PrintToPdf.h"
 #include "support/TestPlugins.h"
@@ -1954,7 +1956,12 @@ namespace
 class SecondHourProgramTest : public FirstHourProgramTest
 {
 protected:
-    SecondHourProgramTest() { m_startAnswers = { "New Score\treal" }; }
+    // tall enough for the orchestra's strings under its winds
+    SecondHourProgramTest()
+    {
+        m_startAnswers = { "New Score\treal" };
+        m_windowBounds = "0 0 1280 1180";
+    }
 };
 
 // The Delete Measure dialog's from field and its Done button (its own coordinates).
@@ -1972,7 +1979,7 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     const juce::File saved = m_home.getChildFile ("Second Hour.kstx");
     Save (saved);
     ASSERT_TRUE (saved.existsAsFile());
-    int bars = 0;
+    int bars = 0, violin = -1;
     {
         PageDrawing drawing;
         CScore s;
@@ -1984,6 +1991,8 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
         EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
         EXPECT_EQ (s.GetTrack (2)->m_rangeLow, 50);
         EXPECT_EQ (s.GetTrack (2)->m_rangeHigh, 91);
+        for (int i = 0; i < s.GetNumTracks() && violin < 0; ++i)
+            violin = s.GetTrack (i)->GetName (true).startsWith ("Violin") ? i : -1;
         bars = s.GetNumBars();
         gScore = gActiveScore = gMainScore = nullptr;
     }
@@ -1998,6 +2007,46 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     Keys ("3 2");
     Keys ("f Return");
     Keys ("ctrl+shift+i");
+
+    // the violin: four quarters by step input; the Groups palette's 8va on its first note
+    ASSERT_GE (violin, 0) << "no violin in the template";
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 1, 0, violin));
+    Keys ("ctrl+shift+i");
+    Keys ("4");
+    Keys ("g Return a Return b Return c Return");
+    Keys ("ctrl+shift+i");
+    Keys ("Escape");
+    const auto firstViolinNote = [&] (int& pitch) {
+        Save (saved);
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        CRawNote* note = nullptr;
+        if (s.Open (saved) == 0)
+            for (CScoreItem* it = nullptr; note == nullptr && s.GetTrkBar (violin, 0)->GetNextAnyNote (it);)
+                note = static_cast<CRawNote*> (it);
+        int sPos = 0;
+        if (note != nullptr)
+        {
+            sPos = note->GetHead (0)->sPos;
+            pitch = note->GetHead (0)->pitch;
+        }
+        gScore = gActiveScore = gMainScore = nullptr;
+        return note != nullptr ? sPos : -1000;
+    };
+    int written = -1;
+    const int head = firstViolinNote (written);
+    ASSERT_GT (head, -1000) << "no note in the violin's first measure";
+    const juce::Point<int> kOttavaCell { 268, 405 };
+    Answer ({ "Edit Ottava\t1" });
+    const auto at = PointOf (saved, 0, 0, head, 0, violin);
+    ASSERT_GE (at.x, 0) << "the violin's note is not on the screen";
+    // the note clicked, the cell puts the line over it
+    Click (at.x, at.y);
+    Click (kOttavaCell.x, kOttavaCell.y);
+    Click (at.x, at.y);
+    Save (saved);
 
     // Measures > Delete Measure, the real dialog: from the last measure, Done
     Keys ("Escape");
@@ -2050,7 +2099,31 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     EXPECT_EQ (tuplets, 1) << "one tuplet record for the triplet";
     EXPECT_EQ (s.GetTrack (2)->m_transposeSteps, 2);
     EXPECT_EQ (s.GetTrack (4)->m_transposeSteps, 7);
+    // the violin's first note sounds an octave up under the 8va
+    CTrkBar* vb = s.GetTrkBar (violin, 0);
+    vb->LinkChain();
+    int ottavas = 0;
+    for (CScoreItem* it = nullptr; vb->GetNextItem (it, OTTAVA_OBJ);)
+        ottavas += it->IsDeleted() ? 0 : 1;
+    EXPECT_EQ (ottavas, 1);
+    const juce::File mid = m_home.getChildFile ("second-hour.mid");
+    {
+        CScopedModalScript quiet ([] (const TModalRequest&) { return TModalAnswer {}; });
+        ASSERT_TRUE (ExportMidiFile (&s, mid));
+    }
     gScore = gActiveScore = gMainScore = nullptr;
+    juce::MidiFile midi;
+    {
+        juce::FileInputStream in (mid);
+        ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
+    }
+    juce::StringArray atStart;
+    for (int tr = 0; tr < midi.getNumTracks(); ++tr)
+        for (const auto* e : *midi.getTrack (tr))
+            if (e->message.isNoteOn() && e->message.getTimeStamp() == 0.0)
+                atStart.add (juce::String (e->message.getNoteNumber()));
+    EXPECT_TRUE (atStart.contains (juce::String (written + 12))) << "sounding at the start: " << atStart.joinIntoString (" ");
+    EXPECT_FALSE (atStart.contains (juce::String (written))) << "sounding at the start: " << atStart.joinIntoString (" ");
 
     // the export writes each part's meter once
     auto doc = juce::parseXML (out);
@@ -2071,15 +2144,44 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
 // A MIDI file of a piano part holding only bass notes, opened as a file manager opens it: the
 // import's table answered with Import, the score saved; its lower staff is in the bass clef and
 // no note needs more than two ledger lines.
-TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
+namespace
+{
+// A format 1 MIDI file at 480 ticks a quarter: an empty conductor track and one named track of
+// notes (pitch, start tick, length in ticks), one after another.
+struct TMidiNote
+{
+    uint8_t pitch;
+    uint32_t start, length;
+};
+
+bool WriteMidiFile (const juce::File& mid, const char* trackName, uint8_t program, const std::vector<TMidiNote>& notes)
 {
     juce::MemoryOutputStream track;
-    const uint8_t name[] = { 0x00, 0xff, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o', 0x00, 0xc0, 0 };
-    track.write (name, sizeof name);
-    for (const uint8_t pitch : { 48, 43, 52, 55, 41, 48, 43, 36 })
+    const auto delta = [&track] (uint32_t v) {
+        uint8_t b[5];
+        int n = 0;
+        b[n++] = (uint8_t) (v & 0x7f);
+        while ((v >>= 7) != 0)
+            b[n++] = (uint8_t) (0x80 | (v & 0x7f));
+        while (n > 0)
+            track.writeByte ((char) b[--n]);
+    };
+    const uint8_t nameLength = (uint8_t) std::strlen (trackName);
+    const uint8_t nameHead[] = { 0x00, 0xff, 0x03, nameLength };
+    track.write (nameHead, sizeof nameHead);
+    track.write (trackName, nameLength);
+    const uint8_t patch[] = { 0x00, 0xc0, program };
+    track.write (patch, sizeof patch);
+    uint32_t at = 0;
+    for (const TMidiNote& n : notes)
     {
-        const uint8_t note[] = { 0x00, 0x90, pitch, 80, 0x83, 0x60, 0x80, pitch, 0 };
-        track.write (note, sizeof note);
+        delta (n.start - at);
+        const uint8_t on[] = { 0x90, n.pitch, 80 };
+        track.write (on, sizeof on);
+        delta (n.length);
+        const uint8_t off[] = { 0x80, n.pitch, 0 };
+        track.write (off, sizeof off);
+        at = n.start + n.length;
     }
     const uint8_t end[] = { 0x00, 0xff, 0x2f, 0x00 };
     track.write (end, sizeof end);
@@ -2095,8 +2197,18 @@ TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
     file.write ("MTrk", 4);
     be32 ((uint32_t) track.getDataSize());
     file.write (track.getData(), track.getDataSize());
+    return mid.replaceWithData (file.getData(), file.getDataSize());
+}
+} // namespace
+
+TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
+{
+    std::vector<TMidiNote> notes;
+    uint32_t at = 0;
+    for (const uint8_t pitch : { 48, 43, 52, 55, 41, 48, 43, 36 })
+        notes.push_back ({ pitch, at, 480 }), at += 480;
     const juce::File mid = m_home.getChildFile ("bass.mid");
-    ASSERT_TRUE (mid.replaceWithData (file.getData(), file.getDataSize()));
+    ASSERT_TRUE (WriteMidiFile (mid, "Piano", 0, notes));
 
     m_process.kill();
     for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
@@ -2128,5 +2240,79 @@ TEST_F (ProgramTest, AMidiFileOfBassNotesIsDrawnInTheBassClef)
                 ++heads;
             }
     EXPECT_EQ (heads, 8) << where;
+    gScore = gActiveScore = gMainScore = nullptr;
+}
+
+// A flute's MIDI file played legato, each note released a tenth early: a whole note, then two
+// half notes. Opened and imported, the score holds those values, with no ties or rests between.
+TEST_F (ProgramTest, AMidiFilePlayedLegatoReadsAsTheValuesHeld)
+{
+    const juce::File mid = m_home.getChildFile ("legato.mid");
+    ASSERT_TRUE (WriteMidiFile (mid, "Flute", 73, { { 72, 0, 1728 }, { 74, 1920, 864 }, { 76, 2880, 864 } }));
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    Answer ({ "Importing legato.mid\t1" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [legato]")) << Title();
+    const juce::File saved = m_home.getChildFile ("legato.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    ASSERT_EQ (s.GetNumTracks(), 1);
+    ASSERT_GE (s.GetNumBars(), 2);
+    juce::String items;
+    for (int b = 0; b < 2; ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, b);
+        tb->LinkChain();
+        items << " |";
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, { 0, 0 });)
+            if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted())
+                items << (r->IsRest() ? " r" : " n") << r->GetClock() << ":" << r->GetNoteIndex()
+                      << (r->GetNumDots() > 0 ? "." : "") << (r->IsAnyNote() && static_cast<CRawNote*> (it)->HasTieOut() ? "~" : "");
+    }
+    EXPECT_EQ (items, " | n0:1 | n0:2 n960:2");
+    gScore = gActiveScore = gMainScore = nullptr;
+}
+
+// The wizard's title page typed as a person types it: a click in Title, the title, a click in
+// Composer, the composer, a click in Copyright, its text, Done. The score holds all three.
+TEST_F (SecondHourProgramTest, TheWizardsTitlePageKeepsEveryFieldTyped)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    struct TField
+    {
+        int y;
+        const char* keys;
+        int kind;
+        const char* text;
+    };
+    const TField fields[] = { { 84, "s o n a t a", 0, "sonata" }, { 109, "a n n a", 2, "anna" }, { 134, "t w o", 3, "two" } };
+    for (const auto& f : fields)
+    {
+        ClickIn (wizard, 620, f.y);
+        Keys (f.keys, false);
+    }
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    const juce::File saved = m_home.getChildFile ("Title Page.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+    PageDrawing drawing;
+    CScore s;
+    gScore = gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved), 0);
+    for (const auto& f : fields)
+    {
+        TTitleItem item;
+        s.GetTitleItem (f.kind, &item);
+        EXPECT_EQ (TTitleItem::GetLine (item, 0), f.text) << f.kind;
+    }
     gScore = gActiveScore = gMainScore = nullptr;
 }

@@ -253,6 +253,48 @@ TEST_F (PrintJobTest, CancelStopsAfterThePageBeingDrawn)
     EXPECT_EQ (gArtist, &gScreenArtist);
 }
 
+// The screen repaints while the job handles its messages between pages (a switch back from a
+// part view leaves every page of the score to repaint): such a paint draws on the screen with
+// the screen's artist, and nothing of it lands on the page being printed.
+TEST_F (PrintJobTest, AScreenPaintBetweenPagesStaysOnTheScreen)
+{
+    CScore* s = OpenScore (2, 160);
+    const int count = s->GetPageCount();
+    ASSERT_GE (count, 3);
+    struct CPaintDuringTheJob : juce::Timer
+    {
+        juce::Image screen { juce::Image::RGB, 300, 40, true };
+        int painted = 0, printingSeen = 0;
+        void timerCallback() override
+        {
+            if (gPrintProgress.m_page < 0 || gPrintProgress.m_pWindow == nullptr)
+                return;
+            // as a page pane paints: its own graphics handed to the artist of the moment
+            juce::Graphics g (screen);
+            juce::Graphics* saved = gArtist->GetGraphics();
+            gArtist->SetGraphics (&g);
+            printingSeen += IsPrinting() ? 1 : 0;
+            g.fillAll (juce::Colours::white);
+            g.setColour (juce::Colours::black);
+            gArtist->SetFont (gDefaultTextFont.index, 0, 14.0f);
+            gArtist->TextLeft ("Stray screen text", 5.0f, 30.0f);
+            gArtist->SetGraphics (saved);
+            ++painted;
+        }
+    } pane;
+    pane.startTimer (1);
+    PrintToPdf (1, count);
+    pane.stopTimer();
+    ASSERT_GT (pane.painted, 0) << "no paint came between pages";
+    EXPECT_EQ (pane.printingSeen, 0) << "the screen painted as if printing";
+    EXPECT_FALSE (PdfText (m_pdf).contains ("Stray")) << "the screen's paint went into the printout";
+    int ink = 0;
+    for (int y = 0; y < pane.screen.getHeight(); ++y)
+        for (int x = 0; x < pane.screen.getWidth(); ++x)
+            ink += pane.screen.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+    EXPECT_GT (ink, 50) << "the screen was left unpainted";
+}
+
 TEST_F (PrintJobTest, PrinterGetsTheDialogsOptionsAndItsOwnPaper)
 {
     CScore* s = OpenScore (2, 160);

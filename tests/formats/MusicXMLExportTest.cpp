@@ -833,6 +833,46 @@ TEST_F (MusicXMLExport, DirectionsAndNotations)
     }
 }
 
+// A diminuendo drawn from a little right of the measure's first note starts 122 clocks into
+// it: it is written at that note, as readers attach wedges to notes, 122 clocks on by its
+// offset, and read back where it was.
+TEST_F (MusicXMLExport, AWedgeStartsAtTheNoteItStandsUnder)
+{
+    const juce::String wedge = "<direction placement=\"below\"><direction-type><wedge type=\"diminuendo\"/></direction-type></direction>";
+    const juce::String stop = "<direction placement=\"below\"><direction-type><wedge type=\"stop\"/></direction-type></direction>";
+    auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr + wedge + N ("C", 5, 480, "quarter") + N ("D", 5, 480, "quarter")
+                              + N ("E", 5, 480, "quarter") + stop + N ("F", 5, 480, "quarter") + "</measure>" }));
+    const auto hairpins = TrackItems<CHairpin> (*s, HAIRPIN_OBJ);
+    ASSERT_EQ (hairpins.size(), 1u);
+    ASSERT_EQ (hairpins[0]->GetClock(), 0);
+    hairpins[0]->SetClock (122, false);
+    auto doc = Export (*s);
+    // the document time of each wedge: notes (not chord notes), forward and backup move it
+    juce::StringArray at;
+    int time = 0;
+    for (auto* e : Measure (*doc, 0, 1)->getChildIterator())
+    {
+        const int duration = Text (e, "duration").getIntValue();
+        if (e->hasTagName ("note") && e->getChildByName ("chord") == nullptr)
+            time += duration;
+        else if (e->hasTagName ("forward"))
+            time += duration;
+        else if (e->hasTagName ("backup"))
+            time -= duration;
+        else if (e->hasTagName ("direction"))
+            for (auto* w : All (*e, "wedge"))
+                at.add (w->getStringAttribute ("type") + "@" + juce::String (time)
+                        + (e->getChildByName ("offset") != nullptr ? "+" + Text (e, "offset") : juce::String()));
+    }
+    EXPECT_EQ (at.joinIntoString (" "), "diminuendo@0+122 stop@1440");
+    int err = -1;
+    auto back = Open (m_last, &err);
+    ASSERT_EQ (err, 0);
+    const auto read = TrackItems<CHairpin> (*back, HAIRPIN_OBJ);
+    ASSERT_EQ (read.size(), 1u);
+    EXPECT_NEAR (read[0]->GetClock(), 122, 2); // a slot's rounding
+}
+
 TEST_F (MusicXMLExport, OctaveShiftSizesAndHarpPedals)
 {
     auto s = Import (Parts ({ "<measure number=\"1\">" + kQuarterAttr

@@ -111,6 +111,33 @@ TEST_F (Transcribe, SixEightGroupsInDottedQuarters)
     EXPECT_EQ (Values (240, 720, 240, 720), (V { { 480, false } }));
 }
 
+// A file's notes released a little early read as the value they were held for; a real rest
+// (a quarter of the value or more) and a note cut short by the next one stay as played.
+TEST_F (Transcribe, NotesReleasedALittleEarlyReadAsTheirValue)
+{
+    Bars (4, 4);
+    gTranscriber.SetReadNearValues (true);
+    struct Case
+    {
+        const char* what;
+        int c, L, s, e;
+        V values;
+    };
+    const Case cases[] = {
+        { "whole held 90 %", 0, 1920, 0, 1728, { { 1920, false } } },
+        { "half held 7/8 from beat 3", 960, 1920, 960, 1800, { { 960, false } } },
+        { "dotted quarter held 90 %", 0, 1920, 0, 648, { { 720, false } } },
+        { "dotted half and an eighth rest", 0, 1920, 0, 1440, { { 1440, false } } },
+        { "whole cut by the next note at 1680", 0, 1680, 0, 1728, { { 1440, true }, { 240, false } } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ (Values (c.c, c.L, c.s, c.e), c.values) << c.what;
+    // recording and the Transcribe task keep the played length
+    gTranscriber.Init (score.get(), 120, true, true, false);
+    gTranscriber.trkBar = Bar (0);
+    EXPECT_EQ (Values (0, 1920, 0, 1728), (V { { 1440, true }, { 240, false } }));
+}
+
 TEST_F (Transcribe, StaccatoAndTenutoFromThePlayedLength)
 {
     Bars (4, 4);

@@ -234,17 +234,32 @@ TEST_F (FloatingWindowsPeerTest, TheBackgroundHidesExactlyTheShownWindows)
     EXPECT_FALSE (IsVideoWindowVisible());
 }
 
-TEST_F (FloatingWindowsPeerTest, DialogsTakeBothOffTopUntilTheLastGoes)
+// Dialogs come and go over a shown keyboard window: it keeps its window (X11 cannot change
+// always-on-top in place, and a new window took the focus and the next click whenever a dialog
+// closed), stays shown and on top, and each dialog is a temporary window that stands above it.
+TEST_F (FloatingWindowsPeerTest, DialogsLeaveTheFloatingWindowsTheirOwnWindows)
 {
-    auto first = std::make_unique<CDialog> ("One");
-    EXPECT_FALSE (gVideoWindow->isAlwaysOnTop());
-    EXPECT_FALSE (gKeyboardWindow->isAlwaysOnTop());
-    auto second = std::make_unique<CDialog> ("Two");
-    first.reset();
-    EXPECT_FALSE (gVideoWindow->isAlwaysOnTop());
-    second.reset();
-    EXPECT_TRUE (gVideoWindow->isAlwaysOnTop());
+    gKeyboardWindow->setVisible (true);
+    ASSERT_NE (gKeyboardWindow->getPeer(), nullptr);
+    ASSERT_NE (gVideoWindow->getPeer(), nullptr);
+    void* const keyboard = gKeyboardWindow->getPeer()->getNativeHandle();
+    void* const video = gVideoWindow->getPeer()->getNativeHandle();
+    for (int round = 0; round < 2; ++round)
+    {
+        auto first = std::make_unique<CDialog> ("One");
+        auto second = std::make_unique<CDialog> ("Two");
+        ASSERT_NE (first->getTopLevelComponent()->getPeer(), nullptr);
+        EXPECT_NE (first->getTopLevelComponent()->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary, 0);
+        first.reset();
+        second.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    ASSERT_NE (gKeyboardWindow->getPeer(), nullptr);
+    EXPECT_EQ (gKeyboardWindow->getPeer()->getNativeHandle(), keyboard) << "the keyboard window was made anew";
+    EXPECT_EQ (gVideoWindow->getPeer()->getNativeHandle(), video) << "the video window was made anew";
+    EXPECT_TRUE (gKeyboardWindow->isVisible());
     EXPECT_TRUE (gKeyboardWindow->isAlwaysOnTop());
+    EXPECT_TRUE (gVideoWindow->isAlwaysOnTop());
 }
 
 TEST_F (FloatingWindowsPeerTest, TheVideoWindowStopsAt320By200)
