@@ -88,20 +88,25 @@ void BM_PasteOneBarThirtyStaves (benchmark::State& state)
     gActiveScore = nullptr;
 }
 
-// Undo of that paste: it works out again only the measures the paste did.
+// Undo of that paste: it works out again only the measures the paste did. Counter: the bytes
+// the paste's step holds.
 void BM_UndoPasteOneBarThirtyStaves (benchmark::State& state)
 {
     auto s = ThirtyStavesWithBarFiveCopied ((int) state.range (0));
+    size_t bytes = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         Paste (*s, 0, 1);
+        if (s->GetUndoCount() > 0)
+            bytes = s->GetUndoEntry (s->GetUndoCount() - 1)->GetSavedBytes();
         state.ResumeTiming();
         s->Undo();
         state.PauseTiming();
         s->ClearUndo();
         state.ResumeTiming();
     }
+    state.counters["undoBytes"] = (double) bytes;
     gActiveScore = nullptr;
 }
 
@@ -140,6 +145,6 @@ void BM_PasteControllerEvents (benchmark::State& state)
 BENCHMARK (BM_CopyEightBarsTwentyTracks)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PasteEightBarsTwentyTracks)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PasteOneBarThirtyStaves)->Arg (200)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_UndoPasteOneBarThirtyStaves)->Arg (200)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_UndoPasteOneBarThirtyStaves)->Arg (100)->Arg (200)->Arg (2000)->Arg (10000)->Arg (20000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PasteControllerEvents)->Unit (benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -39,6 +39,14 @@ void MarkTieOut (CNote* note, int part)
 }
 } // namespace
 
+void CAddTieTask::Execute()
+{
+    // ties change the track bars they join (a neighbour's is saved as it is reached), never
+    // the layout: the saves take the range's systems, and undo relinks them alone
+    m_bRangeOnly = true;
+    Cruise();
+}
+
 void CAddTieTask::CruiseTrack()
 {
     SetAutoDeselect (false);

@@ -37,6 +37,7 @@ public:
     static constexpr int kDottedStyle = 2;
     static constexpr int kTie = 9584, kTieForward = 9585, kDottedTie = 9586;
 
+    void Execute() override;
     void CruiseTrack() override;
     void DoItem() override;
     void Reset();

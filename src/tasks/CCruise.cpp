@@ -56,6 +56,7 @@ void CCruise::Cruise()
         return;
     TakeRange();
     m_bAltered = false;
+    SetSystemsInPlace (m_bRangeOnly);
     // a save that fails throws while the score runs the task; outside it the walk still runs
     // and the task ends not undoable
     const bool saved = m_bRangeOnly ? SaveRangeSystems() && SaveBars (m_start.bar, m_end.bar)

@@ -271,6 +271,8 @@ bool CPasteTask::SaveRange (int firstTrack, int firstBar, int lastTrack, int las
 {
     if (IsHosted() || m_pScore->IsScrollMode())
         return CScoreTask::SaveRange (firstTrack, firstBar, lastTrack, lastBar);
+    // respaced in place; appending measures saves the arrays, and undo renumbers then
+    SetSystemsInPlace (true);
     for (int b = std::max (0, firstBar); b <= lastBar && b < m_pScore->GetNumBars(); ++b)
         if (const CLine* line = m_pScore->GetBar (b)->GetLine(); line != nullptr && ! SaveSystem (line->m_number))
             return false;

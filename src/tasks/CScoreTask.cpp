@@ -4,6 +4,7 @@
 #include "audio/CAudioEngine.h"
 #include "items/TAttachedItems.h"
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -116,6 +117,7 @@ bool CScoreTask::Begin (CScore* score, const juce::String& name, CScoreItem*)
     m_numPages = score->GetPageCount();
     m_numLines = score->GetLineCount();
     m_numBars = score->GetNumBars();
+    m_countsAtBegin = { m_numBars, m_numLines, m_numPages, m_numTracks };
     m_zoom = score->GetZoom();
     score->SetCurrentTask (this);
     m_bScrollMode = score->IsScrollMode();
@@ -858,7 +860,14 @@ void CScoreTask::UndoRedo()
     // the saved systems and pages are exact: they are re-linked, not laid out again
     const bool structure = m_bSaveAll || m_bLayoutSaved || m_pSavedPages != nullptr || m_pSavedLines != nullptr
                         || ! m_savedSystems.empty() || appended;
-    if (structure)
+    if (structure && RelinksSystemsOnly (appended))
+    {
+        // exchanged in place: only their staves are numbered again
+        for (auto& sys : m_savedSystems)
+            if (CLine* live = m_pScore->GetLine (sys.line))
+                live->RenumberStaves();
+    }
+    else if (structure)
         m_pScore->Renumber (false);
     // records saved one by one come back exact; what is derived across the score (start
     // clocks, tempo map) is rebuilt when the task changed the structure or recalculated
@@ -902,6 +911,15 @@ void CScoreTask::UndoRedo()
         m_pScore->GetSelection()->DeselectAll();
     if (m_bRefreshEngraver && gEngraverPanel != nullptr)
         gEngraverPanel->Refresh();
+}
+
+bool CScoreTask::RelinksSystemsOnly (bool appended) const
+{
+    // a record exchanged in place changes no count: the score's are still those at Begin
+    const CScore* s = m_pScore;
+    return m_bSystemsInPlace && ! m_bSaveAll && ! appended && m_pSavedPages == nullptr && m_pSavedLines == nullptr
+        && ! m_bPagesTrimmed && ! m_bSystemsTrimmed && ! m_tracksSaved.IsSaved() && ! s->IsScrollMode()
+        && m_countsAtBegin == std::array<int, 4> { s->GetNumBars(), s->GetLineCount(), s->GetPageCount(), s->GetNumTracks() };
 }
 
 void CScoreTask::RecalcAfterExchange() { m_pScore->Recalc(); }

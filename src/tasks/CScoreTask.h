@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -147,6 +148,10 @@ public:
     void SetLayoutChanged (bool b) { m_bLayoutChanged = b; }
     void SetAutoDeselect (bool b) { m_bAutoDeselect = b; }
     bool GetAutoDeselect() const { return m_bAutoDeselect; }
+    // The task lays out no measure outside the systems it saves one by one (SaveSystem) and
+    // changes no measure's number, time or place: when no system or page array is saved and
+    // the counts stay, undo and redo relink those systems alone instead of the whole score.
+    void SetSystemsInPlace (bool b) { m_bSystemsInPlace = b; }
     // Set by CScore::DoTask while the task runs: failed saves then throw.
     void SetRunning (bool b) { m_bRunning = b; }
     // True between the first UndoRedo and the second (the score holds the old state).
@@ -300,4 +305,8 @@ private:
     // pages or systems were saved, though unchanged ones were dropped since: undo and redo
     // still re-number and rebind the score
     bool m_bLayoutSaved = false;
+    bool m_bSystemsInPlace = false;
+    std::array<int, 4> m_countsAtBegin {}; // measures, systems, pages, tracks
+    // Whether this exchange can relink the saved systems alone (see SetSystemsInPlace).
+    bool RelinksSystemsOnly (bool appended) const;
 };

@@ -6,6 +6,8 @@
 #include "score/TrkBarPassFixture.h"
 #include "tasks/CAddTieTask.h"
 #include "score/CSelect.h"
+#include "score/ScoreGlobals.h"
+#include "score/TInsertRecord.h"
 
 namespace
 {
@@ -177,4 +179,89 @@ TEST_F (TieTest, DispatchedCommandTiesTheSelection)
     gDocManager.DoCommand (9584, -1);
     EXPECT_EQ (score->GetUndoText(), "Undo Add Tie");
     EXPECT_EQ (Ties (0).size(), 1u);
+}
+
+namespace
+{
+// A laid-out score of two tracks: every measure four quarter notes of one pitch.
+std::unique_ptr<CScore> SamePitchScore (int bars)
+{
+    auto s = std::make_unique<CScore>();
+    s->SetupNewScore (2, bars, true);
+    for (int t = 0; t < 2; ++t)
+        for (int b = 0; b < bars; ++b)
+        {
+            CTrkBar* tb = s->GetTrkBar (t, b);
+            tb->LinkChain();
+            for (int q = 0; q < 4; ++q)
+            {
+                auto* n = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, q * 480));
+                TInsertRecord rec;
+                rec.clock = q * 480;
+                rec.slot = q * 256;
+                rec.value = 3;
+                n->IBarItemAt (rec);
+            }
+        }
+    gTrkBar = nullptr;
+    s->Renumber (false);
+    s->Recalc();
+    return s;
+}
+
+// The last measure of the first system.
+int LastBarOfFirstSystem (CScore& s)
+{
+    for (int b = 0; b + 1 < s.GetNumBars(); ++b)
+        if (s.GetBar (b)->GetLine() != s.GetBar (b + 1)->GetLine())
+            return b;
+    return -1;
+}
+} // namespace
+
+// A tie over a system break: the step holds the two track bars it changed, the same on a
+// short score as on a long one, and its undo and redo give back both systems' measures.
+TEST (TieStep, KeepsItsTrackBarsAndUndoesOverASystemBreak)
+{
+    std::vector<size_t> bytes;
+    for (const int bars : { 12, 240 })
+    {
+        auto s = SamePitchScore (bars);
+        gActiveScore = s.get();
+        const int b = LastBarOfFirstSystem (*s);
+        ASSERT_GE (b, 0);
+        CTrkBar* left = s->GetTrkBar (1, b);
+        CTrkBar* right = s->GetTrkBar (1, b + 1);
+        CScoreItem* last = nullptr;
+        for (CScoreItem* it = nullptr; left->GetNextNote (it, { 0, 0 });)
+            last = it;
+        CScoreItem* first = nullptr;
+        ASSERT_TRUE (right->GetNextNote (first, { 0, 0 }));
+        s->GetSelection()->AddItem (last, CSelect::kAllParts, left, false);
+        s->GetSelection()->AddItem (first, CSelect::kAllParts, right, false);
+        const auto tied = [&s, b] {
+            CScoreItem* it = nullptr;
+            return s->GetTrkBar (1, b)->GetNextItem (it, TIE_OBJ);
+        };
+        const std::string before = TaskCheck::Saved (*s);
+        auto* task = new CAddTieTask();
+        task->BeginCruise (s.get(), "Add Tie", CAddTieTask::kTie, 0);
+        s->DoTask (task);
+        ASSERT_EQ (s->GetUndoCount(), 1);
+        // what the step holds until the next edit
+        bytes.push_back (s->GetUndoEntry (0)->GetSavedBytes());
+        EXPECT_TRUE (tied());
+        const std::string edited = TaskCheck::Saved (*s);
+        for (int round = 0; round < 2; ++round)
+        {
+            s->Undo();
+            EXPECT_FALSE (tied());
+            EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before)) << bars << " measures, round " << round;
+            s->Redo();
+            EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), edited)) << bars << " measures, round " << round;
+        }
+        gActiveScore = nullptr;
+    }
+    ASSERT_EQ (bytes.size(), 2u);
+    EXPECT_EQ (bytes[0], bytes[1]);
 }
