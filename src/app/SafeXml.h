@@ -22,7 +22,9 @@ constexpr size_t kXmlTreeSlack = (size_t) 16 * 1024 * 1024;
 constexpr size_t kMaxXmlNodes = 8000000;                     // elements and text elements
 constexpr size_t kMaxXmlTreeBytes = (size_t) 1024 * 1024 * 1024; // the memory they take, estimated
 // The text itself, held beside its tree while it is read.
-constexpr size_t kMaxXmlBytes = (size_t) 64 * 1024 * 1024;   // scores decompress to at most this
+// A score's text, once decompressed: the program itself writes 87 MB for a 40-part score of
+// 1,024 measures, and must open what it saved.
+constexpr size_t kMaxXmlBytes = (size_t) 256 * 1024 * 1024;
 constexpr size_t kMaxSettingsXmlBytes = (size_t) 16 * 1024 * 1024; // preferences and libraries
 
 // Why a parse gave no element.

@@ -16,9 +16,10 @@ enum : int
     kMusicXmlTooLarge = 12 // the text or its tree past the XML reader's bounds (the open error "too large")
 };
 
-// Largest MusicXML text read (a plain file, or an archive's root file once unpacked), the XML
-// reader's bound of its text; beyond it the file is too large.
-constexpr int64_t kMaxMusicXmlBytes = (int64_t) kMaxXmlBytes;
+// Largest MusicXML text read (a plain file, or an archive's root file once unpacked); beyond it
+// the file is too large. MusicXML is terser than the program's own documents: 28 MB for a
+// 40-part score of 1,024 measures.
+constexpr int64_t kMaxMusicXmlBytes = (int64_t) 128 * 1024 * 1024;
 
 // Imports a ".xml"/".musicxml" file (any letter case) or a compressed ".mxl" archive into a
 // freshly constructed score: 0 success, 1 cancelled, 2 the score could not be built, 3 not a

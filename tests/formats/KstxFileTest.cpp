@@ -54,3 +54,26 @@ TEST (KstxFile, DamagedAndOversizedDocuments)
         file.deleteFile();
     }
 }
+
+// The program's own document of a 40-part score of 1,024 measures is 87 MB of text: a document
+// of that size, of the records such a score holds, is read again.
+TEST (KstxFile, ADocumentAsLargeAsALargeScoreIsRead)
+{
+    const std::string record = "<TrkBar number=\"1023\" track=\"39\" flags=\"4097\" clocks=\"1920\" "
+                               "slots=\"12,0,480,960,1440\" width=\"4810\" items=\"3\"/>";
+    std::string text = "<Score version=\"5.5\"><TrkBars>";
+    text.reserve ((size_t) 91 * 1000 * 1000);
+    size_t records = 0;
+    for (; text.size() < (size_t) 90 * 1000 * 1000; ++records)
+        text += record;
+    text += "</TrkBars></Score>";
+    ASSERT_GT ((int64_t) text.size(), (int64_t) 64 * 1024 * 1024);
+    const auto file = TempFile (Deflate (text));
+    std::unique_ptr<juce::XmlElement> root;
+    EXPECT_EQ (KstxFile::Read (file, root), kErrNone);
+    ASSERT_NE (root, nullptr);
+    const auto* bars = root->getChildByName ("TrkBars");
+    ASSERT_NE (bars, nullptr);
+    EXPECT_EQ ((size_t) bars->getNumChildElements(), records);
+    file.deleteFile();
+}
