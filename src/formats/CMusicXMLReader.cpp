@@ -20,6 +20,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
 
 namespace
@@ -400,15 +401,23 @@ bool CMusicXMLReader::FinishScore()
     }
     m_completeTremolos.clear();
     if (ok)
+    {
+        // spanners change no clef or key: each measure's are read once for all of them
+        CClefKeyMemo clefsAndKeys (&s);
         ok = MakeSpanners();
+    }
     if (ok)
         ok = MakeItems();
     // the accidentals shown follow the key and clef in force and the notes before in the
     // measure; the ones the file writes stay
-    for (int t = 0; t < s.GetNumTracks() && ok; ++t)
-        for (int b = 0; b < s.GetNumBars(); ++b)
-            if (CTrkBar* tb = s.GetTrkBar (t, b))
-                tb->RedoAccidentals();
+    if (ok)
+    {
+        CClefKeyMemo clefsAndKeys (&s);
+        for (int t = 0; t < s.GetNumTracks(); ++t)
+            for (int b = 0; b < s.GetNumBars(); ++b)
+                if (CTrkBar* tb = s.GetTrkBar (t, b))
+                    tb->RedoAccidentals();
+    }
     // a note marked beamed that no beam holds (a group the file never ended) shows its flag
     std::unordered_set<const CBarItem*> held;
     for (int t = 0; t < s.GetNumTracks(); ++t)

@@ -422,6 +422,8 @@ private:
     // Beams are made before the tuplets and take their numbers from their notes' ratios; a beam
     // under a tuplet item is built again so that only the tuplet draws the number.
     bool RenumberBeams();
+    // The most measures a spanner of the score, or one still to be made, reaches past its start.
+    int LongestReach();
     // staff position of a pitch under the clef in force at the slot of a track bar
     static int PitchSPos (CTrkBar* tb, int slot, int staff, int step, int octave);
 public:

@@ -18,6 +18,7 @@
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/FinderMemos.h"
 #include "score/ScoreGlobals.h"
 #include "score/TVoiceRange.h"
 
@@ -362,15 +363,35 @@ bool CMusicXMLReader::MakeSpanners()
         ok = MakeTuplet (m_completeTuplets[i]);
     if (ok && ! m_completeTuplets.empty())
         ok = RenumberBeams();
-    for (size_t i = 0; i < m_completeSlurs.size() && ok; ++i)
-        ok = MakeSlur (m_completeSlurs[i]);
-    for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
-        ok = MakeGlissando (m_completeGliss[i]);
+    if (ok)
+    {
+        // a slur's fit looks for another slur ending at its end note: back no further than
+        // the longest spanner of the score, those made here included
+        CSpanReachLimit reach (m_pScore, LongestReach());
+        for (size_t i = 0; i < m_completeSlurs.size() && ok; ++i)
+            ok = MakeSlur (m_completeSlurs[i]);
+        for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
+            ok = MakeGlissando (m_completeGliss[i]);
+    }
     m_completeTies.clear();
     m_completeTuplets.clear();
     m_completeSlurs.clear();
     m_completeGliss.clear();
     return ok;
+}
+
+int CMusicXMLReader::LongestReach()
+{
+    int reach = 0;
+    for (int t = 0; t < m_pScore->GetNumTracks(); ++t)
+        for (int b = 0; b < m_pScore->GetNumBars(); ++b)
+            if (CTrkBar* tb = m_pScore->GetTrkBar (t, b))
+                reach = std::max (reach, LongestReachIn (tb));
+    for (const TXmlSlur& sl : m_completeSlurs)
+        reach = std::max (reach, sl.endMeasure - sl.startMeasure);
+    for (const TXmlGliss& g : m_completeGliss)
+        reach = std::max (reach, g.endMeasure - g.startMeasure);
+    return reach;
 }
 
 bool CMusicXMLReader::RenumberBeams()

@@ -152,9 +152,20 @@ void CPrintContext::ApplySource() { Cairo().cairo_set_source_rgba (m_cr, m_red, 
 double CPrintContext::AscentPerEm (const juce::String& family, int style)
 {
     static std::map<juce::String, double> cache;
+    // a page sets one font after another for every mark: the last one answers without a key
+    static juce::String lastFamily;
+    static int lastStyle = -1;
+    static double lastRatio = 1.0;
+    if ((style & 3) == lastStyle && family == lastFamily)
+        return lastRatio;
     const juce::String key = family + "|" + juce::String (style & 3);
     if (auto it = cache.find (key); it != cache.end())
+    {
+        lastFamily = family;
+        lastStyle = style & 3;
+        lastRatio = it->second;
         return it->second;
+    }
     double ratio = 1.0;
     const TPangoLibrary* pango = Pango();
     if (pango == nullptr)

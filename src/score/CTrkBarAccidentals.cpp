@@ -11,6 +11,7 @@
 #include "items/CKeySig.h"
 #include "items/CRawNote.h"
 #include "items/CPitchUtil.h"
+#include "score/FinderMemos.h"
 
 namespace
 {
@@ -54,6 +55,58 @@ int ClampClef (int c) { return c >= 0 && c <= 13 ? c : 0; }
 int ClampKey (int k) { return k >= 0 && k <= 15 ? k : 0; }
 } // namespace
 
+namespace
+{
+// Clefs of the sub-staff and non-courtesy key signatures of tb, in order, up to slot (items at
+// slot count) or, with whole, to the measure's end.
+void WalkClefsAndKeys (CTrkBar* tb, int staff, int slot, bool whole, int* clef, int* key, CKeySig** keySig)
+{
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        const int status = bi->GetStatus();
+        const bool isKey = status == KEYSIG_OBJ && ! static_cast<CKeySig*> (bi)->IsCourtesy();
+        const bool isClef = status == CLEF_OBJ && bi->GetStaff() == staff;
+        if (! isKey && ! isClef)
+            continue;
+        if (! whole && bi->m_slot > slot)
+            break;
+        if (isKey)
+        {
+            *key = bi->GetValue();
+            *keySig = static_cast<CKeySig*> (bi);
+        }
+        else
+            *clef = bi->GetValue();
+    }
+}
+
+CClefKeyMemo* gClefKeyMemo = nullptr;
+} // namespace
+
+CClefKeyMemo::CClefKeyMemo (CScore* score)
+    : m_pScore (score), m_pOuter (gClefKeyMemo), m_numBars (score != nullptr ? score->GetNumBars() : 0)
+{
+    gClefKeyMemo = this;
+}
+
+CClefKeyMemo::~CClefKeyMemo() { gClefKeyMemo = m_pOuter; }
+
+CClefKeyMemo::TState* CClefKeyMemo::Slot (int track, int staff, int bar)
+{
+    if (track < 0 || staff < 0 || staff >= kStaves || bar < 0 || bar >= m_numBars)
+        return nullptr;
+    const size_t column = (size_t) track * kStaves + (size_t) staff;
+    if (column >= m_columns.size())
+        m_columns.resize (column + 1);
+    std::vector<TState>& states = m_columns[column];
+    if (states.empty())
+        states.resize ((size_t) m_numBars);
+    return &states[(size_t) bar];
+}
+
+CClefKeyMemo* ActiveClefKeyMemo() { return gClefKeyMemo; }
+
 void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySig** ppKeySig)
 {
     const CTrack* track = m_pScore != nullptr ? m_pScore->GetTrack (m_track) : nullptr;
@@ -63,6 +116,7 @@ void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySi
         staff = track != nullptr ? track->GetNumStaves() - 1 : 0;
 
     int clef = 0, key = 0;
+    CKeySig* keySig = nullptr;
     CBar* bar = m_pScore != nullptr ? m_pScore->GetBar (m_number) : nullptr;
     CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
     int first = m_number;
@@ -77,35 +131,48 @@ void CTrkBar::FindClefAndKey (int slot, int staff, int* pClef, int* pKey, CKeySi
         key = gStaff->GetKey();
     }
 
+    // With a memo, the measures before this one are each walked once for the whole pass: the
+    // walk goes on from the last measure of the system already walked. A key signature's
+    // address is not kept (an item buffer may move): a caller that wants it walks.
+    CClefKeyMemo* memo = gClefKeyMemo;
+    if (memo != nullptr && memo->Score() == m_pScore && line != nullptr && first < m_number && ppKeySig == nullptr
+        && memo->Slot (m_track, staff, m_number - 1) != nullptr)
+    {
+        int from = m_number - 1;
+        while (from >= first)
+        {
+            const CClefKeyMemo::TState* s = memo->Slot (m_track, staff, from);
+            if (s->line == line)
+                break;
+            --from;
+        }
+        if (from >= first)
+        {
+            const CClefKeyMemo::TState* s = memo->Slot (m_track, staff, from);
+            clef = s->clef;
+            key = s->key;
+        }
+        for (int b = from + 1; b < m_number; ++b)
+        {
+            if (CTrkBar* tb = m_pScore->GetTrkBar (m_track, b))
+                WalkClefsAndKeys (tb, staff, 0, true, &clef, &key, &keySig);
+            *memo->Slot (m_track, staff, b) = { line, clef, key };
+        }
+        first = m_number;
+    }
+
     for (int b = first; b <= m_number; ++b)
     {
         CTrkBar* tb = b == m_number ? this : m_pScore->GetTrkBar (m_track, b);
-        if (tb == nullptr)
-            continue;
-        for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-        {
-            auto* bi = static_cast<CBarItem*> (it);
-            const int status = bi->GetStatus();
-            const bool isKey = status == KEYSIG_OBJ && ! static_cast<CKeySig*> (bi)->IsCourtesy();
-            const bool isClef = status == CLEF_OBJ && bi->GetStaff() == staff;
-            if (! isKey && ! isClef)
-                continue;
-            if (tb == this && bi->m_slot > slot)
-                break;
-            if (isKey)
-            {
-                key = bi->GetValue();
-                if (ppKeySig != nullptr)
-                    *ppKeySig = static_cast<CKeySig*> (bi);
-            }
-            else
-                clef = bi->GetValue();
-        }
+        if (tb != nullptr)
+            WalkClefsAndKeys (tb, staff, slot, tb != this, &clef, &key, &keySig);
     }
     if (pClef != nullptr)
         *pClef = ClampClef (clef);
     if (pKey != nullptr)
         *pKey = ClampKey (key);
+    if (ppKeySig != nullptr && keySig != nullptr)
+        *ppKeySig = keySig;
 }
 
 void CTrkBar::RedoHeadsFrom (TItemSV sv, int slot)

@@ -5,6 +5,7 @@
 #include "items/CBend.h"
 #include "score/TrkBarNavigation.h"
 #include "score/BeamFinder.h"
+#include "score/FinderMemos.h"
 #include "items/CLyric.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -139,11 +140,15 @@ CBarItem* FirstIn (CTrkBar* tb, Pred pred)
     return nullptr;
 }
 
-// First match walking back from tb to measure 0; sets gFoundTrkBar.
+CSpanReachLimit* gSpanReachLimit = nullptr;
+
+// First match walking back from tb to measure 0 (or as far as a reach limit says a spanner can
+// end from); sets gFoundTrkBar.
 template <typename Pred>
 CBarItem* FirstBack (CTrkBar* tb, Pred pred)
 {
-    for (; tb != nullptr; tb = tb->GetPrevTrkBar())
+    const int last = tb != nullptr ? CSpanReachLimit::FirstMeasure (tb->m_pScore, tb->m_number) : 0;
+    for (; tb != nullptr && tb->m_number >= last; tb = tb->GetPrevTrkBar())
         if (CBarItem* r = FirstIn (tb, [&] (CBarItem* bi) { return pred (tb, bi); }))
         {
             gFoundTrkBar = tb;
@@ -152,6 +157,30 @@ CBarItem* FirstBack (CTrkBar* tb, Pred pred)
     return nullptr;
 }
 } // namespace
+
+CSpanReachLimit::CSpanReachLimit (const CScore* score, int reach)
+    : m_pScore (score), m_reach (std::max (0, reach)), m_pOuter (gSpanReachLimit)
+{
+    gSpanReachLimit = this;
+}
+
+CSpanReachLimit::~CSpanReachLimit() { gSpanReachLimit = m_pOuter; }
+
+int CSpanReachLimit::FirstMeasure (const CScore* score, int from)
+{
+    for (const CSpanReachLimit* l = gSpanReachLimit; l != nullptr; l = l->m_pOuter)
+        if (l->m_pScore == score && score != nullptr)
+            return from - l->m_reach;
+    return 0;
+}
+
+int LongestReachIn (CTrkBar* tb)
+{
+    int reach = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        reach = std::max (reach, EndBarOf (static_cast<CBarItem*> (it)));
+    return reach;
+}
 
 CTrkBar* CTrkBar::GetPrevTrkBar() const
 {
