@@ -173,9 +173,6 @@ public:
         m_width = width;
     }
     void SetWidth (int width) { m_width = width; }
-    // The staves' width: the system's, or to the end of its last measure when Justify left the
-    // score's short last system ragged.
-    int GetStaffWidth() const;
     int GetHOffset() const override { return m_hOffset; }
     int GetVOffset() const override { return m_vOffset; }
     int GetEndHOffset() const override { return m_endHOffset; }
@@ -220,7 +217,6 @@ public:
     uint8_t m_bHasMeter;
     uint8_t m_bHasKey;
     uint8_t m_split;
-    uint8_t m_bRagged; // not saved: Justify left this last system short of the right edge
     float m_vScale;
     CScore* m_pScore;
     CStaffArray* m_pStaves;
@@ -231,6 +227,5 @@ public:
 static_assert (sizeof (CLine) == CLine::kLength);
 KS_PIN_OFFSET (CLine, m_numStaves, 16)
 KS_PIN_OFFSET (CLine, m_bOverfull, 112)
-KS_PIN_OFFSET (CLine, m_bRagged, 119)
 KS_PIN_OFFSET (CLine, m_vScale, 120)
 KS_PIN_OFFSET (CLine, m_pStaves, 132)

@@ -21,7 +21,6 @@ int ScreenX (const CLine& l, int x)
     CPage* p = l.GetPage();
     return p != nullptr ? p->PageXToScreen (x) : Screen (l, x);
 }
-
 } // namespace
 
 void CLine::CalcStartSymbols()
@@ -133,15 +132,6 @@ void CLine::Justify()
     const int endGap = MulDiv (courtesy + m_rightEdgeGap, m_maxSpacing, 100);
     int x = m_xPos + m_indent;
     const int avail = m_width - m_indent - endGap;
-    // A short last system (fewer measures than the one above) is not stretched to the page's
-    // width: its measures take the room their notes need, and the system ends where its music
-    // ends. Only its own measures decide, so a relayout in any order gives the same widths.
-    const float share = 1.0f;
-    bool ragged = false;
-    const bool wasRagged = m_bRagged != 0;
-    const CLine* above = IsLast() && m_number > 0 ? score->GetLine (m_number - 1) : nullptr;
-    if (! evenly && above != nullptr && m_numBars < above->m_numBars && ! score->IsScrollMode())
-        ragged = sum * share < 0.75f * (float) avail;
     int total = 0;
     CBar* lastShown = nullptr;
     for (int i = 0; i < m_numBars; ++i)
@@ -157,7 +147,7 @@ void CLine::Justify()
             continue;
         }
         const float w = evenly ? widths[(size_t) i] : (float) MulDiv ((int) widths[(size_t) i], m_maxSpacing, 100);
-        const float nw = ragged ? w * share : w * (float) avail / sum;
+        const float nw = w * (float) avail / sum;
         b->m_xPos = x;
         b->m_width = (int) nw;
         x += (int) nw;
@@ -167,16 +157,8 @@ void CLine::Justify()
     m_bOverfull = (m_xPos != 0 && total > avail + m_maxSpacing) ? 1 : 0;
     if (lastShown == nullptr)
         lastShown = GetFirstBar();
-    if (lastShown != nullptr && ! ragged)
+    if (lastShown != nullptr)
         lastShown->m_width = m_xPos + m_width - endGap - lastShown->m_xPos;
-    m_bRagged = ragged ? 1 : 0;
-    if (ragged || wasRagged)
-    {
-        const int staffWidth = GetStaffWidth();
-        for (int i = 0; i < m_numStaves; ++i)
-            if (CStaff* st = GetStaff (i))
-                st->SetXAndWidth (m_xPos, staffWidth);
-    }
     if (lastBar != nullptr && lastBar->IsHidden())
     {
         int hx = m_xPos + m_width - endGap - 1;
@@ -189,17 +171,6 @@ void CLine::Justify()
             b->m_width = 1;
         }
     }
-}
-
-int CLine::GetStaffWidth() const
-{
-    if (m_bRagged == 0 || m_pScore == nullptr || m_numBars <= 0)
-        return m_width;
-    const CBar* last = m_pScore->GetBar (m_firstBar + m_numBars - 1);
-    if (last == nullptr)
-        return m_width;
-    const int right = last->m_xPos + last->m_width - m_xPos + m_rightEdgeGap;
-    return right > 0 && right < m_width ? right : m_width;
 }
 
 bool CLine::Respace (bool bRedraw, bool bCharts)

@@ -122,27 +122,3 @@ TEST_F (MusicXMLPageFillTest, AFullPageOfSystemsIsSpreadDownToItsFoot)
         EXPECT_NEAR (g, gaps[0], 300);
     ExpectPagePicture (DrawPage (*s, 0), "voice-and-piano-1");
 }
-
-// Nine measures of eighths: two full systems and a last one of one measure.
-TEST_F (MusicXMLPageFillTest, AShortLastSystemSpreadsNoWiderThanTheSystemAboveIt)
-{
-    auto s = OpenPages ("short-last-system.musicxml");
-    ASSERT_NE (s, nullptr);
-    ASSERT_EQ (s->GetLineCount(), 3);
-    CLine* above = s->GetLine (1);
-    CLine* last = s->GetLine (2);
-    ASSERT_EQ (last->m_numBars, 1);
-    CBar* only = s->GetBar (last->m_firstBar);
-    // the measure is about as wide as a measure of the same notes in the full system
-    int widest = 0;
-    for (int i = 0; i < above->m_numBars; ++i)
-        widest = std::max (widest, (int) s->GetBar (above->m_firstBar + i)->m_width);
-    EXPECT_LT (only->m_width, widest * 3 / 2);
-    // and the system's staff ends at its final barline, not at the right margin
-    const int barRight = only->GetRight();
-    EXPECT_NEAR (last->GetStaff (0)->GetRight(), barRight, 2);
-    EXPECT_LT (barRight, above->GetStaff (0)->GetRight() * 3 / 4);
-    // the full systems still reach the right margin
-    EXPECT_EQ (above->GetStaff (0)->GetRight(), s->GetBar (above->m_firstBar + above->m_numBars - 1)->GetRight());
-    ExpectPicture (*s, DrawFirstPage (*s), "short-last-system", "musicxml/pages");
-}
