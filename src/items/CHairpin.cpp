@@ -15,6 +15,7 @@
 #include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
 #include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -147,8 +148,35 @@ void CHairpin::GetOffsets (int* startX, int* y, int* endX) const
     *y = yy + m_repelVOffset;
 }
 
+CBar* CHairpin::EndAtSystemStart() const
+{
+    CScore* const score = gBar != nullptr ? gBar->m_pScore : nullptr;
+    if (score == nullptr || m_endBar <= 0 || gBar->m_number + m_endBar >= score->GetNumBars())
+        return nullptr;
+    CBar* const end = score->GetBar (gBar->m_number + m_endBar);
+    if (end == nullptr || end->GetLine() == nullptr || end->GetLine()->m_firstBar != end->m_number)
+        return nullptr;
+    int first = 1024;
+    const int track = gTrkBar != nullptr ? gTrkBar->m_track : (gTrack != nullptr ? gTrack->m_number : 0);
+    if (CTrkBar* row = score->GetTrkBar (track, end->m_number))
+        for (CScoreItem* it = nullptr; row->GetNextItem (it, 0);)
+            if (it->GetStatus() == NOTE_OBJ || it->GetStatus() == REST_OBJ)
+                first = std::min (first, (int) static_cast<CBarItem*> (it)->m_slot);
+    if (first == 1024)
+        first = 0; // an empty measure: its barline
+    return m_endSlot <= first ? end : nullptr;
+}
+
+bool CHairpin::IsStubOfSystemStart() const
+{
+    const CBar* end = EndAtSystemStart();
+    return end != nullptr && gBar->GetLine() != nullptr && end->GetLine() == gBar->GetLine();
+}
+
 int CHairpin::SpanEndX (int endX) const
 {
+    if (const CBar* end = EndAtSystemStart(); end != nullptr && gBar->GetLine() != nullptr && end->GetLine() != gBar->GetLine())
+        return gBar->GetLine()->GetRight() - std::max (1, Space (*this) / 2);
     int endBar = m_endBar, endSlot = m_endSlot;
     const int numBars = gBar->m_pScore != nullptr ? gBar->m_pScore->GetNumBars() : gBar->m_number + 1;
     if (gBar->m_number + endBar >= numBars)
@@ -244,6 +272,8 @@ void CHairpin::Draw()
 
 void CHairpin::DrawItem()
 {
+    if (IsStubOfSystemStart())
+        return;
     SetItemColor (*this);
     int x1, y, x2, top, bottom;
     GetPoints (&x1, &y, &x2, &top, &bottom);
@@ -371,7 +401,7 @@ void CHairpin::DrawItem()
 
 TRect CHairpin::GetRect()
 {
-    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr)
+    if (gArtist == nullptr || gBar == nullptr || gStaff == nullptr || IsStubOfSystemStart())
         return { 0, 0, 0, 0 };
     int x1, y, x2, top, bottom;
     GetPoints (&x1, &y, &x2, &top, &bottom);
@@ -427,7 +457,7 @@ bool CHairpin::IsInRect (const TRect& r)
 
 bool CHairpin::HitTest (TPoint pt)
 {
-    if (gBar == nullptr || gStaff == nullptr)
+    if (gBar == nullptr || gStaff == nullptr || IsStubOfSystemStart())
         return false;
     int x1, y, x2, top, bottom;
     GetPoints (&x1, &y, &x2, &top, &bottom);

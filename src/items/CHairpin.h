@@ -44,6 +44,12 @@ public:
     // Screen x of the end on the current system, the end's page offset `endX` added; an end
     // past the last measure is taken at the last measure's slot 1023.
     int SpanEndX (int endX) const;
+    // The end measure when the hairpin stops at or before the first note or rest of a later
+    // system's first measure: it then closes at the barline that ends the system before, and
+    // draws nothing on the end's system. Null otherwise.
+    CBar* EndAtSystemStart() const;
+    // The current pass of a hairpin that spans systems is the end's system, where it shows nothing.
+    bool IsStubOfSystemStart() const;
     // Moves the wedge's ends x1 and x2 (screen) off the dynamics of the current track bar's track
     // between them, on the current system, that meet the band from top to bottom.
     void ClearDynamics (int* x1, int* x2, int top, int bottom) const;

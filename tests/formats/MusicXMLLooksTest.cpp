@@ -961,6 +961,36 @@ TEST_F (PrintedCollisionsTest, AWedgeEndsBeforeTheDynamicItLeadsTo)
     ExpectPicture (*s, DrawFirstPage (*s), "hairpin-dynamic", "musicxml/collisions");
 }
 
+// A crescendo that stops at the first note of the next system closes at the first system's
+// barline and leaves no stub in front of that note.
+TEST_F (PrintedCollisionsTest, AWedgeEndingAtASystemsFirstNoteClosesAtTheBarlineBefore)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/hairpin-system-end.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetLineCount(), 2);
+    const CLine* first = s->GetLine (0);
+    const CLine* second = s->GetLine (1);
+    ASSERT_EQ (second->m_firstBar, 2);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    const float firstBottom = (float) first->GetStaff (0)->GetBottomLineY (0);
+    const float secondTop = (float) second->GetStaff (0)->GetTopLineY (0);
+    const float space = first->GetStaff (0)->GetSpaceSize (0);
+    std::vector<juce::Rectangle<float>> onFirst, onSecond;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLine && d.page == 0)
+            (d.box.getCentreY() < (firstBottom + secondTop) / 2.0f ? onFirst : onSecond).push_back (d.box);
+    EXPECT_TRUE (onSecond.empty()) << onSecond.size() << " lines before the second system's first note, the first at "
+                                   << (onSecond.empty() ? juce::String() : onSecond[0].toString());
+    ASSERT_EQ (onFirst.size(), 2u);
+    for (const auto& l : onFirst)
+    {
+        EXPECT_LE (l.getRight(), (float) first->GetRight() + 1.0f) << l.toString();
+        EXPECT_GT (l.getRight(), (float) first->GetRight() - space) << l.toString();
+    }
+    ExpectPicture (*s, page, "hairpin-system-end", "musicxml/collisions");
+}
+
 // Dynamics the file puts on notes, on a beam or between the staff's lines stand clear of the
 // lines and the notes, on the side of the staff the file chose.
 TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
