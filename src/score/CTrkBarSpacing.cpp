@@ -453,6 +453,19 @@ void CTrkBar::CalcItemSpacing (CBarItem* item, CBarItem* prev, TSpacingEntry* en
                     e = std::max (e, note->GetAccidentalWidth (k));
                     placed = true;
                 }
+            // a head up to a stem's length (and an accidental's half height) above the previous
+            // note's heads meets that note's rising stem and its flag
+            if (! placed && prevNote->StemIsUp() && ! prevNote->IsRhythmic())
+            {
+                int top = -32767;
+                for (int j = 0; j < prevNote->GetNumParts(); ++j)
+                    top = std::max (top, (int) prevNote->GetHead (j)->sPos);
+                if (h->sPos > top && h->sPos <= top + 10)
+                {
+                    e = std::max (e, note->GetAccidentalWidth (k));
+                    placed = true;
+                }
+            }
         }
         if (! placed && h->Has (CHead::kCourtesy))
             e = std::max (e, h->GetAccidental() == 5 ? 225 : 200);

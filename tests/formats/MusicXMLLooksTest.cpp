@@ -991,6 +991,43 @@ TEST_F (PrintedCollisionsTest, AWedgeEndingAtASystemsFirstNoteClosesAtTheBarline
     ExpectPicture (*s, page, "hairpin-system-end", "musicxml/collisions");
 }
 
+// Naturals well above a note whose stem (and flag) rises toward them: the measure makes room for
+// each so that it stands right of that stem and clear of the flag.
+TEST_F (PrintedCollisionsTest, AnAccidentalStandsClearOfThePreviousNotesStemAndFlag)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/accidental-stem.musicxml"));
+    ASSERT_NE (s, nullptr);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<juce::Rectangle<float>> naturals, heads, flags;
+    for (const auto& d : drawn)
+        if (d.text.length() == 1 && d.text[0] == 0xE261)
+            naturals.push_back (d.box);
+        else if (d.kind == TKind::kNotehead)
+            heads.push_back (d.box);
+        else if (d.text.length() == 1 && d.text[0] >= 0xE240 && d.text[0] <= 0xE24F)
+            flags.push_back (d.box);
+    ASSERT_EQ (naturals.size(), 18u);
+    ASSERT_EQ (heads.size(), 48u);
+    ASSERT_EQ (flags.size(), 48u) << "the unbeamed eighths keep their flags";
+    std::sort (heads.begin(), heads.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (0);
+    const float gap = space / 8.0f;
+    for (const auto& n : naturals)
+    {
+        // the note before the natural's own: the last head of its system left of the natural
+        const juce::Rectangle<float>* before = nullptr;
+        for (const auto& h : heads)
+            if (h.getX() < n.getX() && std::abs (h.getCentreY() - n.getCentreY()) < 8 * space)
+                before = &h;
+        ASSERT_NE (before, nullptr) << n.toString();
+        EXPECT_GE (n.getX(), before->getRight() + gap) << "natural " << n.toString() << " after the head " << before->toString();
+        for (const auto& f : flags)
+            EXPECT_FALSE (n.intersects (f)) << "natural " << n.toString() << " on the flag " << f.toString();
+    }
+    ExpectPicture (*s, page, "accidental-stem", "musicxml/collisions");
+}
+
 // Dynamics the file puts on notes, on a beam or between the staff's lines stand clear of the
 // lines and the notes, on the side of the staff the file chose.
 TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
