@@ -12,10 +12,12 @@
 #include "app/TPreferences.h"
 #include "drawing/CImageArtist.h"
 #include "drawing/CRecordingArtist.h"
+#include "items/CEnding.h"
 #include "items/CGuitarFrame.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
+#include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/TMark.h"
 #include "score/CBar.h"
@@ -1028,6 +1030,77 @@ TEST_F (PrintedCollisionsTest, AnAccidentalStandsClearOfThePreviousNotesStemAndF
     ExpectPicture (*s, page, "accidental-stem", "musicxml/collisions");
 }
 
+// A lead sheet's chord symbols on the staff's chord line, a tempo mark and first and second
+// endings where the program puts new ones: the tempo mark and the endings' brackets and numbers
+// stand above the chord symbols under them.
+TEST_F (PrintedCollisionsTest, ChordSymbolsStandClearOfTheTempoMarkAndTheEndings)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/chords-ending-tempo.musicxml"));
+    ASSERT_NE (s, nullptr);
+    // the places the program gives chord symbols, tempo marks and endings it enters
+    CStaff* staff = s->GetLine (0)->GetStaff (0);
+    for (int i = 0; i < 4; ++i)
+        staff->m_chordVOffsets[i] = (int16_t) (-400 - 600 * i);
+    int frames = 0, tempos = 0, endings = 0;
+    for (int b = 0; b < s->GetNumBars(); ++b)
+    {
+        for (CScoreItem* it = nullptr; s->GetTrkBar (0, b)->GetNextItem (it, GUITARFRAME_OBJ); ++frames)
+        {
+            static_cast<CGuitarFrame*> (it)->vOffset = 0;
+            static_cast<CGuitarFrame*> (it)->hOffset = 50;
+        }
+        for (CScoreItem* it = nullptr; s->GetBar (b)->GetNextItem (it, 0);)
+            if (it->IsTempo())
+            {
+                auto* t = static_cast<CTempo*> (it);
+                t->m_vOffset = -400;
+                t->m_hOffset = 0;
+                t->ClearRepel();
+                ++tempos;
+            }
+            else if (it->IsEnding())
+            {
+                static_cast<CEnding*> (it)->m_vOffset = 400;
+                ++endings;
+            }
+    }
+    ASSERT_EQ (frames, 6);
+    ASSERT_EQ (tempos, 1);
+    ASSERT_EQ (endings, 2);
+    juce::Image page;
+    const auto drawn = DrawPages (*s, &page);
+    std::vector<TDrawn> chords, others;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && d.text[0] >= 'A' && d.text[0] <= 'G')
+            chords.push_back (d);
+        else if (d.text == "1." || d.text == "2." || d.text.containsChar ('=') || (d.kind == TKind::kOtherGlyph && d.box.getBottom() < staff->GetTopLineY (0)))
+            others.push_back (d);
+    ASSERT_EQ (chords.size(), 6u);
+    ASSERT_GE (others.size(), 4u) << "the two numbers, the metronome's note and its figure";
+    for (const auto& c : chords)
+        for (const auto& o : others)
+            EXPECT_FALSE (c.box.intersects (o.box)) << c.text << " " << c.box.toString() << " meets " << o.text << " " << o.box.toString();
+    // the brackets' lines: the horizontal lines over the staff
+    DrawFirstPage (*s);
+    int brackets = 0;
+    const float space = staff->GetSpaceSize (0);
+    for (const auto& call : m_calls)
+        if (call.name == "DrawHLine" && call.args.size() >= 4 && call.args[2] < staff->GetTopLineY (0) - space / 2)
+        {
+            ++brackets;
+            const float y = (float) call.args[2], x1 = (float) call.args[1], x2 = (float) call.args[3];
+            for (const auto& c : chords)
+            {
+                if (c.box.getRight() > x1 && c.box.getX() < x2)
+                {
+                    EXPECT_GT (c.box.getY(), y) << c.text << " " << c.box.toString() << " under the bracket at " << y;
+                }
+            }
+        }
+    EXPECT_EQ (brackets, 2);
+    ExpectPicture (*s, page, "chords-ending-tempo", "musicxml/collisions");
+}
+
 // Dynamics the file puts on notes, on a beam or between the staff's lines stand clear of the
 // lines and the notes, on the side of the staff the file chose.
 TEST_F (PrintedCollisionsTest, DynamicsStandOffTheNotesAndOutsideTheStaff)
@@ -1386,3 +1459,4 @@ TEST_F (PrintedCollisionsTest, SyllablesOfAShortMeasureStandAtTheirNotes)
         ADD_FAILURE() << c;
     ExpectPicture (*s, page, "short-last-lyrics", "musicxml/collisions");
 }
+
