@@ -42,6 +42,33 @@ int AttachSPos (CRawHead* item, bool above)
 
 bool Modifier (int flag) { return gFlags[flag] != 0; }
 
+// The stem side of `note`'s voice in the first bar from `first` to `last` where another voice
+// shares its staff: 1 up, 0 down; -1 when no other voice stands on that staff (a voice of the
+// other staff of a piano does not share the room above and below this one).
+int SharedStaffStemUp (CTrkBar* first, CTrkBar* last, const CRawHead* note)
+{
+    const int staff = note->GetStaff(), voice = note->GetVoice();
+    int bars = 0;
+    for (CTrkBar* tb = first; tb != nullptr && bars < 1024; tb = tb == last ? nullptr : tb->GetNextTrkBar(), ++bars)
+    {
+        bool shared = false;
+        const CRawHead* own = nullptr;
+        for (CScoreItem* it = nullptr; tb->GetNextNoteRestAll (it);)
+        {
+            const auto* h = static_cast<const CRawHead*> (it);
+            if (h->IsDeleted() || h->GetStaff() != staff)
+                continue;
+            if (h->GetVoice() != voice)
+                shared = true;
+            else if (own == nullptr && IsNote (h))
+                own = h;
+        }
+        if (shared && own != nullptr)
+            return own->StemIsUp() ? 1 : 0;
+    }
+    return -1;
+}
+
 constexpr int kCtrlXNear = 256, kCtrlXFar = 768;
 constexpr int kCtrlXNearLong = 204, kCtrlXFarLong = 819;
 constexpr int kLongSpan = 1536; // slots: a slur this long gets flatter control points
@@ -165,8 +192,8 @@ bool CAddSlurTask::ChooseAbove() const
     if (m_bIsGroup)
         return Proto()->IsAbove();
     const bool firstUp = m_pFirstNote->StemIsUp();
-    if (m_pFirstTrkBar->HasOtherVoices (m_pFirstNote->GetItemSV()))
-        return firstUp;
+    if (const int up = SharedStaffStemUp (m_pFirstTrkBar, m_pLastTrkBar, m_pFirstNote); up >= 0)
+        return up == 1;
     if (m_pFirstNote->IsGrace())
     {
         if (Modifier (kFlagShift))

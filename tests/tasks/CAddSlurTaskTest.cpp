@@ -124,6 +124,50 @@ TEST_F (SlurTaskTest, SideFollowsStemsModifiersAndLyrics)
     }
 }
 
+// Voice 1 of a piano over two bars against a second voice: the second voice on the bass staff
+// leaves the room above and below the treble staff to voice 1 (its stems down: above), and one
+// that joins it on its staff in the second bar takes the room below (voice 1's stems there
+// up: above). Either slur ends on voice 1's last note of the second bar.
+TEST_F (SlurTaskTest, TheSideOfAVoiceOneSlurFollowsTheVoicesOnItsStaffOverItsBars)
+{
+    struct Case
+    {
+        const char* what;
+        bool treble1Up, treble2Up; // voice 1's stems in the first and the second bar
+        int secondStaff;           // where voice 2 stands in the second bar
+    };
+    const Case cases[] = {
+        { "voice 2 on the bass staff", false, false, 1 },
+        { "voice 2 on the treble staff from the second bar", true, true, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Make (4, 1);
+        score->GetTrack (0)->m_trackType = 1; // a piano: treble and bass staves
+        score->Recalc();
+        Quarters (0, { 0, 480, 960, 1440 }, c.treble1Up, 0, c.treble1Up ? -4 : 4);
+        Quarters (1, { 0, 480, 960, 1440 }, c.treble2Up, 0, c.treble2Up ? -2 : 4);
+        for (int bar : { 0, 1 })
+            if (bar == 1 || c.secondStaff == 1)
+                for (int clock : { 0, 960 })
+                {
+                    CNote* n = NoteIn (0, bar, clock, -6, 48, 2, 1);
+                    n->SetStemUp (false);
+                    n->SetStaff (c.secondStaff);
+                }
+        SelectVoice (0, 0);
+        SelectVoice (1, 0);
+        Run (9587, "Add Slur");
+        auto slurs = Items<CSlur> (0, SLUR_OBJ);
+        ASSERT_EQ (slurs.size(), 1u);
+        EXPECT_TRUE (slurs[0]->IsAbove());
+        EXPECT_EQ (slurs[0]->GetVoice(), 0);
+        EXPECT_EQ (slurs[0]->GetEndBar(), 1);
+        EXPECT_EQ (slurs[0]->GetEndSlot(), VoiceNotes (1, 0).back()->m_slot);
+    }
+}
+
 TEST_F (SlurTaskTest, ControlPointsFlattenOnLongSpans)
 {
     struct Case
