@@ -259,10 +259,18 @@ void CPedal::DrawShape (TPoint* pts, int n)
     const TPoint last = pts[n - 1];
     if (m_type == 0)
     {
+        // "Ped." at the start, the line level with it and the end's hook rising to the end
+        // point (a space when the end lies at or below the line)
         const TPoint p1 = pts[1];
-        gArtist->DrawLine ((float) p0.x, (float) (p0.y - space), (float) p0.x, (float) p0.y, lw);
-        gArtist->DrawLine ((float) p0.x + 1, (float) p0.y, p1.x + lw / 2, (float) p1.y, 1.25f * lw);
-        gArtist->DrawLine ((float) p1.x, p1.y - lw / 2, (float) p1.x, (float) (p1.y + space), lw);
+        gArtist->PushFont();
+        gArtist->UseMusicFont (-1, gStaff->GetMusicFontSize (staff));
+        gArtist->DrawGlyph (kPedalGlyph, (float) p0.x, (float) p0.y);
+        const int lineStart = p0.x + gArtist->GetGlyphWidth (kPedalGlyph) + space / 2;
+        gArtist->PopFont();
+        const int hookTop = p1.y < p0.y ? p1.y : p0.y - space;
+        if (lineStart < p1.x)
+            gArtist->DrawLine ((float) lineStart, (float) p0.y, p1.x + lw / 2, (float) p0.y, 1.25f * lw);
+        gArtist->DrawLine ((float) p1.x, (float) hookTop, (float) p1.x, p0.y + lw / 2, lw);
         return;
     }
     if (m_type != 1 && m_type != 2)

@@ -42,6 +42,8 @@
 #include "panels/tools/TToolState.h"
 #include "playback/ExportMidiFile.h"
 #include "../playback/SmfEvents.h"
+#include "drawing/CRecordingArtist.h"
+#include "score/PageDrawState.h"
 
 namespace
 {
@@ -739,4 +741,57 @@ TEST_F (PageToolsTest, ADynamicGoesIntoTheClickedMeasureAfterTheHoverMetAnotherO
     s->Undo();
     EXPECT_EQ (dynamicsIn (0) + dynamicsIn (2), 0) << "left on the page by the undo";
     EXPECT_TRUE (TaskCheck::SameDocument (TaskCheck::Saved (*s), before));
+}
+
+// The Groups palette's pedal mark clicked under a piano's bass staff: "Ped." and a level line
+// whose end hook rises toward the staff, all under the bass staff, and the next system's
+// staves stand below it.
+TEST_F (PageToolsTest, APedalMarkShowsPedLevelUnderItsStaffAndTheNextSystemMakesRoom)
+{
+    CScore* s = OpenNotes (24, [] (CScore& sc) {
+        sc.GetTrack (0)->m_trackType = 1; // treble and bass staves
+        sc.Recalc();
+    });
+    ASSERT_GE (s->GetLineCount(), 2);
+    UseTool (1, 10);
+    CLine* line = s->GetLine (0);
+    CStaff* st = line->GetStaff (0);
+    const int bass = st->GetNumStaves() - 1;
+    ASSERT_EQ (bass, 1);
+    Click (InBar (s, 0, 1, st->GetBottomLineY (bass) + 20));
+    const auto pedals = ItemsOf<CPedal> (s, 0, PEDAL_OBJ);
+    ASSERT_EQ (pedals.size(), 1u);
+    ASSERT_EQ (pedals[0]->m_type, 0);
+
+    const int w = s->GetScreenPageWidth(), h = s->GetScreenPageHeight();
+    CRecordingArtist artist (w, h);
+    CArtist* saved = gArtist;
+    gArtist = &artist;
+    gClipRect = { 0, 0, w, h };
+    s->GetPage (0)->Draw();
+    gArtist = saved;
+    line = s->GetLine (0);
+    st = line->GetStaff (0);
+    const float bottom = (float) st->GetBottomLineY (bass);
+    const float nextTop = (float) s->GetLine (1)->GetStaff (0)->GetTopLineY (0);
+    const float space = st->GetSpaceSize (bass);
+    std::vector<CRecordingArtist::TCall> ped, lines;
+    for (const auto& c : artist.Calls())
+        if (c.name == "TextLeft" && c.text == juce::String::charToString ((juce::juce_wchar) 0xE650))
+            ped.push_back (c);
+        else if (c.name == "DrawLine" && c.args.size() >= 4 && std::min (c.args[1], c.args[3]) > bottom)
+            lines.push_back (c);
+    ASSERT_EQ (ped.size(), 1u) << "the mark starts with Ped.";
+    ASSERT_EQ (lines.size(), 2u) << "the line and its end hook";
+    const float pedY = (float) ped[0].args[1];
+    EXPECT_GT (pedY, bottom + space) << "under the bass staff";
+    const auto& level = lines[0];
+    const auto& hook = lines[1];
+    EXPECT_FLOAT_EQ ((float) level.args[1], (float) level.args[3]) << "the line is level";
+    EXPECT_FLOAT_EQ ((float) level.args[1], pedY) << "at the mark's baseline";
+    EXPECT_GT (level.args[0], ped[0].args[0]) << "after the mark";
+    EXPECT_FLOAT_EQ ((float) hook.args[0], (float) hook.args[2]) << "the hook is upright";
+    EXPECT_LT (std::min (hook.args[1], hook.args[3]), level.args[1] - space / 2) << "and rises";
+    // the next system stands under the mark with room to spare
+    EXPECT_GT (nextTop, pedY + 2 * space);
 }
