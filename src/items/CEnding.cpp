@@ -88,7 +88,7 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end)
         return;
     const int gap = std::max (1, (int) gStaff->GetSpaceSize (0) / 2);
     const int t = std::max (1, (int) e.PageToPixelsF (gEngraver.staffLineUnits));
-    int textLeft = start.x, textRight = start.x;
+    int textLeft = start.x, textRight = start.x, descent = 0;
     if (e.m_text[0] != 0)
     {
         const TMeasuring measuring;
@@ -96,9 +96,13 @@ void RaiseEndingOverChordSymbols (CEnding& e, TPoint& start, TPoint& end)
         SelectFont (EndingFont());
         textLeft = start.x + e.PageToPixels16 (e.m_textHOffset);
         textRight = textLeft + gArtist->GetStrWidth (e.GetText());
+        TFontMetrics fm {};
+        gArtist->GetFontMetrics (fm);
+        descent = (int) std::ceil (fm.descent);
         gArtist->PopFont();
     }
-    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (e.m_textVOffset)) : 0;
+    // the number's line of text, its descent included, stands over the symbols it meets
+    const int textDrop = e.m_text[0] != 0 ? std::max (0, -Units (e.m_textVOffset)) + descent : 0;
     int y = start.y;
     for (const TRect& r : chords)
     {
