@@ -1,4 +1,5 @@
 // The fuzz targets: every reader of outside data the program has.
+#include <optional>
 #include <zlib.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
@@ -853,6 +854,67 @@ void RunPatchFile (const TBytes& input)
     engine.GetCurrentGraph()->removeNode (juce::AudioProcessorGraph::NodeID ((juce::uint32) node));
 }
 
+// ---- a hosted plug-in's stored state: a score's "FILTER" of the test effect "KT Gain" (VST3)
+// whose "STATE" holds the input, made through the framework's VST3 host, then a block rendered
+const juce::PluginDescription* FuzzHostedGain()
+{
+    static const std::optional<juce::PluginDescription> gain = []() -> std::optional<juce::PluginDescription> {
+        auto& engine = FuzzEngineWithGraph();
+        const auto bundle = juce::File (KESTRUNE_FUZZ_PLUGINS_DIR).getChildFile ("KT Gain.vst3");
+        for (auto* format : engine.GetFormatManager().getFormats())
+            if (format->getName() == "VST3")
+            {
+                juce::OwnedArray<juce::PluginDescription> found;
+                format->findAllTypesForFile (found, bundle.getFullPathName());
+                if (! found.isEmpty())
+                {
+                    engine.GetKnownPlugins().addType (*found[0]);
+                    return *found[0];
+                }
+            }
+        return std::nullopt;
+    }();
+    // without the plug-in the target would fuzz nothing: that is a fault of the build
+    if (! gain.has_value())
+        __builtin_trap();
+    return &*gain;
+}
+
+std::vector<TBytes> PluginStateSeeds (const juce::File& fixtures)
+{
+    auto seeds = Findings (fixtures, "pluginstate-*.bin");
+    const auto* gain = FuzzHostedGain();
+    juce::String error;
+    auto instance = FuzzEngine().GetFormatManager().createPluginInstance (*gain, 44100.0, 512, error);
+    if (instance == nullptr)
+        __builtin_trap();
+    for (const float value : { 1.0f, 0.25f, 0.0f })
+    {
+        for (auto* p : instance->getParameters())
+            p->setValueNotifyingHost (value);
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        seeds.push_back (ToBytes (state));
+    }
+    return seeds;
+}
+
+void RunPluginState (const TBytes& input)
+{
+    const auto* gain = FuzzHostedGain();
+    juce::XmlElement filter ("FILTER");
+    filter.setAttribute ("nodeId", 77);
+    filter.addChildElement (gain->createXml().release());
+    filter.createNewChildElement ("STATE")->addTextElement (juce::MemoryBlock (input.data(), input.size()).toBase64Encoding());
+    auto& engine = FuzzEngineWithGraph();
+    const int node = engine.LoadFilter (filter, -1);
+    if (node < 0)
+        __builtin_trap(); // a known plug-in is made whatever its state
+    if (auto* p = engine.GetNodeProcessor (node))
+        CheckBlock (*p, 2.5f); // a gain of 0..1
+    engine.GetCurrentGraph()->removeNode (juce::AudioProcessorGraph::NodeID ((juce::uint32) node));
+}
+
 // ---- the background picture of the support folder, as the main view loads it at every start
 std::vector<TBytes> BackgroundSeeds (const juce::File& fixtures)
 {
@@ -1327,6 +1389,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "enginekstx", true, ScoreSeeds, RunEngineScore },
         { "filterpreset", true, FilterPresetSeeds, RunFilterPreset },
         { "patchfile", true, PatchFileSeeds, RunPatchFile },
+        { "pluginstate", false, PluginStateSeeds, RunPluginState },
         { "midiinput", false, MidiInputSeeds, RunMidiInput },
         { "userpreset", true, UserPresetSeeds, RunUserPreset },
         { "kerning", false, KerningSeeds, RunKerning },

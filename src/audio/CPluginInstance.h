@@ -66,8 +66,9 @@ protected:
     // Fills the fields the internal processors share: format "Internal", the maker's name,
     // version "1.00", the name's hash as id, 2 inputs and 2 outputs, not an instrument.
     // The element a state block made by copyXmlToBinary holds, parsed by the program's checked
-    // parser (the block may come from a score file); null when it holds none.
-    static std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int size);
+    // parser (the block may come from a score file); null when it holds none. A hosted
+    // plug-in's state may be as large as a score's text; the program's own are small.
+    static std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int size, bool asLargeAsAScore = false);
     static void FillInternalDescription (juce::PluginDescription& d, const juce::String& name, const juce::String& category);
 
     double m_sampleRate = 0.0;
