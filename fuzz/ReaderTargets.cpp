@@ -43,6 +43,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CEQProcessor.h"
 #include "audio/COutputProcessor.h"
+#include "audio/CPluginInstance.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/CSendProcessor.h"
 #include "commands/CDocManager.h"
@@ -880,32 +881,78 @@ const juce::PluginDescription* FuzzHostedGain()
     return &*gain;
 }
 
+// The test effect's own states at a few gains, as it gives them.
+const std::vector<juce::MemoryBlock>& HostedGainStates()
+{
+    static const std::vector<juce::MemoryBlock> states = [] {
+        std::vector<juce::MemoryBlock> out;
+        juce::String error;
+        auto instance = FuzzEngine().GetFormatManager().createPluginInstance (*FuzzHostedGain(), 44100.0, 512, error);
+        if (instance == nullptr)
+            __builtin_trap();
+        for (const float value : { 1.0f, 0.25f, 0.0f })
+        {
+            for (auto* p : instance->getParameters())
+                p->setValueNotifyingHost (value);
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            out.push_back (state);
+        }
+        return out;
+    }();
+    return states;
+}
+
 std::vector<TBytes> PluginStateSeeds (const juce::File& fixtures)
 {
     auto seeds = Findings (fixtures, "pluginstate-*.bin");
-    const auto* gain = FuzzHostedGain();
-    juce::String error;
-    auto instance = FuzzEngine().GetFormatManager().createPluginInstance (*gain, 44100.0, 512, error);
-    if (instance == nullptr)
-        __builtin_trap();
-    for (const float value : { 1.0f, 0.25f, 0.0f })
-    {
-        for (auto* p : instance->getParameters())
-            p->setValueNotifyingHost (value);
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
+    for (const auto& state : HostedGainStates())
         seeds.push_back (ToBytes (state));
-    }
     return seeds;
+}
+
+// What the plug-in's component and controller read are its own: the framework's plug-in side
+// trusts the sizes inside them. A state the program passes on gets the chunks of one of the
+// effect's own states where it holds others, so the fuzzing stays on the host's side.
+juce::MemoryBlock WithOwnChunks (const juce::MemoryBlock& checked)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (checked.getData(), (int) checked.getSize());
+    if (xml == nullptr)
+        __builtin_trap(); // a checked state is one the host reads
+    const auto own = juce::AudioProcessor::getXmlFromBinary (HostedGainStates()[0].getData(), (int) HostedGainStates()[0].getSize());
+    for (const char* name : { "IComponent", "IEditController" })
+        if (auto* chunk = xml->getChildByName (name))
+        {
+            // the host's reading of a chunk
+            juce::MemoryBlock bytes;
+            bytes.fromBase64Encoding (chunk->getAllSubText());
+            bool known = false;
+            for (const auto& state : HostedGainStates())
+                if (auto x = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+                    if (auto* c = x->getChildByName (name))
+                        known = known || c->getAllSubText() == chunk->getAllSubText();
+            if (! known)
+            {
+                chunk->deleteAllTextElements();
+                if (auto* c = own->getChildByName (name))
+                    chunk->addTextElement (c->getAllSubText());
+            }
+        }
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
 }
 
 void RunPluginState (const TBytes& input)
 {
     const auto* gain = FuzzHostedGain();
+    juce::MemoryBlock state (input.data(), input.size()), checked;
+    if (CPluginInstance::CheckHostedState (input.data(), (int) input.size(), checked))
+        state = WithOwnChunks (checked);
     juce::XmlElement filter ("FILTER");
     filter.setAttribute ("nodeId", 77);
     filter.addChildElement (gain->createXml().release());
-    filter.createNewChildElement ("STATE")->addTextElement (juce::MemoryBlock (input.data(), input.size()).toBase64Encoding());
+    filter.createNewChildElement ("STATE")->addTextElement (state.toBase64Encoding());
     auto& engine = FuzzEngineWithGraph();
     const int node = engine.LoadFilter (filter, -1);
     if (node < 0)

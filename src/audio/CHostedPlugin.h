@@ -51,17 +51,13 @@ public:
     const juce::String getProgramName (int index) override { return m_inner->getProgramName (index); }
     void changeProgramName (int index, const juce::String& name) override { m_inner->changeProgramName (index, name); }
     void getStateInformation (juce::MemoryBlock& destination) override { m_inner->getStateInformation (destination); }
-    // A stored state comes from a score or a preset file. The framework's host reads it as its
-    // wrapped XML with its own parser, which reads past the end of text that is not UTF-8: only
-    // a state the checked parser reads reaches it, written again by the framework's writer.
+    // A stored state comes from a score or a preset file: only what the host can read
+    // reaches it.
     void setStateInformation (const void* data, int size) override
     {
-        const auto xml = ReadStateXml (data, size, true);
-        if (xml == nullptr)
-            return;
         juce::MemoryBlock checked;
-        copyXmlToBinary (*xml, checked);
-        m_inner->setStateInformation (checked.getData(), (int) checked.getSize());
+        if (CheckHostedState (data, size, checked))
+            m_inner->setStateInformation (checked.getData(), (int) checked.getSize());
     }
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")

@@ -59,3 +59,25 @@ std::unique_ptr<juce::XmlElement> CPluginInstance::ReadStateXml (const void* dat
         --text;
     return text > 0 ? ParseXmlSafely (bytes + 8, text, asLargeAsAScore ? kMaxXmlBytes : kMaxSettingsXmlBytes) : nullptr;
 }
+
+bool CPluginInstance::CheckHostedState (const void* data, int size, juce::MemoryBlock& out)
+{
+    const auto xml = ReadStateXml (data, size, true);
+    if (xml == nullptr)
+        return false;
+    // the two chunks the framework's VST3 host decodes, when they hold a count
+    for (auto* chunk : xml->getChildIterator())
+    {
+        if (! (chunk->hasTagName ("IComponent") || chunk->hasTagName ("IEditController")) || ! chunk->getAllSubText().containsChar ('.'))
+            continue;
+        juce::MemoryBlock bytes;
+        if (! DecodeCountedBase64 (chunk->getAllSubText().trim(), bytes))
+            return false;
+        chunk->deleteAllTextElements();
+        chunk->addTextElement (bytes.toBase64Encoding());
+    }
+    juce::MemoryBlock checked;
+    copyXmlToBinary (*xml, checked);
+    out = std::move (checked);
+    return true;
+}

@@ -60,6 +60,13 @@ public:
     // hold (the framework's decoder would allocate whatever the count says).
     static bool DecodeStateText (const juce::String& text, juce::MemoryBlock& out);
 
+    // A hosted plug-in's stored state as the framework's host can read it: the wrapped XML
+    // parsed by the checked parser and written again by the framework's writer, each base-64
+    // chunk of it decoded and encoded again. False (out untouched) when it is not such a state:
+    // the host's own parser read past the end of text that is not UTF-8, and its base-64 decoder
+    // sizes its buffer by the count the text declares.
+    static bool CheckHostedState (const void* data, int size, juce::MemoryBlock& out);
+
 protected:
     // Moves the pending MIDI into the block's buffer. Render thread.
     void TakePendingMidi (juce::MidiBuffer& midi, int numSamples) { m_pendingMidi.DrainInto (midi, numSamples); }

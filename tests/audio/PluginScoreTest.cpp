@@ -285,9 +285,10 @@ TEST_F (PluginScoreTest, AScoreMakesOnlyKnownPluginsAndTheProgramsOwn)
     EXPECT_NE (engine->GetNodeProcessor (engine->GetAudioOutputNode()), nullptr);
 }
 
-// A hosted plug-in's stored state reaches it only as XML the checked parser reads: a state whose
-// text is not UTF-8 (the framework's host parser read past its end) leaves the plug-in as it
-// was, and a state the plug-in gave still applies.
+// A hosted plug-in's stored state reaches it only as XML the checked parser reads with chunks
+// whose counts fit: a state whose text is not UTF-8 (the framework's host parser read past its
+// end) or whose chunk declares more bytes than it holds leaves the plug-in as it was, and a
+// state the plug-in gave still applies.
 TEST_F (PluginScoreTest, AHostedPluginTakesOnlyAStateItsHostCanRead)
 {
     ASSERT_EQ (engine->CreateScoreGraph(), 0);
@@ -314,8 +315,18 @@ TEST_F (PluginScoreTest, AHostedPluginTakesOnlyAStateItsHostCanRead)
 
     juce::MemoryBlock damaged;
     ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/pluginstate-not-utf8.bin").loadFileAsData (damaged));
-    const int refused = engine->LoadFilter (filter (32, damaged), -1);
-    ASSERT_GT (refused, 0) << "the plug-in is made, without the state";
-    ASSERT_NE (GainOf (refused), nullptr);
-    EXPECT_FLOAT_EQ (GainOf (refused)->getValue(), 1.0f);
+    // a chunk whose count is more than its characters hold: the host's decoder would size its
+    // buffer by it
+    juce::MemoryBlock counted;
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement ("4000000000.AAAA");
+    juce::AudioProcessor::copyXmlToBinary (wrapper, counted);
+    int nodeId = 32;
+    for (const auto* state : { &damaged, &counted })
+    {
+        const int refused = engine->LoadFilter (filter (nodeId++, *state), -1);
+        ASSERT_GT (refused, 0) << "the plug-in is made, without the state";
+        ASSERT_NE (GainOf (refused), nullptr);
+        EXPECT_FLOAT_EQ (GainOf (refused)->getValue(), 1.0f);
+    }
 }
