@@ -1,4 +1,5 @@
 // The fuzz targets: every reader of outside data the program has.
+#include <optional>
 #include <zlib.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include "FuzzTarget.h"
@@ -42,6 +43,7 @@
 #include "audio/CAudioEngine.h"
 #include "audio/CEQProcessor.h"
 #include "audio/COutputProcessor.h"
+#include "audio/CPluginInstance.h"
 #include "audio/CReverbProcessor.h"
 #include "audio/CSendProcessor.h"
 #include "commands/CDocManager.h"
@@ -853,6 +855,113 @@ void RunPatchFile (const TBytes& input)
     engine.GetCurrentGraph()->removeNode (juce::AudioProcessorGraph::NodeID ((juce::uint32) node));
 }
 
+// ---- a hosted plug-in's stored state: a score's "FILTER" of the test effect "KT Gain" (VST3)
+// whose "STATE" holds the input, made through the framework's VST3 host, then a block rendered
+const juce::PluginDescription* FuzzHostedGain()
+{
+    static const std::optional<juce::PluginDescription> gain = []() -> std::optional<juce::PluginDescription> {
+        auto& engine = FuzzEngineWithGraph();
+        const auto bundle = juce::File (KESTRUNE_FUZZ_PLUGINS_DIR).getChildFile ("KT Gain.vst3");
+        for (auto* format : engine.GetFormatManager().getFormats())
+            if (format->getName() == "VST3")
+            {
+                juce::OwnedArray<juce::PluginDescription> found;
+                format->findAllTypesForFile (found, bundle.getFullPathName());
+                if (! found.isEmpty())
+                {
+                    engine.GetKnownPlugins().addType (*found[0]);
+                    return *found[0];
+                }
+            }
+        return std::nullopt;
+    }();
+    // without the plug-in the target would fuzz nothing: that is a fault of the build
+    if (! gain.has_value())
+        __builtin_trap();
+    return &*gain;
+}
+
+// The test effect's own states at a few gains, as it gives them.
+const std::vector<juce::MemoryBlock>& HostedGainStates()
+{
+    static const std::vector<juce::MemoryBlock> states = [] {
+        std::vector<juce::MemoryBlock> out;
+        juce::String error;
+        auto instance = FuzzEngine().GetFormatManager().createPluginInstance (*FuzzHostedGain(), 44100.0, 512, error);
+        if (instance == nullptr)
+            __builtin_trap();
+        for (const float value : { 1.0f, 0.25f, 0.0f })
+        {
+            for (auto* p : instance->getParameters())
+                p->setValueNotifyingHost (value);
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            out.push_back (state);
+        }
+        return out;
+    }();
+    return states;
+}
+
+std::vector<TBytes> PluginStateSeeds (const juce::File& fixtures)
+{
+    auto seeds = Findings (fixtures, "pluginstate-*.bin");
+    for (const auto& state : HostedGainStates())
+        seeds.push_back (ToBytes (state));
+    return seeds;
+}
+
+// What the plug-in's component and controller read are its own: the framework's plug-in side
+// trusts the sizes inside them. A state the program passes on gets the chunks of one of the
+// effect's own states where it holds others, so the fuzzing stays on the host's side.
+juce::MemoryBlock WithOwnChunks (const juce::MemoryBlock& checked)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (checked.getData(), (int) checked.getSize());
+    if (xml == nullptr)
+        __builtin_trap(); // a checked state is one the host reads
+    const auto own = juce::AudioProcessor::getXmlFromBinary (HostedGainStates()[0].getData(), (int) HostedGainStates()[0].getSize());
+    for (const char* name : { "IComponent", "IEditController" })
+        if (auto* chunk = xml->getChildByName (name))
+        {
+            // the host's reading of a chunk
+            juce::MemoryBlock bytes;
+            bytes.fromBase64Encoding (chunk->getAllSubText());
+            bool known = false;
+            for (const auto& state : HostedGainStates())
+                if (auto x = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+                    if (auto* c = x->getChildByName (name))
+                        known = known || c->getAllSubText() == chunk->getAllSubText();
+            if (! known)
+            {
+                chunk->deleteAllTextElements();
+                if (auto* c = own->getChildByName (name))
+                    chunk->addTextElement (c->getAllSubText());
+            }
+        }
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
+}
+
+void RunPluginState (const TBytes& input)
+{
+    const auto* gain = FuzzHostedGain();
+    juce::MemoryBlock state (input.data(), input.size()), checked;
+    if (CPluginInstance::CheckHostedState (input.data(), (int) input.size(), checked))
+        state = WithOwnChunks (checked);
+    juce::XmlElement filter ("FILTER");
+    filter.setAttribute ("nodeId", 77);
+    filter.addChildElement (gain->createXml().release());
+    filter.createNewChildElement ("STATE")->addTextElement (state.toBase64Encoding());
+    auto& engine = FuzzEngineWithGraph();
+    const int node = engine.LoadFilter (filter, -1);
+    if (node < 0)
+        __builtin_trap(); // a known plug-in is made whatever its state
+    if (auto* p = engine.GetNodeProcessor (node))
+        CheckBlock (*p, 2.5f); // a gain of 0..1
+    engine.GetCurrentGraph()->removeNode (juce::AudioProcessorGraph::NodeID ((juce::uint32) node));
+}
+
 // ---- the background picture of the support folder, as the main view loads it at every start
 std::vector<TBytes> BackgroundSeeds (const juce::File& fixtures)
 {
@@ -1327,6 +1436,7 @@ const std::vector<TFuzzTarget>& GetFuzzTargets()
         { "enginekstx", true, ScoreSeeds, RunEngineScore },
         { "filterpreset", true, FilterPresetSeeds, RunFilterPreset },
         { "patchfile", true, PatchFileSeeds, RunPatchFile },
+        { "pluginstate", false, PluginStateSeeds, RunPluginState },
         { "midiinput", false, MidiInputSeeds, RunMidiInput },
         { "userpreset", true, UserPresetSeeds, RunUserPreset },
         { "kerning", false, KerningSeeds, RunKerning },

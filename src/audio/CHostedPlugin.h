@@ -51,7 +51,14 @@ public:
     const juce::String getProgramName (int index) override { return m_inner->getProgramName (index); }
     void changeProgramName (int index, const juce::String& name) override { m_inner->changeProgramName (index, name); }
     void getStateInformation (juce::MemoryBlock& destination) override { m_inner->getStateInformation (destination); }
-    void setStateInformation (const void* data, int size) override { m_inner->setStateInformation (data, size); }
+    // A stored state comes from a score or a preset file: only what the host can read
+    // reaches it.
+    void setStateInformation (const void* data, int size) override
+    {
+        juce::MemoryBlock checked;
+        if (CheckHostedState (data, size, checked))
+            m_inner->setStateInformation (checked.getData(), (int) checked.getSize());
+    }
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     int getNumParameters() override { return m_inner->getParameters().size(); }

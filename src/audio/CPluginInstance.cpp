@@ -43,7 +43,7 @@ bool CPluginInstance::DecodeStateText (const juce::String& text, juce::MemoryBlo
     return DecodeCountedBase64 (text.trim(), out) && out.getSize() > 0;
 }
 
-std::unique_ptr<juce::XmlElement> CPluginInstance::ReadStateXml (const void* data, int size)
+std::unique_ptr<juce::XmlElement> CPluginInstance::ReadStateXml (const void* data, int size, bool asLargeAsAScore)
 {
     // The framework's wrapping: a magic number, the text's length, the text.
     constexpr juce::uint32 kMagic = 0x21324356;
@@ -57,5 +57,27 @@ std::unique_ptr<juce::XmlElement> CPluginInstance::ReadStateXml (const void* dat
     // The writer ends the text with a NUL, which the checked parser would refuse.
     while (text > 0 && bytes[8 + text - 1] == 0)
         --text;
-    return text > 0 ? ParseXmlSafely (bytes + 8, text, kMaxSettingsXmlBytes) : nullptr;
+    return text > 0 ? ParseXmlSafely (bytes + 8, text, asLargeAsAScore ? kMaxXmlBytes : kMaxSettingsXmlBytes) : nullptr;
+}
+
+bool CPluginInstance::CheckHostedState (const void* data, int size, juce::MemoryBlock& out)
+{
+    const auto xml = ReadStateXml (data, size, true);
+    if (xml == nullptr)
+        return false;
+    // the two chunks the framework's VST3 host decodes, when they hold a count
+    for (auto* chunk : xml->getChildIterator())
+    {
+        if (! (chunk->hasTagName ("IComponent") || chunk->hasTagName ("IEditController")) || ! chunk->getAllSubText().containsChar ('.'))
+            continue;
+        juce::MemoryBlock bytes;
+        if (! DecodeCountedBase64 (chunk->getAllSubText().trim(), bytes))
+            return false;
+        chunk->deleteAllTextElements();
+        chunk->addTextElement (bytes.toBase64Encoding());
+    }
+    juce::MemoryBlock checked;
+    copyXmlToBinary (*xml, checked);
+    out = std::move (checked);
+    return true;
 }

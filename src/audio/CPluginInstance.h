@@ -60,14 +60,22 @@ public:
     // hold (the framework's decoder would allocate whatever the count says).
     static bool DecodeStateText (const juce::String& text, juce::MemoryBlock& out);
 
+    // A hosted plug-in's stored state as the framework's host can read it: the wrapped XML
+    // parsed by the checked parser and written again by the framework's writer, each base-64
+    // chunk of it decoded and encoded again. False (out untouched) when it is not such a state:
+    // the host's own parser read past the end of text that is not UTF-8, and its base-64 decoder
+    // sizes its buffer by the count the text declares.
+    static bool CheckHostedState (const void* data, int size, juce::MemoryBlock& out);
+
 protected:
     // Moves the pending MIDI into the block's buffer. Render thread.
     void TakePendingMidi (juce::MidiBuffer& midi, int numSamples) { m_pendingMidi.DrainInto (midi, numSamples); }
     // Fills the fields the internal processors share: format "Internal", the maker's name,
     // version "1.00", the name's hash as id, 2 inputs and 2 outputs, not an instrument.
     // The element a state block made by copyXmlToBinary holds, parsed by the program's checked
-    // parser (the block may come from a score file); null when it holds none.
-    static std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int size);
+    // parser (the block may come from a score file); null when it holds none. A hosted
+    // plug-in's state may be as large as a score's text; the program's own are small.
+    static std::unique_ptr<juce::XmlElement> ReadStateXml (const void* data, int size, bool asLargeAsAScore = false);
     static void FillInternalDescription (juce::PluginDescription& d, const juce::String& name, const juce::String& category);
 
     double m_sampleRate = 0.0;

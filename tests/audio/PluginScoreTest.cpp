@@ -284,3 +284,49 @@ TEST_F (PluginScoreTest, AScoreMakesOnlyKnownPluginsAndTheProgramsOwn)
     EXPECT_EQ (engine->GetPluginName (41, false), "Reverb");
     EXPECT_NE (engine->GetNodeProcessor (engine->GetAudioOutputNode()), nullptr);
 }
+
+// A hosted plug-in's stored state reaches it only as XML the checked parser reads with chunks
+// whose counts fit: a state whose text is not UTF-8 (the framework's host parser read past its
+// end) or whose chunk declares more bytes than it holds leaves the plug-in as it was, and a
+// state the plug-in gave still applies.
+TEST_F (PluginScoreTest, AHostedPluginTakesOnlyAStateItsHostCanRead)
+{
+    ASSERT_EQ (engine->CreateScoreGraph(), 0);
+    const auto gain = testplugins::Describe (*engine, "KT Gain");
+    const auto filter = [&] (int nodeId, const juce::MemoryBlock& state) {
+        juce::XmlElement f ("FILTER");
+        f.setAttribute ("nodeId", nodeId);
+        f.addChildElement (gain.createXml().release());
+        if (state.getSize() > 0)
+            f.createNewChildElement ("STATE")->addTextElement (state.toBase64Encoding());
+        return f;
+    };
+    const int first = engine->LoadFilter (filter (30, {}), -1);
+    ASSERT_GT (first, 0);
+    ASSERT_NE (GainOf (first), nullptr);
+    GainOf (first)->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock real;
+    engine->GetNodeProcessor (first)->getStateInformation (real);
+
+    const int kept = engine->LoadFilter (filter (31, real), -1);
+    ASSERT_GT (kept, 0);
+    ASSERT_NE (GainOf (kept), nullptr);
+    EXPECT_FLOAT_EQ (GainOf (kept)->getValue(), 0.25f);
+
+    juce::MemoryBlock damaged;
+    ASSERT_TRUE (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("fuzz-findings/pluginstate-not-utf8.bin").loadFileAsData (damaged));
+    // a chunk whose count is more than its characters hold: the host's decoder would size its
+    // buffer by it
+    juce::MemoryBlock counted;
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement ("4000000000.AAAA");
+    juce::AudioProcessor::copyXmlToBinary (wrapper, counted);
+    int nodeId = 32;
+    for (const auto* state : { &damaged, &counted })
+    {
+        const int refused = engine->LoadFilter (filter (nodeId++, *state), -1);
+        ASSERT_GT (refused, 0) << "the plug-in is made, without the state";
+        ASSERT_NE (GainOf (refused), nullptr);
+        EXPECT_FLOAT_EQ (GainOf (refused)->getValue(), 1.0f);
+    }
+}

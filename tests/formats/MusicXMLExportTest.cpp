@@ -104,6 +104,15 @@ protected:
         return juce::parseXML (f);
     }
 
+    // The last export opened again; null when it does not open.
+    std::unique_ptr<CScore> ReadBack()
+    {
+        int err = -1;
+        auto s = Open (m_last, &err);
+        EXPECT_EQ (err, 0);
+        return err == 0 ? std::move (s) : nullptr;
+    }
+
     std::unique_ptr<CScore> Import (const juce::String& text, const juce::String& name = "in.musicxml")
     {
         int err = -1;
@@ -623,8 +632,8 @@ TEST_F (MusicXMLExport, FixturesValidateAndReadBackToTheSameDocument)
         const auto expected = SavedDocument (*first, m_dir.getChildFile (name + "-first.kstx"), file.getFileName());
         auto doc = Export (*first, name + ".musicxml");
         ASSERT_NE (doc, nullptr);
-        auto second = Open (m_last, &err);
-        ASSERT_EQ (err, 0);
+        auto second = ReadBack();
+        ASSERT_NE (second, nullptr);
         // The export writes a chord symbol without its frame diagram, so the measure that held
         // the diagram is spaced narrower when it is read back.
         if (file.getFileName() == "frame-tempo.musicxml")
@@ -865,9 +874,8 @@ TEST_F (MusicXMLExport, AWedgeStartsAtTheNoteItStandsUnder)
                         + (e->getChildByName ("offset") != nullptr ? "+" + Text (e, "offset") : juce::String()));
     }
     EXPECT_EQ (at.joinIntoString (" "), "diminuendo@0+122 stop@1440");
-    int err = -1;
-    auto back = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto back = ReadBack();
+    ASSERT_NE (back, nullptr);
     const auto read = TrackItems<CHairpin> (*back, HAIRPIN_OBJ);
     ASSERT_EQ (read.size(), 1u);
     EXPECT_NEAR (read[0]->GetClock(), 122, 2); // a slot's rounding
@@ -1185,8 +1193,8 @@ TEST_F (MusicXMLExport, BackToBackOctaveShiftsKeepTheirNotes)
     for (auto* p : All (*doc, "pitch"))
         pitches.add (Text (p, "step") + Text (p, "octave"));
     EXPECT_EQ (pitches.joinIntoString (","), "C5,E6,C2,G6,G4");
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (Pitches (*again, 0), printed);
 }
 
@@ -1214,8 +1222,8 @@ TEST_F (MusicXMLExport, StaffClefsAreWrittenWhereTheyChange)
     EXPECT_EQ (clefs (1), "1 G2,2 G2,|,|");
     EXPECT_EQ (clefs (2), "2 F4,|,|,2 C3,|");
     EXPECT_EQ (clefs (3), "|,|");
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
@@ -1233,8 +1241,8 @@ TEST_F (MusicXMLExport, RestOnlyMeasuresWriteTheirRests)
     EXPECT_EQ (DocumentNotes (*doc), "1 1: E5 s1 v1 1440, rest s2 v2 1440\n1 2: rest s1 v1 1440, rest s2 v2 1440");
     for (auto* rest : All (*doc, "rest"))
         EXPECT_EQ (rest->getStringAttribute ("measure"), "yes");
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (CountItems (*again, 0, REST_OBJ), CountItems (*s, 0, REST_OBJ));
 }
 
@@ -1276,8 +1284,9 @@ TEST_F (MusicXMLExport, UnpitchedPercussionKeepsItsLinesAndInstruments)
     ASSERT_NE (u, nullptr);
     EXPECT_EQ (Text (u, "display-step") + Text (u, "display-octave"), "B4");
 
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
     const auto violinAgain = TrackItems<CRawNote> (*again, NOTE_OBJ, 1);
     ASSERT_EQ (violinAgain.size(), 2u);
@@ -1298,8 +1307,8 @@ TEST_F (MusicXMLExport, TrailingGapIsWrittenForward)
     ASSERT_GT (perClock, 0);
     const auto d = [perClock] (int clocks) { return juce::String ((int) std::lround (clocks * perClock)); };
     EXPECT_TRUE (flow.joinIntoString (",").endsWith ("note " + d (480) + ",note " + d (240) + ",forward " + d (720))) << flow.joinIntoString (",");
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     const auto rows = Notes (*again, 0);
     ASSERT_EQ (rows.size(), 3u);
     EXPECT_EQ (rows[2].measure, 1);
@@ -1343,9 +1352,8 @@ TEST_F (MusicXMLExport, CrossStaffChordsReadBackInPlace)
     // the voice's note on the second staff enters there, the second staff's own voice has a
     // number of its own
     EXPECT_EQ (DocumentNotes (*doc), "1 1: C3 s2 v2 480, C5 s1 v1 480, D5 s1 v1 480, E4 s1 v1 480, G2 s2 v1 480\n1 2: C3 s2 v2 960, E5 s1 v1 960");
-    int err = -1;
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (heads (*again), first);
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
@@ -1389,9 +1397,8 @@ TEST_F (MusicXMLExport, OverlappingOctaveShiftsAreWrittenOneAfterTheOther)
     for (auto* e : All (*doc, "octave-shift"))
         kinds.add (e->getStringAttribute ("type") == "stop" ? "stop" : "start");
     EXPECT_EQ (kinds.joinIntoString (","), "start,stop,start,stop");
-    int err = -1;
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
@@ -1412,9 +1419,8 @@ TEST_F (MusicXMLExport, StavesWrittenAgainKeepTheClefs)
     ASSERT_NE (s, nullptr);
     auto doc = Export (*s);
     ASSERT_NE (doc, nullptr);
-    int err = -1;
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     for (CScore* score : { s.get(), again.get() })
     {
         ASSERT_GT (score->GetLineCount(), 0);
@@ -1453,9 +1459,8 @@ TEST_F (MusicXMLExport, OneNoteTupletsKeepTheirNotes)
         EXPECT_EQ (marks.joinIntoString (","), "1 start,1 stop");
         EXPECT_EQ (Text (note->getChildByName ("time-modification"), "actual-notes") + ":" + Text (note->getChildByName ("time-modification"), "normal-notes"), "3:2");
     }
-    int err = -1;
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (DocumentNotes (*second), DocumentNotes (*doc));
@@ -1486,9 +1491,8 @@ TEST_F (MusicXMLExport, KeyChangeInsideAMeasureStaysInPlace)
         else if (auto* key = e->getChildByName ("key"))
             flow.add ("key " + Text (key, "fifths"));
     EXPECT_EQ (flow.joinIntoString (","), "note,key -2,note");
-    int err = -1;
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (Pitches (*again, 0), Pitches (*s, 0));
 }
 
@@ -1532,8 +1536,7 @@ TEST_F (MusicXMLExport, TiesInAPickupMeasureKeepTheirNotes)
         written.add (types.joinIntoString ("+"));
     }
     EXPECT_EQ (written.joinIntoString (","), "start,start+stop,stop");
-    int err = -1;
-    auto again = Open (m_last, &err);
-    ASSERT_EQ (err, 0);
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
     EXPECT_EQ (ties (*again), ties (*s));
 }
