@@ -562,7 +562,7 @@ void CDocManager::AutoSave (CScore* score)
             ShowAlert ((int) juce::MessageBoxIconType::InfoIcon, TRANS ("Error"), made.getErrorMessage());
         else
         {
-            score->m_bModified = true;
+            // the backup leaves the score's own file as it was: whether it is changed stays
             score->m_bAutoSaveDirty = false;
             // a backup that could not be written is tried again at the next interval
             BackupSession::ListFor (score, GetAutoSaveFile (score));
