@@ -379,7 +379,11 @@ juce::String CDocManager::GetScoreName (int index) const
 {
     if (index < 0 || index >= (int) m_scores.size())
         return {};
-    return m_scores[(size_t) index]->GetDisplayName (index);
+    const juce::String name = m_scores[(size_t) index]->GetDisplayName (index);
+    int same = 1;
+    for (int i = 0; i < index; ++i)
+        same += m_scores[(size_t) i]->GetDisplayName (i) == name ? 1 : 0;
+    return same > 1 ? name + ":" + juce::String (same) : name;
 }
 
 void CDocManager::UpdateWindowTitle()
@@ -391,7 +395,10 @@ void CDocManager::UpdateWindowTitle()
         gMainWindow->setName (gAppName);
         return;
     }
-    gMainWindow->setName (gAppName + " - [" + gActiveScore->GetDisplayName (m_activeIndex) + "]");
+    const bool listed = m_activeIndex >= 0 && m_activeIndex < (int) m_scores.size()
+                        && m_scores[(size_t) m_activeIndex].get() == gActiveScore;
+    const juce::String name = listed ? GetScoreName (m_activeIndex) : gActiveScore->GetDisplayName (m_activeIndex);
+    gMainWindow->setName (gAppName + " - [" + name + "]");
 }
 
 // ---- new score and revert
@@ -555,7 +562,7 @@ void CDocManager::AutoSave (CScore* score)
             ShowAlert ((int) juce::MessageBoxIconType::InfoIcon, TRANS ("Error"), made.getErrorMessage());
         else
         {
-            score->m_bModified = true;
+            // the backup leaves the score's own file as it was: whether it is changed stays
             score->m_bAutoSaveDirty = false;
             // a backup that could not be written is tried again at the next interval
             BackupSession::ListFor (score, GetAutoSaveFile (score));

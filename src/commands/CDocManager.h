@@ -60,7 +60,9 @@ public:
     // no score is shown.
     static CScore* MainOfShown();
     int GetActiveIndex() const { return m_activeIndex; }
-    // Display name of open score `index`; empty when out of range.
+    // Display name of open score `index`, the window's name; empty when out of range. A name
+    // that an earlier open score already shows gets ":" and its count (the second "Song" is
+    // "Song:2"), so no two windows share a name.
     juce::String GetScoreName (int index) const;
     void NewScore();
     bool RunNewScoreDialog();

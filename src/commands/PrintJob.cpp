@@ -165,8 +165,12 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
     const juce::String title = gActiveScore->GetName();
     if (dlg.IsPdf())
     {
-        const juce::File start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                     .getChildFile (juce::File::createLegalFileName (title.isEmpty() ? "Score" : title) + ".pdf");
+        // beside the score when it has a file (a part's is its main score's), else in the documents
+        const juce::File scoreFile = gActiveScore->MainOrSelf()->GetFile();
+        const juce::File folder = scoreFile.getParentDirectory().isDirectory() && scoreFile != juce::File()
+                                      ? scoreFile.getParentDirectory()
+                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        const juce::File start = folder.getChildFile (juce::File::createLegalFileName (title.isEmpty() ? "Score" : title) + ".pdf");
         output = CModalSeam::ChooseFile (TRANS ("Save as PDF"), start, "*.pdf", true);
         if (output == juce::File())
             return false;

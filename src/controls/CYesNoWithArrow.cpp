@@ -28,3 +28,8 @@ void CYesNoWithArrow::buttonClicked (juce::Button* b)
 {
     EndDialog (b == &m_confirmBtn ? 1 : 0);
 }
+
+void CYesNoWithArrow::PressDone()
+{
+    m_confirmBtn.triggerClick();
+}

@@ -8,6 +8,8 @@ public:
     CYesNoWithArrow (const juce::String& message, const juce::String& cancelText, const juce::String& confirmText);
     void paint (juce::Graphics& g) override;
     void buttonClicked (juce::Button* b) override;
+    // Return and Enter press the confirm button: it is the default one.
+    void PressDone() override;
 
     CButton m_confirmBtn; // drawn as the default button
     CButton m_noBtn;

@@ -180,6 +180,8 @@ void CExtractDlg::CreateControls()
     auto& header = m_table.m_list.getHeader();
     header.addColumn ({}, 1, 40, 30, 100, juce::TableHeaderComponent::visible);
     header.addColumn ({}, 2, 180, 50, 400, juce::TableHeaderComponent::visible);
+    // both headings are empty: a header row would show only blank boxes
+    m_table.m_list.setHeaderHeight (0);
     // one box per part, whatever the count
     m_checks.clear();
     for (int i = 0; i < parts; ++i)

@@ -84,9 +84,10 @@ bool CImportDlg::RunImportDialog (const juce::String& fileName)
 
 int CImportDlg::getNumRows() { return std::clamp (m_info.slotCount, 0, TImportInfo::kMaxSlots); }
 
-void CImportDlg::paintRowBackground (juce::Graphics& g, int, int, int, bool)
+void CImportDlg::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
 {
-    g.fillAll (gPrefs.m_theme[5].withAlpha (0.25f));
+    // a selected row's white text needs the full colour under it: at a quarter it barely differs
+    g.fillAll (selected ? gPrefs.m_theme[5].withAlpha (1.0f) : gPrefs.m_theme[5].withAlpha (0.25f));
 }
 
 juce::String CImportDlg::GetCellText (int row, int column) const

@@ -107,8 +107,8 @@ public:
     CLabel m_nameValue, m_pathValue, m_dateValue;
     CLabel m_nameCaption, m_pathCaption, m_dateCaption;
     CNewScorePane m_openPage, m_createPage, m_recentPage, m_importPage;
+    CScroLLBarLF m_folderLF; // made before the folder list and gone after it
     CFolderPane m_folderList;
-    CScroLLBarLF m_folderLF;
     CTemplatePane m_templateList, m_scoreFileList, m_importFileList, m_recentList;
     std::unique_ptr<CBrowser> m_openBrowser, m_importBrowser;
     int m_listMode = 0; // 0 score documents, 1 import files

@@ -299,6 +299,12 @@ void CTimePane::Update()
         const int beatClocks = b != nullptr && b->GetBeatClocks() > 0 ? b->GetBeatClocks() : 480;
         beat = (int) c.m_clock / beatClocks;
         clock = (int) c.m_clock % beatClocks;
+        // a cursor at a measure's end stands where the next measure starts, not on a beat past the meter
+        if (b != nullptr && b->GetTotalClocks() > 0 && (int) c.m_clock >= b->GetTotalClocks())
+        {
+            ++bar;
+            beat = clock = 0;
+        }
     }
     const bool changed = bar != m_lastBar || beat != m_lastBeat || clock != m_lastClock;
     if (Field (CDigitPane::kTimeCode).isVisible() && changed)

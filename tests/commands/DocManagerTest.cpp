@@ -214,6 +214,25 @@ TEST_F (DocManagerTest, RevertAsksAndReopensWithoutTheChange)
     EXPECT_EQ (gDocManager.GetNumScores(), 1);
 }
 
+// An edit undone back to the saved state leaves a backup due; writing it does not make the
+// score count as changed: closing asks nothing.
+TEST_F (DocManagerTest, AutoSaveOfAScoreBackAtItsSavedStateLeavesItUnchanged)
+{
+    ASSERT_TRUE (gDocManager.OpenScore (MakeScoreFile ("Undone.kstx"), false));
+    CScore* s = gActiveScore;
+    gDocManager.DoMeasuresCommand (9238, -1);
+    ASSERT_TRUE (s->IsModified());
+    s->Undo();
+    ASSERT_FALSE (s->IsModified());
+    gDocManager.AutoSave (s);
+    gDocManager.WaitForBackups();
+    EXPECT_FALSE (s->IsModified());
+    TakeRequests();
+    EXPECT_TRUE (gDocManager.CloseScore (false));
+    EXPECT_TRUE (TakeRequests().empty()) << "no question for an unchanged score";
+    EXPECT_EQ (gDocManager.GetNumScores(), 0);
+}
+
 TEST_F (DocManagerTest, AutoSaveWritesABackupOnlyOfAChangedScore)
 {
     const juce::File f = MakeScoreFile ("Auto.kstx");

@@ -84,6 +84,38 @@ TEST_F (FileDialogsTest, OpenAsksForAScoreInTheMusicFolder)
     EXPECT_EQ (gMainWindow->getName(), gAppName + " - [engraved]");
 }
 
+// Two scores of one name from two folders: the second window is "song:2", in its title and in
+// the Windows menu; once the first closes, the other is "song" again.
+TEST_F (FileDialogsTest, TwoOpenScoresOfOneNameGetTwoWindowNames)
+{
+    ASSERT_TRUE (File ("a").createDirectory().wasOk());
+    ASSERT_TRUE (File ("b").createDirectory().wasOk());
+    const juce::File made = MakeScoreFile ("song.kstx");
+    ASSERT_TRUE (made.copyFileTo (File ("a/song.kstx")));
+    ASSERT_TRUE (made.copyFileTo (File ("b/song.kstx")));
+    for (const char* path : { "a/song.kstx", "b/song.kstx" })
+    {
+        AnswerWith (File (path));
+        ASSERT_TRUE (gCommandManager->invokeDirectly (8193, false));
+    }
+    ASSERT_EQ (gDocManager.GetNumScores(), 2);
+    // the Windows menu's entries as the main window's menu shows them
+    const auto menuName = [] (int id) {
+        juce::ApplicationCommandInfo info (id);
+        gMainWindow->GetContent()->getCommandInfo (id, info);
+        return info.shortName;
+    };
+    EXPECT_EQ (gMainWindow->getName(), gAppName + " - [song:2]");
+    EXPECT_EQ (menuName (10496), "song");
+    EXPECT_EQ (menuName (10497), "song:2");
+    gDocManager.SelectScore (0);
+    EXPECT_EQ (gMainWindow->getName(), gAppName + " - [song]");
+    ASSERT_TRUE (gCommandManager->invokeDirectly (8194, false));
+    ASSERT_EQ (gDocManager.GetNumScores(), 1);
+    EXPECT_EQ (menuName (10496), "song");
+    EXPECT_EQ (gMainWindow->getName(), gAppName + " - [song]");
+}
+
 TEST_F (FileDialogsTest, OpenReadsAMidiFileNamedDotMidi)
 {
     const juce::File midi = File ("song.midi");

@@ -168,6 +168,25 @@ TEST_F (PrintJobTest, LetterPageFillsLetterPaper)
     EXPECT_EQ (gPrintProgress.m_pWindow, nullptr);
 }
 
+// The PDF chooser starts in the folder of the score's file, named after the score.
+TEST_F (PrintJobTest, PdfChooserStartsBesideTheScore)
+{
+    CScore* s = OpenScore (1, 2);
+    const juce::File folder = s->GetFile().getParentDirectory();
+    ASSERT_TRUE (folder.isDirectory());
+    ASSERT_NE (folder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    juce::File start;
+    auto previous = answer;
+    answer = [&] (const TModalRequest& r) {
+        if (r.kind == TModalRequest::kFileChooser)
+            start = r.start;
+        return previous (r);
+    };
+    PrintToPdf (1, 1);
+    EXPECT_EQ (start.getParentDirectory(), folder);
+    EXPECT_EQ (start.getFileExtension(), ".pdf");
+}
+
 // Asking for the printers may wait for the print scheduler: a PDF chosen by script never asks,
 // while the dialog's window still lists the printers, the default one chosen, as it shows.
 TEST_F (PrintJobTest, PrintersAreAskedForOnlyWhenTheWindowShowsThemOrAPrinterIsChosen)

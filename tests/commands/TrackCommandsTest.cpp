@@ -283,6 +283,38 @@ TEST_F (TrackCommandsTest, DeleteTrackAsksAndLeavesTheCursorOnTheTrackBefore)
     }
 }
 
+// Return in the question presses its default button, "Yes", as the dialog's frame receives it;
+// a Return while Cancel holds the focus presses Cancel.
+TEST_F (TrackCommandsTest, ReturnInDeleteTrackPressesYes)
+{
+    for (const bool cancelFocused : { false, true })
+    {
+        SCOPED_TRACE (cancelFocused);
+        CScore* s = Open (3);
+        ASSERT_NE (s, nullptr);
+        gDocManager.SetCurrentPosition (true, 1, 0, 0);
+        bool asked = false;
+        answer = [&] (const TModalRequest& r) {
+            auto* q = dynamic_cast<CYesNoWithArrow*> (r.component);
+            if (q == nullptr)
+                return TModalAnswer {};
+            asked = true;
+            const juce::KeyPress ret (juce::KeyPress::returnKey);
+            if (cancelFocused)
+                static_cast<juce::Component&> (q->m_noBtn).keyPressed (ret);
+            else
+                q->m_frame.keyPressed (ret);
+            // a button's click arrives as a message, as in the real modal loop
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            return TModalAnswer { q->m_endResult, {} };
+        };
+        gDocManager.DoCommand (8961, -1);
+        EXPECT_TRUE (asked);
+        EXPECT_EQ (s->GetNumTracks(), cancelFocused ? 3 : 2);
+        CloseAllUnsaved();
+    }
+}
+
 // The staff that moves up to the top of each system keeps no distance from a staff above it, and
 // the staves below keep theirs; undo gives the removed staff its place back.
 TEST_F (TrackCommandsTest, DeletingTheTopTrackLeavesTheNewTopStaffNoDistanceAbove)

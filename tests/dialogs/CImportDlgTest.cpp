@@ -1,8 +1,10 @@
 // The MIDI import options dialog: its layout, the analysis that presets each track, the row
 // order and clicks on its table through the dialog's own window.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include "controls/CTheme.h"
 #include "dialogs/CImportDlg.h"
 #include "dialogs/ImportTrackAnalysis.h"
 #include "platform/CModalSeam.h"
@@ -257,4 +259,39 @@ TEST_F (ImportDlgTest, ClicksOnTheTableEditTheRowsAndDoneNeedsATrack)
     EXPECT_TRUE (dlg.m_doneBtn.isEnabled());
     click (CImportDlg::kColName, 2, {}); // the name column changes nothing
     EXPECT_EQ (m_info->slots[2].import, 1);
+}
+
+// A selected row stands out from the others, and its white text reads against its fill (at
+// least 4.5:1), drawn by the table over the dialog's body.
+TEST_F (ImportDlgTest, ASelectedRowIsSeenAndItsTextReads)
+{
+    m_info->slotCount = 3;
+    m_info->header.numTracks = 3;
+    for (int i = 0; i < 3; ++i)
+        SetSlot (*m_info, i, "Track", 0, 4, 4, 0);
+    CTheme::ResetDefaults();
+    CImportDlg dlg (*m_info);
+    dlg.CreateControls();
+    dlg.m_table.selectRow (1);
+    juce::Image image (juce::Image::RGB, dlg.m_table.getWidth(), dlg.m_table.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (CTheme::Colour (0).withAlpha (1.0f));
+        dlg.m_table.paintEntireComponent (g, false);
+    }
+    // a point of each row's name cell right of its text, clear of the grid lines
+    const auto name = dlg.m_table.getHeader().getColumnPosition (1);
+    const auto fillOf = [&] (int row) {
+        const auto r = dlg.m_table.getRowPosition (row, true).withX (name.getX()).withWidth (name.getWidth());
+        return image.getPixelAt (r.getRight() - 6, r.getCentreY());
+    };
+    const auto luminance = [] (juce::Colour c) {
+        const auto lin = [] (float v) { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin (c.getFloatRed()) + 0.7152f * lin (c.getFloatGreen()) + 0.0722f * lin (c.getFloatBlue());
+    };
+    const juce::Colour selected = fillOf (1);
+    EXPECT_NE (selected, fillOf (0));
+    EXPECT_NE (selected, fillOf (2));
+    EXPECT_GE ((luminance (juce::Colours::white) + 0.05f) / (luminance (selected) + 0.05f), 4.5f)
+        << selected.toDisplayString (false);
 }

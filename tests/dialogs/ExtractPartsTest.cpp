@@ -246,6 +246,8 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
         doc.m_extractPath = {};
         int rows = 0, ticked = 0;
         juce::String example;
+        bool headerShown = true;
+        int firstRowTop = -1;
         CScopedModalScript script ([&] (const TModalRequest& r) {
             if (r.kind == TModalRequest::kFileChooser)
                 return TModalAnswer { 1, out };
@@ -258,6 +260,9 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
             for (bool b : dlg->Checked())
                 ticked += b ? 1 : 0;
             example = dlg->m_exampleLabel.getText();
+            // no row of blank headings over the parts: the first part's row is the table's top row
+            headerShown = dlg->m_table.m_list.getHeader().isVisible() && dlg->m_table.m_list.getHeaderHeight() > 0;
+            firstRowTop = dlg->m_table.m_list.getRowPosition (0, false).getY();
             WriteDialogSnapshot (*dlg, "extract-parts");
             dlg->buttonClicked (&dlg->m_folderBtn);
             if (c.checkNone)
@@ -270,6 +275,8 @@ TEST_F (ExtractPartsTest, DialogChecksFoldersAndWrites)
         EXPECT_EQ (rows, 3);
         EXPECT_EQ (ticked, 3);
         EXPECT_EQ (example, "Eg. Sonata-P1-Flute");
+        EXPECT_FALSE (headerShown);
+        EXPECT_EQ (firstRowTop, 0);
         EXPECT_EQ (out.findChildFiles (juce::File::findFiles, false, "*.kstx").size(), c.expectedFiles);
         const char* names[3] = { "Flute", "Violin", "Cello" };
         for (int i = 0; i < c.expectedFiles; ++i)

@@ -188,6 +188,16 @@ TEST_F (TransportTest, TimeDisplayFields)
     EXPECT_EQ (Field (CTimePane::CDigitPane::kBar).GetFaintZeros(), "000");
     EXPECT_EQ (Field (CTimePane::CDigitPane::kBeat).GetText(), "03");
     EXPECT_EQ (Field (CTimePane::CDigitPane::kClock).GetText(), "045");
+    // at a 4/4 measure's end: the next measure's first beat, never a fifth beat
+    for (const int bar : { 6, 7 })
+    {
+        SCOPED_TRACE (bar);
+        gActiveScore->SetCurrent (0, 0, bar, 4 * 480);
+        Time().Update();
+        EXPECT_EQ (Field (CTimePane::CDigitPane::kBar).GetText(), juce::String (bar + 2));
+        EXPECT_EQ (Field (CTimePane::CDigitPane::kBeat).GetText(), "01");
+        EXPECT_EQ (Field (CTimePane::CDigitPane::kClock).GetText(), "000");
+    }
 
     struct Case
     {
