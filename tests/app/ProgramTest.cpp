@@ -19,6 +19,7 @@
 #include "items/CLyric.h"
 #include "items/CTempo.h"
 #include "items/CRawNote.h"
+#include "items/TMark.h"
 #include "items/CHead.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -2048,6 +2049,33 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     Click (at.x, at.y);
     Save (saved);
 
+    // the Articulations palette's fermata cell, the clarinet's half note; its accent cell, the
+    // same note, which has the fermata by then
+    const auto halfNoteHead = [&] {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        int sPos = -1000;
+        if (s.Open (saved) == 0)
+            for (CScoreItem* it = nullptr; s.GetTrkBar (2, 0)->GetNextAnyNote (it);)
+                if (static_cast<CRawNote*> (it)->GetClock() == 960)
+                    sPos = static_cast<CRawNote*> (it)->GetHead (0)->sPos;
+        gScore = gActiveScore = gMainScore = nullptr;
+        return sPos;
+    };
+    const int halfSPos = halfNoteHead();
+    ASSERT_GT (halfSPos, -1000) << "no half note at beat 3 of the clarinet";
+    const auto half = PointOf (saved, 0, 960, halfSPos, 0, 2);
+    ASSERT_GE (half.x, 0) << "the clarinet's half note is not on the screen";
+    const juce::Point<int> kAccentCell { 43, 493 }, kFermataCell { 268, 549 };
+    Keys ("Escape");
+    Click (kFermataCell.x, kFermataCell.y);
+    Click (half.x, half.y);
+    Click (kAccentCell.x, kAccentCell.y);
+    Click (half.x, half.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1180 }, "second-hour-marks.png"); // for review
+
     // Measures > Delete Measure, the real dialog: from the last measure, Done
     Keys ("Escape");
     Answer ({ "Delete Measure\treal" });
@@ -2093,6 +2121,14 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
                 notes.push_back (r);
         }
     EXPECT_EQ (items, " n0:3t n320:3t n640:3t n960:2");
+    ASSERT_EQ (notes.size(), 4u);
+    juce::String marks;
+    for (int i = 0; i < notes[3]->GetNumMarks(); ++i)
+    {
+        const int type = notes[3]->GetMark (i)->type;
+        marks << " " << (notes[3]->GetMark (i)->IsFermata() ? "fermata" : type == 16 || type == 17 ? "accent" : juce::String (type));
+    }
+    EXPECT_EQ (marks, " fermata accent") << "the half note's marks";
     int tuplets = 0;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
         tuplets += it->IsDeleted() ? 0 : 1;
@@ -2125,12 +2161,26 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     EXPECT_TRUE (atStart.contains (juce::String (written + 12))) << "sounding at the start: " << atStart.joinIntoString (" ");
     EXPECT_FALSE (atStart.contains (juce::String (written))) << "sounding at the start: " << atStart.joinIntoString (" ");
 
-    // the export writes each part's meter once
+    // the export writes each part's meter once, and the clarinet's half note its two marks
     auto doc = juce::parseXML (out);
     ASSERT_NE (doc, nullptr);
     int parts = 0;
     for (auto* part : doc->getChildWithTagNameIterator ("part"))
     {
+        if (parts == 2)
+        {
+            juce::String halfMarks;
+            if (auto* m = part->getChildByName ("measure"))
+                for (auto* n : m->getChildWithTagNameIterator ("note"))
+                    if (auto* type = n->getChildByName ("type"); type != nullptr && type->getAllSubText() == "half")
+                        if (auto* notations = n->getChildByName ("notations"))
+                        {
+                            halfMarks << (notations->getChildByName ("fermata") != nullptr ? " fermata" : "");
+                            if (auto* a = notations->getChildByName ("articulations"))
+                                halfMarks << (a->getChildByName ("accent") != nullptr ? " accent" : "");
+                        }
+            EXPECT_EQ (halfMarks, " fermata accent") << part->getStringAttribute ("id");
+        }
         int times = 0;
         for (auto* m : part->getChildWithTagNameIterator ("measure"))
             if (auto* a = m->getChildByName ("attributes"))
