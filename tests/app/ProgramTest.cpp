@@ -867,6 +867,41 @@ TEST_F (ProgramTest, BackupsAreOfferedAfterAnAbnormalEnd)
     EXPECT_FALSE (list.existsAsFile());
 }
 
+// The Keyboard Window closed with its own close box comes back with Shift+K, in front, with
+// its keys drawn where they were.
+TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
+{
+    Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    const auto shown = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Keyboard Window$" }).trim().isNotEmpty(); };
+    Keys ("shift+k");
+    const auto keyboard = WindowAt ("Keyboard Window");
+    ASSERT_GE (keyboard.x, 0) << "Shift+K shows no Keyboard Window";
+    // the keys under the 20-pixel title bar of the 800-wide window
+    const juce::Rectangle<int> keys { keyboard.x + 20, keyboard.y + 40, 760, 160 };
+    const auto before = Screenshot (m_home.getChildFile ("screen.xwd")).getClippedImage (keys).createCopy();
+    ASSERT_TRUE (before.isValid());
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "keyboard-window-shown.png"); // for review
+    Click (keyboard.x + 800 - 10, keyboard.y + 10); // the close box
+    for (int waited = 0; waited < 5000 && shown(); waited += 250)
+        juce::Thread::sleep (250);
+    ASSERT_FALSE (shown()) << "the close box left the window shown";
+
+    Keys ("shift+k");
+    ASSERT_EQ (WindowAt ("Keyboard Window"), keyboard) << "back where it was";
+    const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    DifferingFromReference (shot, { 0, 0, 1280, 720 }, "keyboard-window-back.png"); // for review
+    const auto after = shot.getClippedImage (keys);
+    int differing = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_LT (differing, before.getWidth() * before.getHeight() / 50) << "the keys are not on the screen (behind the main window?)";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 // The floating windows and the video view in the running program: Shift+K and Shift+V show
 // them, Open in the video window loads the clip, and moving the cursor to bar 2 shows the
 // frame of that bar's time.
