@@ -1,5 +1,6 @@
 // The built program in its own process under the test display, driven by xdotool like a
 // person: menus clicked, keys pressed, modal runs answered through an answers file.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <cstring>
 #include "TestPaths.h"
@@ -867,10 +868,60 @@ TEST_F (ProgramTest, BackupsAreOfferedAfterAnAbnormalEnd)
     EXPECT_FALSE (list.existsAsFile());
 }
 
+namespace
+{
+// A display of the test's own with a window manager on it, for the child processes (the
+// program, xdotool, xwd) while it lives; nothing when Xvfb or openbox is not installed.
+class TManagedDisplay
+{
+public:
+    TManagedDisplay()
+    {
+        if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/openbox").existsAsFile())
+            return;
+        int n = 300 + (int) (juce::Random::getSystemRandom().nextInt (400));
+        while (juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists() || juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+            ++n;
+        const juce::String name = ":" + juce::String (n);
+        if (! m_server.start (juce::StringArray { "/usr/bin/Xvfb", name, "-screen", "0", "1920x1200x24", "-nolisten", "tcp" }, 0))
+            return;
+        for (int waited = 0; waited < 5000 && ! juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists(); waited += 100)
+            juce::Thread::sleep (100);
+        m_saved = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        ::setenv ("DISPLAY", name.toRawUTF8(), 1);
+        m_manager.start (juce::StringArray { "/usr/bin/openbox" }, 0);
+        juce::Thread::sleep (1000);
+        m_on = true;
+    }
+    ~TManagedDisplay()
+    {
+        if (! m_on)
+            return;
+        ::setenv ("DISPLAY", m_saved.toRawUTF8(), 1);
+        m_manager.kill();
+        m_server.kill();
+    }
+    bool IsOn() const { return m_on; }
+
+private:
+    juce::ChildProcess m_server, m_manager;
+    juce::String m_saved;
+    bool m_on = false;
+};
+} // namespace
+
 // The Keyboard Window closed with its own close box comes back with Shift+K, in front, with
-// its keys drawn where they were.
+// its keys drawn where they were. Under a window manager, which takes the stay-on-top state
+// from a window it stops showing.
 TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
 {
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    TManagedDisplay display;
+    if (! display.IsOn())
+        std::fputs ("no Xvfb or openbox: the test's own display, without a window manager\n", stderr);
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
     Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
