@@ -253,22 +253,21 @@ float CArtist::GetCharWidthF (int code)
 {
     if (m_graphics == nullptr)
         return 0.0f;
-    return m_graphics->getCurrentFont().getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) code));
+    return TextWidth (m_graphics->getCurrentFont(), juce::String::charToString ((juce::juce_wchar) code));
 }
 
 int CArtist::GetCharWidth (int code)
 {
     if (m_graphics == nullptr)
         return 0;
-    return juce::roundToInt (
-        m_graphics->getCurrentFont().getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) code)));
+    return juce::roundToInt (TextWidth (m_graphics->getCurrentFont(), juce::String::charToString ((juce::juce_wchar) code)));
 }
 
 int CArtist::GetStrWidth (const juce::String& s)
 {
     if (m_graphics == nullptr)
         return 0;
-    return juce::roundToInt (m_graphics->getCurrentFont().getStringWidthFloat (s));
+    return juce::roundToInt (TextWidth (m_graphics->getCurrentFont(), s));
 }
 
 int CArtist::GetStrWidth (const char* s) { return GetStrWidth (juce::String::fromUTF8 (s != nullptr ? s : "")); }

@@ -184,6 +184,10 @@ private:
     void FillPaper (const juce::Path& area);
 };
 
+// The width in pixels of `s` drawn in `font` as the artist draws text: a code the font's face
+// lacks is drawn from an installed face that has it.
+float TextWidth (const juce::Font& font, const juce::String& s);
+
 extern CArtist* gArtist;           // the current artist; the screen artist unless printing
 extern CArtist gScreenArtist;
 // A context on a one-pixel image: outside painting, hit tests, edits and drags point gArtist at

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include "app/AppGlobals.h"
 #include "drawing/PaintPaper.h"
+#include "platform/FontAliases.h"
+#include "platform/FontCoverage.h"
 
 namespace
 {
@@ -499,21 +501,125 @@ void CArtist::DrawImage (const juce::Image& img, int x, int y, int w, int h, int
 
 // ---------------------------------------------------------------- text
 
+namespace
+{
+// A code that a text face may lack and another face supply: ASCII is in every text face (and a
+// music face's ASCII draws as it always has), the private use area holds the music glyphs.
+bool MayComeFromAnotherFace (juce::juce_wchar c) { return c >= 0x80 && (c < 0xE000 || c > 0xF8FF); }
+
+struct TFaceRun
+{
+    juce::String text;
+    juce::Font font;
+};
+
+// The text in runs of one font each: the codes the font's face lacks are taken from a face that
+// has them (at the same point size, style and scale). Empty when the font's face draws all of
+// it, the common case, which then costs one pass over the text.
+std::vector<TFaceRun> RunsByCoverage (const juce::Font& font, const juce::String& s)
+{
+    std::vector<TFaceRun> runs;
+    bool any = false;
+    for (auto p = s.getCharPointer(); ! p.isEmpty() && ! any;)
+        any = MayComeFromAnotherFace (p.getAndAdvance());
+    if (! any)
+        return runs;
+    const auto typeface = font.getTypefacePtr();
+    if (typeface == nullptr)
+        return runs;
+    const juce::String family = typeface->getName();
+    const int style = font.getStyleFlags() & 3;
+    juce::String other; // the face of the current run; empty for the font's own
+    juce::String text;
+    bool split = false;
+    const auto flush = [&] (const juce::String& next) {
+        if (text.isNotEmpty())
+        {
+            juce::Font f = font;
+            if (other.isNotEmpty())
+            {
+                f.setTypefaceName (other);
+                f = f.withPointHeight (font.getHeightInPoints());
+            }
+            runs.push_back ({ text, f });
+        }
+        text.clear();
+        other = next;
+    };
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    {
+        const juce::juce_wchar c = p.getAndAdvance();
+        juce::String face;
+        if (MayComeFromAnotherFace (c) && ! FontHasCode (family, style, (int) c))
+            if (const juce::String found = FindFamilyWithCode (family, style, (int) c); found.isNotEmpty())
+                face = ResolveFontAlias (found);
+        if (face != other)
+        {
+            flush (face);
+            split = true;
+        }
+        text += juce::String::charToString (c);
+    }
+    flush ({});
+    if (! split)
+        runs.clear();
+    return runs;
+}
+
+float RunsWidth (const std::vector<TFaceRun>& runs)
+{
+    float width = 0.0f;
+    for (const auto& r : runs)
+        width += r.font.getStringWidthFloat (r.text);
+    return width;
+}
+
+// Draws the runs from x on the baseline y in the context's colour; the context's font stays.
+void DrawRuns (juce::Graphics& g, const std::vector<TFaceRun>& runs, float x, float y)
+{
+    for (const auto& r : runs)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (r.font, r.text, x, y);
+        glyphs.draw (g);
+        x += r.font.getStringWidthFloat (r.text);
+    }
+}
+} // namespace
+
+float TextWidth (const juce::Font& font, const juce::String& s)
+{
+    const auto runs = RunsByCoverage (font, s);
+    return runs.empty() ? font.getStringWidthFloat (s) : RunsWidth (runs);
+}
+
 void CArtist::TextLeft (const juce::String& s, float x, float y)
 {
-    if (m_graphics != nullptr)
+    if (m_graphics == nullptr)
+        return;
+    if (const auto runs = RunsByCoverage (m_graphics->getCurrentFont(), s); ! runs.empty())
+        DrawRuns (*m_graphics, runs, (float) (int) x, (float) (int) y);
+    else
         m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::left);
 }
 
 void CArtist::TextCenter (const juce::String& s, float x, float y)
 {
-    if (m_graphics != nullptr)
+    if (m_graphics == nullptr)
+        return;
+    if (const auto runs = RunsByCoverage (m_graphics->getCurrentFont(), s); ! runs.empty())
+        DrawRuns (*m_graphics, runs, (float) (int) x - RunsWidth (runs) / 2.0f, (float) (int) y);
+    else
         m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::horizontallyCentred);
 }
 
 void CArtist::TextRight (const juce::String& s, float x, float y)
 {
-    if (m_graphics != nullptr)
+    if (m_graphics == nullptr)
+        return;
+    if (const auto runs = RunsByCoverage (m_graphics->getCurrentFont(), s); ! runs.empty())
+        DrawRuns (*m_graphics, runs, (float) (int) x - RunsWidth (runs), (float) (int) y);
+    else
         m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::right);
 }
 
@@ -531,7 +637,10 @@ void CArtist::TextRotated (const juce::String& s, float x, float y, int degrees)
         return;
     m_graphics->saveState();
     m_graphics->addTransform (juce::AffineTransform::rotation ((float) degrees * 3.14159f / 180.0f, x, y));
-    m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::left);
+    if (const auto runs = RunsByCoverage (m_graphics->getCurrentFont(), s); ! runs.empty())
+        DrawRuns (*m_graphics, runs, (float) (int) x, (float) (int) y);
+    else
+        m_graphics->drawSingleLineText (s, (int) x, (int) y, juce::Justification::left);
     m_graphics->restoreState();
 }
 

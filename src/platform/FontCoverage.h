@@ -6,3 +6,12 @@
 // glyph, in increasing order, read from the font file's character map (the file found through
 // fontconfig as the program's text rendering finds it). Empty when no file or map is found.
 std::vector<int> CollectFontCodes (const juce::String& family, int style, int limit);
+
+// True when the face of the family and style maps `code` to a glyph. A family whose file or map
+// cannot be read answers true: nothing would draw the code better. The map is read once for
+// each family and style. Any thread.
+bool FontHasCode (const juce::String& family, int style, int code);
+
+// The installed family that fontconfig prefers for `code` near `family` and style and whose face
+// has a glyph for it; empty when none has. Remembered for each code, family and style. Any thread.
+juce::String FindFamilyWithCode (const juce::String& family, int style, int code);

@@ -94,6 +94,22 @@ void CMIDIkeyboard::modifierKeysChanged (const juce::ModifierKeys& modifiers) { 
 
 void CMIDIkeyboard::closeButtonPressed() { setVisible (false); }
 
+void CMIDIkeyboard::setVisible (bool shouldBeVisible)
+{
+    // A window manager takes the stay-on-top state from a window it stops showing, and the
+    // framework does not set it again when the window is shown: the keyboard then came back
+    // behind the main window, which it raises whenever it moves. A new native window carries
+    // the state, as the first one did. Made here, when no event of the old one is under way.
+    if (shouldBeVisible && ! isVisible() && m_shownBefore && isOnDesktop())
+    {
+        const int style = getPeer() != nullptr ? getPeer()->getStyleFlags() : getDesktopWindowStyleFlags();
+        removeFromDesktop();
+        addToDesktop (style);
+    }
+    m_shownBefore = m_shownBefore || shouldBeVisible;
+    juce::DocumentWindow::setVisible (shouldBeVisible);
+}
+
 void CMIDIkeyboard::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();

@@ -37,6 +37,8 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
     void closeButtonPressed() override;
+    // Shown again after it was hidden, the window is a new native window (see the .cpp).
+    void setVisible (bool shouldBeVisible) override;
     void visibilityChanged() override;
     void handleNoteOn (juce::MidiKeyboardState* source, int channel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState* source, int channel, int note, float velocity) override;
@@ -45,6 +47,7 @@ private:
     CVWLookAndFeel m_lookAndFeel;
     juce::MidiKeyboardState m_state;
     std::unique_ptr<CMidiKeyboardComponent> m_keyboard;
+    bool m_shownBefore = false;
     static std::atomic<bool> sShown;
 };
 

@@ -1,5 +1,6 @@
 // The built program in its own process under the test display, driven by xdotool like a
 // person: menus clicked, keys pressed, modal runs answered through an answers file.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <cstring>
 #include "TestPaths.h"
@@ -19,6 +20,7 @@
 #include "items/CLyric.h"
 #include "items/CTempo.h"
 #include "items/CRawNote.h"
+#include "items/TMark.h"
 #include "items/CHead.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -864,6 +866,91 @@ TEST_F (ProgramTest, BackupsAreOfferedAfterAnAbnormalEnd)
     Keys ("ctrl+q");
     ASSERT_TRUE (m_process.waitForProcessToFinish (20000)) << "the program did not quit";
     EXPECT_FALSE (list.existsAsFile());
+}
+
+namespace
+{
+// A display of the test's own with a window manager on it, for the child processes (the
+// program, xdotool, xwd) while it lives; nothing when Xvfb or openbox is not installed.
+class TManagedDisplay
+{
+public:
+    TManagedDisplay()
+    {
+        if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/openbox").existsAsFile())
+            return;
+        int n = 300 + (int) (juce::Random::getSystemRandom().nextInt (400));
+        while (juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists() || juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+            ++n;
+        const juce::String name = ":" + juce::String (n);
+        if (! m_server.start (juce::StringArray { "/usr/bin/Xvfb", name, "-screen", "0", "1920x1200x24", "-nolisten", "tcp" }, 0))
+            return;
+        for (int waited = 0; waited < 5000 && ! juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists(); waited += 100)
+            juce::Thread::sleep (100);
+        m_saved = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        ::setenv ("DISPLAY", name.toRawUTF8(), 1);
+        m_manager.start (juce::StringArray { "/usr/bin/openbox" }, 0);
+        juce::Thread::sleep (1000);
+        m_on = true;
+    }
+    ~TManagedDisplay()
+    {
+        if (! m_on)
+            return;
+        ::setenv ("DISPLAY", m_saved.toRawUTF8(), 1);
+        m_manager.kill();
+        m_server.kill();
+    }
+    bool IsOn() const { return m_on; }
+
+private:
+    juce::ChildProcess m_server, m_manager;
+    juce::String m_saved;
+    bool m_on = false;
+};
+} // namespace
+
+// The Keyboard Window closed with its own close box comes back with Shift+K, in front, with
+// its keys drawn where they were. Under a window manager, which takes the stay-on-top state
+// from a window it stops showing.
+TEST_F (ProgramTest, TheKeyboardWindowClosedByItsCloseBoxComesBackWithShiftK)
+{
+    m_process.kill();
+    for (int waited = 0; waited < 10000 && m_process.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    TManagedDisplay display;
+    if (! display.IsOn())
+        std::fputs ("no Xvfb or openbox: the test's own display, without a window manager\n", stderr);
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    Answer ({ "Load Score\t1\t" + m_score.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitFor ("3\tLoad Score", 1));
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [engraved-pages]")) << Title();
+    const auto shown = [] { return Xdo ({ "search", "--onlyvisible", "--name", "^Keyboard Window$" }).trim().isNotEmpty(); };
+    Keys ("shift+k");
+    const auto keyboard = WindowAt ("Keyboard Window");
+    ASSERT_GE (keyboard.x, 0) << "Shift+K shows no Keyboard Window";
+    // the keys under the 20-pixel title bar of the 800-wide window
+    const juce::Rectangle<int> keys { keyboard.x + 20, keyboard.y + 40, 760, 160 };
+    const auto before = Screenshot (m_home.getChildFile ("screen.xwd")).getClippedImage (keys).createCopy();
+    ASSERT_TRUE (before.isValid());
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 720 }, "keyboard-window-shown.png"); // for review
+    Click (keyboard.x + 800 - 10, keyboard.y + 10); // the close box
+    for (int waited = 0; waited < 5000 && shown(); waited += 250)
+        juce::Thread::sleep (250);
+    ASSERT_FALSE (shown()) << "the close box left the window shown";
+
+    Keys ("shift+k");
+    ASSERT_EQ (WindowAt ("Keyboard Window"), keyboard) << "back where it was";
+    const auto shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    DifferingFromReference (shot, { 0, 0, 1280, 720 }, "keyboard-window-back.png"); // for review
+    const auto after = shot.getClippedImage (keys);
+    int differing = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_LT (differing, before.getWidth() * before.getHeight() / 50) << "the keys are not on the screen (behind the main window?)";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
 // The floating windows and the video view in the running program: Shift+K and Shift+V show
@@ -2048,6 +2135,33 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     Click (at.x, at.y);
     Save (saved);
 
+    // the Articulations palette's fermata cell, the clarinet's half note; its accent cell, the
+    // same note, which has the fermata by then
+    const auto halfNoteHead = [&] {
+        PageDrawing drawing;
+        CScore s;
+        gScore = gActiveScore = gMainScore = &s;
+        int sPos = -1000;
+        if (s.Open (saved) == 0)
+            for (CScoreItem* it = nullptr; s.GetTrkBar (2, 0)->GetNextAnyNote (it);)
+                if (static_cast<CRawNote*> (it)->GetClock() == 960)
+                    sPos = static_cast<CRawNote*> (it)->GetHead (0)->sPos;
+        gScore = gActiveScore = gMainScore = nullptr;
+        return sPos;
+    };
+    const int halfSPos = halfNoteHead();
+    ASSERT_GT (halfSPos, -1000) << "no half note at beat 3 of the clarinet";
+    const auto half = PointOf (saved, 0, 960, halfSPos, 0, 2);
+    ASSERT_GE (half.x, 0) << "the clarinet's half note is not on the screen";
+    const juce::Point<int> kAccentCell { 43, 493 }, kFermataCell { 268, 549 };
+    Keys ("Escape");
+    Click (kFermataCell.x, kFermataCell.y);
+    Click (half.x, half.y);
+    Click (kAccentCell.x, kAccentCell.y);
+    Click (half.x, half.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1180 }, "second-hour-marks.png"); // for review
+
     // Measures > Delete Measure, the real dialog: from the last measure, Done
     Keys ("Escape");
     Answer ({ "Delete Measure\treal" });
@@ -2093,6 +2207,14 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
                 notes.push_back (r);
         }
     EXPECT_EQ (items, " n0:3t n320:3t n640:3t n960:2");
+    ASSERT_EQ (notes.size(), 4u);
+    juce::String marks;
+    for (int i = 0; i < notes[3]->GetNumMarks(); ++i)
+    {
+        const int type = notes[3]->GetMark (i)->type;
+        marks << " " << (notes[3]->GetMark (i)->IsFermata() ? "fermata" : type == 16 || type == 17 ? "accent" : juce::String (type));
+    }
+    EXPECT_EQ (marks, " fermata accent") << "the half note's marks";
     int tuplets = 0;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, TUPLET_OBJ);)
         tuplets += it->IsDeleted() ? 0 : 1;
@@ -2125,12 +2247,26 @@ TEST_F (SecondHourProgramTest, AQuarterTripletInTheOrchestrasClarinetTheLastMeas
     EXPECT_TRUE (atStart.contains (juce::String (written + 12))) << "sounding at the start: " << atStart.joinIntoString (" ");
     EXPECT_FALSE (atStart.contains (juce::String (written))) << "sounding at the start: " << atStart.joinIntoString (" ");
 
-    // the export writes each part's meter once
+    // the export writes each part's meter once, and the clarinet's half note its two marks
     auto doc = juce::parseXML (out);
     ASSERT_NE (doc, nullptr);
     int parts = 0;
     for (auto* part : doc->getChildWithTagNameIterator ("part"))
     {
+        if (parts == 2)
+        {
+            juce::String halfMarks;
+            if (auto* m = part->getChildByName ("measure"))
+                for (auto* n : m->getChildWithTagNameIterator ("note"))
+                    if (auto* type = n->getChildByName ("type"); type != nullptr && type->getAllSubText() == "half")
+                        if (auto* notations = n->getChildByName ("notations"))
+                        {
+                            halfMarks << (notations->getChildByName ("fermata") != nullptr ? " fermata" : "");
+                            if (auto* a = notations->getChildByName ("articulations"))
+                                halfMarks << (a->getChildByName ("accent") != nullptr ? " accent" : "");
+                        }
+            EXPECT_EQ (halfMarks, " fermata accent") << part->getStringAttribute ("id");
+        }
         int times = 0;
         for (auto* m : part->getChildWithTagNameIterator ("measure"))
             if (auto* a = m->getChildByName ("attributes"))

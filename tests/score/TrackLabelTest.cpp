@@ -2,6 +2,10 @@
 #include "PageDrawFixture.h"
 #include "score/CTrack.h"
 #include "app/TPreferences.h"
+#include "drawing/CImageArtist.h"
+#include "platform/CFontList.h"
+#include "platform/CTableKernTypeface.h"
+#include "support/ReferenceImage.h"
 
 TEST (TrackLabel, SplitsMainAndBracketedLines)
 {
@@ -211,4 +215,61 @@ TEST_F (TrackLabelDraw, ShownGroupNamesTakeTheirWidthPlus200AndHideTheirTracksNa
     m_score->GetTrack (0)->SetName ("A very long track name indeed");
     first->CalcNameWidth();
     EXPECT_EQ (first->m_nameColumn, grouped);
+}
+
+// The name font has no flat, sharp or natural: an abbreviation holding one still draws it, in
+// the place the sign takes between the letters.
+TEST_F (TrackLabelDraw, AnAbbreviationDrawsTheMusicSignsItsFontLacks)
+{
+    CLine* second = m_score->GetLine (1);
+    ASSERT_NE (second, nullptr);
+    // the program's typefaces, which draw a code their face lacks as the face's missing glyph
+    ASSERT_TRUE (RegisterFontFamily ("Liberation Sans"));
+    struct TProgramTypefaces : CTypefaceLookAndFeel
+    {
+        TProgramTypefaces() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+        ~TProgramTypefaces() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } typefaces;
+    juce::Typeface::clearTypefaceCache();
+    CTrack* t = m_score->GetTrack (0);
+    t->m_flags |= CTrack::kShowAbbr;
+    CStaff* staff = second->GetStaff (0);
+    // the name column of the second system, beside the first staff
+    const auto labelOf = [&] (const juce::String& abbr) {
+        t->SetAbbr (abbr);
+        second->CalcNameWidth();
+        CImageArtist artist (1400, 1800);
+        gArtist = &artist;
+        gClipRect = { 0, 0, 4000, 4000 };
+        second->Draw();
+        gArtist = &m_artist;
+        const int space = (int) staff->GetSpaceSize (0);
+        const int top = staff->GetTopLineY (0) - 3 * space, bottom = staff->GetBottomLineY (0) + 3 * space;
+        return artist.GetImage().getClippedImage ({ 0, top, second->GetLeft() - space, bottom - top }).createCopy();
+    };
+    const auto ink = [] (const juce::Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+        return n;
+    };
+    const int plain = ink (labelOf ("E Cl."));
+    ASSERT_GT (plain, 20) << "the abbreviation is drawn";
+    // a code no installed face has: the missing glyph's box
+    const juce::Image missing = labelOf ("E" + juce::String::charToString ((juce::juce_wchar) 0x10fffd) + " Cl.");
+    struct Case
+    {
+        const char* name;
+        juce::juce_wchar sign;
+    };
+    const Case cases[] = { { "flat", 0x266d }, { "sharp", 0x266f }, { "natural", 0x266e } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::Image label = labelOf ("E" + juce::String::charToString (c.sign) + " Cl.");
+        WritePicture (label, juce::String ("abbreviation-") + c.name + ".png");
+        EXPECT_GT (ink (label), plain + 10) << "the sign has ink";
+        EXPECT_GT (CountDifferentPixels (label, missing, 96), 10) << "the sign is drawn, not the missing glyph";
+    }
 }
