@@ -1,4 +1,5 @@
 #include <memory>
+#include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include "app/Flags.h"
 #include "app/PrefsFile.h"
@@ -171,7 +172,7 @@ void CDocManager::ScoreClosing (CScore& score)
     if (gSeqState.score != &score)
         return;
     if (gTapeDeck != nullptr && gPlayState != 0 && gActiveScore == &score)
-        gTapeDeck->DoCommand (12291);
+        gTapeDeck->DoCommand (kCmdStop);
     if (gFlags[kFlagSeqRunning] != 0 && gCurMidi != nullptr)
         gCurMidi->Stop();
     gPlayState = 0;

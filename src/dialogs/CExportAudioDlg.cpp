@@ -1,4 +1,5 @@
 #include "dialogs/CExportAudioDlg.h"
+#include "app/CommandIds.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
 #include "audio/CAudioEngine.h"
@@ -21,7 +22,7 @@ bool gExportReplace = false;
 
 namespace
 {
-constexpr int kPlayFromStart = 12289, kPlay = 12290, kStop = 12291;
+constexpr int kPlayFromStart = kCmdPlayFromStart, kPlay = kCmdPlay, kStop = kCmdStop;
 
 const char* const kModeTexts[] = { "Current score to one file", "Selected tracks to one file",
                                    "Selected tracks to individual files" };

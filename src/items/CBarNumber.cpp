@@ -1,4 +1,5 @@
 #include "items/CBarNumber.h"
+#include "app/CommandIds.h"
 #include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
@@ -241,4 +242,4 @@ int CBarNumber::GetDisplayNumber (CBar* bar)
     return n;
 }
 
-void CBarNumber::Edit() { RunItemCommand (13056); }
+void CBarNumber::Edit() { RunItemCommand (kCmdEditMeasureNumber); }

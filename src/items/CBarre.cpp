@@ -1,4 +1,5 @@
 #include "items/CBarre.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -91,7 +92,7 @@ juce::String CBarre::GetText() const
 void CBarre::Edit()
 {
     if (m_type == 0)
-        DocumentHost().DoCommand (13057, -1);
+        DocumentHost().DoCommand (kCmdEditBarre, -1);
 }
 
 int CBarre::CalcShape (TPoint* pts)

@@ -1,4 +1,5 @@
 #include "items/CBend.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
@@ -238,7 +239,7 @@ void CBend::Delete()
     m_flags |= kDeleted;
 }
 
-void CBend::Edit() { DocumentHost().DoCommand (13058, -1); }
+void CBend::Edit() { DocumentHost().DoCommand (kCmdEditBendPlayback, -1); }
 
 void CBend::CopyLinkedData (const CBarItem* other)
 {

@@ -1,4 +1,5 @@
 #include "items/CDynamic.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
@@ -165,7 +166,7 @@ void CDynamic::Draw()
     ResetColor();
 }
 
-void CDynamic::Edit() { RunItemCommand (13059); }
+void CDynamic::Edit() { RunItemCommand (kCmdEditDynamic); }
 
 void CDynamic::Repel (int dx, int dy)
 {

@@ -1,4 +1,5 @@
 #include "items/CEnding.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -329,7 +330,7 @@ void CEnding::AddUpdateRect()
     }
 }
 
-void CEnding::Edit() { RunItemCommand (13060); }
+void CEnding::Edit() { RunItemCommand (kCmdEditEnding); }
 
 void CEnding::BeginDrag()
 {

@@ -1,4 +1,5 @@
 #include "items/CExpression.h"
+#include "app/CommandIds.h"
 #include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
@@ -458,7 +459,7 @@ void CExpression::ReadXML (const juce::XmlElement& e)
     m_enclosure.ReadXML (e);
 }
 
-void CExpression::Edit() { RunItemCommand (13061); }
+void CExpression::Edit() { RunItemCommand (kCmdEditExpression); }
 
 void CExpression::UpdateLinkedItem()
 {

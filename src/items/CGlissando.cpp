@@ -1,4 +1,5 @@
 #include "items/CGlissando.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -282,7 +283,7 @@ void CGlissando::SetNoteEnd (CRawHead* note, bool on, int part)
         h->Set (CHead::kGlissOut, on);
 }
 
-void CGlissando::Edit() { DocumentHost().DoCommand (13062, -1); }
+void CGlissando::Edit() { DocumentHost().DoCommand (kCmdEditGlissando, -1); }
 
 void CGlissando::CopyLinkedData (const CBarItem* other)
 {

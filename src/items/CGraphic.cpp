@@ -1,4 +1,5 @@
 #include "items/CGraphic.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -389,7 +390,7 @@ bool CGraphic::HitTest (TPoint pt)
     return false;
 }
 
-void CGraphic::Edit() { RunItemCommand (13063); }
+void CGraphic::Edit() { RunItemCommand (kCmdEditGraphicPlayback); }
 
 void CGraphic::BeginDrag()
 {

@@ -1,4 +1,5 @@
 #include "items/CGroup.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include "app/Flags.h"
@@ -62,7 +63,7 @@ float CGroup::GetSizePixels()
     return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
 }
 
-void CGroup::Edit() { DocumentHost().DoCommand (13074, -1); }
+void CGroup::Edit() { DocumentHost().DoCommand (kCmdEditSymbolPlayback, -1); }
 
 void CGroup::GetEndPoints (TPoint& start, TPoint& end)
 {

@@ -1,4 +1,5 @@
 #include "items/CGuitarFrame.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -118,7 +119,7 @@ int CGuitarFrame::GetPitches (int* out) const
     return n;
 }
 
-void CGuitarFrame::Edit() { DocumentHost().DoCommand (13064, -1); }
+void CGuitarFrame::Edit() { DocumentHost().DoCommand (kCmdEditGuitarFrame, -1); }
 
 void CGuitarFrame::RespellInKey()
 {

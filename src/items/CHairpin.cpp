@@ -1,4 +1,5 @@
 #include "items/CHairpin.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -474,7 +475,7 @@ bool CHairpin::HitTest (TPoint pt)
     return false;
 }
 
-void CHairpin::Edit() { RunItemCommand (13065); }
+void CHairpin::Edit() { RunItemCommand (kCmdEditHairpin); }
 
 void CHairpin::Repel (int dx, int dy)
 {

@@ -1,4 +1,5 @@
 #include "items/CHarpPed.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TPreferences.h"
@@ -181,7 +182,7 @@ TRect CHarpPed::GetRect()
     return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
 }
 
-void CHarpPed::Edit() { RunItemCommand (13066); }
+void CHarpPed::Edit() { RunItemCommand (kCmdEditHarpPedal); }
 
 void CHarpPed::DragBy (int dx, int dy)
 {

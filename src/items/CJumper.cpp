@@ -1,4 +1,5 @@
 #include "items/CJumper.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -32,7 +33,7 @@ bool CJumper::KindFitsStatus (int kind, int status)
     }
 }
 
-void CJumper::Edit() { RunItemCommand (m_kind == kRepeat ? 13069 : 13067); }
+void CJumper::Edit() { RunItemCommand (m_kind == kRepeat ? kCmdEditRepeat : kCmdEditNavigationMarker); }
 
 void CJumper::ReadOldBody (CChunkFile& file)
 {

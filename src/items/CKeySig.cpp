@@ -1,4 +1,5 @@
 #include "items/CKeySig.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstdlib>
 #include "score/CDocumentHost.h"
@@ -176,7 +177,7 @@ TRect CKeySig::GetRect()
     return { x, top, (int) gStaff->GetSpaceSize (staff) * m_numSpaces, gStaff->GetBottomLineY (staff) - top };
 }
 
-void CKeySig::Edit() { DocumentHost().DoCommand (9248, -1); }
+void CKeySig::Edit() { DocumentHost().DoCommand (kCmdSetKeySignature, -1); }
 
 void CKeySig::Delete()
 {

@@ -1,4 +1,5 @@
 #include "items/CMultiRest.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "formats/CChunkFile.h"
 #include "score/CDocumentHost.h"
@@ -237,4 +238,4 @@ bool CMultiRest::PtInItem (TPoint pt)
     return false;
 }
 
-void CMultiRest::Edit() { DocumentHost().DoCommand (13071, -1); }
+void CMultiRest::Edit() { DocumentHost().DoCommand (kCmdEditMultiRest, -1); }

@@ -1,4 +1,5 @@
 #include "items/COttava.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <juce_graphics/juce_graphics.h>
@@ -246,7 +247,7 @@ bool COttava::HitTest (TPoint pt)
     return true;
 }
 
-void COttava::Edit() { RunItemCommand (13068); }
+void COttava::Edit() { RunItemCommand (kCmdEditOttava); }
 
 // ---- dragging
 void COttava::BeginDrag()

@@ -1,4 +1,5 @@
 #include "items/CPedal.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -429,4 +430,4 @@ void CPedal::EndDrag (TDragInfo& drag)
 
 CDragTask* CPedal::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragPedalTask"); }
 
-void CPedal::Edit() { RunItemCommand (13058); }
+void CPedal::Edit() { RunItemCommand (kCmdEditBendPlayback); }

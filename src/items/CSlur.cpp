@@ -1,4 +1,5 @@
 #include "items/CSlur.h"
+#include "app/CommandIds.h"
 #include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
@@ -731,4 +732,4 @@ int CSlur::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     return 2;
 }
 
-void CSlur::Edit() { RunItemCommand (13072); }
+void CSlur::Edit() { RunItemCommand (kCmdEditSlurPlayback); }

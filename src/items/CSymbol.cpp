@@ -1,4 +1,5 @@
 #include "items/CSymbol.h"
+#include "app/CommandIds.h"
 #include "items/ItemCommands.h"
 #include "score/CTrkBar.h"
 #include <algorithm>
@@ -175,5 +176,5 @@ int CSymbol::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
 void CSymbol::Edit()
 {
     if (! Has (kIsBarType))
-        RunItemCommand (13074);
+        RunItemCommand (kCmdEditSymbolPlayback);
 }

@@ -1,4 +1,5 @@
 #include "items/CTempo.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -280,7 +281,7 @@ void CTempo::ReadXML (const juce::XmlElement& e)
     SetLength (kLength);
 }
 
-void CTempo::Edit() { DocumentHost().DoCommand (9250, -1); }
+void CTempo::Edit() { DocumentHost().DoCommand (kCmdSetTempo, -1); }
 
 void CTempo::UpdateLinkedItem()
 {

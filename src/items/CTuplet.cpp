@@ -1,4 +1,5 @@
 #include "items/CTuplet.h"
+#include "app/CommandIds.h"
 #include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
@@ -631,4 +632,4 @@ void CTuplet::ConvertOld2 (int version)
     SetLength (kLength);
 }
 
-void CTuplet::Edit() { RunItemCommand (13073); }
+void CTuplet::Edit() { RunItemCommand (kCmdEditTuplet); }

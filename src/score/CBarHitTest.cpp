@@ -1,4 +1,5 @@
 #include "score/CBar.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "score/CDocumentHost.h"
 #include "score/CLine.h"
@@ -400,7 +401,7 @@ void CBar::Edit (const int* pt)
         return;
     }
     if (kind == 2 || kind == 8)
-        DocumentHost().DoCommand (13069, -1);
+        DocumentHost().DoCommand (kCmdEditRepeat, -1);
 }
 
 CScoreItem* CBar::FindItemAt (const int* pt, TScoreCursor* hit)

@@ -1,4 +1,5 @@
 #include "tasks/CChangeDrumVoiceTask.h"
+#include "app/CommandIds.h"
 #include <utility>
 #include "items/CRawNote.h"
 #include "score/CScore.h"
@@ -21,7 +22,7 @@ void CTrack::ChangeDrumVoice (int part, int voice)
     const int track = m_number;
     auto* task = new CChangeDrumVoiceTask (track, part, m_drumParts[part].voice);
     task->Begin (score, "Change Voice");
-    task->SetCommand (9680 + voice, voice);
+    task->SetCommand (kCmdVoiceFirst + voice, voice);
     task->SaveTrackRange (track, track);
     CSelect* sel = score->GetSelection();
     if (sel != nullptr)

@@ -1,4 +1,5 @@
 #include "tasks/CFlipTask.h"
+#include "app/CommandIds.h"
 #include "items/TAttachedItems.h"
 #include <cstdlib>
 #include <vector>
@@ -123,7 +124,7 @@ void CFlipTask::DoItem()
     {
         m_bItemsChanged = true;
         auto* note = static_cast<CNote*> (item);
-        if (m_cmd == 9604)
+        if (m_cmd == kCmdFlipArticulations)
         {
             for (int i = 0; i < note->GetNumMarks(); ++i)
                 if (TMark* mark = note->GetMark (i))
@@ -135,7 +136,7 @@ void CFlipTask::DoItem()
         SetChanged (true);
         return;
     }
-    if (m_cmd != 9600)
+    if (m_cmd != kCmdFlipDirection)
         return;
     item->AddUpdateRect();
     if (item->IsTie())
@@ -168,9 +169,9 @@ bool CFlipTask::WantsUp (CRawNote* note) const
 {
     switch (m_cmd)
     {
-        case 9616: return true;
-        case 9617: return false;
-        case 9621:
+        case kCmdStemUp: return true;
+        case kCmdStemDown: return false;
+        case kCmdNormalizeStem:
         {
             if (m_pTrack != nullptr && m_pTrack->m_trackType == kPercussionTrack)
                 return note->GetHead (0) != nullptr && note->GetHead (0)->sPos >= 0;

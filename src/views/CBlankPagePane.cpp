@@ -1,4 +1,5 @@
 #include "views/CBlankPagePane.h"
+#include "app/CommandIds.h"
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -203,7 +204,7 @@ void CBlankPagePane::mouseUp (const juce::MouseEvent& e)
         {
             gHitInfo.item = m_pPressed;
             m_pPressed = nullptr;
-            gDocManager.DoCommand (13318, -1);
+            gDocManager.DoCommand (kCmdDeleteItems, -1);
         }
         return;
     }

@@ -1,6 +1,7 @@
 // The page's mouse road: hover hit test and cursor, presses with selection, the drag task fed
 // while the mouse moves (with a 100 ms repeat for automatic scrolling), and the release.
 #include "views/CPagePane.h"
+#include "app/CommandIds.h"
 #include <cstdlib>
 #include "app/AppGlobals.h"
 #include "app/Flags.h"
@@ -503,8 +504,8 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     {
         // A middle click copies the selection and pastes it at the click.
         gDragRect = {};
-        gDocManager.DoCommand (8465, -1);
-        gDocManager.DoCommand (8466, -1);
+        gDocManager.DoCommand (kCmdCopy, -1);
+        gDocManager.DoCommand (kCmdPaste, -1);
         return;
     }
     if (gDragTask == nullptr && IsShiftExpressionTool (e) && ! s->IsEmpty())
@@ -542,7 +543,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
             else
             {
                 next = task->m_nextCmd;
-                if (next != 13319 && (main->GetSelection() == nullptr || main->GetSelection()->IsEmpty()))
+                if (next != kCmdScaleItem && (main->GetSelection() == nullptr || main->GetSelection()->IsEmpty()))
                     next = 0;
                 delete task;
             }
@@ -557,7 +558,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
     {
         DeselectEverything (s);
         if (e.mods.isCommandDown())
-            gDocManager.DoCommand (9987, -1);
+            gDocManager.DoCommand (kCmdZoomOut, -1);
         else if (gMainView != nullptr)
             gMainView->ZoomToRect (band);
     }

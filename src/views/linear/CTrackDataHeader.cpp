@@ -1,4 +1,5 @@
 #include "views/linear/CTrackDataHeader.h"
+#include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
 #include "app/Helpers.h"
@@ -476,7 +477,7 @@ void CTrackDataHeader::mouseUp (const juce::MouseEvent& e)
                 tempo->Edit();
                 return;
             }
-        gDocManager.DoCommand (12290, 0);
+        gDocManager.DoCommand (kCmdPlay, 0);
         return;
     }
     if (! gMarkerDrag)
