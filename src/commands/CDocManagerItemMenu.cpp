@@ -149,7 +149,7 @@ juce::PopupMenu CDocManager::BuildItemMenu (TScoreCursor& cursor, juce::OwnedArr
         }
     }
     const CTrack* track = score->GetTrack (t);
-    if (track != nullptr && track->m_trackType == 3)
+    if (track != nullptr && track->m_trackType == CTrack::kPercussion)
         AddDrumPitchMenu (menu, *score, *track, cursor);
     return menu;
 }

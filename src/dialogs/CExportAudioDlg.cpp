@@ -136,7 +136,7 @@ void CExportAudioDlg::CreateControls()
     {
         CTrack& t = m_pScore->Tracks()[i];
         t.SaveMuteSolo();
-        const bool renderable = t.m_trackType != 4
+        const bool renderable = t.m_trackType != CTrack::kTablature
                                 && (t.m_voices[0].instrumentId != -1 || t.m_voices[0].deviceId == 0 || t.m_voices[0].deviceId == 1);
         m_exportTrack[(size_t) i] = renderable;
         m_trackDisabled[(size_t) i] = ! renderable;

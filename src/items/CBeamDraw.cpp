@@ -100,7 +100,7 @@ void CBeam::Draw()
 {
     if (gBar == nullptr || gStaff == nullptr || gArtist == nullptr)
         return;
-    const bool tab = gTrack != nullptr && gTrack->m_trackType == 4;
+    const bool tab = gTrack != nullptr && gTrack->m_trackType == CTrack::kTablature;
     if (tab && (gTrack->m_staffFlags & CTrack::kTabRhythms) == 0)
         return;
     CTrkBar* const own = gTrkBar;

@@ -225,7 +225,7 @@ void CTapeDeck::Begin()
         MetronomeSetupBar (gMetronome, *bar, m_startClock);
 
     m_drumPitches.clear();
-    if (m_mode == 2 && track != nullptr && track->m_trackType == 3 && gFlags[kFlagReplay] != 0)
+    if (m_mode == 2 && track != nullptr && track->m_trackType == CTrack::kPercussion && gFlags[kFlagReplay] != 0)
     {
         m_replaceDrums = c.m_bAllVoices != 0;
         if (m_replaceDrums)
@@ -362,7 +362,7 @@ void CTapeDeck::Transcribe (int stopBar)
     gTranscriber.Init (&score, std::max (2, gDurationUtil.GetClocks (gPrefs.m_quantizeIndex)), true, gPrefs.m_bAutoBeam != 0,
                        gPrefs.m_bOneVoice == 0);
     const int lastRow = BothHands() ? track->GetNumStaves() - 1 : (m_staffRow == 1 ? 1 : 0);
-    if (track->m_trackType == 3 && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
+    if (track->m_trackType == CTrack::kPercussion && gFlags[kFlagReplay] != 0 && m_cursor.m_bAllVoices != 0)
     {
         // What the pass held turns into played notes first, so that every drum voice is
         // notated afresh with the new take; the take's notes are then re-notated with rests

@@ -20,8 +20,6 @@ bool gFlippingStems = false;
 
 namespace
 {
-constexpr int kPercussionTrack = 3;
-
 // A beam end standing on a note that changed direction mirrors around it.
 void MirrorBeamEnd (CTrkBar* tb, CNote* note, bool requestPlacement)
 {
@@ -173,7 +171,7 @@ bool CFlipTask::WantsUp (CRawNote* note) const
         case kCmdStemDown: return false;
         case kCmdNormalizeStem:
         {
-            if (m_pTrack != nullptr && m_pTrack->m_trackType == kPercussionTrack)
+            if (m_pTrack != nullptr && m_pTrack->m_trackType == CTrack::kPercussion)
                 return note->GetHead (0) != nullptr && note->GetHead (0)->sPos >= 0;
             if (note->GetNumParts() == 1)
                 return note->GetHead (0)->sPos < 0;

@@ -69,7 +69,7 @@ void CTransposeTask::DoItem()
         return;
     m_bAny = true;
     const CTrack* track = m_pScore->GetTrack (m_curTrack);
-    if (track == nullptr || track->m_trackType == 3 || track->m_trackType == 4)
+    if (track == nullptr || track->m_trackType == CTrack::kPercussion || track->m_trackType == CTrack::kTablature)
         return;
     const int amount = GetAmount();
     const int mode = gTransposeSettings.bDiatonic ? 1 : 0;

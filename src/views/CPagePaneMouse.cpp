@@ -387,7 +387,7 @@ void CPagePane::OnMouseDown (const juce::MouseEvent& e)
     if (pressed != nullptr && sel != nullptr)
     {
         const int part = gHitInfo.part;
-        if (command && pressed->IsNote() && gHitRecord.m_pTrack != nullptr && gHitRecord.m_pTrack->m_trackType == 4)
+        if (command && pressed->IsNote() && gHitRecord.m_pTrack != nullptr && gHitRecord.m_pTrack->m_trackType == CTrack::kTablature)
             DeselectEverything (s);
         if (pressed->IsSelected() || HeadSelected (pressed, part) || pressed->HasSelection())
         {

@@ -196,7 +196,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             return nullptr;
     }
     // a note of a percussion track shows its drum-map entry in the inspector
-    if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == 3 && gTrackInfoPanel != nullptr)
+    if (item != nullptr && item->IsNote() && c.m_pTrack != nullptr && c.m_pTrack->m_trackType == CTrack::kPercussion && gTrackInfoPanel != nullptr)
     {
         auto* note = static_cast<CRawNote*> (item);
         const CHead* head = note->GetHead (juce::jlimit (0, juce::jmax (0, note->GetNumParts() - 1), (int) gHitInfo.part));

@@ -244,7 +244,7 @@ TEST_F (TrackDeviceTest, ReadingATablaturePresetResetsItsTunings)
     auto s = MakeScore (1, 1);
     s->InitAudioEngine (true);
     CTrack& t = s->Tracks()[0];
-    t.m_trackType = 4;
+    t.m_trackType = CTrack::kTablature;
     t.m_lineMap = 2016; // six lines
     juce::XmlElement patch ("Patch");
     auto* info = patch.createNewChildElement ("Info");
@@ -310,7 +310,7 @@ namespace
 // A percussion track whose map writes the hi-hat (42) in voice 0 and the kick (36) in voice 1.
 void MakeDrumTrack (CTrack& t)
 {
-    t.m_trackType = 3;
+    t.m_trackType = CTrack::kPercussion;
     std::memset ((void*) t.m_drumParts, 0, sizeof t.m_drumParts);
     t.m_drumParts[0] = { 42, 2, 5, 0, 0 };
     t.m_drumParts[1] = { 36, 0, -3, 1, 0 };
