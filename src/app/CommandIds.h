@@ -326,7 +326,7 @@ constexpr int kCmdEnableAddArticulation = 12929;
 // Item commands of the editors, context menus and tools (never registered)
 constexpr int kCmdEditMeasureNumber = 13056;
 constexpr int kCmdEditBarre = 13057;
-constexpr int kCmdEditBendPlayback = 13058;
+constexpr int kCmdEditBendPedalPlayback = 13058;
 constexpr int kCmdEditDynamic = 13059;
 constexpr int kCmdEditEnding = 13060;
 constexpr int kCmdEditExpression = 13061;

@@ -40,7 +40,6 @@
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
 
-CDragTask* CDocManager::NewDragTask (const char* className) { return CTaskFactory::CreateDrag (className); }
 
 CScoreTask* CDocManager::NewTask (const char* className) { return CTaskFactory::CreateEdit (className); }
 

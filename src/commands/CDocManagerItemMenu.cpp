@@ -1,6 +1,7 @@
 // The context menu of one notation item: built apart from showing it, so that what it
 // offers can be checked without a person.
 #include <algorithm>
+#include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include <memory>
 #include "commands/CDocManager.h"
@@ -191,7 +192,7 @@ void CDocManager::HandleItemMenuResult (TScoreCursor& cursor, int result)
         return;
     if (result == kCmdOpenInspector)
     {
-        item->Edit();
+        EditItem (*item);
         return;
     }
     if (result >= 3000 && result <= 3128)
@@ -234,7 +235,7 @@ void CDocManager::OpenInspector()
     TScoreCursor cursor = s->GetCursor();
     cursor.m_pItem = item;
     s->SetCursor (cursor);
-    item->Edit();
+    EditItem (*item);
 }
 
 void CDocManager::EditEnclosure (TScoreCursor& cursor, int result)

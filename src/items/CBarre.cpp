@@ -1,5 +1,4 @@
 #include "items/CBarre.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -87,12 +86,6 @@ juce::String CBarre::GetText() const
 {
     const int style = GetPrefixStyle();
     return (style != 0 ? juce::String::charToString ((juce::juce_wchar) ('A' + style)) : juce::String()) + RomanFret (GetFret());
-}
-
-void CBarre::Edit()
-{
-    if (m_type == 0)
-        DocumentHost().DoCommand (kCmdEditBarre, -1);
 }
 
 int CBarre::CalcShape (TPoint* pts)

@@ -8,7 +8,6 @@
 #include "items/CNote.h"
 #include "items/CRest.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -510,7 +509,6 @@ bool CBeam::HitTest (TPoint pt)
     return true;
 }
 
-CDragTask* CBeam::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragBeamTask"); }
 
 void CBeam::DragBy (TDragInfo& drag)
 {

@@ -1,5 +1,4 @@
 #include "items/CBend.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Helpers.h"
@@ -238,8 +237,6 @@ void CBend::Delete()
     }
     m_flags |= kDeleted;
 }
-
-void CBend::Edit() { DocumentHost().DoCommand (kCmdEditBendPlayback, -1); }
 
 void CBend::CopyLinkedData (const CBarItem* other)
 {

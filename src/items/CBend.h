@@ -76,7 +76,6 @@ public:
     bool IsBendType() const override { return true; }
     bool IsEditable() const override { return true; }
     bool CanMove() const override { return m_type != kSlide; }
-    void Edit() override;
     int GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev) override;
     void CopyLinkedData (const CBarItem* other) override;
     void GetOffsets (int* startH, int* startV, int* endH, int* endV) const override;

@@ -1,9 +1,7 @@
 #include "items/CDynamic.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/Flags.h"
-#include "items/ItemCommands.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -165,8 +163,6 @@ void CDynamic::Draw()
     gArtist->PopFont();
     ResetColor();
 }
-
-void CDynamic::Edit() { RunItemCommand (kCmdEditDynamic); }
 
 void CDynamic::Repel (int dx, int dy)
 {

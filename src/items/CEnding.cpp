@@ -1,5 +1,4 @@
 #include "items/CEnding.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,7 +8,6 @@
 #include "app/TPreferences.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -330,8 +328,6 @@ void CEnding::AddUpdateRect()
     }
 }
 
-void CEnding::Edit() { RunItemCommand (kCmdEditEnding); }
-
 void CEnding::BeginDrag()
 {
     sDraggedEnding = this;
@@ -404,7 +400,6 @@ void CEnding::EndDrag (TDragInfo& drag)
     EndDrag();
 }
 
-CDragTask* CEnding::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragEndingTask"); }
 
 void CEnding::ApplyFontMap (const CStdArray<TFontStorage>& table)
 {

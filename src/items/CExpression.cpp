@@ -1,6 +1,4 @@
 #include "items/CExpression.h"
-#include "app/CommandIds.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -458,8 +456,6 @@ void CExpression::ReadXML (const juce::XmlElement& e)
         SetLength (kFixedLength);
     m_enclosure.ReadXML (e);
 }
-
-void CExpression::Edit() { RunItemCommand (kCmdEditExpression); }
 
 void CExpression::UpdateLinkedItem()
 {

@@ -1,5 +1,4 @@
 #include "items/CGraphic.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +6,6 @@
 #include "app/Flags.h"
 #include "app/Helpers.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -390,7 +388,6 @@ bool CGraphic::HitTest (TPoint pt)
     return false;
 }
 
-void CGraphic::Edit() { RunItemCommand (kCmdEditGraphicPlayback); }
 
 void CGraphic::BeginDrag()
 {

@@ -1,5 +1,4 @@
 #include "items/CGroup.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include "app/Flags.h"
@@ -8,7 +7,6 @@
 #include "drawing/CArtist.h"
 #include "items/CNote.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -62,8 +60,6 @@ float CGroup::GetSizePixels()
         size = size * (float) GetScalePct() / 100.0f;
     return gScore != nullptr ? gScore->ScaleToScreenF (size) : size;
 }
-
-void CGroup::Edit() { DocumentHost().DoCommand (kCmdEditSymbolPlayback, -1); }
 
 void CGroup::GetEndPoints (TPoint& start, TPoint& end)
 {

@@ -1,5 +1,4 @@
 #include "items/CGuitarFrame.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -8,7 +7,6 @@
 #include "items/CPitchUtil.h"
 #include "items/ItemXml.h"
 #include "libraries/CGuitarLib.h"
-#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/ScoreGlobals.h"
 
@@ -118,8 +116,6 @@ int CGuitarFrame::GetPitches (int* out) const
         out[i] = pitches[i] + capo;
     return n;
 }
-
-void CGuitarFrame::Edit() { DocumentHost().DoCommand (kCmdEditGuitarFrame, -1); }
 
 void CGuitarFrame::RespellInKey()
 {

@@ -1,5 +1,4 @@
 #include "items/CHairpin.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
 #include "items/CDynamic.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -475,7 +473,6 @@ bool CHairpin::HitTest (TPoint pt)
     return false;
 }
 
-void CHairpin::Edit() { RunItemCommand (kCmdEditHairpin); }
 
 void CHairpin::Repel (int dx, int dy)
 {

@@ -1,9 +1,7 @@
 #include "items/CHarpPed.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/TPreferences.h"
-#include "items/ItemCommands.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
@@ -181,8 +179,6 @@ TRect CHarpPed::GetRect()
     const int w = LetterStep (*this) * NumShown (*this);
     return { m.x, m.y - 3 * m.s, w, m_type == 2 ? m.s + 7 * m.h : 3 * m.s };
 }
-
-void CHarpPed::Edit() { RunItemCommand (kCmdEditHarpPedal); }
 
 void CHarpPed::DragBy (int dx, int dy)
 {

@@ -1,11 +1,9 @@
 #include "items/CJumper.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
 #include "app/TError.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "score/ConstructItem.h"
 
 CJumper::CJumper()
@@ -32,8 +30,6 @@ bool CJumper::KindFitsStatus (int kind, int status)
         default: return false;
     }
 }
-
-void CJumper::Edit() { RunItemCommand (m_kind == kRepeat ? kCmdEditRepeat : kCmdEditNavigationMarker); }
 
 void CJumper::ReadOldBody (CChunkFile& file)
 {

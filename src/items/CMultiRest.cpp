@@ -1,8 +1,6 @@
 #include "items/CMultiRest.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include "formats/CChunkFile.h"
-#include "score/CDocumentHost.h"
 #include "score/CStaff.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
@@ -238,4 +236,3 @@ bool CMultiRest::PtInItem (TPoint pt)
     return false;
 }
 
-void CMultiRest::Edit() { DocumentHost().DoCommand (kCmdEditMultiRest, -1); }

@@ -1,5 +1,4 @@
 #include "items/COttava.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include <juce_graphics/juce_graphics.h>
@@ -8,7 +7,6 @@
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"
 #include "formats/CChunkFile.h"
-#include "items/ItemCommands.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -246,8 +244,6 @@ bool COttava::HitTest (TPoint pt)
     gHitInfo.kind = kind;
     return true;
 }
-
-void COttava::Edit() { RunItemCommand (kCmdEditOttava); }
 
 // ---- dragging
 void COttava::BeginDrag()

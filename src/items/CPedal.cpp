@@ -1,5 +1,4 @@
 #include "items/CPedal.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,10 +7,8 @@
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
-#include "items/ItemCommands.h"
 #include "items/TextItemDraw.h"
 #include "score/CBar.h"
-#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -428,6 +425,4 @@ void CPedal::EndDrag (TDragInfo& drag)
     SortPoints();
 }
 
-CDragTask* CPedal::MakeDragTask (int) { return DocumentHost().NewDragTask ("CDragPedalTask"); }
 
-void CPedal::Edit() { RunItemCommand (kCmdEditBendPlayback); }

@@ -1,6 +1,4 @@
 #include "items/CSlur.h"
-#include "app/CommandIds.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -732,4 +730,3 @@ int CSlur::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     return 2;
 }
 
-void CSlur::Edit() { RunItemCommand (kCmdEditSlurPlayback); }

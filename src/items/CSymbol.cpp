@@ -1,6 +1,4 @@
 #include "items/CSymbol.h"
-#include "app/CommandIds.h"
-#include "items/ItemCommands.h"
 #include "score/CTrkBar.h"
 #include <algorithm>
 #include <cstring>
@@ -173,8 +171,3 @@ int CSymbol::GetPlayEvent (CTrkBar* trkBar, TPlayEvent& ev)
     return 1;
 }
 
-void CSymbol::Edit()
-{
-    if (! Has (kIsBarType))
-        RunItemCommand (kCmdEditSymbolPlayback);
-}

@@ -1,5 +1,4 @@
 #include "items/CTempo.h"
-#include "app/CommandIds.h"
 #include <algorithm>
 #include <cstring>
 #include "app/AppGlobals.h"
@@ -10,7 +9,6 @@
 #include "items/CDurationUtil.h"
 #include "items/TextItemDraw.h"
 #include "libraries/TFontStorage.h"
-#include "score/CDocumentHost.h"
 #include "score/CItemAltered.h"
 #include "score/CScore.h"
 
@@ -280,8 +278,6 @@ void CTempo::ReadXML (const juce::XmlElement& e)
         m_metroVOffset = 0;
     SetLength (kLength);
 }
-
-void CTempo::Edit() { DocumentHost().DoCommand (kCmdSetTempo, -1); }
 
 void CTempo::UpdateLinkedItem()
 {

@@ -1,6 +1,4 @@
 #include "items/CTuplet.h"
-#include "app/CommandIds.h"
-#include "items/ItemCommands.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -632,4 +630,3 @@ void CTuplet::ConvertOld2 (int version)
     SetLength (kLength);
 }
 
-void CTuplet::Edit() { RunItemCommand (kCmdEditTuplet); }

@@ -45,7 +45,7 @@ bool CEditPlaybackTask::CommandEdits (int cmd, const CBarItem& item)
     const int status = item.GetStatus();
     switch (cmd)
     {
-        case kCmdEditBendPlayback: return status == BEND_OBJ || status == PEDAL_OBJ;
+        case kCmdEditBendPedalPlayback: return status == BEND_OBJ || status == PEDAL_OBJ;
         case kCmdEditGraphicPlayback: return status >= GRAPHIC_OBJ && status <= GRWEDGE_OBJ;
         case kCmdEditSlurPlayback: return status == SLUR_OBJ;
         case kCmdEditSymbolPlayback:

@@ -1,4 +1,5 @@
 #include "views/CBlankPagePane.h"
+#include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include <cmath>
 #include <cstring>
@@ -131,7 +132,7 @@ void CBlankPagePane::mouseDown (const juce::MouseEvent& e)
         if (gClickCount == 2)
         {
             DeselectOnBlankPage (s);
-            m_pPressed->Edit();
+            EditItem (*m_pPressed);
             m_pPressed = nullptr;
             return;
         }

@@ -1,6 +1,7 @@
 // Which task a press on the page starts: by the cursor tool, what lies under the pointer and,
 // for the pencil, the tool panel's page and palette.
 #include "views/CPagePane.h"
+#include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include "views/ExpressionMenu.h"
 #include "panels/CTrackInfoPanel.h"
@@ -222,7 +223,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
             return group;
         }
         if (m_hoverKind == 1 && m_bOverItem)
-            task = item->MakeDragTask (gHitInfo.kind);
+            task = NewItemDragTask (*item, gHitInfo.kind);
     }
     if (task == nullptr)
     {
@@ -237,7 +238,7 @@ CDragTask* CPagePane::MakeSelectTask (const juce::MouseEvent& e, CScoreItem* ite
                 if (item != nullptr && item->IsText())
                     task = new CDragTask();
                 else if (c.m_pBar != nullptr)
-                    task = c.m_pBar->MakeDragTask (gHitInfo.kind);
+                    task = NewItemDragTask (*c.m_pBar, gHitInfo.kind);
                 break;
             case 3: task = new CDragBracket(); break;
             case 4: task = new CDragIndicatorTask(); break;
@@ -941,13 +942,13 @@ bool CPagePane::EditOnDoubleClick (juce::Point<int> p, CScoreItem* item)
                     RunEditHitPointDlg (gHitInfo.part, at);
                 }
                 else
-                    bar->Edit (at);
+                    EditBar (*bar);
             }
             break;
         case 12: gDocManager.DoCommand (kCmdEditHollywoodLines, -1); break;
         case 13: gDocManager.DoMeasuresCommand (kCmdSetKeySignature, -1); break;
         case 15: gDocManager.DoMeasuresCommand (kCmdSetTimeSignature, -1); break;
-        default: item->Edit(); break;
+        default: EditItem (*item); break;
     }
     if (CSelect* sel = s->GetSelection())
         sel->RedrawRects();

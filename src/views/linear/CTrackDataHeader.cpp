@@ -1,4 +1,5 @@
 #include "views/linear/CTrackDataHeader.h"
+#include "commands/ItemTables.h"
 #include "app/CommandIds.h"
 #include <algorithm>
 #include "app/Flags.h"
@@ -474,7 +475,7 @@ void CTrackDataHeader::mouseUp (const juce::MouseEvent& e)
         for (const auto& [tempo, rect] : gRulerTempos)
             if (rect.contains (x, e.y))
             {
-                tempo->Edit();
+                EditItem (*tempo);
                 return;
             }
         gDocManager.DoCommand (kCmdPlay, 0);
