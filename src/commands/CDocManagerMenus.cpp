@@ -1,5 +1,6 @@
 // The menu-group handlers: File, Edit, Score, Tracks, Measures and Notes.
 #include <algorithm>
+#include "commands/CScorePageImage.h"
 #include "app/CommandIds.h"
 #include <vector>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -100,7 +101,7 @@ void CDocManager::DoFileCommand (int id, int param)
         case kCmdPrint: PrintParts(); return;
         case kCmdSaveAsImage:
             if (gActiveScore != nullptr)
-                gActiveScore->SavePageImage ({ 0, 0, 0, 0 });
+                SavePageImage (*gActiveScore, { 0, 0, 0, 0 });
             return;
         default: break;
     }

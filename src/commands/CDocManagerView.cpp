@@ -1,5 +1,6 @@
 // Zoom, scrolling, playback following, deselecting and the edit keys of the shown score.
 #include "commands/CDocManager.h"
+#include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
 #include "app/AppGlobals.h"
 #include "score/ScoreGlobals.h"
@@ -116,7 +117,7 @@ void CDocManager::FollowPlayback()
         return;
     }
     TPlayPosition pos {};
-    score->GetPlayPosition (&pos);
+    GetPlayPosition (*score, &pos);
     if (pos.bar < 0)
         return;
     if (pos.bar >= score->GetNumBars())

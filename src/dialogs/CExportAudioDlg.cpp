@@ -1,4 +1,5 @@
 #include "dialogs/CExportAudioDlg.h"
+#include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
 #include "app/Helpers.h"
 #include "app/TPreferences.h"
@@ -429,7 +430,7 @@ void CExportAudioDlg::timerCallback()
     if (m_pScore == nullptr)
         return;
     TPlayPosition pos {};
-    m_pScore->GetPlayPosition (&pos);
+    GetPlayPosition (*m_pScore, &pos);
     const int bars = m_pScore->GetNumBars();
     if (pos.bar < bars && bars > 0)
     {

@@ -1,6 +1,7 @@
 // The track inspector's Settings, Show, Tuning and Drum Map pages: their construction and the
 // handlers of their controls.
 #include "panels/CTrackInfoPanel.h"
+#include "tasks/CChangeDrumVoiceTask.h"
 #include <cmath>
 #include <functional>
 #include "app/Flags.h"
@@ -607,7 +608,7 @@ void CTrackInfoPanel::DrumPanelClicked (juce::Point<int> p)
     for (int i = 0; i < 8; ++i)
         if (m_drumPanel.m_voiceCells[i].contains (p))
         {
-            t->ChangeDrumVoice (m_curDrumPart, i);
+            ChangeDrumVoice (*t, m_curDrumPart, i);
             if (gActiveScore != gMainScore)
                 gMainScore->UpdatePartsPanel();
             m_drumPanel.repaint();

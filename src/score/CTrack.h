@@ -272,8 +272,6 @@ public:
     void SetDrumStaffPos (int part, int staffPos);
     void ApplyDrumMap (bool bPitchFromStaffPos);
     void AssignDrumVoices();
-    // The undoable "Change Voice"; the program layer defines it (tasks/CChangeDrumVoiceTask.cpp).
-    void ChangeDrumVoice (int part, int voice);
 
     // ---- audio engine (CTrackEngine.cpp); buses live in the engine's selected graph
     // A new track bus in the selected graph, bound to this track; null (no bus) without one.

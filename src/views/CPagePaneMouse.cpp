@@ -1,6 +1,7 @@
 // The page's mouse road: hover hit test and cursor, presses with selection, the drag task fed
 // while the mouse moves (with a 100 ms repeat for automatic scrolling), and the release.
 #include "views/CPagePane.h"
+#include "views/CBendAmountMenu.h"
 #include "app/CommandIds.h"
 #include <cstdlib>
 #include "app/AppGlobals.h"
@@ -486,7 +487,7 @@ void CPagePane::OnMouseUp (const juce::MouseEvent& e)
             auto* bend = static_cast<CBend*> (hit);
             const auto screen = localPointToGlobal (e.getPosition());
             const int kind = gHitInfo.kind;
-            const int amount = bend->ChooseAmount ({ screen.x, screen.y }, kind);
+            const int amount = ChooseBendAmount (*bend, { screen.x, screen.y }, kind);
             if (amount >= 0)
             {
                 const TScoreCursor& c = s->GetCursor();

@@ -1,4 +1,5 @@
 #include "views/TransportControl.h"
+#include "playback/CScorePlayback.h"
 #include "app/CommandIds.h"
 #include "commands/CDocManager.h"
 #include "items/CHitPoint.h"
@@ -339,13 +340,13 @@ void TransportControl::Tick()
         m_timePane->repaint();
         m_positionSlider.setValue (position, juce::dontSendNotification);
         if (gMainScore != nullptr && playing)
-            gMainScore->SetVideoTime (position);
+            SetVideoTime (position);
         m_lastPosition = position;
     }
     if (! playing)
     {
         ShowPlayState (false);
         if (gMainScore != nullptr)
-            gMainScore->SetVideoTime (-1.0);
+            SetVideoTime (-1.0);
     }
 }

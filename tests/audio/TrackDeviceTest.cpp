@@ -1,6 +1,7 @@
 // A track's device and instrument: changing the device, applying a sound-map entry, user
 // presets (saving, reading, broken files), copying settings, and the drum-map edits.
 #include <gtest/gtest.h>
+#include "tasks/CChangeDrumVoiceTask.h"
 #include <cstring>
 #include "../playback/RecordingHub.h"
 #include "TestPaths.h"
@@ -397,7 +398,7 @@ TEST_F (TrackDeviceTest, ChangeVoiceIsOneUndoStepThatRestoresTheMap)
     AddPlayNote (s->GetTrkBar (0, 0), 480, 256, 42);
     const juce::String before = Heads (s->GetTrkBar (0, 0));
     const int undoBefore = s->GetUndoCount();
-    s->GetTrack (0)->ChangeDrumVoice (2, 1);
+    ChangeDrumVoice (*s->GetTrack (0), 2, 1);
     EXPECT_EQ (s->GetUndoCount(), undoBefore + 1);
     EXPECT_EQ (s->GetTrack (0)->m_drumParts[2].voice, 1);
     EXPECT_TRUE (Heads (s->GetTrkBar (0, 0)).contains ("38@1")) << Heads (s->GetTrkBar (0, 0));
